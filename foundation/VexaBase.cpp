@@ -1,0 +1,73 @@
+#include "VexaBase.hpp"
+
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+const std::string& THttpHeader::Strings(int Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return lines_[static_cast<size_t>(Index)];
+}
+
+void THttpHeader::SetStrings(int Index, const std::string& line) {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  lines_[static_cast<size_t>(Index)] = line;
+}
+
+int THttpHeader::Add(const std::string& line) {
+  lines_.push_back(line);
+  return Count() - 1;
+}
+
+void THttpHeader::Insert(int Index, const std::string& line) {
+  if (Index < 0 || Index > Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  lines_.insert(lines_.begin() + Index, line);
+}
+
+void THttpHeader::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  lines_.erase(lines_.begin() + Index);
+}
+
+void THttpHeader::AddStrings(const THttpHeader& other) {
+  lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+}
+
+std::string THttpHeader::Text() const {
+  std::string r;
+  for (const auto& l : lines_) {
+    r += l;
+    r += "\r\n";
+  }
+  return r;
+}
+
+int THttpHeader::GetHeaderIndex(const std::string& AHeader) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].compare(0, AHeader.size(), AHeader) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+std::string THttpHeader::GetHeaderValue(const std::string& AHeader) const {
+  return GetHeaderValue(GetHeaderIndex(AHeader));
+}
+
+std::string THttpHeader::GetHeaderValue(int Index) const {
+  if (Index < 0 || Index >= Count()) return {};
+  const std::string& line = lines_[static_cast<size_t>(Index)];
+  size_t colon = line.find(':');
+  if (colon == std::string::npos) return {};
+  return Trim(std::string_view(line).substr(colon + 1));
+}
+
+int THttpHeader::AddHeader(const std::string& AName, const std::string& AValue) {
+  std::string line = AName + ": " + AValue;
+  int idx = GetHeaderIndex(AName);
+  if (idx >= 0) {
+    lines_[static_cast<size_t>(idx)] = line;
+    return idx;
+  }
+  return Add(line);
+}
+
+}  // namespace vexa

@@ -1,0 +1,12 @@
+#include "VexaUtil.Compatibilidade.hpp"
+
+namespace vexa {
+
+const TFormatSettings& DefaultFormatSettings() {
+  static const TFormatSettings fs{};
+  return fs;
+}
+
+TFormatSettings CreateFormatSettings() { return DefaultFormatSettings(); }
+
+}  // namespace vexa

@@ -1,0 +1,74 @@
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+fs::path SharedDir() {
+  const char* env = std::getenv("QUORVANE_SHARED_DIR");
+  if (env && *env && fs::is_directory(env)) return fs::path(env);
+  const char* src = std::getenv("QUORVANE_SOURCE_DIR");
+  if (src && *src) {
+    fs::path p = fs::path(src) / ".." / "shared";
+    if (fs::is_directory(p)) return fs::weakly_canonical(p);
+  }
+  return {};
+}
+
+fs::path SourceDir() {
+  const char* src = std::getenv("QUORVANE_SOURCE_DIR");
+  if (src && *src) return fs::path(src);
+  return fs::current_path();
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "quorvane-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  out << content;
+}
+
+int RunCommand(const std::string& command, std::string* output) {
+  std::string full = command + " 2>&1";
+  FILE* pipe = popen(full.c_str(), "r");
+  if (!pipe) return -1;
+  std::array<char, 4096> buf{};
+  std::string out;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+  int status = pclose(pipe);
+  if (output) *output = out;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return -1;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,44 @@
+// Small helpers shared by the test programs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// Folder of public reference files (official schemas, data tables); empty when absent.
+std::filesystem::path SharedDir();
+
+// Root of the source tree (for golden files under tests/).
+std::filesystem::path SourceDir();
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::string& content);
+
+// Runs a shell command; returns its exit status and fills `output` with stdout+stderr.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+}  // namespace testsupport
+
+// Skips the current test when the shared reference folder (or a file in it) is absent.
+#define QV_REQUIRE_SHARED(rel)                                                            \
+  do {                                                                                    \
+    auto qv_p = ::testsupport::SharedDir();                                               \
+    if (qv_p.empty() || !std::filesystem::exists(qv_p / (rel)))                           \
+      GTEST_SKIP() << "reference folder not available: " << (qv_p / (rel)).string();      \
+  } while (0)
