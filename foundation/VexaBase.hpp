@@ -12,6 +12,9 @@
 
 namespace vexa {
 
+// Date-time value: days since 30/12/1899 (the fraction is the time of day); 0 means no date.
+using TDateTime = double;
+
 // The general run-time exception: one message text. Everything the library raises
 // derives from it.
 class Exception : public std::runtime_error {
