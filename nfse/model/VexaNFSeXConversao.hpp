@@ -1,0 +1,673 @@
+// Enumerations of the NFS-e document model and of the NFS-e component, with their
+// text codes and display texts.
+//
+// Every enumeration is one byte; ordinals run from 0 in declaration order, and the
+// order is stored data (the configuration file keeps some of them as numbers), so
+// never reorder or insert members. Names are kept exactly as the layouts and the
+// stored files know them, misspellings included.
+//
+// Two conversion styles:
+// - Table style (XToStr / StrToX with `ok`): the code is compared ignoring letter
+//   case; every row is examined and the last matching row wins. A miss never
+//   raises: `ok` becomes false and the result is the enumerator of ordinal 0, a
+//   perfectly valid-looking value. Our own code should use `TryStrTo` (below),
+//   which gives an empty optional on a miss instead. Value to text gives the empty
+//   text for a value without a row.
+// - Array style (StrToX without `ok`): exact comparison (letter case counts, nothing
+//   trimmed); the first equal code wins; a miss raises EVexaException with
+//   "Valor string inválido para <type>: <text>".
+//
+// The tables live in the .cpp files of this unit.
+#pragma once
+
+// The fiscal-document level codes (IBS/CBS situation, government entity and
+// operation, presumed credit) and the generic conversion helpers, and the
+// municipality code lookups, belong to this unit too.
+#include "VexaDFe.Conversao.hpp"
+#include "VexaNFSeXConversao.TOM.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+// Runs a table-style text-to-value conversion and gives its value only when a row
+// matched: `if (auto v = TryStrTo(StrToRegRec, s)) ...`.
+template <class T>
+[[nodiscard]] std::optional<T> TryStrTo(T (*conversao)(bool& ok, std::string_view s), std::string_view s) {
+  bool ok = false;
+  T v = conversao(ok, s);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+// ===========================================================================
+// Operations, statuses and layouts of the component
+
+// Web-service operation of a call.
+enum TMetodo : std::uint8_t {
+  tmRecepcionar,
+  tmConsultarSituacao,
+  tmConsultarLote,
+  tmConsultarNFSePorRps,
+  tmConsultarNFSe,
+  tmConsultarNFSePorFaixa,
+  tmConsultarNFSeServicoPrestado,
+  tmConsultarNFSeServicoTomado,
+  tmCancelarNFSe,
+  tmGerar,
+  tmGerarLote,
+  tmRecepcionarSincrono,
+  tmSubstituirNFSe,
+  tmAbrirSessao,
+  tmFecharSessao,
+  tmTeste,
+  tmTodos,
+  tmGerarToken,
+  tmEnviarEvento,
+  tmConsultarEvento,
+  tmConsultarDFe,
+  tmConsultarParam,
+  tmConsultarSeqRps,
+  tmConsultarLinkNFSe,
+  tmConsultarNFSePorChave,
+  tmObterDANFSE
+};
+
+// Send mode of an issue operation.
+enum TmodoEnvio : std::uint8_t { meAutomatico, meLoteAssincrono, meLoteSincrono, meUnitario, meTeste };
+
+// Status of an issued NFS-e.
+enum TStatusNFSe : std::uint8_t { snNormal, snCancelado, snSubstituido };
+
+// Kind of an NFS-e query.
+enum TtpConsulta : std::uint8_t {
+  tcPorNumero,
+  tcPorFaixa,
+  tcPorPeriodo,
+  tcServicoPrestado,
+  tcServicoTomado,
+  tcPorCodigoVerificacao,
+  tcPorChave
+};
+
+// Which date a query by period refers to.
+enum TtpPeriodo : std::uint8_t { tpEmissao, tpCompetencia };
+
+// Form of a query's answer.
+enum TtpRetorno : std::uint8_t { trXml, trPDF };
+
+// Status of the component (no text form).
+enum TStatusVexaNFSe : std::uint8_t {
+  stNFSeIdle,
+  stNFSeRecepcao,
+  stNFSeConsultaSituacao,
+  stNFSeConsulta,
+  stNFSeCancelamento,
+  stNFSeSubstituicao,
+  stNFSeImprimir,
+  stNFSeEmail,
+  stNFSeAbrirSessao,
+  stNFSeFecharSessao,
+  stNFSeAguardaProcesso,
+  stNFSeEnvioWebService,
+  stNFSeGerarToken,
+  stNFSeConsultarEvento,
+  stNFSeConsultarDFe,
+  stNFSeConsultarParam,
+  stNFSeConsultarSeqRps,
+  stNFSeConsultarLinkNFSe,
+  stNFSEObterDANFSE
+};
+
+// Kind of layout a provider family follows.
+enum TLayout : std::uint8_t { loABRASF, loProprio };
+
+// Layout choice of the general configuration (stored as its ordinal).
+enum TLayoutNFSe : std::uint8_t { lnfsProvedor, lnfsPadraoNacionalv1 };
+
+// Signing policy (stored as its ordinal).
+enum TAssinaturas : std::uint8_t { taConfigProvedor, taAssinar, taNaoAssinar };
+
+// Format of a kind of message file.
+enum TFormatoArq : std::uint8_t { tfaXml, tfaJson, tfaTxt };
+
+// How the writer formats the service-list item code.
+enum TFormatoItemListaServico : std::uint8_t {
+  filsComFormatacao,
+  filsSemFormatacao,
+  filsComFormatacaoSemZeroEsquerda,
+  filsSemFormatacaoSemZeroEsquerda,
+  filsNaoSeAplica
+};
+
+// Whether and how the writer merges the service items (stored as its ordinal).
+enum TFormatoDiscriminacao : std::uint8_t { fdNenhum, fdConsolidado, fdTabulado, fdJson };
+
+// Layout of the printed DANFSe.
+enum TTipoDANFSE : std::uint8_t { tpPadrao, tpISSDSF, tpFiorilli };
+
+// Kind of document a reader loaded.
+enum TtpXML : std::uint8_t { txmlRPS, txmlNFSe, txmlEspelho };
+
+// Type of an RPS (codes by the provider).
+enum TTipoRPS : std::uint8_t { trRPS, trNFConjugada, trCupom, trNone };
+
+// Status of an RPS (codes by the provider).
+enum TStatusRPS : std::uint8_t { srNormal, srCancelado };
+
+// Processing situation of a sent lot (codes by the provider).
+enum TSituacaoLoteRps : std::uint8_t {
+  sLoteNaoRecibo,
+  sLoteNaoProcessado,
+  sLoteProcessadoErro,
+  sLoteProcessadoSucesso,
+  sLoteProcessadoAviso,
+  sLoteEmProcessamento,
+  sLoteValidado,
+  sLoteImportado
+};
+
+// Display texts (value to text only).
+std::string MetodoToStr(TMetodo t);
+std::string ModoEnvioToStr(TmodoEnvio t);
+
+std::string StatusNFSeToStr(TStatusNFSe t);
+[[nodiscard]] TStatusNFSe StrToStatusNFSe(bool& ok, std::string_view s);
+std::string tpConsultaToStr(TtpConsulta t);
+[[nodiscard]] TtpConsulta StrTotpConsulta(bool& ok, std::string_view s);
+[[nodiscard]] TtpPeriodo StrTotpPeriodo(bool& ok, std::string_view s);
+[[nodiscard]] TtpRetorno StrTotpRetorno(bool& ok, std::string_view s);
+
+// ===========================================================================
+// RPS and municipal tax
+
+// Nature of the operation; the code is the number in the member's name.
+// noNenhum has no code.
+enum TnfseNaturezaOperacao : std::uint8_t {
+  no0, no1, no2, no3, no4, no5, no6, no7, no8, no9, no10, no11, no12, no13, no14, no15, no17, no18,
+  no50, no51, no52, no53, no54, no55, no56, no57, no58, no59, no60, no61, no62, no63, no64, no65,
+  no66, no67, no68, no69, no70, no71, no72, no78, no79, no81, no91,
+  no101, no102, no103, no104, no105, no106, no107, no108, no109, no110, no111, no112, no113, no114,
+  no115, no116, no117, no118, no119, no121, no200, no201, no300, no301, no400,
+  no501, no511, no512, no515, no521, no522, no539, no541, no549, no551,
+  no601, no611, no612, no613, no615, no616, no621, no622, no701, no711, no712,
+  no901, no902, no911, no912, no921, no931, no951, no952, no971, no981, no991,
+  noNenhum
+};
+
+enum TTipoEmissao : std::uint8_t { teNormalNFSe, teContigenciaNFSe };
+enum TEmpreitadaGlobal : std::uint8_t { EgConstrucaoCivil, EgOutros };
+enum TnfseFrete : std::uint8_t { tfPrestador, tfTomador };
+enum TnfseCanhoto : std::uint8_t { tcNenhum, tcCabecalho, tcRodape };
+
+enum TRegRec : std::uint8_t {
+  regNenhum,
+  regMovimento,
+  regCancelado,
+  regIsento,
+  regImune,
+  regNaoIncidencia,
+  regEstimativa,
+  regSocLiberal,
+  regSimplesNacional,
+  regMEI
+};
+
+enum TFrmRec : std::uint8_t {
+  frmNenhum,
+  frmNormal,
+  frmRetidoNaFonte,
+  frmSimplesNacional,
+  frmFixoAnual,
+  frmSemRecolhimento,
+  frmDevidoOutroMunicipio,
+  frmFixoMensal
+};
+
+enum TOperacao : std::uint8_t {
+  toSemDeducao,
+  toComDeducaoMateriais,
+  toImuneIsenta,
+  toDevolucaoSimplesRemessa,
+  toIntermediacao
+};
+
+enum TUnidade : std::uint8_t {
+  tuHora,
+  tuQtde,
+  tuMetroQuadrado,
+  tuMetro,
+  tuUnidadeMigrada5,
+  tuMetroCubico,
+  tuQuilo
+};
+
+enum TTipoLancamento : std::uint8_t {
+  tlDevidoNoMunicPrestador,
+  tlDevidoNoMunicTomador,
+  tlSimplesNacional,
+  tlIsentoImune,
+  tlCancelado
+};
+
+enum TLocalPrestacao : std::uint8_t { lpMunicipio, lpForaMunicipio };
+
+enum TLogradouroLocalPrestacaoServico : std::uint8_t { llpTomador, llpPrestador };
+
+// The following have codes that depend on the provider (no conversion here).
+
+enum TnfseExigibilidadeISS : std::uint8_t {
+  exiExigivel,
+  exiNaoIncidencia,
+  exiIsencao,
+  exiExportacao,
+  exiImunidade,
+  exiSuspensaDecisaoJudicial,
+  exiSuspensaProcessoAdministrativo,
+  exiISSFixo
+};
+
+enum TnfseRegimeEspecialTributacao : std::uint8_t {
+  retNenhum,
+  retMicroempresaMunicipal,
+  retEstimativa,
+  retSociedadeProfissionais,
+  retCooperativa,
+  retMicroempresarioIndividual,
+  retMicroempresarioEmpresaPP,
+  retLucroReal,
+  retLucroPresumido,
+  retSimplesNacional,
+  retImune,
+  retEmpresaIndividualRELI,
+  retEmpresaPP,
+  retMicroEmpresario,
+  retOutros,
+  retMovimentoMensal,
+  retISSQNAutonomos,
+  retISSQNSociedade,
+  retNotarioRegistrador,
+  retTribFaturamentoVariavel,
+  retFixo,
+  retIsencao,
+  retExigibSuspensaJudicial,
+  retExigibSuspensaAdm
+};
+
+// Ordinal 0 is "yes": a field left at zero reads as snSim.
+enum TnfseSimNao : std::uint8_t { snSim, snNao };
+enum TnfseSimNaoOpc : std::uint8_t { snoSim, snoNao, snoNenhum };
+
+enum TnfseCondicaoPagamento : std::uint8_t {
+  cpAVista,
+  cpNaApresentacao,
+  cpAPrazo,
+  cpCartaoCredito,
+  cpCartaoDebito,
+  cpDeposito,
+  cpCheque,
+  cpPIX
+};
+
+enum TDeducaoPor : std::uint8_t { dpNenhum, dpPercentual, dpValor };
+
+enum TTipoDeducao : std::uint8_t {
+  tdNenhum,
+  tdMateriais,
+  tdSubEmpreitada,
+  tdValor,
+  tdVeiculacao,
+  tdPercentual,
+  tdPercMateriais,
+  tdIntermediacao,
+  tdEquipamento
+};
+
+// Ordinal 0 means withheld: a field left at zero reads as stRetencao.
+enum TnfseSituacaoTributaria : std::uint8_t {
+  stRetencao,
+  stNormal,
+  stSubstituicao,
+  stNenhum,
+  stRetidoForaMunicipio,
+  stDevidoForaMunicipioNaoRetido
+};
+
+enum TnfseResponsavelRetencao : std::uint8_t { rtTomador, rtPrestador, rtIntermediario, rtNenhum };
+
+enum TTipoTributacaoRPS : std::uint8_t {
+  ttTribnoMun,
+  ttTribforaMun,
+  ttTribnoMunIsento,
+  ttTribforaMunIsento,
+  ttTribnoMunImune,
+  ttTribforaMunImune,
+  ttTribnoMunSuspensa,
+  ttTribforaMunSuspensa,
+  ttExpServicos,
+  ttSimplesNacional,
+  ttRetidonoMun
+};
+
+enum TTributacao : std::uint8_t {
+  ttIsentaISS,
+  ttNaoIncidencianoMunic,
+  ttImune,
+  ttExigibilidadeSusp,
+  ttNaoTributavel,
+  ttTributavel,
+  ttTributavelFixo,
+  ttTributavelSN,
+  ttMEI
+};
+
+enum TSituacaoTrib : std::uint8_t {
+  tsTributadaNoPrestador,
+  tsTibutadaNoTomador,
+  tsIsenta,
+  tsImune,
+  tsNaoTributada,
+  tsFixo,
+  tsOutroMunicipio
+};
+
+enum TTipoPessoa : std::uint8_t { tpPFNaoIdentificada, tpPF, tpPJdoMunicipio, tpPJforaMunicipio, tpPJforaPais };
+
+std::string NaturezaOperacaoToStr(TnfseNaturezaOperacao t);
+[[nodiscard]] TnfseNaturezaOperacao StrToNaturezaOperacao(bool& ok, std::string_view s);
+std::string TipoEmissaoToStr(TTipoEmissao t);
+[[nodiscard]] TTipoEmissao StrToTipoEmissao(bool& ok, std::string_view s);
+std::string EmpreitadaGlobalToStr(TEmpreitadaGlobal t);
+[[nodiscard]] TEmpreitadaGlobal StrToEmpreitadaGlobal(bool& ok, std::string_view s);
+std::string TipoFreteToStr(TnfseFrete t);
+[[nodiscard]] TnfseFrete StrToTipoFrete(bool& ok, std::string_view s);
+std::string CanhotoToStr(TnfseCanhoto t);
+[[nodiscard]] TnfseCanhoto StrToCanhoto(bool& ok, std::string_view s);
+std::string RegRecToStr(TRegRec t);
+[[nodiscard]] TRegRec StrToRegRec(bool& ok, std::string_view s);
+std::string FrmRecToStr(TFrmRec t);
+[[nodiscard]] TFrmRec StrToFrmRec(bool& ok, std::string_view s);
+std::string OperacaoToStr(TOperacao t);
+[[nodiscard]] TOperacao StrToOperacao(bool& ok, std::string_view s);
+std::string UnidadeToStr(TUnidade t);
+[[nodiscard]] TUnidade StrToUnidade(bool& ok, std::string_view s);
+std::string TipoLancamentoToStr(TTipoLancamento t);
+[[nodiscard]] TTipoLancamento StrToTipoLancamento(bool& ok, std::string_view s);
+std::string LocalPrestacaoToStr(TLocalPrestacao t);
+[[nodiscard]] TLocalPrestacao StrToLocalPrestacao(bool& ok, std::string_view s);
+
+extern const std::array<std::string_view, 2> TLogradouroLocalPrestacaoServicoArrayStrings;
+// Array style: raises EVexaException on a miss.
+[[nodiscard]] TLogradouroLocalPrestacaoServico StrToLogradouroLocalPrestacaoServico(std::string_view s);
+
+// ===========================================================================
+// National standard (DPS, NFS-e, events) and the IBS/CBS group
+
+enum TtpEmit : std::uint8_t { tePrestador, teTomador, teIntermediario };
+
+enum TcMotivoEmisTI : std::uint8_t {
+  meNenhum,
+  meImportacao,
+  meObrigadoEmitir,
+  meEmitidoPorRecusa,
+  meEmitidoPorRejeitar
+};
+
+enum TcMotivo : std::uint8_t { cmDesenquadramento, cmEnquadramento, cmInclusao, cmExclusao, cmRejeicao, cmOutros };
+
+enum TOptanteSN : std::uint8_t { osnNaoOptante, osnOptanteMEI, osnOptanteMEEPP };
+
+enum TRegimeApuracaoSN : std::uint8_t { raFederaisMunicipalpeloSN, raFederaisSN, raFederaisMunicipalforaSN };
+
+enum TNaoNIF : std::uint8_t { tnnNaoInformado, tnnDispensado, tnnNaoExigencia };
+
+enum TmdPrestacao : std::uint8_t {
+  mpDesconhecido,
+  mpTransfronteirico,
+  mpConsumoBrasil,
+  mpMovimentoTempPessoasFisicas,
+  mpConsumoExterior
+};
+
+enum TvincPrest : std::uint8_t {
+  vpSemVinculo,
+  vpControlada,
+  vpControladora,
+  vpColigada,
+  vpMatriz,
+  vpFilial,
+  vpOutro
+};
+
+enum TmecAFComexP : std::uint8_t {
+  mapsDesconhecido,
+  mapsNenhum,
+  mapsACC,
+  mapsACE,
+  mapsBNDESPos,
+  mapsBNDESPre,
+  mapsFGE,
+  mapsPROEXEqual,
+  mapsPROEXFinanc
+};
+
+enum TmecAFComexT : std::uint8_t {
+  matsDesconhecido,
+  matsNenhum,
+  matsAdmPublica,
+  matsAlugueis,
+  matsArredondamento,
+  matsComissao,
+  matsDespesas,
+  matsEventosFIFASubsidiaria,
+  matsEventosFIFA,
+  matsFretes,
+  matsMaterialAeronautico,
+  matsPromocaoBens,
+  matsPromocaoTuristicos,
+  matsPromocaoBrasilExt,
+  matsPromocaoServicoExt,
+  matsRECINE,
+  matsRECOPA,
+  matsPatentes,
+  matsREICOMP,
+  matsREIDI,
+  matsREPENEC,
+  matsREPES,
+  matsRETAERO,
+  matsRETID,
+  matsRoyalties,
+  matsServicosAvaliacao,
+  matsZPE
+};
+
+enum TMovTempBens : std::uint8_t { mtDesconhecido, mtNao, mtVincDeclImport, mtVincDeclExport };
+
+enum Tcateg : std::uint8_t { cLocacao, cSubLocacao, cArrendamento, cDireitoPassagem, cPermissao };
+
+enum Tobjeto : std::uint8_t { oFerrovia, oRodovia, oPostes, oCabos, oDutos, oCondutos };
+
+enum TcategVeic : std::uint8_t {
+  cvDesconhecido,
+  cvAutomovel,
+  cvCaminhao,
+  cvAutomovelComSemiReboque,
+  cvCaminhaoComSemiReboque,
+  cvAutomovelComReboque,
+  cvCaminhaoComReboque,
+  cvCaminhaoTratorComSemiReboque,
+  cvMotocicleta,
+  cvVeiculoEspecial,
+  cvVeiculoIsento
+};
+
+enum Trodagem : std::uint8_t { trSimples, trDupla };
+
+enum TtpDedRed : std::uint8_t {
+  drAlimentacao,
+  drMateriais,
+  drProducaoExt,
+  drReembolso,
+  drRepasseConsorciado,
+  drRepassePlanoSaude,
+  drServicos,
+  drSubEmpreitada,
+  drOutrasDeducoes
+};
+
+enum TtribISSQN : std::uint8_t { tiOperacaoTributavel, tiImunidade, tiExportacao, tiNaoIncidencia };
+
+enum TtpImunidade : std::uint8_t {
+  timNenhum,
+  timImunidade,
+  timPatrimonio,
+  timTemplos,
+  timPatrimonioPartidos,
+  timLivros,
+  timFonogramas
+};
+
+enum TtpRetISSQN : std::uint8_t { trNaoRetido, trRetidoPeloTomador, trRetidoPeloIntermediario };
+
+enum TtpBM : std::uint8_t { tbIsencao, tbReducaoBCperc, tbReducaoBCvalor, tbAliquota };
+
+enum TtpSusp : std::uint8_t { tsNenhum, tsDecisaoJudicial, tsProcessoAdm };
+
+enum TCST : std::uint8_t { cst00, cst01, cst02, cst03, cst04, cst05, cst06, cst07, cst08, cst09 };
+
+// The empty code belongs to the last member here.
+enum TtpRetPisCofins : std::uint8_t { trpcRetido, trpcNaoRetido, trpcNenhum };
+
+enum TindTotTrib : std::uint8_t { indNao, indSim };
+
+enum TambGer : std::uint8_t { agPrefeitura, agSistemaNacional };
+
+enum TtpEmis : std::uint8_t { tePadraoNacional, teProprio };
+
+enum TprocEmi : std::uint8_t { peWebService, peWebFisco, peAppFisco };
+
+// Event kinds; teNenhum has neither code nor description.
+enum TtpEvento : std::uint8_t {
+  teCancelamento,
+  teCancelamentoSubstituicao,
+  teAnaliseParaCancelamento,
+  teCancelamentoDeferido,
+  teCancelamentoIndeferido,
+  teConfirmacaoPrestador,
+  teConfirmacaoTomador,
+  teConfirmacaoIntermediario,
+  teConfirmacaoTacita,
+  teRejeicaoPrestador,
+  teRejeicaoTomador,
+  teRejeicaoIntermediario,
+  teAnulacaoRejeicao,
+  teCancelamentoPorOficio,
+  teBloqueioPorOficio,
+  teDesbloqueioPorOficio,
+  teNenhum
+};
+
+enum TParamMunic : std::uint8_t {
+  pmAliquota,
+  pmHistoricoAliquota,
+  pmConvenio,
+  pmRegimesEspeciais,
+  pmRetencoes,
+  pmBeneficios
+};
+
+enum TfinNFSe : std::uint8_t { fnfsRegular };
+
+// The first member's code is "1", the second's "0".
+enum TindFinal : std::uint8_t { ifSim, ifNao };
+
+enum TindDest : std::uint8_t { idTomadorAdquirenteDestinatarioIguais, idTomadorAdquirenteIguais };
+
+enum TtipoChaveDFe : std::uint8_t { tcNFSe, tcNFe, tcCTe, tcOutro };
+
+enum TtpReeRepRes : std::uint8_t { trrr01, trrr02, trrr03, trrr04, trrr99 };
+
+std::string tpEmitToStr(TtpEmit t);
+[[nodiscard]] TtpEmit StrTotpEmit(bool& ok, std::string_view s);
+std::string OptanteSNToStr(TOptanteSN t);
+[[nodiscard]] TOptanteSN StrToOptanteSN(bool& ok, std::string_view s);
+std::string OptanteSNToDesc(TOptanteSN t);
+std::string RegimeApuracaoSNToStr(TRegimeApuracaoSN t);
+[[nodiscard]] TRegimeApuracaoSN StrToRegimeApuracaoSN(bool& ok, std::string_view s);
+std::string cMotivoToStr(TcMotivo t);
+[[nodiscard]] TcMotivo StrTocMotivo(bool& ok, std::string_view s);
+std::string mdPrestacaoToStr(TmdPrestacao t);
+[[nodiscard]] TmdPrestacao StrTomdPrestacao(bool& ok, std::string_view s);
+std::string vincPrestToStr(TvincPrest t);
+[[nodiscard]] TvincPrest StrTovincPrest(bool& ok, std::string_view s);
+std::string mecAFComexPToStr(TmecAFComexP t);
+[[nodiscard]] TmecAFComexP StrTomecAFComexP(bool& ok, std::string_view s);
+std::string mecAFComexTToStr(TmecAFComexT t);
+[[nodiscard]] TmecAFComexT StrTomecAFComexT(bool& ok, std::string_view s);
+std::string MovTempBensToStr(TMovTempBens t);
+[[nodiscard]] TMovTempBens StrToMovTempBens(bool& ok, std::string_view s);
+std::string categToStr(Tcateg t);
+[[nodiscard]] Tcateg StrTocateg(bool& ok, std::string_view s);
+std::string objetoToStr(Tobjeto t);
+[[nodiscard]] Tobjeto StrToobjeto(bool& ok, std::string_view s);
+std::string categVeicToStr(TcategVeic t);
+[[nodiscard]] TcategVeic StrTocategVeic(bool& ok, std::string_view s);
+std::string rodagemToStr(Trodagem t);
+[[nodiscard]] Trodagem StrTorodagem(bool& ok, std::string_view s);
+std::string tpDedRedToStr(TtpDedRed t);
+[[nodiscard]] TtpDedRed StrTotpDedRed(bool& ok, std::string_view s);
+std::string tribISSQNToStr(TtribISSQN t);
+[[nodiscard]] TtribISSQN StrTotribISSQN(bool& ok, std::string_view s);
+std::string tpImunidadeToStr(TtpImunidade t);
+[[nodiscard]] TtpImunidade StrTotpImunidade(bool& ok, std::string_view s);
+std::string tpRetISSQNToStr(TtpRetISSQN t);
+[[nodiscard]] TtpRetISSQN StrTotpRetISSQN(bool& ok, std::string_view s);
+std::string tpBMToStr(TtpBM t);
+std::string tpSuspToStr(TtpSusp t);
+[[nodiscard]] TtpSusp StrTotpSusp(bool& ok, std::string_view s);
+std::string CSTToStr(TCST t);
+[[nodiscard]] TCST StrToCST(bool& ok, std::string_view s);
+std::string tpRetPisCofinsToStr(TtpRetPisCofins t);
+[[nodiscard]] TtpRetPisCofins StrTotpRetPisCofins(bool& ok, std::string_view s);
+std::string indTotTribToStr(TindTotTrib t);
+[[nodiscard]] TindTotTrib StrToindTotTrib(bool& ok, std::string_view s);
+std::string ambGerToStr(TambGer t);
+[[nodiscard]] TambGer StrToambGer(bool& ok, std::string_view s);
+std::string tpEmisToStr(TtpEmis t);
+[[nodiscard]] TtpEmis StrTotpEmis(bool& ok, std::string_view s);
+std::string procEmisToStr(TprocEmi t);
+[[nodiscard]] TprocEmi StrToprocEmis(bool& ok, std::string_view s);
+std::string tpEventoToStr(TtpEvento t);
+[[nodiscard]] TtpEvento StrTotpEvento(bool& ok, std::string_view s);
+std::string tpEventoToDesc(TtpEvento t);
+std::string ParamMunicToStr(TParamMunic t);
+[[nodiscard]] TNaoNIF StrToNaoNIF(bool& ok, std::string_view s);
+std::string NaoNIFToStr(TNaoNIF t);
+
+// Array style: value to code gives the empty text for a byte outside the type;
+// code to value raises EVexaException on a miss.
+extern const std::array<std::string_view, 5> TcMotivoEmisTIArrayStrings;
+extern const std::array<std::string_view, 1> TfinNFSeArrayStrings;
+extern const std::array<std::string_view, 2> TindFinalArrayStrings;
+extern const std::array<std::string_view, 2> TindDestArrayStrings;
+extern const std::array<std::string_view, 4> TtipoChaveDFeArrayStrings;
+extern const std::array<std::string_view, 5> TtpReeRepResArrayStrings;
+
+std::string cMotivoEmisTIToStr(TcMotivoEmisTI t);
+[[nodiscard]] TcMotivoEmisTI StrTocMotivoEmisTI(std::string_view s);
+std::string finNFSeToStr(TfinNFSe t);
+[[nodiscard]] TfinNFSe StrTofinNFSe(std::string_view s);
+std::string indFinalToStr(TindFinal t);
+[[nodiscard]] TindFinal StrToindFinal(std::string_view s);
+std::string indDestToStr(TindDest t);
+[[nodiscard]] TindDest StrToindDest(std::string_view s);
+std::string tipoChaveDFeToStr(TtipoChaveDFe t);
+[[nodiscard]] TtipoChaveDFe StrTotipoChaveDFe(std::string_view s);
+std::string tpReeRepResToStr(TtpReeRepRes t);
+[[nodiscard]] TtpReeRepRes StrTotpReeRepRes(std::string_view s);
+
+}  // namespace vexa
