@@ -1,0 +1,443 @@
+#include "VexaHttpClient.hpp"
+
+#include <curl/curl.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace vexa::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
+  return s;
+}
+
+// State shared with the libcurl callbacks of one request.
+struct Exchange {
+  const HttpRequest* request = nullptr;
+  HttpResponse* response = nullptr;
+  Clock::time_point lastActivity;
+  curl_off_t lastDown = -1;
+  curl_off_t lastUp = -1;
+  bool headersStarted = false;
+  bool headersDone = false;
+  HttpFailure setupFailure = HttpFailure::None;  // set by the TLS set-up callback
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  size_t n = size * count;
+  ex->lastActivity = Clock::now();
+  std::string line = TrimRight(std::string(data, n));
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    // A new answer begins (after an interim "100 Continue", for instance).
+    ex->response->Headers.clear();
+    ex->response->Headers.push_back(line);
+    ex->headersStarted = true;
+    ex->headersDone = false;
+    ex->response->StatusCode = 0;
+    size_t sp = line.find(' ');
+    if (sp != std::string::npos) ex->response->StatusCode = std::strtol(line.c_str() + sp + 1, nullptr, 10);
+  } else if (line.empty()) {
+    ex->headersDone = true;
+  } else {
+    ex->response->Headers.push_back(line);
+  }
+  return n;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  size_t n = size * count;
+  ex->lastActivity = Clock::now();
+  ex->response->Body.append(data, n);
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* ex = static_cast<Exchange*>(user);
+  if (dlnow != ex->lastDown || ulnow != ex->lastUp) {
+    ex->lastDown = dlnow;
+    ex->lastUp = ulnow;
+    ex->lastActivity = Clock::now();
+  }
+  return 0;
+}
+
+// Loads the client certificate (with its chain) and key from memory into the TLS context.
+HttpFailure UseClientCertificate(SSL_CTX* sc, const HttpClientCertificate& cc) {
+  if (cc.PrivateKeyPem.empty()) return HttpFailure::ClientKeyMissing;
+  std::unique_ptr<BIO, decltype(&BIO_free)> certBio(
+      BIO_new_mem_buf(cc.CertificatePem.data(), static_cast<int>(cc.CertificatePem.size())), &BIO_free);
+  if (!certBio) return HttpFailure::ClientCertificate;
+  X509* leaf = PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr);
+  if (!leaf) return HttpFailure::ClientCertificate;
+  int ok = SSL_CTX_use_certificate(sc, leaf);
+  X509_free(leaf);
+  if (ok != 1) return HttpFailure::ClientCertificate;
+  while (X509* extra = PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr)) {
+    if (SSL_CTX_add0_chain_cert(sc, extra) != 1) {
+      X509_free(extra);
+      return HttpFailure::ClientCertificate;
+    }
+  }
+  ERR_clear_error();  // the end of the PEM data leaves a harmless error behind
+
+  std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(
+      BIO_new_mem_buf(cc.PrivateKeyPem.data(), static_cast<int>(cc.PrivateKeyPem.size())), &BIO_free);
+  if (!keyBio) return HttpFailure::ClientCertificate;
+  // No password callback: an encrypted key must not prompt on the console.
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio.get(), nullptr, [](char*, int, int, void*) { return 0; }, nullptr);
+  if (!key) return HttpFailure::ClientCertificate;
+  ok = SSL_CTX_use_PrivateKey(sc, key);
+  EVP_PKEY_free(key);
+  if (ok != 1 || SSL_CTX_check_private_key(sc) != 1) return HttpFailure::ClientCertificate;
+  return HttpFailure::None;
+}
+
+CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  auto* sc = static_cast<SSL_CTX*>(sslctx);
+  const HttpRequest& rq = *ex->request;
+  if (!rq.ExtraCaFile.empty()) {
+    // Added to the store that already holds (or will hold) the system bundle.
+    X509_STORE* store = SSL_CTX_get_cert_store(sc);
+    if (!store || X509_STORE_load_file(store, rq.ExtraCaFile.c_str()) != 1) {
+      ERR_clear_error();
+      ex->setupFailure = HttpFailure::CaFile;
+      return CURLE_SSL_CACERT_BADFILE;
+    }
+  }
+  if (rq.ClientCertificate) {
+    HttpFailure f = UseClientCertificate(sc, *rq.ClientCertificate);
+    if (f != HttpFailure::None) {
+      ERR_clear_error();
+      ex->setupFailure = f;
+      return CURLE_SSL_CERTPROBLEM;
+    }
+  }
+  return CURLE_OK;
+}
+
+bool IsUntrustedIssuer(long verify) {
+  switch (verify) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+HttpFailure MapCurlCode(CURLcode code, long verify, long connectCode, const char* errorText) {
+  switch (code) {
+    case CURLE_OK: return HttpFailure::None;
+    case CURLE_UNSUPPORTED_PROTOCOL: return HttpFailure::UnsupportedScheme;
+    case CURLE_URL_MALFORMAT: return HttpFailure::InvalidUrl;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::Resolve;
+    case CURLE_COULDNT_CONNECT: return HttpFailure::Connect;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::Timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      // curl checks the host name itself after OpenSSL's chain check passed.
+      if (verify == X509_V_OK || verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH ||
+          std::strstr(errorText, "host name") != nullptr)
+        return HttpFailure::ServerNameMismatch;
+      return IsUntrustedIssuer(verify) ? HttpFailure::ServerUntrusted : HttpFailure::ServerCertificate;
+    case CURLE_SSL_CACERT_BADFILE: return HttpFailure::CaFile;
+    case CURLE_SSL_CERTPROBLEM: return HttpFailure::ClientCertificate;
+    case CURLE_SSL_CONNECT_ERROR: return HttpFailure::TlsHandshake;
+    case CURLE_SEND_ERROR: return HttpFailure::Send;
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return connectCode >= 300 ? HttpFailure::Proxy : HttpFailure::Receive;
+    case CURLE_WEIRD_SERVER_REPLY: return HttpFailure::InvalidResponse;
+    case CURLE_PROXY: return HttpFailure::Proxy;
+    default: return HttpFailure::Other;
+  }
+}
+
+// A caller line with an empty value ("X-Name:") must be given to curl as "X-Name;",
+// otherwise curl takes it as "do not send this header".
+std::string CurlHeaderLine(const std::string& line) {
+  std::string t = TrimRight(line);
+  if (!t.empty() && t.back() == ':') {
+    t.back() = ';';
+    return t;
+  }
+  return line;
+}
+
+bool HasHeader(const std::vector<std::string>& lines, const char* nameWithColon) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return StartsWithNoCase(l, nameWithColon); });
+}
+
+}  // namespace
+
+struct HttpClient::Running {
+  CURLM* multi = nullptr;
+  std::atomic<bool> aborted{false};
+};
+
+HttpClient::HttpClient() { GlobalInit(); }
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::Busy() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_ != nullptr;
+}
+
+void HttpClient::Abort() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (running_) {
+    running_->aborted = true;
+    curl_multi_wakeup(running_->multi);
+  }
+}
+
+HttpResponse HttpClient::Perform(const HttpRequest& rq) {
+  HttpResponse resp;
+  if (rq.Url.empty()) {
+    resp.Failure = HttpFailure::InvalidUrl;
+    resp.ErrorText = "empty URL";
+    return resp;
+  }
+  const long timeoutMs = rq.TimeoutMs > 0 ? rq.TimeoutMs : 10000;
+
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easyHolder(curl_easy_init(), &curl_easy_cleanup);
+  CURL* easy = easyHolder.get();
+  if (!easy) {
+    resp.Failure = HttpFailure::Other;
+    resp.ErrorText = "curl_easy_init failed";
+    return resp;
+  }
+
+  Exchange ex;
+  ex.request = &rq;
+  ex.response = &resp;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+
+  curl_easy_setopt(easy, CURLOPT_URL, rq.Url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, nullptr);  // no Accept-Encoding, body as sent
+
+  // TLS: always verified; at least TLS 1.2.
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  long tls = rq.TlsMin == HttpTlsMin::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2;
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION, tls | CURL_SSLVERSION_MAX_DEFAULT);
+  curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store may get this request's extra CAs
+  curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &ex);
+
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+
+  if (!rq.ProxyHost.empty()) {
+    std::string proxy = rq.ProxyHost;
+    long port = std::strtol(rq.ProxyPort.c_str(), nullptr, 10);
+    if (port > 0) proxy += ":" + std::to_string(port);
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!rq.ProxyUser.empty()) {
+      curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, rq.ProxyUser.c_str());
+      curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, rq.ProxyPass.c_str());
+      curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+    }
+  } else {
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  }
+
+  if (!rq.UserAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, rq.UserAgent.c_str());
+
+  // Header lines: the caller's, and nothing of curl's own choosing.
+  struct curl_slist* headers = nullptr;
+  for (const std::string& line : rq.Headers) headers = curl_slist_append(headers, CurlHeaderLine(line).c_str());
+  if (!HasHeader(rq.Headers, "Accept:")) headers = curl_slist_append(headers, "Accept:");
+  if (!HasHeader(rq.Headers, "Expect:")) headers = curl_slist_append(headers, "Expect:");
+  if (!HasHeader(rq.Headers, "Content-Type:")) headers = curl_slist_append(headers, "Content-Type:");
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerHolder(headers, &curl_slist_free_all);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+  // Method and body.
+  const std::string& m = rq.Method.empty() ? std::string("GET") : rq.Method;
+  bool withBody = m == "POST" || (m != "GET" && m != "HEAD" && !rq.Body.empty());
+  if (m == "GET") {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (m == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (withBody) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(rq.Body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, rq.Body.data());
+    if (m != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
+  }
+
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &ex);
+
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multiHolder(curl_multi_init(), &curl_multi_cleanup);
+  CURLM* multi = multiHolder.get();
+  if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    resp.Failure = HttpFailure::Other;
+    resp.ErrorText = "curl_multi_init failed";
+    return resp;
+  }
+
+  Running run;
+  run.multi = multi;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = &run;
+  }
+
+  ex.lastActivity = Clock::now();
+  CURLcode result = CURLE_OK;
+  bool finished = false;
+  bool timedOut = false;
+  for (;;) {
+    int stillRunning = 0;
+    if (curl_multi_perform(multi, &stillRunning) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      finished = true;
+      break;
+    }
+    if (CURLMsg* msg = [&] {
+          int left = 0;
+          CURLMsg* mm;
+          while ((mm = curl_multi_info_read(multi, &left)) != nullptr)
+            if (mm->msg == CURLMSG_DONE) return mm;
+          return static_cast<CURLMsg*>(nullptr);
+        }()) {
+      result = msg->data.result;
+      finished = true;
+      break;
+    }
+    if (!stillRunning) {
+      finished = true;
+      break;
+    }
+    if (run.aborted) break;
+    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ex.lastActivity).count();
+    if (idle >= timeoutMs) {
+      timedOut = true;
+      break;
+    }
+    int wait = static_cast<int>(std::min<long long>(timeoutMs - idle, 1000));
+    curl_multi_poll(multi, nullptr, 0, std::max(wait, 1), nullptr);
+    if (run.aborted) break;
+  }
+
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = nullptr;
+  }
+
+  long verify = 0;
+  long connectCode = 0;
+  curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify);
+  curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+  resp.VerifyResult = verify;
+
+  if (!finished) {
+    resp.Failure = timedOut ? HttpFailure::Timeout : HttpFailure::Aborted;
+    resp.CurlCode = timedOut ? CURLE_OPERATION_TIMEDOUT : CURLE_ABORTED_BY_CALLBACK;
+    resp.ErrorText = timedOut ? "no activity within " + std::to_string(timeoutMs) + " ms" : "aborted";
+  } else {
+    resp.CurlCode = static_cast<int>(result);
+    if (ex.setupFailure != HttpFailure::None && result != CURLE_OK)
+      resp.Failure = ex.setupFailure;
+    else
+      resp.Failure = MapCurlCode(result, verify, connectCode, errbuf);
+    if (result != CURLE_OK) resp.ErrorText = errbuf[0] ? errbuf : curl_easy_strerror(result);
+  }
+  curl_multi_remove_handle(multi, easy);
+
+  if (resp.Failure != HttpFailure::None) {
+    if (ex.headersStarted) {
+      resp.Phase = ex.headersDone ? HttpPhase::ReceiveBody : HttpPhase::ReceiveHeaders;
+    } else {
+      curl_off_t pretransfer = 0;
+      curl_off_t uploaded = 0;
+      curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+      curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+      bool sent = pretransfer > 0 && (!withBody || uploaded >= static_cast<curl_off_t>(rq.Body.size()));
+      resp.Phase = sent ? HttpPhase::ReceiveHeaders : HttpPhase::Send;
+    }
+    if (resp.Failure == HttpFailure::Proxy && connectCode > 0) {
+      resp.StatusCode = connectCode;
+    }
+  }
+  return resp;
+}
+
+const char* HttpFailureName(HttpFailure f) {
+  switch (f) {
+    case HttpFailure::None: return "none";
+    case HttpFailure::InvalidUrl: return "invalid URL";
+    case HttpFailure::UnsupportedScheme: return "unsupported scheme";
+    case HttpFailure::Resolve: return "name not resolved";
+    case HttpFailure::Connect: return "connection failed";
+    case HttpFailure::Timeout: return "timeout";
+    case HttpFailure::TlsHandshake: return "TLS handshake failed";
+    case HttpFailure::ServerUntrusted: return "server certificate not trusted";
+    case HttpFailure::ServerNameMismatch: return "server certificate does not match the host";
+    case HttpFailure::ServerCertificate: return "server certificate rejected";
+    case HttpFailure::ClientKeyMissing: return "client certificate without private key";
+    case HttpFailure::ClientCertificate: return "client certificate or key not usable";
+    case HttpFailure::CaFile: return "CA file not readable";
+    case HttpFailure::Send: return "send failed";
+    case HttpFailure::Receive: return "receive failed";
+    case HttpFailure::InvalidResponse: return "invalid response";
+    case HttpFailure::Proxy: return "proxy refused";
+    case HttpFailure::Aborted: return "aborted";
+    case HttpFailure::Other: return "other";
+  }
+  return "other";
+}
+
+}  // namespace vexa::platform

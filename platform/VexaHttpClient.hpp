@@ -1,0 +1,127 @@
+// Blocking HTTP/HTTPS request engine over libcurl.
+//
+// One call of HttpClient::Perform sends one request and reads one answer; redirections
+// are not followed here (the caller decides). What is sent is exactly what the request
+// describes: the header lines given (plus the host, the user agent and the body length),
+// never a header of curl's own choosing ("Accept", "Expect", a form content type), and
+// the body bytes unchanged. The server certificate and host name are always verified,
+// against the system CA bundle plus an optional extra CA file. A client certificate
+// with its private key can be presented from memory.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vexa::platform {
+
+// Lowest TLS version accepted. Nothing below TLS 1.2 is ever negotiated.
+enum class HttpTlsMin { Tls12, Tls13 };
+
+// What went wrong in a request that got no complete answer.
+enum class HttpFailure {
+  None,
+  InvalidUrl,
+  UnsupportedScheme,
+  Resolve,             // host (or proxy) name not resolved
+  Connect,             // TCP connection refused or unreachable
+  Timeout,             // a phase took longer than the time-out
+  TlsHandshake,        // TLS negotiation failed (protocol, alert, certificate asked for, ...)
+  ServerUntrusted,     // server certificate not issued by a trusted authority
+  ServerNameMismatch,  // server certificate does not name the host
+  ServerCertificate,   // other server certificate problem (expired, revoked, ...)
+  ClientKeyMissing,    // client certificate given without its private key
+  ClientCertificate,   // client certificate or key unreadable, or they do not match
+  CaFile,              // the extra CA file could not be read
+  Send,                // the connection failed while the request was being sent
+  Receive,             // the connection failed while the answer was awaited or read
+  InvalidResponse,     // the server's answer is not HTTP
+  Proxy,               // the proxy refused the tunnel
+  Aborted,             // HttpClient::Abort was called
+  Other
+};
+
+// Where the request was when it failed.
+enum class HttpPhase {
+  Setup,           // before anything was sent
+  Send,            // resolving, connecting, negotiating TLS, sending the request
+  ReceiveHeaders,  // request sent, answer awaited
+  ReceiveBody      // answer headers received, body being read
+};
+
+// Client certificate held in memory: the certificate in PEM (optionally followed by the
+// intermediate certificates of its chain) and the unencrypted private key in PEM.
+struct HttpClientCertificate {
+  std::string CertificatePem;
+  std::string PrivateKeyPem;
+};
+
+struct HttpRequest {
+  std::string Method = "GET";  // upper-case method name
+  std::string Url;             // http:// or https://
+  // Header lines "Name: value", sent in this order as given. A "Host" line replaces
+  // the one the engine would compute.
+  std::vector<std::string> Headers;
+  std::string UserAgent;  // empty: no User-Agent line
+  // Request body, sent byte for byte. A POST always carries a body (possibly empty,
+  // "Content-Length: 0"); GET and HEAD never do; other methods when not empty.
+  std::string Body;
+  HttpTlsMin TlsMin = HttpTlsMin::Tls12;
+  // Time-out in milliseconds of each phase: connecting (name, TCP and TLS), and every
+  // wait for the server while sending or receiving. 0 or less: 10000.
+  long TimeoutMs = 10000;
+  // Proxy; empty host: the system's (environment) proxy settings apply.
+  std::string ProxyHost;
+  std::string ProxyPort;
+  std::string ProxyUser;
+  std::string ProxyPass;
+  // Client certificate presented to https servers that ask for one; null: none.
+  std::shared_ptr<const HttpClientCertificate> ClientCertificate;
+  // PEM file of further trusted authorities, added to the system CA bundle; empty: none.
+  std::string ExtraCaFile;
+};
+
+struct HttpResponse {
+  long StatusCode = 0;               // HTTP status of the answer; 0 when none arrived
+  std::vector<std::string> Headers;  // status line, then the header lines, without CR LF
+  std::string Body;                  // answer body bytes
+
+  HttpFailure Failure = HttpFailure::None;
+  HttpPhase Phase = HttpPhase::Setup;
+  int CurlCode = 0;        // libcurl's result code
+  long VerifyResult = 0;   // OpenSSL certificate verification result
+  std::string ErrorText;   // libcurl's description of the failure (never holds credentials)
+
+  bool Ok() const { return Failure == HttpFailure::None; }
+};
+
+// One request at a time per client; Abort may be called from any thread.
+class HttpClient {
+public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Performs the request; transport failures are reported in the response, not thrown.
+  HttpResponse Perform(const HttpRequest& request);
+
+  // Cuts off the request running on another thread: its Perform returns at once with
+  // HttpFailure::Aborted. Without a running request nothing happens.
+  void Abort();
+
+  // Whether a request is running.
+  bool Busy() const;
+
+private:
+  struct Running;
+  mutable std::mutex mutex_;
+  Running* running_ = nullptr;  // guarded by mutex_
+};
+
+// Text of a failure kind, for logs and diagnostics ("timeout", "connect", ...).
+const char* HttpFailureName(HttpFailure f);
+
+}  // namespace vexa::platform

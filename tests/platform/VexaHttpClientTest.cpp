@@ -1,0 +1,255 @@
+#include "VexaHttpClient.hpp"
+
+#include "TestHttpsServer.hpp"
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vexa::platform;
+using testsupport::EchoedRequest;
+using testsupport::TestServers;
+using testsupport::TestPki;
+
+namespace {
+
+std::shared_ptr<HttpClientCertificate> ClientCert() {
+  const TestPki& pki = TestPki::Get();
+  auto c = std::make_shared<HttpClientCertificate>();
+  c->CertificatePem = testsupport::ReadFile(pki.ClientCert);
+  c->PrivateKeyPem = testsupport::ReadFile(pki.ClientKey);
+  return c;
+}
+
+HttpRequest Request(const std::string& url) {
+  HttpRequest r;
+  r.Url = url;
+  r.ExtraCaFile = TestPki::Get().CaCert.string();
+  r.TimeoutMs = 5000;
+  return r;
+}
+
+int UnusedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+std::string Url(const std::string& path, const std::string& server = "main") {
+  return TestServers::Get().Url(server, path);
+}
+
+}  // namespace
+
+TEST(HttpClient, PostSendsExactlyTheGivenHeadersAndBodyBytes) {
+  HttpRequest rq = Request(Url("/echo?x=1"));
+  rq.Method = "POST";
+  rq.UserAgent = "WinHTTP Vexa/1.0";
+  rq.Headers = {"Host: 127.0.0.1:" + std::to_string(TestServers::Get().Port("main")), "Content-Type: text/xml; charset=utf-8",
+                "Accept-Charset: utf-8", "SOAPAction: \"urn:Enviar\"", "X-Empty:"};
+  // Larger than curl's threshold for "Expect: 100-continue", with NUL, CR LF and high bytes.
+  std::string body("<a>\0\r\n\xC3\xA7\xFF</a>", 14);
+  body += std::string(3000, 'x');
+  rq.Body = body;
+
+  HttpClient client;
+  HttpResponse rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(rs.StatusCode, 200);
+  ASSERT_FALSE(rs.Headers.empty());
+  EXPECT_EQ(rs.Headers[0], "HTTP/1.1 200 OK");
+
+  EchoedRequest e = EchoedRequest::Parse(rs.Body);
+  EXPECT_EQ(e.RequestLine, "POST /echo?x=1 HTTP/1.1");
+  EXPECT_EQ(e.Body, body);
+  std::vector<std::string> expected = {"Host: 127.0.0.1:" + std::to_string(TestServers::Get().Port("main")),
+                                       "User-Agent: WinHTTP Vexa/1.0",
+                                       "Content-Type: text/xml; charset=utf-8",
+                                       "Accept-Charset: utf-8",
+                                       "SOAPAction: \"urn:Enviar\"",
+                                       "X-Empty: ",
+                                       "Content-Length: " + std::to_string(body.size())};
+  std::vector<std::string> got = e.Headers;
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(e.ClientCert, "-");
+}
+
+TEST(HttpClient, GetCarriesNoBodyAndAnErrorStatusIsNotAFailure) {
+  HttpRequest rq = Request(Url("/status/404"));
+  HttpClient client;
+  HttpResponse rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(rs.StatusCode, 404);
+  EchoedRequest e = EchoedRequest::Parse(rs.Body);
+  EXPECT_EQ(e.RequestLine, "GET /status/404 HTTP/1.1");
+  EXPECT_FALSE(e.HasHeader("Content-Length"));
+  EXPECT_FALSE(e.HasHeader("Content-Type"));
+  EXPECT_FALSE(e.HasHeader("Accept"));
+  EXPECT_FALSE(e.HasHeader("User-Agent"));
+  EXPECT_EQ(e.Body, "");
+
+  // A POST without body still says so.
+  rq.Url = Url("/echo");
+  rq.Method = "POST";
+  rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(EchoedRequest::Parse(rs.Body).Header("Content-Length"), "0");
+}
+
+TEST(HttpClient, ClientCertificateFromMemoryIsPresentedOnlyWhenGiven) {
+  HttpRequest rq = Request(Url("/echo"));
+  HttpClient client;
+  rq.ClientCertificate = ClientCert();
+  HttpResponse rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(EchoedRequest::Parse(rs.Body).ClientCert, "Cliente Teste");
+
+  rq.ClientCertificate.reset();
+  rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(EchoedRequest::Parse(rs.Body).ClientCert, "-");
+}
+
+TEST(HttpClient, UnusableClientCertificateIsReported) {
+  const TestPki& pki = TestPki::Get();
+  struct Case {
+    std::string key;
+    HttpFailure expected;
+  };
+  const Case cases[] = {
+      {"", HttpFailure::ClientKeyMissing},
+      {testsupport::ReadFile(pki.ServerKey), HttpFailure::ClientCertificate},  // key of another certificate
+      {"-----BEGIN PRIVATE KEY-----\nnonsense\n-----END PRIVATE KEY-----\n", HttpFailure::ClientCertificate},
+  };
+  HttpClient client;
+  for (const Case& c : cases) {
+    HttpRequest rq = Request(Url("/echo"));
+    auto cert = ClientCert();
+    cert->PrivateKeyPem = c.key;
+    rq.ClientCertificate = cert;
+    HttpResponse rs = client.Perform(rq);
+    EXPECT_EQ(rs.Failure, c.expected) << rs.ErrorText;
+    EXPECT_EQ(rs.StatusCode, 0);
+  }
+}
+
+TEST(HttpClient, ServerThatRequiresACertificateRefusesARequestWithout) {
+  HttpClient client;
+  HttpRequest rq = Request(Url("/echo", "required"));
+  HttpResponse rs = client.Perform(rq);
+  EXPECT_FALSE(rs.Ok());
+  EXPECT_EQ(rs.StatusCode, 0);
+
+  rq.ClientCertificate = ClientCert();
+  rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(EchoedRequest::Parse(rs.Body).ClientCert, "Cliente Teste");
+}
+
+TEST(HttpClient, ServerCertificatesThatDoNotVerifyAreRefused) {
+  const TestPki& pki = TestPki::Get();
+  struct Case {
+    const char* server;
+    std::string caFile;
+    HttpFailure expected;
+  };
+  const Case cases[] = {
+      {"selfsigned", pki.CaCert.string(), HttpFailure::ServerUntrusted},
+      {"wrongname", pki.CaCert.string(), HttpFailure::ServerNameMismatch},
+      {"main", "", HttpFailure::ServerUntrusted},  // the test CA is not in the system bundle
+      {"main", pki.OtherCaCert.string(), HttpFailure::ServerUntrusted},
+  };
+  HttpClient client;
+  for (const Case& c : cases) {
+    HttpRequest rq = Request(Url("/echo", c.server));
+    rq.ExtraCaFile = c.caFile;
+    HttpResponse rs = client.Perform(rq);
+    std::string what = std::string(c.server) + " with CA file '" + c.caFile + "': " + rs.ErrorText;
+    EXPECT_EQ(rs.Failure, c.expected) << what;
+    EXPECT_EQ(rs.Phase, HttpPhase::Send) << what;
+    EXPECT_EQ(rs.StatusCode, 0) << what;
+    EXPECT_EQ(rs.Body, "") << what;
+  }
+  // An unreadable extra CA file is an error, not a silent fallback.
+  HttpRequest rq = Request(Url("/echo"));
+  rq.ExtraCaFile = (pki.Dir / "missing.pem").string();
+  EXPECT_EQ(client.Perform(rq).Failure, HttpFailure::CaFile);
+}
+
+TEST(HttpClient, SilentServerTimesOutWhileTheAnswerIsAwaited) {
+  HttpRequest rq = Request(Url("/slow?ms=4000"));
+  rq.TimeoutMs = 300;
+  HttpClient client;
+  auto t0 = std::chrono::steady_clock::now();
+  HttpResponse rs = client.Perform(rq);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(rs.Failure, HttpFailure::Timeout);
+  EXPECT_EQ(rs.Phase, HttpPhase::ReceiveHeaders);
+  EXPECT_GE(ms, 290);
+  EXPECT_LT(ms, 2500);
+}
+
+TEST(HttpClient, AbortFromAnotherThreadEndsTheRequestAtOnce) {
+  HttpRequest rq = Request(Url("/slow?ms=4000"));
+  HttpClient client;
+  HttpResponse rs;
+  auto t0 = std::chrono::steady_clock::now();
+  std::thread worker([&] { rs = client.Perform(rq); });
+  while (!client.Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  client.Abort();
+  worker.join();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(rs.Failure, HttpFailure::Aborted);
+  EXPECT_LT(ms, 2500);
+  // The client serves the next request normally.
+  rq.Url = Url("/echo");
+  EXPECT_TRUE(client.Perform(rq).Ok());
+}
+
+TEST(HttpClient, RefusedConnectionAndBadUrlsAreReported) {
+  HttpClient client;
+  HttpRequest rq = Request("https://127.0.0.1:" + std::to_string(UnusedPort()) + "/");
+  HttpResponse rs = client.Perform(rq);
+  EXPECT_EQ(rs.Failure, HttpFailure::Connect) << rs.ErrorText;
+  EXPECT_EQ(rs.Phase, HttpPhase::Send);
+
+  rq.Url = "ftp://127.0.0.1/file";
+  EXPECT_EQ(client.Perform(rq).Failure, HttpFailure::UnsupportedScheme);
+  rq.Url = "";
+  EXPECT_EQ(client.Perform(rq).Failure, HttpFailure::InvalidUrl);
+}
+
+TEST(HttpClient, ProxyWithCredentialsTunnelsAndKeepsThemFromTheServer) {
+  HttpClient client;
+  HttpRequest rq = Request(Url("/echo"));
+  rq.ProxyHost = "127.0.0.1";
+  rq.ProxyPort = std::to_string(TestServers::Get().Port("proxy"));
+  rq.ProxyUser = TestServers::ProxyUser;
+  rq.ProxyPass = TestServers::ProxyPassword;
+  HttpResponse rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(rs.StatusCode, 200);
+  EchoedRequest e = EchoedRequest::Parse(rs.Body);
+  EXPECT_EQ(e.RequestLine, "GET /echo HTTP/1.1");
+  EXPECT_FALSE(e.HasHeader("Proxy-Authorization"));
+  EXPECT_EQ(rs.Headers.at(0), "HTTP/1.1 200 OK");  // the proxy's own answer is not mixed in
+
+  rq.ProxyPass = "wrong";
+  rs = client.Perform(rq);
+  EXPECT_EQ(rs.Failure, HttpFailure::Proxy) << rs.ErrorText;
+  EXPECT_EQ(rs.StatusCode, 407);
+  EXPECT_EQ(rs.ErrorText.find("wrong"), std::string::npos);
+}
