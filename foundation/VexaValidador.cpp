@@ -334,6 +334,16 @@ std::string TVexaValidador::Sufixo(std::string_view texto) const {
   return ExibeDigitoCorreto ? std::string(texto) + fsDigitoCalculado : std::string();
 }
 
+std::pair<int, int> TVexaValidador::DoisDigitos(std::string_view corpo) {
+  TVexaCalcDigito& m = *fsModulo;
+  m.Documento = std::string(corpo);
+  m.Calcular();
+  const int d1 = m.DigitoFinal();
+  m.Documento += std::to_string(d1);
+  m.Calcular();
+  return {d1, m.DigitoFinal()};
+}
+
 void TVexaValidador::ValidarCPF() {
   AjustarDocto(11);
   if (fsDocto.size() != 11 || !StrIsNumber(fsDocto)) {
@@ -348,12 +358,8 @@ void TVexaValidador::ValidarCPF() {
   m.MultiplicadorInicial = 2;
   m.MultiplicadorFinal = 11;
   m.FormulaDigito = frModulo11;
-  m.Documento = fsDocto.substr(0, 9);
-  m.Calcular();
-  const std::string d1 = std::to_string(m.DigitoFinal());
-  m.Documento += d1;
-  m.Calcular();
-  fsDigitoCalculado = d1 + std::to_string(m.DigitoFinal());
+  const auto [d1, d2] = DoisDigitos(fsDocto.substr(0, 9));
+  fsDigitoCalculado = std::to_string(d1) + std::to_string(d2);
   if (fsDigitoCalculado != fsDocto.substr(9, 2))
     fsMsgErro = "CPF inválido." + Sufixo(".. Dígito calculado: ");
 }
@@ -370,12 +376,8 @@ void TVexaValidador::ValidarCNPJ() {
   }
   TVexaCalcDigito& m = *fsModulo;
   m.CalculoPadrao();
-  m.Documento = fsDocto.substr(0, 12);
-  m.Calcular();
-  const std::string d1 = std::to_string(m.DigitoFinal());
-  m.Documento += d1;
-  m.Calcular();
-  fsDigitoCalculado = d1 + std::to_string(m.DigitoFinal());
+  const auto [d1, d2] = DoisDigitos(fsDocto.substr(0, 12));
+  fsDigitoCalculado = std::to_string(d1) + std::to_string(d2);
   if (fsDigitoCalculado != fsDocto.substr(12, 2))
     fsMsgErro = "CNPJ inválido." + Sufixo(".. Digito calculado: ");
 }
@@ -603,12 +605,8 @@ void TVexaValidador::ValidarCAEPF() {
   }
   TVexaCalcDigito& m = *fsModulo;
   m.CalculoPadrao();
-  m.Documento = fsDocto.substr(0, 12);
-  m.Calcular();
-  const int d1 = m.DigitoFinal();
-  m.Documento += std::to_string(d1);
-  m.Calcular();
-  int n = d1 * 10 + m.DigitoFinal() + 12;
+  const auto [d1, d2] = DoisDigitos(fsDocto.substr(0, 12));
+  int n = d1 * 10 + d2 + 12;
   if (n >= 100) n -= 100;
   m.fsDigitoFinal = n;
   fsDigitoCalculado = Poem_Zeros(static_cast<int64_t>(n), 2);

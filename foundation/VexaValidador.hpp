@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "VexaBase.hpp"
 
@@ -172,6 +173,9 @@ private:
   // Pads DoctoValidado with '0' on the left to n (or cuts it) when AjustarTamanho is set.
   void AjustarDocto(int n);
   std::string Sufixo(std::string_view texto) const;
+  // Two check digits with the calculator's current settings: one of the body, then
+  // one of the body followed by the first.
+  std::pair<int, int> DoisDigitos(std::string_view corpo);
   // The GS1 check digit of a GTIN body.
   static int CalcularDVGTIN(std::string_view corpo);
 
