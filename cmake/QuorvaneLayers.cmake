@@ -61,3 +61,52 @@ function(quorvane_test_layer name)
     ENVIRONMENT "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_SHARED_DIR=${QUORVANE_SHARED_DIR}"
     TIMEOUT 900)
 endfunction()
+
+# Embeds every file of <dir> into <target> as a constant byte array, looked up by the
+# file name without its extension (vexa::FindResource). The arrays are generated at
+# build time, so editing a data file rebuilds only its array; adding or removing a
+# file re-runs the configure step.
+function(quorvane_embed_resources target dir)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(_tool "${CMAKE_SOURCE_DIR}/cmake/EmbedResource.py")
+  set(_gen "${CMAKE_BINARY_DIR}/generated/resources")
+  file(MAKE_DIRECTORY "${_gen}")
+  file(GLOB _files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*")
+  list(SORT _files)
+  set(_pairs)
+  set(_outs)
+  set(_seen)
+  foreach(_f IN LISTS _files)
+    if(IS_DIRECTORY "${_f}")
+      continue()
+    endif()
+    get_filename_component(_name "${_f}" NAME_WE)
+    if(NOT _name MATCHES "^[A-Za-z0-9_]+$")
+      message(FATAL_ERROR "resource file name must be letters, digits and '_': ${_f}")
+    endif()
+    string(TOUPPER "${_name}" _uname)
+    if(_uname IN_LIST _seen)
+      message(FATAL_ERROR "two resource files share the name ${_name}")
+    endif()
+    list(APPEND _seen "${_uname}")
+    set(_sym "res_${_name}")
+    set(_out "${_gen}/${_sym}.cpp")
+    add_custom_command(
+      OUTPUT "${_out}"
+      COMMAND Python3::Interpreter "${_tool}" file "${_f}" "${_out}" "${_sym}"
+      DEPENDS "${_f}" "${_tool}"
+      COMMENT "Embedding resource ${_name}"
+      VERBATIM)
+    list(APPEND _outs "${_out}")
+    list(APPEND _pairs "${_name}=${_sym}")
+  endforeach()
+  set(_index "${_gen}/VexaResources.Index.cpp")
+  execute_process(
+    COMMAND "${Python3_EXECUTABLE}" "${_tool}" index "${_index}" ${_pairs}
+    RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "could not write the resource index")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_tool}")
+  target_sources(${target} PRIVATE "${_index}" ${_outs})
+endfunction()

@@ -41,6 +41,18 @@ public:
   using Exception::Exception;
 };
 
+// The single exception class of the fiscal-document framework.
+class EVexaDFeException : public EVexaException {
+public:
+  using EVexaException::EVexaException;
+};
+
+// The NFS-e component's exception class (also raised by the municipality catalogue).
+class EVexaNFSeException : public EVexaDFeException {
+public:
+  using EVexaDFeException::EVexaDFeException;
+};
+
 enum class TVexaAboutInfo { VexaAbout };
 
 // Base of the library's components (document component, validator, mail, report).

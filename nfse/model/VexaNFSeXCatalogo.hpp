@@ -1,0 +1,127 @@
+// The municipality catalogue: an INI text that ties each IBGE municipality code to
+// its provider, layout version, provider parameters and service addresses, with one
+// section per provider for the values its municipalities share.
+//
+// Reading rules: the text is Windows-1252, split into lines at CR, LF or CRLF; each
+// line is trimmed; empty lines and lines starting with ';' are skipped; "[name]"
+// opens a section, and a section whose name (letter case ignored) was already seen
+// is ignored up to the next heading; "key = value" lines keep their first
+// occurrence; section names and keys are matched without regard to letter case.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "VexaNFSeXConversao.Provedor.hpp"
+
+namespace vexa {
+
+// Resource name of the embedded catalogue and base of its external file name.
+inline constexpr std::string_view kCatalogoNFSeResourceName = "VexaNFSeXServicos";
+
+// The parsed catalogue: read-only once built, so one object may be shared.
+class TCatalogoNFSe {
+public:
+  // Parses AnsiText (Windows-1252 bytes as read from the file or the resource).
+  explicit TCatalogoNFSe(std::string_view AnsiText);
+
+  // The parsed index of AnsiText. Texts already parsed in this process are not
+  // parsed again: the index is shared by every caller that gives an equal text.
+  static std::shared_ptr<const TCatalogoNFSe> Obter(std::string_view AnsiText);
+
+  bool SectionExists(std::string_view Section) const;
+  bool ValueExists(std::string_view Section, std::string_view Ident) const;
+  // The value (UTF-8) of Ident in Section, or Default when either is absent.
+  std::string ReadString(std::string_view Section, std::string_view Ident,
+                         std::string_view Default = {}) const;
+  // Section names in the order of the text.
+  std::vector<std::string> Sections() const;
+  int SectionCount() const { return static_cast<int>(sections_.size()); }
+
+private:
+  struct TKey {
+    std::string Fold;
+    std::string Value;
+  };
+  struct TSection {
+    std::string Name;
+    std::vector<TKey> Keys;
+  };
+  const TSection* FindSection(std::string_view Section) const;
+  static const std::string* FindKey(const TSection& s, std::string_view Ident);
+
+  std::vector<TSection> sections_;
+  std::unordered_map<std::string, uint32_t> index_;  // folded name -> sections_
+};
+
+// The catalogue text of a component: TextoAtual when not empty (a text the
+// configuration already holds); otherwise the whole file named by IniServicos
+// (trimmed) when it exists and is not empty; otherwise the embedded resource
+// ResourceName (empty when there is none).
+std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniServicos,
+                              std::string_view ResourceName = kCatalogoNFSeResourceName);
+
+// What the catalogue says of one municipality.
+struct TMunicipioCatalogo {
+  std::string CodIBGE;     // the code in decimal: the section name
+  std::string xMunicipio;  // Nome
+  std::string xUF;         // UF
+  std::string xProvedor;   // Provedor as written (names the provider section)
+  TnfseProvedor Provedor = proNenhum;
+  TVersaoNFSe Versao = ve100;
+};
+
+using TCatalogoLog = std::function<void(const std::string& Mensagem)>;
+
+// Resolves a non-zero municipality code into Result, filling it step by step, so a
+// failure leaves the values read up to that step:
+//   - name present and provider empty, under the provider's own layout:
+//     EVexaNFSeException "CodIBGE/Município: [C/Nome] não está associado a nenhum Provedor.";
+//   - under the national layout (PadraoNacional true) the national standard is
+//     chosen whatever the section says;
+//   - no section, or a provider name that is not a provider:
+//     EVexaNFSeException "Código do Município [C] não Encontrado.".
+// A Versao text that is not a version gives ve100; Log, when given, receives a
+// warning naming it.
+void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, bool PadraoNacional,
+                       TMunicipioCatalogo& Result, const TCatalogoLog& Log = {});
+
+// Service-address suffixes in the order of TEnderecosAmbiente::Endereco; the key is
+// "Pro" or "Hom" followed by the suffix. Recepcionar (index 0) is the default of
+// every other operation.
+inline constexpr int kNumEnderecosCatalogo = 24;
+const std::array<std::string_view, kNumEnderecosCatalogo>& SufixosEnderecoCatalogo();
+
+// Addresses and names of one environment.
+struct TEnderecosAmbiente {
+  std::array<std::string, kNumEnderecosCatalogo> Endereco;
+  std::string LinkURL;
+  std::string NameSpace;
+  std::string XMLNameSpace;
+  std::string SoapAction;
+  // The address of a suffix ("GerarNFSe"), letter case ignored; empty when unknown.
+  const std::string& Get(std::string_view Sufixo) const;
+};
+
+struct TServicosCatalogo {
+  TEnderecosAmbiente Producao;
+  TEnderecosAmbiente Homologacao;
+  std::string Params;
+};
+
+// Addresses, link templates, namespaces, SOAP actions and Params of a municipality
+// (section CodIBGE) with fall-back to its provider section (section xProvedor):
+// an environment without its own reception address takes every address of that
+// environment from the provider section (so does every environment under the
+// national standard); link templates, namespaces, SOAP actions and Params that the
+// municipality leaves empty come from the provider section as well.
+TServicosCatalogo LerServicosCatalogo(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE,
+                                      std::string_view xProvedor, TnfseProvedor Provedor);
+
+}  // namespace vexa

@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Writes resources/data/VexaNFSeXServicos.ini, the embedded municipality catalogue.
+
+Inputs (public facts, read only here, never by the program):
+  municipios.csv         every IBGE municipality code with its state and name;
+  providers-public.csv   provider family, layout version, addresses and namespaces
+                         found for part of the municipalities;
+  provider-families.md   shared hosts of the national standard (used for the
+                         [PadraoNacional] section below).
+
+One section per municipality (Nome without accents, UF, Provedor, Versao, and the
+addresses and namespaces known for it), preceded by one section per provider for
+the values that every municipality of that provider shares. A family name of the
+sources is used only when the table FAMILIAS maps it surely; the rest stay without
+provider. The output is Windows-1252 text with CRLF line ends.
+
+Usage: tools/gen_catalogo_municipios.py [--data DIR] [--out FILE]
+(DIR defaults to $QUORVANE_SHARED_DIR/data, else ../shared/data beside the tree)
+"""
+import argparse
+import csv
+import os
+import re
+import sys
+import unicodedata
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+# Family names as the sources spell them (normalised column) -> provider text form.
+# A family is listed only when it is the same product as one of our providers.
+FAMILIAS = {
+    "ABACO": "Abaco",
+    "ABASE": "ABase",
+    "AGILI": "Agili",
+    "AVMB_ASTEN": "Asten",
+    "BAUHAUS": "Bauhaus",
+    "BETHA": "Betha",
+    "BHISS": "BHISS",
+    "CARIOCA": "ISSRio",
+    "CENTI": "Centi",
+    "CONAM": "Conam",
+    "ETRANSPARENCIA": "Conam",
+    "COPLAN": "Coplan",
+    "DBSELLER": "DBSeller",
+    "DESENVOLVECIDADE": "Desenvolve",
+    "DIGIFRED": "Digifred",
+    "EGOVERNE": "eGoverneISS",
+    "EGOVERNEISS": "eGoverneISS",
+    "EL": "EL",
+    "ELOTECH": "EloTech",
+    "EQUIPLANO": "Equiplano",
+    "E_RECEITA": "eReceita",
+    "FINTEL": "fintelISS",
+    "FIORILLI": "Fiorilli",
+    "GIAP": "Giap",
+    "GIF": "Infisc",
+    "GINFES": "Ginfes",
+    "GISSONLINE": "Giss",
+    "GOVDIGITAL": "GovDigital",
+    "IPM": "IPM",
+    "ISSNET": "ISSNet",
+    "ISSONLINE_ASSESSORPUBLICO": "AssessorPublico",
+    "LIBRE": "Libre",
+    "MEGASOFT": "MegaSoft",
+    "METROPOLIS": "MetropolisWeb",
+    "MODERNIZACAO_PUBLICA": "ModernizacaoPublica",
+    "NATALENSE": "ISSNatal",
+    "NOTAINTELIGENTE": "NotaInteligente",
+    "PAULISTANA": "ISSSaoPaulo",
+    "PORTAL_FACIL": "Actcon",
+    "PRIMAX": "PriMax",
+    "PRODATA": "Prodata",
+    "PRONIN": "Pronim",
+    "PROPRIOBARUERISP": "ISSBarueri",
+    "PUBLICA": "Publica",
+    "RLZ_INFORMATICA": "RLZ",
+    "SAATRI": "Saatri",
+    "SALVADOR_BA": "ISSSalvador",
+    "SH3": "SH3",
+    "SIGCORP": "SigCorp",
+    "SIGISSWEB": "SigISSWeb",
+    "SIMPLE": "Simple",
+    "SIMPLISS": "SimplISS",
+    "SMARAPD": "SmarAPD",
+    "SOFTPLAN": "SoftPlan",
+    "SYSTEMPRO": "SystemPro",
+    "TECNOSISTEMAS": "Tecnos",
+    "THEMA": "Thema",
+    "TINUS": "Tinus",
+    "TIPLAN": "Tiplan",
+    "TRIBUTUS": "Tributus",
+    "VITORIA_ES": "ISSVitoria",
+    "WEBFISCO_TECNOLOGIA": "WebFisco",
+    "WEBISS": "WebISS",
+}
+
+# The legacy DSF layout ("ISS Digital", LoteRps.jws) is served by ISSDSF, and in
+# Campinas by the family of that city; the sources' DSF rows on the ABRASF 2.03
+# servers are left without provider.
+def familia_dsf(row):
+    if "/WsNFe2/LoteRps" not in row["prod_url"] + row["hom_url"]:
+        return None
+    return "ISSCampinas" if row["ibge"] == "3509502" else "ISSDSF"
+
+VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04"}
+
+# Shared hosts of the national standard, as provider-families.md gives them.
+PADRAO_NACIONAL = [
+    ("ProRecepcionar", "https://sefin.nfse.gov.br/SefinNacional"),
+    ("ProConsultarDFe", "https://adn.nfse.gov.br"),
+    ("ProConsultarParam", "https://sefin.nfse.gov.br/SefinNacional"),
+    ("ProObterDANFSE", "https://adn.nfse.gov.br"),
+    ("HomRecepcionar", "https://sefin.producaorestrita.nfse.gov.br/SefinNacional"),
+    ("HomConsultarDFe", "https://adn.producaorestrita.nfse.gov.br"),
+    ("HomConsultarParam", "https://sefin.producaorestrita.nfse.gov.br/SefinNacional"),
+    ("HomObterDANFSE", "https://adn.producaorestrita.nfse.gov.br"),
+]
+
+# Keys a municipality row may give, in the order they are written.
+CHAVES = ["ProRecepcionar", "HomRecepcionar", "ProNameSpace", "HomNameSpace",
+          "ProXMLNameSpace", "HomXMLNameSpace"]
+
+CABECALHO = """\
+; Catálogo de municípios do componente NFS-e
+;
+; Uma seção por código IBGE do município (Nome, UF, Provedor, Versao, Params e os
+; endereços de produção e homologação de cada serviço) e uma seção por provedor com
+; os valores que todos os seus municípios compartilham.
+;
+; Depois de editar este arquivo, salve-o como Windows-1252 ao lado do programa com o
+; nome VexaNFSeXServicos.ini (ou o nome configurado em IniServicos): ele substitui
+; por inteiro o catálogo embutido. Este catálogo embutido traz apenas os provedores
+; e endereços conhecidos pelo projeto; cada instalação pode fornecer o seu.
+;
+; Regras de leitura: nomes de seção e chaves sem distinção de maiúsculas; vale a
+; primeira ocorrência de uma chave; uma seção repetida é ignorada; "*" marca um
+; endereço presente sem valor. Quando o município não tem o endereço de recepção de
+; um ambiente, todos os endereços desse ambiente vêm da seção do provedor; links,
+; namespaces, SoapAction e Params ausentes também vêm da seção do provedor.
+;
+; Params: lista de pares Chave:Valor separados por "|" (Chave: sozinha é um
+; indicador); chaves conhecidas: AliasCidade, CodigoCidade, Assinar, GerarTag,
+; NaoGerarTag, VersaoArquivo, VersaoImpressao, DataEmissao, Aliquota4Casas,
+; Aliquota2Casas, TagAliquotaObrigSN, TagValorISSObrigSN, NaoDividir100,
+; Dividir100, SolicitarCancelamento, NaoSuprimirDecimais, SuprimirDecimais,
+; NomeTagAtividadeEconomica, URLProducao, URLHomologacao, NaoGerarGrupoRps,
+; GerarGrupoRps, FormatarItemServico, NaoFormatarItemServico,
+; NaoFormatarItemServicoSemZeroEsquerda, FormatarItemServicoSemZeroEsquerda,
+; FormatarItemServicoNaoSeAplica, ParametroExtra, SubVersao, ResponseTag,
+; FormatoData, NaoImprimirLocalPrestServ.
+;
+; Os municípios que aderiram ao padrão nacional são publicados pelo próprio sistema
+; nacional (consulta de parâmetros municipais, convênio).
+"""
+
+
+def sem_acentos(texto):
+    decomposto = unicodedata.normalize("NFKD", texto)
+    return "".join(c for c in decomposto if not unicodedata.combining(c))
+
+
+def versao(texto):
+    m = re.fullmatch(r"(?:ABRASF\s*)?(\d\.\d\d)", texto.strip(), re.IGNORECASE)
+    if m and m.group(1) in VERSOES and m.group(1) != "1.00":
+        return m.group(1)
+    return ""
+
+
+def namespaces(texto):
+    """(service namespace prod, service namespace hom, message namespace)."""
+    texto = texto.strip()
+    if not texto or texto.startswith("("):
+        return "", "", ""
+    servico, msg = texto, ""
+    partes = [p.strip() for p in texto.split(" | ")]
+    servico = partes[0]
+    for p in partes[1:]:
+        if p.startswith("msg:"):
+            msg = p[4:].strip()
+    hom = servico
+    m = re.fullmatch(r"(\S+)\s*\(hom:\s*(\S+)\)", servico)
+    if m:
+        servico, hom = m.group(1), m.group(2)
+    if servico.startswith("msg:"):
+        msg, servico, hom = servico[4:].strip(), "", ""
+    # A lone schema address is the namespace of the messages, not of the service.
+    if not msg and servico.endswith(".xsd") and hom == servico:
+        msg, servico, hom = servico, "", ""
+    return servico, hom, msg
+
+
+def provedor_da_linha(row):
+    if row["family_norm"] == "DSF":
+        return familia_dsf(row)
+    return FAMILIAS.get(row["family_norm"])
+
+
+def chaves_da_linha(row):
+    ns_pro, ns_hom, msg = namespaces(row["namespace"])
+    valores = {
+        "ProRecepcionar": row["prod_url"].strip(),
+        "HomRecepcionar": row["hom_url"].strip(),
+        "ProNameSpace": ns_pro,
+        "HomNameSpace": ns_hom,
+        "ProXMLNameSpace": msg,
+        "HomXMLNameSpace": msg,
+    }
+    return {k: v for k, v in valores.items() if v}
+
+
+def ler_csv(caminho):
+    with open(caminho, newline="", encoding="utf-8") as f:
+        return list(csv.DictReader(f))
+
+
+def gerar(pasta_dados):
+    municipios = ler_csv(os.path.join(pasta_dados, "municipios.csv"))
+    provedores = {r["ibge"]: r for r in ler_csv(os.path.join(pasta_dados, "providers-public.csv"))}
+    # provider-families.md is the source of the national-standard hosts above; fail
+    # loudly if it no longer names them.
+    with open(os.path.join(pasta_dados, "provider-families.md"), encoding="utf-8") as f:
+        familias_md = f.read()
+    for _, url in PADRAO_NACIONAL:
+        host = url.split("/")[2]
+        if host not in familias_md:
+            raise SystemExit("provider-families.md no longer names " + host)
+
+    dados = {}  # ibge -> (provedor, versao, chaves)
+    for ibge, row in provedores.items():
+        prov = provedor_da_linha(row)
+        if prov:
+            dados[ibge] = (prov, versao(row["version"]), chaves_da_linha(row))
+
+    # A value goes to the provider section when every municipality of that provider
+    # for which the sources give any address or namespace gives this same value for
+    # the key, and at least two do.
+    compartilhado = {}
+    por_provedor = {}
+    for prov, _, chaves in dados.values():
+        por_provedor.setdefault(prov, []).append(chaves)
+    for prov, lista in por_provedor.items():
+        com_dados = [c for c in lista if c]
+        for chave in CHAVES:
+            vistos = [c.get(chave, "") for c in com_dados]
+            if len(vistos) >= 2 and len(set(vistos)) == 1 and vistos[0]:
+                compartilhado.setdefault(prov, {})[chave] = vistos[0]
+
+    linhas = CABECALHO.rstrip("\n").split("\n")
+    linhas.append("")
+    linhas.append("; Seções dos provedores")
+    secoes_prov = dict(compartilhado)
+    secoes_prov["PadraoNacional"] = dict(PADRAO_NACIONAL)
+    for prov in sorted(secoes_prov, key=str.lower):
+        linhas.append("")
+        linhas.append("[" + prov + "]")
+        valores = secoes_prov[prov]
+        ordem = [k for k, _ in PADRAO_NACIONAL] if prov == "PadraoNacional" else CHAVES
+        for chave in ordem:
+            if chave in valores:
+                linhas.append(chave + "=" + valores[chave])
+
+    linhas.append("")
+    linhas.append("; Seções dos municípios")
+    for m in sorted(municipios, key=lambda r: int(r["ibge"])):
+        ibge = m["ibge"]
+        linhas.append("")
+        linhas.append("[" + ibge + "]")
+        linhas.append("Nome=" + sem_acentos(m["nome"]))
+        linhas.append("UF=" + m["uf"])
+        prov, ver, chaves = dados.get(ibge, ("", "", {}))
+        linhas.append("Provedor=" + prov)
+        if ver:
+            linhas.append("Versao=" + ver)
+        comum = compartilhado.get(prov, {})
+        for chave in CHAVES:
+            if chave in chaves and comum.get(chave) != chaves[chave]:
+                linhas.append(chave + "=" + chaves[chave])
+    texto = "\r\n".join(linhas) + "\r\n"
+    return texto.encode("cp1252"), len(municipios)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    shared = os.environ.get("QUORVANE_SHARED_DIR", os.path.join(ROOT, "..", "shared"))
+    ap.add_argument("--data", default=os.path.join(shared, "data"))
+    ap.add_argument("--out", default=os.path.join(ROOT, "resources", "data", "VexaNFSeXServicos.ini"))
+    args = ap.parse_args()
+    conteudo, n = gerar(args.data)
+    with open(args.out, "wb") as f:
+        f.write(conteudo)
+    print("%s: %d municipality sections, %d bytes" % (args.out, n, len(conteudo)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
