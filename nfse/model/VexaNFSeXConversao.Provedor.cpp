@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "VexaDFe.Conversao.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -32,6 +33,11 @@ constexpr std::array<std::string_view, TnfseProvedorCount> kProvedores = {
     "WebFisco", "WebISS", "XTRTecnologia",
 };
 
+constexpr std::array<std::string_view, 9> kVersoes = {"1.00", "1.01", "1.02", "1.03", "2.00",
+                                                    "2.01", "2.02", "2.03", "2.04"};
+constexpr std::array<TVersaoNFSe, 9> kVersoesValores = {ve100, ve101, ve102, ve103, ve200,
+                                                        ve201, ve202, ve203, ve204};
+
 }  // namespace
 
 TnfseProvedor StrToProvedor(std::string_view AValue) {
@@ -43,6 +49,14 @@ TnfseProvedor StrToProvedor(std::string_view AValue) {
 std::string ProvedorToStr(TnfseProvedor AValue) {
   size_t i = static_cast<size_t>(AValue);
   return i < kProvedores.size() ? std::string(kProvedores[i]) : std::string();
+}
+
+std::string VersaoNFSeToStr(TVersaoNFSe t) {
+  return EnumeradoToStr<TVersaoNFSe>(t, kVersoes, kVersoesValores);
+}
+
+TVersaoNFSe StrToVersaoNFSe(bool& ok, std::string_view s) {
+  return StrToEnumerado<TVersaoNFSe>(ok, s, kVersoes, kVersoesValores);
 }
 
 }  // namespace vexa
