@@ -1,0 +1,1 @@
+quorvane_bench(catalogo DEPS vexa_nfse_model)
