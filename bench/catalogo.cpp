@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "VexaNFSeXCatalogo.hpp"
+#include "VexaNFSeXConversao.hpp"
 #include "VexaResources.hpp"
 
 using namespace vexa;
@@ -81,7 +82,7 @@ void BM_ResolverMunicipio(benchmark::State& state) {
   size_t i = 0;
   double s = Medir(state, [&] {
     TMunicipioCatalogo m;
-    ResolverMunicipio(*c, codigos[i++ % std::size(codigos)], /*PadraoNacional=*/false, m);
+    ResolverMunicipio(*c, codigos[i++ % std::size(codigos)], lnfsProvedor, m);
     TServicosCatalogo sv = LerServicosCatalogo(*c, m.CodIBGE, m.xProvedor, m.Provedor);
     benchmark::DoNotOptimize(sv.Producao.Endereco[0].data());
   });

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "VexaBase.hpp"
+#include "VexaNFSeXConversao.hpp"
 #include "VexaResources.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -172,8 +173,9 @@ std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniS
   return std::string(FindResource(ResourceName));
 }
 
-void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, bool PadraoNacional,
+void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, TLayoutNFSe LayoutNFSe,
                        TMunicipioCatalogo& Result, const TCatalogoLog& Log) {
+  const bool PadraoNacional = LayoutNFSe == lnfsPadraoNacionalv1;
   Result.CodIBGE = std::to_string(CodigoMunicipio);
   const std::string& sec = Result.CodIBGE;
   Result.xMunicipio = Catalogo.ReadString(sec, "Nome");

@@ -22,6 +22,9 @@
 
 namespace vexa {
 
+// The layout choice of the component's configuration (VexaNFSeXConversao.hpp).
+enum TLayoutNFSe : std::uint8_t;
+
 // Resource name of the embedded catalogue and base of its external file name.
 inline constexpr std::string_view kCatalogoNFSeResourceName = "VexaNFSeXServicos";
 
@@ -81,15 +84,15 @@ using TCatalogoLog = std::function<void(const std::string& Mensagem)>;
 
 // Resolves a non-zero municipality code into Result, filling it step by step, so a
 // failure leaves the values read up to that step:
-//   - name present and provider empty, under the provider's own layout:
+//   - name present and provider empty, under lnfsProvedor:
 //     EVexaNFSeException "CodIBGE/Município: [C/Nome] não está associado a nenhum Provedor.";
-//   - under the national layout (PadraoNacional true) the national standard is
-//     chosen whatever the section says;
+//   - under lnfsPadraoNacionalv1 the national standard is chosen whatever the
+//     section says (and neither message is raised);
 //   - no section, or a provider name that is not a provider:
 //     EVexaNFSeException "Código do Município [C] não Encontrado.".
 // A Versao text that is not a version gives ve100; Log, when given, receives a
 // warning naming it.
-void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, bool PadraoNacional,
+void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, TLayoutNFSe LayoutNFSe,
                        TMunicipioCatalogo& Result, const TCatalogoLog& Log = {});
 
 // Service-address suffixes in the order of TEnderecosAmbiente::Endereco; the key is

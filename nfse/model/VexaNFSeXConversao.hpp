@@ -21,9 +21,11 @@
 #pragma once
 
 // The fiscal-document level codes (IBS/CBS situation, government entity and
-// operation, presumed credit) and the generic conversion helpers, and the
-// municipality code lookups, belong to this unit too.
+// operation, presumed credit) and the generic conversion helpers, the municipality
+// code lookups, and the provider and layout-version enumerations belong to this
+// unit too.
 #include "VexaDFe.Conversao.hpp"
+#include "VexaNFSeXConversao.Provedor.hpp"
 #include "VexaNFSeXConversao.TOM.hpp"
 
 #include <array>

@@ -9,6 +9,7 @@
 
 #include "TestSupport.hpp"
 #include "VexaBase.hpp"
+#include "VexaNFSeXConversao.hpp"
 #include "VexaResources.hpp"
 
 using namespace vexa;
@@ -94,7 +95,7 @@ std::string Fixture() {
 
 TMunicipioCatalogo Resolver(const TCatalogoNFSe& c, int64_t codigo, bool nacional = false) {
   TMunicipioCatalogo m;
-  ResolverMunicipio(c, codigo, nacional, m);
+  ResolverMunicipio(c, codigo, nacional ? lnfsPadraoNacionalv1 : lnfsProvedor, m);
   return m;
 }
 
@@ -150,7 +151,7 @@ TEST(CatalogoNFSe, ResolvesProviderAndVersion) {
   // An unknown version gives 1.00 and a warning naming the text.
   std::vector<std::string> log;
   TMunicipioCatalogo m2;
-  ResolverMunicipio(*c, 1000002, false, m2, [&](const std::string& s) { log.push_back(s); });
+  ResolverMunicipio(*c, 1000002, lnfsProvedor, m2, [&](const std::string& s) { log.push_back(s); });
   EXPECT_EQ(m2.Provedor, proBetha);
   EXPECT_EQ(m2.xProvedor, "BETHA");
   EXPECT_EQ(m2.Versao, ve100);
@@ -161,7 +162,7 @@ TEST(CatalogoNFSe, ResolvesProviderAndVersion) {
   // An absent Versao is 1.00 without a warning.
   log.clear();
   TMunicipioCatalogo m3;
-  ResolverMunicipio(*c, 1000003, false, m3, [&](const std::string& s) { log.push_back(s); });
+  ResolverMunicipio(*c, 1000003, lnfsProvedor, m3, [&](const std::string& s) { log.push_back(s); });
   EXPECT_EQ(m3.Versao, ve100);
   EXPECT_TRUE(log.empty());
 }
@@ -176,7 +177,7 @@ TEST(CatalogoNFSe, ErrorTexts) {
   // A failure leaves what was read up to that step.
   TMunicipioCatalogo m;
   m.Provedor = proIPM;
-  EXPECT_THROW(ResolverMunicipio(c, 1000004, false, m), EVexaNFSeException);
+  EXPECT_THROW(ResolverMunicipio(c, 1000004, lnfsProvedor, m), EVexaNFSeException);
   EXPECT_EQ(m.xMunicipio, "São José d'Oeste");
   EXPECT_EQ(m.xUF, "SP");
   EXPECT_EQ(m.Provedor, proIPM);
@@ -299,7 +300,7 @@ TEST(CatalogoNFSe, EmbeddedCatalogue) {
 
   // The national layout resolves every code through [PadraoNacional].
   TMunicipioCatalogo n;
-  ResolverMunicipio(*c, 4106902, true, n);
+  ResolverMunicipio(*c, 4106902, lnfsPadraoNacionalv1, n);
   TServicosCatalogo sn = LerServicosCatalogo(*c, n.CodIBGE, n.xProvedor, n.Provedor);
   EXPECT_EQ(sn.Producao.Get("Recepcionar").rfind("https://", 0), 0u);
   EXPECT_FALSE(sn.Homologacao.Get("ConsultarDFe").empty());
@@ -328,7 +329,7 @@ TEST(CatalogoNFSe, EmbeddedProviderSectionsServeTheirMunicipalities) {
   // Cruzeiro do Sul (AC) is served by Betha 2.02 and has no address of its own: the
   // [Betha] section gives them.
   TMunicipioCatalogo m;
-  ResolverMunicipio(*c, 1200203, false, m);
+  ResolverMunicipio(*c, 1200203, lnfsProvedor, m);
   EXPECT_EQ(m.Provedor, proBetha);
   EXPECT_EQ(m.Versao, ve202);
   EXPECT_FALSE(c->ValueExists("1200203", "ProRecepcionar"));
