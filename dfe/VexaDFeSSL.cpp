@@ -1,0 +1,803 @@
+#include "VexaDFeSSL.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include "VexaCertStore.hpp"
+#include "VexaDFeOpenSSL.hpp"
+#include "VexaDFeWinCrypt.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+namespace {
+
+// Self-inverse byte scrambler: each byte XOR the key byte at the same position (key
+// repeated); a byte equal to its key byte stays as it is.
+std::string Embaralhar(const std::string& AString, const std::string& StrChave) {
+  if (AString.empty() || StrChave.empty()) return AString;
+  std::string r = AString;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const char k = StrChave[i % StrChave.size()];
+    if (r[i] != k) r[i] = static_cast<char>(r[i] ^ k);
+  }
+  return r;
+}
+
+// Nine digits of the local time of day: hours, minutes, seconds, milliseconds.
+std::string ChaveDoRelogio() {
+  using namespace std::chrono;
+  const auto agora = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(agora);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const int ms = static_cast<int>(duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+  return buf;
+}
+
+std::string ParaHexa(const std::string& bin) {
+  static const char* d = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(bin.size() * 2);
+  for (unsigned char c : bin) {
+    r += d[c >> 4];
+    r += d[c & 15];
+  }
+  return r;
+}
+
+// The XML declaration: from the first "<?" to the following "?>", or empty.
+std::string DeclaracaoXML(const std::string& xml) {
+  const size_t i = xml.find("<?");
+  if (i == std::string::npos) return {};
+  const size_t f = xml.find("?>", i);
+  if (f == std::string::npos) return {};
+  return xml.substr(i, f + 2 - i);
+}
+
+// "encoding" and, after it, "utf-8" within the first 50 characters (any case).
+bool DeclaraUTF8(const std::string& xml) {
+  const std::string inicio = LowerCase(Copy(xml, 1, 50));
+  const size_t e = inicio.find("encoding");
+  return e != std::string::npos && inicio.find("utf-8", e) != std::string::npos;
+}
+
+std::string LerTudo(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string JuntarLinhas(const std::vector<std::string>& linhas) {
+  std::string r;
+  for (const auto& l : linhas) r += l + "\r\n";
+  return r;
+}
+
+bool ValidarCNPJDigitos(const std::string& cnpj) {
+  if (cnpj.size() != 14 || cnpj.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (cnpj.find_first_not_of(cnpj[0]) == std::string::npos) return false;
+  auto dv = [&](int n) {
+    int soma = 0, peso = 2;
+    for (int i = n - 1; i >= 0; --i) {
+      soma += (cnpj[static_cast<size_t>(i)] - '0') * peso;
+      peso = peso == 9 ? 2 : peso + 1;
+    }
+    int r = soma % 11;
+    return r < 2 ? 0 : 11 - r;
+  };
+  return dv(12) == cnpj[12] - '0' && dv(13) == cnpj[13] - '0';
+}
+
+bool ValidarCPFDigitos(const std::string& cpf) {
+  if (cpf.size() != 11 || cpf.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (cpf.find_first_not_of(cpf[0]) == std::string::npos) return false;
+  auto dv = [&](int n) {
+    int soma = 0;
+    for (int i = 0; i < n; ++i) soma += (cpf[static_cast<size_t>(i)] - '0') * (n + 1 - i);
+    int r = (soma * 10) % 11;
+    return r == 10 ? 0 : r;
+  };
+  return dv(9) == cpf[9] - '0' && dv(10) == cpf[10] - '0';
+}
+
+}  // namespace
+
+std::string SSLDgstToStr(TSSLDgst d) {
+  static const char* nomes[] = {"dgstMD2", "dgstMD4", "dgstMD5", "dgstRMD160",
+                                "dgstSHA", "dgstSHA1", "dgstSHA256", "dgstSHA512"};
+  return d <= dgstSHA512 ? nomes[d] : std::to_string(static_cast<int>(d));
+}
+
+// ---------------------------------------------------------------------------------------
+// Name parsing
+
+std::string GetRazaoSocialFromSubjectName(const std::string& SubjectName) {
+  const size_t p = SubjectName.find("CN=");
+  if (p == std::string::npos) return {};
+  const size_t ini = p + 3;
+  size_t fim = SubjectName.find(':', ini);
+  if (fim == std::string::npos) fim = SubjectName.find(',', ini);
+  if (fim == std::string::npos) fim = SubjectName.size();
+  return SubjectName.substr(ini, fim - ini);
+}
+
+std::string GetCNPJFromSubjectName(const std::string& SubjectName) {
+  const size_t p = SubjectName.find("CN=");
+  if (p == std::string::npos) return {};
+  const size_t dp = SubjectName.find(':', p + 3);
+  if (dp == std::string::npos) return {};
+  const std::string numero = OnlyNumber(SubjectName.substr(dp + 1, 14));
+  if (ValidarCNPJDigitos(numero) || ValidarCPFDigitos(numero)) return numero;
+  return {};
+}
+
+std::string GetCertificadoraFromIssuerName(const std::string& IssuerName) {
+  const size_t p = IssuerName.find("CN=");
+  if (p == std::string::npos) return {};
+  const size_t ini = p + 3;
+  size_t fim = IssuerName.find("RFB", ini);
+  if (fim == std::string::npos) fim = IssuerName.find(',', ini);
+  if (fim == std::string::npos) fim = IssuerName.size();
+  return Trim(IssuerName.substr(ini, fim - ini));
+}
+
+// ---------------------------------------------------------------------------------------
+// TDadosCertificado
+
+void TDadosCertificado::Clear() {
+  ThumbPrint.clear();
+  Certificadora.clear();
+  CNPJ.clear();
+  DataVenc = 0;
+  FIssuerName.clear();
+  NumeroSerie.clear();
+  RazaoSocial.clear();
+  FSubjectName.clear();
+  Tipo = tpcDesconhecido;
+  DERBase64.clear();
+  DataInicioValidade = 0;
+}
+
+void TDadosCertificado::SetSubjectName(const std::string& AValue) {
+  if (FSubjectName == AValue) return;
+  FSubjectName = AValue;
+  RazaoSocial = GetRazaoSocialFromSubjectName(AValue);
+  CNPJ = GetCNPJFromSubjectName(AValue);
+}
+
+void TDadosCertificado::SetIssuerName(const std::string& AValue) {
+  if (FIssuerName == AValue) return;
+  FIssuerName = AValue;
+  Certificadora = GetCertificadoraFromIssuerName(AValue);
+}
+
+TDadosCertificado* TListaCertificados::New() {
+  auto* d = new TDadosCertificado();
+  Add(d);
+  return d;
+}
+
+// ---------------------------------------------------------------------------------------
+// TDFeSSLCryptClass
+
+TDFeSSLCryptClass::TDFeSSLCryptClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) {}
+
+TDFeSSLCryptClass::~TDFeSSLCryptClass() = default;
+
+void TDFeSSLCryptClass::NaoSuportado(const std::string& Operacao) const {
+  throw EVexaDFeException("\"" + Operacao + "\" não suportado em: " + ClassName());
+}
+
+std::string TDFeSSLCryptClass::GetCertPFXData() { return FpDFeSSL.DadosPFX(); }
+
+void TDFeSSLCryptClass::CarregarCertificadoDeArquivoPFX() {
+  const std::string arquivo = FpDFeSSL.ArquivoPFX();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(arquivo, ec))
+    throw EVexaDFeException("Arquivo: " + arquivo + " não encontrado");
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw EVexaDFeException("Arquivo: " + arquivo + " não encontrado");
+  FpDFeSSL.SetDadosPFX(LerTudo(in));
+  CarregarCertificadoDeDadosPFX();
+}
+
+void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
+  namespace fs = std::filesystem;
+  const std::string arquivo = FpDFeSSL.ArquivoPFX();
+  const std::string url = FpDFeSSL.URLPFX();
+  std::string cnpjAtual;
+  std::error_code ec;
+
+  if (!arquivo.empty() && fs::is_regular_file(arquivo, ec)) {
+    CarregarCertificadoDeArquivoPFX();
+    LerInfoCertificadoCarregado();
+    cnpjAtual = FpDadosCertificado.CNPJ;
+    const std::time_t agora = std::time(nullptr);
+    std::tm hoje{};
+    localtime_r(&agora, &hoje);
+    const int64_t diaHoje = static_cast<int64_t>((agora + hoje.tm_gmtoff) / 86400) + 25569;
+    const int64_t diasRestantes = static_cast<int64_t>(FpDadosCertificado.DataVenc) - diaHoje;
+    bool manter = diasRestantes > 15;
+    if (!manter) {
+      struct stat st {};
+      if (stat(arquivo.c_str(), &st) == 0) {
+        const std::time_t t = st.st_mtime;
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        const int64_t diaArquivo = static_cast<int64_t>((t + tm.tm_gmtoff) / 86400) + 25569;
+        manter = diaArquivo >= diaHoje;
+      }
+    }
+    if (manter) return;
+  }
+
+  // Download (the certificate is not presented to the server that hands it out).
+  std::string corpo;
+  {
+    const bool usarCert = FpDFeSSL.UseCertificateHTTP;
+    FpDFeSSL.UseCertificateHTTP = false;
+    try {
+      corpo = FpDFeSSL.HTTPGet(url);
+    } catch (...) {
+      FpDFeSSL.UseCertificateHTTP = usarCert;
+      throw;
+    }
+    FpDFeSSL.UseCertificateHTTP = usarCert;
+  }
+  const int codigo = FpDFeSSL.HTTPResultCode();
+  if (codigo < 200 || codigo > 202)
+    throw EVexaDFeException("Http erro " + std::to_string(codigo) + ", baixando Certificado de " + url);
+  if (corpo.empty()) throw EVexaDFeException("Certificado obtido de " + url + " é inválido");
+
+  try {
+    FpDFeSSL.SetDadosPFX(corpo);
+    DescarregarCertificado();
+    CarregarCertificadoDeDadosPFX();
+  } catch (const std::exception&) {
+    throw EVexaDFeException("Certificado obtido de " + url + " é inválido");
+  }
+
+  if (!cnpjAtual.empty()) {
+    LerInfoCertificadoCarregado();
+    if (FpDadosCertificado.CNPJ != cnpjAtual)
+      throw EVexaDFeException("CNPJ do Certificado obtido de " + url + " é diferente do CNPJ atual");
+  }
+
+  if (!arquivo.empty()) {
+    // Written beside the old file and renamed over it, so the copy is never half-written.
+    fs::path destino(arquivo);
+    if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);
+    const fs::path temp = destino.string() + ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out.write(corpo.data(), static_cast<std::streamsize>(corpo.size()));
+      if (!out) throw EVexaDFeException("Falha ao gravar o certificado em " + arquivo);
+    }
+    fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, ec);
+    fs::rename(temp, destino, ec);
+    if (ec) throw EVexaDFeException("Falha ao gravar o certificado em " + arquivo);
+  }
+}
+
+void TDFeSSLCryptClass::CarregarCertificadoDeDadosPFX() {
+  throw EVexaDFeException("\"CarregarCertificadoDeDadosPFX\" não implementado em: " + ClassName());
+}
+
+void TDFeSSLCryptClass::CarregarCertificadoDeNumeroSerie() { NaoSuportado("CarregarCertificadoDeNumeroSerie"); }
+void TDFeSSLCryptClass::LerInfoCertificadoCarregado() {}
+
+void TDFeSSLCryptClass::Clear() {
+  FpDadosCertificado.Clear();
+  FpListaCertificados.Clear();
+}
+
+std::string TDFeSSLCryptClass::Versao() { return {}; }
+
+std::string TDFeSSLCryptClass::CalcHash(const std::string&, TSSLDgst, bool) { NaoSuportado("CalcHash"); }
+bool TDFeSSLCryptClass::ValidarHash(const std::string&, TSSLDgst, const std::string&, bool) {
+  NaoSuportado("ValidarHash");
+}
+
+void TDFeSSLCryptClass::DescarregarCertificado() {
+  Clear();
+  FpCertificadoLido = false;
+}
+
+std::string TDFeSSLCryptClass::SelecionarCertificado() { NaoSuportado("SelecionarCertificado"); }
+void TDFeSSLCryptClass::LerCertificadosStore() { NaoSuportado("LerCertificadosStore"); }
+bool TDFeSSLCryptClass::CarregarCertificadoPublico(const std::string&) {
+  NaoSuportado("CarregarCertificadoPublico");
+}
+
+X509* TDFeSSLCryptClass::GetCertificadoX509() { return nullptr; }
+EVP_PKEY* TDFeSSLCryptClass::GetChavePrivada() { return nullptr; }
+std::vector<X509*> TDFeSSLCryptClass::GetCadeiaX509() { return {}; }
+
+std::string TDFeSSLCryptClass::GetCertificadoDER() { return platform::CertificadoDER(GetCertificadoX509()); }
+
+void TDFeSSLCryptClass::CarregarCertificado() {
+  DescarregarCertificado();
+  Clear();
+  if (!FpDFeSSL.URLPFX().empty())
+    CarregarCertificadoDeURLPFX();
+  else if (!FpDFeSSL.DadosPFX().empty())
+    CarregarCertificadoDeDadosPFX();
+  else if (!FpDFeSSL.ArquivoPFX().empty())
+    CarregarCertificadoDeArquivoPFX();
+  else if (!FpDFeSSL.NumeroSerie().empty())
+    CarregarCertificadoDeNumeroSerie();
+  else
+    throw EVexaDFeException("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !");
+  LerInfoCertificadoCarregado();
+  FpCertificadoLido = true;
+}
+
+void TDFeSSLCryptClass::CarregarCertificadoSeNecessario() {
+  if (!FpCertificadoLido) CarregarCertificado();
+}
+
+void TDFeSSLCryptClass::CarregarCertificadoSeVazio() {
+  if (FpDadosCertificado.NumeroSerie.empty()) CarregarCertificadoSeNecessario();
+}
+
+TDateTime TDFeSSLCryptClass::GetCertDataVenc() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.DataVenc;
+}
+std::string TDFeSSLCryptClass::GetCertNumeroSerie() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.NumeroSerie;
+}
+std::string TDFeSSLCryptClass::GetCertSubjectName() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.SubjectName();
+}
+TSSLTipoCertificado TDFeSSLCryptClass::GetCertTipo() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.Tipo;
+}
+std::string TDFeSSLCryptClass::GetCertIssuerName() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.IssuerName();
+}
+std::string TDFeSSLCryptClass::GetCertCertificadora() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.Certificadora;
+}
+std::string TDFeSSLCryptClass::GetCertCNPJ() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.CNPJ;
+}
+std::string TDFeSSLCryptClass::GetCertRazaoSocial() {
+  CarregarCertificadoSeVazio();
+  return FpDadosCertificado.RazaoSocial;
+}
+
+// ---------------------------------------------------------------------------------------
+// TDFeSSLHttpClass
+
+TDFeSSLHttpClass::TDFeSSLHttpClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) { Clear(); }
+TDFeSSLHttpClass::~TDFeSSLHttpClass() = default;
+
+void TDFeSSLHttpClass::Clear() {
+  DataResp.clear();
+  DataReq.clear();
+  HeaderReq.Clear();
+  HeaderResp.Clear();
+  FpHTTPResultCode = 0;
+  FpInternalErrorCode = 0;
+  URL.clear();
+  Method.clear();
+  SoapAction.clear();
+  MimeType.clear();
+}
+
+void TDFeSSLHttpClass::ConfigConnection() {
+  DataResp.clear();
+  FpHTTPResultCode = 0;
+  FpInternalErrorCode = 0;
+}
+
+std::string TDFeSSLHttpClass::GetLastErrorDesc() { return {}; }
+void TDFeSSLHttpClass::Execute() { ConfigConnection(); }
+void TDFeSSLHttpClass::Abortar() {}
+
+void TDFeSSLHttpClass::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
+  Method = AMethod;
+  URL = AURL;
+  Execute();
+}
+
+std::string TDFeSSLHttpClass::Enviar(const std::string&, const std::string&, const std::string&, const std::string&,
+                                     const std::string&, bool) {
+  throw EVexaDFeException("Transporte HTTP não disponível em: " + ClassName());
+}
+
+// ---------------------------------------------------------------------------------------
+// TDFeSSLXmlSignClass
+
+TDFeSSLXmlSignClass::TDFeSSLXmlSignClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) {}
+TDFeSSLXmlSignClass::~TDFeSSLXmlSignClass() = default;
+
+std::string TDFeSSLXmlSignClass::Assinar(const std::string&, const std::string&, const std::string&,
+                                         const std::string&, const std::string&, const std::string&,
+                                         const std::string&, const std::string&) {
+  throw EVexaDFeException(ClassName() + ".Assinar, não implementado");
+}
+
+bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::string& MsgErro) {
+  MsgErro.clear();
+  throw EVexaDFeException("\"Validar\" não suportado em: " + ClassName());
+}
+
+bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string& MsgErro, const std::string&,
+                                              const std::string&, const std::string&, const std::string&,
+                                              const std::string&) {
+  MsgErro.clear();
+  throw EVexaDFeException("\"ValidarAssinatura\" não suportado em: " + ClassName());
+}
+
+// ---------------------------------------------------------------------------------------
+// TDFeSSL
+
+TDFeSSL::TDFeSSL() { Clear(); }
+
+TDFeSSL::~TDFeSSL() {
+  if (FSSLCryptClass) {
+    try {
+      FSSLCryptClass->DescarregarCertificado();
+    } catch (...) {
+    }
+  }
+  FSSLCryptClass.reset();
+  FSSLHttpClass.reset();
+  FSSLXmlSignClass.reset();
+}
+
+void TDFeSSL::Clear() {
+  FURLPFX.clear();
+  FArquivoPFX.clear();
+  FDadosPFX.clear();
+  FNumeroSerie.clear();
+  FSenha.clear();
+  FK.clear();
+  ProxyHost.clear();
+  ProxyPass.clear();
+  ProxyPort.clear();
+  ProxyUser.clear();
+  NameSpaceURI.clear();
+  SSLType = LT_TLSv1_2;
+  SSLDgst = dgstSHA1;
+  StoreLocation = slCurrentUser;
+  StoreName = "My";
+  TimeOut = 5000;
+  TimeOutPorThread = false;
+  UseCertificateHTTP = true;
+  FSSLCryptLib = cryNone;
+  FSSLHttpLib = httpNone;
+  FSSLXmlSignLib = xsNone;
+  FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
+  FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+  FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
+}
+
+void TDFeSSL::SetSSLCryptLib(TSSLCryptLib AValue) {
+  if (AValue == FSSLCryptLib) return;
+  if (AValue == cryCapicom)
+    throw EVexaDFeException("Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}");
+  if (FSSLCryptClass) {
+    try {
+      FSSLCryptClass->DescarregarCertificado();
+    } catch (...) {
+    }
+  }
+  FSSLCryptClass.reset();
+  switch (AValue) {
+    case cryOpenSSL:
+      FSSLCryptClass = std::make_unique<TDFeOpenSSL>(*this);
+      break;
+    case cryWinCrypt:
+      FSSLCryptClass = std::make_unique<TDFeWinCrypt>(*this);
+      break;
+    default:
+      FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
+      break;
+  }
+  FSSLCryptLib = AValue;
+}
+
+void TDFeSSL::SetSSLHttpLib(TSSLHttpLib AValue) {
+  if (AValue == FSSLHttpLib) return;
+  FSSLHttpClass.reset();
+  FSSLHttpLib = AValue;
+  // The transport workers plug in here; until then every selection holds the base worker.
+  FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+}
+
+void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib AValue) {
+  if (AValue == FSSLXmlSignLib) return;
+  switch (AValue) {
+    case xsXmlSec:
+      throw EVexaDFeException(
+          "Suporte a \"xsXmlSec\" foi desativado por compilação {$DEFINE DFE_SEM_OPENSSL} ou {$DEFINE DFE_SEM_XMLSEC}");
+    case xsMsXml:
+      throw EVexaDFeException("Suporte a \"xsMsXml\" foi desativado por compilação {$DEFINE DFE_SEM_MSXML}");
+    case xsMsXmlCapicom:
+      throw EVexaDFeException(
+          "Suporte a \"xsMsXmlCapicom\" disponível apenas em MSWINDOWS, e sem a diretiva de compilação {$DEFINE "
+          "DFE_SEM_MSXML}");
+    default:
+      break;
+  }
+  FSSLXmlSignClass.reset();
+  // The libxml2 signer plugs in here for xsLibXml2; until then the base worker refuses.
+  FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
+  FSSLXmlSignLib = AValue;
+}
+
+void TDFeSSL::DescarregarSeLido() {
+  if (CertificadoLido()) DescarregarCertificado();
+}
+
+void TDFeSSL::SetURLPFX(const std::string& AValue) {
+  if (AValue == FURLPFX) return;
+  FURLPFX = AValue;
+  if (AValue.empty()) return;
+  FNumeroSerie.clear();
+  FDadosPFX.clear();
+  DescarregarSeLido();
+}
+
+void TDFeSSL::SetArquivoPFX(const std::string& AValue) {
+  if (AValue == FArquivoPFX) return;
+  FArquivoPFX = AValue;
+  if (AValue.empty()) return;
+  FNumeroSerie.clear();
+  FDadosPFX.clear();
+  DescarregarSeLido();
+}
+
+void TDFeSSL::SetDadosPFX(const std::string& AValue) {
+  if (AValue == FDadosPFX) return;
+  FDadosPFX = AValue;
+  if (AValue.empty()) return;
+  FArquivoPFX.clear();
+  FURLPFX.clear();
+  FNumeroSerie.clear();
+  DescarregarSeLido();
+}
+
+void TDFeSSL::SetNumeroSerie(const std::string& AValue) {
+  if (AValue == FNumeroSerie) return;
+  FNumeroSerie = Trim(UpperCase(StringReplace(AValue, " ", "", true)));
+  if (AValue.empty()) return;
+  FArquivoPFX.clear();
+  FDadosPFX.clear();
+  FURLPFX.clear();
+  DescarregarSeLido();
+}
+
+std::string TDFeSSL::Senha() const { return Embaralhar(FSenha, FK); }
+
+void TDFeSSL::SetSenha(const std::string& AValue) {
+  if (!FK.empty() && Embaralhar(AValue, FK) == FSenha) return;
+  FK = ChaveDoRelogio();
+  FSenha = Embaralhar(AValue, FK);
+  DescarregarSeLido();
+}
+
+std::string TDFeSSL::DefaultStorePath() {
+  if (const char* e = std::getenv("QUORVANE_CERT_STORE"); e && *e) return e;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/quorvane/certificados";
+  const char* h = std::getenv("HOME");
+  return std::string(h && *h ? h : ".") + "/.local/share/quorvane/certificados";
+}
+
+std::string TDFeSSL::PastaStore() const {
+  std::string base = StorePath.empty() ? DefaultStorePath() : StorePath;
+  if (StoreName.empty()) return base;
+  if (!base.empty() && base.back() != '/') base += '/';
+  return base + StoreName;
+}
+
+bool TDFeSSL::CertificadoLido() const { return FSSLCryptClass && FSSLCryptClass->CertificadoLido(); }
+
+X509* TDFeSSL::CertificadoX509() { return FSSLCryptClass->GetCertificadoX509(); }
+EVP_PKEY* TDFeSSL::ChavePrivada() { return FSSLCryptClass->GetChavePrivada(); }
+std::vector<X509*> TDFeSSL::CadeiaX509() { return FSSLCryptClass->GetCadeiaX509(); }
+std::string TDFeSSL::CertPFXData() { return FSSLCryptClass->GetCertPFXData(); }
+
+void TDFeSSL::CarregarCertificado() { FSSLCryptClass->CarregarCertificado(); }
+void TDFeSSL::CarregarCertificadoSeNecessario() {
+  if (!CertificadoLido()) CarregarCertificado();
+}
+void TDFeSSL::DescarregarCertificado() {
+  if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
+}
+
+bool TDFeSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64) {
+  DescarregarCertificado();
+  if (DadosX509Base64.empty()) return false;
+  return FSSLCryptClass->CarregarCertificadoPublico(DadosX509Base64);
+}
+
+std::string TDFeSSL::SelecionarCertificado() {
+  const std::string serie = FSSLCryptClass->SelecionarCertificado();
+  if (!serie.empty()) CarregarCertificado();
+  return serie;
+}
+
+void TDFeSSL::LerCertificadosStore() { FSSLCryptClass->LerCertificadosStore(); }
+
+void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
+  const std::string doc = OnlyNumber(CNPJDocumento);
+  if (doc.size() != 14) return;
+  const std::string cert = OnlyNumber(CertCNPJ());
+  if (cert.size() != 14) return;
+  if (!ValidarCNPJDigitos(doc)) throw EVexaDFeException::CreateDef("Erro CNPJ Documento: CNPJ inválido.");
+  if (doc.compare(0, 8, cert, 0, 8) != 0)
+    throw EVexaDFeException::CreateDef("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+}
+
+// --- XML signature and validation
+
+std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                             const std::string& infElement, const std::string& SignatureNode,
+                             const std::string& SelectionNamespaces, const std::string& IdSignature,
+                             const std::string& IdAttr, const std::string& IdSignatureValue) {
+  const std::string declaracao = DeclaraUTF8(ConteudoXML) ? DeclaracaoXML(ConteudoXML) : std::string();
+  if (AntesDeAssinar) {
+    std::string copia = ConteudoXML;
+    AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
+    if (copia != ConteudoXML) return copia;
+  }
+  std::string assinado = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
+                                                   SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
+  if (!declaracao.empty()) {
+    const std::string atual = DeclaracaoXML(assinado);
+    if (atual.empty())
+      assinado = declaracao + assinado;
+    else if (atual != declaracao)
+      assinado.replace(assinado.find(atual), atual.size(), declaracao);
+  }
+  return assinado;
+}
+
+bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
+  MsgErro.clear();
+  if (ArqSchema.empty()) throw EVexaDFeException("Arquivo de Schema não especificado");
+  std::error_code ec;
+  if (!std::filesystem::exists(ArqSchema, ec))
+    throw EVexaDFeException("Arquivo \r\n" + ArqSchema + "\r\nNão encontrado");
+  return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                  const std::string& infElement, const std::string& SignatureNode,
+                                  const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                  const std::string& IdAttr) {
+  MsgErro.clear();
+  return FSSLXmlSignClass->VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode,
+                                               SelectionNamespaces, IdSignature, IdAttr);
+}
+
+// --- digests and signatures
+
+std::string TDFeSSL::CalcHashBytes(const std::string& Dados, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                                   bool Assina) {
+  if (Dados.empty()) throw EVexaDFeException("Stream vazio");
+  const std::string bin = FSSLCryptClass->CalcHash(Dados, Digest, Assina);
+  switch (ModoSaida) {
+    case outHexa:
+      return ParaHexa(bin);
+    case outBase64:
+      return Trim(platform::Base64Encode(bin));
+    default:
+      return bin;
+  }
+}
+
+std::string TDFeSSL::CalcHash(const std::string& BinaryString, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                              bool Assina) {
+  return CalcHashBytes(BinaryString, Digest, ModoSaida, Assina);
+}
+
+std::string TDFeSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida, bool Assina) {
+  if (!AStream) throw EVexaDFeException("Stream inválido");
+  AStream.seekg(0);
+  return CalcHashBytes(LerTudo(AStream), Digest, ModoSaida, Assina);
+}
+
+std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
+                              TSSLHashOutput ModoSaida, bool Assina) {
+  return CalcHashBytes(JuntarLinhas(AStringList), Digest, ModoSaida, Assina);
+}
+
+std::string TDFeSSL::CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest, TSSLHashOutput ModoSaida,
+                                     bool Assina) {
+  std::ifstream in(NomeArquivo, std::ios::binary);
+  if (!in) throw EVexaDFeException("Arquivo: " + NomeArquivo + " não encontrado");
+  return CalcHashBytes(LerTudo(in), Digest, ModoSaida, Assina);
+}
+
+bool TDFeSSL::ValidarHashBytes(const std::string& Dados, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
+  if (Dados.empty()) throw EVexaDFeException("Stream vazio");
+  if (Hash.empty()) throw EVexaDFeException("Hash vazio");
+  return FSSLCryptClass->ValidarHash(Dados, Digest, Hash, Assinado);
+}
+
+bool TDFeSSL::ValidarHash(const std::string& SourceString, TSSLDgst Digest, const std::string& Hash,
+                          bool Assinado) {
+  return ValidarHashBytes(SourceString, Digest, Hash, Assinado);
+}
+
+bool TDFeSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
+  if (!AStream) throw EVexaDFeException("Stream inválido");
+  AStream.seekg(0);
+  return ValidarHashBytes(LerTudo(AStream), Digest, Hash, Assinado);
+}
+
+bool TDFeSSL::ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, const std::string& Hash,
+                          bool Assinado) {
+  return ValidarHashBytes(JuntarLinhas(AStringList), Digest, Hash, Assinado);
+}
+
+std::string TDFeSSL::CalcHMAC(const std::string& BinaryString, const std::string& AKey, TSSLDgst Digest) {
+  constexpr size_t kBloco = 64;
+  const std::string chave = AKey.size() > kBloco ? FSSLCryptClass->CalcHash(AKey, Digest, false) : AKey;
+  std::string ipad(kBloco, '\x36'), opad(kBloco, '\x5C');
+  for (size_t i = 0; i < chave.size() && i < kBloco; ++i) {
+    ipad[i] = static_cast<char>(ipad[i] ^ chave[i]);
+    opad[i] = static_cast<char>(opad[i] ^ chave[i]);
+  }
+  const std::string interno = FSSLCryptClass->CalcHash(ipad + BinaryString, Digest, false);
+  return FSSLCryptClass->CalcHash(opad + interno, Digest, false);
+}
+
+// --- HTTP
+
+void TDFeSSL::VerificarHttpDisponivel() const {
+  if (FSSLHttpLib != httpNone)
+    throw EVexaDFeException("Transporte HTTP não disponível nesta versão (SSLHttpLib selecionada sem implementação)");
+}
+
+void TDFeSSL::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
+  VerificarHttpDisponivel();
+  FSSLHttpClass->HTTPMethod(AMethod, AURL);
+}
+
+std::string TDFeSSL::HTTPGet(const std::string& AURL) {
+  VerificarHttpDisponivel();
+  FSSLHttpClass->Clear();
+  FSSLHttpClass->HTTPMethod("GET", AURL);
+  return FSSLHttpClass->DataResp;
+}
+
+std::string TDFeSSL::HTTPPost(const std::string& ADataToSend, const std::string& AURL) {
+  VerificarHttpDisponivel();
+  FSSLHttpClass->Clear();
+  FSSLHttpClass->DataReq = ADataToSend;
+  FSSLHttpClass->HTTPMethod("POST", AURL);
+  return FSSLHttpClass->DataResp;
+}
+
+std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
+                            const std::string& AMimeType, const std::string& AAuthorizationHeader,
+                            bool AValidateReturnCode) {
+  VerificarHttpDisponivel();
+  if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
+  const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
+  std::lock_guard<std::mutex> trava(FHttpSendCriticalSection);
+  return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
+}
+
+}  // namespace vexa
