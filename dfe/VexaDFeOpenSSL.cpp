@@ -64,6 +64,14 @@ void TDFeOpenSSL::AssumirConteudo(platform::TConteudoPfx&& conteudo) {
   GetCertInfo(FConteudo.Certificado.get());
 }
 
+std::string TDFeOpenSSL::GetCertPFXData() {
+  if (!FpDFeSSL.DadosPFX().empty()) return FpDFeSSL.DadosPFX();
+  GetCertificadoX509();
+  if (!FConteudo.Chave) throw EVexaDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
+  return platform::ExportarPfx(FConteudo.Certificado.get(), FConteudo.Chave.get(), GetCadeiaX509(),
+                               FpDFeSSL.Senha());
+}
+
 void TDFeOpenSSL::CarregarCertificadoDeDadosPFX() {
   platform::TConteudoPfx conteudo;
   if (platform::AbrirPfx(FpDFeSSL.DadosPFX(), FpDFeSSL.Senha(), conteudo) != platform::TResultadoPfx::Ok)

@@ -20,6 +20,9 @@ public:
 
   std::string ClassName() const override { return "TDFeOpenSSL"; }
 
+  // The facade's DadosPFX, or (certificate from the folder store) the loaded certificate,
+  // key and chain exported as PFX with the facade's password.
+  std::string GetCertPFXData() override;
   void CarregarCertificadoDeDadosPFX() override;
   void Clear() override;
   std::string Versao() override;

@@ -14,23 +14,12 @@
 #include "VexaCertStore.hpp"
 #include "VexaDFeOpenSSL.hpp"
 #include "VexaDFeWinCrypt.hpp"
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
 
 namespace {
-
-// Self-inverse byte scrambler: each byte XOR the key byte at the same position (key
-// repeated); a byte equal to its key byte stays as it is.
-std::string Embaralhar(const std::string& AString, const std::string& StrChave) {
-  if (AString.empty() || StrChave.empty()) return AString;
-  std::string r = AString;
-  for (size_t i = 0; i < r.size(); ++i) {
-    const char k = StrChave[i % StrChave.size()];
-    if (r[i] != k) r[i] = static_cast<char>(r[i] ^ k);
-  }
-  return r;
-}
 
 // Nine digits of the local time of day: hours, minutes, seconds, milliseconds.
 std::string ChaveDoRelogio() {
@@ -586,12 +575,12 @@ void TDFeSSL::SetNumeroSerie(const std::string& AValue) {
   DescarregarSeLido();
 }
 
-std::string TDFeSSL::Senha() const { return Embaralhar(FSenha, FK); }
+std::string TDFeSSL::Senha() const { return StrCrypt(FSenha, FK); }
 
 void TDFeSSL::SetSenha(const std::string& AValue) {
-  if (!FK.empty() && Embaralhar(AValue, FK) == FSenha) return;
+  if (!FK.empty() && StrCrypt(AValue, FK) == FSenha) return;
   FK = ChaveDoRelogio();
-  FSenha = Embaralhar(AValue, FK);
+  FSenha = StrCrypt(AValue, FK);
   DescarregarSeLido();
 }
 

@@ -1,0 +1,1 @@
+quorvane_bench(dfe_rsa_sign DEPS vexa_dfe)
