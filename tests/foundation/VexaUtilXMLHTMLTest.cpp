@@ -1,0 +1,138 @@
+#include "VexaUtil.XMLHTML.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vexa;
+
+TEST(XMLHTML, ParseTextDecodes) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"a &amp;lt; b", "a < b"},            // "&amp;" goes first: escaped twice comes out as markup
+      {"&lt;x&gt;", "<x>"},
+      {"&#233;", "&#233;"},                 // outside the table: left as it is
+      {"&Aacute;", "Á"},
+      {"&quot;a&quot; &#39;b&apos; &#45;", "\"a\" 'b' -"},
+      {"&ccedil;&atilde;o &Ccedil;&Atilde;O", "ção ÇÃO"},
+      {"&AMP;", "&AMP;"},                   // case-sensitive
+      {"&lt;Nfse&gt;&lt;Numero&gt;1&lt;/Numero&gt;&lt;/Nfse&gt;", "<Nfse><Numero>1</Numero></Nfse>"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseText(c.in), c.out) << c.in;
+  EXPECT_EQ(ParseText("S\xE3o &amp; cia", true, false), "São & cia");  // Windows-1252 bytes
+  EXPECT_EQ(ParseText("São &amp; cia", true, false), "São & cia");      // already UTF-8
+}
+
+TEST(XMLHTML, ParseTextEncodes) {
+  EXPECT_EQ(ParseText("a&b<c>d\"e'f", false), "a&amp;b&lt;c&gt;d&quot;e&#39;f");
+  EXPECT_EQ(ParseText("&lt;", false), "&amp;lt;");  // the ampersand first, entities written once
+  EXPECT_EQ(ParseText("ação", false, false), "ação");
+  EXPECT_EQ(ParseText(ParseText("<a b='1'>&</a>", false)), "<a b='1'>&</a>");
+}
+
+TEST(XMLHTML, Declarations) {
+  const std::string utf8 = CUTF8DeclaracaoXML;
+  EXPECT_EQ(utf8, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  EXPECT_FALSE(XmlEhUTF8("<a/>"));
+  EXPECT_FALSE(XmlEhUTF8(std::string(45, ' ') + utf8));  // "utf-8" beyond character 50
+  EXPECT_FALSE(XmlEhUTF8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>"));
+  EXPECT_TRUE(XmlEhUTF8("<?XML VERSION=\"1.0\" ENCODING=\"UTF-8\"?><a/>"));
+  EXPECT_FALSE(XmlEhUTF8("<?xml version=\"1.0\" utf-8 encoding=\"x\"?>"));
+
+  const std::string iso = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>ç</a>";
+  EXPECT_EQ(ConverteXMLtoUTF8(iso), utf8 + "<a>ç</a>");
+  EXPECT_EQ(ConverteXMLtoUTF8(utf8 + "<a/>"), utf8 + "<a/>");
+  EXPECT_EQ(ConverteANSItoUTF8("sem marcação"), "sem marcação");
+  EXPECT_EQ(ConverteANSItoUTF8(iso), utf8 + "<a>ç</a>");
+  EXPECT_EQ(ConverteANSItoUTF8("<a>Łódź</a>"), utf8 + "<a>Lódz</a>");
+
+  EXPECT_EQ(ObtemDeclaracaoXML("x<?pi a?>y<?b?>"), "<?pi a?>");
+  EXPECT_EQ(ObtemDeclaracaoXML("<?xml"), "");
+  EXPECT_EQ(ObtemDeclaracaoXML("?><?x"), "");
+  const std::string two = "<?a?><r><?a?><?b?></r>";
+  EXPECT_EQ(RemoverDeclaracaoXML(two), "<r><?a?><?b?></r>");
+  EXPECT_EQ(RemoverDeclaracaoXML(two, true), "<r><?b?></r>");
+  EXPECT_EQ(RemoverDeclaracaoXML("<r/>"), "<r/>");
+
+  EXPECT_EQ(InserirDeclaracaoXMLSeNecessario("<r/>"), utf8 + "<r/>");
+  EXPECT_EQ(InserirDeclaracaoXMLSeNecessario("<?pi?><r/>"), "<?pi?><r/>");
+  EXPECT_EQ(InserirDeclaracaoXMLSeNecessario("<r/>", "<xml?>"), "<r/>");
+  EXPECT_EQ(InserirDeclaracaoXMLSeNecessario("<r/>", "<?x?>"), "<?x?><r/>");
+}
+
+TEST(XMLHTML, SeparaDados) {
+  struct Case {
+    const char* text;
+    const char* key;
+    bool keep, prefix, ignoreCase;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"<a><b>1</b></a>", "b", false, true, true, "1"},
+      {"<a><b>1</b></a>", "b", true, true, true, "<b>1</b>"},
+      {"<a><b>1</b></a>", "B", false, true, true, "1"},
+      {"<a><b>1</b></a>", "B", false, true, false, ""},
+      {"<ns2:Nfse>x</ns2:Nfse>", "Nfse", false, true, true, "x"},
+      {"<ns2:Nfse>x</ns2:Nfse>", "Nfse", true, true, true, "<ns2:Nfse>x</ns2:Nfse>"},
+      {"<ns2:Nfse>x</ns2:Nfse>", "Nfse", false, false, true, ""},
+      {"<bb>2</bb><b>1</b>", "b", false, true, true, "1"},
+      {"<b/>", "b", false, true, true, ""},
+      {"<b attr=\"v\">Ção</b>", "B", false, true, true, "Ção"},
+      {"</b><b>late</b>", "b", false, true, true, ""},  // closing tag searched from the start
+      {"<b>only open", "b", false, true, true, ""},
+      {"", "b", false, true, true, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SeparaDados(c.text, c.key, c.keep, c.prefix, c.ignoreCase), c.out) << c.text << " / " << c.key;
+}
+
+TEST(XMLHTML, TagsAndStripping) {
+  std::string tag;
+  int pos = -1;
+  AcharProximaTag("a < b <I>x</i>", 1, tag, pos);
+  EXPECT_EQ(tag, "<i>");
+  EXPECT_EQ(pos, 7);
+  AcharProximaTag("a < b <I>x</i>", 8, tag, pos);
+  EXPECT_EQ(tag, "</i>");
+  EXPECT_EQ(pos, 11);
+  AcharProximaTag("no tags < here", 1, tag, pos);
+  EXPECT_EQ(tag, "");
+  EXPECT_EQ(pos, 0);
+
+  EXPECT_EQ(StripHTML("<p>Olá <b>mundo</b></p>"), "Olá mundo");
+  EXPECT_EQ(StripHTML("a < b"), "a < b");
+  EXPECT_EQ(StripHTML("x &amp; <br/>y"), "x &amp; y");
+  EXPECT_EQ(StripHTML("a < b <i>c</i>"), "a < b c");
+}
+
+TEST(XMLHTML, ReverterFiltroTextoXML) {
+  EXPECT_EQ(ReverterFiltroTextoXML("&amp;lt;"), "<");
+  EXPECT_EQ(ReverterFiltroTextoXML("<![CDATA[x]]>"), "x");
+  EXPECT_EQ(ReverterFiltroTextoXML("  <![CDATA[ &amp; ]]> "), "&amp;");
+  EXPECT_EQ(ReverterFiltroTextoXML("&#x41;&#xE9;"), "Aé");
+  EXPECT_EQ(ReverterFiltroTextoXML("a&#x0D;b"), "a\rb");
+  EXPECT_EQ(ReverterFiltroTextoXML("a&#xD;b"), "ab");
+  EXPECT_EQ(ReverterFiltroTextoXML("a&#xZZ;b"), "aZZb");
+  EXPECT_EQ(ReverterFiltroTextoXML("a&#x41"), "aA");
+  EXPECT_EQ(ReverterFiltroTextoXML("&#x41;-&#x41;"), "A-A");
+  EXPECT_EQ(ReverterFiltroTextoXML(" &quot;q&quot; &#39;s&#39; "), "\"q\" 's'");
+}
+
+TEST(XMLHTML, DecodeHTMLEntities) {
+  struct Case { const char* in; const char* out; };
+  const Case cases[] = {
+      {"&eacute;&#233;&#xE9;&#XE9;", "éééé"},
+      {"A & B", "A & B"},
+      {"&nbsp;", " "},
+      {"&bogus;", "&bogus;"},
+      {"&euro;&copy;&#39;", "€©'"},
+      {"&#;&#x;&;", "&#;&#x;&;"},
+      {"&#12a;", "&#12a;"},
+      {"&#x1F600;", "😀"},
+      {"&#xD800;&#99999999;&#0;", "&#xD800;&#99999999;&#0;"},
+      {"a & b; c", "a & b; c"},
+      {"&EACUTE;", "&EACUTE;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeHTMLEntities(c.in), c.out) << c.in;
+  EXPECT_EQ(GetNamedEntity("&Uuml;"), "Ü");
+  EXPECT_EQ(GetNamedEntity("&uuml"), "&uuml");
+}
