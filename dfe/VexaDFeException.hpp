@@ -1,4 +1,6 @@
-// The exception of the fiscal-document stack (framework, NFS-e component, providers).
+// The exceptions of the fiscal-document stack. EVexaDFeException itself lives with the
+// library's base classes (the document model's catalogue raises it too); this unit adds
+// its descendant for certificates whose key cannot be exported.
 #pragma once
 
 #include <string>
@@ -6,18 +8,6 @@
 #include "VexaBase.hpp"
 
 namespace vexa {
-
-// Raised for misuse, configuration faults and failures of signing, transport and parsing.
-// Carries only the message text.
-class EVexaDFeException : public EVexaException {
-public:
-  // The message passes through VexaStr (which keeps it as it is).
-  explicit EVexaDFeException(const std::string& Msg);
-  // The message is taken as it is; Dummy only tells the two forms apart.
-  EVexaDFeException(const std::string& Msg, int Dummy);
-
-  static EVexaDFeException CreateDef(const std::string& Msg) { return EVexaDFeException(Msg, 0); }
-};
 
 // The certificate's private key cannot be exported.
 class EVexaDFeExceptionNoPrivateKey : public EVexaDFeException {

@@ -45,6 +45,9 @@ public:
 class EVexaDFeException : public EVexaException {
 public:
   using EVexaException::EVexaException;
+  // The message taken as it is (already complete); Dummy only tells the forms apart.
+  EVexaDFeException(const std::string& Msg, int /*Dummy*/) : EVexaException(Msg) {}
+  static EVexaDFeException CreateDef(const std::string& Msg) { return EVexaDFeException(Msg, 0); }
 };
 
 // The NFS-e component's exception class (also raised by the municipality catalogue).
