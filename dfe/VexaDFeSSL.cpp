@@ -16,6 +16,8 @@
 #include "VexaDFeWinCrypt.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaValidador.hpp"
 
 namespace vexa {
 
@@ -45,57 +47,24 @@ std::string ParaHexa(const std::string& bin) {
   return r;
 }
 
-// The XML declaration: from the first "<?" to the following "?>", or empty.
-std::string DeclaracaoXML(const std::string& xml) {
-  const size_t i = xml.find("<?");
-  if (i == std::string::npos) return {};
-  const size_t f = xml.find("?>", i);
-  if (f == std::string::npos) return {};
-  return xml.substr(i, f + 2 - i);
-}
-
-// "encoding" and, after it, "utf-8" within the first 50 characters (any case).
-bool DeclaraUTF8(const std::string& xml) {
-  const std::string inicio = LowerCase(Copy(xml, 1, 50));
-  const size_t e = inicio.find("encoding");
-  return e != std::string::npos && inicio.find("utf-8", e) != std::string::npos;
-}
-
 std::string LerTudo(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole stream from position 0.
+std::string LerStream(TStream* AStream) {
+  if (!AStream) throw EVexaDFeException("Stream inválido");
+  if (AStream->Size() <= 0) throw EVexaDFeException("Stream vazio");
+  std::string r(static_cast<size_t>(AStream->Size()), '\0');
+  AStream->SetPosition(0);
+  r.resize(AStream->Read(r.data(), r.size()));
+  return r;
 }
 
 std::string JuntarLinhas(const std::vector<std::string>& linhas) {
   std::string r;
   for (const auto& l : linhas) r += l + "\r\n";
   return r;
-}
-
-bool ValidarCNPJDigitos(const std::string& cnpj) {
-  if (cnpj.size() != 14 || cnpj.find_first_not_of("0123456789") != std::string::npos) return false;
-  if (cnpj.find_first_not_of(cnpj[0]) == std::string::npos) return false;
-  auto dv = [&](int n) {
-    int soma = 0, peso = 2;
-    for (int i = n - 1; i >= 0; --i) {
-      soma += (cnpj[static_cast<size_t>(i)] - '0') * peso;
-      peso = peso == 9 ? 2 : peso + 1;
-    }
-    int r = soma % 11;
-    return r < 2 ? 0 : 11 - r;
-  };
-  return dv(12) == cnpj[12] - '0' && dv(13) == cnpj[13] - '0';
-}
-
-bool ValidarCPFDigitos(const std::string& cpf) {
-  if (cpf.size() != 11 || cpf.find_first_not_of("0123456789") != std::string::npos) return false;
-  if (cpf.find_first_not_of(cpf[0]) == std::string::npos) return false;
-  auto dv = [&](int n) {
-    int soma = 0;
-    for (int i = 0; i < n; ++i) soma += (cpf[static_cast<size_t>(i)] - '0') * (n + 1 - i);
-    int r = (soma * 10) % 11;
-    return r == 10 ? 0 : r;
-  };
-  return dv(9) == cpf[9] - '0' && dv(10) == cpf[10] - '0';
 }
 
 }  // namespace
@@ -125,7 +94,7 @@ std::string GetCNPJFromSubjectName(const std::string& SubjectName) {
   const size_t dp = SubjectName.find(':', p + 3);
   if (dp == std::string::npos) return {};
   const std::string numero = OnlyNumber(SubjectName.substr(dp + 1, 14));
-  if (ValidarCNPJDigitos(numero) || ValidarCPFDigitos(numero)) return numero;
+  if (!numero.empty() && (ValidarCNPJ(numero).empty() || ValidarCPF(numero).empty())) return numero;
   return {};
 }
 
@@ -632,7 +601,8 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
   if (doc.size() != 14) return;
   const std::string cert = OnlyNumber(CertCNPJ());
   if (cert.size() != 14) return;
-  if (!ValidarCNPJDigitos(doc)) throw EVexaDFeException::CreateDef("Erro CNPJ Documento: CNPJ inválido.");
+  if (const std::string erro = ValidarCNPJ(doc); !erro.empty())
+    throw EVexaDFeException::CreateDef("Erro CNPJ Documento: " + erro);
   if (doc.compare(0, 8, cert, 0, 8) != 0)
     throw EVexaDFeException::CreateDef("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
 }
@@ -643,7 +613,7 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
                              const std::string& infElement, const std::string& SignatureNode,
                              const std::string& SelectionNamespaces, const std::string& IdSignature,
                              const std::string& IdAttr, const std::string& IdSignatureValue) {
-  const std::string declaracao = DeclaraUTF8(ConteudoXML) ? DeclaracaoXML(ConteudoXML) : std::string();
+  const std::string declaracao = XmlEhUTF8(ConteudoXML) ? ObtemDeclaracaoXML(ConteudoXML) : std::string();
   if (AntesDeAssinar) {
     std::string copia = ConteudoXML;
     AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
@@ -652,7 +622,7 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
   std::string assinado = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
                                                    SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
   if (!declaracao.empty()) {
-    const std::string atual = DeclaracaoXML(assinado);
+    const std::string atual = ObtemDeclaracaoXML(assinado);
     if (atual.empty())
       assinado = declaracao + assinado;
     else if (atual != declaracao)
@@ -700,10 +670,8 @@ std::string TDFeSSL::CalcHash(const std::string& BinaryString, TSSLDgst Digest, 
   return CalcHashBytes(BinaryString, Digest, ModoSaida, Assina);
 }
 
-std::string TDFeSSL::CalcHash(std::istream& AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida, bool Assina) {
-  if (!AStream) throw EVexaDFeException("Stream inválido");
-  AStream.seekg(0);
-  return CalcHashBytes(LerTudo(AStream), Digest, ModoSaida, Assina);
+std::string TDFeSSL::CalcHash(TStream* AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida, bool Assina) {
+  return CalcHashBytes(LerStream(AStream), Digest, ModoSaida, Assina);
 }
 
 std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
@@ -729,10 +697,8 @@ bool TDFeSSL::ValidarHash(const std::string& SourceString, TSSLDgst Digest, cons
   return ValidarHashBytes(SourceString, Digest, Hash, Assinado);
 }
 
-bool TDFeSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
-  if (!AStream) throw EVexaDFeException("Stream inválido");
-  AStream.seekg(0);
-  return ValidarHashBytes(LerTudo(AStream), Digest, Hash, Assinado);
+bool TDFeSSL::ValidarHash(TStream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado) {
+  return ValidarHashBytes(LerStream(AStream), Digest, Hash, Assinado);
 }
 
 bool TDFeSSL::ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, const std::string& Hash,

@@ -15,6 +15,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaDFeException.hpp"
+#include "VexaStreams.hpp"
 
 namespace vexa {
 
@@ -333,8 +334,8 @@ public:
   // (upper-case), Base64 (no line breaks) or binary.
   std::string CalcHash(const std::string& BinaryString, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
                        bool Assina = false);
-  std::string CalcHash(std::istream& AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa,
-                       bool Assina = false);
+  // The stream is read whole from position 0; nullptr raises "Stream inválido".
+  std::string CalcHash(TStream* AStream, TSSLDgst Digest, TSSLHashOutput ModoSaida = outHexa, bool Assina = false);
   // A string list is hashed as its lines, each followed by CR LF.
   std::string CalcHash(const std::vector<std::string>& AStringList, TSSLDgst Digest,
                        TSSLHashOutput ModoSaida = outHexa, bool Assina = false);
@@ -342,7 +343,7 @@ public:
                               bool Assina = false);
   // Hash is a binary digest (compared exactly) or, with Assinado, a binary RSA signature.
   bool ValidarHash(const std::string& SourceString, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
-  bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
+  bool ValidarHash(TStream* AStream, TSSLDgst Digest, const std::string& Hash, bool Assinado = false);
   bool ValidarHash(const std::vector<std::string>& AStringList, TSSLDgst Digest, const std::string& Hash,
                    bool Assinado = false);
   // HMAC with a 64-byte block for every digest; binary result.

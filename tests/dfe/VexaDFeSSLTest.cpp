@@ -183,8 +183,10 @@ TEST(DFeSSL, CalcHashOutputForms) {
     EXPECT_EQ(Msg([&] { ssl.CalcHash(std::string(), dgstSHA1); }), "Stream vazio");
     std::vector<std::string> lista{"a", "b"};
     EXPECT_EQ(ssl.CalcHash(lista, dgstSHA1), ssl.CalcHash(std::string("a\r\nb\r\n"), dgstSHA1));
-    std::istringstream stream("abc");
-    EXPECT_EQ(ssl.CalcHash(stream, dgstSHA1), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    TMemoryStream stream;
+    stream.WriteBuffer("abc", 3);  // read from position 0 whatever the current position
+    EXPECT_EQ(ssl.CalcHash(&stream, dgstSHA1), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(Msg([&] { ssl.CalcHash(static_cast<TStream*>(nullptr), dgstSHA1); }), "Stream inválido");
   }
   TDFeSSL win;
   win.SetSSLCryptLib(cryWinCrypt);
