@@ -17,7 +17,7 @@ std::string_view FindResource(std::string_view Name);
 // Whether a resource of that name exists (it may still be empty).
 bool ResourceExists(std::string_view Name);
 
-// Names of every embedded resource, in alphabetical order.
+// Names of every embedded resource, in the order of their file names.
 std::vector<std::string> ResourceNames();
 
 namespace detail {
