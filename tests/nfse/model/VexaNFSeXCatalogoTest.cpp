@@ -337,3 +337,17 @@ TEST(CatalogoNFSe, EmbeddedProviderSectionsServeTheirMunicipalities) {
   EXPECT_EQ(s.Producao.Get("Recepcionar"), "http://e-gov.betha.com.br/e-nota-contribuinte-ws/nfseWS");
   EXPECT_EQ(s.Homologacao.Get("Recepcionar"), "http://e-gov.betha.com.br/e-nota-contribuinte-test-ws/nfseWS");
 }
+
+TEST(CatalogoNFSe, CommittedCatalogueIsWhatTheGeneratorWrites) {
+  QV_REQUIRE_SHARED("data/providers-public.csv");
+  testsupport::TempDir dir;
+  const auto out = dir / "VexaNFSeXServicos.ini";
+  const auto src = testsupport::SourceDir();
+  std::string output;
+  const std::string cmd = "python3 '" + (src / "tools" / "gen_catalogo_municipios.py").string() + "' --data '" +
+                          (testsupport::SharedDir() / "data").string() + "' --out '" + out.string() + "'";
+  ASSERT_EQ(testsupport::RunCommand(cmd, &output), 0) << output;
+  EXPECT_TRUE(testsupport::ReadFile(out) ==
+              testsupport::ReadFile(src / "resources" / "data" / "VexaNFSeXServicos.ini"))
+      << "resources/data/VexaNFSeXServicos.ini differs from the generator's output: run the generator";
+}
