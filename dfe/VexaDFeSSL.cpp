@@ -23,19 +23,6 @@ namespace vexa {
 
 namespace {
 
-// Nine digits of the local time of day: hours, minutes, seconds, milliseconds.
-std::string ChaveDoRelogio() {
-  using namespace std::chrono;
-  const auto agora = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(agora);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  const int ms = static_cast<int>(duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-  return buf;
-}
-
 std::string ParaHexa(const std::string& bin) {
   static const char* d = "0123456789ABCDEF";
   std::string r;
@@ -68,6 +55,18 @@ std::string JuntarLinhas(const std::vector<std::string>& linhas) {
 }
 
 }  // namespace
+
+std::string GerarChaveSenha() {
+  using namespace std::chrono;
+  const auto agora = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(agora);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const int ms = static_cast<int>(duration_cast<milliseconds>(agora.time_since_epoch()).count() % 1000);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+  return buf;
+}
 
 std::string SSLDgstToStr(TSSLDgst d) {
   static const char* nomes[] = {"dgstMD2", "dgstMD4", "dgstMD5", "dgstRMD160",
@@ -548,7 +547,7 @@ std::string TDFeSSL::Senha() const { return StrCrypt(FSenha, FK); }
 
 void TDFeSSL::SetSenha(const std::string& AValue) {
   if (!FK.empty() && StrCrypt(AValue, FK) == FSenha) return;
-  FK = ChaveDoRelogio();
+  FK = GerarChaveSenha();
   FSenha = StrCrypt(AValue, FK);
   DescarregarSeLido();
 }

@@ -35,6 +35,10 @@ enum TSSLType : uint8_t { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_T
 // Enumerator names, as used in messages ("dgstSHA1", "cryWinCrypt", ...).
 std::string SSLDgstToStr(TSSLDgst d);
 
+// A key for scrambling a password in memory (StrCrypt): nine digits of the local time of
+// day (hours, minutes, seconds, milliseconds), so each password change has a new key.
+std::string GerarChaveSenha();
+
 class TDFeSSL;
 
 // ---------------------------------------------------------------------------------------
