@@ -443,3 +443,32 @@ TEST(DFeSSLCertificates, LocalCopyOfADownloadIsUsedWhileValid) {
   EXPECT_EQ(ssl.CertCNPJ(), "11222333000181");
   EXPECT_EQ(testsupport::ReadFile(local), C().empresa.PfxBytes);
 }
+
+TEST(DFeSSLCertificates, ExpiringLocalCopyIsRefreshedAtMostOncePerDay) {
+  testsupport::TempDir tmp;
+  TestCertOptions o;
+  o.Days = 10;  // 15 days or fewer left
+  const TestCert curto = MakeTestCert(tmp.path(), "curto", o);
+  const fs::path local = tmp / "baixado.pfx";
+  fs::copy_file(curto.PfxFile, local);
+
+  auto carregar = [&] {
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLHttpLib(httpWinHttp);
+    ssl.SetArquivoPFX(local.string());
+    ssl.SetURLPFX("https://127.0.0.1:1/cert.pfx");
+    ssl.SetSenha("1234");
+    ssl.UseCertificateHTTP = true;
+    std::string erro = Msg([&] { ssl.CarregarCertificado(); });
+    EXPECT_TRUE(ssl.UseCertificateHTTP);  // restored also when the download fails
+    return erro;
+  };
+  // Written today: kept, nothing downloaded.
+  EXPECT_EQ(carregar(), "(no exception)");
+  // Written two days ago: a download is attempted (nothing listens there, so it fails)
+  // and the local file stays.
+  fs::last_write_time(local, fs::last_write_time(local) - std::chrono::hours(48));
+  EXPECT_NE(carregar(), "(no exception)");
+  EXPECT_EQ(testsupport::ReadFile(local), curto.PfxBytes);
+}
