@@ -133,9 +133,8 @@ std::string FormatarFone(std::string_view AValue, std::string_view DDDPadrao) {
   }
   if (n > 12) {
     // Country code first: the zeros after it (a carrier prefix) go.
-    std::string resto = numero.substr(2);
-    resto.erase(0, resto.find_first_not_of('0') == std::string::npos ? resto.size() : resto.find_first_not_of('0'));
-    numero = numero.substr(0, 2) + resto;
+    const size_t inicio = numero.find_first_not_of('0', 2);
+    numero = numero.substr(0, 2) + (inicio == std::string::npos ? std::string() : numero.substr(inicio));
     n = static_cast<int>(numero.size());
   }
   std::string_view mascara;
