@@ -338,6 +338,14 @@ TEST(Validador, OptionsEventsAndState) {
   }
   EXPECT_EQ(eventos, 2);
 
+  // The CEP rule stores its complement back trimmed.
+  v.RaiseExcept = false;
+  v.TipoDocto = docCEP;
+  v.Complemento = " SP ";
+  v.SetDocumento("01310100");
+  EXPECT_TRUE(v.Validar());
+  EXPECT_EQ(v.Complemento, "SP");
+
   // A kind outside the enumeration throws whatever RaiseExcept says.
   v.RaiseExcept = false;
   v.TipoDocto = static_cast<TVexaValTipoDocto>(99);
