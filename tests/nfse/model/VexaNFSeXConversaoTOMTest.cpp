@@ -93,6 +93,9 @@ TEST(CodigosTOM, IbgeToTom) {
       {INT32_MAX, ""},   {INT32_MIN, ""},
   };
   for (const auto& c : casos) EXPECT_EQ(CodIBGEToCodTOM(c.ibge), c.tom) << c.ibge;
+  // Codes whose last digit does not follow the IBGE check rule are listed as they stand.
+  for (int32_t ibge : {2201919, 2201988, 2202251, 2611533, 3117836, 3152131, 4305871, 5203939, 5203962})
+    EXPECT_EQ(CodIBGEToCodTOM(ibge).size(), 4u) << ibge;
 }
 
 TEST(CodigosTOM, TomToIbge) {
