@@ -288,13 +288,15 @@ bool unzipStream(TStream& inStream, TStream& outStream) {
   if (head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08) {
     GZipMember(inStream, outStream, head, budget);
     // Further members (as gzip writes for concatenated files) follow on.
-    while (inStream.Size() - inStream.Position() >= 10) {
-      int64_t at = inStream.Position();
-      inStream.ReadBuffer(head, 4);
+    // Other trailing bytes are ignored, as gzip does.
+    while (inStream.Size() - inStream.Position() >= 3) {
+      const int64_t at = inStream.Position();
+      inStream.ReadBuffer(head, 3);
       if (!(head[0] == 0x1F && head[1] == 0x8B && head[2] == 0x08)) {
         inStream.SetPosition(at);
         break;
       }
+      inStream.ReadBuffer(head + 3, 1);
       GZipMember(inStream, outStream, head, budget);
     }
     compared = true;

@@ -76,7 +76,7 @@ bool ParseDigits(std::string_view s, int base, int64_t& v) {
 
 std::string ParseText(std::string_view Texto, bool Decode, bool IsUTF8) {
   if (!Decode) {
-    std::string r(Texto);
+    std::string r = IsValidUtf8(Texto) ? std::string(Texto) : AnsiToNativeString(Texto);
     for (const Row& row : kEncode) r = ReplaceAll(r, row.from, row.to);
     return r;
   }

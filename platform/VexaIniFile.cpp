@@ -1,6 +1,10 @@
 #include "VexaIniFile.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -460,12 +464,22 @@ void TMemIniFile::LoadFromFile(const std::string& FileName) {
 }
 
 void TMemIniFile::SaveToFile(const std::string& FileName) const {
-  std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("Cannot create file \"" + FileName + "\"");
+  // Settings may hold (scrambled) credentials: a new file is private to the user.
+  int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("Cannot create file \"" + FileName + "\": " + std::strerror(errno));
   const std::string text = GetText();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write file \"" + FileName + "\"");
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      throw std::runtime_error("Cannot write file \"" + FileName + "\": " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) throw std::runtime_error("Cannot write file \"" + FileName + "\": " + std::strerror(errno));
 }
 
 void TMemIniFile::UpdateFile() const {

@@ -84,7 +84,12 @@ TEST(Compress, InteroperatesWithTheGzipTool) {
   EXPECT_EQ(DeCompress(std::string_view(named)), text);
 
   // Two members one after the other (cat a.gz b.gz) give both texts.
-  EXPECT_EQ(DeCompress(GZipCompress(std::string_view("one,")) + GZipCompress(std::string_view("two"))), "one,two");
+  const std::string one = GZipCompress(std::string_view("one,")), two = GZipCompress(std::string_view("two"));
+  EXPECT_EQ(DeCompress(one + two), "one,two");
+  EXPECT_EQ(DeCompress(one + std::string("\0\0junk", 6)), "one,");  // other trailing bytes ignored
+  // A second member that is cut short is not passed over.
+  EXPECT_THROW(DeCompress(one + two.substr(0, 12)), EZDecompressionError);
+  EXPECT_THROW(DeCompress(one + two.substr(0, 6)), EReadError);
 }
 
 TEST(Compress, OptionalGZipHeaderFieldsAreSkipped) {

@@ -26,6 +26,7 @@ TEST(XMLHTML, ParseTextEncodes) {
   EXPECT_EQ(ParseText("a&b<c>d\"e'f", false), "a&amp;b&lt;c&gt;d&quot;e&#39;f");
   EXPECT_EQ(ParseText("&lt;", false), "&amp;lt;");  // the ampersand first, entities written once
   EXPECT_EQ(ParseText("ação", false, false), "ação");
+  EXPECT_EQ(ParseText("S\xE3o & cia", false, false), "São &amp; cia");  // Windows-1252 bytes
   EXPECT_EQ(ParseText(ParseText("<a b='1'>&</a>", false)), "<a b='1'>&</a>");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace vexa;
 using testsupport::ReadFile;
@@ -143,6 +144,10 @@ TEST(IniFile, FilesRoundTripAndEncodings) {
     absent.UpdateFile();
   }
   EXPECT_EQ(ReadFile(name), "[Geral]\r\nCidade=São Paulo\r\n\r\n");
+  struct stat st{};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  EXPECT_THROW(TMemIniFile().SaveToFile((dir / "no/such/dir.ini").string()), std::runtime_error);
   TMemIniFile again(name);
   EXPECT_EQ(again.ReadString("geral", "cidade", ""), "São Paulo");
 
