@@ -89,34 +89,15 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
   return 0;
 }
 
-// Loads the client certificate (with its chain) and key from memory into the TLS context.
+// Puts the client certificate (with its chain) and key into the TLS context.
 HttpFailure UseClientCertificate(SSL_CTX* sc, const HttpClientCertificate& cc) {
-  if (cc.PrivateKeyPem.empty()) return HttpFailure::ClientKeyMissing;
-  std::unique_ptr<BIO, decltype(&BIO_free)> certBio(
-      BIO_new_mem_buf(cc.CertificatePem.data(), static_cast<int>(cc.CertificatePem.size())), &BIO_free);
-  if (!certBio) return HttpFailure::ClientCertificate;
-  X509* leaf = PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr);
-  if (!leaf) return HttpFailure::ClientCertificate;
-  int ok = SSL_CTX_use_certificate(sc, leaf);
-  X509_free(leaf);
-  if (ok != 1) return HttpFailure::ClientCertificate;
-  while (X509* extra = PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr)) {
-    if (SSL_CTX_add0_chain_cert(sc, extra) != 1) {
-      X509_free(extra);
-      return HttpFailure::ClientCertificate;
-    }
-  }
-  ERR_clear_error();  // the end of the PEM data leaves a harmless error behind
-
-  std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(
-      BIO_new_mem_buf(cc.PrivateKeyPem.data(), static_cast<int>(cc.PrivateKeyPem.size())), &BIO_free);
-  if (!keyBio) return HttpFailure::ClientCertificate;
-  // No password callback: an encrypted key must not prompt on the console.
-  EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio.get(), nullptr, [](char*, int, int, void*) { return 0; }, nullptr);
-  if (!key) return HttpFailure::ClientCertificate;
-  ok = SSL_CTX_use_PrivateKey(sc, key);
-  EVP_PKEY_free(key);
-  if (ok != 1 || SSL_CTX_check_private_key(sc) != 1) return HttpFailure::ClientCertificate;
+  if (!cc.Certificate()) return HttpFailure::ClientCertificate;
+  if (!cc.PrivateKey()) return HttpFailure::ClientKeyMissing;
+  if (SSL_CTX_use_certificate(sc, cc.Certificate()) != 1) return HttpFailure::ClientCertificate;
+  for (X509* extra : cc.Chain())
+    if (SSL_CTX_add1_chain_cert(sc, extra) != 1) return HttpFailure::ClientCertificate;
+  if (SSL_CTX_use_PrivateKey(sc, cc.PrivateKey()) != 1 || SSL_CTX_check_private_key(sc) != 1)
+    return HttpFailure::ClientCertificate;
   return HttpFailure::None;
 }
 
@@ -202,6 +183,46 @@ bool HasHeader(const std::vector<std::string>& lines, const char* nameWithColon)
 }
 
 }  // namespace
+
+HttpClientCertificate::HttpClientCertificate(X509* certificate, EVP_PKEY* privateKey, const std::vector<X509*>& chain) {
+  if (certificate && X509_up_ref(certificate) == 1) cert_ = certificate;
+  if (privateKey && EVP_PKEY_up_ref(privateKey) == 1) key_ = privateKey;
+  for (X509* c : chain)
+    if (c && X509_up_ref(c) == 1) chain_.push_back(c);
+}
+
+HttpClientCertificate::~HttpClientCertificate() {
+  X509_free(cert_);
+  EVP_PKEY_free(key_);
+  for (X509* c : chain_) X509_free(c);
+}
+
+std::shared_ptr<const HttpClientCertificate> HttpClientCertificate::FromPem(const std::string& certificatePem,
+                                                                            const std::string& privateKeyPem) {
+  std::shared_ptr<HttpClientCertificate> cc(new HttpClientCertificate());
+  std::unique_ptr<BIO, decltype(&BIO_free)> certBio(
+      BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size())), &BIO_free);
+  if (certBio) {
+    cc->cert_ = PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr);
+    if (cc->cert_)
+      while (X509* extra = PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr)) cc->chain_.push_back(extra);
+  }
+  if (!privateKeyPem.empty()) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(
+        BIO_new_mem_buf(privateKeyPem.data(), static_cast<int>(privateKeyPem.size())), &BIO_free);
+    // No password callback: an encrypted key must not prompt on the console.
+    if (keyBio)
+      cc->key_ = PEM_read_bio_PrivateKey(keyBio.get(), nullptr, [](char*, int, int, void*) { return 0; }, nullptr);
+    if (!cc->key_) {
+      // Unreadable key: keep the certificate out too, so that the failure is reported
+      // as an unusable certificate and not as a missing key.
+      X509_free(cc->cert_);
+      cc->cert_ = nullptr;
+    }
+  }
+  ERR_clear_error();  // the end of the PEM data leaves a harmless error behind
+  return cc;
+}
 
 struct HttpClient::Running {
   CURLM* multi = nullptr;

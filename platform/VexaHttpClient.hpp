@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <openssl/types.h>
+
 namespace vexa::platform {
 
 // Lowest TLS version accepted. Nothing below TLS 1.2 is ever negotiated.
@@ -51,11 +53,30 @@ enum class HttpPhase {
   ReceiveBody      // answer headers received, body being read
 };
 
-// Client certificate held in memory: the certificate in PEM (optionally followed by the
-// intermediate certificates of its chain) and the unencrypted private key in PEM.
-struct HttpClientCertificate {
-  std::string CertificatePem;
-  std::string PrivateKeyPem;
+// Client certificate held in memory: the certificate, its private key and the
+// intermediate certificates of its chain, as OpenSSL objects (references are taken, so
+// the giver may free its own). Immutable; shared by the requests that present it.
+class HttpClientCertificate {
+public:
+  HttpClientCertificate(X509* certificate, EVP_PKEY* privateKey, const std::vector<X509*>& chain = {});
+  // From PEM text: the certificate, optionally followed by its chain, and the unencrypted
+  // private key. Text that cannot be read gives an object that Perform reports as
+  // HttpFailure::ClientCertificate (or ClientKeyMissing for an empty key).
+  static std::shared_ptr<const HttpClientCertificate> FromPem(const std::string& certificatePem,
+                                                              const std::string& privateKeyPem);
+  ~HttpClientCertificate();
+  HttpClientCertificate(const HttpClientCertificate&) = delete;
+  HttpClientCertificate& operator=(const HttpClientCertificate&) = delete;
+
+  X509* Certificate() const { return cert_; }
+  EVP_PKEY* PrivateKey() const { return key_; }
+  const std::vector<X509*>& Chain() const { return chain_; }
+
+private:
+  HttpClientCertificate() = default;
+  X509* cert_ = nullptr;
+  EVP_PKEY* key_ = nullptr;
+  std::vector<X509*> chain_;
 };
 
 struct HttpRequest {

@@ -18,12 +18,10 @@ using testsupport::TestPki;
 
 namespace {
 
-std::shared_ptr<HttpClientCertificate> ClientCert() {
+std::shared_ptr<const HttpClientCertificate> ClientCert(const std::string* key = nullptr) {
   const TestPki& pki = TestPki::Get();
-  auto c = std::make_shared<HttpClientCertificate>();
-  c->CertificatePem = testsupport::ReadFile(pki.ClientCert);
-  c->PrivateKeyPem = testsupport::ReadFile(pki.ClientKey);
-  return c;
+  return HttpClientCertificate::FromPem(testsupport::ReadFile(pki.ClientCert),
+                                       key ? *key : testsupport::ReadFile(pki.ClientKey));
 }
 
 HttpRequest Request(const std::string& url) {
@@ -137,9 +135,7 @@ TEST(HttpClient, UnusableClientCertificateIsReported) {
   HttpClient client;
   for (const Case& c : cases) {
     HttpRequest rq = Request(Url("/echo"));
-    auto cert = ClientCert();
-    cert->PrivateKeyPem = c.key;
-    rq.ClientCertificate = cert;
+    rq.ClientCertificate = ClientCert(&c.key);
     HttpResponse rs = client.Perform(rq);
     EXPECT_EQ(rs.Failure, c.expected) << rs.ErrorText;
     EXPECT_EQ(rs.StatusCode, 0);
