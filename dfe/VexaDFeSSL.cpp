@@ -1,6 +1,9 @@
 #include "VexaDFeSSL.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +15,9 @@
 #include <sys/stat.h>
 
 #include "VexaCertStore.hpp"
+#include "VexaDFeHttpIndy.hpp"
+#include "VexaDFeHttpOpenSSL.hpp"
+#include "VexaDFeHttpWinApi.hpp"
 #include "VexaDFeOpenSSL.hpp"
 #include "VexaDFeWinCrypt.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -374,9 +380,166 @@ void TDFeSSLHttpClass::HTTPMethod(const std::string& AMethod, const std::string&
   Execute();
 }
 
-std::string TDFeSSLHttpClass::Enviar(const std::string&, const std::string&, const std::string&, const std::string&,
-                                     const std::string&, bool) {
-  throw EVexaDFeException("Transporte HTTP não disponível em: " + ClassName());
+namespace {
+
+// The URL for messages: a user and password written into it are not shown.
+std::string UrlSemCredenciais(const std::string& AURL) {
+  size_t inicio = AURL.find("://");
+  inicio = inicio == std::string::npos ? 0 : inicio + 3;
+  size_t fim = AURL.find_first_of("/?#", inicio);
+  size_t arroba = AURL.rfind('@', fim == std::string::npos ? std::string::npos : fim);
+  if (arroba == std::string::npos || arroba < inicio) return AURL;
+  return AURL.substr(0, inicio) + "***" + AURL.substr(arroba);
+}
+
+}  // namespace
+
+std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::string& AURL,
+                                     const std::string& ASoapAction, const std::string& AMimeType,
+                                     const std::string& AAuthorizationHeader, bool AValidateReturnCode) {
+  // Texts are byte strings already: the body goes out as its bytes, one per character.
+  DataReq.clear();
+  std::string metodo = "GET";
+  if (!ConteudoXML.empty()) {
+    metodo = "POST";
+    DataReq = ConteudoXML;
+  }
+  HeaderReq.Clear();
+  if (!AAuthorizationHeader.empty()) HeaderReq.AddHeader("Authorization", AAuthorizationHeader);
+  SoapAction = ASoapAction;
+  MimeType = AMimeType;
+  std::string resultado;
+  try {
+    HTTPMethod(metodo, AURL);
+    resultado = DataResp;
+    if (AValidateReturnCode && (FpHTTPResultCode < 200 || FpHTTPResultCode > 202)) throw EVexaDFeException("");
+  } catch (const std::exception&) {
+    char cabecalho[64];
+    std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,
+                  FpHTTPResultCode);
+    throw EVexaDFeException(std::string(cabecalho) + UrlSemCredenciais(URL) + "\r\n" + GetLastErrorDesc() + "\r\n" +
+                            resultado);
+  }
+  return resultado;
+}
+
+std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TDFeSSL& ADFeSSL, TSSLHttpLib ALib) {
+  switch (ALib) {
+    case httpWinINet:
+    case httpWinHttp:
+      return std::make_unique<TDFeHttpWinHttp>(ADFeSSL);
+    case httpOpenSSL:
+      return std::make_unique<TDFeHttpOpenSSL>(ADFeSSL);
+    case httpIndy:
+      return std::make_unique<TDFeHttpIndy>(ADFeSSL);
+    default:
+      return std::make_unique<TDFeSSLHttpClass>(ADFeSSL);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// TDFeSendThread
+
+struct TDFeSendThread::State {
+  std::mutex Trava;
+  std::condition_variable Mudou;
+  std::unique_ptr<TDFeSSLHttpClass> SSLHttp;
+  std::mutex* HttpSendCriticalSection = nullptr;
+  std::string ConteudoXML, URL, SoapAction, MimeType;
+  std::string Response, ExceptMessage;
+  bool HttpDone = true;
+  bool Terminated = false;  // told to stop, or finished
+  bool Ended = false;       // the thread body has returned
+  std::thread Thread;
+};
+
+TDFeSendThread::TDFeSendThread(TDFeSSL* ADFeSSL, TSSLHttpLib SSLHttpLib, const std::string& AConteudoXML,
+                               const std::string& AURL, const std::string& ASoapAction,
+                               const std::string& AMimeType) {
+  if (!ADFeSSL || AConteudoXML.empty() || AURL.empty())
+    throw EVexaDFeException("TDFeSendThread, parâmetros inválidos");
+  FState = std::make_shared<State>();
+  State& st = *FState;
+  st.HttpSendCriticalSection = &ADFeSSL->HttpSendCriticalSection();
+  st.SSLHttp = CriarSSLHttpClass(*ADFeSSL, SSLHttpLib);
+  st.ConteudoXML = AConteudoXML;
+  st.URL = AURL;
+  st.SoapAction = ASoapAction;
+  st.MimeType = AMimeType;
+  st.HttpDone = true;
+  st.Thread = std::thread([state = FState] {
+    {
+      std::lock_guard<std::mutex> g(state->Trava);
+      state->HttpDone = false;
+      state->Response.clear();
+      state->ExceptMessage.clear();
+    }
+    std::string resposta, erro;
+    try {
+      std::lock_guard<std::mutex> secao(*state->HttpSendCriticalSection);
+      resposta = state->SSLHttp->Enviar(state->ConteudoXML, state->URL, state->SoapAction, state->MimeType, "", true);
+    } catch (const std::exception& e) {
+      erro = e.what();
+      if (erro.empty()) erro = "Erro desconhecido";
+    } catch (...) {
+      erro = "Erro desconhecido";
+    }
+    std::lock_guard<std::mutex> g(state->Trava);
+    state->Response = resposta;
+    state->ExceptMessage = erro;
+    state->HttpDone = true;
+    state->Terminated = true;
+    state->Ended = true;
+    state->Mudou.notify_all();
+  });
+}
+
+TDFeSendThread::~TDFeSendThread() {
+  if (!FState) return;
+  // An abort that arrives before the request started would be lost: repeat it until
+  // the thread has ended, which the engine's cut-off makes quick.
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> g(FState->Trava);
+      if (FState->Ended) break;
+    }
+    Abort();
+    std::unique_lock<std::mutex> g(FState->Trava);
+    FState->Mudou.wait_for(g, std::chrono::milliseconds(50), [&] { return FState->Ended; });
+  }
+  if (FState->Thread.joinable()) FState->Thread.join();
+}
+
+bool TDFeSendThread::Done() const {
+  std::lock_guard<std::mutex> g(FState->Trava);
+  return FState->Terminated || !FState->Response.empty() || !FState->ExceptMessage.empty();
+}
+
+std::string TDFeSendThread::Response() const {
+  std::lock_guard<std::mutex> g(FState->Trava);
+  return FState->Response;
+}
+
+std::string TDFeSendThread::ExceptMessage() const {
+  std::lock_guard<std::mutex> g(FState->Trava);
+  return FState->ExceptMessage;
+}
+
+void TDFeSendThread::Abort() {
+  bool emAndamento;
+  {
+    std::lock_guard<std::mutex> g(FState->Trava);
+    FState->Terminated = true;
+    emAndamento = !FState->HttpDone;
+  }
+  if (emAndamento) FState->SSLHttp->Abortar();
+}
+
+bool TDFeSendThread::WaitDone(int AMs) {
+  std::unique_lock<std::mutex> g(FState->Trava);
+  return FState->Mudou.wait_for(g, std::chrono::milliseconds(AMs), [&] {
+    return FState->Terminated || !FState->Response.empty() || !FState->ExceptMessage.empty();
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -476,8 +639,7 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib AValue) {
   if (AValue == FSSLHttpLib) return;
   FSSLHttpClass.reset();
   FSSLHttpLib = AValue;
-  // The transport workers plug in here; until then every selection holds the base worker.
-  FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+  FSSLHttpClass = CriarSSLHttpClass(*this, AValue);
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib AValue) {
@@ -719,25 +881,17 @@ std::string TDFeSSL::CalcHMAC(const std::string& BinaryString, const std::string
 
 // --- HTTP
 
-void TDFeSSL::VerificarHttpDisponivel() const {
-  if (FSSLHttpLib != httpNone)
-    throw EVexaDFeException("Transporte HTTP não disponível nesta versão (SSLHttpLib selecionada sem implementação)");
-}
-
 void TDFeSSL::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
-  VerificarHttpDisponivel();
   FSSLHttpClass->HTTPMethod(AMethod, AURL);
 }
 
 std::string TDFeSSL::HTTPGet(const std::string& AURL) {
-  VerificarHttpDisponivel();
   FSSLHttpClass->Clear();
   FSSLHttpClass->HTTPMethod("GET", AURL);
   return FSSLHttpClass->DataResp;
 }
 
 std::string TDFeSSL::HTTPPost(const std::string& ADataToSend, const std::string& AURL) {
-  VerificarHttpDisponivel();
   FSSLHttpClass->Clear();
   FSSLHttpClass->DataReq = ADataToSend;
   FSSLHttpClass->HTTPMethod("POST", AURL);
@@ -747,11 +901,25 @@ std::string TDFeSSL::HTTPPost(const std::string& ADataToSend, const std::string&
 std::string TDFeSSL::Enviar(std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
                             const std::string& AMimeType, const std::string& AAuthorizationHeader,
                             bool AValidateReturnCode) {
-  VerificarHttpDisponivel();
   if (UseCertificateHTTP) CarregarCertificadoSeNecessario();
   const std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
-  std::lock_guard<std::mutex> trava(FHttpSendCriticalSection);
-  return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
+  if (!TimeOutPorThread) {
+    std::lock_guard<std::mutex> trava(FHttpSendCriticalSection);
+    return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader, AValidateReturnCode);
+  }
+  // On a thread of its own: whole seconds of TimeOut, then the request is given up.
+  // This road sends no "Authorization" header and always checks the status.
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(TimeOut / 1000);
+  std::string resposta, erro;
+  {
+    TDFeSendThread envio(this, FSSLHttpLib, ConteudoXML, AURL, ASoapAction, mime);
+    while (!envio.Done() && std::chrono::steady_clock::now() <= prazo) envio.WaitDone(50);
+    resposta = envio.Response();
+    erro = envio.ExceptMessage();
+  }  // an unfinished send is cut off here
+  if (!erro.empty()) throw EVexaDFeException("Erro na thread de envio: " + erro);
+  if (resposta.empty()) throw EVexaDFeException("Timeout - Não foi possível obter a resposta do servidor");
+  return resposta;
 }
 
 }  // namespace vexa

@@ -198,6 +198,38 @@ protected:
   int FpInternalErrorCode = 0;
 };
 
+// A new HTTP worker for a selection: TDFeHttpWinHttp for httpWinHttp and httpWinINet,
+// TDFeHttpOpenSSL for httpOpenSSL, TDFeHttpIndy for httpIndy, the base for httpNone.
+std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TDFeSSL& ADFeSSL, TSSLHttpLib ALib);
+
+// One Enviar on a thread of its own, so that the facade can give up after its time-out.
+// The thread has its own worker of the facade's selection and takes the facade's send
+// critical section for the request.
+class TDFeSendThread {
+public:
+  // Raises "TDFeSendThread, parâmetros inválidos" when the facade is missing or the
+  // content or the URL is empty; otherwise starts at once.
+  TDFeSendThread(TDFeSSL* ADFeSSL, TSSLHttpLib SSLHttpLib, const std::string& AConteudoXML,
+                 const std::string& AURL, const std::string& ASoapAction, const std::string& AMimeType);
+  // Cuts off a running request and waits for the thread to end.
+  ~TDFeSendThread();
+  TDFeSendThread(const TDFeSendThread&) = delete;
+  TDFeSendThread& operator=(const TDFeSendThread&) = delete;
+
+  // True when the thread was told to stop or has an answer or an error text.
+  bool Done() const;
+  std::string Response() const;
+  std::string ExceptMessage() const;
+  // Cuts off the running request (the thread then ends with what the engine reports).
+  void Abort();
+  // Waits up to AMs milliseconds for the thread to be Done; true when it is.
+  bool WaitDone(int AMs);
+
+private:
+  struct State;
+  std::shared_ptr<State> FState;
+};
+
 // ---------------------------------------------------------------------------------------
 // XML-signature worker base: every operation refuses.
 
@@ -369,7 +401,6 @@ private:
   void DescarregarSeLido();
   std::string CalcHashBytes(const std::string& Dados, TSSLDgst Digest, TSSLHashOutput ModoSaida, bool Assina);
   bool ValidarHashBytes(const std::string& Dados, TSSLDgst Digest, const std::string& Hash, bool Assinado);
-  void VerificarHttpDisponivel() const;
 
   std::string FURLPFX;
   std::string FArquivoPFX;
