@@ -240,7 +240,11 @@ std::string TVexaWinReqResp::CalculateHeaderReq() {
     if (StartsWithNoCase(HeaderReq.Strings(i), "Host:")) HeaderReq.Delete(i);
   HeaderReq.Insert(0, host);
 
-  if (!MimeType.empty()) HeaderReq.AddHeader("Content-Type", MimeType + (Charsets.empty() ? "" : "; charset=" + Charsets));
+  // A content type that names its charset already does not get a second one.
+  if (!MimeType.empty()) {
+    bool temCharset = LowerCase(MimeType).find("charset=") != std::string::npos;
+    HeaderReq.AddHeader("Content-Type", MimeType + (Charsets.empty() || temCharset ? "" : "; charset=" + Charsets));
+  }
   if (!Charsets.empty()) HeaderReq.AddHeader("Accept-Charset", Charsets);
   if (!SOAPAction.empty()) HeaderReq.AddHeader("SOAPAction", "\"" + FastStringReplace(SOAPAction, "\"", "\"\"", rfReplaceAll) + "\"");
   return HeaderReq.Text();

@@ -1,0 +1,401 @@
+// HTTP workers and request engine against the local HTTPS test servers.
+#include "VexaDFeHttpIndy.hpp"
+#include "VexaDFeHttpOpenSSL.hpp"
+#include "VexaDFeHttpWinApi.hpp"
+#include "VexaDFeSSL.hpp"
+#include "VexaWinHTTPReqResp.hpp"
+
+#include "TestHttpsServer.hpp"
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace vexa;
+using testsupport::EchoedRequest;
+using testsupport::TestPki;
+using testsupport::TestServers;
+
+namespace {
+
+std::string Url(const std::string& path, const std::string& server = "main") {
+  return TestServers::Get().Url(server, path);
+}
+
+std::string HostLine(const std::string& server = "main") {
+  return "Host: 127.0.0.1:" + std::to_string(TestServers::Get().Port(server));
+}
+
+// The test client certificate as a PFX file protected by "1234".
+const std::string& ClientPfx() {
+  static std::string path;
+  if (path.empty()) {
+    const TestPki& pki = TestPki::Get();
+    std::string out;
+    std::string pfx = (pki.Dir / "client.pfx").string();
+    int rc = testsupport::RunCommand("openssl pkcs12 -export -in '" + pki.ClientCert.string() + "' -inkey '" +
+                                         pki.ClientKey.string() + "' -out '" + pfx + "' -passout pass:1234",
+                                     &out);
+    if (rc != 0) throw std::runtime_error(out);
+    path = pfx;
+  }
+  return path;
+}
+
+// A facade with the given HTTP selection, trusting the test CA, with or without the
+// test client certificate loaded from its PFX.
+std::unique_ptr<TDFeSSL> Facade(TSSLHttpLib lib, bool withCertificate = true) {
+  auto ssl = std::make_unique<TDFeSSL>();
+  ssl->SetSSLHttpLib(lib);
+  ssl->CAFile = TestPki::Get().CaCert.string();
+  ssl->TimeOut = 5000;
+  if (withCertificate) {
+    ssl->SetSSLCryptLib(cryOpenSSL);
+    ssl->SetArquivoPFX(ClientPfx());
+    ssl->SetSenha("1234");
+  } else {
+    ssl->UseCertificateHTTP = false;
+  }
+  return ssl;
+}
+
+std::string ExceptionText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "<no exception>";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Request engine without a server
+
+TEST(VexaWinReqResp, UrlPartsAndHostLine) {
+  struct Case {
+    const char* url;
+    int port;
+    const char* uri;
+    const char* hostLine;
+  };
+  const Case cases[] = {
+      {"https://nfse.exemplo.gov.br/ws/servico.asmx?wsdl", 443, "/ws/servico.asmx?wsdl", "Host: nfse.exemplo.gov.br"},
+      {"https://nfse.exemplo.gov.br:8443/ws", 8443, "/ws", "Host: nfse.exemplo.gov.br:8443"},
+      {"http://nfse.exemplo.gov.br:80/ws", 80, "/ws", "Host: nfse.exemplo.gov.br"},
+      {"http://nfse.exemplo.gov.br:443/ws", 443, "/ws", "Host: nfse.exemplo.gov.br:443"},
+      {"https://usuario:senha@h.exemplo/a#parte", 443, "/a", "Host: h.exemplo"},
+      {"nfse.exemplo.gov.br/ws", 80, "/ws", "Host: nfse.exemplo.gov.br"},
+      {"https://h.exemplo?x=1", 443, "/?x=1", "Host: h.exemplo"},
+  };
+  for (const Case& c : cases) {
+    TVexaWinHTTPReqResp e;
+    e.SetURL(c.url);
+    EXPECT_EQ(e.GetPortNumber(), c.port) << c.url;
+    EXPECT_EQ(e.URI(), c.uri) << c.url;
+    std::string text = e.CalculateHeaderReq();
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), c.hostLine) << c.url;
+  }
+}
+
+TEST(VexaWinReqResp, HeaderTextLines) {
+  TVexaWinHTTPReqResp e;
+  e.SetURL("https://h.exemplo/ws");
+  e.MimeType = "text/xml";
+  e.SOAPAction = "urn:a\"b";
+  e.HeaderReq.Add("X-Cliente: 1");
+  e.HeaderReq.Add("Content-Type: application/json");
+  e.CalculateHeaderReq();
+  std::string text = e.CalculateHeaderReq();  // computed twice: still one host line
+  EXPECT_EQ(text,
+            "Host: h.exemplo\r\nX-Cliente: 1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+            "Accept-Charset: utf-8\r\nSOAPAction: \"urn:a\"\"b\"\r\n");
+
+  TVexaWinHTTPReqResp sem;
+  sem.SetURL("https://h.exemplo/ws");
+  sem.MimeType = "text/xml";
+  sem.Charsets = "";
+  EXPECT_EQ(sem.CalculateHeaderReq(), "Host: h.exemplo\r\nContent-Type: text/xml\r\n");
+  // A content type that already names its charset is not given a second one.
+  sem.Charsets = "utf-8";
+  sem.MimeType = "application/soap+xml; charset=utf-8";
+  EXPECT_EQ(sem.HeaderReq.GetHeaderValue("Content-Type"), "text/xml");
+  sem.CalculateHeaderReq();
+  EXPECT_EQ(sem.HeaderReq.GetHeaderValue("Content-Type"), "application/soap+xml; charset=utf-8");
+}
+
+TEST(VexaWinReqResp, ErrorTexts) {
+  TVexaWinHTTPReqResp e;
+  EXPECT_EQ(e.GetWinInetError(12002), "Erro: 12002 - TimeOut de Requisição");
+  EXPECT_EQ(e.GetWinInetError(12045), "Erro: 12045 - Certificado raiz não é confiável pelo provedor de confiança");
+  EXPECT_EQ(e.GetWinInetError(12017), "Erro: 12017 - A operação foi cancelada");
+  EXPECT_EQ(e.GetWinInetError(0), "");
+  EXPECT_EQ(e.GetWinInetError(99999), "Erro: 99999 - ");
+}
+
+// ---------------------------------------------------------------------------------------
+// WinHTTP worker through the facade
+
+TEST(DFeHttpWinHttp, EnviarSendsExactHeadersBodyAndClientCertificate) {
+  auto ssl = Facade(httpWinHttp);
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envio>Serviço ç</Envio>";
+  std::string resp = ssl->Enviar(xml, Url("/echo"), "http://nfse.exemplo/Enviar", "", "Bearer tok3n", true);
+  EXPECT_EQ(ssl->HTTPResultCode(), 200);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  EXPECT_EQ(e.RequestLine, "POST /echo HTTP/1.1");
+  EXPECT_EQ(e.Body, xml);
+  EXPECT_EQ(e.ClientCert, "Cliente Teste");
+  std::vector<std::string> expected = {HostLine(),
+                                       "User-Agent: WinHTTP Vexa/1.0",
+                                       "Authorization: Bearer tok3n",
+                                       "Content-Type: application/soap+xml; charset=utf-8",
+                                       "Accept-Charset: utf-8",
+                                       "SOAPAction: \"http://nfse.exemplo/Enviar\"",
+                                       "Content-Length: " + std::to_string(xml.size())};
+  EXPECT_EQ(e.Headers, expected);
+  EXPECT_EQ(ssl->SSLHttpClass().HeaderResp.Strings(0), "HTTP/1.1 200 OK");
+
+  // Without UseCertificateHTTP no certificate goes out, even with one loaded.
+  ssl->UseCertificateHTTP = false;
+  resp = ssl->Enviar(xml, Url("/echo"), "", "text/xml", "", true);
+  EXPECT_EQ(EchoedRequest::Parse(resp).ClientCert, "-");
+  EXPECT_TRUE(ssl->CertificadoLido());
+}
+
+TEST(DFeHttpWinHttp, EnviarWithoutContentGetsAndChecksTheStatusOnlyWhenAsked) {
+  auto ssl = Facade(httpWinHttp, false);
+  std::string vazio;
+  std::string resp = ssl->Enviar(vazio, Url("/status/404"), "", "text/plain", "", false);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  EXPECT_EQ(e.RequestLine, "GET /status/404 HTTP/1.1");
+  EXPECT_FALSE(e.HasHeader("Content-Length"));
+  EXPECT_EQ(ssl->HTTPResultCode(), 404);
+
+  std::string xml = "<a/>";
+  std::string msg = ExceptionText([&] { ssl->Enviar(xml, Url("/status/500"), "", "text/xml", "", true); });
+  std::string prefix = "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + Url("/status/500") + "\r\n\r\n";
+  ASSERT_EQ(msg.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(EchoedRequest::Parse(msg.substr(prefix.size())).Body, "<a/>");  // ends with the answer's body
+}
+
+TEST(DFeHttpWinHttp, PostRedirectedBy302BecomesGetWithoutBodyOrCredentials) {
+  auto ssl = Facade(httpWinHttp);
+  std::string xml = "<Lote/>";
+  std::string resp = ssl->Enviar(xml, Url("/redirect?code=302&to=/echo"), "urn:x", "text/xml", "Basic dTpw", true);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  EXPECT_EQ(e.RequestLine, "GET /echo HTTP/1.1");
+  EXPECT_EQ(e.Body, "");
+  EXPECT_FALSE(e.HasHeader("Authorization"));
+  EXPECT_FALSE(e.HasHeader("Content-Length"));
+  EXPECT_EQ(e.Header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(e.ClientCert, "Cliente Teste");  // same host: the certificate still goes
+  auto& worker = static_cast<TDFeHttpWinHttp&>(ssl->SSLHttpClass());
+  EXPECT_EQ(worker.WinHTTPReqResp().Redirections(), 1);
+}
+
+TEST(DFeHttpWinHttp, Redirect307KeepsMethodBodyAndContentType) {
+  auto ssl = Facade(httpWinHttp, false);
+  std::string xml = "<Lote>ç</Lote>";
+  // A relative name replaces the last part of the path.
+  std::string resp = ssl->Enviar(xml, Url("/redirect?code=307&to=echo"), "urn:x", "text/xml", "", true);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  EXPECT_EQ(e.RequestLine, "POST /echo HTTP/1.1");
+  EXPECT_EQ(e.Body, xml);
+  EXPECT_EQ(e.Header("Content-Type"), "text/xml; charset=utf-8");
+  EXPECT_EQ(e.Header("SOAPAction"), "\"urn:x\"");
+}
+
+TEST(DFeHttpWinHttp, RedirectionsStopAfterTenAndNeverLeaveHttpsOrCarryTheCertificateAway) {
+  auto ssl = Facade(httpWinHttp);
+  auto& worker = static_cast<TDFeHttpWinHttp&>(ssl->SSLHttpClass());
+
+  // An endless chain: the eleventh redirection answer is the response.
+  std::string resp = ssl->HTTPGet(Url("/loop/0"));
+  EXPECT_EQ(worker.HTTPResultCode(), 302);
+  EXPECT_EQ(worker.WinHTTPReqResp().Redirections(), 10);
+  EXPECT_EQ(EchoedRequest::Parse(resp).RequestLine, "GET /loop/10 HTTP/1.1");
+
+  // To another host name of the same server: followed, without the client certificate.
+  std::string other = "https://localhost:" + std::to_string(TestServers::Get().Port("main")) + "/echo";
+  resp = ssl->HTTPGet(Url("/redirect?code=302&to=" + other));
+  EXPECT_EQ(worker.HTTPResultCode(), 200);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  EXPECT_EQ(e.ClientCert, "-");
+  EXPECT_EQ(e.Header("Host"), "localhost:" + std::to_string(TestServers::Get().Port("main")));
+
+  // To a plain http address: not followed, the redirection is the answer.
+  resp = ssl->HTTPGet(Url("/redirect?code=302&to=" + Url("/echo", "plain")));
+  EXPECT_EQ(worker.HTTPResultCode(), 302);
+  EXPECT_EQ(worker.WinHTTPReqResp().Redirections(), 0);
+  EXPECT_EQ(worker.HeaderResp.GetHeaderValue("Location:"), Url("/echo", "plain"));
+}
+
+TEST(DFeHttpWinHttp, TimeoutAndUntrustedServerGiveTheEngineTexts) {
+  auto ssl = Facade(httpWinHttp, false);
+  ssl->TimeOut = 300;
+  std::string xml = "<a/>";
+  std::string url = Url("/slow?ms=4000");
+  EXPECT_EQ(ExceptionText([&] { ssl->Enviar(xml, url, "", "text/xml", "", true); }),
+            "Erro Interno: 12002\r\nErro HTTP: 0\r\nURL: " + url + "\r\nErro: 12002 - TimeOut de Requisição\r\n");
+  EXPECT_EQ(ssl->InternalErrorCode(), 12002);
+
+  ssl->TimeOut = 5000;
+  TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+  worker.Clear();
+  worker.URL = Url("/echo", "selfsigned");
+  worker.Method = "GET";
+  try {
+    worker.Execute();
+    FAIL() << "untrusted server accepted";
+  } catch (const EVexaWinReqResp& e) {
+    EXPECT_STREQ(e.what(),
+                 "Falha Enviando a Requisição. Erro: 12045 - Certificado raiz não é confiável pelo provedor de "
+                 "confiança");
+  }
+  EXPECT_EQ(worker.InternalErrorCode(), 12045);
+  EXPECT_EQ(worker.HTTPResultCode(), 0);
+  EXPECT_EQ(worker.LastErrorDesc(), "Erro: 12045 - Certificado raiz não é confiável pelo provedor de confiança");
+
+  worker.URL = Url("/echo", "wrongname");
+  EXPECT_NE(ExceptionText([&] { worker.Execute(); }).find("Erro: 12175"), std::string::npos);
+  EXPECT_EQ(worker.DataResp, "");
+}
+
+TEST(DFeHttpWinHttp, AbortFromAnotherThreadEndsTheRequest) {
+  auto ssl = Facade(httpWinHttp, false);
+  TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+  worker.Clear();
+  std::string msg;
+  std::thread t([&] { msg = ExceptionText([&] { worker.HTTPMethod("GET", Url("/slow?ms=4000")); }); });
+  auto t0 = std::chrono::steady_clock::now();
+  // Keep aborting until the request has started and ended (an abort before the start is lost).
+  while (msg.empty() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
+    worker.Abortar();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  t.join();
+  EXPECT_EQ(msg, "Conexão foi abortada");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+}
+
+TEST(DFeHttpWinHttp, WinINetSelectionAndPlainHttp) {
+  auto ssl = Facade(httpWinINet, false);
+  std::string xml = "x=1";
+  std::string resp = ssl->Enviar(xml, Url("/echo", "plain"), "", "application/x-www-form-urlencoded", "", true);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  EXPECT_EQ(e.Header("User-Agent"), "WinINet Vexa/1.0");
+  EXPECT_EQ(e.Header("Host"), "127.0.0.1:" + std::to_string(TestServers::Get().Port("plain")));
+  EXPECT_EQ(e.Body, "x=1");
+}
+
+TEST(DFeHttpWinHttp, ProxyWithCredentials) {
+  auto ssl = Facade(httpWinHttp, false);
+  ssl->ProxyHost = "127.0.0.1";
+  ssl->ProxyPort = std::to_string(TestServers::Get().Port("proxy"));
+  ssl->ProxyUser = TestServers::ProxyUser;
+  ssl->ProxyPass = TestServers::ProxyPassword;
+  std::string resp = ssl->HTTPGet(Url("/echo"));
+  EXPECT_EQ(ssl->HTTPResultCode(), 200);
+  EXPECT_FALSE(EchoedRequest::Parse(resp).HasHeader("Proxy-Authorization"));
+  ssl->ProxyPass = "errada";
+  ssl->HTTPGet(Url("/echo"));
+  EXPECT_EQ(ssl->HTTPResultCode(), 407);
+}
+
+// ---------------------------------------------------------------------------------------
+// Send thread
+
+TEST(DFeSendThread, TimedSendAnswersFailsOrGivesUp) {
+  auto ssl = Facade(httpWinHttp, false);
+  ssl->TimeOutPorThread = true;
+  std::string xml = "<a/>";
+
+  ssl->TimeOut = 5000;
+  std::string resp = ssl->Enviar(xml, Url("/echo"), "", "text/xml", "Bearer nao-vai", false);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  EXPECT_EQ(e.Body, xml);
+  EXPECT_FALSE(e.HasHeader("Authorization"));  // this road sends none
+
+  // The status is always checked on this road.
+  std::string msg = ExceptionText([&] { ssl->Enviar(xml, Url("/status/500"), "", "text/xml", "", false); });
+  EXPECT_EQ(msg.rfind("Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\n", 0), 0u) << msg;
+
+  // 999 ms are 0 whole seconds: the send is given up at once.
+  ssl->TimeOut = 999;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(ExceptionText([&] { ssl->Enviar(xml, Url("/slow?ms=4000"), "", "text/xml", "", true); }),
+            "Timeout - Não foi possível obter a resposta do servidor");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+TEST(DFeSendThread, InvalidParametersRaiseBeforeAnyThreadStarts) {
+  auto ssl = Facade(httpWinHttp, false);
+  EXPECT_EQ(ExceptionText([&] { TDFeSendThread t(ssl.get(), httpWinHttp, "<a/>", "", "", ""); }),
+            "TDFeSendThread, parâmetros inválidos");
+  EXPECT_EQ(ExceptionText([&] { TDFeSendThread t(ssl.get(), httpWinHttp, "", Url("/echo"), "", ""); }),
+            "TDFeSendThread, parâmetros inválidos");
+  EXPECT_EQ(ExceptionText([&] { TDFeSendThread t(nullptr, httpWinHttp, "<a/>", Url("/echo"), "", ""); }),
+            "TDFeSendThread, parâmetros inválidos");
+}
+
+// ---------------------------------------------------------------------------------------
+// Alternative workers
+
+TEST(DFeHttpOpenSSL, RequestHeadersAndProtocolChoice) {
+  auto ssl = Facade(httpOpenSSL);
+  EXPECT_EQ(ssl->SSLHttpClass().ClassName(), "TDFeHttpOpenSSL");
+  std::string xml = "<a/>";
+  std::string resp = ssl->Enviar(xml, Url("/echo"), "urn:acao", "text/xml", "", true);
+  EchoedRequest e = EchoedRequest::Parse(resp);
+  std::vector<std::string> expected = {"Host: 127.0.0.1", "User-Agent: Synapse OpenSSL Vexa/1.0",
+                                       "Content-Type: text/xml", "SOAPAction: \"urn:acao\"", "Content-Length: 4"};
+  EXPECT_EQ(e.Headers, expected);
+  EXPECT_EQ(e.ClientCert, "Cliente Teste");
+  EXPECT_EQ(ssl->SSLHttpClass().HeaderResp.Strings(0).rfind("Server:", 0), 0u);
+
+  resp = ssl->Enviar(xml, Url("/echo"), "", "text/xml", "", true);
+  EXPECT_FALSE(EchoedRequest::Parse(resp).HasHeader("SOAPAction"));
+
+  ssl->SSLType = LT_TLSv1_3;
+  EXPECT_NO_THROW(ssl->Enviar(xml, Url("/echo"), "", "text/xml", "", true));
+  ssl->SSLType = LT_SSLv2;
+  std::string msg = ExceptionText([&] { ssl->Enviar(xml, Url("/echo"), "", "text/xml", "", true); });
+  EXPECT_NE(msg.find("OpenSSL 3"), std::string::npos) << msg;
+  EXPECT_NE(msg.find(", não suporta LT_SSLv2"), std::string::npos) << msg;
+}
+
+TEST(DFeHttpOpenSSL, FailedRequestCarriesItsCodes) {
+  auto ssl = Facade(httpOpenSSL, false);
+  ssl->TimeOut = 300;
+  TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+  worker.Clear();
+  std::string url = Url("/slow?ms=4000");
+  std::string msg = ExceptionText([&] { worker.HTTPMethod("GET", url); });
+  EXPECT_EQ(msg.rfind("Erro Interno: 10060\r\nErro HTTP: 0\r\nURL: " + url + "\r\n", 0), 0u) << msg;
+  EXPECT_EQ(worker.InternalErrorCode(), 10060);
+  EXPECT_FALSE(worker.LastErrorDesc().empty());
+}
+
+TEST(DFeHttpIndy, PostsWithOneContentTypeAndReportsTheRealStatus) {
+  auto ssl = Facade(httpIndy);
+  TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+  EXPECT_EQ(worker.ClassName(), "TDFeHttpIndy");
+  worker.Clear();
+  worker.URL = Url("/status/500");
+  worker.MimeType = "application/soap+xml; action=\"urn:x\"";
+  worker.DataReq = "<env/>";
+  worker.Execute();
+  EXPECT_EQ(worker.HTTPResultCode(), 500);  // not guessed from the body
+  EchoedRequest e = EchoedRequest::Parse(worker.DataResp);
+  EXPECT_EQ(e.RequestLine, "POST /status/500 HTTP/1.1");
+  int contentTypes = 0;
+  for (const auto& h : e.Headers)
+    if (h.rfind("Content-Type:", 0) == 0) ++contentTypes;
+  EXPECT_EQ(contentTypes, 1);
+  EXPECT_EQ(e.Header("Content-Type"), "application/soap+xml; action=\"urn:x\"");
+  EXPECT_EQ(e.Body, "<env/>");
+  EXPECT_EQ(e.ClientCert, "Cliente Teste");
+}
