@@ -210,6 +210,14 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
     FpDFeSSL.UseCertificateHTTP = false;
     try {
       corpo = FpDFeSSL.HTTPGet(url);
+    } catch (const EVexaDFeException&) {
+      FpDFeSSL.UseCertificateHTTP = usarCert;
+      throw;
+    } catch (const std::exception& e) {
+      // The transport's own exception (time-out, refused connection, ...) leaves as a
+      // fiscal-document exception with its text.
+      FpDFeSSL.UseCertificateHTTP = usarCert;
+      throw EVexaDFeException(e.what());
     } catch (...) {
       FpDFeSSL.UseCertificateHTTP = usarCert;
       throw;
