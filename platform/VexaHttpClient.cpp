@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace vexa::platform {
@@ -305,6 +306,16 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   } else {
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   }
+  // A given proxy is not used for "localhost"; the environment's proxy (when none is
+  // given) keeps the environment's exceptions and is never used for this machine.
+  std::string noProxy = "localhost";
+  if (rq.ProxyHost.empty()) {
+    noProxy = "localhost,127.0.0.1,::1";
+    const char* env = std::getenv("no_proxy");
+    if (!env || !*env) env = std::getenv("NO_PROXY");
+    if (env && *env) noProxy = std::string(env) + "," + noProxy;
+  }
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
 
   if (!rq.UserAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, rq.UserAgent.c_str());
 

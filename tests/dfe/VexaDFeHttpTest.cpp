@@ -136,6 +136,62 @@ TEST(VexaWinReqResp, ErrorTexts) {
   EXPECT_EQ(e.GetWinInetError(99999), "Erro: 99999 - ");
 }
 
+TEST(VexaWinReqResp, EngineOnTheServer) {
+  // A body in Windows-1252 goes out as UTF-8 when asked.
+  TVexaWinHTTPReqResp e;
+  e.CAFile = TestPki::Get().CaCert.string();
+  e.SetURL(Url("/echo"));
+  e.EncodeDataToUTF8 = true;
+  std::string resp;
+  e.Execute(std::string("a\xE7\xE3o"), resp);  // "ação" in Windows-1252
+  EXPECT_EQ(EchoedRequest::Parse(resp).Body, "a\xC3\xA7\xC3\xA3o");
+  EXPECT_EQ(e.HttpResultCode(), 200u);
+
+  // A certificate set for a plain http address is not presented.
+  const TestPki& pki = TestPki::Get();
+  e.Clear();
+  e.CertContext = platform::HttpClientCertificate::FromPem(testsupport::ReadFile(pki.ClientCert),
+                                                          testsupport::ReadFile(pki.ClientKey));
+  e.SetURL(Url("/echo", "plain"));
+  EXPECT_FALSE(e.UseCertificate());
+  e.Execute(resp);
+  EXPECT_EQ(EchoedRequest::Parse(resp).ClientCert, "-");
+  e.SetURL(Url("/echo"));
+  EXPECT_TRUE(e.UseCertificate());
+  e.Execute(resp);
+  EXPECT_EQ(EchoedRequest::Parse(resp).ClientCert, "Cliente Teste");
+
+  // Nothing listens: the failure of the send step with its code.
+  e.SetURL("https://127.0.0.1:1/ws");
+  EXPECT_EQ(ExceptionText([&] { e.Execute(resp); }),
+            "Falha Enviando a Requisição. Erro: 12029 - Conexão com o Servidor falhou");
+  EXPECT_EQ(e.InternalErrorCode(), 12029u);
+  EXPECT_EQ(e.HttpResultCode(), 0u);
+}
+
+TEST(VexaWinReqResp, LogHoldsTheStepsButNoCredentialsOrBodies) {
+  testsupport::TempDir tmp;
+  TVexaWinHTTPReqResp e;
+  e.CAFile = TestPki::Get().CaCert.string();
+  e.LogFile = (tmp / "http.log").string();
+  e.ProxyHost = "127.0.0.1";
+  e.ProxyPort = std::to_string(TestServers::Get().Port("proxy"));
+  e.ProxyUser = TestServers::ProxyUser;
+  e.ProxyPass = TestServers::ProxyPassword;
+  e.SetURL(Url("/echo"));
+  e.HeaderReq.Add("Authorization: Bearer segredo-do-token");
+  std::string resp;
+  e.Execute(std::string("<Senha>senha-do-corpo</Senha>"), resp);
+  EXPECT_EQ(e.HttpResultCode(), 200u);
+  EXPECT_EQ(EchoedRequest::Parse(resp).Header("Authorization"), "Bearer segredo-do-token");
+  std::string log = testsupport::ReadFile(tmp / "http.log");
+  EXPECT_NE(log.find("OpenSession, URL: " + Url("/echo")), std::string::npos) << log;
+  EXPECT_NE(log.find("Authorization: ***"), std::string::npos) << log;
+  EXPECT_NE(log.find("SendData: 29 bytes"), std::string::npos) << log;
+  for (const char* secret : {"segredo-do-token", "senha-do-corpo", TestServers::ProxyPassword})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
 // ---------------------------------------------------------------------------------------
 // WinHTTP worker through the facade
 
@@ -291,6 +347,16 @@ TEST(DFeHttpWinHttp, WinINetSelectionAndPlainHttp) {
   EXPECT_EQ(e.Body, "x=1");
 }
 
+TEST(DFeHttpWinHttp, EngineChosenAtConstructionIsKept) {
+  auto ssl = Facade(httpWinINet, false);
+  TDFeHttpWinHttp worker(*ssl);
+  ssl->SetSSLHttpLib(httpWinHttp);  // the facade makes a new worker; this one stays WinINet
+  worker.Clear();
+  worker.HTTPMethod("GET", Url("/echo"));
+  EXPECT_EQ(EchoedRequest::Parse(worker.DataResp).Header("User-Agent"), "WinINet Vexa/1.0");
+  EXPECT_EQ(ssl->SSLHttpClass().ClassName(), "TDFeHttpWinHttp");
+}
+
 TEST(DFeHttpWinHttp, ProxyWithCredentials) {
   auto ssl = Facade(httpWinHttp, false);
   ssl->ProxyHost = "127.0.0.1";
@@ -329,6 +395,15 @@ TEST(DFeSendThread, TimedSendAnswersFailsOrGivesUp) {
   EXPECT_EQ(ExceptionText([&] { ssl->Enviar(xml, Url("/slow?ms=4000"), "", "text/xml", "", true); }),
             "Timeout - Não foi possível obter a resposta do servidor");
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+TEST(DFeSendThread, FailedRequestIsDoneThroughItsErrorText) {
+  auto ssl = Facade(httpWinHttp, false);
+  TDFeSendThread t(ssl.get(), httpWinHttp, "<a/>", Url("/echo", "selfsigned"), "", "text/xml");
+  ASSERT_TRUE(t.WaitDone(5000));
+  EXPECT_TRUE(t.Done());
+  EXPECT_EQ(t.Response(), "");
+  EXPECT_NE(t.ExceptMessage().find("Erro Interno: 12045"), std::string::npos) << t.ExceptMessage();
 }
 
 TEST(DFeSendThread, InvalidParametersRaiseBeforeAnyThreadStarts) {

@@ -249,3 +249,16 @@ TEST(HttpClient, ProxyWithCredentialsTunnelsAndKeepsThemFromTheServer) {
   EXPECT_EQ(rs.StatusCode, 407);
   EXPECT_EQ(rs.ErrorText.find("wrong"), std::string::npos);
 }
+
+TEST(HttpClient, EnvironmentProxyIsNotUsedForThisMachine) {
+  // A proxy that cannot be reached: were it used, the request would fail.
+  std::string dead = "http://127.0.0.1:" + std::to_string(UnusedPort());
+  ::setenv("https_proxy", dead.c_str(), 1);
+  ::setenv("HTTPS_PROXY", dead.c_str(), 1);
+  HttpClient client;
+  HttpResponse rs = client.Perform(Request(Url("/echo")));
+  ::unsetenv("https_proxy");
+  ::unsetenv("HTTPS_PROXY");
+  EXPECT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(rs.StatusCode, 200);
+}
