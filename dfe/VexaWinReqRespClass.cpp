@@ -28,7 +28,7 @@ std::string MaskCredentials(const THttpHeader& h) {
   std::string out;
   for (const std::string& line : h.Lines()) {
     if (StartsWithNoCase(line, "Authorization:") || StartsWithNoCase(line, "Proxy-Authorization:") ||
-        StartsWithNoCase(line, "Cookie:"))
+        StartsWithNoCase(line, "Cookie:") || StartsWithNoCase(line, "Set-Cookie:"))
       out += line.substr(0, line.find(':') + 1) + " ***";
     else
       out += line;

@@ -298,8 +298,14 @@ TEST(DFeHttpWinHttp, TimeoutAndUntrustedServerGiveTheEngineTexts) {
             "Erro Interno: 12002\r\nErro HTTP: 0\r\nURL: " + url + "\r\nErro: 12002 - TimeOut de Requisição\r\n");
   EXPECT_EQ(ssl->InternalErrorCode(), 12002);
 
-  ssl->TimeOut = 5000;
+  // The engine's own text for a server that took the request and never answered.
   TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+  worker.Clear();
+  worker.URL = url;
+  worker.Method = "GET";
+  EXPECT_EQ(ExceptionText([&] { worker.Execute(); }), "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição");
+
+  ssl->TimeOut = 5000;
   worker.Clear();
   worker.URL = Url("/echo", "selfsigned");
   worker.Method = "GET";
