@@ -1,0 +1,526 @@
+#include "VexaXmlDocument.hpp"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <climits>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <mutex>
+#include <ostream>
+
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+namespace {
+
+// Parser options of every parse: no network, and none of the options that substitute
+// entities or load external DTDs or entities. Errors go to the parser context only
+// (nothing is printed).
+constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+std::string FromX(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
+
+// Takes over a string allocated by libxml2.
+std::string TakeX(xmlChar* s) {
+  std::string r = FromX(s);
+  if (s) xmlFree(s);
+  return r;
+}
+
+void EnsureLibXml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+std::string ErrorText(const xmlError* err, const char* fallback) {
+  std::string msg = err && err->message ? std::string(err->message) : std::string(fallback);
+  while (!msg.empty() && static_cast<unsigned char>(msg.back()) <= 32) msg.pop_back();
+  return msg.empty() ? std::string(fallback) : msg;
+}
+
+// Parses a document from memory with the safe options (url: the base name of the
+// document, or null); raises EVexaXmlException with libxml2's message on failure.
+xmlDocPtr SafeParse(std::string_view text, const char* url) {
+  EnsureLibXml();
+  if (text.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Documento XML muito grande.");
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) throw EVexaXmlException("Não foi possível carregar a biblioteca LibXml2.");
+  xmlDocPtr doc =
+      xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr, kSafeParseOptions);
+  if (!doc) {
+    std::string msg = ErrorText(&ctxt->lastError, "Erro ao carregar o XML");
+    xmlFreeParserCtxt(ctxt);
+    throw EVexaXmlException(msg);
+  }
+  xmlFreeParserCtxt(ctxt);
+  return doc;
+}
+
+std::string_view NameView(const xmlNode* n) {
+  return n && n->name ? std::string_view(reinterpret_cast<const char*>(n->name)) : std::string_view();
+}
+
+std::string_view LocalPart(std::string_view name) {
+  size_t p = name.find(':');
+  return p == std::string_view::npos ? name : name.substr(p + 1);
+}
+
+// Points every reference to `from` in the subtree of `root` (the element and attribute
+// namespaces) to `to`.
+void ReplaceNsRefs(xmlNodePtr root, xmlNsPtr from, xmlNsPtr to) {
+  if (!root) return;
+  if (root->type == XML_ELEMENT_NODE) {
+    if (root->ns == from) root->ns = to;
+    for (xmlAttrPtr a = root->properties; a; a = a->next)
+      if (a->ns == from) a->ns = to;
+  }
+  if (root->type == XML_ENTITY_REF_NODE) return;
+  for (xmlNodePtr c = root->children; c; c = c->next) ReplaceNsRefs(c, from, to);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lists
+
+template <class T>
+void TVexaXmlWrapperList<T>::Remove(T* AItem) {
+  for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+    if (it->get() == AItem) {
+      FItems.erase(it);
+      return;
+    }
+  }
+  throw EVexaXmlException("Item não se encontra na lista.");
+}
+
+template class TVexaXmlWrapperList<TVexaXmlNode>;
+template class TVexaXmlWrapperList<TVexaXmlAttribute>;
+template class TVexaXmlWrapperList<TVexaXmlNamespace>;
+
+TVexaXmlNode* TVexaXMLNodeList::Find(std::string_view Name) const {
+  for (const auto& n : FItems)
+    if (NameView(n->FXmlNode) == Name) return n.get();
+  return nullptr;
+}
+
+TVexaXmlNodeArray TVexaXMLNodeList::FindAll(std::string_view Name) const {
+  TVexaXmlNodeArray r;
+  for (const auto& n : FItems)
+    if (NameView(n->FXmlNode) == Name) r.push_back(n.get());
+  return r;
+}
+
+TVexaXmlNode* TVexaXMLNodeList::FindAnyNs(std::string_view Name) const {
+  for (const auto& n : FItems)
+    if (LocalPart(NameView(n->FXmlNode)) == Name) return n.get();
+  return nullptr;
+}
+
+TVexaXmlNodeArray TVexaXMLNodeList::FindAllAnyNs(std::string_view Name) const {
+  TVexaXmlNodeArray r;
+  for (const auto& n : FItems)
+    if (LocalPart(NameView(n->FXmlNode)) == Name) r.push_back(n.get());
+  return r;
+}
+
+TVexaXmlAttribute* TVexaXMLAttributeList::Items(std::string_view AName) const {
+  for (const auto& a : FItems)
+    if (a->xmlAttInternal && a->Name() == AName) return a.get();
+  return nullptr;
+}
+
+TVexaXmlNamespace* TVexaXMLNamespaceList::Add(std::string_view ANamespace, std::string_view APrefix) {
+  std::string href(ANamespace), prefix(APrefix);
+  xmlNodePtr node = FParent->FXmlNode;
+  xmlNsPtr ns = xmlNewNs(node, X(href), prefix.empty() ? nullptr : X(prefix));
+  if (!ns) throw EVexaXmlException("Erro ao adicionar namespace");
+  xmlSetNs(node, ns);
+  return Insert(std::make_unique<TVexaXmlNamespace>(FParent, ns));
+}
+
+// ---------------------------------------------------------------------------
+// TVexaXmlNode
+
+TVexaXmlNode::TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode)
+    : FXmlNode(ANode), FXmlDoc(ADocument), FNamespaceList(this), FNodeList(this), FAttributeList(this) {
+  if (!ADocument) {
+    FXmlNode = nullptr;
+    throw EVexaXmlException("XmlDocument não pode ser nulo.");
+  }
+  if (!ANode) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  if (ANode->type == XML_ELEMENT_NODE) {
+    for (xmlNsPtr ns = ANode->nsDef; ns; ns = ns->next)
+      FNamespaceList.Insert(std::make_unique<TVexaXmlNamespace>(this, ns));
+    for (xmlAttrPtr a = ANode->properties; a; a = a->next)
+      if (a->type == XML_ATTRIBUTE_NODE) FAttributeList.Insert(std::make_unique<TVexaXmlAttribute>(this, a));
+  }
+  // The children of an entity reference belong to the entity declaration.
+  if (ANode->type != XML_ENTITY_REF_NODE && ANode->type != XML_ATTRIBUTE_NODE) {
+    for (xmlNodePtr c = ANode->children; c; c = c->next)
+      FNodeList.Insert(std::make_unique<TVexaXmlNode>(ADocument, c));
+  }
+}
+
+TVexaXmlNode::~TVexaXmlNode() {
+  if (!FXmlNode) return;
+  // libxml2 frees the whole subtree below; the wrappers below only let go of it.
+  ReleaseSubtree();
+  xmlUnlinkNode(FXmlNode);
+  xmlFreeNode(FXmlNode);
+  FXmlNode = nullptr;
+}
+
+void TVexaXmlNode::ReleaseSubtree() {
+  for (const auto& c : FNodeList.FItems) {
+    c->ReleaseSubtree();
+    c->FXmlNode = nullptr;
+  }
+  for (const auto& a : FAttributeList.FItems) a->xmlAttInternal = nullptr;
+  for (const auto& n : FNamespaceList.FItems) n->xmlNsInternal = nullptr;
+}
+
+std::string TVexaXmlNode::Name() const { return std::string(NameView(FXmlNode)); }
+
+std::string TVexaXmlNode::LocalName() const { return std::string(LocalPart(NameView(FXmlNode))); }
+
+std::string TVexaXmlNode::Content() const { return FXmlNode ? TakeX(xmlNodeGetContent(FXmlNode)) : std::string(); }
+
+int TVexaXmlNode::AsInteger() const { return StrToInt(Content()); }
+
+double TVexaXmlNode::AsDouble() const { return StringToFloat(Content()); }
+
+std::string TVexaXmlNode::OuterXml() const {
+  if (!FXmlNode) return {};
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (!buf) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  xmlNodeDump(buf, FXmlDoc->XmlDoc(), FXmlNode, 0, 0);
+  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return r;
+}
+
+std::string TVexaXmlNode::InnerXml() const {
+  std::string r;
+  for (TVexaXmlNode* c : FNodeList) r += c->OuterXml();
+  return r;
+}
+
+TVexaXmlNodeType TVexaXmlNode::NodeType() const {
+  if (!FXmlNode) return ntUnknown;
+  int t = static_cast<int>(FXmlNode->type);
+  return t >= 1 && t <= 21 ? static_cast<TVexaXmlNodeType>(t) : ntUnknown;
+}
+
+void TVexaXmlNode::SetName(std::string_view AName) {
+  if (AName.empty()) throw EVexaXmlException("O nome do nó não pode ser vazio.");
+  std::string n(AName);
+  xmlNodeSetName(FXmlNode, X(n));
+}
+
+void TVexaXmlNode::SetContent(std::string_view AContent) {
+  static constexpr std::string_view kCDataStart = "<![CDATA[";
+  if (AContent.find(kCDataStart) == std::string_view::npos) {
+    if (AContent.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Conteúdo muito grande.");
+    xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(AContent.data()), static_cast<int>(AContent.size()));
+    return;
+  }
+  AppendChild(FXmlDoc->CreateCDATA(RetornarConteudoEntre(AContent, kCDataStart, "]]>")));
+}
+
+TVexaXmlNode* TVexaXmlNode::AddChild(std::string_view AName, std::string_view ANamespace, std::string_view APrefix) {
+  return AppendChild(FXmlDoc->CreateElement(AName, ANamespace, APrefix));
+}
+
+TVexaXmlNode* TVexaXmlNode::AppendChild(std::unique_ptr<TVexaXmlNode> ANode) {
+  if (!ANode || !ANode->FXmlNode || !FXmlNode) return nullptr;
+  xmlNodePtr added = ANode->FXmlNode;
+  xmlNodePtr holder = xmlAddChild(FXmlNode, added);
+  if (!holder) return nullptr;  // refused: the node stays with ANode, which frees it
+  if (holder != added) {
+    // A text node merged into the adjacent text node; libxml2 freed the one appended.
+    ANode->FXmlNode = nullptr;
+    for (TVexaXmlNode* c : FNodeList)
+      if (c->FXmlNode == holder) return c;
+    return nullptr;
+  }
+  ANode->FXmlDoc = FXmlDoc;
+  return FNodeList.Insert(std::move(ANode));
+}
+
+void TVexaXmlNode::ImportXml(std::string_view AXmlString) {
+  if (AXmlString.empty()) return;
+  std::string text;
+  text.reserve(AXmlString.size() + 7);
+  text.append("<a>").append(AXmlString).append("</a>");
+  xmlDocPtr tmp = SafeParse(text, nullptr);
+  struct Guard {
+    xmlDocPtr d;
+    ~Guard() { xmlFreeDoc(d); }
+  } guard{tmp};
+  xmlNodePtr root = xmlDocGetRootElement(tmp);
+  for (xmlNodePtr c = root ? root->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE) continue;
+    xmlNodePtr copy = xmlDocCopyNode(c, FXmlDoc->XmlDoc(), 1);
+    if (!copy) throw EVexaXmlException("XmlNode não pode ser nulo.");
+    std::unique_ptr<TVexaXmlNode> w;
+    try {
+      w = std::make_unique<TVexaXmlNode>(FXmlDoc, copy);
+    } catch (...) {
+      xmlFreeNode(copy);
+      throw;
+    }
+    AppendChild(std::move(w));
+  }
+}
+
+TVexaXmlAttribute* TVexaXmlNode::SetAttribute(std::string_view AName, std::string_view AContent) {
+  std::string n(AName), v(AContent);
+  xmlAttrPtr a = FXmlNode ? xmlSetProp(FXmlNode, X(n), X(v)) : nullptr;
+  if (!a) throw EVexaXmlException("Erro ao adicionar atributo");
+  for (TVexaXmlAttribute* w : FAttributeList)
+    if (w->xmlAttInternal == a) return w;
+  return FAttributeList.Insert(std::make_unique<TVexaXmlAttribute>(this, a));
+}
+
+TVexaXmlNamespace* TVexaXmlNode::SetNamespace(std::string_view AHref, std::string_view APrefix) {
+  if (Trim(AHref).empty()) throw EVexaXmlException("Erro Namespace não pode ser vazio ou nulo");
+  std::string href(AHref), prefix(APrefix);
+  bool isDefault = Trim(APrefix).empty();
+  xmlNsPtr ns = FXmlNode ? xmlNewNs(FXmlNode, X(href), isDefault ? nullptr : X(prefix)) : nullptr;
+  if (!ns) throw EVexaXmlException("Erro ao adicionar namespace");
+  return FNamespaceList.Insert(std::make_unique<TVexaXmlNamespace>(this, ns));
+}
+
+namespace {
+template <class List, class Item>
+bool NextItem(const List& list, int& index, Item*& out) {
+  if (index < list.Count() - 1) {
+    ++index;
+    out = list.Item(index);
+    return true;
+  }
+  index = -1;
+  return false;
+}
+}  // namespace
+
+bool TVexaXmlNode::GetNextChild(TVexaXmlNode*& Node) { return NextItem(FNodeList, FChildIndex, Node); }
+bool TVexaXmlNode::GetNextAttribute(TVexaXmlAttribute*& Attribute) {
+  return NextItem(FAttributeList, FAttributeIndex, Attribute);
+}
+bool TVexaXmlNode::GetNextNamespace(TVexaXmlNamespace*& Namespace) {
+  return NextItem(FNamespaceList, FNamespaceIndex, Namespace);
+}
+
+// ---------------------------------------------------------------------------
+// TVexaXmlAttribute
+
+TVexaXmlAttribute::TVexaXmlAttribute(TVexaXmlNode* AParent, _xmlAttr* AAttribute)
+    : FParentNode(AParent), xmlAttInternal(AAttribute) {}
+
+TVexaXmlAttribute::~TVexaXmlAttribute() {
+  if (!xmlAttInternal) return;
+  xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(xmlAttInternal));
+  xmlFreeProp(xmlAttInternal);
+}
+
+std::string TVexaXmlAttribute::Name() const { return xmlAttInternal ? FromX(xmlAttInternal->name) : std::string(); }
+
+std::string TVexaXmlAttribute::Content() const {
+  return xmlAttInternal ? TakeX(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(xmlAttInternal))) : std::string();
+}
+
+void TVexaXmlAttribute::SetName(std::string_view AName) {
+  if (AName.empty()) throw EVexaXmlException("O nome do atributo não pode ser vazio.");
+  if (!xmlAttInternal) return;
+  std::string n(AName);
+  xmlNodePtr elem = FParentNode->XmlNode();
+  xmlAttrPtr other = xmlHasProp(elem, X(n));
+  if (other == xmlAttInternal) return;
+  if (other) throw EVexaXmlException("Erro ao adicionar atributo");
+  std::string value = Content();
+  xmlAttrPtr fresh = xmlSetProp(elem, X(n), X(value));
+  if (!fresh) throw EVexaXmlException("Erro ao adicionar atributo");
+  xmlRemoveProp(xmlAttInternal);
+  xmlAttInternal = fresh;
+}
+
+void TVexaXmlAttribute::SetContent(std::string_view AContent) {
+  if (!xmlAttInternal) return;
+  std::string v(AContent);
+  std::string n = Name();
+  xmlSetNsProp(FParentNode->XmlNode(), xmlAttInternal->ns, X(n), X(v));
+}
+
+// ---------------------------------------------------------------------------
+// TVexaXmlNamespace
+
+TVexaXmlNamespace::TVexaXmlNamespace(TVexaXmlNode* AParent, _xmlNs* ANamespace)
+    : FParentNode(AParent), xmlNsInternal(ANamespace) {}
+
+TVexaXmlNamespace::~TVexaXmlNamespace() {
+  if (!xmlNsInternal) return;
+  xmlNodePtr elem = FParentNode->XmlNode();
+  if (elem) {
+    for (xmlNsPtr* p = &elem->nsDef; *p; p = &(*p)->next) {
+      if (*p == xmlNsInternal) {
+        *p = xmlNsInternal->next;
+        break;
+      }
+    }
+    ReplaceNsRefs(elem, xmlNsInternal, nullptr);
+  }
+  xmlNsInternal->next = nullptr;
+  xmlFreeNs(xmlNsInternal);
+}
+
+std::string TVexaXmlNamespace::Prefixo() const { return xmlNsInternal ? FromX(xmlNsInternal->prefix) : std::string(); }
+
+std::string TVexaXmlNamespace::Content() const { return xmlNsInternal ? FromX(xmlNsInternal->href) : std::string(); }
+
+void TVexaXmlNamespace::SetPrefixo(std::string_view APrefixo) { Replace(Content(), APrefixo); }
+
+void TVexaXmlNamespace::SetContent(std::string_view AContent) { Replace(AContent, Prefixo()); }
+
+void TVexaXmlNamespace::Replace(std::string_view AHref, std::string_view APrefix) {
+  if (!xmlNsInternal) return;
+  xmlNodePtr elem = FParentNode->XmlNode();
+  std::string href(AHref), prefix(APrefix);
+  for (xmlNsPtr n = elem->nsDef; n; n = n->next) {
+    if (n == xmlNsInternal) continue;
+    if (FromX(n->prefix) == prefix) throw EVexaXmlException("Erro ao adicionar namespace");
+  }
+  xmlNsPtr fresh = xmlNewNs(nullptr, X(href), prefix.empty() ? nullptr : X(prefix));
+  if (!fresh) throw EVexaXmlException("Erro ao adicionar namespace");
+  for (xmlNsPtr* p = &elem->nsDef; *p; p = &(*p)->next) {
+    if (*p == xmlNsInternal) {
+      fresh->next = xmlNsInternal->next;
+      *p = fresh;
+      break;
+    }
+  }
+  ReplaceNsRefs(elem, xmlNsInternal, fresh);
+  xmlNsInternal->next = nullptr;
+  xmlFreeNs(xmlNsInternal);
+  xmlNsInternal = fresh;
+}
+
+// ---------------------------------------------------------------------------
+// TVexaXmlDocument
+
+TVexaXmlDocument::TVexaXmlDocument(std::string_view AName, std::string_view ANamespace, std::string_view APrefix) {
+  EnsureLibXml();
+  xmlDocInternal = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  if (!xmlDocInternal) throw EVexaXmlException("Não foi possível carregar a biblioteca LibXml2.");
+  if (!AName.empty()) {
+    try {
+      SetRootElement(CreateElement(AName));
+      if (!ANamespace.empty()) Root()->SetNamespace(ANamespace, APrefix);
+    } catch (...) {
+      xmlRootElement.reset();
+      xmlFreeDoc(xmlDocInternal);
+      throw;
+    }
+  }
+}
+
+TVexaXmlDocument::~TVexaXmlDocument() {
+  xmlRootElement.reset();
+  if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
+}
+
+std::string TVexaXmlDocument::Name() const { return xmlDocInternal ? std::string(xmlDocInternal->name ? xmlDocInternal->name : "") : std::string(); }
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlDocument::CreateElement(std::string_view AName, std::string_view ANamespace,
+                                                              std::string_view APrefix) {
+  std::string n(AName);
+  xmlNodePtr node = xmlNewDocNode(xmlDocInternal, nullptr, X(n), nullptr);
+  auto w = std::make_unique<TVexaXmlNode>(this, node);
+  if (!ANamespace.empty()) w->SetNamespace(ANamespace, APrefix);
+  return w;
+}
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlDocument::CreateCDATA(std::string_view AContent) {
+  if (AContent.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Conteúdo muito grande.");
+  xmlNodePtr node = xmlNewCDataBlock(xmlDocInternal, reinterpret_cast<const xmlChar*>(AContent.data()),
+                                     static_cast<int>(AContent.size()));
+  return std::make_unique<TVexaXmlNode>(this, node);
+}
+
+TVexaXmlNode* TVexaXmlDocument::SetRootElement(std::unique_ptr<TVexaXmlNode> ARootNode) {
+  if (!ARootNode || !ARootNode->FXmlNode) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  xmlRootElement.reset();
+  xmlDocSetRootElement(xmlDocInternal, ARootNode->FXmlNode);
+  ARootNode->FXmlDoc = this;
+  xmlRootElement = std::move(ARootNode);
+  return xmlRootElement.get();
+}
+
+void TVexaXmlDocument::Clear() { xmlRootElement.reset(); }
+
+std::string TVexaXmlDocument::GetXml() const {
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (!buf) throw EVexaXmlException("Erro ao gerar o XML");
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", static_cast<int>(SaveOptions.Word()));
+  if (!ctx) {
+    xmlBufferFree(buf);
+    throw EVexaXmlException(ErrorText(xmlGetLastError(), "Erro ao gerar o XML"));
+  }
+  long rc = xmlSaveDoc(ctx, xmlDocInternal);
+  xmlSaveClose(ctx);
+  if (rc == -1) {
+    xmlBufferFree(buf);
+    throw EVexaXmlException(ErrorText(xmlGetLastError(), "Erro ao gerar o XML"));
+  }
+  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return r;
+}
+
+void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
+  xmlRootElement.reset();
+  if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
+  xmlDocInternal = ADoc;
+  xmlNodePtr root = xmlDocGetRootElement(ADoc);
+  if (!root) throw EVexaXmlException(ErrorText(xmlGetLastError(), "Documento XML sem elemento raiz"));
+  xmlRootElement = std::make_unique<TVexaXmlNode>(this, root);
+}
+
+void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument) { TakeDocument(SafeParse(AXmlDocument, nullptr)); }
+
+void TVexaXmlDocument::LoadFromFile(const std::string& AFilename) {
+  std::ifstream in(AFilename, std::ios::binary);
+  if (!in) throw EVexaXmlException("Falha ao carregar o arquivo \"" + AFilename + "\"");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TakeDocument(SafeParse(bytes, AFilename.c_str()));
+}
+
+void TVexaXmlDocument::LoadFromStream(std::istream& AStream) {
+  std::string bytes((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
+  LoadFromXml(bytes);
+}
+
+void TVexaXmlDocument::SaveToFile(const std::string& AFilename) const {
+  EnsureLibXml();
+  xmlSaveCtxtPtr ctx = xmlSaveToFilename(AFilename.c_str(), "UTF-8", static_cast<int>(SaveOptions.Word()));
+  if (!ctx) throw EVexaXmlException(ErrorText(xmlGetLastError(), "Erro ao salvar o arquivo XML"));
+  long rc = xmlSaveDoc(ctx, xmlDocInternal);
+  int closeRc = xmlSaveClose(ctx);
+  if (rc == -1 || closeRc < 0) throw EVexaXmlException(ErrorText(xmlGetLastError(), "Erro ao salvar o arquivo XML"));
+}
+
+void TVexaXmlDocument::SaveToStream(std::ostream& AStream) const {
+  std::string x = GetXml();
+  AStream.write(x.data(), static_cast<std::streamsize>(x.size()));
+}
+
+}  // namespace vexa

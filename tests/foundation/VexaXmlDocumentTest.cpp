@@ -1,0 +1,348 @@
+#include "VexaXmlDocument.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "TestSupport.hpp"
+
+using namespace vexa;
+
+namespace {
+
+std::string ExceptionText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EVexaXmlException& e) {
+    return e.what();
+  }
+  return "<no EVexaXmlException>";
+}
+
+// Rps holding an empty Serie.
+void BuildRps(TVexaXmlDocument& doc) {
+  auto* rps = doc.SetRootElement(doc.CreateElement("Rps"));
+  rps->AppendChild(doc.CreateElement("Serie"));
+}
+
+}  // namespace
+
+TEST(XmlDocument, SaveOptionsDecideDeclarationIndentationAndEmptyTags) {
+  TVexaXmlDocument doc;
+  EXPECT_EQ(doc.SaveOptions.Word(), 33u);
+  BuildRps(doc);
+  EXPECT_EQ(doc.GetXml(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Rps>\n  <Serie/>\n</Rps>\n");
+
+  doc.SaveOptions = {xmlNoDecl, xmlNoEmpty};
+  EXPECT_EQ(doc.SaveOptions.Word(), 6u);
+  EXPECT_EQ(doc.GetXml(), "<Rps><Serie></Serie></Rps>\n");
+}
+
+TEST(XmlDocument, ContentIsEscapedOnOutputAndKeptAsGiven) {
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl, xmlNoEmpty};
+  auto* root = doc.SetRootElement(doc.CreateElement("a"));
+  root->SetContent("a < b & São");
+  EXPECT_EQ(root->Content(), "a < b & São");
+  EXPECT_EQ(doc.GetXml(), "<a>a &lt; b &amp; São</a>\n");
+  EXPECT_EQ(root->OuterXml(), "<a>a &lt; b &amp; São</a>");
+  // Text added by SetContent has no wrapper; a second call appends.
+  EXPECT_EQ(root->Childrens().Count(), 0);
+  root->SetContent("!");
+  EXPECT_EQ(root->Content(), "a < b & São!");
+}
+
+TEST(XmlDocument, CDataMarkersMakeOneCDataChild) {
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl};
+  auto* root = doc.SetRootElement(doc.CreateElement("a"));
+  root->SetContent("lead<![CDATA[x<y]]>tail");
+  ASSERT_EQ(root->Childrens().Count(), 1);
+  EXPECT_EQ(root->Childrens()[0]->NodeType(), ntCData);
+  EXPECT_EQ(root->Content(), "x<y");
+  EXPECT_EQ(doc.GetXml(), "<a><![CDATA[x<y]]></a>\n");
+  // Without the closing marker the CDATA section is empty.
+  auto* b = root->AddChild("b");
+  b->SetContent("<![CDATA[open");
+  EXPECT_EQ(b->Content(), "");
+}
+
+TEST(XmlDocument, AppendChildIgnoresNull) {
+  TVexaXmlDocument doc;
+  auto* root = doc.SetRootElement(doc.CreateElement("a"));
+  EXPECT_EQ(root->AppendChild(nullptr), nullptr);
+  EXPECT_EQ(root->Childrens().Count(), 0);
+}
+
+TEST(XmlDocument, SearchesByNameAndByLocalName) {
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(R"(<a xmlns:p="u"><p:b>1</p:b><b>2</b><q:b>3</q:b></a>)");
+  auto& kids = doc.Root()->Childrens();
+  ASSERT_EQ(kids.Count(), 3);
+  // Declared prefix: libxml2 holds the local name. Undeclared prefix: the whole name.
+  EXPECT_EQ(kids[0]->Name(), "b");
+  EXPECT_EQ(kids[2]->Name(), "q:b");
+  EXPECT_EQ(kids.Find("b")->Content(), "1");
+  EXPECT_EQ(kids.FindAnyNs("b")->Content(), "1");
+  EXPECT_EQ(kids.Find("p:b"), nullptr);
+  EXPECT_EQ(kids.Find("q:b")->Content(), "3");
+
+  auto all = kids.FindAll("b");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1]->Content(), "2");
+  auto anyNs = kids.FindAllAnyNs("b");
+  ASSERT_EQ(anyNs.size(), 3u);
+  EXPECT_EQ(anyNs[2]->Content(), "3");
+  EXPECT_TRUE(kids.FindAllAnyNs("B").empty());
+  EXPECT_EQ(kids.FindAnyNs("B"), nullptr);
+}
+
+TEST(XmlDocument, PrefixedElementNameAndLocalName) {
+  TVexaXmlDocument doc;
+  auto* root = doc.SetRootElement(doc.CreateElement("Lote"));
+  root->AppendChild(doc.CreateElement("ns2:Rps"));
+  auto* rps = root->Childrens()[0];
+  EXPECT_EQ(rps->Name(), "ns2:Rps");
+  EXPECT_EQ(rps->LocalName(), "Rps");
+  EXPECT_EQ(root->Childrens().FindAnyNs("Rps"), rps);
+  EXPECT_EQ(root->Childrens().Find("Rps"), nullptr);
+
+  rps->SetName("a:b:c");
+  EXPECT_EQ(rps->LocalName(), "b:c");
+  rps->SetName("c");
+  EXPECT_EQ(rps->LocalName(), "c");
+  EXPECT_EQ(ExceptionText([&] { rps->SetName(""); }), "O nome do nó não pode ser vazio.");
+}
+
+TEST(XmlDocument, IndentedDocumentKeepsWhitespaceNodes) {
+  TVexaXmlDocument doc;
+  doc.LoadFromXml("<a>\n  <b>1</b>\n  <!-- c -->\n  <c/>\n</a>");
+  auto& kids = doc.Root()->Childrens();
+  ASSERT_EQ(kids.Count(), 7);
+  EXPECT_EQ(kids[0]->NodeType(), ntText);
+  EXPECT_EQ(kids[1]->NodeType(), ntElement);
+  EXPECT_EQ(kids[3]->NodeType(), ntComment);
+  EXPECT_EQ(kids[0]->Name(), "text");
+  EXPECT_EQ(doc.Root()->InnerXml(), "\n  <b>1</b>\n  <!-- c -->\n  <c/>\n");
+}
+
+TEST(XmlDocument, MalformedTextRaisesAndKeepsPreviousTree) {
+  TVexaXmlDocument doc;
+  doc.LoadFromXml("<a><b>1</b></a>");
+  auto* before = doc.Root();
+  std::string msg = ExceptionText([&] { doc.LoadFromXml("<a><b></a>"); });
+  EXPECT_NE(msg.find("line 1"), std::string::npos) << msg;  // libxml2's own message
+  EXPECT_EQ(doc.Root(), before);
+  EXPECT_EQ(doc.Root()->Childrens().Find("b")->Content(), "1");
+
+  doc.LoadFromXml("<x>2</x>");
+  EXPECT_EQ(doc.Root()->Name(), "x");
+  EXPECT_NE(ExceptionText([&] { doc.LoadFromXml(""); }), "<no EVexaXmlException>");
+  EXPECT_EQ(doc.Root()->Content(), "2");
+}
+
+TEST(XmlDocument, ExternalEntitiesAreNeverExpanded) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "secret.txt", "TOP-SECRET");
+  std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file://" +
+                    (dir / "secret.txt").string() + "\">]>\n<r><v>&xxe;</v></r>";
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl};
+  doc.LoadFromXml(xml);
+  auto* v = doc.Root()->Childrens().FindAnyNs("v");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Content().find("TOP-SECRET"), std::string::npos);
+  EXPECT_EQ(doc.GetXml().find("TOP-SECRET"), std::string::npos);
+
+  // The same through the file parser, and with an external DTD that is never fetched.
+  testsupport::WriteFile(dir / "doc.xml", xml);
+  doc.LoadFromFile((dir / "doc.xml").string());
+  EXPECT_EQ(doc.Root()->Content().find("TOP-SECRET"), std::string::npos);
+
+  testsupport::WriteFile(dir / "ext.dtd", "<!ENTITY e \"FROM-DTD\">");
+  doc.LoadFromXml("<!DOCTYPE r SYSTEM \"file://" + (dir / "ext.dtd").string() + "\"><r>x</r>");
+  EXPECT_EQ(doc.GetXml().find("FROM-DTD"), std::string::npos);
+}
+
+TEST(XmlDocument, EntityExpansionBombIsRejectedOrBounded) {
+  std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">";
+  char prev = 'a';
+  for (char c = 'b'; c <= 'k'; ++c) {
+    xml += std::string("<!ENTITY ") + c + " \"";
+    for (int i = 0; i < 10; ++i) xml += std::string("&") + prev + ";";
+    xml += "\">";
+    prev = c;
+  }
+  xml += "]><l>&k;</l>";
+  TVexaXmlDocument doc;
+  try {
+    doc.LoadFromXml(xml);
+    // Accepted: the reference must stay a reference in the tree.
+    EXPECT_EQ(doc.Root()->Childrens().Count(), 1);
+    EXPECT_EQ(doc.Root()->Childrens()[0]->NodeType(), ntEntityRef);
+  } catch (const EVexaXmlException&) {
+    SUCCEED();
+  }
+}
+
+TEST(XmlDocument, NamespaceDeclarations) {
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl};
+  auto* root = doc.SetRootElement(doc.CreateElement("Rps", "urn:x"));
+  EXPECT_EQ(doc.GetXml(), "<Rps xmlns=\"urn:x\"/>\n");
+  ASSERT_EQ(root->Namespaces().Count(), 1);
+  EXPECT_EQ(root->Namespaces()[0]->Prefixo(), "");
+  EXPECT_EQ(root->Namespaces()[0]->Content(), "urn:x");
+
+  root->SetNamespace("urn:y", "ns2");
+  EXPECT_EQ(ExceptionText([&] { root->SetNamespace("urn:z", "ns2"); }), "Erro ao adicionar namespace");
+  EXPECT_EQ(ExceptionText([&] { root->SetNamespace("  ", "p"); }), "Erro Namespace não pode ser vazio ou nulo");
+  EXPECT_EQ(root->Namespaces().Count(), 2);
+
+  root->Namespaces()[1]->SetPrefixo("ns3");
+  root->Namespaces()[0]->SetContent("urn:w");
+  EXPECT_EQ(doc.GetXml(), "<Rps xmlns=\"urn:w\" xmlns:ns3=\"urn:y\"/>\n");
+
+  // Add makes the declaration the element's own namespace.
+  auto* child = root->AddChild("Item");
+  child->Namespaces().Add("urn:q", "q");
+  EXPECT_EQ(child->OuterXml(), "<q:Item xmlns:q=\"urn:q\"/>");
+  // Removing the declaration leaves the element without namespace.
+  child->Namespaces().Remove(child->Namespaces()[0]);
+  EXPECT_EQ(child->OuterXml(), "<Item/>");
+}
+
+TEST(XmlDocument, Attributes) {
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl};
+  auto* root = doc.SetRootElement(doc.CreateElement("Rps"));
+  EXPECT_EQ(root->Attributes().Items("versao"), nullptr);
+  root->SetAttribute("versao", "2.03");
+  root->SetAttribute("versao", "2.04");
+  root->SetAttribute("Id", "r1");
+  ASSERT_EQ(root->Attributes().Count(), 2);
+  EXPECT_EQ(root->Attributes()["versao"]->Content(), "2.04");
+  EXPECT_EQ(root->Attributes().Items("Versao"), nullptr);
+  EXPECT_EQ(doc.GetXml(), "<Rps versao=\"2.04\" Id=\"r1\"/>\n");
+
+  root->Attributes()["Id"]->SetName("id");
+  root->Attributes()["versao"]->SetContent("1 & 2");
+  EXPECT_EQ(root->Attributes()["id"]->Content(), "r1");
+  EXPECT_EQ(doc.GetXml(), "<Rps versao=\"1 &amp; 2\" id=\"r1\"/>\n");
+  EXPECT_EQ(ExceptionText([&] { root->Attributes()["id"]->SetName(""); }),
+            "O nome do atributo não pode ser vazio.");
+
+  root->Attributes().Remove(root->Attributes()["versao"]);
+  EXPECT_EQ(doc.GetXml(), "<Rps id=\"r1\"/>\n");
+
+  doc.LoadFromXml(R"(<r xmlns:x="urn:x" a="1" x:b="2"/>)");
+  auto& atts = doc.Root()->Attributes();
+  ASSERT_EQ(atts.Count(), 2);
+  EXPECT_EQ(atts[1]->Name(), "b");
+  EXPECT_EQ(atts["b"]->Content(), "2");
+}
+
+TEST(XmlDocument, RemoveAndEnumerators) {
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl};
+  doc.LoadFromXml("<a><b/><c/><d/></a>");
+  auto* root = doc.Root();
+  auto& kids = root->Childrens();
+  auto* c = kids.Find("c");
+  kids.Remove(c);
+  EXPECT_EQ(doc.GetXml(), "<a><b/><d/></a>\n");
+  EXPECT_EQ(kids.Count(), 2);
+  EXPECT_EQ(kids[1]->Name(), "d");
+  TVexaXmlDocument other;
+  auto stranger = other.CreateElement("z");
+  EXPECT_EQ(ExceptionText([&] { kids.Remove(stranger.get()); }), "Item não se encontra na lista.");
+
+  std::string seen;
+  TVexaXmlNode* n = nullptr;
+  while (root->GetNextChild(n)) seen += n->Name();
+  while (root->GetNextChild(n)) seen += n->Name();  // starts again after the end
+  EXPECT_EQ(seen, "bdbd");
+
+  auto e = kids.GetEnumerator();
+  ASSERT_TRUE(e.MoveNext());
+  EXPECT_EQ(e.GetCurrent()->Name(), "b");
+  ASSERT_TRUE(e.MoveNext());
+  EXPECT_FALSE(e.MoveNext());
+  ASSERT_TRUE(e.MoveNext());
+  EXPECT_EQ(e.GetCurrent()->Name(), "b");
+}
+
+TEST(XmlDocument, ImportXmlCopiesElementsOnly) {
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl, xmlNoEmpty};
+  auto* root = doc.SetRootElement(doc.CreateElement("r"));
+  root->ImportXml("");
+  root->ImportXml("text<x a=\"1\">1</x><!-- c --><y/>");
+  EXPECT_EQ(root->Childrens().Count(), 2);
+  EXPECT_EQ(doc.GetXml(), "<r><x a=\"1\">1</x><y></y></r>\n");
+  EXPECT_NE(ExceptionText([&] { root->ImportXml("<x>"); }), "<no EVexaXmlException>");
+}
+
+TEST(XmlDocument, RootReplacementClearAndConstructor) {
+  TVexaXmlDocument doc("Lote", "urn:lote", "ns1");
+  doc.SaveOptions = {xmlNoDecl};
+  EXPECT_EQ(doc.GetXml(), "<Lote xmlns:ns1=\"urn:lote\"/>\n");
+  doc.SetRootElement(doc.CreateElement("Outro"));
+  EXPECT_EQ(doc.GetXml(), "<Outro/>\n");
+  doc.Clear();
+  EXPECT_EQ(doc.Root(), nullptr);
+  EXPECT_EQ(doc.GetXml(), "");
+  doc.SetRootElement(doc.CreateElement("Novo"));
+  EXPECT_EQ(doc.GetXml(), "<Novo/>\n");
+}
+
+TEST(XmlDocument, StreamsAndFiles) {
+  testsupport::TempDir dir;
+  TVexaXmlDocument doc;
+  doc.SaveOptions = {xmlNoDecl, xmlNoEmpty};
+  BuildRps(doc);
+  doc.Root()->Childrens()[0]->SetContent("Ação");
+  std::string path = (dir / "rps.xml").string();
+  doc.SaveToFile(path);
+  EXPECT_EQ(testsupport::ReadFile(path), "<Rps><Serie>Ação</Serie></Rps>\n");
+  std::ostringstream out;
+  doc.SaveToStream(out);
+  EXPECT_EQ(out.str(), "<Rps><Serie>Ação</Serie></Rps>\n");
+
+  TVexaXmlDocument back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.Root()->Content(), "Ação");
+  std::istringstream in("ignored<a>1</a>");
+  in.seekg(7);
+  back.LoadFromStream(in);
+  EXPECT_EQ(back.Root()->Name(), "a");
+  EXPECT_NE(ExceptionText([&] { back.LoadFromFile((dir / "missing.xml").string()); }), "<no EVexaXmlException>");
+}
+
+TEST(XmlDocument, NumberConversionsOfContent) {
+  TVexaXmlDocument doc;
+  doc.LoadFromXml("<r><i> 42</i><d>1.5</d><x>a</x></r>");
+  auto& k = doc.Root()->Childrens();
+  EXPECT_EQ(k.Find("i")->AsInteger(), 42);
+  EXPECT_DOUBLE_EQ(k.Find("d")->AsDouble(), 1.5);
+  EXPECT_THROW(k.Find("x")->AsInteger(), EConvertError);
+  EXPECT_THROW(k.Find("x")->AsDouble(), EConvertError);
+}
+
+TEST(XmlDocument, RepeatedLoadsAndEditsFreeEverything) {
+  // Run under valgrind or ASan: every tree replaced or cleared here must be freed once.
+  TVexaXmlDocument doc;
+  for (int i = 0; i < 50; ++i) {
+    doc.LoadFromXml("<a xmlns:p=\"u\"><p:b x=\"1\">1</p:b>\n<c><![CDATA[z]]></c></a>");
+    auto* root = doc.Root();
+    root->AddChild("n")->SetContent("t");
+    root->SetAttribute("k", "v");
+    root->Childrens().Remove(root->Childrens()[0]);
+    auto unattached = doc.CreateElement("loose");
+    if (i % 2) doc.Clear();
+  }
+  EXPECT_EQ(doc.Root(), nullptr);
+  doc.LoadFromXml("<a><b/></a>");
+  EXPECT_EQ(doc.Root()->Childrens().Count(), 1);
+}
