@@ -164,7 +164,10 @@ TVexaXmlNode::TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode)
       if (a->type == XML_ATTRIBUTE_NODE) FAttributeList.Insert(std::make_unique<TVexaXmlAttribute>(this, a));
   }
   // The children of an entity reference belong to the entity declaration.
-  if (ANode->type != XML_ENTITY_REF_NODE && ANode->type != XML_ATTRIBUTE_NODE) {
+  if (ANode->type != XML_ENTITY_REF_NODE && ANode->type != XML_ATTRIBUTE_NODE && ANode->children) {
+    size_t n = 0;
+    for (xmlNodePtr c = ANode->children; c; c = c->next) ++n;
+    FNodeList.FItems.reserve(n);
     for (xmlNodePtr c = ANode->children; c; c = c->next)
       FNodeList.Insert(std::make_unique<TVexaXmlNode>(ADocument, c));
   }
