@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "VexaUtil.Base.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -200,6 +201,8 @@ std::string TVexaXmlNode::Content() const { return FXmlNode ? TakeX(xmlNodeGetCo
 int TVexaXmlNode::AsInteger() const { return StrToInt(Content()); }
 
 double TVexaXmlNode::AsDouble() const { return StringToFloat(Content()); }
+
+TDateTime TVexaXmlNode::AsDateTime(std::string_view Format) const { return StringToDateTime(Content(), Format); }
 
 std::string TVexaXmlNode::OuterXml() const {
   if (!FXmlNode) return {};

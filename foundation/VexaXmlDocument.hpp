@@ -243,6 +243,10 @@ public:
   // Content as a whole number / a number; raise EConvertError on bad text.
   int AsInteger() const;
   double AsDouble() const;
+  // Content read with StringToDateTime and the given format (all three alike).
+  TDateTime AsDateTime(std::string_view Format = "") const;
+  TDateTime AsDate(std::string_view Format = "") const { return AsDateTime(Format); }
+  TDateTime AsTime(std::string_view Format = "") const { return AsDateTime(Format); }
   // The node serialised without formatting and without XML declaration.
   std::string OuterXml() const;
   // OuterXml of every wrapped child, concatenated.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "TestSupport.hpp"
+#include "VexaUtil.DateTime.hpp"
 
 using namespace vexa;
 
@@ -328,6 +329,8 @@ TEST(XmlDocument, NumberConversionsOfContent) {
   EXPECT_DOUBLE_EQ(k.Find("d")->AsDouble(), 1.5);
   EXPECT_THROW(k.Find("x")->AsInteger(), EConvertError);
   EXPECT_THROW(k.Find("x")->AsDouble(), EConvertError);
+  doc.LoadFromXml("<r>05/03/2024</r>");
+  EXPECT_DOUBLE_EQ(doc.Root()->AsDate("DD/MM/YYYY"), EncodeDate(2024, 3, 5));
 }
 
 TEST(XmlDocument, RepeatedLoadsAndEditsFreeEverything) {

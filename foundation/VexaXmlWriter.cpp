@@ -1,0 +1,246 @@
+#include "VexaXmlWriter.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaValidador.hpp"
+
+namespace vexa {
+
+namespace {
+
+constexpr std::string_view kNenhumValor = "Nenhum valor informado";
+constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
+
+std::string Digits2(int v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+std::string Year4(int v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d", v);
+  return b;
+}
+
+// The zero date: the date part is 30/12/1899.
+bool IsZeroDate(int y, int m, int d) { return y == 1899 && m == 12 && d == 30; }
+
+int Decimals(TVexaTipoCampo t) {
+  switch (t) {
+    case tcDe2: return 2;
+    case tcDe3: return 3;
+    case tcDe4: return 4;
+    case tcDe5: return 5;
+    case tcDe6: return 6;
+    case tcDe7: return 7;
+    case tcDe8: return 8;
+    case tcDe10: return 10;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+TVexaXmlWriter::TVexaXmlWriter() : FDocument(std::make_unique<TVexaXmlDocument>()) {
+  FDocument->SaveOptions = {xmlNoDecl, xmlNoEmpty};
+}
+
+TVexaXmlWriter::~TVexaXmlWriter() = default;
+
+TVexaXmlWriterOptions& TVexaXmlWriter::Opcoes() {
+  if (!FOpcoes) FOpcoes = CreateOptions();
+  if (!FOpcoes) FOpcoes = std::make_unique<TVexaXmlWriterOptions>();
+  return *FOpcoes;
+}
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::CreateElement(std::string_view AName, std::string_view ANamespace,
+                                                            std::string_view APrefixNamespace) {
+  if (PrefixoPadrao.empty()) return FDocument->CreateElement(AName, ANamespace, APrefixNamespace);
+  return FDocument->CreateElement(PrefixoPadrao + ":" + std::string(AName), ANamespace, APrefixNamespace);
+}
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::string_view AID,
+                                                      std::string_view ATAG, int16_t min, int16_t max,
+                                                      int16_t ocorrencias, const TVexaVariant& valor,
+                                                      std::string_view Descricao, bool ParseTextoXML,
+                                                      std::string_view AAtributo) {
+  if (ocorrencias < 0) return nullptr;
+
+  const std::string ID = Trim(AID);
+  const std::string TAG = Trim(ATAG);
+  const std::string Atributo = Trim(AAtributo);
+  TVexaXmlWriterOptions& opc = Opcoes();
+  int nMin = min;
+  int nMax = max;
+  std::string conteudo;
+  bool vazio = false;
+
+  auto fillZeros = [&] {
+    if (LengthNativeString(conteudo) < nMin) conteudo = PadLeft(conteudo, nMin, U'0');
+  };
+
+  switch (Tipo) {
+    case tcStr:
+      conteudo = Trim(valor.AsString());
+      vazio = conteudo.empty();
+      break;
+    case tcStrOrig:
+      conteudo = valor.AsString();
+      vazio = conteudo.empty();
+      break;
+    case tcNumStr:
+      conteudo = Trim(valor.AsString());
+      vazio = conteudo.empty();
+      fillZeros();
+      break;
+    case tcInt:
+    case tcInt64: {
+      int64_t v = 0;
+      std::string s = Trim(valor.AsString());
+      bool ok;
+      if (Tipo == tcInt) {
+        int i32 = 0;
+        ok = TryStrToInt(s, i32);
+        v = i32;
+      } else {
+        ok = TryStrToInt64(s, v);
+      }
+      conteudo = ok ? IntToStr(v) : "0";
+      vazio = conteudo == "0" && ocorrencias == 0;
+      fillZeros();
+      break;
+    }
+    case tcEsp:
+      conteudo = Trim(valor.AsString());
+      if (!StrIsNumber(conteudo)) wAlerta(ID, TAG, Descricao, kConteudoInvalido);
+      vazio = conteudo.empty();
+      break;
+    case tcDat:
+    case tcDatCFe:
+    case tcDatVcto:
+    case tcDatHor: {
+      int y, m, d, h, n, s, z;
+      DecodeDateTime(valor.AsDateTime(), y, m, d, h, n, s, z);
+      if (Tipo == tcDatVcto)
+        conteudo = Digits2(d) + "/" + Digits2(m) + "/" + Year4(y);
+      else
+        conteudo = Year4(y) + "-" + Digits2(m) + "-" + Digits2(d);
+      if (Tipo == tcDatCFe) conteudo = OnlyNumber(conteudo);
+      if (Tipo == tcDatHor) conteudo += "T" + Digits2(h) + ":" + Digits2(n) + ":" + Digits2(s);
+      vazio = IsZeroDate(y, m, d);
+      break;
+    }
+    case tcHor:
+    case tcHorCFe: {
+      int h, n, s, z;
+      DecodeTime(valor.AsDateTime(), h, n, s, z);
+      conteudo = Digits2(h) + ":" + Digits2(n) + ":" + Digits2(s);
+      if (Tipo == tcHorCFe) conteudo = OnlyNumber(conteudo);
+      vazio = h == 0 && n == 0 && s == 0;
+      break;
+    }
+    case tcBool:
+      conteudo = valor.AsBoolean() ? "true" : "false";
+      break;
+    case tcDe2:
+    case tcDe3:
+    case tcDe4:
+    case tcDe5:
+    case tcDe6:
+    case tcDe7:
+    case tcDe8:
+    case tcDe10: {
+      if (!opc.SuprimirDecimais) {
+        ++nMin;  // the decimal separator counts as one character of the limits
+        ++nMax;
+      }
+      const int D = Decimals(Tipo);
+      double v = 0;
+      try {
+        v = valor.AsFloat();
+        conteudo = FloatToString(v, opc.DecimalChar, FloatMask(static_cast<int16_t>(D), false));
+      } catch (const EConvertError&) {
+        v = 0;
+        conteudo = "0.00";
+      }
+      vazio = v == 0 && ocorrencias == 0;
+      int p = Pos(std::string(1, opc.DecimalChar), conteudo);
+      if (StrToIntDef(Copy(conteudo, p + D + 1, 10), 0) > 0)
+        wAlerta(ID, TAG, Descricao, "Numero máximo de casas decimais permitidas " + IntToStr(D));
+      if (opc.SuprimirDecimais && std::isfinite(v) && v == std::trunc(v)) conteudo = FloatToString(v, '.', "0");
+      fillZeros();
+      break;
+    }
+    default:
+      // No written form: an element with empty content.
+      break;
+  }
+
+  std::string alerta;
+  const int len = LengthNativeString(conteudo);
+  if (ocorrencias == 1 && vazio && nMin > 0) alerta = kNenhumValor;
+  if (len < nMin && alerta.empty() && len > 1) alerta = "Tamanho menor que o mínimo permitido";
+  if (len > nMax) alerta = "Tamanho maior que o máximo permitido";
+  if (!alerta.empty() && alerta != kNenhumValor && !vazio) alerta += " [" + valor.AsString() + "]";
+  wAlerta(ID, TAG, Descricao, alerta);
+
+  if (opc.SomenteValidar) return nullptr;
+  if (vazio) return ocorrencias == 1 ? CreateElement(TAG) : nullptr;
+
+  auto node = CreateElement(TAG);
+  node->SetContent(ParseTextoXML
+                       ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
+                       : conteudo);
+  if (!Atributo.empty()) {
+    TSplitResult partes = Split('=', Atributo);
+    if (!partes.empty())
+      node->SetAttribute(Trim(partes[0]), partes.size() > 1 ? Trim(partes[1]) : std::string());
+  }
+  return node;
+}
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCNPJCPF(std::string_view id1, std::string_view id2,
+                                                             std::string_view CNPJCPF, bool obrigatorio,
+                                                             bool PreencheZeros) {
+  std::string doc = OnlyAlphaNum(Trim(CNPJCPF));
+  int L = LengthNativeString(doc);
+  const int16_t oc = obrigatorio ? 1 : 0;
+  std::unique_ptr<TVexaXmlNode> node;
+
+  if (L >= 1 && L <= 11) {
+    if (PreencheZeros && L != 11) {
+      doc = PadLeft(doc, 11, U'0');
+      L = 11;
+    }
+    node = AddNode(tcStr, id2, "CPF", 0, 11, oc, doc);
+    if (!ValidarCPF(doc).empty()) wAlerta(id2, "CPF", "CPF", kConteudoInvalido);
+  } else {
+    if (PreencheZeros && (obrigatorio || L > 0) && L != 14) {
+      doc = PadLeft(doc, 14, U'0');
+      L = 14;
+    }
+    node = AddNode(tcStr, id1, "CNPJ", 0, 14, oc, doc);
+    if (L > 0 && !ValidarCNPJ(doc).empty()) wAlerta(id1, "CNPJ", "CNPJ", kConteudoInvalido);
+  }
+  if (L != 0 && L != 11 && L != 14)
+    wAlerta(std::string(id1) + "-" + std::string(id2), "CNPJ-CPF", "CNPJ/CPF", kConteudoInvalido);
+  return node;
+}
+
+void TVexaXmlWriter::wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao,
+                             std::string_view Alerta) {
+  if (Trim(Alerta).empty()) return;
+  std::string linha = Opcoes().FormatoAlerta;
+  linha = FastStringReplace(linha, "%TAG%", TAG, rfReplaceAll);
+  linha = FastStringReplace(linha, "%ID%", ID, rfReplaceAll);
+  linha = FastStringReplace(linha, "%MSG%", Alerta, rfReplaceAll);
+  linha = FastStringReplace(linha, "%DESCRICAO%", Trim(Descricao), rfReplaceAll);
+  ListaDeAlertas.push_back(std::move(linha));
+}
+
+}  // namespace vexa

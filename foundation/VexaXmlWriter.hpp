@@ -1,0 +1,93 @@
+// Base of every XML writer: builds one document element by element. AddNode turns one
+// typed field value into one element, applying the field's occurrence rule, length
+// limits and format, and records each problem as an alert line instead of failing.
+//
+// Occurrence rule (`ocorrencias`): below 0 the field is skipped; 1 it is required (an
+// empty value still gives an empty element, and with min above 0 the alert "Nenhum
+// valor informado"); 0 or any other positive value it is optional (an empty value gives
+// no element). Integers and decimals count zero as empty only when optional, so a
+// required zero amount is written as "0.00".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VexaDFe.Conversao.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+class TVexaXmlWriterOptions {
+public:
+  virtual ~TVexaXmlWriterOptions() = default;
+
+  // Decimal separator of the decimal types.
+  char DecimalChar = '.';
+  // Check and record alerts only: AddNode then gives no element.
+  bool SomenteValidar = false;
+  // Runs of blanks collapse to one blank in filtered text.
+  bool RetirarEspacos = true;
+  // Accents removed from filtered text.
+  bool RetirarAcentos = true;
+  // Carried for the layers above.
+  bool IdentarXML = false;
+  // Whole decimal values are written without decimals.
+  bool SuprimirDecimais = false;
+  // Template of an alert line: %TAG%, %ID%, %MSG% and %DESCRICAO% are replaced.
+  std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+  // Replaces each line break in filtered text.
+  std::string QuebraLinha = ";";
+};
+
+class TVexaXmlWriter {
+public:
+  // The document starts without root and with the options [xmlNoDecl, xmlNoEmpty].
+  TVexaXmlWriter();
+  virtual ~TVexaXmlWriter();
+  TVexaXmlWriter(const TVexaXmlWriter&) = delete;
+  TVexaXmlWriter& operator=(const TVexaXmlWriter&) = delete;
+
+  // Alert lines in the order recorded.
+  std::vector<std::string> ListaDeAlertas;
+  // Default element prefix ("" for none): elements are named PrefixoPadrao + ":" + name.
+  std::string PrefixoPadrao;
+
+  TVexaXmlDocument& Document() { return *FDocument; }
+  const TVexaXmlDocument& Document() const { return *FDocument; }
+  // The options, made by CreateOptions on first use.
+  TVexaXmlWriterOptions& Opcoes();
+
+  // A new unattached element of the document, named with PrefixoPadrao when it is set.
+  virtual std::unique_ptr<TVexaXmlNode> CreateElement(std::string_view AName, std::string_view ANamespace = "",
+                                                      std::string_view APrefixNamespace = "");
+  // One typed element, not attached; nullptr when the occurrence rule gives none or in
+  // SomenteValidar mode. Dates, times and Booleans that cannot be converted raise
+  // EConvertError. Atributo is 'name="value"', set on a non-empty element.
+  virtual std::unique_ptr<TVexaXmlNode> AddNode(TVexaTipoCampo Tipo, std::string_view ID, std::string_view TAG,
+                                                int16_t min, int16_t max, int16_t ocorrencias,
+                                                const TVexaVariant& valor, std::string_view Descricao = "",
+                                                bool ParseTextoXML = true, std::string_view Atributo = "");
+  // A "CPF" element (1 to 11 letters and digits) or a "CNPJ" element (none or more
+  // than 11), zero-filled with PreencheZeros, with "Conteúdo inválido" alerts for a
+  // number that does not check.
+  std::unique_ptr<TVexaXmlNode> AddNodeCNPJCPF(std::string_view id1, std::string_view id2, std::string_view CNPJCPF,
+                                               bool obrigatorio = true, bool PreencheZeros = true);
+  // Formats one alert with FormatoAlerta and records it; a blank alert records nothing.
+  void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta);
+  virtual std::string ObterNomeArquivo() { return {}; }
+
+  // Supplied by the descendant: its options object.
+  virtual std::unique_ptr<TVexaXmlWriterOptions> CreateOptions() = 0;
+  // Supplied by the descendant: builds the whole document.
+  virtual bool GerarXml() = 0;
+
+private:
+  std::unique_ptr<TVexaXmlDocument> FDocument;
+  std::unique_ptr<TVexaXmlWriterOptions> FOpcoes;
+};
+
+}  // namespace vexa

@@ -1,0 +1,258 @@
+#include "VexaXmlReader.hpp"
+#include "VexaXmlWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestSupport.hpp"
+#include "VexaUtil.DateTime.hpp"
+
+using namespace vexa;
+
+namespace {
+
+class TestWriter : public TVexaXmlWriter {
+public:
+  TestWriter() { Opcoes().FormatoAlerta = "%ID%/%TAG% - %MSG%"; }
+  std::unique_ptr<TVexaXmlWriterOptions> CreateOptions() override {
+    return std::make_unique<TVexaXmlWriterOptions>();
+  }
+  bool GerarXml() override { return true; }
+
+  // The element's serialisation, or "nil".
+  static std::string Xml(const std::unique_ptr<TVexaXmlNode>& n) { return n ? n->OuterXml() : "nil"; }
+  std::string Add(TVexaTipoCampo t, int16_t min, int16_t max, int16_t oc, const TVexaVariant& v,
+                  std::string_view atributo = "") {
+    return Xml(AddNode(t, "#1", "Nome", min, max, oc, v, "", true, atributo));
+  }
+};
+
+class TestReader : public TVexaXmlReader {
+public:
+  bool LerXml() override { return true; }
+};
+
+}  // namespace
+
+TEST(XmlWriter, OccurrenceRuleAndRequiredAlert) {
+  TestWriter w;
+  EXPECT_EQ(w.Add(tcStr, 1, 10, 0, ""), "nil");
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+  EXPECT_EQ(w.Add(tcStr, 1, 10, 1, ""), "<Nome/>");
+  ASSERT_EQ(w.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Nenhum valor informado");
+  EXPECT_EQ(w.Add(tcStr, 1, 10, -1, "x"), "nil");
+  EXPECT_EQ(w.ListaDeAlertas.size(), 1u);
+}
+
+TEST(XmlWriter, LengthAlertsCountCharacters) {
+  TestWriter w;
+  EXPECT_EQ(w.Add(tcStr, 1, 3, 1, "Maria"), "<Nome>Maria</Nome>");
+  EXPECT_EQ(w.Add(tcStr, 3, 10, 1, "A"), "<Nome>A</Nome>");
+  EXPECT_EQ(w.Add(tcStr, 3, 10, 1, "AB"), "<Nome>AB</Nome>");
+  // Three characters, six bytes: within the limit.
+  EXPECT_EQ(w.Add(tcStr, 1, 3, 1, "ÇÃO"), "<Nome>CAO</Nome>");
+  w.Opcoes().RetirarAcentos = false;
+  EXPECT_EQ(w.Add(tcStr, 1, 3, 1, "ÇÃO"), "<Nome>ÇÃO</Nome>");
+  ASSERT_EQ(w.ListaDeAlertas.size(), 2u);
+  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Tamanho maior que o máximo permitido [Maria]");
+  EXPECT_EQ(w.ListaDeAlertas[1], "#1/Nome - Tamanho menor que o mínimo permitido [AB]");
+}
+
+TEST(XmlWriter, DefaultAlertFormatAndWAlerta) {
+  class DefaultWriter : public TestWriter {
+  public:
+    DefaultWriter() { Opcoes().FormatoAlerta = TVexaXmlWriterOptions().FormatoAlerta; }
+  } w;
+  w.wAlerta("#2", "Cnpj", " CNPJ do prestador ", "Conteúdo inválido");
+  w.wAlerta("#3", "X", "", "   ");
+  ASSERT_EQ(w.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(w.ListaDeAlertas[0], "TAG:%TAGNIVEL% ID:#2/Cnpj(CNPJ do prestador) - Conteúdo inválido.");
+}
+
+TEST(XmlWriter, Decimals) {
+  TestWriter w;
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, 0.0), "<Nome>0.00</Nome>");
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 0, 0.0), "nil");
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 0, 1234.5), "<Nome>1234.50</Nome>");
+  EXPECT_EQ(w.Add(tcDe4, 1, 15, 0, 0.12345), "<Nome>0.1235</Nome>");
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 0, -3.456), "<Nome>-3.46</Nome>");
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, "abc"), "<Nome>0.00</Nome>");
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+
+  // The separator counts: max 4 becomes 5, and "12.45" fits while "123.45" does not.
+  EXPECT_EQ(w.Add(tcDe2, 1, 4, 1, 12.45), "<Nome>12.45</Nome>");
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+  EXPECT_EQ(w.Add(tcDe2, 1, 4, 1, 123.45), "<Nome>123.45</Nome>");
+  ASSERT_EQ(w.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Tamanho maior que o máximo permitido [123,45]");
+
+  w.Opcoes().SuprimirDecimais = true;
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, 1234.0), "<Nome>1234</Nome>");
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, 1234.5), "<Nome>1234.50</Nome>");
+  w.Opcoes().SuprimirDecimais = false;
+  w.Opcoes().DecimalChar = ',';
+  EXPECT_EQ(w.Add(tcDe3, 6, 15, 1, 1.5), "<Nome>001,500</Nome>"  /* min 6 becomes 7 */);
+}
+
+TEST(XmlWriter, Integers) {
+  TestWriter w;
+  EXPECT_EQ(w.Add(tcInt, 3, 5, 1, 7), "<Nome>007</Nome>");
+  EXPECT_EQ(w.Add(tcInt, 3, 5, 1, "abc"), "<Nome>000</Nome>");
+  EXPECT_EQ(w.Add(tcInt, 1, 5, 1, -5), "<Nome>-5</Nome>");
+  EXPECT_EQ(w.Add(tcInt, 1, 5, 0, 0), "nil");
+  EXPECT_EQ(w.Add(tcInt, 3, 5, 0, 0), "nil");
+  EXPECT_EQ(w.Add(tcInt, 1, 5, 1, 0), "<Nome>0</Nome>");
+  EXPECT_EQ(w.Add(tcInt, 1, 15, 1, "99999999999"), "<Nome>0</Nome>");
+  EXPECT_EQ(w.Add(tcInt64, 1, 15, 1, "99999999999"), "<Nome>99999999999</Nome>");
+  EXPECT_EQ(w.Add(tcNumStr, 4, 5, 1, " 12 "), "<Nome>0012</Nome>");
+  EXPECT_EQ(w.Add(tcNumStr, 4, 5, 0, " "), "nil");
+}
+
+TEST(XmlWriter, DatesTimesAndBooleans) {
+  TestWriter w;
+  TDateTime d = EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+  EXPECT_EQ(w.Add(tcDat, 1, 10, 0, 0.0), "nil");
+  EXPECT_EQ(w.Add(tcDat, 1, 10, 0, TVexaVariant::FromDateTime(d)), "<Nome>2024-03-05</Nome>");
+  EXPECT_EQ(w.Add(tcDatCFe, 1, 10, 0, d), "<Nome>20240305</Nome>");
+  EXPECT_EQ(w.Add(tcDatVcto, 1, 10, 0, d), "<Nome>05/03/2024</Nome>");
+  EXPECT_EQ(w.Add(tcDatHor, 1, 19, 0, d), "<Nome>2024-03-05T14:07:09</Nome>");
+  EXPECT_EQ(w.Add(tcDatHor, 1, 19, 0, EncodeTime(10, 0, 0, 0)), "nil");  // the date part is zero
+  EXPECT_EQ(w.Add(tcHor, 1, 8, 0, EncodeTime(0, 0, 0, 0)), "nil");
+  EXPECT_EQ(w.Add(tcHor, 1, 8, 0, d), "<Nome>14:07:09</Nome>");
+  EXPECT_EQ(w.Add(tcHorCFe, 1, 8, 0, d), "<Nome>140709</Nome>");
+  EXPECT_EQ(w.Add(tcBool, 1, 5, 0, true), "<Nome>true</Nome>");
+  EXPECT_EQ(w.Add(tcBool, 1, 5, 0, false), "<Nome>false</Nome>");
+  EXPECT_THROW(w.Add(tcDat, 1, 10, 0, "not a date"), EConvertError);
+  EXPECT_THROW(w.Add(tcBool, 1, 5, 0, "talvez"), EConvertError);
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+}
+
+TEST(XmlWriter, TypesWithoutWrittenForm) {
+  TestWriter w;
+  w.Document().SaveOptions = {xmlNoDecl, xmlNoEmpty};
+  for (TVexaTipoCampo t : {tcDe1, tcDatHorCFe, tcDatUSA, tcBoolStr, tcDatBol})
+    EXPECT_EQ(w.Add(t, 0, 10, 0, "x"), "<Nome/>") << int(t);
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+}
+
+TEST(XmlWriter, DigitsOnlyField) {
+  TestWriter w;
+  EXPECT_EQ(w.Add(tcEsp, 1, 10, 1, "123"), "<Nome>123</Nome>");
+  EXPECT_EQ(w.Add(tcEsp, 1, 10, 1, "12a"), "<Nome>12a</Nome>");
+  ASSERT_EQ(w.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Conteúdo inválido");
+}
+
+TEST(XmlWriter, TextFilteringAndCData) {
+  TestWriter w;
+  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "  Corte   de\r\ncabelo & escova "), "<Nome>Corte de;cabelo &amp; escova</Nome>");
+  EXPECT_EQ(TestWriter::Xml(w.AddNode(tcStr, "#1", "Nome", 1, 60, 1, "a\r\nb", "", false)), "<Nome>a&#13;\nb</Nome>");
+  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, IncluirCDATA("<b>x</b>")), "<Nome><![CDATA[<b>x</b>]]></Nome>");
+}
+
+TEST(XmlWriter, AttributeAndPrefix) {
+  TestWriter w;
+  EXPECT_EQ(w.Add(tcStr, 1, 10, 1, "1", "versao=\"2.04\""), "<Nome versao=\"2.04\">1</Nome>");
+  EXPECT_EQ(w.Add(tcStr, 1, 10, 1, "", "versao=\"2.04\""), "<Nome/>");
+  w.PrefixoPadrao = "ns2";
+  EXPECT_EQ(w.Add(tcStr, 0, 10, 1, "1"), "<ns2:Nome>1</ns2:Nome>");
+  EXPECT_EQ(w.CreateElement("Rps")->Name(), "ns2:Rps");
+}
+
+TEST(XmlWriter, SomenteValidarRecordsAlertsOnly) {
+  TestWriter w;
+  w.Opcoes().SomenteValidar = true;
+  EXPECT_EQ(w.Add(tcStr, 1, 3, 1, "Maria"), "nil");
+  EXPECT_EQ(w.Add(tcStr, 1, 3, 1, ""), "nil");
+  EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, 0.0), "nil");
+  EXPECT_EQ(w.ListaDeAlertas.size(), 2u);
+}
+
+TEST(XmlWriter, CnpjCpf) {
+  TestWriter w;
+  struct Case {
+    const char* input;
+    const char* xml;
+  } cases[] = {
+      {"123.456.789-09", "<CPF>12345678909</CPF>"},
+      {"11.222.333/0001-81", "<CNPJ>11222333000181</CNPJ>"},
+      {"123456789012", "<CNPJ>00123456789012</CNPJ>"},
+      {"", "<CNPJ>00000000000000</CNPJ>"},
+      {"12345", "<CPF>00000012345</CPF>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TestWriter::Xml(w.AddNodeCNPJCPF("#a", "#b", c.input)), c.xml) << c.input;
+
+  w.ListaDeAlertas.clear();
+  EXPECT_EQ(TestWriter::Xml(w.AddNodeCNPJCPF("#a", "#b", "123.456.789-09")), "<CPF>12345678909</CPF>");
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+  EXPECT_EQ(TestWriter::Xml(w.AddNodeCNPJCPF("#a", "#b", "123.456.789-00")), "<CPF>12345678900</CPF>");
+  ASSERT_EQ(w.ListaDeAlertas.size(), 1u);
+  EXPECT_EQ(w.ListaDeAlertas[0], "#b/CPF - Conteúdo inválido");
+
+  // Without zero-filling, a 12-digit number keeps its length and is reported.
+  w.ListaDeAlertas.clear();
+  EXPECT_EQ(TestWriter::Xml(w.AddNodeCNPJCPF("#a", "#b", "123456789012", true, false)), "<CNPJ>123456789012</CNPJ>");
+  ASSERT_FALSE(w.ListaDeAlertas.empty());
+  EXPECT_EQ(w.ListaDeAlertas.back(), "#a-#b/CNPJ-CPF - Conteúdo inválido");
+  // Optional and empty: no element, no alert.
+  w.ListaDeAlertas.clear();
+  EXPECT_EQ(TestWriter::Xml(w.AddNodeCNPJCPF("#a", "#b", "", false)), "nil");
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+}
+
+TEST(XmlWriter, BuildsADocumentWithWriterOptions) {
+  TestWriter w;
+  auto* rps = w.Document().SetRootElement(w.CreateElement("Rps"));
+  rps->AppendChild(w.AddNode(tcStr, "#1", "Serie", 0, 5, 1, ""));
+  rps->AppendChild(w.AddNode(tcStr, "#2", "Numero", 0, 5, 0, ""));  // nil: ignored
+  EXPECT_EQ(w.Document().GetXml(), "<Rps><Serie></Serie></Rps>\n");
+}
+
+TEST(XmlReader, ObterCNPJCPF) {
+  TestReader r;
+  auto read = [&](const std::string& xml) {
+    r.Document().LoadFromXml(xml);
+    return r.ObterCNPJCPF(r.Document().Root());
+  };
+  EXPECT_EQ(read("<p><CNPJ> </CNPJ><CPF>12345678909</CPF></p>"), "12345678909");
+  EXPECT_EQ(read("<p><CNPJ>11222333000181</CNPJ><CPF>1</CPF></p>"), "11222333000181");
+  EXPECT_EQ(read("<p xmlns:ns2=\"u\"><ns2:CNPJ>1</ns2:CNPJ></p>"), "1");
+  EXPECT_EQ(read("<p><ns2:CNPJ>1</ns2:CNPJ></p>"), "");
+  EXPECT_EQ(read("<p/>"), "");
+}
+
+TEST(XmlReader, ObterConteudoOfNull) {
+  TestReader r;
+  EXPECT_EQ(r.ObterConteudo(nullptr, tcDe2).AsFloat(), 0);
+  EXPECT_EQ(r.ObterConteudo(nullptr, tcStr).AsString(), "");
+  r.Document().LoadFromXml("<a><v> 12,5 </v></a>");
+  EXPECT_DOUBLE_EQ(r.ObterConteudo(r.Document().Root()->Childrens().FindAnyNs("v"), tcDe2).AsFloat(), 12.5);
+}
+
+TEST(XmlReader, CarregarArquivo) {
+  testsupport::TempDir dir;
+  TestReader r;
+  testsupport::WriteFile(dir / "ab.txt", "a\nb");
+  EXPECT_TRUE(r.CarregarArquivo((dir / "ab.txt").string()));
+  EXPECT_EQ(r.Arquivo, "a\r\nb\r\n");
+  testsupport::WriteFile(dir / "u8.xml", "<a>São</a>\r\n");
+  r.CarregarArquivo((dir / "u8.xml").string());
+  EXPECT_EQ(r.Arquivo, "<a>São</a>\r\n");
+  testsupport::WriteFile(dir / "bom.xml", "\xEF\xBB\xBF<a>1</a>");
+  r.CarregarArquivo((dir / "bom.xml").string());
+  EXPECT_EQ(r.Arquivo, "<a>1</a>\r\n");
+  testsupport::WriteFile(dir / "u16.xml", std::string("\xFF\xFE<\0a\0>\0\xE3\0<\0/\0a\0>\0", 18));
+  r.CarregarArquivo((dir / "u16.xml").string());
+  EXPECT_EQ(r.Arquivo, "<a>ã</a>\r\n");
+  testsupport::WriteFile(dir / "empty.xml", "");
+  r.CarregarArquivo((dir / "empty.xml").string());
+  EXPECT_EQ(r.Arquivo, "");
+  EXPECT_THROW(r.CarregarArquivo((dir / "missing.xml").string()), Exception);
+
+  std::istringstream in("0123456789");
+  in.seekg(5);
+  EXPECT_TRUE(r.CarregarArquivo(in));
+  EXPECT_EQ(r.Arquivo, "56789");
+}
