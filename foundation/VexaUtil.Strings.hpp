@@ -25,6 +25,9 @@ void Utf8Append(std::string& out, char32_t cp);
 std::string Utf8Encode(char32_t cp);
 std::u32string Utf8ToCodePoints(std::string_view s);
 std::string CodePointsToUtf8(std::u32string_view s);
+// UTF-16 bytes (little or big endian, no byte-order mark) to UTF-8; an unpaired
+// surrogate becomes U+FFFD and an odd last byte is ignored.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 // True when `s` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 // Byte offset of the code point with 0-based index `cpIndex` (s.size() when past the end).

@@ -123,6 +123,22 @@ bool TVexaVariant::AsBoolean() const {
 // ---------------------------------------------------------------------------
 // Typed reads
 
+int CasasDecimais(TVexaTipoCampo Tipo) {
+  switch (Tipo) {
+    case tcDe1: return 1;
+    case tcDe2: return 2;
+    case tcDe3: return 3;
+    case tcDe4: return 4;
+    case tcDe5: return 5;
+    case tcDe6: return 6;
+    case tcDe7: return 7;
+    case tcDe8: return 8;
+    case tcDe10: return 10;
+    default: return 0;
+  }
+}
+
+
 namespace {
 
 // The digits of the text as a number, negative when the text starts with '-'.
@@ -138,21 +154,6 @@ TDateTime ReadTime(const std::string& s, int hourAt, int minAt, int secAt) {
   int n = StrToInt(Copy(s, minAt, 2));
   int sec = StrToIntDef(Copy(s, secAt, 2), 0);
   return EncodeTime(h, n, sec, 0);
-}
-
-int DecimalPlaces(TVexaTipoCampo t) {
-  switch (t) {
-    case tcDe1: return 1;
-    case tcDe2: return 2;
-    case tcDe3: return 3;
-    case tcDe4: return 4;
-    case tcDe5: return 5;
-    case tcDe6: return 6;
-    case tcDe7: return 7;
-    case tcDe8: return 8;
-    case tcDe10: return 10;
-    default: return 0;
-  }
 }
 
 }  // namespace
@@ -188,7 +189,7 @@ TVexaVariant ObterConteudoTag(const TVexaXmlNode* ANode, TVexaTipoCampo Tipo) {
     case tcDe7:
     case tcDe8:
     case tcDe10:
-      if (floatIsInt) return StringDecimalToFloat(conteudo, static_cast<int16_t>(DecimalPlaces(Tipo)));
+      if (floatIsInt) return StringDecimalToFloat(conteudo, static_cast<int16_t>(CasasDecimais(Tipo)));
       return StringToFloatDef(conteudo, 0);
     case tcDat:
     case tcDatHor:

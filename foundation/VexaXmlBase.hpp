@@ -64,6 +64,9 @@ private:
   std::variant<std::monostate, std::string, int64_t, double, bool> FValue;
 };
 
+// Decimal places of the decimal field types (1 for tcDe1 ... 10 for tcDe10); 0 for others.
+int CasasDecimais(TVexaTipoCampo Tipo);
+
 // Hook that may take over the typed reads: when it sets Processado, Result is the value.
 using TObterConteudoTagProc = void (*)(TVexaXmlNode* ANode, TVexaTipoCampo Tipo, const std::string& ConteudoTag,
                                        bool& Processado, TVexaVariant& Result);

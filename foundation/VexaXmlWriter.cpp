@@ -30,20 +30,6 @@ std::string Year4(int v) {
 // The zero date: the date part is 30/12/1899.
 bool IsZeroDate(int y, int m, int d) { return y == 1899 && m == 12 && d == 30; }
 
-int Decimals(TVexaTipoCampo t) {
-  switch (t) {
-    case tcDe2: return 2;
-    case tcDe3: return 3;
-    case tcDe4: return 4;
-    case tcDe5: return 5;
-    case tcDe6: return 6;
-    case tcDe7: return 7;
-    case tcDe8: return 8;
-    case tcDe10: return 10;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 TVexaXmlWriter::TVexaXmlWriter() : FDocument(std::make_unique<TVexaXmlDocument>()) {
@@ -159,7 +145,7 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
         ++nMin;  // the decimal separator counts as one character of the limits
         ++nMax;
       }
-      const int D = Decimals(Tipo);
+      const int D = CasasDecimais(Tipo);
       double v = 0;
       try {
         v = valor.AsFloat();

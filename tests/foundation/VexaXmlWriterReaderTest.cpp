@@ -246,6 +246,10 @@ TEST(XmlReader, CarregarArquivo) {
   testsupport::WriteFile(dir / "u16.xml", std::string("\xFF\xFE<\0a\0>\0\xE3\0<\0/\0a\0>\0", 18));
   r.CarregarArquivo((dir / "u16.xml").string());
   EXPECT_EQ(r.Arquivo, "<a>ã</a>\r\n");
+  // Big endian, a surrogate pair and a lone surrogate.
+  testsupport::WriteFile(dir / "u16be.txt", std::string("\xFE\xFF\xD8\x3D\xDE\x00\xDC\x00", 8));
+  r.CarregarArquivo((dir / "u16be.txt").string());
+  EXPECT_EQ(r.Arquivo, "\xF0\x9F\x98\x80\xEF\xBF\xBD\r\n");
   testsupport::WriteFile(dir / "empty.xml", "");
   r.CarregarArquivo((dir / "empty.xml").string());
   EXPECT_EQ(r.Arquivo, "");
