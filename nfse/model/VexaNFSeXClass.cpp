@@ -1,0 +1,59 @@
+// The NFS-e document: construction and reset.
+#include "VexaNFSeXClass.hpp"
+
+namespace vexa {
+
+// Every part is built by the member initialisers; Clear then sets the defaults that
+// a reused document also gets back (they equal the initial values).
+TNFSe::TNFSe() { Clear(); }
+
+TNFSe::~TNFSe() = default;
+
+void TNFSe::Clear() {
+  NomeArq.clear();
+  IdentificacaoRps.Tipo = trRPS;
+  DataEmissao = 0;
+
+  NaturezaOperacao = no1;
+  RegimeEspecialTributacao = retNenhum;
+  OptanteSimplesNacional = snNao;
+  OptanteMEISimei = snNao;
+  IncentivadorCultural = snNao;
+  StatusRps = srNormal;
+
+  RpsSubstituido.Numero.clear();
+  RpsSubstituido.Serie.clear();
+  RpsSubstituido.Tipo = trRPS;
+
+  SituacaoNfse = snNormal;
+  NfseCancelamento.DataHora = 0;
+
+  NfseSubstituidora.clear();
+  Numero.clear();
+  CodigoVerificacao.clear();
+  Competencia = 0;
+  NfseSubstituida.clear();
+  OutrasInformacoes.clear();
+  InformacoesComplementares.clear();
+  ValorCredito = 0;
+
+  TipoEmissao = teNormalNFSe;
+  EmpreitadaGlobal = EgOutros;
+  ModeloNFSe.clear();
+  Canhoto = tcNenhum;
+  LogradouLocalPrestacaoServico = llpTomador;
+
+  Servico.ItemServico.Clear();
+  Servico.Deducao.Clear();
+  CondicaoPagamento.Parcelas.Clear();
+  Quartos.Clear();
+  email.Clear();
+  Despesa.Clear();
+  Genericos.Clear();
+
+  verAplic.clear();
+  OptanteSN = osnNaoOptante;
+  RegimeApuracaoSN = raFederaisMunicipalpeloSN;
+}
+
+}  // namespace vexa
