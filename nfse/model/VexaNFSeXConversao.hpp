@@ -25,7 +25,9 @@
 // code lookups, and the provider and layout-version enumerations belong to this
 // unit too.
 #include "VexaDFe.Conversao.hpp"
+#include "VexaNFSeXConversao.Paises.hpp"
 #include "VexaNFSeXConversao.Provedor.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
 #include "VexaNFSeXConversao.TOM.hpp"
 
 #include <array>

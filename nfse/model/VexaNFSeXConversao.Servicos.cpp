@@ -1,0 +1,203 @@
+// Service list and text utilities.
+#include "VexaNFSeXConversao.Servicos.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "VexaIniFile.hpp"
+#include "VexaResources.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+namespace {
+
+constexpr std::string_view kRecursoTabServicos = "TabServicos";
+
+bool ArquivoComConteudo(const std::string& Arquivo) {
+  struct stat st {};
+  return !Arquivo.empty() && ::stat(Arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool LerBytes(const std::string& Arquivo, std::string& Bytes) {
+  std::ifstream in(Arquivo, std::ios::binary);
+  if (!in) return false;
+  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string DeUtf16(std::string_view Bytes, bool BigEndian) {
+  std::u32string cps;
+  for (size_t i = 0; i + 1 < Bytes.size(); i += 2) {
+    const auto b0 = static_cast<unsigned char>(Bytes[i]);
+    const auto b1 = static_cast<unsigned char>(Bytes[i + 1]);
+    char32_t u = BigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < Bytes.size()) {
+      const auto c0 = static_cast<unsigned char>(Bytes[i + 2]);
+      const auto c1 = static_cast<unsigned char>(Bytes[i + 3]);
+      const char32_t lo = BigEndian ? (c0 << 8 | c1) : (c1 << 8 | c0);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+        i += 2;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
+    cps.push_back(u);
+  }
+  return CodePointsToUtf8(cps);
+}
+
+// A text file as UTF-8 text: a byte-order mark selects UTF-8 or UTF-16; without one the
+// bytes are taken as UTF-8 when they are valid UTF-8, else as Windows-1252.
+std::string DecodificarTexto(std::string_view Bytes) {
+  if (Bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(Bytes.substr(3));
+  if (Bytes.substr(0, 2) == "\xFF\xFE") return DeUtf16(Bytes.substr(2), false);
+  if (Bytes.substr(0, 2) == "\xFE\xFF") return DeUtf16(Bytes.substr(2), true);
+  if (IsValidUtf8(Bytes)) return std::string(Bytes);
+  return AnsiToNativeString(Bytes);
+}
+
+std::vector<std::string> Linhas(std::string_view Texto) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < Texto.size()) {
+    size_t j = Texto.find_first_of("\r\n", i);
+    if (j == std::string_view::npos) {
+      out.emplace_back(Texto.substr(i));
+      break;
+    }
+    out.emplace_back(Texto.substr(i, j - i));
+    i = j + ((Texto[j] == '\r' && j + 1 < Texto.size() && Texto[j + 1] == '\n') ? 2 : 1);
+  }
+  return out;
+}
+
+bool EhBranco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Position of the first "<"+Chave followed by a blank, '>' or '/', or npos.
+size_t AcharAbertura(std::string_view S, std::string_view Chave) {
+  const std::string alvo = "<" + std::string(Chave);
+  for (size_t p = S.find(alvo); p != std::string_view::npos; p = S.find(alvo, p + 1)) {
+    const size_t q = p + alvo.size();
+    if (q < S.size() && (EhBranco(S[q]) || S[q] == '>' || S[q] == '/')) return p;
+  }
+  return std::string_view::npos;
+}
+
+// Position of the first "</"+Chave+">" (blanks allowed before the '>') at or after De;
+// sets Fim to the position just past its '>'.
+size_t AcharFechamento(std::string_view S, std::string_view Chave, size_t De, size_t& Fim) {
+  const std::string alvo = "</" + std::string(Chave);
+  for (size_t p = S.find(alvo, De); p != std::string_view::npos; p = S.find(alvo, p + 1)) {
+    size_t q = p + alvo.size();
+    while (q < S.size() && EhBranco(S[q])) ++q;
+    if (q < S.size() && S[q] == '>') {
+      Fim = q + 1;
+      return p;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Element (or its content) when found complete; nullopt-like false otherwise.
+bool CortarElemento(std::string_view S, std::string_view Chave, bool MantemChave, std::string& Resultado) {
+  const size_t ini = AcharAbertura(S, Chave);
+  if (ini == std::string_view::npos) return false;
+  const size_t fimAbertura = S.find('>', ini);
+  if (fimAbertura == std::string_view::npos) return false;
+  if (S[fimAbertura - 1] == '/') {  // self-closing element
+    Resultado = MantemChave ? std::string(S.substr(ini, fimAbertura + 1 - ini)) : std::string();
+    return true;
+  }
+  size_t fimFechamento = 0;
+  const size_t fech = AcharFechamento(S, Chave, fimAbertura + 1, fimFechamento);
+  if (fech == std::string_view::npos) return false;
+  Resultado = MantemChave ? std::string(S.substr(ini, fimFechamento - ini))
+                          : std::string(S.substr(fimAbertura + 1, fech - fimAbertura - 1));
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Service list
+
+TTabServicos::TTabServicos(const std::string& AArquivoExterno) : ini_(std::make_unique<TMemIniFile>()) {
+  std::string bytes;
+  if (ArquivoComConteudo(AArquivoExterno) && LerBytes(AArquivoExterno, bytes) && !bytes.empty()) {
+    ini_->SetText(DecodificarTexto(bytes));
+    externa_ = true;
+    return;
+  }
+  ini_->SetText(AnsiToNativeString(FindResource(kRecursoTabServicos)));
+}
+
+TTabServicos::~TTabServicos() = default;
+
+std::string TTabServicos::Descricao(std::string_view ACodigo) const {
+  const std::string secao = OnlyNumber(ACodigo);
+  if (secao.empty()) return {};
+  return ini_->ReadString(secao, "Descricao", "");
+}
+
+std::string ObterDescricaoTabServicos(std::string_view ACodigo, const std::string& AArquivoExterno) {
+  if (ArquivoComConteudo(AArquivoExterno)) return TTabServicos(AArquivoExterno).Descricao(ACodigo);
+  static const TTabServicos embutida;
+  return embutida.Descricao(ACodigo);
+}
+
+// ---------------------------------------------------------------------------
+// Plain-text service file
+
+std::string ObterDescricaoServicoArquivo(std::string_view cCodigo, const std::string& AArquivo) {
+  if (cCodigo.empty()) return {};
+  std::string bytes;
+  if (!ArquivoComConteudo(AArquivo) || !LerBytes(AArquivo, bytes)) return {};
+  for (const std::string& linha : Linhas(DecodificarTexto(bytes))) {
+    const size_t p = linha.find(cCodigo);
+    if (p == std::string::npos) continue;
+    std::string resto = linha;
+    resto.erase(p, cCodigo.size());
+    std::string r = VexaStr(Trim(resto));
+    if (!r.empty()) return r;
+  }
+  return {};
+}
+
+std::string ObterDescricaoServico(std::string_view cCodigo) {
+  if (cCodigo.empty()) return {};
+  return ObterDescricaoServicoArquivo(cCodigo, PathWithDelim(ApplicationPath()) + "TabServicos.txt");
+}
+
+// ---------------------------------------------------------------------------
+// Long NFS-e name and element cutter
+
+std::string GerarNomeNFSe(int AUF, TDateTime ADataEmissao, std::string_view ACNPJ, int64_t ANumero, int AModelo) {
+  return Poem_Zeros(AUF, 2) + FormatDateTime("yymm", ADataEmissao) + std::string(ACNPJ) + Poem_Zeros(AModelo, 2) +
+         Poem_Zeros(ANumero, 15);
+}
+
+std::string SepararDados(std::string_view AString, std::string_view Chave, bool MantemChave, bool PermitePrefixo) {
+  if (Chave.empty()) return {};
+  std::string resultado;
+  if (CortarElemento(AString, Chave, MantemChave, resultado)) return resultado;
+  if (!PermitePrefixo) return {};
+
+  // Namespace prefix: the name part before the first ":"+Chave that ends a tag name.
+  const std::string alvo = ":" + std::string(Chave);
+  for (size_t p = AString.find(alvo); p != std::string_view::npos; p = AString.find(alvo, p + 1)) {
+    const size_t q = p + alvo.size();
+    if (q >= AString.size() || !(EhBranco(AString[q]) || AString[q] == '>' || AString[q] == '/')) continue;
+    size_t ini = p;
+    while (ini > 0 && AString[ini - 1] != '<' && AString[ini - 1] != '/' && !EhBranco(AString[ini - 1])) --ini;
+    if (ini == p) return {};
+    const std::string nome = std::string(AString.substr(ini, p - ini)) + alvo;
+    return CortarElemento(AString, nome, MantemChave, resultado) ? resultado : std::string();
+  }
+  return {};
+}
+
+}  // namespace vexa
