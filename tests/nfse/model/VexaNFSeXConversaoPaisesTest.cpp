@@ -56,3 +56,22 @@ TEST(Paises, EveryRowRoundTripsAndNoValueRepeats) {
   }
   EXPECT_EQ(siglas.size(), 248u);
 }
+
+#include <filesystem>
+
+#include "TestSupport.hpp"
+
+TEST(Paises, CommittedTableMatchesGenerator) {
+  QV_REQUIRE_SHARED("data/paises-bacen.csv");
+  const std::string iso = "/usr/share/iso-codes/json/iso_3166-1.json";
+  if (!std::filesystem::exists(iso)) GTEST_SKIP() << "iso-codes not installed: " << iso;
+  testsupport::TempDir tmp;
+  const auto gerado = tmp / "tabela.cpp";
+  std::string saida;
+  const std::string cmd = "python3 '" + (testsupport::SourceDir() / "tools/gen_paises_table.py").string() + "' '" +
+                          (testsupport::SharedDir() / "data/paises-bacen.csv").string() + "' '" + iso + "' '" +
+                          gerado.string() + "'";
+  ASSERT_EQ(testsupport::RunCommand(cmd, &saida), 0) << saida;
+  EXPECT_EQ(testsupport::ReadFile(gerado),
+            testsupport::ReadFile(testsupport::SourceDir() / "nfse/model/VexaNFSeXConversao.PaisesTabela.cpp"));
+}

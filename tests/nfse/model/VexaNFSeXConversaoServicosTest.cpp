@@ -119,3 +119,18 @@ TEST(SepararDados, Cases) {
     EXPECT_EQ(SepararDados(c.texto, c.chave, c.mantem, c.prefixo), c.esperado)
         << c.texto << " / " << c.chave << " mantem=" << c.mantem << " prefixo=" << c.prefixo;
 }
+
+TEST(TabServicos, CommittedListMatchesGenerator) {
+  QV_REQUIRE_SHARED("data/servicos-lc116.csv");
+  QV_REQUIRE_SHARED("data/servicos-ctribnac.csv");
+  TempDir tmp;
+  const auto gerado = tmp / "TabServicos.ini";
+  std::string saida;
+  const std::string cmd = "python3 '" + (testsupport::SourceDir() / "tools/gen_tabservicos.py").string() + "' '" +
+                          (testsupport::SharedDir() / "data/servicos-lc116.csv").string() + "' '" +
+                          (testsupport::SharedDir() / "data/servicos-ctribnac.csv").string() + "' '" +
+                          gerado.string() + "'";
+  ASSERT_EQ(testsupport::RunCommand(cmd, &saida), 0) << saida;
+  EXPECT_EQ(testsupport::ReadFile(gerado),
+            testsupport::ReadFile(testsupport::SourceDir() / "resources/data/TabServicos.ini"));
+}
