@@ -29,33 +29,12 @@ bool LerBytes(const std::string& Arquivo, std::string& Bytes) {
   return !in.bad();
 }
 
-std::string DeUtf16(std::string_view Bytes, bool BigEndian) {
-  std::u32string cps;
-  for (size_t i = 0; i + 1 < Bytes.size(); i += 2) {
-    const auto b0 = static_cast<unsigned char>(Bytes[i]);
-    const auto b1 = static_cast<unsigned char>(Bytes[i + 1]);
-    char32_t u = BigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < Bytes.size()) {
-      const auto c0 = static_cast<unsigned char>(Bytes[i + 2]);
-      const auto c1 = static_cast<unsigned char>(Bytes[i + 3]);
-      const char32_t lo = BigEndian ? (c0 << 8 | c1) : (c1 << 8 | c0);
-      if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-        i += 2;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    cps.push_back(u);
-  }
-  return CodePointsToUtf8(cps);
-}
-
 // A text file as UTF-8 text: a byte-order mark selects UTF-8 or UTF-16; without one the
 // bytes are taken as UTF-8 when they are valid UTF-8, else as Windows-1252.
 std::string DecodificarTexto(std::string_view Bytes) {
   if (Bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(Bytes.substr(3));
-  if (Bytes.substr(0, 2) == "\xFF\xFE") return DeUtf16(Bytes.substr(2), false);
-  if (Bytes.substr(0, 2) == "\xFE\xFF") return DeUtf16(Bytes.substr(2), true);
+  if (Bytes.substr(0, 2) == "\xFF\xFE") return Utf16ToUtf8(Bytes.substr(2), false);
+  if (Bytes.substr(0, 2) == "\xFE\xFF") return Utf16ToUtf8(Bytes.substr(2), true);
   if (IsValidUtf8(Bytes)) return std::string(Bytes);
   return AnsiToNativeString(Bytes);
 }

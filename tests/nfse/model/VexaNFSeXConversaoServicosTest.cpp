@@ -68,6 +68,9 @@ TEST(TabServicosTxt, LineLookup) {
   // Windows-1252 text is decoded.
   WriteFile(arq, "1401 Lubrifica\xE7\xE3o\r\n");
   EXPECT_EQ(ObterDescricaoServicoArquivo("1401", arq), "Lubrificação");
+  // A byte-order mark selects UTF-16.
+  WriteFile(arq, std::string("\xFF\xFE" "1\0" "4\0" "0\0" "1\0" " \0" "\xE7\0" "\r\0" "\n\0", 18));
+  EXPECT_EQ(ObterDescricaoServicoArquivo("1401", arq), "ç");
 }
 
 TEST(GerarNomeNFSe, FieldsAndWidths) {
