@@ -1,9 +1,15 @@
 #include "VexaDFeConfiguracoes.hpp"
 
 #include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "VexaCertStore.hpp"
+#include "VexaNFSeXCatalogo.hpp"
+#include "VexaResources.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -14,6 +20,7 @@ namespace vexa {
 namespace {
 
 constexpr const char* CSessaoDFe = "DFe";
+constexpr const char* CSessaoProxy = "Proxy";
 
 std::string NormalizarNumeroSerie(const std::string& AValue) {
   return Trim(UpperCase(StringReplace(AValue, " ", "", true)));
@@ -216,6 +223,181 @@ void TCertificadosConf::LerIni(const TCustomIniFile& AIni) {
     SetSenha(StrCrypt(platform::Base64Decode(AIni.ReadString(CSessaoDFe, "Senha", "")), fpConfiguracoes.ChaveCryptINI));
   SetNumeroSerie(AIni.ReadString(CSessaoDFe, "NumeroSerie", FNumeroSerie));
   VerificarValidade = AIni.ReadBool(CSessaoDFe, "VerificarValidade", VerificarValidade);
+}
+
+// ---------------------------------------------------------------------------------------
+// TWebServicesConf
+
+TWebServicesConf::TWebServicesConf(TConfiguracoes& AConfiguracoes)
+    : fpConfiguracoes(AConfiguracoes), FTimeZoneConf(std::make_unique<TTimeZoneConf>()) {}
+
+TWebServicesConf::~TWebServicesConf() = default;
+
+void TWebServicesConf::SetUF(const std::string& AValue) {
+  for (size_t i = 0; i < DFeUF.size(); ++i) {
+    if (DFeUF[i] == AValue) {
+      FUF = AValue;
+      FUFCodigo = DFeUFCodigo[i];
+      return;
+    }
+  }
+}
+
+int32_t TWebServicesConf::AmbienteCodigo() const { return StrToIntDef(TpAmbToStr(Ambiente), 0); }
+
+void TWebServicesConf::SetProxyHost(const std::string& AValue) {
+  if (AValue == FProxyHost) return;
+  FProxyHost = AValue;
+  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyHost = AValue;
+}
+
+void TWebServicesConf::SetProxyPort(const std::string& AValue) {
+  if (AValue == FProxyPort) return;
+  FProxyPort = AValue;
+  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyPort = AValue;
+}
+
+void TWebServicesConf::SetProxyUser(const std::string& AValue) {
+  if (AValue == FProxyUser) return;
+  FProxyUser = AValue;
+  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyUser = AValue;
+}
+
+void TWebServicesConf::SetProxyPass(const std::string& AValue) {
+  if (AValue == FProxyPass) return;
+  FProxyPass = AValue;
+  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyPass = AValue;
+}
+
+void TWebServicesConf::SetTentativas(int32_t AValue) { FTentativas = AValue <= 0 ? 5 : AValue; }
+
+void TWebServicesConf::SetIntervaloTentativas(uint32_t AValue) { FIntervaloTentativas = std::max<uint32_t>(1000, AValue); }
+
+void TWebServicesConf::SetTimeOut(int32_t AValue) {
+  if (AValue == FTimeOut) return;
+  FTimeOut = AValue;
+  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->TimeOut = AValue;
+}
+
+void TWebServicesConf::SetTimeOutPorThread(bool AValue) {
+  if (AValue == FTimeOutPorThread) return;
+  FTimeOutPorThread = AValue;
+  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->TimeOutPorThread = AValue;
+}
+
+void TWebServicesConf::SetSSLType(TSSLType AValue) {
+  if (AValue == FSSLType) return;
+  FSSLType = AValue;
+  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->SSLType = AValue;
+}
+
+void TWebServicesConf::Assign(const TWebServicesConf& De) {
+  ResourceName = De.ResourceName;
+  Visualizar = De.Visualizar;
+  SetUF(De.UF());
+  Ambiente = De.Ambiente;
+  SetProxyHost(De.ProxyHost());
+  SetProxyPort(De.ProxyPort());
+  SetProxyUser(De.ProxyUser());
+  SetProxyPass(De.ProxyPass());
+  AguardarConsultaRet = De.AguardarConsultaRet;
+  SetTentativas(De.Tentativas());
+  SetIntervaloTentativas(De.IntervaloTentativas());
+  AjustaAguardaConsultaRet = De.AjustaAguardaConsultaRet;
+  Salvar = De.Salvar;
+  QuebradeLinha = De.QuebradeLinha;
+  SetSSLType(De.SSLType());
+  SetTimeOut(De.TimeOut());
+  SetTimeOutPorThread(De.TimeOutPorThread());
+  Params = De.Params;
+  FTimeZoneConf->Assign(De.TimeZoneConf());
+}
+
+void TWebServicesConf::GravarIni(TCustomIniFile& AIni) const {
+  AIni.WriteString(CSessaoDFe, "UF", FUF);
+  AIni.WriteInteger(CSessaoDFe, "TimeZone.Modo", static_cast<int>(FTimeZoneConf->ModoDeteccao()));
+  AIni.WriteString(CSessaoDFe, "TimeZone.Str", FTimeZoneConf->TimeZoneStr());
+
+  AIni.WriteString(CSessaoProxy, "Servidor", FProxyHost);
+  AIni.WriteString(CSessaoProxy, "Porta", FProxyPort);
+  AIni.WriteString(CSessaoProxy, "Usuario", FProxyUser);
+  // Like the certificate password: stored only scrambled with the caller's key, and not
+  // at all without one (the proxy host would be no secret key).
+  if (!fpConfiguracoes.ChaveCryptINI.empty())
+    AIni.WriteString(CSessaoProxy, "Senha",
+                     platform::Base64Encode(StrCrypt(FProxyPass, fpConfiguracoes.ChaveCryptINI)));
+
+  const std::string& s = fpConfiguracoes.SessaoIni();
+  if (s.empty()) return;
+  AIni.WriteInteger(s, "Ambiente", static_cast<int>(Ambiente));
+  AIni.WriteBool(s, "SalvarWS", Salvar);
+  AIni.WriteInteger(s, "Timeout", FTimeOut);
+  AIni.WriteBool(s, "TimeoutPorThread", FTimeOutPorThread);
+  AIni.WriteBool(s, "Visualizar", Visualizar);
+  AIni.WriteBool(s, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
+  AIni.WriteInt64(s, "AguardarConsultaRet", AguardarConsultaRet);
+  AIni.WriteInt64(s, "IntervaloTentativas", FIntervaloTentativas);
+  AIni.WriteInteger(s, "Tentativas", FTentativas);
+  AIni.WriteInteger(s, "SSLType", static_cast<int>(FSSLType));
+  AIni.WriteString(s, "QuebradeLinha", QuebradeLinha);
+}
+
+namespace {
+// An unsigned 32-bit value of the INI file; out-of-range values keep the default.
+uint32_t LerUInt32(const TCustomIniFile& AIni, const std::string& s, const char* chave, uint32_t Default) {
+  const int64_t v = AIni.ReadInt64(s, chave, Default);
+  return (v < 0 || v > UINT32_MAX) ? Default : static_cast<uint32_t>(v);
+}
+}  // namespace
+
+void TWebServicesConf::LerIni(const TCustomIniFile& AIni) {
+  SetUF(AIni.ReadString(CSessaoDFe, "UF", FUF));
+  const int modo = AIni.ReadInteger(CSessaoDFe, "TimeZone.Modo", static_cast<int>(FTimeZoneConf->ModoDeteccao()));
+  if (modo >= 0 && modo <= static_cast<int>(TTimeZoneModoDeteccao::tzManual))
+    FTimeZoneConf->SetModoDeteccao(static_cast<TTimeZoneModoDeteccao>(modo));
+  FTimeZoneConf->SetTimeZoneStr(AIni.ReadString(CSessaoDFe, "TimeZone.Str", FTimeZoneConf->TimeZoneStr()));
+
+  SetProxyHost(AIni.ReadString(CSessaoProxy, "Servidor", FProxyHost));
+  SetProxyPort(AIni.ReadString(CSessaoProxy, "Porta", FProxyPort));
+  SetProxyUser(AIni.ReadString(CSessaoProxy, "Usuario", FProxyUser));
+  if (!fpConfiguracoes.ChaveCryptINI.empty() && AIni.ValueExists(CSessaoProxy, "Senha"))
+    SetProxyPass(StrCrypt(platform::Base64Decode(AIni.ReadString(CSessaoProxy, "Senha", "")),
+                          fpConfiguracoes.ChaveCryptINI));
+
+  const std::string& s = fpConfiguracoes.SessaoIni();
+  if (s.empty()) return;
+  const int amb = AIni.ReadInteger(s, "Ambiente", static_cast<int>(Ambiente));
+  if (amb == taProducao || amb == taHomologacao) Ambiente = static_cast<TVexaTipoAmbiente>(amb);
+  Salvar = AIni.ReadBool(s, "SalvarWS", Salvar);
+  SetTimeOut(AIni.ReadInteger(s, "Timeout", FTimeOut));
+  SetTimeOutPorThread(AIni.ReadBool(s, "TimeoutPorThread", FTimeOutPorThread));
+  Visualizar = AIni.ReadBool(s, "Visualizar", Visualizar);
+  AjustaAguardaConsultaRet = AIni.ReadBool(s, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
+  AguardarConsultaRet = LerUInt32(AIni, s, "AguardarConsultaRet", AguardarConsultaRet);
+  SetIntervaloTentativas(LerUInt32(AIni, s, "IntervaloTentativas", FIntervaloTentativas));
+  SetTentativas(AIni.ReadInteger(s, "Tentativas", FTentativas));
+  const int ssl = AIni.ReadInteger(s, "SSLType", static_cast<int>(FSSLType));
+  if (ssl >= LT_all && ssl <= LT_SSHv2) SetSSLType(static_cast<TSSLType>(ssl));
+  QuebradeLinha = AIni.ReadString(s, "QuebradeLinha", QuebradeLinha);
+}
+
+std::string TWebServicesConf::LerParamsIniServicos() {
+  // The catalogue engine reads the external file whole, and falls back to the resource
+  // only when the file is absent or empty: asked without a resource name, it answers
+  // just the file's content.
+  return TextoCatalogoNFSe("", fpConfiguracoes.Arquivos().IniServicos(), "");
+}
+
+std::string TWebServicesConf::LerParamsInterno() {
+  if (!ResourceExists(ResourceName))
+    throw EVexaDFeException("Recurso \"" + ResourceName + "\" não encontrado no executável");
+  return std::string(FindResource(ResourceName));
+}
+
+void TWebServicesConf::LerParams() {
+  std::string conteudo = LerParamsIniServicos();
+  if (conteudo.empty()) conteudo = LerParamsInterno();
+  Params = SplitLines(AnsiToNativeString(conteudo));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -500,6 +682,15 @@ void TConfiguracoes::LerIniArquivo(const std::string& NomeArquivo) {
   TMemIniFile ini;
   ini.LoadFromFile(NomeArquivo);
   LerIni(ini);
+}
+
+void TConfiguracoes::LerParams(const std::string& NomeArqParams) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(NomeArqParams, ec))
+    throw EVexaDFeException("Arquivo de Parâmetro não encontrado: " + NomeArqParams);
+  std::ifstream in(NomeArqParams, std::ios::binary);
+  const std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  WebServices().Params = SplitLines(AnsiToNativeString(conteudo));
 }
 
 }  // namespace vexa

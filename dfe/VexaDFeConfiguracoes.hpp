@@ -12,6 +12,7 @@
 #include "VexaDFe.Conversao.hpp"
 #include "VexaDFeSSL.hpp"
 #include "VexaIniFile.hpp"
+#include "VexaUtil.DateTime.hpp"
 
 namespace vexa {
 
@@ -81,26 +82,90 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------
-// Web-service group: state, environment, proxy, time-outs, attempts and the service
-// catalogue. Here only what the other groups read of it; the web-service settings and
-// their INI keys extend this class.
+// Web-service group: state, environment, proxy, time-outs, attempts, saving of the
+// exchange files and the service catalogue (Params).
 
 class TWebServicesConf {
 public:
-  explicit TWebServicesConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
-  virtual ~TWebServicesConf() = default;
+  explicit TWebServicesConf(TConfiguracoes& AConfiguracoes);
+  virtual ~TWebServicesConf();
   TWebServicesConf(const TWebServicesConf&) = delete;
   TWebServicesConf& operator=(const TWebServicesConf&) = delete;
 
-  virtual void Assign(const TWebServicesConf& DeWebServicesConf) { ResourceName = DeWebServicesConf.ResourceName; }
-  virtual void GravarIni(TCustomIniFile& /*AIni*/) const {}
-  virtual void LerIni(const TCustomIniFile& /*AIni*/) {}
+  // The external catalogue file (Arquivos.IniServicos) when it exists and is not
+  // empty; else the empty text.
+  virtual std::string LerParamsIniServicos();
+  // The embedded catalogue resource named ResourceName; raises EVexaDFeException when
+  // there is no such resource.
+  virtual std::string LerParamsInterno();
+  virtual void Assign(const TWebServicesConf& DeWebServicesConf);
+  virtual void GravarIni(TCustomIniFile& AIni) const;
+  virtual void LerIni(const TCustomIniFile& AIni);
+  // Loads the catalogue into Params: the external file, else the embedded resource
+  // (both Windows-1252 text).
+  virtual void LerParams();
 
   // Name of the embedded catalogue and base of the external catalogue file name.
   std::string ResourceName = "VexaServicos";
+  bool Visualizar = false;
+
+  const std::string& UF() const { return FUF; }
+  // Accepted only when it is one of the 27 state abbreviations (exact, upper case);
+  // anything else is ignored.
+  void SetUF(const std::string& AValue);
+  int32_t UFCodigo() const { return FUFCodigo; }
+
+  TVexaTipoAmbiente Ambiente = taHomologacao;
+  // 1 production, 2 homologation.
+  int32_t AmbienteCodigo() const;
+
+  const std::string& ProxyHost() const { return FProxyHost; }
+  void SetProxyHost(const std::string& AValue);
+  const std::string& ProxyPort() const { return FProxyPort; }
+  void SetProxyPort(const std::string& AValue);
+  const std::string& ProxyUser() const { return FProxyUser; }
+  void SetProxyUser(const std::string& AValue);
+  const std::string& ProxyPass() const { return FProxyPass; }
+  void SetProxyPass(const std::string& AValue);
+
+  // Wait before the first query of an asynchronous lot, in milliseconds.
+  uint32_t AguardarConsultaRet = 0;
+  int32_t Tentativas() const { return FTentativas; }
+  // 0 or less stores 5.
+  void SetTentativas(int32_t AValue);
+  uint32_t IntervaloTentativas() const { return FIntervaloTentativas; }
+  // Stores at least 1000 milliseconds.
+  void SetIntervaloTentativas(uint32_t AValue);
+  bool AjustaAguardaConsultaRet = false;
+  // Save the request and answer files of each call.
+  bool Salvar = false;
+  // The service catalogue, one text line per entry.
+  std::vector<std::string> Params;
+
+  int32_t TimeOut() const { return FTimeOut; }
+  void SetTimeOut(int32_t AValue);
+  bool TimeOutPorThread() const { return FTimeOutPorThread; }
+  void SetTimeOutPorThread(bool AValue);
+  // Line-break text of the document writers.
+  std::string QuebradeLinha = "|";
+  TTimeZoneConf& TimeZoneConf() { return *FTimeZoneConf; }
+  const TTimeZoneConf& TimeZoneConf() const { return *FTimeZoneConf; }
+  TSSLType SSLType() const { return FSSLType; }
+  void SetSSLType(TSSLType AValue);
 
 protected:
   TConfiguracoes& fpConfiguracoes;
+
+private:
+  std::string FUF = "SP";
+  int32_t FUFCodigo = 35;
+  std::string FProxyHost, FProxyPort, FProxyUser, FProxyPass;
+  int32_t FTentativas = 5;
+  uint32_t FIntervaloTentativas = 1000;
+  int32_t FTimeOut = 5000;
+  bool FTimeOutPorThread = false;
+  std::unique_ptr<TTimeZoneConf> FTimeZoneConf;
+  TSSLType FSSLType = LT_TLSv1_2;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -279,6 +344,9 @@ public:
   void GravarIniArquivo(const std::string& NomeArquivo) const;
   // LerIni from a file.
   void LerIniArquivo(const std::string& NomeArquivo);
+  // Makes the lines of the file the service catalogue (WebServices.Params); raises
+  // EVexaDFeException when the file does not exist.
+  void LerParams(const std::string& NomeArqParams);
 
 protected:
   virtual std::unique_ptr<TGeralConf> CreateGeralConf();

@@ -4,6 +4,30 @@
 
 namespace vexa {
 
+TVexaComponent::~TVexaComponent() {
+  std::vector<TVexaComponent*> avisar;
+  avisar.swap(FFreeNotifies);
+  for (TVexaComponent* c : avisar) {
+    std::erase(c->FFreeNotifies, this);
+    c->Notification(this, TOperation::opRemove);
+  }
+}
+
+void TVexaComponent::FreeNotification(TVexaComponent* AComponent) {
+  if (!AComponent || AComponent == this) return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
+    FFreeNotifies.push_back(AComponent);
+  if (std::find(AComponent->FFreeNotifies.begin(), AComponent->FFreeNotifies.end(), this) ==
+      AComponent->FFreeNotifies.end())
+    AComponent->FFreeNotifies.push_back(this);
+}
+
+void TVexaComponent::RemoveFreeNotification(TVexaComponent* AComponent) {
+  if (!AComponent) return;
+  std::erase(FFreeNotifies, AComponent);
+  std::erase(AComponent->FFreeNotifies, this);
+}
+
 const std::string& THttpHeader::Strings(int Index) const {
   if (Index < 0 || Index >= Count()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
   return lines_[static_cast<size_t>(Index)];

@@ -58,16 +58,33 @@ public:
 
 enum class TVexaAboutInfo { VexaAbout };
 
+enum class TOperation { opInsert, opRemove };
+
 // Base of the library's components (document component, validator, mail, report).
+//
+// Free notification: a component that keeps a link to another asks it with
+// FreeNotification; when either of the two is destroyed the other one's Notification
+// receives it with opRemove, so a link never outlives the object it points to. The
+// object handed to Notification is already being destroyed: compare its address, do
+// not use it.
 class TVexaComponent {
 public:
   TVexaComponent() = default;
-  virtual ~TVexaComponent() = default;
+  virtual ~TVexaComponent();
   TVexaComponent(const TVexaComponent&) = delete;
   TVexaComponent& operator=(const TVexaComponent&) = delete;
 
   TVexaAboutInfo AboutVexa = TVexaAboutInfo::VexaAbout;
   std::string Name;
+
+  void FreeNotification(TVexaComponent* AComponent);
+  void RemoveFreeNotification(TVexaComponent* AComponent);
+
+protected:
+  virtual void Notification(TVexaComponent* /*AComponent*/, TOperation /*Operation*/) {}
+
+private:
+  std::vector<TVexaComponent*> FFreeNotifies;
 };
 
 // Ordered list of objects. An owning list (the default; every collection of the

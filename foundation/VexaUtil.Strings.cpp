@@ -815,4 +815,17 @@ std::string FastStringReplace(std::string_view AString, std::string_view OldPatt
   return r;
 }
 
+std::vector<std::string> SplitLines(std::string_view AText) {
+  std::vector<std::string> r;
+  size_t ini = 0;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] != '\r' && AText[i] != '\n') continue;
+    r.emplace_back(AText.substr(ini, i - ini));
+    if (AText[i] == '\r' && i + 1 < AText.size() && AText[i + 1] == '\n') ++i;
+    ini = i + 1;
+  }
+  if (ini < AText.size()) r.emplace_back(AText.substr(ini));
+  return r;
+}
+
 }  // namespace vexa

@@ -165,6 +165,9 @@ std::string IfEmptyThen(std::string_view AValue, std::string_view DefaultValue, 
 int AddDelimitedTextToList(std::string_view AText, char ADelimiter, std::vector<std::string>& AStringList,
                            char AQuoteChar = '"');
 TSplitResult Split(char ADelimiter, std::string_view AString);
+// The lines of a text; CR LF, LF and CR end a line; a line break at the very end opens
+// no further (empty) line.
+std::vector<std::string> SplitLines(std::string_view AText);
 // Replace for large texts: one search pass, one allocation.
 std::string FastStringReplace(std::string_view AString, std::string_view OldPattern, std::string_view NewPattern,
                               TReplaceFlags Flags);

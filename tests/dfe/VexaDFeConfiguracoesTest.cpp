@@ -237,8 +237,10 @@ TEST(DFeConfiguracoes, IniWithoutSectionWritesOnlyTheFixedKeys) {
   TConfiguracoes cfg;
   TMemIniFile ini;
   cfg.GravarIni(ini);
-  EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"DFe"});
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"DFe", "Proxy"}));
   EXPECT_EQ(ini.ReadSection("DFe"),
-            (std::vector<std::string>{"SSLCryptLib", "SSLHttpLib", "SSLXmlSignLib", "URLPFX", "ArquivoPFX",
-                                      "DadosPFX", "NumeroSerie", "VerificarValidade"}));
+            (std::vector<std::string>{"SSLCryptLib", "SSLHttpLib", "SSLXmlSignLib", "UF", "TimeZone.Modo",
+                                      "TimeZone.Str", "URLPFX", "ArquivoPFX", "DadosPFX", "NumeroSerie",
+                                      "VerificarValidade"}));
+  EXPECT_EQ(ini.ReadSection("Proxy"), (std::vector<std::string>{"Servidor", "Porta", "Usuario"}));
 }
