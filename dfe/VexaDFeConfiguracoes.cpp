@@ -245,51 +245,40 @@ void TWebServicesConf::SetUF(const std::string& AValue) {
 
 int32_t TWebServicesConf::AmbienteCodigo() const { return StrToIntDef(TpAmbToStr(Ambiente), 0); }
 
+namespace {
+// Stores a changed transport setting and forwards it to the owner's facade.
+template <class T>
+void Encaminhar(TConfiguracoes& cfg, T& Campo, const T& AValue, T TDFeSSL::*Membro) {
+  if (AValue == Campo) return;
+  Campo = AValue;
+  if (TDFeSSL* ssl = cfg.SSL()) ssl->*Membro = AValue;
+}
+}  // namespace
+
 void TWebServicesConf::SetProxyHost(const std::string& AValue) {
-  if (AValue == FProxyHost) return;
-  FProxyHost = AValue;
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyHost = AValue;
+  Encaminhar(fpConfiguracoes, FProxyHost, AValue, &TDFeSSL::ProxyHost);
 }
-
 void TWebServicesConf::SetProxyPort(const std::string& AValue) {
-  if (AValue == FProxyPort) return;
-  FProxyPort = AValue;
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyPort = AValue;
+  Encaminhar(fpConfiguracoes, FProxyPort, AValue, &TDFeSSL::ProxyPort);
 }
-
 void TWebServicesConf::SetProxyUser(const std::string& AValue) {
-  if (AValue == FProxyUser) return;
-  FProxyUser = AValue;
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyUser = AValue;
+  Encaminhar(fpConfiguracoes, FProxyUser, AValue, &TDFeSSL::ProxyUser);
 }
-
 void TWebServicesConf::SetProxyPass(const std::string& AValue) {
-  if (AValue == FProxyPass) return;
-  FProxyPass = AValue;
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->ProxyPass = AValue;
+  Encaminhar(fpConfiguracoes, FProxyPass, AValue, &TDFeSSL::ProxyPass);
 }
 
 void TWebServicesConf::SetTentativas(int32_t AValue) { FTentativas = AValue <= 0 ? 5 : AValue; }
 
 void TWebServicesConf::SetIntervaloTentativas(uint32_t AValue) { FIntervaloTentativas = std::max<uint32_t>(1000, AValue); }
 
-void TWebServicesConf::SetTimeOut(int32_t AValue) {
-  if (AValue == FTimeOut) return;
-  FTimeOut = AValue;
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->TimeOut = AValue;
-}
+void TWebServicesConf::SetTimeOut(int32_t AValue) { Encaminhar(fpConfiguracoes, FTimeOut, AValue, &TDFeSSL::TimeOut); }
 
 void TWebServicesConf::SetTimeOutPorThread(bool AValue) {
-  if (AValue == FTimeOutPorThread) return;
-  FTimeOutPorThread = AValue;
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->TimeOutPorThread = AValue;
+  Encaminhar(fpConfiguracoes, FTimeOutPorThread, AValue, &TDFeSSL::TimeOutPorThread);
 }
 
-void TWebServicesConf::SetSSLType(TSSLType AValue) {
-  if (AValue == FSSLType) return;
-  FSSLType = AValue;
-  if (TDFeSSL* ssl = fpConfiguracoes.SSL()) ssl->SSLType = AValue;
-}
+void TWebServicesConf::SetSSLType(TSSLType AValue) { Encaminhar(fpConfiguracoes, FSSLType, AValue, &TDFeSSL::SSLType); }
 
 void TWebServicesConf::Assign(const TWebServicesConf& De) {
   ResourceName = De.ResourceName;
