@@ -421,3 +421,40 @@ TEST(VexaDFe, ConstructionFillsTheFacade) {
   dfe.OnAntesDeAssinar()(s, "", "", "", "", "");
   EXPECT_TRUE(chamado);
 }
+
+namespace {
+// A descendant bringing its own configuration classes, as the NFS-e component does.
+class TWebServicesProprio : public TWebServicesConf {
+public:
+  explicit TWebServicesProprio(TConfiguracoes& c) : TWebServicesConf(c) { ResourceName = "VexaNFSeXServicos"; }
+};
+class TConfiguracoesProprias : public TConfiguracoes {
+public:
+  using TConfiguracoes::TConfiguracoes;
+
+protected:
+  std::unique_ptr<TWebServicesConf> CreateWebServicesConf() override {
+    return std::make_unique<TWebServicesProprio>(*this);
+  }
+};
+class TDFeProprio : public TVexaDFe {
+protected:
+  std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override {
+    return std::make_unique<TConfiguracoesProprias>(this, "NFSe");
+  }
+};
+}  // namespace
+
+TEST(VexaDFe, DescendantsBringTheirOwnConfiguration) {
+  TempDir dir;
+  TDFeProprio dfe;
+  TConfiguracoes& c = dfe.Configuracoes();
+  EXPECT_NE(dynamic_cast<TConfiguracoesProprias*>(&c), nullptr);
+  EXPECT_EQ(c.SessaoIni(), "NFSe");
+  // The external file name follows the descendant's resource name; without the file
+  // the embedded catalogue of that name is loaded.
+  EXPECT_EQ(c.Arquivos().IniServicos().substr(c.Arquivos().IniServicos().rfind('/') + 1), "VexaNFSeXServicos.ini");
+  c.Arquivos().SetIniServicos((dir / "nao-existe.ini").string());
+  dfe.LerParamsIni(true);
+  EXPECT_TRUE(dfe.IniParams().SectionExists("3550308"));
+}
