@@ -85,21 +85,6 @@ bool DataZero(TDateTime v) {
   return y == 1899 && m == 12 && d == 30;
 }
 
-int CasasDecimais(TVexaTipoCampo Tipo) {
-  switch (Tipo) {
-    case tcDe1: return 1;
-    case tcDe2: return 2;
-    case tcDe3: return 3;
-    case tcDe4: return 4;
-    case tcDe5: return 5;
-    case tcDe6: return 6;
-    case tcDe7: return 7;
-    case tcDe8: return 8;
-    case tcDe10: return 10;
-    default: return -1;
-  }
-}
-
 }  // namespace
 
 void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {

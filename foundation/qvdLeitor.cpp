@@ -35,21 +35,6 @@ TDateTime DataHora(int y, int mo, int d, int h, int mi, int s) {
   return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
 }
 
-int Casas(TVexaTipoCampo Tipo) {
-  switch (Tipo) {
-    case tcDe1: return 1;
-    case tcDe2: return 2;
-    case tcDe3: return 3;
-    case tcDe4: return 4;
-    case tcDe5: return 5;
-    case tcDe6: return 6;
-    case tcDe7: return 7;
-    case tcDe8: return 8;
-    case tcDe10: return 10;
-    default: return -1;
-  }
-}
-
 }  // namespace
 
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
@@ -195,8 +180,8 @@ TVexaVariant TLeitor::rCampo(TVexaTipoCampo Tipo, std::string_view TAG, std::str
       if (c.empty()) return dataVazia();
       return TVexaVariant::FromDateTime(Data(Numero(c, 5, 4), Numero(c, 3, 2), Numero(c, 1, 2)));
     default: {
-      int casas = Casas(Tipo);
-      if (casas < 0)
+      int casas = CasasDecimais(Tipo);
+      if (casas == 0)  // not a decimal type
         throw Exception(VexaStr("Tag <" + tag + "> com conteúdo inválido. " + c));
       return TVexaVariant(FloatIsIntString ? StringDecimalToFloat(c, static_cast<int16_t>(casas))
                                            : StringToFloatDef(c, 0));
