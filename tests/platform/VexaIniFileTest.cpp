@@ -154,7 +154,7 @@ TEST(IniFile, FilesRoundTripAndEncodings) {
   // Windows-1252 without a byte-order mark, UTF-8 with one, UTF-16 LE with one.
   WriteFile(dir / "ansi.ini", std::string("[S]\r\nk=S\xE3o \x80\r\n"));
   WriteFile(dir / "bom.ini", std::string("\xEF\xBB\xBF[S]\nk=S\xC3\xA3o\n"));
-  WriteFile(dir / "u16.ini", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE3\0\n\0", 20));
+  WriteFile(dir / "u16.ini", std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE3\0\n\0", 18));
   TMemIniFile ini;
   ini.LoadFromFile((dir / "ansi.ini").string());
   EXPECT_EQ(ini.ReadString("S", "k", ""), "São €");
