@@ -19,7 +19,9 @@
 #include "VexaDFeHttpOpenSSL.hpp"
 #include "VexaDFeHttpWinApi.hpp"
 #include "VexaDFeOpenSSL.hpp"
+#include "VexaDFeUtil.hpp"
 #include "VexaDFeWinCrypt.hpp"
+#include "VexaDFeXsLibXml2.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -574,6 +576,24 @@ bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string& M
   throw EVexaDFeException("\"ValidarAssinatura\" não suportado em: " + ClassName());
 }
 
+TSSLDgst TDFeSSLXmlSignClass::GetSignDigestAlgorithm(const std::string& SignatureNode) const {
+  auto metodo = [&](const std::string& prefixo) {
+    const std::string chave = std::string("SignatureMethod Algorithm=\"") + prefixo;
+    const size_t p = SignatureNode.find(chave);
+    if (p == std::string::npos) return std::string();
+    const size_t ini = p + chave.size();
+    const size_t fim = SignatureNode.find('"', ini);
+    return LowerCase(SignatureNode.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
+  };
+  std::string nome = metodo(CXmlDSigNamespace);
+  if (nome.empty()) nome = metodo("http://www.w3.org/2001/04/xmldsig-more#");
+  if (nome.empty()) throw EVexaDFeException("Não foi possivel recuperar o \"Digest Algorithm\" do XML");
+  if (nome == "rsa-sha1") return dgstSHA1;
+  if (nome == "rsa-sha256") return dgstSHA256;
+  if (nome == "rsa-sha512") return dgstSHA512;
+  throw EVexaDFeException("Digest Algorithm, \"" + nome + "\" não suportado");
+}
+
 // ---------------------------------------------------------------------------------------
 // TDFeSSL
 
@@ -666,8 +686,10 @@ void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib AValue) {
       break;
   }
   FSSLXmlSignClass.reset();
-  // The libxml2 signer plugs in here for xsLibXml2; until then the base worker refuses.
-  FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
+  if (AValue == xsLibXml2)
+    FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
+  else
+    FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
   FSSLXmlSignLib = AValue;
 }
 

@@ -252,8 +252,19 @@ public:
                                    const std::string& SelectionNamespaces, const std::string& IdSignature,
                                    const std::string& IdAttr);
 
+  // Who signed the document that the last VerificarAssinatura accepted (the certificate
+  // carried in the signature); empty after a rejected or failed verification. A valid
+  // signature only proves the document was not changed since that certificate's holder
+  // signed it: callers decide whether they trust that holder.
+  const TDadosCertificado& DadosAssinante() const { return FpDadosAssinante; }
+
 protected:
+  // The digest of the signature method named in the text of a serialised Signature
+  // element (rsa-sha1, rsa-sha256, rsa-sha512); anything else raises.
+  TSSLDgst GetSignDigestAlgorithm(const std::string& SignatureNode) const;
+
   TDFeSSL& FpDFeSSL;
+  TDadosCertificado FpDadosAssinante;
 };
 
 // Hook run before signing: may sign the text itself (it counts as signed when it changes it).
@@ -365,6 +376,8 @@ public:
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",
                            const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                            const std::string& IdSignature = "", const std::string& IdAttr = "");
+  // The signer of the document that the last VerificarAssinatura accepted.
+  const TDadosCertificado& DadosAssinante() const { return FSSLXmlSignClass->DadosAssinante(); }
 
   // --- digests and signatures. Data are byte strings; the result is hexadecimal
   // (upper-case), Base64 (no line breaks) or binary.

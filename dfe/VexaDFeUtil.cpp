@@ -4,6 +4,7 @@
 #include <random>
 
 #include "VexaBase.hpp"
+#include "VexaDFeSSL.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -83,6 +84,63 @@ std::string GerarDigitoMunicipio(const std::string& Municipio) {
 
 bool ValidarCodigoUF(int Codigo) {
   return std::string(kCodigosUF).find("." + std::to_string(Codigo) + ".") != std::string::npos;
+}
+
+// --- XML signature template and reference search
+
+std::string SignatureElement(const std::string& URI, bool AddX509Data, const std::string& IdSignature,
+                             TSSLDgst Digest, const std::string& IdSignatureValue) {
+  std::string metodo, digest;
+  switch (Digest) {
+    case dgstSHA256:
+      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+      digest = "http://www.w3.org/2001/04/xmlenc#sha256";
+      break;
+    case dgstSHA512:
+      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+      digest = "http://www.w3.org/2001/04/xmlenc#sha512";
+      break;
+    default:
+      metodo = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+      digest = "http://www.w3.org/2000/09/xmldsig#sha1";
+      break;
+  }
+  const std::string c14n = CXmlDSigC14N;
+  std::string r;
+  r.reserve(1024);
+  r += "<Signature xmlns=\"";
+  r += CXmlDSigNamespace;
+  r += "\"" + IdSignature + "><SignedInfo>";
+  r += "<CanonicalizationMethod Algorithm=\"" + c14n + "\" />";
+  r += "<SignatureMethod Algorithm=\"" + metodo + "\" />";
+  r += "<Reference URI=\"" + (URI.empty() ? std::string() : "#" + URI) + "\">";
+  r += "<Transforms><Transform Algorithm=\"";
+  r += CXmlDSigEnveloped;
+  r += "\" /><Transform Algorithm=\"" + c14n + "\" /></Transforms>";
+  r += "<DigestMethod Algorithm=\"" + digest + "\" />";
+  r += "<DigestValue></DigestValue></Reference></SignedInfo>";
+  r += "<SignatureValue" + IdSignatureValue + "></SignatureValue>";
+  r += "<KeyInfo>";
+  if (AddX509Data) r += "<X509Data><X509Certificate></X509Certificate></X509Data>";
+  r += "</KeyInfo></Signature>";
+  return r;
+}
+
+std::string EncontrarURI(const std::string& aXML, const std::string& docElement, const std::string& IdAttr) {
+  const std::string atributo = (IdAttr.empty() ? std::string("Id") : IdAttr) + "=";
+  size_t inicio = 0;
+  if (!docElement.empty()) {
+    inicio = aXML.find("<" + docElement);
+    if (inicio == std::string::npos) return "";
+  }
+  const size_t pos = aXML.find(atributo, inicio);
+  if (pos == std::string::npos) return "";
+  // The quote is looked for from two characters after the start of the attribute name.
+  const size_t abre = aXML.find('"', pos + 2);
+  if (abre == std::string::npos) throw EVexaDFeException("Não encontrei inicio do URI: aspas inicial");
+  const size_t fecha = aXML.find('"', abre + 1);
+  if (fecha == std::string::npos) throw EVexaDFeException("Não encontrei inicio do URI: aspas final");
+  return aXML.substr(abre + 1, fecha - abre - 1);
 }
 
 }  // namespace vexa

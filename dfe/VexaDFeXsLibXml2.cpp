@@ -1,0 +1,505 @@
+#include "VexaDFeXsLibXml2.hpp"
+
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+
+#include "VexaCertStore.hpp"
+#include "VexaDFeUtil.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+
+namespace vexa {
+
+namespace {
+
+// No network, no entity substitution, no DTD loading or default attributes; errors are
+// taken from the parser context instead of being printed.
+constexpr int kOpcoesLeitura = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+struct LiberaDoc {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, LiberaDoc>;
+
+// The last error libxml2 reported for one operation.
+struct ErroLibXml {
+  bool Tem = false;
+  int Codigo = 0;
+  std::string Mensagem;
+
+  void Guardar(const xmlError* e) {
+    if (!e || e->code == XML_ERR_OK) return;
+    Tem = true;
+    Codigo = e->code;
+    Mensagem = e->message ? e->message : "";
+  }
+};
+
+void GuardarErro(void* ud, xmlErrorPtr e) { static_cast<ErroLibXml*>(ud)->Guardar(e); }
+
+// MsgErroAtual + " --> " + code (+ " - " + message as libxml2 wrote it), or MsgErroAtual
+// when libxml2 reported nothing.
+std::string TentaPegarMensagemErroDetalhada(const std::string& MsgErroAtual, const ErroLibXml& e) {
+  if (!e.Tem) return MsgErroAtual;
+  std::string r = MsgErroAtual + " --> " + std::to_string(e.Codigo);
+  if (!e.Mensagem.empty()) r += " - " + e.Mensagem;
+  return r;
+}
+
+DocPtr LerXml(const std::string& xml, ErroLibXml& erro) {
+  if (xml.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) return nullptr;
+  DocPtr doc(xmlCtxtReadMemory(ctxt, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kOpcoesLeitura));
+  if (!doc) erro.Guardar(xmlCtxtGetLastError(ctxt));
+  xmlFreeParserCtxt(ctxt);
+  return doc;
+}
+
+std::string Texto(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+
+std::string ConteudoNo(xmlNode* n) {
+  if (!n) return "";
+  xmlChar* c = xmlNodeGetContent(n);
+  std::string r = Texto(c);
+  xmlFree(c);
+  return r;
+}
+
+std::string SemPrefixo(const std::string& nome) {
+  const size_t p = nome.find(':');
+  return p == std::string::npos ? nome : nome.substr(p + 1);
+}
+
+// Element with this local name (exact) and, when ns is not empty, in that namespace.
+bool Confere(const xmlNode* n, const std::string& nome, const std::string& ns) {
+  if (n->type != XML_ELEMENT_NODE || Texto(n->name) != nome) return false;
+  if (ns.empty()) return true;
+  return n->ns && Texto(n->ns->href) == ns;
+}
+
+// The parent itself when it matches (or when the name is empty), else the first matching
+// descendant in document order.
+xmlNode* LibXmlLookUpNode(xmlNode* pai, const std::string& nomeBruto, const std::string& ns) {
+  const std::string nome = Trim(nomeBruto);
+  if (!pai || nome.empty()) return pai;
+  if (Confere(pai, nome, ns)) return pai;
+  xmlNode* n = pai->children;
+  while (n) {
+    if (Confere(n, nome, ns)) return n;
+    if (n->type == XML_ELEMENT_NODE && n->children) {
+      n = n->children;
+      continue;
+    }
+    while (!n->next) {
+      n = n->parent;
+      if (!n || n == pai) return nullptr;
+    }
+    n = n->next;
+  }
+  return nullptr;
+}
+
+bool EhAssinatura(const xmlNode* n) { return n && Confere(n, "Signature", CXmlDSigNamespace); }
+
+// An existing signature: among the children of infElement's parent, from the last one back
+// to infElement; else after infElement; else the last element child of the element that
+// receives the signature (when given) or of the root.
+xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement, xmlNode* destino) {
+  xmlNode* raiz = xmlDocGetRootElement(doc);
+  if (!raiz) return nullptr;
+  if (!infElement.empty()) {
+    if (xmlNode* inf = LibXmlLookUpNode(raiz, SemPrefixo(infElement), "")) {
+      xmlNode* pai = inf->parent;
+      if (pai && pai->type == XML_ELEMENT_NODE)
+        for (xmlNode* n = pai->last; n && n != inf; n = n->prev)
+          if (EhAssinatura(n)) return n;
+      for (xmlNode* n = inf->next; n; n = n->next)
+        if (EhAssinatura(n)) return n;
+    }
+  }
+  if (destino && EhAssinatura(xmlLastElementChild(destino))) return xmlLastElementChild(destino);
+  if (EhAssinatura(xmlLastElementChild(raiz))) return xmlLastElementChild(raiz);
+  return nullptr;
+}
+
+// --- canonical form
+
+// The node set of a reference: the subtree of Raiz (whole document when null) without the
+// subtree of Excluir (the enveloped signature).
+struct ConjuntoNos {
+  xmlNode* Raiz;
+  xmlNode* Excluir;
+};
+
+int NoVisivel(void* ud, xmlNodePtr node, xmlNodePtr parent) {
+  const auto* c = static_cast<const ConjuntoNos*>(ud);
+  // Namespace nodes are xmlNs records; their element comes as parent. Attributes share
+  // the node layout up to the parent link.
+  xmlNode* n = (!node || node->type == XML_NAMESPACE_DECL) ? parent : node;
+  for (xmlNode* p = n; p; p = p->parent) {
+    if (p == c->Excluir) return 0;
+    if (p == c->Raiz) return 1;
+  }
+  return c->Raiz ? 0 : 1;
+}
+
+// Entity references are never substituted, and the canonical form has no room for them.
+bool TemReferenciaEntidade(const xmlNode* n) {
+  for (; n; n = n->next) {
+    if (n->type == XML_ENTITY_REF_NODE) return true;
+    if (n->type == XML_ELEMENT_NODE && TemReferenciaEntidade(n->children)) return true;
+  }
+  return false;
+}
+
+std::string CanonC14n(xmlDoc* doc, xmlNode* raiz, xmlNode* excluir) {
+  if (TemReferenciaEntidade(raiz ? raiz->children : doc->children))
+    throw EVexaDFeException("Erro ao aplicar transformação C14N");
+  ConjuntoNos conjunto{raiz, excluir};
+  xmlOutputBufferPtr buf = xmlAllocOutputBuffer(nullptr);
+  if (!buf) throw EVexaDFeException("Erro ao aplicar transformação C14N");
+  const bool todo = !raiz && !excluir;
+  const int r = xmlC14NExecute(doc, todo ? nullptr : NoVisivel, todo ? nullptr : &conjunto, XML_C14N_1_0, nullptr, 0,
+                               buf);
+  std::string saida;
+  if (r >= 0 && xmlOutputBufferGetContent(buf))
+    saida.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(buf)), xmlOutputBufferGetSize(buf));
+  xmlOutputBufferClose(buf);
+  if (r < 0 || saida.empty()) throw EVexaDFeException("Erro ao aplicar transformação C14N");
+  return saida;
+}
+
+// --- references
+
+// The identifier attribute as EncontrarURI matches it: a name ending with IdAttr.
+bool TemIdentificador(xmlNode* n, const std::string& idAttr, const std::string& valor) {
+  for (xmlAttr* a = n->properties; a; a = a->next) {
+    const std::string nome = Texto(a->name);
+    if (nome.size() < idAttr.size() || nome.compare(nome.size() - idAttr.size(), idAttr.size(), idAttr) != 0)
+      continue;
+    xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+    const bool igual = Texto(v) == valor;
+    xmlFree(v);
+    if (igual) return true;
+  }
+  return false;
+}
+
+// Every element carrying the identifier value, in document order.
+void ElementosComIdentificador(xmlNode* n, const std::string& idAttr, const std::string& valor,
+                               std::vector<xmlNode*>& achados) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (TemIdentificador(n, idAttr, valor)) achados.push_back(n);
+    ElementosComIdentificador(n->children, idAttr, valor, achados);
+  }
+}
+
+// The element signed under reference "#uri": infElement by name when given (else the
+// element carrying the identifier); it must be the only element carrying that identifier.
+// Empty MsgErro and nullptr: not found by name (the caller raises).
+xmlNode* ElementoReferenciado(xmlDoc* doc, const std::string& infElement, const std::string& uri,
+                              const std::string& IdAttr, std::string& MsgErro) {
+  const std::string idAttr = IdAttr.empty() ? "Id" : IdAttr;
+  std::vector<xmlNode*> achados;
+  ElementosComIdentificador(xmlDocGetRootElement(doc), idAttr, uri, achados);
+  if (achados.size() > 1) {
+    MsgErro = "Referência \"#" + uri + "\" ambígua: mais de um elemento com esse identificador";
+    return nullptr;
+  }
+  if (infElement.empty()) {
+    if (achados.empty()) MsgErro = "Referência \"#" + uri + "\" não encontrada no documento";
+    return achados.empty() ? nullptr : achados.front();
+  }
+  xmlNode* inf = LibXmlLookUpNode(xmlDocGetRootElement(doc), SemPrefixo(infElement), "");
+  if (!inf) return nullptr;
+  if (achados.empty() || achados.front() != inf) {
+    MsgErro = "Referência \"#" + uri + "\" não corresponde ao elemento " + infElement;
+    return nullptr;
+  }
+  return inf;
+}
+
+// --- output
+
+std::string DumpNo(xmlDoc* doc, xmlNode* no) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (!buf) return "";
+  std::string r;
+  if (xmlNodeDump(buf, doc, no, 0, 0) >= 0) r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                                                     static_cast<size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return r;
+}
+
+// One top-level node in UTF-8, empty elements with start and end tag.
+std::string SalvarNo(xmlNode* no) {
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (!buf) throw EVexaDFeException("Erro ao gerar o XML assinado");
+  std::string r;
+  if (xmlSaveCtxtPtr s = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL)) {
+    xmlSaveTree(s, no);
+    xmlSaveClose(s);
+    r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+  }
+  xmlBufferFree(buf);
+  return r;
+}
+
+// The document with its declaration and no line break anywhere. Line breaks that remain in
+// the tree come from character references in text (literal ones were removed before
+// parsing); they are written back as references, so the signed content stays the same.
+std::string SerializarSemQuebras(xmlDoc* doc) {
+  std::string r = "<?xml version=\"" + (doc->version ? Texto(doc->version) : std::string("1.0")) + "\"";
+  if (doc->encoding) r += " encoding=\"" + Texto(doc->encoding) + "\"";
+  if (doc->standalone == 1) r += " standalone=\"yes\"";
+  if (doc->standalone == 0) r += " standalone=\"no\"";
+  r += "?>";
+  for (xmlNode* n = doc->children; n; n = n->next) {
+    const std::string t = SalvarNo(n);
+    r += n->type == XML_DTD_NODE ? ChangeLineBreak(t, "") : FastStringReplace(t, "\n", "&#10;", rfReplaceAll);
+  }
+  return r;
+}
+
+[[noreturn]] void Falha(const std::string& msg) { throw EVexaDFeException(msg); }
+
+}  // namespace
+
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
+
+void TDFeSSLXmlSignLibXml2::InicializarLibXml2() {
+  if (FLibXml2Inicializada) return;
+  // Only the library's own one-time initialisation: every option is given per call.
+  static std::once_flag iniciado;
+  std::call_once(iniciado, [] { xmlInitParser(); });
+  FLibXml2Inicializada = true;
+}
+
+void TDFeSSLXmlSignLibXml2::VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces) {
+  SignatureNode = "Signature";
+  SelectionNamespaces = CXmlDSigNamespace;
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                                           const std::string& infElement, const std::string& SignatureNode,
+                                           const std::string& SelectionNamespaces, const std::string& IdSignature,
+                                           const std::string& IdAttr, const std::string& IdSignatureValue) {
+  InicializarLibXml2();
+  std::string noAssinatura = SignatureNode, namespaces = SelectionNamespaces;
+  VerificarValoresPadrao(noAssinatura, namespaces);
+
+  // Line breaks go before anything is canonicalised: removing them from the signed text
+  // would change what was signed.
+  std::string xml = ChangeLineBreak(ConteudoXML, "");
+  const bool tinhaDeclaracaoUTF8 = XmlEhUTF8(xml);
+  xml = ConverteXMLtoUTF8(xml);
+  const std::string uri = EncontrarURI(xml, docElement, IdAttr);
+
+  ErroLibXml erro;
+  DocPtr doc = LerXml(xml, erro);
+  if (!doc) Falha(TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro));
+  xmlNode* raiz = xmlDocGetRootElement(doc.get());
+  if (!raiz) Falha("Erro: Falha ao localizar o nó Raiz");
+  xmlNode* destino = LibXmlLookUpNode(raiz, SemPrefixo(docElement), "");
+  if (!destino) Falha("Nenhum elemento encontrado");
+
+  if (xmlNode* antiga = LibXmlFindSignatureNode(doc.get(), infElement, destino)) {
+    xmlUnlinkNode(antiga);
+    xmlFreeNode(antiga);
+  }
+
+  // Digest of the referenced content, taken before the signature enters the document.
+  xmlNode* assinado = nullptr;
+  if (!uri.empty()) {
+    // The signed element is infElement; without its name, the element carrying the identifier.
+    if (!infElement.empty()) {
+      assinado = LibXmlLookUpNode(raiz, SemPrefixo(infElement), "");
+    } else {
+      std::vector<xmlNode*> achados;
+      ElementosComIdentificador(raiz, IdAttr.empty() ? "Id" : IdAttr, uri, achados);
+      if (!achados.empty()) assinado = achados.front();
+    }
+    if (!assinado) Falha("Erro: Falha ao localizar o nó de Assinatura");
+  }
+  const TSSLDgst dgst = FpDFeSSL.SSLDgst;
+  const std::string digestValue = FpDFeSSL.CalcHash(CanonC14n(doc.get(), assinado, nullptr), dgst, outBase64, false);
+
+  const std::string modelo =
+      "<a>" + SignatureElement(uri, true, IdSignature, dgst, IdSignatureValue) + "</a>";
+  ErroLibXml erroModelo;
+  DocPtr docModelo = LerXml(modelo, erroModelo);
+  if (!docModelo) Falha(TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlReadMemory\"", erroModelo));
+  xmlNode* assinatura = xmlDocCopyNode(xmlFirstElementChild(xmlDocGetRootElement(docModelo.get())), doc.get(), 1);
+  if (!assinatura) Falha("Erro ao selecionar os elementos do XML.");
+  if (!xmlAddChild(destino, assinatura)) {
+    xmlFreeNode(assinatura);
+    Falha("Erro ao selecionar os elementos do XML.");
+  }
+
+  xmlNode* noDigest = LibXmlLookUpNode(assinatura, "DigestValue", CXmlDSigNamespace);
+  if (!noDigest) Falha("Node DigestValue não encontrado");
+  xmlNodeSetContent(noDigest, reinterpret_cast<const xmlChar*>(digestValue.c_str()));
+
+  xmlNode* signedInfo = LibXmlLookUpNode(assinatura, "SignedInfo", CXmlDSigNamespace);
+  if (!signedInfo) Falha("Node SignedInfo não encontrado");
+  const std::string signatureValue =
+      FpDFeSSL.CalcHash(CanonC14n(doc.get(), signedInfo, nullptr), dgst, outBase64, true);
+  xmlNode* noValor = LibXmlLookUpNode(assinatura, "SignatureValue", CXmlDSigNamespace);
+  if (!noValor) Falha("Node SignatureValue não encontrado");
+  xmlNodeSetContent(noValor, reinterpret_cast<const xmlChar*>(signatureValue.c_str()));
+
+  xmlNode* noCertificado = LibXmlLookUpNode(assinatura, "X509Certificate", CXmlDSigNamespace);
+  if (!noCertificado) Falha("Node X509Certificate não encontrado");
+  const std::string certificado = FpDFeSSL.DadosCertificado().DERBase64;
+  xmlNodeSetContent(noCertificado, reinterpret_cast<const xmlChar*>(certificado.c_str()));
+
+  std::string resultado = SerializarSemQuebras(doc.get());
+  if (!tinhaDeclaracaoUTF8) resultado = RemoverDeclaracaoXML(resultado);
+  return resultado;
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                    std::string& MsgErro) {
+  InicializarLibXml2();
+  MsgErro.clear();
+  ErroLibXml erro;
+  DocPtr doc = LerXml(ConteudoXML, erro);
+  if (!doc || !xmlDocGetRootElement(doc.get())) {
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro);
+    return false;
+  }
+
+  // The schema document itself is read as safely as the documents; what it includes or
+  // imports is read by libxml2 relative to it.
+  ErroLibXml ultimo;
+  DocPtr docSchema;
+  if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
+    docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, kOpcoesLeitura));
+    if (!docSchema) ultimo.Guardar(xmlCtxtGetLastError(ctxt));
+    xmlFreeParserCtxt(ctxt);
+  }
+  if (!docSchema) {
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
+    return false;
+  }
+  xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(docSchema.get());
+  if (!pctxt) {
+    MsgErro = TentaPegarMensagemErroDetalhada(
+        "Error: não foi possivel criar um contexto de validação para o Schema", ultimo);
+    return false;
+  }
+  xmlSchemaSetParserStructuredErrors(pctxt, GuardarErro, &ultimo);
+  xmlSchemaPtr schema = xmlSchemaParse(pctxt);
+  bool ok = false;
+  if (!schema) {
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
+  } else if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema); !vctxt) {
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Não foi possivel criar um contexto para o Schema", ultimo);
+  } else {
+    xmlSchemaSetValidStructuredErrors(vctxt, GuardarErro, &ultimo);
+    ultimo = ErroLibXml{};
+    ok = xmlSchemaValidateDoc(vctxt, doc.get()) == 0;
+    if (!ok)
+      MsgErro = ultimo.Tem ? TentaPegarMensagemErroDetalhada("", ultimo)
+                           : "Erro indefinido, ao validar o Documento com o Schema";
+    xmlSchemaFreeValidCtxt(vctxt);
+  }
+  if (schema) xmlSchemaFree(schema);
+  xmlSchemaFreeParserCtxt(pctxt);
+  return ok;
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                                const std::string& infElement, const std::string& SignatureNode,
+                                                const std::string& SelectionNamespaces,
+                                                const std::string& IdSignature, const std::string& IdAttr) {
+  InicializarLibXml2();
+  MsgErro.clear();
+  FpDadosAssinante.Clear();
+  std::string noAssinatura = SignatureNode, namespaces = SelectionNamespaces;
+  VerificarValoresPadrao(noAssinatura, namespaces);
+
+  // Whatever happens, the certificate of the document does not stay loaded in the facade.
+  struct Descarregar {
+    TDFeSSL& ssl;
+    ~Descarregar() {
+      try {
+        ssl.DescarregarCertificado();
+      } catch (...) {
+      }
+    }
+  } descarregar{FpDFeSSL};
+
+  ErroLibXml erro;
+  DocPtr doc = LerXml(ConteudoXML, erro);
+  if (!doc) {
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro);
+    return false;
+  }
+  if (!xmlDocGetRootElement(doc.get())) {
+    MsgErro = "Erro: Falha ao localizar o nó Raiz";
+    return false;
+  }
+  xmlNode* assinatura = LibXmlFindSignatureNode(doc.get(), infElement, nullptr);
+  if (!assinatura) {
+    MsgErro = "Erro: Falha ao localizar o nó de Assinatura";
+    return false;
+  }
+
+  const TSSLDgst dgst = GetSignDigestAlgorithm(DumpNo(doc.get(), assinatura));
+  xmlNode* signedInfo = LibXmlLookUpNode(assinatura, "SignedInfo", CXmlDSigNamespace);
+  xmlNode* referencia = signedInfo ? LibXmlLookUpNode(signedInfo, "Reference", CXmlDSigNamespace) : nullptr;
+  std::string uri;
+  if (referencia) {
+    xmlChar* u = xmlGetProp(referencia, reinterpret_cast<const xmlChar*>("URI"));
+    uri = Texto(u);
+    xmlFree(u);
+  }
+  if (!uri.empty() && uri[0] == '#') uri.erase(0, 1);
+  const std::string digestValue =
+      platform::Base64Decode(ConteudoNo(referencia ? LibXmlLookUpNode(referencia, "DigestValue", CXmlDSigNamespace)
+                                                   : nullptr));
+
+  const std::string naoConfere = "DigestValue não confere. Conteúdo de \"" + infElement + "\" foi alterado";
+  xmlNode* assinado = nullptr;
+  if (!uri.empty()) {
+    assinado = ElementoReferenciado(doc.get(), infElement, uri, IdAttr, MsgErro);
+    if (!assinado) {
+      if (MsgErro.empty()) Falha("Erro: Falha ao localizar o nó de Assinatura");
+      return false;
+    }
+  }
+  const std::string canonico = CanonC14n(doc.get(), assinado, assinatura);
+  if (digestValue.empty() || !signedInfo || !FpDFeSSL.ValidarHash(canonico, dgst, digestValue, false)) {
+    MsgErro = naoConfere;
+    return false;
+  }
+
+  const std::string certificado =
+      Trim(ConteudoNo(LibXmlLookUpNode(assinatura, "X509Certificate", CXmlDSigNamespace)));
+  if (!FpDFeSSL.CarregarCertificadoPublico(certificado)) {
+    MsgErro = "Certificado X509 da assinatura ausente ou inválido";
+    return false;
+  }
+  const std::string valor =
+      platform::Base64Decode(ConteudoNo(LibXmlLookUpNode(assinatura, "SignatureValue", CXmlDSigNamespace)));
+  if (valor.empty() || !FpDFeSSL.ValidarHash(CanonC14n(doc.get(), signedInfo, nullptr), dgst, valor, true)) {
+    MsgErro = "SignatureValue não confere com o certificado da assinatura";
+    return false;
+  }
+  FpDadosAssinante = FpDFeSSL.DadosCertificado();
+  return true;
+}
+
+}  // namespace vexa

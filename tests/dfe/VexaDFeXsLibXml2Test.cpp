@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "TestCerts.hpp"
+#include "TestSupport.hpp"
+#include "VexaConsts.hpp"
+#include "VexaDFeSSL.hpp"
+#include "VexaDFeUtil.hpp"
+#include "VexaDFeXsLibXml2.hpp"
+
+namespace fs = std::filesystem;
+using namespace vexa;
+using testsupport::MakeTestCert;
+using testsupport::ReadFile;
+using testsupport::RunCommand;
+using testsupport::TestCert;
+using testsupport::TestCertOptions;
+using testsupport::WriteFile;
+
+namespace {
+
+constexpr const char* kNsAbrasf = "http://www.abrasf.org.br/nfse.xsd";
+
+struct Certs {
+  testsupport::TempDir dir;
+  TestCert empresa;  // CN "EMPRESA TESTE:11222333000181"
+  TestCert outra;    // another company
+
+  Certs() {
+    empresa = MakeTestCert(dir.path(), "empresa");
+    TestCertOptions o;
+    o.Subject = "/CN=OUTRA EMPRESA:11444777000161";
+    outra = MakeTestCert(dir.path(), "outra", o);
+  }
+};
+
+Certs& C() {
+  static Certs c;
+  return c;
+}
+
+// An ABRASF 2.04 lot with one RPS, valid against the official schema.
+std::string Rps(const std::string& id, const std::string& discriminacao = "Serviço de análise") {
+  return "<Rps><InfDeclaracaoPrestacaoServico Id=\"" + id +
+         "\"><Rps><IdentificacaoRps><Numero>1</Numero><Serie>A</Serie><Tipo>1</Tipo></IdentificacaoRps>"
+         "<DataEmissao>2026-12-13</DataEmissao><Status>1</Status></Rps><Competencia>2026-12-01</Competencia>"
+         "<Servico><Valores><ValorServicos>100.00</ValorServicos></Valores><IssRetido>2</IssRetido>"
+         "<ItemListaServico>01.01</ItemListaServico><Discriminacao>" +
+         discriminacao +
+         "</Discriminacao><CodigoMunicipio>3550308</CodigoMunicipio><ExigibilidadeISS>1</ExigibilidadeISS>"
+         "</Servico><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj></Prestador>"
+         "<OptanteSimplesNacional>2</OptanteSimplesNacional><IncentivoFiscal>2</IncentivoFiscal>"
+         "</InfDeclaracaoPrestacaoServico></Rps>";
+}
+
+std::string Lote(const std::string& rps, const std::string& declaracao = CUTF8DeclaracaoXML) {
+  return declaracao + "<EnviarLoteRpsEnvio xmlns=\"" + kNsAbrasf +
+         "\"><LoteRps Id=\"L1\" versao=\"2.04\"><NumeroLote>1</NumeroLote><Prestador><CpfCnpj><Cnpj>"
+         "11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal></Prestador>"
+         "<QuantidadeRps>1</QuantidadeRps><ListaRps>" +
+         rps + "</ListaRps></LoteRps></EnviarLoteRpsEnvio>";
+}
+
+// A facade with the OpenSSL crypt worker, the libxml2 signer and the company's PFX.
+struct Assinador {
+  TDFeSSL ssl;
+  explicit Assinador(const TestCert& cert = C().empresa, TSSLDgst dgst = dgstSHA1) {
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetArquivoPFX(cert.PfxFile.string());
+    ssl.SetSenha("1234");
+    ssl.SSLDgst = dgst;
+  }
+  std::string Lote(const std::string& xml) { return ssl.Assinar(xml, "EnviarLoteRpsEnvio", "LoteRps"); }
+  // The certificate in DER, Base64.
+  std::string Der() {
+    ssl.CarregarCertificadoSeNecessario();
+    return ssl.DadosCertificado().DERBase64;
+  }
+};
+
+size_t Conta(const std::string& s, const std::string& sub) {
+  size_t n = 0;
+  for (size_t p = s.find(sub); p != std::string::npos; p = s.find(sub, p + 1)) ++n;
+  return n;
+}
+
+// xmlsec1's verdict on a signed document. elementoId registers the attribute Id of that
+// element (in namespace ns) as identifier; empty for a whole-document reference. xpath
+// picks the signature to check (default: the first in the document).
+bool XmlSecVerifica(const std::string& xml, const std::string& elementoId, std::string* saida = nullptr,
+                    const std::string& ns = kNsAbrasf, const std::string& xpath = "") {
+  testsupport::TempDir dir;
+  WriteFile(dir / "doc.xml", xml);
+  std::string cmd = "xmlsec1 --verify --insecure ";
+  if (!elementoId.empty()) cmd += "--id-attr:Id '" + (ns.empty() ? elementoId : ns + ":" + elementoId) + "' ";
+  if (!xpath.empty()) cmd += "--node-xpath \"" + xpath + "\" ";
+  cmd += "'" + (dir / "doc.xml").string() + "' 2>&1";
+  std::string out;
+  const int rc = RunCommand(cmd, &out);
+  if (saida) *saida = out;
+  return rc == 0;
+}
+
+std::string Msg(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EVexaDFeException& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Template and reference search
+
+TEST(SignatureElement, TemplateHasNoBlanksBetweenElementsAndNamesTheAlgorithms) {
+  const std::string t = SignatureElement("L1", true, " Id=\"S1\"", dgstSHA1, " Id=\"V1\"");
+  EXPECT_EQ(t,
+            "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"S1\"><SignedInfo>"
+            "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\" />"
+            "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\" />"
+            "<Reference URI=\"#L1\"><Transforms>"
+            "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\" />"
+            "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\" /></Transforms>"
+            "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\" />"
+            "<DigestValue></DigestValue></Reference></SignedInfo><SignatureValue Id=\"V1\"></SignatureValue>"
+            "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>");
+
+  const std::string s = SignatureElement("", false, "", dgstSHA256);
+  EXPECT_NE(s.find("<Reference URI=\"\">"), std::string::npos);
+  EXPECT_NE(s.find("xmldsig-more#rsa-sha256"), std::string::npos);
+  EXPECT_NE(s.find("xmlenc#sha256"), std::string::npos);
+  EXPECT_NE(s.find("<KeyInfo></KeyInfo>"), std::string::npos);
+  EXPECT_NE(SignatureElement("", true, "", dgstSHA512).find("xmldsig-more#rsa-sha512"), std::string::npos);
+  // Digests without an identifier of their own are signed as SHA-1.
+  EXPECT_NE(SignatureElement("", true, "", dgstMD5).find("xmldsig#rsa-sha1"), std::string::npos);
+}
+
+TEST(EncontrarURI, FindsTheFirstIdentifierAfterTheDocumentElement) {
+  struct Caso {
+    const char* xml;
+    const char* docElement;
+    const char* idAttr;
+    const char* esperado;
+  } casos[] = {
+      {"<a Id=\"A\"><b Id=\"B\"/></a>", "b", "", "B"},
+      {"<a Id=\"A\"><b Id=\"B\"/></a>", "", "", "A"},
+      {"<a><b NumeroId=\"N\" Id=\"B\"/></a>", "b", "", "N"},  // the end of a longer name matches
+      {"<a><b id=\"x\"/></a>", "b", "", ""},                  // case-sensitive
+      {"<a Id=\"A\"/>", "c", "", ""},                         // no such element
+      {"<a><b Ident=\"I\" Id=\"B\"/></a>", "b", "Ident", "I"},
+      {"<a><b Id=\"\"/></a>", "b", "", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(EncontrarURI(c.xml, c.docElement, c.idAttr), c.esperado) << c.xml;
+
+  EXPECT_EQ(Msg([] { EncontrarURI("<a Id=x>", "a", ""); }), "Não encontrei inicio do URI: aspas inicial");
+  EXPECT_EQ(Msg([] { EncontrarURI("<a Id=\"x>", "a", ""); }), "Não encontrei inicio do URI: aspas final");
+  // Single quotes are not recognised: the search runs on to the next double quotes.
+  EXPECT_EQ(EncontrarURI("<a Id='x'><b c=\"y\"/></a>", "a", ""), "y");
+}
+
+// ---------------------------------------------------------------------------------------
+// Signing, checked by xmlsec1 and by our own verifier
+
+TEST(XmlSignLibXml2, SignedLotIsAcceptedByXmlSec) {
+  Assinador a;
+  const std::string assinado = a.Lote(Lote(Rps("R1")));
+
+  EXPECT_EQ(Conta(assinado, "<Signature "), 1u);
+  EXPECT_NE(assinado.find("<Reference URI=\"#L1\">"), std::string::npos);
+  // Appended as the last child of the document element.
+  EXPECT_NE(assinado.find("</Signature></EnviarLoteRpsEnvio>"), std::string::npos);
+  EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(assinado.rfind(CUTF8DeclaracaoXML, 0), 0u);
+  // Empty elements of the template come out with start and end tags.
+  EXPECT_EQ(assinado.find("/>"), std::string::npos);
+  EXPECT_NE(assinado.find("Serviço de análise"), std::string::npos);  // UTF-8 kept as it is
+  EXPECT_NE(assinado.find("<X509Certificate>" + a.Der() + "</X509Certificate>"),
+            std::string::npos);
+
+  std::string saida;
+  EXPECT_TRUE(XmlSecVerifica(assinado, "LoteRps", &saida)) << saida;
+
+  std::string msg;
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg, "LoteRps")) << msg;
+  EXPECT_EQ(a.ssl.DadosAssinante().CNPJ, "11222333000181");
+  EXPECT_FALSE(a.ssl.CertificadoLido());  // the document's certificate does not stay loaded
+}
+
+TEST(XmlSignLibXml2, SignedRpsIsAcceptedByXmlSec) {
+  Assinador a;
+  const std::string rps = a.ssl.Assinar(Rps("R7"), "Rps", "InfDeclaracaoPrestacaoServico");
+  EXPECT_NE(rps.find("<Reference URI=\"#R7\">"), std::string::npos);
+  EXPECT_NE(rps.find("</Signature></Rps>"), std::string::npos);
+  EXPECT_EQ(rps.find("<?xml"), std::string::npos);  // no declaration in, none out
+  std::string saida;
+  EXPECT_TRUE(XmlSecVerifica(rps, "InfDeclaracaoPrestacaoServico", &saida, "")) << saida;
+
+  // RPS signed inside the lot, then the lot: both signatures hold.
+  const std::string lote = a.Lote(a.ssl.Assinar(Lote(Rps("R8")), "Rps", "InfDeclaracaoPrestacaoServico"));
+  EXPECT_EQ(Conta(lote, "<Signature "), 2u);
+  EXPECT_TRUE(XmlSecVerifica(lote, "InfDeclaracaoPrestacaoServico", &saida)) << saida;  // first: the RPS's
+  EXPECT_TRUE(XmlSecVerifica(lote, "LoteRps", &saida, kNsAbrasf, "/*/*[local-name()='Signature']")) << saida;
+  std::string msg;
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(lote, msg, "LoteRps")) << msg;
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(lote, msg, "InfDeclaracaoPrestacaoServico")) << msg;
+}
+
+TEST(XmlSignLibXml2, EveryDigestVerifies) {
+  for (TSSLDgst d : {dgstSHA1, dgstSHA256, dgstSHA512}) {
+    Assinador a(C().empresa, d);
+    const std::string assinado = a.Lote(Lote(Rps("R1")));
+    std::string saida;
+    EXPECT_TRUE(XmlSecVerifica(assinado, "LoteRps", &saida)) << SSLDgstToStr(d) << ": " << saida;
+    std::string msg;
+    EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg, "LoteRps")) << SSLDgstToStr(d) << ": " << msg;
+  }
+}
+
+TEST(XmlSignLibXml2, LineBreaksAreRemovedBeforeSigning) {
+  Assinador a;
+  // Line breaks between elements, inside text (CR LF and LF), and one as a character
+  // reference, which must survive as a reference.
+  std::string xml = Lote(Rps("R1", "Linha 1\r\nLinha 2\nLinha&#10;3"));
+  for (const char* tag : {"<LoteRps", "<NumeroLote>", "<ListaRps>", "</EnviarLoteRpsEnvio>"}) {
+    const size_t p = xml.find(tag);
+    xml.insert(p, "\r\n  ");
+  }
+  const std::string assinado = a.Lote(xml);
+  EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
+  EXPECT_NE(assinado.find("Linha 1Linha 2Linha&#10;3"), std::string::npos);
+  std::string saida;
+  EXPECT_TRUE(XmlSecVerifica(assinado, "LoteRps", &saida)) << saida;
+  std::string msg;
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg, "LoteRps")) << msg;
+}
+
+TEST(XmlSignLibXml2, SigningTwiceLeavesOneSignature) {
+  Assinador a;
+  const std::string uma = a.Lote(Lote(Rps("R1")));
+  const std::string duas = a.Lote(uma);
+  EXPECT_EQ(Conta(duas, "<Signature "), 1u);
+  std::string saida;
+  EXPECT_TRUE(XmlSecVerifica(duas, "LoteRps", &saida)) << saida;
+
+  // The same for a signature inside the element that receives it.
+  const std::string rps = a.ssl.Assinar(a.ssl.Assinar(Rps("R2"), "Rps", "InfDeclaracaoPrestacaoServico"), "Rps",
+                                        "InfDeclaracaoPrestacaoServico");
+  EXPECT_EQ(Conta(rps, "<Signature "), 1u);
+}
+
+TEST(XmlSignLibXml2, WithoutIdentifierTheWholeDocumentIsSigned) {
+  Assinador a;
+  const std::string xml = "<Pedido xmlns=\"urn:teste\"><Numero>5</Numero><!-- nota --><Texto>a&amp;b</Texto></Pedido>";
+  const std::string assinado = a.ssl.Assinar(xml, "", "");
+  EXPECT_NE(assinado.find("<Reference URI=\"\">"), std::string::npos);
+  EXPECT_NE(assinado.find("</Signature></Pedido>"), std::string::npos);
+  testsupport::TempDir dir;
+  WriteFile(dir / "p.xml", assinado);
+  std::string out;
+  EXPECT_EQ(RunCommand("xmlsec1 --verify --insecure '" + (dir / "p.xml").string() + "' 2>&1", &out), 0) << out;
+  std::string msg;
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg)) << msg;
+}
+
+TEST(XmlSignLibXml2, ElementNamedSignatureWithoutNamespaceIsNotASignature) {
+  Assinador a;
+  const std::string xml = "<Doc><Dados Id=\"D1\">x</Dados><Signature>nota do usuário</Signature></Doc>";
+  const std::string assinado = a.ssl.Assinar(xml, "Doc", "Dados");
+  EXPECT_NE(assinado.find("<Signature>nota do usuário</Signature><Signature xmlns="), std::string::npos);
+  std::string msg;
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg, "Dados")) << msg;
+}
+
+TEST(XmlSignLibXml2, CallerDeclarationIsKept) {
+  Assinador a;
+  const std::string minusc = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+  EXPECT_EQ(a.Lote(Lote(Rps("R1"), minusc)).rfind(minusc + "<EnviarLoteRpsEnvio", 0), 0u);
+  EXPECT_EQ(a.Lote(Lote(Rps("R1"), "")).rfind("<EnviarLoteRpsEnvio", 0), 0u);
+}
+
+TEST(XmlSignLibXml2, SigningFailuresRaise) {
+  Assinador a;
+  EXPECT_EQ(Msg([&] { a.ssl.Assinar("<a><b>", "a", "b"); }).rfind("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ", 0),
+            0u);
+  EXPECT_EQ(Msg([&] { a.ssl.Assinar("<a><b Id=\"1\"/></a>", "c", "b"); }), "Nenhum elemento encontrado");
+  EXPECT_EQ(Msg([&] { a.ssl.Assinar("<a><b Id=\"1\"/></a>", "a", "x"); }), "Erro: Falha ao localizar o nó de Assinatura");
+}
+
+TEST(XmlSignLibXml2, EntitiesAreNotSubstitutedNorFetched) {
+  Assinador a;
+  testsupport::TempDir dir;
+  WriteFile(dir / "segredo.txt", "SEGREDO-LOCAL");
+  const std::string xml = "<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + (dir / "segredo.txt").string() +
+                          "\">]><a><b Id=\"B\">&x;</b></a>";
+  std::string resultado;
+  try {
+    resultado = a.ssl.Assinar(xml, "a", "b");
+  } catch (const EVexaDFeException&) {
+  }
+  EXPECT_EQ(resultado.find("SEGREDO-LOCAL"), std::string::npos);
+  std::string msg;
+  a.ssl.Validar(xml, (dir / "segredo.txt").string(), msg);
+  EXPECT_EQ(msg.find("SEGREDO-LOCAL"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// Verification
+
+TEST(XmlSignLibXml2, ChangedDocumentsFailVerification) {
+  Assinador a;
+  const std::string assinado = a.Lote(Lote(Rps("R1")));
+  std::string msg;
+
+  std::string alterado = assinado;
+  alterado.replace(alterado.find("100.00"), 6, "900.00");
+  EXPECT_FALSE(a.ssl.VerificarAssinatura(alterado, msg, "LoteRps"));
+  EXPECT_EQ(msg, "DigestValue não confere. Conteúdo de \"LoteRps\" foi alterado");
+  EXPECT_TRUE(a.ssl.DadosAssinante().CNPJ.empty());
+  EXPECT_FALSE(XmlSecVerifica(alterado, "LoteRps"));
+
+  // SignedInfo changed (another digest method name would be caught too): signature value fails.
+  std::string valor = assinado;
+  const size_t p = valor.find("<SignatureValue>") + 16;
+  valor[p] = valor[p] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(a.ssl.VerificarAssinatura(valor, msg, "LoteRps"));
+  EXPECT_FALSE(msg.empty());
+
+  // The certificate swapped for another company's: the signature no longer matches it.
+  Assinador outra(C().outra);
+  const std::string certEmpresa = a.Der();
+  std::string trocado = assinado;
+  trocado.replace(trocado.find(certEmpresa), certEmpresa.size(), outra.Der());
+  EXPECT_FALSE(a.ssl.VerificarAssinatura(trocado, msg, "LoteRps"));
+  EXPECT_EQ(msg, "SignatureValue não confere com o certificado da assinatura");
+
+  // A second element with the referenced identifier (signature wrapping) is refused.
+  std::string duplicado = assinado;
+  duplicado.insert(duplicado.find("<LoteRps"), "<LoteRps Id=\"L1\" versao=\"2.04\"/>");
+  EXPECT_FALSE(a.ssl.VerificarAssinatura(duplicado, msg, "LoteRps"));
+  EXPECT_NE(msg.find("ambígua"), std::string::npos) << msg;
+
+  // The document as signed still verifies.
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg, "LoteRps")) << msg;
+}
+
+TEST(XmlSignLibXml2, VerificationReportsMissingPieces) {
+  Assinador a;
+  std::string msg;
+  EXPECT_FALSE(a.ssl.VerificarAssinatura("<a>", msg));
+  EXPECT_EQ(msg.rfind("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ", 0), 0u) << msg;
+  EXPECT_FALSE(a.ssl.VerificarAssinatura("<a><Signature/></a>", msg));
+  EXPECT_EQ(msg, "Erro: Falha ao localizar o nó de Assinatura");
+
+  const std::string md5 =
+      "<a><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><SignatureMethod "
+      "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-md5\"/></SignedInfo></Signature></a>";
+  EXPECT_EQ(Msg([&] { a.ssl.VerificarAssinatura(md5, msg); }), "Digest Algorithm, \"rsa-md5\" não suportado");
+  const std::string semMetodo =
+      "<a><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/></Signature></a>";
+  EXPECT_EQ(Msg([&] { a.ssl.VerificarAssinatura(semMetodo, msg); }),
+            "Não foi possivel recuperar o \"Digest Algorithm\" do XML");
+}
+
+// ---------------------------------------------------------------------------------------
+// Schema validation
+
+namespace {
+const char* kSchema =
+    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\" xmlns=\"urn:t\" "
+    "elementFormDefault=\"qualified\"><xs:element name=\"Pedido\"><xs:complexType><xs:sequence>"
+    "<xs:element name=\"Numero\" type=\"xs:positiveInteger\"/></xs:sequence></xs:complexType></xs:element>"
+    "</xs:schema>";
+}
+
+TEST(XmlSignLibXml2, ValidarReportsTheLastSchemaError) {
+  Assinador a;
+  testsupport::TempDir dir;
+  const std::string xsd = (dir / "t.xsd").string();
+  WriteFile(xsd, kSchema);
+  std::string msg;
+  EXPECT_TRUE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, msg)) << msg;
+  EXPECT_TRUE(msg.empty());
+
+  EXPECT_FALSE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>zero</Numero></Pedido>", xsd, msg));
+  // " --> " code " - " libxml2's message
+  EXPECT_EQ(msg.rfind(" --> 1824 - ", 0), 0u) << msg;
+  EXPECT_NE(msg.find("Numero"), std::string::npos) << msg;
+
+  EXPECT_FALSE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Pedido>", xsd, msg));
+  EXPECT_EQ(msg.rfind("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ", 0), 0u) << msg;
+
+  WriteFile(dir / "ruim.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/></xs:schema>");
+  EXPECT_FALSE(a.ssl.Validar("<Pedido/>", (dir / "ruim.xsd").string(), msg));
+  EXPECT_EQ(msg.rfind("Erro: Schema inválido --> ", 0), 0u) << msg;
+
+  EXPECT_EQ(Msg([&] { a.ssl.Validar("<a/>", "", msg); }), "Arquivo de Schema não especificado");
+  const std::string falta = (dir / "falta.xsd").string();
+  EXPECT_EQ(Msg([&] { a.ssl.Validar("<a/>", falta, msg); }), "Arquivo \r\n" + falta + "\r\nNão encontrado");
+}
+
+TEST(XmlSignLibXml2, SignedLotIsValidAgainstTheOfficialSchema) {
+  QV_REQUIRE_SHARED("schemas/abrasf_v2.04/nfse_v2-04.xsd");
+  const std::string xsd = (testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd").string();
+  Assinador a;
+  std::string msg;
+  const std::string lote = a.Lote(a.ssl.Assinar(Lote(Rps("R1")), "Rps", "InfDeclaracaoPrestacaoServico"));
+  EXPECT_TRUE(a.ssl.Validar(lote, xsd, msg)) << msg;
+
+  std::string semNumero = lote;
+  semNumero.replace(semNumero.find("<NumeroLote>1</NumeroLote>"), 26, "");
+  EXPECT_FALSE(a.ssl.Validar(semNumero, xsd, msg));
+  EXPECT_EQ(msg.rfind(" --> ", 0), 0u) << msg;
+}
