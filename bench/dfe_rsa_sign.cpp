@@ -4,54 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
+#include "BenchSupport.hpp"
 #include "VexaDFeSSL.hpp"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string Run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-// Seconds per RSA-2048 signature from `openssl speed`; 0 when it cannot be read.
-double ReferenciaOpenSSL() {
-  const std::string out = Run("openssl speed -seconds 2 rsa2048 2>/dev/null");
-  std::istringstream in(out);
-  std::string linha;
-  while (std::getline(in, linha)) {
-    if (linha.rfind("rsa 2048 bits", 0) != 0) continue;
-    std::istringstream l(linha.substr(13));
-    std::string sign;
-    l >> sign;
-    return std::strtod(sign.c_str(), nullptr);  // "0.000613s"
-  }
-  return 0;
-}
-
-std::string FazerPfx(const fs::path& dir) {
-  const std::string d = dir.string();
-  Run("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + d + "/k.pem' -out '" + d +
-      "/c.pem' -days 30 -subj '/CN=EMPRESA TESTE:11222333000181' 2>/dev/null && openssl pkcs12 -export -inkey '" + d +
-      "/k.pem' -in '" + d + "/c.pem' -out '" + d + "/c.pfx' -passout pass:1234 2>/dev/null");
-  std::ifstream in(dir / "c.pfx", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 double g_referencia = 0;
 std::string g_pfx;
@@ -88,15 +47,12 @@ public:
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  char tmpl[] = "/tmp/quorvane-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  g_pfx = FazerPfx(tmpl);
-  fs::remove_all(tmpl);
+  g_pfx = benchsupport::FazerPfxTeste();
   if (g_pfx.empty()) {
     std::cerr << "could not make a test certificate with openssl\n";
     return 1;
   }
-  g_referencia = ReferenciaOpenSSL();
+  g_referencia = benchsupport::ReferenciaOpenSSLRsa2048();
   Relator relator;
   benchmark::RunSpecifiedBenchmarks(&relator);
   benchmark::Shutdown();

@@ -1,0 +1,1 @@
+quorvane_bench(dfe_xmlsig DEPS vexa_dfe)

@@ -1,0 +1,58 @@
+#include "BenchSupport.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace benchsupport {
+
+std::string Run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+double ReferenciaOpenSSLRsa2048() {
+  const std::string out = Run("openssl speed -seconds 2 rsa2048 2>/dev/null");
+  std::istringstream in(out);
+  std::string linha;
+  while (std::getline(in, linha)) {
+    if (linha.rfind("rsa 2048 bits", 0) != 0) continue;
+    std::istringstream l(linha.substr(13));
+    std::string sign;
+    l >> sign;
+    return std::strtod(sign.c_str(), nullptr);  // "0.000613s"
+  }
+  return 0;
+}
+
+std::string FazerPfxTeste() {
+  char tmpl[] = "/tmp/quorvane-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return "";
+  const fs::path dir = tmpl;
+  const std::string d = dir.string();
+  Run("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + d + "/k.pem' -out '" + d +
+      "/c.pem' -days 30 -subj '/CN=EMPRESA TESTE:11222333000181' 2>/dev/null && openssl pkcs12 -export -inkey '" + d +
+      "/k.pem' -in '" + d + "/c.pem' -out '" + d + "/c.pfx' -passout pass:1234 2>/dev/null");
+  std::string pfx;
+  {
+    std::ifstream in(dir / "c.pfx", std::ios::binary);
+    pfx.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return pfx;
+}
+
+}  // namespace benchsupport
