@@ -3,8 +3,6 @@
 // Target: at most 1.2x.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "BenchSupport.hpp"
@@ -29,32 +27,8 @@ void BM_FacadeRsaSha1Sign(benchmark::State& state) {
 }
 BENCHMARK(BM_FacadeRsaSha1Sign)->Unit(benchmark::kMicrosecond);
 
-// Reports the ratio after the run.
-class Relator : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (g_referencia <= 0 || r.iterations == 0) continue;
-      const double porAssinatura = r.GetAdjustedRealTime() * 1e-6;  // microseconds -> s
-      std::printf("ratio to openssl speed rsa2048 sign (%.6fs): %.3fx (target <= 1.2x)\n", g_referencia,
-                  porAssinatura / g_referencia);
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  g_pfx = benchsupport::FazerPfxTeste();
-  if (g_pfx.empty()) {
-    std::cerr << "could not make a test certificate with openssl\n";
-    return 1;
-  }
-  g_referencia = benchsupport::ReferenciaOpenSSLRsa2048();
-  Relator relator;
-  benchmark::RunSpecifiedBenchmarks(&relator);
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::ExecutarContraRsa2048(argc, argv, g_pfx, g_referencia, 1, 1.2);
 }

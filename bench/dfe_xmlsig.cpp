@@ -3,8 +3,6 @@
 // time that `openssl speed rsa2048` reports in the same run. Target: at most 1.5x.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -53,35 +51,8 @@ void BM_AssinarRps(benchmark::State& state) {
 }
 BENCHMARK(BM_AssinarRps)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-class Relator : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs) {
-      if (g_referencia <= 0 || r.iterations == 0) continue;
-      // milliseconds per 1,000 RPS -> seconds per RPS; CPU time is the steadier figure on a
-      // busy machine.
-      const double real = r.GetAdjustedRealTime() * 1e-3 / kRps;
-      const double cpu = r.GetAdjustedCPUTime() * 1e-3 / kRps;
-      std::printf("per RPS %.6fs (cpu %.6fs); ratio to openssl speed rsa2048 sign (%.6fs): %.3fx (cpu %.3fx), "
-                  "target <= 1.5x\n",
-                  real, cpu, g_referencia, real / g_referencia, cpu / g_referencia);
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  g_pfx = benchsupport::FazerPfxTeste();
-  if (g_pfx.empty()) {
-    std::cerr << "could not make a test certificate with openssl\n";
-    return 1;
-  }
-  g_referencia = benchsupport::ReferenciaOpenSSLRsa2048();
-  Relator relator;
-  benchmark::RunSpecifiedBenchmarks(&relator);
-  benchmark::Shutdown();
-  return 0;
+  return benchsupport::ExecutarContraRsa2048(argc, argv, g_pfx, g_referencia, kRps, 1.5);
 }

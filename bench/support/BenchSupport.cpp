@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -53,6 +55,34 @@ std::string FazerPfxTeste() {
   std::error_code ec;
   fs::remove_all(dir, ec);
   return pfx;
+}
+
+void RelatorRazao::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const auto& r : runs) {
+    if (FReferencia <= 0 || r.iterations == 0 || FUnidades <= 0) continue;
+    const double escala = 1.0 / benchmark::GetTimeUnitMultiplier(r.time_unit) / FUnidades;
+    const double real = r.GetAdjustedRealTime() * escala;
+    const double cpu = r.GetAdjustedCPUTime() * escala;
+    std::printf("%s: %.6fs per unit (cpu %.6fs); ratio to openssl speed rsa2048 sign (%.6fs): %.3fx (cpu %.3fx), "
+                "target <= %.1fx\n",
+                r.benchmark_name().c_str(), real, cpu, FReferencia, real / FReferencia, cpu / FReferencia, FAlvo);
+  }
+}
+
+int ExecutarContraRsa2048(int argc, char** argv, std::string& Pfx, double& Referencia, double UnidadesPorIteracao,
+                          double Alvo) {
+  benchmark::Initialize(&argc, argv);
+  Pfx = FazerPfxTeste();
+  if (Pfx.empty()) {
+    std::cerr << "could not make a test certificate with openssl\n";
+    return 1;
+  }
+  Referencia = ReferenciaOpenSSLRsa2048();
+  RelatorRazao relator(Referencia, UnidadesPorIteracao, Alvo);
+  benchmark::RunSpecifiedBenchmarks(&relator);
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace benchsupport

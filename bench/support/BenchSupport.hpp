@@ -2,8 +2,10 @@
 // `openssl speed` and a throw-away PFX made with the openssl command-line tool.
 #pragma once
 
-#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 namespace benchsupport {
 
@@ -17,5 +19,23 @@ double ReferenciaOpenSSLRsa2048();
 // A self-signed RSA-2048 certificate for "EMPRESA TESTE:11222333000181" as PFX bytes
 // (password "1234"), made in a temporary folder that is removed again; empty on failure.
 std::string FazerPfxTeste();
+
+// Console output plus, for each run, the time per unit (a run's iteration holds
+// UnidadesPorIteracao units) as a ratio to Referencia seconds, real and CPU time.
+class RelatorRazao : public benchmark::ConsoleReporter {
+public:
+  RelatorRazao(double Referencia, double UnidadesPorIteracao, double Alvo)
+      : FReferencia(Referencia), FUnidades(UnidadesPorIteracao), FAlvo(Alvo) {}
+  void ReportRuns(const std::vector<Run>& runs) override;
+
+private:
+  double FReferencia, FUnidades, FAlvo;
+};
+
+// The main program of a benchmark measured against one RSA-2048 signature: makes the test
+// PFX into Pfx and the reference into Referencia, then runs the registered benchmarks with
+// a RelatorRazao. Returns the exit status.
+int ExecutarContraRsa2048(int argc, char** argv, std::string& Pfx, double& Referencia, double UnidadesPorIteracao,
+                          double Alvo);
 
 }  // namespace benchsupport

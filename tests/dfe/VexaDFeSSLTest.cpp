@@ -62,14 +62,7 @@ Certs& C() {
   return c;
 }
 
-std::string Msg(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVexaDFeException& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+constexpr auto Msg = &testsupport::MessageOf<EVexaDFeException>;
 
 }  // namespace
 

@@ -104,14 +104,7 @@ bool XmlSecVerifica(const std::string& xml, const std::string& elementoId, std::
   return rc == 0;
 }
 
-std::string Msg(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVexaDFeException& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
+constexpr auto Msg = &testsupport::MessageOf<EVexaDFeException>;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -32,6 +33,18 @@ void WriteFile(const std::filesystem::path& file, const std::string& content);
 
 // Runs a shell command; returns its exit status and fills `output` with stdout+stderr.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// The message of the E that f raises, or "(no exception)" when it raises none (other
+// exceptions pass through).
+template <class E>
+std::string MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
 
 }  // namespace testsupport
 
