@@ -5,6 +5,7 @@
 
 #include "VexaConsts.hpp"
 #include "VexaIniFile.hpp"
+#include "VexaIntegrador.hpp"
 #include "VexaMail.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -20,6 +21,7 @@ TVexaDFe::~TVexaDFe() {
   FConfiguracoes.reset();
   FSSL.reset();
   if (FMAIL) FMAIL->RemoveFreeNotification(this);
+  if (FIntegrador) FIntegrador->RemoveFreeNotification(this);
 }
 
 std::unique_ptr<TConfiguracoes> TVexaDFe::CreateConfiguracoes() { return std::make_unique<TConfiguracoes>(this); }
@@ -62,11 +64,21 @@ void TVexaDFe::SetMAIL(TVexaMail* AValue) {
   if (FMAIL) FMAIL->FreeNotification(this);
 }
 
+void TVexaDFe::SetIntegrador(TVexaIntegrador* AValue) {
+  if (AValue == FIntegrador) return;
+  if (FIntegrador) FIntegrador->RemoveFreeNotification(this);
+  FIntegrador = AValue;
+  if (FIntegrador) FIntegrador->FreeNotification(this);
+}
+
 void TVexaDFe::Notification(TVexaComponent* AComponent, TOperation Operation) {
   TVexaComponent::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove) return;
   // The removed object is being destroyed: it is recognised by its address.
-  if (FMAIL && AComponent == static_cast<TVexaComponent*>(FMAIL)) FMAIL = nullptr;
+  if (FMAIL && AComponent == static_cast<TVexaComponent*>(FMAIL))
+    FMAIL = nullptr;
+  else if (FIntegrador && AComponent == static_cast<TVexaComponent*>(FIntegrador))
+    FIntegrador = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

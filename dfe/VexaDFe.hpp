@@ -20,6 +20,7 @@ namespace vexa {
 class TMemIniFile;
 class TStream;
 class TVexaMail;
+class TVexaIntegrador;
 
 // Replaces the transport of a web-service call.
 using TVexaDFeOnTransmit =
@@ -48,6 +49,9 @@ public:
 
   TVexaMail* MAIL() const { return FMAIL; }
   void SetMAIL(TVexaMail* AValue);
+  // Linked fiscal integrator client (not owned; cleared when it is destroyed).
+  TVexaIntegrador* Integrador() const { return FIntegrador; }
+  void SetIntegrador(TVexaIntegrador* AValue);
 
   TVexaDFeOnTransmit OnTransmit;
   TVexaDFeOnTransmitError OnTransmitError;
@@ -125,6 +129,7 @@ private:
   std::unique_ptr<TDFeSSL> FSSL;
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
   TVexaMail* FMAIL = nullptr;
+  TVexaIntegrador* FIntegrador = nullptr;
   std::vector<std::string> FListaDeArquivosDeSchemas;
   std::string FPathArquivosSchemas;
   std::unique_ptr<TMemIniFile> FIniParams;

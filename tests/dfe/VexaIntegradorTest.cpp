@@ -1,8 +1,11 @@
 #include "VexaIntegrador.hpp"
 
+#include "VexaDFe.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "TestSupport.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -421,6 +424,29 @@ TEST(VexaIntegrador, FoldersEndInASeparatorAndCommandFilesNeedTheirFolder) {
     EXPECT_EQ(std::string(e.what()), "Erro ao criar o arquivo: " + (dir / "missing").string() + "/x-1.tmp");
   }
   EXPECT_FALSE(i.ErroTimeout());
+}
+
+TEST(VexaIntegrador, LinkedToTheDocumentComponentUntilDestroyed) {
+  TVexaDFe dfe;
+  EXPECT_EQ(dfe.Integrador(), nullptr);
+  TVexaIntegrador fixo;
+  {
+    auto temporario = std::make_unique<TVexaIntegrador>();
+    dfe.SetIntegrador(temporario.get());
+    EXPECT_EQ(dfe.Integrador(), temporario.get());
+  }
+  EXPECT_EQ(dfe.Integrador(), nullptr);
+  dfe.SetIntegrador(&fixo);
+  dfe.SetIntegrador(&fixo);
+  EXPECT_EQ(dfe.Integrador(), &fixo);
+  dfe.SetIntegrador(nullptr);
+  EXPECT_EQ(dfe.Integrador(), nullptr);
+  {
+    TVexaDFe outro;  // a component destroyed first leaves the integrator usable
+    outro.SetIntegrador(&fixo);
+  }
+  fixo.Clear();
+  EXPECT_EQ(fixo.NumeroSessao(), 0);
 }
 
 }  // namespace
