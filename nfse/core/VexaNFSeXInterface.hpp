@@ -1,0 +1,118 @@
+// The interface through which the NFS-e component, the invoice list and the layout
+// writers and readers reach the provider of the selected municipality.
+//
+// A provider is shared: the component keeps one std::shared_ptr to it, and writers
+// and readers created by the provider may hold further references while they run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "VexaNFSeXConversao.hpp"
+
+namespace vexa {
+
+class TNFSe;
+class TConfigGeral;
+class TConfigWebServices;
+class TConfigMsgDados;
+struct TConfigAssinar;
+struct TConfigSchemas;
+
+class IVexaNFSeXProvider {
+public:
+  virtual ~IVexaNFSeXProvider() = default;
+
+  // ---- Invoice conversions
+  // Invoice to RPS text through the family's writer; aAlerts gets the writer's
+  // alerts, one per line.
+  virtual bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) = 0;
+  // XML (or other document text) to invoice through the family's reader.
+  virtual bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) = 0;
+  virtual std::string GerarIni(TNFSe& aNFSe) = 0;
+  virtual bool LerIni(const std::string& aINI, TNFSe& aNFSe) = 0;
+
+  // ---- Operations: each reads its input from and writes its result into the
+  // component's response object of the same operation.
+  virtual void GeraLote() = 0;
+  virtual void Emite() = 0;
+  virtual void ConsultaSituacao() = 0;
+  virtual void ConsultaLoteRps() = 0;
+  virtual void ConsultaNFSeporRps() = 0;
+  virtual void ConsultaNFSe() = 0;
+  virtual void ConsultaLinkNFSe() = 0;
+  virtual void CancelaNFSe() = 0;
+  virtual void SubstituiNFSe() = 0;
+  virtual void GerarToken() = 0;
+  virtual void EnviarEvento() = 0;
+  virtual void ConsultarEvento() = 0;
+  virtual void ConsultarDFe() = 0;
+  virtual void ConsultarParam() = 0;
+  virtual void ConsultarSeqRps() = 0;
+  virtual void ObterDANFSE() = 0;
+
+  // ---- Parameter objects (owned by the provider)
+  virtual TConfigGeral& GetConfigGeral() const = 0;
+  virtual TConfigWebServices& GetConfigWebServices() const = 0;
+  virtual TConfigMsgDados& GetConfigMsgDados() const = 0;
+  virtual TConfigAssinar& GetConfigAssinar() const = 0;
+  virtual TConfigSchemas& GetConfigSchemas() const = 0;
+  TConfigGeral& ConfigGeral() const { return GetConfigGeral(); }
+  TConfigWebServices& ConfigWebServices() const { return GetConfigWebServices(); }
+  TConfigMsgDados& ConfigMsgDados() const { return GetConfigMsgDados(); }
+  TConfigAssinar& ConfigAssinar() const { return GetConfigAssinar(); }
+  TConfigSchemas& ConfigSchemas() const { return GetConfigSchemas(); }
+
+  // Folder of the layout's schemas, ending in '/'.
+  virtual std::string GetSchemaPath() = 0;
+
+  // ---- Code conversions whose codes depend on the layout. ToStr gives the code of
+  // a value (empty when the value has none); StrTo gives the value of a code, letter
+  // case ignored, with ok false and the table's first value when no row matches;
+  // the description forms give display texts. None of them raises.
+  virtual std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) = 0;
+  virtual TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, std::string_view s) = 0;
+  virtual std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) = 0;
+  virtual std::string SimNaoToStr(TnfseSimNao t) = 0;
+  virtual TnfseSimNao StrToSimNao(bool& ok, std::string_view s) = 0;
+  virtual std::string SimNaoDescricao(TnfseSimNao t) = 0;
+  virtual std::string SimNaoOpcToStr(TnfseSimNaoOpc t) = 0;
+  virtual TnfseSimNaoOpc StrToSimNaoOpc(bool& ok, std::string_view s) = 0;
+  virtual std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) = 0;
+  virtual TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, std::string_view s) = 0;
+  virtual std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) = 0;
+  virtual std::string SituacaoTributariaToStr(TnfseSituacaoTributaria t) = 0;
+  virtual TnfseSituacaoTributaria StrToSituacaoTributaria(bool& ok, std::string_view s) = 0;
+  virtual std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) = 0;
+  virtual std::string ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) = 0;
+  virtual TnfseResponsavelRetencao StrToResponsavelRetencao(bool& ok, std::string_view s) = 0;
+  virtual std::string ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) = 0;
+  virtual std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) = 0;
+  virtual std::string TipoPessoaToStr(TTipoPessoa t) = 0;
+  virtual TTipoPessoa StrToTipoPessoa(bool& ok, std::string_view s) = 0;
+  virtual std::string ExigibilidadeISSToStr(TnfseExigibilidadeISS t) = 0;
+  virtual TnfseExigibilidadeISS StrToExigibilidadeISS(bool& ok, std::string_view s) = 0;
+  virtual std::string ExigibilidadeISSDescricao(TnfseExigibilidadeISS t) = 0;
+  virtual std::string TipoRPSToStr(TTipoRPS t) = 0;
+  virtual TTipoRPS StrToTipoRPS(bool& ok, std::string_view s) = 0;
+  virtual std::string SituacaoTribToStr(TSituacaoTrib t) = 0;
+  virtual TSituacaoTrib StrToSituacaoTrib(bool& ok, std::string_view s) = 0;
+  virtual std::string TributacaoToStr(TTributacao t) = 0;
+  virtual TTributacao StrToTributacao(bool& ok, std::string_view s) = 0;
+  virtual std::string TributacaoDescricao(TTributacao t) = 0;
+  virtual std::string TipoDeducaoToStr(TTipoDeducao t) = 0;
+  virtual TTipoDeducao StrToTipoDeducao(bool& ok, std::string_view s) = 0;
+  virtual std::string DeducaoPorToStr(TDeducaoPor t) = 0;
+  virtual TDeducaoPor StrToDeducaoPor(bool& ok, std::string_view s) = 0;
+  virtual std::string TipoTributacaoRPSToStr(TTipoTributacaoRPS t) = 0;
+  virtual TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, std::string_view s) = 0;
+  virtual std::string CondicaoPagToStr(TnfseCondicaoPagamento t) = 0;
+  virtual TnfseCondicaoPagamento StrToCondicaoPag(bool& ok, std::string_view s) = 0;
+  virtual std::string StatusRPSToStr(TStatusRPS t) = 0;
+  virtual TStatusRPS StrToStatusRPS(bool& ok, std::string_view s) = 0;
+};
+
+using IVexaNFSeXProviderPtr = std::shared_ptr<IVexaNFSeXProvider>;
+
+}  // namespace vexa

@@ -1,0 +1,311 @@
+#include "VexaNFSeXProviderBase.hpp"
+
+#include "VexaBase.hpp"
+#include "VexaDFe.hpp"
+#include "VexaDFeUtil.hpp"
+#include "VexaNFSeXCatalogo.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+
+namespace vexa {
+
+TVexaNFSeXProvider::TVexaNFSeXProvider(TVexaDFe* AOwner) : FAOwner(AOwner) {
+  if (AOwner == nullptr) throw EVexaDFeException("Componente VexaNFSeX não informado");
+  FConfigGeral = std::make_unique<TConfigGeral>();
+  FConfigWebServices = std::make_unique<TConfigWebServices>();
+  FConfigMsgDados = std::make_unique<TConfigMsgDados>();
+  FConfigAssinar = std::make_unique<TConfigAssinar>();
+  FConfigSchemas = std::make_unique<TConfigSchemas>();
+}
+
+TVexaNFSeXProvider::~TVexaNFSeXProvider() {
+  FConfigGeral.reset();
+  FConfigWebServices.reset();
+  FConfigMsgDados.reset();
+  FConfigAssinar.reset();
+  FConfigSchemas.reset();
+}
+
+TVexaTipoAmbiente TVexaNFSeXProvider::AmbienteComponente() const {
+  return FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 1 ? taProducao : taHomologacao;
+}
+
+// ---------------------------------------------------------------------------------------
+// Configuration
+
+void TVexaNFSeXProvider::Configuracao() {
+  TConfigGeral& g = *FConfigGeral;
+  g.UseCertificateHTTP = true;
+  g.UseAuthorizationHeader = false;
+  g.NumMaxRpsGerar = 1;
+  g.NumMaxRpsEnviar = 50;
+  g.NumMinRpsEnviar = 1;
+  g.ModoEnvio = meAutomatico;
+  g.TabServicosExt = false;
+  g.Identificador = "Id";
+  g.ConsultaSitLote = false;
+  g.ConsultaLote = true;
+  g.ConsultaNFSe = true;
+  g.QuebradeLinha = ";";
+  g.CancPreencherMotivo = false;
+  g.CancPreencherSerieNfse = false;
+  g.CancPreencherCodVerificacao = false;
+  g.DetalharServico = false;
+  g.FormatoArqEnvio = tfaXml;
+  g.FormatoArqRetorno = tfaXml;
+  g.FormatoArqEnvioSoap = tfaXml;
+  g.FormatoArqRetornoSoap = tfaXml;
+  g.FormatoArqRecibo = tfaXml;
+  g.FormatoArqNota = tfaXml;
+  g.FormatoArqEvento = tfaXml;
+  g.ImprimirOptanteSN = true;
+  g.Autenticacao() = TVexaNFSeXAutenticacao{};
+  g.Autenticacao().RequerCertificado = true;
+  g.ServicosDisponibilizados() = TVexaNFSeXServicosDispobilizados{};
+  g.Particularidades() = TVexaNFSeXParticularidades{};
+  g.Ambiente = AmbienteComponente();
+
+  TConfigMsgDados& m = *FConfigMsgDados;
+  m.Prefixo.clear();
+  m.PrefixoTS.clear();
+  m.UsarNumLoteConsLote = false;
+  for (int i = 0; i < TConfigMsgDados::NumDocElements; ++i) m.DocElement(i) = TDocElement{};
+  m.XmlRps().InfElemento = "InfRps";
+  m.XmlRps().DocElemento = "Rps";
+  m.LoteRps().InfElemento = "LoteRps";
+  m.LoteRps().DocElemento = "EnviarLoteRpsEnvio";
+  m.LoteRpsSincrono().InfElemento = "LoteRps";
+  m.LoteRpsSincrono().DocElemento = "EnviarLoteRpsSincronoEnvio";
+  m.ConsultarSituacao().DocElemento = "ConsultarSituacaoLoteRpsEnvio";
+  m.ConsultarLote().DocElemento = "ConsultarLoteRpsEnvio";
+  m.ConsultarNFSeRps().DocElemento = "ConsultarNfseRpsEnvio";
+  m.ConsultarNFSe().DocElemento = "ConsultarNfseEnvio";
+  m.ConsultarNFSePorFaixa().DocElemento = "ConsultarNfseFaixaEnvio";
+  m.ConsultarNFSeServicoPrestado().DocElemento = "ConsultarNfseServicoPrestadoEnvio";
+  m.ConsultarNFSeServicoTomado().DocElemento = "ConsultarNfseServicoTomadoEnvio";
+  m.CancelarNFSe().InfElemento = "InfPedidoCancelamento";
+  m.CancelarNFSe().DocElemento = "Pedido";
+  m.GerarNFSe().DocElemento = "GerarNfseEnvio";
+  m.SubstituirNFSe().InfElemento = "SubstituicaoNfse";
+  m.SubstituirNFSe().DocElemento = "SubstituirNfseEnvio";
+
+  *FConfigAssinar = TConfigAssinar{};
+  FConfigAssinar->IncluirURI = true;
+
+  SetNomeXSD("nfse.xsd");
+
+  FConfigWebServices->AtribVerLote.clear();
+
+  CarregarURL();
+}
+
+// The catalogue is the component's loaded catalogue text (UTF-8 lines, given back to
+// the catalogue reader in its Windows-1252 form); the sections are those of the
+// municipality and of its provider. Section names are matched without regard to
+// letter case, so the provider's own name finds the section the catalogue wrote.
+void TVexaNFSeXProvider::CarregarURL() {
+  std::string texto;
+  for (const std::string& linha : FAOwner->Configuracoes().WebServices().Params) {
+    texto += linha;
+    texto += '\n';
+  }
+  const auto catalogo = TCatalogoNFSe::Obter(NativeStringToAnsi(texto));
+  const TConfigGeral& g = *FConfigGeral;
+  CarregarURL(*catalogo, g.CodIBGE, ProvedorToStr(g.Provedor), g.Provedor);
+}
+
+void TVexaNFSeXProvider::CarregarURL(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE,
+                                     std::string_view xProvedor, TnfseProvedor Provedor) {
+  const TServicosCatalogo s = LerServicosCatalogo(Catalogo, CodIBGE, xProvedor, Provedor);
+  auto copiar = [](const TEnderecosAmbiente& e, TWebserviceInfo& w) {
+    for (const auto& campo : CamposEnderecoWebservice()) w.*campo.Campo = e.Get(campo.Nome);
+    w.LinkURL = e.LinkURL;
+    w.NameSpace = e.NameSpace;
+    w.XMLNameSpace = e.XMLNameSpace;
+    w.SoapAction = e.SoapAction;
+  };
+  copiar(s.Producao, FConfigWebServices->Producao());
+  copiar(s.Homologacao, FConfigWebServices->Homologacao());
+  FConfigGeral->Params().SetAsString(s.Params);
+}
+
+// ---------------------------------------------------------------------------------------
+// Addresses, namespaces and schemas
+
+std::string TVexaNFSeXProvider::EnderecoDoMetodo(const TWebserviceInfo& w, TMetodo AMetodo) {
+  switch (AMetodo) {
+    case tmRecepcionar: return w.Recepcionar;
+    case tmConsultarSituacao: return w.ConsultarSituacao;
+    case tmConsultarLote: return w.ConsultarLote;
+    case tmConsultarNFSePorRps: return w.ConsultarNFSeRps;
+    case tmConsultarNFSe: return w.ConsultarNFSe;
+    case tmConsultarNFSePorFaixa: return w.ConsultarNFSePorFaixa;
+    case tmConsultarNFSeServicoPrestado: return w.ConsultarNFSeServicoPrestado;
+    case tmConsultarNFSeServicoTomado: return w.ConsultarNFSeServicoTomado;
+    case tmCancelarNFSe: return w.CancelarNFSe;
+    case tmGerar: return w.GerarNFSe;
+    case tmRecepcionarSincrono: return w.RecepcionarSincrono;
+    case tmSubstituirNFSe: return w.SubstituirNFSe;
+    case tmAbrirSessao: return w.AbrirSessao;
+    case tmFecharSessao: return w.FecharSessao;
+    case tmTeste: return w.TesteEnvio;
+    case tmGerarToken: return w.GerarToken;
+    case tmEnviarEvento: return w.EnviarEvento;
+    case tmConsultarEvento: return w.ConsultarEvento;
+    case tmConsultarDFe: return w.ConsultarDFe;
+    case tmConsultarParam: return w.ConsultarParam;
+    case tmConsultarSeqRps: return w.ConsultarSeqRps;
+    case tmConsultarLinkNFSe: return w.ConsultarLinkNFSe;
+    case tmConsultarNFSePorChave: return w.ConsultarNFSePorChave;
+    case tmObterDANFSE: return w.ObterDANFSE;
+    case tmGerarLote:
+    case tmTodos: break;
+  }
+  return {};
+}
+
+std::string TVexaNFSeXProvider::GetWebServiceURL(TMetodo AMetodo) const {
+  const TWebserviceInfo& w =
+      AmbienteComponente() == taHomologacao ? FConfigWebServices->Homologacao() : FConfigWebServices->Producao();
+  return EnderecoDoMetodo(w, AMetodo);
+}
+
+const TDocElement* TVexaNFSeXProvider::DocElementDoMetodo(TMetodo aMetodo) const {
+  const TConfigMsgDados& m = *FConfigMsgDados;
+  switch (aMetodo) {
+    case tmRecepcionar: return &m.LoteRps();
+    case tmConsultarSituacao: return &m.ConsultarSituacao();
+    case tmConsultarLote: return &m.ConsultarLote();
+    case tmConsultarNFSePorRps: return &m.ConsultarNFSeRps();
+    case tmConsultarNFSe: return &m.ConsultarNFSe();
+    case tmConsultarNFSePorFaixa: return &m.ConsultarNFSePorFaixa();
+    case tmConsultarNFSeServicoPrestado: return &m.ConsultarNFSeServicoPrestado();
+    case tmConsultarNFSeServicoTomado: return &m.ConsultarNFSeServicoTomado();
+    case tmCancelarNFSe: return &m.CancelarNFSe();
+    case tmGerar: return &m.GerarNFSe();
+    case tmRecepcionarSincrono: return &m.LoteRpsSincrono();
+    case tmSubstituirNFSe: return &m.SubstituirNFSe();
+    case tmAbrirSessao: return &m.AbrirSessao();
+    case tmFecharSessao: return &m.FecharSessao();
+    case tmGerarToken: return &m.GerarToken();
+    case tmEnviarEvento: return &m.EnviarEvento();
+    case tmConsultarEvento: return &m.ConsultarEvento();
+    case tmConsultarDFe: return &m.ConsultarDFe();
+    case tmConsultarParam: return &m.ConsultarParam();
+    case tmConsultarSeqRps: return &m.ConsultarSeqRps();
+    case tmConsultarLinkNFSe: return &m.ConsultarLinkNFSe();
+    case tmConsultarNFSePorChave: return &m.ConsultarNFSePorChave();
+    case tmObterDANFSE: return &m.ObterDANFSE();
+    case tmGerarLote:
+    case tmTeste:
+    case tmTodos: break;
+  }
+  return nullptr;
+}
+
+std::string TVexaNFSeXProvider::NameSpaceURI(TMetodo aMetodo) const {
+  const TDocElement* d = DocElementDoMetodo(aMetodo);
+  return d ? d->xmlns : FDefaultNameSpaceURI;
+}
+
+void TVexaNFSeXProvider::SetNameSpaceURI(TMetodo aMetodo) { FAOwner->SSL().NameSpaceURI = NameSpaceURI(aMetodo); }
+
+void TVexaNFSeXProvider::SetNomeXSD(std::string_view aNome) {
+  TConfigSchemas& s = *FConfigSchemas;
+  const std::string n(aNome);
+  for (std::string* campo :
+       {&s.Recepcionar, &s.ConsultarSituacao, &s.ConsultarLote, &s.ConsultarNFSeRps, &s.ConsultarNFSe,
+        &s.ConsultarNFSePorChave, &s.ConsultarNFSePorFaixa, &s.ConsultarNFSeServicoPrestado,
+        &s.ConsultarNFSeServicoTomado, &s.CancelarNFSe, &s.GerarNFSe, &s.RecepcionarSincrono, &s.SubstituirNFSe,
+        &s.AbrirSessao, &s.FecharSessao, &s.Teste, &s.GerarToken, &s.EnviarEvento, &s.ConsultarEvento,
+        &s.ConsultarDFe, &s.ConsultarParam, &s.ConsultarSeqRps, &s.ConsultarLinkNFSe, &s.ObterDANFSE})
+    *campo = n;
+  s.Validar = true;
+}
+
+void TVexaNFSeXProvider::SetXmlNameSpace(std::string_view aNameSpace) {
+  for (int i = 0; i < TConfigMsgDados::NumDocElements; ++i) FConfigMsgDados->DocElement(i).xmlns = aNameSpace;
+  FDefaultNameSpaceURI = aNameSpace;
+}
+
+// The provider's folder is named by the provider's own name ("Betha"), whatever
+// letter case the catalogue used for it, so the folder is found on file systems
+// that tell cases apart.
+std::string TVexaNFSeXProvider::GetSchemaPath() {
+  return MontarSchemaPath(FAOwner->Configuracoes().Arquivos().PathSchemas(), ProvedorToStr(FConfigGeral->Provedor),
+                          FConfigGeral->Versao);
+}
+
+std::string TVexaNFSeXProvider::MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor,
+                                                 TVersaoNFSe Versao) {
+  return PathWithDelim(PathWithDelim(PathWithDelim(PathSchemas) + std::string(xProvedor)) + VersaoNFSeToStr(Versao));
+}
+
+// ---------------------------------------------------------------------------------------
+// XML fragments
+
+std::string TVexaNFSeXProvider::GetCpfCnpj(std::string_view CpfCnpj, std::string_view Prefixo) {
+  const std::string digitos = OnlyNumber(CpfCnpj);
+  if (digitos.empty()) return {};
+  const std::string tag = std::string(Prefixo) + (digitos.size() == 14 ? "Cnpj" : "Cpf");
+  return "<" + tag + ">" + digitos + "</" + tag + ">";
+}
+
+std::string TVexaNFSeXProvider::GetInscMunic(std::string_view InscMunic, std::string_view Prefixo) {
+  if (InscMunic.empty()) return {};
+  const std::string tag = std::string(Prefixo) + "InscricaoMunicipal";
+  return "<" + tag + ">" + std::string(InscMunic) + "</" + tag + ">";
+}
+
+std::string TVexaNFSeXProvider::GetCabecalho(std::string_view Xmlns) const {
+  const std::string ns = Xmlns.empty() ? FConfigMsgDados->XmlRps().xmlns : std::string(Xmlns);
+  return "<cabecalho versao=\"" + FConfigWebServices->VersaoAtrib + "\" xmlns=\"" + ns + "\"><versaoDados>" +
+         FConfigWebServices->VersaoDados + "</versaoDados></cabecalho>";
+}
+
+std::string TVexaNFSeXProvider::SetIdSignatureValue(const std::string& ConteudoXml, const std::string& docElement,
+                                                    const std::string& IdAttr) {
+  const std::string& prefixo = FConfigAssinar->IdSignatureValue;
+  if (prefixo.empty()) return {};
+  return " Id=\"" + prefixo + EncontrarURI(ConteudoXml, docElement, IdAttr) + "\"";
+}
+
+std::string TVexaNFSeXProvider::DefinirIDLote(std::string_view ID) {
+  if (FConfigGeral->Identificador.empty()) return {};
+  return " " + FConfigGeral->Identificador + "=\"Lote_" + std::string(ID) + "\"";
+}
+
+std::string TVexaNFSeXProvider::DefinirIDCancelamento(std::string_view CNPJ, std::string_view InscMunic,
+                                                      std::string_view NumNfse) {
+  if (FConfigGeral->Identificador.empty()) return {};
+  return " " + FConfigGeral->Identificador + "=\"Canc_" + std::string(CNPJ) + std::string(InscMunic) +
+         std::string(NumNfse) + "\"";
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+std::string TVexaNFSeXProvider::ExtensaoFormato(TFormatoArq Formato) {
+  switch (Formato) {
+    case tfaJson: return ".json";
+    case tfaTxt: return ".txt";
+    case tfaXml: break;
+  }
+  return ".xml";
+}
+
+std::string TVexaNFSeXProvider::NomeArquivoDocumento(std::string_view Pasta, std::string_view Nome,
+                                                     std::string_view Sufixo, TFormatoArq Formato) {
+  std::string nome = SafeFileName(Nome) + std::string(Sufixo);
+  if (Formato != tfaXml) nome = StringReplace(nome, ".xml", ExtensaoFormato(Formato), rfReplaceAll);
+  return PathWithDelim(Pasta) + nome;
+}
+
+std::string TVexaNFSeXProvider::ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato) {
+  if (Formato == tfaXml) return std::string(Conteudo);
+  return RemoverDeclaracaoXML(Conteudo);
+}
+
+}  // namespace vexa

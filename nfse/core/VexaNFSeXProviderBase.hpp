@@ -1,0 +1,165 @@
+// Base of every NFS-e provider: owns the five parameter objects, sets their defaults,
+// loads the municipality's addresses from the catalogue, builds the small XML
+// fragments the layouts share, saves documents as files and holds the default code
+// conversions of the layout-dependent fields.
+//
+// Providers are created only through Criar<T> (the factory uses it): the object is
+// constructed first and its most derived Configuracao runs right afterwards, before
+// anyone sees the provider.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "VexaNFSeXInterface.hpp"
+
+namespace vexa {
+
+class TVexaDFe;
+class TCatalogoNFSe;
+struct TWebserviceInfo;
+struct TDocElement;
+
+class TVexaNFSeXProvider : public IVexaNFSeXProvider, public std::enable_shared_from_this<TVexaNFSeXProvider> {
+public:
+  // Raises EVexaDFeException "Componente VexaNFSeX não informado" without an owner.
+  explicit TVexaNFSeXProvider(TVexaDFe* AOwner);
+  ~TVexaNFSeXProvider() override;
+  TVexaNFSeXProvider(const TVexaNFSeXProvider&) = delete;
+  TVexaNFSeXProvider& operator=(const TVexaNFSeXProvider&) = delete;
+
+  // Constructs a T for AOwner and runs its Configuracao.
+  template <class T>
+  static std::shared_ptr<T> Criar(TVexaDFe* AOwner) {
+    auto p = std::make_shared<T>(AOwner);
+    p->Configuracao();
+    return p;
+  }
+
+  TConfigGeral& GetConfigGeral() const override { return *FConfigGeral; }
+  TConfigWebServices& GetConfigWebServices() const override { return *FConfigWebServices; }
+  TConfigMsgDados& GetConfigMsgDados() const override { return *FConfigMsgDados; }
+  TConfigAssinar& GetConfigAssinar() const override { return *FConfigAssinar; }
+  TConfigSchemas& GetConfigSchemas() const override { return *FConfigSchemas; }
+
+  TVexaDFe* Owner() const { return FAOwner; }
+
+  // ---- Configuration
+  // Base defaults of every parameter object, then CarregarURL. Families call it
+  // first and then change what their layout needs.
+  virtual void Configuracao();
+  // Addresses, link templates, namespaces, SOAP actions and Params of the
+  // municipality, with fall-back to the provider's own catalogue section.
+  virtual void CarregarURL();
+  // The same from a parsed catalogue, for the municipality section CodIBGE and the
+  // provider section xProvedor.
+  void CarregarURL(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE, std::string_view xProvedor,
+                   TnfseProvedor Provedor);
+
+  // ---- Addresses, namespaces and schemas
+  // The address of the operation in the environment of the component's
+  // configuration (homologation when its environment code is 2); empty for
+  // operations without an address.
+  std::string GetWebServiceURL(TMetodo AMetodo) const;
+  // The address of the operation in one address set; empty for tmGerarLote and tmTodos.
+  static std::string EnderecoDoMetodo(const TWebserviceInfo& w, TMetodo AMetodo);
+  // Schema folder + provider name + "/" + layout version + "/".
+  std::string GetSchemaPath() override;
+  // PathSchemas/xProvedor/version/ ("Schemas/Betha/2.02/").
+  static std::string MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor, TVersaoNFSe Versao);
+  void SetNomeXSD(std::string_view aNome);
+  void SetXmlNameSpace(std::string_view aNameSpace);
+  // The namespace of the operation's message (the default one for operations
+  // without a message descriptor).
+  std::string NameSpaceURI(TMetodo aMetodo) const;
+  // Gives the security facade of the component the namespace of the operation's
+  // message (used before schema validation).
+  void SetNameSpaceURI(TMetodo aMetodo);
+  const std::string& DefaultNameSpaceURI() const { return FDefaultNameSpaceURI; }
+
+  // ---- XML fragments
+  // The Cnpj (14 digits) or Cpf element of the digits of CpfCnpj; empty without digits.
+  static std::string GetCpfCnpj(std::string_view CpfCnpj, std::string_view Prefixo = "");
+  static std::string GetInscMunic(std::string_view InscMunic, std::string_view Prefixo = "");
+  std::string GetCabecalho(std::string_view Xmlns = "") const;
+  // " Id=\"" + IdSignatureValue + the Id of docElement in ConteudoXml + "\"", or
+  // empty when the family sets no IdSignatureValue.
+  virtual std::string SetIdSignatureValue(const std::string& ConteudoXml, const std::string& docElement,
+                                          const std::string& IdAttr);
+  virtual std::string DefinirIDLote(std::string_view ID);
+  virtual std::string DefinirIDCancelamento(std::string_view CNPJ, std::string_view InscMunic,
+                                            std::string_view NumNfse);
+
+  // ---- Files
+  // ".xml", ".json" or ".txt".
+  static std::string ExtensaoFormato(TFormatoArq Formato);
+  // Pasta + the safe form of Nome (a value that may come from a peer: it can never
+  // leave the folder) + Sufixo ("-nfse.xml"), with ".xml" turned into the format's
+  // extension.
+  static std::string NomeArquivoDocumento(std::string_view Pasta, std::string_view Nome, std::string_view Sufixo,
+                                          TFormatoArq Formato);
+  // The content as saved in the format: without the XML declaration unless XML.
+  static std::string ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato);
+
+  // ---- Default code conversions
+  std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override;
+  TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, std::string_view s) override;
+  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override;
+  std::string SimNaoToStr(TnfseSimNao t) override;
+  TnfseSimNao StrToSimNao(bool& ok, std::string_view s) override;
+  std::string SimNaoDescricao(TnfseSimNao t) override;
+  std::string SimNaoOpcToStr(TnfseSimNaoOpc t) override;
+  TnfseSimNaoOpc StrToSimNaoOpc(bool& ok, std::string_view s) override;
+  std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) override;
+  TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, std::string_view s) override;
+  std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) override;
+  std::string SituacaoTributariaToStr(TnfseSituacaoTributaria t) override;
+  TnfseSituacaoTributaria StrToSituacaoTributaria(bool& ok, std::string_view s) override;
+  std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override;
+  std::string ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) override;
+  TnfseResponsavelRetencao StrToResponsavelRetencao(bool& ok, std::string_view s) override;
+  std::string ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) override;
+  std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) override;
+  std::string TipoPessoaToStr(TTipoPessoa t) override;
+  TTipoPessoa StrToTipoPessoa(bool& ok, std::string_view s) override;
+  std::string ExigibilidadeISSToStr(TnfseExigibilidadeISS t) override;
+  TnfseExigibilidadeISS StrToExigibilidadeISS(bool& ok, std::string_view s) override;
+  std::string ExigibilidadeISSDescricao(TnfseExigibilidadeISS t) override;
+  std::string TipoRPSToStr(TTipoRPS t) override;
+  TTipoRPS StrToTipoRPS(bool& ok, std::string_view s) override;
+  std::string SituacaoTribToStr(TSituacaoTrib t) override;
+  TSituacaoTrib StrToSituacaoTrib(bool& ok, std::string_view s) override;
+  std::string TributacaoToStr(TTributacao t) override;
+  TTributacao StrToTributacao(bool& ok, std::string_view s) override;
+  std::string TributacaoDescricao(TTributacao t) override;
+  std::string TipoDeducaoToStr(TTipoDeducao t) override;
+  TTipoDeducao StrToTipoDeducao(bool& ok, std::string_view s) override;
+  std::string DeducaoPorToStr(TDeducaoPor t) override;
+  TDeducaoPor StrToDeducaoPor(bool& ok, std::string_view s) override;
+  std::string TipoTributacaoRPSToStr(TTipoTributacaoRPS t) override;
+  TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, std::string_view s) override;
+  std::string CondicaoPagToStr(TnfseCondicaoPagamento t) override;
+  TnfseCondicaoPagamento StrToCondicaoPag(bool& ok, std::string_view s) override;
+  std::string StatusRPSToStr(TStatusRPS t) override;
+  TStatusRPS StrToStatusRPS(bool& ok, std::string_view s) override;
+
+protected:
+  // The environment of the component's configuration (homologation for code 2).
+  TVexaTipoAmbiente AmbienteComponente() const;
+  const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;
+
+  TVexaDFe* FAOwner = nullptr;
+  // Prefix text available to families; the base never uses it.
+  std::string FPrefixoTS;
+
+private:
+  std::unique_ptr<TConfigGeral> FConfigGeral;
+  std::unique_ptr<TConfigWebServices> FConfigWebServices;
+  std::unique_ptr<TConfigMsgDados> FConfigMsgDados;
+  std::unique_ptr<TConfigAssinar> FConfigAssinar;
+  std::unique_ptr<TConfigSchemas> FConfigSchemas;
+  std::string FDefaultNameSpaceURI;
+};
+
+}  // namespace vexa
