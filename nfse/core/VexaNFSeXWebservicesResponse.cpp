@@ -1,5 +1,6 @@
 #include "VexaNFSeXWebservicesResponse.hpp"
 
+#include "VexaNFSeXClass.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -7,7 +8,8 @@ namespace vexa {
 bool TNFSeCancelamento::Cancelada() const { return DataHora > 0 && !Trim(Motivo).empty(); }
 
 TRetCancelamento::TRetCancelamento()
-    : FNotasCanceladas(std::make_unique<TNotasCanceladasCollection>()) {}
+    : FPedido(std::make_unique<TPedidoCancelamento>()),
+      FNotasCanceladas(std::make_unique<TNotasCanceladasCollection>()) {}
 
 TRetCancelamento::~TRetCancelamento() = default;
 

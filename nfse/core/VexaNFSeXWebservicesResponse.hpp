@@ -20,6 +20,8 @@
 
 namespace vexa {
 
+struct TPedidoCancelamento;  // document model (VexaNFSeXClass)
+
 // ---- Item lists (owning: clearing or freeing a list frees its items)
 
 template <class T>
@@ -98,9 +100,11 @@ public:
   std::string Sucesso;  // a text here
   std::string Link;
   std::string NumeroNota;
+  TPedidoCancelamento& Pedido() const { return *FPedido; }
   TNotasCanceladasCollection& NotasCanceladas() const { return *FNotasCanceladas; }
 
 private:
+  std::unique_ptr<TPedidoCancelamento> FPedido;
   std::unique_ptr<TNotasCanceladasCollection> FNotasCanceladas;
 };
 

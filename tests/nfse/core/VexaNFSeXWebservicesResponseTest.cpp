@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXWebservices.hpp"
 
 using namespace vexa;
@@ -189,6 +190,7 @@ TEST(NFSeResponse, CancellationAndSubstitution) {
   TNFSeSubstituiNFSeResponse s;
   s.InfCancelamento().NumeroNFSe = "1";
   s.RetCancelamento().MsgCanc = "ok";
+  s.RetCancelamento().Pedido().CodigoCancelamento = "2";
   s.RetCancelamento().NotasCanceladas().New().NumeroNota = "1";
   s.NumeroRps = "5";
   s.PedCanc = "p";
@@ -199,6 +201,7 @@ TEST(NFSeResponse, CancellationAndSubstitution) {
   EXPECT_EQ(s.InfCancelamento().NumeroNFSe, "");
   EXPECT_EQ(s.RetCancelamento().MsgCanc, "");
   EXPECT_EQ(s.RetCancelamento().NotasCanceladas().Count(), 0);
+  EXPECT_EQ(s.RetCancelamento().Pedido().CodigoCancelamento, "");
   // The substitution's own texts keep their values.
   EXPECT_EQ(s.NumeroRps, "5");
   EXPECT_EQ(s.PedCanc, "p");
