@@ -17,10 +17,9 @@
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXConversao.hpp"
+#include "VexaNFSeXParametros.hpp"
 
 namespace vexa {
-
-class TConfigGeral;
 
 // What the configuration needs of the NFS-e component that owns it, beside
 // IDFeConfigOwner (the component implements both).
@@ -78,45 +77,12 @@ private:
   std::unique_ptr<TDadosEmitente> FDadosEmitente;
 };
 
-// Mirrors of what the selected provider declares about itself; the component fills
-// them each time it rebuilds the provider.
-struct TAutenticacao {
-  bool RequerCertificado = false;
-  bool RequerLogin = false;
-  bool RequerChaveAcesso = false;
-  bool RequerChaveAutorizacao = false;
-  bool RequerFraseSecreta = false;
-};
-
-struct TServicosDispobilizados {
-  bool EnviarLoteAssincrono = false;
-  bool EnviarLoteSincrono = false;
-  bool EnviarUnitario = false;
-  bool ConsultarSituacao = false;
-  bool ConsultarLote = false;
-  bool ConsultarRps = false;
-  bool ConsultarNfse = false;
-  bool ConsultarFaixaNfse = false;
-  bool ConsultarServicoPrestado = false;
-  bool ConsultarServicoTomado = false;
-  bool CancelarNfse = false;
-  bool SubstituirNfse = false;
-  bool GerarToken = false;
-  bool EnviarEvento = false;
-  bool ConsultarEvento = false;
-  bool ConsultarDFe = false;
-  bool ConsultarParam = false;
-  bool ConsultarSeqRps = false;
-  bool ConsultarLinkNfse = false;
-  bool ConsultarNfseChave = false;
-  bool TestarEnvio = false;
-};
-
-struct TParticularidades {
-  bool PermiteMaisDeUmServico = false;
-  bool PermiteTagOutrasInformacoes = false;
-  bool AtendeReformaTributaria = false;
-};
+// Mirrors of what the selected provider declares about itself (the provider's own
+// records); the component copies them each time it rebuilds the provider. The
+// provider's ObterDANFSE flag is not mirrored: the component leaves it false here.
+using TAutenticacao = TVexaNFSeXAutenticacao;
+using TServicosDispobilizados = TVexaNFSeXServicosDispobilizados;
+using TParticularidades = TVexaNFSeXParticularidades;
 
 // ---------------------------------------------------------------------------------------
 

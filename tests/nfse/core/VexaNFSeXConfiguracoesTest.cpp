@@ -50,14 +50,7 @@ protected:
   TConfiguracoesNFSe cfg{&dono};
 };
 
-std::string MensagemDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVexaNFSeException& e) {
-    return e.what();
-  }
-  return "(nada)";
-}
+std::string MensagemDe(const std::function<void()>& f) { return testsupport::MessageOf<EVexaNFSeException>(f); }
 
 }  // namespace
 
