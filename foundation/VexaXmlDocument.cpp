@@ -183,6 +183,12 @@ TVexaXmlNode::~TVexaXmlNode() {
   FXmlNode = nullptr;
 }
 
+void TVexaXmlNode::SetDocument(TVexaXmlDocument* ADocument) {
+  if (FXmlDoc == ADocument) return;
+  FXmlDoc = ADocument;
+  for (const auto& c : FNodeList.FItems) c->SetDocument(ADocument);
+}
+
 void TVexaXmlNode::ReleaseSubtree() {
   for (const auto& c : FNodeList.FItems) {
     c->ReleaseSubtree();
@@ -248,6 +254,7 @@ TVexaXmlNode* TVexaXmlNode::AddChild(std::string_view AName, std::string_view AN
 
 TVexaXmlNode* TVexaXmlNode::AppendChild(std::unique_ptr<TVexaXmlNode> ANode) {
   if (!ANode || !ANode->FXmlNode || !FXmlNode) return nullptr;
+  ANode = AdoptInto(std::move(ANode), FXmlDoc);
   xmlNodePtr added = ANode->FXmlNode;
   xmlNodePtr holder = xmlAddChild(FXmlNode, added);
   if (!holder) return nullptr;  // refused: the node stays with ANode, which frees it
@@ -258,8 +265,28 @@ TVexaXmlNode* TVexaXmlNode::AppendChild(std::unique_ptr<TVexaXmlNode> ANode) {
       if (c->FXmlNode == holder) return c;
     return nullptr;
   }
-  ANode->FXmlDoc = FXmlDoc;
   return FNodeList.Insert(std::move(ANode));
+}
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlNode::AdoptInto(std::unique_ptr<TVexaXmlNode> ANode,
+                                                      TVexaXmlDocument* ADocument) {
+  xmlDocPtr target = ADocument->XmlDoc();
+  if (ANode->FXmlNode->doc == target) {
+    ANode->SetDocument(ADocument);
+    return ANode;
+  }
+  // Names and short texts of a parsed document live in that document's dictionary,
+  // which the other document neither shares nor outlives: copy the subtree instead.
+  xmlNodePtr copy = xmlDocCopyNode(ANode->FXmlNode, target, 1);
+  if (!copy) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  try {
+    auto w = std::make_unique<TVexaXmlNode>(ADocument, copy);
+    w->FloatIsIntString = ANode->FloatIsIntString;
+    return w;
+  } catch (...) {
+    xmlFreeNode(copy);
+    throw;
+  }
 }
 
 void TVexaXmlNode::ImportXml(std::string_view AXmlString) {
@@ -464,9 +491,9 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlDocument::CreateCDATA(std::string_view ACo
 
 TVexaXmlNode* TVexaXmlDocument::SetRootElement(std::unique_ptr<TVexaXmlNode> ARootNode) {
   if (!ARootNode || !ARootNode->FXmlNode) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  ARootNode = TVexaXmlNode::AdoptInto(std::move(ARootNode), this);
   xmlRootElement.reset();
   xmlDocSetRootElement(xmlDocInternal, ARootNode->FXmlNode);
-  ARootNode->FXmlDoc = this;
   xmlRootElement = std::move(ARootNode);
   return xmlRootElement.get();
 }
@@ -516,12 +543,13 @@ void TVexaXmlDocument::LoadFromStream(std::istream& AStream) {
 }
 
 void TVexaXmlDocument::SaveToFile(const std::string& AFilename) const {
-  EnsureLibXml();
-  xmlSaveCtxtPtr ctx = xmlSaveToFilename(AFilename.c_str(), "UTF-8", static_cast<int>(SaveOptions.Word()));
-  if (!ctx) throw EVexaXmlException(ErrorText(xmlGetLastError(), "Erro ao salvar o arquivo XML"));
-  long rc = xmlSaveDoc(ctx, xmlDocInternal);
-  int closeRc = xmlSaveClose(ctx);
-  if (rc == -1 || closeRc < 0) throw EVexaXmlException(ErrorText(xmlGetLastError(), "Erro ao salvar o arquivo XML"));
+  // The same bytes as GetXml; written here so that a failure is reported only by the
+  // exception (libxml2's file writer prints I/O errors on the process's error output).
+  std::string x = GetXml();
+  std::ofstream out(AFilename, std::ios::binary | std::ios::trunc);
+  if (out) out.write(x.data(), static_cast<std::streamsize>(x.size()));
+  out.close();
+  if (!out) throw EVexaXmlException("Erro ao salvar o arquivo XML \"" + AFilename + "\"");
 }
 
 void TVexaXmlDocument::SaveToStream(std::ostream& AStream) const {

@@ -262,7 +262,8 @@ public:
   // CreateElement of the document, then AppendChild; returns the new child.
   TVexaXmlNode* AddChild(std::string_view AName, std::string_view ANamespace = "", std::string_view APrefix = "");
   // Appends ANode as the last child and takes it over; returns it (as it now stands
-  // in the tree). A null ANode is ignored and gives nullptr.
+  // in the tree). A null ANode is ignored and gives nullptr. A node of another document
+  // is copied in, and pointers into the original are no longer valid.
   TVexaXmlNode* AppendChild(std::unique_ptr<TVexaXmlNode> ANode);
   // Deep-copies the elements of an XML fragment in as children, in order.
   void ImportXml(std::string_view AXmlString);
@@ -289,6 +290,11 @@ private:
   // Drops the libxml2 pointers of the whole wrapper subtree (the libxml2 subtree is
   // then freed in one piece by the top wrapper).
   void ReleaseSubtree();
+  // The owning document of this wrapper and of the wrappers below it.
+  void SetDocument(TVexaXmlDocument* ADocument);
+  // ANode ready to join ADocument's tree: itself, or a copy when it belongs to another
+  // libxml2 document (the original is then freed).
+  static std::unique_ptr<TVexaXmlNode> AdoptInto(std::unique_ptr<TVexaXmlNode> ANode, TVexaXmlDocument* ADocument);
 
   _xmlNode* FXmlNode;
   TVexaXmlDocument* FXmlDoc;

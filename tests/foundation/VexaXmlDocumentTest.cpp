@@ -319,6 +319,32 @@ TEST(XmlDocument, StreamsAndFiles) {
   back.LoadFromStream(in);
   EXPECT_EQ(back.Root()->Name(), "a");
   EXPECT_NE(ExceptionText([&] { back.LoadFromFile((dir / "missing.xml").string()); }), "<no EVexaXmlException>");
+  EXPECT_EQ(ExceptionText([&] { back.SaveToFile((dir / "no" / "x.xml").string()); }),
+            "Erro ao salvar o arquivo XML \"" + (dir / "no" / "x.xml").string() + "\"");
+}
+
+TEST(XmlDocument, NodeMovedFromAnotherDocument) {
+  TVexaXmlDocument source;
+  source.LoadFromXml("<Rps><Numero>1</Numero></Rps>");
+  auto moved = source.CreateElement("Item");
+  moved->AddChild("Inner");
+  TVexaXmlDocument target;
+  target.SaveOptions = {xmlNoDecl};
+  auto* root = target.SetRootElement(target.CreateElement("Lote"));
+  auto* item = root->AppendChild(std::move(moved));
+  EXPECT_EQ(item->Document(), &target);
+  EXPECT_EQ(item->Childrens()[0]->Document(), &target);
+  item->Childrens()[0]->SetContent("<![CDATA[c]]>");
+  EXPECT_EQ(target.GetXml(), "<Lote><Item><Inner><![CDATA[c]]></Inner></Item></Lote>\n");
+
+  // A parsed subtree (names and short texts in the parser's dictionary) outliving its document.
+  auto other = std::make_unique<TVexaXmlDocument>();
+  other->LoadFromXml("<x><y a=\"1\">t</y></x>");
+  auto y = other->CreateElement("z");
+  y->ImportXml("<w>ab</w>");
+  root->AppendChild(std::move(y));
+  other.reset();
+  EXPECT_EQ(target.GetXml(), "<Lote><Item><Inner><![CDATA[c]]></Inner></Item><z><w>ab</w></z></Lote>\n");
 }
 
 TEST(XmlDocument, NumberConversionsOfContent) {
