@@ -4,6 +4,7 @@
 #include "VexaDFe.hpp"
 #include "VexaDFeUtil.hpp"
 #include "VexaNFSeXCatalogo.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -26,6 +27,16 @@ TVexaNFSeXProvider::~TVexaNFSeXProvider() {
   FConfigMsgDados.reset();
   FConfigAssinar.reset();
   FConfigSchemas.reset();
+}
+
+TConfiguracoesNFSe* TVexaNFSeXProvider::ConfiguracoesNFSe() const {
+  return dynamic_cast<TConfiguracoesNFSe*>(&FAOwner->Configuracoes());
+}
+
+TConfiguracoesNFSe& TVexaNFSeXProvider::ConfiguracoesNFSeObrigatoria() const {
+  TConfiguracoesNFSe* c = ConfiguracoesNFSe();
+  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
+  return *c;
 }
 
 TVexaTipoAmbiente TVexaNFSeXProvider::AmbienteComponente() const {
@@ -66,6 +77,14 @@ void TVexaNFSeXProvider::Configuracao() {
   g.ServicosDisponibilizados() = TVexaNFSeXServicosDispobilizados{};
   g.Particularidades() = TVexaNFSeXParticularidades{};
   g.Ambiente = AmbienteComponente();
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  if (cfg != nullptr) {
+    g.Provedor = cfg->Geral().Provedor;
+    g.Versao = cfg->Geral().Versao;
+    g.xMunicipio = cfg->Geral().xMunicipio();
+    g.CodIBGE = std::to_string(cfg->Geral().CodigoMunicipio());
+    g.IniTabServicos = cfg->Arquivos().IniTabServicos();
+  }
 
   TConfigMsgDados& m = *FConfigMsgDados;
   m.Prefixo.clear();
@@ -93,6 +112,7 @@ void TVexaNFSeXProvider::Configuracao() {
 
   *FConfigAssinar = TConfigAssinar{};
   FConfigAssinar->IncluirURI = true;
+  if (cfg != nullptr) FConfigAssinar->Assinaturas = cfg->Geral().Assinaturas;
 
   SetNomeXSD("nfse.xsd");
 
@@ -101,17 +121,20 @@ void TVexaNFSeXProvider::Configuracao() {
   CarregarURL();
 }
 
-// The catalogue is the component's loaded catalogue text (UTF-8 lines, given back to
-// the catalogue reader in its Windows-1252 form); the sections are those of the
-// municipality and of its provider. Section names are matched without regard to
+// The catalogue the municipality was selected from: the component's loaded lines
+// (UTF-8, given back to the catalogue reader in their Windows-1252 form), else the
+// external catalogue file, else the embedded one. The sections are those of the
+// municipality and of its provider; section names are matched without regard to
 // letter case, so the provider's own name finds the section the catalogue wrote.
 void TVexaNFSeXProvider::CarregarURL() {
+  const TConfiguracoes& cfg = FAOwner->Configuracoes();
   std::string texto;
-  for (const std::string& linha : FAOwner->Configuracoes().WebServices().Params) {
+  for (const std::string& linha : cfg.WebServices().Params) {
     texto += linha;
     texto += '\n';
   }
-  const auto catalogo = TCatalogoNFSe::Obter(NativeStringToAnsi(texto));
+  const auto catalogo = TCatalogoNFSe::Obter(
+      TextoCatalogoNFSe(NativeStringToAnsi(texto), cfg.Arquivos().IniServicos(), cfg.WebServices().ResourceName));
   const TConfigGeral& g = *FConfigGeral;
   CarregarURL(*catalogo, g.CodIBGE, ProvedorToStr(g.Provedor), g.Provedor);
 }
@@ -306,6 +329,55 @@ std::string TVexaNFSeXProvider::NomeArquivoDocumento(std::string_view Pasta, std
 std::string TVexaNFSeXProvider::ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato) {
   if (Formato == tfaXml) return std::string(Conteudo);
   return RemoverDeclaracaoXML(Conteudo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving documents. Names built from values that may come from a peer (NFS-e number,
+// protocol, event id) go through NomeArquivoDocumento and cannot leave the folder.
+
+std::string TVexaNFSeXProvider::SalvarXmlNfse(std::string_view NumeroNFSe, std::string_view aXml) {
+  TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
+  const std::string pasta = c.Arquivos().GetPathNFSe(c.Geral().Emitente().CNPJ,
+                                                      c.Geral().Emitente().DadosEmitente().InscricaoEstadual, 0);
+  const TFormatoArq formato = FConfigGeral->FormatoArqNota;
+  const std::string nome = NomeArquivoDocumento(pasta, NumeroNFSe, "-nfse.xml", formato);
+  if (!c.Arquivos().Salvar) return nome;
+  const std::string conteudo = RemoverDeclaracaoXML(aXml);
+  if (formato == tfaXml)
+    FAOwner->Gravar(nome, conteudo, "", true);
+  else
+    WriteToTXT(nome, NativeStringToAnsi(conteudo), false, false);
+  return nome;
+}
+
+std::string TVexaNFSeXProvider::SalvarPDFNfse(std::string_view aNome, std::string_view aPDF) {
+  TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
+  const std::string pasta = c.Arquivos().GetPathNFSe(c.Geral().Emitente().CNPJ,
+                                                      c.Geral().Emitente().DadosEmitente().InscricaoEstadual, 0);
+  const std::string nome = NomeArquivoDocumento(pasta, aNome, "-nfse.pdf", tfaXml);
+  WriteToTXT(nome, aPDF, false, false);
+  return nome;
+}
+
+void TVexaNFSeXProvider::SalvarXmlEvento(std::string_view aNome, std::string_view aEvento, std::string& PathNome) {
+  TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
+  const std::string pasta = c.Arquivos().GetPathEvento(c.Geral().Emitente().CNPJ,
+                                                        c.Geral().Emitente().DadosEmitente().InscricaoEstadual, 0);
+  const TFormatoArq formato = FConfigGeral->FormatoArqEvento;
+  PathNome = NomeArquivoDocumento(pasta, aNome, ".xml", formato);
+  if (!c.Arquivos().Salvar) return;
+  WriteToTXT(PathNome, ConteudoFormato(aEvento, formato), false, false);
+}
+
+void TVexaNFSeXProvider::SalvarXmlCancelamento(std::string_view aNome, std::string_view aCancelamento,
+                                               std::string& PathNome) {
+  TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
+  const std::string pasta = c.Arquivos().GetPathCan(c.Geral().Emitente().CNPJ,
+                                                     c.Geral().Emitente().DadosEmitente().InscricaoEstadual, 0);
+  const TFormatoArq formato = FConfigGeral->FormatoArqEvento;
+  PathNome = NomeArquivoDocumento(pasta, aNome, ".xml", formato);
+  if (!c.Arquivos().Salvar) return;
+  WriteToTXT(PathNome, NativeStringToAnsi(ConteudoFormato(aCancelamento, formato)), false, false);
 }
 
 }  // namespace vexa

@@ -17,6 +17,7 @@
 namespace vexa {
 
 class TVexaDFe;
+class TConfiguracoesNFSe;
 class TCatalogoNFSe;
 struct TWebserviceInfo;
 struct TDocElement;
@@ -44,6 +45,8 @@ public:
   TConfigSchemas& GetConfigSchemas() const override { return *FConfigSchemas; }
 
   TVexaDFe* Owner() const { return FAOwner; }
+  // The owner's NFS-e configuration; nullptr when the owner is no NFS-e component.
+  TConfiguracoesNFSe* ConfiguracoesNFSe() const;
 
   // ---- Configuration
   // Base defaults of every parameter object, then CarregarURL. Families call it
@@ -92,6 +95,16 @@ public:
                                             std::string_view NumNfse);
 
   // ---- Files
+  // NFS-e folder + the number + "-nfse.xml" (extension by FormatoArqNota); the XML
+  // is saved without its declaration when Arquivos.Salvar is set. Gives the name.
+  std::string SalvarXmlNfse(std::string_view NumeroNFSe, std::string_view aXml);
+  // NFS-e folder + aNome + "-nfse.pdf", written whatever Arquivos.Salvar says.
+  std::string SalvarPDFNfse(std::string_view aNome, std::string_view aPDF);
+  // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they
+  // are (XML) or without the declaration. PathNome is set also when nothing is saved.
+  void SalvarXmlEvento(std::string_view aNome, std::string_view aEvento, std::string& PathNome);
+  // The same in the cancellation folder; the text is written in Windows-1252.
+  void SalvarXmlCancelamento(std::string_view aNome, std::string_view aCancelamento, std::string& PathNome);
   // ".xml", ".json" or ".txt".
   static std::string ExtensaoFormato(TFormatoArq Formato);
   // Pasta + the safe form of Nome (a value that may come from a peer: it can never
@@ -148,6 +161,8 @@ protected:
   // The environment of the component's configuration (homologation for code 2).
   TVexaTipoAmbiente AmbienteComponente() const;
   const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;
+  // The NFS-e configuration; EVexaNFSeException when the owner has none.
+  TConfiguracoesNFSe& ConfiguracoesNFSeObrigatoria() const;
 
   TVexaDFe* FAOwner = nullptr;
   // Prefix text available to families; the base never uses it.

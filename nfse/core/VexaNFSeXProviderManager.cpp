@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "VexaDFe.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+
 namespace vexa {
 
 namespace {
@@ -49,6 +52,13 @@ IVexaNFSeXProviderPtr TVexaNFSeXProviderManager::GetProvider(TVexaDFe* VexaNFSe,
   TCriarProvedor criar = Tabela()[Provedor][Versao];
   if (criar == nullptr) return nullptr;
   return criar(VexaNFSe);
+}
+
+IVexaNFSeXProviderPtr TVexaNFSeXProviderManager::GetProvider(TVexaDFe* VexaNFSe) {
+  if (VexaNFSe == nullptr) return nullptr;
+  const auto* cfg = dynamic_cast<const TConfiguracoesNFSe*>(&VexaNFSe->Configuracoes());
+  if (cfg == nullptr) return nullptr;
+  return GetProvider(VexaNFSe, cfg->Geral().Provedor, cfg->Geral().Versao);
 }
 
 }  // namespace vexa

@@ -30,6 +30,9 @@ public:
   // class is registered for it (proNenhum and values outside the enumeration
   // included). Exceptions of the provider's construction propagate.
   static IVexaNFSeXProviderPtr GetProvider(TVexaDFe* VexaNFSe, TnfseProvedor Provedor, TVersaoNFSe Versao);
+  // The same for the Provedor and Versao of the component's NFS-e configuration;
+  // nullptr when the component has no NFS-e configuration.
+  static IVexaNFSeXProviderPtr GetProvider(TVexaDFe* VexaNFSe);
 
   // Registers ACriar for the provider in each of Versoes (every version when the
   // list is empty). A provider and version that already has a class keeps it and

@@ -1,0 +1,122 @@
+// The provider inside an NFS-e component: what it takes from the component's NFS-e
+// configuration, and the documents it saves into the component's folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.hpp"
+#include "VexaDFe.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "familia/FamiliaTeste.hpp"
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TComponenteNFSe : public TVexaDFe {
+public:
+  TConfiguracoesNFSe& Cfg() { return static_cast<TConfiguracoesNFSe&>(Configuracoes()); }
+
+protected:
+  std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override {
+    return std::make_unique<TConfiguracoesNFSe>(this);
+  }
+};
+
+class ProviderComponente : public ::testing::Test {
+protected:
+  void SetUp() override {
+    c.Cfg().WebServices().Params = {"[9999901]",
+                                    "Nome=Cidade Teste",
+                                    "UF=SP",
+                                    "Provedor=Betha",
+                                    "Versao=2.02",
+                                    "ProRecepcionar=https://pro.cidade/ws",
+                                    "[Betha]",
+                                    "HomRecepcionar=https://hom.betha/ws",
+                                    "Params=Municipal:1"};
+    c.Cfg().Geral().Assinaturas = taAssinar;
+    c.Cfg().Geral().SetCodigoMunicipio(9999901);
+    c.Cfg().Arquivos().SetPathSalvar(dir.path().string());
+    c.Cfg().Arquivos().SetPathSchemas(dir.path().string() + "/Schemas");
+  }
+  testsupport::TempDir dir;
+  TComponenteNFSe c;
+};
+
+TEST_F(ProviderComponente, FactoryBuildsTheConfiguredSelectionWithItsAddresses) {
+  auto p = TVexaNFSeXProviderManager::GetProvider(&c);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(dynamic_cast<teste::TVexaNFSeProviderBetha202Teste*>(p.get()), nullptr);
+  const TConfigGeral& g = p->ConfigGeral();
+  EXPECT_EQ(g.Provedor, proBetha);
+  EXPECT_EQ(g.Versao, ve202);
+  EXPECT_EQ(g.CodIBGE, "9999901");
+  EXPECT_EQ(g.xMunicipio, "Cidade Teste");
+  EXPECT_EQ(p->ConfigAssinar().Assinaturas, taAssinar);
+  EXPECT_EQ(p->ConfigWebServices().Producao().ConsultarLote, "https://pro.cidade/ws");
+  EXPECT_EQ(p->ConfigWebServices().Homologacao().GerarNFSe, "https://hom.betha/ws");
+  EXPECT_TRUE(g.Params().TemParametro("Municipal"));
+  EXPECT_EQ(p->GetSchemaPath(), dir.path().string() + "/Schemas/Betha/2.02/");
+
+  c.Cfg().Geral().Versao = ve201;
+  EXPECT_EQ(TVexaNFSeXProviderManager::GetProvider(&c), nullptr);
+}
+
+TEST_F(ProviderComponente, AComponentWithoutNFSeConfigurationGetsNoProvider) {
+  TVexaDFe outro;
+  EXPECT_EQ(TVexaNFSeXProviderManager::GetProvider(&outro), nullptr);
+  EXPECT_EQ(TVexaNFSeXProviderManager::GetProvider(nullptr), nullptr);
+}
+
+TEST_F(ProviderComponente, NFSeXmlStaysInsideItsFolder) {
+  auto p = TVexaNFSeXProvider::Criar<teste::TVexaNFSeProviderBethaTeste>(&c);
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Nfse>1</Nfse>";
+  const std::string pasta = PathWithDelim(c.Cfg().Arquivos().GetPathNFSe());
+  ASSERT_EQ(pasta.rfind(dir.path().string(), 0), 0u);
+
+  const std::string nome = p->SalvarXmlNfse("../../x", xml);
+  EXPECT_EQ(fs::path(nome).parent_path(), fs::path(pasta).parent_path());
+  ASSERT_TRUE(fs::exists(nome)) << nome;
+  EXPECT_NE(testsupport::ReadFile(nome).find("<Nfse>1</Nfse>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() / "x-nfse.xml"));
+  EXPECT_FALSE(fs::exists(fs::path(pasta) / ".." / ".." / "x-nfse.xml"));
+
+  p->ConfigGeral().FormatoArqNota = tfaJson;
+  const std::string json = p->SalvarXmlNfse("77", xml);
+  EXPECT_EQ(fs::path(json).filename(), "77-nfse.json");
+  EXPECT_EQ(testsupport::ReadFile(json), "<Nfse>1</Nfse>");
+}
+
+TEST_F(ProviderComponente, EventAndCancellationFilesFollowTheSaveSwitch) {
+  auto p = TVexaNFSeXProvider::Criar<teste::TVexaNFSeProviderBethaTeste>(&c);
+  c.Cfg().Arquivos().Salvar = false;
+  std::string caminho;
+  p->SalvarXmlEvento("../evento-1", "<e/>", caminho);
+  EXPECT_EQ(fs::path(caminho).filename(), "__evento-1.xml");
+  EXPECT_EQ(fs::path(caminho).parent_path(), fs::path(PathWithDelim(c.Cfg().Arquivos().GetPathEvento())).parent_path());
+  EXPECT_FALSE(fs::exists(caminho));
+
+  c.Cfg().Arquivos().Salvar = true;
+  p->ConfigGeral().FormatoArqEvento = tfaTxt;
+  p->SalvarXmlCancelamento("canc/../../1", "<?xml version=\"1.0\"?><Canc>ã</Canc>", caminho);
+  EXPECT_EQ(fs::path(caminho).filename().string().find('/'), std::string::npos);
+  EXPECT_EQ(fs::path(caminho).extension(), ".txt");
+  ASSERT_TRUE(fs::exists(caminho));
+  EXPECT_EQ(testsupport::ReadFile(caminho), "<Canc>\xE3</Canc>");  // Windows-1252
+}
+
+TEST_F(ProviderComponente, PdfIsWrittenEvenWithoutTheSaveSwitch) {
+  auto p = TVexaNFSeXProvider::Criar<teste::TVexaNFSeProviderBethaTeste>(&c);
+  c.Cfg().Arquivos().Salvar = false;
+  const std::string nome = p->SalvarPDFNfse("123", std::string("%PDF-1.4\0x", 10));
+  EXPECT_EQ(fs::path(nome).filename(), "123-nfse.pdf");
+  EXPECT_EQ(testsupport::ReadFile(nome), std::string("%PDF-1.4\0x", 10));
+}
+
+}  // namespace
+}  // namespace vexa
