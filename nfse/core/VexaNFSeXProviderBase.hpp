@@ -19,6 +19,22 @@ namespace vexa {
 class TVexaDFe;
 class TConfiguracoesNFSe;
 class TCatalogoNFSe;
+struct TNFSeParamsResponse;
+class TNFSeEmiteResponse;
+class TNFSeConsultaSituacaoResponse;
+class TNFSeConsultaLoteRpsResponse;
+class TNFSeConsultaNFSeporRpsResponse;
+class TNFSeConsultaNFSeResponse;
+class TNFSeConsultaLinkNFSeResponse;
+class TNFSeCancelaNFSeResponse;
+class TNFSeSubstituiNFSeResponse;
+class TNFSeGerarTokenResponse;
+class TNFSeEnviarEventoResponse;
+class TNFSeConsultarEventoResponse;
+class TNFSeConsultarDFeResponse;
+class TNFSeConsultarParamResponse;
+class TNFSeConsultarSeqRpsResponse;
+class TNFSeObterDANFSEResponse;
 struct TWebserviceInfo;
 struct TDocElement;
 
@@ -114,6 +130,56 @@ public:
                                           TFormatoArq Formato);
   // The content as saved in the format: without the XML declaration unless XML.
   static std::string ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato);
+
+  // ---- Steps of the operations, one group per operation, that every provider class
+  // supplies: preparation of the request data, the data message, and the reading of
+  // the answer into the response. Each works on the component's response object of
+  // its operation.
+  virtual void PrepararEmitir(TNFSeEmiteResponse& Response) = 0;
+  virtual void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoEmitir(TNFSeEmiteResponse& Response) = 0;
+  virtual void PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultaSituacao(TNFSeConsultaSituacaoResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) = 0;
+  virtual void PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) = 0;
+  virtual void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultaporRps(TNFSeConsultaNFSeporRpsResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) = 0;
+  virtual void PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultaNFSe(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) = 0;
+  virtual void PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) = 0;
+  virtual void PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) = 0;
+  virtual void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) = 0;
+  virtual void PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) = 0;
+  virtual void GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) = 0;
+  virtual void PrepararGerarToken(TNFSeGerarTokenResponse& Response) = 0;
+  virtual void GerarMsgDadosGerarToken(TNFSeGerarTokenResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) = 0;
+  virtual void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) = 0;
+  virtual void GerarMsgDadosEnviarEvento(TNFSeEnviarEventoResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) = 0;
+  virtual void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultarEvento(TNFSeConsultarEventoResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) = 0;
+  virtual void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultarDFe(TNFSeConsultarDFeResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) = 0;
+  virtual void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultarParam(TNFSeConsultarParamResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) = 0;
+  virtual void PrepararConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) = 0;
+  virtual void GerarMsgDadosConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) = 0;
+  virtual void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) = 0;
+  virtual void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) = 0;
+  virtual void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) = 0;
 
   // ---- Default code conversions
   std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override;
