@@ -157,6 +157,17 @@ TEST(EncontrarURI, FindsTheFirstIdentifierAfterTheDocumentElement) {
   EXPECT_EQ(EncontrarURI("<a Id='x'><b c=\"y\"/></a>", "a", ""), "y");
 }
 
+TEST(XmlSignLibXml2, SelectionCreatesTheWorkerAndTheBaseWorkerRefuses) {
+  TDFeSSL ssl;
+  std::string msg = "x";
+  EXPECT_EQ(Msg([&] { ssl.Assinar("<a/>", "a", ""); }), "TDFeSSLXmlSignClass.Assinar, não implementado");
+  EXPECT_EQ(Msg([&] { ssl.VerificarAssinatura("<a/>", msg); }), "\"ValidarAssinatura\" não suportado em: TDFeSSLXmlSignClass");
+  EXPECT_TRUE(msg.empty());
+  ssl.SetSSLXmlSignLib(xsLibXml2);
+  EXPECT_EQ(ssl.SSLXmlSignClass().ClassName(), "TDFeSSLXmlSignLibXml2");
+  EXPECT_EQ(ssl.SSLXmlSignLib(), xsLibXml2);
+}
+
 // ---------------------------------------------------------------------------------------
 // Signing, checked by xmlsec1 and by our own verifier
 
@@ -338,7 +349,14 @@ TEST(XmlSignLibXml2, ChangedDocumentsFailVerification) {
   EXPECT_FALSE(a.ssl.VerificarAssinatura(duplicado, msg, "LoteRps"));
   EXPECT_NE(msg.find("ambígua"), std::string::npos) << msg;
 
-  // The document as signed still verifies.
+  // The reference must name the element that is checked.
+  EXPECT_FALSE(a.ssl.VerificarAssinatura(assinado, msg, "InfDeclaracaoPrestacaoServico"));
+  EXPECT_EQ(msg, "Referência \"#L1\" não corresponde ao elemento InfDeclaracaoPrestacaoServico");
+  EXPECT_EQ(Msg([&] { a.ssl.VerificarAssinatura(assinado, msg, "NaoExiste"); }),
+            "Erro: Falha ao localizar o nó de Assinatura");
+
+  // The document as signed still verifies, also without naming the element.
+  EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg)) << msg;
   EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg, "LoteRps")) << msg;
 }
 
