@@ -460,6 +460,14 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, 
   const TSSLDgst dgst = GetSignDigestAlgorithm(DumpNo(doc.get(), assinatura));
   xmlNode* signedInfo = LibXmlLookUpNode(assinatura, "SignedInfo", CXmlDSigNamespace);
   xmlNode* referencia = signedInfo ? LibXmlLookUpNode(signedInfo, "Reference", CXmlDSigNamespace) : nullptr;
+  // Only the first reference is checked, so a signature with more would pass unchecked content.
+  int referencias = 0;
+  for (xmlNode* n = signedInfo ? signedInfo->children : nullptr; n; n = n->next)
+    if (Confere(n, "Reference", CXmlDSigNamespace)) ++referencias;
+  if (referencias > 1) {
+    MsgErro = "Assinatura com mais de uma referência não suportada";
+    return false;
+  }
   std::string uri;
   if (referencia) {
     xmlChar* u = xmlGetProp(referencia, reinterpret_cast<const xmlChar*>("URI"));

@@ -349,6 +349,14 @@ TEST(XmlSignLibXml2, ChangedDocumentsFailVerification) {
   EXPECT_FALSE(a.ssl.VerificarAssinatura(duplicado, msg, "LoteRps"));
   EXPECT_NE(msg.find("ambígua"), std::string::npos) << msg;
 
+  // A second reference would go unchecked: refused.
+  std::string duasRef = assinado;
+  const size_t ref = duasRef.find("<Reference ");
+  const size_t fimRef = duasRef.find("</Reference>") + 12;
+  duasRef.insert(fimRef, duasRef.substr(ref, fimRef - ref));
+  EXPECT_FALSE(a.ssl.VerificarAssinatura(duasRef, msg, "LoteRps"));
+  EXPECT_EQ(msg, "Assinatura com mais de uma referência não suportada");
+
   // The reference must name the element that is checked.
   EXPECT_FALSE(a.ssl.VerificarAssinatura(assinado, msg, "InfDeclaracaoPrestacaoServico"));
   EXPECT_EQ(msg, "Referência \"#L1\" não corresponde ao elemento InfDeclaracaoPrestacaoServico");
