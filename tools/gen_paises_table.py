@@ -115,21 +115,17 @@ def render(rows):
     w("")
     w("// Rows in ascending order of the Central Bank code; row i of the three arrays is one")
     w("// country.")
-    w("const char* const SiglaISO2Pais[kQtdePaises] = {")
-    for i in range(0, len(rows), 16):
-        w("    " + " ".join('"%s",' % r[1] for r in rows[i:i + 16]))
-    w("};")
-    w("")
-    w("const int CodigoISOPais[kQtdePaises] = {")
-    for i in range(0, len(rows), 16):
-        w("    " + " ".join("%d," % r[2] for r in rows[i:i + 16]))
-    w("};")
-    w("")
-    w("const int CodigoIBGEPais[kQtdePaises] = {")
-    for i in range(0, len(rows), 16):
-        w("    " + " ".join("%d," % r[0] for r in rows[i:i + 16]))
-    w("};")
-    w("")
+    columns = (
+        ("const char* const SiglaISO2Pais", lambda r: '"%s"' % r[1]),
+        ("const int CodigoISOPais", lambda r: "%d" % r[2]),
+        ("const int CodigoIBGEPais", lambda r: "%d" % r[0]),
+    )
+    for decl, cell in columns:
+        w("%s[kQtdePaises] = {" % decl)
+        for i in range(0, len(rows), 16):
+            w("    " + " ".join(cell(r) + "," for r in rows[i:i + 16]))
+        w("};")
+        w("")
     w("}  // namespace vexa")
     return "\n".join(out) + "\n"
 

@@ -22,6 +22,13 @@ bool ArquivoComConteudo(const std::string& Arquivo) {
   return !Arquivo.empty() && ::stat(Arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
+// The embedded list is Windows-1252 text.
+std::string TextoEmbutido() { return AnsiToNativeString(FindResource(kRecursoTabServicos)); }
+
+std::string ArquivoExterno(const std::string& Nome) {
+  return Nome.empty() ? PathWithDelim(ApplicationPath()) + std::string(kArquivoTabServicos) : Nome;
+}
+
 bool LerBytes(const std::string& Arquivo, std::string& Bytes) {
   std::ifstream in(Arquivo, std::ios::binary);
   if (!in) return false;
@@ -105,13 +112,21 @@ bool CortarElemento(std::string_view S, std::string_view Chave, bool MantemChave
 // Service list
 
 TTabServicos::TTabServicos(const std::string& AArquivoExterno) : ini_(std::make_unique<TMemIniFile>()) {
+  const std::string arquivo = ArquivoExterno(AArquivoExterno);
   std::string bytes;
-  if (ArquivoComConteudo(AArquivoExterno) && LerBytes(AArquivoExterno, bytes) && !bytes.empty()) {
+  if (ArquivoComConteudo(arquivo) && LerBytes(arquivo, bytes) && !bytes.empty()) {
     ini_->SetText(DecodificarTexto(bytes));
     externa_ = true;
     return;
   }
-  ini_->SetText(AnsiToNativeString(FindResource(kRecursoTabServicos)));
+  ini_->SetText(TextoEmbutido());
+}
+
+TTabServicos::TTabServicos(SomenteEmbutida) : ini_(std::make_unique<TMemIniFile>()) { ini_->SetText(TextoEmbutido()); }
+
+const TTabServicos& TTabServicos::Embutida() {
+  static const TTabServicos embutida{SomenteEmbutida{}};
+  return embutida;
 }
 
 TTabServicos::~TTabServicos() = default;
@@ -123,9 +138,9 @@ std::string TTabServicos::Descricao(std::string_view ACodigo) const {
 }
 
 std::string ObterDescricaoTabServicos(std::string_view ACodigo, const std::string& AArquivoExterno) {
-  if (ArquivoComConteudo(AArquivoExterno)) return TTabServicos(AArquivoExterno).Descricao(ACodigo);
-  static const TTabServicos embutida;
-  return embutida.Descricao(ACodigo);
+  const std::string arquivo = ArquivoExterno(AArquivoExterno);
+  if (ArquivoComConteudo(arquivo)) return TTabServicos(arquivo).Descricao(ACodigo);
+  return TTabServicos::Embutida().Descricao(ACodigo);
 }
 
 // ---------------------------------------------------------------------------

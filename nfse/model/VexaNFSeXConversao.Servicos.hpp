@@ -23,7 +23,8 @@ inline constexpr std::string_view kArquivoTabServicos = "TabServicos.ini";
 class TTabServicos {
 public:
   // The external file when it exists and is not empty (read as UTF-8 or, when it is
-  // not valid UTF-8, as Windows-1252), else the list embedded in the program.
+  // not valid UTF-8, as Windows-1252), else the list embedded in the program. An empty
+  // name means "TabServicos.ini" in the executable's folder.
   explicit TTabServicos(const std::string& AArquivoExterno = "");
   ~TTabServicos();
   TTabServicos(const TTabServicos&) = delete;
@@ -35,13 +36,20 @@ public:
   // Whether the external file replaced the embedded list.
   bool Externa() const { return externa_; }
 
+  // The embedded list alone, loaded once per process.
+  static const TTabServicos& Embutida();
+
 private:
+  struct SomenteEmbutida {};
+  explicit TTabServicos(SomenteEmbutida);
+
   std::unique_ptr<TMemIniFile> ini_;
   bool externa_ = false;
 };
 
-// Description of a code in the external file when it is usable, else in the embedded
-// list (the embedded list is loaded once per process).
+// Description of a code in the external file (empty name: "TabServicos.ini" in the
+// executable's folder) when it is usable, else in the embedded list (loaded once per
+// process).
 std::string ObterDescricaoTabServicos(std::string_view ACodigo, const std::string& AArquivoExterno = "");
 
 // Description of cCodigo from "TabServicos.txt" in the executable's folder: the first
