@@ -14,7 +14,7 @@ namespace vexa {
 
 class TMemIniFile;
 
-// File name of the external service list beside the executable.
+// File name of the external service list in the program's folder.
 inline constexpr std::string_view kArquivoTabServicos = "TabServicos.ini";
 
 // The service list: one section per code (its digits), key Descricao. Four-digit codes
@@ -24,7 +24,8 @@ class TTabServicos {
 public:
   // The external file when it exists and is not empty (read as UTF-8 or, when it is
   // not valid UTF-8, as Windows-1252), else the list embedded in the program. An empty
-  // name means "TabServicos.ini" in the executable's folder.
+  // name means "TabServicos.ini" in the program's folder ($QUORVANE_HOME, else the
+  // executable's folder).
   explicit TTabServicos(const std::string& AArquivoExterno = "");
   ~TTabServicos();
   TTabServicos(const TTabServicos&) = delete;
@@ -48,11 +49,11 @@ private:
 };
 
 // Description of a code in the external file (empty name: "TabServicos.ini" in the
-// executable's folder) when it is usable, else in the embedded list (loaded once per
+// program's folder) when it is usable, else in the embedded list (loaded once per
 // process).
 std::string ObterDescricaoTabServicos(std::string_view ACodigo, const std::string& AArquivoExterno = "");
 
-// Description of cCodigo from "TabServicos.txt" in the executable's folder: the first
+// Description of cCodigo from "TabServicos.txt" in the program's folder: the first
 // line that contains the code (case-sensitive, anywhere in the line), with that first
 // occurrence removed and trimmed; a line that gives an empty text is passed over.
 // Empty when the code is empty, the file is absent or no line serves.

@@ -1,6 +1,7 @@
 // Service list, the plain-text service file, the long NFS-e name and the element cutter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "TestSupport.hpp"
@@ -136,4 +137,20 @@ TEST(TabServicos, CommittedListMatchesGenerator) {
   ASSERT_EQ(testsupport::RunCommand(cmd, &saida), 0) << saida;
   EXPECT_EQ(testsupport::ReadFile(gerado),
             testsupport::ReadFile(testsupport::SourceDir() / "resources/data/TabServicos.ini"));
+}
+
+TEST(TabServicos, DefaultFilesSitInTheProgramFolder) {
+  TempDir dir;
+  const char* antes = std::getenv("QUORVANE_HOME");
+  const std::string salvo = antes ? antes : "";
+  setenv("QUORVANE_HOME", dir.str().c_str(), 1);
+  WriteFile(dir / "TabServicos.ini", "[0101]\r\nDescricao=Propria\r\n");
+  WriteFile(dir / "TabServicos.txt", "0101 Do arquivo texto\r\n");
+  EXPECT_TRUE(TTabServicos().Externa());
+  EXPECT_EQ(ObterDescricaoTabServicos("0101"), "Propria");
+  EXPECT_EQ(ObterDescricaoServico("0101"), "Do arquivo texto");
+  if (antes)
+    setenv("QUORVANE_HOME", salvo.c_str(), 1);
+  else
+    unsetenv("QUORVANE_HOME");
 }
