@@ -410,10 +410,7 @@ TOrdenacaoPathItem& TOrdenacaoPath::Add() { return FItems.emplace_back(); }
 
 TArquivosConf::TArquivosConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
 
-std::string TArquivosConf::PastaPrograma() {
-  if (const char* h = std::getenv("QUORVANE_HOME"); h && *h) return PathWithDelim(h);
-  return ApplicationPath();
-}
+std::string TArquivosConf::PastaPrograma() { return ProgramHomePath(); }
 
 std::string TArquivosConf::PathSalvar() const {
   if (FPathSalvar.empty() && fpConfiguracoes.Owner()) FPathSalvar = PastaPrograma() + "Docs";

@@ -1,5 +1,7 @@
 #include "VexaUtil.FilesIO.hpp"
 
+#include <cstdlib>
+
 #include "VexaBase.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaUtil.Math.hpp"
@@ -59,6 +61,11 @@ std::string ApplicationPath() {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return PathWithDelim(fs::current_path(ec).string());
   return PathWithDelim(exe.parent_path().string());
+}
+
+std::string ProgramHomePath() {
+  if (const char* h = std::getenv("QUORVANE_HOME"); h && *h) return PathWithDelim(h);
+  return ApplicationPath();
 }
 
 void ParseNomeArquivo(std::string_view aNomeArquivo, std::string& aPath, std::string& aNome, std::string& aExtensao) {

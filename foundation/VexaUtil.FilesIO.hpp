@@ -23,6 +23,9 @@ constexpr char PathDelim = '/';
 std::string PathWithDelim(std::string_view APath);
 // Folder of the running executable, ending in '/'.
 std::string ApplicationPath();
+// Folder of the program's own files, ending in '/': $QUORVANE_HOME when it is set and
+// not empty, else ApplicationPath().
+std::string ProgramHomePath();
 // Splits a file name: folder (up to the last '/', through PathWithDelim), name without
 // extension, extension (from the last '.' of the name, dot included, or empty).
 void ParseNomeArquivo(std::string_view aNomeArquivo, std::string& aPath, std::string& aNome, std::string& aExtensao);

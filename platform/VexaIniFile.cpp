@@ -728,4 +728,7 @@ bool TMemIniFile::IniTextToDateTime(std::string_view Text, TDateTime& Value) {
   return false;
 }
 
+// Text file bytes to UTF-8 by the rules of LoadFromFile.
+std::string DecodeTextFileBytes(std::string_view Bytes) { return DecodeFileBytes(Bytes); }
+
 }  // namespace vexa

@@ -124,4 +124,8 @@ private:
 // The name the rest of the library uses for any INI object.
 using TCustomIniFile = TMemIniFile;
 
+// The bytes of a text file as UTF-8: a byte-order mark selects UTF-8 or UTF-16 (either
+// order); without one, valid UTF-8 is kept and anything else is read as Windows-1252.
+std::string DecodeTextFileBytes(std::string_view Bytes);
+
 }  // namespace vexa

@@ -1,0 +1,40 @@
+#include "QuorvaneConfig.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "VexaBase.hpp"
+#include "VexaIniFile.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace quorvane {
+
+TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
+  TQuorvaneConfig c;
+  struct stat st {};
+  if (::stat(AArquivo.c_str(), &st) != 0) {
+    if (errno == ENOENT) return c;
+    throw vexa::Exception("Não foi possível ler o arquivo de configuração " + AArquivo + ": " + std::strerror(errno));
+  }
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    throw vexa::Exception("O arquivo de configuração " + AArquivo +
+                          " pode conter senhas e deve ser acessível apenas pelo seu dono (chmod 600).");
+  vexa::TMemIniFile ini;
+  ini.LoadFromFile(AArquivo);
+  auto ler = [&](const char* sec, const char* key, const std::string& def) {
+    return vexa::Trim(ini.ReadString(sec, key, def));
+  };
+  c.UsuarioBanco = ler("BancoDados", "Usuario", c.UsuarioBanco);
+  if (c.UsuarioBanco.empty()) c.UsuarioBanco = "sa";
+  c.DriverODBC = ler("BancoDados", "DriverODBC", c.DriverODBC);
+  if (c.DriverODBC.empty()) c.DriverODBC = "FreeTDS";
+  c.HostServidorHospedado = ler("ServidorHospedado", "Host", "");
+  c.IPServidorHospedado = ler("ServidorHospedado", "IP", "");
+  c.UsuarioServidorHospedado = ler("ServidorHospedado", "Usuario", "");
+  c.SenhaServidorHospedado = ini.ReadString("ServidorHospedado", "Senha", "");
+  return c;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,34 @@
+// The program's own settings file, "quorvane.conf" in the program's folder (INI text).
+// It may hold logins, so it must be readable by its owner only (mode 0600 or stricter);
+// a file that others may read or write is refused. Every value is empty by default.
+//
+//   [BancoDados]
+//   Usuario=sa            ; login of the SQL Server named by the data-link file
+//   DriverODBC=FreeTDS    ; ODBC driver name or library path
+//   [ServidorHospedado]
+//   Host=                 ; host name of the hosted database server
+//   IP=                   ; its IP address (the address connected to)
+//   Usuario=
+//   Senha=
+#pragma once
+
+#include <string>
+
+namespace quorvane {
+
+struct TQuorvaneConfig {
+  std::string UsuarioBanco = "sa";
+  std::string DriverODBC = "FreeTDS";
+  std::string HostServidorHospedado;
+  std::string IPServidorHospedado;
+  std::string UsuarioServidorHospedado;
+  std::string SenhaServidorHospedado;
+
+  // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
+  // file may be read or written by others than its owner, or cannot be read.
+  static TQuorvaneConfig Carregar(const std::string& AArquivo);
+};
+
+inline constexpr const char* kArquivoConfig = "quorvane.conf";
+
+}  // namespace quorvane

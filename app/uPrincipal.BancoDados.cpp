@@ -1,0 +1,139 @@
+// Database connection, application parameters and the issuing branch.
+#include <array>
+#include <exception>
+
+#include "QuorvaneSql.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "uPrincipal.hpp"
+
+namespace quorvane {
+
+using namespace vexa::platform;
+
+namespace {
+
+constexpr std::array<const char*, 14> kProvedores = {"BAUHAUS", "BETHA",   "ISSDSF",          "COPLAN", "IPM",
+                                                     "ISS.NET", "AssessorPublico", "WEBISS", "FIORILLI",
+                                                     "AGILI",   "PUBLICA", "RLZ",             "ISSRio", "SAATRI"};
+
+bool Relative(const std::string& p) { return p.empty() || p.front() != '/'; }
+
+}  // namespace
+
+const char* const kMsgProvedorNaoAceito =
+    "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, AssessorPublico, "
+    "WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, Saatri]";
+const char* const kMsgCidadeEstado = "Não foi informado a cidade e/ou estado no cadastro do estabelecimento";
+const char* const kMsgErroConexao =
+    "Ocorreu um erro ao tentar encontrar o Servidor de banco de dados.\r"
+    "Por favor, tente NOVAMENTE e verifique o aquivo de configuração.\r"
+    "Caso o problema persista, entre em contato com o departamento de Suporte.\r"
+    "\r"
+    "Mensagem Original: \r";
+
+bool ProvedorAceito(const std::string& ATipoNFSE) {
+  for (const char* p : kProvedores)
+    if (ATipoNFSE == p) return true;
+  return false;
+}
+
+TVexaSqlServerLogin MontarLoginSqlServer(const TDataLink& ALink, const TQuorvaneConfig& AConfig) {
+  TVexaSqlServerLogin l;
+  l.Driver = AConfig.DriverODBC;
+  l.Catalog = ALink.Value("Initial Catalog");
+  const std::string ds = ALink.Value("Data Source");
+  const bool hospedado = (!AConfig.HostServidorHospedado.empty() && ds == AConfig.HostServidorHospedado) ||
+                         (!AConfig.IPServidorHospedado.empty() && ds == AConfig.IPServidorHospedado);
+  if (hospedado) {
+    l.DataSource = AConfig.IPServidorHospedado.empty() ? AConfig.HostServidorHospedado : AConfig.IPServidorHospedado;
+    l.User = AConfig.UsuarioServidorHospedado;
+    l.Password = AConfig.SenhaServidorHospedado;
+  } else {
+    l.DataSource = ds;
+    l.User = AConfig.UsuarioBanco;
+    l.Password = ALink.Value("Password");
+  }
+  return l;
+}
+
+bool TfrmPrincipal::pConectBD() {
+  DataBase.reset();
+  try {
+    const TDataLink link = TDataLink::FromFile(FPastaPrograma + kArquivoDataLink);
+    if (vexa::SameText(vexa::Trim(link.Value("Provider")), "SQLite")) {
+      // The embedded database: Data Source names the file, relative to the program's folder.
+      std::string arquivo = link.Value("Data Source");
+      if (arquivo.empty()) throw EVexaDbError("O arquivo de conexão não informa o banco de dados (Data Source)");
+      if (Relative(arquivo)) arquivo = FPastaPrograma + arquivo;
+      DataBase = OpenSQLiteDatabase(arquivo);
+    } else {
+      const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
+      DataBase = AbrirSqlServer(MontarLoginSqlServer(link, config));
+    }
+    return true;
+  } catch (const std::exception& e) {
+    DataBase.reset();
+    FJanela.ShowMessage(std::string(kMsgErroConexao) + e.what());
+    return false;
+  }
+}
+
+void TfrmPrincipal::AbrirQryAux(const TVexaDbParams& AParams) {
+  QryAux = TVexaDbResult();
+  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  QryAux = DataBase->Query(Sql, AParams);
+}
+
+void TfrmPrincipal::LerParametro(const char* AChave, const char* ANulo, std::string& ACampo) {
+  Sql = ComandoSql(TComandoSql::LerParametro, DataBase ? DataBase->Dialect() : TVexaDbDialect::TSql);
+  AbrirQryAux({TVexaDbValue::Text(ANulo), TVexaDbValue::Text(AChave)});
+  if (!QryAux.Empty()) ACampo = QryAux.Rows[0][0].AsString();
+}
+
+bool TfrmPrincipal::ConfigurarComponente() {
+  vTipoNFSE.clear();
+  vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
+  vTIPO_EMISSAO_NFSE = "T";
+
+  LerParametro("TIPO_NFSE", "ISS.NET", vTipoNFSE);
+  LerParametro("SALAO_PARCEIRO_NAO_DEDUZIR", "N", vSALAO_PARCEIRO_NAO_DEDUZIR);
+  LerParametro("TIPO_EMISSAO_NFSE", "N", vTIPO_EMISSAO_NFSE);
+  LerParametro("VALIDAR_CPF_COMANDA_NFSE", "S", vVALIDAR_CPF_COMANDA_NFSE);
+
+  if (!ProvedorAceito(vTipoNFSE)) {
+    // The end takes effect when the start-up returns, before the timer can fire.
+    FJanela.ShowMessage(kMsgProvedorNaoAceito);
+    FJanela.Terminate();
+  }
+
+  Sql = ComandoSql(TComandoSql::LerFilial, DataBase ? DataBase->Dialect() : TVexaDbDialect::TSql);
+  AbrirQryAux({TVexaDbValue::Integer(vCodFilial)});
+  if (!QryAux.Empty()) {
+    auto txt = [&](const char* c) { return QryAux.Field(0, c).AsString(); };
+    vRegime = txt("CODIGO_REGIME_TRIBUTARIO");
+    vRazaoSocial = txt("NOME");
+    vCertificadoNFSE = txt("CERTIFICADO_NFSE");
+    vAmbienteNFSE = static_cast<int>(QryAux.Field(0, "AMBIENTE_NFSE").AsInteger());
+    vCnpjCliente = txt("CNPJ");
+    vInscricaoMunicipal = txt("INSC_MUNICIPAL");
+    vMunicipioIBGE = static_cast<int>(QryAux.Field(0, "MUNICIPIO_IBGE").AsInteger());
+    vCertificadoSenhaNFSE = txt("NFSE_CERTIFICADO_SENHA");
+    vCertificadoNumeroSerie = txt("NFSE_CERTIFICADO_SERIE");
+    vPrestadorUF = vexa::AnsiLowerCase(txt("UF"));
+    vNFSE_CHAVE_ACESSO = vexa::Trim(txt("NFSE_CHAVE_ACESSO"));
+    vNFSE_UNIDADE_GESTORA = txt("NFSE_UNIDADE_GESTORA");
+    vNFSE_CODIGO_CNAE = txt("NFSE_CODIGO_CNAE");
+    vNFSE_LISTA_SERVICO_NFSE = txt("NFSE_LISTA_SERVICO_NFSE");
+    vPrestadorCidade = vexa::AnsiLowerCase(txt("CIDADE"));
+    vNFSE_PORTAL_USUARIO = txt("NFSE_PORTAL_USUARIO");
+    vNFSE_PORTAL_SENHA = txt("NFSE_PORTAL_SENHA");
+  }
+
+  if (vTipoNFSE == "BAUHAUS" && Empty(vPrestadorCidade) && Empty(vPrestadorUF)) {
+    FJanela.ShowMessage(kMsgCidadeEstado);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quorvane

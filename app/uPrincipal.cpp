@@ -1,0 +1,121 @@
+#include "uPrincipal.hpp"
+
+#include <exception>
+
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace quorvane {
+
+using namespace vexa::platform;
+
+bool Empty(const std::string& inString) {
+  for (char c : inString)
+    if (c != ' ') return false;
+  return true;
+}
+
+std::string StrTran(const std::string& nChave1, const std::string& nChave2, const std::string& nChave3) {
+  if (nChave2.empty()) return nChave1;
+  std::string s = nChave1;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s.compare(i, nChave2.size(), nChave2) == 0) {
+      s.replace(i, nChave2.size(), nChave3);
+      // The scan stays here after a removal; it steps over a replacement text so that a
+      // replacement holding the searched text cannot loop for ever.
+      i += nChave3.size();
+    } else {
+      ++i;
+    }
+  }
+  return s;
+}
+
+std::string fRetiraCaracter(const std::string& nTexto, const std::vector<std::string>& nCar) {
+  std::string s = nTexto;
+  for (const auto& c : nCar) s = StrTran(s, c, "");
+  return s;
+}
+
+TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSleeper& ASleeper,
+                             std::string APastaPrograma)
+    : FJanela(AWindow),
+      FClock(AClock),
+      FSleeper(ASleeper),
+      FPastaPrograma(APastaPrograma.empty() ? vexa::ProgramHomePath() : vexa::PathWithDelim(APastaPrograma)) {
+  AbrirSqlServer = [](const TVexaSqlServerLogin& login) {
+    return OpenOdbcDatabase(OdbcSqlServerConnectionString(login));
+  };
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+int TfrmPrincipal::Executar(const std::vector<std::string>& AArgs) {
+  FormCreate(AArgs);
+  FJanela.SetBanner(kBannerInicial);
+  FJanela.Show();
+  try {
+    FormShow();
+  } catch (const std::exception& e) {
+    // Like an error that reaches the window's default handler: shown, timer not armed.
+    FJanela.StopTimer();
+    FJanela.ShowMessage(e.what());
+  }
+  FJanela.Run();
+  const bool headless = FJanela.Headless();
+  FormDestroy();
+  if (!headless) return 0;
+  return ExecucaoComSucesso ? 0 : 1;
+}
+
+void TfrmPrincipal::FormCreate(const std::vector<std::string>& AArgs) {
+  auto arg = [&](size_t i) { return i < AArgs.size() ? vexa::StrToIntDef(AArgs[i], 0) : 0; };
+  vCodFilial = arg(0);
+  vNotaServico = arg(1);
+  vCodProfissional = arg(2);
+  memoLog = std::make_unique<std::vector<std::string>>();
+}
+
+void TfrmPrincipal::FormShow() {
+  if (!pConectBD()) return;
+  if (!ConfigurarComponente()) return;
+  FJanela.StartTimer(1000, [this] { Timer1Timer(); });
+}
+
+void TfrmPrincipal::Timer1Timer() {
+  FJanela.StopTimer();
+  pEnviaNotaPrefeitura(vCodFilial, vNotaServico, vCodProfissional);
+}
+
+void TfrmPrincipal::FormDestroy() { memoLog.reset(); }
+
+void TfrmPrincipal::pEnviaNotaPrefeitura(int, int, int) {
+  FJanela.ClearLog();
+  AdicionarLog("ERRO");
+  AdicionarLog("O envio e a consulta de notas ainda não estão disponíveis nesta versão do emissor.");
+  ExecucaoComSucesso = false;
+}
+
+void TfrmPrincipal::AdicionarLog(const std::string& AMsg) {
+  FJanela.AppendLog(vexa::FormatDateTimeBr(FClock.Now(), "dd/mm/yyyy hh:nn:ss") + " - " + AMsg);
+  FJanela.ProcessMessages();
+}
+
+void TfrmPrincipal::VexaNFSeXGerarLog(const std::string& ALogLine, bool& Tratado) {
+  AdicionarLog("[LOG] " + ALogLine);
+  Tratado = false;
+}
+
+std::string TfrmPrincipal::ArquivoLog() const {
+  return FPastaPrograma + kPastaLog + "/" + kArquivoLog;
+}
+
+void TfrmPrincipal::GravarArquivoLog() {
+  // The memo's whole text as the only line of a fresh list: the text and one line end.
+  vexa::WriteToFile(ArquivoLog(), FJanela.LogText() + "\n", true);
+  LogGravado = true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,148 @@
+// The emitter's main window: command-line values, the step log (window and log file),
+// the database connection, the application parameters and the issuing branch.
+//
+// The window itself (banner, log, dialogs, one-shot timer, message loop) is an
+// IVexaWindow: the graphic window when a display exists, the console form otherwise.
+// Clock and sleeper are injected so that tests run without real waits.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QuorvaneConfig.hpp"
+#include "VexaClock.hpp"
+#include "VexaDataLink.hpp"
+#include "VexaDatabase.hpp"
+#include "VexaWindow.hpp"
+
+namespace quorvane {
+
+// Banner captions.
+inline constexpr const char* kBannerInicial = "Verificando conexão com a prefeitura, aguarde...";
+inline constexpr const char* kBannerVerificandoRps = "Verificando situação do RPS, aguarde...";
+inline constexpr const char* kBannerEnviandoRps = "Enviando RPS para prefeitura, aguarde...";
+inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envio";
+inline constexpr const char* kBannerConsultadoNota = "Consultado Nota Fiscal Gerada";
+
+// Files and folders under the program's folder.
+inline constexpr const char* kArquivoDataLink = "VELMOR.udl";
+inline constexpr const char* kPastaLog = "LogNotaFiscalEletronica";
+inline constexpr const char* kArquivoLog = "LogNotaServico.log";
+
+// The fourteen provider names the program serves, compared exactly.
+bool ProvedorAceito(const std::string& ATipoNFSE);
+extern const char* const kMsgProvedorNaoAceito;
+extern const char* const kMsgCidadeEstado;
+extern const char* const kMsgErroConexao;
+
+// Text helpers shared by the program's steps.
+// True for an empty text or one made of blanks (character 32) only.
+bool Empty(const std::string& inString);
+// nChave1 with every occurrence of nChave2 replaced by nChave3 (an empty nChave2 changes
+// nothing; the replacement is never scanned again).
+std::string StrTran(const std::string& nChave1, const std::string& nChave2, const std::string& nChave3);
+// nTexto without any occurrence of each listed text, the list in order.
+std::string fRetiraCaracter(const std::string& nTexto, const std::vector<std::string>& nCar);
+
+// The SQL Server login for a data-link file: the hosted server of the settings when the
+// link's data source names it (by host name or IP address, exact comparison), with the
+// hosted login and the link's catalog; else the link's data source, catalog and
+// password with the settings' login (sa by default).
+vexa::platform::TVexaSqlServerLogin MontarLoginSqlServer(const vexa::platform::TDataLink& ALink,
+                                                         const TQuorvaneConfig& AConfig);
+
+class TfrmPrincipal {
+public:
+  using TAbrirSqlServer =
+      std::function<std::unique_ptr<vexa::platform::TVexaDbConnection>(const vexa::platform::TVexaSqlServerLogin&)>;
+
+  // AWindow, AClock and ASleeper are borrowed and must outlive the object. APastaPrograma
+  // is the folder of the program's files (ending in '/'); empty takes ProgramHomePath().
+  TfrmPrincipal(vexa::platform::IVexaWindow& AWindow, vexa::platform::IVexaClock& AClock,
+                vexa::platform::IVexaSleeper& ASleeper, std::string APastaPrograma = "");
+  virtual ~TfrmPrincipal();
+  TfrmPrincipal(const TfrmPrincipal&) = delete;
+  TfrmPrincipal& operator=(const TfrmPrincipal&) = delete;
+
+  // The whole run: creation, show, message loop, destruction. Returns the process exit
+  // code: 0 with a window; headless, 0 only when the cycle marked the run successful.
+  int Executar(const std::vector<std::string>& AArgs);
+
+  // ---- Events
+  // Reads the three arguments (missing or not a whole number: 0) and creates memoLog.
+  void FormCreate(const std::vector<std::string>& AArgs);
+  // Opens the database; when it opened, reads the configuration and arms the timer.
+  void FormShow();
+  // Disarms the timer, then runs the send or status cycle.
+  void Timer1Timer();
+  void FormDestroy();
+
+  // ---- Step log
+  // Appends "dd/mm/yyyy hh:nn:ss - " + AMsg to the log and lets the window repaint.
+  void AdicionarLog(const std::string& AMsg);
+  // Log event of the NFS-e component: "[LOG] " + the line; Tratado is set to false.
+  void VexaNFSeXGerarLog(const std::string& ALogLine, bool& Tratado);
+  // Replaces LogNotaFiscalEletronica/LogNotaServico.log with the log's whole text (UTF-8).
+  void GravarArquivoLog();
+  std::string ArquivoLog() const;
+
+  // ---- Database and parameters
+  // Opens the database named by the data-link file; on failure shows the error dialog
+  // and returns false.
+  bool pConectBD();
+  // Reads the four parameters and the branch row. Asks the program to end for a
+  // provider name it does not serve; returns false when the start-up must stop
+  // silently (JSON path without city and state), true otherwise.
+  bool ConfigurarComponente();
+
+  // The send or status cycle for one note.
+  virtual void pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int ACodProfissional);
+
+  const std::string& PastaPrograma() const { return FPastaPrograma; }
+  vexa::platform::IVexaWindow& Janela() { return FJanela; }
+  vexa::platform::IVexaSleeper& Sleeper() { return FSleeper; }
+
+  // How an SQL Server connection is opened (tests replace it).
+  TAbrirSqlServer AbrirSqlServer;
+
+  // ---- State of the run
+  int vCodFilial = 0;
+  int vNotaServico = 0;
+  int vCodProfissional = 0;
+  std::unique_ptr<std::vector<std::string>> memoLog;
+  std::string Sql;
+  std::string vTipoNFSE, vSALAO_PARCEIRO_NAO_DEDUZIR, vTIPO_EMISSAO_NFSE, vVALIDAR_CPF_COMANDA_NFSE;
+  std::string vRazaoSocial, vCnpjCliente, vInscricaoMunicipal, vRegime;
+  int vAmbienteNFSE = 0;
+  int vMunicipioIBGE = 0;
+  std::string vPrestadorCidade, vPrestadorUF, vCertificadoNFSE, vCertificadoSenhaNFSE, vCertificadoNumeroSerie;
+  std::string vNFSE_CHAVE_ACESSO, vNFSE_UNIDADE_GESTORA, vNFSE_PORTAL_USUARIO, vNFSE_PORTAL_SENHA;
+  std::string vNFSE_CODIGO_CNAE, vNFSE_LISTA_SERVICO_NFSE;
+  int vNumeroLote = 0;
+  int vCod_comanda_fechado = 0;
+  std::string vProtocolo, vNumeroNFSe, vCodigoVerificacao, vSituacao;
+
+  // The database connection and the last result of the parameter and branch reads
+  // (after ConfigurarComponente: the branch row, read again by the component set-up).
+  std::unique_ptr<vexa::platform::TVexaDbConnection> DataBase;
+  vexa::platform::TVexaDbResult QryAux;
+
+  // Set by the cycle when the invoice was issued or its query succeeded.
+  bool ExecucaoComSucesso = false;
+  // The log file was written in this run.
+  bool LogGravado = false;
+
+private:
+  // Runs QryAux with the statement in Sql and the parameters.
+  void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
+  void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
+
+  vexa::platform::IVexaWindow& FJanela;
+  vexa::platform::IVexaClock& FClock;
+  vexa::platform::IVexaSleeper& FSleeper;
+  std::string FPastaPrograma;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,142 @@
+#include "VexaDatabase.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vexa::platform {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// An ODBC connection-string value in braces, '}' doubled.
+std::string Braced(std::string_view v) {
+  std::string out = "{";
+  for (char c : v) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace
+
+TVexaDbValue TVexaDbValue::Integer(int64_t v) {
+  TVexaDbValue r;
+  r.FKind = Kind::Integer;
+  r.FInt = v;
+  return r;
+}
+TVexaDbValue TVexaDbValue::Float(double v) {
+  TVexaDbValue r;
+  r.FKind = Kind::Float;
+  r.FFloat = v;
+  return r;
+}
+TVexaDbValue TVexaDbValue::Text(std::string v) {
+  TVexaDbValue r;
+  r.FKind = Kind::Text;
+  r.FText = std::move(v);
+  return r;
+}
+TVexaDbValue TVexaDbValue::Blob(std::string bytes) {
+  TVexaDbValue r;
+  r.FKind = Kind::Blob;
+  r.FText = std::move(bytes);
+  return r;
+}
+
+std::string TVexaDbValue::AsString() const {
+  switch (FKind) {
+    case Kind::Null: return {};
+    case Kind::Integer: return std::to_string(FInt);
+    case Kind::Float: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.15g", FFloat);
+      return buf;
+    }
+    default: return FText;
+  }
+}
+
+int64_t TVexaDbValue::AsInteger() const {
+  switch (FKind) {
+    case Kind::Null: return 0;
+    case Kind::Integer: return FInt;
+    case Kind::Float: return static_cast<int64_t>(std::trunc(FFloat));
+    default: {
+      std::string s(TrimBlanks(FText));
+      if (s.empty()) return 0;
+      char* end = nullptr;
+      errno = 0;
+      long long v = std::strtoll(s.c_str(), &end, 10);
+      if (errno != 0 || end == s.c_str() || *end != '\0')
+        throw EVexaDbError("'" + s + "' não é um valor inteiro válido");
+      return v;
+    }
+  }
+}
+
+double TVexaDbValue::AsFloat() const {
+  switch (FKind) {
+    case Kind::Null: return 0;
+    case Kind::Integer: return static_cast<double>(FInt);
+    case Kind::Float: return FFloat;
+    default: {
+      std::string s(TrimBlanks(FText));
+      if (s.empty()) return 0;
+      char* end = nullptr;
+      double v = std::strtod(s.c_str(), &end);
+      if (end == s.c_str() || *end != '\0') throw EVexaDbError("'" + s + "' não é um valor numérico válido");
+      return v;
+    }
+  }
+}
+
+int TVexaDbResult::ColumnIndex(std::string_view AName) const {
+  for (size_t i = 0; i < Columns.size(); ++i)
+    if (SameName(Columns[i], AName)) return static_cast<int>(i);
+  return -1;
+}
+
+const TVexaDbValue& TVexaDbResult::Field(size_t ARow, std::string_view AName) const {
+  int c = ColumnIndex(AName);
+  if (c < 0) throw EVexaDbError("Campo '" + std::string(AName) + "' não encontrado");
+  if (ARow >= Rows.size()) throw EVexaDbError("Consulta sem a linha pedida");
+  return Rows[ARow][static_cast<size_t>(c)];
+}
+
+std::string OdbcSqlServerConnectionString(const TVexaSqlServerLogin& ALogin) {
+  // "host,port" is the SQL Server form of a port; FreeTDS takes it as its own entry.
+  std::string server = ALogin.DataSource;
+  std::string port;
+  if (auto comma = server.rfind(','); comma != std::string::npos) {
+    port = std::string(TrimBlanks(std::string_view(server).substr(comma + 1)));
+    server = std::string(TrimBlanks(std::string_view(server).substr(0, comma)));
+  }
+  std::string s = "Driver=" + Braced(ALogin.Driver) + ";Server=" + Braced(server);
+  if (!port.empty()) s += ";Port=" + Braced(port);
+  s += ";Database=" + Braced(ALogin.Catalog) + ";UID=" + Braced(ALogin.User) + ";PWD=" + Braced(ALogin.Password) +
+       ";ClientCharset=UTF-8";
+  return s;
+}
+
+}  // namespace vexa::platform

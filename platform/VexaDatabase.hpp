@@ -1,0 +1,102 @@
+// Small database layer: one connection interface with two back ends, the embedded
+// SQLite database and ODBC (SQL Server through the FreeTDS driver).
+//
+// Statements are single statements; every value goes in as a bound parameter ('?').
+// Query results are read whole into memory. Errors raise EVexaDbError with the back
+// end's own message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa::platform {
+
+class EVexaDbError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Which SQL text a statement catalogue must give.
+enum class TVexaDbDialect { TSql, SQLite };
+
+// One value of a parameter or of a result column.
+class TVexaDbValue {
+public:
+  enum class Kind { Null, Integer, Float, Text, Blob };
+
+  TVexaDbValue() = default;
+  static TVexaDbValue Null() { return {}; }
+  static TVexaDbValue Integer(int64_t v);
+  static TVexaDbValue Float(double v);
+  static TVexaDbValue Text(std::string v);
+  static TVexaDbValue Blob(std::string bytes);
+
+  Kind kind() const { return FKind; }
+  bool IsNull() const { return FKind == Kind::Null; }
+  // NULL gives an empty text; numbers their decimal form ('.' as decimal point).
+  std::string AsString() const;
+  // NULL gives 0; a float is truncated; a text must hold a whole number (blanks around
+  // it allowed), else EVexaDbError.
+  int64_t AsInteger() const;
+  // NULL gives 0; a text must hold a number with '.' as decimal point.
+  double AsFloat() const;
+
+private:
+  Kind FKind = Kind::Null;
+  int64_t FInt = 0;
+  double FFloat = 0;
+  std::string FText;
+};
+
+using TVexaDbParams = std::vector<TVexaDbValue>;
+
+// The rows of a query.
+class TVexaDbResult {
+public:
+  std::vector<std::string> Columns;
+  std::vector<std::vector<TVexaDbValue>> Rows;
+
+  bool Empty() const { return Rows.empty(); }
+  // Column index by name (letter case ignored), -1 when absent.
+  int ColumnIndex(std::string_view AName) const;
+  // The value of a column of a row; EVexaDbError for an unknown column or row.
+  const TVexaDbValue& Field(size_t ARow, std::string_view AName) const;
+};
+
+class TVexaDbConnection {
+public:
+  virtual ~TVexaDbConnection() = default;
+  virtual TVexaDbDialect Dialect() const = 0;
+  // Runs a statement that gives rows.
+  virtual TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams = {}) = 0;
+  // Runs a statement that gives no rows; returns the number of rows changed.
+  virtual int64_t Execute(std::string_view ASql, const TVexaDbParams& AParams = {}) = 0;
+  virtual void BeginTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+};
+
+// Opens an SQLite database file. Without ACreate a missing file is an error (it is
+// never created by accident).
+std::unique_ptr<TVexaDbConnection> OpenSQLiteDatabase(const std::string& AFileName, bool ACreate = false);
+
+// Opens an ODBC connection from a complete connection string.
+std::unique_ptr<TVexaDbConnection> OpenOdbcDatabase(const std::string& AConnectionString);
+
+// Where an SQL Server connection goes.
+struct TVexaSqlServerLogin {
+  std::string Driver = "FreeTDS";  // ODBC driver name (odbcinst.ini) or driver library path
+  std::string DataSource;          // "host", "host\\instance" or "host,port"
+  std::string Catalog;
+  std::string User;
+  std::string Password;
+};
+
+// The ODBC connection string for an SQL Server login (values braced and escaped).
+std::string OdbcSqlServerConnectionString(const TVexaSqlServerLogin& ALogin);
+
+}  // namespace vexa::platform

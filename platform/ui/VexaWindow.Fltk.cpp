@@ -1,0 +1,158 @@
+#include "VexaWindow.Fltk.hpp"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace vexa::platform {
+
+namespace {
+
+constexpr int kWidth = 971;
+constexpr int kHeight = 435;
+constexpr int kBannerHeight = 48;
+
+class TFltkWindow : public IVexaWindow {
+public:
+  TFltkWindow() {
+    FWindow = std::make_unique<Fl_Double_Window>(kWidth, kHeight, "Quorvane");
+    FWindow->labelsize(11);
+    FBanner = new Fl_Box(0, 0, kWidth, kBannerHeight);
+    FBanner->box(FL_UP_BOX);
+    FBanner->labelfont(FL_HELVETICA_BOLD);
+    FBanner->labelsize(20);
+    FBanner->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    FBuffer = std::make_unique<Fl_Text_Buffer>();
+    FMemo = new Fl_Text_Display(0, kBannerHeight, kWidth, kHeight - kBannerHeight);
+    FMemo->buffer(FBuffer.get());
+    FMemo->textfont(FL_HELVETICA);
+    FMemo->textsize(13);
+    FMemo->scrollbar_align(FL_ALIGN_RIGHT);
+    FWindow->resizable(FMemo);
+    FWindow->end();
+    FWindow->position((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2);
+    FWindow->callback(&TFltkWindow::OnClose, this);
+  }
+
+  ~TFltkWindow() override {
+    StopTimer();
+    FMemo->buffer(nullptr);
+    FWindow->hide();
+    Fl::check();
+  }
+
+  void Show() override {
+    FWindow->show();
+    Fl::check();
+  }
+
+  void SetBanner(const std::string& ACaption) override {
+    FBannerText = NormalizeLineBreaks(ACaption);
+    FBanner->copy_label(FBannerText.c_str());
+    FBanner->redraw();
+    Fl::check();
+  }
+  std::string Banner() const override { return FBannerText; }
+
+  void AppendLog(const std::string& AText) override {
+    const std::string text = NormalizeLineBreaks(AText);
+    if (FHasLog) FBuffer->append("\n");
+    FBuffer->append(text.c_str());
+    FHasLog = true;
+    FMemo->insert_position(FBuffer->length());
+    FMemo->show_insert_position();
+  }
+  void ClearLog() override {
+    FBuffer->text("");
+    FHasLog = false;
+  }
+  std::string LogText() const override {
+    char* t = FBuffer->text();
+    std::string s = t ? t : "";
+    std::free(t);
+    return s;
+  }
+
+  void ShowMessage(const std::string& AText) override {
+    fl_message_title("Quorvane");
+    fl_message("%s", NormalizeLineBreaks(AText).c_str());
+  }
+
+  void ProcessMessages() override { Fl::check(); }
+
+  void StartTimer(int64_t AIntervalMs, std::function<void()> AOnTimer) override {
+    StopTimer();
+    FOnTimer = std::move(AOnTimer);
+    Fl::add_timeout(static_cast<double>(AIntervalMs) / 1000.0, &TFltkWindow::OnTimeout, this);
+  }
+  void StopTimer() override {
+    Fl::remove_timeout(&TFltkWindow::OnTimeout, this);
+    FOnTimer = nullptr;
+  }
+  bool TimerEnabled() const override { return static_cast<bool>(FOnTimer); }
+
+  void Terminate() override { FTerminated = true; }
+  bool Terminated() const override { return FTerminated; }
+  void Run() override {
+    while (!FTerminated && FWindow->shown()) Fl::wait(0.2);
+  }
+  bool Headless() const override { return false; }
+
+private:
+  static void OnTimeout(void* self) {
+    auto* w = static_cast<TFltkWindow*>(self);
+    if (w->FTerminated || !w->FOnTimer) return;
+    auto handler = std::move(w->FOnTimer);
+    w->FOnTimer = nullptr;
+    handler();
+  }
+  static void OnClose(Fl_Widget*, void* self) {
+    // Escape does not close the window; only the close button does.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    static_cast<TFltkWindow*>(self)->FWindow->hide();
+  }
+
+  std::unique_ptr<Fl_Double_Window> FWindow;
+  Fl_Box* FBanner = nullptr;          // owned by FWindow
+  Fl_Text_Display* FMemo = nullptr;   // owned by FWindow
+  std::unique_ptr<Fl_Text_Buffer> FBuffer;
+  std::string FBannerText;
+  bool FHasLog = false;
+  std::function<void()> FOnTimer;
+  bool FTerminated = false;
+};
+
+}  // namespace
+
+bool DisplayAvailable() {
+  const char* d = std::getenv("DISPLAY");
+  if (!d || !*d) return false;
+  if (fl_display) return true;
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return false;
+  XCloseDisplay(dpy);
+  return true;
+}
+
+std::unique_ptr<IVexaWindow> CreateFltkWindow() {
+  if (!DisplayAvailable()) return nullptr;
+  Fl::scheme("gtk+");
+  return std::make_unique<TFltkWindow>();
+}
+
+std::unique_ptr<IVexaWindow> CreateMainWindow(bool AConsole, IVexaSleeper& ASleeper) {
+  if (!AConsole) {
+    if (auto w = CreateFltkWindow()) return w;
+  }
+  return std::make_unique<TConsoleWindow>(std::cout, std::cerr, ASleeper);
+}
+
+}  // namespace vexa::platform

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.hpp"
+#include "VexaDatabase.hpp"
+#include "uPrincipal.hpp"
+
+using namespace vexa::platform;
+using quorvane::TfrmPrincipal;
+
+namespace {
+
+// 07/03/2025 09:05:03 as days since 30/12/1899.
+constexpr double kFixo = 45723.0 + (9 * 3600 + 5 * 60 + 3) / 86400.0;
+
+struct TFixedClock : IVexaClock {
+  double now = kFixo;
+  double Now() override { return now; }
+};
+
+struct TRecordingSleeper : IVexaSleeper {
+  std::vector<int64_t> waits;
+  void Sleep(int64_t ms) override { waits.push_back(ms); }
+};
+
+// A window whose cycle only records that it ran; Sucesso decides the headless result.
+class TJanelaTeste : public TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  std::vector<std::vector<int>> ciclos;
+  bool sucesso = true;
+  void pEnviaNotaPrefeitura(int f, int n, int p) override {
+    ciclos.push_back({f, n, p});
+    ExecucaoComSucesso = sucesso;
+  }
+};
+
+std::string Utf16LeComBom(const std::string& ascii) {
+  std::string out("\xFF\xFE", 2);
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// The program's folder with a data-link file and an SQLite database holding the
+// parameter, branch and locality tables.
+struct TFixture {
+  testsupport::TempDir dir;
+  std::unique_ptr<TVexaDbConnection> db;
+
+  TFixture() {
+    testsupport::WriteFile(dir / "VELMOR.udl",
+                           Utf16LeComBom("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                         "Provider=SQLite;Data Source=velmor.db\r\n"));
+    db = OpenSQLiteDatabase((dir / "velmor.db").string(), true);
+    db->Execute("CREATE TABLE PARAMETRO (ID_PARAMETRO VARCHAR(60) PRIMARY KEY, VLR_CARACTER VARCHAR(250))");
+    db->Execute("CREATE TABLE LOCALIDADE (COD_LOCALIDADE INTEGER PRIMARY KEY, COD_LOCALIDADE_PAI INTEGER, "
+                "NOME VARCHAR(100), SIGLA VARCHAR(2), COD_IBGE_CIDADE INTEGER)");
+    db->Execute("CREATE TABLE FILIAL (COD_FILIAL INTEGER PRIMARY KEY, COD_LOCALIDADE INTEGER, "
+                "CODIGO_REGIME_TRIBUTARIO VARCHAR(2), NOME VARCHAR(100), CERTIFICADO_NFSE VARCHAR(250), "
+                "AMBIENTE_NFSE INTEGER, CNPJ VARCHAR(20), INSC_MUNICIPAL VARCHAR(20), "
+                "NFSE_CERTIFICADO_SENHA VARCHAR(50), NFSE_CERTIFICADO_SERIE VARCHAR(60), NFSE_CHAVE_ACESSO VARCHAR(200), "
+                "NFSE_UNIDADE_GESTORA VARCHAR(20), NFSE_CODIGO_CNAE VARCHAR(20), NFSE_LISTA_SERVICO_NFSE VARCHAR(20), "
+                "NFSE_PORTAL_USUARIO VARCHAR(60), NFSE_PORTAL_SENHA VARCHAR(60))");
+    db->Execute("INSERT INTO LOCALIDADE VALUES (1, NULL, 'Mato Grosso', 'MT', NULL)");
+    db->Execute("INSERT INTO LOCALIDADE VALUES (2, 1, 'Cuiabá', NULL, 5103403)");
+    db->Execute("INSERT INTO LOCALIDADE VALUES (3, NULL, 'Sem sigla', NULL, NULL)");
+    db->Execute("INSERT INTO LOCALIDADE VALUES (4, 3, 'São Paulo', NULL, 3550308)");
+    db->Execute(
+        "INSERT INTO FILIAL VALUES (5, 2, '1', 'Salão Exemplo Ltda', '/certs/a1.pfx', 2, '12345678000199', '4567', "
+        "'segredo', '0A1B', '  chave  ', ' 001 ', '9602501', '06.01', 'portal', 'senhaportal')");
+    db->Execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, NOME, AMBIENTE_NFSE) VALUES (6, 4, 'Outra', NULL)");
+  }
+  void Parametro(const char* chave, const char* valor) {
+    db->Execute("INSERT OR REPLACE INTO PARAMETRO VALUES (?, ?)",
+                {TVexaDbValue::Text(chave), valor ? TVexaDbValue::Text(valor) : TVexaDbValue::Null()});
+  }
+};
+
+struct TRun {
+  std::ostringstream out, err;
+  TFixedClock clock;
+  TRecordingSleeper sleeper;
+  TConsoleWindow janela{out, err, sleeper};
+};
+
+}  // namespace
+
+TEST(uPrincipal, LogLinesCarryTheTimeStampAndTheComponentPrefix) {
+  TRun r;
+  testsupport::TempDir dir;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, dir.str());
+  frm.AdicionarLog("x");
+  bool tratado = true;
+  frm.VexaNFSeXGerarLog("abc", tratado);
+  EXPECT_FALSE(tratado);
+  EXPECT_EQ(r.janela.LogText(), "07/03/2025 09:05:03 - x\n07/03/2025 09:05:03 - [LOG] abc");
+  frm.GravarArquivoLog();
+  EXPECT_TRUE(frm.LogGravado);
+  EXPECT_EQ(testsupport::ReadFile(dir / "LogNotaFiscalEletronica/LogNotaServico.log"),
+            "07/03/2025 09:05:03 - x\n07/03/2025 09:05:03 - [LOG] abc\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "LogNotaFiscalEletronica/LogNotaServico.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST(uPrincipal, ArgumentsThatAreNotWholeNumbersGiveZero) {
+  const struct {
+    std::vector<std::string> args;
+    int filial, nota, prof;
+  } cases[] = {
+      {{}, 0, 0, 0},
+      {{"5", "120", "3"}, 5, 120, 3},
+      {{"12a", "1.5", ""}, 0, 0, 0},
+      {{"7"}, 7, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TRun r;
+    TfrmPrincipal frm(r.janela, r.clock, r.sleeper, "/tmp");
+    frm.FormCreate(c.args);
+    EXPECT_EQ(frm.vCodFilial, c.filial);
+    EXPECT_EQ(frm.vNotaServico, c.nota);
+    EXPECT_EQ(frm.vCodProfissional, c.prof);
+    EXPECT_NE(frm.memoLog, nullptr);
+  }
+}
+
+TEST(uPrincipal, TextHelpers) {
+  using quorvane::Empty;
+  EXPECT_TRUE(Empty(""));
+  EXPECT_TRUE(Empty("   "));
+  EXPECT_FALSE(Empty(" a "));
+  EXPECT_FALSE(Empty("\t"));
+  EXPECT_EQ(quorvane::fRetiraCaracter("ISS.NET", {"."}), "ISSNET");
+  EXPECT_EQ(quorvane::fRetiraCaracter("a.b-c", {".", "-"}), "abc");
+  EXPECT_EQ(quorvane::StrTran("aabb", "ab", ""), "ab");
+  EXPECT_EQ(quorvane::StrTran("x", "", "y"), "x");
+  EXPECT_EQ(quorvane::StrTran("a.a", ".", ".."), "a..a");  // no endless loop
+}
+
+TEST(uPrincipal, ParametersAndBranchFromTheEmbeddedDatabase) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", nullptr);  // NULL: ISS.NET
+  fx.Parametro("TIPO_EMISSAO_NFSE", nullptr);  // NULL: N
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+  frm.FormCreate({"5", "10", "0"});
+  ASSERT_TRUE(frm.pConectBD()) << r.err.str();
+  EXPECT_TRUE(frm.ConfigurarComponente());
+  EXPECT_EQ(frm.vTipoNFSE, "ISS.NET");
+  EXPECT_EQ(frm.vTIPO_EMISSAO_NFSE, "N");
+  EXPECT_EQ(frm.vSALAO_PARCEIRO_NAO_DEDUZIR, "N");  // no row
+  EXPECT_EQ(frm.vVALIDAR_CPF_COMANDA_NFSE, "");      // no row
+  EXPECT_FALSE(r.janela.Terminated());
+  EXPECT_EQ(frm.vRegime, "1");
+  EXPECT_EQ(frm.vRazaoSocial, "Salão Exemplo Ltda");
+  EXPECT_EQ(frm.vCertificadoNFSE, "/certs/a1.pfx");
+  EXPECT_EQ(frm.vAmbienteNFSE, 2);
+  EXPECT_EQ(frm.vCnpjCliente, "12345678000199");
+  EXPECT_EQ(frm.vInscricaoMunicipal, "4567");
+  EXPECT_EQ(frm.vMunicipioIBGE, 5103403);
+  EXPECT_EQ(frm.vCertificadoSenhaNFSE, "segredo");
+  EXPECT_EQ(frm.vCertificadoNumeroSerie, "0A1B");
+  EXPECT_EQ(frm.vPrestadorUF, "mt");
+  EXPECT_EQ(frm.QryAux.Field(0, "UF").AsString(), "MT");  // left as stored for the component set-up
+  EXPECT_EQ(frm.vNFSE_CHAVE_ACESSO, "chave");
+  EXPECT_EQ(frm.vNFSE_UNIDADE_GESTORA, " 001 ");
+  EXPECT_EQ(frm.vNFSE_CODIGO_CNAE, "9602501");
+  EXPECT_EQ(frm.vNFSE_LISTA_SERVICO_NFSE, "06.01");
+  EXPECT_EQ(frm.vPrestadorCidade, "cuiabá");
+  EXPECT_EQ(frm.vNFSE_PORTAL_USUARIO, "portal");
+  EXPECT_EQ(frm.vNFSE_PORTAL_SENHA, "senhaportal");
+}
+
+TEST(uPrincipal, ParameterRowsMissingOrSet) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "BETHA");
+  fx.Parametro("SALAO_PARCEIRO_NAO_DEDUZIR", "S");
+  fx.Parametro("VALIDAR_CPF_COMANDA_NFSE", nullptr);
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+  frm.FormCreate({"6"});
+  ASSERT_TRUE(frm.pConectBD());
+  EXPECT_TRUE(frm.ConfigurarComponente());
+  EXPECT_EQ(frm.vTipoNFSE, "BETHA");
+  EXPECT_EQ(frm.vTIPO_EMISSAO_NFSE, "T");  // no row
+  EXPECT_EQ(frm.vSALAO_PARCEIRO_NAO_DEDUZIR, "S");
+  EXPECT_EQ(frm.vVALIDAR_CPF_COMANDA_NFSE, "S");
+  // Parent locality without abbreviation: MT; NULL environment and texts: 0 and empty.
+  EXPECT_EQ(frm.vPrestadorUF, "mt");
+  EXPECT_EQ(frm.vAmbienteNFSE, 0);
+  EXPECT_EQ(frm.vCnpjCliente, "");
+  EXPECT_EQ(frm.vMunicipioIBGE, 3550308);
+}
+
+TEST(uPrincipal, ProviderNamesAreComparedExactly) {
+  const struct {
+    const char* nome;
+    bool aceito;
+  } cases[] = {{"ISS.NET", true}, {"iss.net", false}, {"SAATRI", true}, {"Saatri", false},
+               {"AssessorPublico", true}, {"ISSRio", true}, {"ISSRIO", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(quorvane::ProvedorAceito(c.nome), c.aceito) << c.nome;
+}
+
+TEST(uPrincipal, UnservedProviderEndsTheRunBeforeTheCycle) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "iss.net");
+  TRun r;
+  TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+  EXPECT_EQ(frm.Executar({"5", "10"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, "
+            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, Saatri]\n");
+  EXPECT_TRUE(frm.ciclos.empty());
+  EXPECT_TRUE(r.sleeper.waits.empty());
+  // The branch was still read.
+  EXPECT_EQ(frm.vMunicipioIBGE, 5103403);
+}
+
+TEST(uPrincipal, JsonPathStopsOnlyWithoutCityAndState) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "BAUHAUS");
+  {
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar({"99"}), 1);  // no branch row: no city, no state
+    EXPECT_EQ(r.err.str(), "Não foi informado a cidade e/ou estado no cadastro do estabelecimento\n");
+    EXPECT_TRUE(frm.ciclos.empty());
+    EXPECT_FALSE(r.janela.Terminated());
+  }
+  {
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar({"6"}), 0);
+    EXPECT_EQ(r.err.str(), "");
+    EXPECT_EQ(frm.ciclos.size(), 1u);
+  }
+}
+
+TEST(uPrincipal, TimerRunsTheCycleOnceAfterOneSecond) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "WEBISS");
+  TRun r;
+  TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+  EXPECT_EQ(frm.Executar({"5", "10", "2"}), 0);
+  ASSERT_EQ(frm.ciclos.size(), 1u);
+  EXPECT_EQ(frm.ciclos[0], (std::vector<int>{5, 10, 2}));
+  EXPECT_EQ(r.sleeper.waits, std::vector<int64_t>{1000});
+  EXPECT_EQ(frm.memoLog, nullptr);  // freed with the window
+
+  TRun r2;
+  TJanelaTeste falha(r2.janela, r2.clock, r2.sleeper, fx.dir.str());
+  falha.sucesso = false;
+  EXPECT_EQ(falha.Executar({"5", "10"}), 1);  // headless: a failed cycle is a failed run
+}
+
+TEST(uPrincipal, DatabaseThatCannotBeOpenedLeavesTheWindowOpenWithTheDialog) {
+  testsupport::TempDir dir;
+  TRun r;
+  TJanelaTeste frm(r.janela, r.clock, r.sleeper, dir.str());
+  EXPECT_EQ(frm.Executar({"5", "10"}), 1);
+  const std::string err = r.err.str();
+  EXPECT_EQ(err.rfind("Ocorreu um erro ao tentar encontrar o Servidor de banco de dados.\n"
+                      "Por favor, tente NOVAMENTE e verifique o aquivo de configuração.\n"
+                      "Caso o problema persista, entre em contato com o departamento de Suporte.\n\n"
+                      "Mensagem Original: \n",
+                      0),
+            0u)
+      << err;
+  EXPECT_NE(err.find("VELMOR.udl"), std::string::npos);
+  EXPECT_EQ(r.janela.Banner(), quorvane::kBannerInicial);
+  EXPECT_EQ(r.janela.LogText(), "");
+  EXPECT_TRUE(frm.ciclos.empty());
+  EXPECT_EQ(std::string(quorvane::kMsgErroConexao).find('\n'), std::string::npos);  // CR only
+}
+
+TEST(uPrincipal, ReadErrorIsShownAndTheTimerStaysOff) {
+  TFixture fx;
+  fx.db->Execute("DROP TABLE PARAMETRO");
+  TRun r;
+  TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+  EXPECT_EQ(frm.Executar({"5"}), 1);
+  EXPECT_NE(r.err.str().find("PARAMETRO"), std::string::npos) << r.err.str();
+  EXPECT_TRUE(frm.ciclos.empty());
+}
+
+TEST(uPrincipal, SqlServerLoginFromTheLinkFileAndTheSettings) {
+  using vexa::platform::TDataLink;
+  quorvane::TQuorvaneConfig cfg;
+  cfg.HostServidorHospedado = "db.exemplo.com.br";
+  cfg.IPServidorHospedado = "10.1.2.3";
+  cfg.UsuarioServidorHospedado = "hosp1";
+  cfg.SenhaServidorHospedado = "senhahosp";
+  const struct {
+    const char* fonte;
+    const char* servidor;
+    const char* usuario;
+    const char* senha;
+  } cases[] = {
+      {"db.exemplo.com.br", "10.1.2.3", "hosp1", "senhahosp"},
+      {"10.1.2.3", "10.1.2.3", "hosp1", "senhahosp"},
+      {"DB.EXEMPLO.COM.BR", "DB.EXEMPLO.COM.BR", "sa", "dolink"},  // exact comparison
+      {"SERVIDOR\\SQLEXPRESS", "SERVIDOR\\SQLEXPRESS", "sa", "dolink"},
+  };
+  for (const auto& c : cases) {
+    auto link = TDataLink::FromConnectionString(std::string("Provider=SQLOLEDB.1;Password=dolink;Initial Catalog=VELMOR;"
+                                                            "Data Source=") + c.fonte);
+    auto l = quorvane::MontarLoginSqlServer(link, cfg);
+    EXPECT_EQ(l.DataSource, c.servidor) << c.fonte;
+    EXPECT_EQ(l.User, c.usuario) << c.fonte;
+    EXPECT_EQ(l.Password, c.senha) << c.fonte;
+    EXPECT_EQ(l.Catalog, "VELMOR");
+  }
+  // Empty settings never match an empty data source.
+  quorvane::TQuorvaneConfig vazio;
+  auto l = quorvane::MontarLoginSqlServer(TDataLink::FromConnectionString("Password=p"), vazio);
+  EXPECT_EQ(l.User, "sa");
+  EXPECT_EQ(l.Password, "p");
+}
+
+TEST(uPrincipal, SqlServerPathUsesTheSettingsFileOnlyWhenPrivate) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "VELMOR.udl", "[oledb]\r\nProvider=SQLOLEDB.1;Password=pw;Initial Catalog=C;Data Source=S\r\n");
+  testsupport::WriteFile(dir / "quorvane.conf", "[BancoDados]\nUsuario=emissor\nDriverODBC=MeuDriver\n");
+  ::chmod((dir / "quorvane.conf").c_str(), 0644);
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, dir.str());
+  TVexaSqlServerLogin visto;
+  frm.AbrirSqlServer = [&](const TVexaSqlServerLogin& l) -> std::unique_ptr<TVexaDbConnection> {
+    visto = l;
+    return OpenSQLiteDatabase((dir / "x.db").string(), true);
+  };
+  EXPECT_FALSE(frm.pConectBD());
+  EXPECT_NE(r.err.str().find("chmod 600"), std::string::npos) << r.err.str();
+  EXPECT_EQ(frm.DataBase, nullptr);
+
+  ::chmod((dir / "quorvane.conf").c_str(), 0600);
+  EXPECT_TRUE(frm.pConectBD());
+  EXPECT_EQ(visto.User, "emissor");
+  EXPECT_EQ(visto.Password, "pw");
+  EXPECT_EQ(visto.Driver, "MeuDriver");
+  EXPECT_EQ(visto.DataSource, "S");
+  EXPECT_EQ(visto.Catalog, "C");
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestSupport.hpp"
+#include "VexaDatabase.hpp"
+
+using namespace vexa::platform;
+
+TEST(VexaDatabase, SQLiteKeepsEveryValueKindAndBindsParameters) {
+  testsupport::TempDir dir;
+  auto db = OpenSQLiteDatabase((dir / "t.db").string(), true);
+  EXPECT_EQ(db->Dialect(), TVexaDbDialect::SQLite);
+  db->Execute("CREATE TABLE T (ID INTEGER, NOME TEXT, VALOR REAL, DADOS BLOB)");
+  const std::string hostile = "x'); DROP TABLE T; --";
+  const std::string bytes("a\0b", 3);
+  EXPECT_EQ(db->Execute("INSERT INTO T VALUES (?, ?, ?, ?)",
+                        {TVexaDbValue::Integer(7), TVexaDbValue::Text(hostile), TVexaDbValue::Float(1.5),
+                         TVexaDbValue::Blob(bytes)}),
+            1);
+  db->Execute("INSERT INTO T VALUES (?, ?, ?, ?)",
+              {TVexaDbValue::Integer(8), TVexaDbValue::Null(), TVexaDbValue::Null(), TVexaDbValue::Null()});
+  auto r = db->Query("SELECT ID, NOME, VALOR, DADOS FROM T WHERE ID >= ? ORDER BY ID", {TVexaDbValue::Integer(7)});
+  ASSERT_EQ(r.Rows.size(), 2u);
+  EXPECT_EQ(r.Field(0, "nome").AsString(), hostile);
+  EXPECT_EQ(r.Field(0, "ID").AsInteger(), 7);
+  EXPECT_DOUBLE_EQ(r.Field(0, "VALOR").AsFloat(), 1.5);
+  EXPECT_EQ(r.Field(0, "DADOS").AsString(), bytes);
+  EXPECT_TRUE(r.Field(1, "NOME").IsNull());
+  EXPECT_EQ(r.Field(1, "NOME").AsString(), "");
+  EXPECT_EQ(r.Field(1, "VALOR").AsInteger(), 0);
+  EXPECT_THROW(r.Field(0, "NADA"), EVexaDbError);
+  EXPECT_THROW(r.Field(2, "ID"), EVexaDbError);
+}
+
+TEST(VexaDatabase, SQLiteRefusesStackedStatementsWrongParameterCountsAndMissingFiles) {
+  testsupport::TempDir dir;
+  const auto file = dir / "t.db";
+  EXPECT_THROW(OpenSQLiteDatabase(file.string()), EVexaDbError);
+  EXPECT_FALSE(std::filesystem::exists(file));  // never created by accident
+  auto db = OpenSQLiteDatabase(file.string(), true);
+  db->Execute("CREATE TABLE T (ID INTEGER)");
+  EXPECT_THROW(db->Execute("INSERT INTO T VALUES (1); DROP TABLE T"), EVexaDbError);
+  EXPECT_THROW(db->Execute("INSERT INTO T VALUES (?)"), EVexaDbError);
+  EXPECT_THROW(db->Query("SELECT * FROM NADA"), EVexaDbError);
+  EXPECT_EQ(db->Query("SELECT COUNT(*) FROM T").Rows[0][0].AsInteger(), 0);
+}
+
+TEST(VexaDatabase, SQLiteTransactionRollsBack) {
+  testsupport::TempDir dir;
+  auto db = OpenSQLiteDatabase((dir / "t.db").string(), true);
+  db->Execute("CREATE TABLE T (ID INTEGER)");
+  db->BeginTransaction();
+  db->Execute("INSERT INTO T VALUES (1)");
+  db->Rollback();
+  db->BeginTransaction();
+  db->Execute("INSERT INTO T VALUES (2)");
+  db->Commit();
+  auto r = db->Query("SELECT ID FROM T");
+  ASSERT_EQ(r.Rows.size(), 1u);
+  EXPECT_EQ(r.Rows[0][0].AsInteger(), 2);
+}
+
+TEST(VexaDatabase, TextValuesConvertOnlyWhenWhole) {
+  EXPECT_EQ(TVexaDbValue::Text(" 42 ").AsInteger(), 42);
+  EXPECT_EQ(TVexaDbValue::Text("").AsInteger(), 0);
+  EXPECT_THROW(TVexaDbValue::Text("12a").AsInteger(), EVexaDbError);
+  EXPECT_EQ(TVexaDbValue::Float(2.75).AsInteger(), 2);
+  EXPECT_EQ(TVexaDbValue::Float(2.5).AsString(), "2.5");
+}
+
+TEST(VexaDatabase, OdbcConnectionStringBracesValuesAndSplitsThePort) {
+  TVexaSqlServerLogin l;
+  l.DataSource = "srv,1433";
+  l.Catalog = "VELMOR";
+  l.User = "sa";
+  l.Password = "a;b}c";
+  EXPECT_EQ(OdbcSqlServerConnectionString(l),
+            "Driver={FreeTDS};Server={srv};Port={1433};Database={VELMOR};UID={sa};PWD={a;b}}c};ClientCharset=UTF-8");
+  l.DataSource = "srv\\SQLEXPRESS";
+  EXPECT_NE(OdbcSqlServerConnectionString(l).find("Server={srv\\SQLEXPRESS};Database="), std::string::npos);
+}
+
+TEST(VexaDatabase, OdbcFailureRaisesWithTheDriverManagersText) {
+  try {
+    OpenOdbcDatabase("Driver={QuorvaneNoSuchDriver};Server={127.0.0.1};Database={x}");
+    FAIL() << "connection to a missing driver succeeded";
+  } catch (const EVexaDbError& e) {
+    EXPECT_NE(std::string(e.what()).find("ODBC"), std::string::npos) << e.what();
+  }
+}
