@@ -5,29 +5,13 @@
 #include <stdexcept>
 
 #include "VexaIniFile.hpp"
+#include "VexaPlatformText.hpp"
 
 namespace vexa::platform {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  a = Trim(a);
-  b = Trim(b);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return SameAsciiText(TrimBlanks(a), TrimBlanks(b)); }
 
 // UTF-16LE without byte-order mark: ASCII text gives a zero in every second byte.
 bool LooksLikeUtf16Le(std::string_view b) {
@@ -65,7 +49,7 @@ TDataLink TDataLink::FromConnectionString(std::string_view AText) {
       i = semi + 1;
       continue;
     }
-    std::string name(Trim(AText.substr(i, eq - i)));
+    std::string name(TrimBlanks(AText.substr(i, eq - i)));
     i = eq + 1;
     while (i < n && (AText[i] == ' ' || AText[i] == '\t')) ++i;
     std::string value;
@@ -88,7 +72,7 @@ TDataLink TDataLink::FromConnectionString(std::string_view AText) {
     } else {
       size_t next = AText.find(';', i);
       size_t end = next == std::string_view::npos ? n : next;
-      value = std::string(Trim(AText.substr(i, end - i)));
+      value = std::string(TrimBlanks(AText.substr(i, end - i)));
       i = next == std::string_view::npos ? n : next + 1;
     }
     if (!name.empty()) link.Set(std::move(name), std::move(value));
@@ -107,7 +91,7 @@ TDataLink TDataLink::FromFileBytes(std::string_view ABytes) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    std::string_view s = Trim(line);
+    std::string_view s = TrimBlanks(line);
     if (s.empty() || s.front() == ';' || s.front() == '[') continue;
     for (auto& e : FromConnectionString(s).FEntries) link.Set(std::move(e.first), std::move(e.second));
   }

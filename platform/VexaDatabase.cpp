@@ -1,4 +1,5 @@
 #include "VexaDatabase.hpp"
+#include "VexaPlatformText.hpp"
 
 #include <cerrno>
 #include <cmath>
@@ -8,23 +9,6 @@
 namespace vexa::platform {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // An ODBC connection-string value in braces, '}' doubled.
 std::string Braced(std::string_view v) {
@@ -113,7 +97,7 @@ double TVexaDbValue::AsFloat() const {
 
 int TVexaDbResult::ColumnIndex(std::string_view AName) const {
   for (size_t i = 0; i < Columns.size(); ++i)
-    if (SameName(Columns[i], AName)) return static_cast<int>(i);
+    if (SameAsciiText(Columns[i], AName)) return static_cast<int>(i);
   return -1;
 }
 
