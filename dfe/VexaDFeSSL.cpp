@@ -390,9 +390,6 @@ void TDFeSSLHttpClass::HTTPMethod(const std::string& AMethod, const std::string&
   Execute();
 }
 
-namespace {
-
-// The URL for messages: a user and password written into it are not shown.
 std::string UrlSemCredenciais(const std::string& AURL) {
   size_t inicio = AURL.find("://");
   inicio = inicio == std::string::npos ? 0 : inicio + 3;
@@ -401,8 +398,6 @@ std::string UrlSemCredenciais(const std::string& AURL) {
   if (arroba == std::string::npos || arroba < inicio) return AURL;
   return AURL.substr(0, inicio) + "***" + AURL.substr(arroba);
 }
-
-}  // namespace
 
 std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::string& AURL,
                                      const std::string& ASoapAction, const std::string& AMimeType,
@@ -668,6 +663,10 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib AValue) {
   FSSLHttpClass.reset();
   FSSLHttpLib = AValue;
   FSSLHttpClass = CriarSSLHttpClass(*this, AValue);
+}
+
+void TDFeSSL::SetSSLHttpClass(std::unique_ptr<TDFeSSLHttpClass> AValue) {
+  if (AValue) FSSLHttpClass = std::move(AValue);
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib AValue) {

@@ -198,6 +198,9 @@ protected:
   int FpInternalErrorCode = 0;
 };
 
+// The URL for messages and logs: a user and password written into it become "***".
+std::string UrlSemCredenciais(const std::string& AURL);
+
 // A new HTTP worker for a selection: TDFeHttpWinHttp for httpWinHttp and httpWinINet,
 // TDFeHttpOpenSSL for httpOpenSSL, TDFeHttpIndy for httpIndy, the base for httpNone.
 std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TDFeSSL& ADFeSSL, TSSLHttpLib ALib);
@@ -294,6 +297,10 @@ public:
 
   TDFeSSLCryptClass& SSLCryptClass() { return *FSSLCryptClass; }
   TDFeSSLHttpClass& SSLHttpClass() { return *FSSLHttpClass; }
+  // Puts a worker of the caller's own (a recording stand-in in tests, a host's own
+  // transport) in place of the current HTTP worker; SSLHttpLib keeps its value, and a
+  // later change of the selection replaces the worker again. nullptr is ignored.
+  void SetSSLHttpClass(std::unique_ptr<TDFeSSLHttpClass> AValue);
   TDFeSSLXmlSignClass& SSLXmlSignClass() { return *FSSLXmlSignClass; }
 
   // --- certificate source (one is active at a time; a change unloads the certificate)

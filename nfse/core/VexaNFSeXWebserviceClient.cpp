@@ -1,0 +1,609 @@
+#include "VexaNFSeXWebserviceClient.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <random>
+
+#include "VexaBase.hpp"
+#include "VexaDFe.hpp"
+#include "VexaDFeConfiguracoes.hpp"
+#include "VexaDFeSSL.hpp"
+#include "VexaJSON.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+struct TPartesNome {
+  const char* Env;
+  const char* Resp;
+};
+
+TPartesNome PartesNomeDoMetodo(TMetodo AMetodo) {
+  switch (AMetodo) {
+    case tmRecepcionar: return {"env-lot", "rec"};
+    case tmConsultarSituacao: return {"con-sit", "sit"};
+    case tmConsultarLote: return {"con-lot", "lista-nfse-con-lot"};
+    case tmConsultarNFSePorRps: return {"con-nfse-rps", "comp-nfse"};
+    case tmConsultarNFSe: return {"con-nfse", "lista-nfse-con"};
+    case tmConsultarNFSePorFaixa: return {"con-nfse-fai", "lista-nfse-fai"};
+    case tmConsultarNFSeServicoPrestado: return {"con-nfse-ser-pres", "lista-nfse-ser-pres"};
+    case tmConsultarNFSeServicoTomado: return {"con-nfse-ser-tom", "lista-nfse-ser-tom"};
+    case tmCancelarNFSe: return {"ped-can", "can"};
+    case tmGerar: return {"ger-nfse", "lista-nfse-ger"};
+    case tmRecepcionarSincrono: return {"env-lot-sinc", "lista-nfse-sinc"};
+    case tmSubstituirNFSe: return {"ped-sub", "sub"};
+    case tmAbrirSessao: return {"abr-ses", "ret-abr"};
+    case tmFecharSessao: return {"fec-ses", "ret-fec"};
+    case tmTeste: return {"env-lot-teste", "rec-teste"};
+    case tmGerarToken: return {"ped-token", "ret-token"};
+    case tmEnviarEvento: return {"env-eve", "eve"};
+    case tmConsultarEvento: return {"con-eve", "eve"};
+    case tmConsultarDFe: return {"con-dfe", "dfe"};
+    case tmConsultarParam: return {"con-param", "param"};
+    case tmConsultarSeqRps: return {"con-seqrps", "seqrps"};
+    case tmConsultarLinkNFSe: return {"con-link", "link"};
+    case tmConsultarNFSePorChave:
+    case tmObterDANFSE: return {"con-nfse-chv", "lista-nfse-chv"};
+    default: return {"request", "response"};
+  }
+}
+
+std::string ExtensaoDoFormato(TFormatoArq AFormato) {
+  switch (AFormato) {
+    case tfaJson: return ".json";
+    case tfaTxt: return ".txt";
+    default: return ".xml";
+  }
+}
+
+// The text of one JSON string literal, quotes included, as the JSON library writes it.
+std::string LiteralJSON(const std::string& AValor) {
+  TVexaJSONArray a;
+  a.AddElement(AValor);
+  const std::string s = a.ToJSON();  // ["..."]
+  return s.substr(1, s.size() - 2);
+}
+
+// Trimmed text of the first child with that local name; empty when none.
+std::string TextoFilho(const TVexaXmlNode& ANode, const std::string& ANome) {
+  const TVexaXmlNode* n = ANode.Childrens().FindAnyNs(ANome);
+  return n ? Trim(n->Content()) : std::string();
+}
+
+}  // namespace
+
+std::string GerarHexaAleatorio8() {
+  static std::mutex trava;
+  static std::mt19937 gerador(static_cast<std::mt19937::result_type>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  unsigned valor;
+  {
+    std::lock_guard<std::mutex> g(trava);
+    valor = std::uniform_int_distribution<unsigned>(0, 2147483646u)(gerador);
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.8X", valor);
+  return buf;
+}
+
+// ---------------------------------------------------------------------------------------
+// TVexaNFSeXWebservice
+
+TVexaNFSeXWebservice::TVexaNFSeXWebservice(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                           const std::string& AMethod)
+    : FPDFeOwner(AOwner) {
+  FPConfiguracoes = AOwner ? &AOwner->Configuracoes() : nullptr;
+  FUseOuterXml = true;
+  FPFaultNode = "Fault";
+  FPFaultCodeNode = "faultcode";
+  FPFaultMsgNode = "faultstring";
+  FPath.clear();
+  const TPartesNome partes = PartesNomeDoMetodo(AMetodo);
+  FPArqEnv = partes.Env;
+  FPArqResp = partes.Resp;
+  FPURL = AURL;
+  FPMethod = AMethod;
+}
+
+TVexaNFSeXWebservice::~TVexaNFSeXWebservice() = default;
+
+TVexaNFSeXWebserviceDados TVexaNFSeXWebservice::Dados() const {
+  if (auto* dono = dynamic_cast<IVexaNFSeXWebserviceOwner*>(FPDFeOwner)) return dono->DadosWebservice();
+  return {};
+}
+
+TDFeSSLHttpClass& TVexaNFSeXWebservice::HttpClientDoComponente() {
+  if (!FPDFeOwner) throw EVexaDFeException("Componente VexaNFSeX não informado");
+  return FPDFeOwner->SSL().SSLHttpClass();
+}
+
+void TVexaNFSeXWebservice::PrepararHttpClient() {
+  FPHttpClient = &HttpClientDoComponente();
+  FPHttpClient->Clear();
+}
+
+std::string TVexaNFSeXWebservice::MascararCredenciais(const std::string& ATexto) {
+  const TVexaNFSeXWebserviceDados d = Dados();
+  std::string r = ATexto;
+  for (const std::string* segredo : {&d.WSSenha, &d.WSChaveAcesso, &d.WSChaveAutoriz, &d.WSFraseSecr}) {
+    const std::string valor = Trim(*segredo);
+    if (valor.empty()) continue;
+    const std::string json = LiteralJSON(valor);
+    const std::string formas[] = {*segredo, valor, ParseText(valor, false), json.substr(1, json.size() - 2)};
+    for (const std::string& forma : formas)
+      if (!forma.empty()) r = StringReplace(r, forma, "********", rfReplaceAll);
+  }
+  return r;
+}
+
+void TVexaNFSeXWebservice::FazerLog(const std::string& Msg, bool Exibir) {
+  if (Msg.empty()) return;
+  const std::string linha = MascararCredenciais(Msg);
+  bool Tratado = false;
+  if (FPDFeOwner) FPDFeOwner->FazerLog(linha, Tratado);
+  // The notice a desktop host would show becomes a line on the error stream.
+  if (!Tratado && Exibir && FPConfiguracoes && FPConfiguracoes->WebServices().Visualizar)
+    std::clog << linha << '\n';
+}
+
+void TVexaNFSeXWebservice::GerarException(const std::string& Msg, const std::exception* E) {
+  if (FPDFeOwner) {
+    FPDFeOwner->GerarException(Msg, E);  // returns only when a log handler took the error
+    return;
+  }
+  throw EVexaDFeException::CreateDef(E ? (Msg.empty() ? std::string(E->what()) : Msg + "\r\n" + E->what()) : Msg);
+}
+
+std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
+  const std::string corpo = SeparaDados(Response, "Body", false, true, true);
+  return corpo.empty() ? Response : corpo;
+}
+
+std::string TVexaNFSeXWebservice::GerarPrefixoArquivo() {
+  if (!FPrefixo.empty()) return TiraPontos(FPrefixo);
+  return DTtoS(Now());
+}
+
+std::string TVexaNFSeXWebservice::GetBaseUrl() const {
+  if (FPURL.empty()) return {};
+  size_t inicio = FPURL.find("//");
+  inicio = inicio == std::string::npos ? 0 : inicio + 2;
+  const size_t barra = FPURL.find('/', inicio);
+  return barra == std::string::npos ? FPURL : FPURL.substr(0, barra + 1);
+}
+
+bool TVexaNFSeXWebservice::GravarJSON(const std::string& NomeArquivo, const std::string& ConteudoXML,
+                                      const std::string& aPath) {
+  try {
+    const size_t barra = NomeArquivo.rfind('/');
+    const std::string SoNome = barra == std::string::npos ? NomeArquivo : NomeArquivo.substr(barra + 1);
+    if (SoNome.empty()) throw EVexaDFeException("Nome de arquivo não informado");
+    std::string SoPath = barra == std::string::npos ? std::string() : NomeArquivo.substr(0, barra + 1);
+    if (SoPath.empty()) SoPath = aPath;
+    if (SoPath.empty() && FPConfiguracoes) SoPath = FPConfiguracoes->Arquivos().PathSalvar();
+    SoPath = PathWithDelim(SoPath);
+    const std::string conteudo = MascararCredenciais(StringReplace(ConteudoXML, "<-><->", "", rfReplaceAll));
+    if (!SoPath.empty()) std::filesystem::create_directories(SoPath);
+    // The text already holds the bytes to keep; written as they are, mode 0600.
+    WriteToTXT(SoPath + SoNome, conteudo, false, false, false);
+    return true;
+  } catch (const std::exception& E) {
+    if (!FPDFeOwner) throw;
+    FPDFeOwner->GerarException("Erro ao salvar.", &E);
+  }
+  return false;
+}
+
+void TVexaNFSeXWebservice::GravarXml(const std::string& NomeArquivo, const std::string& AConteudo) {
+  std::string conteudo = AConteudo;
+  if (!XmlEhUTF8(conteudo)) conteudo = RemoverDeclaracaoXML(conteudo);
+  if (FPDFeOwner) FPDFeOwner->Gravar(NomeArquivo, conteudo, FPath, true);
+}
+
+void TVexaNFSeXWebservice::GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo,
+                                         bool ComoXml) {
+  const std::string conteudo = MascararCredenciais(AConteudo);
+  if (ComoXml)
+    GravarXml(NomeArquivo, conteudo);
+  else
+    GravarJSON(NomeArquivo, conteudo, FPath);
+}
+
+void TVexaNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std::string& ADadosMsg) {
+  if (FPArqEnv.empty() || !FPConfiguracoes) return;
+  const TVexaNFSeXWebserviceDados d = Dados();
+  const std::string extensao = ExtensaoDoFormato(d.FormatoArqEnvio);
+  const std::string extensaoSoap = ExtensaoDoFormato(d.FormatoArqEnvioSoap);
+  const bool comoXml = d.FormatoArqEnvio == tfaXml;
+  const std::string msg = comoXml ? ADadosMsg : RemoverDeclaracaoXML(ADadosMsg);
+  const std::string soap = comoXml ? ADadosSoap : RemoverDeclaracaoXML(ADadosSoap);
+
+  if (FPConfiguracoes->Geral().Salvar) {
+    FPrefixo = GerarPrefixoArquivo();
+    GravarArquivo(FPrefixo + "-" + FPArqEnv + extensao, msg, comoXml);
+  }
+  if (FPConfiguracoes->WebServices().Salvar) {
+    FPrefixo = GerarPrefixoArquivo();
+    GravarArquivo(FPrefixo + "-" + FPArqEnv + "-soap" + extensaoSoap, soap, comoXml);
+  }
+}
+
+void TVexaNFSeXWebservice::SalvarRetornoWebService(const std::string& ADadosSoap) {
+  if (FPArqResp.empty() || !FPConfiguracoes) return;
+  const TVexaNFSeXWebserviceDados d = Dados();
+  const bool comoXml = d.FormatoArqRetornoSoap == tfaXml;
+  std::string dados = ADadosSoap;
+  if (!comoXml && d.ConsultaNFSeTpRetorno != trPDF) dados = RemoverDeclaracaoXML(dados);
+  if (FPConfiguracoes->WebServices().Salvar) {
+    FPrefixo = GerarPrefixoArquivo();
+    GravarArquivo(FPrefixo + "-" + FPArqResp + "-soap" + ExtensaoDoFormato(d.FormatoArqRetornoSoap), dados, comoXml);
+  }
+}
+
+void TVexaNFSeXWebservice::SalvarRetornoDadosMsg(const std::string& ADadosMsg) {
+  if (FPArqResp.empty() || !FPConfiguracoes) return;
+  const TVexaNFSeXWebserviceDados d = Dados();
+  const bool comoXml = d.FormatoArqRetorno == tfaXml;
+  std::string dados = ADadosMsg;
+  if (!comoXml && !StringIsPDF(dados)) dados = RemoverDeclaracaoXML(dados);
+  if (FPConfiguracoes->Geral().Salvar) {
+    FPrefixo = GerarPrefixoArquivo();
+    GravarArquivo(FPrefixo + "-" + FPArqResp + ExtensaoDoFormato(d.FormatoArqRetorno), dados, comoXml);
+  }
+}
+
+void TVexaNFSeXWebservice::SetHeaders(THttpHeader& aHeaderReq) {
+  const TVexaNFSeXWebserviceDados d = Dados();
+  if (d.UseAuthorizationHeader) aHeaderReq.AddHeader("Authorization", d.WSChaveAutoriz);
+}
+
+void TVexaNFSeXWebservice::UsarCertificado() {
+  if (!FPDFeOwner) return;
+  TDFeSSL& ssl = FPDFeOwner->SSL();
+  ssl.UseCertificateHTTP = Dados().UseCertificateHTTP;
+  if (!ssl.UseCertificateHTTP || !FPConfiguracoes) return;
+  const TCertificadosConf& cert = FPConfiguracoes->Certificados();
+  const bool configurado = !cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty();
+  if (!configurado || !cert.VerificarValidade) return;
+  const TDateTime venc = ssl.CertDataVenc();
+  if (venc < Now()) throw EVexaDFeException("Data de Validade do Certificado já expirou: " + FormatDateBr(venc));
+}
+
+void TVexaNFSeXWebservice::ConfigurarHttpClient() {
+  TDFeSSLHttpClass& http = *FPHttpClient;
+  http.URL = FPURL;
+  http.Method = FPMethod;
+  http.MimeType = FPMimeType;
+  SetHeaders(http.HeaderReq);
+  // The body's characters are already its UTF-8 bytes: they go out unchanged.
+  http.DataReq = FPMethod == "POST" ? FPEnvio : std::string();
+}
+
+void TVexaNFSeXWebservice::LevantarExcecaoHttp() {
+  const int status = FPHttpClient->HTTPResultCode();
+  if (!XmlEhUTF8(FPRetorno) || (status >= 200 && status <= 202)) return;
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(FPRetorno);
+  VerificarErroNoRetorno(doc);
+}
+
+void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorCode) {
+  if (!FPHttpClient) FPHttpClient = &HttpClientDoComponente();
+  TDFeSSLHttpClass& http = *FPHttpClient;
+  ConfigurarHttpClient();
+  try {
+    try {
+      http.Execute();
+    } catch (...) {
+      HTTPResultCode = http.HTTPResultCode();
+      InternalErrorCode = http.InternalErrorCode();
+      throw;
+    }
+    HTTPResultCode = http.HTTPResultCode();
+    InternalErrorCode = http.InternalErrorCode();
+    FPRetorno = http.DataResp;
+    if (FPRetorno.empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
+    if (StringIsXML(FPRetorno)) LevantarExcecaoHttp();
+  } catch (const std::exception& E) {
+    char cabecalho[64];
+    std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", http.InternalErrorCode(),
+                  http.HTTPResultCode());
+    throw EVexaDFeException::CreateDef(std::string(cabecalho) + UrlSemCredenciais(http.URL) + "\r\n" +
+                                       http.GetLastErrorDesc() + "\r\n" + E.what());
+  }
+}
+
+void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
+  for (;;) {
+    FPRetorno.clear();
+    int32_t HTTPResultCode = 0;
+    int32_t InternalErrorCode = 0;
+    bool Tentar = false;
+    bool Tratado = false;
+    try {
+      if (FPDFeOwner && FPDFeOwner->OnTransmit) {
+        FPDFeOwner->OnTransmit(FPEnvio, FPURL, SoapAction, FPMimeType, FPRetorno, HTTPResultCode, InternalErrorCode);
+        if (InternalErrorCode != 0) throw EVexaDFeException("Erro ao Transmitir");
+      } else {
+        EnvioInterno(HTTPResultCode, InternalErrorCode);
+      }
+    } catch (const std::exception&) {
+      if (FPDFeOwner && FPDFeOwner->OnTransmitError)
+        FPDFeOwner->OnTransmitError(HTTPResultCode, InternalErrorCode, FPURL, FPEnvio, SoapAction, Tentar, Tratado);
+      if (!Tentar && !Tratado) throw;
+      if (Tentar) continue;
+    }
+    return;
+  }
+}
+
+void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlDocument& ADocument) {
+  const TVexaXmlNode* raiz = ADocument.Root();
+  if (!raiz) return;
+  const TVexaXmlNode* fault = raiz->LocalName() == FPFaultNode ? raiz : raiz->Childrens().FindAnyNs(FPFaultNode);
+  if (!fault) return;
+  const std::string codigo = TextoFilho(*fault, FPFaultCodeNode);
+  const std::string mensagem = TextoFilho(*fault, FPFaultMsgNode);
+  std::string erro;
+  if (!codigo.empty() || !mensagem.empty())
+    erro = (codigo.empty() ? "999" : codigo) + " - " + (mensagem.empty() ? "Erro Desconhecido." : mensagem);
+  else
+    erro = TextoFilho(*fault, "Code") + " - " + TextoFilho(*fault, "Reason") + " - " + TextoFilho(*fault, "Detail");
+  throw EVexaDFeException::CreateDef(erro);
+}
+
+std::string TVexaNFSeXWebservice::TratarXmlRetornado(const std::string& aXML) { return GetSoapBody(aXML); }
+
+std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
+                                                 const std::vector<std::string>& responseTag) {
+  const std::string xRetorno = TratarXmlRetornado(ARetorno);
+  if (xRetorno.empty()) return {};
+  if (!StringIsXML(xRetorno) || responseTag.empty()) return xRetorno;
+
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(xRetorno);
+  VerificarErroNoRetorno(doc);
+
+  const TVexaXmlNode* raiz = doc.Root();
+  const TVexaXmlNode* node = raiz;
+  if (raiz->Name() != "a") {
+    for (const std::string& nome : responseTag) {
+      if (!node) break;
+      node = node->Childrens().FindAnyNs(nome);
+    }
+    if (!node) node = raiz->Childrens().FindAnyNs(responseTag.front());
+    if (!node) node = raiz;
+  }
+  return FUseOuterXml ? node->OuterXml() : node->Content();
+}
+
+std::string TVexaNFSeXWebservice::RetornaHTMLNota(const std::string& Retorno) {
+  const size_t ini = Retorno.find("<codigo_html>");
+  if (ini == std::string::npos) return {};
+  const size_t fim = Retorno.find("</codigo_html>", ini);
+  std::string r = (fim == std::string::npos ? Retorno.substr(ini) : Retorno.substr(ini, fim - ini)) + "</codigo_html>";
+  r = StringReplace(r, "&lt;", "<", rfReplaceAll);
+  r = StringReplace(r, "&gt;", ">", rfReplaceAll);
+  return StringReplace(r, "&quot;", "\"", rfReplaceAll);
+}
+
+std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const std::string& Message,
+                                           const std::string& SoapHeader, const std::vector<std::string>& responseTag,
+                                           const std::vector<std::string>& Namespaces) {
+  FPEnvio = DefinirMsgEnvio(Message, SoapAction, SoapHeader, Namespaces);
+  SalvarEnvio(FPEnvio, FPMsgOrig);
+  UsarCertificado();
+  EnviarDados(SoapAction);
+  SalvarRetornoWebService(FPRetorno);
+  FHtmlRetorno = RetornaHTMLNota(FPRetorno);
+  std::string resultado = ExtrairRetorno(FPRetorno, responseTag);
+  SalvarRetornoDadosMsg(resultado);
+  return resultado;
+}
+
+std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const std::string& Message,
+                                           const std::vector<std::string>& responseTag,
+                                           const std::vector<std::string>& Namespaces) {
+  return Executar(SoapAction, Message, "", responseTag, Namespaces);
+}
+
+void TVexaNFSeXWebservice::ObterCredenciais(std::string& AUser, std::string& ASenha) {
+  const TVexaNFSeXWebserviceDados d = Dados();
+  AUser = Trim(d.WSUser);
+  // A log handler that takes the error lets the body go out with the empty value.
+  if (AUser.empty())
+    GerarException("O provedor " + d.xProvedor +
+                   " necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
+  ASenha = Trim(d.WSSenha);
+  if (ASenha.empty())
+    GerarException("O provedor " + d.xProvedor +
+                   " necessita que a propriedade: Configuracoes.Geral.Emitente.WSSenha seja informada.");
+}
+
+void TVexaNFSeXWebservice::NaoImplementado(const std::string& ACaption) {
+  throw EVexaDFeException("Serviço " + ACaption + " não implementado para este provedor.");
+}
+
+#define QV_NAO_IMPLEMENTADO(Metodo, Caption)                                                      \
+  std::string TVexaNFSeXWebservice::Metodo(const std::string& /*ACabecalho*/, const std::string& /*AMSG*/) { \
+    NaoImplementado(Caption);                                                                     \
+  }
+QV_NAO_IMPLEMENTADO(Recepcionar, "Recepcionar")
+QV_NAO_IMPLEMENTADO(ConsultarLote, "Consultar Lote")
+QV_NAO_IMPLEMENTADO(ConsultarSituacao, "Consultar Situação")
+QV_NAO_IMPLEMENTADO(ConsultarNFSePorRps, "Consultar NFSe Por RPS")
+QV_NAO_IMPLEMENTADO(ConsultarNFSe, "Consultar NFSe")
+QV_NAO_IMPLEMENTADO(ConsultarNFSePorChave, "Consultar NFSe Por Chave")
+QV_NAO_IMPLEMENTADO(ConsultarNFSePorFaixa, "Consultar NFSe Por Faixa")
+QV_NAO_IMPLEMENTADO(ConsultarNFSeServicoPrestado, "Consultar Serviço Prestado NFSe")
+QV_NAO_IMPLEMENTADO(ConsultarNFSeServicoTomado, "Consultar Serviço Tomado NFSe")
+QV_NAO_IMPLEMENTADO(ConsultarLinkNFSe, "Consultar Link NFSe")
+QV_NAO_IMPLEMENTADO(Cancelar, "Cancelar")
+QV_NAO_IMPLEMENTADO(GerarNFSe, "Gerar NFSe")
+QV_NAO_IMPLEMENTADO(RecepcionarSincrono, "Recepcionar Síncrono")
+QV_NAO_IMPLEMENTADO(SubstituirNFSe, "Substituir NFSe")
+QV_NAO_IMPLEMENTADO(GerarToken, "Gerar Token")
+QV_NAO_IMPLEMENTADO(AbrirSessao, "Abrir Sessão")
+QV_NAO_IMPLEMENTADO(FecharSessao, "Fechar Sessão")
+QV_NAO_IMPLEMENTADO(TesteEnvio, "Teste Envio")
+QV_NAO_IMPLEMENTADO(EnviarEvento, "Enviar Evento")
+QV_NAO_IMPLEMENTADO(ConsultarEvento, "Consultar Evento")
+QV_NAO_IMPLEMENTADO(ConsultarDFe, "Consultar DFe")
+QV_NAO_IMPLEMENTADO(ConsultarParam, "Consultar Parâmetro")
+QV_NAO_IMPLEMENTADO(ConsultarSeqRps, "Consultar Sequencial RPS")
+QV_NAO_IMPLEMENTADO(ObterDANFSE, "Obter DANFSE")
+#undef QV_NAO_IMPLEMENTADO
+
+// ---------------------------------------------------------------------------------------
+// Kinds
+
+namespace {
+
+std::string EnvelopeSoap(const char* ANamespace, const std::string& Message, const std::string& SoapHeader,
+                         const std::vector<std::string>& Namespaces) {
+  std::string r = std::string("<soapenv:Envelope xmlns:soapenv=\"") + ANamespace + "\"";
+  for (const std::string& ns : Namespaces) r += " " + ns;
+  r += ">";
+  r += SoapHeader.empty() ? "<soapenv:Header/>" : "<soapenv:Header>" + SoapHeader + "</soapenv:Header>";
+  return r + "<soapenv:Body>" + Message + "</soapenv:Body></soapenv:Envelope>";
+}
+
+}  // namespace
+
+TVexaNFSeXWebserviceSoap11::TVexaNFSeXWebserviceSoap11(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                       const std::string& AMethod, const std::string& AMimeType)
+    : TVexaNFSeXWebservice(AOwner, AMetodo, AURL, AMethod) {
+  FPMimeType = AMimeType;
+}
+
+std::string TVexaNFSeXWebserviceSoap11::DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                                                        const std::string& SoapHeader,
+                                                        const std::vector<std::string>& Namespaces) {
+  std::string r = EnvelopeSoap(CSoap11EnvelopeNS, Message, SoapHeader, Namespaces);
+  PrepararHttpClient();
+  FPHttpClient->HeaderReq.AddHeader("SOAPAction", SoapAction);
+  return r;
+}
+
+TVexaNFSeXWebserviceSoap12::TVexaNFSeXWebserviceSoap12(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                       const std::string& AMethod, const std::string& AMimeType)
+    : TVexaNFSeXWebservice(AOwner, AMetodo, AURL, AMethod) {
+  FPMimeType = AMimeType;
+}
+
+std::string TVexaNFSeXWebserviceSoap12::DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                                                        const std::string& SoapHeader,
+                                                        const std::vector<std::string>& Namespaces) {
+  std::string r = EnvelopeSoap(CSoap12EnvelopeNS, Message, SoapHeader, Namespaces);
+  PrepararHttpClient();
+  FPMimeType += ";action=\"" + SoapAction + "\"";
+  return r;
+}
+
+TVexaNFSeXWebserviceNoSoap::TVexaNFSeXWebserviceNoSoap(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                       const std::string& AMethod, const std::string& AMimeType)
+    : TVexaNFSeXWebservice(AOwner, AMetodo, AURL, AMethod) {
+  FPMimeType = AMimeType;
+}
+
+std::string TVexaNFSeXWebserviceNoSoap::DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                                                        const std::string& /*SoapHeader*/,
+                                                        const std::vector<std::string>& /*Namespaces*/) {
+  PrepararHttpClient();
+  FPHttpClient->HeaderReq.AddHeader("SOAPAction", SoapAction);
+  return Message;
+}
+
+std::string TVexaNFSeXWebserviceNoSoap::GetSoapBody(const std::string& Response) { return Response; }
+
+TVexaNFSeXWebserviceRest::TVexaNFSeXWebserviceRest(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                   const std::string& AMethod, const std::string& AMimeType)
+    : TVexaNFSeXWebserviceNoSoap(AOwner, AMetodo, AURL, AMethod, "application/xml") {
+  FPMimeType = AMimeType;
+}
+
+std::string TVexaNFSeXWebserviceRest::DefinirMsgEnvio(const std::string& Message, const std::string& /*SoapAction*/,
+                                                      const std::string& /*SoapHeader*/,
+                                                      const std::vector<std::string>& /*Namespaces*/) {
+  PrepararHttpClient();
+  return Message;
+}
+
+TVexaNFSeXWebserviceRest2::TVexaNFSeXWebserviceRest2(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                     const std::string& AMethod, const std::string& AMimeType)
+    : TVexaNFSeXWebserviceNoSoap(AOwner, AMetodo, AURL, AMethod, "application/xml") {
+  FPMimeType = AMimeType;
+}
+
+std::string TVexaNFSeXWebserviceRest2::DefinirMsgEnvio(const std::string& Message, const std::string& /*SoapAction*/,
+                                                       const std::string& /*SoapHeader*/,
+                                                       const std::vector<std::string>& /*Namespaces*/) {
+  std::string usuario, senha;
+  ObterCredenciais(usuario, senha);
+  std::string xml = StringReplace(Message, "\n", "", rfReplaceAll);
+  xml = StringReplace(xml, "\r", "", rfReplaceAll);
+  // Each value is a JSON string as the JSON library writes it (quotes, backslashes and
+  // control characters escaped); the members keep the service's own layout.
+  std::string r = "{\"xml\": " + LiteralJSON(xml) + ", \"usuario\": " + LiteralJSON(usuario) +
+                  ", \"senha\": " + LiteralJSON(senha) + "}";
+  PrepararHttpClient();
+  return r;
+}
+
+TVexaNFSeXWebserviceMulti1::TVexaNFSeXWebserviceMulti1(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                       const std::string& AMethod, const std::string& /*AMimeType*/)
+    : TVexaNFSeXWebserviceNoSoap(AOwner, AMetodo, AURL, AMethod, "application/xml") {
+  FPBound = GerarHexaAleatorio8() + "_Synapse_boundary";
+  FPMimeType = "multipart/form-data; boundary=\"" + FPBound + "\"";
+}
+
+std::string TVexaNFSeXWebserviceMulti1::DefinirMsgEnvio(const std::string& Message,
+                                                        const std::string& /*SoapAction*/,
+                                                        const std::string& /*SoapHeader*/,
+                                                        const std::vector<std::string>& /*Namespaces*/) {
+  std::string usuario, senha;
+  ObterCredenciais(usuario, senha);
+  const std::string arquivo = GerarPrefixoArquivo() + "-" + FPArqEnv + ".xml";
+  const std::string B = FPBound;
+  std::string r;
+  r += "--" + B + "\r\nContent-Disposition: form-data; name=\"login\"\r\n\r\n" + usuario + "\r\n";
+  r += "--" + B + "\r\nContent-Disposition: form-data; name=\"senha\"\r\n\r\n" + senha + "\r\n";
+  r += "--" + B + "\r\nContent-Disposition: form-data; name=\"f1\"; filename=\"" + arquivo +
+       "\"\r\nContent-Type: text/xml\r\n\r\n" + Message + "\r\n";
+  r += "--" + B + "--\r\n";
+  PrepararHttpClient();
+  return r;
+}
+
+TVexaNFSeXWebserviceMulti2::TVexaNFSeXWebserviceMulti2(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                       const std::string& AMethod, const std::string& /*AMimeType*/)
+    : TVexaNFSeXWebserviceNoSoap(AOwner, AMetodo, AURL, AMethod, "application/xml") {
+  FPBound = "----=_Part_3_" + GerarHexaAleatorio8();
+  FPMimeType = "multipart/form-data; boundary=\"" + FPBound + "\"";
+}
+
+std::string TVexaNFSeXWebserviceMulti2::DefinirMsgEnvio(const std::string& Message,
+                                                        const std::string& /*SoapAction*/,
+                                                        const std::string& /*SoapHeader*/,
+                                                        const std::vector<std::string>& /*Namespaces*/) {
+  const std::string arquivo = GerarPrefixoArquivo() + "-" + FPArqEnv + ".xml";
+  const std::string B = FPBound;
+  std::string r = "--" + B + "\r\n";
+  r += "Content-Type: text/xml; charset=Cp1252; name=" + arquivo + "\r\n";
+  r += "Content-Transfer-Encoding: binary\r\n";
+  r += "Content-Disposition: form-data; name=\"" + arquivo + "\"; filename=\"" + arquivo + "\"\r\n\r\n";
+  r += Message + "\r\n--" + B + "--\r\n";
+  PrepararHttpClient();
+  return r;
+}
+
+}  // namespace vexa

@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "TestCerts.hpp"
+#include "TestHttpsServer.hpp"
+#include "TestSupport.hpp"
+#include "VexaDFe.hpp"
+#include "VexaDFeConfiguracoes.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeXHttpTeste.hpp"
+#include "VexaNFSeXWebserviceClient.hpp"
+
+using namespace vexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+
+// A fiscal-document component that serves the clients' NFS-e data from a plain struct.
+class ComponenteTeste : public TVexaDFe, public IVexaNFSeXWebserviceOwner {
+public:
+  TVexaNFSeXWebserviceDados DadosWS;
+  TVexaNFSeXWebserviceDados DadosWebservice() override { return DadosWS; }
+};
+
+struct Ambiente {
+  testsupport::TempDir dir;
+  ComponenteTeste comp;
+  TDFeHttpTeste* http;
+  std::vector<std::string> log;
+
+  Ambiente() {
+    comp.Configuracoes().Arquivos().SetPathSalvar(dir.str());
+    comp.Configuracoes().Geral().Salvar = false;
+    comp.Configuracoes().WebServices().Salvar = false;
+    http = &TDFeHttpTeste::Instalar(comp.SSL());
+    comp.OnGerarLog = [this](const std::string& linha, bool&) { log.push_back(linha); };
+  }
+  void SalvarTudo() {
+    comp.Configuracoes().Geral().Salvar = true;
+    comp.Configuracoes().WebServices().Salvar = true;
+  }
+  std::string Arquivo(const std::string& nome) const { return testsupport::ReadFile(dir / nome); }
+};
+
+template <class F>
+std::string MensagemDe(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "<nenhuma exceção>";
+}
+
+// A family client that runs one operation with the given path and namespaces.
+template <class Kind>
+class Cliente : public Kind {
+public:
+  using Kind::Kind;
+  std::vector<std::string> Caminho;
+  std::vector<std::string> Namespaces;
+  std::string Cabecalho;
+  std::string RecepcionarSincrono(const std::string&, const std::string& AMSG) override {
+    this->FPMsgOrig = AMSG;
+    return this->Executar("urn:acao", "<e>" + AMSG + "</e>", Cabecalho, Caminho, Namespaces);
+  }
+};
+
+std::string Envelope11(const std::string& corpo) {
+  return "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"><soapenv:Header/><soapenv:Body>" + corpo +
+         "</soapenv:Body></soapenv:Envelope>";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Bodies, content types and headers of the kinds
+
+TEST(WebserviceKinds, Soap11EnvelopeNamespacesHeaderAndAction) {
+  Ambiente a;
+  a.http->Responder(200, Envelope11("<r>ok</r>"));
+  TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws", "POST", "text/xml");
+  c.Executar("urn:Recepcionar", "<m>1</m>", {}, {"xmlns:D1=\"u1\"", "xmlns:D2=\"u2\""});
+  const auto& req = a.http->Ultima();
+  EXPECT_EQ(req.Body, "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                      "xmlns:D1=\"u1\" xmlns:D2=\"u2\"><soapenv:Header/><soapenv:Body><m>1</m></soapenv:Body>"
+                      "</soapenv:Envelope>");
+  EXPECT_EQ(c.Envio(), req.Body);
+  EXPECT_EQ(req.Header("SOAPAction"), "urn:Recepcionar");
+  EXPECT_EQ(req.SoapAction, "");
+  EXPECT_EQ(req.MimeType, "text/xml");
+  EXPECT_EQ(req.Method, "POST");
+  EXPECT_EQ(req.URL, "https://h/ws");
+
+  TVexaNFSeXWebserviceSoap11 c2(&a.comp, tmRecepcionar, "https://h/ws", "POST", "text/xml");
+  c2.Executar("", "<m/>", "<cab>x</cab>", {}, {});
+  EXPECT_EQ(a.http->Ultima().Body, "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 +
+                                       "\"><soapenv:Header><cab>x</cab></soapenv:Header><soapenv:Body><m/>"
+                                       "</soapenv:Body></soapenv:Envelope>");
+  ASSERT_TRUE(a.http->Ultima().HasHeader("SOAPAction"));
+  EXPECT_EQ(a.http->Ultima().Header("SOAPAction"), "");
+}
+
+TEST(WebserviceKinds, Soap12ActionTravelsInTheContentType) {
+  Ambiente a;
+  TVexaNFSeXWebserviceSoap12 c(&a.comp, tmRecepcionar, "https://h/ws", "POST", "application/soap+xml");
+  a.http->Responder(200, "<x/>");
+  c.Executar("A", "<m/>", {}, {});
+  const auto& req = a.http->Ultima();
+  EXPECT_EQ(req.MimeType, "application/soap+xml;action=\"A\"");
+  EXPECT_FALSE(req.HasHeader("SOAPAction"));
+  EXPECT_EQ(req.Body, "<soapenv:Envelope xmlns:soapenv=\"http://www.w3.org/2003/05/soap-envelope\">"
+                      "<soapenv:Header/><soapenv:Body><m/></soapenv:Body></soapenv:Envelope>");
+}
+
+TEST(WebserviceKinds, PlainAndRestBodies) {
+  Ambiente a;
+  a.http->Responder(200, "<r><a>1</a></r>");
+  TVexaNFSeXWebserviceNoSoap n(&a.comp, tmConsultarLote, "https://h/ws", "POST", "text/xml");
+  // The answer is used whole: an element named Body is not cut out.
+  EXPECT_EQ(n.Executar("", "<m/>", {}, {}), "<r><a>1</a></r>");
+  EXPECT_EQ(a.http->Ultima().Body, "<m/>");
+  ASSERT_TRUE(a.http->Ultima().HasHeader("SOAPAction"));
+
+  TVexaNFSeXWebserviceRest r(&a.comp, tmConsultarLote, "https://h/api", "POST", "");
+  EXPECT_EQ(r.MimeType(), "");  // the given type wins, also when empty
+  r.Executar("acao", "<m/>", "<h/>", {}, {"xmlns:x=\"y\""});
+  EXPECT_EQ(a.http->Ultima().Body, "<m/>");
+  EXPECT_TRUE(a.http->Ultima().Headers.empty());
+
+  TVexaNFSeXWebserviceRest g(&a.comp, tmConsultarLote, "https://h/api/1", "GET", "application/json");
+  g.Executar("", "{\"a\":1}", {}, {});
+  EXPECT_EQ(a.http->Ultima().Method, "GET");
+  EXPECT_EQ(a.http->Ultima().Body, "");  // only POST carries the body
+}
+
+TEST(WebserviceKinds, Rest2JsonEscapesQuotesAndDropsLineBreaks) {
+  Ambiente a;
+  a.comp.DadosWS.WSUser = " usu\"ario ";
+  a.comp.DadosWS.WSSenha = "se\\nha";
+  a.http->Responder(200, "{}");
+  TVexaNFSeXWebserviceRest2 c(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
+  c.Executar("", "<a x=\"1\">\r\n<b>c:\\d</b>\n</a>", {}, {});
+  const std::string body = a.http->Ultima().Body;
+  EXPECT_EQ(body, "{\"xml\": \"<a x=\\\"1\\\"><b>c:\\\\d</b></a>\", \"usuario\": \"usu\\\"ario\", "
+                  "\"senha\": \"se\\\\nha\"}");
+  auto json = TVexaJSONObject::Parse(body);
+  EXPECT_EQ(json->GetAsString("xml"), "<a x=\"1\"><b>c:\\d</b></a>");
+  EXPECT_EQ(json->GetAsString("senha"), "se\\nha");
+}
+
+TEST(WebserviceKinds, MissingCredentialsRaiseTheProviderMessage) {
+  Ambiente a;
+  a.comp.DadosWS.xProvedor = "Agili";
+  a.comp.DadosWS.WSUser = "   ";
+  a.comp.DadosWS.WSSenha = "x";
+  TVexaNFSeXWebserviceMulti1 m(&a.comp, tmRecepcionar, "https://h/api");
+  EXPECT_EQ(MensagemDe([&] { m.Executar("", "<m/>", {}, {}); }),
+            "O provedor Agili necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
+  EXPECT_TRUE(a.http->Requisicoes().empty());
+
+  a.comp.DadosWS.WSUser = "u";
+  a.comp.DadosWS.WSSenha = "";
+  TVexaNFSeXWebserviceRest2 r(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
+  EXPECT_EQ(MensagemDe([&] { r.Executar("", "<m/>", {}, {}); }),
+            "O provedor Agili necessita que a propriedade: Configuracoes.Geral.Emitente.WSSenha seja informada.");
+
+  // A log handler that takes the error lets the request go out with the empty value.
+  a.comp.OnGerarLog = [](const std::string&, bool& Tratado) { Tratado = true; };
+  a.http->Responder(200, "{}");
+  r.Executar("", "<m/>", {}, {});
+  EXPECT_EQ(a.http->Ultima().Body, "{\"xml\": \"<m/>\", \"usuario\": \"u\", \"senha\": \"\"}");
+}
+
+TEST(WebserviceKinds, MultipartBodiesAndBoundaries) {
+  Ambiente a;
+  a.comp.DadosWS.WSUser = "usuario";
+  a.comp.DadosWS.WSSenha = "senha1";
+  a.http->Responder(200, "ok");
+  TVexaNFSeXWebserviceMulti1 m1(&a.comp, tmRecepcionar, "https://h/up");
+  m1.SetPrefixo("12.3");
+  const std::string B1 = m1.Bound();
+  EXPECT_TRUE(std::regex_match(B1, std::regex("[0-9A-F]{8}_Synapse_boundary")));
+  EXPECT_EQ(m1.MimeType(), "multipart/form-data; boundary=\"" + B1 + "\"");
+  m1.Executar("", "<m/>", {}, {});
+  EXPECT_EQ(a.http->Ultima().Body,
+            "--" + B1 + "\r\nContent-Disposition: form-data; name=\"login\"\r\n\r\nusuario\r\n" + "--" + B1 +
+                "\r\nContent-Disposition: form-data; name=\"senha\"\r\n\r\nsenha1\r\n" + "--" + B1 +
+                "\r\nContent-Disposition: form-data; name=\"f1\"; filename=\"123-env-lot.xml\"\r\n"
+                "Content-Type: text/xml\r\n\r\n<m/>\r\n--" + B1 + "--\r\n");
+  EXPECT_EQ(m1.Prefixo(), "12.3");  // building the file name does not change the prefix
+  EXPECT_TRUE(a.http->Ultima().Headers.empty());
+
+  TVexaNFSeXWebserviceMulti2 m2(&a.comp, tmConsultarLote, "https://h/up");
+  m2.SetPrefixo("7");
+  const std::string B2 = m2.Bound();
+  EXPECT_TRUE(std::regex_match(B2, std::regex("----=_Part_3_[0-9A-F]{8}")));
+  m2.Executar("", "<m/>", {}, {});
+  EXPECT_EQ(a.http->Ultima().Body, "--" + B2 + "\r\nContent-Type: text/xml; charset=Cp1252; name=7-con-lot.xml\r\n"
+                                               "Content-Transfer-Encoding: binary\r\n"
+                                               "Content-Disposition: form-data; name=\"7-con-lot.xml\"; "
+                                               "filename=\"7-con-lot.xml\"\r\n\r\n<m/>\r\n--" + B2 + "--\r\n");
+
+  std::set<std::string> vistos;
+  for (int i = 0; i < 8; ++i) vistos.insert(TVexaNFSeXWebserviceMulti2(&a.comp, tmRecepcionar, "u").Bound());
+  EXPECT_GT(vistos.size(), 1u);
+}
+
+TEST(WebserviceKinds, NonAsciiMessageIsSentAsItsUtf8BytesOnce) {
+  Ambiente a;
+  a.http->Responder(200, "<x/>");
+  TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
+  c.Executar("", "<m>Serviço São José</m>", {}, {});
+  EXPECT_NE(a.http->Ultima().Body.find("<m>Servi\xC3\xA7o S\xC3\xA3o Jos\xC3\xA9</m>"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// The base: names, files, certificate, faults, hooks
+
+TEST(WebserviceBase, NamePartsAndUnimplementedOperations) {
+  struct Caso {
+    TMetodo m;
+    const char* env;
+    const char* resp;
+  } casos[] = {{tmRecepcionarSincrono, "env-lot-sinc", "lista-nfse-sinc"},
+               {tmGerarLote, "request", "response"},
+               {tmTodos, "request", "response"},
+               {tmObterDANFSE, "con-nfse-chv", "lista-nfse-chv"},
+               {tmConsultarEvento, "con-eve", "eve"},
+               {tmCancelarNFSe, "ped-can", "can"}};
+  for (const Caso& c : casos) {
+    TVexaNFSeXWebserviceSoap11 w(nullptr, c.m, "u");
+    EXPECT_EQ(w.ArqEnv(), c.env);
+    EXPECT_EQ(w.ArqResp(), c.resp);
+  }
+  TVexaNFSeXWebserviceSoap11 w(nullptr, tmRecepcionar, "u");
+  EXPECT_EQ(MensagemDe([&] { w.ConsultarSituacao("", ""); }),
+            "Serviço Consultar Situação não implementado para este provedor.");
+  EXPECT_EQ(MensagemDe([&] { w.ConsultarNFSeServicoTomado("", ""); }),
+            "Serviço Consultar Serviço Tomado NFSe não implementado para este provedor.");
+  EXPECT_EQ(MensagemDe([&] { w.ConsultarParam("", ""); }),
+            "Serviço Consultar Parâmetro não implementado para este provedor.");
+}
+
+TEST(WebserviceBase, BaseUrlAndPrefix) {
+  struct Caso {
+    const char* url;
+    const char* base;
+  } casos[] = {{"https://h.gov.br/ws/nfse.asmx", "https://h.gov.br/"},
+               {"https://h.gov.br", "https://h.gov.br"},
+               {"h/x/y", "h/"},
+               {"", ""}};
+  for (const Caso& c : casos) EXPECT_EQ(TVexaNFSeXWebserviceSoap11(nullptr, tmRecepcionar, c.url).GetBaseUrl(), c.base);
+
+  TVexaNFSeXWebserviceSoap11 w(nullptr, tmRecepcionar, "u");
+  w.SetPrefixo("1.234/5");
+  EXPECT_EQ(w.GerarPrefixoArquivo(), "12345");
+  w.SetPrefixo("");
+  EXPECT_TRUE(std::regex_match(w.GerarPrefixoArquivo(), std::regex("20[0-9]{12}")));
+}
+
+TEST(WebserviceBase, SynchronousLotWritesTheFourFilesMaskedAndPrivate) {
+  Ambiente a;
+  a.SalvarTudo();
+  a.comp.DadosWS.WSSenha = "s3nh@&";
+  a.http->Responder(200, Envelope11("<Resp><Lista>ok</Lista></Resp>"));
+  Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+  c.SetPath(a.dir.str());
+  c.SetPrefixo("123");
+  c.Cabecalho = "<senha>s3nh@&amp;</senha>";
+  const std::string r = c.RecepcionarSincrono("", "<lote>s3nh@&amp;</lote>");
+  EXPECT_EQ(r, "<Lista>ok</Lista>");
+
+  // The wire carries the real value; the files show it masked.
+  EXPECT_NE(a.http->Ultima().Body.find("<senha>s3nh@&amp;</senha>"), std::string::npos);
+  for (const char* nome : {"123-env-lot-sinc.xml", "123-env-lot-sinc-soap.xml", "123-lista-nfse-sinc-soap.xml",
+                           "123-lista-nfse-sinc.xml"}) {
+    ASSERT_TRUE(fs::exists(a.dir / nome)) << nome;
+    struct stat st {};
+    ASSERT_EQ(stat((a.dir / nome).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << nome;
+    EXPECT_EQ(a.Arquivo(nome).find("s3nh@"), std::string::npos) << nome;
+  }
+  EXPECT_NE(a.Arquivo("123-env-lot-sinc.xml").find("<lote>********</lote>"), std::string::npos);
+  EXPECT_NE(a.Arquivo("123-env-lot-sinc-soap.xml").find("<senha>********</senha>"), std::string::npos);
+  EXPECT_NE(a.Arquivo("123-lista-nfse-sinc.xml").find("<Lista>ok</Lista>"), std::string::npos);
+  EXPECT_EQ(c.Prefixo(), "123");
+}
+
+TEST(WebserviceBase, EmptyPrefixGivesOneTimeStampForAllFiles) {
+  Ambiente a;
+  a.SalvarTudo();
+  a.http->Responder(200, Envelope11("<Resp/>"));
+  Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+  c.SetPath(a.dir.str());
+  c.RecepcionarSincrono("", "<l/>");
+  ASSERT_TRUE(std::regex_match(c.Prefixo(), std::regex("[0-9]{14}")));
+  for (const char* parte : {"-env-lot-sinc.xml", "-env-lot-sinc-soap.xml", "-lista-nfse-sinc-soap.xml",
+                            "-lista-nfse-sinc.xml"})
+    EXPECT_TRUE(fs::exists(a.dir / (c.Prefixo() + parte))) << parte;
+}
+
+TEST(WebserviceBase, JsonFormatWritesPlainTextWithoutDeclaration) {
+  Ambiente a;
+  a.SalvarTudo();
+  a.comp.DadosWS.FormatoArqEnvio = tfaJson;
+  a.comp.DadosWS.FormatoArqRetornoSoap = tfaTxt;
+  a.http->Responder(200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>");
+  TVexaNFSeXWebserviceRest c(&a.comp, tmConsultarLote, "https://h/api", "POST", "application/xml");
+  c.SetPath(a.dir.str());
+  c.SetPrefixo("9");
+  c.Executar("", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><m/>", {}, {});
+  // The envelope file keeps the .xml ending but is plain text without declaration.
+  EXPECT_EQ(a.Arquivo("9-con-lot-soap.xml"), "<m/>");
+  EXPECT_TRUE(fs::exists(a.dir / "9-con-lot.json"));
+  EXPECT_EQ(a.Arquivo("9-lista-nfse-con-lot-soap.txt"), "<r/>");
+}
+
+TEST(WebserviceBase, ExpiredCertificateIsRefusedBeforeSending) {
+  Ambiente a;
+  testsupport::TestCertOptions o;
+  o.Days = 0;
+  const auto cert = testsupport::MakeTestCert(a.dir.path(), "vencido", o);
+  a.comp.Configuracoes().Geral().SetSSLCryptLib(cryOpenSSL);
+  a.comp.Configuracoes().Certificados().SetArquivoPFX(cert.PfxFile.string());
+  a.comp.Configuracoes().Certificados().SetSenha(o.Password);
+  TDFeHttpTeste& http = TDFeHttpTeste::Instalar(a.comp.SSL());
+  http.Responder(200, "<x/>");
+
+  a.comp.DadosWS.UseCertificateHTTP = true;
+  TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
+  const std::string venc = FormatDateBr(a.comp.SSL().CertDataVenc());
+  EXPECT_EQ(MensagemDe([&] { c.Executar("", "<m/>", {}, {}); }),
+            "Data de Validade do Certificado já expirou: " + venc);
+  EXPECT_TRUE(http.Requisicoes().empty());
+
+  // Without the client certificate for the provider there is no expiry test.
+  a.comp.DadosWS.UseCertificateHTTP = false;
+  TVexaNFSeXWebserviceSoap11 d(&a.comp, tmRecepcionar, "https://h/ws");
+  d.Executar("", "<m/>", {}, {});
+  EXPECT_EQ(http.Requisicoes().size(), 1u);
+  EXPECT_FALSE(a.comp.SSL().UseCertificateHTTP);
+}
+
+TEST(WebserviceBase, SoapFaults) {
+  const std::string fault11 =
+      "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Lote inválido</faultstring></soap:Fault>";
+  {  // status 200, fault inside the body: found by ExtrairRetorno, no wrapper; raw answer saved first
+    Ambiente a;
+    a.SalvarTudo();
+    a.http->Responder(200, "<soap:Envelope xmlns:soap=\"" + kSoap11 + "\"><soap:Body>" + fault11 +
+                               "</soap:Body></soap:Envelope>");
+    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.SetPath(a.dir.str());
+    c.SetPrefixo("5");
+    c.Caminho = {"Resp"};
+    EXPECT_EQ(MensagemDe([&] { c.RecepcionarSincrono("", "<l/>"); }), "soap:Server - Lote inválido");
+    EXPECT_TRUE(fs::exists(a.dir / "5-lista-nfse-sinc-soap.xml"));
+    EXPECT_FALSE(fs::exists(a.dir / "5-lista-nfse-sinc.xml"));
+  }
+  {  // status 500, UTF-8 answer whose root is the fault: raised inside the send, with the wrapper
+    Ambiente a;
+    a.http->Responder(500, "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Fault xmlns:s=\"" + kSoap11 +
+                               "\"><faultstring>Falhou</faultstring></s:Fault>");
+    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.Caminho = {"Resp"};
+    EXPECT_EQ(MensagemDe([&] { c.RecepcionarSincrono("", "<l/>"); }),
+              "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: https://h/ws\r\n\r\n999 - Falhou");
+  }
+  {  // SOAP 1.2 fault: Code - Reason - Detail
+    Ambiente a;
+    a.http->Responder(200, "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+                           "<env:Fault><env:Code><env:Value>env:Sender</env:Value></env:Code>"
+                           "<env:Reason><env:Text>Ruim</env:Text></env:Reason><env:Detail>D1</env:Detail>"
+                           "</env:Fault></env:Body></env:Envelope>");
+    Cliente<TVexaNFSeXWebserviceSoap12> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.Caminho = {"Resp"};
+    EXPECT_EQ(MensagemDe([&] { c.RecepcionarSincrono("", "<l/>"); }), "env:Sender - Ruim - D1");
+  }
+}
+
+TEST(WebserviceBase, ExtrairRetornoPaths) {
+  TVexaNFSeXWebserviceSoap11 w(nullptr, tmRecepcionar, "u");
+  const std::string corpo = "<R><A><B>1</B></A><C>2</C></R>";
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "B"}), "<B>1</B>");
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {}), corpo);
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"X", "Y"}), corpo);
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "Z"}), "<A><B>1</B></A>");
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"R"}), corpo);  // the root is never matched itself
+  EXPECT_EQ(w.ExtrairRetorno("<a><B>1</B></a>", {"B"}), "<a><B>1</B></a>");
+  EXPECT_EQ(w.ExtrairRetorno("{\"a\": 1}", {"A"}), "{\"a\": 1}");
+  EXPECT_EQ(w.ExtrairRetorno("", {"A"}), "");
+  w.SetUseOuterXml(false);
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "B"}), "1");
+  EXPECT_THROW(w.ExtrairRetorno("<R><A></R>", {"A"}), std::exception);
+}
+
+TEST(WebserviceBase, HtmlNote) {
+  EXPECT_EQ(TVexaNFSeXWebservice::RetornaHTMLNota("<r>&lt;codigo_html&gt;x&lt;/codigo_html&gt;</r>"), "");
+  EXPECT_EQ(TVexaNFSeXWebservice::RetornaHTMLNota("<r><codigo_html>&lt;b&gt;&quot;x&quot;&lt;/b&gt;</codigo_html></r>"),
+            "<codigo_html><b>\"x\"</b></codigo_html>");
+}
+
+TEST(WebserviceBase, TransportFailureAndTransmitErrorHook) {
+  Ambiente a;
+  a.http->Falhar(12029, "Erro: 12029 - Conexão com o Servidor falhou");
+  TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://u:p@h/ws");
+  EXPECT_EQ(MensagemDe([&] { c.Executar("", "<m/>", {"X"}, {}); }),
+            "Erro Interno: 12029\r\nErro HTTP: 0\r\nURL: https://***@h/ws\r\n"
+            "Erro: 12029 - Conexão com o Servidor falhou\r\nErro: 12029 - Conexão com o Servidor falhou");
+
+  // Handled: no exception, empty result.
+  int chamadas = 0;
+  a.comp.OnTransmitError = [&](int32_t, int32_t interno, const std::string&, const std::string&,
+                               const std::string&, bool&, bool& Tratado) {
+    ++chamadas;
+    EXPECT_EQ(interno, 12029);
+    Tratado = true;
+  };
+  TVexaNFSeXWebserviceSoap11 d(&a.comp, tmRecepcionar, "https://h/ws");
+  EXPECT_EQ(d.Executar("", "<m/>", {"X"}, {}), "");
+  EXPECT_EQ(chamadas, 1);
+
+  // Retry: the same body goes out again until an attempt succeeds.
+  Ambiente b;
+  b.http->Falhar(12002, "tempo").Falhar(12002, "tempo").Responder(200, Envelope11("<ok/>"));
+  b.comp.OnTransmitError = [&](int32_t, int32_t, const std::string&, const std::string&, const std::string&,
+                               bool& Retentar, bool&) { Retentar = true; };
+  TVexaNFSeXWebserviceSoap11 e(&b.comp, tmRecepcionar, "https://h/ws");
+  EXPECT_EQ(e.Executar("", "<m/>", {"ok"}, {}), "<ok/>");
+  ASSERT_EQ(b.http->Requisicoes().size(), 3u);
+  EXPECT_EQ(b.http->Requisicoes()[0].Body, b.http->Requisicoes()[2].Body);
+}
+
+TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
+  Ambiente a;
+  a.http->Responder(200, "");
+  TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
+  EXPECT_NE(MensagemDe([&] { c.Executar("", "<m/>", {}, {}); }).find("\r\nWebService retornou um XML vazio."),
+            std::string::npos);
+
+  std::string recebido;
+  a.comp.OnTransmit = [&](const std::string& Dados, const std::string&, const std::string& SoapAction,
+                          const std::string& MimeType, std::string& Resposta, int32_t& Status, int32_t&) {
+    recebido = Dados + "|" + SoapAction + "|" + MimeType;
+    Resposta = Envelope11("<ok>1</ok>");
+    Status = 200;
+  };
+  TVexaNFSeXWebserviceSoap11 d(&a.comp, tmRecepcionar, "https://h/ws");
+  EXPECT_EQ(d.Executar("urn:x", "<m/>", {"ok"}, {}), "<ok>1</ok>");
+  EXPECT_EQ(recebido, d.Envio() + "|urn:x|text/xml");
+  EXPECT_EQ(a.http->Requisicoes().size(), 1u);  // the worker was not used
+
+  a.comp.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                         std::string&, int32_t&, int32_t& Interno) { Interno = 5; };
+  TVexaNFSeXWebserviceSoap11 e(&a.comp, tmRecepcionar, "https://h/ws");
+  EXPECT_EQ(MensagemDe([&] { e.Executar("", "<m/>", {}, {}); }), "Erro ao Transmitir");
+}
+
+TEST(WebserviceBase, AuthorizationHeaderIsSentButNeverLogged) {
+  Ambiente a;
+  a.comp.DadosWS.UseAuthorizationHeader = true;
+  a.comp.DadosWS.WSChaveAutoriz = "Bearer tok-123";
+  a.http->Responder(200, "{}");
+  TVexaNFSeXWebserviceRest c(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
+  c.Executar("", "{}", {}, {});
+  EXPECT_EQ(a.http->Ultima().Header("Authorization"), "Bearer tok-123");
+  c.FazerLog("token Bearer tok-123 usado");
+  ASSERT_FALSE(a.log.empty());
+  EXPECT_EQ(a.log.back(), "token ******** usado");
+}
+
+// ---------------------------------------------------------------------------------------
+// Every kind against the local HTTPS server
+
+TEST(WebserviceHttps, EveryKindReachesTheServerByteForByte) {
+  Ambiente a;
+  a.comp.SSL().SetSSLHttpLib(httpWinHttp);
+  a.comp.SSL().CAFile = testsupport::TestPki::Get().CaCert.string();
+  a.comp.DadosWS.WSUser = "usuario";
+  a.comp.DadosWS.WSSenha = "senha";
+  const std::string url = testsupport::TestServers::Get().Url("main", "/echo");
+  const std::string msg = "<m a=\"1\">Ação</m>";
+
+  std::vector<std::unique_ptr<TVexaNFSeXWebservice>> clientes;
+  clientes.push_back(std::make_unique<TVexaNFSeXWebserviceSoap11>(&a.comp, tmRecepcionar, url));
+  clientes.push_back(std::make_unique<TVexaNFSeXWebserviceSoap12>(&a.comp, tmRecepcionar, url));
+  clientes.push_back(std::make_unique<TVexaNFSeXWebserviceNoSoap>(&a.comp, tmRecepcionar, url, "POST", "text/xml"));
+  clientes.push_back(std::make_unique<TVexaNFSeXWebserviceRest>(&a.comp, tmRecepcionar, url, "POST", "application/xml"));
+  clientes.push_back(
+      std::make_unique<TVexaNFSeXWebserviceRest2>(&a.comp, tmRecepcionar, url, "POST", "application/json"));
+  clientes.push_back(std::make_unique<TVexaNFSeXWebserviceMulti1>(&a.comp, tmRecepcionar, url));
+  clientes.push_back(std::make_unique<TVexaNFSeXWebserviceMulti2>(&a.comp, tmRecepcionar, url));
+  for (auto& c : clientes) {
+    SCOPED_TRACE(c->MimeType());
+    c->Executar("urn:acao", msg, {}, {});
+    const auto eco = testsupport::EchoedRequest::Parse(c->Retorno());
+    EXPECT_EQ(eco.RequestLine, "POST /echo HTTP/1.1");
+    EXPECT_EQ(eco.Body, c->Envio());
+    EXPECT_NE(eco.Body.find(msg.substr(0, 8)), std::string::npos);
+    EXPECT_EQ(eco.Header("Content-Type"), c->MimeType() + "; charset=utf-8");
+  }
+  // SOAP 1.1 and plain kinds carry the action in a header line, SOAP 1.2 in the type.
+  EXPECT_EQ(testsupport::EchoedRequest::Parse(clientes[0]->Retorno()).Header("SOAPAction"), "urn:acao");
+  EXPECT_FALSE(testsupport::EchoedRequest::Parse(clientes[1]->Retorno()).HasHeader("SOAPAction"));
+  EXPECT_EQ(clientes[1]->MimeType(), "application/soap+xml;action=\"urn:acao\"");
+  EXPECT_EQ(testsupport::EchoedRequest::Parse(clientes[2]->Retorno()).Header("SOAPAction"), "urn:acao");
+}
