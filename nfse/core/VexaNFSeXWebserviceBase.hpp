@@ -2,12 +2,27 @@
 // Each record belongs to one response object, which creates and frees it; the
 // component's entry points fill it and the providers read it while building their
 // messages. Every record can also fill itself from an INI text or file (LerFromIni).
+//
+// Client of one call to a municipality's web service, and its seven kinds (SOAP 1.1,
+// SOAP 1.2, plain, REST, REST with a JSON wrapper, two multipart forms).
+//
+// A provider creates one client per operation, the operation template calls one
+// per-operation method, reads Envio, Retorno and HtmlRetorno and frees the client. The
+// base names and saves the request and answer files, checks the certificate, sends
+// through the component's transmit hook or the security facade's current HTTP worker,
+// turns SOAP faults into exceptions and cuts the answer element out. The kinds build
+// the body (DefinirMsgEnvio); the families add the per-operation methods.
+//
+// Texts hold UTF-8 bytes; a body goes out as exactly its bytes. Saved files and log
+// lines show the issuer's credentials masked; the wire carries the real values.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXConversao.hpp"
@@ -124,5 +139,253 @@ public:
 
   bool LerFromIni(std::string_view AIniStr);
 };
+
+// ---------------------------------------------------------------------------------------
+// Web-service clients
+
+
+class TVexaDFe;
+class TConfiguracoes;
+class TDFeSSLHttpClass;
+class THttpHeader;
+class TVexaXmlDocument;
+
+// What a client reads of the NFS-e component and its provider besides the
+// fiscal-document base: the provider's file formats and transport switches
+// (ConfigGeral), the provider name and the issuer's credentials (Geral and
+// Geral.Emitente of the configuration) and the answer kind of the NFS-e query.
+struct TVexaNFSeXWebserviceDados {
+  TFormatoArq FormatoArqEnvio = tfaXml;
+  TFormatoArq FormatoArqEnvioSoap = tfaXml;
+  TFormatoArq FormatoArqRetorno = tfaXml;
+  TFormatoArq FormatoArqRetornoSoap = tfaXml;
+  bool UseCertificateHTTP = false;
+  bool UseAuthorizationHeader = false;
+  std::string xProvedor;
+  std::string WSUser;
+  std::string WSSenha;
+  std::string WSChaveAcesso;
+  std::string WSChaveAutoriz;
+  std::string WSFraseSecr;
+  // ConsultaNFSe.InfConsultaNFSe.tpRetorno of the component.
+  TtpRetorno ConsultaNFSeTpRetorno = trXml;
+};
+
+// Implemented by the NFS-e component; a client whose owner does not implement it works
+// with the defaults above.
+class IVexaNFSeXWebserviceOwner {
+public:
+  virtual ~IVexaNFSeXWebserviceOwner() = default;
+  virtual TVexaNFSeXWebserviceDados DadosWebservice() = 0;
+};
+
+class TVexaNFSeXWebservice {
+public:
+  // AOwner: the component (may be nullptr: no configuration, nothing can be sent).
+  TVexaNFSeXWebservice(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL, const std::string& AMethod);
+  virtual ~TVexaNFSeXWebservice();
+  TVexaNFSeXWebservice(const TVexaNFSeXWebservice&) = delete;
+  TVexaNFSeXWebservice& operator=(const TVexaNFSeXWebservice&) = delete;
+
+  // ---- properties
+  const std::string& Prefixo() const { return FPrefixo; }
+  void SetPrefixo(const std::string& AValue) { FPrefixo = AValue; }
+  const std::string& Path() const { return FPath; }
+  void SetPath(const std::string& AValue) { FPath = AValue; }
+  const std::string& HtmlRetorno() const { return FHtmlRetorno; }
+  const std::string& URL() const { return FPURL; }
+  const std::string& Envio() const { return FPEnvio; }
+  const std::string& Retorno() const { return FPRetorno; }
+  const std::string& MimeType() const { return FPMimeType; }
+  const std::string& ArqEnv() const { return FPArqEnv; }
+  const std::string& ArqResp() const { return FPArqResp; }
+  bool UseOuterXml() const { return FUseOuterXml; }
+  void SetUseOuterXml(bool AValue) { FUseOuterXml = AValue; }
+
+  // ---- the call
+  // responseTag: local names leading from the answer's root to the answer element;
+  // Namespaces: complete declaration attributes for the envelope element.
+  std::string Executar(const std::string& SoapAction, const std::string& Message, const std::string& SoapHeader,
+                       const std::vector<std::string>& responseTag, const std::vector<std::string>& Namespaces);
+  std::string Executar(const std::string& SoapAction, const std::string& Message,
+                       const std::vector<std::string>& responseTag, const std::vector<std::string>& Namespaces);
+
+  // The URL up to and including the first '/' after "//" (or after the start without
+  // "//"); the whole URL without such '/'.
+  std::string GetBaseUrl() const;
+  // Saves a non-XML text (masked, mode 0600) under NomeArquivo (folder part, else aPath,
+  // else Arquivos.PathSalvar); false when a log handler took a failure.
+  bool GravarJSON(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "");
+  // The "<codigo_html>" element of the answer with its text unescaped; empty without.
+  static std::string RetornaHTMLNota(const std::string& Retorno);
+
+  // ---- virtual steps
+  virtual void FazerLog(const std::string& Msg, bool Exibir = false);
+  // Raises through the component (logged first); returns only when a log handler took
+  // the error. Without an owner it always raises.
+  virtual void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+  virtual std::string GetSoapBody(const std::string& Response);
+  virtual std::string GerarPrefixoArquivo();
+  virtual void SalvarEnvio(const std::string& ADadosSoap, const std::string& ADadosMsg);
+  virtual void SalvarRetornoWebService(const std::string& ADadosSoap);
+  virtual void SalvarRetornoDadosMsg(const std::string& ADadosMsg);
+  virtual void SetHeaders(THttpHeader& aHeaderReq);
+  virtual std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                                      const std::string& SoapHeader, const std::vector<std::string>& Namespaces) = 0;
+  virtual std::string ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& responseTag);
+  virtual std::string TratarXmlRetornado(const std::string& aXML);
+  virtual void VerificarErroNoRetorno(const TVexaXmlDocument& ADocument);
+  virtual void UsarCertificado();
+  virtual void EnviarDados(const std::string& SoapAction);
+  virtual void EnvioInterno(int& HTTPResultCode, int& InternalErrorCode);
+  virtual void ConfigurarHttpClient();
+  virtual void LevantarExcecaoHttp();
+
+  // ---- per-operation methods: the base raises "Serviço %s não implementado para este
+  // provedor." with the operation's caption.
+  virtual std::string Recepcionar(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarLote(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarSituacao(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSePorChave(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSePorFaixa(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSeServicoPrestado(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSeServicoTomado(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarLinkNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string RecepcionarSincrono(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string SubstituirNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string GerarToken(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string AbrirSessao(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string FecharSessao(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string TesteEnvio(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string EnviarEvento(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarEvento(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarDFe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarParam(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarSeqRps(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG);
+
+  // The text with every configured credential (password, access and authorisation
+  // keys, secret phrase) replaced by "********", in plain, XML-escaped and
+  // JSON-escaped form. Used for every saved file and log line.
+  virtual std::string MascararCredenciais(const std::string& ATexto);
+
+protected:
+  // The component's data for clients (defaults when the owner gives none).
+  TVexaNFSeXWebserviceDados Dados() const;
+  // The security facade's current HTTP worker; raises without an owner.
+  TDFeSSLHttpClass& HttpClientDoComponente();
+  // The common end of every DefinirMsgEnvio: FPHttpClient := the facade's current
+  // worker, cleared.
+  void PrepararHttpClient();
+  // User (WSUser) and password (WSSenha) trimmed; a missing one goes through
+  // GerarException with the provider's message.
+  void ObterCredenciais(std::string& AUser, std::string& ASenha);
+  [[noreturn]] void NaoImplementado(const std::string& ACaption);
+  // Writes AConteudo (already masked) as an XML file.
+  void GravarXml(const std::string& NomeArquivo, const std::string& AConteudo);
+  void GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo, bool ComoXml);
+
+  std::string FPrefixo;
+  std::string FPath;
+  std::string FHtmlRetorno;
+  TDFeSSLHttpClass* FPHttpClient = nullptr;
+  std::string FPMethod;
+  std::string FPFaultNode = "Fault";
+  std::string FPFaultCodeNode = "faultcode";
+  std::string FPFaultMsgNode = "faultstring";
+  TConfiguracoes* FPConfiguracoes = nullptr;
+  TVexaDFe* FPDFeOwner = nullptr;
+  std::string FPURL;
+  std::string FPMimeType;
+  std::string FPEnvio;
+  std::string FPRetorno;
+  bool FUseOuterXml = true;
+  std::string FPArqEnv;
+  std::string FPArqResp;
+  std::string FPMsgOrig;
+};
+
+// The SOAP 1.1 and 1.2 envelope namespaces.
+inline constexpr const char* CSoap11EnvelopeNS = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr const char* CSoap12EnvelopeNS = "http://www.w3.org/2003/05/soap-envelope";
+
+class TVexaNFSeXWebserviceSoap11 : public TVexaNFSeXWebservice {
+public:
+  TVexaNFSeXWebserviceSoap11(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                             const std::string& AMethod = "POST", const std::string& AMimeType = "text/xml");
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+};
+
+class TVexaNFSeXWebserviceSoap12 : public TVexaNFSeXWebservice {
+public:
+  TVexaNFSeXWebserviceSoap12(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                             const std::string& AMethod = "POST",
+                             const std::string& AMimeType = "application/soap+xml");
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+};
+
+class TVexaNFSeXWebserviceNoSoap : public TVexaNFSeXWebservice {
+public:
+  TVexaNFSeXWebserviceNoSoap(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                             const std::string& AMethod, const std::string& AMimeType);
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+  // The answer is used whole: there is no envelope to strip.
+  std::string GetSoapBody(const std::string& Response) override;
+};
+
+class TVexaNFSeXWebserviceRest : public TVexaNFSeXWebserviceNoSoap {
+public:
+  TVexaNFSeXWebserviceRest(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL, const std::string& AMethod,
+                           const std::string& AMimeType);
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+};
+
+// {"xml": "<message>", "usuario": "<WSUser>", "senha": "<WSSenha>"}; the message loses
+// its line breaks and every value is escaped as JSON.
+class TVexaNFSeXWebserviceRest2 : public TVexaNFSeXWebserviceNoSoap {
+public:
+  TVexaNFSeXWebserviceRest2(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL, const std::string& AMethod,
+                            const std::string& AMimeType);
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+};
+
+// Multipart form with the parts login, senha and f1 (the XML file).
+class TVexaNFSeXWebserviceMulti1 : public TVexaNFSeXWebserviceNoSoap {
+public:
+  TVexaNFSeXWebserviceMulti1(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                             const std::string& AMethod = "POST", const std::string& AMimeType = "");
+  const std::string& Bound() const { return FPBound; }
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+
+protected:
+  std::string FPBound;
+};
+
+// Multipart form with one file part.
+class TVexaNFSeXWebserviceMulti2 : public TVexaNFSeXWebserviceNoSoap {
+public:
+  TVexaNFSeXWebserviceMulti2(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                             const std::string& AMethod = "POST", const std::string& AMimeType = "");
+  const std::string& Bound() const { return FPBound; }
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+
+protected:
+  std::string FPBound;
+};
+
+// 8 upper-case hexadecimal digits of a pseudo-random number in 0..2147483646, from a
+// generator seeded once per process from the clock.
+std::string GerarHexaAleatorio8();
 
 }  // namespace vexa

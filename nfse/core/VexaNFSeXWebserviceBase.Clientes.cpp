@@ -1,5 +1,6 @@
-#include "VexaNFSeXWebserviceClient.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -138,7 +139,10 @@ std::string TVexaNFSeXWebservice::MascararCredenciais(const std::string& ATexto)
     const std::string valor = Trim(*segredo);
     if (valor.empty()) continue;
     const std::string json = LiteralJSON(valor);
-    const std::string formas[] = {*segredo, valor, ParseText(valor, false), json.substr(1, json.size() - 2)};
+    std::vector<std::string> formas = {*segredo, valor, ParseText(valor, false), json.substr(1, json.size() - 2)};
+    // The longer (escaped) forms first, so that no remnant of an escape is left over.
+    std::stable_sort(formas.begin(), formas.end(),
+                     [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
     for (const std::string& forma : formas)
       if (!forma.empty()) r = StringReplace(r, forma, "********", rfReplaceAll);
   }

@@ -13,7 +13,7 @@
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
-#include "VexaNFSeXWebserviceClient.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 
 using namespace vexa;
 namespace fs = std::filesystem;
@@ -48,16 +48,6 @@ struct Ambiente {
   }
   std::string Arquivo(const std::string& nome) const { return testsupport::ReadFile(dir / nome); }
 };
-
-template <class F>
-std::string MensagemDe(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<nenhuma exceção>";
-}
 
 // A family client that runs one operation with the given path and namespaces.
 template <class Kind>
@@ -162,14 +152,14 @@ TEST(WebserviceKinds, MissingCredentialsRaiseTheProviderMessage) {
   a.comp.DadosWS.WSUser = "   ";
   a.comp.DadosWS.WSSenha = "x";
   TVexaNFSeXWebserviceMulti1 m(&a.comp, tmRecepcionar, "https://h/api");
-  EXPECT_EQ(MensagemDe([&] { m.Executar("", "<m/>", {}, {}); }),
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { m.Executar("", "<m/>", {}, {}); }),
             "O provedor Agili necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
   EXPECT_TRUE(a.http->Requisicoes().empty());
 
   a.comp.DadosWS.WSUser = "u";
   a.comp.DadosWS.WSSenha = "";
   TVexaNFSeXWebserviceRest2 r(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
-  EXPECT_EQ(MensagemDe([&] { r.Executar("", "<m/>", {}, {}); }),
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { r.Executar("", "<m/>", {}, {}); }),
             "O provedor Agili necessita que a propriedade: Configuracoes.Geral.Emitente.WSSenha seja informada.");
 
   // A log handler that takes the error lets the request go out with the empty value.
@@ -241,11 +231,11 @@ TEST(WebserviceBase, NamePartsAndUnimplementedOperations) {
     EXPECT_EQ(w.ArqResp(), c.resp);
   }
   TVexaNFSeXWebserviceSoap11 w(nullptr, tmRecepcionar, "u");
-  EXPECT_EQ(MensagemDe([&] { w.ConsultarSituacao("", ""); }),
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { w.ConsultarSituacao("", ""); }),
             "Serviço Consultar Situação não implementado para este provedor.");
-  EXPECT_EQ(MensagemDe([&] { w.ConsultarNFSeServicoTomado("", ""); }),
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { w.ConsultarNFSeServicoTomado("", ""); }),
             "Serviço Consultar Serviço Tomado NFSe não implementado para este provedor.");
-  EXPECT_EQ(MensagemDe([&] { w.ConsultarParam("", ""); }),
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { w.ConsultarParam("", ""); }),
             "Serviço Consultar Parâmetro não implementado para este provedor.");
 }
 
@@ -275,6 +265,7 @@ TEST(WebserviceBase, SynchronousLotWritesTheFourFilesMaskedAndPrivate) {
   c.SetPath(a.dir.str());
   c.SetPrefixo("123");
   c.Cabecalho = "<senha>s3nh@&amp;</senha>";
+  c.Caminho = {"Lista"};
   const std::string r = c.RecepcionarSincrono("", "<lote>s3nh@&amp;</lote>");
   EXPECT_EQ(r, "<Lista>ok</Lista>");
 
@@ -337,7 +328,7 @@ TEST(WebserviceBase, ExpiredCertificateIsRefusedBeforeSending) {
   a.comp.DadosWS.UseCertificateHTTP = true;
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
   const std::string venc = FormatDateBr(a.comp.SSL().CertDataVenc());
-  EXPECT_EQ(MensagemDe([&] { c.Executar("", "<m/>", {}, {}); }),
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }),
             "Data de Validade do Certificado já expirou: " + venc);
   EXPECT_TRUE(http.Requisicoes().empty());
 
@@ -361,7 +352,7 @@ TEST(WebserviceBase, SoapFaults) {
     c.SetPath(a.dir.str());
     c.SetPrefixo("5");
     c.Caminho = {"Resp"};
-    EXPECT_EQ(MensagemDe([&] { c.RecepcionarSincrono("", "<l/>"); }), "soap:Server - Lote inválido");
+    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "soap:Server - Lote inválido");
     EXPECT_TRUE(fs::exists(a.dir / "5-lista-nfse-sinc-soap.xml"));
     EXPECT_FALSE(fs::exists(a.dir / "5-lista-nfse-sinc.xml"));
   }
@@ -371,7 +362,7 @@ TEST(WebserviceBase, SoapFaults) {
                                "\"><faultstring>Falhou</faultstring></s:Fault>");
     Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
     c.Caminho = {"Resp"};
-    EXPECT_EQ(MensagemDe([&] { c.RecepcionarSincrono("", "<l/>"); }),
+    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }),
               "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: https://h/ws\r\n\r\n999 - Falhou");
   }
   {  // SOAP 1.2 fault: Code - Reason - Detail
@@ -382,7 +373,7 @@ TEST(WebserviceBase, SoapFaults) {
                            "</env:Fault></env:Body></env:Envelope>");
     Cliente<TVexaNFSeXWebserviceSoap12> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
     c.Caminho = {"Resp"};
-    EXPECT_EQ(MensagemDe([&] { c.RecepcionarSincrono("", "<l/>"); }), "env:Sender - Ruim - D1");
+    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "env:Sender - Ruim - D1");
   }
 }
 
@@ -412,7 +403,7 @@ TEST(WebserviceBase, TransportFailureAndTransmitErrorHook) {
   Ambiente a;
   a.http->Falhar(12029, "Erro: 12029 - Conexão com o Servidor falhou");
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://u:p@h/ws");
-  EXPECT_EQ(MensagemDe([&] { c.Executar("", "<m/>", {"X"}, {}); }),
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {"X"}, {}); }),
             "Erro Interno: 12029\r\nErro HTTP: 0\r\nURL: https://***@h/ws\r\n"
             "Erro: 12029 - Conexão com o Servidor falhou\r\nErro: 12029 - Conexão com o Servidor falhou");
 
@@ -443,7 +434,7 @@ TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
   Ambiente a;
   a.http->Responder(200, "");
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
-  EXPECT_NE(MensagemDe([&] { c.Executar("", "<m/>", {}, {}); }).find("\r\nWebService retornou um XML vazio."),
+  EXPECT_NE(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }).find("\r\nWebService retornou um XML vazio."),
             std::string::npos);
 
   std::string recebido;
@@ -461,7 +452,7 @@ TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
   a.comp.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
                          std::string&, int32_t&, int32_t& Interno) { Interno = 5; };
   TVexaNFSeXWebserviceSoap11 e(&a.comp, tmRecepcionar, "https://h/ws");
-  EXPECT_EQ(MensagemDe([&] { e.Executar("", "<m/>", {}, {}); }), "Erro ao Transmitir");
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { e.Executar("", "<m/>", {}, {}); }), "Erro ao Transmitir");
 }
 
 TEST(WebserviceBase, AuthorizationHeaderIsSentButNeverLogged) {
@@ -504,7 +495,7 @@ TEST(WebserviceHttps, EveryKindReachesTheServerByteForByte) {
     const auto eco = testsupport::EchoedRequest::Parse(c->Retorno());
     EXPECT_EQ(eco.RequestLine, "POST /echo HTTP/1.1");
     EXPECT_EQ(eco.Body, c->Envio());
-    EXPECT_NE(eco.Body.find(msg.substr(0, 8)), std::string::npos);
+    EXPECT_NE(eco.Body.find("A\xC3\xA7\xC3\xA3o"), std::string::npos);
     EXPECT_EQ(eco.Header("Content-Type"), c->MimeType() + "; charset=utf-8");
   }
   // SOAP 1.1 and plain kinds carry the action in a header line, SOAP 1.2 in the type.
