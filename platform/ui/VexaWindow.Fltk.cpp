@@ -69,6 +69,7 @@ public:
     FHasLog = true;
     FMemo->insert_position(FBuffer->length());
     FMemo->show_insert_position();
+    FMemo->redraw();
   }
   void ClearLog() override {
     FBuffer->text("");
