@@ -1,0 +1,54 @@
+// What the component set-up gives the NFS-e component for one run, worked out from the
+// main window's fields alone: folders, schema path, environment, web-service timing,
+// signing choices and the overrides by the program's provider name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "VexaDFe.Conversao.hpp"
+#include "VexaNFSeXConversao.hpp"
+
+namespace quorvane {
+
+struct TConfigComponenteVexa {
+  // Folders created when missing, in this order (program folder included).
+  std::vector<std::string> Pastas;
+  // Certificados.ArquivoPFX takes the branch's PFX file (else empty: serial number).
+  bool UsaArquivoPFX = false;
+  bool MontarPathSchema = true;
+  std::string PathSchemas;
+  std::string PathGer;
+  std::string PathNFSe;
+  std::string PathPDF;
+  vexa::TVexaTipoAmbiente Ambiente = vexa::taProducao;
+  int AguardarConsultaRet = 12000;
+  int Tentativas = 4;
+  int IntervaloTentativas = 12000;
+  int TimeOut = 12000;
+  // Geral.Assinaturas is set only when AlterarAssinaturas.
+  bool AlterarAssinaturas = false;
+  vexa::TAssinaturas Assinaturas = vexa::taConfigProvedor;
+  // The selected provider signs each RPS and the lot (ConfigAssinar.LoteRps and Rps).
+  bool AssinarLoteERps = false;
+  // After the municipality selected the provider: Geral.ConsultaLoteAposEnvio true and
+  // these configuration values written directly (the provider object stays).
+  bool SubstituirProvedor = false;
+  vexa::TnfseProvedor Provedor = vexa::proNenhum;
+  vexa::TVersaoNFSe Versao = vexa::ve101;
+  vexa::TLayoutNFSe LayoutNFSe = vexa::lnfsProvedor;
+};
+
+// APastaPrograma ends in '/'; ATipoNFSE is one of the program's provider names.
+TConfigComponenteVexa MontarConfigComponenteVexa(const std::string& ATipoNFSE, int AMunicipioIBGE, int AAmbienteNFSE,
+                                                 const std::string& APastaPrograma);
+
+// Which branch credentials the provider that the municipality selected takes.
+enum class TCredencialProvedor {
+  Nenhuma,
+  ChaveAcesso,   // Emitente.WSChaveAcesso := the branch's access key (untrimmed)
+  UsuarioSenha,  // Emitente.WSUser / WSSenha := the branch's portal user and password
+};
+TCredencialProvedor CredencialDoProvedor(vexa::TnfseProvedor AProvedor);
+
+}  // namespace quorvane
