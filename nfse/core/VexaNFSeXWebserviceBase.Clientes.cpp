@@ -13,6 +13,8 @@
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaDFeSSL.hpp"
 #include "VexaJSON.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -118,8 +120,29 @@ TVexaNFSeXWebservice::TVexaNFSeXWebservice(TVexaDFe* AOwner, TMetodo AMetodo, co
 TVexaNFSeXWebservice::~TVexaNFSeXWebservice() = default;
 
 TVexaNFSeXWebserviceDados TVexaNFSeXWebservice::Dados() const {
-  if (auto* dono = dynamic_cast<IVexaNFSeXWebserviceOwner*>(FPDFeOwner)) return dono->DadosWebservice();
-  return {};
+  TVexaNFSeXWebserviceDados d;
+  if (auto* cfg = dynamic_cast<TConfiguracoesNFSe*>(FPConfiguracoes)) {
+    const TEmitenteConfNFSe& e = cfg->Geral().Emitente();
+    d.xProvedor = cfg->Geral().xProvedor();
+    d.WSUser = e.WSUser;
+    d.WSSenha = e.WSSenha;
+    d.WSChaveAcesso = e.WSChaveAcesso;
+    d.WSChaveAutoriz = e.WSChaveAutoriz;
+    d.WSFraseSecr = e.WSFraseSecr;
+  }
+  if (auto* dono = dynamic_cast<INFSeConfigOwner*>(FPDFeOwner)) {
+    if (const TConfigGeral* g = dono->ConfigGeralProvedor()) {
+      d.FormatoArqEnvio = g->FormatoArqEnvio;
+      d.FormatoArqEnvioSoap = g->FormatoArqEnvioSoap;
+      d.FormatoArqRetorno = g->FormatoArqRetorno;
+      d.FormatoArqRetornoSoap = g->FormatoArqRetornoSoap;
+      d.UseCertificateHTTP = g->UseCertificateHTTP;
+      d.UseAuthorizationHeader = g->UseAuthorizationHeader;
+    }
+  }
+  if (auto* dono = dynamic_cast<IVexaNFSeXWebserviceOwner*>(FPDFeOwner))
+    d.ConsultaNFSeTpRetorno = dono->ConsultaNFSeTpRetorno();
+  return d;
 }
 
 TDFeSSLHttpClass& TVexaNFSeXWebservice::HttpClientDoComponente() {

@@ -150,10 +150,11 @@ class TDFeSSLHttpClass;
 class THttpHeader;
 class TVexaXmlDocument;
 
-// What a client reads of the NFS-e component and its provider besides the
-// fiscal-document base: the provider's file formats and transport switches
-// (ConfigGeral), the provider name and the issuer's credentials (Geral and
-// Geral.Emitente of the configuration) and the answer kind of the NFS-e query.
+// What a client reads at each step of the NFS-e component and its provider: the
+// provider's file formats and transport switches (ConfigGeral, through the
+// configuration owner's ConfigGeralProvedor), the provider name and the issuer's
+// credentials (Geral and Geral.Emitente of TConfiguracoesNFSe) and the answer kind of
+// the NFS-e query. Missing parts keep the defaults.
 struct TVexaNFSeXWebserviceDados {
   TFormatoArq FormatoArqEnvio = tfaXml;
   TFormatoArq FormatoArqEnvioSoap = tfaXml;
@@ -167,16 +168,15 @@ struct TVexaNFSeXWebserviceDados {
   std::string WSChaveAcesso;
   std::string WSChaveAutoriz;
   std::string WSFraseSecr;
-  // ConsultaNFSe.InfConsultaNFSe.tpRetorno of the component.
   TtpRetorno ConsultaNFSeTpRetorno = trXml;
 };
 
-// Implemented by the NFS-e component; a client whose owner does not implement it works
-// with the defaults above.
+// Implemented by the NFS-e component: the answer kind asked by its NFS-e query
+// (ConsultaNFSe.InfConsultaNFSe.tpRetorno); an owner without it counts as trXml.
 class IVexaNFSeXWebserviceOwner {
 public:
   virtual ~IVexaNFSeXWebserviceOwner() = default;
-  virtual TVexaNFSeXWebserviceDados DadosWebservice() = 0;
+  virtual TtpRetorno ConsultaNFSeTpRetorno() = 0;
 };
 
 class TVexaNFSeXWebservice {

@@ -12,7 +12,9 @@
 #include "VexaDFe.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaJSON.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
+#include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
 using namespace vexa;
@@ -22,11 +24,23 @@ namespace {
 
 const std::string kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
 
-// A fiscal-document component that serves the clients' NFS-e data from a plain struct.
-class ComponenteTeste : public TVexaDFe, public IVexaNFSeXWebserviceOwner {
+// An NFS-e component as the clients see it: NFS-e configuration, a provider's general
+// parameters and the answer kind of the NFS-e query.
+class ComponenteTeste : public TVexaDFe, public INFSeConfigOwner, public IVexaNFSeXWebserviceOwner {
 public:
-  TVexaNFSeXWebserviceDados DadosWS;
-  TVexaNFSeXWebserviceDados DadosWebservice() override { return DadosWS; }
+  TConfigGeral ConfigGeral;
+  TtpRetorno TpRetorno = trXml;
+  TConfiguracoesNFSe& Cfg() { return static_cast<TConfiguracoesNFSe&>(Configuracoes()); }
+  TEmitenteConfNFSe& Emitente() { return Cfg().Geral().Emitente(); }
+  void LerCidades() override {}
+  void SetProvider() override {}
+  TConfigGeral* ConfigGeralProvedor() override { return &ConfigGeral; }
+  TtpRetorno ConsultaNFSeTpRetorno() override { return TpRetorno; }
+
+protected:
+  std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override {
+    return std::make_unique<TConfiguracoesNFSe>(this);
+  }
 };
 
 struct Ambiente {
@@ -133,8 +147,8 @@ TEST(WebserviceKinds, PlainAndRestBodies) {
 
 TEST(WebserviceKinds, Rest2JsonEscapesQuotesAndDropsLineBreaks) {
   Ambiente a;
-  a.comp.DadosWS.WSUser = " usu\"ario ";
-  a.comp.DadosWS.WSSenha = "se\\nha";
+  a.comp.Emitente().WSUser = " usu\"ario ";
+  a.comp.Emitente().WSSenha = "se\\nha";
   a.http->Responder(200, "{}");
   TVexaNFSeXWebserviceRest2 c(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
   c.Executar("", "<a x=\"1\">\r\n<b>c:\\d</b>\n</a>", {}, {});
@@ -148,19 +162,18 @@ TEST(WebserviceKinds, Rest2JsonEscapesQuotesAndDropsLineBreaks) {
 
 TEST(WebserviceKinds, MissingCredentialsRaiseTheProviderMessage) {
   Ambiente a;
-  a.comp.DadosWS.xProvedor = "Agili";
-  a.comp.DadosWS.WSUser = "   ";
-  a.comp.DadosWS.WSSenha = "x";
+  a.comp.Emitente().WSUser = "   ";
+  a.comp.Emitente().WSSenha = "x";
   TVexaNFSeXWebserviceMulti1 m(&a.comp, tmRecepcionar, "https://h/api");
   EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { m.Executar("", "<m/>", {}, {}); }),
-            "O provedor Agili necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
+            "O provedor  necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
   EXPECT_TRUE(a.http->Requisicoes().empty());
 
-  a.comp.DadosWS.WSUser = "u";
-  a.comp.DadosWS.WSSenha = "";
+  a.comp.Emitente().WSUser = "u";
+  a.comp.Emitente().WSSenha = "";
   TVexaNFSeXWebserviceRest2 r(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
   EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { r.Executar("", "<m/>", {}, {}); }),
-            "O provedor Agili necessita que a propriedade: Configuracoes.Geral.Emitente.WSSenha seja informada.");
+            "O provedor  necessita que a propriedade: Configuracoes.Geral.Emitente.WSSenha seja informada.");
 
   // A log handler that takes the error lets the request go out with the empty value.
   a.comp.OnGerarLog = [](const std::string&, bool& Tratado) { Tratado = true; };
@@ -171,8 +184,8 @@ TEST(WebserviceKinds, MissingCredentialsRaiseTheProviderMessage) {
 
 TEST(WebserviceKinds, MultipartBodiesAndBoundaries) {
   Ambiente a;
-  a.comp.DadosWS.WSUser = "usuario";
-  a.comp.DadosWS.WSSenha = "senha1";
+  a.comp.Emitente().WSUser = "usuario";
+  a.comp.Emitente().WSSenha = "senha1";
   a.http->Responder(200, "ok");
   TVexaNFSeXWebserviceMulti1 m1(&a.comp, tmRecepcionar, "https://h/up");
   m1.SetPrefixo("12.3");
@@ -259,7 +272,7 @@ TEST(WebserviceBase, BaseUrlAndPrefix) {
 TEST(WebserviceBase, SynchronousLotWritesTheFourFilesMaskedAndPrivate) {
   Ambiente a;
   a.SalvarTudo();
-  a.comp.DadosWS.WSSenha = "s3nh@&";
+  a.comp.Emitente().WSSenha = "s3nh@&";
   a.http->Responder(200, Envelope11("<Resp><Lista>ok</Lista></Resp>"));
   Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
   c.SetPath(a.dir.str());
@@ -301,8 +314,8 @@ TEST(WebserviceBase, EmptyPrefixGivesOneTimeStampForAllFiles) {
 TEST(WebserviceBase, JsonFormatWritesPlainTextWithoutDeclaration) {
   Ambiente a;
   a.SalvarTudo();
-  a.comp.DadosWS.FormatoArqEnvio = tfaJson;
-  a.comp.DadosWS.FormatoArqRetornoSoap = tfaTxt;
+  a.comp.ConfigGeral.FormatoArqEnvio = tfaJson;
+  a.comp.ConfigGeral.FormatoArqRetornoSoap = tfaTxt;
   a.http->Responder(200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>");
   TVexaNFSeXWebserviceRest c(&a.comp, tmConsultarLote, "https://h/api", "POST", "application/xml");
   c.SetPath(a.dir.str());
@@ -312,6 +325,14 @@ TEST(WebserviceBase, JsonFormatWritesPlainTextWithoutDeclaration) {
   EXPECT_EQ(a.Arquivo("9-con-lot-soap.xml"), "<m/>");
   EXPECT_TRUE(fs::exists(a.dir / "9-con-lot.json"));
   EXPECT_EQ(a.Arquivo("9-lista-nfse-con-lot-soap.txt"), "<r/>");
+
+  // While the NFS-e query asks for a PDF the raw answer is kept as received.
+  a.comp.TpRetorno = trPDF;
+  TVexaNFSeXWebserviceRest p(&a.comp, tmConsultarLote, "https://h/api", "POST", "application/xml");
+  p.SetPath(a.dir.str());
+  p.SetPrefixo("10");
+  p.Executar("", "<m/>", {}, {});
+  EXPECT_EQ(a.Arquivo("10-lista-nfse-con-lot-soap.txt"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>");
 }
 
 TEST(WebserviceBase, ExpiredCertificateIsRefusedBeforeSending) {
@@ -325,7 +346,7 @@ TEST(WebserviceBase, ExpiredCertificateIsRefusedBeforeSending) {
   TDFeHttpTeste& http = TDFeHttpTeste::Instalar(a.comp.SSL());
   http.Responder(200, "<x/>");
 
-  a.comp.DadosWS.UseCertificateHTTP = true;
+  a.comp.ConfigGeral.UseCertificateHTTP = true;
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
   const std::string venc = FormatDateBr(a.comp.SSL().CertDataVenc());
   EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }),
@@ -333,7 +354,7 @@ TEST(WebserviceBase, ExpiredCertificateIsRefusedBeforeSending) {
   EXPECT_TRUE(http.Requisicoes().empty());
 
   // Without the client certificate for the provider there is no expiry test.
-  a.comp.DadosWS.UseCertificateHTTP = false;
+  a.comp.ConfigGeral.UseCertificateHTTP = false;
   TVexaNFSeXWebserviceSoap11 d(&a.comp, tmRecepcionar, "https://h/ws");
   d.Executar("", "<m/>", {}, {});
   EXPECT_EQ(http.Requisicoes().size(), 1u);
@@ -457,8 +478,8 @@ TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
 
 TEST(WebserviceBase, AuthorizationHeaderIsSentButNeverLogged) {
   Ambiente a;
-  a.comp.DadosWS.UseAuthorizationHeader = true;
-  a.comp.DadosWS.WSChaveAutoriz = "Bearer tok-123";
+  a.comp.ConfigGeral.UseAuthorizationHeader = true;
+  a.comp.Emitente().WSChaveAutoriz = "Bearer tok-123";
   a.http->Responder(200, "{}");
   TVexaNFSeXWebserviceRest c(&a.comp, tmRecepcionar, "https://h/api", "POST", "application/json");
   c.Executar("", "{}", {}, {});
@@ -475,8 +496,8 @@ TEST(WebserviceHttps, EveryKindReachesTheServerByteForByte) {
   Ambiente a;
   a.comp.SSL().SetSSLHttpLib(httpWinHttp);
   a.comp.SSL().CAFile = testsupport::TestPki::Get().CaCert.string();
-  a.comp.DadosWS.WSUser = "usuario";
-  a.comp.DadosWS.WSSenha = "senha";
+  a.comp.Emitente().WSUser = "usuario";
+  a.comp.Emitente().WSSenha = "senha";
   const std::string url = testsupport::TestServers::Get().Url("main", "/echo");
   const std::string msg = "<m a=\"1\">Ação</m>";
 
