@@ -98,8 +98,19 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int, int, int) {
   ExecucaoComSucesso = false;
 }
 
+std::string TfrmPrincipal::MascararSegredos(const std::string& AMsg) const {
+  // The branch's certificate password, portal password and access key never reach the
+  // log, whatever line (the component's included) carries them.
+  std::string s = AMsg;
+  for (const std::string* segredo : {&vCertificadoSenhaNFSE, &vNFSE_PORTAL_SENHA, &vNFSE_CHAVE_ACESSO}) {
+    const std::string t = vexa::Trim(*segredo);
+    if (t.size() >= 3) s = StrTran(s, t, "********");
+  }
+  return s;
+}
+
 void TfrmPrincipal::AdicionarLog(const std::string& AMsg) {
-  FJanela.AppendLog(vexa::FormatDateTimeBr(FClock.Now(), "dd/mm/yyyy hh:nn:ss") + " - " + AMsg);
+  FJanela.AppendLog(vexa::FormatDateTimeBr(FClock.Now(), "dd/mm/yyyy hh:nn:ss") + " - " + MascararSegredos(AMsg));
   FJanela.ProcessMessages();
 }
 

@@ -81,6 +81,7 @@ public:
 
   // ---- Step log
   // Appends "dd/mm/yyyy hh:nn:ss - " + AMsg to the log and lets the window repaint.
+  // The branch's passwords and access key (three characters or more) show as "********".
   void AdicionarLog(const std::string& AMsg);
   // Log event of the NFS-e component: "[LOG] " + the line; Tratado is set to false.
   void VexaNFSeXGerarLog(const std::string& ALogLine, bool& Tratado);
@@ -135,6 +136,7 @@ public:
   bool LogGravado = false;
 
 private:
+  std::string MascararSegredos(const std::string& AMsg) const;
   // Runs QryAux with the statement in Sql and the parameters.
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
   void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);

@@ -85,18 +85,24 @@ TEST(VexaWindowFltk, ShowsBannerAndLogAndFiresTheTimer) {
   w->SetBanner("Enviando RPS para prefeitura, aguarde...");
   w->AppendLog("07/03/2025 09:05:03 - x");
   w->AppendLog("07/03/2025 09:05:03 - [LOG] abc");
-  // The server draws asynchronously: look until the text shows (at most about 3 s).
+  // The server draws asynchronously: look until the window is up (the empty part of the
+  // log is light, the screen behind is black) and the text shows (at most about 3 s).
   int banner = 0, memo = 0, semTexto = -1;
-  for (int i = 0; i < 300 && (banner <= 50 || memo <= 50); ++i) {
+  auto pronto = [&] {
+    return semTexto == 0 && banner > 50 && banner < 967 * 44 / 4 && memo > 50 && memo < 900 * 40 / 4;
+  };
+  for (int i = 0; i < 300 && !pronto(); ++i) {
     w->ProcessMessages();
     XSync(d, False);
     banner = DarkPixels(d, x0 + 2, y0 + 2, 967, 44);
     memo = DarkPixels(d, x0 + 2, y0 + 50, 900, 40);
     semTexto = DarkPixels(d, x0 + 2, y0 + 300, 900, 100);  // below the two log lines
-    if (banner <= 50 || memo <= 50) usleep(10000);
+    if (!pronto()) usleep(10000);
   }
   EXPECT_GT(banner, 50);
+  EXPECT_LT(banner, 967 * 44 / 4);  // text on a light banner, not a dark screen
   EXPECT_GT(memo, 50);
+  EXPECT_LT(memo, 900 * 40 / 4);
   EXPECT_EQ(semTexto, 0);
   XCloseDisplay(d);
 

@@ -110,6 +110,17 @@ TEST(uPrincipal, LogLinesCarryTheTimeStampAndTheComponentPrefix) {
   EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
+TEST(uPrincipal, LogLinesNeverShowTheBranchSecrets) {
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, "/tmp");
+  frm.vCertificadoSenhaNFSE = "segredo";
+  frm.vNFSE_PORTAL_SENHA = "pw";  // too short to mask safely
+  frm.vNFSE_CHAVE_ACESSO = "chave-123";
+  bool tratado = true;
+  frm.VexaNFSeXGerarLog("senha=segredo key=chave-123 pw", tratado);
+  EXPECT_EQ(r.janela.LogText(), "07/03/2025 09:05:03 - [LOG] senha=******** key=******** pw");
+}
+
 TEST(uPrincipal, ArgumentsThatAreNotWholeNumbersGiveZero) {
   const struct {
     std::vector<std::string> args;
