@@ -20,6 +20,7 @@ class TVexaDFe;
 class TConfiguracoesNFSe;
 class TCatalogoNFSe;
 struct TNFSeParamsResponse;
+class TVexaNFSeXWebservice;
 class TNFSeEmiteResponse;
 class TNFSeConsultaSituacaoResponse;
 class TNFSeConsultaLoteRpsResponse;
@@ -130,6 +131,10 @@ public:
                                           TFormatoArq Formato);
   // The content as saved in the format: without the XML declaration unless XML.
   static std::string ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato);
+
+  // A new web-service client of the family for one call of the operation
+  // (VexaNFSeXWebserviceBase.hpp).
+  virtual std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) = 0;
 
   // ---- Steps of the operations, one group per operation, that every provider class
   // supplies: preparation of the request data, the data message, and the reading of

@@ -184,6 +184,25 @@ TEST_F(ProviderBase, NationalStandardTakesTheProviderAddresses) {
   EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, "urn:proprio");  // its own stays
 }
 
+// A family's client factory reaches the operation's address through the base.
+class TProvedorComCliente : public teste::TProvedorTeste {
+public:
+  using TProvedorTeste::TProvedorTeste;
+  std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override {
+    return std::make_unique<TVexaNFSeXWebserviceSoap11>(FAOwner, AMetodo, GetWebServiceURL(AMetodo));
+  }
+};
+
+TEST_F(ProviderBase, ClientOfAFamilyGetsTheOperationsAddress) {
+  IVexaNFSeXProviderPtr i = TVexaNFSeXProvider::Criar<TProvedorComCliente>(&dfe);
+  auto& base = static_cast<TVexaNFSeXProvider&>(*i);
+  base.CarregarURL(TCatalogoNFSe(kCatalogo), "9999901", "Betha", proBetha);
+  dfe.Configuracoes().WebServices().Ambiente = taProducao;
+  auto cliente = base.CriarServiceClient(tmConsultarLote);
+  ASSERT_NE(cliente, nullptr);
+  EXPECT_EQ(cliente->URL(), "https://pro.um/lote");
+}
+
 TEST_F(ProviderBase, AddressOfTheOperationInTheComponentsEnvironment) {
   TCatalogoNFSe cat(kCatalogo);
   p->CarregarURL(cat, "9999901", "Betha", proBetha);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "VexaNFSeXProviderBase.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 
 namespace vexa::teste {
@@ -31,6 +32,7 @@ public:
   void ConsultarParam() override {}
   void ConsultarSeqRps() override {}
   void ObterDANFSE() override {}
+  std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo) override { return nullptr; }
 
   void PrepararEmitir(TNFSeEmiteResponse&) override {}
   void GerarMsgDadosEmitir(TNFSeEmiteResponse&, TNFSeParamsResponse&) override {}
