@@ -38,6 +38,7 @@ class TNFSeConsultarSeqRpsResponse;
 class TNFSeObterDANFSEResponse;
 struct TWebserviceInfo;
 struct TDocElement;
+class TNFSeWebserviceResponse;
 
 class TVexaNFSeXProvider : public IVexaNFSeXProvider, public std::enable_shared_from_this<TVexaNFSeXProvider> {
 public:
@@ -186,6 +187,43 @@ public:
   virtual void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) = 0;
   virtual void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) = 0;
 
+  // ---- Shared steps of the operations
+  // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
+  // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
+  // messages record X800. A schema file that does not exist raises.
+  virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo);
+  // The schema file name of aMetodo in ConfigSchemas (Teste for tmTeste, tmGerarLote
+  // and tmTodos).
+  std::string NomeSchemaDoMetodo(TMetodo aMetodo) const;
+  // One RPS document re-tagged for a lot: its first start tag (attributes and
+  // namespace declarations included) becomes a bare "Rps" start tag with the
+  // PrefixoTS prefix; the rest, end tag included, stays as it is.
+  virtual std::string PrepararRpsParaLote(const std::string& aXml);
+
+  // ---- Signing steps
+  // Each signs the operation's message in Response.ArquivoEnvio in place (enveloped
+  // signature in the operation's document element) when the provider's switch for
+  // that message is on. A failure leaves the message unsigned and records X801
+  // "Erro ao Assinar: " + the reason.
+  // The send message, by Response.ModoEnvio; a send mode the provider does not
+  // offer leaves the message unsigned without an error.
+  virtual void AssinarEmitir(TNFSeEmiteResponse& Response);
+  virtual void AssinarConsultaSituacao(TNFSeConsultaSituacaoResponse& Response);
+  virtual void AssinarConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response);
+  virtual void AssinarConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response);
+  // Switch and element by the query kind (range and period share the range ones).
+  virtual void AssinarConsultaNFSe(TNFSeConsultaNFSeResponse& Response);
+  virtual void AssinarConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response);
+  virtual void AssinarCancelaNFSe(TNFSeCancelaNFSeResponse& Response);
+  virtual void AssinarSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response);
+  virtual void AssinarGerarToken(TNFSeGerarTokenResponse& Response);
+  virtual void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response);
+  virtual void AssinarConsultarEvento(TNFSeConsultarEventoResponse& Response);
+  virtual void AssinarConsultarDFe(TNFSeConsultarDFeResponse& Response);
+  virtual void AssinarConsultarParam(TNFSeConsultarParamResponse& Response);
+  virtual void AssinarConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response);
+  virtual void AssinarObterDANFSE(TNFSeObterDANFSEResponse& Response);
+
   // ---- Default code conversions
   std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override;
   TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, std::string_view s) override;
@@ -234,6 +272,19 @@ protected:
   const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;
   // The NFS-e configuration; EVexaNFSeException when the owner has none.
   TConfiguracoesNFSe& ConfiguracoesNFSeObrigatoria() const;
+
+  // The identifier attribute of signed messages: ConfigGeral.Identificador when
+  // ConfigAssinar.IncluirURI is on, else "ID".
+  std::string IdAttrAssinatura() const;
+  // ConfigMsgDados.Prefixo with ":" (empty when there is no prefix).
+  std::string PrefixoMensagem() const;
+  // The common signing step: nothing when Assinar is false; otherwise signs in the
+  // element Prefixo + Doc.DocElemento over Doc.InfElemento.
+  void AssinarMensagem(TNFSeWebserviceResponse& Response, bool Assinar, const TDocElement& Doc);
+  // Signs Response.ArquivoEnvio in docElement over infElement; ElementoId is the bare
+  // document element name given to SetIdSignatureValue. Failures become X801.
+  void AssinarArquivoEnvio(TNFSeWebserviceResponse& Response, const std::string& ElementoId,
+                           const std::string& docElement, const std::string& infElement);
 
   TVexaDFe* FAOwner = nullptr;
   // Prefix text available to families; the base never uses it.
