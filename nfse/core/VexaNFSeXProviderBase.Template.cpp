@@ -55,7 +55,7 @@ void TVexaNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& Response, TMetod
     return;
   }
 
-  const auto* cfg = dynamic_cast<const TConfiguracoesNFSe*>(&FAOwner->Configuracoes());
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
   std::string Pasta;
   if (cfg != nullptr && cfg->Geral().MontarPathSchema) {
     Pasta = GetSchemaPath();
