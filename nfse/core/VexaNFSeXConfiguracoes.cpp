@@ -183,8 +183,7 @@ void TArquivosConfNFSe::SetTabServicosExt(bool AValue) {
 
 std::string TArquivosConfNFSe::IniTabServicos() const {
   if (FIniTabServicos.empty() && fpConfiguracoes.Owner()) {
-    const char* home = std::getenv("QUORVANE_HOME");
-    FIniTabServicos = (home && *home ? PathWithDelim(home) : ApplicationPath()) + "TabServicos.ini";
+    FIniTabServicos = ProgramHomePath() + "TabServicos.ini";
   }
   return FIniTabServicos;
 }

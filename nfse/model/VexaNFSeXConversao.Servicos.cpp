@@ -26,14 +26,8 @@ bool ArquivoComConteudo(const std::string& Arquivo) {
 // The embedded list is Windows-1252 text.
 std::string TextoEmbutido() { return AnsiToNativeString(FindResource(kRecursoTabServicos)); }
 
-// Folder of the program's own files: QUORVANE_HOME when set, else the executable's.
-std::string PastaPrograma() {
-  if (const char* h = std::getenv("QUORVANE_HOME"); h && *h) return PathWithDelim(h);
-  return PathWithDelim(ApplicationPath());
-}
-
 std::string ArquivoExterno(const std::string& Nome) {
-  return Nome.empty() ? PastaPrograma() + std::string(kArquivoTabServicos) : Nome;
+  return Nome.empty() ? ProgramHomePath() + std::string(kArquivoTabServicos) : Nome;
 }
 
 bool LerBytes(const std::string& Arquivo, std::string& Bytes) {
@@ -170,7 +164,7 @@ std::string ObterDescricaoServicoArquivo(std::string_view cCodigo, const std::st
 
 std::string ObterDescricaoServico(std::string_view cCodigo) {
   if (cCodigo.empty()) return {};
-  return ObterDescricaoServicoArquivo(cCodigo, PastaPrograma() + "TabServicos.txt");
+  return ObterDescricaoServicoArquivo(cCodigo, ProgramHomePath() + "TabServicos.txt");
 }
 
 // ---------------------------------------------------------------------------
