@@ -1,6 +1,14 @@
 // Steps every operation of the provider base shares: schema validation of the
 // message and the re-tagging of an RPS for its lot.
+#include <functional>
+#include <memory>
+
 #include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -80,5 +88,397 @@ std::string TVexaNFSeXProvider::PrepararRpsParaLote(const std::string& aXml) {
   const std::string Resto = p == std::string::npos ? aXml : aXml.substr(p + 1);
   return "<" + Prefixo + "Rps>" + Resto;
 }
+
+}  // namespace vexa
+
+// ---------------------------------------------------------------------------------------
+// The operation template
+
+namespace vexa {
+
+namespace {
+
+TVexaNFSeX& ComponenteNFSe(TVexaDFe* Owner) {
+  auto* c = dynamic_cast<TVexaNFSeX*>(Owner);
+  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
+  return *c;
+}
+
+void IniciarResposta(TNFSeWebserviceResponse& r) {
+  r.Sucesso = false;
+  r.Erros().Clear();
+  r.Alertas().Clear();
+  r.Resumos().Clear();
+}
+
+void AdicionarErro(TNFSeWebserviceResponse& r, std::string_view Codigo, const std::string& Descricao) {
+  TNFSeEventoCollectionItem& e = r.Erros().New();
+  e.Codigo = std::string(Codigo);
+  e.Descricao = VexaStr(Descricao);
+}
+
+using TChamada = std::function<std::string(TVexaNFSeXWebservice&, const std::string&, const std::string&)>;
+
+}  // namespace
+
+// The steps of one operation after its preparation-specific set-up.
+struct TVexaNFSeXProvider::TPassosOperacao {
+  std::function<void()> Preparar;
+  std::function<void()> Assinar;
+  TMetodo Metodo = tmTodos;
+  TStatusVexaNFSe StatusChamada = stNFSeEnvioWebService;
+  std::string Prefixo;
+  std::string Path;
+  TChamada Chamar;
+  bool CopiarHtml = false;
+  std::function<void()> Tratar;
+  // Run in the web-service step before the client is created.
+  std::function<void()> AntesDaChamada;
+};
+
+void TVexaNFSeXProvider::ExecutarOperacao(TNFSeWebserviceResponse& r, TStatusVexaNFSe Inicio,
+                                          const TPassosOperacao& p) {
+  TVexaNFSeX& c = ComponenteNFSe(FAOwner);
+  c.SetStatus(Inicio);
+  ExecutarPassos(r, p);
+}
+
+void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPassosOperacao& p) {
+  TVexaNFSeX& c = ComponenteNFSe(FAOwner);
+  auto Parar = [&] {
+    if (r.Erros().Count() == 0) return false;
+    c.SetStatus(stNFSeIdle);
+    return true;
+  };
+  p.Preparar();
+  if (Parar()) return;
+  p.Assinar();
+  if (Parar()) return;
+  ValidarSchema(r, p.Metodo);
+  if (Parar()) return;
+
+  std::unique_ptr<TVexaNFSeXWebservice> Cliente;
+  try {
+    c.SetStatus(p.StatusChamada);
+    if (p.AntesDaChamada) p.AntesDaChamada();
+    Cliente = CriarServiceClient(p.Metodo);
+    Cliente->SetPrefixo(p.Prefixo);
+    if (!p.Path.empty()) Cliente->SetPath(p.Path);
+    r.ArquivoRetorno = p.Chamar(*Cliente, ConfigMsgDados().DadosCabecalho, r.ArquivoEnvio);
+    r.Sucesso = true;
+    r.EnvelopeEnvio = Cliente->Envio();
+    r.EnvelopeRetorno = Cliente->Retorno();
+    if (p.CopiarHtml) r.HtmlRetorno = Cliente->HtmlRetorno();
+  } catch (const std::exception& E) {
+    if (Cliente) {
+      r.EnvelopeEnvio = Cliente->Envio();
+      r.EnvelopeRetorno = Cliente->Retorno();
+    }
+    r.Sucesso = false;
+    AdicionarErro(r, Cod999, std::string(Desc999) + E.what());
+  }
+
+  if (!r.Sucesso) {
+    c.SetStatus(stNFSeIdle);
+    return;
+  }
+  c.SetStatus(stNFSeAguardaProcesso);
+  try {
+    p.Tratar();
+  } catch (...) {
+    // An answer that could not be read is no success.
+    r.Sucesso = false;
+    throw;
+  }
+  c.SetStatus(stNFSeIdle);
+  r.Sucesso = r.Erros().Count() == 0;
+}
+
+namespace {
+
+TMetodo MetodoDoModo(TmodoEnvio Modo) {
+  switch (Modo) {
+    case meLoteAssincrono: return tmRecepcionar;
+    case meLoteSincrono: return tmRecepcionarSincrono;
+    case meTeste: return tmTeste;
+    default: return tmGerar;
+  }
+}
+
+}  // namespace
+
+void TVexaNFSeXProvider::AjustarEnvio(TNFSeEmiteResponse& r) {
+  if (r.ModoEnvio == meAutomatico) r.ModoEnvio = ConfigGeral().ModoEnvio;
+  r.MaxRps = r.ModoEnvio == meUnitario ? ConfigGeral().NumMaxRpsGerar : ConfigGeral().NumMaxRpsEnviar;
+}
+
+void TVexaNFSeXProvider::GeraLote() {
+  TVexaNFSeX& c = ComponenteNFSe(FAOwner);
+  TNFSeEmiteResponse& r = c.WebService().Gerar();
+  IniciarResposta(r);
+  c.SetStatus(stNFSeRecepcao);
+  AjustarEnvio(r);
+
+  auto Parar = [&] {
+    if (r.Erros().Count() == 0) return false;
+    c.SetStatus(stNFSeIdle);
+    return true;
+  };
+  PrepararEmitir(r);
+  if (Parar()) return;
+  AssinarEmitir(r);
+  if (Parar()) return;
+  ValidarSchema(r, MetodoDoModo(r.ModoEnvio));
+  if (Parar()) return;
+
+  r.NomeArq = r.NumeroLote + "-env-lot.xml";
+  c.Gravar(r.NomeArq, r.ArquivoEnvio);
+  r.NomeArq = c.Configuracoes().Arquivos().PathSalvar() + r.NomeArq;
+  c.SetStatus(stNFSeIdle);
+  r.Sucesso = r.Erros().Count() == 0;
+}
+
+void TVexaNFSeXProvider::Emite() {
+  TVexaNFSeX& c = ComponenteNFSe(FAOwner);
+  TNFSeEmiteResponse& r = c.WebService().Emite();
+  IniciarResposta(r);
+  c.SetStatus(stNFSeRecepcao);
+  AjustarEnvio(r);
+  r.MinRps = ConfigGeral().NumMinRpsEnviar;
+
+  TPassosOperacao p;
+  p.Preparar = [&] { PrepararEmitir(r); };
+  p.Assinar = [&] { AssinarEmitir(r); };
+  p.Metodo = MetodoDoModo(r.ModoEnvio);
+  p.Prefixo = r.NumeroLote;
+  switch (r.ModoEnvio) {
+    case meLoteAssincrono:
+      p.Chamar = [](TVexaNFSeXWebservice& w, const std::string& a, const std::string& m) { return w.Recepcionar(a, m); };
+      break;
+    case meLoteSincrono:
+      p.Chamar = [](TVexaNFSeXWebservice& w, const std::string& a, const std::string& m) {
+        return w.RecepcionarSincrono(a, m);
+      };
+      break;
+    case meTeste:
+      p.Chamar = [](TVexaNFSeXWebservice& w, const std::string& a, const std::string& m) { return w.TesteEnvio(a, m); };
+      break;
+    default:
+      p.Chamar = [](TVexaNFSeXWebservice& w, const std::string& a, const std::string& m) { return w.GerarNFSe(a, m); };
+      p.CopiarHtml = true;
+      break;
+  }
+  p.Tratar = [&] { TratarRetornoEmitir(r); };
+  ExecutarPassos(r, p);
+}
+
+#define QV_CHAMADA(Op) [](TVexaNFSeXWebservice& w, const std::string& a, const std::string& m) { return w.Op(a, m); }
+
+void TVexaNFSeXProvider::ConsultaSituacao() {
+  TNFSeConsultaSituacaoResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultaSituacao();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultaSituacao(r); }, [&] { AssinarConsultaSituacao(r); },
+                    tmConsultarSituacao, stNFSeEnvioWebService, r.Protocolo, "", QV_CHAMADA(ConsultarSituacao),
+                    false, [&] { TratarRetornoConsultaSituacao(r); }};
+  ExecutarOperacao(r, stNFSeConsultaSituacao, p);
+}
+
+void TVexaNFSeXProvider::ConsultaLoteRps() {
+  TNFSeConsultaLoteRpsResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultaLoteRps();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultaLoteRps(r); }, [&] { AssinarConsultaLoteRps(r); }, tmConsultarLote,
+                    stNFSeEnvioWebService, r.Protocolo, "", QV_CHAMADA(ConsultarLote), false,
+                    [&] { TratarRetornoConsultaLoteRps(r); }};
+  ExecutarOperacao(r, stNFSeConsulta, p);
+}
+
+void TVexaNFSeXProvider::ConsultaNFSeporRps() {
+  TNFSeConsultaNFSeporRpsResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultaNFSeporRps();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultaNFSeporRps(r); }, [&] { AssinarConsultaNFSeporRps(r); },
+                    tmConsultarNFSePorRps, stNFSeEnvioWebService, r.NumeroRps + r.SerieRps, "",
+                    QV_CHAMADA(ConsultarNFSePorRps), false, [&] { TratarRetornoConsultaNFSeporRps(r); }};
+  ExecutarOperacao(r, stNFSeConsulta, p);
+}
+
+void TVexaNFSeXProvider::ConsultaNFSe() {
+  TNFSeConsultaNFSeResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultaNFSe();
+  IniciarResposta(r);
+  ComponenteNFSe(FAOwner).SetStatus(stNFSeConsulta);
+  TPassosOperacao p;
+  p.Assinar = [&] { AssinarConsultaNFSe(r); };
+  p.Tratar = [&] { TratarRetornoConsultaNFSe(r); };
+  p.CopiarHtml = true;
+  // The method is known only after the preparation: the call is chosen late.
+  p.Preparar = [&] {
+    PrepararConsultaNFSe(r);
+    p.Metodo = r.Metodo;
+  };
+  p.AntesDaChamada = [&] {
+    TInfConsultaNFSe& inf = r.InfConsultaNFSe();
+    if (inf.DataInicial > 0 && inf.DataFinal > 0)
+      p.Prefixo = FormatDateTime("yyyymmdd", inf.DataInicial) + FormatDateTime("yyyymmdd", inf.DataFinal);
+    else
+      p.Prefixo = FormatFloat("000000000000000", StrToInt64Def(inf.NumeroIniNFSe, 0)) +
+                  FormatFloat("000000000000000", StrToInt64Def(inf.NumeroFinNFSe, 0)) +
+                  FormatFloat("000000", inf.Pagina);
+    switch (r.Metodo) {
+      case tmConsultarNFSePorFaixa:
+        inf.tpConsulta = tcPorFaixa;
+        p.Chamar = QV_CHAMADA(ConsultarNFSePorFaixa);
+        break;
+      case tmConsultarNFSeServicoPrestado:
+        inf.tpConsulta = tcServicoPrestado;
+        p.Chamar = QV_CHAMADA(ConsultarNFSeServicoPrestado);
+        break;
+      case tmConsultarNFSeServicoTomado:
+        inf.tpConsulta = tcServicoTomado;
+        p.Chamar = QV_CHAMADA(ConsultarNFSeServicoTomado);
+        break;
+      case tmConsultarNFSePorChave:
+        inf.tpConsulta = tcPorChave;
+        p.Chamar = QV_CHAMADA(ConsultarNFSePorChave);
+        break;
+      default:
+        inf.tpConsulta = tcPorNumero;
+        p.Chamar = QV_CHAMADA(ConsultarNFSe);
+        break;
+    }
+  };
+  ExecutarPassos(r, p);
+}
+
+void TVexaNFSeXProvider::ConsultaLinkNFSe() {
+  TNFSeConsultaLinkNFSeResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultaLinkNFSe();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultaLinkNFSe(r); }, [&] { AssinarConsultaLinkNFSe(r); }, r.Metodo,
+                    stNFSeConsulta, r.Protocolo, "", QV_CHAMADA(ConsultarLinkNFSe), false,
+                    [&] { TratarRetornoConsultaLinkNFSe(r); }};
+  ExecutarOperacao(r, stNFSeConsulta, p);
+}
+
+void TVexaNFSeXProvider::CancelaNFSe() {
+  TNFSeCancelaNFSeResponse& r = ComponenteNFSe(FAOwner).WebService().CancelaNFSe();
+  IniciarResposta(r);
+  const TInfCancelamento& inf = r.InfCancelamento();
+  TPassosOperacao p{[&] { PrepararCancelaNFSe(r); }, [&] { AssinarCancelaNFSe(r); }, tmCancelarNFSe,
+                    stNFSeEnvioWebService, inf.NumeroNFSe.empty() ? inf.ChaveNFSe : inf.NumeroNFSe, "",
+                    QV_CHAMADA(Cancelar), false, [&] { TratarRetornoCancelaNFSe(r); }};
+  ExecutarOperacao(r, stNFSeCancelamento, p);
+}
+
+void TVexaNFSeXProvider::SubstituiNFSe() {
+  TVexaNFSeX& c = ComponenteNFSe(FAOwner);
+  TNFSeSubstituiNFSeResponse& r = c.WebService().SubstituiNFSe();
+  IniciarResposta(r);
+  c.SetStatus(stNFSeSubstituicao);
+
+  {
+    // The cancellation request the substitution carries.
+    TNFSeCancelaNFSeResponse Canc;
+    IniciarResposta(Canc);
+    const TInfCancelamento& de = r.InfCancelamento();
+    TInfCancelamento& para = Canc.InfCancelamento();
+    para.NumeroNFSe = de.NumeroNFSe;
+    para.SerieNFSe = de.SerieNFSe;
+    para.CodCancelamento = de.CodCancelamento;
+    para.MotCancelamento = de.MotCancelamento;
+    para.NumeroLote = de.NumeroLote;
+    para.CodVerificacao = de.CodVerificacao;
+    para.NumeroNFSeSubst = de.NumeroNFSeSubst;
+    para.CodMunicipio = de.CodMunicipio;
+    auto CopiarErros = [&] {
+      if (Canc.Erros().Count() == 0) return false;
+      for (int i = 0; i < Canc.Erros().Count(); ++i) {
+        TNFSeEventoCollectionItem& e = r.Erros().New();
+        e.Codigo = Canc.Erros().Items(i).Codigo;
+        e.Descricao = Canc.Erros().Items(i).Descricao;
+      }
+      c.SetStatus(stNFSeIdle);
+      return true;
+    };
+    PrepararCancelaNFSe(Canc);
+    if (CopiarErros()) return;
+    AssinarCancelaNFSe(Canc);
+    if (CopiarErros()) return;
+    r.PedCanc = SepararDados(Canc.ArquivoEnvio, "CancelarNfseEnvio", false, true);
+  }
+
+  TPassosOperacao p{[&] { PrepararSubstituiNFSe(r); }, [&] { AssinarSubstituiNFSe(r); }, tmSubstituirNFSe,
+                    stNFSeEnvioWebService, r.InfCancelamento().NumeroNFSe, "", QV_CHAMADA(SubstituirNFSe), false,
+                    [&] { TratarRetornoSubstituiNFSe(r); }};
+  ExecutarPassos(r, p);
+}
+
+void TVexaNFSeXProvider::GerarToken() {
+  TNFSeGerarTokenResponse& r = ComponenteNFSe(FAOwner).WebService().GerarToken();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararGerarToken(r); }, [&] { AssinarGerarToken(r); }, tmGerarToken,
+                    stNFSeEnvioWebService, "", "", QV_CHAMADA(GerarToken), false,
+                    [&] { TratarRetornoGerarToken(r); }};
+  ExecutarOperacao(r, stNFSeGerarToken, p);
+}
+
+void TVexaNFSeXProvider::EnviarEvento() {
+  TVexaNFSeX& c = ComponenteNFSe(FAOwner);
+  TNFSeEnviarEventoResponse& r = c.WebService().EnviarEvento();
+  IniciarResposta(r);
+  TGeralConfNFSe& g = c.Configuracoes().Geral();
+  const std::string Pasta =
+      c.Configuracoes().Arquivos().GetPathEvento(g.Emitente().CNPJ, g.Emitente().DadosEmitente().InscricaoEstadual);
+  TPassosOperacao p{[&] { PrepararEnviarEvento(r); }, [&] { AssinarEnviarEvento(r); }, tmEnviarEvento,
+                    stNFSeEnvioWebService, "", Pasta, QV_CHAMADA(EnviarEvento), false,
+                    [&] { TratarRetornoEnviarEvento(r); }};
+  // The identifier of the request is known after the preparation.
+  p.AntesDaChamada = [&] { p.Prefixo = r.InfEvento().pedRegEvento().ID; };
+  ExecutarOperacao(r, stNFSeGerarToken, p);
+}
+
+void TVexaNFSeXProvider::ConsultarEvento() {
+  TNFSeConsultarEventoResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultarEvento();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultarEvento(r); }, [&] { AssinarConsultarEvento(r); }, tmConsultarEvento,
+                    stNFSeEnvioWebService, r.ChaveNFSe, "", QV_CHAMADA(ConsultarEvento), false,
+                    [&] { TratarRetornoConsultarEvento(r); }};
+  ExecutarOperacao(r, stNFSeConsultarEvento, p);
+}
+
+void TVexaNFSeXProvider::ConsultarDFe() {
+  TNFSeConsultarDFeResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultarDFe();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultarDFe(r); }, [&] { AssinarConsultarDFe(r); }, tmConsultarDFe,
+                    stNFSeEnvioWebService, r.ChaveNFSe, "", QV_CHAMADA(ConsultarDFe), false,
+                    [&] { TratarRetornoConsultarDFe(r); }};
+  ExecutarOperacao(r, stNFSeConsultarDFe, p);
+}
+
+void TVexaNFSeXProvider::ConsultarParam() {
+  TNFSeConsultarParamResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultarParam();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultarParam(r); }, [&] { AssinarConsultarParam(r); }, tmConsultarParam,
+                    stNFSeEnvioWebService, std::to_string(r.CodigoMunicipio) + "-" + ParamMunicToStr(r.tpParamMunic),
+                    "", QV_CHAMADA(ConsultarParam), false, [&] { TratarRetornoConsultarParam(r); }};
+  ExecutarOperacao(r, stNFSeConsultarParam, p);
+}
+
+void TVexaNFSeXProvider::ConsultarSeqRps() {
+  TNFSeConsultarSeqRpsResponse& r = ComponenteNFSe(FAOwner).WebService().ConsultarSeqRps();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararConsultarSeqRps(r); }, [&] { AssinarConsultarSeqRps(r); }, tmConsultarSeqRps,
+                    stNFSeEnvioWebService, "", "", QV_CHAMADA(ConsultarSeqRps), false,
+                    [&] { TratarRetornoConsultarSeqRps(r); }};
+  ExecutarOperacao(r, stNFSeConsultarSeqRps, p);
+}
+
+void TVexaNFSeXProvider::ObterDANFSE() {
+  TNFSeObterDANFSEResponse& r = ComponenteNFSe(FAOwner).WebService().ObterDANFSE();
+  IniciarResposta(r);
+  TPassosOperacao p{[&] { PrepararObterDANFSE(r); }, [&] { AssinarObterDANFSE(r); }, tmObterDANFSE,
+                    stNFSeEnvioWebService, "", "", QV_CHAMADA(ObterDANFSE), false,
+                    [&] { TratarRetornoObterDANFSE(r); }};
+  ExecutarOperacao(r, stNFSEObterDANFSE, p);
+}
+
+#undef QV_CHAMADA
 
 }  // namespace vexa

@@ -187,6 +187,28 @@ public:
   virtual void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) = 0;
   virtual void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) = 0;
 
+  // ---- Operations: each runs the template over its steps (prepare, sign, validate,
+  // call, read), every step only while no error is recorded in the component's
+  // response object of the operation. An exception while reading the answer leaves
+  // Sucesso false and goes on to the caller; an exception of the web-service call
+  // becomes X999 "Erro de Conexão: " + its message.
+  void GeraLote() override;
+  void Emite() override;
+  void ConsultaSituacao() override;
+  void ConsultaLoteRps() override;
+  void ConsultaNFSeporRps() override;
+  void ConsultaNFSe() override;
+  void ConsultaLinkNFSe() override;
+  void CancelaNFSe() override;
+  void SubstituiNFSe() override;
+  void GerarToken() override;
+  void EnviarEvento() override;
+  void ConsultarEvento() override;
+  void ConsultarDFe() override;
+  void ConsultarParam() override;
+  void ConsultarSeqRps() override;
+  void ObterDANFSE() override;
+
   // ---- Shared steps of the operations
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
@@ -285,6 +307,14 @@ protected:
   // document element name given to SetIdSignatureValue. Failures become X801.
   void AssinarArquivoEnvio(TNFSeWebserviceResponse& Response, const std::string& ElementoId,
                            const std::string& docElement, const std::string& infElement);
+
+  struct TPassosOperacao;
+  // Sets the operation's start status and runs its steps.
+  void ExecutarOperacao(TNFSeWebserviceResponse& r, TStatusVexaNFSe Inicio, const TPassosOperacao& p);
+  // Prepare, sign, validate, call and read, each only while no error is recorded.
+  void ExecutarPassos(TNFSeWebserviceResponse& r, const TPassosOperacao& p);
+  // Send mode defaulted from the provider's own, and the lot's maximum by mode.
+  void AjustarEnvio(TNFSeEmiteResponse& r);
 
   TVexaDFe* FAOwner = nullptr;
   // Prefix text available to families; the base never uses it.
