@@ -511,10 +511,9 @@ void TVexaNFSeX::ConsultarNFSePorPeriodo(TDateTime aDataInicial, TDateTime aData
   ConsultarNFSe();
 }
 
-void TVexaNFSeX::ConsultarNFSeServicoPrestadoPorNumero(const std::string& aNumero, int32_t aPagina,
-                                                       TDateTime aDataInicial, TDateTime aDataFinal,
-                                                       TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoPrestado);
+void TVexaNFSeX::ConsultarServicoPorNumero(TtpConsulta tpConsulta, const std::string& aNumero, int32_t aPagina,
+                                           TDateTime aDataInicial, TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
+  TInfConsultaNFSe& inf = NovaConsultaNFSe(tpConsulta);
   inf.NumeroIniNFSe = aNumero;
   inf.NumeroFinNFSe = aNumero;
   inf.Pagina = aPagina;
@@ -522,88 +521,79 @@ void TVexaNFSeX::ConsultarNFSeServicoPrestadoPorNumero(const std::string& aNumer
   ConsultarNFSe();
 }
 
+void TVexaNFSeX::ConsultarServicoPorParte(TtpConsulta tpConsulta, std::string TInfConsultaNFSe::*CampoCNPJ,
+                                          std::string TInfConsultaNFSe::*CampoIM, const std::string& aCNPJ,
+                                          const std::string& aInscMun, int32_t aPagina, TDateTime aDataInicial,
+                                          TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
+  TInfConsultaNFSe& inf = NovaConsultaNFSe(tpConsulta);
+  if (CampoCNPJ != nullptr) {
+    inf.*CampoCNPJ = aCNPJ;
+    inf.*CampoIM = aInscMun;
+  }
+  inf.Pagina = aPagina;
+  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultarNFSe();
+}
+
+void TVexaNFSeX::ConsultarNFSeServicoPrestadoPorNumero(const std::string& aNumero, int32_t aPagina,
+                                                       TDateTime aDataInicial, TDateTime aDataFinal,
+                                                       TtpPeriodo aTipoPeriodo) {
+  ConsultarServicoPorNumero(tcServicoPrestado, aNumero, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+}
+
 void TVexaNFSeX::ConsultarNFSeServicoPrestadoPorPeriodo(TDateTime aDataInicial, TDateTime aDataFinal,
                                                         int32_t aPagina, TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoPrestado);
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  inf.Pagina = aPagina;
-  ConsultarNFSe();
+  ConsultarServicoPorParte(tcServicoPrestado, nullptr, nullptr, "", "", aPagina, aDataInicial, aDataFinal,
+                           aTipoPeriodo);
 }
 
 void TVexaNFSeX::ConsultarNFSeServicoPrestadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
                                                         int32_t aPagina, TDateTime aDataInicial,
                                                         TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoPrestado);
-  inf.CNPJTomador = aCNPJ;
-  inf.IMTomador = aInscMun;
-  inf.Pagina = aPagina;
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  ConsultarNFSe();
+  ConsultarServicoPorParte(tcServicoPrestado, &TInfConsultaNFSe::CNPJTomador, &TInfConsultaNFSe::IMTomador, aCNPJ,
+                           aInscMun, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
 }
 
 void TVexaNFSeX::ConsultarNFSeServicoPrestadoPorIntermediario(const std::string& aCNPJ,
                                                               const std::string& aInscMun, int32_t aPagina,
                                                               TDateTime aDataInicial, TDateTime aDataFinal,
                                                               TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoPrestado);
-  inf.CNPJInter = aCNPJ;
-  inf.IMInter = aInscMun;
-  inf.Pagina = aPagina;
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  ConsultarNFSe();
+  ConsultarServicoPorParte(tcServicoPrestado, &TInfConsultaNFSe::CNPJInter, &TInfConsultaNFSe::IMInter, aCNPJ,
+                           aInscMun, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
 }
 
 void TVexaNFSeX::ConsultarNFSeServicoTomadoPorNumero(const std::string& aNumero, int32_t aPagina,
                                                      TDateTime aDataInicial, TDateTime aDataFinal,
                                                      TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoTomado);
-  inf.NumeroIniNFSe = aNumero;
-  inf.NumeroFinNFSe = aNumero;
-  inf.Pagina = aPagina;
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  ConsultarNFSe();
+  ConsultarServicoPorNumero(tcServicoTomado, aNumero, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
 }
 
 void TVexaNFSeX::ConsultarNFSeServicoTomadoPorPeriodo(TDateTime aDataInicial, TDateTime aDataFinal,
                                                       int32_t aPagina, TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoTomado);
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  inf.Pagina = aPagina;
-  ConsultarNFSe();
+  ConsultarServicoPorParte(tcServicoTomado, nullptr, nullptr, "", "", aPagina, aDataInicial, aDataFinal,
+                           aTipoPeriodo);
 }
 
 void TVexaNFSeX::ConsultarNFSeServicoTomadoPorPrestador(const std::string& aCNPJ, const std::string& aInscMun,
                                                         int32_t aPagina, TDateTime aDataInicial,
                                                         TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoTomado);
-  inf.CNPJPrestador = aCNPJ;
-  inf.IMPrestador = aInscMun;
-  inf.Pagina = aPagina;
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  ConsultarNFSe();
+  ConsultarServicoPorParte(tcServicoTomado, &TInfConsultaNFSe::CNPJPrestador, &TInfConsultaNFSe::IMPrestador,
+                           aCNPJ, aInscMun, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
 }
 
 void TVexaNFSeX::ConsultarNFSeServicoTomadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
                                                       int32_t aPagina, TDateTime aDataInicial,
                                                       TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoTomado);
-  inf.CNPJTomador = aCNPJ;
-  inf.IMTomador = aInscMun;
-  inf.Pagina = aPagina;
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  ConsultarNFSe();
+  ConsultarServicoPorParte(tcServicoTomado, &TInfConsultaNFSe::CNPJTomador, &TInfConsultaNFSe::IMTomador, aCNPJ,
+                           aInscMun, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
 }
 
 void TVexaNFSeX::ConsultarNFSeServicoTomadoPorIntermediario(const std::string& aCNPJ,
                                                             const std::string& aInscMun, int32_t aPagina,
                                                             TDateTime aDataInicial, TDateTime aDataFinal,
                                                             TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& inf = NovaConsultaNFSe(tcServicoTomado);
-  inf.CNPJInter = aCNPJ;
-  inf.IMInter = aInscMun;
-  inf.Pagina = aPagina;
-  Periodo(inf, aDataInicial, aDataFinal, aTipoPeriodo);
-  ConsultarNFSe();
+  ConsultarServicoPorParte(tcServicoTomado, &TInfConsultaNFSe::CNPJInter, &TInfConsultaNFSe::IMInter, aCNPJ,
+                           aInscMun, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
 }
 
 }  // namespace vexa

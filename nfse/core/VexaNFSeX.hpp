@@ -149,6 +149,13 @@ private:
   IVexaNFSeXProvider& ProviderObrigatorio() const;
   // Clears ConsultaNFSe and sets the query kind with an XML answer.
   TInfConsultaNFSe& NovaConsultaNFSe(TtpConsulta tpConsulta);
+  void ConsultarServicoPorNumero(TtpConsulta tpConsulta, const std::string& aNumero, int32_t aPagina,
+                                 TDateTime aDataInicial, TDateTime aDataFinal, TtpPeriodo aTipoPeriodo);
+  // The party fields CampoCNPJ and CampoIM (none when nullptr), page and period.
+  void ConsultarServicoPorParte(TtpConsulta tpConsulta, std::string TInfConsultaNFSe::*CampoCNPJ,
+                                std::string TInfConsultaNFSe::*CampoIM, const std::string& aCNPJ,
+                                const std::string& aInscMun, int32_t aPagina, TDateTime aDataInicial,
+                                TDateTime aDataFinal, TtpPeriodo aTipoPeriodo);
   void ConsultarEventoComum(const std::string& aChave, TtpEvento atpEvento, int32_t nSeqEvento);
   void ConsultarDFeComum(int32_t aNSU, const std::string& aChave);
   void ChecarSubstituicao(const std::string& NumeroNFSe, const std::string& CodCancelamento);

@@ -2,6 +2,7 @@
 // themselves and whose client answers without the network.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ public:
   using TProvedorTeste::TProvedorTeste;
 
   void Emite() override { TVexaNFSeXProvider::Emite(); }
+  void GeraLote() override { TVexaNFSeXProvider::GeraLote(); }
   void ConsultaSituacao() override { TVexaNFSeXProvider::ConsultaSituacao(); }
   void ConsultaNFSe() override { TVexaNFSeXProvider::ConsultaNFSe(); }
   void SubstituiNFSe() override { TVexaNFSeXProvider::SubstituiNFSe(); }
@@ -137,6 +139,31 @@ TEST_F(Operacao, EmiteRunsEveryStepAndEndsIdle) {
   EXPECT_EQ(r.ArquivoRetorno, "<ret/>");
   EXPECT_EQ(Estados, (std::vector<TStatusVexaNFSe>{stNFSeRecepcao, stNFSeEnvioWebService, stNFSeAguardaProcesso,
                                                     stNFSeIdle}));
+}
+
+TEST_F(Operacao, GeraLoteSavesTheLotWithoutSending) {
+  testsupport::TempDir dir;
+  c.Configuracoes().Arquivos().SetPathSalvar(dir.path().string());
+  p->ConfigGeral().NumMaxRpsEnviar = 3;
+  TNFSeEmiteResponse& r = c.WebService().Gerar();
+  r.Clear();
+  r.NumeroLote = "L8";
+  r.ModoEnvio = meLoteAssincrono;
+  r.MaxRps = 99;
+  p->GeraLote();
+  EXPECT_EQ(r.MaxRps, 3);
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_TRUE(p->R.Metodos.empty());
+  EXPECT_EQ(r.NomeArq, c.Configuracoes().Arquivos().PathSalvar() + "L8-env-lot.xml");
+  EXPECT_NE(testsupport::ReadFile(r.NomeArq).find("<Lote/>"), std::string::npos);
+
+  // A preparation error writes nothing.
+  p->ErroPreparar = true;
+  r.Clear();
+  r.NumeroLote = "L9";
+  p->GeraLote();
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_FALSE(std::filesystem::exists(c.Configuracoes().Arquivos().PathSalvar() + "L9-env-lot.xml"));
 }
 
 TEST_F(Operacao, SendModesChooseMethodAndCall) {
