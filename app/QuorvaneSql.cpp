@@ -34,9 +34,57 @@ const TTextoSql& Texto(TComandoSql c) {
       "INNER JOIN LOCALIDADE L ON L.COD_LOCALIDADE = F.COD_LOCALIDADE "
       "INNER JOIN LOCALIDADE LE ON LE.COD_LOCALIDADE = L.COD_LOCALIDADE_PAI "
       "WHERE F.COD_FILIAL = ?"};
+  static const TTextoSql kItensComandaAgili{
+      "SELECT C.COD_COMANDA, CI.COD_ITEM, P.COD_PRODSERV, "
+      "CASE WHEN DBO.FN_GET_PARAMETRO('TIPO_NFSE','C') = 'ISSDSF' THEN P.DESCRICAO "
+      "WHEN ISNULL(P.INSTRUCOES, '') <> '' THEN P.DESCRICAO + ' (' + P.INSTRUCOES + ')' "
+      "ELSE P.DESCRICAO END AS DESCRICAO, "
+      "P.INSTRUCOES, CI.VLR_UNITARIO, CI.QTD_ITEM, CI.VLR_TOTAL "
+      "FROM COMANDA C "
+      "INNER JOIN PESSOA PS ON PS.COD_PESSOA = C.COD_PESSOA "
+      "INNER JOIN COMANDA_ITEM CI ON C.COD_COMANDA = CI.COD_COMANDA "
+      "INNER JOIN PRODSERV P ON P.COD_PRODSERV = CI.COD_PRODSERV "
+      "WHERE P.TIPO IN ('S','T') AND C.COD_COMANDA_FECH = ? AND C.COD_FILIAL = ? "
+      "AND NOT EXISTS (SELECT 1 FROM COMANDA_ITEM_PACOTE CIP "
+      "INNER JOIN PACOTE PC ON PC.COD_PACOTE = CIP.COD_PACOTE "
+      "WHERE CIP.COD_COMANDA = CI.COD_COMANDA AND CIP.COD_ITEM = CI.COD_ITEM AND PC.COD_PESSOA = C.COD_PESSOA)",
+      "SELECT C.COD_COMANDA, CI.COD_ITEM, P.COD_PRODSERV, "
+      "CASE WHEN (SELECT VLR_CARACTER FROM PARAMETRO WHERE ID_PARAMETRO = 'TIPO_NFSE') = 'ISSDSF' THEN P.DESCRICAO "
+      "WHEN IFNULL(P.INSTRUCOES, '') <> '' THEN P.DESCRICAO || ' (' || P.INSTRUCOES || ')' "
+      "ELSE P.DESCRICAO END AS DESCRICAO, "
+      "P.INSTRUCOES, CI.VLR_UNITARIO, CI.QTD_ITEM, CI.VLR_TOTAL "
+      "FROM COMANDA C "
+      "INNER JOIN PESSOA PS ON PS.COD_PESSOA = C.COD_PESSOA "
+      "INNER JOIN COMANDA_ITEM CI ON C.COD_COMANDA = CI.COD_COMANDA "
+      "INNER JOIN PRODSERV P ON P.COD_PRODSERV = CI.COD_PRODSERV "
+      "WHERE P.TIPO IN ('S','T') AND C.COD_COMANDA_FECH = ? AND C.COD_FILIAL = ? "
+      "AND NOT EXISTS (SELECT 1 FROM COMANDA_ITEM_PACOTE CIP "
+      "INNER JOIN PACOTE PC ON PC.COD_PACOTE = CIP.COD_PACOTE "
+      "WHERE CIP.COD_COMANDA = CI.COD_COMANDA AND CIP.COD_ITEM = CI.COD_ITEM AND PC.COD_PESSOA = C.COD_PESSOA)"};
+  static const TTextoSql kParceiroItemAgili{
+      "SELECT CIP.COD_ITEM, PE.NOME, PF.TEF_CNPJ_CPF AS CNPJ, PE.INSC_MUNICIPAL, "
+      "SUM(CM.VLR_TOTAL_COMISSAO + ISNULL(CM.VLR_TOTAL_CARTAO_SPLIT,0)) AS VLR_COMISSAO_BASE "
+      "FROM COMISSAO_COMANDA_ITEM_PROFISSIONAL CIP "
+      "INNER JOIN COMANDA_ITEM CI ON CI.COD_COMANDA = CIP.COD_COMANDA AND CI.COD_ITEM = CIP.COD_ITEM "
+      "INNER JOIN PROFISSIONAL PF ON PF.COD_PROFISSIONAL = CIP.COD_PROFISSIONAL AND LEN(PF.TEF_CNPJ_CPF) = 14 "
+      "INNER JOIN COMISSAO CM ON CM.COD_COMANDA = CI.COD_COMANDA AND CM.COD_PRODSERV = CI.COD_PRODSERV "
+      "INNER JOIN PESSOA PE ON PE.COD_PESSOA = PF.COD_PESSOA "
+      "WHERE CI.COD_COMANDA = ? AND CI.COD_ITEM = ? "
+      "GROUP BY CIP.COD_ITEM, CM.COD_PROFISSIONAL, PE.NOME, PF.APELIDO, PF.TEF_CNPJ_CPF , PE.INSC_MUNICIPAL",
+      "SELECT CIP.COD_ITEM, PE.NOME, PF.TEF_CNPJ_CPF AS CNPJ, PE.INSC_MUNICIPAL, "
+      "SUM(CM.VLR_TOTAL_COMISSAO + IFNULL(CM.VLR_TOTAL_CARTAO_SPLIT,0)) AS VLR_COMISSAO_BASE "
+      "FROM COMISSAO_COMANDA_ITEM_PROFISSIONAL CIP "
+      "INNER JOIN COMANDA_ITEM CI ON CI.COD_COMANDA = CIP.COD_COMANDA AND CI.COD_ITEM = CIP.COD_ITEM "
+      "INNER JOIN PROFISSIONAL PF ON PF.COD_PROFISSIONAL = CIP.COD_PROFISSIONAL AND LENGTH(PF.TEF_CNPJ_CPF) = 14 "
+      "INNER JOIN COMISSAO CM ON CM.COD_COMANDA = CI.COD_COMANDA AND CM.COD_PRODSERV = CI.COD_PRODSERV "
+      "INNER JOIN PESSOA PE ON PE.COD_PESSOA = PF.COD_PESSOA "
+      "WHERE CI.COD_COMANDA = ? AND CI.COD_ITEM = ? "
+      "GROUP BY CIP.COD_ITEM, CM.COD_PROFISSIONAL, PE.NOME, PF.APELIDO, PF.TEF_CNPJ_CPF , PE.INSC_MUNICIPAL"};
   switch (c) {
     case TComandoSql::LerParametro: return kLerParametro;
     case TComandoSql::LerFilial: return kLerFilial;
+    case TComandoSql::ItensComandaAgili: return kItensComandaAgili;
+    case TComandoSql::ParceiroItemAgili: return kParceiroItemAgili;
   }
   throw std::logic_error("comando SQL desconhecido");
 }
@@ -47,6 +95,37 @@ std::string ComandoSql(TComandoSql AComando, vexa::platform::TVexaDbDialect ADia
   const TTextoSql& t = Texto(AComando);
   if (ADialeto == vexa::platform::TVexaDbDialect::SQLite && t.SQLite) return t.SQLite;
   return t.TSql;
+}
+
+std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaDbDialect ADialeto) {
+  const bool lite = ADialeto == vexa::platform::TVexaDbDialect::SQLite;
+  std::string s = lite ? "SELECT " : "SELECT TOP 1 ";
+  s += "N.COD_FILIAL, N.COD_NOTA_SERVICO, N.COD_COMANDA, ";
+  if (AOpcoes.ComandaFechada) s += "N.COD_COMANDA_FECH, ";
+  s += "N.COD_PESSOA, N.Assinatura, N.NumeroNFSe, N.CodigoVerificacao, N.DataEmissaoNFSe, N.Competencia, "
+       "N.NumeroNFSeSubstituida, N.NaturezadaOperacao, N.RegimeEspecialTributacao, N.OptanteSimplesNacional, "
+       "case when N.IncentivadorCultural = 0 then 1 else N.IncentivadorCultural end as IncentivadorCultural, "
+       "N.NumeroRPS, N.SerieRPS, N.TipoRPS, N.DataEmissaoRPS, N.ValorServicos, N.ValorDeducoes, N.ValorPIS, "
+       "N.ValorCOFINS, N.ValorINSS, N.ValorIR, N.ValorCSLL, N.ItemListaServico, N.CodigoCNAE, "
+       "N.CodigoTributacaoMunicipio, N.BaseCalculo, N.AliquotaServicos, N.ValorISS, N.ValorLiquidoNFSe, "
+       "N.OutrasRetencoes, N.ValorCredito, N.ISSRetido, N.ValorISSRetido, N.ValorDescontoIncondicionado, "
+       "N.ValorDescontoCondicionado, ";
+  s += lite ? "TRIM(SUBSTR(CAST(N.Discriminacao AS TEXT), 1, 1000)) as Discriminacao, "
+            : "LTRIM(RTRIM(CONVERT(varchar(1000), N.Discriminacao))) as Discriminacao, ";
+  s += "N.MunicipioPrestacaoServico, N.CnpjPrestador, N.InscricaoMunicipalPrestador, N.CnpjTomador, "
+       "N.InscricaoMunicipalTomador, N.RazaoSocialTomador, N.EnderecoTomador, N.NumeroTomador, "
+       "N.ComplementoTomador, N.BairroTomador, L.COD_IBGE_CIDADE AS CodigoMunicipioTomador, N.UfTomador, "
+       "N.CepTomador, N.TelefoneTomador, N.EmailTomador, N.IMPRIMIU, P.NOME";
+  if (AOpcoes.NumeroLote) s += ", N.NUMERO_LOTE";
+  s += AOpcoes.Profissional ? " FROM NOTA_SERVICO_PROFISSIONAL N" : " FROM NOTA_SERVICO N";
+  s += " JOIN PESSOA P ON P.COD_PESSOA = N.COD_PESSOA JOIN CNAE C ON C.CODIGO = N.CodigoCNAE";
+  s += AOpcoes.LocalidadeDaPessoa && !AOpcoes.Profissional
+           ? " LEFT JOIN LOCALIDADE L ON L.COD_LOCALIDADE = P.COD_LOCALIDADE"
+           : " LEFT JOIN LOCALIDADE L ON L.COD_LOCALIDADE = N.CodigoMunicipioTomador";
+  s += " WHERE N.Assinatura IS NULL AND N.COD_FILIAL = ? AND N.COD_NOTA_SERVICO = ?";
+  if (AOpcoes.Profissional) s += " AND N.COD_PROFISSIONAL = ?";
+  if (lite) s += " LIMIT 1";
+  return s;
 }
 
 }  // namespace quorvane

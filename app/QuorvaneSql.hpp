@@ -15,8 +15,26 @@ enum class TComandoSql {
   LerParametro,
   // The branch's invoicing data: ? = COD_FILIAL.
   LerFilial,
+  // AGILI: the service items of a closed service order that no package of the order's
+  // client paid: ? = COD_COMANDA_FECH, ? = COD_FILIAL.
+  ItensComandaAgili,
+  // AGILI: the partner professionals (registered with a 14-character CNPJ) of one item
+  // and their commission: ? = COD_COMANDA, ? = COD_ITEM.
+  ParceiroItemAgili,
 };
 
 std::string ComandoSql(TComandoSql AComando, vexa::platform::TVexaDbDialect ADialeto);
+
+// The note row that a note builder reads. The statement selects at most one note not
+// yet sent (Assinatura NULL) whose person and CNAE code exist.
+// Parameters: ? = COD_FILIAL, ? = COD_NOTA_SERVICO and, for a professional's note,
+// ? = COD_PROFISSIONAL.
+struct TOpcoesSqlNota {
+  bool Profissional = false;        // NOTA_SERVICO_PROFISSIONAL instead of NOTA_SERVICO
+  bool ComandaFechada = false;      // N.COD_COMANDA_FECH after N.COD_COMANDA
+  bool NumeroLote = false;          // N.NUMERO_LOTE last
+  bool LocalidadeDaPessoa = false;  // taker city from the person's registration
+};
+std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaDbDialect ADialeto);
 
 }  // namespace quorvane

@@ -104,6 +104,7 @@ public:
   const std::string& PastaPrograma() const { return FPastaPrograma; }
   vexa::platform::IVexaWindow& Janela() { return FJanela; }
   vexa::platform::IVexaSleeper& Sleeper() { return FSleeper; }
+  vexa::platform::IVexaClock& Clock() { return FClock; }
 
   // How an SQL Server connection is opened (tests replace it).
   TAbrirSqlServer AbrirSqlServer;

@@ -1,0 +1,486 @@
+// Note builders: the note row read through the statement catalogue and turned into one
+// invoice by the reference assignments, adjusted by the provider name's rules.
+#include "uNotaServico.hpp"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "QuorvaneSql.hpp"
+#include "VexaBase.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "uPrincipal.hpp"
+
+namespace quorvane {
+
+using namespace vexa;
+using namespace vexa::platform;
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+double RoundTo5(double xValor, int Casas) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", xValor);
+  const std::string texto = Trim(buf);
+  const size_t virgula = texto.find('.');
+  if (virgula == std::string::npos) return xValor;
+  const int n = std::abs(Casas);
+  const std::string decimais = texto.substr(virgula + 1);
+  bool paraCima = false;
+  if (static_cast<int>(decimais.size()) > n) {
+    const char d = decimais[static_cast<size_t>(n)];
+    paraCima = d >= '5' && d <= '9';
+  }
+  const long double escala = std::pow(10.0L, n);
+  const long double v = static_cast<long double>(xValor) * escala;
+  // Only this rounding uses the selected mode: nothing is left changed.
+  const long double inteiro = paraCima ? std::ceil(v) : std::nearbyint(v);
+  return static_cast<double>(inteiro / escala);
+}
+
+namespace {
+
+bool CaracterMantido(char32_t c) {
+  static const char* const kSinais = "`~'\"!@#$%^&*()_-+=|/\\{}[]:;,.<>";
+  if (c == U' ' || (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z')) return true;
+  return c < 128 && std::strchr(kSinais, static_cast<char>(c)) != nullptr;
+}
+
+char32_t Dobrar(char32_t c) {
+  if (CaracterMantido(c)) return c;
+  if (c >= 192 && c <= 196) return U'A';
+  if (c == 199) return U'C';
+  if (c >= 200 && c <= 203) return U'E';
+  if (c >= 204 && c <= 207) return U'I';
+  if (c == 209) return U'N';
+  if (c >= 210 && c <= 214) return U'O';
+  if (c >= 217 && c <= 220) return U'U';
+  return U' ';
+}
+
+}  // namespace
+
+std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool AcrescentarADireita,
+                     char32_t CaracterAcrescentar) {
+  const bool alnum = (CaracterAcrescentar >= U'0' && CaracterAcrescentar <= U'9') ||
+                     (CaracterAcrescentar >= U'A' && CaracterAcrescentar <= U'Z') ||
+                     (CaracterAcrescentar >= U'a' && CaracterAcrescentar <= U'z');
+  if (!alnum) CaracterAcrescentar = U' ';
+  std::u32string t = Utf8ToCodePoints(Trim(AnsiUpperCase(Texto)));
+  for (char32_t& c : t) c = Dobrar(c);
+  const int L = static_cast<int>(t.size());
+  const int tam = std::max(TamanhoDesejado, 0);
+  const std::u32string pad(static_cast<size_t>(std::max(tam - L, 0)), CaracterAcrescentar);
+  std::u32string r;
+  if (AcrescentarADireita) {
+    r = t.substr(0, static_cast<size_t>(tam)) + pad;
+  } else {
+    const size_t inicio = L >= tam ? static_cast<size_t>(L - tam) : 0;
+    r = pad + t.substr(inicio, static_cast<size_t>(tam));
+  }
+  return AnsiUpperCase(CodePointsToUtf8(r));
+}
+
+bool IsNumeric(const std::string& ATexto) {
+  for (char c : ATexto)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The table of provider names
+
+namespace {
+
+TRegrasNota Regras(const char* nome) {
+  TRegrasNota r;
+  r.Provedor = nome;
+  return r;
+}
+
+std::vector<TRegrasNota> MontarTabela() {
+  std::vector<TRegrasNota> t;
+
+  TRegrasNota issnet = Regras("ISS.NET");
+  issnet.ResponsavelReferencia = true;
+  t.push_back(issnet);
+
+  TRegrasNota rlz = issnet;
+  rlz.Provedor = "RLZ";
+  rlz.ResponsavelReferencia = false;
+  rlz.Responsavel = rtNenhum;
+  rlz.ZeroItemLista = true;
+  t.push_back(rlz);
+
+  TRegrasNota rio = Regras("ISSRio");
+  rio.ComandaFechada = true;
+  rio.DefineAmbiente = true;
+  rio.NumerosComZeros = true;
+  rio.RegimePadraoNenhum = true;
+  rio.DefineProducao = false;
+  rio.Numero = TRegraNumeroTomador::DigitosOuZeroAparado;
+  rio.TipoLogradouro = "RUA";
+  t.push_back(rio);
+  rio.Provedor = "SAATRI";
+  t.push_back(rio);
+
+  TRegrasNota coplan = Regras("COPLAN");
+  coplan.Natureza = no51;
+  coplan.SemIssMunicipio5106752 = true;
+  coplan.Documento = TRegraDocumentoTomador::Tamanho;
+  coplan.Endereco = TRegraEndereco::Guardado;
+  t.push_back(coplan);
+
+  TRegrasNota fiorilli = Regras("FIORILLI");
+  fiorilli.LocalidadeDaPessoa = true;
+  fiorilli.Natureza = no51;
+  fiorilli.SemCnaeETributacao = true;
+  fiorilli.CodigoPaisServico1058 = true;
+  fiorilli.SemMunicipioIncidencia = true;
+  fiorilli.Documento = TRegraDocumentoTomador::Tamanho;
+  fiorilli.Endereco = TRegraEndereco::GuardadoCidadeAlternativa;
+  t.push_back(fiorilli);
+
+  TRegrasNota webiss = Regras("WEBISS");
+  webiss.Natureza = no51;
+  webiss.TributacaoDoItemLista = true;
+  webiss.PrefixoServico = true;
+  webiss.Documento = TRegraDocumentoTomador::Tamanho;
+  webiss.Endereco = TRegraEndereco::GuardadoComDocumento;
+  t.push_back(webiss);
+
+  TRegrasNota assessor = Regras("AssessorPublico");
+  assessor.LoteDoRps = true;
+  assessor.Natureza = no51;
+  assessor.Situacao1 = true;
+  assessor.Valores = TRegraValores::DeducoesFixas;
+  assessor.CnaeDoItemLista = true;
+  assessor.SemDiscriminacao = true;
+  assessor.ItemUnico = true;
+  assessor.Documento = TRegraDocumentoTomador::Tamanho;
+  assessor.TipoLogradouro = "Rua";
+  assessor.Endereco = TRegraEndereco::Guardado;
+  t.push_back(assessor);
+
+  TRegrasNota betha = Regras("BETHA");
+  betha.ComandaFechada = true;
+  betha.NumeroLote = true;
+  betha.LoteDaNota = true;
+  betha.Numero = TRegraNumeroTomador::DigitosOuUm;
+  betha.OptanteDaNota = true;
+  betha.Valores = TRegraValores::DeducoesFixas;
+  betha.CnaeSoEm5105259 = true;
+  betha.ItemUnico = true;
+  betha.ItemComCodLCServ = true;
+  betha.Documento = TRegraDocumentoTomador::Tamanho;
+  betha.Endereco = TRegraEndereco::Guardado;
+  betha.SemCodigoPaisTomador = true;
+  betha.TipoLogradouro = "Rua";
+  t.push_back(betha);
+
+  TRegrasNota dsf = Regras("ISSDSF");
+  dsf.ComandaFechada = true;
+  dsf.NumeroLote = true;
+  dsf.Numero = TRegraNumeroTomador::DigitosOuUm;
+  dsf.Dsf = true;
+  dsf.OptanteDaNota = true;
+  dsf.Valores = TRegraValores::DeducoesFixas;
+  dsf.ItemUnico = true;
+  dsf.ItemComValorTotal = true;
+  dsf.Documento = TRegraDocumentoTomador::Tamanho;
+  dsf.Endereco = TRegraEndereco::Guardado;
+  dsf.SemCodigoPaisTomador = true;
+  dsf.TipoLogradouro = "Rua";
+  t.push_back(dsf);
+
+  TRegrasNota agili = Regras("AGILI");
+  agili.ComandaFechada = true;
+  agili.Numero = TRegraNumeroTomador::DigitosOuZeroGuardado;
+  agili.Natureza = no51;
+  agili.Valores = TRegraValores::Agili;
+  agili.TributacaoDoItemLista = true;
+  agili.SemDiscriminacaoEm5107925 = true;
+  agili.ItemUnico = true;
+  agili.ItemComCnae = true;
+  agili.ItensPorParceiro = true;
+  agili.TipoLogradouro = "RUA";
+  t.push_back(agili);
+  return t;
+}
+
+// One row of a query read the way the builders read columns.
+struct TLinha {
+  const TVexaDbResult& r;
+  size_t i = 0;
+  const TVexaDbValue& V(const char* c) const { return r.Field(i, c); }
+  std::string Txt(const char* c) const { return V(c).AsString(); }
+  int64_t Int(const char* c) const { return V(c).AsInteger(); }
+  // Amounts are currency values of four decimals.
+  double Valor(const char* c) const { return std::round(V(c).AsFloat() * 10000.0) / 10000.0; }
+};
+
+constexpr const char* kNaoInformado = "NÃO INFORMADO";
+
+std::string NumeroTomador(const TRegrasNota& r, const std::string& numero) {
+  switch (r.Numero) {
+    case TRegraNumeroTomador::Formatado:
+      return Formatar(Empty(numero) ? std::string("s/n") : numero, 10, false, U' ');
+    case TRegraNumeroTomador::DigitosOuZeroAparado:
+      return !Empty(numero) && IsNumeric(Trim(numero)) ? numero : "0";
+    case TRegraNumeroTomador::DigitosOuZeroGuardado:
+      return !Empty(numero) && IsNumeric(numero) ? numero : "0";
+    case TRegraNumeroTomador::DigitosOuUm:
+      return !Trim(numero).empty() && IsNumeric(Trim(numero)) ? numero : "1";
+  }
+  return numero;
+}
+
+std::string DocumentoTomador(const TRegrasNota& r, const TfrmPrincipal& f, const std::string& doc) {
+  const int64_t tam = static_cast<int64_t>(Utf8ToCodePoints(doc).size());
+  switch (r.Documento) {
+    case TRegraDocumentoTomador::Guardado: return f.vVALIDAR_CPF_COMANDA_NFSE == "N" ? std::string() : doc;
+    case TRegraDocumentoTomador::Tamanho: return tam == 11 || tam == 14 ? doc : std::string();
+    case TRegraDocumentoTomador::SoCpf: return tam == 11 ? doc : std::string();
+    case TRegraDocumentoTomador::Sempre: return doc;
+  }
+  return doc;
+}
+
+void ItensPorParceiro(TfrmPrincipal& f, TNFSe& n, const std::string& cnae) {
+  const TVexaDbDialect d = f.DataBase->Dialect();
+  f.Sql = ComandoSql(TComandoSql::ItensComandaAgili, d);
+  const TVexaDbResult itens = f.DataBase->Query(
+      f.Sql, {TVexaDbValue::Integer(f.vCod_comanda_fechado), TVexaDbValue::Integer(f.vCodFilial)});
+  for (size_t i = 0; i < itens.Rows.size(); ++i) {
+    const TLinha it{itens, i};
+    TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
+    const double total = it.Valor("VLR_TOTAL");
+    item->Descricao = Trim(it.Txt("DESCRICAO"));
+    item->Quantidade = 1;
+    item->ValorUnitario = total;
+    item->CodigoCnae = cnae;
+    f.Sql = ComandoSql(TComandoSql::ParceiroItemAgili, d);
+    const TVexaDbResult parceiro = f.DataBase->Query(f.Sql, {it.V("COD_COMANDA"), it.V("COD_ITEM")});
+    if (parceiro.Empty()) continue;
+    const TLinha p{parceiro, 0};
+    const double comissao = p.Valor("VLR_COMISSAO_BASE");
+    // A zero total leaves nothing to share: the percentage is 0.
+    double percentual = comissao <= 0 || total == 0 ? 0 : comissao * 100 / total;
+    if (percentual < 0) percentual = 0;
+    auto& dp = item->DadosProfissionalParceiro;
+    dp.IdentificacaoParceiro.CpfCnpj = p.Txt("CNPJ");
+    dp.IdentificacaoParceiro.InscricaoMunicipal = p.Txt("INSC_MUNICIPAL");
+    dp.RazaoSocial = Trim(p.Txt("NOME"));
+    dp.PercentualProfissionalParceiro = percentual;
+  }
+}
+
+}  // namespace
+
+const TRegrasNota* RegrasNota(const std::string& ATipoNFSE) {
+  static const std::vector<TRegrasNota> kTabela = MontarTabela();
+  for (const TRegrasNota& r : kTabela)
+    if (ATipoNFSE == r.Provedor) return &r;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The builder
+
+bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAmbiente& AAmbiente) {
+  const TRegrasNota* regras = RegrasNota(f.vTipoNFSE);
+  if (!regras) throw EVexaException("Provedor sem montagem de nota: " + f.vTipoNFSE);
+  const TRegrasNota& r = *regras;
+  if (!f.DataBase) throw EVexaDbError("Banco de dados não conectado");
+
+  if (r.DefineAmbiente) AAmbiente = f.vAmbienteNFSE == 1 ? taProducao : taHomologacao;
+
+  // Note query.
+  TOpcoesSqlNota o;
+  o.Profissional = f.vCodProfissional >= 1;
+  o.ComandaFechada = r.ComandaFechada;
+  o.NumeroLote = r.NumeroLote;
+  o.LocalidadeDaPessoa = r.LocalidadeDaPessoa;
+  f.Sql = ComandoSqlNota(o, f.DataBase->Dialect());
+  TVexaDbParams params{TVexaDbValue::Integer(f.vCodFilial), TVexaDbValue::Integer(f.vNotaServico)};
+  if (o.Profissional) params.push_back(TVexaDbValue::Integer(f.vCodProfissional));
+  const TVexaDbResult qry = f.DataBase->Query(f.Sql, params);
+  if (qry.Empty()) return false;
+  const TLinha c{qry, 0};
+
+  if (r.ComandaFechada) f.vCod_comanda_fechado = static_cast<int>(c.Int("COD_COMANDA_FECH"));
+  if (r.LoteDaNota) f.vNumeroLote = static_cast<int>(c.Int("NUMERO_LOTE"));
+
+  // Step 5: the taker's house number.
+  const std::string numeroTomador = NumeroTomador(r, c.Txt("NumeroTomador"));
+
+  TNFSe& n = ANovaNFSe();
+  if (r.NumerosComZeros) n.Numero = Poem_Zeros(f.vNumeroLote, 10);
+  if (r.LoteDoRps) n.NumeroLote = IntToStr(c.Int("NumeroRPS"));
+
+  int64_t rps = c.Int("NumeroRPS");
+  if (rps < 1) rps = f.vNotaServico;
+  n.IdentificacaoRps.Numero = r.NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
+  n.IdentificacaoRps.Serie = c.Txt("SerieRPS");
+  n.IdentificacaoRps.Tipo = trRPS;
+  const TDateTime agora = f.Clock().Now();
+  if (r.Dsf) {
+    n.SeriePrestacao = "99";
+    n.DataEmissaoRps = agora;
+  }
+  n.DataEmissao = agora;
+  n.Competencia = agora;
+  n.NaturezaOperacao = r.Natureza;
+  if (r.Situacao1) n.Situacao = 1;
+
+  const int64_t regime = c.Int("RegimeEspecialTributacao");
+  if (regime >= 1 && regime <= 6)
+    n.RegimeEspecialTributacao = static_cast<TnfseRegimeEspecialTributacao>(regime);
+  else
+    n.RegimeEspecialTributacao = r.RegimePadraoNenhum ? retNenhum : retMicroempresaMunicipal;
+
+  if (r.OptanteDaNota)
+    n.OptanteSimplesNacional = c.Txt("OptanteSimplesNacional") == "2" ? snNao : snSim;
+  else
+    n.OptanteSimplesNacional = f.vRegime == "3" ? snNao : snSim;
+  n.IncentivadorCultural = snNao;
+  if (r.DefineProducao) n.Producao = AAmbiente == taHomologacao ? snNao : snSim;
+  n.StatusRps = srNormal;
+  n.OutrasInformacoes.clear();
+
+  // Amounts.
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = c.Valor("ValorServicos");
+  v.ValorDeducoes = c.Valor("ValorDeducoes");
+  v.ValorPis = c.Valor("ValorPIS");
+  v.ValorCofins = c.Valor("ValorCOFINS");
+  v.ValorInss = c.Valor("ValorINSS");
+  v.ValorIr = c.Valor("ValorIR");
+  v.ValorCsll = c.Valor("ValorCSLL");
+  if (r.Dsf) n.Servico.Tributacao = ttTributavelSN;
+  const bool retido = c.Int("ISSRetido") == 1;
+  v.IssRetido = retido ? stRetencao : stNormal;
+  v.ValorIssRetido = c.Valor("ValorISSRetido");
+  v.OutrasRetencoes = c.Valor("OutrasRetencoes");
+  v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
+  v.DescontoCondicionado = c.Valor("ValorDescontoCondicionado");
+  v.Aliquota = c.Valor("AliquotaServicos");
+
+  const bool deduz = r.Valores != TRegraValores::Parceiro || f.vSALAO_PARCEIRO_NAO_DEDUZIR != "S";
+  switch (r.Valores) {
+    case TRegraValores::Parceiro:
+    case TRegraValores::DeducoesFixas: {
+      v.BaseCalculo = v.ValorServicos - (deduz ? v.ValorDeducoes : 0.0) - v.DescontoIncondicionado;
+      const bool calcula = r.Valores == TRegraValores::DeducoesFixas ||
+                           (!retido && !(r.SemIssMunicipio5106752 && f.vMunicipioIBGE == 5106752));
+      if (calcula) v.ValorIss = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
+      break;
+    }
+    case TRegraValores::Agili: {
+      const double baseNota = c.Valor("BaseCalculo");
+      v.BaseCalculo = RoundTo5(baseNota, -2);
+      const double iss = baseNota * v.Aliquota / 100;
+      if (retido) {
+        v.ValorIss = 0;
+      } else {
+        v.ValorIssRetido = 0;
+        v.ValorIss = RoundTo5(iss, -2);
+      }
+      break;
+    }
+  }
+  double liquido = v.ValorServicos - v.ValorPis - v.ValorCofins - v.ValorInss - v.ValorIr - v.ValorCsll -
+                   v.OutrasRetencoes - v.ValorIssRetido;
+  if (r.Valores == TRegraValores::Parceiro && deduz) liquido -= v.ValorDeducoes;
+  v.ValorLiquidoNfse = liquido - v.DescontoIncondicionado - v.DescontoCondicionado;
+
+  n.Servico.ResponsavelRetencao = r.ResponsavelReferencia ? (retido ? rtTomador : rtNenhum) : r.Responsavel;
+
+  // Service codes and description.
+  const std::string itemLista = c.Txt("ItemListaServico");
+  const std::string cnae = c.Txt("CodigoCnae");
+  if (!r.Dsf) n.Servico.ItemListaServico = r.ZeroItemLista ? "0" + itemLista : itemLista;
+  if (r.Dsf)
+    n.Servico.CodigoCnae = cnae + "00";
+  else if (r.CnaeDoItemLista)
+    n.Servico.CodigoCnae = itemLista;
+  else if (r.CnaeSoEm5105259)
+    n.Servico.CodigoCnae = c.Txt("CodigoMunicipioTomador") == "5105259" ? cnae : std::string();
+  else if (!r.SemCnaeETributacao)
+    n.Servico.CodigoCnae = cnae;
+  if (!r.SemCnaeETributacao)
+    n.Servico.CodigoTributacaoMunicipio = r.TributacaoDoItemLista ? itemLista : c.Txt("CodigoTributacaoMunicipio");
+  const std::string discriminacao = Trim(c.Txt("Discriminacao"));
+  const bool semDiscriminacao = r.SemDiscriminacao || (r.SemDiscriminacaoEm5107925 && f.vMunicipioIBGE == 5107925);
+  if (!semDiscriminacao) {
+    if (r.PrefixoServico && Utf8ToCodePoints(discriminacao).size() <= 10)
+      n.Servico.Discriminacao = "SERVIÇO REALIZADO: " + discriminacao;
+    else
+      n.Servico.Discriminacao = discriminacao;
+  }
+  n.Servico.CodigoMunicipio = IntToStr(f.vMunicipioIBGE);
+  n.Servico.ExigibilidadeISS = exiExigivel;
+  n.Servico.CodigoPais = r.CodigoPaisServico1058 ? 1058 : 0;
+  if (!r.SemMunicipioIncidencia) n.Servico.MunicipioIncidencia = f.vMunicipioIBGE;
+
+  // Items.
+  if (r.ItensPorParceiro && f.vMunicipioIBGE == 5107925 && f.vTIPO_EMISSAO_NFSE == "P" && v.ValorDeducoes > 0) {
+    ItensPorParceiro(f, n, cnae);
+  } else if (r.ItemUnico) {
+    TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
+    item->Descricao = discriminacao;
+    item->Quantidade = 1;
+    item->ValorUnitario = v.ValorServicos;
+    if (r.ItemComCnae) item->CodigoCnae = cnae;
+    if (r.ItemComCodLCServ) item->CodLCServ = itemLista;
+    if (r.ItemComValorTotal) item->ValorTotal = v.ValorServicos;
+  }
+
+  // Service provider.
+  n.Prestador.IdentificacaoPrestador.SetCnpj(c.Txt("CnpjPrestador"));
+  const std::string imPrestador = c.Txt("InscricaoMunicipalPrestador");
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal =
+      r.Dsf ? fRetiraCaracter(imPrestador, {".", "-", "/"}) : imPrestador;
+  n.Prestador.Endereco.CodigoMunicipio = c.Txt("MunicipioPrestacaoServico");
+  n.Prestador.RazaoSocial = f.vRazaoSocial;
+
+  // Taker.
+  auto& tom = n.Tomador;
+  tom.IdentificacaoTomador.CpfCnpj = DocumentoTomador(r, f, c.Txt("CnpjTomador"));
+  if (r.Endereco == TRegraEndereco::GuardadoComDocumento && Empty(tom.IdentificacaoTomador.CpfCnpj)) return true;
+  tom.IdentificacaoTomador.InscricaoMunicipal = c.Txt("InscricaoMunicipalTomador");
+  tom.RazaoSocial = c.Txt("RazaoSocialTomador");
+  if (*r.TipoLogradouro) tom.Endereco.TipoLogradouro = r.TipoLogradouro;
+  auto& e = tom.Endereco;
+  const std::string cidade = c.Txt("CodigoMunicipioTomador");
+  if (r.Endereco == TRegraEndereco::Padroes) {
+    auto ouPadrao = [](const std::string& s, const char* padrao) { return Empty(s) ? std::string(padrao) : s; };
+    e.Endereco = ouPadrao(c.Txt("EnderecoTomador"), kNaoInformado);
+    e.Numero = ouPadrao(numeroTomador, "s/n");
+    e.Complemento = ouPadrao(c.Txt("ComplementoTomador"), kNaoInformado);
+    e.Bairro = ouPadrao(c.Txt("BairroTomador"), kNaoInformado);
+    e.CEP = ouPadrao(c.Txt("CepTomador"), "78000-000");
+    e.UF = c.Txt("UfTomador");
+    e.CodigoMunicipio = c.Int("CodigoMunicipioTomador") >= 1 ? cidade : IntToStr(f.vMunicipioIBGE);
+  } else {
+    e.Endereco = c.Txt("EnderecoTomador");
+    e.Numero = numeroTomador;
+    e.Complemento = c.Txt("ComplementoTomador");
+    e.Bairro = c.Txt("BairroTomador");
+    e.CEP = c.Txt("CepTomador");
+    e.UF = c.Txt("UfTomador");
+    e.CodigoMunicipio = cidade;
+    if (r.Endereco == TRegraEndereco::GuardadoCidadeAlternativa && Empty(cidade))
+      e.CodigoMunicipio = c.Txt("MunicipioPrestacaoServico");
+  }
+  if (!r.SemCodigoPaisTomador) e.CodigoPais = 1058;
+  e.xPais = "BRASIL";
+  tom.IdentificacaoTomador.InscricaoEstadual.clear();
+  tom.Contato.Telefone = c.Txt("TelefoneTomador");
+  tom.Contato.Email = c.Txt("EmailTomador");
+  return true;
+}
+
+}  // namespace quorvane

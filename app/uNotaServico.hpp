@@ -1,0 +1,120 @@
+// Note builders: the service note that the program was started for, read from the
+// management system's database and turned into one invoice (TNFSe).
+//
+// One builder serves every provider name: the reference builder (ISS.NET) plus a table
+// of what each other provider name does differently (house number, taker document,
+// amounts, address, extra columns, fixed values). The AGILI builder adds the per-item
+// partner emission.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "VexaDFe.Conversao.hpp"
+#include "VexaNFSeXClass.hpp"
+
+namespace quorvane {
+
+class TfrmPrincipal;
+
+// ---- Helpers of the builders
+
+// xValor rounded to |Casas| decimals, half up as judged on the value's decimal text
+// (15 significant digits): 10.005 gives 10.01, 10.0049 gives 10.00.
+double RoundTo5(double xValor, int Casas);
+
+// Texto upper-cased, trimmed, accented letters folded (other characters outside the
+// kept set become blanks), cut or padded to TamanhoDesejado characters: on the right
+// with AcrescentarADireita, else on the left keeping the last characters.
+std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool AcrescentarADireita,
+                     char32_t CaracterAcrescentar);
+
+// True when every character is a digit 0-9; the empty text counts as numeric.
+bool IsNumeric(const std::string& ATexto);
+
+// ---- Per-provider rules
+
+enum class TRegraNumeroTomador {
+  Formatado,             // Formatar(number or "s/n", 10, left, blank)
+  DigitosOuZeroAparado,  // the number when not blank and its trimmed text is numeric, else "0"
+  DigitosOuZeroGuardado, // the number when not blank and its stored text is numeric, else "0"
+  DigitosOuUm,           // the number when its trimmed text is non-empty and numeric, else "1"
+};
+
+enum class TRegraDocumentoTomador {
+  Guardado,  // the stored document unless VALIDAR_CPF_COMANDA_NFSE is "N"
+  Tamanho,   // 11 characters: CPF, 14: CNPJ, else empty
+  SoCpf,     // 11 characters, else empty
+  Sempre,    // the stored document whatever it holds
+};
+
+enum class TRegraValores {
+  Parceiro,        // SALAO_PARCEIRO_NAO_DEDUZIR decides whether deductions count
+  DeducoesFixas,   // deductions reduce the base only; ISS computed also when withheld
+  Agili,           // the note's own base; the withheld ISS moves
+};
+
+enum class TRegraEndereco {
+  Padroes,                 // defaults for blank street, complement, district and CEP
+  Guardado,                // columns as read
+  GuardadoCidadeAlternativa,  // as read; blank taker city takes the service's municipality
+  GuardadoComDocumento,    // as read, and only when the taker has a document
+};
+
+struct TRegrasNota {
+  const char* Provedor;
+  bool ComandaFechada = false;  // reads COD_COMANDA_FECH into vCod_comanda_fechado
+  bool NumeroLote = false;      // reads NUMERO_LOTE (BETHA takes it as the lot number)
+  bool LocalidadeDaPessoa = false;
+  bool DefineAmbiente = false;  // the environment comes from the branch
+  bool NumerosComZeros = false; // RPS number and invoice number with ten digits
+  bool RegimePadraoNenhum = false;
+  bool OptanteDaNota = false;   // OptanteSimplesNacional "2" gives snNao
+  bool DefineProducao = true;
+  bool ZeroItemLista = false;   // "0" before the item-list code
+  bool SemIssMunicipio5106752 = false;
+  bool SemCnaeETributacao = false;  // CodigoCnae and CodigoTributacaoMunicipio not set
+  bool TributacaoDoItemLista = false;  // CodigoTributacaoMunicipio = ItemListaServico
+  bool CnaeDoItemLista = false;
+  bool CnaeSoEm5105259 = false;
+  bool PrefixoServico = false;  // short descriptions get "SERVIÇO REALIZADO: "
+  bool SemDiscriminacao = false;       // Servico.Discriminacao not set
+  bool SemDiscriminacaoEm5107925 = false;
+  bool ItemUnico = false;       // one item: description, quantity 1, the services' value
+  bool ItemComCnae = false;     // ... with the note's CNAE code
+  bool ItemComCodLCServ = false;  // ... with CodLCServ = ItemListaServico
+  bool ItemComValorTotal = false; // ... with ValorTotal = ValorServicos
+  bool LoteDaNota = false;      // vNumeroLote = NUMERO_LOTE
+  bool Situacao1 = false;       // the invoice's Situacao = 1
+  bool Dsf = false;             // series 99, RPS date, taxation, CNAE + "00", digits-only registration
+  bool ItensPorParceiro = false;  // per-item partner emission (AGILI)
+  bool LoteDoRps = false;       // the invoice's NumeroLote = NumeroRPS
+  const char* TipoLogradouro = "";  // set on the taker address when not empty
+  bool CodigoPaisServico1058 = false;
+  bool SemMunicipioIncidencia = false;
+  bool SemCodigoPaisTomador = false;
+  vexa::TnfseNaturezaOperacao Natureza = vexa::no1;
+  vexa::TnfseResponsavelRetencao Responsavel = vexa::rtPrestador;
+  bool ResponsavelReferencia = false;  // rtTomador when withheld, else rtNenhum
+  TRegraNumeroTomador Numero = TRegraNumeroTomador::Formatado;
+  TRegraDocumentoTomador Documento = TRegraDocumentoTomador::Guardado;
+  TRegraValores Valores = TRegraValores::Parceiro;
+  TRegraEndereco Endereco = TRegraEndereco::Padroes;
+};
+
+// The rules of a provider name; nullptr for a name that has no note builder here.
+const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
+
+// Gives the invoice to fill: called once, only when the note row was found (the
+// component's list creates it; tests give their own).
+using TNovaNFSe = std::function<vexa::TNFSe&()>;
+
+// The note builder of AFrm.vTipoNFSE. Reads the note row of AFrm.vCodFilial,
+// vNotaServico and vCodProfissional and fills the invoice that ANovaNFSe gives.
+// AAmbiente is the component's configured environment: it decides Producao, and the
+// builders that take the environment from the branch set it. Returns false when no
+// note row was found (no invoice asked for). Database and conversion errors raise.
+// Raises vexa::EVexaException for a provider name without a builder.
+bool MontarNotaServico(TfrmPrincipal& AFrm, const TNovaNFSe& ANovaNFSe, vexa::TVexaTipoAmbiente& AAmbiente);
+
+}  // namespace quorvane

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "TestSupport.hpp"
+#include "VexaDatabase.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "uNotaServico.hpp"
+#include "uPrincipal.hpp"
+
+using namespace vexa::platform;
+using namespace quorvane;
+
+namespace {
+
+constexpr double kAgora = 45723.5;
+
+struct TFixedClock : IVexaClock {
+  double Now() override { return kAgora; }
+};
+struct TNoSleep : IVexaSleeper {
+  void Sleep(int64_t) override {}
+};
+
+const char* const kColunasNota =
+    "COD_FILIAL INTEGER, COD_NOTA_SERVICO INTEGER, COD_PROFISSIONAL INTEGER, COD_COMANDA INTEGER, "
+    "COD_COMANDA_FECH INTEGER, COD_PESSOA INTEGER, Assinatura TEXT, NumeroNFSe TEXT, CodigoVerificacao TEXT, "
+    "DataEmissaoNFSe TEXT, Competencia TEXT, NumeroNFSeSubstituida TEXT, NaturezadaOperacao INTEGER, "
+    "RegimeEspecialTributacao INTEGER, OptanteSimplesNacional INTEGER, IncentivadorCultural INTEGER, "
+    "NumeroRPS INTEGER, SerieRPS TEXT, TipoRPS INTEGER, DataEmissaoRPS TEXT, ValorServicos REAL, "
+    "ValorDeducoes REAL, ValorPIS REAL, ValorCOFINS REAL, ValorINSS REAL, ValorIR REAL, ValorCSLL REAL, "
+    "ItemListaServico TEXT, CodigoCNAE TEXT, CodigoTributacaoMunicipio TEXT, BaseCalculo REAL, "
+    "AliquotaServicos REAL, ValorISS REAL, ValorLiquidoNFSe REAL, OutrasRetencoes REAL, ValorCredito REAL, "
+    "ISSRetido INTEGER, ValorISSRetido REAL, ValorDescontoIncondicionado REAL, ValorDescontoCondicionado REAL, "
+    "Discriminacao TEXT, MunicipioPrestacaoServico TEXT, CnpjPrestador TEXT, InscricaoMunicipalPrestador TEXT, "
+    "CnpjTomador TEXT, InscricaoMunicipalTomador TEXT, RazaoSocialTomador TEXT, EnderecoTomador TEXT, "
+    "NumeroTomador TEXT, ComplementoTomador TEXT, BairroTomador TEXT, CodigoMunicipioTomador INTEGER, "
+    "UfTomador TEXT, CepTomador TEXT, TelefoneTomador TEXT, EmailTomador TEXT, IMPRIMIU INTEGER, NUMERO_LOTE INTEGER";
+
+using TCampos = std::map<std::string, TVexaDbValue>;
+
+// An SQLite database with the note, person, CNAE, locality and service-order tables.
+struct TBase {
+  testsupport::TempDir dir;
+  std::unique_ptr<TVexaDbConnection> db;
+  TBase() {
+    db = OpenSQLiteDatabase((dir / "velmor.db").string(), true);
+    db->Execute(std::string("CREATE TABLE NOTA_SERVICO (") + kColunasNota + ")");
+    db->Execute(std::string("CREATE TABLE NOTA_SERVICO_PROFISSIONAL (") + kColunasNota + ")");
+    db->Execute("CREATE TABLE PESSOA (COD_PESSOA INTEGER PRIMARY KEY, NOME TEXT, COD_LOCALIDADE INTEGER, "
+                "INSC_MUNICIPAL TEXT)");
+    db->Execute("CREATE TABLE CNAE (CODIGO TEXT PRIMARY KEY)");
+    db->Execute("CREATE TABLE LOCALIDADE (COD_LOCALIDADE INTEGER PRIMARY KEY, COD_IBGE_CIDADE INTEGER)");
+    db->Execute("CREATE TABLE PARAMETRO (ID_PARAMETRO TEXT PRIMARY KEY, VLR_CARACTER TEXT)");
+    db->Execute("CREATE TABLE COMANDA (COD_COMANDA INTEGER PRIMARY KEY, COD_COMANDA_FECH INTEGER, "
+                "COD_FILIAL INTEGER, COD_PESSOA INTEGER)");
+    db->Execute("CREATE TABLE COMANDA_ITEM (COD_COMANDA INTEGER, COD_ITEM INTEGER, COD_PRODSERV INTEGER, "
+                "VLR_UNITARIO REAL, QTD_ITEM REAL, VLR_TOTAL REAL)");
+    db->Execute("CREATE TABLE PRODSERV (COD_PRODSERV INTEGER PRIMARY KEY, TIPO TEXT, DESCRICAO TEXT, "
+                "INSTRUCOES TEXT)");
+    db->Execute("CREATE TABLE COMANDA_ITEM_PACOTE (COD_COMANDA INTEGER, COD_ITEM INTEGER, COD_PACOTE INTEGER)");
+    db->Execute("CREATE TABLE PACOTE (COD_PACOTE INTEGER PRIMARY KEY, COD_PESSOA INTEGER)");
+    db->Execute("CREATE TABLE COMISSAO_COMANDA_ITEM_PROFISSIONAL (COD_COMANDA INTEGER, COD_ITEM INTEGER, "
+                "COD_PROFISSIONAL INTEGER)");
+    db->Execute("CREATE TABLE PROFISSIONAL (COD_PROFISSIONAL INTEGER PRIMARY KEY, COD_PESSOA INTEGER, "
+                "APELIDO TEXT, TEF_CNPJ_CPF TEXT)");
+    db->Execute("CREATE TABLE COMISSAO (COD_COMANDA INTEGER, COD_PRODSERV INTEGER, COD_PROFISSIONAL INTEGER, "
+                "VLR_TOTAL_COMISSAO REAL, VLR_TOTAL_CARTAO_SPLIT REAL)");
+    db->Execute("INSERT INTO PESSOA VALUES (1, 'Cliente', 20, NULL)");
+    db->Execute("INSERT INTO PESSOA VALUES (2, 'Sem cidade', NULL, NULL)");
+    db->Execute("INSERT INTO CNAE VALUES ('9602501')");
+    db->Execute("INSERT INTO LOCALIDADE VALUES (10, 5103403)");
+    db->Execute("INSERT INTO LOCALIDADE VALUES (20, 5105259)");
+  }
+
+  // A note of branch 1 with the given code; the fields override the defaults.
+  void Nota(int codigo, const TCampos& campos = {}, const char* tabela = "NOTA_SERVICO") {
+    TCampos c{{"COD_FILIAL", TVexaDbValue::Integer(1)},
+              {"COD_NOTA_SERVICO", TVexaDbValue::Integer(codigo)},
+              {"COD_COMANDA_FECH", TVexaDbValue::Integer(700)},
+              {"COD_PESSOA", TVexaDbValue::Integer(1)},
+              {"RegimeEspecialTributacao", TVexaDbValue::Integer(3)},
+              {"NumeroRPS", TVexaDbValue::Integer(123)},
+              {"SerieRPS", TVexaDbValue::Text("A1")},
+              {"ValorServicos", TVexaDbValue::Float(100)},
+              {"ValorDeducoes", TVexaDbValue::Float(40)},
+              {"ValorPIS", TVexaDbValue::Float(1)},
+              {"ValorCOFINS", TVexaDbValue::Float(2)},
+              {"ValorINSS", TVexaDbValue::Float(0)},
+              {"ValorIR", TVexaDbValue::Float(0)},
+              {"ValorCSLL", TVexaDbValue::Float(0)},
+              {"ItemListaServico", TVexaDbValue::Text("1401")},
+              {"CodigoCNAE", TVexaDbValue::Text("9602501")},
+              {"CodigoTributacaoMunicipio", TVexaDbValue::Text("140101")},
+              {"BaseCalculo", TVexaDbValue::Float(60)},
+              {"AliquotaServicos", TVexaDbValue::Float(2.5)},
+              {"OutrasRetencoes", TVexaDbValue::Float(0)},
+              {"ISSRetido", TVexaDbValue::Integer(2)},
+              {"ValorISSRetido", TVexaDbValue::Float(5)},
+              {"ValorDescontoIncondicionado", TVexaDbValue::Float(0)},
+              {"ValorDescontoCondicionado", TVexaDbValue::Float(0)},
+              {"Discriminacao", TVexaDbValue::Text("  Corte de cabelo  ")},
+              {"MunicipioPrestacaoServico", TVexaDbValue::Text("5103403")},
+              {"CnpjPrestador", TVexaDbValue::Text("12345678000199")},
+              {"InscricaoMunicipalPrestador", TVexaDbValue::Text("12.345-6/7")},
+              {"CnpjTomador", TVexaDbValue::Text("12345678901")},
+              {"InscricaoMunicipalTomador", TVexaDbValue::Text("99")},
+              {"RazaoSocialTomador", TVexaDbValue::Text("Maria")},
+              {"EnderecoTomador", TVexaDbValue::Text("Rua A")},
+              {"NumeroTomador", TVexaDbValue::Text("12")},
+              {"ComplementoTomador", TVexaDbValue::Text("Casa")},
+              {"BairroTomador", TVexaDbValue::Text("Centro")},
+              {"CodigoMunicipioTomador", TVexaDbValue::Integer(10)},
+              {"UfTomador", TVexaDbValue::Text("MT")},
+              {"CepTomador", TVexaDbValue::Text("78005-000")},
+              {"TelefoneTomador", TVexaDbValue::Text("65999")},
+              {"EmailTomador", TVexaDbValue::Text("m@x.br")}};
+    for (const auto& [k, v] : campos) c[k] = v;
+    std::string cols, marks;
+    TVexaDbParams params;
+    for (const auto& [k, v] : c) {
+      cols += (cols.empty() ? "" : ", ") + k;
+      marks += marks.empty() ? "?" : ", ?";
+      params.push_back(v);
+    }
+    db->Execute(std::string("INSERT INTO ") + tabela + " (" + cols + ") VALUES (" + marks + ")", params);
+  }
+};
+
+// The main window over the fixture database, with one builder run at a time.
+struct TExecucao {
+  std::ostringstream out, err;
+  TFixedClock clock;
+  TNoSleep sleeper;
+  TConsoleWindow janela{out, err, sleeper};
+  TfrmPrincipal frm{janela, clock, sleeper, "/tmp/"};
+  vexa::TVexaTipoAmbiente ambiente = vexa::taProducao;
+  std::unique_ptr<vexa::TNFSe> nfse;
+
+  explicit TExecucao(TBase& base, const char* provedor = "ISS.NET") {
+    frm.DataBase = OpenSQLiteDatabase((base.dir / "velmor.db").string());
+    frm.vTipoNFSE = provedor;
+    frm.vCodFilial = 1;
+    frm.vNotaServico = 1;
+    frm.vMunicipioIBGE = 5103403;
+    frm.vRazaoSocial = "Salão";
+    frm.vRegime = "1";
+    frm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
+    frm.vVALIDAR_CPF_COMANDA_NFSE = "S";
+  }
+  // Runs the builder; the invoice is created only when asked for.
+  bool Montar() {
+    nfse.reset();
+    return MontarNotaServico(
+        frm,
+        [&]() -> vexa::TNFSe& {
+          EXPECT_FALSE(nfse) << "only one invoice per note";
+          nfse = std::make_unique<vexa::TNFSe>();
+          return *nfse;
+        },
+        ambiente);
+  }
+  vexa::TNFSe& N() {
+    EXPECT_TRUE(nfse);
+    return *nfse;
+  }
+};
+
+}  // namespace
+
+TEST(NotaServico, RoundTo5RoundsHalfUpOnTheDecimalText) {
+  struct {
+    double in, out;
+  } casos[] = {{10.005, 10.01}, {10.0049, 10.00}, {2.5, 2.5}, {7, 7}, {1.005, 1.01}, {1.0049, 1.0},
+               {2.0001, 2.0},   {0.285, 0.29},    {1.10, 1.1}};
+  for (const auto& c : casos) EXPECT_DOUBLE_EQ(RoundTo5(c.in, -2), c.out) << c.in;
+}
+
+TEST(NotaServico, FormatarPadsFoldsAndCuts) {
+  EXPECT_EQ(Formatar("12", 10, false, U' '), "        12");
+  EXPECT_EQ(Formatar("s/n", 10, false, U' '), "       S/N");
+  EXPECT_EQ(Formatar("nº 5", 6, false, U' '), "  N  5");
+  EXPECT_EQ(Formatar("ação", 6, true, U'*'), "ACAO  ");
+  EXPECT_EQ(Formatar("ação", 6, true, U'0'), "ACAO00");
+  EXPECT_EQ(Formatar("123456789012", 10, false, U' '), "3456789012");
+  EXPECT_EQ(Formatar("123456789012", 10, true, U' '), "1234567890");
+  EXPECT_TRUE(IsNumeric(""));
+  EXPECT_TRUE(IsNumeric("0123"));
+  EXPECT_FALSE(IsNumeric(" 12"));
+  EXPECT_FALSE(IsNumeric("1a"));
+}
+
+TEST(NotaServico, ReferenceBuilderFillsTheInvoice) {
+  TBase b;
+  b.Nota(1);
+  TExecucao e(b);
+  ASSERT_TRUE(e.Montar());
+  vexa::TNFSe& n = e.N();
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "123");
+  EXPECT_EQ(n.IdentificacaoRps.Serie, "A1");
+  EXPECT_DOUBLE_EQ(n.DataEmissao, kAgora);
+  EXPECT_EQ(n.RegimeEspecialTributacao, vexa::retSociedadeProfissionais);
+  EXPECT_EQ(n.OptanteSimplesNacional, vexa::snSim);
+  EXPECT_EQ(n.Producao, vexa::snSim);
+  const auto& v = n.Servico.Valores;
+  EXPECT_DOUBLE_EQ(v.BaseCalculo, 60);
+  EXPECT_DOUBLE_EQ(v.ValorIss, 1.5);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 100 - 1 - 2 - 5 - 40);
+  EXPECT_EQ(v.IssRetido, vexa::stNormal);
+  EXPECT_EQ(n.Servico.ResponsavelRetencao, vexa::rtNenhum);
+  EXPECT_EQ(n.Servico.ItemListaServico, "1401");
+  EXPECT_EQ(n.Servico.CodigoCnae, "9602501");
+  EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "140101");
+  EXPECT_EQ(n.Servico.Discriminacao, "Corte de cabelo");
+  EXPECT_EQ(n.Servico.CodigoMunicipio, "5103403");
+  EXPECT_EQ(n.Servico.MunicipioIncidencia, 5103403);
+  EXPECT_EQ(n.Servico.ItemServico.Count(), 0);
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.Cnpj(), "12345678000199");
+  EXPECT_EQ(n.Prestador.RazaoSocial, "Salão");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678901");
+  EXPECT_EQ(n.Tomador.Endereco.Numero, "        12");
+  EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "5103403");
+  EXPECT_EQ(n.Tomador.Endereco.CodigoPais, 1058);
+  EXPECT_EQ(n.Tomador.Endereco.xPais, "BRASIL");
+  EXPECT_EQ(n.Tomador.Contato.Email, "m@x.br");
+}
+
+TEST(NotaServico, PartnerDeductionParameterDecidesBaseAndIss) {
+  TBase b;
+  b.Nota(1);
+  TExecucao e(b);
+  e.frm.vSALAO_PARCEIRO_NAO_DEDUZIR = "S";
+  ASSERT_TRUE(e.Montar());
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.BaseCalculo, 100);
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorIss, 2.5);
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 5);
+}
+
+TEST(NotaServico, WithheldIssAndRoundingOfTheIss) {
+  TBase b;
+  b.Nota(1, {{"ISSRetido", TVexaDbValue::Integer(1)}});
+  b.Nota(2, {{"ValorDeducoes", TVexaDbValue::Float(0)}, {"AliquotaServicos", TVexaDbValue::Float(1.005)}});
+  TExecucao e(b);
+  ASSERT_TRUE(e.Montar());
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorIss, 0);
+  EXPECT_EQ(e.N().Servico.Valores.IssRetido, vexa::stRetencao);
+  EXPECT_EQ(e.N().Servico.ResponsavelRetencao, vexa::rtTomador);
+  e.frm.vNotaServico = 2;
+  ASSERT_TRUE(e.Montar());
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorIss, 1.01);
+}
+
+TEST(NotaServico, TakerDefaultsAndHouseNumber) {
+  TBase b;
+  b.Nota(1, {{"NumeroTomador", TVexaDbValue::Null()},
+             {"EnderecoTomador", TVexaDbValue::Text("   ")},
+             {"ComplementoTomador", TVexaDbValue::Null()},
+             {"BairroTomador", TVexaDbValue::Text("")},
+             {"CepTomador", TVexaDbValue::Null()},
+             {"CodigoMunicipioTomador", TVexaDbValue::Integer(999)},
+             {"NumeroRPS", TVexaDbValue::Null()},
+             {"RegimeEspecialTributacao", TVexaDbValue::Integer(7)}});
+  TExecucao e(b);
+  e.frm.vRegime = "3";
+  e.frm.vVALIDAR_CPF_COMANDA_NFSE = "N";
+  e.ambiente = vexa::taHomologacao;
+  ASSERT_TRUE(e.Montar());
+  vexa::TNFSe& n = e.N();
+  EXPECT_EQ(n.Tomador.Endereco.Numero, "       S/N");
+  EXPECT_EQ(n.Tomador.Endereco.Endereco, "NÃO INFORMADO");
+  EXPECT_EQ(n.Tomador.Endereco.Complemento, "NÃO INFORMADO");
+  EXPECT_EQ(n.Tomador.Endereco.Bairro, "NÃO INFORMADO");
+  EXPECT_EQ(n.Tomador.Endereco.CEP, "78000-000");
+  EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "5103403");  // no locality row: the branch's city
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "");
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "1");
+  EXPECT_EQ(n.RegimeEspecialTributacao, vexa::retMicroempresaMunicipal);
+  EXPECT_EQ(n.OptanteSimplesNacional, vexa::snNao);
+  EXPECT_EQ(n.Producao, vexa::snNao);
+}
+
+TEST(NotaServico, OnlyUnsentNotesWithPersonAndCnaeAreFound) {
+  TBase b;
+  b.Nota(1, {{"Assinatura", TVexaDbValue::Text("PROT")}});
+  b.Nota(2, {{"CodigoCNAE", TVexaDbValue::Text("0000000")}});
+  b.Nota(3, {{"COD_PROFISSIONAL", TVexaDbValue::Integer(4)}, {"NumeroRPS", TVexaDbValue::Integer(900)}},
+         "NOTA_SERVICO_PROFISSIONAL");
+  TExecucao e(b);
+  for (int nota : {1, 2, 3}) {
+    e.frm.vNotaServico = nota;
+    EXPECT_FALSE(e.Montar()) << nota;
+    EXPECT_FALSE(e.nfse);
+  }
+  e.frm.vCodProfissional = 5;
+  EXPECT_FALSE(e.Montar());
+  e.frm.vCodProfissional = 4;
+  ASSERT_TRUE(e.Montar());
+  EXPECT_EQ(e.N().IdentificacaoRps.Numero, "900");
+}
+
+TEST(NotaServico, UnknownProviderNameHasNoBuilder) {
+  TBase b;
+  TExecucao e(b, "BAUHAUS");
+  EXPECT_THROW(e.Montar(), vexa::EVexaException);
+  EXPECT_EQ(RegrasNota("iss.net"), nullptr);
+}
