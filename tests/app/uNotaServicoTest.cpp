@@ -307,3 +307,145 @@ TEST(NotaServico, UnknownProviderNameHasNoBuilder) {
   EXPECT_THROW(e.Montar(), vexa::EVexaException);
   EXPECT_EQ(RegrasNota("iss.net"), nullptr);
 }
+
+TEST(NotaServico, RlzAndIssRioDifferences) {
+  TBase b;
+  b.Nota(1);
+  b.Nota(2, {{"ItemListaServico", TVexaDbValue::Null()},
+             {"NumeroRPS", TVexaDbValue::Integer(57)},
+             {"NumeroTomador", TVexaDbValue::Text(" 12 ")},
+             {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)},
+             {"COD_COMANDA_FECH", TVexaDbValue::Integer(812)}});
+  TExecucao rlz(b, "RLZ");
+  ASSERT_TRUE(rlz.Montar());
+  EXPECT_EQ(rlz.N().Servico.ItemListaServico, "01401");
+  EXPECT_EQ(rlz.N().Servico.ResponsavelRetencao, vexa::rtNenhum);
+  rlz.frm.vNotaServico = 2;
+  ASSERT_TRUE(rlz.Montar());
+  EXPECT_EQ(rlz.N().Servico.ItemListaServico, "0");
+
+  for (const char* nome : {"ISSRio", "SAATRI"}) {
+    TExecucao rio(b, nome);
+    rio.frm.vNotaServico = 2;
+    rio.frm.vNumeroLote = 123;
+    rio.frm.vAmbienteNFSE = 2;
+    ASSERT_TRUE(rio.Montar());
+    vexa::TNFSe& n = rio.N();
+    EXPECT_EQ(n.IdentificacaoRps.Numero, "0000000057") << nome;
+    EXPECT_EQ(n.Numero, "0000000123");
+    EXPECT_EQ(rio.ambiente, vexa::taHomologacao);
+    EXPECT_EQ(n.Producao, vexa::snSim);  // left as a new invoice has it
+    EXPECT_EQ(n.RegimeEspecialTributacao, vexa::retNenhum);
+    EXPECT_EQ(n.Tomador.Endereco.Numero, " 12 ");
+    EXPECT_EQ(n.Tomador.Endereco.TipoLogradouro, "RUA");
+    EXPECT_EQ(n.Servico.ResponsavelRetencao, vexa::rtPrestador);
+    EXPECT_EQ(rio.frm.vCod_comanda_fechado, 812);
+    rio.frm.vAmbienteNFSE = 1;
+    ASSERT_TRUE(rio.Montar());
+    EXPECT_EQ(rio.ambiente, vexa::taProducao);
+  }
+}
+
+TEST(NotaServico, CoplanFiorilliAndWebissDifferences) {
+  TBase b;
+  b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("123")}, {"CepTomador", TVexaDbValue::Null()}});
+  // Taker person without a registered city, note without a taker city.
+  b.Nota(2, {{"COD_PESSOA", TVexaDbValue::Integer(2)},
+             {"CodigoMunicipioTomador", TVexaDbValue::Null()},
+             {"Discriminacao", TVexaDbValue::Text("0123456789")}});
+  b.Nota(3, {{"Discriminacao", TVexaDbValue::Text("01234567890")}});
+
+  TExecucao coplan(b, "COPLAN");
+  coplan.frm.vMunicipioIBGE = 5106752;
+  ASSERT_TRUE(coplan.Montar());
+  EXPECT_DOUBLE_EQ(coplan.N().Servico.Valores.ValorIss, 0);
+  EXPECT_DOUBLE_EQ(coplan.N().Servico.Valores.BaseCalculo, 60);
+  EXPECT_EQ(coplan.N().NaturezaOperacao, vexa::no51);
+  EXPECT_EQ(coplan.N().Tomador.IdentificacaoTomador.CpfCnpj, "");  // length rule
+  EXPECT_EQ(coplan.N().Tomador.Endereco.CEP, "");                  // stored address
+  coplan.frm.vMunicipioIBGE = 5103403;
+  ASSERT_TRUE(coplan.Montar());
+  EXPECT_DOUBLE_EQ(coplan.N().Servico.Valores.ValorIss, 1.5);
+
+  TExecucao fio(b, "FIORILLI");
+  fio.frm.vNotaServico = 2;
+  ASSERT_TRUE(fio.Montar());
+  EXPECT_EQ(fio.N().Tomador.Endereco.CodigoMunicipio, "5103403");  // MunicipioPrestacaoServico
+  EXPECT_EQ(fio.N().Servico.CodigoCnae, "");
+  EXPECT_EQ(fio.N().Servico.CodigoPais, 1058);
+  EXPECT_EQ(fio.N().Servico.MunicipioIncidencia, 0);
+  fio.frm.vNotaServico = 3;  // person 1 lives in locality 20
+  ASSERT_TRUE(fio.Montar());
+  EXPECT_EQ(fio.N().Tomador.Endereco.CodigoMunicipio, "5105259");
+
+  TExecucao web(b, "WEBISS");
+  web.frm.vNotaServico = 2;
+  ASSERT_TRUE(web.Montar());
+  EXPECT_EQ(web.N().Servico.Discriminacao, "SERVIÇO REALIZADO: 0123456789");
+  EXPECT_EQ(web.N().Servico.CodigoTributacaoMunicipio, "1401");
+  EXPECT_EQ(web.N().Tomador.RazaoSocial, "Maria");
+  web.frm.vNotaServico = 3;
+  ASSERT_TRUE(web.Montar());
+  EXPECT_EQ(web.N().Servico.Discriminacao, "01234567890");
+  web.frm.vNotaServico = 1;  // no valid document: no taker data at all
+  ASSERT_TRUE(web.Montar());
+  EXPECT_EQ(web.N().Tomador.RazaoSocial, "");
+  EXPECT_EQ(web.N().Tomador.Endereco.Endereco, "");
+  EXPECT_EQ(web.N().Tomador.Endereco.CodigoPais, 0);
+}
+
+TEST(NotaServico, SingleItemBuildersWithFixedDeductions) {
+  TBase b;
+  b.Nota(1, {{"NumeroRPS", TVexaDbValue::Null()},
+             {"ISSRetido", TVexaDbValue::Integer(1)},
+             {"NumeroTomador", TVexaDbValue::Text("s/n")},
+             {"CodigoMunicipioTomador", TVexaDbValue::Integer(20)},
+             {"NUMERO_LOTE", TVexaDbValue::Null()},
+             {"OptanteSimplesNacional", TVexaDbValue::Null()}});
+  b.Nota(2, {{"OptanteSimplesNacional", TVexaDbValue::Integer(2)}, {"NUMERO_LOTE", TVexaDbValue::Integer(44)}});
+
+  TExecucao ap(b, "AssessorPublico");
+  ASSERT_TRUE(ap.Montar());
+  vexa::TNFSe& a = ap.N();
+  EXPECT_EQ(a.NumeroLote, "0");
+  EXPECT_EQ(a.IdentificacaoRps.Numero, "1");
+  EXPECT_EQ(a.Situacao, 1);
+  EXPECT_EQ(a.Servico.CodigoCnae, "1401");
+  EXPECT_EQ(a.Servico.Discriminacao, "");
+  ASSERT_EQ(a.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(a.Servico.ItemServico.Items(0)->Descricao, "Corte de cabelo");
+  EXPECT_DOUBLE_EQ(a.Servico.ItemServico.Items(0)->ValorUnitario, 100);
+  // Fixed deductions: the ISS is computed although withheld; deductions stay in the net value.
+  EXPECT_DOUBLE_EQ(a.Servico.Valores.ValorIss, 1.5);
+  EXPECT_DOUBLE_EQ(a.Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 5);
+  EXPECT_EQ(a.Tomador.Endereco.TipoLogradouro, "Rua");
+
+  TExecucao betha(b, "BETHA");
+  betha.frm.vNumeroLote = 99;
+  ASSERT_TRUE(betha.Montar());
+  EXPECT_EQ(betha.frm.vNumeroLote, 0);
+  EXPECT_EQ(betha.N().OptanteSimplesNacional, vexa::snSim);
+  EXPECT_EQ(betha.N().Servico.CodigoCnae, "9602501");  // taker city 5105259
+  EXPECT_EQ(betha.N().Tomador.Endereco.Numero, "1");
+  EXPECT_EQ(betha.N().Tomador.Endereco.CodigoPais, 0);
+  EXPECT_EQ(betha.N().Servico.ItemServico.Items(0)->CodLCServ, "1401");
+  betha.frm.vNotaServico = 2;
+  ASSERT_TRUE(betha.Montar());
+  EXPECT_EQ(betha.frm.vNumeroLote, 44);
+  EXPECT_EQ(betha.N().OptanteSimplesNacional, vexa::snNao);
+  EXPECT_EQ(betha.N().Servico.CodigoCnae, "");
+
+  TExecucao dsf(b, "ISSDSF");
+  dsf.frm.vNotaServico = 2;
+  dsf.frm.vNumeroLote = 99;
+  ASSERT_TRUE(dsf.Montar());
+  vexa::TNFSe& d = dsf.N();
+  EXPECT_EQ(dsf.frm.vNumeroLote, 99);
+  EXPECT_EQ(d.Servico.CodigoCnae, "960250100");
+  EXPECT_EQ(d.Servico.ItemListaServico, "");
+  EXPECT_EQ(d.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "1234567");
+  EXPECT_EQ(d.SeriePrestacao, "99");
+  EXPECT_DOUBLE_EQ(d.DataEmissaoRps, kAgora);
+  EXPECT_EQ(d.Servico.Tributacao, vexa::ttTributavelSN);
+  EXPECT_DOUBLE_EQ(d.Servico.ItemServico.Items(0)->ValorTotal, 100);
+}
