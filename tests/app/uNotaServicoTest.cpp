@@ -449,3 +449,103 @@ TEST(NotaServico, SingleItemBuildersWithFixedDeductions) {
   EXPECT_EQ(d.Servico.Tributacao, vexa::ttTributavelSN);
   EXPECT_DOUBLE_EQ(d.Servico.ItemServico.Items(0)->ValorTotal, 100);
 }
+
+namespace {
+
+// Closed order 700 of branch 1 for client 1: three services and one product; item 3 was
+// paid by the client's package. Item 1 has a partner with a CNPJ (commission 20 + 10 of
+// card split on a total of 120); item 2 only a partner with a CPF.
+void ComandaAgili(TBase& b) {
+  auto& db = *b.db;
+  db.Execute("INSERT INTO COMANDA VALUES (50, 700, 1, 1)");
+  db.Execute("INSERT INTO PRODSERV VALUES (1, 'S', 'Corte', NULL)");
+  db.Execute("INSERT INTO PRODSERV VALUES (2, 'T', 'Escova', 'longa')");
+  db.Execute("INSERT INTO PRODSERV VALUES (3, 'S', 'Manicure', '')");
+  db.Execute("INSERT INTO PRODSERV VALUES (4, 'P', 'Xampu', NULL)");
+  db.Execute("INSERT INTO COMANDA_ITEM VALUES (50, 1, 1, 120, 1, 120)");
+  db.Execute("INSERT INTO COMANDA_ITEM VALUES (50, 2, 2, 80, 1, 80)");
+  db.Execute("INSERT INTO COMANDA_ITEM VALUES (50, 3, 3, 30, 1, 30)");
+  db.Execute("INSERT INTO COMANDA_ITEM VALUES (50, 4, 4, 15, 1, 15)");
+  db.Execute("INSERT INTO PACOTE VALUES (9, 1)");
+  db.Execute("INSERT INTO COMANDA_ITEM_PACOTE VALUES (50, 3, 9)");
+  db.Execute("INSERT INTO PESSOA VALUES (30, ' Ana Parceira ', NULL, '778')");
+  db.Execute("INSERT INTO PESSOA VALUES (31, 'Bia', NULL, '779')");
+  db.Execute("INSERT INTO PROFISSIONAL VALUES (1, 30, 'Ana', '11222333000144')");
+  db.Execute("INSERT INTO PROFISSIONAL VALUES (2, 31, 'Bia', '12345678901')");
+  db.Execute("INSERT INTO COMISSAO_COMANDA_ITEM_PROFISSIONAL VALUES (50, 1, 1)");
+  db.Execute("INSERT INTO COMISSAO_COMANDA_ITEM_PROFISSIONAL VALUES (50, 2, 2)");
+  db.Execute("INSERT INTO COMISSAO VALUES (50, 1, 1, 20, 10)");
+  db.Execute("INSERT INTO COMISSAO VALUES (50, 2, 2, 16, NULL)");
+}
+
+}  // namespace
+
+TEST(NotaServico, AgiliPerItemPartnerEmission) {
+  TBase b;
+  ComandaAgili(b);
+  b.Nota(1);
+  TExecucao e(b, "AGILI");
+  e.frm.vMunicipioIBGE = 5107925;
+  e.frm.vTIPO_EMISSAO_NFSE = "P";
+  ASSERT_TRUE(e.Montar());
+  vexa::TNFSe& n = e.N();
+  EXPECT_EQ(e.frm.vCod_comanda_fechado, 700);
+  EXPECT_EQ(n.Servico.Discriminacao, "");
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 2);
+  const auto* i1 = n.Servico.ItemServico.Items(0);
+  const auto* i2 = n.Servico.ItemServico.Items(1);
+  if (i1->Descricao != "Corte") std::swap(i1, i2);  // the server's order
+  EXPECT_EQ(i1->Descricao, "Corte");
+  EXPECT_DOUBLE_EQ(i1->ValorUnitario, 120);
+  EXPECT_EQ(i1->CodigoCnae, "9602501");
+  EXPECT_EQ(i1->DadosProfissionalParceiro.IdentificacaoParceiro.CpfCnpj, "11222333000144");
+  EXPECT_EQ(i1->DadosProfissionalParceiro.IdentificacaoParceiro.InscricaoMunicipal, "778");
+  EXPECT_EQ(i1->DadosProfissionalParceiro.RazaoSocial, "Ana Parceira");
+  EXPECT_DOUBLE_EQ(i1->DadosProfissionalParceiro.PercentualProfissionalParceiro, 25);
+  EXPECT_EQ(i2->Descricao, "Escova (longa)");
+  EXPECT_EQ(i2->DadosProfissionalParceiro.IdentificacaoParceiro.CpfCnpj, "");
+  EXPECT_DOUBLE_EQ(i2->DadosProfissionalParceiro.PercentualProfissionalParceiro, 0);
+
+  // A zero item total shares nothing.
+  b.db->Execute("UPDATE COMANDA_ITEM SET VLR_TOTAL = 0 WHERE COD_ITEM = 1");
+  ASSERT_TRUE(e.Montar());
+  for (int i = 0; i < e.N().Servico.ItemServico.Count(); ++i)
+    EXPECT_DOUBLE_EQ(e.N().Servico.ItemServico.Items(i)->DadosProfissionalParceiro.PercentualProfissionalParceiro,
+                     0);
+}
+
+TEST(NotaServico, AgiliSingleItemAndAmounts) {
+  TBase b;
+  ComandaAgili(b);
+  b.Nota(1, {{"ValorDeducoes", TVexaDbValue::Float(0)},
+             {"BaseCalculo", TVexaDbValue::Float(100.005)},
+             {"AliquotaServicos", TVexaDbValue::Float(2)},
+             {"NumeroTomador", TVexaDbValue::Text(" 12")}});
+  b.Nota(2, {{"ISSRetido", TVexaDbValue::Integer(1)}});
+  TExecucao e(b, "AGILI");
+  e.frm.vMunicipioIBGE = 5107925;
+  e.frm.vTIPO_EMISSAO_NFSE = "P";
+  ASSERT_TRUE(e.Montar());  // no deductions: one item from the note
+  vexa::TNFSe& n = e.N();
+  EXPECT_EQ(n.Servico.Discriminacao, "");
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(n.Servico.ItemServico.Items(0)->Descricao, "Corte de cabelo");
+  EXPECT_EQ(n.Servico.ItemServico.Items(0)->CodigoCnae, "9602501");
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.BaseCalculo, 100.01);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 2.0);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, 0);  // the column is ignored when not withheld
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2);
+  EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "1401");
+  EXPECT_EQ(n.Tomador.Endereco.Numero, "0");
+  EXPECT_EQ(n.Tomador.Endereco.TipoLogradouro, "RUA");
+  EXPECT_EQ(n.NaturezaOperacao, vexa::no51);
+
+  e.frm.vMunicipioIBGE = 5103403;
+  e.frm.vNotaServico = 2;
+  ASSERT_TRUE(e.Montar());
+  EXPECT_EQ(e.N().Servico.Discriminacao, "Corte de cabelo");
+  EXPECT_EQ(e.N().Servico.ItemServico.Count(), 1);
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorIss, 0);
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorIssRetido, 5);
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 5);
+}
