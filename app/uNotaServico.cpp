@@ -9,6 +9,7 @@
 
 #include "QuorvaneSql.hpp"
 #include "VexaBase.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uPrincipal.hpp"
 
@@ -207,6 +208,25 @@ std::vector<TRegrasNota> MontarTabela() {
   agili.ItensPorParceiro = true;
   agili.TipoLogradouro = "RUA";
   t.push_back(agili);
+
+  TRegrasNota publica = Regras("PUBLICA");
+  publica.Publica = true;
+  publica.Numero = TRegraNumeroTomador::DigitosOuZeroGuardado;
+  publica.RegimePadraoNenhum = true;
+  publica.IssRetidoMovido = true;
+  publica.TributacaoDoItemLista = true;
+  publica.ItemUnico = true;
+  publica.ItemComCnae = true;
+  publica.Documento = TRegraDocumentoTomador::Sempre;
+  publica.TipoLogradouro = "RUA";
+  publica.Endereco = TRegraEndereco::Guardado;
+  t.push_back(publica);
+
+  TRegrasNota ipm = Regras("IPM");
+  ipm.Ipm = true;
+  ipm.Valores = TRegraValores::DeducoesFixas;
+  ipm.Documento = TRegraDocumentoTomador::SoCpf;
+  t.push_back(ipm);
   return t;
 }
 
@@ -277,6 +297,133 @@ void ItensPorParceiro(TfrmPrincipal& f, TNFSe& n, const std::string& cnae) {
   }
 }
 
+
+constexpr const char* kVersaoAplicativo = "VexaNFSeX-1.00";
+
+// Fixed-deduction amounts of the invoice values already read.
+void DeducoesFixas(TValores& v) {
+  v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
+  v.ValorIss = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
+  v.ValorLiquidoNfse = v.ValorServicos - v.ValorPis - v.ValorCofins - v.ValorInss - v.ValorIr - v.ValorCsll -
+                       v.OutrasRetencoes - v.ValorIssRetido - v.DescontoIncondicionado - v.DescontoCondicionado;
+}
+
+// The IPM invoice: one full item, fixed state SC and the natural-person taker.
+void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTomador, TNFSe& n,
+                  TVexaTipoAmbiente ambiente) {
+  n.verAplic = kVersaoAplicativo;
+  int64_t rps = c.Int("NumeroRPS");
+  if (rps < 1) rps = f.vNotaServico;
+  n.IdentificacaoRps.Numero = IntToStr(rps);
+  n.IdentificacaoRps.Serie = "85";
+  n.IdentificacaoRps.Tipo = trRPS;
+  n.SeriePrestacao = "1";
+  const TDateTime agora = f.Clock().Now();
+  n.DataEmissao = n.Competencia = n.DataEmissaoRps = agora;
+  n.NaturezaOperacao = no1;
+  const int64_t regime = c.Int("RegimeEspecialTributacao");
+  n.RegimeEspecialTributacao =
+      regime >= 1 && regime <= 6 ? static_cast<TnfseRegimeEspecialTributacao>(regime) : retMicroempresaMunicipal;
+  n.OptanteSimplesNacional = f.vRegime == "3" ? snNao : snSim;
+  n.IncentivadorCultural = snNao;
+  n.Producao = ambiente == taHomologacao ? snNao : snSim;
+  n.StatusRps = srNormal;
+  n.OutrasInformacoes.clear();
+
+  TValores& v = n.Servico.Valores;
+  v.RetidoPis = v.RetidoCofins = v.RetidoInss = v.RetidoIr = v.RetidoCsll = snNao;
+
+  const std::string discriminacao = Trim(c.Txt("Discriminacao"));
+  const std::string municipio = IntToStr(f.vMunicipioIBGE);
+  TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
+  item->Descricao = discriminacao;
+  item->ItemListaServico = c.Txt("ItemListaServico");
+  item->ValorDeducoes = c.Valor("ValorDeducoes");
+  item->DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
+  item->DescontoCondicionado = c.Valor("ValorDescontoCondicionado");
+  item->TipoUnidade = tuQtde;
+  item->Unidade = "UN";
+  item->Quantidade = 1;
+  item->ValorUnitario = c.Valor("ValorServicos");
+  item->ValorTotal = item->Quantidade * item->ValorUnitario;
+  item->BaseCalculo = item->ValorTotal - item->ValorDeducoes - item->DescontoIncondicionado;
+  item->Aliquota = c.Valor("AliquotaServicos");
+  item->ValorISS = item->BaseCalculo * item->Aliquota / 100;
+  item->ValorISSRetido = c.Valor("ValorISSRetido");
+  item->Tributavel = snNao;
+  item->CodigoCnae = c.Txt("CodigoCnae");
+  item->TribMunPrestador = snNao;
+  item->CodMunPrestacao = municipio;
+  item->SituacaoTributaria = 0;
+
+  n.Servico.Discriminacao = discriminacao;
+  n.Servico.CodigoTributacaoMunicipio.clear();
+  n.Servico.CodigoNBS.clear();
+  n.Servico.CodigoMunicipio = municipio;
+  n.Servico.UFPrestacao = "SC";
+  n.Servico.ExigibilidadeISS = exiExigivel;
+  n.Servico.CodigoPais = 1058;
+  n.Servico.MunicipioIncidencia = f.vMunicipioIBGE;
+  n.Servico.TipoLancamento = tlSimplesNacional;
+
+  auto& p = n.Prestador;
+  p.IdentificacaoPrestador.CpfCnpj = c.Txt("CnpjPrestador");
+  p.IdentificacaoPrestador.InscricaoMunicipal = fRetiraCaracter(c.Txt("InscricaoMunicipalPrestador"), {".", "-", "/"});
+  p.RazaoSocial = f.vRazaoSocial;
+  p.NomeFantasia = f.vRazaoSocial;
+  p.cUF = UFparaCodigoUF("SC");
+  p.Endereco.CodigoMunicipio = c.Txt("MunicipioPrestacaoServico");
+  p.Endereco.UF = "SC";
+  p.Endereco.CodigoPais = 1058;
+  p.Endereco.xPais = "BRASIL";
+
+  auto& t = n.Tomador;
+  t.AtualizaTomador = snNao;
+  t.TomadorExterior = snNao;
+  t.IdentificacaoTomador.Tipo = tpPF;
+  const std::string doc = c.Txt("CnpjTomador");
+  t.IdentificacaoTomador.CpfCnpj = Utf8ToCodePoints(doc).size() == 11 ? doc : std::string();
+  t.IdentificacaoTomador.InscricaoMunicipal = c.Txt("InscricaoMunicipalTomador");
+  t.IdentificacaoTomador.InscricaoEstadual.clear();
+  t.RazaoSocial = c.Txt("RazaoSocialTomador");
+  auto& e = t.Endereco;
+  e.EnderecoInformado = snoSim;
+  e.TipoLogradouro = "RUA";
+  e.Endereco = c.Txt("EnderecoTomador");
+  e.Numero = numeroTomador;
+  e.Complemento = c.Txt("ComplementoTomador");
+  e.TipoBairro = e.Bairro = c.Txt("BairroTomador");
+  e.CodigoMunicipio = c.Txt("CodigoMunicipioTomador");
+  e.xMunicipio.clear();
+  e.UF = c.Txt("UfTomador");
+  e.CodigoPais = 1058;
+  e.CEP = c.Txt("CepTomador");
+  e.xPais = "BRASIL";
+  t.Contato.DDD.clear();
+  t.Contato.Telefone = c.Txt("TelefoneTomador");
+  t.Contato.Email = c.Txt("EmailTomador");
+
+  v.ValorServicos = c.Valor("ValorServicos");
+  v.ValorDeducoes = c.Valor("ValorDeducoes");
+  v.ValorPis = c.Valor("ValorPIS");
+  v.ValorCofins = c.Valor("ValorCOFINS");
+  v.ValorInss = c.Valor("ValorINSS");
+  v.ValorIr = c.Valor("ValorIR");
+  v.ValorCsll = c.Valor("ValorCSLL");
+  n.Servico.Tributacao = ttTributavelSN;
+  v.IssRetido = c.Int("ISSRetido") == 1 ? stRetencao : stNormal;
+  n.Servico.ResponsavelRetencao = rtPrestador;
+  v.ValorIssRetido = c.Valor("ValorISSRetido");
+  v.OutrasRetencoes = c.Valor("OutrasRetencoes");
+  v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
+  v.DescontoCondicionado = c.Valor("ValorDescontoCondicionado");
+  v.Aliquota = c.Valor("AliquotaServicos");
+  DeducoesFixas(v);
+
+  n.CondicaoPagamento.Condicao = cpAVista;
+  n.CondicaoPagamento.QtdParcela = 0;
+}
+
 }  // namespace
 
 const TRegrasNota* RegrasNota(const std::string& ATipoNFSE) {
@@ -289,7 +436,8 @@ const TRegrasNota* RegrasNota(const std::string& ATipoNFSE) {
 // ---------------------------------------------------------------------------
 // The builder
 
-bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAmbiente& AAmbiente) {
+bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAmbiente& AAmbiente,
+                       TnfseProvedor AProvedor) {
   const TRegrasNota* regras = RegrasNota(f.vTipoNFSE);
   if (!regras) throw EVexaException("Provedor sem montagem de nota: " + f.vTipoNFSE);
   const TRegrasNota& r = *regras;
@@ -317,6 +465,11 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   const std::string numeroTomador = NumeroTomador(r, c.Txt("NumeroTomador"));
 
   TNFSe& n = ANovaNFSe();
+  if (r.Ipm) {
+    PreencherIPM(f, c, numeroTomador, n, AAmbiente);
+    return true;
+  }
+  if (r.Publica) n.verAplic = kVersaoAplicativo;
   if (r.NumerosComZeros) n.Numero = Poem_Zeros(f.vNumeroLote, 10);
   if (r.LoteDoRps) n.NumeroLote = IntToStr(c.Int("NumeroRPS"));
 
@@ -333,6 +486,10 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   n.DataEmissao = agora;
   n.Competencia = agora;
   n.NaturezaOperacao = r.Natureza;
+  if (r.Publica) {
+    n.NaturezaOperacao = f.vRegime == "3" ? no101 : no107;
+    if (f.vMunicipioIBGE == 4202008) n.NaturezaOperacao = no1;
+  }
   if (r.Situacao1) n.Situacao = 1;
 
   const int64_t regime = c.Int("RegimeEspecialTributacao");
@@ -345,6 +502,9 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     n.OptanteSimplesNacional = c.Txt("OptanteSimplesNacional") == "2" ? snNao : snSim;
   else
     n.OptanteSimplesNacional = f.vRegime == "3" ? snNao : snSim;
+  const bool estabelecimentoMEEPP = r.Publica && !Empty(f.vCnpjEstabelecimentoMEEPP) &&
+                                   Trim(c.Txt("CnpjPrestador")) == Trim(f.vCnpjEstabelecimentoMEEPP);
+  if (estabelecimentoMEEPP) n.OptanteSN = osnOptanteMEEPP;
   n.IncentivadorCultural = snNao;
   if (r.DefineProducao) n.Producao = AAmbiente == taHomologacao ? snNao : snSim;
   n.StatusRps = srNormal;
@@ -367,6 +527,11 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
   v.DescontoCondicionado = c.Valor("ValorDescontoCondicionado");
   v.Aliquota = c.Valor("AliquotaServicos");
+  if (estabelecimentoMEEPP) {
+    v.totTrib.indTotTrib = indSim;
+    v.totTrib.pTotTribSN = v.Aliquota;
+  }
+  if (r.IssRetidoMovido && !retido) v.ValorIssRetido = 0;
 
   const bool deduz = r.Valores != TRegraValores::Parceiro || f.vSALAO_PARCEIRO_NAO_DEDUZIR != "S";
   switch (r.Valores) {
@@ -420,6 +585,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     else
       n.Servico.Discriminacao = discriminacao;
   }
+  if (estabelecimentoMEEPP) n.Servico.CodigoTributacaoMunicipio.clear();
   n.Servico.CodigoMunicipio = IntToStr(f.vMunicipioIBGE);
   n.Servico.ExigibilidadeISS = exiExigivel;
   n.Servico.CodigoPais = r.CodigoPaisServico1058 ? 1058 : 0;
@@ -444,7 +610,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal =
       r.Dsf ? fRetiraCaracter(imPrestador, {".", "-", "/"}) : imPrestador;
   n.Prestador.Endereco.CodigoMunicipio = c.Txt("MunicipioPrestacaoServico");
-  n.Prestador.RazaoSocial = f.vRazaoSocial;
+  if (!r.Publica || AProvedor != proPadraoNacional) n.Prestador.RazaoSocial = f.vRazaoSocial;
 
   // Taker.
   auto& tom = n.Tomador;

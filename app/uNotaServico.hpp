@@ -12,6 +12,7 @@
 
 #include "VexaDFe.Conversao.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConversao.Provedor.hpp"
 
 namespace quorvane {
 
@@ -88,6 +89,9 @@ struct TRegrasNota {
   bool Situacao1 = false;       // the invoice's Situacao = 1
   bool Dsf = false;             // series 99, RPS date, taxation, CNAE + "00", digits-only registration
   bool ItensPorParceiro = false;  // per-item partner emission (AGILI)
+  bool IssRetidoMovido = false;   // the withheld ISS column counts only when withheld
+  bool Publica = false;           // application version, nature by regime, MEEPP establishment
+  bool Ipm = false;               // the IPM assignment list (its own order and fixed values)
   bool LoteDoRps = false;       // the invoice's NumeroLote = NumeroRPS
   const char* TipoLogradouro = "";  // set on the taker address when not empty
   bool CodigoPaisServico1058 = false;
@@ -114,7 +118,10 @@ using TNovaNFSe = std::function<vexa::TNFSe&()>;
 // AAmbiente is the component's configured environment: it decides Producao, and the
 // builders that take the environment from the branch set it. Returns false when no
 // note row was found (no invoice asked for). Database and conversion errors raise.
+// AProvedor is the provider that the component selected (PUBLICA leaves the provider's
+// name out for the national standard).
 // Raises vexa::EVexaException for a provider name without a builder.
-bool MontarNotaServico(TfrmPrincipal& AFrm, const TNovaNFSe& ANovaNFSe, vexa::TVexaTipoAmbiente& AAmbiente);
+bool MontarNotaServico(TfrmPrincipal& AFrm, const TNovaNFSe& ANovaNFSe, vexa::TVexaTipoAmbiente& AAmbiente,
+                       vexa::TnfseProvedor AProvedor = vexa::proNenhum);
 
 }  // namespace quorvane

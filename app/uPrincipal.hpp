@@ -124,6 +124,9 @@ public:
   std::string vNFSE_CODIGO_CNAE, vNFSE_LISTA_SERVICO_NFSE;
   int vNumeroLote = 0;
   int vCod_comanda_fechado = 0;
+  // The one establishment (CNPJ) whose PUBLICA invoices go out as ME/EPP under the
+  // Simples Nacional with the total-tax group; empty: none.
+  std::string vCnpjEstabelecimentoMEEPP;
   std::string vProtocolo, vNumeroNFSe, vCodigoVerificacao, vSituacao;
 
   // The database connection and the last result of the parameter and branch reads

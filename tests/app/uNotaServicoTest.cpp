@@ -549,3 +549,69 @@ TEST(NotaServico, AgiliSingleItemAndAmounts) {
   EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorIssRetido, 5);
   EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 5);
 }
+
+TEST(NotaServico, PublicaDifferences) {
+  TBase b;
+  b.Nota(1, {{"NumeroTomador", TVexaDbValue::Text(" 12")}, {"CnpjTomador", TVexaDbValue::Text("123")}});
+  TExecucao e(b, "PUBLICA");
+  e.frm.vRegime = "3";
+  ASSERT_TRUE(e.Montar());
+  vexa::TNFSe& n = e.N();
+  EXPECT_EQ(n.verAplic, "VexaNFSeX-1.00");
+  EXPECT_EQ(n.NaturezaOperacao, vexa::no101);
+  EXPECT_EQ(n.OptanteSN, vexa::osnNaoOptante);
+  // Not withheld: the row's withheld ISS (5) is ignored, also in the net value.
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, 0);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 40);
+  EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "1401");
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(n.Servico.ItemServico.Items(0)->CodigoCnae, "9602501");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "123");  // always the stored document
+  EXPECT_EQ(n.Tomador.Endereco.Numero, "0");
+  EXPECT_EQ(n.Prestador.RazaoSocial, "Salão");
+
+  e.frm.vRegime = "1";
+  e.frm.vCnpjEstabelecimentoMEEPP = "12345678000199";
+  ASSERT_TRUE(MontarNotaServico(
+      e.frm, [&]() -> vexa::TNFSe& { return *(e.nfse = std::make_unique<vexa::TNFSe>()); }, e.ambiente,
+      vexa::proPadraoNacional));
+  EXPECT_EQ(e.N().NaturezaOperacao, vexa::no107);
+  EXPECT_EQ(e.N().OptanteSN, vexa::osnOptanteMEEPP);
+  EXPECT_EQ(e.N().Servico.Valores.totTrib.indTotTrib, vexa::indSim);
+  EXPECT_DOUBLE_EQ(e.N().Servico.Valores.totTrib.pTotTribSN, 2.5);
+  EXPECT_EQ(e.N().Servico.CodigoTributacaoMunicipio, "");
+  EXPECT_EQ(e.N().Prestador.RazaoSocial, "");
+  e.frm.vMunicipioIBGE = 4202008;
+  ASSERT_TRUE(e.Montar());
+  EXPECT_EQ(e.N().NaturezaOperacao, vexa::no1);
+}
+
+TEST(NotaServico, IpmInvoice) {
+  TBase b;
+  b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("12345678000199")}, {"ISSRetido", TVexaDbValue::Integer(1)}});
+  TExecucao e(b, "IPM");
+  ASSERT_TRUE(e.Montar());
+  vexa::TNFSe& n = e.N();
+  EXPECT_EQ(n.IdentificacaoRps.Serie, "85");
+  EXPECT_EQ(n.SeriePrestacao, "1");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.Tipo, vexa::tpPF);
+  EXPECT_EQ(n.Tomador.Endereco.Bairro, "Centro");
+  EXPECT_EQ(n.Tomador.Endereco.TipoBairro, "Centro");
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "1234567");
+  EXPECT_EQ(n.Prestador.cUF, 42);
+  EXPECT_EQ(n.Servico.UFPrestacao, "SC");
+  EXPECT_EQ(n.Servico.ItemListaServico, "");
+  EXPECT_EQ(n.Servico.Valores.RetidoPis, vexa::snNao);
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+  const auto* i = n.Servico.ItemServico.Items(0);
+  EXPECT_DOUBLE_EQ(i->BaseCalculo, 60);
+  EXPECT_DOUBLE_EQ(i->ValorISS, 1.5);
+  EXPECT_EQ(i->TipoUnidade, vexa::tuQtde);
+  EXPECT_EQ(i->ItemListaServico, "1401");
+  EXPECT_EQ(i->CodMunPrestacao, "5103403");
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 1.5);  // fixed deductions: also when withheld
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 5);
+  EXPECT_EQ(n.Servico.ResponsavelRetencao, vexa::rtPrestador);
+  EXPECT_EQ(n.Tomador.Endereco.Numero, "        12");
+}
