@@ -300,12 +300,21 @@ void ItensPorParceiro(TfrmPrincipal& f, TNFSe& n, const std::string& cnae) {
 
 constexpr const char* kVersaoAplicativo = "VexaNFSeX-1.00";
 
-// Fixed-deduction amounts of the invoice values already read.
+// The net value: the services less the retentions, the withheld ISS, the deductions
+// when they count, and both discounts (subtracted in this order).
+double ValorLiquido(const TValores& v, bool ADeducoes) {
+  double l = v.ValorServicos - v.ValorPis - v.ValorCofins - v.ValorInss - v.ValorIr - v.ValorCsll -
+             v.OutrasRetencoes - v.ValorIssRetido;
+  if (ADeducoes) l -= v.ValorDeducoes;
+  return l - v.DescontoIncondicionado - v.DescontoCondicionado;
+}
+
+// Fixed-deduction amounts of the invoice values already read: the deductions reduce
+// the base only, and the ISS is computed also when withheld.
 void DeducoesFixas(TValores& v) {
   v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
   v.ValorIss = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
-  v.ValorLiquidoNfse = v.ValorServicos - v.ValorPis - v.ValorCofins - v.ValorInss - v.ValorIr - v.ValorCsll -
-                       v.OutrasRetencoes - v.ValorIssRetido - v.DescontoIncondicionado - v.DescontoCondicionado;
+  v.ValorLiquidoNfse = ValorLiquido(v, false);
 }
 
 // The IPM invoice: one full item, fixed state SC and the natural-person taker.
@@ -533,16 +542,18 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   }
   if (r.IssRetidoMovido && !retido) v.ValorIssRetido = 0;
 
-  const bool deduz = r.Valores != TRegraValores::Parceiro || f.vSALAO_PARCEIRO_NAO_DEDUZIR != "S";
   switch (r.Valores) {
-    case TRegraValores::Parceiro:
-    case TRegraValores::DeducoesFixas: {
+    case TRegraValores::Parceiro: {
+      const bool deduz = f.vSALAO_PARCEIRO_NAO_DEDUZIR != "S";
       v.BaseCalculo = v.ValorServicos - (deduz ? v.ValorDeducoes : 0.0) - v.DescontoIncondicionado;
-      const bool calcula = r.Valores == TRegraValores::DeducoesFixas ||
-                           (!retido && !(r.SemIssMunicipio5106752 && f.vMunicipioIBGE == 5106752));
-      if (calcula) v.ValorIss = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
+      if (!retido && !(r.SemIssMunicipio5106752 && f.vMunicipioIBGE == 5106752))
+        v.ValorIss = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
+      v.ValorLiquidoNfse = ValorLiquido(v, deduz);
       break;
     }
+    case TRegraValores::DeducoesFixas:
+      DeducoesFixas(v);
+      break;
     case TRegraValores::Agili: {
       const double baseNota = c.Valor("BaseCalculo");
       v.BaseCalculo = RoundTo5(baseNota, -2);
@@ -553,13 +564,10 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
         v.ValorIssRetido = 0;
         v.ValorIss = RoundTo5(iss, -2);
       }
+      v.ValorLiquidoNfse = ValorLiquido(v, false);
       break;
     }
   }
-  double liquido = v.ValorServicos - v.ValorPis - v.ValorCofins - v.ValorInss - v.ValorIr - v.ValorCsll -
-                   v.OutrasRetencoes - v.ValorIssRetido;
-  if (r.Valores == TRegraValores::Parceiro && deduz) liquido -= v.ValorDeducoes;
-  v.ValorLiquidoNfse = liquido - v.DescontoIncondicionado - v.DescontoCondicionado;
 
   n.Servico.ResponsavelRetencao = r.ResponsavelReferencia ? (retido ? rtTomador : rtNenhum) : r.Responsavel;
 

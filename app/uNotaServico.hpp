@@ -110,7 +110,7 @@ struct TRegrasNota {
 const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
 
 // Gives the invoice to fill: called once, only when the note row was found (the
-// component's list creates it; tests give their own).
+// component's list, emptied by the caller beforehand, creates it; tests give their own).
 using TNovaNFSe = std::function<vexa::TNFSe&()>;
 
 // The note builder of AFrm.vTipoNFSE. Reads the note row of AFrm.vCodFilial,
