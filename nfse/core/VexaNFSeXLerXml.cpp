@@ -1,0 +1,279 @@
+#include "VexaNFSeXLerXml.hpp"
+
+#include <typeinfo>
+
+#include "VexaBase.hpp"
+#include "VexaIniFile.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeXCatalogo.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+
+namespace vexa {
+
+namespace {
+
+bool NomeEhInfNfse(std::string_view nome) {
+  const auto dp = nome.rfind(':');
+  if (dp != std::string_view::npos) nome = nome.substr(dp + 1);
+  return LowerCase(nome) == "infnfse";
+}
+
+// Whether some start or end tag of the markup names an InfNfse element. Comments,
+// declarations and processing instructions are passed over; the content of CDATA
+// sections is looked at as markup too (documents are often carried that way).
+bool TemElementoInfNfse(std::string_view x) {
+  size_t i = 0;
+  const size_t n = x.size();
+  while ((i = x.find('<', i)) != std::string_view::npos) {
+    if (x.compare(i, 4, "<!--") == 0) {
+      const auto f = x.find("-->", i + 4);
+      if (f == std::string_view::npos) return false;
+      i = f + 3;
+      continue;
+    }
+    if (x.compare(i, 9, "<![CDATA[") == 0) {
+      i += 9;
+      continue;
+    }
+    if (i + 1 < n && (x[i + 1] == '?' || x[i + 1] == '!')) {
+      const auto f = x.find('>', i + 2);
+      if (f == std::string_view::npos) return false;
+      i = f + 1;
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < n && x[j] == '/') ++j;
+    const size_t ini = j;
+    while (j < n && x[j] != '>' && x[j] != '/' && static_cast<unsigned char>(x[j]) > ' ') ++j;
+    if (j > ini && NomeEhInfNfse(x.substr(ini, j - ini))) return true;
+    i = j;
+  }
+  return false;
+}
+
+// The value of Campo found from Pos: from one character after the name up to the
+// next ']'; Pos moves to that ']'. A name not found reads '' and leaves Pos.
+std::string LerCampoTabulado(const std::string& s, std::string_view Campo, size_t& Pos) {
+  const auto p = s.find(Campo, Pos);
+  if (p == std::string::npos) return {};
+  const size_t ini = p + Campo.size() + 1;
+  if (ini > s.size()) {
+    Pos = s.size();
+    return {};
+  }
+  auto f = s.find(']', ini);
+  if (f == std::string::npos) f = s.size();
+  Pos = f;
+  return s.substr(ini, f - ini);
+}
+
+double NumeroTabulado(const std::string& s) { return StringToFloatDef(FastStringReplace(s, ".", ",", rfReplaceAll), 0); }
+
+}  // namespace
+
+TNFSeRClass::TNFSeRClass(IVexaNFSeXProviderPtr AOwner) : FProvider(std::move(AOwner)) {
+  TNFSeRClass::Configuracao();
+}
+
+TNFSeRClass::~TNFSeRClass() = default;
+
+bool TNFSeRClass::LerXml() {
+  throw EVexaDFeException(std::string(typeid(*this).name()) + ".LerXml, não implementado");
+}
+
+void TNFSeRClass::Configuracao() {
+  if (!FProvider) return;
+  auto& g = FProvider->GetConfigGeral();
+  FpQuebradeLinha = g.QuebradeLinha;
+  g.ImprimirLocalPrestServ = !g.Params().TemParametro("NaoImprimirLocalPrestServ");
+}
+
+bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElementoInfNfse(aArquivo); }
+
+std::string TNFSeRClass::NormatizarXml(const std::string& aXml) {
+  return FastStringReplace(ParseText(aXml, true, true), "&", "&amp;", rfReplaceAll);
+}
+
+bool TNFSeRClass::LerIni() {
+  TMemIniFile ini;
+  LerIniArquivoOuString(Arquivo, ini);
+  const std::string tipo = ini.ReadString("IdentificacaoNFSe", "TipoXML", "");
+  if (!tipo.empty() && tipo != "RPS")
+    LerIniNfse(ini);
+  else
+    LerIniRps(ini);
+  return true;
+}
+
+bool TNFSeRClass::LerIniNfse(TMemIniFile&) { return false; }
+bool TNFSeRClass::LerIniRps(TMemIniFile&) { return false; }
+
+std::string TNFSeRClass::NormatizarItemListaServico(std::string_view Codigo) {
+  if (LengthNativeString(Codigo) > 5) return std::string(Codigo);
+  const std::string d = OnlyNumber(Codigo);
+  int64_t n = d.empty() ? 0 : StrToInt64Def(d, 0);
+  if (n < 100) n = n * 100 + 1;
+  const std::string s = IntToStrZero(n, 4);
+  return s.substr(0, 2) + "." + s.substr(2, 2);
+}
+
+std::string TNFSeRClass::NormatizarCodigoMunicipio(std::string_view Codigo) {
+  if (LengthNativeString(Codigo) > 6) return std::string(Codigo);
+  const std::string resto = Copy(Codigo, 3, 5);
+  const int64_t n = StrToInt64Def(Trim(resto), 0);
+  return Copy(Codigo, 1, 2) + IntToStrZero(n, 5);
+}
+
+double TNFSeRClass::NormatizarAliquota(double Aliquota) { return Aliquota < 1 ? Aliquota * 100 : Aliquota; }
+
+void TNFSeRClass::LerParamsTabIni(bool ApenasSeNaoLido) {
+  if (ApenasSeNaoLido && FTabLida) return;
+  const std::string externo = FProvider ? Trim(FProvider->GetConfigGeral().IniTabServicos) : std::string();
+  FTabServicos = std::make_unique<TTabServicos>(externo);
+  FTabLida = true;
+}
+
+std::string TNFSeRClass::ItemListaServicoDescricao(std::string_view Codigo) {
+  if (FProvider && FProvider->GetConfigGeral().TabServicosExt) return ObterDescricaoServico(OnlyNumber(Codigo));
+  LerParamsTabIni(true);
+  return FTabServicos->Descricao(Codigo);
+}
+
+std::string TNFSeRClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const {
+  xUF.clear();
+  if (!IniParams) return {};
+  const std::string secao = std::to_string(ACodigoMunicipio);
+  xUF = IniParams->ReadString(secao, "UF", "");
+  return IniParams->ReadString(secao, "Nome", "");
+}
+
+std::string TNFSeRClass::ExtrairLista(const std::string& ADiscriminacao) {
+  if (ADiscriminacao.empty()) return {};
+  const auto ini = ADiscriminacao.find_first_of("[{");
+  if (ini == std::string::npos) return ADiscriminacao;
+  const char abre = ADiscriminacao[ini];
+  const char fecha = abre == '[' ? ']' : '}';
+  int nivel = 0;
+  for (size_t i = ini; i < ADiscriminacao.size(); ++i) {
+    if (ADiscriminacao[i] == abre)
+      ++nivel;
+    else if (ADiscriminacao[i] == fecha && --nivel == 0)
+      return ADiscriminacao.substr(ini, i - ini + 1);
+  }
+  return ADiscriminacao;
+}
+
+void TNFSeRClass::VerificarSeConteudoEhLista(const std::string& aDiscriminacao) {
+  if (FProvider) FProvider->GetConfigGeral().DetalharServico = false;
+  const std::string lista = ExtrairLista(aDiscriminacao);
+  const bool ehLista = lista.find('[') != std::string::npos && lista.find(']') != std::string::npos &&
+                       lista.find('{') != std::string::npos && lista.find('}') != std::string::npos;
+  if (!ehLista) return;
+  if (FProvider) FProvider->GetConfigGeral().DetalharServico = true;
+  if (lista.find("\":") != std::string::npos)
+    LerListaJson(lista);
+  else
+    LerListaTabulada(lista);
+}
+
+void TNFSeRClass::LerListaJson(const std::string& aDiscriminacao) {
+  if (!NFSe) return;
+  auto json = TVexaJSONObject::Parse("{\"a\": " + aDiscriminacao + "}");
+  TVexaJSONArray* arr = json->GetAsJSONArray("a");
+  if (!arr) return;
+  auto& servico = NFSe->Servico;
+  for (int i = 0; i < arr->Count(); ++i) {
+    TVexaJSONObject* o = arr->GetItemAsJSONObject(i);
+    auto* it = servico.ItemServico.New();
+    std::string codigo = o->GetAsString("ItemServico");
+    if (codigo.empty()) codigo = servico.ItemListaServico;
+    it->ItemListaServico = NormatizarItemListaServico(codigo);
+    it->xItemListaServico = ItemListaServicoDescricao(it->ItemListaServico);
+    it->Descricao = o->GetAsString("Descricao");
+    it->ValorUnitario = o->GetAsCurrency("ValorUnitario");
+    it->Quantidade = o->GetAsCurrency("Quantidade");
+    it->ValorTotal = o->GetAsCurrency("ValorTotal");
+    it->BaseCalculo = o->GetAsCurrency("ValorBaseCalculo");
+    it->Aliquota = o->GetAsCurrency("Aliquota");
+    it->ValorISS = o->GetAsCurrency("ValorISS");
+    if (it->ValorTotal == 0) it->ValorTotal = it->ValorUnitario * it->Quantidade;
+    if (it->BaseCalculo == 0) it->BaseCalculo = it->ValorTotal;
+    it->ValorBCINSS = it->BaseCalculo;
+    if (it->ValorISS == 0) it->ValorISS = it->BaseCalculo * it->Aliquota / 100;
+  }
+}
+
+void TNFSeRClass::LerListaTabulada(const std::string& aDiscriminacao) {
+  if (!NFSe) return;
+  std::string s = aDiscriminacao;
+  while (s.find("{[[Descricao={[[Descricao=") != std::string::npos)
+    s = FastStringReplace(s, "{[[Descricao={[[Descricao=", "{[[Descricao=", rfReplaceAll);
+  const auto corte = s.find("]]}][");
+  if (corte != std::string::npos) s.resize(corte + 3);
+
+  auto& servico = NFSe->Servico;
+  size_t pos = 0;
+  for (;;) {
+    const std::string descricao = LerCampoTabulado(s, "Descricao", pos);
+    if (descricao.empty()) break;
+    std::string codigo = LerCampoTabulado(s, "ItemServico", pos);
+    if (codigo.empty()) codigo = servico.ItemListaServico;
+    const double quantidade = NumeroTabulado(LerCampoTabulado(s, "Quantidade", pos));
+    const double unitario = NumeroTabulado(LerCampoTabulado(s, "ValorUnitario", pos));
+    const double valorServico = NumeroTabulado(LerCampoTabulado(s, "ValorServico", pos));
+    double base = NumeroTabulado(LerCampoTabulado(s, "ValorBaseCalculo", pos));
+    const double aliquota = NumeroTabulado(LerCampoTabulado(s, "Aliquota", pos));
+    const double iss = NumeroTabulado(LerCampoTabulado(s, "ValorISS", pos));
+
+    auto* it = servico.ItemServico.New();
+    it->Descricao = descricao;
+    it->ItemListaServico = NormatizarItemListaServico(codigo);
+    it->xItemListaServico = ItemListaServicoDescricao(it->ItemListaServico);
+    it->Quantidade = quantidade;
+    it->ValorUnitario = unitario;
+    it->ValorTotal = valorServico;
+    it->Aliquota = aliquota;
+    it->ValorISS = iss;
+    if (it->ValorTotal == 0) it->ValorTotal = it->ValorUnitario * it->Quantidade;
+    if (base == 0) base = it->ValorTotal;
+    it->ValorBCINSS = base;
+    it->BaseCalculo = base;
+    if (it->ValorISS == 0) it->ValorISS = it->BaseCalculo * it->Aliquota / 100;
+  }
+}
+
+void TNFSeRClass::LerCampoLink() {
+  if (!NFSe || !NFSe->Link.empty()) return;
+  const std::string& outras = NFSe->OutrasInformacoes;
+  const std::string minusculo = LowerCase(outras);  // ASCII mapping: byte positions stay
+  auto p = minusculo.find("http://");
+  if (p == std::string::npos) p = minusculo.find("https://");
+  std::string link;
+  if (p != std::string::npos) {
+    const auto f = outras.find(' ', p);
+    link = outras.substr(p, f == std::string::npos ? std::string::npos : f - p);
+  } else {
+    link = LerLinkURL();
+  }
+  NFSe->Link = Trim(link);
+}
+
+std::string TNFSeRClass::LerLinkURL() {
+  if (!NFSe || !FProvider) return {};
+  TLinkNFSeParam param;
+  const auto& g = FProvider->GetConfigGeral();
+  const auto& ws = FProvider->GetConfigWebServices();
+  param.Ambiente = g.Ambiente == taProducao ? 0 : 1;
+  param.ProLinkURL = ws.Producao().LinkURL;
+  param.HomLinkURL = ws.Homologacao().LinkURL;
+  param.xMunicipio = g.xMunicipio;
+  return NFSe->LinkNFSe(&param);
+}
+
+}  // namespace vexa
