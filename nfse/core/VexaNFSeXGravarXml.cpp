@@ -239,12 +239,16 @@ double TNFSeWClass::NormatizarAliquota(double Aliquota, bool DivPor100) {
   return r;
 }
 
-std::string TNFSeWClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const {
+std::string ObterNomeMunicipioCatalogo(const TCatalogoNFSe* ACatalogo, int ACodigoMunicipio, std::string& xUF) {
   xUF.clear();
-  if (!IniParams) return {};
+  if (!ACatalogo) return {};
   const std::string secao = std::to_string(ACodigoMunicipio);
-  xUF = IniParams->ReadString(secao, "UF", "");
-  return IniParams->ReadString(secao, "Nome", "");
+  xUF = ACatalogo->ReadString(secao, "UF", "");
+  return ACatalogo->ReadString(secao, "Nome", "");
+}
+
+std::string TNFSeWClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const {
+  return ObterNomeMunicipioCatalogo(IniParams, ACodigoMunicipio, xUF);
 }
 
 std::string TNFSeWClass::ObterNomeArquivo() {

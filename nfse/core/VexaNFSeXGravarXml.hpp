@@ -32,6 +32,10 @@ public:
   bool ValidarListaServicos = false;
 };
 
+// The municipality's name in the catalogue (section = the code in decimal, key
+// "Nome"), its UF (key "UF") in xUF; '' for what is missing or without a catalogue.
+std::string ObterNomeMunicipioCatalogo(const TCatalogoNFSe* ACatalogo, int ACodigoMunicipio, std::string& xUF);
+
 class TNFSeWClass : public TVexaXmlWriter {
 public:
   // Keeps the provider and applies the base Configuracao. A family's own

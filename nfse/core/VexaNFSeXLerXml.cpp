@@ -8,6 +8,7 @@
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXGravarXml.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -130,7 +131,7 @@ std::string TNFSeRClass::NormatizarCodigoMunicipio(std::string_view Codigo) {
   return Copy(Codigo, 1, 2) + IntToStrZero(n, 5);
 }
 
-double TNFSeRClass::NormatizarAliquota(double Aliquota) { return Aliquota < 1 ? Aliquota * 100 : Aliquota; }
+double TNFSeRClass::NormatizarAliquota(double Aliquota) { return TNFSeWClass::NormatizarAliquota(Aliquota, false); }
 
 void TNFSeRClass::LerParamsTabIni(bool ApenasSeNaoLido) {
   if (ApenasSeNaoLido && FTabLida) return;
@@ -146,11 +147,7 @@ std::string TNFSeRClass::ItemListaServicoDescricao(std::string_view Codigo) {
 }
 
 std::string TNFSeRClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const {
-  xUF.clear();
-  if (!IniParams) return {};
-  const std::string secao = std::to_string(ACodigoMunicipio);
-  xUF = IniParams->ReadString(secao, "UF", "");
-  return IniParams->ReadString(secao, "Nome", "");
+  return ObterNomeMunicipioCatalogo(IniParams, ACodigoMunicipio, xUF);
 }
 
 std::string TNFSeRClass::ExtrairLista(const std::string& ADiscriminacao) {

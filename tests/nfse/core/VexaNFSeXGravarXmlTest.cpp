@@ -2,6 +2,7 @@
 
 #include "VexaDFe.hpp"
 #include "VexaJSON.hpp"
+#include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -176,6 +177,19 @@ TEST_F(GravarXml, MergeWithoutItemsChangesNothing) {
   w->ConsolidarVariosItensServicosEmUmSo();
   EXPECT_EQ(nfse.Servico.Discriminacao, "x");
   EXPECT_DOUBLE_EQ(nfse.Servico.Valores.ValorServicos, 7);
+}
+
+TEST_F(GravarXml, MunicipalityNameFromTheCatalogue) {
+  TCatalogoNFSe cat("[3550308]\r\nNome=Sao Paulo\r\nUF=SP\r\n");
+  auto w = Writer();
+  std::string uf = "x";
+  EXPECT_EQ(w->ObterNomeMunicipioUF(3550308, uf), "");
+  EXPECT_EQ(uf, "");
+  w->IniParams = &cat;
+  EXPECT_EQ(w->ObterNomeMunicipioUF(3550308, uf), "Sao Paulo");
+  EXPECT_EQ(uf, "SP");
+  EXPECT_EQ(w->ObterNomeMunicipioUF(1, uf), "");
+  EXPECT_EQ(uf, "");
 }
 
 }  // namespace
