@@ -6,6 +6,7 @@
 
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -25,7 +26,9 @@ void DormirDeFato(uint32_t Milissegundos) {
 
 }  // namespace
 
-TVexaNFSeX::TVexaNFSeX() : Aguardar(DormirDeFato), FWebService(std::make_unique<TWebServices>()) {}
+TVexaNFSeX::TVexaNFSeX() : Aguardar(DormirDeFato), FWebService(std::make_unique<TWebServices>()) {
+  FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+}
 
 TVexaNFSeX::~TVexaNFSeX() {
   // The provider goes first: it refers to the component while it lives.

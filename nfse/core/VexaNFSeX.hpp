@@ -21,6 +21,7 @@
 namespace vexa {
 
 class TNFSe;
+class TNotasFiscais;
 
 // Blocking wait of the given number of milliseconds.
 using TVexaNFSeXAguardar = std::function<void(uint32_t Milissegundos)>;
@@ -34,6 +35,8 @@ public:
   TStatusVexaNFSe Status() const { return FStatus; }
   const IVexaNFSeXProviderPtr& Provider() const { return FProvider; }
   TWebServices& WebService() const { return *FWebService; }
+  // The invoices the component works on.
+  TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
 
   // The waits of Emitir (the first wait and the interval between situation
   // queries). Sleeps the calling thread by default; tests put their own in.
@@ -165,6 +168,7 @@ private:
   IVexaNFSeXProviderPtr FProvider;
   TStatusVexaNFSe FStatus = stNFSeIdle;
   std::unique_ptr<TWebServices> FWebService;
+  std::unique_ptr<TNotasFiscais> FNotasFiscais;
 };
 
 }  // namespace vexa

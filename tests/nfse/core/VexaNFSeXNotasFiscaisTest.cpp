@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestSupport.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXProviderTestSupport.hpp"
+
+namespace vexa {
+namespace {
+using namespace testsupport;
+
+// Writes "<Rps><Numero>n</Numero></Rps>"; reads the number of an RPS or an NFS-e
+// ("<CompNfse>...<InfNfse><Numero>n</Numero>...").
+class TProvedorLista : public teste::TProvedorTeste {
+public:
+  using teste::TProvedorTeste::TProvedorTeste;
+  bool GerarXml(TNFSe& n, std::string& xml, std::string& alertas) override {
+    xml = "<Rps><Numero>" + n.IdentificacaoRps.Numero + "</Numero></Rps>";
+    alertas = "alerta";
+    return true;
+  }
+  bool LerXML(const std::string& xml, TNFSe& n, TtpXML& tipo, std::string& tratado) override {
+    tratado = xml;
+    if (xml.find("<InfNfse>") != std::string::npos) {
+      tipo = txmlNFSe;
+      n.Numero = SepararDados(xml, "Numero");
+    } else {
+      tipo = txmlRPS;
+      n.IdentificacaoRps.Numero = SepararDados(xml, "Numero");
+    }
+    return true;
+  }
+  std::string GerarIni(TNFSe& n) override { return "[IdentificacaoRps]\nNumero=" + n.IdentificacaoRps.Numero; }
+};
+const TVexaNFSeXProviderManager::TRegistro<TProvedorLista> RegLista(proAspec);
+
+class NotasFiscais : public ::testing::Test {
+protected:
+  TVexaNFSeX c;
+  TNotasFiscais& l = c.NotasFiscais();
+  void ComProvedor() { c.SetProvedor(proAspec, ve100); }
+  TNotaFiscal* Rps(const std::string& num, const std::string& serie = "1", const std::string& cnpj = "") {
+    TNotaFiscal* n = l.New();
+    n->NFSe().IdentificacaoRps.Numero = num;
+    n->NFSe().IdentificacaoRps.Serie = serie;
+    n->NFSe().Prestador.IdentificacaoPrestador.CpfCnpj = cnpj;
+    return n;
+  }
+  std::vector<std::string> Ordem() const {
+    std::vector<std::string> r;
+    for (int i = 0; i < l.Count(); ++i) r.push_back(l.Items(i)->NFSe().IdentificacaoRps.Numero);
+    return r;
+  }
+};
+
+TEST_F(NotasFiscais, OwnerMustBeTheNFSeComponent) {
+  TVexaDFe outro;
+  EXPECT_THROW(TNotasFiscais{&outro}, EVexaNFSeException);
+  EXPECT_THROW(TNotaFiscal{&outro}, EVexaNFSeException);
+  EXPECT_EQ(l.GetNamePath(), "NotaFiscal");
+}
+
+TEST_F(NotasFiscais, WithoutProviderGenerationRaises) {
+  TNotaFiscal* n = Rps("1");
+  try {
+    n->GerarXML();
+    FAIL();
+  } catch (const EVexaNFSeException& e) {
+    EXPECT_STREQ(e.what(), "Nenhum provedor selecionado");
+  }
+  EXPECT_TRUE(n->XmlRps.empty());
+}
+
+TEST_F(NotasFiscais, GenerateAndIni) {
+  ComProvedor();
+  EXPECT_EQ(l.GerarIni(), "");
+  Rps("7");
+  Rps("8");
+  Rps("9");
+  l.GerarNFSe();
+  EXPECT_EQ(l.Items(1)->XmlRps, "<Rps><Numero>8</Numero></Rps>");
+  EXPECT_EQ(l.Items(1)->Alertas, "alerta");
+  EXPECT_EQ(l.GerarIni(), "[IdentificacaoRps]\nNumero=7");
+}
+
+TEST_F(NotasFiscais, SearchesSortByTheirKey) {
+  EXPECT_EQ(l.FindByRps("1"), nullptr);
+  Rps("30");
+  Rps("x");
+  Rps("012");
+  Rps("5");
+  TNotaFiscal* n12 = l.FindByRps("12");
+  ASSERT_NE(n12, nullptr);
+  EXPECT_EQ(n12->NFSe().IdentificacaoRps.Numero, "012");
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"x", "5", "012", "30"}));
+  EXPECT_EQ(l.FindByRps("abc"), l.Items(0));  // a number that is not one counts as 0
+  EXPECT_EQ(l.FindByRps("6"), nullptr);
+
+  l.Items(0)->NFSe().Numero = "900";
+  l.Items(1)->NFSe().Numero = "100";
+  l.Items(2)->NFSe().Numero = "500";
+  l.Items(3)->NFSe().Numero = "200";
+  EXPECT_EQ(l.FindByNFSe("500")->NFSe().IdentificacaoRps.Numero, "012");
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"5", "30", "012", "x"}));
+  for (const char* r : {"5", "30", "12", "0"}) EXPECT_NE(l.FindByRps(r), nullptr) << r;
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"x", "5", "012", "30"}));
+}
+
+TEST_F(NotasFiscais, SearchByCnpjSeriesAndNumber) {
+  Rps("10", "A", "12345678000195");
+  Rps("10", "00001", "12345678000195");
+  EXPECT_EQ(l.FindByCnpjCpfSerieRps("12345678000195", "1", "10")->NFSe().IdentificacaoRps.Serie, "00001");
+  EXPECT_EQ(l.FindByCnpjCpfSerieRps("12345678000195", "A", "010")->NFSe().IdentificacaoRps.Serie, "A");
+  EXPECT_EQ(l.FindByCnpjCpfSerieRps("12345678000195", "B", "10"), nullptr);
+}
+
+TEST_F(NotasFiscais, BatchDocumentIsSplitIntoItsInvoices) {
+  ComProvedor();
+  const std::string lote =
+      "<?xml version=\"1.0\"?><ns2:ConsultarLoteRpsResposta xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+      "<ns2:ListaNfse>\n<ns2:CompNfse><ns2:Nfse><ns2:InfNfse><ns2:Numero>101</ns2:Numero></ns2:InfNfse></ns2:Nfse>"
+      "</ns2:CompNfse>\n  <ns2:CompNfse><ns2:Nfse><ns2:InfNfse><ns2:Numero>102</ns2:Numero></ns2:InfNfse>"
+      "</ns2:Nfse></ns2:CompNfse></ns2:ListaNfse></ns2:ConsultarLoteRpsResposta>";
+  EXPECT_TRUE(l.LoadFromLoteNfse(lote));
+  ASSERT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.Items(0)->NFSe().Numero, "101");
+  EXPECT_EQ(l.Items(1)->NFSe().Numero, "102");
+  EXPECT_EQ(l.Items(0)->XmlNfseArmazenado().rfind("<CompNfse>", 0), 0u);
+  EXPECT_EQ(l.Items(1)->XmlNfseArmazenado().rfind("<CompNfse>", 0), 0u);
+  EXPECT_EQ(l.Items(1)->NomeArq, c.GetNumID(&l.Items(1)->NFSe()) + "-nfse.xml");
+
+  EXPECT_FALSE(l.LoadFromLoteNfse("<Resposta><Erro>sem notas</Erro></Resposta>"));
+  EXPECT_EQ(l.Count(), 2);
+}
+
+TEST_F(NotasFiscais, LoadFromFileNamesTheEntries) {
+  ComProvedor();
+  TempDir d;
+  const std::string rps = d.str() + "/12-rps.xml";
+  WriteFile(rps, "<Rps><Numero>12</Numero></Rps>");
+  EXPECT_TRUE(l.LoadFromFile(rps));
+  EXPECT_EQ(l.Items(0)->NomeArqRps, rps);
+  EXPECT_EQ(l.Items(0)->NFSe().IdentificacaoRps.Numero, "12");
+  std::istringstream s("<Rps><Numero>13</Numero></Rps>");
+  EXPECT_TRUE(l.LoadFromStream(s, true));
+  EXPECT_EQ(l.Items(1)->XmlRps, "<Rps><Numero>13</Numero></Rps>");
+}
+
+TEST_F(NotasFiscais, NfseTextAndSaving) {
+  ComProvedor();
+  TNotaFiscal* n = Rps("15");
+  EXPECT_EQ(n->GetXmlNfse(), "");
+  n->SetXmlNfse("<CompNfse><InfNfse><Numero>77</Numero></InfNfse></CompNfse>");
+  EXPECT_EQ(n->NFSe().Numero, "77");
+  EXPECT_EQ(n->GetXmlNfse(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CompNfse><InfNfse><Numero>77</Numero></InfNfse></CompNfse>");
+
+  TempDir d;
+  EXPECT_TRUE(n->GravarXML("nota", d.str(), txmlNFSe));
+  EXPECT_EQ(n->NomeArq, "nota.xml");
+  EXPECT_NE(ReadFile(d.str() + "/nota.xml").find("<Numero>77</Numero>"), std::string::npos);
+  EXPECT_TRUE(n->GravarXML("nota.txt", d.str(), txmlNFSe));
+  EXPECT_EQ(n->NomeArq, "nota.txt");
+
+  std::ostringstream out;
+  EXPECT_TRUE(n->GravarStream(out));
+  EXPECT_EQ(out.str(), "<CompNfse><InfNfse><Numero>77</Numero></InfNfse></CompNfse>");
+}
+
+}  // namespace
+}  // namespace vexa
