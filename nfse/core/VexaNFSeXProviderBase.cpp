@@ -5,6 +5,7 @@
 #include "VexaDFeUtil.hpp"
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -348,6 +349,20 @@ std::string TVexaNFSeXProvider::SalvarXmlNfse(std::string_view NumeroNFSe, std::
   else
     WriteToTXT(nome, NativeStringToAnsi(conteudo), false, false);
   return nome;
+}
+
+void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
+  TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
+  if (!c.Arquivos().Salvar) return;
+  if (aNota.NomeArqRps.empty()) aNota.NomeArqRps = aNota.CalcularNomeArquivoCompleto();
+  const TFormatoArq formato = FConfigGeral->FormatoArqRecibo;
+  const std::string ext = ExtensaoFormato(formato);
+  if (ext != ".xml" && EndsStr(".xml", aNota.NomeArqRps))
+    aNota.NomeArqRps = aNota.NomeArqRps.substr(0, aNota.NomeArqRps.size() - 4) + ext;
+  if (formato == tfaXml)
+    FAOwner->Gravar(aNota.NomeArqRps, aNota.XmlRps, "", true);
+  else
+    WriteToTXT(aNota.NomeArqRps, NativeStringToAnsi(aNota.XmlRps), false, false);
 }
 
 std::string TVexaNFSeXProvider::SalvarPDFNfse(std::string_view aNome, std::string_view aPDF) {

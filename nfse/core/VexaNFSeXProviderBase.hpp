@@ -39,6 +39,7 @@ class TNFSeObterDANFSEResponse;
 struct TWebserviceInfo;
 struct TDocElement;
 class TNFSeWebserviceResponse;
+class TNotaFiscal;
 
 class TVexaNFSeXProvider : public IVexaNFSeXProvider, public std::enable_shared_from_this<TVexaNFSeXProvider> {
 public:
@@ -116,6 +117,9 @@ public:
   // NFS-e folder + the number + "-nfse.xml" (extension by FormatoArqNota); the XML
   // is saved without its declaration when Arquivos.Salvar is set. Gives the name.
   std::string SalvarXmlNfse(std::string_view NumeroNFSe, std::string_view aXml);
+  // Saves the note's RPS text under its NomeArqRps (set, when empty, to the note's
+  // complete RPS file name) when Arquivos.Salvar is set; extension by FormatoArqRecibo.
+  void SalvarXmlRps(TNotaFiscal& aNota);
   // NFS-e folder + aNome + "-nfse.pdf", written whatever Arquivos.Salvar says.
   std::string SalvarPDFNfse(std::string_view aNome, std::string_view aPDF);
   // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they
