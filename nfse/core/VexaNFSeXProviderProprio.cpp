@@ -54,6 +54,36 @@ void TVexaNFSeProviderProprio::ProcessarMensagemErros(TVexaXmlNode*, TNFSeWebser
 // ---------------------------------------------------------------------------
 // Lot builder
 
+void TVexaNFSeProviderProprio::Namespaces(const TConfigMsgDados& md, const TDocElement& Doc,
+                                          const TDocElement& DocComparado, std::string& NameSpace,
+                                          std::string& Prefixo, std::string& PrefixoTS) const {
+  if (!Doc.xmlns.empty()) {
+    NameSpace = Declaracao(Doc.xmlns, md.Prefixo);
+    if (!md.Prefixo.empty()) Prefixo = md.Prefixo + ":";
+  }
+  const std::string& nsRps = md.XmlRps().xmlns;
+  if (nsRps.empty()) return;
+  if (nsRps != DocComparado.xmlns && (!md.Prefixo.empty() || !md.PrefixoTS.empty())) {
+    NameSpace += Declaracao(nsRps, md.PrefixoTS);
+    if (!md.PrefixoTS.empty()) PrefixoTS = md.PrefixoTS + ":";
+  } else if (!md.PrefixoTS.empty()) {
+    PrefixoTS = md.PrefixoTS + ":";
+  }
+}
+
+void TVexaNFSeProviderProprio::PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS,
+                                           const std::string& IdAttr) {
+  const TDocElement& rps = GetConfigMsgDados().XmlRps();
+  nota.GerarXML();
+  nota.XmlRps = AplicarLineBreak(ConverteXMLtoUTF8(nota.XmlRps), "");
+  if (Assinar) {
+    const std::string IdAttrSig = SetIdSignatureValue(nota.XmlRps, rps.DocElemento, IdAttr);
+    nota.XmlRps =
+        FAOwner->SSL().Assinar(nota.XmlRps, PrefixoTS + rps.DocElemento, rps.InfElemento, "", "", "", IdAttr, IdAttrSig);
+  }
+  SalvarXmlRps(nota);
+}
+
 void TVexaNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& Response) {
   TVexaNFSeX& c = Componente(FAOwner);
   TNotasFiscais& notas = c.NotasFiscais();
@@ -75,19 +105,7 @@ void TVexaNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& Response) {
   TNFSeParamsResponse bag;
   bag.TagEnvio = lote.DocElemento;
   std::string NameSpace, Prefixo, PrefixoTS;
-  if (!lote.xmlns.empty()) {
-    NameSpace = Declaracao(lote.xmlns, md.Prefixo);
-    if (!md.Prefixo.empty()) Prefixo = md.Prefixo + ":";
-  }
-  const std::string& nsRps = md.XmlRps().xmlns;
-  if (!nsRps.empty()) {
-    if (nsRps != md.LoteRps().xmlns && (!md.Prefixo.empty() || !md.PrefixoTS.empty())) {
-      NameSpace += Declaracao(nsRps, md.PrefixoTS);
-      if (!md.PrefixoTS.empty()) PrefixoTS = md.PrefixoTS + ":";
-    } else if (!md.PrefixoTS.empty()) {
-      PrefixoTS = md.PrefixoTS + ":";
-    }
-  }
+  Namespaces(md, lote, md.LoteRps(), NameSpace, Prefixo, PrefixoTS);
   std::string IdAttr = IdAttrAssinatura();
 
   const TConfigAssinar& sig = GetConfigAssinar();
@@ -99,14 +117,7 @@ void TVexaNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& Response) {
   std::string ListaRps;
   for (int i = 0; i < n; ++i) {
     TNotaFiscal& nota = *notas.Items(i);
-    nota.GerarXML();
-    nota.XmlRps = AplicarLineBreak(ConverteXMLtoUTF8(nota.XmlRps), "");
-    if (assinarRps) {
-      const std::string IdAttrSig = SetIdSignatureValue(nota.XmlRps, md.XmlRps().DocElemento, IdAttr);
-      nota.XmlRps = FAOwner->SSL().Assinar(nota.XmlRps, PrefixoTS + md.XmlRps().DocElemento, md.XmlRps().InfElemento,
-                                           "", "", "", IdAttr, IdAttrSig);
-    }
-    SalvarXmlRps(nota);
+    PrepararRps(nota, assinarRps, PrefixoTS, IdAttr);
     ListaRps += PrepararRpsParaLote(RemoverDeclaracaoXML(nota.XmlRps));
   }
 
@@ -148,30 +159,11 @@ void TVexaNFSeProviderProprio::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse&
   const TConfigMsgDados& md = GetConfigMsgDados();
   const TDocElement& sub = md.SubstituirNFSe();
   std::string NameSpace, Prefixo, PrefixoTS;
-  if (!sub.xmlns.empty()) {
-    NameSpace = Declaracao(sub.xmlns, md.Prefixo);
-    if (!md.Prefixo.empty()) Prefixo = md.Prefixo + ":";
-  }
-  const std::string& nsRps = md.XmlRps().xmlns;
-  if (!nsRps.empty()) {
-    if (nsRps != sub.xmlns && (!md.Prefixo.empty() || !md.PrefixoTS.empty())) {
-      NameSpace += Declaracao(nsRps, md.PrefixoTS);
-      if (!md.PrefixoTS.empty()) PrefixoTS = md.PrefixoTS + ":";
-    } else if (!md.PrefixoTS.empty()) {
-      PrefixoTS = md.PrefixoTS + ":";
-    }
-  }
+  Namespaces(md, sub, sub, NameSpace, Prefixo, PrefixoTS);
 
   TNotaFiscal& nota = *notas.Items(0);
   std::string IdAttr = IdAttrAssinatura();
-  nota.GerarXML();
-  nota.XmlRps = AplicarLineBreak(ConverteXMLtoUTF8(nota.XmlRps), "");
-  if (GetConfigAssinar().RpsSubstituirNFSe) {
-    const std::string IdAttrSig = SetIdSignatureValue(nota.XmlRps, md.XmlRps().DocElemento, IdAttr);
-    nota.XmlRps = FAOwner->SSL().Assinar(nota.XmlRps, PrefixoTS + md.XmlRps().DocElemento, md.XmlRps().InfElemento,
-                                         "", "", "", IdAttr, IdAttrSig);
-  }
-  SalvarXmlRps(nota);
+  PrepararRps(nota, GetConfigAssinar().RpsSubstituirNFSe, PrefixoTS, IdAttr);
   const std::string NumRps = nota.NFSe().IdentificacaoRps.Numero;
   const std::string xRps = PrepararRpsParaLote(RemoverDeclaracaoXML(nota.XmlRps));
 
