@@ -40,6 +40,8 @@ struct TWebserviceInfo;
 struct TDocElement;
 class TNFSeWebserviceResponse;
 class TNotaFiscal;
+class TNFSeWClass;
+class TNFSeRClass;
 
 class TVexaNFSeXProvider : public IVexaNFSeXProvider, public std::enable_shared_from_this<TVexaNFSeXProvider> {
 public:
@@ -136,6 +138,23 @@ public:
                                           TFormatoArq Formato);
   // The content as saved in the format: without the XML declaration unless XML.
   static std::string ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato);
+
+  // ---- Documents through the family's writer and reader
+  // A new writer / reader of the family for ANFSe (the family's TNFSeW_... and
+  // TNFSeR_... classes). The base raises EVexaNFSeException: a family that generates
+  // or reads documents through the provider supplies them.
+  virtual std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe);
+  virtual std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe);
+  // The invoice's RPS text through the family's writer, filled with the component's
+  // configuration; aXml is the writer's text content, else its XML document; aAlerts
+  // its alert lines. Gives the writer's result.
+  bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) override;
+  // Reads aXML into aNFSe through the family's reader; ATipo is the kind it found and
+  // aXmlTratado its (possibly normalised) text. A taker without name becomes
+  // "Tomador Não Identificado".
+  bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) override;
+  // The RPS INI text through the family's reader.
+  bool LerIni(const std::string& aINI, TNFSe& aNFSe) override;
 
   // A new web-service client of the family for one call of the operation
   // (VexaNFSeXWebserviceBase.hpp).

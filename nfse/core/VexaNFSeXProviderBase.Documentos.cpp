@@ -1,0 +1,89 @@
+// Part of the unit VexaNFSeXProviderBase: documents through the family's writer and
+// reader.
+
+#include <typeinfo>
+
+#include "VexaDFe.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXGravarXml.hpp"
+#include "VexaNFSeXLerXml.hpp"
+#include "VexaNFSeXProviderBase.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeXProvider::CriarGeradorXml(TNFSe&) {
+  throw EVexaNFSeException(std::string(typeid(*this).name()) + ".CriarGeradorXml, não implementado");
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeXProvider::CriarLeitorXml(TNFSe&) {
+  throw EVexaNFSeException(std::string(typeid(*this).name()) + ".CriarLeitorXml, não implementado");
+}
+
+bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) {
+  std::unique_ptr<TNFSeWClass> w = CriarGeradorXml(aNFSe);
+  w->NFSe = &aNFSe;
+  TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
+  const auto& g = c.Geral();
+  w->Ambiente = AmbienteComponente();
+  w->CodMunEmit = g.CodigoMunicipio();
+  w->CNPJPrefeitura = g.CNPJPrefeitura;
+  w->Usuario = g.Emitente().WSUser;
+  w->Senha = g.Emitente().WSSenha;
+  w->ChaveAcesso = g.Emitente().WSChaveAcesso;
+  w->ChaveAutoriz = g.Emitente().WSChaveAutoriz;
+  w->FraseSecreta = g.Emitente().WSFraseSecr;
+  w->Provedor = g.Provedor;
+  w->VersaoNFSe = g.Versao;
+  w->IniParams = g.PIniParams().get();
+  w->FormatoDiscriminacao = g.FormatoDiscriminacao;
+  TimeZoneConf().Assign(c.WebServices().TimeZoneConf());
+
+  auto& o = w->Opcoes();
+  o.FormatoAlerta = g.FormatoAlerta();
+  o.RetirarAcentos = g.RetirarAcentos;
+  o.RetirarEspacos = g.RetirarEspacos;
+  o.IdentarXML = g.IdentarXML;
+  o.QuebraLinha = c.WebServices().QuebradeLinha;
+
+  const bool r = w->GerarXml();
+  aXml = w->ConteudoTxtLinhas.empty() ? w->Document().GetXml() : w->ConteudoTxt();
+  std::string alertas;
+  for (size_t i = 0; i < w->ListaDeAlertas.size(); ++i) {
+    if (i > 0) alertas += "\r\n";
+    alertas += w->ListaDeAlertas[i];
+  }
+  aAlerts = VexaStr(alertas);
+  return r;
+}
+
+namespace {
+void PrepararLeitor(TNFSeRClass& r, TNFSe& aNFSe, TVexaTipoAmbiente Ambiente, const TConfiguracoesNFSe& c,
+                    const std::string& Arquivo) {
+  r.NFSe = &aNFSe;
+  r.Arquivo = Arquivo;
+  r.Ambiente = Ambiente;
+  r.Provedor = c.Geral().Provedor;
+  r.IniParams = c.Geral().PIniParams().get();
+}
+}  // namespace
+
+bool TVexaNFSeXProvider::LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) {
+  std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
+  PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aXML);
+  const bool ok = r->LerXml();
+  ATipo = r->tpXML;
+  aXmlTratado = r->Arquivo;
+  if (aNFSe.Tomador.RazaoSocial.empty()) aNFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
+  return ok;
+}
+
+bool TVexaNFSeXProvider::LerIni(const std::string& aINI, TNFSe& aNFSe) {
+  std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
+  PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aINI);
+  return r->LerIni();
+}
+
+}  // namespace vexa
