@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "TestSupport.hpp"
+
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -208,6 +212,31 @@ TEST_F(ProviderProprio, QueryKindsAndOperationsNotOffered) {
     EXPECT_STREQ(e.what(), "Serviço Consultar Situação não implementado para este provedor.");
   }
   EXPECT_EQ(sit.Erros().Count(), 0);
+}
+
+TEST_F(ProviderProprio, RpsFilesSavedWithoutLineBreaksAndUnsignedInAutomaticMode) {
+  testsupport::TempDir d;
+  auto& arq = c.Configuracoes().Arquivos();
+  arq.Salvar = true;
+  arq.PathRPS = d.str();
+  arq.SetPathSalvar(d.str());
+  // Signing switches on, but the automatic mode never signs an RPS: without a
+  // certificate a signature attempt would raise.
+  p->GetConfigAssinar().Rps = true;
+  p->GetConfigAssinar().RpsGerarNFSe = true;
+  Notas(1);
+  r.NumeroLote = "4";
+  r.MaxRps = 50;
+  r.ModoEnvio = meAutomatico;
+  ASSERT_NO_THROW(p->PrepararEmitir(r));
+  const TNotaFiscal& n = *c.NotasFiscais().Items(0);
+  ASSERT_FALSE(n.NomeArqRps.empty());
+  EXPECT_TRUE(n.NomeArqRps.rfind(d.str(), 0) == 0) << n.NomeArqRps;
+  EXPECT_NE(n.NomeArqRps.find("-rps.xml"), std::string::npos);
+  const std::string salvo = testsupport::ReadFile(n.NomeArqRps);
+  EXPECT_NE(salvo.find("<Numero>1</Numero>"), std::string::npos);
+  EXPECT_EQ(salvo.find('\n'), std::string::npos);
+  EXPECT_EQ(salvo.find("Signature"), std::string::npos);
 }
 
 }  // namespace
