@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "VexaNFSeX.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -48,6 +49,8 @@ TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSlee
   AbrirSqlServer = [](const TVexaSqlServerLogin& login) {
     return OpenOdbcDatabase(OdbcSqlServerConnectionString(login));
   };
+  VexaNFSeX1 = std::make_unique<vexa::TVexaNFSeX>();
+  VexaNFSeX1->OnGerarLog = [this](const std::string& ALogLine, bool& Tratado) { VexaNFSeXGerarLog(ALogLine, Tratado); };
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;

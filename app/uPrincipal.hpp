@@ -17,6 +17,10 @@
 #include "VexaDatabase.hpp"
 #include "VexaWindow.hpp"
 
+namespace vexa {
+class TVexaNFSeX;
+}
+
 namespace quorvane {
 
 // Banner captions.
@@ -98,6 +102,13 @@ public:
   // silently (JSON path without city and state), true otherwise.
   bool ConfigurarComponente();
 
+  // Configures VexaNFSeX1 for this run from the window's fields and the branch row still
+  // open on QryAux: folders, certificate, security libraries, timing, file folders, the
+  // issuer and its credentials, then the municipality code, which selects the provider
+  // (an unknown code or one without provider raises the catalogue's error), the
+  // credentials of the selected provider and the overrides by provider name.
+  void ConfigurarComponenteVexa();
+
   // The send or status cycle for one note.
   virtual void pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int ACodProfissional);
 
@@ -105,6 +116,9 @@ public:
   vexa::platform::IVexaWindow& Janela() { return FJanela; }
   vexa::platform::IVexaSleeper& Sleeper() { return FSleeper; }
   vexa::platform::IVexaClock& Clock() { return FClock; }
+
+  // The NFS-e component of the window; its log lines reach the step log.
+  std::unique_ptr<vexa::TVexaNFSeX> VexaNFSeX1;
 
   // How an SQL Server connection is opened (tests replace it).
   TAbrirSqlServer AbrirSqlServer;

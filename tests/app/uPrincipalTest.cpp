@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXParametros.hpp"
 #include "uPrincipal.hpp"
 
 using namespace vexa::platform;
@@ -358,4 +362,142 @@ TEST(uPrincipal, SqlServerPathUsesTheSettingsFileOnlyWhenPrivate) {
   EXPECT_EQ(visto.Driver, "MeuDriver");
   EXPECT_EQ(visto.DataSource, "S");
   EXPECT_EQ(visto.Catalog, "C");
+}
+
+namespace {
+
+// A window read from the fixture's branch 5 (Cuiabá, MT, homologation), then given the
+// provider name and municipality of the case.
+struct TJanelaConfigurada {
+  TFixture fx;
+  TRun r;
+  std::unique_ptr<TfrmPrincipal> frm;
+  explicit TJanelaConfigurada(const char* tipo, int municipio, const char* siglaUF = "MT") {
+    fx.db->Execute("UPDATE LOCALIDADE SET SIGLA = ? WHERE COD_LOCALIDADE = 1", {TVexaDbValue::Text(siglaUF)});
+    fx.Parametro("TIPO_NFSE", tipo);
+    frm = std::make_unique<TfrmPrincipal>(r.janela, r.clock, r.sleeper, fx.dir.str());
+    frm->FormCreate({"5", "10", "0"});
+    EXPECT_TRUE(frm->pConectBD()) << r.err.str();
+    EXPECT_TRUE(frm->ConfigurarComponente());
+    frm->vMunicipioIBGE = municipio;
+  }
+};
+
+}  // namespace
+
+TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
+  const struct {
+    const char* tipo;
+    int municipio;
+    bool montar;
+    const char* schemas;  // under the program's folder, as the getter gives it
+    bool pfx;
+    vexa::TnfseProvedor provedor;
+    const char* wsUser;
+    const char* wsSenha;
+    int tentativas, timeout;
+    vexa::TAssinaturas assinaturas;
+  } cases[] = {
+      {"ISS.NET", 5103403, true, "NFSeSchemas/", false, vexa::proISSNet, "", "", 4, 12000, vexa::taConfigProvedor},
+      {"ISS.NET", 5300108, true, "NFSeSchemas/", false, vexa::proISSNet, "", "", 6, 60000, vexa::taConfigProvedor},
+      {"AssessorPublico", 3502804, false, "NFSeSchemas/AssessorPublico/", false, vexa::proAssessorPublico, "portal",
+       "senhaportal", 4, 12000, vexa::taConfigProvedor},
+      {"FIORILLI", 1100023, true, "NFSeSchemas/", false, vexa::proFiorilli, "portal", "senhaportal", 4, 12000,
+       vexa::taNaoAssinar},
+      {"AGILI", 5104104, false, "NFSeSchemas/AGILI/", false, vexa::proAgili, "", "", 4, 12000, vexa::taAssinar},
+      // Cuiabá's catalogue entry names ISSNet: the override writes the configuration only.
+      {"ISSRio", 5103403, false, "NFSeSchemas/ISSRio/", true, vexa::proISSRio, "", "", 4, 12000,
+       vexa::taConfigProvedor},
+      {"SAATRI", 1400100, false, "NFSeSchemas/SAATRI/", true, vexa::proSaatri, "portal", "senhaportal", 4, 12000,
+       vexa::taConfigProvedor},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.municipio));
+    TJanelaConfigurada j(c.tipo, c.municipio);
+    TfrmPrincipal& frm = *j.frm;
+    frm.ConfigurarComponenteVexa();
+    const std::string base = j.fx.dir.str() + "/";
+    auto& conf = frm.VexaNFSeX1->Configuracoes();
+    auto& geral = conf.Geral();
+    auto& ws = conf.WebServices();
+    auto& arq = conf.Arquivos();
+
+    EXPECT_EQ(geral.MontarPathSchema, c.montar);
+    EXPECT_EQ(arq.PathSchemas(), base + c.schemas);
+    EXPECT_EQ(conf.Certificados().ArquivoPFX(), c.pfx ? "/certs/a1.pfx" : "");
+    EXPECT_EQ(conf.Certificados().NumeroSerie(), "0A1B");
+    EXPECT_EQ(conf.Certificados().Senha(), "segredo");
+    EXPECT_EQ(geral.CodigoMunicipio(), c.municipio);
+    EXPECT_EQ(geral.Provedor, c.provedor);
+    EXPECT_EQ(geral.Emitente().WSUser, c.wsUser);
+    EXPECT_EQ(geral.Emitente().WSSenha, c.wsSenha);
+    EXPECT_EQ(geral.Emitente().WSChaveAcesso, "chave");
+    EXPECT_EQ(geral.Emitente().CNPJ, "12345678000199");
+    EXPECT_EQ(geral.Emitente().InscMun, "4567");
+    EXPECT_EQ(geral.Emitente().RazSocial, "Salão Exemplo Ltda");
+    EXPECT_EQ(geral.CNPJPrefeitura, "001");
+    EXPECT_EQ(geral.Assinaturas, c.assinaturas);
+    EXPECT_FALSE(geral.ExibirErroSchema);
+    EXPECT_EQ(geral.SSLCryptLib(), vexa::cryWinCrypt);
+    EXPECT_EQ(geral.SSLHttpLib(), vexa::httpWinHttp);
+    EXPECT_EQ(geral.SSLXmlSignLib(), vexa::xsLibXml2);
+    EXPECT_EQ(frm.VexaNFSeX1->SSL().SSLType, vexa::LT_TLSv1_2);
+    EXPECT_EQ(ws.SSLType(), vexa::LT_TLSv1_2);
+    EXPECT_EQ(ws.Ambiente, vexa::taHomologacao);  // AMBIENTE_NFSE 2
+    EXPECT_EQ(ws.UF(), "MT");
+    EXPECT_EQ(ws.Tentativas(), c.tentativas);
+    EXPECT_EQ(ws.TimeOut(), c.timeout);
+    EXPECT_EQ(ws.AguardarConsultaRet, static_cast<uint32_t>(c.timeout));
+    EXPECT_EQ(ws.IntervaloTentativas(), static_cast<uint32_t>(c.timeout));
+    EXPECT_TRUE(ws.AjustaAguardaConsultaRet);
+    EXPECT_EQ(arq.PathGer, base + "LogNotaFiscalEletronica/");
+    EXPECT_EQ(arq.PathSalvar().rfind(base + "LogNotaFiscalEletronica/", 0), 0u) << arq.PathSalvar();
+    EXPECT_EQ(arq.PathCan + "/", arq.PathSalvar());
+    EXPECT_EQ(arq.PathNFSe, base + "NfsXml");
+    EXPECT_TRUE(arq.SepararPorMes());
+    EXPECT_TRUE(geral.ConsultaLoteAposEnvio);
+    for (const char* pasta : {"LogNotaFiscalEletronica/RPS", "NfsXml/PDF"})
+      EXPECT_TRUE(std::filesystem::is_directory(base + pasta)) << pasta;
+    if (std::string(c.tipo) == "ISSRio") {
+      EXPECT_EQ(geral.Versao, vexa::ve202);
+      EXPECT_EQ(geral.LayoutNFSe, vexa::lnfsProvedor);
+    }
+    if (std::string(c.tipo) == "SAATRI") EXPECT_EQ(geral.Versao, vexa::ve203);
+    if (std::string(c.tipo) == "AGILI") {
+      // The test family registers Agili: the selected provider object signs RPS and lot.
+      ASSERT_NE(frm.VexaNFSeX1->Provider(), nullptr);
+      EXPECT_TRUE(frm.VexaNFSeX1->Provider()->ConfigAssinar().LoteRps);
+      EXPECT_TRUE(frm.VexaNFSeX1->Provider()->ConfigAssinar().Rps);
+    }
+  }
+}
+
+TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionUnlessTwo) {
+  {
+    TJanelaConfigurada j("ISS.NET", 5103403, "mt");
+    j.frm->vAmbienteNFSE = 0;
+    j.frm->ConfigurarComponenteVexa();
+    EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().UF(), "SP");
+    EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().Ambiente, vexa::taProducao);
+  }
+}
+
+TEST(uPrincipal, UnknownMunicipalityLeavesTheComponentSetUpWithTheCatalogueError) {
+  TJanelaConfigurada j("ISS.NET", 9999999);
+  try {
+    j.frm->ConfigurarComponenteVexa();
+    ADD_FAILURE() << "no error";
+  } catch (const vexa::Exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Código do Município [9999999] não Encontrado.");
+  }
+}
+
+TEST(uPrincipal, ComponentLogLinesReachTheStepLog) {
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, "/tmp");
+  frm.vCertificadoSenhaNFSE = "segredo";
+  bool tratado = true;
+  frm.VexaNFSeX1->FazerLog("abc segredo", tratado);
+  EXPECT_FALSE(tratado);
+  EXPECT_EQ(r.janela.LogText(), "07/03/2025 09:05:03 - [LOG] abc ********");
 }

@@ -1,0 +1,122 @@
+// Set-up of the window's NFS-e component for one run.
+#include <filesystem>
+
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "uConfigComponente.hpp"
+#include "uPrincipal.hpp"
+
+namespace quorvane {
+
+void TfrmPrincipal::ConfigurarComponenteVexa() {
+  const TConfigComponenteVexa cfg =
+      MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma);
+  // Creation failures are not caught: they reach the cycle's failure handler.
+  for (const auto& pasta : cfg.Pastas) std::filesystem::create_directories(pasta);
+
+  vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
+  vexa::TConfiguracoesNFSe& conf = nfse.Configuracoes();
+
+  // Certificate: the branch's PFX file for the providers that take it, else the
+  // certificate of the store found by its serial number.
+  auto& cert = conf.Certificados();
+  cert.SetArquivoPFX(cfg.UsaArquivoPFX ? vCertificadoNFSE : "");
+  cert.SetSenha(vCertificadoSenhaNFSE);
+  cert.SetNumeroSerie(vCertificadoNumeroSerie);
+
+  auto& geral = conf.Geral();
+  geral.Salvar = true;
+  geral.ExibirErroSchema = false;
+  geral.RetirarAcentos = true;
+  geral.FormaEmissao = vexa::teNormal;
+  geral.ConsultaLoteAposEnvio = true;
+  geral.ConsultaAposCancelar = true;
+  geral.MontarPathSchema = cfg.MontarPathSchema;
+  geral.CNPJPrefeitura = vexa::Trim(vNFSE_UNIDADE_GESTORA);
+  auto& emitente = geral.Emitente();
+  emitente.CNPJ = vCnpjCliente;
+  emitente.InscMun = vInscricaoMunicipal;
+  emitente.RazSocial = vRazaoSocial;
+  // Credentials live in memory only; the provider-dependent ones are filled below.
+  emitente.WSUser.clear();
+  emitente.WSSenha.clear();
+  emitente.WSFraseSecr.clear();
+  emitente.WSChaveAcesso = vexa::Trim(vNFSE_CHAVE_ACESSO);
+  emitente.WSChaveAutoriz.clear();
+
+  auto& ws = conf.WebServices();
+  ws.SetSSLType(vexa::LT_TLSv1_2);
+  ws.Ambiente = cfg.Ambiente;
+  ws.Visualizar = true;
+  ws.Salvar = true;
+  // The state abbreviation as stored in the branch row; the component keeps its previous
+  // value for anything but one of the 27 abbreviations in capitals.
+  if (!QryAux.Empty()) ws.SetUF(QryAux.Field(0, "UF").AsString());
+  ws.AjustaAguardaConsultaRet = true;
+  ws.AguardarConsultaRet = static_cast<uint32_t>(cfg.AguardarConsultaRet);
+  ws.SetTentativas(cfg.Tentativas);
+  ws.SetIntervaloTentativas(static_cast<uint32_t>(cfg.IntervaloTentativas));
+  ws.SetTimeOut(cfg.TimeOut);
+  ws.SetProxyHost("");
+  ws.SetProxyPort("");
+  ws.SetProxyUser("");
+  ws.SetProxyPass("");
+
+  // The "system store" selection: the certificate folder store (or the PFX file),
+  // signatures through libxml2 and the HTTP worker over our verified client.
+  geral.SetSSLLib(vexa::libWinCrypt);
+  geral.SetSSLCryptLib(vexa::cryWinCrypt);
+  geral.SetSSLHttpLib(vexa::httpWinHttp);
+  geral.SetSSLXmlSignLib(vexa::xsLibXml2);
+  nfse.SSL().SSLType = vexa::LT_TLSv1_2;
+
+  auto& arq = conf.Arquivos();
+  arq.NomeLongoNFSe = true;
+  arq.Salvar = true;
+  arq.SetSepararPorMes(true);
+  arq.AdicionarLiteral = true;
+  arq.EmissaoPathNFSe = true;
+  arq.SepararPorCNPJ = false;
+  arq.SetPathSchemas(cfg.PathSchemas);
+  arq.PathGer = cfg.PathGer;
+  // The general folder without CNPJ, state registration or date, taken once.
+  const std::string pathGer = arq.GetPathGer("", "", 0);
+  arq.SetPathSalvar(pathGer);
+  arq.PathCan = pathGer;
+  arq.PathNFSe = cfg.PathNFSe;
+
+  // The PDF folder of the printout.
+  std::filesystem::create_directories(cfg.PathPDF);
+
+  // Before the municipality code: the provider it builds copies this setting.
+  if (cfg.AlterarAssinaturas) geral.Assinaturas = cfg.Assinaturas;
+
+  nfse.LerCidades();
+  geral.SetCodigoMunicipio(vMunicipioIBGE);
+
+  switch (CredencialDoProvedor(geral.Provedor)) {
+    case TCredencialProvedor::ChaveAcesso: emitente.WSChaveAcesso = vNFSE_CHAVE_ACESSO; break;
+    case TCredencialProvedor::UsuarioSenha:
+      emitente.WSUser = vNFSE_PORTAL_USUARIO;
+      emitente.WSSenha = vNFSE_PORTAL_SENHA;
+      break;
+    case TCredencialProvedor::Nenhuma: break;
+  }
+
+  if (cfg.AssinarLoteERps && nfse.Provider()) {
+    vexa::TConfigAssinar& assinar = nfse.Provider()->ConfigAssinar();
+    assinar.LoteRps = true;
+    assinar.Rps = true;
+  }
+  if (cfg.SubstituirProvedor) {
+    // Only the configuration values change; the provider object selected stays.
+    geral.ConsultaLoteAposEnvio = true;
+    geral.Provedor = cfg.Provedor;
+    geral.LayoutNFSe = cfg.LayoutNFSe;
+    geral.Versao = cfg.Versao;
+  }
+}
+
+}  // namespace quorvane
