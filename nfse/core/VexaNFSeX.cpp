@@ -6,6 +6,7 @@
 
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -37,6 +38,27 @@ TVexaNFSeX::~TVexaNFSeX() {
 
 std::unique_ptr<TConfiguracoes> TVexaNFSeX::CreateConfiguracoes() {
   return std::make_unique<TConfiguracoesNFSe>(this);
+}
+
+void TVexaNFSeX::Notification(TVexaComponent* AComponent, TOperation Operation) {
+  TVexaDFe::Notification(AComponent, Operation);
+  // The removed printout is being destroyed: recognised by its address only.
+  if (Operation == TOperation::opRemove && FDANFSE && AComponent == static_cast<TVexaComponent*>(FDANFSE))
+    FDANFSE = nullptr;
+}
+
+void TVexaNFSeX::SetDANFSE(TVexaNFSeXDANFSeClass* Value) {
+  if (Value == FDANFSE) return;
+
+  TVexaNFSeXDANFSeClass* Antigo = FDANFSE;
+  if (Antigo) Antigo->RemoveFreeNotification(this);
+  FDANFSE = Value;
+  if (Antigo && Antigo->VexaNFSe()) Antigo->SetVexaNFSe(nullptr);
+
+  if (Value) {
+    Value->FreeNotification(this);
+    Value->SetVexaNFSe(this);
+  }
 }
 
 void TVexaNFSeX::SetStatus(TStatusVexaNFSe stNewStatus) {
@@ -149,8 +171,9 @@ std::string TVexaNFSeX::LinkNFSe(const std::string& ANumNFSe, const std::string&
   Param.InscMun = Configuracoes().Geral().Emitente().InscMun;
   Param.xMunicipio = Configuracoes().Geral().xMunicipio();
 
-  // The invoice list is not part of the component yet: the link is built over an
-  // empty document, so only the arguments and the configuration fill it.
+  // Empty arguments are filled from the first invoice of the list; without one the
+  // link is built over an empty document.
+  if (FNotasFiscais->Count() > 0) return FNotasFiscais->Items(0)->NFSe().LinkNFSe(&Param);
   TNFSe Vazia;
   return Vazia.LinkNFSe(&Param);
 }
@@ -168,7 +191,7 @@ void TVexaNFSeX::GerarLote(const std::string& aLote, int32_t aqMaxRps, TmodoEnvi
   p.GeraLote();
 }
 
-void TVexaNFSeX::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool /*aImprimir*/) {
+void TVexaNFSeX::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool aImprimir) {
   IVexaNFSeXProvider& p = ProviderObrigatorio();
   TNFSeEmiteResponse& r = FWebService->Emite();
   r.Clear();
@@ -181,6 +204,16 @@ void TVexaNFSeX::Emitir(const std::string& aLote, TmodoEnvio aModoEnvio, bool /*
   if (Configuracoes().Geral().ConsultaLoteAposEnvio && r.ModoEnvio == meLoteAssincrono &&
       (!r.Protocolo.empty() || !r.NumeroLote.empty()))
     ConsultasAposEnvio();
+
+  if (FDANFSE) {
+    SetStatus(stNFSeImprimir);
+    // A failing printout leaves the status at stNFSeImprimir for the caller to see.
+    for (int i = 0; i < FNotasFiscais->Count(); ++i) {
+      TNotaFiscal* Nota = FNotasFiscais->Items(i);
+      if (aImprimir && Nota->Confirmada) Nota->Imprimir();
+    }
+    SetStatus(stNFSeIdle);
+  }
 }
 
 void TVexaNFSeX::ConsultasAposEnvio() {
@@ -326,8 +359,7 @@ void TVexaNFSeX::CancelarNFSe(TInfCancelamento& aInf) {
 void TVexaNFSeX::ChecarSubstituicao(const std::string& NumeroNFSe, const std::string& CodCancelamento) {
   if (NumeroNFSe.empty()) GerarException("ERRO: Numero da NFS-e não informada");
   if (CodCancelamento.empty()) GerarException("ERRO: Código de Cancelamento não informado");
-  // The invoice list is not part of the component yet, so the check of an empty lot
-  // ("ERRO: Nenhum RPS adicionado ao Lote") is left to the provider's lot builder.
+  if (FNotasFiscais->Count() == 0) GerarException("ERRO: Nenhum RPS adicionado ao Lote");
 }
 
 void TVexaNFSeX::SubstituirComum(const TInfCancelamento& aInf) {

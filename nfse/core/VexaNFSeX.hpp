@@ -22,6 +22,7 @@ namespace vexa {
 
 class TNFSe;
 class TNotasFiscais;
+class TVexaNFSeXDANFSeClass;
 
 // Blocking wait of the given number of milliseconds.
 using TVexaNFSeXAguardar = std::function<void(uint32_t Milissegundos)>;
@@ -37,6 +38,11 @@ public:
   TWebServices& WebService() const { return *FWebService; }
   // The invoices the component works on.
   TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+
+  // The linked DANFSe printout (not owned; nullptr when none). Linking tells the
+  // printout too, and freeing either side clears the other's link.
+  TVexaNFSeXDANFSeClass* DANFSE() const { return FDANFSE; }
+  void SetDANFSE(TVexaNFSeXDANFSeClass* Value);
 
   // The waits of Emitir (the first wait and the interval between situation
   // queries). Sleeps the calling thread by default; tests put their own in.
@@ -78,7 +84,8 @@ public:
   // Sends a lot. After an accepted asynchronous lot, when Geral.ConsultaLoteAposEnvio
   // is set, waits, polls the lot situation until it is processed (3 or more) or the
   // attempts run out, and then queries the lot, as far as the provider offers these
-  // queries.
+  // queries. Then, with a DANFSe linked, prints the confirmed invoices of the list
+  // when aImprimir is set.
   void Emitir(const std::string& aLote, TmodoEnvio aModoEnvio = meAutomatico, bool aImprimir = true);
   void ConsultarSituacao(const std::string& AProtocolo, const std::string& ANumLote = "");
   void ConsultarLoteRps(const std::string& AProtocolo, const std::string& ANumLote = "");
@@ -146,6 +153,7 @@ public:
 
 protected:
   std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
+  void Notification(TVexaComponent* AComponent, TOperation Operation) override;
 
 private:
   // The provider; EVexaNFSeException "Nenhum provedor selecionado" without one.
@@ -166,6 +174,7 @@ private:
   void ConsultasAposEnvio();
 
   IVexaNFSeXProviderPtr FProvider;
+  TVexaNFSeXDANFSeClass* FDANFSE = nullptr;
   TStatusVexaNFSe FStatus = stNFSeIdle;
   std::unique_ptr<TWebServices> FWebService;
   std::unique_ptr<TNotasFiscais> FNotasFiscais;

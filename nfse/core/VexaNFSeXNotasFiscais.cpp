@@ -7,6 +7,7 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -118,6 +119,39 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
 }
 
 std::string TNotaFiscal::GerarNFSeIni() { return ProvedorDe(Componente()).GerarIni(*FNFSe); }
+
+namespace {
+
+TVexaNFSeXDANFSeClass& DANFSeObrigatorio(TVexaNFSeX& Comp) {
+  if (!Comp.DANFSE()) throw EVexaNFSeException("Componente DANFSE não associado.");
+  TVexaNFSeXDANFSeClass& d = *Comp.DANFSE();
+  d.Provedor = Comp.Configuracoes().Geral().Provedor;
+  return d;
+}
+
+void PrepararAmbiente(TVexaNFSeX& Comp, TVexaNFSeXDANFSeClass& d) {
+  d.Producao = Comp.Configuracoes().WebServices().AmbienteCodigo() == 1 ? snSim : snNao;
+}
+
+}  // namespace
+
+void TNotaFiscal::Imprimir() {
+  TVexaNFSeXDANFSeClass& d = DANFSeObrigatorio(Componente());
+  PrepararAmbiente(Componente(), d);
+  d.ImprimirDANFSe(FNFSe.get());
+}
+
+void TNotaFiscal::ImprimirPDF() {
+  TVexaNFSeXDANFSeClass& d = DANFSeObrigatorio(Componente());
+  PrepararAmbiente(Componente(), d);
+  d.ImprimirDANFSePDF(FNFSe.get());
+}
+
+void TNotaFiscal::ImprimirPDF(TMemoryStream& AStream) {
+  TVexaNFSeXDANFSeClass& d = DANFSeObrigatorio(Componente());
+  AStream.Clear();
+  d.ImprimirDANFSePDF(AStream, FNFSe.get());
+}
 
 std::string TNotaFiscal::CalcularNomeArquivo() {
   const std::string id = Componente().GetNumID(FNFSe.get());

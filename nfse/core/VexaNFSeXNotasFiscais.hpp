@@ -12,6 +12,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXConversao.hpp"
+#include "VexaStreams.hpp"
 
 namespace vexa {
 
@@ -57,6 +58,14 @@ public:
                  TtpXML aTipo = txmlNFSe);
   // Writes XmlNfse (the RPS when there is no NFS-e yet) into the stream.
   bool GravarStream(std::ostream& AStream);
+
+  // This entry's DANFSe through the linked printout, which first receives the
+  // configured provider and, except for the stream form, whether this is production.
+  // EVexaNFSeException "Componente DANFSE não associado." without a printout.
+  void Imprimir();
+  void ImprimirPDF();
+  // The stream is emptied first.
+  void ImprimirPDF(TMemoryStream& AStream);
 
   // The file identifier + "-rps.xml"; "ID Inválido. Impossível Salvar XML" without one.
   std::string CalcularNomeArquivo();

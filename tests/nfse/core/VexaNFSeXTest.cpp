@@ -10,6 +10,8 @@
 #include "TestSupport.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXDANFSeClass.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXProviderTestSupport.hpp"
@@ -90,6 +92,7 @@ protected:
 };
 
 TEST_F(Componente, EveryOperationWithoutProviderRaisesBeforeTouchingItsResponse) {
+  c.NotasFiscais().New();  // the substitution checks its list before the provider
   c.WebService().Emite().NumeroLote = "antes";
   c.WebService().CancelaNFSe().InfCancelamento().NumeroNFSe = "antes";
   TInfCancelamento canc;
@@ -301,10 +304,19 @@ TEST_F(Componente, SubstituirNFSeChecksThroughTheLog) {
             "ERRO: Código de Cancelamento não informado");
   EXPECT_TRUE(p.Chamadas.empty());
 
+  TInfCancelamento semLista;
+  semLista.NumeroNFSe = "9";
+  semLista.CodCancelamento = "1";
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { c.SubstituirNFSe(semLista); }),
+            "ERRO: Nenhum RPS adicionado ao Lote");
+  EXPECT_TRUE(p.Chamadas.empty());
+
   tratar = true;  // a handled report lets the operation go on
   log.clear();
   c.SubstituirNFSe("", "S", "", "a\nb", "L", "CV", "77");
-  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(log, (std::vector<std::string>{"ERRO: ERRO: Numero da NFS-e não informada",
+                                           "ERRO: ERRO: Código de Cancelamento não informado",
+                                           "ERRO: ERRO: Nenhum RPS adicionado ao Lote"}));
   EXPECT_EQ(p.Chamadas, std::vector<std::string>{"Substitui"});
   const TInfCancelamento& inf = c.WebService().SubstituiNFSe().InfCancelamento();
   EXPECT_EQ(inf.SerieNFSe, "S");
@@ -413,6 +425,128 @@ TEST_F(Componente, LinkNFSeUsesTheTemplateOfTheEnvironment) {
   EXPECT_EQ(c.LinkNFSe("15", "AB1", "", "", ""), "https://pro/15/AB1/12345678000199");
   c.Configuracoes().WebServices().Ambiente = taHomologacao;
   EXPECT_EQ(c.LinkNFSe("15", "AB1", "", "", ""), "https://hom/15/998");
+}
+
+TEST_F(Componente, LinkNFSeFillsEmptyArgumentsFromTheFirstInvoice) {
+  TProvedorComponente& p = Selecionar();
+  p.ConfigWebServices().Producao().LinkURL = "https://pro/%NumeroNFSe%/%CodVerif%";
+  c.Configuracoes().WebServices().Ambiente = taProducao;
+  TNotaFiscal* n1 = c.NotasFiscais().New();
+  n1->NFSe().Numero = "501";
+  n1->NFSe().CodigoVerificacao = "CV1";
+  c.NotasFiscais().New()->NFSe().Numero = "502";
+
+  EXPECT_EQ(c.LinkNFSe("", "", "", "", ""), "https://pro/501/CV1");
+  EXPECT_EQ(c.LinkNFSe("7", "X", "", "", ""), "https://pro/7/X");
+}
+
+// ---- DANFSe link and the printing of Emitir
+
+// Records what it was asked to print and with which settings.
+class TDANFSeTeste : public TVexaNFSeXDANFSeClass {
+public:
+  void ImprimirDANFSe(TNFSe* NFSe) override { Impressos.push_back(Descrever("tela", NFSe)); }
+  void ImprimirDANFSePDF(TNFSe* NFSe) override {
+    Impressos.push_back(Descrever("pdf", NFSe));
+    ArquivoPDF = "/tmp/x.pdf";
+  }
+  void ImprimirDANFSePDF(TStream& AStream, TNFSe* NFSe) override {
+    Impressos.push_back(Descrever("stream", NFSe));
+    AStream.WriteString("%PDF");
+  }
+  std::string Descrever(const std::string& Forma, const TNFSe* NFSe) const {
+    return Forma + ":" + (NFSe ? NFSe->Numero : std::string("*")) + ":" + std::to_string(Provedor) + ":" +
+           (Producao == snSim ? "pro" : "hom");
+  }
+  std::vector<std::string> Impressos;
+};
+
+TEST_F(Componente, DANFSeLinkIsKeptOnBothSides) {
+  TDANFSeTeste d1, d2;
+  c.SetDANFSE(&d1);
+  EXPECT_EQ(c.DANFSE(), &d1);
+  EXPECT_EQ(d1.VexaNFSe(), &c);
+
+  d2.SetVexaNFSe(&c);  // the component moves to the other printout
+  EXPECT_EQ(c.DANFSE(), &d2);
+  EXPECT_EQ(d2.VexaNFSe(), &c);
+  EXPECT_EQ(d1.VexaNFSe(), nullptr);
+
+  c.SetDANFSE(nullptr);
+  EXPECT_EQ(d2.VexaNFSe(), nullptr);
+
+  TDANFSeTeste outro;
+  EXPECT_EQ(testsupport::MessageOf<EVexaNFSeException>([&] { d1.SetVexaNFSe(&outro); }),
+            "VexaDANFSeX.VexaNFSe deve ser do tipo TVexaNFSeX");
+  EXPECT_EQ(d1.VexaNFSe(), nullptr);
+}
+
+TEST_F(Componente, FreeingEitherSideClearsTheOtherLink) {
+  TDANFSeTeste d;
+  {
+    TVexaNFSeX comp;
+    d.SetVexaNFSe(&comp);
+    EXPECT_EQ(comp.DANFSE(), &d);
+  }
+  EXPECT_EQ(d.VexaNFSe(), nullptr);
+
+  {
+    TDANFSeTeste temporaria;
+    c.SetDANFSE(&temporaria);
+  }
+  EXPECT_EQ(c.DANFSE(), nullptr);
+}
+
+TEST_F(Componente, EntryPrintingNeedsAPrintoutAndPassesTheSettings) {
+  Selecionar();
+  TNotaFiscal* n = c.NotasFiscais().New();
+  n->NFSe().Numero = "33";
+  EXPECT_EQ(testsupport::MessageOf<EVexaNFSeException>([&] { n->Imprimir(); }),
+            "Componente DANFSE não associado.");
+
+  TDANFSeTeste d;
+  c.SetDANFSE(&d);
+  c.Configuracoes().WebServices().Ambiente = taHomologacao;
+  n->Imprimir();
+  c.Configuracoes().WebServices().Ambiente = taProducao;
+  n->ImprimirPDF();
+  TMemoryStream m("velho");
+  d.Producao = snNao;  // the stream form leaves it as it is
+  n->ImprimirPDF(m);
+  const std::string prov = std::to_string(proGoverna);
+  EXPECT_EQ(d.Impressos, (std::vector<std::string>{"tela:33:" + prov + ":hom", "pdf:33:" + prov + ":pro",
+                                                   "stream:33:" + prov + ":hom"}));
+  EXPECT_EQ(m.DataString(), "%PDF");
+}
+
+TEST_F(Componente, EmitirPrintsTheConfirmedInvoicesWhenAsked) {
+  TProvedorComponente& p = Selecionar();
+  TDANFSeTeste d;
+  c.SetDANFSE(&d);
+  const char* numeros[] = {"1", "2", "3"};
+  for (const char* num : numeros) {
+    TNotaFiscal* n = c.NotasFiscais().New();
+    n->NFSe().Numero = num;
+    n->Confirmada = std::string(num) != "2";
+  }
+
+  Estados.clear();
+  c.Emitir("L1", meLoteSincrono, false);
+  EXPECT_TRUE(d.Impressos.empty());
+  EXPECT_EQ(Estados, (std::vector<TStatusVexaNFSe>{stNFSeImprimir, stNFSeIdle}));
+
+  c.Emitir("L1", meLoteSincrono, true);
+  ASSERT_EQ(d.Impressos.size(), 2u);
+  EXPECT_EQ(d.Impressos[0].substr(0, 7), "tela:1:");
+  EXPECT_EQ(d.Impressos[1].substr(0, 7), "tela:3:");
+
+  // An error in the send stops before the printing.
+  d.Impressos.clear();
+  Estados.clear();
+  p.ErroEmite = true;
+  c.Emitir("L1", meLoteSincrono, true);
+  EXPECT_TRUE(d.Impressos.empty());
+  EXPECT_TRUE(Estados.empty());
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include "VexaNFSeXDANFSeClass.hpp"
+
+#include "VexaNFSeX.hpp"
+
+namespace vexa {
+
+void TVexaNFSeXDANFSeClass::SetVexaNFSe(TVexaComponent* AValue) {
+  if (AValue == static_cast<TVexaComponent*>(FVexaNFSe)) return;
+
+  TVexaNFSeX* Novo = nullptr;
+  if (AValue) {
+    Novo = dynamic_cast<TVexaNFSeX*>(AValue);
+    if (!Novo) throw EVexaNFSeException("VexaDANFSeX.VexaNFSe deve ser do tipo TVexaNFSeX");
+  }
+
+  if (TVexaNFSeX* Antigo = FVexaNFSe) {
+    // Forget the old component first, so its SetDANFSE(nullptr) finds nothing to undo here.
+    FVexaNFSe = nullptr;
+    Antigo->RemoveFreeNotification(this);
+    if (Antigo->DANFSE()) Antigo->SetDANFSE(nullptr);
+  }
+
+  FVexaNFSe = Novo;
+  if (Novo) {
+    Novo->FreeNotification(this);
+    Novo->SetDANFSE(this);
+  }
+}
+
+void TVexaNFSeXDANFSeClass::Notification(TVexaComponent* AComponent, TOperation Operation) {
+  TVexaComponent::Notification(AComponent, Operation);
+  // The removed component is being destroyed: recognised by its address only.
+  if (Operation == TOperation::opRemove && FVexaNFSe && AComponent == static_cast<TVexaComponent*>(FVexaNFSe))
+    FVexaNFSe = nullptr;
+}
+
+}  // namespace vexa
