@@ -223,7 +223,15 @@ void TVexaNFSeProviderProprio::AssinarConsultaNFSe(TNFSeConsultaNFSeResponse& Re
     Erro(Response, Cod001, Desc001);
     return;
   }
+  if (Response.InfConsultaNFSe().tpConsulta == tcPorChave) {
+    AssinarConsultaNFSeporChave(Response);
+    return;
+  }
   TVexaNFSeXProvider::AssinarConsultaNFSe(Response);
+}
+
+void TVexaNFSeProviderProprio::AssinarConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) {
+  AssinarMensagem(Response, ConfigAssinar().ConsultarNFSePorChave, ConfigMsgDados().ConsultarNFSePorChave());
 }
 
 void TVexaNFSeProviderProprio::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {

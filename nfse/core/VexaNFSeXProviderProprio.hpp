@@ -40,8 +40,12 @@ public:
   void PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void GerarMsgDadosConsultaNFSe(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) override;
-  // A query by verification code records X001; the other kinds sign as the base does.
+  // A query by verification code records X001; a query by access key is signed by
+  // AssinarConsultaNFSeporChave; the other kinds sign as the base does.
   void AssinarConsultaNFSe(TNFSeConsultaNFSeResponse& Response) override;
+  // Signs the query by access key when ConfigAssinar.ConsultarNFSePorChave is on, in
+  // the ConsultarNFSePorChave element.
+  virtual void AssinarConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response);
 
   void PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
   void GerarMsgDadosConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) override;

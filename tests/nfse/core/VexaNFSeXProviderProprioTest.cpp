@@ -172,6 +172,41 @@ TEST_F(ProviderProprio, Substitution) {
   EXPECT_EQ(p->Bag.IdAttr, "");
 }
 
+TEST_F(ProviderProprio, QueryByKeyIsSignedWithItsOwnSwitchAndElement) {
+  std::vector<std::string> assinados;
+  c.SetOnAntesDeAssinar([&](std::string& xml, const std::string& doc, const std::string& inf, const std::string&,
+                            const std::string&, const std::string&) {
+    assinados.push_back(doc + "|" + inf);
+    xml += "<Signature/>";
+  });
+  p->ConfigMsgDados().Prefixo = "ns";
+  p->ConfigMsgDados().ConsultarNFSe() = {"", "InfNum", "ConsNum"};
+  p->ConfigMsgDados().ConsultarNFSePorChave() = {"", "InfChave", "ConsChave"};
+  TConfigAssinar& a = p->ConfigAssinar();
+
+  TNFSeConsultaNFSeResponse q;
+  q.InfConsultaNFSe().tpConsulta = tcPorChave;
+  q.ArquivoEnvio = "<ConsChave><InfChave Id=\"k\">1</InfChave></ConsChave>";
+  a.ConsultarNFSe = true;  // the number query's switch does not sign the key query
+  a.ConsultarNFSePorChave = false;
+  p->AssinarConsultaNFSe(q);
+  EXPECT_TRUE(assinados.empty());
+
+  a.ConsultarNFSePorChave = true;
+  p->AssinarConsultaNFSe(q);
+  EXPECT_EQ(assinados, std::vector<std::string>{"ns:ConsChave|InfChave"});
+  EXPECT_NE(q.ArquivoEnvio.find("<Signature/>"), std::string::npos);
+  EXPECT_EQ(q.Erros().Count(), 0);
+
+  // The number query keeps the base's element.
+  assinados.clear();
+  TNFSeConsultaNFSeResponse n;
+  n.InfConsultaNFSe().tpConsulta = tcPorNumero;
+  n.ArquivoEnvio = "<ConsNum><InfNum Id=\"n\">1</InfNum></ConsNum>";
+  p->AssinarConsultaNFSe(n);
+  EXPECT_EQ(assinados, std::vector<std::string>{"ns:ConsNum|InfNum"});
+}
+
 TEST_F(ProviderProprio, QueryKindsAndOperationsNotOffered) {
   struct Caso {
     TtpConsulta tipo;
