@@ -9,6 +9,7 @@
 
 #include "TestSupport.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXHttpTeste.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderTestSupport.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
@@ -57,6 +58,19 @@ public:
   Registro& r;
 };
 
+// A SOAP 1.1 client as a family writes it: the real envelope and transport of the
+// client kind, with the answer element taken out of the SOAP body.
+class TClienteSoap11 : public TVexaNFSeXWebserviceSoap11 {
+public:
+  TClienteSoap11(TVexaDFe* AOwner, TMetodo AMetodo)
+      : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, "https://127.0.0.1:1/ws") {}
+  std::string Recepcionar(const std::string&, const std::string& AMSG) override {
+    FPMsgOrig = AMSG;
+    return Executar("urn:Recepcionar", "<ns:Recepcionar>" + AMSG + "</ns:Recepcionar>",
+                    {"RecepcionarResponse", "Retorno"}, {"xmlns:ns=\"urn:nfse\""});
+  }
+};
+
 class TFamiliaModelo : public teste::TProvedorTeste {
 public:
   using TProvedorTeste::TProvedorTeste;
@@ -70,6 +84,7 @@ public:
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo m) override {
     R.Metodos.push_back(m);
     if (R.SemURL) throw EVexaDFeException("Não informado a URL de Homologação");
+    if (UsarSoap11) return std::make_unique<TClienteSoap11>(Owner(), m);
     return std::make_unique<TClienteModelo>(Owner(), m, R);
   }
 
@@ -104,7 +119,7 @@ public:
   }
 
   Registro R;
-  bool ErroPreparar = false, FalharTratar = false, ErroTratar = false;
+  bool ErroPreparar = false, FalharTratar = false, ErroTratar = false, UsarSoap11 = false;
   TMetodo MetodoConsulta = tmConsultarNFSe;
   std::vector<const char*> ErrosCancela;
 };
@@ -223,6 +238,43 @@ TEST_F(Operacao, ConnectionFailuresBecomeX999) {
     EXPECT_EQ(p->R.Passos.back().rfind("Tratar", 0), std::string::npos);  // the answer is never read
     EXPECT_EQ(c.Status(), stNFSeIdle);
   }
+}
+
+TEST_F(Operacao, EmiteOverASoap11ClientAndTheRecordingTransport) {
+  c.Configuracoes().Geral().Salvar = false;
+  c.Configuracoes().WebServices().Salvar = false;
+  TDFeHttpTeste& http = TDFeHttpTeste::Instalar(c.SSL());
+  p->UsarSoap11 = true;
+  http.Responder(200, "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                      "<RecepcionarResponse><Retorno><Protocolo>77</Protocolo></Retorno></RecepcionarResponse>"
+                      "</soap:Body></soap:Envelope>");
+  http.Falhar(12029, "Conexão com o Servidor falhou");  // the answer to the second send
+
+  const TNFSeEmiteResponse& r = Emitir(meLoteAssincrono);
+  ASSERT_EQ(http.Requisicoes().size(), 1u);
+  const TDFeHttpTeste::Requisicao& req = http.Ultima();
+  EXPECT_EQ(req.URL, "https://127.0.0.1:1/ws");
+  EXPECT_EQ(req.Method, "POST");
+  EXPECT_EQ(req.MimeType, "text/xml");
+  EXPECT_EQ(req.Header("SOAPAction"), "urn:Recepcionar");
+  EXPECT_NE(req.Body.find("<soapenv:Body><ns:Recepcionar><Lote/></ns:Recepcionar></soapenv:Body>"),
+            std::string::npos)
+      << req.Body;
+  EXPECT_EQ(r.Erros().Count(), 0);
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_NE(r.ArquivoRetorno.find("<Protocolo>77</Protocolo>"), std::string::npos) << r.ArquivoRetorno;
+  EXPECT_EQ(r.ArquivoRetorno.find("Envelope"), std::string::npos);
+  EXPECT_EQ(p->R.Passos.back(), "Tratar:" + r.ArquivoRetorno);
+  EXPECT_EQ(c.Status(), stNFSeIdle);
+
+  // A transport failure of the real client becomes X999 and the answer is not read.
+  p->R = Registro();
+  const TNFSeEmiteResponse& f = Emitir(meLoteAssincrono);
+  ASSERT_EQ(f.Erros().Count(), 1);
+  EXPECT_EQ(f.Erros().Items(0).Codigo, "X999");
+  EXPECT_EQ(f.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  EXPECT_FALSE(f.Sucesso);
+  EXPECT_EQ(p->R.Passos, std::vector<std::string>{"Preparar"});
 }
 
 TEST_F(Operacao, AnswerErrorsAndUnreadableAnswers) {
