@@ -122,9 +122,13 @@ std::string TNotaFiscal::GerarNFSeIni() { return ProvedorDe(Componente()).GerarI
 
 namespace {
 
-TVexaNFSeXDANFSeClass& DANFSeObrigatorio(TVexaNFSeX& Comp) {
+TVexaNFSeXDANFSeClass& DANFSeLigado(const TVexaNFSeX& Comp) {
   if (!Comp.DANFSE()) throw EVexaNFSeException("Componente DANFSE não associado.");
-  TVexaNFSeXDANFSeClass& d = *Comp.DANFSE();
+  return *Comp.DANFSE();
+}
+
+TVexaNFSeXDANFSeClass& DANFSeObrigatorio(TVexaNFSeX& Comp) {
+  TVexaNFSeXDANFSeClass& d = DANFSeLigado(Comp);
   d.Provedor = Comp.Configuracoes().Geral().Provedor;
   return d;
 }
@@ -152,6 +156,14 @@ void TNotaFiscal::ImprimirPDF(TMemoryStream& AStream) {
   AStream.Clear();
   d.ImprimirDANFSePDF(AStream, FNFSe.get());
 }
+
+void TNotasFiscais::VerificarDANFSE() const { DANFSeLigado(*FOwner); }
+
+void TNotasFiscais::Imprimir() { DANFSeLigado(*FOwner).ImprimirDANFSe(nullptr); }
+
+void TNotasFiscais::ImprimirPDF() { DANFSeLigado(*FOwner).ImprimirDANFSePDF(nullptr); }
+
+void TNotasFiscais::ImprimirPDF(TStream& AStream) { DANFSeLigado(*FOwner).ImprimirDANFSePDF(AStream, nullptr); }
 
 std::string TNotaFiscal::CalcularNomeArquivo() {
   const std::string id = Componente().GetNumID(FNFSe.get());

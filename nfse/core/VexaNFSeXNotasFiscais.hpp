@@ -122,6 +122,13 @@ public:
   // Saves every entry's NFS-e, under PathNomeArquivo's name when it has one.
   bool GravarXML(const std::string& PathNomeArquivo = "");
 
+  // EVexaNFSeException "Componente DANFSE não associado." without a linked printout.
+  void VerificarDANFSE() const;
+  // Every entry through the linked printout (its operation with no document).
+  void Imprimir();
+  void ImprimirPDF();
+  void ImprimirPDF(TStream& AStream);
+
 private:
   enum class TChave { Nenhuma, Rps, NFSe, CnpjCpfSerieRps };
   TNotaFiscal* Procurar(TChave AChave, const Comparer& ACmp, const TNotaFiscal& AModelo);

@@ -519,6 +519,28 @@ TEST_F(Componente, EntryPrintingNeedsAPrintoutAndPassesTheSettings) {
   EXPECT_EQ(m.DataString(), "%PDF");
 }
 
+TEST_F(Componente, ListPrintingHandsTheWholeListToThePrintout) {
+  Selecionar();
+  c.NotasFiscais().New()->NFSe().Numero = "1";
+  for (const auto& op : std::vector<std::function<void()>>{
+           [&] { c.NotasFiscais().VerificarDANFSE(); }, [&] { c.NotasFiscais().Imprimir(); },
+           [&] { c.NotasFiscais().ImprimirPDF(); }})
+    EXPECT_EQ(testsupport::MessageOf<EVexaNFSeException>(op), "Componente DANFSE não associado.");
+
+  TDANFSeTeste d;
+  c.SetDANFSE(&d);
+  c.NotasFiscais().VerificarDANFSE();
+  c.NotasFiscais().Imprimir();
+  c.NotasFiscais().ImprimirPDF();
+  TMemoryStream m;
+  c.NotasFiscais().ImprimirPDF(m);
+  ASSERT_EQ(d.Impressos.size(), 3u);
+  EXPECT_EQ(d.Impressos[0].substr(0, 7), "tela:*:");
+  EXPECT_EQ(d.Impressos[1].substr(0, 6), "pdf:*:");
+  EXPECT_EQ(d.Impressos[2].substr(0, 9), "stream:*:");
+  EXPECT_EQ(m.DataString(), "%PDF");
+}
+
 TEST_F(Componente, EmitirPrintsTheConfirmedInvoicesWhenAsked) {
   TProvedorComponente& p = Selecionar();
   TDANFSeTeste d;
