@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -87,8 +88,18 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   arq.PathCan = pathGer;
   arq.PathNFSe = cfg.PathNFSe;
 
-  // The PDF folder of the printout.
-  std::filesystem::create_directories(cfg.PathPDF);
+  if (vexa::TVexaNFSeXDANFSeClass* danfse = nfse.DANFSE()) {
+    danfse->TipoDANFSE = vexa::tpPadrao;
+    danfse->Logo.clear();
+    danfse->Prefeitura.clear();
+    std::filesystem::create_directories(cfg.PathPDF);
+    danfse->SetPathPDF(cfg.PathPDF);
+    danfse->Prestador().Logo.clear();
+    danfse->SetMargemDireita(5);
+    danfse->SetMargemEsquerda(5);
+    danfse->SetMargemSuperior(5);
+    danfse->SetMargemInferior(5);
+  }
 
   // Before the municipality code: the provider it builds copies this setting.
   if (cfg.AlterarAssinaturas) geral.Assinaturas = cfg.Assinaturas;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "VexaNFSeX.hpp"
+#include "uDANFSe.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -51,6 +52,8 @@ TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSlee
   };
   VexaNFSeX1 = std::make_unique<vexa::TVexaNFSeX>();
   VexaNFSeX1->OnGerarLog = [this](const std::string& ALogLine, bool& Tratado) { VexaNFSeXGerarLog(ALogLine, Tratado); };
+  VexaNFSeXDANFSe1 = std::make_unique<TDANFSeQuorvane>();
+  VexaNFSeXDANFSe1->SetVexaNFSe(VexaNFSeX1.get());
 }
 
 TfrmPrincipal::~TfrmPrincipal() = default;

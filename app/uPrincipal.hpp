@@ -23,6 +23,8 @@ class TVexaNFSeX;
 
 namespace quorvane {
 
+class TDANFSeQuorvane;
+
 // Banner captions.
 inline constexpr const char* kBannerInicial = "Verificando conexão com a prefeitura, aguarde...";
 inline constexpr const char* kBannerVerificandoRps = "Verificando situação do RPS, aguarde...";
@@ -119,6 +121,8 @@ public:
 
   // The NFS-e component of the window; its log lines reach the step log.
   std::unique_ptr<vexa::TVexaNFSeX> VexaNFSeX1;
+  // The DANFSe linked to VexaNFSeX1 from the window's creation on.
+  std::unique_ptr<TDANFSeQuorvane> VexaNFSeXDANFSe1;
 
   // How an SQL Server connection is opened (tests replace it).
   TAbrirSqlServer AbrirSqlServer;

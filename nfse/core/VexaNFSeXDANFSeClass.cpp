@@ -1,6 +1,8 @@
 #include "VexaNFSeXDANFSeClass.hpp"
 
 #include "VexaNFSeX.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
 
 namespace vexa {
 
@@ -25,6 +27,29 @@ void TVexaNFSeXDANFSeClass::SetVexaNFSe(TVexaComponent* AValue) {
     Novo->FreeNotification(this);
     Novo->SetDANFSE(this);
   }
+}
+
+void TVexaNFSeXDANFSeClass::SetPathPDF(const std::string& AValue) {
+  if (AValue == FPathPDF) return;
+  std::string pasta = Trim(AValue);
+  std::string arquivo;
+  std::string dir, nome, ext;
+  ParseNomeArquivo(pasta, dir, nome, ext);
+  if (!ext.empty()) {
+    arquivo = nome + ext;
+    pasta = dir;
+  }
+  if (!pasta.empty()) FPathPDF = PathWithDelim(pasta);
+  if (!arquivo.empty()) SetNomeDocumento(arquivo);
+}
+
+void TVexaNFSeXDANFSeClass::SetNomeDocumento(const std::string& AValue) {
+  if (AValue == FNomeDocumento) return;
+  std::string dir, nome, ext;
+  ParseNomeArquivo(Trim(AValue), dir, nome, ext);
+  if (!dir.empty()) FPathPDF = PathWithDelim(dir);
+  if (nome.empty() && ext.empty()) return;
+  FNomeDocumento = nome + (ext.empty() ? ".pdf" : ext);
 }
 
 void TVexaNFSeXDANFSeClass::Notification(TVexaComponent* AComponent, TOperation Operation) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "uDANFSe.hpp"
 #include "uPrincipal.hpp"
 
 using namespace vexa::platform;
+using quorvane::kMsgImpressaoIndisponivel;
 using quorvane::TfrmPrincipal;
 
 namespace {
@@ -458,6 +461,20 @@ TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
     EXPECT_TRUE(geral.ConsultaLoteAposEnvio);
     for (const char* pasta : {"LogNotaFiscalEletronica/RPS", "NfsXml/PDF"})
       EXPECT_TRUE(std::filesystem::is_directory(base + pasta)) << pasta;
+    // The window's DANFSe: linked, default layout, no logos, the PDF folder, 5 mm margins.
+    vexa::TVexaNFSeXDANFSeClass* danfse = frm.VexaNFSeX1->DANFSE();
+    ASSERT_NE(danfse, nullptr);
+    EXPECT_EQ(danfse, frm.VexaNFSeXDANFSe1.get());
+    EXPECT_EQ(danfse->TipoDANFSE, vexa::tpPadrao);
+    EXPECT_EQ(danfse->Logo, "");
+    EXPECT_EQ(danfse->Prefeitura, "");
+    EXPECT_EQ(danfse->Prestador().Logo, "");
+    EXPECT_EQ(danfse->PathPDF(), base + "NfsXml/PDF/");
+    EXPECT_EQ(danfse->NomeDocumento(), "");
+    EXPECT_EQ(danfse->MargemDireita(), 5.0);
+    EXPECT_EQ(danfse->MargemEsquerda(), 5.0);
+    EXPECT_EQ(danfse->MargemSuperior(), 5.0);
+    EXPECT_EQ(danfse->MargemInferior(), 5.0);
     if (std::string(c.tipo) == "ISSRio") {
       EXPECT_EQ(geral.Versao, vexa::ve202);
       EXPECT_EQ(geral.LayoutNFSe, vexa::lnfsProvedor);
@@ -475,11 +492,40 @@ TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
 TEST(uPrincipal, ComponentStateOnlyFromCapitalAbbreviationsAndProductionUnlessTwo) {
   {
     TJanelaConfigurada j("ISS.NET", 5103403, "mt");
+    // Settings left by an earlier use are replaced, not kept.
+    auto& danfse = *j.frm->VexaNFSeXDANFSe1;
+    danfse.TipoDANFSE = vexa::tpFiorilli;
+    danfse.Logo = "logo.png";
+    danfse.Prefeitura = "Prefeitura";
+    danfse.Prestador().Logo = "prestador.png";
     j.frm->vAmbienteNFSE = 0;
     j.frm->ConfigurarComponenteVexa();
     EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().UF(), "SP");
     EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().WebServices().Ambiente, vexa::taProducao);
+    EXPECT_EQ(danfse.TipoDANFSE, vexa::tpPadrao);
+    EXPECT_EQ(danfse.Logo, "");
+    EXPECT_EQ(danfse.Prefeitura, "");
+    EXPECT_EQ(danfse.Prestador().Logo, "");
   }
+}
+
+TEST(uPrincipal, WindowDanfseRefusesToPrint) {
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, "/tmp");
+  vexa::TMemoryStream ms;
+  auto& danfse = *frm.VexaNFSeXDANFSe1;
+  EXPECT_EQ(frm.VexaNFSeX1->DANFSE(), &danfse);
+  for (const auto& imprimir : std::vector<std::function<void()>>{
+           [&] { danfse.ImprimirDANFSe(); }, [&] { danfse.ImprimirDANFSePDF(); },
+           [&] { danfse.ImprimirDANFSePDF(ms); }}) {
+    try {
+      imprimir();
+      ADD_FAILURE() << "printed";
+    } catch (const vexa::EVexaNFSeException& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(kMsgImpressaoIndisponivel, 0), 0u) << e.what();
+    }
+  }
+  EXPECT_EQ(danfse.ArquivoPDF, "");
 }
 
 TEST(uPrincipal, UnknownMunicipalityLeavesTheComponentSetUpWithTheCatalogueError) {

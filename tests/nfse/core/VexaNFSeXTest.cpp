@@ -481,6 +481,39 @@ TEST_F(Componente, DANFSeLinkIsKeptOnBothSides) {
   EXPECT_EQ(d1.VexaNFSe(), nullptr);
 }
 
+TEST(DANFSeSettings, DefaultsAndThePdfFolderAndFileName) {
+  TDANFSeTeste d;
+  EXPECT_EQ(d.TipoDANFSE, tpPadrao);
+  EXPECT_EQ(d.MargemInferior(), 8.0);
+  EXPECT_EQ(d.MargemSuperior(), 8.0);
+  EXPECT_EQ(d.MargemEsquerda(), 6.0);
+  EXPECT_EQ(d.MargemDireita(), 5.1);
+  EXPECT_EQ(d.PathPDF(), "");
+
+  d.SetPathPDF("  /srv/pdf  ");  // a folder: trimmed, with the delimiter
+  EXPECT_EQ(d.PathPDF(), "/srv/pdf/");
+  EXPECT_EQ(d.NomeDocumento(), "");
+  d.SetPathPDF("");  // an empty folder keeps the stored one
+  EXPECT_EQ(d.PathPDF(), "/srv/pdf/");
+
+  d.SetPathPDF("/srv/out/nota.pdf");  // a file: folder and name both set
+  EXPECT_EQ(d.PathPDF(), "/srv/out/");
+  EXPECT_EQ(d.NomeDocumento(), "nota.pdf");
+  d.SetPathPDF("outra.PDF");  // a name without folder only sets the name
+  EXPECT_EQ(d.PathPDF(), "/srv/out/");
+  EXPECT_EQ(d.NomeDocumento(), "outra.PDF");
+
+  d.SetNomeDocumento("terceira");  // no extension: ".pdf"
+  EXPECT_EQ(d.NomeDocumento(), "terceira.pdf");
+  d.SetNomeDocumento("   ");
+  EXPECT_EQ(d.NomeDocumento(), "terceira.pdf");
+
+  d.SetMargemDireita(5);
+  d.SetMargemInferior(0);
+  EXPECT_EQ(d.MargemDireita(), 5.0);
+  EXPECT_EQ(d.MargemInferior(), 0.0);
+}
+
 TEST_F(Componente, FreeingEitherSideClearsTheOtherLink) {
   TDANFSeTeste d;
   {
