@@ -1,5 +1,7 @@
 #include "VexaDFeXsLibXml2.hpp"
 
+#include "VexaXmlDocument.hpp"
+
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -20,10 +22,6 @@
 namespace vexa {
 
 namespace {
-
-// No network, no entity substitution, no DTD loading or default attributes; errors are
-// taken from the parser context instead of being printed.
-constexpr int kOpcoesLeitura = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 struct LiberaDoc {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -59,7 +57,7 @@ DocPtr LerXml(const std::string& xml, ErroLibXml& erro) {
   if (xml.size() > static_cast<size_t>(INT_MAX)) return nullptr;
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) return nullptr;
-  DocPtr doc(xmlCtxtReadMemory(ctxt, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, kOpcoesLeitura));
+  DocPtr doc(xmlCtxtReadMemory(ctxt, xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XmlSafeParseOptions()));
   if (!doc) erro.Guardar(xmlCtxtGetLastError(ctxt));
   xmlFreeParserCtxt(ctxt);
   return doc;
@@ -385,7 +383,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
   ErroLibXml ultimo;
   DocPtr docSchema;
   if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
-    docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, kOpcoesLeitura));
+    docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, XmlSafeParseOptions()));
     if (!docSchema) ultimo.Guardar(xmlCtxtGetLastError(ctxt));
     xmlFreeParserCtxt(ctxt);
   }

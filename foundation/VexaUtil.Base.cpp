@@ -247,9 +247,6 @@ ParsedMask ParseSection(std::string_view sec) {
       continue;
     }
     if (!m.sci && (c == '0' || c == '#' || c == '.' || c == ',')) {
-      if (m.any && !m.suffix.empty()) {
-        // a literal between placeholders: keep it at the end
-      }
       m.any = true;
       lit = &m.suffix;
       if (c == '.') {

@@ -18,12 +18,9 @@
 
 namespace vexa {
 
-namespace {
+int XmlSafeParseOptions() { return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING; }
 
-// Parser options of every parse: no network, and none of the options that substitute
-// entities or load external DTDs or entities. Errors go to the parser context only
-// (nothing is printed).
-constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+namespace {
 
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
@@ -55,7 +52,7 @@ xmlDocPtr SafeParse(std::string_view text, const char* url) {
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw EVexaXmlException("Não foi possível carregar a biblioteca LibXml2.");
   xmlDocPtr doc =
-      xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr, kSafeParseOptions);
+      xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr, XmlSafeParseOptions());
   if (!doc) {
     std::string msg = ErrorText(&ctxt->lastError, "Erro ao carregar o XML");
     xmlFreeParserCtxt(ctxt);

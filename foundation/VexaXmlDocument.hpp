@@ -35,6 +35,11 @@ struct _xmlNs;
 
 namespace vexa {
 
+// libxml2 parser options every parse in the library uses: no network, and none of the
+// options that substitute entities or load external DTDs; errors stay in the parser
+// context (nothing is printed).
+int XmlSafeParseOptions();
+
 // The exception of the XML document layer (beside EVexaException, not below it).
 class EVexaXmlException : public Exception {
 public:
