@@ -128,4 +128,48 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
   return s;
 }
 
+std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNota AChave) {
+  const std::string tabela = AProfissional ? "NOTA_SERVICO_PROFISSIONAL" : "NOTA_SERVICO";
+  const std::string prof = AProfissional ? " AND COD_PROFISSIONAL = ?" : "";
+  auto chave = [&] {
+    switch (AChave) {
+      case TChaveNota::Nota: return std::string(" WHERE COD_NOTA_SERVICO = ?");
+      case TChaveNota::FilialENota: return std::string(" WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?");
+      case TChaveNota::NotaEFilial: return std::string(" WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?");
+    }
+    throw std::logic_error("chave de nota desconhecida");
+  };
+  switch (AComando) {
+    case TComandoCiclo::SituacaoRps:
+      return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE FROM " + tabela +
+             " WHERE COD_NOTA_SERVICO = ?" + prof;
+    case TComandoCiclo::NumeroLote:
+      // COALESCE: the same text for SQL Server and SQLite.
+      return "SELECT COALESCE(NumeroRPS, 0) AS NumeroRPS, COD_NOTA_SERVICO FROM NOTA_SERVICO "
+             "WHERE COD_NOTA_SERVICO = ?";
+    case TComandoCiclo::GravarProtocolo:
+      return "UPDATE " + tabela + " SET ASSINATURA = ?, SITUACAO_NFSE = 2 WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" +
+             prof;
+    case TComandoCiclo::GravarPrimeiroRetorno:
+      return "UPDATE " + tabela + " SET XML_RETORNO = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof +
+             " AND XML_RETORNO IS NULL";
+    case TComandoCiclo::NotaComMesmaNFSe:
+      return "SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE NumeroNFSe = ? AND Assinatura = ?";
+    case TComandoCiclo::FilialDaNota:
+      return "SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?";
+    case TComandoCiclo::ApagarComandaRps:
+      return "DELETE FROM COMANDA_RPS WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ? AND COD_COMANDA_FECH = ?";
+    case TComandoCiclo::InserirComandaRps:
+      return "INSERT INTO COMANDA_RPS (COD_FILIAL, COD_NOTA_SERVICO, COD_COMANDA_FECH, PROTOCOLO, XML_RPS) "
+             "VALUES (?, ?, ?, ?, ?)";
+    case TComandoCiclo::GravarNFSe:
+      return "UPDATE " + tabela +
+             " SET NumeroNFSe = ?, ASSINATURA = ?, CodigoVerificacao = ?, SITUACAO_NFSE = 4, NOME_ARQUIVO = ?" +
+             chave() + prof;
+    case TComandoCiclo::GravarXmls:
+      return "UPDATE " + tabela + " SET XML_RETORNO = ?, XML = ?" + chave() + prof;
+  }
+  throw std::logic_error("comando SQL desconhecido");
+}
+
 }  // namespace quorvane

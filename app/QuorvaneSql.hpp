@@ -37,4 +37,45 @@ struct TOpcoesSqlNota {
 };
 std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaDbDialect ADialeto);
 
+// Statements of the send cycle and of the write-back of an answer. The note table is
+// NOTA_SERVICO_PROFISSIONAL for a professional's note (Profissional), NOTA_SERVICO
+// otherwise; statements marked "always NOTA_SERVICO" ignore Profissional. Parameters in
+// the order given; (P) marks ? = COD_PROFISSIONAL, present only for a professional's note.
+enum class TComandoCiclo {
+  // The already-sent test: NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE.
+  // ? = COD_NOTA_SERVICO, (P).
+  SituacaoRps,
+  // The lot number (always NOTA_SERVICO): NumeroRPS (0 when NULL), COD_NOTA_SERVICO.
+  // ? = COD_NOTA_SERVICO.
+  NumeroLote,
+  // Sent, awaiting the municipality: ? = ASSINATURA (protocol), ? = COD_FILIAL,
+  // ? = COD_NOTA_SERVICO, (P).
+  GravarProtocolo,
+  // The first answer document, kept once: ? = XML_RETORNO, ? = COD_NOTA_SERVICO,
+  // ? = COD_FILIAL, (P).
+  GravarPrimeiroRetorno,
+  // The duplicate guard (always NOTA_SERVICO): ? = NumeroNFSe (integer), ? = Assinatura.
+  NotaComMesmaNFSe,
+  // The note's branch (always NOTA_SERVICO): ? = COD_NOTA_SERVICO.
+  FilialDaNota,
+  // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_COMANDA_FECH.
+  ApagarComandaRps,
+  // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_COMANDA_FECH, ? = PROTOCOLO, ? = XML_RPS.
+  InserirComandaRps,
+  // The issued note: ? = NumeroNFSe (integer), ? = ASSINATURA, ? = CodigoVerificacao,
+  // ? = NOME_ARQUIVO, then the note's key (TChaveNota), (P).
+  GravarNFSe,
+  // The XML documents: ? = XML_RETORNO, ? = XML, then the note's key (TChaveNota), (P).
+  GravarXmls,
+};
+
+// How GravarNFSe and GravarXmls find the note.
+enum class TChaveNota {
+  Nota,             // ? = COD_NOTA_SERVICO
+  FilialENota,      // ? = COD_FILIAL, ? = COD_NOTA_SERVICO
+  NotaEFilial,      // ? = COD_NOTA_SERVICO, ? = COD_FILIAL
+};
+
+std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNota AChave = TChaveNota::Nota);
+
 }  // namespace quorvane

@@ -35,6 +35,29 @@ std::string StrTran(const std::string& nChave1, const std::string& nChave2, cons
   return s;
 }
 
+std::string fReplace(const std::string& Texto, const std::string& Old, const std::string& New, bool CharCase) {
+  if (Old.empty()) return Texto;
+  auto igual = [CharCase](char a, char b) {
+    if (CharCase) return a == b;
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return up(a) == up(b);
+  };
+  std::string r;
+  r.reserve(Texto.size());
+  size_t i = 0;
+  while (i < Texto.size()) {
+    bool achou = i + Old.size() <= Texto.size();
+    for (size_t k = 0; achou && k < Old.size(); ++k) achou = igual(Texto[i + k], Old[k]);
+    if (achou) {
+      r += New;
+      i += Old.size();
+    } else {
+      r += Texto[i++];
+    }
+  }
+  return r;
+}
+
 std::string fRetiraCaracter(const std::string& nTexto, const std::vector<std::string>& nCar) {
   std::string s = nTexto;
   for (const auto& c : nCar) s = StrTran(s, c, "");
@@ -52,6 +75,9 @@ TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSlee
   };
   VexaNFSeX1 = std::make_unique<vexa::TVexaNFSeX>();
   VexaNFSeX1->OnGerarLog = [this](const std::string& ALogLine, bool& Tratado) { VexaNFSeXGerarLog(ALogLine, Tratado); };
+  // The component's own waits (before and between the queries of a lot) go through the
+  // window's sleeper like the cycle's pauses.
+  VexaNFSeX1->Aguardar = [this](uint32_t AMilissegundos) { FSleeper.Sleep(AMilissegundos); };
   VexaNFSeXDANFSe1 = std::make_unique<TDANFSeQuorvane>();
   VexaNFSeXDANFSe1->SetVexaNFSe(VexaNFSeX1.get());
 }
@@ -96,13 +122,6 @@ void TfrmPrincipal::Timer1Timer() {
 }
 
 void TfrmPrincipal::FormDestroy() { memoLog.reset(); }
-
-void TfrmPrincipal::pEnviaNotaPrefeitura(int, int, int) {
-  FJanela.ClearLog();
-  AdicionarLog("ERRO");
-  AdicionarLog("O envio e a consulta de notas ainda não estão disponíveis nesta versão do emissor.");
-  ExecucaoComSucesso = false;
-}
 
 std::string TfrmPrincipal::MascararSegredos(const std::string& AMsg) const {
   // The branch's certificate password, portal password and access key never reach the

@@ -13,17 +13,24 @@
 
 #include "QuorvaneConfig.hpp"
 #include "VexaClock.hpp"
+#include "VexaNFSeXConversao.hpp"
 #include "VexaDataLink.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaWindow.hpp"
 
 namespace vexa {
 class TVexaNFSeX;
+class TNotaFiscal;
+template <class T>
+class TNFSeItemCollection;
+struct TNFSeEventoCollectionItem;
+using TNFSeEventoCollection = TNFSeItemCollection<TNFSeEventoCollectionItem>;
 }
 
 namespace quorvane {
 
 class TDANFSeQuorvane;
+struct TCicloProvedor;  // the cycle's table entry of one provider name
 
 // Banner captions.
 inline constexpr const char* kBannerInicial = "Verificando conexão com a prefeitura, aguarde...";
@@ -51,6 +58,17 @@ bool Empty(const std::string& inString);
 std::string StrTran(const std::string& nChave1, const std::string& nChave2, const std::string& nChave3);
 // nTexto without any occurrence of each listed text, the list in order.
 std::string fRetiraCaracter(const std::string& nTexto, const std::vector<std::string>& nCar);
+// Texto with every occurrence of Old replaced by New, scanning from the left; the text
+// put in is not scanned again. CharCase false ignores the letter case (of the letters
+// A-Z), true compares exactly. An empty Old changes nothing.
+std::string fReplace(const std::string& Texto, const std::string& Old, const std::string& New, bool CharCase);
+
+// Memo lines of the answer analysis.
+inline constexpr const char* kMsgNotaGerada = "Nota Fiscal gerada com sucesso";
+inline constexpr const char* kMsgNotaJaGravada =
+    "RPS/Lote informado já foi gerado nota fiscal, informe um próximo número";
+inline constexpr const char* kMsgVerifiqueSituacao = "Por favor verifique a situação do RPS enviado para prefeitura";
+inline constexpr const char* kMsgVerifiqueErros = "Verifique os erros !";
 
 // The SQL Server login for a data-link file: the hosted server of the settings when the
 // link's data source names it (by host name or IP address, exact comparison), with the
@@ -109,10 +127,47 @@ public:
   // issuer and its credentials, then the municipality code, which selects the provider
   // (an unknown code or one without provider raises the catalogue's error), the
   // credentials of the selected provider and the overrides by provider name.
-  void ConfigurarComponenteVexa();
+  virtual void ConfigurarComponenteVexa();
 
-  // The send or status cycle for one note.
+  // ---- Send and status cycle (uPrincipal.Ciclo.cpp)
+  // The whole work of a run: by the provider name, the direct JSON path ("BAUHAUS"), the
+  // own path of "ISSRio" and "SAATRI" or the common path through the component. A note
+  // already sent (SITUACAO_NFSE 2) is only queried; otherwise it is built, sent with the
+  // provider name's send mode and its answer analysed and written back. Every error is
+  // caught here: "ERRO" and the message go to the log, the window stays open.
   virtual void pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int ACodProfissional);
+  // The already-sent test: the note's protocol (ASSINATURA), RPS number, RPS type and RPS
+  // series (series "99" for "ISSDSF"); true when SITUACAO_NFSE is 2. The four outputs are
+  // cleared first; without a note row they stay empty and the result is false.
+  bool checaSituacaoRps(std::string& AProtocolo, std::string& ARps, std::string& ATipoRps, std::string& ASerieRps);
+
+  // ---- Direct JSON path ("BAUHAUS", uPrincipal.Bauhaus.cpp)
+  // The whole path of that provider name, run by the cycle in place of the component's
+  // paths; its errors reach the cycle's failure handler.
+  void pEnviaNotaBAUHAUS();
+  // What the JSON client received last ('' when nothing), which the cycle's failure
+  // handler lists after the error.
+  std::string RespostaJsonBAUHAUS() const;
+
+  // ---- Answer analysis and write-back (uPrincipal.Resposta.cpp)
+  // Reads the component's response of aMetodo (tmRecepcionar, tmConsultarLote or
+  // tmConsultarNFSePorRps) into the summary lines of memoLog and the fields vProtocolo,
+  // vSituacao and vNumeroNFSe; stores the protocol of an accepted send (status 2); when
+  // the first invoice of the list came back issued, records it (COMANDA_RPS row, NFS-e
+  // number, verification code, status 4, file name, XML documents) unless the same NFS-e
+  // number and protocol are already recorded, and ends the run. The database writes of
+  // one call are one transaction.
+  void ChecarResposta(vexa::TMetodo aMetodo);
+  // Follow-up after a send for "ISSDSF", "WEBISS", "FIORILLI", "ISSRio" and "SAATRI":
+  // an accepted but not issued note is marked as sent and queried; an issued one is
+  // recorded. Needs the sent invoice first in the component's list.
+  void analisarEnvioVexa();
+  // The note becomes sent and awaiting the municipality (ASSINATURA = Protocolo,
+  // SITUACAO_NFSE 2); the first answer document is kept in XML_RETORNO while it is NULL.
+  void atualizarStatusVerificarSituacao(const std::string& Protocolo);
+  // A response's errors and alerts, listed in the log without time stamp.
+  void ListaDeErros(const vexa::TNFSeEventoCollection& aErros);
+  void ListaDeAlertas(const vexa::TNFSeEventoCollection& aAlertas);
 
   const std::string& PastaPrograma() const { return FPastaPrograma; }
   vexa::platform::IVexaWindow& Janela() { return FJanela; }
@@ -157,7 +212,37 @@ public:
   // The log file was written in this run.
   bool LogGravado = false;
 
+protected:
+  // The component operations of the cycle (tests replace them with scripted answers).
+  virtual void EmitirNotas(const std::string& ALote, vexa::TmodoEnvio AModoEnvio);
+  virtual void ConsultarLoteRps(const std::string& AProtocolo, const std::string& ALote);
+  virtual void ConsultarNFSePorRps(const std::string& ANumRps, const std::string& ASerie, const std::string& ATipo,
+                                   const std::string& ACodVerificacao);
+
 private:
+  void CaminhoComponente(const TCicloProvedor& ACiclo);
+  void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
+                            const std::string& ATipo);
+  void LerNumeroLote(const TCicloProvedor& ACiclo);
+  void MontarNota();
+  void EnviarCaminhoProprio();
+  void Pausa(int64_t AMilissegundos);
+  // memoLog's lines appended to the log as one addition (nothing when it is empty).
+  void AnexarMemoLog();
+  void FalhaDoCiclo(const std::string& AMensagem);
+
+  void BlocoErros(const vexa::TNFSeEventoCollection& AErros);
+  void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
+  void BlocoEmitida(const vexa::TNotaFiscal& ANota);
+  // Records the issued first invoice: COMANDA_RPS replaced, the note updated, then the
+  // XML columns (their failure is logged, not fatal), in the caller's transaction.
+  void GravarNotaEmitida(const vexa::TNotaFiscal& ANota, int64_t ACodFilialComanda, const std::string& AXmlRps,
+                         bool APorFilial);
+  // Runs AAcao in one transaction (or inside the one already open).
+  void EmTransacao(const std::function<void()>& AAcao);
+  bool Profissional() const { return vCodProfissional >= 1; }
+  bool FEmTransacao = false;
+
   std::string MascararSegredos(const std::string& AMsg) const;
   // Runs QryAux with the statement in Sql and the parameters.
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);

@@ -1,0 +1,370 @@
+// Answer analysis: the component's responses turned into the summary in the log, the
+// run's protocol, situation and NFS-e number, and the write-back into the note.
+#include <exception>
+
+#include "QuorvaneSql.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "uPrincipal.hpp"
+
+namespace quorvane {
+
+using namespace vexa;
+using namespace vexa::platform;
+
+namespace {
+
+// Stored copies of an XML document have every "<br>" (any letter case) as "\n" text.
+std::string ComQuebrasMarcadas(const std::string& AXml) { return fReplace(AXml, "<br>", "\\n", false); }
+
+// The NFS-e XML with markers replaced, or the RPS XML when there is no NFS-e XML.
+std::string XmlDaNota(const TNotaFiscal& ANota) {
+  const std::string nfse = ANota.GetXmlNfse();
+  return ComQuebrasMarcadas(nfse.empty() ? ANota.XmlRps : nfse);
+}
+
+// The NFS-e number as the integer the note's column holds. Anything but 1 to 18
+// digits is an answer the program cannot record.
+int64_t NumeroNFSeGravavel(const std::string& ANumero) {
+  const std::string n = Trim(ANumero);
+  bool digitos = !n.empty() && n.size() <= 18;
+  for (char c : n) digitos = digitos && c >= '0' && c <= '9';
+  if (!digitos) throw EVexaException("Número da NFS-e inválido na resposta da prefeitura: \"" + ANumero + "\"");
+  return std::stoll(n);
+}
+
+bool ComItens(const TNFSeEventoCollection& AItens) { return AItens.Count() > 0; }
+
+// The lines of an errors or alerts block: nothing for an empty list.
+std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCollection& AItens) {
+  std::vector<std::string> l;
+  if (!ComItens(AItens)) return l;
+  l.push_back(" ");
+  l.push_back(ATitulo);
+  for (int i = 0; i < AItens.Count(); ++i) {
+    const auto& e = AItens.Items(i);
+    l.push_back("Código  : " + e.Codigo);
+    l.push_back("Mensagem: " + e.Descricao);
+    l.push_back("Correção: " + e.Correcao);
+    l.push_back("---------");
+  }
+  return l;
+}
+
+}  // namespace
+
+void TfrmPrincipal::EmTransacao(const std::function<void()>& AAcao) {
+  if (FEmTransacao) {
+    AAcao();
+    return;
+  }
+  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  DataBase->BeginTransaction();
+  FEmTransacao = true;
+  try {
+    AAcao();
+    FEmTransacao = false;
+    DataBase->Commit();
+  } catch (...) {
+    FEmTransacao = false;
+    try {
+      DataBase->Rollback();
+    } catch (const std::exception&) {
+      // The original error is the one to report.
+    }
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Summary blocks
+
+void TfrmPrincipal::BlocoErros(const TNFSeEventoCollection& AErros) {
+  for (auto& l : LinhasDoBloco("Erro(s):", AErros)) memoLog->push_back(std::move(l));
+}
+
+void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
+  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas)) memoLog->push_back(std::move(l));
+}
+
+void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
+  const TNFSe& n = ANota.NFSe();
+  memoLog->push_back(kMsgNotaGerada);
+  memoLog->push_back(" ");
+  memoLog->push_back("Protocolo/Lote..: " + vProtocolo);
+  memoLog->push_back("NFS-e Número....: " + n.Numero);
+  memoLog->push_back("Cod. Verificação: " + n.CodigoVerificacao);
+  memoLog->push_back("Data de Emissão.: " + FormatDateTimeBr(n.DataEmissao, "dd/mm/yyyy"));
+  memoLog->push_back(" ");
+}
+
+void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
+  for (const auto& l : LinhasDoBloco("Erro(s):", aErros)) FJanela.AppendLog(l);
+}
+
+void TfrmPrincipal::ListaDeAlertas(const TNFSeEventoCollection& aAlertas) {
+  for (const auto& l : LinhasDoBloco("Alerta(s):", aAlertas)) FJanela.AppendLog(l);
+}
+
+// ---------------------------------------------------------------------------
+// Write-back
+
+void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocolo) {
+  EmTransacao([&] {
+    TVexaDbParams p{TVexaDbValue::Text(Protocolo), TVexaDbValue::Integer(vCodFilial),
+                    TVexaDbValue::Integer(vNotaServico)};
+    if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+    Sql = ComandoSqlCiclo(TComandoCiclo::GravarProtocolo, Profissional());
+    DataBase->Execute(Sql, p);
+
+    // The first answer document, kept once.
+    const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
+    if (notas.Count() == 0) return;
+    try {
+      TVexaDbParams x{TVexaDbValue::Text(XmlDaNota(*notas.Items(0))), TVexaDbValue::Integer(vNotaServico),
+                      TVexaDbValue::Integer(vCodFilial)};
+      if (Profissional()) x.push_back(TVexaDbValue::Integer(vCodProfissional));
+      DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarPrimeiroRetorno, Profissional()), x);
+    } catch (const std::exception& e) {
+      AdicionarLog("Não foi possível gravar o XML de retorno da nota: " + std::string(e.what()));
+    }
+  });
+}
+
+void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFilialComanda,
+                                      const std::string& AXmlRps, bool APorFilial) {
+  const int64_t numero = NumeroNFSeGravavel(vNumeroNFSe);
+  const bool prof = Profissional();
+  auto chave = [&](TVexaDbParams& p, TChaveNota k) {
+    switch (k) {
+      case TChaveNota::Nota: p.push_back(TVexaDbValue::Integer(vNotaServico)); break;
+      case TChaveNota::FilialENota:
+        p.push_back(TVexaDbValue::Integer(vCodFilial));
+        p.push_back(TVexaDbValue::Integer(vNotaServico));
+        break;
+      case TChaveNota::NotaEFilial:
+        p.push_back(TVexaDbValue::Integer(vNotaServico));
+        p.push_back(TVexaDbValue::Integer(vCodFilial));
+        break;
+    }
+    if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+  };
+
+  // The closed order's RPS row is replaced.
+  const TVexaDbParams comanda{TVexaDbValue::Integer(ACodFilialComanda), TVexaDbValue::Integer(vNotaServico),
+                              TVexaDbValue::Integer(vCod_comanda_fechado)};
+  DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::ApagarComandaRps, prof), comanda);
+  TVexaDbParams insere = comanda;
+  insere.push_back(TVexaDbValue::Text(vProtocolo));
+  insere.push_back(TVexaDbValue::Text(AXmlRps));
+  DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::InserirComandaRps, prof), insere);
+
+  const TChaveNota k7 = APorFilial ? TChaveNota::FilialENota : TChaveNota::Nota;
+  TVexaDbParams nota{TVexaDbValue::Integer(numero), TVexaDbValue::Text(vProtocolo),
+                     TVexaDbValue::Text(vCodigoVerificacao), TVexaDbValue::Text(ANota.NomeArq)};
+  chave(nota, k7);
+  Sql = ComandoSqlCiclo(TComandoCiclo::GravarNFSe, prof, k7);
+  DataBase->Execute(Sql, nota);
+
+  // The XML columns: a failure here does not undo the recorded invoice, it is logged.
+  try {
+    const TChaveNota k8 = APorFilial ? TChaveNota::NotaEFilial : TChaveNota::Nota;
+    TVexaDbParams xml{TVexaDbValue::Text(ANota.XmlRps), TVexaDbValue::Text(XmlDaNota(ANota))};
+    chave(xml, k8);
+    DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarXmls, prof, k8), xml);
+  } catch (const std::exception& e) {
+    AdicionarLog("Não foi possível gravar os XML da nota: " + std::string(e.what()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Analysis
+
+void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
+  FJanela.ProcessMessages();
+  memoLog->clear();
+  TVexaNFSeX& nfse = *VexaNFSeX1;
+  const TWebServices& ws = nfse.WebService();
+  const TNFSeEmiteResponse& emite = ws.Emite();
+
+  EmTransacao([&] {
+    switch (aMetodo) {
+      case tmRecepcionar: {
+        vNumeroNFSe = emite.NumeroNota;
+        vSituacao = emite.Situacao;
+        // The send's own verification code, or the one the base response got.
+        const std::string codigo = !Empty(emite.CodigoVerificacao)
+                                       ? emite.CodigoVerificacao
+                                       : static_cast<const TNFSeWebserviceResponse&>(emite).CodigoVerificacao;
+        if (!Empty(emite.Protocolo))
+          vProtocolo = emite.Protocolo;
+        else if (vTipoNFSE == "COPLAN" && !Empty(codigo))
+          vProtocolo = codigo;
+        else
+          vProtocolo = emite.NumeroLote;
+        if (emite.Sucesso) atualizarStatusVerificarSituacao(vProtocolo);
+        BlocoErros(emite.Erros());
+        if (vTipoNFSE == "IPM" && ComItens(emite.Alertas())) {
+          memoLog->push_back(" ");
+          memoLog->push_back("Alerta(s):");
+          for (int i = 0; i < emite.Alertas().Count(); ++i) {
+            const auto& a = emite.Alertas().Items(i);
+            if (AnsiUpperCase(a.Descricao) == "SUCESSO") {
+              memoLog->push_back("Mensagem: Favor verificar situação do RPS");
+            } else {
+              memoLog->push_back("Código  : " + a.Codigo);
+              memoLog->push_back("Mensagem: " + a.Descricao);
+              memoLog->push_back("Correção: " + a.Correcao);
+            }
+            memoLog->push_back("---------");
+          }
+        } else {
+          BlocoAlertas(emite.Alertas());
+        }
+        if (nfse.Configuracoes().Geral().ConsultaLoteAposEnvio && !emite.Protocolo.empty()) {
+          const TConfigGeral* cg = nfse.Provider() ? &nfse.Provider()->ConfigGeral() : nullptr;
+          if (cg && cg->ConsultaSitLote) {
+            const auto& sit = ws.ConsultaSituacao();
+            memoLog->insert(memoLog->end(), {" ", " ", " "});
+            memoLog->push_back("Numero do Protocolo: " + sit.Protocolo);
+            memoLog->push_back("Situação RPS : " + sit.Situacao);
+            memoLog->push_back(std::string("Enviado      : ") + (sit.Sucesso ? "True" : "False"));
+            vSituacao = sit.Situacao;
+            BlocoErros(sit.Erros());
+            BlocoAlertas(sit.Alertas());
+          }
+          if (cg && cg->ConsultaLote) {
+            const auto& lote = ws.ConsultaLoteRps();
+            vSituacao = lote.Situacao;
+            vProtocolo = !Empty(lote.Protocolo) ? lote.Protocolo : lote.NumeroLote;
+            BlocoErros(lote.Erros());
+            BlocoAlertas(lote.Alertas());
+          }
+        }
+        break;
+      }
+      case tmConsultarLote: {
+        const auto& lote = ws.ConsultaLoteRps();
+        vSituacao = lote.Situacao;
+        vProtocolo = !Empty(lote.Protocolo) ? lote.Protocolo : lote.NumeroLote;
+        BlocoErros(lote.Erros());
+        BlocoAlertas(lote.Alertas());
+        break;
+      }
+      case tmConsultarNFSePorRps: {
+        const auto& rps = ws.ConsultaNFSeporRps();
+        vSituacao = rps.Situacao;
+        vProtocolo = !Empty(rps.Protocolo) ? rps.Protocolo : rps.NumeroLote;
+        if (vTipoNFSE == "ISSDSF" && rps.Sucesso && Empty(vSituacao)) vSituacao = "2";
+        if (rps.Sucesso) vNumeroNFSe = rps.NumeroNota;
+        BlocoErros(rps.Erros());
+        BlocoAlertas(rps.Alertas());
+        break;
+      }
+      default: break;
+    }
+
+    // Recording: only when the reader put an issued NFS-e into the first invoice.
+    const TNotasFiscais& notas = nfse.NotasFiscais();
+    if (notas.Count() == 0 || Empty(notas.Items(0)->NFSe().Numero)) return;
+    const TNotaFiscal& nota = *notas.Items(0);
+
+    if (Empty(vProtocolo)) {
+      if (!Empty(emite.Protocolo))
+        vProtocolo = emite.Protocolo;
+      else if (!Empty(nota.NFSe().NumeroLote))
+        vProtocolo = nota.NFSe().NumeroLote;
+    }
+
+    // The same NFS-e number with the same protocol recorded on any note: nothing written.
+    const int64_t numero = NumeroNFSeGravavel(nota.NFSe().Numero);
+    Sql = ComandoSqlCiclo(TComandoCiclo::NotaComMesmaNFSe, false);
+    if (!DataBase->Query(Sql, {TVexaDbValue::Integer(numero), TVexaDbValue::Text(vProtocolo)}).Empty()) {
+      memoLog->clear();
+      memoLog->push_back(kMsgNotaJaGravada);
+      memoLog->push_back("Protocolo/Lote..: " + vProtocolo);
+      return;
+    }
+
+    Sql = ComandoSqlCiclo(TComandoCiclo::FilialDaNota, false);
+    const TVexaDbResult filial = DataBase->Query(Sql, {TVexaDbValue::Integer(vNotaServico)});
+    // A professional's note may lack its NOTA_SERVICO row: the run's branch then.
+    const int64_t codFilial = filial.Empty() ? vCodFilial : filial.Field(0, "COD_FILIAL").AsInteger();
+    vSituacao = "4";
+    memoLog->clear();
+    BlocoEmitida(nota);
+
+    if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
+    vCodigoVerificacao = nota.NFSe().CodigoVerificacao;
+    vNumeroNFSe = nota.NFSe().Numero;
+    if (Empty(vProtocolo)) vProtocolo = vCodigoVerificacao;
+
+    const std::string xmlRps = ComQuebrasMarcadas(nota.XmlRps.empty() ? nota.GetXmlNfse() : nota.XmlRps);
+    GravarNotaEmitida(nota, codFilial, xmlRps, false);
+  });
+
+  // Recorded: the run ends once the cycle is done.
+  if (vSituacao == "4" && !Empty(vNumeroNFSe)) FJanela.Terminate();
+}
+
+void TfrmPrincipal::analisarEnvioVexa() {
+  TVexaNFSeX& nfse = *VexaNFSeX1;
+  const TNFSeEmiteResponse& emite = nfse.WebService().Emite();
+  vProtocolo = emite.Protocolo;
+  if (nfse.NotasFiscais().Count() == 0)
+    throw EVexaException("Nenhum RPS na lista de notas do componente para analisar o envio.");
+  const TNotaFiscal& nota = *nfse.NotasFiscais().Items(0);
+  const bool semNumero = Empty(nota.NFSe().Numero);
+  const bool porLote = vTipoNFSE == "WEBISS" || vTipoNFSE == "FIORILLI";
+
+  if (emite.Sucesso && semNumero && !Empty(vProtocolo)) {
+    // Sent but not issued yet: stored as awaiting, then queried once.
+    atualizarStatusVerificarSituacao(vProtocolo);
+    if (porLote) {
+      Pausa(3000);
+      ConsultarLoteRps(vProtocolo, vProtocolo);
+      ChecarResposta(tmConsultarLote);
+    } else if (vTipoNFSE == "ISSDSF" || vTipoNFSE == "ISSRio" || vTipoNFSE == "SAATRI") {
+      const std::string numRps = nota.NFSe().IdentificacaoRps.Numero;
+      const std::string serie = vTipoNFSE == "ISSDSF" ? "99" : nota.NFSe().IdentificacaoRps.Serie;
+      Pausa(3000);
+      ConsultarNFSePorRps(numRps, serie, "1", vProtocolo);
+      ChecarResposta(tmConsultarNFSePorRps);
+    }
+    AnexarMemoLog();
+    return;
+  }
+
+  if (semNumero) {
+    Pausa(2000);
+    ChecarResposta(porLote ? tmConsultarLote : tmConsultarNFSePorRps);
+    AnexarMemoLog();
+    return;
+  }
+
+  // Issued with the send.
+  NumeroNFSeGravavel(nota.NFSe().Numero);
+  vSituacao = "4";
+  if (Empty(vProtocolo)) {
+    if (!Empty(emite.Protocolo))
+      vProtocolo = emite.Protocolo;
+    else if (!Empty(nota.NFSe().NumeroLote))
+      vProtocolo = nota.NFSe().NumeroLote;
+  }
+  memoLog->clear();
+  BlocoEmitida(nota);
+  if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
+  vCodigoVerificacao = nota.NFSe().CodigoVerificacao;
+  vNumeroNFSe = nota.NFSe().Numero;
+  if (Empty(vProtocolo)) vProtocolo = vCodigoVerificacao;
+  EmTransacao([&] { GravarNotaEmitida(nota, vCodFilial, ComQuebrasMarcadas(nota.XmlRps), true); });
+  AnexarMemoLog();
+}
+
+}  // namespace quorvane

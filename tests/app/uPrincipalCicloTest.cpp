@@ -1,0 +1,463 @@
+// The send and status cycle and the answer analysis over a scripted component: the
+// component's operations are replaced by answers the tests write into its responses
+// and invoice list; the database is a real SQLite file with the management tables.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BaseGestaoTeste.hpp"
+#include "TestSupport.hpp"
+#include "VexaDatabase.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "uPrincipal.hpp"
+
+using namespace vexa::platform;
+using quorvane::TfrmPrincipal;
+using testsupport::TBaseGestao;
+
+namespace {
+
+constexpr double kAgora = 45723.5;  // 07/03/2025 12:00
+constexpr int kIbge = 5103403;
+
+struct TFixedClock : IVexaClock {
+  double Now() override { return kAgora; }
+};
+struct TRecordingSleeper : IVexaSleeper {
+  std::vector<int64_t> waits;
+  void Sleep(int64_t ms) override { waits.push_back(ms); }
+};
+
+// The main window with the component's operations scripted.
+class TJanelaRoteiro : public TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  std::vector<std::string> chamadas;
+  std::function<void()> aoEmitir, aoConsultarLote, aoConsultarRps;
+
+  void ConfigurarComponenteVexa() override { chamadas.push_back("configurar"); }
+
+protected:
+  void EmitirNotas(const std::string& lote, vexa::TmodoEnvio modo) override {
+    chamadas.push_back("emitir " + lote + " " + vexa::ModoEnvioToStr(modo));
+    VexaNFSeX1->WebService().Emite().Clear();
+    if (aoEmitir) aoEmitir();
+  }
+  void ConsultarLoteRps(const std::string& protocolo, const std::string& lote) override {
+    chamadas.push_back("lote " + protocolo + " " + lote);
+    VexaNFSeX1->WebService().ConsultaLoteRps().Clear();
+    if (aoConsultarLote) aoConsultarLote();
+  }
+  void ConsultarNFSePorRps(const std::string& rps, const std::string& serie, const std::string& tipo,
+                           const std::string& codigo) override {
+    chamadas.push_back("rps " + rps + " " + serie + " " + tipo + " " + codigo);
+    VexaNFSeX1->WebService().ConsultaNFSeporRps().Clear();
+    if (aoConsultarRps) aoConsultarRps();
+  }
+};
+
+struct TCenario {
+  testsupport::TempDir dir;
+  TBaseGestao base{dir / "velmor.db"};
+  std::ostringstream out, err;
+  TFixedClock clock;
+  TRecordingSleeper sleeper;
+  TConsoleWindow janela{out, err, sleeper};
+  TJanelaRoteiro frm{janela, clock, sleeper, dir.str()};
+
+  explicit TCenario(const std::string& provedor, int profissional = 0) {
+    std::filesystem::create_directories(dir / "LogNotaFiscalEletronica");
+    base.Filial(1, kIbge, 2, "", "", "");
+    base.Nota(1, 10);
+    frm.DataBase = OpenSQLiteDatabase(base.Arquivo().string());
+    frm.FormCreate({"1", "10", std::to_string(profissional)});
+    frm.vTipoNFSE = provedor;
+    frm.vMunicipioIBGE = kIbge;
+    frm.vRazaoSocial = "Salão Exemplo Ltda";
+    frm.vRegime = "1";
+    frm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
+    frm.vVALIDAR_CPF_COMANDA_NFSE = "S";
+  }
+
+  vexa::TNFSeEmiteResponse& Emite() { return frm.VexaNFSeX1->WebService().Emite(); }
+  vexa::TNotaFiscal& Primeira() { return *frm.VexaNFSeX1->NotasFiscais().Items(0); }
+
+  // The answer of an issued invoice in the first entry of the list.
+  void Emitida(const std::string& numero, const std::string& codigo, const std::string& xmlRps = "<Rps>x</Rps>") {
+    auto& lista = frm.VexaNFSeX1->NotasFiscais();
+    if (lista.Count() == 0) lista.New();
+    vexa::TNotaFiscal& n = Primeira();
+    n.NFSe().Numero = numero;
+    n.NFSe().CodigoVerificacao = codigo;
+    n.NFSe().DataEmissao = 45720;  // 04/03/2025
+    n.XmlRps = xmlRps;
+    n.NomeArq = "/nfse/" + numero + "-nfse.xml";
+  }
+
+  void Rodar() { frm.pEnviaNotaPrefeitura(1, 10, frm.vCodProfissional); }
+  std::string Log() const { return janela.LogText(); }
+  std::map<std::string, std::string> NotaDb(int nota = 10) {
+    return base.Linha(
+        "SELECT Assinatura, SITUACAO_NFSE, NumeroNFSe, CodigoVerificacao, NOME_ARQUIVO, XML, XML_RETORNO "
+        "FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+        {TVexaDbValue::Integer(nota)});
+  }
+  bool LogGravado() { return std::filesystem::exists(dir / "LogNotaFiscalEletronica/LogNotaServico.log"); }
+};
+
+}  // namespace
+
+TEST(Ciclo, ReplaceIgnoresTheLetterCaseAndNeverRescans) {
+  using quorvane::fReplace;
+  EXPECT_EQ(fReplace("a<BR>b<br>c<Br>", "<br>", "\\n", false), "a\\nb\\nc\\n");
+  EXPECT_EQ(fReplace("a<BR>b<br>", "<br>", "\\n", true), "a<BR>b\\n");
+  EXPECT_EQ(fReplace("aaa", "a", "aa", false), "aaaaaa");
+  EXPECT_EQ(fReplace("abc", "", "x", false), "abc");
+  EXPECT_EQ(fReplace("<b", "<br>", "x", false), "<b");
+}
+
+TEST(Ciclo, CoplanIssuedOnSendIsRecordedInOneGoAndEndsTheRun) {
+  TCenario c("COPLAN");
+  // COPLAN's builder leaves the closed order at 0: the row of order 0 is replaced.
+  c.base.Db().Execute("INSERT INTO COMANDA_RPS VALUES (1, 10, 0, 'antigo', '<velho/>')");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-1";
+    c.Emitida("2025000123", "ABC-123", "<Rps>linha 1<BR>linha 2<br></Rps>");
+  };
+  c.Rodar();
+
+  // Lot number of COPLAN is the note's code; synchronous lot; pauses 3000 + 3000.
+  EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "emitir 10 " + vexa::ModoEnvioToStr(vexa::meLoteSincrono)}));
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{3000, 3000}));
+  EXPECT_TRUE(c.janela.Terminated());
+  EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+
+  auto n = c.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(n["NumeroNFSe"], "2025000123");
+  EXPECT_EQ(n["CodigoVerificacao"], "ABC-123");
+  EXPECT_EQ(n["Assinatura"], "PROT-1");
+  EXPECT_EQ(n["NOME_ARQUIVO"], "/nfse/2025000123-nfse.xml");
+  // No NFS-e XML in the list: XML takes the RPS with the markers replaced; XML_RETORNO
+  // the RPS unchanged.
+  EXPECT_EQ(n["XML"], "<Rps>linha 1\\nlinha 2\\n</Rps>");
+  EXPECT_EQ(n["XML_RETORNO"], "<Rps>linha 1<BR>linha 2<br></Rps>");
+  auto rps = c.base.Linha("SELECT * FROM COMANDA_RPS");
+  EXPECT_EQ(c.base.Contar("SELECT COUNT(*) FROM COMANDA_RPS"), 1);
+  EXPECT_EQ(rps["PROTOCOLO"], "PROT-1");
+  EXPECT_EQ(rps["COD_COMANDA_FECH"], "0");
+  EXPECT_EQ(rps["XML_RPS"], "<Rps>linha 1\\nlinha 2\\n</Rps>");
+
+  const std::string log = c.Log();
+  EXPECT_NE(log.find("Nota Fiscal gerada com sucesso\n \nProtocolo/Lote..: PROT-1\nNFS-e Número....: 2025000123\n"
+                     "Cod. Verificação: ABC-123\nData de Emissão.: 04/03/2025\n "),
+            std::string::npos)
+      << log;
+  ASSERT_TRUE(c.LogGravado());
+  EXPECT_EQ(testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log"), log + "\n");
+}
+
+TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSending) {
+  TCenario c("COPLAN");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-9";
+    c.Primeira().XmlRps = "<Rps>primeiro</Rps>";
+  };
+  c.Rodar();
+  auto n = c.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(n["Assinatura"], "PROT-9");
+  EXPECT_EQ(n["XML_RETORNO"], "<Rps>primeiro</Rps>");
+  EXPECT_FALSE(c.janela.Terminated());
+  EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  EXPECT_FALSE(c.LogGravado());
+
+  // The first answer document stays when the protocol is stored again.
+  c.frm.VexaNFSeX1->NotasFiscais().Items(0)->XmlRps = "<Rps>segundo</Rps>";
+  c.frm.atualizarStatusVerificarSituacao("PROT-9");
+  EXPECT_EQ(c.NotaDb()["XML_RETORNO"], "<Rps>primeiro</Rps>");
+
+  // The next run: the note is queried by RPS with its protocol, nothing is sent.
+  TCenario& r = c;
+  r.frm.chamadas.clear();
+  r.sleeper.waits.clear();
+  r.frm.VexaNFSeX1->NotasFiscais().Clear();
+  r.Emite().Clear();
+  r.frm.aoConsultarRps = [&] {
+    auto& q = r.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
+    q.Sucesso = true;
+    q.NumeroNota = "77";
+    r.Emitida("77", "COD77");
+  };
+  r.Rodar();
+  EXPECT_EQ(r.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 1 PROT-9"}));
+  EXPECT_EQ(r.sleeper.waits, (std::vector<int64_t>{4000}));
+  EXPECT_EQ(r.janela.Banner(), quorvane::kBannerVerificandoRps);
+  n = r.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(n["NumeroNFSe"], "77");
+  // The query by RPS answers no protocol: the verification code takes its place.
+  EXPECT_EQ(n["Assinatura"], "COD77");
+  EXPECT_TRUE(r.frm.ExecucaoComSucesso);
+  EXPECT_TRUE(r.LogGravado());
+}
+
+TEST(Ciclo, ProtocolFallsBackToTheLotNumberOrCoplanVerificationCode) {
+  struct {
+    const char* provedor;
+    const char* codigo;
+    const char* esperado;
+  } casos[] = {{"RLZ", "ABC", "77"}, {"COPLAN", "ABC", "ABC"}, {"COPLAN", "", "77"}};
+  for (const auto& caso : casos) {
+    TCenario c(caso.provedor);
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().NumeroLote = "77";
+      c.Emite().CodigoVerificacao = caso.codigo;
+    };
+    c.Rodar();
+    EXPECT_EQ(c.frm.vProtocolo, caso.esperado) << caso.provedor << " " << caso.codigo;
+    EXPECT_EQ(c.NotaDb()["Assinatura"], caso.esperado) << caso.provedor;
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+  }
+}
+
+TEST(Ciclo, RejectedSendListsErrorsAndAlertsAndLeavesTheNoteAlone) {
+  TCenario c("IPM");
+  const std::string antes = c.base.Estado();
+  c.frm.aoEmitir = [&] {
+    auto& e = c.Emite().Erros().New();
+    e.Codigo = "E10";
+    e.Descricao = "RPS já informado";
+    e.Correcao = "Use outro número";
+    c.Emite().Alertas().New().Descricao = "sucesso";
+    auto& a = c.Emite().Alertas().New();
+    a.Codigo = "A1";
+    a.Descricao = "Outro aviso";
+  };
+  c.Rodar();
+  EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "emitir 110 " + vexa::ModoEnvioToStr(vexa::meAutomatico)}));
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{2000}));
+  EXPECT_EQ(c.base.Estado(), antes);
+  EXPECT_NE(c.Log().find(" \nErro(s):\nCódigo  : E10\nMensagem: RPS já informado\nCorreção: Use outro número\n"
+                         "---------\n \nAlerta(s):\nMensagem: Favor verificar situação do RPS\n---------\n"
+                         "Código  : A1\nMensagem: Outro aviso\nCorreção: \n---------"),
+            std::string::npos)
+      << c.Log();
+  EXPECT_FALSE(c.janela.Terminated());
+  EXPECT_FALSE(c.LogGravado());
+}
+
+TEST(Ciclo, DuplicateNfseNumberAndProtocolOnAnotherNoteWritesNothing) {
+  TCenario c("COPLAN");
+  c.base.Nota(1, 11, {{"NumeroNFSe", TVexaDbValue::Integer(555)}, {"Assinatura", TVexaDbValue::Text("P5")}});
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = false;  // nothing stored before the recording either
+    c.Emite().Protocolo = "P5";
+    c.Emitida("555", "X");
+  };
+  const std::string antes = c.base.Estado();
+  c.Rodar();
+  EXPECT_EQ(c.base.Estado(), antes);
+  EXPECT_NE(c.Log().find("RPS/Lote informado já foi gerado nota fiscal, informe um próximo número\n"
+                         "Protocolo/Lote..: P5"),
+            std::string::npos)
+      << c.Log();
+}
+
+TEST(Ciclo, InterruptedWriteBackLeavesTheDatabaseUnchanged) {
+  TCenario c("COPLAN");
+  c.base.Db().Execute("INSERT INTO COMANDA_RPS VALUES (1, 10, 0, 'antigo', '<velho/>')");
+  // The note's update fails after COMANDA_RPS was replaced and the protocol stored.
+  c.base.Db().Execute(
+      "CREATE TRIGGER falha BEFORE UPDATE OF NumeroNFSe ON NOTA_SERVICO BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  const std::string antes = c.base.Estado();
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-1";
+    c.Emitida("123", "ABC");
+  };
+  c.Rodar();
+  EXPECT_EQ(c.base.Estado(), antes);
+  EXPECT_NE(c.Log().find("ERRO\n"), std::string::npos) << c.Log();
+  EXPECT_NE(c.Log().find("disco cheio"), std::string::npos);
+  EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  EXPECT_FALSE(c.janela.Terminated());
+  EXPECT_TRUE(c.LogGravado());  // by the failure handler
+}
+
+TEST(Ciclo, NfseNumberThatIsNotDigitsIsAnAnswerError) {
+  for (const char* numero : {"12A", "1; DROP TABLE NOTA_SERVICO", "1234567890123456789"}) {
+    TCenario c("COPLAN");
+    const std::string antes = c.base.Estado();
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P";
+      c.Emitida(numero, "X");
+    };
+    c.Rodar();
+    EXPECT_EQ(c.base.Estado(), antes) << numero;
+    EXPECT_NE(c.Log().find("Número da NFS-e inválido"), std::string::npos) << c.Log();
+  }
+}
+
+TEST(Ciclo, XmlColumnFailureIsLoggedAndTheInvoiceStaysRecorded) {
+  TCenario c("COPLAN");
+  c.base.Db().Execute(
+      "CREATE TRIGGER xml BEFORE UPDATE OF XML ON NOTA_SERVICO BEGIN SELECT RAISE(ABORT, 'coluna XML recusada'); END");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "P1";
+    c.Emitida("900", "V");
+  };
+  c.Rodar();
+  auto n = c.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(n["NumeroNFSe"], "900");
+  EXPECT_EQ(n["XML"], "<NULL>");
+  EXPECT_NE(c.Log().find("Não foi possível gravar os XML da nota: SQLite: erro ao executar o comando: coluna XML recusada"), std::string::npos)
+      << c.Log();
+  EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+}
+
+TEST(Ciclo, FiorilliFollowUpQueriesTheLotAndRecordsWithBranchInTheKey) {
+  TCenario c("FIORILLI");
+  c.base.Filial(2, kIbge, 2, "", "", "");
+  c.base.Nota(2, 10);  // the same note code in another branch stays untouched
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "LOTE-5";
+  };
+  c.frm.aoConsultarLote = [&] {
+    auto& q = c.frm.VexaNFSeX1->WebService().ConsultaLoteRps();
+    q.Sucesso = true;
+    q.Protocolo = "LOTE-5";
+    q.Situacao = "4";
+    c.Emitida("31", "F31");
+  };
+  c.Rodar();
+  EXPECT_EQ(c.frm.chamadas,
+            (std::vector<std::string>{"configurar", "emitir 110 " + vexa::ModoEnvioToStr(vexa::meLoteSincrono), "lote LOTE-5 LOTE-5"}));
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{3000, 3000}));
+  auto n = c.base.Linha("SELECT SITUACAO_NFSE, NumeroNFSe FROM NOTA_SERVICO WHERE COD_FILIAL = 1");
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(n["NumeroNFSe"], "31");
+  EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+}
+
+TEST(Ciclo, FiorilliIssuedOnSendRecordsWithoutQuery) {
+  TCenario c("FIORILLI");
+  c.base.Filial(2, kIbge, 2, "", "", "");
+  c.base.Nota(2, 10);
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "L9";
+    c.Emitida("41", "F41", "<Rps>a<br>b</Rps>");
+  };
+  c.Rodar();
+  EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "emitir 110 " + vexa::ModoEnvioToStr(vexa::meLoteSincrono)}));
+  auto n = c.base.Linha("SELECT SITUACAO_NFSE, NumeroNFSe, XML FROM NOTA_SERVICO WHERE COD_FILIAL = 1");
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(n["XML"], "<Rps>a\\nb</Rps>");
+  auto outra = c.base.Linha("SELECT SITUACAO_NFSE, XML FROM NOTA_SERVICO WHERE COD_FILIAL = 2");
+  EXPECT_EQ(outra["SITUACAO_NFSE"], "<NULL>");
+  EXPECT_EQ(outra["XML"], "<NULL>");
+  EXPECT_EQ(c.base.Linha("SELECT XML_RPS FROM COMANDA_RPS")["XML_RPS"], "<Rps>a\\nb</Rps>");
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{3000}));
+}
+
+TEST(Ciclo, IssdsfWithoutNoteFailsInTheFollowUpWithTheHandler) {
+  TCenario c("ISSDSF");
+  c.base.Db().Execute("DELETE FROM NOTA_SERVICO");
+  c.Rodar();
+  EXPECT_NE(c.Log().find("ERRO\nNenhum RPS na lista de notas do componente"), std::string::npos) << c.Log();
+  EXPECT_TRUE(c.LogGravado());
+  EXPECT_FALSE(c.janela.Terminated());
+}
+
+TEST(Ciclo, SentNoteIsQueriedByLotAndSituationThreeKeepsTheWindowOpen) {
+  for (const char* situacao : {"3", "4"}) {
+    TCenario c("IPM");
+    c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P-IPM'");
+    c.frm.aoConsultarLote = [&] {
+      auto& q = c.frm.VexaNFSeX1->WebService().ConsultaLoteRps();
+      q.Sucesso = true;
+      q.Situacao = situacao;
+    };
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "lote P-IPM P-IPM"}));
+    EXPECT_TRUE(c.LogGravado());
+    if (std::string(situacao) == "3") {
+      EXPECT_TRUE(c.sleeper.waits.empty());
+      EXPECT_FALSE(c.janela.Terminated());
+    } else {
+      EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{4000}));
+      EXPECT_TRUE(c.janela.Terminated());
+    }
+  }
+}
+
+TEST(Ciclo, StatusQueryByProviderName) {
+  struct {
+    const char* provedor;
+    const char* chamada;
+  } casos[] = {{"BETHA", "rps 110 A1 1 P"},    {"ISSDSF", "rps 110 99 1 P"},  {"AGILI", "rps 110 A1 -2 P"},
+               {"WEBISS", "lote P P"},          {"AssessorPublico", "lote P 110"}, {"ISS.NET", "lote P P"},
+               {"SAATRI", "rps 110 A1 1 P"}};
+  for (const auto& caso : casos) {
+    TCenario c(caso.provedor);
+    c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", caso.chamada})) << caso.provedor;
+  }
+}
+
+TEST(Ciclo, IssdsfQueryAnsweredWithoutSituationCountsAsAwaiting) {
+  TCenario c("ISSDSF");
+  c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
+  c.frm.aoConsultarRps = [&] { c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().Sucesso = true; };
+  c.Rodar();
+  EXPECT_EQ(c.frm.vSituacao, "2");
+}
+
+TEST(Ciclo, AssessorPublicoWithoutSummaryShowsTheReminder) {
+  TCenario c("AssessorPublico");
+  c.Rodar();
+  EXPECT_NE(c.Log().find(quorvane::kMsgVerifiqueSituacao), std::string::npos) << c.Log();
+}
+
+TEST(Ciclo, ProfessionalNoteIsWrittenToItsOwnTable) {
+  TCenario c("COPLAN", 3);
+  c.base.Nota(1, 10, {{"COD_PROFISSIONAL", TVexaDbValue::Integer(3)}}, "NOTA_SERVICO_PROFISSIONAL");
+  c.base.Nota(1, 10, {{"COD_PROFISSIONAL", TVexaDbValue::Integer(4)}}, "NOTA_SERVICO_PROFISSIONAL");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PP";
+    c.Emitida("66", "C66");
+  };
+  c.Rodar();
+  auto p3 = c.base.Linha("SELECT SITUACAO_NFSE, NumeroNFSe, Assinatura FROM NOTA_SERVICO_PROFISSIONAL "
+                         "WHERE COD_PROFISSIONAL = 3");
+  EXPECT_EQ(p3["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(p3["NumeroNFSe"], "66");
+  EXPECT_EQ(c.base.Linha("SELECT SITUACAO_NFSE FROM NOTA_SERVICO_PROFISSIONAL WHERE COD_PROFISSIONAL = 4")
+                ["SITUACAO_NFSE"],
+            "<NULL>");
+  EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+}
+
+TEST(Ciclo, BauhausPathErrorIsHandledByTheCycle) {
+  TCenario c("BAUHAUS");
+  c.Rodar();
+  EXPECT_EQ(c.frm.chamadas, std::vector<std::string>{});
+  EXPECT_NE(c.Log().find("ERRO\n"), std::string::npos);
+  EXPECT_TRUE(c.LogGravado());
+}
