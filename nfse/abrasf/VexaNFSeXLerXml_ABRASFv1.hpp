@@ -1,0 +1,84 @@
+// NFS-e reader of the ABRASF layout, version 1: reads an issued NFS-e ("CompNfse" /
+// "Nfse" / "InfNfse", with its cancellation and substitution groups, possibly inside a
+// "tcCompNfse" container) or an RPS ("Rps" / "InfRps") into one TNFSe.
+//
+// Every group and element is optional: an absent one leaves the empty value of its
+// kind; element names are matched by local name, whatever their prefix; some data are
+// accepted under older names (listed at each reader). Each group reader receives the
+// PARENT node and looks for its own element among the parent's children; a null parent
+// or an absent element reads nothing. Derived readers call these group readers
+// directly.
+#pragma once
+
+#include <string>
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TNFSeR_ABRASFv1 : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Reads Arquivo into NFSe (cleared first). Raises vexa::Exception "Arquivo xml não
+  // carregado." for an empty text and "Arquivo xml vazio." for a document without
+  // root element; text that is not XML raises from the XML layer. True otherwise.
+  bool LerXml() override;
+
+  // ---- Date readers: the value of an element of ANode (not null).
+  // "DataHoraCancelamento"; while 0 "DataHora"; while still 0 "Datahora".
+  virtual TDateTime LerDataHoraCancelamento(const TVexaXmlNode* ANode);
+  virtual TDateTime LerDataHora(const TVexaXmlNode* ANode);
+  virtual TDateTime LerDataEmissao(const TVexaXmlNode* ANode);
+  virtual TDateTime LerDataEmissaoRps(const TVexaXmlNode* ANode);
+  virtual TDateTime LerCompetencia(const TVexaXmlNode* ANode);
+
+  // ---- Overridable entries
+  // The "InfNfse" child of ANode.
+  virtual void LerInfNfse(const TVexaXmlNode* ANode);
+  virtual void LerConstrucaoCivil(const TVexaXmlNode* ANode);
+  // ANode is the root element; its "InfRps" child is required. Always true.
+  virtual bool LerXmlRps(const TVexaXmlNode* ANode);
+
+  // ---- Group readers
+  // ANode is the root element. Always true.
+  bool LerXmlNfse(const TVexaXmlNode* ANode);
+  void LerIdentificacaoRps(const TVexaXmlNode* ANode);
+  void LerRpsSubstituido(const TVexaXmlNode* ANode);
+  void LerServico(const TVexaXmlNode* ANode);
+  void LerValores(const TVexaXmlNode* ANode);
+  void LerItensServico(const TVexaXmlNode* ANode);
+  void LerPrestadorServico(const TVexaXmlNode* ANode);
+  void LerPrestador(const TVexaXmlNode* ANode);
+  // Its "IdentificacaoPrestador" child, else ANode itself.
+  void LerIdentificacaoPrestador(const TVexaXmlNode* ANode);
+  void LerEnderecoPrestadorServico(const TVexaXmlNode* ANode, const std::string& aTag);
+  void LerContatoPrestador(const TVexaXmlNode* ANode);
+  void LerTomadorServico(const TVexaXmlNode* ANode);
+  void LerIdentificacaoTomador(const TVexaXmlNode* ANode);
+  void LerEnderecoTomador(const TVexaXmlNode* ANode);
+  void LerContatoTomador(const TVexaXmlNode* ANode);
+  void LerIntermediarioServico(const TVexaXmlNode* ANode);
+  void LerOrgaoGerador(const TVexaXmlNode* ANode);
+  void LerNfseCancelamento(const TVexaXmlNode* ANode);
+  void LerConfirmacao(const TVexaXmlNode* ANode);
+  void LerPedido(const TVexaXmlNode* ANode);
+  void LerInfPedidoCancelamento(const TVexaXmlNode* ANode);
+  void LerIdentificacaoNfse(const TVexaXmlNode* ANode);
+  void LerInfConfirmacaoCancelamento(const TVexaXmlNode* ANode);
+  void LerNfseSubstituicao(const TVexaXmlNode* ANode);
+  void LerSubstituicaoNfse(const TVexaXmlNode* ANode);
+
+protected:
+  // Typed values of ANode's child of that local name (empty value when absent).
+  std::string Texto(const TVexaXmlNode* ANode, const char* Nome) const;
+  double Decimal(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDe2) const;
+  TDateTime Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDatHor) const;
+  // The provider's line-break text replaced by CR LF.
+  std::string ComQuebrasDeLinha(const std::string& ATexto) const;
+
+private:
+  std::string FQuebraDeLinha;
+};
+
+}  // namespace vexa
