@@ -111,12 +111,6 @@ void IniciarResposta(TNFSeWebserviceResponse& r) {
   r.Resumos().Clear();
 }
 
-void AdicionarErro(TNFSeWebserviceResponse& r, std::string_view Codigo, const std::string& Descricao) {
-  TNFSeEventoCollectionItem& e = r.Erros().New();
-  e.Codigo = std::string(Codigo);
-  e.Descricao = VexaStr(Descricao);
-}
-
 using TChamada = std::function<std::string(TVexaNFSeXWebservice&, const std::string&, const std::string&)>;
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include "VexaBase.hpp"
 #include "VexaDFe.hpp"
 #include "VexaDFeUtil.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXCatalogo.hpp"
+#include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -349,6 +352,25 @@ std::string TVexaNFSeXProvider::SalvarXmlNfse(std::string_view NumeroNFSe, std::
   else
     WriteToTXT(nome, NativeStringToAnsi(conteudo), false, false);
   return nome;
+}
+
+void TVexaNFSeXProvider::SalvarXmlNfse(TNotaFiscal& aNota) {
+  TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
+  TVexaNFSeX& comp = dynamic_cast<TVexaNFSeX&>(*FAOwner);
+  const TDateTime data = c.Arquivos().EmissaoPathNFSe ? aNota.NFSe().DataEmissao : Now();
+  const std::string pasta = c.Arquivos().GetPathNFSe(c.Geral().Emitente().CNPJ,
+                                                      c.Geral().Emitente().DadosEmitente().InscricaoEstadual, data);
+  const TFormatoArq formato = FConfigGeral->FormatoArqNota;
+  aNota.NomeArq = NomeArquivoDocumento(pasta, comp.GetNumID(&aNota.NFSe()), "-nfse.xml", formato);
+  aNota.Confirmada = true;
+  if (!c.Arquivos().Salvar) return;
+  std::string conteudo = aNota.GetXmlNfse();
+  if (conteudo.empty()) conteudo = aNota.XmlEspelho;
+  if (conteudo.empty()) conteudo = aNota.XmlRps;
+  if (formato == tfaXml)
+    FAOwner->Gravar(aNota.NomeArq, conteudo, "", true);
+  else
+    WriteToTXT(aNota.NomeArq, NativeStringToAnsi(RemoverDeclaracaoXML(conteudo)), false, false);
 }
 
 void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {

@@ -119,9 +119,19 @@ public:
   // NFS-e folder + the number + "-nfse.xml" (extension by FormatoArqNota); the XML
   // is saved without its declaration when Arquivos.Salvar is set. Gives the name.
   std::string SalvarXmlNfse(std::string_view NumeroNFSe, std::string_view aXml);
+  // The note's NFS-e file: NomeArq = the NFS-e folder (by issue date when
+  // EmissaoPathNFSe, else today) + the note's file id + "-nfse.xml" and Confirmada
+  // set, whether or not files are saved; when Arquivos.Salvar, the NFS-e text (else
+  // the mirror, else the RPS) is written there. Extension by FormatoArqNota.
+  void SalvarXmlNfse(TNotaFiscal& aNota);
   // Saves the note's RPS text under its NomeArqRps (set, when empty, to the note's
   // complete RPS file name) when Arquivos.Salvar is set; extension by FormatoArqRecibo.
   void SalvarXmlRps(TNotaFiscal& aNota);
+  // A returned NFS-e into the invoice list: with ANota, its NFS-e document becomes aXml
+  // (read through the family's reader); without, aXml is loaded as a new invoice at the
+  // end of the list (whose NFS-e text falls back to its RPS text when empty). Gives the
+  // invoice. Reading errors propagate.
+  TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml);
   // NFS-e folder + aNome + "-nfse.pdf", written whatever Arquivos.Salvar says.
   std::string SalvarPDFNfse(std::string_view aNome, std::string_view aPDF);
   // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they
@@ -233,6 +243,8 @@ public:
   void ObterDANFSE() override;
 
   // ---- Shared steps of the operations
+  // Appends the error item Codigo / Descricao (through VexaStr) to the response.
+  static void AdicionarErro(TNFSeWebserviceResponse& Response, std::string_view Codigo, std::string_view Descricao);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
   // messages record X800. A schema file that does not exist raises.
@@ -268,6 +280,10 @@ public:
   virtual void AssinarConsultarParam(TNFSeConsultarParamResponse& Response);
   virtual void AssinarConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response);
   virtual void AssinarObterDANFSE(TNFSeObterDANFSEResponse& Response);
+
+  // ChangeLineBreak(AXMLRps, ABreak): the lot and substitution builders pass '' (line
+  // breaks removed).
+  virtual std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak);
 
   // ---- Default code conversions
   std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override;
@@ -330,6 +346,29 @@ protected:
   // document element name given to SetIdSignatureValue. Failures become X801.
   void AssinarArquivoEnvio(TNFSeWebserviceResponse& Response, const std::string& ElementoId,
                            const std::string& docElement, const std::string& infElement);
+
+  // Sets the component idle and raises EVexaDFeException "Serviço <ACaption> não
+  // implementado para este provedor.".
+  [[noreturn]] void NaoImplementado(const std::string& ACaption);
+  // The namespace declarations and prefixes of a message in Doc: Doc's namespace
+  // (with ConfigMsgDados.Prefixo), plus the RPS namespace when it differs from
+  // DocComparado's and a prefix is configured. Prefixo and PrefixoTS come back with
+  // their ":" (or empty); NameSpace holds each declaration with its leading blank.
+  void Namespaces(const TConfigMsgDados& md, const TDocElement& Doc, const TDocElement& DocComparado,
+                  std::string& NameSpace, std::string& Prefixo, std::string& PrefixoTS) const;
+  // One note's RPS for a message: generated, converted to UTF-8 without line breaks,
+  // signed when Assinar (in PrefixoTS + the RPS element, Id attribute IdAttr), saved.
+  // Writer, signing and file failures propagate.
+  void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
+  // The lot builder of the send operation: the four checks (X111, X002, X003, X005,
+  // all evaluated), then every RPS prepared for the lot and the parameter bag handed
+  // to GerarMsgDadosEmitir. With PreencherNumeroLote the invoices without a lot number
+  // receive the response's.
+  void MontarLoteEmissao(TNFSeEmiteResponse& Response, bool PreencherNumeroLote);
+  // The substitution builder: X107 without PedCanc (ends), X002 / X003 (at most one
+  // invoice), then the one RPS prepared (signed with ConfigAssinar.RpsSubstituirNFSe),
+  // IdAttr "Sub_" + RPS number digits, and the bag handed to GerarMsgDadosSubstituiNFSe.
+  void MontarSubstituicao(TNFSeSubstituiNFSeResponse& Response);
 
   struct TPassosOperacao;
   // Sets the operation's start status and runs its steps.

@@ -13,39 +13,9 @@
 
 namespace vexa {
 
-namespace {
-
-TVexaNFSeX& Componente(TVexaDFe* Owner) {
-  auto* c = dynamic_cast<TVexaNFSeX*>(Owner);
-  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
-  return *c;
-}
-
-void Erro(TNFSeWebserviceResponse& r, std::string_view Codigo, std::string_view Descricao) {
-  TNFSeEventoCollectionItem& e = r.Erros().New();
-  e.Codigo = std::string(Codigo);
-  e.Descricao = VexaStr(std::string(Descricao));
-}
-
-// " xmlns:p=\"ns\"" or " xmlns=\"ns\"".
-std::string Declaracao(const std::string& xmlns, const std::string& prefixo) {
-  return (prefixo.empty() ? " xmlns=\"" : " xmlns:" + prefixo + "=\"") + xmlns + "\"";
-}
-
-}  // namespace
-
 void TVexaNFSeProviderProprio::Configuracao() {
   TVexaNFSeXProvider::Configuracao();
   GetConfigGeral().Layout = loProprio;
-}
-
-void TVexaNFSeProviderProprio::NaoImplementado(const std::string& ACaption) {
-  if (auto* c = dynamic_cast<TVexaNFSeX*>(FAOwner)) c->SetStatus(stNFSeIdle);
-  throw EVexaDFeException(FastStringReplace(ERR_NAO_IMP, "%s", ACaption, rfReplaceAll));
-}
-
-std::string TVexaNFSeProviderProprio::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
-  return ChangeLineBreak(AXMLRps, ABreak);
 }
 
 void TVexaNFSeProviderProprio::ProcessarMensagemErros(TVexaXmlNode*, TNFSeWebserviceResponse&, const std::string&,
@@ -54,88 +24,8 @@ void TVexaNFSeProviderProprio::ProcessarMensagemErros(TVexaXmlNode*, TNFSeWebser
 // ---------------------------------------------------------------------------
 // Lot builder
 
-void TVexaNFSeProviderProprio::Namespaces(const TConfigMsgDados& md, const TDocElement& Doc,
-                                          const TDocElement& DocComparado, std::string& NameSpace,
-                                          std::string& Prefixo, std::string& PrefixoTS) const {
-  if (!Doc.xmlns.empty()) {
-    NameSpace = Declaracao(Doc.xmlns, md.Prefixo);
-    if (!md.Prefixo.empty()) Prefixo = md.Prefixo + ":";
-  }
-  const std::string& nsRps = md.XmlRps().xmlns;
-  if (nsRps.empty()) return;
-  if (nsRps != DocComparado.xmlns && (!md.Prefixo.empty() || !md.PrefixoTS.empty())) {
-    NameSpace += Declaracao(nsRps, md.PrefixoTS);
-    if (!md.PrefixoTS.empty()) PrefixoTS = md.PrefixoTS + ":";
-  } else if (!md.PrefixoTS.empty()) {
-    PrefixoTS = md.PrefixoTS + ":";
-  }
-}
-
-void TVexaNFSeProviderProprio::PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS,
-                                           const std::string& IdAttr) {
-  const TDocElement& rps = GetConfigMsgDados().XmlRps();
-  nota.GerarXML();
-  nota.XmlRps = AplicarLineBreak(ConverteXMLtoUTF8(nota.XmlRps), "");
-  if (Assinar) {
-    const std::string IdAttrSig = SetIdSignatureValue(nota.XmlRps, rps.DocElemento, IdAttr);
-    nota.XmlRps =
-        FAOwner->SSL().Assinar(nota.XmlRps, PrefixoTS + rps.DocElemento, rps.InfElemento, "", "", "", IdAttr, IdAttrSig);
-  }
-  SalvarXmlRps(nota);
-}
-
 void TVexaNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& Response) {
-  TVexaNFSeX& c = Componente(FAOwner);
-  TNotasFiscais& notas = c.NotasFiscais();
-  const int n = notas.Count();
-
-  if (Response.NumeroLote.empty()) Erro(Response, Cod111, Desc111);
-  if (n < 1) Erro(Response, Cod002, Desc002);
-  if (n > Response.MaxRps) Erro(Response, Cod003, Desc003(Response.MaxRps, n));
-  if (n < Response.MinRps && Response.ModoEnvio != meUnitario) Erro(Response, Cod005, Desc005(Response.MinRps, n));
-  if (Response.Erros().Count() > 0) return;
-
-  for (int i = 0; i < n; ++i)
-    if (notas.Items(i)->NFSe().NumeroLote.empty()) notas.Items(i)->NFSe().NumeroLote = Response.NumeroLote;
-
-  const TConfigMsgDados& md = GetConfigMsgDados();
-  const TDocElement& lote = Response.ModoEnvio == meLoteSincrono ? md.LoteRpsSincrono()
-                            : Response.ModoEnvio == meUnitario   ? md.GerarNFSe()
-                                                                 : md.LoteRps();
-  TNFSeParamsResponse bag;
-  bag.TagEnvio = lote.DocElemento;
-  std::string NameSpace, Prefixo, PrefixoTS;
-  Namespaces(md, lote, md.LoteRps(), NameSpace, Prefixo, PrefixoTS);
-  std::string IdAttr = IdAttrAssinatura();
-
-  const TConfigAssinar& sig = GetConfigAssinar();
-  const TmodoEnvio modo = Response.ModoEnvio;
-  const bool assinarRps =
-      (sig.Rps && (modo == meLoteAssincrono || modo == meLoteSincrono || modo == meTeste)) ||
-      (sig.RpsGerarNFSe && modo == meUnitario);
-
-  std::string ListaRps;
-  for (int i = 0; i < n; ++i) {
-    TNotaFiscal& nota = *notas.Items(i);
-    PrepararRps(nota, assinarRps, PrefixoTS, IdAttr);
-    ListaRps += PrepararRpsParaLote(RemoverDeclaracaoXML(nota.XmlRps));
-  }
-
-  const std::string NameSpaceLote = md.GerarNSLoteRps ? NameSpace : std::string();
-  const TConfigWebServices& ws = GetConfigWebServices();
-  const std::string Versao =
-      ws.AtribVerLote.empty() ? std::string() : " " + ws.AtribVerLote + "=\"" + ws.VersaoDados + "\"";
-  IdAttr = DefinirIDLote(Response.NumeroLote);
-  ListaRps = AplicarLineBreak(ListaRps, "");
-
-  bag.Xml = ListaRps;
-  bag.Prefixo = Prefixo;
-  bag.Prefixo2 = PrefixoTS;
-  bag.NameSpace = NameSpace;
-  bag.NameSpace2 = NameSpaceLote;
-  bag.IdAttr = IdAttr;
-  bag.Versao = Versao;
-  GerarMsgDadosEmitir(Response, bag);
+  MontarLoteEmissao(Response, true);
 }
 
 void TVexaNFSeProviderProprio::GerarMsgDadosEmitir(TNFSeEmiteResponse&, TNFSeParamsResponse&) {}
@@ -145,39 +35,7 @@ void TVexaNFSeProviderProprio::TratarRetornoEmitir(TNFSeEmiteResponse&) {}
 // Substitution builder
 
 void TVexaNFSeProviderProprio::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
-  if (Response.PedCanc.empty()) {
-    Erro(Response, Cod107, Desc107);
-    return;
-  }
-  TVexaNFSeX& c = Componente(FAOwner);
-  TNotasFiscais& notas = c.NotasFiscais();
-  const int n = notas.Count();
-  if (n < 1) Erro(Response, Cod002, Desc002);
-  if (n > 1) Erro(Response, Cod003, Desc003(1, n));
-  if (Response.Erros().Count() > 0) return;
-
-  const TConfigMsgDados& md = GetConfigMsgDados();
-  const TDocElement& sub = md.SubstituirNFSe();
-  std::string NameSpace, Prefixo, PrefixoTS;
-  Namespaces(md, sub, sub, NameSpace, Prefixo, PrefixoTS);
-
-  TNotaFiscal& nota = *notas.Items(0);
-  std::string IdAttr = IdAttrAssinatura();
-  PrepararRps(nota, GetConfigAssinar().RpsSubstituirNFSe, PrefixoTS, IdAttr);
-  const std::string NumRps = nota.NFSe().IdentificacaoRps.Numero;
-  const std::string xRps = PrepararRpsParaLote(RemoverDeclaracaoXML(nota.XmlRps));
-
-  const std::string& ident = GetConfigGeral().Identificador;
-  IdAttr = ident.empty() ? std::string() : " " + ident + "=\"Sub_" + OnlyNumber(NumRps) + "\"";
-
-  TNFSeParamsResponse bag;
-  bag.Xml = xRps;
-  bag.TagEnvio = sub.DocElemento;
-  bag.Prefixo = Prefixo;
-  bag.Prefixo2 = PrefixoTS;
-  bag.NameSpace = NameSpace;
-  bag.IdAttr = IdAttr;
-  GerarMsgDadosSubstituiNFSe(Response, bag);
+  MontarSubstituicao(Response);
 }
 
 void TVexaNFSeProviderProprio::GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
@@ -213,14 +71,14 @@ void TVexaNFSeProviderProprio::PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& R
       break;
     default:
       Response.Metodo = tmConsultarNFSe;
-      Erro(Response, Cod001, Desc001);
+      AdicionarErro(Response, Cod001, Desc001);
       break;
   }
 }
 
 void TVexaNFSeProviderProprio::AssinarConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
   if (Response.InfConsultaNFSe().tpConsulta == tcPorCodigoVerificacao) {
-    Erro(Response, Cod001, Desc001);
+    AdicionarErro(Response, Cod001, Desc001);
     return;
   }
   if (Response.InfConsultaNFSe().tpConsulta == tcPorChave) {

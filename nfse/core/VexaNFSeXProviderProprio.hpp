@@ -98,24 +98,9 @@ public:
                                                       TNFSeParamsResponse& Params);
   virtual void TratarRetornoConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response);
 
-  // ChangeLineBreak(AXMLRps, ABreak): the builders pass '' (line breaks removed).
-  virtual std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak);
   // Hook: a family collects the answer's error messages into the response.
   virtual void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                                       const std::string& AListTag, const std::string& AMessageTag);
-
-protected:
-  // Sets the component idle and raises "Serviço <ACaption> não implementado para
-  // este provedor.".
-  [[noreturn]] void NaoImplementado(const std::string& ACaption);
-  // The namespace declarations and prefixes of a message in Doc: Doc's namespace
-  // (with ConfigMsgDados.Prefixo), plus the RPS namespace when it differs from
-  // DocComparado's and a prefix is configured.
-  void Namespaces(const TConfigMsgDados& md, const TDocElement& Doc, const TDocElement& DocComparado,
-                  std::string& NameSpace, std::string& Prefixo, std::string& PrefixoTS) const;
-  // One note's RPS for a message: generated, converted to UTF-8 without line breaks,
-  // signed when Assinar, saved.
-  void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
 };
 
 }  // namespace vexa

@@ -1,0 +1,925 @@
+#include "VexaNFSeXProviderABRASFv2.hpp"
+
+#include <exception>
+#include <functional>
+
+#include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+TVexaNFSeX& Componente(TVexaDFe* Owner) {
+  auto* c = dynamic_cast<TVexaNFSeX*>(Owner);
+  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
+  return *c;
+}
+
+// The child of ANode with that local name, whatever its prefix; nullptr when ANode is
+// nullptr or has none.
+TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome) {
+  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
+}
+
+TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo) {
+  TVexaXmlNode* n = Filho(ANode, Nome);
+  return n ? n : Filho(ANode, Alternativo);
+}
+
+// The trimmed text of a child; empty when absent.
+std::string Texto(TVexaXmlNode* ANode, std::string_view Nome) {
+  return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
+}
+
+// A child read as a date of the field type; 0 when absent or empty.
+TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
+  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsDateTime();
+}
+
+// "<T + Tag>" + Conteudo + "</T + Tag>".
+std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
+                     const std::string& Atributos = "") {
+  return "<" + Prefixo + Tag + Atributos + ">" + Conteudo + "</" + Prefixo + Tag + ">";
+}
+
+// "CpfCnpj" holding the Cnpj or Cpf of the digits (nothing without digits), then
+// "InscricaoMunicipal" when set, all with the type prefix.
+std::string GrupoCpfCnpj(const std::string& CpfCnpj, const std::string& InscMun, const std::string& T) {
+  return Elemento(T, "CpfCnpj", TVexaNFSeXProvider::GetCpfCnpj(CpfCnpj, T)) +
+         TVexaNFSeXProvider::GetInscMunic(InscMun, T);
+}
+
+// Runs one answer step over the parsed answer: X201 for an empty answer; any exception
+// while parsing or reading becomes X999.
+void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler) {
+  if (Response.ArquivoRetorno.empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
+    return;
+  }
+  try {
+    TVexaXmlDocument Documento;
+    Documento.LoadFromXml(Response.ArquivoRetorno);
+    if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
+    Ler(Documento.Root());
+  } catch (const std::exception& E) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+// The declaration group of an "InfNfse": "DeclaracaoPrestacaoServico", or "Rps" when
+// that is missing, and its "InfDeclaracaoPrestacaoServico"; nullptr when either is
+// missing.
+TVexaXmlNode* InfDeclaracao(TVexaXmlNode* InfNfse) {
+  return Filho(FilhoOu(InfNfse, "DeclaracaoPrestacaoServico", "Rps"), "InfDeclaracaoPrestacaoServico");
+}
+
+bool ContemL000(const std::string& Codigo) { return Codigo.find("L000") != std::string::npos; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+void TVexaNFSeProviderABRASFv2::Configuracao() {
+  TVexaNFSeXProvider::Configuracao();
+  FpFormatoDataRecebimento = tcDatHor;
+  FpFormatoDataEmissao = tcDatHor;
+  FpFormatoDataHora = tcDatHor;
+
+  TConfigGeral& g = ConfigGeral();
+  g.Layout = loABRASF;
+  g.ModoEnvio = meLoteSincrono;
+  g.ConsultaPorFaixa = true;
+  g.ConsultaPorFaixaPreencherNumNfseFinal = false;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarLoteAssincrono = true;
+  s.EnviarLoteSincrono = true;
+  s.EnviarUnitario = true;
+  s.ConsultarLote = true;
+  s.ConsultarRps = true;
+  s.ConsultarFaixaNfse = true;
+  s.ConsultarServicoPrestado = true;
+  s.ConsultarServicoTomado = true;
+  s.CancelarNfse = true;
+  s.SubstituirNfse = true;
+
+  SetXmlNameSpace(NameSpaceABRASFv2);
+
+  TConfigWebServices& ws = ConfigWebServices();
+  ws.VersaoDados = "2.00";
+  ws.VersaoAtrib = "2.00";
+  ws.AtribVerLote = "versao";
+
+  TConfigMsgDados& md = ConfigMsgDados();
+  md.XmlRps().InfElemento = "InfDeclaracaoPrestacaoServico";
+  md.XmlRps().DocElemento = "Rps";
+  md.DadosCabecalho = GetCabecalho();
+  md.GerarNSLoteRps = false;
+}
+
+std::string TVexaNFSeProviderABRASFv2::IdentificacaoEmitente(const std::string& PrefixoTS) const {
+  const TEmitenteConfNFSe& e = Componente(FAOwner).Configuracoes().Geral().Emitente();
+  return GrupoCpfCnpj(e.CNPJ, e.InscMun, PrefixoTS);
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+void TVexaNFSeProviderABRASFv2::PrepararEmitir(TNFSeEmiteResponse& Response) { MontarLoteEmissao(Response, false); }
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  const std::string& T = Params.Prefixo2;
+  const TmodoEnvio modo = Response.ModoEnvio;
+  if (modo != meLoteAssincrono && modo != meLoteSincrono && modo != meTeste) {
+    Response.ArquivoEnvio = Elemento(M, Params.TagEnvio, Params.Xml, Params.NameSpace);
+    return;
+  }
+
+  std::string Prestador = IdentificacaoEmitente(T);
+  if (ConfigMsgDados().GerarPrestadorLoteRps) Prestador = Elemento(T, "Prestador", Prestador);
+  const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
+  const std::string Lote = Elemento(T, "NumeroLote", Response.NumeroLote) + Prestador +
+                           Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
+                           Elemento(T, "ListaRps", Params.Xml);
+  Response.ArquivoEnvio =
+      Elemento(M, Params.TagEnvio, Elemento(M, "LoteRps", Lote, Params.NameSpace2 + Params.IdAttr + Params.Versao),
+               Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    Response.Data = Data(Root, "DataRecebimento", FpFormatoDataRecebimento);
+    Response.Protocolo = Texto(Root, "Protocolo");
+    if (Response.ModoEnvio != meLoteSincrono && Response.ModoEnvio != meUnitario) return;
+
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    if (ListaNfse == nullptr) {
+      AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    ProcessarMensagemErros(ListaNfse, Response);
+    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
+    if (Comps.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+
+    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    for (TVexaXmlNode* Comp : Comps) {
+      TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+      if (Nfse == nullptr) break;
+      TVexaXmlNode* InfNfse = Filho(Nfse, "InfNfse");
+      if (InfNfse == nullptr) {
+        // An NFS-e without its data cannot be matched nor read.
+        AdicionarErro(Response, Cod203, Desc203);
+        break;
+      }
+      Response.NumeroNota = Texto(InfNfse, "Numero");
+      Response.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
+      static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+      Response.Data = Data(InfNfse, "DataEmissao", FpFormatoDataEmissao);
+
+      TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
+      if (InfDecl == nullptr) break;
+      std::string NumRps, SerieRps;
+      if (TVexaXmlNode* Rps = Filho(InfDecl, "Rps")) {
+        TVexaXmlNode* Ident = Filho(Rps, "IdentificacaoRps");
+        if (Ident == nullptr) break;
+        NumRps = Texto(Ident, "Numero");
+        SerieRps = Texto(Ident, "Serie");
+      }
+
+      TNotaFiscal* nota = !NumRps.empty() ? notas.FindByRps(NumRps) : notas.FindByNFSe(Response.NumeroNota);
+      TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
+      resumo.NumeroNota = Response.NumeroNota;
+      resumo.CodigoVerificacao = Response.CodigoVerificacao;
+      resumo.NumeroRps = NumRps;
+      resumo.SerieRps = SerieRps;
+
+      TNotaFiscal& carregada = CarregarXmlNfse(nota, Comp->OuterXml());
+      SalvarXmlNfse(carregada);
+      resumo.NomeArq = carregada.NomeArq;
+    }
+  });
+}
+
+template <class TResposta>
+static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                  TResposta& Response, TVexaTipoCampo FormatoDataEmissao) {
+  TVexaXmlNode* InfNfse = Filho(Node, "InfNfse");
+  if (InfNfse == nullptr) return false;
+  const std::string NumNfse = Texto(InfNfse, "Numero");
+  const std::string CodVerif = Texto(InfNfse, "CodigoVerificacao");
+  const TDateTime DataEmissao = Data(InfNfse, "DataEmissao", FormatoDataEmissao);
+
+  TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
+  if (InfDecl == nullptr) return false;
+  std::string NumRps, SerieRps;
+  if (TVexaXmlNode* Ident = Filho(Filho(InfDecl, "Rps"), "IdentificacaoRps")) {
+    NumRps = Texto(Ident, "Numero");
+    SerieRps = Texto(Ident, "Serie");
+  }
+  const int iRps = StrToIntDef(NumRps, 0);
+
+  TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
+  resumo.NumeroNota = NumNfse;
+  resumo.Data = DataEmissao;
+  resumo.CodigoVerificacao = CodVerif;
+  resumo.NumeroRps = NumRps;
+  resumo.SerieRps = SerieRps;
+  Response.NumeroNota = NumNfse;
+  Response.CodigoVerificacao = CodVerif;
+  static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = CodVerif;
+  Response.NumeroRps = NumRps;
+  Response.SerieRps = SerieRps;
+
+  TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
+  TNotaFiscal* nota = iRps <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
+  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, parentNode->OuterXml());
+  p.SalvarXmlNfse(carregada);
+  resumo.NomeArq = carregada.NomeArq;
+  resumo.Link = carregada.NFSe().Link;
+  Response.Link = carregada.NFSe().Link;
+  return true;
+}
+
+bool TVexaNFSeProviderABRASFv2::PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                                                     TNFSeConsultaLoteRpsResponse& Response) {
+  return PreencherNotaResposta(*this, Node, parentNode, Response, FpFormatoDataEmissao);
+}
+
+bool TVexaNFSeProviderABRASFv2::PreencherNotaRespostaConsultaNFSe(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                                                  TNFSeConsultaNFSeResponse& Response) {
+  return PreencherNotaResposta(*this, Node, parentNode, Response, FpFormatoDataEmissao);
+}
+
+// ---------------------------------------------------------------------------
+// Messages of the answers
+
+bool TVexaNFSeProviderABRASFv2::VerificarAlerta(const std::string& ACodigo, const std::string& AMensagem,
+                                                const std::string& ACorrecao) {
+  return (!AMensagem.empty() || !ACorrecao.empty()) && ContemL000(ACodigo);
+}
+
+bool TVexaNFSeProviderABRASFv2::VerificarErro(const std::string& ACodigo, const std::string& AMensagem,
+                                              const std::string& ACorrecao) {
+  return !((AMensagem.empty() && ACorrecao.empty()) || ContemL000(ACodigo));
+}
+
+void TVexaNFSeProviderABRASFv2::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                                                       const std::string& AListTag, const std::string& AMessageTag) {
+  if (RootNode == nullptr) return;
+  auto Mensagens = [&](TVexaXmlNode* Lista) {
+    TVexaXmlNodeArray m = Lista->Childrens().FindAllAnyNs(AMessageTag);
+    if (m.empty()) m.push_back(Lista);
+    return m;
+  };
+  auto Novo = [](TNFSeEventoCollection& Lista, const std::string& Codigo, const std::string& Mensagem,
+                 const std::string& Correcao) {
+    TNFSeEventoCollectionItem& item = Lista.New();
+    item.Codigo = Codigo;
+    item.Descricao = Mensagem;
+    item.Correcao = Correcao;
+  };
+  auto Classificar = [&](TVexaXmlNode* Lista) {
+    for (TVexaXmlNode* msg : Mensagens(Lista)) {
+      const std::string Codigo = Texto(msg, "Codigo");
+      const std::string Mensagem = Texto(msg, "Mensagem");
+      const std::string Correcao = Texto(msg, "Correcao");
+      if (Codigo.empty() && Mensagem.empty()) continue;
+      if (VerificarAlerta(Codigo, Mensagem, Correcao))
+        Novo(Response.Alertas(), Codigo, Mensagem, Correcao);
+      else if (VerificarErro(Codigo, Mensagem, Correcao))
+        Novo(Response.Erros(), Codigo, Mensagem, Correcao);
+    }
+  };
+
+  if (TVexaXmlNode* Lista = FilhoOu(RootNode, AListTag, "MensagemRetorno")) Classificar(Lista);
+  if (TVexaXmlNode* Lote = Filho(RootNode, "ListaMensagemRetornoLote")) Classificar(Lote);
+  if (TVexaXmlNode* Alertas = Filho(RootNode, "ListaMensagemAlertaRetorno")) {
+    for (TVexaXmlNode* msg : Mensagens(Alertas)) {
+      const std::string Mensagem = Texto(msg, "Mensagem");
+      if (!Mensagem.empty()) Novo(Response.Alertas(), Texto(msg, "Codigo"), Mensagem, Texto(msg, "Correcao"));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lot query
+
+void TVexaNFSeProviderABRASFv2::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  if (Response.Protocolo.empty()) {
+    AdicionarErro(Response, Cod101, Desc101);
+    return;
+  }
+  const TConfigMsgDados& md = ConfigMsgDados();
+  TNFSeParamsResponse bag;
+  std::string Prefixo, PrefixoTS;
+  Namespaces(md, md.ConsultarLote(), md.ConsultarLote(), bag.NameSpace, Prefixo, PrefixoTS);
+  bag.Prefixo = Prefixo;
+  bag.Prefixo2 = PrefixoTS;
+  bag.TagEnvio = md.ConsultarLote().DocElemento;
+  GerarMsgDadosConsultaLoteRps(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response,
+                                                             TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  std::string Corpo = Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
+                      Elemento(M, "Protocolo", Response.Protocolo);
+  if (ConfigMsgDados().UsarNumLoteConsLote) Corpo += Elemento(M, "NumeroLote", Response.NumeroLote);
+  Response.ArquivoEnvio = Elemento(M, Params.TagEnvio, Corpo, Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  if (!Response.ArquivoRetorno.empty()) Response.Situacao = "3";
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    Response.Situacao = Texto(Root, "Situacao");
+    if (Response.Situacao.empty()) Response.Situacao = Texto(Root, "SituacaoLoteRps");
+
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    if (ListaNfse == nullptr) {
+      AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    ProcessarMensagemErros(ListaNfse, Response);
+    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
+    if (Comps.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    for (TVexaXmlNode* Comp : Comps) {
+      LerCancelamento(Comp, Response);
+      LerSubstituicao(Comp, Response);
+      TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+      if (Nfse == nullptr || !PreencherNotaRespostaConsultaLoteRps(Nfse, Comp, Response)) {
+        AdicionarErro(Response, Cod203, Desc203);
+        return;
+      }
+      Response.Situacao = "4";
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Query by RPS
+
+void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  if (Response.NumeroRps.empty()) {
+    AdicionarErro(Response, Cod102, Desc102);
+    return;
+  }
+  const TConfigMsgDados& md = ConfigMsgDados();
+  TNFSeParamsResponse bag;
+  Namespaces(md, md.ConsultarNFSeRps(), md.ConsultarNFSeRps(), bag.NameSpace, bag.Prefixo, bag.Prefixo2);
+  bag.TagEnvio = md.ConsultarNFSeRps().DocElemento;
+  GerarMsgDadosConsultaporRps(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaporRps(TNFSeConsultaNFSeporRpsResponse& Response,
+                                                            TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  const std::string& T = Params.Prefixo2;
+  const std::string Ident = Elemento(T, "Numero", Response.NumeroRps) + Elemento(T, "Serie", Response.SerieRps) +
+                            Elemento(T, "Tipo", Response.TipoRps);
+  Response.ArquivoEnvio = Elemento(
+      M, Params.TagEnvio,
+      Elemento(M, "IdentificacaoRps", Ident) + Elemento(M, "Prestador", IdentificacaoEmitente(T)), Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    TVexaXmlNode* Comp = Filho(ListaNfse ? ListaNfse : Root, "CompNfse");
+    if (Comp == nullptr) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    LerCancelamento(Comp, Response);
+    LerSubstituicao(Comp, Response);
+    TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+    if (Nfse == nullptr) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    TVexaXmlNode* InfNfse = Filho(Nfse, "InfNfse");
+    if (InfNfse == nullptr) return;
+    Response.NumeroNota = Texto(InfNfse, "Numero");
+    Response.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
+    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+    Response.Data = Data(InfNfse, "DataEmissao", FpFormatoDataEmissao);
+
+    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
+    if (nota == nullptr) {
+      TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
+      if (InfDecl == nullptr) return;
+      if (TVexaXmlNode* Rps = Filho(InfDecl, "Rps")) {
+        TVexaXmlNode* Ident = Filho(Rps, "IdentificacaoRps");
+        if (Ident == nullptr) return;
+        if (TVexaXmlNode* Numero = Filho(Ident, "Numero"))
+          nota = notas.FindByRps(ObterConteudoTag(Numero, tcStr).AsString());
+      }
+    }
+    SalvarXmlNfse(CarregarXmlNfse(nota, Comp->OuterXml()));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// NFS-e queries
+
+void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
+  switch (Response.InfConsultaNFSe().tpConsulta) {
+    case tcPorNumero:
+    case tcPorFaixa:
+    case tcPorPeriodo:
+      Response.Metodo = tmConsultarNFSePorFaixa;
+      PrepararConsultaNFSeporFaixa(Response);
+      break;
+    case tcServicoPrestado:
+      Response.Metodo = tmConsultarNFSeServicoPrestado;
+      PrepararConsultaNFSeServicoPrestado(Response);
+      break;
+    case tcServicoTomado:
+      Response.Metodo = tmConsultarNFSeServicoTomado;
+      PrepararConsultaNFSeServicoTomado(Response);
+      break;
+    case tcPorChave:
+      Response.Metodo = tmConsultarNFSePorChave;
+      AdicionarErro(Response, Cod001, Desc001);
+      break;
+    default:
+      Response.Metodo = tmConsultarNFSe;
+      AdicionarErro(Response, Cod001, Desc001);
+      break;
+  }
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSe(TNFSeConsultaNFSeResponse& Response,
+                                                          TNFSeParamsResponse& Params) {
+  switch (Response.InfConsultaNFSe().tpConsulta) {
+    case tcPorFaixa:
+    case tcPorPeriodo: GerarMsgDadosConsultaNFSeporFaixa(Response, Params); break;
+    case tcServicoPrestado: GerarMsgDadosConsultaNFSeServicoPrestado(Response, Params); break;
+    case tcServicoTomado: GerarMsgDadosConsultaNFSeServicoTomado(Response, Params); break;
+    default: AdicionarErro(Response, Cod001, Desc001); break;
+  }
+}
+
+void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
+  switch (Response.InfConsultaNFSe().tpConsulta) {
+    case tcPorNumero:
+    case tcPorFaixa:
+    case tcPorPeriodo: AssinarConsultaNFSeporFaixa(Response); break;
+    case tcServicoPrestado: AssinarConsultaNFSeServicoPrestado(Response); break;
+    case tcServicoTomado: AssinarConsultaNFSeServicoTomado(Response); break;
+    default: AdicionarErro(Response, Cod001, Desc001); break;
+  }
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
+  switch (Response.InfConsultaNFSe().tpConsulta) {
+    case tcPorNumero:
+    case tcPorFaixa:
+    case tcPorPeriodo: TratarRetornoConsultaNFSeporFaixa(Response); break;
+    case tcServicoPrestado: TratarRetornoConsultaNFSeServicoPrestado(Response); break;
+    case tcServicoTomado: TratarRetornoConsultaNFSeServicoTomado(Response); break;
+    default: AdicionarErro(Response, Cod001, Desc001); break;
+  }
+}
+
+void TVexaNFSeProviderABRASFv2::PrepararBagConsulta(const TDocElement& Doc, TNFSeParamsResponse& Params) const {
+  Namespaces(ConfigMsgDados(), Doc, Doc, Params.NameSpace, Params.Prefixo, Params.Prefixo2);
+}
+
+namespace {
+
+// The parts shared by the services rendered and taken bodies: the NFS-e number and the
+// period.
+std::string NumeroEPeriodo(const TInfConsultaNFSe& inf, const std::string& M) {
+  std::string Corpo;
+  const std::string Numero = OnlyNumber(inf.NumeroIniNFSe);
+  if (!Numero.empty()) Corpo += Elemento(M, "NumeroNfse", Numero);
+  if (inf.DataInicial > 0 && inf.DataFinal > 0)
+    Corpo += Elemento(M, inf.tpPeriodo == tpCompetencia ? "PeriodoCompetencia" : "PeriodoEmissao",
+                      Elemento(M, "DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                          Elemento(M, "DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal)));
+  return Corpo;
+}
+
+// A party group ("Tomador", "Intermediario", "Prestador") when its document is set.
+std::string Parte(const std::string& Tag, const std::string& CpfCnpj, const std::string& InscMun,
+                  const std::string& M, const std::string& T) {
+  return CpfCnpj.empty() ? std::string() : Elemento(M, Tag, GrupoCpfCnpj(CpfCnpj, InscMun, T));
+}
+
+}  // namespace
+
+void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
+  Response.Metodo = tmConsultarNFSePorFaixa;
+  TNFSeParamsResponse bag;
+  PrepararBagConsulta(ConfigMsgDados().ConsultarNFSePorFaixa(), bag);
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  const std::string Inicial = OnlyNumber(inf.NumeroIniNFSe);
+  const std::string Final = OnlyNumber(inf.NumeroFinNFSe);
+  std::string Faixa = Elemento(bag.Prefixo2, "NumeroNfseInicial", Inicial);
+  if (Inicial != Final || ConfigGeral().ConsultaPorFaixaPreencherNumNfseFinal)
+    Faixa += Elemento(bag.Prefixo2, "NumeroNfseFinal", Final);
+  bag.Xml = Elemento(bag.Prefixo, "Faixa", Faixa);
+  GerarMsgDadosConsultaNFSeporFaixa(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response,
+                                                                  TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  Response.ArquivoEnvio =
+      Elemento(M, "ConsultarNfseFaixaEnvio",
+               Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml +
+                   Elemento(M, "Pagina", std::to_string(Response.InfConsultaNFSe().Pagina)),
+               Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
+  AssinarMensagem(Response, ConfigAssinar().ConsultarNFSePorFaixa, ConfigMsgDados().ConsultarNFSePorFaixa());
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
+  TratarRetornoConsultaPaginada(Response, false);
+}
+
+void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) {
+  Response.Metodo = tmConsultarNFSeServicoPrestado;
+  TNFSeParamsResponse bag;
+  PrepararBagConsulta(ConfigMsgDados().ConsultarNFSeServicoPrestado(), bag);
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  const std::string& M = bag.Prefixo;
+  const std::string& T = bag.Prefixo2;
+  bag.Xml = NumeroEPeriodo(inf, M) + Parte("Tomador", inf.CNPJTomador, inf.IMTomador, M, T) +
+            Parte("Intermediario", inf.CNPJInter, inf.IMInter, M, T);
+  GerarMsgDadosConsultaNFSeServicoPrestado(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response,
+                                                                         TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  Response.ArquivoEnvio =
+      Elemento(M, "ConsultarNfseServicoPrestadoEnvio",
+               Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml +
+                   Elemento(M, "Pagina", std::to_string(Response.InfConsultaNFSe().Pagina)),
+               Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) {
+  AssinarMensagem(Response, ConfigAssinar().ConsultarNFSeServicoPrestado,
+                  ConfigMsgDados().ConsultarNFSeServicoPrestado());
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) {
+  TratarRetornoConsultaPaginada(Response, false);
+}
+
+void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) {
+  Response.Metodo = tmConsultarNFSeServicoTomado;
+  TNFSeParamsResponse bag;
+  PrepararBagConsulta(ConfigMsgDados().ConsultarNFSeServicoTomado(), bag);
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  const std::string& M = bag.Prefixo;
+  const std::string& T = bag.Prefixo2;
+  bag.Xml = NumeroEPeriodo(inf, M) + Parte("Prestador", inf.CNPJPrestador, inf.IMPrestador, M, T) +
+            Parte("Tomador", inf.CNPJTomador, inf.IMTomador, M, T) +
+            Parte("Intermediario", inf.CNPJInter, inf.IMInter, M, T);
+  GerarMsgDadosConsultaNFSeServicoTomado(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response,
+                                                                       TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  Response.ArquivoEnvio =
+      Elemento(M, "ConsultarNfseServicoTomadoEnvio",
+               Elemento(M, "Consulente", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml +
+                   Elemento(M, "Pagina", std::to_string(Response.InfConsultaNFSe().Pagina)),
+               Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) {
+  AssinarMensagem(Response, ConfigAssinar().ConsultarNFSeServicoTomado, ConfigMsgDados().ConsultarNFSeServicoTomado());
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) {
+  TratarRetornoConsultaPaginada(Response, true);
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaPaginada(TNFSeConsultaNFSeResponse& Response,
+                                                              bool SemListaLeRaiz) {
+  // The list holds exactly this answer page afterwards.
+  Componente(FAOwner).NotasFiscais().Clear();
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    if (ListaNfse == nullptr && !SemListaLeRaiz) {
+      AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    if (ListaNfse != nullptr) ProcessarMensagemErros(ListaNfse, Response);
+    const TVexaXmlNodeArray Comps = (ListaNfse ? ListaNfse : Root)->Childrens().FindAllAnyNs("CompNfse");
+    if (Comps.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    for (TVexaXmlNode* Comp : Comps) {
+      LerCancelamento(Comp, Response);
+      LerSubstituicao(Comp, Response);
+      TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+      if (Nfse == nullptr) return;
+      if (!PreencherNotaRespostaConsultaNFSe(Nfse, Comp, Response)) {
+        AdicionarErro(Response, Cod203, Desc203);
+        return;
+      }
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Cancellation and substitution marks
+
+void TVexaNFSeProviderABRASFv2::LerCancelamento(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {
+  TVexaXmlNode* NfseCancelamento = Filho(ANode, "NfseCancelamento");
+  if (NfseCancelamento == nullptr) return;
+  TVexaXmlNode* Confirmacao = FilhoOu(NfseCancelamento, "Confirmacao", "ConfirmacaoCancelamento");
+  Response.DataCanc = Data(Confirmacao, "DataHora", FpFormatoDataHora);
+  Response.SucessoCanc = Response.DataCanc > 0;
+  Response.DescSituacao.clear();
+  if (Response.DataCanc > 0 && Response.SucessoCanc) Response.DescSituacao = "Nota Cancelada";
+}
+
+void TVexaNFSeProviderABRASFv2::LerSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {
+  TVexaXmlNode* NfseSubstituicao = Filho(ANode, "NfseSubstituicao");
+  if (NfseSubstituicao == nullptr) return;
+  if (TVexaXmlNode* Substituicao = Filho(NfseSubstituicao, "SubstituicaoNfse"))
+    Response.NumNotaSubstituidora = Texto(Substituicao, "NfseSubstituidora");
+  if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
+}
+
+// ---------------------------------------------------------------------------
+// Cancellation
+
+void TVexaNFSeProviderABRASFv2::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (inf.NumeroNFSe.empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (inf.CodCancelamento.empty()) {
+    AdicionarErro(Response, Cod109, Desc109);
+    return;
+  }
+
+  const TConfigMsgDados& md = ConfigMsgDados();
+  const TDocElement& Doc = md.CancelarNFSe();
+  TNFSeParamsResponse bag;
+  Namespaces(md, Doc, Doc, bag.NameSpace, bag.Prefixo, bag.Prefixo2);
+  // The cancellation's own namespace again, on the signed element.
+  if (!Doc.xmlns.empty())
+    bag.NameSpace2 = (md.Prefixo.empty() ? " xmlns=\"" : " xmlns:" + md.Prefixo + "=\"") + Doc.xmlns + "\"";
+
+  const TEmitenteConfNFSe& e = Componente(FAOwner).Configuracoes().Geral().Emitente();
+  bag.IdAttr = DefinirIDCancelamento(OnlyNumber(e.CNPJ), OnlyNumber(e.InscMun), inf.NumeroNFSe);
+
+  const TConfigGeral& g = ConfigGeral();
+  if (g.CancPreencherSerieNfse) {
+    if (inf.SerieNFSe.empty()) {
+      AdicionarErro(Response, Cod112, Desc112);
+      return;
+    }
+    bag.Serie = Elemento(bag.Prefixo2, "Serie", Trim(inf.SerieNFSe));
+  }
+  if (g.CancPreencherMotivo) {
+    if (inf.MotCancelamento.empty()) {
+      AdicionarErro(Response, Cod110, Desc110);
+      return;
+    }
+    bag.Motivo = Elemento(bag.Prefixo, "MotivoCancelamento", Trim(inf.MotCancelamento));
+  }
+  if (g.CancPreencherCodVerificacao) {
+    if (inf.CodVerificacao.empty()) {
+      AdicionarErro(Response, Cod117, Desc117);
+      return;
+    }
+    bag.CodigoVerificacao = Elemento(bag.Prefixo, "CodigoVerificacao", Trim(inf.CodVerificacao));
+  }
+  GerarMsgDadosCancelaNFSe(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response,
+                                                         TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  const std::string& T = Params.Prefixo2;
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  const std::string Identificacao = Elemento(T, "Numero", inf.NumeroNFSe) + Params.Serie +
+                                    IdentificacaoEmitente(T) +
+                                    Elemento(T, "CodigoMunicipio", std::to_string(inf.CodMunicipio)) +
+                                    Params.CodigoVerificacao;
+  const std::string InfPedido = Elemento(T, "IdentificacaoNfse", Identificacao) +
+                                Elemento(T, "CodigoCancelamento", inf.CodCancelamento) + Params.Motivo;
+  Response.ArquivoEnvio =
+      Elemento(M, "CancelarNfseEnvio",
+               Elemento(T, "Pedido", Elemento(T, "InfPedidoCancelamento", InfPedido, Params.IdAttr + Params.NameSpace2)),
+               Params.NameSpace);
+}
+
+namespace {
+
+// The proof of a confirmed cancellation: "Cancelamento" with the request root's
+// attributes (its namespace declarations), the request's "Pedido" and the answer's
+// "DataHora".
+std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno) {
+  std::string Atributos;
+  const std::string Raiz = "CancelarNfseEnvio";
+  const size_t p = Envio.find(Raiz);
+  if (p != std::string::npos) {
+    const size_t inicio = p + Raiz.size();
+    const size_t fim = Envio.find('>', inicio);
+    if (fim != std::string::npos) Atributos = Envio.substr(inicio, fim - inicio);
+    if (!Atributos.empty() && Atributos.back() == '/') Atributos.pop_back();
+  }
+  return "<Cancelamento" + Atributos + ">" + SeparaDados(Envio, "Pedido", true, true, true) +
+         SepararDados(Retorno, "DataHora", true, true) + "</Cancelamento>";
+}
+
+}  // namespace
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    TVexaXmlNode* Ret = FilhoOu(Root, "RetCancelamento", "RetornoCancelamento");
+    if (Ret == nullptr) {
+      AdicionarErro(Response, Cod209, Desc209);
+      return;
+    }
+    ProcessarMensagemErros(Ret, Response);
+    TVexaXmlNode* NfseCancelamento = Filho(Ret, "NfseCancelamento");
+    if (NfseCancelamento == nullptr) {
+      AdicionarErro(Response, Cod210, Desc210);
+      return;
+    }
+
+    TRetCancelamento& rc = Response.RetCancelamento();
+    TVexaXmlNode* Confirmacao = FilhoOu(NfseCancelamento, "Confirmacao", "ConfirmacaoCancelamento");
+    if (Confirmacao == nullptr) Confirmacao = NfseCancelamento;
+    rc.DataHora = Data(Confirmacao, "DataHora", FpFormatoDataHora);
+
+    // The echoed request: read when present, the reading stops where it is incomplete.
+    [&] {
+      TVexaXmlNode* Pedido = FilhoOu(Confirmacao, "Pedido", "PedidoCancelamento");
+      if (Pedido == nullptr) Pedido = Confirmacao;
+      TVexaXmlNode* InfPedido = Filho(Pedido, "InfPedidoCancelamento");
+      if (InfPedido == nullptr) return;
+      rc.Pedido().InfID.ID = ObterConteudoTag(InfPedido->Attributes().Items(IdAttrAssinatura()));
+      rc.Pedido().CodigoCancelamento = Texto(InfPedido, "CodigoCancelamento");
+      TVexaXmlNode* Ident = Filho(InfPedido, "IdentificacaoNfse");
+      if (Ident == nullptr) return;
+      TIdentificacaoNfse& id = rc.Pedido().IdentificacaoNfse;
+      id.Numero = Texto(Ident, "Numero");
+      if (TVexaXmlNode* CpfCnpj = Filho(Ident, "CpfCnpj")) {
+        id.Cnpj = Texto(CpfCnpj, "Cnpj");
+        if (id.Cnpj.empty()) id.Cnpj = Texto(CpfCnpj, "Cpf");
+      } else {
+        id.Cnpj = Texto(Ident, "Cnpj");
+      }
+      id.InscricaoMunicipal = Texto(Ident, "InscricaoMunicipal");
+      id.CodigoMunicipio = Texto(Ident, "CodigoMunicipio");
+    }();
+
+    if (rc.DataHora > 0) {
+      rc.Sucesso = "Sim";
+      rc.Situacao = "Cancelado";
+      SalvarXmlCancelamento(rc.Pedido().InfID.ID + "-procCancNFSe",
+                            ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno),
+                            Response.PathNome);
+    } else {
+      // An answer without the date of the cancellation does not confirm it.
+      rc.Sucesso.clear();
+      rc.Situacao.clear();
+      AdicionarErro(Response, Cod204, Desc204);
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Substitution
+
+void TVexaNFSeProviderABRASFv2::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
+  MontarSubstituicao(Response);
+}
+
+void TVexaNFSeProviderABRASFv2::GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response,
+                                                           TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  Response.ArquivoEnvio = Elemento(
+      M, Params.TagEnvio, Elemento(M, "SubstituicaoNfse", Response.PedCanc + Params.Xml, Params.IdAttr),
+      Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv2::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    TVexaXmlNode* Ret = Filho(Root, "RetSubstituicao");
+    if (Ret == nullptr) {
+      AdicionarErro(Response, Cod205, Desc205);
+      return;
+    }
+    ProcessarMensagemErros(Ret, Response);
+    TVexaXmlNode* Substituida = Filho(Ret, "NfseSubstituida");
+    if (Substituida == nullptr) {
+      AdicionarErro(Response, Cod206, Desc206);
+      return;
+    }
+
+    // The NFS-e of a node loaded into the list; false (with X203) without "CompNfse".
+    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    auto Localizar = [&](TVexaXmlNode* No, std::string& Numero) {
+      TVexaXmlNode* Comp = Filho(No, "CompNfse");
+      if (Comp == nullptr) {
+        AdicionarErro(Response, Cod203, Desc203);
+        return false;
+      }
+      Numero.clear();
+      if (TVexaXmlNode* N = Filho(Filho(Filho(Comp, "Nfse"), "InfNfse"), "Numero")) {
+        Numero = ObterConteudoTag(N, tcStr).AsString();
+        SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), Comp->OuterXml()));
+      }
+      return true;
+    };
+
+    if (!Localizar(Substituida, Response.NumNotaSubstituida)) return;
+    TVexaXmlNode* Nfse = Filho(Filho(Substituida, "CompNfse"), "Nfse");
+    if (Nfse == nullptr) return;
+    Response.CodigoVerificacao = Texto(Filho(Nfse, "InfNfse"), "CodigoVerificacao");
+    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+    Response.Data = Data(Filho(Nfse, "InfNfse"), "DataEmissao", FpFormatoDataEmissao);
+
+    TVexaXmlNode* Substituidora = Filho(Ret, "NfseSubstituidora");
+    if (Substituidora == nullptr) {
+      AdicionarErro(Response, Cod207, Desc207);
+      return;
+    }
+    if (!Localizar(Substituidora, Response.NumNotaSubstituidora)) return;
+    static_cast<TNFSeWebserviceResponse&>(Response).NumNotaSubstituidora = Response.NumNotaSubstituidora;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Operations the layout does not offer
+
+#define QV_NAO_OFERECIDO(Passo, Tipo, Caption) \
+  void TVexaNFSeProviderABRASFv2::Passo(Tipo&) { NaoImplementado(Caption); }
+#define QV_NAO_OFERECIDO_MSG(Passo, Tipo, Caption) \
+  void TVexaNFSeProviderABRASFv2::Passo(Tipo&, TNFSeParamsResponse&) { NaoImplementado(Caption); }
+#define QV_VAZIO(Passo, Tipo) \
+  void TVexaNFSeProviderABRASFv2::Passo(Tipo&) {}
+#define QV_VAZIO_MSG(Passo, Tipo) \
+  void TVexaNFSeProviderABRASFv2::Passo(Tipo&, TNFSeParamsResponse&) {}
+#define QV_SERVICO_NAO_OFERECIDO(Op, Tipo, Caption)              \
+  QV_NAO_OFERECIDO(Preparar##Op, Tipo, Caption)                  \
+  QV_NAO_OFERECIDO_MSG(GerarMsgDados##Op, Tipo, Caption)         \
+  QV_VAZIO(TratarRetorno##Op, Tipo)
+
+QV_NAO_OFERECIDO(PrepararConsultaSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação")
+QV_NAO_OFERECIDO_MSG(GerarMsgDadosConsultaSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação")
+QV_NAO_OFERECIDO(TratarRetornoConsultaSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação")
+QV_NAO_OFERECIDO(PrepararConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe")
+QV_VAZIO_MSG(GerarMsgDadosConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_VAZIO(TratarRetornoConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_SERVICO_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, "Gerar Token")
+QV_SERVICO_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
+QV_SERVICO_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
+QV_SERVICO_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
+QV_SERVICO_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
+QV_SERVICO_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
+QV_SERVICO_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
+
+#undef QV_NAO_OFERECIDO
+#undef QV_NAO_OFERECIDO_MSG
+#undef QV_VAZIO
+#undef QV_VAZIO_MSG
+#undef QV_SERVICO_NAO_OFERECIDO
+
+}  // namespace vexa
