@@ -34,6 +34,7 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.IPServidorHospedado = ler("ServidorHospedado", "IP", "");
   c.UsuarioServidorHospedado = ler("ServidorHospedado", "Usuario", "");
   c.SenhaServidorHospedado = ini.ReadString("ServidorHospedado", "Senha", "");
+  c.ArquivoCA = ler("HTTPS", "ArquivoCA", "");
   return c;
 }
 

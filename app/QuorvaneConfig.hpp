@@ -10,6 +10,8 @@
 //   IP=                   ; its IP address (the address connected to)
 //   Usuario=
 //   Senha=
+//   [HTTPS]
+//   ArquivoCA=            ; PEM file of further trusted authorities (besides the system's)
 #pragma once
 
 #include <string>
@@ -23,6 +25,7 @@ struct TQuorvaneConfig {
   std::string IPServidorHospedado;
   std::string UsuarioServidorHospedado;
   std::string SenhaServidorHospedado;
+  std::string ArquivoCA;
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
   // file may be read or written by others than its owner, or cannot be read.

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""The demo's program folder: everything the emitter needs to issue an invoice at the
+local test municipality (tests/municipio/municipio_teste.py).
+
+  preparar  --pasta DIR --raiz REPO [--provedor COPLAN]
+      creates, once, a test CA, the municipality's server certificate, the company's PFX
+      in the certificate folder (certificados/My), the SQLite database of the management
+      system with the demo branch and a note, VELMOR.udl (Provider=SQLite),
+      quorvane.conf (mode 0600) trusting the test CA, and a schema folder; adds a new
+      note when the last one was already issued. Prints "nota=<code>".
+  catalogo  --pasta DIR --porta PORT
+      writes VexaNFSeXServicos.ini: the demo municipalities of the three providers, served
+      at 127.0.0.1:PORT.
+  resultado --pasta DIR --nota CODE
+      prints what the run stored for the note.
+"""
+import argparse
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+
+FILIAL = 1
+SERIE = "51A0DE40"
+SENHA_PFX = "demo1234"
+USUARIO, SENHA = "demo", "demo-senha"
+
+# Provider name of the emitter -> demo municipality (IBGE code, name), catalogue
+# provider, layout version and service path at the test municipality.
+PROVEDORES = {
+    "COPLAN": (5103403, "Cuiaba", "Coplan", "2.01", "coplan"),
+    "FIORILLI": (5107909, "Sinop", "Fiorilli", "2.00", "fiorilli"),
+    "SAATRI": (5108402, "Varzea Grande", "Saatri", "2.03", "saatri"),
+}
+
+def openssl(*args):
+    subprocess.run(["openssl", *args], check=True, capture_output=True)
+
+
+def certificados(pasta):
+    d = os.path.join(pasta, "certificados")
+    if os.path.exists(os.path.join(d, "My", "empresa.pfx")):
+        return
+    os.makedirs(os.path.join(d, "My"), exist_ok=True)
+    j = lambda n: os.path.join(d, n)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650", "-keyout", j("ca.key"),
+            "-out", j("ca.crt"), "-subj", "/CN=Quorvane Demo CA",
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    with open(j("servidor.ext"), "w") as f:
+        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n")
+    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", j("servidor.key"), "-out",
+            j("servidor.csr"), "-subj", "/CN=127.0.0.1")
+    openssl("x509", "-req", "-in", j("servidor.csr"), "-CA", j("ca.crt"), "-CAkey", j("ca.key"),
+            "-set_serial", "0x1001", "-days", "3650", "-out", j("servidor.crt"), "-extfile", j("servidor.ext"))
+    with open(j("empresa.ext"), "w") as f:
+        f.write("extendedKeyUsage=clientAuth,emailProtection\nkeyUsage=digitalSignature,nonRepudiation,"
+                "keyEncipherment\nbasicConstraints=CA:FALSE\n")
+    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", j("empresa.key"), "-out",
+            j("empresa.csr"), "-subj", "/C=BR/O=ICP-Brasil Demo/CN=SALAO EXEMPLO LTDA:11222333000181")
+    openssl("x509", "-req", "-in", j("empresa.csr"), "-CA", j("ca.crt"), "-CAkey", j("ca.key"),
+            "-set_serial", "0x" + SERIE, "-days", "3650", "-out", j("empresa.crt"), "-extfile", j("empresa.ext"))
+    openssl("pkcs12", "-export", "-inkey", j("empresa.key"), "-in", j("empresa.crt"), "-certfile", j("ca.crt"),
+            "-passout", "pass:" + SENHA_PFX, "-out", os.path.join(d, "My", "empresa.pfx"))
+    for n in ("ca.key", "servidor.key", "empresa.key", "My/empresa.pfx"):
+        os.chmod(j(n), 0o600)
+    for n in ("servidor.csr", "empresa.csr", "servidor.ext", "empresa.ext"):
+        os.remove(j(n))
+
+
+def schema(pasta, raiz):
+    # The test municipality publishes no schema of its own: a lax one that names the
+    # ABRASF 2 messages stands in for the municipality's files. The emitter looks for it
+    # by its provider name (COPLAN, SAATRI) or by the provider the municipality selected.
+    origem = os.path.join(raiz, "tests", "municipio", "nfse_livre.xsd")
+    for sub in ("COPLAN", "SAATRI", "FIORILLI", "Coplan", "Fiorilli", "Saatri"):
+        d = os.path.join(pasta, "NFSeSchemas", sub)
+        os.makedirs(d, exist_ok=True)
+        shutil.copyfile(origem, os.path.join(d, "nfse.xsd"))
+
+
+def banco(pasta, raiz, provedor):
+    arquivo = os.path.join(pasta, "velmor.db")
+    novo = not os.path.exists(arquivo)
+    db = sqlite3.connect(arquivo)
+    if novo:
+        with open(os.path.join(raiz, "tests", "municipio", "base_gestao.sql")) as f:
+            db.executescript(f.read())
+        db.execute("INSERT INTO LOCALIDADE VALUES (1, NULL, 'Mato Grosso', 'MT', NULL)")
+        db.execute("INSERT INTO LOCALIDADE VALUES (2, 1, 'Demo', NULL, 0)")
+        db.execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, CODIGO_REGIME_TRIBUTARIO, NOME, "
+                   "CERTIFICADO_NFSE, AMBIENTE_NFSE, CNPJ, INSC_MUNICIPAL, NFSE_CERTIFICADO_SENHA, "
+                   "NFSE_CERTIFICADO_SERIE, NFSE_PORTAL_USUARIO, NFSE_PORTAL_SENHA) "
+                   "VALUES (?, 2, '1', 'Salao Exemplo Ltda', ?, 2, '11222333000181', '12345', ?, ?, ?, ?)",
+                   (FILIAL, os.path.join(pasta, "certificados", "My", "empresa.pfx"), SENHA_PFX, SERIE,
+                    USUARIO, SENHA))
+        db.execute("INSERT INTO PESSOA VALUES (1, 'Maria Cliente', 2, NULL)")
+        db.execute("INSERT INTO CNAE VALUES ('9602501')")
+    # The provider name and the branch's municipality follow the chosen provider.
+    ibge, cidade = PROVEDORES[provedor][:2]
+    db.execute("INSERT OR REPLACE INTO PARAMETRO VALUES ('TIPO_NFSE', ?)", (provedor,))
+    db.execute("UPDATE LOCALIDADE SET COD_IBGE_CIDADE = ?, NOME = ? WHERE COD_LOCALIDADE = 2", (ibge, cidade))
+    # A note not yet sent: the last one, or a new one when the last was issued.
+    linha = db.execute("SELECT COD_NOTA_SERVICO, SITUACAO_NFSE FROM NOTA_SERVICO "
+                       "ORDER BY COD_NOTA_SERVICO DESC LIMIT 1").fetchone()
+    if linha and linha[1] != 4:
+        nota = linha[0]
+    else:
+        nota = (linha[0] + 1) if linha else 1
+        db.execute(
+            "INSERT INTO NOTA_SERVICO (COD_FILIAL, COD_NOTA_SERVICO, COD_COMANDA_FECH, COD_PESSOA, NaturezadaOperacao, "
+            "RegimeEspecialTributacao, OptanteSimplesNacional, IncentivadorCultural, NumeroRPS, SerieRPS, TipoRPS, "
+            "ValorServicos, ValorDeducoes, ValorPIS, ValorCOFINS, ValorINSS, ValorIR, ValorCSLL, ItemListaServico, "
+            "CodigoCNAE, CodigoTributacaoMunicipio, BaseCalculo, AliquotaServicos, OutrasRetencoes, ISSRetido, "
+            "ValorISSRetido, ValorDescontoIncondicionado, ValorDescontoCondicionado, Discriminacao, "
+            "MunicipioPrestacaoServico, CnpjPrestador, InscricaoMunicipalPrestador, CnpjTomador, RazaoSocialTomador, "
+            "EnderecoTomador, NumeroTomador, ComplementoTomador, BairroTomador, CodigoMunicipioTomador, UfTomador, "
+            "CepTomador, TelefoneTomador, EmailTomador) VALUES (?, ?, 700, 1, 1, 0, 1, 2, ?, 'A1', 1, 150, 0, 0, 0, "
+            "0, 0, 0, '0601', '9602501', '060101', 150, 2, 0, 2, 0, 0, 0, 'Corte e escova', ?, '11222333000181', "
+            "'12345', '52998224725', 'Maria Cliente', 'Rua das Flores', '100', 'Sala 2', 'Centro', 2, 'MT', "
+            "'78005000', '6533334444', 'maria@example.com')",
+            (FILIAL, nota, 1000 + nota, str(ibge)))
+    db.execute("UPDATE NOTA_SERVICO SET MunicipioPrestacaoServico = ? WHERE COD_NOTA_SERVICO = ?", (str(ibge), nota))
+    db.commit()
+    db.close()
+    return nota
+
+
+def preparar(args):
+    pasta = os.path.abspath(args.pasta)
+    os.makedirs(pasta, exist_ok=True)
+    certificados(pasta)
+    schema(pasta, args.raiz)
+    nota = banco(pasta, args.raiz, args.provedor)
+    with open(os.path.join(pasta, "VELMOR.udl"), "w") as f:
+        f.write("[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=velmor.db\n")
+    conf = os.path.join(pasta, "quorvane.conf")
+    fd = os.open(conf, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w") as f:
+        f.write("[HTTPS]\nArquivoCA=certificados/ca.crt\n")
+    os.chmod(conf, 0o600)
+    print("nota=%d" % nota)
+
+
+def catalogo(args):
+    texto = "; Demo catalogue: municipalities served by the local test municipality.\n"
+    for ibge, cidade, nome, versao, caminho in PROVEDORES.values():
+        url = "https://127.0.0.1:%d/%s" % (args.porta, caminho)
+        texto += ("\n[%d]\nNome=%s\nUF=MT\nProvedor=%s\nVersao=%s\n"
+                  "ProRecepcionar=%s\nHomRecepcionar=%s\n"
+                  "ProNameSpace=http://www.abrasf.org.br/nfse.xsd\nHomNameSpace=http://www.abrasf.org.br/nfse.xsd\n"
+                  "ProXMLNameSpace=http://www.abrasf.org.br/nfse.xsd\n"
+                  "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd\n" % (ibge, cidade, nome, versao, url, url))
+    with open(os.path.join(args.pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
+        f.write(texto)
+
+
+def resultado(args):
+    db = sqlite3.connect(os.path.join(args.pasta, "velmor.db"))
+    n = db.execute("SELECT SITUACAO_NFSE, NumeroNFSe, CodigoVerificacao, Assinatura, NOME_ARQUIVO, "
+                   "length(XML), length(XML_RETORNO) FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+                   (args.nota,)).fetchone()
+    r = db.execute("SELECT COUNT(*), MAX(PROTOCOLO) FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                   (args.nota,)).fetchone()
+    print("NOTA_SERVICO %d: SITUACAO_NFSE=%s NumeroNFSe=%s CodigoVerificacao=%s Assinatura=%s" % (
+        args.nota, n[0], n[1], n[2], n[3]))
+    print("  NOME_ARQUIVO=%s" % n[4])
+    print("  XML: %s caracteres, XML_RETORNO: %s caracteres" % (n[5], n[6]))
+    print("COMANDA_RPS: %d linha(s), PROTOCOLO=%s" % (r[0], r[1]))
+    return 0 if n[0] == 4 else 1
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    p = sub.add_parser("preparar")
+    p.add_argument("--pasta", required=True)
+    p.add_argument("--raiz", required=True)
+    p.add_argument("--provedor", default="COPLAN", choices=sorted(PROVEDORES))
+    c = sub.add_parser("catalogo")
+    c.add_argument("--pasta", required=True)
+    c.add_argument("--porta", type=int, required=True)
+    r = sub.add_parser("resultado")
+    r.add_argument("--pasta", required=True)
+    r.add_argument("--nota", type=int, required=True)
+    args = ap.parse_args()
+    return {"preparar": preparar, "catalogo": catalogo, "resultado": resultado}[args.cmd](args) or 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""Test municipality: an HTTPS server on 127.0.0.1 that answers the ABRASF 2 messages of
+the Coplan, Fiorilli and Saatri web services the way a homologation environment does.
+
+Paths: /coplan (ABRASF 2.01 in CDATA sections), /fiorilli (ABRASF 2.00 as plain XML with
+user name and password elements), /saatri (escaped ABRASF 2.01/2.03 with a WS-Security
+user name token). The first line printed is "porta=<port>".
+
+Checks made on every request:
+  - /coplan and /fiorilli need a client certificate issued by the CA of --ca (TLS);
+  - /fiorilli and /saatri need the user name and password of --usuario/--senha;
+  - every XML signature of a lot (RPS and lot) is verified with `xmlsec1 --verify`
+    against the CA of --ca; /coplan and /saatri lots must be signed.
+
+Answers, by the mode read from --controle (a file holding "emitir" or "pendente"; the
+--modo value when the file is absent):
+  emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
+            code, issue date) and the protocol; the queries find it;
+  pendente  a lot is accepted with a protocol but not processed (no NFS-e); the queries
+            answer that it is still being processed. Lots received in this mode are
+            processed by the first query made in mode emitir.
+Every request is written to the journal (--diario), one line each:
+  <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
+"""
+import argparse
+import datetime
+import hashlib
+import http.server
+import os
+
+import socketserver
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import xml.dom.minidom
+from xml.sax.saxutils import escape
+
+NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
+NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
+
+# Root of each ABRASF request -> root of its answer.
+RESPOSTAS = {
+    "EnviarLoteRpsSincronoEnvio": "EnviarLoteRpsSincronoResposta",
+    "EnviarLoteRpsEnvio": "EnviarLoteRpsResposta",
+    "GerarNfseEnvio": "GerarNfseResposta",
+    "ConsultarLoteRpsEnvio": "ConsultarLoteRpsResposta",
+    "ConsultarNfseRpsEnvio": "ConsultarNfseRpsResposta",
+}
+
+
+def filhos(no, nome=None):
+    return [c for c in no.childNodes
+            if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
+
+
+def primeiro(no, *caminho):
+    for nome in caminho:
+        if no is None:
+            return None
+        achados = filhos(no, nome)
+        no = achados[0] if achados else None
+    return no
+
+
+def descendentes(no, nome):
+    return [e for e in no.getElementsByTagNameNS("*", nome)]
+
+
+def texto(no):
+    if no is None:
+        return ""
+    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
+
+
+def agora():
+    return datetime.datetime.now().replace(microsecond=0).isoformat()
+
+
+class Municipio:
+    """State of the municipality: lots received and NFS-e issued."""
+
+    def __init__(self, args):
+        self.args = args
+        self.trava = threading.Lock()
+        self.sequencia = 0
+        self.lotes = {}       # protocol -> {"rps": [declarations], "nfse": [CompNfse texts] or None}
+        self.por_rps = {}     # (number, series, type) -> protocol
+
+    def modo(self):
+        if self.args.controle and os.path.exists(self.args.controle):
+            with open(self.args.controle) as f:
+                return f.read().strip() or self.args.modo
+        return self.args.modo
+
+    def diario(self, linha):
+        if self.args.diario:
+            with self.trava, open(self.args.diario, "a") as f:
+                f.write(linha + "\n")
+
+    # ---- signatures
+
+    def verificar_assinaturas(self, xml_texto):
+        """Number of signatures verified; raises ValueError when one does not verify."""
+        total = xml_texto.count("SignatureValue>") // 2
+        if total == 0:
+            return 0
+        with tempfile.TemporaryDirectory() as d:
+            arquivo = os.path.join(d, "lote.xml")
+            with open(arquivo, "w", encoding="utf-8") as f:
+                f.write(xml_texto)
+            for i in range(1, total + 1):
+                cmd = ["xmlsec1", "--verify", "--trusted-pem", self.args.ca,
+                       "--id-attr:Id", "LoteRps", "--id-attr:Id", "InfDeclaracaoPrestacaoServico",
+                       "--id-attr:Id", "Rps", "--id-attr:Id", "InfRps",
+                       "--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo]
+                r = subprocess.run(cmd, capture_output=True, text=True)
+                if r.returncode != 0:
+                    raise ValueError("Assinatura digital invalida (%d de %d): %s" % (
+                        i, total, (r.stderr or r.stdout).strip().splitlines()[-1:]))
+        return total
+
+    # ---- answers
+
+    def mensagem(self, codigo, texto_msg, correcao=""):
+        return ("<ListaMensagemRetorno><MensagemRetorno><Codigo>%s</Codigo><Mensagem>%s</Mensagem>"
+                "<Correcao>%s</Correcao></MensagemRetorno></ListaMensagemRetorno>"
+                % (escape(codigo), escape(texto_msg), escape(correcao)))
+
+    def comp_nfse(self, declaracao_xml, inf):
+        with self.trava:
+            self.sequencia += 1
+            seq = self.sequencia
+        numero = "%d%08d" % (datetime.date.today().year, seq)
+        codigo = hashlib.sha1(("%s-%s" % (numero, declaracao_xml)).encode()).hexdigest()[:8].upper()
+        valores = primeiro(inf, "Servico", "Valores")
+        vs = float(texto(primeiro(valores, "ValorServicos")) or 0)
+        ded = float(texto(primeiro(valores, "ValorDeducoes")) or 0)
+        aliq = float(texto(primeiro(valores, "Aliquota")) or 0)
+        base = vs - ded
+        iss = round(base * aliq / 100.0, 2)
+        prestador = primeiro(inf, "Prestador")
+        cnpj = texto(primeiro(prestador, "CpfCnpj", "Cnpj")) or texto(primeiro(prestador, "CpfCnpj", "Cpf"))
+        im = texto(primeiro(prestador, "InscricaoMunicipal"))
+        municipio = texto(primeiro(inf, "Servico", "CodigoMunicipio"))
+        return numero, codigo, (
+            '<CompNfse><Nfse versao="2.01"><InfNfse Id="nfse%s">'
+            "<Numero>%s</Numero><CodigoVerificacao>%s</CodigoVerificacao><DataEmissao>%s</DataEmissao>"
+            "<ValoresNfse><BaseCalculo>%.2f</BaseCalculo><Aliquota>%.2f</Aliquota><ValorIss>%.2f</ValorIss>"
+            "<ValorLiquidoNfse>%.2f</ValorLiquidoNfse></ValoresNfse>"
+            "<PrestadorServico><IdentificacaoPrestador><CpfCnpj><Cnpj>%s</Cnpj></CpfCnpj>"
+            "<InscricaoMunicipal>%s</InscricaoMunicipal></IdentificacaoPrestador>"
+            "<RazaoSocial>PRESTADOR DE TESTE</RazaoSocial></PrestadorServico>"
+            "<OrgaoGerador><CodigoMunicipio>%s</CodigoMunicipio><Uf>MT</Uf></OrgaoGerador>"
+            "<DeclaracaoPrestacaoServico>%s</DeclaracaoPrestacaoServico>"
+            "</InfNfse></Nfse></CompNfse>"
+            % (numero, numero, codigo, agora(), base, aliq, iss, vs,
+               escape(cnpj), escape(im), escape(municipio), declaracao_xml))
+
+    def processar(self, protocolo):
+        """Issues the NFS-e of a lot once; returns the CompNfse texts."""
+        lote = self.lotes[protocolo]
+        if lote["nfse"] is None:
+            lote["nfse"] = [self.comp_nfse(decl, inf)[2] for decl, inf in lote["rps"]]
+        return lote["nfse"]
+
+    def receber_lote(self, raiz, xml_texto, exige_assinatura):
+        assinaturas = self.verificar_assinaturas(xml_texto)
+        if exige_assinatura and assinaturas == 0:
+            raise ValueError("Lote sem assinatura digital")
+        lote_no = primeiro(raiz, "LoteRps")
+        numero_lote = texto(primeiro(lote_no, "NumeroLote"))
+        rps = []
+        for r in descendentes(raiz, "Rps"):
+            inf = primeiro(r, "InfDeclaracaoPrestacaoServico")
+            if inf is None:
+                continue  # the inner Rps group of a declaration
+            decl = "".join(c.toxml() for c in filhos(r))
+            rps.append((decl, inf))
+        if not rps:
+            raise ValueError("Nenhum RPS no lote")
+        with self.trava:
+            self.sequencia += 1
+            protocolo = "%d%06d" % (datetime.date.today().year, self.sequencia)
+        self.lotes[protocolo] = {"rps": rps, "nfse": None}
+        for _, inf in rps:
+            ident = primeiro(inf, "Rps", "IdentificacaoRps")
+            chave = (texto(primeiro(ident, "Numero")), texto(primeiro(ident, "Serie")), texto(primeiro(ident, "Tipo")))
+            self.por_rps[chave] = protocolo
+        return numero_lote, protocolo, assinaturas
+
+    def responder(self, familia, raiz, xml_texto):
+        """(answer XML, journal text) for one ABRASF request."""
+        nome = raiz.localName
+        resposta = RESPOSTAS.get(nome)
+        if resposta is None:
+            raise ValueError("Mensagem desconhecida: %s" % nome)
+        abre = '<%s xmlns="%s">' % (resposta, NS_ABRASF)
+        fecha = "</%s>" % resposta
+        modo = self.modo()
+        if nome in ("EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsEnvio", "GerarNfseEnvio"):
+            numero_lote, protocolo, assinaturas = self.receber_lote(raiz, xml_texto, familia in ("coplan", "saatri"))
+            corpo = "<NumeroLote>%s</NumeroLote><DataRecebimento>%s</DataRecebimento><Protocolo>%s</Protocolo>" % (
+                escape(numero_lote), agora(), protocolo)
+            if nome == "EnviarLoteRpsEnvio":
+                return abre + corpo + fecha, "assinaturas=%d -> protocolo %s" % (assinaturas, protocolo)
+            if modo == "pendente":
+                # Accepted, not processed yet: the list holds no NFS-e.
+                corpo += "<ListaNfse><CompNfse></CompNfse></ListaNfse>"
+                return abre + corpo + fecha, "assinaturas=%d -> pendente %s" % (assinaturas, protocolo)
+            nfse = self.processar(protocolo)
+            return (abre + corpo + "<ListaNfse>" + "".join(nfse) + "</ListaNfse>" + fecha,
+                    "assinaturas=%d -> emitida %s" % (assinaturas, protocolo))
+        if nome == "ConsultarLoteRpsEnvio":
+            protocolo = texto(primeiro(raiz, "Protocolo"))
+            if protocolo not in self.lotes:
+                return abre + "<Situacao>1</Situacao>" + self.mensagem("E86", "Protocolo nao encontrado") + fecha, \
+                    "lote %s desconhecido" % protocolo
+            if modo == "pendente" and self.lotes[protocolo]["nfse"] is None:
+                return (abre + "<Situacao>2</Situacao>" + self.mensagem("E4", "Lote ainda nao processado",
+                                                                         "Consulte mais tarde") + fecha,
+                        "lote %s pendente" % protocolo)
+            nfse = self.processar(protocolo)
+            return (abre + "<Situacao>4</Situacao><ListaNfse>" + "".join(nfse) + "</ListaNfse>" + fecha,
+                    "lote %s processado" % protocolo)
+        # ConsultarNfseRpsEnvio
+        ident = primeiro(raiz, "IdentificacaoRps")
+        chave = (texto(primeiro(ident, "Numero")), texto(primeiro(ident, "Serie")), texto(primeiro(ident, "Tipo")))
+        protocolo = self.por_rps.get(chave)
+        if protocolo is None:
+            return abre + self.mensagem("E10", "RPS nao encontrado") + fecha, "rps %s desconhecido" % (chave,)
+        if modo == "pendente" and self.lotes[protocolo]["nfse"] is None:
+            return (abre + self.mensagem("E4", "RPS ainda nao processado", "Consulte mais tarde") + fecha,
+                    "rps %s pendente" % (chave,))
+        indice = [i for i, (_, inf) in enumerate(self.lotes[protocolo]["rps"])
+                  if (texto(primeiro(inf, "Rps", "IdentificacaoRps", "Numero")),
+                      texto(primeiro(inf, "Rps", "IdentificacaoRps", "Serie")),
+                      texto(primeiro(inf, "Rps", "IdentificacaoRps", "Tipo"))) == chave][0]
+        nfse = self.processar(protocolo)[indice]
+        return abre + "<ListaNfse>" + nfse + "</ListaNfse>" + fecha, "rps %s processado" % (chave,)
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        self.request.settimeout(10)
+        self.request.do_handshake()
+        super().setup()
+
+    def log_message(self, *args):
+        pass
+
+    def _cn(self):
+        cert = self.connection.getpeercert()
+        for rdn in (cert or {}).get("subject", ()):
+            for chave, valor in rdn:
+                if chave == "commonName":
+                    return valor
+        return "-"
+
+    def _enviar(self, status, corpo):
+        dados = corpo.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "text/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(dados)))
+        self.end_headers()
+        self.wfile.write(dados)
+
+    def _falha(self, status, texto_falha):
+        self._enviar(status, '<soap:Envelope xmlns:soap="%s"><soap:Body><soap:Fault><faultcode>soap:Client</faultcode>'
+                             "<faultstring>%s</faultstring></soap:Fault></soap:Body></soap:Envelope>"
+                     % (NS_SOAP, escape(texto_falha)))
+
+    def do_POST(self):
+        municipio = self.server.municipio
+        familia = self.path.strip("/").split("?")[0]
+        tamanho = int(self.headers.get("Content-Length") or 0)
+        corpo = self.rfile.read(tamanho).decode("utf-8", "replace")
+        cn = self._cn()
+        registro = "/%s" % familia
+        try:
+            if familia not in ("coplan", "fiorilli", "saatri"):
+                return self._falha(404, "Servico inexistente")
+            if familia in ("coplan", "fiorilli") and cn == "-":
+                municipio.diario("%s - cert=- -> recusado: sem certificado" % registro)
+                return self._falha(403, "Certificado digital do cliente nao apresentado")
+            env = xml.dom.minidom.parseString(corpo)
+            body = primeiro(env.documentElement, "Body")
+            if familia == "fiorilli":
+                op = filhos(body)[0]
+                usuario, senha = texto(primeiro(op, "username")), texto(primeiro(op, "password"))
+                abrasf = [e for e in filhos(op) if e.localName.endswith("Envio")][0]
+                xml_texto = abrasf.toxml()
+                resposta_op = op.localName + "Response"
+            else:
+                dados = descendentes(body, "nfseDadosMsg")[0]
+                xml_texto = texto(dados)
+                pedido = [e for e in descendentes(body, "*") if e.localName.lower().endswith("request")][0]
+                resposta_op = pedido.localName[:-len("request")] + ("response" if familia == "coplan" else "Response")
+                usuario = texto(descendentes(env.documentElement, "Username")[0]) if descendentes(
+                    env.documentElement, "Username") else ""
+                senha = texto(descendentes(env.documentElement, "Password")[0]) if descendentes(
+                    env.documentElement, "Password") else ""
+            if familia in ("fiorilli", "saatri") and (usuario, senha) != (municipio.args.usuario,
+                                                                           municipio.args.senha):
+                municipio.diario("%s - cert=%s -> recusado: login" % (registro, cn))
+                return self._falha(401, "Usuario ou senha invalidos")
+            raiz = xml.dom.minidom.parseString(xml_texto.encode("utf-8")).documentElement
+            try:
+                resposta, nota = municipio.responder(familia, raiz, xml_texto)
+            except ValueError as e:
+                nome = RESPOSTAS.get(raiz.localName, "Resposta")
+                resposta = '<%s xmlns="%s">%s</%s>' % (nome, NS_ABRASF, municipio.mensagem("E160", str(e)), nome)
+                nota = "erro: %s" % e
+            municipio.diario("%s %s cert=%s %s" % (registro, raiz.localName, cn, nota))
+            if familia == "coplan":
+                saida = '<%s xmlns="Tributario"><outputXML><![CDATA[%s]]></outputXML></%s>' % (
+                    resposta_op, resposta, resposta_op)
+            elif familia == "saatri":
+                saida = '<%s xmlns="http://nfse.abrasf.org.br"><outputXML>%s</outputXML></%s>' % (
+                    resposta_op, escape(resposta), resposta_op)
+            else:
+                saida = '<ns2:%s xmlns:ns2="http://ws.issweb.fiorilli.com.br/">%s</ns2:%s>' % (
+                    resposta_op, resposta, resposta_op)
+            self._enviar(200, '<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>%s'
+                              "</soap:Body></soap:Envelope>" % (NS_SOAP, saida))
+        except Exception as e:  # a malformed request is the client's fault
+            municipio.diario("%s - cert=%s -> falha: %s" % (registro, cn, e))
+            self._falha(500, "Requisicao invalida: %s" % e)
+
+
+class Servidor(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--cert", required=True)
+    ap.add_argument("--key", required=True)
+    ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
+    ap.add_argument("--porta", type=int, default=0)
+    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente"])
+    ap.add_argument("--controle", help="file holding the mode (read at each request)")
+    ap.add_argument("--diario", help="journal file, one line per request")
+    ap.add_argument("--usuario", default="")
+    ap.add_argument("--senha", default="")
+    ap.add_argument("--parar-com-stdin", action="store_true", help="stop when standard input closes")
+    args = ap.parse_args()
+
+    servidor = Servidor(("127.0.0.1", args.porta), Handler)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+    ctx.load_cert_chain(args.cert, args.key)
+    ctx.load_verify_locations(args.ca)
+    ctx.verify_mode = ssl.CERT_OPTIONAL
+    servidor.socket = ctx.wrap_socket(servidor.socket, server_side=True, do_handshake_on_connect=False)
+    servidor.municipio = Municipio(args)
+    print("porta=%d" % servidor.server_address[1], flush=True)
+    if args.parar_com_stdin:
+        threading.Thread(target=servidor.serve_forever, daemon=True).start()
+        sys.stdin.read()
+    else:
+        try:
+            servidor.serve_forever()
+        except KeyboardInterrupt:
+            pass
+
+
+if __name__ == "__main__":
+    main()
