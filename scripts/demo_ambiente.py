@@ -73,7 +73,7 @@ def schema(pasta, raiz):
     # ABRASF 2 messages stands in for the municipality's files. The emitter looks for it
     # by its provider name (COPLAN, SAATRI) or by the provider the municipality selected.
     origem = os.path.join(raiz, "tests", "municipio", "nfse_livre.xsd")
-    for sub in ("COPLAN", "SAATRI", "FIORILLI", "Coplan", "Fiorilli", "Saatri"):
+    for sub in ("COPLAN", "SAATRI", "Coplan/2.01", "Fiorilli/2.00", "Saatri/2.01", "Saatri/2.03"):
         d = os.path.join(pasta, "NFSeSchemas", sub)
         os.makedirs(d, exist_ok=True)
         shutil.copyfile(origem, os.path.join(d, "nfse.xsd"))

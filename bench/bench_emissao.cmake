@@ -1,0 +1,1 @@
+quorvane_bench(emissao DEPS quorvane_app quorvane_testsupport)

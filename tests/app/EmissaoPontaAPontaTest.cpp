@@ -1,0 +1,259 @@
+// The emitter end to end: the program's folder made by scripts/demo_ambiente.py (SQLite
+// database of the management system, certificates, data-link file, catalogue), the test
+// municipality (tests/municipio/municipio_teste.py) on 127.0.0.1, and one run of the
+// emitter in this process with every pause at zero.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestProcesso.hpp"
+#include "TestSupport.hpp"
+#include "VexaClock.hpp"
+#include "VexaDatabase.hpp"
+#include "VexaWindow.hpp"
+#include "uPrincipal.hpp"
+
+namespace fs = std::filesystem;
+using namespace vexa::platform;
+using testsupport::TempDir;
+
+namespace {
+
+struct TSemPausa : IVexaSleeper {
+  void Sleep(int64_t) override {}
+};
+
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+void Rodar(const std::string& cmd) {
+  std::string out;
+  if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
+}
+
+// The demo folder made once, and the test municipality serving it.
+struct TMunicipio {
+  TempDir dir;
+  fs::path modelo = dir / "modelo";
+  fs::path controle = dir / "modo";
+  fs::path diario = dir / "municipio.log";
+  std::unique_ptr<testsupport::TestProcesso> servidor;
+
+  TMunicipio() {
+    const fs::path src = testsupport::SourceDir();
+    Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " preparar --pasta " + Q(modelo) + " --raiz " +
+          Q(src) + " --provedor COPLAN");
+    const fs::path certs = modelo / "certificados";
+    servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
+        "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (certs / "servidor.crt").string(),
+        "--key", (certs / "servidor.key").string(), "--ca", (certs / "ca.crt").string(), "--usuario", "demo",
+        "--senha", "demo-senha", "--controle", controle.string(), "--diario", diario.string(),
+        "--parar-com-stdin"});
+    const std::string linha = servidor->PrimeiraLinha();
+    if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
+    Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " catalogo --pasta " + Q(modelo) + " --porta " +
+          linha.substr(6));
+  }
+  static TMunicipio& Get() {
+    static TMunicipio m;
+    return m;
+  }
+  void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
+  // The journal lines written since AInicio bytes.
+  std::vector<std::string> Diario(size_t AInicio) const {
+    std::vector<std::string> l;
+    if (!fs::exists(diario)) return l;
+    std::istringstream in(testsupport::ReadFile(diario).substr(AInicio));
+    for (std::string s; std::getline(in, s);) l.push_back(s);
+    return l;
+  }
+  size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
+};
+
+// One program folder (a copy of the demo folder) for one provider name.
+struct TEmissor {
+  TMunicipio& m = TMunicipio::Get();
+  TempDir dir;
+  fs::path pasta = dir / "programa";
+  std::string nota;
+  size_t inicioDiario = m.TamanhoDiario();
+  std::string memo;
+
+  explicit TEmissor(const std::string& provedor) {
+    fs::copy(m.modelo, pasta, fs::copy_options::recursive);
+    std::string out;
+    Rodar("python3 " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " preparar --pasta " + Q(pasta) +
+          " --raiz " + Q(testsupport::SourceDir()) + " --provedor " + provedor + " > " + Q(dir / "nota"));
+    nota = testsupport::ReadFile(dir / "nota");
+    nota = nota.substr(nota.find('=') + 1);
+    nota = nota.substr(0, nota.find('\n'));
+    m.Modo("emitir");
+  }
+  ~TEmissor() { m.Modo("emitir"); }
+
+  std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
+
+  // One run of `quorvane 1 <note> 0` headless; returns its exit code.
+  int Executar() {
+    setenv("QUORVANE_HOME", pasta.c_str(), 1);
+    setenv("QUORVANE_CERT_STORE", (pasta / "certificados").c_str(), 1);
+    std::ostringstream out, err;
+    TSemPausa sem;
+    TConsoleWindow janela(out, err, sem);
+    quorvane::TfrmPrincipal frm(janela, SystemClock(), sem, pasta.string());
+    const int rc = frm.Executar({"1", nota, "0"});
+    memo = janela.LogText();
+    unsetenv("QUORVANE_HOME");
+    unsetenv("QUORVANE_CERT_STORE");
+    return rc;
+  }
+
+  std::map<std::string, std::string> NotaDb() {
+    auto db = Db();
+    const TVexaDbResult r = db->Query(
+        "SELECT SITUACAO_NFSE, NumeroNFSe, CodigoVerificacao, Assinatura, NOME_ARQUIVO, XML, XML_RETORNO "
+        "FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+        {TVexaDbValue::Integer(std::stoi(nota))});
+    std::map<std::string, std::string> m;
+    for (size_t i = 0; i < r.Columns.size(); ++i)
+      m[r.Columns[i]] = r.Rows.at(0)[i].IsNull() ? "<NULL>" : r.Rows.at(0)[i].AsString();
+    return m;
+  }
+  std::string Estado() {
+    auto db = Db();
+    std::string s;
+    for (const char* q : {"SELECT * FROM NOTA_SERVICO", "SELECT * FROM COMANDA_RPS"})
+      for (const auto& row : db->Query(q).Rows) {
+        for (const auto& v : row) s += (v.IsNull() ? "<NULL>" : v.AsString()) + "|";
+        s += "\n";
+      }
+    return s;
+  }
+  fs::path ArquivoLog() const { return pasta / "LogNotaFiscalEletronica/LogNotaServico.log"; }
+};
+
+bool Contem(const std::vector<std::string>& linhas, const std::string& trecho) {
+  for (const auto& l : linhas)
+    if (l.find(trecho) != std::string::npos) return true;
+  return false;
+}
+
+// The send of this run was journaled with its client certificate and signatures.
+void ConferirEnvio(const std::vector<std::string>& diario, const std::string& caminho, const std::string& cert,
+                   bool assinado) {
+  const std::regex envio("^" + caminho + " EnviarLoteRpsSincronoEnvio cert=" + cert +
+                         " assinaturas=([0-9]+) -> (emitida|pendente) [0-9]+$");
+  int achados = 0;
+  for (const auto& l : diario) {
+    std::smatch m;
+    if (!std::regex_match(l, m, envio)) continue;
+    ++achados;
+    // Signed road: the RPS and the lot, both verified by xmlsec1.
+    if (assinado)
+      EXPECT_GE(std::stoi(m[1]), 2) << l;
+    else
+      EXPECT_EQ(m[1], "0") << l;
+  }
+  EXPECT_EQ(achados, 1) << testing::PrintToString(diario);
+}
+
+}  // namespace
+
+TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
+  const struct {
+    const char* provedor;
+    const char* caminho;
+    const char* cert;  // the client certificate the municipality saw
+    bool assinado;
+  } casos[] = {
+      {"COPLAN", "/coplan", "SALAO EXEMPLO LTDA:11222333000181", true},
+      {"FIORILLI", "/fiorilli", "SALAO EXEMPLO LTDA:11222333000181", false},
+      {"SAATRI", "/saatri", "-", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.provedor);
+    TEmissor e(c.provedor);
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+    EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
+    EXPECT_NE(n["Assinatura"], "<NULL>");
+    EXPECT_TRUE(fs::exists(n["NOME_ARQUIVO"])) << n["NOME_ARQUIVO"];
+    EXPECT_NE(n["XML"].find("<CompNfse"), std::string::npos) << n["XML"];
+    EXPECT_NE(n["XML"].find(n["NumeroNFSe"]), std::string::npos);
+    EXPECT_NE(n["XML_RETORNO"].find("InfDeclaracaoPrestacaoServico"), std::string::npos) << n["XML_RETORNO"];
+    auto db = e.Db();
+    const auto rps = db->Query("SELECT PROTOCOLO, XML_RPS FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                               {TVexaDbValue::Integer(std::stoi(e.nota))});
+    ASSERT_EQ(rps.Rows.size(), 1u);
+    EXPECT_FALSE(rps.Rows[0][0].AsString().empty());
+    EXPECT_NE(rps.Rows[0][1].AsString().find("InfDeclaracaoPrestacaoServico"), std::string::npos);
+
+    for (const char* linha :
+         {"Nota Fiscal gerada com sucesso", "Protocolo/Lote..: ", "Cod. Verificação: ", "Data de Emissão.: "})
+      EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << "\n" << e.memo;
+    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+    ASSERT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_EQ(testsupport::ReadFile(e.ArquivoLog()), e.memo + "\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(e.ArquivoLog().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    ConferirEnvio(e.m.Diario(e.inicioDiario), c.caminho, c.cert, c.assinado);
+  }
+}
+
+TEST(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
+  for (const char* provedor : {"COPLAN", "FIORILLI"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    e.m.Modo("pendente");
+    EXPECT_NE(e.Executar(), 0);
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+    EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+    const auto envio = e.m.Diario(e.inicioDiario);
+    ASSERT_FALSE(envio.empty());
+    const std::string protocolo = envio.front().substr(envio.front().rfind(' ') + 1);
+    EXPECT_EQ(n["Assinatura"], protocolo);
+    EXPECT_EQ(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
+    EXPECT_FALSE(fs::exists(e.ArquivoLog()));
+
+    // The municipality has processed the lot; the next run queries, it does not send.
+    e.m.Modo("emitir");
+    const size_t antes = e.m.TamanhoDiario();
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    const auto consulta = e.m.Diario(antes);
+    EXPECT_TRUE(Contem(consulta, std::string(provedor) == "COPLAN" ? "ConsultarNfseRpsEnvio" : "ConsultarLoteRpsEnvio"))
+        << testing::PrintToString(consulta);
+    EXPECT_FALSE(Contem(consulta, "EnviarLoteRps"));
+    n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
+    EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
+    EXPECT_TRUE(fs::exists(e.ArquivoLog()));
+  }
+}
+
+TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesTheDatabaseUnchanged) {
+  TEmissor e("COPLAN");
+  // The write-back breaks off at the note's update, after the answer came in.
+  e.Db()->Execute(
+      "CREATE TRIGGER interrompe BEFORE UPDATE OF NumeroNFSe ON NOTA_SERVICO "
+      "BEGIN SELECT RAISE(ABORT, 'gravação interrompida'); END");
+  const std::string antes = e.Estado();
+  EXPECT_NE(e.Executar(), 0);
+  EXPECT_TRUE(Contem(e.m.Diario(e.inicioDiario), "-> emitida"));
+  EXPECT_EQ(e.Estado(), antes);
+  EXPECT_NE(e.memo.find("ERRO\n"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("gravação interrompida"), std::string::npos) << e.memo;
+}
