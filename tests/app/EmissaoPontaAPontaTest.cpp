@@ -18,6 +18,7 @@
 #include "TestSupport.hpp"
 #include "VexaClock.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaNFSeXProviderManager.hpp"
 #include "VexaWindow.hpp"
 #include "uPrincipal.hpp"
 
@@ -164,9 +165,23 @@ void ConferirEnvio(const std::vector<std::string>& diario, const std::string& ca
   EXPECT_EQ(achados, 1) << testing::PrintToString(diario);
 }
 
+// The three provider families are built in their own libraries; a build without them
+// has nothing to send to.
+bool FamiliasPresentes() {
+  using M = vexa::TVexaNFSeXProviderManager;
+  return M::Registrado(vexa::proCoplan, vexa::ve201) && M::Registrado(vexa::proFiorilli, vexa::ve200) &&
+         M::Registrado(vexa::proSaatri, vexa::ve203);
+}
+
+#define QV_REQUIRE_FAMILIAS()                                                               \
+  do {                                                                                      \
+    if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli and Saatri families are not in this build"; \
+  } while (0)
+
 }  // namespace
 
 TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
+  QV_REQUIRE_FAMILIAS();
   const struct {
     const char* provedor;
     const char* caminho;
@@ -213,6 +228,7 @@ TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
 }
 
 TEST(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
+  QV_REQUIRE_FAMILIAS();
   for (const char* provedor : {"COPLAN", "FIORILLI"}) {
     SCOPED_TRACE(provedor);
     TEmissor e(provedor);
@@ -245,6 +261,7 @@ TEST(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
 }
 
 TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesTheDatabaseUnchanged) {
+  QV_REQUIRE_FAMILIAS();
   TEmissor e("COPLAN");
   // The write-back breaks off at the note's update, after the answer came in.
   e.Db()->Execute(
