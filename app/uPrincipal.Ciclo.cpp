@@ -79,6 +79,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   vCodProfissional = ACodProfissional;
   LogGravado = false;
   ExecucaoComSucesso = false;
+  FNumeroMontado.clear();
   FJanela.ClearLog();
   try {
     if (vTipoNFSE == "BAUHAUS") {
@@ -231,6 +232,7 @@ void TfrmPrincipal::MontarNota() {
   MontarNotaServico(
       *this, [&nfse]() -> TNFSe& { return nfse.NotasFiscais().New()->NFSe(); }, ambiente,
       nfse.Configuracoes().Geral().Provedor);
+  FNumeroMontado = nfse.NotasFiscais().Count() > 0 ? nfse.NotasFiscais().Items(0)->NFSe().Numero : "";
   // The builders of ISSRio and SAATRI take the environment from the branch.
   ws.Ambiente = ambiente;
 }

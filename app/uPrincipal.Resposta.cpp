@@ -82,6 +82,12 @@ void TfrmPrincipal::EmTransacao(const std::function<void()>& AAcao) {
   }
 }
 
+bool TfrmPrincipal::NotaEmitida(const TNotaFiscal& ANota) const {
+  const std::string& numero = ANota.NFSe().Numero;
+  if (Empty(numero)) return false;
+  return numero != FNumeroMontado || !ANota.GetXmlNfse().empty();
+}
+
 // ---------------------------------------------------------------------------
 // Summary blocks
 
@@ -272,7 +278,7 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
 
     // Recording: only when the reader put an issued NFS-e into the first invoice.
     const TNotasFiscais& notas = nfse.NotasFiscais();
-    if (notas.Count() == 0 || Empty(notas.Items(0)->NFSe().Numero)) return;
+    if (notas.Count() == 0 || !NotaEmitida(*notas.Items(0))) return;
     const TNotaFiscal& nota = *notas.Items(0);
 
     if (Empty(vProtocolo)) {
@@ -320,7 +326,7 @@ void TfrmPrincipal::analisarEnvioVexa() {
   if (nfse.NotasFiscais().Count() == 0)
     throw EVexaException("Nenhum RPS na lista de notas do componente para analisar o envio.");
   const TNotaFiscal& nota = *nfse.NotasFiscais().Items(0);
-  const bool semNumero = Empty(nota.NFSe().Numero);
+  const bool semNumero = !NotaEmitida(nota);
   const bool porLote = vTipoNFSE == "WEBISS" || vTipoNFSE == "FIORILLI";
 
   if (emite.Sucesso && semNumero && !Empty(vProtocolo)) {

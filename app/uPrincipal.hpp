@@ -241,7 +241,12 @@ private:
   // Runs AAcao in one transaction (or inside the one already open).
   void EmTransacao(const std::function<void()>& AAcao);
   bool Profissional() const { return vCodProfissional >= 1; }
+  // True when the answer left an issued NFS-e in the invoice: a number other than the
+  // one the note builder put there before the send (the ISSRio and SAATRI builders fill
+  // it with the lot number), or one that came with the NFS-e document.
+  bool NotaEmitida(const vexa::TNotaFiscal& ANota) const;
   bool FEmTransacao = false;
+  std::string FNumeroMontado;
 
   std::string MascararSegredos(const std::string& AMsg) const;
   // Runs QryAux with the statement in Sql and the parameters.

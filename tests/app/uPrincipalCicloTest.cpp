@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BaseGestaoTeste.hpp"
+#include "TestCerts.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeX.hpp"
@@ -460,4 +461,62 @@ TEST(Ciclo, BauhausPathErrorIsHandledByTheCycle) {
   EXPECT_EQ(c.frm.chamadas, std::vector<std::string>{});
   EXPECT_NE(c.Log().find("ERRO\n"), std::string::npos);
   EXPECT_TRUE(c.LogGravado());
+}
+
+TEST(Ciclo, OwnPathReportsTheSendAndShowsTheErrorsOfARejection) {
+  TCenario c("ISSRio");
+  const auto cert = testsupport::MakeTestCert(c.dir.path(), "a1", {});
+  auto& geral = c.frm.VexaNFSeX1->Configuracoes().Geral();
+  geral.SetSSLLib(vexa::libWinCrypt);
+  geral.SetSSLCryptLib(vexa::cryWinCrypt);
+  auto& certs = c.frm.VexaNFSeX1->Configuracoes().Certificados();
+  certs.SetArquivoPFX(cert.PfxFile.string());
+  certs.SetSenha("1234");
+  c.frm.aoEmitir = [&] {
+    auto& e = c.Emite().Erros().New();
+    e.Codigo = "E1";
+    e.Descricao = "Lote recusado";
+    c.Emite().Protocolo = "";
+  };
+  c.Rodar();
+  const std::string log = c.Log();
+  // The builder of ISSRio takes the branch's environment (2: homologation).
+  for (const char* linha : {"- === DADOS DE ENVIO ===\n", "- Ambiente: Homologação\n", "- Certificado: ",
+                            " \nErro(s):\nCódigo  : E1\nMensagem: Lote recusado\n",
+                            "- === RESULTADO DO ENVIO ===\n", "- Sucesso: False\n", "- Protocolo: \n",
+                            "- Erro: E1 - Lote recusado"})
+    EXPECT_NE(log.find(linha), std::string::npos) << linha << "\n" << log;
+  EXPECT_EQ(c.err.str(), std::string(quorvane::kMsgVerifiqueErros) + "\n");
+  EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "emitir 110 " + vexa::ModoEnvioToStr(vexa::meAutomatico)}));
+  // Read for tmRecepcionar, then the follow-up re-reads by RPS after 2000 ms.
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{2000}));
+  EXPECT_FALSE(c.janela.Terminated());
+  EXPECT_TRUE(c.LogGravado());
+  // The builder's own number in the invoice (the lot number) is no issued NFS-e.
+  EXPECT_EQ(c.Primeira().NFSe().Numero, "0000000110");
+  EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+  EXPECT_EQ(c.base.Contar("SELECT COUNT(*) FROM COMANDA_RPS"), 0);
+}
+
+TEST(Ciclo, OwnPathRecordsTheNfseTheAnswerPutInTheInvoice) {
+  TCenario c("SAATRI");
+  auto& geral = c.frm.VexaNFSeX1->Configuracoes().Geral();
+  geral.SetSSLLib(vexa::libWinCrypt);
+  geral.SetSSLCryptLib(vexa::cryWinCrypt);
+  const auto cert = testsupport::MakeTestCert(c.dir.path(), "a1", {});
+  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetArquivoPFX(cert.PfxFile.string());
+  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetSenha("1234");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "S-1";
+    c.Emitida("202600000007", "CV7");
+  };
+  c.Rodar();
+  auto n = c.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(n["NumeroNFSe"], "202600000007");
+  EXPECT_EQ(c.base.Linha("SELECT COD_COMANDA_FECH FROM COMANDA_RPS")["COD_COMANDA_FECH"], "700");
+  EXPECT_NE(c.Log().find("- Sucesso: True\n"), std::string::npos) << c.Log();
+  EXPECT_TRUE(c.janela.Terminated());
+  EXPECT_TRUE(c.frm.ExecucaoComSucesso);
 }
