@@ -34,6 +34,10 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.IPServidorHospedado = ler("ServidorHospedado", "IP", "");
   c.UsuarioServidorHospedado = ler("ServidorHospedado", "Usuario", "");
   c.SenhaServidorHospedado = ini.ReadString("ServidorHospedado", "Senha", "");
+  c.BauhausHostHomologacao = ler("Bauhaus", "HostHomologacao", c.BauhausHostHomologacao);
+  if (c.BauhausHostHomologacao.empty()) c.BauhausHostHomologacao = TQuorvaneConfig().BauhausHostHomologacao;
+  c.BauhausHostProducao = ler("Bauhaus", "HostProducao", c.BauhausHostProducao);
+  if (c.BauhausHostProducao.empty()) c.BauhausHostProducao = TQuorvaneConfig().BauhausHostProducao;
   c.ArquivoCA = ler("HTTPS", "ArquivoCA", "");
   return c;
 }

@@ -1,6 +1,6 @@
 // The program's own settings file, "quorvane.conf" in the program's folder (INI text).
 // It may hold logins, so it must be readable by its owner only (mode 0600 or stricter);
-// a file that others may read or write is refused. Every value is empty by default.
+// a file that others may read or write is refused. Logins are empty by default.
 //
 //   [BancoDados]
 //   Usuario=sa            ; login of the SQL Server named by the data-link file
@@ -10,8 +10,14 @@
 //   IP=                   ; its IP address (the address connected to)
 //   Usuario=
 //   Senha=
+//   [Bauhaus]             ; the Bauhaus REST service called directly by the program
+//   HostHomologacao=api-nfse-homologacao.prefeituramoderna.com.br
+//   HostProducao=api-nfse-{cidade}-{uf}.prefeituramoderna.com.br
 //   [HTTPS]
 //   ArquivoCA=            ; PEM file of further trusted authorities (besides the system's)
+//
+// The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
+// stand for the branch's city name and state, lower-case.
 #pragma once
 
 #include <string>
@@ -25,6 +31,8 @@ struct TQuorvaneConfig {
   std::string IPServidorHospedado;
   std::string UsuarioServidorHospedado;
   std::string SenhaServidorHospedado;
+  std::string BauhausHostHomologacao = "api-nfse-homologacao.prefeituramoderna.com.br";
+  std::string BauhausHostProducao = "api-nfse-{cidade}-{uf}.prefeituramoderna.com.br";
   std::string ArquivoCA;
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the

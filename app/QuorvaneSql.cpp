@@ -116,6 +116,7 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
        "N.InscricaoMunicipalTomador, N.RazaoSocialTomador, N.EnderecoTomador, N.NumeroTomador, "
        "N.ComplementoTomador, N.BairroTomador, L.COD_IBGE_CIDADE AS CodigoMunicipioTomador, N.UfTomador, "
        "N.CepTomador, N.TelefoneTomador, N.EmailTomador, N.IMPRIMIU, P.NOME";
+  if (AOpcoes.TipoPessoa) s += ", P.TIPO";
   if (AOpcoes.NumeroLote) s += ", N.NUMERO_LOTE";
   s += AOpcoes.Profissional ? " FROM NOTA_SERVICO_PROFISSIONAL N" : " FROM NOTA_SERVICO N";
   s += " JOIN PESSOA P ON P.COD_PESSOA = N.COD_PESSOA JOIN CNAE C ON C.CODIGO = N.CodigoCNAE";
@@ -168,6 +169,31 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
              chave() + prof;
     case TComandoCiclo::GravarXmls:
       return "UPDATE " + tabela + " SET XML_RETORNO = ?, XML = ?" + chave() + prof;
+  }
+  throw std::logic_error("comando SQL desconhecido");
+}
+
+std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa::platform::TVexaDbDialect ADialeto) {
+  const std::string tabela = AProfissional ? "NOTA_SERVICO_PROFISSIONAL" : "NOTA_SERVICO";
+  const char* const prof = AProfissional ? " AND COD_PROFISSIONAL = ?" : "";
+  switch (AComando) {
+    case TComandoBauhaus::GravarNumero:
+      return "UPDATE " + tabela +
+             " SET NumeroNFSe = ?, SITUACAO_NFSE = 4, DataEmissaoNFSe = DataEmissaoRPS"
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
+    case TComandoBauhaus::LerNumero: {
+      const bool lite = ADialeto == vexa::platform::TVexaDbDialect::SQLite;
+      return std::string(lite ? "SELECT " : "SELECT TOP 1 ") + "N.NumeroNFSe FROM " + tabela +
+             " N WHERE N.COD_FILIAL = ? AND N.COD_NOTA_SERVICO = ?" + (AProfissional ? " AND N.COD_PROFISSIONAL = ?" : "") +
+             (lite ? " LIMIT 1" : "");
+    }
+    case TComandoBauhaus::GravarCodigo:
+      return "UPDATE " + tabela + " SET Assinatura = ?, CodigoVerificacao = ? WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" +
+             prof;
+    case TComandoBauhaus::GravarXml:
+      return "UPDATE " + tabela + " SET XML = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof;
+    case TComandoBauhaus::GravarXmlRetorno:
+      return "UPDATE " + tabela + " SET XML_RETORNO = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof;
   }
   throw std::logic_error("comando SQL desconhecido");
 }

@@ -34,6 +34,7 @@ struct TOpcoesSqlNota {
   bool ComandaFechada = false;      // N.COD_COMANDA_FECH after N.COD_COMANDA
   bool NumeroLote = false;          // N.NUMERO_LOTE last
   bool LocalidadeDaPessoa = false;  // taker city from the person's registration
+  bool TipoPessoa = false;          // P.TIPO after P.NOME
 };
 std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaDbDialect ADialeto);
 
@@ -77,5 +78,24 @@ enum class TChaveNota {
 };
 
 std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNota AChave = TChaveNota::Nota);
+
+// Write-back of the direct JSON path (Bauhaus). Each statement exists for NOTA_SERVICO
+// and, with AProfissional, for NOTA_SERVICO_PROFISSIONAL, whose variant takes one more
+// parameter at the end: ? = COD_PROFISSIONAL.
+enum class TComandoBauhaus {
+  // The note issued: ? = NumeroNFSe, ? = COD_FILIAL, ? = COD_NOTA_SERVICO. Sets
+  // SITUACAO_NFSE 4 and DataEmissaoNFSe = DataEmissaoRPS.
+  GravarNumero,
+  // The note's NFS-e number (one column, NumeroNFSe): ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
+  LerNumero,
+  // Validation code as Assinatura and CodigoVerificacao: ? = the code, ? = the code,
+  // ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
+  GravarCodigo,
+  // ? = XML, ? = COD_NOTA_SERVICO, ? = COD_FILIAL.
+  GravarXml,
+  // ? = XML_RETORNO, ? = COD_NOTA_SERVICO, ? = COD_FILIAL.
+  GravarXmlRetorno,
+};
+std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa::platform::TVexaDbDialect ADialeto);
 
 }  // namespace quorvane

@@ -1,14 +1,525 @@
-// The direct JSON path of the provider name "BAUHAUS": the program talks to that
-// service itself instead of through the NFS-e component.
-#include "VexaBase.hpp"
+// Direct JSON client of the Bauhaus service: the note document, the send with its
+// answer, the query of the issued note and their write-back.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "QuorvaneSql.hpp"
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
 
-void TfrmPrincipal::pEnviaNotaBAUHAUS() {
-  throw vexa::EVexaException("O envio direto ao serviço BAUHAUS ainda não está disponível nesta versão do emissor.");
+using namespace vexa::platform;
+using vexa::TVexaJSONObject;
+
+namespace {
+
+constexpr const char* kAcceptEnvio = "application/json, text/plain; q=0.9, text/html;q=0.8,";
+constexpr const char* kCaminhoGerar = "/ws/services/gerar";
+constexpr const char* kCaminhoConsultar = "/ws/services/consultar?NumeroNfse=";
+
+// ---- The note document, one entry per line
+
+class TDocumentoJson {
+public:
+  explicit TDocumentoJson(std::vector<std::string>& ALinhas) : FLinhas(ALinhas) {}
+
+  void Abrir(const std::string& ANome = "", char AAbre = '{') {
+    Entrada(Nome(ANome) + AAbre);
+    FFilhos.push_back(0);
+  }
+  void Fechar(char AFecha = '}') {
+    FFilhos.pop_back();
+    FLinhas.push_back(Recuo() + AFecha);
+  }
+  // The text as a JSON number (already checked).
+  void Numero(const std::string& ANome, const std::string& ANumero) { Entrada(Nome(ANome) + ANumero); }
+  // The text as a JSON string, escaped by the JSON library.
+  void Texto(const std::string& ANome, const std::string& ATexto) {
+    Entrada(Nome(ANome) + vexa::VexaJSONToText(vexa::TVexaJSONNode(ATexto)));
+  }
+
+private:
+  std::string Recuo() const { return std::string(2 * FFilhos.size(), ' '); }
+  static std::string Nome(const std::string& n) {
+    return n.empty() ? std::string() : vexa::VexaJSONToText(vexa::TVexaJSONNode(n)) + ": ";
+  }
+  void Entrada(const std::string& AConteudo) {
+    if (!FFilhos.empty() && FFilhos.back()++ > 0) FLinhas.back() += ",";
+    FLinhas.push_back(Recuo() + AConteudo);
+  }
+
+  std::vector<std::string>& FLinhas;
+  std::vector<int> FFilhos;
+};
+
+// A text that goes into the document as a JSON number: an optional minus, digits and
+// an optional fraction. Leading zeros of the whole part are dropped (0601 is 601).
+std::string NumeroJson(const std::string& ACampo, const std::string& AValor) {
+  const std::string t = vexa::Trim(AValor);
+  size_t i = 0;
+  std::string sinal;
+  if (i < t.size() && t[i] == '-') {
+    sinal = "-";
+    ++i;
+  }
+  const size_t iniInteiro = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  std::string inteiro = t.substr(iniInteiro, i - iniInteiro);
+  std::string fracao;
+  if (i < t.size() && t[i] == '.') {
+    const size_t iniFracao = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    fracao = t.substr(iniFracao, i - iniFracao);
+    if (fracao.empty()) i = std::string::npos;
+  }
+  if (inteiro.empty() || i != t.size())
+    throw vexa::Exception("O campo " + ACampo + " deve ser numérico para o envio da nota: \"" + AValor + "\"");
+  const size_t nz = inteiro.find_first_not_of('0');
+  inteiro = nz == std::string::npos ? "0" : inteiro.substr(nz);
+  return sinal + inteiro + (fracao.empty() ? "" : "." + fracao);
 }
 
-std::string TfrmPrincipal::RespostaJsonBAUHAUS() const { return ""; }
+// An amount with two decimals, '.' as decimal mark and no grouping: 1234.5 -> 1234.50.
+std::string ValorJson(double AValor) {
+  return StrTran(StrTran(TfrmPrincipal::FormatCurrOkj(AValor), ".", ""), ",", ".");
+}
+
+// A date column as "yyyy-mm-dd" (NULL is day 0, as the date type gives it).
+std::string DataJson(const TVexaDbValue& AValor) {
+  vexa::TDateTime d = 0;
+  if (AValor.kind() == TVexaDbValue::Kind::Float || AValor.kind() == TVexaDbValue::Kind::Integer) {
+    d = AValor.AsFloat();
+  } else if (!AValor.IsNull()) {
+    const std::string t = vexa::Trim(AValor.AsString());
+    if (t.find('/') != std::string::npos)
+      d = vexa::StringToDateTime(t, "DD/MM/YYYY");
+    else
+      d = vexa::StringToDateTime(t.substr(0, 10), "YYYY-MM-DD");
+  }
+  return vexa::FormatDateTime("yyyy-mm-dd", d);
+}
+
+// ---- Compact JSON text of a document, numbers kept as written (1234.50 stays 1234.50)
+
+class TCompactador : public nlohmann::json_sax<vexa::TVexaJSONNode> {
+public:
+  std::string Saida;
+
+  bool null() override { return Valor("null"); }
+  bool boolean(bool v) override { return Valor(v ? "true" : "false"); }
+  bool number_integer(number_integer_t v) override { return Valor(std::to_string(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Valor(std::to_string(v)); }
+  bool number_float(number_float_t, const string_t& s) override { return Valor(s); }
+  bool string(string_t& v) override { return Valor(vexa::VexaJSONToText(vexa::TVexaJSONNode(v))); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return Abre('{'); }
+  bool key(string_t& v) override {
+    Separador();
+    Saida += vexa::VexaJSONToText(vexa::TVexaJSONNode(v)) + ":";
+    FChave = true;
+    return true;
+  }
+  bool end_object() override { return Fecha('}'); }
+  bool start_array(std::size_t) override { return Abre('['); }
+  bool end_array() override { return Fecha(']'); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    throw vexa::EJsonParserError(std::string("Documento JSON da nota inválido: ") + e.what());
+  }
+
+private:
+  void Separador() {
+    if (FChave) {
+      FChave = false;
+      return;
+    }
+    if (!FPrimeiro.empty()) {
+      if (!FPrimeiro.back()) Saida += ',';
+      FPrimeiro.back() = false;
+    }
+  }
+  bool Valor(const std::string& s) {
+    Separador();
+    Saida += s;
+    return true;
+  }
+  bool Abre(char c) {
+    Separador();
+    Saida += c;
+    FPrimeiro.push_back(true);
+    return true;
+  }
+  bool Fecha(char c) {
+    FPrimeiro.pop_back();
+    Saida += c;
+    return true;
+  }
+  std::vector<bool> FPrimeiro;
+  bool FChave = false;
+};
+
+// The document's text parsed by the JSON library (an object is required) and written
+// back compact.
+std::string CorpoJson(const std::string& ADocumento) {
+  TCompactador c;
+  nlohmann::json_sax<vexa::TVexaJSONNode>* sax = &c;
+  vexa::TVexaJSONNode::sax_parse(ADocumento, sax);
+  if (c.Saida.empty() || c.Saida.front() != '{') throw vexa::EInvalidCast("O documento JSON da nota não é um objeto");
+  return c.Saida;
+}
+
+std::string Juntar(const std::vector<std::string>& ALinhas, const char* AQuebra) {
+  std::string s;
+  for (const auto& l : ALinhas) s += l + AQuebra;
+  return s;
+}
+
+// A value of the answer as text: scalars as text, objects and arrays as compact JSON.
+std::string TextoJson(vexa::TVexaJSONValueRef v) {
+  if (v == nullptr || v->is_null()) return {};
+  if (v->is_object() || v->is_array()) return vexa::VexaJSONToText(*v);
+  return vexa::TVexaJSONValueAs::AsString(v);
+}
+
+std::string TextoMembro(const TVexaJSONObject* obj, std::string_view nome) {
+  return obj ? TextoJson(obj->GetAsValue(nome)) : std::string();
+}
+
+// The member object, or nullptr when absent or of another kind.
+TVexaJSONObject* Objeto(TVexaJSONObject* obj, std::string_view nome) {
+  return obj && obj->IsJSONObject(nome) ? obj->GetAsJSONObject(nome) : nullptr;
+}
+
+bool SoDigitos(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A whole number as bound parameter; longer digit texts go as text.
+TVexaDbValue NumeroParametro(const std::string& ADigitos) {
+  const std::string t = ADigitos.size() > 1 ? ADigitos.substr(std::min(ADigitos.find_first_not_of('0'), ADigitos.size() - 1))
+                                            : ADigitos;
+  if (t.size() <= 18) return TVexaDbValue::Integer(vexa::StrToInt64Def(t, 0));
+  return TVexaDbValue::Text(t);
+}
+
+std::string PercentEncode(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// A host name with an optional port: letters, digits, '.' and '-'.
+bool HostValido(const std::string& h) {
+  const size_t c = h.rfind(':');
+  const std::string nome = c == std::string::npos ? h : h.substr(0, c);
+  if (c != std::string::npos && !SoDigitos(h.substr(c + 1))) return false;
+  if (nome.empty() || nome.front() == '.' || nome.front() == '-') return false;
+  for (char ch : nome)
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' || ch == '-'))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+std::string TfrmPrincipal::FormatCurrOkj(double nValor) {
+  return vexa::FormatFloat("###,###,##0.00;-###,###,##0.00", nValor);
+}
+
+std::string TfrmPrincipal::StrZero(double Num, int Zeros, int Deci) {
+  const std::string mascara = Deci > 0 ? "0." + std::string(static_cast<size_t>(Deci), '0') : "0";
+  std::string s = vexa::Trim(vexa::FloatToString(Num, '.', mascara));
+  if (static_cast<int>(s.size()) < Zeros) s.insert(0, static_cast<size_t>(Zeros) - s.size(), '0');
+  return s;
+}
+
+std::string TfrmPrincipal::RespostaJsonBAUHAUS() const { return RESTResponse1.Content; }
+
+void TfrmPrincipal::AdicionarTexto(const std::string& AText) { FJanela.AppendLog(MascararSegredos(AText)); }
+
+std::string TfrmPrincipal::EnderecoBauhaus(const TQuorvaneConfig& AConfig) const {
+  std::string host;
+  if (vAmbienteNFSE == 2) {
+    host = AConfig.BauhausHostHomologacao;
+  } else {
+    host = StrTran(AConfig.BauhausHostProducao, "{cidade}", vPrestadorCidade);
+    host = StrTran(host, "{uf}", vPrestadorUF);
+  }
+  host = vexa::Trim(host);
+  // The city and state come from the database: anything but a plain host name (a
+  // blank, an accent, a '/' or '@') could send the access key elsewhere.
+  if (!HostValido(host)) throw vexa::Exception("Endereço do serviço de NFS-e inválido: \"" + host + "\"");
+  return "https://" + host;
+}
+
+// ---------------------------------------------------------------------------
+// The note document
+
+void TfrmPrincipal::pNotaBAUHAUS() {
+  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  if (!DadosNota) DadosNota = std::make_unique<std::vector<std::string>>();
+  TOpcoesSqlNota o;
+  o.Profissional = vCodProfissional >= 1;
+  o.TipoPessoa = true;
+  Sql = ComandoSqlNota(o, DataBase->Dialect());
+  TVexaDbParams params{TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)};
+  if (o.Profissional) params.push_back(TVexaDbValue::Integer(vCodProfissional));
+  const TVexaDbResult qry = DataBase->Query(Sql, params);
+  if (qry.Empty()) return;
+
+  auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
+  auto txt = [&](const char* c) { return col(c).AsString(); };
+  auto valor = [&](const char* c) { return ValorJson(std::round(col(c).AsFloat() * 10000.0) / 10000.0); };
+  auto numero = [&](const char* c) { return NumeroJson(c, txt(c)); };
+
+  if (Empty(vInscricaoMunicipal)) vInscricaoMunicipal = "0";
+  const bool retido = vexa::Trim(txt("ISSRetido")) == "1";
+  std::string municipioTomador = vexa::Trim(txt("CodigoMunicipioTomador"));
+  if (municipioTomador.empty()) municipioTomador = "0";
+
+  std::vector<std::string> linhas;
+  TDocumentoJson d(linhas);
+  d.Abrir();
+  d.Abrir("DadosNota");
+  d.Numero("MunicipioPrestacao", numero("MunicipioPrestacaoServico"));
+  d.Numero("NaturezaOperacao", "1");
+  d.Abrir("Atividade");
+  d.Numero("Codigo", NumeroJson("NFSE_LISTA_SERVICO_NFSE", vNFSE_LISTA_SERVICO_NFSE));
+  d.Texto("CodigoCnae", vNFSE_CODIGO_CNAE);
+  d.Fechar();
+  d.Abrir("Prestador");
+  d.Numero("InscricaoMunicipal", NumeroJson("INSC_MUNICIPAL", vInscricaoMunicipal));
+  d.Fechar();
+  d.Texto("IssRetido", retido ? "S" : "N");
+  d.Texto("Observacoes", "");
+  d.Abrir("Tomador");
+  d.Texto("TipoPessoa", txt("TIPO"));
+  d.Texto("NrDocumento", txt("CnpjTomador"));
+  d.Texto("RazaoSocial", txt("RazaoSocialTomador"));
+  d.Abrir("Endereco");
+  d.Texto("Logradouro", vexa::Trim(txt("EnderecoTomador")));
+  d.Texto("Numero", vexa::Trim(txt("NumeroTomador")));
+  d.Texto("Complemento", vexa::Trim(txt("ComplementoTomador")));
+  d.Texto("Bairro", vexa::Trim(txt("BairroTomador")));
+  d.Numero("Municipio", NumeroJson("CodigoMunicipioTomador", municipioTomador));
+  d.Texto("Cep", vexa::Trim(txt("CepTomador")));
+  d.Fechar();
+  d.Abrir("Contato");
+  d.Texto("Telefone", txt("TelefoneTomador"));
+  d.Texto("Email", txt("EmailTomador"));
+  d.Fechar();
+  d.Fechar();
+  d.Abrir("Rps");
+  d.Numero("Numero", numero("NumeroRPS"));
+  d.Numero("Serie", numero("SerieRPS"));
+  d.Numero("Tipo", "1");
+  d.Texto("DataEmissao", DataJson(col("DataEmissaoRPS")));
+  d.Fechar();
+  d.Abrir("Servicos", '[');
+  d.Abrir();
+  d.Texto("Unidade", "UN");
+  d.Numero("Quantidade", "1");
+  d.Texto("Descricao", vexa::Trim(txt("Discriminacao")));
+  d.Numero("ValorUnitario", valor("ValorServicos"));
+  d.Fechar();
+  d.Fechar(']');
+  d.Abrir("Valores");
+  d.Numero("ValorServicos", valor("ValorServicos"));
+  d.Numero("ValorDeducoes", valor("ValorDeducoes"));
+  for (const char* zero : {"ValorOutrasDeducoes", "ValorPis", "ValorCofins", "ValorInss", "ValorIr", "ValorCsll"})
+    d.Numero(zero, "0");
+  d.Numero("OutrasRetencoes", valor("OutrasRetencoes"));
+  d.Numero("DescontoIncondicionado", "0");
+  d.Numero("DescontoCondicionado", "0");
+  d.Numero("Aliquota", valor("AliquotaServicos"));
+  d.Numero("ValorIss", valor(retido ? "ValorISSRetido" : "ValorISS"));
+  d.Numero("BaseCalculo", valor("BaseCalculo"));
+  d.Numero("ValorLiquidoNota", valor("ValorLiquidoNFSe"));
+  d.Numero("ValorTotalTributos", "0");
+  d.Numero("ValorCredito", "0");
+  d.Numero("ValorTotalNota", valor("ValorServicos"));
+  d.Fechar();
+  d.Fechar();
+  d.Fechar();
+  *DadosNota = std::move(linhas);
+
+  // The request copy, replaced on every send.
+  const std::string pasta = FPastaPrograma + kPastaLog + "/RPS/";
+  std::filesystem::create_directories(pasta);
+  const std::string arquivo = pasta + "RPS" + StrZero(vNotaServico, 6, 0) + ".json";
+  std::filesystem::remove(arquivo);
+  vexa::WriteToFile(arquivo, vexa::NativeStringToAnsi(Juntar(*DadosNota, "\r\n")));
+}
+
+// ---------------------------------------------------------------------------
+// The calls
+
+void TfrmPrincipal::PrepararRESTBauhaus(const std::string& APath, const std::string& AMethod,
+                                        const std::string& AAccept, const std::string& AContentType) {
+  const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
+  RESTClient1.ResetToDefaults();
+  RESTRequest1.ResetToDefaults();
+  RESTResponse1.Clear();
+  RESTClient1.HandleRedirects = true;
+  RESTClient1.ArquivoCA = config.ArquivoCA;
+  RESTClient1.BaseURL = EnderecoBauhaus(config) + APath;
+  RESTClient1.Accept = AAccept;
+  RESTClient1.ContentType = AContentType;
+  RESTRequest1.Method = AMethod;
+  RESTRequest1.AddHeader("Authorization", vNFSE_CHAVE_ACESSO);
+}
+
+void TfrmPrincipal::MostrarMensagensBauhaus() {
+  vexa::TVexaJSONValueRef m = JsonObj->GetAsValue("Message");
+  if (m && !m->is_object()) {
+    AdicionarTexto(TextoJson(m));
+    return;
+  }
+  TVexaJSONObject* msg = Objeto(JsonObj.get(), "Message");
+  AdicionarTexto(TextoMembro(msg, "Message"));
+  for (const char* nome : {"Detail", "MessageDev", "DetailDev"})
+    if (msg->ValueExists(nome)) AdicionarTexto(TextoMembro(msg, nome));
+  vexa::TVexaJSONValueRef erros = msg->GetAsValue("DetailError");
+  if (erros && erros->is_array() && !erros->empty()) AdicionarTexto(TextoJson(&(*erros)[0]));
+  else if (erros && !erros->is_array()) AdicionarTexto(TextoJson(erros));
+}
+
+void TfrmPrincipal::pEnviaNotaBAUHAUS() {
+  DadosNota = std::make_unique<std::vector<std::string>>();
+  pNotaBAUHAUS();
+  if (DadosNota->empty()) {
+    DadosNota.reset();
+    FJanela.SetBanner(kBannerNenhumRps);
+    return;
+  }
+  FJanela.SetBanner(kBannerEnviandoRps);
+  PrepararRESTBauhaus(kCaminhoGerar, "POST", kAcceptEnvio, "application/json");
+  RESTRequest1.Body = CorpoJson(Juntar(*DadosNota, "\n"));
+  RESTRequest1.Execute();
+
+  const std::string json = RESTResponse1.JSONText();
+  JsonObj.reset();
+  if (!json.empty()) {
+    try {
+      JsonObj = TVexaJSONObject::Parse(json);
+    } catch (const vexa::Exception&) {
+      JsonObj.reset();
+    }
+  }
+  if (!JsonObj) {
+    AdicionarTexto(RESTResponse1.Content);
+  } else {
+    AdicionarTexto("Retorno:");
+    if (JsonObj->ValueExists("DadosNfse")) {
+      TVexaJSONObject* nfse = Objeto(JsonObj.get(), "DadosNfse");
+      const std::string numeroNfse = vexa::Trim(TextoMembro(nfse, "Numero"));
+      AdicionarTexto("Número da Nota Fiscal: " + TextoMembro(nfse, "Numero"));
+      AdicionarTexto("Data Emissão: " + TextoMembro(nfse, "DataEmissao"));
+      AdicionarTexto("Mensagem: " + TextoMembro(nfse, "Mensagem"));
+      if (numeroNfse.empty()) {
+        // Without a number nothing can be recorded: the note stays eligible.
+        AdicionarTexto("A prefeitura não informou o número da NFS-e; a nota não foi registrada como emitida.");
+      } else {
+        if (!SoDigitos(numeroNfse))
+          throw vexa::Exception("Número da NFS-e inválido no retorno da prefeitura: \"" + numeroNfse + "\"");
+        const bool prof = vCodProfissional >= 1;
+        Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
+        TVexaDbParams p{NumeroParametro(numeroNfse), TVexaDbValue::Integer(vCodFilial),
+                        TVexaDbValue::Integer(vNotaServico)};
+        if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+        DataBase->Execute(Sql, p);
+        vNumeroNFSe = numeroNfse;
+        ExecucaoComSucesso = true;
+        Pausa(2000);
+        pConsultarNotaFiscal();
+        Pausa(2000);
+        FJanela.Terminate();
+      }
+    }
+    if (JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
+    try {
+      const bool prof = vCodProfissional >= 1;
+      Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXmlRetorno, prof, DataBase->Dialect());
+      TVexaDbParams p{TVexaDbValue::Text(Juntar(*DadosNota, "\r\n")), TVexaDbValue::Integer(vNotaServico),
+                      TVexaDbValue::Integer(vCodFilial)};
+      if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+      DataBase->Execute(Sql, p);
+    } catch (const std::exception&) {
+      // The copy of the note document is not worth failing the run for.
+    }
+  }
+  GravarArquivoLog();
+  DadosNota.reset();
+}
+
+void TfrmPrincipal::pConsultarNotaFiscal() {
+  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  const bool prof = vCodProfissional >= 1;
+  Sql = ComandoSqlBauhaus(TComandoBauhaus::LerNumero, prof, DataBase->Dialect());
+  TVexaDbParams params{TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)};
+  if (prof) params.push_back(TVexaDbValue::Integer(vCodProfissional));
+  const TVexaDbResult qry = DataBase->Query(Sql, params);
+  if (qry.Empty()) return;
+  FJanela.SetBanner(kBannerConsultadoNota);
+
+  PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
+                      "application/json", "application/x-www-form-urlencoded");
+  RESTRequest1.Execute();
+
+  JsonObj.reset();
+  try {
+    JsonObj = TVexaJSONObject::Parse(RESTResponse1.JSONText());
+  } catch (const vexa::Exception&) {
+    JsonObj.reset();
+  }
+  if (!JsonObj) return;
+
+  if (JsonObj->ValueExists("DadosNfse")) {
+    TVexaJSONObject* nfse = Objeto(JsonObj.get(), "DadosNfse");
+    const std::string codigo = TextoMembro(nfse, "CodigoValidacao");
+    AdicionarTexto("");
+    AdicionarTexto("Código Verificação: " + codigo);
+    AdicionarTexto("NOTA FISCAL GERADA COM SUCESSO.");
+    if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
+      Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
+      TVexaDbParams p{TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo), TVexaDbValue::Integer(vCodFilial),
+                      TVexaDbValue::Integer(vNotaServico)};
+      if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+      DataBase->Execute(Sql, p);
+      vCodigoVerificacao = codigo;
+      try {
+        Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXml, prof, DataBase->Dialect());
+        TVexaDbParams x{TVexaDbValue::Text(RESTResponse1.Content), TVexaDbValue::Integer(vNotaServico),
+                        TVexaDbValue::Integer(vCodFilial)};
+        if (prof) x.push_back(TVexaDbValue::Integer(vCodProfissional));
+        DataBase->Execute(Sql, x);
+      } catch (const std::exception&) {
+        // The answer document is a copy; the recorded note stands without it.
+      }
+    }
+  }
+  if (JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
+}
 
 }  // namespace quorvane

@@ -16,7 +16,9 @@
 #include "VexaNFSeXConversao.hpp"
 #include "VexaDataLink.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaJSON.hpp"
 #include "VexaWindow.hpp"
+#include "uRESTClient.hpp"
 
 namespace vexa {
 class TVexaNFSeX;
@@ -141,14 +143,6 @@ public:
   // cleared first; without a note row they stay empty and the result is false.
   bool checaSituacaoRps(std::string& AProtocolo, std::string& ARps, std::string& ATipoRps, std::string& ASerieRps);
 
-  // ---- Direct JSON path ("BAUHAUS", uPrincipal.Bauhaus.cpp)
-  // The whole path of that provider name, run by the cycle in place of the component's
-  // paths; its errors reach the cycle's failure handler.
-  void pEnviaNotaBAUHAUS();
-  // What the JSON client received last ('' when nothing), which the cycle's failure
-  // handler lists after the error.
-  std::string RespostaJsonBAUHAUS() const;
-
   // ---- Answer analysis and write-back (uPrincipal.Resposta.cpp)
   // Reads the component's response of aMetodo (tmRecepcionar, tmConsultarLote or
   // tmConsultarNFSePorRps) into the summary lines of memoLog and the fields vProtocolo,
@@ -168,6 +162,45 @@ public:
   // A response's errors and alerts, listed in the log without time stamp.
   void ListaDeErros(const vexa::TNFSeEventoCollection& aErros);
   void ListaDeAlertas(const vexa::TNFSeEventoCollection& aAlertas);
+
+  // ---- Direct JSON client of the Bauhaus service (provider name "BAUHAUS")
+  // The cycle's JSON path: builds the note document (pNotaBAUHAUS), posts it to the
+  // service with the branch's access key as authorization, shows the answer, records
+  // the issued note, queries it (pConsultarNotaFiscal) and asks the program to end;
+  // stores the note document as XML_RETORNO and writes the log file. Without a note
+  // row it only shows kBannerNenhumRps. Errors (database, transport, a number that is
+  // not all digits) raise; the cycle's handler shows them with RESTResponse1.Content.
+  void pEnviaNotaBAUHAUS();
+  // What the JSON client received last ('' when nothing), which the cycle's failure
+  // handler lists after the error.
+  std::string RespostaJsonBAUHAUS() const;
+  // Reads the note row not yet sent; when found fills DadosNota (created by the caller,
+  // empty) with the JSON note document, one entry per line, and saves the lines as
+  // LogNotaFiscalEletronica/RPS/RPS<note code in six digits>.json. Values written as JSON
+  // numbers must be numbers (vexa::Exception names the field otherwise).
+  void pNotaBAUHAUS();
+  // Queries the issued note by its NFS-e number and stores its validation code and the
+  // answer document.
+  void pConsultarNotaFiscal();
+  // nValor as money text of the pt-BR profile: "1.234,50", "-0,50".
+  static std::string FormatCurrOkj(double nValor);
+  // Num with Deci decimals ('.' as decimal mark), left-padded with "0" to Zeros
+  // characters; a longer text stays whole.
+  static std::string StrZero(double Num, int Zeros, int Deci);
+  // "https://host[:port]" of the service for the branch's environment (quorvane.conf):
+  // the homologation host for environment 2, else the production host with the
+  // branch's city and state. Raises vexa::Exception for a host name that is not one.
+  std::string EnderecoBauhaus(const TQuorvaneConfig& AConfig) const;
+  // Appends a text to the log without time stamp (the branch's secrets masked).
+  void AdicionarTexto(const std::string& AText);
+
+  // The JSON note document (one entry per line) and the last parsed answer.
+  std::unique_ptr<std::vector<std::string>> DadosNota;
+  std::unique_ptr<vexa::TVexaJSONObject> JsonObj;
+  // The REST client of the JSON path; RESTResponse1 keeps the last answer.
+  TRESTClient RESTClient1;
+  TRESTResponse RESTResponse1;
+  TRESTRequest RESTRequest1{RESTClient1, RESTResponse1};
 
   const std::string& PastaPrograma() const { return FPastaPrograma; }
   vexa::platform::IVexaWindow& Janela() { return FJanela; }
@@ -249,6 +282,11 @@ private:
   std::string FNumeroMontado;
 
   std::string MascararSegredos(const std::string& AMsg) const;
+  // Resets the REST client and request for a call of the Bauhaus service at APath.
+  void PrepararRESTBauhaus(const std::string& APath, const std::string& AMethod, const std::string& AAccept,
+                           const std::string& AContentType);
+  // Memo lines of a service error answer (member "Message").
+  void MostrarMensagensBauhaus();
   // Runs QryAux with the statement in Sql and the parameters.
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
   void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);

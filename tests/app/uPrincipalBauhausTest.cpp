@@ -1,0 +1,505 @@
+// The direct JSON client of the Bauhaus service against a local scripted REST server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QuorvaneConfig.hpp"
+#include "TestRestServer.hpp"
+#include "TestSupport.hpp"
+#include "VexaDatabase.hpp"
+#include "uPrincipal.hpp"
+#include "uRESTClient.hpp"
+
+using namespace vexa::platform;
+using quorvane::TfrmPrincipal;
+using testsupport::TestRestServer;
+
+namespace {
+
+constexpr double kFixo = 45723.0 + (9 * 3600 + 5 * 60 + 3) / 86400.0;
+constexpr const char* kChave = "chave-secreta-123";
+
+struct TFixedClock : IVexaClock {
+  double Now() override { return kFixo; }
+};
+struct TRecordingSleeper : IVexaSleeper {
+  std::vector<int64_t> waits;
+  void Sleep(int64_t ms) override { waits.push_back(ms); }
+};
+
+const char* const kColunasNota =
+    "COD_FILIAL INTEGER, COD_NOTA_SERVICO INTEGER, COD_PROFISSIONAL INTEGER, COD_COMANDA INTEGER, "
+    "COD_PESSOA INTEGER, Assinatura TEXT, NumeroNFSe TEXT, CodigoVerificacao TEXT, DataEmissaoNFSe TEXT, "
+    "Competencia TEXT, NumeroNFSeSubstituida TEXT, NaturezadaOperacao INTEGER, RegimeEspecialTributacao INTEGER, "
+    "OptanteSimplesNacional INTEGER, IncentivadorCultural INTEGER, NumeroRPS INTEGER, SerieRPS TEXT, "
+    "TipoRPS INTEGER, DataEmissaoRPS TEXT, ValorServicos REAL, ValorDeducoes REAL, ValorPIS REAL, "
+    "ValorCOFINS REAL, ValorINSS REAL, ValorIR REAL, ValorCSLL REAL, ItemListaServico TEXT, CodigoCNAE TEXT, "
+    "CodigoTributacaoMunicipio TEXT, BaseCalculo REAL, AliquotaServicos REAL, ValorISS REAL, "
+    "ValorLiquidoNFSe REAL, OutrasRetencoes REAL, ValorCredito REAL, ISSRetido INTEGER, ValorISSRetido REAL, "
+    "ValorDescontoIncondicionado REAL, ValorDescontoCondicionado REAL, Discriminacao TEXT, "
+    "MunicipioPrestacaoServico TEXT, CnpjPrestador TEXT, InscricaoMunicipalPrestador TEXT, CnpjTomador TEXT, "
+    "InscricaoMunicipalTomador TEXT, RazaoSocialTomador TEXT, EnderecoTomador TEXT, NumeroTomador TEXT, "
+    "ComplementoTomador TEXT, BairroTomador TEXT, CodigoMunicipioTomador INTEGER, UfTomador TEXT, "
+    "CepTomador TEXT, TelefoneTomador TEXT, EmailTomador TEXT, IMPRIMIU INTEGER, SITUACAO_NFSE INTEGER, "
+    "XML TEXT, XML_RETORNO TEXT";
+
+using TCampos = std::map<std::string, TVexaDbValue>;
+
+// The program's folder: database with the note tables, settings pointing the service
+// at the local server (trusted through the test CA).
+struct TBauhaus {
+  testsupport::TempDir dir;
+  TestRestServer& servidor = TestRestServer::Shared();
+  std::unique_ptr<TVexaDbConnection> db;
+  std::ostringstream out, err;
+  TFixedClock clock;
+  TRecordingSleeper sleeper;
+  TConsoleWindow janela{out, err, sleeper};
+  std::unique_ptr<TfrmPrincipal> frm;
+
+  TBauhaus() {
+    servidor.Reset();
+    db = OpenSQLiteDatabase((dir / "velmor.db").string(), true);
+    db->Execute(std::string("CREATE TABLE NOTA_SERVICO (") + kColunasNota + ")");
+    db->Execute(std::string("CREATE TABLE NOTA_SERVICO_PROFISSIONAL (") + kColunasNota + ")");
+    db->Execute("CREATE TABLE PESSOA (COD_PESSOA INTEGER PRIMARY KEY, NOME TEXT, TIPO TEXT)");
+    db->Execute("CREATE TABLE CNAE (CODIGO TEXT PRIMARY KEY)");
+    db->Execute("CREATE TABLE LOCALIDADE (COD_LOCALIDADE INTEGER PRIMARY KEY, COD_IBGE_CIDADE INTEGER)");
+    db->Execute("INSERT INTO PESSOA VALUES (1, 'Maria', 'F')");
+    db->Execute("INSERT INTO CNAE VALUES ('9602501')");
+    db->Execute("INSERT INTO LOCALIDADE VALUES (10, 4218707)");
+    Configuracao("[Bauhaus]\nHostHomologacao=" + servidor.Host() + "\n[HTTPS]\nArquivoCA=" +
+                 testsupport::TestPki::Get().CaCert.string() + "\n");
+
+    frm = std::make_unique<TfrmPrincipal>(janela, clock, sleeper, dir.str());
+    frm->DataBase = OpenSQLiteDatabase((dir / "velmor.db").string());
+    frm->vTipoNFSE = "BAUHAUS";
+    frm->vCodFilial = 1;
+    frm->vNotaServico = 42;
+    frm->vAmbienteNFSE = 2;
+    frm->vNFSE_CHAVE_ACESSO = kChave;
+    frm->vInscricaoMunicipal = "4567";
+    frm->vNFSE_LISTA_SERVICO_NFSE = "0601";
+    frm->vNFSE_CODIGO_CNAE = "9602501";
+    frm->vPrestadorCidade = "tubarao";
+    frm->vPrestadorUF = "sc";
+  }
+
+  void Configuracao(const std::string& texto) {
+    testsupport::WriteFile(dir / quorvane::kArquivoConfig, texto);
+    ::chmod((dir / quorvane::kArquivoConfig).c_str(), 0600);
+  }
+
+  void Nota(int codigo, const TCampos& campos = {}, const char* tabela = "NOTA_SERVICO") {
+    TCampos c{{"COD_FILIAL", TVexaDbValue::Integer(1)},
+              {"COD_NOTA_SERVICO", TVexaDbValue::Integer(codigo)},
+              {"COD_PESSOA", TVexaDbValue::Integer(1)},
+              {"NumeroRPS", TVexaDbValue::Integer(123)},
+              {"SerieRPS", TVexaDbValue::Text("1")},
+              {"DataEmissaoRPS", TVexaDbValue::Text("2025-03-07 10:20:00")},
+              {"ValorServicos", TVexaDbValue::Float(1234.5)},
+              {"ValorDeducoes", TVexaDbValue::Float(0)},
+              {"BaseCalculo", TVexaDbValue::Float(1234.5)},
+              {"AliquotaServicos", TVexaDbValue::Float(2)},
+              {"ValorISS", TVexaDbValue::Float(24.69)},
+              {"ValorISSRetido", TVexaDbValue::Float(5)},
+              {"ValorLiquidoNFSe", TVexaDbValue::Float(1234.5)},
+              {"OutrasRetencoes", TVexaDbValue::Float(0)},
+              {"ISSRetido", TVexaDbValue::Integer(2)},
+              {"CodigoCNAE", TVexaDbValue::Text("9602501")},
+              {"Discriminacao", TVexaDbValue::Text("Corte \"degradê\"\nbarba")},
+              {"MunicipioPrestacaoServico", TVexaDbValue::Text("4218707")},
+              {"CnpjTomador", TVexaDbValue::Text("12345678901")},
+              {"RazaoSocialTomador", TVexaDbValue::Text("Maria")},
+              {"EnderecoTomador", TVexaDbValue::Text(" Rua A ")},
+              {"NumeroTomador", TVexaDbValue::Text("12")},
+              {"ComplementoTomador", TVexaDbValue::Text("")},
+              {"BairroTomador", TVexaDbValue::Text("Centro")},
+              {"CodigoMunicipioTomador", TVexaDbValue::Integer(10)},
+              {"CepTomador", TVexaDbValue::Text("88700-000")},
+              {"TelefoneTomador", TVexaDbValue::Text("48999")},
+              {"EmailTomador", TVexaDbValue::Text("m@x.br")}};
+    for (const auto& [k, v] : campos) c[k] = v;
+    std::string cols, marks;
+    TVexaDbParams params;
+    for (const auto& [k, v] : c) {
+      cols += (cols.empty() ? "" : ", ") + k;
+      marks += marks.empty() ? "?" : ", ?";
+      params.push_back(v);
+    }
+    db->Execute(std::string("INSERT INTO ") + tabela + " (" + cols + ") VALUES (" + marks + ")", params);
+  }
+
+  TVexaDbValue Coluna(const char* coluna, int nota = 42, const char* tabela = "NOTA_SERVICO") {
+    auto r = db->Query(std::string("SELECT ") + coluna + " FROM " + tabela + " WHERE COD_NOTA_SERVICO = ?",
+                       {TVexaDbValue::Integer(nota)});
+    return r.Rows.at(0).at(0);
+  }
+
+  std::string Documento() const {
+    std::string s;
+    for (const auto& l : *frm->DadosNota) s += l + "\n";
+    return s;
+  }
+};
+
+TestRestServer::Route Rota(const char* metodo, const std::string& caminho, int status, const std::string& corpo) {
+  TestRestServer::Route r;
+  r.Method = metodo;
+  r.Path = caminho;
+  r.Status = status;
+  r.Body = corpo;
+  return r;
+}
+
+const char* const kCorpoEsperado =
+    R"({"DadosNota":{"MunicipioPrestacao":4218707,"NaturezaOperacao":1,)"
+    R"("Atividade":{"Codigo":601,"CodigoCnae":"9602501"},"Prestador":{"InscricaoMunicipal":4567},)"
+    R"("IssRetido":"N","Observacoes":"",)"
+    R"("Tomador":{"TipoPessoa":"F","NrDocumento":"12345678901","RazaoSocial":"Maria",)"
+    R"("Endereco":{"Logradouro":"Rua A","Numero":"12","Complemento":"","Bairro":"Centro","Municipio":4218707,)"
+    R"("Cep":"88700-000"},"Contato":{"Telefone":"48999","Email":"m@x.br"}},)"
+    R"("Rps":{"Numero":123,"Serie":1,"Tipo":1,"DataEmissao":"2025-03-07"},)"
+    R"("Servicos":[{"Unidade":"UN","Quantidade":1,"Descricao":"Corte \"degradê\"\nbarba","ValorUnitario":1234.50}],)"
+    R"("Valores":{"ValorServicos":1234.50,"ValorDeducoes":0.00,"ValorOutrasDeducoes":0,"ValorPis":0,)"
+    R"("ValorCofins":0,"ValorInss":0,"ValorIr":0,"ValorCsll":0,"OutrasRetencoes":0.00,)"
+    R"("DescontoIncondicionado":0,"DescontoCondicionado":0,"Aliquota":2.00,"ValorIss":24.69,)"
+    R"("BaseCalculo":1234.50,"ValorLiquidoNota":1234.50,"ValorTotalTributos":0,"ValorCredito":0,)"
+    R"("ValorTotalNota":1234.50}}})";
+
+const char* const kAcceptEnvio = "application/json, text/plain; q=0.9, text/html;q=0.8,";
+
+}  // namespace
+
+TEST(Bauhaus, TextHelpers) {
+  const struct {
+    double v;
+    const char* esperado;
+  } moeda[] = {{1234.5, "1.234,50"}, {0, "0,00"}, {-0.5, "-0,50"}, {1234567.891, "1.234.567,89"}, {1.005, "1,01"}};
+  for (const auto& c : moeda) EXPECT_EQ(TfrmPrincipal::FormatCurrOkj(c.v), c.esperado) << c.v;
+  EXPECT_EQ(TfrmPrincipal::StrZero(42, 6, 0), "000042");
+  EXPECT_EQ(TfrmPrincipal::StrZero(1234567, 6, 0), "1234567");
+  EXPECT_EQ(TfrmPrincipal::StrZero(3.5, 8, 2), "00003.50");
+}
+
+TEST(Bauhaus, ServiceAddressByEnvironment) {
+  testsupport::TempDir dir;
+  std::ostringstream out, err;
+  TFixedClock clock;
+  TRecordingSleeper sleeper;
+  TConsoleWindow janela{out, err, sleeper};
+  TfrmPrincipal frm(janela, clock, sleeper, dir.str());
+  const quorvane::TQuorvaneConfig padrao;
+  frm.vPrestadorCidade = "tubarao";
+  frm.vPrestadorUF = "sc";
+  frm.vAmbienteNFSE = 2;
+  EXPECT_EQ(frm.EnderecoBauhaus(padrao), "https://api-nfse-homologacao.prefeituramoderna.com.br");
+  frm.vAmbienteNFSE = 1;
+  EXPECT_EQ(frm.EnderecoBauhaus(padrao), "https://api-nfse-tubarao-sc.prefeituramoderna.com.br");
+  frm.vAmbienteNFSE = 0;
+  EXPECT_EQ(frm.EnderecoBauhaus(padrao), "https://api-nfse-tubarao-sc.prefeituramoderna.com.br");
+  // City names that are no host name part never leave the program.
+  for (const char* cidade : {"são josé", "evil.example/x", "a@evil.example", "x:y"}) {
+    frm.vPrestadorCidade = cidade;
+    EXPECT_THROW(frm.EnderecoBauhaus(padrao), vexa::Exception) << cidade;
+  }
+}
+
+TEST(Bauhaus, RedirectionsStayOnTheSameHttpsHost) {
+  using quorvane::RedirecionamentoPermitido;
+  using quorvane::ResolverEndereco;
+  const std::string de = "https://api.example:8443/ws/services/gerar";
+  EXPECT_TRUE(RedirecionamentoPermitido(de, "https://API.example:8443/outro"));
+  EXPECT_FALSE(RedirecionamentoPermitido(de, "https://api.example/outro"));  // port 443
+  EXPECT_FALSE(RedirecionamentoPermitido(de, "http://api.example:8443/outro"));
+  EXPECT_FALSE(RedirecionamentoPermitido(de, "https://other.example:8443/outro"));
+  EXPECT_FALSE(RedirecionamentoPermitido(de, "https://api.example:8443@other.example:8443/x"));
+  EXPECT_TRUE(RedirecionamentoPermitido("https://h.example/a", "https://h.example:443/b"));
+  EXPECT_EQ(ResolverEndereco(de, "/x?y=1"), "https://api.example:8443/x?y=1");
+  EXPECT_EQ(ResolverEndereco(de, "gerar2"), "https://api.example:8443/ws/services/gerar2");
+  EXPECT_EQ(ResolverEndereco(de, "//other.example/z"), "https://other.example/z");
+}
+
+TEST(Bauhaus, NoteDocumentAndRequestCopy) {
+  TBauhaus b;
+  b.Nota(42);
+  b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+  b.frm->pNotaBAUHAUS();
+  ASSERT_FALSE(b.frm->DadosNota->empty());
+  const std::string doc = b.Documento();
+  // Compact form of the lines is exactly the request body (checked in the send test);
+  // here the line layout: one entry per line.
+  EXPECT_NE(doc.find("\"ValorServicos\": 1234.50,\n"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("\"Descricao\": \"Corte \\\"degradê\\\"\\nbarba\",\n"), std::string::npos) << doc;
+  const auto copia = b.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json";
+  ASSERT_TRUE(std::filesystem::exists(copia));
+  std::string esperado;
+  for (const auto& l : *b.frm->DadosNota) esperado += vexa::NativeStringToAnsi(l) + "\r\n";
+  EXPECT_EQ(testsupport::ReadFile(copia), esperado);
+  struct stat st {};
+  ASSERT_EQ(::stat(copia.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST(Bauhaus, NoteDocumentCases) {
+  const struct {
+    const char* nome;
+    int nota;
+    TCampos campos;
+    std::vector<std::string> contem;
+  } casos[] = {
+      {"withheld ISS", 42, {{"ISSRetido", TVexaDbValue::Integer(1)}},
+       {"\"IssRetido\": \"S\",", "\"ValorIss\": 5.00,"}},
+      {"ISS not withheld", 42, {{"ISSRetido", TVexaDbValue::Text("2")}},
+       {"\"IssRetido\": \"N\",", "\"ValorIss\": 24.69,"}},
+      {"taker without locality", 42, {{"CodigoMunicipioTomador", TVexaDbValue::Null()}}, {"\"Municipio\": 0,"}},
+      {"note code of seven digits", 1234567, {}, {"\"Numero\": 123,"}},
+      {"negative and rounded amounts", 42, {{"OutrasRetencoes", TVexaDbValue::Float(-1.005)}},
+       {"\"OutrasRetencoes\": -1.01,"}},
+  };
+  for (const auto& c : casos) {
+    TBauhaus b;
+    b.Nota(c.nota, c.campos);
+    b.frm->vNotaServico = c.nota;
+    b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+    b.frm->pNotaBAUHAUS();
+    const std::string doc = b.Documento();
+    for (const auto& s : c.contem) EXPECT_NE(doc.find(s), std::string::npos) << c.nome << ": " << s << "\n" << doc;
+  }
+  {
+    TBauhaus b;
+    b.Nota(1234567);
+    b.frm->vNotaServico = 1234567;
+    b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+    b.frm->pNotaBAUHAUS();
+    EXPECT_TRUE(std::filesystem::exists(b.dir / "LogNotaFiscalEletronica/RPS/RPS1234567.json"));
+  }
+  {
+    // A blank municipal registration goes as 0 and the field keeps it.
+    TBauhaus b;
+    b.Nota(42);
+    b.frm->vInscricaoMunicipal = "  ";
+    b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+    b.frm->pNotaBAUHAUS();
+    EXPECT_EQ(b.frm->vInscricaoMunicipal, "0");
+    EXPECT_NE(b.Documento().find("\"InscricaoMunicipal\": 0\n"), std::string::npos) << b.Documento();
+  }
+  {
+    // The professional's note table.
+    TBauhaus b;
+    b.Nota(42, {{"COD_PROFISSIONAL", TVexaDbValue::Integer(7)}, {"RazaoSocialTomador", TVexaDbValue::Text("Prof")}},
+           "NOTA_SERVICO_PROFISSIONAL");
+    b.frm->vCodProfissional = 7;
+    b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+    b.frm->pNotaBAUHAUS();
+    EXPECT_NE(b.Documento().find("\"RazaoSocial\": \"Prof\","), std::string::npos);
+  }
+}
+
+TEST(Bauhaus, NumbersMustBeNumbers) {
+  // A registration with punctuation or a series with letters would make the document
+  // invalid JSON: the note is refused before anything is sent, naming the field.
+  const struct {
+    const char* campo;
+    std::function<void(TBauhaus&)> prepara;
+  } casos[] = {
+      {"INSC_MUNICIPAL", [](TBauhaus& b) { b.frm->vInscricaoMunicipal = "12.345-6"; }},
+      {"SerieRPS", [](TBauhaus& b) { b.db->Execute("UPDATE NOTA_SERVICO SET SerieRPS = 'A1'"); }},
+      {"NFSE_LISTA_SERVICO_NFSE", [](TBauhaus& b) { b.frm->vNFSE_LISTA_SERVICO_NFSE = "6.01, 1"; }},
+      {"MunicipioPrestacaoServico", [](TBauhaus& b) { b.db->Execute("UPDATE NOTA_SERVICO SET MunicipioPrestacaoServico = '1}'"); }},
+  };
+  for (const auto& c : casos) {
+    TBauhaus b;
+    b.Nota(42);
+    c.prepara(b);
+    b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+    const std::string msg = testsupport::MessageOf<vexa::Exception>([&] { b.frm->pNotaBAUHAUS(); });
+    EXPECT_NE(msg.find(c.campo), std::string::npos) << msg;
+  }
+}
+
+TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
+  TBauhaus b;
+  b.Nota(42);
+  const std::string consulta = R"({"DadosNfse":{"NumeroNfse":1001,"CodigoValidacao":"AB'12"}})";
+  b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200,
+                             R"({"DadosNfse":{"Numero":"1001","DataEmissao":"2025-03-07","Mensagem":"Nota gerada"}})"),
+                        Rota("GET", "/ws/services/consultar?NumeroNfse=1001", 200, consulta)});
+  b.frm->pEnviaNotaBAUHAUS();
+
+  const auto req = b.servidor.Requests();
+  ASSERT_EQ(req.size(), 2u);
+  EXPECT_EQ(req[0].Method, "POST");
+  EXPECT_EQ(req[0].Path, "/ws/services/gerar");
+  EXPECT_EQ(req[0].Body, kCorpoEsperado);
+  EXPECT_EQ(req[0].Header("Authorization"), kChave);
+  EXPECT_EQ(req[0].Header("Content-Type"), "application/json");
+  EXPECT_EQ(req[0].Header("Accept"), kAcceptEnvio);
+  EXPECT_EQ(req[1].Method, "GET");
+  EXPECT_EQ(req[1].Path, "/ws/services/consultar?NumeroNfse=1001");
+  EXPECT_EQ(req[1].Header("Authorization"), kChave);
+  EXPECT_EQ(req[1].Header("Accept"), "application/json");
+
+  EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
+  EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsInteger(), 4);
+  EXPECT_EQ(b.Coluna("DataEmissaoNFSe").AsString(), "2025-03-07 10:20:00");
+  EXPECT_EQ(b.Coluna("Assinatura").AsString(), "AB'12");
+  EXPECT_EQ(b.Coluna("CodigoVerificacao").AsString(), "AB'12");
+  EXPECT_EQ(b.Coluna("XML").AsString(), consulta);
+  const std::string retorno = b.Coluna("XML_RETORNO").AsString();
+  EXPECT_EQ(retorno.rfind("{\r\n  \"DadosNota\": {\r\n", 0), 0u) << retorno;
+  EXPECT_NE(retorno.find("\"ValorTotalNota\": 1234.50\r\n"), std::string::npos);
+
+  EXPECT_EQ(b.janela.LogText(),
+            "Retorno:\nNúmero da Nota Fiscal: 1001\nData Emissão: 2025-03-07\nMensagem: Nota gerada\n\n"
+            "Código Verificação: AB'12\nNOTA FISCAL GERADA COM SUCESSO.");
+  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerConsultadoNota);
+  EXPECT_EQ(b.sleeper.waits, (std::vector<int64_t>{2000, 2000}));
+  EXPECT_TRUE(b.janela.Terminated());
+  EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+  EXPECT_TRUE(b.frm->LogGravado);
+  EXPECT_EQ(testsupport::ReadFile(b.frm->ArquivoLog()), b.janela.LogText() + "\n");
+  EXPECT_EQ(b.frm->DadosNota, nullptr);
+}
+
+TEST(Bauhaus, ServiceErrorIsShownAndTheNoteStaysEligible) {
+  TBauhaus b;
+  b.Nota(42);
+  b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 400,
+                             R"({"Message":{"Message":"Erro de validação","Detail":"CNPJ inválido",)"
+                             R"("MessageDev":"chave chave-secreta-123 recusada","DetailError":["Campo X","Campo Y"]}})")});
+  b.frm->pEnviaNotaBAUHAUS();
+  EXPECT_EQ(b.servidor.Requests().size(), 1u);
+  EXPECT_EQ(b.janela.LogText(), "Retorno:\nErro de validação\nCNPJ inválido\nchave ******** recusada\nCampo X");
+  EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull());
+  EXPECT_TRUE(b.Coluna("SITUACAO_NFSE").IsNull());
+  EXPECT_TRUE(b.Coluna("Assinatura").IsNull());
+  EXPECT_FALSE(b.Coluna("XML_RETORNO").IsNull());  // the note document is kept
+  EXPECT_FALSE(b.janela.Terminated());
+  EXPECT_FALSE(b.frm->ExecucaoComSucesso);
+  EXPECT_TRUE(b.frm->LogGravado);
+  EXPECT_TRUE(b.sleeper.waits.empty());
+}
+
+TEST(Bauhaus, AnswersThatRecordNothing) {
+  const struct {
+    const char* nome;
+    int status;
+    std::string corpo;
+    std::string memo;
+  } casos[] = {
+      {"number missing", 200, R"({"DadosNfse":{"Numero":"","DataEmissao":"","Mensagem":"Em processamento"}})",
+       "Retorno:\nNúmero da Nota Fiscal: \nData Emissão: \nMensagem: Em processamento\n"
+       "A prefeitura não informou o número da NFS-e; a nota não foi registrada como emitida."},
+      {"neither member", 200, R"({"Outro":1})", "Retorno:"},
+      {"not JSON", 502, "<html>Bad gateway</html>", "<html>Bad gateway</html>"},
+      {"JSON array", 200, "[1,2]", "[1,2]"},
+      {"empty body", 500, "", ""},
+  };
+  for (const auto& c : casos) {
+    TBauhaus b;
+    b.Nota(42);
+    b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", c.status, c.corpo)});
+    b.frm->pEnviaNotaBAUHAUS();
+    EXPECT_EQ(b.janela.LogText(), c.memo) << c.nome;
+    EXPECT_EQ(b.servidor.Requests().size(), 1u) << c.nome;  // no query
+    EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull()) << c.nome;
+    EXPECT_TRUE(b.Coluna("SITUACAO_NFSE").IsNull()) << c.nome;
+    EXPECT_FALSE(b.janela.Terminated()) << c.nome;
+    EXPECT_FALSE(b.frm->ExecucaoComSucesso) << c.nome;
+    EXPECT_TRUE(b.frm->LogGravado) << c.nome;
+  }
+}
+
+TEST(Bauhaus, NumberThatIsNotAllDigitsIsAnError) {
+  TBauhaus b;
+  b.Nota(42);
+  b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200,
+                             R"({"DadosNfse":{"Numero":"1001; DROP TABLE NOTA_SERVICO","Mensagem":"x"}})")});
+  const std::string msg = testsupport::MessageOf<vexa::Exception>([&] { b.frm->pEnviaNotaBAUHAUS(); });
+  EXPECT_NE(msg.find("Número da NFS-e inválido"), std::string::npos) << msg;
+  EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull());
+  EXPECT_FALSE(b.frm->ExecucaoComSucesso);
+  // The cycle's handler shows the answer that caused it.
+  EXPECT_NE(b.frm->RESTResponse1.Content.find("DROP TABLE"), std::string::npos);
+}
+
+TEST(Bauhaus, NoteAlreadySentIsNotFound) {
+  TBauhaus b;
+  b.Nota(42, {{"Assinatura", TVexaDbValue::Text("XYZ")}});
+  b.frm->pEnviaNotaBAUHAUS();
+  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerNenhumRps);
+  EXPECT_TRUE(b.servidor.Requests().empty());
+  EXPECT_FALSE(b.frm->LogGravado);
+  EXPECT_EQ(b.frm->DadosNota, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(b.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json"));
+}
+
+TEST(Bauhaus, ProfessionalNoteWriteBack) {
+  TBauhaus b;
+  b.Nota(42, {{"COD_PROFISSIONAL", TVexaDbValue::Integer(7)}}, "NOTA_SERVICO_PROFISSIONAL");
+  b.Nota(42);  // the branch's own note of the same code stays untouched
+  b.frm->vCodProfissional = 7;
+  b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":77}})"),
+                        Rota("GET", "/ws/services/consultar?NumeroNfse=77", 200,
+                             R"({"DadosNfse":{"NumeroNfse":"77","CodigoValidacao":"C0D"}})")});
+  b.frm->pEnviaNotaBAUHAUS();
+  EXPECT_EQ(b.Coluna("NumeroNFSe", 42, "NOTA_SERVICO_PROFISSIONAL").AsString(), "77");
+  EXPECT_EQ(b.Coluna("Assinatura", 42, "NOTA_SERVICO_PROFISSIONAL").AsString(), "C0D");
+  EXPECT_FALSE(b.Coluna("XML", 42, "NOTA_SERVICO_PROFISSIONAL").IsNull());
+  EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull());
+  EXPECT_TRUE(b.Coluna("XML_RETORNO").IsNull());
+}
+
+TEST(Bauhaus, QueryErrorAnswerIsShown) {
+  TBauhaus b;
+  b.Nota(42, {{"NumeroNFSe", TVexaDbValue::Text("55")}});
+  b.servidor.SetRoutes({Rota("GET", "/ws/services/consultar?NumeroNfse=55", 404,
+                             R"({"Message":{"Message":"Nota não encontrada","DetailDev":"sem registro"}})")});
+  b.frm->pConsultarNotaFiscal();
+  EXPECT_EQ(b.janela.LogText(), "Nota não encontrada\nsem registro");
+  EXPECT_TRUE(b.Coluna("Assinatura").IsNull());
+}
+
+TEST(Bauhaus, RedirectionOnTheSameHostKeepsKeyAndBody) {
+  TBauhaus b;
+  b.Nota(42);
+  TestRestServer::Route r = Rota("POST", "/ws/services/gerar", 307, "");
+  r.Headers.push_back({"Location", "/ws/services/gerar2"});
+  b.servidor.SetRoutes({r, Rota("POST", "/ws/services/gerar2", 200, R"({"Message":{"Message":"ok"}})")});
+  b.frm->pEnviaNotaBAUHAUS();
+  const auto req = b.servidor.Requests();
+  ASSERT_EQ(req.size(), 2u);
+  EXPECT_EQ(req[1].Path, "/ws/services/gerar2");
+  EXPECT_EQ(req[1].Body, kCorpoEsperado);
+  EXPECT_EQ(req[1].Header("Authorization"), kChave);
+  EXPECT_EQ(b.janela.LogText(), "Retorno:\nok");
+}
+
+TEST(Bauhaus, RedirectionToAnotherHostIsNotFollowed) {
+  TBauhaus b;
+  b.Nota(42);
+  // "localhost" is the same machine but another host name: the key must not go there.
+  TestRestServer::Route r = Rota("POST", "/ws/services/gerar", 302, "Movido");
+  r.Headers = {{"Location", "https://localhost:" + std::to_string(b.servidor.Port()) + "/ws/services/gerar2"}};
+  b.servidor.SetRoutes({r, Rota("*", "/ws/services/gerar2", 200, R"({"Message":{"Message":"ok"}})")});
+  b.frm->pEnviaNotaBAUHAUS();
+  EXPECT_EQ(b.servidor.Requests().size(), 1u);
+  EXPECT_EQ(b.frm->RESTResponse1.StatusCode, 302);
+  EXPECT_EQ(b.janela.LogText(), "Movido");
+}
+
+TEST(Bauhaus, UntrustedServerIsAnError) {
+  TBauhaus b;
+  b.Nota(42);
+  b.Configuracao("[Bauhaus]\nHostHomologacao=" + b.servidor.Host() + "\n");  // test CA not trusted
+  b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"Message":{"Message":"ok"}})")});
+  EXPECT_THROW(b.frm->pEnviaNotaBAUHAUS(), vexa::Exception);
+  EXPECT_TRUE(b.servidor.Requests().empty());
+}
