@@ -26,7 +26,7 @@ TBaseGestao::TBaseGestao(const std::filesystem::path& AArquivo) : FArquivo(AArqu
     }
   }
   FDb->Execute("INSERT INTO LOCALIDADE VALUES (1, NULL, 'Mato Grosso', 'MT', NULL)");
-  FDb->Execute("INSERT INTO PESSOA VALUES (1, 'Maria Cliente', NULL, NULL)");
+  FDb->Execute("INSERT INTO PESSOA VALUES (1, 'Maria Cliente', NULL, NULL, 'F')");
   FDb->Execute("INSERT INTO CNAE VALUES ('9602501')");
   FDb->Commit();
 }

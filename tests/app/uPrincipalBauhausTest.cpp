@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseGestaoTeste.hpp"
 #include "QuorvaneConfig.hpp"
 #include "TestRestServer.hpp"
 #include "TestSupport.hpp"
@@ -33,30 +34,16 @@ struct TRecordingSleeper : IVexaSleeper {
   void Sleep(int64_t ms) override { waits.push_back(ms); }
 };
 
-const char* const kColunasNota =
-    "COD_FILIAL INTEGER, COD_NOTA_SERVICO INTEGER, COD_PROFISSIONAL INTEGER, COD_COMANDA INTEGER, "
-    "COD_PESSOA INTEGER, Assinatura TEXT, NumeroNFSe TEXT, CodigoVerificacao TEXT, DataEmissaoNFSe TEXT, "
-    "Competencia TEXT, NumeroNFSeSubstituida TEXT, NaturezadaOperacao INTEGER, RegimeEspecialTributacao INTEGER, "
-    "OptanteSimplesNacional INTEGER, IncentivadorCultural INTEGER, NumeroRPS INTEGER, SerieRPS TEXT, "
-    "TipoRPS INTEGER, DataEmissaoRPS TEXT, ValorServicos REAL, ValorDeducoes REAL, ValorPIS REAL, "
-    "ValorCOFINS REAL, ValorINSS REAL, ValorIR REAL, ValorCSLL REAL, ItemListaServico TEXT, CodigoCNAE TEXT, "
-    "CodigoTributacaoMunicipio TEXT, BaseCalculo REAL, AliquotaServicos REAL, ValorISS REAL, "
-    "ValorLiquidoNFSe REAL, OutrasRetencoes REAL, ValorCredito REAL, ISSRetido INTEGER, ValorISSRetido REAL, "
-    "ValorDescontoIncondicionado REAL, ValorDescontoCondicionado REAL, Discriminacao TEXT, "
-    "MunicipioPrestacaoServico TEXT, CnpjPrestador TEXT, InscricaoMunicipalPrestador TEXT, CnpjTomador TEXT, "
-    "InscricaoMunicipalTomador TEXT, RazaoSocialTomador TEXT, EnderecoTomador TEXT, NumeroTomador TEXT, "
-    "ComplementoTomador TEXT, BairroTomador TEXT, CodigoMunicipioTomador INTEGER, UfTomador TEXT, "
-    "CepTomador TEXT, TelefoneTomador TEXT, EmailTomador TEXT, IMPRIMIU INTEGER, SITUACAO_NFSE INTEGER, "
-    "XML TEXT, XML_RETORNO TEXT";
+using TCampos = testsupport::TCamposNota;
 
-using TCampos = std::map<std::string, TVexaDbValue>;
+constexpr int kIbge = 4218707;
 
 // The program's folder: database with the note tables, settings pointing the service
 // at the local server (trusted through the test CA).
 struct TBauhaus {
   testsupport::TempDir dir;
   TestRestServer& servidor = TestRestServer::Shared();
-  std::unique_ptr<TVexaDbConnection> db;
+  testsupport::TBaseGestao base{dir / "velmor.db"};
   std::ostringstream out, err;
   TFixedClock clock;
   TRecordingSleeper sleeper;
@@ -65,20 +52,12 @@ struct TBauhaus {
 
   TBauhaus() {
     servidor.Reset();
-    db = OpenSQLiteDatabase((dir / "velmor.db").string(), true);
-    db->Execute(std::string("CREATE TABLE NOTA_SERVICO (") + kColunasNota + ")");
-    db->Execute(std::string("CREATE TABLE NOTA_SERVICO_PROFISSIONAL (") + kColunasNota + ")");
-    db->Execute("CREATE TABLE PESSOA (COD_PESSOA INTEGER PRIMARY KEY, NOME TEXT, TIPO TEXT)");
-    db->Execute("CREATE TABLE CNAE (CODIGO TEXT PRIMARY KEY)");
-    db->Execute("CREATE TABLE LOCALIDADE (COD_LOCALIDADE INTEGER PRIMARY KEY, COD_IBGE_CIDADE INTEGER)");
-    db->Execute("INSERT INTO PESSOA VALUES (1, 'Maria', 'F')");
-    db->Execute("INSERT INTO CNAE VALUES ('9602501')");
-    db->Execute("INSERT INTO LOCALIDADE VALUES (10, 4218707)");
+    base.Filial(1, kIbge, 2, "", "", "");
     Configuracao("[Bauhaus]\nHostHomologacao=" + servidor.Host() + "\n[HTTPS]\nArquivoCA=" +
                  testsupport::TestPki::Get().CaCert.string() + "\n");
 
     frm = std::make_unique<TfrmPrincipal>(janela, clock, sleeper, dir.str());
-    frm->DataBase = OpenSQLiteDatabase((dir / "velmor.db").string());
+    frm->DataBase = OpenSQLiteDatabase(base.Arquivo().string());
     frm->vTipoNFSE = "BAUHAUS";
     frm->vCodFilial = 1;
     frm->vNotaServico = 42;
@@ -96,49 +75,32 @@ struct TBauhaus {
     ::chmod((dir / quorvane::kArquivoConfig).c_str(), 0600);
   }
 
+  // A note of branch 1 with the values the expected request body holds.
   void Nota(int codigo, const TCampos& campos = {}, const char* tabela = "NOTA_SERVICO") {
-    TCampos c{{"COD_FILIAL", TVexaDbValue::Integer(1)},
-              {"COD_NOTA_SERVICO", TVexaDbValue::Integer(codigo)},
-              {"COD_PESSOA", TVexaDbValue::Integer(1)},
+    TCampos c{{"SerieRPS", TVexaDbValue::Text("1")},
               {"NumeroRPS", TVexaDbValue::Integer(123)},
-              {"SerieRPS", TVexaDbValue::Text("1")},
               {"DataEmissaoRPS", TVexaDbValue::Text("2025-03-07 10:20:00")},
               {"ValorServicos", TVexaDbValue::Float(1234.5)},
-              {"ValorDeducoes", TVexaDbValue::Float(0)},
               {"BaseCalculo", TVexaDbValue::Float(1234.5)},
-              {"AliquotaServicos", TVexaDbValue::Float(2)},
               {"ValorISS", TVexaDbValue::Float(24.69)},
               {"ValorISSRetido", TVexaDbValue::Float(5)},
               {"ValorLiquidoNFSe", TVexaDbValue::Float(1234.5)},
-              {"OutrasRetencoes", TVexaDbValue::Float(0)},
-              {"ISSRetido", TVexaDbValue::Integer(2)},
-              {"CodigoCNAE", TVexaDbValue::Text("9602501")},
               {"Discriminacao", TVexaDbValue::Text("Corte \"degradê\"\nbarba")},
-              {"MunicipioPrestacaoServico", TVexaDbValue::Text("4218707")},
               {"CnpjTomador", TVexaDbValue::Text("12345678901")},
               {"RazaoSocialTomador", TVexaDbValue::Text("Maria")},
               {"EnderecoTomador", TVexaDbValue::Text(" Rua A ")},
               {"NumeroTomador", TVexaDbValue::Text("12")},
               {"ComplementoTomador", TVexaDbValue::Text("")},
-              {"BairroTomador", TVexaDbValue::Text("Centro")},
-              {"CodigoMunicipioTomador", TVexaDbValue::Integer(10)},
               {"CepTomador", TVexaDbValue::Text("88700-000")},
               {"TelefoneTomador", TVexaDbValue::Text("48999")},
               {"EmailTomador", TVexaDbValue::Text("m@x.br")}};
     for (const auto& [k, v] : campos) c[k] = v;
-    std::string cols, marks;
-    TVexaDbParams params;
-    for (const auto& [k, v] : c) {
-      cols += (cols.empty() ? "" : ", ") + k;
-      marks += marks.empty() ? "?" : ", ?";
-      params.push_back(v);
-    }
-    db->Execute(std::string("INSERT INTO ") + tabela + " (" + cols + ") VALUES (" + marks + ")", params);
+    base.Nota(1, codigo, c, tabela);
   }
 
   TVexaDbValue Coluna(const char* coluna, int nota = 42, const char* tabela = "NOTA_SERVICO") {
-    auto r = db->Query(std::string("SELECT ") + coluna + " FROM " + tabela + " WHERE COD_NOTA_SERVICO = ?",
-                       {TVexaDbValue::Integer(nota)});
+    auto r = base.Db().Query(std::string("SELECT ") + coluna + " FROM " + tabela + " WHERE COD_NOTA_SERVICO = ?",
+                             {TVexaDbValue::Integer(nota)});
     return r.Rows.at(0).at(0);
   }
 
@@ -310,9 +272,9 @@ TEST(Bauhaus, NumbersMustBeNumbers) {
     std::function<void(TBauhaus&)> prepara;
   } casos[] = {
       {"INSC_MUNICIPAL", [](TBauhaus& b) { b.frm->vInscricaoMunicipal = "12.345-6"; }},
-      {"SerieRPS", [](TBauhaus& b) { b.db->Execute("UPDATE NOTA_SERVICO SET SerieRPS = 'A1'"); }},
+      {"SerieRPS", [](TBauhaus& b) { b.base.Db().Execute("UPDATE NOTA_SERVICO SET SerieRPS = 'A1'"); }},
       {"NFSE_LISTA_SERVICO_NFSE", [](TBauhaus& b) { b.frm->vNFSE_LISTA_SERVICO_NFSE = "6.01, 1"; }},
-      {"MunicipioPrestacaoServico", [](TBauhaus& b) { b.db->Execute("UPDATE NOTA_SERVICO SET MunicipioPrestacaoServico = '1}'"); }},
+      {"MunicipioPrestacaoServico", [](TBauhaus& b) { b.base.Db().Execute("UPDATE NOTA_SERVICO SET MunicipioPrestacaoServico = '1}'"); }},
   };
   for (const auto& c : casos) {
     TBauhaus b;

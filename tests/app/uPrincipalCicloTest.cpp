@@ -2,6 +2,7 @@
 // component's operations are replaced by answers the tests write into its responses
 // and invoice list; the database is a real SQLite file with the management tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <sstream>
@@ -457,9 +458,16 @@ TEST(Ciclo, ProfessionalNoteIsWrittenToItsOwnTable) {
 
 TEST(Ciclo, BauhausPathErrorIsHandledByTheCycle) {
   TCenario c("BAUHAUS");
+  // Nothing listens on port 1 of this machine: the send fails without leaving it.
+  testsupport::WriteFile(c.dir / "quorvane.conf", "[Bauhaus]\nHostHomologacao=127.0.0.1:1\n");
+  ::chmod((c.dir / "quorvane.conf").c_str(), 0600);
+  c.base.Db().Execute("UPDATE NOTA_SERVICO SET SerieRPS = '1'");
+  c.frm.vAmbienteNFSE = 2;
+  c.frm.vNFSE_LISTA_SERVICO_NFSE = "0601";
   c.Rodar();
   EXPECT_EQ(c.frm.chamadas, std::vector<std::string>{});
-  EXPECT_NE(c.Log().find("ERRO\n"), std::string::npos);
+  EXPECT_NE(c.Log().find("ERRO\nFalha na comunicação com https://127.0.0.1:1/ws/services/gerar"), std::string::npos)
+      << c.Log();
   EXPECT_TRUE(c.LogGravado());
 }
 
