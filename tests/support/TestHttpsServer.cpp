@@ -85,9 +85,33 @@ const TestServers& TestServers::Get() {
   std::vector<std::string> args = {"python3", (SourceDir() / "tests/support/https_test_server.py").string(), "--pki",
                                    pki.Dir.string(), "--proxy-auth",
                                    std::string(ProxyUser) + ":" + ProxyPassword};
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::unique_ptr<TestServers> s(new TestServers());
+  s->pid_ = fork();
+  if (s->pid_ < 0) throw std::runtime_error("fork failed");
+  if (s->pid_ == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("python3", argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  s->stdinFd_ = in[1];
   std::string line;
-  s->process_ = std::make_unique<ServerProcess>(args, line);
+  pollfd pfd{out[0], POLLIN, 0};
+  while (line.find('\n') == std::string::npos) {
+    if (poll(&pfd, 1, 20000) <= 0) break;
+    char buf[256];
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
   size_t pos = 0;
   while (pos < line.size()) {
     size_t end = line.find_first_of(" \n", pos);
@@ -102,51 +126,12 @@ const TestServers& TestServers::Get() {
   return *servers;
 }
 
-TestServers::~TestServers() = default;
-
-ServerProcess::ServerProcess(const std::vector<std::string>& argv, std::string& firstLine) {
-  std::vector<std::string> args = argv;
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    close(in[0]);
-    close(in[1]);
-    throw std::runtime_error("pipe failed");
-  }
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    std::vector<char*> cargs;
-    for (auto& a : args) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    execvp(cargs[0], cargs.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  stdinFd_ = in[1];
-  firstLine.clear();
-  pollfd pfd{out[0], POLLIN, 0};
-  while (firstLine.find('\n') == std::string::npos) {
-    if (poll(&pfd, 1, 20000) <= 0) break;
-    char buf[256];
-    ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    firstLine.append(buf, static_cast<size_t>(n));
-  }
-  close(out[0]);
-}
-
-void ServerProcess::Stop() {
+TestServers::~TestServers() {
   if (stdinFd_ >= 0) close(stdinFd_);
-  stdinFd_ = -1;
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  pid_ = -1;
 }
 
 int TestServers::Port(const std::string& name) const {

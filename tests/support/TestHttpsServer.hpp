@@ -7,7 +7,6 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -25,22 +24,6 @@ struct TestPki {
 
   // The process-wide instance (made on first use; throws when openssl fails).
   static const TestPki& Get();
-};
-
-// A helper program started with pipes: its standard input stays open until Stop (or
-// destruction), which closes it and then ends the program.
-class ServerProcess {
-public:
-  // Runs argv (argv[0] looked up in PATH) and reads its first output line (20 s at most).
-  ServerProcess(const std::vector<std::string>& argv, std::string& firstLine);
-  ~ServerProcess() { Stop(); }
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
-  void Stop();
-
-private:
-  pid_t pid_ = -1;
-  int stdinFd_ = -1;
 };
 
 // The test servers of tests/support/https_test_server.py, started once per test program
@@ -62,7 +45,8 @@ public:
 
 private:
   TestServers() = default;
-  std::unique_ptr<ServerProcess> process_;
+  pid_t pid_ = -1;
+  int stdinFd_ = -1;
   std::vector<std::pair<std::string, int>> ports_;
 };
 

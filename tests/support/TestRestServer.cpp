@@ -37,12 +37,11 @@ TestRestServer::TestRestServer() {
   const TestPki& pki = TestPki::Get();
   SetRoutes({});
   WriteFile(dir_ / "requests.log", "");
-  std::string line;
-  process_ = std::make_unique<ServerProcess>(
+  process_ = std::make_unique<TestProcesso>(
       std::vector<std::string>{"python3", (SourceDir() / "tests/support/fake_rest_server.py").string(), "--cert",
                                pki.ServerCert.string(), "--key", pki.ServerKey.string(), "--script",
-                               (dir_ / "routes.json").string(), "--log", (dir_ / "requests.log").string()},
-      line);
+                               (dir_ / "routes.json").string(), "--log", (dir_ / "requests.log").string()});
+  const std::string& line = process_->PrimeiraLinha();
   if (line.rfind("port=", 0) != 0) throw std::runtime_error("REST test server did not start: " + line);
   port_ = std::stoi(line.substr(5));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestHttpsServer.hpp"
+#include "TestProcesso.hpp"
 #include "TestSupport.hpp"
 
 namespace testsupport {
@@ -50,7 +51,7 @@ public:
 
 private:
   TempDir dir_;
-  std::unique_ptr<ServerProcess> process_;
+  std::unique_ptr<TestProcesso> process_;
   int port_ = 0;
 };
 
