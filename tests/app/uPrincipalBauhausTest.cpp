@@ -465,3 +465,102 @@ TEST(Bauhaus, UntrustedServerIsAnError) {
   EXPECT_THROW(b.frm->pEnviaNotaBAUHAUS(), vexa::Exception);
   EXPECT_TRUE(b.servidor.Requests().empty());
 }
+
+// ---------------------------------------------------------------------------
+// End to end: the program's folder (data-link file, management database, settings),
+// the service on 127.0.0.1 and whole runs of the emitter, start-up included.
+
+namespace {
+
+struct TProgramaBauhaus : TBauhaus {
+  std::string memo;
+
+  TProgramaBauhaus() {
+    testsupport::WriteFile(dir / "VELMOR.udl", "[oledb]\r\nProvider=SQLite;Data Source=velmor.db\r\n");
+    base.Parametro("TIPO_NFSE", "BAUHAUS");
+    base.Db().Execute(
+        "UPDATE FILIAL SET NFSE_CHAVE_ACESSO = ?, NFSE_CODIGO_CNAE = '9602501', NFSE_LISTA_SERVICO_NFSE = '0601', "
+        "INSC_MUNICIPAL = '4567'",
+        {TVexaDbValue::Text(std::string("  ") + kChave + " ")});
+    Nota(42);
+  }
+
+  // One headless run of `quorvane 1 42 0`; returns its exit code.
+  int Executar() {
+    std::ostringstream o, e;
+    TRecordingSleeper s;
+    TConsoleWindow j(o, e, s);
+    TfrmPrincipal programa(j, clock, s, dir.str());
+    const int rc = programa.Executar({"1", "42", "0"});
+    memo = j.LogText();
+    return rc;
+  }
+};
+
+}  // namespace
+
+TEST(PontaAPontaBauhaus, InvoiceIssuedAndTheRerunFindsNothingToSend) {
+  TProgramaBauhaus p;
+  p.servidor.SetRoutes(
+      {Rota("POST", "/ws/services/gerar", 200,
+            R"({"DadosNfse":{"Numero":2025000123,"DataEmissao":"2025-03-07T10:21:00","Mensagem":"NFS-e gerada"}})"),
+       Rota("GET", "/ws/services/consultar?NumeroNfse=2025000123", 200,
+            R"({"DadosNfse":{"NumeroNfse":2025000123,"CodigoValidacao":"9F3A-77C1"}})")});
+  EXPECT_EQ(p.Executar(), 0) << p.memo;
+
+  const auto req = p.servidor.Requests();
+  ASSERT_EQ(req.size(), 2u) << p.memo;
+  EXPECT_EQ(req[0].Body, kCorpoEsperado);
+  EXPECT_EQ(req[0].Header("Authorization"), kChave);  // the branch's key, blanks trimmed
+  EXPECT_EQ(req[1].Path, "/ws/services/consultar?NumeroNfse=2025000123");
+  EXPECT_EQ(p.Coluna("SITUACAO_NFSE").AsInteger(), 4);
+  EXPECT_EQ(p.Coluna("NumeroNFSe").AsString(), "2025000123");
+  EXPECT_EQ(p.Coluna("CodigoVerificacao").AsString(), "9F3A-77C1");
+  EXPECT_EQ(p.Coluna("Assinatura").AsString(), "9F3A-77C1");
+  EXPECT_EQ(p.Coluna("DataEmissaoNFSe").AsString(), "2025-03-07 10:20:00");
+  EXPECT_NE(p.Coluna("XML").AsString().find("9F3A-77C1"), std::string::npos);
+  EXPECT_NE(p.Coluna("XML_RETORNO").AsString().find("\"DadosNota\""), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(p.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json"));
+  EXPECT_NE(p.memo.find("Número da Nota Fiscal: 2025000123\n"), std::string::npos) << p.memo;
+  EXPECT_NE(p.memo.find("NOTA FISCAL GERADA COM SUCESSO."), std::string::npos) << p.memo;
+  EXPECT_EQ(p.memo.find(kChave), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log"), p.memo + "\n");
+
+  // The note is issued (Assinatura set): a second run has nothing to send.
+  p.servidor.Reset();
+  EXPECT_NE(p.Executar(), 0);
+  EXPECT_TRUE(p.servidor.Requests().empty());
+  EXPECT_EQ(p.Coluna("NumeroNFSe").AsString(), "2025000123");
+}
+
+TEST(PontaAPontaBauhaus, RejectedNoteIsSentAgainByTheNextRun) {
+  TProgramaBauhaus p;
+  p.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 422,
+                             R"({"Message":{"Message":"Tomador inválido","DetailError":["CPF não confere"]}})")});
+  const std::string antes = p.base.Estado();
+  EXPECT_NE(p.Executar(), 0);
+  EXPECT_NE(p.memo.find("Retorno:\nTomador inválido\nCPF não confere"), std::string::npos) << p.memo;
+  EXPECT_TRUE(p.Coluna("NumeroNFSe").IsNull());
+  EXPECT_TRUE(p.Coluna("Assinatura").IsNull());
+  EXPECT_TRUE(std::filesystem::exists(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log"));
+
+  // Corrected at the municipality: the next run sends the same note and records it.
+  p.servidor.Reset();
+  p.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"88"}})"),
+                        Rota("GET", "/ws/services/consultar?NumeroNfse=88", 200,
+                             R"({"DadosNfse":{"NumeroNfse":"88","CodigoValidacao":"OK1"}})")});
+  EXPECT_EQ(p.Executar(), 0) << p.memo;
+  EXPECT_EQ(p.servidor.Requests().size(), 2u);
+  EXPECT_EQ(p.Coluna("NumeroNFSe").AsString(), "88");
+  EXPECT_EQ(p.Coluna("SITUACAO_NFSE").AsInteger(), 4);
+}
+
+TEST(PontaAPontaBauhaus, TransportFailureShowsTheErrorAndTheAnswerReceived) {
+  TProgramaBauhaus p;
+  p.Configuracao("[Bauhaus]\nHostHomologacao=127.0.0.1:1\n");  // nothing listens there
+  EXPECT_NE(p.Executar(), 0);
+  EXPECT_NE(p.memo.find("ERRO\nFalha na comunicação com https://127.0.0.1:1/ws/services/gerar"), std::string::npos)
+      << p.memo;
+  EXPECT_TRUE(p.Coluna("NumeroNFSe").IsNull());
+  EXPECT_TRUE(std::filesystem::exists(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log"));
+}
