@@ -1,0 +1,195 @@
+// RPS writer of the ABRASF national layout, version 2: the tree
+//   Rps / InfDeclaracaoPrestacaoServico / (Rps, Competencia, Servico, Prestador,
+//   Tomador, Intermediario, ConstrucaoCivil, flags and totals)
+// of one invoice. Most version 2 families derive their writer from this class and only
+// change, in their own Configuracao (after calling this one), the occurrence switches
+// and flags below; others override single group writers or fill the empty hooks.
+//
+// Occurrence switches (the NrOcorr... members): -1 never writes the element, 0 writes
+// it only when its value is not empty, 1 always writes it (an empty value gives an
+// empty element and the alert "Nenhum valor informado").
+//
+// Every group writer returns its element, or nullptr when the group is not written;
+// callers append the result unconditionally.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VexaNFSeXGravarXml.hpp"
+
+namespace vexa {
+
+// A list of detached elements returned by the list hooks, appended in order.
+using TVexaXmlNodes = std::vector<std::unique_ptr<TVexaXmlNode>>;
+
+class TNFSeW_ABRASFv2 : public TNFSeWClass {
+public:
+  // Applies this class's Configuracao; Criar<T> runs the family's own afterwards.
+  explicit TNFSeW_ABRASFv2(IVexaNFSeXProviderPtr AOwner);
+  ~TNFSeW_ABRASFv2() override;
+
+  // Writes the whole tree into Document (ListaDeAlertas cleared first); true.
+  // Sets GerarTagNifTomador, GerarEnderecoExterior and NrOcorrCodigoMunicInterm from
+  // VersaoNFSe first (2.03 and 2.04 carry the foreign taker's NIF and, 2.04 only, the
+  // foreign address), whatever Configuracao said.
+  bool GerarXml() override;
+  // The base defaults, then the flags and occurrence switches of this layout.
+  void Configuracao() override;
+
+  // ---- Flags and texts
+  bool GerarTagRps = true;              // write the inner "Rps" (needs an RPS number)
+  bool GerarIDDeclaracao = true;        // Id attribute on InfDeclaracaoPrestacaoServico
+  bool GerarTagServicos = true;         // coded service fields after "Valores"
+  bool GerarTagNifTomador = false;      // set by version in GerarXml
+  bool GerarEnderecoExterior = false;   // set by version in GerarXml
+  std::string TagTomador = "Tomador";
+  std::string TagIntermediario = "Intermediario";
+
+  // ---- Occurrence switches (defaults of Configuracao)
+  int NrOcorrID = -1;
+  int NrOcorrCompetencia = 1;
+  int NrOcorrSerieRPS = 1;
+  int NrOcorrTipoRPS = 1;
+  int NrOcorrIssRetido = 1;
+  int NrOcorrDiscriminacao_1 = 1;
+  int NrOcorrDiscriminacao_2 = -1;
+  int NrOcorrCodigoMunic_1 = 1;
+  int NrOcorrCodigoMunic_2 = -1;
+  int NrOcorrExigibilidadeISS = 1;
+  int NrOcorrOptanteSimplesNacional = 1;
+  int NrOcorrIncentCultural = 1;
+
+  int NrOcorrRespRetencao = 0;
+  int NrOcorrCodigoCNAE = 0;
+  int NrOcorrCodTribMun_1 = 0;
+  int NrOcorrCodTribMun_2 = -1;
+  int NrOcorrCodigoNBS = -1;
+  int NrOcorrCodigoPaisServico = 0;
+  int NrOcorrMunIncid = 0;
+  int NrOcorrNumProcesso = 0;
+  int NrOcorrInfAdicional = -1;
+  int NrOcorrOutrasInformacoes_2 = -1;
+
+  int NrOcorrBaseCalcCRS = -1;
+  int NrOcorrIrrfInd = -1;
+  int NrOcorrValorDeducoes = 0;
+  int NrOcorrAliquotaPis = -1;
+  int NrOcorrRetidoPis = -1;
+  int NrOcorrValorPis = 0;
+  int NrOcorrAliquotaCofins = -1;
+  int NrOcorrRetidoCofins = -1;
+  int NrOcorrValorCofins = 0;
+  int NrOcorrAliquotaInss = -1;
+  int NrOcorrRetidoInss = -1;
+  int NrOcorrValorInss = 0;
+  int NrOcorrAliquotaIr = -1;
+  int NrOcorrRetidoIr = -1;
+  int NrOcorrValorIr = 0;
+  int NrOcorrAliquotaCsll = -1;
+  int NrOcorrRetidoCsll = -1;
+  int NrOcorrValorCsll = 0;
+  int NrOcorrAliquotaCpp = -1;
+  int NrOcorrRetidoCpp = -1;
+  int NrOcorrValorCpp = -1;
+  int NrOcorrOutrasRet = 0;
+  int NrOcorrValTotTrib = -1;
+  int NrOcorrValorIss = 0;
+  int NrOcorrValorTTS = -1;
+  int NrOcorrQuantDiarias = -1;
+  int NrOcorrAliquota = 0;
+  int NrOcorrDescIncond = 0;
+  int NrOcorrDescCond = 0;
+  // Read by families in their own group writers; nothing here uses it.
+  int NrOcorrValorTotalRecebido = -1;
+
+  int NrOcorrRazaoSocialPrest = -1;
+  int NrOcorrToken = -1;
+  int NrOcorrSenha = -1;
+  int NrOcorrFraseSecreta = -1;
+
+  int NrOcorrInscMunTomador = 0;
+  int NrOcorrInscEstTomador_1 = -1;
+  int NrOcorrInscEstTomador_2 = -1;
+  int NrOcorrAtualizaTomador = -1;
+  int NrOcorrTomadorExterior = -1;
+  int NrOcorrEndereco = 0;
+  int NrOcorrTipoLogradouro = -1;
+  int NrOcorrLogradouro = -1;
+  int NrOcorrComplTomador = 0;
+  int NrOcorrUFTomador = 0;
+  int NrOcorrCodigoPaisTomador = 0;
+  int NrOcorrCepTomador = 0;
+  int NrOcorrCepTomador_2 = -1;
+  int NrOcorrFoneTomador = 0;
+  int NrOcorrDDD = -1;
+  int NrOcorrTipoTelefone = -1;
+  int NrOcorrEmailTomador = 0;
+
+  int NrOcorrInscEstInter = 0;
+  int NrOcorrRazaoSocialInterm = 0;
+  int NrOcorrCodigoMunicInterm = -1;  // set by version in GerarXml
+
+  int NrOcorrRegimeEspecialTributacao = 0;
+  int NrOcorrNaturezaOperacao = -1;
+  int NrOcorrPercCargaTrib = -1;
+  int NrOcorrValorCargaTrib = -1;
+  int NrOcorrPercCargaTribMun = -1;
+  int NrOcorrValorCargaTribMun = -1;
+  int NrOcorrPercCargaTribEst = -1;
+  int NrOcorrValorCargaTribEst = -1;
+  int NrOcorrOutrasInformacoes = -1;
+  int NrOcorrInformacoesComplemetares = -1;
+  int NrOcorrTipoNota = -1;
+  int NrOcorrSiglaUF = -1;
+  int NrOcorrIdCidade = -1;
+  int NrOcorrEspDoc = -1;
+  int NrOcorrSerieTal = -1;
+  int NrOcorrFormaPag = -1;
+  int NrOcorrNumParcelas = -1;
+  int NrOcorrProducao = -1;
+  int NrOcorrDataPagamento = -1;
+
+  // ---- Group writers, in document order
+  // Namespace declared (without prefix) on InfDeclaracaoPrestacaoServico; '' for none.
+  virtual std::string DefinirNameSpaceDeclaracao();
+  virtual std::unique_ptr<TVexaXmlNode> GerarInfDeclaracaoPrestacaoServico();
+  virtual std::unique_ptr<TVexaXmlNode> GerarRps();
+  virtual std::unique_ptr<TVexaXmlNode> GerarIdentificacaoRPS();
+  virtual std::unique_ptr<TVexaXmlNode> GerarRPSSubstituido();
+  virtual std::unique_ptr<TVexaXmlNode> GerarServico();
+  virtual std::unique_ptr<TVexaXmlNode> GerarValores();
+  virtual std::unique_ptr<TVexaXmlNode> GerarPrestador();
+  virtual std::unique_ptr<TVexaXmlNode> GerarTomador();
+  virtual std::unique_ptr<TVexaXmlNode> GerarIdentificacaoTomador();
+  virtual std::unique_ptr<TVexaXmlNode> GerarEnderecoTomador();
+  virtual std::unique_ptr<TVexaXmlNode> GerarContatoTomador();
+  virtual std::unique_ptr<TVexaXmlNode> GerarIntermediarioServico();
+  virtual std::unique_ptr<TVexaXmlNode> GerarIdentificacaoIntermediarioServico();
+  virtual std::unique_ptr<TVexaXmlNode> GerarConstrucaoCivil();
+  virtual std::unique_ptr<TVexaXmlNode> GerarStatus();
+  virtual std::unique_ptr<TVexaXmlNode> GerarTipoRPS();
+  // Hooks for the families: nothing (or an empty list) here.
+  virtual std::unique_ptr<TVexaXmlNode> GerarListaServicos();
+  virtual TVexaXmlNodes GerarServicos();
+  virtual TVexaXmlNodes GerarItemValores(int Index);
+  virtual std::unique_ptr<TVexaXmlNode> GerarValoresServico();
+  virtual std::unique_ptr<TVexaXmlNode> GerarListaItensServico();
+  virtual TVexaXmlNodes GerarItemServico();
+  virtual std::unique_ptr<TVexaXmlNode> GerarEnderecoExteriorTomador();
+  virtual std::unique_ptr<TVexaXmlNode> GerarQuartos();
+  virtual TVexaXmlNodes GerarQuarto();
+  virtual std::unique_ptr<TVexaXmlNode> GerarCodigoPaisServico();
+  virtual std::unique_ptr<TVexaXmlNode> GerarCodigoPaisTomador();
+  virtual std::unique_ptr<TVexaXmlNode> GerarCodigoPaisTomadorExterior();
+
+protected:
+  // Text with every QuebraLinha of the options replaced by the provider's line-break
+  // text (the writer's filter then turns line breaks into QuebraLinha).
+  std::string TrocarQuebraDeLinha(const std::string& Texto);
+  // Whether the taker is abroad (its state is "EX").
+  bool EhTomadorExterior() const;
+};
+
+}  // namespace vexa

@@ -1,0 +1,99 @@
+// NFS-e reader of the ABRASF national layout, version 2: reads an issued NFS-e
+// (CompNfse / Nfse / InfNfse, with its cancellation and substitution groups) or an RPS
+// (Rps / InfDeclaracaoPrestacaoServico, as TNFSeW_ABRASFv2 writes it) into one TNFSe.
+//
+// The reader is lenient: every group and element is optional, namespace prefixes are
+// ignored, several layout variants are accepted for one datum and an absent element
+// gives the empty value of its kind. Each group reader receives the PARENT node and
+// looks for its own element among the parent's direct children (nothing is read for a
+// null parent or an absent element). Family readers derive from this class and call
+// its group readers directly.
+#pragma once
+
+#include <string>
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TNFSeR_ABRASFv2 : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Parses Arquivo and reads it into NFSe (cleared first). Raises vexa::Exception
+  // "Arquivo xml não carregado." for an empty text and "Arquivo xml vazio." for a
+  // document without root; a malformed text raises from the XML layer. True.
+  bool LerXml() override;
+
+  // ---- Dates and codes of a node (the node must not be null)
+  virtual TDateTime LerDataHoraCancelamento(const TVexaXmlNode* ANode);  // "DataHora"
+  virtual TDateTime LerDataHora(const TVexaXmlNode* ANode);              // "DataHora"
+  virtual TDateTime LerDataEmissao(const TVexaXmlNode* ANode);           // "DataEmissao"
+  virtual TDateTime LerDataEmissaoRps(const TVexaXmlNode* ANode);        // "DataEmissao" of the RPS
+  virtual TDateTime LerCompetencia(const TVexaXmlNode* ANode);           // "Competencia"
+  virtual int LerCodigoPaisServico(const TVexaXmlNode* ANode);           // "CodigoPais"
+  virtual int LerCodigoPaisTomador(const TVexaXmlNode* ANode);           // "CodigoPais"
+
+  // ---- Overridable group readers
+  virtual void LerPrestadorServico(const TVexaXmlNode* ANode);
+  // Reads the address group named aTag ("Endereco" under the provider group,
+  // "EnderecoPrestadorServico" under InfNfse).
+  virtual void LerEnderecoPrestadorServico(const TVexaXmlNode* ANode, const std::string& aTag);
+  virtual void LerListaServicos(const TVexaXmlNode* ANode);
+  virtual void LerServicos(const TVexaXmlNode* ANode);
+  virtual void LerServico(const TVexaXmlNode* ANode);
+  virtual void LerEnderecoTomador(const TVexaXmlNode* ANode);
+  // The NFS-e document; ANode is the root element. True.
+  virtual bool LerXmlNfse(const TVexaXmlNode* ANode);
+
+  // ---- Group readers available to the families
+  // The RPS document; ANode is the root element. True.
+  bool LerXmlRps(const TVexaXmlNode* ANode);
+  void LerInfNfse(const TVexaXmlNode* ANode);
+  void LerValoresNfse(const TVexaXmlNode* ANode);
+  void LerDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode);
+  // Falls back to ANode itself when it has no InfDeclaracaoPrestacaoServico child.
+  void LerInfDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode);
+  // Falls back to ANode itself when it has no Rps child.
+  void LerRps(const TVexaXmlNode* ANode);
+  void LerIdentificacaoRps(const TVexaXmlNode* ANode);
+  void LerRpsSubstituido(const TVexaXmlNode* ANode);
+  void LerValores(const TVexaXmlNode* ANode);
+  void LerPrestador(const TVexaXmlNode* ANode);
+  // Falls back to ANode itself when it has no IdentificacaoPrestador child.
+  void LerIdentificacaoPrestador(const TVexaXmlNode* ANode);
+  void LerContatoPrestador(const TVexaXmlNode* ANode);
+  void LerTomadorServico(const TVexaXmlNode* ANode);
+  void LerIdentificacaoTomador(const TVexaXmlNode* ANode);
+  void LerContatoTomador(const TVexaXmlNode* ANode);
+  void LerIntermediarioServico(const TVexaXmlNode* ANode);
+  void LerIdentificacaoIntermediario(const TVexaXmlNode* ANode);
+  void LerConstrucaoCivil(const TVexaXmlNode* ANode);
+  void LerOrgaoGerador(const TVexaXmlNode* ANode);
+  void LerNfseCancelamento(const TVexaXmlNode* ANode);
+  void LerConfirmacao(const TVexaXmlNode* ANode);
+  void LerPedido(const TVexaXmlNode* ANode);
+  void LerInfPedidoCancelamento(const TVexaXmlNode* ANode);
+  void LerIdentificacaoNfse(const TVexaXmlNode* ANode);
+  void LerInfConfirmacaoCancelamento(const TVexaXmlNode* ANode);
+  void LerNfseSubstituicao(const TVexaXmlNode* ANode);
+  void LerSubstituicaoNfse(const TVexaXmlNode* ANode);
+
+protected:
+  // Typed values of the child named Tag of ANode (absent: the empty value).
+  std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
+  int LerInt(const TVexaXmlNode* ANode, const char* Tag) const;
+  double LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo = tcDe2) const;
+  TDateTime LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const;
+  // The child named Tag (any prefix) or nullptr; a null ANode gives nullptr.
+  static const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Tag);
+  // The document's line-break text replaced by CR LF.
+  std::string QuebraParaCRLF(const std::string& Texto) const;
+  // Cpf of the CpfCnpj group, else its Cnpj.
+  std::string LerCpfCnpj(const TVexaXmlNode* ANode) const;
+
+  // The provider's line-break text, taken at the start of each LerXml.
+  std::string FQuebra;
+};
+
+}  // namespace vexa

@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ABRASFv2TestSupport.hpp"
+#include "TestSupport.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::SourceDir;
+
+bool Tem(const std::string& xml, const std::string& trecho) { return xml.find(trecho) != std::string::npos; }
+
+// Names of the direct children of the first element named Nome, in order.
+std::vector<std::string> Filhos(const std::string& xml, const std::string& Caminho) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(xml);
+  const TVexaXmlNode* no = d.Root();
+  size_t ini = 0;
+  while (no && ini < Caminho.size()) {
+    size_t fim = Caminho.find('/', ini);
+    if (fim == std::string::npos) fim = Caminho.size();
+    no = no->Childrens().FindAnyNs(Caminho.substr(ini, fim - ini));
+    ini = fim + 1;
+  }
+  std::vector<std::string> r;
+  if (no)
+    for (const TVexaXmlNode* f : no->Childrens()) r.push_back(f->LocalName());
+  return r;
+}
+
+std::vector<std::string> AlertasSemValor(const TNFSeWClass& w) {
+  std::vector<std::string> r;
+  for (const auto& a : w.ListaDeAlertas)
+    if (Tem(a, "Nenhum valor informado")) r.push_back(a);
+  return r;
+}
+
+class GravarABRASFv2 : public ::testing::Test, public teste::ABRASFv2Base {};
+
+TEST_F(GravarABRASFv2, GoldenMinimalAndFullInvoices) {
+  TNFSe minima, completa;
+  teste::PreencherMinima(minima);
+  teste::PreencherCompleta(completa);
+  auto w1 = Writer(minima);
+  ASSERT_TRUE(w1->GerarXml());
+  auto w2 = Writer(completa);
+  ASSERT_TRUE(w2->GerarXml());
+
+  const auto pasta = SourceDir() / "tests/nfse/abrasf/golden";
+  EXPECT_EQ(Trim(Xml(*w1)), Trim(ReadFile(pasta / "abrasfv2_rps_minima.xml")));
+  EXPECT_EQ(Trim(Xml(*w2)), Trim(ReadFile(pasta / "abrasfv2_rps_completa.xml")));
+  EXPECT_TRUE(w1->ListaDeAlertas.empty()) << w1->ListaDeAlertas.front();
+  EXPECT_TRUE(w2->ListaDeAlertas.empty()) << w2->ListaDeAlertas.front();
+  // Writing changes the invoice: the RPS id and the RPS issue date.
+  EXPECT_EQ(completa.InfID.ID, "Rps_1234NF");
+  EXPECT_EQ(completa.DataEmissaoRps, completa.DataEmissao);
+}
+
+TEST_F(GravarABRASFv2, EmptyInvoiceGivesRequiredElementsAndDefaultValueAlerts) {
+  TNFSe n;
+  n.IdentificacaoRps.Numero = "7";
+  auto w = Writer(n);
+  ASSERT_TRUE(w->GerarXml());
+  const std::string xml = Xml(*w);
+
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico"),
+            (std::vector<std::string>{"Rps", "Competencia", "Servico", "Prestador", "OptanteSimplesNacional",
+                                      "IncentivoFiscal"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Rps"),
+            (std::vector<std::string>{"IdentificacaoRps", "DataEmissao", "Status"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Rps/IdentificacaoRps"),
+            (std::vector<std::string>{"Numero", "Serie", "Tipo"}));
+  // The base code tables give a text to every coded field (ResponsavelRetencao "1").
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Servico"),
+            (std::vector<std::string>{"Valores", "IssRetido", "ResponsavelRetencao", "ItemListaServico",
+                                      "Discriminacao", "CodigoMunicipio", "ExigibilidadeISS"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Servico/Valores"),
+            (std::vector<std::string>{"ValorServicos"}));
+  EXPECT_TRUE(Tem(xml, "<ValorServicos>0.00</ValorServicos>"));
+  EXPECT_TRUE(Tem(xml, "<Serie></Serie>")) << xml;
+  EXPECT_TRUE(Tem(xml, "<Competencia></Competencia>"));
+  EXPECT_TRUE(Tem(xml, "<Discriminacao></Discriminacao>"));
+
+  // One "Nenhum valor informado" per empty required element.
+  const std::vector<std::string> esperados = {
+      "TAG:%TAGNIVEL% ID:#2/Serie(Serie do RPS) - Nenhum valor informado.",
+      "TAG:%TAGNIVEL% ID:#4/DataEmissao(Data e Hora de Emissão) - Nenhum valor informado.",
+      "TAG:%TAGNIVEL% ID:#4/Competencia(Data e Hora de Emissão) - Nenhum valor informado.",
+      "TAG:%TAGNIVEL% ID:#32/Discriminacao(Discriminação do Serviço) - Nenhum valor informado.",
+      "TAG:%TAGNIVEL% ID:#33/CodigoMunicipio(Código IBGE do município) - Nenhum valor informado.",
+      "TAG:%TAGNIVEL% ID:#34/Cpf(CPF) - Nenhum valor informado.",
+  };
+  EXPECT_EQ(AlertasSemValor(*w), esperados);
+}
+
+TEST_F(GravarABRASFv2, RateFormats) {
+  struct Caso {
+    const char* params;
+    double aliquota;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"", 0.05, "<Aliquota>5.0000</Aliquota>"},
+      {"Dividir100:1", 0.05, "<Aliquota>0.0500</Aliquota>"},
+      {"", 5, "<Aliquota>5.0000</Aliquota>"},
+      {"Dividir100:1", 5, "<Aliquota>0.0500</Aliquota>"},
+      {"Aliquota2Casas:1", 0.05, "<Aliquota>5.00</Aliquota>"},
+      {"", 0, ""},  // optional and empty: left out
+  };
+  for (const auto& c : casos) {
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.Servico.Valores.Aliquota = c.aliquota;
+    auto w = Writer(n, ve202, Provedor(c.params));
+    w->GerarXml();
+    const std::string xml = Xml(*w);
+    if (*c.esperado)
+      EXPECT_TRUE(Tem(xml, c.esperado)) << c.params << " " << c.aliquota << "\n" << xml;
+    else
+      EXPECT_FALSE(Tem(xml, "<Aliquota>")) << xml;
+  }
+}
+
+TEST_F(GravarABRASFv2, ForeignTakerByVersion) {
+  auto preencher = [](TNFSe& n) {
+    teste::PreencherMinima(n);
+    n.Tomador.RazaoSocial = "John Smith";
+    n.Tomador.IdentificacaoTomador.Nif = "NIF-778";
+    n.Tomador.Endereco.Endereco = "5th Avenue 100, New York";
+    n.Tomador.Endereco.UF = "EX";
+    n.Tomador.Endereco.CodigoPais = 249;
+  };
+  {
+    TNFSe n;
+    preencher(n);
+    auto w = Writer(n, ve204);
+    w->GerarXml();
+    const std::string xml = Xml(*w);
+    EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador"),
+              (std::vector<std::string>{"NifTomador", "RazaoSocial", "EnderecoExterior"}));
+    EXPECT_TRUE(Tem(xml, "<EnderecoExterior><CodigoPais>0249</CodigoPais><EnderecoCompletoExterior>5th Avenue 100, "
+                         "New York</EnderecoCompletoExterior></EnderecoExterior>"))
+        << xml;
+    EXPECT_TRUE(Tem(xml, "<NifTomador>NIF-778</NifTomador>"));
+  }
+  {
+    // 2.03 carries the NIF but the ordinary address.
+    TNFSe n;
+    preencher(n);
+    auto w = Writer(n, ve203);
+    w->GerarXml();
+    EXPECT_EQ(Filhos(Xml(*w), "InfDeclaracaoPrestacaoServico/Tomador"),
+              (std::vector<std::string>{"NifTomador", "RazaoSocial", "Endereco"}));
+  }
+  {
+    TNFSe n;
+    preencher(n);
+    auto w = Writer(n, ve202);
+    w->GerarTagNifTomador = true;  // the version rule overrides it
+    w->GerarXml();
+    const std::string xml = Xml(*w);
+    EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador"),
+              (std::vector<std::string>{"RazaoSocial", "Endereco"}));
+    EXPECT_TRUE(Tem(xml, "<Endereco><Endereco>5th Avenue 100, New York</Endereco><Uf>EX</Uf></Endereco>")) << xml;
+    EXPECT_FALSE(w->GerarTagNifTomador);
+  }
+}
+
+TEST_F(GravarABRASFv2, IntermediaryMunicipalityOnlyFrom203) {
+  for (TVersaoNFSe v : {ve202, ve203, ve204}) {
+    TNFSe n;
+    teste::PreencherCompleta(n);
+    auto w = Writer(n, v);
+    w->GerarXml();
+    EXPECT_EQ(Tem(Xml(*w), "<CodigoMunicipio>4205407</CodigoMunicipio></Intermediario>"), v != ve202) << int(v);
+    EXPECT_EQ(w->NrOcorrCodigoMunicInterm, v == ve202 ? -1 : 1);
+  }
+}
+
+TEST_F(GravarABRASFv2, TakerCountryCodeSwitch) {
+  struct Caso {
+    const char* municipio;
+    int pais;
+    int nrOcorr;
+    const char* esperado;  // "" = no CodigoPais in the address
+  };
+  const Caso casos[] = {
+      {"9999999", 249, 0, "<CodigoPais>0249</CodigoPais>"},
+      {"9999999", 0, 0, ""},
+      {"4205407", 249, 0, ""},
+      {"4205407", 0, 1, "<CodigoPais>0000</CodigoPais>"},
+      {"4205407", 249, 1, "<CodigoPais>0249</CodigoPais>"},
+      {"9999999", 249, -1, ""},
+  };
+  for (const auto& c : casos) {
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.Tomador.RazaoSocial = "Tomador";
+    n.Tomador.Endereco.Endereco = "Rua A";
+    n.Tomador.Endereco.CodigoMunicipio = c.municipio;
+    n.Tomador.Endereco.CodigoPais = c.pais;
+    auto w = Writer(n);
+    w->NrOcorrCodigoPaisTomador = c.nrOcorr;
+    w->GerarXml();
+    const auto filhos = Filhos(Xml(*w), "InfDeclaracaoPrestacaoServico/Tomador/Endereco");
+    const bool temPais = std::find(filhos.begin(), filhos.end(), "CodigoPais") != filhos.end();
+    EXPECT_EQ(temPais, *c.esperado != 0) << c.municipio << " " << c.pais << " " << c.nrOcorr;
+    if (*c.esperado) {
+      EXPECT_TRUE(Tem(Xml(*w), c.esperado));
+    }
+  }
+}
+
+TEST_F(GravarABRASFv2, GroupsLeftOutOrReduced) {
+  {
+    // No RPS number: no inner Rps, and the declaration id keeps "Dec_".
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.IdentificacaoRps.Numero.clear();
+    auto w = Writer(n);
+    w->GerarXml();
+    EXPECT_EQ(Filhos(Xml(*w), "InfDeclaracaoPrestacaoServico").front(), "Competencia");
+    EXPECT_EQ(n.InfID.ID, "Dec_A");
+    EXPECT_TRUE(Tem(Xml(*w), "<InfDeclaracaoPrestacaoServico Id=\"Dec_A\">"));
+  }
+  {
+    TNFSe n;
+    teste::PreencherCompleta(n);
+    auto w = Writer(n);
+    w->GerarTagServicos = false;
+    w->GerarXml();
+    EXPECT_EQ(Filhos(Xml(*w), "InfDeclaracaoPrestacaoServico/Servico"), (std::vector<std::string>{"Valores"}));
+  }
+  {
+    // A taker with only a municipal registration gives no taker group.
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.Tomador.IdentificacaoTomador.InscricaoMunicipal = "123";
+    auto w = Writer(n);
+    w->GerarXml();
+    EXPECT_FALSE(Tem(Xml(*w), "Tomador"));
+  }
+  {
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.ConstrucaoCivil.Art = "ART1";
+    auto w = Writer(n);
+    w->GerarXml();
+    EXPECT_TRUE(Tem(Xml(*w), "<ConstrucaoCivil><Art>ART1</Art></ConstrucaoCivil>"));
+    EXPECT_TRUE(w->ListaDeAlertas.empty());
+  }
+  {
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.ConstrucaoCivil.CodigoObra = "OB1";
+    auto w = Writer(n);
+    w->GerarXml();
+    EXPECT_TRUE(Tem(Xml(*w), "<ConstrucaoCivil><CodigoObra>OB1</CodigoObra></ConstrucaoCivil>"));
+    EXPECT_TRUE(w->ListaDeAlertas.empty());
+  }
+}
+
+TEST_F(GravarABRASFv2, CompetenceFormats) {
+  {
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.Competencia = 0;
+    auto w = Writer(n);
+    w->GerarXml();
+    ASSERT_EQ(AlertasSemValor(*w).size(), 1u);
+    EXPECT_TRUE(Tem(AlertasSemValor(*w)[0], "/Competencia("));
+  }
+  {
+    TNFSe n;
+    teste::PreencherMinima(n);
+    auto w = Writer(n);
+    w->FormatoCompetencia = tcDatHor;
+    w->GerarXml();
+    EXPECT_TRUE(Tem(Xml(*w), "<Competencia>2026-03-01T00:00:00</Competencia>"));
+    ASSERT_EQ(w->ListaDeAlertas.size(), 1u);
+    EXPECT_TRUE(Tem(w->ListaDeAlertas[0], "Competencia(Data e Hora de Emissão) - Tamanho maior que o máximo permitido ["))
+        << w->ListaDeAlertas[0];
+  }
+}
+
+TEST_F(GravarABRASFv2, DiscriminationTextIsFiltered) {
+  TNFSe n;
+  teste::PreencherMinima(n);
+  n.Servico.Discriminacao = "Corte  masculino\r\nEscova e hidratação";
+  auto w = Writer(n);
+  w->GerarXml();
+  EXPECT_TRUE(Tem(Xml(*w), "<Discriminacao>Corte masculino;Escova e hidratacao</Discriminacao>")) << Xml(*w);
+
+  // The options' break text becomes the provider's before the filter runs.
+  auto p2 = Provedor("");
+  p2->GetConfigGeral().QuebradeLinha = "\\n";
+  TNFSe n2;
+  teste::PreencherMinima(n2);
+  n2.Servico.Discriminacao = "A;B";
+  auto w2 = Writer(n2, ve202, p2);
+  w2->GerarXml();
+  EXPECT_TRUE(Tem(Xml(*w2), "<Discriminacao>A\\nB</Discriminacao>")) << Xml(*w2);
+}
+
+TEST_F(GravarABRASFv2, PrefixOnEveryElement) {
+  TNFSe n;
+  teste::PreencherMinima(n);
+  auto w = Writer(n);
+  w->PrefixoPadrao = "ns2";
+  w->GerarXml();
+  const std::string xml = Xml(*w);
+  EXPECT_EQ(xml.rfind("<ns2:Rps xmlns:ns2=\"http://www.abrasf.org.br/nfse.xsd\"><ns2:InfDeclaracaoPrestacaoServico", 0),
+            0u)
+      << xml;
+  EXPECT_TRUE(Tem(xml, "<ns2:ValorServicos>80.00</ns2:ValorServicos>"));
+  EXPECT_FALSE(Tem(xml, "<Valor"));
+}
+
+TEST_F(GravarABRASFv2, EmptyRpsNamespaceRaises) {
+  TNFSe n;
+  teste::PreencherMinima(n);
+  p->GetConfigMsgDados().XmlRps().xmlns.clear();
+  auto w = Writer(n);
+  EXPECT_EQ(testsupport::MessageOf<EVexaXmlException>([&] { w->GerarXml(); }),
+            "Erro Namespace não pode ser vazio ou nulo");
+  EXPECT_EQ(w->Document().Root(), nullptr);
+  // Without the namespace switch the RPS is written without declaration.
+  auto w2 = Writer(n);
+  w2->GerarNSRps = false;
+  w2->GerarXml();
+  EXPECT_EQ(Xml(*w2).rfind("<Rps><InfDeclaracaoPrestacaoServico", 0), 0u);
+}
+
+// A family writer as the families write them: switches in Configuracao, one group
+// replaced, one hook filled.
+class TNFSeW_FamiliaTeste : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  void Configuracao() override {
+    TNFSeW_ABRASFv2::Configuracao();
+    NrOcorrCodTribMun_1 = -1;
+    NrOcorrCodTribMun_2 = 0;
+    NrOcorrRazaoSocialPrest = 1;
+    NrOcorrPercCargaTrib = 1;
+    NrOcorrValorCargaTrib = 1;
+    NrOcorrProducao = 1;
+    GerarIDDeclaracao = false;
+    TagTomador = "TomadorServico";
+  }
+  std::string DefinirNameSpaceDeclaracao() override { return "http://example.com/decl"; }
+  std::unique_ptr<TVexaXmlNode> GerarQuartos() override {
+    auto r = CreateElement("Quartos");
+    r->AppendChild(AddNode(tcInt, "#1", "Qtd", 1, 2, 1, 3, ""));
+    return r;
+  }
+};
+
+TEST_F(GravarABRASFv2, FamilyChangesSwitchesAndGroups) {
+  TNFSe n;
+  teste::PreencherCompleta(n);
+  n.PercentualCargaTributaria = 12.5;
+  auto w = Writer<TNFSeW_FamiliaTeste>(n);
+  w->GerarXml();
+  const std::string xml = Xml(*w);
+  EXPECT_TRUE(Tem(xml, "<InfDeclaracaoPrestacaoServico xmlns=\"http://example.com/decl\">")) << xml;
+  const auto servico = Filhos(xml, "InfDeclaracaoPrestacaoServico/Servico");
+  // CodigoTributacaoMunicipio moved to its second position, after CodigoMunicipio.
+  EXPECT_EQ(std::vector<std::string>(servico.begin() + 4, servico.begin() + 8),
+            (std::vector<std::string>{"CodigoCnae", "Discriminacao", "CodigoMunicipio", "CodigoTributacaoMunicipio"}));
+  EXPECT_TRUE(Tem(xml, "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><RazaoSocial>Salao Exemplo "
+                       "Ltda</RazaoSocial>"));
+  EXPECT_TRUE(Tem(xml, "<TomadorServico><IdentificacaoTomador>"));
+  // The tax burden as general number text with the decimal comma; zero is "0".
+  EXPECT_TRUE(Tem(xml, "<PercentualCargaTributaria>12,5</PercentualCargaTributaria>"));
+  EXPECT_TRUE(Tem(xml, "<ValorCargaTributaria>0</ValorCargaTributaria>"));
+  EXPECT_TRUE(Tem(xml, "<Producao>1</Producao><Quartos><Qtd>3</Qtd></Quartos></InfDeclaracaoPrestacaoServico>"))
+      << xml;
+}
+
+TEST_F(GravarABRASFv2, ItemsFoldedIntoTheServiceWithADiscriminationFormat) {
+  TNFSe n;
+  teste::PreencherMinima(n);
+  for (int i = 1; i <= 2; ++i) {
+    auto* it = n.Servico.ItemServico.New();
+    it->Descricao = "Item " + std::to_string(i);
+    it->ItemListaServico = "6.01";
+    it->ValorTotal = 10 * i;
+  }
+  auto w = Writer(n);
+  w->FormatoDiscriminacao = fdConsolidado;
+  w->GerarXml();
+  EXPECT_TRUE(Tem(Xml(*w), "<ValorServicos>30.00</ValorServicos>"));
+  EXPECT_TRUE(Tem(Xml(*w), "<Discriminacao>;Item 1;Item 2</Discriminacao>")) << Xml(*w);
+}
+
+// The full RPS of version 2.04, inside the GerarNfseEnvio message, against the official
+// ABRASF schema.
+TEST_F(GravarABRASFv2, FullRpsValidatesAgainstOfficialSchema204) {
+  QV_REQUIRE_SHARED("schemas/abrasf_v2.04/nfse_v2-04.xsd");
+  TNFSe n;
+  teste::PreencherCompleta(n);
+  auto w = Writer(n, ve204);
+  w->TagTomador = "TomadorServico";  // the 2.04 name of the taker group
+  w->GerarXml();
+  const std::string rps = Xml(*w);
+  testsupport::TempDir tmp;
+  testsupport::WriteFile(tmp / "envio.xml", std::string("<GerarNfseEnvio xmlns=\"") + teste::kNsAbrasf + "\">" + rps +
+                                                "</GerarNfseEnvio>");
+  const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
+  std::string saida;
+  const int rc = testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" +
+                                             (tmp / "envio.xml").string() + "'",
+                                         &saida);
+  EXPECT_EQ(rc, 0) << saida << "\n" << rps;
+}
+
+}  // namespace
+}  // namespace vexa
