@@ -6,12 +6,12 @@
 #include <libxml/tree.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ABRASFv2TestSupport.hpp"
+#include "BenchSupport.hpp"
 
 namespace {
 
@@ -77,20 +77,6 @@ void BM_EscreverELerLote(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // The best of the repetitions: the least disturbed by other load on the machine.
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      const double t = r.GetAdjustedCPUTime();
-      auto it = times.find(r.run_name.function_name);
-      if (it == times.end() || t < it->second) times[r.run_name.function_name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -99,10 +85,10 @@ BENCHMARK(BM_EscreverELerLote)->Unit(benchmark::kMicrosecond)->Repetitions(5)->R
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchsupport::RelatorMelhorTempo reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double plain = reporter.times["BM_PlainLibxml2"];
-  const double lote = reporter.times["BM_EscreverELerLote"];
+  const double plain = reporter.Tempo("BM_PlainLibxml2");
+  const double lote = reporter.Tempo("BM_EscreverELerLote");
   if (plain > 0 && lote > 0)
     std::printf("50-RPS lot written and read back: %.1f us per RPS; ratio to plain libxml2 parse+dump: %.1f\n",
                 lote / kRps, lote / plain);

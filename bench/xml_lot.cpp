@@ -6,9 +6,9 @@
 #include <libxml/tree.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "BenchSupport.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace {
@@ -74,20 +74,6 @@ void BM_VexaXmlDocument(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // The best of the repetitions: the least disturbed by other load on the machine.
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      double t = r.GetAdjustedCPUTime();
-      auto it = times.find(r.run_name.function_name);
-      if (it == times.end() || t < it->second) times[r.run_name.function_name] = t;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -96,10 +82,10 @@ BENCHMARK(BM_VexaXmlDocument)->Repetitions(5)->ReportAggregatesOnly(false);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchsupport::RelatorMelhorTempo reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double plain = reporter.times["BM_PlainLibxml2"];
-  double model = reporter.times["BM_VexaXmlDocument"];
+  double plain = reporter.Tempo("BM_PlainLibxml2");
+  double model = reporter.Tempo("BM_VexaXmlDocument");
   if (plain > 0 && model > 0)
     std::printf("ratio document model / plain libxml2 (50-RPS lot, %zu bytes): %.2f (target <= 1.50)\n",
                 Lot().size(), model / plain);

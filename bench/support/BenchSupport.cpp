@@ -85,4 +85,19 @@ int ExecutarContraRsa2048(int argc, char** argv, std::string& Pfx, double& Refer
   return 0;
 }
 
+void RelatorMelhorTempo::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& r : runs) {
+    if (r.run_type != Run::RT_Iteration) continue;
+    const double t = r.GetAdjustedCPUTime();
+    auto it = FTempos.find(r.run_name.function_name);
+    if (it == FTempos.end() || t < it->second) FTempos[r.run_name.function_name] = t;
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+double RelatorMelhorTempo::Tempo(const std::string& Funcao) const {
+  auto it = FTempos.find(Funcao);
+  return it == FTempos.end() ? 0 : it->second;
+}
+
 }  // namespace benchsupport

@@ -2,6 +2,7 @@
 // `openssl speed` and a throw-away PFX made with the openssl command-line tool.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ public:
 
 private:
   double FReferencia, FUnidades, FAlvo;
+};
+
+// Console output, keeping for each benchmark function the best (lowest) CPU time of its
+// repetitions, the run least disturbed by other load on the machine.
+class RelatorMelhorTempo : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  // Best CPU time per iteration of the function, in the benchmark's unit; 0 when absent.
+  double Tempo(const std::string& Funcao) const;
+
+private:
+  std::map<std::string, double> FTempos;
 };
 
 // The main program of a benchmark measured against one RSA-2048 signature: makes the test

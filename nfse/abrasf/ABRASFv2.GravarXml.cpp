@@ -358,32 +358,26 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarValores() {
   Result->AppendChild(AddNode(tcDe2, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
   Result->AppendChild(AddNode(tcDe2, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
                               "Valor das deduções para ISSQN"));
-  Result->AppendChild(AddNode(fa, "#15", "AliquotaPis", 1, 15, NrOcorrAliquotaPis, v.AliquotaPis, "Alíquota"));
-  Result->AppendChild(
-      AddNode(tcStr, "#15", "RetidoPis", 1, 1, NrOcorrRetidoPis, prov.SimNaoToStr(v.RetidoPis), "Valor do PIS"));
-  Result->AppendChild(AddNode(tcDe2, "#15", "ValorPis", 1, 15, NrOcorrValorPis, v.ValorPis, "Valor do PIS"));
-  Result->AppendChild(
-      AddNode(fa, "#15", "AliquotaCofins", 1, 15, NrOcorrAliquotaCofins, v.AliquotaCofins, "Alíquota"));
-  Result->AppendChild(AddNode(tcStr, "#15", "RetidoCofins", 1, 1, NrOcorrRetidoCofins,
-                              prov.SimNaoToStr(v.RetidoCofins), "Valor do PIS"));
-  Result->AppendChild(
-      AddNode(tcDe2, "#16", "ValorCofins", 1, 15, NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS"));
-  Result->AppendChild(AddNode(fa, "#15", "AliquotaInss", 1, 15, NrOcorrAliquotaInss, v.AliquotaInss, "Alíquota"));
-  Result->AppendChild(
-      AddNode(tcStr, "#15", "RetidoInss", 1, 1, NrOcorrRetidoInss, prov.SimNaoToStr(v.RetidoInss), "Valor do PIS"));
-  Result->AppendChild(AddNode(tcDe2, "#17", "ValorInss", 1, 15, NrOcorrValorInss, v.ValorInss, "Valor do INSS"));
-  Result->AppendChild(AddNode(fa, "#15", "AliquotaIr", 1, 15, NrOcorrAliquotaIr, v.AliquotaIr, "Alíquota"));
-  Result->AppendChild(
-      AddNode(tcStr, "#15", "RetidoIr", 1, 1, NrOcorrRetidoIr, prov.SimNaoToStr(v.RetidoIr), "Valor do PIS"));
-  Result->AppendChild(AddNode(tcDe2, "#18", "ValorIr", 1, 15, NrOcorrValorIr, v.ValorIr, "Valor do IR"));
-  Result->AppendChild(AddNode(fa, "#15", "AliquotaCsll", 1, 15, NrOcorrAliquotaCsll, v.AliquotaCsll, "Alíquota"));
-  Result->AppendChild(
-      AddNode(tcStr, "#15", "RetidoCsll", 1, 1, NrOcorrRetidoCsll, prov.SimNaoToStr(v.RetidoCsll), "Valor do PIS"));
-  Result->AppendChild(AddNode(tcDe2, "#19", "ValorCsll", 1, 15, NrOcorrValorCsll, v.ValorCsll, "Valor do CSLL"));
-  Result->AppendChild(AddNode(fa, "#15", "AliquotaCpp", 1, 15, NrOcorrAliquotaCpp, v.AliquotaCpp, "Alíquota"));
-  Result->AppendChild(
-      AddNode(tcStr, "#15", "RetidoCpp", 1, 1, NrOcorrRetidoCpp, prov.SimNaoToStr(v.RetidoCpp), "Valor do PIS"));
-  Result->AppendChild(AddNode(tcDe2, "#19", "ValorCpp", 1, 15, NrOcorrValorCpp, v.ValorCpp, "Valor do CSLL"));
+  // Rate, withheld flag and amount of each federal tax, in that order.
+  auto tributo = [&](const std::string& imposto, int nrAliq, double aliq, int nrRetido, TnfseSimNao retido,
+                     const char* idValor, int nrValor, double valor, const char* legenda) {
+    Result->AppendChild(AddNode(fa, "#15", "Aliquota" + imposto, 1, 15, nrAliq, aliq, "Alíquota"));
+    Result->AppendChild(
+        AddNode(tcStr, "#15", "Retido" + imposto, 1, 1, nrRetido, prov.SimNaoToStr(retido), "Valor do PIS"));
+    Result->AppendChild(AddNode(tcDe2, idValor, "Valor" + imposto, 1, 15, nrValor, valor, legenda));
+  };
+  tributo("Pis", NrOcorrAliquotaPis, v.AliquotaPis, NrOcorrRetidoPis, v.RetidoPis, "#15", NrOcorrValorPis, v.ValorPis,
+          "Valor do PIS");
+  tributo("Cofins", NrOcorrAliquotaCofins, v.AliquotaCofins, NrOcorrRetidoCofins, v.RetidoCofins, "#16",
+          NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS");
+  tributo("Inss", NrOcorrAliquotaInss, v.AliquotaInss, NrOcorrRetidoInss, v.RetidoInss, "#17", NrOcorrValorInss,
+          v.ValorInss, "Valor do INSS");
+  tributo("Ir", NrOcorrAliquotaIr, v.AliquotaIr, NrOcorrRetidoIr, v.RetidoIr, "#18", NrOcorrValorIr, v.ValorIr,
+          "Valor do IR");
+  tributo("Csll", NrOcorrAliquotaCsll, v.AliquotaCsll, NrOcorrRetidoCsll, v.RetidoCsll, "#19", NrOcorrValorCsll,
+          v.ValorCsll, "Valor do CSLL");
+  tributo("Cpp", NrOcorrAliquotaCpp, v.AliquotaCpp, NrOcorrRetidoCpp, v.RetidoCpp, "#19", NrOcorrValorCpp, v.ValorCpp,
+          "Valor do CSLL");
   Result->AppendChild(AddNode(tcDe2, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes,
                               "Valor de Outras Retenções"));
   Result->AppendChild(

@@ -54,6 +54,33 @@ std::string TNFSeR_ABRASFv2::LerCpfCnpj(const TVexaXmlNode* ANode) const {
   return r;
 }
 
+void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v) {
+  // Retained ISS is owed by the taker: it leaves ValorIss.
+  if (v.IssRetido == stRetencao) {
+    v.ValorIssRetido = v.ValorIss;
+    v.ValorIss = 0;
+  } else {
+    v.ValorIssRetido = 0;
+  }
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
+  // A stated net amount stays only when it is not above the computed one.
+  const double liquido = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                         v.DescontoIncondicionado - v.DescontoCondicionado;
+  if (v.ValorLiquidoNfse == 0 || v.ValorLiquidoNfse > liquido) v.ValorLiquidoNfse = liquido;
+}
+
+void TNFSeR_ABRASFv2::LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF) {
+  e.Endereco = LerStr(no, "Endereco");
+  if (e.Endereco.empty()) e.Endereco = LerStr(no, "Logradouro");
+  e.Numero = LerStr(no, "Numero");
+  e.Complemento = LerStr(no, "Complemento");
+  e.Bairro = LerStr(no, "Bairro");
+  e.CodigoMunicipio = LerStr(no, "CodigoMunicipio");
+  e.UF = LerStr(no, "Uf");
+  e.CEP = LerStr(no, "Cep");
+  e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), xUF);
+}
+
 // ---------------------------------------------------------------- entry
 
 bool TNFSeR_ABRASFv2::LerXml() {
@@ -228,17 +255,7 @@ void TNFSeR_ABRASFv2::LerServico(const TVexaXmlNode* ANode) {
 
   if (v.IssRetido == stNenhum) v.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(no, "IssRetido"));
 
-  // Retained ISS is owed by the taker: it leaves ValorIss.
-  if (v.IssRetido == stRetencao) {
-    v.ValorIssRetido = v.ValorIss;
-    v.ValorIss = 0;
-  } else {
-    v.ValorIssRetido = 0;
-  }
-  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
-  const double liquido = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                         v.DescontoIncondicionado - v.DescontoCondicionado;
-  if (v.ValorLiquidoNfse == 0 || v.ValorLiquidoNfse > liquido) v.ValorLiquidoNfse = liquido;
+  CalcularRetencoes(v);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado + v.ValorTaxaTurismo;
   n.TipoRecolhimento = prov.SituacaoTributariaDescricao(v.IssRetido);
 }
@@ -335,16 +352,7 @@ void TNFSeR_ABRASFv2::LerServicos(const TVexaXmlNode* ANode) {
     s.InfAdicional = LerStr(e, "InfAdicional");
     v.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(e, "IssRetido"));
 
-    if (v.IssRetido == stRetencao) {
-      v.ValorIssRetido = v.ValorIss;
-      v.ValorIss = 0;
-    } else {
-      v.ValorIssRetido = 0;
-    }
-    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
-    const double liquido = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                           v.DescontoIncondicionado - v.DescontoCondicionado;
-    if (v.ValorLiquidoNfse == 0 || v.ValorLiquidoNfse > liquido) v.ValorLiquidoNfse = liquido;
+    CalcularRetencoes(v);
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   }
 }
@@ -380,17 +388,9 @@ void TNFSeR_ABRASFv2::LerEnderecoPrestadorServico(const TVexaXmlNode* ANode, con
   const TVexaXmlNode* no = Filho(ANode, aTag.c_str());
   if (!no) return;
   auto& e = NFSe->Prestador.Endereco;
-  e.Endereco = LerStr(no, "Endereco");
-  if (e.Endereco.empty()) e.Endereco = LerStr(no, "Logradouro");
-  e.Numero = LerStr(no, "Numero");
-  e.Complemento = LerStr(no, "Complemento");
-  e.Bairro = LerStr(no, "Bairro");
-  e.CodigoMunicipio = LerStr(no, "CodigoMunicipio");
-  e.UF = LerStr(no, "Uf");
-  e.CodigoPais = LerInt(no, "CodigoPais");
-  e.CEP = LerStr(no, "Cep");
   std::string uf;
-  e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+  LerEnderecoComum(no, e, uf);
+  e.CodigoPais = LerInt(no, "CodigoPais");
   if (e.UF.empty()) e.UF = uf;
 }
 
@@ -432,16 +432,8 @@ void TNFSeR_ABRASFv2::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
 void TNFSeR_ABRASFv2::LerEnderecoTomador(const TVexaXmlNode* ANode) {
   auto& e = NFSe->Tomador.Endereco;
   if (const TVexaXmlNode* no = Filho(ANode, "Endereco")) {
-    e.Endereco = LerStr(no, "Endereco");
-    if (e.Endereco.empty()) e.Endereco = LerStr(no, "Logradouro");
-    e.Numero = LerStr(no, "Numero");
-    e.Complemento = LerStr(no, "Complemento");
-    e.Bairro = LerStr(no, "Bairro");
-    e.CodigoMunicipio = LerStr(no, "CodigoMunicipio");
-    e.UF = LerStr(no, "Uf");
-    e.CEP = LerStr(no, "Cep");
     std::string uf;
-    e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+    LerEnderecoComum(no, e, uf);
     e.CodigoPais = LerCodigoPaisTomador(no);
     if (e.UF.empty()) e.UF = uf;
   }

@@ -14,7 +14,11 @@
 
 #include "VexaNFSeXLerXml.hpp"
 
+
 namespace vexa {
+
+struct TValores;
+struct TEndereco;
 
 class TNFSeR_ABRASFv2 : public TNFSeRClass {
 public:
@@ -91,6 +95,13 @@ protected:
   std::string QuebraParaCRLF(const std::string& Texto) const;
   // Cpf of the CpfCnpj group, else its Cnpj.
   std::string LerCpfCnpj(const TVexaXmlNode* ANode) const;
+
+  // Retained ISS moved out of ValorIss, the federal retentions summed and the net
+  // amount derived (a stated one stays when it is not above the computed one).
+  static void CalcularRetencoes(TValores& v);
+  // The fields every address group shares, with the municipality's name from the
+  // catalogue (its state in xUF).
+  void LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF);
 
   // The provider's line-break text, taken at the start of each LerXml.
   std::string FQuebra;

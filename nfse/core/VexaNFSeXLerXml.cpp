@@ -136,7 +136,7 @@ double TNFSeRClass::NormatizarAliquota(double Aliquota) { return TNFSeWClass::No
 void TNFSeRClass::LerParamsTabIni(bool ApenasSeNaoLido) {
   if (ApenasSeNaoLido && FTabLida) return;
   const std::string externo = FProvider ? Trim(FProvider->GetConfigGeral().IniTabServicos) : std::string();
-  FTabServicos = std::make_unique<TTabServicos>(externo);
+  FTabServicos = TTabServicos::Carregar(externo);
   FTabLida = true;
 }
 

@@ -98,7 +98,7 @@ protected:
 private:
   IVexaNFSeXProviderPtr FProvider;
   std::string FpQuebradeLinha;
-  std::unique_ptr<TTabServicos> FTabServicos;
+  std::shared_ptr<const TTabServicos> FTabServicos;
   bool FTabLida = false;
 };
 

@@ -132,6 +132,15 @@ const TTabServicos& TTabServicos::Embutida() {
 
 TTabServicos::~TTabServicos() = default;
 
+std::shared_ptr<const TTabServicos> TTabServicos::Carregar(const std::string& AArquivoExterno) {
+  const std::string arquivo = ArquivoExterno(AArquivoExterno);
+  if (ArquivoComConteudo(arquivo)) {
+    auto t = std::make_shared<const TTabServicos>(arquivo);
+    if (t->Externa()) return t;
+  }
+  return std::shared_ptr<const TTabServicos>(std::shared_ptr<const TTabServicos>(), &Embutida());
+}
+
 std::string TTabServicos::Descricao(std::string_view ACodigo) const {
   const std::string secao = OnlyNumber(ACodigo);
   if (secao.empty()) return {};
