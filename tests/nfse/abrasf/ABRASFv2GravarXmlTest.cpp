@@ -400,6 +400,33 @@ TEST_F(GravarABRASFv2, ItemsFoldedIntoTheServiceWithADiscriminationFormat) {
   EXPECT_TRUE(Tem(Xml(*w), "<Discriminacao>;Item 1;Item 2</Discriminacao>")) << Xml(*w);
 }
 
+// A layout whose codes differ: the writer takes every code from the provider.
+class TProvedorCodigos : public teste::TProvedorABRASFv2Teste {
+public:
+  using TProvedorABRASFv2Teste::TProvedorABRASFv2Teste;
+  std::string SimNaoToStr(TnfseSimNao t) override { return t == snSim ? "S" : "N"; }
+  std::string ExigibilidadeISSToStr(TnfseExigibilidadeISS t) override { return t == exiExigivel ? "07" : "x"; }
+};
+
+TEST_F(GravarABRASFv2, CodesComeFromTheProvider) {
+  auto prov = TVexaNFSeXProvider::Criar<TProvedorCodigos>(&dfe);
+  prov->GetConfigMsgDados().XmlRps().xmlns = teste::kNsAbrasf;
+  TNFSe n;
+  teste::PreencherCompleta(n);
+  auto w = TNFSeWClass::Criar<TNFSeW_ABRASFv2>(prov);
+  w->NFSe = &n;
+  w->NrMaxExigISS = 2;
+  w->GerarXml();
+  const std::string xml = Xml(*w);
+  EXPECT_TRUE(Tem(xml, "<ExigibilidadeISS>7</ExigibilidadeISS>")) << xml;
+  EXPECT_TRUE(Tem(xml, "<OptanteSimplesNacional>S</OptanteSimplesNacional><IncentivoFiscal>N</IncentivoFiscal>"));
+  // A code that is no integer cannot go into ExigibilidadeISS.
+  n.Servico.ExigibilidadeISS = exiIsencao;
+  auto w2 = TNFSeWClass::Criar<TNFSeW_ABRASFv2>(prov);
+  w2->NFSe = &n;
+  EXPECT_THROW(w2->GerarXml(), EConvertError);
+}
+
 // The full RPS of version 2.04, inside the GerarNfseEnvio message, against the official
 // ABRASF schema.
 TEST_F(GravarABRASFv2, FullRpsValidatesAgainstOfficialSchema204) {

@@ -49,6 +49,18 @@ TEST(TabServicos, ExternalFileReplacesTheWholeList) {
   EXPECT_FALSE(TTabServicos((dir / "nao-existe.ini").string()).Externa());
 }
 
+TEST(TabServicos, LoadSharesTheEmbeddedList) {
+  TempDir dir;
+  const std::string arq = (dir / "TabServicos.ini").string();
+  EXPECT_EQ(TTabServicos::Carregar(arq).get(), &TTabServicos::Embutida());
+  WriteFile(arq, "");
+  EXPECT_EQ(TTabServicos::Carregar(arq).get(), &TTabServicos::Embutida());
+  WriteFile(arq, "[0101]\nDescricao=Propria\n");
+  const auto tab = TTabServicos::Carregar(arq);
+  EXPECT_TRUE(tab->Externa());
+  EXPECT_EQ(tab->Descricao("0101"), "Propria");
+}
+
 TEST(TabServicosTxt, LineLookup) {
   TempDir dir;
   const std::string arq = (dir / "TabServicos.txt").string();
