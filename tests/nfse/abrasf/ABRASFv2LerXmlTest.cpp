@@ -276,6 +276,46 @@ TEST_F(LerABRASFv2, CancelledRpsWithoutConfirmationDate) {
   EXPECT_EQ(n.SituacaoNfse, snCancelado);
 }
 
+// A list of services (layouts of some families) gives one item per entry; the
+// service-level fields are those of the last entry.
+TEST_F(LerABRASFv2, ListOfServices) {
+  TNFSe n;
+  Reader(n,
+         "<Rps><InfDeclaracaoPrestacaoServico><ListaServicos>"
+         "<Servico><Valores><ValorServicos>30.00</ValorServicos><ValorIss>1.50</ValorIss><Aliquota>0.05</Aliquota>"
+         "</Valores><ItemListaServico>601</ItemListaServico><Discriminacao>Corte;masculino</Discriminacao>"
+         "<CodigoMunicipio>4205407</CodigoMunicipio><IssRetido>2</IssRetido></Servico>"
+         "<Servico><Valores><ValorServicos>20.00</ValorServicos></Valores><ItemListaServico>602</ItemListaServico>"
+         "<Discriminacao>Escova</Discriminacao><CodigoMunicipio>4209102</CodigoMunicipio>"
+         "<NumeroProcesso>77</NumeroProcesso><IssRetido>1</IssRetido></Servico>"
+         "</ListaServicos></InfDeclaracaoPrestacaoServico></Rps>")
+      ->LerXml();
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 2);
+  const auto& i1 = *n.Servico.ItemServico.Items(0);
+  EXPECT_EQ(i1.ItemListaServico, "06.01");
+  EXPECT_EQ(i1.Descricao, "Corte\r\nmasculino");
+  EXPECT_DOUBLE_EQ(i1.Quantidade, 1);
+  EXPECT_DOUBLE_EQ(i1.ValorUnitario, 30);
+  EXPECT_DOUBLE_EQ(i1.ValorTotal, 30);
+  EXPECT_DOUBLE_EQ(i1.ValorISS, 1.5);
+  EXPECT_DOUBLE_EQ(i1.Aliquota, 5);
+  EXPECT_EQ(n.Servico.ItemServico.Items(1)->ItemListaServico, "06.02");
+  EXPECT_EQ(n.Servico.CodigoMunicipio, "4209102");
+  EXPECT_EQ(n.Servico.NumeroProcesso, "77");
+  EXPECT_EQ(n.Servico.Valores.IssRetido, stRetencao);
+}
+
+TEST_F(LerABRASFv2, AccentedElementNameAndCredit) {
+  TNFSe n;
+  Reader(n, "<CompNfse><Nfse><InfNfse><Numero>1</Numero>"
+            "<DescricaoCodigoTributacaoMunicípio>Cabeleireiros</DescricaoCodigoTributacaoMunicípio>"
+            "<ValorCredito>3.25</ValorCredito><NumeroRps>88</NumeroRps></InfNfse></Nfse></CompNfse>")
+      ->LerXml();
+  EXPECT_EQ(n.DescricaoCodigoTributacaoMunicipio, "Cabeleireiros");
+  EXPECT_DOUBLE_EQ(n.ValorCredito, 3.25);
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "88");
+}
+
 TEST_F(LerABRASFv2, Failures) {
   TNFSe n;
   EXPECT_EQ(testsupport::MessageOf<Exception>([&] { Reader(n, "")->LerXml(); }), "Arquivo xml não carregado.");
