@@ -338,6 +338,145 @@ TEST_F(GravarABRASFv2, EmptyRpsNamespaceRaises) {
   EXPECT_EQ(Xml(*w2).rfind("<Rps><InfDeclaracaoPrestacaoServico", 0), 0u);
 }
 
+// Every switch at 1: each group holds all its elements, in the layout's order.
+TEST_F(GravarABRASFv2, EveryElementInItsPlace) {
+  using W = TNFSeW_ABRASFv2;
+  TNFSe n;
+  teste::PreencherCompleta(n);
+  auto w = Writer(n, ve204);
+  for (int W::*m : {
+      &W::NrOcorrID,
+      &W::NrOcorrCompetencia,
+      &W::NrOcorrSerieRPS,
+      &W::NrOcorrTipoRPS,
+      &W::NrOcorrIssRetido,
+      &W::NrOcorrDiscriminacao_1,
+      &W::NrOcorrDiscriminacao_2,
+      &W::NrOcorrCodigoMunic_1,
+      &W::NrOcorrCodigoMunic_2,
+      &W::NrOcorrExigibilidadeISS,
+      &W::NrOcorrOptanteSimplesNacional,
+      &W::NrOcorrIncentCultural,
+      &W::NrOcorrRespRetencao,
+      &W::NrOcorrCodigoCNAE,
+      &W::NrOcorrCodTribMun_1,
+      &W::NrOcorrCodTribMun_2,
+      &W::NrOcorrCodigoNBS,
+      &W::NrOcorrCodigoPaisServico,
+      &W::NrOcorrMunIncid,
+      &W::NrOcorrNumProcesso,
+      &W::NrOcorrInfAdicional,
+      &W::NrOcorrOutrasInformacoes_2,
+      &W::NrOcorrBaseCalcCRS,
+      &W::NrOcorrIrrfInd,
+      &W::NrOcorrValorDeducoes,
+      &W::NrOcorrAliquotaPis,
+      &W::NrOcorrRetidoPis,
+      &W::NrOcorrValorPis,
+      &W::NrOcorrAliquotaCofins,
+      &W::NrOcorrRetidoCofins,
+      &W::NrOcorrValorCofins,
+      &W::NrOcorrAliquotaInss,
+      &W::NrOcorrRetidoInss,
+      &W::NrOcorrValorInss,
+      &W::NrOcorrAliquotaIr,
+      &W::NrOcorrRetidoIr,
+      &W::NrOcorrValorIr,
+      &W::NrOcorrAliquotaCsll,
+      &W::NrOcorrRetidoCsll,
+      &W::NrOcorrValorCsll,
+      &W::NrOcorrAliquotaCpp,
+      &W::NrOcorrRetidoCpp,
+      &W::NrOcorrValorCpp,
+      &W::NrOcorrOutrasRet,
+      &W::NrOcorrValTotTrib,
+      &W::NrOcorrValorIss,
+      &W::NrOcorrValorTTS,
+      &W::NrOcorrQuantDiarias,
+      &W::NrOcorrAliquota,
+      &W::NrOcorrDescIncond,
+      &W::NrOcorrDescCond,
+      &W::NrOcorrRazaoSocialPrest,
+      &W::NrOcorrToken,
+      &W::NrOcorrSenha,
+      &W::NrOcorrFraseSecreta,
+      &W::NrOcorrInscMunTomador,
+      &W::NrOcorrInscEstTomador_1,
+      &W::NrOcorrInscEstTomador_2,
+      &W::NrOcorrAtualizaTomador,
+      &W::NrOcorrTomadorExterior,
+      &W::NrOcorrEndereco,
+      &W::NrOcorrTipoLogradouro,
+      &W::NrOcorrLogradouro,
+      &W::NrOcorrComplTomador,
+      &W::NrOcorrUFTomador,
+      &W::NrOcorrCodigoPaisTomador,
+      &W::NrOcorrCepTomador,
+      &W::NrOcorrCepTomador_2,
+      &W::NrOcorrFoneTomador,
+      &W::NrOcorrDDD,
+      &W::NrOcorrTipoTelefone,
+      &W::NrOcorrEmailTomador,
+      &W::NrOcorrInscEstInter,
+      &W::NrOcorrRazaoSocialInterm,
+      &W::NrOcorrRegimeEspecialTributacao,
+      &W::NrOcorrNaturezaOperacao,
+      &W::NrOcorrPercCargaTrib,
+      &W::NrOcorrValorCargaTrib,
+      &W::NrOcorrPercCargaTribMun,
+      &W::NrOcorrValorCargaTribMun,
+      &W::NrOcorrPercCargaTribEst,
+      &W::NrOcorrValorCargaTribEst,
+      &W::NrOcorrOutrasInformacoes,
+      &W::NrOcorrInformacoesComplemetares,
+      &W::NrOcorrTipoNota,
+      &W::NrOcorrSiglaUF,
+      &W::NrOcorrIdCidade,
+      &W::NrOcorrEspDoc,
+      &W::NrOcorrSerieTal,
+      &W::NrOcorrFormaPag,
+      &W::NrOcorrNumParcelas,
+      &W::NrOcorrProducao,
+      &W::NrOcorrDataPagamento})
+    (*w).*m = 1;
+  w->GerarXml();
+  const std::string xml = Xml(*w);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico"),
+            (V{"Id", "Rps", "Competencia", "Servico", "Prestador", "Tomador", "Intermediario", "ConstrucaoCivil",
+               "RegimeEspecialTributacao", "NaturezaOperacao", "OptanteSimplesNacional", "IncentivoFiscal",
+               "PercentualCargaTributaria", "ValorCargaTributaria", "PercentualCargaTributariaMunicipal",
+               "ValorCargaTributariaMunicipal", "PercentualCargaTributariaEstadual", "ValorCargaTributariaEstadual",
+               "OutrasInformacoes", "InformacoesComplementares", "TipoNota", "SiglaUF", "IdCidade",
+               "EspecieDocumento", "SerieTalonario", "FormaPagamento", "NumeroParcelas", "Producao",
+               "DataPagamento"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Servico"),
+            (V{"Valores", "IssRetido", "ResponsavelRetencao", "ItemListaServico", "CodigoCnae",
+               "CodigoTributacaoMunicipio", "Discriminacao", "CodigoMunicipio", "CodigoTributacaoMunicipio",
+               "CodigoNbs", "Discriminacao", "CodigoMunicipio", "CodigoPais", "ExigibilidadeISS", "OutrasInformacoes",
+               "MunicipioIncidencia", "NumeroProcesso", "InfAdicional"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Servico/Valores"),
+            (V{"BaseCalculoCRS", "IrrfIndenizacao", "ValorServicos", "ValorDeducoes", "AliquotaPis", "RetidoPis",
+               "ValorPis", "AliquotaCofins", "RetidoCofins", "ValorCofins", "AliquotaInss", "RetidoInss", "ValorInss",
+               "AliquotaIr", "RetidoIr", "ValorIr", "AliquotaCsll", "RetidoCsll", "ValorCsll", "AliquotaCpp",
+               "RetidoCpp", "ValorCpp", "OutrasRetencoes", "ValTotTributos", "ValorIss", "ValorTTS", "QuantDiarias",
+               "Aliquota", "DescontoIncondicionado", "DescontoCondicionado"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Prestador"),
+            (V{"CpfCnpj", "RazaoSocial", "InscricaoMunicipal", "Token", "Senha", "FraseSecreta"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador"),
+            (V{"IdentificacaoTomador", "RazaoSocial", "Endereco", "Contato", "InscricaoEstadual", "AtualizaTomador",
+               "TomadorExterior"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador/IdentificacaoTomador"),
+            (V{"CpfCnpj", "InscricaoMunicipal", "InscricaoEstadual"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador/Endereco"),
+            (V{"Endereco", "TipoLogradouro", "Logradouro", "Numero", "Complemento", "Bairro", "Cep", "CodigoMunicipio",
+               "Uf", "CodigoPais", "Cep"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador/Contato"),
+            (V{"Telefone", "Ddd", "TipoTelefone", "Email"}));
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Intermediario"),
+            (V{"IdentificacaoIntermediario", "RazaoSocial", "CodigoMunicipio"}));
+}
+
 // A family writer as the families write them: switches in Configuracao, one group
 // replaced, one hook filled.
 class TNFSeW_FamiliaTeste : public TNFSeW_ABRASFv2 {
