@@ -68,6 +68,24 @@ bool TNFSeR_ABRASFv1::LerXml() {
   return tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
 }
 
+void TNFSeR_ABRASFv1::LerEndereco(const TVexaXmlNode* n, TEndereco& e) {
+  e.Endereco = Primeiro(Texto(n, "Endereco"), Texto(n, "EnderecoDescricao"));
+  e.Numero = Texto(n, "Numero");
+  e.Complemento = Texto(n, "Complemento");
+  e.Bairro = Texto(n, "Bairro");
+  e.CodigoMunicipio = Primeiro(Texto(n, "CodigoMunicipio"), Texto(n, "Cidade"));
+  e.UF = Primeiro(Texto(n, "Uf"), Texto(n, "Estado"));
+  std::string uf;
+  e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+  if (e.UF.empty()) e.UF = uf;
+  e.CEP = Texto(n, "Cep");
+}
+
+std::string TNFSeR_ABRASFv1::LerCpfCnpj(const TVexaXmlNode* ANode) const {
+  const TVexaXmlNode* cc = Filho(ANode, "CpfCnpj");
+  return CompletarCnpj(Primeiro(Texto(cc, "Cpf"), Texto(cc, "Cnpj")));
+}
+
 // ---------------------------------------------------------------------------
 // Dates
 
@@ -254,17 +272,8 @@ void TNFSeR_ABRASFv1::LerEnderecoPrestadorServico(const TVexaXmlNode* ANode, con
   const TVexaXmlNode* n = Filho(ANode, aTag.c_str());
   if (!n) return;
   auto& e = NFSe->Prestador.Endereco;
-  e.Endereco = Primeiro(Texto(n, "Endereco"), Texto(n, "EnderecoDescricao"));
-  e.Numero = Texto(n, "Numero");
-  e.Complemento = Texto(n, "Complemento");
-  e.Bairro = Texto(n, "Bairro");
-  e.CodigoMunicipio = Primeiro(Texto(n, "CodigoMunicipio"), Texto(n, "Cidade"));
-  e.UF = Primeiro(Texto(n, "Uf"), Texto(n, "Estado"));
-  std::string uf;
-  e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
-  if (e.UF.empty()) e.UF = uf;
+  LerEndereco(n, e);
   e.CodigoPais = ObterConteudo(Filho(n, "CodigoPais"), tcInt).AsInteger();
-  e.CEP = Texto(n, "Cep");
 }
 
 void TNFSeR_ABRASFv1::LerContatoPrestador(const TVexaXmlNode* ANode) {
@@ -290,8 +299,7 @@ void TNFSeR_ABRASFv1::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "IdentificacaoTomador");
   if (!n) return;
   auto& id = NFSe->Tomador.IdentificacaoTomador;
-  const TVexaXmlNode* cc = Filho(n, "CpfCnpj");
-  id.CpfCnpj = CompletarCnpj(Primeiro(Texto(cc, "Cpf"), Texto(cc, "Cnpj")));
+  id.CpfCnpj = LerCpfCnpj(n);
   id.InscricaoMunicipal = Texto(n, "InscricaoMunicipal");
   id.InscricaoEstadual = Texto(n, "InscricaoEstadual");
 }
@@ -299,17 +307,7 @@ void TNFSeR_ABRASFv1::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
 void TNFSeR_ABRASFv1::LerEnderecoTomador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "Endereco");
   if (!n) return;
-  auto& e = NFSe->Tomador.Endereco;
-  e.Endereco = Primeiro(Texto(n, "Endereco"), Texto(n, "EnderecoDescricao"));
-  e.Numero = Texto(n, "Numero");
-  e.Complemento = Texto(n, "Complemento");
-  e.Bairro = Texto(n, "Bairro");
-  e.CodigoMunicipio = Primeiro(Texto(n, "CodigoMunicipio"), Texto(n, "Cidade"));
-  e.UF = Primeiro(Texto(n, "Uf"), Texto(n, "Estado"));
-  std::string uf;
-  e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
-  if (e.UF.empty()) e.UF = uf;
-  e.CEP = Texto(n, "Cep");
+  LerEndereco(n, NFSe->Tomador.Endereco);
 }
 
 void TNFSeR_ABRASFv1::LerContatoTomador(const TVexaXmlNode* ANode) {
@@ -327,8 +325,7 @@ void TNFSeR_ABRASFv1::LerIntermediarioServico(const TVexaXmlNode* ANode) {
   if (!n) return;
   auto& i = NFSe->Intermediario;
   i.RazaoSocial = Texto(n, "RazaoSocial");
-  const TVexaXmlNode* cc = Filho(n, "CpfCnpj");
-  i.Identificacao.CpfCnpj = CompletarCnpj(Primeiro(Texto(cc, "Cpf"), Texto(cc, "Cnpj")));
+  i.Identificacao.CpfCnpj = LerCpfCnpj(n);
   i.Identificacao.InscricaoMunicipal = Texto(n, "InscricaoMunicipal");
 }
 

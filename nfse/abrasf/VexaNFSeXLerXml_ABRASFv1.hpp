@@ -16,6 +16,8 @@
 
 namespace vexa {
 
+struct TEndereco;
+
 class TNFSeR_ABRASFv1 : public TNFSeRClass {
 public:
   using TNFSeRClass::TNFSeRClass;
@@ -76,6 +78,12 @@ protected:
   TDateTime Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDatHor) const;
   // The provider's line-break text replaced by CR LF.
   std::string ComQuebrasDeLinha(const std::string& ATexto) const;
+
+  // The address of node n (alternative names, municipality name and missing state
+  // from the catalogue), without the country.
+  void LerEndereco(const TVexaXmlNode* n, TEndereco& e);
+  // Its "CpfCnpj" group: "Cpf", when empty "Cnpj", a CNPJ padded to 14 digits.
+  std::string LerCpfCnpj(const TVexaXmlNode* ANode) const;
 
 private:
   std::string FQuebraDeLinha;
