@@ -1,0 +1,609 @@
+#include "VexaNFSeXProviderABRASFv1.hpp"
+
+#include <exception>
+#include <functional>
+
+#include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+TVexaNFSeX& Componente(TVexaDFe* Owner) {
+  auto* c = dynamic_cast<TVexaNFSeX*>(Owner);
+  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
+  return *c;
+}
+
+TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome) {
+  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
+}
+
+TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo) {
+  TVexaXmlNode* n = Filho(ANode, Nome);
+  return n ? n : Filho(ANode, Alternativo);
+}
+
+std::string Texto(TVexaXmlNode* ANode, std::string_view Nome) {
+  return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
+}
+
+TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
+  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsDateTime();
+}
+
+// "<Prefixo + Tag Atributos>" + Conteudo + "</Prefixo + Tag>".
+std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
+                     const std::string& Atributos = "") {
+  return "<" + Prefixo + Tag + Atributos + ">" + Conteudo + "</" + Prefixo + Tag + ">";
+}
+
+// A value of the outside world as element content: the markup characters escaped, so
+// that a name with "&" or "<" cannot break or change the message.
+std::string Valor(std::string_view Texto) { return ParseText(Texto, false); }
+
+// One answer step: X201 for an empty answer; any exception while parsing or reading
+// becomes X999.
+void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler) {
+  if (Response.ArquivoRetorno.empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
+    return;
+  }
+  try {
+    TVexaXmlDocument Documento;
+    Documento.LoadFromXml(Response.ArquivoRetorno);
+    if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
+    Ler(Documento.Root());
+  } catch (const std::exception& E) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+// The proof of a confirmed cancellation: "Cancelamento" with the request root's
+// attributes (its namespace declarations), the request's "Pedido" and the answer's
+// first element named Confirmacao, with its tags.
+std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno,
+                                    const std::string& Confirmacao) {
+  std::string Atributos;
+  const std::string Raiz = "CancelarNfseEnvio";
+  const size_t p = Envio.find(Raiz);
+  if (p != std::string::npos) {
+    const size_t inicio = p + Raiz.size();
+    const size_t fim = Envio.find('>', inicio);
+    if (fim != std::string::npos) Atributos = Envio.substr(inicio, fim - inicio);
+    if (!Atributos.empty() && Atributos.back() == '/') Atributos.pop_back();
+  }
+  return "<Cancelamento" + Atributos + ">" + SeparaDados(Envio, "Pedido", true, true, true) +
+         SepararDados(Retorno, Confirmacao, true, true) + "</Cancelamento>";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+void TVexaNFSeProviderABRASFv1::Configuracao() {
+  TVexaNFSeXProvider::Configuracao();
+  FpFormatoDataRecebimento = tcDatHor;
+  FpFormatoDataEmissao = tcDatHor;
+  FpFormatoDataHora = tcDatHor;
+
+  TConfigGeral& g = ConfigGeral();
+  g.Layout = loABRASF;
+  g.ModoEnvio = meLoteAssincrono;
+  g.ConsultaSitLote = true;
+  g.ConsultaPorFaixa = false;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarLoteAssincrono = true;
+  s.ConsultarSituacao = true;
+  s.ConsultarLote = true;
+  s.ConsultarRps = true;
+  s.ConsultarNfse = true;
+  s.CancelarNfse = true;
+
+  SetXmlNameSpace(NameSpaceABRASFv1);
+
+  TConfigWebServices& ws = ConfigWebServices();
+  ws.VersaoDados = "1.00";
+  ws.VersaoAtrib = "1.00";
+
+  TConfigMsgDados& md = ConfigMsgDados();
+  md.ConsultarNFSePorFaixa().InfElemento.clear();
+  md.ConsultarNFSePorFaixa().DocElemento = "ConsultarNfseEnvio";
+  md.DadosCabecalho = GetCabecalho();
+}
+
+std::string TVexaNFSeProviderABRASFv1::IdentificacaoEmitente(const std::string& PrefixoTS) const {
+  const TEmitenteConfNFSe& e = Componente(FAOwner).Configuracoes().Geral().Emitente();
+  return Elemento(PrefixoTS, "Cnpj", OnlyNumber(e.CNPJ)) + GetInscMunic(Valor(e.InscMun), PrefixoTS);
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+void TVexaNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  const TmodoEnvio modo = Response.ModoEnvio;
+  if (modo == meLoteSincrono || modo == meUnitario || modo == meTeste) AdicionarErro(Response, Cod001, Desc001);
+  MontarLoteEmissao(Response, false);
+  // The minimum counts in every mode here (the lot builder leaves it out for meUnitario).
+  const int n = Componente(FAOwner).NotasFiscais().Count();
+  if (modo == meUnitario && n < Response.MinRps) AdicionarErro(Response, Cod005, Desc005(Response.MinRps, n));
+}
+
+void TVexaNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  const std::string& T = Params.Prefixo2;
+  if (Response.ModoEnvio != meLoteAssincrono) {
+    Response.ArquivoEnvio = Elemento(M, Params.TagEnvio, Params.Xml, Params.NameSpace);
+    return;
+  }
+  const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
+  const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + IdentificacaoEmitente(T) +
+                           Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
+                           Elemento(T, "ListaRps", Params.Xml);
+  Response.ArquivoEnvio =
+      Elemento(M, Params.TagEnvio, Elemento(M, "LoteRps", Lote, Params.NameSpace2 + Params.IdAttr + Params.Versao),
+               Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    Response.Data = Data(Root, "DataRecebimento", FpFormatoDataRecebimento);
+    Response.Protocolo = Texto(Root, "Protocolo");
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Lot situation
+
+void TVexaNFSeProviderABRASFv1::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+  if (Response.Protocolo.empty()) {
+    AdicionarErro(Response, Cod101, Desc101);
+    return;
+  }
+  const TConfigMsgDados& md = ConfigMsgDados();
+  TNFSeParamsResponse bag;
+  Namespaces(md, md.ConsultarSituacao(), md.ConsultarSituacao(), bag.NameSpace, bag.Prefixo, bag.Prefixo2);
+  GerarMsgDadosConsultaSituacao(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaSituacao(TNFSeConsultaSituacaoResponse& Response,
+                                                              TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  Response.ArquivoEnvio = Elemento(M, "ConsultarSituacaoLoteRpsEnvio",
+                                   Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
+                                       Elemento(M, "Protocolo", Valor(Response.Protocolo)),
+                                   Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    Response.NumeroLote = Texto(Root, "NumeroLote");
+    Response.Situacao = Response.Sucesso ? Texto(Root, "Situacao") : "3";
+    bool ok = false;
+    Response.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, Response.Situacao));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Lot query
+
+void TVexaNFSeProviderABRASFv1::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  if (Response.Protocolo.empty()) {
+    AdicionarErro(Response, Cod101, Desc101);
+    return;
+  }
+  const TConfigMsgDados& md = ConfigMsgDados();
+  TNFSeParamsResponse bag;
+  Namespaces(md, md.ConsultarLote(), md.ConsultarLote(), bag.NameSpace, bag.Prefixo, bag.Prefixo2);
+  GerarMsgDadosConsultaLoteRps(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response,
+                                                             TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  Response.ArquivoEnvio = Elemento(M, "ConsultarLoteRpsEnvio",
+                                   Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
+                                       Elemento(M, "Protocolo", Valor(Response.Protocolo)),
+                                   Params.NameSpace);
+}
+
+template <class TResposta, class TPreencher>
+void TVexaNFSeProviderABRASFv1::LerListaNfse(TVexaXmlNode* ListaNfse, TResposta& Response, TPreencher Preencher) {
+  TVexaXmlNodeArray Nos = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
+  if (Nos.empty()) Nos = ListaNfse->Childrens().FindAllAnyNs("ComplNfse");
+  if (Nos.empty()) {
+    AdicionarErro(Response, Cod203, Desc203);
+    return;
+  }
+  for (TVexaXmlNode* No : Nos) {
+    TVexaXmlNodeArray Itens = No->Childrens().FindAllAnyNs("tcCompNfse");
+    if (Itens.empty()) Itens.push_back(No);
+    for (TVexaXmlNode* Item : Itens) {
+      LerCancelamento(Item, Response);
+      LerSubstituicao(Item, Response);
+      if (!Preencher(Filho(Item, "Nfse"), Item)) {
+        AdicionarErro(Response, Cod203, Desc203);
+        return;
+      }
+      Response.Situacao = "4";
+    }
+  }
+}
+
+void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    Response.Situacao = "3";
+    ProcessarMensagemErros(Root, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (!Response.Sucesso) return;
+    Response.Situacao = Texto(Root, "SituacaoLoteRps");
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    if (ListaNfse == nullptr) {
+      AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    LerListaNfse(ListaNfse, Response, [&](TVexaXmlNode* Nfse, TVexaXmlNode* No) {
+      return PreencherNotaRespostaConsultaLoteRps(Nfse, No, Response);
+    });
+  });
+}
+
+template <class TResposta>
+static bool PreencherNotaRespostaV1(TVexaNFSeProviderABRASFv1& p, TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                    TResposta& Response) {
+  TVexaXmlNode* InfNfse = Filho(Node, "InfNfse");
+  if (InfNfse == nullptr) return false;
+  const std::string NumNfse = Texto(InfNfse, "Numero");
+  const std::string CodVerif = Texto(InfNfse, "CodigoVerificacao");
+  TVexaXmlNode* Ident = Filho(InfNfse, "IdentificacaoRps");
+  const std::string NumRps = Texto(Ident, "Numero");
+  const std::string SerieRps = Texto(Ident, "Serie");
+
+  TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
+  resumo.NumeroNota = NumNfse;
+  resumo.CodigoVerificacao = CodVerif;
+  resumo.NumeroRps = NumRps;
+  resumo.SerieRps = SerieRps;
+  Response.NumeroNota = NumNfse;
+  Response.CodigoVerificacao = CodVerif;
+  static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = CodVerif;
+  Response.NumeroRps = NumRps;
+  Response.SerieRps = SerieRps;
+
+  TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
+  TNotaFiscal* nota = StrToIntDef(NumRps, 0) <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
+  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, parentNode->OuterXml());
+  p.SalvarXmlNfse(carregada);
+  resumo.NomeArq = carregada.NomeArq;
+  return true;
+}
+
+bool TVexaNFSeProviderABRASFv1::PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                                                     TNFSeConsultaLoteRpsResponse& Response) {
+  return PreencherNotaRespostaV1(*this, Node, parentNode, Response);
+}
+
+bool TVexaNFSeProviderABRASFv1::PreencherNotaRespostaConsultaNFSe(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                                                  TNFSeConsultaNFSeResponse& Response) {
+  return PreencherNotaRespostaV1(*this, Node, parentNode, Response);
+}
+
+// ---------------------------------------------------------------------------
+// Query by RPS
+
+void TVexaNFSeProviderABRASFv1::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  if (Response.NumeroRps.empty()) {
+    AdicionarErro(Response, Cod102, Desc102);
+    return;
+  }
+  const TConfigMsgDados& md = ConfigMsgDados();
+  TNFSeParamsResponse bag;
+  Namespaces(md, md.ConsultarNFSeRps(), md.ConsultarNFSeRps(), bag.NameSpace, bag.Prefixo, bag.Prefixo2);
+  bag.TagEnvio = md.ConsultarNFSeRps().DocElemento;
+  GerarMsgDadosConsultaporRps(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaporRps(TNFSeConsultaNFSeporRpsResponse& Response,
+                                                            TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  const std::string& T = Params.Prefixo2;
+  const std::string Ident = Elemento(T, "Numero", Valor(Response.NumeroRps)) +
+                            Elemento(T, "Serie", Valor(Response.SerieRps)) + Elemento(T, "Tipo", Valor(Response.TipoRps));
+  Response.ArquivoEnvio = Elemento(
+      M, Params.TagEnvio,
+      Elemento(M, "IdentificacaoRps", Ident) + Elemento(M, "Prestador", IdentificacaoEmitente(T)), Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+  notas.Clear();
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (!Response.Sucesso) return;
+    TVexaXmlNode* Comp = FilhoOu(Root, "CompNfse", "ComplNfse");
+    if (Comp == nullptr) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    TVexaXmlNode* No = Filho(Comp, "tcCompNfse");
+    if (No == nullptr) No = Comp;
+    LerCancelamento(No, Response);
+    LerSubstituicao(No, Response);
+    TVexaXmlNode* InfNfse = Filho(Filho(No, "Nfse"), "InfNfse");
+    if (InfNfse == nullptr) return;
+    Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items("Id"));
+    Response.NumeroNota = Texto(InfNfse, "Numero");
+    Response.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
+    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+    Response.Data = Data(InfNfse, "DataEmissao", FpFormatoDataEmissao);
+    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), Comp->OuterXml()));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// NFS-e query
+
+void TVexaNFSeProviderABRASFv1::PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
+  const TtpConsulta tipo = Response.InfConsultaNFSe().tpConsulta;
+  switch (tipo) {
+    case tcPorFaixa: Response.Metodo = tmConsultarNFSePorFaixa; break;
+    case tcServicoPrestado: Response.Metodo = tmConsultarNFSeServicoPrestado; break;
+    case tcServicoTomado: Response.Metodo = tmConsultarNFSeServicoTomado; break;
+    case tcPorChave: Response.Metodo = tmConsultarNFSePorChave; break;
+    default: Response.Metodo = tmConsultarNFSe; break;
+  }
+  if (tipo != tcPorNumero && tipo != tcPorPeriodo) {
+    AdicionarErro(Response, Cod001, Desc001);
+    return;
+  }
+
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  const TConfigMsgDados& md = ConfigMsgDados();
+  TNFSeParamsResponse bag;
+  Namespaces(md, md.ConsultarNFSe(), md.ConsultarNFSe(), bag.NameSpace, bag.Prefixo, bag.Prefixo2);
+  bag.TagEnvio = md.ConsultarNFSe().DocElemento;
+  const std::string& M = bag.Prefixo;
+  const std::string& T = bag.Prefixo2;
+
+  std::string Corpo;
+  const std::string Numero = OnlyNumber(inf.NumeroIniNFSe);
+  if (!Numero.empty()) Corpo += Elemento(M, "NumeroNfse", Numero);
+  // The issue period, whatever the period kind says (version 1 has no other).
+  if (inf.DataInicial > 0 && inf.DataFinal > 0)
+    Corpo += Elemento(M, "PeriodoEmissao",
+                      Elemento(M, "DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                          Elemento(M, "DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal)));
+  if (!inf.CNPJTomador.empty())
+    Corpo += Elemento(M, "Tomador",
+                      Elemento(T, "CpfCnpj", GetCpfCnpj(inf.CNPJTomador, T)) + GetInscMunic(Valor(inf.IMTomador), T));
+  if (!inf.CNPJInter.empty()) {
+    std::string Inter;
+    if (!inf.RazaoInter.empty()) Inter += Elemento(T, "RazaoSocial", Valor(inf.RazaoInter));
+    Inter += Elemento(T, "CpfCnpj", GetCpfCnpj(inf.CNPJInter, T)) + GetInscMunic(Valor(inf.IMInter), T);
+    Corpo += Elemento(M, "IntermediarioServico", Inter);
+  }
+  bag.Xml = Corpo;
+  GerarMsgDadosConsultaNFSe(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaNFSe(TNFSeConsultaNFSeResponse& Response,
+                                                          TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  Response.ArquivoEnvio = Elemento(
+      M, Params.TagEnvio, Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml,
+      Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
+  Componente(FAOwner).NotasFiscais().Clear();
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    if (ListaNfse == nullptr) {
+      AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    LerListaNfse(ListaNfse, Response, [&](TVexaXmlNode* Nfse, TVexaXmlNode* No) {
+      return PreencherNotaRespostaConsultaNFSe(Nfse, No, Response);
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Marks inside a returned NFS-e
+
+void TVexaNFSeProviderABRASFv1::LerCancelamento(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {
+  TVexaXmlNode* NfseCancelamento = Filho(ANode, "NfseCancelamento");
+  if (NfseCancelamento == nullptr) return;
+  TVexaXmlNode* Confirmacao = FilhoOu(NfseCancelamento, "Confirmacao", "ConfirmacaoCancelamento");
+  if (TVexaXmlNode* Inf = Filho(Confirmacao, "InfConfirmacaoCancelamento")) {
+    Response.DataCanc = Data(Inf, "DataHora", FpFormatoDataHora);
+    if (Response.DataCanc == 0) Response.DataCanc = Data(Inf, "DataHoraCancelamento", FpFormatoDataHora);
+    Response.SucessoCanc = ObterConteudoTag(Filho(Inf, "Sucesso"), tcBool).AsBoolean();
+  }
+  Response.DescSituacao.clear();
+  if (Response.DataCanc > 0 && Response.SucessoCanc) Response.DescSituacao = "Nota Cancelada";
+}
+
+void TVexaNFSeProviderABRASFv1::LerSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {
+  TVexaXmlNode* NfseSubstituicao = Filho(ANode, "NfseSubstituicao");
+  if (NfseSubstituicao == nullptr) return;
+  if (TVexaXmlNode* Substituicao = Filho(NfseSubstituicao, "SubstituicaoNfse"))
+    Response.NumNotaSubstituidora = Texto(Substituicao, "NfseSubstituidora");
+  if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
+}
+
+// ---------------------------------------------------------------------------
+// Messages of the answers
+
+void TVexaNFSeProviderABRASFv1::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                                                       const std::string& AListTag, const std::string& AMessageTag) {
+  if (RootNode == nullptr) return;
+  TVexaXmlNode* Lista = Filho(RootNode, AListTag);
+  if (Lista == nullptr) Lista = Filho(RootNode, "ListaMensagemRetornoLote");
+  if (Lista == nullptr) Lista = Filho(RootNode, "Listamensagemretorno");
+  if (Lista == nullptr) Lista = RootNode;
+
+  TVexaXmlNodeArray Mensagens = Lista->Childrens().FindAllAnyNs(AMessageTag);
+  if (Mensagens.empty()) Mensagens = Lista->Childrens().FindAllAnyNs("tcMensagemRetorno");
+  for (TVexaXmlNode* msg : Mensagens) {
+    const std::string Mensagem = Texto(msg, "Mensagem");
+    if (Mensagem.empty()) continue;
+    TNFSeEventoCollectionItem& item = Response.Erros().New();
+    item.Codigo = Texto(msg, "Codigo");
+    item.Descricao = Mensagem;
+    item.Correcao = Texto(msg, "Correcao");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Cancellation
+
+void TVexaNFSeProviderABRASFv1::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (inf.NumeroNFSe.empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (inf.CodCancelamento.empty()) {
+    AdicionarErro(Response, Cod109, Desc109);
+    return;
+  }
+  const TConfigMsgDados& md = ConfigMsgDados();
+  const TDocElement& Doc = md.CancelarNFSe();
+  TNFSeParamsResponse bag;
+  Namespaces(md, Doc, Doc, bag.NameSpace, bag.Prefixo, bag.Prefixo2);
+  const TEmitenteConfNFSe& e = Componente(FAOwner).Configuracoes().Geral().Emitente();
+  bag.IdAttr = DefinirIDCancelamento(OnlyNumber(e.CNPJ), OnlyNumber(e.InscMun), Valor(inf.NumeroNFSe));
+  if (ConfigGeral().CancPreencherMotivo) {
+    if (inf.MotCancelamento.empty()) {
+      AdicionarErro(Response, Cod110, Desc110);
+      return;
+    }
+    bag.Motivo = Elemento(bag.Prefixo2, "MotivoCancelamento", Valor(Trim(inf.MotCancelamento)));
+  }
+  GerarMsgDadosCancelaNFSe(Response, bag);
+}
+
+void TVexaNFSeProviderABRASFv1::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response,
+                                                         TNFSeParamsResponse& Params) {
+  const std::string& M = Params.Prefixo;
+  const std::string& T = Params.Prefixo2;
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  const std::string Identificacao = Elemento(T, "Numero", Valor(inf.NumeroNFSe)) + IdentificacaoEmitente(T) +
+                                    Elemento(T, "CodigoMunicipio", Valor(ConfigGeral().CodIBGE));
+  const std::string InfPedido = Elemento(T, "IdentificacaoNfse", Identificacao) +
+                                Elemento(T, "CodigoCancelamento", Valor(inf.CodCancelamento)) + Params.Motivo;
+  Response.ArquivoEnvio = Elemento(
+      M, "CancelarNfseEnvio", Elemento(M, "Pedido", Elemento(T, "InfPedidoCancelamento", InfPedido, Params.IdAttr)),
+      Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv1::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    TVexaXmlNode* Ret = FilhoOu(Root, "Cancelamento", "RetCancelamento");
+    if (Ret == nullptr) {
+      AdicionarErro(Response, Cod209, Desc209);
+      return;
+    }
+    if (TVexaXmlNode* NfseCancelamento = Filho(Ret, "NfseCancelamento")) Ret = NfseCancelamento;
+    TVexaXmlNode* Confirmacao = Filho(Ret, "Confirmacao");
+    if (Confirmacao == nullptr) {
+      AdicionarErro(Response, Cod204, Desc204);
+      return;
+    }
+
+    TRetCancelamento& rc = Response.RetCancelamento();
+    rc.DataHora = Data(Confirmacao, "DataHoraCancelamento", FpFormatoDataHora);
+    if (rc.DataHora == 0) rc.DataHora = Data(Confirmacao, "DataHora", FpFormatoDataHora);
+    rc.Situacao = rc.DataHora > 0 ? "Cancelado" : "";
+
+    TVexaXmlNode* InfPedido = Filho(Filho(Confirmacao, "Pedido"), "InfPedidoCancelamento");
+    if (InfPedido == nullptr) return;
+    rc.Pedido().InfID.ID = ObterConteudoTag(InfPedido->Attributes().Items(IdAttrAssinatura()));
+    rc.Pedido().CodigoCancelamento = Texto(InfPedido, "CodigoCancelamento");
+    TVexaXmlNode* Ident = Filho(InfPedido, "IdentificacaoNfse");
+    if (Ident == nullptr) return;
+    TIdentificacaoNfse& id = rc.Pedido().IdentificacaoNfse;
+    id.Numero = Texto(Ident, "Numero");
+    id.Cnpj = Texto(Ident, "Cnpj");
+    id.InscricaoMunicipal = Texto(Ident, "InscricaoMunicipal");
+    id.CodigoMunicipio = Texto(Ident, "CodigoMunicipio");
+
+    TVexaXmlNode* InfConfirmacao = Filho(Confirmacao, "InfConfirmacaoCancelamento");
+    if (InfConfirmacao == nullptr) return;
+    rc.Sucesso = Texto(InfConfirmacao, "Sucesso");
+    rc.DataHora = Data(InfConfirmacao, "DataHora", FpFormatoDataHora);
+    if (rc.DataHora > 0) {
+      rc.Situacao = "Cancelado";
+      SalvarXmlCancelamento(
+          rc.Pedido().InfID.ID + "-procCancNFSe",
+          ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno, "InfConfirmacaoCancelamento"),
+          Response.PathNome);
+    } else {
+      rc.Situacao.clear();
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Operations the layout does not offer
+
+void TVexaNFSeProviderABRASFv1::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
+  AdicionarErro(Response, Cod001, Desc001);
+  NaoImplementado("Substituir NFSe");
+}
+
+#define QV_NAO_OFERECIDO(Passo, Tipo, Caption) \
+  void TVexaNFSeProviderABRASFv1::Passo(Tipo&) { NaoImplementado(Caption); }
+#define QV_NAO_OFERECIDO_MSG(Passo, Tipo, Caption) \
+  void TVexaNFSeProviderABRASFv1::Passo(Tipo&, TNFSeParamsResponse&) { NaoImplementado(Caption); }
+#define QV_VAZIO(Passo, Tipo) \
+  void TVexaNFSeProviderABRASFv1::Passo(Tipo&) {}
+#define QV_VAZIO_MSG(Passo, Tipo) \
+  void TVexaNFSeProviderABRASFv1::Passo(Tipo&, TNFSeParamsResponse&) {}
+#define QV_SERVICO_NAO_OFERECIDO(Op, Tipo, Caption)      \
+  QV_NAO_OFERECIDO(Preparar##Op, Tipo, Caption)          \
+  QV_NAO_OFERECIDO_MSG(GerarMsgDados##Op, Tipo, Caption) \
+  QV_VAZIO(TratarRetorno##Op, Tipo)
+
+QV_NAO_OFERECIDO_MSG(GerarMsgDadosSubstituiNFSe, TNFSeSubstituiNFSeResponse, "Substituir NFSe")
+QV_NAO_OFERECIDO(TratarRetornoSubstituiNFSe, TNFSeSubstituiNFSeResponse, "Substituir NFSe")
+QV_NAO_OFERECIDO(PrepararConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe")
+QV_VAZIO_MSG(GerarMsgDadosConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_VAZIO(TratarRetornoConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_SERVICO_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, "Gerar Token")
+QV_SERVICO_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
+QV_SERVICO_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
+QV_SERVICO_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
+QV_SERVICO_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
+QV_SERVICO_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
+QV_SERVICO_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
+
+#undef QV_NAO_OFERECIDO
+#undef QV_NAO_OFERECIDO_MSG
+#undef QV_VAZIO
+#undef QV_VAZIO_MSG
+#undef QV_SERVICO_NAO_OFERECIDO
+
+}  // namespace vexa
