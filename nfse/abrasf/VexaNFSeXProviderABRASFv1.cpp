@@ -171,24 +171,34 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& Response
 // ---------------------------------------------------------------------------
 // Lot situation
 
-void TVexaNFSeProviderABRASFv1::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+bool TVexaNFSeProviderABRASFv1::PrepararPorProtocolo(TNFSeWebserviceResponse& Response, const TDocElement& Doc,
+                                                     TNFSeParamsResponse& Params) const {
   if (Response.Protocolo.empty()) {
     AdicionarErro(Response, Cod101, Desc101);
-    return;
+    return false;
   }
-  const TConfigMsgDados& md = ConfigMsgDados();
+  Namespaces(ConfigMsgDados(), Doc, Doc, Params.NameSpace, Params.Prefixo, Params.Prefixo2);
+  return true;
+}
+
+std::string TVexaNFSeProviderABRASFv1::MensagemPorProtocolo(const std::string& Raiz, const std::string& Protocolo,
+                                                            const TNFSeParamsResponse& Params) const {
+  const std::string& M = Params.Prefixo;
+  return Elemento(M, Raiz,
+                  Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
+                      Elemento(M, "Protocolo", Valor(Protocolo)),
+                  Params.NameSpace);
+}
+
+void TVexaNFSeProviderABRASFv1::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
   TNFSeParamsResponse bag;
-  Namespaces(md, md.ConsultarSituacao(), md.ConsultarSituacao(), bag.NameSpace, bag.Prefixo, bag.Prefixo2);
-  GerarMsgDadosConsultaSituacao(Response, bag);
+  if (PrepararPorProtocolo(Response, ConfigMsgDados().ConsultarSituacao(), bag))
+    GerarMsgDadosConsultaSituacao(Response, bag);
 }
 
 void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaSituacao(TNFSeConsultaSituacaoResponse& Response,
                                                               TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  Response.ArquivoEnvio = Elemento(M, "ConsultarSituacaoLoteRpsEnvio",
-                                   Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
-                                       Elemento(M, "Protocolo", Valor(Response.Protocolo)),
-                                   Params.NameSpace);
+  Response.ArquivoEnvio = MensagemPorProtocolo("ConsultarSituacaoLoteRpsEnvio", Response.Protocolo, Params);
 }
 
 void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
@@ -206,23 +216,13 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaSituacao(TNFSeConsultaSitua
 // Lot query
 
 void TVexaNFSeProviderABRASFv1::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  if (Response.Protocolo.empty()) {
-    AdicionarErro(Response, Cod101, Desc101);
-    return;
-  }
-  const TConfigMsgDados& md = ConfigMsgDados();
   TNFSeParamsResponse bag;
-  Namespaces(md, md.ConsultarLote(), md.ConsultarLote(), bag.NameSpace, bag.Prefixo, bag.Prefixo2);
-  GerarMsgDadosConsultaLoteRps(Response, bag);
+  if (PrepararPorProtocolo(Response, ConfigMsgDados().ConsultarLote(), bag)) GerarMsgDadosConsultaLoteRps(Response, bag);
 }
 
 void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response,
                                                              TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  Response.ArquivoEnvio = Elemento(M, "ConsultarLoteRpsEnvio",
-                                   Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
-                                       Elemento(M, "Protocolo", Valor(Response.Protocolo)),
-                                   Params.NameSpace);
+  Response.ArquivoEnvio = MensagemPorProtocolo("ConsultarLoteRpsEnvio", Response.Protocolo, Params);
 }
 
 template <class TResposta, class TPreencher>

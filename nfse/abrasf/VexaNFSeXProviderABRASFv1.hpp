@@ -143,6 +143,13 @@ protected:
   std::string IdentificacaoEmitente(const std::string& PrefixoTS) const;
 
 private:
+  // The two queries by protocol: X101 without it (false), else the namespace rule of
+  // Doc into Params.
+  bool PrepararPorProtocolo(TNFSeWebserviceResponse& Response, const TDocElement& Doc,
+                            TNFSeParamsResponse& Params) const;
+  // Root Raiz holding "Prestador" (the issuer) and "Protocolo".
+  std::string MensagemPorProtocolo(const std::string& Raiz, const std::string& Protocolo,
+                                   const TNFSeParamsResponse& Params) const;
   // The NFS-e nodes of a query answer list: its "CompNfse" children, else its
   // "ComplNfse" children, each replaced by its "tcCompNfse" children when it has any.
   // Reads each with Preencher; X203 when there is none or one cannot be read.
