@@ -260,6 +260,15 @@ std::string StrToXml(std::string_view aXML) {
 
 std::string IncluirCDATA(std::string_view aXML) { return "<![CDATA[" + std::string(aXML) + "]]>"; }
 
+std::string EscaparTextoXml(std::string_view aXML) {
+  std::string r = FastStringReplace(aXML, "&", "&amp;", rfReplaceAll);
+  return XmlToStr(r);
+}
+
+std::string IncluirCDATASeguro(std::string_view aXML) {
+  return IncluirCDATA(FastStringReplace(aXML, "]]>", "]]]]><![CDATA[>", rfReplaceAll));
+}
+
 std::string RemoverCDATA(std::string_view aXML) {
   return FastStringReplace(FastStringReplace(aXML, "<![CDATA[", "", rfReplaceAll), "]]>", "", rfReplaceAll);
 }

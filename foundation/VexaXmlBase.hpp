@@ -97,6 +97,12 @@ std::string XmlToStr(std::string_view aXML);
 // "&lt;" -> "<", "&gt;" -> ">", "&quot;" -> '"'; other entities stay.
 std::string StrToXml(std::string_view aXML);
 std::string IncluirCDATA(std::string_view aXML);
+// A whole document carried as the text of an element: '&' first, then '<' and '>'
+// become entities (quotes stay), so the receiver gets back exactly aXML.
+std::string EscaparTextoXml(std::string_view aXML);
+// aXML in CDATA that always stays one text: a "]]>" inside it is split across two
+// sections ("]]" ends one, ">" starts the next). Without "]]>" equal to IncluirCDATA.
+std::string IncluirCDATASeguro(std::string_view aXML);
 // Every "<![CDATA[" and every "]]>" removed.
 std::string RemoverCDATA(std::string_view aXML);
 // For each prefix in order: "<prefix" -> "<", then "</prefix" -> "</". Attribute and

@@ -129,6 +129,13 @@ TEST(XmlBase, EscapingHelpers) {
   EXPECT_EQ(StrToXml("&lt;a x=\"1\"&gt;&&lt;/a&gt;"), "<a x=\"1\">&</a>");
   EXPECT_EQ(StrToXml("&quot;&amp;&apos;"), "\"&amp;&apos;");
   EXPECT_EQ(IncluirCDATA("x"), "<![CDATA[x]]>");
+  // A document embedded as text comes back whole: '&' is escaped before the brackets.
+  EXPECT_EQ(EscaparTextoXml("<a x=\"1\">&amp;</a>"), "&lt;a x=\"1\"&gt;&amp;amp;&lt;/a&gt;");
+  EXPECT_EQ(EscaparTextoXml("<a>b</a>"), XmlToStr("<a>b</a>"));
+  // CDATA never ends early: "]]>" inside is split across two sections.
+  EXPECT_EQ(IncluirCDATASeguro("<a/>"), IncluirCDATA("<a/>"));
+  EXPECT_EQ(IncluirCDATASeguro("x]]>y"), "<![CDATA[x]]]]><![CDATA[>y]]>");
+  EXPECT_EQ(RemoverCDATA(IncluirCDATASeguro("x]]>y")), "x]]>y");
   EXPECT_EQ(RemoverCDATA("a<![CDATA[b]]>c]]>"), "abc");
 }
 

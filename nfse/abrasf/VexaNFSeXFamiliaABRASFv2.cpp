@@ -1,0 +1,216 @@
+#include "VexaNFSeXFamiliaABRASFv2.hpp"
+
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+
+namespace vexa {
+
+std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
+  switch (ATexto.Origem) {
+    case TTextoFamilia::toFixo: return ATexto.Producao;
+    case TTextoFamilia::toPorAmbiente: return Producao ? ATexto.Producao : ATexto.Homologacao;
+    case TTextoFamilia::toCatalogoNameSpace: return Enderecos ? Enderecos->NameSpace : std::string();
+    case TTextoFamilia::toCatalogoSoapAction: return Enderecos ? Enderecos->SoapAction : std::string();
+    case TTextoFamilia::toCatalogoXMLNameSpace: return Enderecos ? Enderecos->XMLNameSpace : std::string();
+    case TTextoFamilia::toParametro: return Params ? Params->ValorParametro(ATexto.Producao) : std::string();
+  }
+  return {};
+}
+
+const TOperacaoFamilia* TFamiliaABRASFv2::Operacao(TMetodo AMetodo) const {
+  for (const TOperacaoFamilia& o : Operacoes)
+    if (o.Metodo == AMetodo) return &o;
+  return nullptr;
+}
+
+std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento, std::string_view PrefixoAcao) {
+  struct Linha {
+    TMetodo Metodo;
+    const char* Elemento;
+    const char* Acao;
+    const char* Resposta;
+  };
+  static const Linha Linhas[] = {
+      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincrono",
+       "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfseRequest", "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoRequest", "ConsultarNfseServicoPrestado",
+       "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoRequest", "ConsultarNfseServicoTomado",
+       "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfse", "SubstituirNfseResposta"},
+  };
+  std::vector<TOperacaoFamilia> r;
+  r.reserve(std::size(Linhas));
+  for (const Linha& l : Linhas)
+    r.push_back({l.Metodo,
+                 {std::string(PrefixoElemento) + l.Elemento},
+                 std::string(PrefixoAcao) + l.Acao,
+                 {"outputXML", l.Resposta}});
+  return r;
+}
+
+namespace {
+
+// A credential or other single value as element text.
+std::string Valor(std::string_view v) { return ParseText(v, false); }
+
+std::string TextoNaForma(TFormaTexto Forma, const std::string& ATexto) {
+  switch (Forma) {
+    case ftEscapado: return EscaparTextoXml(ATexto);
+    case ftCDATA: return IncluirCDATASeguro(ATexto);
+    case ftXml: return ATexto;
+  }
+  return ATexto;
+}
+
+std::string Elemento(const std::string& Tag, const std::string& Conteudo) {
+  return "<" + Tag + ">" + Conteudo + "</" + Tag + ">";
+}
+
+}  // namespace
+
+std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha) {
+  return "<username>" + Valor(AUsuario) + "</username><password>" + Valor(ASenha) + "</password>";
+}
+
+std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha) {
+  return std::string("<wsse:Security soapenv:mustUnderstand=\"1\" xmlns:wsse=\"") + CNameSpaceWSSecurityExt +
+         "\" xmlns:wsu=\"" + CNameSpaceWSSecurityUtil + "\">" +
+         "<wsse:UsernameToken wsu:Id=\"UsernameToken-18\">" + "<wsse:Username>" + Valor(AUsuario) +
+         "</wsse:Username>" + "<wsse:Password Type=\"" + CTipoSenhaWSSecurityTexto + "\">" + Valor(ASenha) +
+         "</wsse:Password>" + "</wsse:UsernameToken></wsse:Security>";
+}
+
+std::string MontarCorpoFamilia(const TFamiliaABRASFv2& AFamilia, const TOperacaoFamilia& AOperacao,
+                               const std::string& ADeclaracoes, const std::string& ACabecalho,
+                               const std::string& AMSG, const std::string& ACredenciais) {
+  const TCorpoFamilia& c = AFamilia.Corpo;
+  std::string abre, fecha;
+  for (size_t i = 0; i < AOperacao.Elementos.size(); ++i) {
+    const std::string& e = AOperacao.Elementos[i];
+    abre += "<" + e + (i == 0 && !ADeclaracoes.empty() ? " " + ADeclaracoes : std::string()) + ">";
+    fecha = "</" + e + ">" + fecha;
+  }
+  std::string corpo = abre;
+  if (!c.TagCabecalho.empty()) corpo += Elemento(c.TagCabecalho, TextoNaForma(c.Forma, ACabecalho));
+  const std::string dados = TextoNaForma(c.Forma, AMSG);
+  corpo += c.TagDados.empty() ? dados : Elemento(c.TagDados, dados);
+  corpo += ACredenciais;
+  return corpo + fecha;
+}
+
+std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML) {
+  switch (APasso.Tipo) {
+    case lpCorpoSoap: return aXML;
+    case lpRemoverDeclaracaoXML: return RemoverDeclaracaoXML(aXML);
+    case lpInserirDeclaracaoXML: return InserirDeclaracaoXMLSeNecessario(aXML);
+    case lpConverteANSItoUTF8: return ConverteANSItoUTF8(aXML);
+    case lpRemoverCDATA: return RemoverCDATA(aXML);
+    case lpParseText: return ParseText(aXML);
+    case lpParseTextAnsi: return ParseText(NativeStringToAnsi(aXML), true, false);
+    case lpRemoverPrefixosDesnecessarios: return RemoverPrefixosDesnecessarios(aXML);
+    case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresDesnecessarios(aXML);
+    case lpRemoverIdentacao: return RemoverIdentacao(aXML);
+    case lpTrocar: return APasso.De.empty() ? aXML : FastStringReplace(aXML, APasso.De, APasso.Para, rfReplaceAll);
+  }
+  return aXML;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2(TVexaDFe* AOwner, TMetodo AMetodo,
+                                                                         const std::string& AURL,
+                                                                         const TFamiliaABRASFv2& AFamilia,
+                                                                         TContextoFamilia AContexto)
+    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL), FFamilia(AFamilia), FContexto(std::move(AContexto)) {}
+
+std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASFv2::GetNamespaces() {
+  std::vector<std::string> r;
+  r.reserve(FFamilia.Namespaces.size());
+  for (const TDeclaracaoNS& d : FFamilia.Namespaces)
+    r.push_back("xmlns" + (d.Prefixo.empty() ? std::string() : ":" + d.Prefixo) + "=\"" +
+                ParseText(FContexto.Resolver(d.URI), false) + "\"");
+  return r;
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASFv2::GetSoapAction(const TOperacaoFamilia& AOperacao) {
+  return FContexto.Resolver(FFamilia.AcaoBase) + AOperacao.Acao;
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASFv2::GetDadosUsuario() {
+  const TVexaNFSeXWebserviceDados d = Dados();
+  switch (FFamilia.Corpo.Credenciais) {
+    case crNenhuma: return {};
+    case crUsuarioSenhaNoCorpo: return BlocoUsuarioSenha(d.WSUser, d.WSSenha);
+    case crWSSecurity: return BlocoWSSecurity(d.WSUser, d.WSSenha);
+  }
+  return {};
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASFv2::MontarCorpo(const TOperacaoFamilia& AOperacao,
+                                                             const std::string& ACabecalho, const std::string& AMSG) {
+  std::string declaracoes;
+  if (FFamilia.NamespacesNoElemento)
+    for (const std::string& d : GetNamespaces()) declaracoes += (declaracoes.empty() ? "" : " ") + d;
+  const std::string credenciais =
+      FFamilia.Corpo.Credenciais == crUsuarioSenhaNoCorpo ? GetDadosUsuario() : std::string();
+  return MontarCorpoFamilia(FFamilia, AOperacao, declaracoes, ACabecalho, AMSG, credenciais);
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASFv2::Chamar(TMetodo AMetodo, const char* ACaption,
+                                                        const std::string& ACabecalho, const std::string& AMSG) {
+  const TOperacaoFamilia* op = FFamilia.Operacao(AMetodo);
+  if (op == nullptr) NaoImplementado(ACaption);
+  FPMsgOrig = AMSG;
+  const std::string corpo = MontarCorpo(*op, ACabecalho, AMSG);
+  const std::vector<std::string> ns = FFamilia.NamespacesNoElemento ? std::vector<std::string>() : GetNamespaces();
+  const std::string acao = GetSoapAction(*op);
+  if (FFamilia.Corpo.Credenciais == crWSSecurity) return Executar(acao, corpo, GetDadosUsuario(), op->Respostas, ns);
+  return Executar(acao, corpo, op->Respostas, ns);
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASFv2::TratarXmlRetornado(const std::string& aXML) {
+  std::string r = aXML;
+  for (const TPassoLimpeza& p : FFamilia.Limpeza)
+    r = p.Tipo == lpCorpoSoap ? TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(r) : AplicarLimpeza(p, r);
+  return r;
+}
+
+#define QV_OPERACAO_FAMILIA(Metodo, TM, Caption)                                                               \
+  std::string TVexaNFSeXWebserviceFamiliaABRASFv2::Metodo(const std::string& ACabecalho, const std::string& AMSG) { \
+    return Chamar(TM, Caption, ACabecalho, AMSG);                                                              \
+  }
+QV_OPERACAO_FAMILIA(Recepcionar, tmRecepcionar, "Recepcionar")
+QV_OPERACAO_FAMILIA(ConsultarLote, tmConsultarLote, "Consultar Lote")
+QV_OPERACAO_FAMILIA(ConsultarSituacao, tmConsultarSituacao, "Consultar Situação")
+QV_OPERACAO_FAMILIA(ConsultarNFSePorRps, tmConsultarNFSePorRps, "Consultar NFSe Por RPS")
+QV_OPERACAO_FAMILIA(ConsultarNFSe, tmConsultarNFSe, "Consultar NFSe")
+QV_OPERACAO_FAMILIA(ConsultarNFSePorChave, tmConsultarNFSePorChave, "Consultar NFSe Por Chave")
+QV_OPERACAO_FAMILIA(ConsultarNFSePorFaixa, tmConsultarNFSePorFaixa, "Consultar NFSe Por Faixa")
+QV_OPERACAO_FAMILIA(ConsultarNFSeServicoPrestado, tmConsultarNFSeServicoPrestado, "Consultar Serviço Prestado NFSe")
+QV_OPERACAO_FAMILIA(ConsultarNFSeServicoTomado, tmConsultarNFSeServicoTomado, "Consultar Serviço Tomado NFSe")
+QV_OPERACAO_FAMILIA(ConsultarLinkNFSe, tmConsultarLinkNFSe, "Consultar Link NFSe")
+QV_OPERACAO_FAMILIA(Cancelar, tmCancelarNFSe, "Cancelar")
+QV_OPERACAO_FAMILIA(GerarNFSe, tmGerar, "Gerar NFSe")
+QV_OPERACAO_FAMILIA(RecepcionarSincrono, tmRecepcionarSincrono, "Recepcionar Síncrono")
+QV_OPERACAO_FAMILIA(SubstituirNFSe, tmSubstituirNFSe, "Substituir NFSe")
+QV_OPERACAO_FAMILIA(GerarToken, tmGerarToken, "Gerar Token")
+QV_OPERACAO_FAMILIA(AbrirSessao, tmAbrirSessao, "Abrir Sessão")
+QV_OPERACAO_FAMILIA(FecharSessao, tmFecharSessao, "Fechar Sessão")
+QV_OPERACAO_FAMILIA(TesteEnvio, tmTeste, "Teste Envio")
+QV_OPERACAO_FAMILIA(EnviarEvento, tmEnviarEvento, "Enviar Evento")
+QV_OPERACAO_FAMILIA(ConsultarEvento, tmConsultarEvento, "Consultar Evento")
+QV_OPERACAO_FAMILIA(ConsultarDFe, tmConsultarDFe, "Consultar DFe")
+QV_OPERACAO_FAMILIA(ConsultarParam, tmConsultarParam, "Consultar Parâmetro")
+QV_OPERACAO_FAMILIA(ConsultarSeqRps, tmConsultarSeqRps, "Consultar Sequencial RPS")
+QV_OPERACAO_FAMILIA(ObterDANFSE, tmObterDANFSE, "Obter DANFSE")
+#undef QV_OPERACAO_FAMILIA
+
+}  // namespace vexa

@@ -1,0 +1,247 @@
+// The kit on which the ABRASF version 2 provider families are built.
+//
+// Such a family is mostly data: how each web-service operation is wrapped (the body
+// elements, the SOAP action, the answer elements), how header and message go into
+// the body, which namespace declarations the envelope or the body carries and where
+// their values come from, which credentials travel and where, the steps that clean
+// an answer before it is read, and the provider settings that differ from the ABRASF
+// version 2 base. A family describes itself in one TFamiliaABRASFv2 and derives its
+// classes from the kit's client and provider, overriding only the steps that really
+// differ (a writer setting that depends on the invoice, an Id rule, a preparation).
+//
+// Values inserted into a request (user, password, ...) are escaped as XML text;
+// documents carried as text are escaped whole ('&' first) and CDATA sections are
+// split at "]]>", so the service gets back exactly what was built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VexaNFSeXConversao.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
+
+namespace vexa {
+
+// ---- Namespaces shared by many families
+// The ABRASF web-service namespace (SOAP actions of the standard wrapper append "/"
+// and the operation name).
+inline constexpr const char* CNameSpaceWebServiceABRASF = "http://nfse.abrasf.org.br";
+// OASIS WS-Security 1.0: extension, utility and the plain-text password type of the
+// user name token profile.
+inline constexpr const char* CNameSpaceWSSecurityExt =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+inline constexpr const char* CNameSpaceWSSecurityUtil =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
+inline constexpr const char* CTipoSenhaWSSecurityTexto =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText";
+
+// A text of the family that may depend on where the request goes: a constant, one
+// constant per environment, a value of the municipality's catalogue entry for the
+// environment in use, or the value of a municipality Params key.
+struct TTextoFamilia {
+  enum TOrigem : std::uint8_t {
+    toFixo,                  // Producao
+    toPorAmbiente,           // Producao in production (code 1), Homologacao otherwise
+    toCatalogoNameSpace,     // NameSpace of the environment's address set
+    toCatalogoSoapAction,    // SoapAction of the environment's address set
+    toCatalogoXMLNameSpace,  // XMLNameSpace of the environment's address set
+    toParametro,             // ValorParametro(Producao) of the municipality's Params
+  };
+  TOrigem Origem = toFixo;
+  std::string Producao;
+  std::string Homologacao;
+
+  static TTextoFamilia Fixo(std::string AValor) { return {toFixo, std::move(AValor), {}}; }
+  static TTextoFamilia PorAmbiente(std::string AProducao, std::string AHomologacao) {
+    return {toPorAmbiente, std::move(AProducao), std::move(AHomologacao)};
+  }
+  static TTextoFamilia Catalogo(TOrigem AOrigem) { return {AOrigem, {}, {}}; }
+  static TTextoFamilia Parametro(std::string AChave) { return {toParametro, std::move(AChave), {}}; }
+};
+
+// What a family text is resolved against, taken when the request is built.
+struct TContextoFamilia {
+  bool Producao = true;                              // the component's environment code is 1
+  const TWebserviceInfo* Enderecos = nullptr;        // the address set of that environment
+  const TVexaNFSeXConfigParams* Params = nullptr;    // the municipality's Params
+  std::string Resolver(const TTextoFamilia& ATexto) const;
+};
+
+// One namespace declaration: "xmlns:" + Prefixo + "=\"" + URI + "\"" (an empty prefix
+// declares the default namespace).
+struct TDeclaracaoNS {
+  std::string Prefixo;
+  TTextoFamilia URI;
+};
+
+// How header and message are written inside their elements.
+enum TFormaTexto : std::uint8_t {
+  ftEscapado,  // as text: the document escaped whole
+  ftCDATA,     // in a CDATA section
+  ftXml,       // as XML, unchanged
+};
+
+// Credentials the family sends and where.
+enum TCredenciaisFamilia : std::uint8_t {
+  crNenhuma,
+  crUsuarioSenhaNoCorpo,  // "<username>" user "</username><password>" password "</password>" after the message
+  crWSSecurity,           // WS-Security user name token (plain-text password) in the SOAP header
+};
+
+// The body of every operation: the row's elements, outermost first, around
+//   [<TagCabecalho> header </TagCabecalho>] <TagDados> message </TagDados> [credentials]
+// An empty TagCabecalho leaves the header out; an empty TagDados puts the message
+// directly inside the innermost element.
+struct TCorpoFamilia {
+  TFormaTexto Forma = ftEscapado;
+  std::string TagCabecalho = "nfseCabecMsg";
+  std::string TagDados = "nfseDadosMsg";
+  TCredenciaisFamilia Credenciais = crNenhuma;
+};
+
+// One row of the operation table.
+struct TOperacaoFamilia {
+  TMetodo Metodo = tmRecepcionar;
+  std::vector<std::string> Elementos;  // qualified names of the body elements, outermost first
+  std::string Acao;                    // appended to the family's action base
+  std::vector<std::string> Respostas;  // response tags, from a child of the cleaned answer's root
+};
+
+// One step of the answer clean-up.
+enum TTipoLimpeza : std::uint8_t {
+  lpCorpoSoap,                      // the base clean-up: content of the SOAP body
+  lpRemoverDeclaracaoXML,           // first XML declaration removed
+  lpInserirDeclaracaoXML,           // UTF-8 declaration in front when there is none
+  lpConverteANSItoUTF8,             // through the code page, with the UTF-8 declaration
+  lpRemoverCDATA,                   // CDATA markers removed
+  lpParseText,                      // entities decoded, UTF-8 result
+  lpParseTextAnsi,                  // the same, the text read as a Windows-1252 byte string first
+  lpRemoverPrefixosDesnecessarios,  // "ns1:" ... "m:" removed from tags
+  lpRemoverCaracteresDesnecessarios,
+  lpRemoverIdentacao,
+  lpTrocar,                         // every De replaced by Para
+};
+struct TPassoLimpeza {
+  TTipoLimpeza Tipo = lpCorpoSoap;
+  std::string De;
+  std::string Para;
+};
+
+// Provider settings a family changes after the ABRASF version 2 base configuration.
+// Unset members leave the base's values.
+struct TConfigFamiliaABRASFv2 {
+  enum TRegraAssinatura : std::uint8_t {
+    raSempre,          // the switches of Assinar are set
+    raConfigProvedor,  // only when the component leaves signing to the provider and the
+                       // municipality's Params do not say "Assinar:NaoAssinar"
+  };
+  std::string VersaoDados;  // also VersaoAtrib unless that is given
+  std::string VersaoAtrib;
+  std::optional<TTextoFamilia> NameSpace;  // SetXmlNameSpace
+  std::string Schema;                      // SetNomeXSD
+  std::vector<bool TConfigAssinar::*> Assinar;
+  TRegraAssinatura RegraAssinatura = raSempre;
+  std::vector<bool TVexaNFSeXServicosDispobilizados::*> ServicosRetirados;
+  std::vector<bool TVexaNFSeXAutenticacao::*> Autenticacao;
+  std::optional<TmodoEnvio> ModoEnvio;
+  std::optional<bool> UseCertificateHTTP;
+  std::optional<bool> UseAuthorizationHeader;
+  std::optional<bool> ConsultaPorFaixaPreencherNumNfseFinal;
+  std::optional<std::string> QuebradeLinha;
+};
+
+// The whole description of a family (one per layout version when they differ).
+struct TFamiliaABRASFv2 {
+  std::vector<TOperacaoFamilia> Operacoes;
+  TCorpoFamilia Corpo;
+  TTextoFamilia AcaoBase;                 // the SOAP action is AcaoBase + the row's Acao
+  std::vector<TDeclaracaoNS> Namespaces;  // in this order
+  bool NamespacesNoElemento = false;      // on the outermost body element, not the envelope
+  std::vector<TPassoLimpeza> Limpeza = {{lpCorpoSoap, {}, {}}};
+  TConfigFamiliaABRASFv2 Config;
+
+  // The row of AMetodo; nullptr when the family does not offer it.
+  const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
+};
+
+// The ten operations of the standard ABRASF version 2 wrapper: request elements
+// PrefixoElemento + "RecepcionarLoteRpsRequest" ..., actions PrefixoAcao +
+// "RecepcionarLoteRps" ..., response tags "outputXML" and the ABRASF answer element.
+std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento, std::string_view PrefixoAcao);
+
+// ---- Texts the clients build
+// The credentials block of crUsuarioSenhaNoCorpo, values escaped.
+std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha);
+// The WS-Security header content of crWSSecurity, values escaped.
+std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha);
+// The body of one operation (without credentials when ACredenciais is empty).
+std::string MontarCorpoFamilia(const TFamiliaABRASFv2& AFamilia, const TOperacaoFamilia& AOperacao,
+                               const std::string& ADeclaracoes, const std::string& ACabecalho,
+                               const std::string& AMSG, const std::string& ACredenciais);
+// Applies the text steps of the clean-up (lpCorpoSoap is the caller's).
+std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML);
+
+// The client of a family over SOAP 1.1: every operation of the table builds its body
+// and calls Executar; an operation without a row fails as the base's does
+// ("Serviço %s não implementado para este provedor.").
+class TVexaNFSeXWebserviceFamiliaABRASFv2 : public TVexaNFSeXWebserviceSoap11 {
+public:
+  TVexaNFSeXWebserviceFamiliaABRASFv2(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                      const TFamiliaABRASFv2& AFamilia, TContextoFamilia AContexto);
+
+  const TFamiliaABRASFv2& Familia() const { return FFamilia; }
+  const TContextoFamilia& Contexto() const { return FContexto; }
+
+  std::string Recepcionar(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarLote(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarSituacao(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSePorChave(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSePorFaixa(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSeServicoPrestado(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSeServicoTomado(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarLinkNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string RecepcionarSincrono(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string SubstituirNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string GerarToken(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string AbrirSessao(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string FecharSessao(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string TesteEnvio(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string EnviarEvento(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarEvento(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarDFe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarParam(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarSeqRps(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
+
+  // The family's clean-up steps in order.
+  std::string TratarXmlRetornado(const std::string& aXML) override;
+
+  // Hooks a family may replace.
+  // The namespace declarations, each with a leading blank removed ("xmlns:p=\"uri\"").
+  virtual std::vector<std::string> GetNamespaces();
+  virtual std::string GetSoapAction(const TOperacaoFamilia& AOperacao);
+  // The credentials block of the body or of the SOAP header; empty without credentials.
+  virtual std::string GetDadosUsuario();
+  virtual std::string MontarCorpo(const TOperacaoFamilia& AOperacao, const std::string& ACabecalho,
+                                  const std::string& AMSG);
+
+protected:
+  // Builds and sends the operation of AMetodo, or fails with ACaption when the
+  // family has no row for it.
+  std::string Chamar(TMetodo AMetodo, const char* ACaption, const std::string& ACabecalho, const std::string& AMSG);
+
+private:
+  const TFamiliaABRASFv2& FFamilia;
+  TContextoFamilia FContexto;
+};
+
+}  // namespace vexa

@@ -1,0 +1,216 @@
+// The family kit's client over the recording transport: bodies by form, namespace and
+// action rules, credentials, answer clean-up and operations a family leaves out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXFamiliaABRASFv2.hpp"
+#include "VexaNFSeXHttpTeste.hpp"
+#include "VexaNFSeXParametros.hpp"
+
+using namespace vexa;
+
+namespace {
+
+const std::string kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+
+struct Ambiente {
+  TVexaNFSeX comp;
+  TDFeHttpTeste* http;
+  TWebserviceInfo Pro, Hom;
+  TVexaNFSeXConfigParams Params;
+
+  Ambiente() {
+    comp.Configuracoes().Geral().Salvar = false;
+    comp.Configuracoes().WebServices().Salvar = false;
+    http = &TDFeHttpTeste::Instalar(comp.SSL());
+    Pro.NameSpace = "urn:ns-pro";
+    Hom.NameSpace = "urn:ns-hom";
+    Pro.SoapAction = "urn:acao-pro/";
+    Hom.SoapAction = "urn:acao-hom/";
+    Params.SetAsString("Alias:param-valor");
+  }
+  TContextoFamilia Contexto(bool Producao) const { return {Producao, Producao ? &Pro : &Hom, &Params}; }
+  // One call of the lot operation, answered with a SOAP body holding Resposta.
+  std::string Chamar(const TFamiliaABRASFv2& f, bool Producao, const std::string& cab, const std::string& msg,
+                     const std::string& Resposta = "<W/>") {
+    http->Responder(200, "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"><soapenv:Body>" + Resposta +
+                             "</soapenv:Body></soapenv:Envelope>");
+    TVexaNFSeXWebserviceFamiliaABRASFv2 c(&comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, Contexto(Producao));
+    return c.Recepcionar(cab, msg);
+  }
+};
+
+std::string Envelope(const std::string& decl, const std::string& header, const std::string& corpo) {
+  return "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"" + decl + ">" +
+         (header.empty() ? "<soapenv:Header/>" : "<soapenv:Header>" + header + "</soapenv:Header>") +
+         "<soapenv:Body>" + corpo + "</soapenv:Body></soapenv:Envelope>";
+}
+
+TFamiliaABRASFv2 FamiliaSimples() {
+  TFamiliaABRASFv2 f;
+  f.Operacoes = {{tmRecepcionar, {"p:Op", "p:OpRequest"}, "Acao", {"OpResponse", "Resp"}}};
+  f.Namespaces = {{"p", TTextoFamilia::Fixo("urn:p")}};
+  return f;
+}
+
+}  // namespace
+
+TEST(FamiliaABRASFv2, BodyForms) {
+  struct Caso {
+    const char* nome;
+    TFormaTexto forma;
+    std::string tagCab, tagDados;
+    std::string esperado;
+  };
+  const std::string cab = "<cabecalho versao=\"2.01\"><versaoDados>2.01</versaoDados></cabecalho>";
+  const std::string msg = "<Lote><Nome>A &amp; B</Nome><Obs>x]]>y</Obs></Lote>";
+  const std::vector<Caso> casos = {
+      {"escaped", ftEscapado, "nfseCabecMsg", "nfseDadosMsg",
+       "<p:Op><p:OpRequest><nfseCabecMsg>&lt;cabecalho versao=\"2.01\"&gt;&lt;versaoDados&gt;2.01&lt;/versaoDados&gt;"
+       "&lt;/cabecalho&gt;</nfseCabecMsg><nfseDadosMsg>&lt;Lote&gt;&lt;Nome&gt;A &amp;amp; B&lt;/Nome&gt;"
+       "&lt;Obs&gt;x]]&gt;y&lt;/Obs&gt;&lt;/Lote&gt;</nfseDadosMsg></p:OpRequest></p:Op>"},
+      {"cdata", ftCDATA, "q:nfseCabecMsg", "q:nfseDadosMsg",
+       "<p:Op><p:OpRequest><q:nfseCabecMsg><![CDATA[" + cab + "]]></q:nfseCabecMsg><q:nfseDadosMsg><![CDATA["
+       "<Lote><Nome>A &amp; B</Nome><Obs>x]]]]><![CDATA[>y</Obs></Lote>]]></q:nfseDadosMsg></p:OpRequest></p:Op>"},
+      {"message only", ftXml, "", "", "<p:Op><p:OpRequest>" + msg + "</p:OpRequest></p:Op>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Ambiente a;
+    TFamiliaABRASFv2 f = FamiliaSimples();
+    f.Corpo.Forma = k.forma;
+    f.Corpo.TagCabecalho = k.tagCab;
+    f.Corpo.TagDados = k.tagDados;
+    EXPECT_EQ(a.Chamar(f, true, cab, msg, "<W><OpResponse><Resp>ok</Resp></OpResponse></W>"), "<Resp>ok</Resp>");
+    EXPECT_EQ(a.http->Ultima().Body, Envelope(" xmlns:p=\"urn:p\"", "", k.esperado));
+    EXPECT_EQ(a.http->Ultima().Header("SOAPAction"), "Acao");
+  }
+}
+
+TEST(FamiliaABRASFv2, NamespaceAndActionRules) {
+  struct Caso {
+    const char* nome;
+    TTextoFamilia texto;
+    std::string pro, hom;
+  };
+  const std::vector<Caso> casos = {
+      {"fixed", TTextoFamilia::Fixo("urn:f"), "urn:f", "urn:f"},
+      {"by environment", TTextoFamilia::PorAmbiente("urn:P", "urn:H"), "urn:P", "urn:H"},
+      {"catalogue namespace", TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoNameSpace), "urn:ns-pro",
+       "urn:ns-hom"},
+      {"Params key", TTextoFamilia::Parametro("Alias"), "param-valor", "param-valor"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    for (bool producao : {true, false}) {
+      Ambiente a;
+      TFamiliaABRASFv2 f = FamiliaSimples();
+      f.Namespaces = {{"p", TTextoFamilia::Fixo("urn:p")}, {"x", k.texto}};
+      f.AcaoBase = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoSoapAction);
+      a.Chamar(f, producao, "<c/>", "<m/>");
+      const std::string uri = producao ? k.pro : k.hom;
+      EXPECT_EQ(a.http->Ultima().Body.substr(0, a.http->Ultima().Body.find("><soapenv:Header")),
+                "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\" xmlns:p=\"urn:p\" xmlns:x=\"" + uri + "\"");
+      EXPECT_EQ(a.http->Ultima().Header("SOAPAction"), producao ? "urn:acao-pro/Acao" : "urn:acao-hom/Acao");
+    }
+  }
+
+  // Declared on the operation element instead of the envelope.
+  Ambiente a;
+  TFamiliaABRASFv2 f = FamiliaSimples();
+  f.NamespacesNoElemento = true;
+  f.Corpo.Forma = ftXml;
+  f.Corpo.TagCabecalho.clear();
+  f.Corpo.TagDados.clear();
+  a.Chamar(f, true, "<c/>", "<m/>");
+  EXPECT_EQ(a.http->Ultima().Body, Envelope("", "", "<p:Op xmlns:p=\"urn:p\"><p:OpRequest><m/></p:OpRequest></p:Op>"));
+}
+
+TEST(FamiliaABRASFv2, CredentialsAreEscapedWhereTheFamilySendsThem) {
+  Ambiente a;
+  a.comp.Configuracoes().Geral().Emitente().WSUser = "joao";
+  a.comp.Configuracoes().Geral().Emitente().WSSenha = "a<b&c";
+  TFamiliaABRASFv2 f = FamiliaSimples();
+  f.Corpo = {ftXml, "", "", crUsuarioSenhaNoCorpo};
+  a.Chamar(f, true, "<c/>", "<m/>");
+  EXPECT_EQ(a.http->Ultima().Body,
+            Envelope(" xmlns:p=\"urn:p\"", "",
+                     "<p:Op><p:OpRequest><m/><username>joao</username><password>a&lt;b&amp;c</password>"
+                     "</p:OpRequest></p:Op>"));
+
+  f.Corpo = {ftEscapado, "nfseCabecMsg", "nfseDadosMsg", crWSSecurity};
+  a.Chamar(f, true, "<c/>", "<m/>");
+  const std::string seguranca =
+      "<wsse:Security soapenv:mustUnderstand=\"1\" xmlns:wsse=\"" + std::string(CNameSpaceWSSecurityExt) +
+      "\" xmlns:wsu=\"" + CNameSpaceWSSecurityUtil +
+      "\"><wsse:UsernameToken wsu:Id=\"UsernameToken-18\"><wsse:Username>joao</wsse:Username>"
+      "<wsse:Password Type=\"" + CTipoSenhaWSSecurityTexto +
+      "\">a&lt;b&amp;c</wsse:Password></wsse:UsernameToken></wsse:Security>";
+  EXPECT_EQ(a.http->Ultima().Body,
+            Envelope(" xmlns:p=\"urn:p\"", seguranca,
+                     "<p:Op><p:OpRequest><nfseCabecMsg>&lt;c/&gt;</nfseCabecMsg><nfseDadosMsg>&lt;m/&gt;"
+                     "</nfseDadosMsg></p:OpRequest></p:Op>"));
+}
+
+TEST(FamiliaABRASFv2, CleanUpStepsRunInTheFamilysOrder) {
+  struct Caso {
+    const char* nome;
+    std::vector<TPassoLimpeza> passos;
+    std::string resposta;
+    std::string esperado;
+  };
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::vector<Caso> casos = {
+      {"CDATA answer",
+       {{lpCorpoSoap}, {lpRemoverDeclaracaoXML}, {lpRemoverCDATA}, {lpRemoverCaracteresDesnecessarios}},
+       "<OpResponse><Resp><![CDATA[" + decl + "<A>\n<B>1</B></A>]]></Resp></OpResponse>",
+       "<Resp><A><B>1</B></A></Resp>"},
+      {"escaped answer",
+       {{lpCorpoSoap}, {lpRemoverCaracteresDesnecessarios}, {lpParseText}},
+       "<OpResponse><Resp>&lt;A&gt;&lt;B&gt;&#13;1&lt;/B&gt;&lt;/A&gt;</Resp></OpResponse>",
+       "<Resp><A><B>1</B></A></Resp>"},
+      {"replacements and prefixes",
+       {{lpCorpoSoap}, {lpTrocar, "\n", "\\s\\n"}, {lpRemoverPrefixosDesnecessarios}},
+       "<ns2:OpResponse><ns2:Resp><D>a\nb</D></ns2:Resp></ns2:OpResponse>",
+       "<Resp><D>a\\s\\nb</D></Resp>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Ambiente a;
+    TFamiliaABRASFv2 f = FamiliaSimples();
+    f.Limpeza = k.passos;
+    EXPECT_EQ(a.Chamar(f, true, "<c/>", "<m/>", "<W>" + k.resposta + "</W>"), k.esperado);
+  }
+}
+
+TEST(FamiliaABRASFv2, OperationsWithoutRowFailAsNotImplemented) {
+  Ambiente a;
+  const TFamiliaABRASFv2 f = FamiliaSimples();
+  TVexaNFSeXWebserviceFamiliaABRASFv2 c(&a.comp, tmRecepcionarSincrono, "https://127.0.0.1:1/ws", f,
+                                        a.Contexto(true));
+  try {
+    c.RecepcionarSincrono("<c/>", "<m/>");
+    FAIL() << "no exception";
+  } catch (const EVexaDFeException& e) {
+    EXPECT_STREQ(e.what(), "Serviço Recepcionar Síncrono não implementado para este provedor.");
+  }
+  EXPECT_THROW(c.ConsultarSituacao("", ""), EVexaDFeException);
+  EXPECT_TRUE(a.http->Requisicoes().empty());
+}
+
+TEST(FamiliaABRASFv2, StandardOperationTable) {
+  const std::vector<TOperacaoFamilia> ops = OperacoesPadraoABRASFv2("nfse:", "urn:x/");
+  ASSERT_EQ(ops.size(), 10u);
+  TFamiliaABRASFv2 f;
+  f.Operacoes = ops;
+  const TOperacaoFamilia* faixa = f.Operacao(tmConsultarNFSePorFaixa);
+  ASSERT_NE(faixa, nullptr);
+  EXPECT_EQ(faixa->Elementos, std::vector<std::string>{"nfse:ConsultarNfsePorFaixaRequest"});
+  EXPECT_EQ(faixa->Acao, "urn:x/ConsultarNfsePorFaixa");
+  EXPECT_EQ(faixa->Respostas, (std::vector<std::string>{"outputXML", "ConsultarNfseFaixaResposta"}));
+  EXPECT_EQ(f.Operacao(tmConsultarSituacao), nullptr);
+}
