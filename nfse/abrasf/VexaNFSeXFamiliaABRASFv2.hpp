@@ -127,7 +127,9 @@ enum TTipoLimpeza : std::uint8_t {
   lpTrocar,                         // every De replaced by Para
 };
 struct TPassoLimpeza {
-  TTipoLimpeza Tipo = lpCorpoSoap;
+  TPassoLimpeza(TTipoLimpeza ATipo = lpCorpoSoap, std::string ADe = {}, std::string APara = {})
+      : Tipo(ATipo), De(std::move(ADe)), Para(std::move(APara)) {}
+  TTipoLimpeza Tipo;
   std::string De;
   std::string Para;
 };
@@ -162,7 +164,7 @@ struct TFamiliaABRASFv2 {
   TTextoFamilia AcaoBase;                 // the SOAP action is AcaoBase + the row's Acao
   std::vector<TDeclaracaoNS> Namespaces;  // in this order
   bool NamespacesNoElemento = false;      // on the outermost body element, not the envelope
-  std::vector<TPassoLimpeza> Limpeza = {{lpCorpoSoap, {}, {}}};
+  std::vector<TPassoLimpeza> Limpeza = {TPassoLimpeza(lpCorpoSoap)};
   TConfigFamiliaABRASFv2 Config;
 
   // The row of AMetodo; nullptr when the family does not offer it.
