@@ -80,6 +80,10 @@ bool TVexaNFSeXProvider::LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& A
   return ok;
 }
 
+std::string TVexaNFSeXProvider::GerarIni(TNFSe&) {
+  throw EVexaNFSeException(std::string(typeid(*this).name()) + ".GerarIni, não implementado");
+}
+
 bool TVexaNFSeXProvider::LerIni(const std::string& aINI, TNFSe& aNFSe) {
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aINI);

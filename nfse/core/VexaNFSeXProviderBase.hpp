@@ -163,6 +163,8 @@ public:
   // aXmlTratado its (possibly normalised) text. A taker without name becomes
   // "Tomador Não Identificado".
   bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) override;
+  // The invoice's INI text; the base raises EVexaNFSeException (not implemented).
+  std::string GerarIni(TNFSe& aNFSe) override;
   // The RPS INI text through the family's reader.
   bool LerIni(const std::string& aINI, TNFSe& aNFSe) override;
 
