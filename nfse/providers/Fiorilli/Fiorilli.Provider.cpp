@@ -1,0 +1,92 @@
+#include "Fiorilli.Provider.hpp"
+
+#include "Fiorilli.GravarXml.hpp"
+#include "Fiorilli.LerXml.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+namespace {
+
+// The service's line-break text: a backslash, "s", a backslash and "n".
+constexpr const char* QuebraFiorilli = "\\s\\n";
+
+TFamiliaABRASFv2 MontarFamiliaFiorilli() {
+  struct Linha {
+    TMetodo Metodo;
+    const char* Elemento;  // also the SOAP action
+    const char* Resposta;
+  };
+  static const Linha Linhas[] = {
+      {tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "gerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+      {tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
+  };
+  TFamiliaABRASFv2 f;
+  for (const Linha& l : Linhas)
+    f.Operacoes.push_back({l.Metodo, {std::string("ws:") + l.Elemento}, l.Elemento, {l.Resposta}});
+  f.Corpo = {ftXml, "", "", crUsuarioSenhaNoCorpo};
+  f.Namespaces = {{"ws", TTextoFamilia::Fixo(CNameSpaceWebServiceFiorilli)}};
+  // Line breaks of the answer reach the reader as the service's line-break text.
+  f.Limpeza = {{lpConverteANSItoUTF8, {}, {}},
+               {lpRemoverDeclaracaoXML, {}, {}},
+               {lpCorpoSoap, {}, {}},
+               {lpTrocar, std::string("&#xd;") + QuebraFiorilli, QuebraFiorilli},
+               {lpTrocar, "&#xd;", QuebraFiorilli},
+               {lpTrocar, "\n", QuebraFiorilli},
+               {lpParseText, {}, {}},
+               {lpRemoverPrefixosDesnecessarios, {}, {}},
+               {lpRemoverCaracteresDesnecessarios, {}, {}},
+               {lpTrocar, "&", "&amp;"}};
+
+  TConfigFamiliaABRASFv2& c = f.Config;
+  c.QuebradeLinha = QuebraFiorilli;
+  c.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerLogin};
+  c.RegraAssinatura = TConfigFamiliaABRASFv2::raConfigProvedor;
+  c.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
+  return f;
+}
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderFiorilli200> RegFiorilli(proFiorilli);
+
+}  // namespace
+
+const TFamiliaABRASFv2& TVexaNFSeProviderFiorilli200::Familia() const {
+  static const TFamiliaABRASFv2 f = MontarFamiliaFiorilli();
+  return f;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderFiorilli200::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_Fiorilli200>(shared_from_this());
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderFiorilli200::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_Fiorilli200>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFiorilli200::CriarCliente(TMetodo AMetodo,
+                                                                                 const std::string& AURL) {
+  return std::make_unique<TVexaNFSeXWebserviceFiorilli200>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
+}
+
+void TVexaNFSeProviderFiorilli200::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  Response.NumeroLote = std::to_string(StrToInt64Def(Trim(Response.NumeroLote), 0));
+  TVexaNFSeProviderFamiliaABRASFv2::PrepararEmitir(Response);
+}
+
+}  // namespace vexa

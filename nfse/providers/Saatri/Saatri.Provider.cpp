@@ -1,0 +1,81 @@
+#include "Saatri.Provider.hpp"
+
+#include "Saatri.GravarXml.hpp"
+#include "Saatri.LerXml.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+
+namespace vexa {
+
+namespace {
+
+TFamiliaABRASFv2 MontarFamiliaSaatri(const char* Versao) {
+  TFamiliaABRASFv2 f;
+  f.Operacoes = OperacoesPadraoABRASFv2("nfse:", "/Infse/");
+  for (TOperacaoFamilia& o : f.Operacoes)
+    if (o.Metodo == tmConsultarNFSePorFaixa) o.Respostas = {"outputXML", "ConsultarNfsePorFaixaResposta"};
+  f.AcaoBase = TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF);
+  f.Corpo = {ftEscapado, "nfseCabecMsg", "nfseDadosMsg", crWSSecurity};
+  f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
+  f.Limpeza = {{lpCorpoSoap, {}, {}}, {lpRemoverCaracteresDesnecessarios, {}, {}}, {lpParseText, {}, {}}};
+
+  TConfigFamiliaABRASFv2& c = f.Config;
+  c.VersaoDados = Versao;
+  c.UseCertificateHTTP = false;
+  c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerLogin};
+  // The substitution as a whole is not signed; its replacing RPS is.
+  c.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
+  return f;
+}
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri201> RegSaatri201(proSaatri, {ve201});
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri203> RegSaatri203(proSaatri, {ve203});
+
+
+}  // namespace
+
+const TFamiliaABRASFv2& TVexaNFSeProviderSaatri201::Familia() const {
+  static const TFamiliaABRASFv2 f = MontarFamiliaSaatri("2.01");
+  return f;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderSaatri201::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_Saatri201>(shared_from_this());
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderSaatri201::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_Saatri201>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderSaatri201::CriarCliente(TMetodo AMetodo,
+                                                                               const std::string& AURL) {
+  return std::make_unique<TVexaNFSeXWebserviceSaatri201>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
+}
+
+const TFamiliaABRASFv2& TVexaNFSeProviderSaatri203::Familia() const {
+  static const TFamiliaABRASFv2 f = MontarFamiliaSaatri("2.03");
+  return f;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderSaatri203::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_Saatri203>(shared_from_this());
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderSaatri203::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_Saatri203>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderSaatri203::CriarCliente(TMetodo AMetodo,
+                                                                               const std::string& AURL) {
+  return std::make_unique<TVexaNFSeXWebserviceSaatri203>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
+}
+
+}  // namespace vexa

@@ -1,0 +1,169 @@
+#include "FamiliasTesteSupport.hpp"
+
+#include "TestCerts.hpp"
+#include "VexaDFeConfiguracoes.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaUtil.DateTime.hpp"
+
+namespace vexa::teste {
+
+Cenario::Cenario(const OpcoesCenario& o) {
+  TConfiguracoesNFSe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetPathSalvar(dir.str());
+  cfg.Arquivos().SetPathSchemas(dir.str());
+  cfg.Geral().Salvar = false;
+  cfg.WebServices().Salvar = false;
+  cfg.Geral().ConsultaLoteAposEnvio = false;
+  cfg.Geral().ConsultaAposCancelar = false;
+  cfg.Geral().Assinaturas = o.Assinaturas;
+  cfg.WebServices().Ambiente = o.Producao ? taProducao : taHomologacao;
+  TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  e.CNPJ = "11222333000181";
+  e.InscMun = "12345";
+  e.RazSocial = "EMPRESA TESTE";
+  e.WSUser = o.WSUser;
+  e.WSSenha = o.WSSenha;
+
+  std::vector<std::string> catalogo = {"[" + std::to_string(kMunicipioTeste) + "]", "Nome=Cidade Teste", "UF=SP",
+                                       "Provedor=" + o.Provedor};
+  if (!o.Versao.empty()) catalogo.push_back("Versao=" + o.Versao);
+  if (o.ComEnderecos) {
+    catalogo.push_back(std::string("ProRecepcionar=") + kURLProducao);
+    catalogo.push_back(std::string("HomRecepcionar=") + kURLHomologacao);
+  }
+  if (!o.Params.empty()) catalogo.push_back("Params=" + o.Params);
+  cfg.WebServices().Params = catalogo;
+
+  if (o.CertificadoReal) {
+    testsupport::TestCertOptions co;
+    const testsupport::TestCert cert = testsupport::MakeTestCert(dir.path(), "empresa", co);
+    cfg.Geral().SetSSLLib(libOpenSSL);
+    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
+    cfg.Certificados().SetArquivoPFX(cert.PfxFile.string());
+    cfg.Certificados().SetSenha(co.Password);
+  } else {
+    // Marks the signed element instead of signing.
+    c.SetOnAntesDeAssinar([this](std::string& xml, const std::string& doc, const std::string& inf,
+                                 const std::string&, const std::string&, const std::string&) {
+      Assinados.push_back(doc + "|" + inf);
+      const size_t fim = xml.rfind("</");
+      if (fim != std::string::npos) xml.insert(fim, "<Signature/>");
+    });
+  }
+  cfg.Geral().SetCodigoMunicipio(kMunicipioTeste);
+  // The official schemas are not part of the project; the requests are checked here.
+  if (c.Provider()) c.Provider()->ConfigSchemas().Validar = false;
+  http = &TDFeHttpTeste::Instalar(c.SSL());
+}
+
+TNFSe& Cenario::NovaNota(const std::string& Numero) {
+  TNFSe& n = c.NotasFiscais().New()->NFSe();
+  n.IdentificacaoRps.Numero = Numero;
+  n.IdentificacaoRps.Serie = "A";
+  n.IdentificacaoRps.Tipo = trRPS;
+  n.DataEmissao = EncodeDateTime(2024, 3, 15, 10, 30, 0);
+  n.Competencia = EncodeDate(2024, 3, 15);
+  n.StatusRps = srNormal;
+  n.OptanteSimplesNacional = snNao;
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81";
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
+  n.Servico.Valores.ValorServicos = 100;
+  n.Servico.Valores.BaseCalculo = 100;
+  n.Servico.Valores.Aliquota = 5;
+  n.Servico.Valores.IssRetido = stNormal;
+  n.Servico.ItemListaServico = "1.01";
+  n.Servico.Discriminacao = "Corte de cabelo";
+  n.Servico.CodigoMunicipio = std::to_string(kMunicipioTeste);
+  n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909";
+  n.Tomador.RazaoSocial = "CLIENTE TESTE";
+  n.Tomador.Endereco.Endereco = "RUA A";
+  n.Tomador.Endereco.Numero = "1";
+  n.Tomador.Endereco.Bairro = "CENTRO";
+  n.Tomador.Endereco.CodigoMunicipio = std::to_string(kMunicipioTeste);
+  n.Tomador.Endereco.UF = "SP";
+  n.Tomador.Endereco.CEP = "01001000";
+  return n;
+}
+
+void Cenario::Responder(const std::string& Corpo) {
+  http->Responder(200, std::string("<soapenv:Envelope xmlns:soapenv=\"") + CSoap11EnvelopeNS + "\"><soapenv:Body>" +
+                           Corpo + "</soapenv:Body></soapenv:Envelope>");
+}
+
+std::string CorpoSoap(const std::string& Envelope) {
+  const std::string abre = "<soapenv:Body>", fecha = "</soapenv:Body>";
+  const size_t i = Envelope.find(abre), f = Envelope.rfind(fecha);
+  if (i == std::string::npos || f == std::string::npos || f < i) return {};
+  return Envelope.substr(i + abre.size(), f - i - abre.size());
+}
+
+std::string InicioEnvelope(const std::string& Envelope) { return Envelope.substr(0, Envelope.find('>') + 1); }
+
+std::string RespostaComErro(const std::string& Elemento, const std::string& Codigo, const std::string& Mensagem) {
+  return "<" + Elemento + " xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><ListaMensagemRetorno><MensagemRetorno>"
+         "<Codigo>" + Codigo + "</Codigo><Mensagem>" + Mensagem + "</Mensagem></MensagemRetorno>"
+         "</ListaMensagemRetorno></" + Elemento + ">";
+}
+
+std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r) {
+  std::vector<std::string> v;
+  for (int i = 0; i < r.Erros().Count(); ++i) v.push_back(r.Erros().Items(i).Codigo);
+  return v;
+}
+
+const std::vector<OperacaoComponente>& OperacoesABRASFv2() {
+  static const std::vector<OperacaoComponente> ops = {
+      {"lote assincrono", tmRecepcionar, "EnviarLoteRpsEnvio",
+       [](Cenario& s) {
+         s.NovaNota();
+         s.c.Emitir("1", meLoteAssincrono, false);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
+      {"lote sincrono", tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio",
+       [](Cenario& s) {
+         s.NovaNota();
+         s.c.Emitir("1", meLoteSincrono, false);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
+      {"unitario", tmGerar, "GerarNfseEnvio",
+       [](Cenario& s) {
+         s.NovaNota();
+         s.c.Emitir("1", meUnitario, false);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
+      {"consulta lote", tmConsultarLote, "ConsultarLoteRpsEnvio", [](Cenario& s) { s.c.ConsultarLoteRps("PROT1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }},
+      {"consulta por rps", tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio",
+       [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "A", "1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); }},
+      {"consulta faixa", tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio",
+       [](Cenario& s) { s.c.ConsultarNFSePorFaixa("1", "5"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
+      {"servico prestado", tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio",
+       [](Cenario& s) { s.c.ConsultarNFSeServicoPrestadoPorNumero("7"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
+      {"servico tomado", tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio",
+       [](Cenario& s) { s.c.ConsultarNFSeServicoTomadoPorNumero("7"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
+      {"cancelamento", tmCancelarNFSe, "CancelarNfseEnvio",
+       [](Cenario& s) {
+         TInfCancelamento inf;
+         inf.NumeroNFSe = "7";
+         inf.CodCancelamento = "1";
+         s.c.CancelarNFSe(inf);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().CancelaNFSe(); }},
+      {"substituicao", tmSubstituirNFSe, "SubstituirNfseEnvio",
+       [](Cenario& s) {
+         s.NovaNota();
+         s.c.SubstituirNFSe("7", "", "1", "Erro de digitacao", "1", "");
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().SubstituiNFSe(); }},
+  };
+  return ops;
+}
+
+}  // namespace vexa::teste

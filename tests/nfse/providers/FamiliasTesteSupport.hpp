@@ -1,0 +1,72 @@
+// A scene for the family tests: an NFS-e component whose catalogue holds one test
+// municipality of the family, the recording transport in place of HTTP, a signer that
+// only marks what it signed (unless a real certificate is asked for), and the ten
+// operations of the ABRASF version 2 families as a table.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXHttpTeste.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+
+namespace vexa::teste {
+
+inline constexpr const char* kURLProducao = "https://producao.cidade.teste/ws";
+inline constexpr const char* kURLHomologacao = "https://homologacao.cidade.teste/ws";
+inline constexpr int kMunicipioTeste = 9999901;
+
+struct OpcoesCenario {
+  std::string Provedor;
+  std::string Versao;
+  bool Producao = true;
+  bool ComEnderecos = true;
+  std::string Params;
+  TAssinaturas Assinaturas = taConfigProvedor;
+  // Sign with a real certificate made for the test instead of the marking signer.
+  bool CertificadoReal = false;
+  std::string WSUser = "usuario";
+  std::string WSSenha = "senha";
+};
+
+class Cenario {
+public:
+  explicit Cenario(const OpcoesCenario& o);
+
+  testsupport::TempDir dir;
+  TVexaNFSeX c;
+  TDFeHttpTeste* http = nullptr;
+  // docElement|infElement of every signing, in order (marking signer only).
+  std::vector<std::string> Assinados;
+
+  // A complete invoice added to the component's list.
+  TNFSe& NovaNota(const std::string& Numero = "10");
+  // Queues an answer whose SOAP body holds Corpo.
+  void Responder(const std::string& Corpo);
+  const TDFeHttpTeste::Requisicao& Ultima() const { return http->Ultima(); }
+};
+
+// The content of the request's soapenv:Body, and the start tag of its envelope.
+std::string CorpoSoap(const std::string& Envelope);
+std::string InicioEnvelope(const std::string& Envelope);
+// An ABRASF answer element holding one error message (code, text).
+std::string RespostaComErro(const std::string& Elemento, const std::string& Codigo, const std::string& Mensagem);
+
+// One operation of the component and the response it fills.
+struct OperacaoComponente {
+  const char* Nome;
+  TMetodo Metodo;
+  const char* Envio;  // root element of the ABRASF request
+  std::function<void(Cenario&)> Executar;
+  std::function<TNFSeWebserviceResponse&(Cenario&)> Resposta;
+};
+// The ten operations the ABRASF version 2 families offer.
+const std::vector<OperacaoComponente>& OperacoesABRASFv2();
+
+// The codes of a response's errors.
+std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r);
+
+}  // namespace vexa::teste

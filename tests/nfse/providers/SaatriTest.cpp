@@ -1,0 +1,170 @@
+// The Saatri family over the recording transport: every operation in both
+// environments with the WS-Security header, the versions the factory serves, the
+// writer's Id rules and the credentials.
+#include <gtest/gtest.h>
+
+#include "FamiliasTesteSupport.hpp"
+#include "Saatri.Provider.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+
+namespace vexa::teste {
+namespace {
+
+OpcoesCenario Saatri(bool Producao = true, const std::string& Versao = "2.03") {
+  OpcoesCenario o;
+  o.Provedor = "Saatri";
+  o.Versao = Versao;
+  o.Producao = Producao;
+  return o;
+}
+
+struct LinhaSaatri {
+  TMetodo Metodo;
+  std::string Requisicao, Acao, Resposta;
+};
+
+const LinhaSaatri& Linha(TMetodo m) {
+  static const std::vector<LinhaSaatri> t = {
+      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincrono",
+       "EnviarLoteRpsSincronoResposta"},
+      {tmGerar, "GerarNfseRequest", "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixa",
+       "ConsultarNfsePorFaixaResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoRequest", "ConsultarNfseServicoPrestado",
+       "ConsultarNfseServicoPrestadoResposta"},
+      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoRequest", "ConsultarNfseServicoTomado",
+       "ConsultarNfseServicoTomadoResposta"},
+      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
+      {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfse", "SubstituirNfseResposta"},
+  };
+  for (const LinhaSaatri& l : t)
+    if (l.Metodo == m) return l;
+  throw std::logic_error("operação fora da tabela");
+}
+
+// The service answers with the ABRASF document escaped inside outputXML.
+std::string RespostaSaatri(const LinhaSaatri& l, const std::string& abrasf) {
+  std::string escapado;
+  for (char ch : abrasf) escapado += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
+  return "<" + l.Acao + "Response xmlns=\"http://nfse.abrasf.org.br\"><outputXML>" + escapado + "</outputXML></" +
+         l.Acao + "Response>";
+}
+
+TVexaNFSeXProvider& Provedor(Cenario& s) { return dynamic_cast<TVexaNFSeXProvider&>(*s.c.Provider()); }
+
+}  // namespace
+
+TEST(Saatri, FactoryServesVersions201And203Only) {
+  {
+    Cenario s(Saatri(true, "2.01"));
+    EXPECT_NE(dynamic_cast<TVexaNFSeProviderSaatri201*>(s.c.Provider().get()), nullptr);
+    EXPECT_EQ(Provedor(s).ConfigWebServices().VersaoDados, "2.01");
+  }
+  {
+    Cenario s(Saatri(true, "2.03"));
+    EXPECT_NE(dynamic_cast<TVexaNFSeProviderSaatri203*>(s.c.Provider().get()), nullptr);
+    EXPECT_EQ(Provedor(s).ConfigWebServices().VersaoAtrib, "2.03");
+    EXPECT_FALSE(Provedor(s).ConfigGeral().UseCertificateHTTP);
+    EXPECT_FALSE(Provedor(s).ConfigAssinar().SubstituirNFSe);
+    EXPECT_TRUE(Provedor(s).ConfigAssinar().RpsSubstituirNFSe);
+  }
+  Cenario s(Saatri(true, "2.02"));
+  EXPECT_EQ(s.c.Provider(), nullptr);
+}
+
+TEST(Saatri, EveryOperationInBothEnvironments) {
+  const std::string seguranca =
+      "<soapenv:Header><wsse:Security soapenv:mustUnderstand=\"1\" xmlns:wsse=\"" +
+      std::string(CNameSpaceWSSecurityExt) + "\" xmlns:wsu=\"" + CNameSpaceWSSecurityUtil +
+      "\"><wsse:UsernameToken wsu:Id=\"UsernameToken-18\"><wsse:Username>usuario</wsse:Username>"
+      "<wsse:Password Type=\"" + CTipoSenhaWSSecurityTexto +
+      "\">senha</wsse:Password></wsse:UsernameToken></wsse:Security></soapenv:Header>";
+  for (bool producao : {true, false}) {
+    for (const OperacaoComponente& op : OperacoesABRASFv2()) {
+      SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
+      Cenario s(Saatri(producao));
+      const LinhaSaatri& l = Linha(op.Metodo);
+      s.Responder(RespostaSaatri(l, RespostaComErro(l.Resposta, "E160", "Teste")));
+      op.Executar(s);
+
+      const TDFeHttpTeste::Requisicao& req = s.Ultima();
+      EXPECT_EQ(req.URL, producao ? kURLProducao : kURLHomologacao);
+      EXPECT_EQ(req.Header("SOAPAction"), "http://nfse.abrasf.org.br/Infse/" + l.Acao);
+      EXPECT_EQ(InicioEnvelope(req.Body), "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                          "xmlns:nfse=\"http://nfse.abrasf.org.br\">");
+      EXPECT_NE(req.Body.find(seguranca), std::string::npos);
+      const std::string corpo = CorpoSoap(req.Body);
+      const std::string inicio = "<nfse:" + l.Requisicao +
+                                 "><nfseCabecMsg>&lt;cabecalho versao=\"2.03\" "
+                                 "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"&gt;&lt;versaoDados&gt;2.03&lt;/"
+                                 "versaoDados&gt;&lt;/cabecalho&gt;</nfseCabecMsg><nfseDadosMsg>&lt;" +
+                                 op.Envio;
+      EXPECT_EQ(corpo.substr(0, inicio.size()), inicio);
+      const std::string fim = "</nfseDadosMsg></nfse:" + l.Requisicao + ">";
+      ASSERT_GE(corpo.size(), fim.size());
+      EXPECT_EQ(corpo.substr(corpo.size() - fim.size()), fim);
+
+      const std::vector<std::string> erros = CodigosErro(op.Resposta(s));
+      ASSERT_FALSE(erros.empty());
+      EXPECT_EQ(erros.front(), "E160");
+    }
+  }
+}
+
+TEST(Saatri, WriterIds) {
+  struct Caso {
+    const char* nome;
+    std::string cpfCnpj, numero;
+    std::string declaracao, rps;
+  };
+  const std::vector<Caso> casos = {
+      {"CNPJ", "11.222.333/0001-81", "10", "Declaracao_11222333000181", "rps10A1"},
+      {"CPF", "123.456.789-09", "10", "Declaracao_12345678909", "rps10A1"},
+      {"letters in the number", "11222333000181", "RPS-0042", "Declaracao_11222333000181", "rps0042A1"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Cenario s(Saatri());
+    TNFSe& n = s.NovaNota(k.numero);
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = k.cpfCnpj;
+    const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
+    EXPECT_NE(xml.find("<InfDeclaracaoPrestacaoServico Id=\"" + k.declaracao + "\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Rps Id=\"" + k.rps + "\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<ValorIss>0.00</ValorIss>"), std::string::npos) << xml;
+    n.Servico.Valores.Aliquota = 0;
+    EXPECT_NE(s.c.NotasFiscais().Items(0)->GerarXML().find("<Aliquota>0.0000</Aliquota>"), std::string::npos);
+  }
+
+  // Two RPS of one provider share the declaration Id; each inner Rps has its own.
+  Cenario s(Saatri());
+  s.NovaNota("1");
+  s.NovaNota("2");
+  s.Responder(RespostaSaatri(Linha(tmRecepcionarSincrono),
+                             RespostaComErro("EnviarLoteRpsSincronoResposta", "E160", "Teste")));
+  s.c.Emitir("5", meLoteSincrono, false);
+  const std::string corpo = CorpoSoap(s.Ultima().Body);
+  const std::string dec = "InfDeclaracaoPrestacaoServico Id=\"Declaracao_11222333000181\"";
+  const size_t primeira = corpo.find(dec);
+  ASSERT_NE(primeira, std::string::npos) << corpo;
+  EXPECT_NE(corpo.find(dec, primeira + 1), std::string::npos);
+  EXPECT_NE(corpo.find("Rps Id=\"rps1A1\""), std::string::npos);
+  EXPECT_NE(corpo.find("Rps Id=\"rps2A1\""), std::string::npos);
+  // Both RPS and the lot are signed.
+  EXPECT_EQ(s.Assinados.size(), 3u);
+}
+
+TEST(Saatri, EmptyCredentialsStopBeforeSending) {
+  OpcoesCenario o = Saatri();
+  o.WSSenha = "";
+  Cenario s(o);
+  s.c.ConsultarLoteRps("PROT1");
+  EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaLoteRps()), std::vector<std::string>{"X120"});
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+}
+
+}  // namespace vexa::teste
