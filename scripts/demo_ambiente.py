@@ -94,7 +94,7 @@ def banco(pasta, raiz, provedor):
                    "VALUES (?, 2, '1', 'Salao Exemplo Ltda', ?, 2, '11222333000181', '12345', ?, ?, ?, ?)",
                    (FILIAL, os.path.join(pasta, "certificados", "My", "empresa.pfx"), SENHA_PFX, SERIE,
                     USUARIO, SENHA))
-        db.execute("INSERT INTO PESSOA VALUES (1, 'Maria Cliente', 2, NULL)")
+        db.execute("INSERT INTO PESSOA VALUES (1, 'Maria Cliente', 2, NULL, 'F')")
         db.execute("INSERT INTO CNAE VALUES ('9602501')")
     # The provider name and the branch's municipality follow the chosen provider.
     ibge, cidade = PROVEDORES[provedor][:2]

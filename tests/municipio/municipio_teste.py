@@ -316,8 +316,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 nota = "erro: %s" % e
             municipio.diario("%s %s cert=%s %s" % (registro, raiz.localName, cn, nota))
             if familia == "coplan":
-                saida = '<%s xmlns="Tributario"><outputXML><![CDATA[%s]]></outputXML></%s>' % (
-                    resposta_op, resposta, resposta_op)
+                # The operation's answer element around the request-named one, as the service does.
+                operacao = filhos(body)[0].localName
+                saida = ('<%sResponse xmlns="Tributario"><%s><outputXML><![CDATA[%s]]></outputXML></%s></%sResponse>'
+                         % (operacao, resposta_op, resposta, resposta_op, operacao))
             elif familia == "saatri":
                 saida = '<%s xmlns="http://nfse.abrasf.org.br"><outputXML>%s</outputXML></%s>' % (
                     resposta_op, escape(resposta), resposta_op)
