@@ -13,6 +13,8 @@
 #include <string>
 
 #include "VexaNFSeXFamiliaABRASFv2.hpp"
+#include "VexaNFSeXGravarXml.hpp"
+#include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXProviderABRASFv2.hpp"
 
 namespace vexa {
@@ -44,6 +46,31 @@ protected:
   virtual std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL);
   // The delta of Configuracao, for families that apply a second one.
   void AplicarConfigFamilia(const TConfigFamiliaABRASFv2& AConfig);
+};
+
+// A family provider that creates the family's writer TW, reader TR and client TC (a
+// TVexaNFSeXWebserviceFamiliaABRASFv2); the family's class adds its Familia() and
+// the steps that differ.
+template <class TW, class TR, class TC>
+class TVexaNFSeProviderFamilia : public TVexaNFSeProviderFamiliaABRASFv2 {
+public:
+  using TVexaNFSeProviderFamiliaABRASFv2::TVexaNFSeProviderFamiliaABRASFv2;
+
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override {
+    auto w = TNFSeWClass::Criar<TW>(shared_from_this());
+    w->NFSe = &ANFSe;
+    return w;
+  }
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override {
+    auto r = TNFSeRClass::Criar<TR>(shared_from_this());
+    r->NFSe = &ANFSe;
+    return r;
+  }
+
+protected:
+  std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL) override {
+    return std::make_unique<TC>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
+  }
 };
 
 }  // namespace vexa

@@ -1,7 +1,5 @@
 #include "Coplan.Provider.hpp"
 
-#include "Coplan.GravarXml.hpp"
-#include "Coplan.LerXml.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 
 namespace vexa {
@@ -47,10 +45,10 @@ TFamiliaABRASFv2 MontarFamiliaCoplan() {
   f.Corpo = {ftCDATA, "trib1:nfseCabecMsg", "trib1:nfseDadosMsg", crNenhuma};
   f.Namespaces = {{"trib", TTextoFamilia::Fixo("Tributario")},
                   {"trib1", TTextoFamilia::PorAmbiente("Tributario_PRODUCAO_FULL", "TributarioGx16New")}};
-  f.Limpeza = {{lpCorpoSoap, {}, {}},
-               {lpRemoverDeclaracaoXML, {}, {}},
-               {lpRemoverCDATA, {}, {}},
-               {lpRemoverCaracteresDesnecessarios, {}, {}}};
+  f.Limpeza = {{lpCorpoSoap},
+               {lpRemoverDeclaracaoXML},
+               {lpRemoverCDATA},
+               {lpRemoverCaracteresDesnecessarios}};
 
   TConfigFamiliaABRASFv2& c = f.Config;
   c.VersaoDados = "2.01";
@@ -67,23 +65,6 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderCoplan201> RegCoplan
 const TFamiliaABRASFv2& TVexaNFSeProviderCoplan201::Familia() const {
   static const TFamiliaABRASFv2 f = MontarFamiliaCoplan();
   return f;
-}
-
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderCoplan201::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Coplan201>(shared_from_this());
-  w->NFSe = &ANFSe;
-  return w;
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderCoplan201::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Coplan201>(shared_from_this());
-  r->NFSe = &ANFSe;
-  return r;
-}
-
-std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderCoplan201::CriarCliente(TMetodo AMetodo,
-                                                                               const std::string& AURL) {
-  return std::make_unique<TVexaNFSeXWebserviceCoplan201>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
 }
 
 }  // namespace vexa

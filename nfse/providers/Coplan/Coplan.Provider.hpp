@@ -3,6 +3,8 @@
 // header and the message carried as CDATA sections. Served for every layout version.
 #pragma once
 
+#include "Coplan.GravarXml.hpp"
+#include "Coplan.LerXml.hpp"
 #include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
 
 namespace vexa {
@@ -12,16 +14,11 @@ public:
   using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
 };
 
-class TVexaNFSeProviderCoplan201 : public TVexaNFSeProviderFamiliaABRASFv2 {
+class TVexaNFSeProviderCoplan201
+    : public TVexaNFSeProviderFamilia<TNFSeW_Coplan201, TNFSeR_Coplan201, TVexaNFSeXWebserviceCoplan201> {
 public:
-  using TVexaNFSeProviderFamiliaABRASFv2::TVexaNFSeProviderFamiliaABRASFv2;
-
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
   const TFamiliaABRASFv2& Familia() const override;
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-
-protected:
-  std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL) override;
 };
 
 }  // namespace vexa

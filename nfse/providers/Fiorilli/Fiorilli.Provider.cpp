@@ -1,7 +1,5 @@
 #include "Fiorilli.Provider.hpp"
 
-#include "Fiorilli.GravarXml.hpp"
-#include "Fiorilli.LerXml.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -37,15 +35,15 @@ TFamiliaABRASFv2 MontarFamiliaFiorilli() {
   f.Corpo = {ftXml, "", "", crUsuarioSenhaNoCorpo};
   f.Namespaces = {{"ws", TTextoFamilia::Fixo(CNameSpaceWebServiceFiorilli)}};
   // Line breaks of the answer reach the reader as the service's line-break text.
-  f.Limpeza = {{lpConverteANSItoUTF8, {}, {}},
-               {lpRemoverDeclaracaoXML, {}, {}},
-               {lpCorpoSoap, {}, {}},
+  f.Limpeza = {{lpConverteANSItoUTF8},
+               {lpRemoverDeclaracaoXML},
+               {lpCorpoSoap},
                {lpTrocar, std::string("&#xd;") + QuebraFiorilli, QuebraFiorilli},
                {lpTrocar, "&#xd;", QuebraFiorilli},
                {lpTrocar, "\n", QuebraFiorilli},
-               {lpParseText, {}, {}},
-               {lpRemoverPrefixosDesnecessarios, {}, {}},
-               {lpRemoverCaracteresDesnecessarios, {}, {}},
+               {lpParseText},
+               {lpRemoverPrefixosDesnecessarios},
+               {lpRemoverCaracteresDesnecessarios},
                {lpTrocar, "&", "&amp;"}};
 
   TConfigFamiliaABRASFv2& c = f.Config;
@@ -67,26 +65,9 @@ const TFamiliaABRASFv2& TVexaNFSeProviderFiorilli200::Familia() const {
   return f;
 }
 
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderFiorilli200::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Fiorilli200>(shared_from_this());
-  w->NFSe = &ANFSe;
-  return w;
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderFiorilli200::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Fiorilli200>(shared_from_this());
-  r->NFSe = &ANFSe;
-  return r;
-}
-
-std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFiorilli200::CriarCliente(TMetodo AMetodo,
-                                                                                 const std::string& AURL) {
-  return std::make_unique<TVexaNFSeXWebserviceFiorilli200>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
-}
-
 void TVexaNFSeProviderFiorilli200::PrepararEmitir(TNFSeEmiteResponse& Response) {
   Response.NumeroLote = std::to_string(StrToInt64Def(Trim(Response.NumeroLote), 0));
-  TVexaNFSeProviderFamiliaABRASFv2::PrepararEmitir(Response);
+  TVexaNFSeProviderFamilia::PrepararEmitir(Response);
 }
 
 }  // namespace vexa

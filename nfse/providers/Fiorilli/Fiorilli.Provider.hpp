@@ -5,6 +5,8 @@
 // layout version.
 #pragma once
 
+#include "Fiorilli.GravarXml.hpp"
+#include "Fiorilli.LerXml.hpp"
 #include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
 
 namespace vexa {
@@ -17,19 +19,14 @@ public:
   using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
 };
 
-class TVexaNFSeProviderFiorilli200 : public TVexaNFSeProviderFamiliaABRASFv2 {
+class TVexaNFSeProviderFiorilli200
+    : public TVexaNFSeProviderFamilia<TNFSeW_Fiorilli200, TNFSeR_Fiorilli200, TVexaNFSeXWebserviceFiorilli200> {
 public:
-  using TVexaNFSeProviderFamiliaABRASFv2::TVexaNFSeProviderFamiliaABRASFv2;
-
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
   const TFamiliaABRASFv2& Familia() const override;
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The lot number goes out as a plain integer ("000123" as 123; empty or not a
   // number as 0), then the base preparation.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
-
-protected:
-  std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL) override;
 };
 
 }  // namespace vexa

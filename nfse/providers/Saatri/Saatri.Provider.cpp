@@ -1,7 +1,5 @@
 #include "Saatri.Provider.hpp"
 
-#include "Saatri.GravarXml.hpp"
-#include "Saatri.LerXml.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 
 namespace vexa {
@@ -16,7 +14,7 @@ TFamiliaABRASFv2 MontarFamiliaSaatri(const char* Versao) {
   f.AcaoBase = TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF);
   f.Corpo = {ftEscapado, "nfseCabecMsg", "nfseDadosMsg", crWSSecurity};
   f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
-  f.Limpeza = {{lpCorpoSoap, {}, {}}, {lpRemoverCaracteresDesnecessarios, {}, {}}, {lpParseText, {}, {}}};
+  f.Limpeza = {{lpCorpoSoap}, {lpRemoverCaracteresDesnecessarios}, {lpParseText}};
 
   TConfigFamiliaABRASFv2& c = f.Config;
   c.VersaoDados = Versao;
@@ -31,7 +29,6 @@ TFamiliaABRASFv2 MontarFamiliaSaatri(const char* Versao) {
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri201> RegSaatri201(proSaatri, {ve201});
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri203> RegSaatri203(proSaatri, {ve203});
 
-
 }  // namespace
 
 const TFamiliaABRASFv2& TVexaNFSeProviderSaatri201::Familia() const {
@@ -39,43 +36,9 @@ const TFamiliaABRASFv2& TVexaNFSeProviderSaatri201::Familia() const {
   return f;
 }
 
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderSaatri201::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Saatri201>(shared_from_this());
-  w->NFSe = &ANFSe;
-  return w;
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderSaatri201::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Saatri201>(shared_from_this());
-  r->NFSe = &ANFSe;
-  return r;
-}
-
-std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderSaatri201::CriarCliente(TMetodo AMetodo,
-                                                                               const std::string& AURL) {
-  return std::make_unique<TVexaNFSeXWebserviceSaatri201>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
-}
-
 const TFamiliaABRASFv2& TVexaNFSeProviderSaatri203::Familia() const {
   static const TFamiliaABRASFv2 f = MontarFamiliaSaatri("2.03");
   return f;
-}
-
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderSaatri203::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Saatri203>(shared_from_this());
-  w->NFSe = &ANFSe;
-  return w;
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderSaatri203::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Saatri203>(shared_from_this());
-  r->NFSe = &ANFSe;
-  return r;
-}
-
-std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderSaatri203::CriarCliente(TMetodo AMetodo,
-                                                                               const std::string& AURL) {
-  return std::make_unique<TVexaNFSeXWebserviceSaatri203>(Owner(), AMetodo, AURL, Familia(), ContextoFamilia());
 }
 
 }  // namespace vexa

@@ -4,6 +4,8 @@
 // cancellation are still signed.
 #pragma once
 
+#include "Saatri.GravarXml.hpp"
+#include "Saatri.LerXml.hpp"
 #include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
 
 namespace vexa {
@@ -18,29 +20,19 @@ public:
   using TVexaNFSeXWebserviceSaatri201::TVexaNFSeXWebserviceSaatri201;
 };
 
-class TVexaNFSeProviderSaatri201 : public TVexaNFSeProviderFamiliaABRASFv2 {
+class TVexaNFSeProviderSaatri201
+    : public TVexaNFSeProviderFamilia<TNFSeW_Saatri201, TNFSeR_Saatri201, TVexaNFSeXWebserviceSaatri201> {
 public:
-  using TVexaNFSeProviderFamiliaABRASFv2::TVexaNFSeProviderFamiliaABRASFv2;
-
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
   const TFamiliaABRASFv2& Familia() const override;
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-
-protected:
-  std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL) override;
 };
 
 // The same settings with version 2.03 and the 2.03 classes.
-class TVexaNFSeProviderSaatri203 : public TVexaNFSeProviderFamiliaABRASFv2 {
+class TVexaNFSeProviderSaatri203
+    : public TVexaNFSeProviderFamilia<TNFSeW_Saatri203, TNFSeR_Saatri203, TVexaNFSeXWebserviceSaatri203> {
 public:
-  using TVexaNFSeProviderFamiliaABRASFv2::TVexaNFSeProviderFamiliaABRASFv2;
-
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
   const TFamiliaABRASFv2& Familia() const override;
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-
-protected:
-  std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL) override;
 };
 
 }  // namespace vexa
