@@ -7,7 +7,10 @@
 
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "ABRASFv2.GravarXml.hpp"
+#include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
 #include "VexaNFSeXParametros.hpp"
 
@@ -213,4 +216,83 @@ TEST(FamiliaABRASFv2, StandardOperationTable) {
   EXPECT_EQ(faixa->Acao, "urn:x/ConsultarNfsePorFaixa");
   EXPECT_EQ(faixa->Respostas, (std::vector<std::string>{"outputXML", "ConsultarNfseFaixaResposta"}));
   EXPECT_EQ(f.Operacao(tmConsultarSituacao), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// The provider side: the configuration delta and the client it creates.
+
+namespace {
+
+TFamiliaABRASFv2 FamiliaComDelta() {
+  TFamiliaABRASFv2 f = FamiliaSimples();
+  TConfigFamiliaABRASFv2& c = f.Config;
+  c.VersaoDados = "2.04";
+  c.VersaoAtrib = "1.00";
+  c.NameSpace = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoXMLNameSpace);
+  c.Schema = "nfse_v204.xsd";
+  c.Assinar = {&TConfigAssinar::LoteRps};
+  c.ServicosRetirados = {&TVexaNFSeXServicosDispobilizados::EnviarLoteSincrono};
+  c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerChaveAcesso};
+  c.ModoEnvio = meLoteAssincrono;
+  c.UseCertificateHTTP = false;
+  c.QuebradeLinha = "|";
+  return f;
+}
+
+class TProvedorDelta : public TVexaNFSeProviderFamilia<TNFSeW_ABRASFv2, TNFSeR_ABRASFv2,
+                                                         TVexaNFSeXWebserviceFamiliaABRASFv2> {
+public:
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
+  const TFamiliaABRASFv2& Familia() const override {
+    static const TFamiliaABRASFv2 f = FamiliaComDelta();
+    return f;
+  }
+};
+
+}  // namespace
+
+TEST(FamiliaABRASFv2, ProviderAppliesTheConfigurationDelta) {
+  TVexaNFSeX c;
+  c.Configuracoes().WebServices().Ambiente = taHomologacao;
+  c.Configuracoes().WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SP", "Provedor=Tecnos",
+                                            "Versao=2.04", "ProXMLNameSpace=urn:pro", "HomXMLNameSpace=urn:msg"};
+  c.Configuracoes().Geral().SetCodigoMunicipio(9999901);
+  auto p = TVexaNFSeXProvider::Criar<TProvedorDelta>(&c);
+
+  const TConfigGeral& g = p->ConfigGeral();
+  EXPECT_EQ(g.ModoEnvio, meLoteAssincrono);
+  EXPECT_FALSE(g.UseCertificateHTTP);
+  EXPECT_EQ(g.QuebradeLinha, "|");
+  EXPECT_TRUE(g.Autenticacao().RequerChaveAcesso);
+  EXPECT_FALSE(g.ServicosDisponibilizados().EnviarLoteSincrono);
+  EXPECT_TRUE(g.ServicosDisponibilizados().EnviarLoteAssincrono);
+  EXPECT_TRUE(p->ConfigAssinar().LoteRps);
+  EXPECT_FALSE(p->ConfigAssinar().Rps);
+  EXPECT_EQ(p->ConfigWebServices().VersaoDados, "2.04");
+  EXPECT_EQ(p->ConfigWebServices().VersaoAtrib, "1.00");
+  EXPECT_EQ(p->ConfigMsgDados().LoteRps().xmlns, "urn:msg");
+  EXPECT_EQ(p->ConfigSchemas().RecepcionarSincrono, "nfse_v204.xsd");
+  EXPECT_TRUE(p->ConfigSchemas().Validar);
+  // The header was rebuilt from the new values.
+  EXPECT_EQ(p->ConfigMsgDados().DadosCabecalho,
+            "<cabecalho versao=\"1.00\" xmlns=\"urn:msg\"><versaoDados>2.04</versaoDados></cabecalho>");
+}
+
+TEST(FamiliaABRASFv2, ProviderCreatesTheFamilysClientOrFailsWithoutAddress) {
+  TVexaNFSeX c;
+  c.Configuracoes().WebServices().Ambiente = taProducao;
+  auto p = TVexaNFSeXProvider::Criar<TProvedorDelta>(&c);
+  try {
+    p->CriarServiceClient(tmRecepcionar);
+    FAIL() << "no exception";
+  } catch (const EVexaDFeException& e) {
+    EXPECT_STREQ(e.what(), "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.");
+  }
+  p->ConfigWebServices().Producao().Recepcionar = "https://127.0.0.1:1/ws";
+  std::unique_ptr<TVexaNFSeXWebservice> w = p->CriarServiceClient(tmRecepcionar);
+  auto* cliente = dynamic_cast<TVexaNFSeXWebserviceFamiliaABRASFv2*>(w.get());
+  ASSERT_NE(cliente, nullptr);
+  EXPECT_EQ(&cliente->Familia(), &p->Familia());
+  EXPECT_TRUE(cliente->Contexto().Producao);
+  EXPECT_EQ(cliente->URL(), "https://127.0.0.1:1/ws");
 }
