@@ -56,6 +56,10 @@ std::string Elemento(const std::string& Prefixo, const std::string& Tag, const s
   return "<" + Prefixo + Tag + Atributos + ">" + Conteudo + "</" + Prefixo + Tag + ">";
 }
 
+// A value given by the caller as element text: escaped ('&', '<', '>' and quotes), so
+// ordinary values stay as they are.
+std::string Valor(const std::string& Texto) { return ParseText(Texto, false); }
+
 // "CpfCnpj" holding the Cnpj or Cpf of the digits (nothing without digits), then
 // "InscricaoMunicipal" when set, all with the type prefix.
 std::string GrupoCpfCnpj(const std::string& CpfCnpj, const std::string& InscMun, const std::string& T) {
@@ -153,7 +157,7 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
   std::string Prestador = IdentificacaoEmitente(T);
   if (ConfigMsgDados().GerarPrestadorLoteRps) Prestador = Elemento(T, "Prestador", Prestador);
   const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
-  const std::string Lote = Elemento(T, "NumeroLote", Response.NumeroLote) + Prestador +
+  const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + Prestador +
                            Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
                            Elemento(T, "ListaRps", Params.Xml);
   Response.ArquivoEnvio =
@@ -342,8 +346,8 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRp
                                                              TNFSeParamsResponse& Params) {
   const std::string& M = Params.Prefixo;
   std::string Corpo = Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
-                      Elemento(M, "Protocolo", Response.Protocolo);
-  if (ConfigMsgDados().UsarNumLoteConsLote) Corpo += Elemento(M, "NumeroLote", Response.NumeroLote);
+                      Elemento(M, "Protocolo", Valor(Response.Protocolo));
+  if (ConfigMsgDados().UsarNumLoteConsLote) Corpo += Elemento(M, "NumeroLote", Valor(Response.NumeroLote));
   Response.ArquivoEnvio = Elemento(M, Params.TagEnvio, Corpo, Params.NameSpace);
 }
 
@@ -397,8 +401,8 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaporRps(TNFSeConsultaNFSepor
                                                             TNFSeParamsResponse& Params) {
   const std::string& M = Params.Prefixo;
   const std::string& T = Params.Prefixo2;
-  const std::string Ident = Elemento(T, "Numero", Response.NumeroRps) + Elemento(T, "Serie", Response.SerieRps) +
-                            Elemento(T, "Tipo", Response.TipoRps);
+  const std::string Ident = Elemento(T, "Numero", Valor(Response.NumeroRps)) +
+                            Elemento(T, "Serie", Valor(Response.SerieRps)) + Elemento(T, "Tipo", Valor(Response.TipoRps));
   Response.ArquivoEnvio = Elemento(
       M, Params.TagEnvio,
       Elemento(M, "IdentificacaoRps", Ident) + Elemento(M, "Prestador", IdentificacaoEmitente(T)), Params.NameSpace);
@@ -709,21 +713,21 @@ void TVexaNFSeProviderABRASFv2::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Re
       AdicionarErro(Response, Cod112, Desc112);
       return;
     }
-    bag.Serie = Elemento(bag.Prefixo2, "Serie", Trim(inf.SerieNFSe));
+    bag.Serie = Elemento(bag.Prefixo2, "Serie", Valor(Trim(inf.SerieNFSe)));
   }
   if (g.CancPreencherMotivo) {
     if (inf.MotCancelamento.empty()) {
       AdicionarErro(Response, Cod110, Desc110);
       return;
     }
-    bag.Motivo = Elemento(bag.Prefixo, "MotivoCancelamento", Trim(inf.MotCancelamento));
+    bag.Motivo = Elemento(bag.Prefixo, "MotivoCancelamento", Valor(Trim(inf.MotCancelamento)));
   }
   if (g.CancPreencherCodVerificacao) {
     if (inf.CodVerificacao.empty()) {
       AdicionarErro(Response, Cod117, Desc117);
       return;
     }
-    bag.CodigoVerificacao = Elemento(bag.Prefixo, "CodigoVerificacao", Trim(inf.CodVerificacao));
+    bag.CodigoVerificacao = Elemento(bag.Prefixo, "CodigoVerificacao", Valor(Trim(inf.CodVerificacao)));
   }
   GerarMsgDadosCancelaNFSe(Response, bag);
 }
@@ -733,12 +737,12 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeRespons
   const std::string& M = Params.Prefixo;
   const std::string& T = Params.Prefixo2;
   const TInfCancelamento& inf = Response.InfCancelamento();
-  const std::string Identificacao = Elemento(T, "Numero", inf.NumeroNFSe) + Params.Serie +
+  const std::string Identificacao = Elemento(T, "Numero", Valor(inf.NumeroNFSe)) + Params.Serie +
                                     IdentificacaoEmitente(T) +
                                     Elemento(T, "CodigoMunicipio", std::to_string(inf.CodMunicipio)) +
                                     Params.CodigoVerificacao;
   const std::string InfPedido = Elemento(T, "IdentificacaoNfse", Identificacao) +
-                                Elemento(T, "CodigoCancelamento", inf.CodCancelamento) + Params.Motivo;
+                                Elemento(T, "CodigoCancelamento", Valor(inf.CodCancelamento)) + Params.Motivo;
   Response.ArquivoEnvio =
       Elemento(M, "CancelarNfseEnvio",
                Elemento(T, "Pedido", Elemento(T, "InfPedidoCancelamento", InfPedido, Params.IdAttr + Params.NameSpace2)),

@@ -241,3 +241,27 @@ TEST(Coplan, SignedRpsAndLotPassXmlsec1) {
 }
 
 }  // namespace vexa::teste
+
+namespace vexa::teste {
+
+TEST(Coplan, ValuesGivenByTheCallerAreEscapedInTheMessage) {
+  {
+    Cenario s(Coplan());
+    s.c.Provider()->ConfigGeral().CancPreencherMotivo = true;
+    s.Responder(RespostaCoplan(Linha(tmCancelarNFSe), RespostaComErro("CancelarNfseResposta", "E160", "T")));
+    TInfCancelamento inf;
+    inf.NumeroNFSe = "7";
+    inf.CodCancelamento = "1";
+    inf.MotCancelamento = "Erro <valor> & desconto";
+    s.c.CancelarNFSe(inf);
+    EXPECT_NE(s.Ultima().Body.find("<MotivoCancelamento>Erro &lt;valor&gt; &amp; desconto</MotivoCancelamento>"),
+              std::string::npos)
+        << s.Ultima().Body;
+  }
+  Cenario s(Coplan());
+  s.Responder(RespostaCoplan(Linha(tmConsultarLote), RespostaComErro("ConsultarLoteRpsResposta", "E160", "T")));
+  s.c.ConsultarLoteRps("P<1>&2");
+  EXPECT_NE(s.Ultima().Body.find("<Protocolo>P&lt;1&gt;&amp;2</Protocolo>"), std::string::npos) << s.Ultima().Body;
+}
+
+}  // namespace vexa::teste
