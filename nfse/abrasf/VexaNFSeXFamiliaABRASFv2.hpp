@@ -228,7 +228,7 @@ public:
   std::string TratarXmlRetornado(const std::string& aXML) override;
 
   // Hooks a family may replace.
-  // The namespace declarations, each with a leading blank removed ("xmlns:p=\"uri\"").
+  // The namespace declarations as attributes ("xmlns:p=\"uri\""), values escaped.
   virtual std::vector<std::string> GetNamespaces();
   virtual std::string GetSoapAction(const TOperacaoFamilia& AOperacao);
   // The credentials block of the body or of the SOAP header; empty without credentials.
