@@ -303,20 +303,51 @@ bool StringIsAFile(std::string_view S) {
   return !S.empty() && !StringIsXML(S) && !StringIsINI(S) && !StringIsJSON(S) && LengthNativeString(S) <= 254;
 }
 
-void LerIniArquivoOuString(std::string_view IniArquivoOuString, TMemIniFile& AMemIni) {
-  if (StringIsINI(IniArquivoOuString)) {
-    // "\xHH" escapes stand for bytes of the Windows-1252 text.
-    AMemIni.SetText(AnsiToNativeString(StringToBinaryString(IniArquivoOuString)));
-    return;
+namespace {
+// "\xHH" escapes as Windows-1252 characters; the rest of the text unchanged.
+std::string DecodificarEscapesIni(std::string_view s) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && hex(s[i + 2]) >= 0 &&
+        hex(s[i + 3]) >= 0) {
+      out += AnsiToNativeString(std::string(1, static_cast<char>(hex(s[i + 2]) * 16 + hex(s[i + 3]))));
+      i += 3;
+    } else {
+      out += s[i];
+    }
   }
-  if (!StringIsAFile(IniArquivoOuString)) throw Exception(VexaStr("String INI informada não é válida."));
-  std::string name(IniArquivoOuString);
+  return out;
+}
+}  // namespace
+
+void LerIniString(std::string_view IniString, TMemIniFile& AMemIni) {
+  if (!StringIsINI(IniString)) throw Exception(VexaStr("String INI informada não é válida."));
+  AMemIni.SetText(DecodificarEscapesIni(IniString));
+}
+
+void LerIniArquivo(std::string_view NomeArquivo, TMemIniFile& AMemIni) {
+  std::string name(NomeArquivo);
   std::error_code ec;
-  if (!fs::is_regular_file(name, ec))
-    throw Exception(VexaStr("Arquivo: " + name + " não encontrado."));
+  if (name.empty() || !fs::is_regular_file(name, ec)) throw Exception(VexaStr("Arquivo: " + name + " não encontrado."));
   TMemIniFile loaded;
   loaded.LoadFromFile(name);
   AMemIni.SetStrings(loaded.GetStrings());
+}
+
+void LerIniArquivoOuString(std::string_view IniArquivoOuString, TMemIniFile& AMemIni) {
+  if (StringIsINI(IniArquivoOuString)) {
+    LerIniString(IniArquivoOuString, AMemIni);
+    return;
+  }
+  if (!StringIsAFile(IniArquivoOuString)) throw Exception(VexaStr("String INI informada não é válida."));
+  LerIniArquivo(IniArquivoOuString, AMemIni);
 }
 
 // ---------------------------------------------------------------------------

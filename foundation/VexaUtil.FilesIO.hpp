@@ -74,9 +74,19 @@ bool StringIsJSON(std::string_view S);
 bool StringIsPDF(std::string_view S);
 bool StringIsAFile(std::string_view S);
 
+// Loads INI text into the INI object (whole content replaced). "\xHH" escapes stand
+// for Windows-1252 bytes and become their characters; every other character is kept
+// as it is. Throws vexa::Exception "String INI informada não é válida." when the text
+// holds no section and key; the object is unchanged then.
+void LerIniString(std::string_view IniString, TMemIniFile& AMemIni);
+// Loads the INI file (encodings as TMemIniFile::LoadFromFile) into the INI object
+// (whole content replaced). Throws vexa::Exception "Arquivo: <name> não encontrado."
+// when it is not an existing regular file; the object is unchanged then.
+void LerIniArquivo(std::string_view NomeArquivo, TMemIniFile& AMemIni);
 // Loads INI text, or the INI file the text names, into the INI object (whole content
 // replaced). Throws vexa::Exception "String INI informada não é válida." or
-// "Arquivo: <name> não encontrado."; the object is unchanged then.
+// "Arquivo: <name> não encontrado."; the object is unchanged then. New code calls
+// LerIniString or LerIniArquivo, which never guess.
 void LerIniArquivoOuString(std::string_view IniArquivoOuString, TMemIniFile& AMemIni);
 
 // ---- System helpers

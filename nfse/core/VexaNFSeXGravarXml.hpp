@@ -19,6 +19,31 @@ namespace vexa {
 
 class TNFSe;
 class TCatalogoNFSe;
+class TMemIniFile;
+struct TIBSCBSDPS;
+struct TIBSCBSNfse;
+class TgRefNFSeCollection;
+struct TDadosdaPessoa;
+struct Tender;
+struct TendNac;
+struct TendExt;
+struct TDadosimovel;
+struct TenderImovel;
+struct Tvalorestrib;
+struct TgReeRepRes;
+struct TdFeNacional;
+struct TdocFiscalOutro;
+struct TdocOutro;
+struct Tfornec;
+struct Ttrib;
+struct TgIBSCBS;
+struct TgTribRegular;
+struct TgDif;
+struct TvaloresIBSCBS;
+struct TtotCIBS;
+namespace platform {
+class IVexaClock;
+}
 
 // The options of the RPS writers: the XML writer's plus the layout switches below,
 // which only the family writers read.
@@ -126,12 +151,133 @@ public:
   // The digits of NFSe->InfID.ID + ".xml".
   std::string ObterNomeArquivo() override;
 
+  // ---- RPS INI form
+  // Clock of the "current moment" that the INI form writes for missing dates;
+  // nullptr: the machine's clock. Not owned.
+  platform::IVexaClock* Relogio = nullptr;
+  // The invoice's INI text. The base gives GerarIniRps; families with an INI form of
+  // their own override it.
+  virtual std::string GerarIni();
+  // The RPS INI text of NFSe: one section per part of the invoice, numbered sections
+  // per list element, keys in a fixed order. Amounts, dates and times are written in
+  // the library's fixed Brazilian profile (1500,5; 31/12/2024; 31/12/2024 14:05:09),
+  // never in the machine's locale. A line break inside any text value becomes the
+  // provider's line-break text, so a value never spans two lines. Lines end with CR
+  // LF and the text has no empty line. A list with more elements than its section
+  // numbering holds (999 for three digits, 99 instalments, 9 e-mail addresses or
+  // generic fields) raises EVexaNFSeException and gives no text. Raises
+  // EVexaNFSeException "Nenhum provedor selecionado" without a provider and
+  // "Nenhuma NFS-e informada" without an invoice.
+  std::string GerarIniRps();
+
+  // ---- IBS/CBS group of the DPS in XML (layouts that carry it place the element).
+  // Alerts of the group go to ListaDeAlertas. The Ocorr / Gerar switches above
+  // decide tpOper, indDest, dest and gReeRepRes.
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLIBSCBS(const TIBSCBSDPS& IBSCBS);
+  // nullptr for an empty list; more than 99 items give the alert "BB02".
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLgRefNFSe(const TgRefNFSeCollection& gRefNFSe);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLDestinatario(const TDadosdaPessoa& Dest);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoDestinatario(const Tender& Ender);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoNacionalDestinatario(const TendNac& EndNac);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoExteriorDestinatario(const TendExt& EndExt);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLImovel(const TDadosimovel& Imovel);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoNacionalImovel(const TenderImovel& Ender);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoExteriorImovel(const TendExt& EndExt);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLIBSCBSValores(const Tvalorestrib& Valores);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLgReeRepRes(const TgReeRepRes& GReeRepRes);
+  // One "documentos" element per document of the group GerarXMLgReeRepRes is
+  // writing, else of NFSe->IBSCBS.valores.gReeRepRes.
+  virtual std::vector<std::unique_ptr<TVexaXmlNode>> GerarXMLDocumentos();
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLdFeNacional(const TdFeNacional& DFe);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLdocFiscalOutro(const TdocFiscalOutro& Doc);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLdocOutro(const TdocOutro& Doc);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLfornec(const Tfornec& Fornec);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLTributos(const Ttrib& Trib);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLgIBSCBS(const TgIBSCBS& GIBSCBS);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLgTribRegular(const TgTribRegular& GTribRegular);
+  virtual std::unique_ptr<TVexaXmlNode> GerarXMLgDif(const TgDif& GDif);
+
+  // ---- IBS/CBS INI sections (layouts whose INI form carries them call these).
+  // Every section is written each time, whatever the values; numbered sections
+  // gRefNFSe01..99 and Documentos0001..9999 (a longer list raises EVexaNFSeException).
+  // LSecao holds the section being written.
+  std::string LSecao;
+  void GerarINIIBSCBS(TMemIniFile& AINIRec, const TIBSCBSDPS& IBSCBS);
+  void GerarINIgRefNFSe(TMemIniFile& AINIRec, const TgRefNFSeCollection& gRefNFSe);
+  void GerarINIDestinatario(TMemIniFile& AINIRec, const TDadosdaPessoa& Dest);
+  void GerarINIImovel(TMemIniFile& AINIRec, const TDadosimovel& Imovel);
+  void GerarINIIBSCBSValores(TMemIniFile& AINIRec, const Tvalorestrib& Valores);
+  void GerarINIDocumentos(TMemIniFile& AINIRec, const TgReeRepRes& GReeRepRes);
+  void GerarINITributacao(TMemIniFile& AINIRec, const Ttrib& Trib);
+  void GerarINIgIBSCBS(TMemIniFile& AINIRec, const TgIBSCBS& GIBSCBS);
+  void GerarINIgTribRegular(TMemIniFile& AINIRec, const TgTribRegular& GTribRegular);
+  void GerarINIgDif(TMemIniFile& AINIRec, const TgDif& GDif);
+  void GerarINIIBSCBSNFSe(TMemIniFile& AINIRec, const TIBSCBSNfse& IBSCBS);
+  void GerarINIIBSCBSValoresNFSe(TMemIniFile& AINIRec, const TvaloresIBSCBS& Valores);
+  void GerarINITotCIBS(TMemIniFile& AINIRec, const TtotCIBS& TotCIBS);
+  void GerarINIgTribRegularNFSe(TMemIniFile& AINIRec, const TtotCIBS& TotCIBS);
+  void GerarINIgTribCompraGov(TMemIniFile& AINIRec, const TtotCIBS& TotCIBS);
+  void GerarINITotgIBS(TMemIniFile& AINIRec, const TtotCIBS& TotCIBS);
+  void GerarINITotgCBS(TMemIniFile& AINIRec, const TtotCIBS& TotCIBS);
+
+  // ---- Building blocks of INI forms (also for the families' own INI writers)
+  // Prefixo + Numero zero-filled to Digitos (1: no filling). Raises
+  // EVexaNFSeException when Numero needs more digits than Digitos: the name would
+  // repeat an earlier section.
+  static std::string NomeSecaoIni(std::string_view Prefixo, int Numero, int Digitos);
+  // Raises the same error when a list of Quantidade elements does not fit Digitos.
+  static void VerificarTamanhoListaIni(std::string_view Prefixo, int Quantidade, int Digitos);
+  // The value with every line break (CR LF, lone CR, lone LF) replaced by the
+  // provider's line-break text: an INI value must stay on its line.
+  std::string TextoIni(std::string_view Valor) const;
+  // The INI object as text: lines joined with CR LF, no empty line.
+  static std::string TextoDoIni(const TMemIniFile& AINIRec);
+  // The current moment (Relogio, else the machine's clock).
+  TDateTime Agora() const;
+
+  // The sections of the RPS INI form, in the order GerarIniRps writes them.
+  void GerarIniIdentificacaoNFSe(TMemIniFile& AINIRec);
+  void GerarIniIdentificacaoRps(TMemIniFile& AINIRec);
+  void GerarIniRpsSubstituido(TMemIniFile& AINIRec);
+  void GerarIniNFSeSubstituicao(TMemIniFile& AINIRec);
+  void GerarIniNFSeCancelamento(TMemIniFile& AINIRec);
+  void GerarIniPrestador(TMemIniFile& AINIRec);
+  void GerarIniTomador(TMemIniFile& AINIRec);
+  void GerarIniIntermediario(TMemIniFile& AINIRec);
+  void GerarIniTransportadora(TMemIniFile& AINIRec);
+  void GerarIniConstrucaoCivil(TMemIniFile& AINIRec);
+  void GerarIniServico(TMemIniFile& AINIRec);
+  void GerarIniDeducoes(TMemIniFile& AINIRec);
+  void GerarIniQuartos(TMemIniFile& AINIRec);
+  void GerarIniEmails(TMemIniFile& AINIRec);
+  void GerarIniGenericos(TMemIniFile& AINIRec);
+  void GerarIniImpostos(TMemIniFile& AINIRec);
+  void GerarIniDespesas(TMemIniFile& AINIRec);
+  void GerarIniItens(TMemIniFile& AINIRec);
+  void GerarIniComercioExterior(TMemIniFile& AINIRec);
+  void GerarIniLocacaoSubLocacao(TMemIniFile& AINIRec);
+  void GerarIniEvento(TMemIniFile& AINIRec);
+  void GerarIniRodoviaria(TMemIniFile& AINIRec);
+  void GerarIniInformacoesComplementares(TMemIniFile& AINIRec);
+  void GerarIniValores(TMemIniFile& AINIRec);
+  void GerarIniValoresNFSe(TMemIniFile& AINIRec);
+  void GerarIniDocumentosDeducoes(TMemIniFile& AINIRec);
+  void GerarIniTribMun(TMemIniFile& AINIRec);
+  void GerarIniTribFederal(TMemIniFile& AINIRec);
+  void GerarIniTotTrib(TMemIniFile& AINIRec);
+  void GerarIniCondicaoPagamento(TMemIniFile& AINIRec);
+
 protected:
   // The provider's line-break text.
   std::string QuebraDeLinhaProvedor() const;
+  // The provider and the invoice, or EVexaNFSeException (see GerarIniRps).
+  IVexaNFSeXProvider& ProvedorIni() const;
+  TNFSe& NFSeIni() const;
 
 private:
   IVexaNFSeXProviderPtr FProvider;
+  // The group whose documents GerarXMLDocumentos writes (else the invoice's).
+  const TgReeRepRes* FgReeRepResAtual = nullptr;
 };
 
 }  // namespace vexa

@@ -30,8 +30,13 @@ public:
   virtual bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) = 0;
   // XML (or other document text) to invoice through the family's reader.
   virtual bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) = 0;
+  // Invoice to its INI text (the RPS INI form unless the family has its own).
   virtual std::string GerarIni(TNFSe& aNFSe) = 0;
+  // INI text (never a file name) to invoice.
   virtual bool LerIni(const std::string& aINI, TNFSe& aNFSe) = 0;
+  // The INI file aArquivo to invoice. This default loads the file and hands its text
+  // to LerIni; vexa::Exception "Arquivo: <name> não encontrado." when it is no file.
+  virtual bool LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe);
 
   // ---- Operations: each reads its input from and writes its result into the
   // component's response object of the same operation.

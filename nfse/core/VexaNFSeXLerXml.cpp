@@ -103,7 +103,7 @@ std::string TNFSeRClass::NormatizarXml(const std::string& aXml) {
 
 bool TNFSeRClass::LerIni() {
   TMemIniFile ini;
-  LerIniArquivoOuString(Arquivo, ini);
+  CarregarIni(ini);
   const std::string tipo = ini.ReadString("IdentificacaoNFSe", "TipoXML", "");
   if (!tipo.empty() && tipo != "RPS")
     LerIniNfse(ini);
@@ -113,7 +113,6 @@ bool TNFSeRClass::LerIni() {
 }
 
 bool TNFSeRClass::LerIniNfse(TMemIniFile&) { return false; }
-bool TNFSeRClass::LerIniRps(TMemIniFile&) { return false; }
 
 std::string TNFSeRClass::NormatizarItemListaServico(std::string_view Codigo) {
   if (LengthNativeString(Codigo) > 5) return std::string(Codigo);

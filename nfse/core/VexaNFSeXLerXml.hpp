@@ -19,6 +19,43 @@ namespace vexa {
 class TNFSe;
 class TCatalogoNFSe;
 class TTabServicos;
+class TMemIniFile;
+class TVexaXmlNode;
+struct TIBSCBSDPS;
+struct TIBSCBSNfse;
+struct TDadosdaPessoa;
+struct Tender;
+struct TendNac;
+struct TendExt;
+struct TDadosimovel;
+struct TenderImovel;
+struct Tvalorestrib;
+struct TgReeRepRes;
+struct TdFeNacional;
+struct TdocFiscalOutro;
+struct TdocOutro;
+struct Tfornec;
+struct Ttrib;
+struct TgIBSCBS;
+struct TgTribRegular;
+struct TgDif;
+struct TvaloresIBSCBS;
+struct TUF;
+struct TMun;
+struct TFed;
+struct TtotCIBS;
+struct TgTribRegularNFSe;
+struct TgTribCompraGov;
+struct TgIBS;
+struct TgIBSCredPres;
+struct TgIBSUFTot;
+struct TgIBSMunTot;
+struct TgCBS;
+struct TgCBSCredPres;
+class TgRefNFSeCollection;
+namespace platform {
+class IVexaClock;
+}
 
 class TNFSeRClass : public TVexaXmlReader {
 public:
@@ -54,10 +91,126 @@ public:
   virtual bool TipodeXMLLeitura(const std::string& aArquivo);
   // References decoded to their characters, then every '&' written as "&amp;".
   virtual std::string NormatizarXml(const std::string& aXml);
-  // Reads Arquivo (INI text or the name of an INI file): an NFS-e INI (key TipoXML
-  // of [IdentificacaoNFSe] not empty and not "RPS") through LerIniNfse, anything else
-  // through LerIniRps. Always true.
+  // Reads the INI document (CarregarIni: the INI text in Arquivo, or the file named
+  // by ArquivoIni): an NFS-e INI (key TipoXML of [IdentificacaoNFSe] not empty and not
+  // "RPS") through LerIniNfse, anything else through LerIniRps. Always true; loading
+  // errors raise (see CarregarIni). Families with an INI form of their own override it.
   virtual bool LerIni();
+  // When not empty, LerIni reads this INI file instead of the text in Arquivo. Nothing
+  // ever guesses whether a text is a file name.
+  std::string ArquivoIni;
+  // Loads the INI document of this read into AINIRec: the file named by ArquivoIni
+  // when set (vexa::Exception "Arquivo: <name> não encontrado." when it is no file),
+  // else Arquivo as INI text (vexa::Exception "String INI informada não é válida."
+  // when it holds no section and key).
+  void CarregarIni(TMemIniFile& AINIRec) const;
+  // Clock of the "current moment" defaults of the INI reading; nullptr: the
+  // machine's clock. Not owned.
+  platform::IVexaClock* Relogio = nullptr;
+
+  // ---- RPS INI reading (the form TNFSeWClass::GerarIniRps writes). Fills NFSe
+  // without clearing it: sections present change their fields, list sections append.
+  // Numbers accept '.' or ',' as decimal mark; dates are read in the fixed Brazilian
+  // profile. A list ends at its first missing number and never reads past the last
+  // number its width holds (999, 99 or 9).
+  // Always true. Virtual: a family may read the form its own way.
+  virtual bool LerIniRps(TMemIniFile& AINIRec);
+
+  // ---- IBS/CBS groups in XML. Each takes the element (nullptr: nothing is read)
+  // and the target. Codes that are none of the known ones raise EVexaException
+  // "Valor string inválido para <type>: <text>".
+  void LerXMLIBSCBSDPS(const TVexaXmlNode* ANode, TIBSCBSDPS& IBSCBS);
+  void LerXMLgRefNFSe(const TVexaXmlNode* ANode, TgRefNFSeCollection& gRefNFSe);
+  void LerXMLDestinatario(const TVexaXmlNode* ANode, TDadosdaPessoa& Dest);
+  void LerXMLEnderecoDestinatario(const TVexaXmlNode* ANode, Tender& Ender);
+  void LerXMLEnderecoNacionalDestinatario(const TVexaXmlNode* ANode, TendNac& EndNac);
+  void LerXMLEnderecoExteriorDestinatario(const TVexaXmlNode* ANode, TendExt& EndExt);
+  void LerXMLImovel(const TVexaXmlNode* ANode, TDadosimovel& Imovel);
+  void LerXMLEnderecoNacionalImovel(const TVexaXmlNode* ANode, TenderImovel& Ender);
+  void LerXMLEnderecoExteriorImovel(const TVexaXmlNode* ANode, TendExt& EndExt);
+  void LerXMLIBSCBSValores(const TVexaXmlNode* ANode, Tvalorestrib& Valores);
+  void LerXMLgReeRepRes(const TVexaXmlNode* ANode, TgReeRepRes& GReeRepRes);
+  void LerXMLdFeNacional(const TVexaXmlNode* ANode, TdFeNacional& DFe);
+  void LerXMLdocFiscalOutro(const TVexaXmlNode* ANode, TdocFiscalOutro& Doc);
+  void LerXMLdocOutro(const TVexaXmlNode* ANode, TdocOutro& Doc);
+  void LerXMLfornec(const TVexaXmlNode* ANode, Tfornec& Fornec);
+  void LerXMLTributos(const TVexaXmlNode* ANode, Ttrib& Trib);
+  void LerXMLgIBSCBS(const TVexaXmlNode* ANode, TgIBSCBS& GIBSCBS);
+  void LerXMLgTribRegular(const TVexaXmlNode* ANode, TgTribRegular& GTribRegular);
+  void LerXMLgDif(const TVexaXmlNode* ANode, TgDif& GDif);
+  void LerXMLIBSCBSNFSe(const TVexaXmlNode* ANode, TIBSCBSNfse& IBSCBS);
+  void LerXMLValoresIBSCBSNFSe(const TVexaXmlNode* ANode, TvaloresIBSCBS& Valores);
+  void LerXMLUF(const TVexaXmlNode* ANode, TUF& UF);
+  void LerXMLMun(const TVexaXmlNode* ANode, TMun& Mun);
+  void LerXMLFed(const TVexaXmlNode* ANode, TFed& Fed);
+  void LerXMLTotCIBS(const TVexaXmlNode* ANode, TtotCIBS& TotCIBS);
+  void LerXMLgTribRegularNFSe(const TVexaXmlNode* ANode, TgTribRegularNFSe& GTribRegular);
+  void LerXMLgTribCompraGov(const TVexaXmlNode* ANode, TgTribCompraGov& GTribCompraGov);
+  void LerXMLTotgIBS(const TVexaXmlNode* ANode, TgIBS& GIBS);
+  void LerXMLgIBSCredPres(const TVexaXmlNode* ANode, TgIBSCredPres& GIBSCredPres);
+  void LerXMLTotgIBSUFTot(const TVexaXmlNode* ANode, TgIBSUFTot& GIBSUFTot);
+  void LerXMLTotgIBSMunTot(const TVexaXmlNode* ANode, TgIBSMunTot& GIBSMunTot);
+  void LerXMLTotgCBS(const TVexaXmlNode* ANode, TgCBS& GCBS);
+  void LerXMLgCBSCredPres(const TVexaXmlNode* ANode, TgCBSCredPres& GCBSCredPres);
+
+  // ---- IBS/CBS INI sections (the form TNFSeWClass::GerarINIIBSCBS writes). Without
+  // the section IBSCBSDPS (IBSCBSNFSE) nothing of that side is read. Codes that are
+  // none of the known ones raise EVexaException as the XML reading does.
+  void LerINIIBSCBS(const TMemIniFile& AINIRec, TIBSCBSDPS& IBSCBS);
+  void LerINIgRefNFSe(const TMemIniFile& AINIRec, TgRefNFSeCollection& gRefNFSe);
+  void LerINIDestinatario(const TMemIniFile& AINIRec, TDadosdaPessoa& Dest);
+  void LerINIImovel(const TMemIniFile& AINIRec, TDadosimovel& Imovel);
+  void LerINIIBSCBSValores(const TMemIniFile& AINIRec, Tvalorestrib& Valores);
+  void LerINIDocumentos(const TMemIniFile& AINIRec, TgReeRepRes& GReeRepRes);
+  void LerINITributacao(const TMemIniFile& AINIRec, Ttrib& Trib);
+  void LerINIgIBSCBS(const TMemIniFile& AINIRec, TgIBSCBS& GIBSCBS);
+  void LerINIgTribRegular(const TMemIniFile& AINIRec, TgTribRegular& GTribRegular);
+  void LerINIgDif(const TMemIniFile& AINIRec, TgDif& GDif);
+  void LerINIIBSCBSNFSe(const TMemIniFile& AINIRec, TIBSCBSNfse& IBSCBS);
+  void LerINIIBSCBSValoresNFSe(const TMemIniFile& AINIRec, TvaloresIBSCBS& Valores);
+  void LerINITotCIBS(const TMemIniFile& AINIRec, TtotCIBS& TotCIBS);
+  void LerINIgTribRegularNFSe(const TMemIniFile& AINIRec, TtotCIBS& TotCIBS);
+  void LerINIgTribCompraGov(const TMemIniFile& AINIRec, TtotCIBS& TotCIBS);
+  void LerINITotgIBS(const TMemIniFile& AINIRec, TtotCIBS& TotCIBS);
+  void LerINITotgCBS(const TMemIniFile& AINIRec, TtotCIBS& TotCIBS);
+
+  // ---- Sections of the RPS INI reading, in the order LerIniRps reads them (also for
+  // the families' own INI readers). Each reads only when its section exists.
+  void LerIniIdentificacaoNFSe(const TMemIniFile& AINIRec);
+  void LerIniIdentificacaoRps(const TMemIniFile& AINIRec);
+  void LerIniRpsSubstituido(const TMemIniFile& AINIRec);
+  void LerIniNFSeSubstituicao(const TMemIniFile& AINIRec);
+  void LerIniNFSeCancelamento(const TMemIniFile& AINIRec);
+  void LerIniPrestador(const TMemIniFile& AINIRec);
+  void LerIniTomador(const TMemIniFile& AINIRec);
+  void LerIniIntermediario(const TMemIniFile& AINIRec);
+  void LerIniTransportadora(const TMemIniFile& AINIRec);
+  void LerIniConstrucaoCivil(const TMemIniFile& AINIRec);
+  void LerIniServico(const TMemIniFile& AINIRec);
+  void LerIniDeducoes(const TMemIniFile& AINIRec);
+  void LerIniImpostos(const TMemIniFile& AINIRec);
+  void LerIniDespesas(const TMemIniFile& AINIRec);
+  void LerIniGenericos(const TMemIniFile& AINIRec);
+  void LerIniEmails(const TMemIniFile& AINIRec);
+  void LerIniQuartos(const TMemIniFile& AINIRec);
+  // Each item with its DadosDeducao and DadosProssionalParceiro sections.
+  void LerIniItens(const TMemIniFile& AINIRec);
+  void LerIniComercioExterior(const TMemIniFile& AINIRec);
+  void LerIniLocacaoSubLocacao(const TMemIniFile& AINIRec);
+  void LerIniEvento(const TMemIniFile& AINIRec);
+  void LerIniRodoviaria(const TMemIniFile& AINIRec);
+  void LerIniInformacoesComplementares(const TMemIniFile& AINIRec);
+  void LerIniValores(const TMemIniFile& AINIRec);
+  void LerIniValoresNFSe(const TMemIniFile& AINIRec);
+  void LerIniDocumentosDeducoes(const TMemIniFile& AINIRec);
+  void LerIniTribMun(const TMemIniFile& AINIRec);
+  void LerIniTribFederal(const TMemIniFile& AINIRec);
+  void LerIniTotTrib(const TMemIniFile& AINIRec);
+  void LerIniCondicaoPagamento(const TMemIniFile& AINIRec);
+  void LerIniOrgaoGerador(const TMemIniFile& AINIRec);
+  void LerIniParcelas(const TMemIniFile& AINIRec);
+  // Prefixo + Numero zero-filled to Digitos (1: no filling); Numero must fit.
+  static std::string NomeSecaoIni(std::string_view Prefixo, int Numero, int Digitos);
 
   // "99.99" from the digits (codes below 100 get subitem 01); codes longer than 5
   // characters unchanged. "7" gives "07.01", "" gives "00.01".
@@ -90,10 +243,12 @@ public:
 
 protected:
   // The NFS-e INI form; the base reads nothing and returns false.
-  virtual bool LerIniNfse(class TMemIniFile& AINIRec);
-  // The RPS INI form, supplied by the RPS INI reading; the base reads nothing and
-  // returns false.
-  virtual bool LerIniRps(class TMemIniFile& AINIRec);
+  virtual bool LerIniNfse(TMemIniFile& AINIRec);
+  // The provider and the invoice, or EVexaNFSeException.
+  IVexaNFSeXProvider& ProvedorIni() const;
+  TNFSe& NFSeIni() const;
+  // The current moment (Relogio, else the machine's clock).
+  TDateTime Agora() const;
 
 private:
   IVexaNFSeXProviderPtr FProvider;

@@ -118,6 +118,10 @@ bool TNotaFiscal::LerArqIni(const std::string& AIniString) {
   return ProvedorDe(Componente()).LerIni(AIniString, *FNFSe);
 }
 
+bool TNotaFiscal::LerArqIniArquivo(const std::string& AArquivo) {
+  return ProvedorDe(Componente()).LerIniArquivo(AArquivo, *FNFSe);
+}
+
 std::string TNotaFiscal::GerarNFSeIni() { return ProvedorDe(Componente()).GerarIni(*FNFSe); }
 
 namespace {
@@ -329,9 +333,28 @@ bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarN
   return r;
 }
 
+namespace {
+// A new entry filled by Ler; an entry whose reading raised is dropped again, so a
+// failed load leaves the list as it was.
+template <class FLer>
+bool CarregarEntradaIni(TNotasFiscais& Lista, FLer Ler) {
+  TNotaFiscal* nota = Lista.New();
+  try {
+    Ler(*nota);
+  } catch (...) {
+    Lista.Delete(Lista.IndexOf(nota));
+    throw;
+  }
+  return Lista.Count() > 0;
+}
+}  // namespace
+
 bool TNotasFiscais::LoadFromIni(const std::string& AIniString) {
-  New()->LerArqIni(AIniString);
-  return Count() > 0;
+  return CarregarEntradaIni(*this, [&](TNotaFiscal& n) { n.LerArqIni(AIniString); });
+}
+
+bool TNotasFiscais::LoadFromIniFile(const std::string& AArquivo) {
+  return CarregarEntradaIni(*this, [&](TNotaFiscal& n) { n.LerArqIniArquivo(AArquivo); });
 }
 
 bool TNotasFiscais::LoadFromLoteNfse(const std::string& CaminhoArquivo) {

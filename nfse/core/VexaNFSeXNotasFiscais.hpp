@@ -50,7 +50,10 @@ public:
   std::string GerarXML();
   // The provider's reader: fills the invoice and keeps the treated text by its kind.
   bool LerXML(const std::string& AXML);
+  // Reads INI text (LerArqIni) or an INI file (LerArqIniArquivo) into the invoice
+  // through the provider; neither guesses whether its argument is a file name.
   bool LerArqIni(const std::string& AIniString);
+  bool LerArqIniArquivo(const std::string& AArquivo);
   std::string GerarNFSeIni();
 
   // Saves the NFS-e (txmlNFSe) or the RPS (any other kind) through the component.
@@ -115,7 +118,10 @@ public:
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFSe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFSe = false);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFSe = false);
+  // A new entry read from INI text / from an INI file; true when the list has
+  // entries.
   bool LoadFromIni(const std::string& AIniString);
+  bool LoadFromIniFile(const std::string& AArquivo);
   // Splits a document holding several NFS-e (a file or the text itself) into entries.
   bool LoadFromLoteNfse(const std::string& CaminhoArquivo);
 

@@ -80,13 +80,24 @@ bool TVexaNFSeXProvider::LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& A
   return ok;
 }
 
-std::string TVexaNFSeXProvider::GerarIni(TNFSe&) {
-  throw EVexaNFSeException(std::string(typeid(*this).name()) + ".GerarIni, não implementado");
+std::string TVexaNFSeXProvider::GerarIni(TNFSe& aNFSe) {
+  std::unique_ptr<TNFSeWClass> w = CriarGeradorXml(aNFSe);
+  w->NFSe = &aNFSe;
+  return w->GerarIni();
 }
 
 bool TVexaNFSeXProvider::LerIni(const std::string& aINI, TNFSe& aNFSe) {
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aINI);
+  return r->LerIni();
+}
+
+bool TVexaNFSeXProvider::LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe) {
+  // An empty name would make the reader take its (empty) text instead of a file.
+  if (aArquivo.empty()) throw Exception(VexaStr("Arquivo:  não encontrado."));
+  std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
+  PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), "");
+  r->ArquivoIni = aArquivo;
   return r->LerIni();
 }
 

@@ -163,10 +163,12 @@ public:
   // aXmlTratado its (possibly normalised) text. A taker without name becomes
   // "Tomador Não Identificado".
   bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) override;
-  // The invoice's INI text; the base raises EVexaNFSeException (not implemented).
+  // The invoice's INI text through the family's writer (its GerarIni); no
+  // configuration is copied into the writer.
   std::string GerarIni(TNFSe& aNFSe) override;
-  // The RPS INI text through the family's reader.
+  // The INI text (LerIni) or the INI file (LerIniArquivo) through the family's reader.
   bool LerIni(const std::string& aINI, TNFSe& aNFSe) override;
+  bool LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe) override;
 
   // A new web-service client of the family for one call of the operation
   // (VexaNFSeXWebserviceBase.hpp).

@@ -148,6 +148,7 @@ std::string tpRetISSQNToStr(TtpRetISSQN t) { return TabelaToStr(t, kTpRetISSQN);
 TtpRetISSQN StrTotpRetISSQN(bool& ok, std::string_view s) { return StrToTabela<TtpRetISSQN>(ok, s, kTpRetISSQN); }
 
 std::string tpBMToStr(TtpBM t) { return TabelaToStr(t, kTpBM); }
+TtpBM StrTotpBM(bool& ok, std::string_view s) { return StrToTabela<TtpBM>(ok, s, kTpBM); }
 
 std::string tpSuspToStr(TtpSusp t) { return TabelaToStr(t, kTpSusp); }
 TtpSusp StrTotpSusp(bool& ok, std::string_view s) { return StrToTabela<TtpSusp>(ok, s, kTpSusp); }

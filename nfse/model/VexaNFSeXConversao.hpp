@@ -631,6 +631,7 @@ std::string tpImunidadeToStr(TtpImunidade t);
 std::string tpRetISSQNToStr(TtpRetISSQN t);
 [[nodiscard]] TtpRetISSQN StrTotpRetISSQN(bool& ok, std::string_view s);
 std::string tpBMToStr(TtpBM t);
+[[nodiscard]] TtpBM StrTotpBM(bool& ok, std::string_view s);
 std::string tpSuspToStr(TtpSusp t);
 [[nodiscard]] TtpSusp StrTotpSusp(bool& ok, std::string_view s);
 std::string CSTToStr(TCST t);

@@ -14,8 +14,6 @@ public:
 
   bool GerarXml(TNFSe&, std::string&, std::string&) override { return false; }
   bool LerXML(const std::string&, TNFSe&, TtpXML&, std::string&) override { return false; }
-  std::string GerarIni(TNFSe&) override { return {}; }
-  bool LerIni(const std::string&, TNFSe&) override { return false; }
   void GeraLote() override {}
   void Emite() override {}
   void ConsultaSituacao() override {}
