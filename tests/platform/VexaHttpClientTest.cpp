@@ -186,16 +186,18 @@ TEST(HttpClient, ServerCertificatesThatDoNotVerifyAreRefused) {
 }
 
 TEST(HttpClient, SilentServerTimesOutWhileTheAnswerIsAwaited) {
+  // The timeout leaves room for the TLS handshake on a loaded machine, so the time
+  // runs out while the headers are awaited and not earlier.
   HttpRequest rq = Request(Url("/slow?ms=4000"));
-  rq.TimeoutMs = 300;
+  rq.TimeoutMs = 1500;
   HttpClient client;
   auto t0 = std::chrono::steady_clock::now();
   HttpResponse rs = client.Perform(rq);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(rs.Failure, HttpFailure::Timeout);
   EXPECT_EQ(rs.Phase, HttpPhase::ReceiveHeaders);
-  EXPECT_GE(ms, 290);
-  EXPECT_LT(ms, 2500);
+  EXPECT_GE(ms, 1490);
+  EXPECT_LT(ms, 3900);
 }
 
 TEST(HttpClient, AbortFromAnotherThreadEndsTheRequestAtOnce) {
