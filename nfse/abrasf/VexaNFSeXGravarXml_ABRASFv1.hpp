@@ -17,6 +17,8 @@
 
 namespace vexa {
 
+class TEscritorIniABRASF;
+
 class TNFSeW_ABRASFv1 : public TNFSeWClass {
 public:
   using TNFSeWClass::TNFSeWClass;
@@ -93,9 +95,58 @@ public:
   // (the last empty when the country is not written).
   virtual TListaNos GerarCodigoMunicipioUF();
 
+  // ---- INI form (VexaNFSeXGravarXml_ABRASFv1.Ini.cpp)
+  // The invoice as INI text: the sections below, in this order, each header right
+  // after the previous section's last key (no empty line). Reads the invoice and the
+  // provider's converters only; raises EVexaNFSeException without either.
+  std::string GerarIni() override;
+  // One operation per section; each sets FpSecao and writes its keys, or nothing when
+  // its section does not apply. The empty ones are hooks for the families.
+  virtual void GerarINISecaoIdentificacaoNFSe(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoIdentificacaoRps(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoRpsSubstituido(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoNFSeSubstituicao(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoNFSeCancelamento(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoPrestador(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoTomador(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoIntermediario(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoTransportadora(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoConstrucaoCivil(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoServico(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDeducoes(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoQuartos(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoEmail(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoGenericos(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDespesas(TMemIniFile& AINIRec);
+  // Itens001, Itens002, ... one per service item, each followed by the two item hooks.
+  virtual void GerarINISecaoItens(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDadosDeducao(TMemIniFile& AINIRec, int Indice);
+  virtual void GerarINISecaoDadosProssionalParceiro(TMemIniFile& AINIRec, int Indice);
+  virtual void GerarINISecaoComercioExterior(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoLocacaoSubLocacao(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoEvento(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoRodoviaria(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoInformacoesComplementares(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoValores(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoValoresNFSe(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDocumentosDeducoes(TMemIniFile& AINIRec);
+  // Not called by GerarIni: left to the families that write deduction documents.
+  virtual void GerarINISecaoDocumentosDeducoesFornecedor(TMemIniFile& AINIRec, int Indice);
+  virtual void GerarINISecaotribMun(TMemIniFile& AINIRec);
+  virtual void GerarINISecaotribFederal(TMemIniFile& AINIRec);
+  virtual void GerarINISecaototTrib(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoCondicaoPagamento(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoOrgaoGerador(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoParcelas(TMemIniFile& AINIRec);
+
 protected:
   // Text with each of the writer's line-break texts replaced by the provider's.
   std::string TrocarQuebraDeLinha(const std::string& Texto);
+  // The INI section being written.
+  std::string FpSecao;
+
+private:
+  TEscritorIniABRASF EscritorIni(TMemIniFile& AINIRec);
 };
 
 }  // namespace vexa

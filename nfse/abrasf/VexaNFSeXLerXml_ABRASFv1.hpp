@@ -17,6 +17,7 @@
 namespace vexa {
 
 struct TEndereco;
+class TLeitorIniABRASF;
 
 class TNFSeR_ABRASFv1 : public TNFSeRClass {
 public:
@@ -71,6 +72,46 @@ public:
   void LerNfseSubstituicao(const TVexaXmlNode* ANode);
   void LerSubstituicaoNfse(const TVexaXmlNode* ANode);
 
+  // ---- INI form (VexaNFSeXLerXml_ABRASFv1.Ini.cpp)
+  // Reads the INI document (the text in Arquivo, or the file named by ArquivoIni)
+  // into NFSe without clearing it: the section readers below in this order (the two
+  // item hooks are called by LerINISecaoItens). Always true; a text that is no INI,
+  // or a file that does not exist, raises as TNFSeRClass::CarregarIni says.
+  bool LerIni() override;
+  // One operation per section. Sections are read only when present, but for
+  // [IdentificacaoRps], whose absence resets its fields. The empty ones are hooks.
+  virtual void LerINISecaoIdentificacaoNFSe(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoIdentificacaoRps(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoRpsSubstituido(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoNFSeSubstituicao(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoNFSeCancelamento(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoPrestador(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoTomador(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoIntermediario(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoTransportadora(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoConstrucaoCivil(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoServico(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoDeducoes(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoQuartos(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoEmail(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoGenericos(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoDespesas(const TMemIniFile& AINIRec);
+  // Itens001, Itens002, ... up to the first missing number: one new service item
+  // each, followed by the two item hooks with the item's 0-based index.
+  virtual void LerINISecaoItens(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoDadosDeducao(const TMemIniFile& AINIRec, int Indice);
+  virtual void LerINISecaoDadosProssionalParceiro(const TMemIniFile& AINIRec, int Indice);
+  virtual void LerINISecaoComercioExterior(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoLocacaoSubLocacao(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoEvento(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoRodoviaria(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoInformacoesComplementares(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoValores(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoValoresNFSe(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoCondicaoPagamento(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoOrgaoGerador(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
+
 protected:
   // Typed values of ANode's child of that local name (empty value when absent).
   std::string Texto(const TVexaXmlNode* ANode, const char* Nome) const;
@@ -86,6 +127,8 @@ protected:
   std::string LerCpfCnpj(const TVexaXmlNode* ANode) const;
 
 private:
+  TLeitorIniABRASF LeitorIni(const TMemIniFile& AINIRec);
+
   std::string FQuebraDeLinha;
 };
 
