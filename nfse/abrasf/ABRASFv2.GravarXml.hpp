@@ -21,6 +21,9 @@
 
 namespace vexa {
 
+class TEscritorIniABRASF;
+struct TItemServicoCollectionItem;
+
 // A list of detached elements returned by the list hooks, appended in order.
 using TVexaXmlNodes = std::vector<std::unique_ptr<TVexaXmlNode>>;
 
@@ -184,12 +187,64 @@ public:
   virtual std::unique_ptr<TVexaXmlNode> GerarCodigoPaisTomador();
   virtual std::unique_ptr<TVexaXmlNode> GerarCodigoPaisTomadorExterior();
 
+  // ---- INI form (ABRASFv2.GravarXml.Ini.cpp)
+  // The invoice as INI text: the sections below, in this order, each header right
+  // after the previous section's last key (no empty line). Reads the invoice and the
+  // provider's converters only; raises EVexaNFSeException without either.
+  std::string GerarIni() override;
+  // One operation per section; each sets FpSecao and writes its keys, or nothing when
+  // its section does not apply. The empty ones are hooks for the families.
+  virtual void GerarINISecaoIdentificacaoNFSe(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoIdentificacaoRps(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoRpsSubstituido(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoNFSeSubstituicao(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoNFSeCancelamento(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoPrestador(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoTomador(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoIntermediario(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoTransportadora(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoConstrucaoCivil(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoServico(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoServicos(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDeducoes(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoQuartos(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoEmail(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoGenericos(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDespesas(TMemIniFile& AINIRec);
+  // Itens001, Itens002, ... one per service item, each followed by the two item hooks
+  // (DadosDeducao also given the item).
+  virtual void GerarINISecaoItens(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDadosDeducao(TMemIniFile& AINIRec, int Indice, TItemServicoCollectionItem& Item);
+  virtual void GerarINISecaoDadosProssionalParceiro(TMemIniFile& AINIRec, int Indice);
+  virtual void GerarINISecaoItemValores(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoComercioExterior(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoLocacaoSubLocacao(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoEvento(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoRodoviaria(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoInformacoesComplementares(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoValores(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoValoresNFSe(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoDocumentosDeducoes(TMemIniFile& AINIRec);
+  // Not called by GerarIni: left to the families that write deduction documents.
+  virtual void GerarINISecaoDocumentosDeducoesFornecedor(TMemIniFile& AINIRec, int Indice);
+  virtual void GerarINISecaotribMun(TMemIniFile& AINIRec);
+  virtual void GerarINISecaotribFederal(TMemIniFile& AINIRec);
+  virtual void GerarINISecaototTrib(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoCondicaoPagamento(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoOrgaoGerador(TMemIniFile& AINIRec);
+  virtual void GerarINISecaoParcelas(TMemIniFile& AINIRec);
+
 protected:
   // Text with every QuebraLinha of the options replaced by the provider's line-break
   // text (the writer's filter then turns line breaks into QuebraLinha).
   std::string TrocarQuebraDeLinha(const std::string& Texto);
   // Whether the taker is abroad (its state is "EX").
   bool EhTomadorExterior() const;
+  // The INI section being written.
+  std::string FpSecao;
+
+private:
+  TEscritorIniABRASF EscritorIni(TMemIniFile& AINIRec);
 };
 
 }  // namespace vexa

@@ -19,6 +19,8 @@ namespace vexa {
 
 struct TValores;
 struct TEndereco;
+struct TItemServicoCollectionItem;
+class TLeitorIniABRASF;
 
 class TNFSeR_ABRASFv2 : public TNFSeRClass {
 public:
@@ -83,6 +85,49 @@ public:
   void LerNfseSubstituicao(const TVexaXmlNode* ANode);
   void LerSubstituicaoNfse(const TVexaXmlNode* ANode);
 
+  // ---- INI form (ABRASFv2.LerXml.Ini.cpp)
+  // Reads the INI document (the text in Arquivo, or the file named by ArquivoIni)
+  // into NFSe without clearing it: the section readers below in this order (the two
+  // item hooks are called by LerINISecaoItens). Always true; a text that is no INI,
+  // or a file that does not exist, raises as TNFSeRClass::CarregarIni says.
+  bool LerIni() override;
+  // One operation per section. Sections are read only when present, but for
+  // [IdentificacaoRps], whose absence resets its fields. The empty ones are hooks.
+  virtual void LerINISecaoIdentificacaoNFSe(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoIdentificacaoRps(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoRpsSubstituido(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoNFSeSubstituicao(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoNFSeCancelamento(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoPrestador(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoTomador(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoIntermediario(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoTransportadora(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoConstrucaoCivil(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoServico(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoServicos(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoDeducoes(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoQuartos(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoEmail(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoGenericos(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoDespesas(const TMemIniFile& AINIRec);
+  // Itens001, Itens002, ... up to the first missing number: one new service item
+  // each, followed by the two item hooks with the item's 0-based index
+  // (DadosDeducao also given the new item).
+  virtual void LerINISecaoItens(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoDadosDeducao(const TMemIniFile& AINIRec, int Indice, TItemServicoCollectionItem& Item);
+  virtual void LerINISecaoDadosProssionalParceiro(const TMemIniFile& AINIRec, int Indice);
+  virtual void LerINISecaoItemValores(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoComercioExterior(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoLocacaoSubLocacao(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoEvento(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoRodoviaria(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoInformacoesComplementares(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoValores(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoValoresNFSe(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoCondicaoPagamento(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoOrgaoGerador(const TMemIniFile& AINIRec);
+  virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
+
 protected:
   // Typed values of the child named Tag of ANode (absent: the empty value).
   std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
@@ -105,6 +150,9 @@ protected:
 
   // The provider's line-break text, taken at the start of each LerXml.
   std::string FQuebra;
+
+private:
+  TLeitorIniABRASF LeitorIni(const TMemIniFile& AINIRec);
 };
 
 }  // namespace vexa

@@ -7,6 +7,8 @@
 #include "VexaDFe.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaNFSeX.hpp"
+#include "ABRASFv2.GravarXml.hpp"
+#include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXGravarXml_ABRASFv1.hpp"
 #include "VexaNFSeXLerXml_ABRASFv1.hpp"
@@ -40,6 +42,35 @@ public:
   }
 };
 const TVexaNFSeXProviderManager::TRegistro<TProvedorIniV1> RegIniV1(proActcon, {ve100});
+
+// A version 2 family whose writer and reader add a section per item through the
+// item hooks, as families with deduction data do.
+class TGravadorDeducao : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  void GerarINISecaoDadosDeducao(TMemIniFile& AINIRec, int Indice, TItemServicoCollectionItem& Item) override {
+    FpSecao = NomeSecaoIni("DadosDeducao", Indice + 1, 3);
+    AINIRec.WriteFloat(FpSecao, "ValorDeduzir", Item.ValorDeducoes);
+  }
+};
+class TLeitorDeducao : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+  void LerINISecaoDadosDeducao(const TMemIniFile& AINIRec, int Indice, TItemServicoCollectionItem& Item) override {
+    Item.ValorDeducoes = AINIRec.ReadFloat(TNFSeWClass::NomeSecaoIni("DadosDeducao", Indice + 1, 3), "ValorDeduzir", -1);
+  }
+};
+class TProvedorIniV2 : public teste::TProvedorTeste {
+public:
+  using teste::TProvedorTeste::TProvedorTeste;
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe&) override {
+    return TNFSeWClass::Criar<TGravadorDeducao>(shared_from_this());
+  }
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe&) override {
+    return TNFSeRClass::Criar<TLeitorDeducao>(shared_from_this());
+  }
+};
+const TVexaNFSeXProviderManager::TRegistro<TProvedorIniV2> RegIniV2(proADPM, {ve200});
 
 // An invoice with every group the ABRASF INI form writes.
 void Preencher(TNFSe& n) {
@@ -401,6 +432,113 @@ TEST_F(IniABRASF, ProviderAndInvoiceListUseTheFamilysWriterAndReader) {
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "15");
   EXPECT_EQ(lida.Servico.ItemServico.Count(), 2);
   EXPECT_EQ(lida.Prestador.IdentificacaoPrestador.CpfCnpj, "12345678000195");
+}
+
+// ---- Version 2
+
+TEST_F(IniABRASF, Version2WritesTheSameText) {
+  Preencher(nfse);
+  EXPECT_EQ(Gerar<TNFSeW_ABRASFv2>(nfse), Gerar<TNFSeW_ABRASFv1>(nfse));
+  nfse.tpXML = txmlNFSe;
+  nfse.Numero = "9";
+  EXPECT_EQ(Gerar<TNFSeW_ABRASFv2>(nfse), Gerar<TNFSeW_ABRASFv1>(nfse));
+}
+
+TEST_F(IniABRASF, RoundTripOfAVersion2Nfse) {
+  Preencher(nfse);
+  nfse.tpXML = txmlNFSe;
+  nfse.Numero = "2024000000123";
+  nfse.CodigoVerificacao = "ABC-1";
+  nfse.SituacaoNfse = snNormal;
+  nfse.DataEmissao = DataHora(2024, 3, 15);  // midnight: written without the time
+  nfse.DataEmissaoRps = DataHora(2024, 3, 14, 8, 0, 1);
+  nfse.Servico.ValorTotalRecebido = 99.9;
+  nfse.Servico.xMunicipioIncidencia = "São Paulo";
+  nfse.MotivoCancelamento = "duplicada";
+  nfse.NfseCancelamento.DataHora = DataHora(2024, 4, 1, 9, 30, 0);
+  nfse.NfseCancelamento.Pedido.IdentificacaoNfse.Numero = "122";
+  const std::string texto = Gerar<TNFSeW_ABRASFv2>(nfse);
+  EXPECT_TRUE(Tem(texto, "DataEmissao=15/03/2024\r\n")) << texto;
+
+  TNFSe lida;
+  ASSERT_TRUE(Ler<TNFSeR_ABRASFv2>(texto, lida));
+  EXPECT_EQ(lida.tpXML, txmlNFSe);
+  EXPECT_EQ(lida.Numero, "2024000000123");
+  EXPECT_EQ(lida.CodigoVerificacao, "ABC-1");
+  EXPECT_DOUBLE_EQ(lida.DataEmissao, nfse.DataEmissao);
+  EXPECT_DOUBLE_EQ(lida.DataEmissaoRps, nfse.DataEmissaoRps);
+  EXPECT_DOUBLE_EQ(lida.Competencia, nfse.Competencia);
+  EXPECT_EQ(lida.OutrasInformacoes, "Linha 1\r\nLinha 2");
+  EXPECT_EQ(lida.Prestador.RazaoSocial, "Salão Bela");  // version 2 reads it, version 1 does not
+  EXPECT_EQ(lida.Tomador.Endereco.CodigoPais, 1058);
+  EXPECT_EQ(lida.Tomador.Endereco.xMunicipio, "São Paulo");
+  EXPECT_EQ(lida.Intermediario.Identificacao.InscricaoMunicipal, "55");
+  EXPECT_EQ(lida.Servico.MunicipioIncidencia, 3550308);
+  EXPECT_EQ(lida.Servico.xMunicipioIncidencia, "São Paulo");
+  EXPECT_DOUBLE_EQ(lida.Servico.ValorTotalRecebido, 99.9);
+  ASSERT_EQ(lida.Servico.ItemServico.Count(), 2);
+  EXPECT_EQ(lida.Servico.ItemServico.Items(0)->Descricao, "Corte");
+  EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(1)->BaseCalculo, 100.5);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorIr, 4.4);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 0.05);
+  EXPECT_EQ(lida.NfseCancelamento.Pedido.IdentificacaoNfse.Numero, "122");
+  EXPECT_DOUBLE_EQ(lida.NfseCancelamento.DataHora, nfse.NfseCancelamento.DataHora);
+  EXPECT_EQ(lida.OrgaoGerador.CodigoMunicipio, "3550308");
+}
+
+TEST_F(IniABRASF, Version2KeysAndDefaults) {
+  TNFSe n;
+  // Values that the defaults of the reading replace.
+  n.Tomador.AtualizaTomador = snNao;
+  n.Tomador.TomadorExterior = snSim;
+  n.Servico.ExigibilidadeISS = exiImunidade;
+  ASSERT_TRUE(Ler<TNFSeR_ABRASFv2>("[Tomador]\nRazaoSocial=T\n[Servico]\nItemListaServico=0601\n"
+                                   "[IdentificacaoRps]\nNumero=1\nTipoNota=3\nSiglaUF=SP\nValorCargaTributaria=1,5\n"
+                                   "DataPagamento=05/06/2024\nTipoRecolhimento=X\n"
+                                   "[Valores]\nRetidoPis=1\nRetidoCofins=2\nAliquotaPis=0,65\nValorLiquidoNfse=7\n",
+                                   n));
+  EXPECT_EQ(n.Tomador.AtualizaTomador, snSim);
+  EXPECT_EQ(n.Tomador.TomadorExterior, snNao);
+  EXPECT_EQ(n.Servico.ExigibilidadeISS, exiExigivel);
+  EXPECT_EQ(n.TipoNota, 3);
+  EXPECT_EQ(n.SiglaUF, "SP");
+  EXPECT_DOUBLE_EQ(n.ValorCargaTributaria, 1.5);
+  EXPECT_DOUBLE_EQ(n.DataPagamento, DataHora(2024, 6, 5));
+  EXPECT_EQ(n.TipoRecolhimento, "") << "a version 1 key";
+  EXPECT_EQ(n.Servico.Valores.RetidoPis, snSim);
+  EXPECT_EQ(n.Servico.Valores.RetidoCofins, snNao);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.AliquotaPis, 0.65);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 0) << "a version 1 key";
+
+  // The same text through the version 1 reader: its own keys only.
+  TNFSe m;
+  m.Tomador.AtualizaTomador = snNao;
+  ASSERT_TRUE(Ler<TNFSeR_ABRASFv1>("[Tomador]\nRazaoSocial=T\n[IdentificacaoRps]\nTipoNota=3\nTipoRecolhimento=X\n"
+                                   "[Valores]\nValorLiquidoNfse=7\nRetidoPis=1\n",
+                                   m));
+  EXPECT_EQ(m.Tomador.AtualizaTomador, snNao);
+  EXPECT_EQ(m.TipoNota, 0);
+  EXPECT_EQ(m.TipoRecolhimento, "X");
+  EXPECT_DOUBLE_EQ(m.Servico.Valores.ValorLiquidoNfse, 7);
+}
+
+TEST_F(IniABRASF, FamiliesAddSectionsThroughTheItemHooks) {
+  TVexaNFSeX c;
+  c.SetProvedor(proADPM, ve200);
+  TNotasFiscais& l = c.NotasFiscais();
+  TNotaFiscal* nota = l.New();
+  Preencher(nota->NFSe());
+  nota->NFSe().Servico.ItemServico.Items(0)->ValorDeducoes = 4.5;
+  nota->NFSe().Servico.ItemServico.Items(1)->ValorDeducoes = 6;
+  const std::string texto = l.GerarIni();
+  EXPECT_TRUE(Tem(texto, "ValorTotal=50,25\r\n[DadosDeducao001]\r\nValorDeduzir=4,5\r\n[Itens002]")) << texto;
+  EXPECT_TRUE(Tem(texto, "[DadosDeducao002]\r\nValorDeduzir=6\r\n[Valores]")) << texto;
+
+  ASSERT_TRUE(l.LoadFromIni(texto));
+  const TNFSe& lida = l.Items(1)->NFSe();
+  ASSERT_EQ(lida.Servico.ItemServico.Count(), 2);
+  EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(0)->ValorDeducoes, 4.5);
+  EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(1)->ValorDeducoes, 6);
 }
 
 }  // namespace
