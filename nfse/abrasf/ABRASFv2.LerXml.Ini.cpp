@@ -3,6 +3,7 @@
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXIniABRASF.hpp"
+#include "VexaNFSeXIniABRASF.Ordem.hpp"
 #include "ABRASFv2.LerXml.hpp"
 
 namespace vexa {
@@ -16,35 +17,7 @@ bool TNFSeR_ABRASFv2::LerIni() {
   NFSeIni();
   TMemIniFile ini;
   CarregarIni(ini);
-  LerINISecaoIdentificacaoNFSe(ini);
-  LerINISecaoIdentificacaoRps(ini);
-  LerINISecaoRpsSubstituido(ini);
-  LerINISecaoNFSeSubstituicao(ini);
-  LerINISecaoNFSeCancelamento(ini);
-  LerINISecaoPrestador(ini);
-  LerINISecaoTomador(ini);
-  LerINISecaoIntermediario(ini);
-  LerINISecaoTransportadora(ini);
-  LerINISecaoConstrucaoCivil(ini);
-  LerINISecaoServico(ini);
-  LerINISecaoServicos(ini);
-  LerINISecaoDeducoes(ini);
-  LerINISecaoQuartos(ini);
-  LerINISecaoEmail(ini);
-  LerINISecaoGenericos(ini);
-  LerINISecaoDespesas(ini);
-  LerINISecaoItens(ini);
-  LerINISecaoItemValores(ini);
-  LerINISecaoComercioExterior(ini);
-  LerINISecaoLocacaoSubLocacao(ini);
-  LerINISecaoEvento(ini);
-  LerINISecaoRodoviaria(ini);
-  LerINISecaoInformacoesComplementares(ini);
-  LerINISecaoValores(ini);
-  LerINISecaoValoresNFSe(ini);
-  LerINISecaoCondicaoPagamento(ini);
-  LerINISecaoOrgaoGerador(ini);
-  LerINISecaoParcelas(ini);
+  LerSecoesIniABRASF<true>(*this, ini);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXGravarXml_ABRASFv1.hpp"
 #include "VexaNFSeXIniABRASF.hpp"
+#include "VexaNFSeXIniABRASF.Ordem.hpp"
 
 namespace vexa {
 
@@ -15,37 +16,7 @@ std::string TNFSeW_ABRASFv1::GerarIni() {
   ProvedorIni();
   NFSeIni();
   TMemIniFile ini;
-  GerarINISecaoIdentificacaoNFSe(ini);
-  GerarINISecaoIdentificacaoRps(ini);
-  GerarINISecaoRpsSubstituido(ini);
-  GerarINISecaoNFSeSubstituicao(ini);
-  GerarINISecaoNFSeCancelamento(ini);
-  GerarINISecaoPrestador(ini);
-  GerarINISecaoTomador(ini);
-  GerarINISecaoIntermediario(ini);
-  GerarINISecaoTransportadora(ini);
-  GerarINISecaoConstrucaoCivil(ini);
-  GerarINISecaoServico(ini);
-  GerarINISecaoDeducoes(ini);
-  GerarINISecaoQuartos(ini);
-  GerarINISecaoEmail(ini);
-  GerarINISecaoGenericos(ini);
-  GerarINISecaoDespesas(ini);
-  GerarINISecaoItens(ini);
-  GerarINISecaoComercioExterior(ini);
-  GerarINISecaoLocacaoSubLocacao(ini);
-  GerarINISecaoEvento(ini);
-  GerarINISecaoRodoviaria(ini);
-  GerarINISecaoInformacoesComplementares(ini);
-  GerarINISecaoValores(ini);
-  GerarINISecaoValoresNFSe(ini);
-  GerarINISecaoDocumentosDeducoes(ini);
-  GerarINISecaotribMun(ini);
-  GerarINISecaotribFederal(ini);
-  GerarINISecaototTrib(ini);
-  GerarINISecaoCondicaoPagamento(ini);
-  GerarINISecaoOrgaoGerador(ini);
-  GerarINISecaoParcelas(ini);
+  GerarSecoesIniABRASF<false>(*this, ini);
   return TextoDoIni(ini);
 }
 

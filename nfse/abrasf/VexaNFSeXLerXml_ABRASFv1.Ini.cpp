@@ -3,6 +3,7 @@
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXIniABRASF.hpp"
+#include "VexaNFSeXIniABRASF.Ordem.hpp"
 #include "VexaNFSeXLerXml_ABRASFv1.hpp"
 
 namespace vexa {
@@ -16,33 +17,7 @@ bool TNFSeR_ABRASFv1::LerIni() {
   NFSeIni();
   TMemIniFile ini;
   CarregarIni(ini);
-  LerINISecaoIdentificacaoNFSe(ini);
-  LerINISecaoIdentificacaoRps(ini);
-  LerINISecaoRpsSubstituido(ini);
-  LerINISecaoNFSeSubstituicao(ini);
-  LerINISecaoNFSeCancelamento(ini);
-  LerINISecaoPrestador(ini);
-  LerINISecaoTomador(ini);
-  LerINISecaoIntermediario(ini);
-  LerINISecaoTransportadora(ini);
-  LerINISecaoConstrucaoCivil(ini);
-  LerINISecaoServico(ini);
-  LerINISecaoDeducoes(ini);
-  LerINISecaoQuartos(ini);
-  LerINISecaoEmail(ini);
-  LerINISecaoGenericos(ini);
-  LerINISecaoDespesas(ini);
-  LerINISecaoItens(ini);
-  LerINISecaoComercioExterior(ini);
-  LerINISecaoLocacaoSubLocacao(ini);
-  LerINISecaoEvento(ini);
-  LerINISecaoRodoviaria(ini);
-  LerINISecaoInformacoesComplementares(ini);
-  LerINISecaoValores(ini);
-  LerINISecaoValoresNFSe(ini);
-  LerINISecaoCondicaoPagamento(ini);
-  LerINISecaoOrgaoGerador(ini);
-  LerINISecaoParcelas(ini);
+  LerSecoesIniABRASF<false>(*this, ini);
   return true;
 }
 

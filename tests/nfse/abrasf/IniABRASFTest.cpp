@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/VexaNFSeXProviderTestSupport.hpp"
+#include "TestSupport.hpp"
 #include "VexaClock.hpp"
 #include "VexaDFe.hpp"
 #include "VexaIniFile.hpp"
@@ -432,6 +433,15 @@ TEST_F(IniABRASF, ProviderAndInvoiceListUseTheFamilysWriterAndReader) {
   EXPECT_EQ(lida.IdentificacaoRps.Numero, "15");
   EXPECT_EQ(lida.Servico.ItemServico.Count(), 2);
   EXPECT_EQ(lida.Prestador.IdentificacaoPrestador.CpfCnpj, "12345678000195");
+
+  // The same text from a file.
+  testsupport::TempDir dir;
+  const std::string arquivo = (dir / "rps.ini").string();
+  testsupport::WriteFile(arquivo, texto);
+  ASSERT_TRUE(l.LoadFromIniFile(arquivo));
+  ASSERT_EQ(l.Count(), 3);
+  EXPECT_EQ(l.Items(2)->NFSe().Servico.ItemServico.Count(), 2);
+  EXPECT_EQ(l.Items(2)->NFSe().OutrasInformacoes, "Linha 1\r\nLinha 2");
 }
 
 // ---- Version 2
