@@ -291,7 +291,9 @@ TEST(DFeHttpWinHttp, RedirectionsStopAfterTenAndNeverLeaveHttpsOrCarryTheCertifi
 
 TEST(DFeHttpWinHttp, TimeoutAndUntrustedServerGiveTheEngineTexts) {
   auto ssl = Facade(httpWinHttp, false);
-  ssl->TimeOut = 300;
+  // Room for the TLS handshake on a loaded machine: the time must run out while the
+  // answer is awaited.
+  ssl->TimeOut = 1500;
   std::string xml = "<a/>";
   std::string url = Url("/slow?ms=4000");
   EXPECT_EQ(ExceptionText([&] { ssl->Enviar(xml, url, "", "text/xml", "", true); }),
@@ -450,7 +452,7 @@ TEST(DFeHttpOpenSSL, RequestHeadersAndProtocolChoice) {
 
 TEST(DFeHttpOpenSSL, FailedRequestCarriesItsCodes) {
   auto ssl = Facade(httpOpenSSL, false);
-  ssl->TimeOut = 300;
+  ssl->TimeOut = 1500;
   TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
   worker.Clear();
   std::string url = Url("/slow?ms=4000");
