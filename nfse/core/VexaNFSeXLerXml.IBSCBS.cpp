@@ -53,9 +53,10 @@ void TNFSeRClass::LerXMLIBSCBSDPS(const TVexaXmlNode* ANode, TIBSCBSDPS& IBSCBS)
   IBSCBS.indFinal = StrToindFinal(g.Texto("indFinal"));
   IBSCBS.cIndOp = g.Texto("cIndOp");
   IBSCBS.tpOper = StrTotpOperGov(g.Texto("tpOper"));
-  // The referenced invoices are found by their names as written, prefix included.
-  if (const TVexaXmlNode* refs = ANode->Childrens().Find("gRefNFSe"))
-    for (const TVexaXmlNode* ref : refs->Childrens().FindAll("refNFSe")) LerXMLgRefNFSe(ref, IBSCBS.gRefNFSe);
+  // Found by local name like every other element: a namespace prefix never hides the
+  // referenced invoices.
+  if (const TVexaXmlNode* refs = Filho(ANode, "gRefNFSe"))
+    for (const TVexaXmlNode* ref : refs->Childrens().FindAllAnyNs("refNFSe")) LerXMLgRefNFSe(ref, IBSCBS.gRefNFSe);
   IBSCBS.tpEnteGov = StrTotpEnteGov(g.Texto("tpEnteGov"));
   IBSCBS.indDest = StrToindDest(g.Texto("indDest"));
   LerXMLDestinatario(Filho(ANode, "dest"), IBSCBS.dest);
