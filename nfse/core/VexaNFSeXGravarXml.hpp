@@ -11,36 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "VexaNFSeXClass.Fwd.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaXmlWriter.hpp"
 
 namespace vexa {
 
-class TNFSe;
 class TCatalogoNFSe;
 class TMemIniFile;
-struct TIBSCBSDPS;
-struct TIBSCBSNfse;
-class TgRefNFSeCollection;
-struct TDadosdaPessoa;
-struct Tender;
-struct TendNac;
-struct TendExt;
-struct TDadosimovel;
-struct TenderImovel;
-struct Tvalorestrib;
-struct TgReeRepRes;
-struct TdFeNacional;
-struct TdocFiscalOutro;
-struct TdocOutro;
-struct Tfornec;
-struct Ttrib;
-struct TgIBSCBS;
-struct TgTribRegular;
-struct TgDif;
-struct TvaloresIBSCBS;
-struct TtotCIBS;
 namespace platform {
 class IVexaClock;
 }

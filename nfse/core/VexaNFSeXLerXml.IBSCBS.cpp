@@ -37,6 +37,13 @@ public:
   double Valor(std::string_view Nome) const { return r_.ObterConteudo(Filho(n_, Nome), tcDe2).AsFloat(); }
   TDateTime Data(std::string_view Nome) const { return r_.ObterConteudo(Filho(n_, Nome), tcDat).AsDateTime(); }
   std::string CNPJCPF() const { return r_.ObterCNPJCPF(n_); }
+  // The street part of an address.
+  void Logradouro(std::string& xLgr, std::string& nro, std::string& xCpl, std::string& xBairro) const {
+    xLgr = Texto("xLgr");
+    nro = Texto("nro");
+    xCpl = Texto("xCpl");
+    xBairro = Texto("xBairro");
+  }
 
 private:
   const TNFSeRClass& r_;
@@ -86,10 +93,7 @@ void TNFSeRClass::LerXMLEnderecoDestinatario(const TVexaXmlNode* ANode, Tender& 
   const TLeitorXmlGrupo g(*this, ANode);
   LerXMLEnderecoNacionalDestinatario(Filho(ANode, "endNac"), Ender.endNac);
   LerXMLEnderecoExteriorDestinatario(Filho(ANode, "endExt"), Ender.endExt);
-  Ender.xLgr = g.Texto("xLgr");
-  Ender.nro = g.Texto("nro");
-  Ender.xCpl = g.Texto("xCpl");
-  Ender.xBairro = g.Texto("xBairro");
+  g.Logradouro(Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro);
 }
 
 void TNFSeRClass::LerXMLEnderecoNacionalDestinatario(const TVexaXmlNode* ANode, TendNac& EndNac) {
@@ -103,9 +107,7 @@ void TNFSeRClass::LerXMLEnderecoExteriorDestinatario(const TVexaXmlNode* ANode, 
   if (!ANode) return;
   const TLeitorXmlGrupo g(*this, ANode);
   EndExt.cPais = SiglaISO2ToCodIBGEPais(g.Texto("cPais"));
-  EndExt.cEndPost = g.Texto("cEndPost");
-  EndExt.xCidade = g.Texto("xCidade");
-  EndExt.xEstProvReg = g.Texto("xEstProvReg");
+  LerXMLEnderecoExteriorImovel(ANode, EndExt);  // the same three parts follow the country
 }
 
 void TNFSeRClass::LerXMLImovel(const TVexaXmlNode* ANode, TDadosimovel& Imovel) {
@@ -121,10 +123,7 @@ void TNFSeRClass::LerXMLEnderecoNacionalImovel(const TVexaXmlNode* ANode, Tender
   const TLeitorXmlGrupo g(*this, ANode);
   Ender.CEP = g.Texto("CEP");
   LerXMLEnderecoExteriorImovel(Filho(ANode, "endExt"), Ender.endExt);
-  Ender.xLgr = g.Texto("xLgr");
-  Ender.nro = g.Texto("nro");
-  Ender.xCpl = g.Texto("xCpl");
-  Ender.xBairro = g.Texto("xBairro");
+  g.Logradouro(Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro);
 }
 
 void TNFSeRClass::LerXMLEnderecoExteriorImovel(const TVexaXmlNode* ANode, TendExt& EndExt) {

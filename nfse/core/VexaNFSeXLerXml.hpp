@@ -10,49 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "VexaNFSeXClass.Fwd.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaXmlReader.hpp"
 
 namespace vexa {
 
-class TNFSe;
 class TCatalogoNFSe;
 class TTabServicos;
 class TMemIniFile;
 class TVexaXmlNode;
-struct TIBSCBSDPS;
-struct TIBSCBSNfse;
-struct TDadosdaPessoa;
-struct Tender;
-struct TendNac;
-struct TendExt;
-struct TDadosimovel;
-struct TenderImovel;
-struct Tvalorestrib;
-struct TgReeRepRes;
-struct TdFeNacional;
-struct TdocFiscalOutro;
-struct TdocOutro;
-struct Tfornec;
-struct Ttrib;
-struct TgIBSCBS;
-struct TgTribRegular;
-struct TgDif;
-struct TvaloresIBSCBS;
-struct TUF;
-struct TMun;
-struct TFed;
-struct TtotCIBS;
-struct TgTribRegularNFSe;
-struct TgTribCompraGov;
-struct TgIBS;
-struct TgIBSCredPres;
-struct TgIBSUFTot;
-struct TgIBSMunTot;
-struct TgCBS;
-struct TgCBSCredPres;
-class TgRefNFSeCollection;
 namespace platform {
 class IVexaClock;
 }
