@@ -202,6 +202,12 @@ bool SoDigitos(const std::string& s) {
   return true;
 }
 
+// The statement's parameters, with the professional's code last for a professional's note.
+TVexaDbParams ComProfissional(TVexaDbParams AParams, int ACodProfissional) {
+  if (ACodProfissional >= 1) AParams.push_back(TVexaDbValue::Integer(ACodProfissional));
+  return AParams;
+}
+
 // A whole number as bound parameter; longer digit texts go as text.
 TVexaDbValue NumeroParametro(const std::string& ADigitos) {
   const std::string t = ADigitos.size() > 1 ? ADigitos.substr(std::min(ADigitos.find_first_not_of('0'), ADigitos.size() - 1))
@@ -254,7 +260,7 @@ std::string TfrmPrincipal::StrZero(double Num, int Zeros, int Deci) {
   return s;
 }
 
-std::string TfrmPrincipal::RespostaJsonBAUHAUS() const { return RESTResponse1.Content; }
+std::string TfrmPrincipal::RespostaJsonBAUHAUS() const { return RESTResponse1.ContentText(); }
 
 void TfrmPrincipal::AdicionarTexto(const std::string& AText) { FJanela.AppendLog(MascararSegredos(AText)); }
 
@@ -283,9 +289,8 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   o.Profissional = vCodProfissional >= 1;
   o.TipoPessoa = true;
   Sql = ComandoSqlNota(o, DataBase->Dialect());
-  TVexaDbParams params{TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)};
-  if (o.Profissional) params.push_back(TVexaDbValue::Integer(vCodProfissional));
-  const TVexaDbResult qry = DataBase->Query(Sql, params);
+  const TVexaDbResult qry = DataBase->Query(
+      Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
 
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
@@ -428,7 +433,7 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
     }
   }
   if (!JsonObj) {
-    AdicionarTexto(RESTResponse1.Content);
+    AdicionarTexto(RESTResponse1.ContentText());
   } else {
     AdicionarTexto("Retorno:");
     if (JsonObj->ValueExists("DadosNfse")) {
@@ -445,10 +450,9 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
           throw vexa::Exception("Número da NFS-e inválido no retorno da prefeitura: \"" + numeroNfse + "\"");
         const bool prof = vCodProfissional >= 1;
         Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
-        TVexaDbParams p{NumeroParametro(numeroNfse), TVexaDbValue::Integer(vCodFilial),
-                        TVexaDbValue::Integer(vNotaServico)};
-        if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
-        DataBase->Execute(Sql, p);
+        DataBase->Execute(Sql, ComProfissional({NumeroParametro(numeroNfse), TVexaDbValue::Integer(vCodFilial),
+                                                TVexaDbValue::Integer(vNotaServico)},
+                                               vCodProfissional));
         vNumeroNFSe = numeroNfse;
         ExecucaoComSucesso = true;
         Pausa(2000);
@@ -461,10 +465,9 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
     try {
       const bool prof = vCodProfissional >= 1;
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXmlRetorno, prof, DataBase->Dialect());
-      TVexaDbParams p{TVexaDbValue::Text(Juntar(*DadosNota, "\r\n")), TVexaDbValue::Integer(vNotaServico),
-                      TVexaDbValue::Integer(vCodFilial)};
-      if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
-      DataBase->Execute(Sql, p);
+      DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(Juntar(*DadosNota, "\r\n")),
+                                              TVexaDbValue::Integer(vNotaServico), TVexaDbValue::Integer(vCodFilial)},
+                                             vCodProfissional));
     } catch (const std::exception&) {
       // The copy of the note document is not worth failing the run for.
     }
@@ -477,9 +480,8 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   const bool prof = vCodProfissional >= 1;
   Sql = ComandoSqlBauhaus(TComandoBauhaus::LerNumero, prof, DataBase->Dialect());
-  TVexaDbParams params{TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)};
-  if (prof) params.push_back(TVexaDbValue::Integer(vCodProfissional));
-  const TVexaDbResult qry = DataBase->Query(Sql, params);
+  const TVexaDbResult qry = DataBase->Query(
+      Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
   FJanela.SetBanner(kBannerConsultadoNota);
 
@@ -503,17 +505,15 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
     AdicionarTexto("NOTA FISCAL GERADA COM SUCESSO.");
     if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
-      TVexaDbParams p{TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo), TVexaDbValue::Integer(vCodFilial),
-                      TVexaDbValue::Integer(vNotaServico)};
-      if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
-      DataBase->Execute(Sql, p);
+      DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),
+                                              TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)},
+                                             vCodProfissional));
       vCodigoVerificacao = codigo;
       try {
         Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXml, prof, DataBase->Dialect());
-        TVexaDbParams x{TVexaDbValue::Text(RESTResponse1.Content), TVexaDbValue::Integer(vNotaServico),
-                        TVexaDbValue::Integer(vCodFilial)};
-        if (prof) x.push_back(TVexaDbValue::Integer(vCodProfissional));
-        DataBase->Execute(Sql, x);
+        DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(RESTResponse1.ContentText()),
+                                                TVexaDbValue::Integer(vNotaServico), TVexaDbValue::Integer(vCodFilial)},
+                                               vCodProfissional));
       } catch (const std::exception&) {
         // The answer document is a copy; the recorded note stands without it.
       }

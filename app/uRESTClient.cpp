@@ -75,8 +75,12 @@ std::string ValorCabecalho(const std::vector<std::string>& AHeaders, const std::
 
 // ---------------------------------------------------------------------------
 
+std::string TRESTResponse::ContentText() const {
+  return vexa::IsValidUtf8(Content) ? Content : vexa::AnsiToNativeString(Content);
+}
+
 std::string TRESTResponse::JSONText() const {
-  const std::string t = vexa::Trim(Content);
+  const std::string t = vexa::Trim(ContentText());
   if (t.empty() || (t.front() != '{' && t.front() != '[')) return {};
   return t;
 }

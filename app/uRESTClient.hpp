@@ -24,7 +24,10 @@ public:
   std::string ContentType;           // the "Content-Type" header's value
   std::string Content;               // the answer body as received (UTF-8 expected)
 
-  // The body when it holds a JSON document (object or array), else empty.
+  // The body as UTF-8 text: as received when it is valid UTF-8, else read as
+  // Windows-1252 (services that answer in the old code page).
+  std::string ContentText() const;
+  // ContentText when it holds a JSON document (object or array), else empty.
   std::string JSONText() const;
   void Clear();
 };

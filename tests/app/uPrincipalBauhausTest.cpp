@@ -392,6 +392,17 @@ TEST(Bauhaus, NumberThatIsNotAllDigitsIsAnError) {
   EXPECT_NE(b.frm->RESTResponse1.Content.find("DROP TABLE"), std::string::npos);
 }
 
+TEST(Bauhaus, AnswerInTheOldCodePageIsReadAsSuch) {
+  TBauhaus b;
+  b.Nota(42);
+  TestRestServer::Route r = Rota("POST", "/ws/services/gerar", 400,
+                                 R"({"Message":{"Message":"Inscrição não encontrada"}})");
+  r.Charset = "latin-1";
+  b.servidor.SetRoutes({r});
+  b.frm->pEnviaNotaBAUHAUS();
+  EXPECT_EQ(b.janela.LogText(), "Retorno:\nInscrição não encontrada");
+}
+
 TEST(Bauhaus, NoteAlreadySentIsNotFound) {
   TBauhaus b;
   b.Nota(42, {{"Assinatura", TVexaDbValue::Text("XYZ")}});

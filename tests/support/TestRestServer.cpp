@@ -67,6 +67,7 @@ void TestRestServer::SetRoutes(const std::vector<Route>& routes) {
     n["path"] = r.Path;
     n["status"] = r.Status;
     n["body"] = r.Body;
+    n["charset"] = r.Charset;
     n["headers"] = vexa::TVexaJSONNode::object();
     for (const auto& [k, v] : r.Headers) n["headers"][k] = v;
     doc["routes"].push_back(n);

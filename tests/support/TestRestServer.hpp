@@ -22,6 +22,7 @@ public:
     std::string Path;          // with '?': the whole request path, else the path alone
     int Status = 200;
     std::string Body;
+    std::string Charset = "utf-8";  // how the body is sent ("latin-1": one byte per character)
     std::vector<std::pair<std::string, std::string>> Headers = {{"Content-Type", "application/json"}};
   };
   struct Received {

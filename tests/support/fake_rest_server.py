@@ -5,7 +5,8 @@ The first output line is "port=P". The answers come from the script file (JSON),
 again for every request:
   {"routes": [{"method": "POST", "path": "/ws/services/gerar",
                "status": 200, "headers": {"Content-Type": "application/json"},
-               "body": "..."}]}
+               "body": "...", "charset": "utf-8"}]}
+The body is sent in the route's charset (utf-8 when none is given).
 The first route whose method (or "*") matches and whose path matches answers: a route
 path holding '?' is compared with the whole request path, else with the path without
 its query. Without a matching route the answer is 404 with an empty body.
@@ -64,7 +65,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if route is not None:
             status = int(route.get("status", 200))
             headers = route.get("headers", {})
-            out = route.get("body", "").encode("utf-8")
+            out = route.get("body", "").encode(route.get("charset", "utf-8"))
         self.send_response(status)
         for name, value in headers.items():
             self.send_header(name, value)
