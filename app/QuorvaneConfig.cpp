@@ -42,4 +42,9 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   return c;
 }
 
+std::string TQuorvaneConfig::CaminhoArquivoCA(const std::string& APastaPrograma) const {
+  if (ArquivoCA.empty() || ArquivoCA.front() == '/') return ArquivoCA;
+  return APastaPrograma + ArquivoCA;
+}
+
 }  // namespace quorvane

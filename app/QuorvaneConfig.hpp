@@ -35,6 +35,9 @@ struct TQuorvaneConfig {
   std::string BauhausHostProducao = "api-nfse-{cidade}-{uf}.prefeituramoderna.com.br";
   std::string ArquivoCA;
 
+  // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
+  std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;
+
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
   // file may be read or written by others than its owner, or cannot be read.
   static TQuorvaneConfig Carregar(const std::string& AArquivo);

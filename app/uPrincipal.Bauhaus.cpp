@@ -387,7 +387,7 @@ void TfrmPrincipal::PrepararRESTBauhaus(const std::string& APath, const std::str
   RESTRequest1.ResetToDefaults();
   RESTResponse1.Clear();
   RESTClient1.HandleRedirects = true;
-  RESTClient1.ArquivoCA = config.ArquivoCA;
+  RESTClient1.ArquivoCA = config.CaminhoArquivoCA(FPastaPrograma);
   RESTClient1.BaseURL = EnderecoBauhaus(config) + APath;
   RESTClient1.Accept = AAccept;
   RESTClient1.ContentType = AContentType;

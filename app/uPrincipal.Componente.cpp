@@ -73,9 +73,7 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   geral.SetSSLXmlSignLib(vexa::xsLibXml2);
   nfse.SSL().SSLType = vexa::LT_TLSv1_2;
   // Authorities trusted besides the system's (a relative path is in the program's folder).
-  std::string ca = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig).ArquivoCA;
-  if (!ca.empty() && ca.front() != '/') ca = FPastaPrograma + ca;
-  nfse.SSL().CAFile = ca;
+  nfse.SSL().CAFile = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig).CaminhoArquivoCA(FPastaPrograma);
 
   auto& arq = conf.Arquivos();
   arq.NomeLongoNFSe = true;

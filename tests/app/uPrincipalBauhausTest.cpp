@@ -488,6 +488,9 @@ struct TProgramaBauhaus : TBauhaus {
 
   TProgramaBauhaus() {
     testsupport::WriteFile(dir / "VELMOR.udl", "[oledb]\r\nProvider=SQLite;Data Source=velmor.db\r\n");
+    // The CA file beside the program, named by a relative path.
+    std::filesystem::copy_file(testsupport::TestPki::Get().CaCert, dir / "ca-teste.crt");
+    Configuracao("[Bauhaus]\nHostHomologacao=" + servidor.Host() + "\n[HTTPS]\nArquivoCA=ca-teste.crt\n");
     base.Parametro("TIPO_NFSE", "BAUHAUS");
     base.Db().Execute(
         "UPDATE FILIAL SET NFSE_CHAVE_ACESSO = ?, NFSE_CODIGO_CNAE = '9602501', NFSE_LISTA_SERVICO_NFSE = '0601', "
