@@ -130,7 +130,8 @@ void TNFSeW_ABRASFv2::Configuracao() {
 }
 
 bool TNFSeW_ABRASFv2::GerarXml() {
-  if (!NFSe) throw EVexaNFSeException("TNFSeW_ABRASFv2.GerarXml: NFSe não informada");
+  // The codes, the namespace and the ids all come from the provider.
+  if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_ABRASFv2.GerarXml: NFSe ou provedor não informado");
   ListaDeAlertas.clear();
 
   // The version is known only once the provider has filled the writer's fields.

@@ -84,10 +84,11 @@ void TNFSeR_ABRASFv2::LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std
 // ---------------------------------------------------------------- entry
 
 bool TNFSeR_ABRASFv2::LerXml() {
-  FQuebra = FPAOwner() ? FPAOwner()->GetConfigGeral().QuebradeLinha : QuebraDeLinha();
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  if (!NFSe) throw Exception("TNFSeR_ABRASFv2.LerXml: NFSe não informada");
+  // The code conversions of the group readers go through the provider.
+  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv2.LerXml: NFSe ou provedor não informado");
 
+  FQuebra = FPAOwner()->GetConfigGeral().QuebradeLinha;
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;

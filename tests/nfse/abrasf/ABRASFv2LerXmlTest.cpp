@@ -320,6 +320,14 @@ TEST_F(LerABRASFv2, Failures) {
   TNFSe n;
   EXPECT_EQ(testsupport::MessageOf<Exception>([&] { Reader(n, "")->LerXml(); }), "Arquivo xml não carregado.");
   EXPECT_THROW(Reader(n, "<Rps><Aberto></Rps>")->LerXml(), Exception);
+  // Without a provider nothing can be converted: an error, not a crash.
+  auto semProvedor = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(nullptr);
+  semProvedor->NFSe = &n;
+  semProvedor->Arquivo = "<Rps/>";
+  EXPECT_THROW(semProvedor->LerXml(), Exception);
+  auto w = TNFSeWClass::Criar<TNFSeW_ABRASFv2>(nullptr);
+  w->NFSe = &n;
+  EXPECT_THROW(w->GerarXml(), EVexaNFSeException);
 }
 
 // What the writer gives, the reader takes back.
