@@ -1,7 +1,8 @@
 // One whole run of the emitter against the local test municipality: data-link file,
 // SQLite database, parameters and branch, component set-up, note builder, signed lot over
 // HTTPS with the client certificate, answer analysis and write-back, log file. Every pause
-// is zero. Wall time per run as a ratio to one RSA-2048 signature of `openssl speed` in
+// is zero. The municipality does not verify the signatures here (its xmlsec1 runs are
+// no part of the emitter's time). Wall time per run as a ratio to one RSA-2048 signature of `openssl speed` in
 // the same run; the peak memory of the process is reported beside it.
 // Targets: under 300 ms per run and under 40 MB of peak memory.
 //
@@ -46,7 +47,8 @@ struct TAmbiente {
     const fs::path c = modelo / "certificados";
     municipio = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
         "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (c / "servidor.crt").string(),
-        "--key", (c / "servidor.key").string(), "--ca", (c / "ca.crt").string(), "--parar-com-stdin"});
+        "--key", (c / "servidor.key").string(), "--ca", (c / "ca.crt").string(), "--sem-verificar-assinaturas",
+        "--parar-com-stdin"});
     benchsupport::Run("python3 " + Q(src / "scripts/demo_ambiente.py") + " catalogo --pasta " + Q(modelo) +
                       " --porta " + municipio->PrimeiraLinha().substr(6));
   }

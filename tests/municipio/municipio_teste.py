@@ -104,8 +104,8 @@ class Municipio:
     def verificar_assinaturas(self, xml_texto):
         """Number of signatures verified; raises ValueError when one does not verify."""
         total = xml_texto.count("SignatureValue>") // 2
-        if total == 0:
-            return 0
+        if total == 0 or self.args.sem_verificar_assinaturas:
+            return total
         with tempfile.TemporaryDirectory() as d:
             arquivo = os.path.join(d, "lote.xml")
             with open(arquivo, "w", encoding="utf-8") as f:
@@ -351,6 +351,8 @@ def main():
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--usuario", default="")
     ap.add_argument("--senha", default="")
+    ap.add_argument("--sem-verificar-assinaturas", action="store_true",
+                    help="count the signatures without verifying them (timing runs of the client)")
     ap.add_argument("--parar-com-stdin", action="store_true", help="stop when standard input closes")
     args = ap.parse_args()
 
