@@ -1,0 +1,792 @@
+// The ABRASF version 2 provider base driven through the NFS-e component over the
+// recording transport: configuration, the namespace and prefix rule, the send lot and
+// its answer, the queries, the answer messages and the operations the layout does not
+// offer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ABRASFv2ProviderTestSupport.hpp"
+#include "ABRASFv2TestSupport.hpp"
+#include "TestCerts.hpp"
+#include "TestSupport.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXHttpTeste.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+namespace {
+
+using teste::CompNfse;
+using teste::EnvelopeResposta;
+using teste::TVexaNFSeProviderABRASFv2Teste;
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderABRASFv2Teste> RegABRASFv2(proAbaco, {ve200});
+
+const std::string NS = NameSpaceABRASFv2;
+
+size_t Conta(const std::string& s, const std::string& sub) {
+  size_t n = 0;
+  for (size_t p = s.find(sub); p != std::string::npos; p = s.find(sub, p + 1)) ++n;
+  return n;
+}
+
+class ABRASFv2Provedor : public ::testing::Test {
+protected:
+  void SetUp() override {
+    c.Configuracoes().Geral().Salvar = false;
+    c.Configuracoes().WebServices().Salvar = false;
+    c.Configuracoes().Arquivos().SetPathSalvar(dir.path().string());
+    c.Configuracoes().Arquivos().PathNFSe = (dir / "nfse").string();
+    c.Configuracoes().Arquivos().PathCan = (dir / "can").string();
+    c.Configuracoes().Arquivos().Salvar = false;
+    c.Configuracoes().Geral().Emitente().CNPJ = "11.222.333/0001-81";
+    c.Configuracoes().Geral().Emitente().InscMun = "12345";
+    c.SetProvedor(proAbaco, ve200);
+    p = std::dynamic_pointer_cast<TVexaNFSeProviderABRASFv2Teste>(c.Provider());
+    ASSERT_NE(p, nullptr);
+    http = &TDFeHttpTeste::Instalar(c.SSL());
+  }
+
+  // Adds an invoice with the minimal RPS numbered Numero.
+  TNotaFiscal& NovaNota(const std::string& Numero = "15") {
+    TNotaFiscal& n = *c.NotasFiscais().New();
+    teste::PreencherMinima(n.NFSe());
+    n.NFSe().IdentificacaoRps.Numero = Numero;
+    return n;
+  }
+
+  static std::vector<std::string> Codigos(const TNFSeEventoCollection& l) {
+    std::vector<std::string> r;
+    for (int i = 0; i < l.Count(); ++i) r.push_back(l.Items(i).Codigo);
+    return r;
+  }
+
+  // The message the component put into the transport's last request, out of the
+  // operation element.
+  std::string UltimaMensagem(const std::string& Operacao) const {
+    return SeparaDados(http->Ultima().Body, "ws:" + Operacao, false, false, false);
+  }
+
+  testsupport::TempDir dir;
+  TVexaNFSeX c;
+  std::shared_ptr<TVexaNFSeProviderABRASFv2Teste> p;
+  TDFeHttpTeste* http = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+TEST_F(ABRASFv2Provedor, ConfigurationDefaultsOfTheLayout) {
+  const TConfigGeral& g = p->ConfigGeral();
+  EXPECT_EQ(g.Layout, loABRASF);
+  EXPECT_EQ(g.ModoEnvio, meLoteSincrono);
+  EXPECT_TRUE(g.ConsultaPorFaixa);
+  EXPECT_FALSE(g.ConsultaPorFaixaPreencherNumNfseFinal);
+  EXPECT_EQ(g.Identificador, "Id");
+  EXPECT_EQ(g.NumMaxRpsEnviar, 50);
+  const TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  EXPECT_TRUE(s.EnviarLoteAssincrono && s.EnviarLoteSincrono && s.EnviarUnitario && s.ConsultarLote &&
+              s.ConsultarRps && s.ConsultarFaixaNfse && s.ConsultarServicoPrestado && s.ConsultarServicoTomado &&
+              s.CancelarNfse && s.SubstituirNfse);
+  EXPECT_FALSE(s.ConsultarSituacao || s.ConsultarNfse || s.GerarToken || s.EnviarEvento || s.ConsultarLinkNfse ||
+               s.TestarEnvio || s.ConsultarNfseChave);
+  // The component mirrors what the provider offers.
+  EXPECT_TRUE(c.Configuracoes().Geral().ServicosDisponibilizados().SubstituirNfse);
+
+  const TConfigMsgDados& md = p->ConfigMsgDados();
+  for (int i = 0; i < TConfigMsgDados::NumDocElements; ++i) EXPECT_EQ(md.DocElement(i).xmlns, NS) << i;
+  EXPECT_EQ(md.XmlRps().InfElemento, "InfDeclaracaoPrestacaoServico");
+  EXPECT_EQ(md.XmlRps().DocElemento, "Rps");
+  EXPECT_EQ(md.LoteRpsSincrono().DocElemento, "EnviarLoteRpsSincronoEnvio");
+  EXPECT_FALSE(md.GerarNSLoteRps);
+  EXPECT_EQ(md.DadosCabecalho,
+            "<cabecalho versao=\"2.00\" xmlns=\"" + NS + "\"><versaoDados>2.00</versaoDados></cabecalho>");
+  EXPECT_EQ(p->ConfigWebServices().VersaoDados, "2.00");
+  EXPECT_EQ(p->ConfigWebServices().VersaoAtrib, "2.00");
+  EXPECT_EQ(p->ConfigWebServices().AtribVerLote, "versao");
+}
+
+// ---------------------------------------------------------------------------
+// Namespace and prefix rule, seen on the lot query message
+
+TEST_F(ABRASFv2Provedor, NamespaceAndPrefixRule) {
+  struct Caso {
+    std::string Prefixo, PrefixoTS, nsRps, raiz, cnpj;
+  };
+  const std::string ts = "http://www.abrasf.org.br/tipos.xsd";
+  const std::vector<Caso> casos = {
+      // defaults: one default declaration, no prefixes
+      {"", "", NS, "<ConsultarLoteRpsEnvio xmlns=\"" + NS + "\">", "<CpfCnpj><Cnpj>"},
+      // type prefix on the same namespace: used, never declared a second time
+      {"", "tc", NS, "<ConsultarLoteRpsEnvio xmlns=\"" + NS + "\">", "<tc:CpfCnpj><tc:Cnpj>"},
+      // message prefix and another RPS namespace: both declared
+      {"nfse", "tc", ts, "<nfse:ConsultarLoteRpsEnvio xmlns:nfse=\"" + NS + "\" xmlns:tc=\"" + ts + "\">",
+       "<tc:CpfCnpj><tc:Cnpj>"},
+      // another RPS namespace without type prefix: a default declaration is added
+      {"nfse", "", ts, "<nfse:ConsultarLoteRpsEnvio xmlns:nfse=\"" + NS + "\" xmlns=\"" + ts + "\">",
+       "<CpfCnpj><Cnpj>"},
+      // neither prefix: the RPS namespace is not declared
+      {"", "", ts, "<ConsultarLoteRpsEnvio xmlns=\"" + NS + "\">", "<CpfCnpj><Cnpj>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.raiz);
+    p->ConfigMsgDados().Prefixo = k.Prefixo;
+    p->ConfigMsgDados().PrefixoTS = k.PrefixoTS;
+    p->ConfigMsgDados().XmlRps().xmlns = k.nsRps;
+    c.ConsultarLoteRps("998877");
+    const std::string& m = c.WebService().ConsultaLoteRps().ArquivoEnvio;
+    EXPECT_EQ(m.rfind(k.raiz, 0), 0u) << m;
+    EXPECT_NE(m.find(k.cnpj + "11222333000181"), std::string::npos) << m;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sending: checks
+
+TEST_F(ABRASFv2Provedor, LotChecksAreAllRecordedAndNoMessageIsBuilt) {
+  c.Emitir("", meLoteSincrono, false);
+  const TNFSeEmiteResponse& r = c.WebService().Emite();
+  EXPECT_EQ(Codigos(r.Erros()), (std::vector<std::string>{"X111", "X002"}));
+  EXPECT_TRUE(r.ArquivoEnvio.empty());
+  EXPECT_TRUE(http->Requisicoes().empty());
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(c.Status(), stNFSeIdle);
+
+  for (int i = 0; i < 51; ++i) c.NotasFiscais().New();
+  c.Emitir("", meLoteSincrono, false);
+  ASSERT_EQ(Codigos(r.Erros()), (std::vector<std::string>{"X111", "X003"}));
+  EXPECT_EQ(r.Erros().Items(1).Descricao,
+            "Conjunto de RPS transmitidos (máximo de 50 RPS) excedido. Quantidade atual: 51");
+}
+
+TEST_F(ABRASFv2Provedor, SingleModeTakesOneRpsAndNeverChecksTheMinimum) {
+  p->ConfigGeral().NumMinRpsEnviar = 2;
+  c.Emitir("7", meLoteSincrono, false);
+  EXPECT_EQ(Codigos(c.WebService().Emite().Erros()), (std::vector<std::string>{"X002", "X005"}));
+  c.Emitir("7", meUnitario, false);
+  EXPECT_EQ(Codigos(c.WebService().Emite().Erros()), std::vector<std::string>{"X002"});
+  NovaNota("1");
+  NovaNota("2");
+  c.Emitir("7", meUnitario, false);
+  ASSERT_EQ(Codigos(c.WebService().Emite().Erros()), std::vector<std::string>{"X003"});
+  EXPECT_EQ(c.WebService().Emite().Erros().Items(0).Descricao,
+            "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2");
+}
+
+// ---------------------------------------------------------------------------
+// Sending: messages
+
+TEST_F(ABRASFv2Provedor, SynchronousLotMessage) {
+  TNotaFiscal& n = NovaNota();
+  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono",
+                                        "<EnviarLoteRpsSincronoResposta><Protocolo>1</Protocolo>"
+                                        "</EnviarLoteRpsSincronoResposta>"));
+  c.Emitir("7", meAutomatico, false);  // the provider's own mode: synchronous lot
+  const TNFSeEmiteResponse& r = c.WebService().Emite();
+  EXPECT_EQ(r.ModoEnvio, meLoteSincrono);
+
+  // The RPS as the writer made it, re-tagged for the lot.
+  ASSERT_EQ(n.XmlRps.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Rps xmlns=\"" + NS + "\">", 0), 0u)
+      << n.XmlRps;
+  const std::string Rps = "<Rps>" + n.XmlRps.substr(n.XmlRps.find('>', n.XmlRps.find("<Rps")) + 1);
+  EXPECT_EQ(r.ArquivoEnvio, "<EnviarLoteRpsSincronoEnvio xmlns=\"" + NS +
+                                "\"><LoteRps Id=\"Lote_7\" versao=\"2.00\"><NumeroLote>7</NumeroLote>"
+                                "<CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj>"
+                                "<InscricaoMunicipal>12345</InscricaoMunicipal><QuantidadeRps>1</QuantidadeRps>"
+                                "<ListaRps>" +
+                                    Rps + "</ListaRps></LoteRps></EnviarLoteRpsSincronoEnvio>");
+  EXPECT_EQ(Rps.find('\n'), std::string::npos);
+
+  // What went on the wire.
+  ASSERT_EQ(http->Requisicoes().size(), 1u);
+  EXPECT_EQ(http->Ultima().URL, teste::kUrlABRASFv2);
+  EXPECT_EQ(http->Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/RecepcionarLoteRpsSincrono");
+  EXPECT_EQ(UltimaMensagem("RecepcionarLoteRpsSincrono"), r.ArquivoEnvio);
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(r.Protocolo, "1");
+}
+
+TEST_F(ABRASFv2Provedor, LotFormVariants) {
+  NovaNota();
+  struct Caso {
+    TmodoEnvio modo;
+    bool prestador;
+    std::string cpf, raiz, inicioLote;
+  };
+  const std::vector<Caso> casos = {
+      {meLoteAssincrono, false, "11.222.333/0001-81", "EnviarLoteRpsEnvio",
+       "<LoteRps Id=\"Lote_9\" versao=\"2.00\"><NumeroLote>9</NumeroLote><CpfCnpj><Cnpj>11222333000181</Cnpj>"},
+      // the issuer inside "Prestador"; an 11-digit document is a "Cpf"
+      {meLoteAssincrono, true, "123.456.789-09", "EnviarLoteRpsEnvio",
+       "<LoteRps Id=\"Lote_9\" versao=\"2.00\"><NumeroLote>9</NumeroLote><Prestador><CpfCnpj><Cpf>12345678909"
+       "</Cpf></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal></Prestador><QuantidadeRps>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.cpf);
+    p->ConfigMsgDados().GerarPrestadorLoteRps = k.prestador;
+    c.Configuracoes().Geral().Emitente().CNPJ = k.cpf;
+    c.Emitir("9", k.modo, false);
+    const std::string& m = c.WebService().Emite().ArquivoEnvio;
+    EXPECT_EQ(m.rfind("<" + k.raiz + " xmlns=\"" + NS + "\">" + k.inicioLote, 0), 0u) << m;
+  }
+}
+
+TEST_F(ABRASFv2Provedor, TypePrefixOnTheLotAndOnEachRps) {
+  NovaNota("1");
+  NovaNota("2");
+  p->ConfigMsgDados().PrefixoTS = "tc";
+  c.Emitir("3", meLoteSincrono, false);
+  const std::string& m = c.WebService().Emite().ArquivoEnvio;
+  EXPECT_EQ(m.rfind("<EnviarLoteRpsSincronoEnvio xmlns=\"" + NS +
+                        "\"><LoteRps Id=\"Lote_3\" versao=\"2.00\"><tc:NumeroLote>3</tc:NumeroLote>"
+                        "<tc:CpfCnpj><tc:Cnpj>11222333000181</tc:Cnpj></tc:CpfCnpj>"
+                        "<tc:InscricaoMunicipal>12345</tc:InscricaoMunicipal><tc:QuantidadeRps>2</tc:QuantidadeRps>"
+                        "<tc:ListaRps><tc:Rps>",
+                    0),
+            0u)
+      << m;
+  EXPECT_EQ(Conta(m, "<tc:Rps>"), 2u);
+  EXPECT_EQ(Conta(m, "xmlns="), 1u);
+}
+
+TEST_F(ABRASFv2Provedor, SingleFormWrapsTheRps) {
+  TNotaFiscal& n = NovaNota();
+  c.Emitir("4", meUnitario, false);
+  const std::string& m = c.WebService().Emite().ArquivoEnvio;
+  EXPECT_EQ(m.rfind("<GerarNfseEnvio xmlns=\"" + NS + "\"><Rps><InfDeclaracaoPrestacaoServico", 0), 0u) << m;
+  EXPECT_EQ(m.substr(m.size() - 23), "</Rps></GerarNfseEnvio>");
+  EXPECT_EQ(n.XmlRps.find("Signature"), std::string::npos);  // RpsGerarNFSe is off
+  EXPECT_EQ(http->Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/GerarNfse");
+}
+
+TEST_F(ABRASFv2Provedor, LotMessagesAreValidAgainstTheLayoutSchema) {
+  QV_REQUIRE_SHARED("schemas/abrasf_v2.02/nfse_v2-02.xsd");
+  const std::string xsd = (testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd").string();
+  NovaNota();
+  c.Configuracoes().Geral().Versao = ve202;
+  auto Valido = [&](const std::string& xml) {
+    testsupport::WriteFile(dir / "m.xml", xml);
+    std::string out;
+    const int rc = testsupport::RunCommand(
+        "xmllint --noout --nonet --schema '" + xsd + "' '" + (dir / "m.xml").string() + "' 2>&1", &out);
+    EXPECT_EQ(rc, 0) << out << "\n" << xml;
+  };
+  for (TmodoEnvio modo : {meLoteSincrono, meLoteAssincrono, meUnitario}) {
+    c.Emitir("12", modo, false);
+    Valido(c.WebService().Emite().ArquivoEnvio);
+  }
+  c.ConsultarLoteRps("998877");
+  Valido(c.WebService().ConsultaLoteRps().ArquivoEnvio);
+  c.ConsultarNFSePorRps("15", "A", "1");
+  Valido(c.WebService().ConsultaNFSeporRps().ArquivoEnvio);
+  c.ConsultarNFSePorFaixa("10", "20", 2);
+  Valido(c.WebService().ConsultaNFSe().ArquivoEnvio);
+}
+
+// ---------------------------------------------------------------------------
+// Sending: signatures
+
+struct Certificado {
+  testsupport::TempDir dir;
+  testsupport::TestCert cert = testsupport::MakeTestCert(dir.path(), "empresa");
+};
+
+const Certificado& Cert() {
+  static Certificado c;
+  return c;
+}
+
+// xmlsec1's verdict on the signature picked by xpath, the Id attributes of Elemento
+// registered as identifiers.
+bool XmlSecVerifica(const std::string& xml, const std::string& Elemento, const std::string& xpath,
+                    std::string& saida) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "doc.xml", xml);
+  const std::string cmd = "xmlsec1 --verify --insecure --id-attr:Id '" + NS + ":" + Elemento + "' --node-xpath \"" +
+                          xpath + "\" '" + (dir / "doc.xml").string() + "' 2>&1";
+  return testsupport::RunCommand(cmd, &saida) == 0;
+}
+
+TEST_F(ABRASFv2Provedor, SignedLotAndSignedRpsVerify) {
+  c.Configuracoes().Geral().SetSSLCryptLib(cryOpenSSL);
+  c.Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);
+  c.Configuracoes().Certificados().SetArquivoPFX(Cert().cert.PfxFile.string());
+  c.Configuracoes().Certificados().SetSenha("1234");
+  p->ConfigAssinar().Rps = true;
+  p->ConfigAssinar().LoteRps = true;
+  TNotaFiscal& n = NovaNota();
+  c.Emitir("21", meLoteSincrono, false);
+  const TNFSeEmiteResponse& r = c.WebService().Emite();
+  ASSERT_EQ(r.Erros().Count(), 0) << r.Erros().Items(0).Descricao;
+
+  std::string out;
+  EXPECT_TRUE(XmlSecVerifica(n.XmlRps, "InfDeclaracaoPrestacaoServico", "//*[local-name()='Signature']", out)) << out;
+  // The lot's own signature closes the document element; the RPS keeps its own inside.
+  EXPECT_TRUE(XmlSecVerifica(r.ArquivoEnvio, "LoteRps", "/*/*[local-name()='Signature']", out)) << out;
+  EXPECT_TRUE(XmlSecVerifica(r.ArquivoEnvio, "InfDeclaracaoPrestacaoServico",
+                             "//*[local-name()='Rps']/*[local-name()='Signature']", out))
+      << out;
+  EXPECT_EQ(Conta(r.ArquivoEnvio, "<Signature "), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Sending: answers
+
+const std::string kMensagens =
+    "<ListaMensagemRetorno><MensagemRetorno><Codigo>L000</Codigo><Mensagem>Lote recebido com aviso</Mensagem>"
+    "<Correcao>Nenhuma</Correcao></MensagemRetorno><MensagemRetorno><Codigo>E999</Codigo></MensagemRetorno>"
+    "</ListaMensagemRetorno>";
+
+TEST_F(ABRASFv2Provedor, SynchronousAnswerLoadsEveryNFSe) {
+  TNotaFiscal& primeira = NovaNota("15");
+  NovaNota("16");
+  // The second NFS-e has no RPS identification: it is matched by its number, never by
+  // the RPS number of the first one.
+  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono",
+                                        "<EnviarLoteRpsSincronoResposta><NumeroLote>7</NumeroLote>"
+                                        "<DataRecebimento>2026-03-10T09:30:00</DataRecebimento>"
+                                        "<Protocolo>P-1</Protocolo><ListaNfse>" +
+                                            CompNfse("901", "AB12", "15") + CompNfse("902", "CD34") + kMensagens +
+                                            "</ListaNfse></EnviarLoteRpsSincronoResposta>"));
+  c.Emitir("7", meLoteSincrono, false);
+  const TNFSeEmiteResponse& r = c.WebService().Emite();
+  ASSERT_EQ(r.Erros().Count(), 0) << r.Erros().Items(0).Descricao;
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(r.Protocolo, "P-1");
+  EXPECT_EQ(r.NumeroNota, "902");
+  EXPECT_EQ(r.CodigoVerificacao, "CD34");
+  EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 10, 9, 31, 0));
+
+  ASSERT_EQ(r.Resumos().Count(), 2);
+  EXPECT_EQ(r.Resumos().Items(0).NumeroNota, "901");
+  EXPECT_EQ(r.Resumos().Items(0).NumeroRps, "15");
+  EXPECT_EQ(r.Resumos().Items(0).SerieRps, "A");
+  EXPECT_EQ(r.Resumos().Items(1).NumeroNota, "902");
+  EXPECT_EQ(r.Resumos().Items(1).NumeroRps, "");
+
+  // The first went into its RPS's invoice; the second into a new one.
+  ASSERT_EQ(c.NotasFiscais().Count(), 3);
+  EXPECT_EQ(primeira.NFSe().Numero, "901");
+  EXPECT_EQ(primeira.NFSe().CodigoVerificacao, "AB12");
+  EXPECT_EQ(c.NotasFiscais().Items(1)->NFSe().Numero, "");
+  EXPECT_EQ(c.NotasFiscais().Items(2)->NFSe().Numero, "902");
+  EXPECT_NE(primeira.XmlNfseArmazenado().find("<Numero>901</Numero>"), std::string::npos);
+  EXPECT_TRUE(primeira.Confirmada);
+  EXPECT_EQ(r.Resumos().Items(0).NomeArq, primeira.NomeArq);
+  EXPECT_NE(primeira.NomeArq.find("901-nfse.xml"), std::string::npos) << primeira.NomeArq;
+
+  // The L000 message of the list is an alert; the one with only a code is nothing.
+  ASSERT_EQ(r.Alertas().Count(), 1);
+  EXPECT_EQ(r.Alertas().Items(0).Codigo, "L000");
+  EXPECT_EQ(r.Alertas().Items(0).Descricao, "Lote recebido com aviso");
+  EXPECT_EQ(r.Alertas().Items(0).Correcao, "Nenhuma");
+}
+
+TEST_F(ABRASFv2Provedor, SynchronousAnswersWithoutNFSe) {
+  NovaNota();
+  struct Caso {
+    std::string nome, resposta;
+    std::vector<std::string> erros;
+  };
+  const std::vector<Caso> casos = {
+      {"messages only",
+       "<ListaMensagemRetorno><MensagemRetorno><Codigo>E160</Codigo><Mensagem>CNPJ inválido</Mensagem>"
+       "<Correcao>Informe o CNPJ</Correcao></MensagemRetorno></ListaMensagemRetorno>",
+       {"E160", "X202"}},
+      {"empty list", "<ListaNfse></ListaNfse>", {"X203"}},
+      {"an NFS-e without its data", "<ListaNfse><CompNfse><Nfse/></CompNfse></ListaNfse>", {"X203"}},
+      {"a CompNfse without Nfse", "<ListaNfse><CompNfse/></ListaNfse>", {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta>" +
+                                                                           k.resposta +
+                                                                           "</EnviarLoteRpsSincronoResposta>"));
+    c.Emitir("7", meLoteSincrono, false);
+    const TNFSeEmiteResponse& r = c.WebService().Emite();
+    EXPECT_EQ(Codigos(r.Erros()), k.erros);
+    EXPECT_EQ(r.Sucesso, k.erros.empty());
+    EXPECT_EQ(r.Resumos().Count(), 0);
+  }
+  EXPECT_EQ(c.NotasFiscais().Count(), 1);
+  // An error message keeps its text and correction.
+  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono",
+                                        "<EnviarLoteRpsSincronoResposta>" + casos[0].resposta +
+                                            "</EnviarLoteRpsSincronoResposta>"));
+  c.Emitir("7", meLoteSincrono, false);
+  EXPECT_EQ(c.WebService().Emite().Erros().Items(0).Descricao, "CNPJ inválido");
+  EXPECT_EQ(c.WebService().Emite().Erros().Items(0).Correcao, "Informe o CNPJ");
+}
+
+TEST_F(ABRASFv2Provedor, AsynchronousAnswerReadsOnlyTheReceipt) {
+  NovaNota();
+  c.Configuracoes().Geral().ConsultaLoteAposEnvio = false;
+  http->Responder(200, EnvelopeResposta("RecepcionarLoteRps",
+                                        "<EnviarLoteRpsResposta><NumeroLote>8</NumeroLote>"
+                                        "<DataRecebimento>2026-03-10T10:00:00</DataRecebimento>"
+                                        "<Protocolo>PR-8</Protocolo><ListaNfse>" +
+                                            CompNfse("901", "AB12", "15") + "</ListaNfse></EnviarLoteRpsResposta>"));
+  c.Emitir("8", meLoteAssincrono, false);
+  const TNFSeEmiteResponse& r = c.WebService().Emite();
+  EXPECT_EQ(r.Erros().Count(), 0);
+  EXPECT_EQ(r.Protocolo, "PR-8");
+  EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 10, 10, 0, 0));
+  EXPECT_EQ(r.NumeroNota, "");
+  EXPECT_EQ(r.Resumos().Count(), 0);
+  EXPECT_EQ(c.NotasFiscais().Items(0)->NFSe().Numero, "");
+  EXPECT_EQ(http->Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/RecepcionarLoteRps");
+}
+
+TEST_F(ABRASFv2Provedor, EmptyAndUnreadableAnswers) {
+  NovaNota();
+  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta/>"));
+  c.Emitir("7", meLoteSincrono, false);
+  EXPECT_EQ(Codigos(c.WebService().Emite().Erros()), std::vector<std::string>{"X202"});
+
+  TNFSeEmiteResponse r;
+  r.ModoEnvio = meLoteSincrono;
+  p->TratarRetornoEmitir(r);
+  EXPECT_EQ(Codigos(r.Erros()), std::vector<std::string>{"X201"});
+  r.Erros().Clear();
+  r.ArquivoRetorno = "<Resposta><sem fim>";
+  p->TratarRetornoEmitir(r);
+  ASSERT_EQ(Codigos(r.Erros()), std::vector<std::string>{"X999"});
+  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Messages of the answers
+
+TEST_F(ABRASFv2Provedor, MessagesBecomeErrorsAndAlerts) {
+  struct Caso {
+    std::string nome, xml;
+    std::vector<std::string> erros, alertas;
+  };
+  const std::vector<Caso> casos = {
+      {"list", "<R>" + kMensagens + "</R>", {}, {"L000"}},
+      {"an L000 variant with a text",
+       "<R><ListaMensagemRetorno><MensagemRetorno><Codigo>XL0001</Codigo><Mensagem>aviso</Mensagem>"
+       "</MensagemRetorno><MensagemRetorno><Codigo>E1</Codigo><Mensagem>erro</Mensagem></MensagemRetorno>"
+       "</ListaMensagemRetorno></R>",
+       {"E1"},
+       {"XL0001"}},
+      {"a correction alone is a text",
+       "<R><ListaMensagemRetorno><MensagemRetorno><Codigo>E2</Codigo><Correcao>corrija</Correcao>"
+       "</MensagemRetorno></ListaMensagemRetorno></R>",
+       {"E2"},
+       {}},
+      {"a lone message at the root",
+       "<R><MensagemRetorno><Codigo>E3</Codigo><Mensagem>x</Mensagem></MensagemRetorno></R>", {"E3"}, {}},
+      {"a list that is itself the message",
+       "<R><ListaMensagemRetorno><Codigo>E4</Codigo><Mensagem>x</Mensagem></ListaMensagemRetorno></R>",
+       {"E4"},
+       {}},
+      {"lot list and alert list",
+       "<R><ListaMensagemRetornoLote><MensagemRetorno><Codigo>E5</Codigo><Mensagem>x</Mensagem>"
+       "</MensagemRetorno></ListaMensagemRetornoLote><ListaMensagemAlertaRetorno><MensagemRetorno>"
+       "<Codigo>A1</Codigo><Mensagem>atenção</Mensagem></MensagemRetorno><MensagemRetorno><Codigo>A2</Codigo>"
+       "</MensagemRetorno></ListaMensagemAlertaRetorno></R>",
+       {"E5"},
+       {"A1"}},
+      {"prefixed elements",
+       "<ns2:R xmlns:ns2=\"urn:x\"><ns2:ListaMensagemRetorno><ns2:MensagemRetorno><ns2:Codigo>E6</ns2:Codigo>"
+       "<ns2:Mensagem>x</ns2:Mensagem></ns2:MensagemRetorno></ns2:ListaMensagemRetorno></ns2:R>",
+       {"E6"},
+       {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TVexaXmlDocument d;
+    d.LoadFromXml(k.xml);
+    TNFSeEmiteResponse r;
+    p->ProcessarMensagemErros(d.Root(), r);
+    EXPECT_EQ(Codigos(r.Erros()), k.erros);
+    EXPECT_EQ(Codigos(r.Alertas()), k.alertas);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lot query
+
+TEST_F(ABRASFv2Provedor, LotQueryMessageAndChecks) {
+  c.ConsultarLoteRps("");
+  EXPECT_EQ(Codigos(c.WebService().ConsultaLoteRps().Erros()), std::vector<std::string>{"X101"});
+
+  c.ConsultarLoteRps("998877", "31");
+  EXPECT_EQ(c.WebService().ConsultaLoteRps().ArquivoEnvio,
+            "<ConsultarLoteRpsEnvio xmlns=\"" + NS +
+                "\"><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345"
+                "</InscricaoMunicipal></Prestador><Protocolo>998877</Protocolo></ConsultarLoteRpsEnvio>");
+  EXPECT_EQ(http->Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/ConsultarLoteRps");
+
+  p->ConfigMsgDados().UsarNumLoteConsLote = true;
+  c.Configuracoes().Geral().Emitente().InscMun = "";
+  c.ConsultarLoteRps("998877", "31");
+  EXPECT_EQ(c.WebService().ConsultaLoteRps().ArquivoEnvio,
+            "<ConsultarLoteRpsEnvio xmlns=\"" + NS +
+                "\"><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj></Prestador>"
+                "<Protocolo>998877</Protocolo><NumeroLote>31</NumeroLote></ConsultarLoteRpsEnvio>");
+}
+
+TEST_F(ABRASFv2Provedor, LotQueryAnswers) {
+  const std::string cancelada =
+      "<NfseCancelamento><Confirmacao><Pedido/><DataHora>2026-03-11T08:00:00</DataHora></Confirmacao>"
+      "</NfseCancelamento>";
+  struct Caso {
+    std::string nome, resposta, situacao;
+    std::vector<std::string> erros;
+    int resumos;
+  };
+  const std::vector<Caso> casos = {
+      {"processed", "<Situacao>4</Situacao><ListaNfse>" + CompNfse("901", "AB12", "15") + "</ListaNfse>", "4", {}, 1},
+      {"no situation, one NFS-e read", "<ListaNfse>" + CompNfse("901", "AB12", "15") + "</ListaNfse>", "4", {}, 1},
+      {"the other situation element", "<SituacaoLoteRps>2</SituacaoLoteRps>", "2", {"X202"}, 0},
+      {"no situation, nothing read", "<ListaNfse/>", "", {"X203"}, 0},
+      {"unreadable NFS-e", "<ListaNfse><CompNfse/></ListaNfse>", "", {"X203"}, 0},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    http->Responder(200, EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta>" + k.resposta +
+                                                                  "</ConsultarLoteRpsResposta>"));
+    c.ConsultarLoteRps("998877");
+    const TNFSeConsultaLoteRpsResponse& r = c.WebService().ConsultaLoteRps();
+    EXPECT_EQ(Codigos(r.Erros()), k.erros);
+    EXPECT_EQ(r.Situacao, k.situacao);
+    EXPECT_EQ(r.Resumos().Count(), k.resumos);
+  }
+
+  // An answer that cannot be parsed keeps the provisional situation.
+  http->Responder(200, EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta>x</ConsultarLoteRpsResposta>"));
+  TNFSeConsultaLoteRpsResponse quebrada;
+  quebrada.ArquivoRetorno = "<a><b>";
+  p->TratarRetornoConsultaLoteRps(quebrada);
+  EXPECT_EQ(quebrada.Situacao, "3");
+  EXPECT_EQ(Codigos(quebrada.Erros()), std::vector<std::string>{"X999"});
+
+  // A cancelled NFS-e in the list: its mark and its summary.
+  c.NotasFiscais().Clear();
+  http->Responder(200, EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta><ListaNfse>" +
+                                                                CompNfse("905", "ZZ99", "", cancelada) +
+                                                                "</ListaNfse></ConsultarLoteRpsResposta>"));
+  c.ConsultarLoteRps("998877");
+  const TNFSeConsultaLoteRpsResponse& r = c.WebService().ConsultaLoteRps();
+  EXPECT_EQ(r.Erros().Count(), 0);
+  EXPECT_EQ(r.DataCanc, EncodeDateTime(2026, 3, 11, 8, 0, 0));
+  EXPECT_TRUE(r.SucessoCanc);
+  EXPECT_EQ(r.DescSituacao, "Nota Cancelada");
+  EXPECT_EQ(r.NumeroNota, "905");
+  ASSERT_EQ(r.Resumos().Count(), 1);
+  EXPECT_EQ(r.Resumos().Items(0).CodigoVerificacao, "ZZ99");
+  EXPECT_EQ(r.Resumos().Items(0).Data, EncodeDateTime(2026, 3, 10, 9, 31, 0));
+  ASSERT_EQ(c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(c.NotasFiscais().Items(0)->NFSe().Numero, "905");
+}
+
+// ---------------------------------------------------------------------------
+// Query by RPS
+
+TEST_F(ABRASFv2Provedor, RpsQueryMessageAndAnswer) {
+  c.ConsultarNFSePorRps("", "A", "1");
+  EXPECT_EQ(Codigos(c.WebService().ConsultaNFSeporRps().Erros()), std::vector<std::string>{"X102"});
+
+  TNotaFiscal& n = NovaNota("15");
+  http->Responder(200, EnvelopeResposta("ConsultarNfsePorRps",
+                                        "<ConsultarNfseRpsResposta>" + CompNfse("901", "AB12", "15") +
+                                            "</ConsultarNfseRpsResposta>"));
+  c.ConsultarNFSePorRps("15", "A", "1");
+  const TNFSeConsultaNFSeporRpsResponse& r = c.WebService().ConsultaNFSeporRps();
+  EXPECT_EQ(r.ArquivoEnvio, "<ConsultarNfseRpsEnvio xmlns=\"" + NS +
+                                "\"><IdentificacaoRps><Numero>15</Numero><Serie>A</Serie><Tipo>1</Tipo>"
+                                "</IdentificacaoRps><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj>"
+                                "<InscricaoMunicipal>12345</InscricaoMunicipal></Prestador>"
+                                "</ConsultarNfseRpsEnvio>");
+  ASSERT_EQ(r.Erros().Count(), 0) << r.Erros().Items(0).Descricao;
+  EXPECT_EQ(r.NumeroNota, "901");
+  EXPECT_EQ(r.CodigoVerificacao, "AB12");
+  EXPECT_EQ(r.Resumos().Count(), 0);
+  ASSERT_EQ(c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(n.NFSe().Numero, "901");
+
+  // Inside "ListaNfse", and without any NFS-e.
+  http->Responder(200, EnvelopeResposta("ConsultarNfsePorRps", "<ConsultarNfseRpsResposta><ListaNfse>" +
+                                                                   CompNfse("902", "CD34") +
+                                                                   "</ListaNfse></ConsultarNfseRpsResposta>"));
+  c.ConsultarNFSePorRps("16", "A", "1");
+  EXPECT_EQ(c.WebService().ConsultaNFSeporRps().NumeroNota, "902");
+  EXPECT_EQ(c.NotasFiscais().Count(), 2);
+  http->Responder(200, EnvelopeResposta("ConsultarNfsePorRps", "<ConsultarNfseRpsResposta/>"));
+  c.ConsultarNFSePorRps("16", "A", "1");
+  EXPECT_EQ(Codigos(c.WebService().ConsultaNFSeporRps().Erros()), std::vector<std::string>{"X203"});
+}
+
+// ---------------------------------------------------------------------------
+// NFS-e queries
+
+TEST_F(ABRASFv2Provedor, RangeQueryMessages) {
+  const std::string Prestador =
+      "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
+      "</Prestador>";
+  auto Esperada = [&](const std::string& faixa, int pagina) {
+    return "<ConsultarNfseFaixaEnvio xmlns=\"" + NS + "\">" + Prestador + "<Faixa>" + faixa + "</Faixa><Pagina>" +
+           std::to_string(pagina) + "</Pagina></ConsultarNfseFaixaEnvio>";
+  };
+  const TNFSeConsultaNFSeResponse& r = c.WebService().ConsultaNFSe();
+  c.ConsultarNFSePorFaixa("10", "20", 2);
+  EXPECT_EQ(r.ArquivoEnvio, Esperada("<NumeroNfseInicial>10</NumeroNfseInicial><NumeroNfseFinal>20</NumeroNfseFinal>", 2));
+  EXPECT_EQ(http->Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/ConsultarNfsePorFaixa");
+
+  // One number: only the initial one, unless the provider asks for both.
+  c.ConsultarNFSePorNumero("30");
+  EXPECT_EQ(r.ArquivoEnvio, Esperada("<NumeroNfseInicial>30</NumeroNfseInicial>", 1));
+  EXPECT_EQ(r.Metodo, tmConsultarNFSePorFaixa);
+  p->ConfigGeral().ConsultaPorFaixaPreencherNumNfseFinal = true;
+  c.ConsultarNFSePorFaixa("30", "30");
+  EXPECT_EQ(r.ArquivoEnvio, Esperada("<NumeroNfseInicial>30</NumeroNfseInicial><NumeroNfseFinal>30</NumeroNfseFinal>", 1));
+
+  // A period sends the range message, without the dates.
+  c.ConsultarNFSePorPeriodo(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31), 3);
+  EXPECT_EQ(r.ArquivoEnvio, Esperada("<NumeroNfseInicial></NumeroNfseInicial><NumeroNfseFinal></NumeroNfseFinal>", 3));
+  EXPECT_EQ(http->Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/ConsultarNfsePorFaixa");
+
+  // A kind the layout does not serve.
+  c.ConsultarNFSePorChave("35260311222333000181");
+  EXPECT_EQ(Codigos(r.Erros()), std::vector<std::string>{"X001"});
+}
+
+TEST_F(ABRASFv2Provedor, ServicesQueriesMessages) {
+  TInfConsultaNFSe inf;
+  inf.tpConsulta = tcServicoPrestado;
+  inf.tpPeriodo = tpCompetencia;
+  inf.NumeroIniNFSe = "N-77";
+  inf.DataInicial = EncodeDate(2026, 3, 1);
+  inf.DataFinal = EncodeDate(2026, 3, 31);
+  inf.CNPJTomador = "123.456.789-09";
+  inf.IMTomador = "998877";
+  inf.CNPJInter = "11.444.777/0001-61";
+  inf.Pagina = 2;
+  c.ConsultarNFSeGenerico(inf);
+  const TNFSeConsultaNFSeResponse& r = c.WebService().ConsultaNFSe();
+  const std::string Emitente =
+      "<CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>";
+  const std::string Corpo =
+      "<NumeroNfse>77</NumeroNfse><PeriodoCompetencia><DataInicial>2026-03-01</DataInicial>"
+      "<DataFinal>2026-03-31</DataFinal></PeriodoCompetencia><Tomador><CpfCnpj><Cpf>12345678909</Cpf></CpfCnpj>"
+      "<InscricaoMunicipal>998877</InscricaoMunicipal></Tomador><Intermediario><CpfCnpj><Cnpj>11444777000161"
+      "</Cnpj></CpfCnpj></Intermediario>";
+  EXPECT_EQ(r.ArquivoEnvio, "<ConsultarNfseServicoPrestadoEnvio xmlns=\"" + NS + "\"><Prestador>" + Emitente +
+                                "</Prestador>" + Corpo + "<Pagina>2</Pagina></ConsultarNfseServicoPrestadoEnvio>");
+  EXPECT_EQ(http->Ultima().Header("SOAPAction"), "http://nfse.abrasf.org.br/ConsultarNfseServicoPrestado");
+
+  inf.tpConsulta = tcServicoTomado;
+  inf.tpPeriodo = tpEmissao;
+  inf.NumeroIniNFSe = "";
+  inf.CNPJPrestador = "11.444.777/0001-61";
+  inf.IMPrestador = "555";
+  inf.CNPJTomador = "";
+  inf.CNPJInter = "";
+  c.ConsultarNFSeGenerico(inf);
+  EXPECT_EQ(r.ArquivoEnvio, "<ConsultarNfseServicoTomadoEnvio xmlns=\"" + NS + "\"><Consulente>" + Emitente +
+                                "</Consulente><PeriodoEmissao><DataInicial>2026-03-01</DataInicial>"
+                                "<DataFinal>2026-03-31</DataFinal></PeriodoEmissao><Prestador><CpfCnpj><Cnpj>"
+                                "11444777000161</Cnpj></CpfCnpj><InscricaoMunicipal>555</InscricaoMunicipal>"
+                                "</Prestador><Pagina>2</Pagina></ConsultarNfseServicoTomadoEnvio>");
+  EXPECT_EQ(r.Metodo, tmConsultarNFSeServicoTomado);
+}
+
+TEST_F(ABRASFv2Provedor, PagedAnswersHoldExactlyThePage) {
+  const std::string substituida =
+      "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>950</NfseSubstituidora></SubstituicaoNfse>"
+      "</NfseSubstituicao>";
+  struct Caso {
+    std::string nome, operacao, resposta;
+    TtpConsulta kind;
+    std::vector<std::string> erros;
+    std::vector<std::string> numeros;
+  };
+  const std::vector<Caso> casos = {
+      {"range", "ConsultarNfsePorFaixa",
+       "<ConsultarNfseFaixaResposta><ListaNfse>" + CompNfse("901", "A", "15") + CompNfse("902", "B", "", substituida) +
+           "</ListaNfse></ConsultarNfseFaixaResposta>",
+       tcPorFaixa, {}, {"901", "902"}},
+      {"range without list", "ConsultarNfsePorFaixa", "<ConsultarNfseFaixaResposta/>", tcPorFaixa, {"X202"}, {}},
+      {"first without Nfse", "ConsultarNfsePorFaixa",
+       "<ConsultarNfseFaixaResposta><ListaNfse><CompNfse/>" + CompNfse("901", "A") +
+           "</ListaNfse></ConsultarNfseFaixaResposta>",
+       tcPorFaixa, {}, {}},
+      {"Nfse without InfNfse", "ConsultarNfsePorFaixa",
+       "<ConsultarNfseFaixaResposta><ListaNfse><CompNfse><Nfse/></CompNfse></ListaNfse></ConsultarNfseFaixaResposta>",
+       tcPorFaixa, {"X203"}, {}},
+      {"services rendered without list", "ConsultarNfseServicoPrestado", "<ConsultarNfseServicoPrestadoResposta/>",
+       tcServicoPrestado, {"X202"}, {}},
+      {"services taken without list", "ConsultarNfseServicoTomado",
+       "<ConsultarNfseServicoTomadoResposta>" + CompNfse("903", "C") + "</ConsultarNfseServicoTomadoResposta>",
+       tcServicoTomado, {}, {"903"}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    NovaNota("99");  // never part of the page
+    http->Responder(200, EnvelopeResposta(k.operacao, k.resposta));
+    TInfConsultaNFSe inf;
+    inf.tpConsulta = k.kind;
+    inf.NumeroIniNFSe = "1";
+    inf.NumeroFinNFSe = "999";
+    inf.CNPJPrestador = "11444777000161";
+    c.ConsultarNFSeGenerico(inf);
+    const TNFSeConsultaNFSeResponse& r = c.WebService().ConsultaNFSe();
+    EXPECT_EQ(Codigos(r.Erros()), k.erros);
+    std::vector<std::string> numeros;
+    for (int i = 0; i < c.NotasFiscais().Count(); ++i) numeros.push_back(c.NotasFiscais().Items(i)->NFSe().Numero);
+    EXPECT_EQ(numeros, k.numeros);
+    EXPECT_EQ(r.Resumos().Count(), static_cast<int>(k.numeros.size()));
+  }
+  // The substitution mark of the range's second NFS-e.
+  http->Responder(200, EnvelopeResposta(casos[0].operacao, casos[0].resposta));
+  c.ConsultarNFSePorFaixa("1", "999");
+  EXPECT_EQ(c.WebService().ConsultaNFSe().NumNotaSubstituidora, "950");
+  EXPECT_EQ(c.WebService().ConsultaNFSe().DescSituacao, "Nota Substituida");
+}
+
+// ---------------------------------------------------------------------------
+// Operations the layout does not offer
+
+TEST_F(ABRASFv2Provedor, OperationsNotOfferedStopWithTheirName) {
+  struct Caso {
+    std::string nome;
+    std::function<void()> op;
+  };
+  const std::vector<Caso> casos = {
+      {"Consultar Situação", [&] { c.ConsultarSituacao("1"); }},
+      {"Consultar Link NFSe", [&] { p->ConsultaLinkNFSe(); }},
+      {"Gerar Token", [&] { c.GerarToken(); }},
+      {"Enviar Evento", [&] { p->EnviarEvento(); }},
+      {"Consultar Evento", [&] { c.ConsultarEvento("x"); }},
+      {"Consultar DFe", [&] { c.ConsultarDFe(1); }},
+      {"Consultar Parâmetro", [&] { c.ConsultarParametros(pmAliquota); }},
+      {"Consultar Sequencial RPS", [&] { c.ConsultarSeqRps(); }},
+      {"Obter DANFSE", [&] { c.ObterDANFSE("x"); }},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>(k.op),
+              "Serviço " + k.nome + " não implementado para este provedor.");
+    EXPECT_EQ(c.Status(), stNFSeIdle);
+  }
+  EXPECT_TRUE(http->Requisicoes().empty());
+  TNFSeGerarTokenResponse r;
+  TNFSeParamsResponse bag;
+  EXPECT_THROW(p->GerarMsgDadosGerarToken(r, bag), EVexaDFeException);
+  EXPECT_NO_THROW(p->TratarRetornoGerarToken(r));
+}
+
+}  // namespace
+}  // namespace vexa
