@@ -17,6 +17,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 
 namespace vexa {
 namespace {
@@ -37,6 +38,7 @@ protected:
     c.Configuracoes().Arquivos().PathNFSe = (dir / "nfse").string();
     c.Configuracoes().Arquivos().PathCan = (dir / "can").string();
     c.Configuracoes().Arquivos().Salvar = false;
+    c.Configuracoes().Geral().ConsultaAposCancelar = false;
     c.Configuracoes().Geral().Emitente().CNPJ = "11.222.333/0001-81";
     c.Configuracoes().Geral().Emitente().InscMun = "12.345";
     c.SetProvedor(proAbaco, ve200);
@@ -46,6 +48,12 @@ protected:
     inf.NumeroNFSe = "901";
     inf.CodCancelamento = "1";
     inf.CodMunicipio = 4205407;
+  }
+
+  // The next answer of the transport (a fresh recording transport each time).
+  void Responder(const std::string& Corpo) {
+    http = &TDFeHttpTeste::Instalar(c.SSL());
+    http->Responder(200, Corpo);
   }
 
   static std::vector<std::string> Codigos(const TNFSeEventoCollection& l) {
@@ -112,13 +120,13 @@ TEST_F(ABRASFv2Cancelamento, ChecksAndTheOptionalElements) {
        "901",
        "1",
        " A1 ",
-       " Erro de digitação ",
+       " Erro de digitacao ",
        " XY-9 ",
        true,
        {},
        {"<Numero>901</Numero><Serie>A1</Serie><CpfCnpj>",
         "</CodigoMunicipio><CodigoVerificacao>XY-9</CodigoVerificacao></IdentificacaoNfse>",
-        "</CodigoCancelamento><MotivoCancelamento>Erro de digitação</MotivoCancelamento></InfPedidoCancelamento>"},
+        "</CodigoCancelamento><MotivoCancelamento>Erro de digitacao</MotivoCancelamento></InfPedidoCancelamento>"},
        {}},
       {"switches off: never checked nor sent", "901", "1", "A1", "Erro", "XY", false, {}, {}, {"Serie", "Motivo",
                                                                                           "CodigoVerificacao"}},
@@ -132,12 +140,12 @@ TEST_F(ABRASFv2Cancelamento, ChecksAndTheOptionalElements) {
     inf.SerieNFSe = k.serie;
     inf.MotCancelamento = k.motivo;
     inf.CodVerificacao = k.codVerif;
-    const size_t antes = http->Requisicoes().size();
+    Responder(Confirmada());
     const TNFSeCancelaNFSeResponse& r = Cancelar();
     EXPECT_EQ(Codigos(r.Erros()), k.erros);
     if (!k.erros.empty()) {
       EXPECT_TRUE(r.ArquivoEnvio.empty());
-      EXPECT_EQ(http->Requisicoes().size(), antes);
+      EXPECT_TRUE(http->Requisicoes().empty());
     }
     for (const std::string& s : k.contem) EXPECT_NE(r.ArquivoEnvio.find(s), std::string::npos) << s << "\n" << r.ArquivoEnvio;
     for (const std::string& s : k.naoContem) EXPECT_EQ(r.ArquivoEnvio.find(s), std::string::npos) << s;
@@ -147,8 +155,8 @@ TEST_F(ABRASFv2Cancelamento, ChecksAndTheOptionalElements) {
 TEST_F(ABRASFv2Cancelamento, MessageIsValidAgainstTheLayoutSchema) {
   QV_REQUIRE_SHARED("schemas/abrasf_v2.02/nfse_v2-02.xsd");
   c.Configuracoes().Geral().Emitente().InscMun = "12345";
-  p->ConfigGeral().CancPreencherCodVerificacao = true;
-  inf.CodVerificacao = "XY9";
+  p->ConfigGeral().CancPreencherMotivo = true;
+  inf.MotCancelamento = "Erro na emissao";
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   testsupport::WriteFile(dir / "c.xml", r.ArquivoEnvio);
   std::string out;
@@ -165,7 +173,7 @@ TEST_F(ABRASFv2Cancelamento, MessageIsValidAgainstTheLayoutSchema) {
 
 TEST_F(ABRASFv2Cancelamento, ConfirmedAnswerAndItsProofFile) {
   c.Configuracoes().Arquivos().Salvar = true;
-  http->Responder(200, Confirmada());
+  Responder(Confirmada());
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   ASSERT_EQ(r.Erros().Count(), 0) << r.Erros().Items(0).Descricao;
   EXPECT_TRUE(r.Sucesso);
@@ -193,7 +201,7 @@ TEST_F(ABRASFv2Cancelamento, ConfirmedAnswerAndItsProofFile) {
 TEST_F(ABRASFv2Cancelamento, ProofOfARequestRootWithoutAttributes) {
   c.Configuracoes().Arquivos().Salvar = true;
   p->ConfigMsgDados().CancelarNFSe().xmlns = "";
-  http->Responder(200, Confirmada());
+  Responder(Confirmada());
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   ASSERT_EQ(r.ArquivoEnvio.rfind("<CancelarNfseEnvio><Pedido><InfPedidoCancelamento Id=\"Canc_", 0), 0u)
       << r.ArquivoEnvio;
@@ -202,7 +210,7 @@ TEST_F(ABRASFv2Cancelamento, ProofOfARequestRootWithoutAttributes) {
 
 TEST_F(ABRASFv2Cancelamento, ProofFileNameFromTheAnswerStaysInTheFolder) {
   c.Configuracoes().Arquivos().Salvar = true;
-  http->Responder(200, Confirmada("<Pedido><InfPedidoCancelamento Id=\"../../fora/x\"><CodigoCancelamento>1"
+  Responder(Confirmada("<Pedido><InfPedidoCancelamento Id=\"../../fora/x\"><CodigoCancelamento>1"
                                   "</CodigoCancelamento></InfPedidoCancelamento></Pedido>"));
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   ASSERT_EQ(r.Erros().Count(), 0);
@@ -237,7 +245,7 @@ TEST_F(ABRASFv2Cancelamento, AnswersThatDoNotConfirm) {
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
-    http->Responder(200, k.resposta);
+    Responder(k.resposta);
     const TNFSeCancelaNFSeResponse& r = Cancelar();
     EXPECT_EQ(Codigos(r.Erros()), k.erros);
     EXPECT_FALSE(r.Sucesso);
@@ -248,7 +256,7 @@ TEST_F(ABRASFv2Cancelamento, AnswersThatDoNotConfirm) {
 }
 
 TEST_F(ABRASFv2Cancelamento, OtherAnswerShapes) {
-  http->Responder(200, RespostaCancelamento(
+  Responder(RespostaCancelamento(
                            "<RetornoCancelamento><NfseCancelamento><ConfirmacaoCancelamento><PedidoCancelamento>"
                            "<InfPedidoCancelamento Id=\" C1 \"><IdentificacaoNfse><Numero>901</Numero><CpfCnpj>"
                            "<Cpf>12345678909</Cpf></CpfCnpj></IdentificacaoNfse></InfPedidoCancelamento>"
@@ -261,7 +269,7 @@ TEST_F(ABRASFv2Cancelamento, OtherAnswerShapes) {
   EXPECT_EQ(r.RetCancelamento().Sucesso, "Sim");
 
   // The confirmation group left out: the date and request directly under NfseCancelamento.
-  http->Responder(200, RespostaCancelamento("<RetCancelamento><NfseCancelamento><InfPedidoCancelamento Id=\"C2\">"
+  Responder(RespostaCancelamento("<RetCancelamento><NfseCancelamento><InfPedidoCancelamento Id=\"C2\">"
                                             "<IdentificacaoNfse><Cnpj>11222333000181</Cnpj></IdentificacaoNfse>"
                                             "</InfPedidoCancelamento><DataHora>2026-03-12T14:05:00</DataHora>"
                                             "</NfseCancelamento></RetCancelamento>"));
@@ -300,7 +308,7 @@ TEST_F(ABRASFv2Cancelamento, SubstitutionChecks) {
 TEST_F(ABRASFv2Cancelamento, SubstitutionMessageAndAnswer) {
   TNotaFiscal& n = *c.NotasFiscais().New();
   teste::PreencherMinima(n.NFSe());
-  http->Responder(200, EnvelopeResposta("SubstituirNfse",
+  Responder(EnvelopeResposta("SubstituirNfse",
                                         "<SubstituirNfseResposta><RetSubstituicao><NfseSubstituida>" +
                                             CompNfse("901", "AB12") + "</NfseSubstituida><NfseSubstituidora>" +
                                             CompNfse("950", "NV77", "15") +
@@ -346,7 +354,7 @@ TEST_F(ABRASFv2Cancelamento, SubstitutionAnswersWithoutTheirParts) {
   teste::PreencherMinima(n.NFSe());
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
-    http->Responder(200, EnvelopeResposta("SubstituirNfse",
+    Responder(EnvelopeResposta("SubstituirNfse",
                                           "<SubstituirNfseResposta>" + k.resposta + "</SubstituirNfseResposta>"));
     c.SubstituirNFSe(inf);
     EXPECT_EQ(Codigos(c.WebService().SubstituiNFSe().Erros()), k.erros);

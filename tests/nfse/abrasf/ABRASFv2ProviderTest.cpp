@@ -4,6 +4,7 @@
 // offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -63,6 +65,12 @@ protected:
     teste::PreencherMinima(n.NFSe());
     n.NFSe().IdentificacaoRps.Numero = Numero;
     return n;
+  }
+
+  // The next answer of the transport (a fresh recording transport each time).
+  void Responder(const std::string& Corpo) {
+    http = &TDFeHttpTeste::Instalar(c.SSL());
+    http->Responder(200, Corpo);
   }
 
   static std::vector<std::string> Codigos(const TNFSeEventoCollection& l) {
@@ -156,7 +164,7 @@ TEST_F(ABRASFv2Provedor, NamespaceAndPrefixRule) {
 TEST_F(ABRASFv2Provedor, LotChecksAreAllRecordedAndNoMessageIsBuilt) {
   c.Emitir("", meLoteSincrono, false);
   const TNFSeEmiteResponse& r = c.WebService().Emite();
-  EXPECT_EQ(Codigos(r.Erros()), (std::vector<std::string>{"X111", "X002"}));
+  EXPECT_EQ(Codigos(r.Erros()), (std::vector<std::string>{"X111", "X002", "X005"}));
   EXPECT_TRUE(r.ArquivoEnvio.empty());
   EXPECT_TRUE(http->Requisicoes().empty());
   EXPECT_FALSE(r.Sucesso);
@@ -188,9 +196,10 @@ TEST_F(ABRASFv2Provedor, SingleModeTakesOneRpsAndNeverChecksTheMinimum) {
 
 TEST_F(ABRASFv2Provedor, SynchronousLotMessage) {
   TNotaFiscal& n = NovaNota();
-  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono",
-                                        "<EnviarLoteRpsSincronoResposta><Protocolo>1</Protocolo>"
-                                        "</EnviarLoteRpsSincronoResposta>"));
+  Responder(EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta><Protocolo>1</Protocolo>"
+                                                            "<ListaNfse>" +
+                                                                CompNfse("901", "AB12", "15") +
+                                                                "</ListaNfse></EnviarLoteRpsSincronoResposta>"));
   c.Emitir("7", meAutomatico, false);  // the provider's own mode: synchronous lot
   const TNFSeEmiteResponse& r = c.WebService().Emite();
   EXPECT_EQ(r.ModoEnvio, meLoteSincrono);
@@ -325,6 +334,9 @@ TEST_F(ABRASFv2Provedor, SignedLotAndSignedRpsVerify) {
   p->ConfigAssinar().Rps = true;
   p->ConfigAssinar().LoteRps = true;
   TNotaFiscal& n = NovaNota();
+  Responder(EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta><ListaNfse>" +
+                                                                CompNfse("901", "AB12", "15") +
+                                                                "</ListaNfse></EnviarLoteRpsSincronoResposta>"));
   c.Emitir("21", meLoteSincrono, false);
   const TNFSeEmiteResponse& r = c.WebService().Emite();
   ASSERT_EQ(r.Erros().Count(), 0) << r.Erros().Items(0).Descricao;
@@ -349,10 +361,10 @@ const std::string kMensagens =
 
 TEST_F(ABRASFv2Provedor, SynchronousAnswerLoadsEveryNFSe) {
   TNotaFiscal& primeira = NovaNota("15");
-  NovaNota("16");
+  TNotaFiscal& segunda = NovaNota("16");
   // The second NFS-e has no RPS identification: it is matched by its number, never by
   // the RPS number of the first one.
-  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono",
+  Responder(EnvelopeResposta("RecepcionarLoteRpsSincrono",
                                         "<EnviarLoteRpsSincronoResposta><NumeroLote>7</NumeroLote>"
                                         "<DataRecebimento>2026-03-10T09:30:00</DataRecebimento>"
                                         "<Protocolo>P-1</Protocolo><ListaNfse>" +
@@ -374,12 +386,15 @@ TEST_F(ABRASFv2Provedor, SynchronousAnswerLoadsEveryNFSe) {
   EXPECT_EQ(r.Resumos().Items(1).NumeroNota, "902");
   EXPECT_EQ(r.Resumos().Items(1).NumeroRps, "");
 
-  // The first went into its RPS's invoice; the second into a new one.
+  // The first went into its RPS's invoice; the second into a new one (the searches
+  // may reorder the list).
   ASSERT_EQ(c.NotasFiscais().Count(), 3);
   EXPECT_EQ(primeira.NFSe().Numero, "901");
   EXPECT_EQ(primeira.NFSe().CodigoVerificacao, "AB12");
-  EXPECT_EQ(c.NotasFiscais().Items(1)->NFSe().Numero, "");
-  EXPECT_EQ(c.NotasFiscais().Items(2)->NFSe().Numero, "902");
+  EXPECT_EQ(segunda.NFSe().Numero, "");
+  std::vector<std::string> numeros;
+  for (int i = 0; i < c.NotasFiscais().Count(); ++i) numeros.push_back(c.NotasFiscais().Items(i)->NFSe().Numero);
+  EXPECT_EQ(std::count(numeros.begin(), numeros.end(), "902"), 1);
   EXPECT_NE(primeira.XmlNfseArmazenado().find("<Numero>901</Numero>"), std::string::npos);
   EXPECT_TRUE(primeira.Confirmada);
   EXPECT_EQ(r.Resumos().Items(0).NomeArq, primeira.NomeArq);
@@ -409,7 +424,7 @@ TEST_F(ABRASFv2Provedor, SynchronousAnswersWithoutNFSe) {
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
-    http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta>" +
+    Responder(EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta>" +
                                                                            k.resposta +
                                                                            "</EnviarLoteRpsSincronoResposta>"));
     c.Emitir("7", meLoteSincrono, false);
@@ -420,7 +435,7 @@ TEST_F(ABRASFv2Provedor, SynchronousAnswersWithoutNFSe) {
   }
   EXPECT_EQ(c.NotasFiscais().Count(), 1);
   // An error message keeps its text and correction.
-  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono",
+  Responder(EnvelopeResposta("RecepcionarLoteRpsSincrono",
                                         "<EnviarLoteRpsSincronoResposta>" + casos[0].resposta +
                                             "</EnviarLoteRpsSincronoResposta>"));
   c.Emitir("7", meLoteSincrono, false);
@@ -431,7 +446,7 @@ TEST_F(ABRASFv2Provedor, SynchronousAnswersWithoutNFSe) {
 TEST_F(ABRASFv2Provedor, AsynchronousAnswerReadsOnlyTheReceipt) {
   NovaNota();
   c.Configuracoes().Geral().ConsultaLoteAposEnvio = false;
-  http->Responder(200, EnvelopeResposta("RecepcionarLoteRps",
+  Responder(EnvelopeResposta("RecepcionarLoteRps",
                                         "<EnviarLoteRpsResposta><NumeroLote>8</NumeroLote>"
                                         "<DataRecebimento>2026-03-10T10:00:00</DataRecebimento>"
                                         "<Protocolo>PR-8</Protocolo><ListaNfse>" +
@@ -449,7 +464,7 @@ TEST_F(ABRASFv2Provedor, AsynchronousAnswerReadsOnlyTheReceipt) {
 
 TEST_F(ABRASFv2Provedor, EmptyAndUnreadableAnswers) {
   NovaNota();
-  http->Responder(200, EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta/>"));
+  Responder(EnvelopeResposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta/>"));
   c.Emitir("7", meLoteSincrono, false);
   EXPECT_EQ(Codigos(c.WebService().Emite().Erros()), std::vector<std::string>{"X202"});
 
@@ -556,7 +571,7 @@ TEST_F(ABRASFv2Provedor, LotQueryAnswers) {
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
-    http->Responder(200, EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta>" + k.resposta +
+    Responder(EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta>" + k.resposta +
                                                                   "</ConsultarLoteRpsResposta>"));
     c.ConsultarLoteRps("998877");
     const TNFSeConsultaLoteRpsResponse& r = c.WebService().ConsultaLoteRps();
@@ -566,7 +581,7 @@ TEST_F(ABRASFv2Provedor, LotQueryAnswers) {
   }
 
   // An answer that cannot be parsed keeps the provisional situation.
-  http->Responder(200, EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta>x</ConsultarLoteRpsResposta>"));
+  Responder(EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta>x</ConsultarLoteRpsResposta>"));
   TNFSeConsultaLoteRpsResponse quebrada;
   quebrada.ArquivoRetorno = "<a><b>";
   p->TratarRetornoConsultaLoteRps(quebrada);
@@ -575,7 +590,7 @@ TEST_F(ABRASFv2Provedor, LotQueryAnswers) {
 
   // A cancelled NFS-e in the list: its mark and its summary.
   c.NotasFiscais().Clear();
-  http->Responder(200, EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta><ListaNfse>" +
+  Responder(EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta><ListaNfse>" +
                                                                 CompNfse("905", "ZZ99", "", cancelada) +
                                                                 "</ListaNfse></ConsultarLoteRpsResposta>"));
   c.ConsultarLoteRps("998877");
@@ -600,7 +615,7 @@ TEST_F(ABRASFv2Provedor, RpsQueryMessageAndAnswer) {
   EXPECT_EQ(Codigos(c.WebService().ConsultaNFSeporRps().Erros()), std::vector<std::string>{"X102"});
 
   TNotaFiscal& n = NovaNota("15");
-  http->Responder(200, EnvelopeResposta("ConsultarNfsePorRps",
+  Responder(EnvelopeResposta("ConsultarNfsePorRps",
                                         "<ConsultarNfseRpsResposta>" + CompNfse("901", "AB12", "15") +
                                             "</ConsultarNfseRpsResposta>"));
   c.ConsultarNFSePorRps("15", "A", "1");
@@ -618,13 +633,13 @@ TEST_F(ABRASFv2Provedor, RpsQueryMessageAndAnswer) {
   EXPECT_EQ(n.NFSe().Numero, "901");
 
   // Inside "ListaNfse", and without any NFS-e.
-  http->Responder(200, EnvelopeResposta("ConsultarNfsePorRps", "<ConsultarNfseRpsResposta><ListaNfse>" +
+  Responder(EnvelopeResposta("ConsultarNfsePorRps", "<ConsultarNfseRpsResposta><ListaNfse>" +
                                                                    CompNfse("902", "CD34") +
                                                                    "</ListaNfse></ConsultarNfseRpsResposta>"));
   c.ConsultarNFSePorRps("16", "A", "1");
   EXPECT_EQ(c.WebService().ConsultaNFSeporRps().NumeroNota, "902");
   EXPECT_EQ(c.NotasFiscais().Count(), 2);
-  http->Responder(200, EnvelopeResposta("ConsultarNfsePorRps", "<ConsultarNfseRpsResposta/>"));
+  Responder(EnvelopeResposta("ConsultarNfsePorRps", "<ConsultarNfseRpsResposta/>"));
   c.ConsultarNFSePorRps("16", "A", "1");
   EXPECT_EQ(Codigos(c.WebService().ConsultaNFSeporRps().Erros()), std::vector<std::string>{"X203"});
 }
@@ -735,7 +750,7 @@ TEST_F(ABRASFv2Provedor, PagedAnswersHoldExactlyThePage) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     NovaNota("99");  // never part of the page
-    http->Responder(200, EnvelopeResposta(k.operacao, k.resposta));
+    Responder(EnvelopeResposta(k.operacao, k.resposta));
     TInfConsultaNFSe inf;
     inf.tpConsulta = k.kind;
     inf.NumeroIniNFSe = "1";
@@ -750,7 +765,7 @@ TEST_F(ABRASFv2Provedor, PagedAnswersHoldExactlyThePage) {
     EXPECT_EQ(r.Resumos().Count(), static_cast<int>(k.numeros.size()));
   }
   // The substitution mark of the range's second NFS-e.
-  http->Responder(200, EnvelopeResposta(casos[0].operacao, casos[0].resposta));
+  Responder(EnvelopeResposta(casos[0].operacao, casos[0].resposta));
   c.ConsultarNFSePorFaixa("1", "999");
   EXPECT_EQ(c.WebService().ConsultaNFSe().NumNotaSubstituidora, "950");
   EXPECT_EQ(c.WebService().ConsultaNFSe().DescSituacao, "Nota Substituida");
