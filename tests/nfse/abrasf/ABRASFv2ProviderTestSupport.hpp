@@ -76,8 +76,6 @@ public:
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe&) override {
     return TNFSeRClass::Criar<TNFSeR_ABRASFv2>(shared_from_this());
   }
-  // The INI form is not part of these tests.
-  std::string GerarIni(TNFSe&) override { return {}; }
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override {
     return std::make_unique<TClienteABRASFv2Teste>(Owner(), AMetodo);
   }
