@@ -5,6 +5,7 @@
 
 #include "VexaDFe.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
@@ -21,77 +22,15 @@
 
 namespace vexa {
 
-namespace {
+using abrasf::Componente;
+using abrasf::Data;
+using abrasf::Elemento;
+using abrasf::Filho;
+using abrasf::FilhoOu;
+using abrasf::LerResposta;
+using abrasf::Texto;
+using abrasf::Valor;
 
-TVexaNFSeX& Componente(TVexaDFe* Owner) {
-  auto* c = dynamic_cast<TVexaNFSeX*>(Owner);
-  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
-  return *c;
-}
-
-TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
-}
-
-TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo) {
-  TVexaXmlNode* n = Filho(ANode, Nome);
-  return n ? n : Filho(ANode, Alternativo);
-}
-
-std::string Texto(TVexaXmlNode* ANode, std::string_view Nome) {
-  return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
-}
-
-TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
-  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsDateTime();
-}
-
-// "<Prefixo + Tag Atributos>" + Conteudo + "</Prefixo + Tag>".
-std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
-                     const std::string& Atributos = "") {
-  return "<" + Prefixo + Tag + Atributos + ">" + Conteudo + "</" + Prefixo + Tag + ">";
-}
-
-// A value of the outside world as element content: the markup characters escaped, so
-// that a name with "&" or "<" cannot break or change the message.
-std::string Valor(std::string_view Texto) { return ParseText(Texto, false); }
-
-// One answer step: X201 for an empty answer; any exception while parsing or reading
-// becomes X999.
-void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler) {
-  if (Response.ArquivoRetorno.empty()) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
-    return;
-  }
-  try {
-    TVexaXmlDocument Documento;
-    Documento.LoadFromXml(Response.ArquivoRetorno);
-    if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
-    Ler(Documento.Root());
-  } catch (const std::exception& E) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-  }
-}
-
-// The proof of a confirmed cancellation: "Cancelamento" with the request root's
-// attributes (its namespace declarations), the request's "Pedido" and the answer's
-// first element named Confirmacao, with its tags.
-std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno,
-                                    const std::string& Confirmacao) {
-  std::string Atributos;
-  const std::string Raiz = "CancelarNfseEnvio";
-  const size_t p = Envio.find(Raiz);
-  if (p != std::string::npos) {
-    const size_t inicio = p + Raiz.size();
-    const size_t fim = Envio.find('>', inicio);
-    if (fim != std::string::npos) Atributos = Envio.substr(inicio, fim - inicio);
-    if (!Atributos.empty() && Atributos.back() == '/') Atributos.pop_back();
-  }
-  return "<Cancelamento" + Atributos + ">" + SeparaDados(Envio, "Pedido", true, true, true) +
-         SepararDados(Retorno, Confirmacao, true, true) + "</Cancelamento>";
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Configuration
@@ -445,11 +384,7 @@ void TVexaNFSeProviderABRASFv1::LerCancelamento(TVexaXmlNode* ANode, TNFSeWebser
 }
 
 void TVexaNFSeProviderABRASFv1::LerSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {
-  TVexaXmlNode* NfseSubstituicao = Filho(ANode, "NfseSubstituicao");
-  if (NfseSubstituicao == nullptr) return;
-  if (TVexaXmlNode* Substituicao = Filho(NfseSubstituicao, "SubstituicaoNfse"))
-    Response.NumNotaSubstituidora = Texto(Substituicao, "NfseSubstituidora");
-  if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
+  abrasf::LerMarcaSubstituicao(ANode, Response);
 }
 
 // ---------------------------------------------------------------------------
@@ -558,7 +493,7 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
       rc.Situacao = "Cancelado";
       SalvarXmlCancelamento(
           rc.Pedido().InfID.ID + "-procCancNFSe",
-          ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno, "InfConfirmacaoCancelamento"),
+          abrasf::ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno, "InfConfirmacaoCancelamento"),
           Response.PathNome);
     } else {
       rc.Situacao.clear();

@@ -5,6 +5,7 @@
 
 #include "VexaDFe.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
@@ -21,67 +22,22 @@
 
 namespace vexa {
 
+using abrasf::Componente;
+using abrasf::Data;
+using abrasf::Elemento;
+using abrasf::Filho;
+using abrasf::FilhoOu;
+using abrasf::LerResposta;
+using abrasf::Texto;
+using abrasf::Valor;
+
 namespace {
-
-TVexaNFSeX& Componente(TVexaDFe* Owner) {
-  auto* c = dynamic_cast<TVexaNFSeX*>(Owner);
-  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
-  return *c;
-}
-
-// The child of ANode with that local name, whatever its prefix; nullptr when ANode is
-// nullptr or has none.
-TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
-}
-
-TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo) {
-  TVexaXmlNode* n = Filho(ANode, Nome);
-  return n ? n : Filho(ANode, Alternativo);
-}
-
-// The trimmed text of a child; empty when absent.
-std::string Texto(TVexaXmlNode* ANode, std::string_view Nome) {
-  return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
-}
-
-// A child read as a date of the field type; 0 when absent or empty.
-TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
-  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsDateTime();
-}
-
-// "<T + Tag>" + Conteudo + "</T + Tag>".
-std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
-                     const std::string& Atributos = "") {
-  return "<" + Prefixo + Tag + Atributos + ">" + Conteudo + "</" + Prefixo + Tag + ">";
-}
-
-// A value given by the caller as element text: escaped ('&', '<', '>' and quotes), so
-// ordinary values stay as they are.
-std::string Valor(const std::string& Texto) { return ParseText(Texto, false); }
 
 // "CpfCnpj" holding the Cnpj or Cpf of the digits (nothing without digits), then
 // "InscricaoMunicipal" when set, all with the type prefix.
 std::string GrupoCpfCnpj(const std::string& CpfCnpj, const std::string& InscMun, const std::string& T) {
   return Elemento(T, "CpfCnpj", TVexaNFSeXProvider::GetCpfCnpj(CpfCnpj, T)) +
          TVexaNFSeXProvider::GetInscMunic(InscMun, T);
-}
-
-// Runs one answer step over the parsed answer: X201 for an empty answer; any exception
-// while parsing or reading becomes X999.
-void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler) {
-  if (Response.ArquivoRetorno.empty()) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
-    return;
-  }
-  try {
-    TVexaXmlDocument Documento;
-    Documento.LoadFromXml(Response.ArquivoRetorno);
-    if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
-    Ler(Documento.Root());
-  } catch (const std::exception& E) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-  }
 }
 
 // The declaration group of an "InfNfse": "DeclaracaoPrestacaoServico", or "Rps" when
@@ -675,11 +631,7 @@ void TVexaNFSeProviderABRASFv2::LerCancelamento(TVexaXmlNode* ANode, TNFSeWebser
 }
 
 void TVexaNFSeProviderABRASFv2::LerSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {
-  TVexaXmlNode* NfseSubstituicao = Filho(ANode, "NfseSubstituicao");
-  if (NfseSubstituicao == nullptr) return;
-  if (TVexaXmlNode* Substituicao = Filho(NfseSubstituicao, "SubstituicaoNfse"))
-    Response.NumNotaSubstituidora = Texto(Substituicao, "NfseSubstituidora");
-  if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
+  abrasf::LerMarcaSubstituicao(ANode, Response);
 }
 
 // ---------------------------------------------------------------------------
@@ -749,27 +701,6 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeRespons
                Params.NameSpace);
 }
 
-namespace {
-
-// The proof of a confirmed cancellation: "Cancelamento" with the request root's
-// attributes (its namespace declarations), the request's "Pedido" and the answer's
-// "DataHora".
-std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno) {
-  std::string Atributos;
-  const std::string Raiz = "CancelarNfseEnvio";
-  const size_t p = Envio.find(Raiz);
-  if (p != std::string::npos) {
-    const size_t inicio = p + Raiz.size();
-    const size_t fim = Envio.find('>', inicio);
-    if (fim != std::string::npos) Atributos = Envio.substr(inicio, fim - inicio);
-    if (!Atributos.empty() && Atributos.back() == '/') Atributos.pop_back();
-  }
-  return "<Cancelamento" + Atributos + ">" + SeparaDados(Envio, "Pedido", true, true, true) +
-         SepararDados(Retorno, "DataHora", true, true) + "</Cancelamento>";
-}
-
-}  // namespace
-
 void TVexaNFSeProviderABRASFv2::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
@@ -816,7 +747,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
       rc.Sucesso = "Sim";
       rc.Situacao = "Cancelado";
       SalvarXmlCancelamento(rc.Pedido().InfID.ID + "-procCancNFSe",
-                            ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno),
+                            abrasf::ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno, "DataHora"),
                             Response.PathNome);
     } else {
       // An answer without the date of the cancellation does not confirm it.

@@ -1,0 +1,84 @@
+#include "VexaNFSeXABRASFComum.hpp"
+
+#include <exception>
+
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXProviderBase.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa::abrasf {
+
+TVexaNFSeX& Componente(TVexaDFe* Owner) {
+  auto* c = dynamic_cast<TVexaNFSeX*>(Owner);
+  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
+  return *c;
+}
+
+TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome) {
+  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
+}
+
+TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo) {
+  TVexaXmlNode* n = Filho(ANode, Nome);
+  return n ? n : Filho(ANode, Alternativo);
+}
+
+std::string Texto(TVexaXmlNode* ANode, std::string_view Nome) {
+  return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
+}
+
+TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
+  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsDateTime();
+}
+
+std::string Valor(std::string_view Texto) { return ParseText(Texto, false); }
+
+std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
+                     const std::string& Atributos) {
+  return "<" + Prefixo + Tag + Atributos + ">" + Conteudo + "</" + Prefixo + Tag + ">";
+}
+
+void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler) {
+  if (Response.ArquivoRetorno.empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
+    return;
+  }
+  try {
+    TVexaXmlDocument Documento;
+    Documento.LoadFromXml(Response.ArquivoRetorno);
+    if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
+    Ler(Documento.Root());
+  } catch (const std::exception& E) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno,
+                                    const std::string& Confirmacao) {
+  std::string Atributos;
+  const std::string Raiz = "CancelarNfseEnvio";
+  const size_t p = Envio.find(Raiz);
+  if (p != std::string::npos) {
+    const size_t inicio = p + Raiz.size();
+    const size_t fim = Envio.find('>', inicio);
+    if (fim != std::string::npos) Atributos = Envio.substr(inicio, fim - inicio);
+    if (!Atributos.empty() && Atributos.back() == '/') Atributos.pop_back();
+  }
+  return "<Cancelamento" + Atributos + ">" + SeparaDados(Envio, "Pedido", true, true, true) +
+         SepararDados(Retorno, Confirmacao, true, true) + "</Cancelamento>";
+}
+
+void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {
+  TVexaXmlNode* NfseSubstituicao = Filho(ANode, "NfseSubstituicao");
+  if (NfseSubstituicao == nullptr) return;
+  if (TVexaXmlNode* Substituicao = Filho(NfseSubstituicao, "SubstituicaoNfse"))
+    Response.NumNotaSubstituidora = Texto(Substituicao, "NfseSubstituidora");
+  if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
+}
+
+}  // namespace vexa::abrasf

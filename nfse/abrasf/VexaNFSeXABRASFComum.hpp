@@ -1,0 +1,63 @@
+// What the ABRASF providers of both versions share in building their requests as text
+// and in reading the answers: child lookup by local name, typed child values, element
+// text, the answer step frame (X201 / X999), the cancellation proof and the
+// substitution mark of a returned NFS-e.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "VexaBase.hpp"
+#include "VexaDFe.Conversao.hpp"
+
+namespace vexa {
+
+class TVexaDFe;
+class TVexaNFSeX;
+class TVexaXmlNode;
+class TNFSeWebserviceResponse;
+
+namespace abrasf {
+
+// The NFS-e component that owns the provider; EVexaNFSeException "Componente VexaNFSeX
+// não informado" for any other owner.
+TVexaNFSeX& Componente(TVexaDFe* Owner);
+
+// The child of ANode with that local name, whatever its prefix; nullptr when ANode is
+// nullptr or has none.
+TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome);
+// The child named Nome, else the one named Alternativo.
+TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo);
+// The trimmed text of a child; empty when absent.
+std::string Texto(TVexaXmlNode* ANode, std::string_view Nome);
+// A child read as a date of the field type; 0 when absent or empty.
+TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo);
+
+// A value of the outside world as element text or attribute value: '&', '<', '>' and
+// quotes escaped, so a name with "&" or "<" cannot break or change the message;
+// ordinary values stay as they are.
+std::string Valor(std::string_view Texto);
+
+// "<Prefixo + Tag Atributos>" + Conteudo + "</Prefixo + Tag>" (Conteudo as it is).
+std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
+                     const std::string& Atributos = "");
+
+// One answer step over the parsed answer: X201 for an empty answer; any exception
+// while parsing or reading becomes X999 "Erro de Conexão: " + its message.
+void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler);
+
+// The proof of a confirmed cancellation: "<Cancelamento" + the attributes of the
+// request's root "CancelarNfseEnvio" (its namespace declarations) + ">", the request's
+// first "Pedido" element and the answer's first element named Confirmacao, both with
+// their tags, then "</Cancelamento>".
+std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno,
+                                    const std::string& Confirmacao);
+
+// "NfseSubstituicao"/"SubstituicaoNfse"/"NfseSubstituidora" of ANode gives
+// NumNotaSubstituidora and DescSituacao "Nota Substituida"; nothing without
+// "NfseSubstituicao".
+void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response);
+
+}  // namespace abrasf
+}  // namespace vexa
