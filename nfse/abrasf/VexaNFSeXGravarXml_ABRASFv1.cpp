@@ -1,5 +1,6 @@
 #include "VexaNFSeXGravarXml_ABRASFv1.hpp"
 
+#include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -53,10 +54,12 @@ std::string TNFSeW_ABRASFv1::TrocarQuebraDeLinha(const std::string& Texto) {
 }
 
 bool TNFSeW_ABRASFv1::GerarXml() {
+  // The codes, the namespace and the identifier all come from the provider.
+  if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_ABRASFv1.GerarXml: NFSe ou provedor não informado");
   ListaDeAlertas.clear();
   Document().Clear();
   auto raiz = CreateElement("Rps");
-  const std::string xmlns = FPAOwner() ? FPAOwner()->GetConfigMsgDados().XmlRps().xmlns : std::string();
+  const std::string xmlns = FPAOwner()->GetConfigMsgDados().XmlRps().xmlns;
   // An RPS without namespace is written as it is (families that declare it elsewhere).
   if (!xmlns.empty()) raiz->SetNamespace(xmlns, PrefixoPadrao);
   TVexaXmlNode* Rps = Document().SetRootElement(std::move(raiz));
@@ -68,7 +71,7 @@ bool TNFSeW_ABRASFv1::GerarXml() {
 std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv1::GerarInfRps() {
   auto n = CreateElement("InfRps");
   DefinirIDRps();
-  const std::string ident = FPAOwner() ? FPAOwner()->GetConfigGeral().Identificador : std::string();
+  const std::string& ident = FPAOwner()->GetConfigGeral().Identificador;
   if (!ident.empty()) n->SetAttribute(ident, NFSe->InfID.ID);
 
   n->AppendChild(GerarIdentificacaoRPS());

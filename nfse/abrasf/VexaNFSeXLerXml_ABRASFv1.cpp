@@ -51,8 +51,10 @@ std::string TNFSeR_ABRASFv1::ComQuebrasDeLinha(const std::string& ATexto) const 
 }
 
 bool TNFSeR_ABRASFv1::LerXml() {
-  FQuebraDeLinha = FPAOwner() ? FPAOwner()->GetConfigGeral().QuebradeLinha : QuebraDeLinha();
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
+  // The code conversions of the group readers go through the provider.
+  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv1.LerXml: NFSe ou provedor não informado");
+  FQuebraDeLinha = FPAOwner()->GetConfigGeral().QuebradeLinha;
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;

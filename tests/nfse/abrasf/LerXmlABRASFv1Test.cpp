@@ -278,5 +278,17 @@ TEST_F(LerXmlABRASFv1, EmptyOrRootlessText) {
   EXPECT_EQ(nfse.IdentificacaoRps.Numero, "5");
 }
 
+TEST_F(LerXmlABRASFv1, WriterAndReaderRefuseToRunWithoutProvider) {
+  auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv1>(nullptr);
+  r->NFSe = &nfse;
+  r->Arquivo = "<Rps><InfRps/></Rps>";
+  EXPECT_THROW(r->LerXml(), Exception);
+  auto w = TNFSeWClass::Criar<TNFSeW_ABRASFv1>(nullptr);
+  w->NFSe = &nfse;
+  EXPECT_THROW(w->GerarXml(), EVexaNFSeException);
+  w->NFSe = nullptr;
+  EXPECT_THROW(w->GerarXml(), EVexaNFSeException);
+}
+
 }  // namespace
 }  // namespace vexa
