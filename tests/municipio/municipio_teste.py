@@ -84,7 +84,9 @@ class Municipio:
     def __init__(self, args):
         self.args = args
         self.trava = threading.Lock()
-        self.sequencia = 0
+        # Numbers go on from the clock, so that a restarted municipality never issues a
+        # number or protocol again.
+        self.sequencia = int(datetime.datetime.now().timestamp()) % 10**7 * 10
         self.lotes = {}       # protocol -> {"rps": [declarations], "nfse": [CompNfse texts] or None}
         self.por_rps = {}     # (number, series, type) -> protocol
 
@@ -182,7 +184,7 @@ class Municipio:
             raise ValueError("Nenhum RPS no lote")
         with self.trava:
             self.sequencia += 1
-            protocolo = "%d%06d" % (datetime.date.today().year, self.sequencia)
+            protocolo = "%d%08d" % (datetime.date.today().year, self.sequencia)
         self.lotes[protocolo] = {"rps": rps, "nfse": None}
         for _, inf in rps:
             ident = primeiro(inf, "Rps", "IdentificacaoRps")
