@@ -485,6 +485,16 @@ std::string NumeroEPeriodo(const TInfConsultaNFSe& inf, const std::string& M) {
   return Corpo;
 }
 
+// A paged query message: the root Raiz, the issuer in Parte, the prepared body and the
+// page.
+std::string MensagemPaginada(const std::string& Raiz, const std::string& Parte, const std::string& Emitente,
+                             const TNFSeParamsResponse& Params, int Pagina) {
+  const std::string& M = Params.Prefixo;
+  return Elemento(M, Raiz,
+                  Elemento(M, Parte, Emitente) + Params.Xml + Elemento(M, "Pagina", std::to_string(Pagina)),
+                  Params.NameSpace);
+}
+
 // A party group ("Tomador", "Intermediario", "Prestador") when its document is set.
 std::string Parte(const std::string& Tag, const std::string& CpfCnpj, const std::string& InscMun,
                   const std::string& M, const std::string& T) {
@@ -509,12 +519,8 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeRe
 
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response,
                                                                   TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  Response.ArquivoEnvio =
-      Elemento(M, "ConsultarNfseFaixaEnvio",
-               Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml +
-                   Elemento(M, "Pagina", std::to_string(Response.InfConsultaNFSe().Pagina)),
-               Params.NameSpace);
+  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseFaixaEnvio", "Prestador", IdentificacaoEmitente(Params.Prefixo2), Params,
+                                           Response.InfConsultaNFSe().Pagina);
 }
 
 void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
@@ -539,12 +545,8 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoPrestado(TNFSeConsult
 
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response,
                                                                          TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  Response.ArquivoEnvio =
-      Elemento(M, "ConsultarNfseServicoPrestadoEnvio",
-               Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml +
-                   Elemento(M, "Pagina", std::to_string(Response.InfConsultaNFSe().Pagina)),
-               Params.NameSpace);
+  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseServicoPrestadoEnvio", "Prestador", IdentificacaoEmitente(Params.Prefixo2), Params,
+                                           Response.InfConsultaNFSe().Pagina);
 }
 
 void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) {
@@ -571,12 +573,8 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoTomado(TNFSeConsultaN
 
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response,
                                                                        TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  Response.ArquivoEnvio =
-      Elemento(M, "ConsultarNfseServicoTomadoEnvio",
-               Elemento(M, "Consulente", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml +
-                   Elemento(M, "Pagina", std::to_string(Response.InfConsultaNFSe().Pagina)),
-               Params.NameSpace);
+  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseServicoTomadoEnvio", "Consulente", IdentificacaoEmitente(Params.Prefixo2), Params,
+                                           Response.InfConsultaNFSe().Pagina);
 }
 
 void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) {

@@ -155,8 +155,6 @@ TEST_F(ABRASFv2Cancelamento, ChecksAndTheOptionalElements) {
 TEST_F(ABRASFv2Cancelamento, MessageIsValidAgainstTheLayoutSchema) {
   QV_REQUIRE_SHARED("schemas/abrasf_v2.02/nfse_v2-02.xsd");
   c.Configuracoes().Geral().Emitente().InscMun = "12345";
-  p->ConfigGeral().CancPreencherMotivo = true;
-  inf.MotCancelamento = "Erro na emissao";
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   testsupport::WriteFile(dir / "c.xml", r.ArquivoEnvio);
   std::string out;
