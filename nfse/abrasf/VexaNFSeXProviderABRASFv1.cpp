@@ -20,6 +20,8 @@
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
+#include "VexaNFSeXProviderNaoOferecido.hpp"
+
 namespace vexa {
 
 using abrasf::Componente;
@@ -509,36 +511,13 @@ void TVexaNFSeProviderABRASFv1::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse
   NaoImplementado("Substituir NFSe");
 }
 
-#define QV_NAO_OFERECIDO(Passo, Tipo, Caption) \
-  void TVexaNFSeProviderABRASFv1::Passo(Tipo&) { NaoImplementado(Caption); }
-#define QV_NAO_OFERECIDO_MSG(Passo, Tipo, Caption) \
-  void TVexaNFSeProviderABRASFv1::Passo(Tipo&, TNFSeParamsResponse&) { NaoImplementado(Caption); }
-#define QV_VAZIO(Passo, Tipo) \
-  void TVexaNFSeProviderABRASFv1::Passo(Tipo&) {}
-#define QV_VAZIO_MSG(Passo, Tipo) \
-  void TVexaNFSeProviderABRASFv1::Passo(Tipo&, TNFSeParamsResponse&) {}
-#define QV_SERVICO_NAO_OFERECIDO(Op, Tipo, Caption)      \
-  QV_NAO_OFERECIDO(Preparar##Op, Tipo, Caption)          \
-  QV_NAO_OFERECIDO_MSG(GerarMsgDados##Op, Tipo, Caption) \
-  QV_VAZIO(TratarRetorno##Op, Tipo)
 
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosSubstituiNFSe, TNFSeSubstituiNFSeResponse, "Substituir NFSe")
-QV_NAO_OFERECIDO(TratarRetornoSubstituiNFSe, TNFSeSubstituiNFSeResponse, "Substituir NFSe")
-QV_NAO_OFERECIDO(PrepararConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe")
-QV_VAZIO_MSG(GerarMsgDadosConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
-QV_VAZIO(TratarRetornoConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
-QV_SERVICO_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, "Gerar Token")
-QV_SERVICO_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
-QV_SERVICO_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
-QV_SERVICO_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
-QV_SERVICO_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
-QV_SERVICO_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
-QV_SERVICO_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
+QV_NAO_OFERECIDO_MSG(TVexaNFSeProviderABRASFv1, GerarMsgDadosSubstituiNFSe, TNFSeSubstituiNFSeResponse, "Substituir NFSe")
+QV_NAO_OFERECIDO(TVexaNFSeProviderABRASFv1, TratarRetornoSubstituiNFSe, TNFSeSubstituiNFSeResponse, "Substituir NFSe")
+QV_NAO_OFERECIDO(TVexaNFSeProviderABRASFv1, PrepararConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe")
+QV_GANCHO_MSG(TVexaNFSeProviderABRASFv1, GerarMsgDadosConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderABRASFv1, TratarRetornoConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_SERVICOS_EXTRAS_NAO_OFERECIDOS(TVexaNFSeProviderABRASFv1)
 
-#undef QV_NAO_OFERECIDO
-#undef QV_NAO_OFERECIDO_MSG
-#undef QV_VAZIO
-#undef QV_VAZIO_MSG
-#undef QV_SERVICO_NAO_OFERECIDO
 
 }  // namespace vexa

@@ -127,7 +127,7 @@ struct TVexaNFSeXProvider::TPassosOperacao {
   bool CopiarHtml = false;
   std::function<void()> Tratar;
   // Run in the web-service step before the client is created.
-  std::function<void()> AntesDaChamada;
+  std::function<void()> AntesDaChamada = {};
 };
 
 void TVexaNFSeXProvider::ExecutarOperacao(TNFSeWebserviceResponse& r, TStatusVexaNFSe Inicio,

@@ -11,6 +11,8 @@
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 
+#include "VexaNFSeXProviderNaoOferecido.hpp"
+
 namespace vexa {
 
 void TVexaNFSeProviderProprio::Configuracao() {
@@ -120,71 +122,39 @@ void TVexaNFSeProviderProprio::GerarMsgDadosConsultaNFSe(TNFSeConsultaNFSeRespon
 // ---------------------------------------------------------------------------
 // Not offered by this base, and the empty hooks
 
-#define QV_NAO_OFERECIDO(Passo, Tipo, Caption) \
-  void TVexaNFSeProviderProprio::Passo(Tipo&) { NaoImplementado(Caption); }
-#define QV_NAO_OFERECIDO_MSG(Passo, Tipo, Caption) \
-  void TVexaNFSeProviderProprio::Passo(Tipo&, TNFSeParamsResponse&) { NaoImplementado(Caption); }
-#define QV_GANCHO(Passo, Tipo) \
-  void TVexaNFSeProviderProprio::Passo(Tipo&) {}
-#define QV_GANCHO_MSG(Passo, Tipo) \
-  void TVexaNFSeProviderProprio::Passo(Tipo&, TNFSeParamsResponse&) {}
 
-QV_NAO_OFERECIDO(PrepararConsultaSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação")
-QV_GANCHO_MSG(GerarMsgDadosConsultaSituacao, TNFSeConsultaSituacaoResponse)
-QV_GANCHO(TratarRetornoConsultaSituacao, TNFSeConsultaSituacaoResponse)
-QV_NAO_OFERECIDO(PrepararConsultaLoteRps, TNFSeConsultaLoteRpsResponse, "Consultar Lote")
-QV_GANCHO_MSG(GerarMsgDadosConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
-QV_GANCHO(TratarRetornoConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
-QV_NAO_OFERECIDO(PrepararConsultaNFSeporRps, TNFSeConsultaNFSeporRpsResponse, "Consultar NFSe Por RPS")
-QV_GANCHO_MSG(GerarMsgDadosConsultaporRps, TNFSeConsultaNFSeporRpsResponse)
-QV_GANCHO(TratarRetornoConsultaNFSeporRps, TNFSeConsultaNFSeporRpsResponse)
-QV_NAO_OFERECIDO(PrepararConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe")
-QV_GANCHO_MSG(GerarMsgDadosConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
-QV_GANCHO(TratarRetornoConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
-QV_NAO_OFERECIDO(PrepararCancelaNFSe, TNFSeCancelaNFSeResponse, "Cancelar")
-QV_GANCHO_MSG(GerarMsgDadosCancelaNFSe, TNFSeCancelaNFSeResponse)
-QV_GANCHO(TratarRetornoCancelaNFSe, TNFSeCancelaNFSeResponse)
-QV_NAO_OFERECIDO(PrepararGerarToken, TNFSeGerarTokenResponse, "Gerar Token")
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosGerarToken, TNFSeGerarTokenResponse, "Gerar Token")
-QV_GANCHO(TratarRetornoGerarToken, TNFSeGerarTokenResponse)
-QV_NAO_OFERECIDO(PrepararEnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosEnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
-QV_GANCHO(TratarRetornoEnviarEvento, TNFSeEnviarEventoResponse)
-QV_NAO_OFERECIDO(PrepararConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
-QV_GANCHO(TratarRetornoConsultarEvento, TNFSeConsultarEventoResponse)
-QV_NAO_OFERECIDO(PrepararConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
-QV_GANCHO(TratarRetornoConsultarDFe, TNFSeConsultarDFeResponse)
-QV_NAO_OFERECIDO(PrepararConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
-QV_GANCHO(TratarRetornoConsultarParam, TNFSeConsultarParamResponse)
-QV_NAO_OFERECIDO(PrepararConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
-QV_GANCHO(TratarRetornoConsultarSeqRps, TNFSeConsultarSeqRpsResponse)
-QV_NAO_OFERECIDO(PrepararObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
-QV_NAO_OFERECIDO_MSG(GerarMsgDadosObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
-QV_GANCHO(TratarRetornoObterDANFSE, TNFSeObterDANFSEResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaSituacao, TNFSeConsultaSituacaoResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaSituacao, TNFSeConsultaSituacaoResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaLoteRps, TNFSeConsultaLoteRpsResponse, "Consultar Lote")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaLoteRps, TNFSeConsultaLoteRpsResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaNFSeporRps, TNFSeConsultaNFSeporRpsResponse, "Consultar NFSe Por RPS")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaporRps, TNFSeConsultaNFSeporRpsResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaNFSeporRps, TNFSeConsultaNFSeporRpsResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararCancelaNFSe, TNFSeCancelaNFSeResponse, "Cancelar")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosCancelaNFSe, TNFSeCancelaNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoCancelaNFSe, TNFSeCancelaNFSeResponse)
+QV_SERVICOS_EXTRAS_NAO_OFERECIDOS(TVexaNFSeProviderProprio)
 
-QV_NAO_OFERECIDO(PrepararConsultaNFSeporChave, TNFSeConsultaNFSeResponse, "Consultar NFSe Por Chave")
-QV_GANCHO_MSG(GerarMsgDadosConsultaNFSeporChave, TNFSeConsultaNFSeResponse)
-QV_GANCHO(TratarRetornoConsultaNFSeporChave, TNFSeConsultaNFSeResponse)
-QV_NAO_OFERECIDO(PrepararConsultaNFSeporNumero, TNFSeConsultaNFSeResponse, "Consultar NFSe")
-QV_GANCHO_MSG(GerarMsgDadosConsultaNFSeporNumero, TNFSeConsultaNFSeResponse)
-QV_GANCHO(TratarRetornoConsultaNFSeporNumero, TNFSeConsultaNFSeResponse)
-QV_NAO_OFERECIDO(PrepararConsultaNFSeporFaixa, TNFSeConsultaNFSeResponse, "Consultar NFSe Por Faixa")
-QV_GANCHO_MSG(GerarMsgDadosConsultaNFSeporFaixa, TNFSeConsultaNFSeResponse)
-QV_GANCHO(TratarRetornoConsultaNFSeporFaixa, TNFSeConsultaNFSeResponse)
-QV_NAO_OFERECIDO(PrepararConsultaNFSeServicoPrestado, TNFSeConsultaNFSeResponse, "Consultar Serviço Prestado NFSe")
-QV_GANCHO_MSG(GerarMsgDadosConsultaNFSeServicoPrestado, TNFSeConsultaNFSeResponse)
-QV_GANCHO(TratarRetornoConsultaNFSeServicoPrestado, TNFSeConsultaNFSeResponse)
-QV_NAO_OFERECIDO(PrepararConsultaNFSeServicoTomado, TNFSeConsultaNFSeResponse, "Consultar Serviço Tomado NFSe")
-QV_GANCHO_MSG(GerarMsgDadosConsultaNFSeServicoTomado, TNFSeConsultaNFSeResponse)
-QV_GANCHO(TratarRetornoConsultaNFSeServicoTomado, TNFSeConsultaNFSeResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaNFSeporChave, TNFSeConsultaNFSeResponse, "Consultar NFSe Por Chave")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaNFSeporChave, TNFSeConsultaNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaNFSeporChave, TNFSeConsultaNFSeResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaNFSeporNumero, TNFSeConsultaNFSeResponse, "Consultar NFSe")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaNFSeporNumero, TNFSeConsultaNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaNFSeporNumero, TNFSeConsultaNFSeResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaNFSeporFaixa, TNFSeConsultaNFSeResponse, "Consultar NFSe Por Faixa")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaNFSeporFaixa, TNFSeConsultaNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaNFSeporFaixa, TNFSeConsultaNFSeResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaNFSeServicoPrestado, TNFSeConsultaNFSeResponse, "Consultar Serviço Prestado NFSe")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaNFSeServicoPrestado, TNFSeConsultaNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaNFSeServicoPrestado, TNFSeConsultaNFSeResponse)
+QV_NAO_OFERECIDO(TVexaNFSeProviderProprio, PrepararConsultaNFSeServicoTomado, TNFSeConsultaNFSeResponse, "Consultar Serviço Tomado NFSe")
+QV_GANCHO_MSG(TVexaNFSeProviderProprio, GerarMsgDadosConsultaNFSeServicoTomado, TNFSeConsultaNFSeResponse)
+QV_GANCHO(TVexaNFSeProviderProprio, TratarRetornoConsultaNFSeServicoTomado, TNFSeConsultaNFSeResponse)
 
-#undef QV_NAO_OFERECIDO
-#undef QV_NAO_OFERECIDO_MSG
-#undef QV_GANCHO
-#undef QV_GANCHO_MSG
 
 }  // namespace vexa

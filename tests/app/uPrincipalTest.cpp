@@ -479,7 +479,9 @@ TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
       EXPECT_EQ(geral.Versao, vexa::ve202);
       EXPECT_EQ(geral.LayoutNFSe, vexa::lnfsProvedor);
     }
-    if (std::string(c.tipo) == "SAATRI") EXPECT_EQ(geral.Versao, vexa::ve203);
+    if (std::string(c.tipo) == "SAATRI") {
+      EXPECT_EQ(geral.Versao, vexa::ve203);
+    }
     if (std::string(c.tipo) == "AGILI") {
       // The test family registers Agili: the selected provider object signs RPS and lot.
       ASSERT_NE(frm.VexaNFSeX1->Provider(), nullptr);
