@@ -1,4 +1,4 @@
-#include "VexaNFSeXGravarXml_ABRASFv1.hpp"
+#include "ABRASFv1.GravarXml.hpp"
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"

@@ -1,4 +1,4 @@
-#include "VexaNFSeXLerXml_ABRASFv1.hpp"
+#include "ABRASFv1.LerXml.hpp"
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"

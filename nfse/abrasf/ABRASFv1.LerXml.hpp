@@ -72,7 +72,7 @@ public:
   void LerNfseSubstituicao(const TVexaXmlNode* ANode);
   void LerSubstituicaoNfse(const TVexaXmlNode* ANode);
 
-  // ---- INI form (VexaNFSeXLerXml_ABRASFv1.Ini.cpp)
+  // ---- INI form (ABRASFv1.LerXml.Ini.cpp)
   // Reads the INI document (the text in Arquivo, or the file named by ArquivoIni)
   // into NFSe without clearing it: the section readers below in this order (the two
   // item hooks are called by LerINISecaoItens). Always true; a text that is no INI,

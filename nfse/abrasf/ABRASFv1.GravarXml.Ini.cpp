@@ -1,8 +1,8 @@
-// Part of the unit VexaNFSeXGravarXml_ABRASFv1: the INI form of the invoice.
+// Part of the unit ABRASFv1.GravarXml: the INI form of the invoice.
 
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
-#include "VexaNFSeXGravarXml_ABRASFv1.hpp"
+#include "ABRASFv1.GravarXml.hpp"
 #include "VexaNFSeXIniABRASF.hpp"
 #include "VexaNFSeXIniABRASF.Ordem.hpp"
 

@@ -95,7 +95,7 @@ public:
   // (the last empty when the country is not written).
   virtual TListaNos GerarCodigoMunicipioUF();
 
-  // ---- INI form (VexaNFSeXGravarXml_ABRASFv1.Ini.cpp)
+  // ---- INI form (ABRASFv1.GravarXml.Ini.cpp)
   // The invoice as INI text: the sections below, in this order, each header right
   // after the previous section's last key (no empty line). Reads the invoice and the
   // provider's converters only; raises EVexaNFSeException without either.

@@ -3,7 +3,7 @@
 #include "../core/VexaNFSeXProviderTestSupport.hpp"
 #include "VexaDFe.hpp"
 #include "VexaNFSeXClass.hpp"
-#include "VexaNFSeXGravarXml_ABRASFv1.hpp"
+#include "ABRASFv1.GravarXml.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
 

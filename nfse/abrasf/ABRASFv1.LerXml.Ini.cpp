@@ -1,10 +1,10 @@
-// Part of the unit VexaNFSeXLerXml_ABRASFv1: reading the INI form of the invoice.
+// Part of the unit ABRASFv1.LerXml: reading the INI form of the invoice.
 
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXIniABRASF.hpp"
 #include "VexaNFSeXIniABRASF.Ordem.hpp"
-#include "VexaNFSeXLerXml_ABRASFv1.hpp"
+#include "ABRASFv1.LerXml.hpp"
 
 namespace vexa {
 

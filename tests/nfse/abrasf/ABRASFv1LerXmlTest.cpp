@@ -6,8 +6,8 @@
 #include "TestSupport.hpp"
 #include "VexaDFe.hpp"
 #include "VexaNFSeXClass.hpp"
-#include "VexaNFSeXGravarXml_ABRASFv1.hpp"
-#include "VexaNFSeXLerXml_ABRASFv1.hpp"
+#include "ABRASFv1.GravarXml.hpp"
+#include "ABRASFv1.LerXml.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
 
