@@ -422,6 +422,36 @@ TEST(Ciclo, StatusQueryByProviderName) {
   }
 }
 
+// Send mode and pause after the send of each provider name on the common path, with the
+// pauses that follow when the answer has no NFS-e: the names with the follow-up
+// read the answer again after 2000 ms.
+TEST(Ciclo, SendModeAndPauseByProviderName) {
+  struct {
+    const char* provedor;
+    vexa::TmodoEnvio modo;
+    std::vector<int64_t> pausas;
+  } casos[] = {
+      {"BETHA", vexa::meLoteSincrono, {}},          {"ISSDSF", vexa::meLoteAssincrono, {2000}},
+      {"COPLAN", vexa::meLoteSincrono, {3000}},     {"IPM", vexa::meAutomatico, {2000}},
+      {"AssessorPublico", vexa::meLoteAssincrono, {3000}}, {"WEBISS", vexa::meLoteAssincrono, {2000}},
+      {"FIORILLI", vexa::meLoteSincrono, {2000}},   {"AGILI", vexa::meUnitario, {3000}},
+      {"PUBLICA", vexa::meAutomatico, {}},          {"RLZ", vexa::meLoteSincrono, {2000}},
+      {"ISS.NET", vexa::meLoteAssincrono, {2000}},
+  };
+  for (const auto& caso : casos) {
+    TCenario c(caso.provedor);
+    c.Rodar();
+    ASSERT_GE(c.frm.chamadas.size(), 2u) << caso.provedor << "\n" << c.Log();
+    const std::string modo = " " + vexa::ModoEnvioToStr(caso.modo);
+    const std::string& emitir = c.frm.chamadas[1];
+    EXPECT_EQ(emitir.rfind("emitir ", 0), 0u) << caso.provedor << ": " << emitir;
+    EXPECT_TRUE(emitir.size() > modo.size() && emitir.compare(emitir.size() - modo.size(), modo.size(), modo) == 0)
+        << caso.provedor << ": " << emitir;
+    EXPECT_EQ(c.sleeper.waits, caso.pausas) << caso.provedor;
+    EXPECT_FALSE(c.janela.Terminated()) << caso.provedor;
+  }
+}
+
 TEST(Ciclo, IssdsfQueryAnsweredWithoutSituationCountsAsAwaiting) {
   TCenario c("ISSDSF");
   c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
