@@ -657,7 +657,7 @@ void TVexaNFSeProviderABRASFv2::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Re
     bag.NameSpace2 = (md.Prefixo.empty() ? " xmlns=\"" : " xmlns:" + md.Prefixo + "=\"") + Doc.xmlns + "\"";
 
   const TEmitenteConfNFSe& e = Componente(FAOwner).Configuracoes().Geral().Emitente();
-  bag.IdAttr = DefinirIDCancelamento(OnlyNumber(e.CNPJ), OnlyNumber(e.InscMun), inf.NumeroNFSe);
+  bag.IdAttr = DefinirIDCancelamento(OnlyNumber(e.CNPJ), OnlyNumber(e.InscMun), Valor(inf.NumeroNFSe));
 
   const TConfigGeral& g = ConfigGeral();
   if (g.CancPreencherSerieNfse) {

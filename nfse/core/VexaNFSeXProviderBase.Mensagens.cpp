@@ -132,7 +132,8 @@ void TVexaNFSeXProvider::MontarLoteEmissao(TNFSeEmiteResponse& Response, bool Pr
   const TConfigWebServices& ws = GetConfigWebServices();
   const std::string Versao =
       ws.AtribVerLote.empty() ? std::string() : " " + ws.AtribVerLote + "=\"" + ws.VersaoDados + "\"";
-  IdAttr = DefinirIDLote(Response.NumeroLote);
+  // The lot number goes into an attribute value: escaped as in "NumeroLote".
+  IdAttr = DefinirIDLote(ParseText(Response.NumeroLote, false));
   ListaRps = AplicarLineBreak(ListaRps, "");
 
   bag.Xml = ListaRps;

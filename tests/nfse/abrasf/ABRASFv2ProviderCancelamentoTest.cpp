@@ -130,6 +130,18 @@ TEST_F(ABRASFv2Cancelamento, ChecksAndTheOptionalElements) {
        {}},
       {"switches off: never checked nor sent", "901", "1", "A1", "Erro", "XY", false, {}, {}, {"Serie", "Motivo",
                                                                                           "CodigoVerificacao"}},
+      // an NFS-e number with markup is escaped in the Id attribute as in "Numero"
+      {"number escaped in the Id",
+       "9\"1<&",
+       "1",
+       "",
+       "",
+       "",
+       false,
+       {},
+       {"<InfPedidoCancelamento Id=\"Canc_11222333000181123459&quot;1&lt;&amp;\"",
+        "<Numero>9&quot;1&lt;&amp;</Numero>"},
+       {"9\"1"}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);

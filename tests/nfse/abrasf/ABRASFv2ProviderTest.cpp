@@ -250,6 +250,16 @@ TEST_F(ABRASFv2Provedor, LotFormVariants) {
   }
 }
 
+TEST_F(ABRASFv2Provedor, LotNumberWithMarkupIsEscapedInTheLotId) {
+  NovaNota();
+  c.Emitir("7\"8<&", meLoteAssincrono, false);
+  const std::string& m = c.WebService().Emite().ArquivoEnvio;
+  EXPECT_NE(m.find("<LoteRps Id=\"Lote_7&quot;8&lt;&amp;\" versao=\"2.00\"><NumeroLote>7&quot;8&lt;&amp;</NumeroLote>"),
+            std::string::npos)
+      << m;
+  EXPECT_EQ(m.find("7\"8"), std::string::npos) << m;
+}
+
 TEST_F(ABRASFv2Provedor, TypePrefixOnTheLotAndOnEachRps) {
   NovaNota("1");
   NovaNota("2");
