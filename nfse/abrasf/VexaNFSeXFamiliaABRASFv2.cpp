@@ -1,5 +1,7 @@
 #include "VexaNFSeXFamiliaABRASFv2.hpp"
 
+#include "VexaNFSeXABRASFComum.hpp"
+
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
@@ -59,7 +61,7 @@ std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoEl
 namespace {
 
 // A credential or other single value as element text.
-std::string Valor(std::string_view v) { return ParseText(v, false); }
+using abrasf::Valor;
 
 std::string TextoNaForma(TFormaTexto Forma, const std::string& ATexto) {
   switch (Forma) {
