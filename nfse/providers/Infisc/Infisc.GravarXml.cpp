@@ -33,6 +33,12 @@ void TNFSeW_Infisc101::Configuracao() {
   FPVersao = ve101;
 }
 
+void TNFSeW_Infisc::AlertaOcorrencias(const char* Tag, int Quantidade) {
+  if (Quantidade > kMaxOcorrencias)
+    wAlerta("#54", Tag, "", "Número de ocorrências maior que o máximo permitido - Máximo " +
+                                std::to_string(kMaxOcorrencias));
+}
+
 bool TNFSeW_Infisc::SimplesNacional() const {
   return NFSe->RegimeEspecialTributacao == retSimplesNacional || NFSe->OptanteSimplesNacional == snSim;
 }
@@ -241,9 +247,7 @@ TNFSeW_Infisc::TListaNos TNFSeW_Infisc::GerarDetalhamento() {
     if (itens[i]->ValorISSST > 0) det->AppendChild(GerarISSST(i));
     r.push_back(std::move(det));
   }
-  if (itens.Count() > kMaxOcorrencias)
-    wAlerta("#54", "det", "", "Número de ocorrências maior que o máximo permitido - Máximo " +
-                                  std::to_string(kMaxOcorrencias));
+  AlertaOcorrencias("det", itens.Count());
   return r;
 }
 
@@ -373,9 +377,7 @@ TNFSeW_Infisc::TListaNos TNFSeW_Infisc::GerarDespesa() {
     n->AppendChild(AddNode(tcDe2, kID, "vDesp", 1, 15, kSempre, d.vDesp));
     r.push_back(std::move(n));
   }
-  if (lista.Count() > kMaxOcorrencias)
-    wAlerta("#54", "despesa", "", "Número de ocorrências maior que o máximo permitido - Máximo " +
-                                      std::to_string(kMaxOcorrencias));
+  AlertaOcorrencias("despesa", lista.Count());
   return r;
 }
 
@@ -445,9 +447,7 @@ TNFSeW_Infisc::TListaNos TNFSeW_Infisc::GerarDuplicatasv100() {
     n->AppendChild(AddNode(tcStr, kID, "bBol", 1, 1, kSempre, "2"));
     r.push_back(std::move(n));
   }
-  if (parcelas.Count() > kMaxOcorrencias)
-    wAlerta("#54", "fat", "", "Número de ocorrências maior que o máximo permitido - Máximo " +
-                                  std::to_string(kMaxOcorrencias));
+  AlertaOcorrencias("fat", parcelas.Count());
   return r;
 }
 
@@ -469,9 +469,7 @@ TNFSeW_Infisc::TListaNos TNFSeW_Infisc::GerarDuplicatasv110() {
     n->AppendChild(AddNode(tcDe2, kID, "vFat", 1, 15, kSempre, p.Valor));
     r.push_back(std::move(n));
   }
-  if (parcelas.Count() > kMaxOcorrencias)
-    wAlerta("#54", "fat", "", "Número de ocorrências maior que o máximo permitido - Máximo " +
-                                  std::to_string(kMaxOcorrencias));
+  AlertaOcorrencias("fat", parcelas.Count());
   return r;
 }
 

@@ -30,12 +30,6 @@ public:
   // The base defaults, then version 1.0.
   void Configuracao() override;
 
-  // The 39-character invoice key: state code ("-1" for an abbreviation outside the
-  // states table, compared exactly), the provider's CNPJ digits (14), the model, the
-  // series in upper case (3), the number (9) and cNFSe (9), each zero-filled or cut
-  // to its width.
-  std::string ChaveNFSe() const;
-
 protected:
   TVersaoNFSe FPVersao = ve100;
 
@@ -43,7 +37,14 @@ private:
   using TListaNos = std::vector<std::unique_ptr<TVexaXmlNode>>;
 
   bool Versao100() const { return FPVersao == ve100; }
+  // A list longer than the layout's 999 occurrences is written whole, with an alert.
+  void AlertaOcorrencias(const char* Tag, int Quantidade);
   bool SimplesNacional() const;
+  // The 39-character invoice key: state code ("-1" for an abbreviation outside the
+  // states table, compared exactly), the provider's CNPJ digits (14), the model, the
+  // series in upper case (3), the number (9) and cNFSe (9), each zero-filled or cut
+  // to its width.
+  std::string ChaveNFSe() const;
   // The item's description, without a leading "<cServ> - " (the reader's display
   // form), with " (Class.: <code>)" when the item has a service-list code.
   std::string DescricaoItem(const TItemServicoCollectionItem& Item) const;

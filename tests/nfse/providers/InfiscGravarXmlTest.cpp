@@ -167,7 +167,7 @@ TEST_F(GravarInfisc, ItemDescriptionWithServiceCode) {
                 "TAG:%TAGNIVEL% ID:#1/xServ() - Tamanho maior que o máximo permitido [Corte (Class.: 06.01)]."});
 }
 
-TEST_F(GravarInfisc, ManyItems) {
+TEST_F(GravarInfisc, LongLists) {
   TNFSe n;
   teste::PreencherBasica(n);
   for (int i = 1; i < 100; ++i) n.Servico.ItemServico.New()->Descricao = "Item";
@@ -184,6 +184,24 @@ TEST_F(GravarInfisc, ManyItems) {
   EXPECT_EQ(Com(alertas, "#54"),
             std::vector<std::string>{
                 "TAG:%TAGNIVEL% ID:#54/det() - Número de ocorrências maior que o máximo permitido - Máximo 999."});
+
+  // The same for expenses and instalments.
+  TNFSe m;
+  teste::PreencherBasica(m);
+  for (int i = 0; i < 1000; ++i) {
+    m.Despesa.New()->xDesp = "D";
+    m.CondicaoPagamento.Parcelas.New()->Parcela = std::to_string(i + 1);
+  }
+  const std::string v101 = Gerar(m, true, &alertas);
+  EXPECT_TRUE(Tem(v101, "<fat><nItem>1000</nItem><nFat>1000</nFat>"));
+  EXPECT_EQ(Com(alertas, "#54"),
+            (std::vector<std::string>{
+                "TAG:%TAGNIVEL% ID:#54/despesa() - Número de ocorrências maior que o máximo permitido - Máximo 999.",
+                "TAG:%TAGNIVEL% ID:#54/fat() - Número de ocorrências maior que o máximo permitido - Máximo 999."}));
+  Gerar(m, false, &alertas);
+  EXPECT_EQ(Com(alertas, "#54"),
+            std::vector<std::string>{
+                "TAG:%TAGNIVEL% ID:#54/fat() - Número de ocorrências maior que o máximo permitido - Máximo 999."});
 }
 
 TEST_F(GravarInfisc, SimplesNacionalWritesTheIssElementsAlways) {

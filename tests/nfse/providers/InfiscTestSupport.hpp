@@ -59,11 +59,9 @@ protected:
   }
 };
 
-// The element at the path (names separated by '/', from the root's children) as
-// unformatted XML; empty when absent.
-inline std::string Trecho(const std::string& xml, const std::string& Caminho) {
-  TVexaXmlDocument d;
-  d.LoadFromXml(xml);
+// The element at the path (names separated by '/', from the root's children) of d;
+// nullptr when absent.
+inline const TVexaXmlNode* No(const TVexaXmlDocument& d, const std::string& Caminho) {
   const TVexaXmlNode* no = d.Root();
   size_t ini = 0;
   while (no && ini < Caminho.size()) {
@@ -72,6 +70,14 @@ inline std::string Trecho(const std::string& xml, const std::string& Caminho) {
     no = no->Childrens().FindAnyNs(Caminho.substr(ini, fim - ini));
     ini = fim + 1;
   }
+  return no;
+}
+
+// The element at the path as unformatted XML; empty when absent.
+inline std::string Trecho(const std::string& xml, const std::string& Caminho) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(xml);
+  const TVexaXmlNode* no = No(d, Caminho);
   return no ? no->OuterXml() : std::string();
 }
 
@@ -79,16 +85,8 @@ inline std::string Trecho(const std::string& xml, const std::string& Caminho) {
 inline std::vector<std::string> Filhos(const std::string& xml, const std::string& Caminho) {
   TVexaXmlDocument d;
   d.LoadFromXml(xml);
-  const TVexaXmlNode* no = d.Root();
-  size_t ini = 0;
-  while (no && ini < Caminho.size()) {
-    size_t fim = Caminho.find('/', ini);
-    if (fim == std::string::npos) fim = Caminho.size();
-    no = no->Childrens().FindAnyNs(Caminho.substr(ini, fim - ini));
-    ini = fim + 1;
-  }
   std::vector<std::string> r;
-  if (no)
+  if (const TVexaXmlNode* no = No(d, Caminho))
     for (const TVexaXmlNode* f : no->Childrens()) r.push_back(f->LocalName());
   return r;
 }
