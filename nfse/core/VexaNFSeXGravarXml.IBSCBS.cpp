@@ -16,34 +16,35 @@ constexpr std::string_view kMaximoOcorrencias = "Número de ocorrências maior q
 
 bool Vazio(std::string_view s) { return s.empty(); }
 
-// The street part shared by the addresses of the recipient and of the property.
-void AnexarLogradouro(TNFSeWClass& W, TVexaXmlNode& No, std::string_view xLgr, std::string_view nro,
-                      std::string_view xCpl, std::string_view xBairro) {
-  No.AppendChild(W.AddNode(tcStr, "#1", "xLgr", 1, 255, 1, xLgr));
-  No.AppendChild(W.AddNode(tcStr, "#1", "nro", 1, 60, 1, nro));
-  No.AppendChild(W.AddNode(tcStr, "#1", "xCpl", 1, 156, 0, xCpl));
-  No.AppendChild(W.AddNode(tcStr, "#1", "xBairro", 1, 60, 1, xBairro));
-}
-
-// Postal code, city and region of an address abroad.
-void AnexarEnderecoExterior(TNFSeWClass& W, TVexaXmlNode& No, const TendExt& EndExt) {
-  No.AppendChild(W.AddNode(tcStr, "#1", "cEndPost", 1, 11, 1, EndExt.cEndPost));
-  No.AppendChild(W.AddNode(tcStr, "#1", "xCidade", 1, 60, 1, EndExt.xCidade));
-  No.AppendChild(W.AddNode(tcStr, "#1", "xEstProvReg", 1, 60, 1, EndExt.xEstProvReg));
-}
-
-// CNPJ or CPF when given, else NIF when given, else the reason for no NIF.
-void AnexarIdentificacao(TNFSeWClass& W, TVexaXmlNode& No, std::string_view CNPJCPF, std::string_view NIF,
-                         TNaoNIF cNaoNIF) {
-  if (!Vazio(CNPJCPF))
-    No.AppendChild(W.AddNodeCNPJCPF("#1", "#1", CNPJCPF));
-  else if (!Vazio(NIF))
-    No.AppendChild(W.AddNode(tcStr, "#1", "NIF", 1, 40, 1, NIF));
-  else
-    No.AppendChild(W.AddNode(tcStr, "#1", "cNaoNIF", 1, 1, 1, NaoNIFToStr(cNaoNIF)));
-}
-
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Parts shared with the party groups of the national layout
+
+void TNFSeWClass::AnexarLogradouro(TVexaXmlNode& No, std::string_view xLgr, std::string_view nro,
+                                   std::string_view xCpl, std::string_view xBairro) {
+  No.AppendChild(AddNode(tcStr, "#1", "xLgr", 1, 255, 1, xLgr));
+  No.AppendChild(AddNode(tcStr, "#1", "nro", 1, 60, 1, nro));
+  No.AppendChild(AddNode(tcStr, "#1", "xCpl", 1, 156, 0, xCpl));
+  No.AppendChild(AddNode(tcStr, "#1", "xBairro", 1, 60, 1, xBairro));
+}
+
+void TNFSeWClass::AnexarEnderecoExterior(TVexaXmlNode& No, std::string_view cEndPost, std::string_view xCidade,
+                                         std::string_view xEstProvReg) {
+  No.AppendChild(AddNode(tcStr, "#1", "cEndPost", 1, 11, 1, cEndPost));
+  No.AppendChild(AddNode(tcStr, "#1", "xCidade", 1, 60, 1, xCidade));
+  No.AppendChild(AddNode(tcStr, "#1", "xEstProvReg", 1, 60, 1, xEstProvReg));
+}
+
+void TNFSeWClass::AnexarIdentificacao(TVexaXmlNode& No, std::string_view CNPJCPF, std::string_view NIF,
+                                      TNaoNIF cNaoNIF) {
+  if (!Vazio(CNPJCPF))
+    No.AppendChild(AddNodeCNPJCPF("#1", "#1", CNPJCPF));
+  else if (!Vazio(NIF))
+    No.AppendChild(AddNode(tcStr, "#1", "NIF", 1, 40, 1, NIF));
+  else
+    No.AppendChild(AddNode(tcStr, "#1", "cNaoNIF", 1, 1, 1, NaoNIFToStr(cNaoNIF)));
+}
 
 // ---------------------------------------------------------------------------
 // XML
@@ -78,7 +79,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLgRefNFSe(const TgRefNFSeColle
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLDestinatario(const TDadosdaPessoa& Dest) {
   auto r = CreateElement("dest");
-  AnexarIdentificacao(*this, *r, Dest.CNPJCPF, Dest.NIF, Dest.cNaoNIF);
+  AnexarIdentificacao(*r, Dest.CNPJCPF, Dest.NIF, Dest.cNaoNIF);
   r->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 300, 1, Dest.xNome));
   if (Dest.ender.endNac.cMun != 0 || Dest.ender.endExt.cPais != 0)
     r->AppendChild(GerarXMLEnderecoDestinatario(Dest.ender));
@@ -93,7 +94,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLEnderecoDestinatario(const Te
     r->AppendChild(GerarXMLEnderecoNacionalDestinatario(Ender.endNac));
   else
     r->AppendChild(GerarXMLEnderecoExteriorDestinatario(Ender.endExt));
-  AnexarLogradouro(*this, *r, Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro);
+  AnexarLogradouro(*r, Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro);
   return r;
 }
 
@@ -108,7 +109,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLEnderecoNacionalDestinatario(
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLEnderecoExteriorDestinatario(const TendExt& EndExt) {
   auto r = CreateElement("endExt");
   r->AppendChild(AddNode(tcStr, "#1", "cPais", 2, 2, 1, CodIBGEPaisToSiglaISO2(EndExt.cPais)));
-  AnexarEnderecoExterior(*this, *r, EndExt);
+  AnexarEnderecoExterior(*r, EndExt.cEndPost, EndExt.xCidade, EndExt.xEstProvReg);
   return r;
 }
 
@@ -130,13 +131,13 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLEnderecoNacionalImovel(const 
     r->AppendChild(AddNode(tcStr, "#1", "CEP", 8, 8, 1, Ender.CEP));
   else
     r->AppendChild(GerarXMLEnderecoExteriorImovel(Ender.endExt));
-  AnexarLogradouro(*this, *r, Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro);
+  AnexarLogradouro(*r, Ender.xLgr, Ender.nro, Ender.xCpl, Ender.xBairro);
   return r;
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLEnderecoExteriorImovel(const TendExt& EndExt) {
   auto r = CreateElement("endExt");
-  AnexarEnderecoExterior(*this, *r, EndExt);
+  AnexarEnderecoExterior(*r, EndExt.cEndPost, EndExt.xCidade, EndExt.xEstProvReg);
   return r;
 }
 
@@ -216,7 +217,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLdocOutro(const TdocOutro& Doc
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLfornec(const Tfornec& Fornec) {
   auto r = CreateElement("fornec");
-  AnexarIdentificacao(*this, *r, Fornec.CNPJCPF, Fornec.NIF, Fornec.cNaoNIF);
+  AnexarIdentificacao(*r, Fornec.CNPJCPF, Fornec.NIF, Fornec.cNaoNIF);
   r->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 150, 1, Fornec.xNome));
   return r;
 }

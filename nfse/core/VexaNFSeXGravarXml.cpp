@@ -95,6 +95,12 @@ std::string TNFSeWClass::QuebraDeLinhaProvedor() const {
   return FProvider ? FProvider->GetConfigGeral().QuebradeLinha : std::string();
 }
 
+std::string TNFSeWClass::TrocarQuebraDeLinha(const std::string& Texto) {
+  const std::string& de = Opcoes().QuebraLinha;
+  if (de.empty()) return Texto;
+  return FastStringReplace(Texto, de, QuebraDeLinhaProvedor(), rfReplaceAll);
+}
+
 void TNFSeWClass::ConsolidarVariosItensServicosEmUmSo() {
   if (!NFSe) return;
   auto& Servico = NFSe->Servico;

@@ -249,6 +249,19 @@ public:
 protected:
   // The provider's line-break text.
   std::string QuebraDeLinhaProvedor() const;
+  // Texto with every QuebraLinha of the options replaced by the provider's line-break
+  // text (the writer's filter then turns real line breaks into QuebraLinha).
+  std::string TrocarQuebraDeLinha(const std::string& Texto);
+
+  // ---- Parts shared by the party and address groups of the national layouts
+  // "CNPJ" or "CPF" when CNPJCPF is given, else "NIF" when given, else "cNaoNIF".
+  void AnexarIdentificacao(TVexaXmlNode& No, std::string_view CNPJCPF, std::string_view NIF, TNaoNIF cNaoNIF);
+  // "xLgr", "nro", "xCpl" (when filled) and "xBairro".
+  void AnexarLogradouro(TVexaXmlNode& No, std::string_view xLgr, std::string_view nro, std::string_view xCpl,
+                        std::string_view xBairro);
+  // "cEndPost", "xCidade" and "xEstProvReg" of an address abroad.
+  void AnexarEnderecoExterior(TVexaXmlNode& No, std::string_view cEndPost, std::string_view xCidade,
+                              std::string_view xEstProvReg);
   // The provider and the invoice, or EVexaNFSeException (see GerarIniRps).
   IVexaNFSeXProvider& ProvedorIni() const;
   TNFSe& NFSeIni() const;
