@@ -47,12 +47,6 @@ void TNFSeW_ABRASFv1::Configuracao() {
   NrOcorrIdCidade = -1;
 }
 
-std::string TNFSeW_ABRASFv1::TrocarQuebraDeLinha(const std::string& Texto) {
-  const std::string& de = Opcoes().QuebraLinha;
-  if (de.empty()) return Texto;
-  return FastStringReplace(Texto, de, QuebraDeLinhaProvedor(), rfReplaceAll);
-}
-
 bool TNFSeW_ABRASFv1::GerarXml() {
   // The codes, the namespace and the identifier all come from the provider.
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_ABRASFv1.GerarXml: NFSe ou provedor não informado");

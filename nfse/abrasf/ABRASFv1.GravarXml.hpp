@@ -140,8 +140,6 @@ public:
   virtual void GerarINISecaoParcelas(TMemIniFile& AINIRec);
 
 protected:
-  // Text with each of the writer's line-break texts replaced by the provider's.
-  std::string TrocarQuebraDeLinha(const std::string& Texto);
   // The INI section being written.
   std::string FpSecao;
 

@@ -166,12 +166,6 @@ bool TNFSeW_ABRASFv2::GerarXml() {
 
 std::string TNFSeW_ABRASFv2::DefinirNameSpaceDeclaracao() { return {}; }
 
-std::string TNFSeW_ABRASFv2::TrocarQuebraDeLinha(const std::string& Texto) {
-  const std::string& de = Opcoes().QuebraLinha;
-  if (de.empty()) return Texto;
-  return FastStringReplace(Texto, de, QuebraDeLinhaProvedor(), rfReplaceAll);
-}
-
 bool TNFSeW_ABRASFv2::EhTomadorExterior() const { return NFSe->Tomador.Endereco.UF == "EX"; }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {

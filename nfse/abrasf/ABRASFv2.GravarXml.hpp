@@ -235,9 +235,6 @@ public:
   virtual void GerarINISecaoParcelas(TMemIniFile& AINIRec);
 
 protected:
-  // Text with every QuebraLinha of the options replaced by the provider's line-break
-  // text (the writer's filter then turns line breaks into QuebraLinha).
-  std::string TrocarQuebraDeLinha(const std::string& Texto);
   // Whether the taker is abroad (its state is "EX").
   bool EhTomadorExterior() const;
   // The INI section being written.
