@@ -1,0 +1,597 @@
+#include "PadraoNacional.GravarXml.hpp"
+
+#include "VexaBase.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConversao.Paises.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "qvdConversao.hpp"
+
+namespace vexa {
+
+namespace {
+
+constexpr int kCodigoPaisBrasil = 1058;
+constexpr int kMaximoDocDeducao = 1000;
+constexpr std::string_view kMaximoOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo ";
+constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
+
+TVexaVariant Data(TDateTime d) { return TVexaVariant::FromDateTime(d); }
+
+}  // namespace
+
+TNFSeW_PadraoNacional::TNFSeW_PadraoNacional(IVexaNFSeXProviderPtr AOwner) : TNFSeWClass(std::move(AOwner)) {}
+
+TNFSeW_PadraoNacional::~TNFSeW_PadraoNacional() = default;
+
+bool TNFSeW_PadraoNacional::Leiaute100() const { return VersaoNFSe == ve100; }
+
+void TNFSeW_PadraoNacional::AlertarSeNaoNumerico(std::string_view Tag, std::string_view Valor) {
+  const std::string v = Trim(Valor);
+  if (!v.empty() && !StrIsNumber(v)) wAlerta("#1", Tag, "", std::string(kConteudoInvalido) + " [" + v + "]");
+}
+
+std::string TNFSeW_PadraoNacional::GerarChaveDPS(std::string_view AcMun, std::string_view ACNPJCPF,
+                                                 std::string_view ASerie, std::string_view ANumero) {
+  const std::string documento = OnlyNumber(ACNPJCPF);
+  const std::string tipoInscricao = documento.size() == 11 ? "1" : "2";
+  return Poem_Zeros(AcMun, 7) + tipoInscricao + PadLeft(documento, 14, U'0') + Poem_Zeros(ASerie, 5) +
+         Poem_Zeros(ANumero, 15);
+}
+
+bool TNFSeW_PadraoNacional::GerarXml() {
+  // The namespace, the identifier attribute and the regime codes come from the provider.
+  if (!NFSe || !FPAOwner())
+    throw EVexaNFSeException("TNFSeW_PadraoNacional.GerarXml: NFSe ou provedor não informado");
+  Configuracao();
+  ListaDeAlertas.clear();
+  Document().Clear();
+
+  const std::string versao = VersaoNFSeToStr(VersaoNFSe);
+  const TNFSe& n = *NFSe;
+  NFSe->InfID.ID = "DPS" + GerarChaveDPS(n.Prestador.Endereco.CodigoMunicipio,
+                                         n.Prestador.IdentificacaoPrestador.CpfCnpj, n.IdentificacaoRps.Serie,
+                                         n.IdentificacaoRps.Numero);
+
+  auto raiz = CreateElement("DPS");
+  raiz->SetAttribute("versao", versao);
+  const std::string& ns = FPAOwner()->GetConfigMsgDados().LoteRps().xmlns;
+  if (!ns.empty()) raiz->SetNamespace(ns, PrefixoPadrao);
+  TVexaXmlNode* root = Document().SetRootElement(std::move(raiz));
+  root->AppendChild(GerarXMLInfDps());
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Identification
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLInfDps() {
+  const TNFSe& n = *NFSe;
+  auto r = CreateElement("infDPS");
+  const std::string& Identificador = FPAOwner()->GetConfigGeral().Identificador;
+  if (!Identificador.empty()) r->SetAttribute(Identificador, n.InfID.ID);
+
+  r->AppendChild(AddNode(tcStr, "#1", "tpAmb", 1, 1, 1, TipoAmbienteToStr(Ambiente)));
+  // The offset of the provider's state at that moment, whatever the machine's zone.
+  const std::string dhEmi = DateTimeTodh(n.DataEmissao) + GetUTCUF(n.Prestador.Endereco.UF, n.DataEmissao);
+  r->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1, dhEmi, "Data de emissão"));
+  r->AppendChild(AddNode(tcStr, "#1", "verAplic", 1, 20, 1, n.verAplic));
+  r->AppendChild(AddNode(tcInt, "#1", "serie", 1, 5, 1, n.IdentificacaoRps.Serie));
+  r->AppendChild(AddNode(tcStr, "#1", "nDPS", 15, 15, 1, n.IdentificacaoRps.Numero));
+  // The key carries series and number as written: a series or number that holds other
+  // than digits makes "serie" / "nDPS" describe another DPS ("A1" is written 0).
+  AlertarSeNaoNumerico("serie", n.IdentificacaoRps.Serie);
+  AlertarSeNaoNumerico("nDPS", n.IdentificacaoRps.Numero);
+  r->AppendChild(AddNode(tcDat, "#1", "dCompet", 10, 10, 1, Data(n.Competencia)));
+  r->AppendChild(AddNode(tcStr, "#1", "tpEmit", 1, 1, 1, tpEmitToStr(n.tpEmit)));
+  r->AppendChild(AddNode(tcStr, "#1", "cMotivoEmisTI", 1, 1, 0, cMotivoEmisTIToStr(n.cMotivoEmisTI)));
+  const std::string& cLocEmi = n.tpEmit == teTomador         ? n.Tomador.Endereco.CodigoMunicipio
+                               : n.tpEmit == teIntermediario ? n.Intermediario.Endereco.CodigoMunicipio
+                                                             : n.Prestador.Endereco.CodigoMunicipio;
+  r->AppendChild(AddNode(tcStr, "#1", "cLocEmi", 7, 7, 1, cLocEmi));
+
+  r->AppendChild(GerarXMLSubstituicao());
+  r->AppendChild(GerarXMLPrestador());
+  r->AppendChild(GerarXMLTomador());
+  r->AppendChild(GerarXMLIntermediario());
+  r->AppendChild(GerarXMLServico());
+  r->AppendChild(GerarXMLValores());
+
+  const TIBSCBSDPS& ibscbs = n.IBSCBS;
+  if (!ibscbs.dest.xNome.empty() || !ibscbs.imovel.cCIB.empty() || !ibscbs.imovel.ender.CEP.empty() ||
+      !ibscbs.imovel.ender.endExt.cEndPost.empty())
+    r->AppendChild(GerarXMLIBSCBS(ibscbs));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLSubstituicao() {
+  const TSubstituicao& s = NFSe->subst;
+  if (s.chSubstda.empty()) return nullptr;
+  auto r = CreateElement("subst");
+  r->AppendChild(AddNode(tcStr, "#1", "chSubstda", 1, 50, 1, s.chSubstda));
+  r->AppendChild(AddNode(tcStr, "#1", "cMotivo", 2, 2, 1, cMotivoToStr(s.cMotivo)));
+  r->AppendChild(AddNode(tcStr, "#1", "xMotivo", 15, 255, 0, s.xMotivo));
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Parties
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLPessoa(std::string_view Tag,
+                                                                    const TIdentificacao& Identificacao,
+                                                                    const std::string& RazaoSocial,
+                                                                    std::unique_ptr<TVexaXmlNode> End,
+                                                                    const TContato& Contato, bool NomeObrigatorio) {
+  auto r = CreateElement(Tag);
+  AnexarIdentificacao(*r, Identificacao.CpfCnpj, Identificacao.Nif, Identificacao.cNaoNIF);
+  r->AppendChild(AddNode(tcStr, "#1", "CAEPF", 1, 14, 0, Identificacao.CAEPF));
+  r->AppendChild(AddNode(tcStr, "#1", "IM", 1, 15, 0, Identificacao.InscricaoMunicipal));
+  r->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 300, NomeObrigatorio ? 1 : 0, RazaoSocial));
+  r->AppendChild(std::move(End));
+  // The schema takes the telephone as digits only.
+  r->AppendChild(AddNode(tcStr, "#1", "fone", 6, 20, 0, OnlyNumber(Contato.Telefone)));
+  r->AppendChild(AddNode(tcStr, "#1", "email", 1, 80, 0, Contato.Email));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLPrestador() {
+  const TDadosPrestador& p = NFSe->Prestador;
+  auto r = GerarXMLPessoa("prest", p.IdentificacaoPrestador, p.RazaoSocial, GerarXMLEnderecoPrestador(), p.Contato,
+                          false);
+  r->AppendChild(GerarXMLRegimeTributacaoPrestador());
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoPrestador() {
+  const TEndereco& e = NFSe->Prestador.Endereco;
+  if (NFSe->tpEmit == tePrestador || e.Endereco.empty()) return nullptr;
+  return GerarXMLEndereco(e, true);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLRegimeTributacaoPrestador() {
+  const TNFSe& n = *NFSe;
+  auto r = CreateElement("regTrib");
+  r->AppendChild(AddNode(tcStr, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(n.OptanteSN),
+                         "Indicador do Optante pelo Simples Nacional"));
+  if (n.OptanteSN == osnOptanteMEEPP)
+    r->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(n.RegimeApuracaoSN)));
+  r->AppendChild(AddNode(tcStr, "#1", "regEspTrib", 1, 1, 1,
+                         FPAOwner()->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao),
+                         "Regime Especial de Tributação do ISSQN"));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTomador() {
+  const TDadosTomador& t = NFSe->Tomador;
+  if (t.RazaoSocial.empty()) return nullptr;
+  return GerarXMLPessoa("toma", t.IdentificacaoTomador, t.RazaoSocial, GerarXMLEnderecoTomador(), t.Contato, true);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoTomador() {
+  return GerarXMLEnderecoPessoa(NFSe->Tomador.Endereco);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLIntermediario() {
+  const TDadosIntermediario& i = NFSe->Intermediario;
+  if (i.RazaoSocial.empty()) return nullptr;
+  return GerarXMLPessoa("interm", i.Identificacao, i.RazaoSocial, GerarXMLEnderecoIntermediario(), i.Contato, true);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoIntermediario() {
+  return GerarXMLEnderecoPessoa(NFSe->Intermediario.Endereco);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoPessoa(const TEndereco& Endereco) {
+  if (Endereco.CodigoMunicipio.empty() && Endereco.CodigoPais == 0) return nullptr;
+  return GerarXMLEndereco(Endereco);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP) {
+  auto r = CreateElement("end");
+  if (Endereco.CodigoMunicipio.empty())
+    r->AppendChild(GerarXMLEnderecoExterior(Endereco));
+  else if (!ExigirCEP || !Endereco.CEP.empty())
+    r->AppendChild(GerarXMLEnderecoNacional(Endereco));
+  AnexarLogradouro(*r, Endereco.Endereco, Endereco.Numero, Endereco.Complemento, Endereco.Bairro);
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoNacional(const TEndereco& Endereco) {
+  auto r = CreateElement("endNac");
+  r->AppendChild(AddNode(tcStr, "#1", "cMun", 7, 7, 1, Endereco.CodigoMunicipio));
+  r->AppendChild(AddNode(tcStr, "#1", "CEP", 8, 8, 1, OnlyNumber(Endereco.CEP)));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoExterior(const TEndereco& Endereco) {
+  auto r = CreateElement("endExt");
+  r->AppendChild(AddNode(tcStr, "#1", "cPais", 2, 2, 1, CodIBGEPaisToSiglaISO2(Endereco.CodigoPais)));
+  AnexarEnderecoExterior(*r, Endereco.CEP, Endereco.xMunicipio, Endereco.UF);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Service
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLServico() {
+  auto r = CreateElement("serv");
+  r->AppendChild(GerarXMLLocalPrestacao());
+  r->AppendChild(GerarXMLCodigoServico());
+  r->AppendChild(GerarXMLComercioExterior());
+  r->AppendChild(GerarXMLLocacaoSubLocacao());
+  r->AppendChild(GerarXMLObra());
+  r->AppendChild(GerarXMLAtividadeEvento());
+  r->AppendChild(GerarXMLExploracaoRodoviaria());
+  r->AppendChild(GerarXMLInformacoesComplementares());
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLLocalPrestacao() {
+  const TDadosServico& s = NFSe->Servico;
+  auto r = CreateElement("locPrest");
+  if (!s.CodigoMunicipio.empty())
+    r->AppendChild(AddNode(tcStr, "#1", "cLocPrestacao", 7, 7, 1, s.CodigoMunicipio));
+  else
+    r->AppendChild(AddNode(tcStr, "#1", "cPaisPrestacao", 2, 2, 1, CodIBGEPaisToSiglaISO2(s.CodigoPais)));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLCodigoServico() {
+  const TDadosServico& s = NFSe->Servico;
+  auto r = CreateElement("cServ");
+  r->AppendChild(AddNode(tcStr, "#1", "cTribNac", 6, 6, 1, s.ItemListaServico));
+  r->AppendChild(AddNode(tcStr, "#1", "cTribMun", 3, 3, 0, s.CodigoTributacaoMunicipio));
+  r->AppendChild(AddNode(tcStr, "#1", "xDescServ", 1, 2000, 1, TrocarQuebraDeLinha(s.Discriminacao)));
+  r->AppendChild(AddNode(tcStr, "#1", "cNBS", 9, 9, 0, s.CodigoNBS));
+  r->AppendChild(AddNode(tcStr, "#1", "cIntContrib", 1, 20, 0, s.CodigoInterContr));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLComercioExterior() {
+  const TComExterior& c = NFSe->Servico.comExt;
+  if (c.vServMoeda <= 0) return nullptr;
+  auto r = CreateElement("comExt");
+  r->AppendChild(AddNode(tcStr, "#1", "mdPrestacao", 1, 1, 1, mdPrestacaoToStr(c.mdPrestacao)));
+  r->AppendChild(AddNode(tcStr, "#1", "vincPrest", 1, 1, 1, vincPrestToStr(c.vincPrest)));
+  r->AppendChild(AddNode(tcInt, "#1", "tpMoeda", 3, 3, 1, c.tpMoeda));
+  r->AppendChild(AddNode(tcDe2, "#1", "vServMoeda", 1, 15, 1, c.vServMoeda));
+  r->AppendChild(AddNode(tcStr, "#1", "mecAFComexP", 2, 2, 1, mecAFComexPToStr(c.mecAFComexP)));
+  r->AppendChild(AddNode(tcStr, "#1", "mecAFComexT", 2, 2, 1, mecAFComexTToStr(c.mecAFComexT)));
+  r->AppendChild(AddNode(tcStr, "#1", "movTempBens", 1, 1, 1, MovTempBensToStr(c.movTempBens)));
+  r->AppendChild(AddNode(tcStr, "#1", "nDI", 1, 12, 0, c.nDI));
+  r->AppendChild(AddNode(tcStr, "#1", "nRE", 1, 12, 0, c.nRE));
+  r->AppendChild(AddNode(tcInt, "#1", "mdic", 1, 1, 1, c.mdic));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLLocacaoSubLocacao() {
+  const TLocacao& l = NFSe->Servico.Locacao;
+  if (l.extensao.empty()) return nullptr;
+  auto r = CreateElement("lsadppu");
+  r->AppendChild(AddNode(tcStr, "#1", "categ", 1, 1, 1, categToStr(l.categ)));
+  r->AppendChild(AddNode(tcStr, "#1", "objeto", 1, 1, 1, objetoToStr(l.objeto)));
+  r->AppendChild(AddNode(tcStr, "#1", "extensao", 1, 5, 1, l.extensao));
+  r->AppendChild(AddNode(tcInt, "#1", "nPostes", 1, 6, 1, l.nPostes));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLObra() {
+  const TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
+  std::unique_ptr<TVexaXmlNode> filho;
+  if (!c.inscImobFisc.empty())
+    filho = AddNode(tcStr, "#1", "inscImobFisc", 1, 30, 1, c.inscImobFisc);
+  else if (!c.CodigoObra.empty())
+    filho = AddNode(tcStr, "#1", "cObra", 1, 30, 1, c.CodigoObra);
+  else
+    filho = GerarXMLEnderecoObra();
+  if (!filho) return nullptr;
+  auto r = CreateElement("obra");
+  r->AppendChild(std::move(filho));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoObra() {
+  const TEndereco& e = NFSe->ConstrucaoCivil.Endereco;
+  if (e.CEP.empty() && e.Endereco.empty()) return nullptr;
+  return GerarXMLEnderecoLocal(e);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLAtividadeEvento() {
+  const TEvento& e = NFSe->Servico.Evento;
+  if (e.xNome.empty()) return nullptr;
+  const bool v100 = Leiaute100();
+  auto r = CreateElement("atvEvento");
+  r->AppendChild(AddNode(tcStr, "#1", v100 ? "desc" : "xNome", 1, 255, 1, e.xNome));
+  r->AppendChild(AddNode(tcDat, "#1", "dtIni", 10, 10, 1, Data(e.dtIni)));
+  r->AppendChild(AddNode(tcDat, "#1", "dtFim", 10, 10, 1, Data(e.dtFim)));
+  if (!e.idAtvEvt.empty())
+    r->AppendChild(AddNode(tcStr, "#1", v100 ? "id" : "idAtvEvt", 1, 30, 1, e.idAtvEvt));
+  else
+    r->AppendChild(GerarXMLEnderecoEvento());
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoEvento() {
+  return GerarXMLEnderecoLocal(NFSe->Servico.Evento.Endereco);
+}
+
+bool TNFSeW_PadraoNacional::EnderecoLocalNoExterior(const TEndereco& Endereco) {
+  if (Endereco.CodigoPais != 0) return Endereco.CodigoPais != kCodigoPaisBrasil;
+  const std::string uf = UpperCase(Trim(Endereco.UF));
+  return !uf.empty() && UFtoCUF(uf) < 0;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoLocal(const TEndereco& Endereco) {
+  auto r = CreateElement("end");
+  if (EnderecoLocalNoExterior(Endereco)) {
+    auto ext = CreateElement("endExt");
+    AnexarEnderecoExterior(*ext, Endereco.CEP, Endereco.xMunicipio, Endereco.UF);
+    r->AppendChild(std::move(ext));
+  } else {
+    r->AppendChild(AddNode(tcStr, "#1", "CEP", 8, 8, 1, OnlyNumber(Endereco.CEP)));
+  }
+  AnexarLogradouro(*r, Endereco.Endereco, Endereco.Numero, Endereco.Complemento, Endereco.Bairro);
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLExploracaoRodoviaria() {
+  const TExplRod& e = NFSe->Servico.ExplRod;
+  if (e.nEixos < 1) return nullptr;
+  auto r = CreateElement("explRod");
+  r->AppendChild(AddNode(tcStr, "#1", "categVeic", 2, 2, 1, categVeicToStr(e.categVeic)));
+  r->AppendChild(AddNode(tcInt, "#1", "nEixos", 1, 2, 1, e.nEixos));
+  r->AppendChild(AddNode(tcStr, "#1", "rodagem", 1, 1, 1, rodagemToStr(e.rodagem)));
+  r->AppendChild(AddNode(tcStr, "#1", "sentido", 1, 3, 1, e.sentido));
+  r->AppendChild(AddNode(tcStr, "#1", "placa", 7, 7, 1, e.placa));
+  r->AppendChild(AddNode(tcStr, "#1", "codAcessoPed", 10, 10, 1, e.codAcessoPed));
+  r->AppendChild(AddNode(tcStr, "#1", "codContrato", 4, 4, 1, e.codContrato));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLInformacoesComplementares() {
+  const TinfoCompl& i = NFSe->Servico.infoCompl;
+  if (i.idDocTec.empty() && i.docRef.empty() && i.xInfComp.empty()) return nullptr;
+  auto r = CreateElement("infoCompl");
+  r->AppendChild(AddNode(tcStr, "#1", "idDocTec", 1, 40, 0, i.idDocTec));
+  r->AppendChild(AddNode(tcStr, "#1", "docRef", 1, 255, 0, i.docRef));
+  r->AppendChild(AddNode(tcStr, "#1", "xInfComp", 1, 2000, 0, i.xInfComp));
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLValores() {
+  auto r = CreateElement("valores");
+  r->AppendChild(GerarXMLServicoPrestado());
+  r->AppendChild(GerarXMLDescontos());
+  r->AppendChild(GerarXMLDeducoes());
+  r->AppendChild(GerarXMLTributacao());
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLServicoPrestado() {
+  const TValores& v = NFSe->Servico.Valores;
+  auto r = CreateElement("vServPrest");
+  r->AppendChild(AddNode(tcDe2, "#1", "vReceb", 1, 15, 0, v.ValorRecebido));
+  // Both schema versions require the service value, so a zero is written as "0.00".
+  r->AppendChild(AddNode(tcDe2, "#1", "vServ", 1, 15, 1, v.ValorServicos));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLDescontos() {
+  const TValores& v = NFSe->Servico.Valores;
+  if (v.DescontoIncondicionado <= 0 && v.DescontoCondicionado <= 0) return nullptr;
+  auto r = CreateElement("vDescCondIncond");
+  r->AppendChild(AddNode(tcDe2, "#1", "vDescIncond", 1, 15, 0, v.DescontoIncondicionado));
+  r->AppendChild(AddNode(tcDe2, "#1", "vDescCond", 1, 15, 0, v.DescontoCondicionado));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLDeducoes() {
+  const TValores& v = NFSe->Servico.Valores;
+  std::unique_ptr<TVexaXmlNode> filho;
+  if (v.AliquotaDeducoes > 0)
+    filho = AddNode(tcDe2, "#1", "pDR", 1, 5, 1, v.AliquotaDeducoes);
+  else if (v.ValorDeducoes > 0)
+    filho = AddNode(tcDe2, "#1", "vDR", 1, 15, 1, v.ValorDeducoes);
+  else
+    filho = GerarXMLDocDeducoes();
+  if (!filho) return nullptr;
+  auto r = CreateElement("vDedRed");
+  r->AppendChild(std::move(filho));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLDocDeducoes() {
+  if (NFSe->Servico.Valores.DocDeducao.Count() == 0) return nullptr;
+  auto r = CreateElement("documentos");
+  auto docs = GerarXMLListaDocDeducoes();
+  const size_t quantos = docs.size();
+  for (auto& d : docs) r->AppendChild(std::move(d));
+  if (quantos > static_cast<size_t>(kMaximoDocDeducao))
+    wAlerta("#1", "docDedRed", "", std::string(kMaximoOcorrencias) + std::to_string(kMaximoDocDeducao));
+  return r;
+}
+
+std::vector<std::unique_ptr<TVexaXmlNode>> TNFSeW_PadraoNacional::GerarXMLListaDocDeducoes() {
+  const TDocDeducaoCollection& lista = NFSe->Servico.Valores.DocDeducao;
+  std::vector<std::unique_ptr<TVexaXmlNode>> r;
+  r.reserve(static_cast<size_t>(lista.Count()));
+  for (int i = 0; i < lista.Count(); ++i) {
+    const TDocDeducaoCollectionItem& d = *lista.Items(i);
+    auto doc = CreateElement("docDedRed");
+    // At most one reference, the first that is filled.
+    if (!d.chNFSe.empty())
+      doc->AppendChild(AddNode(tcStr, "#1", "chNFSe", 50, 50, 1, d.chNFSe));
+    else if (!d.chNFe.empty())
+      doc->AppendChild(AddNode(tcStr, "#1", "chNFe", 44, 44, 1, d.chNFe));
+    else if (!d.NFSeMun.cMunNFSeMun.empty())
+      doc->AppendChild(GerarXMLNFSeMunicipio(i));
+    else if (!d.NFNFS.nNFS.empty())
+      doc->AppendChild(GerarXMLNFNFS(i));
+    else if (!d.nDocFisc.empty())
+      doc->AppendChild(AddNode(tcStr, "#1", "nDocFisc", 1, 255, 1, d.nDocFisc));
+    else
+      doc->AppendChild(AddNode(tcStr, "#1", "nDoc", 1, 255, 0, d.nDoc));
+    doc->AppendChild(AddNode(tcStr, "#1", "tpDedRed", 1, 2, 1, tpDedRedToStr(d.tpDedRed)));
+    doc->AppendChild(AddNode(tcStr, "#1", "xDescOutDed", 1, 150, 0, d.xDescOutDed));
+    doc->AppendChild(AddNode(tcDat, "#1", "dtEmiDoc", 10, 10, 1, Data(d.dtEmiDoc)));
+    doc->AppendChild(AddNode(tcDe2, "#1", "vDedutivelRedutivel", 1, 15, 1, d.vDedutivelRedutivel));
+    doc->AppendChild(AddNode(tcDe2, "#1", "vDeducaoReducao", 1, 15, 1, d.vDeducaoReducao));
+    doc->AppendChild(GerarXMLFornecedor(i));
+    r.push_back(std::move(doc));
+  }
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLNFSeMunicipio(int Item) {
+  const TNFSeMun& m = NFSe->Servico.Valores.DocDeducao.Items(Item)->NFSeMun;
+  auto r = CreateElement("NFSeMun");
+  r->AppendChild(AddNode(tcStr, "#1", "cMunNFSeMun", 7, 7, 1, m.cMunNFSeMun));
+  r->AppendChild(AddNode(tcStr, "#1", "nNFSeMun", 15, 15, 1, m.nNFSeMun));
+  r->AppendChild(AddNode(tcStr, "#1", "cVerifNFSeMun", 1, 9, 1, m.cVerifNFSeMun));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLNFNFS(int Item) {
+  const TNFNFS& f = NFSe->Servico.Valores.DocDeducao.Items(Item)->NFNFS;
+  auto r = CreateElement("NFNFS");
+  r->AppendChild(AddNode(tcStr, "#1", "nNFS", 7, 7, 1, f.nNFS));
+  r->AppendChild(AddNode(tcStr, "#1", "modNFS", 15, 15, 1, f.modNFS));
+  r->AppendChild(AddNode(tcStr, "#1", "serieNFS", 1, 15, 1, f.serieNFS));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLFornecedor(int Item) {
+  const TInfoPessoa& f = NFSe->Servico.Valores.DocDeducao.Items(Item)->fornec;
+  if (f.RazaoSocial.empty()) return nullptr;
+  return GerarXMLPessoa("fornec", f.Identificacao, f.RazaoSocial, GerarXMLEnderecoFornecedor(Item), f.Contato, true);
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoFornecedor(int Item) {
+  return GerarXMLEnderecoPessoa(NFSe->Servico.Valores.DocDeducao.Items(Item)->fornec.Endereco);
+}
+
+// ---------------------------------------------------------------------------
+// Taxes
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacao() {
+  auto r = CreateElement("trib");
+  r->AppendChild(GerarXMLTributacaoMunicipal());
+  r->AppendChild(GerarXMLTributacaoFederal());
+  r->AppendChild(GerarXMLTotalTributos());
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacaoMunicipal() {
+  const TtribMun& t = NFSe->Servico.Valores.tribMun;
+  auto r = CreateElement("tribMun");
+  r->AppendChild(AddNode(tcStr, "#1", "tribISSQN", 1, 1, 1, tribISSQNToStr(t.tribISSQN)));
+  if (t.cPaisResult > 0)
+    r->AppendChild(AddNode(tcStr, "#1", "cPaisResult", 2, 2, 1, CodIBGEPaisToSiglaISO2(t.cPaisResult)));
+  auto imunidade = [&] {
+    return t.tribISSQN == tiImunidade ? AddNode(tcStr, "#1", "tpImunidade", 1, 1, 0, tpImunidadeToStr(t.tpImunidade))
+                                      : nullptr;
+  };
+  auto retencao = [&] { return AddNode(tcStr, "#1", "tpRetISSQN", 2, 2, 1, tpRetISSQNToStr(t.tpRetISSQN)); };
+  auto aliquota = [&] { return AddNode(tcDe2, "#1", "pAliq", 1, 3, 0, t.pAliq); };
+  if (Leiaute100()) {
+    r->AppendChild(GerarXMLBeneficioMunicipal());
+    r->AppendChild(GerarXMLExigibilidadeSuspensa());
+    r->AppendChild(imunidade());
+    r->AppendChild(aliquota());
+    r->AppendChild(retencao());
+  } else {
+    r->AppendChild(imunidade());
+    r->AppendChild(GerarXMLExigibilidadeSuspensa());
+    r->AppendChild(GerarXMLBeneficioMunicipal());
+    r->AppendChild(retencao());
+    r->AppendChild(aliquota());
+  }
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLBeneficioMunicipal() {
+  const TtribMun& t = NFSe->Servico.Valores.tribMun;
+  if (t.nBM.empty()) return nullptr;
+  auto r = CreateElement("BM");
+  if (Leiaute100()) r->AppendChild(AddNode(tcStr, "#1", "tpBM", 1, 1, 1, tpBMToStr(t.tpBM)));
+  r->AppendChild(AddNode(tcStr, "#1", "nBM", 14, 14, 1, t.nBM));
+  if (t.vRedBCBM > 0)
+    r->AppendChild(AddNode(tcDe2, "#1", "vRedBCBM", 1, 15, 1, t.vRedBCBM));
+  else
+    r->AppendChild(AddNode(tcDe2, "#1", "pRedBCBM", 1, 5, 1, t.pRedBCBM));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLExigibilidadeSuspensa() {
+  const TtribMun& t = NFSe->Servico.Valores.tribMun;
+  if (t.nProcesso.empty()) return nullptr;
+  auto r = CreateElement("exigSusp");
+  r->AppendChild(AddNode(tcStr, "#1", "tpSusp", 1, 1, 1, tpSuspToStr(t.tpSusp)));
+  r->AppendChild(AddNode(tcStr, "#1", "nProcesso", 30, 30, 1, t.nProcesso));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacaoFederal() {
+  const TtribFed& f = NFSe->Servico.Valores.tribFed;
+  if (f.vRetCP <= 0 && f.vRetIRRF <= 0 && f.vRetCSLL <= 0 && f.vBCPisCofins <= 0 && f.pAliqPis <= 0 &&
+      f.pAliqCofins <= 0 && f.vPis <= 0 && f.vCofins <= 0)
+    return nullptr;
+  auto r = CreateElement("tribFed");
+  r->AppendChild(GerarXMLTributacaoOutrosPisCofins());
+  r->AppendChild(AddNode(tcDe2, "#1", "vRetCP", 1, 15, 0, f.vRetCP));
+  r->AppendChild(AddNode(tcDe2, "#1", "vRetIRRF", 1, 15, 0, f.vRetIRRF));
+  r->AppendChild(AddNode(tcDe2, "#1", "vRetCSLL", 1, 15, 0, f.vRetCSLL));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacaoOutrosPisCofins() {
+  const TtribFed& f = NFSe->Servico.Valores.tribFed;
+  if (f.vBCPisCofins <= 0 && f.pAliqPis <= 0 && f.pAliqCofins <= 0 && f.vPis <= 0 && f.vCofins <= 0) return nullptr;
+  auto r = CreateElement("piscofins");
+  r->AppendChild(AddNode(tcStr, "#1", "CST", 2, 2, 1, CSTToStr(f.CST)));
+  r->AppendChild(AddNode(tcDe2, "#1", "vBCPisCofins", 1, 15, 0, f.vBCPisCofins));
+  r->AppendChild(AddNode(tcDe2, "#1", "pAliqPis", 1, 5, 0, f.pAliqPis));
+  r->AppendChild(AddNode(tcDe2, "#1", "pAliqCofins", 1, 5, 0, f.pAliqCofins));
+  r->AppendChild(AddNode(tcDe2, "#1", "vPis", 1, 15, 0, f.vPis));
+  r->AppendChild(AddNode(tcDe2, "#1", "vCofins", 1, 15, 0, f.vCofins));
+  r->AppendChild(AddNode(tcStr, "#1", "tpRetPisCofins", 1, 1, 0, tpRetPisCofinsToStr(f.tpRetPisCofins)));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTotalTributos() {
+  const TtotTrib& t = NFSe->Servico.Valores.totTrib;
+  auto r = CreateElement("totTrib");
+  if (t.vTotTribFed > 0 || t.vTotTribEst > 0 || t.vTotTribMun > 0)
+    r->AppendChild(GerarXMLValorTotalTributos());
+  else if (t.pTotTribFed > 0 || t.pTotTribEst > 0 || t.pTotTribMun > 0)
+    r->AppendChild(GerarXMLPercentualTotalTributos());
+  else if (t.indTotTrib == indSim)
+    r->AppendChild(AddNode(tcDe2, "#1", "pTotTribSN", 1, 5, 1, t.pTotTribSN));
+  else
+    r->AppendChild(AddNode(tcStr, "#1", "indTotTrib", 1, 1, 1, indTotTribToStr(t.indTotTrib)));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLValorTotalTributos() {
+  const TtotTrib& t = NFSe->Servico.Valores.totTrib;
+  auto r = CreateElement("vTotTrib");
+  r->AppendChild(AddNode(tcDe2, "#1", "vTotTribFed", 1, 15, 1, t.vTotTribFed));
+  r->AppendChild(AddNode(tcDe2, "#1", "vTotTribEst", 1, 15, 1, t.vTotTribEst));
+  r->AppendChild(AddNode(tcDe2, "#1", "vTotTribMun", 1, 15, 1, t.vTotTribMun));
+  return r;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLPercentualTotalTributos() {
+  const TtotTrib& t = NFSe->Servico.Valores.totTrib;
+  auto r = CreateElement("pTotTrib");
+  r->AppendChild(AddNode(tcDe2, "#1", "pTotTribFed", 1, 5, 1, t.pTotTribFed));
+  r->AppendChild(AddNode(tcDe2, "#1", "pTotTribEst", 1, 5, 1, t.pTotTribEst));
+  r->AppendChild(AddNode(tcDe2, "#1", "pTotTribMun", 1, 5, 1, t.pTotTribMun));
+  return r;
+}
+
+}  // namespace vexa

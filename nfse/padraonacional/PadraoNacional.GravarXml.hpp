@@ -1,0 +1,125 @@
+// Writer of the DPS, the service declaration of the national NFS-e standard:
+//   DPS (versao, namespace of the provider's lot element) / infDPS (Id = "DPS" + key)
+//     / identification, subst, prest, toma, interm, serv, valores, IBSCBS
+// of one invoice. The national provider makes one writer per invoice; the owner gives
+// the namespace (ConfigMsgDados().LoteRps().xmlns), the identifier attribute and the
+// line-break text (ConfigGeral()) and the special-regime codes
+// (RegimeEspecialTributacaoToStr).
+//
+// Problems in the values never stop the writer: lengths, missing values and check
+// digits become lines of ListaDeAlertas and the document is complete anyway.
+//
+// Layout versions. Version 1.00 follows the official 1.00 schema where the later
+// revision renamed or moved elements: the event is "desc" / "id", and the municipal
+// taxation is ordered tribISSQN, cPaisResult, BM (with its kind tpBM), exigSusp,
+// tpImunidade, pAliq, tpRetISSQN. Later versions write "xNome" / "idAtvEvt" and the
+// order tribISSQN, cPaisResult, tpImunidade, exigSusp, BM (without tpBM),
+// tpRetISSQN, pAliq.
+//
+// Every group writer returns its element, or nullptr when the group is not written;
+// callers append the result unconditionally.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VexaNFSeXGravarXml.hpp"
+
+namespace vexa {
+
+struct TIdentificacao;
+struct TEndereco;
+struct TContato;
+
+class TNFSeW_PadraoNacional : public TNFSeWClass {
+public:
+  explicit TNFSeW_PadraoNacional(IVexaNFSeXProviderPtr AOwner);
+  ~TNFSeW_PadraoNacional() override;
+
+  // Writes the whole document into Document() (Configuracao run, alerts and document
+  // cleared first) and sets NFSe->InfID.ID; true. Raises EVexaNFSeException without
+  // an invoice or a provider; a code conversion that fails raises its own error.
+  bool GerarXml() override;
+
+  // The 42-character DPS key: municipality (7, zero-filled, cut to 7), inscription
+  // kind ("1" for exactly 11 digits of ACNPJCPF, else "2"), the digits of ACNPJCPF
+  // (14, zero-filled, cut to 14), series (5) and number (15), both trimmed and
+  // zero-filled (cut when longer).
+  static std::string GerarChaveDPS(std::string_view AcMun, std::string_view ACNPJCPF, std::string_view ASerie,
+                                   std::string_view ANumero);
+
+  // ---- Identification and parties
+  std::unique_ptr<TVexaXmlNode> GerarXMLInfDps();
+  std::unique_ptr<TVexaXmlNode> GerarXMLSubstituicao();
+  std::unique_ptr<TVexaXmlNode> GerarXMLPrestador();
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoPrestador();
+  std::unique_ptr<TVexaXmlNode> GerarXMLRegimeTributacaoPrestador();
+  std::unique_ptr<TVexaXmlNode> GerarXMLTomador();
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoTomador();
+  std::unique_ptr<TVexaXmlNode> GerarXMLIntermediario();
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoIntermediario();
+  // The "end" of a party: "endNac" (cMun, CEP) when the municipality is filled and,
+  // with ExigirCEP, the CEP too; "endExt" (cPais, cEndPost, xCidade, xEstProvReg)
+  // when the municipality is empty; then the street.
+  std::unique_ptr<TVexaXmlNode> GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP = false);
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoNacional(const TEndereco& Endereco);
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoExterior(const TEndereco& Endereco);
+
+  // ---- Service
+  std::unique_ptr<TVexaXmlNode> GerarXMLServico();
+  std::unique_ptr<TVexaXmlNode> GerarXMLLocalPrestacao();
+  std::unique_ptr<TVexaXmlNode> GerarXMLCodigoServico();
+  std::unique_ptr<TVexaXmlNode> GerarXMLComercioExterior();
+  std::unique_ptr<TVexaXmlNode> GerarXMLLocacaoSubLocacao();
+  std::unique_ptr<TVexaXmlNode> GerarXMLObra();
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoObra();
+  std::unique_ptr<TVexaXmlNode> GerarXMLAtividadeEvento();
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoEvento();
+  std::unique_ptr<TVexaXmlNode> GerarXMLExploracaoRodoviaria();
+  std::unique_ptr<TVexaXmlNode> GerarXMLInformacoesComplementares();
+  // The "end" of a place of service (construction work, event): "CEP" or, for a place
+  // abroad, "endExt" without country (cEndPost, xCidade, xEstProvReg); then the
+  // street. A place is abroad when its country is set and is not Brazil (1058), or,
+  // without country, when its UF is filled and is none of the 27 states.
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoLocal(const TEndereco& Endereco);
+  static bool EnderecoLocalNoExterior(const TEndereco& Endereco);
+
+  // ---- Values and taxes
+  std::unique_ptr<TVexaXmlNode> GerarXMLValores();
+  std::unique_ptr<TVexaXmlNode> GerarXMLServicoPrestado();
+  std::unique_ptr<TVexaXmlNode> GerarXMLDescontos();
+  std::unique_ptr<TVexaXmlNode> GerarXMLDeducoes();
+  std::unique_ptr<TVexaXmlNode> GerarXMLDocDeducoes();
+  // One "docDedRed" per deduction document, in list order.
+  std::vector<std::unique_ptr<TVexaXmlNode>> GerarXMLListaDocDeducoes();
+  std::unique_ptr<TVexaXmlNode> GerarXMLNFSeMunicipio(int Item);
+  std::unique_ptr<TVexaXmlNode> GerarXMLNFNFS(int Item);
+  std::unique_ptr<TVexaXmlNode> GerarXMLFornecedor(int Item);
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoFornecedor(int Item);
+  std::unique_ptr<TVexaXmlNode> GerarXMLTributacao();
+  std::unique_ptr<TVexaXmlNode> GerarXMLTributacaoMunicipal();
+  std::unique_ptr<TVexaXmlNode> GerarXMLBeneficioMunicipal();
+  std::unique_ptr<TVexaXmlNode> GerarXMLExigibilidadeSuspensa();
+  std::unique_ptr<TVexaXmlNode> GerarXMLTributacaoFederal();
+  std::unique_ptr<TVexaXmlNode> GerarXMLTributacaoOutrosPisCofins();
+  std::unique_ptr<TVexaXmlNode> GerarXMLTotalTributos();
+  std::unique_ptr<TVexaXmlNode> GerarXMLValorTotalTributos();
+  std::unique_ptr<TVexaXmlNode> GerarXMLPercentualTotalTributos();
+
+private:
+  // The party block shared by prest, toma, interm and fornec.
+  std::unique_ptr<TVexaXmlNode> GerarXMLPessoa(std::string_view Tag, const TIdentificacao& Identificacao,
+                                               const std::string& RazaoSocial, std::unique_ptr<TVexaXmlNode> End,
+                                               const TContato& Contato, bool NomeObrigatorio);
+  // The "end" of toma, interm and fornec: written when the municipality or the
+  // country is filled.
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoPessoa(const TEndereco& Endereco);
+  // Version 1.00 of the layout (see the top of this file).
+  bool Leiaute100() const;
+  // The alert "Conteúdo inválido [<value>]" for Tag when the trimmed value is not all digits.
+  void AlertarSeNaoNumerico(std::string_view Tag, std::string_view Valor);
+};
+
+}  // namespace vexa

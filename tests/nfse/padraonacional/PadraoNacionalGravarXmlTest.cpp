@@ -1,0 +1,872 @@
+// The DPS writer of the national standard: golden documents checked against the
+// official schemas, the DPS key, the precedences and conditions of the groups, the
+// alerts and the differences between the layout versions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "PadraoNacionalTestSupport.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::SourceDir;
+
+bool Tem(const std::string& xml, const std::string& trecho) { return xml.find(trecho) != std::string::npos; }
+
+// The element at Caminho ("infDPS/serv/obra") below the root, or nullptr.
+const TVexaXmlNode* No(const TVexaXmlDocument& d, const std::string& Caminho) {
+  const TVexaXmlNode* no = d.Root();
+  size_t ini = 0;
+  while (no && ini < Caminho.size()) {
+    size_t fim = Caminho.find('/', ini);
+    if (fim == std::string::npos) fim = Caminho.size();
+    no = no->Childrens().FindAnyNs(Caminho.substr(ini, fim - ini));
+    ini = fim + 1;
+  }
+  return no;
+}
+
+// Names of the children of the element at Caminho; {"(none)"} when it is absent.
+std::vector<std::string> Filhos(const std::string& xml, const std::string& Caminho) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(xml);
+  const TVexaXmlNode* no = No(d, Caminho);
+  if (!no) return {"(none)"};
+  std::vector<std::string> r;
+  for (const TVexaXmlNode* f : no->Childrens()) r.push_back(f->LocalName());
+  return r;
+}
+
+// Text of the element at Caminho; "(none)" when it is absent.
+std::string Texto(const std::string& xml, const std::string& Caminho) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(xml);
+  const TVexaXmlNode* no = No(d, Caminho);
+  return no ? no->Content() : "(none)";
+}
+
+using Strings = std::vector<std::string>;
+const Strings kAusente{"(none)"};
+
+class GravarPadraoNacional : public ::testing::Test, public teste::PadraoNacionalBase {
+protected:
+  // A minimal invoice every test starts from: provider by CNPJ, series 1, number 1.
+  static void Minima(TNFSe& n) {
+    n.IdentificacaoRps.Serie = "1";
+    n.IdentificacaoRps.Numero = "1";
+    n.DataEmissao = EncodeDateTime(2026, 3, 10, 9, 30, 15);
+    n.Competencia = EncodeDate(2026, 3, 10);
+    n.verAplic = "Quorvane";
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+    n.Prestador.Endereco.CodigoMunicipio = "3550308";
+    n.Prestador.Endereco.UF = "SP";
+    n.Servico.CodigoMunicipio = "3550308";
+    n.Servico.ItemListaServico = "010101";
+    n.Servico.Discriminacao = "Servico";
+    n.Servico.Valores.ValorServicos = 100;
+  }
+};
+
+struct Golden {
+  const char* Arquivo;
+  void (*Preencher)(TNFSe&);
+  std::vector<std::string> Alertas;
+};
+
+const std::vector<Golden>& Goldens() {
+  static const std::vector<Golden> g{
+      {"dps_prestador_cnpj.xml",
+       teste::PreencherPrestadorCNPJ,
+       {"TAG:%TAGNIVEL% ID:#1/nDPS() - Tamanho menor que o mínimo permitido [123]."}},
+      {"dps_prestador_cpf_exterior.xml", teste::PreencherPrestadorCPF, {}},
+      {"dps_deducoes_tributos.xml", teste::PreencherDeducoes, {}},
+  };
+  return g;
+}
+
+TEST_F(GravarPadraoNacional, GoldenDocuments) {
+  const auto pasta = SourceDir() / "tests/nfse/padraonacional/golden";
+  for (const auto& g : Goldens()) {
+    SCOPED_TRACE(g.Arquivo);
+    TNFSe n;
+    g.Preencher(n);
+    auto w = Writer(n);
+    ASSERT_TRUE(w->GerarXml());
+    EXPECT_EQ(Trim(w->Document().GetXml()), RemoverIdentacao(Trim(ReadFile(pasta / g.Arquivo))));
+    EXPECT_EQ(w->ListaDeAlertas, g.Alertas);
+  }
+}
+
+// The golden files and the documents of every later layout version against the
+// official schemas of their version.
+TEST_F(GravarPadraoNacional, GoldenDocumentsValidateAgainstTheOfficialSchemas) {
+  const auto xsd100 = teste::SchemaDPS("1.00");
+  const auto xsd101 = teste::SchemaDPS("1.01");
+  if (xsd100.empty() || xsd101.empty()) GTEST_SKIP() << "official national schemas not available";
+  const auto pasta = SourceDir() / "tests/nfse/padraonacional/golden";
+  for (const auto& g : Goldens()) {
+    SCOPED_TRACE(g.Arquivo);
+    EXPECT_EQ(teste::ErrosSchema(ReadFile(pasta / g.Arquivo), xsd100), "");
+    TNFSe n;
+    g.Preencher(n);
+    const std::string xml = Gerar(n, ve101);
+    EXPECT_TRUE(Tem(xml, "versao=\"1.01\""));
+    EXPECT_EQ(teste::ErrosSchema(xml, xsd101), "") << xml;
+  }
+  // Only the 1.01 layout has the IBS/CBS group.
+  TNFSe n;
+  teste::PreencherPrestadorCNPJ(n);
+  n.IBSCBS.cIndOp = "100301";
+  n.IBSCBS.dest.CNPJCPF = "11222333000181";
+  n.IBSCBS.dest.xNome = "Destinatario SA";
+  n.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
+  n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+  const std::string xml = Gerar(n, ve101);
+  EXPECT_EQ(Texto(xml, "infDPS/IBSCBS/dest/xNome"), "Destinatario SA");
+  EXPECT_EQ(teste::ErrosSchema(xml, xsd101), "") << xml;
+}
+
+TEST_F(GravarPadraoNacional, KeyOfAPunctuatedCnpjSeries1Number123) {
+  TNFSe n;
+  Minima(n);
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81";
+  n.IdentificacaoRps.Numero = "123";
+  const std::string xml = Gerar(n);
+  const std::string id = "DPS" "3550308" "2" "11222333000181" "00001" "000000000000123";
+  TVexaXmlDocument d;
+  d.LoadFromXml(xml);
+  const TVexaXmlNode* inf = No(d, "infDPS");
+  ASSERT_NE(inf, nullptr);
+  ASSERT_NE(inf->Attributes()["Id"], nullptr);
+  EXPECT_EQ(inf->Attributes()["Id"]->Content(), id);
+  EXPECT_EQ(n.InfID.ID, id);
+  EXPECT_EQ(id.size(), 45u);
+  EXPECT_TRUE(id.ends_with("00001000000000000123"));
+  // The elements keep the values as given: no zero filling.
+  EXPECT_EQ(Texto(xml, "infDPS/serie"), "1");
+  EXPECT_EQ(Texto(xml, "infDPS/nDPS"), "123");
+}
+
+TEST_F(GravarPadraoNacional, GerarChaveDPSTable) {
+  struct Caso {
+    const char *Mun, *Doc, *Serie, *Numero, *Chave;
+  } casos[] = {
+      {"3550308", "11.222.333/0001-81", "1", "123", "3550308" "2" "11222333000181" "00001" "000000000000123"},
+      // Exactly 11 digits: a CPF, inscription kind 1, filled with three zeros.
+      {"3550308", "123.456.789-09", "1", "1", "3550308" "1" "00012345678909" "00001" "000000000000001"},
+      // Ten digits are no CPF: kind 2.
+      {"3550308", "1234567890", "1", "1", "3550308" "2" "00001234567890" "00001" "000000000000001"},
+      // Short texts filled, long texts cut to their leftmost characters.
+      {"123", "", "", "", "0000123" "2" "00000000000000" "00000" "000000000000000"},
+      {"355030899", "112223330001819999", "1234567", "12345678901234567", "3550308" "2" "11222333000181"
+                                                                          "12345" "123456789012345"},
+      // Texts are trimmed; a series with letters stays in the key.
+      {" 3550308 ", "11222333000181", " A1 ", " 42 ", "3550308" "2" "11222333000181" "000A1" "000000000000042"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Doc) + " / " + c.Serie + " / " + c.Numero);
+    EXPECT_EQ(TNFSeW_PadraoNacional::GerarChaveDPS(c.Mun, c.Doc, c.Serie, c.Numero), c.Chave);
+  }
+}
+
+TEST_F(GravarPadraoNacional, SeriesAndNumberThatAreNotDigitsRaiseAlerts) {
+  TNFSe n;
+  Minima(n);
+  n.IdentificacaoRps.Serie = "A1";
+  n.IdentificacaoRps.Numero = "12B";
+  auto w = Writer(n);
+  w->GerarXml();
+  const std::string xml = w->Document().GetXml();
+  EXPECT_EQ(Texto(xml, "infDPS/serie"), "0");
+  EXPECT_TRUE(n.InfID.ID.ends_with("000A1" "00000000000012B")) << n.InfID.ID;
+  const auto& a = w->ListaDeAlertas;
+  EXPECT_NE(std::find(a.begin(), a.end(), "TAG:%TAGNIVEL% ID:#1/serie() - Conteúdo inválido [A1]."), a.end());
+  EXPECT_NE(std::find(a.begin(), a.end(), "TAG:%TAGNIVEL% ID:#1/nDPS() - Conteúdo inválido [12B]."), a.end());
+}
+
+TEST_F(GravarPadraoNacional, AlertLinesOfAShortNumberAndAWrongCpf) {
+  TNFSe n;
+  Minima(n);
+  n.IdentificacaoRps.Numero = "123";
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "123.456.789-00";
+  auto w = Writer(n);
+  w->GerarXml();
+  EXPECT_EQ(w->ListaDeAlertas, (Strings{"TAG:%TAGNIVEL% ID:#1/nDPS() - Tamanho menor que o mínimo permitido [123].",
+                                        "TAG:%TAGNIVEL% ID:#1/CPF(CPF) - Conteúdo inválido."}));
+  // The document is written all the same.
+  EXPECT_EQ(Texto(w->Document().GetXml(), "infDPS/prest/CPF"), "12345678900");
+}
+
+TEST_F(GravarPadraoNacional, IdentificationElements) {
+  TNFSe n;
+  Minima(n);
+  n.cMotivoEmisTI = meEmitidoPorRecusa;
+  n.subst.chSubstda = std::string(50, '1');
+  n.subst.cMotivo = cmOutros;
+  n.subst.xMotivo = "Erro no valor do servico";
+  const std::string xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS"), (Strings{"tpAmb", "dhEmi", "verAplic", "serie", "nDPS", "dCompet", "tpEmit",
+                                            "cMotivoEmisTI", "cLocEmi", "subst", "prest", "serv", "valores"}));
+  EXPECT_EQ(Texto(xml, "infDPS/tpAmb"), "2");
+  EXPECT_EQ(Texto(xml, "infDPS/dCompet"), "2026-03-10");
+  EXPECT_EQ(Texto(xml, "infDPS/cMotivoEmisTI"), "3");
+  EXPECT_EQ(Filhos(xml, "infDPS/subst"), (Strings{"chSubstda", "cMotivo", "xMotivo"}));
+  EXPECT_EQ(Texto(xml, "infDPS/subst/cMotivo"), "99");
+  EXPECT_TRUE(Tem(xml, "<DPS xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.00\">")) << xml;
+}
+
+// dhEmi carries the offset of the provider's state at that date, daylight saving
+// included, never the machine's or the configured zone.
+TEST_F(GravarPadraoNacional, IssueTimeTakesTheOffsetOfTheProvidersState) {
+  const TTimeZoneConf antes = [] {
+    TTimeZoneConf c;
+    c.Assign(TimeZoneConf());
+    return c;
+  }();
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  TimeZoneConf().SetTimeZoneStr("+05:00");
+  struct Caso {
+    const char* UF;
+    TDateTime Quando;
+    const char* dhEmi;
+  } casos[] = {
+      {"SP", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-03:00"},
+      {"AM", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-04:00"},
+      {"SP", EncodeDateTime(2018, 12, 1, 8, 0, 0), "2018-12-01T08:00:00-02:00"},
+      {"BA", EncodeDateTime(2018, 12, 1, 8, 0, 0), "2018-12-01T08:00:00-03:00"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dhEmi);
+    TNFSe n;
+    Minima(n);
+    n.Prestador.Endereco.UF = c.UF;
+    n.DataEmissao = c.Quando;
+    EXPECT_EQ(Texto(Gerar(n), "infDPS/dhEmi"), c.dhEmi);
+  }
+  TimeZoneConf().Assign(antes);
+}
+
+TEST_F(GravarPadraoNacional, PlaceOfIssueFollowsTheIssuer) {
+  struct Caso {
+    TtpEmit tpEmit;
+    const char* cLocEmi;
+  } casos[] = {{tePrestador, "3550308"}, {teTomador, "3304557"}, {teIntermediario, "4106902"}};
+  for (const auto& c : casos) {
+    TNFSe n;
+    Minima(n);
+    n.tpEmit = c.tpEmit;
+    n.Tomador.Endereco.CodigoMunicipio = "3304557";
+    n.Intermediario.Endereco.CodigoMunicipio = "4106902";
+    EXPECT_EQ(Texto(Gerar(n), "infDPS/cLocEmi"), c.cLocEmi);
+  }
+}
+
+// Exactly one of CNPJ/CPF, NIF and cNaoNIF, in that order, for every party.
+TEST_F(GravarPadraoNacional, PartyIdentificationPrecedence) {
+  struct Caso {
+    const char *CpfCnpj, *Nif;
+    TNaoNIF cNaoNIF;
+    Strings Inicio;
+    const char* Valor;
+  } casos[] = {
+      {"11.222.333/0001-81", "X1", tnnDispensado, {"CNPJ", "xNome"}, "11222333000181"},
+      {"52998224725", "X1", tnnDispensado, {"CPF", "xNome"}, "52998224725"},
+      {"", "X1", tnnDispensado, {"NIF", "xNome"}, "X1"},
+      {"", "", tnnNaoExigencia, {"cNaoNIF", "xNome"}, "2"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Inicio.front());
+    TNFSe n;
+    Minima(n);
+    for (TIdentificacao* id : {&n.Prestador.IdentificacaoPrestador, &n.Tomador.IdentificacaoTomador,
+                               &n.Intermediario.Identificacao}) {
+      id->CpfCnpj = c.CpfCnpj;
+      id->Nif = c.Nif;
+      id->cNaoNIF = c.cNaoNIF;
+    }
+    n.Prestador.RazaoSocial = "P";
+    n.Tomador.RazaoSocial = "T";
+    n.Intermediario.RazaoSocial = "I";
+    const std::string xml = Gerar(n);
+    for (const char* parte : {"infDPS/prest", "infDPS/toma", "infDPS/interm"}) {
+      const Strings f = Filhos(xml, parte);
+      EXPECT_EQ(Strings(f.begin(), f.begin() + 2), c.Inicio) << parte;
+      EXPECT_EQ(Texto(xml, std::string(parte) + "/" + c.Inicio.front()), c.Valor) << parte;
+    }
+  }
+}
+
+TEST_F(GravarPadraoNacional, PartyBlockOrderAndProviderTaxRegime) {
+  TNFSe n;
+  Minima(n);
+  auto& id = n.Prestador.IdentificacaoPrestador;
+  id.CAEPF = "12345678901234";
+  id.InscricaoMunicipal = "998877";
+  n.Prestador.RazaoSocial = "Prestadora";
+  n.Prestador.Contato.Telefone = "11 3333-4444";
+  n.Prestador.Contato.Email = "p@example.com";
+  n.tpEmit = teTomador;
+  n.Prestador.Endereco.Endereco = "Rua A";
+  n.Prestador.Endereco.CEP = "01310-100";
+  n.OptanteSN = osnOptanteMEEPP;
+  n.RegimeApuracaoSN = raFederaisMunicipalforaSN;
+  n.RegimeEspecialTributacao = retSociedadeProfissionais;
+  std::string xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/prest"),
+            (Strings{"CNPJ", "CAEPF", "IM", "xNome", "end", "fone", "email", "regTrib"}));
+  EXPECT_EQ(Texto(xml, "infDPS/prest/fone"), "1133334444");
+  EXPECT_EQ(Texto(xml, "infDPS/prest/end/endNac/CEP"), "01310100");
+  EXPECT_EQ(Filhos(xml, "infDPS/prest/regTrib"), (Strings{"opSimpNac", "regApTribSN", "regEspTrib"}));
+  EXPECT_EQ(Texto(xml, "infDPS/prest/regTrib/opSimpNac"), "3");
+  EXPECT_EQ(Texto(xml, "infDPS/prest/regTrib/regApTribSN"), "3");
+  EXPECT_EQ(Texto(xml, "infDPS/prest/regTrib/regEspTrib"), "6");
+
+  // regApTribSN belongs to ME/EPP only.
+  for (TOptanteSN o : {osnNaoOptante, osnOptanteMEI}) {
+    n.OptanteSN = o;
+    EXPECT_EQ(Filhos(Gerar(n), "infDPS/prest/regTrib"), (Strings{"opSimpNac", "regEspTrib"}));
+  }
+}
+
+// When the provider's address is written and which form it takes.
+TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
+  struct Caso {
+    TtpEmit tpEmit;
+    const char *Rua, *Municipio, *CEP;
+    Strings End;
+  } casos[] = {
+      {tePrestador, "Rua A", "3550308", "01310100", kAusente},
+      {teTomador, "", "3550308", "01310100", kAusente},
+      {teTomador, "Rua A", "3550308", "01310100", {"endNac", "xLgr", "nro", "xBairro"}},
+      // A municipality without CEP gives neither endNac nor endExt.
+      {teTomador, "Rua A", "3550308", "", {"xLgr", "nro", "xBairro"}},
+      {teIntermediario, "Rua A", "", "", {"endExt", "xLgr", "nro", "xBairro"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Rua) + "/" + c.Municipio + "/" + c.CEP);
+    TNFSe n;
+    Minima(n);
+    n.tpEmit = c.tpEmit;
+    n.Prestador.Endereco.Endereco = c.Rua;
+    n.Prestador.Endereco.CodigoMunicipio = c.Municipio;
+    n.Prestador.Endereco.CEP = c.CEP;
+    n.Prestador.Endereco.Numero = "1";
+    n.Prestador.Endereco.Bairro = "Centro";
+    EXPECT_EQ(Filhos(Gerar(n), "infDPS/prest/end"), c.End);
+  }
+}
+
+// toma and interm need a name; their address needs a municipality or a country.
+TEST_F(GravarPadraoNacional, TakerAndIntermediaryConditions) {
+  struct Caso {
+    const char *Nome, *Municipio;
+    int Pais;
+    Strings Grupo, End;
+  } casos[] = {
+      {"", "3304557", 1058, kAusente, kAusente},
+      {"Nome", "", 0, {"CPF", "xNome"}, kAusente},
+      {"Nome", "3304557", 0, {"CPF", "xNome", "end"}, {"endNac", "xLgr", "nro", "xBairro"}},
+      {"Nome", "", 2496, {"CPF", "xNome", "end"}, {"endExt", "xLgr", "nro", "xBairro"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Nome) + "/" + c.Municipio + "/" + std::to_string(c.Pais));
+    TNFSe n;
+    Minima(n);
+    for (auto [ident, nome, end] :
+         {std::tuple{&n.Tomador.IdentificacaoTomador, &n.Tomador.RazaoSocial, &n.Tomador.Endereco},
+          std::tuple{&n.Intermediario.Identificacao, &n.Intermediario.RazaoSocial, &n.Intermediario.Endereco}}) {
+      ident->CpfCnpj = "52998224725";
+      *nome = c.Nome;
+      end->CodigoMunicipio = c.Municipio;
+      end->CodigoPais = c.Pais;
+      end->CEP = "20040020";
+      end->Endereco = "Rua B";
+      end->Numero = "2";
+      end->Bairro = "Centro";
+    }
+    const std::string xml = Gerar(n);
+    for (const std::string parte : {"infDPS/toma", "infDPS/interm"}) {
+      EXPECT_EQ(Filhos(xml, parte), c.Grupo) << parte;
+      EXPECT_EQ(Filhos(xml, parte + "/end"), c.End) << parte;
+    }
+  }
+}
+
+TEST_F(GravarPadraoNacional, ForeignAddressOfAPartyCarriesItsCountry) {
+  struct Caso {
+    int Pais;
+    const char* cPais;
+  } casos[] = {{1058, "BR"}, {2496, "US"}, {9999, "ZZ"}};
+  for (const auto& c : casos) {
+    TNFSe n;
+    Minima(n);
+    n.Tomador.IdentificacaoTomador.Nif = "N1";
+    n.Tomador.RazaoSocial = "Buyer";
+    n.Tomador.Endereco.CodigoPais = c.Pais;
+    n.Tomador.Endereco.CEP = "10001";
+    n.Tomador.Endereco.xMunicipio = "Cidade";
+    n.Tomador.Endereco.UF = "Estado";
+    const std::string xml = Gerar(n);
+    EXPECT_EQ(Filhos(xml, "infDPS/toma/end/endExt"), (Strings{"cPais", "cEndPost", "xCidade", "xEstProvReg"}));
+    EXPECT_EQ(Texto(xml, "infDPS/toma/end/endExt/cPais"), c.cPais);
+    EXPECT_EQ(Texto(xml, "infDPS/toma/end/endExt/cEndPost"), "10001");
+  }
+}
+
+TEST_F(GravarPadraoNacional, ServiceCodesAndDescriptionLineBreaks) {
+  TNFSe n;
+  Minima(n);
+  n.Servico.Discriminacao = "linha 1;linha 2";
+  n.Servico.CodigoInterContr = "INT-1";
+  std::string xml = Gerar(n);
+  EXPECT_EQ(Texto(xml, "infDPS/serv/cServ/xDescServ"), "linha 1|linha 2");
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/cServ"), (Strings{"cTribNac", "xDescServ", "cIntContrib"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/serv"), (Strings{"locPrest", "cServ"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/locPrest"), (Strings{"cLocPrestacao"}));
+
+  // A service abroad names its country instead of a municipality.
+  n.Servico.CodigoMunicipio = "";
+  n.Servico.CodigoPais = 1058;
+  xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/locPrest"), (Strings{"cPaisPrestacao"}));
+  EXPECT_EQ(Texto(xml, "infDPS/serv/locPrest/cPaisPrestacao"), "BR");
+}
+
+TEST_F(GravarPadraoNacional, ForeignTradeLeaseTollRoadAndComplementaryInformation) {
+  TNFSe n;
+  Minima(n);
+  auto& s = n.Servico;
+  s.comExt.tpMoeda = 32;
+  s.comExt.mdPrestacao = mpConsumoBrasil;
+  s.comExt.nDI = "DI1";
+  s.Locacao.extensao = "120";
+  s.Locacao.nPostes = 4;
+  s.ExplRod.categVeic = cvCaminhao;
+  s.ExplRod.placa = "ABC1234";
+  s.infoCompl.docRef = "Contrato 9";
+  // Without a foreign-currency value, extension or axles the groups are left out.
+  std::string xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/serv"), (Strings{"locPrest", "cServ", "lsadppu", "infoCompl"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/lsadppu"), (Strings{"categ", "objeto", "extensao", "nPostes"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/infoCompl"), (Strings{"docRef"}));
+
+  s.comExt.vServMoeda = 99.9;
+  s.ExplRod.nEixos = 3;
+  xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/serv"),
+            (Strings{"locPrest", "cServ", "comExt", "lsadppu", "explRod", "infoCompl"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/comExt"), (Strings{"mdPrestacao", "vincPrest", "tpMoeda", "vServMoeda",
+                                                        "mecAFComexP", "mecAFComexT", "movTempBens", "nDI", "mdic"}));
+  EXPECT_EQ(Texto(xml, "infDPS/serv/comExt/tpMoeda"), "032");
+  EXPECT_EQ(Texto(xml, "infDPS/serv/comExt/vServMoeda"), "99.90");
+  EXPECT_EQ(Texto(xml, "infDPS/serv/comExt/mdPrestacao"), "2");
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/explRod"),
+            (Strings{"categVeic", "nEixos", "rodagem", "sentido", "placa", "codAcessoPed", "codContrato"}));
+  EXPECT_EQ(Texto(xml, "infDPS/serv/explRod/categVeic"), "02");
+}
+
+// One child of obra, the first that applies.
+TEST_F(GravarPadraoNacional, ConstructionWorkPrecedence) {
+  struct Caso {
+    const char *Insc, *Codigo, *CEP, *Rua;
+    Strings Obra;
+  } casos[] = {
+      {"INSC1", "OBRA1", "01310100", "Rua", {"inscImobFisc"}},
+      {"", "OBRA1", "01310100", "Rua", {"cObra"}},
+      {"", "", "01310100", "", {"end"}},
+      {"", "", "", "Rua", {"end"}},
+      {"", "", "", "", kAusente},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Insc) + "/" + c.Codigo + "/" + c.CEP + "/" + c.Rua);
+    TNFSe n;
+    Minima(n);
+    auto& o = n.ConstrucaoCivil;
+    o.inscImobFisc = c.Insc;
+    o.CodigoObra = c.Codigo;
+    o.Endereco.CEP = c.CEP;
+    o.Endereco.Endereco = c.Rua;
+    EXPECT_EQ(Filhos(Gerar(n), "infDPS/serv/obra"), c.Obra);
+  }
+}
+
+// The address of a place of service: national (CEP) unless the place is abroad.
+TEST_F(GravarPadraoNacional, PlaceAddressIsForeignOnlyAbroad) {
+  struct Caso {
+    int Pais;
+    const char* UF;
+    Strings End;
+  } casos[] = {
+      {0, "SP", {"CEP", "xLgr", "nro", "xBairro"}},
+      {0, " rj ", {"CEP", "xLgr", "nro", "xBairro"}},
+      {0, "", {"CEP", "xLgr", "nro", "xBairro"}},
+      {1058, "Lisboa", {"CEP", "xLgr", "nro", "xBairro"}},
+      {0, "EX", {"endExt", "xLgr", "nro", "xBairro"}},
+      {0, "Ontario", {"endExt", "xLgr", "nro", "xBairro"}},
+      {2496, "SP", {"endExt", "xLgr", "nro", "xBairro"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.Pais) + "/" + c.UF);
+    TNFSe n;
+    Minima(n);
+    for (TEndereco* e : {&n.ConstrucaoCivil.Endereco, &n.Servico.Evento.Endereco}) {
+      e->CodigoPais = c.Pais;
+      e->UF = c.UF;
+      e->CEP = "01310-100";
+      e->xMunicipio = "Cidade";
+      e->Endereco = "Rua";
+      e->Numero = "1";
+      e->Bairro = "Bairro";
+    }
+    n.Servico.Evento.xNome = "Evento";
+    const std::string xml = Gerar(n);
+    EXPECT_EQ(Filhos(xml, "infDPS/serv/obra/end"), c.End);
+    EXPECT_EQ(Filhos(xml, "infDPS/serv/atvEvento/end"), c.End);
+    if (c.End.front() == "CEP") {
+      EXPECT_EQ(Texto(xml, "infDPS/serv/obra/end/CEP"), "01310100");
+    } else {
+      EXPECT_EQ(Filhos(xml, "infDPS/serv/obra/end/endExt"), (Strings{"cEndPost", "xCidade", "xEstProvReg"}));
+      EXPECT_EQ(Texto(xml, "infDPS/serv/obra/end/endExt/cEndPost"), "01310-100");
+    }
+  }
+}
+
+// Version 1.00 names the event's elements "desc" / "id", later versions "xNome" /
+// "idAtvEvt"; without an identifier the place's address is written.
+TEST_F(GravarPadraoNacional, EventByLayoutVersion) {
+  TNFSe n;
+  Minima(n);
+  auto& e = n.Servico.Evento;
+  e.xNome = "Congresso";
+  e.dtIni = EncodeDate(2026, 4, 1);
+  e.dtFim = EncodeDate(2026, 4, 3);
+  e.idAtvEvt = "EVT1";
+  std::string xml = Gerar(n, ve100);
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/atvEvento"), (Strings{"desc", "dtIni", "dtFim", "id"}));
+  EXPECT_EQ(Texto(xml, "infDPS/serv/atvEvento/dtFim"), "2026-04-03");
+  xml = Gerar(n, ve101);
+  EXPECT_EQ(Filhos(xml, "infDPS/serv/atvEvento"), (Strings{"xNome", "dtIni", "dtFim", "idAtvEvt"}));
+  e.idAtvEvt.clear();
+  e.Endereco.CEP = "70000000";
+  EXPECT_EQ(Filhos(Gerar(n, ve101), "infDPS/serv/atvEvento"), (Strings{"xNome", "dtIni", "dtFim", "end"}));
+  e.xNome.clear();
+  EXPECT_EQ(Filhos(Gerar(n), "infDPS/serv/atvEvento"), kAusente);
+}
+
+TEST_F(GravarPadraoNacional, ServiceValueAndDiscounts) {
+  TNFSe n;
+  Minima(n);
+  n.Servico.Valores.ValorServicos = 0;
+  n.Servico.Valores.DescontoCondicionado = -5;
+  // Both schema versions require vServ: a zero is written.
+  std::string xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/valores"), (Strings{"vServPrest", "trib"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/vServPrest"), (Strings{"vServ"}));
+  EXPECT_EQ(Texto(xml, "infDPS/valores/vServPrest/vServ"), "0.00");
+  n.Servico.Valores.ValorRecebido = 90;
+  n.Servico.Valores.DescontoCondicionado = 0;
+  n.Servico.Valores.DescontoIncondicionado = 1.5;
+  xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/vServPrest"), (Strings{"vReceb", "vServ"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/vDescCondIncond"), (Strings{"vDescIncond"}));
+}
+
+// One child of vDedRed: pDR, else vDR, else the documents.
+TEST_F(GravarPadraoNacional, DeductionPrecedence) {
+  struct Caso {
+    double Aliquota, Valor;
+    int Documentos;
+    Strings DedRed;
+    const char* Valor1;
+  } casos[] = {
+      {5, 100, 2, {"pDR"}, "5.00"},
+      {0, 100, 2, {"vDR"}, "100.00"},
+      {-1, -1, 2, {"documentos"}, ""},
+      {0, 0, 0, kAusente, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.DedRed.front());
+    TNFSe n;
+    Minima(n);
+    auto& v = n.Servico.Valores;
+    v.AliquotaDeducoes = c.Aliquota;
+    v.ValorDeducoes = c.Valor;
+    for (int i = 0; i < c.Documentos; ++i) v.DocDeducao.New()->nDoc = "D" + std::to_string(i);
+    const std::string xml = Gerar(n);
+    EXPECT_EQ(Filhos(xml, "infDPS/valores/vDedRed"), c.DedRed);
+    if (*c.Valor1) {
+      EXPECT_EQ(Texto(xml, "infDPS/valores/vDedRed/" + c.DedRed.front()), c.Valor1);
+    }
+  }
+}
+
+// The reference of a deduction document: the first that is filled, or none at all.
+TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
+  TNFSe n;
+  Minima(n);
+  auto& lista = n.Servico.Valores.DocDeducao;
+  auto* d = lista.New();  // every reference
+  d->chNFSe = std::string(50, '1');
+  d->chNFe = std::string(44, '2');
+  d->NFSeMun.cMunNFSeMun = "3550308";
+  d->NFNFS.nNFS = "1234567";
+  d->nDocFisc = "F1";
+  d->nDoc = "D1";
+  d = lista.New();
+  d->chNFe = std::string(44, '2');
+  d->NFSeMun.cMunNFSeMun = "3550308";
+  d->nDoc = "D1";
+  d = lista.New();
+  d->NFSeMun.cMunNFSeMun = "3550308";
+  d->NFSeMun.nNFSeMun = "000000000000001";
+  d->NFSeMun.cVerifNFSeMun = "AB12";
+  d->NFNFS.nNFS = "1234567";
+  d = lista.New();
+  d->NFNFS.nNFS = "1234567";
+  d->nDocFisc = "F1";
+  d = lista.New();
+  d->nDocFisc = "F1";
+  d->nDoc = "D1";
+  d = lista.New();
+  d->nDoc = "D1";
+  d->xDescOutDed = "Outra";
+  d->fornec.Identificacao.CpfCnpj = "52998224725";  // a supplier without a name is left out
+  lista.New();                                       // no reference at all
+  d = lista.New();
+  d->nDoc = "D2";
+  d->fornec.RazaoSocial = "Fornecedor";
+  d->fornec.Identificacao.CpfCnpj = "52998224725";
+  d->fornec.Endereco.CodigoMunicipio = "3550308";
+  d->fornec.Endereco.CEP = "01001000";
+
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(Gerar(n));
+  const TVexaXmlNode* docs = No(doc, "infDPS/valores/vDedRed/documentos");
+  ASSERT_NE(docs, nullptr);
+  const Strings resto{"tpDedRed", "dtEmiDoc", "vDedutivelRedutivel", "vDeducaoReducao"};
+  auto com = [&](std::initializer_list<std::string> inicio, Strings fim = {}) {
+    Strings r(inicio);
+    r.insert(r.end(), resto.begin(), resto.end());
+    r.insert(r.end(), fim.begin(), fim.end());
+    return r;
+  };
+  const std::vector<Strings> esperado{
+      com({"chNFSe"}),   com({"chNFe"}),
+      com({"NFSeMun"}),  com({"NFNFS"}),
+      com({"nDocFisc"}), Strings{"nDoc", "tpDedRed", "xDescOutDed", "dtEmiDoc", "vDedutivelRedutivel",
+                                 "vDeducaoReducao"},
+      com({}),           com({"nDoc"}, {"fornec"}),
+  };
+  ASSERT_EQ(docs->Childrens().Count(), static_cast<int>(esperado.size()));
+  for (int i = 0; i < docs->Childrens().Count(); ++i) {
+    Strings f;
+    for (const TVexaXmlNode* c : docs->Childrens()[i]->Childrens()) f.push_back(c->LocalName());
+    EXPECT_EQ(f, esperado[static_cast<size_t>(i)]) << "document " << i;
+  }
+  const TVexaXmlNode* mun = docs->Childrens()[2]->Childrens().FindAnyNs("NFSeMun");
+  ASSERT_NE(mun, nullptr);
+  EXPECT_EQ(mun->Childrens().Count(), 3);
+  const TVexaXmlNode* fornec = docs->Childrens()[7]->Childrens().FindAnyNs("fornec");
+  ASSERT_NE(fornec, nullptr);
+  EXPECT_EQ(fornec->Childrens()[2]->LocalName(), "end");
+}
+
+TEST_F(GravarPadraoNacional, MoreThanAThousandDeductionDocumentsAreWrittenWithAnAlert) {
+  TNFSe n;
+  Minima(n);
+  auto documentos = [](TNFSe& nota, int Quantos) {
+    for (int i = 0; i < Quantos; ++i) {
+      auto* d = nota.Servico.Valores.DocDeducao.New();
+      d->nDoc = "D" + std::to_string(i);
+      d->dtEmiDoc = EncodeDate(2026, 1, 5);
+    }
+  };
+  documentos(n, 1001);
+  auto w = Writer(n);
+  w->GerarXml();
+  TVexaXmlDocument d;
+  d.LoadFromXml(w->Document().GetXml());
+  EXPECT_EQ(No(d, "infDPS/valores/vDedRed/documentos")->Childrens().Count(), 1001);
+  EXPECT_EQ(w->ListaDeAlertas,
+            (Strings{"TAG:%TAGNIVEL% ID:#1/docDedRed() - Número de ocorrências maior que o máximo permitido - "
+                     "Máximo 1000."}));
+
+  TNFSe mil;
+  Minima(mil);
+  documentos(mil, 1000);
+  auto w2 = Writer(mil);
+  w2->GerarXml();
+  EXPECT_TRUE(w2->ListaDeAlertas.empty());
+}
+
+// The municipal taxation: its order and the benefit's kind depend on the version.
+TEST_F(GravarPadraoNacional, MunicipalTaxationByLayoutVersion) {
+  TNFSe n;
+  Minima(n);
+  auto& m = n.Servico.Valores.tribMun;
+  m.tribISSQN = tiImunidade;
+  m.tpImunidade = timTemplos;
+  m.cPaisResult = 2496;
+  m.nBM = "12345678901234";
+  m.tpBM = tbIsencao;
+  m.nProcesso = std::string(30, '7');
+  m.tpSusp = tsProcessoAdm;
+  m.pAliq = 3;
+  m.tpRetISSQN = trRetidoPeloIntermediario;
+  std::string xml = Gerar(n, ve100);
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/tribMun"), (Strings{"tribISSQN", "cPaisResult", "BM", "exigSusp",
+                                                                 "tpImunidade", "pAliq", "tpRetISSQN"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/tribMun/BM"), (Strings{"tpBM", "nBM", "pRedBCBM"}));
+  EXPECT_EQ(Texto(xml, "infDPS/valores/trib/tribMun/BM/pRedBCBM"), "0.00");
+  EXPECT_EQ(Texto(xml, "infDPS/valores/trib/tribMun/cPaisResult"), "US");
+  EXPECT_EQ(Texto(xml, "infDPS/valores/trib/tribMun/tpImunidade"), "2");
+  EXPECT_EQ(Texto(xml, "infDPS/valores/trib/tribMun/tpRetISSQN"), "3");
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/tribMun/exigSusp"), (Strings{"tpSusp", "nProcesso"}));
+
+  m.vRedBCBM = 25;
+  xml = Gerar(n, ve101);
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/tribMun"), (Strings{"tribISSQN", "cPaisResult", "tpImunidade",
+                                                                 "exigSusp", "BM", "tpRetISSQN", "pAliq"}));
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/tribMun/BM"), (Strings{"nBM", "vRedBCBM"}));
+
+  // No immunity kind unless the operation is immune; no country of result at 0.
+  m.tribISSQN = tiExportacao;
+  m.cPaisResult = 0;
+  m.nBM.clear();
+  m.nProcesso.clear();
+  m.pAliq = 0;
+  EXPECT_EQ(Filhos(Gerar(n), "infDPS/valores/trib/tribMun"), (Strings{"tribISSQN", "tpRetISSQN"}));
+}
+
+TEST_F(GravarPadraoNacional, FederalTaxationConditions) {
+  struct Caso {
+    const char* Nome;
+    void (*Preencher)(TtribFed&);
+    Strings TribFed;
+  } casos[] = {
+      {"nothing", [](TtribFed&) {}, kAusente},
+      {"negative only", [](TtribFed& f) { f.vRetCP = -1; }, kAusente},
+      {"IRRF only", [](TtribFed& f) { f.vRetIRRF = 15; }, {"vRetIRRF"}},
+      {"PIS only", [](TtribFed& f) { f.vPis = 6.5; }, {"piscofins"}},
+      {"all", [](TtribFed& f) {
+         f.pAliqCofins = 3;
+         f.vRetCP = 1;
+         f.vRetIRRF = 2;
+         f.vRetCSLL = 3;
+       },
+       {"piscofins", "vRetCP", "vRetIRRF", "vRetCSLL"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    c.Preencher(n.Servico.Valores.tribFed);
+    EXPECT_EQ(Filhos(Gerar(n), "infDPS/valores/trib/tribFed"), c.TribFed);
+  }
+  TNFSe n;
+  Minima(n);
+  n.Servico.Valores.tribFed.vPis = 6.5;
+  n.Servico.Valores.tribFed.CST = cst06;
+  n.Servico.Valores.tribFed.tpRetPisCofins = trpcNenhum;
+  const std::string xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/tribFed/piscofins"), (Strings{"CST", "vPis"}));
+  EXPECT_EQ(Texto(xml, "infDPS/valores/trib/tribFed/piscofins/CST"), "06");
+}
+
+// One child of totTrib: the amounts, else the rates, else the Simples rate, else the
+// indicator.
+TEST_F(GravarPadraoNacional, TotalTaxesPrecedence) {
+  struct Caso {
+    double vFed, pFed, pSN;
+    TindTotTrib ind;
+    Strings TotTrib;
+    const char *Caminho, *Valor;
+  } casos[] = {
+      {10, 5, 2, indSim, {"vTotTrib"}, "vTotTrib/vTotTribFed", "10.00"},
+      {0, 5, 2, indSim, {"pTotTrib"}, "pTotTrib/pTotTribEst", "0.00"},
+      {0, 0, 2, indSim, {"pTotTribSN"}, "pTotTribSN", "2.00"},
+      {0, 0, 2, indNao, {"indTotTrib"}, "indTotTrib", "0"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.TotTrib.front());
+    TNFSe n;
+    Minima(n);
+    auto& t = n.Servico.Valores.totTrib;
+    t.vTotTribFed = c.vFed;
+    t.pTotTribFed = c.pFed;
+    t.pTotTribSN = c.pSN;
+    t.indTotTrib = c.ind;
+    const std::string xml = Gerar(n);
+    EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/totTrib"), c.TotTrib);
+    EXPECT_EQ(Texto(xml, std::string("infDPS/valores/trib/totTrib/") + c.Caminho), c.Valor);
+  }
+}
+
+// The IBS/CBS group needs a recipient name or property data; other fields alone
+// write nothing.
+TEST_F(GravarPadraoNacional, IbsCbsGroupCondition) {
+  struct Caso {
+    const char* Nome;
+    void (*Preencher)(TIBSCBSDPS&);
+    bool Escrito;
+  } casos[] = {
+      {"cIndOp only", [](TIBSCBSDPS& g) { g.cIndOp = "100301"; }, false},
+      {"recipient", [](TIBSCBSDPS& g) { g.dest.xNome = "Destinatario"; }, true},
+      {"property CIB", [](TIBSCBSDPS& g) { g.imovel.cCIB = "12345678"; }, true},
+      {"property CEP", [](TIBSCBSDPS& g) { g.imovel.ender.CEP = "01310100"; }, true},
+      {"property abroad", [](TIBSCBSDPS& g) { g.imovel.ender.endExt.cEndPost = "10001"; }, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    c.Preencher(n.IBSCBS);
+    const Strings f = Filhos(Gerar(n, ve101), "infDPS");
+    EXPECT_EQ(f.back() == "IBSCBS", c.Escrito);
+  }
+}
+
+TEST_F(GravarPadraoNacional, IdentifierAttributeComesFromTheProvider) {
+  TNFSe n;
+  Minima(n);
+  p->GetConfigGeral().Identificador = "";
+  std::string xml = Gerar(n);
+  EXPECT_TRUE(Tem(xml, "<infDPS>")) << xml;
+  p->GetConfigGeral().Identificador = "ID";
+  xml = Gerar(n);
+  EXPECT_TRUE(Tem(xml, "<infDPS ID=\"DPS3550308")) << xml;
+}
+
+TEST_F(GravarPadraoNacional, WriterNeedsAnInvoiceAndAProvider) {
+  auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(nullptr);
+  TNFSe n;
+  w->NFSe = &n;
+  EXPECT_THROW(w->GerarXml(), EVexaNFSeException);
+  auto w2 = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(p);
+  EXPECT_THROW(w2->GerarXml(), EVexaNFSeException);
+}
+
+// A second run of the same writer starts from a clean document and alert list.
+TEST_F(GravarPadraoNacional, WritingTwiceGivesTheSameDocument) {
+  TNFSe n;
+  teste::PreencherPrestadorCNPJ(n);
+  auto w = Writer(n);
+  w->GerarXml();
+  const std::string primeiro = w->Document().GetXml();
+  const auto alertas = w->ListaDeAlertas;
+  w->GerarXml();
+  EXPECT_EQ(w->Document().GetXml(), primeiro);
+  EXPECT_EQ(w->ListaDeAlertas, alertas);
+}
+
+}  // namespace
+}  // namespace vexa

@@ -1,0 +1,210 @@
+#include "PadraoNacionalTestSupport.hpp"
+
+#include "VexaUtil.DateTime.hpp"
+
+namespace vexa::teste {
+
+namespace {
+
+// What every sample shares: series 1, issue on 10/03/2026, service in São Paulo.
+void PreencherComum(TNFSe& n, const std::string& Numero) {
+  n.IdentificacaoRps.Serie = "1";
+  n.IdentificacaoRps.Numero = Numero;
+  n.DataEmissao = EncodeDateTime(2026, 3, 10, 9, 30, 15);
+  n.Competencia = EncodeDate(2026, 3, 10);
+  n.verAplic = "Quorvane 0.1";
+  n.Prestador.Endereco.CodigoMunicipio = "3550308";
+  n.Prestador.Endereco.UF = "SP";
+  n.Servico.CodigoMunicipio = "3550308";
+  n.Servico.ItemListaServico = "010101";
+}
+
+void PreencherEnderecoNacional(TEndereco& e, const std::string& Municipio, const std::string& UF,
+                               const std::string& CEP, const std::string& Rua) {
+  e.CodigoMunicipio = Municipio;
+  e.UF = UF;
+  e.CEP = CEP;
+  e.Endereco = Rua;
+  e.Numero = "100";
+  e.Bairro = "Centro";
+}
+
+}  // namespace
+
+void PreencherPrestadorCNPJ(TNFSe& n) {
+  PreencherComum(n, "123");
+  auto& p = n.Prestador;
+  p.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81";
+  p.IdentificacaoPrestador.InscricaoMunicipal = "1234567";
+  p.RazaoSocial = "Empresa Exemplo Ltda";
+  PreencherEnderecoNacional(p.Endereco, "3550308", "SP", "01310100", "Avenida Paulista");
+  p.Contato.Telefone = "(11) 3333-4444";
+  p.Contato.Email = "contato@example.com";
+  n.OptanteSN = osnOptanteMEEPP;
+  n.RegimeApuracaoSN = raFederaisSN;
+  n.RegimeEspecialTributacao = retMicroempresaMunicipal;
+
+  auto& t = n.Tomador;
+  t.IdentificacaoTomador.CpfCnpj = "529.982.247-25";
+  t.RazaoSocial = "Maria da Silva";
+  PreencherEnderecoNacional(t.Endereco, "3304557", "RJ", "20040-020", "Avenida Rio Branco");
+  t.Endereco.Complemento = "Sala 101";
+  t.Contato.Email = "maria@example.com";
+
+  auto& i = n.Intermediario;
+  i.Identificacao.CpfCnpj = "11.444.777/0001-61";
+  i.Identificacao.InscricaoMunicipal = "7654321";
+  i.RazaoSocial = "Intermediadora Exemplo SA";
+  PreencherEnderecoNacional(i.Endereco, "3550308", "SP", "04538133", "Avenida Brigadeiro Faria Lima");
+
+  auto& s = n.Servico;
+  s.CodigoTributacaoMunicipio = "001";
+  s.Discriminacao = "Desenvolvimento de sistema;Suporte   mensal";
+  s.CodigoNBS = "115021000";
+  s.infoCompl.xInfComp = "Pedido 42 & contrato <7>";
+  auto& v = s.Valores;
+  v.ValorServicos = 1500.5;
+  v.DescontoIncondicionado = 10;
+  v.tribMun.tribISSQN = tiOperacaoTributavel;
+  v.tribMun.tpRetISSQN = trNaoRetido;
+  v.tribMun.pAliq = 2.5;
+  v.totTrib.pTotTribFed = 4.5;
+  v.totTrib.pTotTribEst = 0;
+  v.totTrib.pTotTribMun = 2.5;
+}
+
+void PreencherPrestadorCPF(TNFSe& n) {
+  PreencherComum(n, "7");
+  auto& p = n.Prestador;
+  p.IdentificacaoPrestador.CpfCnpj = "123.456.789-09";
+  p.RazaoSocial = "Joao Pereira";
+  n.OptanteSN = osnOptanteMEI;
+  n.RegimeEspecialTributacao = retISSQNAutonomos;
+
+  // A taker abroad with Brazil as its country and an intermediary whose country the
+  // table does not know.
+  auto& t = n.Tomador;
+  t.IdentificacaoTomador.Nif = "987654321";
+  t.RazaoSocial = "Foreign Buyer Inc";
+  t.Endereco.CodigoPais = 1058;
+  t.Endereco.CEP = "10001";
+  t.Endereco.xMunicipio = "New York";
+  t.Endereco.UF = "NY";
+  t.Endereco.Endereco = "Fifth Avenue";
+  t.Endereco.Numero = "350";
+  t.Endereco.Bairro = "Manhattan";
+  t.Contato.Telefone = "+1 212 555 0100";
+  auto& i = n.Intermediario;
+  i.Identificacao.cNaoNIF = tnnDispensado;
+  i.RazaoSocial = "Broker Ltd";
+  i.Endereco.CodigoPais = 9999;
+  i.Endereco.CEP = "SW1A 1AA";
+  i.Endereco.xMunicipio = "London";
+  i.Endereco.UF = "England";
+  i.Endereco.Endereco = "Downing Street";
+  i.Endereco.Numero = "10";
+  i.Endereco.Bairro = "Westminster";
+
+  auto& s = n.Servico;
+  s.Discriminacao = "Projeto de arquitetura";
+  auto& c = s.comExt;
+  c.mdPrestacao = mpTransfronteirico;
+  c.vincPrest = vpSemVinculo;
+  c.tpMoeda = 220;
+  c.vServMoeda = 150;
+  c.mecAFComexP = mapsNenhum;
+  c.mecAFComexT = matsNenhum;
+  c.movTempBens = mtNao;
+  c.mdic = 0;
+  // A Brazilian construction address: its UF is one of the states.
+  auto& o = n.ConstrucaoCivil.Endereco;
+  o.CEP = "01310-100";
+  o.UF = "SP";
+  o.xMunicipio = "Sao Paulo";
+  o.Endereco = "Avenida Paulista";
+  o.Numero = "1000";
+  o.Bairro = "Bela Vista";
+  auto& e = s.Evento;
+  e.xNome = "Feira de Arquitetura";
+  e.dtIni = EncodeDate(2026, 3, 12);
+  e.dtFim = EncodeDate(2026, 3, 14);
+  e.idAtvEvt = "EVT2026001";
+  auto& v = s.Valores;
+  v.ValorServicos = 800;
+  v.tribMun.tribISSQN = tiOperacaoTributavel;
+  v.totTrib.indTotTrib = indNao;
+}
+
+void PreencherDeducoes(TNFSe& n) {
+  PreencherComum(n, "987654321012345");
+  auto& p = n.Prestador;
+  p.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+  p.RazaoSocial = "Construtora Exemplo Ltda";
+  PreencherEnderecoNacional(p.Endereco, "3550308", "SP", "01310100", "Avenida Paulista");
+  n.RegimeEspecialTributacao = retNenhum;
+  // Issued by the taker: cLocEmi from its municipality, the provider's address written.
+  n.tpEmit = teTomador;
+  auto& t = n.Tomador;
+  t.IdentificacaoTomador.CpfCnpj = "11.444.777/0001-61";
+  t.RazaoSocial = "Tomadora Exemplo SA";
+  PreencherEnderecoNacional(t.Endereco, "3304557", "RJ", "20040020", "Avenida Rio Branco");
+
+  auto& s = n.Servico;
+  s.ItemListaServico = "070201";
+  s.Discriminacao = "Execucao de obra";
+  n.ConstrucaoCivil.CodigoObra = "CNO123456789";
+  auto& v = s.Valores;
+  v.ValorServicos = 10000;
+  v.ValorRecebido = 9500;
+  v.DescontoCondicionado = 50;
+
+  auto* d1 = v.DocDeducao.New();
+  d1->chNFSe = "35503082211222333000181000000000000126030000000001";
+  d1->tpDedRed = drMateriais;
+  d1->dtEmiDoc = EncodeDate(2026, 2, 20);
+  d1->vDedutivelRedutivel = 1000;
+  d1->vDeducaoReducao = 800;
+  d1->fornec.Identificacao.CpfCnpj = "11.444.777/0001-61";
+  d1->fornec.RazaoSocial = "Fornecedora de Materiais SA";
+  PreencherEnderecoNacional(d1->fornec.Endereco, "3550308", "SP", "01001000", "Praca da Se");
+  auto* d2 = v.DocDeducao.New();
+  d2->NFNFS.nNFS = "1234567";
+  d2->NFNFS.modNFS = "000000000000001";
+  d2->NFNFS.serieNFS = "A1";
+  d2->tpDedRed = drSubEmpreitada;
+  d2->dtEmiDoc = EncodeDate(2026, 2, 21);
+  d2->vDedutivelRedutivel = 2000;
+  d2->vDeducaoReducao = 2000;
+  d2->fornec.Identificacao.CpfCnpj = "11.222.333/0001-81";  // no name: no supplier
+  auto* d3 = v.DocDeducao.New();
+  d3->nDoc = "REC-99";
+  d3->tpDedRed = drOutrasDeducoes;
+  d3->xDescOutDed = "Taxa de licenciamento";
+  d3->dtEmiDoc = EncodeDate(2026, 2, 22);
+  d3->vDedutivelRedutivel = 300;
+  d3->vDeducaoReducao = 300;
+
+  auto& m = v.tribMun;
+  m.tribISSQN = tiOperacaoTributavel;
+  m.tpBM = tbReducaoBCperc;
+  m.nBM = "35503080000001";
+  m.pRedBCBM = 10;
+  m.tpSusp = tsDecisaoJudicial;
+  m.nProcesso = "000123456789012345678901234567";
+  m.pAliq = 5;
+  m.tpRetISSQN = trRetidoPeloTomador;
+  auto& f = v.tribFed;
+  f.CST = cst01;
+  f.vBCPisCofins = 10000;
+  f.pAliqPis = 0.65;
+  f.pAliqCofins = 3;
+  f.vPis = 65;
+  f.vCofins = 300;
+  f.tpRetPisCofins = trpcRetido;
+  f.vRetIRRF = 150;
+  f.vRetCSLL = 100;
+  v.totTrib.vTotTribFed = 1200;
+  v.totTrib.vTotTribMun = 500;
+}
+
+}  // namespace vexa::teste
