@@ -122,6 +122,22 @@ TEST_F(GravarPadraoNacional, GoldenDocumentsValidateAgainstTheOfficialSchemas) {
     EXPECT_TRUE(Tem(xml, "versao=\"1.01\""));
     EXPECT_EQ(teste::ErrosSchema(xml, xsd101), "") << xml;
   }
+  // The branches the golden files leave out: federal taxes without PIS/COFINS, the
+  // Simples rate of the total taxes.
+  {
+    TNFSe n;
+    teste::PreencherDeducoes(n);
+    auto& v = n.Servico.Valores;
+    v.tribFed = TtribFed{};
+    v.tribFed.vRetIRRF = 150;
+    v.totTrib = TtotTrib{};
+    v.totTrib.indTotTrib = indSim;
+    v.totTrib.pTotTribSN = 6;
+    const std::string xml = Gerar(n);
+    EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/tribFed"), Strings{"vRetIRRF"});
+    EXPECT_EQ(Filhos(xml, "infDPS/valores/trib/totTrib"), Strings{"pTotTribSN"});
+    EXPECT_EQ(teste::ErrosSchema(xml, xsd100), "") << xml;
+  }
   // Only the 1.01 layout has the IBS/CBS group.
   TNFSe n;
   teste::PreencherPrestadorCNPJ(n);
