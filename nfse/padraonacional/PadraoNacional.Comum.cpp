@@ -8,9 +8,16 @@ namespace vexa {
 
 namespace {
 
+// Row i: the value, its code and its description.
 constexpr std::array<TnfseRegimeEspecialTributacao, 7> kRegimes{
-    retNenhum,           retCooperativa,   retEstimativa, retMicroempresaMunicipal, retNotarioRegistrador,
-    retISSQNAutonomos, retSociedadeProfissionais};
+    retNenhum,
+    retCooperativa,
+    retEstimativa,
+    retMicroempresaMunicipal,
+    retNotarioRegistrador,
+    retISSQNAutonomos,
+    retSociedadeProfissionais,
+};
 constexpr std::array<std::string_view, 7> kCodigos{"0", "1", "2", "3", "4", "5", "6"};
 constexpr std::array<std::string_view, 7> kDescricoes{
     "0 - Nenhum",

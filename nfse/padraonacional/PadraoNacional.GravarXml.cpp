@@ -42,17 +42,16 @@ std::string TNFSeW_PadraoNacional::GerarChaveDPS(std::string_view AcMun, std::st
 
 bool TNFSeW_PadraoNacional::GerarXml() {
   // The namespace, the identifier attribute and the regime codes come from the provider.
-  if (!NFSe || !FPAOwner())
-    throw EVexaNFSeException("TNFSeW_PadraoNacional.GerarXml: NFSe ou provedor não informado");
+  if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_PadraoNacional.GerarXml: NFSe ou provedor não informado");
   Configuracao();
   ListaDeAlertas.clear();
   Document().Clear();
 
   const std::string versao = VersaoNFSeToStr(VersaoNFSe);
   const TNFSe& n = *NFSe;
-  NFSe->InfID.ID = "DPS" + GerarChaveDPS(n.Prestador.Endereco.CodigoMunicipio,
-                                         n.Prestador.IdentificacaoPrestador.CpfCnpj, n.IdentificacaoRps.Serie,
-                                         n.IdentificacaoRps.Numero);
+  NFSe->InfID.ID =
+      "DPS" + GerarChaveDPS(n.Prestador.Endereco.CodigoMunicipio, n.Prestador.IdentificacaoPrestador.CpfCnpj,
+                            n.IdentificacaoRps.Serie, n.IdentificacaoRps.Numero);
 
   auto raiz = CreateElement("DPS");
   raiz->SetAttribute("versao", versao);
@@ -137,8 +136,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLPessoa(std::string_
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLPrestador() {
   const TDadosPrestador& p = NFSe->Prestador;
-  auto r = GerarXMLPessoa("prest", p.IdentificacaoPrestador, p.RazaoSocial, GerarXMLEnderecoPrestador(), p.Contato,
-                          false);
+  auto r =
+      GerarXMLPessoa("prest", p.IdentificacaoPrestador, p.RazaoSocial, GerarXMLEnderecoPrestador(), p.Contato, false);
   r->AppendChild(GerarXMLRegimeTributacaoPrestador());
   return r;
 }
