@@ -222,6 +222,20 @@ TEST_F(GravarPadraoNacional, AlertLinesOfAShortNumberAndAWrongCpf) {
   EXPECT_EQ(Texto(w->Document().GetXml(), "infDPS/prest/CPF"), "12345678900");
 }
 
+TEST_F(GravarPadraoNacional, UnsetDatesAreEmptyValues) {
+  TNFSe n;
+  Minima(n);
+  n.DataEmissao = 0;
+  n.Competencia = 0;
+  auto w = Writer(n);
+  w->GerarXml();
+  const std::string xml = w->Document().GetXml();
+  EXPECT_EQ(Texto(xml, "infDPS/dhEmi"), "");
+  EXPECT_EQ(Texto(xml, "infDPS/dCompet"), "");
+  EXPECT_EQ(w->ListaDeAlertas, (Strings{"TAG:%TAGNIVEL% ID:#1/dhEmi(Data de emissão) - Nenhum valor informado.",
+                                        "TAG:%TAGNIVEL% ID:#1/dCompet() - Nenhum valor informado."}));
+}
+
 TEST_F(GravarPadraoNacional, IdentificationElements) {
   TNFSe n;
   Minima(n);
