@@ -41,8 +41,7 @@ constexpr int kDigitosItens = 3;
 
 std::string TNFSeW_Agili::GerarIni() {
   ProvedorIni();
-  TNFSe& n = NFSeIni();
-  VerificarTamanhoListaIni("Itens", n.Servico.ItemServico.Count(), kDigitosItens);
+  const TNFSe& n = NFSeIni();
   TMemIniFile ini;
   if (n.tpXML == txmlRPS)
     GerarIniRps(ini);

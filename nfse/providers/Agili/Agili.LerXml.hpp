@@ -52,11 +52,13 @@ public:
   // subitem 01 ("14" and "1401" give "14.01", "101" gives "01.01", "" gives "").
   static std::string NormatizarItemLei116(std::string_view Codigo);
 
-  // ---- Groups, each taking the PARENT element (nothing is read for a null parent or
-  // an absent group)
+  // ---- The document forms, each taking the root element, and the declaration,
+  // taking the declaration element itself
   void LerXmlNfse(const TVexaXmlNode* ANode);
   void LerXmlRps(const TVexaXmlNode* ANode);
   void LerDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode);
+  // ---- Groups, each taking the PARENT element (an absent group reads as empty values,
+  // or, for the groups marked so in the layout, leaves its fields alone)
   void LerSituacaoNfse(const TVexaXmlNode* ANode);
   void LerIdentificacaoOrgaoGerador(const TVexaXmlNode* ANode);
   void LerDadosPrestador(const TVexaXmlNode* ANode);

@@ -224,6 +224,46 @@ TEST(AgiliFormatos, CnaeAndServiceCode) {
   for (const auto& [de, para] : itens) EXPECT_EQ(TNFSeW_Agili::FormatarItemLei116(de), para) << de;
 }
 
+TEST(AgiliCodigos, TablesOfTheLayout) {
+  bool ok = true;
+  EXPECT_EQ(agili::SimNaoToStr(snSim), "1");
+  EXPECT_EQ(agili::SimNaoToStr(snNao), "0");
+  EXPECT_EQ(agili::StrToSimNao(ok, "2"), snNao);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(agili::StrToSimNao(ok, "1"), snSim);
+  EXPECT_TRUE(ok);
+
+  EXPECT_EQ(agili::RegimeEspecialTributacaoToStr(retNenhum), "");
+  EXPECT_EQ(agili::RegimeEspecialTributacaoToStr(retMicroempresarioEmpresaPP), "-6");
+  EXPECT_EQ(agili::RegimeEspecialTributacaoToStr(retLucroReal), "");
+  EXPECT_EQ(agili::StrToRegimeEspecialTributacao(ok, "-4"), retCooperativa);
+  EXPECT_EQ(agili::StrToRegimeEspecialTributacao(ok, "-1"), retNenhum);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(agili::StrToRegimeEspecialTributacao(ok, "-3"), retNenhum);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(agili::RegimeEspecialTributacaoDescricao(retMicroempresarioIndividual),
+            "5 - Microempresário Individual (MEI)");
+  EXPECT_EQ(agili::RegimeEspecialTributacaoDescricao(retNenhum), "");
+
+  EXPECT_EQ(agili::ResponsavelRetencaoToStr(rtPrestador), "-3");
+  EXPECT_EQ(agili::ResponsavelRetencaoToStr(rtNenhum), "");
+  EXPECT_EQ(agili::StrToResponsavelRetencao(ok, "-2"), rtIntermediario);
+  EXPECT_EQ(agili::StrToResponsavelRetencao(ok, ""), rtTomador);
+
+  // A fixed ISS is written as "-8" but "-8" reads as due.
+  EXPECT_EQ(agili::ExigibilidadeISSToStr(exiISSFixo), "-8");
+  EXPECT_EQ(agili::ExigibilidadeISSToStr(exiSuspensaProcessoAdministrativo), "-7");
+  EXPECT_EQ(agili::StrToExigibilidadeISS(ok, "-7"), exiSuspensaProcessoAdministrativo);
+  EXPECT_EQ(agili::StrToExigibilidadeISS(ok, "-8"), exiExigivel);
+  EXPECT_FALSE(ok);
+
+  EXPECT_EQ(agili::TipoRPSToStr(trCupom), "-5");
+  EXPECT_EQ(agili::TipoRPSToStr(trNone), "");
+  EXPECT_EQ(agili::StrToTipoRPS(ok, "-4"), trNFConjugada);
+  EXPECT_EQ(agili::StrToTipoRPS(ok, "1"), trRPS);
+  EXPECT_FALSE(ok);
+}
+
 TEST_F(GravarAgili, ItemsPartnersAndTheItemCountAlert) {
   TNFSe n;
   teste::PreencherNacional(n);

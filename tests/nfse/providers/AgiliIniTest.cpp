@@ -38,6 +38,7 @@ TEST_F(IniAgili, RpsFormWrittenAndReadBack) {
   n.ConstrucaoCivil.Art = "ART9";
   n.Servico.Valores.valorOutrasRetencoes = 0.25;
   n.Servico.ItemServico.Items(1)->Descricao = "Manutencao\r\nmensal";
+  n.Tomador.Endereco.Complemento = "Bloco A\nSala 2";
   const std::string ini = Ini(n);
 
   EXPECT_EQ(Secoes(ini),
@@ -49,6 +50,7 @@ TEST_F(IniAgili, RpsFormWrittenAndReadBack) {
   EXPECT_NE(ini.find("\r\nDataEmissao=10/03/2026 09:30:00\r\n"), std::string::npos);
   EXPECT_NE(ini.find("\r\nOutrasInformacoes=Pedido 77;Entrega no local\r\n"), std::string::npos);
   EXPECT_NE(ini.find("\r\nDescricao=Manutencao;mensal\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("\r\nComplemento=Bloco A;Sala 2\r\n"), std::string::npos);
   EXPECT_NE(ini.find("\r\nRegime=-6\r\n"), std::string::npos);
   EXPECT_NE(ini.find("\r\nTipo=-2\r\n"), std::string::npos);
   EXPECT_EQ(ini.find("\r\n\r\n"), std::string::npos);
