@@ -11,6 +11,7 @@
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXGravarXml.hpp"
+#include "VexaNFSeXIniSecao.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -23,43 +24,35 @@ namespace {
 bool NaoVazio(std::string_view s) { return !s.empty(); }
 bool NaoEmBranco(std::string_view s) { return !Trim(s).empty(); }
 
-// Writes the keys of one section with the value forms of the format.
-class TSecaoIni {
-public:
-  TSecaoIni(const TNFSeWClass& W, TMemIniFile& Ini, std::string Secao) : w_(W), ini_(Ini), s_(std::move(Secao)) {}
-
-  TSecaoIni& Texto(std::string_view Chave, std::string_view Valor) {
-    ini_.WriteString(s_, Chave, w_.TextoIni(Valor));
-    return *this;
-  }
-  TSecaoIni& Inteiro(std::string_view Chave, int64_t Valor) {
-    ini_.WriteInt64(s_, Chave, Valor);
-    return *this;
-  }
-  TSecaoIni& Valor(std::string_view Chave, double V) {
-    ini_.WriteFloat(s_, Chave, V);
-    return *this;
-  }
-  TSecaoIni& Data(std::string_view Chave, TDateTime V) {
-    ini_.WriteDate(s_, Chave, V);
-    return *this;
-  }
-  TSecaoIni& DataHora(std::string_view Chave, TDateTime V) {
-    ini_.WriteDateTime(s_, Chave, V);
-    return *this;
-  }
-  TSecaoIni& Flag(std::string_view Chave, bool V) {
-    ini_.WriteBool(s_, Chave, V);
-    return *this;
-  }
-
-private:
-  const TNFSeWClass& w_;
-  TMemIniFile& ini_;
-  std::string s_;
-};
-
 }  // namespace
+
+TSecaoIni::TSecaoIni(const TNFSeWClass& W, TMemIniFile& Ini, std::string Secao)
+    : w_(W), ini_(Ini), s_(std::move(Secao)) {}
+
+TSecaoIni& TSecaoIni::Texto(std::string_view Chave, std::string_view Valor) {
+  ini_.WriteString(s_, Chave, w_.TextoIni(Valor));
+  return *this;
+}
+TSecaoIni& TSecaoIni::Inteiro(std::string_view Chave, int64_t Valor) {
+  ini_.WriteInt64(s_, Chave, Valor);
+  return *this;
+}
+TSecaoIni& TSecaoIni::Valor(std::string_view Chave, double V) {
+  ini_.WriteFloat(s_, Chave, V);
+  return *this;
+}
+TSecaoIni& TSecaoIni::Data(std::string_view Chave, TDateTime V) {
+  ini_.WriteDate(s_, Chave, V);
+  return *this;
+}
+TSecaoIni& TSecaoIni::DataHora(std::string_view Chave, TDateTime V) {
+  ini_.WriteDateTime(s_, Chave, V);
+  return *this;
+}
+TSecaoIni& TSecaoIni::Flag(std::string_view Chave, bool V) {
+  ini_.WriteBool(s_, Chave, V);
+  return *this;
+}
 
 // ---------------------------------------------------------------------------
 // Building blocks
@@ -596,14 +589,18 @@ void TNFSeWClass::GerarIniItens(TMemIniFile& AINIRec) {
         .Valor("ValorTotalNotaFiscal", d.ValorTotalNotaFiscal)
         .Valor("PercentualADeduzir", d.PercentualADeduzir)
         .Valor("ValorADeduzir", d.ValorADeduzir);
-    const auto& pp = it.DadosProfissionalParceiro;
-    // The section name is part of the format as other programs know it.
-    TSecaoIni(*this, AINIRec, NomeSecaoIni("DadosProssionalParceiro", i + 1, 3))
-        .Texto("CpfCnpj", pp.IdentificacaoParceiro.CpfCnpj)
-        .Texto("InscricaoMunicipal", pp.IdentificacaoParceiro.InscricaoMunicipal)
-        .Texto("RazaoSocial", pp.RazaoSocial)
-        .Valor("PercentualProfissionalParceiro", pp.PercentualProfissionalParceiro);
+    GerarIniDadosProfissionalParceiro(AINIRec, it.DadosProfissionalParceiro, i + 1);
   }
+}
+
+void TNFSeWClass::GerarIniDadosProfissionalParceiro(TMemIniFile& AINIRec, const TDadosProfissionalParceiro& Parceiro,
+                                                    int Numero) {
+  // The section name is part of the format as other programs know it.
+  TSecaoIni(*this, AINIRec, NomeSecaoIni("DadosProssionalParceiro", Numero, 3))
+      .Texto("CpfCnpj", Parceiro.IdentificacaoParceiro.CpfCnpj)
+      .Texto("InscricaoMunicipal", Parceiro.IdentificacaoParceiro.InscricaoMunicipal)
+      .Texto("RazaoSocial", Parceiro.RazaoSocial)
+      .Valor("PercentualProfissionalParceiro", Parceiro.PercentualProfissionalParceiro);
 }
 
 // ---------------------------------------------------------------------------

@@ -233,6 +233,9 @@ public:
   void GerarIniImpostos(TMemIniFile& AINIRec);
   void GerarIniDespesas(TMemIniFile& AINIRec);
   void GerarIniItens(TMemIniFile& AINIRec);
+  // The partner section "DadosProssionalParceiroNNN" (spelled so) of item Numero.
+  void GerarIniDadosProfissionalParceiro(TMemIniFile& AINIRec, const TDadosProfissionalParceiro& Parceiro,
+                                         int Numero);
   void GerarIniComercioExterior(TMemIniFile& AINIRec);
   void GerarIniLocacaoSubLocacao(TMemIniFile& AINIRec);
   void GerarIniEvento(TMemIniFile& AINIRec);

@@ -9,6 +9,7 @@
 #include "VexaDFeUtil.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXIniSecao.hpp"
 #include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
@@ -28,27 +29,6 @@ std::string RestaurarQuebras(const std::string& Texto, const std::string& Quebra
   return Quebra.empty() ? Texto : FastStringReplace(Texto, Quebra, "\r\n", rfReplaceAll);
 }
 
-// Reads the keys of one section with the value forms of the format.
-class TLeitorSecao {
-public:
-  TLeitorSecao(const TMemIniFile& Ini, std::string Secao) : ini_(Ini), s_(std::move(Secao)) {}
-
-  bool Existe() const { return ini_.SectionExists(s_); }
-  std::string Texto(std::string_view Chave, std::string_view Padrao = "") const {
-    return ini_.ReadString(s_, Chave, Padrao);
-  }
-  double Valor(std::string_view Chave) const { return StringToFloatDef(Texto(Chave), 0); }
-  int Inteiro(std::string_view Chave) const { return ini_.ReadInteger(s_, Chave, 0); }
-  bool Flag(std::string_view Chave) const { return ini_.ReadBool(s_, Chave, true); }
-  // Dates written by the writer in date or date-time form; 0 when missing or unreadable.
-  TDateTime DataHoraDef(std::string_view Chave) const { return StringToDateTimeDef(Texto(Chave), 0); }
-  TDateTime DataHoraIni(std::string_view Chave) const { return ini_.ReadDateTime(s_, Chave, 0); }
-
-private:
-  const TMemIniFile& ini_;
-  std::string s_;
-};
-
 template <class T>
 T Modelo(T (*conversao)(bool&, std::string_view), std::string_view Texto) {
   bool ok = false;
@@ -64,6 +44,9 @@ std::string CorrigirUtf8DuploBairro(const std::string& Valor) {
 }
 
 }  // namespace
+
+double TLeitorSecao::Valor(std::string_view Chave) const { return StringToFloatDef(Texto(Chave), 0); }
+TDateTime TLeitorSecao::DataHoraDef(std::string_view Chave) const { return StringToDateTimeDef(Texto(Chave), 0); }
 
 // ---------------------------------------------------------------------------
 // Loading and helpers
@@ -619,15 +602,18 @@ void TNFSeRClass::LerIniItens(const TMemIniFile& AINIRec) {
       dd.PercentualADeduzir = d.Valor("PercentualADeduzir");
       dd.ValorADeduzir = d.Valor("ValorADeduzir");
     }
-    const TLeitorSecao pp(AINIRec, NomeSecaoIni("DadosProssionalParceiro", numero, 3));
-    if (pp.Existe()) {
-      auto& dp = it->DadosProfissionalParceiro;
-      dp.IdentificacaoParceiro.CpfCnpj = pp.Texto("CpfCnpj");
-      dp.IdentificacaoParceiro.InscricaoMunicipal = pp.Texto("InscricaoMunicipal");
-      dp.RazaoSocial = pp.Texto("RazaoSocial");
-      dp.PercentualProfissionalParceiro = pp.Valor("PercentualProfissionalParceiro");
-    }
+    LerIniDadosProfissionalParceiro(AINIRec, it->DadosProfissionalParceiro, numero);
   });
+}
+
+void TNFSeRClass::LerIniDadosProfissionalParceiro(const TMemIniFile& AINIRec, TDadosProfissionalParceiro& Parceiro,
+                                                  int Numero) {
+  const TLeitorSecao pp(AINIRec, NomeSecaoIni("DadosProssionalParceiro", Numero, 3));
+  if (!pp.Existe()) return;
+  Parceiro.IdentificacaoParceiro.CpfCnpj = pp.Texto("CpfCnpj");
+  Parceiro.IdentificacaoParceiro.InscricaoMunicipal = pp.Texto("InscricaoMunicipal");
+  Parceiro.RazaoSocial = pp.Texto("RazaoSocial");
+  Parceiro.PercentualProfissionalParceiro = pp.Valor("PercentualProfissionalParceiro");
 }
 
 void TNFSeRClass::LerIniEmails(const TMemIniFile& AINIRec) {

@@ -163,6 +163,8 @@ public:
   void LerIniQuartos(const TMemIniFile& AINIRec);
   // Each item with its DadosDeducao and DadosProssionalParceiro sections.
   void LerIniItens(const TMemIniFile& AINIRec);
+  // The partner section "DadosProssionalParceiroNNN" of item Numero, when it exists.
+  void LerIniDadosProfissionalParceiro(const TMemIniFile& AINIRec, TDadosProfissionalParceiro& Parceiro, int Numero);
   void LerIniComercioExterior(const TMemIniFile& AINIRec);
   void LerIniLocacaoSubLocacao(const TMemIniFile& AINIRec);
   void LerIniEvento(const TMemIniFile& AINIRec);

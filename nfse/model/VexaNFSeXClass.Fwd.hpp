@@ -6,6 +6,7 @@ namespace vexa {
 
 class TNFSe;
 class TgRefNFSeCollection;
+struct TDadosProfissionalParceiro;
 struct TIBSCBSDPS;
 struct TIBSCBSNfse;
 struct TDadosdaPessoa;

@@ -7,33 +7,11 @@
 #include "Agili.GravarXml.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXIniSecao.hpp"
 
 namespace vexa {
 
 namespace {
-
-// Writes the keys of one section.
-class TSecaoAgili {
-public:
-  TSecaoAgili(const TNFSeW_Agili& W, TMemIniFile& Ini, std::string Secao) : w_(W), ini_(Ini), s_(std::move(Secao)) {}
-  TSecaoAgili& Texto(std::string_view Chave, std::string_view Valor) {
-    ini_.WriteString(s_, Chave, w_.TextoIni(Valor));
-    return *this;
-  }
-  TSecaoAgili& Inteiro(std::string_view Chave, int Valor) {
-    ini_.WriteInteger(s_, Chave, Valor);
-    return *this;
-  }
-  TSecaoAgili& Valor(std::string_view Chave, double Valor) {
-    ini_.WriteFloat(s_, Chave, Valor);
-    return *this;
-  }
-
-private:
-  const TNFSeW_Agili& w_;
-  TMemIniFile& ini_;
-  std::string s_;
-};
 
 constexpr int kDigitosItens = 3;
 
@@ -76,7 +54,7 @@ void TNFSeW_Agili::GerarIniNfse(TMemIniFile& AINIRec) {
 
 void TNFSeW_Agili::GerarINIIdentificacaoNFSe(TMemIniFile& AINIRec) {
   const TNFSe& n = NFSeIni();
-  TSecaoAgili s(*this, AINIRec, "IdentificacaoNFSe");
+  TSecaoIni s(*this, AINIRec, "IdentificacaoNFSe");
   s.Texto("TipoXML", n.tpXML == txmlRPS ? "RPS" : "NFSE");
   if (!n.NfseSubstituida.empty()) s.Texto("NfseSubstituida", n.NfseSubstituida);
   if (n.tpXML != txmlNFSe) return;
@@ -89,7 +67,7 @@ void TNFSeW_Agili::GerarINIIdentificacaoNFSe(TMemIniFile& AINIRec) {
 void TNFSeW_Agili::GerarINIIdentificacaoPrestador(TMemIniFile& AINIRec) {
   auto& p = ProvedorIni();
   const TNFSe& n = NFSeIni();
-  TSecaoAgili(*this, AINIRec, "Prestador")
+  TSecaoIni(*this, AINIRec, "Prestador")
       .Texto("Regime", p.RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao))
       .Texto("OptanteSN", p.SimNaoToStr(n.OptanteSimplesNacional))
       .Texto("OptanteMEISimei", p.SimNaoToStr(n.OptanteMEISimei))
@@ -99,17 +77,17 @@ void TNFSeW_Agili::GerarINIIdentificacaoPrestador(TMemIniFile& AINIRec) {
 
 void TNFSeW_Agili::GerarINIIdentificacaoRps(TMemIniFile& AINIRec) {
   const TNFSe& n = NFSeIni();
-  TSecaoAgili(*this, AINIRec, "IdentificacaoRps")
+  TSecaoIni(*this, AINIRec, "IdentificacaoRps")
       .Texto("OutrasInformacoes", n.OutrasInformacoes)
       .Texto("Numero", n.IdentificacaoRps.Numero)
       .Texto("Serie", n.IdentificacaoRps.Serie)
-      .Texto("Tipo", ProvedorIni().TipoRPSToStr(n.IdentificacaoRps.Tipo));
-  AINIRec.WriteDateTime("IdentificacaoRps", "DataEmissao", n.DataEmissao);
+      .Texto("Tipo", ProvedorIni().TipoRPSToStr(n.IdentificacaoRps.Tipo))
+      .DataHora("DataEmissao", n.DataEmissao);
 }
 
 void TNFSeW_Agili::GerarINIDadosTomador(TMemIniFile& AINIRec) {
   const TDadosTomador& t = NFSeIni().Tomador;
-  TSecaoAgili(*this, AINIRec, "Tomador")
+  TSecaoIni(*this, AINIRec, "Tomador")
       .Texto("CNPJCPF", t.IdentificacaoTomador.CpfCnpj)
       .Texto("InscricaoMunicipal", t.IdentificacaoTomador.InscricaoMunicipal)
       .Texto("InscricaoEstadual", t.IdentificacaoTomador.InscricaoEstadual)
@@ -132,7 +110,7 @@ void TNFSeW_Agili::GerarINIDadosTomador(TMemIniFile& AINIRec) {
 void TNFSeW_Agili::GerarINIDadosIntermediario(TMemIniFile& AINIRec) {
   const TDadosIntermediario& i = NFSeIni().Intermediario;
   if (i.Identificacao.CpfCnpj.empty()) return;
-  TSecaoAgili(*this, AINIRec, "Intermediario")
+  TSecaoIni(*this, AINIRec, "Intermediario")
       .Texto("CNPJCPF", i.Identificacao.CpfCnpj)
       .Texto("InscricaoMunicipal", i.Identificacao.InscricaoMunicipal)
       .Texto("RazaoSocial", i.RazaoSocial);
@@ -141,14 +119,14 @@ void TNFSeW_Agili::GerarINIDadosIntermediario(TMemIniFile& AINIRec) {
 void TNFSeW_Agili::GerarINIConstrucaoCivil(TMemIniFile& AINIRec) {
   const TDadosConstrucaoCivil& c = NFSeIni().ConstrucaoCivil;
   if (c.CodigoObra.empty()) return;
-  TSecaoAgili(*this, AINIRec, "ConstrucaoCivil").Texto("CodigoObra", c.CodigoObra).Texto("Art", c.Art);
+  TSecaoIni(*this, AINIRec, "ConstrucaoCivil").Texto("CodigoObra", c.CodigoObra).Texto("Art", c.Art);
 }
 
 void TNFSeW_Agili::GerarINIDadosServico(TMemIniFile& AINIRec) {
   auto& p = ProvedorIni();
   const TNFSe& n = NFSeIni();
   const TDadosServico& sv = n.Servico;
-  TSecaoAgili s(*this, AINIRec, "Servico");
+  TSecaoIni s(*this, AINIRec, "Servico");
   s.Texto("CodigoCnae", sv.CodigoCnae)
       .Texto("CodigoTributacaoMunicipio", sv.CodigoTributacaoMunicipio)
       .Texto("ExigibilidadeISS", p.ExigibilidadeISSToStr(sv.ExigibilidadeISS))
@@ -160,7 +138,7 @@ void TNFSeW_Agili::GerarINIDadosServico(TMemIniFile& AINIRec) {
 
 void TNFSeW_Agili::GerarINIDadosValores(TMemIniFile& AINIRec) {
   const TValores& v = NFSeIni().Servico.Valores;
-  TSecaoAgili(*this, AINIRec, "Valores")
+  TSecaoIni(*this, AINIRec, "Valores")
       .Valor("ValorServicos", v.ValorServicos)
       .Valor("ValorPis", v.ValorPis)
       .Valor("ValorCofins", v.ValorCofins)
@@ -181,7 +159,7 @@ void TNFSeW_Agili::GerarINIListaServico(TMemIniFile& AINIRec) {
   VerificarTamanhoListaIni("Itens", itens.Count(), kDigitosItens);
   for (int i = 0; i < itens.Count(); ++i) {
     const TItemServicoCollectionItem& it = *itens.Items(i);
-    TSecaoAgili(*this, AINIRec, NomeSecaoIni("Itens", i + 1, kDigitosItens))
+    TSecaoIni(*this, AINIRec, NomeSecaoIni("Itens", i + 1, kDigitosItens))
         .Texto("CodServico", it.CodServ)
         .Texto("Descricao", it.Descricao)
         .Texto("CodigoCnae", it.CodigoCnae)
@@ -194,22 +172,17 @@ void TNFSeW_Agili::GerarINIListaServico(TMemIniFile& AINIRec) {
 
 void TNFSeW_Agili::GerarINIDadosProfissionalParceiro(TMemIniFile& AINIRec,
                                                      const TDadosProfissionalParceiro& DadosParceiro, int Indice) {
-  // The section name is spelled so in the format other programs know.
-  TSecaoAgili(*this, AINIRec, NomeSecaoIni("DadosProssionalParceiro", Indice, kDigitosItens))
-      .Texto("CpfCnpj", DadosParceiro.IdentificacaoParceiro.CpfCnpj)
-      .Texto("InscricaoMunicipal", DadosParceiro.IdentificacaoParceiro.InscricaoMunicipal)
-      .Texto("RazaoSocial", DadosParceiro.RazaoSocial)
-      .Valor("PercentualProfissionalParceiro", DadosParceiro.PercentualProfissionalParceiro);
+  GerarIniDadosProfissionalParceiro(AINIRec, DadosParceiro, Indice);
 }
 
 void TNFSeW_Agili::GerarINIIdentificacaoOrgaoGerador(TMemIniFile& AINIRec) {
   const TIdentificacaoOrgaoGerador& o = NFSeIni().OrgaoGerador;
-  TSecaoAgili(*this, AINIRec, "OrgaoGerador").Texto("CodigoMunicipio", o.CodigoMunicipio).Texto("UF", o.Uf);
+  TSecaoIni(*this, AINIRec, "OrgaoGerador").Texto("CodigoMunicipio", o.CodigoMunicipio).Texto("UF", o.Uf);
 }
 
 void TNFSeW_Agili::GerarINIDadosPrestador(TMemIniFile& AINIRec) {
   const TDadosPrestador& pr = NFSeIni().Prestador;
-  TSecaoAgili(*this, AINIRec, "DadosPrestador")
+  TSecaoIni(*this, AINIRec, "DadosPrestador")
       .Texto("RazaoSocial", pr.RazaoSocial)
       .Texto("NomeFantasia", pr.NomeFantasia)
       .Texto("TipoLogradouro", pr.Endereco.TipoLogradouro)

@@ -23,8 +23,6 @@
 
 namespace vexa {
 
-struct TDadosProfissionalParceiro;
-
 class TNFSeW_Agili : public TNFSeWClass {
 public:
   explicit TNFSeW_Agili(IVexaNFSeXProviderPtr AOwner);

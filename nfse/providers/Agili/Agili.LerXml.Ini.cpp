@@ -7,6 +7,7 @@
 #include "Agili.LerXml.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXIniSecao.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -17,22 +18,6 @@ namespace {
 
 constexpr int kDigitosItens = 3;
 constexpr int kUltimoItem = 999;
-
-// Reads the keys of one section.
-class TLeitorAgili {
-public:
-  TLeitorAgili(const TMemIniFile& Ini, std::string Secao) : ini_(Ini), s_(std::move(Secao)) {}
-  bool Existe() const { return ini_.SectionExists(s_); }
-  std::string Texto(std::string_view Chave, std::string_view Padrao = "") const {
-    return ini_.ReadString(s_, Chave, Padrao);
-  }
-  double Valor(std::string_view Chave) const { return StringToFloatDef(Texto(Chave), 0); }
-  int Inteiro(std::string_view Chave) const { return ini_.ReadInteger(s_, Chave, 0); }
-
-private:
-  const TMemIniFile& ini_;
-  std::string s_;
-};
 
 }  // namespace
 
@@ -89,7 +74,7 @@ bool TNFSeR_Agili::LerIniNfse(TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIIdentificacaoNFSe(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "IdentificacaoNFSe");
+  const TLeitorSecao s(AINIRec, "IdentificacaoNFSe");
   if (!s.Existe()) return;
   TNFSe& n = NFSeIni();
   n.NfseSubstituida = s.Texto("NfseSubstituida");
@@ -102,7 +87,7 @@ void TNFSeR_Agili::LerINIIdentificacaoNFSe(const TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIIdentificacaoPrestador(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "Prestador");
+  const TLeitorSecao s(AINIRec, "Prestador");
   if (!s.Existe()) return;
   auto& p = ProvedorIni();
   TNFSe& n = NFSeIni();
@@ -115,7 +100,7 @@ void TNFSeR_Agili::LerINIIdentificacaoPrestador(const TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIIdentificacaoRps(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "IdentificacaoRps");
+  const TLeitorSecao s(AINIRec, "IdentificacaoRps");
   if (!s.Existe()) return;
   TNFSe& n = NFSeIni();
   bool ok = false;
@@ -128,7 +113,7 @@ void TNFSeR_Agili::LerINIIdentificacaoRps(const TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIDadosTomador(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "Tomador");
+  const TLeitorSecao s(AINIRec, "Tomador");
   if (!s.Existe()) return;
   TDadosTomador& t = NFSeIni().Tomador;
   t.IdentificacaoTomador.CpfCnpj = s.Texto("CNPJCPF");
@@ -151,7 +136,7 @@ void TNFSeR_Agili::LerINIDadosTomador(const TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIDadosIntermediario(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "Intermediario");
+  const TLeitorSecao s(AINIRec, "Intermediario");
   if (!s.Existe()) return;
   TDadosIntermediario& i = NFSeIni().Intermediario;
   i.Identificacao.CpfCnpj = s.Texto("CNPJCPF");
@@ -160,7 +145,7 @@ void TNFSeR_Agili::LerINIDadosIntermediario(const TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIConstrucaoCivil(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "ConstrucaoCivil");
+  const TLeitorSecao s(AINIRec, "ConstrucaoCivil");
   if (!s.Existe()) return;
   TDadosConstrucaoCivil& c = NFSeIni().ConstrucaoCivil;
   c.CodigoObra = s.Texto("CodigoObra");
@@ -168,7 +153,7 @@ void TNFSeR_Agili::LerINIConstrucaoCivil(const TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIDadosServico(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "Servico");
+  const TLeitorSecao s(AINIRec, "Servico");
   if (!s.Existe()) return;
   auto& p = ProvedorIni();
   TDadosServico& sv = NFSeIni().Servico;
@@ -185,7 +170,7 @@ void TNFSeR_Agili::LerINIDadosServico(const TMemIniFile& AINIRec) {
 }
 
 void TNFSeR_Agili::LerINIDadosValores(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "Valores");
+  const TLeitorSecao s(AINIRec, "Valores");
   if (!s.Existe()) return;
   TValores& v = NFSeIni().Servico.Valores;
   bool ok = false;
@@ -207,7 +192,7 @@ void TNFSeR_Agili::LerINIDadosValores(const TMemIniFile& AINIRec) {
 void TNFSeR_Agili::LerINIListaServico(const TMemIniFile& AINIRec) {
   auto& itens = NFSeIni().Servico.ItemServico;
   for (int i = 1; i <= kUltimoItem; ++i) {
-    const TLeitorAgili s(AINIRec, NomeSecaoIni("Itens", i, kDigitosItens));
+    const TLeitorSecao s(AINIRec, NomeSecaoIni("Itens", i, kDigitosItens));
     const std::string descricao = s.Texto("Descricao", "FIM");
     if (descricao == "FIM") break;
     TItemServicoCollectionItem& it = *itens.New();
@@ -223,24 +208,13 @@ void TNFSeR_Agili::LerINIListaServico(const TMemIniFile& AINIRec) {
 
 void TNFSeR_Agili::LerINIDadosProfissionalParceiro(const TMemIniFile& AINIRec,
                                                    TDadosProfissionalParceiro& DadosParceiro, int Indice) {
-  const TLeitorAgili s(AINIRec, NomeSecaoIni("DadosProssionalParceiro", Indice, kDigitosItens));
-  if (!s.Existe()) return;
-  DadosParceiro.IdentificacaoParceiro.CpfCnpj = s.Texto("CpfCnpj");
-  DadosParceiro.IdentificacaoParceiro.InscricaoMunicipal = s.Texto("InscricaoMunicipal");
-  DadosParceiro.RazaoSocial = s.Texto("RazaoSocial");
-  DadosParceiro.PercentualProfissionalParceiro = s.Valor("PercentualProfissionalParceiro");
+  LerIniDadosProfissionalParceiro(AINIRec, DadosParceiro, Indice);
 }
 
-void TNFSeR_Agili::LerINIIdentificacaoOrgaoGerador(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "OrgaoGerador");
-  if (!s.Existe()) return;
-  TIdentificacaoOrgaoGerador& o = NFSeIni().OrgaoGerador;
-  o.CodigoMunicipio = s.Texto("CodigoMunicipio");
-  o.Uf = s.Texto("UF");
-}
+void TNFSeR_Agili::LerINIIdentificacaoOrgaoGerador(const TMemIniFile& AINIRec) { LerIniOrgaoGerador(AINIRec); }
 
 void TNFSeR_Agili::LerINIDadosPrestador(const TMemIniFile& AINIRec) {
-  const TLeitorAgili s(AINIRec, "DadosPrestador");
+  const TLeitorSecao s(AINIRec, "DadosPrestador");
   if (!s.Existe()) return;
   TDadosPrestador& pr = NFSeIni().Prestador;
   pr.RazaoSocial = s.Texto("RazaoSocial");

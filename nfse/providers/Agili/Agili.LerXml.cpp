@@ -10,14 +10,14 @@ namespace vexa {
 
 namespace {
 
-const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Tag) {
+const TVexaXmlNode* No(const TVexaXmlNode* ANode, const char* Tag) {
   return ANode ? ANode->Childrens().FindAnyNs(Tag) : nullptr;
 }
 
 // The first of two names a group goes by.
-const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Tag, const char* Alternativo) {
-  const TVexaXmlNode* r = Filho(ANode, Tag);
-  return r ? r : Filho(ANode, Alternativo);
+const TVexaXmlNode* No(const TVexaXmlNode* ANode, const char* Tag, const char* Alternativo) {
+  const TVexaXmlNode* r = No(ANode, Tag);
+  return r ? r : No(ANode, Alternativo);
 }
 
 // Frees the parsed document however the read ends.
@@ -39,11 +39,11 @@ TNFSeR_Agili::TNFSeR_Agili(IVexaNFSeXProviderPtr AOwner) : TNFSeRClass(std::move
 TNFSeR_Agili::~TNFSeR_Agili() = default;
 
 std::string TNFSeR_Agili::LerStr(const TVexaXmlNode* ANode, const char* Tag) const {
-  return ObterConteudo(Filho(ANode, Tag), tcStr).AsString();
+  return ObterConteudo(No(ANode, Tag), tcStr).AsString();
 }
 
 double TNFSeR_Agili::LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
-  return ObterConteudo(Filho(ANode, Tag), Tipo).AsFloat();
+  return ObterConteudo(No(ANode, Tag), Tipo).AsFloat();
 }
 
 std::string TNFSeR_Agili::RestaurarQuebras(const std::string& Texto) const {
@@ -95,17 +95,17 @@ void TNFSeR_Agili::LerXmlNfse(const TVexaXmlNode* ANode) {
   FpCodLCServ.clear();
   n.Numero = LerStr(ANode, "Numero");
   n.CodigoVerificacao = LerStr(ANode, "CodigoAutenticidade");
-  const TVexaVariant emissao = ObterConteudo(Filho(ANode, "DataEmissao"), tcDatHor);
+  const TVexaVariant emissao = ObterConteudo(No(ANode, "DataEmissao"), tcDatHor);
   n.DataEmissao = emissao.IsNull() ? 0 : emissao.AsDateTime();
   LerSituacaoNfse(ANode);
   LerIdentificacaoOrgaoGerador(ANode);
   LerDadosPrestador(ANode);
-  LerDeclaracaoPrestacaoServico(Filho(ANode, "DeclaracaoPrestacaoServico"));
+  LerDeclaracaoPrestacaoServico(No(ANode, "DeclaracaoPrestacaoServico"));
   LerCampoLink();
 }
 
 void TNFSeR_Agili::LerXmlRps(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* declaracao = Filho(ANode, "DeclaracaoPrestacaoServico", "InfDeclaracaoPrestacaoServico");
+  const TVexaXmlNode* declaracao = No(ANode, "DeclaracaoPrestacaoServico", "InfDeclaracaoPrestacaoServico");
   LerDeclaracaoPrestacaoServico(declaracao);
   // An RPS has no other issue date than its own.
   if (declaracao && NFSe->DataEmissaoRps > 0) NFSe->DataEmissao = NFSe->DataEmissaoRps;
@@ -115,7 +115,7 @@ void TNFSeR_Agili::LerXmlRps(const TVexaXmlNode* ANode) {
 // The issued note
 
 void TNFSeR_Agili::LerSituacaoNfse(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "SituacaoNfse");
+  const TVexaXmlNode* g = No(ANode, "SituacaoNfse");
   TNFSe& n = *NFSe;
   n.Situacao = StrToIntDef(Trim(LerStr(g, "Codigo")), 0);
   if (n.Situacao == -8) {
@@ -127,14 +127,14 @@ void TNFSeR_Agili::LerSituacaoNfse(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoOrgaoGerador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* m = Filho(Filho(ANode, "IdentificacaoOrgaoGerador"), "Municipio");
+  const TVexaXmlNode* m = No(No(ANode, "IdentificacaoOrgaoGerador"), "Municipio");
   if (!m) return;
   NFSe->OrgaoGerador.CodigoMunicipio = LerStr(m, "CodigoMunicipioIBGE");
   NFSe->OrgaoGerador.Uf = LerStr(m, "Uf");
 }
 
 void TNFSeR_Agili::LerDadosPrestador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "DadosPrestador");
+  const TVexaXmlNode* g = No(ANode, "DadosPrestador");
   if (!g) return;
   TDadosPrestador& p = NFSe->Prestador;
   p.RazaoSocial = LerStr(g, "RazaoSocial");
@@ -143,9 +143,9 @@ void TNFSeR_Agili::LerDadosPrestador(const TVexaXmlNode* ANode) {
   LerContatoPrestador(g);
 }
 
-void TNFSeR_Agili::LerEnderecoPrestador(const TVexaXmlNode* ANode) { LerEndereco(Filho(ANode, "Endereco"), NFSe->Prestador.Endereco); }
+void TNFSeR_Agili::LerEnderecoPrestador(const TVexaXmlNode* ANode) { LerEndereco(No(ANode, "Endereco"), NFSe->Prestador.Endereco); }
 
-void TNFSeR_Agili::LerContatoPrestador(const TVexaXmlNode* ANode) { LerContato(Filho(ANode, "Contato"), NFSe->Prestador.Contato); }
+void TNFSeR_Agili::LerContatoPrestador(const TVexaXmlNode* ANode) { LerContato(No(ANode, "Contato"), NFSe->Prestador.Contato); }
 
 void TNFSeR_Agili::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
   if (!ANode) return;
@@ -154,7 +154,7 @@ void TNFSeR_Agili::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
   e.Numero = LerStr(ANode, "Numero");
   e.Complemento = LerStr(ANode, "Complemento");
   e.Bairro = LerStr(ANode, "Bairro");
-  if (const TVexaXmlNode* m = Filho(ANode, "Municipio")) {
+  if (const TVexaXmlNode* m = No(ANode, "Municipio")) {
     std::string codigo = LerStr(m, "CodigoMunicipioIBGE");
     // A code that lost the zeros after the state's two digits gets them back.
     if (!codigo.empty() && LengthNativeString(codigo) < 7)
@@ -167,7 +167,7 @@ void TNFSeR_Agili::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
     if (e.xMunicipio.empty()) e.xMunicipio = LerStr(m, "Descricao");
     if (e.UF.empty()) e.UF = xUF;
   }
-  if (const TVexaXmlNode* p = Filho(ANode, "Pais")) {
+  if (const TVexaXmlNode* p = No(ANode, "Pais")) {
     e.CodigoPais = StrToIntDef(Trim(LerStr(p, "CodigoPaisBacen")), 0);
     e.xPais = LerStr(p, "Descricao");
   }
@@ -243,8 +243,8 @@ void TNFSeR_Agili::LerDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoPrestador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoPrestador");
-  const TVexaXmlNode* doc = Filho(g, "CpfCnpj");
+  const TVexaXmlNode* g = No(ANode, "IdentificacaoPrestador");
+  const TVexaXmlNode* doc = No(g, "CpfCnpj");
   TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
   id.CpfCnpj = LerStr(doc, "Cnpj");
   if (id.CpfCnpj.empty()) id.CpfCnpj = LerStr(doc, "Cpf");
@@ -252,14 +252,14 @@ void TNFSeR_Agili::LerIdentificacaoPrestador(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerRps(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* rps = Filho(ANode, "Rps");
-  const TVexaVariant data = ObterConteudo(Filho(rps, "DataEmissao"), tcDat);
+  const TVexaXmlNode* rps = No(ANode, "Rps");
+  const TVexaVariant data = ObterConteudo(No(rps, "DataEmissao"), tcDat);
   NFSe->DataEmissaoRps = data.IsNull() ? 0 : data.AsDateTime();
   LerIdentificacaoRps(rps);
 }
 
 void TNFSeR_Agili::LerIdentificacaoRps(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoRps");
+  const TVexaXmlNode* g = No(ANode, "IdentificacaoRps");
   TNFSe& n = *NFSe;
   bool ok = false;
   n.IdentificacaoRps.Numero = LerStr(g, "Numero");
@@ -269,7 +269,7 @@ void TNFSeR_Agili::LerIdentificacaoRps(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerDadosTomador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "DadosTomador");
+  const TVexaXmlNode* g = No(ANode, "DadosTomador");
   TDadosTomador& t = NFSe->Tomador;
   t.RazaoSocial = LerStr(g, "RazaoSocial");
   t.IdentificacaoTomador.InscricaoEstadual = LerStr(g, "InscricaoEstadual");
@@ -280,36 +280,36 @@ void TNFSeR_Agili::LerDadosTomador(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoTomador");
-  const TVexaXmlNode* doc = Filho(g, "CpfCnpj");
+  const TVexaXmlNode* g = No(ANode, "IdentificacaoTomador");
+  const TVexaXmlNode* doc = No(g, "CpfCnpj");
   TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   id.InscricaoMunicipal = LerStr(g, "InscricaoMunicipal");
   id.CpfCnpj = LerStr(doc, "Cpf");
   if (id.CpfCnpj.empty()) id.CpfCnpj = LerStr(doc, "Cnpj");
 }
 
-void TNFSeR_Agili::LerEnderecoTomador(const TVexaXmlNode* ANode) { LerEndereco(Filho(ANode, "Endereco"), NFSe->Tomador.Endereco); }
+void TNFSeR_Agili::LerEnderecoTomador(const TVexaXmlNode* ANode) { LerEndereco(No(ANode, "Endereco"), NFSe->Tomador.Endereco); }
 
 void TNFSeR_Agili::LerEnderecoExteriorTomador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "EnderecoExterior");
+  const TVexaXmlNode* g = No(ANode, "EnderecoExterior");
   if (!g) return;
   TEndereco& e = NFSe->Tomador.Endereco;
   e.UF = "EX";
   e.Endereco = LerStr(g, "Descricao");
-  if (const TVexaXmlNode* p = Filho(g, "Pais")) {
+  if (const TVexaXmlNode* p = No(g, "Pais")) {
     e.CodigoPais = StrToIntDef(Trim(LerStr(p, "CodigoPaisBacen")), 0);
     e.xPais = LerStr(p, "Descricao");
   }
 }
 
-void TNFSeR_Agili::LerContatoTomador(const TVexaXmlNode* ANode) { LerContato(Filho(ANode, "Contato"), NFSe->Tomador.Contato); }
+void TNFSeR_Agili::LerContatoTomador(const TVexaXmlNode* ANode) { LerContato(No(ANode, "Contato"), NFSe->Tomador.Contato); }
 
 void TNFSeR_Agili::LerIntermediario(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "Intermediario", "DadosIntermediario");
+  const TVexaXmlNode* g = No(ANode, "Intermediario", "DadosIntermediario");
   if (!g) return;
   TDadosIntermediario& i = NFSe->Intermediario;
-  const TVexaXmlNode* id = Filho(g, "IdentificacaoIntermediario");
-  const TVexaXmlNode* doc = Filho(id, "CpfCnpj");
+  const TVexaXmlNode* id = No(g, "IdentificacaoIntermediario");
+  const TVexaXmlNode* doc = No(id, "CpfCnpj");
   i.Identificacao.CpfCnpj = LerStr(doc, "Cnpj");
   if (i.Identificacao.CpfCnpj.empty()) i.Identificacao.CpfCnpj = LerStr(doc, "Cpf");
   i.Identificacao.InscricaoMunicipal = LerStr(id, "InscricaoMunicipal");
@@ -317,35 +317,35 @@ void TNFSeR_Agili::LerIntermediario(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerConstrucaoCivil(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "ConstrucaoCivil", "DadosMaterialUsado");
+  const TVexaXmlNode* g = No(ANode, "ConstrucaoCivil", "DadosMaterialUsado");
   if (!g) return;
   NFSe->ConstrucaoCivil.CodigoObra = LerStr(g, "CodigoObra");
   NFSe->ConstrucaoCivil.Art = LerStr(g, "Art");
 }
 
 void TNFSeR_Agili::LerRegimeEspecialTributacao(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "RegimeEspecialTributacao");
+  const TVexaXmlNode* g = No(ANode, "RegimeEspecialTributacao");
   if (!g) return;
   bool ok = false;
   NFSe->RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, LerStr(g, "Codigo"));
 }
 
 void TNFSeR_Agili::LerResponsavelISSQN(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "ResponsavelISSQN");
+  const TVexaXmlNode* g = No(ANode, "ResponsavelISSQN");
   if (!g) return;
   bool ok = false;
   NFSe->Servico.ResponsavelRetencao = FPAOwner()->StrToResponsavelRetencao(ok, LerStr(g, "Codigo"));
 }
 
 void TNFSeR_Agili::LerExigibilidadeISSQN(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "ExigibilidadeISSQN");
+  const TVexaXmlNode* g = No(ANode, "ExigibilidadeISSQN");
   if (!g) return;
   bool ok = false;
   NFSe->Servico.ExigibilidadeISS = FPAOwner()->StrToExigibilidadeISS(ok, LerStr(g, "Codigo"));
 }
 
 void TNFSeR_Agili::LerMunicipioIncidencia(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = Filho(ANode, "MunicipioIncidencia");
+  const TVexaXmlNode* g = No(ANode, "MunicipioIncidencia");
   if (!g) return;
   TDadosServico& s = NFSe->Servico;
   s.CodigoMunicipio = LerStr(g, "CodigoMunicipioIBGE");
@@ -357,7 +357,7 @@ void TNFSeR_Agili::LerMunicipioIncidencia(const TVexaXmlNode* ANode) {
 // Service items
 
 void TNFSeR_Agili::LerListaServico(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* lista = Filho(ANode, "ListaServico");
+  const TVexaXmlNode* lista = No(ANode, "ListaServico");
   if (!lista) return;
   auto& itens = NFSe->Servico.ItemServico;
   // The document's items replace the ones the invoice held (those of its RPS).
@@ -377,7 +377,7 @@ void TNFSeR_Agili::LerListaServico(const TVexaXmlNode* ANode) {
     it.ValorUnitario = LerDec(d, "ValorServico");
     it.ValorTotal = it.ValorUnitario * it.Quantidade;
     it.DescontoIncondicionado = LerDec(d, "ValorDesconto");
-    if (const TVexaXmlNode* pp = Filho(d, "DadosProfissionalParceiro")) {
+    if (const TVexaXmlNode* pp = No(d, "DadosProfissionalParceiro")) {
       LerIdentificacaoParceiro(pp, itens.Count() - 1);
       it.DadosProfissionalParceiro.RazaoSocial = LerStr(pp, "RazaoSocial");
       it.DadosProfissionalParceiro.PercentualProfissionalParceiro = LerDec(pp, "PercentualProfissionalParceiro");
@@ -386,8 +386,8 @@ void TNFSeR_Agili::LerListaServico(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoParceiro(const TVexaXmlNode* ANode, int Indice) {
-  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoProfissionalParceiro");
-  const TVexaXmlNode* doc = Filho(g, "CpfCnpj");
+  const TVexaXmlNode* g = No(ANode, "IdentificacaoProfissionalParceiro");
+  const TVexaXmlNode* doc = No(g, "CpfCnpj");
   TIdentificacao& id = NFSe->Servico.ItemServico.Items(Indice)->DadosProfissionalParceiro.IdentificacaoParceiro;
   std::string cpfCnpj = LerStr(g, "Cnpj");
   if (cpfCnpj.empty()) cpfCnpj = LerStr(doc, "Cpf");

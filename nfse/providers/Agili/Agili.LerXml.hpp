@@ -24,7 +24,6 @@ namespace vexa {
 
 struct TEndereco;
 struct TContato;
-struct TDadosProfissionalParceiro;
 
 class TNFSeR_Agili : public TNFSeRClass {
 public:
