@@ -82,8 +82,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarInfDeclaracaoPrestacaoServico()
   r->AppendChild(GerarRegimeEspecialTributacao());
   r->AppendChild(AddNode(tcStr, kId, "OptanteSimplesNacional", 1, 1, 1, p.SimNaoToStr(n.OptanteSimplesNacional)));
   r->AppendChild(AddNode(tcStr, kId, "OptanteMEISimei", 1, 1, 1, p.SimNaoToStr(n.OptanteMEISimei)));
-  r->AppendChild(
-      AddNode(tcStr, kId, "ISSQNRetido", 1, 1, 1, p.SimNaoToStr(v.IssRetido == stRetencao ? snSim : snNao)));
+  r->AppendChild(AddNode(tcStr, kId, "ISSQNRetido", 1, 1, 1, p.SimNaoToStr(v.IssRetido == stRetencao ? snSim : snNao)));
   r->AppendChild(GerarResponsavelISSQN());
   for (auto& no : GerarAtividadeEconomica()) r->AppendChild(std::move(no));
   r->AppendChild(GerarExigibilidadeISSQN());
@@ -293,8 +292,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarExigibilidadeISSQN() {
 std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarMunicipioIncidencia() {
   if (NFSe->OptanteMEISimei != snNao || NFSe->Servico.ExigibilidadeISS == exiIsencao) return nullptr;
   auto r = CreateElement("MunicipioIncidencia");
-  r->AppendChild(
-      AddNode(tcStr, kId, "CodigoMunicipioIBGE", 7, 7, 1, IntToStr(NFSe->Servico.MunicipioIncidencia)));
+  r->AppendChild(AddNode(tcStr, kId, "CodigoMunicipioIBGE", 7, 7, 1, IntToStr(NFSe->Servico.MunicipioIncidencia)));
   r->AppendChild(AddNode(tcStr, kId, "Descricao", 1, 30, 0, ""));
   r->AppendChild(AddNode(tcStr, kId, "Uf", 2, 2, 0, ""));
   return r;
@@ -313,8 +311,9 @@ std::vector<std::unique_ptr<TVexaXmlNode>> TNFSeW_Agili::GerarDadosServico() {
   std::vector<std::unique_ptr<TVexaXmlNode>> r;
   for (int i = 0; i < itens.Count(); ++i) {
     const TItemServicoCollectionItem& it = *itens.Items(i);
-    const std::string descricao =
-        quebraOpcoes.empty() ? it.Descricao : FastStringReplace(it.Descricao, quebraOpcoes, quebraProvedor, rfReplaceAll);
+    const std::string descricao = quebraOpcoes.empty()
+                                      ? it.Descricao
+                                      : FastStringReplace(it.Descricao, quebraOpcoes, quebraProvedor, rfReplaceAll);
     auto d = CreateElement("DadosServico");
     d->AppendChild(AddNode(tcStr, kId, "Discriminacao", 1, 2000, 1, descricao));
     d->AppendChild(AddNode(tcStr, kId, "CodigoCnae", 1, 7, FpNrOcorrCodigoCnae, FormatarCnae(it.CodigoCnae)));

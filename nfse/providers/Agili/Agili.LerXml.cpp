@@ -143,9 +143,13 @@ void TNFSeR_Agili::LerDadosPrestador(const TVexaXmlNode* ANode) {
   LerContatoPrestador(g);
 }
 
-void TNFSeR_Agili::LerEnderecoPrestador(const TVexaXmlNode* ANode) { LerEndereco(No(ANode, "Endereco"), NFSe->Prestador.Endereco); }
+void TNFSeR_Agili::LerEnderecoPrestador(const TVexaXmlNode* ANode) {
+  LerEndereco(No(ANode, "Endereco"), NFSe->Prestador.Endereco);
+}
 
-void TNFSeR_Agili::LerContatoPrestador(const TVexaXmlNode* ANode) { LerContato(No(ANode, "Contato"), NFSe->Prestador.Contato); }
+void TNFSeR_Agili::LerContatoPrestador(const TVexaXmlNode* ANode) {
+  LerContato(No(ANode, "Contato"), NFSe->Prestador.Contato);
+}
 
 void TNFSeR_Agili::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
   if (!ANode) return;
@@ -288,7 +292,9 @@ void TNFSeR_Agili::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
   if (id.CpfCnpj.empty()) id.CpfCnpj = LerStr(doc, "Cnpj");
 }
 
-void TNFSeR_Agili::LerEnderecoTomador(const TVexaXmlNode* ANode) { LerEndereco(No(ANode, "Endereco"), NFSe->Tomador.Endereco); }
+void TNFSeR_Agili::LerEnderecoTomador(const TVexaXmlNode* ANode) {
+  LerEndereco(No(ANode, "Endereco"), NFSe->Tomador.Endereco);
+}
 
 void TNFSeR_Agili::LerEnderecoExteriorTomador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* g = No(ANode, "EnderecoExterior");
@@ -302,7 +308,9 @@ void TNFSeR_Agili::LerEnderecoExteriorTomador(const TVexaXmlNode* ANode) {
   }
 }
 
-void TNFSeR_Agili::LerContatoTomador(const TVexaXmlNode* ANode) { LerContato(No(ANode, "Contato"), NFSe->Tomador.Contato); }
+void TNFSeR_Agili::LerContatoTomador(const TVexaXmlNode* ANode) {
+  LerContato(No(ANode, "Contato"), NFSe->Tomador.Contato);
+}
 
 void TNFSeR_Agili::LerIntermediario(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* g = No(ANode, "Intermediario", "DadosIntermediario");

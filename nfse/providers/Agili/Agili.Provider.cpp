@@ -8,14 +8,14 @@ std::string SimNaoToStr(TnfseSimNao t) { return EnumeradoToStr(t, {"0", "1"}, {s
 TnfseSimNao StrToSimNao(bool& ok, std::string_view s) { return StrToEnumerado(ok, s, {"0", "1"}, {snNao, snSim}); }
 
 std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
-  return EnumeradoToStr(t, {"", "-2", "-4", "-5", "-6"},
-                        {retNenhum, retEstimativa, retCooperativa, retMicroempresarioIndividual,
-                         retMicroempresarioEmpresaPP});
+  return EnumeradoToStr(
+      t, {"", "-2", "-4", "-5", "-6"},
+      {retNenhum, retEstimativa, retCooperativa, retMicroempresarioIndividual, retMicroempresarioEmpresaPP});
 }
 TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, std::string_view s) {
-  return StrToEnumerado(ok, s, {"-1", "-2", "-4", "-5", "-6"},
-                        {retNenhum, retEstimativa, retCooperativa, retMicroempresarioIndividual,
-                         retMicroempresarioEmpresaPP});
+  return StrToEnumerado(
+      ok, s, {"-1", "-2", "-4", "-5", "-6"},
+      {retNenhum, retEstimativa, retCooperativa, retMicroempresarioIndividual, retMicroempresarioEmpresaPP});
 }
 std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
   return EnumeradoToStr(t,

@@ -15,11 +15,11 @@
 namespace vexa {
 namespace {
 
+using teste::Filhos;
+using teste::Texto;
 using testsupport::ReadFile;
 using testsupport::SharedDir;
 using testsupport::SourceDir;
-using teste::Filhos;
-using teste::Texto;
 
 constexpr const char* kDecl = "InfDeclaracaoPrestacaoServico";
 
@@ -160,11 +160,14 @@ TEST_F(GravarAgili, ActivityElementsByVersionAndCatalogueName) {
   const Caso casos[] = {
       {ve100, "", {{"CodigoCnaeAtividadeEconomica", "62.0.1-5.01"}}},
       {ve100, "NomeTagAtividadeEconomica:CodigoAtividadeEconomica", {{"CodigoAtividadeEconomica", "620150101"}}},
-      {ve100, "NomeTagAtividadeEconomica: CodigoCnaeAtividadeEconomica ", {{"CodigoCnaeAtividadeEconomica", "62.0.1-5.01"}}},
+      {ve100,
+       "NomeTagAtividadeEconomica: CodigoCnaeAtividadeEconomica ",
+       {{"CodigoCnaeAtividadeEconomica", "62.0.1-5.01"}}},
       {ve100, "NomeTagAtividadeEconomica:ItemLei116AtividadeEconomica", {{"ItemLei116AtividadeEconomica", "01.07"}}},
       // The names compare exactly: any other text (a letter case too) means the item code.
       {ve100, "NomeTagAtividadeEconomica:codigoatividadeeconomica", {{"ItemLei116AtividadeEconomica", "01.07"}}},
-      {ve101, "NomeTagAtividadeEconomica:ItemLei116AtividadeEconomica",
+      {ve101,
+       "NomeTagAtividadeEconomica:ItemLei116AtividadeEconomica",
        {{"CodigoAtividadeEconomica", "620150101"}, {"CodigoCnae", "62.0.1-5.01"}}},
       {ve102, "", {}},
       {ve200, "NomeTagAtividadeEconomica:CodigoAtividadeEconomica", {}},
@@ -188,12 +191,12 @@ TEST_F(GravarAgili, ItemElementsLeftOutByTheCatalogue) {
     const char* Params;
     bool Cnae, Item;
   };
-  const Caso casos[] = {{"", true, true},
-                        {"NaoGerarTag:ItemLei116,CodigoCnae", false, false},
-                        {"NaoGerarTag:codigocnae", false, true},
-                        {"NAOGERARTAG:ITEMLEI116", true, false},
-                        {"NomeTagAtividadeEconomica:ItemLei116AtividadeEconomica|NaoGerarTag:ItemLei116,CodigoCnae",
-                         false, false}};
+  const Caso casos[] = {
+      {"", true, true},
+      {"NaoGerarTag:ItemLei116,CodigoCnae", false, false},
+      {"NaoGerarTag:codigocnae", false, true},
+      {"NAOGERARTAG:ITEMLEI116", true, false},
+      {"NomeTagAtividadeEconomica:ItemLei116AtividadeEconomica|NaoGerarTag:ItemLei116,CodigoCnae", false, false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Params);
     TNFSe n;
@@ -215,12 +218,16 @@ TEST_F(GravarAgili, CatalogueParamsChangedAfterCreationTakeEffect) {
 }
 
 TEST(AgiliFormatos, CnaeAndServiceCode) {
-  const std::pair<const char*, const char*> cnaes[] = {
-      {"6201-5/01", "62.0.1-5.01"}, {"1234567", "12.3.4-5.67"}, {"62015", "62015"}, {"", ""}, {"62.0.1-5.01", "62.0.1-5.01"}};
+  const std::pair<const char*, const char*> cnaes[] = {{"6201-5/01", "62.0.1-5.01"},
+                                                       {"1234567", "12.3.4-5.67"},
+                                                       {"62015", "62015"},
+                                                       {"", ""},
+                                                       {"62.0.1-5.01", "62.0.1-5.01"}};
   for (const auto& [de, para] : cnaes) EXPECT_EQ(TNFSeW_Agili::FormatarCnae(de), para) << de;
 
-  const std::pair<const char*, const char*> itens[] = {
-      {"0107", "1.07"}, {"7", "7"}, {"", "0"}, {"14.01", "14.01"}, {"1401", "14.01"}, {"101", "1.01"}, {"14", "14"}, {"abc", "0"}};
+  const std::pair<const char*, const char*> itens[] = {{"0107", "1.07"},   {"7", "7"},        {"", "0"},
+                                                       {"14.01", "14.01"}, {"1401", "14.01"}, {"101", "1.01"},
+                                                       {"14", "14"},       {"abc", "0"}};
   for (const auto& [de, para] : itens) EXPECT_EQ(TNFSeW_Agili::FormatarItemLei116(de), para) << de;
 }
 

@@ -100,10 +100,10 @@ TEST_F(IniAgili, NfseFormWrittenAndReadBack) {
   n.Intermediario.Identificacao.CpfCnpj = "44555666000199";
   const std::string ini = Ini(n);
 
-  EXPECT_EQ(Secoes(ini), (std::vector<std::string>{"IdentificacaoNFSe", "OrgaoGerador", "DadosPrestador", "Prestador",
-                                                   "IdentificacaoRps", "Tomador", "Itens001",
-                                                   "DadosProssionalParceiro001", "Itens002",
-                                                   "DadosProssionalParceiro002", "Servico", "Valores"}));
+  EXPECT_EQ(Secoes(ini),
+            (std::vector<std::string>{"IdentificacaoNFSe", "OrgaoGerador", "DadosPrestador", "Prestador",
+                                      "IdentificacaoRps", "Tomador", "Itens001", "DadosProssionalParceiro001",
+                                      "Itens002", "DadosProssionalParceiro002", "Servico", "Valores"}));
   TNFSe lida;
   LerIni(lida, ini);
   EXPECT_EQ(lida.tpXML, txmlNFSe);

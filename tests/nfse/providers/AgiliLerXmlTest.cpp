@@ -171,7 +171,8 @@ TEST_F(LerAgili, IssuerBodyAndDeclarationOfAnIssuedNote) {
 
 TEST_F(LerAgili, ServiceCodeOfTheItems) {
   const std::pair<const char*, const char*> codigos[] = {
-      {"14", "14.01"}, {"1401", "14.01"}, {"101", "01.01"}, {"14.01", "14.01"}, {"7", "07.01"}, {"x", "00.01"}, {"", ""}};
+      {"14", "14.01"}, {"1401", "14.01"}, {"101", "01.01"}, {"14.01", "14.01"},
+      {"7", "07.01"},  {"x", "00.01"},    {"", ""}};
   for (const auto& [de, para] : codigos) EXPECT_EQ(TNFSeR_Agili::NormatizarItemLei116(de), para) << de;
 
   // An item without a code keeps the code of the one before.
@@ -184,10 +185,10 @@ TEST_F(LerAgili, ServiceCodeOfTheItems) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Ultimo);
     std::string xml = NfseEmitida("1");
-    xml = FastStringReplace(xml, "<ItemLei116>6.01</ItemLei116>", std::string("<ItemLei116>") + c.Primeiro + "</ItemLei116>",
-                            rfReplaceAll);
-    xml = FastStringReplace(xml, "<ItemLei116>14</ItemLei116>", std::string("<ItemLei116>") + c.Ultimo + "</ItemLei116>",
-                            rfReplaceAll);
+    xml = FastStringReplace(xml, "<ItemLei116>6.01</ItemLei116>",
+                            std::string("<ItemLei116>") + c.Primeiro + "</ItemLei116>", rfReplaceAll);
+    xml = FastStringReplace(xml, "<ItemLei116>14</ItemLei116>",
+                            std::string("<ItemLei116>") + c.Ultimo + "</ItemLei116>", rfReplaceAll);
     TNFSe n;
     Ler(n, xml);
     EXPECT_EQ(n.Servico.ItemListaServico, c.Resultado);
@@ -222,8 +223,9 @@ TEST_F(LerAgili, DocumentKindComesFromTheRootElement) {
   EXPECT_EQ(n.Tomador.RazaoSocial, "Maria da Silva");
 
   // Any other root: "Nfse" in the text makes an NFS-e.
-  const char* declaracao = "<Lote><DeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>9</Numero>"
-                           "</IdentificacaoRps></Rps></DeclaracaoPrestacaoServico></Lote>";
+  const char* declaracao =
+      "<Lote><DeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>9</Numero>"
+      "</IdentificacaoRps></Rps></DeclaracaoPrestacaoServico></Lote>";
   TNFSe d;
   EXPECT_EQ(Ler(d, declaracao), txmlRPS);
   EXPECT_EQ(d.IdentificacaoRps.Numero, "9");
