@@ -169,6 +169,37 @@ TEST_F(LerAgili, IssuerBodyAndDeclarationOfAnIssuedNote) {
   EXPECT_DOUBLE_EQ(i1.DadosProfissionalParceiro.PercentualProfissionalParceiro, 40);
 }
 
+TEST_F(LerAgili, MunicipalityCodesAndPartnerDocuments) {
+  struct Caso {
+    const char* Municipio;  // CodigoMunicipioIBGE of the taker
+    const char* Esperado;   // CodigoMunicipio read
+    const char* Parceiro;   // Cnpj of the partner
+    const char* Documento;  // CpfCnpj read
+  };
+  const Caso casos[] = {{"51250", "5100250", "1222333000181", "01222333000181"},
+                        {"5100250", "5100250", "11222333000181", "11222333000181"},
+                        // No code stays no code; a document longer than a CNPJ is kept whole.
+                        {"", "", "112223330001810", "112223330001810"},
+                        {"5107602", "5107602", "98765432100", "98765432100"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Municipio);
+    std::string xml = NfseEmitida("1");
+    xml = FastStringReplace(xml,
+                            "<Endereco><Logradouro>das Flores</Logradouro><Numero>100</Numero>\n"
+                            "        <Municipio><CodigoMunicipioIBGE>5100250</CodigoMunicipioIBGE>",
+                            std::string("<Endereco><Logradouro>das Flores</Logradouro><Numero>100</Numero>\n"
+                                        "        <Municipio><CodigoMunicipioIBGE>") +
+                                c.Municipio + "</CodigoMunicipioIBGE>",
+                            rfReplaceAll);
+    xml = FastStringReplace(xml, "<Cnpj>1222333000181</Cnpj>", std::string("<Cnpj>") + c.Parceiro + "</Cnpj>",
+                            rfReplaceAll);
+    TNFSe n;
+    Ler(n, xml);
+    EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, c.Esperado);
+    EXPECT_EQ(n.Servico.ItemServico.Items(0)->DadosProfissionalParceiro.IdentificacaoParceiro.CpfCnpj, c.Documento);
+  }
+}
+
 TEST_F(LerAgili, ServiceCodeOfTheItems) {
   const std::pair<const char*, const char*> codigos[] = {
       {"14", "14.01"}, {"1401", "14.01"}, {"101", "01.01"}, {"14.01", "14.01"},
