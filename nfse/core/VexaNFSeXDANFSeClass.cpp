@@ -1,7 +1,8 @@
 #include "VexaNFSeXDANFSeClass.hpp"
 
 #include "VexaNFSeX.hpp"
-#include "VexaUtil.FilesIO.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -29,34 +30,86 @@ void TVexaNFSeXDANFSeClass::SetVexaNFSe(TVexaComponent* AValue) {
   }
 }
 
-void TVexaNFSeXDANFSeClass::SetPathPDF(const std::string& AValue) {
-  if (AValue == FPathPDF) return;
-  std::string pasta = Trim(AValue);
-  std::string arquivo;
-  std::string dir, nome, ext;
-  ParseNomeArquivo(pasta, dir, nome, ext);
-  if (!ext.empty()) {
-    arquivo = nome + ext;
-    pasta = dir;
-  }
-  if (!pasta.empty()) FPathPDF = PathWithDelim(pasta);
-  if (!arquivo.empty()) SetNomeDocumento(arquivo);
-}
-
-void TVexaNFSeXDANFSeClass::SetNomeDocumento(const std::string& AValue) {
-  if (AValue == FNomeDocumento) return;
-  std::string dir, nome, ext;
-  ParseNomeArquivo(Trim(AValue), dir, nome, ext);
-  if (!dir.empty()) FPathPDF = PathWithDelim(dir);
-  if (nome.empty() && ext.empty()) return;
-  FNomeDocumento = nome + (ext.empty() ? ".pdf" : ext);
-}
-
 void TVexaNFSeXDANFSeClass::Notification(TVexaComponent* AComponent, TOperation Operation) {
-  TVexaComponent::Notification(AComponent, Operation);
+  TVexaDFeReport::Notification(AComponent, Operation);
   // The removed component is being destroyed: recognised by its address only.
   if (Operation == TOperation::opRemove && FVexaNFSe && AComponent == static_cast<TVexaComponent*>(FVexaNFSe))
     FVexaNFSe = nullptr;
 }
+
+TVexaNFSeX& TVexaNFSeXDANFSeClass::ComponenteComNotas() const {
+  if (!FVexaNFSe || FVexaNFSe->NotasFiscais().Count() == 0)
+    throw EVexaNFSeException("Nenhuma NFS-e para imprimir.");
+  return *FVexaNFSe;
+}
+
+namespace {
+
+// The invoice's value, or the fallback when it is empty.
+const std::string& ValorOu(const std::string& AValor, const std::string& AReserva) {
+  return AValor.empty() ? AReserva : AValor;
+}
+
+// An empty value keeps the setting as it was.
+void SubstituirSePreenchido(std::string& AConfig, const std::string& AValor) {
+  if (!AValor.empty()) AConfig = AValor;
+}
+
+}  // namespace
+
+void TVexaNFSeXDANFSeClass::SetDadosPrestador() {
+  TVexaNFSeX& comp = ComponenteComNotas();
+  const TDadosPrestador& p = comp.NotasFiscais().Items(0)->NFSe().Prestador;
+  const TEmitenteConfNFSe& e = comp.Configuracoes().Geral().Emitente();
+  const TDadosEmitente& d = e.DadosEmitente();
+
+  TPrestadorConfig& c = FPrestador;
+  c.RazaoSocial = ValorOu(p.RazaoSocial, e.RazSocial);
+  c.CNPJ = ValorOu(p.IdentificacaoPrestador.CpfCnpj, e.CNPJ);
+  c.InscricaoMunicipal = ValorOu(p.IdentificacaoPrestador.InscricaoMunicipal, e.InscMun);
+  c.InscricaoEstadual = ValorOu(p.IdentificacaoPrestador.InscricaoEstadual, d.InscricaoEstadual);
+  c.NomeFantasia = ValorOu(p.NomeFantasia, d.NomeFantasia);
+  c.Endereco = ValorOu(p.Endereco.Endereco, d.Endereco);
+  c.Numero = ValorOu(p.Endereco.Numero, d.Numero);
+  c.Complemento = ValorOu(p.Endereco.Complemento, d.Complemento);
+  c.Bairro = ValorOu(p.Endereco.Bairro, d.Bairro);
+  c.CEP = ValorOu(p.Endereco.CEP, d.CEP);
+  c.UF = ValorOu(p.Endereco.UF, d.UF);
+  c.Municipio = ValorOu(p.Endereco.xMunicipio, d.Municipio);
+  c.CodigoMunicipio = ValorOu(p.Endereco.CodigoMunicipio, d.CodigoMunicipio);
+  c.Fone = ValorOu(p.Contato.Telefone, d.Telefone);
+  c.EMail = ValorOu(p.Contato.Email, d.Email);
+}
+
+void TVexaNFSeXDANFSeClass::SetDadosTomador(const TNFSe& ANFSe) {
+  const TDadosTomador& t = ANFSe.Tomador;
+  SubstituirSePreenchido(Tomador.InscricaoEstadual, t.IdentificacaoTomador.InscricaoEstadual);
+  SubstituirSePreenchido(Tomador.InscricaoMunicipal, t.IdentificacaoTomador.InscricaoMunicipal);
+  SubstituirSePreenchido(Tomador.Endereco, t.Endereco.Endereco);
+  SubstituirSePreenchido(Tomador.Complemento, t.Endereco.Complemento);
+  SubstituirSePreenchido(Tomador.Fone, t.Contato.Telefone);
+  SubstituirSePreenchido(Tomador.Email, t.Contato.Email);
+}
+
+void TVexaNFSeXDANFSeClass::SetDadosTomador(int AIndex) {
+  SetDadosTomador(ComponenteComNotas().NotasFiscais().Items(AIndex)->NFSe());
+}
+
+std::string TVexaNFSeXDANFSeClass::GetSeparadorPathPDF(const std::string& APathInicial) {
+  if (!FVexaNFSe || FVexaNFSe->NotasFiscais().Count() == 0) return APathInicial;
+  TConfiguracoesNFSe& cfg = FVexaNFSe->Configuracoes();
+  const TNFSe& nota = FVexaNFSe->NotasFiscais().Items(0)->NFSe();
+  const TArquivosConfNFSe& arq = cfg.Arquivos();
+  const std::string literal = arq.AdicionarLiteral ? FVexaNFSe->GetNomeModeloDFe() : std::string();
+  // Date 0 means now.
+  const TDateTime data = arq.EmissaoPathNFSe ? nota.DataEmissao : 0;
+  return cfg.Arquivos().GetPath(APathInicial, literal, OnlyNumber(nota.Prestador.IdentificacaoPrestador.CpfCnpj),
+                                OnlyNumber(nota.Prestador.IdentificacaoPrestador.InscricaoEstadual), data, "");
+}
+
+void TVexaNFSeXDANFSeClass::VisualizarDANFSe(TNFSe*) { throw Exception("VisualizarDANFSe"); }
+void TVexaNFSeXDANFSeClass::ImprimirDANFSe(TNFSe*) { throw Exception("ImprimirDANFSe"); }
+void TVexaNFSeXDANFSeClass::ImprimirDANFSePDF(TNFSe*) { throw Exception("ImprimirDANFSePDF"); }
+void TVexaNFSeXDANFSeClass::ImprimirDANFSePDF(TStream&, TNFSe*) { throw Exception("ImprimirDANFSePDF"); }
 
 }  // namespace vexa

@@ -1,11 +1,12 @@
 // The link between the NFS-e component and a DANFSe printout. The printout layer
-// derives from this class and draws the invoices; here live the settings the invoice
-// list writes before printing and the two-way link with the component.
+// derives from this class and draws the invoices; here live the DANFSe settings, the
+// provider's and taker's printable data and the two-way link with the component.
 #pragma once
 
 #include <string>
 
 #include "VexaBase.hpp"
+#include "VexaDFeReport.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaStreams.hpp"
 
@@ -14,79 +15,112 @@ namespace vexa {
 class TNFSe;
 class TVexaNFSeX;
 
-// The service provider's own printable data that is a setting rather than read from
-// the invoice.
+// The service provider's printable data: filled from the first invoice and the
+// issuer's configuration (SetDadosPrestador), except Logo, which is a setting.
 struct TPrestadorConfig {
+  std::string RazaoSocial;
+  std::string NomeFantasia;
+  std::string InscricaoMunicipal;
+  std::string InscricaoEstadual;
+  std::string CNPJ;
+  std::string Endereco;
+  std::string Complemento;
+  std::string Municipio;
+  std::string UF;
+  std::string Fone;
+  std::string EMail;
   // File name or the image's own content.
   std::string Logo;
+  std::string Numero;
+  std::string CEP;
+  std::string Bairro;
+  std::string CodigoMunicipio;
 };
 
-class TVexaNFSeXDANFSeClass : public TVexaComponent {
+// Fallback data of the service taker: an invoice's non-empty values replace them
+// (SetDadosTomador), empty ones keep what was there.
+struct TTomadorConfig {
+  std::string InscricaoEstadual;
+  std::string InscricaoMunicipal;
+  std::string Fone;
+  std::string Endereco;
+  std::string Complemento;
+  std::string Email;
+};
+
+class TVexaNFSeXDANFSeClass : public TVexaDFeReport {
 public:
   TVexaNFSeXDANFSeClass() = default;
 
+  TTomadorConfig Tomador;
+  // Other information printed in place of the invoice's own.
+  std::string OutrasInformacaoesImp;
+  // Municipality header text, split into lines by the layout.
+  std::string Prefeitura;
+  // Activity text printed with the service codes.
+  std::string Atividade;
+  // Print the invoice as cancelled.
+  bool Cancelada = false;
+  // Print the receipt stub.
+  bool ImprimeCanhoto = false;
+  // Layout family of the printout.
+  TTipoDANFSE TipoDANFSE = tpPadrao;
+  int TamanhoFonte = 6;
+  bool FormatarNumeroDocumentoNFSe = true;
   // Written by the invoice list before each printout.
   TnfseProvedor Provedor = proNenhum;
   // snNao makes the layouts show the homologation notice.
   TnfseSimNao Producao = snSim;
-  // Name of the last PDF file written.
-  std::string ArquivoPDF;
+  // Print the competence as a full date instead of month/year.
+  bool DataCompetenciaCompleta = false;
 
-  // Layout family of the printout.
-  TTipoDANFSE TipoDANFSE = tpPadrao;
-  // Logo: a file name or the image's own content.
-  std::string Logo;
-  // Municipality header text, split into lines by the layout.
-  std::string Prefeitura;
   TPrestadorConfig& Prestador() { return FPrestador; }
   const TPrestadorConfig& Prestador() const { return FPrestador; }
 
-  // PDF folder as stored: trimmed, ending in '/', or empty.
-  const std::string& PathPDF() const { return FPathPDF; }
-  // Trimmed; a value with a file extension gives its folder to PathPDF and its file
-  // name to NomeDocumento. An empty folder keeps the stored one.
-  void SetPathPDF(const std::string& AValue);
-  const std::string& NomeDocumento() const { return FNomeDocumento; }
-  // Trimmed; a folder part goes to PathPDF; a name without extension gets ".pdf". An
-  // empty name keeps the stored one.
-  void SetNomeDocumento(const std::string& AValue);
+  // Fills Prestador (all but Logo) from the first invoice of the linked component
+  // and, for each field the invoice leaves empty, from the issuer's configuration.
+  // EVexaNFSeException "Nenhuma NFS-e para imprimir." without a linked component or
+  // with an empty invoice list.
+  void SetDadosPrestador();
+  // The invoice's non-empty taker registrations, address, complement, phone and
+  // e-mail replace those of Tomador; empty ones keep the value held.
+  void SetDadosTomador(const TNFSe& ANFSe);
+  // The same with the invoice at AIndex of the linked component's list (the
+  // error above without one).
+  void SetDadosTomador(int AIndex);
 
-  // Page margins in millimetres.
-  double MargemInferior() const { return FMargemInferior; }
-  double MargemSuperior() const { return FMargemSuperior; }
-  double MargemEsquerda() const { return FMargemEsquerda; }
-  double MargemDireita() const { return FMargemDireita; }
-  void SetMargemInferior(double AValue) { FMargemInferior = AValue; }
-  void SetMargemSuperior(double AValue) { FMargemSuperior = AValue; }
-  void SetMargemEsquerda(double AValue) { FMargemEsquerda = AValue; }
-  void SetMargemDireita(double AValue) { FMargemDireita = AValue; }
+  // Without a linked component or invoices, the path unchanged; otherwise the folder
+  // the component's file settings build from it for the first invoice (CNPJ and
+  // state registration of its provider, its emission date when EmissaoPathNFSe, the
+  // model name as literal when AdicionarLiteral), which is created.
+  std::string GetSeparadorPathPDF(const std::string& APathInicial) override;
 
-  // Prints the given invoice, or every invoice of the linked component's list when
-  // NFSe is nullptr.
-  virtual void ImprimirDANFSe(TNFSe* NFSe = nullptr) = 0;
-  // The same selection written as a PDF file, whose name is then in ArquivoPDF.
-  virtual void ImprimirDANFSePDF(TNFSe* NFSe = nullptr) = 0;
-  // The same selection written as a PDF into AStream.
-  virtual void ImprimirDANFSePDF(TStream& AStream, TNFSe* NFSe = nullptr) = 0;
+  // Shows the given invoice, or every invoice of the linked component's list when
+  // NFSe is nullptr. This class raises vexa::Exception "VisualizarDANFSe".
+  virtual void VisualizarDANFSe(TNFSe* NFSe = nullptr);
+  // Prints the same selection ("ImprimirDANFSe" here).
+  virtual void ImprimirDANFSe(TNFSe* NFSe = nullptr);
+  // The same selection written as PDF, whose file name is then in ArquivoPDF
+  // ("ImprimirDANFSePDF" here).
+  virtual void ImprimirDANFSePDF(TNFSe* NFSe = nullptr);
+  // The same selection written as one PDF document into AStream.
+  virtual void ImprimirDANFSePDF(TStream& AStream, TNFSe* NFSe = nullptr);
 
   TVexaNFSeX* VexaNFSe() const { return FVexaNFSe; }
   // Links the printout to an NFS-e component (nullptr unlinks); the component is told
   // too, so both sides always point at each other. Anything other than an NFS-e
-  // component raises EVexaNFSeException.
+  // component raises EVexaNFSeException and keeps the old link.
   virtual void SetVexaNFSe(TVexaComponent* AValue);
 
 protected:
   void Notification(TVexaComponent* AComponent, TOperation Operation) override;
+  // The linked component when it holds invoices; else EVexaNFSeException
+  // "Nenhuma NFS-e para imprimir.".
+  TVexaNFSeX& ComponenteComNotas() const;
 
 private:
   TVexaNFSeX* FVexaNFSe = nullptr;
   TPrestadorConfig FPrestador;
-  std::string FPathPDF;
-  std::string FNomeDocumento;
-  double FMargemInferior = 8.0;
-  double FMargemSuperior = 8.0;
-  double FMargemEsquerda = 6.0;
-  double FMargemDireita = 5.1;
 };
 
 }  // namespace vexa

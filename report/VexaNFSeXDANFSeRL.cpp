@@ -1,0 +1,203 @@
+#include "VexaNFSeXDANFSeRL.hpp"
+
+#include <utility>
+
+#include "VexaDFeReportAjustes.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXDANFSeRLClass.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+TfrlXDANFSeRL::TfrlXDANFSeRL() {
+  RLNFSe.Title = "DANFSe";
+  RLNFSe.Font.Name = "Arial";
+  RLNFSe.Font.Size = 10;
+  RLNFSe.NeedData = [this] { return std::exchange(FMoreData, false); };
+  RLNFSe.BeforePrint = [this](report::TReport&, bool& PrintIt) { RLNFSeBeforePrint(PrintIt); };
+}
+
+TfrlXDANFSeRL::~TfrlXDANFSeRL() = default;
+
+TVexaNFSeX* TfrlXDANFSeRL::GetVexaNFSe() const { return fpDANFSe ? fpDANFSe->VexaNFSe() : nullptr; }
+
+void TfrlXDANFSeRL::CriarBandas(std::initializer_list<TBandaLayout> ABandas) {
+  report::TSubDetail* itens = nullptr;
+  for (const TBandaLayout& b : ABandas) {
+    if (!b.NaSubItens) {
+      RLNFSe.AddBand(b.Nome, b.Tipo, b.Altura);
+      continue;
+    }
+    if (!itens) {
+      itens = &RLNFSe.AddSubDetail("subItens");
+      // Row n (from 1) prints item n - 1 while there is one.
+      itens->DataRecord = [this](int ARecNo) {
+        FNumItem = ARecNo - 1;
+        return fpNFSe && ARecNo <= fpNFSe->Servico.ItemServico.Count();
+      };
+    }
+    itens->AddBand(b.Nome, b.Tipo, b.Altura);
+  }
+}
+
+void TfrlXDANFSeRL::CriarIdentificacao(const std::string& ATitulo, const std::string& ALegendaNumero,
+                                       bool ANumero11) {
+  report::TBand* cab = RLNFSe.FindBand("rlbCabecalho");
+  if (!cab) return;
+  auto& titulo = cab->Add<report::TMemo>("rlmTitulo");
+  titulo.Left = 160;
+  titulo.Top = 4;
+  titulo.Width = 420;
+  titulo.Height = 40;
+  titulo.Text = ATitulo;
+  titulo.Alignment = report::TAlign::Center;
+  titulo.Font.Size = 12;
+  titulo.Font.Bold = true;
+
+  auto& legenda = cab->Add<report::TLabel>("rllNumNF0Legenda");
+  legenda.Left = 600;
+  legenda.Top = 4;
+  legenda.Width = 150;
+  legenda.Height = 14;
+  legenda.Text = ALegendaNumero;
+  legenda.Font.Size = 7;
+  legenda.Alignment = report::TAlign::Center;
+
+  auto& numero = cab->Add<report::TLabel>("rllNumNF0");
+  numero.Left = 600;
+  numero.Top = 18;
+  numero.Width = 150;
+  numero.Height = 18;
+  numero.Font.Bold = true;
+  numero.Alignment = report::TAlign::Center;
+
+  auto& pagina = cab->Add<report::TSystemInfo>("rliPagina");
+  pagina.Left = 600;
+  pagina.Top = 40;
+  pagina.Width = 150;
+  pagina.Height = 14;
+  pagina.Text = "Página ";
+  pagina.Info = report::TSystemInfo::TInfo::PageOfPages;
+  pagina.Font.Size = 7;
+  pagina.Alignment = report::TAlign::Center;
+
+  cab->BeforePrint = [this, &numero, ANumero11](report::TBand&, bool&) {
+    numero.Text = ANumero11 ? Numero11(fpNFSe->Numero) : fpNFSe->Numero;
+  };
+}
+
+bool TfrlXDANFSeRL::DetalharItens() const {
+  TVexaNFSeX* comp = GetVexaNFSe();
+  TConfigGeral* cg = comp ? comp->ConfigGeralProvedor() : nullptr;
+  return cg && cg->DetalharServico;
+}
+
+void TfrlXDANFSeRL::RLNFSeBeforePrint(bool& PrintIt) {
+  if (!fpNFSe || !fpDANFSe) {
+    PrintIt = false;
+    return;
+  }
+  RLNFSe.Title = "NFS-e: " + fpNFSe->Numero;
+  TDFeReportAjustes::AjustarMargem(RLNFSe, *fpDANFSe);
+  // Each invoice of a chain prints with its own taker's data.
+  fpDANFSe->SetDadosTomador(*fpNFSe);
+
+  const bool detalhar = DetalharItens();
+  if (report::TBand* b = RLNFSe.FindBand("rlbHeaderItensDetalhado")) b->Visible = detalhar;
+  if (report::TSubDetail* s = RLNFSe.FindSubDetail("subItens")) s->Visible = detalhar;
+  if (report::TBand* b = RLNFSe.FindBand("rlbItens")) b->Visible = !detalhar;
+}
+
+std::vector<std::unique_ptr<TfrlXDANFSeRL>> TfrlXDANFSeRL::Criar(TClasseLayoutDANFSe AClasse,
+                                                                 TVexaNFSeXDANFSeRL& ADANFSe,
+                                                                 const std::vector<TNFSe*>& ANFSes) {
+  std::vector<std::unique_ptr<TfrlXDANFSeRL>> r;
+  for (TNFSe* n : ANFSes) {
+    std::unique_ptr<TfrlXDANFSeRL> l = AClasse();
+    l->fpNFSe = n;
+    l->fpDANFSe = &ADANFSe;
+    l->QuebradeLinha(ADANFSe.QuebraLinhaProvedor());
+    // The layouts are designed at 96 pixels per inch.
+    if (ADANFSe.AlterarEscalaPadrao && ADANFSe.NovaEscala > 0) l->RLNFSe.Scale = ADANFSe.NovaEscala / 96.0;
+    l->RLNFSe.PageNumberRestart = true;
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
+namespace {
+
+std::vector<report::TReport*> Cadeia(const std::vector<std::unique_ptr<TfrlXDANFSeRL>>& AInstancias) {
+  std::vector<report::TReport*> r;
+  for (const auto& l : AInstancias) r.push_back(&l->RLNFSe);
+  return r;
+}
+
+}  // namespace
+
+void TfrlXDANFSeRL::Imprimir(TClasseLayoutDANFSe AClasse, TVexaNFSeXDANFSeRL& ADANFSe,
+                             const std::vector<TNFSe*>& ANFSes) {
+  if (ANFSes.empty()) return;
+  auto instancias = Criar(AClasse, ADANFSe, ANFSes);
+  report::TReport& primeiro = instancias.front()->RLNFSe;
+  report::TTrabalhoImpressao trabalho;
+  TDFeReportAjustes::AjustarReport(primeiro, trabalho.Impressora, ADANFSe);
+  const report::TPDFInfo info = InformacoesPDF(ANFSes);
+  trabalho.MostrarDialogo = primeiro.ShowPrintDialog;
+  trabalho.Titulo = info.Title;
+  trabalho.PDF = report::RenderPDF(Cadeia(instancias), info);
+  if (ADANFSe.MostraPreview)
+    ADANFSe.Saida().Visualizar(trabalho.PDF, trabalho.Titulo);
+  else
+    ADANFSe.Saida().Imprimir(trabalho);
+}
+
+void TfrlXDANFSeRL::SalvarPDF(TClasseLayoutDANFSe AClasse, TVexaNFSeXDANFSeRL& ADANFSe,
+                              const std::vector<TNFSe*>& ANFSes, const std::string& AArquivo) {
+  if (ANFSes.empty()) return;
+  auto instancias = Criar(AClasse, ADANFSe, ANFSes);
+  TfrlXDANFSeRL& primeiro = *instancias.front();
+  report::TImpressora impressora;
+  TDFeReportAjustes::AjustarReport(primeiro.RLNFSe, impressora, ADANFSe);
+  TDFeReportAjustes::AjustarFiltroPDF(primeiro.RLPDFFilter1, ADANFSe, AArquivo);
+  primeiro.RLPDFFilter1.DocumentInfo = InformacoesPDF(ANFSes);
+  primeiro.RLPDFFilter1.Save(Cadeia(instancias));
+}
+
+void TfrlXDANFSeRL::SalvarPDF(TClasseLayoutDANFSe AClasse, TVexaNFSeXDANFSeRL& ADANFSe,
+                              const std::vector<TNFSe*>& ANFSes, TStream& AStream) {
+  if (ANFSes.empty()) return;
+  auto instancias = Criar(AClasse, ADANFSe, ANFSes);
+  TfrlXDANFSeRL& primeiro = *instancias.front();
+  TDFeReportAjustes::AjustarFiltroStream(primeiro.RLPDFFilter1, ADANFSe);
+  primeiro.RLPDFFilter1.DocumentInfo = InformacoesPDF(ANFSes);
+  primeiro.RLPDFFilter1.Save(Cadeia(instancias), AStream);
+}
+
+report::TPDFInfo TfrlXDANFSeRL::InformacoesPDF(const std::vector<TNFSe*>& ANFSes) {
+  std::string numeros, palavras;
+  for (const TNFSe* n : ANFSes) {
+    if (!numeros.empty()) {
+      numeros += ", ";
+      palavras += " | ";
+    }
+    numeros += n->Numero;
+    palavras += "Número:" + n->Numero + "; Data de emissão: " + FormatDateTime("dd/mm/yyyy", n->DataEmissao) +
+                "; Tomador: " + n->Tomador.RazaoSocial + "; CNPJ: " + n->Tomador.IdentificacaoTomador.CpfCnpj +
+                "; Valor total: " + FormatFloatBr(n->Servico.Valores.ValorServicos, ",0.00");
+  }
+  report::TPDFInfo info;
+  info.Title = "NFSe - " + numeros;
+  info.Keywords = palavras;
+  return info;
+}
+
+std::string TfrlXDANFSeRL::Numero11(const std::string& ANumero) {
+  return FormatFloat("00000000000", static_cast<long double>(StrToInt64Def(Trim(ANumero), 0)));
+}
+
+}  // namespace vexa
