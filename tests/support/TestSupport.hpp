@@ -34,6 +34,21 @@ void WriteFile(const std::filesystem::path& file, const std::string& content);
 // Runs a shell command; returns its exit status and fills `output` with stdout+stderr.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// Sets (or, with nullptr, removes) an environment variable for the life of the
+// object, then puts back what was there.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  std::string name_;
+  bool had_;
+  std::string old_;
+};
+
 // The message of the E that f raises, or "(no exception)" when it raises none (other
 // exceptions pass through).
 template <class E>
