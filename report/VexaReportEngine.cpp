@@ -191,6 +191,8 @@ struct Operacao {
   // Images
   std::shared_ptr<TPicture> Figura;
   bool Esticar = false, Proporcional = false, Centro = false, Suave = true;
+  // Nothing is drawn outside the band the operation belongs to.
+  double BandaY = 0, BandaH = 0;
   // Lines, fills and borders
   double Espessura = 1;
   uint32_t Cor = 0;
@@ -323,8 +325,13 @@ private:
 
   void Emitir(TBand& b, double h) {
     const double largura = R.ContentWidth();
+    const size_t primeira = Atual().Ops.size();
     for (const auto& c : b.Controls())
       if (c->Visible) EmitirControle(*c, FY);
+    for (size_t i = primeira; i < Atual().Ops.size(); ++i) {
+      Atual().Ops[i].BandaY = FY;
+      Atual().Ops[i].BandaH = h;
+    }
     if (b.Borders.Any()) {
       Operacao o{Operacao::Tipo::Bordas};
       o.X = 0;
@@ -333,6 +340,9 @@ private:
       o.H = h;
       o.Bordas = b.Borders;
       o.Bordas.Width *= E;
+      // Half the line would fall outside the band.
+      o.BandaY = FY - o.Bordas.Width;
+      o.BandaH = h + 2 * o.Bordas.Width;
       Atual().Ops.push_back(std::move(o));
     }
     FY += h;
@@ -540,7 +550,11 @@ void DesenharPagina(cairo_t* cr, PangoContext* ctx, const Pagina& p) {
   cairo_scale(cr, 72.0 / kPixelsPerInch, 72.0 / kPixelsPerInch);
   cairo_rectangle(cr, 0, 0, r.ContentWidth(), r.ContentHeight());
   cairo_clip(cr);
+  const double largura = r.ContentWidth();
   for (const Operacao& o : p.Ops) {
+    cairo_save(cr);
+    cairo_rectangle(cr, -o.Bordas.Width, o.BandaY, largura + 2 * o.Bordas.Width, o.BandaH);
+    cairo_clip(cr);
     switch (o.K) {
       case Operacao::Tipo::Texto: DesenharTexto(cr, ctx, o, o.Texto); break;
       case Operacao::Tipo::Info: DesenharTexto(cr, ctx, o, TextoInfo(o, p)); break;
@@ -563,6 +577,7 @@ void DesenharPagina(cairo_t* cr, PangoContext* ctx, const Pagina& p) {
         break;
       case Operacao::Tipo::Bordas: DesenharBordas(cr, o); break;
     }
+    cairo_restore(cr);
   }
   cairo_restore(cr);
 }

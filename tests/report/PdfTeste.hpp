@@ -1,0 +1,27 @@
+// Reading back the PDFs the printout writes (poppler's pdftotext and pdfinfo) and
+// making small pictures for logos.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace testepdf {
+
+// The text of the pages (all when APrimeira is 0), in reading order.
+std::string Texto(const std::filesystem::path& APdf, int APrimeira = 0, int AUltima = 0);
+// The document information as pdfinfo prints it.
+std::string Info(const std::filesystem::path& APdf);
+// One field of pdfinfo's output ("Title", "Keywords", "Pages"), trimmed.
+std::string CampoInfo(const std::filesystem::path& APdf, const std::string& ACampo);
+int Paginas(const std::filesystem::path& APdf);
+// Writes the bytes to a file in the folder and returns its path.
+std::filesystem::path Gravar(const std::filesystem::path& APasta, const std::string& ANome, const std::string& ABytes);
+// Colour (0xRRGGBB) of a pixel of page 1 rendered at 96 dpi by pdftoppm.
+uint32_t Pixel(const std::filesystem::path& APdf, int AX, int AY);
+
+// A picture of one colour, as PNG or JPEG bytes.
+std::string PngSolido(int AW, int AH, uint32_t ARGB);
+std::string JpegSolido(int AW, int AH, uint32_t ARGB);
+
+}  // namespace testepdf

@@ -1,0 +1,277 @@
+// The band engine, read back from its PDF: band order, page breaks, page fields,
+// chains, growing memos, pictures and the document information.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "PdfTeste.hpp"
+#include "TestSupport.hpp"
+#include "VexaBase.hpp"
+#include "VexaReportEngine.hpp"
+#include "VexaStreams.hpp"
+
+namespace vexa::report {
+namespace {
+
+std::string Dois(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", n);
+  return b;
+}
+
+// A report with a page header, a title, column headers, ALinhas detail records of
+// 40 pixels each, a summary and a page footer with the page field.
+struct RelatorioLinhas {
+  TReport R;
+  int Registro = 0;
+
+  RelatorioLinhas(int ALinhas, const std::string& APrefixo = "Linha ") {
+    TBand& cab = R.AddBand("cab", TBandType::PageHeader, 40);
+    Rotulo(cab, "CABECALHO");
+    Rotulo(R.AddBand("tit", TBandType::Title, 30), "TITULO DO RELATORIO");
+    Rotulo(R.AddBand("col", TBandType::ColumnHeader, 20), "COLUNAS");
+    TBand& det = R.AddBand("det", TBandType::Detail, 40);
+    TLabel& l = Rotulo(det, "");
+    det.BeforePrint = [this, &l, APrefixo](TBand&, bool&) { l.Text = APrefixo + Dois(Registro); };
+    TBand& oculta = R.AddBand("oculta", TBandType::Detail, 40);
+    Rotulo(oculta, "NUNCA IMPRESSA");
+    oculta.BeforePrint = [](TBand&, bool& imprimir) { imprimir = false; };
+    Rotulo(R.AddBand("sum", TBandType::Summary, 30), "FIM DO RELATORIO");
+    TBand& rod = R.AddBand("rod", TBandType::PageFooter, 20);
+    auto& f = rod.Add<TSystemInfo>("folha");
+    f.Width = 200;
+    f.Height = 16;
+    f.Text = "Folha ";
+    f.Info = TSystemInfo::TInfo::PageOfPages;
+    R.NeedData = [this, ALinhas] { return ++Registro <= ALinhas; };
+  }
+
+  static TLabel& Rotulo(TBand& b, const std::string& texto) {
+    auto& l = b.Add<TLabel>();
+    l.Left = 10;
+    l.Width = 500;
+    l.Height = 16;
+    l.Text = texto;
+    return l;
+  }
+};
+
+TEST(ReportEngine, BandsPrintInOrderAcrossPagesWithPageFields) {
+  testsupport::TempDir dir;
+  RelatorioLinhas rel(50);
+  const std::string pdf = RenderPDF({&rel.R}, {});
+  ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+  const auto arq = testepdf::Gravar(dir.path(), "linhas.pdf", pdf);
+
+  const int paginas = testepdf::Paginas(arq);
+  EXPECT_EQ(paginas, 3);
+  rel.Registro = 0;
+  EXPECT_EQ(CountPages({&rel.R}), std::vector<int>{paginas});
+
+  for (int p = 1; p <= paginas; ++p) {
+    const std::string t = testepdf::Texto(arq, p, p);
+    EXPECT_NE(t.find("CABECALHO"), std::string::npos) << p;
+    EXPECT_NE(t.find("COLUNAS"), std::string::npos) << p;  // repeated while records print
+    EXPECT_NE(t.find("Folha " + std::to_string(p) + "/" + std::to_string(paginas)), std::string::npos) << t;
+    EXPECT_EQ(t.find("TITULO") != std::string::npos, p == 1) << p;
+  }
+  const std::string tudo = testepdf::Texto(arq);
+  size_t antes = tudo.find("TITULO DO RELATORIO");
+  ASSERT_NE(antes, std::string::npos);
+  for (int i = 1; i <= 50; ++i) {
+    const size_t pos = tudo.find("Linha " + Dois(i));
+    ASSERT_NE(pos, std::string::npos) << i;
+    EXPECT_GT(pos, antes) << i;
+    EXPECT_EQ(tudo.find("Linha " + Dois(i), pos + 1), std::string::npos) << i;
+    antes = pos;
+  }
+  EXPECT_GT(tudo.find("FIM DO RELATORIO"), antes);
+  EXPECT_EQ(tudo.find("NUNCA IMPRESSA"), std::string::npos);
+}
+
+TEST(ReportEngine, ChainedReportsRestartPageNumbersOnlyWhenAsked) {
+  testsupport::TempDir dir;
+  for (bool reinicia : {true, false}) {
+    RelatorioLinhas a(30, "A-"), b(1, "B-");
+    b.R.PageNumberRestart = reinicia;
+    const auto arq = testepdf::Gravar(dir.path(), "cadeia.pdf", RenderPDF({&a.R, &b.R}, {}));
+    ASSERT_EQ(testepdf::Paginas(arq), 3);
+    const char* esperado[2][3] = {{"Folha 1/2", "Folha 2/2", "Folha 1/1"}, {"Folha 1/3", "Folha 2/3", "Folha 3/3"}};
+    for (int p = 1; p <= 3; ++p)
+      EXPECT_NE(testepdf::Texto(arq, p, p).find(esperado[reinicia ? 0 : 1][p - 1]), std::string::npos)
+          << reinicia << " page " << p;
+    EXPECT_NE(testepdf::Texto(arq, 3, 3).find("B-01"), std::string::npos);
+  }
+}
+
+TEST(ReportEngine, GrowingMemoPushesTheNextBandDown) {
+  testsupport::TempDir dir;
+  for (bool cresce : {true, false}) {
+    TReport r;
+    TBand& b = r.AddBand("memo", TBandType::Detail, 20);
+    b.AutoExpand = cresce;
+    auto& m = b.Add<TMemo>("m");
+    m.Width = 300;
+    m.Height = 20;
+    m.AutoSize = true;
+    for (int i = 1; i <= 90; ++i) m.Add("linha de texto " + std::to_string(i));
+    auto& depois = r.AddBand("depois", TBandType::Summary, 20).Add<TLabel>();
+    depois.Width = 200;
+    depois.Height = 16;
+    depois.Text = "DEPOIS DO MEMO";
+    const auto arq = testepdf::Gravar(dir.path(), "memo.pdf", RenderPDF({&r}, {}));
+    if (cresce) {
+      EXPECT_EQ(testepdf::Paginas(arq), 2);
+      EXPECT_NE(testepdf::Texto(arq, 2, 2).find("DEPOIS DO MEMO"), std::string::npos);
+      EXPECT_NE(testepdf::Texto(arq, 1, 1).find("linha de texto 60"), std::string::npos);
+    } else {
+      EXPECT_EQ(testepdf::Paginas(arq), 1);
+      const std::string t = testepdf::Texto(arq);
+      EXPECT_TRUE(std::regex_search(t, std::regex("DEPOIS\\s+DO MEMO"))) << t;
+      EXPECT_EQ(t.find("linha de texto 3"), std::string::npos) << t;  // clipped to the band
+    }
+  }
+}
+
+TEST(ReportEngine, LongWordsWrapInsideTheMemo) {
+  testsupport::TempDir dir;
+  TReport r;
+  TBand& b = r.AddBand("memo", TBandType::Detail, 20);
+  b.AutoExpand = true;
+  auto& m = b.Add<TMemo>();
+  m.Width = 120;
+  m.AutoSize = true;
+  m.Text = "Prestação de serviços de cabeleireiro e manicure conforme a ordem de serviço 123";
+  const auto arq = testepdf::Gravar(dir.path(), "quebra.pdf", RenderPDF({&r}, {}));
+  const std::string t = testepdf::Texto(arq);
+  EXPECT_NE(t.find("Prestação"), std::string::npos);
+  EXPECT_NE(t.find("123"), std::string::npos);
+  EXPECT_GE(std::count(t.begin(), t.end(), '\n'), 4) << t;  // wrapped over several lines
+}
+
+TEST(ReportEngine, SubDetailRowsFollowTheirRecord) {
+  testsupport::TempDir dir;
+  TReport r;
+  RelatorioLinhas::Rotulo(r.AddBand("det", TBandType::Detail, 20), "REGISTRO");
+  TSubDetail& s = r.AddSubDetail("itens");
+  RelatorioLinhas::Rotulo(s.AddBand("cabItens", TBandType::ColumnHeader, 20), "ITENS");
+  TBand& linha = s.AddBand("item", TBandType::Detail, 20);
+  TLabel& l = RelatorioLinhas::Rotulo(linha, "");
+  RelatorioLinhas::Rotulo(s.AddBand("totItens", TBandType::Summary, 20), "TOTAL DOS ITENS");
+  int atual = 0;
+  s.DataRecord = [&](int n) {
+    atual = n;
+    return n <= 3;
+  };
+  linha.BeforePrint = [&](TBand&, bool&) { l.Text = "Item " + std::to_string(atual); };
+  RelatorioLinhas::Rotulo(r.AddBand("sum", TBandType::Summary, 20), "RESUMO");
+
+  const std::string t = testepdf::Texto(testepdf::Gravar(dir.path(), "sub.pdf", RenderPDF({&r}, {})));
+  const std::regex ordem("REGISTRO\\s+ITENS\\s+Item 1\\s+Item 2\\s+Item 3\\s+TOTAL DOS ITENS\\s+RESUMO");
+  EXPECT_TRUE(std::regex_search(t, ordem)) << t;
+
+  s.Visible = false;
+  const std::string sem = testepdf::Texto(testepdf::Gravar(dir.path(), "sem.pdf", RenderPDF({&r}, {})));
+  EXPECT_EQ(sem.find("ITENS"), std::string::npos);
+  EXPECT_NE(sem.find("RESUMO"), std::string::npos);
+}
+
+TEST(ReportEngine, DocumentInformationAndText) {
+  testsupport::TempDir dir;
+  TReport r;
+  auto& l = r.AddBand("b", TBandType::Detail, 20).Add<TLabel>();
+  l.Width = 400;
+  l.Height = 16;
+  l.Text = "Ação \xff\xfe válida";  // broken UTF-8 is replaced, not fatal
+  TPDFInfo info;
+  info.Title = "Relatório – teste";
+  info.Keywords = "Número:1; Tomador: José";
+  const auto arq = testepdf::Gravar(dir.path(), "info.pdf", RenderPDF({&r}, info));
+  EXPECT_EQ(testepdf::CampoInfo(arq, "Title"), "Relatório – teste");
+  EXPECT_EQ(testepdf::CampoInfo(arq, "Keywords"), "Número:1; Tomador: José");
+  const std::string t = testepdf::Texto(arq);
+  EXPECT_NE(t.find("Ação"), std::string::npos);
+  EXPECT_NE(t.find("válida"), std::string::npos);
+
+  EXPECT_THROW(RenderPDF({}, info), Exception);
+  bool nada = false;
+  r.BeforePrint = [&](TReport&, bool& imprimir) { imprimir = nada; };
+  EXPECT_THROW(RenderPDF({&r}, info), Exception);  // no page at all
+}
+
+TEST(ReportEngine, FileAndStreamHoldTheSameDocument) {
+  testsupport::TempDir dir;
+  RelatorioLinhas a(3);
+  TPDFFilter f;
+  f.FileName = (dir / "filtro.pdf").string();
+  f.DocumentInfo.Title = "Filtro";
+  f.Save({&a.R});
+  a.Registro = 0;
+  TMemoryStream m("x");
+  m.SetPosition(1);
+  f.Save({&a.R}, m);
+  const std::string arquivo = testsupport::ReadFile(f.FileName);
+  EXPECT_EQ(m.DataString().substr(1), arquivo);
+  EXPECT_EQ(std::filesystem::status(f.FileName).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  f.FileName.clear();
+  EXPECT_THROW(f.Save({&a.R}), Exception);
+}
+
+TEST(ReportEngine, ArialIsDrawnWithLiberationSans) {
+  TFont arial, liberation, dejavu;
+  liberation.Name = "Liberation Sans";
+  dejavu.Name = "DejaVu Sans";
+  const std::string t = "Nota Fiscal de Serviço";
+  EXPECT_DOUBLE_EQ(TextWidth(arial, t), TextWidth(liberation, t));
+  EXPECT_NE(TextWidth(arial, t), TextWidth(dejavu, t));
+  arial.Size = 20;
+  EXPECT_NEAR(TextWidth(arial, t), 2 * TextWidth(liberation, t), 1.0);
+  EXPECT_GT(TextWidth(liberation, "WWWW"), TextWidth(liberation, "iiii"));
+}
+
+TEST(ReportEngine, PicturesDecodeFromMemory) {
+  const std::string png = testepdf::PngSolido(4, 3, 0xFF0000);
+  const std::string jpg = testepdf::JpegSolido(5, 6, 0x00FF00);
+  auto p = TPicture::FromBytes(png);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->Width(), 4);
+  EXPECT_EQ(p->Height(), 3);
+  auto j = TPicture::FromBytes(jpg);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->Width(), 5);
+  EXPECT_EQ(j->Height(), 6);
+
+  std::string gigante = png;  // a header claiming 40000 x 40000 pixels
+  gigante.replace(16, 8, std::string("\x00\x00\x9c\x40\x00\x00\x9c\x40", 8));
+  for (const std::string& ruim : {std::string(), std::string("logo.png"), png.substr(0, 40), jpg.substr(0, 60),
+                                  gigante, std::string("\xFF\xD8\xFF\xE0 not a jpeg")})
+    EXPECT_FALSE(TPicture::FromBytes(ruim)) << ruim.size();
+  EXPECT_FALSE(TPicture::FromPixels(2, 2, {0, 0, 0}));
+  EXPECT_TRUE(TPicture::FromPixels(2, 2, {0, 0xFFFFFF, 0xFFFFFF, 0}));
+}
+
+TEST(ReportEngine, PicturesArePlacedAndStretchedToTheirFrame) {
+  testsupport::TempDir dir;
+  for (const std::string& dados : {testepdf::PngSolido(10, 10, 0x000000), testepdf::JpegSolido(10, 10, 0x000000)}) {
+    TReport r;
+    r.LeftMargin = r.TopMargin = 0;
+    auto& img = r.AddBand("b", TBandType::Detail, 300).Add<TImage>();
+    img.Left = 100;
+    img.Top = 100;
+    img.Width = 200;
+    img.Height = 100;
+    img.Stretch = true;
+    ASSERT_TRUE(img.LoadFromBytes(dados));
+    const std::string pdf = RenderPDF({&r}, {});
+    const auto arq = testepdf::Gravar(dir.path(), "img.pdf", pdf);
+    EXPECT_LT(testepdf::Pixel(arq, 290, 190) & 0xFF, 0x40u);   // inside the stretched picture: dark
+    EXPECT_GT(testepdf::Pixel(arq, 90, 150) & 0xFF, 0xC0u);    // left of it: paper
+    EXPECT_GT(testepdf::Pixel(arq, 200, 210) & 0xFF, 0xC0u);   // below it: paper
+    if (dados[0] == '\xFF') EXPECT_NE(pdf.find("/DCTDecode"), std::string::npos);  // the JPEG as it came
+  }
+}
+
+}  // namespace
+}  // namespace vexa::report
