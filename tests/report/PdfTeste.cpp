@@ -63,6 +63,12 @@ uint32_t Pixel(const std::filesystem::path& APdf, int AX, int AY) {
   return cor;
 }
 
+std::string SemDataCriacao(std::string APdf) {
+  const size_t p = APdf.find("/CreationDate (");
+  if (p != std::string::npos) APdf.erase(p, APdf.find(')', p) + 1 - p);
+  return APdf;
+}
+
 namespace {
 cairo_status_t Acrescentar(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);

@@ -20,6 +20,9 @@ std::filesystem::path Gravar(const std::filesystem::path& APasta, const std::str
 // Colour (0xRRGGBB) of a pixel of page 1 rendered at 96 dpi by pdftoppm.
 uint32_t Pixel(const std::filesystem::path& APdf, int AX, int AY);
 
+// The PDF without its creation date (the only part that changes between two runs).
+std::string SemDataCriacao(std::string APdf);
+
 // A picture of one colour, as PNG or JPEG bytes.
 std::string PngSolido(int AW, int AH, uint32_t ARGB);
 std::string JpegSolido(int AW, int AH, uint32_t ARGB);

@@ -212,7 +212,7 @@ TEST(ReportEngine, FileAndStreamHoldTheSameDocument) {
   m.SetPosition(1);
   f.Save({&a.R}, m);
   const std::string arquivo = testsupport::ReadFile(f.FileName);
-  EXPECT_EQ(m.DataString().substr(1), arquivo);
+  EXPECT_EQ(testepdf::SemDataCriacao(m.DataString().substr(1)), testepdf::SemDataCriacao(arquivo));
   EXPECT_EQ(std::filesystem::status(f.FileName).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   f.FileName.clear();
