@@ -49,37 +49,25 @@ void TfrlXDANFSeRL::CriarIdentificacao(const std::string& ATitulo, const std::st
   report::TBand* cab = RLNFSe.FindBand("rlbCabecalho");
   if (!cab) return;
   auto& titulo = cab->Add<report::TMemo>("rlmTitulo");
-  titulo.Left = 160;
-  titulo.Top = 4;
-  titulo.Width = 420;
-  titulo.Height = 40;
+  titulo.SetBounds(160, 4, 420, 40);
   titulo.Text = ATitulo;
   titulo.Alignment = report::TAlign::Center;
   titulo.Font.Size = 12;
   titulo.Font.Bold = true;
 
   auto& legenda = cab->Add<report::TLabel>("rllNumNF0Legenda");
-  legenda.Left = 600;
-  legenda.Top = 4;
-  legenda.Width = 150;
-  legenda.Height = 14;
+  legenda.SetBounds(600, 4, 150, 14);
   legenda.Text = ALegendaNumero;
   legenda.Font.Size = 7;
   legenda.Alignment = report::TAlign::Center;
 
   auto& numero = cab->Add<report::TLabel>("rllNumNF0");
-  numero.Left = 600;
-  numero.Top = 18;
-  numero.Width = 150;
-  numero.Height = 18;
+  numero.SetBounds(600, 18, 150, 18);
   numero.Font.Bold = true;
   numero.Alignment = report::TAlign::Center;
 
   auto& pagina = cab->Add<report::TSystemInfo>("rliPagina");
-  pagina.Left = 600;
-  pagina.Top = 40;
-  pagina.Width = 150;
-  pagina.Height = 14;
+  pagina.SetBounds(600, 40, 150, 14);
   pagina.Text = "Página ";
   pagina.Info = report::TSystemInfo::TInfo::PageOfPages;
   pagina.Font.Size = 7;

@@ -90,6 +90,13 @@ public:
   // Background fill; transparent by default.
   bool Transparent = true;
   uint32_t Color = 0xFFFFFF;
+
+  void SetBounds(double ALeft, double ATop, double AWidth, double AHeight) {
+    Left = ALeft;
+    Top = ATop;
+    Width = AWidth;
+    Height = AHeight;
+  }
 };
 
 // A rectangle: its borders (all on by default) and optional fill.

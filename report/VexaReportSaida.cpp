@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "VexaBase.hpp"
 #include "VexaUtil.FilesIO.hpp"

@@ -119,7 +119,9 @@ TEST(DFeReportAjustes, LogoFromFileOrContent) {
     img.LoadFromBytes(png);  // a picture left from before is cleared first
     EXPECT_EQ(TDFeReportAjustes::CarregarLogo(img, c.logo), c.ok) << c.logo.size();
     EXPECT_EQ(img.Empty(), !c.ok);
-    if (c.ok) EXPECT_EQ(img.Picture->Width(), c.largura);
+    if (c.ok) {
+      EXPECT_EQ(img.Picture->Width(), c.largura);
+    }
   }
   // No temporary file was written for the content forms.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

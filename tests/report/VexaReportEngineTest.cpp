@@ -88,6 +88,12 @@ TEST(ReportEngine, BandsPrintInOrderAcrossPagesWithPageFields) {
   }
   EXPECT_GT(tudo.find("FIM DO RELATORIO"), antes);
   EXPECT_EQ(tudo.find("NUNCA IMPRESSA"), std::string::npos);
+
+  // At twice the scale every band takes twice the room: 10 records on the first page,
+  // 11 on the next ones.
+  rel.Registro = 0;
+  rel.R.Scale = 2;
+  EXPECT_EQ(CountPages({&rel.R}), std::vector<int>{5});
 }
 
 TEST(ReportEngine, ChainedReportsRestartPageNumbersOnlyWhenAsked) {
@@ -269,7 +275,9 @@ TEST(ReportEngine, PicturesArePlacedAndStretchedToTheirFrame) {
     EXPECT_LT(testepdf::Pixel(arq, 290, 190) & 0xFF, 0x40u);   // inside the stretched picture: dark
     EXPECT_GT(testepdf::Pixel(arq, 90, 150) & 0xFF, 0xC0u);    // left of it: paper
     EXPECT_GT(testepdf::Pixel(arq, 200, 210) & 0xFF, 0xC0u);   // below it: paper
-    if (dados[0] == '\xFF') EXPECT_NE(pdf.find("/DCTDecode"), std::string::npos);  // the JPEG as it came
+    if (dados[0] == '\xFF') {
+      EXPECT_NE(pdf.find("/DCTDecode"), std::string::npos);  // the JPEG as it came
+    }
   }
 }
 
