@@ -95,6 +95,23 @@ void TNFSeRClass::Configuracao() {
   g.ImprimirLocalPrestServ = !g.Params().TemParametro("NaoImprimirLocalPrestServ");
 }
 
+const TVexaXmlNode* TNFSeRClass::Filho(const TVexaXmlNode* ANode, const char* Tag) {
+  return ANode ? ANode->Childrens().FindAnyNs(Tag) : nullptr;
+}
+
+std::string TNFSeRClass::LerStr(const TVexaXmlNode* ANode, const char* Tag) const {
+  return ObterConteudo(Filho(ANode, Tag), tcStr).AsString();
+}
+
+double TNFSeRClass::LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
+  return ObterConteudo(Filho(ANode, Tag), Tipo).AsFloat();
+}
+
+TDateTime TNFSeRClass::LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
+  const TVexaVariant v = ObterConteudo(Filho(ANode, Tag), Tipo);
+  return v.IsNull() ? 0 : v.AsDateTime();
+}
+
 bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElementoInfNfse(aArquivo); }
 
 std::string TNFSeRClass::NormatizarXml(const std::string& aXml) {

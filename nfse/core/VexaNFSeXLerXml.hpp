@@ -212,6 +212,13 @@ public:
   std::string LerLinkURL();
 
 protected:
+  // The child named Tag of ANode (any prefix) or nullptr; a null ANode gives nullptr.
+  static const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Tag);
+  // Typed values of that child (absent: the empty text, 0 or the zero date).
+  std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
+  double LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo = tcDe2) const;
+  TDateTime LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const;
+
   // The NFS-e INI form; the base reads nothing and returns false.
   virtual bool LerIniNfse(TMemIniFile& AINIRec);
   // The provider and the invoice, or EVexaNFSeException.
