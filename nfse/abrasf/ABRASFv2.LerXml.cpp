@@ -21,27 +21,6 @@ struct TLiberarDocumento {
 
 // ---------------------------------------------------------------- helpers
 
-const TVexaXmlNode* TNFSeR_ABRASFv2::Filho(const TVexaXmlNode* ANode, const char* Tag) {
-  return ANode ? ANode->Childrens().FindAnyNs(Tag) : nullptr;
-}
-
-std::string TNFSeR_ABRASFv2::LerStr(const TVexaXmlNode* ANode, const char* Tag) const {
-  return ObterConteudo(Filho(ANode, Tag), tcStr).AsString();
-}
-
-int TNFSeR_ABRASFv2::LerInt(const TVexaXmlNode* ANode, const char* Tag) const {
-  return ObterConteudo(Filho(ANode, Tag), tcInt).AsInteger();
-}
-
-double TNFSeR_ABRASFv2::LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
-  return ObterConteudo(Filho(ANode, Tag), Tipo).AsFloat();
-}
-
-TDateTime TNFSeR_ABRASFv2::LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
-  const TVexaVariant v = ObterConteudo(Filho(ANode, Tag), Tipo);
-  return v.IsNull() ? 0 : v.AsDateTime();
-}
-
 std::string TNFSeR_ABRASFv2::QuebraParaCRLF(const std::string& Texto) const {
   if (FQuebra.empty()) return Texto;
   return FastStringReplace(Texto, FQuebra, "\r\n", rfReplaceAll);

@@ -129,13 +129,6 @@ public:
   virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
 
 protected:
-  // Typed values of the child named Tag of ANode (absent: the empty value).
-  std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
-  int LerInt(const TVexaXmlNode* ANode, const char* Tag) const;
-  double LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo = tcDe2) const;
-  TDateTime LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const;
-  // The child named Tag (any prefix) or nullptr; a null ANode gives nullptr.
-  static const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Tag);
   // The document's line-break text replaced by CR LF.
   std::string QuebraParaCRLF(const std::string& Texto) const;
   // Cpf of the CpfCnpj group, else its Cnpj.

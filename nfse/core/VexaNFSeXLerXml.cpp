@@ -103,6 +103,10 @@ std::string TNFSeRClass::LerStr(const TVexaXmlNode* ANode, const char* Tag) cons
   return ObterConteudo(Filho(ANode, Tag), tcStr).AsString();
 }
 
+int TNFSeRClass::LerInt(const TVexaXmlNode* ANode, const char* Tag) const {
+  return ObterConteudo(Filho(ANode, Tag), tcInt).AsInteger();
+}
+
 double TNFSeRClass::LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
   return ObterConteudo(Filho(ANode, Tag), Tipo).AsFloat();
 }

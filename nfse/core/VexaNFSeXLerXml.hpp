@@ -216,6 +216,7 @@ protected:
   static const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Tag);
   // Typed values of that child (absent: the empty text, 0 or the zero date).
   std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
+  int LerInt(const TVexaXmlNode* ANode, const char* Tag) const;
   double LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo = tcDe2) const;
   TDateTime LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const;
 
