@@ -12,10 +12,6 @@ namespace vexa {
 
 namespace {
 
-const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
-}
-
 TVexaXmlNodeArray Filhos(const TVexaXmlNode* ANode, const char* Nome) {
   return ANode ? ANode->Childrens().FindAllAnyNs(Nome) : TVexaXmlNodeArray{};
 }
