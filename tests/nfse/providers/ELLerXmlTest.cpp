@@ -360,5 +360,19 @@ TEST_F(LerEL, WriterAndReaderAreInverses) {
   }
 }
 
+// The INI form of the invoice (the base's) carries everything the layout writes.
+TEST_F(LerEL, IniFormKeepsWhatTheLayoutWrites) {
+  TNFSe original;
+  teste::PreencherCompletaEL(original);
+  original.Servico.Valores.IssRetido = stRetencao;
+  const std::string xml = Escrever(original);
+  const std::string ini = Writer(original)->GerarIni();
+
+  TNFSe lida;
+  auto r = Reader(lida, ini);
+  ASSERT_TRUE(r->LerIni());
+  EXPECT_EQ(Escrever(lida), xml);
+}
+
 }  // namespace
 }  // namespace vexa
