@@ -103,6 +103,28 @@ def familia_dsf(row):
         return None
     return "ISSCampinas" if row["ibge"] == "3509502" else "ISSDSF"
 
+# SmarAPD serves its own layout ("WSEntrada", no version in the catalogue) and the
+# ABRASF 2.03 ("Abrasf23") and 2.04 ("nfseSOAP") layouts; the sources give the layout
+# only through the service's address. A row without address keeps no version; an
+# address of another shape stops the generator, so that a new one is looked at.
+SMARAPD_LAYOUTS = [("/services/WSEntrada", ""), ("/services/Abrasf23", "2.03"), ("/services/nfseSOAP", "2.04")]
+
+
+def versao_smarapd(row):
+    enderecos = [u.strip() for u in (row["prod_url"], row["hom_url"]) if u.strip()]
+    if not enderecos:
+        return ""
+    versoes = set()
+    for url in enderecos:
+        achadas = [v for caminho, v in SMARAPD_LAYOUTS if caminho in url]
+        if not achadas:
+            raise SystemExit("SMARAPD address of unknown layout (" + row["ibge"] + "): " + url)
+        versoes.add(achadas[0])
+    if len(versoes) != 1:
+        raise SystemExit("SMARAPD addresses of different layouts (" + row["ibge"] + ")")
+    return versoes.pop()
+
+
 VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04"}
 
 # Shared hosts of the national standard, as provider-families.md gives them.
@@ -230,7 +252,10 @@ def gerar(pasta_dados):
     for ibge, row in provedores.items():
         prov = provedor_da_linha(row)
         if prov:
-            dados[ibge] = (prov, versao(row["version"]), chaves_da_linha(row))
+            ver = versao(row["version"])
+            if prov == "SmarAPD" and not row["version"].strip():
+                ver = versao_smarapd(row)
+            dados[ibge] = (prov, ver, chaves_da_linha(row))
 
     # A value goes to the provider section when every municipality of that provider
     # for which the sources give any address or namespace gives this same value for

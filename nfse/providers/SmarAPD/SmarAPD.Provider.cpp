@@ -1,0 +1,372 @@
+#include "SmarAPD.Provider.hpp"
+
+#include <libxml/tree.h>
+
+#include "SmarAPD.GravarXml.hpp"
+#include "SmarAPD.LerXml.hpp"
+#include "VexaDFe.hpp"
+#include "VexaDFeSSL.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+using abrasf::Filho;
+using abrasf::Texto;
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSmarAPD> RegSmarAPD(proSmarAPD, {ve100});
+
+// An element of an answer as a document of its own: its copy declares every namespace
+// that was in scope where it stood, so nothing it or a signature over it relies on is
+// lost.
+std::string DocumentoDaResposta(const TVexaXmlNode& ANode) {
+  xmlNodePtr origem = ANode.XmlNode();
+  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  if (!doc) throw EVexaXmlException("Erro ao copiar o elemento da resposta.");
+  xmlNodePtr copia = xmlDocCopyNode(origem, doc, 1);
+  if (!copia) {
+    xmlFreeDoc(doc);
+    throw EVexaXmlException("Erro ao copiar o elemento da resposta.");
+  }
+  xmlDocSetRootElement(doc, copia);
+  if (xmlNsPtr* emEscopo = xmlGetNsList(origem->doc, origem)) {
+    for (xmlNsPtr* ns = emEscopo; *ns; ++ns) {
+      bool declarado = false;
+      for (xmlNsPtr d = copia->nsDef; d && !declarado; d = d->next) declarado = xmlStrEqual(d->prefix, (*ns)->prefix);
+      if (!declarado) xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
+    }
+    xmlFree(emEscopo);
+  }
+  std::string r;
+  if (xmlBufferPtr buf = xmlBufferCreate()) {
+    if (xmlNodeDump(buf, doc, copia, 0, 0) >= 0)
+      r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+  }
+  xmlFreeDoc(doc);
+  return r;
+}
+
+// An empty code and a description of the family's own.
+void AdicionarErroProvedor(TNFSeWebserviceResponse& Response, std::string_view Descricao) {
+  TVexaNFSeXProvider::AdicionarErro(Response, "", Descricao);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+TVexaNFSeXWebserviceSmarAPD::TVexaNFSeXWebserviceSmarAPD(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                         const std::string& ANameSpace)
+    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FNameSpace(ANameSpace) {}
+
+std::string TVexaNFSeXWebserviceSmarAPD::HashSenha(const std::string& ASenha) {
+  if (Trim(ASenha).empty() || !FPDFeOwner) return {};
+  return FPDFeOwner->SSL().CalcHash(NativeStringToAnsi(AnsiUpperCase(ASenha)), dgstSHA1, outBase64);
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::GetDadosUsuario() {
+  std::string usuario, senha;
+  ObterCredenciais(usuario, senha);
+  return "<cpfUsuario>" + EscaparTextoXml(usuario) + "</cpfUsuario><hashSenha>" + HashSenha(Dados().WSSenha) +
+         "</hashSenha>";
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::MascararCredenciais(const std::string& ATexto) {
+  // The digest first: masking the password first could cut into it.
+  const std::string hash = HashSenha(Dados().WSSenha);
+  const std::string r = hash.empty() ? ATexto : StringReplace(ATexto, hash, "********", rfReplaceAll);
+  return TVexaNFSeXWebserviceSoap11::MascararCredenciais(r);
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::Enviar(const std::string& Operacao, const std::string& Conteudo,
+                                                const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  const std::string corpo = "<sil:" + Operacao + " xmlns:sil=\"" + ParseText(FNameSpace, false) + "\">" + Conteudo +
+                            "</sil:" + Operacao + ">";
+  return Executar("", corpo, {}, {});
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::Recepcionar(const std::string&, const std::string& AMSG) {
+  return Enviar("nfdEntrada", GetDadosUsuario() + "<nfd>" + EscaparTextoXml(AMSG) + "</nfd>", AMSG);
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::ConsultarLote(const std::string&, const std::string& AMSG) {
+  std::string inscricao;
+  if (auto* cfg = dynamic_cast<TConfiguracoesNFSe*>(FPConfiguracoes)) inscricao = cfg->Geral().Emitente().InscMun;
+  return Enviar("nfdSaida",
+                GetDadosUsuario() + "<inscricaoMunicipal>" + EscaparTextoXml(inscricao) + "</inscricaoMunicipal>" +
+                    "<recibo>" + EscaparTextoXml(AMSG) + "</recibo>",
+                AMSG);
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::ConsultarLinkNFSe(const std::string&, const std::string& AMSG) {
+  return Enviar("urlNfd", AMSG, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::Cancelar(const std::string&, const std::string& AMSG) {
+  return Enviar("nfdEntradaCancelar", GetDadosUsuario() + "<nfd>" + EscaparTextoXml(AMSG) + "</nfd>", AMSG);
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::RepararCitacaoDeTag(const std::string& ATexto) {
+  static const std::string kAbre = "tag &lt;";
+  static const std::string kFecha = "&gt;";
+  std::string r;
+  r.reserve(ATexto.size());
+  size_t i = 0;
+  for (;;) {
+    const size_t p = ATexto.find(kAbre, i);
+    if (p == std::string::npos) {
+      r.append(ATexto, i, std::string::npos);
+      return r;
+    }
+    r.append(ATexto, i, p - i);
+    r += "tag [";
+    const size_t nome = p + kAbre.size();
+    size_t fim = nome;
+    while (fim < ATexto.size() && std::string_view(" \t<>&").find(ATexto[fim]) == std::string_view::npos) ++fim;
+    if (ATexto.compare(fim, kFecha.size(), kFecha) == 0) {
+      r.append(ATexto, nome, fim - nome);
+      r += "]";
+      i = fim + kFecha.size();
+    } else {
+      i = nome;
+    }
+  }
+}
+
+std::string TVexaNFSeXWebserviceSmarAPD::TratarXmlRetornado(const std::string& aXML) {
+  std::string r = RemoverCaracteresDesnecessarios(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML));
+  r = ParseText(RepararCitacaoDeTag(r));
+  return RemoverIdentacao(RemoverDeclaracaoXML(r));
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider
+
+std::string TVexaNFSeProviderSmarAPD::NameSpaceCatalogo() const {
+  const TConfigWebServices& ws = GetConfigWebServices();
+  return AmbienteComponente() == taHomologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
+}
+
+void TVexaNFSeProviderSmarAPD::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = GetConfigGeral();
+  g.Identificador = "id";
+  g.ModoEnvio = meLoteAssincrono;
+  g.ConsultaNFSe = false;
+  g.DetalharServico = true;
+  g.Autenticacao().RequerLogin = true;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarLoteAssincrono = true;
+  s.ConsultarLote = true;
+  s.ConsultarLinkNfse = true;
+  s.CancelarNfse = true;
+  g.Particularidades().PermiteTagOutrasInformacoes = true;
+  g.Particularidades().PermiteMaisDeUmServico = true;
+
+  TConfigAssinar& a = GetConfigAssinar();
+  a.LoteRps = true;
+  a.CancelarNFSe = true;
+  a.IncluirURI = false;
+
+  SetXmlNameSpace(NameSpaceCatalogo());
+  TConfigMsgDados& m = GetConfigMsgDados();
+  m.LoteRps().InfElemento = "nfd";
+  m.LoteRps().DocElemento = "tbnfd";
+  m.CancelarNFSe().xmlns.clear();
+  m.CancelarNFSe().InfElemento = "nfdEntradaCancelar";
+  m.CancelarNFSe().DocElemento = "nfd";
+
+  SetNomeXSD("***");
+  TConfigSchemas& sc = GetConfigSchemas();
+  sc.Recepcionar = "WSEntradaNfd.xsd";
+  sc.ConsultarLote = "WSSaidaNfd.xsd";
+  sc.CancelarNFSe = "WSEntradaCancelar.xsd";
+  sc.ConsultarLinkNFSe = "WSUtil.xsd";
+  sc.Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderSmarAPD::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_SmarAPD>(shared_from_this());
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderSmarAPD::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_SmarAPD>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderSmarAPD::CriarServiceClient(TMetodo AMetodo) {
+  const bool homologacao = AmbienteComponente() == taHomologacao;
+  const std::string URL = GetWebServiceURL(AMetodo);
+  if (URL.empty()) throw EVexaDFeException(std::string(homologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  const std::string& ns = DefaultNameSpaceURI();
+  if (ns.empty())
+    throw EVexaDFeException("Não informado o NameSpace do provedor SmarAPD no catálogo de municípios (chave " +
+                            std::string(homologacao ? "HomNameSpace" : "ProNameSpace") +
+                            "), favor entrar em contato com a Prefeitura ou Provedor.");
+  return std::make_unique<TVexaNFSeXWebserviceSmarAPD>(Owner(), AMetodo, URL, ns);
+}
+
+void TVexaNFSeProviderSmarAPD::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  TVexaNFSeProviderProprio::ValidarSchema(Response, aMetodo);
+  // The link query is the one request without the user block.
+  if (Response.Erros().Count() > 0 ||
+      (aMetodo != tmRecepcionar && aMetodo != tmConsultarLote && aMetodo != tmCancelarNFSe))
+    return;
+  const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
+  if (Trim(e.WSUser).empty()) AdicionarErro(Response, Cod119, Desc119);
+  if (Trim(e.WSSenha).empty()) AdicionarErro(Response, Cod120, Desc120);
+}
+
+std::string TVexaNFSeProviderSmarAPD::PrepararRpsParaLote(const std::string& aXml) {
+  return "<nfd>" + SeparaDados(aXml, "nfd", false, true, true) + "</nfd>";
+}
+
+void TVexaNFSeProviderSmarAPD::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  Response.ArquivoEnvio = "<tbnfd>" + Params.Xml + "</tbnfd>";
+}
+
+void TVexaNFSeProviderSmarAPD::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                                                      const std::string& AListTag,
+                                                      const std::string& AMessageTag) {
+  TVexaXmlNode* lista = RootNode;
+  if (!AListTag.empty())
+    if (TVexaXmlNode* l = Filho(RootNode, AListTag)) lista = l;
+  if (!lista) return;
+  for (TVexaXmlNode* msg : lista->Childrens().FindAllAnyNs(AMessageTag)) {
+    const std::string conteudo = Trim(msg->Content());
+    if (conteudo.find("Erro:") != std::string::npos) {
+      const std::string interno = Texto(msg, "return");
+      TNFSeEventoCollectionItem& e = Response.Erros().New();
+      e.Descricao = interno.empty() ? conteudo : interno;
+      continue;
+    }
+    const std::string codigo = Texto(msg, "Codigo");
+    const std::string descricao = Texto(msg, "Descricao");
+    if (codigo.empty() || descricao.empty()) continue;
+    TNFSeEventoCollectionItem& e = Response.Erros().New();
+    e.Codigo = codigo;
+    e.Descricao = descricao;
+  }
+}
+
+void TVexaNFSeProviderSmarAPD::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "", "return");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    TVexaXmlNode* recibo = Filho(Filho(Filho(Raiz, "return"), "nfd"), "recibo");
+    if (!recibo) {
+      // No receipt is no accepted lot: there would be nothing to query it by.
+      if (Response.Sucesso) AdicionarErroProvedor(Response, "Recibo do lote não retornado pelo provedor.");
+      return;
+    }
+    Response.Protocolo = Texto(recibo, "codrecibo");
+    Response.Data = ObterConteudoTag(Filho(recibo, "datahora"), tcDatVcto).AsDateTime();
+    Response.Sucesso = Texto(recibo, "Sucesso") != "N";
+    // A refused lot whose answer carries no message of its own is still a failure.
+    if (!Response.Sucesso && Response.Erros().Count() == 0)
+      AdicionarErroProvedor(Response, "Lote recusado pelo provedor (Sucesso = N).");
+  });
+}
+
+void TVexaNFSeProviderSmarAPD::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  if (Response.Protocolo.empty()) {
+    AdicionarErro(Response, Cod101, Desc101);
+    return;
+  }
+  Response.ArquivoEnvio = "<recibo><codrecibo>" + EscaparTextoXml(Response.Protocolo) + "</codrecibo></recibo>";
+}
+
+void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "", "return");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    TVexaXmlNode* retorno = Filho(Raiz, "return");
+    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    bool carregada = false;
+    for (TVexaXmlNode* tbnfd : retorno ? retorno->Childrens().FindAllAnyNs("tbnfd") : TVexaXmlNodeArray{}) {
+      TVexaXmlNode* nota = Filho(Filho(Filho(tbnfd, "nfdok"), "NewDataSet"), "NOTA_FISCAL");
+      if (!nota) continue;
+      Response.NumeroNota = Texto(nota, "NumeroNota");
+      const std::string numeroRps = Texto(nota, "NumeroRps");
+      TNotaFiscal* existente = numeroRps.empty() ? nullptr : notas.FindByRps(numeroRps);
+      SalvarXmlNfse(CarregarXmlNfse(existente, DocumentoDaResposta(*tbnfd)));
+      carregada = true;
+    }
+    if (!carregada) AdicionarErro(Response, Cod203, Desc203);
+  });
+}
+
+void TVexaNFSeProviderSmarAPD::PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) {
+  const TInfConsultaLinkNFSe& inf = Response.InfConsultaLinkNFSe();
+  if (Trim(inf.NumeroNFSe).empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (Trim(inf.SerieNFSe).empty()) {
+    AdicionarErro(Response, Cod112, Desc112);
+    return;
+  }
+  const TGeralConfNFSe& g = ConfiguracoesNFSeObrigatoria().Geral();
+  Response.ArquivoEnvio = "<codigoMunicipio>" + std::to_string(g.CodigoMunicipio()) + "</codigoMunicipio>" +
+                          "<numeroNfd>" + EscaparTextoXml(inf.NumeroNFSe) + "</numeroNfd>" + "<serieNfd>" +
+                          EscaparTextoXml(inf.SerieNFSe) + "</serieNfd>" + "<inscricaoMunicipal>" +
+                          OnlyNumber(g.Emitente().InscMun) + "</inscricaoMunicipal>";
+}
+
+void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "", "return");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    TVexaXmlNode* util = Filho(Filho(Raiz, "return"), "util");
+    if (!util) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    Response.Link = Texto(util, "urlAutenticidade");
+    Response.Protocolo.clear();
+    const int p = Pos("&CHAVE=", UpperCase(Response.Link));
+    if (p > 0) Response.Protocolo = Trim(Copy(Response.Link, p + 7, 12));
+  });
+}
+
+void TVexaNFSeProviderSmarAPD::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (Trim(inf.NumeroNFSe).empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (Trim(inf.MotCancelamento).empty()) {
+    AdicionarErro(Response, Cod110, Desc110);
+    return;
+  }
+  const std::string inscricao = OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun);
+  Response.ArquivoEnvio = "<nfd><inscricaomunicipalemissor>" + inscricao + "</inscricaomunicipalemissor>" +
+                          "<numeronf>" + EscaparTextoXml(inf.NumeroNFSe) + "</numeronf>" + "<motivocancelamento>" +
+                          EscaparTextoXml(inf.MotCancelamento) + "</motivocancelamento>" + "<datacancelamento>" +
+                          FormatDateTime("dd/mm/yyyy", Now()) + "</datacancelamento></nfd>";
+}
+
+void TVexaNFSeProviderSmarAPD::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) { ProcessarMensagemErros(Raiz, Response, "", "return"); });
+}
+
+}  // namespace vexa
