@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SmarAPDTestSupport.hpp"
+#include "VexaClock.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -87,6 +88,33 @@ TEST_F(LerSmarAPD, RpsWrittenReadAndWrittenAgainIsTheSame) {
     EXPECT_EQ(lida.tpXML, txmlRPS);
     EXPECT_EQ(Gerar(lida), primeiro);
   }
+}
+
+class TRelogioFixo : public platform::IVexaClock {
+public:
+  TDateTime Now() override { return EncodeDateTime(2024, 3, 20, 8, 0, 0); }
+};
+
+TEST_F(LerSmarAPD, IniFormWrittenReadAndWrittenAgainIsTheSame) {
+  TRelogioFixo relogio;
+  auto ini = [&](TNFSe& n) {
+    auto w = TNFSeWClass::Criar<TNFSeW_SmarAPD>(p);
+    w->NFSe = &n;
+    w->Relogio = &relogio;
+    return w->GerarIni();
+  };
+  TNFSe original;
+  teste::PreencherRpsSmarAPD(original);
+  const std::string primeiro = ini(original);
+  TNFSe lida;
+  auto r = TNFSeRClass::Criar<TNFSeR_SmarAPD>(p);
+  r->NFSe = &lida;
+  r->Relogio = &relogio;
+  r->Arquivo = primeiro;
+  ASSERT_TRUE(r->LerIni());
+  EXPECT_EQ(ini(lida), primeiro);
+  // And the document of the invoice read from its INI form is the original's.
+  EXPECT_EQ(Gerar(lida), Gerar(original));
 }
 
 TEST_F(LerSmarAPD, RpsFieldsReadBack) {

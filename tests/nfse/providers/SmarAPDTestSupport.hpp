@@ -74,6 +74,8 @@ inline void PreencherRpsSmarAPD(TNFSe& n) {
   t.IdentificacaoTomador.InscricaoMunicipal = "778.899";
   n.OutrasInformacoes = "Pedido 10\r\nEntrega na loja";
 
+  n.CondicaoPagamento.QtdParcela = 2;
+  n.CondicaoPagamento.DataVencimento = EncodeDate(2024, 4, 15);
   auto& f1 = *n.CondicaoPagamento.Parcelas.New();
   f1.Parcela = "1";
   f1.DataVencimento = EncodeDate(2024, 4, 15);
@@ -103,6 +105,7 @@ inline void PreencherRpsSmarAPD(TNFSe& n) {
 
   auto& v = n.Servico.Valores;
   v.ValorServicos = 78.75;
+  v.ValorTotalNotaFiscal = 78.75;
   v.ValorPis = 1234.5;
   v.ValorCofins = 6;
   v.ValorCsll = 2;
