@@ -1,11 +1,12 @@
 #include "SmarAPD.Provider.hpp"
 
 #include <libxml/tree.h>
+#include <openssl/evp.h>
 
 #include "SmarAPD.GravarXml.hpp"
 #include "SmarAPD.LerXml.hpp"
+#include "VexaCertStore.hpp"
 #include "VexaDFe.hpp"
-#include "VexaDFeSSL.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -75,8 +76,13 @@ TVexaNFSeXWebserviceSmarAPD::TVexaNFSeXWebserviceSmarAPD(TVexaDFe* AOwner, TMeto
     : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FNameSpace(ANameSpace) {}
 
 std::string TVexaNFSeXWebserviceSmarAPD::HashSenha(const std::string& ASenha) {
-  if (Trim(ASenha).empty() || !FPDFeOwner) return {};
-  return FPDFeOwner->SSL().CalcHash(NativeStringToAnsi(AnsiUpperCase(ASenha)), dgstSHA1, outBase64);
+  if (Trim(ASenha).empty()) return {};
+  const std::string dados = NativeStringToAnsi(AnsiUpperCase(ASenha));
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  if (EVP_Digest(dados.data(), dados.size(), md, &tamanho, EVP_sha1(), nullptr) != 1)
+    throw EVexaDFeException("Erro ao calcular o SHA-1 da senha: " + platform::UltimoErroOpenSSL());
+  return platform::Base64Encode(std::string_view(reinterpret_cast<const char*>(md), tamanho));
 }
 
 std::string TVexaNFSeXWebserviceSmarAPD::GetDadosUsuario() {

@@ -45,10 +45,10 @@ public:
   // The base masking, and the password digest as well.
   std::string MascararCredenciais(const std::string& ATexto) override;
 
-  // The Base64 text of the SHA-1 digest (through the component's security facade) of
-  // the upper-cased password in Windows-1252 (28 characters); empty for a blank
-  // password or without a component.
-  std::string HashSenha(const std::string& ASenha);
+  // The Base64 text of the SHA-1 digest of the upper-cased password in Windows-1252
+  // (28 characters); empty for a blank password. A plain digest: it needs neither a
+  // certificate nor the component's crypto library setting, so masking never fails.
+  static std::string HashSenha(const std::string& ASenha);
   // "tag [name]" in place of every "tag &lt;name&gt;" of the text; only the "&gt;"
   // that closes such a quote changes.
   static std::string RepararCitacaoDeTag(const std::string& ATexto);
