@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VexaBase.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -12,19 +13,20 @@ namespace vexa {
 
 namespace {
 
-const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
+using abrasf::Filho;
+using abrasf::Texto;
+
+// A decimal child (tcDe2 unless told otherwise); 0 when absent.
+double Numero(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2) {
+  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsFloat();
 }
 
-TVexaXmlNodeArray Filhos(const TVexaXmlNode* ANode, const char* Nome) {
+// A "DD/MM/YYYY" date child; 0 when absent.
+TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome) { return abrasf::Data(ANode, Nome, tcDatVcto); }
+
+TVexaXmlNodeArray Filhos(TVexaXmlNode* ANode, std::string_view Nome) {
   return ANode ? ANode->Childrens().FindAllAnyNs(Nome) : TVexaXmlNodeArray{};
 }
-
-// The document is released whatever happens to the read.
-struct LiberarDocumento {
-  TVexaXmlDocument& d;
-  ~LiberarDocumento() { d.Clear(); }
-};
 
 // The reference month as the writer gives it ("MMYYYY", day 1 of the month); a full
 // "DD/MM/YYYY" date is taken as it is. Anything else reads as no date.
@@ -42,18 +44,6 @@ TDateTime MesDeReferencia(const std::string& ATexto) {
 
 }  // namespace
 
-std::string TNFSeR_SmarAPD::Texto(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcStr).AsString();
-}
-
-double TNFSeR_SmarAPD::Numero(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo) const {
-  return ObterConteudo(Filho(ANode, Nome), Tipo).AsFloat();
-}
-
-TDateTime TNFSeR_SmarAPD::Data(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcDatVcto).AsDateTime();
-}
-
 std::string TNFSeR_SmarAPD::ComQuebrasDeLinha(const std::string& ATexto) const {
   if (FQuebraDeLinha.empty()) return ATexto;
   return FastStringReplace(ATexto, FQuebraDeLinha, "\r\n", rfReplaceAll);
@@ -66,20 +56,21 @@ bool TNFSeR_SmarAPD::LerXml() {
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
 
-  LiberarDocumento liberar{Document()};
   Document().Clear();
   Document().LoadFromXml(Arquivo);
   tpXML = Arquivo.find("nfdok") != std::string::npos ? txmlNFSe : txmlRPS;
-  const TVexaXmlNode* raiz = Document().Root();
+  TVexaXmlNode* raiz = Document().Root();
   if (!raiz) throw Exception("Arquivo xml vazio.");
   NFSe->tpXML = tpXML;
-  return tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  const bool lido = tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  Document().Clear();
+  return lido;
 }
 
 // ---------------------------------------------------------------------------------------
 // RPS
 
-bool TNFSeR_SmarAPD::LerXmlRps(const TVexaXmlNode* ANode) {
+bool TNFSeR_SmarAPD::LerXmlRps(TVexaXmlNode* ANode) {
   TNFSe& f = *NFSe;
   bool ok = false;
   f.IdentificacaoRps.Serie = Texto(ANode, "codseriedocumento");
@@ -133,26 +124,26 @@ bool TNFSeR_SmarAPD::LerXmlRps(const TVexaXmlNode* ANode) {
   return true;
 }
 
-void TNFSeR_SmarAPD::LerFaturas(const TVexaXmlNode* ANode) {
+void TNFSeR_SmarAPD::LerFaturas(TVexaXmlNode* ANode) {
   if (!ANode) return;
   NFSe->CondicaoPagamento.Parcelas.Clear();
-  for (const TVexaXmlNode* fatura : Filhos(ANode, "fatura")) LerFatura(fatura);
+  for (TVexaXmlNode* fatura : Filhos(ANode, "fatura")) LerFatura(fatura);
 }
 
-void TNFSeR_SmarAPD::LerFatura(const TVexaXmlNode* ANode) {
+void TNFSeR_SmarAPD::LerFatura(TVexaXmlNode* ANode) {
   auto& p = *NFSe->CondicaoPagamento.Parcelas.New();
   p.Parcela = Texto(ANode, "numfatura");
   p.DataVencimento = Data(ANode, "vencimentofatura");
   p.Valor = Numero(ANode, "valorfatura");
 }
 
-void TNFSeR_SmarAPD::LerServicos(const TVexaXmlNode* ANode) {
+void TNFSeR_SmarAPD::LerServicos(TVexaXmlNode* ANode) {
   if (!ANode) return;
   NFSe->Servico.ItemServico.Clear();
-  for (const TVexaXmlNode* servico : Filhos(ANode, "servico")) LerServico(servico);
+  for (TVexaXmlNode* servico : Filhos(ANode, "servico")) LerServico(servico);
 }
 
-void TNFSeR_SmarAPD::LerServico(const TVexaXmlNode* ANode) {
+void TNFSeR_SmarAPD::LerServico(TVexaXmlNode* ANode) {
   auto& it = *NFSe->Servico.ItemServico.New();
   it.Quantidade = Numero(ANode, "quantidade");
   it.Descricao = ComQuebrasDeLinha(Texto(ANode, "descricao"));
@@ -167,17 +158,17 @@ void TNFSeR_SmarAPD::LerServico(const TVexaXmlNode* ANode) {
 // ---------------------------------------------------------------------------------------
 // NFS-e
 
-bool TNFSeR_SmarAPD::LerXmlNfse(const TVexaXmlNode* ANode) {
+bool TNFSeR_SmarAPD::LerXmlNfse(TVexaXmlNode* ANode) {
   TNFSe& f = *NFSe;
   f.SituacaoNfse = snNormal;
-  const TVexaXmlNode* nfdok = Filho(ANode, "nfdok");
-  const TVexaXmlNode* nota = Filho(Filho(nfdok ? nfdok : ANode, "NewDataSet"), "NOTA_FISCAL");
+  TVexaXmlNode* nfdok = Filho(ANode, "nfdok");
+  TVexaXmlNode* nota = Filho(Filho(nfdok ? nfdok : ANode, "NewDataSet"), "NOTA_FISCAL");
   if (!nota) return true;
 
   bool ok = false;
   f.Numero = Texto(nota, "NumeroNota");
   f.CodigoVerificacao = Texto(nota, "ChaveValidacao");
-  f.DataEmissaoRps = ObterConteudo(Filho(nota, "DataEmissao"), tcDat).AsDateTime();
+  f.DataEmissaoRps = abrasf::Data(nota, "DataEmissao", tcDat);
   f.Competencia = f.DataEmissaoRps;
   f.DataEmissao = f.DataEmissaoRps;
   f.dhRecebimento = f.DataEmissaoRps;
@@ -250,7 +241,7 @@ bool TNFSeR_SmarAPD::LerXmlNfse(const TVexaXmlNode* ANode) {
   return true;
 }
 
-void TNFSeR_SmarAPD::LerTimbre(const TVexaXmlNode* ANode) {
+void TNFSeR_SmarAPD::LerTimbre(TVexaXmlNode* ANode) {
   auto& p = NFSe->Prestador;
   p.RazaoSocial = Texto(ANode, "TimbreContribuinteLinha1");
 
@@ -280,13 +271,13 @@ void TNFSeR_SmarAPD::LerTimbre(const TVexaXmlNode* ANode) {
   }
 }
 
-void TNFSeR_SmarAPD::LerItens(const TVexaXmlNode* ANode) {
+void TNFSeR_SmarAPD::LerItens(TVexaXmlNode* ANode) {
   auto& s = NFSe->Servico;
   auto& v = s.Valores;
   s.ItemServico.Clear();
   v.ValorServicos = 0;
   std::vector<std::string> descricoes;
-  for (const TVexaXmlNode* item : Filhos(ANode, "ITENS")) {
+  for (TVexaXmlNode* item : Filhos(ANode, "ITENS")) {
     auto& it = *s.ItemServico.New();
     it.Quantidade = Numero(item, "Quantidade");
     it.ItemListaServico = Texto(item, "CodigoAtividade");

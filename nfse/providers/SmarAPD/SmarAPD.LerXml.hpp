@@ -27,20 +27,16 @@ public:
   bool LerXml() override;
 
 private:
-  bool LerXmlRps(const TVexaXmlNode* ANode);
-  bool LerXmlNfse(const TVexaXmlNode* ANode);
-  void LerFaturas(const TVexaXmlNode* ANode);
-  void LerFatura(const TVexaXmlNode* ANode);
-  void LerServicos(const TVexaXmlNode* ANode);
-  void LerServico(const TVexaXmlNode* ANode);
-  void LerItens(const TVexaXmlNode* ANode);
+  bool LerXmlRps(TVexaXmlNode* ANode);
+  bool LerXmlNfse(TVexaXmlNode* ANode);
+  void LerFaturas(TVexaXmlNode* ANode);
+  void LerFatura(TVexaXmlNode* ANode);
+  void LerServicos(TVexaXmlNode* ANode);
+  void LerServico(TVexaXmlNode* ANode);
+  void LerItens(TVexaXmlNode* ANode);
   // The letterhead lines of the provider (line 1 is its name).
-  void LerTimbre(const TVexaXmlNode* ANode);
+  void LerTimbre(TVexaXmlNode* ANode);
 
-  std::string Texto(const TVexaXmlNode* ANode, const char* Nome) const;
-  double Numero(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDe2) const;
-  // A "DD/MM/YYYY" date.
-  TDateTime Data(const TVexaXmlNode* ANode, const char* Nome) const;
   // The provider's line-break text replaced by CR LF.
   std::string ComQuebrasDeLinha(const std::string& ATexto) const;
 
