@@ -38,8 +38,8 @@ std::string TNFSeW_SmarAPD::ImpostoRetido() const {
 
 void TNFSeW_SmarAPD::AlertaOcorrencias(const char* Tag, int Quantidade) {
   if (Quantidade > kMaxOcorrencias)
-    wAlerta("#54", Tag, "", "Número de ocorrências maior que o máximo permitido - Máximo " +
-                                std::to_string(kMaxOcorrencias));
+    wAlerta("#54", Tag, "",
+            "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(kMaxOcorrencias));
 }
 
 bool TNFSeW_SmarAPD::GerarXml() {
@@ -86,8 +86,7 @@ bool TNFSeW_SmarAPD::GerarXml() {
   n->AppendChild(AddNode(tcStr, kID2, "ceptomador", 1, 8, kSempre, OnlyNumber(t.Endereco.CEP)));
   n->AppendChild(AddNode(tcStr, kID2, "bairrotomador", 1, 50, kSempre, t.Endereco.Bairro));
   n->AppendChild(AddNode(tcStr, kID2, "emailtomador", 1, 50, kSempre, t.Contato.Email));
-  n->AppendChild(
-      AddNode(tcStr, kID2, "cpfcnpjtomador", 1, 14, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
+  n->AppendChild(AddNode(tcStr, kID2, "cpfcnpjtomador", 1, 14, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
   n->AppendChild(AddNode(tcStr, kID2, "inscricaoestadualtomador", 1, 14, kSempre,
                          OnlyNumber(t.IdentificacaoTomador.InscricaoEstadual)));
   n->AppendChild(AddNode(tcStr, kID2, "inscricaomunicipaltomador", 1, 14, kPreenchido,

@@ -3,12 +3,15 @@
 #include <libxml/tree.h>
 #include <openssl/evp.h>
 
+#include <unordered_map>
+
 #include "SmarAPD.GravarXml.hpp"
 #include "SmarAPD.LerXml.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaDFe.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -251,8 +254,7 @@ void TVexaNFSeProviderSmarAPD::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response,
 }
 
 void TVexaNFSeProviderSmarAPD::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
-                                                      const std::string& AListTag,
-                                                      const std::string& AMessageTag) {
+                                                      const std::string& AListTag, const std::string& AMessageTag) {
   TVexaXmlNode* lista = RootNode;
   if (!AListTag.empty())
     if (TVexaXmlNode* l = Filho(RootNode, AListTag)) lista = l;
@@ -306,15 +308,23 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
     ProcessarMensagemErros(Raiz, Response, "", "return");
     Response.Sucesso = Response.Erros().Count() == 0;
     TVexaXmlNode* retorno = Filho(Raiz, "return");
+    // The invoices by RPS number, indexed once: a lot answer costs one pass however
+    // many NFS-e it brings.
     TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    std::unordered_map<std::string, TNotaFiscal*> porRps;
+    for (int i = 0; i < notas.Count(); ++i)
+      porRps.emplace(notas.Items(i)->NFSe().IdentificacaoRps.Numero, notas.Items(i));
     bool carregada = false;
     for (TVexaXmlNode* tbnfd : retorno ? retorno->Childrens().FindAllAnyNs("tbnfd") : TVexaXmlNodeArray{}) {
       TVexaXmlNode* nota = Filho(Filho(Filho(tbnfd, "nfdok"), "NewDataSet"), "NOTA_FISCAL");
       if (!nota) continue;
       Response.NumeroNota = Texto(nota, "NumeroNota");
       const std::string numeroRps = Texto(nota, "NumeroRps");
-      TNotaFiscal* existente = numeroRps.empty() ? nullptr : notas.FindByRps(numeroRps);
-      SalvarXmlNfse(CarregarXmlNfse(existente, DocumentoDaResposta(*tbnfd)));
+      const auto achada = numeroRps.empty() ? porRps.end() : porRps.find(numeroRps);
+      TNotaFiscal& lida =
+          CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoDaResposta(*tbnfd));
+      SalvarXmlNfse(lida);
+      porRps.emplace(lida.NFSe().IdentificacaoRps.Numero, &lida);
       carregada = true;
     }
     if (!carregada) AdicionarErro(Response, Cod203, Desc203);

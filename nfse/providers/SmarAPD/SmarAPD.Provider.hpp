@@ -92,8 +92,8 @@ public:
   void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
   // One error item per "return" child of the root (or of the AListTag child) whose
   // text holds "Erro:", or that has both "Codigo" and "Descricao".
-  void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
-                              const std::string& AListTag, const std::string& AMessageTag) override;
+  void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response, const std::string& AListTag,
+                              const std::string& AMessageTag) override;
 
 private:
   // The vendor namespace of the environment in use, from the catalogue.

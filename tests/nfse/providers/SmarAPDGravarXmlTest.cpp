@@ -26,7 +26,8 @@ TEST_F(GravarSmarAPD, GoldenDocumentOfACompleteRps) {
   teste::PreencherRpsSmarAPD(n);
   std::vector<std::string> alertas;
   const std::string xml = Gerar(n, &alertas);
-  EXPECT_EQ(Trim(xml), Trim(testsupport::ReadFile(testsupport::SourceDir() / "tests/nfse/providers/golden/smarapd_nfd.xml")));
+  EXPECT_EQ(Trim(xml),
+            Trim(testsupport::ReadFile(testsupport::SourceDir() / "tests/nfse/providers/golden/smarapd_nfd.xml")));
   // The serialised document starts with the nfd start tag: no declaration.
   EXPECT_EQ(xml.rfind("<nfd xmlns=\"http://webservices.sil.com/\">", 0), 0u);
   EXPECT_EQ(alertas, std::vector<std::string>{});
@@ -75,16 +76,23 @@ TEST_F(GravarSmarAPD, ElementRulesOfEachKindOfInvoice) {
          n.NaturezaOperacao = no400;
          n.Servico.Valores.IssRetido = stNormal;
        },
-       {"<codnaturezaoperacao>400</codnaturezaoperacao>", "<aliquota>2,00</aliquota><impostoretido>i</impostoretido>"
-                                                          "</servico><servico>",
+       {"<codnaturezaoperacao>400</codnaturezaoperacao>",
+        "<aliquota>2,00</aliquota><impostoretido>i</impostoretido>"
+        "</servico><servico>",
         "<impostoretido>i</impostoretido></servico></tbservico>"},
        {"<impostoretido>true", "<impostoretido>false"}},
-      {"ISS not withheld", [](TNFSe& n) { n.Servico.Valores.IssRetido = stNormal; },
-       {"<impostoretido>false</impostoretido>"}, {"<impostoretido>true"}},
-      {"ISS by substitution", [](TNFSe& n) { n.Servico.Valores.IssRetido = stSubstituicao; },
-       {"<impostoretido>false</impostoretido>"}, {"<impostoretido>true"}},
-      {"no ISS situation", [](TNFSe& n) { n.Servico.Valores.IssRetido = stNenhum; },
-       {"<impostoretido>true</impostoretido>"}, {"<impostoretido>false"}},
+      {"ISS not withheld",
+       [](TNFSe& n) { n.Servico.Valores.IssRetido = stNormal; },
+       {"<impostoretido>false</impostoretido>"},
+       {"<impostoretido>true"}},
+      {"ISS by substitution",
+       [](TNFSe& n) { n.Servico.Valores.IssRetido = stSubstituicao; },
+       {"<impostoretido>false</impostoretido>"},
+       {"<impostoretido>true"}},
+      {"no ISS situation",
+       [](TNFSe& n) { n.Servico.Valores.IssRetido = stNenhum; },
+       {"<impostoretido>true</impostoretido>"},
+       {"<impostoretido>false"}},
       {"no instalments: no tbfatura",
        [](TNFSe& n) { n.CondicaoPagamento.Parcelas.Clear(); },
        {"<observacao>Pedido 10;Entrega na loja</observacao><tbservico><servico>"},
@@ -109,8 +117,9 @@ TEST_F(GravarSmarAPD, ElementRulesOfEachKindOfInvoice) {
          n.Servico.Valores.ValorDeducoes = 0;
          n.Servico.Valores.ValorPis = 0;
        },
-       {"<observacao>", "</tbservico><tipofrete>2</tipofrete><pesoliquido>0</pesoliquido><pesobruto>0</pesobruto>"
-                        "<pis>0,00</pis>",
+       {"<observacao>",
+        "</tbservico><tipofrete>2</tipofrete><pesoliquido>0</pesoliquido><pesobruto>0</pesobruto>"
+        "<pis>0,00</pis>",
         "<inss>22,00</inss><tributadonomunicipio>false</tributadonomunicipio>"},
        {"inscricaomunicipaltomador", "transportadora", "deducoes", "faxtomador", "<quantidade></quantidade>",
         "especie"}},

@@ -35,7 +35,8 @@ const std::string kNotaCompleta =
     "<ClienteInscricaoMunicipal>778899</ClienteInscricaoMunicipal><ClienteCNPJCPF>44555666000199</ClienteCNPJCPF>"
     "<ClienteEndereco>Rua das Flores</ClienteEndereco><ClienteNumeroLogradouro>100</ClienteNumeroLogradouro>"
     "<ClienteBairro>Jardim</ClienteBairro><ClienteCidade>Serra</ClienteCidade><ClienteUF>ES</ClienteUF>"
-    "<ClienteCEP>29160000</ClienteCEP><ClienteEmail>c@cliente.com.br</ClienteEmail><ClienteFone>2799990000</ClienteFone>"
+    "<ClienteCEP>29160000</ClienteCEP><ClienteEmail>c@cliente.com.br</ClienteEmail>"
+    "<ClienteFone>2799990000</ClienteFone>"
     "<CodigoAtividade>0601</CodigoAtividade><Aliquota>5,000</Aliquota><ImpostoRetido>false</ImpostoRetido>"
     "<ISSQNCliente>3,00</ISSQNCliente><Pis>1,00</Pis><Cofins>2,00</Cofins><Inss>3,00</Inss><Irrf>4,00</Irrf>"
     "<Csll>5,00</Csll>"
@@ -245,8 +246,8 @@ TEST_F(LerSmarAPD, LetterheadLines) {
       {"Rua A 10 - Centro", "X-Vitoria-ES", "", "", "Rua A 10", "Centro", "Vitoria", "ES", "", ""},
       // "CPF/CNPJ:" at position 40: the 17 characters from position 22. A line 3
       // without hyphen is taken whole as the state.
-      {"Av. B,  200  -  Jardim  ", "x", "Inscricao Municipal: 1234567890ABCDEFG CPF/CNPJ: 99", "Av. B", "200",
-       "Jardim", "", "x", "1234567890ABCDEFG", "99"},
+      {"Av. B,  200  -  Jardim  ", "x", "Inscricao Municipal: 1234567890ABCDEFG CPF/CNPJ: 99", "Av. B", "200", "Jardim",
+       "", "x", "1234567890ABCDEFG", "99"},
       // Without "CPF/CNPJ:" neither registration is read.
       {"", "", "Inscricao Municipal: 12345", "", "", "", "", "", "", ""},
   };
@@ -254,8 +255,8 @@ TEST_F(LerSmarAPD, LetterheadLines) {
     SCOPED_TRACE(k.linha2);
     TNFSe n;
     Ler(n, Nfse(std::string("<TimbreContribuinteLinha2>") + k.linha2 + "</TimbreContribuinteLinha2>" +
-                "<TimbreContribuinteLinha3>" + k.linha3 + "</TimbreContribuinteLinha3>" +
-                "<TimbreContribuinteLinha4>" + k.linha4 + "</TimbreContribuinteLinha4>"));
+                "<TimbreContribuinteLinha3>" + k.linha3 + "</TimbreContribuinteLinha3>" + "<TimbreContribuinteLinha4>" +
+                k.linha4 + "</TimbreContribuinteLinha4>"));
     const auto& p = n.Prestador;
     EXPECT_EQ(p.Endereco.Endereco, k.rua);
     EXPECT_EQ(p.Endereco.Numero, k.numero);
@@ -271,8 +272,9 @@ TEST_F(LerSmarAPD, KindAndDataNode) {
   // "nfdok" anywhere makes the text an NFS-e, even inside a comment; NewDataSet may
   // stand right under the root.
   TNFSe a;
-  EXPECT_EQ(Ler(a, "<tbnfd><!-- nfdok --><NewDataSet><NOTA_FISCAL><NumeroNota>5</NumeroNota></NOTA_FISCAL>"
-                   "</NewDataSet></tbnfd>"),
+  EXPECT_EQ(Ler(a,
+                "<tbnfd><!-- nfdok --><NewDataSet><NOTA_FISCAL><NumeroNota>5</NumeroNota></NOTA_FISCAL>"
+                "</NewDataSet></tbnfd>"),
             txmlNFSe);
   EXPECT_EQ(a.Numero, "5");
   // An NFS-e without NOTA_FISCAL changes only its situation.

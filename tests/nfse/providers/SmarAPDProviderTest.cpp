@@ -68,9 +68,7 @@ std::string Resposta(const std::string& Operacao, const std::vector<std::string>
 }
 
 // A document as the service puts it into a return: with its declaration, escaped.
-std::string Doc(const std::string& Xml) {
-  return EscaparTextoXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Xml);
-}
+std::string Doc(const std::string& Xml) { return EscaparTextoXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Xml); }
 
 std::string Recibo(const std::string& Sucesso, const std::string& Codigo = "987") {
   return Doc("<nfd><recibo><codrecibo>" + Codigo + "</codrecibo><datahora>15/03/2024</datahora><Sucesso>" + Sucesso +
@@ -174,8 +172,7 @@ TEST(SmarAPD, FactoryAndConfiguration) {
 }
 
 TEST(SmarAPD, BodiesOfTheFourOperations) {
-  const std::string usuario =
-      std::string("<cpfUsuario>usuario</cpfUsuario><hashSenha>") + kHashSenha + "</hashSenha>";
+  const std::string usuario = std::string("<cpfUsuario>usuario</cpfUsuario><hashSenha>") + kHashSenha + "</hashSenha>";
   const std::string abre = std::string(" xmlns:sil=\"") + kNS + "\">";
   for (bool producao : {true, false}) {
     SCOPED_TRACE(producao ? "producao" : "homologacao");
@@ -204,7 +201,8 @@ TEST(SmarAPD, BodiesOfTheFourOperations) {
     EXPECT_EQ(e.ArquivoEnvio, "<tbnfd><nfd>" + rps + "</nfd><Signature/></tbnfd>");
     EXPECT_EQ(rps.rfind("<numeronfd>0</numeronfd>", 0), 0u);
     EXPECT_EQ(s->Assinados, std::vector<std::string>{"tbnfd|nfd"});
-    conferir("<sil:nfdEntrada" + abre + usuario + "<nfd>" + EscaparTextoXml(e.ArquivoEnvio) + "</nfd></sil:nfdEntrada>");
+    conferir("<sil:nfdEntrada" + abre + usuario + "<nfd>" + EscaparTextoXml(e.ArquivoEnvio) +
+             "</nfd></sil:nfdEntrada>");
 
     s->c.ConsultarLoteRps("987");
     conferir("<sil:nfdSaida" + abre + usuario +
@@ -349,8 +347,7 @@ TEST(SmarAPD, RequestChecksSendNothing) {
   EXPECT_EQ(Erros(s->c.WebService().ConsultaLinkNFSe()),
             (std::vector<Item>{{"X108", "Número da NFSe não informado."}}));
   ConsultarLink(*s, "15", "");
-  EXPECT_EQ(Erros(s->c.WebService().ConsultaLinkNFSe()),
-            (std::vector<Item>{{"X112", "Série da NFSe não informada."}}));
+  EXPECT_EQ(Erros(s->c.WebService().ConsultaLinkNFSe()), (std::vector<Item>{{"X112", "Série da NFSe não informada."}}));
   Cancelar(*s, "", "Motivo");
   EXPECT_EQ(Erros(s->c.WebService().CancelaNFSe()), (std::vector<Item>{{"X108", "Número da NFSe não informado."}}));
   Cancelar(*s, "7", "");
@@ -505,10 +502,16 @@ TEST(SmarAPD, LinkQueryAnswers) {
   };
   const std::string url = "https://nfse.cidade.teste/autenticidade?id=1";
   const std::vector<Caso> casos = {
-      {"key in lower case", Doc("<util><urlAutenticidade>" + url + "&amp;chave=ABCDEFGHIJKLMNO</urlAutenticidade></util>"),
-       url + "&chave=ABCDEFGHIJKLMNO", "ABCDEFGHIJKL", {}},
-      {"short key", Doc("<util><urlAutenticidade>" + url + "&amp;CHAVE=AB12</urlAutenticidade></util>"),
-       url + "&CHAVE=AB12", "AB12", {}},
+      {"key in lower case",
+       Doc("<util><urlAutenticidade>" + url + "&amp;chave=ABCDEFGHIJKLMNO</urlAutenticidade></util>"),
+       url + "&chave=ABCDEFGHIJKLMNO",
+       "ABCDEFGHIJKL",
+       {}},
+      {"short key",
+       Doc("<util><urlAutenticidade>" + url + "&amp;CHAVE=AB12</urlAutenticidade></util>"),
+       url + "&CHAVE=AB12",
+       "AB12",
+       {}},
       {"no key", Doc("<util><urlAutenticidade>" + url + "</urlAutenticidade></util>"), url, "", {}},
       {"no util", Doc("<nada/>"), "", "", {"X203"}},
   };
@@ -568,8 +571,9 @@ TEST(SmarAPD, OperationsNotOffered) {
   s->NovaNota("10");
   s->c.Emitir("1", meLoteSincrono, false);
   EXPECT_EQ(Erros(s->c.WebService().Emite()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este "
-                                        "provedor."}}));
+            (std::vector<Item>{{"X999",
+                                "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este "
+                                "provedor."}}));
   EXPECT_TRUE(s->http->Requisicoes().empty());
 }
 
@@ -626,7 +630,8 @@ TEST(SmarAPD, EmbeddedCatalogue) {
   auto* p = dynamic_cast<TVexaNFSeProviderSmarAPD*>(serra.Provider().get());
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->GetConfigMsgDados().XmlRps().xmlns, kNS);
-  EXPECT_EQ(p->GetConfigWebServices().Producao().Recepcionar, "http://apps.serra.es.gov.br:8080/tbw/services/WSEntrada");
+  EXPECT_EQ(p->GetConfigWebServices().Producao().Recepcionar,
+            "http://apps.serra.es.gov.br:8080/tbw/services/WSEntrada");
 
   // Aruja: no address in the sources, so every call stops with the missing address
   // (of the default environment, homologation).
