@@ -305,6 +305,10 @@ TEST(SmarAPD, SavedRequestFilesShowNeitherPasswordNorDigest) {
   EXPECT_EQ(mascarados, 3);
   // The wire carried the real digest.
   EXPECT_EQ(TextoEm(s->Ultima().Body, {"Body", "nfdEntradaCancelar", "hashSenha"}), kHashSegredo);
+  // Log lines go through the same masking.
+  auto cliente = Provedor(*s).CriarServiceClient(tmConsultarLote);
+  EXPECT_EQ(cliente->MascararCredenciais(std::string("<hashSenha>") + kHashSegredo + "</hashSenha> Segredo#1"),
+            "<hashSenha>********</hashSenha> ********");
 }
 
 TEST(SmarAPD, BlankUserOrPasswordStopsTheRequestsThatCarryThem) {
