@@ -18,7 +18,7 @@ using abrasf::Texto;
 
 // A decimal child (tcDe2 unless told otherwise); 0 when absent.
 double Numero(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2) {
-  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsFloat();
+  return ObterConteudoTag(abrasf::Filho(ANode, Nome), Tipo).AsFloat();
 }
 
 // A "DD/MM/YYYY" date child; 0 when absent.
@@ -103,8 +103,8 @@ bool TNFSeR_SmarAPD::LerXmlRps(TVexaXmlNode* ANode) {
   t.Contato.Email = Texto(ANode, "emailtomador");
   f.OutrasInformacoes = ComQuebrasDeLinha(Texto(ANode, "observacao"));
 
-  LerFaturas(Filho(ANode, "tbfatura"));
-  LerServicos(Filho(ANode, "tbservico"));
+  LerFaturas(abrasf::Filho(ANode, "tbfatura"));
+  LerServicos(abrasf::Filho(ANode, "tbservico"));
 
   f.Transportadora.xNomeTrans = Texto(ANode, "razaotransportadora");
   f.Transportadora.xCpfCnpjTrans = Texto(ANode, "cpfcnpjtransportadora");
@@ -119,7 +119,7 @@ bool TNFSeR_SmarAPD::LerXmlRps(TVexaXmlNode* ANode) {
   v.JustificativaDeducao = Texto(ANode, "descdeducoesconstrucao");
   v.ValorDeducoes = Numero(ANode, "totaldeducoesconstrucao");
   // The taxation flag, so that writing it again gives the same document.
-  if (Filho(ANode, "tributadonomunicipio"))
+  if (abrasf::Filho(ANode, "tributadonomunicipio"))
     f.TipoTributacaoRPS = Texto(ANode, "tributadonomunicipio") == "true" ? ttTribnoMun : ttTribforaMun;
   return true;
 }
@@ -161,8 +161,8 @@ void TNFSeR_SmarAPD::LerServico(TVexaXmlNode* ANode) {
 bool TNFSeR_SmarAPD::LerXmlNfse(TVexaXmlNode* ANode) {
   TNFSe& f = *NFSe;
   f.SituacaoNfse = snNormal;
-  TVexaXmlNode* nfdok = Filho(ANode, "nfdok");
-  TVexaXmlNode* nota = Filho(Filho(nfdok ? nfdok : ANode, "NewDataSet"), "NOTA_FISCAL");
+  TVexaXmlNode* nfdok = abrasf::Filho(ANode, "nfdok");
+  TVexaXmlNode* nota = abrasf::Filho(abrasf::Filho(nfdok ? nfdok : ANode, "NewDataSet"), "NOTA_FISCAL");
   if (!nota) return true;
 
   bool ok = false;
