@@ -6,7 +6,7 @@
 #include "VexaConsts.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaIntegrador.hpp"
-#include "VexaMail.hpp"
+#include "VexaMailBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -57,7 +57,7 @@ TConfiguracoes& TVexaDFe::Configuracoes() {
   return c;
 }
 
-void TVexaDFe::SetMAIL(TVexaMail* AValue) {
+void TVexaDFe::SetMAIL(TVexaMailBase* AValue) {
   if (AValue == FMAIL) return;
   if (FMAIL) FMAIL->RemoveFreeNotification(this);
   FMAIL = AValue;
@@ -198,7 +198,7 @@ void TVexaDFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto
                            const std::vector<std::string>* Anexos, TStream* StreamNFe, const std::string& NomeArq,
                            const std::vector<std::string>* sReplyTo, const std::vector<std::string>* sBCC) {
   if (!FMAIL) throw EVexaDFeException("Componente VexaMail não associado");
-  TVexaMail& m = *FMAIL;
+  TVexaMailBase& m = *FMAIL;
   m.Clear();
   m.AddAddress(sPara, "");
   m.Subject = sAssunto;

@@ -19,7 +19,7 @@ namespace vexa {
 
 class TMemIniFile;
 class TStream;
-class TVexaMail;
+class TVexaMailBase;
 class TVexaIntegrador;
 
 // Replaces the transport of a web-service call.
@@ -47,8 +47,8 @@ public:
   // descendant's own configuration classes are used); the facade is then filled from it.
   TConfiguracoes& Configuracoes();
 
-  TVexaMail* MAIL() const { return FMAIL; }
-  void SetMAIL(TVexaMail* AValue);
+  TVexaMailBase* MAIL() const { return FMAIL; }
+  void SetMAIL(TVexaMailBase* AValue);
   // Linked fiscal integrator client (not owned; cleared when it is destroyed).
   TVexaIntegrador* Integrador() const { return FIntegrador; }
   void SetIntegrador(TVexaIntegrador* AValue);
@@ -128,7 +128,7 @@ protected:
 private:
   std::unique_ptr<TDFeSSL> FSSL;
   std::unique_ptr<TConfiguracoes> FConfiguracoes;
-  TVexaMail* FMAIL = nullptr;
+  TVexaMailBase* FMAIL = nullptr;
   TVexaIntegrador* FIntegrador = nullptr;
   std::vector<std::string> FListaDeArquivosDeSchemas;
   std::string FPathArquivosSchemas;

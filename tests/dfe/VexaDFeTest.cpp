@@ -6,7 +6,7 @@
 #include "TestSupport.hpp"
 #include "VexaDFe.hpp"
 #include "VexaIniFile.hpp"
-#include "VexaMail.hpp"
+#include "VexaMailBase.hpp"
 #include "VexaStreams.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -331,10 +331,14 @@ TEST(VexaDFe, ServiceVersionFollowsTheSchemaFound) {
 // E-mail and links
 
 namespace {
-class TMailGravado : public TVexaMail {
+class TMailGravado : public TVexaMailBase {
 public:
   int Envios = 0;
-  void Send() override { ++Envios; }
+  bool EmThread = false;
+  void Send(bool UseThreadNow) override {
+    ++Envios;
+    EmThread = UseThreadNow;
+  }
 };
 }  // namespace
 
@@ -356,31 +360,39 @@ TEST(VexaDFe, EnviarEmailComposesTheMessage) {
   dfe.EnviarEmail("p1@x.y; p2@x.y", "Assunto", &corpo, &cc, &anexos, &xml, "nota.xml", &resp, &bcc);
 
   EXPECT_EQ(mail.Envios, 1);
+  EXPECT_FALSE(mail.EmThread);
   EXPECT_EQ(mail.Subject, "Assunto");
-  ASSERT_EQ(mail.Addresses().size(), 2u);
-  EXPECT_EQ(mail.Addresses()[0].Email, "p1@x.y");
-  EXPECT_EQ(mail.Addresses()[1].Email, "p2@x.y");
-  EXPECT_EQ(mail.CC(), (std::vector<std::string>{"c1@x.y", "c2@x.y"}));
-  EXPECT_EQ(mail.BCC(), std::vector<std::string>{"b@x.y"});
-  EXPECT_EQ(mail.ReplyTo(), std::vector<std::string>{"r@x.y"});
+  // Entries are kept as written; the addresses are read from them when the message is built.
+  EXPECT_EQ(mail.MIMEMess.Header.ToList, (std::vector<std::string>{"p1@x.y", " p2@x.y"}));
+  EXPECT_EQ(mail.MIMEMess.Header.CCList, (std::vector<std::string>{"c1@x.y", "c2@x.y"}));
+  EXPECT_EQ(mail.BCC, std::vector<std::string>{"b@x.y"});
+  EXPECT_EQ(mail.ReplyTo, std::vector<std::string>{"r@x.y"});
   EXPECT_EQ(mail.Body, corpo);
   EXPECT_EQ(mail.AltBody, (std::vector<std::string>{"Olá", "Nota anexa"}));
-  ASSERT_EQ(mail.Attachments().size(), 2u);
-  EXPECT_EQ(mail.Attachments()[0].Description, "nota.xml");
-  EXPECT_EQ(mail.Attachments()[0].Data, "<NFSe/>");
-  EXPECT_EQ(mail.Attachments()[0].Disposition, TMailAttachmentDisposition::adAttachment);
-  EXPECT_EQ(mail.Attachments()[1].Description, "anexo.pdf");
+  ASSERT_EQ(mail.Attachments.Count(), 2);
+  EXPECT_EQ(mail.Attachments[0]->Description, "nota.xml");
+  EXPECT_EQ(mail.Attachments[0]->FileName, "nota.xml");
+  EXPECT_EQ(mail.Attachments[0]->Stream().DataString(), "<NFSe/>");
+  EXPECT_EQ(mail.Attachments[0]->Disposition, TMailAttachmentDisposition::adAttachment);
+  EXPECT_EQ(mail.Attachments[1]->Description, "anexo.pdf");
+  EXPECT_EQ(mail.Attachments[1]->Stream().DataString(), "%PDF");
+
+  // The component's UseThread decides how it is sent.
+  mail.UseThread = true;
+  dfe.EnviarEmail("p@x.y", "A");
+  EXPECT_TRUE(mail.EmThread);
+  EXPECT_EQ(mail.Attachments.Count(), 0);
 
   // A missing attachment file raises before anything is sent.
   const std::vector<std::string> ruins{(dir / "nao.pdf").string()};
   try {
     dfe.EnviarEmail("p@x.y", "A", nullptr, nullptr, &ruins);
     FAIL();
-  } catch (const EVexaException& e) {
+  } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Add Attachment: File not Exists.");
   }
-  EXPECT_EQ(mail.Envios, 1);
-  EXPECT_THROW(mail.AddAttachment(static_cast<TStream*>(nullptr), "x"), EVexaException);
+  EXPECT_EQ(mail.Envios, 2);
+  EXPECT_THROW(mail.AddAttachment(static_cast<TStream*>(nullptr), "x"), Exception);
 }
 
 TEST(VexaDFe, FreeingTheLinkedMailClearsTheLink) {
