@@ -87,10 +87,9 @@ void TVexaMail::Build() {
   m.Date = MIMEMess.Header.Date;
   m.Priority = Priority;
   // The receipt requests go before the caller's own lines, the delivery one first.
-  if (DeliveryConfirmation) m.CustomHeaders.push_back("Return-Receipt-To: " + m.From);
-  if (ReadingConfirmation) m.CustomHeaders.push_back("Disposition-Notification-To: " + m.From);
-  m.CustomHeaders.insert(m.CustomHeaders.end(), MIMEMess.Header.CustomHeaders.begin(),
-                         MIMEMess.Header.CustomHeaders.end());
+  m.ReturnReceipt = DeliveryConfirmation;
+  m.DispositionNotification = ReadingConfirmation;
+  m.CustomHeaders = MIMEMess.Header.CustomHeaders;
   MIMEMess.Header.XMailer = "VexaMail";
   m.XMailer = MIMEMess.Header.XMailer;
   DoMailProcess(pmsAddingMimeParts);

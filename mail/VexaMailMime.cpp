@@ -186,7 +186,7 @@ std::string EncodeMimeMessage(const TMimeMensagem& M) {
   GRef<GMimeMessage> msg(g_mime_message_new(TRUE));
   GMimeObject* obj = msg.obj();
 
-  AdicionarEnderecos(g_mime_message_get_from(msg.get()), {M.From}, "From", M);
+  if (!Trim(M.From).empty()) AdicionarEnderecos(g_mime_message_get_from(msg.get()), {M.From}, "From", M);
   AdicionarEnderecos(g_mime_message_get_addresses(msg.get(), GMIME_ADDRESS_TYPE_TO), M.To, "To", M);
   AdicionarEnderecos(g_mime_message_get_addresses(msg.get(), GMIME_ADDRESS_TYPE_CC), M.CC, "Cc", M);
   AdicionarEnderecos(g_mime_message_get_reply_to(msg.get()), M.ReplyTo, "Reply-To", M);
@@ -207,6 +207,14 @@ std::string EncodeMimeMessage(const TMimeMensagem& M) {
     g_mime_object_set_header(obj, "Organization", TextoCabecalho(M.Organization, "Organization", M.SourceCharset).c_str(),
                              charset);
   if (const char* p = Prioridade(M.Priority)) g_mime_object_set_header(obj, "X-Priority", p, nullptr);
+  if (M.ReturnReceipt || M.DispositionNotification) {
+    GMimeFormatOptions* formato = g_mime_format_options_new();
+    GText remetente(internet_address_list_to_string(g_mime_message_get_from(msg.get()), formato, TRUE));
+    g_mime_format_options_free(formato);
+    if (M.ReturnReceipt) g_mime_object_append_header(obj, "Return-Receipt-To", remetente.get(), nullptr);
+    if (M.DispositionNotification)
+      g_mime_object_append_header(obj, "Disposition-Notification-To", remetente.get(), nullptr);
+  }
   for (const std::string& linha : M.CustomHeaders) {
     const std::string texto = TextoCabecalho(linha, "custom header", M.SourceCharset);
     const size_t dp = texto.find(':');

@@ -42,12 +42,17 @@ struct TMimeParte {
 };
 
 struct TMimeMensagem {
-  // The sender and the recipients as entries ("name" <address>, or an address).
+  // The sender and the recipients as entries ("name" <address>, or an address); a blank
+  // sender gives no From line.
   std::string From;
   std::vector<std::string> To, CC, ReplyTo;
   std::string Subject;
   std::string Organization;
   std::string XMailer;
+  // Receipt requests naming the sender: "Return-Receipt-To" (delivery) and
+  // "Disposition-Notification-To" (reading), in this order before the custom lines.
+  bool ReturnReceipt = false;
+  bool DispositionNotification = false;
   // Header lines "Name: value".
   std::vector<std::string> CustomHeaders;
   // 0: now.
