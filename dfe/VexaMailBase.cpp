@@ -50,6 +50,9 @@ void TMessHeader::Clear() {
 // ---------------------------------------------------------------------------------------
 // Addresses
 
+namespace {
+
+// The entries of an address text given with a blank name (see AddAddress).
 std::vector<std::string> SplitMailAddresses(const std::string& AText) {
   const std::string texto = Trim(AText);
   std::vector<std::string> r;
@@ -81,8 +84,6 @@ std::vector<std::string> SplitMailAddresses(const std::string& AText) {
   fechar();
   return r;
 }
-
-namespace {
 
 void Adicionar(std::vector<std::string>& Lista, const std::string& aEmail, const std::string& aName) {
   if (!Trim(aName).empty()) {

@@ -133,7 +133,4 @@ protected:
   virtual void DoException(const Exception& E);
 };
 
-// The entries of an address text given with a blank name (see AddAddress).
-std::vector<std::string> SplitMailAddresses(const std::string& AText);
-
 }  // namespace vexa

@@ -293,7 +293,6 @@ void TVexaMail::Assign(const TVexaComponent& Source) {
   OnMailProcess = s->OnMailProcess;
   OnAfterMailProcess = s->OnAfterMailProcess;
   OnMailException = s->OnMailException;
-  Name = s->Name;
   ClearAttachments();
   for (int i = 0; i < s->Attachments.Count(); ++i) Attachments.New()->Assign(*s->Attachments[i]);
   AltBody = s->AltBody;

@@ -262,8 +262,11 @@ TEST(VexaMail, DeliveryConfirmationNeedsDsn) {
   m.AddBCC("copia@teste.com.br");
   m.Subject = "x";
   m.AltBody = {"texto"};
+  m.BuildMimeMess();  // building twice adds nothing twice
   m.SendMail();
   const json msg = s.Mensagem();
+  EXPECT_EQ(ContarCabecalhos(msg, "Return-Receipt-To"), 1);
+  EXPECT_EQ(ContarCabecalhos(msg, "Disposition-Notification-To"), 1);
   EXPECT_EQ(msg["mail_options"], json::array({"SIZE=" + std::to_string(m.ArqMIMe.Size()), "RET=FULL"}));
   EXPECT_EQ(msg["rcpt_options"], json::array({json::array({"NOTIFY=SUCCESS,FAILURE"}),
                                               json::array({"NOTIFY=SUCCESS,FAILURE"})}));
