@@ -9,7 +9,7 @@
 namespace vexa {
 
 TLeitorIniABRASF TNFSeR_ABRASFv1::LeitorIni(const TMemIniFile& AINIRec) {
-  return TLeitorIniABRASF(AINIRec, ProvedorIni(), NFSeIni(), false);
+  return TLeitorIniABRASF(AINIRec, ProvedorIni(), NFSeIni());
 }
 
 bool TNFSeR_ABRASFv1::LerIni() {

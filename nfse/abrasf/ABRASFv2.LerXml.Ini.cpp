@@ -9,7 +9,7 @@
 namespace vexa {
 
 TLeitorIniABRASF TNFSeR_ABRASFv2::LeitorIni(const TMemIniFile& AINIRec) {
-  return TLeitorIniABRASF(AINIRec, ProvedorIni(), NFSeIni(), true);
+  return TLeitorIniABRASF(AINIRec, ProvedorIni(), NFSeIni());
 }
 
 bool TNFSeR_ABRASFv2::LerIni() {

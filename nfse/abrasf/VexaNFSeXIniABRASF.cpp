@@ -1,5 +1,10 @@
 #include "VexaNFSeXIniABRASF.hpp"
 
+#include <cstdint>
+#include <span>
+#include <type_traits>
+#include <variant>
+
 #include "VexaIniFile.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.hpp"
@@ -14,6 +19,461 @@ namespace vexa {
 
 std::string NomeSecaoItensABRASF(int Numero) { return TNFSeWClass::NomeSecaoIni("Itens", Numero, 3); }
 
+namespace {
+
+// ---------------------------------------------------------------------------
+// Rows
+
+// The field of a row, by its type: the type decides the conversion (texts as they
+// are, integers in decimal, doubles by the row's format, codes by the conversion of
+// their enumeration).
+template <class O>
+using TCampoIni =
+    std::variant<std::string& (*)(O&), double& (*)(O&), int& (*)(O&), TnfseSimNao& (*)(O&), TStatusRPS& (*)(O&),
+                 TTipoRPS& (*)(O&), TStatusNFSe& (*)(O&), TnfseNaturezaOperacao& (*)(O&),
+                 TnfseRegimeEspecialTributacao& (*)(O&), TnfseSituacaoTributaria& (*)(O&),
+                 TnfseResponsavelRetencao& (*)(O&), TnfseExigibilidadeISS& (*)(O&)>;
+
+enum TFormatoIni : std::uint8_t {
+  fiPadrao,           // by the field's type; a double is an amount
+  fiData,             // a double holding a date
+  fiDataHora,         // a double holding a date and time
+  fiDataOuHoje,       // a date; the current date is written for 0
+  fiDataHoraOuAgora,  // a date and time; the current moment is written for 0
+  fiQuebras,          // a text whose provider break text becomes CR LF on reading
+  fiUmaLinha,         // a text whose line breaks become the provider's break text on reading
+};
+
+enum TRegraIni : std::uint8_t {
+  riSempre,      // always written; an absent key reads as an empty text
+  riPreenchido,  // written only when the field differs from a fresh invoice's; an absent key reads as that
+};
+
+template <class O>
+struct TLinhaIni {
+  const char* Chave;
+  TCampoIni<O> Campo;
+  TFormatoIni Formato = fiPadrao;
+  TRegraIni Regra = riSempre;
+  bool MantemSeVazio = false;  // an absent or empty key leaves the field as it is
+};
+
+template <class O>
+struct TSecaoIni {
+  const char* Nome;
+  std::span<const TLinhaIni<O>> Linhas;
+  bool Opcional = false;     // written only when one of its rows holds something
+  bool LidaSempre = false;   // read also when absent (its fields then get their defaults)
+};
+
+// The field of a row in an object the row only reads.
+template <class O, class T>
+const T& Valor(T& (*Campo)(O&), const O& Objeto) {
+  return Campo(const_cast<O&>(Objeto));
+}
+
+// What a fresh object holds: the values an absent conditional key reads as.
+template <class O>
+const O& Novo() {
+  static const O novo{};
+  return novo;
+}
+
+// ---------------------------------------------------------------------------
+// Codes: one conversion pair per enumeration.
+
+std::string ParaTexto(IVexaNFSeXProvider& p, TnfseSimNao v) { return p.SimNaoToStr(v); }
+std::string ParaTexto(IVexaNFSeXProvider& p, TStatusRPS v) { return p.StatusRPSToStr(v); }
+std::string ParaTexto(IVexaNFSeXProvider& p, TTipoRPS v) { return p.TipoRPSToStr(v); }
+std::string ParaTexto(IVexaNFSeXProvider&, TStatusNFSe v) { return StatusNFSeToStr(v); }
+std::string ParaTexto(IVexaNFSeXProvider&, TnfseNaturezaOperacao v) { return NaturezaOperacaoToStr(v); }
+std::string ParaTexto(IVexaNFSeXProvider& p, TnfseRegimeEspecialTributacao v) {
+  return p.RegimeEspecialTributacaoToStr(v);
+}
+std::string ParaTexto(IVexaNFSeXProvider& p, TnfseSituacaoTributaria v) { return p.SituacaoTributariaToStr(v); }
+std::string ParaTexto(IVexaNFSeXProvider& p, TnfseResponsavelRetencao v) { return p.ResponsavelRetencaoToStr(v); }
+std::string ParaTexto(IVexaNFSeXProvider& p, TnfseExigibilidadeISS v) { return p.ExigibilidadeISSToStr(v); }
+
+// An unknown text gives the conversion's first value (ok is not looked at).
+void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseSimNao& v) {
+  bool ok = false;
+  v = p.StrToSimNao(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TStatusRPS& v) {
+  bool ok = false;
+  v = p.StrToStatusRPS(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TTipoRPS& v) {
+  bool ok = false;
+  v = p.StrToTipoRPS(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider&, std::string_view s, TStatusNFSe& v) {
+  bool ok = false;
+  v = StrToStatusNFSe(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider&, std::string_view s, TnfseNaturezaOperacao& v) {
+  bool ok = false;
+  // The nature without code is written as an empty text.
+  v = s.empty() ? noNenhum : StrToNaturezaOperacao(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseRegimeEspecialTributacao& v) {
+  bool ok = false;
+  v = p.StrToRegimeEspecialTributacao(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseSituacaoTributaria& v) {
+  bool ok = false;
+  v = p.StrToSituacaoTributaria(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseResponsavelRetencao& v) {
+  bool ok = false;
+  v = p.StrToResponsavelRetencao(ok, s);
+}
+void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseExigibilidadeISS& v) {
+  bool ok = false;
+  v = p.StrToExigibilidadeISS(ok, s);
+}
+
+// ---------------------------------------------------------------------------
+// Writing and reading one row
+
+struct TContextoEscrita {
+  const TNFSeWClass& w;
+  IVexaNFSeXProvider& p;
+  TMemIniFile& ini;
+};
+
+// Whether the row's field holds something else than a fresh object's.
+template <class O>
+bool Preenchido(const TLinhaIni<O>& l, const O& Objeto) {
+  return std::visit([&](auto campo) { return !(Valor(campo, Objeto) == Valor(campo, Novo<O>())); }, l.Campo);
+}
+
+template <class O>
+void Escrever(const TContextoEscrita& c, const std::string& s, const TLinhaIni<O>& l, const O& Objeto) {
+  if (l.Regra == riPreenchido && !Preenchido(l, Objeto)) return;
+  std::visit(
+      [&](auto campo) {
+        const auto& v = Valor(campo, Objeto);
+        using T = std::remove_cvref_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          c.ini.WriteString(s, l.Chave, c.w.TextoIni(v));
+        } else if constexpr (std::is_same_v<T, int>) {
+          c.ini.WriteInteger(s, l.Chave, v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          switch (l.Formato) {
+            case fiData:
+              c.ini.WriteDate(s, l.Chave, v);
+              break;
+            case fiDataOuHoje:
+              c.ini.WriteDate(s, l.Chave, v > 0 ? v : DateOf(c.w.Agora()));
+              break;
+            case fiDataHora:
+              c.ini.WriteDateTime(s, l.Chave, v);
+              break;
+            case fiDataHoraOuAgora:
+              c.ini.WriteDateTime(s, l.Chave, v > 0 ? v : c.w.Agora());
+              break;
+            default:
+              c.ini.WriteFloat(s, l.Chave, v);
+          }
+        } else {
+          c.ini.WriteString(s, l.Chave, c.w.TextoIni(ParaTexto(c.p, v)));
+        }
+      },
+      l.Campo);
+}
+
+struct TContextoLeitura {
+  const TMemIniFile& ini;
+  IVexaNFSeXProvider& p;
+  const std::string& quebra;
+};
+
+template <class O>
+void Ler(const TContextoLeitura& c, const std::string& s, const TLinhaIni<O>& l, O& Objeto) {
+  const bool existe = c.ini.ValueExists(s, l.Chave);
+  const std::string texto = existe ? c.ini.ReadString(s, l.Chave, "") : std::string();
+  if (l.MantemSeVazio && texto.empty()) return;
+  std::visit(
+      [&](auto campo) {
+        auto& v = campo(Objeto);
+        using T = std::remove_cvref_t<decltype(v)>;
+        if (!existe && l.Regra == riPreenchido) {
+          v = Valor(campo, Novo<O>());
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          if (l.Formato == fiQuebras)
+            v = c.quebra.empty() ? texto : FastStringReplace(texto, c.quebra, "\r\n", rfReplaceAll);
+          else if (l.Formato == fiUmaLinha)
+            v = ChangeLineBreak(texto, c.quebra);
+          else
+            v = texto;
+        } else if constexpr (std::is_same_v<T, int>) {
+          v = c.ini.ReadInteger(s, l.Chave, 0);
+        } else if constexpr (std::is_same_v<T, double>) {
+          switch (l.Formato) {
+            case fiData:
+            case fiDataOuHoje:
+              v = c.ini.ReadDate(s, l.Chave, 0);
+              break;
+            case fiDataHora:
+            case fiDataHoraOuAgora:
+              v = c.ini.ReadDateTime(s, l.Chave, 0);
+              break;
+            default:
+              v = StringToFloatDef(texto, 0);
+          }
+        } else {
+          DeTexto(c.p, texto, v);
+        }
+      },
+      l.Campo);
+}
+
+template <class O>
+void EscreverSecao(const TContextoEscrita& c, std::string& Secao, const TSecaoIni<O>& t, const O& Objeto,
+                   const std::string& Nome) {
+  if (t.Opcional) {
+    bool algum = false;
+    for (const auto& l : t.Linhas) algum = algum || Preenchido(l, Objeto);
+    if (!algum) return;
+  }
+  Secao = Nome;
+  for (const auto& l : t.Linhas) Escrever(c, Secao, l, Objeto);
+}
+
+template <class O>
+void EscreverSecao(const TContextoEscrita& c, std::string& Secao, const TSecaoIni<O>& t, const O& Objeto) {
+  EscreverSecao(c, Secao, t, Objeto, t.Nome);
+}
+
+template <class O>
+void LerSecao(const TContextoLeitura& c, const TSecaoIni<O>& t, O& Objeto, const std::string& Nome) {
+  if (!t.LidaSempre && !c.ini.SectionExists(Nome)) return;
+  for (const auto& l : t.Linhas) Ler(c, Nome, l, Objeto);
+}
+
+template <class O>
+void LerSecao(const TContextoLeitura& c, const TSecaoIni<O>& t, O& Objeto) {
+  LerSecao(c, t, Objeto, t.Nome);
+}
+
+// ---------------------------------------------------------------------------
+// The sections. Rows in writing order: the keys every invoice carries first, in the
+// order stored texts have them, then the conditional ones.
+
+#define QV_NF(Campo) [](TNFSe& o) -> auto& { return o.Campo; }
+#define QV_ITEM(Campo) [](TItemServicoCollectionItem& o) -> auto& { return o.Campo; }
+
+using TLinha = TLinhaIni<TNFSe>;
+
+// "TipoXML", which decides whether the rest is read, is written and read apart.
+const TLinha kIdentificacaoNFSe[] = {
+    {"Numero", QV_NF(Numero)},
+    {"StatusNFSe", QV_NF(SituacaoNfse)},
+    {"CodigoVerificacao", QV_NF(CodigoVerificacao), fiPadrao, riPreenchido},
+    {"ID", QV_NF(infNFSe.ID), fiPadrao, riPreenchido, true},
+    {"NfseSubstituida", QV_NF(NfseSubstituida), fiPadrao, riPreenchido},
+    {"NfseSubstituidora", QV_NF(NfseSubstituidora), fiPadrao, riPreenchido},
+    {"ValorCredito", QV_NF(ValorCredito)},
+    {"Link", QV_NF(Link), fiPadrao, riSempre, true},
+};
+
+const TLinha kIdentificacaoRps[] = {
+    {"Status", QV_NF(StatusRps)},
+    {"OutrasInformacoes", QV_NF(OutrasInformacoes), fiQuebras},
+    {"TipoRecolhimento", QV_NF(TipoRecolhimento)},
+    {"Numero", QV_NF(IdentificacaoRps.Numero)},
+    {"Serie", QV_NF(IdentificacaoRps.Serie)},
+    {"Tipo", QV_NF(IdentificacaoRps.Tipo)},
+    // An RPS not issued yet carries the moment of writing.
+    {"DataEmissao", QV_NF(DataEmissao), fiDataHoraOuAgora},
+    {"DataEmissaoRps", QV_NF(DataEmissaoRps), fiDataHora, riPreenchido},
+    {"Competencia", QV_NF(Competencia), fiDataOuHoje},
+    {"NaturezaOperacao", QV_NF(NaturezaOperacao)},
+    {"InformacoesComplementares", QV_NF(InformacoesComplementares)},
+    {"PercentualCargaTributaria", QV_NF(PercentualCargaTributaria), fiPadrao, riPreenchido},
+    {"ValorCargaTributaria", QV_NF(ValorCargaTributaria), fiPadrao, riPreenchido},
+    {"PercentualCargaTributariaMunicipal", QV_NF(PercentualCargaTributariaMunicipal), fiPadrao, riPreenchido},
+    {"ValorCargaTributariaMunicipal", QV_NF(ValorCargaTributariaMunicipal), fiPadrao, riPreenchido},
+    {"PercentualCargaTributariaEstadual", QV_NF(PercentualCargaTributariaEstadual), fiPadrao, riPreenchido},
+    {"ValorCargaTributariaEstadual", QV_NF(ValorCargaTributariaEstadual), fiPadrao, riPreenchido},
+    {"TipoNota", QV_NF(TipoNota), fiPadrao, riPreenchido},
+    {"SiglaUF", QV_NF(SiglaUF), fiPadrao, riPreenchido},
+    {"EspecieDocumento", QV_NF(EspecieDocumento), fiPadrao, riPreenchido},
+    {"SerieTalonario", QV_NF(SerieTalonario), fiPadrao, riPreenchido},
+    {"FormaPagamento", QV_NF(FormaPagamento), fiPadrao, riPreenchido},
+    {"NumeroParcelas", QV_NF(NumeroParcelas), fiPadrao, riPreenchido},
+    {"DataPagamento", QV_NF(DataPagamento), fiData, riPreenchido, true},
+};
+
+const TLinha kRpsSubstituido[] = {
+    {"Numero", QV_NF(RpsSubstituido.Numero)},
+    {"Serie", QV_NF(RpsSubstituido.Serie)},
+    {"Tipo", QV_NF(RpsSubstituido.Tipo)},
+};
+
+const TLinha kNFSeCancelamento[] = {
+    {"NumeroNFSe", QV_NF(NfseCancelamento.Pedido.IdentificacaoNfse.Numero)},
+    {"CNPJ", QV_NF(NfseCancelamento.Pedido.IdentificacaoNfse.Cnpj)},
+    {"InscricaoMunicipal", QV_NF(NfseCancelamento.Pedido.IdentificacaoNfse.InscricaoMunicipal)},
+    {"CodigoMunicipio", QV_NF(NfseCancelamento.Pedido.IdentificacaoNfse.CodigoMunicipio)},
+    {"CodCancel", QV_NF(NfseCancelamento.Pedido.CodigoCancelamento)},
+    {"DataHora", QV_NF(NfseCancelamento.DataHora), fiDataHora},
+    {"MotivoCancelamento", QV_NF(MotivoCancelamento), fiPadrao, riPreenchido},
+};
+
+const TLinha kPrestador[] = {
+    {"Regime", QV_NF(RegimeEspecialTributacao)},
+    {"OptanteSN", QV_NF(OptanteSimplesNacional)},
+    {"IncentivadorCultural", QV_NF(IncentivadorCultural)},
+    {"CNPJ", QV_NF(Prestador.IdentificacaoPrestador.CpfCnpj)},
+    {"InscricaoMunicipal", QV_NF(Prestador.IdentificacaoPrestador.InscricaoMunicipal)},
+    {"RazaoSocial", QV_NF(Prestador.RazaoSocial)},
+    {"NomeFantasia", QV_NF(Prestador.NomeFantasia)},
+    {"Logradouro", QV_NF(Prestador.Endereco.Endereco)},
+    {"Numero", QV_NF(Prestador.Endereco.Numero)},
+    {"Complemento", QV_NF(Prestador.Endereco.Complemento)},
+    {"Bairro", QV_NF(Prestador.Endereco.Bairro)},
+    {"CodigoMunicipio", QV_NF(Prestador.Endereco.CodigoMunicipio)},
+    {"xMunicipio", QV_NF(Prestador.Endereco.xMunicipio)},
+    {"UF", QV_NF(Prestador.Endereco.UF)},
+    {"CodigoPais", QV_NF(Prestador.Endereco.CodigoPais)},
+    {"CEP", QV_NF(Prestador.Endereco.CEP)},
+    {"Telefone", QV_NF(Prestador.Contato.Telefone)},
+    {"Email", QV_NF(Prestador.Contato.Email)},
+};
+
+const TLinha kTomador[] = {
+    {"CNPJCPF", QV_NF(Tomador.IdentificacaoTomador.CpfCnpj)},
+    {"InscricaoMunicipal", QV_NF(Tomador.IdentificacaoTomador.InscricaoMunicipal)},
+    {"InscricaoEstadual", QV_NF(Tomador.IdentificacaoTomador.InscricaoEstadual)},
+    {"RazaoSocial", QV_NF(Tomador.RazaoSocial)},
+    {"Logradouro", QV_NF(Tomador.Endereco.Endereco)},
+    {"Numero", QV_NF(Tomador.Endereco.Numero)},
+    {"Complemento", QV_NF(Tomador.Endereco.Complemento)},
+    {"Bairro", QV_NF(Tomador.Endereco.Bairro)},
+    {"CodigoMunicipio", QV_NF(Tomador.Endereco.CodigoMunicipio)},
+    {"xMunicipio", QV_NF(Tomador.Endereco.xMunicipio)},
+    {"UF", QV_NF(Tomador.Endereco.UF)},
+    {"CEP", QV_NF(Tomador.Endereco.CEP)},  // here before "CodigoPais", unlike the provider's
+    {"CodigoPais", QV_NF(Tomador.Endereco.CodigoPais)},
+    {"Telefone", QV_NF(Tomador.Contato.Telefone)},
+    {"Email", QV_NF(Tomador.Contato.Email)},
+    {"NIF", QV_NF(Tomador.IdentificacaoTomador.Nif), fiPadrao, riPreenchido},
+    {"TipoLogradouro", QV_NF(Tomador.Endereco.TipoLogradouro), fiPadrao, riPreenchido},
+    {"DDD", QV_NF(Tomador.Contato.DDD), fiPadrao, riPreenchido},
+    {"TipoTelefone", QV_NF(Tomador.Contato.TipoTelefone), fiPadrao, riPreenchido},
+    {"AtualizaTomador", QV_NF(Tomador.AtualizaTomador), fiPadrao, riPreenchido},
+    {"TomadorExterior", QV_NF(Tomador.TomadorExterior), fiPadrao, riPreenchido},
+};
+
+const TLinha kIntermediario[] = {
+    {"CNPJCPF", QV_NF(Intermediario.Identificacao.CpfCnpj)},
+    {"InscricaoMunicipal", QV_NF(Intermediario.Identificacao.InscricaoMunicipal)},
+    {"RazaoSocial", QV_NF(Intermediario.RazaoSocial)},
+    {"CodigoMunicipio", QV_NF(Intermediario.CodigoMunicipio), fiPadrao, riPreenchido},
+};
+
+const TLinha kConstrucaoCivil[] = {
+    {"CodigoObra", QV_NF(ConstrucaoCivil.CodigoObra)},
+    {"Art", QV_NF(ConstrucaoCivil.Art)},
+};
+
+const TLinha kServico[] = {
+    {"ItemListaServico", QV_NF(Servico.ItemListaServico)},  // as stored: not formatted
+    {"xItemListaServico", QV_NF(Servico.xItemListaServico)},
+    {"CodigoCnae", QV_NF(Servico.CodigoCnae)},
+    {"CodigoTributacaoMunicipio", QV_NF(Servico.CodigoTributacaoMunicipio)},
+    {"Discriminacao", QV_NF(Servico.Discriminacao), fiUmaLinha},
+    {"CodigoMunicipio", QV_NF(Servico.CodigoMunicipio)},
+    {"MunicipioIncidencia", QV_NF(Servico.MunicipioIncidencia)},
+    {"xMunicipioIncidencia", QV_NF(Servico.xMunicipioIncidencia)},
+    {"MunicipioPrestacaoServico", QV_NF(Servico.MunicipioPrestacaoServico)},
+    {"ValorTotalRecebido", QV_NF(Servico.ValorTotalRecebido)},
+    {"ResponsavelRetencao", QV_NF(Servico.ResponsavelRetencao), fiPadrao, riPreenchido},
+    {"CodigoNBS", QV_NF(Servico.CodigoNBS), fiPadrao, riPreenchido},
+    {"CodigoPais", QV_NF(Servico.CodigoPais), fiPadrao, riPreenchido},
+    {"ExigibilidadeISS", QV_NF(Servico.ExigibilidadeISS), fiPadrao, riPreenchido},
+    {"NumeroProcesso", QV_NF(Servico.NumeroProcesso), fiPadrao, riPreenchido},
+    {"InfAdicional", QV_NF(Servico.InfAdicional), fiPadrao, riPreenchido},
+};
+
+const TLinhaIni<TItemServicoCollectionItem> kItem[] = {
+    {"Descricao", QV_ITEM(Descricao), fiUmaLinha},
+    {"ItemListaServico", QV_ITEM(ItemListaServico)},
+    {"xItemListaServico", QV_ITEM(xItemListaServico)},
+    {"Quantidade", QV_ITEM(Quantidade)},
+    {"ValorUnitario", QV_ITEM(ValorUnitario)},
+    {"ValorIss", QV_ITEM(ValorISS)},
+    {"Aliquota", QV_ITEM(Aliquota)},
+    {"BaseCalculo", QV_ITEM(BaseCalculo)},
+    {"ValorTotal", QV_ITEM(ValorTotal)},
+};
+
+// Every value as the invoice holds it: no derived value is computed on reading, and
+// the rate keeps its own scale (0.05 stays 0.05).
+const TLinha kValores[] = {
+    {"ValorServicos", QV_NF(Servico.Valores.ValorServicos)},
+    {"ValorDeducoes", QV_NF(Servico.Valores.ValorDeducoes)},
+    {"ValorPis", QV_NF(Servico.Valores.ValorPis)},
+    {"ValorCofins", QV_NF(Servico.Valores.ValorCofins)},
+    {"ValorInss", QV_NF(Servico.Valores.ValorInss)},
+    {"ValorIr", QV_NF(Servico.Valores.ValorIr)},
+    {"ValorCsll", QV_NF(Servico.Valores.ValorCsll)},
+    {"ISSRetido", QV_NF(Servico.Valores.IssRetido)},
+    {"OutrasRetencoes", QV_NF(Servico.Valores.OutrasRetencoes)},
+    {"BaseCalculo", QV_NF(Servico.Valores.BaseCalculo)},
+    {"Aliquota", QV_NF(Servico.Valores.Aliquota)},
+    {"ValorIss", QV_NF(Servico.Valores.ValorIss)},
+    {"ValorIssRetido", QV_NF(Servico.Valores.ValorIssRetido)},
+    {"ValorLiquidoNfse", QV_NF(Servico.Valores.ValorLiquidoNfse)},
+    {"ValorTotalNotaFiscal", QV_NF(Servico.Valores.ValorTotalNotaFiscal)},
+    {"ValorTotalTributos", QV_NF(Servico.Valores.ValorTotalTributos)},
+    {"RetencoesFederais", QV_NF(Servico.Valores.RetencoesFederais)},
+    {"IrrfIndenizacao", QV_NF(Servico.Valores.IrrfIndenizacao), fiPadrao, riPreenchido},
+    {"AliquotaPis", QV_NF(Servico.Valores.AliquotaPis), fiPadrao, riPreenchido},
+    {"RetidoPis", QV_NF(Servico.Valores.RetidoPis), fiPadrao, riPreenchido},
+    {"AliquotaCofins", QV_NF(Servico.Valores.AliquotaCofins), fiPadrao, riPreenchido},
+    {"RetidoCofins", QV_NF(Servico.Valores.RetidoCofins), fiPadrao, riPreenchido},
+    {"AliquotaInss", QV_NF(Servico.Valores.AliquotaInss), fiPadrao, riPreenchido},
+    {"RetidoInss", QV_NF(Servico.Valores.RetidoInss), fiPadrao, riPreenchido},
+    {"AliquotaIr", QV_NF(Servico.Valores.AliquotaIr), fiPadrao, riPreenchido},
+    {"RetidoIr", QV_NF(Servico.Valores.RetidoIr), fiPadrao, riPreenchido},
+    {"AliquotaCsll", QV_NF(Servico.Valores.AliquotaCsll), fiPadrao, riPreenchido},
+    {"RetidoCsll", QV_NF(Servico.Valores.RetidoCsll), fiPadrao, riPreenchido},
+    {"AliquotaCpp", QV_NF(Servico.Valores.AliquotaCpp), fiPadrao, riPreenchido},
+    {"RetidoCpp", QV_NF(Servico.Valores.RetidoCpp), fiPadrao, riPreenchido},
+    {"ValorCpp", QV_NF(Servico.Valores.ValorCpp), fiPadrao, riPreenchido},
+    {"ValorTaxaTurismo", QV_NF(Servico.Valores.ValorTaxaTurismo), fiPadrao, riPreenchido},
+    {"QtdeDiaria", QV_NF(Servico.Valores.QtdeDiaria), fiPadrao, riPreenchido},
+    {"DescontoIncondicionado", QV_NF(Servico.Valores.DescontoIncondicionado), fiPadrao, riPreenchido},
+    {"DescontoCondicionado", QV_NF(Servico.Valores.DescontoCondicionado), fiPadrao, riPreenchido},
+    {"ValorTotalRecebido", QV_NF(Servico.Valores.ValorTotalRecebido), fiPadrao, riPreenchido},
+};
+
+const TLinha kOrgaoGerador[] = {
+    {"CodigoMunicipio", QV_NF(OrgaoGerador.CodigoMunicipio)},
+    {"UF", QV_NF(OrgaoGerador.Uf)},
+};
+
+#undef QV_NF
+#undef QV_ITEM
+
+const TSecaoIni<TNFSe> sIdentificacaoNFSe{"IdentificacaoNFSe", kIdentificacaoNFSe};
+const TSecaoIni<TNFSe> sIdentificacaoRps{"IdentificacaoRps", kIdentificacaoRps, false, true};
+const TSecaoIni<TNFSe> sRpsSubstituido{"RpsSubstituido", kRpsSubstituido, true};
+const TSecaoIni<TNFSe> sNFSeCancelamento{"NFSeCancelamento", kNFSeCancelamento, true};
+const TSecaoIni<TNFSe> sPrestador{"Prestador", kPrestador};
+const TSecaoIni<TNFSe> sTomador{"Tomador", kTomador};
+const TSecaoIni<TNFSe> sIntermediario{"Intermediario", kIntermediario, true};
+const TSecaoIni<TNFSe> sConstrucaoCivil{"ConstrucaoCivil", kConstrucaoCivil, true};
+const TSecaoIni<TNFSe> sServico{"Servico", kServico};
+const TSecaoIni<TItemServicoCollectionItem> sItem{"Itens", kItem};
+const TSecaoIni<TNFSe> sValores{"Valores", kValores};
+const TSecaoIni<TNFSe> sOrgaoGerador{"OrgaoGerador", kOrgaoGerador, true};
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -21,440 +481,70 @@ TEscritorIniABRASF::TEscritorIniABRASF(const TNFSeWClass& W, IVexaNFSeXProvider&
                                        TMemIniFile& Ini, std::string& Secao)
     : w_(W), p_(Provedor), n_(NFSe), ini_(Ini), s_(Secao) {}
 
-void TEscritorIniABRASF::Texto(const char* Chave, const std::string& Valor) {
-  ini_.WriteString(s_, Chave, w_.TextoIni(Valor));
-}
-void TEscritorIniABRASF::Inteiro(const char* Chave, int Valor) { ini_.WriteInteger(s_, Chave, Valor); }
-void TEscritorIniABRASF::Numero(const char* Chave, double Valor) { ini_.WriteFloat(s_, Chave, Valor); }
+#define QV_ESCREVER(Metodo, Secao) \
+  void TEscritorIniABRASF::Metodo() { EscreverSecao({w_, p_, ini_}, s_, Secao, n_); }
 
 void TEscritorIniABRASF::IdentificacaoNFSe() {
-  s_ = "IdentificacaoNFSe";
-  Texto("TipoXML", n_.tpXML == txmlRPS ? "RPS" : "NFSE");
-  Texto("Numero", n_.Numero);
-  Texto("StatusNFSe", StatusNFSeToStr(n_.SituacaoNfse));
-  if (!n_.CodigoVerificacao.empty()) Texto("CodigoVerificacao", n_.CodigoVerificacao);
-  if (!n_.infNFSe.ID.empty()) Texto("ID", n_.infNFSe.ID);
-  if (!n_.NfseSubstituida.empty()) Texto("NfseSubstituida", n_.NfseSubstituida);
-  if (!n_.NfseSubstituidora.empty()) Texto("NfseSubstituidora", n_.NfseSubstituidora);
-  Numero("ValorCredito", n_.ValorCredito);
-  Texto("Link", n_.Link);
+  s_ = sIdentificacaoNFSe.Nome;
+  ini_.WriteString(s_, "TipoXML", n_.tpXML == txmlRPS ? "RPS" : "NFSE");
+  EscreverSecao({w_, p_, ini_}, s_, sIdentificacaoNFSe, n_);
 }
+QV_ESCREVER(IdentificacaoRps, sIdentificacaoRps)
+QV_ESCREVER(RpsSubstituido, sRpsSubstituido)
+QV_ESCREVER(NFSeCancelamento, sNFSeCancelamento)
+QV_ESCREVER(Prestador, sPrestador)
+QV_ESCREVER(Tomador, sTomador)
+QV_ESCREVER(Intermediario, sIntermediario)
+QV_ESCREVER(ConstrucaoCivil, sConstrucaoCivil)
+QV_ESCREVER(Servico, sServico)
+QV_ESCREVER(Valores, sValores)
+QV_ESCREVER(OrgaoGerador, sOrgaoGerador)
 
-void TEscritorIniABRASF::IdentificacaoRps() {
-  s_ = "IdentificacaoRps";
-  Texto("Status", p_.StatusRPSToStr(n_.StatusRps));
-  Texto("OutrasInformacoes", n_.OutrasInformacoes);
-  Texto("TipoRecolhimento", n_.TipoRecolhimento);
-  Texto("Numero", n_.IdentificacaoRps.Numero);
-  Texto("Serie", n_.IdentificacaoRps.Serie);
-  Texto("Tipo", p_.TipoRPSToStr(n_.IdentificacaoRps.Tipo));
-  // An RPS not issued yet carries the moment of writing.
-  ini_.WriteDateTime(s_, "DataEmissao", n_.DataEmissao > 0 ? n_.DataEmissao : w_.Agora());
-  if (n_.DataEmissaoRps > 0) ini_.WriteDateTime(s_, "DataEmissaoRps", n_.DataEmissaoRps);
-  ini_.WriteDate(s_, "Competencia", n_.Competencia > 0 ? n_.Competencia : DateOf(w_.Agora()));
-  Texto("NaturezaOperacao", NaturezaOperacaoToStr(n_.NaturezaOperacao));
-  Texto("InformacoesComplementares", n_.InformacoesComplementares);
-}
-
-void TEscritorIniABRASF::RpsSubstituido() {
-  if (n_.RpsSubstituido.Numero.empty()) return;
-  s_ = "RpsSubstituido";
-  Texto("Numero", n_.RpsSubstituido.Numero);
-  Texto("Serie", n_.RpsSubstituido.Serie);
-  Texto("Tipo", p_.TipoRPSToStr(n_.RpsSubstituido.Tipo));
-}
-
-void TEscritorIniABRASF::NFSeCancelamento() {
-  const TConfirmacaoCancelamento& c = n_.NfseCancelamento;
-  if (!(c.DataHora > 0) && Trim(n_.MotivoCancelamento).empty()) return;
-  s_ = "NFSeCancelamento";
-  Texto("NumeroNFSe", c.Pedido.IdentificacaoNfse.Numero);
-  Texto("CNPJ", c.Pedido.IdentificacaoNfse.Cnpj);
-  Texto("InscricaoMunicipal", c.Pedido.IdentificacaoNfse.InscricaoMunicipal);
-  Texto("CodigoMunicipio", c.Pedido.IdentificacaoNfse.CodigoMunicipio);
-  Texto("CodCancel", c.Pedido.CodigoCancelamento);
-  ini_.WriteDateTime(s_, "DataHora", c.DataHora);
-}
-
-void TEscritorIniABRASF::Prestador() {
-  const TDadosPrestador& pr = n_.Prestador;
-  s_ = "Prestador";
-  Texto("Regime", p_.RegimeEspecialTributacaoToStr(n_.RegimeEspecialTributacao));
-  Texto("OptanteSN", p_.SimNaoToStr(n_.OptanteSimplesNacional));
-  Texto("IncentivadorCultural", p_.SimNaoToStr(n_.IncentivadorCultural));
-  Texto("CNPJ", pr.IdentificacaoPrestador.CpfCnpj);
-  Texto("InscricaoMunicipal", pr.IdentificacaoPrestador.InscricaoMunicipal);
-  Texto("RazaoSocial", pr.RazaoSocial);
-  Texto("NomeFantasia", pr.NomeFantasia);
-  Texto("Logradouro", pr.Endereco.Endereco);
-  Texto("Numero", pr.Endereco.Numero);
-  Texto("Complemento", pr.Endereco.Complemento);
-  Texto("Bairro", pr.Endereco.Bairro);
-  Texto("CodigoMunicipio", pr.Endereco.CodigoMunicipio);
-  Texto("xMunicipio", pr.Endereco.xMunicipio);
-  Texto("UF", pr.Endereco.UF);
-  Inteiro("CodigoPais", pr.Endereco.CodigoPais);
-  Texto("CEP", pr.Endereco.CEP);
-  Texto("Telefone", pr.Contato.Telefone);
-  Texto("Email", pr.Contato.Email);
-}
-
-void TEscritorIniABRASF::Tomador() {
-  const TDadosTomador& t = n_.Tomador;
-  s_ = "Tomador";
-  Texto("CNPJCPF", t.IdentificacaoTomador.CpfCnpj);
-  Texto("InscricaoMunicipal", t.IdentificacaoTomador.InscricaoMunicipal);
-  Texto("InscricaoEstadual", t.IdentificacaoTomador.InscricaoEstadual);
-  Texto("RazaoSocial", t.RazaoSocial);
-  Texto("Logradouro", t.Endereco.Endereco);
-  Texto("Numero", t.Endereco.Numero);
-  Texto("Complemento", t.Endereco.Complemento);
-  Texto("Bairro", t.Endereco.Bairro);
-  Texto("CodigoMunicipio", t.Endereco.CodigoMunicipio);
-  Texto("xMunicipio", t.Endereco.xMunicipio);
-  Texto("UF", t.Endereco.UF);
-  Texto("CEP", t.Endereco.CEP);  // here before "CodigoPais", unlike the provider's
-  Inteiro("CodigoPais", t.Endereco.CodigoPais);
-  Texto("Telefone", t.Contato.Telefone);
-  Texto("Email", t.Contato.Email);
-}
-
-void TEscritorIniABRASF::Intermediario() {
-  const TDadosIntermediario& i = n_.Intermediario;
-  if (i.Identificacao.CpfCnpj.empty()) return;
-  s_ = "Intermediario";
-  Texto("CNPJCPF", i.Identificacao.CpfCnpj);
-  Texto("InscricaoMunicipal", i.Identificacao.InscricaoMunicipal);
-  Texto("RazaoSocial", i.RazaoSocial);
-}
-
-void TEscritorIniABRASF::ConstrucaoCivil() {
-  if (n_.ConstrucaoCivil.CodigoObra.empty()) return;
-  s_ = "ConstrucaoCivil";
-  Texto("CodigoObra", n_.ConstrucaoCivil.CodigoObra);
-  Texto("Art", n_.ConstrucaoCivil.Art);
-}
-
-void TEscritorIniABRASF::Servico() {
-  const TDadosServico& sv = n_.Servico;
-  s_ = "Servico";
-  Texto("ItemListaServico", sv.ItemListaServico);
-  Texto("xItemListaServico", sv.xItemListaServico);
-  Texto("CodigoCnae", sv.CodigoCnae);
-  Texto("CodigoTributacaoMunicipio", sv.CodigoTributacaoMunicipio);
-  Texto("Discriminacao", sv.Discriminacao);
-  Texto("CodigoMunicipio", sv.CodigoMunicipio);
-  Inteiro("MunicipioIncidencia", sv.MunicipioIncidencia);
-  Texto("xMunicipioIncidencia", sv.xMunicipioIncidencia);
-  Texto("MunicipioPrestacaoServico", sv.MunicipioPrestacaoServico);
-  Numero("ValorTotalRecebido", sv.ValorTotalRecebido);
-}
+#undef QV_ESCREVER
 
 void TEscritorIniABRASF::Item(int NumeroItem, const TItemServicoCollectionItem& AItem) {
-  s_ = NomeSecaoItensABRASF(NumeroItem);
-  Texto("Descricao", AItem.Descricao);
-  Texto("ItemListaServico", AItem.ItemListaServico);
-  Texto("xItemListaServico", AItem.xItemListaServico);
-  Numero("Quantidade", AItem.Quantidade);
-  Numero("ValorUnitario", AItem.ValorUnitario);
-  Numero("ValorIss", AItem.ValorISS);
-  Numero("Aliquota", AItem.Aliquota);
-  Numero("BaseCalculo", AItem.BaseCalculo);
-  Numero("ValorTotal", AItem.ValorTotal);
-}
-
-void TEscritorIniABRASF::Valores() {
-  const TValores& v = n_.Servico.Valores;
-  s_ = "Valores";
-  Numero("ValorServicos", v.ValorServicos);
-  Numero("ValorDeducoes", v.ValorDeducoes);
-  Numero("ValorPis", v.ValorPis);
-  Numero("ValorCofins", v.ValorCofins);
-  Numero("ValorInss", v.ValorInss);
-  Numero("ValorIr", v.ValorIr);
-  Numero("ValorCsll", v.ValorCsll);
-  Texto("ISSRetido", p_.SituacaoTributariaToStr(v.IssRetido));
-  Numero("OutrasRetencoes", v.OutrasRetencoes);
-  Numero("BaseCalculo", v.BaseCalculo);
-  Numero("Aliquota", v.Aliquota);  // as stored: the INI form keeps the rate's own scale
-  Numero("ValorIss", v.ValorIss);
-  Numero("ValorIssRetido", v.ValorIssRetido);
-  Numero("ValorLiquidoNfse", v.ValorLiquidoNfse);
-  Numero("ValorTotalNotaFiscal", v.ValorTotalNotaFiscal);
-  Numero("ValorTotalTributos", v.ValorTotalTributos);
-  Numero("RetencoesFederais", v.RetencoesFederais);
-}
-
-void TEscritorIniABRASF::OrgaoGerador() {
-  if (Trim(n_.OrgaoGerador.Uf).empty()) return;
-  s_ = "OrgaoGerador";
-  Texto("CodigoMunicipio", n_.OrgaoGerador.CodigoMunicipio);
-  Texto("UF", n_.OrgaoGerador.Uf);
+  EscreverSecao({w_, p_, ini_}, s_, sItem, AItem, NomeSecaoItensABRASF(NumeroItem));
 }
 
 // ---------------------------------------------------------------------------
 // Reading
 
-namespace {
+TLeitorIniABRASF::TLeitorIniABRASF(const TMemIniFile& Ini, IVexaNFSeXProvider& Provedor, TNFSe& NFSe)
+    : ini_(Ini), p_(Provedor), n_(NFSe), quebra_(Provedor.GetConfigGeral().QuebradeLinha) {}
 
-template <class T>
-T Modelo(T (*Conversao)(bool&, std::string_view), std::string_view Texto) {
-  bool ok = false;
-  return Conversao(ok, Texto);
-}
-
-}  // namespace
-
-TLeitorIniABRASF::TLeitorIniABRASF(const TMemIniFile& Ini, IVexaNFSeXProvider& Provedor, TNFSe& NFSe, bool Versao2)
-    : ini_(Ini), p_(Provedor), n_(NFSe), v2_(Versao2), quebra_(Provedor.GetConfigGeral().QuebradeLinha) {}
-
-bool TLeitorIniABRASF::Existe(const char* Secao) const { return ini_.SectionExists(Secao); }
-
-std::string TLeitorIniABRASF::Texto(const char* Secao, const char* Chave, const std::string& Padrao) const {
-  return ini_.ReadString(Secao, Chave, Padrao);
-}
-
-double TLeitorIniABRASF::Valor(const char* Secao, const char* Chave) const {
-  return StringToFloatDef(Texto(Secao, Chave), 0);
-}
-
-int TLeitorIniABRASF::Inteiro(const char* Secao, const char* Chave) const { return ini_.ReadInteger(Secao, Chave, 0); }
-
-double TLeitorIniABRASF::DataHora(const char* Secao, const char* Chave) const {
-  return ini_.ReadDateTime(Secao, Chave, 0);
-}
-
-double TLeitorIniABRASF::Data(const char* Secao, const char* Chave) const { return ini_.ReadDate(Secao, Chave, 0); }
-
-std::string TLeitorIniABRASF::ComQuebras(const std::string& Valor) const {
-  return quebra_.empty() ? Valor : FastStringReplace(Valor, quebra_, "\r\n", rfReplaceAll);
-}
-
-std::string TLeitorIniABRASF::SemQuebras(const std::string& Valor) const { return ChangeLineBreak(Valor, quebra_); }
+#define QV_LER(Metodo, Secao) \
+  void TLeitorIniABRASF::Metodo() { LerSecao({ini_, p_, quebra_}, Secao, n_); }
 
 void TLeitorIniABRASF::IdentificacaoNFSe() {
-  const char* s = "IdentificacaoNFSe";
-  if (!Existe(s)) return;
+  const std::string s = sIdentificacaoNFSe.Nome;
+  if (!ini_.SectionExists(s)) return;
   // Only the writers' own mark, letter case included, makes the text an NFS-e.
-  if (Texto(s, "TipoXML") != "NFSE") {
+  if (ini_.ReadString(s, "TipoXML", "") != "NFSE") {
     n_.tpXML = txmlRPS;
     return;
   }
   n_.tpXML = txmlNFSe;
-  n_.Numero = Texto(s, "Numero");
-  n_.SituacaoNfse = Modelo(StrToStatusNFSe, Texto(s, "StatusNFSe"));
-  n_.CodigoVerificacao = Texto(s, "CodigoVerificacao");
-  n_.infNFSe.ID = Texto(s, "ID", n_.infNFSe.ID);
-  n_.NfseSubstituida = Texto(s, "NfseSubstituida");
-  n_.NfseSubstituidora = Texto(s, "NfseSubstituidora");
-  n_.ValorCredito = Valor(s, "ValorCredito");
-  n_.Link = Texto(s, "Link", n_.Link);
+  LerSecao({ini_, p_, quebra_}, sIdentificacaoNFSe, n_);
 }
+QV_LER(IdentificacaoRps, sIdentificacaoRps)
+QV_LER(RpsSubstituido, sRpsSubstituido)
+QV_LER(NFSeCancelamento, sNFSeCancelamento)
+QV_LER(Prestador, sPrestador)
+QV_LER(Tomador, sTomador)
+QV_LER(Intermediario, sIntermediario)
+QV_LER(ConstrucaoCivil, sConstrucaoCivil)
+QV_LER(Servico, sServico)
+QV_LER(Valores, sValores)
+QV_LER(OrgaoGerador, sOrgaoGerador)
 
-void TLeitorIniABRASF::IdentificacaoRps() {
-  const char* s = "IdentificacaoRps";
-  bool ok = false;
-  n_.IdentificacaoRps.Numero = Texto(s, "Numero");
-  n_.IdentificacaoRps.Serie = Texto(s, "Serie");
-  n_.IdentificacaoRps.Tipo = p_.StrToTipoRPS(ok, Texto(s, "Tipo"));
-  n_.DataEmissao = DataHora(s, "DataEmissao");
-  n_.DataEmissaoRps = DataHora(s, "DataEmissaoRps");
-  n_.NaturezaOperacao = Modelo(StrToNaturezaOperacao, Texto(s, "NaturezaOperacao"));
-  n_.StatusRps = p_.StrToStatusRPS(ok, Texto(s, "Status"));
-  n_.OutrasInformacoes = ComQuebras(Texto(s, "OutrasInformacoes"));
-  n_.Competencia = Data(s, "Competencia");
-  n_.InformacoesComplementares = Texto(s, "InformacoesComplementares");
-  if (!v2_) {
-    n_.TipoRecolhimento = Texto(s, "TipoRecolhimento");
-    return;
-  }
-  n_.PercentualCargaTributaria = Valor(s, "PercentualCargaTributaria");
-  n_.ValorCargaTributaria = Valor(s, "ValorCargaTributaria");
-  n_.PercentualCargaTributariaMunicipal = Valor(s, "PercentualCargaTributariaMunicipal");
-  n_.ValorCargaTributariaMunicipal = Valor(s, "ValorCargaTributariaMunicipal");
-  n_.PercentualCargaTributariaEstadual = Valor(s, "PercentualCargaTributariaEstadual");
-  n_.ValorCargaTributariaEstadual = Valor(s, "ValorCargaTributariaEstadual");
-  n_.TipoNota = Inteiro(s, "TipoNota");
-  n_.SiglaUF = Texto(s, "SiglaUF");
-  n_.EspecieDocumento = Inteiro(s, "EspecieDocumento");
-  n_.SerieTalonario = Inteiro(s, "SerieTalonario");
-  n_.FormaPagamento = Inteiro(s, "FormaPagamento");
-  n_.NumeroParcelas = Inteiro(s, "NumeroParcelas");
-  const std::string dataPagamento = Texto(s, "DataPagamento");
-  if (!dataPagamento.empty()) n_.DataPagamento = StringToDateTimeDef(dataPagamento, 0);
-}
-
-void TLeitorIniABRASF::RpsSubstituido() {
-  const char* s = "RpsSubstituido";
-  if (!Existe(s)) return;
-  bool ok = false;
-  n_.RpsSubstituido.Numero = Texto(s, "Numero");
-  n_.RpsSubstituido.Serie = Texto(s, "Serie");
-  n_.RpsSubstituido.Tipo = p_.StrToTipoRPS(ok, Texto(s, "Tipo"));
-}
-
-void TLeitorIniABRASF::NFSeCancelamento() {
-  const char* s = "NFSeCancelamento";
-  if (!Existe(s)) return;
-  TConfirmacaoCancelamento& c = n_.NfseCancelamento;
-  c.Pedido.IdentificacaoNfse.Numero = Texto(s, "NumeroNFSe");
-  c.Pedido.IdentificacaoNfse.Cnpj = Texto(s, "CNPJ");
-  c.Pedido.IdentificacaoNfse.InscricaoMunicipal = Texto(s, "InscricaoMunicipal");
-  c.Pedido.IdentificacaoNfse.CodigoMunicipio = Texto(s, "CodigoMunicipio");
-  c.Pedido.CodigoCancelamento = Texto(s, "CodCancel");
-  c.DataHora = DataHora(s, "DataHora");
-}
-
-void TLeitorIniABRASF::Prestador() {
-  const char* s = "Prestador";
-  if (!Existe(s)) return;
-  bool ok = false;
-  TDadosPrestador& pr = n_.Prestador;
-  pr.IdentificacaoPrestador.CpfCnpj = Texto(s, "CNPJ");
-  pr.IdentificacaoPrestador.InscricaoMunicipal = Texto(s, "InscricaoMunicipal");
-  if (v2_) pr.RazaoSocial = Texto(s, "RazaoSocial");
-  n_.RegimeEspecialTributacao = p_.StrToRegimeEspecialTributacao(ok, Texto(s, "Regime"));
-  n_.OptanteSimplesNacional = p_.StrToSimNao(ok, Texto(s, "OptanteSN"));
-  n_.IncentivadorCultural = p_.StrToSimNao(ok, Texto(s, "IncentivadorCultural"));
-}
-
-void TLeitorIniABRASF::Tomador() {
-  const char* s = "Tomador";
-  if (!Existe(s)) return;
-  bool ok = false;
-  TDadosTomador& t = n_.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = Texto(s, "CNPJCPF");
-  t.IdentificacaoTomador.InscricaoMunicipal = Texto(s, "InscricaoMunicipal");
-  t.IdentificacaoTomador.InscricaoEstadual = Texto(s, "InscricaoEstadual");
-  t.RazaoSocial = Texto(s, "RazaoSocial");
-  t.Endereco.Endereco = Texto(s, "Logradouro");
-  t.Endereco.Numero = Texto(s, "Numero");
-  t.Endereco.Complemento = Texto(s, "Complemento");
-  t.Endereco.Bairro = Texto(s, "Bairro");
-  t.Endereco.CodigoMunicipio = Texto(s, "CodigoMunicipio");
-  t.Endereco.xMunicipio = Texto(s, "xMunicipio");
-  t.Endereco.UF = Texto(s, "UF");
-  t.Endereco.CEP = Texto(s, "CEP");
-  t.Contato.Telefone = Texto(s, "Telefone");
-  t.Contato.Email = Texto(s, "Email");
-  if (!v2_) return;
-  t.IdentificacaoTomador.Nif = Texto(s, "NIF");
-  t.Endereco.TipoLogradouro = Texto(s, "TipoLogradouro");
-  t.Endereco.CodigoPais = Inteiro(s, "CodigoPais");
-  t.Contato.DDD = Texto(s, "DDD");
-  t.Contato.TipoTelefone = Texto(s, "TipoTelefone");
-  t.AtualizaTomador = p_.StrToSimNao(ok, Texto(s, "AtualizaTomador", "1"));
-  t.TomadorExterior = p_.StrToSimNao(ok, Texto(s, "TomadorExterior", "2"));
-}
-
-void TLeitorIniABRASF::Intermediario() {
-  const char* s = "Intermediario";
-  if (!Existe(s)) return;
-  TDadosIntermediario& i = n_.Intermediario;
-  i.Identificacao.CpfCnpj = Texto(s, "CNPJCPF");
-  i.Identificacao.InscricaoMunicipal = Texto(s, "InscricaoMunicipal");
-  i.RazaoSocial = Texto(s, "RazaoSocial");
-  if (v2_) i.CodigoMunicipio = Texto(s, "CodigoMunicipio");
-}
-
-void TLeitorIniABRASF::ConstrucaoCivil() {
-  const char* s = "ConstrucaoCivil";
-  if (!Existe(s)) return;
-  n_.ConstrucaoCivil.CodigoObra = Texto(s, "CodigoObra");
-  n_.ConstrucaoCivil.Art = Texto(s, "Art");
-}
-
-void TLeitorIniABRASF::Servico() {
-  const char* s = "Servico";
-  if (!Existe(s)) return;
-  bool ok = false;
-  TDadosServico& sv = n_.Servico;
-  sv.ItemListaServico = Texto(s, "ItemListaServico");  // as written: not normalised
-  sv.xItemListaServico = Texto(s, "xItemListaServico");
-  sv.CodigoCnae = Texto(s, "CodigoCnae");
-  sv.CodigoTributacaoMunicipio = Texto(s, "CodigoTributacaoMunicipio");
-  sv.Discriminacao = SemQuebras(Texto(s, "Discriminacao"));
-  sv.CodigoMunicipio = Texto(s, "CodigoMunicipio");
-  if (!v2_) return;
-  sv.ResponsavelRetencao = p_.StrToResponsavelRetencao(ok, Texto(s, "ResponsavelRetencao"));
-  sv.CodigoNBS = Texto(s, "CodigoNBS");
-  sv.CodigoPais = Inteiro(s, "CodigoPais");
-  sv.ExigibilidadeISS = p_.StrToExigibilidadeISS(ok, Texto(s, "ExigibilidadeISS", "1"));
-  sv.MunicipioIncidencia = Inteiro(s, "MunicipioIncidencia");
-  sv.xMunicipioIncidencia = Texto(s, "xMunicipioIncidencia");
-  sv.NumeroProcesso = Texto(s, "NumeroProcesso");
-  sv.InfAdicional = Texto(s, "InfAdicional");
-  sv.MunicipioPrestacaoServico = Texto(s, "MunicipioPrestacaoServico");
-  sv.ValorTotalRecebido = Valor(s, "ValorTotalRecebido");
-}
+#undef QV_LER
 
 TItemServicoCollectionItem* TLeitorIniABRASF::Item(int NumeroItem) {
   const std::string nome = NomeSecaoItensABRASF(NumeroItem);
-  const char* s = nome.c_str();
-  if (!Existe(s)) return nullptr;
+  if (!ini_.SectionExists(nome)) return nullptr;
   TItemServicoCollectionItem* it = n_.Servico.ItemServico.New();
-  it->Descricao = SemQuebras(Texto(s, "Descricao"));
-  it->ItemListaServico = Texto(s, "ItemListaServico");
-  it->xItemListaServico = Texto(s, "xItemListaServico");
-  it->Quantidade = Valor(s, "Quantidade");
-  it->ValorUnitario = Valor(s, "ValorUnitario");
-  it->ValorISS = Valor(s, "ValorIss");
-  it->Aliquota = Valor(s, "Aliquota");
-  it->BaseCalculo = Valor(s, "BaseCalculo");
-  it->ValorTotal = Valor(s, "ValorTotal");
+  LerSecao({ini_, p_, quebra_}, sItem, *it, nome);
   return it;
-}
-
-void TLeitorIniABRASF::Valores() {
-  const char* s = "Valores";
-  if (!Existe(s)) return;
-  bool ok = false;
-  TValores& v = n_.Servico.Valores;
-  // No derived value is computed here: the text holds what the invoice holds.
-  v.BaseCalculo = Valor(s, "BaseCalculo");
-  v.ValorServicos = Valor(s, "ValorServicos");
-  v.ValorDeducoes = Valor(s, "ValorDeducoes");
-  v.ValorPis = Valor(s, "ValorPis");
-  v.ValorCofins = Valor(s, "ValorCofins");
-  v.ValorInss = Valor(s, "ValorInss");
-  v.ValorIr = Valor(s, "ValorIr");
-  v.ValorCsll = Valor(s, "ValorCsll");
-  v.IssRetido = p_.StrToSituacaoTributaria(ok, Texto(s, "ISSRetido"));
-  v.ValorIss = Valor(s, "ValorIss");
-  v.OutrasRetencoes = Valor(s, "OutrasRetencoes");
-  v.Aliquota = Valor(s, "Aliquota");  // as written: not normalised
-  v.DescontoIncondicionado = Valor(s, "DescontoIncondicionado");
-  v.DescontoCondicionado = Valor(s, "DescontoCondicionado");
-  if (!v2_) {
-    v.ValorTotalRecebido = Valor(s, "ValorTotalRecebido");
-    v.ValorIssRetido = Valor(s, "ValorIssRetido");
-    v.ValorLiquidoNfse = Valor(s, "ValorLiquidoNfse");
-    return;
-  }
-  v.IrrfIndenizacao = Valor(s, "IrrfIndenizacao");
-  v.AliquotaPis = Valor(s, "AliquotaPis");
-  v.RetidoPis = p_.StrToSimNao(ok, Texto(s, "RetidoPis"));
-  v.AliquotaCofins = Valor(s, "AliquotaCofins");
-  v.RetidoCofins = p_.StrToSimNao(ok, Texto(s, "RetidoCofins"));
-  v.AliquotaInss = Valor(s, "AliquotaInss");
-  v.RetidoInss = p_.StrToSimNao(ok, Texto(s, "RetidoInss"));
-  v.AliquotaIr = Valor(s, "AliquotaIr");
-  v.RetidoIr = p_.StrToSimNao(ok, Texto(s, "RetidoIr"));
-  v.AliquotaCsll = Valor(s, "AliquotaCsll");
-  v.RetidoCsll = p_.StrToSimNao(ok, Texto(s, "RetidoCsll"));
-  v.AliquotaCpp = Valor(s, "AliquotaCpp");
-  v.RetidoCpp = p_.StrToSimNao(ok, Texto(s, "RetidoCpp"));
-  v.ValorCpp = Valor(s, "ValorCpp");
-  v.ValorTotalTributos = Valor(s, "ValorTotalTributos");
-  v.ValorTaxaTurismo = Valor(s, "ValorTaxaTurismo");
-  v.QtdeDiaria = Valor(s, "QtdeDiaria");
-}
-
-void TLeitorIniABRASF::OrgaoGerador() {
-  const char* s = "OrgaoGerador";
-  if (!Existe(s)) return;
-  n_.OrgaoGerador.CodigoMunicipio = Texto(s, "CodigoMunicipio");
-  n_.OrgaoGerador.Uf = Texto(s, "UF");
 }
 
 }  // namespace vexa

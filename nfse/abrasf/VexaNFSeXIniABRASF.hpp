@@ -3,10 +3,18 @@
 // readers behind TNFSeR_ABRASFv1/v2::LerINISecao.... Families change single sections
 // by overriding the virtual operations of those classes; these helpers hold the keys.
 //
+// Each section is described once, as a table of (key, field, format) rows that drives
+// both the writing and the reading, so every key written is read back into the field
+// it came from. Rows are of two kinds: the keys every invoice carries, always written,
+// and keys written only when their field holds something else than a fresh invoice
+// does (an absent key reads as that value). An optional section is written only when
+// one of its rows holds something and read only when present.
+//
 // Value forms are those of the RPS INI form of the core (TMemIniFile): amounts in the
 // general form of the fixed Brazilian profile (1500,5), dates dd/mm/yyyy and date-times
 // dd/mm/yyyy hh:nn:ss (time left out at midnight), never the machine's locale. Amounts
-// are read with '.' or ',' as decimal mark.
+// are read with '.' or ',' as decimal mark. Codes go through the provider's
+// conversions (families may change them) or the model's, by the field's type.
 #pragma once
 
 #include <string>
@@ -47,10 +55,6 @@ public:
   void OrgaoGerador();
 
 private:
-  void Texto(const char* Chave, const std::string& Valor);
-  void Inteiro(const char* Chave, int Valor);
-  void Numero(const char* Chave, double Valor);
-
   const TNFSeWClass& w_;
   IVexaNFSeXProvider& p_;
   const TNFSe& n_;
@@ -58,11 +62,11 @@ private:
   std::string& s_;
 };
 
-// Reads the ABRASF sections into an invoice, without clearing it first. Versao2 picks
-// the keys of the version 2 readers where the two versions differ.
+// Reads the ABRASF sections into an invoice, without clearing it first: what no
+// present section sets keeps its value.
 class TLeitorIniABRASF {
 public:
-  TLeitorIniABRASF(const TMemIniFile& Ini, IVexaNFSeXProvider& Provedor, TNFSe& NFSe, bool Versao2);
+  TLeitorIniABRASF(const TMemIniFile& Ini, IVexaNFSeXProvider& Provedor, TNFSe& NFSe);
 
   // True when the section "TipoXML" marks an NFS-e ("NFSE", exactly); the NFS-e keys
   // are read only then.
@@ -83,20 +87,9 @@ public:
   void OrgaoGerador();
 
 private:
-  bool Existe(const char* Secao) const;
-  std::string Texto(const char* Secao, const char* Chave, const std::string& Padrao = std::string()) const;
-  double Valor(const char* Secao, const char* Chave) const;
-  int Inteiro(const char* Secao, const char* Chave) const;
-  double DataHora(const char* Secao, const char* Chave) const;
-  double Data(const char* Secao, const char* Chave) const;
-  // The provider's line-break text back to CR LF / a text's line breaks to that text.
-  std::string ComQuebras(const std::string& Valor) const;
-  std::string SemQuebras(const std::string& Valor) const;
-
   const TMemIniFile& ini_;
   IVexaNFSeXProvider& p_;
   TNFSe& n_;
-  bool v2_;
   std::string quebra_;
 };
 

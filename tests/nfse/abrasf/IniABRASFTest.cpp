@@ -223,16 +223,15 @@ TEST_F(IniABRASF, WritesTheSectionsAndKeysInOrder) {
       "ValorInss=3,3\r\nValorIr=4,4\r\nValorCsll=5,5\r\nISSRetido=2\r\nOutrasRetencoes=0,25\r\n"
       "BaseCalculo=150,25\r\nAliquota=0,05\r\nValorIss=3,01\r\nValorIssRetido=0\r\nValorLiquidoNfse=130,5\r\n"
       "ValorTotalNotaFiscal=0\r\nValorTotalTributos=0\r\nRetencoesFederais=0\r\n"
+      // Keys written only when they hold something, after the ones every invoice has.
+      "DescontoIncondicionado=2\r\nDescontoCondicionado=1\r\n"
       "[OrgaoGerador]\r\nCodigoMunicipio=3550308\r\nUF=SP\r\n";
   EXPECT_EQ(Gerar(nfse), esperado);
 }
 
 TEST_F(IniABRASF, OptionalSectionsAndNfseKeys) {
-  // Nothing optional: no RpsSubstituido, NFSeCancelamento, Intermediario (known by
-  // name only), ConstrucaoCivil, OrgaoGerador (blank UF) nor item sections.
-  nfse.Intermediario.RazaoSocial = "Só o nome";
-  nfse.OrgaoGerador.Uf = "  ";
-  nfse.OrgaoGerador.CodigoMunicipio = "1";
+  // Nothing optional: no RpsSubstituido, NFSeCancelamento, Intermediario,
+  // ConstrucaoCivil, OrgaoGerador nor item sections.
   std::string texto = Gerar(nfse);
   for (const char* secao : {"[RpsSubstituido]", "[NFSeCancelamento]", "[Intermediario]", "[ConstrucaoCivil]",
                             "[OrgaoGerador]", "[Itens"})
@@ -240,12 +239,37 @@ TEST_F(IniABRASF, OptionalSectionsAndNfseKeys) {
   EXPECT_FALSE(Tem(texto, "CodigoVerificacao=")) << "empty NFS-e keys are left out";
   EXPECT_FALSE(Tem(texto, "\r\n\r\n"));
 
-  // A cancellation reason alone is enough for the cancellation section.
+  // An optional section is written as soon as one of its keys holds something, so an
+  // intermediary known by name only, a work known by its ART only or an issuing body
+  // without UF are not lost.
+  nfse.Intermediario.RazaoSocial = "Só o nome";
+  nfse.ConstrucaoCivil.Art = "ART1";
+  nfse.OrgaoGerador.CodigoMunicipio = "3550308";
+  texto = Gerar(nfse);
+  EXPECT_TRUE(Tem(texto, "[Intermediario]\r\nCNPJCPF=\r\nInscricaoMunicipal=\r\nRazaoSocial=Só o nome\r\n"
+                         "[ConstrucaoCivil]\r\nCodigoObra=\r\nArt=ART1\r\n[Servico]"))
+      << texto;
+  EXPECT_TRUE(Tem(texto, "[OrgaoGerador]\r\nCodigoMunicipio=3550308\r\nUF=\r\n")) << texto;
+  TNFSe lida;
+  ASSERT_TRUE(Ler(texto, lida));
+  EXPECT_EQ(lida.Intermediario.RazaoSocial, "Só o nome");
+  EXPECT_EQ(lida.ConstrucaoCivil.Art, "ART1");
+  EXPECT_EQ(lida.OrgaoGerador.CodigoMunicipio, "3550308");
+  nfse.Intermediario = {};
+  nfse.ConstrucaoCivil = {};
+  nfse.OrgaoGerador = {};
+
+  // A cancellation reason alone is enough for the cancellation section, which keeps it.
   nfse.MotivoCancelamento = "Erro";
   nfse.NfseCancelamento.Pedido.CodigoCancelamento = "2";
   texto = Gerar(nfse);
   EXPECT_TRUE(Tem(texto, "[NFSeCancelamento]\r\nNumeroNFSe=\r\nCNPJ=\r\nInscricaoMunicipal=\r\nCodigoMunicipio=\r\n"
-                         "CodCancel=2\r\nDataHora=30/12/1899\r\n[Prestador]"));
+                         "CodCancel=2\r\nDataHora=30/12/1899\r\nMotivoCancelamento=Erro\r\n[Prestador]"))
+      << texto;
+  TNFSe lida2;
+  ASSERT_TRUE(Ler(texto, lida2));
+  EXPECT_EQ(lida2.MotivoCancelamento, "Erro");
+  EXPECT_EQ(Gerar(lida2), texto);
 
   nfse.tpXML = txmlNFSe;
   nfse.Numero = "2024/77";
@@ -496,40 +520,58 @@ TEST_F(IniABRASF, RoundTripOfAVersion2Nfse) {
   EXPECT_EQ(lida.OrgaoGerador.CodigoMunicipio, "3550308");
 }
 
-TEST_F(IniABRASF, Version2KeysAndDefaults) {
-  TNFSe n;
-  // Values that the defaults of the reading replace.
-  n.Tomador.AtualizaTomador = snNao;
-  n.Tomador.TomadorExterior = snSim;
-  n.Servico.ExigibilidadeISS = exiImunidade;
-  ASSERT_TRUE(Ler<TNFSeR_ABRASFv2>("[Tomador]\nRazaoSocial=T\n[Servico]\nItemListaServico=0601\n"
-                                   "[IdentificacaoRps]\nNumero=1\nTipoNota=3\nSiglaUF=SP\nValorCargaTributaria=1,5\n"
-                                   "DataPagamento=05/06/2024\nTipoRecolhimento=X\n"
-                                   "[Valores]\nRetidoPis=1\nRetidoCofins=2\nAliquotaPis=0,65\nValorLiquidoNfse=7\n",
-                                   n));
-  EXPECT_EQ(n.Tomador.AtualizaTomador, snSim);
-  EXPECT_EQ(n.Tomador.TomadorExterior, snNao);
-  EXPECT_EQ(n.Servico.ExigibilidadeISS, exiExigivel);
-  EXPECT_EQ(n.TipoNota, 3);
-  EXPECT_EQ(n.SiglaUF, "SP");
-  EXPECT_DOUBLE_EQ(n.ValorCargaTributaria, 1.5);
-  EXPECT_DOUBLE_EQ(n.DataPagamento, DataHora(2024, 6, 5));
-  EXPECT_EQ(n.TipoRecolhimento, "") << "a version 1 key";
-  EXPECT_EQ(n.Servico.Valores.RetidoPis, snSim);
-  EXPECT_EQ(n.Servico.Valores.RetidoCofins, snNao);
-  EXPECT_DOUBLE_EQ(n.Servico.Valores.AliquotaPis, 0.65);
-  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 0) << "a version 1 key";
+TEST_F(IniABRASF, KeysAndDefaultsOfBothVersions) {
+  // Both readers read every key of the form: what one version's layout does not carry
+  // is still not lost on the way through the INI text.
+  const std::string texto1 =
+      "[Tomador]\nRazaoSocial=T\n[Servico]\nItemListaServico=0601\n"
+      "[IdentificacaoRps]\nNumero=1\nTipoNota=3\nSiglaUF=SP\nValorCargaTributaria=1,5\n"
+      "DataPagamento=05/06/2024\nTipoRecolhimento=X\n"
+      "[Valores]\nRetidoPis=1\nRetidoCofins=2\nAliquotaPis=0,65\nValorLiquidoNfse=7\nValorIssRetido=2,5\n";
+  TNFSe n1, n2;
+  for (TNFSe* n : {&n1, &n2}) {
+    // Values that the defaults of the reading replace.
+    n->Tomador.AtualizaTomador = snNao;
+    n->Tomador.TomadorExterior = snSim;
+    n->Servico.ExigibilidadeISS = exiImunidade;
+  }
+  ASSERT_TRUE(Ler<TNFSeR_ABRASFv1>(texto1, n1));
+  ASSERT_TRUE(Ler<TNFSeR_ABRASFv2>(texto1, n2));
+  for (const TNFSe* pn : {&n1, &n2}) {
+    const TNFSe& n = *pn;
+    EXPECT_EQ(n.Tomador.AtualizaTomador, snSim);
+    EXPECT_EQ(n.Tomador.TomadorExterior, snNao);
+    EXPECT_EQ(n.Servico.ExigibilidadeISS, exiExigivel);
+    EXPECT_EQ(n.TipoNota, 3);
+    EXPECT_EQ(n.SiglaUF, "SP");
+    EXPECT_DOUBLE_EQ(n.ValorCargaTributaria, 1.5);
+    EXPECT_DOUBLE_EQ(n.DataPagamento, DataHora(2024, 6, 5));
+    EXPECT_EQ(n.TipoRecolhimento, "X");
+    EXPECT_EQ(n.Servico.Valores.RetidoPis, snSim);
+    EXPECT_EQ(n.Servico.Valores.RetidoCofins, snNao);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.AliquotaPis, 0.65);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 7);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, 2.5);
+  }
 
-  // The same text through the version 1 reader: its own keys only.
+  // Those keys are written only when they hold something else than a fresh invoice.
   TNFSe m;
+  EXPECT_FALSE(Tem(Gerar(m), "TipoNota=")) << Gerar(m);
+  m.TipoNota = 3;
   m.Tomador.AtualizaTomador = snNao;
-  ASSERT_TRUE(Ler<TNFSeR_ABRASFv1>("[Tomador]\nRazaoSocial=T\n[IdentificacaoRps]\nTipoNota=3\nTipoRecolhimento=X\n"
-                                   "[Valores]\nValorLiquidoNfse=7\nRetidoPis=1\n",
-                                   m));
-  EXPECT_EQ(m.Tomador.AtualizaTomador, snNao);
-  EXPECT_EQ(m.TipoNota, 0);
-  EXPECT_EQ(m.TipoRecolhimento, "X");
-  EXPECT_DOUBLE_EQ(m.Servico.Valores.ValorLiquidoNfse, 7);
+  m.Servico.ExigibilidadeISS = exiImunidade;
+  m.Servico.Valores.DescontoCondicionado = 1.25;
+  m.DataPagamento = DataHora(2024, 6, 5);
+  const std::string texto = Gerar(m);
+  EXPECT_TRUE(Tem(texto, "TipoNota=3\r\nDataPagamento=05/06/2024\r\n[Prestador]")) << texto;
+  EXPECT_TRUE(Tem(texto, "AtualizaTomador=2\r\n[Servico]")) << texto;
+  EXPECT_TRUE(Tem(texto, "ExigibilidadeISS=" + p->ExigibilidadeISSToStr(exiImunidade) + "\r\n")) << texto;
+  EXPECT_TRUE(Tem(texto, "DescontoCondicionado=1,25\r\n")) << texto;
+  TNFSe lida;
+  ASSERT_TRUE(Ler(texto, lida));
+  EXPECT_EQ(lida.Tomador.AtualizaTomador, snNao);
+  EXPECT_EQ(lida.Servico.ExigibilidadeISS, exiImunidade);
+  EXPECT_EQ(Gerar(lida), texto);
 }
 
 TEST_F(IniABRASF, FamiliesAddSectionsThroughTheItemHooks) {
