@@ -38,7 +38,9 @@ void TNFSeW_ABRASFv1::Configuracao() {
   NrOcorrInscMunTomador = 0;
   NrOcorrInscEstTomador = -1;
   NrOcorrComplTomador = 0;
-  NrOcorrCodigoPaisTomador = 0;
+  // The 1.00 schema has no country in the address: only a family whose servers take
+  // it asks for it (0: when not 0, 1: always).
+  NrOcorrCodigoPaisTomador = -1;
   NrOcorrFoneTomador = 0;
   NrOcorrEmailTomador = 0;
   NrOcorrRazaoSocialInterm = 0;

@@ -55,7 +55,7 @@ public:
   int NrOcorrInscMunTomador = 0;
   int NrOcorrInscEstTomador = -1;
   int NrOcorrComplTomador = 0;
-  int NrOcorrCodigoPaisTomador = 0;
+  int NrOcorrCodigoPaisTomador = -1;  // the 1.00 address has no country
   int NrOcorrFoneTomador = 0;
   int NrOcorrEmailTomador = 0;
   // Read only by the families that write these elements in their own groups.

@@ -28,6 +28,7 @@ void TNFSeW_ABRASFv2::Configuracao() {
   GerarTagServicos = true;
   GerarTagNifTomador = false;
   GerarEnderecoExterior = false;
+  GerarUfExterior = true;
   TagTomador = "Tomador";
   TagIntermediario = "Intermediario";
   FormatoEmissao = tcDat;
@@ -134,24 +135,7 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_ABRASFv2.GerarXml: NFSe ou provedor não informado");
   ListaDeAlertas.clear();
 
-  // The version is known only once the provider has filled the writer's fields.
-  switch (VersaoNFSe) {
-    case ve203:
-      GerarTagNifTomador = true;
-      GerarEnderecoExterior = false;
-      NrOcorrCodigoMunicInterm = 1;
-      break;
-    case ve204:
-      GerarTagNifTomador = true;
-      GerarEnderecoExterior = true;
-      NrOcorrCodigoMunicInterm = 1;
-      break;
-    default:
-      GerarTagNifTomador = false;
-      GerarEnderecoExterior = false;
-      NrOcorrCodigoMunicInterm = -1;
-      break;
-  }
+  ConfiguracaoVersao();
 
   Document().Clear();
   auto raiz = CreateElement("Rps");
@@ -162,6 +146,17 @@ bool TNFSeW_ABRASFv2::GerarXml() {
 
   root->AppendChild(GerarInfDeclaracaoPrestacaoServico());
   return true;
+}
+
+void TNFSeW_ABRASFv2::ConfiguracaoVersao() {
+  const bool v203 = VersaoNFSe == ve203;
+  const bool v204 = VersaoNFSe == ve204;
+  GerarTagNifTomador = v203 || v204;
+  GerarEnderecoExterior = v204;
+  GerarUfExterior = !v203;
+  NrOcorrCodigoMunicInterm = v203 || v204 ? 1 : -1;
+  if (v204 && TagTomador == "Tomador") TagTomador = "TomadorServico";
+  if ((v203 || v204) && FormatoAliq == tcDe4) FormatoAliq = tcDe2;
 }
 
 std::string TNFSeW_ABRASFv2::DefinirNameSpaceDeclaracao() { return {}; }
@@ -466,7 +461,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarEnderecoTomador() {
   Result->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, NrOcorrCepTomador_2, cep, "CEP"));
   Result->AppendChild(
       AddNode(tcStr, "#43", "CodigoMunicipio", 7, 7, 0, OnlyNumber(e.CodigoMunicipio), "Código IBGE do município"));
-  Result->AppendChild(AddNode(tcStr, "#44", "Uf", 2, 2, NrOcorrUFTomador, e.UF, "Sigla da UF"));
+  if (GerarUfExterior || !EhTomadorExterior())
+    Result->AppendChild(AddNode(tcStr, "#44", "Uf", 2, 2, NrOcorrUFTomador, e.UF, "Sigla da UF"));
   if (OnlyNumber(e.CodigoMunicipio) == "9999999" || NrOcorrCodigoPaisTomador == 1)
     Result->AppendChild(GerarCodigoPaisTomador());
   Result->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, NrOcorrCepTomador, cep, "CEP"));

@@ -34,12 +34,25 @@ public:
   ~TNFSeW_ABRASFv2() override;
 
   // Writes the whole tree into Document (ListaDeAlertas cleared first); true.
-  // Sets GerarTagNifTomador, GerarEnderecoExterior and NrOcorrCodigoMunicInterm from
-  // VersaoNFSe first (2.03 and 2.04 carry the foreign taker's NIF and, 2.04 only, the
-  // foreign address), whatever Configuracao said.
+  // Runs ConfiguracaoVersao first.
   bool GerarXml() override;
   // The base defaults, then the flags and occurrence switches of this layout.
   void Configuracao() override;
+  // The settings the layout versions differ in, after the official schema of each;
+  // GerarXml calls it first, the version being known only once the provider has filled
+  // the writer:
+  //   2.03: the foreign taker's NIF ("NifTomador"), an address of a foreign taker
+  //         without "Uf" (the schema's states do not include "EX"), the intermediary's
+  //         municipality, rates with two decimals;
+  //   2.04: as 2.03, but a foreign taker's address as "EnderecoExterior", and the
+  //         taker group named "TomadorServico";
+  //   other versions: none of these.
+  // GerarTagNifTomador, GerarEnderecoExterior, GerarUfExterior and
+  // NrOcorrCodigoMunicInterm are set whatever Configuracao said; the taker group's name
+  // and the rate format change only from this class's defaults ("Tomador", tcDe4), so
+  // a family's own choice stands. A family whose servers differ otherwise overrides
+  // this and changes what it needs after calling it.
+  virtual void ConfiguracaoVersao();
 
   // ---- Flags and texts
   bool GerarTagRps = true;              // write the inner "Rps" (needs an RPS number)
@@ -47,6 +60,7 @@ public:
   bool GerarTagServicos = true;         // coded service fields after "Valores"
   bool GerarTagNifTomador = false;      // set by version in GerarXml
   bool GerarEnderecoExterior = false;   // set by version in GerarXml
+  bool GerarUfExterior = true;          // "Uf" (EX) in a foreign taker's address; set by version
   std::string TagTomador = "Tomador";
   std::string TagIntermediario = "Intermediario";
 

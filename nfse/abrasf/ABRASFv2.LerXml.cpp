@@ -33,11 +33,11 @@ std::string TNFSeR_ABRASFv2::LerCpfCnpj(const TVexaXmlNode* ANode) const {
   return r;
 }
 
-void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v) {
-  // Retained ISS is owed by the taker: it leaves ValorIss.
+void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) {
+  // Retained ISS is owed by the taker: in an NFS-e it leaves ValorIss.
   if (v.IssRetido == stRetencao) {
     v.ValorIssRetido = v.ValorIss;
-    v.ValorIss = 0;
+    if (MoverIssRetido) v.ValorIss = 0;
   } else {
     v.ValorIssRetido = 0;
   }
@@ -235,7 +235,7 @@ void TNFSeR_ABRASFv2::LerServico(const TVexaXmlNode* ANode) {
 
   if (v.IssRetido == stNenhum) v.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(no, "IssRetido"));
 
-  CalcularRetencoes(v);
+  CalcularRetencoes(v, tpXML != txmlRPS);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado + v.ValorTaxaTurismo;
   n.TipoRecolhimento = prov.SituacaoTributariaDescricao(v.IssRetido);
 }
@@ -332,7 +332,7 @@ void TNFSeR_ABRASFv2::LerServicos(const TVexaXmlNode* ANode) {
     s.InfAdicional = LerStr(e, "InfAdicional");
     v.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(e, "IssRetido"));
 
-    CalcularRetencoes(v);
+    CalcularRetencoes(v, tpXML != txmlRPS);
     v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   }
 }
@@ -416,6 +416,8 @@ void TNFSeR_ABRASFv2::LerEnderecoTomador(const TVexaXmlNode* ANode) {
     LerEnderecoComum(no, e, uf);
     e.CodigoPais = LerCodigoPaisTomador(no);
     if (e.UF.empty()) e.UF = uf;
+    // An address abroad without state (the 2.03 form) is marked foreign as the writer knows it.
+    if (e.UF.empty() && OnlyNumber(e.CodigoMunicipio) == "9999999") e.UF = "EX";
   }
   if (const TVexaXmlNode* ext = Filho(ANode, "EnderecoExterior")) {
     const std::string completo = LerStr(ext, "EnderecoCompletoExterior");

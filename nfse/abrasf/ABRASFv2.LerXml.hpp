@@ -134,9 +134,10 @@ protected:
   // Cpf of the CpfCnpj group, else its Cnpj.
   std::string LerCpfCnpj(const TVexaXmlNode* ANode) const;
 
-  // Retained ISS moved out of ValorIss, the federal retentions summed and the net
-  // amount derived (a stated one stays when it is not above the computed one).
-  static void CalcularRetencoes(TValores& v);
+  // The retained ISS taken from ValorIss (and, with MoverIssRetido, moved out of it:
+  // an NFS-e; an RPS keeps the ISS it declares), the federal retentions summed and the
+  // net amount derived (a stated one stays when it is not above the computed one).
+  static void CalcularRetencoes(TValores& v, bool MoverIssRetido);
   // The fields every address group shares, with the municipality's name from the
   // catalogue (its state in xUF).
   void LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF);

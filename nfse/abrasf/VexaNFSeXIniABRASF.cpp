@@ -156,7 +156,8 @@ void Escrever(const TContextoEscrita& c, const std::string& s, const TLinhaIni<O
         const auto& v = Valor(campo, Objeto);
         using T = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<T, std::string>) {
-          c.ini.WriteString(s, l.Chave, c.w.TextoIni(v));
+          // The INI object reads values trimmed: blanks at their ends are not written.
+          c.ini.WriteString(s, l.Chave, Trim(c.w.TextoIni(v)));
         } else if constexpr (std::is_same_v<T, int>) {
           c.ini.WriteInteger(s, l.Chave, v);
         } else if constexpr (std::is_same_v<T, double>) {

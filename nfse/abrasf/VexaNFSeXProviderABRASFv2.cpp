@@ -91,6 +91,8 @@ void TVexaNFSeProviderABRASFv2::Configuracao() {
   md.XmlRps().DocElemento = "Rps";
   md.DadosCabecalho = GetCabecalho();
   md.GerarNSLoteRps = false;
+  // The 2.04 lot names its issuer in a "Prestador" group.
+  md.GerarPrestadorLoteRps = g.Versao == ve204;
 }
 
 std::string TVexaNFSeProviderABRASFv2::IdentificacaoEmitente(const std::string& PrefixoTS) const {

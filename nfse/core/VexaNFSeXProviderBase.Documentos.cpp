@@ -60,6 +60,16 @@ bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& 
 }
 
 namespace {
+// Whether the document read had a taker at all: any identification, address or contact.
+bool TomadorInformado(const TDadosTomador& t) {
+  const TIdentificacao& i = t.IdentificacaoTomador;
+  const TEndereco& e = t.Endereco;
+  for (const std::string* s : {&i.CpfCnpj, &i.InscricaoMunicipal, &i.InscricaoEstadual, &i.Nif, &e.Endereco, &e.Numero,
+                               &e.Bairro, &e.CodigoMunicipio, &e.UF, &e.CEP, &t.Contato.Telefone, &t.Contato.Email})
+    if (!s->empty()) return true;
+  return e.CodigoPais != 0;
+}
+
 void PrepararLeitor(TNFSeRClass& r, TNFSe& aNFSe, TVexaTipoAmbiente Ambiente, const TConfiguracoesNFSe& c,
                     const std::string& Arquivo) {
   r.NFSe = &aNFSe;
@@ -76,7 +86,9 @@ bool TVexaNFSeXProvider::LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& A
   const bool ok = r->LerXml();
   ATipo = r->tpXML;
   aXmlTratado = r->Arquivo;
-  if (aNFSe.Tomador.RazaoSocial.empty()) aNFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
+  // A taker without name gets one; a document without taker keeps having none.
+  if (aNFSe.Tomador.RazaoSocial.empty() && TomadorInformado(aNFSe.Tomador))
+    aNFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
   return ok;
 }
 

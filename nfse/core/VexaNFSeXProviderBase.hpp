@@ -161,7 +161,7 @@ public:
   bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) override;
   // Reads aXML into aNFSe through the family's reader; ATipo is the kind it found and
   // aXmlTratado its (possibly normalised) text. A taker without name becomes
-  // "Tomador Não Identificado".
+  // "Tomador Não Identificado"; a document without taker is left without one.
   bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) override;
   // The invoice's INI text through the family's writer (its GerarIni); no
   // configuration is copied into the writer.

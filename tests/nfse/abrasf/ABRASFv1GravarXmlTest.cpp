@@ -165,8 +165,13 @@ TEST_F(GravarXmlABRASFv1, TakerCountryCode) {
   e.CodigoMunicipio = "9999999";
   e.CodigoPais = 1058;
   e.CEP = "00000000";
-  EXPECT_TRUE(Tem(Gerar(), "<Uf>EX</Uf><CodigoPais>1058</CodigoPais><Cep>00000000</Cep>"));
-  // Domestic taker: only with the switch at 1, and a code of 0 gives four zeros.
+  // The 1.00 address has no country: a taker abroad is known by its municipality and UF.
+  EXPECT_TRUE(Tem(Gerar(), "<Uf>EX</Uf><Cep>00000000</Cep>"));
+  // A family whose servers take the country asks for it: abroad when not 0 ...
+  auto w0 = Writer();
+  w0->NrOcorrCodigoPaisTomador = 0;
+  EXPECT_TRUE(Tem(Gerar(*w0), "<Uf>EX</Uf><CodigoPais>1058</CodigoPais><Cep>00000000</Cep>"));
+  // ... or always, a code of 0 giving four zeros.
   e.CodigoMunicipio = "3550308";
   e.CodigoPais = 0;
   EXPECT_FALSE(Tem(Gerar(), "CodigoPais"));

@@ -143,7 +143,8 @@ TEST_F(GravarABRASFv2, ForeignTakerByVersion) {
     auto w = Writer(n, ve204);
     w->GerarXml();
     const std::string xml = Xml(*w);
-    EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador"),
+    // 2.04 names the taker group "TomadorServico".
+    EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/TomadorServico"),
               (std::vector<std::string>{"NifTomador", "RazaoSocial", "EnderecoExterior"}));
     EXPECT_TRUE(Tem(xml, "<EnderecoExterior><CodigoPais>0249</CodigoPais><EnderecoCompletoExterior>5th Avenue 100, "
                          "New York</EnderecoCompletoExterior></EnderecoExterior>"))
@@ -151,13 +152,19 @@ TEST_F(GravarABRASFv2, ForeignTakerByVersion) {
     EXPECT_TRUE(Tem(xml, "<NifTomador>NIF-778</NifTomador>"));
   }
   {
-    // 2.03 carries the NIF but the ordinary address.
+    // 2.03 carries the NIF but the ordinary address, without the state "EX" that its
+    // schema does not know.
     TNFSe n;
     preencher(n);
+    n.Tomador.Endereco.CodigoMunicipio = "9999999";
     auto w = Writer(n, ve203);
     w->GerarXml();
-    EXPECT_EQ(Filhos(Xml(*w), "InfDeclaracaoPrestacaoServico/Tomador"),
+    const std::string xml = Xml(*w);
+    EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador"),
               (std::vector<std::string>{"NifTomador", "RazaoSocial", "Endereco"}));
+    EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador/Endereco"),
+              (std::vector<std::string>{"Endereco", "CodigoMunicipio", "CodigoPais"}))
+        << xml;
   }
   {
     TNFSe n;
@@ -443,7 +450,7 @@ TEST_F(GravarABRASFv2, EveryElementInItsPlace) {
   const std::string xml = Xml(*w);
   using V = std::vector<std::string>;
   EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico"),
-            (V{"Id", "Rps", "Competencia", "Servico", "Prestador", "Tomador", "Intermediario", "ConstrucaoCivil",
+            (V{"Id", "Rps", "Competencia", "Servico", "Prestador", "TomadorServico", "Intermediario", "ConstrucaoCivil",
                "RegimeEspecialTributacao", "NaturezaOperacao", "OptanteSimplesNacional", "IncentivoFiscal",
                "PercentualCargaTributaria", "ValorCargaTributaria", "PercentualCargaTributariaMunicipal",
                "ValorCargaTributariaMunicipal", "PercentualCargaTributariaEstadual", "ValorCargaTributariaEstadual",
@@ -463,15 +470,15 @@ TEST_F(GravarABRASFv2, EveryElementInItsPlace) {
                "Aliquota", "DescontoIncondicionado", "DescontoCondicionado"}));
   EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Prestador"),
             (V{"CpfCnpj", "RazaoSocial", "InscricaoMunicipal", "Token", "Senha", "FraseSecreta"}));
-  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador"),
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/TomadorServico"),
             (V{"IdentificacaoTomador", "RazaoSocial", "Endereco", "Contato", "InscricaoEstadual", "AtualizaTomador",
                "TomadorExterior"}));
-  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador/IdentificacaoTomador"),
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/TomadorServico/IdentificacaoTomador"),
             (V{"CpfCnpj", "InscricaoMunicipal", "InscricaoEstadual"}));
-  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador/Endereco"),
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/TomadorServico/Endereco"),
             (V{"Endereco", "TipoLogradouro", "Logradouro", "Numero", "Complemento", "Bairro", "Cep", "CodigoMunicipio",
                "Uf", "CodigoPais", "Cep"}));
-  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Tomador/Contato"),
+  EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/TomadorServico/Contato"),
             (V{"Telefone", "Ddd", "TipoTelefone", "Email"}));
   EXPECT_EQ(Filhos(xml, "InfDeclaracaoPrestacaoServico/Intermediario"),
             (V{"IdentificacaoIntermediario", "RazaoSocial", "CodigoMunicipio"}));

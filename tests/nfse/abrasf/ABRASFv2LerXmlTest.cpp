@@ -370,9 +370,10 @@ TEST_F(LerABRASFv2, WriterReaderRoundTrip) {
     EXPECT_DOUBLE_EQ(b.Valores.*campo, a.Valores.*campo);
   EXPECT_DOUBLE_EQ(b.Valores.Aliquota, 5);
   EXPECT_EQ(b.Valores.IssRetido, stRetencao);
-  // Retained ISS moves to ValorIssRetido; the net amount is derived.
+  // The RPS keeps the ISS it declares, which is also the retained ISS; the net amount
+  // is derived.
   EXPECT_DOUBLE_EQ(b.Valores.ValorIssRetido, a.Valores.ValorIss);
-  EXPECT_DOUBLE_EQ(b.Valores.ValorIss, 0);
+  EXPECT_DOUBLE_EQ(b.Valores.ValorIss, a.Valores.ValorIss);
   EXPECT_DOUBLE_EQ(b.Valores.ValorLiquidoNfse, 250.5 - 15.75 - 0.75 - 12.03 - 2 - 1);
 
   EXPECT_EQ(lida.Prestador.IdentificacaoPrestador.CpfCnpj, OnlyNumber(orig.Prestador.IdentificacaoPrestador.CpfCnpj));

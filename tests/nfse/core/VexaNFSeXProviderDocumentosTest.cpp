@@ -39,6 +39,7 @@ public:
     tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
     Arquivo = NormatizarXml(Arquivo);
     NFSe->Numero = SepararDados(Arquivo, "Numero");
+    NFSe->Tomador.IdentificacaoTomador.CpfCnpj = SepararDados(Arquivo, "CpfTomador");
     return true;
   }
 };
@@ -90,9 +91,15 @@ TEST_F(ProviderDocumentos, DocumentsThroughTheFamilyReader) {
   TNotaFiscal* n = c.NotasFiscais().New();
   EXPECT_TRUE(n->LerXML("<CompNfse><Nfse><InfNfse><Numero>88</Numero><Obs>A & B</Obs></InfNfse></Nfse></CompNfse>"));
   EXPECT_EQ(n->NFSe().Numero, "88");
-  EXPECT_EQ(n->NFSe().Tomador.RazaoSocial, "Tomador Não Identificado");
+  EXPECT_EQ(n->NFSe().Tomador.RazaoSocial, "") << "a document without taker gets none";
   EXPECT_NE(n->XmlNfseArmazenado().find("A &amp; B"), std::string::npos);
   EXPECT_TRUE(n->XmlRps.empty());
+
+  // A taker without name is named.
+  TNotaFiscal* semNome = c.NotasFiscais().New();
+  EXPECT_TRUE(semNome->LerXML("<CompNfse><Nfse><InfNfse><Numero>89</Numero><CpfTomador>11144477735</CpfTomador>"
+                              "</InfNfse></Nfse></CompNfse>"));
+  EXPECT_EQ(semNome->NFSe().Tomador.RazaoSocial, "Tomador Não Identificado");
 
   TNotaFiscal* rps = c.NotasFiscais().New();
   rps->NFSe().Tomador.RazaoSocial = "Cliente";

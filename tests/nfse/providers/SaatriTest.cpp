@@ -136,7 +136,14 @@ TEST(Saatri, WriterIds) {
     EXPECT_NE(xml.find("<InfDeclaracaoPrestacaoServico Id=\"" + k.declaracao + "\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Rps Id=\"" + k.rps + "\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("<ValorIss>0.00</ValorIss>"), std::string::npos) << xml;
+    // Always written; two decimals, as the 2.03 schema has them.
     n.Servico.Valores.Aliquota = 0;
+    EXPECT_NE(s.c.NotasFiscais().Items(0)->GerarXML().find("<Aliquota>0.00</Aliquota>"), std::string::npos);
+  }
+  {
+    // Four in 2.01.
+    Cenario s(Saatri(true, "2.01"));
+    s.NovaNota("10").Servico.Valores.Aliquota = 0;
     EXPECT_NE(s.c.NotasFiscais().Items(0)->GerarXML().find("<Aliquota>0.0000</Aliquota>"), std::string::npos);
   }
 
