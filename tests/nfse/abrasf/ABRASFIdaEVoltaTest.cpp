@@ -281,6 +281,31 @@ TEST_P(ABRASFIdaEVolta, EveryInvoiceIsValidAndSurvivesXmlAndIni) {
   }
 }
 
+// An RPS whose ISS is withheld keeps the ISS it declares through the reader, and its
+// INI form the withheld ISS and the net amount.
+TEST_P(ABRASFIdaEVolta, WithheldIssSurvives) {
+  if (GetParam() == ve100) GTEST_SKIP() << "the version 1 RPS states its withheld ISS itself";
+  TNotaFiscal& original = Nota();
+  kCasos[0].Preencher(original.NFSe());
+  auto& v = original.NFSe().Servico.Valores;
+  v.IssRetido = stRetencao;
+  v.ValorIss = 50;
+  const std::string xml = original.GerarXML();
+  ASSERT_NE(xml.find("<ValorIss>50.00</ValorIss>"), std::string::npos) << xml;
+  ASSERT_NE(xml.find("<IssRetido>1</IssRetido>"), std::string::npos) << xml;
+
+  TNotaFiscal& lida = Nota();
+  ASSERT_TRUE(lida.LerXML(xml));
+  EXPECT_NE(lida.GerarXML().find("<ValorIss>50.00</ValorIss>"), std::string::npos);
+  const std::string ini = lida.GerarNFSeIni();
+  EXPECT_NE(ini.find("\r\nValorIss=50\r\nValorIssRetido=50\r\nValorLiquidoNfse=150\r\n"), std::string::npos) << ini;
+  TNotaFiscal& daIni = Nota();
+  ASSERT_TRUE(daIni.LerArqIni(ini));
+  EXPECT_DOUBLE_EQ(daIni.NFSe().Servico.Valores.ValorIssRetido, 50);
+  EXPECT_DOUBLE_EQ(daIni.NFSe().Servico.Valores.ValorLiquidoNfse, 150);
+  EXPECT_EQ(daIni.GerarNFSeIni(), ini);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versoes, ABRASFIdaEVolta, ::testing::ValuesIn(kVersoes),
                          [](const ::testing::TestParamInfo<TVersaoNFSe>& i) {
                            return "v" + OnlyNumber(VersaoNFSeToStr(i.param));

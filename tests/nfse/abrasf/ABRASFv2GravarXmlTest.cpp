@@ -128,6 +128,69 @@ TEST_F(GravarABRASFv2, RateFormats) {
   }
 }
 
+// Each version's schema decides the rate's decimals: four up to 2.02, two from 2.03.
+TEST_F(GravarABRASFv2, RateDecimalsByVersion) {
+  const std::pair<TVersaoNFSe, const char*> casos[] = {{ve201, "<Aliquota>2.3457</Aliquota>"},
+                                                       {ve202, "<Aliquota>2.3457</Aliquota>"},
+                                                       {ve203, "<Aliquota>2.35</Aliquota>"},
+                                                       {ve204, "<Aliquota>2.35</Aliquota>"}};
+  for (const auto& [versao, esperado] : casos) {
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.Servico.Valores.Aliquota = 2.345678;
+    n.Servico.Valores.AliquotaPis = 0.654321;
+    auto w = Writer(n, versao);
+    w->NrOcorrAliquotaPis = 1;
+    w->GerarXml();
+    const std::string xml = Xml(*w);
+    EXPECT_TRUE(Tem(xml, esperado)) << int(versao) << "\n" << xml;
+    EXPECT_TRUE(Tem(xml, versao >= ve203 ? "<AliquotaPis>0.65</AliquotaPis>" : "<AliquotaPis>0.6543</AliquotaPis>"))
+        << xml;
+  }
+}
+
+// What a family chose in its Configuracao stands against the version rules, and a
+// family overriding ConfiguracaoVersao changes any of them.
+class TNFSeW_FamiliaVersao : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  bool QuatroCasas = false;
+  void Configuracao() override {
+    TNFSeW_ABRASFv2::Configuracao();
+    TagTomador = "Tomador";  // set, but the class's default: 2.04 renames it
+  }
+  void ConfiguracaoVersao() override {
+    TNFSeW_ABRASFv2::ConfiguracaoVersao();
+    if (QuatroCasas) FormatoAliq = tcDe4;
+    GerarEnderecoExterior = false;
+  }
+};
+
+TEST_F(GravarABRASFv2, FamiliesChangeTheVersionRules) {
+  TNFSe n;
+  teste::PreencherCompleta(n);
+  n.Servico.Valores.Aliquota = 2.345678;
+  {
+    auto w = Writer(n, ve204);
+    w->TagTomador = "Cliente";  // a family's own name
+    w->FormatoAliq = tcDe3;
+    w->GerarXml();
+    const std::string xml = Xml(*w);
+    EXPECT_TRUE(Tem(xml, "<Cliente><IdentificacaoTomador>")) << xml;
+    EXPECT_TRUE(Tem(xml, "<Aliquota>2.346</Aliquota>")) << xml;
+  }
+  {
+    auto w = Writer<TNFSeW_FamiliaVersao>(n, ve204);
+    w->QuatroCasas = true;
+    n.Tomador.Endereco.UF = "EX";
+    w->GerarXml();
+    const std::string xml = Xml(*w);
+    EXPECT_TRUE(Tem(xml, "<TomadorServico><IdentificacaoTomador>")) << xml;
+    EXPECT_TRUE(Tem(xml, "<Aliquota>2.3457</Aliquota>")) << xml;
+    EXPECT_TRUE(Tem(xml, "<Endereco><Endereco>Rua das Flores</Endereco>")) << xml;
+  }
+}
+
 TEST_F(GravarABRASFv2, ForeignTakerByVersion) {
   auto preencher = [](TNFSe& n) {
     teste::PreencherMinima(n);

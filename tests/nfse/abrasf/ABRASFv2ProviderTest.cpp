@@ -32,7 +32,7 @@ using teste::CompNfse;
 using teste::EnvelopeResposta;
 using teste::TVexaNFSeProviderABRASFv2Teste;
 
-const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderABRASFv2Teste> RegABRASFv2(proAbaco, {ve200});
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderABRASFv2Teste> RegABRASFv2(proAbaco, {ve200, ve204});
 
 const std::string NS = NameSpaceABRASFv2;
 
@@ -310,6 +310,33 @@ TEST_F(ABRASFv2Provedor, LotMessagesAreValidAgainstTheLayoutSchema) {
   Valido(c.WebService().ConsultaNFSeporRps().ArquivoEnvio);
   c.ConsultarNFSePorFaixa("10", "20", 2);
   Valido(c.WebService().ConsultaNFSe().ArquivoEnvio);
+}
+
+// The 2.04 lot names its issuer in a "Prestador" group and its taker "TomadorServico",
+// as the 2.04 schema has them.
+TEST_F(ABRASFv2Provedor, SynchronousLotOfVersion204) {
+  c.SetProvedor(proAbaco, ve204);
+  TNotaFiscal& n = NovaNota();
+  n.NFSe().Tomador.IdentificacaoTomador.CpfCnpj = "44555666000199";
+  n.NFSe().Tomador.RazaoSocial = "Comercio Exemplo Ltda";
+  c.Emitir("21", meLoteSincrono, false);
+  const std::string& m = c.WebService().Emite().ArquivoEnvio;
+  EXPECT_NE(m.find("<NumeroLote>21</NumeroLote><Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj>"
+                   "<InscricaoMunicipal>12345</InscricaoMunicipal></Prestador><QuantidadeRps>1</QuantidadeRps>"
+                   "<ListaRps>"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("<TomadorServico><IdentificacaoTomador><CpfCnpj><Cnpj>44555666000199</Cnpj>"), std::string::npos)
+      << m;
+
+  QV_REQUIRE_SHARED("schemas/abrasf_v2.04/nfse_v2-04.xsd");
+  testsupport::WriteFile(dir / "lote.xml", m);
+  std::string out;
+  const int rc = testsupport::RunCommand("xmllint --noout --nonet --schema '" +
+                                             (testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd").string() +
+                                             "' '" + (dir / "lote.xml").string() + "' 2>&1",
+                                         &out);
+  EXPECT_EQ(rc, 0) << out << "\n" << m;
 }
 
 // ---------------------------------------------------------------------------
