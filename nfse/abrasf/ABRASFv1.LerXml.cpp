@@ -230,10 +230,14 @@ void TNFSeR_ABRASFv1::LerValores(const TVexaXmlNode* ANode) {
   v.DescontoIncondicionado = Decimal(n, "DescontoIncondicionado");
 
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  if (v.ValorIssRetido == 0) v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
-  // The net amount is always the computed one, whatever the document states.
-  v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                       v.DescontoIncondicionado - v.DescontoCondicionado;
+  // An RPS keeps the withheld ISS and the net amount it states (the writer writes them
+  // as the invoice holds them); an NFS-e gets them computed.
+  if (tpXML != txmlRPS) {
+    if (v.ValorIssRetido == 0) v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
+    // The net amount is always the computed one, whatever the document states.
+    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                         v.DescontoIncondicionado - v.DescontoCondicionado;
+  }
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   NFSe->TipoRecolhimento = p.SituacaoTributariaDescricao(v.IssRetido);
 }

@@ -9,6 +9,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaNFSeXGravarXml.hpp"
+#include "VexaNFSeXIniSecao.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
@@ -59,7 +60,7 @@ struct TLinhaIni {
 };
 
 template <class O>
-struct TSecaoIni {
+struct TTabelaIni {
   const char* Nome;
   std::span<const TLinhaIni<O>> Linhas;
   bool Opcional = false;     // written only when one of its rows holds something
@@ -80,57 +81,55 @@ const O& Novo() {
 }
 
 // ---------------------------------------------------------------------------
-// Codes: one conversion pair per enumeration.
+// Codes: the conversions of each enumeration, the provider's (families change them)
+// or the model's.
 
-std::string ParaTexto(IVexaNFSeXProvider& p, TnfseSimNao v) { return p.SimNaoToStr(v); }
-std::string ParaTexto(IVexaNFSeXProvider& p, TStatusRPS v) { return p.StatusRPSToStr(v); }
-std::string ParaTexto(IVexaNFSeXProvider& p, TTipoRPS v) { return p.TipoRPSToStr(v); }
-std::string ParaTexto(IVexaNFSeXProvider&, TStatusNFSe v) { return StatusNFSeToStr(v); }
-std::string ParaTexto(IVexaNFSeXProvider&, TnfseNaturezaOperacao v) { return NaturezaOperacaoToStr(v); }
-std::string ParaTexto(IVexaNFSeXProvider& p, TnfseRegimeEspecialTributacao v) {
-  return p.RegimeEspecialTributacaoToStr(v);
+// The nature without code is written as an empty text.
+TnfseNaturezaOperacao StrToNaturezaOperacaoIni(bool& ok, std::string_view s) {
+  return s.empty() ? noNenhum : StrToNaturezaOperacao(ok, s);
 }
-std::string ParaTexto(IVexaNFSeXProvider& p, TnfseSituacaoTributaria v) { return p.SituacaoTributariaToStr(v); }
-std::string ParaTexto(IVexaNFSeXProvider& p, TnfseResponsavelRetencao v) { return p.ResponsavelRetencaoToStr(v); }
-std::string ParaTexto(IVexaNFSeXProvider& p, TnfseExigibilidadeISS v) { return p.ExigibilidadeISSToStr(v); }
+
+template <class E>
+struct TConversaoIni;
+#define QV_CONVERSAO(E, Para, De)               \
+  template <>                                   \
+  struct TConversaoIni<E> {                     \
+    static constexpr auto ParaTexto = Para;     \
+    static constexpr auto DeTexto = De;         \
+  };
+QV_CONVERSAO(TnfseSimNao, &IVexaNFSeXProvider::SimNaoToStr, &IVexaNFSeXProvider::StrToSimNao)
+QV_CONVERSAO(TStatusRPS, &IVexaNFSeXProvider::StatusRPSToStr, &IVexaNFSeXProvider::StrToStatusRPS)
+QV_CONVERSAO(TTipoRPS, &IVexaNFSeXProvider::TipoRPSToStr, &IVexaNFSeXProvider::StrToTipoRPS)
+QV_CONVERSAO(TnfseRegimeEspecialTributacao, &IVexaNFSeXProvider::RegimeEspecialTributacaoToStr,
+             &IVexaNFSeXProvider::StrToRegimeEspecialTributacao)
+QV_CONVERSAO(TnfseSituacaoTributaria, &IVexaNFSeXProvider::SituacaoTributariaToStr,
+             &IVexaNFSeXProvider::StrToSituacaoTributaria)
+QV_CONVERSAO(TnfseResponsavelRetencao, &IVexaNFSeXProvider::ResponsavelRetencaoToStr,
+             &IVexaNFSeXProvider::StrToResponsavelRetencao)
+QV_CONVERSAO(TnfseExigibilidadeISS, &IVexaNFSeXProvider::ExigibilidadeISSToStr,
+             &IVexaNFSeXProvider::StrToExigibilidadeISS)
+QV_CONVERSAO(TStatusNFSe, &StatusNFSeToStr, &StrToStatusNFSe)
+QV_CONVERSAO(TnfseNaturezaOperacao, &NaturezaOperacaoToStr, &StrToNaturezaOperacaoIni)
+#undef QV_CONVERSAO
+
+template <class E>
+std::string ParaTexto(IVexaNFSeXProvider& p, E v) {
+  constexpr auto f = TConversaoIni<E>::ParaTexto;
+  if constexpr (std::is_member_function_pointer_v<decltype(f)>)
+    return (p.*f)(v);
+  else
+    return f(v);
+}
 
 // An unknown text gives the conversion's first value (ok is not looked at).
-void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseSimNao& v) {
+template <class E>
+E DeTexto(IVexaNFSeXProvider& p, std::string_view s) {
   bool ok = false;
-  v = p.StrToSimNao(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TStatusRPS& v) {
-  bool ok = false;
-  v = p.StrToStatusRPS(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TTipoRPS& v) {
-  bool ok = false;
-  v = p.StrToTipoRPS(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider&, std::string_view s, TStatusNFSe& v) {
-  bool ok = false;
-  v = StrToStatusNFSe(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider&, std::string_view s, TnfseNaturezaOperacao& v) {
-  bool ok = false;
-  // The nature without code is written as an empty text.
-  v = s.empty() ? noNenhum : StrToNaturezaOperacao(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseRegimeEspecialTributacao& v) {
-  bool ok = false;
-  v = p.StrToRegimeEspecialTributacao(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseSituacaoTributaria& v) {
-  bool ok = false;
-  v = p.StrToSituacaoTributaria(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseResponsavelRetencao& v) {
-  bool ok = false;
-  v = p.StrToResponsavelRetencao(ok, s);
-}
-void DeTexto(IVexaNFSeXProvider& p, std::string_view s, TnfseExigibilidadeISS& v) {
-  bool ok = false;
-  v = p.StrToExigibilidadeISS(ok, s);
+  constexpr auto f = TConversaoIni<E>::DeTexto;
+  if constexpr (std::is_member_function_pointer_v<decltype(f)>)
+    return (p.*f)(ok, s);
+  else
+    return f(ok, s);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,36 +148,36 @@ bool Preenchido(const TLinhaIni<O>& l, const O& Objeto) {
 }
 
 template <class O>
-void Escrever(const TContextoEscrita& c, const std::string& s, const TLinhaIni<O>& l, const O& Objeto) {
+void Escrever(const TContextoEscrita& c, TSecaoIni& s, const TLinhaIni<O>& l, const O& Objeto) {
   if (l.Regra == riPreenchido && !Preenchido(l, Objeto)) return;
   std::visit(
       [&](auto campo) {
         const auto& v = Valor(campo, Objeto);
         using T = std::remove_cvref_t<decltype(v)>;
         if constexpr (std::is_same_v<T, std::string>) {
-          // The INI object reads values trimmed: blanks at their ends are not written.
-          c.ini.WriteString(s, l.Chave, Trim(c.w.TextoIni(v)));
+          // Values are read back trimmed: blanks at their ends are not written.
+          s.Texto(l.Chave, Trim(c.w.TextoIni(v)));
         } else if constexpr (std::is_same_v<T, int>) {
-          c.ini.WriteInteger(s, l.Chave, v);
+          s.Inteiro(l.Chave, v);
         } else if constexpr (std::is_same_v<T, double>) {
           switch (l.Formato) {
             case fiData:
-              c.ini.WriteDate(s, l.Chave, v);
+              s.Data(l.Chave, v);
               break;
             case fiDataOuHoje:
-              c.ini.WriteDate(s, l.Chave, v > 0 ? v : DateOf(c.w.Agora()));
+              s.Data(l.Chave, v > 0 ? v : DateOf(c.w.Agora()));
               break;
             case fiDataHora:
-              c.ini.WriteDateTime(s, l.Chave, v);
+              s.DataHora(l.Chave, v);
               break;
             case fiDataHoraOuAgora:
-              c.ini.WriteDateTime(s, l.Chave, v > 0 ? v : c.w.Agora());
+              s.DataHora(l.Chave, v > 0 ? v : c.w.Agora());
               break;
             default:
-              c.ini.WriteFloat(s, l.Chave, v);
+              s.Valor(l.Chave, v);
           }
         } else {
-          c.ini.WriteString(s, l.Chave, c.w.TextoIni(ParaTexto(c.p, v)));
+          s.Texto(l.Chave, ParaTexto(c.p, v));
         }
       },
       l.Campo);
@@ -191,9 +190,10 @@ struct TContextoLeitura {
 };
 
 template <class O>
-void Ler(const TContextoLeitura& c, const std::string& s, const TLinhaIni<O>& l, O& Objeto) {
-  const bool existe = c.ini.ValueExists(s, l.Chave);
-  const std::string texto = existe ? c.ini.ReadString(s, l.Chave, "") : std::string();
+void Ler(const TContextoLeitura& c, const TLeitorSecao& s, const std::string& Secao, const TLinhaIni<O>& l,
+         O& Objeto) {
+  const bool existe = c.ini.ValueExists(Secao, l.Chave);
+  const std::string texto = s.Texto(l.Chave);
   if (l.MantemSeVazio && texto.empty()) return;
   std::visit(
       [&](auto campo) {
@@ -209,29 +209,18 @@ void Ler(const TContextoLeitura& c, const std::string& s, const TLinhaIni<O>& l,
           else
             v = texto;
         } else if constexpr (std::is_same_v<T, int>) {
-          v = c.ini.ReadInteger(s, l.Chave, 0);
+          v = s.Inteiro(l.Chave);
         } else if constexpr (std::is_same_v<T, double>) {
-          switch (l.Formato) {
-            case fiData:
-            case fiDataOuHoje:
-              v = c.ini.ReadDate(s, l.Chave, 0);
-              break;
-            case fiDataHora:
-            case fiDataHoraOuAgora:
-              v = c.ini.ReadDateTime(s, l.Chave, 0);
-              break;
-            default:
-              v = StringToFloatDef(texto, 0);
-          }
+          v = l.Formato == fiPadrao ? s.Valor(l.Chave) : s.DataHoraIni(l.Chave);
         } else {
-          DeTexto(c.p, texto, v);
+          v = DeTexto<T>(c.p, texto);
         }
       },
       l.Campo);
 }
 
 template <class O>
-void EscreverSecao(const TContextoEscrita& c, std::string& Secao, const TSecaoIni<O>& t, const O& Objeto,
+void EscreverSecao(const TContextoEscrita& c, std::string& Secao, const TTabelaIni<O>& t, const O& Objeto,
                    const std::string& Nome) {
   if (t.Opcional) {
     bool algum = false;
@@ -239,22 +228,24 @@ void EscreverSecao(const TContextoEscrita& c, std::string& Secao, const TSecaoIn
     if (!algum) return;
   }
   Secao = Nome;
-  for (const auto& l : t.Linhas) Escrever(c, Secao, l, Objeto);
+  TSecaoIni s(c.w, c.ini, Nome);
+  for (const auto& l : t.Linhas) Escrever(c, s, l, Objeto);
 }
 
 template <class O>
-void EscreverSecao(const TContextoEscrita& c, std::string& Secao, const TSecaoIni<O>& t, const O& Objeto) {
+void EscreverSecao(const TContextoEscrita& c, std::string& Secao, const TTabelaIni<O>& t, const O& Objeto) {
   EscreverSecao(c, Secao, t, Objeto, t.Nome);
 }
 
 template <class O>
-void LerSecao(const TContextoLeitura& c, const TSecaoIni<O>& t, O& Objeto, const std::string& Nome) {
-  if (!t.LidaSempre && !c.ini.SectionExists(Nome)) return;
-  for (const auto& l : t.Linhas) Ler(c, Nome, l, Objeto);
+void LerSecao(const TContextoLeitura& c, const TTabelaIni<O>& t, O& Objeto, const std::string& Nome) {
+  const TLeitorSecao s(c.ini, Nome);
+  if (!t.LidaSempre && !s.Existe()) return;
+  for (const auto& l : t.Linhas) Ler(c, s, Nome, l, Objeto);
 }
 
 template <class O>
-void LerSecao(const TContextoLeitura& c, const TSecaoIni<O>& t, O& Objeto) {
+void LerSecao(const TContextoLeitura& c, const TTabelaIni<O>& t, O& Objeto) {
   LerSecao(c, t, Objeto, t.Nome);
 }
 
@@ -460,18 +451,18 @@ const TLinha kOrgaoGerador[] = {
 #undef QV_NF
 #undef QV_ITEM
 
-const TSecaoIni<TNFSe> sIdentificacaoNFSe{"IdentificacaoNFSe", kIdentificacaoNFSe};
-const TSecaoIni<TNFSe> sIdentificacaoRps{"IdentificacaoRps", kIdentificacaoRps, false, true};
-const TSecaoIni<TNFSe> sRpsSubstituido{"RpsSubstituido", kRpsSubstituido, true};
-const TSecaoIni<TNFSe> sNFSeCancelamento{"NFSeCancelamento", kNFSeCancelamento, true};
-const TSecaoIni<TNFSe> sPrestador{"Prestador", kPrestador};
-const TSecaoIni<TNFSe> sTomador{"Tomador", kTomador};
-const TSecaoIni<TNFSe> sIntermediario{"Intermediario", kIntermediario, true};
-const TSecaoIni<TNFSe> sConstrucaoCivil{"ConstrucaoCivil", kConstrucaoCivil, true};
-const TSecaoIni<TNFSe> sServico{"Servico", kServico};
-const TSecaoIni<TItemServicoCollectionItem> sItem{"Itens", kItem};
-const TSecaoIni<TNFSe> sValores{"Valores", kValores};
-const TSecaoIni<TNFSe> sOrgaoGerador{"OrgaoGerador", kOrgaoGerador, true};
+const TTabelaIni<TNFSe> sIdentificacaoNFSe{"IdentificacaoNFSe", kIdentificacaoNFSe};
+const TTabelaIni<TNFSe> sIdentificacaoRps{"IdentificacaoRps", kIdentificacaoRps, false, true};
+const TTabelaIni<TNFSe> sRpsSubstituido{"RpsSubstituido", kRpsSubstituido, true};
+const TTabelaIni<TNFSe> sNFSeCancelamento{"NFSeCancelamento", kNFSeCancelamento, true};
+const TTabelaIni<TNFSe> sPrestador{"Prestador", kPrestador};
+const TTabelaIni<TNFSe> sTomador{"Tomador", kTomador};
+const TTabelaIni<TNFSe> sIntermediario{"Intermediario", kIntermediario, true};
+const TTabelaIni<TNFSe> sConstrucaoCivil{"ConstrucaoCivil", kConstrucaoCivil, true};
+const TTabelaIni<TNFSe> sServico{"Servico", kServico};
+const TTabelaIni<TItemServicoCollectionItem> sItem{"Itens", kItem};
+const TTabelaIni<TNFSe> sValores{"Valores", kValores};
+const TTabelaIni<TNFSe> sOrgaoGerador{"OrgaoGerador", kOrgaoGerador, true};
 
 }  // namespace
 

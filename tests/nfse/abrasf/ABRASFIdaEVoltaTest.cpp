@@ -21,6 +21,7 @@
 #include "ABRASFv2.GravarXml.hpp"
 #include "ABRASFv2.LerXml.hpp"
 #include "ABRASFv2ProviderTestSupport.hpp"
+#include "ABRASFv2TestSupport.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -53,22 +54,17 @@ const TVexaNFSeXProviderManager::TRegistro<teste::TVexaNFSeProviderABRASFv2Teste
 
 const TVersaoNFSe kVersoes[] = {ve100, ve201, ve202, ve203, ve204};
 
+// The minimal RPS of the version 2 tests, with the provider's registration, the nature
+// and the values every case starts from.
 void Prestador(TNFSe& n) {
-  n.IdentificacaoRps.Numero = "101";
-  n.IdentificacaoRps.Serie = "A1";
-  n.DataEmissao = EncodeDateTime(2026, 3, 10, 9, 30, 0);
-  n.Competencia = EncodeDate(2026, 3, 1);
+  teste::PreencherMinima(n);
   n.NaturezaOperacao = no1;
   n.OptanteSimplesNacional = snNao;
   n.IncentivadorCultural = snNao;
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "123456";
   auto& s = n.Servico;
-  s.ItemListaServico = "0601";
   s.CodigoCnae = "9602501";
   s.CodigoTributacaoMunicipio = "060101";
-  s.Discriminacao = "Corte de cabelo";
-  s.CodigoMunicipio = "4205407";
   s.MunicipioIncidencia = 4205407;
   s.Valores.ValorServicos = 200;
   s.Valores.BaseCalculo = 200;
@@ -144,25 +140,13 @@ const Caso kCasos[] = {
      }},
     {"deducoes, descontos, obra, intermediario e RPS substituido",
      [](TNFSe& n) {
-       Prestador(n);
-       TomadorNacional(n, "44555666000199", "Construtora Alfa SA");
-       auto& v = n.Servico.Valores;
-       v.ValorServicos = 1000;
-       v.ValorDeducoes = 300;
-       v.BaseCalculo = 700;
-       v.ValorIss = 14;
-       v.DescontoIncondicionado = 20;
-       v.DescontoCondicionado = 5.5;
-       v.ValorLiquidoNfse = 974.5;
-       n.Servico.ItemListaServico = "0702";
+       // Every group of the layout, with a deduction and both discounts.
+       teste::PreencherCompleta(n);
+       n.Servico.Valores.IssRetido = stRetencao;
+       n.Tomador.IdentificacaoTomador.CpfCnpj = "44555666000199";
        n.ConstrucaoCivil.CodigoObra = "OBRA-12";
-       n.ConstrucaoCivil.Art = "ART-998";
-       n.Intermediario.Identificacao.CpfCnpj = "12345678000195";
-       n.Intermediario.Identificacao.InscricaoMunicipal = "5555";
-       n.Intermediario.RazaoSocial = "Intermediaria Beta";
-       n.Intermediario.CodigoMunicipio = "4205407";
-       n.RpsSubstituido.Numero = "100";
-       n.RpsSubstituido.Serie = "A1";
+       // Without the provider's line-break text, which the reader turns into a line break.
+       n.Servico.Discriminacao = "Corte, escova e hidratacao";
      }},
     {"tres itens e descricao longa com caracteres especiais",
      [](TNFSe& n) {
