@@ -12,7 +12,6 @@
 #include "VexaNFSeXIniSecao.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
-#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 
