@@ -1,0 +1,673 @@
+#include "EL.Provider.hpp"
+
+#include <exception>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "EL.GravarXml.hpp"
+#include "EL.LerXml.hpp"
+#include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+using abrasf::Filho;
+using abrasf::Texto;
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderEL> RegEL(proEL, {ve100});
+
+constexpr const char* kNameSpaceXsi = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* kNameSpaceXsd = "http://www.w3.org/2001/XMLSchema";
+constexpr const char* kSchemaLote = "el-nfse.xsd";
+constexpr const char* kMascara = "********";
+
+// The content of every <Tag>...</Tag> of the text (no prefix, no attributes) masked.
+std::string MascararConteudo(const std::string& ATexto, const std::string& ATag) {
+  const std::string abre = "<" + ATag + ">", fecha = "</" + ATag + ">";
+  std::string r;
+  r.reserve(ATexto.size());
+  size_t i = 0;
+  for (;;) {
+    const size_t p = ATexto.find(abre, i);
+    const size_t f = p == std::string::npos ? p : ATexto.find(fecha, p + abre.size());
+    if (f == std::string::npos) {
+      r.append(ATexto, i, std::string::npos);
+      return r;
+    }
+    r.append(ATexto, i, p + abre.size() - i);
+    if (f > p + abre.size()) r += kMascara;
+    i = f;
+  }
+}
+
+void CopiarItens(const TNFSeEventoCollection& De, TNFSeEventoCollection& Para) {
+  for (int i = 0; i < De.Count(); ++i) {
+    TNFSeEventoCollectionItem& e = Para.New();
+    e.Codigo = De.Items(i).Codigo;
+    e.Descricao = De.Items(i).Descricao;
+    e.Correcao = De.Items(i).Correcao;
+  }
+}
+
+// The note data of an answer element: date, note and RPS identifiers, NFS-e and RPS
+// numbers, situation.
+void LerDadosNota(TVexaXmlNode* A, TNFSeWebserviceResponse& r, bool ComIdRps) {
+  r.Data = abrasf::Data(A, "dataProcessamento", tcDatHor);
+  r.idNota = Texto(A, "idNota");
+  if (ComIdRps) r.idRps = Texto(A, "idRps");
+  r.NumeroNota = Texto(A, "numero");
+  r.Situacao = Texto(A, "situacao");
+  r.NumeroRps = Texto(A, "rpsNumero");
+}
+
+void AdicionarResumo(TNFSeWebserviceResponse& r) {
+  TNFSeResumoCollectionItem& s = r.Resumos().New();
+  s.idNota = r.idNota;
+  s.idRps = r.idRps;
+  s.NumeroNota = r.NumeroNota;
+  s.Data = r.Data;
+  s.Situacao = r.Situacao;
+  s.NumeroRps = r.NumeroRps;
+}
+
+// The trimmed text of A's first child element of that local name, letter case ignored.
+std::string TextoSemCaixa(const TVexaXmlNode& A, std::string_view Nome) {
+  for (const TVexaXmlNode* f : A.Childrens())
+    if (f->NodeType() == ntElement && SameText(f->LocalName(), Nome)) return Trim(f->Content());
+  return {};
+}
+
+// The element whose groups make the NFS-e: the RPS (root Rps or a root holding one),
+// else an NFS-e of the family (root Nfse or a root holding one).
+TVexaXmlNode* OrigemDosGrupos(TVexaXmlNode* Raiz) {
+  if (!Raiz) return nullptr;
+  if (Raiz->LocalName() == "Rps") return Raiz;
+  if (TVexaXmlNode* rps = Filho(Raiz, "Rps")) return rps;
+  if (Raiz->LocalName() == "Nfse") return Raiz;
+  return Filho(Raiz, "Nfse");
+}
+
+std::string Grupo(TVexaXmlNode* Origem, std::string_view Nome) {
+  const TVexaXmlNode* n = Filho(Origem, Nome);
+  return n ? n->OuterXml() : std::string();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+TVexaNFSeXWebserviceEL::TVexaNFSeXWebserviceEL(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL)
+    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FMetodo(AMetodo) {}
+
+std::string TVexaNFSeXWebserviceEL::Enviar(const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  return Executar("", AMSG, {}, {});
+}
+
+std::string TVexaNFSeXWebserviceEL::Recepcionar(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceEL::ConsultarLote(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceEL::ConsultarSituacao(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+std::string TVexaNFSeXWebserviceEL::ConsultarNFSePorRps(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+std::string TVexaNFSeXWebserviceEL::ConsultarNFSe(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceEL::Cancelar(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceEL::AbrirSessao(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceEL::FecharSessao(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+
+std::string TVexaNFSeXWebserviceEL::ExtrairRetorno(const std::string& ARetorno,
+                                                   const std::vector<std::string>& responseTag) {
+  std::string r = TVexaNFSeXWebserviceSoap11::ExtrairRetorno(ARetorno, responseTag);
+  if (StringIsXML(r)) {
+    TVexaXmlDocument documento;
+    documento.LoadFromXml(r);
+    VerificarErroNoRetorno(documento);
+  }
+  return r;
+}
+
+std::string TVexaNFSeXWebserviceEL::TratarXmlRetornado(const std::string& aXML) {
+  return RemoverDeclaracaoXML(ParseText(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML)));
+}
+
+std::string TVexaNFSeXWebserviceEL::MascararCredenciais(const std::string& ATexto) {
+  std::string r = MascararConteudo(TVexaNFSeXWebserviceSoap11::MascararCredenciais(ATexto), "hashIdentificador");
+  if (FMetodo == tmAbrirSessao) r = MascararConteudo(r, "return");
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider: configuration, factories, catalogue values
+
+void TVexaNFSeProviderEL::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = GetConfigGeral();
+  g.UseCertificateHTTP = false;
+  g.ModoEnvio = meLoteAssincrono;
+  g.NumMaxRpsEnviar = 5;
+  g.DetalharServico = true;
+  g.Autenticacao().RequerCertificado = false;
+  g.Autenticacao().RequerLogin = true;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarLoteAssincrono = true;
+  s.ConsultarSituacao = true;
+  s.ConsultarLote = true;
+  s.ConsultarRps = true;
+  s.ConsultarNfse = true;
+  s.CancelarNfse = true;
+  g.Particularidades().PermiteTagOutrasInformacoes = true;
+  g.Particularidades().PermiteMaisDeUmServico = true;
+
+  SetXmlNameSpace(NameSpaceLote());
+  SetNomeXSD(kSchemaLote);
+  GetConfigSchemas().Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderEL::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_EL>(shared_from_this());
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderEL::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_EL>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::string TVexaNFSeProviderEL::NameSpaceServico() const {
+  const TConfigWebServices& ws = GetConfigWebServices();
+  return AmbienteComponente() == taHomologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
+}
+
+std::string TVexaNFSeProviderEL::NameSpaceLote() const {
+  const TConfigWebServices& ws = GetConfigWebServices();
+  return AmbienteComponente() == taHomologacao ? ws.Homologacao().XMLNameSpace : ws.Producao().XMLNameSpace;
+}
+
+std::string TVexaNFSeProviderEL::Exigir(const std::string& AValor, const std::string& AChave) const {
+  if (!Trim(AValor).empty()) return AValor;
+  const char* ambiente = AmbienteComponente() == taHomologacao ? "Hom" : "Pro";
+  throw EVexaDFeException("Não informado o " + AChave + " do provedor EL no catálogo de municípios (chave " + ambiente +
+                          AChave + "), favor entrar em contato com a Prefeitura ou Provedor.");
+}
+
+std::string TVexaNFSeProviderEL::EnderecoServico(TMetodo AMetodo) const {
+  const std::string URL = GetWebServiceURL(AMetodo);
+  if (URL.empty())
+    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  Exigir(NameSpaceServico(), "NameSpace");
+  return URL;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderEL::CriarServiceClient(TMetodo AMetodo) {
+  return std::make_unique<TVexaNFSeXWebserviceEL>(Owner(), AMetodo, EnderecoServico(AMetodo));
+}
+
+std::string TVexaNFSeProviderEL::Requisicao(const std::string& ARaiz, const std::string& AConteudo) const {
+  return "<el:" + ARaiz + " xmlns:el=\"" + abrasf::Valor(NameSpaceServico()) + "\">" + AConteudo + "</el:" + ARaiz +
+         ">";
+}
+
+std::string TVexaNFSeProviderEL::IdentificacaoPrestador() const {
+  return "<identificacaoPrestador>" + OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().CNPJ) +
+         "</identificacaoPrestador>";
+}
+
+// ---------------------------------------------------------------------------------------
+// Emission and session
+
+void TVexaNFSeProviderEL::Emite() {
+  TVexaNFSeX& c = abrasf::Componente(FAOwner);
+  TNFSeEmiteResponse& r = c.WebService().Emite();
+  const std::string lote = r.NumeroLote;
+
+  TNFSeAbreSessaoResponse sessao;
+  try {
+    // What the lot needs is there before a session is opened for it.
+    EnderecoServico(tmRecepcionar);
+    Exigir(NameSpaceLote(), "XMLNameSpace");
+  } catch (const std::exception& E) {
+    AdicionarErro(sessao, Cod999, std::string(Desc999) + E.what());
+  }
+  if (sessao.Erros().Count() > 0 || !AbreSessao(sessao, lote)) {
+    r.Sucesso = false;
+    r.Erros().Clear();
+    r.Alertas().Clear();
+    r.Resumos().Clear();
+    CopiarItens(sessao.Erros(), r.Erros());
+    c.SetStatus(stNFSeIdle);
+    return;
+  }
+
+  TNFSeFechaSessaoResponse fecha;
+  try {
+    TVexaNFSeProviderProprio::Emite();
+  } catch (...) {
+    FechaSessao(fecha, lote);
+    throw;
+  }
+  FechaSessao(fecha, lote);
+  CopiarItens(fecha.Erros(), r.Alertas());
+}
+
+bool TVexaNFSeProviderEL::AbreSessao(TNFSeAbreSessaoResponse& ASessao, const std::string& ANumeroLote) {
+  TVexaNFSeX& c = abrasf::Componente(FAOwner);
+  FPHash.clear();
+  c.SetStatus(stNFSeAbrirSessao);
+  ASessao.NumeroLote = ANumeroLote;
+  PrepararAbrirSessao(ASessao);
+  if (ASessao.Erros().Count() > 0) {
+    c.SetStatus(stNFSeIdle);
+    return false;
+  }
+  ExecutarSessao(ASessao, tmAbrirSessao, ANumeroLote);
+  ASessao.HashIdent = FPHash;
+  return ASessao.Erros().Count() == 0 && !FPHash.empty();
+}
+
+void TVexaNFSeProviderEL::FechaSessao(TNFSeFechaSessaoResponse& ASessao, const std::string& ANumeroLote) {
+  abrasf::Componente(FAOwner).SetStatus(stNFSeFecharSessao);
+  ASessao.NumeroLote = ANumeroLote;
+  ASessao.HashIdent = FPHash;
+  PrepararFecharSessao(ASessao);
+  ExecutarSessao(ASessao, tmFecharSessao, ANumeroLote);
+  FPHash.clear();
+}
+
+void TVexaNFSeProviderEL::ExecutarSessao(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                         const std::string& APrefixo) {
+  TVexaNFSeX& c = abrasf::Componente(FAOwner);
+  std::unique_ptr<TVexaNFSeXWebservice> cliente;
+  try {
+    c.SetStatus(stNFSeEnvioWebService);
+    cliente = CriarServiceClient(AMetodo);
+    cliente->SetPrefixo(APrefixo);
+    const std::string& cabecalho = GetConfigMsgDados().DadosCabecalho;
+    Response.ArquivoRetorno = AMetodo == tmAbrirSessao ? cliente->AbrirSessao(cabecalho, Response.ArquivoEnvio)
+                                                       : cliente->FecharSessao(cabecalho, Response.ArquivoEnvio);
+    Response.Sucesso = true;
+  } catch (const std::exception& E) {
+    Response.Sucesso = false;
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+  if (cliente) {
+    Response.EnvelopeEnvio = cliente->Envio();
+    Response.EnvelopeRetorno = cliente->Retorno();
+  }
+  if (!Response.Sucesso) {
+    c.SetStatus(stNFSeIdle);
+    return;
+  }
+  c.SetStatus(stNFSeAguardaProcesso);
+  if (AMetodo == tmAbrirSessao)
+    TratarRetornoAbrirSessao(Response);
+  else
+    TratarRetornoFecharSessao(Response);
+  c.SetStatus(stNFSeIdle);
+  Response.Sucesso = Response.Erros().Count() == 0;
+}
+
+void TVexaNFSeProviderEL::PrepararAbrirSessao(TNFSeWebserviceResponse& Response) {
+  const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
+  if (Trim(Response.NumeroLote).empty())
+    AdicionarErro(Response, Cod111, Desc111);
+  else if (OnlyNumber(e.CNPJ).empty())
+    AdicionarErro(Response, Cod130, Desc130);
+  else if (Trim(e.WSSenha).empty())
+    AdicionarErro(Response, Cod120, Desc120);
+  else
+    Response.ArquivoEnvio = Requisicao("autenticarContribuinte",
+                                       IdentificacaoPrestador() + "<senha>" + EscaparTextoXml(e.WSSenha) + "</senha>");
+}
+
+void TVexaNFSeProviderEL::TratarRetornoAbrirSessao(TNFSeWebserviceResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+    if (Response.Erros().Count() > 0) return;
+    FPHash = Texto(Raiz, "return");
+    if (FPHash.empty()) AdicionarErro(Response, Cod213, Desc213);
+  });
+  if (Response.Erros().Count() > 0) FPHash.clear();
+}
+
+void TVexaNFSeProviderEL::PrepararFecharSessao(TNFSeWebserviceResponse& Response) {
+  Response.ArquivoEnvio =
+      Requisicao("finalizarSessao", "<hashIdentificador>" + EscaparTextoXml(FPHash) + "</hashIdentificador>");
+}
+
+void TVexaNFSeProviderEL::TratarRetornoFecharSessao(TNFSeWebserviceResponse& Response) {
+  abrasf::LerResposta(Response,
+                      [&](TVexaXmlNode* Raiz) { ProcessarMensagemErros(Raiz, Response, "return", "mensagens"); });
+}
+
+std::string TVexaNFSeProviderEL::PrepararRpsParaLote(const std::string& aXml) {
+  return "<Rps>" + SeparaDados(aXml, "Rps", false, true, true) + "</Rps>";
+}
+
+void TVexaNFSeProviderEL::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
+  const std::string ns = abrasf::Valor(Exigir(NameSpaceLote(), "XMLNameSpace"));
+  const std::string cnpj = OnlyNumber(e.CNPJ);
+  const std::string& numero = Response.NumeroLote;
+  const std::string id = numero.size() > 12 ? numero : PadLeft(numero, 13, U'0');
+  const int quantidade = abrasf::Componente(FAOwner).NotasFiscais().Count();
+
+  const std::string lote =
+      "<LoteRps xmlns=\"" + ns + "\" xmlns:xsi=\"" + kNameSpaceXsi + "\" xmlns:xsd=\"" + kNameSpaceXsd +
+      "\" xsi:schemaLocation=\"" + ns + " " + kSchemaLote + " \">" + "<Id>" + EscaparTextoXml(id) + "</Id>" +
+      "<NumeroLote>" + EscaparTextoXml(numero) + "</NumeroLote>" + "<QuantidadeRps>" + std::to_string(quantidade) +
+      "</QuantidadeRps>" + "<IdentificacaoPrestador><CpfCnpj>" + cnpj + "</CpfCnpj><IndicacaoCpfCnpj>" +
+      (cnpj.size() == 14 ? "2" : "1") + "</IndicacaoCpfCnpj><InscricaoMunicipal>" + OnlyNumber(e.InscMun) +
+      "</InscricaoMunicipal></IdentificacaoPrestador>" + "<ListaRps>" + Params.Xml + "</ListaRps></LoteRps>";
+
+  Response.ArquivoEnvio = Requisicao("EnviarLoteRpsEnvio", IdentificacaoPrestador() + "<hashIdentificador>" +
+                                                               EscaparTextoXml(FPHash) + "</hashIdentificador>" +
+                                                               "<arquivo>" + IncluirCDATASeguro(lote) + "</arquivo>");
+}
+
+// ---------------------------------------------------------------------------------------
+// Answers
+
+void TVexaNFSeProviderEL::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                                                 const std::string& AListTag, const std::string& AMessageTag) {
+  TVexaXmlNode* lista = RootNode;
+  if (!AListTag.empty())
+    if (TVexaXmlNode* l = Filho(RootNode, AListTag)) lista = l;
+  if (!lista) return;
+  static const std::string kSeparador = " - ";
+  for (TVexaXmlNode* msg : lista->Childrens().FindAllAnyNs(AMessageTag)) {
+    std::string texto = Texto(msg, "mensagens");
+    if (texto.empty()) texto = Trim(msg->Content());
+    if (texto.empty()) continue;
+    std::vector<std::string> partes;
+    for (size_t i = 0;;) {
+      const size_t p = texto.find(kSeparador, i);
+      partes.push_back(texto.substr(i, p == std::string::npos ? std::string::npos : p - i));
+      if (p == std::string::npos) break;
+      i = p + kSeparador.size();
+    }
+    TNFSeEventoCollectionItem& e = Response.Erros().New();
+    if (partes.size() == 1) {
+      e.Descricao = texto;
+      continue;
+    }
+    e.Codigo = partes[0];
+    e.Descricao = partes[1];
+    if (partes.size() == 3) e.Correcao = partes[2];
+  }
+}
+
+void TVexaNFSeProviderEL::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+    TVexaXmlNode* retorno = Filho(Raiz, "return");
+    if (!retorno) {
+      AdicionarErro(Response, Cod201, Desc201);
+      return;
+    }
+    Response.Sucesso = Response.Erros().Count() == 0;
+    Response.Data = abrasf::Data(retorno, "dataRecebimento", tcDatHor);
+    const std::string numeroLote = Texto(retorno, "numeroLote");
+    if (!numeroLote.empty()) Response.NumeroLote = numeroLote;
+    Response.Protocolo = Texto(retorno, "numeroProtocolo");
+    // A lot taken without protocol could never be queried.
+    if (Response.Sucesso && Response.Protocolo.empty())
+      AdicionarErro(Response, "", "Protocolo do lote não retornado pelo provedor.");
+  });
+}
+
+void TVexaNFSeProviderEL::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+  if (Trim(Response.Protocolo).empty()) {
+    AdicionarErro(Response, Cod101, Desc101);
+    return;
+  }
+  Response.ArquivoEnvio =
+      Requisicao("ConsultarSituacaoLoteRpsEnvio", IdentificacaoPrestador() + "<numeroProtocolo>" +
+                                                      EscaparTextoXml(Response.Protocolo) + "</numeroProtocolo>");
+}
+
+void TVexaNFSeProviderEL::TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    TVexaXmlNode* retorno = Filho(Raiz, "return");
+    if (!retorno) return;
+    const std::string numeroLote = Texto(retorno, "numeroLote");
+    if (!numeroLote.empty()) Response.NumeroLote = numeroLote;
+    Response.Situacao = Texto(retorno, "situacaoLoteRps");
+    bool ok = false;
+    Response.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, Response.Situacao));
+  });
+}
+
+void TVexaNFSeProviderEL::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  if (Trim(Response.Protocolo).empty()) {
+    AdicionarErro(Response, Cod101, Desc101);
+    return;
+  }
+  Response.ArquivoEnvio =
+      Requisicao("ConsultarLoteRpsEnvio", IdentificacaoPrestador() + "<numeroProtocolo>" +
+                                              EscaparTextoXml(Response.Protocolo) + "</numeroProtocolo>");
+}
+
+void TVexaNFSeProviderEL::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    TVexaXmlNode* A = Filho(Raiz, "return");
+    if (!A) return;
+    if (TVexaXmlNode* notasFiscais = Filho(A, "notasFiscais")) A = notasFiscais;
+    LerDadosNota(A, Response, true);
+
+    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    if (notas.Count() == 0) return;
+
+    const TVexaXmlNodeArray itens = A->Childrens().FindAllAnyNs("nfeRpsNotaFiscal");
+    if (!itens.empty()) {
+      // The invoices by exact RPS number, indexed once (the first of a number wins).
+      std::unordered_map<std::string, TNotaFiscal*> porRps;
+      for (int i = 0; i < notas.Count(); ++i)
+        porRps.emplace(notas.Items(i)->NFSe().IdentificacaoRps.Numero, notas.Items(i));
+      for (TVexaXmlNode* item : itens) {
+        LerDadosNota(item, Response, true);
+        AdicionarResumo(Response);
+        const auto achada = porRps.find(Response.NumeroRps);
+        if (achada != porRps.end() && !Response.NumeroRps.empty() && !Response.NumeroNota.empty())
+          CarregarNotaDaResposta(*achada->second, *item);
+      }
+      return;
+    }
+
+    if (Response.NumeroNota.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    AdicionarResumo(Response);
+    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
+    if (!nota && !Response.NumeroRps.empty()) nota = notas.FindByRps(Response.NumeroRps);
+    if (nota) CarregarNotaDaResposta(*nota, *A);
+  });
+}
+
+void TVexaNFSeProviderEL::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  if (Trim(Response.NumeroRps).empty()) {
+    AdicionarErro(Response, Cod102, Desc102);
+    return;
+  }
+  Response.ArquivoEnvio =
+      Requisicao("ConsultarNfseRpsEnvio", "<identificacaoRps>" + EscaparTextoXml(Response.NumeroRps) +
+                                              "</identificacaoRps>" + IdentificacaoPrestador());
+}
+
+void TVexaNFSeProviderEL::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    TVexaXmlNode* A = Filho(Raiz, "return");
+    if (!A) return;
+    if (TVexaXmlNode* item = Filho(A, "nfeRpsNotaFiscal")) A = item;
+    TNFSeWebserviceResponse& base = Response;
+    LerDadosNota(A, base, false);
+    if (!base.NumeroRps.empty()) Response.NumeroRps = base.NumeroRps;
+    if (Response.NumeroNota.empty()) return;
+    if (TNotaFiscal* nota = NotaPorRps(Response.NumeroRps)) CarregarNotaDaResposta(*nota, *A);
+  });
+}
+
+void TVexaNFSeProviderEL::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
+  Response.Metodo = tmConsultarNFSe;
+  const std::string& numero = Response.InfConsultaNFSe().NumeroIniNFSe;
+  if (Trim(numero).empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  Response.ArquivoEnvio = Requisicao(
+      "ConsultarNfseEnvio", IdentificacaoPrestador() + "<numeroNfse>" + EscaparTextoXml(numero) + "</numeroNfse>");
+}
+
+void TVexaNFSeProviderEL::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    TVexaXmlNode* A = Filho(Raiz, "return");
+    if (!A) return;
+    LerDadosNota(A, Response, false);
+    if (Response.NumeroNota.empty()) return;
+    if (TNotaFiscal* nota = NotaPorRps(Response.NumeroRps)) CarregarNotaDaResposta(*nota, *A);
+  });
+}
+
+void TVexaNFSeProviderEL::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const std::string& numero = Response.InfCancelamento().NumeroNFSe;
+  if (Trim(numero).empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  Response.ArquivoEnvio = Requisicao(
+      "CancelarNfseEnvio", IdentificacaoPrestador() + "<numeroNfse>" + EscaparTextoXml(numero) + "</numeroNfse>");
+}
+
+void TVexaNFSeProviderEL::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+    TVexaXmlNode* A = Filho(Raiz, "return");
+    if (!A) {
+      AdicionarErro(Response, Cod209, Desc209);
+      return;
+    }
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (TVexaXmlNode* item = Filho(A, "nfeRpsNotaFiscal")) A = item;
+    Response.Data = abrasf::Data(A, "dataProcessamento", tcDatHor);
+    Response.idNota = Texto(A, "idNota");
+    Response.NumeroNota = Texto(A, "numero");
+    Response.Situacao = Texto(A, "situacao");
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// The NFS-e built from the stored RPS and the answer's note data
+
+TNotaFiscal* TVexaNFSeProviderEL::NotaPorRps(const std::string& ANumeroRps) {
+  if (ANumeroRps.empty()) return nullptr;
+  TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+  for (int i = 0; i < notas.Count(); ++i)
+    if (notas.Items(i)->NFSe().IdentificacaoRps.Numero == ANumeroRps) return notas.Items(i);
+  return nullptr;
+}
+
+std::string TVexaNFSeProviderEL::GerarXmlNota(const std::string& AXmlOrigem, const TVexaXmlNode& A) {
+  const std::string ns = Exigir(NameSpaceLote(), "XMLNameSpace");
+  TVexaXmlDocument documento;
+  TVexaXmlNode* origem = nullptr;
+  if (!Trim(AXmlOrigem).empty()) {
+    documento.LoadFromXml(AXmlOrigem);
+    origem = OrigemDosGrupos(documento.Root());
+  }
+  auto grupos = [&](std::initializer_list<std::string_view> nomes) {
+    std::string r;
+    for (std::string_view nome : nomes) r += Grupo(origem, nome);
+    return r;
+  };
+  TVexaXmlNode* identificacao = abrasf::FilhoOu(origem, "IdentificacaoRps", "IdentificacaoNfse");
+  return "<notasFiscais xmlns=\"" + abrasf::Valor(ns) + "\"><Nfse><Id>" + EscaparTextoXml(TextoSemCaixa(A, "idNota")) +
+         "</Id>" + grupos({"LocalPrestacao", "IssRetido", "DataEmissao"}) + "<IdentificacaoNfse><Numero>" +
+         EscaparTextoXml(TextoSemCaixa(A, "numero")) + "</Numero><NumeroRps>" +
+         EscaparTextoXml(TextoSemCaixa(A, "rpsnumero")) + "</NumeroRps><Serie>NFS-e</Serie>" +
+         Grupo(identificacao, "Tipo") + "</IdentificacaoNfse>" +
+         grupos({"DadosPrestador", "DadosTomador", "Servicos", "Valores", "Status"}) + "</Nfse></notasFiscais>";
+}
+
+void TVexaNFSeProviderEL::CarregarNotaDaResposta(TNotaFiscal& ANota, const TVexaXmlNode& A) {
+  const std::string& origem = ANota.XmlRps.empty() ? ANota.XmlNfseArmazenado() : ANota.XmlRps;
+  CarregarXmlNfse(&ANota, GerarXmlNota(origem, A));
+  SalvarXmlNfse(ANota);
+}
+
+// ---------------------------------------------------------------------------------------
+// Code tables
+
+std::string TVexaNFSeProviderEL::SituacaoLoteRpsToStr(TSituacaoLoteRps t) {
+  return EnumeradoToStr(t, {"1", "2", "3", "4"},
+                        {sLoteNaoProcessado, sLoteProcessadoErro, sLoteProcessadoAviso, sLoteProcessadoSucesso});
+}
+
+TSituacaoLoteRps TVexaNFSeProviderEL::StrToSituacaoLoteRps(bool& ok, std::string_view s) {
+  return StrToEnumerado(ok, s, {"1", "2", "3", "4"},
+                        {sLoteNaoProcessado, sLoteProcessadoErro, sLoteProcessadoAviso, sLoteProcessadoSucesso});
+}
+
+std::string TVexaNFSeProviderEL::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
+  return EnumeradoToStr(
+      t,
+      {"Lote Não Processado", "Lote Processado com Erro", "Lote Processado com Aviso", "Lote Processado com Sucesso"},
+      {sLoteNaoProcessado, sLoteProcessadoErro, sLoteProcessadoAviso, sLoteProcessadoSucesso});
+}
+
+std::string TVexaNFSeProviderEL::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
+  return el::RegimeEspecialTributacaoToStr(t);
+}
+
+TnfseRegimeEspecialTributacao TVexaNFSeProviderEL::StrToRegimeEspecialTributacao(bool& ok, std::string_view s) {
+  return el::StrToRegimeEspecialTributacao(ok, s);
+}
+
+std::string TVexaNFSeProviderEL::SituacaoTributariaToStr(TnfseSituacaoTributaria t) {
+  return el::SituacaoTributariaToStr(t);
+}
+
+TnfseSituacaoTributaria TVexaNFSeProviderEL::StrToSituacaoTributaria(bool& ok, std::string_view s) {
+  return el::StrToSituacaoTributaria(ok, s);
+}
+
+std::string TVexaNFSeProviderEL::SituacaoTributariaDescricao(TnfseSituacaoTributaria t) {
+  switch (t) {
+    case stRetencao:
+      return "Retido";
+    case stNormal:
+      return "Não Retido";
+    default:
+      return {};
+  }
+}
+
+}  // namespace vexa
