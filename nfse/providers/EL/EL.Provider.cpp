@@ -37,8 +37,9 @@ constexpr const char* kNameSpaceXsd = "http://www.w3.org/2001/XMLSchema";
 constexpr const char* kSchemaLote = "el-nfse.xsd";
 constexpr const char* kMascara = "********";
 
-// The content of every <Tag>...</Tag> of the text (no prefix, no attributes) masked.
-std::string MascararConteudo(const std::string& ATexto, const std::string& ATag) {
+// The content of every <Tag>...</Tag> of the text (no prefix, no attributes) masked;
+// with SoTexto only a content without markup or entity (a message stays readable).
+std::string MascararConteudo(const std::string& ATexto, const std::string& ATag, bool SoTexto = false) {
   const std::string abre = "<" + ATag + ">", fecha = "</" + ATag + ">";
   std::string r;
   r.reserve(ATexto.size());
@@ -50,8 +51,13 @@ std::string MascararConteudo(const std::string& ATexto, const std::string& ATag)
       r.append(ATexto, i, std::string::npos);
       return r;
     }
-    r.append(ATexto, i, p + abre.size() - i);
-    if (f > p + abre.size()) r += kMascara;
+    const size_t inicio = p + abre.size();
+    r.append(ATexto, i, inicio - i);
+    const std::string_view conteudo(ATexto.data() + inicio, f - inicio);
+    if (conteudo.empty() || (SoTexto && conteudo.find_first_of("<&") != std::string_view::npos))
+      r.append(conteudo);
+    else
+      r += kMascara;
     i = f;
   }
 }
@@ -151,7 +157,7 @@ std::string TVexaNFSeXWebserviceEL::TratarXmlRetornado(const std::string& aXML) 
 
 std::string TVexaNFSeXWebserviceEL::MascararCredenciais(const std::string& ATexto) {
   std::string r = MascararConteudo(TVexaNFSeXWebserviceSoap11::MascararCredenciais(ATexto), "hashIdentificador");
-  if (FMetodo == tmAbrirSessao) r = MascararConteudo(r, "return");
+  if (FMetodo == tmAbrirSessao) r = MascararConteudo(r, "return", true);
   return r;
 }
 

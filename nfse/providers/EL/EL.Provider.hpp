@@ -62,7 +62,8 @@ class TVexaNFSeXWebserviceEL : public TVexaNFSeXWebserviceSoap11 {
   // inside "return") and without its XML declaration.
   std::string TratarXmlRetornado(const std::string& aXML) override;
   // The base masking, and the session hash: the content of every "hashIdentificador"
-  // and, in the session opening's answer, of "return".
+  // and, in the session opening's answer, a "return" holding plain text (a message
+  // stays readable).
   std::string MascararCredenciais(const std::string& ATexto) override;
 
  private:

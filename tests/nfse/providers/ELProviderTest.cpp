@@ -846,6 +846,17 @@ TEST(EL, SavedFilesShowNeitherPasswordNorSessionHash) {
   // The wire carried the real values.
   EXPECT_NE(s->http->Requisicoes()[0].Body.find("<senha>Segredo#1</senha>"), std::string::npos);
   EXPECT_NE(s->Ultima().Body.find("HASH-SECRETO"), std::string::npos);
+
+  // Log lines and files go through the same masking; a message of the session
+  // opening stays readable.
+  auto abre = Provedor(*s).CriarServiceClient(tmAbrirSessao);
+  EXPECT_EQ(abre->MascararCredenciais("<return>HASH-1</return><senha>Segredo#1</senha>"),
+            "<return>********</return><senha>********</senha>");
+  const std::string mensagem = "<return>&lt;mensagens&gt;E10 - Senha invalida&lt;/mensagens&gt;</return>";
+  EXPECT_EQ(abre->MascararCredenciais(mensagem), mensagem);
+  auto lote = Provedor(*s).CriarServiceClient(tmRecepcionar);
+  EXPECT_EQ(lote->MascararCredenciais("<hashIdentificador>H1</hashIdentificador><return>PROT</return>"),
+            "<hashIdentificador>********</hashIdentificador><return>PROT</return>");
 }
 
 TEST(EL, MissingCatalogueNamespacesStopBeforeAnythingIsSent) {
