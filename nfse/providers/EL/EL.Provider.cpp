@@ -1,6 +1,7 @@
 #include "EL.Provider.hpp"
 
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -347,10 +348,9 @@ void TVexaNFSeProviderEL::PrepararAbrirSessao(TNFSeWebserviceResponse& Response)
 }
 
 void TVexaNFSeProviderEL::TratarRetornoAbrirSessao(TNFSeWebserviceResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
+  LerRetorno(Response, [&](TVexaXmlNode* Retorno) {
     if (Response.Erros().Count() > 0) return;
-    FPHash = Texto(Raiz, "return");
+    FPHash = Retorno ? Trim(Retorno->Content()) : std::string();
     if (FPHash.empty()) AdicionarErro(Response, Cod213, Desc213);
   });
   if (Response.Erros().Count() > 0) FPHash.clear();
@@ -362,8 +362,7 @@ void TVexaNFSeProviderEL::PrepararFecharSessao(TNFSeWebserviceResponse& Response
 }
 
 void TVexaNFSeProviderEL::TratarRetornoFecharSessao(TNFSeWebserviceResponse& Response) {
-  abrasf::LerResposta(Response,
-                      [&](TVexaXmlNode* Raiz) { ProcessarMensagemErros(Raiz, Response, "return", "mensagens"); });
+  LerRetorno(Response, [](TVexaXmlNode*) {});
 }
 
 std::string TVexaNFSeProviderEL::PrepararRpsParaLote(const std::string& aXml) {
@@ -423,64 +422,63 @@ void TVexaNFSeProviderEL::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWe
   }
 }
 
-void TVexaNFSeProviderEL::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+void TVexaNFSeProviderEL::LerRetorno(TNFSeWebserviceResponse& Response,
+                                     const std::function<void(TVexaXmlNode* Retorno)>& Ler) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
-    TVexaXmlNode* retorno = Filho(Raiz, "return");
-    if (!retorno) {
+    Ler(Filho(Raiz, "return"));
+    Response.Sucesso = Response.Erros().Count() == 0;
+  });
+}
+
+void TVexaNFSeProviderEL::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerRetorno(Response, [&](TVexaXmlNode* Retorno) {
+    if (!Retorno) {
       AdicionarErro(Response, Cod201, Desc201);
       return;
     }
-    Response.Sucesso = Response.Erros().Count() == 0;
-    Response.Data = abrasf::Data(retorno, "dataRecebimento", tcDatHor);
-    const std::string numeroLote = Texto(retorno, "numeroLote");
+    Response.Data = abrasf::Data(Retorno, "dataRecebimento", tcDatHor);
+    const std::string numeroLote = Texto(Retorno, "numeroLote");
     if (!numeroLote.empty()) Response.NumeroLote = numeroLote;
-    Response.Protocolo = Texto(retorno, "numeroProtocolo");
+    Response.Protocolo = Texto(Retorno, "numeroProtocolo");
     // A lot taken without protocol could never be queried.
-    if (Response.Sucesso && Response.Protocolo.empty())
+    if (Response.Erros().Count() == 0 && Response.Protocolo.empty())
       AdicionarErro(Response, "", "Protocolo do lote não retornado pelo provedor.");
   });
 }
 
-void TVexaNFSeProviderEL::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
-  if (Trim(Response.Protocolo).empty()) {
-    AdicionarErro(Response, Cod101, Desc101);
+void TVexaNFSeProviderEL::PrepararPedido(TNFSeWebserviceResponse& Response, const std::string& ARaiz,
+                                         const std::string& ATag, const std::string& AValor, std::string_view ACodigo,
+                                         std::string_view ADescricao) {
+  if (Trim(AValor).empty()) {
+    AdicionarErro(Response, ACodigo, ADescricao);
     return;
   }
   Response.ArquivoEnvio =
-      Requisicao("ConsultarSituacaoLoteRpsEnvio", IdentificacaoPrestador() + "<numeroProtocolo>" +
-                                                      EscaparTextoXml(Response.Protocolo) + "</numeroProtocolo>");
+      Requisicao(ARaiz, IdentificacaoPrestador() + "<" + ATag + ">" + EscaparTextoXml(AValor) + "</" + ATag + ">");
+}
+
+void TVexaNFSeProviderEL::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+  PrepararPedido(Response, "ConsultarSituacaoLoteRpsEnvio", "numeroProtocolo", Response.Protocolo, Cod101, Desc101);
 }
 
 void TVexaNFSeProviderEL::TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
-    Response.Sucesso = Response.Erros().Count() == 0;
-    TVexaXmlNode* retorno = Filho(Raiz, "return");
-    if (!retorno) return;
-    const std::string numeroLote = Texto(retorno, "numeroLote");
+  LerRetorno(Response, [&](TVexaXmlNode* Retorno) {
+    if (!Retorno) return;
+    const std::string numeroLote = Texto(Retorno, "numeroLote");
     if (!numeroLote.empty()) Response.NumeroLote = numeroLote;
-    Response.Situacao = Texto(retorno, "situacaoLoteRps");
+    Response.Situacao = Texto(Retorno, "situacaoLoteRps");
     bool ok = false;
     Response.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, Response.Situacao));
   });
 }
 
 void TVexaNFSeProviderEL::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  if (Trim(Response.Protocolo).empty()) {
-    AdicionarErro(Response, Cod101, Desc101);
-    return;
-  }
-  Response.ArquivoEnvio =
-      Requisicao("ConsultarLoteRpsEnvio", IdentificacaoPrestador() + "<numeroProtocolo>" +
-                                              EscaparTextoXml(Response.Protocolo) + "</numeroProtocolo>");
+  PrepararPedido(Response, "ConsultarLoteRpsEnvio", "numeroProtocolo", Response.Protocolo, Cod101, Desc101);
 }
 
 void TVexaNFSeProviderEL::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
-    Response.Sucesso = Response.Erros().Count() == 0;
-    TVexaXmlNode* A = Filho(Raiz, "return");
+  LerRetorno(Response, [&](TVexaXmlNode* A) {
     if (!A) return;
     if (TVexaXmlNode* notasFiscais = Filho(A, "notasFiscais")) A = notasFiscais;
     LerDadosNota(A, Response, true);
@@ -497,9 +495,9 @@ void TVexaNFSeProviderEL::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsRespo
       for (TVexaXmlNode* item : itens) {
         LerDadosNota(item, Response, true);
         AdicionarResumo(Response);
+        if (Response.NumeroRps.empty() || Response.NumeroNota.empty()) continue;
         const auto achada = porRps.find(Response.NumeroRps);
-        if (achada != porRps.end() && !Response.NumeroRps.empty() && !Response.NumeroNota.empty())
-          CarregarNotaDaResposta(*achada->second, *item);
+        if (achada != porRps.end()) CarregarNotaDaResposta(*achada->second, *item);
       }
       return;
     }
@@ -526,62 +524,41 @@ void TVexaNFSeProviderEL::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResp
 }
 
 void TVexaNFSeProviderEL::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
-    Response.Sucesso = Response.Erros().Count() == 0;
-    TVexaXmlNode* A = Filho(Raiz, "return");
+  LerRetorno(Response, [&](TVexaXmlNode* A) {
     if (!A) return;
     if (TVexaXmlNode* item = Filho(A, "nfeRpsNotaFiscal")) A = item;
+    // The note data go to the base fields; the RPS number asked is this response's own.
     TNFSeWebserviceResponse& base = Response;
     LerDadosNota(A, base, false);
     if (!base.NumeroRps.empty()) Response.NumeroRps = base.NumeroRps;
-    if (Response.NumeroNota.empty()) return;
-    if (TNotaFiscal* nota = NotaPorRps(Response.NumeroRps)) CarregarNotaDaResposta(*nota, *A);
+    CarregarNotaConsultada(Response.NumeroNota, Response.NumeroRps, *A);
   });
 }
 
 void TVexaNFSeProviderEL::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
   Response.Metodo = tmConsultarNFSe;
-  const std::string& numero = Response.InfConsultaNFSe().NumeroIniNFSe;
-  if (Trim(numero).empty()) {
-    AdicionarErro(Response, Cod108, Desc108);
-    return;
-  }
-  Response.ArquivoEnvio = Requisicao(
-      "ConsultarNfseEnvio", IdentificacaoPrestador() + "<numeroNfse>" + EscaparTextoXml(numero) + "</numeroNfse>");
+  PrepararPedido(Response, "ConsultarNfseEnvio", "numeroNfse", Response.InfConsultaNFSe().NumeroIniNFSe, Cod108,
+                 Desc108);
 }
 
 void TVexaNFSeProviderEL::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
-    Response.Sucesso = Response.Erros().Count() == 0;
-    TVexaXmlNode* A = Filho(Raiz, "return");
+  LerRetorno(Response, [&](TVexaXmlNode* A) {
     if (!A) return;
     LerDadosNota(A, Response, false);
-    if (Response.NumeroNota.empty()) return;
-    if (TNotaFiscal* nota = NotaPorRps(Response.NumeroRps)) CarregarNotaDaResposta(*nota, *A);
+    CarregarNotaConsultada(Response.NumeroNota, Response.NumeroRps, *A);
   });
 }
 
 void TVexaNFSeProviderEL::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  const std::string& numero = Response.InfCancelamento().NumeroNFSe;
-  if (Trim(numero).empty()) {
-    AdicionarErro(Response, Cod108, Desc108);
-    return;
-  }
-  Response.ArquivoEnvio = Requisicao(
-      "CancelarNfseEnvio", IdentificacaoPrestador() + "<numeroNfse>" + EscaparTextoXml(numero) + "</numeroNfse>");
+  PrepararPedido(Response, "CancelarNfseEnvio", "numeroNfse", Response.InfCancelamento().NumeroNFSe, Cod108, Desc108);
 }
 
 void TVexaNFSeProviderEL::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, "return", "mensagens");
-    TVexaXmlNode* A = Filho(Raiz, "return");
+  LerRetorno(Response, [&](TVexaXmlNode* A) {
     if (!A) {
       AdicionarErro(Response, Cod209, Desc209);
       return;
     }
-    Response.Sucesso = Response.Erros().Count() == 0;
     if (TVexaXmlNode* item = Filho(A, "nfeRpsNotaFiscal")) A = item;
     Response.Data = abrasf::Data(A, "dataProcessamento", tcDatHor);
     Response.idNota = Texto(A, "idNota");
@@ -599,6 +576,13 @@ TNotaFiscal* TVexaNFSeProviderEL::NotaPorRps(const std::string& ANumeroRps) {
   for (int i = 0; i < notas.Count(); ++i)
     if (notas.Items(i)->NFSe().IdentificacaoRps.Numero == ANumeroRps) return notas.Items(i);
   return nullptr;
+}
+
+void TVexaNFSeProviderEL::CarregarNotaConsultada(const std::string& ANumeroNota, const std::string& ANumeroRps,
+                                                 TVexaXmlNode& A) {
+  // An answer without NFS-e number (messages only) changes no invoice.
+  if (ANumeroNota.empty()) return;
+  if (TNotaFiscal* nota = NotaPorRps(ANumeroRps)) CarregarNotaDaResposta(*nota, A);
 }
 
 std::string TVexaNFSeProviderEL::GerarXmlNota(const std::string& AXmlOrigem, const TVexaXmlNode& A) {

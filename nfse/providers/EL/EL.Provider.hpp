@@ -25,8 +25,10 @@
 // naming the missing catalogue key.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VexaNFSeXProviderProprio.hpp"
@@ -40,7 +42,7 @@ class TNFSeAbreSessaoResponse;
 class TNFSeFechaSessaoResponse;
 
 class TVexaNFSeXWebserviceEL : public TVexaNFSeXWebserviceSoap11 {
- public:
+public:
   TVexaNFSeXWebserviceEL(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL);
 
   // Each sends the message (already the whole request element) as the SOAP body with
@@ -66,14 +68,14 @@ class TVexaNFSeXWebserviceEL : public TVexaNFSeXWebserviceSoap11 {
   // stays readable).
   std::string MascararCredenciais(const std::string& ATexto) override;
 
- private:
+private:
   std::string Enviar(const std::string& AMSG);
 
   TMetodo FMetodo;
 };
 
 class TVexaNFSeProviderEL : public TVexaNFSeProviderProprio {
- public:
+public:
   using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
 
   void Configuracao() override;
@@ -134,7 +136,7 @@ class TVexaNFSeProviderEL : public TVexaNFSeProviderProprio {
   // stRetencao "Retido", stNormal "Não Retido", any other "".
   std::string SituacaoTributariaDescricao(TnfseSituacaoTributaria t) override;
 
- private:
+private:
   // ---- Session
   // True when the session is open (FPHash set); otherwise ASessao holds the reasons.
   bool AbreSessao(TNFSeAbreSessaoResponse& ASessao, const std::string& ANumeroLote);
@@ -147,6 +149,15 @@ class TVexaNFSeProviderEL : public TVexaNFSeProviderProprio {
   // The call and answer steps of a session request (tmAbrirSessao or tmFecharSessao).
   void ExecutarSessao(TNFSeWebserviceResponse& Response, TMetodo AMetodo, const std::string& APrefixo);
 
+  // ---- Requests and answers
+  // ARaiz with the CNPJ and <ATag>AValor</ATag>; a blank AValor records ACodigo /
+  // ADescricao instead.
+  void PrepararPedido(TNFSeWebserviceResponse& Response, const std::string& ARaiz, const std::string& ATag,
+                      const std::string& AValor, std::string_view ACodigo, std::string_view ADescricao);
+  // The frame of every answer: X201 / X999, the messages of "return", Ler with
+  // "return" (nullptr when the answer has none), then Sucesso.
+  void LerRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Retorno)>& Ler);
+
   // ---- The built NFS-e
   // The NFS-e document of a note: root notasFiscais in the lot namespace with one Nfse
   // holding the answer's idNota, numero and rpsNumero (A's children, letter case
@@ -156,6 +167,9 @@ class TVexaNFSeProviderEL : public TVexaNFSeProviderProprio {
   // Builds the note's NFS-e from its RPS (else its current NFS-e) and A, reads it into
   // the note and saves it.
   void CarregarNotaDaResposta(TNotaFiscal& ANota, const TVexaXmlNode& A);
+  // The same for the invoice with exactly the RPS number ANumeroRps, when the answer
+  // gave an NFS-e number.
+  void CarregarNotaConsultada(const std::string& ANumeroNota, const std::string& ANumeroRps, TVexaXmlNode& A);
   // The first invoice whose RPS number is exactly ANumeroRps (none for an empty one).
   TNotaFiscal* NotaPorRps(const std::string& ANumeroRps);
 

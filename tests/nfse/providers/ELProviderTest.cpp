@@ -255,7 +255,7 @@ TEST(EL, EmissionOpensTheSessionSendsTheLotAndClosesTheSession) {
                                          "<arquivo><![CDATA[" +
                                          lote + "]]></arquivo></el:EnviarLoteRpsEnvio>");
   EXPECT_EQ(e.ArquivoEnvio, CorpoSoap(reqs[1].Body));
-  // The lot the service reads out of the CDATA section is a document in the lot namespace.
+  // What the service reads out of the CDATA section is a well-formed lot document.
   TVexaXmlDocument d;
   d.LoadFromXml(lote);
   EXPECT_EQ(d.Root()->LocalName(), "LoteRps");
