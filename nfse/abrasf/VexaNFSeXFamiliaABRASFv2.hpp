@@ -154,6 +154,7 @@ struct TConfigFamiliaABRASFv2 {
   std::optional<bool> UseCertificateHTTP;
   std::optional<bool> UseAuthorizationHeader;
   std::optional<bool> ConsultaPorFaixaPreencherNumNfseFinal;
+  std::optional<bool> CancPreencherSerieNfse;
   std::optional<std::string> QuebradeLinha;
 };
 

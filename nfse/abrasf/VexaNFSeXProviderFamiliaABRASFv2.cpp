@@ -22,6 +22,7 @@ void TVexaNFSeProviderFamiliaABRASFv2::AplicarConfigFamilia(const TConfigFamilia
   if (c.UseAuthorizationHeader) g.UseAuthorizationHeader = *c.UseAuthorizationHeader;
   if (c.ConsultaPorFaixaPreencherNumNfseFinal)
     g.ConsultaPorFaixaPreencherNumNfseFinal = *c.ConsultaPorFaixaPreencherNumNfseFinal;
+  if (c.CancPreencherSerieNfse) g.CancPreencherSerieNfse = *c.CancPreencherSerieNfse;
   if (c.QuebradeLinha) g.QuebradeLinha = *c.QuebradeLinha;
   for (bool TVexaNFSeXAutenticacao::*a : c.Autenticacao) g.Autenticacao().*a = true;
   for (bool TVexaNFSeXServicosDispobilizados::*s : c.ServicosRetirados) g.ServicosDisponibilizados().*s = false;
