@@ -495,4 +495,24 @@ TNFSeW_Infisc::TListaNos TNFSeW_Infisc::GerarInformacoesAdicionais() {
   return r;
 }
 
+// ---------------------------------------------------------------------------------------
+// ABRASF variants
+
+void TNFSeW_Infisc201::Configuracao() {
+  TNFSeW_ABRASFv2::Configuracao();
+  NrOcorrCodigoPaisTomador = 1;
+  GerarNSRps = false;
+}
+
+void TNFSeW_Infisc201::DefinirIDRps() {
+  if (NFSe) NFSe->InfID.ID = "rps" + NFSe->IdentificacaoRps.Numero + NFSe->IdentificacaoRps.Serie;
+}
+
+void TNFSeW_Infisc203::Configuracao() {
+  TNFSeW_ABRASFv2::Configuracao();
+  NrOcorrCodigoPaisTomador = 1;
+  GerarNSRps = true;
+  FormatoAliq = tcDe2;
+}
+
 }  // namespace vexa

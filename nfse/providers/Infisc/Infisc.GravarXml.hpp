@@ -8,12 +8,17 @@
 // set by Configuracao. Nothing is refused: problems become alerts, and values longer
 // than their maximum are written whole with a length alert. Writing stores the
 // invoice key in NFSe->refNF and NFSe->Numero in NFSe->InfID.ID.
+//
+// The family's ABRASF version 2 servers take the RPS of the ABRASF writer with the
+// taker's country code always written: 2.01 without namespace on "Rps" and its own
+// RPS identifier, 2.03 in the service namespace with two-decimal rates.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ABRASFv2.GravarXml.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 
 namespace vexa {
@@ -82,6 +87,22 @@ private:
 class TNFSeW_Infisc101 : public TNFSeW_Infisc {
 public:
   using TNFSeW_Infisc::TNFSeW_Infisc;
+  void Configuracao() override;
+};
+
+// ABRASF 2.01: "Rps" without namespace; InfID.ID "rps" + RPS number (as it is) +
+// series (not written as an attribute: GerarIDRps stays off).
+class TNFSeW_Infisc201 : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  void Configuracao() override;
+  void DefinirIDRps() override;
+};
+
+// ABRASF 2.03: "Rps" in the RPS message's namespace, rates with two decimals.
+class TNFSeW_Infisc203 : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
   void Configuracao() override;
 };
 

@@ -7,10 +7,14 @@
 // value of its kind. The invoice is not cleared first; its service items, expenses
 // and instalments are replaced when the document holds such groups, so reading an
 // answer into the note that was sent never doubles them.
+//
+// The family's ABRASF 2.01 and 2.03 servers are read by the ABRASF version 2 reader
+// unchanged.
 #pragma once
 
 #include <string>
 
+#include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXLerXml.hpp"
 
 namespace vexa {
@@ -54,6 +58,16 @@ private:
   std::string ComQuebrasDeLinha(const std::string& ATexto) const;
 
   std::string FQuebraDeLinha;
+};
+
+class TNFSeR_Infisc201 : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+};
+
+class TNFSeR_Infisc203 : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
 };
 
 }  // namespace vexa
