@@ -125,6 +125,15 @@ def versao_smarapd(row):
     return versoes.pop()
 
 
+# Infisc serves its own layout (1.01) and ABRASF 2.03; the sources name the family
+# but not the layout. These are the municipalities whose layout is known; the others
+# keep no version.
+INFISC_VERSOES = {
+    "4303905": "1.01", "4304804": "1.01", "4305108": "1.01", "4307906": "1.01", "4308607": "1.01",
+    "4304606": "2.03", "4318002": "2.03", "4320008": "2.03",
+}
+
+
 VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04"}
 
 # Shared hosts of the national standard, as provider-families.md gives them.
@@ -255,6 +264,8 @@ def gerar(pasta_dados):
             ver = versao(row["version"])
             if prov == "SmarAPD" and not row["version"].strip():
                 ver = versao_smarapd(row)
+            if prov == "Infisc" and not ver:
+                ver = INFISC_VERSOES.get(ibge, "")
             dados[ibge] = (prov, ver, chaves_da_linha(row))
 
     # A value goes to the provider section when every municipality of that provider
