@@ -38,6 +38,7 @@ constexpr const char* kAutorizado = "100";
 
 // An element of an answer as a document of its own, declaring every namespace that
 // was in scope where it stood (a signature over it, or a prefix it uses, stays valid).
+// The family's one way of saving a document taken out of an answer.
 std::string DocumentoDaResposta(const TVexaXmlNode& ANode) {
   const xmlNodePtr origem = ANode.XmlNode();
   xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
@@ -68,8 +69,8 @@ TVexaXmlNodeArray NotasDaResposta(TVexaXmlNode* Raiz) {
   return r.empty() ? Raiz->Childrens().FindAllAnyNs("NFSe") : r;
 }
 
-std::string Elemento(const char* Tag, const std::string& Valor) {
-  return std::string("<") + Tag + ">" + Valor + "</" + Tag + ">";
+std::string Elemento(const char* Tag, const std::string& Conteudo) {
+  return std::string("<") + Tag + ">" + Conteudo + "</" + Tag + ">";
 }
 
 std::string Data(const char* Tag, TDateTime AData) { return Elemento(Tag, FormatDateTime("yyyy-mm-dd", AData)); }
@@ -181,10 +182,6 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderInfisc::CriarLeitorXml(TNFSe& ANFS
   auto r = TNFSeRClass::Criar<TNFSeR_Infisc>(shared_from_this());
   r->NFSe = &ANFSe;
   return r;
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderInfisc101::CriarLeitorXml(TNFSe& ANFSe) {
-  return TVexaNFSeProviderInfisc::CriarLeitorXml(ANFSe);
 }
 
 std::string TVexaNFSeProviderInfisc::NameSpaceCatalogo() const {

@@ -130,8 +130,8 @@ public:
   using TVexaNFSeProviderInfisc::TVexaNFSeProviderInfisc;
 
   void Configuracao() override;
+  // The 1.1 writer; the reader serves both versions.
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -553,11 +553,7 @@ TEST(InfiscProprio, NFSeQueryAnswersLoadTheInvoices) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     CenaInfisc c;
-    // An empty text stands for an empty HTTP answer.
-    if (k.corpo.empty())
-      c.s.http->Responder(200, "");
-    else
-      c.s.Responder(k.corpo);
+    c.s.Responder(k.corpo);
     ConsultarFaixa(c.s, "1", "2");
     EXPECT_EQ(CodigosErro(c.s.c.WebService().ConsultaNFSe()), k.codigos);
     EXPECT_EQ(c.s.c.NotasFiscais().Count(), 0);
