@@ -26,7 +26,9 @@ const TOperacaoFamilia* TFamiliaABRASFv2::Operacao(TMetodo AMetodo) const {
   return nullptr;
 }
 
-std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento, std::string_view PrefixoAcao) {
+std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento,
+                                                      std::optional<std::string_view> PrefixoAcao,
+                                                      TNomeElementoPadrao ANome, std::string_view RespostaExterna) {
   struct Linha {
     TMetodo Metodo;
     const char* Elemento;
@@ -50,11 +52,15 @@ std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoEl
   };
   std::vector<TOperacaoFamilia> r;
   r.reserve(std::size(Linhas));
-  for (const Linha& l : Linhas)
-    r.push_back({l.Metodo,
-                 {std::string(PrefixoElemento) + l.Elemento},
-                 std::string(PrefixoAcao) + l.Acao,
-                 {"outputXML", l.Resposta}});
+  for (const Linha& l : Linhas) {
+    std::string elemento = ANome == neRequisicao ? l.Elemento : l.Acao;
+    if (ANome == neOperacaoMinuscula) elemento[0] = static_cast<char>(elemento[0] - 'A' + 'a');
+    TOperacaoFamilia o{l.Metodo, {std::string(PrefixoElemento) + elemento}, {}, {}};
+    if (PrefixoAcao) o.Acao = std::string(*PrefixoAcao) + l.Acao;
+    if (!RespostaExterna.empty()) o.Respostas.emplace_back(RespostaExterna);
+    o.Respostas.emplace_back(l.Resposta);
+    r.push_back(std::move(o));
+  }
   return r;
 }
 

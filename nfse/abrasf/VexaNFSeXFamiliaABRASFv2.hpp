@@ -156,6 +156,9 @@ struct TConfigFamiliaABRASFv2 {
   std::optional<bool> ConsultaPorFaixaPreencherNumNfseFinal;
   std::optional<bool> CancPreencherSerieNfse;
   std::optional<std::string> QuebradeLinha;
+  // ConfigAssinar.IncluirURI: whether a signature references the signed element by its
+  // identifier attribute (ConfigGeral.Identificador).
+  std::optional<bool> IncluirURI;
 };
 
 // The whole description of a family (one per layout version when they differ).
@@ -172,10 +175,22 @@ struct TFamiliaABRASFv2 {
   const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
 };
 
-// The ten operations of the standard ABRASF version 2 wrapper: request elements
-// PrefixoElemento + "RecepcionarLoteRpsRequest" ..., actions PrefixoAcao +
-// "RecepcionarLoteRps" ..., response tags "outputXML" and the ABRASF answer element.
-std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento, std::string_view PrefixoAcao);
+// How the standard table names the body element of an operation.
+enum TNomeElementoPadrao : std::uint8_t {
+  neRequisicao,         // the operation + "Request" ("RecepcionarLoteRpsRequest")
+  neOperacao,           // the operation ("RecepcionarLoteRps")
+  neOperacaoMinuscula,  // the operation in lower camel case ("recepcionarLoteRps")
+};
+
+// The ten operations of the standard ABRASF version 2 wrapper: body elements
+// PrefixoElemento + the name of ANome ("RecepcionarLoteRpsRequest" ...), actions
+// PrefixoAcao + "RecepcionarLoteRps" ... (no action at all without PrefixoAcao), and
+// the response tags RespostaExterna ("outputXML"; left out when empty) and the ABRASF
+// answer element.
+std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento,
+                                                      std::optional<std::string_view> PrefixoAcao,
+                                                      TNomeElementoPadrao ANome = neRequisicao,
+                                                      std::string_view RespostaExterna = "outputXML");
 
 // ---- Texts the clients build
 // The credentials block of crUsuarioSenhaNoCorpo, values escaped.

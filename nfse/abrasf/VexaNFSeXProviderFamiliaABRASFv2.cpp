@@ -32,6 +32,7 @@ void TVexaNFSeProviderFamiliaABRASFv2::AplicarConfigFamilia(const TConfigFamilia
                       (assinar.Assinaturas == taConfigProvedor && !g.Params().ParamTemValor("Assinar", "NaoAssinar"));
   if (assina)
     for (bool TConfigAssinar::*s : c.Assinar) assinar.*s = true;
+  if (c.IncluirURI) assinar.IncluirURI = *c.IncluirURI;
 
   bool cabecalho = false;
   TConfigWebServices& ws = ConfigWebServices();

@@ -216,6 +216,27 @@ TEST(FamiliaABRASFv2, StandardOperationTable) {
   EXPECT_EQ(faixa->Acao, "urn:x/ConsultarNfsePorFaixa");
   EXPECT_EQ(faixa->Respostas, (std::vector<std::string>{"outputXML", "ConsultarNfseFaixaResposta"}));
   EXPECT_EQ(f.Operacao(tmConsultarSituacao), nullptr);
+
+  // The other element names; no action without its prefix; the ABRASF answer alone.
+  struct Caso {
+    TNomeElementoPadrao Nome;
+    const char* Elemento;
+  };
+  for (const Caso& k : {Caso{neOperacao, "p:ConsultarNfseServicoTomado"},
+                        Caso{neOperacaoMinuscula, "p:consultarNfseServicoTomado"}}) {
+    SCOPED_TRACE(k.Elemento);
+    f.Operacoes = OperacoesPadraoABRASFv2("p:", std::nullopt, k.Nome, "");
+    ASSERT_EQ(f.Operacoes.size(), 10u);
+    const TOperacaoFamilia* o = f.Operacao(tmConsultarNFSeServicoTomado);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Elementos, std::vector<std::string>{k.Elemento});
+    EXPECT_EQ(o->Acao, "");
+    EXPECT_EQ(o->Respostas, std::vector<std::string>{"ConsultarNfseServicoTomadoResposta"});
+  }
+  f.Operacoes = OperacoesPadraoABRASFv2("", "", neOperacaoMinuscula, "return");
+  EXPECT_EQ(f.Operacao(tmRecepcionar)->Elementos, std::vector<std::string>{"recepcionarLoteRps"});
+  EXPECT_EQ(f.Operacao(tmRecepcionar)->Acao, "RecepcionarLoteRps");
+  EXPECT_EQ(f.Operacao(tmRecepcionar)->Respostas, (std::vector<std::string>{"return", "EnviarLoteRpsResposta"}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -236,6 +257,7 @@ TFamiliaABRASFv2 FamiliaComDelta() {
   c.ModoEnvio = meLoteAssincrono;
   c.UseCertificateHTTP = false;
   c.QuebradeLinha = "|";
+  c.IncluirURI = false;
   return f;
 }
 
@@ -268,6 +290,7 @@ TEST(FamiliaABRASFv2, ProviderAppliesTheConfigurationDelta) {
   EXPECT_TRUE(g.ServicosDisponibilizados().EnviarLoteAssincrono);
   EXPECT_TRUE(p->ConfigAssinar().LoteRps);
   EXPECT_FALSE(p->ConfigAssinar().Rps);
+  EXPECT_FALSE(p->ConfigAssinar().IncluirURI);  // the base's is true
   EXPECT_EQ(p->ConfigWebServices().VersaoDados, "2.04");
   EXPECT_EQ(p->ConfigWebServices().VersaoAtrib, "1.00");
   EXPECT_EQ(p->ConfigMsgDados().LoteRps().xmlns, "urn:msg");
