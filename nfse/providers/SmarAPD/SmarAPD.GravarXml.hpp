@@ -11,12 +11,16 @@
 // Nothing is refused: problems become alerts, and values longer than their maximum
 // are written whole with a length alert. Writing sets NFSe->InfID.ID to the digits of
 // the RPS number followed by its series.
+//
+// The family's ABRASF layouts (2.03 and 2.04) have writers on the ABRASF version 2
+// one, below.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ABRASFv2.GravarXml.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 
 namespace vexa {
@@ -48,6 +52,23 @@ private:
   TListaNos Gerarfatura();
   std::unique_ptr<TVexaXmlNode> Gerartbservico();
   TListaNos Gerarservico();
+};
+
+// ABRASF 2.03: rates with two decimals, "Aliquota" always written (a zero rate as
+// "0.00"), "ValTotTributos" when filled, never the service's "CodigoPais".
+class TNFSeW_SmarAPD203 : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  void Configuracao() override;
+};
+
+// ABRASF 2.04: rates with two decimals, "ValTotTributos" and
+// "InformacoesComplementares" when filled, neither the service's nor the taker's
+// "CodigoPais", and the taker group named "TomadorServico".
+class TNFSeW_SmarAPD204 : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  void Configuracao() override;
 };
 
 }  // namespace vexa

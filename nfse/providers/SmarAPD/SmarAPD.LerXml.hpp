@@ -9,10 +9,14 @@
 // NFS-e the provider's letterhead lines ("TimbreContribuinteLinha1" to "...4") are
 // split into the provider's name, address and registrations, and the totals are
 // derived from the items.
+//
+// The family's ABRASF layouts (2.03 and 2.04) are read by the ABRASF version 2 reader
+// unchanged (TNFSeR_SmarAPD203, TNFSeR_SmarAPD204).
 #pragma once
 
 #include <string>
 
+#include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXLerXml.hpp"
 
 namespace vexa {
@@ -41,6 +45,16 @@ private:
   std::string ComQuebrasDeLinha(const std::string& ATexto) const;
 
   std::string FQuebraDeLinha;
+};
+
+class TNFSeR_SmarAPD203 : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+};
+
+class TNFSeR_SmarAPD204 : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
 };
 
 }  // namespace vexa

@@ -14,11 +14,28 @@
 //
 // Requests embedded as text ("nfd", "recibo") are escaped whole ('&' first), so the
 // service reads back exactly the signed bytes; values put into a request are escaped.
+//
+// The family also serves the ABRASF layouts 2.03 and 2.04 (classes at the end), as
+// families of the ABRASF version 2 kit, in one of two body forms:
+//   A: "nfse:recepcionarLoteRps" ... (the operation in lower camel case) holding
+//      "<xml>" with the message in a CDATA section; no header, empty SOAP action;
+//      answers in "return". Every 2.03 operation, and the 2.04 ones of sub-version 1.
+//   B: the standard wrapper "nfse:RecepcionarLoteRpsRequest" ... with the header and
+//      the message escaped in "nfseCabecMsg" / "nfseDadosMsg"; SOAP action
+//      "http://nfse.abrasf.org.br/" + the operation; answers in "outputXML". The 2.04
+//      operations of any other sub-version.
+// The 2.04 sub-version is the municipality's Params key "SubVersao" (0 when missing
+// or not a number), read by each provider from its own municipality: two providers
+// of different municipalities keep their own forms. Sub-version 0 also signs each
+// RPS, and signs by reference to the identifier; the others sign only the messages.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "SmarAPD.GravarXml.hpp"
+#include "SmarAPD.LerXml.hpp"
+#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
@@ -98,6 +115,41 @@ public:
 private:
   // The vendor namespace of the environment in use, from the catalogue.
   std::string NameSpaceCatalogo() const;
+};
+
+// ---- ABRASF 2.03 and 2.04
+
+class TVexaNFSeXWebserviceSmarAPD203 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+public:
+  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+};
+
+class TVexaNFSeXWebserviceSmarAPD204 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+public:
+  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+};
+
+// Version 2.03 in form A. Signed, each as a whole document: the lot, the queries by
+// lot and by RPS, the cancellation and the RPS of a single issue or of a substitution
+// (not the RPS of a lot). The range query always states its final number.
+class TVexaNFSeProviderSmarAPD203
+    : public TVexaNFSeProviderFamilia<TNFSeW_SmarAPD203, TNFSeR_SmarAPD203, TVexaNFSeXWebserviceSmarAPD203> {
+public:
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
+  const TFamiliaABRASFv2& Familia() const override;
+};
+
+// Version 2.04: the body form and the RPS signature by the municipality's sub-version;
+// the lot names its issuer in "Prestador".
+class TVexaNFSeProviderSmarAPD204
+    : public TVexaNFSeProviderFamilia<TNFSeW_SmarAPD204, TNFSeR_SmarAPD204, TVexaNFSeXWebserviceSmarAPD204> {
+public:
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
+  // The description of this provider's sub-version; the clients it creates get it.
+  const TFamiliaABRASFv2& Familia() const override;
+  // The integer of the municipality's Params key "SubVersao"; 0 when the key is
+  // missing or its value is not a whole number.
+  int SubVersao() const;
 };
 
 }  // namespace vexa
