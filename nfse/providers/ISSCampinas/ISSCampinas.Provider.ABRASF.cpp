@@ -1,0 +1,48 @@
+// The ISSCampinas family's ABRASF 2.03 layout as a description on the ABRASF version 2
+// kit.
+#include "ISSCampinas.Provider.hpp"
+
+#include "VexaNFSeXProviderManager.hpp"
+
+namespace vexa {
+
+namespace {
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderISSCampinas203> RegISSCampinas203(proISSCampinas,
+                                                                                            {ve203});
+
+TFamiliaABRASFv2 MontarFamiliaISSCampinas203() {
+  TFamiliaABRASFv2 f;
+  f.Operacoes = OperacoesPadraoABRASFv2("nfse:", std::nullopt, neOperacao, "");
+  for (TOperacaoFamilia& o : f.Operacoes)
+    if (o.Metodo == tmConsultarNFSePorFaixa) o.Elementos = {"nfse:ConsultarNfseFaixa"};
+  f.Corpo = {ftXml, "", "", crNenhuma};
+  f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
+  f.Limpeza = {{lpConverteANSItoUTF8}, {lpRemoverDeclaracaoXML}, {lpCorpoSoap}, {lpRemoverPrefixosDesnecessarios}};
+
+  TConfigFamiliaABRASFv2& c = f.Config;
+  c.VersaoDados = "2.03";
+  c.NameSpace = TTextoFamilia::Fixo("");
+  c.QuebradeLinha = "\\s\\n";
+  c.Assinar = {&TConfigAssinar::Rps,
+               &TConfigAssinar::LoteRps,
+               &TConfigAssinar::RpsGerarNFSe,
+               &TConfigAssinar::ConsultarLote,
+               &TConfigAssinar::ConsultarNFSeRps,
+               &TConfigAssinar::ConsultarNFSePorFaixa,
+               &TConfigAssinar::ConsultarNFSeServicoPrestado,
+               &TConfigAssinar::ConsultarNFSeServicoTomado,
+               &TConfigAssinar::CancelarNFSe,
+               &TConfigAssinar::RpsSubstituirNFSe,
+               &TConfigAssinar::SubstituirNFSe};
+  return f;
+}
+
+}  // namespace
+
+const TFamiliaABRASFv2& TVexaNFSeProviderISSCampinas203::Familia() const {
+  static const TFamiliaABRASFv2 f = MontarFamiliaISSCampinas203();
+  return f;
+}
+
+}  // namespace vexa
