@@ -119,10 +119,11 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
     case lpCorpoSoap: return aXML;
     case lpRemoverDeclaracaoXML: return RemoverDeclaracaoXML(aXML);
     case lpInserirDeclaracaoXML: return InserirDeclaracaoXMLSeNecessario(aXML);
-    case lpConverteANSItoUTF8: return ConverteANSItoUTF8(aXML);
+    case lpConverteANSItoUTF8:
+      return ConverteANSItoUTF8(IsValidUtf8(aXML) ? aXML : AnsiToNativeString(aXML));
     case lpRemoverCDATA: return RemoverCDATA(aXML);
     case lpParseText: return ParseText(aXML);
-    case lpParseTextAnsi: return ParseText(NativeStringToAnsi(aXML), true, false);
+    case lpParseTextAnsi: return ParseText(aXML, true, false);
     case lpRemoverPrefixosDesnecessarios: return RemoverPrefixosDesnecessarios(aXML);
     case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresDesnecessarios(aXML);
     case lpRemoverIdentacao: return RemoverIdentacao(aXML);

@@ -117,10 +117,12 @@ enum TTipoLimpeza : std::uint8_t {
   lpCorpoSoap,                      // the base clean-up: content of the SOAP body
   lpRemoverDeclaracaoXML,           // first XML declaration removed
   lpInserirDeclaracaoXML,           // UTF-8 declaration in front when there is none
-  lpConverteANSItoUTF8,             // through the code page, with the UTF-8 declaration
+  lpConverteANSItoUTF8,             // through the code page, with the UTF-8 declaration (an
+                                    // answer that is not UTF-8 is read as Windows-1252 first)
   lpRemoverCDATA,                   // CDATA markers removed
   lpParseText,                      // entities decoded, UTF-8 result
-  lpParseTextAnsi,                  // the same, the text read as a Windows-1252 byte string first
+  lpParseTextAnsi,                  // the same for an answer in UTF-8 or in Windows-1252: bytes
+                                    // that are not UTF-8 are read as Windows-1252
   lpRemoverPrefixosDesnecessarios,  // "ns1:" ... "m:" removed from tags
   lpRemoverCaracteresDesnecessarios,
   lpRemoverIdentacao,
