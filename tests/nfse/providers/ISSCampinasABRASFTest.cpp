@@ -140,6 +140,20 @@ TEST(ISSCampinasABRASF, GoldenLotOfTwoRps) {
                                                    "Rps|InfDeclaracaoPrestacaoServico", "EnviarLoteRpsEnvio|LoteRps"}));
 }
 
+// An answer in Windows-1252, with its own declaration, keeps its accents.
+TEST(ISSCampinasABRASF, AnswerInWindows1252) {
+  Cenario s(ISSCampinas());
+  s.http->Responder(200, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><soap:Envelope xmlns:soap=\"" +
+                             std::string(CSoap11EnvelopeNS) + "\"><soap:Body>" +
+                             RespostaISSCampinas(Linha(tmConsultarLote), "E10", "N\xfamero inv\xe1lido") +
+                             "</soap:Body></soap:Envelope>");
+  s.c.ConsultarLoteRps("PROT1");
+  const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+  ASSERT_GE(r.Erros().Count(), 1);
+  EXPECT_EQ(r.Erros().Items(0).Codigo, "E10");
+  EXPECT_EQ(r.Erros().Items(0).Descricao, "Número inválido");
+}
+
 TEST(ISSCampinasABRASF, WriterRatesAndLineBreaks) {
   Cenario s(ISSCampinas());
   TNFSe& n = s.NovaNota("10");

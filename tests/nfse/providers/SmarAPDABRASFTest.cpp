@@ -308,6 +308,15 @@ TEST(SmarAPDABRASF, MessagesAndAnswersTravelIntact) {
     EXPECT_EQ(resposta.rfind("<ConsultarLoteRpsResposta", 0), 0u) << resposta;
     EXPECT_NE(resposta.find("<Mensagem>Número inválido: Razão &amp; Cia</Mensagem>"), std::string::npos) << resposta;
   }
+
+  // An answer in Windows-1252 is read as well.
+  Cenario s(SmarAPD("2.03"));
+  s.Responder(RespostaFormaA(Linha(tmConsultarLote), RespostaComErro("ConsultarLoteRpsResposta", "E10",
+                                                                     "N\xfamero inv\xe1lido")));
+  s.c.ConsultarLoteRps("PROT1");
+  const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+  ASSERT_GE(r.Erros().Count(), 1);
+  EXPECT_EQ(r.Erros().Items(0).Descricao, "Número inválido");
 }
 
 TEST(SmarAPDABRASF, WritersOfEachVersion) {
