@@ -200,6 +200,26 @@ TEST(ISSCampinasABRASF, SignedLotVerifies) {
     EXPECT_EQ(testsupport::RunCommand("xmlsec1 --verify --insecure" + ids + " '" + arqRps + "' 2>&1", &out), 0)
         << out;
   }
+
+  // A query and the cancellation, signed the same way.
+  for (TMetodo m : {tmConsultarLote, tmCancelarNFSe}) {
+    const OperacaoComponente* op = nullptr;
+    for (const OperacaoComponente& o : OperacoesABRASFv2())
+      if (o.Metodo == m) op = &o;
+    ASSERT_NE(op, nullptr);
+    SCOPED_TRACE(op->Nome);
+    s.Responder(RespostaISSCampinas(Linha(m), "E160", "Teste"));
+    op->Executar(s);
+    const std::string& msg = op->Resposta(s).ArquivoEnvio;
+    ASSERT_NE(msg.find("<Signature "), std::string::npos) << msg;
+    const std::string arqMsg = (s.dir / "msg.xml").string();
+    testsupport::WriteFile(arqMsg, msg);
+    EXPECT_EQ(testsupport::RunCommand("xmlsec1 --verify --insecure --id-attr:Id InfPedidoCancelamento '" + arqMsg +
+                                          "' 2>&1",
+                                      &out),
+              0)
+        << out << "\n" << msg;
+  }
 }
 
 }  // namespace vexa::teste

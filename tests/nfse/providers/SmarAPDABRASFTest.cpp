@@ -243,11 +243,14 @@ TEST(SmarAPDABRASF, SubVersionDecidesFormAndSignatures) {
     Cenario s(SmarAPD("2.04", k.Params));
     s.NovaNota("1");
     s.NovaNota("2");
-    s.Responder(RespostaFormaA(Linha(tmRecepcionar), RespostaComErro("EnviarLoteRpsResposta", "E160", "Teste")));
+    const std::string erro = RespostaComErro("EnviarLoteRpsResposta", "E160", "Teste");
+    const bool formaA = std::string(k.Params) == "SubVersao:1";
+    s.Responder(formaA ? RespostaFormaA(Linha(tmRecepcionar), erro) : RespostaFormaB(Linha(tmRecepcionar), erro));
     s.c.Emitir("5", meLoteAssincrono, false);
     const std::string corpo = CorpoSoap(s.Ultima().Body);
     EXPECT_EQ(corpo.rfind(k.Corpo, 0), 0u) << corpo;
     EXPECT_EQ(s.Assinados, k.Assinados);
+    EXPECT_EQ(CodigosErro(s.c.WebService().Emite()).at(0), "E160");
     // The 2.04 lot names its issuer in Prestador.
     EXPECT_NE(s.c.WebService().Emite().ArquivoEnvio.find("<NumeroLote>5</NumeroLote><Prestador><CpfCnpj>"),
               std::string::npos);
