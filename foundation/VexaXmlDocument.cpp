@@ -1,11 +1,15 @@
 #include "VexaXmlDocument.hpp"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <iterator>
@@ -19,6 +23,24 @@
 namespace vexa {
 
 int XmlSafeParseOptions() { return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING; }
+
+namespace {
+
+// Where one element lies in the text it was parsed from: its '<', the end of its start
+// tag (before the '>' or "/>") and the end of its end tag.
+struct TFaixaElemento {
+  size_t Inicio = 0;
+  size_t FimAbertura = 0;
+  size_t Fim = 0;
+};
+
+}  // namespace
+
+struct TVexaXmlDocument::TFonte {
+  std::string Texto;
+  // Element i + 1 of the parse (its number is kept in the libxml2 node's _private).
+  std::vector<TFaixaElemento> Faixas;
+};
 
 namespace {
 
@@ -44,15 +66,83 @@ std::string ErrorText(const xmlError* err, const char* fallback) {
   return msg.empty() ? std::string(fallback) : msg;
 }
 
+// Notes during a parse where each element starts and ends in the text. The parser is
+// at the end of a start tag when it reports the element and just after its end tag
+// when it reports the end; the '<' is the last one before the end of the start tag (an
+// attribute value holds none). Positions are only those of the text itself: a text the
+// parser converts from another encoding, or elements of an entity's replacement text,
+// make the record void.
+struct TRegistroFaixas {
+  xmlParserCtxtPtr Ctxt = nullptr;
+  std::string_view Texto;
+  std::vector<TFaixaElemento> Faixas;
+  bool Valido = true;
+};
+
+size_t PosicaoNoTexto(xmlParserCtxtPtr c) {
+  return static_cast<size_t>(c->input->consumed) + static_cast<size_t>(c->input->cur - c->input->base);
+}
+
+TRegistroFaixas* RegistroDoParse(xmlParserCtxtPtr c) {
+  auto* r = static_cast<TRegistroFaixas*>(c->_private);
+  if (!r || !r->Valido) return nullptr;
+  if (c != r->Ctxt || c->inputNr != 1 || !c->node || !c->input || (c->input->buf && c->input->buf->encoder)) {
+    r->Valido = false;
+    return nullptr;
+  }
+  return r;
+}
+
+void InicioElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                              int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
+                              const xmlChar** attributes) {
+  xmlSAX2StartElementNs(ctx, localname, prefix, URI, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
+                        attributes);
+  auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+  TRegistroFaixas* r = RegistroDoParse(c);
+  if (!r) return;
+  const size_t fimAbertura = PosicaoNoTexto(c);
+  const size_t inicio = fimAbertura < r->Texto.size() ? r->Texto.rfind('<', fimAbertura) : std::string_view::npos;
+  if (inicio == std::string_view::npos) {
+    r->Valido = false;
+    return;
+  }
+  r->Faixas.push_back({inicio, fimAbertura, 0});
+  c->node->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(r->Faixas.size()));
+}
+
+void FimElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI) {
+  auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+  if (TRegistroFaixas* r = RegistroDoParse(c)) {
+    const auto n = reinterpret_cast<uintptr_t>(c->node->_private);
+    const size_t fim = PosicaoNoTexto(c);
+    if (n == 0 || n > r->Faixas.size() || fim > r->Texto.size())
+      r->Valido = false;
+    else
+      r->Faixas[n - 1].Fim = fim;
+  }
+  xmlSAX2EndElementNs(ctx, localname, prefix, URI);
+}
+
 // Parses a document from memory with the safe options (url: the base name of the
-// document, or null); raises EVexaXmlException with libxml2's message on failure.
-xmlDocPtr SafeParse(std::string_view text, const char* url) {
+// document, or null); raises EVexaXmlException with libxml2's message on failure. With
+// a record, the elements' places in the text are noted in it.
+xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* registro = nullptr,
+                    int opcoes = 0) {
   EnsureLibXml();
   if (text.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Documento XML muito grande.");
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw EVexaXmlException("Não foi possível carregar a biblioteca LibXml2.");
-  xmlDocPtr doc =
-      xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr, XmlSafeParseOptions());
+  if (registro) {
+    // The context's own copy of the SAX2 handler: only this parse is affected.
+    registro->Ctxt = ctxt;
+    registro->Texto = text;
+    ctxt->_private = registro;
+    ctxt->sax->startElementNs = InicioElementoRegistrado;
+    ctxt->sax->endElementNs = FimElementoRegistrado;
+  }
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr,
+                                    XmlSafeParseOptions() | opcoes);
   if (!doc) {
     std::string msg = ErrorText(&ctxt->lastError, "Erro ao carregar o XML");
     xmlFreeParserCtxt(ctxt);
@@ -93,6 +183,7 @@ template <class T>
 void TVexaXmlWrapperList<T>::Remove(T* AItem) {
   for (auto it = FItems.begin(); it != FItems.end(); ++it) {
     if (it->get() == AItem) {
+      if (FParent && FParent->FXmlDoc) FParent->FXmlDoc->DescartarFonte();
       FItems.erase(it);
       return;
     }
@@ -138,6 +229,7 @@ TVexaXmlAttribute* TVexaXMLAttributeList::Items(std::string_view AName) const {
 
 TVexaXmlNamespace* TVexaXMLNamespaceList::Add(std::string_view ANamespace, std::string_view APrefix) {
   std::string href(ANamespace), prefix(APrefix);
+  FParent->FXmlDoc->DescartarFonte();
   xmlNodePtr node = FParent->FXmlNode;
   xmlNsPtr ns = xmlNewNs(node, X(href), prefix.empty() ? nullptr : X(prefix));
   if (!ns) throw EVexaXmlException("Erro ao adicionar namespace");
@@ -223,6 +315,88 @@ std::string TVexaXmlNode::InnerXml() const {
   return r;
 }
 
+namespace {
+
+// ' xmlns[:prefix]="uri"', the URI escaped as an attribute value.
+std::string DeclaracaoNamespace(const xmlNs* ns) {
+  std::string r = " xmlns";
+  if (ns->prefix) r.append(":").append(reinterpret_cast<const char*>(ns->prefix));
+  r += "=\"";
+  for (const char* p = reinterpret_cast<const char*>(ns->href); *p; ++p) {
+    switch (*p) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += *p;
+    }
+  }
+  return r + "\"";
+}
+
+bool DeclaraPrefixo(const xmlNode* node, const xmlChar* prefix) {
+  for (const xmlNs* d = node->nsDef; d; d = d->next)
+    if (xmlStrEqual(d->prefix, prefix)) return true;
+  return false;
+}
+
+// The namespaces in scope at node that it does not declare itself (the nearest
+// declaration of each prefix; an undeclared default namespace is left out).
+std::vector<const xmlNs*> NamespacesHerdados(xmlNodePtr node) {
+  std::vector<const xmlNs*> r;
+  xmlNsPtr* lista = xmlGetNsList(node->doc, node);
+  if (!lista) return r;
+  for (xmlNsPtr* p = lista; *p; ++p) {
+    const xmlNs* ns = *p;
+    if (!ns->href || !*ns->href || DeclaraPrefixo(node, ns->prefix)) continue;
+    if (ns->prefix && xmlStrEqual(ns->prefix, BAD_CAST "xml")) continue;
+    r.push_back(ns);
+  }
+  xmlFree(lista);
+  return r;
+}
+
+}  // namespace
+
+std::string TVexaXmlNode::XmlComoDocumento() const {
+  if (!FXmlNode || FXmlNode->type != XML_ELEMENT_NODE) return OuterXml();
+  const std::vector<const xmlNs*> herdados = NamespacesHerdados(FXmlNode);
+
+  // As received: the element's own bytes, the declarations put at the end of its start tag.
+  const TVexaXmlDocument::TFonte* fonte = FXmlDoc ? FXmlDoc->FFonte.get() : nullptr;
+  const auto n = reinterpret_cast<uintptr_t>(FXmlNode->_private);
+  if (fonte && FXmlNode->doc == FXmlDoc->XmlDoc() && n > 0 && n <= fonte->Faixas.size()) {
+    const TFaixaElemento& f = fonte->Faixas[n - 1];
+    if (f.Inicio < f.FimAbertura && f.FimAbertura < f.Fim && f.Fim <= fonte->Texto.size()) {
+      std::string r;
+      r.reserve(f.Fim - f.Inicio + 64 * herdados.size());
+      r.append(fonte->Texto, f.Inicio, f.FimAbertura - f.Inicio);
+      for (const xmlNs* ns : herdados) r += DeclaracaoNamespace(ns);
+      r.append(fonte->Texto, f.FimAbertura, f.Fim - f.FimAbertura);
+      return r;
+    }
+  }
+
+  // Built or changed in memory: a copy in a document of its own, where libxml2 declares
+  // the namespaces the copy uses on its top; the others in scope are added there.
+  xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+  if (!doc) throw EVexaXmlException("Não foi possível carregar a biblioteca LibXml2.");
+  struct Guard {
+    xmlDocPtr d;
+    ~Guard() { xmlFreeDoc(d); }
+  } guard{doc};
+  xmlNodePtr copia = xmlDocCopyNode(FXmlNode, doc, 1);
+  if (!copia) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  xmlDocSetRootElement(doc, copia);
+  for (const xmlNs* ns : herdados)
+    if (!DeclaraPrefixo(copia, ns->prefix)) xmlNewNs(copia, ns->href, ns->prefix);
+  xmlBufferPtr buf = xmlBufferCreate();
+  if (!buf) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  xmlNodeDump(buf, doc, copia, 0, 0);
+  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  return r;
+}
+
 TVexaXmlNodeType TVexaXmlNode::NodeType() const {
   if (!FXmlNode) return ntUnknown;
   int t = static_cast<int>(FXmlNode->type);
@@ -231,12 +405,14 @@ TVexaXmlNodeType TVexaXmlNode::NodeType() const {
 
 void TVexaXmlNode::SetName(std::string_view AName) {
   if (AName.empty()) throw EVexaXmlException("O nome do nó não pode ser vazio.");
+  FXmlDoc->DescartarFonte();
   std::string n(AName);
   xmlNodeSetName(FXmlNode, X(n));
 }
 
 void TVexaXmlNode::SetContent(std::string_view AContent) {
   static constexpr std::string_view kCDataStart = "<![CDATA[";
+  FXmlDoc->DescartarFonte();
   if (AContent.find(kCDataStart) == std::string_view::npos) {
     if (AContent.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Conteúdo muito grande.");
     xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(AContent.data()), static_cast<int>(AContent.size()));
@@ -251,6 +427,7 @@ TVexaXmlNode* TVexaXmlNode::AddChild(std::string_view AName, std::string_view AN
 
 TVexaXmlNode* TVexaXmlNode::AppendChild(std::unique_ptr<TVexaXmlNode> ANode) {
   if (!ANode || !ANode->FXmlNode || !FXmlNode) return nullptr;
+  FXmlDoc->DescartarFonte();
   ANode = AdoptInto(std::move(ANode), FXmlDoc);
   xmlNodePtr added = ANode->FXmlNode;
   xmlNodePtr holder = xmlAddChild(FXmlNode, added);
@@ -314,6 +491,7 @@ void TVexaXmlNode::ImportXml(std::string_view AXmlString) {
 
 TVexaXmlAttribute* TVexaXmlNode::SetAttribute(std::string_view AName, std::string_view AContent) {
   std::string n(AName), v(AContent);
+  FXmlDoc->DescartarFonte();
   xmlAttrPtr a = FXmlNode ? xmlSetProp(FXmlNode, X(n), X(v)) : nullptr;
   if (!a) throw EVexaXmlException("Erro ao adicionar atributo");
   for (TVexaXmlAttribute* w : FAttributeList)
@@ -324,6 +502,7 @@ TVexaXmlAttribute* TVexaXmlNode::SetAttribute(std::string_view AName, std::strin
 TVexaXmlNamespace* TVexaXmlNode::SetNamespace(std::string_view AHref, std::string_view APrefix) {
   if (Trim(AHref).empty()) throw EVexaXmlException("Erro Namespace não pode ser vazio ou nulo");
   std::string href(AHref), prefix(APrefix);
+  FXmlDoc->DescartarFonte();
   bool isDefault = Trim(APrefix).empty();
   xmlNsPtr ns = FXmlNode ? xmlNewNs(FXmlNode, X(href), isDefault ? nullptr : X(prefix)) : nullptr;
   if (!ns) throw EVexaXmlException("Erro ao adicionar namespace");
@@ -372,6 +551,7 @@ std::string TVexaXmlAttribute::Content() const {
 void TVexaXmlAttribute::SetName(std::string_view AName) {
   if (AName.empty()) throw EVexaXmlException("O nome do atributo não pode ser vazio.");
   if (!xmlAttInternal) return;
+  FParentNode->Document()->DescartarFonte();
   std::string n(AName);
   xmlNodePtr elem = FParentNode->XmlNode();
   xmlAttrPtr other = xmlHasProp(elem, X(n));
@@ -386,6 +566,7 @@ void TVexaXmlAttribute::SetName(std::string_view AName) {
 
 void TVexaXmlAttribute::SetContent(std::string_view AContent) {
   if (!xmlAttInternal) return;
+  FParentNode->Document()->DescartarFonte();
   std::string v(AContent);
   std::string n = Name();
   xmlSetNsProp(FParentNode->XmlNode(), xmlAttInternal->ns, X(n), X(v));
@@ -423,6 +604,7 @@ void TVexaXmlNamespace::SetContent(std::string_view AContent) { Replace(AContent
 
 void TVexaXmlNamespace::Replace(std::string_view AHref, std::string_view APrefix) {
   if (!xmlNsInternal) return;
+  FParentNode->Document()->DescartarFonte();
   xmlNodePtr elem = FParentNode->XmlNode();
   std::string href(AHref), prefix(APrefix);
   for (xmlNsPtr n = elem->nsDef; n; n = n->next) {
@@ -489,13 +671,19 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlDocument::CreateCDATA(std::string_view ACo
 TVexaXmlNode* TVexaXmlDocument::SetRootElement(std::unique_ptr<TVexaXmlNode> ARootNode) {
   if (!ARootNode || !ARootNode->FXmlNode) throw EVexaXmlException("XmlNode não pode ser nulo.");
   ARootNode = TVexaXmlNode::AdoptInto(std::move(ARootNode), this);
+  DescartarFonte();
   xmlRootElement.reset();
   xmlDocSetRootElement(xmlDocInternal, ARootNode->FXmlNode);
   xmlRootElement = std::move(ARootNode);
   return xmlRootElement.get();
 }
 
-void TVexaXmlDocument::Clear() { xmlRootElement.reset(); }
+void TVexaXmlDocument::Clear() {
+  DescartarFonte();
+  xmlRootElement.reset();
+}
+
+void TVexaXmlDocument::DescartarFonte() { FFonte.reset(); }
 
 std::string TVexaXmlDocument::GetXml() const {
   xmlBufferPtr buf = xmlBufferCreate();
@@ -517,6 +705,7 @@ std::string TVexaXmlDocument::GetXml() const {
 }
 
 void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
+  DescartarFonte();
   xmlRootElement.reset();
   if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
   xmlDocInternal = ADoc;
@@ -525,13 +714,25 @@ void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
   xmlRootElement = std::make_unique<TVexaXmlNode>(this, root);
 }
 
-void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument) { TakeDocument(SafeParse(AXmlDocument, nullptr)); }
+void TVexaXmlDocument::CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8) {
+  auto fonte = std::make_unique<TFonte>();
+  fonte->Texto.assign(ATexto);
+  TRegistroFaixas registro;
+  TakeDocument(SafeParse(fonte->Texto, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
+  if (!registro.Valido || (xmlDocInternal && xmlDocInternal->intSubset)) return;
+  fonte->Faixas = std::move(registro.Faixas);
+  FFonte = std::move(fonte);
+}
+
+void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF8) {
+  CarregarComFonte(AXmlDocument, nullptr, ATextoUTF8);
+}
 
 void TVexaXmlDocument::LoadFromFile(const std::string& AFilename) {
   std::ifstream in(AFilename, std::ios::binary);
   if (!in) throw EVexaXmlException("Falha ao carregar o arquivo \"" + AFilename + "\"");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TakeDocument(SafeParse(bytes, AFilename.c_str()));
+  CarregarComFonte(bytes, AFilename.c_str(), false);
 }
 
 void TVexaXmlDocument::LoadFromStream(std::istream& AStream) {

@@ -256,6 +256,13 @@ public:
   std::string OuterXml() const;
   // OuterXml of every wrapped child, concatenated.
   std::string InnerXml() const;
+  // The element as a document of its own, as a document taken out of another one must
+  // be kept (a signature over it still verifies): every namespace in scope that the
+  // element does not declare itself is declared on its start tag, and otherwise it is
+  // byte for byte the text it was parsed from. An element of a tree built or changed in
+  // memory, or parsed from a text in another encoding than UTF-8, is serialised as
+  // OuterXml does, with the same declarations. Any other kind of node: its OuterXml.
+  std::string XmlComoDocumento() const;
   TVexaXmlNodeType NodeType() const;
 
   // Renames the node; an empty name raises "O nome do nó não pode ser vazio.".
@@ -389,8 +396,11 @@ public:
   std::string GetXml() const;
   std::string Xml() const { return GetXml(); }
   // Parse and replace the tree. A parse failure raises libxml2's message and leaves the
-  // current tree as it was.
-  void LoadFromXml(std::string_view AXmlDocument);
+  // current tree as it was. The text is kept while the tree stays as parsed, so that
+  // XmlComoDocumento can give elements back as they were received. ATextoUTF8: the text
+  // is UTF-8 whatever its XML declaration says (a document taken out of another one's
+  // text, where the parser already decoded it).
+  void LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF8 = false);
   void LoadFromFile(const std::string& AFilename);
   // Reads the stream from its position to its end.
   void LoadFromStream(std::istream& AStream);
@@ -398,8 +408,23 @@ public:
   void SaveToStream(std::ostream& AStream) const;
 
 private:
-  void TakeDocument(_xmlDoc* ADoc);
+  friend class TVexaXmlNode;
+  friend class TVexaXmlAttribute;
+  friend class TVexaXmlNamespace;
+  friend class TVexaXMLNamespaceList;
+  template <class T>
+  friend class TVexaXmlWrapperList;
 
+  // The text the tree was parsed from and where each element lies in it.
+  struct TFonte;
+
+  void TakeDocument(_xmlDoc* ADoc);
+  // Parses ATexto keeping a copy of it and the elements' places in it.
+  void CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8);
+  // The tree no longer is the text it was parsed from.
+  void DescartarFonte();
+
+  std::unique_ptr<TFonte> FFonte;  // null for a tree built in memory or changed since parsed
   _xmlDoc* xmlDocInternal = nullptr;
   std::unique_ptr<TVexaXmlNode> xmlRootElement;
 };

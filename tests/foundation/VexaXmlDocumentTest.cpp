@@ -375,3 +375,71 @@ TEST(XmlDocument, RepeatedLoadsAndEditsFreeEverything) {
   doc.LoadFromXml("<a><b/></a>");
   EXPECT_EQ(doc.Root()->Childrens().Count(), 1);
 }
+
+// An element taken out as a document of its own: the bytes it was received with, and
+// every namespace in scope declared on it.
+TEST(XmlDocument, ElementAsItsOwnDocumentKeepsBytesAndNamespacesInScope) {
+  const std::string texto =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<r:Resp xmlns=\"http://abrasf\" xmlns:r=\"http://ret\" xmlns:xsi=\"http://xsi\">\n"
+      "  <Lista><Comp  Id='c1' ><Nfse>a &lt; b &amp; &quot;c&quot;&#13;\xC3\xA9&#233;<![CDATA[<x>]]><Vazio></Vazio><E/>"
+      "</Nfse></Comp ><Outro xmlns=\"http://outro\" xmlns:r=\"http://outro-r\"><r:F/></Outro></Lista>\n"
+      "</r:Resp>";
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(texto);
+  TVexaXmlNode* lista = doc.Root()->Childrens().FindAnyNs("Lista");
+  ASSERT_NE(lista, nullptr);
+  const TVexaXmlNode* comp = lista->Childrens().FindAnyNs("Comp");
+  EXPECT_EQ(comp->XmlComoDocumento(),
+            "<Comp  Id='c1'  xmlns=\"http://abrasf\" xmlns:r=\"http://ret\" xmlns:xsi=\"http://xsi\">"
+            "<Nfse>a &lt; b &amp; &quot;c&quot;&#13;\xC3\xA9&#233;<![CDATA[<x>]]><Vazio></Vazio><E/></Nfse></Comp >");
+  // Its own declarations win over those of the ancestors; an empty element stays as written.
+  const TVexaXmlNode* outro = lista->Childrens().FindAnyNs("Outro");
+  EXPECT_EQ(outro->XmlComoDocumento(),
+            "<Outro xmlns=\"http://outro\" xmlns:r=\"http://outro-r\" xmlns:xsi=\"http://xsi\"><r:F/></Outro>");
+  EXPECT_EQ(outro->Childrens()[0]->XmlComoDocumento(),
+            "<r:F xmlns=\"http://outro\" xmlns:r=\"http://outro-r\" xmlns:xsi=\"http://xsi\"/>");
+  // The root has nothing in scope but its own declarations.
+  EXPECT_EQ(doc.Root()->XmlComoDocumento(), texto.substr(texto.find("<r:Resp")));
+
+  // Each piece parses on its own to the same element, in the same namespace.
+  TVexaXmlDocument d2;
+  d2.LoadFromXml(comp->XmlComoDocumento());
+  EXPECT_EQ(d2.Root()->Childrens()[0]->Content(), "a < b & \"c\"\r\xC3\xA9\xC3\xA9<x>");
+  EXPECT_EQ(d2.Root()->Namespaces()[0]->Content(), "http://abrasf");
+  EXPECT_EQ(d2.Root()->Namespaces()[0]->Prefixo(), "");
+}
+
+TEST(XmlDocument, ElementAsDocumentOfAChangedOrBuiltTreeIsSerialised) {
+  // Changed after parsing: the text no longer is the tree; libxml2 writes it.
+  TVexaXmlDocument doc;
+  doc.LoadFromXml("<a xmlns=\"u\" xmlns:q=\"v\"><b  x='1'><c></c></b></a>");
+  TVexaXmlNode* b = doc.Root()->Childrens()[0];
+  EXPECT_EQ(b->XmlComoDocumento(), "<b  x='1' xmlns=\"u\" xmlns:q=\"v\"><c></c></b>");
+  b->SetAttribute("y", "2");
+  EXPECT_EQ(b->XmlComoDocumento(), "<b xmlns=\"u\" xmlns:q=\"v\" x=\"1\" y=\"2\"><c/></b>");
+  doc.LoadFromXml("<a xmlns=\"u\"><b><c></c></b></a>");
+  doc.Root()->Childrens()[0]->Childrens()[0]->SetContent("t");
+  EXPECT_EQ(doc.Root()->Childrens()[0]->XmlComoDocumento(), "<b xmlns=\"u\"><c>t</c></b>");
+
+  // Built in memory.
+  TVexaXmlDocument novo("Lote", "http://lote", "p");
+  TVexaXmlNode* rps = novo.Root()->AddChild("p:Rps");
+  rps->AddChild("Numero")->SetContent("1 & 2");
+  EXPECT_EQ(rps->XmlComoDocumento(), "<p:Rps xmlns:p=\"http://lote\"><Numero>1 &amp; 2</Numero></p:Rps>");
+
+  // Text in another encoding: the positions are those of the converted text, not used.
+  TVexaXmlDocument latin;
+  latin.LoadFromXml(std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a xmlns=\"u\"><b>S\xE3o</b></a>"));
+  EXPECT_EQ(latin.Root()->Childrens()[0]->XmlComoDocumento(), "<b xmlns=\"u\">S\xC3\xA3o</b>");
+
+  // A text marked as UTF-8 keeps its bytes whatever its declaration says.
+  TVexaXmlDocument interno;
+  interno.LoadFromXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a xmlns=\"u\"><b>S\xC3\xA3o</b></a>", true);
+  EXPECT_EQ(interno.Root()->Childrens()[0]->Content(), "S\xC3\xA3o");
+  EXPECT_EQ(interno.Root()->Childrens()[0]->XmlComoDocumento(), "<b xmlns=\"u\">S\xC3\xA3o</b>");
+
+  // Not an element: its OuterXml.
+  doc.LoadFromXml("<a>t</a>");
+  EXPECT_EQ(doc.Root()->Childrens()[0]->XmlComoDocumento(), "t");
+}
