@@ -1,5 +1,7 @@
 #include "VexaUtil.XMLHTML.hpp"
 
+#include <cctype>
+
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -280,6 +282,63 @@ std::string DecodeHTMLEntities(std::string_view AHTMLString) {
     i = semi + 1;
   }
   return out;
+}
+
+namespace {
+
+// The reference starting at t[i] ('&'), ';' included, when it is well formed: a name or
+// a character number ending in ';' within a short distance; empty otherwise.
+std::string_view ReferenciaEm(std::string_view t, size_t i) {
+  constexpr size_t kMaximo = 40;
+  size_t j = i + 1;
+  const bool numero = j < t.size() && t[j] == '#';
+  if (numero) ++j;
+  const bool hexa = numero && j < t.size() && (t[j] == 'x' || t[j] == 'X');
+  if (hexa) ++j;
+  const size_t inicio = j;
+  while (j < t.size() && j - i < kMaximo) {
+    const auto c = static_cast<unsigned char>(t[j]);
+    const bool ok = numero ? (hexa ? std::isxdigit(c) != 0 : std::isdigit(c) != 0)
+                           : (std::isalnum(c) != 0 || (j > inicio && (c == '_' || c == '-' || c == '.')));
+    if (!ok) break;
+    ++j;
+  }
+  if (j == inicio || j >= t.size() || t[j] != ';') return {};
+  return t.substr(i, j - i + 1);
+}
+
+bool ReferenciaDoXml(std::string_view r) {
+  return r[1] == '#' || r == "&amp;" || r == "&lt;" || r == "&gt;" || r == "&quot;" || r == "&apos;";
+}
+
+}  // namespace
+
+std::string RepararReferenciasXml(std::string_view ATexto) {
+  std::string r;
+  r.reserve(ATexto.size());
+  size_t i = 0;
+  while (i < ATexto.size()) {
+    const size_t e = ATexto.find('&', i);
+    if (e == std::string_view::npos) {
+      r.append(ATexto.substr(i));
+      break;
+    }
+    r.append(ATexto.substr(i, e - i));
+    const std::string_view ref = ReferenciaEm(ATexto, e);
+    if (ref.empty()) {
+      r += "&amp;";
+      i = e + 1;
+      continue;
+    }
+    if (ReferenciaDoXml(ref)) {
+      r.append(ref);
+    } else {
+      const std::string c = GetNamedEntity(ref);
+      r += c == ref ? "&amp;" + std::string(ref.substr(1)) : c;
+    }
+    i = e + ref.size();
+  }
+  return r;
 }
 
 }  // namespace vexa

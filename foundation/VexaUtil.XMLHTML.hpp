@@ -55,5 +55,11 @@ std::string ReverterFiltroTextoXML(std::string_view aTexto);
 std::string GetNamedEntity(std::string_view Entity);
 // Named, decimal ("&#233;") and hexadecimal ("&#xE9;") references in one pass.
 std::string DecodeHTMLEntities(std::string_view AHTMLString);
+// Mends the references that keep a text from being XML, in one pass: an HTML named
+// reference XML does not know ("&ccedil;") becomes its character and a '&' that starts
+// no reference becomes "&amp;". The references of XML ("&amp;", "&lt;", "&gt;",
+// "&quot;", "&apos;", "&#233;", "&#xE9;") are left as they are, so escaped text stays
+// escaped.
+std::string RepararReferenciasXml(std::string_view ATexto);
 
 }  // namespace vexa

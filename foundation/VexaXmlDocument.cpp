@@ -176,6 +176,15 @@ void ReplaceNsRefs(xmlNodePtr root, xmlNsPtr from, xmlNsPtr to) {
 
 }  // namespace
 
+bool XmlBemFormado(std::string_view ATexto) {
+  try {
+    xmlFreeDoc(SafeParse(ATexto, nullptr));
+    return true;
+  } catch (const EVexaXmlException&) {
+    return false;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Lists
 

@@ -40,6 +40,9 @@ namespace vexa {
 // context (nothing is printed).
 int XmlSafeParseOptions();
 
+// Whether the text is a well-formed XML document (parsed with the safe options).
+bool XmlBemFormado(std::string_view ATexto);
+
 // The exception of the XML document layer (beside EVexaException, not below it).
 class EVexaXmlException : public Exception {
 public:

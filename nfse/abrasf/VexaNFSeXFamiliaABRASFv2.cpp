@@ -1,10 +1,12 @@
 #include "VexaNFSeXFamiliaABRASFv2.hpp"
 
 #include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 
@@ -122,8 +124,11 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
     case lpConverteANSItoUTF8:
       return ConverteANSItoUTF8(IsValidUtf8(aXML) ? aXML : AnsiToNativeString(aXML));
     case lpRemoverCDATA: return RemoverCDATA(aXML);
-    case lpParseText: return ParseText(aXML);
-    case lpParseTextAnsi: return ParseText(aXML, true, false);
+    // Entities are never decoded by text: an escaped document is decoded one level by the
+    // parser; here only references XML does not know are mended.
+    case lpParseText: return TextoParaLeitura(aXML);
+    // An answer that is not UTF-8 is read as Windows-1252.
+    case lpParseTextAnsi: return TextoParaLeitura(IsValidUtf8(aXML) ? aXML : AnsiToNativeString(aXML));
     case lpRemoverPrefixosDesnecessarios: return RemoverPrefixosDesnecessarios(aXML);
     case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresDesnecessarios(aXML);
     case lpRemoverIdentacao: return RemoverIdentacao(aXML);
@@ -185,10 +190,26 @@ std::string TVexaNFSeXWebserviceFamiliaABRASFv2::Chamar(TMetodo AMetodo, const c
   return Executar(acao, corpo, op->Respostas, ns);
 }
 
+bool PassoMantemDocumento(TTipoLimpeza ATipo) {
+  return ATipo == lpCorpoSoap || ATipo == lpRemoverDeclaracaoXML || ATipo == lpInserirDeclaracaoXML ||
+         ATipo == lpConverteANSItoUTF8;
+}
+
 std::string TVexaNFSeXWebserviceFamiliaABRASFv2::TratarXmlRetornado(const std::string& aXML) {
   std::string r = aXML;
-  for (const TPassoLimpeza& p : FFamilia.Limpeza)
-    r = p.Tipo == lpCorpoSoap ? TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(r) : AplicarLimpeza(p, r);
+  // Set at the first step that rewrites text: whether the answer is XML as it stands.
+  std::optional<bool> bemFormado;
+  for (const TPassoLimpeza& p : FFamilia.Limpeza) {
+    if (p.Tipo == lpCorpoSoap) {
+      r = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(r);
+      continue;
+    }
+    if (!PassoMantemDocumento(p.Tipo)) {
+      if (!bemFormado) bemFormado = XmlBemFormado(r);
+      if (*bemFormado) continue;
+    }
+    r = AplicarLimpeza(p, r);
+  }
   return r;
 }
 

@@ -113,14 +113,22 @@ struct TOperacaoFamilia {
 };
 
 // One step of the answer clean-up.
+//
+// What the municipality sent is kept intact (VexaNFSeXDocumentoRecebido.hpp): an answer
+// that is well-formed XML goes through the first four kinds only, which take it out of
+// its envelope or deal with its declaration and code page; the XML parser does the rest
+// (entities, CDATA sections, and a document carried as escaped text, decoded one level
+// where the response tags meet it). The steps that rewrite text run, in their order,
+// only on an answer that is not XML as it stands, to mend it.
 enum TTipoLimpeza : std::uint8_t {
-  lpCorpoSoap,                      // the base clean-up: content of the SOAP body
+  lpCorpoSoap,                      // the base clean-up: the element of the SOAP body
   lpRemoverDeclaracaoXML,           // first XML declaration removed
   lpInserirDeclaracaoXML,           // UTF-8 declaration in front when there is none
   lpConverteANSItoUTF8,             // through the code page, with the UTF-8 declaration (an
                                     // answer that is not UTF-8 is read as Windows-1252 first)
+  // -- rewrite text: only on an answer that is not XML as it stands
   lpRemoverCDATA,                   // CDATA markers removed
-  lpParseText,                      // entities decoded, UTF-8 result
+  lpParseText,                      // references mended; a whole escaped document decoded one level
   lpParseTextAnsi,                  // the same for an answer in UTF-8 or in Windows-1252: bytes
                                     // that are not UTF-8 are read as Windows-1252
   lpRemoverPrefixosDesnecessarios,  // "ns1:" ... "m:" removed from tags
@@ -203,7 +211,7 @@ std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha);
 std::string MontarCorpoFamilia(const TFamiliaABRASFv2& AFamilia, const TOperacaoFamilia& AOperacao,
                                const std::string& ADeclaracoes, const std::string& ACabecalho,
                                const std::string& AMSG, const std::string& ACredenciais);
-// Applies the text steps of the clean-up (lpCorpoSoap is the caller's).
+// Applies one text step of the clean-up (lpCorpoSoap is the caller's), whatever the text.
 std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML);
 
 // The client of a family over SOAP 1.1: every operation of the table builds its body
@@ -242,7 +250,8 @@ public:
   std::string ConsultarSeqRps(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
 
-  // The family's clean-up steps in order.
+  // The family's clean-up steps in order (the text-rewriting ones only on an answer that
+  // is not well-formed XML).
   std::string TratarXmlRetornado(const std::string& aXML) override;
 
   // Hooks a family may replace.

@@ -10,6 +10,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
@@ -231,7 +232,7 @@ static bool PreencherNotaRespostaV1(TVexaNFSeProviderABRASFv1& p, TVexaXmlNode* 
 
   TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
   TNotaFiscal* nota = StrToIntDef(NumRps, 0) <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
-  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, parentNode->OuterXml());
+  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, DocumentoRecebido(*parentNode));
   p.SalvarXmlNfse(carregada);
   resumo.NomeArq = carregada.NomeArq;
   return true;
@@ -296,7 +297,7 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     Response.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = Data(InfNfse, "DataEmissao", FpFormatoDataEmissao);
-    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), Comp->OuterXml()));
+    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), DocumentoRecebido(*Comp)));
   });
 }
 

@@ -10,6 +10,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
@@ -176,7 +177,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
       resumo.NumeroRps = NumRps;
       resumo.SerieRps = SerieRps;
 
-      TNotaFiscal& carregada = CarregarXmlNfse(nota, Comp->OuterXml());
+      TNotaFiscal& carregada = CarregarXmlNfse(nota, DocumentoRecebido(*Comp));
       SalvarXmlNfse(carregada);
       resumo.NomeArq = carregada.NomeArq;
     }
@@ -215,7 +216,7 @@ static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* No
 
   TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
   TNotaFiscal* nota = iRps <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
-  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, parentNode->OuterXml());
+  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, DocumentoRecebido(*parentNode));
   p.SalvarXmlNfse(carregada);
   resumo.NomeArq = carregada.NomeArq;
   resumo.Link = carregada.NFSe().Link;
@@ -403,7 +404,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
           nota = notas.FindByRps(ObterConteudoTag(Numero, tcStr).AsString());
       }
     }
-    SalvarXmlNfse(CarregarXmlNfse(nota, Comp->OuterXml()));
+    SalvarXmlNfse(CarregarXmlNfse(nota, DocumentoRecebido(*Comp)));
   });
 }
 
@@ -801,7 +802,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeRes
       Numero.clear();
       if (TVexaXmlNode* N = Filho(Filho(Filho(Comp, "Nfse"), "InfNfse"), "Numero")) {
         Numero = ObterConteudoTag(N, tcStr).AsString();
-        SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), Comp->OuterXml()));
+        SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), DocumentoRecebido(*Comp)));
       }
       return true;
     };

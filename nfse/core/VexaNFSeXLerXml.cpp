@@ -8,6 +8,7 @@
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
@@ -118,9 +119,7 @@ TDateTime TNFSeRClass::LerData(const TVexaXmlNode* ANode, const char* Tag, TVexa
 
 bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElementoInfNfse(aArquivo); }
 
-std::string TNFSeRClass::NormatizarXml(const std::string& aXml) {
-  return FastStringReplace(ParseText(aXml, true, true), "&", "&amp;", rfReplaceAll);
-}
+std::string TNFSeRClass::NormatizarXml(const std::string& aXml) { return TextoParaLeitura(aXml); }
 
 bool TNFSeRClass::LerIni() {
   TMemIniFile ini;

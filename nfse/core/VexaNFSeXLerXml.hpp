@@ -57,7 +57,10 @@ public:
   // True for an NFS-e: the document has an element named InfNfse (any prefix, any
   // letter case); false for an RPS.
   virtual bool TipodeXMLLeitura(const std::string& aArquivo);
-  // References decoded to their characters, then every '&' written as "&amp;".
+  // The text to parse (TextoParaLeitura, VexaNFSeXDocumentoRecebido.hpp): well-formed
+  // XML as it is, so escaped characters come back as the characters they stand for; a
+  // whole escaped document decoded one level by the XML parser; references XML does
+  // not know mended. Entities are never decoded by text replacement.
   virtual std::string NormatizarXml(const std::string& aXml);
   // Reads the INI document (CarregarIni: the INI text in Arquivo, or the file named
   // by ArquivoIni): an NFS-e INI (key TipoXML of [IdentificacaoNFSe] not empty and not

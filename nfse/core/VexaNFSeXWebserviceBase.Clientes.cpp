@@ -14,6 +14,7 @@
 #include "VexaDFeSSL.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -191,6 +192,26 @@ void TVexaNFSeXWebservice::GerarException(const std::string& Msg, const std::exc
 }
 
 std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
+  // The one element of the Body as received, with the envelope's namespaces in scope.
+  if (StringIsXML(Response)) {
+    TVexaXmlDocument doc;
+    try {
+      doc.LoadFromXml(Response);
+    } catch (const EVexaXmlException&) {
+      doc.Clear();  // not XML as it stands: the Body's text is cut out below
+    }
+    const TVexaXmlNode* raiz = doc.Root();
+    const TVexaXmlNode* body = raiz == nullptr             ? nullptr
+                               : raiz->LocalName() == "Body" ? raiz
+                                                             : raiz->Childrens().FindAnyNs("Body");
+    if (body != nullptr) {
+      const TVexaXmlNode* unico = nullptr;
+      int elementos = 0;
+      for (const TVexaXmlNode* c : body->Childrens())
+        if (c->NodeType() == ntElement && ++elementos == 1) unico = c;
+      if (elementos == 1) return DocumentoRecebido(*unico);
+    }
+  }
   const std::string corpo = SeparaDados(Response, "Body", false, true, true);
   return corpo.empty() ? Response : corpo;
 }
@@ -400,17 +421,34 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
   doc.LoadFromXml(xRetorno);
   VerificarErroNoRetorno(doc);
 
+  // A document the answer carries as text inside an element (escaped or in CDATA) is
+  // decoded one level, by the parser, where the walk down the response tags meets it.
+  std::vector<std::unique_ptr<TVexaXmlDocument>> internos;
+  auto Interno = [&internos](const TVexaXmlNode* no) -> const TVexaXmlNode* {
+    auto d = std::make_unique<TVexaXmlDocument>();
+    if (!CarregarDocumentoInterno(*no, *d)) return nullptr;
+    internos.push_back(std::move(d));
+    return internos.back()->Root();
+  };
+
   const TVexaXmlNode* raiz = doc.Root();
   const TVexaXmlNode* node = raiz;
   if (raiz->Name() != "a") {
     for (const std::string& nome : responseTag) {
       if (!node) break;
-      node = node->Childrens().FindAnyNs(nome);
+      const TVexaXmlNode* proximo = node->Childrens().FindAnyNs(nome);
+      if (!proximo) {
+        const TVexaXmlNode* interno = Interno(node);
+        if (interno && interno->LocalName() == nome) proximo = interno;
+      }
+      node = proximo;
     }
     if (!node) node = raiz->Childrens().FindAnyNs(responseTag.front());
     if (!node) node = raiz;
   }
-  return FUseOuterXml ? node->OuterXml() : node->Content();
+  // The answer element as received (namespaces in scope kept), never rebuilt as text.
+  if (const TVexaXmlNode* interno = Interno(node)) return DocumentoRecebido(*interno);
+  return FUseOuterXml ? DocumentoRecebido(*node) : node->Content();
 }
 
 std::string TVexaNFSeXWebservice::RetornaHTMLNota(const std::string& Retorno) {

@@ -34,7 +34,10 @@ TFamiliaABRASFv2 MontarFamiliaFiorilli() {
     f.Operacoes.push_back({l.Metodo, {std::string("ws:") + l.Elemento}, l.Elemento, {l.Resposta}});
   f.Corpo = {ftXml, "", "", crUsuarioSenhaNoCorpo};
   f.Namespaces = {{"ws", TTextoFamilia::Fixo(CNameSpaceWebServiceFiorilli)}};
-  // Line breaks of the answer reach the reader as the service's line-break text.
+  // A well-formed answer is read as it came (its line breaks are line breaks). One that
+  // is not XML is mended: its line breaks become the service's line-break text and its
+  // references are made XML (a bare '&' escaped, "&ccedil;" as its character), escaped
+  // characters staying escaped.
   f.Limpeza = {{lpConverteANSItoUTF8},
                {lpRemoverDeclaracaoXML},
                {lpCorpoSoap},
@@ -43,8 +46,7 @@ TFamiliaABRASFv2 MontarFamiliaFiorilli() {
                {lpTrocar, "\n", QuebraFiorilli},
                {lpParseText},
                {lpRemoverPrefixosDesnecessarios},
-               {lpRemoverCaracteresDesnecessarios},
-               {lpTrocar, "&", "&amp;"}};
+               {lpRemoverCaracteresDesnecessarios}};
 
   TConfigFamiliaABRASFv2& c = f.Config;
   c.QuebradeLinha = QuebraFiorilli;

@@ -88,7 +88,8 @@ TEST(FamiliaABRASFv2, BodyForms) {
     f.Corpo.Forma = k.forma;
     f.Corpo.TagCabecalho = k.tagCab;
     f.Corpo.TagDados = k.tagDados;
-    EXPECT_EQ(a.Chamar(f, true, cab, msg, "<W><OpResponse><Resp>ok</Resp></OpResponse></W>"), "<Resp>ok</Resp>");
+    EXPECT_EQ(a.Chamar(f, true, cab, msg, "<W><OpResponse><Resp>ok</Resp></OpResponse></W>"),
+              "<Resp xmlns:soapenv=\"" + kSoap11 + "\">ok</Resp>");
     EXPECT_EQ(a.http->Ultima().Body, Envelope(" xmlns:p=\"urn:p\"", "", k.esperado));
     EXPECT_EQ(a.http->Ultima().Header("SOAPAction"), "Acao");
   }
@@ -159,7 +160,10 @@ TEST(FamiliaABRASFv2, CredentialsAreEscapedWhereTheFamilySendsThem) {
                      "</nfseDadosMsg></p:OpRequest></p:Op>"));
 }
 
-TEST(FamiliaABRASFv2, CleanUpStepsRunInTheFamilysOrder) {
+// A well-formed answer is taken as it came, whatever steps the family lists: its
+// carried document decoded one level by the parser, nothing else rewritten. An answer
+// that is not XML goes through the text steps, in the family's order, to be mended.
+TEST(FamiliaABRASFv2, CleanUpKeepsWellFormedAnswersAndMendsTheOthersInOrder) {
   struct Caso {
     const char* nome;
     std::vector<TPassoLimpeza> passos;
@@ -167,33 +171,38 @@ TEST(FamiliaABRASFv2, CleanUpStepsRunInTheFamilysOrder) {
     std::string esperado;
   };
   const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::string ns = " xmlns:soapenv=\"" + kSoap11 + "\"";
   const std::vector<Caso> casos = {
       {"CDATA answer",
        {{lpCorpoSoap}, {lpRemoverDeclaracaoXML}, {lpRemoverCDATA}, {lpRemoverCaracteresDesnecessarios}},
-       "<OpResponse><Resp><![CDATA[" + decl + "<A>\n<B>1</B></A>]]></Resp></OpResponse>",
-       "<Resp><A><B>1</B></A></Resp>"},
+       "<OpResponse><Resp><![CDATA[" + decl + "<A xmlns=\"urn:a\">\n<B>1 &lt; 2\t&amp; 3</B></A>]]></Resp></OpResponse>",
+       "<A xmlns=\"urn:a\">\n<B>1 &lt; 2\t&amp; 3</B></A>"},
       {"escaped answer",
        {{lpCorpoSoap}, {lpRemoverCaracteresDesnecessarios}, {lpParseText}},
-       "<OpResponse><Resp>&lt;A&gt;&lt;B&gt;&#13;1&lt;/B&gt;&lt;/A&gt;</Resp></OpResponse>",
-       "<Resp><A><B>1</B></A></Resp>"},
+       "<OpResponse><Resp>&lt;A&gt;&lt;B&gt;1 &amp;lt; 2 &amp;amp; 3&amp;#13;&lt;/B&gt;&lt;/A&gt;</Resp></OpResponse>",
+       "<A><B>1 &lt; 2 &amp; 3&#13;</B></A>"},
       // A UTF-8 answer stays as it is (a character Windows-1252 lacks too); the bytes
       // of a Windows-1252 answer become their characters.
       {"UTF-8 answer",
        {{lpCorpoSoap}, {lpParseTextAnsi}},
        "<OpResponse><Resp>&lt;A&gt;Número ő Ã©&lt;/A&gt;</Resp></OpResponse>",
-       "<Resp><A>Número ő Ã©</A></Resp>"},
+       "<A>Número ő Ã©</A>"},
       {"Windows-1252 answer",
        {{lpCorpoSoap}, {lpParseTextAnsi}},
        "<OpResponse><Resp>&lt;A&gt;N\xfamero inv\xe1lido&lt;/A&gt;</Resp></OpResponse>",
-       "<Resp><A>Número inválido</A></Resp>"},
+       "<A>Número inválido</A>"},
       {"Windows-1252 document",
        {{lpConverteANSItoUTF8}, {lpRemoverDeclaracaoXML}, {lpCorpoSoap}},
        "<OpResponse><Resp><A>Raz\xe3o &amp; Cia</A></Resp></OpResponse>",
-       "<Resp><A>Razão &amp; Cia</A></Resp>"},
-      {"replacements and prefixes",
+       "<Resp" + ns + "><A>Razão &amp; Cia</A></Resp>"},
+      {"well-formed answer with text steps",
        {{lpCorpoSoap}, {lpTrocar, "\n", "\\s\\n"}, {lpRemoverPrefixosDesnecessarios}},
-       "<ns2:OpResponse><ns2:Resp><D>a\nb</D></ns2:Resp></ns2:OpResponse>",
-       "<Resp><D>a\\s\\nb</D></Resp>"},
+       "<ns2:OpResponse xmlns:ns2=\"urn:r\"><ns2:Resp><D>a\nb</D></ns2:Resp></ns2:OpResponse>",
+       "<ns2:Resp xmlns:ns2=\"urn:r\"" + ns + "><D>a\nb</D></ns2:Resp>"},
+      {"answer that is not XML",
+       {{lpCorpoSoap}, {lpTrocar, "\n", "\\s\\n"}, {lpParseText}, {lpRemoverPrefixosDesnecessarios}},
+       "<ns2:OpResponse><ns2:Resp><D>a\nb &amp; c & d Servi&ccedil;o &lt;x&gt;</D></ns2:Resp></ns2:OpResponse>",
+       "<Resp><D>a\\s\\nb &amp; c &amp; d Servi\xC3\xA7o &lt;x&gt;</D></Resp>"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);

@@ -52,9 +52,31 @@ TEST_F(LerXml, DocumentKindByElementName) {
   EXPECT_FALSE(r->TipodeXMLLeitura("<Rps><InfNfseX/></Rps>"));
 }
 
+// Well-formed XML is read as it is; a whole escaped document is decoded one level by the
+// parser; only references XML does not know are mended. Never a second decoding.
 TEST_F(LerXml, XmlTextNormalisation) {
   auto r = Reader();
-  EXPECT_EQ(r->NormatizarXml("<a>A &amp; B & C &lt;x&gt; &quot;q&quot;</a>"), "<a>A &amp; B &amp; C <x> \"q\"</a>");
+  struct Caso {
+    const char* nome;
+    std::string texto, esperado;
+  };
+  const std::string nfse = "<CompNfse xmlns=\"urn:a\"><D>pedidos &lt; 10 &amp; &quot;x&quot; &gt; &#13;\xC3\xA9</D></CompNfse>";
+  const std::vector<Caso> casos = {
+      {"well-formed", nfse, nfse},
+      {"escaped document",
+       "&lt;CompNfse xmlns=&quot;urn:a&quot;&gt;&lt;D&gt;pedidos &amp;lt; 10 &amp;amp; &amp;quot;x&amp;quot; &amp;gt; "
+       "&amp;#13;\xC3\xA9&lt;/D&gt;&lt;/CompNfse&gt;",
+       nfse},
+      {"escaped document behind a declaration",
+       "<?xml version=\"1.0\"?>&lt;a&gt;1 &amp;lt; 2&lt;/a&gt;", "<a>1 &lt; 2</a>"},
+      {"unknown references mended", "<a>A &amp; B & C &lt;x&gt; Servi&ccedil;o</a>",
+       "<a>A &amp; B &amp; C &lt;x&gt; Servi\xC3\xA7o</a>"},
+      {"not XML at all", "<a><b></a>", "<a><b></a>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    EXPECT_EQ(r->NormatizarXml(k.texto), k.esperado);
+  }
 }
 
 TEST_F(LerXml, Normalisers) {

@@ -82,6 +82,10 @@ std::string Envelope11(const std::string& corpo) {
          "</soapenv:Body></soapenv:Envelope>";
 }
 
+// The declaration of the envelope's namespace, which an element taken out of the Body
+// keeps (it was in scope there).
+const std::string kNsEnvelope = " xmlns:soapenv=\"" + kSoap11 + "\"";
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -280,7 +284,7 @@ TEST(WebserviceBase, SynchronousLotWritesTheFourFilesMaskedAndPrivate) {
   c.Cabecalho = "<senha>s3nh@&amp;</senha>";
   c.Caminho = {"Lista"};
   const std::string r = c.RecepcionarSincrono("", "<lote>s3nh@&amp;</lote>");
-  EXPECT_EQ(r, "<Lista>ok</Lista>");
+  EXPECT_EQ(r, "<Lista" + kNsEnvelope + ">ok</Lista>");
 
   // The wire carries the real value; the files show it masked.
   EXPECT_NE(a.http->Ultima().Body.find("<senha>s3nh@&amp;</senha>"), std::string::npos);
@@ -294,7 +298,7 @@ TEST(WebserviceBase, SynchronousLotWritesTheFourFilesMaskedAndPrivate) {
   }
   EXPECT_NE(a.Arquivo("123-env-lot-sinc.xml").find("<lote>********</lote>"), std::string::npos);
   EXPECT_NE(a.Arquivo("123-env-lot-sinc-soap.xml").find("<senha>********</senha>"), std::string::npos);
-  EXPECT_NE(a.Arquivo("123-lista-nfse-sinc.xml").find("<Lista>ok</Lista>"), std::string::npos);
+  EXPECT_NE(a.Arquivo("123-lista-nfse-sinc.xml").find("<Lista" + kNsEnvelope + ">ok</Lista>"), std::string::npos);
   EXPECT_EQ(c.Prefixo(), "123");
 }
 
@@ -401,11 +405,12 @@ TEST(WebserviceBase, SoapFaults) {
 TEST(WebserviceBase, ExtrairRetornoPaths) {
   TVexaNFSeXWebserviceSoap11 w(nullptr, tmRecepcionar, "u");
   const std::string corpo = "<R><A><B>1</B></A><C>2</C></R>";
-  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "B"}), "<B>1</B>");
-  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {}), corpo);
-  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"X", "Y"}), corpo);
-  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "Z"}), "<A><B>1</B></A>");
-  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"R"}), corpo);  // the root is never matched itself
+  const std::string recebido = "<R" + kNsEnvelope + "><A><B>1</B></A><C>2</C></R>";
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "B"}), "<B" + kNsEnvelope + ">1</B>");
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {}), recebido);
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"X", "Y"}), recebido);
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "Z"}), "<A" + kNsEnvelope + "><B>1</B></A>");
+  EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"R"}), recebido);  // the root is never matched itself
   EXPECT_EQ(w.ExtrairRetorno("<a><B>1</B></a>", {"B"}), "<a><B>1</B></a>");
   EXPECT_EQ(w.ExtrairRetorno("{\"a\": 1}", {"A"}), "{\"a\": 1}");
   EXPECT_EQ(w.ExtrairRetorno("", {"A"}), "");
@@ -446,7 +451,7 @@ TEST(WebserviceBase, TransportFailureAndTransmitErrorHook) {
   b.comp.OnTransmitError = [&](int32_t, int32_t, const std::string&, const std::string&, const std::string&,
                                bool& Retentar, bool&) { Retentar = true; };
   TVexaNFSeXWebserviceSoap11 e(&b.comp, tmRecepcionar, "https://h/ws");
-  EXPECT_EQ(e.Executar("", "<m/>", {"ok"}, {}), "<ok/>");
+  EXPECT_EQ(e.Executar("", "<m/>", {"ok"}, {}), "<ok" + kNsEnvelope + "/>");
   ASSERT_EQ(b.http->Requisicoes().size(), 3u);
   EXPECT_EQ(b.http->Requisicoes()[0].Body, b.http->Requisicoes()[2].Body);
 }
@@ -466,7 +471,7 @@ TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
     Status = 200;
   };
   TVexaNFSeXWebserviceSoap11 d(&a.comp, tmRecepcionar, "https://h/ws");
-  EXPECT_EQ(d.Executar("urn:x", "<m/>", {"ok"}, {}), "<ok>1</ok>");
+  EXPECT_EQ(d.Executar("urn:x", "<m/>", {"ok"}, {}), "<ok" + kNsEnvelope + ">1</ok>");
   EXPECT_EQ(recebido, d.Envio() + "|urn:x|text/xml");
   EXPECT_EQ(a.http->Requisicoes().size(), 1u);  // the worker was not used
 

@@ -1,6 +1,7 @@
 // The Fiorilli family over the recording transport: every operation in both
-// environments, the lot number as an integer, the answer clean-up with the service's
-// line-break text, the signing rule and the credentials.
+// environments, the lot number as an integer, the answer clean-up (well-formed answers
+// kept, others mended with the service's line-break text), the signing rule and the
+// credentials.
 #include <gtest/gtest.h>
 
 #include "FamiliasTesteSupport.hpp"
@@ -105,14 +106,20 @@ TEST(Fiorilli, AnswerCleanUp) {
   struct Caso {
     const char* nome;
     std::string descricao;  // as the service sends it inside the answer
-    std::string esperado;   // as the reader gets it
+    std::string esperado;   // the answer the reader gets
   };
+  const std::string soap = " xmlns:soap=\"" + std::string(CSoap11EnvelopeNS) + "\"";
+  auto intacta = [&](const std::string& d) { return "<ns2:r" + soap + "><D>" + d + "</D></ns2:r>"; };
   const std::vector<Caso> casos = {
-      {"encoded CR before the line-break text", "a&#xd;\\s\\nb", "a\\s\\nb"},
-      {"encoded CR and raw LF", "a&#xd;\nb", "a\\s\\n\\s\\nb"},
-      {"raw LF", "a\nb", "a\\s\\nb"},
-      {"ampersand sent escaped", "A &amp; B", "A &amp; B"},
-      {"accented entity", "Servi&ccedil;o", "Serviço"},
+      // Well-formed: as received (the parser reads the references and line breaks).
+      {"encoded CR before the line-break text", "a&#xd;\\s\\nb", intacta("a&#xd;\\s\\nb")},
+      {"encoded CR and raw LF", "a&#xd;\nb", intacta("a&#xd;\nb")},
+      {"raw LF", "a\nb", intacta("a\nb")},
+      {"ampersand sent escaped", "A &amp; B", intacta("A &amp; B")},
+      {"escaped less-than", "pedidos &lt; 10", intacta("pedidos &lt; 10")},
+      // Not XML: mended, line breaks as the service's line-break text.
+      {"accented entity", "Servi&ccedil;o", "<r><D>Servi\xC3\xA7o</D></r>"},
+      {"bare ampersand, LF and an escaped less-than", "A & B\n&lt; C", "<r><D>A &amp; B\\s\\n&lt; C</D></r>"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -121,7 +128,7 @@ TEST(Fiorilli, AnswerCleanUp) {
     const std::string bruto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"" +
                               std::string(CSoap11EnvelopeNS) + "\"><soap:Body><ns2:r><D>" + k.descricao +
                               "</D></ns2:r></soap:Body></soap:Envelope>";
-    EXPECT_EQ(w->TratarXmlRetornado(bruto), "<r><D>" + k.esperado + "</D></r>");
+    EXPECT_EQ(w->TratarXmlRetornado(bruto), k.esperado);
   }
   Cenario s(Fiorilli());
   EXPECT_EQ(Provedor(s).ConfigGeral().QuebradeLinha, "\\s\\n");

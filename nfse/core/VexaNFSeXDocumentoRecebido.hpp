@@ -1,0 +1,42 @@
+// What a municipality sends is kept intact.
+//
+// Every document the library takes out of an answer - the answer element the web-service
+// client hands to the provider, each NFS-e, cancellation confirmation or event a provider
+// keeps or saves - goes through DocumentoRecebido, in every provider family, present and
+// to come. It gives the element as a document of its own: byte for byte as received,
+// with every namespace in scope declared on its start tag, so that the municipality's
+// signature (and the issuer's, inside the NFS-e) still verifies with `xmlsec1 --verify`
+// and the file is the one the company must keep. Never take such a document with
+// OuterXml (it drops the namespaces declared above the element) nor rebuild it as text.
+//
+// An answer that carries its document as text inside an element (escaped, or in a CDATA
+// section) is decoded exactly one level, by the XML parser: CarregarDocumentoInterno.
+// Text that is already well-formed XML is never decoded again, so "&lt;" in a
+// description comes back as '<' and nothing else changes (TextoParaLeitura).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+class TVexaXmlNode;
+class TVexaXmlDocument;
+
+// The element as a document of its own, as received (see above).
+std::string DocumentoRecebido(const TVexaXmlNode& ANo);
+
+// When ANo carries a document as text - no element children, and its text (escaped
+// characters and CDATA sections decoded by the parser, one level) is an XML document -
+// loads that document into ADocumento and returns true; otherwise ADocumento is left
+// as it was and the result is false.
+bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento);
+
+// The text a reader parses: a well-formed text as it is; a text that is a whole
+// document escaped as character data, decoded one level by the XML parser; a text that
+// is not XML only because of references XML does not know ("&ccedil;", a bare '&'),
+// those mended (RepararReferenciasXml); anything else as it is, for the parser to
+// report what is wrong with it.
+std::string TextoParaLeitura(const std::string& ATexto);
+
+}  // namespace vexa
