@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +14,9 @@
 #include "ABRASFv2ProviderTestSupport.hpp"
 #include "ABRASFv2TestSupport.hpp"
 #include "TestCerts.hpp"
+#include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -28,6 +31,7 @@
 namespace vexa {
 namespace {
 
+namespace fs = std::filesystem;
 using teste::CompNfse;
 using teste::EnvelopeResposta;
 using teste::TVexaNFSeProviderABRASFv2Teste;
@@ -442,6 +446,57 @@ TEST_F(ABRASFv2Provedor, SynchronousAnswerLoadsEveryNFSe) {
   EXPECT_EQ(r.Alertas().Items(0).Codigo, "L000");
   EXPECT_EQ(r.Alertas().Items(0).Descricao, "Lote recebido com aviso");
   EXPECT_EQ(r.Alertas().Items(0).Correcao, "Nenhuma");
+}
+
+// What the municipality sent comes back intact: escaped characters are read as the
+// characters they stand for (never decoded twice), and the NFS-e is saved as received,
+// with every namespace in scope declared on it, so its signature still verifies.
+TEST_F(ABRASFv2Provedor, AnswerIsReadAndTheNFSeSavedAsReceived) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  const testsupport::TestCert prefeitura = testsupport::MakeTestCert(dir.path(), "prefeitura");
+  c.Configuracoes().Arquivos().Salvar = true;
+  const std::string soap = "http://schemas.xmlsoap.org/soap/envelope/";
+  struct Caso {
+    const char* nome;
+    std::string prefixo, declaracoes;  // declarations the saved CompNfse gets
+  };
+  const std::vector<Caso> casos = {
+      {"default namespace on the answer's root", "", " xmlns=\"" + NS + "\" xmlns:soap=\"" + soap + "\""},
+      {"prefixed answer", "ns2:", " xmlns:ns2=\"" + NS + "\" xmlns:soap=\"" + soap + "\""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    c.NotasFiscais().Clear();
+    TNotaFiscal& nota = NovaNota("15");
+    const std::string& P = k.prefixo;
+    const std::string comp = testsupport::CompNfseTeste("321", "15", 2, P);
+    const std::string resposta = "<" + P + "EnviarLoteRpsSincronoResposta xmlns" + (P.empty() ? "" : ":ns2") +
+                                 "=\"" + NS + "\"><" + P + "Protocolo>P-9</" + P + "Protocolo><" + P + "ListaNfse>" +
+                                 comp + "</" + P + "ListaNfse></" + P + "EnviarLoteRpsSincronoResposta>";
+    // Signed where it stands, in the answer as sent.
+    const std::string envelope =
+        testsupport::AssinarComXmlsec1(EnvelopeResposta("RecepcionarLoteRpsSincrono", resposta), prefeitura);
+    Responder(envelope);
+    c.Emitir("7", meLoteSincrono, false);
+
+    const TNFSeEmiteResponse& r = c.WebService().Emite();
+    EXPECT_EQ(Codigos(r.Erros()), std::vector<std::string>{});
+    EXPECT_TRUE(r.Sucesso);
+    EXPECT_EQ(r.NumeroNota, "321");
+    EXPECT_EQ(nota.NFSe().Numero, "321");
+    EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+
+    // Byte for byte the CompNfse of the answer, the namespaces in scope on its start tag.
+    const size_t ini = envelope.find("<" + P + "CompNfse>");
+    const std::string fim = "</" + P + "CompNfse>";
+    std::string recebido = envelope.substr(ini, envelope.find(fim) + fim.size() - ini);
+    recebido.insert(1 + P.size() + std::string("CompNfse").size(), k.declaracoes);
+    ASSERT_TRUE(fs::exists(nota.NomeArq)) << nota.NomeArq;
+    EXPECT_EQ(RemoverDeclaracaoXML(testsupport::ReadFile(nota.NomeArq)), recebido);
+    EXPECT_EQ(nota.XmlNfseArmazenado(), recebido);
+    EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 1);
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ABRASFv2Provedor, SynchronousAnswersWithoutNFSe) {

@@ -1,0 +1,87 @@
+#include "TestXmlsec.hpp"
+
+#include <regex>
+#include <set>
+#include <stdexcept>
+
+#include "TestSupport.hpp"
+
+namespace testsupport {
+
+namespace {
+
+std::string Q(const std::string& s) { return "'" + s + "'"; }
+
+// "--id-attr:Id <name>" for every element name that carries an Id attribute.
+std::string AtributosId(const std::string& xml) {
+  static const std::regex re(R"(<(?:[A-Za-z_][\w.\-]*:)?([A-Za-z_][\w.\-]*)\s[^>]*?\bId\s*=)");
+  std::set<std::string> nomes;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it)
+    nomes.insert((*it)[1]);
+  std::string r;
+  for (const std::string& n : nomes) r += " --id-attr:Id " + Q(n);
+  return r;
+}
+
+const char* kAssinaturaSemValor =
+    "(//*[local-name()='Signature'][*[local-name()='SignatureValue' and normalize-space(.)='']])[1]";
+
+}  // namespace
+
+bool Xmlsec1Disponivel() { return RunCommand("xmlsec1 --version >/dev/null 2>&1") == 0; }
+
+std::string ModeloAssinatura(const std::string& AId) {
+  return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+         "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+         "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>"
+         "<Reference URI=\"#" + AId + "\"><Transforms>"
+         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+         "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+         "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><DigestValue></DigestValue>"
+         "</Reference></SignedInfo><SignatureValue></SignatureValue>"
+         "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>";
+}
+
+std::string AssinarComXmlsec1(const std::string& AXml, const TestCert& ACert) {
+  TempDir dir;
+  std::string xml = AXml;
+  for (int i = 0; i < 1000; ++i) {
+    // A template is one without a value; our own templates are the only empty ones.
+    if (xml.find("<SignatureValue></SignatureValue>") == std::string::npos &&
+        xml.find("<SignatureValue/>") == std::string::npos)
+      return xml;
+    WriteFile(dir / "in.xml", xml);
+    std::string out;
+    const std::string cmd = "xmlsec1 --sign --privkey-pem " + Q(ACert.KeyFile.string() + "," + ACert.CertFile.string()) +
+                            AtributosId(xml) + " --node-xpath \"" + kAssinaturaSemValor + "\" --output " +
+                            Q((dir / "out.xml").string()) + " " + Q((dir / "in.xml").string()) + " 2>&1";
+    if (RunCommand(cmd, &out) != 0) throw std::runtime_error("xmlsec1 --sign: " + out + "\n" + xml);
+    xml = ReadFile(dir / "out.xml");
+  }
+  throw std::runtime_error("xmlsec1 --sign: too many templates");
+}
+
+int ContarAssinaturas(const std::filesystem::path& AArquivo) {
+  static const std::regex re(R"(<(?:[A-Za-z_][\w.\-]*:)?Signature[\s>])");
+  const std::string xml = ReadFile(AArquivo);
+  return static_cast<int>(std::distance(std::sregex_iterator(xml.begin(), xml.end(), re), std::sregex_iterator()));
+}
+
+std::vector<std::string> FalhasDeAssinatura(const std::filesystem::path& AArquivo, const std::filesystem::path& ACA) {
+  std::vector<std::string> falhas;
+  const std::string xml = ReadFile(AArquivo);
+  const int total = ContarAssinaturas(AArquivo);
+  const std::string confianca = ACA.empty() ? " --insecure" : " --trusted-pem " + Q(ACA.string());
+  for (int i = 1; i <= total; ++i) {
+    std::string out;
+    const std::string cmd = "xmlsec1 --verify" + confianca + AtributosId(xml) +
+                            " --node-xpath \"(//*[local-name()='Signature'])[" + std::to_string(i) + "]\" " +
+                            Q(AArquivo.string()) + " 2>&1";
+    if (RunCommand(cmd, &out) != 0)
+      falhas.push_back(AArquivo.string() + ": signature " + std::to_string(i) + " of " + std::to_string(total) +
+                       ": " + out);
+  }
+  return falhas;
+}
+
+}  // namespace testsupport
