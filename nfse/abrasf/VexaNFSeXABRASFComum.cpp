@@ -5,8 +5,10 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
@@ -58,19 +60,28 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVe
   }
 }
 
-std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno,
-                                    const std::string& Confirmacao) {
-  std::string Atributos;
-  const std::string Raiz = "CancelarNfseEnvio";
-  const size_t p = Envio.find(Raiz);
-  if (p != std::string::npos) {
-    const size_t inicio = p + Raiz.size();
-    const size_t fim = Envio.find('>', inicio);
-    if (fim != std::string::npos) Atributos = Envio.substr(inicio, fim - inicio);
-    if (!Atributos.empty() && Atributos.back() == '/') Atributos.pop_back();
+TComprovanteCancelamento ComprovanteCancelamento(const std::string& Envio, const std::string& AIdAttr,
+                                                 const TVexaXmlNode& AConfirmacao, const std::string& AIdResposta,
+                                                 const std::string& ANumeroNFSe) {
+  std::string pedido = RemoverDeclaracaoXML(Envio);
+  std::string id;
+  TVexaXmlDocument Documento;
+  try {
+    Documento.LoadFromXml(Envio);
+  } catch (const std::exception&) {
+    Documento.Clear();  // kept as text, without its declaration
   }
-  return "<Cancelamento" + Atributos + ">" + SeparaDados(Envio, "Pedido", true, true, true) +
-         SepararDados(Retorno, Confirmacao, true, true) + "</Cancelamento>";
+  if (const TVexaXmlNode* Raiz = Documento.Root()) {
+    pedido = DocumentoRecebido(*Raiz);
+    TVexaXmlNode* Pedido = FilhoOu(const_cast<TVexaXmlNode*>(Raiz), "Pedido", "PedidoCancelamento");
+    if (Raiz->LocalName() == "Pedido") Pedido = const_cast<TVexaXmlNode*>(Raiz);
+    if (TVexaXmlNode* Inf = Filho(Pedido, "InfPedidoCancelamento"))
+      if (const TVexaXmlAttribute* a = Inf->Attributes().Items(AIdAttr)) id = Trim(a->Content());
+  }
+  if (id.empty()) id = Trim(AIdResposta);
+  if (id.empty()) id = Trim(ANumeroNFSe);
+  return {id + "-procCancNFSe", "<Cancelamento><Envio>" + IncluirCDATASeguro(pedido) + "</Envio>" +
+                                    DocumentoRecebido(AConfirmacao) + "</Cancelamento>"};
 }
 
 void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response) {

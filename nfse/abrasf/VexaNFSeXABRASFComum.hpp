@@ -47,12 +47,24 @@ std::string Elemento(const std::string& Prefixo, const std::string& Tag, const s
 // while parsing or reading becomes X999 "Erro de Conexão: " + its message.
 void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler);
 
-// The proof of a confirmed cancellation: "<Cancelamento" + the attributes of the
-// request's root "CancelarNfseEnvio" (its namespace declarations) + ">", the request's
-// first "Pedido" element and the answer's first element named Confirmacao, both with
-// their tags, then "</Cancelamento>".
-std::string ComprovanteCancelamento(const std::string& Envio, const std::string& Retorno,
-                                    const std::string& Confirmacao);
+// The proof of a confirmed cancellation, kept as "<request Id>-procCancNFSe.xml":
+//   <Cancelamento><Envio><![CDATA[ the request as sent ]]></Envio>
+//   the answer's element holding the confirmation and the municipality's signature, as
+//   received (DocumentoRecebido) </Cancelamento>
+// The proof's root declares no namespace, so the confirmation keeps exactly the
+// namespaces it had and its signature verifies in the proof. The request (with our
+// signature) is kept byte for byte as character data: the confirmation echoes it with
+// the same Id, and one document cannot hold two elements with one Id.
+struct TComprovanteCancelamento {
+  std::string Nome;  // "<Id>-procCancNFSe"
+  std::string Xml;
+};
+// AIdAttr names the Id attribute of the request's "InfPedidoCancelamento"; without one
+// there, the name comes from AIdResposta (the Id the answer echoes), else from the
+// NFS-e number.
+TComprovanteCancelamento ComprovanteCancelamento(const std::string& Envio, const std::string& AIdAttr,
+                                                 const TVexaXmlNode& AConfirmacao, const std::string& AIdResposta,
+                                                 const std::string& ANumeroNFSe);
 
 // "NfseSubstituicao"/"SubstituicaoNfse"/"NfseSubstituidora" of ANode gives
 // NumNotaSubstituidora and DescSituacao "Nota Substituida"; nothing without

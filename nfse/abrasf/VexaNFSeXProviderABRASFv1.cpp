@@ -494,10 +494,11 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
     rc.DataHora = Data(InfConfirmacao, "DataHora", FpFormatoDataHora);
     if (rc.DataHora > 0) {
       rc.Situacao = "Cancelado";
-      SalvarXmlCancelamento(
-          rc.Pedido().InfID.ID + "-procCancNFSe",
-          abrasf::ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno, "InfConfirmacaoCancelamento"),
-          Response.PathNome);
+      // The request as sent and the confirmation as received, with both signatures.
+      const abrasf::TComprovanteCancelamento prova =
+          abrasf::ComprovanteCancelamento(Response.ArquivoEnvio, IdAttrAssinatura(), *Ret, rc.Pedido().InfID.ID,
+                                          Response.InfCancelamento().NumeroNFSe);
+      SalvarXmlCancelamento(prova.Nome, prova.Xml, Response.PathNome);
     } else {
       rc.Situacao.clear();
     }

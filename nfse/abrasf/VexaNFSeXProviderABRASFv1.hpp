@@ -71,7 +71,7 @@ public:
   void TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) override;
 
   // ---- Cancellation (X108, X109, X110 with CancPreencherMotivo) and its proof file
-  // "<Id>-procCancNFSe"
+  // "<request Id>-procCancNFSe" (the request as sent, the confirmation as received)
   void PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;

@@ -749,9 +749,11 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
     if (rc.DataHora > 0) {
       rc.Sucesso = "Sim";
       rc.Situacao = "Cancelado";
-      SalvarXmlCancelamento(rc.Pedido().InfID.ID + "-procCancNFSe",
-                            abrasf::ComprovanteCancelamento(Response.ArquivoEnvio, Response.ArquivoRetorno, "DataHora"),
-                            Response.PathNome);
+      // The request as sent and the confirmation as received, with both signatures.
+      const abrasf::TComprovanteCancelamento prova =
+          abrasf::ComprovanteCancelamento(Response.ArquivoEnvio, IdAttrAssinatura(), *NfseCancelamento,
+                                          rc.Pedido().InfID.ID, Response.InfCancelamento().NumeroNFSe);
+      SalvarXmlCancelamento(prova.Nome, prova.Xml, Response.PathNome);
     } else {
       // An answer without the date of the cancellation does not confirm it.
       rc.Sucesso.clear();

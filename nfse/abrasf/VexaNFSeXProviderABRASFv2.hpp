@@ -86,7 +86,8 @@ public:
   void TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
 
   // ---- Cancellation (X108, X109, and X112 / X110 / X117 by the Canc* switches) and
-  // its proof file "<Id>-procCancNFSe"
+  // its proof file "<request Id>-procCancNFSe" (the request as sent, the confirmation
+  // as received)
   void PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;

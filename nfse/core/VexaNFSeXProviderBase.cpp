@@ -414,7 +414,10 @@ void TVexaNFSeXProvider::SalvarXmlCancelamento(std::string_view aNome, std::stri
   const TFormatoArq formato = FConfigGeral->FormatoArqEvento;
   PathNome = NomeArquivoDocumento(pasta, aNome, ".xml", formato);
   if (!c.Arquivos().Salvar) return;
-  WriteToTXT(PathNome, NativeStringToAnsi(ConteudoFormato(aCancelamento, formato)), false, false);
+  // An XML proof keeps its UTF-8 bytes (it holds signed documents); the text forms are
+  // written in the ANSI code page.
+  WriteToTXT(PathNome, formato == tfaXml ? aCancelamento : NativeStringToAnsi(ConteudoFormato(aCancelamento, formato)),
+             false, false);
 }
 
 }  // namespace vexa

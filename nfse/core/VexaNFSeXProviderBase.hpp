@@ -137,7 +137,8 @@ public:
   // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they
   // are (XML) or without the declaration. PathNome is set also when nothing is saved.
   void SalvarXmlEvento(std::string_view aNome, std::string_view aEvento, std::string& PathNome);
-  // The same in the cancellation folder; the text is written in Windows-1252.
+  // The same in the cancellation folder: an XML proof as its UTF-8 bytes (it holds signed
+  // documents), the text forms in Windows-1252.
   void SalvarXmlCancelamento(std::string_view aNome, std::string_view aCancelamento, std::string& PathNome);
   // ".xml", ".json" or ".txt".
   static std::string ExtensaoFormato(TFormatoArq Formato);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "TestSupport.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace testsupport {
 
@@ -61,10 +62,18 @@ std::string AssinarComXmlsec1(const std::string& AXml, const TestCert& ACert) {
   throw std::runtime_error("xmlsec1 --sign: too many templates");
 }
 
+namespace {
+int ContarElementos(const vexa::TVexaXmlNode& ANo, const std::string& ANome) {
+  int n = ANo.NodeType() == vexa::ntElement && ANo.LocalName() == ANome ? 1 : 0;
+  for (const vexa::TVexaXmlNode* c : ANo.Childrens()) n += ContarElementos(*c, ANome);
+  return n;
+}
+}  // namespace
+
 int ContarAssinaturas(const std::filesystem::path& AArquivo) {
-  static const std::regex re(R"(<(?:[A-Za-z_][\w.\-]*:)?Signature[\s>])");
-  const std::string xml = ReadFile(AArquivo);
-  return static_cast<int>(std::distance(std::sregex_iterator(xml.begin(), xml.end(), re), std::sregex_iterator()));
+  vexa::TVexaXmlDocument doc;
+  doc.LoadFromFile(AArquivo.string());
+  return doc.Root() ? ContarElementos(*doc.Root(), "Signature") : 0;
 }
 
 std::vector<std::string> FalhasDeAssinatura(const std::filesystem::path& AArquivo, const std::filesystem::path& ACA) {

@@ -480,12 +480,13 @@ TEST_F(ProviderABRASFv1, CancellationWithProofFile) {
   ASSERT_FALSE(r.PathNome.empty());
   EXPECT_NE(r.PathNome.find("Canc_12345678000195123456777-procCancNFSe"), std::string::npos) << r.PathNome;
   ASSERT_TRUE(std::filesystem::exists(r.PathNome)) << r.PathNome;
-  const std::string prova = testsupport::ReadFile(r.PathNome);
-  EXPECT_NE(prova.find("<Cancelamento xmlns=\"" + kNs + "\">" + pedido +
-                       "<InfConfirmacaoCancelamento><Sucesso>true</Sucesso><DataHora>2024-05-02T11:00:00</DataHora>"
-                       "</InfConfirmacaoCancelamento></Cancelamento>"),
-            std::string::npos)
-      << prova;
+  // The request as sent (as character data), then the answer's element holding the
+  // confirmation as received (the namespace of the answer's root declared on it).
+  const size_t ini = resposta.find("<Cancelamento>") + std::string("<Cancelamento>").size();
+  const std::string confirmacao = resposta.substr(ini, resposta.find("</Cancelamento>") - ini);
+  EXPECT_EQ(testsupport::ReadFile(r.PathNome), "<Cancelamento><Envio><![CDATA[<CancelarNfseEnvio xmlns=\"" + kNs +
+                                                   "\">" + pedido + "</CancelarNfseEnvio>]]></Envio><Cancelamento xmlns=\"" +
+                                                   kNs + "\">" + confirmacao + "</Cancelamento></Cancelamento>");
 }
 
 TEST_F(ProviderABRASFv1, CancellationAnswerVariants) {

@@ -9,7 +9,9 @@
 
 #include "ABRASFv2ProviderTestSupport.hpp"
 #include "ABRASFv2TestSupport.hpp"
+#include "TestCerts.hpp"
 #include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -198,14 +200,65 @@ TEST_F(ABRASFv2Cancelamento, ConfirmedAnswerAndItsProofFile) {
   EXPECT_EQ(rc.Pedido().IdentificacaoNfse.InscricaoMunicipal, "12.345");
   EXPECT_EQ(rc.Pedido().IdentificacaoNfse.CodigoMunicipio, "4205407");
 
-  // The proof: the request root's namespace, the request's Pedido, the answer's DataHora.
+  // The proof, named after the request's Id: the request as sent (as character data)
+  // and the answer's NfseCancelamento as received (the envelope's namespace was in scope
+  // there).
   EXPECT_EQ(fs::path(r.PathNome).filename(), "Canc_1122233300018112345901-procCancNFSe.xml");
   ASSERT_TRUE(fs::exists(r.PathNome)) << r.PathNome;
-  const std::string Pedido = SeparaDados(r.ArquivoEnvio, "Pedido", true);
-  EXPECT_EQ(testsupport::ReadFile(r.PathNome), "<Cancelamento xmlns=\"" + NS + "\">" + Pedido +
-                                                   "<DataHora>2026-03-12T14:05:00</DataHora></Cancelamento>");
+  const std::string resposta = Confirmada();
+  const size_t ini = resposta.find("<NfseCancelamento>");
+  const std::string fim = "</NfseCancelamento>";
+  const std::string confirmacao =
+      "<NfseCancelamento xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">" +
+      resposta.substr(ini + fim.size() - 1, resposta.find(fim) + fim.size() - ini - fim.size() + 1);
+  EXPECT_EQ(testsupport::ReadFile(r.PathNome),
+            "<Cancelamento><Envio><![CDATA[" + r.ArquivoEnvio + "]]></Envio>" + confirmacao + "</Cancelamento>");
   std::string out;
   EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet '" + r.PathNome + "' 2>&1", &out), 0) << out;
+}
+
+// The proof holds our signed request as sent and the municipality's signed confirmation
+// as received: the confirmation's signature verifies in the saved file, ours in the
+// request taken out of it.
+TEST_F(ABRASFv2Cancelamento, SignedProofVerifies) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  const testsupport::TestCert empresa = testsupport::MakeTestCert(dir.path(), "empresa");
+  const testsupport::TestCert prefeitura = testsupport::MakeTestCert(dir.path(), "prefeitura");
+  c.Configuracoes().Geral().SetSSLCryptLib(cryOpenSSL);
+  c.Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);
+  c.Configuracoes().Certificados().SetArquivoPFX(empresa.PfxFile.string());
+  c.Configuracoes().Certificados().SetSenha("1234");
+  c.Configuracoes().Arquivos().Salvar = true;
+  p->ConfigAssinar().CancelarNFSe = true;
+  p->ConfigGeral().CancPreencherMotivo = true;
+  inf.MotCancelamento = "Emitida em duplicidade";
+
+  // The municipality signs its confirmation in the answer as it sends it.
+  const std::string resposta = testsupport::AssinarComXmlsec1(
+      EnvelopeResposta("CancelarNfse", "<CancelarNfseResposta xmlns=\"" + NS +
+                                           "\"><RetCancelamento><NfseCancelamento><Confirmacao Id=\"conf901\">" +
+                                           kPedido + "<DataHora>2026-03-12T14:05:00</DataHora></Confirmacao>" +
+                                           testsupport::ModeloAssinatura("conf901") +
+                                           "</NfseCancelamento></RetCancelamento></CancelarNfseResposta>"),
+      prefeitura);
+  Responder(resposta);
+  const TNFSeCancelaNFSeResponse& r = Cancelar();
+  ASSERT_EQ(Codigos(r.Erros()), std::vector<std::string>{});
+  ASSERT_NE(r.ArquivoEnvio.find("SignatureValue"), std::string::npos) << r.ArquivoEnvio;
+  EXPECT_EQ(fs::path(r.PathNome).filename(), "Canc_1122233300018112345901-procCancNFSe.xml");
+  ASSERT_TRUE(fs::exists(r.PathNome));
+  const std::string prova = testsupport::ReadFile(r.PathNome);
+  EXPECT_NE(prova.find("<Confirmacao Id=\"conf901\">"), std::string::npos);
+  EXPECT_EQ(testsupport::ContarAssinaturas(r.PathNome), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(r.PathNome), std::vector<std::string>{});
+
+  const std::string envio = SeparaDados(prova, "Envio");
+  ASSERT_EQ(envio.rfind("<![CDATA[", 0), 0u) << prova;
+  const std::string pedido = envio.substr(9, envio.size() - 12);
+  EXPECT_EQ(pedido, RemoverDeclaracaoXML(r.ArquivoEnvio));
+  testsupport::WriteFile(dir / "pedido.xml", pedido);
+  EXPECT_EQ(testsupport::ContarAssinaturas(dir / "pedido.xml"), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(dir / "pedido.xml"), std::vector<std::string>{});
 }
 
 TEST_F(ABRASFv2Cancelamento, ProofOfARequestRootWithoutAttributes) {
@@ -215,12 +268,15 @@ TEST_F(ABRASFv2Cancelamento, ProofOfARequestRootWithoutAttributes) {
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   ASSERT_EQ(r.ArquivoEnvio.rfind("<CancelarNfseEnvio><Pedido><InfPedidoCancelamento Id=\"Canc_", 0), 0u)
       << r.ArquivoEnvio;
-  EXPECT_EQ(testsupport::ReadFile(r.PathNome).rfind("<Cancelamento><Pedido>", 0), 0u);
+  EXPECT_EQ(testsupport::ReadFile(r.PathNome).rfind("<Cancelamento><Envio><![CDATA[<CancelarNfseEnvio><Pedido>", 0), 0u);
 }
 
 TEST_F(ABRASFv2Cancelamento, ProofFileNameFromTheAnswerStaysInTheFolder) {
   c.Configuracoes().Arquivos().Salvar = true;
-  Responder(Confirmada("<Pedido><InfPedidoCancelamento Id=\"../../fora/x\"><CodigoCancelamento>1"
+  // The request has no "ID" attribute (it has "Id"): the proof is named after the "ID"
+  // the answer echoes.
+  p->ConfigAssinar().IncluirURI = false;
+  Responder(Confirmada("<Pedido><InfPedidoCancelamento ID=\"../../fora/x\"><CodigoCancelamento>1"
                                   "</CodigoCancelamento></InfPedidoCancelamento></Pedido>"));
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   ASSERT_EQ(r.Erros().Count(), 0);

@@ -108,6 +108,11 @@ TEST_F(ProviderComponente, EventAndCancellationFilesFollowTheSaveSwitch) {
   EXPECT_EQ(fs::path(caminho).extension(), ".txt");
   ASSERT_TRUE(fs::exists(caminho));
   EXPECT_EQ(testsupport::ReadFile(caminho), "<Canc>\xE3</Canc>");  // Windows-1252
+
+  // An XML proof keeps its UTF-8 bytes: it holds signed documents.
+  p->ConfigGeral().FormatoArqEvento = tfaXml;
+  p->SalvarXmlCancelamento("canc-2", "<Canc>\xC3\xA3</Canc>", caminho);
+  EXPECT_EQ(testsupport::ReadFile(caminho), "<Canc>\xC3\xA3</Canc>");
 }
 
 TEST_F(ProviderComponente, PdfIsWrittenEvenWithoutTheSaveSwitch) {
