@@ -13,13 +13,19 @@ local test municipality (tests/municipio/municipio_teste.py).
       at 127.0.0.1:PORT.
   resultado --pasta DIR --nota CODE
       prints what the run stored for the note.
+  assinaturas --pasta DIR
+      checks with `xmlsec1 --verify`, against the test CA, every signature of every XML
+      file under the folder (the NFS-e the municipality signed, the RPS and lots the
+      company signed, the answers); prints one line per signed file.
 """
 import argparse
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
 import sys
+import xml.dom.minidom
 
 FILIAL = 1
 SERIE = "51A0DE40"
@@ -170,6 +176,42 @@ def resultado(args):
     return 0 if n[0] == 4 else 1
 
 
+def assinaturas(args):
+    ca = os.path.join(args.pasta, "certificados", "ca.crt")
+    falhas = arquivos = 0
+    for raiz, _, nomes in os.walk(args.pasta):
+        for nome in sorted(nomes):
+            if not nome.endswith(".xml"):
+                continue
+            caminho = os.path.join(raiz, nome)
+            try:
+                doc = xml.dom.minidom.parse(caminho)
+            except Exception as e:  # a saved XML file that is not XML is a fault too
+                print("  NAO E XML %s: %s" % (os.path.relpath(caminho, args.pasta), e))
+                falhas += 1
+                continue
+            total = len(doc.getElementsByTagNameNS("http://www.w3.org/2000/09/xmldsig#", "Signature"))
+            if total == 0:
+                continue
+            arquivos += 1
+            with open(caminho, encoding="utf-8") as f:
+                texto = f.read()
+            ids = []
+            for nome_id in sorted(set(re.findall(r'<(?:[\w.-]+:)?([\w.-]+)\s[^>]*?\bId\s*=', texto))):
+                ids += ["--id-attr:Id", nome_id]
+            ok = 0
+            for i in range(1, total + 1):
+                r = subprocess.run(["xmlsec1", "--verify", "--trusted-pem", ca] + ids +
+                                   ["--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, caminho],
+                                   capture_output=True, text=True)
+                ok += r.returncode == 0
+            falhas += ok != total
+            print("  %s %s: %d/%d assinatura(s) verificada(s)" % ("OK  " if ok == total else "FALHA",
+                                                                  os.path.relpath(caminho, args.pasta), ok, total))
+    print("%d arquivo(s) assinado(s), %d com falha" % (arquivos, falhas))
+    return 1 if falhas else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     sub = ap.add_subparsers(dest="cmd", required=True)
@@ -183,8 +225,11 @@ def main():
     r = sub.add_parser("resultado")
     r.add_argument("--pasta", required=True)
     r.add_argument("--nota", type=int, required=True)
+    a = sub.add_parser("assinaturas")
+    a.add_argument("--pasta", required=True)
     args = ap.parse_args()
-    return {"preparar": preparar, "catalogo": catalogo, "resultado": resultado}[args.cmd](args) or 0
+    return {"preparar": preparar, "catalogo": catalogo, "resultado": resultado,
+            "assinaturas": assinaturas}[args.cmd](args) or 0
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 
 #include "TestProcesso.hpp"
 #include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaClock.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -165,6 +166,27 @@ void ConferirEnvio(const std::vector<std::string>& diario, const std::string& ca
   EXPECT_EQ(achados, 1) << testing::PrintToString(diario);
 }
 
+// Every XML file the run saved under the program's folder that holds a signature
+// verifies with xmlsec1 against the demo CA (the company's and the municipality's
+// certificates are issued by it); returns how many signed files there were.
+int ConferirAssinaturas(const fs::path& pasta) {
+  int assinados = 0;
+  for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+    if (!e.is_regular_file() || e.path().extension() != ".xml") continue;
+    int n = 0;
+    try {
+      n = testsupport::ContarAssinaturas(e.path());
+    } catch (const std::exception& x) {
+      ADD_FAILURE() << e.path() << " is not XML: " << x.what();
+      continue;
+    }
+    if (n == 0) continue;
+    ++assinados;
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(e.path(), pasta / "certificados/ca.crt"), std::vector<std::string>{});
+  }
+  return assinados;
+}
+
 // The three provider families are built in their own libraries; a build without them
 // has nothing to send to.
 bool FamiliasPresentes() {
@@ -224,6 +246,13 @@ TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
     EXPECT_EQ(st.st_mode & 077, 0u);
 
     ConferirEnvio(e.m.Diario(e.inicioDiario), c.caminho, c.cert, c.assinado);
+
+    // The municipality signed the NFS-e: the saved file keeps the answer's namespace and
+    // verifies, as does every other signed file of the run (RPS, lot, answers).
+    EXPECT_GE(testsupport::ContarAssinaturas(n["NOME_ARQUIVO"]), c.assinado ? 2 : 1) << n["NOME_ARQUIVO"];
+    EXPECT_NE(testsupport::ReadFile(n["NOME_ARQUIVO"]).find("<CompNfse xmlns=\"http://www.abrasf.org.br/nfse.xsd\""),
+              std::string::npos);
+    EXPECT_GE(ConferirAssinaturas(e.pasta), c.assinado ? 4 : 2);
   }
 }
 
@@ -257,6 +286,7 @@ TEST(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
     EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
     EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
     EXPECT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_GE(ConferirAssinaturas(e.pasta), 1);
   }
 }
 

@@ -12,6 +12,11 @@ Checks made on every request:
   - every XML signature of a lot (RPS and lot) is verified with `xmlsec1 --verify`
     against the CA of --ca; /coplan and /saatri lots must be signed.
 
+Every NFS-e it issues is signed as real municipalities do: an enveloped signature over
+"InfNfse" (C14N 1.0, RSA-SHA256, with the certificate), made with `xmlsec1 --sign` and
+the key and certificate of --key/--cert, in the document as it is sent (the ABRASF
+answer carried in CDATA or escaped text; the SOAP envelope itself for /fiorilli).
+
 Answers, by the mode read from --controle (a file holding "emitir" or "pendente"; the
 --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
@@ -39,6 +44,21 @@ from xml.sax.saxutils import escape
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
+NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
+
+
+def modelo_assinatura(id_assinado):
+    """Template of an enveloped signature over the element whose Id is id_assinado."""
+    return ('<Signature xmlns="%s"><SignedInfo>'
+            '<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/>'
+            '<SignatureMethod Algorithm="http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"/>'
+            '<Reference URI="#%s"><Transforms>'
+            '<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/>'
+            '<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms>'
+            '<DigestMethod Algorithm="http://www.w3.org/2001/04/xmlenc#sha256"/><DigestValue></DigestValue>'
+            '</Reference></SignedInfo><SignatureValue></SignatureValue>'
+            '<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>'
+            % (NS_DSIG, id_assinado))
 
 # Root of each ABRASF request -> root of its answer.
 RESPOSTAS = {
@@ -123,6 +143,31 @@ class Municipio:
                         i, total, (r.stderr or r.stdout).strip().splitlines()[-1:]))
         return total
 
+    def assinar_nfse(self, xml_texto):
+        """The text with every NFS-e signature template signed, one after the other."""
+        vazia = "<SignatureValue></SignatureValue>"
+        if vazia not in xml_texto:
+            return xml_texto
+        with tempfile.TemporaryDirectory() as d:
+            entrada, saida = os.path.join(d, "nfse.xml"), os.path.join(d, "assinada.xml")
+            while vazia in xml_texto:
+                with open(entrada, "w", encoding="utf-8") as f:
+                    f.write(xml_texto)
+                cmd = ["xmlsec1", "--sign", "--privkey-pem", "%s,%s" % (self.args.key, self.args.cert),
+                       "--id-attr:Id", "InfNfse",
+                       "--node-xpath", "(//*[local-name()='Nfse']/*[local-name()='Signature']"
+                                       "[*[local-name()='SignatureValue' and normalize-space(.)='']])[1]",
+                       "--output", saida, entrada]
+                r = subprocess.run(cmd, capture_output=True, text=True)
+                if r.returncode != 0:
+                    raise RuntimeError("xmlsec1 --sign: %s" % (r.stderr or r.stdout).strip())
+                with open(saida, encoding="utf-8") as f:
+                    xml_texto = f.read()
+        # xmlsec1 writes the document with its own XML declaration: the caller's text had none.
+        if xml_texto.startswith("<?xml"):
+            xml_texto = xml_texto[xml_texto.index("?>") + 2:].lstrip("\n")
+        return xml_texto.rstrip("\n")
+
     # ---- answers
 
     def mensagem(self, codigo, texto_msg, correcao=""):
@@ -156,9 +201,9 @@ class Municipio:
             "<RazaoSocial>PRESTADOR DE TESTE</RazaoSocial></PrestadorServico>"
             "<OrgaoGerador><CodigoMunicipio>%s</CodigoMunicipio><Uf>MT</Uf></OrgaoGerador>"
             "<DeclaracaoPrestacaoServico>%s</DeclaracaoPrestacaoServico>"
-            "</InfNfse></Nfse></CompNfse>"
+            "</InfNfse>%s</Nfse></CompNfse>"
             % (numero, numero, codigo, agora(), base, aliq, iss, vs,
-               escape(cnpj), escape(im), escape(municipio), declaracao_xml))
+               escape(cnpj), escape(im), escape(municipio), declaracao_xml, modelo_assinatura("nfse" + numero)))
 
     def processar(self, protocolo):
         """Issues the NFS-e of a lot once; returns the CompNfse texts."""
@@ -317,6 +362,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 resposta = '<%s xmlns="%s">%s</%s>' % (nome, NS_ABRASF, municipio.mensagem("E160", str(e)), nome)
                 nota = "erro: %s" % e
             municipio.diario("%s %s cert=%s %s" % (registro, raiz.localName, cn, nota))
+            if familia != "fiorilli":
+                resposta = municipio.assinar_nfse(resposta)
             if familia == "coplan":
                 # The operation's answer element around the request-named one, as the service does.
                 operacao = filhos(body)[0].localName
@@ -328,8 +375,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 saida = '<ns2:%s xmlns:ns2="http://ws.issweb.fiorilli.com.br/">%s</ns2:%s>' % (
                     resposta_op, resposta, resposta_op)
-            self._enviar(200, '<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>%s'
-                              "</soap:Body></soap:Envelope>" % (NS_SOAP, saida))
+            envelope = ('<soap:Envelope xmlns:soap="%s"><soap:Body>%s</soap:Body></soap:Envelope>'
+                        % (NS_SOAP, saida))
+            if familia == "fiorilli":
+                # The answer travels as plain XML: signed where it stands, in the envelope.
+                envelope = municipio.assinar_nfse(envelope)
+            self._enviar(200, '<?xml version="1.0" encoding="UTF-8"?>' + envelope)
         except Exception as e:  # a malformed request is the client's fault
             municipio.diario("%s - cert=%s -> falha: %s" % (registro, cn, e))
             self._falha(500, "Requisicao invalida: %s" % e)
