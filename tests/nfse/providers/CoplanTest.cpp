@@ -265,3 +265,14 @@ TEST(Coplan, ValuesGivenByTheCallerAreEscapedInTheMessage) {
 }
 
 }  // namespace vexa::teste
+
+namespace vexa::teste {
+
+// The answer document comes in a CDATA section: read once, the NFS-e saved as received.
+TEST(Coplan, AnswerIsReadAndTheNFSeSavedAsReceived) {
+  ConferirRespostaIntacta(Coplan(), {[](const std::string& abrasf, const auto& assinar) {
+                            return EnvelopeResposta(RespostaCoplan(Linha(tmRecepcionarSincrono), assinar(abrasf)));
+                          }});
+}
+
+}  // namespace vexa::teste

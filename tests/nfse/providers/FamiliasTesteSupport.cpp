@@ -1,6 +1,12 @@
 #include "FamiliasTesteSupport.hpp"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
 #include "TestCerts.hpp"
+#include "TestRespostas.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -88,9 +94,48 @@ TNFSe& Cenario::NovaNota(const std::string& Numero) {
   return n;
 }
 
-void Cenario::Responder(const std::string& Corpo) {
-  http->Responder(200, std::string("<soapenv:Envelope xmlns:soapenv=\"") + CSoap11EnvelopeNS + "\"><soapenv:Body>" +
-                           Corpo + "</soapenv:Body></soapenv:Envelope>");
+std::string EnvelopeResposta(const std::string& Corpo) {
+  return std::string("<soapenv:Envelope xmlns:soapenv=\"") + CSoap11EnvelopeNS + "\"><soapenv:Body>" + Corpo +
+         "</soapenv:Body></soapenv:Envelope>";
+}
+
+void Cenario::Responder(const std::string& Corpo) { http->Responder(200, EnvelopeResposta(Corpo)); }
+
+void Cenario::ResponderTexto(const std::string& Texto) { http->Responder(200, Texto); }
+
+void ConferirRespostaIntacta(const OpcoesCenario& AOpcoes, const TRespostaFamilia& AResposta) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
+  for (const std::string P : {"", "ns2:"}) {
+    SCOPED_TRACE(P.empty() ? "default namespace on the answer's root" : "prefixed answer");
+    Cenario s(AOpcoes);
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
+    const testsupport::TestCert prefeitura = testsupport::MakeTestCert(s.dir.path(), "prefeitura");
+    s.NovaNota("10");
+    TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+    const std::string abrasf = "<" + P + "EnviarLoteRpsSincronoResposta xmlns" + (P.empty() ? "" : ":ns2") + "=\"" +
+                               ns + "\"><" + P + "Protocolo>P-9</" + P + "Protocolo><" + P + "ListaNfse>" +
+                               testsupport::CompNfseTeste("321", "10", 2, P) + "</" + P + "ListaNfse></" + P +
+                               "EnviarLoteRpsSincronoResposta>";
+    s.ResponderTexto(AResposta.RespostaHttp(
+        abrasf, [&](const std::string& x) { return testsupport::AssinarComXmlsec1(x, prefeitura); }));
+    s.c.Emitir("1", meLoteSincrono, false);
+
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    EXPECT_TRUE(r.Sucesso);
+    EXPECT_EQ(r.NumeroNota, "321");
+    EXPECT_EQ(nota.NFSe().Numero, "321");
+    EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+    ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+    const std::string salvo = testsupport::ReadFile(nota.NomeArq);
+    EXPECT_NE(salvo.find("<" + P + "CompNfse xmlns" + (P.empty() ? "" : ":ns2") + "=\"" + ns + "\""),
+              std::string::npos)
+        << salvo;
+    EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 1);
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+  }
 }
 
 std::string CorpoSoap(const std::string& Envelope) {

@@ -46,8 +46,26 @@ public:
   TNFSe& NovaNota(const std::string& Numero = "10");
   // Queues an answer whose SOAP body holds Corpo.
   void Responder(const std::string& Corpo);
+  // Queues an answer exactly as given.
+  void ResponderTexto(const std::string& Texto);
   const TDFeHttpTeste::Requisicao& Ultima() const { return http->Ultima(); }
 };
+
+// The SOAP envelope Responder sends around Corpo.
+std::string EnvelopeResposta(const std::string& Corpo);
+
+// Issues one invoice (RPS 10) through the family and checks that what the municipality
+// sent is kept intact: the answer carries NFS-e 321, signed by the municipality, whose
+// description holds escaped characters, once with the ABRASF namespace as default on the
+// answer's root and once with a prefix. RespostaHttp turns that ABRASF answer into the
+// whole answer as the family's service sends it, signed where it stands (AssinarNFSe).
+// Expected: success, number 321, the description read once (kDiscriminacaoLida), and the
+// saved NFS-e declaring the ABRASF namespace, its signature verifying with xmlsec1.
+struct TRespostaFamilia {
+  std::function<std::string(const std::string& Abrasf, const std::function<std::string(const std::string&)>& AssinarNFSe)>
+      RespostaHttp;
+};
+void ConferirRespostaIntacta(const OpcoesCenario& AOpcoes, const TRespostaFamilia& AResposta);
 
 // The content of the request's soapenv:Body, and the start tag of its envelope.
 std::string CorpoSoap(const std::string& Envelope);

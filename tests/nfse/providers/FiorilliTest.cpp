@@ -193,3 +193,15 @@ TEST(Fiorilli, CredentialsAreEscapedAndRequired) {
 }
 
 }  // namespace vexa::teste
+
+namespace vexa::teste {
+
+// The answer document comes as plain XML in the SOAP body, signed there: read as it is,
+// the NFS-e saved with every namespace in scope (the envelope's too), so it verifies.
+TEST(Fiorilli, AnswerIsReadAndTheNFSeSavedAsReceived) {
+  ConferirRespostaIntacta(Fiorilli(), {[](const std::string& abrasf, const auto& assinar) {
+                            return assinar(EnvelopeResposta(RespostaFiorilli(Linha(tmRecepcionarSincrono), abrasf)));
+                          }});
+}
+
+}  // namespace vexa::teste

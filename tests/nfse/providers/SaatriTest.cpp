@@ -8,6 +8,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -172,6 +173,21 @@ TEST(Saatri, EmptyCredentialsStopBeforeSending) {
   s.c.ConsultarLoteRps("PROT1");
   EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaLoteRps()), std::vector<std::string>{"X120"});
   EXPECT_TRUE(s.http->Requisicoes().empty());
+}
+
+}  // namespace vexa::teste
+
+namespace vexa::teste {
+
+// The answer document comes escaped in "outputXML" ('&' first, as a service escapes it):
+// decoded one level, read once, the NFS-e saved as received.
+TEST(Saatri, AnswerIsReadAndTheNFSeSavedAsReceived) {
+  ConferirRespostaIntacta(Saatri(), {[](const std::string& abrasf, const auto& assinar) {
+                            const std::string acao = "RecepcionarLoteRpsSincrono";
+                            return EnvelopeResposta("<" + acao + "Response xmlns=\"http://nfse.abrasf.org.br\"><outputXML>" +
+                                                    ParseText(assinar(abrasf), false) + "</outputXML></" + acao +
+                                                    "Response>");
+                          }});
 }
 
 }  // namespace vexa::teste
