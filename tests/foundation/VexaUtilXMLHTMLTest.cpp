@@ -137,3 +137,20 @@ TEST(XMLHTML, DecodeHTMLEntities) {
   EXPECT_EQ(GetNamedEntity("&Uuml;"), "Ü");
   EXPECT_EQ(GetNamedEntity("&uuml"), "&uuml");
 }
+
+// Only the references that keep a text from being XML are mended; escaped text stays
+// escaped.
+TEST(XMLHTML, RepararReferenciasXml) {
+  struct Caso {
+    std::string texto, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"<a>A &amp; B &lt; C &gt; &quot;D&quot; &apos;E&apos; &#13;&#xE9;</a>",
+       "<a>A &amp; B &lt; C &gt; &quot;D&quot; &apos;E&apos; &#13;&#xE9;</a>"},
+      {"<a>A & B</a>", "<a>A &amp; B</a>"},
+      {"<a>Servi&ccedil;o &atilde;</a>", "<a>Servi\xC3\xA7o \xC3\xA3</a>"},
+      {"<a>&naoexiste; &#; &#x; &;</a>", "<a>&amp;naoexiste; &amp;#; &amp;#x; &amp;;</a>"},
+      {"fim &", "fim &amp;"},
+  };
+  for (const Caso& k : casos) EXPECT_EQ(RepararReferenciasXml(k.texto), k.esperado) << k.texto;
+}

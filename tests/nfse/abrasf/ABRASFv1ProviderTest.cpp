@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -333,6 +335,35 @@ TEST_F(ProviderABRASFv1, LotQueryReadsEveryNfseShape) {
   r.Protocolo = "P77";
   p->ConsultaLoteRps();
   EXPECT_EQ(Codigos(r), std::vector<std::string>{"X203"});
+}
+
+// What the municipality sent comes back intact: escaped text read once, the NFS-e saved
+// as received with the answer's namespace declared on it, its signature verifying.
+TEST_F(ProviderABRASFv1, AnswerIsReadAndTheNFSeSavedAsReceived) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  const testsupport::TestCert prefeitura = testsupport::MakeTestCert(dir.path(), "prefeitura");
+  TNotaFiscal& nota = Nota("15");
+  TNFSeConsultaLoteRpsResponse& r = c.WebService().ConsultaLoteRps();
+  for (const std::string P : {"", "ns3:"}) {
+    SCOPED_TRACE(P.empty() ? "default namespace on the answer's root" : "prefixed answer");
+    const std::string decl = std::string(P.empty() ? " xmlns" : " xmlns:ns3") + "=\"" + kNs + "\"";
+    Responder(testsupport::AssinarComXmlsec1("<" + P + "ConsultarLoteRpsResposta" + decl + "><" + P +
+                                                 "SituacaoLoteRps>4</" + P + "SituacaoLoteRps><" + P + "ListaNfse>" +
+                                                 testsupport::CompNfseTeste("321", "15", 1, P) + "</" + P +
+                                                 "ListaNfse></" + P + "ConsultarLoteRpsResposta>",
+                                             prefeitura));
+    r.Clear();
+    r.Protocolo = "P77";
+    p->ConsultaLoteRps();
+    EXPECT_TRUE(r.Sucesso);
+    EXPECT_EQ(r.NumeroNota, "321");
+    EXPECT_EQ(nota.NFSe().Numero, "321");
+    EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+    ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+    EXPECT_NE(testsupport::ReadFile(nota.NomeArq).find("<" + P + "CompNfse" + decl + ">"), std::string::npos);
+    EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 1);
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ProviderABRASFv1, QueryByRps) {

@@ -1,0 +1,41 @@
+// Documents taken out of answers: kept as received, and an escaped or CDATA document
+// decoded one level by the XML parser, only where an element really carries one.
+#include <gtest/gtest.h>
+
+#include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+namespace {
+
+TEST(DocumentoRecebido, InnerDocumentIsDecodedOneLevelOnlyWhereThereIsOne) {
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    bool carrega;
+    std::string raiz;  // the inner document's root as received
+  };
+  const std::vector<Caso> casos = {
+      {"escaped", "<r><out>&lt;A x=&quot;1&quot;&gt;1 &amp;lt; 2&lt;/A&gt;</out></r>", true, "<A x=\"1\">1 &lt; 2</A>"},
+      {"CDATA with a declaration", "<r><out><![CDATA[<?xml version=\"1.0\"?>\n<A>1 &lt; 2</A>]]></out></r>", true,
+       "<A>1 &lt; 2</A>"},
+      {"declared in another encoding, decoded text is UTF-8",
+       "<r><out>&lt;?xml version=\"1.0\" encoding=\"ISO-8859-1\"?&gt;&lt;A&gt;S\xC3\xA3o&lt;/A&gt;</out></r>", true,
+       "<A>S\xC3\xA3o</A>"},
+      {"element children", "<r><out><A>1</A></out></r>", false, ""},
+      {"plain text", "<r><out>1 &lt; 2</out></r>", false, ""},
+      {"text that looks like markup but is not XML", "<r><out>&lt;10 unidades</out></r>", false, ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TVexaXmlDocument doc;
+    doc.LoadFromXml(k.resposta);
+    TVexaXmlDocument interno;
+    ASSERT_EQ(CarregarDocumentoInterno(*doc.Root()->Childrens()[0], interno), k.carrega);
+    if (k.carrega) EXPECT_EQ(DocumentoRecebido(*interno.Root()), k.raiz);
+    else EXPECT_EQ(interno.Root(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace vexa
