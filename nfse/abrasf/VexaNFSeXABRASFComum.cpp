@@ -71,10 +71,9 @@ TComprovanteCancelamento ComprovanteCancelamento(const std::string& Envio, const
   } catch (const std::exception&) {
     Documento.Clear();  // kept as text, without its declaration
   }
-  if (const TVexaXmlNode* Raiz = Documento.Root()) {
+  if (TVexaXmlNode* Raiz = Documento.Root()) {
     pedido = DocumentoRecebido(*Raiz);
-    TVexaXmlNode* Pedido = FilhoOu(const_cast<TVexaXmlNode*>(Raiz), "Pedido", "PedidoCancelamento");
-    if (Raiz->LocalName() == "Pedido") Pedido = const_cast<TVexaXmlNode*>(Raiz);
+    TVexaXmlNode* Pedido = Raiz->LocalName() == "Pedido" ? Raiz : FilhoOu(Raiz, "Pedido", "PedidoCancelamento");
     if (TVexaXmlNode* Inf = Filho(Pedido, "InfPedidoCancelamento"))
       if (const TVexaXmlAttribute* a = Inf->Attributes().Items(AIdAttr)) id = Trim(a->Content());
   }

@@ -190,10 +190,15 @@ std::string TVexaNFSeXWebserviceFamiliaABRASFv2::Chamar(TMetodo AMetodo, const c
   return Executar(acao, corpo, op->Respostas, ns);
 }
 
+namespace {
+
+// The steps that leave a well-formed answer's document as it is.
 bool PassoMantemDocumento(TTipoLimpeza ATipo) {
   return ATipo == lpCorpoSoap || ATipo == lpRemoverDeclaracaoXML || ATipo == lpInserirDeclaracaoXML ||
          ATipo == lpConverteANSItoUTF8;
 }
+
+}  // namespace
 
 std::string TVexaNFSeXWebserviceFamiliaABRASFv2::TratarXmlRetornado(const std::string& aXML) {
   std::string r = aXML;

@@ -224,6 +224,9 @@ public:
   // Raises through the component (logged first); returns only when a log handler took
   // the error. Without an owner it always raises.
   virtual void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+  // The one element of the SOAP Body as received, the envelope's namespaces declared on
+  // it (DocumentoRecebido); the Body's text when it holds several or the answer is not
+  // well-formed XML.
   virtual std::string GetSoapBody(const std::string& Response);
   virtual std::string GerarPrefixoArquivo();
   virtual void SalvarEnvio(const std::string& ADadosSoap, const std::string& ADadosMsg);
@@ -232,6 +235,10 @@ public:
   virtual void SetHeaders(THttpHeader& aHeaderReq);
   virtual std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
                                       const std::string& SoapHeader, const std::vector<std::string>& Namespaces) = 0;
+  // The answer element: the response tags followed down from the cleaned answer's root,
+  // a document carried as escaped text or CDATA decoded one level by the parser where
+  // the walk meets it; given as received (DocumentoRecebido), or its text when
+  // UseOuterXml is off.
   virtual std::string ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& responseTag);
   virtual std::string TratarXmlRetornado(const std::string& aXML);
   virtual void VerificarErroNoRetorno(const TVexaXmlDocument& ADocument);
