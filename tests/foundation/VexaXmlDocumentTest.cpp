@@ -402,7 +402,7 @@ TEST(XmlDocument, ElementAsItsOwnDocumentKeepsBytesAndNamespacesInScope) {
   // The root has nothing in scope but its own declarations.
   EXPECT_EQ(doc.Root()->XmlComoDocumento(), texto.substr(texto.find("<r:Resp")));
 
-  // Each piece parses on its own to the same element, in the same namespace.
+  // Each element taken out parses on its own to the same element, in the same namespace.
   TVexaXmlDocument d2;
   d2.LoadFromXml(comp->XmlComoDocumento());
   EXPECT_EQ(d2.Root()->Childrens()[0]->Content(), "a < b & \"c\"\r\xC3\xA9\xC3\xA9<x>");
