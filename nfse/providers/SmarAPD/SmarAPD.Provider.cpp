@@ -1,6 +1,5 @@
 #include "SmarAPD.Provider.hpp"
 
-#include <libxml/tree.h>
 #include <openssl/evp.h>
 
 #include <unordered_map>
@@ -14,6 +13,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -32,37 +32,6 @@ using abrasf::Filho;
 using abrasf::Texto;
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSmarAPD> RegSmarAPD(proSmarAPD, {ve100});
-
-// An element of an answer as a document of its own: its copy declares every namespace
-// that was in scope where it stood, so nothing it or a signature over it relies on is
-// lost.
-std::string DocumentoDaResposta(const TVexaXmlNode& ANode) {
-  xmlNodePtr origem = ANode.XmlNode();
-  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-  if (!doc) throw EVexaXmlException("Erro ao copiar o elemento da resposta.");
-  xmlNodePtr copia = xmlDocCopyNode(origem, doc, 1);
-  if (!copia) {
-    xmlFreeDoc(doc);
-    throw EVexaXmlException("Erro ao copiar o elemento da resposta.");
-  }
-  xmlDocSetRootElement(doc, copia);
-  if (xmlNsPtr* emEscopo = xmlGetNsList(origem->doc, origem)) {
-    for (xmlNsPtr* ns = emEscopo; *ns; ++ns) {
-      bool declarado = false;
-      for (xmlNsPtr d = copia->nsDef; d && !declarado; d = d->next) declarado = xmlStrEqual(d->prefix, (*ns)->prefix);
-      if (!declarado) xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
-    }
-    xmlFree(emEscopo);
-  }
-  std::string r;
-  if (xmlBufferPtr buf = xmlBufferCreate()) {
-    if (xmlNodeDump(buf, doc, copia, 0, 0) >= 0)
-      r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-    xmlBufferFree(buf);
-  }
-  xmlFreeDoc(doc);
-  return r;
-}
 
 // An empty code and a description of the family's own.
 void AdicionarErroProvedor(TNFSeWebserviceResponse& Response, std::string_view Descricao) {
@@ -322,7 +291,7 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
       const std::string numeroRps = Texto(nota, "NumeroRps");
       const auto achada = numeroRps.empty() ? porRps.end() : porRps.find(numeroRps);
       TNotaFiscal& lida =
-          CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoDaResposta(*tbnfd));
+          CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoRecebido(*tbnfd));
       SalvarXmlNfse(lida);
       porRps.emplace(lida.NFSe().IdentificacaoRps.Numero, &lida);
       carregada = true;

@@ -466,9 +466,12 @@ TEST(SmarAPD, LotQueryAnswerLoadsTheInvoices) {
   for (TNotaFiscal* n : {enviada, nova}) {
     EXPECT_TRUE(n->Confirmada);
     ASSERT_TRUE(std::filesystem::exists(n->NomeArq)) << n->NomeArq;
-    // The saved document keeps the namespace declared around it in the answer.
+    // The saved document keeps every namespace declared around it in the answer (the
+    // envelope's too).
     const std::string salvo = testsupport::ReadFile(n->NomeArq);
-    EXPECT_NE(salvo.find(std::string("<tbnfd xmlns:ns2=\"") + kNS + "\">"), std::string::npos) << salvo;
+    EXPECT_NE(salvo.find(std::string("<tbnfd xmlns:ns2=\"") + kNS + "\" xmlns:soapenv=\"" + CSoap11EnvelopeNS + "\">"),
+              std::string::npos)
+        << salvo;
   }
 }
 
