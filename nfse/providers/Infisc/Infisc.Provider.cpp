@@ -1,7 +1,5 @@
 #include "Infisc.Provider.hpp"
 
-#include <libxml/tree.h>
-
 #include <unordered_map>
 
 #include "VexaClock.hpp"
@@ -10,6 +8,7 @@
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -36,32 +35,6 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderInfisc203> RegInfisc
 // The situation of an authorised lot, NFS-e or cancellation.
 constexpr const char* kAutorizado = "100";
 
-// An element of an answer as a document of its own, declaring every namespace that
-// was in scope where it stood (a signature over it, or a prefix it uses, stays valid).
-// The family's one way of saving a document taken out of an answer.
-std::string DocumentoDaResposta(const TVexaXmlNode& ANode) {
-  const xmlNodePtr origem = ANode.XmlNode();
-  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-  xmlNodePtr copia = doc ? xmlDocCopyNode(origem, doc, 1) : nullptr;
-  if (!copia) {
-    xmlFreeDoc(doc);
-    throw EVexaXmlException("Erro ao copiar o elemento da resposta.");
-  }
-  xmlDocSetRootElement(doc, copia);
-  if (xmlNsPtr* emEscopo = xmlGetNsList(origem->doc, origem)) {
-    for (xmlNsPtr* ns = emEscopo; *ns; ++ns)
-      if (!xmlSearchNs(doc, copia, (*ns)->prefix)) xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
-    xmlFree(emEscopo);
-  }
-  std::string r;
-  if (xmlBufferPtr buf = xmlBufferCreate()) {
-    if (xmlNodeDump(buf, doc, copia, 0, 0) >= 0)
-      r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-    xmlBufferFree(buf);
-  }
-  xmlFreeDoc(doc);
-  return r;
-}
 
 // The NFS-e of an answer: its "NFS-e" children, else its "NFSe" children.
 TVexaXmlNodeArray NotasDaResposta(TVexaXmlNode* Raiz) {
@@ -349,7 +322,7 @@ void TVexaNFSeProviderInfisc::LerNotasDaConsulta(TNFSeConsultaNFSeResponse& Resp
       if (!id) break;
       const auto achada = porNumero.find(Texto(id, "nNFS-e"));
       TNotaFiscal& lida =
-          CarregarXmlNfse(achada == porNumero.end() ? nullptr : achada->second, DocumentoDaResposta(*nota));
+          CarregarXmlNfse(achada == porNumero.end() ? nullptr : achada->second, DocumentoRecebido(*nota));
       SalvarXmlNfse(lida);
       if (!lida.NFSe().Numero.empty()) porNumero.emplace(lida.NFSe().Numero, &lida);
     }

@@ -295,12 +295,12 @@ TEST(InfiscABRASF, AnswerRepairs) {
     std::string descricao;
   };
   const std::vector<Caso> casos = {
-      {"a quoted <Signature>)", [](Cenario& s) { s.c.ConsultarLoteRps("P1"); },
+      {"a quoted <Signature>) in a well-formed answer, read as sent", [](Cenario& s) { s.c.ConsultarLoteRps("P1"); },
        [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); },
        "<ConsultarLoteRpsResponse><ConsultarLoteRpsResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E2"
        "</Codigo><Mensagem>Assinatura invalida (tag &lt;Signature&gt;)</Mensagem></MensagemRetorno>"
        "</ListaMensagemRetorno></ConsultarLoteRpsResposta></ConsultarLoteRpsResponse>",
-       "Assinatura invalida (tag [Signature])"},
+       "Assinatura invalida (tag <Signature>)"},
       {"range answer left open", [](Cenario& s) { s.c.ConsultarNFSePorFaixa("1", "2"); },
        [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); },
        "<ConsultarNfseFaixaResponse><ConsultarNfseFaixaResposta>" + erro +

@@ -434,7 +434,8 @@ TEST(InfiscProprio, AnswerCarriedEscapedWithDeclarationAndIndentation) {
   EXPECT_TRUE(r.Sucesso);
   EXPECT_EQ(r.NumeroLote, "81");
   EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", "Acentuação ok"}}));
-  EXPECT_EQ(r.ArquivoRetorno.rfind("<confirmaLote><cLote>81</cLote>", 0), 0u) << r.ArquivoRetorno;
+  EXPECT_EQ(r.ArquivoRetorno.rfind("<confirmaLote", 0), 0u) << r.ArquivoRetorno;
+  EXPECT_NE(r.ArquivoRetorno.find("><cLote>81</cLote>"), std::string::npos) << r.ArquivoRetorno;
 }
 
 TEST(InfiscProprio, LotQueryAnswers) {
@@ -534,7 +535,7 @@ TEST(InfiscProprio, NFSeQueryAnswersLoadTheInvoices) {
       ASSERT_TRUE(std::filesystem::exists(n->NomeArq)) << n->NomeArq;
       // The saved NFS-e keeps the namespace it stood in.
       const std::string salvo = testsupport::ReadFile(n->NomeArq);
-      EXPECT_NE(salvo.find(std::string("<NFS-e xmlns=\"") + kNS + "\">"), std::string::npos) << salvo;
+      EXPECT_NE(salvo.find(std::string("<NFS-e xmlns=\"") + kNS + "\""), std::string::npos) << salvo;
     }
   }
 
