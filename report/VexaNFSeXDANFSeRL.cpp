@@ -10,6 +10,9 @@
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaClock.hpp"
+#include "VexaNFSeXInterface.hpp"
+#include "VexaValidador.hpp"
 
 namespace vexa {
 
@@ -79,8 +82,7 @@ void TfrlXDANFSeRL::CriarIdentificacao(const std::string& ATitulo, const std::st
 }
 
 bool TfrlXDANFSeRL::DetalharItens() const {
-  TVexaNFSeX* comp = GetVexaNFSe();
-  TConfigGeral* cg = comp ? comp->ConfigGeralProvedor() : nullptr;
+  const TConfigGeral* cg = ConfigGeral();
   return cg && cg->DetalharServico;
 }
 
@@ -186,6 +188,106 @@ report::TPDFInfo TfrlXDANFSeRL::InformacoesPDF(const std::vector<TNFSe*>& ANFSes
 
 std::string TfrlXDANFSeRL::Numero11(const std::string& ANumero) {
   return FormatFloat("00000000000", static_cast<long double>(StrToInt64Def(Trim(ANumero), 0)));
+}
+
+}  // namespace vexa
+
+namespace vexa {
+
+std::string TfrlXDANFSeRL::Dinheiro(double AValor) { return FormatFloatBr(AValor, ",0.00"); }
+
+std::string TfrlXDANFSeRL::Competencia(TDateTime ACompetencia, bool ACompleta) {
+  if (ACompetencia <= 0) return "";
+  return FormatDateTime(ACompleta ? "dd/mm/yyyy" : "mm/yyyy", ACompetencia);
+}
+
+std::string TfrlXDANFSeRL::EnderecoPrestador(const TPrestadorConfig& APrestador) {
+  auto parte = [](const std::string& prefixo, const std::string& valor) {
+    return valor.empty() ? std::string() : prefixo + valor;
+  };
+  const std::string numero = Trim(APrestador.Numero);
+  const std::string endereco = Trim(APrestador.Endereco) + parte(", ", numero);
+  const std::string cep = Trim(APrestador.CEP);
+  const std::string fone = Trim(APrestador.Fone);
+  return endereco + " " + Trim(APrestador.Complemento) + "\n" + Trim(APrestador.Bairro) + " - " +
+         Trim(APrestador.Municipio) + " - " + Trim(APrestador.UF) + parte(" CEP: ", cep.empty() ? "" : FormatarCEP(cep)) +
+         "\n" + parte("Fone: ", fone.empty() ? "" : FormatarFone(fone)) + " " + parte("e-mail: ", Trim(APrestador.EMail));
+}
+
+std::string TfrlXDANFSeRL::EnderecoTomador(const TNFSe& ANFSe, const TTomadorConfig& ATomador) {
+  const TEndereco& e = ANFSe.Tomador.Endereco;
+  // An absent CEP stays empty instead of printing as zeros.
+  const std::string cep = " - CEP: " + (Trim(e.CEP).empty() ? std::string() : FormatarCEP(Trim(e.CEP)));
+  if (Trim(e.Endereco).empty()) return Trim(ATomador.Endereco) + cep;
+  if (e.UF == "EX") return Trim(e.Endereco) + ", Pais: " + Trim(e.xPais);
+  return Trim(e.Endereco) + ", " + Trim(e.Numero) + " - " + Trim(e.Bairro) + cep;
+}
+
+std::pair<std::string, std::string> TfrlXDANFSeRL::IdentificacaoTomador(const TNFSe& ANFSe) {
+  const auto& id = ANFSe.Tomador.IdentificacaoTomador;
+  if (!id.Nif.empty()) return {"NIF:", id.Nif};
+  return {"CPF/CNPJ:", FormatarCNPJouCPF(id.CpfCnpj)};
+}
+
+bool TfrlXDANFSeRL::DesenharQRCode(report::TImage& AImagem, const std::string& ATexto) {
+  AImagem.Picture = report::TPicture::FromQRCode(ATexto, 1);
+  AImagem.Stretch = true;
+  AImagem.Scaled = false;
+  AImagem.Center = true;
+  AImagem.Smooth = false;
+  AImagem.Visible = AImagem.Picture != nullptr;
+  return AImagem.Visible;
+}
+
+std::string TfrlXDANFSeRL::ComQuebras(const std::string& ATexto) const {
+  if (FQuebradeLinha.empty()) return ATexto;
+  return StringReplace(ATexto, FQuebradeLinha, "\n", rfReplaceAll);
+}
+
+std::string TfrlXDANFSeRL::MensagemAmbiente() const {
+  if (fpDANFSe->Cancelada || fpNFSe->NfseCancelamento.DataHora != 0 || fpNFSe->SituacaoNfse == snCancelado ||
+      fpNFSe->StatusRps == srCancelado)
+    return "NFS-e CANCELADA";
+  if (fpDANFSe->Producao == snNao) return "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL";
+  return "";
+}
+
+std::string TfrlXDANFSeRL::DataHoraImpressao() const {
+  if (fpDANFSe->Usuario.empty()) return "";
+  platform::IVexaClock& relogio = fpDANFSe->Relogio ? *fpDANFSe->Relogio : platform::SystemClock();
+  return "DATA / HORA DA IMPRESSÃO: " + FormatDateTimeBr(relogio.Now(), "DD/MM/YYYY hh:nn:ss") + " - " +
+         fpDANFSe->Usuario;
+}
+
+std::string TfrlXDANFSeRL::DesenvolvidoPor() const {
+  return fpDANFSe->Sistema.empty() ? std::string() : "Desenvolvido por " + fpDANFSe->Sistema;
+}
+
+bool TfrlXDANFSeRL::ExpandirLogo(report::TImage& ALogo, double ATopo, double AEsquerda, double ALargura,
+                                 double AAltura) const {
+  if (fpDANFSe->TamanhoLogoHeight != 0 || fpDANFSe->TamanhoLogoWidth != 0 || !fpDANFSe->ExpandeLogoMarca)
+    return false;
+  ALogo.SetBounds(AEsquerda, ATopo, ALargura, AAltura);
+  TDFeReportAjustes::AjustarLogo(ALogo, fpDANFSe->ExpandeLogoMarcaConfig);
+  return true;
+}
+
+IVexaNFSeXProvider* TfrlXDANFSeRL::ProvedorNFSe() const {
+  TVexaNFSeX* comp = GetVexaNFSe();
+  return comp ? comp->Provider().get() : nullptr;
+}
+
+const TConfigGeral* TfrlXDANFSeRL::ConfigGeral() const {
+  TVexaNFSeX* comp = GetVexaNFSe();
+  return comp ? comp->ConfigGeralProvedor() : nullptr;
+}
+
+report::TLabel& TfrlXDANFSeRL::Legenda(report::TBand& ABanda, const std::string& ATexto, double ALeft, double ATop,
+                                       double AWidth, double ATamanho, bool ANegrito, report::TAlign AAlinhamento) {
+  auto& l = Criar<report::TLabel>(ABanda, "", ALeft, ATop, AWidth, ATamanho * 2, ATamanho, ANegrito);
+  l.Text = ATexto;
+  l.Alignment = AAlinhamento;
+  return l;
 }
 
 }  // namespace vexa

@@ -7,17 +7,24 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "VexaReportEngine.hpp"
 
 namespace vexa {
 
+class IVexaNFSeXProvider;
+class TConfigGeral;
 class TNFSe;
 class TStream;
 class TVexaNFSeX;
 class TVexaNFSeXDANFSeRL;
 class TfrlXDANFSeRL;
+struct TPrestadorConfig;
+struct TTomadorConfig;
+using TDateTime = double;
 
 // A layout "class": creates a new instance of one layout.
 using TClasseLayoutDANFSe = std::unique_ptr<TfrlXDANFSeRL> (*)();
@@ -65,7 +72,64 @@ public:
   // The invoice number read as a number (0 when it is not one) in eleven digits.
   static std::string Numero11(const std::string& ANumero);
 
+  // What the layouts print alike. Every amount, date and time is in the fixed pt-BR
+  // profile.
+  //
+  // An amount with thousands dot, decimal comma and two decimals ("1.234,56").
+  static std::string Dinheiro(double AValor);
+  // The competence as "dd/mm/yyyy" (ACompleta) or "mm/yyyy"; empty when 0 or less.
+  static std::string Competencia(TDateTime ACompetencia, bool ACompleta);
+  // The provider's address in three lines: street, number and complement; district,
+  // municipality, UF and CEP; phone and e-mail.
+  static std::string EnderecoPrestador(const TPrestadorConfig& APrestador);
+  // The taker's address: without a street on the invoice, the printout's own taker
+  // address and the invoice's CEP; abroad (UF "EX") the street and the country;
+  // otherwise street, number, district and CEP.
+  static std::string EnderecoTomador(const TNFSe& ANFSe, const TTomadorConfig& ATomador);
+  // The caption and value identifying the taker: "NIF:" and the NIF when there is
+  // one, else "CPF/CNPJ:" and the CPF or CNPJ formatted.
+  static std::pair<std::string, std::string> IdentificacaoTomador(const TNFSe& ANFSe);
+  // Draws the QR code of the text (UTF-8, quiet zone of one module, one pixel per
+  // module) into the image, stretched to its frame with sharp modules; the image is
+  // shown only when there is a code to show (a text, and one a QR code can hold).
+  static bool DesenharQRCode(report::TImage& AImagem, const std::string& ATexto);
+
 protected:
+  // The text with each of the provider's line-break texts turned into a line break.
+  std::string ComQuebras(const std::string& ATexto) const;
+  // The banner over the invoice: "NFS-e CANCELADA" for a cancelled invoice (the
+  // printout's Cancelada, a cancellation date, or a cancelled NFS-e or RPS), else
+  // "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL" outside production, else empty.
+  std::string MensagemAmbiente() const;
+  // "DATA / HORA DA IMPRESSÃO: " + now + " - " + user; empty without a user.
+  std::string DataHoraImpressao() const;
+  // "Desenvolvido por " + the system's name; empty without one.
+  std::string DesenvolvidoPor() const;
+  // The header logo takes the frame (top, left, width, height in pixels) when the
+  // printout expands it and no logo size is set; true when it did.
+  bool ExpandirLogo(report::TImage& ALogo, double ATopo, double AEsquerda, double ALargura, double AAltura) const;
+  // The provider of the linked component and its general settings (nullptr when
+  // there is none); the descriptions of coded fields come from the provider.
+  IVexaNFSeXProvider* ProvedorNFSe() const;
+  const TConfigGeral* ConfigGeral() const;
+
+  // A control of the band at its place, in the report's font at ATamanho points.
+  template <class T>
+  static T& Criar(report::TBand& ABanda, const std::string& ANome, double ALeft, double ATop, double AWidth,
+                  double AHeight, double ATamanho = 8, bool ANegrito = false) {
+    T& c = ABanda.Add<T>(ANome);
+    c.SetBounds(ALeft, ATop, AWidth, AHeight);
+    if constexpr (std::is_base_of_v<report::TTextControl, T>) {
+      c.Font.Size = ATamanho;
+      c.Font.Bold = ANegrito;
+    }
+    return c;
+  }
+  // A fixed caption.
+  static report::TLabel& Legenda(report::TBand& ABanda, const std::string& ATexto, double ALeft, double ATop,
+                                 double AWidth, double ATamanho = 7, bool ANegrito = false,
+                                 report::TAlign AAlinhamento = report::TAlign::Left);
+
   struct TBandaLayout {
     const char* Nome;
     report::TBandType Tipo;

@@ -14,6 +14,9 @@ namespace vexa {
 namespace report {
 class IVexaSaidaRelatorio;
 }
+namespace platform {
+class IVexaClock;
+}
 
 class TVexaNFSeXDANFSeRL : public TVexaNFSeXDANFSeClass {
 public:
@@ -25,6 +28,8 @@ public:
   // While either is non-zero the header logo is never expanded.
   int TamanhoLogoHeight = 0;
   int TamanhoLogoWidth = 0;
+  // The clock of the printing time in footers; the machine's when none is set.
+  platform::IVexaClock* Relogio = nullptr;
 
   // Every print operation first takes the provider's data (SetDadosPrestador: the
   // error "Nenhuma NFS-e para imprimir." without invoices, before any layout exists),

@@ -239,6 +239,8 @@ private:
   double E;
   double FY = 0;
   double FFimCorpo = 0;
+  // Where the body of the last page started, below its header bands.
+  double FInicioCorpo = 0;
   bool FCorpoIniciado = false;
   bool FEmDetalhe = false;
 
@@ -278,6 +280,7 @@ private:
     FFimCorpo = R.ContentHeight() - AlturaRodapes();
     Fase(TBandType::PageHeader);
     if (FEmDetalhe) Fase(TBandType::ColumnHeader);
+    FInicioCorpo = FY;
   }
 
   void FecharPagina() {
@@ -291,17 +294,23 @@ private:
     }
   }
 
-  // The band's height once its AutoSize memos have grown.
+  // The band's height once its AutoSize memos have grown, and at least down to the
+  // bottom of its lowest visible control.
   double AlturaBanda(TBand& b) {
     double h = b.Height * E;
     if (!b.AutoExpand) return h;
-    double cresce = 0;
+    double cresce = 0, fundo = 0;
     for (const auto& c : b.Controls()) {
+      if (!c->Visible) continue;
+      double altura = c->Height * E;
       auto* m = dynamic_cast<TMemo*>(c.get());
-      if (!m || !m->Visible || !m->AutoSize) continue;
-      cresce = std::max(cresce, AlturaMemo(*m) - m->Height * E);
+      if (m && m->AutoSize) {
+        altura = AlturaMemo(*m);
+        cresce = std::max(cresce, altura - m->Height * E);
+      }
+      fundo = std::max(fundo, c->Top * E + altura);
     }
-    return h + cresce;
+    return std::max(h + cresce, fundo);
   }
 
   double AlturaMemo(const TMemo& m) {
@@ -318,34 +327,94 @@ private:
     if (!imprimir || !b.Visible) return;
     const double h = AlturaBanda(b);
     const bool cabecalho = b.Type == TBandType::PageHeader || b.Type == TBandType::ColumnHeader;
-    if (!cabecalho && FCorpoIniciado && (b.PageBreak || FY + h > FFimCorpo + 1e-6)) NovaPagina();
+    if (!cabecalho) {
+      if (FCorpoIniciado && b.PageBreak) NovaPagina();
+      if (FY + h > FFimCorpo + 1e-6) {
+        // A band that does not fit moves to the next page whole; one taller than a
+        // page body goes on from where it is, in slices cut between lines of text.
+        const std::vector<double> cortes = Cortes(b);
+        if ((cortes.empty() || h <= FFimCorpo - FInicioCorpo + 1e-6) && FCorpoIniciado) NovaPagina();
+        if (!cortes.empty() && FY + h > FFimCorpo + 1e-6) {
+          ColocarEmFatias(b, h, cortes);
+          FCorpoIniciado = true;
+          return;
+        }
+      }
+    }
     Emitir(b, h);
     if (!cabecalho) FCorpoIniciado = true;
   }
 
-  void Emitir(TBand& b, double h) {
+  // Where a growing band may be cut between pages: under each line of its AutoSize
+  // memos (band coordinates, ascending, ending with the band's height). Empty for a
+  // band that cannot be cut.
+  std::vector<double> Cortes(TBand& b) {
+    std::vector<double> r;
+    if (!b.AutoExpand) return r;
+    for (const auto& c : b.Controls()) {
+      auto* m = dynamic_cast<TMemo*>(c.get());
+      if (!m || !m->Visible || !m->AutoSize) continue;
+      LayoutPtr l = NovoLayout(FCtx, m->Font, E, m->Text, m->Width * E, m->Alignment);
+      PangoLayoutIter* it = pango_layout_get_iter(l.get());
+      do {
+        PangoRectangle linha;
+        pango_layout_iter_get_line_extents(it, nullptr, &linha);
+        r.push_back(m->Top * E + static_cast<double>(linha.y + linha.height) / PANGO_SCALE);
+      } while (pango_layout_iter_next_line(it));
+      pango_layout_iter_free(it);
+    }
+    if (r.empty()) return r;
+    r.push_back(AlturaBanda(b));
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+
+  // The band in slices, one per page, each ending under a whole line of text.
+  void ColocarEmFatias(TBand& b, double h, const std::vector<double>& cortes) {
+    double feito = 0;
+    while (true) {
+      const double disponivel = FFimCorpo - FY;
+      double fim = feito + disponivel;
+      if (fim >= h - 1e-6 || disponivel < 1) {
+        // The rest fits (or nothing can: a page body without room prints what it can).
+        Emitir(b, h - feito, feito, true);
+        return;
+      }
+      auto it = std::upper_bound(cortes.begin(), cortes.end(), fim + 1e-6);
+      if (it != cortes.begin() && *(it - 1) > feito + 1e-6) fim = *(it - 1);
+      Emitir(b, fim - feito, feito, false);
+      feito = fim;
+      NovaPagina();
+    }
+  }
+
+  // The band (or, from ADesde on, a slice of AAltura of it) at the current position.
+  void Emitir(TBand& b, double AAltura, double ADesde = 0, bool AUltima = true) {
     const double largura = R.ContentWidth();
     const size_t primeira = Atual().Ops.size();
     for (const auto& c : b.Controls())
-      if (c->Visible) EmitirControle(*c, FY);
+      if (c->Visible) EmitirControle(*c, FY - ADesde);
     for (size_t i = primeira; i < Atual().Ops.size(); ++i) {
       Atual().Ops[i].BandaY = FY;
-      Atual().Ops[i].BandaH = h;
+      Atual().Ops[i].BandaH = AAltura;
     }
     if (b.Borders.Any()) {
       Operacao o{Operacao::Tipo::Bordas};
       o.X = 0;
       o.Y = FY;
       o.W = largura;
-      o.H = h;
+      o.H = AAltura;
       o.Bordas = b.Borders;
+      // A slice continued from or on another page is open there.
+      if (ADesde > 0) o.Bordas.Top = false;
+      if (!AUltima) o.Bordas.Bottom = false;
       o.Bordas.Width *= E;
       // Half the line would fall outside the band.
       o.BandaY = FY - o.Bordas.Width;
-      o.BandaH = h + 2 * o.Bordas.Width;
+      o.BandaH = AAltura + 2 * o.Bordas.Width;
       Atual().Ops.push_back(std::move(o));
     }
-    FY += h;
+    FY += AAltura;
   }
 
   void EmitirControle(TControl& c, double topoBanda) {
@@ -548,7 +617,10 @@ void DesenharPagina(cairo_t* cr, PangoContext* ctx, const Pagina& p) {
   cairo_save(cr);
   cairo_translate(cr, MmParaPt(r.LeftMargin), MmParaPt(r.TopMargin));
   cairo_scale(cr, 72.0 / kPixelsPerInch, 72.0 / kPixelsPerInch);
-  cairo_rectangle(cr, 0, 0, r.ContentWidth(), r.ContentHeight());
+  // Frames on the edge of the printable area are drawn whole: their lines may reach
+  // a little into the margins.
+  constexpr double kFolga = 2;
+  cairo_rectangle(cr, -kFolga, -kFolga, r.ContentWidth() + 2 * kFolga, r.ContentHeight() + 2 * kFolga);
   cairo_clip(cr);
   const double largura = r.ContentWidth();
   for (const Operacao& o : p.Ops) {

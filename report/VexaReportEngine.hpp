@@ -55,7 +55,8 @@ struct TBorders {
   bool Any() const { return Left || Top || Right || Bottom; }
 };
 
-// A decoded picture (PNG or JPEG), shared by the images that show it.
+// A decoded picture (PNG or JPEG) or a drawn one (pixels, QR code), shared by the
+// images that show it.
 class TPicture {
 public:
   // nullptr when the bytes are not a PNG or JPEG picture that can be decoded, or are
@@ -64,6 +65,11 @@ public:
   static std::shared_ptr<TPicture> FromFile(const std::string& AFileName);
   // A picture of AWidth x AHeight pixels given row by row as 0xRRGGBB values.
   static std::shared_ptr<TPicture> FromPixels(int AWidth, int AHeight, const std::vector<uint32_t>& ARGB);
+  // The text (UTF-8) as a QR code with the encoder's default error correction and a
+  // light quiet zone of AQuietZone modules around it: one pixel per module, dark
+  // modules black, light ones white. nullptr for an empty text or one too long for a
+  // QR code.
+  static std::shared_ptr<TPicture> FromQRCode(const std::string& AText, int AQuietZone = 1);
 
   ~TPicture();
   int Width() const;
@@ -173,7 +179,8 @@ public:
   TBandType Type;
   double Height;
   bool Visible = true;
-  // Grows by as much as its AutoSize memos grow.
+  // Grows by as much as its AutoSize memos grow, and down to its lowest visible
+  // control.
   bool AutoExpand = false;
   // Starts a new page before it (unless the page is still empty).
   bool PageBreak = false;

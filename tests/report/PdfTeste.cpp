@@ -1,8 +1,12 @@
 #include "PdfTeste.hpp"
 
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+
+#include <regex>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,52 @@ std::string Texto(const std::filesystem::path& APdf, int APrimeira, int AUltima)
   std::string cmd = "pdftotext -enc UTF-8";
   if (APrimeira > 0) cmd += " -f " + std::to_string(APrimeira) + " -l " + std::to_string(AUltima);
   return Executar(cmd + " '" + APdf.string() + "' -");
+}
+
+std::string TextoLayout(const std::filesystem::path& APdf) {
+  return Executar("pdftotext -enc UTF-8 -layout '" + APdf.string() + "' -");
+}
+
+std::vector<TPalavra> Palavras(const std::filesystem::path& APdf) {
+  const std::string html = Executar("pdftotext -enc UTF-8 -bbox -f 1 -l 1 '" + APdf.string() + "' -");
+  static const std::regex kPalavra(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  std::vector<TPalavra> r;
+  for (std::sregex_iterator it(html.begin(), html.end(), kPalavra), fim; it != fim; ++it)
+    r.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()), std::stod((*it)[3].str()),
+                 std::stod((*it)[4].str())});
+  return r;
+}
+
+std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi) {
+  const std::string base = APdf.string() + ".r" + std::to_string(ADpi);
+  Executar("pdftoppm -r " + std::to_string(ADpi) + " -png -f 1 -l 1 -singlefile '" + APdf.string() + "' '" + base +
+           "'");
+  return base + ".png";
+}
+
+namespace {
+std::vector<std::string> LerQRCodes(const uint8_t* ADados, int AW, int AH, int APasso) {
+  ZXing::DecodeHints dicas;
+  dicas.setFormats(ZXing::BarcodeFormat::QRCode);
+  std::vector<std::string> r;
+  for (const ZXing::Result& res : ZXing::ReadBarcodes(ZXing::ImageView(ADados, AW, AH, ZXing::ImageFormat::BGRX, APasso), dicas))
+    if (res.isValid()) r.push_back(res.text());
+  return r;
+}
+}  // namespace
+
+std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi) {
+  const std::filesystem::path png = RenderizarPagina(APdf, ADpi);
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  std::vector<std::string> r;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
+    r = LerQRCodes(cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
+                   cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s));
+  else
+    ADD_FAILURE() << "PNG ilegível: " << png;
+  cairo_surface_destroy(s);
+  return r;
 }
 
 std::string Info(const std::filesystem::path& APdf) { return Executar("pdfinfo -enc UTF-8 '" + APdf.string() + "'"); }
@@ -50,9 +100,7 @@ std::filesystem::path Gravar(const std::filesystem::path& APasta, const std::str
 }
 
 uint32_t Pixel(const std::filesystem::path& APdf, int AX, int AY) {
-  const std::string base = APdf.string() + ".pagina";
-  Executar("pdftoppm -r 96 -png -f 1 -l 1 -singlefile '" + APdf.string() + "' '" + base + "'");
-  cairo_surface_t* s = cairo_image_surface_create_from_png((base + ".png").c_str());
+  cairo_surface_t* s = cairo_image_surface_create_from_png(RenderizarPagina(APdf, 96).c_str());
   uint32_t cor = 0xFFFFFFFF;
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && AX < cairo_image_surface_get_width(s) &&
       AY < cairo_image_surface_get_height(s)) {

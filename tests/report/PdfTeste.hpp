@@ -5,11 +5,26 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testepdf {
 
 // The text of the pages (all when APrimeira is 0), in reading order.
 std::string Texto(const std::filesystem::path& APdf, int APrimeira = 0, int AUltima = 0);
+// The text of the pages laid out as they look (pdftotext -layout).
+std::string TextoLayout(const std::filesystem::path& APdf);
+// A word of page 1 and its box in points (pdftotext -bbox).
+struct TPalavra {
+  std::string Texto;
+  double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+};
+std::vector<TPalavra> Palavras(const std::filesystem::path& APdf);
+// The texts of the QR codes found on page 1 rendered by pdftoppm at ADpi, read back
+// by zxing-cpp's reader.
+std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi = 150);
+// Page 1 rendered by pdftoppm at ADpi as a PNG file beside the PDF; returns its path.
+std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi);
+
 // The document information as pdfinfo prints it.
 std::string Info(const std::filesystem::path& APdf);
 // One field of pdfinfo's output ("Title", "Keywords", "Pages"), trimmed.

@@ -140,6 +140,97 @@ TEST(ReportEngine, GrowingMemoPushesTheNextBandDown) {
   }
 }
 
+TEST(ReportEngine, BandTallerThanAPageGoesOnInSlicesBetweenLines) {
+  testsupport::TempDir dir;
+  TReport r;
+  RelatorioLinhas::Rotulo(r.AddBand("cab", TBandType::PageHeader, 40), "CABECALHO");
+  RelatorioLinhas::Rotulo(r.AddBand("antes", TBandType::Detail, 300), "ANTES DO MEMO");
+  TBand& b = r.AddBand("memo", TBandType::Detail, 20);
+  b.AutoExpand = true;
+  b.Borders.All(true);
+  auto& m = b.Add<TMemo>("m");
+  m.SetBounds(10, 4, 500, 16);
+  m.AutoSize = true;
+  for (int i = 1; i <= 200; ++i) m.Add("linha de texto " + std::to_string(i));
+  RelatorioLinhas::Rotulo(r.AddBand("depois", TBandType::Summary, 20), "DEPOIS DO MEMO");
+  const auto arq = testepdf::Gravar(dir.path(), "fatias.pdf", RenderPDF({&r}, {}));
+
+  // Every line once, in order, whole: the slices are cut between lines, and the
+  // first one starts right under the band before it.
+  const int paginas = testepdf::Paginas(arq);
+  EXPECT_EQ(paginas, 4);
+  std::string tudo;
+  for (int p = 1; p <= paginas; ++p) {
+    const std::string t = testepdf::Texto(arq, p, p);
+    EXPECT_NE(t.find("CABECALHO"), std::string::npos) << p;
+    tudo += t;
+  }
+  EXPECT_TRUE(std::regex_search(testepdf::Texto(arq, 1, 1), std::regex("ANTES DO MEMO\\s+linha de texto 1\n")));
+  size_t antes = 0;
+  for (int i = 1; i <= 200; ++i) {
+    const std::string linha = "linha de texto " + std::to_string(i) + "\n";
+    const size_t pos = tudo.find(linha);
+    ASSERT_NE(pos, std::string::npos) << i;
+    EXPECT_GE(pos, antes) << i;
+    EXPECT_EQ(tudo.find(linha, pos + 1), std::string::npos) << i;
+    antes = pos;
+  }
+  EXPECT_GT(tudo.find("DEPOIS DO MEMO"), antes);
+
+  // A band that fits on a page of its own moves there whole instead.
+  m.Clear();
+  for (int i = 1; i <= 60; ++i) m.Add("linha de texto " + std::to_string(i));
+  const auto inteira = testepdf::Gravar(dir.path(), "inteira.pdf", RenderPDF({&r}, {}));
+  EXPECT_EQ(testepdf::Texto(inteira, 1, 1).find("linha de texto"), std::string::npos);
+  EXPECT_NE(testepdf::Texto(inteira, 2, 2).find("linha de texto 1\n"), std::string::npos);
+  EXPECT_NE(testepdf::Texto(inteira, 2, 2).find("linha de texto 60\n"), std::string::npos);
+}
+
+TEST(ReportEngine, GrowingBandHoldsItsLowestControl) {
+  testsupport::TempDir dir;
+  for (bool cresce : {true, false}) {
+    TReport r;
+    r.TopMargin = 0;
+    TBand& b = r.AddBand("b", TBandType::Detail, 40);
+    b.AutoExpand = cresce;
+    b.Add<TFrame>().SetBounds(600, 3, 90, 90);
+    RelatorioLinhas::Rotulo(r.AddBand("depois", TBandType::Summary, 20), "DEPOIS");
+    const auto arq = testepdf::Gravar(dir.path(), "fundo.pdf", RenderPDF({&r}, {}));
+    double topo = -1;
+    for (const auto& p : testepdf::Palavras(arq))
+      if (p.Texto == "DEPOIS") topo = p.YMin / 0.75;  // points to pixels
+    EXPECT_NEAR(topo, cresce ? 93 : 40, 4) << cresce;
+  }
+}
+
+TEST(ReportEngine, QRCodePictureOfOnePixelPerModule) {
+  // Version 1 (21 modules) with a quiet zone of one module on each side.
+  const auto qr = TPicture::FromQRCode("VEXA 123");
+  ASSERT_TRUE(qr);
+  EXPECT_EQ(qr->Width(), 23);
+  EXPECT_EQ(qr->Height(), 23);
+  EXPECT_EQ(TPicture::FromQRCode("VEXA 123", 4)->Width(), 29);
+  EXPECT_FALSE(TPicture::FromQRCode(""));
+  EXPECT_FALSE(TPicture::FromQRCode(std::string(8000, 'x')));  // more than a QR code holds
+
+  // Drawn stretched with sharp modules, it reads back as its text.
+  testsupport::TempDir dir;
+  TReport r;
+  r.LeftMargin = r.TopMargin = 0;
+  auto& img = r.AddBand("b", TBandType::Detail, 400).Add<TImage>();
+  img.SetBounds(100, 100, 230, 230);
+  img.Stretch = true;
+  img.Smooth = false;
+  const std::string texto = "https://nfse.exemplo.gov.br/consulta?n=1&c=Ação";
+  img.Picture = TPicture::FromQRCode(texto);
+  const auto arq = testepdf::Gravar(dir.path(), "qr.pdf", RenderPDF({&r}, {}));
+  EXPECT_EQ(testepdf::QRCodes(arq), std::vector<std::string>{texto});
+  // The light quiet zone, then the dark finder pattern in the corner.
+  const int modulo = 230 / img.Picture->Width();
+  EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo / 2, 100 + modulo / 2), 0xFFFFFFu);
+  EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo * 3 / 2 + 1, 100 + modulo * 3 / 2 + 1), 0x000000u);
+}
+
 TEST(ReportEngine, LongWordsWrapInsideTheMemo) {
   testsupport::TempDir dir;
   TReport r;
