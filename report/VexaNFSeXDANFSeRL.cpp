@@ -2,16 +2,16 @@
 
 #include <utility>
 
+#include "VexaClock.hpp"
 #include "VexaDFeReportAjustes.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXDANFSeRLClass.hpp"
+#include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
-#include "VexaClock.hpp"
-#include "VexaNFSeXInterface.hpp"
 #include "VexaValidador.hpp"
 
 namespace vexa {
@@ -190,10 +190,6 @@ std::string TfrlXDANFSeRL::Numero11(const std::string& ANumero) {
   return FormatFloat("00000000000", static_cast<long double>(StrToInt64Def(Trim(ANumero), 0)));
 }
 
-}  // namespace vexa
-
-namespace vexa {
-
 std::string TfrlXDANFSeRL::Dinheiro(double AValor) { return FormatFloatBr(AValor, ",0.00"); }
 
 std::string TfrlXDANFSeRL::Competencia(TDateTime ACompetencia, bool ACompleta) {
@@ -202,16 +198,14 @@ std::string TfrlXDANFSeRL::Competencia(TDateTime ACompetencia, bool ACompleta) {
 }
 
 std::string TfrlXDANFSeRL::EnderecoPrestador(const TPrestadorConfig& APrestador) {
-  auto parte = [](const std::string& prefixo, const std::string& valor) {
-    return valor.empty() ? std::string() : prefixo + valor;
-  };
-  const std::string numero = Trim(APrestador.Numero);
-  const std::string endereco = Trim(APrestador.Endereco) + parte(", ", numero);
-  const std::string cep = Trim(APrestador.CEP);
-  const std::string fone = Trim(APrestador.Fone);
+  const std::string numero = Trim(APrestador.Numero), cep = Trim(APrestador.CEP), fone = Trim(APrestador.Fone),
+                    email = Trim(APrestador.EMail);
+  const std::string endereco = Trim(APrestador.Endereco) + (numero.empty() ? "" : ", " + numero);
+  const std::string parteCEP = cep.empty() ? "" : " CEP: " + FormatarCEP(cep);
+  const std::string parteFone = fone.empty() ? "" : "Fone: " + FormatarFone(fone);
+  const std::string parteEmail = email.empty() ? "" : "e-mail: " + email;
   return endereco + " " + Trim(APrestador.Complemento) + "\n" + Trim(APrestador.Bairro) + " - " +
-         Trim(APrestador.Municipio) + " - " + Trim(APrestador.UF) + parte(" CEP: ", cep.empty() ? "" : FormatarCEP(cep)) +
-         "\n" + parte("Fone: ", fone.empty() ? "" : FormatarFone(fone)) + " " + parte("e-mail: ", Trim(APrestador.EMail));
+         Trim(APrestador.Municipio) + " - " + Trim(APrestador.UF) + parteCEP + "\n" + parteFone + " " + parteEmail;
 }
 
 std::string TfrlXDANFSeRL::EnderecoTomador(const TNFSe& ANFSe, const TTomadorConfig& ATomador) {
@@ -288,6 +282,13 @@ report::TLabel& TfrlXDANFSeRL::Legenda(report::TBand& ABanda, const std::string&
   l.Text = ATexto;
   l.Alignment = AAlinhamento;
   return l;
+}
+
+TfrlXDANFSeRL::TCampo TfrlXDANFSeRL::Campo(report::TBand& ABanda, const std::string& ALegenda, double ALeft,
+                                           double ATop, double ALarguraLegenda, const std::string& ANome,
+                                           double ALarguraValor, bool ANegrito) {
+  report::TLabel& legenda = Legenda(ABanda, ALegenda, ALeft, ATop + 1, ALarguraLegenda);
+  return {legenda, Criar<report::TLabel>(ABanda, ANome, ALeft + ALarguraLegenda + 2, ATop, ALarguraValor, 14, 8, ANegrito)};
 }
 
 }  // namespace vexa

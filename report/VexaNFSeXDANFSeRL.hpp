@@ -125,6 +125,14 @@ protected:
     }
     return c;
   }
+  // A caption and its value field right after it on the same line (the caption a
+  // point smaller, on the same baseline).
+  struct TCampo {
+    report::TLabel& Legenda;
+    report::TLabel& Valor;
+  };
+  static TCampo Campo(report::TBand& ABanda, const std::string& ALegenda, double ALeft, double ATop,
+                      double ALarguraLegenda, const std::string& ANome, double ALarguraValor, bool ANegrito = false);
   // A fixed caption.
   static report::TLabel& Legenda(report::TBand& ABanda, const std::string& ATexto, double ALeft, double ATop,
                                  double AWidth, double ATamanho = 7, bool ANegrito = false,

@@ -154,18 +154,14 @@ void TfrlXDANFSeRLRetrato::CriarCabecalho() {
   TMemo& codVerificacao = Criar<TMemo>(b, "rllCodVerificacao", 594, 91, 154, 52, 8, true);
   codVerificacao.Alignment = TAlign::Center;
 
-  Legenda(b, "Competência:", 6, 177, 62);
-  TLabel& competencia = Criar<TLabel>(b, "rllCompetencia", 70, 176, 85, 14, 8, true);
-  Legenda(b, "Num. RPS/Ser.:", 165, 177, 70);
-  TLabel& rps = Criar<TLabel>(b, "rllNumeroRps", 237, 176, 135, 14, 8, true);
-  Legenda(b, "Número NFSe substituída:", 382, 177, 113);
-  TLabel& substituida = Criar<TLabel>(b, "rllNumNFSeSubstituida", 497, 176, 251, 14, 8, true);
-  TLabel& localLegenda = Legenda(b, "Município de Prestação do Serviço:", 6, 199, 160);
-  TLabel& local = Criar<TLabel>(b, "rllMunicipioPrestacaoServico", 168, 198, 420, 14, 8, true);
+  TLabel& competencia = Campo(b, "Competência:", 6, 176, 62, "rllCompetencia", 85, true).Valor;
+  TLabel& rps = Campo(b, "Num. RPS/Ser.:", 165, 176, 70, "rllNumeroRps", 135, true).Valor;
+  TLabel& substituida = Campo(b, "Número NFSe substituída:", 382, 176, 113, "rllNumNFSeSubstituida", 251, true).Valor;
+  const TCampo local = Campo(b, "Município de Prestação do Serviço:", 6, 198, 160, "rllMunicipioPrestacaoServico", 420, true);
 
   auto identificacao = b.BeforePrint;
   b.BeforePrint = [=, this, &logo, &prefeitura, &emissao, &codigoChave, &codVerificacao, &competencia, &rps,
-                   &substituida, &localLegenda, &local](TBand& ABanda, bool& PrintIt) {
+                   &substituida](TBand& ABanda, bool& PrintIt) {
     if (identificacao) identificacao(ABanda, PrintIt);
     TDFeReportAjustes::CarregarLogo(logo, fpDANFSe->Logo);
     prefeitura.Text = ComQuebras(fpDANFSe->Prefeitura);
@@ -179,8 +175,8 @@ void TfrlXDANFSeRLRetrato::CriarCabecalho() {
     if (!fpNFSe->IdentificacaoRps.Serie.empty()) rps.Text += "/" + fpNFSe->IdentificacaoRps.Serie;
     substituida.Text = fpNFSe->NfseSubstituida;
     const TConfigGeral* cg = ConfigGeral();
-    local.Visible = localLegenda.Visible = cg && cg->ImprimirLocalPrestServ;
-    local.Text = fpNFSe->Servico.MunicipioPrestacaoServico;
+    local.Valor.Visible = local.Legenda.Visible = cg && cg->ImprimirLocalPrestServ;
+    local.Valor.Text = fpNFSe->Servico.MunicipioPrestacaoServico;
   };
 }
 
@@ -190,14 +186,10 @@ void TfrlXDANFSeRLRetrato::CriarPrestador() {
   Legenda(b, "PRESTADOR DE SERVIÇOS", 0, 3, kLargura, 9, true, TAlign::Center);
   TImage& logo = Criar<TImage>(b, "rliPrestLogo", 6, 20, 100, 78);
   logo.Stretch = logo.Scaled = logo.Center = true;
-  Legenda(b, "Nome/Razão Social:", 112, 21, 95);
-  TLabel& nome = Criar<TLabel>(b, "rllPrestNome", 210, 20, 538, 14, 8, true);
-  Legenda(b, "CPF/CNPJ:", 112, 37, 50);
-  TLabel& cnpj = Criar<TLabel>(b, "rllPrestCNPJ", 165, 36, 155, 14);
-  Legenda(b, "IM:", 330, 37, 18);
-  TLabel& im = Criar<TLabel>(b, "rllPrestInscMunicipal", 350, 36, 155, 14);
-  Legenda(b, "IE:", 515, 37, 15);
-  TLabel& ie = Criar<TLabel>(b, "rllPrestInscEstadual", 532, 36, 216, 14);
+  TLabel& nome = Campo(b, "Nome/Razão Social:", 112, 20, 95, "rllPrestNome", 538, true).Valor;
+  TLabel& cnpj = Campo(b, "CPF/CNPJ:", 112, 36, 50, "rllPrestCNPJ", 155).Valor;
+  TLabel& im = Campo(b, "IM:", 330, 36, 18, "rllPrestInscMunicipal", 155).Valor;
+  TLabel& ie = Campo(b, "IE:", 515, 36, 15, "rllPrestInscEstadual", 216).Valor;
   TMemo& endereco = Criar<TMemo>(b, "rllPrestEndereco", 112, 54, 636, 46);
 
   b.BeforePrint = [this, &logo, &nome, &cnpj, &im, &ie, &endereco](TBand&, bool&) {
@@ -215,35 +207,25 @@ void TfrlXDANFSeRLRetrato::CriarTomador() {
   TBand& b = *RLNFSe.FindBand("rlbTomador");
   b.Borders.All(true);
   Legenda(b, "TOMADOR DE SERVIÇOS", 0, 3, kLargura, 9, true, TAlign::Center);
-  Legenda(b, "Nome/Razão Social:", 6, 21, 95);
-  TLabel& nome = Criar<TLabel>(b, "rllTomaNome", 103, 20, 645, 14, 8, true);
-  TLabel& identificacao = Legenda(b, "CPF/CNPJ:", 6, 37, 55);
-  identificacao.Name = "lbIdentificacao";
-  TLabel& cnpj = Criar<TLabel>(b, "rllTomaCNPJ", 62, 36, 175, 14);
-  Legenda(b, "Inscrição Municipal:", 245, 37, 93);
-  TLabel& im = Criar<TLabel>(b, "rllTomaInscMunicipal", 340, 36, 145, 14);
-  Legenda(b, "Inscrição Estadual:", 492, 37, 88);
-  TLabel& ie = Criar<TLabel>(b, "rllTomaInscEstadual", 582, 36, 166, 14);
-  Legenda(b, "Endereço:", 6, 53, 50);
-  TLabel& endereco = Criar<TLabel>(b, "rllTomaEndereco", 58, 52, 690, 14);
-  Legenda(b, "Complemento:", 6, 69, 62);
-  TLabel& complemento = Criar<TLabel>(b, "rllTomaComplemento", 70, 68, 305, 14);
-  Legenda(b, "Município:", 385, 69, 50);
-  TLabel& municipio = Criar<TLabel>(b, "rllTomaMunicipio", 437, 68, 235, 14);
-  Legenda(b, "UF:", 680, 69, 18);
-  TLabel& uf = Criar<TLabel>(b, "rllTomaUF", 700, 68, 48, 14);
-  Legenda(b, "Telefone:", 6, 85, 45);
-  TLabel& fone = Criar<TLabel>(b, "rllTomaTelefone", 53, 84, 190, 14);
-  Legenda(b, "e-mail:", 255, 85, 35);
-  TLabel& email = Criar<TLabel>(b, "rllTomaEmail", 292, 84, 456, 14);
+  TLabel& nome = Campo(b, "Nome/Razão Social:", 6, 20, 95, "rllTomaNome", 645, true).Valor;
+  const TCampo cnpj = Campo(b, "CPF/CNPJ:", 6, 36, 55, "rllTomaCNPJ", 175);
+  cnpj.Legenda.Name = "lbIdentificacao";
+  TLabel& im = Campo(b, "Inscrição Municipal:", 245, 36, 93, "rllTomaInscMunicipal", 145).Valor;
+  TLabel& ie = Campo(b, "Inscrição Estadual:", 492, 36, 88, "rllTomaInscEstadual", 166).Valor;
+  TLabel& endereco = Campo(b, "Endereço:", 6, 52, 50, "rllTomaEndereco", 690).Valor;
+  TLabel& complemento = Campo(b, "Complemento:", 6, 68, 62, "rllTomaComplemento", 305).Valor;
+  TLabel& municipio = Campo(b, "Município:", 385, 68, 50, "rllTomaMunicipio", 235).Valor;
+  TLabel& uf = Campo(b, "UF:", 680, 68, 18, "rllTomaUF", 48).Valor;
+  TLabel& fone = Campo(b, "Telefone:", 6, 84, 45, "rllTomaTelefone", 190).Valor;
+  TLabel& email = Campo(b, "e-mail:", 255, 84, 35, "rllTomaEmail", 456).Valor;
 
-  b.BeforePrint = [=, this, &nome, &identificacao, &cnpj, &im, &ie, &endereco, &complemento, &municipio, &uf,
-                   &fone, &email](TBand&, bool&) {
+  b.BeforePrint = [=, this, &nome, &im, &ie, &endereco, &complemento, &municipio, &uf, &fone,
+                   &email](TBand&, bool&) {
     // The printout's taker data already hold this invoice's values (taken before
     // the report is laid out).
     const TTomadorConfig& t = fpDANFSe->Tomador;
     nome.Text = fpNFSe->Tomador.RazaoSocial;
-    std::tie(identificacao.Text, cnpj.Text) = IdentificacaoTomador(*fpNFSe);
+    std::tie(cnpj.Legenda.Text, cnpj.Valor.Text) = IdentificacaoTomador(*fpNFSe);
     im.Text = t.InscricaoMunicipal;
     ie.Text = t.InscricaoEstadual;
     endereco.Text = EnderecoTomador(*fpNFSe, t);

@@ -11,10 +11,11 @@
 // while records print, the detail bands and sub-details print once per record
 // (NeedData; one record by default), the summary bands once at the end and the
 // page-footer bands close every page. A band that does not fit in what is left of
-// the page goes to the next one. Each band's BeforePrint runs just before it is
-// placed and may fill its controls or cancel it. Page numbers and the last page
-// number are known only once the whole document is laid out, so fields showing them
-// are filled in a second pass.
+// the page goes to the next one; a growing band taller than a whole page goes on
+// over the next pages instead, cut between lines of its AutoSize memos. Each band's
+// BeforePrint runs just before it is placed and may fill its controls or cancel it.
+// Page numbers and the last page number are known only once the whole document is
+// laid out, so fields showing them are filled in a second pass.
 #pragma once
 
 #include <cstdint>
