@@ -244,7 +244,11 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLCodigoServico() {
   auto r = CreateElement("cServ");
   r->AppendChild(AddNode(tcStr, "#1", "cTribNac", 6, 6, 1, s.ItemListaServico));
   r->AppendChild(AddNode(tcStr, "#1", "cTribMun", 3, 3, 0, s.CodigoTributacaoMunicipio));
-  r->AppendChild(AddNode(tcStr, "#1", "xDescServ", 1, 2000, 1, TrocarQuebraDeLinha(s.Discriminacao)));
+  // A line break typed as such is a line break too: the reader gives every "|" back
+  // as CR LF, so the description written again keeps its lines.
+  std::string descricao = TrocarQuebraDeLinha(s.Discriminacao);
+  if (const std::string quebra = QuebraDeLinhaProvedor(); !quebra.empty()) descricao = ChangeLineBreak(descricao, quebra);
+  r->AppendChild(AddNode(tcStr, "#1", "xDescServ", 1, 2000, 1, descricao));
   r->AppendChild(AddNode(tcStr, "#1", "cNBS", 9, 9, 0, s.CodigoNBS));
   r->AppendChild(AddNode(tcStr, "#1", "cIntContrib", 1, 20, 0, s.CodigoInterContr));
   return r;

@@ -462,6 +462,11 @@ TEST_F(GravarPadraoNacional, ServiceCodesAndDescriptionLineBreaks) {
   EXPECT_EQ(Filhos(xml, "infDPS/serv/cServ"), (Strings{"cTribNac", "xDescServ", "cIntContrib"}));
   EXPECT_EQ(Filhos(xml, "infDPS/serv"), (Strings{"locPrest", "cServ"}));
   EXPECT_EQ(Filhos(xml, "infDPS/serv/locPrest"), (Strings{"cLocPrestacao"}));
+  // Real line breaks (CR LF, CR, LF) are line breaks too: the provider's "|", never the
+  // component's marker ";" that the text filter would put in their place.
+  n.Servico.Discriminacao = "linha 1\r\nlinha 2\rlinha 3\nlinha 4;linha 5";
+  EXPECT_EQ(Texto(Gerar(n), "infDPS/serv/cServ/xDescServ"), "linha 1|linha 2|linha 3|linha 4|linha 5");
+  n.Servico.Discriminacao = "linha 1;linha 2";
 
   // A service abroad names its country instead of a municipality.
   n.Servico.CodigoMunicipio = "";
