@@ -1,6 +1,9 @@
 #include "PadraoNacionalTestSupport.hpp"
 
+#include "TestCerts.hpp"
+#include "VexaDFeSSL.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 
 namespace vexa::teste {
 
@@ -205,6 +208,58 @@ void PreencherDeducoes(TNFSe& n) {
   f.vRetCSLL = 100;
   v.totTrib.vTotTribFed = 1200;
   v.totTrib.vTotTribMun = 500;
+}
+
+std::string NFSeNacional(const std::string& Dps, const TNFSeNacionalTeste& d) {
+  return std::string("<NFSe xmlns=\"") + NameSpacePadraoNacional + "\" versao=\"" + d.Versao + "\"><infNFSe Id=\"" +
+         d.Id + "\"><xLocEmi>São Paulo</xLocEmi><xLocPrestacao>São Paulo</xLocPrestacao><nNFSe>" + d.nNFSe +
+         "</nNFSe><cLocIncid>3550308</cLocIncid><xLocIncid>São Paulo</xLocIncid><xTribNac>" + d.xTribNac +
+         "</xTribNac><verAplic>SefinNac_1.0.0</verAplic><ambGer>2</ambGer><tpEmis>1</tpEmis><procEmi>1</procEmi>"
+         "<cStat>100</cStat><dhProc>" +
+         d.dhProc + "</dhProc><nDFSe>3421</nDFSe>" + d.Emit + d.Valores + RemoverDeclaracaoXML(Dps) +
+         "</infNFSe></NFSe>";
+}
+
+namespace {
+
+struct TAssinadorTeste {
+  testsupport::TempDir dir;
+  testsupport::TestCert cert = testsupport::MakeTestCert(dir.path(), "empresa");
+  TDFeSSL ssl;
+  TAssinadorTeste() {
+    ssl.SetSSLCryptLib(cryOpenSSL);
+    ssl.SetSSLXmlSignLib(xsLibXml2);
+    ssl.SetArquivoPFX(cert.PfxFile.string());
+    ssl.SetSenha("1234");
+  }
+};
+
+TAssinadorTeste& Assinador() {
+  static TAssinadorTeste a;
+  return a;
+}
+
+}  // namespace
+
+std::string AssinarTeste(const std::string& Xml, const std::string& DocElemento, const std::string& InfElemento) {
+  return Assinador().ssl.Assinar(Xml, DocElemento, InfElemento);
+}
+
+std::string NFSeNacionalAssinada(const std::string& Dps, const TNFSeNacionalTeste& Dados) {
+  return AssinarTeste(NFSeNacional(AssinarTeste(Dps, "DPS", "infDPS"), Dados), "NFSe", "infNFSe");
+}
+
+std::string ErrosAssinatura(const std::string& Xml, const std::string& InfElemento) {
+  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) return "xmlsec1 not installed";
+  testsupport::TempDir tmp;
+  testsupport::WriteFile(tmp / "doc.xml", Xml);
+  std::string saida;
+  const int rc = testsupport::RunCommand("xmlsec1 --verify --insecure --id-attr:Id '" +
+                                             std::string(NameSpacePadraoNacional) + ":" + InfElemento +
+                                             "' --node-xpath \"/*/*[local-name()='Signature']\" '" +
+                                             (tmp / "doc.xml").string() + "' 2>&1",
+                                         &saida);
+  return rc == 0 ? std::string() : (saida.empty() ? std::string("xmlsec1 failed") : saida);
 }
 
 }  // namespace vexa::teste

@@ -1,7 +1,8 @@
-// A provider for the tests of the national-standard writer: the test provider of the
-// core tests with what the national provider gives its writer (the standard's
-// namespace on every message element, "|" as line-break text, the special-regime
-// codes of the national table). Plus the three sample invoices of the golden files.
+// A provider for the tests of the national-standard writer and reader: the test
+// provider of the core tests with what the national provider gives them (the
+// standard's namespace on every message element, "|" as line-break text, the
+// special-regime codes of the national table). Plus the three sample invoices of the
+// golden files and a small municipality catalogue.
 #pragma once
 
 #include <memory>
@@ -10,8 +11,10 @@
 #include "../core/VexaNFSeXProviderTestSupport.hpp"
 #include "PadraoNacional.Comum.hpp"
 #include "PadraoNacional.GravarXml.hpp"
+#include "PadraoNacional.LerXml.hpp"
 #include "TestSupport.hpp"
 #include "VexaDFe.hpp"
+#include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
 
@@ -28,16 +31,28 @@ public:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe&) override {
     return TNFSeWClass::Criar<TNFSeW_PadraoNacional>(shared_from_this());
   }
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe&) override {
+    return TNFSeRClass::Criar<TNFSeR_PadraoNacional>(shared_from_this());
+  }
   std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) override {
     return RegimeEspecialTributacaoPadraoNacionalToStr(t);
   }
+  TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, std::string_view s) override {
+    return StrToRegimeEspecialTributacaoPadraoNacional(ok, s);
+  }
 };
 
-// Fixture: a provider and writers bound to it.
+// Fixture: a provider, writers and readers bound to it.
 class PadraoNacionalBase {
 protected:
   TVexaDFe dfe;
   std::shared_ptr<TProvedorPadraoNacionalTeste> p = TVexaNFSeXProvider::Criar<TProvedorPadraoNacionalTeste>(&dfe);
+  // The municipalities of the sample invoices and of the real documents (the
+  // catalogue is Windows-1252 text).
+  TCatalogoNFSe catalogo{
+      "[3550308]\r\nNome=S\xe3o Paulo\r\nUF=SP\r\n"
+      "[3304557]\r\nNome=Rio de Janeiro\r\nUF=RJ\r\n"
+      "[4314902]\r\nNome=Porto Alegre\r\nUF=RS\r\n"};
 
   std::unique_ptr<TNFSeW_PadraoNacional> Writer(TNFSe& n, TVersaoNFSe v = ve100) {
     auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(p);
@@ -52,6 +67,19 @@ protected:
     w->GerarXml();
     return w->Document().GetXml();
   }
+  std::unique_ptr<TNFSeR_PadraoNacional> Reader(TNFSe& n, const std::string& Xml) {
+    auto r = TNFSeRClass::Criar<TNFSeR_PadraoNacional>(p);
+    r->NFSe = &n;
+    r->IniParams = &catalogo;
+    r->Arquivo = Xml;
+    return r;
+  }
+  // Reads Xml into n (not cleared first); the kind found.
+  TtpXML Ler(TNFSe& n, const std::string& Xml) {
+    auto r = Reader(n, Xml);
+    r->LerXml();
+    return r->tpXML;
+  }
 };
 
 // Where the official national schemas of a version are ("" when absent).
@@ -59,6 +87,14 @@ inline std::filesystem::path SchemaDPS(const std::string& Versao = "1.00") {
   const auto shared = testsupport::SharedDir();
   if (shared.empty()) return {};
   const auto xsd = shared / "schemas/nacional_official_zip_v1.01_20260209" / Versao / ("DPS_v" + Versao + ".xsd");
+  return std::filesystem::exists(xsd) ? xsd : std::filesystem::path();
+}
+
+// Where the official NFS-e schema of a version is ("" when absent).
+inline std::filesystem::path SchemaNFSe(const std::string& Versao = "1.00") {
+  const auto shared = testsupport::SharedDir();
+  if (shared.empty()) return {};
+  const auto xsd = shared / "schemas/nacional_official_zip_v1.01_20260209" / Versao / ("NFSe_v" + Versao + ".xsd");
   return std::filesystem::exists(xsd) ? xsd : std::filesystem::path();
 }
 
@@ -79,5 +115,37 @@ void PreencherPrestadorCNPJ(TNFSe& n);
 void PreencherPrestadorCPF(TNFSe& n);
 // Deduction documents, a municipal benefit, suspended exigibility, federal taxes.
 void PreencherDeducoes(TNFSe& n);
+
+// What the national environment puts around a DPS it authorised: the NFS-e
+// identification, the issuer ("emit") and the values it computed ("valores"), in the
+// order of the official schema.
+struct TNFSeNacionalTeste {
+  std::string Versao = "1.00";
+  // "NFS" + municipality, environment, inscription kind and number, NFS-e number,
+  // year and month, code and check digit: 53 characters.
+  std::string Id = "NFS" "3550308" "2" "2" "11222333000181" "0000000000015" "2603" "123456789" "7";
+  std::string nNFSe = "15";
+  std::string xTribNac = "Análise e desenvolvimento de sistemas.";
+  std::string dhProc = "2026-03-10T09:31:02-03:00";
+  // The "emit" element, written whole.
+  std::string Emit =
+      "<emit><CNPJ>11222333000181</CNPJ><IM>1234567</IM><xNome>Empresa Exemplo Ltda</xNome>"
+      "<xFant>Exemplo</xFant><enderNac><xLgr>Avenida Paulista</xLgr><nro>100</nro><xCpl>Conj 12</xCpl>"
+      "<xBairro>Bela Vista</xBairro><cMun>3550308</cMun><UF>SP</UF><CEP>01310100</CEP></enderNac>"
+      "<fone>1133334444</fone><email>nfse@example.com</email></emit>";
+  // The "valores" element, written whole.
+  std::string Valores =
+      "<valores><vBC>1490.50</vBC><pAliqAplic>2.50</pAliqAplic><vISSQN>37.26</vISSQN><vLiq>1490.50</vLiq></valores>";
+};
+// The NFS-e document around Dps (its XML declaration dropped); not signed.
+std::string NFSeNacional(const std::string& Dps, const TNFSeNacionalTeste& Dados = {});
+// Xml with an enveloped signature of InfElemento appended to DocElemento, made with
+// a test certificate (built once).
+std::string AssinarTeste(const std::string& Xml, const std::string& DocElemento, const std::string& InfElemento);
+// The signed NFS-e of the environment around the signed DPS, as the national API gives it.
+std::string NFSeNacionalAssinada(const std::string& Dps, const TNFSeNacionalTeste& Dados = {});
+// Empty when xmlsec1 verifies the signature of InfElemento that closes the document
+// element, else its messages; "xmlsec1 not installed" without it.
+std::string ErrosAssinatura(const std::string& Xml, const std::string& InfElemento);
 
 }  // namespace vexa::teste

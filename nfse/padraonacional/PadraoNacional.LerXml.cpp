@@ -1,0 +1,694 @@
+#include "PadraoNacional.LerXml.hpp"
+
+#include "VexaBase.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConversao.Paises.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
+
+namespace vexa {
+
+namespace {
+
+constexpr std::string_view kLinhaSubstituida = "Chave da NFSe Substituida: ";
+
+const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Nome) {
+  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
+}
+
+// The first of two children: the name of the current layout, else the older one.
+const TVexaXmlNode* FilhoOu(const TVexaXmlNode* ANode, const char* Nome, const char* Anterior) {
+  const TVexaXmlNode* n = Filho(ANode, Nome);
+  return n ? n : Filho(ANode, Anterior);
+}
+
+// A code of a table-style conversion; a text outside the table gives its first value.
+template <class T>
+T Codigo(T (*Converter)(bool&, std::string_view), const std::string& Texto) {
+  bool ok = false;
+  return Converter(ok, Texto);
+}
+
+// The digits of the element's "Id" attribute.
+std::string IdDoElemento(const TVexaXmlNode& ANode) {
+  return OnlyNumber(ObterConteudoTag(ANode.Attributes().Items("Id")));
+}
+
+// Whether Texto holds Linha as a line of its own (followed by its end or a line break).
+bool TemLinha(const std::string& Texto, const std::string& Linha) {
+  for (size_t p = Texto.find(Linha); p != std::string::npos; p = Texto.find(Linha, p + 1)) {
+    const size_t fim = p + Linha.size();
+    if (fim == Texto.size() || Texto[fim] == '\r' || Texto[fim] == '\n') return true;
+  }
+  return false;
+}
+
+// The parsed document is released however the read ends.
+struct TLiberarDocumento {
+  TVexaXmlDocument& doc;
+  ~TLiberarDocumento() { doc.Clear(); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Typed values
+
+std::string TNFSeR_PadraoNacional::Texto(const TVexaXmlNode* ANode, const char* Nome) const {
+  return ObterConteudo(Filho(ANode, Nome), tcStr).AsString();
+}
+
+int TNFSeR_PadraoNacional::Inteiro(const TVexaXmlNode* ANode, const char* Nome) const {
+  return ObterConteudo(Filho(ANode, Nome), tcInt).AsInteger();
+}
+
+double TNFSeR_PadraoNacional::Valor(const TVexaXmlNode* ANode, const char* Nome) const {
+  return ObterConteudo(Filho(ANode, Nome), tcDe2).AsFloat();
+}
+
+TDateTime TNFSeR_PadraoNacional::Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo) const {
+  const TVexaVariant v = ObterConteudo(Filho(ANode, Nome), Tipo);
+  return v.IsNull() ? 0 : v.AsDateTime();
+}
+
+std::string TNFSeR_PadraoNacional::QuebraParaCRLF(const std::string& Texto) const {
+  if (FQuebra.empty()) return Texto;
+  return FastStringReplace(Texto, FQuebra, "\r\n", rfReplaceAll);
+}
+
+// ---------------------------------------------------------------------------
+// Entry
+
+bool TNFSeR_PadraoNacional::LerXml() {
+  if (EstaVazio(Arquivo)) throw Exception("Arquivo xml não carregado.");
+  // The code conversions and the line-break text come from the provider.
+  if (!NFSe || !FPAOwner())
+    throw EVexaNFSeException("TNFSeR_PadraoNacional.LerXml: NFSe ou provedor não informado");
+  FQuebra = FPAOwner()->GetConfigGeral().QuebradeLinha;
+  LerParamsTabIni(true);
+  Arquivo = RemoverCaracteresDesnecessarios(NormatizarXml(Arquivo));
+
+  TLiberarDocumento liberar{Document()};
+  Document().Clear();
+  Document().LoadFromXml(Arquivo);
+  const TVexaXmlNode* root = Document().Root();
+  if (!root) throw Exception("Arquivo xml vazio.");
+
+  // The root names the document; a text search for "NFSe" would take a DPS that
+  // mentions the word for an NFS-e.
+  const std::string raiz = root->LocalName();
+  if (raiz == "NFSe")
+    tpXML = txmlNFSe;
+  else if (raiz == "DPS")
+    tpXML = txmlRPS;
+  else
+    throw Exception("Documento não reconhecido: " + raiz);
+  NFSe->tpXML = tpXML;
+  return tpXML == txmlNFSe ? LerXmlNfse(root) : LerXmlRps(root);
+}
+
+bool TNFSeR_PadraoNacional::LerXmlNfse(const TVexaXmlNode* ANode) {
+  LerXMLinfNFSe(ANode);
+  LerCampoLink();
+  return true;
+}
+
+bool TNFSeR_PadraoNacional::LerXmlRps(const TVexaXmlNode* ANode) {
+  LerXMLinfDPS(ANode);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The NFS-e
+
+void TNFSeR_PadraoNacional::LerXMLinfNFSe(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "infNFSe");
+  if (!no) return;
+  TNFSe& n = *NFSe;
+  TinfNFSe& inf = n.infNFSe;
+  inf.ID = IdDoElemento(*no);
+  inf.xLocEmi = Texto(no, "xLocEmi");
+  inf.xLocPrestacao = Texto(no, "xLocPrestacao");
+  inf.nNFSe = Texto(no, "nNFSe");
+  inf.cLocIncid = Inteiro(no, "cLocIncid");
+  inf.xLocIncid = Texto(no, "xLocIncid");
+  inf.xTribNac = Texto(no, "xTribNac");
+  inf.xTribMun = Texto(no, "xTribMun");
+  inf.xNBS = Texto(no, "xNBS");
+  inf.verAplic = Texto(no, "verAplic");
+  inf.ambGer = Codigo(StrToambGer, Texto(no, "ambGer"));
+  inf.tpEmis = Codigo(StrTotpEmis, Texto(no, "tpEmis"));
+  inf.procEmi = Codigo(StrToprocEmis, Texto(no, "procEmi"));
+  inf.cStat = Inteiro(no, "cStat");
+  inf.dhProc = Data(no, "dhProc", tcDatHor);
+  inf.nDFSe = Texto(no, "nDFSe");
+
+  n.Servico.MunicipioIncidencia = inf.cLocIncid;
+  n.Servico.xMunicipioIncidencia = inf.xLocIncid;
+  LerXMLEmitente(no);
+  LerXMLValoresNFSe(no);
+  LerXMLDPS(no);
+  n.Numero = inf.nNFSe;
+  n.CodigoVerificacao = inf.ID;
+  CalcularValoresDerivados(n.Servico.Valores);
+  LerXMLIBSCBSNFSe(Filho(no, "IBSCBS"), inf.IBSCBS);
+}
+
+void TNFSeR_PadraoNacional::LerXMLEmitente(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "emit");
+  if (!no) return;
+  TDadosPessoa& e = NFSe->infNFSe.emit;
+  e.Identificacao.CpfCnpj = ObterCNPJCPF(no);
+  e.Identificacao.InscricaoMunicipal = Texto(no, "IM");
+  e.RazaoSocial = Texto(no, "xNome");
+  e.NomeFantasia = Texto(no, "xFant");
+  LerXMLEnderecoEmitente(no);
+  e.Contato.Telefone = Texto(no, "fone");
+  e.Contato.Email = Texto(no, "email");
+
+  // The issuer the national environment registered is the provider of the note.
+  TDadosPrestador& p = NFSe->Prestador;
+  p.IdentificacaoPrestador.CpfCnpj = e.Identificacao.CpfCnpj;
+  p.IdentificacaoPrestador.InscricaoMunicipal = e.Identificacao.InscricaoMunicipal;
+  p.RazaoSocial = e.RazaoSocial;
+  p.NomeFantasia = e.NomeFantasia;
+  const TEndereco& de = e.Endereco;
+  TEndereco& para = p.Endereco;
+  para.Endereco = de.Endereco;
+  para.Numero = de.Numero;
+  para.Complemento = de.Complemento;
+  para.Bairro = de.Bairro;
+  para.UF = de.UF;
+  para.CEP = de.CEP;
+  para.CodigoMunicipio = de.CodigoMunicipio;
+  para.xMunicipio = de.xMunicipio;
+  p.Contato.Telefone = e.Contato.Telefone;
+  p.Contato.Email = e.Contato.Email;
+}
+
+void TNFSeR_PadraoNacional::LerXMLEnderecoEmitente(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "enderNac");
+  if (!no) return;
+  TEndereco& e = NFSe->infNFSe.emit.Endereco;
+  e.Endereco = Texto(no, "xLgr");
+  e.Numero = Texto(no, "nro");
+  e.Complemento = Texto(no, "xCpl");
+  e.Bairro = Texto(no, "xBairro");
+  e.CodigoMunicipio = Texto(no, "cMun");
+  e.UF = Texto(no, "UF");
+  e.CEP = Texto(no, "CEP");
+  std::string uf;
+  e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+  if (e.UF.empty()) e.UF = uf;
+}
+
+void TNFSeR_PadraoNacional::LerXMLValoresNFSe(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "valores");
+  if (!no) return;
+  TValoresNfse& v = NFSe->infNFSe.valores;
+  v.vCalcDR = Valor(no, "vCalcDR");
+  v.tpBM = Texto(no, "tpBM");
+  v.vCalcBM = Valor(no, "vCalcBM");
+  v.BaseCalculo = Valor(no, "vBC");
+  v.Aliquota = Valor(no, "pAliqAplic");
+  v.ValorIss = Valor(no, "vISSQN");
+  v.vTotalRet = Valor(no, "vTotalRet");
+  v.ValorLiquidoNfse = Valor(no, "vLiq");
+  NFSe->OutrasInformacoes = QuebraParaCRLF(Texto(no, "xOutInf"));
+  NFSe->Servico.Valores.Aliquota = v.Aliquota;
+  NFSe->Servico.Valores.ValorIss = v.ValorIss;
+}
+
+void TNFSeR_PadraoNacional::LerXMLDPS(const TVexaXmlNode* ANode) {
+  if (const TVexaXmlNode* no = Filho(ANode, "DPS")) LerXMLinfDPS(no);
+}
+
+void TNFSeR_PadraoNacional::CalcularValoresDerivados(TValores& v) {
+  v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
+  v.RetencoesFederais = v.ValorInss + v.ValorIr + v.ValorCsll;
+  if (v.tribFed.tpRetPisCofins != trpcNaoRetido) v.RetencoesFederais += v.ValorPis + v.ValorCofins;
+  v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                       v.DescontoIncondicionado - v.DescontoCondicionado;
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+}
+
+// ---------------------------------------------------------------------------
+// The DPS: identification and parties
+
+void TNFSeR_PadraoNacional::LerXMLinfDPS(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "infDPS");
+  if (!no) return;
+  TNFSe& n = *NFSe;
+  n.InfID.ID = IdDoElemento(*no);
+  n.DataEmissao = Data(no, "dhEmi", tcDatHor);
+  n.verAplic = Texto(no, "verAplic");
+  n.IdentificacaoRps.Serie = Texto(no, "serie");
+  n.IdentificacaoRps.Numero = Texto(no, "nDPS");
+  n.Competencia = Data(no, "dCompet");
+  n.tpEmit = Codigo(StrTotpEmit, Texto(no, "tpEmit"));
+  n.cMotivoEmisTI = StrTocMotivoEmisTI(Texto(no, "cMotivoEmisTI"));
+
+  LerXMLSubstituicao(no);
+  LerXMLPrestador(no);
+  // A DPS the provider issued carries the provider's address nowhere but in the
+  // municipality of issue: without it the DPS written again would have another key.
+  TEndereco& ep = n.Prestador.Endereco;
+  if (n.tpEmit == tePrestador && ep.CodigoMunicipio.empty()) {
+    ep.CodigoMunicipio = Texto(no, "cLocEmi");
+    std::string uf;
+    ep.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(ep.CodigoMunicipio, 0), uf);
+    if (ep.UF.empty()) ep.UF = uf;
+  }
+  LerXMLTomador(no);
+  LerXMLIntermediario(no);
+  LerXMLServico(no);
+  LerXMLValores(no);
+  LerXMLIBSCBSDPS(Filho(no, "IBSCBS"), n.IBSCBS);
+}
+
+void TNFSeR_PadraoNacional::LerXMLSubstituicao(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "subst");
+  if (!no) return;
+  TNFSe& n = *NFSe;
+  TSubstituicao& s = n.subst;
+  s.chSubstda = Texto(no, "chSubstda");
+  s.cMotivo = Codigo(StrTocMotivo, Texto(no, "cMotivo"));
+  s.xMotivo = Texto(no, "xMotivo");
+  n.NfseSubstituida = Copy(s.chSubstda, 24, 13);
+  // Once: the same document read again leaves the note as it was.
+  const std::string linha = std::string(kLinhaSubstituida) + s.chSubstda;
+  if (!TemLinha(n.OutrasInformacoes, linha)) n.OutrasInformacoes += "\r\n" + linha;
+}
+
+void TNFSeR_PadraoNacional::LerXMLPessoa(const TVexaXmlNode* no, TTipoPessoa Tipo, TIdentificacao& Identificacao,
+                                         std::string& RazaoSocial, TEndereco& Endereco, TContato& Contato) {
+  if (!no) return;
+  // The provider of an NFS-e already holds the issuer: "prest" only fills the gaps.
+  const bool soVazios = Tipo == TTipoPessoa::Prestador;
+  auto atribuir = [soVazios](std::string& campo, std::string valor) {
+    if (!soVazios || campo.empty()) campo = std::move(valor);
+  };
+  atribuir(Identificacao.CpfCnpj, ObterCNPJCPF(no));
+  if (Identificacao.CpfCnpj.empty()) Identificacao.Nif = Texto(no, "NIF");
+  if (Identificacao.Nif.empty()) Identificacao.cNaoNIF = Codigo(StrToNaoNIF, Texto(no, "cNaoNIF"));
+  Identificacao.CAEPF = Texto(no, "CAEPF");
+  atribuir(Identificacao.InscricaoMunicipal, Texto(no, "IM"));
+  atribuir(RazaoSocial, Texto(no, "xNome"));
+  LerXMLEndereco(no, Tipo, Endereco);
+  atribuir(Contato.Telefone, Texto(no, "fone"));
+  atribuir(Contato.Email, Texto(no, "email"));
+}
+
+void TNFSeR_PadraoNacional::LerXMLEndereco(const TVexaXmlNode* ANode, TTipoPessoa Tipo, TEndereco& e) {
+  const TVexaXmlNode* no = Filho(ANode, "end");
+  if (!no) return;
+  const bool soVazios = Tipo == TTipoPessoa::Prestador;
+  auto atribuir = [soVazios](std::string& campo, std::string valor) {
+    if (!soVazios || campo.empty()) campo = std::move(valor);
+  };
+  if (const TVexaXmlNode* nac = Filho(no, "endNac")) {
+    atribuir(e.CodigoMunicipio, Texto(nac, "cMun"));
+    atribuir(e.CEP, Texto(nac, "CEP"));
+    if (Tipo != TTipoPessoa::Fornecedor) {
+      std::string uf;
+      e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+      if (e.UF.empty()) e.UF = uf;
+    }
+  }
+  if (const TVexaXmlNode* ext = Filho(no, "endExt")) {
+    const int pais = SiglaISO2ToCodIBGEPais(Texto(ext, "cPais"));
+    if (!soVazios || e.CodigoPais == 0) e.CodigoPais = pais;
+    atribuir(e.CEP, Texto(ext, "cEndPost"));
+    atribuir(e.xMunicipio, Texto(ext, "xCidade"));
+    atribuir(e.UF, Texto(ext, "xEstProvReg"));
+  }
+  atribuir(e.Endereco, Texto(no, "xLgr"));
+  atribuir(e.Numero, Texto(no, "nro"));
+  atribuir(e.Complemento, Texto(no, "xCpl"));
+  atribuir(e.Bairro, Texto(no, "xBairro"));
+}
+
+void TNFSeR_PadraoNacional::LerXMLPrestador(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "prest");
+  if (!no) return;
+  TDadosPrestador& p = NFSe->Prestador;
+  LerXMLPessoa(no, TTipoPessoa::Prestador, p.IdentificacaoPrestador, p.RazaoSocial, p.Endereco, p.Contato);
+  LerXMLRegimeTributacaoPrestador(no);
+}
+
+void TNFSeR_PadraoNacional::LerXMLRegimeTributacaoPrestador(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "regTrib");
+  if (!no) return;
+  TNFSe& n = *NFSe;
+  n.OptanteSN = Codigo(StrToOptanteSN, Texto(no, "opSimpNac"));
+  n.RegimeApuracaoSN = Codigo(StrToRegimeApuracaoSN, Texto(no, "regApTribSN"));
+  bool ok = false;
+  n.RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, Texto(no, "regEspTrib"));
+}
+
+void TNFSeR_PadraoNacional::LerXMLTomador(const TVexaXmlNode* ANode) {
+  TDadosTomador& t = NFSe->Tomador;
+  LerXMLPessoa(Filho(ANode, "toma"), TTipoPessoa::Comum, t.IdentificacaoTomador, t.RazaoSocial, t.Endereco,
+               t.Contato);
+}
+
+void TNFSeR_PadraoNacional::LerXMLIntermediario(const TVexaXmlNode* ANode) {
+  TDadosIntermediario& i = NFSe->Intermediario;
+  LerXMLPessoa(Filho(ANode, "interm"), TTipoPessoa::Comum, i.Identificacao, i.RazaoSocial, i.Endereco, i.Contato);
+}
+
+// ---------------------------------------------------------------------------
+// The DPS: service
+
+void TNFSeR_PadraoNacional::LerXMLServico(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "serv");
+  if (!no) return;
+  LerXMLLocalPrestacao(no);
+  LerXMLCodigoServico(no);
+  LerXMLComercioExterior(no);
+  LerXMLLocacaoSubLocacao(no);
+  LerXMLObra(no);
+  LerXMLAtividadeEvento(no);
+  LerXMLExploracaoRodoviaria(no);
+  LerXMLInformacoesComplementares(no);
+}
+
+void TNFSeR_PadraoNacional::LerXMLLocalPrestacao(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "locPrest");
+  if (!no) return;
+  TDadosServico& s = NFSe->Servico;
+  s.CodigoMunicipio = Texto(no, "cLocPrestacao");
+  s.CodigoPais = SiglaISO2ToCodIBGEPais(Texto(no, "cPaisPrestacao"));
+  std::string uf;
+  const std::string nome = ObterNomeMunicipioUF(StrToIntDef(s.CodigoMunicipio, 0), uf);
+  // A municipality the catalogue does not know (or a service abroad) has no name: not "/".
+  s.MunicipioPrestacaoServico = nome.empty() ? std::string() : nome + "/" + uf;
+}
+
+void TNFSeR_PadraoNacional::LerXMLCodigoServico(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "cServ");
+  if (!no) return;
+  TDadosServico& s = NFSe->Servico;
+  s.ItemListaServico = Texto(no, "cTribNac");
+  const std::string& xTribNac = NFSe->infNFSe.xTribNac;
+  s.xItemListaServico = !xTribNac.empty() ? xTribNac : ItemListaServicoDescricao(OnlyNumber(s.ItemListaServico));
+  s.CodigoTributacaoMunicipio = Texto(no, "cTribMun");
+  s.Discriminacao = QuebraParaCRLF(Texto(no, "xDescServ"));
+  LerListaDaDiscriminacao();
+  s.CodigoNBS = Texto(no, "cNBS");
+  s.CodigoInterContr = Texto(no, "cIntContrib");
+}
+
+void TNFSeR_PadraoNacional::LerListaDaDiscriminacao() {
+  TItemServicoCollection& itens = NFSe->Servico.ItemServico;
+  TItemServicoCollection anteriores;
+  anteriores.TakeItems(itens);
+  try {
+    VerificarSeConteudoEhLista(NFSe->Servico.Discriminacao);
+  } catch (...) {
+    itens.ReplaceWith(anteriores);
+    throw;
+  }
+  if (itens.Count() == 0) itens.TakeItems(anteriores);
+}
+
+void TNFSeR_PadraoNacional::LerXMLComercioExterior(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "comExt");
+  if (!no) return;
+  TComExterior& c = NFSe->Servico.comExt;
+  c.mdPrestacao = Codigo(StrTomdPrestacao, Texto(no, "mdPrestacao"));
+  c.vincPrest = Codigo(StrTovincPrest, Texto(no, "vincPrest"));
+  c.tpMoeda = Inteiro(no, "tpMoeda");
+  c.vServMoeda = Valor(no, "vServMoeda");
+  c.mecAFComexP = Codigo(StrTomecAFComexP, Texto(no, "mecAFComexP"));
+  c.mecAFComexT = Codigo(StrTomecAFComexT, Texto(no, "mecAFComexT"));
+  c.movTempBens = Codigo(StrToMovTempBens, Texto(no, "movTempBens"));
+  c.nDI = Texto(no, "nDI");
+  c.nRE = Texto(no, "nRE");
+  c.mdic = Inteiro(no, "mdic");
+}
+
+void TNFSeR_PadraoNacional::LerXMLLocacaoSubLocacao(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "lsadppu");
+  if (!no) return;
+  TLocacao& l = NFSe->Servico.Locacao;
+  l.categ = Codigo(StrTocateg, Texto(no, "categ"));
+  l.objeto = Codigo(StrToobjeto, Texto(no, "objeto"));
+  l.extensao = Texto(no, "extensao");
+  l.nPostes = Inteiro(no, "nPostes");
+}
+
+void TNFSeR_PadraoNacional::LerXMLObra(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "obra");
+  if (!no) return;
+  TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
+  c.CodigoObra = Texto(no, "cObra");
+  c.inscImobFisc = Texto(no, "inscImobFisc");
+  LerXMLEnderecoLocal(no, c.Endereco);
+}
+
+void TNFSeR_PadraoNacional::LerXMLAtividadeEvento(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "atvEvento");
+  if (!no) return;
+  TEvento& e = NFSe->Servico.Evento;
+  // Version 1.00 of the layout names them "desc" and "id".
+  e.xNome = ObterConteudo(FilhoOu(no, "xNome", "desc"), tcStr).AsString();
+  e.dtIni = Data(no, "dtIni");
+  e.dtFim = Data(no, "dtFim");
+  e.idAtvEvt = ObterConteudo(FilhoOu(no, "idAtvEvt", "id"), tcStr).AsString();
+  LerXMLEnderecoLocal(no, e.Endereco);
+}
+
+void TNFSeR_PadraoNacional::LerXMLEnderecoLocal(const TVexaXmlNode* ANode, TEndereco& e) {
+  const TVexaXmlNode* no = Filho(ANode, "end");
+  if (!no) return;
+  e.CEP = Texto(no, "CEP");
+  if (const TVexaXmlNode* ext = Filho(no, "endExt")) {
+    e.CEP = Texto(ext, "cEndPost");
+    e.xMunicipio = Texto(ext, "xCidade");
+    e.UF = Texto(ext, "xEstProvReg");
+  }
+  e.Endereco = Texto(no, "xLgr");
+  e.Numero = Texto(no, "nro");
+  e.Complemento = Texto(no, "xCpl");
+  e.Bairro = Texto(no, "xBairro");
+}
+
+void TNFSeR_PadraoNacional::LerXMLExploracaoRodoviaria(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "explRod");
+  if (!no) return;
+  TExplRod& e = NFSe->Servico.ExplRod;
+  e.categVeic = Codigo(StrTocategVeic, Texto(no, "categVeic"));
+  e.nEixos = Inteiro(no, "nEixos");
+  e.rodagem = Codigo(StrTorodagem, Texto(no, "rodagem"));
+  e.sentido = Texto(no, "sentido");
+  e.placa = Texto(no, "placa");
+  e.codAcessoPed = Texto(no, "codAcessoPed");
+  e.codContrato = Texto(no, "codContrato");
+}
+
+void TNFSeR_PadraoNacional::LerXMLInformacoesComplementares(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "infoCompl");
+  if (!no) return;
+  TinfoCompl& i = NFSe->Servico.infoCompl;
+  i.idDocTec = Texto(no, "idDocTec");
+  i.docRef = Texto(no, "docRef");
+  i.xInfComp = Texto(no, "xInfComp");
+}
+
+// ---------------------------------------------------------------------------
+// The DPS: values
+
+void TNFSeR_PadraoNacional::LerXMLValores(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "valores");
+  if (!no) return;
+  LerXMLServicoPrestado(no);
+  LerXMLDescontos(no);
+  LerXMLDeducoes(no);
+  LerXMLTributacao(no);
+}
+
+void TNFSeR_PadraoNacional::LerXMLServicoPrestado(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "vServPrest");
+  if (!no) return;
+  TValores& v = NFSe->Servico.Valores;
+  v.ValorRecebido = Valor(no, "vReceb");
+  v.ValorServicos = Valor(no, "vServ");
+}
+
+void TNFSeR_PadraoNacional::LerXMLDescontos(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "vDescCondIncond");
+  if (!no) return;
+  TValores& v = NFSe->Servico.Valores;
+  v.DescontoIncondicionado = Valor(no, "vDescIncond");
+  v.DescontoCondicionado = Valor(no, "vDescCond");
+}
+
+void TNFSeR_PadraoNacional::LerXMLDeducoes(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "vDedRed");
+  if (!no) return;
+  TValores& v = NFSe->Servico.Valores;
+  v.AliquotaDeducoes = Valor(no, "pDR");
+  v.ValorDeducoes = Valor(no, "vDR");
+  LerXMLDocDeducoes(no);
+}
+
+void TNFSeR_PadraoNacional::LerXMLDocDeducoes(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "documentos");
+  if (!no) return;
+  // The documents of the DPS replace the ones held: the note the DPS was written from
+  // keeps its list once its NFS-e is read back into it.
+  TDocDeducaoCollection lista;
+  for (const TVexaXmlNode* doc : no->Childrens().FindAllAnyNs("docDedRed")) {
+    TDocDeducaoCollectionItem& d = *lista.New();
+    d.chNFSe = Texto(doc, "chNFSe");
+    d.chNFe = Texto(doc, "chNFe");
+    LerXMLNFSeMunicipio(Filho(doc, "NFSeMun"), d);
+    LerXMLNFNFS(Filho(doc, "NFNFS"), d);
+    d.nDocFisc = Texto(doc, "nDocFisc");
+    d.nDoc = Texto(doc, "nDoc");
+    d.tpDedRed = Codigo(StrTotpDedRed, Texto(doc, "tpDedRed"));
+    d.xDescOutDed = Texto(doc, "xDescOutDed");
+    d.dtEmiDoc = Data(doc, "dtEmiDoc");
+    d.vDedutivelRedutivel = Valor(doc, "vDedutivelRedutivel");
+    d.vDeducaoReducao = Valor(doc, "vDeducaoReducao");
+    LerXMLFornecedor(Filho(doc, "fornec"), d);
+  }
+  NFSe->Servico.Valores.DocDeducao.ReplaceWith(lista);
+}
+
+void TNFSeR_PadraoNacional::LerXMLNFSeMunicipio(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item) {
+  if (!ANode) return;
+  Item.NFSeMun.cMunNFSeMun = Texto(ANode, "cMunNFSeMun");
+  Item.NFSeMun.nNFSeMun = Texto(ANode, "nNFSeMun");
+  Item.NFSeMun.cVerifNFSeMun = Texto(ANode, "cVerifNFSeMun");
+}
+
+void TNFSeR_PadraoNacional::LerXMLNFNFS(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item) {
+  if (!ANode) return;
+  Item.NFNFS.nNFS = Texto(ANode, "nNFS");
+  Item.NFNFS.modNFS = Texto(ANode, "modNFS");
+  Item.NFNFS.serieNFS = Texto(ANode, "serieNFS");
+}
+
+void TNFSeR_PadraoNacional::LerXMLFornecedor(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item) {
+  TInfoPessoa& f = Item.fornec;
+  LerXMLPessoa(ANode, TTipoPessoa::Fornecedor, f.Identificacao, f.RazaoSocial, f.Endereco, f.Contato);
+}
+
+// ---------------------------------------------------------------------------
+// The DPS: taxes
+
+void TNFSeR_PadraoNacional::LerXMLTributacao(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "trib");
+  if (!no) return;
+  LerXMLTributacaoMunicipal(no);
+  LerXMLTributacaoFederal(no);
+  LerXMLTotalTributos(no);
+}
+
+void TNFSeR_PadraoNacional::LerXMLTributacaoMunicipal(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "tribMun");
+  if (!no) return;
+  TValores& v = NFSe->Servico.Valores;
+  TtribMun& t = v.tribMun;
+  t.tribISSQN = Codigo(StrTotribISSQN, Texto(no, "tribISSQN"));
+  t.cPaisResult = SiglaISO2ToCodIBGEPais(Texto(no, "cPaisResult"));
+  LerXMLBeneficioMunicipal(no);
+  LerXMLExigibilidadeSuspensa(no);
+  t.tpImunidade = Codigo(StrTotpImunidade, Texto(no, "tpImunidade"));
+  t.tpRetISSQN = Codigo(StrTotpRetISSQN, Texto(no, "tpRetISSQN"));
+  t.pAliq = Valor(no, "pAliq");
+  // Retained ISS is the amount the NFS-e computed (none for a DPS read alone).
+  if (t.tpRetISSQN == trNaoRetido) {
+    v.IssRetido = stNormal;
+    v.ValorIssRetido = 0;
+  } else {
+    v.IssRetido = stRetencao;
+    v.ValorIssRetido = NFSe->infNFSe.valores.ValorIss;
+  }
+}
+
+void TNFSeR_PadraoNacional::LerXMLBeneficioMunicipal(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "BM");
+  if (!no) return;
+  TtribMun& t = NFSe->Servico.Valores.tribMun;
+  // Only version 1.00 of the layout states the kind of the benefit.
+  if (const TVexaXmlNode* tp = Filho(no, "tpBM")) t.tpBM = Codigo(StrTotpBM, ObterConteudo(tp, tcStr).AsString());
+  t.nBM = Texto(no, "nBM");
+  t.vRedBCBM = Valor(no, "vRedBCBM");
+  t.pRedBCBM = Valor(no, "pRedBCBM");
+}
+
+void TNFSeR_PadraoNacional::LerXMLExigibilidadeSuspensa(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "exigSusp");
+  if (!no) return;
+  TtribMun& t = NFSe->Servico.Valores.tribMun;
+  t.tpSusp = Codigo(StrTotpSusp, Texto(no, "tpSusp"));
+  t.nProcesso = Texto(no, "nProcesso");
+}
+
+void TNFSeR_PadraoNacional::LerXMLTributacaoFederal(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "tribFed");
+  if (!no) return;
+  TValores& v = NFSe->Servico.Valores;
+  TtribFed& f = v.tribFed;
+  LerXMLTributacaoOutrosPisCofins(no);
+  f.vRetCP = Valor(no, "vRetCP");
+  f.vRetIRRF = Valor(no, "vRetIRRF");
+  f.vRetCSLL = Valor(no, "vRetCSLL");
+  v.ValorInss = f.vRetCP;
+  v.ValorIr = f.vRetIRRF;
+  v.ValorCsll = f.vRetCSLL;
+}
+
+void TNFSeR_PadraoNacional::LerXMLTributacaoOutrosPisCofins(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "piscofins");
+  if (!no) return;
+  TValores& v = NFSe->Servico.Valores;
+  TtribFed& f = v.tribFed;
+  f.CST = Codigo(StrToCST, Texto(no, "CST"));
+  f.vBCPisCofins = Valor(no, "vBCPisCofins");
+  f.pAliqPis = Valor(no, "pAliqPis");
+  f.pAliqCofins = Valor(no, "pAliqCofins");
+  f.vPis = Valor(no, "vPis");
+  f.vCofins = Valor(no, "vCofins");
+  f.tpRetPisCofins = Codigo(StrTotpRetPisCofins, Texto(no, "tpRetPisCofins"));
+  v.ValorPis = f.vPis;
+  v.ValorCofins = f.vCofins;
+}
+
+void TNFSeR_PadraoNacional::LerXMLTotalTributos(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "totTrib");
+  if (!no) return;
+  TtotTrib& t = NFSe->Servico.Valores.totTrib;
+  LerXMLValorTotalTributos(no);
+  LerXMLPercentualTotalTributos(no);
+  t.indTotTrib = Codigo(StrToindTotTrib, Texto(no, "indTotTrib"));
+  // The invoice states the Simples rate with indTotTrib = indSim (the writer writes
+  // pTotTribSN in place of indTotTrib then): a rate read keeps it stated.
+  if (Filho(no, "pTotTribSN") && !Filho(no, "indTotTrib")) t.indTotTrib = indSim;
+  t.pTotTribSN = Valor(no, "pTotTribSN");
+}
+
+void TNFSeR_PadraoNacional::LerXMLValorTotalTributos(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "vTotTrib");
+  if (!no) return;
+  TtotTrib& t = NFSe->Servico.Valores.totTrib;
+  t.vTotTribFed = Valor(no, "vTotTribFed");
+  t.vTotTribEst = Valor(no, "vTotTribEst");
+  t.vTotTribMun = Valor(no, "vTotTribMun");
+}
+
+void TNFSeR_PadraoNacional::LerXMLPercentualTotalTributos(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* no = Filho(ANode, "pTotTrib");
+  if (!no) return;
+  TtotTrib& t = NFSe->Servico.Valores.totTrib;
+  t.pTotTribFed = Valor(no, "pTotTribFed");
+  t.pTotTribEst = Valor(no, "pTotTribEst");
+  t.pTotTribMun = Valor(no, "pTotTribMun");
+}
+
+}  // namespace vexa

@@ -1,0 +1,142 @@
+// Reader of the two documents of the national NFS-e standard into one TNFSe:
+//   NFSe / infNFSe (Id = "NFS" + key) / identification, emit, valores, IBSCBS, DPS
+//   DPS / infDPS (Id = "DPS" + key) / identification, subst, prest, toma, interm, serv,
+//                                     valores, IBSCBS
+// The root element's local name decides the kind: "NFSe" is an issued NFS-e (tpXML
+// txmlNFSe), "DPS" a declaration alone (txmlRPS). The national provider makes one reader
+// per read; the owner gives the line-break text (ConfigGeral().QuebradeLinha, "|" for
+// the national standard) and the special-regime codes (StrToRegimeEspecialTributacao);
+// the municipality catalogue (IniParams) gives the names and states of the
+// municipalities.
+//
+// The invoice is not cleared first. A group that is absent leaves its fields as they
+// were; a group that is present sets every field it carries, an absent child giving
+// the empty value of its kind (empty text, 0, the first code of its table). The
+// exceptions: the provider's identification, name, address and contact are taken from
+// "prest" only where still empty, so that the issuer of an NFS-e ("emit") stands; a
+// list that the document carries (the deduction documents, the service items of a
+// description that holds an item list) replaces the one held; the substitution line
+// of OutrasInformacoes is added once. Reading the same document twice therefore
+// leaves the invoice as the first read left it.
+//
+// Both layout versions are read: the event's "desc" / "id" of version 1.00 as well as
+// "xNome" / "idAtvEvt", and the benefit kind "tpBM" where the document has it.
+//
+// Every group reader takes the PARENT node and looks for its element among the
+// parent's direct children by local name (namespace prefix ignored); nothing is read
+// for a null parent or an absent element.
+#pragma once
+
+#include <string>
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+struct TIdentificacao;
+struct TEndereco;
+struct TContato;
+struct TValores;
+struct TDocDeducaoCollectionItem;
+
+class TNFSeR_PadraoNacional : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Reads Arquivo into NFSe and sets tpXML (and NFSe->tpXML); Arquivo ends as the
+  // normalised text that was parsed. True. Raises vexa::Exception "Arquivo xml não
+  // carregado." for an empty text, "Arquivo xml vazio." for a document without root
+  // and "Documento não reconhecido: <root>" for a root other than NFSe or DPS; a
+  // malformed text raises from the XML layer, and a "cMotivoEmisTI" outside its table
+  // raises EVexaException "Valor string inválido para TcMotivoEmisTI: <text>" (what was
+  // read before it stays). EVexaNFSeException without an invoice or a provider.
+  bool LerXml() override;
+
+  // The documents, given the root element. True.
+  bool LerXmlNfse(const TVexaXmlNode* ANode);
+  bool LerXmlRps(const TVexaXmlNode* ANode);
+
+  // ---- The NFS-e
+  // infNFSe, the issuer, the values, the embedded DPS, Numero and CodigoVerificacao,
+  // the derived amounts (base, federal retentions, net and total) and the IBS/CBS group.
+  void LerXMLinfNFSe(const TVexaXmlNode* ANode);
+  // The issuer into infNFSe.emit, then copied onto Prestador.
+  void LerXMLEmitente(const TVexaXmlNode* ANode);
+  void LerXMLEnderecoEmitente(const TVexaXmlNode* ANode);
+  void LerXMLValoresNFSe(const TVexaXmlNode* ANode);
+  void LerXMLDPS(const TVexaXmlNode* ANode);
+
+  // ---- The DPS
+  void LerXMLinfDPS(const TVexaXmlNode* ANode);
+  void LerXMLSubstituicao(const TVexaXmlNode* ANode);
+  void LerXMLPrestador(const TVexaXmlNode* ANode);
+  void LerXMLRegimeTributacaoPrestador(const TVexaXmlNode* ANode);
+  void LerXMLTomador(const TVexaXmlNode* ANode);
+  void LerXMLIntermediario(const TVexaXmlNode* ANode);
+
+  void LerXMLServico(const TVexaXmlNode* ANode);
+  void LerXMLLocalPrestacao(const TVexaXmlNode* ANode);
+  void LerXMLCodigoServico(const TVexaXmlNode* ANode);
+  void LerXMLComercioExterior(const TVexaXmlNode* ANode);
+  void LerXMLLocacaoSubLocacao(const TVexaXmlNode* ANode);
+  void LerXMLObra(const TVexaXmlNode* ANode);
+  void LerXMLAtividadeEvento(const TVexaXmlNode* ANode);
+  void LerXMLExploracaoRodoviaria(const TVexaXmlNode* ANode);
+  void LerXMLInformacoesComplementares(const TVexaXmlNode* ANode);
+
+  void LerXMLValores(const TVexaXmlNode* ANode);
+  void LerXMLServicoPrestado(const TVexaXmlNode* ANode);
+  void LerXMLDescontos(const TVexaXmlNode* ANode);
+  void LerXMLDeducoes(const TVexaXmlNode* ANode);
+  // Every "docDedRed" of "documentos", in document order, in place of the documents held.
+  void LerXMLDocDeducoes(const TVexaXmlNode* ANode);
+  // The parts of one deduction document: each is given the element itself (nullptr:
+  // nothing is read) and the item it fills.
+  void LerXMLNFSeMunicipio(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item);
+  void LerXMLNFNFS(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item);
+  void LerXMLFornecedor(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item);
+  void LerXMLTributacao(const TVexaXmlNode* ANode);
+  // tribMun; then IssRetido / ValorIssRetido from tpRetISSQN and the NFS-e's ISS.
+  void LerXMLTributacaoMunicipal(const TVexaXmlNode* ANode);
+  void LerXMLBeneficioMunicipal(const TVexaXmlNode* ANode);
+  void LerXMLExigibilidadeSuspensa(const TVexaXmlNode* ANode);
+  // tribFed, copied into ValorPis, ValorCofins, ValorInss, ValorIr and ValorCsll.
+  void LerXMLTributacaoFederal(const TVexaXmlNode* ANode);
+  void LerXMLTributacaoOutrosPisCofins(const TVexaXmlNode* ANode);
+  void LerXMLTotalTributos(const TVexaXmlNode* ANode);
+  void LerXMLValorTotalTributos(const TVexaXmlNode* ANode);
+  void LerXMLPercentualTotalTributos(const TVexaXmlNode* ANode);
+
+  // The amounts an NFS-e derives from the values of its DPS: BaseCalculo,
+  // RetencoesFederais (PIS and COFINS left out when not retained), ValorLiquidoNfse and
+  // ValorTotalNotaFiscal.
+  static void CalcularValoresDerivados(TValores& v);
+
+private:
+  // How a party is read: the provider keeps what it holds, a supplier's national
+  // address has no catalogue name.
+  enum class TTipoPessoa { Comum, Prestador, Fornecedor };
+  // The party element itself (nullptr: nothing is read) into its fields.
+  void LerXMLPessoa(const TVexaXmlNode* ANode, TTipoPessoa Tipo, TIdentificacao& Identificacao,
+                    std::string& RazaoSocial, TEndereco& Endereco, TContato& Contato);
+  // The "end" of a party (under ANode): endNac, endExt, then the street.
+  void LerXMLEndereco(const TVexaXmlNode* ANode, TTipoPessoa Tipo, TEndereco& Endereco);
+  // The "end" (under ANode) of a construction work or an event: CEP, endExt without
+  // country, the street.
+  void LerXMLEnderecoLocal(const TVexaXmlNode* ANode, TEndereco& Endereco);
+  // Reads the item list the description may hold; the items it gives replace the
+  // items held, which stay when it holds none.
+  void LerListaDaDiscriminacao();
+  // The provider's line-break text replaced by CR LF.
+  std::string QuebraParaCRLF(const std::string& Texto) const;
+
+  // Typed values of the child Nome of ANode (absent: the empty value of the kind).
+  std::string Texto(const TVexaXmlNode* ANode, const char* Nome) const;
+  int Inteiro(const TVexaXmlNode* ANode, const char* Nome) const;
+  double Valor(const TVexaXmlNode* ANode, const char* Nome) const;
+  TDateTime Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDat) const;
+
+  std::string FQuebra;
+};
+
+}  // namespace vexa
