@@ -372,35 +372,30 @@ void PreencherOutrosGrupos(TNFSe& n) {
 void PreencherDocumentos(TNFSe& n) {
   teste::PreencherDeducoes(n);
   auto& l = n.Servico.Valores.DocDeducao;
-  l.Items(1)->fornec.RazaoSocial = "Empreiteira Parceira Ltda";
-  l.Items(1)->fornec.Endereco.CodigoPais = 2496;
-  l.Items(1)->fornec.Endereco.CEP = "10001";
-  l.Items(1)->fornec.Endereco.xMunicipio = "New York";
-  l.Items(1)->fornec.Endereco.UF = "NY";
-  l.Items(1)->fornec.Endereco.Endereco = "Fifth Avenue";
-  l.Items(1)->fornec.Endereco.Numero = "1";
-  l.Items(1)->fornec.Endereco.Bairro = "Midtown";
-  l.Items(1)->fornec.Contato.Email = "obras@example.com";
-  auto* m = l.New();
+  TInfoPessoa& f = l.Items(1)->fornec;
+  f.RazaoSocial = "Empreiteira Parceira Ltda";
+  f.Endereco.CodigoPais = 2496;
+  f.Endereco.CEP = "10001";
+  f.Endereco.xMunicipio = "New York";
+  f.Endereco.UF = "NY";
+  f.Endereco.Endereco = "Fifth Avenue";
+  f.Endereco.Numero = "1";
+  f.Endereco.Bairro = "Midtown";
+  f.Contato.Email = "obras@example.com";
+  // One document more per kind of reference, issued on day Dia for Valor.
+  auto novo = [&l](TtpDedRed Tipo, int Dia, double Valor) {
+    TDocDeducaoCollectionItem* d = l.New();
+    d->tpDedRed = Tipo;
+    d->dtEmiDoc = EncodeDate(2026, 2, Dia);
+    d->vDedutivelRedutivel = d->vDeducaoReducao = Valor;
+    return d;
+  };
+  auto* m = novo(drRepasseConsorciado, 23, 50);
   m->NFSeMun.cMunNFSeMun = "3550308";
   m->NFSeMun.nNFSeMun = "000000000012345";
   m->NFSeMun.cVerifNFSeMun = "AB12CD34";
-  m->tpDedRed = drRepasseConsorciado;
-  m->dtEmiDoc = EncodeDate(2026, 2, 23);
-  m->vDedutivelRedutivel = 50;
-  m->vDeducaoReducao = 50;
-  auto* e = l.New();
-  e->chNFe = "35260211222333000181550010000001231000001234";
-  e->tpDedRed = drMateriais;
-  e->dtEmiDoc = EncodeDate(2026, 2, 24);
-  e->vDedutivelRedutivel = 70;
-  e->vDeducaoReducao = 70;
-  auto* f = l.New();
-  f->nDocFisc = "NF-77";
-  f->tpDedRed = drProducaoExt;
-  f->dtEmiDoc = EncodeDate(2026, 2, 25);
-  f->vDedutivelRedutivel = 80;
-  f->vDeducaoReducao = 80;
+  novo(drMateriais, 24, 70)->chNFe = "35260211222333000181550010000001231000001234";
+  novo(drProducaoExt, 25, 80)->nDocFisc = "NF-77";
 }
 
 void PreencherValorDeducoes(TNFSe& n) {
