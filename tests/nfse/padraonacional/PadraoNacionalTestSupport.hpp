@@ -31,9 +31,6 @@ public:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe&) override {
     return TNFSeWClass::Criar<TNFSeW_PadraoNacional>(shared_from_this());
   }
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe&) override {
-    return TNFSeRClass::Criar<TNFSeR_PadraoNacional>(shared_from_this());
-  }
   std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) override {
     return RegimeEspecialTributacaoPadraoNacionalToStr(t);
   }
