@@ -149,6 +149,12 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
     throw EVexaXmlException(msg);
   }
   xmlFreeParserCtxt(ctxt);
+  // Entities a document declares for itself are never taken: their references would be
+  // expanded wherever the text of an element is read.
+  if (doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities)) {
+    xmlFreeDoc(doc);
+    throw EVexaXmlException("Documento XML com declaração de entidades não é aceito.");
+  }
   return doc;
 }
 

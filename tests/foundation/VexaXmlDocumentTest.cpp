@@ -143,27 +143,27 @@ TEST(XmlDocument, MalformedTextRaisesAndKeepsPreviousTree) {
   EXPECT_EQ(doc.Root()->Content(), "2");
 }
 
-TEST(XmlDocument, ExternalEntitiesAreNeverExpanded) {
+TEST(XmlDocument, EntitiesAreNeverExpanded) {
   testsupport::TempDir dir;
   testsupport::WriteFile(dir / "secret.txt", "TOP-SECRET");
   std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file://" +
                     (dir / "secret.txt").string() + "\">]>\n<r><v>&xxe;</v></r>";
   TVexaXmlDocument doc;
   doc.SaveOptions = {xmlNoDecl};
-  doc.LoadFromXml(xml);
-  auto* v = doc.Root()->Childrens().FindAnyNs("v");
-  ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->Content().find("TOP-SECRET"), std::string::npos);
-  EXPECT_EQ(doc.GetXml().find("TOP-SECRET"), std::string::npos);
-
-  // The same through the file parser, and with an external DTD that is never fetched.
+  doc.LoadFromXml("<r>antes</r>");
+  // A document that declares entities is refused, through text and file alike, and the
+  // tree stays as it was.
+  EXPECT_THROW(doc.LoadFromXml(xml), EVexaXmlException);
   testsupport::WriteFile(dir / "doc.xml", xml);
-  doc.LoadFromFile((dir / "doc.xml").string());
-  EXPECT_EQ(doc.Root()->Content().find("TOP-SECRET"), std::string::npos);
+  EXPECT_THROW(doc.LoadFromFile((dir / "doc.xml").string()), EVexaXmlException);
+  EXPECT_THROW(doc.LoadFromXml("<!DOCTYPE r [<!ENTITY x \"EXPANDIDO\">]><r><v>&x;</v></r>"), EVexaXmlException);
+  EXPECT_EQ(doc.Root()->Content(), "antes");
 
+  // An external DTD is never fetched.
   testsupport::WriteFile(dir / "ext.dtd", "<!ENTITY e \"FROM-DTD\">");
   doc.LoadFromXml("<!DOCTYPE r SYSTEM \"file://" + (dir / "ext.dtd").string() + "\"><r>x</r>");
   EXPECT_EQ(doc.GetXml().find("FROM-DTD"), std::string::npos);
+  EXPECT_EQ(doc.Root()->Content(), "x");
 }
 
 TEST(XmlDocument, EntityExpansionBombIsRejectedOrBounded) {
