@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "QuorvaneSql.hpp"
+#include "VexaHttpClient.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -214,22 +215,6 @@ TVexaDbValue NumeroParametro(const std::string& ADigitos) {
                                             : ADigitos;
   if (t.size() <= 18) return TVexaDbValue::Integer(vexa::StrToInt64Def(t, 0));
   return TVexaDbValue::Text(t);
-}
-
-std::string PercentEncode(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
 }
 
 // A host name with an optional port: letters, digits, '.' and '-'.
@@ -485,7 +470,7 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   if (qry.Empty()) return;
   FJanela.SetBanner(kBannerConsultadoNota);
 
-  PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
+  PrepararRESTBauhaus(kCaminhoConsultar + vexa::platform::PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
                       "application/json", "application/x-www-form-urlencoded");
   RESTRequest1.Execute();
 

@@ -29,8 +29,31 @@ const char* KindName(const Node& v) {
   throw EJsonCastError(std::string("JSON value is ") + KindName(v) + ", not " + wanted);
 }
 
+// Documents come from peers: deeper nesting than this is refused before parsing, so
+// no recursive step (serialisation, copies) ever goes that deep.
+constexpr int kMaxJsonDepth = 256;
+
+void CheckDepth(std::string_view text) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxJsonDepth) throw EJsonParserError("JSON text nested deeper than 256 levels");
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+}
+
 // Parses a text with the pack; only an object or an array is a document.
 Node ParseDocument(std::string_view text) {
+  CheckDepth(text);
   try {
     Node v = Node::parse(text.begin(), text.end());
     if (!v.is_object() && !v.is_array()) throw EJsonParserError("JSON text is neither an object nor an array");

@@ -87,7 +87,8 @@ public:
   ~TVexaJSONObject() override;
 
   // The object of the text; '' or a text of blanks only gives an empty object.
-  // Throws EJsonParserError for invalid text, EInvalidCast for an array text.
+  // Throws EJsonParserError for invalid text (and for objects and arrays nested more
+  // than 256 levels deep), EInvalidCast for an array text.
   static std::unique_ptr<TVexaJSONObject> Parse(std::string_view AJSONString);
 
   std::string ToJSON() const override;

@@ -2,6 +2,8 @@
 
 #include "VexaBase.hpp"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -646,6 +648,23 @@ bool StrIsBase64(std::string_view s) {
     if (++stripped > 2) return false;
   }
   return AllChars(s.substr(0, end), CharIsBase64);
+}
+
+std::string DecodeBase64(std::string_view Value) {
+  std::string grupos;
+  grupos.reserve(Value.size() + 2);
+  for (char c : Value)
+    if (c != '=' && CharIsBase64(static_cast<unsigned char>(c))) grupos += c;
+  if (grupos.size() % 4 == 1) grupos.pop_back();
+  const size_t faltam = (4 - grupos.size() % 4) % 4;
+  grupos.append(faltam, '=');
+  if (grupos.empty()) return {};
+  std::string r(grupos.size() / 4 * 3, '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(r.data()),
+                                reinterpret_cast<const unsigned char*>(grupos.data()), static_cast<int>(grupos.size()));
+  // Every character is of the alphabet, so the block decodes; the padding counts as zero bytes.
+  r.resize(n < 0 ? 0 : static_cast<size_t>(n) - faltam);
+  return r;
 }
 
 // ---------------------------------------------------------------------------

@@ -143,6 +143,11 @@ bool StrIsNumber(std::string_view s);
 bool StrIsAlphaNum(std::string_view s);
 bool StrIsHexa(std::string_view s);
 bool StrIsBase64(std::string_view s);
+// The bytes of a Base64 text (standard alphabet of RFC 4648). Every character outside the
+// alphabet (blanks, line breaks and the closing '=' included) is skipped; a last group of
+// three or two characters gives two or one byte and a single last character is dropped.
+// Never fails.
+std::string DecodeBase64(std::string_view Value);
 
 // ---------------------------------------------------------------------------
 // Filters

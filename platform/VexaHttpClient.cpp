@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace vexa::platform {
 
@@ -445,6 +446,16 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
     }
   }
   return resp;
+}
+
+std::string PercentEncode(std::string_view value) {
+  if (value.empty()) return {};
+  GlobalInit();
+  char* escaped = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
+  if (escaped == nullptr) throw std::bad_alloc();
+  std::string r(escaped);
+  curl_free(escaped);
+  return r;
 }
 
 const char* HttpFailureName(HttpFailure f) {

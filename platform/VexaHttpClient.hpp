@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <openssl/types.h>
@@ -144,5 +145,9 @@ private:
 
 // Text of a failure kind, for logs and diagnostics ("timeout", "connect", ...).
 const char* HttpFailureName(HttpFailure f);
+
+// A value for a URL (a query parameter, a path segment): every byte other than the
+// unreserved characters A-Z a-z 0-9 - . _ ~ as %XX (libcurl's escaping).
+std::string PercentEncode(std::string_view value);
 
 }  // namespace vexa::platform

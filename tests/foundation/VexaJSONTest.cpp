@@ -27,6 +27,16 @@ TEST(JSON, ParsingEmptyTexts) {
   EXPECT_EQ(p->ToJSON(), "{\"b\":1,\"a\":[true,null,2.5],\"c\":{\"d\":\"x\"}}");  // order of the text kept
 }
 
+TEST(JSON, PeerDocumentsNestedTooDeepAreRefused) {
+  const auto aninhado = [](int n) { return "{\"a\":" + std::string(n - 1, '[') + std::string(n - 1, ']') + "}"; };
+  EXPECT_NO_THROW(TVexaJSONObject::Parse(aninhado(256)));
+  EXPECT_THROW(TVexaJSONObject::Parse(aninhado(257)), EJsonParserError);
+  EXPECT_THROW(TVexaJSONArray::Parse(std::string(100000, '[')), EJsonParserError);
+  // Brackets inside strings (escaped quotes included) do not count.
+  EXPECT_EQ(TVexaJSONObject::Parse("{\"s\":\"\\\"" + std::string(300, '[') + "\"}")->GetAsString("s"),
+            "\"" + std::string(300, '['));
+}
+
 TEST(JSON, SerialiserIsByteExact) {
   TVexaJSONObject o;
   o.AddPair("s", std::string("a\"b\\c\td\x01" "eç"));

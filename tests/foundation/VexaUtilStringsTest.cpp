@@ -65,6 +65,13 @@ TEST(Strings, ClassesAndSearch) {
   EXPECT_TRUE(StrIsBase64("AA=="));
   EXPECT_FALSE(StrIsBase64("A=A="));
   EXPECT_FALSE(StrIsBase64("AAA"));
+  // Lenient decoding: characters outside the alphabet are skipped, short last groups kept.
+  EXPECT_EQ(DecodeBase64("UXVvcnZhbmU="), "Quorvane");
+  EXPECT_EQ(DecodeBase64("UXVv\r\ncnZh bmU"), "Quorvane");
+  EXPECT_EQ(DecodeBase64("UXVvcnZhbmUh"), "Quorvane!");
+  EXPECT_EQ(DecodeBase64("UXVvcnZhbmUhI"), "Quorvane!");  // a lone last character is dropped
+  EXPECT_EQ(DecodeBase64("=*%"), "");
+  EXPECT_EQ(DecodeBase64("AP8A/w=="), std::string("\x00\xff\x00\xff", 4));
   EXPECT_EQ(CountStr("aaa", "aa"), 2);
   EXPECT_EQ(CountStr("aaa", ""), 0);
   EXPECT_EQ(PosAt("a", "banana", 2), 4);

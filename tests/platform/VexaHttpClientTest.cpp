@@ -264,3 +264,12 @@ TEST(HttpClient, EnvironmentProxyIsNotUsedForThisMachine) {
   EXPECT_TRUE(rs.Ok()) << rs.ErrorText;
   EXPECT_EQ(rs.StatusCode, 200);
 }
+
+TEST(HttpClient, PercentEncodeKeepsOnlyUnreservedCharacters) {
+  using vexa::platform::PercentEncode;
+  EXPECT_EQ(PercentEncode(""), "");
+  EXPECT_EQ(PercentEncode("AZaz09-._~"), "AZaz09-._~");
+  EXPECT_EQ(PercentEncode("15&NumeroNfse=1 2/#?"), "15%26NumeroNfse%3D1%202%2F%23%3F");
+  EXPECT_EQ(PercentEncode("é"), "%C3%A9");
+  EXPECT_EQ(PercentEncode(std::string("a\0b", 3)), "a%00b");
+}
