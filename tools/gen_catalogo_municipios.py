@@ -6,7 +6,8 @@ Inputs (public facts, read only here, never by the program):
   providers-public.csv   provider family, layout version, addresses and namespaces
                          found for part of the municipalities;
   provider-families.md   shared hosts of the national standard (used for the
-                         [PadraoNacional] section below).
+                         [PadraoNacional] section below) and the service paths of
+                         the Bauhaus family (checked against it).
 
 One section per municipality (Nome without accents, UF, Provedor, Versao, and the
 addresses and namespaces known for it), preceded by one section per provider for
@@ -152,6 +153,44 @@ PADRAO_NACIONAL = [
 CHAVES = ["ProRecepcionar", "HomRecepcionar", "ProNameSpace", "HomNameSpace",
           "ProXMLNameSpace", "HomXMLNameSpace"]
 
+# The Bauhaus service has one path per operation under "/ws/services/" on the service's
+# host (provider-families.md); the sources give the issue address ("…/gerar") of each
+# environment. Production is the municipality's host; homologation is one host shared by
+# every municipality of the family, so its addresses go to the provider section.
+BAUHAUS_SERVICOS = "/ws/services/"
+BAUHAUS_OPERACOES = [
+    ("Recepcionar", "gerar"),
+    ("GerarNFSe", "gerar"),
+    ("ConsultarNFSeRps", "consultar"),
+    ("ConsultarNFSe", "consultar"),
+    ("CancelarNFSe", "cancelar"),
+    ("SubstituirNFSe", "substituir"),
+]
+ORDEM = CHAVES + ["Pro" + k for k, _ in BAUHAUS_OPERACOES[1:]] + ["Hom" + k for k, _ in BAUHAUS_OPERACOES[1:]]
+
+
+def enderecos_bauhaus(url, ambiente):
+    """The operation keys of one environment ("Pro"/"Hom") from its issue address."""
+    fim = BAUHAUS_SERVICOS + "gerar"
+    if not url.endswith(fim):
+        return {}
+    base = url[: -len(fim)] + BAUHAUS_SERVICOS
+    return {ambiente + k: base + op for k, op in BAUHAUS_OPERACOES}
+
+
+def verificar_bauhaus(familias_md, hosts):
+    """provider-families.md must still describe the service paths and name the hosts."""
+    trecho = familias_md[familias_md.find("## BAUHAUS"):]
+    trecho = trecho[: trecho.find("\n## ", 1)]
+    if BAUHAUS_SERVICOS + "<op>" not in trecho:
+        raise SystemExit("provider-families.md no longer gives the Bauhaus paths " + BAUHAUS_SERVICOS + "<op>")
+    for _, op in BAUHAUS_OPERACOES:
+        if op not in trecho.lower():
+            raise SystemExit("provider-families.md no longer names the Bauhaus operation " + op)
+    for host in hosts:
+        if host not in trecho:
+            raise SystemExit("provider-families.md no longer names the Bauhaus host " + host)
+
 CABECALHO = """\
 ; Catálogo de municípios do componente NFS-e
 ;
@@ -258,6 +297,7 @@ def gerar(pasta_dados):
             raise SystemExit("provider-families.md no longer names " + host)
 
     dados = {}  # ibge -> (provedor, versao, chaves)
+    homologacao_bauhaus = {}
     for ibge, row in provedores.items():
         prov = provedor_da_linha(row)
         if prov:
@@ -266,7 +306,13 @@ def gerar(pasta_dados):
                 ver = versao_smarapd(row)
             if prov == "Infisc" and not ver:
                 ver = INFISC_VERSOES.get(ibge, "")
-            dados[ibge] = (prov, ver, chaves_da_linha(row))
+            chaves = chaves_da_linha(row)
+            if prov == "Bauhaus":
+                chaves.update(enderecos_bauhaus(chaves.get("ProRecepcionar", ""), "Pro"))
+                homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))
+            dados[ibge] = (prov, ver, chaves)
+    enderecos = [homologacao_bauhaus] + [c for p, _, c in dados.values() if p == "Bauhaus"]
+    verificar_bauhaus(familias_md, {c[k].split("/")[2] for c in enderecos for k in c if k.endswith("GerarNFSe")})
 
     # A value goes to the provider section when every municipality of that provider
     # for which the sources give any address or namespace gives this same value for
@@ -287,11 +333,13 @@ def gerar(pasta_dados):
     linhas.append("; Seções dos provedores")
     secoes_prov = dict(compartilhado)
     secoes_prov["PadraoNacional"] = dict(PADRAO_NACIONAL)
+    if homologacao_bauhaus:
+        secoes_prov.setdefault("Bauhaus", {}).update(homologacao_bauhaus)
     for prov in sorted(secoes_prov, key=str.lower):
         linhas.append("")
         linhas.append("[" + prov + "]")
         valores = secoes_prov[prov]
-        ordem = [k for k, _ in PADRAO_NACIONAL] if prov == "PadraoNacional" else CHAVES
+        ordem = [k for k, _ in PADRAO_NACIONAL] if prov == "PadraoNacional" else ORDEM
         for chave in ordem:
             if chave in valores:
                 linhas.append(chave + "=" + valores[chave])
@@ -309,7 +357,7 @@ def gerar(pasta_dados):
         if ver:
             linhas.append("Versao=" + ver)
         comum = compartilhado.get(prov, {})
-        for chave in CHAVES:
+        for chave in ORDEM:
             if chave in chaves and comum.get(chave) != chaves[chave]:
                 linhas.append(chave + "=" + chaves[chave])
     texto = "\r\n".join(linhas) + "\r\n"

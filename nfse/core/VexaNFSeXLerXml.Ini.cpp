@@ -24,11 +24,6 @@ namespace {
 // The marker that a sentinel key gives when it is missing.
 constexpr std::string_view kFim = "FIM";
 
-// The provider's line-break text back to CR LF.
-std::string RestaurarQuebras(const std::string& Texto, const std::string& Quebra) {
-  return Quebra.empty() ? Texto : FastStringReplace(Texto, Quebra, "\r\n", rfReplaceAll);
-}
-
 template <class T>
 T Modelo(T (*conversao)(bool&, std::string_view), std::string_view Texto) {
   bool ok = false;
@@ -164,7 +159,7 @@ void TNFSeRClass::LerIniIdentificacaoRps(const TMemIniFile& AINIRec) {
   n.SituacaoTrib = p.StrToSituacaoTrib(ok, s.Texto("SituacaoTrib", "tp"));
   n.Producao = p.StrToSimNao(ok, s.Texto("Producao", "1"));
   n.StatusRps = p.StrToStatusRPS(ok, s.Texto("Status", "1"));
-  n.OutrasInformacoes = RestaurarQuebras(s.Texto("OutrasInformacoes"), FpQuebradeLinha);
+  n.OutrasInformacoes = RestaurarQuebras(s.Texto("OutrasInformacoes"));
   const std::string tipoTrib = s.Texto("TipoTributacaoRps", kFim);
   if (tipoTrib != kFim) n.TipoTributacaoRPS = p.StrToTipoTributacaoRPS(ok, tipoTrib);
   n.Situacao = s.Inteiro("Situacao");
@@ -404,7 +399,7 @@ void TNFSeRClass::LerIniServico(const TMemIniFile& AINIRec) {
   auto& sv = NFSeIni().Servico;
   bool ok = false;
   auto semQuebra = [&](std::string_view chave) {
-    return RestaurarQuebras(s.Texto(chave), FpQuebradeLinha);
+    return RestaurarQuebras(s.Texto(chave));
   };
   sv.ItemListaServico = s.Texto("ItemListaServico");
   sv.xItemListaServico = s.Texto("xItemListaServico");
@@ -543,7 +538,7 @@ void TNFSeRClass::LerIniItens(const TMemIniFile& AINIRec) {
   LerListaIni(AINIRec, "Itens", 3, SentinelaPresente("Descricao"), [&](const TLeitorSecao& s, int numero) {
     bool ok = false;
     auto* it = l.New();
-    it->Descricao = RestaurarQuebras(s.Texto("Descricao"), FpQuebradeLinha);
+    it->Descricao = RestaurarQuebras(s.Texto("Descricao"));
     it->CodServ = s.Texto("CodServico");
     it->CodLCServ = s.Texto("codLCServico");
     it->CodigoCnae = s.Texto("CodigoCnae");

@@ -117,6 +117,10 @@ TDateTime TNFSeRClass::LerData(const TVexaXmlNode* ANode, const char* Tag, TVexa
   return v.IsNull() ? 0 : v.AsDateTime();
 }
 
+std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto) const {
+  return FpQuebradeLinha.empty() ? Texto : FastStringReplace(Texto, FpQuebradeLinha, "\r\n", rfReplaceAll);
+}
+
 bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElementoInfNfse(aArquivo); }
 
 std::string TNFSeRClass::NormatizarXml(const std::string& aXml) { return TextoParaLeitura(aXml); }

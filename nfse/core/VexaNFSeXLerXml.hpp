@@ -230,6 +230,8 @@ protected:
   TNFSe& NFSeIni() const;
   // The current moment (Relogio, else the machine's clock).
   TDateTime Agora() const;
+  // Texto with every occurrence of the provider's line-break text turned into CR LF.
+  std::string RestaurarQuebras(const std::string& Texto) const;
 
 private:
   IVexaNFSeXProviderPtr FProvider;

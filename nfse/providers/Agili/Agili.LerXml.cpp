@@ -46,11 +46,6 @@ double TNFSeR_Agili::LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTip
   return ObterConteudo(No(ANode, Tag), Tipo).AsFloat();
 }
 
-std::string TNFSeR_Agili::RestaurarQuebras(const std::string& Texto) const {
-  const std::string& quebra = FPAOwner()->GetConfigGeral().QuebradeLinha;
-  return quebra.empty() ? Texto : FastStringReplace(Texto, quebra, "\r\n", rfReplaceAll);
-}
-
 std::string TNFSeR_Agili::NormatizarItemLei116(std::string_view Codigo) {
   if (Codigo.empty()) return {};
   const std::string d = OnlyNumber(Codigo);

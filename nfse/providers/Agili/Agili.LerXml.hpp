@@ -107,8 +107,6 @@ private:
   void LerContato(const TVexaXmlNode* ANode, TContato& Contato);
   std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
   double LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo = tcDe2) const;
-  // Every occurrence of the provider's line-break text becomes CR LF.
-  std::string RestaurarQuebras(const std::string& Texto) const;
 };
 
 }  // namespace vexa

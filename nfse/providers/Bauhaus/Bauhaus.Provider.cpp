@@ -1,0 +1,468 @@
+#include "Bauhaus.Provider.hpp"
+
+#include <libxml/tree.h>
+
+#include "VexaBase.hpp"
+#include "VexaCompress.hpp"
+#include "VexaDFe.hpp"
+#include "VexaDFeConfiguracoes.hpp"
+#include "VexaHttpClient.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderBauhaus> RegBauhaus(proBauhaus);
+
+constexpr std::string_view kAmbienteTeste = "AMBIENTE DE TESTE";
+constexpr std::string_view kDescAmbienteTeste = "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO.";
+constexpr std::string_view kCorrecaoAmbienteTeste =
+    "ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM PRODUÇÃO DO CNPJ DO EMISSOR";
+
+// The text without an XML declaration at its start (after blanks); a declaration-like
+// text further in (inside a JSON string) stays.
+std::string SemDeclaracaoInicial(const std::string& ATexto) {
+  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
+  if (ini == std::string::npos || ATexto.compare(ini, 5, "<?xml") != 0) return ATexto;
+  const size_t fim = ATexto.find("?>", ini);
+  return fim == std::string::npos ? ATexto : ATexto.substr(fim + 2);
+}
+
+void AdicionarItem(TNFSeEventoCollection& ALista, std::string_view ACodigo, const std::string& ADescricao,
+                   const std::string& ACorrecao = "") {
+  TNFSeEventoCollectionItem& item = ALista.New();
+  item.Codigo = std::string(ACodigo);
+  item.Descricao = ADescricao;
+  item.Correcao = ACorrecao;
+}
+
+void AdicionarInvalidos(TNFSeWebserviceResponse& Response, const std::vector<TCampoInteiroInvalido>& AInvalidos) {
+  for (const TCampoInteiroInvalido& c : AInvalidos) AdicionarItem(Response.Erros(), c.Codigo, c.Descricao);
+}
+
+std::string AtributoXml(const std::string& AValor) {
+  std::string r = FastStringReplace(AValor, "&", "&amp;", rfReplaceAll);
+  r = FastStringReplace(r, "<", "&lt;", rfReplaceAll);
+  return FastStringReplace(r, "\"", "&quot;", rfReplaceAll);
+}
+
+// The first element named ALocal (any prefix) in document order; nullptr when none.
+const TVexaXmlNode* PrimeiroElemento(const TVexaXmlNode* ARaiz, std::string_view ALocal) {
+  std::vector<const TVexaXmlNode*> pilha = {ARaiz};
+  while (!pilha.empty()) {
+    const TVexaXmlNode* no = pilha.back();
+    pilha.pop_back();
+    if (no->NodeType() == ntElement && no->LocalName() == ALocal) return no;
+    const TVexaXMLNodeList& filhos = no->Childrens();
+    for (int i = filhos.Count() - 1; i >= 0; --i) pilha.push_back(filhos.Item(i));
+  }
+  return nullptr;
+}
+
+// The declarations of the namespaces in scope of ANo that ANo does not declare itself,
+// each with its leading blank.
+std::string NamespacesHerdados(const TVexaXmlNode& ANo) {
+  xmlNodePtr no = ANo.XmlNode();
+  xmlNsPtr* lista = xmlGetNsList(no->doc, no);
+  if (lista == nullptr) return {};
+  std::string r;
+  for (xmlNsPtr* ns = lista; *ns != nullptr; ++ns) {
+    bool proprio = false;
+    for (xmlNsPtr d = no->nsDef; d != nullptr && !proprio; d = d->next) proprio = xmlStrEqual(d->prefix, (*ns)->prefix);
+    if (proprio) continue;
+    const std::string href = reinterpret_cast<const char*>((*ns)->href);
+    r += (*ns)->prefix ? " xmlns:" + std::string(reinterpret_cast<const char*>((*ns)->prefix)) : std::string(" xmlns");
+    r += "=\"" + AtributoXml(href) + "\"";
+  }
+  xmlFree(lista);
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+void TVexaNFSeXWebserviceBauhaus::SetHeaders(THttpHeader& aHeaderReq) {
+  aHeaderReq.AddHeader("Authorization", Dados().WSChaveAutoriz);
+}
+
+std::string TVexaNFSeXWebserviceBauhaus::TratarXmlRetornado(const std::string& aXML) {
+  std::string r = TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML);
+  if (!IsValidUtf8(r)) r = AnsiToNativeString(r);
+  return FastStringReplace(SemDeclaracaoInicial(r), "\"}\"}", "\"}}", rfReplaceAll);
+}
+
+std::string TVexaNFSeXWebserviceBauhaus::Chamar(const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  return Executar("", AMSG, {}, {});
+}
+
+std::string TVexaNFSeXWebserviceBauhaus::ConsultarNFSePorRps(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebserviceBauhaus::ConsultarNFSe(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebserviceBauhaus::Cancelar(const std::string&, const std::string& AMSG) { return Chamar(AMSG); }
+std::string TVexaNFSeXWebserviceBauhaus::GerarNFSe(const std::string&, const std::string& AMSG) { return Chamar(AMSG); }
+std::string TVexaNFSeXWebserviceBauhaus::SubstituirNFSe(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider: configuration and the shared steps
+
+void TVexaNFSeProviderBauhaus::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = GetConfigGeral();
+  g.UseCertificateHTTP = false;
+  g.ModoEnvio = meUnitario;
+  g.ConsultaNFSe = false;
+  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
+                         &g.FormatoArqRecibo, &g.FormatoArqNota})
+    *f = tfaJson;
+  g.Autenticacao().RequerCertificado = false;
+  g.Autenticacao().RequerChaveAutorizacao = true;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarUnitario = s.ConsultarRps = s.ConsultarNfse = s.CancelarNfse = s.SubstituirNfse = true;
+  SetXmlNameSpace("");
+  GetConfigSchemas().Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderBauhaus::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_Bauhaus>(shared_from_this());
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderBauhaus::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_Bauhaus>(shared_from_this());
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderBauhaus::CriarServiceClient(TMetodo AMetodo) {
+  const std::string URL = GetWebServiceURL(AMetodo);
+  if (URL.empty())
+    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  return std::make_unique<TVexaNFSeXWebserviceBauhaus>(Owner(), AMetodo, URL + FpPath, FpMethod, "application/json");
+}
+
+void TVexaNFSeProviderBauhaus::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo) {
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  if (cfg == nullptr || Trim(cfg->Geral().Emitente().WSChaveAutoriz).empty()) AdicionarErro(Response, Cod125, Desc125);
+}
+
+std::string TVexaNFSeProviderBauhaus::PrepararRpsParaLote(const std::string& aXml) { return aXml; }
+
+std::string TVexaNFSeProviderBauhaus::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
+  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
+}
+
+std::unique_ptr<TVexaJSONObject> TVexaNFSeProviderBauhaus::LerRetorno(TNFSeWebserviceResponse& Response) {
+  if (Trim(Response.ArquivoRetorno).empty()) {
+    AdicionarErro(Response, Cod201, Desc201);
+    return nullptr;
+  }
+  try {
+    return TVexaJSONObject::Parse(Response.ArquivoRetorno);
+  } catch (const std::exception& E) {
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    return nullptr;
+  }
+}
+
+void TVexaNFSeProviderBauhaus::ProcessarMensagemDeErros(TVexaJSONObject& ARetorno,
+                                                        TNFSeWebserviceResponse& Response) {
+  TVexaJSONObject* msg = ARetorno.GetAsJSONObject("Message");
+  if (!msg) return;
+  // A missing list counts as empty; null or another kind raises.
+  TVexaJSONArray& detalhes = *msg->GetAsJSONArray("DetailError");
+  std::string erros;
+  for (int i = 0; i < detalhes.Count(); ++i) erros = detalhes.GetItems(i) + "\r" + erros;
+  AdicionarItem(Response.Erros(), Trim(Copy(msg->GetAsString("Code"), 6, 3)),
+                TrimRight(msg->GetAsString("Message") + "\r" + msg->GetAsString("MessageDev")),
+                TrimRight(msg->GetAsString("Detail") + "\r" + msg->GetAsString("DetailDev") + "\r" + erros));
+}
+
+// ---------------------------------------------------------------------------------------
+// Issue
+
+void TVexaNFSeProviderBauhaus::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  const TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
+  for (int i = 0; i < notas.Count(); ++i)
+    AdicionarInvalidos(Response, TNFSeW_Bauhaus::CamposInteirosInvalidos(notas.Items(i)->NFSe()));
+  if (Response.Erros().Count() > 0) return;
+  TVexaNFSeProviderProprio::PrepararEmitir(Response);
+}
+
+void TVexaNFSeProviderBauhaus::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  Response.ArquivoEnvio = Params.Xml;
+  FpMethod = "POST";
+  FpPath.clear();
+}
+
+void TVexaNFSeProviderBauhaus::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  const std::unique_ptr<TVexaJSONObject> json = LerRetorno(Response);
+  if (!json) return;
+  try {
+    ProcessarMensagemDeErros(*json, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (!Response.Sucesso) return;
+    TVexaJSONObject* nfse = json->GetAsJSONObject("DadosNfse");
+    Response.NumeroNota = GetAsString(nfse, "Numero");
+    const std::string mensagem = GetAsString(nfse, "Mensagem");
+    if (mensagem.find(kAmbienteTeste) != std::string::npos) {
+      // The issuer is still registered in the service's test environment: no valid note.
+      Response.Sucesso = false;
+      Response.NumeroNota.clear();
+      Response.DescSituacao = std::string(kDescAmbienteTeste);
+      AdicionarItem(Response.Erros(), Cod999, mensagem, std::string(kCorrecaoAmbienteTeste));
+    } else if (Trim(Response.NumeroNota).empty()) {
+      // An answer without error and without NFS-e number issued nothing.
+      AdicionarErro(Response, Cod203, Desc203);
+      Response.Sucesso = false;
+    }
+  } catch (const std::exception& E) {
+    Response.Sucesso = false;
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+void TVexaNFSeProviderBauhaus::PrepararConsulta(TNFSeWebserviceResponse& Response, const std::string& ANumero,
+                                                std::string_view ACodigo, std::string_view ADescricao,
+                                                std::string_view ACampo, const std::string& APrefixo) {
+  const std::string numero = Trim(ANumero);
+  if (numero.empty()) {
+    AdicionarErro(Response, ACodigo, ADescricao);
+    return;
+  }
+  if (auto invalido = TNFSeW_Bauhaus::VerificarInteiro(ACodigo, ACampo, ANumero)) {
+    AdicionarInvalidos(Response, {*invalido});
+    return;
+  }
+  Response.ArquivoEnvio = APrefixo + platform::PercentEncode(numero);
+  FpPath = Response.ArquivoEnvio;
+  FpMethod = "GET";
+}
+
+void TVexaNFSeProviderBauhaus::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  PrepararConsulta(Response, Response.NumeroRps, Cod102, Desc102, "Número do RPS", "?NumeroRps=");
+}
+
+void TVexaNFSeProviderBauhaus::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  TratarRetornoConsulta(Response);
+}
+
+void TVexaNFSeProviderBauhaus::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
+  PrepararConsulta(Response, Response.InfConsultaNFSe().NumeroIniNFSe, Cod108, Desc108, "Número da NFSe",
+                   "?NumeroNfse=");
+}
+
+void TVexaNFSeProviderBauhaus::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
+  if (Response.ArquivoRetorno.empty()) {
+    AdicionarErro(Response, Cod201, Desc201);
+    return;
+  }
+  if (Response.InfConsultaNFSe().tpRetorno != trXml) return;
+  TratarRetornoConsulta(Response);
+}
+
+void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
+  const std::unique_ptr<TVexaJSONObject> json = LerRetorno(Response);
+  if (!json) return;
+  try {
+    ProcessarMensagemDeErros(*json, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (!Response.Sucesso) return;
+    TVexaJSONObject* nfse = json->GetAsJSONObject("DadosNfse");
+    if (!nfse) {
+      AdicionarErro(Response, Cod203, Desc203);
+      Response.Sucesso = false;
+      return;
+    }
+    TVexaJSONObject* rps = nfse->GetAsJSONObject("Rps");
+    Response.NumeroNota = nfse->GetAsString("NumeroNfse");
+    Response.SerieNota = GetAsString(rps, "Serie");
+    Response.Data = nfse->GetAsISODateTime("DataEmissao");
+    Response.Link = FastStringReplace(nfse->GetAsString("LinkNfse"), "&amp;", "&", rfReplaceAll);
+    Response.Protocolo = nfse->GetAsString("CodigoValidacao");
+    Response.Situacao = nfse->GetAsString("SituacaoNfse");
+    Response.NumeroLote = GetAsString(rps, "Numero");
+    if (Response.Situacao == "2") {
+      Response.DescSituacao = "Cancelada";
+      Response.DataCanc = GetAsISODate(nfse->GetAsJSONObject("Cancelamento"), "Data");
+    } else {
+      Response.DescSituacao = "Normal";
+    }
+
+    TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
+    TNotaFiscal* nota = Response.NumeroLote.empty() ? notas.FindByNFSe(Response.NumeroNota)
+                                                    : notas.FindByRps(Response.NumeroLote);
+    TNotaFiscal& lida = CarregarXmlNfse(nota, Response.ArquivoRetorno);
+    SalvarXmlNfse(lida);
+
+    const std::string compactado = nfse->GetAsString("XmlCompactado");
+    if (compactado.empty()) return;
+    const TConfiguracoesNFSe& cfg = ConfiguracoesNFSeObrigatoria();
+    const std::string nome =
+        cfg.Arquivos().NomeLongoNFSe
+            ? GerarNomeNFSe(cfg.WebServices().UFCodigo(), Response.Data,
+                            OnlyNumber(lida.NFSe().Prestador.IdentificacaoPrestador.CpfCnpj),
+                            StrToInt64Def(Response.NumeroNota, 0), 56)
+            : Response.NumeroNota + Response.SerieNota;
+    // Base64 of a compressed document; decompression stops at the library's size limit.
+    if (!SalvarComplNfse(DeCompress(DecodeBase64(compactado)), nome)) AdicionarErro(Response, Cod203, Desc203);
+  } catch (const std::exception& E) {
+    Response.Sucesso = false;
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+bool TVexaNFSeProviderBauhaus::SalvarComplNfse(const std::string& AXml, const std::string& ANome) {
+  // The element's own bytes, and the namespaces its ancestors declared for it.
+  std::string nfse = SepararDados(AXml, "ComplNfse", true, true);
+  if (nfse.empty()) return false;
+  TVexaXmlDocument documento;
+  documento.LoadFromXml(AXml);
+  if (const TVexaXmlNode* no = PrimeiroElemento(documento.Root(), "ComplNfse")) {
+    const size_t fimNome = nfse.find_first_of(" \t\r\n/>", 1);
+    nfse.insert(fimNome == std::string::npos ? nfse.size() : fimNome, NamespacesHerdados(*no));
+  }
+  TVexaXmlDocument().LoadFromXml(nfse);
+
+  TConfigGeral& g = GetConfigGeral();
+  const TFormatoArq formato = g.FormatoArqNota;
+  g.FormatoArqNota = tfaXml;
+  try {
+    SalvarXmlNfse(ANome, nfse);
+  } catch (...) {
+    g.FormatoArqNota = formato;
+    throw;
+  }
+  g.FormatoArqNota = formato;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Cancellation and substitution
+
+std::string TVexaNFSeProviderBauhaus::DocumentoCancelamento(const TInfCancelamento& AInf, bool ASubstituta) {
+  const TConfiguracoesNFSe& cfg = ConfiguracoesNFSeObrigatoria();
+  TVexaJSONObject dados;
+  dados.AddPair("Numero", TNFSeW_Bauhaus::Inteiro(AInf.NumeroNFSe).value_or(0));
+  if (ASubstituta) dados.AddPair("Substituta", TNFSeW_Bauhaus::Inteiro(AInf.NumeroNFSeSubst).value_or(0));
+  TVexaJSONObject cancelamento;
+  cancelamento.AddPair("Motivo", AInf.MotCancelamento);
+  dados.AddPair("Cancelamento", cancelamento);
+  TVexaJSONObject prestador;
+  prestador.AddPair("InscricaoMunicipal", TNFSeW_Bauhaus::Digitos(cfg.Geral().Emitente().InscMun));
+  dados.AddPair("Prestador", prestador);
+  TVexaJSONObject raiz;
+  raiz.AddPair("DadosNota", dados);
+  return raiz.ToJSON();
+}
+
+namespace {
+
+// The numbers and the registration a cancellation document carries as integers.
+std::vector<TCampoInteiroInvalido> CamposCancelamentoInvalidos(const TInfCancelamento& AInf, bool ASubstituta,
+                                                               const std::string& AInscMun) {
+  std::vector<TCampoInteiroInvalido> r;
+  if (auto c = TNFSeW_Bauhaus::VerificarInteiro(Cod108, "Número da NFSe", AInf.NumeroNFSe)) r.push_back(*c);
+  if (ASubstituta)
+    if (auto c = TNFSeW_Bauhaus::VerificarInteiro(Cod135, "Número da NFSe Substituta", AInf.NumeroNFSeSubst))
+      r.push_back(*c);
+  // The registration goes as its digits (formatting marks dropped); letters make it no number.
+  bool letras = false;
+  for (char ch : AInscMun) letras = letras || CharIsAlpha(static_cast<unsigned char>(ch));
+  if (letras || !TNFSeW_Bauhaus::Inteiro(OnlyNumber(AInscMun)))
+    r.push_back({std::string(Cod129), "Inscrição Municipal não é um número inteiro: \"" + AInscMun + "\""});
+  return r;
+}
+
+}  // namespace
+
+void TVexaNFSeProviderBauhaus::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (Trim(inf.NumeroNFSe).empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (Trim(inf.MotCancelamento).empty()) {
+    AdicionarErro(Response, Cod110, Desc110);
+    return;
+  }
+  AdicionarInvalidos(Response, CamposCancelamentoInvalidos(inf, false,
+                                                           ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun));
+  if (Response.Erros().Count() > 0) return;
+  Response.ArquivoEnvio = DocumentoCancelamento(inf, false);
+  FpMethod = "POST";
+  FpPath.clear();
+}
+
+void TVexaNFSeProviderBauhaus::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  TratarRetornoCancelamento(Response);
+}
+
+void TVexaNFSeProviderBauhaus::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (Trim(inf.NumeroNFSe).empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (Trim(inf.NumeroNFSeSubst).empty()) {
+    AdicionarErro(Response, Cod135, Desc135);
+    return;
+  }
+  if (Trim(inf.MotCancelamento).empty()) {
+    AdicionarErro(Response, Cod110, Desc110);
+    return;
+  }
+  AdicionarInvalidos(Response, CamposCancelamentoInvalidos(inf, true,
+                                                           ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun));
+  if (Response.Erros().Count() > 0) return;
+  Response.ArquivoEnvio = DocumentoCancelamento(inf, true);
+  FpMethod = "POST";
+  FpPath.clear();
+}
+
+void TVexaNFSeProviderBauhaus::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
+  TratarRetornoCancelamento(Response);
+}
+
+void TVexaNFSeProviderBauhaus::TratarRetornoCancelamento(TNFSeWebserviceResponse& Response) {
+  const std::unique_ptr<TVexaJSONObject> json = LerRetorno(Response);
+  if (!json) return;
+  try {
+    ProcessarMensagemDeErros(*json, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (!Response.Sucesso) return;
+    TVexaJSONObject* nfse = json->GetAsJSONObject("DadosNfse");
+    if (Trim(GetAsString(nfse, "DataCancelamento")).empty()) {
+      // Without the date the service did not confirm the cancellation.
+      AdicionarErro(Response, Cod204, Desc204);
+      Response.Sucesso = false;
+      return;
+    }
+    Response.NumeroNota = GetAsString(nfse, "Numero");
+    Response.DataCanc = GetAsISODate(nfse, "DataCancelamento");
+  } catch (const std::exception& E) {
+    Response.Sucesso = false;
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+}  // namespace vexa
