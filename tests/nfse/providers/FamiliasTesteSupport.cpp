@@ -41,6 +41,7 @@ Cenario::Cenario(const OpcoesCenario& o) {
     catalogo.push_back(std::string("HomRecepcionar=") + kURLHomologacao);
   }
   if (!o.Params.empty()) catalogo.push_back("Params=" + o.Params);
+  catalogo.insert(catalogo.end(), o.Catalogo.begin(), o.Catalogo.end());
   cfg.WebServices().Params = catalogo;
 
   if (o.CertificadoReal) {

@@ -30,6 +30,8 @@ struct OpcoesCenario {
   bool CertificadoReal = false;
   std::string WSUser = "usuario";
   std::string WSSenha = "senha";
+  // Further lines of the municipality's catalogue section ("ProGerarNFSe=...").
+  std::vector<std::string> Catalogo;
 };
 
 class Cenario {
