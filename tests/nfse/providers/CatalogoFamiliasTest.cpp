@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Bauhaus.Provider.hpp"
 #include "Coplan.Provider.hpp"
 #include "Fiorilli.Provider.hpp"
 #include "Saatri.Provider.hpp"
@@ -34,6 +35,32 @@ TEST(CatalogoFamilias, EmbeddedMunicipalitiesSelectTheFamilyClasses) {
     EXPECT_TRUE(k.classe(c.Provider().get()));
     EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().RecepcionarSincrono, k.producao);
   }
+}
+
+// Tubarão has the service's production host; homologation is the family's shared host.
+// A Bauhaus municipality the sources give no address for has homologation only.
+TEST(CatalogoFamilias, BauhausOperationsHaveTheirOwnPaths) {
+  TVexaNFSeX c;
+  c.Configuracoes().Geral().SetCodigoMunicipio(4218707);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderBauhaus*>(c.Provider().get()), nullptr);
+  const TConfigWebServices& ws = c.Provider()->ConfigWebServices();
+  const std::string pro = "https://api-nfse-tubarao-sc.prefeituramoderna.com.br/ws/services/";
+  const std::string hom = "https://api-nfse-homologacao.prefeituramoderna.com.br/ws/services/";
+  EXPECT_EQ(ws.Producao().GerarNFSe, pro + "gerar");
+  EXPECT_EQ(ws.Producao().ConsultarNFSeRps, pro + "consultar");
+  EXPECT_EQ(ws.Producao().ConsultarNFSe, pro + "consultar");
+  EXPECT_EQ(ws.Producao().CancelarNFSe, pro + "cancelar");
+  EXPECT_EQ(ws.Producao().SubstituirNFSe, pro + "substituir");
+  EXPECT_EQ(ws.Homologacao().GerarNFSe, hom + "gerar");
+  EXPECT_EQ(ws.Homologacao().ConsultarNFSeRps, hom + "consultar");
+  EXPECT_EQ(ws.Homologacao().ConsultarNFSe, hom + "consultar");
+  EXPECT_EQ(ws.Homologacao().SubstituirNFSe, hom + "substituir");
+
+  TVexaNFSeX petropolis;
+  petropolis.Configuracoes().Geral().SetCodigoMunicipio(3303906);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderBauhaus*>(petropolis.Provider().get()), nullptr);
+  EXPECT_EQ(petropolis.Provider()->ConfigWebServices().Producao().GerarNFSe, "");
+  EXPECT_EQ(petropolis.Provider()->ConfigWebServices().Homologacao().CancelarNFSe, hom + "cancelar");
 }
 
 }  // namespace vexa
