@@ -9,8 +9,9 @@ local test municipality (tests/municipio/municipio_teste.py).
       quorvane.conf (mode 0600) trusting the test CA, and a schema folder; adds a new
       note when the last one was already issued. Prints "nota=<code>".
   catalogo  --pasta DIR --porta PORT
-      writes VexaNFSeXServicos.ini: the demo municipalities of the three providers, served
-      at 127.0.0.1:PORT.
+      writes VexaNFSeXServicos.ini: the demo municipalities of the providers, served at
+      127.0.0.1:PORT; and points the emitter's own Bauhaus client (quorvane.conf,
+      [Bauhaus] HostHomologacao) at the same address.
   resultado --pasta DIR --nota CODE
       prints what the run stored for the note.
   assinaturas --pasta DIR
@@ -31,6 +32,8 @@ FILIAL = 1
 SERIE = "51A0DE40"
 SENHA_PFX = "demo1234"
 USUARIO, SENHA = "demo", "demo-senha"
+# The branch's access key, which the Bauhaus service checks ("Authorization").
+CHAVE_BAUHAUS = "demo-chave-bauhaus"
 
 # Provider name of the emitter -> demo municipality (IBGE code, name), catalogue
 # provider, layout version and service path at the test municipality.
@@ -38,7 +41,11 @@ PROVEDORES = {
     "COPLAN": (5103403, "Cuiaba", "Coplan", "2.01", "coplan"),
     "FIORILLI": (5107909, "Sinop", "Fiorilli", "2.00", "fiorilli"),
     "SAATRI": (5108402, "Varzea Grande", "Saatri", "2.03", "saatri"),
+    "BAUHAUS": (4218707, "Tubarao", "Bauhaus", "1.00", "ws/services/"),
 }
+# The Bauhaus service's operation paths (under its "ws/services/" path).
+OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("ConsultarNFSeRps", "consultar"),
+                     ("ConsultarNFSe", "consultar"), ("CancelarNFSe", "cancelar"), ("SubstituirNFSe", "substituir")]
 
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -127,6 +134,12 @@ def banco(pasta, raiz, provedor):
             "'78005000', '6533334444', 'maria@example.com')",
             (FILIAL, nota, 1000 + nota, str(ibge)))
     db.execute("UPDATE NOTA_SERVICO SET MunicipioPrestacaoServico = ? WHERE COD_NOTA_SERVICO = ?", (str(ibge), nota))
+    if provedor == "BAUHAUS":
+        # The service's document carries the RPS series, the activity and the registration
+        # as numbers; the branch's access key is its credential.
+        db.execute("UPDATE NOTA_SERVICO SET SerieRPS = '1' WHERE COD_NOTA_SERVICO = ?", (nota,))
+        db.execute("UPDATE FILIAL SET NFSE_CHAVE_ACESSO = ?, NFSE_LISTA_SERVICO_NFSE = '0601', "
+                   "NFSE_CODIGO_CNAE = '9602501' WHERE COD_FILIAL = ?", (CHAVE_BAUHAUS, FILIAL))
     db.commit()
     db.close()
     return nota
@@ -140,18 +153,39 @@ def preparar(args):
     nota = banco(pasta, args.raiz, args.provedor)
     with open(os.path.join(pasta, "VELMOR.udl"), "w") as f:
         f.write("[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=velmor.db\n")
+    configuracao(pasta)
+    print("nota=%d" % nota)
+
+
+def configuracao(pasta, porta=None):
+    """quorvane.conf (mode 0600): the test CA, and the test municipality as the Bauhaus
+    service's homologation host once its port is known (without a port, the host already
+    written stays)."""
     conf = os.path.join(pasta, "quorvane.conf")
+    host = ""
+    if porta is not None:
+        host = "127.0.0.1:%d" % porta
+    elif os.path.exists(conf):
+        with open(conf) as f:
+            host = "".join(l.split("=", 1)[1].strip() for l in f if l.startswith("HostHomologacao="))
+    texto = "[HTTPS]\nArquivoCA=certificados/ca.crt\n"
+    if host:
+        texto += "[Bauhaus]\nHostHomologacao=%s\n" % host
     fd = os.open(conf, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(fd, "w") as f:
-        f.write("[HTTPS]\nArquivoCA=certificados/ca.crt\n")
+        f.write(texto)
     os.chmod(conf, 0o600)
-    print("nota=%d" % nota)
 
 
 def catalogo(args):
     texto = "; Demo catalogue: municipalities served by the local test municipality.\n"
     for ibge, cidade, nome, versao, caminho in PROVEDORES.values():
         url = "https://127.0.0.1:%d/%s" % (args.porta, caminho)
+        if nome == "Bauhaus":
+            texto += "\n[%d]\nNome=%s\nUF=SC\nProvedor=%s\nVersao=%s\n" % (ibge, cidade, nome, versao)
+            for ambiente in ("Pro", "Hom"):
+                texto += "".join("%s%s=%s%s\n" % (ambiente, chave, url, op) for chave, op in OPERACOES_BAUHAUS)
+            continue
         texto += ("\n[%d]\nNome=%s\nUF=MT\nProvedor=%s\nVersao=%s\n"
                   "ProRecepcionar=%s\nHomRecepcionar=%s\n"
                   "ProNameSpace=http://www.abrasf.org.br/nfse.xsd\nHomNameSpace=http://www.abrasf.org.br/nfse.xsd\n"
@@ -159,6 +193,7 @@ def catalogo(args):
                   "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd\n" % (ibge, cidade, nome, versao, url, url))
     with open(os.path.join(args.pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
         f.write(texto)
+    configuracao(args.pasta, args.porta)
 
 
 def resultado(args):

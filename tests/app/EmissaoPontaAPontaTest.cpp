@@ -56,8 +56,8 @@ struct TMunicipio {
     servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
         "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (certs / "servidor.crt").string(),
         "--key", (certs / "servidor.key").string(), "--ca", (certs / "ca.crt").string(), "--usuario", "demo",
-        "--senha", "demo-senha", "--controle", controle.string(), "--diario", diario.string(),
-        "--parar-com-stdin"});
+        "--senha", "demo-senha", "--chave", "demo-chave-bauhaus", "--controle", controle.string(), "--diario",
+        diario.string(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
     Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " catalogo --pasta " + Q(modelo) + " --porta " +
@@ -303,4 +303,22 @@ TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesTheDatabaseUnchanged) {
   EXPECT_EQ(e.Estado(), antes);
   EXPECT_NE(e.memo.find("ERRO\n"), std::string::npos) << e.memo;
   EXPECT_NE(e.memo.find("gravação interrompida"), std::string::npos) << e.memo;
+}
+
+// BAUHAUS goes through the program's own JSON client: the test municipality's Bauhaus
+// service checks the branch's key, issues the note and answers the query of it.
+TEST(PontaAPonta, BauhausNoteIssuedByTheDirectClient) {
+  TEmissor e("BAUHAUS");
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+  EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
+  EXPECT_EQ(n["Assinatura"], n["CodigoVerificacao"]);
+  EXPECT_NE(n["XML"].find("\"NumeroNfse\":\"" + n["NumeroNFSe"] + "\""), std::string::npos) << n["XML"];
+  EXPECT_NE(n["XML_RETORNO"].find("\"DadosNota\""), std::string::npos) << n["XML_RETORNO"];
+  EXPECT_NE(e.memo.find("NOTA FISCAL GERADA COM SUCESSO."), std::string::npos) << e.memo;
+  EXPECT_EQ(e.m.Diario(e.inicioDiario),
+            (std::vector<std::string>{"/ws/services/gerar POST chave=ok -> emitida " + n["NumeroNFSe"],
+                                      "/ws/services/consultar GET chave=ok -> consultada " + n["NumeroNFSe"]}));
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Test municipality: an HTTPS server on 127.0.0.1 that answers the ABRASF 2 messages of
-the Coplan, Fiorilli and Saatri web services the way a homologation environment does.
+the Coplan, Fiorilli and Saatri web services, and the Bauhaus REST service, the way a
+homologation environment does.
 
 Paths: /coplan (ABRASF 2.01 in CDATA sections), /fiorilli (ABRASF 2.00 as plain XML with
 user name and password elements), /saatri (escaped ABRASF 2.01/2.03 with a WS-Security
-user name token). The first line printed is "porta=<port>".
+user name token), /ws/services/<operation> (Bauhaus: JSON over REST, see below). The
+first line printed is "porta=<port>".
 
 Checks made on every request:
   - /coplan and /fiorilli need a client certificate issued by the CA of --ca (TLS);
@@ -26,11 +28,24 @@ Answers, by the mode read from --controle (a file holding "emitir" or "pendente"
             processed by the first query made in mode emitir.
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
+
+Bauhaus (/ws/services/): every request must carry "Authorization" equal to --chave
+(checked without TLS client certificate; a server started without --chave refuses them
+all); the journal line says "chave=ok" or "chave=recusada", never the key. POST gerar
+takes a {"DadosNota":{...}} document and issues the NFS-e at once (answer "DadosNfse"
+with "Numero"); GET consultar?NumeroNfse=<n> or ?NumeroRps=<n> answers "DadosNfse" with
+number, validation code, link, RPS and the NFS-e XML ("XmlCompactado": Base64 of gzip,
+its "ComplNfse" element inside an answer document that declares the namespace); POST
+cancelar and substituir answer "DadosNfse" with "DataCancelamento". Refusals and unknown
+notes answer the service's error object {"Message":{"Code":"ERRO-nnn",...}}.
 """
 import argparse
+import base64
 import datetime
+import gzip
 import hashlib
 import http.server
+import json
 import os
 
 import socketserver
@@ -39,10 +54,12 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.parse
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
+BAUHAUS = "/ws/services/"
 NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
 
@@ -109,6 +126,8 @@ class Municipio:
         self.sequencia = int(datetime.datetime.now().timestamp()) % 10**7 * 10
         self.lotes = {}       # protocol -> {"rps": [declarations], "nfse": [CompNfse texts] or None}
         self.por_rps = {}     # (number, series, type) -> protocol
+        self.bauhaus = {}     # NFS-e number -> note issued by the Bauhaus service
+        self.bauhaus_rps = {}  # RPS number (text) -> NFS-e number
 
     def modo(self):
         if self.args.controle and os.path.exists(self.args.controle):
@@ -288,6 +307,78 @@ class Municipio:
         return abre + "<ListaNfse>" + nfse + "</ListaNfse>" + fecha, "rps %s processado" % (chave,)
 
 
+    # ---- Bauhaus REST service
+
+    def bauhaus_erro(self, codigo, mensagem, detalhe=""):
+        return {"Message": {"Code": "ERRO-%03d" % codigo, "Message": mensagem, "MessageDev": "",
+                            "Detail": detalhe, "DetailDev": "", "DetailError": []}}
+
+    def bauhaus_gerar(self, corpo):
+        """(status, answer, journal text) for a DadosNota document."""
+        try:
+            doc = json.loads(corpo)
+        except ValueError as e:
+            return 400, self.bauhaus_erro(400, "JSON invalido", str(e)), "recusado: JSON invalido"
+        dados = doc.get("DadosNota") if isinstance(doc, dict) else None
+        faltando = [k for k, tipo in (("Rps", dict), ("Tomador", dict), ("Valores", dict), ("Servicos", list))
+                    if not isinstance((dados or {}).get(k), tipo)]
+        rps = (dados or {}).get("Rps") or {}
+        if dados is None or faltando or not isinstance(rps.get("Numero"), int) or isinstance(rps.get("Numero"), bool):
+            detalhe = "DadosNota incompleto: " + ", ".join(faltando or ["Rps.Numero"])
+            return 400, self.bauhaus_erro(422, "Documento da nota invalido", detalhe), "recusado: " + detalhe
+        with self.trava:
+            self.sequencia += 1
+            seq = self.sequencia
+        numero = "%d%08d" % (datetime.date.today().year, seq)
+        codigo = hashlib.sha1(("%s-%s" % (numero, corpo)).encode()).hexdigest()[:8].upper()
+        nota = {"numero": numero, "codigo": codigo, "emissao": agora(), "rps": str(rps["Numero"]),
+                "serie": str(rps.get("Serie", "")), "situacao": "1", "cancelamento": None}
+        with self.trava:
+            self.bauhaus[numero] = nota
+            self.bauhaus_rps[nota["rps"]] = numero
+        return 200, {"DadosNfse": {"Numero": numero, "DataEmissao": nota["emissao"],
+                                   "Mensagem": "NFS-e gerada com sucesso"}}, "emitida %s" % numero
+
+    def bauhaus_xml(self, nota):
+        """The NFS-e XML of a note, gzip-compressed and Base64-encoded."""
+        xml = ('<ConsultarNfseResposta xmlns="%s"><ComplNfse><Nfse versao="1.00"><InfNfse Id="nfse%s">'
+               "<Numero>%s</Numero><CodigoVerificacao>%s</CodigoVerificacao><DataEmissao>%s</DataEmissao>"
+               "</InfNfse></Nfse></ComplNfse></ConsultarNfseResposta>"
+               % (NS_ABRASF, nota["numero"], nota["numero"], nota["codigo"], nota["emissao"]))
+        return base64.b64encode(gzip.compress(xml.encode("utf-8"))).decode("ascii")
+
+    def bauhaus_consultar(self, consulta):
+        numero = (consulta.get("NumeroNfse") or [""])[0]
+        if not numero:
+            numero = self.bauhaus_rps.get((consulta.get("NumeroRps") or [""])[0], "")
+        nota = self.bauhaus.get(numero)
+        if nota is None:
+            return 404, self.bauhaus_erro(404, "NFS-e nao encontrada"), "nota desconhecida"
+        dados = {"NumeroNfse": nota["numero"], "CodigoValidacao": nota["codigo"],
+                 "LinkNfse": "https://127.0.0.1/nfse?numero=%s&amp;codigo=%s" % (nota["numero"], nota["codigo"]),
+                 "SituacaoNfse": nota["situacao"], "DataEmissao": nota["emissao"],
+                 "Rps": {"Numero": int(nota["rps"]), "Serie": nota["serie"]},
+                 "XmlCompactado": self.bauhaus_xml(nota)}
+        if nota["cancelamento"]:
+            dados["Cancelamento"] = {"Data": nota["cancelamento"]}
+        return 200, {"DadosNfse": dados}, "consultada %s" % numero
+
+    def bauhaus_cancelar(self, corpo, operacao):
+        try:
+            dados = json.loads(corpo)["DadosNota"]
+            numero = str(dados["Numero"])
+            motivo = dados["Cancelamento"]["Motivo"]
+        except (ValueError, KeyError, TypeError) as e:
+            return 400, self.bauhaus_erro(400, "Pedido invalido", str(e)), "recusado: pedido invalido"
+        nota = self.bauhaus.get(numero)
+        if nota is None or not motivo:
+            return 404, self.bauhaus_erro(404, "NFS-e nao encontrada"), "nota %s desconhecida" % numero
+        nota["situacao"] = "2"
+        nota["cancelamento"] = datetime.date.today().isoformat()
+        return 200, {"DadosNfse": {"Numero": numero, "DataCancelamento": nota["cancelamento"]}}, \
+            "%s %s" % ("cancelada" if operacao == "cancelar" else "substituida", numero)
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -320,7 +411,44 @@ class Handler(http.server.BaseHTTPRequestHandler):
                              "<faultstring>%s</faultstring></soap:Fault></soap:Body></soap:Envelope>"
                      % (NS_SOAP, escape(texto_falha)))
 
+    def _bauhaus(self):
+        """The Bauhaus REST service: JSON answers, the key checked on every request."""
+        municipio = self.server.municipio
+        caminho, _, consulta = self.path.partition("?")
+        operacao = caminho[len(BAUHAUS):]
+        tamanho = int(self.headers.get("Content-Length") or 0)
+        corpo = self.rfile.read(tamanho).decode("utf-8", "replace") if tamanho else ""
+        chave_ok = bool(municipio.args.chave) and self.headers.get("Authorization") == municipio.args.chave
+        registro = "%s %s chave=%s" % (caminho, self.command, "ok" if chave_ok else "recusada")
+        try:
+            if not chave_ok:
+                status, resposta, nota = 401, municipio.bauhaus_erro(401, "Chave de acesso invalida"), "recusado"
+            elif self.command == "POST" and operacao == "gerar":
+                status, resposta, nota = municipio.bauhaus_gerar(corpo)
+            elif self.command == "GET" and operacao == "consultar":
+                status, resposta, nota = municipio.bauhaus_consultar(urllib.parse.parse_qs(consulta))
+            elif self.command == "POST" and operacao in ("cancelar", "substituir"):
+                status, resposta, nota = municipio.bauhaus_cancelar(corpo, operacao)
+            else:
+                status, resposta, nota = 404, municipio.bauhaus_erro(404, "Servico inexistente"), "servico inexistente"
+        except Exception as e:  # a malformed request is the client's fault
+            status, resposta, nota = 500, municipio.bauhaus_erro(500, "Requisicao invalida", str(e)), "falha: %s" % e
+        municipio.diario("%s -> %s" % (registro, nota))
+        dados = json.dumps(resposta, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json; charset=utf-8")
+        self.send_header("Content-Length", str(len(dados)))
+        self.end_headers()
+        self.wfile.write(dados)
+
+    def do_GET(self):
+        if self.path.startswith(BAUHAUS):
+            return self._bauhaus()
+        return self._falha(404, "Servico inexistente")
+
     def do_POST(self):
+        if self.path.startswith(BAUHAUS):
+            return self._bauhaus()
         municipio = self.server.municipio
         familia = self.path.strip("/").split("?")[0]
         tamanho = int(self.headers.get("Content-Length") or 0)
@@ -404,6 +532,7 @@ def main():
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--usuario", default="")
     ap.add_argument("--senha", default="")
+    ap.add_argument("--chave", default="", help="authorisation key of the Bauhaus service")
     ap.add_argument("--sem-verificar-assinaturas", action="store_true",
                     help="count the signatures without verifying them (timing runs of the client)")
     ap.add_argument("--parar-com-stdin", action="store_true", help="stop when standard input closes")
