@@ -422,6 +422,31 @@ TEST(BauhausProvider, CompressedDocumentWithoutNfseOrThatDoesNotInflate) {
   }
 }
 
+TEST(BauhausProvider, AnswerValuesNeverLeaveTheNfseFolderAndUnpackingIsBounded) {
+  {
+    CenarioBauhaus s;
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    s.Json("{\"DadosNfse\":{\"NumeroNfse\":\"../../fora\",\"Rps\":{\"Serie\":\"/x\"},\"XmlCompactado\":\"" +
+           platform::Base64Encode(GZipCompress(kResposta)) + "\"}}");
+    ASSERT_TRUE(s.PorRps("15").Sucesso);
+    const auto xml = s.Arquivos("-nfse.xml");
+    ASSERT_EQ(xml.size(), 1u);
+    EXPECT_EQ(xml[0].filename().string().find('/'), std::string::npos);
+    EXPECT_EQ(xml[0].string().rfind(s.dir.str(), 0), 0u) << xml[0];
+    EXPECT_EQ(xml[0].string().find(".."), std::string::npos) << xml[0];
+  }
+  {
+    CenarioBauhaus s;
+    const uint64_t limite = DecompressedSizeLimit();
+    SetDecompressedSizeLimit(1024);
+    s.Json(RespostaConsulta("1", platform::Base64Encode(GZipCompress(std::string(4096, ' ') + kResposta))));
+    const TNFSeWebserviceResponse& r = s.PorRps("15");
+    SetDecompressedSizeLimit(limite);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(ItemUnico(r).rfind("X999|Erro de Conexão: ", 0), 0u) << ItemUnico(r);
+  }
+}
+
 // The NFS-e the municipality signed verifies once saved: its bytes are kept (blanks next
 // to tags included) and the default namespace its ancestor declared is declared on it.
 TEST(BauhausProvider, SavedSignedNfseVerifies) {
