@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
+
 #include "VexaBase.hpp"
 #include "VexaCompress.hpp"
 #include "VexaDFe.hpp"
@@ -90,6 +92,22 @@ std::string NamespacesHerdados(const TVexaXmlNode& ANo) {
   return r;
 }
 
+// The numbers and the registration a cancellation document carries as integers.
+std::vector<TCampoInteiroInvalido> CamposCancelamentoInvalidos(const TInfCancelamento& AInf, bool ASubstituta,
+                                                               const std::string& AInscMun) {
+  std::vector<TCampoInteiroInvalido> r;
+  if (auto c = TNFSeW_Bauhaus::VerificarInteiro(Cod108, "Número da NFSe", AInf.NumeroNFSe)) r.push_back(*c);
+  if (ASubstituta)
+    if (auto c = TNFSeW_Bauhaus::VerificarInteiro(Cod135, "Número da NFSe Substituta", AInf.NumeroNFSeSubst))
+      r.push_back(*c);
+  // The registration goes as its digits (formatting marks dropped); letters make it no number.
+  bool letras = false;
+  for (char ch : AInscMun) letras = letras || CharIsAlpha(static_cast<unsigned char>(ch));
+  if (letras || !TNFSeW_Bauhaus::Inteiro(OnlyNumber(AInscMun)))
+    r.push_back({std::string(Cod129), "Inscrição Municipal não é um número inteiro: \"" + AInscMun + "\""});
+  return r;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -168,17 +186,27 @@ std::string TVexaNFSeProviderBauhaus::AplicarLineBreak(const std::string& AXMLRp
   return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
 }
 
-std::unique_ptr<TVexaJSONObject> TVexaNFSeProviderBauhaus::LerRetorno(TNFSeWebserviceResponse& Response) {
+void TVexaNFSeProviderBauhaus::TratarRetorno(TNFSeWebserviceResponse& Response,
+                                             const std::function<void(TVexaJSONObject* ADadosNfse)>& ALer) {
   if (Trim(Response.ArquivoRetorno).empty()) {
     AdicionarErro(Response, Cod201, Desc201);
-    return nullptr;
+    return;
   }
   try {
-    return TVexaJSONObject::Parse(Response.ArquivoRetorno);
+    const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Response.ArquivoRetorno);
+    ProcessarMensagemDeErros(*json, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (Response.Sucesso) ALer(json->GetAsJSONObject("DadosNfse"));
   } catch (const std::exception& E) {
+    Response.Sucesso = false;
     AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-    return nullptr;
   }
+}
+
+void TVexaNFSeProviderBauhaus::Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo,
+                                      std::string_view ADescricao) {
+  AdicionarErro(Response, ACodigo, ADescricao);
+  Response.Sucesso = false;
 }
 
 void TVexaNFSeProviderBauhaus::ProcessarMensagemDeErros(TVexaJSONObject& ARetorno,
@@ -212,13 +240,7 @@ void TVexaNFSeProviderBauhaus::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response,
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
-  const std::unique_ptr<TVexaJSONObject> json = LerRetorno(Response);
-  if (!json) return;
-  try {
-    ProcessarMensagemDeErros(*json, Response);
-    Response.Sucesso = Response.Erros().Count() == 0;
-    if (!Response.Sucesso) return;
-    TVexaJSONObject* nfse = json->GetAsJSONObject("DadosNfse");
+  TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
     Response.NumeroNota = GetAsString(nfse, "Numero");
     const std::string mensagem = GetAsString(nfse, "Mensagem");
     if (mensagem.find(kAmbienteTeste) != std::string::npos) {
@@ -229,13 +251,9 @@ void TVexaNFSeProviderBauhaus::TratarRetornoEmitir(TNFSeEmiteResponse& Response)
       AdicionarItem(Response.Erros(), Cod999, mensagem, std::string(kCorrecaoAmbienteTeste));
     } else if (Trim(Response.NumeroNota).empty()) {
       // An answer without error and without NFS-e number issued nothing.
-      AdicionarErro(Response, Cod203, Desc203);
-      Response.Sucesso = false;
+      Falhar(Response, Cod203, Desc203);
     }
-  } catch (const std::exception& E) {
-    Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -281,18 +299,8 @@ void TVexaNFSeProviderBauhaus::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaN
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
-  const std::unique_ptr<TVexaJSONObject> json = LerRetorno(Response);
-  if (!json) return;
-  try {
-    ProcessarMensagemDeErros(*json, Response);
-    Response.Sucesso = Response.Erros().Count() == 0;
-    if (!Response.Sucesso) return;
-    TVexaJSONObject* nfse = json->GetAsJSONObject("DadosNfse");
-    if (!nfse) {
-      AdicionarErro(Response, Cod203, Desc203);
-      Response.Sucesso = false;
-      return;
-    }
+  TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
+    if (!nfse) return Falhar(Response, Cod203, Desc203);
     TVexaJSONObject* rps = nfse->GetAsJSONObject("Rps");
     Response.NumeroNota = nfse->GetAsString("NumeroNfse");
     Response.SerieNota = GetAsString(rps, "Serie");
@@ -325,10 +333,7 @@ void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Re
             : Response.NumeroNota + Response.SerieNota;
     // Base64 of a compressed document; decompression stops at the library's size limit.
     if (!SalvarComplNfse(DeCompress(DecodeBase64(compactado)), nome)) AdicionarErro(Response, Cod203, Desc203);
-  } catch (const std::exception& E) {
-    Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-  }
+  });
 }
 
 bool TVexaNFSeProviderBauhaus::SalvarComplNfse(const std::string& AXml, const std::string& ANome) {
@@ -359,8 +364,15 @@ bool TVexaNFSeProviderBauhaus::SalvarComplNfse(const std::string& AXml, const st
 // ---------------------------------------------------------------------------------------
 // Cancellation and substitution
 
-std::string TVexaNFSeProviderBauhaus::DocumentoCancelamento(const TInfCancelamento& AInf, bool ASubstituta) {
-  const TConfiguracoesNFSe& cfg = ConfiguracoesNFSeObrigatoria();
+void TVexaNFSeProviderBauhaus::PrepararPedidoCancelamento(TNFSeWebserviceResponse& Response,
+                                                          const TInfCancelamento& AInf, bool ASubstituta) {
+  if (Trim(AInf.NumeroNFSe).empty()) return AdicionarErro(Response, Cod108, Desc108);
+  if (ASubstituta && Trim(AInf.NumeroNFSeSubst).empty()) return AdicionarErro(Response, Cod135, Desc135);
+  if (Trim(AInf.MotCancelamento).empty()) return AdicionarErro(Response, Cod110, Desc110);
+  const std::string& inscMun = ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun;
+  AdicionarInvalidos(Response, CamposCancelamentoInvalidos(AInf, ASubstituta, inscMun));
+  if (Response.Erros().Count() > 0) return;
+
   TVexaJSONObject dados;
   dados.AddPair("Numero", TNFSeW_Bauhaus::Inteiro(AInf.NumeroNFSe).value_or(0));
   if (ASubstituta) dados.AddPair("Substituta", TNFSeW_Bauhaus::Inteiro(AInf.NumeroNFSeSubst).value_or(0));
@@ -368,49 +380,18 @@ std::string TVexaNFSeProviderBauhaus::DocumentoCancelamento(const TInfCancelamen
   cancelamento.AddPair("Motivo", AInf.MotCancelamento);
   dados.AddPair("Cancelamento", cancelamento);
   TVexaJSONObject prestador;
-  prestador.AddPair("InscricaoMunicipal", TNFSeW_Bauhaus::Digitos(cfg.Geral().Emitente().InscMun));
+  prestador.AddPair("InscricaoMunicipal", TNFSeW_Bauhaus::Digitos(inscMun));
   dados.AddPair("Prestador", prestador);
   TVexaJSONObject raiz;
   raiz.AddPair("DadosNota", dados);
-  return raiz.ToJSON();
-}
-
-namespace {
-
-// The numbers and the registration a cancellation document carries as integers.
-std::vector<TCampoInteiroInvalido> CamposCancelamentoInvalidos(const TInfCancelamento& AInf, bool ASubstituta,
-                                                               const std::string& AInscMun) {
-  std::vector<TCampoInteiroInvalido> r;
-  if (auto c = TNFSeW_Bauhaus::VerificarInteiro(Cod108, "Número da NFSe", AInf.NumeroNFSe)) r.push_back(*c);
-  if (ASubstituta)
-    if (auto c = TNFSeW_Bauhaus::VerificarInteiro(Cod135, "Número da NFSe Substituta", AInf.NumeroNFSeSubst))
-      r.push_back(*c);
-  // The registration goes as its digits (formatting marks dropped); letters make it no number.
-  bool letras = false;
-  for (char ch : AInscMun) letras = letras || CharIsAlpha(static_cast<unsigned char>(ch));
-  if (letras || !TNFSeW_Bauhaus::Inteiro(OnlyNumber(AInscMun)))
-    r.push_back({std::string(Cod129), "Inscrição Municipal não é um número inteiro: \"" + AInscMun + "\""});
-  return r;
-}
-
-}  // namespace
-
-void TVexaNFSeProviderBauhaus::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  const TInfCancelamento& inf = Response.InfCancelamento();
-  if (Trim(inf.NumeroNFSe).empty()) {
-    AdicionarErro(Response, Cod108, Desc108);
-    return;
-  }
-  if (Trim(inf.MotCancelamento).empty()) {
-    AdicionarErro(Response, Cod110, Desc110);
-    return;
-  }
-  AdicionarInvalidos(Response, CamposCancelamentoInvalidos(inf, false,
-                                                           ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun));
-  if (Response.Erros().Count() > 0) return;
-  Response.ArquivoEnvio = DocumentoCancelamento(inf, false);
+  // Texts travel as UTF-8, as the issue document does.
+  Response.ArquivoEnvio = raiz.ToJSON();
   FpMethod = "POST";
   FpPath.clear();
+}
+
+void TVexaNFSeProviderBauhaus::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  PrepararPedidoCancelamento(Response, Response.InfCancelamento(), false);
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
@@ -418,25 +399,7 @@ void TVexaNFSeProviderBauhaus::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse
 }
 
 void TVexaNFSeProviderBauhaus::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
-  const TInfCancelamento& inf = Response.InfCancelamento();
-  if (Trim(inf.NumeroNFSe).empty()) {
-    AdicionarErro(Response, Cod108, Desc108);
-    return;
-  }
-  if (Trim(inf.NumeroNFSeSubst).empty()) {
-    AdicionarErro(Response, Cod135, Desc135);
-    return;
-  }
-  if (Trim(inf.MotCancelamento).empty()) {
-    AdicionarErro(Response, Cod110, Desc110);
-    return;
-  }
-  AdicionarInvalidos(Response, CamposCancelamentoInvalidos(inf, true,
-                                                           ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun));
-  if (Response.Erros().Count() > 0) return;
-  Response.ArquivoEnvio = DocumentoCancelamento(inf, true);
-  FpMethod = "POST";
-  FpPath.clear();
+  PrepararPedidoCancelamento(Response, Response.InfCancelamento(), true);
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
@@ -444,25 +407,12 @@ void TVexaNFSeProviderBauhaus::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeResp
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoCancelamento(TNFSeWebserviceResponse& Response) {
-  const std::unique_ptr<TVexaJSONObject> json = LerRetorno(Response);
-  if (!json) return;
-  try {
-    ProcessarMensagemDeErros(*json, Response);
-    Response.Sucesso = Response.Erros().Count() == 0;
-    if (!Response.Sucesso) return;
-    TVexaJSONObject* nfse = json->GetAsJSONObject("DadosNfse");
-    if (Trim(GetAsString(nfse, "DataCancelamento")).empty()) {
-      // Without the date the service did not confirm the cancellation.
-      AdicionarErro(Response, Cod204, Desc204);
-      Response.Sucesso = false;
-      return;
-    }
+  TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
+    // Without the date the service did not confirm the cancellation.
+    if (Trim(GetAsString(nfse, "DataCancelamento")).empty()) return Falhar(Response, Cod204, Desc204);
     Response.NumeroNota = GetAsString(nfse, "Numero");
     Response.DataCanc = GetAsISODate(nfse, "DataCancelamento");
-  } catch (const std::exception& E) {
-    Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-  }
+  });
 }
 
 }  // namespace vexa

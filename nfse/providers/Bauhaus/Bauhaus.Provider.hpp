@@ -19,6 +19,7 @@
 // version.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,14 +107,20 @@ protected:
   bool SalvarComplNfse(const std::string& AXml, const std::string& ANome);
 
 private:
-  // The answer as a JSON object; nullptr with X201 (empty) or X999 (no JSON object).
-  std::unique_ptr<TVexaJSONObject> LerRetorno(TNFSeWebserviceResponse& Response);
+  // The frame of every answer step: X201 for an empty answer; the error object; without
+  // errors ALer with the "DadosNfse" object (nullptr when absent); any exception (an
+  // answer that is no JSON object included) as X999 "Erro de Conexão: " + its message.
+  void TratarRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject* ADadosNfse)>& ALer);
+  // The error item, and Sucesso false.
+  static void Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo, std::string_view ADescricao);
   // The answer of both queries.
   void TratarRetornoConsulta(TNFSeWebserviceResponse& Response);
   // The answer of the cancellation and of the substitution.
   void TratarRetornoCancelamento(TNFSeWebserviceResponse& Response);
-  // The cancellation document (with the substitute number when ASubstituta is set).
-  std::string DocumentoCancelamento(const TInfCancelamento& AInf, bool ASubstituta);
+  // The checks of a cancellation (of a substitution with ASubstituta: X108, X135, X110
+  // and the integer members), then its document, POSTed as it is.
+  void PrepararPedidoCancelamento(TNFSeWebserviceResponse& Response, const TInfCancelamento& AInf,
+                                  bool ASubstituta);
   // The query of a number: X102/X108 when it is missing or not all digits, else the
   // request text APrefixo + the number (percent-encoded) and a GET of it.
   void PrepararConsulta(TNFSeWebserviceResponse& Response, const std::string& ANumero, std::string_view ACodigo,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Bauhaus.Provider.hpp"
+#include "FamiliasTesteSupport.hpp"
 #include "TestHttpsServer.hpp"
 #include "TestProcesso.hpp"
 #include "TestSupport.hpp"
@@ -99,12 +100,7 @@ struct Emissor {
     n.Servico.Valores.ValorServicos = 150;
     n.Servico.Valores.ValorLiquidoNfse = 150;
   }
-  std::vector<fs::path> Arquivos(const std::string& Sufixo) const {
-    std::vector<fs::path> r;
-    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-      if (e.is_regular_file() && e.path().filename().string().ends_with(Sufixo)) r.push_back(e.path());
-    return r;
-  }
+  std::vector<fs::path> Arquivos(const std::string& Sufixo) const { return teste::ArquivosTerminadosEm(dir.path(), Sufixo); }
 };
 
 std::string Erros(const TNFSeWebserviceResponse& r) {

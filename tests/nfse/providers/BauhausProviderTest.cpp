@@ -88,12 +88,7 @@ struct CenarioBauhaus : Cenario {
     return c.WebService().SubstituiNFSe();
   }
   // The files saved below the program's folder whose names end in Sufixo.
-  std::vector<fs::path> Arquivos(const std::string& Sufixo) const {
-    std::vector<fs::path> r;
-    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-      if (e.is_regular_file() && e.path().filename().string().ends_with(Sufixo)) r.push_back(e.path());
-    return r;
-  }
+  std::vector<fs::path> Arquivos(const std::string& Sufixo) const { return teste::ArquivosTerminadosEm(dir.path(), Sufixo); }
 };
 
 std::string ItemUnico(const TNFSeWebserviceResponse& r) {

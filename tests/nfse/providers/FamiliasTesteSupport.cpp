@@ -154,6 +154,13 @@ std::string RespostaComErro(const std::string& Elemento, const std::string& Codi
          "</ListaMensagemRetorno></" + Elemento + ">";
 }
 
+std::vector<std::filesystem::path> ArquivosTerminadosEm(const std::filesystem::path& Pasta, const std::string& Sufixo) {
+  std::vector<std::filesystem::path> r;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Pasta))
+    if (e.is_regular_file() && e.path().filename().string().ends_with(Sufixo)) r.push_back(e.path());
+  return r;
+}
+
 std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r) {
   std::vector<std::string> v;
   for (int i = 0; i < r.Erros().Count(); ++i) v.push_back(r.Erros().Items(i).Codigo);

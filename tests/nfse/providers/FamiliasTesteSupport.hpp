@@ -4,6 +4,7 @@
 // operations of the ABRASF version 2 families as a table.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,5 +89,8 @@ const std::vector<OperacaoComponente>& OperacoesABRASFv2();
 
 // The codes of a response's errors.
 std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r);
+
+// The files below Pasta (sub-folders included) whose names end in Sufixo.
+std::vector<std::filesystem::path> ArquivosTerminadosEm(const std::filesystem::path& Pasta, const std::string& Sufixo);
 
 }  // namespace vexa::teste
