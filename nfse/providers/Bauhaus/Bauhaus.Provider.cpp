@@ -20,6 +20,7 @@
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -54,12 +55,6 @@ void AdicionarInvalidos(TNFSeWebserviceResponse& Response, const std::vector<TCa
   for (const TCampoInteiroInvalido& c : AInvalidos) AdicionarItem(Response.Erros(), c.Codigo, c.Descricao);
 }
 
-std::string AtributoXml(const std::string& AValor) {
-  std::string r = FastStringReplace(AValor, "&", "&amp;", rfReplaceAll);
-  r = FastStringReplace(r, "<", "&lt;", rfReplaceAll);
-  return FastStringReplace(r, "\"", "&quot;", rfReplaceAll);
-}
-
 // The first element named ALocal (any prefix) in document order; nullptr when none.
 const TVexaXmlNode* PrimeiroElemento(const TVexaXmlNode* ARaiz, std::string_view ALocal) {
   std::vector<const TVexaXmlNode*> pilha = {ARaiz};
@@ -86,7 +81,7 @@ std::string NamespacesHerdados(const TVexaXmlNode& ANo) {
     if (proprio) continue;
     const std::string href = reinterpret_cast<const char*>((*ns)->href);
     r += (*ns)->prefix ? " xmlns:" + std::string(reinterpret_cast<const char*>((*ns)->prefix)) : std::string(" xmlns");
-    r += "=\"" + AtributoXml(href) + "\"";
+    r += "=\"" + ParseText(href, false) + "\"";
   }
   xmlFree(lista);
   return r;
