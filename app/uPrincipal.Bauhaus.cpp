@@ -470,7 +470,7 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   if (qry.Empty()) return;
   FJanela.SetBanner(kBannerConsultadoNota);
 
-  PrepararRESTBauhaus(kCaminhoConsultar + vexa::platform::PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
+  PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
                       "application/json", "application/x-www-form-urlencoded");
   RESTRequest1.Execute();
 

@@ -306,7 +306,6 @@ class Municipio:
         nfse = self.processar(protocolo)[indice]
         return abre + "<ListaNfse>" + nfse + "</ListaNfse>" + fecha, "rps %s processado" % (chave,)
 
-
     # ---- Bauhaus REST service
 
     def bauhaus_erro(self, codigo, mensagem, detalhe=""):
