@@ -241,6 +241,14 @@ TEST(BauhausProvider, AnswerCleanUpAndHomologationAddress) {
   EXPECT_EQ(r.NumeroNota, "9");
   EXPECT_EQ(r.ArquivoRetorno, "{\"DadosNfse\":{\"Numero\":\"9\",\"Mensagem\":\"ok\"}}");
   EXPECT_EQ(s.Ultima().URL, std::string(kServicosHom) + "gerar");
+
+  // An answer in Windows-1252 is read as such; a declaration-like text inside a value stays.
+  CenarioBauhaus ansi;
+  ansi.Nota();
+  ansi.Json("{\"DadosNfse\":{\"Numero\":\"9\",\"Mensagem\":\"Emiss\xe3o <?xml ok?>\"}}");
+  const TNFSeWebserviceResponse& ra = ansi.Emitir();
+  EXPECT_TRUE(ra.Sucesso) << ItemUnico(ra);
+  EXPECT_EQ(ra.ArquivoRetorno, "{\"DadosNfse\":{\"Numero\":\"9\",\"Mensagem\":\"Emissão <?xml ok?>\"}}");
 }
 
 TEST(BauhausProvider, OperationWithoutAddressIsAConnectionError) {
