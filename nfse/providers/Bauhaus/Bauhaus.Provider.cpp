@@ -1,7 +1,5 @@
 #include "Bauhaus.Provider.hpp"
 
-#include <libxml/tree.h>
-
 #include <functional>
 
 #include "VexaBase.hpp"
@@ -15,6 +13,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -66,25 +65,6 @@ const TVexaXmlNode* PrimeiroElemento(const TVexaXmlNode* ARaiz, std::string_view
     for (int i = filhos.Count() - 1; i >= 0; --i) pilha.push_back(filhos.Item(i));
   }
   return nullptr;
-}
-
-// The declarations of the namespaces in scope of ANo that ANo does not declare itself,
-// each with its leading blank.
-std::string NamespacesHerdados(const TVexaXmlNode& ANo) {
-  xmlNodePtr no = ANo.XmlNode();
-  xmlNsPtr* lista = xmlGetNsList(no->doc, no);
-  if (lista == nullptr) return {};
-  std::string r;
-  for (xmlNsPtr* ns = lista; *ns != nullptr; ++ns) {
-    bool proprio = false;
-    for (xmlNsPtr d = no->nsDef; d != nullptr && !proprio; d = d->next) proprio = xmlStrEqual(d->prefix, (*ns)->prefix);
-    if (proprio) continue;
-    const std::string href = reinterpret_cast<const char*>((*ns)->href);
-    r += (*ns)->prefix ? " xmlns:" + std::string(reinterpret_cast<const char*>((*ns)->prefix)) : std::string(" xmlns");
-    r += "=\"" + ParseText(href, false) + "\"";
-  }
-  xmlFree(lista);
-  return r;
 }
 
 // The numbers and the registration a cancellation document carries as integers.
@@ -332,16 +312,12 @@ void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Re
 }
 
 bool TVexaNFSeProviderBauhaus::SalvarComplNfse(const std::string& AXml, const std::string& ANome) {
-  // The element's own bytes, and the namespaces its ancestors declared for it.
-  std::string nfse = SepararDados(AXml, "ComplNfse", true, true);
-  if (nfse.empty()) return false;
+  // The element as received, with the namespaces its ancestors declared for it.
   TVexaXmlDocument documento;
   documento.LoadFromXml(AXml);
-  if (const TVexaXmlNode* no = PrimeiroElemento(documento.Root(), "ComplNfse")) {
-    const size_t fimNome = nfse.find_first_of(" \t\r\n/>", 1);
-    nfse.insert(fimNome == std::string::npos ? nfse.size() : fimNome, NamespacesHerdados(*no));
-  }
-  TVexaXmlDocument().LoadFromXml(nfse);
+  const TVexaXmlNode* no = PrimeiroElemento(documento.Root(), "ComplNfse");
+  if (!no) return false;
+  const std::string nfse = DocumentoRecebido(*no);
 
   TConfigGeral& g = GetConfigGeral();
   const TFormatoArq formato = g.FormatoArqNota;
