@@ -126,6 +126,25 @@ def versao_smarapd(row):
     return versoes.pop()
 
 
+# RLZ serves its own layout ("urn:server.issqn", the .../amfphp/services/RLZ/webservice/
+# addresses; no version in the catalogue) and ABRASF 2.03 (the ABRASF web-service
+# namespace, the .../webservice/nfse addresses); the sources give the layout only
+# through the namespace. A row that gives none keeps neither version nor address (an
+# address without its layout would be sent the wrong messages); a namespace of
+# another kind stops the generator, so that a new one is looked at.
+RLZ_LAYOUTS = {"urn:server.issqn": "", "http://nfse.abrasf.org.br": "2.03"}
+
+
+def layout_rlz(row):
+    """(version, keep the row's addresses and namespaces)."""
+    servico, hom, _ = namespaces(row["namespace"])
+    if not servico:
+        return "", False
+    if servico not in RLZ_LAYOUTS or hom != servico:
+        raise SystemExit("RLZ namespace of unknown layout (" + row["ibge"] + "): " + row["namespace"])
+    return RLZ_LAYOUTS[servico], True
+
+
 # Infisc serves its own layout (1.01) and ABRASF 2.03; the sources name the family
 # but not the layout. These are the municipalities whose layout is known; the others
 # keep no version.
@@ -307,6 +326,10 @@ def gerar(pasta_dados):
             if prov == "Infisc" and not ver:
                 ver = INFISC_VERSOES.get(ibge, "")
             chaves = chaves_da_linha(row)
+            if prov == "RLZ":
+                ver, com_enderecos = layout_rlz(row)
+                if not com_enderecos:
+                    chaves = {}
             if prov == "Bauhaus":
                 chaves.update(enderecos_bauhaus(chaves.get("ProRecepcionar", ""), "Pro"))
                 homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))
