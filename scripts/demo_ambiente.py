@@ -42,6 +42,7 @@ PROVEDORES = {
     "FIORILLI": (5107909, "Sinop", "Fiorilli", "2.00", "fiorilli"),
     "SAATRI": (5108402, "Varzea Grande", "Saatri", "2.03", "saatri"),
     "BAUHAUS": (4218707, "Tubarao", "Bauhaus", "1.00", "ws/services/"),
+    "RLZ": (5102504, "Caceres", "RLZ", "2.03", "rlz"),
 }
 # The Bauhaus service's operation paths (under its "ws/services/" path).
 OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("ConsultarNFSeRps", "consultar"),
@@ -84,9 +85,9 @@ def certificados(pasta):
 def schema(pasta, raiz):
     # The test municipality publishes no schema of its own: a lax one that names the
     # ABRASF 2 messages stands in for the municipality's files. The emitter looks for it
-    # by its provider name (COPLAN, SAATRI) or by the provider the municipality selected.
+    # by its provider name (COPLAN, SAATRI, RLZ) or by the provider the municipality selected.
     origem = os.path.join(raiz, "tests", "municipio", "nfse_livre.xsd")
-    for sub in ("COPLAN", "SAATRI", "Coplan/2.01", "Fiorilli/2.00", "Saatri/2.01", "Saatri/2.03"):
+    for sub in ("COPLAN", "SAATRI", "Coplan/2.01", "Fiorilli/2.00", "Saatri/2.01", "Saatri/2.03", "RLZ"):
         d = os.path.join(pasta, "NFSeSchemas", sub)
         os.makedirs(d, exist_ok=True)
         shutil.copyfile(origem, os.path.join(d, "nfse.xsd"))

@@ -187,17 +187,17 @@ int ConferirAssinaturas(const fs::path& pasta) {
   return assinados;
 }
 
-// The three provider families are built in their own libraries; a build without them
+// The provider families are built in their own libraries; a build without them
 // has nothing to send to.
 bool FamiliasPresentes() {
   using M = vexa::TVexaNFSeXProviderManager;
   return M::Registrado(vexa::proCoplan, vexa::ve201) && M::Registrado(vexa::proFiorilli, vexa::ve200) &&
-         M::Registrado(vexa::proSaatri, vexa::ve203);
+         M::Registrado(vexa::proSaatri, vexa::ve203) && M::Registrado(vexa::proRLZ, vexa::ve203);
 }
 
 #define QV_REQUIRE_FAMILIAS()                                                               \
   do {                                                                                      \
-    if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli and Saatri families are not in this build"; \
+    if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli, Saatri and RLZ families are not in this build"; \
   } while (0)
 
 }  // namespace
@@ -213,6 +213,7 @@ TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
       {"COPLAN", "/coplan", "SALAO EXEMPLO LTDA:11222333000181", true},
       {"FIORILLI", "/fiorilli", "SALAO EXEMPLO LTDA:11222333000181", false},
       {"SAATRI", "/saatri", "-", true},
+      {"RLZ", "/rlz", "-", true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.provedor);

@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Test municipality: an HTTPS server on 127.0.0.1 that answers the ABRASF 2 messages of
-the Coplan, Fiorilli and Saatri web services, and the Bauhaus REST service, the way a
+the Coplan, Fiorilli, Saatri and RLZ web services, and the Bauhaus REST service, the way a
 homologation environment does.
 
 Paths: /coplan (ABRASF 2.01 in CDATA sections), /fiorilli (ABRASF 2.00 as plain XML with
 user name and password elements), /saatri (escaped ABRASF 2.01/2.03 with a WS-Security
-user name token), /ws/services/<operation> (Bauhaus: JSON over REST, see below). The
-first line printed is "porta=<port>".
+user name token), /rlz (escaped ABRASF 2.03, no login, no client certificate),
+/ws/services/<operation> (Bauhaus: JSON over REST, see below). The first line printed is
+"porta=<port>".
 
 Checks made on every request:
   - /coplan and /fiorilli need a client certificate issued by the CA of --ca (TLS);
   - /fiorilli and /saatri need the user name and password of --usuario/--senha;
   - every XML signature of a lot (RPS and lot) is verified with `xmlsec1 --verify`
-    against the CA of --ca; /coplan and /saatri lots must be signed.
+    against the CA of --ca; /coplan and /saatri lots must be signed, and on /rlz the lot
+    and each of its RPS.
 
 Every NFS-e it issues is signed as real municipalities do: an enveloped signature over
 "InfNfse" (C14N 1.0, RSA-SHA256, with the certificate), made with `xmlsec1 --sign` and
@@ -266,7 +268,12 @@ class Municipio:
         fecha = "</%s>" % resposta
         modo = self.modo()
         if nome in ("EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsEnvio", "GerarNfseEnvio"):
-            numero_lote, protocolo, assinaturas = self.receber_lote(raiz, xml_texto, familia in ("coplan", "saatri"))
+            if familia == "rlz":
+                rps_lote = len(descendentes(raiz, "InfDeclaracaoPrestacaoServico"))
+                if xml_texto.count("SignatureValue>") // 2 < rps_lote + (nome != "GerarNfseEnvio"):
+                    raise ValueError("Lote e RPS devem ser assinados")
+            numero_lote, protocolo, assinaturas = self.receber_lote(raiz, xml_texto,
+                                                                    familia in ("coplan", "saatri", "rlz"))
             corpo = "<NumeroLote>%s</NumeroLote><DataRecebimento>%s</DataRecebimento><Protocolo>%s</Protocolo>" % (
                 escape(numero_lote), agora(), protocolo)
             if nome == "EnviarLoteRpsEnvio":
@@ -455,7 +462,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         cn = self._cn()
         registro = "/%s" % familia
         try:
-            if familia not in ("coplan", "fiorilli", "saatri"):
+            if familia not in ("coplan", "fiorilli", "saatri", "rlz"):
                 return self._falha(404, "Servico inexistente")
             if familia in ("coplan", "fiorilli") and cn == "-":
                 municipio.diario("%s - cert=- -> recusado: sem certificado" % registro)
@@ -496,7 +503,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 operacao = filhos(body)[0].localName
                 saida = ('<%sResponse xmlns="Tributario"><%s><outputXML><![CDATA[%s]]></outputXML></%s></%sResponse>'
                          % (operacao, resposta_op, resposta, resposta_op, operacao))
-            elif familia == "saatri":
+            elif familia in ("saatri", "rlz"):
                 saida = '<%s xmlns="http://nfse.abrasf.org.br"><outputXML>%s</outputXML></%s>' % (
                     resposta_op, escape(resposta), resposta_op)
             else:
