@@ -14,7 +14,7 @@ Checks made on every request:
   - /fiorilli and /saatri need the user name and password of --usuario/--senha;
   - every XML signature of a lot (RPS and lot) is verified with `xmlsec1 --verify`
     against the CA of --ca; /coplan and /saatri lots must be signed, and on /rlz the lot
-    and each of its RPS.
+    and each of its RPS (a single RPS of GerarNfse need not be).
 
 Every NFS-e it issues is signed as real municipalities do: an enveloped signature over
 "InfNfse" (C14N 1.0, RSA-SHA256, with the certificate), made with `xmlsec1 --sign` and
@@ -268,9 +268,10 @@ class Municipio:
         fecha = "</%s>" % resposta
         modo = self.modo()
         if nome in ("EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsEnvio", "GerarNfseEnvio"):
-            if familia == "rlz":
+            if familia == "rlz" and nome != "GerarNfseEnvio":
+                # The lot and each of its RPS.
                 rps_lote = len(descendentes(raiz, "InfDeclaracaoPrestacaoServico"))
-                if xml_texto.count("SignatureValue>") // 2 < rps_lote + (nome != "GerarNfseEnvio"):
+                if xml_texto.count("SignatureValue>") // 2 < rps_lote + 1:
                     raise ValueError("Lote e RPS devem ser assinados")
             numero_lote, protocolo, assinaturas = self.receber_lote(raiz, xml_texto,
                                                                     familia in ("coplan", "saatri", "rlz"))
