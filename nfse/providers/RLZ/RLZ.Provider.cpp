@@ -176,8 +176,6 @@ void TVexaNFSeProviderRLZ::PrepararEmitir(TNFSeEmiteResponse& Response) {
   Response.ArquivoEnvio = AplicarLineBreak(lista, "");
 }
 
-void TVexaNFSeProviderRLZ::AssinarEmitir(TNFSeEmiteResponse&) {}
-
 void TVexaNFSeProviderRLZ::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                                                   const std::string&, const std::string& AMessageTag) {
   if (!RootNode) return;

@@ -74,10 +74,10 @@ public:
 
   // X002 without invoice, X003 beyond the response's MaxRps (both checked, then
   // stop); else each invoice's "nota" without line breaks, one after the other, is
-  // the message. Each note keeps (and saves) its RPS with the access key masked.
+  // the message. Each note keeps (and saves) its RPS with the access key masked. The
+  // RPS is never signed (the layout has no signature; the lot signature of the base
+  // is for modes the family does not offer).
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
-  // Nothing: the layout has no signature.
-  void AssinarEmitir(TNFSeEmiteResponse& Response) override;
   // The "nota" messages (codigo other than 1) as errors; the NFS-e number, "guia"
   // (the protocol), verification code, link and situation of the first "nota"; the
   // NFS-e read into the first invoice and saved. No number: X203.

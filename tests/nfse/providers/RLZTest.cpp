@@ -430,6 +430,15 @@ TEST(RLZ, ChecksBeforeSending) {
          s.c.Emitir("1", meLoteSincrono, false);
        },
        emite, "X999", "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
+      // As the emitter configures RLZ: the layout has no signature, so the mode decides.
+      {"synchronous lot with signing switched on",
+       [](Cenario& s) {
+         s.c.Provider()->ConfigAssinar().Rps = true;
+         s.c.Provider()->ConfigAssinar().LoteRps = true;
+         s.NovaNota("1");
+         s.c.Emitir("1", meLoteSincrono, false);
+       },
+       emite, "X999", "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
       {"asynchronous lot",
        [](Cenario& s) {
          s.NovaNota("1");
@@ -461,6 +470,7 @@ TEST(RLZ, ChecksBeforeSending) {
     EXPECT_EQ(r.Erros().Items(0).Codigo, k.codigo);
     EXPECT_EQ(r.Erros().Items(0).Descricao, k.descricao);
     EXPECT_TRUE(s->http->Requisicoes().empty());
+    EXPECT_TRUE(s->Assinados.empty());
   }
 }
 
