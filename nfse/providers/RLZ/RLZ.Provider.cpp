@@ -42,8 +42,9 @@ std::string MascararChave(const std::string& AXml) {
   return AXml.substr(0, p + abre.size()) + kMascara + AXml.substr(f);
 }
 
-// A "nota" of an answer as a document of its own: its copy declares every namespace
-// that was in scope where it stood.
+// A "nota" of an answer as a document of its own, the one place the family takes an
+// NFS-e out of an answer: its copy declares every namespace that was in scope where it
+// stood.
 std::string DocumentoDaResposta(const TVexaXmlNode& ANode) {
   xmlNodePtr origem = ANode.XmlNode();
   xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));

@@ -537,9 +537,11 @@ TEST(RLZ, MonthListing) {
   auto s = Novo();
   s->c.Configuracoes().Arquivos().Salvar = true;
   s->NovaNota("501");
-  const std::string listagem = "<notas>" + NotaRetorno("1", "500", "<codigoverificacao>K500</codigoverificacao>") +
+  // A namespace declared on the listing and used inside one nota.
+  const std::string listagem = "<notas xmlns:s=\"urn:selo\">" +
+                               NotaRetorno("1", "500", "<codigoverificacao>K500</codigoverificacao>") +
                                NotaRetorno("1", "501", "<codigoverificacao>K501</codigoverificacao>") +
-                               NotaRetorno("1", "502") + NotaRetorno("1", "") + "</notas>";
+                               NotaRetorno("1", "502", "<s:selo>1</s:selo>") + NotaRetorno("1", "") + "</notas>";
   s->Responder(Resposta("listarNotasXML", listagem));
   TInfConsultaNFSe inf;
   inf.tpConsulta = tcPorNumero;
@@ -561,6 +563,8 @@ TEST(RLZ, MonthListing) {
     EXPECT_EQ(Valor(testsupport::ReadFile(notas.Items(i)->NomeArq), {"nota", "numero"}),
               notas.Items(i)->NFSe().Numero);
   }
+  // The saved NFS-e keeps the namespace declared around it in the answer.
+  EXPECT_NE(testsupport::ReadFile(notas.Items(2)->NomeArq).find("xmlns:s=\"urn:selo\""), std::string::npos);
 
   struct Caso {
     const char* nome;
