@@ -341,7 +341,10 @@ TEST(RLZ, EmissionSendsOneEscapedNota) {
     auto s = Novo(RLZ(producao));
     Completa(*s).Tomador.RazaoSocial = "Cliente & Filhos";
     s->Responder(Resposta("gravaNotaXML", NotaRetorno("1", "123", "<codigoverificacao>ABC9</codigoverificacao>"
-                                                                  "<guia>77</guia><situacao>Emitida</situacao>")));
+                                                                  "<guia>77</guia><situacao>Emitida</situacao>"
+                                                                  "<servicos><servico><quantidade>2</quantidade>"
+                                                                  "<atividade>Corte|Escova</atividade>"
+                                                                  "<valor>50.00</valor></servico></servicos>")));
     s->c.Emitir("1", meAutomatico, false);
 
     const TNFSeEmiteResponse& r = s->c.WebService().Emite();
@@ -368,6 +371,9 @@ TEST(RLZ, EmissionSendsOneEscapedNota) {
     EXPECT_EQ(s->c.NotasFiscais().Count(), 1);
     EXPECT_EQ(nota.NFSe().Numero, "123");
     EXPECT_EQ(nota.NFSe().CodigoVerificacao, "ABC9");
+    // The NFS-e's services replace the RPS's: none is counted twice.
+    ASSERT_EQ(nota.NFSe().Servico.ItemServico.Count(), 1);
+    EXPECT_EQ(nota.NFSe().Servico.ItemServico[0]->Descricao, "Corte\r\nEscova");
     EXPECT_EQ(Valor(nota.GetXmlNfse(), {"nota", "numero"}), "123");
     EXPECT_TRUE(nota.Confirmada);
     // The note keeps its RPS, with the key masked.
