@@ -1,5 +1,7 @@
 #include "VexaNFSeXDocumentoRecebido.hpp"
 
+#include <cctype>
+
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlDocument.hpp"
@@ -57,6 +59,76 @@ std::string TextoParaLeitura(const std::string& ATexto) {
   if (XmlBemFormado(reparado)) return reparado;
   r = DocumentoEscapado(reparado);
   return r.empty() ? ATexto : r;
+}
+
+namespace {
+
+// The end of the markup that starts at ATexto[p] ('<'): past "-->", "]]>", "?>" or the
+// closing '>' of a tag (quoted attribute values skipped); npos when it never ends.
+size_t FimDaMarcacao(std::string_view ATexto, size_t p) {
+  auto Apos = [&](std::string_view fim) {
+    const size_t f = ATexto.find(fim, p);
+    return f == std::string_view::npos ? f : f + fim.size();
+  };
+  if (ATexto.compare(p, 4, "<!--") == 0) return Apos("-->");
+  if (ATexto.compare(p, 9, "<![CDATA[") == 0) return Apos("]]>");
+  if (ATexto.compare(p, 2, "<?") == 0) return Apos("?>");
+  char aspas = 0;
+  for (size_t i = p + 1; i < ATexto.size(); ++i) {
+    const char c = ATexto[i];
+    if (aspas) {
+      if (c == aspas) aspas = 0;
+    } else if (c == '"' || c == '\'') {
+      aspas = c;
+    } else if (c == '>') {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string DecodificarElementoCarregado(const std::string& AXml, std::string_view ATag) {
+  if (!XmlBemFormado(AXml)) return TextoParaLeitura(AXml);
+  // One pass over the well-formed text: the first start tag of that local name, then its
+  // content up to the first markup that is neither CDATA, comment nor instruction (its end
+  // tag when it holds no element).
+  const std::string_view t(AXml);
+  size_t p = t.find('<');
+  while (p != std::string_view::npos) {
+    const size_t fim = FimDaMarcacao(t, p);
+    if (fim == std::string_view::npos) return AXml;
+    const char c = p + 1 < t.size() ? t[p + 1] : 0;
+    if (c != '/' && c != '!' && c != '?') {
+      size_t n = p + 1;
+      while (n < fim && !std::isspace(static_cast<unsigned char>(t[n])) && t[n] != '>' && t[n] != '/') ++n;
+      std::string_view nome = t.substr(p + 1, n - p - 1);
+      if (const size_t dp = nome.find(':'); dp != std::string_view::npos) nome.remove_prefix(dp + 1);
+      if (nome == ATag) {
+        if (t[fim - 2] == '/') return AXml;  // empty element
+        size_t q = t.find('<', fim);
+        while (q != std::string_view::npos && (t.compare(q, 9, "<![CDATA[") == 0 || t.compare(q, 4, "<!--") == 0 ||
+                                                t.compare(q, 2, "<?") == 0)) {
+          const size_t f = FimDaMarcacao(t, q);
+          if (f == std::string_view::npos) return AXml;
+          q = t.find('<', f);
+        }
+        if (q == std::string_view::npos || t.compare(q, 2, "</") != 0) return AXml;  // holds elements
+        // The carried text, decoded one level by the parser.
+        TVexaXmlDocument d;
+        d.LoadFromXml("<a>" + std::string(t.substr(fim, q - fim)) + "</a>");
+        std::string texto = Trim(d.Root()->Content());
+        if (StartsStr("<?xml", texto)) texto = Trim(RemoverDeclaracaoXML(texto));
+        // Text that does not start as markup (a token, a message) stays as it is; a carried
+        // document that is broken is handed on as it is, for the reader to report.
+        if (!PareceXml(texto)) return AXml;
+        return std::string(t.substr(0, fim)) + texto + std::string(t.substr(q));
+      }
+    }
+    p = t.find('<', fim);
+  }
+  return AXml;
 }
 
 }  // namespace vexa

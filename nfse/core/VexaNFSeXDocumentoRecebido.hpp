@@ -39,4 +39,13 @@ bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocume
 // report what is wrong with it.
 std::string TextoParaLeitura(const std::string& ATexto);
 
+// For services that answer with their document escaped inside one element (often
+// "return"): the answer with the text of the first element named ATag decoded one level
+// by the parser (its XML declaration dropped), so the carried document becomes that
+// element's children and "&lt;" inside its values stays "&lt;"; every other byte as
+// received. The answer as it stands when that element holds elements, no text, or a
+// text that does not start as markup (a token, a message); an answer that is not XML
+// goes through TextoParaLeitura.
+std::string DecodificarElementoCarregado(const std::string& AXml, std::string_view ATag);
+
 }  // namespace vexa

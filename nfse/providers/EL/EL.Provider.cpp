@@ -14,6 +14,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -153,7 +154,7 @@ std::string TVexaNFSeXWebserviceEL::ExtrairRetorno(const std::string& ARetorno,
 }
 
 std::string TVexaNFSeXWebserviceEL::TratarXmlRetornado(const std::string& aXML) {
-  return RemoverDeclaracaoXML(ParseText(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML)));
+  return DecodificarElementoCarregado(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML), "return");
 }
 
 std::string TVexaNFSeXWebserviceEL::MascararCredenciais(const std::string& ATexto) {

@@ -1,7 +1,5 @@
 #include "RLZ.Provider.hpp"
 
-#include <libxml/tree.h>
-
 #include <unordered_map>
 
 #include "RLZ.GravarXml.hpp"
@@ -12,6 +10,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -40,33 +39,6 @@ std::string MascararChave(const std::string& AXml) {
   const size_t f = p == std::string::npos ? p : AXml.find(fecha, p + abre.size());
   if (f == std::string::npos || f == p + abre.size()) return AXml;
   return AXml.substr(0, p + abre.size()) + kMascara + AXml.substr(f);
-}
-
-// A "nota" of an answer as a document of its own, the one place the family takes an
-// NFS-e out of an answer: its copy declares every namespace that was in scope where it
-// stood.
-std::string DocumentoDaResposta(const TVexaXmlNode& ANode) {
-  xmlNodePtr origem = ANode.XmlNode();
-  xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-  xmlNodePtr copia = doc ? xmlDocCopyNode(origem, doc, 1) : nullptr;
-  if (!copia) {
-    xmlFreeDoc(doc);
-    throw EVexaXmlException("Erro ao copiar o elemento da resposta.");
-  }
-  xmlDocSetRootElement(doc, copia);
-  if (xmlNsPtr* emEscopo = xmlGetNsList(origem->doc, origem)) {
-    for (xmlNsPtr* ns = emEscopo; *ns; ++ns)
-      if (!xmlSearchNs(doc, copia, (*ns)->prefix)) xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
-    xmlFree(emEscopo);
-  }
-  std::string r;
-  if (xmlBufferPtr buf = xmlBufferCreate()) {
-    if (xmlNodeDump(buf, doc, copia, 0, 0) >= 0)
-      r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-    xmlBufferFree(buf);
-  }
-  xmlFreeDoc(doc);
-  return r;
 }
 
 void LerDadosNota(TVexaXmlNode* ANota, TNFSeEmiteResponse& Response) {
@@ -103,7 +75,7 @@ std::string TVexaNFSeXWebserviceRLZ::ConsultarNFSe(const std::string&, const std
 }
 
 std::string TVexaNFSeXWebserviceRLZ::TratarXmlRetornado(const std::string& aXML) {
-  return RemoverDeclaracaoXML(ParseText(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML)));
+  return DecodificarElementoCarregado(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML), "return");
 }
 
 std::string TVexaNFSeXWebserviceRLZ::MascararCredenciais(const std::string& ATexto) {
@@ -201,7 +173,7 @@ void TVexaNFSeProviderRLZ::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
       return;
     }
     TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    SalvarXmlNfse(CarregarXmlNfse(notas.Count() > 0 ? notas.Items(0) : nullptr, DocumentoDaResposta(*nota)));
+    SalvarXmlNfse(CarregarXmlNfse(notas.Count() > 0 ? notas.Items(0) : nullptr, DocumentoRecebido(*nota)));
   });
 }
 
@@ -243,7 +215,7 @@ void TVexaNFSeProviderRLZ::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeR
       const std::string numero = Texto(nota, "numero");
       if (numero.empty()) continue;
       const auto achada = porRps.find(numero);
-      SalvarXmlNfse(CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoDaResposta(*nota)));
+      SalvarXmlNfse(CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoRecebido(*nota)));
     }
   });
 }

@@ -48,8 +48,7 @@ public:
   std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
 
-  // The SOAP body content with its entities decoded and without its XML declaration,
-  // so the document escaped in "return" becomes its XML.
+  // The SOAP body with the document escaped in "return" decoded one level.
   std::string TratarXmlRetornado(const std::string& aXML) override;
   // The base masking, and the access key as it stands in "params" (escaped twice).
   std::string MascararCredenciais(const std::string& ATexto) override;

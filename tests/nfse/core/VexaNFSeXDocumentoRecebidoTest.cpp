@@ -37,5 +37,32 @@ TEST(DocumentoRecebido, InnerDocumentIsDecodedOneLevelOnlyWhereThereIsOne) {
   }
 }
 
+TEST(DocumentoRecebido, ElementCarryingTheAnswerIsDecodedOneLevel) {
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    std::string esperado;
+  };
+  const std::string semTexto = "<m:R xmlns:m=\"urn:m\"><return><nota/></return></m:R>";
+  const std::vector<Caso> casos = {
+      {"escaped document with an escaped '<' in a value",
+       "<m:R xmlns:m=\"urn:m\"><return>&lt;?xml version=\"1.0\"?&gt;\n&lt;nota&gt;&lt;d&gt;1 &amp;lt; 2 &amp;amp; 3"
+       "&lt;/d&gt;&lt;/nota&gt;</return></m:R>",
+       "<m:R xmlns:m=\"urn:m\"><return><nota><d>1 &lt; 2 &amp; 3</d></nota></return></m:R>"},
+      {"CDATA, prefixed element", "<R><m:return xmlns:m=\"urn:m\"><![CDATA[<numero>126</numero>]]></m:return></R>",
+       "<R><m:return xmlns:m=\"urn:m\"><numero>126</numero></m:return></R>"},
+      {"plain text: as it stands", "<R><return>HASH &amp; 1</return></R>", "<R><return>HASH &amp; 1</return></R>"},
+      {"element children: as it stands", semTexto, semTexto},
+      {"no such element: as it stands", "<R><x>1</x></R>", "<R><x>1</x></R>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    const std::string r = DecodificarElementoCarregado(k.resposta, "return");
+    EXPECT_EQ(r, k.esperado);
+    TVexaXmlDocument d;
+    d.LoadFromXml(r);
+  }
+}
+
 }  // namespace
 }  // namespace vexa
