@@ -13,7 +13,8 @@ One section per municipality (Nome without accents, UF, Provedor, Versao, and th
 addresses and namespaces known for it), preceded by one section per provider for
 the values that every municipality of that provider shares. A family name of the
 sources is used only when the table FAMILIAS maps it surely; the rest stay without
-provider. The output is Windows-1252 text with CRLF line ends.
+provider. An address the sources give as the WSDL's ("...?wsdl") is written as the
+service's own, without the query. The output is Windows-1252 text with CRLF line ends.
 
 Usage: tools/gen_catalogo_municipios.py [--data DIR] [--out FILE]
 (DIR defaults to $QUORVANE_SHARED_DIR/data, else ../shared/data beside the tree)
@@ -285,11 +286,18 @@ def provedor_da_linha(row):
     return FAMILIAS.get(row["family_norm"])
 
 
+def endereco(url):
+    """The service's address: a source that gives the WSDL's address ("...?wsdl") names
+    the service at the same URL without the query."""
+    url = url.strip()
+    return re.sub(r"\?wsdl$", "", url, flags=re.IGNORECASE)
+
+
 def chaves_da_linha(row):
     ns_pro, ns_hom, msg = namespaces(row["namespace"])
     valores = {
-        "ProRecepcionar": row["prod_url"].strip(),
-        "HomRecepcionar": row["hom_url"].strip(),
+        "ProRecepcionar": endereco(row["prod_url"]),
+        "HomRecepcionar": endereco(row["hom_url"]),
         "ProNameSpace": ns_pro,
         "HomNameSpace": ns_hom,
         "ProXMLNameSpace": msg,
