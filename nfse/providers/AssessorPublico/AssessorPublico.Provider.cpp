@@ -1,0 +1,396 @@
+#include "AssessorPublico.Provider.hpp"
+
+#include <libxml/tree.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "AssessorPublico.GravarXml.hpp"
+#include "AssessorPublico.LerXml.hpp"
+#include "VexaCertStore.hpp"
+#include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Math.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+using abrasf::Filho;
+using abrasf::Texto;
+
+// Every layout version of the catalogue is this one layout.
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderAssessorPublico> RegAssessorPublico(proAssessorPublico, {});
+
+// The one action of the service, whatever the operation.
+constexpr const char* kSoapAction = "nfseaction/ANFSE.Execute";
+// "Operacao" of each request.
+constexpr const char* kOpEnviarLote = "1";
+constexpr const char* kOpCancelar = "2";
+constexpr const char* kOpConsultarLote = "3";
+constexpr const char* kOpConsultarNFSe = "4";
+
+// <Tag>value</Tag>, the value escaped.
+std::string Campo(const char* Tag, const std::string& Valor) {
+  return std::string("<") + Tag + ">" + EscaparTextoXml(Valor) + "</" + Tag + ">";
+}
+
+// The "NFSE" of an answer's content: the content itself, or its NFSE child.
+TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo) {
+  if (AConteudo && AConteudo->LocalName() == "NFSE") return AConteudo;
+  return Filho(AConteudo, "NFSE");
+}
+
+bool TemElementos(const TVexaXmlNode& ANode) {
+  for (const TVexaXmlNode* f : ANode.Childrens())
+    if (f->NodeType() == ntElement) return true;
+  return false;
+}
+
+// A returned NOTA as the document kept for its invoice: the element with every
+// namespace that was in scope where it stood in the answer declared on it.
+std::string NotaComoDocumento(const TVexaXmlNode& ANota) {
+  xmlNodePtr origem = ANota.XmlNode();
+  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
+  xmlNodePtr copia = doc ? xmlDocCopyNode(origem, doc.get(), 1) : nullptr;
+  if (!copia) throw EVexaXmlException("Erro ao copiar a NFS-e da resposta.");
+  xmlDocSetRootElement(doc.get(), copia);
+  if (xmlNsPtr* emEscopo = xmlGetNsList(origem->doc, origem)) {
+    for (xmlNsPtr* ns = emEscopo; *ns; ++ns)
+      if (!xmlSearchNs(doc.get(), copia, (*ns)->prefix)) xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
+    xmlFree(emEscopo);
+  }
+  std::string r;
+  if (xmlBufferPtr buf = xmlBufferCreate()) {
+    if (xmlNodeDump(buf, doc.get(), copia, 0, 0) >= 0)
+      r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+  }
+  return r;
+}
+
+// The invoices of the component by NFS-e number, and those still without one by RPS
+// number, indexed once: an answer costs one pass however many NOTA it brings.
+class TIndiceNotas {
+public:
+  explicit TIndiceNotas(TNotasFiscais& ANotas) {
+    for (int i = 0; i < ANotas.Count(); ++i) Registrar(*ANotas.Items(i));
+  }
+  // The invoice with that NFS-e number, else the one of that RPS still without NFS-e
+  // number, else nullptr.
+  TNotaFiscal* Achar(const std::string& ANumeroNFSe, const std::string& ANumeroRps) const {
+    if (auto i = FPorNFSe.find(ANumeroNFSe); !ANumeroNFSe.empty() && i != FPorNFSe.end()) return i->second;
+    if (auto i = FPorRps.find(ANumeroRps); !ANumeroRps.empty() && i != FPorRps.end()) return i->second;
+    return nullptr;
+  }
+  void Registrar(TNotaFiscal& ANota) {
+    const TNFSe& n = ANota.NFSe();
+    if (!n.Numero.empty()) {
+      FPorNFSe.emplace(n.Numero, &ANota);
+      if (auto i = FPorRps.find(n.IdentificacaoRps.Numero); i != FPorRps.end() && i->second == &ANota) FPorRps.erase(i);
+    } else if (!n.IdentificacaoRps.Numero.empty()) {
+      FPorRps.emplace(n.IdentificacaoRps.Numero, &ANota);
+    }
+  }
+
+private:
+  std::unordered_map<std::string, TNotaFiscal*> FPorNFSe;
+  std::unordered_map<std::string, TNotaFiscal*> FPorRps;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+TVexaNFSeXWebserviceAssessorPublico::TVexaNFSeXWebserviceAssessorPublico(TVexaDFe* AOwner, TMetodo AMetodo,
+                                                                         const std::string& AURL,
+                                                                         const std::string& ANameSpace)
+    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FNameSpace(ANameSpace) {}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::HashSenha(const std::string& ASenha) {
+  const std::string dados = NativeStringToAnsi(ASenha);
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  if (EVP_Digest(dados.data(), dados.size(), md, &tamanho, EVP_md5(), nullptr) != 1)
+    throw EVexaDFeException("Erro ao calcular o MD5 da senha: " + platform::UltimoErroOpenSSL());
+  return LowerCase(AsciiToHex(std::string_view(reinterpret_cast<const char*>(md), tamanho)));
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::GetDadosUsuario() {
+  const TVexaNFSeXWebserviceDados d = Dados();
+  return "<nfse:Usuario>" + EscaparTextoXml(d.WSUser) + "</nfse:Usuario><nfse:Senha>" + HashSenha(d.WSSenha) +
+         "</nfse:Senha>";
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::MascararCredenciais(const std::string& ATexto) {
+  // The digest first: masking the password first could cut into it.
+  const std::string r = StringReplace(ATexto, HashSenha(Dados().WSSenha), "********", rfReplaceAll);
+  return TVexaNFSeXWebserviceSoap11::MascararCredenciais(r);
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::Chamar(const char* AOperacao, const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  const std::string corpo = std::string("<nfse:Nfse.Execute><nfse:Operacao>") + AOperacao + "</nfse:Operacao>" +
+                            GetDadosUsuario() + "<nfse:Webxml>" + EscaparTextoXml(AMSG) +
+                            "</nfse:Webxml></nfse:Nfse.Execute>";
+  return Executar(kSoapAction, corpo, {}, {"xmlns:nfse=\"" + abrasf::Valor(FNameSpace) + "\""});
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::Recepcionar(const std::string&, const std::string& AMSG) {
+  return Chamar(kOpEnviarLote, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::ConsultarLote(const std::string&, const std::string& AMSG) {
+  return Chamar(kOpConsultarLote, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::ConsultarNFSe(const std::string&, const std::string& AMSG) {
+  return Chamar(kOpConsultarNFSe, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::Cancelar(const std::string&, const std::string& AMSG) {
+  return Chamar(kOpCancelar, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceAssessorPublico::TratarXmlRetornado(const std::string& aXML) {
+  const std::string r = RemoverDeclaracaoXML(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML));
+  TVexaXmlDocument documento;
+  try {
+    documento.LoadFromXml(r);
+  } catch (const std::exception&) {
+    // Not XML as it stands: mended the way the service's answers need.
+    return RemoverCaracteresDesnecessarios(RemoverDeclaracaoXML(ParseText(r)));
+  }
+  // XML as it stands is left to the parser (entities decoded once); a fault raises.
+  VerificarErroNoRetorno(documento);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider: configuration and factories
+
+void TVexaNFSeProviderAssessorPublico::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = GetConfigGeral();
+  g.UseCertificateHTTP = false;
+  g.ModoEnvio = meLoteAssincrono;
+  g.DetalharServico = true;
+  g.QuebradeLinha = "\r\n";
+  g.Autenticacao().RequerCertificado = false;
+  g.Autenticacao().RequerLogin = true;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarLoteAssincrono = true;
+  s.ConsultarLote = true;
+  s.ConsultarNfse = true;
+  s.CancelarNfse = true;
+  g.Particularidades().PermiteMaisDeUmServico = true;
+
+  GetConfigMsgDados().UsarNumLoteConsLote = true;
+  SetXmlNameSpace("");
+  GetConfigSchemas().Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderAssessorPublico::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_AssessorPublico>(shared_from_this());
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderAssessorPublico::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_AssessorPublico>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderAssessorPublico::CriarServiceClient(TMetodo AMetodo) {
+  const bool homologacao = AmbienteComponente() == taHomologacao;
+  const std::string URL = GetWebServiceURL(AMetodo);
+  if (URL.empty()) throw EVexaDFeException(std::string(homologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  const TConfigWebServices& ws = GetConfigWebServices();
+  const std::string& ns = homologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
+  if (Trim(ns).empty())
+    throw EVexaDFeException(
+        "Não informado o NameSpace do provedor AssessorPublico no catálogo de municípios (chave " +
+        std::string(homologacao ? "HomNameSpace" : "ProNameSpace") +
+        "), favor entrar em contato com a Prefeitura ou Provedor.");
+  return std::make_unique<TVexaNFSeXWebserviceAssessorPublico>(Owner(), AMetodo, URL, ns);
+}
+
+// ---------------------------------------------------------------------------------------
+// Requests
+
+std::string TVexaNFSeProviderAssessorPublico::Inscricao() const {
+  const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
+  return e.CodigoImobiliario.empty() ? e.InscMun : e.CodigoImobiliario;
+}
+
+std::string TVexaNFSeProviderAssessorPublico::DocumentoNFSE(const std::string& AIdentificacao,
+                                                            const std::string& AResto) {
+  return "<NFSE><IDENTIFICACAO>" + AIdentificacao + "</IDENTIFICACAO>" + AResto + "</NFSE>";
+}
+
+std::string TVexaNFSeProviderAssessorPublico::PrepararRpsParaLote(const std::string& aXml) {
+  return "<NOTA>" + SeparaDados(aXml, "NOTA", false, true, true) + "</NOTA>";
+}
+
+void TVexaNFSeProviderAssessorPublico::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response,
+                                                           TNFSeParamsResponse& Params) {
+  // The competence is the month of the lot's first RPS ("dd/mm/yyyy").
+  const std::string data = SeparaDados(Params.Xml, "DATAEMISSAO");
+  char competencia[64];
+  std::snprintf(competencia, sizeof competencia, "<MESCOMP>%02d</MESCOMP><ANOCOMP>%04d</ANOCOMP>",
+                StrToInt(Copy(data, 4, 2)), StrToInt(Copy(data, 7, 4)));
+  Response.ArquivoEnvio = DocumentoNFSE(competencia + Campo("INSCRICAO", Inscricao()) + "<VERSAO>1.00</VERSAO>",
+                                        "<NOTAS>" + Params.Xml + "</NOTAS>");
+}
+
+void TVexaNFSeProviderAssessorPublico::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  if (Response.NumeroLote.empty()) {
+    AdicionarErro(Response, Cod111, Desc111);
+    return;
+  }
+  Response.ArquivoEnvio = DocumentoNFSE(Campo("INSCRICAO", Inscricao()) + Campo("LOTE", Response.NumeroLote));
+}
+
+void TVexaNFSeProviderAssessorPublico::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  if (inf.NumeroLote.empty()) {
+    AdicionarErro(Response, Cod111, Desc111);
+    return;
+  }
+  if (inf.NumeroIniNFSe.empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  Response.Metodo = tmConsultarNFSe;
+  Response.ArquivoEnvio = DocumentoNFSE(Campo("INSCRICAO", Inscricao()) + Campo("LOTE", inf.NumeroLote) +
+                                        Campo("SEQUENCIA", inf.NumeroIniNFSe));
+}
+
+void TVexaNFSeProviderAssessorPublico::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (inf.NumeroRps == 0) {
+    AdicionarErro(Response, Cod102, Desc102);
+    return;
+  }
+  if (inf.NumeroLote.empty()) {
+    AdicionarErro(Response, Cod111, Desc111);
+    return;
+  }
+  if (inf.MotCancelamento.empty()) {
+    AdicionarErro(Response, Cod110, Desc110);
+    return;
+  }
+  Response.ArquivoEnvio =
+      DocumentoNFSE(Campo("INSCRICAO", Inscricao()) + Campo("LOTE", inf.NumeroLote) +
+                    Campo("SEQUENCIA", std::to_string(inf.NumeroRps)) + Campo("OBSERVACAO", inf.MotCancelamento));
+}
+
+// ---------------------------------------------------------------------------------------
+// Answers
+
+void TVexaNFSeProviderAssessorPublico::ProcessarMensagemErros(TVexaXmlNode* RootNode,
+                                                              TNFSeWebserviceResponse& Response,
+                                                              const std::string& AListTag,
+                                                              const std::string& AMessageTag) {
+  TVexaXmlNode* lista = RootNode;
+  if (!AListTag.empty())
+    if (TVexaXmlNode* l = Filho(RootNode, AListTag)) lista = l;
+  if (!lista) return;
+  for (TVexaXmlNode* msg : lista->Childrens().FindAllAnyNs(AMessageTag)) {
+    TNFSeEventoCollectionItem& e = Response.Erros().New();
+    e.Descricao = Texto(msg, "ERRO");
+  }
+}
+
+void TVexaNFSeProviderAssessorPublico::LerRetorno(
+    TNFSeWebserviceResponse& Response, bool AExigirMensagem,
+    const std::function<void(TVexaXmlNode* Conteudo, const std::string& Texto)>& Ler) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    TVexaXmlNode* mensagem = Filho(Raiz, "Mensagem");
+    if (!mensagem) {
+      if (AExigirMensagem) throw EVexaNFSeException("Resposta sem o elemento \"Mensagem\".");
+      Ler(Raiz, "");
+      return;
+    }
+    if (TemElementos(*mensagem)) {
+      Ler(mensagem, "");
+      return;
+    }
+    // The service carries its document as escaped text: the parser decoded it once.
+    const std::string texto = Trim(mensagem->Content());
+    if (texto.empty() || texto[0] != '<') {
+      Ler(mensagem, texto);
+      return;
+    }
+    TVexaXmlDocument documento;
+    documento.LoadFromXml(RemoverDeclaracaoXML(texto));
+    if (!documento.Root()) throw EVexaNFSeException("Resposta com \"Mensagem\" sem documento.");
+    Ler(documento.Root(), "");
+  });
+}
+
+void TVexaNFSeProviderAssessorPublico::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerRetorno(Response, true, [&](TVexaXmlNode* Conteudo, const std::string& Texto) {
+    ProcessarMensagemErros(Conteudo, Response, "NFSE", "INCONSISTENCIA");
+    if (Response.Erros().Count() > 0) return;
+    // A lot taken without protocol could never be queried.
+    if (Texto.empty()) throw EVexaNFSeException("Resposta sem o protocolo do lote.");
+    Response.Protocolo = Texto;
+  });
+}
+
+void TVexaNFSeProviderAssessorPublico::LerNotasRetornadas(TNFSeWebserviceResponse& Response) {
+  LerRetorno(Response, true, [&](TVexaXmlNode* Conteudo, const std::string&) {
+    ProcessarMensagemErros(Conteudo, Response, "NFSE", "INCONSISTENCIA");
+    TVexaXmlNode* nfse = ElementoNFSE(Conteudo);
+    const TVexaXmlNodeArray notas = nfse ? nfse->Childrens().FindAllAnyNs("NOTA") : TVexaXmlNodeArray{};
+    if (notas.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+    for (TVexaXmlNode* nota : notas) {
+      TNotaFiscal& lida =
+          CarregarXmlNfse(indice.Achar(Texto(nota, "COD"), Texto(nota, "SEQUENCIA")), NotaComoDocumento(*nota));
+      SalvarXmlNfse(lida);
+      indice.Registrar(lida);
+    }
+  });
+}
+
+void TVexaNFSeProviderAssessorPublico::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  LerNotasRetornadas(Response);
+}
+
+void TVexaNFSeProviderAssessorPublico::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
+  LerNotasRetornadas(Response);
+}
+
+void TVexaNFSeProviderAssessorPublico::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  LerRetorno(Response, false, [&](TVexaXmlNode* Conteudo, const std::string&) {
+    TVexaXmlNode* nfse = ElementoNFSE(Conteudo);
+    // Without the service's NFSE nothing confirms the cancellation.
+    if (!nfse) {
+      AdicionarErro(Response, Cod204, Desc204);
+      return;
+    }
+    ProcessarMensagemErros(nfse, Response, "", "INCONSISTENCIA");
+  });
+}
+
+}  // namespace vexa
