@@ -32,7 +32,9 @@ bool TNFSeW_AssessorPublico::GerarXml() {
   const auto& v = s.Valores;
   const auto& t = f.Tomador;
   auto add = [&](TVexaTipoCampo Tipo, const char* Tag, int16_t Min, int16_t Max, const TVexaVariant& Valor,
-                 int16_t Ocorrencias = kSempre) { n->AppendChild(AddNode(Tipo, kID, Tag, Min, Max, Ocorrencias, Valor)); };
+                 int16_t Ocorrencias = kSempre) {
+    n->AppendChild(AddNode(Tipo, kID, Tag, Min, Max, Ocorrencias, Valor));
+  };
   // A federal withholding is flagged only when there is one.
   auto retencao = [&](const char* Tag, const char* Flag, double Valor) {
     add(tcDe2, Tag, 1, 15, Valor);
