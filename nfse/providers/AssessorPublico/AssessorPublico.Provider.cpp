@@ -1,6 +1,5 @@
 #include "AssessorPublico.Provider.hpp"
 
-#include <libxml/tree.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -58,28 +58,6 @@ bool TemElementos(const TVexaXmlNode& ANode) {
   for (const TVexaXmlNode* f : ANode.Childrens())
     if (f->NodeType() == ntElement) return true;
   return false;
-}
-
-// A returned NOTA as the document kept for its invoice: the element with every
-// namespace that was in scope where it stood in the answer declared on it.
-std::string NotaComoDocumento(const TVexaXmlNode& ANota) {
-  xmlNodePtr origem = ANota.XmlNode();
-  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
-  xmlNodePtr copia = doc ? xmlDocCopyNode(origem, doc.get(), 1) : nullptr;
-  if (!copia) throw EVexaXmlException("Erro ao copiar a NFS-e da resposta.");
-  xmlDocSetRootElement(doc.get(), copia);
-  if (xmlNsPtr* emEscopo = xmlGetNsList(origem->doc, origem)) {
-    for (xmlNsPtr* ns = emEscopo; *ns; ++ns)
-      if (!xmlSearchNs(doc.get(), copia, (*ns)->prefix)) xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
-    xmlFree(emEscopo);
-  }
-  std::string r;
-  if (xmlBufferPtr buf = xmlBufferCreate()) {
-    if (xmlNodeDump(buf, doc.get(), copia, 0, 0) >= 0)
-      r.assign(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-    xmlBufferFree(buf);
-  }
-  return r;
 }
 
 // The invoices of the component by NFS-e number, and those still without one by RPS
@@ -173,9 +151,9 @@ std::string TVexaNFSeXWebserviceAssessorPublico::TratarXmlRetornado(const std::s
     documento.LoadFromXml(r);
   } catch (const std::exception&) {
     // Not XML as it stands: mended the way the service's answers need.
-    return RemoverCaracteresDesnecessarios(RemoverDeclaracaoXML(ParseText(r)));
+    return RemoverCaracteresDesnecessarios(RemoverDeclaracaoXML(TextoParaLeitura(r)));
   }
-  // XML as it stands is left to the parser (entities decoded once); a fault raises.
+  // XML as it stands is the parser's to decode; a fault raises.
   VerificarErroNoRetorno(documento);
   return r;
 }
@@ -327,20 +305,13 @@ void TVexaNFSeProviderAssessorPublico::LerRetorno(
       Ler(Raiz, "");
       return;
     }
-    if (TemElementos(*mensagem)) {
-      Ler(mensagem, "");
-      return;
-    }
-    // The service carries its document as escaped text: the parser decoded it once.
-    const std::string texto = Trim(mensagem->Content());
-    if (texto.empty() || texto[0] != '<') {
-      Ler(mensagem, texto);
-      return;
-    }
+    // The service carries its document as escaped text: decoded once, by the parser.
     TVexaXmlDocument documento;
-    documento.LoadFromXml(RemoverDeclaracaoXML(texto));
-    if (!documento.Root()) throw EVexaNFSeException("Resposta com \"Mensagem\" sem documento.");
-    Ler(documento.Root(), "");
+    if (CarregarDocumentoInterno(*mensagem, documento)) {
+      Ler(documento.Root(), "");
+      return;
+    }
+    Ler(mensagem, TemElementos(*mensagem) ? std::string() : Trim(mensagem->Content()));
   });
 }
 
@@ -366,7 +337,7 @@ void TVexaNFSeProviderAssessorPublico::LerNotasRetornadas(TNFSeWebserviceRespons
     TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* nota : notas) {
       TNotaFiscal& lida =
-          CarregarXmlNfse(indice.Achar(Texto(nota, "COD"), Texto(nota, "SEQUENCIA")), NotaComoDocumento(*nota));
+          CarregarXmlNfse(indice.Achar(Texto(nota, "COD"), Texto(nota, "SEQUENCIA")), DocumentoRecebido(*nota));
       SalvarXmlNfse(lida);
       indice.Registrar(lida);
     }

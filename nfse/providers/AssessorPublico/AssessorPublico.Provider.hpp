@@ -15,7 +15,7 @@
 // The answers hold "Mensagem": the protocol of a lot accepted, or a "NFSE" document with
 // "INCONSISTENCIA" elements (one error each, its text in "ERRO") or the issued "NOTA"
 // elements. A document carried in "Mensagem" as escaped text is decoded once, by the XML
-// parser. A lot is never reported sent without a protocol, a cancellation never
+// parser, and each NOTA is kept as received (DocumentoRecebido). A lot is never reported sent without a protocol, a cancellation never
 // confirmed without "NFSE", and an answer without "Mensagem" where a step reads it is an
 // unreadable answer (X999).
 //
@@ -49,9 +49,10 @@ public:
   std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
 
-  // The content of the SOAP body without its XML declaration. An answer that is not
-  // well-formed XML as it stands is mended the way the service's answers need: its
-  // entities decoded, its line breaks and tabs removed, "<br>" turned into ";".
+  // The element of the SOAP body as received, without an XML declaration; a fault
+  // raises. An answer that is not well-formed XML as it stands is mended the way the
+  // service's answers need: references mended or an escaped document decoded once
+  // (TextoParaLeitura), line breaks and tabs removed, "<br>" turned into ";".
   std::string TratarXmlRetornado(const std::string& aXML) override;
   // The base masking, and the password digest as well.
   std::string MascararCredenciais(const std::string& ATexto) override;

@@ -460,7 +460,8 @@ TEST(AssessorPublico, QueriedNfseGoesToTheRpsJustSent) {
   // no invoice of the list becomes a new one.
   auto s = Novo();
   s->NovaNota("15");
-  // Elements of Mensagem in the response's default namespace: the saved NFS-e keeps it.
+  // Elements of Mensagem in the response's default namespace: the saved NFS-e keeps
+  // every namespace in scope.
   s->Responder(Resposta("<NFSE>" + NotaRetornada("2024000123", "15", "AB12CD34") +
                         NotaRetornada("2024000124", "99", "EF56") + "</NFSE>"));
   ConsultarNFSe(*s);
@@ -472,7 +473,9 @@ TEST(AssessorPublico, QueriedNfseGoesToTheRpsJustSent) {
   EXPECT_EQ(enviada.NFSe().IdentificacaoRps.Numero, "15");
   EXPECT_EQ(enviada.NFSe().Numero, "2024000123");
   EXPECT_EQ(enviada.NFSe().CodigoVerificacao, "AB12CD34");
-  EXPECT_NE(enviada.GetXmlNfse().find("<NOTA xmlns=\"nfse\"><COD>2024000123</COD>"), std::string::npos)
+  EXPECT_NE(enviada.GetXmlNfse().find("<NOTA xmlns=\"nfse\" xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                      "<COD>2024000123</COD><SEQUENCIA>15</SEQUENCIA>"),
+            std::string::npos)
       << enviada.GetXmlNfse();
   EXPECT_EQ(notas.Items(1)->NFSe().Numero, "2024000124");
   EXPECT_EQ(notas.Items(1)->NFSe().IdentificacaoRps.Numero, "99");
