@@ -43,10 +43,18 @@ PROVEDORES = {
     "SAATRI": (5108402, "Varzea Grande", "Saatri", "2.03", "saatri"),
     "BAUHAUS": (4218707, "Tubarao", "Bauhaus", "1.00", "ws/services/"),
     "RLZ": (5102504, "Caceres", "RLZ", "2.03", "rlz"),
+    "AssessorPublico": (3502804, "Aracatuba", "AssessorPublico", "1.00", "assessorpublico"),
 }
 # The Bauhaus service's operation paths (under its "ws/services/" path).
 OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("ConsultarNFSeRps", "consultar"),
                      ("ConsultarNFSe", "consultar"), ("CancelarNFSe", "cancelar"), ("SubstituirNFSe", "substituir")]
+
+# The namespaces of the catalogue section of a demo municipality, by provider name: the
+# ABRASF ones unless the provider's service says otherwise.
+NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
+NAMESPACES = {"AssessorPublico": ("nfse", "")}
+# The state of a demo municipality outside Mato Grosso.
+UFS = {"AssessorPublico": "SP"}
 
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -180,18 +188,19 @@ def configuracao(pasta, porta=None):
 
 def catalogo(args):
     texto = "; Demo catalogue: municipalities served by the local test municipality.\n"
-    for ibge, cidade, nome, versao, caminho in PROVEDORES.values():
+    for provedor, (ibge, cidade, nome, versao, caminho) in PROVEDORES.items():
         url = "https://127.0.0.1:%d/%s" % (args.porta, caminho)
         if nome == "Bauhaus":
             texto += "\n[%d]\nNome=%s\nUF=SC\nProvedor=%s\nVersao=%s\n" % (ibge, cidade, nome, versao)
             for ambiente in ("Pro", "Hom"):
                 texto += "".join("%s%s=%s%s\n" % (ambiente, chave, url, op) for chave, op in OPERACOES_BAUHAUS)
             continue
-        texto += ("\n[%d]\nNome=%s\nUF=MT\nProvedor=%s\nVersao=%s\n"
-                  "ProRecepcionar=%s\nHomRecepcionar=%s\n"
-                  "ProNameSpace=http://www.abrasf.org.br/nfse.xsd\nHomNameSpace=http://www.abrasf.org.br/nfse.xsd\n"
-                  "ProXMLNameSpace=http://www.abrasf.org.br/nfse.xsd\n"
-                  "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd\n" % (ibge, cidade, nome, versao, url, url))
+        servico, mensagens = NAMESPACES.get(provedor, (NS_ABRASF, NS_ABRASF))
+        texto += ("\n[%d]\nNome=%s\nUF=%s\nProvedor=%s\nVersao=%s\n"
+                  "ProRecepcionar=%s\nHomRecepcionar=%s\nProNameSpace=%s\nHomNameSpace=%s\n"
+                  % (ibge, cidade, UFS.get(provedor, "MT"), nome, versao, url, url, servico, servico))
+        if mensagens:
+            texto += "ProXMLNameSpace=%s\nHomXMLNameSpace=%s\n" % (mensagens, mensagens)
     with open(os.path.join(args.pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
         f.write(texto)
     configuracao(args.pasta, args.porta)

@@ -323,3 +323,48 @@ TEST(PontaAPonta, BauhausNoteIssuedByTheDirectClient) {
             (std::vector<std::string>{"/ws/services/gerar POST chave=ok -> emitida " + n["NumeroNFSe"],
                                       "/ws/services/consultar GET chave=ok -> consultada " + n["NumeroNFSe"]}));
 }
+
+// The AssessorPublico name: the lot sent with the user and the password digest, the NFS-e
+// taken from the lot query that follows the send, and, for a lot still being processed,
+// the protocol stored and the note queried by its lot on the next run.
+TEST(PontaAPonta, AssessorPublicoInvoiceFromTheLotQuery) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proAssessorPublico, vexa::ve100))
+    GTEST_SKIP() << "the AssessorPublico family is not in this build";
+  TEmissor e("AssessorPublico");
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+  EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
+  EXPECT_TRUE(fs::exists(n["NOME_ARQUIVO"])) << n["NOME_ARQUIVO"];
+  EXPECT_NE(n["XML"].find("<COD>" + n["NumeroNFSe"] + "</COD><RPS>" + n["CodigoVerificacao"] + "</RPS>"),
+            std::string::npos)
+      << n["XML"];
+  const auto diario = e.m.Diario(e.inicioDiario);
+  ASSERT_EQ(diario.size(), 2u) << testing::PrintToString(diario);
+  // The municipality checked the user and the digest of the password.
+  EXPECT_TRUE(std::regex_match(diario[0], std::regex("^/assessorpublico Operacao1 cert=- -> protocolo [0-9]+$")))
+      << diario[0];
+  EXPECT_EQ(n["Assinatura"], diario[0].substr(diario[0].rfind(' ') + 1));
+  EXPECT_TRUE(std::regex_match(diario[1], std::regex("^/assessorpublico Operacao3 cert=- lote [0-9]+ processado .*")))
+      << diario[1];
+  EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+  EXPECT_TRUE(fs::exists(e.ArquivoLog()));
+
+  TEmissor pendente("AssessorPublico");
+  pendente.m.Modo("pendente");
+  EXPECT_NE(pendente.Executar(), 0);
+  n = pendente.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2") << pendente.memo;
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+  EXPECT_NE(pendente.memo.find("Lote em processamento"), std::string::npos) << pendente.memo;
+  pendente.m.Modo("emitir");
+  const size_t antes = pendente.m.TamanhoDiario();
+  EXPECT_EQ(pendente.Executar(), 0) << pendente.memo;
+  const auto consulta = pendente.m.Diario(antes);
+  EXPECT_TRUE(Contem(consulta, "/assessorpublico Operacao3")) << testing::PrintToString(consulta);
+  EXPECT_FALSE(Contem(consulta, "Operacao1"));
+  n = pendente.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << pendente.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
+}

@@ -21,6 +21,15 @@ Every NFS-e it issues is signed as real municipalities do: an enveloped signatur
 the key and certificate of --key/--cert, in the document as it is sent (the ABRASF
 answer carried in CDATA or escaped text; the SOAP envelope itself for /fiorilli).
 
+/assessorpublico speaks the AssessorPublico service: one SOAP 1.1 operation
+"Nfse.Execute" (SOAP action "nfseaction/ANFSE.Execute", no client certificate) whose
+"Operacao" is 1 (send a lot), 2 (cancel), 3 (query a lot) or 4 (query an NFS-e), with
+"Usuario" (--usuario), "Senha" (the lower-case hexadecimal MD5 of --senha in Windows-1252)
+and the request document escaped in "Webxml"; the answer's "Mensagem" holds the lot's
+protocol, or an escaped "NFSE" document with "INCONSISTENCIA" elements or the NFS-e "NOTA"
+elements (number COD, verification code RPS; this layout has no signature). A lot is kept
+under the issuer's registration and its lot number, which the queries give.
+
 Answers, by the mode read from --controle (a file holding "emitir" or "pendente"; the
 --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
@@ -79,6 +88,9 @@ def modelo_assinatura(id_assinado):
             '<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>'
             % (NS_DSIG, id_assinado))
 
+ASSESSOR_ACAO = "nfseaction/ANFSE.Execute"
+ASSESSOR_RESPOSTA = '<Nfse.ExecuteResponse xmlns="nfse"><Mensagem>%s</Mensagem></Nfse.ExecuteResponse>'
+
 # Root of each ABRASF request -> root of its answer.
 RESPOSTAS = {
     "EnviarLoteRpsSincronoEnvio": "EnviarLoteRpsSincronoResposta",
@@ -128,6 +140,7 @@ class Municipio:
         self.sequencia = int(datetime.datetime.now().timestamp()) % 10**7 * 10
         self.lotes = {}       # protocol -> {"rps": [declarations], "nfse": [CompNfse texts] or None}
         self.por_rps = {}     # (number, series, type) -> protocol
+        self.assessor = {}    # (registration, lot) -> {"rps": [NOTA elements], "nfse": [NOTA texts] or None}
         self.bauhaus = {}     # NFS-e number -> note issued by the Bauhaus service
         self.bauhaus_rps = {}  # RPS number (text) -> NFS-e number
 
@@ -385,6 +398,97 @@ class Municipio:
         return 200, {"DadosNfse": {"Numero": numero, "DataCancelamento": nota["cancelamento"]}}, \
             "%s %s" % ("cancelada" if operacao == "cancelar" else "substituida", numero)
 
+    # ---- AssessorPublico
+
+    def nota_assessor(self, rps, inscricao):
+        """The NFS-e NOTA issued for one RPS NOTA."""
+        with self.trava:
+            self.sequencia += 1
+            seq = self.sequencia
+        numero = "%d%08d" % (datetime.date.today().year, seq)
+        codigo = hashlib.sha1(("%s-%s" % (numero, rps.toxml())).encode()).hexdigest()[:8].upper()
+        v = lambda nome: texto(primeiro(rps, nome))
+        num = lambda nome: float(v(nome) or 0)
+        servicos, total = "", 0.0
+        for item in filhos(primeiro(rps, "SERVICOS"), "SERVICO"):
+            unitario, quantidade = float(texto(primeiro(item, "VALORUNIT")) or 0), float(
+                texto(primeiro(item, "QUANTIDADE")) or 0)
+            total += unitario * quantidade
+            servicos += ("<SERVICO><CODIGO>%s</CODIGO><DESCRICAO>%s</DESCRICAO><QUANTIDADE>%.2f</QUANTIDADE>"
+                         "<VALOR>%.2f</VALOR><DESCONTO>%s</DESCONTO></SERVICO>"
+                         % (escape(v("ATIVIDADE")), escape(texto(primeiro(item, "DESCRICAO"))), quantidade, unitario,
+                            escape(texto(primeiro(item, "DESCONTO")))))
+        base = total - num("DEDUCAO")
+        data = v("DATAEMISSAO")
+        campos = [("COD", numero), ("RPS", codigo), ("SEQUENCIA", v("SEQUENCIA")), ("LOTE", v("LOTE")),
+                  ("SITCOD", "1"), ("DATA", data), ("HORA", v("HORAEMISSAO")), ("MESCOMP", data[3:5]),
+                  ("ANOCOMP", data[6:10]), ("PRESTINSCRICAOMUN", inscricao),
+                  ("PRESTNOMERAZAO", "PRESTADOR DE TESTE"), ("TOMNOMERAZAO", v("NOMERAZAO")),
+                  ("TOMCPFCNPJ", v("CPFCNPJ")), ("TOMPREFIXODESC", v("PREFIXO")), ("TOMLOGDESC", v("LOGRADOURO")),
+                  ("TOMNUMERO", v("NUMERO")), ("TOMBAIRRODESC", v("BAIRRO")), ("TOMCEP", v("CEP")),
+                  ("TOMMUNICIPIOCOD", v("MUNICIPIO")), ("RETIDO", v("RETIDO")),
+                  ("VALORTOTALSERVICOS", "%.2f" % total), ("DEDUCAO", "%.2f" % num("DEDUCAO")),
+                  ("BASECALC", "%.2f" % base), ("ALIQUOTA", "%.4f" % num("ALIQUOTAAPLICADA")),
+                  ("IMPOSTO", "%.2f" % round(base * num("ALIQUOTAAPLICADA") / 100.0, 2)),
+                  ("RETENCAO", "%.2f" % num("RETENCAO")), ("OBSSERVICO", v("OBSERVACAO"))]
+        return "<NOTA>%s<SERVICOS>%s</SERVICOS></NOTA>" % (
+            "".join("<%s>%s</%s>" % (k, escape(x), k) for k, x in campos), servicos)
+
+    def responder_assessor(self, operacao, pedido):
+        """(text of Mensagem, journal text) for one AssessorPublico request document."""
+        ident = primeiro(pedido, "IDENTIFICACAO")
+        inscricao = texto(primeiro(ident, "INSCRICAO"))
+        if pedido.localName != "NFSE" or not inscricao:
+            raise ValueError("Documento sem NFSE/IDENTIFICACAO/INSCRICAO")
+        if operacao == "1":
+            notas = filhos(primeiro(pedido, "NOTAS"), "NOTA") if primeiro(pedido, "NOTAS") else []
+            if not notas:
+                raise ValueError("Nenhuma NOTA no lote")
+            data = texto(primeiro(notas[0], "DATAEMISSAO"))
+            competencia = (texto(primeiro(ident, "MESCOMP")), texto(primeiro(ident, "ANOCOMP")))
+            if competencia != (data[3:5], data[6:10]):
+                raise ValueError("Competencia %s/%s difere da emissao %s" % (competencia + (data,)))
+            if texto(primeiro(ident, "VERSAO")) != "1.00":
+                raise ValueError("Versao invalida")
+            lote = texto(primeiro(notas[0], "LOTE"))
+            with self.trava:
+                self.sequencia += 1
+                protocolo = "%d%08d" % (datetime.date.today().year, self.sequencia)
+            self.assessor[(inscricao, lote)] = {"rps": notas, "nfse": None, "cancelamentos": {}}
+            return protocolo, "-> protocolo %s" % protocolo
+        lote = texto(primeiro(ident, "LOTE"))
+        registro = self.assessor.get((inscricao, lote))
+        if registro is None:
+            raise ValueError("Lote %s nao encontrado" % lote)
+        if operacao == "2":
+            sequencia, motivo = texto(primeiro(ident, "SEQUENCIA")), texto(primeiro(ident, "OBSERVACAO"))
+            if not motivo:
+                raise ValueError("Motivo do cancelamento nao informado")
+            registro["cancelamentos"][sequencia] = motivo
+            return escape("<NFSE></NFSE>"), "lote %s rps %s cancelado" % (lote, sequencia)
+        if operacao not in ("3", "4"):
+            raise ValueError("Operacao desconhecida: %s" % operacao)
+        if registro["nfse"] is None:
+            if self.modo() == "pendente":
+                return (escape("<NFSE><INCONSISTENCIA><ERRO>Lote em processamento</ERRO></INCONSISTENCIA></NFSE>"),
+                        "lote %s pendente" % lote)
+            registro["nfse"] = [self.nota_assessor(rps, inscricao) for rps in registro["rps"]]
+        notas = registro["nfse"]
+        if operacao == "4":
+            cod = texto(primeiro(ident, "SEQUENCIA"))
+            notas = [n for n in notas if "<COD>%s</COD>" % escape(cod) in n]
+        # A cancelled RPS comes back with its reason, date and time.
+        marcadas = []
+        for n in notas:
+            for sequencia, motivo in registro["cancelamentos"].items():
+                if "<SEQUENCIA>%s</SEQUENCIA>" % escape(sequencia) in n:
+                    momento = datetime.datetime.now()
+                    n = n.replace("</NOTA>", "<DATACANCEL>%s</DATACANCEL><HORACANCEL>%s</HORACANCEL>"
+                                  "<MOTIVOCANCEL>%s</MOTIVOCANCEL></NOTA>"
+                                  % (momento.strftime("%d/%m/%Y"), momento.strftime("%H:%M:%S"), escape(motivo)))
+            marcadas.append(n)
+        return escape("<NFSE>%s</NFSE>" % "".join(marcadas)), "lote %s processado (%d nota(s))" % (lote, len(marcadas))
+
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -453,6 +557,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._bauhaus()
         return self._falha(404, "Servico inexistente")
 
+    def _assessor_publico(self, municipio, corpo, registro, cn):
+        """One Nfse.Execute call of the AssessorPublico service."""
+        env = xml.dom.minidom.parseString(corpo)
+        execucao = primeiro(env.documentElement, "Body", "Nfse.Execute")
+        if execucao is None or (self.headers.get("SOAPAction") or "").strip('"') != ASSESSOR_ACAO:
+            municipio.diario("%s - cert=%s -> recusado: acao" % (registro, cn))
+            return self._falha(400, "Acao SOAP desconhecida")
+        operacao = texto(primeiro(execucao, "Operacao"))
+        senha = hashlib.md5(municipio.args.senha.encode("cp1252")).hexdigest()
+        login = (texto(primeiro(execucao, "Usuario")), texto(primeiro(execucao, "Senha")))
+        if login != (municipio.args.usuario, senha):
+            municipio.diario("%s Operacao%s cert=%s -> recusado: login" % (registro, operacao, cn))
+            return self._falha(401, "Usuario ou senha invalidos")
+        pedido = xml.dom.minidom.parseString(texto(primeiro(execucao, "Webxml")).encode("utf-8")).documentElement
+        try:
+            mensagem, nota = municipio.responder_assessor(operacao, pedido)
+        except ValueError as e:
+            mensagem = escape("<NFSE><INCONSISTENCIA><ERRO>%s</ERRO></INCONSISTENCIA></NFSE>" % escape(str(e)))
+            nota = "erro: %s" % e
+        municipio.diario("%s Operacao%s cert=%s %s" % (registro, operacao, cn, nota))
+        self._enviar(200, '<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>%s'
+                          "</soap:Body></soap:Envelope>" % (NS_SOAP, ASSESSOR_RESPOSTA % mensagem))
+
     def do_POST(self):
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
@@ -463,6 +590,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         cn = self._cn()
         registro = "/%s" % familia
         try:
+            if familia == "assessorpublico":
+                return self._assessor_publico(municipio, corpo, registro, cn)
             if familia not in ("coplan", "fiorilli", "saatri", "rlz"):
                 return self._falha(404, "Servico inexistente")
             if familia in ("coplan", "fiorilli") and cn == "-":
