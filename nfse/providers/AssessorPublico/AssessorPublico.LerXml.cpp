@@ -131,24 +131,14 @@ void TNFSeR_AssessorPublico::LerXmlNfse(TVexaXmlNode* ANota) {
   p.NomeFantasia = p.RazaoSocial;
   p.IdentificacaoPrestador.CpfCnpj = LerStr(ANota, "PRESTCPFCNPJ");
   p.IdentificacaoPrestador.InscricaoMunicipal = LerStr(ANota, "PRESTINSCRICAOMUN");
-  p.Endereco.Endereco = Logradouro(LerStr(ANota, "PRESTPREFIXODESC"), LerStr(ANota, "PRESTLOGDESC"));
-  p.Endereco.Numero = LerStr(ANota, "PRESTNUMERO");
-  p.Endereco.Bairro = LerStr(ANota, "PRESTBAIRRODESC");
+  LerEndereco(ANota, "PREST", p.Endereco);
   p.Endereco.CodigoMunicipio = LerStr(ANota, "PRESTMUNICIPIOCOD");
-  p.Endereco.xMunicipio = LerStr(ANota, "PRESTMUNICIPIODESC");
-  p.Endereco.UF = LerStr(ANota, "PRESTMUNICIPIOUF");
-  p.Endereco.CEP = LerStr(ANota, "PRESTCEP");
 
   auto& t = f.Tomador;
   t.RazaoSocial = LerStr(ANota, "TOMNOMERAZAO");
   t.IdentificacaoTomador.CpfCnpj = LerStr(ANota, "TOMCPFCNPJ");
   t.IdentificacaoTomador.InscricaoMunicipal = LerStr(ANota, "TOMINSCRICAOMUN");
-  t.Endereco.Endereco = Logradouro(LerStr(ANota, "TOMPREFIXODESC"), LerStr(ANota, "TOMLOGDESC"));
-  t.Endereco.Numero = LerStr(ANota, "TOMNUMERO");
-  t.Endereco.Bairro = LerStr(ANota, "TOMBAIRRODESC");
-  t.Endereco.xMunicipio = LerStr(ANota, "TOMMUNICIPIODESC");
-  t.Endereco.UF = LerStr(ANota, "TOMMUNICIPIOUF");
-  t.Endereco.CEP = LerStr(ANota, "TOMCEP");
+  LerEndereco(ANota, "TOM", t.Endereco);
 
   LerServicos(ANota, true);
 
@@ -156,6 +146,16 @@ void TNFSeR_AssessorPublico::LerXmlNfse(TVexaXmlNode* ANota) {
   v.ValorLiquidoNfse =
       v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+}
+
+void TNFSeR_AssessorPublico::LerEndereco(TVexaXmlNode* ANota, const std::string& AParte, TEndereco& AEndereco) {
+  auto ler = [&](const char* Nome) { return LerStr(ANota, (AParte + Nome).c_str()); };
+  AEndereco.Endereco = Logradouro(ler("PREFIXODESC"), ler("LOGDESC"));
+  AEndereco.Numero = ler("NUMERO");
+  AEndereco.Bairro = ler("BAIRRODESC");
+  AEndereco.xMunicipio = ler("MUNICIPIODESC");
+  AEndereco.UF = ler("MUNICIPIOUF");
+  AEndereco.CEP = ler("CEP");
 }
 
 // ---------------------------------------------------------------------------------------

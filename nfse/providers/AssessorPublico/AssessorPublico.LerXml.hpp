@@ -22,6 +22,8 @@
 
 namespace vexa {
 
+struct TEndereco;
+
 class TNFSeR_AssessorPublico : public TNFSeRClass {
 public:
   using TNFSeRClass::TNFSeRClass;
@@ -41,6 +43,9 @@ private:
   void LerXmlNfse(TVexaXmlNode* ANota);
   void LerXmlRps(TVexaXmlNode* ANota);
   void LerInformacoesCancelamento(TVexaXmlNode* ANota);
+  // The address of the provider ("PREST") or of the taker ("TOM"): street (kind and
+  // name), number, district, municipality's name, state and CEP.
+  void LerEndereco(TVexaXmlNode* ANota, const std::string& AParte, TEndereco& AEndereco);
   // The items of SERVICOS (nothing changes without it): the NFS-e's (CODIGO, VALOR) or
   // the RPS's (VALORUNIT) shape.
   void LerServicos(TVexaXmlNode* ANota, bool ANfse);

@@ -80,32 +80,11 @@ std::string Inconsistencias(const std::vector<std::string>& Erros) {
   return r + "</NFSE>";
 }
 
-// The text content of the element at the path (local names from the root).
-std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Caminho) {
-  TVexaXmlDocument d;
-  d.LoadFromXml(Xml);
-  const TVexaXmlNode* no = d.Root();
-  for (const std::string& nome : Caminho) {
-    if (!no) break;
-    no = no->Childrens().FindAnyNs(nome);
-  }
-  return no ? no->Content() : std::string("<ausente>");
-}
-
 // The request carried in Webxml, as the service reads it.
 std::string Webxml(const std::string& Envelope) { return TextoEm(Envelope, {"Body", "Nfse.Execute", "Webxml"}); }
 
-struct Item {
-  std::string Codigo, Descricao;
-  bool operator==(const Item&) const = default;
-};
-std::vector<Item> Erros(const TNFSeWebserviceResponse& r) {
-  std::vector<Item> v;
-  for (int i = 0; i < r.Erros().Count(); ++i) v.push_back({r.Erros().Items(i).Codigo, r.Erros().Items(i).Descricao});
-  return v;
-}
-
-void PrintTo(const Item& i, std::ostream* os) { *os << "{" << i.Codigo << ", " << i.Descricao << "}"; }
+using Item = ItemResposta;
+std::vector<Item> Erros(const TNFSeWebserviceResponse& r) { return ItensResposta(r.Erros()); }
 
 void Cancelar(Cenario& s, int NumeroRps = 15, const std::string& Lote = "77",
               const std::string& Motivo = "Erro de digitacao") {

@@ -13,6 +13,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa::teste {
 
@@ -165,6 +166,22 @@ std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r) {
   std::vector<std::string> v;
   for (int i = 0; i < r.Erros().Count(); ++i) v.push_back(r.Erros().Items(i).Codigo);
   return v;
+}
+
+void PrintTo(const ItemResposta& i, std::ostream* os) { *os << "{" << i.Codigo << ", " << i.Descricao << "}"; }
+
+std::vector<ItemResposta> ItensResposta(const TNFSeEventoCollection& l) {
+  std::vector<ItemResposta> v;
+  for (int i = 0; i < l.Count(); ++i) v.push_back({l.Items(i).Codigo, l.Items(i).Descricao});
+  return v;
+}
+
+std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Caminho) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(Xml);
+  const TVexaXmlNode* no = d.Root();
+  for (const std::string& nome : Caminho) no = no ? no->Childrens().FindAnyNs(nome) : nullptr;
+  return no ? no->Content() : std::string("<ausente>");
 }
 
 const std::vector<OperacaoComponente>& OperacoesABRASFv2() {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,5 +93,17 @@ std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r);
 
 // The files below Pasta (sub-folders included) whose names end in Sufixo.
 std::vector<std::filesystem::path> ArquivosTerminadosEm(const std::filesystem::path& Pasta, const std::string& Sufixo);
+
+// One error or alert of a response, as the tests compare it.
+struct ItemResposta {
+  std::string Codigo, Descricao;
+  bool operator==(const ItemResposta&) const = default;
+};
+void PrintTo(const ItemResposta& i, std::ostream* os);
+std::vector<ItemResposta> ItensResposta(const TNFSeEventoCollection& l);
+
+// The text content of the element at the path (local names from the root) of a
+// document; "<ausente>" when a step is missing.
+std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Caminho);
 
 }  // namespace vexa::teste

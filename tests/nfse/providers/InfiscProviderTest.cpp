@@ -92,16 +92,8 @@ std::string Motivos(const std::vector<std::string>& Textos) {
   return r + "</motivos>";
 }
 
-struct Item {
-  std::string Codigo, Descricao;
-  bool operator==(const Item&) const = default;
-};
-void PrintTo(const Item& i, std::ostream* os) { *os << "{" << i.Codigo << ", " << i.Descricao << "}"; }
-std::vector<Item> Itens(const TNFSeEventoCollection& l) {
-  std::vector<Item> v;
-  for (int i = 0; i < l.Count(); ++i) v.push_back({l.Items(i).Codigo, l.Items(i).Descricao});
-  return v;
-}
+using Item = ItemResposta;
+std::vector<Item> Itens(const TNFSeEventoCollection& l) { return ItensResposta(l); }
 
 void Cancelar(Cenario& s, const std::string& Chave, const std::string& Codigo) {
   TInfCancelamento inf;
@@ -120,15 +112,6 @@ void ConsultarFaixa(Cenario& s, const std::string& Ini, const std::string& Fin, 
   inf.DataFinal = DataFin;
   inf.SerieNFSe = Serie;
   s.c.ConsultarNFSeGenerico(inf);
-}
-
-// The text of the element at the path (local names from the root) of a document.
-std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Caminho) {
-  TVexaXmlDocument d;
-  d.LoadFromXml(Xml);
-  const TVexaXmlNode* no = d.Root();
-  for (const std::string& nome : Caminho) no = no ? no->Childrens().FindAnyNs(nome) : nullptr;
-  return no ? no->Content() : std::string("<ausente>");
 }
 
 }  // namespace
