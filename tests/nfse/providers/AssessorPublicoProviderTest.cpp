@@ -266,18 +266,11 @@ TEST(AssessorPublico, SavedRequestFilesShowNeitherPasswordNorDigest) {
   s->c.ConsultarLoteRps("2024000777", "77");
   Cancelar(*s);
 
-  int arquivos = 0, mascarados = 0;
-  for (const auto& f : std::filesystem::recursive_directory_iterator(s->dir.path())) {
-    if (!f.is_regular_file()) continue;
-    ++arquivos;
-    const std::string texto = testsupport::ReadFile(f.path());
-    EXPECT_EQ(texto.find("Segredo#1"), std::string::npos) << f.path();
-    EXPECT_EQ(texto.find(kMD5Segredo), std::string::npos) << f.path();
-    if (texto.find("<nfse:Senha>********</nfse:Senha>") != std::string::npos) ++mascarados;
-  }
-  EXPECT_GE(arquivos, 6);
+  const ArquivosSalvos salvos =
+      ConferirArquivosSalvos(s->dir.path(), {"Segredo#1", kMD5Segredo}, "<nfse:Senha>********</nfse:Senha>");
+  EXPECT_GE(salvos.Total, 6);
   // The three SOAP requests, each with its digest masked.
-  EXPECT_EQ(mascarados, 3);
+  EXPECT_EQ(salvos.Mascarados, 3);
   // The wire carried the real digest.
   EXPECT_EQ(TextoEm(s->Ultima().Body, {"Body", "Nfse.Execute", "Senha"}), kMD5Segredo);
   // Log lines go through the same masking.

@@ -831,18 +831,10 @@ TEST(EL, SavedFilesShowNeitherPasswordNorSessionHash) {
   s->c.Emitir("15", meAutomatico, false);
   ASSERT_TRUE(s->c.WebService().Emite().Sucesso);
 
-  int arquivos = 0, mascarados = 0;
-  for (const auto& f : std::filesystem::recursive_directory_iterator(s->dir.path())) {
-    if (!f.is_regular_file()) continue;
-    ++arquivos;
-    const std::string texto = testsupport::ReadFile(f.path());
-    EXPECT_EQ(texto.find("Segredo#1"), std::string::npos) << f.path();
-    EXPECT_EQ(texto.find("HASH-SECRETO"), std::string::npos) << f.path();
-    if (texto.find("********") != std::string::npos) ++mascarados;
-  }
+  const ArquivosSalvos salvos = ConferirArquivosSalvos(s->dir.path(), {"Segredo#1", "HASH-SECRETO"}, "********");
   // Requests and answers of the three calls, with and without envelope.
-  EXPECT_GE(arquivos, 10);
-  EXPECT_GE(mascarados, 6);
+  EXPECT_GE(salvos.Total, 10);
+  EXPECT_GE(salvos.Mascarados, 6);
   // The wire carried the real values.
   EXPECT_NE(s->http->Requisicoes()[0].Body.find("<senha>Segredo#1</senha>"), std::string::npos);
   EXPECT_NE(s->Ultima().Body.find("HASH-SECRETO"), std::string::npos);

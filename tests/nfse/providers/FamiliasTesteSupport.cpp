@@ -176,6 +176,19 @@ std::vector<ItemResposta> ItensResposta(const TNFSeEventoCollection& l) {
   return v;
 }
 
+ArquivosSalvos ConferirArquivosSalvos(const std::filesystem::path& APasta, const std::vector<std::string>& ASegredos,
+                                      const std::string& AMascarado) {
+  ArquivosSalvos r;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(APasta)) {
+    if (!f.is_regular_file()) continue;
+    ++r.Total;
+    const std::string texto = testsupport::ReadFile(f.path());
+    for (const std::string& segredo : ASegredos) EXPECT_EQ(texto.find(segredo), std::string::npos) << f.path();
+    if (texto.find(AMascarado) != std::string::npos) ++r.Mascarados;
+  }
+  return r;
+}
+
 std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Caminho) {
   TVexaXmlDocument d;
   d.LoadFromXml(Xml);

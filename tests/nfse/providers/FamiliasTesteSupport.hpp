@@ -102,6 +102,15 @@ struct ItemResposta {
 void PrintTo(const ItemResposta& i, std::ostream* os);
 std::vector<ItemResposta> ItensResposta(const TNFSeEventoCollection& l);
 
+// The files saved under APasta: none may hold any of ASegredos (checked per file);
+// Total counts them, Mascarados those that hold AMascarado.
+struct ArquivosSalvos {
+  int Total = 0;
+  int Mascarados = 0;
+};
+ArquivosSalvos ConferirArquivosSalvos(const std::filesystem::path& APasta, const std::vector<std::string>& ASegredos,
+                                      const std::string& AMascarado);
+
 // The text content of the element at the path (local names from the root) of a
 // document; "<ausente>" when a step is missing.
 std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Caminho);

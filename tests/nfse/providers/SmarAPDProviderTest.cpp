@@ -269,18 +269,11 @@ TEST(SmarAPD, SavedRequestFilesShowNeitherPasswordNorDigest) {
   s->c.ConsultarLoteRps("987");
   Cancelar(*s);
 
-  int arquivos = 0, mascarados = 0;
-  for (const auto& f : std::filesystem::recursive_directory_iterator(s->dir.path())) {
-    if (!f.is_regular_file()) continue;
-    ++arquivos;
-    const std::string texto = testsupport::ReadFile(f.path());
-    EXPECT_EQ(texto.find("Segredo#1"), std::string::npos) << f.path();
-    EXPECT_EQ(texto.find(kHashSegredo), std::string::npos) << f.path();
-    if (texto.find("<hashSenha>********</hashSenha>") != std::string::npos) ++mascarados;
-  }
-  EXPECT_GE(arquivos, 6);
+  const ArquivosSalvos salvos =
+      ConferirArquivosSalvos(s->dir.path(), {"Segredo#1", kHashSegredo}, "<hashSenha>********</hashSenha>");
+  EXPECT_GE(salvos.Total, 6);
   // The three SOAP requests, each with its user block masked.
-  EXPECT_EQ(mascarados, 3);
+  EXPECT_EQ(salvos.Mascarados, 3);
   // The wire carried the real digest.
   EXPECT_EQ(TextoEm(s->Ultima().Body, {"Body", "nfdEntradaCancelar", "hashSenha"}), kHashSegredo);
   // Log lines go through the same masking.
