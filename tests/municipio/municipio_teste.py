@@ -140,7 +140,9 @@ class Municipio:
         self.sequencia = int(datetime.datetime.now().timestamp()) % 10**7 * 10
         self.lotes = {}       # protocol -> {"rps": [declarations], "nfse": [CompNfse texts] or None}
         self.por_rps = {}     # (number, series, type) -> protocol
-        self.assessor = {}    # (registration, lot) -> {"rps": [NOTA elements], "nfse": [NOTA texts] or None}
+        # (registration, lot) -> {"rps": [NOTA elements], "nfse": [NOTA texts] or None,
+        #                         "cancelamentos": {RPS number: reason}}
+        self.assessor = {}
         self.bauhaus = {}     # NFS-e number -> note issued by the Bauhaus service
         self.bauhaus_rps = {}  # RPS number (text) -> NFS-e number
 
@@ -487,7 +489,8 @@ class Municipio:
                                   "<MOTIVOCANCEL>%s</MOTIVOCANCEL></NOTA>"
                                   % (momento.strftime("%d/%m/%Y"), momento.strftime("%H:%M:%S"), escape(motivo)))
             marcadas.append(n)
-        return escape("<NFSE>%s</NFSE>" % "".join(marcadas)), "lote %s processado (%d nota(s))" % (lote, len(marcadas))
+        return (escape("<NFSE>%s</NFSE>" % "".join(marcadas)),
+                "lote %s processado (%d nota(s))" % (lote, len(marcadas)))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

@@ -15,9 +15,9 @@
 // The answers hold "Mensagem": the protocol of a lot accepted, or a "NFSE" document with
 // "INCONSISTENCIA" elements (one error each, its text in "ERRO") or the issued "NOTA"
 // elements. A document carried in "Mensagem" as escaped text is decoded once, by the XML
-// parser, and each NOTA is kept as received (DocumentoRecebido). A lot is never reported sent without a protocol, a cancellation never
-// confirmed without "NFSE", and an answer without "Mensagem" where a step reads it is an
-// unreadable answer (X999).
+// parser, and each NOTA is kept as received (DocumentoRecebido). A lot is never reported
+// sent without a protocol, a cancellation never confirmed without "NFSE", and an answer
+// without "Mensagem" where a step reads it is an unreadable answer (X999).
 //
 // The namespace bound to the prefix "nfse" is the catalogue's NameSpace of the
 // environment in use (the family's section gives "nfse"); without it nothing is sent and

@@ -445,8 +445,9 @@ TEST(AssessorPublico, QueriedNfseGoesToTheRpsJustSent) {
   EXPECT_EQ(enviada.NFSe().IdentificacaoRps.Numero, "15");
   EXPECT_EQ(enviada.NFSe().Numero, "2024000123");
   EXPECT_EQ(enviada.NFSe().CodigoVerificacao, "AB12CD34");
-  EXPECT_NE(enviada.GetXmlNfse().find("<NOTA xmlns=\"nfse\" xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                                      "<COD>2024000123</COD><SEQUENCIA>15</SEQUENCIA>"),
+  EXPECT_NE(enviada.GetXmlNfse().find(
+                "<NOTA xmlns=\"nfse\" xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                "<COD>2024000123</COD><SEQUENCIA>15</SEQUENCIA>"),
             std::string::npos)
       << enviada.GetXmlNfse();
   EXPECT_EQ(notas.Items(1)->NFSe().Numero, "2024000124");
