@@ -381,11 +381,14 @@ void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
   const std::string ext = ExtensaoFormato(formato);
   if (ext != ".xml" && EndsStr(".xml", aNota.NomeArqRps))
     aNota.NomeArqRps = aNota.NomeArqRps.substr(0, aNota.NomeArqRps.size() - 4) + ext;
+  const std::string texto = TextoArquivoRps(aNota);
   if (formato == tfaXml)
-    FAOwner->Gravar(aNota.NomeArqRps, aNota.XmlRps, "", true);
+    FAOwner->Gravar(aNota.NomeArqRps, texto, "", true);
   else
-    WriteToTXT(aNota.NomeArqRps, NativeStringToAnsi(aNota.XmlRps), false, false);
+    WriteToTXT(aNota.NomeArqRps, NativeStringToAnsi(texto), false, false);
 }
+
+std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) { return aNota.XmlRps; }
 
 std::string TVexaNFSeXProvider::SalvarPDFNfse(std::string_view aNome, std::string_view aPDF) {
   TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();

@@ -126,7 +126,11 @@ public:
   void SalvarXmlNfse(TNotaFiscal& aNota);
   // Saves the note's RPS text under its NomeArqRps (set, when empty, to the note's
   // complete RPS file name) when Arquivos.Salvar is set; extension by FormatoArqRecibo.
+  // The file holds TextoArquivoRps.
   void SalvarXmlRps(TNotaFiscal& aNota);
+  // The text of the note's RPS file: its RPS text. A family whose RPS carries a
+  // credential gives it masked (only an RPS that is not signed may differ from it).
+  virtual std::string TextoArquivoRps(const TNotaFiscal& aNota);
   // A returned NFS-e into the invoice list: with ANota, its NFS-e document becomes aXml
   // (read through the family's reader); without, aXml is loaded as a new invoice at the
   // end of the list (whose NFS-e text falls back to its RPS text when empty). Gives the
@@ -363,8 +367,9 @@ protected:
                   std::string& NameSpace, std::string& Prefixo, std::string& PrefixoTS) const;
   // One note's RPS for a message: generated, converted to UTF-8 without line breaks,
   // signed when Assinar (in PrefixoTS + the RPS element, Id attribute IdAttr), saved.
-  // Writer, signing and file failures propagate.
-  void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
+  // Writer, signing and file failures propagate. A family whose RPS cannot take a
+  // signature into its messages overrides it.
+  virtual void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
   // The lot builder of the send operation: the four checks (X111, X002, X003, X005,
   // all evaluated), then every RPS prepared for the lot and the parameter bag handed
   // to GerarMsgDadosEmitir. With PreencherNumeroLote the invoices without a lot number

@@ -156,14 +156,14 @@ void TVexaNFSeXWebservice::PrepararHttpClient() {
   FPHttpClient->Clear();
 }
 
-std::string TVexaNFSeXWebservice::MascararCredenciais(const std::string& ATexto) {
-  const TVexaNFSeXWebserviceDados d = Dados();
+std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos) {
   std::string r = ATexto;
-  for (const std::string* segredo : {&d.WSSenha, &d.WSChaveAcesso, &d.WSChaveAutoriz, &d.WSFraseSecr}) {
-    const std::string valor = Trim(*segredo);
+  for (std::string_view segredo : ASegredos) {
+    const std::string valor = Trim(segredo);
     if (valor.empty()) continue;
     const std::string json = LiteralJSON(valor);
-    std::vector<std::string> formas = {*segredo, valor, ParseText(valor, false), json.substr(1, json.size() - 2)};
+    std::vector<std::string> formas = {std::string(segredo), valor, ParseText(valor, false),
+                                       json.substr(1, json.size() - 2)};
     // The longer (escaped) forms first, so that no remnant of an escape is left over.
     std::stable_sort(formas.begin(), formas.end(),
                      [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
@@ -171,6 +171,11 @@ std::string TVexaNFSeXWebservice::MascararCredenciais(const std::string& ATexto)
       if (!forma.empty()) r = StringReplace(r, forma, "********", rfReplaceAll);
   }
   return r;
+}
+
+std::string TVexaNFSeXWebservice::MascararCredenciais(const std::string& ATexto) {
+  const TVexaNFSeXWebserviceDados d = Dados();
+  return MascararSegredos(ATexto, {d.WSSenha, d.WSChaveAcesso, d.WSChaveAutoriz, d.WSFraseSecr});
 }
 
 void TVexaNFSeXWebservice::FazerLog(const std::string& Msg, bool Exibir) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -390,6 +391,11 @@ public:
 protected:
   std::string FPBound;
 };
+
+// ATexto with each secret of ASegredos that is not blank replaced by "********", as
+// given, trimmed, escaped as XML text and escaped as a JSON string (the longer forms
+// first, so that no remnant of an escape is left over).
+std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos);
 
 // 8 upper-case hexadecimal digits of a pseudo-random number in 0..2147483646, from a
 // generator seeded once per process from the clock.

@@ -257,11 +257,13 @@ TEST(AgiliCodigos, TablesOfTheLayout) {
   EXPECT_EQ(agili::StrToResponsavelRetencao(ok, "-2"), rtIntermediario);
   EXPECT_EQ(agili::StrToResponsavelRetencao(ok, ""), rtTomador);
 
-  // A fixed ISS is written as "-8" but "-8" reads as due.
+  // A fixed ISS is written as "-8" and read back as fixed; an unknown text reads as due.
   EXPECT_EQ(agili::ExigibilidadeISSToStr(exiISSFixo), "-8");
   EXPECT_EQ(agili::ExigibilidadeISSToStr(exiSuspensaProcessoAdministrativo), "-7");
   EXPECT_EQ(agili::StrToExigibilidadeISS(ok, "-7"), exiSuspensaProcessoAdministrativo);
-  EXPECT_EQ(agili::StrToExigibilidadeISS(ok, "-8"), exiExigivel);
+  EXPECT_EQ(agili::StrToExigibilidadeISS(ok, "-8"), exiISSFixo);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(agili::StrToExigibilidadeISS(ok, "-9"), exiExigivel);
   EXPECT_FALSE(ok);
 
   EXPECT_EQ(agili::TipoRPSToStr(trCupom), "-5");

@@ -135,8 +135,8 @@ TEST_F(LerAgili, IssuerBodyAndDeclarationOfAnIssuedNote) {
   EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "Alta Floresta");
   EXPECT_EQ(n.RegimeEspecialTributacao, retEstimativa);
   EXPECT_EQ(n.Servico.ResponsavelRetencao, rtIntermediario);
-  // "-8" is written for a fixed ISS but read as due.
-  EXPECT_EQ(n.Servico.ExigibilidadeISS, exiExigivel);
+  // "-8" is the code of a fixed ISS.
+  EXPECT_EQ(n.Servico.ExigibilidadeISS, exiISSFixo);
   EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "96.0.2-5.01");
   EXPECT_EQ(n.Servico.CodigoCnae, "96.0.2-5.02");  // the last item's
   EXPECT_EQ(n.Servico.ItemListaServico, "14.01");
@@ -293,9 +293,16 @@ void PreencherCompleta(TNFSe& n) {
   n.IdentificacaoRps.Tipo = trCupom;
 }
 
+// A note of a fixed ISS keeps its kind when read back.
+void PreencherIssFixo(TNFSe& n) {
+  teste::PreencherNacional(n);
+  n.Servico.ExigibilidadeISS = exiISSFixo;
+}
+
 TEST_F(LerAgili, WrittenReadAndWrittenAgainIsTheSameDocument) {
   const Ida casos[] = {
       {"nacional", teste::PreencherNacional, ve100, ""},
+      {"iss fixo", PreencherIssFixo, ve100, ""},
       {"exterior", teste::PreencherExterior, ve100, ""},
       {"mei", teste::PreencherMEI, ve100, "NomeTagAtividadeEconomica:CodigoAtividadeEconomica"},
       {"simples", teste::PreencherSimples, ve100,
