@@ -1,6 +1,26 @@
 #include "Agili.Provider.hpp"
 
+#include <exception>
+#include <functional>
+#include <unordered_map>
+
+#include "Agili.GravarXml.hpp"
+#include "Agili.LerXml.hpp"
 #include "VexaDFe.Conversao.hpp"
+#include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa::agili {
 
@@ -36,10 +56,11 @@ std::string ExigibilidadeISSToStr(TnfseExigibilidadeISS t) {
                         {exiExigivel, exiNaoIncidencia, exiIsencao, exiExportacao, exiImunidade,
                          exiSuspensaDecisaoJudicial, exiSuspensaProcessoAdministrativo, exiISSFixo});
 }
+// "-8" reads back as the fixed ISS it was written for, so a note keeps its kind.
 TnfseExigibilidadeISS StrToExigibilidadeISS(bool& ok, std::string_view s) {
-  return StrToEnumerado(ok, s, {"-1", "-2", "-3", "-4", "-5", "-6", "-7"},
+  return StrToEnumerado(ok, s, {"-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8"},
                         {exiExigivel, exiNaoIncidencia, exiIsencao, exiExportacao, exiImunidade,
-                         exiSuspensaDecisaoJudicial, exiSuspensaProcessoAdministrativo});
+                         exiSuspensaDecisaoJudicial, exiSuspensaProcessoAdministrativo, exiISSFixo});
 }
 
 std::string TipoRPSToStr(TTipoRPS t) { return EnumeradoToStr(t, {"-2", "-4", "-5"}, {trRPS, trNFConjugada, trCupom}); }
@@ -48,3 +69,451 @@ TTipoRPS StrToTipoRPS(bool& ok, std::string_view s) {
 }
 
 }  // namespace vexa::agili
+
+namespace vexa {
+
+namespace {
+
+using abrasf::Filho;
+using abrasf::Texto;
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderAgili> RegAgili(proAgili);
+
+constexpr const char* kSchema = "nfse_v_1.00.xsd";
+constexpr const char* kVersao = "<Versao>1.00</Versao>";
+
+// <ATag>AConteudo</ATag>, the content as it is.
+std::string Grupo(const std::string& ATag, const std::string& AConteudo) {
+  return abrasf::Elemento("", ATag, AConteudo);
+}
+
+// <ATag>AValor</ATag> with the value escaped as XML text.
+std::string Valor(const std::string& ATag, std::string_view AValor) { return Grupo(ATag, EscaparTextoXml(AValor)); }
+
+// The elements named ANome among AParent's children; none without AParent.
+std::vector<TVexaXmlNode*> Filhos(TVexaXmlNode* AParent, std::string_view ANome) {
+  return AParent ? AParent->Childrens().FindAllAnyNs(ANome) : std::vector<TVexaXmlNode*>{};
+}
+
+// The invoices of the component's list by RPS number and by NFS-e number, compared as
+// numbers when they are digits only (so "042" finds "42"), the first of a number
+// winning. Built once for an answer, so loading a list of NFS-e stays linear.
+class TIndiceNotas {
+public:
+  explicit TIndiceNotas(TNotasFiscais& ANotas) {
+    for (int i = 0; i < ANotas.Count(); ++i) Incluir(*ANotas.Items(i));
+  }
+  TNotaFiscal* PorRps(const std::string& ANumero) const { return Achar(FRps, ANumero); }
+  TNotaFiscal* PorNfse(const std::string& ANumero) const { return Achar(FNfse, ANumero); }
+  void Incluir(TNotaFiscal& ANota) {
+    const TNFSe& n = ANota.NFSe();
+    if (!Trim(n.IdentificacaoRps.Numero).empty()) FRps.emplace(Chave(n.IdentificacaoRps.Numero), &ANota);
+    if (!Trim(n.Numero).empty()) FNfse.emplace(Chave(n.Numero), &ANota);
+  }
+
+private:
+  using TMapa = std::unordered_map<std::string, TNotaFiscal*>;
+  static std::string Chave(const std::string& ANumero) {
+    const std::string t = Trim(ANumero);
+    if (t.empty() || OnlyNumber(t) != t) return t;
+    const size_t p = t.find_first_not_of('0');
+    return p == std::string::npos ? "0" : t.substr(p);
+  }
+  static TNotaFiscal* Achar(const TMapa& AMapa, const std::string& ANumero) {
+    const auto i = AMapa.find(Chave(ANumero));
+    return i == AMapa.end() ? nullptr : i->second;
+  }
+  TMapa FRps, FNfse;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+TVexaNFSeXWebserviceAgili::TVexaNFSeXWebserviceAgili(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL)
+    : TVexaNFSeXWebserviceNoSoap(AOwner, AMetodo, AURL, "POST", "application/xml") {}
+
+std::string TVexaNFSeXWebserviceAgili::Enviar(const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  return Executar("", AMSG, {}, {});
+}
+
+std::string TVexaNFSeXWebserviceAgili::Recepcionar(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceAgili::GerarNFSe(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceAgili::ConsultarLote(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+std::string TVexaNFSeXWebserviceAgili::ConsultarNFSePorRps(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+std::string TVexaNFSeXWebserviceAgili::ConsultarNFSePorFaixa(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+std::string TVexaNFSeXWebserviceAgili::Cancelar(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+std::string TVexaNFSeXWebserviceAgili::SubstituirNFSe(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider: configuration, factories, catalogue values
+
+void TVexaNFSeProviderAgili::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = GetConfigGeral();
+  g.Identificador.clear();
+  g.UseCertificateHTTP = false;
+  g.ModoEnvio = meLoteAssincrono;
+  g.DetalharServico = true;
+  g.NumMinRpsEnviar = 2;
+  g.Autenticacao().RequerCertificado = false;
+  g.Autenticacao().RequerChaveAcesso = true;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarLoteAssincrono = true;
+  s.EnviarUnitario = true;
+  s.ConsultarLote = true;
+  s.ConsultarRps = true;
+  s.ConsultarFaixaNfse = true;
+  s.CancelarNfse = true;
+  s.SubstituirNfse = true;
+  g.Particularidades().PermiteTagOutrasInformacoes = true;
+  g.Particularidades().PermiteMaisDeUmServico = true;
+
+  // The cancellation is signed whole, like every other message of the layout.
+  TDocElement& canc = GetConfigMsgDados().CancelarNFSe();
+  canc.InfElemento.clear();
+  canc.DocElemento = "CancelarNfseEnvio";
+
+  SetXmlNameSpace(NameSpaceCatalogo());
+  SetNomeXSD(kSchema);
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderAgili::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_Agili>(shared_from_this());
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderAgili::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_Agili>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderAgili::CriarServiceClient(TMetodo AMetodo) {
+  std::string URL = GetWebServiceURL(AMetodo);
+  // An operation the catalogue leaves without address takes the lot's; the range query
+  // is served at its own address only.
+  if (AMetodo == tmConsultarNFSePorFaixa && URL == GetWebServiceURL(tmRecepcionar)) URL.clear();
+  if (URL.empty())
+    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  return std::make_unique<TVexaNFSeXWebserviceAgili>(Owner(), AMetodo, URL);
+}
+
+std::string TVexaNFSeProviderAgili::NameSpaceCatalogo() const {
+  const TConfigWebServices& ws = GetConfigWebServices();
+  return AmbienteComponente() == taHomologacao ? ws.Homologacao().XMLNameSpace : ws.Producao().XMLNameSpace;
+}
+
+bool TVexaNFSeProviderAgili::ExigirNameSpace(TNFSeWebserviceResponse& Response, const TDocElement& Doc) {
+  if (!Trim(Doc.xmlns).empty()) return true;
+  AdicionarErro(Response, Cod999,
+                std::string(Desc999) + "Não informado o XMLNameSpace do provedor Agili no catálogo de municípios (chave " +
+                    (AmbienteComponente() == taHomologacao ? "Hom" : "Pro") +
+                    "XMLNameSpace), favor entrar em contato com a Prefeitura ou Provedor.");
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Requests
+
+std::string TVexaNFSeProviderAgili::Mensagem(const std::string& ATag, const TDocElement& Doc,
+                                             const std::string& AConteudo) {
+  return abrasf::Elemento("", ATag, AConteudo, " xmlns=\"" + abrasf::Valor(Doc.xmlns) + "\"");
+}
+
+std::string TVexaNFSeProviderAgili::UnidadeGestora() const {
+  return Valor("UnidadeGestora", ConfiguracoesNFSeObrigatoria().Geral().CNPJPrefeitura);
+}
+
+std::string TVexaNFSeProviderAgili::IdentificacaoPrestador() const {
+  const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
+  return Grupo("IdentificacaoPrestador", Valor("ChaveDigital", e.WSChaveAcesso) +
+                                             Grupo("CpfCnpj", GetCpfCnpj(e.CNPJ)) +
+                                             Valor("InscricaoMunicipal", e.InscMun));
+}
+
+void TVexaNFSeProviderAgili::PrepararRps(TNotaFiscal& nota, bool, const std::string& PrefixoTS,
+                                         const std::string& IdAttr) {
+  TVexaNFSeProviderProprio::PrepararRps(nota, false, PrefixoTS, IdAttr);
+}
+
+std::string TVexaNFSeProviderAgili::TextoArquivoRps(const TNotaFiscal& aNota) {
+  const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
+  return MascararSegredos(aNota.XmlRps, {e.WSChaveAcesso, e.WSSenha, e.WSChaveAutoriz, e.WSFraseSecr});
+}
+
+void TVexaNFSeProviderAgili::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  const TConfigMsgDados& m = GetConfigMsgDados();
+  if (!ExigirNameSpace(Response, Response.ModoEnvio == meUnitario ? m.GerarNFSe() : m.LoteRps())) return;
+  TVexaNFSeProviderProprio::PrepararEmitir(Response);
+}
+
+std::string TVexaNFSeProviderAgili::PrepararRpsParaLote(const std::string& aXml) {
+  return Grupo("DeclaracaoPrestacaoServico", SeparaDados(aXml, "InfDeclaracaoPrestacaoServico", false, true, true));
+}
+
+void TVexaNFSeProviderAgili::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  const TConfigMsgDados& m = GetConfigMsgDados();
+  const bool unitario = Response.ModoEnvio == meUnitario;
+  const TDocElement& doc = unitario ? m.GerarNFSe() : m.LoteRps();
+  Params.TagEnvio = unitario ? "GerarNfseEnvio" : "EnviarLoteRpsEnvio";
+  Params.NameSpace = doc.xmlns.empty() ? std::string() : " xmlns=\"" + abrasf::Valor(doc.xmlns) + "\"";
+  if (!unitario) {
+    const int quantidade = abrasf::Componente(FAOwner).NotasFiscais().Count();
+    Params.Xml = Grupo("LoteRps", Valor("NumeroLote", Response.NumeroLote) + IdentificacaoPrestador() +
+                                      Grupo("QuantidadeRps", std::to_string(quantidade)) +
+                                      Grupo("ListaRps", Params.Xml)) +
+                 kVersao;
+  }
+  Response.ArquivoEnvio = abrasf::Elemento("", Params.TagEnvio, UnidadeGestora() + Params.Xml, Params.NameSpace);
+}
+
+void TVexaNFSeProviderAgili::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  const TDocElement& doc = GetConfigMsgDados().ConsultarLote();
+  if (!ExigirNameSpace(Response, doc)) return;
+  if (Trim(Response.Protocolo).empty()) {
+    AdicionarErro(Response, Cod101, Desc101);
+    return;
+  }
+  Response.ArquivoEnvio = Mensagem("ConsultarLoteRpsEnvio", doc,
+                                   UnidadeGestora() + IdentificacaoPrestador() +
+                                       Valor("Protocolo", Response.Protocolo) + kVersao);
+}
+
+void TVexaNFSeProviderAgili::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  const TDocElement& doc = GetConfigMsgDados().ConsultarNFSeRps();
+  if (!ExigirNameSpace(Response, doc)) return;
+  if (Trim(Response.NumeroRps).empty())
+    AdicionarErro(Response, Cod102, Desc102);
+  else if (Trim(Response.SerieRps).empty())
+    AdicionarErro(Response, Cod103, Desc103);
+  else if (Trim(Response.TipoRps).empty())
+    AdicionarErro(Response, Cod104, Desc104);
+  else
+    Response.ArquivoEnvio =
+        Mensagem("ConsultarNfseRpsEnvio", doc,
+                 UnidadeGestora() +
+                     Grupo("IdentificacaoRps", Valor("Numero", Response.NumeroRps) +
+                                                   Valor("Serie", Response.SerieRps) +
+                                                   Valor("Tipo", Response.TipoRps)) +
+                     IdentificacaoPrestador() + kVersao);
+}
+
+void TVexaNFSeProviderAgili::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
+  const TDocElement& doc = GetConfigMsgDados().ConsultarNFSePorFaixa();
+  Response.Metodo = tmConsultarNFSePorFaixa;
+  if (!ExigirNameSpace(Response, doc)) return;
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  if (Trim(inf.NumeroIniNFSe).empty())
+    AdicionarErro(Response, Cod105, Desc105);
+  else if (Trim(inf.NumeroFinNFSe).empty())
+    AdicionarErro(Response, Cod106, Desc106);
+  else
+    Response.ArquivoEnvio = Mensagem("ConsultarNfseFaixaEnvio", doc,
+                                     UnidadeGestora() + IdentificacaoPrestador() +
+                                         Valor("NumeroNfseInicial", inf.NumeroIniNFSe) +
+                                         Valor("NumeroNfseFinal", inf.NumeroFinNFSe) + kVersao);
+}
+
+std::string TVexaNFSeProviderAgili::PedidoCancelamento(const TInfCancelamento& Inf) const {
+  return UnidadeGestora() +
+         Grupo("PedidoCancelamento",
+               Grupo("IdentificacaoNfse", Valor("Numero", Inf.NumeroNFSe) + IdentificacaoPrestador()) +
+                   Valor("CodigoCancelamento", Inf.CodCancelamento) +
+                   Valor("JustificativaCancelamento", Inf.MotCancelamento) + kVersao);
+}
+
+void TVexaNFSeProviderAgili::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const TDocElement& doc = GetConfigMsgDados().CancelarNFSe();
+  if (!ExigirNameSpace(Response, doc)) return;
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (Trim(inf.NumeroNFSe).empty())
+    AdicionarErro(Response, Cod108, Desc108);
+  else if (Trim(inf.CodCancelamento).empty())
+    AdicionarErro(Response, Cod109, Desc109);
+  else if (Trim(inf.MotCancelamento).empty())
+    AdicionarErro(Response, Cod110, Desc110);
+  else
+    Response.ArquivoEnvio = Mensagem("CancelarNfseEnvio", doc, PedidoCancelamento(inf));
+}
+
+void TVexaNFSeProviderAgili::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
+  if (!ExigirNameSpace(Response, GetConfigMsgDados().SubstituirNFSe())) return;
+  TVexaNFSeProviderProprio::PrepararSubstituiNFSe(Response);
+}
+
+void TVexaNFSeProviderAgili::GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response,
+                                                        TNFSeParamsResponse& Params) {
+  // The cancellation request as built, not PedCanc: a signature of that request would
+  // refer to a document that is never sent.
+  Response.ArquivoEnvio = Mensagem("SubstituirNfseEnvio", GetConfigMsgDados().SubstituirNFSe(),
+                                   PedidoCancelamento(Response.InfCancelamento()) + Params.Xml);
+}
+
+// ---------------------------------------------------------------------------------------
+// Answers
+
+void TVexaNFSeProviderAgili::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                                                    const std::string& AListTag, const std::string& AMessageTag) {
+  if (!RootNode) return;
+  TVexaXmlNode* lista = Filho(RootNode, AListTag);
+  for (TVexaXmlNode* msg : Filhos(lista ? lista : RootNode, AMessageTag)) {
+    TNFSeEventoCollectionItem& e = Response.Erros().New();
+    e.Codigo = Texto(msg, "Codigo");
+    e.Descricao = Texto(msg, "Mensagem");
+    e.Correcao = Texto(msg, "Correcao");
+  }
+}
+
+void TVexaNFSeProviderAgili::LerRetorno(TNFSeWebserviceResponse& Response,
+                                        const std::function<void(TVexaXmlNode* Raiz)>& Ler) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    ProcessarMensagemErros(Raiz, Response, "ListaMensagemRetorno", "MensagemRetorno");
+    Ler(Raiz);
+  });
+  Response.Sucesso = Response.Erros().Count() == 0;
+}
+
+std::string TVexaNFSeProviderAgili::DocumentoNfse(const TVexaXmlNode& ANfse) { return ANfse.OuterXml(); }
+
+// Each NFS-e goes into the invoice of its RPS number (Nfse / DeclaracaoPrestacaoServico
+// / Rps / IdentificacaoRps / Numero); one without RPS number into the invoice of its
+// own number; a new invoice when none matches. An NFS-e without declaration, or with
+// neither number, is not one that can be read: it is skipped.
+int TVexaNFSeProviderAgili::CarregarNotas(TNFSeWebserviceResponse& Response, const std::vector<TVexaXmlNode*>& ANfses,
+                                          std::string* ANumeroRps) {
+  TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+  int carregadas = 0;
+  for (TVexaXmlNode* nfse : ANfses) {
+    TVexaXmlNode* declaracao = Filho(nfse, "DeclaracaoPrestacaoServico");
+    if (!declaracao) continue;
+    TVexaXmlNode* identificacao = Filho(Filho(declaracao, "Rps"), "IdentificacaoRps");
+    const std::string numeroRps = Texto(identificacao, "Numero");
+    const std::string numero = Texto(nfse, "Numero");
+    if (numeroRps.empty() && numero.empty()) continue;
+
+    TNotaFiscal* nota = numeroRps.empty() ? indice.PorNfse(numero) : indice.PorRps(numeroRps);
+    TNotaFiscal& carregada = CarregarXmlNfse(nota, DocumentoNfse(*nfse));
+    SalvarXmlNfse(carregada);
+    indice.Incluir(carregada);
+    ++carregadas;
+
+    const TNFSe& n = carregada.NFSe();
+    Response.NumeroNota = n.Numero;
+    Response.CodigoVerificacao = n.CodigoVerificacao;
+    if (ANumeroRps) *ANumeroRps = numeroRps;
+    TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
+    resumo.NumeroNota = n.Numero;
+    resumo.CodigoVerificacao = n.CodigoVerificacao;
+    resumo.Data = n.DataEmissao;
+    resumo.NumeroRps = numeroRps;
+    resumo.SerieRps = Texto(identificacao, "Serie");
+    resumo.Link = n.Link;
+    resumo.NomeArq = carregada.NomeArq;
+  }
+  return carregadas;
+}
+
+void TVexaNFSeProviderAgili::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
+    Response.Data = abrasf::Data(Raiz, "DataRecebimento", tcDatHor);
+    Response.Protocolo = Texto(Raiz, "Protocolo");
+    if (Response.ModoEnvio != meUnitario) return;
+    TVexaXmlNode* nfse = Filho(Raiz, "Nfse");
+    if (!nfse || CarregarNotas(Response, {nfse}) == 0) AdicionarErro(Response, Cod203, Desc203);
+  });
+}
+
+// The NFS-e of a list element (ListaNfse, NfseSubstituidora): X203 when the list is
+// there but none of its NFS-e could be loaded.
+void TVexaNFSeProviderAgili::CarregarLista(TNFSeWebserviceResponse& Response, TVexaXmlNode* ALista) {
+  if (ALista && CarregarNotas(Response, Filhos(ALista, "Nfse")) == 0) AdicionarErro(Response, Cod203, Desc203);
+}
+
+void TVexaNFSeProviderAgili::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
+    Response.Situacao = Texto(Raiz, "Situacao");
+    CarregarLista(Response, Filho(Raiz, "ListaNfse"));
+  });
+}
+
+void TVexaNFSeProviderAgili::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
+    std::string numeroRps;
+    if (CarregarNotas(Response, Filhos(Raiz, "Nfse"), &numeroRps) == 0) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    Response.NumeroRps = numeroRps;
+  });
+}
+
+void TVexaNFSeProviderAgili::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
+  LerRetorno(Response, [&](TVexaXmlNode* Raiz) { CarregarLista(Response, Filho(Raiz, "ListaNfse")); });
+}
+
+void TVexaNFSeProviderAgili::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
+    Response.Data = abrasf::Data(Raiz, "DataHora", tcDatHor);
+    Response.Protocolo = Texto(Raiz, "ProtocoloRequerimentoCancelamento");
+    Response.RetCancelamento().DataHora = Response.Data;
+    if (Response.Erros().Count() == 0 && Response.Data == 0 && Response.Protocolo.empty())
+      AdicionarErro(Response, Cod204, Desc204);
+  });
+}
+
+void TVexaNFSeProviderAgili::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
+  LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
+    TVexaXmlNode* ret = Filho(Raiz, "RetSubstituicao");
+    if (!ret) {
+      if (Response.Erros().Count() == 0) AdicionarErro(Response, Cod205, Desc205);
+      return;
+    }
+    Response.RetCancelamento().DataHora = abrasf::Data(Filho(ret, "NfseSubstituida"), "DataHora", tcDatHor);
+    const int erros = Response.Erros().Count();
+    CarregarLista(Response, Filho(ret, "NfseSubstituidora"));
+    if (Response.Erros().Count() == erros) Response.NumNotaSubstituidora = Response.NumeroNota;
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Code tables
+
+std::string TVexaNFSeProviderAgili::SimNaoToStr(TnfseSimNao t) { return agili::SimNaoToStr(t); }
+TnfseSimNao TVexaNFSeProviderAgili::StrToSimNao(bool& ok, std::string_view s) { return agili::StrToSimNao(ok, s); }
+std::string TVexaNFSeProviderAgili::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
+  return agili::RegimeEspecialTributacaoToStr(t);
+}
+TnfseRegimeEspecialTributacao TVexaNFSeProviderAgili::StrToRegimeEspecialTributacao(bool& ok, std::string_view s) {
+  return agili::StrToRegimeEspecialTributacao(ok, s);
+}
+std::string TVexaNFSeProviderAgili::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
+  return agili::RegimeEspecialTributacaoDescricao(t);
+}
+std::string TVexaNFSeProviderAgili::ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) {
+  return agili::ResponsavelRetencaoToStr(t);
+}
+TnfseResponsavelRetencao TVexaNFSeProviderAgili::StrToResponsavelRetencao(bool& ok, std::string_view s) {
+  return agili::StrToResponsavelRetencao(ok, s);
+}
+std::string TVexaNFSeProviderAgili::ExigibilidadeISSToStr(TnfseExigibilidadeISS t) {
+  return agili::ExigibilidadeISSToStr(t);
+}
+TnfseExigibilidadeISS TVexaNFSeProviderAgili::StrToExigibilidadeISS(bool& ok, std::string_view s) {
+  return agili::StrToExigibilidadeISS(ok, s);
+}
+std::string TVexaNFSeProviderAgili::TipoRPSToStr(TTipoRPS t) { return agili::TipoRPSToStr(t); }
+TTipoRPS TVexaNFSeProviderAgili::StrToTipoRPS(bool& ok, std::string_view s) { return agili::StrToTipoRPS(ok, s); }
+
+}  // namespace vexa
