@@ -169,6 +169,35 @@ PADRAO_NACIONAL = [
     ("HomObterDANFSE", "https://adn.producaorestrita.nfse.gov.br"),
 ]
 
+# Agili serves each operation at "/api/<Op>" of its host (provider-families.md); a
+# row's address is the one of a single operation, so every operation's address is
+# written from its host. The NFS-e query by number range has an address of its own
+# (the catalogue would otherwise give it the lot's).
+AGILI_OPERACOES = [
+    ("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"), ("ConsultarLote", "ConsultarLoteRps"),
+    ("ConsultarNFSeRps", "ConsultarNfseRps"), ("ConsultarNFSe", "ConsultarNfseFaixa"),
+    ("ConsultarNFSePorFaixa", "ConsultarNfseFaixa"), ("CancelarNFSe", "CancelarNfse"),
+    ("SubstituirNFSe", "SubstituirNfse"),
+]
+
+
+def enderecos_agili(row, familias_md):
+    """The Agili addresses of a row, from the host of each address it gives."""
+    chaves = {}
+    for ambiente, coluna in (("Pro", "prod_url"), ("Hom", "hom_url")):
+        url = row[coluna].strip()
+        if not url:
+            continue
+        m = re.fullmatch(r"(https://([^/]+)/api/)[A-Za-z]+", url)
+        if not m:
+            raise SystemExit("AGILI address of unknown shape (" + row["ibge"] + "): " + url)
+        if "https://" + m.group(2) + "/api/<Op>" not in familias_md:
+            raise SystemExit("provider-families.md does not give /api/<Op> for " + m.group(2))
+        for chave, operacao in AGILI_OPERACOES:
+            chaves[ambiente + chave] = m.group(1) + operacao
+    return chaves
+
+
 # Keys a municipality row may give, in the order they are written.
 CHAVES = ["ProRecepcionar", "HomRecepcionar", "ProNameSpace", "HomNameSpace",
           "ProXMLNameSpace", "HomXMLNameSpace"]
@@ -186,7 +215,10 @@ BAUHAUS_OPERACOES = [
     ("CancelarNFSe", "cancelar"),
     ("SubstituirNFSe", "substituir"),
 ]
-ORDEM = CHAVES + ["Pro" + k for k, _ in BAUHAUS_OPERACOES[1:]] + ["Hom" + k for k, _ in BAUHAUS_OPERACOES[1:]]
+# Every key a section may hold, in the order they are written.
+ORDEM = list(dict.fromkeys(
+    CHAVES + ["Pro" + k for k, _ in AGILI_OPERACOES[1:] + BAUHAUS_OPERACOES[1:]]
+    + ["Hom" + k for k, _ in AGILI_OPERACOES[1:] + BAUHAUS_OPERACOES[1:]]))
 
 
 def enderecos_bauhaus(url, ambiente):
@@ -338,6 +370,8 @@ def gerar(pasta_dados):
                 ver, com_enderecos = layout_rlz(row)
                 if not com_enderecos:
                     chaves = {}
+            if prov == "Agili":
+                chaves.update(enderecos_agili(row, familias_md))
             if prov == "Bauhaus":
                 chaves.update(enderecos_bauhaus(chaves.get("ProRecepcionar", ""), "Pro"))
                 homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))
