@@ -483,7 +483,7 @@ TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
       EXPECT_EQ(geral.Versao, vexa::ve203);
     }
     if (std::string(c.tipo) == "AGILI") {
-      // The test family registers Agili: the selected provider object signs RPS and lot.
+      // The selected Agili provider object has its RPS and lot switches on.
       ASSERT_NE(frm.VexaNFSeX1->Provider(), nullptr);
       EXPECT_TRUE(frm.VexaNFSeX1->Provider()->ConfigAssinar().LoteRps);
       EXPECT_TRUE(frm.VexaNFSeX1->Provider()->ConfigAssinar().Rps);
