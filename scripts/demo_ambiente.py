@@ -14,6 +14,8 @@ local test municipality (tests/municipio/municipio_teste.py).
       [Bauhaus] HostHomologacao) at the same address.
   resultado --pasta DIR --nota CODE
       prints what the run stored for the note.
+  chave-agili
+      prints the demo branch's Agili digital key (the test municipality checks it).
   assinaturas --pasta DIR
       checks with `xmlsec1 --verify`, against the test CA, every signature of every XML
       file under the folder (the NFS-e the municipality signed, the RPS and lots the
@@ -34,6 +36,10 @@ SENHA_PFX = "demo1234"
 USUARIO, SENHA = "demo", "demo-senha"
 # The branch's access key, which the Bauhaus service checks ("Authorization").
 CHAVE_BAUHAUS = "demo-chave-bauhaus"
+# The Agili road: the branch's digital key (32 characters, as the layout asks) and the
+# managing unit, the municipality's CNPJ.
+CHAVE_AGILI = "demo-agili-chave-digital-0000001"
+UNIDADE_GESTORA_AGILI = "03347101000121"
 
 # Provider name of the emitter -> demo municipality (IBGE code, name), catalogue
 # provider, layout version and service path at the test municipality.
@@ -44,7 +50,14 @@ PROVEDORES = {
     "BAUHAUS": (4218707, "Tubarao", "Bauhaus", "1.00", "ws/services/"),
     "RLZ": (5102504, "Caceres", "RLZ", "2.03", "rlz"),
     "AssessorPublico": (3502804, "Aracatuba", "AssessorPublico", "1.00", "assessorpublico"),
+    "AGILI": (5107602, "Rondonopolis", "Agili", "1.00", "api"),
 }
+# Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
+OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
+                   ("ConsultarLote", "ConsultarLoteRps"), ("ConsultarNFSeRps", "ConsultarNfseRps"),
+                   ("ConsultarNFSe", "ConsultarNfseFaixa"), ("ConsultarNFSePorFaixa", "ConsultarNfseFaixa"),
+                   ("CancelarNFSe", "CancelarNfse"), ("SubstituirNFSe", "SubstituirNfse")]
+SCHEMA_AGILI = os.path.join("NFSeSchemas", "AGILI", "nfse_v_1.00.xsd")
 # The Bauhaus service's operation paths (under its "ws/services/" path).
 OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("ConsultarNFSeRps", "consultar"),
                      ("ConsultarNFSe", "consultar"), ("CancelarNFSe", "cancelar"), ("SubstituirNFSe", "substituir")]
@@ -99,6 +112,9 @@ def schema(pasta, raiz):
         d = os.path.join(pasta, "NFSeSchemas", sub)
         os.makedirs(d, exist_ok=True)
         shutil.copyfile(origem, os.path.join(d, "nfse.xsd"))
+    # The Agili stand-in, under the name every Agili operation validates against.
+    os.makedirs(os.path.dirname(os.path.join(pasta, SCHEMA_AGILI)), exist_ok=True)
+    shutil.copyfile(os.path.join(raiz, "tests", "municipio", "agili_livre.xsd"), os.path.join(pasta, SCHEMA_AGILI))
 
 
 def banco(pasta, raiz, provedor):
@@ -122,6 +138,9 @@ def banco(pasta, raiz, provedor):
     ibge, cidade = PROVEDORES[provedor][:2]
     db.execute("INSERT OR REPLACE INTO PARAMETRO VALUES ('TIPO_NFSE', ?)", (provedor,))
     db.execute("UPDATE LOCALIDADE SET COD_IBGE_CIDADE = ?, NOME = ? WHERE COD_LOCALIDADE = 2", (ibge, cidade))
+    if provedor == "AGILI":
+        db.execute("UPDATE FILIAL SET NFSE_CHAVE_ACESSO = ?, NFSE_UNIDADE_GESTORA = ? WHERE COD_FILIAL = ?",
+                   (CHAVE_AGILI, UNIDADE_GESTORA_AGILI, FILIAL))
     # A note not yet sent: the last one, or a new one when the last was issued.
     linha = db.execute("SELECT COD_NOTA_SERVICO, SITUACAO_NFSE FROM NOTA_SERVICO "
                        "ORDER BY COD_NOTA_SERVICO DESC LIMIT 1").fetchone()
@@ -186,9 +205,25 @@ def configuracao(pasta, porta=None):
     os.chmod(conf, 0o600)
 
 
+def secao_agili(args, ibge, cidade, versao):
+    """The Agili municipality: every operation at its own path, both environments, and
+    the layout's namespace of the stand-in schema."""
+    with open(os.path.join(args.pasta, SCHEMA_AGILI), encoding="utf-8") as f:
+        ns = re.search(r'targetNamespace="([^"]+)"', f.read()).group(1)
+    texto = "\n[%d]\nNome=%s\nUF=MT\nProvedor=Agili\nVersao=%s\n" % (ibge, cidade, versao)
+    for ambiente in ("Pro", "Hom"):
+        for chave, operacao in OPERACOES_AGILI:
+            texto += "%s%s=https://127.0.0.1:%d/api/%s\n" % (ambiente, chave, args.porta, operacao)
+        texto += "%sXMLNameSpace=%s\n" % (ambiente, ns)
+    return texto
+
+
 def catalogo(args):
     texto = "; Demo catalogue: municipalities served by the local test municipality.\n"
     for provedor, (ibge, cidade, nome, versao, caminho) in PROVEDORES.items():
+        if nome == "Agili":
+            texto += secao_agili(args, ibge, cidade, versao)
+            continue
         url = "https://127.0.0.1:%d/%s" % (args.porta, caminho)
         if nome == "Bauhaus":
             texto += "\n[%d]\nNome=%s\nUF=SC\nProvedor=%s\nVersao=%s\n" % (ibge, cidade, nome, versao)
@@ -272,9 +307,10 @@ def main():
     r.add_argument("--nota", type=int, required=True)
     a = sub.add_parser("assinaturas")
     a.add_argument("--pasta", required=True)
+    sub.add_parser("chave-agili")
     args = ap.parse_args()
     return {"preparar": preparar, "catalogo": catalogo, "resultado": resultado,
-            "assinaturas": assinaturas}[args.cmd](args) or 0
+            "assinaturas": assinaturas, "chave-agili": lambda _: print(CHAVE_AGILI)}[args.cmd](args) or 0
 
 
 if __name__ == "__main__":

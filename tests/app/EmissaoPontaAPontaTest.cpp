@@ -19,7 +19,15 @@
 #include "TestXmlsec.hpp"
 #include "VexaClock.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaWindow.hpp"
 #include "uPrincipal.hpp"
 
@@ -40,6 +48,14 @@ void Rodar(const std::string& cmd) {
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
 }
 
+// The demo branch's Agili digital key, as the demo folder gets it.
+std::string ChaveAgili() {
+  std::string out;
+  const std::string cmd = "python3 " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " chave-agili";
+  if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
+  return out.substr(0, out.find('\n'));
+}
+
 // The demo folder made once, and the test municipality serving it.
 struct TMunicipio {
   TempDir dir;
@@ -57,7 +73,7 @@ struct TMunicipio {
         "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (certs / "servidor.crt").string(),
         "--key", (certs / "servidor.key").string(), "--ca", (certs / "ca.crt").string(), "--usuario", "demo",
         "--senha", "demo-senha", "--chave", "demo-chave-bauhaus", "--controle", controle.string(), "--diario",
-        diario.string(), "--parar-com-stdin"});
+        diario.string(), "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
     Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " catalogo --pasta " + Q(modelo) + " --porta " +
@@ -368,3 +384,146 @@ TEST(PontaAPonta, AssessorPublicoInvoiceFromTheLotQuery) {
   EXPECT_EQ(n["SITUACAO_NFSE"], "4") << pendente.memo;
   EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
 }
+
+// The AGILI road: one RPS sent alone ("GerarNfseEnvio") with the branch's digital key,
+// issued at once; the note keeps the NFS-e number and the authenticity code the
+// municipality gave, and no saved file shows the key.
+TEST(PontaAPonta, AgiliInvoiceIssuedWithTheDigitalKey) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proAgili, vexa::ve100))
+    GTEST_SKIP() << "the Agili family is not in this build";
+  TEmissor e("AGILI");
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+
+  const auto diario = e.m.Diario(e.inicioDiario);
+  ASSERT_EQ(diario.size(), 1u) << testing::PrintToString(diario);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(diario[0], m,
+                               std::regex("^/api/GerarNfse GerarNfseEnvio cert=- chave=verificada assinaturas=0 -> "
+                                          "emitida ([0-9]+) ([0-9]{12}) ([0-9A-F]{4}-[0-9A-F]{4})$")))
+      << diario[0];
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], m[2].str());
+  EXPECT_EQ(n["CodigoVerificacao"], m[3].str());
+  EXPECT_EQ(n["Assinatura"], m[1].str());
+  EXPECT_TRUE(fs::exists(n["NOME_ARQUIVO"])) << n["NOME_ARQUIVO"];
+  EXPECT_NE(n["XML"].find("<CodigoAutenticidade>" + m[3].str()), std::string::npos) << n["XML"];
+  EXPECT_NE(e.memo.find("Cod. Verificação: " + m[3].str()), std::string::npos) << e.memo;
+
+  const std::string chave = ChaveAgili();
+  for (const auto& f : fs::recursive_directory_iterator(e.pasta)) {
+    if (!f.is_regular_file() || f.path().filename() == "velmor.db") continue;
+    EXPECT_EQ(testsupport::ReadFile(f.path()).find(chave), std::string::npos) << f.path();
+  }
+
+  // Another key is refused by the municipality: nothing is issued.
+  TEmissor outra("AGILI");
+  outra.Db()->Execute("UPDATE FILIAL SET NFSE_CHAVE_ACESSO = 'outra-chave-digital-000000000001'");
+  EXPECT_NE(outra.Executar(), 0);
+  EXPECT_TRUE(Contem(outra.m.Diario(outra.inicioDiario), "GerarNfseEnvio cert=- erro: Chave digital do prestador invalida"));
+  EXPECT_NE(outra.NotaDb()["SITUACAO_NFSE"], "4");
+  EXPECT_NE(outra.memo.find("Chave digital do prestador invalida"), std::string::npos) << outra.memo;
+}
+
+// The Agili service of the test municipality through the component over HTTPS: a signed
+// lot of two RPS, the signed lot query that issues them, the query by RPS, a signed
+// cancellation and the range query that follows it; the municipality checks the key and
+// verifies every signature against the demo CA.
+TEST(PontaAPonta, AgiliServiceOfTheTestMunicipality) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proAgili, vexa::ve100))
+    GTEST_SKIP() << "the Agili family is not in this build";
+  TMunicipio& m = TMunicipio::Get();
+  m.Modo("emitir");
+  const size_t inicio = m.TamanhoDiario();
+  TempDir dir;
+  vexa::TVexaNFSeX c;
+  vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetIniServicos((m.modelo / "VexaNFSeXServicos.ini").string());
+  cfg.Arquivos().SetPathSchemas((m.modelo / "NFSeSchemas/AGILI").string());
+  cfg.Arquivos().SetPathSalvar(dir.str());
+  cfg.Arquivos().PathNFSe = dir.str();
+  cfg.Geral().MontarPathSchema = false;
+  cfg.Geral().ConsultaLoteAposEnvio = false;
+  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
+  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
+  cfg.Certificados().SetArquivoPFX((m.modelo / "certificados/My/empresa.pfx").string());
+  cfg.Certificados().SetSenha("demo1234");
+  c.SSL().CAFile = (m.modelo / "certificados/ca.crt").string();
+  cfg.WebServices().Ambiente = vexa::taHomologacao;
+  cfg.Geral().CNPJPrefeitura = "03347101000121";
+  auto& e = cfg.Geral().Emitente();
+  e.CNPJ = "11222333000181";
+  e.InscMun = "12345";
+  e.WSChaveAcesso = ChaveAgili();
+  c.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(5107602);
+  ASSERT_NE(c.Provider(), nullptr);
+  vexa::TConfigAssinar& assinar = c.Provider()->ConfigAssinar();
+  assinar.Rps = assinar.LoteRps = assinar.ConsultarLote = assinar.CancelarNFSe = true;
+
+  for (const char* numero : {"501", "502"}) {
+    vexa::TNFSe& n = c.NotasFiscais().New()->NFSe();
+    n.IdentificacaoRps.Numero = numero;
+    n.IdentificacaoRps.Serie = "A1";
+    n.IdentificacaoRps.Tipo = vexa::trRPS;
+    n.DataEmissao = vexa::EncodeDateTime(2026, 3, 10, 9, 30, 0);
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = e.CNPJ;
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = e.InscMun;
+    n.Tomador.IdentificacaoTomador.CpfCnpj = "52998224725";
+    n.Tomador.RazaoSocial = "Maria Cliente";
+    n.Servico.ItemListaServico = "06.01";
+    n.Servico.MunicipioIncidencia = 5107602;
+    n.Servico.Valores.ValorServicos = 150;
+    n.Servico.Valores.BaseCalculo = 150;
+    n.Servico.Valores.Aliquota = 2;
+    n.Servico.Valores.ValorIss = 3;
+    n.Servico.Valores.ValorLiquidoNfse = 150;
+    auto* item = n.Servico.ItemServico.New();
+    item->Descricao = "Corte e escova";
+    item->CodServ = "0601";
+    item->Quantidade = 1;
+    item->ValorUnitario = 150;
+  }
+  c.Emitir("88", vexa::meLoteAssincrono, false);
+  const auto& envio = c.WebService().Emite();
+  ASSERT_TRUE(envio.Sucesso) << testing::PrintToString(envio.ArquivoRetorno);
+  ASSERT_FALSE(envio.Protocolo.empty());
+
+  c.ConsultarLoteRps(envio.Protocolo);
+  const auto& lote = c.WebService().ConsultaLoteRps();
+  EXPECT_TRUE(lote.Sucesso) << lote.ArquivoRetorno;
+  EXPECT_EQ(lote.Situacao, "4");
+  const std::string numero502 = c.NotasFiscais().Items(1)->NFSe().Numero;
+  EXPECT_TRUE(std::regex_match(c.NotasFiscais().Items(0)->NFSe().Numero, std::regex("[0-9]{12}")));
+  EXPECT_TRUE(std::regex_match(numero502, std::regex("[0-9]{12}")));
+
+  c.ConsultarNFSePorRps("502", "A1", "-2");
+  EXPECT_TRUE(c.WebService().ConsultaNFSeporRps().Sucesso) << c.WebService().ConsultaNFSeporRps().ArquivoRetorno;
+  EXPECT_EQ(c.NotasFiscais().Items(1)->NFSe().Numero, numero502);
+
+  vexa::TInfCancelamento inf;
+  inf.NumeroNFSe = numero502;
+  inf.CodCancelamento = "2";
+  inf.MotCancelamento = "Servico nao prestado";
+  c.CancelarNFSe(inf);
+  const auto& canc = c.WebService().CancelaNFSe();
+  EXPECT_TRUE(canc.Sucesso) << canc.ArquivoRetorno;
+  EXPECT_FALSE(canc.Protocolo.empty());
+  // The query after the cancellation brings the note back cancelled.
+  EXPECT_TRUE(c.WebService().ConsultaNFSe().Sucesso) << c.WebService().ConsultaNFSe().ArquivoRetorno;
+  EXPECT_EQ(c.NotasFiscais().Items(1)->NFSe().SituacaoNfse, vexa::snCancelado);
+  EXPECT_EQ(c.NotasFiscais().Items(1)->NFSe().MotivoCancelamento, "Servico nao prestado");
+
+  const auto diario = m.Diario(inicio);
+  const std::vector<std::string> esperado = {
+      "^/api/EnviarLoteRps EnviarLoteRpsEnvio cert=- chave=verificada assinaturas=1 -> protocolo [0-9]+$",
+      "^/api/ConsultarLoteRps ConsultarLoteRpsEnvio cert=- chave=verificada assinaturas=1 -> lote [0-9]+ processado$",
+      "^/api/ConsultarNfseRps ConsultarNfseRpsEnvio cert=- chave=verificada assinaturas=0 -> rps .* processado .*$",
+      "^/api/CancelarNfse CancelarNfseEnvio cert=- chave=verificada assinaturas=1 -> cancelada " + numero502 + "$",
+      "^/api/ConsultarNfseFaixa ConsultarNfseFaixaEnvio cert=- chave=verificada assinaturas=0 -> faixa " + numero502 +
+          "-" + numero502 + ": 1 NFS-e$",
+  };
+  ASSERT_EQ(diario.size(), esperado.size()) << testing::PrintToString(diario);
+  for (size_t i = 0; i < esperado.size(); ++i) EXPECT_TRUE(std::regex_match(diario[i], std::regex(esperado[i]))) << diario[i];
+}
+

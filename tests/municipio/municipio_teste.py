@@ -6,8 +6,10 @@ homologation environment does.
 Paths: /coplan (ABRASF 2.01 in CDATA sections), /fiorilli (ABRASF 2.00 as plain XML with
 user name and password elements), /saatri (escaped ABRASF 2.01/2.03 with a WS-Security
 user name token), /rlz (escaped ABRASF 2.03, no login, no client certificate),
-/ws/services/<operation> (Bauhaus: JSON over REST, see below). The first line printed is
-"porta=<port>".
+/ws/services/<operation> (Bauhaus: JSON over REST, see below), /api/<Op> (the Agili
+layout posted as plain "application/xml": GerarNfse, EnviarLoteRps, ConsultarLoteRps,
+ConsultarNfseRps, ConsultarNfseFaixa, CancelarNfse, in the namespace of agili_livre.xsd).
+The first line printed is "porta=<port>".
 
 Checks made on every request:
   - /coplan and /fiorilli need a client certificate issued by the CA of --ca (TLS);
@@ -15,6 +17,8 @@ Checks made on every request:
   - every XML signature of a lot (RPS and lot) is verified with `xmlsec1 --verify`
     against the CA of --ca; /coplan and /saatri lots must be signed, and on /rlz the lot
     and each of its RPS (a single RPS of GerarNfse need not be).
+  - /api/<Op> needs "application/xml", no "Authorization" header, and every "ChaveDigital"
+    of the request equal to --chave-agili; every signature of its requests is verified.
 
 Every NFS-e it issues is signed as real municipalities do: an enveloped signature over
 "InfNfse" (C14N 1.0, RSA-SHA256, with the certificate), made with `xmlsec1 --sign` and
@@ -39,6 +43,8 @@ Answers, by the mode read from --controle (a file holding "emitir" or "pendente"
             processed by the first query made in mode emitir.
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
+(the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
+its number and authenticity code).
 
 Bauhaus (/ws/services/): every request must carry "Authorization" equal to --chave
 (checked without TLS client certificate; a server started without --chave refuses them
@@ -58,7 +64,7 @@ import hashlib
 import http.server
 import json
 import os
-
+import re
 import socketserver
 import ssl
 import subprocess
@@ -98,6 +104,22 @@ RESPOSTAS = {
     "GerarNfseEnvio": "GerarNfseResposta",
     "ConsultarLoteRpsEnvio": "ConsultarLoteRpsResposta",
     "ConsultarNfseRpsEnvio": "ConsultarNfseRpsResposta",
+}
+
+
+# The namespace of the Agili layout as the test municipality speaks it: the target
+# namespace of its lax schema (the demo's catalogue takes it from the same file).
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "agili_livre.xsd"), encoding="utf-8") as _f:
+    NS_AGILI = re.search(r'targetNamespace="([^"]+)"', _f.read()).group(1)
+
+# Agili: operation of the path -> (root of the request, root of the answer).
+AGILI = {
+    "GerarNfse": ("GerarNfseEnvio", "GerarNfseResposta"),
+    "EnviarLoteRps": ("EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"),
+    "ConsultarLoteRps": ("ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"),
+    "ConsultarNfseRps": ("ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta"),
+    "ConsultarNfseFaixa": ("ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta"),
+    "CancelarNfse": ("CancelarNfseEnvio", "CancelarNfseResposta"),
 }
 
 
@@ -493,6 +515,131 @@ class Municipio:
                 "lote %s processado (%d nota(s))" % (lote, len(marcadas)))
 
 
+class Agili:
+    """The Agili service of the municipality: lots and single RPS it received, the NFS-e
+    it issued (by RPS) and the cancellations it took."""
+
+    def __init__(self, municipio):
+        self.m = municipio
+        self.lotes = {}    # protocol -> {"decl": [declaration elements], "nfse": [Nfse texts] or None}
+        self.por_rps = {}  # (number, series, type) -> (protocol, index in its lot)
+        self.emitidas = {}  # NFS-e number -> its Nfse text (a cancelled one says so)
+
+    def protocolo(self):
+        with self.m.trava:
+            self.m.sequencia += 1
+            return "%d%08d" % (datetime.date.today().year, self.m.sequencia)
+
+    def nfse(self, decl):
+        """(number, authenticity code, Nfse text) issued for a declaration; the issuer's
+        digital key is not repeated in it."""
+        numero = self.protocolo()
+        corpo = "".join(c.toxml() for c in filhos(decl))
+        codigo = hashlib.sha1(("%s-%s" % (numero, corpo)).encode()).hexdigest()[:8].upper()
+        codigo = codigo[:4] + "-" + codigo[4:]
+        copia = decl.cloneNode(True)
+        for chave in descendentes(copia, "ChaveDigital"):
+            chave.parentNode.removeChild(chave)
+        self.emitidas[numero] = (
+            "<Nfse><Numero>%s</Numero><CodigoAutenticidade>%s</CodigoAutenticidade><DataEmissao>%s</DataEmissao>"
+            "<SituacaoNfse><Codigo>-8</Codigo></SituacaoNfse>"
+            "<DadosPrestador><RazaoSocial>PRESTADOR DE TESTE</RazaoSocial></DadosPrestador>"
+            "<DeclaracaoPrestacaoServico>%s</DeclaracaoPrestacaoServico></Nfse>"
+            % (numero, codigo, agora(), "".join(c.toxml() for c in filhos(copia))))
+        return numero, codigo, self.emitidas[numero]
+
+    def receber(self, decls):
+        protocolo = self.protocolo()
+        self.lotes[protocolo] = {"decl": decls, "nfse": None}
+        for i, decl in enumerate(decls):
+            ident = primeiro(decl, "Rps", "IdentificacaoRps")
+            chave = tuple(texto(primeiro(ident, n)) for n in ("Numero", "Serie", "Tipo"))
+            self.por_rps[chave] = (protocolo, i)
+        return protocolo
+
+    def processar(self, protocolo):
+        """Issues the NFS-e of a lot once; returns [(number, code, Nfse text)]."""
+        lote = self.lotes[protocolo]
+        if lote["nfse"] is None:
+            lote["nfse"] = [self.nfse(d) for d in lote["decl"]]
+        return lote["nfse"]
+
+    def verificar_chave(self, raiz):
+        chaves = [texto(c) for c in descendentes(raiz, "ChaveDigital")]
+        if not chaves or any(c != self.m.args.chave_agili for c in chaves):
+            raise ValueError("Chave digital do prestador invalida")
+
+    def responder(self, operacao, raiz, xml_texto):
+        """(answer body, journal text) for one request; ValueError for a refused one."""
+        envio, resposta = AGILI[operacao]
+        if raiz.localName != envio or raiz.namespaceURI != NS_AGILI:
+            raise ValueError("Mensagem %s {%s} nao e %s" % (raiz.localName, raiz.namespaceURI, envio))
+        if primeiro(raiz, "UnidadeGestora") is None:
+            raise ValueError("Unidade gestora nao informada")
+        self.verificar_chave(raiz)
+        assinaturas = self.m.verificar_assinaturas(xml_texto)
+        prefixo = "chave=verificada assinaturas=%d -> " % assinaturas
+        modo = self.m.modo()
+        recebido = "<DataRecebimento>%s</DataRecebimento>" % agora()
+        if operacao == "GerarNfse":
+            decls = filhos(raiz, "DeclaracaoPrestacaoServico")
+            if len(decls) != 1 or primeiro(raiz, "LoteRps") is not None:
+                raise ValueError("GerarNfse leva uma DeclaracaoPrestacaoServico")
+            protocolo = self.receber(decls)
+            corpo = recebido + "<Protocolo>%s</Protocolo>" % protocolo
+            if modo == "pendente":
+                return corpo, prefixo + "pendente %s" % protocolo
+            numero, codigo, nfse = self.processar(protocolo)[0]
+            return corpo + nfse, prefixo + "emitida %s %s %s" % (protocolo, numero, codigo)
+        if operacao == "EnviarLoteRps":
+            lote = primeiro(raiz, "LoteRps")
+            decls = filhos(primeiro(lote, "ListaRps") or lote, "DeclaracaoPrestacaoServico") if lote else []
+            if not decls or texto(primeiro(lote, "QuantidadeRps")) != str(len(decls)):
+                raise ValueError("Quantidade de RPS do lote nao confere")
+            protocolo = self.receber(decls)
+            return recebido + "<Protocolo>%s</Protocolo>" % protocolo, prefixo + "protocolo %s" % protocolo
+        if operacao == "ConsultarLoteRps":
+            protocolo = texto(primeiro(raiz, "Protocolo"))
+            if protocolo not in self.lotes:
+                return ("<Situacao>1</Situacao>" + self.m.mensagem("E86", "Protocolo nao encontrado"),
+                        prefixo + "lote %s desconhecido" % protocolo)
+            if modo == "pendente" and self.lotes[protocolo]["nfse"] is None:
+                return ("<Situacao>2</Situacao>" + self.m.mensagem("E4", "Lote ainda nao processado"),
+                        prefixo + "lote %s pendente" % protocolo)
+            nfse = self.processar(protocolo)
+            return ("<Situacao>4</Situacao><ListaNfse>" + "".join(n for _, _, n in nfse) + "</ListaNfse>",
+                    prefixo + "lote %s processado" % protocolo)
+        if operacao == "ConsultarNfseRps":
+            ident = primeiro(raiz, "IdentificacaoRps")
+            chave = tuple(texto(primeiro(ident, n)) for n in ("Numero", "Serie", "Tipo"))
+            achado = self.por_rps.get(chave)
+            if achado is None:
+                return self.m.mensagem("E10", "RPS nao encontrado"), prefixo + "rps %s desconhecido" % (chave,)
+            protocolo, indice = achado
+            if modo == "pendente" and self.lotes[protocolo]["nfse"] is None:
+                return self.m.mensagem("E4", "RPS ainda nao processado"), prefixo + "rps %s pendente" % (chave,)
+            numero, codigo, nfse = self.processar(protocolo)[indice]
+            return nfse, prefixo + "rps %s processado %s %s" % (chave, numero, codigo)
+        if operacao == "ConsultarNfseFaixa":
+            inicial = int(texto(primeiro(raiz, "NumeroNfseInicial")) or 0)
+            final = int(texto(primeiro(raiz, "NumeroNfseFinal")) or 0)
+            achadas = [n for numero, n in sorted(self.emitidas.items()) if inicial <= int(numero) <= final]
+            return ("<ListaNfse>" + "".join(achadas) + "</ListaNfse>",
+                    prefixo + "faixa %d-%d: %d NFS-e" % (inicial, final, len(achadas)))
+        # CancelarNfse
+        numero = texto(primeiro(raiz, "PedidoCancelamento", "IdentificacaoNfse", "Numero"))
+        nfse = self.emitidas.get(numero)
+        if nfse is None or "<Codigo>-2</Codigo>" in nfse:
+            return self.m.mensagem("E78", "NFS-e nao encontrada"), prefixo + "nfse %s desconhecida" % numero
+        motivo = escape(texto(primeiro(raiz, "PedidoCancelamento", "JustificativaCancelamento")))
+        self.emitidas[numero] = nfse.replace(
+            "<SituacaoNfse><Codigo>-8</Codigo></SituacaoNfse>",
+            "<SituacaoNfse><Codigo>-2</Codigo><MotivoCancelamento>%s</MotivoCancelamento></SituacaoNfse>" % motivo)
+        protocolo = self.protocolo()
+        return ("<DataHora>%s</DataHora><ProtocoloRequerimentoCancelamento>%s</ProtocoloRequerimentoCancelamento>"
+                % (agora(), protocolo), prefixo + "cancelada %s" % numero)
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -583,6 +730,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self._enviar(200, '<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>%s'
                           "</soap:Body></soap:Envelope>" % (NS_SOAP, ASSESSOR_RESPOSTA % mensagem))
 
+    def _agili(self, operacao, corpo, cn):
+        """One request of the Agili service: the answer in the layout's namespace, with the
+        reasons of a refusal as its messages."""
+        municipio = self.server.municipio
+        registro = "/api/%s" % operacao
+        if operacao not in AGILI:
+            municipio.diario("%s - cert=%s -> falha: servico inexistente" % (registro, cn))
+            return self._falha(404, "Servico inexistente")
+        tipo = (self.headers.get("Content-Type") or "").split(";")[0].strip()
+        if tipo != "application/xml" or self.headers.get("Authorization") is not None:
+            municipio.diario("%s - cert=%s -> recusado: Content-Type %s, Authorization %s" % (
+                registro, cn, tipo or "-", "presente" if self.headers.get("Authorization") is not None else "-"))
+            return self._falha(415, "Envie application/xml sem Authorization")
+        envio, resposta = AGILI[operacao]
+        try:
+            raiz = xml.dom.minidom.parseString(corpo.encode("utf-8")).documentElement
+            nome = raiz.localName
+            conteudo, nota = municipio.agili.responder(operacao, raiz, corpo)
+        except Exception as e:  # refused: the service answers with its message
+            nome = envio
+            conteudo, nota = municipio.mensagem("E160", str(e)), "erro: %s" % e
+        municipio.diario("%s %s cert=%s %s" % (registro, nome, cn, nota))
+        dados = ('<?xml version="1.0" encoding="UTF-8"?><%s xmlns="%s">%s</%s>'
+                 % (resposta, NS_AGILI, conteudo, resposta)).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(dados)))
+        self.end_headers()
+        self.wfile.write(dados)
+
     def do_POST(self):
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
@@ -592,6 +769,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         corpo = self.rfile.read(tamanho).decode("utf-8", "replace")
         cn = self._cn()
         registro = "/%s" % familia
+        if familia.startswith("api/"):
+            return self._agili(familia[len("api/"):], corpo, cn)
         try:
             if familia == "assessorpublico":
                 return self._assessor_publico(municipio, corpo, registro, cn)
@@ -663,6 +842,7 @@ class Servidor(socketserver.ThreadingMixIn, http.server.HTTPServer):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--cert", required=True)
+    ap.add_argument("--chave-agili", default="", help="the issuer's digital key the Agili requests must carry")
     ap.add_argument("--key", required=True)
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
@@ -685,6 +865,7 @@ def main():
     ctx.verify_mode = ssl.CERT_OPTIONAL
     servidor.socket = ctx.wrap_socket(servidor.socket, server_side=True, do_handshake_on_connect=False)
     servidor.municipio = Municipio(args)
+    servidor.municipio.agili = Agili(servidor.municipio)
     print("porta=%d" % servidor.server_address[1], flush=True)
     if args.parar_com_stdin:
         threading.Thread(target=servidor.serve_forever, daemon=True).start()
