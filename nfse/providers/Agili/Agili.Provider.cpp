@@ -166,6 +166,9 @@ void TVexaNFSeProviderAgili::Configuracao() {
   g.ModoEnvio = meLoteAssincrono;
   g.DetalharServico = true;
   g.NumMinRpsEnviar = 2;
+  // The range is the one NFS-e query the layout has: the component's query after a
+  // cancellation asks it for the cancelled number.
+  g.ConsultaPorFaixa = true;
   g.Autenticacao().RequerCertificado = false;
   g.Autenticacao().RequerChaveAcesso = true;
   TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();

@@ -102,7 +102,8 @@ public:
   using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
 
   // The base defaults, then: no Id attribute, no client certificate, asynchronous lot
-  // by default with at least two RPS, access key required, the services above, the
+  // by default with at least two RPS, NFS-e queried by range (also after a
+  // cancellation), access key required, the services above, the
   // catalogue's XMLNameSpace on every message and "nfse_v_1.00.xsd" (validated) for
   // every operation. The cancellation's signing element is its root.
   void Configuracao() override;

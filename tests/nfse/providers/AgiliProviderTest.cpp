@@ -204,6 +204,7 @@ TEST(Agili, FactoryConfigurationAndCodeTables) {
   EXPECT_FALSE(g.UseAuthorizationHeader);
   EXPECT_EQ(g.ModoEnvio, meLoteAssincrono);
   EXPECT_EQ(g.NumMinRpsEnviar, 2);
+  EXPECT_TRUE(g.ConsultaPorFaixa);
   EXPECT_EQ(g.NumMaxRpsEnviar, 50);
   EXPECT_EQ(g.NumMaxRpsGerar, 1);
   EXPECT_TRUE(g.DetalharServico);
@@ -786,6 +787,19 @@ TEST(Agili, CancellationAnswers) {
     EXPECT_FALSE(r.Sucesso);
   }
   EXPECT_EQ(CodigosErro(cancelar(Mensagem("E79", "Nota ja cancelada"))), (std::vector<std::string>{"E79"}));
+
+  // The component's query after a cancellation asks the range of the cancelled number
+  // (the layout has no query by number).
+  s->c.Configuracoes().Geral().ConsultaAposCancelar = true;
+  Responder(*s, Resposta("CancelarNfseResposta",
+                         "<ProtocoloRequerimentoCancelamento>REQ-7</ProtocoloRequerimentoCancelamento>"));
+  TInfCancelamento inf = Cancelamento();
+  EXPECT_NO_THROW(s->c.CancelarNFSe(inf));
+  EXPECT_TRUE(s->c.WebService().CancelaNFSe().Sucesso);
+  ASSERT_EQ(s->http->Requisicoes().size(), 2u);
+  EXPECT_EQ(s->Ultima().URL, std::string(kServico) + "ConsultarNfseFaixa");
+  EXPECT_EQ(Texto(s->Ultima().Body, "NumeroNfseInicial"), "2026000123");
+  EXPECT_EQ(Texto(s->Ultima().Body, "NumeroNfseFinal"), "2026000123");
 }
 
 TEST(Agili, SubstitutionAnswers) {
