@@ -140,17 +140,6 @@ std::string Recebido(const std::string& Corpo = "") {
                   "<DataRecebimento>2026-03-11T08:15:00</DataRecebimento><Protocolo>PROT-77</Protocolo>" + Corpo);
 }
 
-struct Item {
-  std::string Codigo, Descricao, Correcao;
-  bool operator==(const Item&) const = default;
-};
-std::vector<Item> Itens(const TNFSeEventoCollection& l) {
-  std::vector<Item> v;
-  for (int i = 0; i < l.Count(); ++i) v.push_back({l.Items(i).Codigo, l.Items(i).Descricao, l.Items(i).Correcao});
-  return v;
-}
-void PrintTo(const Item& i, std::ostream* os) { *os << "{" << i.Codigo << ", " << i.Descricao << ", " << i.Correcao << "}"; }
-
 // ---- Operations of the component
 
 void EmitirUnitario(Cenario& s) { s.c.Emitir("31", meUnitario, false); }

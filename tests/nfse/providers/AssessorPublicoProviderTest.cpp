@@ -83,8 +83,7 @@ std::string Inconsistencias(const std::vector<std::string>& Erros) {
 // The request carried in Webxml, as the service reads it.
 std::string Webxml(const std::string& Envelope) { return TextoEm(Envelope, {"Body", "Nfse.Execute", "Webxml"}); }
 
-using Item = ItemResposta;
-std::vector<Item> Erros(const TNFSeWebserviceResponse& r) { return ItensResposta(r.Erros()); }
+std::vector<Item> Erros(const TNFSeWebserviceResponse& r) { return Itens(r.Erros()); }
 
 void Cancelar(Cenario& s, int NumeroRps = 15, const std::string& Lote = "77",
               const std::string& Motivo = "Erro de digitacao") {

@@ -104,19 +104,6 @@ std::vector<std::string> Raizes(const Cenario& s) {
   return v;
 }
 
-struct Item {
-  std::string Codigo, Descricao, Correcao;
-  bool operator==(const Item&) const = default;
-};
-std::vector<Item> Itens(const TNFSeEventoCollection& l) {
-  std::vector<Item> v;
-  for (int i = 0; i < l.Count(); ++i) v.push_back({l.Items(i).Codigo, l.Items(i).Descricao, l.Items(i).Correcao});
-  return v;
-}
-void PrintTo(const Item& i, std::ostream* os) {
-  *os << "{" << i.Codigo << ", " << i.Descricao << ", " << i.Correcao << "}";
-}
-
 // An invoice with its RPS written (as after an emission).
 TNotaFiscal& NotaComRps(Cenario& s, const std::string& Numero) {
   s.NovaNota(Numero);

@@ -162,17 +162,19 @@ std::vector<std::filesystem::path> ArquivosTerminadosEm(const std::filesystem::p
   return r;
 }
 
-std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r) {
-  std::vector<std::string> v;
-  for (int i = 0; i < r.Erros().Count(); ++i) v.push_back(r.Erros().Items(i).Codigo);
+std::vector<Item> Itens(const TNFSeEventoCollection& l) {
+  std::vector<Item> v;
+  for (int i = 0; i < l.Count(); ++i) v.push_back({l.Items(i).Codigo, l.Items(i).Descricao, l.Items(i).Correcao});
   return v;
 }
 
-void PrintTo(const ItemResposta& i, std::ostream* os) { *os << "{" << i.Codigo << ", " << i.Descricao << "}"; }
+void PrintTo(const Item& i, std::ostream* os) {
+  *os << "{" << i.Codigo << ", " << i.Descricao << ", " << i.Correcao << "}";
+}
 
-std::vector<ItemResposta> ItensResposta(const TNFSeEventoCollection& l) {
-  std::vector<ItemResposta> v;
-  for (int i = 0; i < l.Count(); ++i) v.push_back({l.Items(i).Codigo, l.Items(i).Descricao});
+std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r) {
+  std::vector<std::string> v;
+  for (int i = 0; i < r.Erros().Count(); ++i) v.push_back(r.Erros().Items(i).Codigo);
   return v;
 }
 

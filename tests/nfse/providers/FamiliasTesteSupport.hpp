@@ -94,13 +94,6 @@ std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r);
 // The files below Pasta (sub-folders included) whose names end in Sufixo.
 std::vector<std::filesystem::path> ArquivosTerminadosEm(const std::filesystem::path& Pasta, const std::string& Sufixo);
 
-// One error or alert of a response, as the tests compare it.
-struct ItemResposta {
-  std::string Codigo, Descricao;
-  bool operator==(const ItemResposta&) const = default;
-};
-void PrintTo(const ItemResposta& i, std::ostream* os);
-std::vector<ItemResposta> ItensResposta(const TNFSeEventoCollection& l);
 
 // The files saved under APasta: none may hold any of ASegredos (checked per file);
 // Total counts them, Mascarados those that hold AMascarado.
@@ -114,5 +107,13 @@ ArquivosSalvos ConferirArquivosSalvos(const std::filesystem::path& APasta, const
 // The text content of the element at the path (local names from the root) of a
 // document; "<ausente>" when a step is missing.
 std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Caminho);
+
+// One error or alert whole, to compare lists of them.
+struct Item {
+  std::string Codigo, Descricao, Correcao;
+  bool operator==(const Item&) const = default;
+};
+std::vector<Item> Itens(const TNFSeEventoCollection& l);
+void PrintTo(const Item& i, std::ostream* os);
 
 }  // namespace vexa::teste

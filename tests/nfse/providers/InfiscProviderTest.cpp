@@ -92,9 +92,6 @@ std::string Motivos(const std::vector<std::string>& Textos) {
   return r + "</motivos>";
 }
 
-using Item = ItemResposta;
-std::vector<Item> Itens(const TNFSeEventoCollection& l) { return ItensResposta(l); }
-
 void Cancelar(Cenario& s, const std::string& Chave, const std::string& Codigo) {
   TInfCancelamento inf;
   inf.ChaveNFSe = Chave;

@@ -75,8 +75,7 @@ std::string Recibo(const std::string& Sucesso, const std::string& Codigo = "987"
              "</Sucesso></recibo></nfd>");
 }
 
-using Item = ItemResposta;
-std::vector<Item> Erros(const TNFSeWebserviceResponse& r) { return ItensResposta(r.Erros()); }
+std::vector<Item> Erros(const TNFSeWebserviceResponse& r) { return Itens(r.Erros()); }
 
 void Cancelar(Cenario& s, const std::string& Numero = "7", const std::string& Motivo = "Erro de digitacao") {
   TInfCancelamento inf;
