@@ -1,6 +1,5 @@
 #include "Agili.Provider.hpp"
 
-#include <exception>
 #include <functional>
 #include <unordered_map>
 
