@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "VexaMailSync.hpp"
@@ -15,12 +18,38 @@ namespace vexa {
 
 namespace {
 
-// Serialises the worker-thread sends of the whole process. Never destroyed, so a send
-// still running while the program ends does not meet a destroyed lock.
-std::mutex& MailCriticalSection() {
-  static auto* m = new std::mutex();
-  return *m;
-}
+// Serialises the worker-thread sends of the whole process, in the order they were
+// started: each send takes a ticket in the thread that starts it and waits its turn.
+// Never destroyed, so a send still running while the program ends does not meet a
+// destroyed lock.
+class TFilaEnvios {
+public:
+  static TFilaEnvios& Processo() {
+    static auto* f = new TFilaEnvios();
+    return *f;
+  }
+  uint64_t Senha() {
+    std::lock_guard<std::mutex> lk(FMutex);
+    return FProxima++;
+  }
+  void Aguardar(uint64_t ASenha) {
+    std::unique_lock<std::mutex> lk(FMutex);
+    FVez.wait(lk, [&] { return FAtendendo == ASenha; });
+  }
+  // The turn of ASenha is over (its send ended, or it never started): the next one goes.
+  void Liberar(uint64_t ASenha) {
+    std::lock_guard<std::mutex> lk(FMutex);
+    FLiberadas.insert(ASenha);
+    while (FLiberadas.erase(FAtendendo)) ++FAtendendo;
+    FVez.notify_all();
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FVez;
+  uint64_t FProxima = 0, FAtendendo = 0;
+  std::set<uint64_t> FLiberadas;
+};
 
 std::atomic<int> gThreadsAtivas{0};
 
@@ -314,14 +343,19 @@ public:
     auto copia = std::make_unique<TVexaMail>();
     copia->Assign(AOriginal);
     copia->FLastError = AOriginal.FLastError;  // its failure is the original's last error
+    TFilaEnvios& fila = TFilaEnvios::Processo();
+    const uint64_t senha = fila.Senha();
     ++gThreadsAtivas;
     try {
-      std::thread([copia = std::shared_ptr<TVexaMail>(std::move(copia)), AAlvo]() mutable {
+      std::thread([copia = std::shared_ptr<TVexaMail>(std::move(copia)), AAlvo, senha, &fila]() mutable {
+        fila.Aguardar(senha);
         Run(*copia, AAlvo);
+        fila.Liberar(senha);
         copia.reset();
         --gThreadsAtivas;
       }).detach();
     } catch (...) {
+      fila.Liberar(senha);
       --gThreadsAtivas;
       throw;
     }
@@ -339,7 +373,6 @@ private:
       Synchronize(Alvo, [&] { excecao(s, e, throwIt); });
     };
 
-    std::lock_guard<std::mutex> lk(MailCriticalSection());
     if (antes) Copia.OnBeforeMailProcess = [&](TVexaMail& s) { Synchronize(Alvo, [&] { antes(s); }); };
     if (processo)
       Copia.OnMailProcess = [&](TVexaMail& s, TMailStatus st) { Synchronize(Alvo, [&] { processo(s, st); }); };

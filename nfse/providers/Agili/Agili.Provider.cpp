@@ -12,6 +12,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -387,8 +388,6 @@ void TVexaNFSeProviderAgili::LerRetorno(TNFSeWebserviceResponse& Response,
   Response.Sucesso = Response.Erros().Count() == 0;
 }
 
-std::string TVexaNFSeProviderAgili::DocumentoNfse(const TVexaXmlNode& ANfse) { return ANfse.OuterXml(); }
-
 // Each NFS-e goes into the invoice of its RPS number (Nfse / DeclaracaoPrestacaoServico
 // / Rps / IdentificacaoRps / Numero); one without RPS number into the invoice of its
 // own number; a new invoice when none matches. An NFS-e without declaration, or with
@@ -406,7 +405,7 @@ int TVexaNFSeProviderAgili::CarregarNotas(TNFSeWebserviceResponse& Response, con
     if (numeroRps.empty() && numero.empty()) continue;
 
     TNotaFiscal* nota = numeroRps.empty() ? indice.PorNfse(numero) : indice.PorRps(numeroRps);
-    TNotaFiscal& carregada = CarregarXmlNfse(nota, DocumentoNfse(*nfse));
+    TNotaFiscal& carregada = CarregarXmlNfse(nota, DocumentoRecebido(*nfse));
     SalvarXmlNfse(carregada);
     indice.Incluir(carregada);
     ++carregadas;

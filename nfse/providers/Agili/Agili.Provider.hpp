@@ -200,9 +200,6 @@ private:
                     std::string* ANumeroRps = nullptr);
   // The NFS-e of ALista (when there is one); X203 when none of them loads.
   void CarregarLista(TNFSeWebserviceResponse& Response, TVexaXmlNode* ALista);
-  // The document an NFS-e taken out of an answer is loaded and saved as: for now the
-  // element's own text, without the namespace declarations of the answer around it.
-  static std::string DocumentoNfse(const TVexaXmlNode& ANfse);
 };
 
 }  // namespace vexa
