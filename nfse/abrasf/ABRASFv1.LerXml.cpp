@@ -9,16 +9,6 @@ namespace vexa {
 
 namespace {
 
-const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
-}
-
-// The first child of the names given, in that order of preference.
-const TVexaXmlNode* FilhoOu(const TVexaXmlNode* ANode, const char* Nome, const char* Alternativo) {
-  const TVexaXmlNode* n = Filho(ANode, Nome);
-  return n ? n : Filho(ANode, Alternativo);
-}
-
 // CNPJ written without its leading zeros (more than 11 digits) gets them back.
 std::string CompletarCnpj(const std::string& s) { return LengthNativeString(s) > 11 ? Poem_Zeros(s, 14) : s; }
 
@@ -33,28 +23,10 @@ struct LiberarDocumento {
 
 }  // namespace
 
-std::string TNFSeR_ABRASFv1::Texto(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcStr).AsString();
-}
-
-double TNFSeR_ABRASFv1::Decimal(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo) const {
-  return ObterConteudo(Filho(ANode, Nome), Tipo).AsFloat();
-}
-
-TDateTime TNFSeR_ABRASFv1::Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo) const {
-  return ObterConteudo(Filho(ANode, Nome), Tipo).AsDateTime();
-}
-
-std::string TNFSeR_ABRASFv1::ComQuebrasDeLinha(const std::string& ATexto) const {
-  if (FQuebraDeLinha.empty()) return ATexto;
-  return FastStringReplace(ATexto, FQuebraDeLinha, "\r\n", rfReplaceAll);
-}
-
 bool TNFSeR_ABRASFv1::LerXml() {
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   // The code conversions of the group readers go through the provider.
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv1.LerXml: NFSe ou provedor não informado");
-  FQuebraDeLinha = FPAOwner()->GetConfigGeral().QuebradeLinha;
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
@@ -71,37 +43,39 @@ bool TNFSeR_ABRASFv1::LerXml() {
 }
 
 void TNFSeR_ABRASFv1::LerEndereco(const TVexaXmlNode* n, TEndereco& e) {
-  e.Endereco = Primeiro(Texto(n, "Endereco"), Texto(n, "EnderecoDescricao"));
-  e.Numero = Texto(n, "Numero");
-  e.Complemento = Texto(n, "Complemento");
-  e.Bairro = Texto(n, "Bairro");
-  e.CodigoMunicipio = Primeiro(Texto(n, "CodigoMunicipio"), Texto(n, "Cidade"));
-  e.UF = Primeiro(Texto(n, "Uf"), Texto(n, "Estado"));
+  e.Endereco = Primeiro(LerStr(n, "Endereco"), LerStr(n, "EnderecoDescricao"));
+  e.Numero = LerStr(n, "Numero");
+  e.Complemento = LerStr(n, "Complemento");
+  e.Bairro = LerStr(n, "Bairro");
+  e.CodigoMunicipio = Primeiro(LerStr(n, "CodigoMunicipio"), LerStr(n, "Cidade"));
+  e.UF = Primeiro(LerStr(n, "Uf"), LerStr(n, "Estado"));
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
   if (e.UF.empty()) e.UF = uf;
-  e.CEP = Texto(n, "Cep");
+  e.CEP = LerStr(n, "Cep");
 }
 
 std::string TNFSeR_ABRASFv1::LerCpfCnpj(const TVexaXmlNode* ANode) const {
   const TVexaXmlNode* cc = Filho(ANode, "CpfCnpj");
-  return CompletarCnpj(Primeiro(Texto(cc, "Cpf"), Texto(cc, "Cnpj")));
+  return CompletarCnpj(Primeiro(LerStr(cc, "Cpf"), LerStr(cc, "Cnpj")));
 }
 
 // ---------------------------------------------------------------------------
 // Dates
 
 TDateTime TNFSeR_ABRASFv1::LerDataHoraCancelamento(const TVexaXmlNode* ANode) {
-  TDateTime r = Data(ANode, "DataHoraCancelamento");
-  if (r == 0) r = Data(ANode, "DataHora");
-  if (r == 0) r = Data(ANode, "Datahora");
+  TDateTime r = LerData(ANode, "DataHoraCancelamento", tcDatHor);
+  if (r == 0) r = LerData(ANode, "DataHora", tcDatHor);
+  if (r == 0) r = LerData(ANode, "Datahora", tcDatHor);
   return r;
 }
 
-TDateTime TNFSeR_ABRASFv1::LerDataHora(const TVexaXmlNode* ANode) { return Data(ANode, "DataHora"); }
-TDateTime TNFSeR_ABRASFv1::LerDataEmissao(const TVexaXmlNode* ANode) { return Data(ANode, "DataEmissao"); }
-TDateTime TNFSeR_ABRASFv1::LerDataEmissaoRps(const TVexaXmlNode* ANode) { return Data(ANode, "DataEmissaoRps"); }
-TDateTime TNFSeR_ABRASFv1::LerCompetencia(const TVexaXmlNode* ANode) { return Data(ANode, "Competencia", tcDat); }
+TDateTime TNFSeR_ABRASFv1::LerDataHora(const TVexaXmlNode* ANode) { return LerData(ANode, "DataHora", tcDatHor); }
+TDateTime TNFSeR_ABRASFv1::LerDataEmissao(const TVexaXmlNode* ANode) { return LerData(ANode, "DataEmissao", tcDatHor); }
+TDateTime TNFSeR_ABRASFv1::LerDataEmissaoRps(const TVexaXmlNode* ANode) {
+  return LerData(ANode, "DataEmissaoRps", tcDatHor);
+}
+TDateTime TNFSeR_ABRASFv1::LerCompetencia(const TVexaXmlNode* ANode) { return LerData(ANode, "Competencia", tcDat); }
 
 // ---------------------------------------------------------------------------
 // NFS-e
@@ -126,22 +100,22 @@ void TNFSeR_ABRASFv1::LerInfNfse(const TVexaXmlNode* ANode) {
 
   const std::string& ident = p.GetConfigGeral().Identificador;
   NFSe->infNFSe.ID = ident.empty() ? std::string() : ObterConteudoTag(inf->Attributes().Items(ident));
-  NFSe->Numero = Texto(inf, "Numero");
-  NFSe->Link = FastStringReplace(Primeiro(Texto(inf, "LinkVisualizacaoNfse"), Texto(inf, "LinkPdf")), "&amp;", "&",
+  NFSe->Numero = LerStr(inf, "Numero");
+  NFSe->Link = FastStringReplace(Primeiro(LerStr(inf, "LinkVisualizacaoNfse"), LerStr(inf, "LinkPdf")), "&amp;", "&",
                                  rfReplaceAll);
-  NFSe->CodigoVerificacao = Texto(inf, "CodigoVerificacao");
+  NFSe->CodigoVerificacao = LerStr(inf, "CodigoVerificacao");
   NFSe->DataEmissao = LerDataEmissao(inf);
-  NFSe->NfseSubstituida = Texto(inf, "NfseSubstituida");
+  NFSe->NfseSubstituida = LerStr(inf, "NfseSubstituida");
   LerIdentificacaoRps(inf);
   NFSe->DataEmissaoRps = LerDataEmissaoRps(inf);
-  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(inf, "NaturezaOperacao"));
-  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, Texto(inf, "RegimeEspecialTributacao"));
-  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, Texto(inf, "OptanteSimplesNacional"));
-  NFSe->IncentivadorCultural = p.StrToSimNao(ok, Texto(inf, "IncentivadorCultural"));
+  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, LerStr(inf, "NaturezaOperacao"));
+  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, LerStr(inf, "RegimeEspecialTributacao"));
+  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, LerStr(inf, "OptanteSimplesNacional"));
+  NFSe->IncentivadorCultural = p.StrToSimNao(ok, LerStr(inf, "IncentivadorCultural"));
   NFSe->Competencia = LerCompetencia(inf);
-  NFSe->OutrasInformacoes = ComQuebrasDeLinha(Texto(inf, "OutrasInformacoes"));
+  NFSe->OutrasInformacoes = RestaurarQuebras(LerStr(inf, "OutrasInformacoes"));
   LerServico(inf);
-  NFSe->ValorCredito = Decimal(inf, "ValorCredito");
+  NFSe->ValorCredito = LerDec(inf, "ValorCredito");
   LerPrestadorServico(inf);
   LerTomadorServico(inf);
   LerIntermediarioServico(inf);
@@ -153,18 +127,18 @@ void TNFSeR_ABRASFv1::LerIdentificacaoRps(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "IdentificacaoRps");
   if (!n) return;
   bool ok = false;
-  NFSe->IdentificacaoRps.Numero = Texto(n, "Numero");
-  NFSe->IdentificacaoRps.Serie = Texto(n, "Serie");
-  NFSe->IdentificacaoRps.Tipo = FPAOwner()->StrToTipoRPS(ok, Texto(n, "Tipo"));
+  NFSe->IdentificacaoRps.Numero = LerStr(n, "Numero");
+  NFSe->IdentificacaoRps.Serie = LerStr(n, "Serie");
+  NFSe->IdentificacaoRps.Tipo = FPAOwner()->StrToTipoRPS(ok, LerStr(n, "Tipo"));
 }
 
 void TNFSeR_ABRASFv1::LerRpsSubstituido(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "RpsSubstituido");
   if (!n) return;
   bool ok = false;
-  NFSe->RpsSubstituido.Numero = Texto(n, "Numero");
-  NFSe->RpsSubstituido.Serie = Texto(n, "Serie");
-  NFSe->RpsSubstituido.Tipo = FPAOwner()->StrToTipoRPS(ok, Texto(n, "Tipo"));
+  NFSe->RpsSubstituido.Numero = LerStr(n, "Numero");
+  NFSe->RpsSubstituido.Serie = LerStr(n, "Serie");
+  NFSe->RpsSubstituido.Tipo = FPAOwner()->StrToTipoRPS(ok, LerStr(n, "Tipo"));
 }
 
 // ---------------------------------------------------------------------------
@@ -175,14 +149,14 @@ void TNFSeR_ABRASFv1::LerServico(const TVexaXmlNode* ANode) {
   if (!n) return;
   auto& s = NFSe->Servico;
   LerValores(n);
-  s.ItemListaServico = NormatizarItemListaServico(Texto(n, "ItemListaServico"));
+  s.ItemListaServico = NormatizarItemListaServico(LerStr(n, "ItemListaServico"));
   s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
-  s.CodigoCnae = Texto(n, "CodigoCnae");
-  s.CodigoTributacaoMunicipio = Texto(n, "CodigoTributacaoMunicipio");
-  s.Discriminacao = ComQuebrasDeLinha(Texto(n, "Discriminacao"));
+  s.CodigoCnae = LerStr(n, "CodigoCnae");
+  s.CodigoTributacaoMunicipio = LerStr(n, "CodigoTributacaoMunicipio");
+  s.Discriminacao = RestaurarQuebras(LerStr(n, "Discriminacao"));
   VerificarSeConteudoEhLista(s.Discriminacao);
 
-  s.CodigoMunicipio = Primeiro(Texto(n, "CodigoMunicipio"), Texto(n, "MunicipioPrestacaoServico"));
+  s.CodigoMunicipio = Primeiro(LerStr(n, "CodigoMunicipio"), LerStr(n, "MunicipioPrestacaoServico"));
   s.MunicipioIncidencia = StrToIntDef(s.CodigoMunicipio, 0);
   s.MunicipioPrestacaoServico.clear();
   s.xMunicipioIncidencia.clear();
@@ -192,17 +166,17 @@ void TNFSeR_ABRASFv1::LerServico(const TVexaXmlNode* ANode) {
     s.MunicipioPrestacaoServico = nome + "/" + uf;
     s.xMunicipioIncidencia = s.MunicipioPrestacaoServico;
   }
-  NFSe->InformacoesComplementares = ComQuebrasDeLinha(Texto(n, "InformacoesComplementares"));
+  NFSe->InformacoesComplementares = RestaurarQuebras(LerStr(n, "InformacoesComplementares"));
   LerItensServico(n);
 }
 
 void TNFSeR_ABRASFv1::LerItensServico(const TVexaXmlNode* ANode) {
   if (!ANode) return;
-  for (const TVexaXmlNode* i : ANode->Childrens().FindAllAnyNs("ItensServico")) {
+  for (const TVexaXmlNode* i : Filhos(ANode, "ItensServico")) {
     auto* item = NFSe->Servico.ItemServico.New();
-    item->Descricao = Texto(i, "Descricao");
-    item->Quantidade = Decimal(i, "Quantidade");
-    item->ValorUnitario = Decimal(i, "ValorUnitario", tcDe4);
+    item->Descricao = LerStr(i, "Descricao");
+    item->Quantidade = LerDec(i, "Quantidade");
+    item->ValorUnitario = LerDec(i, "ValorUnitario", tcDe4);
   }
 }
 
@@ -212,22 +186,22 @@ void TNFSeR_ABRASFv1::LerValores(const TVexaXmlNode* ANode) {
   auto& p = *FPAOwner();
   auto& v = NFSe->Servico.Valores;
   bool ok = false;
-  v.ValorServicos = Decimal(n, "ValorServicos");
-  v.ValorDeducoes = Decimal(n, "ValorDeducoes");
-  v.ValorPis = Decimal(n, "ValorPis");
-  v.ValorCofins = Decimal(n, "ValorCofins");
-  v.ValorInss = Decimal(n, "ValorInss");
-  v.ValorIr = Decimal(n, "ValorIr");
-  v.ValorCsll = Decimal(n, "ValorCsll");
-  v.IssRetido = p.StrToSituacaoTributaria(ok, Texto(n, "IssRetido"));
-  v.ValorIss = Decimal(n, "ValorIss");
-  v.OutrasRetencoes = Decimal(n, "OutrasRetencoes");
-  v.BaseCalculo = Decimal(n, "BaseCalculo");
-  v.Aliquota = NormatizarAliquota(Decimal(n, "Aliquota", tcDe4));
-  v.ValorLiquidoNfse = Decimal(n, "ValorLiquidoNfse");
-  v.ValorIssRetido = Decimal(n, "ValorIssRetido");
-  v.DescontoCondicionado = Decimal(n, "DescontoCondicionado");
-  v.DescontoIncondicionado = Decimal(n, "DescontoIncondicionado");
+  v.ValorServicos = LerDec(n, "ValorServicos");
+  v.ValorDeducoes = LerDec(n, "ValorDeducoes");
+  v.ValorPis = LerDec(n, "ValorPis");
+  v.ValorCofins = LerDec(n, "ValorCofins");
+  v.ValorInss = LerDec(n, "ValorInss");
+  v.ValorIr = LerDec(n, "ValorIr");
+  v.ValorCsll = LerDec(n, "ValorCsll");
+  v.IssRetido = p.StrToSituacaoTributaria(ok, LerStr(n, "IssRetido"));
+  v.ValorIss = LerDec(n, "ValorIss");
+  v.OutrasRetencoes = LerDec(n, "OutrasRetencoes");
+  v.BaseCalculo = LerDec(n, "BaseCalculo");
+  v.Aliquota = NormatizarAliquota(LerDec(n, "Aliquota", tcDe4));
+  v.ValorLiquidoNfse = LerDec(n, "ValorLiquidoNfse");
+  v.ValorIssRetido = LerDec(n, "ValorIssRetido");
+  v.DescontoCondicionado = LerDec(n, "DescontoCondicionado");
+  v.DescontoIncondicionado = LerDec(n, "DescontoIncondicionado");
 
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   // An RPS keeps the withheld ISS and the net amount it states (the writer writes them
@@ -249,8 +223,8 @@ void TNFSeR_ABRASFv1::LerPrestadorServico(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "PrestadorServico");
   if (!n) return;
   LerIdentificacaoPrestador(n);
-  NFSe->Prestador.RazaoSocial = FastStringReplace(Texto(n, "RazaoSocial"), "&amp;", "&", rfReplaceAll);
-  NFSe->Prestador.NomeFantasia = Texto(n, "NomeFantasia");
+  NFSe->Prestador.RazaoSocial = FastStringReplace(LerStr(n, "RazaoSocial"), "&amp;", "&", rfReplaceAll);
+  NFSe->Prestador.NomeFantasia = LerStr(n, "NomeFantasia");
   LerEnderecoPrestadorServico(n, "Endereco");
   LerContatoPrestador(n);
 }
@@ -265,13 +239,13 @@ void TNFSeR_ABRASFv1::LerIdentificacaoPrestador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "IdentificacaoPrestador");
   if (!n) n = ANode;
   auto& id = NFSe->Prestador.IdentificacaoPrestador;
-  std::string doc = Texto(n, "Cnpj");
+  std::string doc = LerStr(n, "Cnpj");
   if (doc.empty()) {
     const TVexaXmlNode* cc = Filho(n, "CpfCnpj");
-    doc = Primeiro(Texto(cc, "Cpf"), Texto(cc, "Cnpj"));
+    doc = Primeiro(LerStr(cc, "Cpf"), LerStr(cc, "Cnpj"));
   }
   id.CpfCnpj = CompletarCnpj(doc);
-  id.InscricaoMunicipal = Texto(n, "InscricaoMunicipal");
+  id.InscricaoMunicipal = LerStr(n, "InscricaoMunicipal");
 }
 
 void TNFSeR_ABRASFv1::LerEnderecoPrestadorServico(const TVexaXmlNode* ANode, const std::string& aTag) {
@@ -279,14 +253,14 @@ void TNFSeR_ABRASFv1::LerEnderecoPrestadorServico(const TVexaXmlNode* ANode, con
   if (!n) return;
   auto& e = NFSe->Prestador.Endereco;
   LerEndereco(n, e);
-  e.CodigoPais = ObterConteudo(Filho(n, "CodigoPais"), tcInt).AsInteger();
+  e.CodigoPais = LerInt(n, "CodigoPais");
 }
 
 void TNFSeR_ABRASFv1::LerContatoPrestador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "Contato");
   if (!n) return;
-  NFSe->Prestador.Contato.Telefone = Texto(n, "Telefone");
-  NFSe->Prestador.Contato.Email = Texto(n, "Email");
+  NFSe->Prestador.Contato.Telefone = LerStr(n, "Telefone");
+  NFSe->Prestador.Contato.Email = LerStr(n, "Email");
 }
 
 // ---------------------------------------------------------------------------
@@ -296,7 +270,7 @@ void TNFSeR_ABRASFv1::LerTomadorServico(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = FilhoOu(ANode, "TomadorServico", "Tomador");
   if (!n) return;
   LerIdentificacaoTomador(n);
-  NFSe->Tomador.RazaoSocial = FastStringReplace(Texto(n, "RazaoSocial"), "&amp;", "&", rfReplaceAll);
+  NFSe->Tomador.RazaoSocial = FastStringReplace(LerStr(n, "RazaoSocial"), "&amp;", "&", rfReplaceAll);
   LerEnderecoTomador(n);
   LerContatoTomador(n);
 }
@@ -306,8 +280,8 @@ void TNFSeR_ABRASFv1::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
   if (!n) return;
   auto& id = NFSe->Tomador.IdentificacaoTomador;
   id.CpfCnpj = LerCpfCnpj(n);
-  id.InscricaoMunicipal = Texto(n, "InscricaoMunicipal");
-  id.InscricaoEstadual = Texto(n, "InscricaoEstadual");
+  id.InscricaoMunicipal = LerStr(n, "InscricaoMunicipal");
+  id.InscricaoEstadual = LerStr(n, "InscricaoEstadual");
 }
 
 void TNFSeR_ABRASFv1::LerEnderecoTomador(const TVexaXmlNode* ANode) {
@@ -319,8 +293,8 @@ void TNFSeR_ABRASFv1::LerEnderecoTomador(const TVexaXmlNode* ANode) {
 void TNFSeR_ABRASFv1::LerContatoTomador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "Contato");
   if (!n) return;
-  NFSe->Tomador.Contato.Telefone = Texto(n, "Telefone");
-  NFSe->Tomador.Contato.Email = Texto(n, "Email");
+  NFSe->Tomador.Contato.Telefone = LerStr(n, "Telefone");
+  NFSe->Tomador.Contato.Email = LerStr(n, "Email");
 }
 
 // ---------------------------------------------------------------------------
@@ -330,23 +304,23 @@ void TNFSeR_ABRASFv1::LerIntermediarioServico(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "IntermediarioServico");
   if (!n) return;
   auto& i = NFSe->Intermediario;
-  i.RazaoSocial = Texto(n, "RazaoSocial");
+  i.RazaoSocial = LerStr(n, "RazaoSocial");
   i.Identificacao.CpfCnpj = LerCpfCnpj(n);
-  i.Identificacao.InscricaoMunicipal = Texto(n, "InscricaoMunicipal");
+  i.Identificacao.InscricaoMunicipal = LerStr(n, "InscricaoMunicipal");
 }
 
 void TNFSeR_ABRASFv1::LerConstrucaoCivil(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "ConstrucaoCivil");
   if (!n) return;
-  NFSe->ConstrucaoCivil.CodigoObra = Texto(n, "CodigoObra");
-  NFSe->ConstrucaoCivil.Art = Texto(n, "Art");
+  NFSe->ConstrucaoCivil.CodigoObra = LerStr(n, "CodigoObra");
+  NFSe->ConstrucaoCivil.Art = LerStr(n, "Art");
 }
 
 void TNFSeR_ABRASFv1::LerOrgaoGerador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "OrgaoGerador");
   if (!n) return;
-  NFSe->OrgaoGerador.CodigoMunicipio = Texto(n, "CodigoMunicipio");
-  NFSe->OrgaoGerador.Uf = Texto(n, "Uf");
+  NFSe->OrgaoGerador.CodigoMunicipio = LerStr(n, "CodigoMunicipio");
+  NFSe->OrgaoGerador.Uf = LerStr(n, "Uf");
 }
 
 // ---------------------------------------------------------------------------
@@ -360,11 +334,11 @@ bool TNFSeR_ABRASFv1::LerXmlRps(const TVexaXmlNode* ANode) {
   LerIdentificacaoRps(inf);
   // The RPS issue date is the invoice's issue date.
   NFSe->DataEmissao = LerDataEmissao(inf);
-  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(inf, "NaturezaOperacao"));
-  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, Texto(inf, "RegimeEspecialTributacao"));
-  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, Texto(inf, "OptanteSimplesNacional"));
-  NFSe->IncentivadorCultural = p.StrToSimNao(ok, Texto(inf, "IncentivadorCultural"));
-  NFSe->StatusRps = p.StrToStatusRPS(ok, Texto(inf, "Status"));
+  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, LerStr(inf, "NaturezaOperacao"));
+  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, LerStr(inf, "RegimeEspecialTributacao"));
+  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, LerStr(inf, "OptanteSimplesNacional"));
+  NFSe->IncentivadorCultural = p.StrToSimNao(ok, LerStr(inf, "IncentivadorCultural"));
+  NFSe->StatusRps = p.StrToStatusRPS(ok, LerStr(inf, "Status"));
   LerRpsSubstituido(inf);
   LerServico(inf);
   LerPrestador(inf);
@@ -403,17 +377,17 @@ void TNFSeR_ABRASFv1::LerInfPedidoCancelamento(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "InfPedidoCancelamento");
   if (!n) return;
   LerIdentificacaoNfse(n);
-  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = Texto(n, "CodigoCancelamento");
+  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = LerStr(n, "CodigoCancelamento");
 }
 
 void TNFSeR_ABRASFv1::LerIdentificacaoNfse(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "IdentificacaoNfse");
   if (!n) return;
   auto& id = NFSe->NfseCancelamento.Pedido.IdentificacaoNfse;
-  id.Numero = Texto(n, "Numero");
-  id.Cnpj = Texto(n, "Cnpj");
-  id.InscricaoMunicipal = Texto(n, "InscricaoMunicipal");
-  id.CodigoMunicipio = Texto(n, "CodigoMunicipio");
+  id.Numero = LerStr(n, "Numero");
+  id.Cnpj = LerStr(n, "Cnpj");
+  id.InscricaoMunicipal = LerStr(n, "InscricaoMunicipal");
+  id.CodigoMunicipio = LerStr(n, "CodigoMunicipio");
 }
 
 void TNFSeR_ABRASFv1::LerInfConfirmacaoCancelamento(const TVexaXmlNode* ANode) {
@@ -421,7 +395,7 @@ void TNFSeR_ABRASFv1::LerInfConfirmacaoCancelamento(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "InfConfirmacaoCancelamento");
   if (!n) return;
   auto& canc = NFSe->NfseCancelamento;
-  canc.Sucesso = ObterConteudo(Filho(n, "Sucesso"), tcBool).AsBoolean();
+  canc.Sucesso = LerBool(n, "Sucesso");
   canc.DataHora = LerDataHora(n);
   if (canc.DataHora > 0) NFSe->SituacaoNfse = snCancelado;
 }
@@ -433,7 +407,7 @@ void TNFSeR_ABRASFv1::LerNfseSubstituicao(const TVexaXmlNode* ANode) {
 
 void TNFSeR_ABRASFv1::LerSubstituicaoNfse(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "SubstituicaoNfse");
-  if (n) NFSe->NfseSubstituidora = Texto(n, "NfseSubstituidora");
+  if (n) NFSe->NfseSubstituidora = LerStr(n, "NfseSubstituidora");
 }
 
 }  // namespace vexa

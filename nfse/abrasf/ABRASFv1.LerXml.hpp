@@ -113,13 +113,6 @@ public:
   virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
 
 protected:
-  // Typed values of ANode's child of that local name (empty value when absent).
-  std::string Texto(const TVexaXmlNode* ANode, const char* Nome) const;
-  double Decimal(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDe2) const;
-  TDateTime Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDatHor) const;
-  // The provider's line-break text replaced by CR LF.
-  std::string ComQuebrasDeLinha(const std::string& ATexto) const;
-
   // The address of node n (alternative names, municipality name and missing state
   // from the catalogue), without the country.
   void LerEndereco(const TVexaXmlNode* n, TEndereco& e);
@@ -128,8 +121,6 @@ protected:
 
 private:
   TLeitorIniABRASF LeitorIni(const TMemIniFile& AINIRec);
-
-  std::string FQuebraDeLinha;
 };
 
 }  // namespace vexa

@@ -21,11 +21,6 @@ struct TLiberarDocumento {
 
 // ---------------------------------------------------------------- helpers
 
-std::string TNFSeR_ABRASFv2::QuebraParaCRLF(const std::string& Texto) const {
-  if (FQuebra.empty()) return Texto;
-  return FastStringReplace(Texto, FQuebra, "\r\n", rfReplaceAll);
-}
-
 std::string TNFSeR_ABRASFv2::LerCpfCnpj(const TVexaXmlNode* ANode) const {
   const TVexaXmlNode* g = Filho(ANode, "CpfCnpj");
   std::string r = LerStr(g, "Cpf");
@@ -67,7 +62,6 @@ bool TNFSeR_ABRASFv2::LerXml() {
   // The code conversions of the group readers go through the provider.
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv2.LerXml: NFSe ou provedor não informado");
 
-  FQuebra = FPAOwner()->GetConfigGeral().QuebradeLinha;
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
@@ -125,8 +119,8 @@ void TNFSeR_ABRASFv2::LerInfNfse(const TVexaXmlNode* ANode) {
   n.CodigoVerificacao = LerStr(no, "CodigoVerificacao");
   n.DataEmissao = LerDataEmissao(no);
   n.NfseSubstituida = LerStr(no, "NfseSubstituida");
-  n.OutrasInformacoes = QuebraParaCRLF(LerStr(no, "OutrasInformacoes"));
-  n.InformacoesComplementares = QuebraParaCRLF(LerStr(no, "InformacoesComplementares"));
+  n.OutrasInformacoes = RestaurarQuebras(LerStr(no, "OutrasInformacoes"));
+  n.InformacoesComplementares = RestaurarQuebras(LerStr(no, "InformacoesComplementares"));
   n.Link = LerStr(no, "UrlNfse");
   n.Competencia = LerCompetencia(no);
   bool ok;
@@ -208,7 +202,7 @@ void TNFSeR_ABRASFv2::LerServico(const TVexaXmlNode* ANode) {
   s.CodigoTributacaoMunicipio = LerStr(no, "CodigoTributacaoMunicipio");
   s.CodigoNBS = LerStr(no, "CodigoNbs");
 
-  s.Discriminacao = QuebraParaCRLF(LerStr(no, "Discriminacao"));
+  s.Discriminacao = RestaurarQuebras(LerStr(no, "Discriminacao"));
   VerificarSeConteudoEhLista(s.Discriminacao);
 
   s.CodigoMunicipio = LerStr(no, "CodigoMunicipio");
@@ -304,7 +298,7 @@ void TNFSeR_ABRASFv2::LerServicos(const TVexaXmlNode* ANode) {
   auto& v = s.Valores;
   auto& prov = *FPAOwner();
   bool ok;
-  const TVexaXmlNodeArray entradas = ANode->Childrens().FindAllAnyNs("Servico");
+  const TVexaXmlNodeArray entradas = Filhos(ANode, "Servico");
   for (const TVexaXmlNode* e : entradas) {
     auto* item = s.ItemServico.New();
     item->Quantidade = 1;
@@ -318,7 +312,7 @@ void TNFSeR_ABRASFv2::LerServicos(const TVexaXmlNode* ANode) {
     }
     item->ItemListaServico = NormatizarItemListaServico(LerStr(e, "ItemListaServico"));
     item->CodigoCnae = LerStr(e, "CodigoCnae");
-    item->Descricao = QuebraParaCRLF(LerStr(e, "Discriminacao"));
+    item->Descricao = RestaurarQuebras(LerStr(e, "Discriminacao"));
 
     // The entry's service-level fields overwrite earlier ones: the last entry wins.
     s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
@@ -499,7 +493,7 @@ void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode
   n.DataPagamento = LerData(no, "DataPagamento", tcDat);
 
   auto quebras = [&](const std::string& s) {
-    return QuebraParaCRLF(FastStringReplace(s, "&lt;br&gt;", FQuebra, rfReplaceAll));
+    return RestaurarQuebras(FastStringReplace(s, "&lt;br&gt;", QuebraDeLinha(), rfReplaceAll));
   };
   if (n.InformacoesComplementares.empty()) n.InformacoesComplementares = quebras(LerStr(no, "InformacoesComplementares"));
   if (n.OutrasInformacoes.empty()) n.OutrasInformacoes = quebras(LerStr(no, "OutrasInformacoes"));
@@ -588,7 +582,7 @@ void TNFSeR_ABRASFv2::LerInfConfirmacaoCancelamento(const TVexaXmlNode* ANode) {
   n.SituacaoNfse = snNormal;
   const TVexaXmlNode* no = Filho(ANode, "InfConfirmacaoCancelamento");
   if (!no) return;
-  n.NfseCancelamento.Sucesso = ObterConteudo(Filho(no, "Sucesso"), tcBool).AsBoolean();
+  n.NfseCancelamento.Sucesso = LerBool(no, "Sucesso");
   n.NfseCancelamento.DataHora = LerDataHora(no);
   if (n.NfseCancelamento.DataHora > 0) n.SituacaoNfse = snCancelado;
 }

@@ -129,8 +129,6 @@ public:
   virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
 
 protected:
-  // The document's line-break text replaced by CR LF.
-  std::string QuebraParaCRLF(const std::string& Texto) const;
   // Cpf of the CpfCnpj group, else its Cnpj.
   std::string LerCpfCnpj(const TVexaXmlNode* ANode) const;
 
@@ -142,8 +140,6 @@ protected:
   // catalogue (its state in xUF).
   void LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF);
 
-  // The provider's line-break text, taken at the start of each LerXml.
-  std::string FQuebra;
 
 private:
   TLeitorIniABRASF LeitorIni(const TMemIniFile& AINIRec);

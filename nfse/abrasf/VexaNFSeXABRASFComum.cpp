@@ -21,23 +21,6 @@ TVexaNFSeX& Componente(TVexaDFe* Owner) {
   return *c;
 }
 
-TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
-}
-
-TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo) {
-  TVexaXmlNode* n = Filho(ANode, Nome);
-  return n ? n : Filho(ANode, Alternativo);
-}
-
-std::string Texto(TVexaXmlNode* ANode, std::string_view Nome) {
-  return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
-}
-
-TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
-  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsDateTime();
-}
-
 std::string Valor(std::string_view Texto) { return ParseText(Texto, false); }
 
 std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
@@ -87,7 +70,7 @@ void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response
   TVexaXmlNode* NfseSubstituicao = Filho(ANode, "NfseSubstituicao");
   if (NfseSubstituicao == nullptr) return;
   if (TVexaXmlNode* Substituicao = Filho(NfseSubstituicao, "SubstituicaoNfse"))
-    Response.NumNotaSubstituidora = Texto(Substituicao, "NfseSubstituidora");
+    Response.NumNotaSubstituidora = LerStr(Substituicao, "NfseSubstituidora");
   if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
 }
 

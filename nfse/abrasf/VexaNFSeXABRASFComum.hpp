@@ -1,7 +1,7 @@
 // What the ABRASF providers of both versions share in building their requests as text
-// and in reading the answers: child lookup by local name, typed child values, element
-// text, the answer step frame (X201 / X999), the cancellation proof and the
-// substitution mark of a returned NFS-e.
+// and in reading the answers: element text, the answer step frame (X201 / X999), the
+// cancellation proof and the substitution mark of a returned NFS-e. Children of the
+// answers are read with the core's Filho, LerStr, ... (VexaNFSeXXmlFilhos.hpp).
 #pragma once
 
 #include <functional>
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "VexaBase.hpp"
-#include "VexaDFe.Conversao.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 
 namespace vexa {
 
@@ -23,16 +23,6 @@ namespace abrasf {
 // The NFS-e component that owns the provider; EVexaNFSeException "Componente VexaNFSeX
 // não informado" for any other owner.
 TVexaNFSeX& Componente(TVexaDFe* Owner);
-
-// The child of ANode with that local name, whatever its prefix; nullptr when ANode is
-// nullptr or has none.
-TVexaXmlNode* Filho(TVexaXmlNode* ANode, std::string_view Nome);
-// The child named Nome, else the one named Alternativo.
-TVexaXmlNode* FilhoOu(TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo);
-// The trimmed text of a child; empty when absent.
-std::string Texto(TVexaXmlNode* ANode, std::string_view Nome);
-// A child read as a date of the field type; 0 when absent or empty.
-TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo);
 
 // A value of the outside world as element text or attribute value: '&', '<', '>' and
 // quotes escaped, so a name with "&" or "<" cannot break or change the message;

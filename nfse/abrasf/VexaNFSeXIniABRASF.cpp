@@ -11,6 +11,7 @@
 #include "VexaNFSeXGravarXml.hpp"
 #include "VexaNFSeXIniSecao.hpp"
 #include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -202,7 +203,7 @@ void Ler(const TContextoLeitura& c, const TLeitorSecao& s, const std::string& Se
           v = Valor(campo, Novo<O>());
         } else if constexpr (std::is_same_v<T, std::string>) {
           if (l.Formato == fiQuebras)
-            v = c.quebra.empty() ? texto : FastStringReplace(texto, c.quebra, "\r\n", rfReplaceAll);
+            v = TNFSeRClass::RestaurarQuebras(texto, c.quebra);
           else if (l.Formato == fiUmaLinha)
             v = ChangeLineBreak(texto, c.quebra);
           else

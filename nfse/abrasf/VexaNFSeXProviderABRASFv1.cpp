@@ -26,12 +26,8 @@
 namespace vexa {
 
 using abrasf::Componente;
-using abrasf::Data;
 using abrasf::Elemento;
-using abrasf::Filho;
-using abrasf::FilhoOu;
 using abrasf::LerResposta;
-using abrasf::Texto;
 using abrasf::Valor;
 
 
@@ -105,8 +101,8 @@ void TVexaNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
 void TVexaNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
-    Response.Data = Data(Root, "DataRecebimento", FpFormatoDataRecebimento);
-    Response.Protocolo = Texto(Root, "Protocolo");
+    Response.Data = LerData(Root, "DataRecebimento", FpFormatoDataRecebimento);
+    Response.Protocolo = LerStr(Root, "Protocolo");
   });
 }
 
@@ -147,8 +143,8 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaSituacao(TNFSeConsultaSitua
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
     Response.Sucesso = Response.Erros().Count() == 0;
-    Response.NumeroLote = Texto(Root, "NumeroLote");
-    Response.Situacao = Response.Sucesso ? Texto(Root, "Situacao") : "3";
+    Response.NumeroLote = LerStr(Root, "NumeroLote");
+    Response.Situacao = Response.Sucesso ? LerStr(Root, "Situacao") : "3";
     bool ok = false;
     Response.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, Response.Situacao));
   });
@@ -196,7 +192,7 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRp
     ProcessarMensagemErros(Root, Response);
     Response.Sucesso = Response.Erros().Count() == 0;
     if (!Response.Sucesso) return;
-    Response.Situacao = Texto(Root, "SituacaoLoteRps");
+    Response.Situacao = LerStr(Root, "SituacaoLoteRps");
     TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
     if (ListaNfse == nullptr) {
       AdicionarErro(Response, Cod202, Desc202);
@@ -213,11 +209,11 @@ static bool PreencherNotaRespostaV1(TVexaNFSeProviderABRASFv1& p, TVexaXmlNode* 
                                     TResposta& Response) {
   TVexaXmlNode* InfNfse = Filho(Node, "InfNfse");
   if (InfNfse == nullptr) return false;
-  const std::string NumNfse = Texto(InfNfse, "Numero");
-  const std::string CodVerif = Texto(InfNfse, "CodigoVerificacao");
+  const std::string NumNfse = LerStr(InfNfse, "Numero");
+  const std::string CodVerif = LerStr(InfNfse, "CodigoVerificacao");
   TVexaXmlNode* Ident = Filho(InfNfse, "IdentificacaoRps");
-  const std::string NumRps = Texto(Ident, "Numero");
-  const std::string SerieRps = Texto(Ident, "Serie");
+  const std::string NumRps = LerStr(Ident, "Numero");
+  const std::string SerieRps = LerStr(Ident, "Serie");
 
   TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
   resumo.NumeroNota = NumNfse;
@@ -293,10 +289,10 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     TVexaXmlNode* InfNfse = Filho(Filho(No, "Nfse"), "InfNfse");
     if (InfNfse == nullptr) return;
     Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items("Id"));
-    Response.NumeroNota = Texto(InfNfse, "Numero");
-    Response.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
+    Response.NumeroNota = LerStr(InfNfse, "Numero");
+    Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-    Response.Data = Data(InfNfse, "DataEmissao", FpFormatoDataEmissao);
+    Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
     SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), DocumentoRecebido(*Comp)));
   });
 }
@@ -378,8 +374,8 @@ void TVexaNFSeProviderABRASFv1::LerCancelamento(TVexaXmlNode* ANode, TNFSeWebser
   if (NfseCancelamento == nullptr) return;
   TVexaXmlNode* Confirmacao = FilhoOu(NfseCancelamento, "Confirmacao", "ConfirmacaoCancelamento");
   if (TVexaXmlNode* Inf = Filho(Confirmacao, "InfConfirmacaoCancelamento")) {
-    Response.DataCanc = Data(Inf, "DataHora", FpFormatoDataHora);
-    if (Response.DataCanc == 0) Response.DataCanc = Data(Inf, "DataHoraCancelamento", FpFormatoDataHora);
+    Response.DataCanc = LerData(Inf, "DataHora", FpFormatoDataHora);
+    if (Response.DataCanc == 0) Response.DataCanc = LerData(Inf, "DataHoraCancelamento", FpFormatoDataHora);
     Response.SucessoCanc = ObterConteudoTag(Filho(Inf, "Sucesso"), tcBool).AsBoolean();
   }
   Response.DescSituacao.clear();
@@ -404,12 +400,12 @@ void TVexaNFSeProviderABRASFv1::ProcessarMensagemErros(TVexaXmlNode* RootNode, T
   TVexaXmlNodeArray Mensagens = Lista->Childrens().FindAllAnyNs(AMessageTag);
   if (Mensagens.empty()) Mensagens = Lista->Childrens().FindAllAnyNs("tcMensagemRetorno");
   for (TVexaXmlNode* msg : Mensagens) {
-    const std::string Mensagem = Texto(msg, "Mensagem");
+    const std::string Mensagem = LerStr(msg, "Mensagem");
     if (Mensagem.empty()) continue;
     TNFSeEventoCollectionItem& item = Response.Erros().New();
-    item.Codigo = Texto(msg, "Codigo");
+    item.Codigo = LerStr(msg, "Codigo");
     item.Descricao = Mensagem;
-    item.Correcao = Texto(msg, "Correcao");
+    item.Correcao = LerStr(msg, "Correcao");
   }
 }
 
@@ -472,26 +468,26 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
     }
 
     TRetCancelamento& rc = Response.RetCancelamento();
-    rc.DataHora = Data(Confirmacao, "DataHoraCancelamento", FpFormatoDataHora);
-    if (rc.DataHora == 0) rc.DataHora = Data(Confirmacao, "DataHora", FpFormatoDataHora);
+    rc.DataHora = LerData(Confirmacao, "DataHoraCancelamento", FpFormatoDataHora);
+    if (rc.DataHora == 0) rc.DataHora = LerData(Confirmacao, "DataHora", FpFormatoDataHora);
     rc.Situacao = rc.DataHora > 0 ? "Cancelado" : "";
 
     TVexaXmlNode* InfPedido = Filho(Filho(Confirmacao, "Pedido"), "InfPedidoCancelamento");
     if (InfPedido == nullptr) return;
     rc.Pedido().InfID.ID = ObterConteudoTag(InfPedido->Attributes().Items(IdAttrAssinatura()));
-    rc.Pedido().CodigoCancelamento = Texto(InfPedido, "CodigoCancelamento");
+    rc.Pedido().CodigoCancelamento = LerStr(InfPedido, "CodigoCancelamento");
     TVexaXmlNode* Ident = Filho(InfPedido, "IdentificacaoNfse");
     if (Ident == nullptr) return;
     TIdentificacaoNfse& id = rc.Pedido().IdentificacaoNfse;
-    id.Numero = Texto(Ident, "Numero");
-    id.Cnpj = Texto(Ident, "Cnpj");
-    id.InscricaoMunicipal = Texto(Ident, "InscricaoMunicipal");
-    id.CodigoMunicipio = Texto(Ident, "CodigoMunicipio");
+    id.Numero = LerStr(Ident, "Numero");
+    id.Cnpj = LerStr(Ident, "Cnpj");
+    id.InscricaoMunicipal = LerStr(Ident, "InscricaoMunicipal");
+    id.CodigoMunicipio = LerStr(Ident, "CodigoMunicipio");
 
     TVexaXmlNode* InfConfirmacao = Filho(Confirmacao, "InfConfirmacaoCancelamento");
     if (InfConfirmacao == nullptr) return;
-    rc.Sucesso = Texto(InfConfirmacao, "Sucesso");
-    rc.DataHora = Data(InfConfirmacao, "DataHora", FpFormatoDataHora);
+    rc.Sucesso = LerStr(InfConfirmacao, "Sucesso");
+    rc.DataHora = LerData(InfConfirmacao, "DataHora", FpFormatoDataHora);
     if (rc.DataHora > 0) {
       rc.Situacao = "Cancelado";
       // The request as sent and the confirmation as received, with both signatures.

@@ -26,12 +26,8 @@
 namespace vexa {
 
 using abrasf::Componente;
-using abrasf::Data;
 using abrasf::Elemento;
-using abrasf::Filho;
-using abrasf::FilhoOu;
 using abrasf::LerResposta;
-using abrasf::Texto;
 using abrasf::Valor;
 
 namespace {
@@ -129,8 +125,8 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
 void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
-    Response.Data = Data(Root, "DataRecebimento", FpFormatoDataRecebimento);
-    Response.Protocolo = Texto(Root, "Protocolo");
+    Response.Data = LerData(Root, "DataRecebimento", FpFormatoDataRecebimento);
+    Response.Protocolo = LerStr(Root, "Protocolo");
     if (Response.ModoEnvio != meLoteSincrono && Response.ModoEnvio != meUnitario) return;
 
     TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
@@ -155,10 +151,10 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
         AdicionarErro(Response, Cod203, Desc203);
         break;
       }
-      Response.NumeroNota = Texto(InfNfse, "Numero");
-      Response.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
+      Response.NumeroNota = LerStr(InfNfse, "Numero");
+      Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
       static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-      Response.Data = Data(InfNfse, "DataEmissao", FpFormatoDataEmissao);
+      Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
 
       TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
       if (InfDecl == nullptr) break;
@@ -166,8 +162,8 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
       if (TVexaXmlNode* Rps = Filho(InfDecl, "Rps")) {
         TVexaXmlNode* Ident = Filho(Rps, "IdentificacaoRps");
         if (Ident == nullptr) break;
-        NumRps = Texto(Ident, "Numero");
-        SerieRps = Texto(Ident, "Serie");
+        NumRps = LerStr(Ident, "Numero");
+        SerieRps = LerStr(Ident, "Serie");
       }
 
       TNotaFiscal* nota = !NumRps.empty() ? notas.FindByRps(NumRps) : notas.FindByNFSe(Response.NumeroNota);
@@ -189,16 +185,16 @@ static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* No
                                   TResposta& Response, TVexaTipoCampo FormatoDataEmissao) {
   TVexaXmlNode* InfNfse = Filho(Node, "InfNfse");
   if (InfNfse == nullptr) return false;
-  const std::string NumNfse = Texto(InfNfse, "Numero");
-  const std::string CodVerif = Texto(InfNfse, "CodigoVerificacao");
-  const TDateTime DataEmissao = Data(InfNfse, "DataEmissao", FormatoDataEmissao);
+  const std::string NumNfse = LerStr(InfNfse, "Numero");
+  const std::string CodVerif = LerStr(InfNfse, "CodigoVerificacao");
+  const TDateTime DataEmissao = LerData(InfNfse, "DataEmissao", FormatoDataEmissao);
 
   TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
   if (InfDecl == nullptr) return false;
   std::string NumRps, SerieRps;
   if (TVexaXmlNode* Ident = Filho(Filho(InfDecl, "Rps"), "IdentificacaoRps")) {
-    NumRps = Texto(Ident, "Numero");
-    SerieRps = Texto(Ident, "Serie");
+    NumRps = LerStr(Ident, "Numero");
+    SerieRps = LerStr(Ident, "Serie");
   }
   const int iRps = StrToIntDef(NumRps, 0);
 
@@ -264,9 +260,9 @@ void TVexaNFSeProviderABRASFv2::ProcessarMensagemErros(TVexaXmlNode* RootNode, T
   };
   auto Classificar = [&](TVexaXmlNode* Lista) {
     for (TVexaXmlNode* msg : Mensagens(Lista)) {
-      const std::string Codigo = Texto(msg, "Codigo");
-      const std::string Mensagem = Texto(msg, "Mensagem");
-      const std::string Correcao = Texto(msg, "Correcao");
+      const std::string Codigo = LerStr(msg, "Codigo");
+      const std::string Mensagem = LerStr(msg, "Mensagem");
+      const std::string Correcao = LerStr(msg, "Correcao");
       if (Codigo.empty() && Mensagem.empty()) continue;
       if (VerificarAlerta(Codigo, Mensagem, Correcao))
         Novo(Response.Alertas(), Codigo, Mensagem, Correcao);
@@ -279,8 +275,8 @@ void TVexaNFSeProviderABRASFv2::ProcessarMensagemErros(TVexaXmlNode* RootNode, T
   if (TVexaXmlNode* Lote = Filho(RootNode, "ListaMensagemRetornoLote")) Classificar(Lote);
   if (TVexaXmlNode* Alertas = Filho(RootNode, "ListaMensagemAlertaRetorno")) {
     for (TVexaXmlNode* msg : Mensagens(Alertas)) {
-      const std::string Mensagem = Texto(msg, "Mensagem");
-      if (!Mensagem.empty()) Novo(Response.Alertas(), Texto(msg, "Codigo"), Mensagem, Texto(msg, "Correcao"));
+      const std::string Mensagem = LerStr(msg, "Mensagem");
+      if (!Mensagem.empty()) Novo(Response.Alertas(), LerStr(msg, "Codigo"), Mensagem, LerStr(msg, "Correcao"));
     }
   }
 }
@@ -316,8 +312,8 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRp
   if (!Response.ArquivoRetorno.empty()) Response.Situacao = "3";
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
-    Response.Situacao = Texto(Root, "Situacao");
-    if (Response.Situacao.empty()) Response.Situacao = Texto(Root, "SituacaoLoteRps");
+    Response.Situacao = LerStr(Root, "Situacao");
+    if (Response.Situacao.empty()) Response.Situacao = LerStr(Root, "SituacaoLoteRps");
 
     TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
     if (ListaNfse == nullptr) {
@@ -387,10 +383,10 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     }
     TVexaXmlNode* InfNfse = Filho(Nfse, "InfNfse");
     if (InfNfse == nullptr) return;
-    Response.NumeroNota = Texto(InfNfse, "Numero");
-    Response.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
+    Response.NumeroNota = LerStr(InfNfse, "Numero");
+    Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-    Response.Data = Data(InfNfse, "DataEmissao", FpFormatoDataEmissao);
+    Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
 
     TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
     TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
@@ -627,7 +623,7 @@ void TVexaNFSeProviderABRASFv2::LerCancelamento(TVexaXmlNode* ANode, TNFSeWebser
   TVexaXmlNode* NfseCancelamento = Filho(ANode, "NfseCancelamento");
   if (NfseCancelamento == nullptr) return;
   TVexaXmlNode* Confirmacao = FilhoOu(NfseCancelamento, "Confirmacao", "ConfirmacaoCancelamento");
-  Response.DataCanc = Data(Confirmacao, "DataHora", FpFormatoDataHora);
+  Response.DataCanc = LerData(Confirmacao, "DataHora", FpFormatoDataHora);
   Response.SucessoCanc = Response.DataCanc > 0;
   Response.DescSituacao.clear();
   if (Response.DataCanc > 0 && Response.SucessoCanc) Response.DescSituacao = "Nota Cancelada";
@@ -722,7 +718,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
     TRetCancelamento& rc = Response.RetCancelamento();
     TVexaXmlNode* Confirmacao = FilhoOu(NfseCancelamento, "Confirmacao", "ConfirmacaoCancelamento");
     if (Confirmacao == nullptr) Confirmacao = NfseCancelamento;
-    rc.DataHora = Data(Confirmacao, "DataHora", FpFormatoDataHora);
+    rc.DataHora = LerData(Confirmacao, "DataHora", FpFormatoDataHora);
 
     // The echoed request: read when present, the reading stops where it is incomplete.
     [&] {
@@ -731,19 +727,19 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
       TVexaXmlNode* InfPedido = Filho(Pedido, "InfPedidoCancelamento");
       if (InfPedido == nullptr) return;
       rc.Pedido().InfID.ID = ObterConteudoTag(InfPedido->Attributes().Items(IdAttrAssinatura()));
-      rc.Pedido().CodigoCancelamento = Texto(InfPedido, "CodigoCancelamento");
+      rc.Pedido().CodigoCancelamento = LerStr(InfPedido, "CodigoCancelamento");
       TVexaXmlNode* Ident = Filho(InfPedido, "IdentificacaoNfse");
       if (Ident == nullptr) return;
       TIdentificacaoNfse& id = rc.Pedido().IdentificacaoNfse;
-      id.Numero = Texto(Ident, "Numero");
+      id.Numero = LerStr(Ident, "Numero");
       if (TVexaXmlNode* CpfCnpj = Filho(Ident, "CpfCnpj")) {
-        id.Cnpj = Texto(CpfCnpj, "Cnpj");
-        if (id.Cnpj.empty()) id.Cnpj = Texto(CpfCnpj, "Cpf");
+        id.Cnpj = LerStr(CpfCnpj, "Cnpj");
+        if (id.Cnpj.empty()) id.Cnpj = LerStr(CpfCnpj, "Cpf");
       } else {
-        id.Cnpj = Texto(Ident, "Cnpj");
+        id.Cnpj = LerStr(Ident, "Cnpj");
       }
-      id.InscricaoMunicipal = Texto(Ident, "InscricaoMunicipal");
-      id.CodigoMunicipio = Texto(Ident, "CodigoMunicipio");
+      id.InscricaoMunicipal = LerStr(Ident, "InscricaoMunicipal");
+      id.CodigoMunicipio = LerStr(Ident, "CodigoMunicipio");
     }();
 
     if (rc.DataHora > 0) {
@@ -812,9 +808,9 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeRes
     if (!Localizar(Substituida, Response.NumNotaSubstituida)) return;
     TVexaXmlNode* Nfse = Filho(Filho(Substituida, "CompNfse"), "Nfse");
     if (Nfse == nullptr) return;
-    Response.CodigoVerificacao = Texto(Filho(Nfse, "InfNfse"), "CodigoVerificacao");
+    Response.CodigoVerificacao = LerStr(Filho(Nfse, "InfNfse"), "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-    Response.Data = Data(Filho(Nfse, "InfNfse"), "DataEmissao", FpFormatoDataEmissao);
+    Response.Data = LerData(Filho(Nfse, "InfNfse"), "DataEmissao", FpFormatoDataEmissao);
 
     TVexaXmlNode* Substituidora = Filho(Ret, "NfseSubstituidora");
     if (Substituidora == nullptr) {

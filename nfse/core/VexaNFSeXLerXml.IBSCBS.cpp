@@ -17,10 +17,6 @@ namespace vexa {
 
 namespace {
 
-const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, std::string_view Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
-}
-
 TNaoNIF NaoNIF(std::string_view s) {
   bool ok = false;
   return StrToNaoNIF(ok, s);
@@ -32,10 +28,10 @@ TNaoNIF NaoNIF(std::string_view s) {
 class TLeitorXmlGrupo {
 public:
   TLeitorXmlGrupo(const TNFSeRClass& R, const TVexaXmlNode* N) : r_(R), n_(N) {}
-  std::string Texto(std::string_view Nome) const { return r_.ObterConteudo(Filho(n_, Nome), tcStr).AsString(); }
-  int Inteiro(std::string_view Nome) const { return r_.ObterConteudo(Filho(n_, Nome), tcInt).AsInteger(); }
-  double Valor(std::string_view Nome) const { return r_.ObterConteudo(Filho(n_, Nome), tcDe2).AsFloat(); }
-  TDateTime Data(std::string_view Nome) const { return r_.ObterConteudo(Filho(n_, Nome), tcDat).AsDateTime(); }
+  std::string Texto(std::string_view Nome) const { return LerStr(n_, Nome); }
+  int Inteiro(std::string_view Nome) const { return LerInt(n_, Nome); }
+  double Valor(std::string_view Nome) const { return LerDec(n_, Nome); }
+  TDateTime Data(std::string_view Nome) const { return LerData(n_, Nome, tcDat); }
   std::string CNPJCPF() const { return r_.ObterCNPJCPF(n_); }
   // The street part of an address.
   void Logradouro(std::string& xLgr, std::string& nro, std::string& xCpl, std::string& xBairro) const {
@@ -63,7 +59,7 @@ void TNFSeRClass::LerXMLIBSCBSDPS(const TVexaXmlNode* ANode, TIBSCBSDPS& IBSCBS)
   // Found by local name like every other element: a namespace prefix never hides the
   // referenced invoices.
   if (const TVexaXmlNode* refs = Filho(ANode, "gRefNFSe"))
-    for (const TVexaXmlNode* ref : refs->Childrens().FindAllAnyNs("refNFSe")) LerXMLgRefNFSe(ref, IBSCBS.gRefNFSe);
+    for (const TVexaXmlNode* ref : Filhos(refs, "refNFSe")) LerXMLgRefNFSe(ref, IBSCBS.gRefNFSe);
   IBSCBS.tpEnteGov = StrTotpEnteGov(g.Texto("tpEnteGov"));
   IBSCBS.indDest = StrToindDest(g.Texto("indDest"));
   LerXMLDestinatario(Filho(ANode, "dest"), IBSCBS.dest);
@@ -142,7 +138,7 @@ void TNFSeRClass::LerXMLIBSCBSValores(const TVexaXmlNode* ANode, Tvalorestrib& V
 
 void TNFSeRClass::LerXMLgReeRepRes(const TVexaXmlNode* ANode, TgReeRepRes& GReeRepRes) {
   if (!ANode) return;
-  for (const TVexaXmlNode* doc : ANode->Childrens().FindAllAnyNs("documentos")) {
+  for (const TVexaXmlNode* doc : Filhos(ANode, "documentos")) {
     // Each document is read from its own element into its own new item.
     auto& item = *GReeRepRes.documentos.New();
     const TLeitorXmlGrupo g(*this, doc);

@@ -96,29 +96,12 @@ void TNFSeRClass::Configuracao() {
   g.ImprimirLocalPrestServ = !g.Params().TemParametro("NaoImprimirLocalPrestServ");
 }
 
-const TVexaXmlNode* TNFSeRClass::Filho(const TVexaXmlNode* ANode, const char* Tag) {
-  return ANode ? ANode->Childrens().FindAnyNs(Tag) : nullptr;
-}
-
-std::string TNFSeRClass::LerStr(const TVexaXmlNode* ANode, const char* Tag) const {
-  return ObterConteudo(Filho(ANode, Tag), tcStr).AsString();
-}
-
-int TNFSeRClass::LerInt(const TVexaXmlNode* ANode, const char* Tag) const {
-  return ObterConteudo(Filho(ANode, Tag), tcInt).AsInteger();
-}
-
-double TNFSeRClass::LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
-  return ObterConteudo(Filho(ANode, Tag), Tipo).AsFloat();
-}
-
-TDateTime TNFSeRClass::LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
-  const TVexaVariant v = ObterConteudo(Filho(ANode, Tag), Tipo);
-  return v.IsNull() ? 0 : v.AsDateTime();
+std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto, const std::string& Quebra) {
+  return Quebra.empty() ? Texto : FastStringReplace(Texto, Quebra, "\r\n", rfReplaceAll);
 }
 
 std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto) const {
-  return FpQuebradeLinha.empty() ? Texto : FastStringReplace(Texto, FpQuebradeLinha, "\r\n", rfReplaceAll);
+  return RestaurarQuebras(Texto, FpQuebradeLinha);
 }
 
 bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElementoInfNfse(aArquivo); }

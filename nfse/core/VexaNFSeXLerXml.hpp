@@ -4,6 +4,8 @@
 // NFS-e or RPS, the normalisers of the XML text, service-list codes, municipality codes
 // and rates, the service-list descriptions, the reading of item lists merged into the
 // service description (the writers' tabulated and JSON forms) and the public link.
+// Children and their typed values are read with Filho, LerStr, LerDec, ... of
+// VexaNFSeXXmlFilhos.hpp; RestaurarQuebras gives back the line breaks of a text.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include "VexaNFSeXClass.Fwd.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaXmlReader.hpp"
 
 namespace vexa {
@@ -185,6 +188,10 @@ public:
   // Prefixo + Numero zero-filled to Digitos (1: no filling); Numero must fit.
   static std::string NomeSecaoIni(std::string_view Prefixo, int Numero, int Digitos);
 
+  // Texto with every occurrence of Quebra (a provider's line-break text) turned into CR LF;
+  // an empty Quebra leaves it as it is.
+  static std::string RestaurarQuebras(const std::string& Texto, const std::string& Quebra);
+
   // "99.99" from the digits (codes below 100 get subitem 01); codes longer than 5
   // characters unchanged. "7" gives "07.01", "" gives "00.01".
   static std::string NormatizarItemListaServico(std::string_view Codigo);
@@ -215,14 +222,6 @@ public:
   std::string LerLinkURL();
 
 protected:
-  // The child named Tag of ANode (any prefix) or nullptr; a null ANode gives nullptr.
-  static const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Tag);
-  // Typed values of that child (absent: the empty text, 0 or the zero date).
-  std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
-  int LerInt(const TVexaXmlNode* ANode, const char* Tag) const;
-  double LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo = tcDe2) const;
-  TDateTime LerData(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const;
-
   // The NFS-e INI form; the base reads nothing and returns false.
   virtual bool LerIniNfse(TMemIniFile& AINIRec);
   // The provider and the invoice, or EVexaNFSeException.

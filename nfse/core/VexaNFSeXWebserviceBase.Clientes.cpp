@@ -16,6 +16,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -75,12 +76,6 @@ std::string LiteralJSON(const std::string& AValor) {
   a.AddElement(AValor);
   const std::string s = a.ToJSON();  // ["..."]
   return s.substr(1, s.size() - 2);
-}
-
-// Trimmed text of the first child with that local name; empty when none.
-std::string TextoFilho(const TVexaXmlNode& ANode, const std::string& ANome) {
-  const TVexaXmlNode* n = ANode.Childrens().FindAnyNs(ANome);
-  return n ? Trim(n->Content()) : std::string();
 }
 
 }  // namespace
@@ -402,15 +397,15 @@ void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
 void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlDocument& ADocument) {
   const TVexaXmlNode* raiz = ADocument.Root();
   if (!raiz) return;
-  const TVexaXmlNode* fault = raiz->LocalName() == FPFaultNode ? raiz : raiz->Childrens().FindAnyNs(FPFaultNode);
+  const TVexaXmlNode* fault = raiz->LocalName() == FPFaultNode ? raiz : Filho(raiz, FPFaultNode);
   if (!fault) return;
-  const std::string codigo = TextoFilho(*fault, FPFaultCodeNode);
-  const std::string mensagem = TextoFilho(*fault, FPFaultMsgNode);
+  const std::string codigo = LerStr(fault, FPFaultCodeNode);
+  const std::string mensagem = LerStr(fault, FPFaultMsgNode);
   std::string erro;
   if (!codigo.empty() || !mensagem.empty())
     erro = (codigo.empty() ? "999" : codigo) + " - " + (mensagem.empty() ? "Erro Desconhecido." : mensagem);
   else
-    erro = TextoFilho(*fault, "Code") + " - " + TextoFilho(*fault, "Reason") + " - " + TextoFilho(*fault, "Detail");
+    erro = LerStr(fault, "Code") + " - " + LerStr(fault, "Reason") + " - " + LerStr(fault, "Detail");
   throw EVexaDFeException::CreateDef(erro);
 }
 

@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::string_view kLinhaSubstituida = "Chave da NFSe Substituida: ";
 
-const TVexaXmlNode* Filho(const TVexaXmlNode* ANode, const char* Nome) {
-  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
-}
-
-// The first of two children: the name of the current layout, else the older one.
-const TVexaXmlNode* FilhoOu(const TVexaXmlNode* ANode, const char* Nome, const char* Anterior) {
-  const TVexaXmlNode* n = Filho(ANode, Nome);
-  return n ? n : Filho(ANode, Anterior);
-}
-
 // A code of a table-style conversion; a text outside the table gives its first value.
 template <class T>
 T Codigo(T (*Converter)(bool&, std::string_view), const std::string& Texto) {
@@ -54,31 +44,6 @@ struct TLiberarDocumento {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Typed values
-
-std::string TNFSeR_PadraoNacional::Texto(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcStr).AsString();
-}
-
-int TNFSeR_PadraoNacional::Inteiro(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcInt).AsInteger();
-}
-
-double TNFSeR_PadraoNacional::Valor(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcDe2).AsFloat();
-}
-
-TDateTime TNFSeR_PadraoNacional::Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo) const {
-  const TVexaVariant v = ObterConteudo(Filho(ANode, Nome), Tipo);
-  return v.IsNull() ? 0 : v.AsDateTime();
-}
-
-std::string TNFSeR_PadraoNacional::QuebraParaCRLF(const std::string& Texto) const {
-  if (FQuebra.empty()) return Texto;
-  return FastStringReplace(Texto, FQuebra, "\r\n", rfReplaceAll);
-}
-
-// ---------------------------------------------------------------------------
 // Entry
 
 bool TNFSeR_PadraoNacional::LerXml() {
@@ -86,7 +51,6 @@ bool TNFSeR_PadraoNacional::LerXml() {
   // The code conversions and the line-break text come from the provider.
   if (!NFSe || !FPAOwner())
     throw EVexaNFSeException("TNFSeR_PadraoNacional.LerXml: NFSe ou provedor não informado");
-  FQuebra = FPAOwner()->GetConfigGeral().QuebradeLinha;
   LerParamsTabIni(true);
   Arquivo = RemoverCaracteresDesnecessarios(NormatizarXml(Arquivo));
 
@@ -129,21 +93,21 @@ void TNFSeR_PadraoNacional::LerXMLinfNFSe(const TVexaXmlNode* ANode) {
   TNFSe& n = *NFSe;
   TinfNFSe& inf = n.infNFSe;
   inf.ID = IdDoElemento(*no);
-  inf.xLocEmi = Texto(no, "xLocEmi");
-  inf.xLocPrestacao = Texto(no, "xLocPrestacao");
-  inf.nNFSe = Texto(no, "nNFSe");
-  inf.cLocIncid = Inteiro(no, "cLocIncid");
-  inf.xLocIncid = Texto(no, "xLocIncid");
-  inf.xTribNac = Texto(no, "xTribNac");
-  inf.xTribMun = Texto(no, "xTribMun");
-  inf.xNBS = Texto(no, "xNBS");
-  inf.verAplic = Texto(no, "verAplic");
-  inf.ambGer = Codigo(StrToambGer, Texto(no, "ambGer"));
-  inf.tpEmis = Codigo(StrTotpEmis, Texto(no, "tpEmis"));
-  inf.procEmi = Codigo(StrToprocEmis, Texto(no, "procEmi"));
-  inf.cStat = Inteiro(no, "cStat");
-  inf.dhProc = Data(no, "dhProc", tcDatHor);
-  inf.nDFSe = Texto(no, "nDFSe");
+  inf.xLocEmi = LerStr(no, "xLocEmi");
+  inf.xLocPrestacao = LerStr(no, "xLocPrestacao");
+  inf.nNFSe = LerStr(no, "nNFSe");
+  inf.cLocIncid = LerInt(no, "cLocIncid");
+  inf.xLocIncid = LerStr(no, "xLocIncid");
+  inf.xTribNac = LerStr(no, "xTribNac");
+  inf.xTribMun = LerStr(no, "xTribMun");
+  inf.xNBS = LerStr(no, "xNBS");
+  inf.verAplic = LerStr(no, "verAplic");
+  inf.ambGer = Codigo(StrToambGer, LerStr(no, "ambGer"));
+  inf.tpEmis = Codigo(StrTotpEmis, LerStr(no, "tpEmis"));
+  inf.procEmi = Codigo(StrToprocEmis, LerStr(no, "procEmi"));
+  inf.cStat = LerInt(no, "cStat");
+  inf.dhProc = LerData(no, "dhProc", tcDatHor);
+  inf.nDFSe = LerStr(no, "nDFSe");
 
   n.Servico.MunicipioIncidencia = inf.cLocIncid;
   n.Servico.xMunicipioIncidencia = inf.xLocIncid;
@@ -161,12 +125,12 @@ void TNFSeR_PadraoNacional::LerXMLEmitente(const TVexaXmlNode* ANode) {
   if (!no) return;
   TDadosPessoa& e = NFSe->infNFSe.emit;
   e.Identificacao.CpfCnpj = ObterCNPJCPF(no);
-  e.Identificacao.InscricaoMunicipal = Texto(no, "IM");
-  e.RazaoSocial = Texto(no, "xNome");
-  e.NomeFantasia = Texto(no, "xFant");
+  e.Identificacao.InscricaoMunicipal = LerStr(no, "IM");
+  e.RazaoSocial = LerStr(no, "xNome");
+  e.NomeFantasia = LerStr(no, "xFant");
   LerXMLEnderecoEmitente(no);
-  e.Contato.Telefone = Texto(no, "fone");
-  e.Contato.Email = Texto(no, "email");
+  e.Contato.Telefone = LerStr(no, "fone");
+  e.Contato.Email = LerStr(no, "email");
 
   // The issuer the national environment registered is the provider of the note.
   TDadosPrestador& p = NFSe->Prestador;
@@ -192,13 +156,13 @@ void TNFSeR_PadraoNacional::LerXMLEnderecoEmitente(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "enderNac");
   if (!no) return;
   TEndereco& e = NFSe->infNFSe.emit.Endereco;
-  e.Endereco = Texto(no, "xLgr");
-  e.Numero = Texto(no, "nro");
-  e.Complemento = Texto(no, "xCpl");
-  e.Bairro = Texto(no, "xBairro");
-  e.CodigoMunicipio = Texto(no, "cMun");
-  e.UF = Texto(no, "UF");
-  e.CEP = Texto(no, "CEP");
+  e.Endereco = LerStr(no, "xLgr");
+  e.Numero = LerStr(no, "nro");
+  e.Complemento = LerStr(no, "xCpl");
+  e.Bairro = LerStr(no, "xBairro");
+  e.CodigoMunicipio = LerStr(no, "cMun");
+  e.UF = LerStr(no, "UF");
+  e.CEP = LerStr(no, "CEP");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
   if (e.UF.empty()) e.UF = uf;
@@ -208,15 +172,15 @@ void TNFSeR_PadraoNacional::LerXMLValoresNFSe(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "valores");
   if (!no) return;
   TValoresNfse& v = NFSe->infNFSe.valores;
-  v.vCalcDR = Valor(no, "vCalcDR");
-  v.tpBM = Texto(no, "tpBM");
-  v.vCalcBM = Valor(no, "vCalcBM");
-  v.BaseCalculo = Valor(no, "vBC");
-  v.Aliquota = Valor(no, "pAliqAplic");
-  v.ValorIss = Valor(no, "vISSQN");
-  v.vTotalRet = Valor(no, "vTotalRet");
-  v.ValorLiquidoNfse = Valor(no, "vLiq");
-  NFSe->OutrasInformacoes = QuebraParaCRLF(Texto(no, "xOutInf"));
+  v.vCalcDR = LerDec(no, "vCalcDR");
+  v.tpBM = LerStr(no, "tpBM");
+  v.vCalcBM = LerDec(no, "vCalcBM");
+  v.BaseCalculo = LerDec(no, "vBC");
+  v.Aliquota = LerDec(no, "pAliqAplic");
+  v.ValorIss = LerDec(no, "vISSQN");
+  v.vTotalRet = LerDec(no, "vTotalRet");
+  v.ValorLiquidoNfse = LerDec(no, "vLiq");
+  NFSe->OutrasInformacoes = RestaurarQuebras(LerStr(no, "xOutInf"));
   NFSe->Servico.Valores.Aliquota = v.Aliquota;
   NFSe->Servico.Valores.ValorIss = v.ValorIss;
 }
@@ -242,13 +206,13 @@ void TNFSeR_PadraoNacional::LerXMLinfDPS(const TVexaXmlNode* ANode) {
   if (!no) return;
   TNFSe& n = *NFSe;
   n.InfID.ID = IdDoElemento(*no);
-  n.DataEmissao = Data(no, "dhEmi", tcDatHor);
-  n.verAplic = Texto(no, "verAplic");
-  n.IdentificacaoRps.Serie = Texto(no, "serie");
-  n.IdentificacaoRps.Numero = Texto(no, "nDPS");
-  n.Competencia = Data(no, "dCompet");
-  n.tpEmit = Codigo(StrTotpEmit, Texto(no, "tpEmit"));
-  n.cMotivoEmisTI = StrTocMotivoEmisTI(Texto(no, "cMotivoEmisTI"));
+  n.DataEmissao = LerData(no, "dhEmi", tcDatHor);
+  n.verAplic = LerStr(no, "verAplic");
+  n.IdentificacaoRps.Serie = LerStr(no, "serie");
+  n.IdentificacaoRps.Numero = LerStr(no, "nDPS");
+  n.Competencia = LerData(no, "dCompet", tcDat);
+  n.tpEmit = Codigo(StrTotpEmit, LerStr(no, "tpEmit"));
+  n.cMotivoEmisTI = StrTocMotivoEmisTI(LerStr(no, "cMotivoEmisTI"));
 
   LerXMLSubstituicao(no);
   LerXMLPrestador(no);
@@ -256,7 +220,7 @@ void TNFSeR_PadraoNacional::LerXMLinfDPS(const TVexaXmlNode* ANode) {
   // municipality of issue: without it the DPS written again would have another key.
   TEndereco& ep = n.Prestador.Endereco;
   if (n.tpEmit == tePrestador && ep.CodigoMunicipio.empty()) {
-    ep.CodigoMunicipio = Texto(no, "cLocEmi");
+    ep.CodigoMunicipio = LerStr(no, "cLocEmi");
     std::string uf;
     ep.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(ep.CodigoMunicipio, 0), uf);
     if (ep.UF.empty()) ep.UF = uf;
@@ -273,9 +237,9 @@ void TNFSeR_PadraoNacional::LerXMLSubstituicao(const TVexaXmlNode* ANode) {
   if (!no) return;
   TNFSe& n = *NFSe;
   TSubstituicao& s = n.subst;
-  s.chSubstda = Texto(no, "chSubstda");
-  s.cMotivo = Codigo(StrTocMotivo, Texto(no, "cMotivo"));
-  s.xMotivo = Texto(no, "xMotivo");
+  s.chSubstda = LerStr(no, "chSubstda");
+  s.cMotivo = Codigo(StrTocMotivo, LerStr(no, "cMotivo"));
+  s.xMotivo = LerStr(no, "xMotivo");
   n.NfseSubstituida = Copy(s.chSubstda, 24, 13);
   // Once: the same document read again leaves the note as it was.
   const std::string linha = std::string(kLinhaSubstituida) + s.chSubstda;
@@ -291,14 +255,14 @@ void TNFSeR_PadraoNacional::LerXMLPessoa(const TVexaXmlNode* no, TTipoPessoa Tip
     if (!soVazios || campo.empty()) campo = std::move(valor);
   };
   atribuir(Identificacao.CpfCnpj, ObterCNPJCPF(no));
-  if (Identificacao.CpfCnpj.empty()) Identificacao.Nif = Texto(no, "NIF");
-  if (Identificacao.Nif.empty()) Identificacao.cNaoNIF = Codigo(StrToNaoNIF, Texto(no, "cNaoNIF"));
-  Identificacao.CAEPF = Texto(no, "CAEPF");
-  atribuir(Identificacao.InscricaoMunicipal, Texto(no, "IM"));
-  atribuir(RazaoSocial, Texto(no, "xNome"));
+  if (Identificacao.CpfCnpj.empty()) Identificacao.Nif = LerStr(no, "NIF");
+  if (Identificacao.Nif.empty()) Identificacao.cNaoNIF = Codigo(StrToNaoNIF, LerStr(no, "cNaoNIF"));
+  Identificacao.CAEPF = LerStr(no, "CAEPF");
+  atribuir(Identificacao.InscricaoMunicipal, LerStr(no, "IM"));
+  atribuir(RazaoSocial, LerStr(no, "xNome"));
   LerXMLEndereco(no, Tipo, Endereco);
-  atribuir(Contato.Telefone, Texto(no, "fone"));
-  atribuir(Contato.Email, Texto(no, "email"));
+  atribuir(Contato.Telefone, LerStr(no, "fone"));
+  atribuir(Contato.Email, LerStr(no, "email"));
 }
 
 void TNFSeR_PadraoNacional::LerXMLEndereco(const TVexaXmlNode* ANode, TTipoPessoa Tipo, TEndereco& e) {
@@ -309,8 +273,8 @@ void TNFSeR_PadraoNacional::LerXMLEndereco(const TVexaXmlNode* ANode, TTipoPesso
     if (!soVazios || campo.empty()) campo = std::move(valor);
   };
   if (const TVexaXmlNode* nac = Filho(no, "endNac")) {
-    atribuir(e.CodigoMunicipio, Texto(nac, "cMun"));
-    atribuir(e.CEP, Texto(nac, "CEP"));
+    atribuir(e.CodigoMunicipio, LerStr(nac, "cMun"));
+    atribuir(e.CEP, LerStr(nac, "CEP"));
     if (Tipo != TTipoPessoa::Fornecedor) {
       std::string uf;
       e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
@@ -318,16 +282,16 @@ void TNFSeR_PadraoNacional::LerXMLEndereco(const TVexaXmlNode* ANode, TTipoPesso
     }
   }
   if (const TVexaXmlNode* ext = Filho(no, "endExt")) {
-    const int pais = SiglaISO2ToCodIBGEPais(Texto(ext, "cPais"));
+    const int pais = SiglaISO2ToCodIBGEPais(LerStr(ext, "cPais"));
     if (!soVazios || e.CodigoPais == 0) e.CodigoPais = pais;
-    atribuir(e.CEP, Texto(ext, "cEndPost"));
-    atribuir(e.xMunicipio, Texto(ext, "xCidade"));
-    atribuir(e.UF, Texto(ext, "xEstProvReg"));
+    atribuir(e.CEP, LerStr(ext, "cEndPost"));
+    atribuir(e.xMunicipio, LerStr(ext, "xCidade"));
+    atribuir(e.UF, LerStr(ext, "xEstProvReg"));
   }
-  atribuir(e.Endereco, Texto(no, "xLgr"));
-  atribuir(e.Numero, Texto(no, "nro"));
-  atribuir(e.Complemento, Texto(no, "xCpl"));
-  atribuir(e.Bairro, Texto(no, "xBairro"));
+  atribuir(e.Endereco, LerStr(no, "xLgr"));
+  atribuir(e.Numero, LerStr(no, "nro"));
+  atribuir(e.Complemento, LerStr(no, "xCpl"));
+  atribuir(e.Bairro, LerStr(no, "xBairro"));
 }
 
 void TNFSeR_PadraoNacional::LerXMLPrestador(const TVexaXmlNode* ANode) {
@@ -342,10 +306,10 @@ void TNFSeR_PadraoNacional::LerXMLRegimeTributacaoPrestador(const TVexaXmlNode* 
   const TVexaXmlNode* no = Filho(ANode, "regTrib");
   if (!no) return;
   TNFSe& n = *NFSe;
-  n.OptanteSN = Codigo(StrToOptanteSN, Texto(no, "opSimpNac"));
-  n.RegimeApuracaoSN = Codigo(StrToRegimeApuracaoSN, Texto(no, "regApTribSN"));
+  n.OptanteSN = Codigo(StrToOptanteSN, LerStr(no, "opSimpNac"));
+  n.RegimeApuracaoSN = Codigo(StrToRegimeApuracaoSN, LerStr(no, "regApTribSN"));
   bool ok = false;
-  n.RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, Texto(no, "regEspTrib"));
+  n.RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, LerStr(no, "regEspTrib"));
 }
 
 void TNFSeR_PadraoNacional::LerXMLTomador(const TVexaXmlNode* ANode) {
@@ -379,8 +343,8 @@ void TNFSeR_PadraoNacional::LerXMLLocalPrestacao(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "locPrest");
   if (!no) return;
   TDadosServico& s = NFSe->Servico;
-  s.CodigoMunicipio = Texto(no, "cLocPrestacao");
-  s.CodigoPais = SiglaISO2ToCodIBGEPais(Texto(no, "cPaisPrestacao"));
+  s.CodigoMunicipio = LerStr(no, "cLocPrestacao");
+  s.CodigoPais = SiglaISO2ToCodIBGEPais(LerStr(no, "cPaisPrestacao"));
   std::string uf;
   const std::string nome = ObterNomeMunicipioUF(StrToIntDef(s.CodigoMunicipio, 0), uf);
   // A municipality the catalogue does not know (or a service abroad) has no name: not "/".
@@ -391,14 +355,14 @@ void TNFSeR_PadraoNacional::LerXMLCodigoServico(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "cServ");
   if (!no) return;
   TDadosServico& s = NFSe->Servico;
-  s.ItemListaServico = Texto(no, "cTribNac");
+  s.ItemListaServico = LerStr(no, "cTribNac");
   const std::string& xTribNac = NFSe->infNFSe.xTribNac;
   s.xItemListaServico = !xTribNac.empty() ? xTribNac : ItemListaServicoDescricao(OnlyNumber(s.ItemListaServico));
-  s.CodigoTributacaoMunicipio = Texto(no, "cTribMun");
-  s.Discriminacao = QuebraParaCRLF(Texto(no, "xDescServ"));
+  s.CodigoTributacaoMunicipio = LerStr(no, "cTribMun");
+  s.Discriminacao = RestaurarQuebras(LerStr(no, "xDescServ"));
   LerListaDaDiscriminacao();
-  s.CodigoNBS = Texto(no, "cNBS");
-  s.CodigoInterContr = Texto(no, "cIntContrib");
+  s.CodigoNBS = LerStr(no, "cNBS");
+  s.CodigoInterContr = LerStr(no, "cIntContrib");
 }
 
 void TNFSeR_PadraoNacional::LerListaDaDiscriminacao() {
@@ -418,34 +382,34 @@ void TNFSeR_PadraoNacional::LerXMLComercioExterior(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "comExt");
   if (!no) return;
   TComExterior& c = NFSe->Servico.comExt;
-  c.mdPrestacao = Codigo(StrTomdPrestacao, Texto(no, "mdPrestacao"));
-  c.vincPrest = Codigo(StrTovincPrest, Texto(no, "vincPrest"));
-  c.tpMoeda = Inteiro(no, "tpMoeda");
-  c.vServMoeda = Valor(no, "vServMoeda");
-  c.mecAFComexP = Codigo(StrTomecAFComexP, Texto(no, "mecAFComexP"));
-  c.mecAFComexT = Codigo(StrTomecAFComexT, Texto(no, "mecAFComexT"));
-  c.movTempBens = Codigo(StrToMovTempBens, Texto(no, "movTempBens"));
-  c.nDI = Texto(no, "nDI");
-  c.nRE = Texto(no, "nRE");
-  c.mdic = Inteiro(no, "mdic");
+  c.mdPrestacao = Codigo(StrTomdPrestacao, LerStr(no, "mdPrestacao"));
+  c.vincPrest = Codigo(StrTovincPrest, LerStr(no, "vincPrest"));
+  c.tpMoeda = LerInt(no, "tpMoeda");
+  c.vServMoeda = LerDec(no, "vServMoeda");
+  c.mecAFComexP = Codigo(StrTomecAFComexP, LerStr(no, "mecAFComexP"));
+  c.mecAFComexT = Codigo(StrTomecAFComexT, LerStr(no, "mecAFComexT"));
+  c.movTempBens = Codigo(StrToMovTempBens, LerStr(no, "movTempBens"));
+  c.nDI = LerStr(no, "nDI");
+  c.nRE = LerStr(no, "nRE");
+  c.mdic = LerInt(no, "mdic");
 }
 
 void TNFSeR_PadraoNacional::LerXMLLocacaoSubLocacao(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "lsadppu");
   if (!no) return;
   TLocacao& l = NFSe->Servico.Locacao;
-  l.categ = Codigo(StrTocateg, Texto(no, "categ"));
-  l.objeto = Codigo(StrToobjeto, Texto(no, "objeto"));
-  l.extensao = Texto(no, "extensao");
-  l.nPostes = Inteiro(no, "nPostes");
+  l.categ = Codigo(StrTocateg, LerStr(no, "categ"));
+  l.objeto = Codigo(StrToobjeto, LerStr(no, "objeto"));
+  l.extensao = LerStr(no, "extensao");
+  l.nPostes = LerInt(no, "nPostes");
 }
 
 void TNFSeR_PadraoNacional::LerXMLObra(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "obra");
   if (!no) return;
   TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
-  c.CodigoObra = Texto(no, "cObra");
-  c.inscImobFisc = Texto(no, "inscImobFisc");
+  c.CodigoObra = LerStr(no, "cObra");
+  c.inscImobFisc = LerStr(no, "inscImobFisc");
   LerXMLEnderecoLocal(no, c.Endereco);
 }
 
@@ -455,8 +419,8 @@ void TNFSeR_PadraoNacional::LerXMLAtividadeEvento(const TVexaXmlNode* ANode) {
   TEvento& e = NFSe->Servico.Evento;
   // Version 1.00 of the layout names them "desc" and "id".
   e.xNome = ObterConteudo(FilhoOu(no, "xNome", "desc"), tcStr).AsString();
-  e.dtIni = Data(no, "dtIni");
-  e.dtFim = Data(no, "dtFim");
+  e.dtIni = LerData(no, "dtIni", tcDat);
+  e.dtFim = LerData(no, "dtFim", tcDat);
   e.idAtvEvt = ObterConteudo(FilhoOu(no, "idAtvEvt", "id"), tcStr).AsString();
   LerXMLEnderecoLocal(no, e.Endereco);
 }
@@ -464,38 +428,38 @@ void TNFSeR_PadraoNacional::LerXMLAtividadeEvento(const TVexaXmlNode* ANode) {
 void TNFSeR_PadraoNacional::LerXMLEnderecoLocal(const TVexaXmlNode* ANode, TEndereco& e) {
   const TVexaXmlNode* no = Filho(ANode, "end");
   if (!no) return;
-  e.CEP = Texto(no, "CEP");
+  e.CEP = LerStr(no, "CEP");
   if (const TVexaXmlNode* ext = Filho(no, "endExt")) {
-    e.CEP = Texto(ext, "cEndPost");
-    e.xMunicipio = Texto(ext, "xCidade");
-    e.UF = Texto(ext, "xEstProvReg");
+    e.CEP = LerStr(ext, "cEndPost");
+    e.xMunicipio = LerStr(ext, "xCidade");
+    e.UF = LerStr(ext, "xEstProvReg");
   }
-  e.Endereco = Texto(no, "xLgr");
-  e.Numero = Texto(no, "nro");
-  e.Complemento = Texto(no, "xCpl");
-  e.Bairro = Texto(no, "xBairro");
+  e.Endereco = LerStr(no, "xLgr");
+  e.Numero = LerStr(no, "nro");
+  e.Complemento = LerStr(no, "xCpl");
+  e.Bairro = LerStr(no, "xBairro");
 }
 
 void TNFSeR_PadraoNacional::LerXMLExploracaoRodoviaria(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "explRod");
   if (!no) return;
   TExplRod& e = NFSe->Servico.ExplRod;
-  e.categVeic = Codigo(StrTocategVeic, Texto(no, "categVeic"));
-  e.nEixos = Inteiro(no, "nEixos");
-  e.rodagem = Codigo(StrTorodagem, Texto(no, "rodagem"));
-  e.sentido = Texto(no, "sentido");
-  e.placa = Texto(no, "placa");
-  e.codAcessoPed = Texto(no, "codAcessoPed");
-  e.codContrato = Texto(no, "codContrato");
+  e.categVeic = Codigo(StrTocategVeic, LerStr(no, "categVeic"));
+  e.nEixos = LerInt(no, "nEixos");
+  e.rodagem = Codigo(StrTorodagem, LerStr(no, "rodagem"));
+  e.sentido = LerStr(no, "sentido");
+  e.placa = LerStr(no, "placa");
+  e.codAcessoPed = LerStr(no, "codAcessoPed");
+  e.codContrato = LerStr(no, "codContrato");
 }
 
 void TNFSeR_PadraoNacional::LerXMLInformacoesComplementares(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "infoCompl");
   if (!no) return;
   TinfoCompl& i = NFSe->Servico.infoCompl;
-  i.idDocTec = Texto(no, "idDocTec");
-  i.docRef = Texto(no, "docRef");
-  i.xInfComp = Texto(no, "xInfComp");
+  i.idDocTec = LerStr(no, "idDocTec");
+  i.docRef = LerStr(no, "docRef");
+  i.xInfComp = LerStr(no, "xInfComp");
 }
 
 // ---------------------------------------------------------------------------
@@ -514,24 +478,24 @@ void TNFSeR_PadraoNacional::LerXMLServicoPrestado(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "vServPrest");
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
-  v.ValorRecebido = Valor(no, "vReceb");
-  v.ValorServicos = Valor(no, "vServ");
+  v.ValorRecebido = LerDec(no, "vReceb");
+  v.ValorServicos = LerDec(no, "vServ");
 }
 
 void TNFSeR_PadraoNacional::LerXMLDescontos(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "vDescCondIncond");
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
-  v.DescontoIncondicionado = Valor(no, "vDescIncond");
-  v.DescontoCondicionado = Valor(no, "vDescCond");
+  v.DescontoIncondicionado = LerDec(no, "vDescIncond");
+  v.DescontoCondicionado = LerDec(no, "vDescCond");
 }
 
 void TNFSeR_PadraoNacional::LerXMLDeducoes(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "vDedRed");
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
-  v.AliquotaDeducoes = Valor(no, "pDR");
-  v.ValorDeducoes = Valor(no, "vDR");
+  v.AliquotaDeducoes = LerDec(no, "pDR");
+  v.ValorDeducoes = LerDec(no, "vDR");
   LerXMLDocDeducoes(no);
 }
 
@@ -541,19 +505,19 @@ void TNFSeR_PadraoNacional::LerXMLDocDeducoes(const TVexaXmlNode* ANode) {
   // The documents of the DPS replace the ones held: the note the DPS was written from
   // keeps its list once its NFS-e is read back into it.
   TDocDeducaoCollection lista;
-  for (const TVexaXmlNode* doc : no->Childrens().FindAllAnyNs("docDedRed")) {
+  for (const TVexaXmlNode* doc : Filhos(no, "docDedRed")) {
     TDocDeducaoCollectionItem& d = *lista.New();
-    d.chNFSe = Texto(doc, "chNFSe");
-    d.chNFe = Texto(doc, "chNFe");
+    d.chNFSe = LerStr(doc, "chNFSe");
+    d.chNFe = LerStr(doc, "chNFe");
     LerXMLNFSeMunicipio(Filho(doc, "NFSeMun"), d);
     LerXMLNFNFS(Filho(doc, "NFNFS"), d);
-    d.nDocFisc = Texto(doc, "nDocFisc");
-    d.nDoc = Texto(doc, "nDoc");
-    d.tpDedRed = Codigo(StrTotpDedRed, Texto(doc, "tpDedRed"));
-    d.xDescOutDed = Texto(doc, "xDescOutDed");
-    d.dtEmiDoc = Data(doc, "dtEmiDoc");
-    d.vDedutivelRedutivel = Valor(doc, "vDedutivelRedutivel");
-    d.vDeducaoReducao = Valor(doc, "vDeducaoReducao");
+    d.nDocFisc = LerStr(doc, "nDocFisc");
+    d.nDoc = LerStr(doc, "nDoc");
+    d.tpDedRed = Codigo(StrTotpDedRed, LerStr(doc, "tpDedRed"));
+    d.xDescOutDed = LerStr(doc, "xDescOutDed");
+    d.dtEmiDoc = LerData(doc, "dtEmiDoc", tcDat);
+    d.vDedutivelRedutivel = LerDec(doc, "vDedutivelRedutivel");
+    d.vDeducaoReducao = LerDec(doc, "vDeducaoReducao");
     LerXMLFornecedor(Filho(doc, "fornec"), d);
   }
   NFSe->Servico.Valores.DocDeducao.ReplaceWith(lista);
@@ -561,16 +525,16 @@ void TNFSeR_PadraoNacional::LerXMLDocDeducoes(const TVexaXmlNode* ANode) {
 
 void TNFSeR_PadraoNacional::LerXMLNFSeMunicipio(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item) {
   if (!ANode) return;
-  Item.NFSeMun.cMunNFSeMun = Texto(ANode, "cMunNFSeMun");
-  Item.NFSeMun.nNFSeMun = Texto(ANode, "nNFSeMun");
-  Item.NFSeMun.cVerifNFSeMun = Texto(ANode, "cVerifNFSeMun");
+  Item.NFSeMun.cMunNFSeMun = LerStr(ANode, "cMunNFSeMun");
+  Item.NFSeMun.nNFSeMun = LerStr(ANode, "nNFSeMun");
+  Item.NFSeMun.cVerifNFSeMun = LerStr(ANode, "cVerifNFSeMun");
 }
 
 void TNFSeR_PadraoNacional::LerXMLNFNFS(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item) {
   if (!ANode) return;
-  Item.NFNFS.nNFS = Texto(ANode, "nNFS");
-  Item.NFNFS.modNFS = Texto(ANode, "modNFS");
-  Item.NFNFS.serieNFS = Texto(ANode, "serieNFS");
+  Item.NFNFS.nNFS = LerStr(ANode, "nNFS");
+  Item.NFNFS.modNFS = LerStr(ANode, "modNFS");
+  Item.NFNFS.serieNFS = LerStr(ANode, "serieNFS");
 }
 
 void TNFSeR_PadraoNacional::LerXMLFornecedor(const TVexaXmlNode* ANode, TDocDeducaoCollectionItem& Item) {
@@ -594,13 +558,13 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoMunicipal(const TVexaXmlNode* ANode)
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
   TtribMun& t = v.tribMun;
-  t.tribISSQN = Codigo(StrTotribISSQN, Texto(no, "tribISSQN"));
-  t.cPaisResult = SiglaISO2ToCodIBGEPais(Texto(no, "cPaisResult"));
+  t.tribISSQN = Codigo(StrTotribISSQN, LerStr(no, "tribISSQN"));
+  t.cPaisResult = SiglaISO2ToCodIBGEPais(LerStr(no, "cPaisResult"));
   LerXMLBeneficioMunicipal(no);
   LerXMLExigibilidadeSuspensa(no);
-  t.tpImunidade = Codigo(StrTotpImunidade, Texto(no, "tpImunidade"));
-  t.tpRetISSQN = Codigo(StrTotpRetISSQN, Texto(no, "tpRetISSQN"));
-  t.pAliq = Valor(no, "pAliq");
+  t.tpImunidade = Codigo(StrTotpImunidade, LerStr(no, "tpImunidade"));
+  t.tpRetISSQN = Codigo(StrTotpRetISSQN, LerStr(no, "tpRetISSQN"));
+  t.pAliq = LerDec(no, "pAliq");
   // Retained ISS is the amount the NFS-e computed (none for a DPS read alone).
   if (t.tpRetISSQN == trNaoRetido) {
     v.IssRetido = stNormal;
@@ -617,17 +581,17 @@ void TNFSeR_PadraoNacional::LerXMLBeneficioMunicipal(const TVexaXmlNode* ANode) 
   TtribMun& t = NFSe->Servico.Valores.tribMun;
   // Only version 1.00 of the layout states the kind of the benefit.
   if (const TVexaXmlNode* tp = Filho(no, "tpBM")) t.tpBM = Codigo(StrTotpBM, ObterConteudo(tp, tcStr).AsString());
-  t.nBM = Texto(no, "nBM");
-  t.vRedBCBM = Valor(no, "vRedBCBM");
-  t.pRedBCBM = Valor(no, "pRedBCBM");
+  t.nBM = LerStr(no, "nBM");
+  t.vRedBCBM = LerDec(no, "vRedBCBM");
+  t.pRedBCBM = LerDec(no, "pRedBCBM");
 }
 
 void TNFSeR_PadraoNacional::LerXMLExigibilidadeSuspensa(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "exigSusp");
   if (!no) return;
   TtribMun& t = NFSe->Servico.Valores.tribMun;
-  t.tpSusp = Codigo(StrTotpSusp, Texto(no, "tpSusp"));
-  t.nProcesso = Texto(no, "nProcesso");
+  t.tpSusp = Codigo(StrTotpSusp, LerStr(no, "tpSusp"));
+  t.nProcesso = LerStr(no, "nProcesso");
 }
 
 void TNFSeR_PadraoNacional::LerXMLTributacaoFederal(const TVexaXmlNode* ANode) {
@@ -636,9 +600,9 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoFederal(const TVexaXmlNode* ANode) {
   TValores& v = NFSe->Servico.Valores;
   TtribFed& f = v.tribFed;
   LerXMLTributacaoOutrosPisCofins(no);
-  f.vRetCP = Valor(no, "vRetCP");
-  f.vRetIRRF = Valor(no, "vRetIRRF");
-  f.vRetCSLL = Valor(no, "vRetCSLL");
+  f.vRetCP = LerDec(no, "vRetCP");
+  f.vRetIRRF = LerDec(no, "vRetIRRF");
+  f.vRetCSLL = LerDec(no, "vRetCSLL");
   v.ValorInss = f.vRetCP;
   v.ValorIr = f.vRetIRRF;
   v.ValorCsll = f.vRetCSLL;
@@ -649,13 +613,13 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoOutrosPisCofins(const TVexaXmlNode* 
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
   TtribFed& f = v.tribFed;
-  f.CST = Codigo(StrToCST, Texto(no, "CST"));
-  f.vBCPisCofins = Valor(no, "vBCPisCofins");
-  f.pAliqPis = Valor(no, "pAliqPis");
-  f.pAliqCofins = Valor(no, "pAliqCofins");
-  f.vPis = Valor(no, "vPis");
-  f.vCofins = Valor(no, "vCofins");
-  f.tpRetPisCofins = Codigo(StrTotpRetPisCofins, Texto(no, "tpRetPisCofins"));
+  f.CST = Codigo(StrToCST, LerStr(no, "CST"));
+  f.vBCPisCofins = LerDec(no, "vBCPisCofins");
+  f.pAliqPis = LerDec(no, "pAliqPis");
+  f.pAliqCofins = LerDec(no, "pAliqCofins");
+  f.vPis = LerDec(no, "vPis");
+  f.vCofins = LerDec(no, "vCofins");
+  f.tpRetPisCofins = Codigo(StrTotpRetPisCofins, LerStr(no, "tpRetPisCofins"));
   v.ValorPis = f.vPis;
   v.ValorCofins = f.vCofins;
 }
@@ -666,29 +630,29 @@ void TNFSeR_PadraoNacional::LerXMLTotalTributos(const TVexaXmlNode* ANode) {
   TtotTrib& t = NFSe->Servico.Valores.totTrib;
   LerXMLValorTotalTributos(no);
   LerXMLPercentualTotalTributos(no);
-  t.indTotTrib = Codigo(StrToindTotTrib, Texto(no, "indTotTrib"));
+  t.indTotTrib = Codigo(StrToindTotTrib, LerStr(no, "indTotTrib"));
   // The invoice states the Simples rate with indTotTrib = indSim (the writer writes
   // pTotTribSN in place of indTotTrib then): a rate read keeps it stated.
   if (Filho(no, "pTotTribSN") && !Filho(no, "indTotTrib")) t.indTotTrib = indSim;
-  t.pTotTribSN = Valor(no, "pTotTribSN");
+  t.pTotTribSN = LerDec(no, "pTotTribSN");
 }
 
 void TNFSeR_PadraoNacional::LerXMLValorTotalTributos(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "vTotTrib");
   if (!no) return;
   TtotTrib& t = NFSe->Servico.Valores.totTrib;
-  t.vTotTribFed = Valor(no, "vTotTribFed");
-  t.vTotTribEst = Valor(no, "vTotTribEst");
-  t.vTotTribMun = Valor(no, "vTotTribMun");
+  t.vTotTribFed = LerDec(no, "vTotTribFed");
+  t.vTotTribEst = LerDec(no, "vTotTribEst");
+  t.vTotTribMun = LerDec(no, "vTotTribMun");
 }
 
 void TNFSeR_PadraoNacional::LerXMLPercentualTotalTributos(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "pTotTrib");
   if (!no) return;
   TtotTrib& t = NFSe->Servico.Valores.totTrib;
-  t.pTotTribFed = Valor(no, "pTotTribFed");
-  t.pTotTribEst = Valor(no, "pTotTribEst");
-  t.pTotTribMun = Valor(no, "pTotTribMun");
+  t.pTotTribFed = LerDec(no, "pTotTribFed");
+  t.pTotTribEst = LerDec(no, "pTotTribEst");
+  t.pTotTribMun = LerDec(no, "pTotTribMun");
 }
 
 }  // namespace vexa

@@ -127,16 +127,6 @@ private:
   // Reads the item list the description may hold; the items it gives replace the
   // items held, which stay when it holds none.
   void LerListaDaDiscriminacao();
-  // The provider's line-break text replaced by CR LF.
-  std::string QuebraParaCRLF(const std::string& Texto) const;
-
-  // Typed values of the child Nome of ANode (absent: the empty value of the kind).
-  std::string Texto(const TVexaXmlNode* ANode, const char* Nome) const;
-  int Inteiro(const TVexaXmlNode* ANode, const char* Nome) const;
-  double Valor(const TVexaXmlNode* ANode, const char* Nome) const;
-  TDateTime Data(const TVexaXmlNode* ANode, const char* Nome, TVexaTipoCampo Tipo = tcDat) const;
-
-  std::string FQuebra;
 };
 
 }  // namespace vexa

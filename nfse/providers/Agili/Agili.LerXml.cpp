@@ -10,16 +10,6 @@ namespace vexa {
 
 namespace {
 
-const TVexaXmlNode* No(const TVexaXmlNode* ANode, const char* Tag) {
-  return ANode ? ANode->Childrens().FindAnyNs(Tag) : nullptr;
-}
-
-// The first of two names a group goes by.
-const TVexaXmlNode* No(const TVexaXmlNode* ANode, const char* Tag, const char* Alternativo) {
-  const TVexaXmlNode* r = No(ANode, Tag);
-  return r ? r : No(ANode, Alternativo);
-}
-
 // Frees the parsed document however the read ends.
 struct TLiberarDocumento {
   TVexaXmlDocument& doc;
@@ -37,14 +27,6 @@ std::string CompletarCnpj(const std::string& Documento) {
 TNFSeR_Agili::TNFSeR_Agili(IVexaNFSeXProviderPtr AOwner) : TNFSeRClass(std::move(AOwner)) {}
 
 TNFSeR_Agili::~TNFSeR_Agili() = default;
-
-std::string TNFSeR_Agili::LerStr(const TVexaXmlNode* ANode, const char* Tag) const {
-  return ObterConteudo(No(ANode, Tag), tcStr).AsString();
-}
-
-double TNFSeR_Agili::LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo) const {
-  return ObterConteudo(No(ANode, Tag), Tipo).AsFloat();
-}
 
 std::string TNFSeR_Agili::NormatizarItemLei116(std::string_view Codigo) {
   if (Codigo.empty()) return {};
@@ -90,17 +72,17 @@ void TNFSeR_Agili::LerXmlNfse(const TVexaXmlNode* ANode) {
   FpCodLCServ.clear();
   n.Numero = LerStr(ANode, "Numero");
   n.CodigoVerificacao = LerStr(ANode, "CodigoAutenticidade");
-  const TVexaVariant emissao = ObterConteudo(No(ANode, "DataEmissao"), tcDatHor);
+  const TVexaVariant emissao = ObterConteudo(Filho(ANode, "DataEmissao"), tcDatHor);
   n.DataEmissao = emissao.IsNull() ? 0 : emissao.AsDateTime();
   LerSituacaoNfse(ANode);
   LerIdentificacaoOrgaoGerador(ANode);
   LerDadosPrestador(ANode);
-  LerDeclaracaoPrestacaoServico(No(ANode, "DeclaracaoPrestacaoServico"));
+  LerDeclaracaoPrestacaoServico(Filho(ANode, "DeclaracaoPrestacaoServico"));
   LerCampoLink();
 }
 
 void TNFSeR_Agili::LerXmlRps(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* declaracao = No(ANode, "DeclaracaoPrestacaoServico", "InfDeclaracaoPrestacaoServico");
+  const TVexaXmlNode* declaracao = FilhoOu(ANode, "DeclaracaoPrestacaoServico", "InfDeclaracaoPrestacaoServico");
   LerDeclaracaoPrestacaoServico(declaracao);
   // An RPS has no other issue date than its own.
   if (declaracao && NFSe->DataEmissaoRps > 0) NFSe->DataEmissao = NFSe->DataEmissaoRps;
@@ -110,7 +92,7 @@ void TNFSeR_Agili::LerXmlRps(const TVexaXmlNode* ANode) {
 // The issued note
 
 void TNFSeR_Agili::LerSituacaoNfse(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "SituacaoNfse");
+  const TVexaXmlNode* g = Filho(ANode, "SituacaoNfse");
   TNFSe& n = *NFSe;
   n.Situacao = StrToIntDef(Trim(LerStr(g, "Codigo")), 0);
   if (n.Situacao == -8) {
@@ -122,14 +104,14 @@ void TNFSeR_Agili::LerSituacaoNfse(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoOrgaoGerador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* m = No(No(ANode, "IdentificacaoOrgaoGerador"), "Municipio");
+  const TVexaXmlNode* m = Filho(Filho(ANode, "IdentificacaoOrgaoGerador"), "Municipio");
   if (!m) return;
   NFSe->OrgaoGerador.CodigoMunicipio = LerStr(m, "CodigoMunicipioIBGE");
   NFSe->OrgaoGerador.Uf = LerStr(m, "Uf");
 }
 
 void TNFSeR_Agili::LerDadosPrestador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "DadosPrestador");
+  const TVexaXmlNode* g = Filho(ANode, "DadosPrestador");
   if (!g) return;
   TDadosPrestador& p = NFSe->Prestador;
   p.RazaoSocial = LerStr(g, "RazaoSocial");
@@ -139,11 +121,11 @@ void TNFSeR_Agili::LerDadosPrestador(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerEnderecoPrestador(const TVexaXmlNode* ANode) {
-  LerEndereco(No(ANode, "Endereco"), NFSe->Prestador.Endereco);
+  LerEndereco(Filho(ANode, "Endereco"), NFSe->Prestador.Endereco);
 }
 
 void TNFSeR_Agili::LerContatoPrestador(const TVexaXmlNode* ANode) {
-  LerContato(No(ANode, "Contato"), NFSe->Prestador.Contato);
+  LerContato(Filho(ANode, "Contato"), NFSe->Prestador.Contato);
 }
 
 void TNFSeR_Agili::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
@@ -153,7 +135,7 @@ void TNFSeR_Agili::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
   e.Numero = LerStr(ANode, "Numero");
   e.Complemento = LerStr(ANode, "Complemento");
   e.Bairro = LerStr(ANode, "Bairro");
-  if (const TVexaXmlNode* m = No(ANode, "Municipio")) {
+  if (const TVexaXmlNode* m = Filho(ANode, "Municipio")) {
     std::string codigo = LerStr(m, "CodigoMunicipioIBGE");
     // A code that lost the zeros after the state's two digits gets them back.
     if (!codigo.empty() && LengthNativeString(codigo) < 7)
@@ -166,7 +148,7 @@ void TNFSeR_Agili::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
     if (e.xMunicipio.empty()) e.xMunicipio = LerStr(m, "Descricao");
     if (e.UF.empty()) e.UF = xUF;
   }
-  if (const TVexaXmlNode* p = No(ANode, "Pais")) {
+  if (const TVexaXmlNode* p = Filho(ANode, "Pais")) {
     e.CodigoPais = StrToIntDef(Trim(LerStr(p, "CodigoPaisBacen")), 0);
     e.xPais = LerStr(p, "Descricao");
   }
@@ -242,8 +224,8 @@ void TNFSeR_Agili::LerDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoPrestador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "IdentificacaoPrestador");
-  const TVexaXmlNode* doc = No(g, "CpfCnpj");
+  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoPrestador");
+  const TVexaXmlNode* doc = Filho(g, "CpfCnpj");
   TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
   id.CpfCnpj = LerStr(doc, "Cnpj");
   if (id.CpfCnpj.empty()) id.CpfCnpj = LerStr(doc, "Cpf");
@@ -251,14 +233,14 @@ void TNFSeR_Agili::LerIdentificacaoPrestador(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerRps(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* rps = No(ANode, "Rps");
-  const TVexaVariant data = ObterConteudo(No(rps, "DataEmissao"), tcDat);
+  const TVexaXmlNode* rps = Filho(ANode, "Rps");
+  const TVexaVariant data = ObterConteudo(Filho(rps, "DataEmissao"), tcDat);
   NFSe->DataEmissaoRps = data.IsNull() ? 0 : data.AsDateTime();
   LerIdentificacaoRps(rps);
 }
 
 void TNFSeR_Agili::LerIdentificacaoRps(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "IdentificacaoRps");
+  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoRps");
   TNFSe& n = *NFSe;
   bool ok = false;
   n.IdentificacaoRps.Numero = LerStr(g, "Numero");
@@ -268,7 +250,7 @@ void TNFSeR_Agili::LerIdentificacaoRps(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerDadosTomador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "DadosTomador");
+  const TVexaXmlNode* g = Filho(ANode, "DadosTomador");
   TDadosTomador& t = NFSe->Tomador;
   t.RazaoSocial = LerStr(g, "RazaoSocial");
   t.IdentificacaoTomador.InscricaoEstadual = LerStr(g, "InscricaoEstadual");
@@ -279,8 +261,8 @@ void TNFSeR_Agili::LerDadosTomador(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "IdentificacaoTomador");
-  const TVexaXmlNode* doc = No(g, "CpfCnpj");
+  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoTomador");
+  const TVexaXmlNode* doc = Filho(g, "CpfCnpj");
   TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   id.InscricaoMunicipal = LerStr(g, "InscricaoMunicipal");
   id.CpfCnpj = LerStr(doc, "Cpf");
@@ -288,31 +270,31 @@ void TNFSeR_Agili::LerIdentificacaoTomador(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerEnderecoTomador(const TVexaXmlNode* ANode) {
-  LerEndereco(No(ANode, "Endereco"), NFSe->Tomador.Endereco);
+  LerEndereco(Filho(ANode, "Endereco"), NFSe->Tomador.Endereco);
 }
 
 void TNFSeR_Agili::LerEnderecoExteriorTomador(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "EnderecoExterior");
+  const TVexaXmlNode* g = Filho(ANode, "EnderecoExterior");
   if (!g) return;
   TEndereco& e = NFSe->Tomador.Endereco;
   e.UF = "EX";
   e.Endereco = LerStr(g, "Descricao");
-  if (const TVexaXmlNode* p = No(g, "Pais")) {
+  if (const TVexaXmlNode* p = Filho(g, "Pais")) {
     e.CodigoPais = StrToIntDef(Trim(LerStr(p, "CodigoPaisBacen")), 0);
     e.xPais = LerStr(p, "Descricao");
   }
 }
 
 void TNFSeR_Agili::LerContatoTomador(const TVexaXmlNode* ANode) {
-  LerContato(No(ANode, "Contato"), NFSe->Tomador.Contato);
+  LerContato(Filho(ANode, "Contato"), NFSe->Tomador.Contato);
 }
 
 void TNFSeR_Agili::LerIntermediario(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "Intermediario", "DadosIntermediario");
+  const TVexaXmlNode* g = FilhoOu(ANode, "Intermediario", "DadosIntermediario");
   if (!g) return;
   TDadosIntermediario& i = NFSe->Intermediario;
-  const TVexaXmlNode* id = No(g, "IdentificacaoIntermediario");
-  const TVexaXmlNode* doc = No(id, "CpfCnpj");
+  const TVexaXmlNode* id = Filho(g, "IdentificacaoIntermediario");
+  const TVexaXmlNode* doc = Filho(id, "CpfCnpj");
   i.Identificacao.CpfCnpj = LerStr(doc, "Cnpj");
   if (i.Identificacao.CpfCnpj.empty()) i.Identificacao.CpfCnpj = LerStr(doc, "Cpf");
   i.Identificacao.InscricaoMunicipal = LerStr(id, "InscricaoMunicipal");
@@ -320,35 +302,35 @@ void TNFSeR_Agili::LerIntermediario(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerConstrucaoCivil(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "ConstrucaoCivil", "DadosMaterialUsado");
+  const TVexaXmlNode* g = FilhoOu(ANode, "ConstrucaoCivil", "DadosMaterialUsado");
   if (!g) return;
   NFSe->ConstrucaoCivil.CodigoObra = LerStr(g, "CodigoObra");
   NFSe->ConstrucaoCivil.Art = LerStr(g, "Art");
 }
 
 void TNFSeR_Agili::LerRegimeEspecialTributacao(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "RegimeEspecialTributacao");
+  const TVexaXmlNode* g = Filho(ANode, "RegimeEspecialTributacao");
   if (!g) return;
   bool ok = false;
   NFSe->RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, LerStr(g, "Codigo"));
 }
 
 void TNFSeR_Agili::LerResponsavelISSQN(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "ResponsavelISSQN");
+  const TVexaXmlNode* g = Filho(ANode, "ResponsavelISSQN");
   if (!g) return;
   bool ok = false;
   NFSe->Servico.ResponsavelRetencao = FPAOwner()->StrToResponsavelRetencao(ok, LerStr(g, "Codigo"));
 }
 
 void TNFSeR_Agili::LerExigibilidadeISSQN(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "ExigibilidadeISSQN");
+  const TVexaXmlNode* g = Filho(ANode, "ExigibilidadeISSQN");
   if (!g) return;
   bool ok = false;
   NFSe->Servico.ExigibilidadeISS = FPAOwner()->StrToExigibilidadeISS(ok, LerStr(g, "Codigo"));
 }
 
 void TNFSeR_Agili::LerMunicipioIncidencia(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* g = No(ANode, "MunicipioIncidencia");
+  const TVexaXmlNode* g = Filho(ANode, "MunicipioIncidencia");
   if (!g) return;
   TDadosServico& s = NFSe->Servico;
   s.CodigoMunicipio = LerStr(g, "CodigoMunicipioIBGE");
@@ -360,12 +342,12 @@ void TNFSeR_Agili::LerMunicipioIncidencia(const TVexaXmlNode* ANode) {
 // Service items
 
 void TNFSeR_Agili::LerListaServico(const TVexaXmlNode* ANode) {
-  const TVexaXmlNode* lista = No(ANode, "ListaServico");
+  const TVexaXmlNode* lista = Filho(ANode, "ListaServico");
   if (!lista) return;
   auto& itens = NFSe->Servico.ItemServico;
   // The document's items replace the ones the invoice held (those of its RPS).
   itens.Clear();
-  for (const TVexaXmlNode* d : lista->Childrens().FindAllAnyNs("DadosServico")) {
+  for (const TVexaXmlNode* d : Filhos(lista, "DadosServico")) {
     TItemServicoCollectionItem& it = *itens.New();
     it.Descricao = RestaurarQuebras(LerStr(d, "Discriminacao"));
     FpCodCNAE = LerStr(d, "CodigoCnae");
@@ -380,7 +362,7 @@ void TNFSeR_Agili::LerListaServico(const TVexaXmlNode* ANode) {
     it.ValorUnitario = LerDec(d, "ValorServico");
     it.ValorTotal = it.ValorUnitario * it.Quantidade;
     it.DescontoIncondicionado = LerDec(d, "ValorDesconto");
-    if (const TVexaXmlNode* pp = No(d, "DadosProfissionalParceiro")) {
+    if (const TVexaXmlNode* pp = Filho(d, "DadosProfissionalParceiro")) {
       LerIdentificacaoParceiro(pp, itens.Count() - 1);
       it.DadosProfissionalParceiro.RazaoSocial = LerStr(pp, "RazaoSocial");
       it.DadosProfissionalParceiro.PercentualProfissionalParceiro = LerDec(pp, "PercentualProfissionalParceiro");
@@ -389,8 +371,8 @@ void TNFSeR_Agili::LerListaServico(const TVexaXmlNode* ANode) {
 }
 
 void TNFSeR_Agili::LerIdentificacaoParceiro(const TVexaXmlNode* ANode, int Indice) {
-  const TVexaXmlNode* g = No(ANode, "IdentificacaoProfissionalParceiro");
-  const TVexaXmlNode* doc = No(g, "CpfCnpj");
+  const TVexaXmlNode* g = Filho(ANode, "IdentificacaoProfissionalParceiro");
+  const TVexaXmlNode* doc = Filho(g, "CpfCnpj");
   TIdentificacao& id = NFSe->Servico.ItemServico.Items(Indice)->DadosProfissionalParceiro.IdentificacaoParceiro;
   std::string cpfCnpj = LerStr(g, "Cnpj");
   if (cpfCnpj.empty()) cpfCnpj = LerStr(doc, "Cpf");

@@ -105,8 +105,6 @@ private:
   // either way (an empty or non-numeric code gives 0).
   void LerEndereco(const TVexaXmlNode* ANode, TEndereco& Endereco);
   void LerContato(const TVexaXmlNode* ANode, TContato& Contato);
-  std::string LerStr(const TVexaXmlNode* ANode, const char* Tag) const;
-  double LerDec(const TVexaXmlNode* ANode, const char* Tag, TVexaTipoCampo Tipo = tcDe2) const;
 };
 
 }  // namespace vexa

@@ -45,15 +45,9 @@ double ArredondarCentavoPar(double v) {
 
 }  // namespace
 
-std::string TNFSeR_EL::QuebraParaCRLF(const std::string& Texto) const {
-  if (FQuebra.empty()) return Texto;
-  return FastStringReplace(Texto, FQuebra, "\r\n", rfReplaceAll);
-}
-
 bool TNFSeR_EL::LerXml() {
   // SimNao, TipoRPS and StatusRPS are the provider's tables.
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_EL.LerXml: NFSe ou provedor não informado");
-  FQuebra = FPAOwner()->GetConfigGeral().QuebradeLinha;
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
@@ -74,7 +68,7 @@ void TNFSeR_EL::LerCamposRaiz(const TVexaXmlNode* ANode) {
   bool ok = false;
   n.CodigoVerificacao = LerStr(ANode, "Id");
   n.DataEmissao = LerData(ANode, "DataEmissao", tcDatHor);
-  n.OutrasInformacoes = QuebraParaCRLF(LerStr(ANode, "Observacao"));
+  n.OutrasInformacoes = RestaurarQuebras(LerStr(ANode, "Observacao"));
   n.SituacaoNfse = StrToStatusNFSe(ok, LerStr(ANode, "Status"));
   n.Servico.Valores.IssRetido = el::StrToSituacaoTributaria(ok, LerStr(ANode, "IssRetido"));
 }
@@ -223,10 +217,10 @@ void TNFSeR_EL::LerIntermediarioServico(const TVexaXmlNode* ANode) {
 void TNFSeR_EL::LerServicos(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* servicos = Filho(ANode, "Servicos");
   if (!servicos) return;
-  TVexaXmlNodeArray itens = servicos->Childrens().FindAllAnyNs("Servico");
+  TVexaXmlNodeArray itens = Filhos(servicos, "Servico");
   // A Servicos without Servico elements is itself the item (each Servicos, if several),
   // unless it holds no element at all: an invoice without items is written that way.
-  if (itens.empty() && TemElementos(*servicos)) itens = ANode->Childrens().FindAllAnyNs("Servicos");
+  if (itens.empty() && TemElementos(*servicos)) itens = Filhos(ANode, "Servicos");
 
   auto& s = NFSe->Servico;
   // The document's items replace those of the invoice.
@@ -244,7 +238,7 @@ void TNFSeR_EL::LerServicos(const TVexaXmlNode* ANode) {
     it->Quantidade = LerDec(no, "Quantidade", tcDe4);
     it->Unidade = LerStr(no, "Unidade");
     it->ValorUnitario = LerDec(no, "ValorServico", tcDe2);
-    it->Descricao = QuebraParaCRLF(LerStr(no, "Descricao"));
+    it->Descricao = RestaurarQuebras(LerStr(no, "Descricao"));
     it->Aliquota = LerDec(no, "Aliquota", tcDe4);
     it->ValorISS = LerDec(no, "ValorIssqn", tcDe4);
     it->ValorDeducoes = LerDec(no, "ValorDesconto", tcDe2);

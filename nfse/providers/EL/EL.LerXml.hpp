@@ -53,10 +53,6 @@ private:
 
   // Id, DataEmissao, Observacao, Status and IssRetido, which the RPS and the Nfse share.
   void LerCamposRaiz(const TVexaXmlNode* ANode);
-  // The provider's line-break text replaced by CR LF.
-  std::string QuebraParaCRLF(const std::string& Texto) const;
-
-  std::string FQuebra;
 };
 
 }  // namespace vexa

@@ -29,8 +29,6 @@ namespace vexa {
 
 namespace {
 
-using abrasf::Filho;
-using abrasf::Texto;
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderEL> RegEL(proEL, {ve100});
 
@@ -76,12 +74,12 @@ void CopiarItens(const TNFSeEventoCollection& De, TNFSeEventoCollection& Para) {
 // The note data of an answer element: date, note and RPS identifiers, NFS-e and RPS
 // numbers, situation.
 void LerDadosNota(TVexaXmlNode* A, TNFSeWebserviceResponse& r, bool ComIdRps) {
-  r.Data = abrasf::Data(A, "dataProcessamento", tcDatHor);
-  r.idNota = Texto(A, "idNota");
-  if (ComIdRps) r.idRps = Texto(A, "idRps");
-  r.NumeroNota = Texto(A, "numero");
-  r.Situacao = Texto(A, "situacao");
-  r.NumeroRps = Texto(A, "rpsNumero");
+  r.Data = LerData(A, "dataProcessamento", tcDatHor);
+  r.idNota = LerStr(A, "idNota");
+  if (ComIdRps) r.idRps = LerStr(A, "idRps");
+  r.NumeroNota = LerStr(A, "numero");
+  r.Situacao = LerStr(A, "situacao");
+  r.NumeroRps = LerStr(A, "rpsNumero");
 }
 
 void AdicionarResumo(TNFSeWebserviceResponse& r) {
@@ -402,7 +400,7 @@ void TVexaNFSeProviderEL::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWe
   if (!lista) return;
   static const std::string kSeparador = " - ";
   for (TVexaXmlNode* msg : lista->Childrens().FindAllAnyNs(AMessageTag)) {
-    std::string texto = Texto(msg, "mensagens");
+    std::string texto = LerStr(msg, "mensagens");
     if (texto.empty()) texto = Trim(msg->Content());
     if (texto.empty()) continue;
     std::vector<std::string> partes;
@@ -438,10 +436,10 @@ void TVexaNFSeProviderEL::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
       AdicionarErro(Response, Cod201, Desc201);
       return;
     }
-    Response.Data = abrasf::Data(Retorno, "dataRecebimento", tcDatHor);
-    const std::string numeroLote = Texto(Retorno, "numeroLote");
+    Response.Data = LerData(Retorno, "dataRecebimento", tcDatHor);
+    const std::string numeroLote = LerStr(Retorno, "numeroLote");
     if (!numeroLote.empty()) Response.NumeroLote = numeroLote;
-    Response.Protocolo = Texto(Retorno, "numeroProtocolo");
+    Response.Protocolo = LerStr(Retorno, "numeroProtocolo");
     // A lot taken without protocol could never be queried.
     if (Response.Erros().Count() == 0 && Response.Protocolo.empty())
       AdicionarErro(Response, "", "Protocolo do lote não retornado pelo provedor.");
@@ -466,9 +464,9 @@ void TVexaNFSeProviderEL::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse
 void TVexaNFSeProviderEL::TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
   LerRetorno(Response, [&](TVexaXmlNode* Retorno) {
     if (!Retorno) return;
-    const std::string numeroLote = Texto(Retorno, "numeroLote");
+    const std::string numeroLote = LerStr(Retorno, "numeroLote");
     if (!numeroLote.empty()) Response.NumeroLote = numeroLote;
-    Response.Situacao = Texto(Retorno, "situacaoLoteRps");
+    Response.Situacao = LerStr(Retorno, "situacaoLoteRps");
     bool ok = false;
     Response.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, Response.Situacao));
   });
@@ -561,10 +559,10 @@ void TVexaNFSeProviderEL::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Res
       return;
     }
     if (TVexaXmlNode* item = Filho(A, "nfeRpsNotaFiscal")) A = item;
-    Response.Data = abrasf::Data(A, "dataProcessamento", tcDatHor);
-    Response.idNota = Texto(A, "idNota");
-    Response.NumeroNota = Texto(A, "numero");
-    Response.Situacao = Texto(A, "situacao");
+    Response.Data = LerData(A, "dataProcessamento", tcDatHor);
+    Response.idNota = LerStr(A, "idNota");
+    Response.NumeroNota = LerStr(A, "numero");
+    Response.Situacao = LerStr(A, "situacao");
   });
 }
 
@@ -599,7 +597,7 @@ std::string TVexaNFSeProviderEL::GerarXmlNota(const std::string& AXmlOrigem, con
     for (std::string_view nome : nomes) r += Grupo(origem, nome);
     return r;
   };
-  TVexaXmlNode* identificacao = abrasf::FilhoOu(origem, "IdentificacaoRps", "IdentificacaoNfse");
+  TVexaXmlNode* identificacao = FilhoOu(origem, "IdentificacaoRps", "IdentificacaoNfse");
   return "<notasFiscais xmlns=\"" + abrasf::Valor(ns) + "\"><Nfse><Id>" + EscaparTextoXml(TextoSemCaixa(A, "idNota")) +
          "</Id>" + grupos({"LocalPrestacao", "IssRetido", "DataEmissao"}) + "<IdentificacaoNfse><Numero>" +
          EscaparTextoXml(TextoSemCaixa(A, "numero")) + "</Numero><NumeroRps>" +

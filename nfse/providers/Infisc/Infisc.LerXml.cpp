@@ -12,10 +12,6 @@ namespace vexa {
 
 namespace {
 
-TVexaXmlNodeArray Filhos(const TVexaXmlNode* ANode, const char* Nome) {
-  return ANode ? ANode->Childrens().FindAllAnyNs(Nome) : TVexaXmlNodeArray{};
-}
-
 // The document is released whatever happens to the read.
 struct LiberarDocumento {
   TVexaXmlDocument& d;
@@ -24,30 +20,8 @@ struct LiberarDocumento {
 
 }  // namespace
 
-std::string TNFSeR_Infisc::Texto(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcStr).AsString();
-}
-
-double TNFSeR_Infisc::Numero(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcDe2).AsFloat();
-}
-
-int TNFSeR_Infisc::Inteiro(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcInt).AsInteger();
-}
-
-TDateTime TNFSeR_Infisc::Data(const TVexaXmlNode* ANode, const char* Nome) const {
-  return ObterConteudo(Filho(ANode, Nome), tcDat).AsDateTime();
-}
-
-std::string TNFSeR_Infisc::ComQuebrasDeLinha(const std::string& ATexto) const {
-  if (FQuebraDeLinha.empty()) return ATexto;
-  return FastStringReplace(ATexto, FQuebraDeLinha, "\r\n", rfReplaceAll);
-}
-
 bool TNFSeR_Infisc::LerXml() {
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Infisc.LerXml: NFSe ou provedor não informado");
-  FQuebraDeLinha = FPAOwner()->GetConfigGeral().QuebradeLinha;
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
@@ -91,35 +65,35 @@ void TNFSeR_Infisc::LerId(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* id = Filho(ANode, "Id");
   if (!id) return;
   bool ok = false;
-  NFSe->cNFSe = Inteiro(id, "cNFS-e");
+  NFSe->cNFSe = LerInt(id, "cNFS-e");
   NFSe->CodigoVerificacao = std::to_string(NFSe->cNFSe);
-  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(id, "natOp"));
-  NFSe->SeriePrestacao = Texto(id, "serie");
-  NFSe->Numero = Texto(id, "nNFS-e");
-  NFSe->Competencia = Data(id, "dEmi");
-  NFSe->refNF = Texto(id, "refNF");
+  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, LerStr(id, "natOp"));
+  NFSe->SeriePrestacao = LerStr(id, "serie");
+  NFSe->Numero = LerStr(id, "nNFS-e");
+  NFSe->Competencia = LerData(id, "dEmi", tcDat);
+  NFSe->refNF = LerStr(id, "refNF");
   NFSe->infNFSe.ID = OnlyNumber(NFSe->CodigoVerificacao);
 
   // The issue time on the issue date; an hour or minute out of range raises.
-  const std::string hEmi = Texto(id, "hEmi");
+  const std::string hEmi = LerStr(id, "hEmi");
   int ano, mes, dia;
   DecodeDate(NFSe->Competencia, ano, mes, dia);
   NFSe->DataEmissao =
       EncodeDateTime(ano, mes, dia, StrToIntDef(Copy(hEmi, 1, 2), 0), StrToIntDef(Copy(hEmi, 4, 2), 0), 0, 0);
 
-  NFSe->Servico.CodigoMunicipio = Texto(id, "cMunFG");
+  NFSe->Servico.CodigoMunicipio = LerStr(id, "cMunFG");
   NFSe->Servico.MunicipioIncidencia = StrToIntDef(NFSe->Servico.CodigoMunicipio, 0);
-  NFSe->ModeloNFSe = Texto(id, "mod");
-  const bool cancelada = Texto(id, "cancelada") == "S";
+  NFSe->ModeloNFSe = LerStr(id, "mod");
+  const bool cancelada = LerStr(id, "cancelada") == "S";
   NFSe->SituacaoNfse = cancelada ? snCancelado : snNormal;
-  NFSe->MotivoCancelamento = Texto(id, "motCanc");
-  NFSe->Producao = Texto(id, "ambienteEmi") == "1" ? snSim : snNao;
-  NFSe->EmpreitadaGlobal = Texto(id, "empreitadaGlobal") == "1" ? EgConstrucaoCivil : EgOutros;
+  NFSe->MotivoCancelamento = LerStr(id, "motCanc");
+  NFSe->Producao = LerStr(id, "ambienteEmi") == "1" ? snSim : snNao;
+  NFSe->EmpreitadaGlobal = LerStr(id, "empreitadaGlobal") == "1" ? EgConstrucaoCivil : EgOutros;
 
   // What the writer takes from the RPS, when the document carries it.
   if (Filho(id, "cancelada")) NFSe->StatusRps = cancelada ? srCancelado : srNormal;
-  if (Filho(id, "tpEmis")) NFSe->TipoEmissao = StrToTipoEmissao(ok, Texto(id, "tpEmis"));
-  if (Filho(id, "canhoto")) NFSe->Canhoto = StrToCanhoto(ok, Texto(id, "canhoto"));
+  if (Filho(id, "tpEmis")) NFSe->TipoEmissao = StrToTipoEmissao(ok, LerStr(id, "tpEmis"));
+  if (Filho(id, "canhoto")) NFSe->Canhoto = StrToCanhoto(ok, LerStr(id, "canhoto"));
 }
 
 void TNFSeR_Infisc::LerEmitente(const TVexaXmlNode* ANode) {
@@ -127,72 +101,72 @@ void TNFSeR_Infisc::LerEmitente(const TVexaXmlNode* ANode) {
   if (!n) n = Filho(ANode, "prest");
   if (!n) return;
   auto& p = NFSe->Prestador;
-  p.RazaoSocial = Texto(n, "xNome");
-  p.NomeFantasia = Texto(n, "xFant");
-  p.IdentificacaoPrestador.CpfCnpj = Texto(n, "CNPJ");
-  p.IdentificacaoPrestador.InscricaoMunicipal = Texto(n, "IM");
-  p.IdentificacaoPrestador.InscricaoEstadual = Texto(n, "IE");
+  p.RazaoSocial = LerStr(n, "xNome");
+  p.NomeFantasia = LerStr(n, "xFant");
+  p.IdentificacaoPrestador.CpfCnpj = LerStr(n, "CNPJ");
+  p.IdentificacaoPrestador.InscricaoMunicipal = LerStr(n, "IM");
+  p.IdentificacaoPrestador.InscricaoEstadual = LerStr(n, "IE");
   LerEndereco(Filho(n, "end"), p.Endereco);
-  switch (StrToIntDef(Texto(n, "regimeTrib"), 1)) {
+  switch (StrToIntDef(LerStr(n, "regimeTrib"), 1)) {
     case 1: NFSe->RegimeEspecialTributacao = retSimplesNacional; break;
     case 2: NFSe->RegimeEspecialTributacao = retMicroempresarioEmpresaPP; break;
     default: NFSe->RegimeEspecialTributacao = retLucroReal; break;
   }
-  p.Contato.Telefone = Texto(n, "fone");
-  p.Contato.Email = Texto(n, "xEmail");
-  p.Contato.xSite = Texto(n, "xSite");
+  p.Contato.Telefone = LerStr(n, "fone");
+  p.Contato.Email = LerStr(n, "xEmail");
+  p.Contato.xSite = LerStr(n, "xSite");
 }
 
 void TNFSeR_Infisc::LerEndereco(const TVexaXmlNode* ANode, TEndereco& e) {
   if (!ANode) return;
-  e.Endereco = Texto(ANode, "xLgr");
-  e.Numero = Texto(ANode, "nro");
-  e.Complemento = Texto(ANode, "xCpl");
-  e.Bairro = Texto(ANode, "xBairro");
-  e.CodigoMunicipio = Texto(ANode, "cMun");
-  e.xMunicipio = Texto(ANode, "xMun");
-  e.UF = Texto(ANode, "UF");
-  e.CEP = Texto(ANode, "CEP");
+  e.Endereco = LerStr(ANode, "xLgr");
+  e.Numero = LerStr(ANode, "nro");
+  e.Complemento = LerStr(ANode, "xCpl");
+  e.Bairro = LerStr(ANode, "xBairro");
+  e.CodigoMunicipio = LerStr(ANode, "cMun");
+  e.xMunicipio = LerStr(ANode, "xMun");
+  e.UF = LerStr(ANode, "UF");
+  e.CEP = LerStr(ANode, "CEP");
   if (e.xMunicipio.empty()) {
     std::string uf;
     e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
     if (e.UF.empty()) e.UF = uf;
   }
-  e.CodigoPais = Inteiro(ANode, "cPais");
-  e.xPais = Texto(ANode, "xPais");
+  e.CodigoPais = LerInt(ANode, "cPais");
+  e.xPais = LerStr(ANode, "xPais");
 }
 
 void TNFSeR_Infisc::LerTomador(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "TomS");
   if (!n) return;
   auto& t = NFSe->Tomador;
-  t.RazaoSocial = Texto(n, "xNome");
+  t.RazaoSocial = LerStr(n, "xNome");
   t.IdentificacaoTomador.CpfCnpj = ObterCNPJCPF(n);
-  t.IdentificacaoTomador.InscricaoMunicipal = Texto(n, "IM");
-  t.IdentificacaoTomador.InscricaoEstadual = Texto(n, "IE");
+  t.IdentificacaoTomador.InscricaoMunicipal = LerStr(n, "IM");
+  t.IdentificacaoTomador.InscricaoEstadual = LerStr(n, "IE");
   LerEndereco(Filho(n, "ender"), t.Endereco);
-  t.Contato.Telefone = Texto(n, "fone");
-  t.Contato.Email = Texto(n, "xEmail");
+  t.Contato.Telefone = LerStr(n, "fone");
+  t.Contato.Email = LerStr(n, "xEmail");
 }
 
 void TNFSeR_Infisc::LerDadosObra(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "dadosDaObra");
   if (!n) return;
   auto& c = NFSe->ConstrucaoCivil;
-  c.Endereco.Endereco = Texto(n, "xLogObra");
-  c.Endereco.Complemento = Texto(n, "xComplObra");
-  c.Endereco.Numero = Texto(n, "vNumeroObra");
-  c.Endereco.Bairro = Texto(n, "xBairroObra");
-  c.Endereco.CEP = Texto(n, "xCepObra");
-  c.Endereco.CodigoMunicipio = Texto(n, "cCidadeObra");
-  c.Endereco.xMunicipio = Texto(n, "xCidadeObra");
-  c.Endereco.UF = Texto(n, "xUfObra");
-  c.Endereco.CodigoPais = Inteiro(n, "cPaisObra");
-  c.Endereco.xPais = Texto(n, "xPaisObra");
-  c.Art = Texto(n, "numeroArt");
-  c.nCei = Texto(n, "numeroCei");
-  c.nProj = Texto(n, "numeroProj");
-  c.nMatri = Texto(n, "numeroMatri");
+  c.Endereco.Endereco = LerStr(n, "xLogObra");
+  c.Endereco.Complemento = LerStr(n, "xComplObra");
+  c.Endereco.Numero = LerStr(n, "vNumeroObra");
+  c.Endereco.Bairro = LerStr(n, "xBairroObra");
+  c.Endereco.CEP = LerStr(n, "xCepObra");
+  c.Endereco.CodigoMunicipio = LerStr(n, "cCidadeObra");
+  c.Endereco.xMunicipio = LerStr(n, "xCidadeObra");
+  c.Endereco.UF = LerStr(n, "xUfObra");
+  c.Endereco.CodigoPais = LerInt(n, "cPaisObra");
+  c.Endereco.xPais = LerStr(n, "xPaisObra");
+  c.Art = LerStr(n, "numeroArt");
+  c.nCei = LerStr(n, "numeroCei");
+  c.nProj = LerStr(n, "numeroProj");
+  c.nMatri = LerStr(n, "numeroMatri");
 }
 
 void TNFSeR_Infisc::LerServicos(const TVexaXmlNode* ANode) {
@@ -204,48 +178,48 @@ void TNFSeR_Infisc::LerServicos(const TVexaXmlNode* ANode) {
     const TVexaXmlNode* s = Filho(det, "serv");
     if (!s) continue;
     auto& it = *NFSe->Servico.ItemServico.New();
-    it.CodServ = Texto(s, "cServ");
-    it.Descricao = Texto(s, "xServ");
+    it.CodServ = LerStr(s, "cServ");
+    it.Descricao = LerStr(s, "xServ");
     if (!it.CodServ.empty()) it.Descricao = it.CodServ + " - " + it.Descricao;
-    if (Filho(s, "uTrib")) it.Unidade = Texto(s, "uTrib");
-    it.Quantidade = Numero(s, "qTrib");
-    it.ValorUnitario = Numero(s, "vUnit");
-    it.ValorTotal = Numero(s, "vServ");
-    it.DescontoIncondicionado = Numero(s, "vDesc");
-    it.ValorDeducoes = Numero(s, "vDed");
-    it.Aliquota = Numero(s, "pISS");
-    it.ValorISS = Numero(s, "vISS");
-    it.BaseCalculo = Numero(s, "vBCISS");
-    it.AliqReducao = Numero(s, "pRed");
-    it.ValorReducao = Numero(s, "vRed");
+    if (Filho(s, "uTrib")) it.Unidade = LerStr(s, "uTrib");
+    it.Quantidade = LerDec(s, "qTrib");
+    it.ValorUnitario = LerDec(s, "vUnit");
+    it.ValorTotal = LerDec(s, "vServ");
+    it.DescontoIncondicionado = LerDec(s, "vDesc");
+    it.ValorDeducoes = LerDec(s, "vDed");
+    it.Aliquota = LerDec(s, "pISS");
+    it.ValorISS = LerDec(s, "vISS");
+    it.BaseCalculo = LerDec(s, "vBCISS");
+    it.AliqReducao = LerDec(s, "pRed");
+    it.ValorReducao = LerDec(s, "vRed");
     // Version 1.0 writes the income tax as vRetIRF.
-    it.ValorIRRF = Filho(s, "vRetIR") ? Numero(s, "vRetIR") : Numero(s, "vRetIRF");
-    it.AliqRetIRRF = Numero(s, "pRetIR");
-    it.ValorBCRetIRRF = Numero(s, "vBCRetIR");
-    it.ValorPIS = Numero(s, "vRetLei10833-PIS-PASEP");
-    if (it.ValorPIS == 0) it.ValorPIS = Numero(s, "vRetPISPASEP");
-    it.AliqRetPIS = Numero(s, "pRetPISPASEP");
-    it.ValorBCPIS = Numero(s, "vBCPISPASEP");
-    it.ValorCOFINS = Numero(s, "vRetLei10833-COFINS");
-    if (it.ValorCOFINS == 0) it.ValorCOFINS = Numero(s, "vRetCOFINS");
-    it.AliqRetCOFINS = Numero(s, "pRetCOFINS");
-    it.ValorBCCOFINS = Numero(s, "vBCCOFINS");
-    it.ValorCSLL = Numero(s, "vRetLei10833-CSLL");
-    if (it.ValorCSLL == 0) it.ValorCSLL = Numero(s, "vRetCSLL");
-    it.AliqRetCSLL = Numero(s, "pRetCSLL");
-    it.ValorBCCSLL = Numero(s, "vBCCSLL");
-    it.ValorINSS = Numero(s, "vRetINSS");
-    it.AliqRetINSS = Numero(s, "pRetINSS");
-    it.ValorBCINSS = Numero(s, "vBCINSS");
-    it.CodLCServ = Texto(s, "cLCServ");
+    it.ValorIRRF = Filho(s, "vRetIR") ? LerDec(s, "vRetIR") : LerDec(s, "vRetIRF");
+    it.AliqRetIRRF = LerDec(s, "pRetIR");
+    it.ValorBCRetIRRF = LerDec(s, "vBCRetIR");
+    it.ValorPIS = LerDec(s, "vRetLei10833-PIS-PASEP");
+    if (it.ValorPIS == 0) it.ValorPIS = LerDec(s, "vRetPISPASEP");
+    it.AliqRetPIS = LerDec(s, "pRetPISPASEP");
+    it.ValorBCPIS = LerDec(s, "vBCPISPASEP");
+    it.ValorCOFINS = LerDec(s, "vRetLei10833-COFINS");
+    if (it.ValorCOFINS == 0) it.ValorCOFINS = LerDec(s, "vRetCOFINS");
+    it.AliqRetCOFINS = LerDec(s, "pRetCOFINS");
+    it.ValorBCCOFINS = LerDec(s, "vBCCOFINS");
+    it.ValorCSLL = LerDec(s, "vRetLei10833-CSLL");
+    if (it.ValorCSLL == 0) it.ValorCSLL = LerDec(s, "vRetCSLL");
+    it.AliqRetCSLL = LerDec(s, "pRetCSLL");
+    it.ValorBCCSLL = LerDec(s, "vBCCSLL");
+    it.ValorINSS = LerDec(s, "vRetINSS");
+    it.AliqRetINSS = LerDec(s, "pRetINSS");
+    it.ValorBCINSS = LerDec(s, "vBCINSS");
+    it.CodLCServ = LerStr(s, "cLCServ");
 
     if (const TVexaXmlNode* st = Filho(det, "ISSST")) {
-      it.AliqISSST = Numero(st, "pISSST");
-      it.ValorISSST = Numero(st, "vISSST");
-      it.BaseCalculo = Numero(st, "vBCST");
+      it.AliqISSST = LerDec(st, "pISSST");
+      it.ValorISSST = LerDec(st, "vISSST");
+      it.BaseCalculo = LerDec(st, "vBCST");
     }
-    it.totalAproxTribServ = Numero(s, "totalAproxTribServ");
-    if (NFSe->Servico.MunicipioIncidencia == 0) NFSe->Servico.MunicipioIncidencia = Inteiro(s, "localTributacao");
+    it.totalAproxTribServ = LerDec(s, "totalAproxTribServ");
+    if (NFSe->Servico.MunicipioIncidencia == 0) NFSe->Servico.MunicipioIncidencia = LerInt(s, "localTributacao");
   }
 }
 
@@ -253,13 +227,13 @@ void TNFSeR_Infisc::LerTotal(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "total");
   if (!n) return;
   auto& v = NFSe->Servico.Valores;
-  v.ValorServicos = Numero(n, "vServ");
-  v.DescontoIncondicionado = Numero(n, "vDesc");
-  if (Filho(n, "vOutro")) v.OutrosDescontos = Numero(n, "vOutro");
-  v.ValorLiquidoNfse = Numero(n, "vtLiq");
+  v.ValorServicos = LerDec(n, "vServ");
+  v.DescontoIncondicionado = LerDec(n, "vDesc");
+  if (Filho(n, "vOutro")) v.OutrosDescontos = LerDec(n, "vOutro");
+  v.ValorLiquidoNfse = LerDec(n, "vtLiq");
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
-  v.ValorDespesasNaoTributaveis = Numero(n, "vtDespesas");
-  v.totalAproxTrib = Numero(n, "totalAproxTrib");
+  v.ValorDespesasNaoTributaveis = LerDec(n, "vtDespesas");
+  v.totalAproxTrib = LerDec(n, "totalAproxTrib");
   LerISS(n);
   LerRetencao(n);
 }
@@ -268,9 +242,9 @@ void TNFSeR_Infisc::LerISS(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "ISS");
   if (!n) return;
   auto& v = NFSe->Servico.Valores;
-  v.BaseCalculo = Numero(n, "vBCISS");
-  v.ValorIss = Numero(n, "vISS");
-  v.ValorIssRetido = Numero(n, "vSTISS");
+  v.BaseCalculo = LerDec(n, "vBCISS");
+  v.ValorIss = LerDec(n, "vISS");
+  v.ValorIssRetido = LerDec(n, "vSTISS");
   if (v.ValorIssRetido > 0) v.IssRetido = stRetencao;
 }
 
@@ -278,11 +252,11 @@ void TNFSeR_Infisc::LerRetencao(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "Ret");
   if (!n) return;
   auto& v = NFSe->Servico.Valores;
-  v.ValorIr = Numero(n, "vRetIR");
-  v.ValorPis = Numero(n, "vRetPISPASEP");
-  v.ValorCofins = Numero(n, "vRetCOFINS");
-  v.ValorCsll = Numero(n, "vRetCSLL");
-  v.ValorInss = Numero(n, "vRetINSS");
+  v.ValorIr = LerDec(n, "vRetIR");
+  v.ValorPis = LerDec(n, "vRetPISPASEP");
+  v.ValorCofins = LerDec(n, "vRetCOFINS");
+  v.ValorCsll = LerDec(n, "vRetCSLL");
+  v.ValorInss = LerDec(n, "vRetINSS");
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
 }
 
@@ -294,9 +268,9 @@ void TNFSeR_Infisc::LerCobranca(const TVexaXmlNode* ANode) {
   parcelas.Clear();
   for (const TVexaXmlNode* dup : Filhos(n, "dup")) {
     auto& p = *parcelas.New();
-    p.Parcela = Texto(dup, "nDup");
-    p.DataVencimento = Data(dup, "dVenc");
-    p.Valor = Numero(dup, "vDup");
+    p.Parcela = LerStr(dup, "nDup");
+    p.DataVencimento = LerData(dup, "dVenc", tcDat);
+    p.Valor = LerDec(dup, "vDup");
   }
 }
 
@@ -307,9 +281,9 @@ void TNFSeR_Infisc::LerFaturas(const TVexaXmlNode* ANode) {
   if (!Filho(ANode, "cobr")) parcelas.Clear();
   for (const TVexaXmlNode* fat : Filhos(n, "fat")) {
     auto& p = *parcelas.New();
-    p.Parcela = Texto(fat, "nFat");
-    p.DataVencimento = Data(fat, "dVenc");
-    p.Valor = Numero(fat, "vFat");
+    p.Parcela = LerStr(fat, "nFat");
+    p.DataVencimento = LerData(fat, "dVenc", tcDat);
+    p.Valor = LerDec(fat, "vFat");
   }
 }
 
@@ -318,7 +292,7 @@ void TNFSeR_Infisc::LerObservacoes(const TVexaXmlNode* ANode) {
   if (!n) return;
   const TVexaXmlNode* inf = Filho(n, "xInf");
   if (!inf) inf = Filho(n, "xinf");  // as the writer spells it
-  NFSe->OutrasInformacoes = ComQuebrasDeLinha(ObterConteudo(inf, tcStr).AsString());
+  NFSe->OutrasInformacoes = RestaurarQuebras(ObterConteudo(inf, tcStr).AsString());
 }
 
 void TNFSeR_Infisc::LerDespesas(const TVexaXmlNode* ANode) {
@@ -332,10 +306,10 @@ void TNFSeR_Infisc::LerDespesas(const TVexaXmlNode* ANode) {
     if (itens.empty()) itens.push_back(g);
     for (const TVexaXmlNode* d : itens) {
       auto& e = *NFSe->Despesa.New();
-      e.nItemDesp = Texto(d, "nItemDesp");
-      e.xDesp = Texto(d, "xDesp");
-      e.dDesp = Data(d, "dDesp");
-      e.vDesp = Numero(d, "vDesp");
+      e.nItemDesp = LerStr(d, "nItemDesp");
+      e.xDesp = LerStr(d, "xDesp");
+      e.dDesp = LerData(d, "dDesp", tcDat);
+      e.vDesp = LerDec(d, "vDesp");
     }
   }
 }
@@ -345,17 +319,17 @@ void TNFSeR_Infisc::LerTransportadora(const TVexaXmlNode* ANode) {
   if (!n) return;
   auto& t = NFSe->Transportadora;
   bool ok = false;
-  t.xNomeTrans = Texto(n, "xNomeTrans");
-  t.xCpfCnpjTrans = Texto(n, "xCpfCnpjTrans");
-  t.xInscEstTrans = Texto(n, "xInscEstTrans");
-  t.xPlacaTrans = Texto(n, "xPlacaTrans");
-  t.xEndTrans = Texto(n, "xEndTrans");
-  t.cMunTrans = Inteiro(n, "cMunTrans");
-  t.xMunTrans = Texto(n, "xMunTrans");
-  t.xUFTrans = Texto(n, "xUfTrans");
-  t.cPaisTrans = Inteiro(n, "cPaisTrans");
-  t.xPaisTrans = Texto(n, "xPaisTrans");
-  t.vTipoFreteTrans = StrToTipoFrete(ok, Texto(n, "vTipoFreteTrans"));
+  t.xNomeTrans = LerStr(n, "xNomeTrans");
+  t.xCpfCnpjTrans = LerStr(n, "xCpfCnpjTrans");
+  t.xInscEstTrans = LerStr(n, "xInscEstTrans");
+  t.xPlacaTrans = LerStr(n, "xPlacaTrans");
+  t.xEndTrans = LerStr(n, "xEndTrans");
+  t.cMunTrans = LerInt(n, "cMunTrans");
+  t.xMunTrans = LerStr(n, "xMunTrans");
+  t.xUFTrans = LerStr(n, "xUfTrans");
+  t.cPaisTrans = LerInt(n, "cPaisTrans");
+  t.xPaisTrans = LerStr(n, "xPaisTrans");
+  t.vTipoFreteTrans = StrToTipoFrete(ok, LerStr(n, "vTipoFreteTrans"));
 }
 
 void TNFSeR_Infisc::LerInformacoesAdic(const TVexaXmlNode* ANode) {
@@ -365,9 +339,9 @@ void TNFSeR_Infisc::LerInformacoesAdic(const TVexaXmlNode* ANode) {
     // The pieces are joined as written: a blank at a cut belongs to the text.
     std::string texto;
     for (const TVexaXmlNode* p : pecas) texto += p->Content();
-    NFSe->OutrasInformacoes = ComQuebrasDeLinha(Trim(texto));
+    NFSe->OutrasInformacoes = RestaurarQuebras(Trim(texto));
   }
-  NFSe->infAdicAT = Texto(ANode, "infAdicAT") == "1" ? snSim : snNao;
+  NFSe->infAdicAT = LerStr(ANode, "infAdicAT") == "1" ? snSim : snNao;
 }
 
 }  // namespace vexa

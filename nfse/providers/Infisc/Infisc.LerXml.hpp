@@ -49,15 +49,6 @@ private:
   void LerTransportadora(const TVexaXmlNode* ANode);
   void LerFaturas(const TVexaXmlNode* ANode);
   void LerInformacoesAdic(const TVexaXmlNode* ANode);
-
-  std::string Texto(const TVexaXmlNode* ANode, const char* Nome) const;
-  double Numero(const TVexaXmlNode* ANode, const char* Nome) const;
-  int Inteiro(const TVexaXmlNode* ANode, const char* Nome) const;
-  TDateTime Data(const TVexaXmlNode* ANode, const char* Nome) const;
-  // The provider's line-break text replaced by CR LF.
-  std::string ComQuebrasDeLinha(const std::string& ATexto) const;
-
-  std::string FQuebraDeLinha;
 };
 
 class TNFSeR_Infisc201 : public TNFSeR_ABRASFv2 {

@@ -23,8 +23,6 @@ namespace vexa {
 
 namespace {
 
-using abrasf::Filho;
-using abrasf::Texto;
 using abrasf::Valor;
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderInfisc> RegInfisc(proInfisc, {ve100});
@@ -195,9 +193,9 @@ void TVexaNFSeProviderInfisc::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNF
   if (!RootNode) return;
   TVexaXmlNode* lista = Filho(RootNode, AListTag);
   if (!lista) lista = RootNode;
-  const bool alerta = Texto(RootNode, "sit") == kAutorizado;
+  const bool alerta = LerStr(RootNode, "sit") == kAutorizado;
   for (TVexaXmlNode* mot : lista->Childrens().FindAllAnyNs(AMessageTag)) {
-    std::string descricao = Texto(mot, AMessageTag);
+    std::string descricao = LerStr(mot, AMessageTag);
     if (descricao.empty()) descricao = Trim(mot->Content());
     if (descricao.empty()) continue;
     TNFSeEventoCollectionItem& item = alerta ? Response.Alertas().New() : Response.Erros().New();
@@ -222,9 +220,9 @@ void TVexaNFSeProviderInfisc::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, 
 void TVexaNFSeProviderInfisc::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     // An answer without its lot number keeps the one sent, so the lot can still be queried.
-    if (const std::string lote = Texto(Raiz, "cLote"); !lote.empty()) Response.NumeroLote = lote;
-    Response.Data = abrasf::Data(Raiz, "dhRecbto", tcDatHor);
-    Response.Situacao = Texto(Raiz, "sit");
+    if (const std::string lote = LerStr(Raiz, "cLote"); !lote.empty()) Response.NumeroLote = lote;
+    Response.Data = LerData(Raiz, "dhRecbto", tcDatHor);
+    Response.Situacao = LerStr(Raiz, "sit");
     ProcessarMensagemErros(Raiz, Response, "motivos", "mot");
   });
 }
@@ -242,9 +240,9 @@ void TVexaNFSeProviderInfisc::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsRespon
 
 void TVexaNFSeProviderInfisc::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    if (const std::string lote = Texto(Raiz, "cLote"); !lote.empty()) Response.NumeroLote = lote;
-    Response.Data = abrasf::Data(Raiz, "dhRecbto", tcDatHor);
-    Response.Situacao = Texto(Raiz, "sit");
+    if (const std::string lote = LerStr(Raiz, "cLote"); !lote.empty()) Response.NumeroLote = lote;
+    Response.Data = LerData(Raiz, "dhRecbto", tcDatHor);
+    Response.Situacao = LerStr(Raiz, "sit");
     // The lot's own messages: a refused lot says why without any NFS-e.
     ProcessarMensagemErros(Raiz, Response, "motivos", "mot");
     const TVexaXmlNodeArray notas = NotasDaResposta(Raiz);
@@ -253,8 +251,8 @@ void TVexaNFSeProviderInfisc::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsR
       return;
     }
     for (TVexaXmlNode* nota : notas) {
-      Response.idNota = Texto(nota, "chvAcessoNFSe");
-      Response.Situacao = Texto(nota, "sit");
+      Response.idNota = LerStr(nota, "chvAcessoNFSe");
+      Response.Situacao = LerStr(nota, "sit");
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
       resumo.ChaveDFe = Response.idNota;
       resumo.Situacao = Response.Situacao;
@@ -320,7 +318,7 @@ void TVexaNFSeProviderInfisc::LerNotasDaConsulta(TNFSeConsultaNFSeResponse& Resp
     for (TVexaXmlNode* nota : notas) {
       TVexaXmlNode* id = Filho(Filho(nota, "infNFSe"), "Id");
       if (!id) break;
-      const auto achada = porNumero.find(Texto(id, "nNFS-e"));
+      const auto achada = porNumero.find(LerStr(id, "nNFS-e"));
       TNotaFiscal& lida =
           CarregarXmlNfse(achada == porNumero.end() ? nullptr : achada->second, DocumentoRecebido(*nota));
       SalvarXmlNfse(lida);
@@ -349,9 +347,9 @@ void TVexaNFSeProviderInfisc::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Resp
 void TVexaNFSeProviderInfisc::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     ProcessarMensagemErros(Raiz, Response, "motivos", "mot");
-    Response.DataCanc = abrasf::Data(Raiz, "dhRecbto", tcDatHor);
-    Response.Protocolo = Texto(Raiz, "nProt");
-    Response.Situacao = Texto(Raiz, "sit");
+    Response.DataCanc = LerData(Raiz, "dhRecbto", tcDatHor);
+    Response.Protocolo = LerStr(Raiz, "nProt");
+    Response.Situacao = LerStr(Raiz, "sit");
     if (Response.Situacao == kAutorizado) {
       Response.DescSituacao = "NFS-e Cancelada";
       return;

@@ -13,21 +13,6 @@ namespace vexa {
 
 namespace {
 
-using abrasf::Filho;
-using abrasf::Texto;
-
-// A decimal child (tcDe2 unless told otherwise); 0 when absent.
-double Numero(TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2) {
-  return ObterConteudoTag(abrasf::Filho(ANode, Nome), Tipo).AsFloat();
-}
-
-// A "DD/MM/YYYY" date child; 0 when absent.
-TDateTime Data(TVexaXmlNode* ANode, std::string_view Nome) { return abrasf::Data(ANode, Nome, tcDatVcto); }
-
-TVexaXmlNodeArray Filhos(TVexaXmlNode* ANode, std::string_view Nome) {
-  return ANode ? ANode->Childrens().FindAllAnyNs(Nome) : TVexaXmlNodeArray{};
-}
-
 // The reference month as the writer gives it ("MMYYYY", day 1 of the month); a full
 // "DD/MM/YYYY" date is taken as it is. Anything else reads as no date.
 TDateTime MesDeReferencia(const std::string& ATexto) {
@@ -44,14 +29,8 @@ TDateTime MesDeReferencia(const std::string& ATexto) {
 
 }  // namespace
 
-std::string TNFSeR_SmarAPD::ComQuebrasDeLinha(const std::string& ATexto) const {
-  if (FQuebraDeLinha.empty()) return ATexto;
-  return FastStringReplace(ATexto, FQuebraDeLinha, "\r\n", rfReplaceAll);
-}
-
 bool TNFSeR_SmarAPD::LerXml() {
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_SmarAPD.LerXml: NFSe ou provedor não informado");
-  FQuebraDeLinha = FPAOwner()->GetConfigGeral().QuebradeLinha;
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
@@ -73,54 +52,54 @@ bool TNFSeR_SmarAPD::LerXml() {
 bool TNFSeR_SmarAPD::LerXmlRps(TVexaXmlNode* ANode) {
   TNFSe& f = *NFSe;
   bool ok = false;
-  f.IdentificacaoRps.Serie = Texto(ANode, "codseriedocumento");
-  f.IdentificacaoRps.Numero = Texto(ANode, "numerort");
-  f.DataEmissaoRps = Data(ANode, "dataemissaort");
-  f.Competencia = MesDeReferencia(Texto(ANode, "fatorgerador"));
+  f.IdentificacaoRps.Serie = LerStr(ANode, "codseriedocumento");
+  f.IdentificacaoRps.Numero = LerStr(ANode, "numerort");
+  f.DataEmissaoRps = LerData(ANode, "dataemissaort", tcDatVcto);
+  f.Competencia = MesDeReferencia(LerStr(ANode, "fatorgerador"));
   // The NFS-e number when the document carries one, so that writing it again gives
   // the same document.
-  const std::string numero = Texto(ANode, "numeronfd");
+  const std::string numero = LerStr(ANode, "numeronfd");
   if (StrToInt64Def(numero, 0) > 0) f.Numero = numero;
-  f.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(ANode, "codnaturezaoperacao"));
-  f.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(ANode, "inscricaomunicipalemissor");
-  f.DataEmissao = Data(ANode, "dataemissao");
+  f.NaturezaOperacao = StrToNaturezaOperacao(ok, LerStr(ANode, "codnaturezaoperacao"));
+  f.Prestador.IdentificacaoPrestador.InscricaoMunicipal = LerStr(ANode, "inscricaomunicipalemissor");
+  f.DataEmissao = LerData(ANode, "dataemissao", tcDatVcto);
 
   auto& t = f.Tomador;
-  t.RazaoSocial = Texto(ANode, "razaotomador");
-  t.NomeFantasia = Texto(ANode, "nomefantasiatomador");
-  t.IdentificacaoTomador.CpfCnpj = Texto(ANode, "cpfcnpjtomador");
-  t.IdentificacaoTomador.InscricaoEstadual = Texto(ANode, "inscricaoestadualtomador");
-  t.IdentificacaoTomador.InscricaoMunicipal = Texto(ANode, "inscricaomunicipaltomador");
-  t.Endereco.CodigoMunicipio = Texto(ANode, "tppessoa") == "O" ? "9999999" : "0";
-  t.Endereco.Endereco = Texto(ANode, "enderecotomador");
-  t.Endereco.Numero = Texto(ANode, "numeroendereco");
-  t.Endereco.xMunicipio = Texto(ANode, "cidadetomador");
-  t.Endereco.UF = Texto(ANode, "estadotomador");
-  t.Endereco.xPais = Texto(ANode, "paistomador");
-  t.Endereco.CEP = Texto(ANode, "ceptomador");
-  t.Endereco.Bairro = Texto(ANode, "bairrotomador");
-  t.Contato.Telefone = Texto(ANode, "fonetomador");
-  t.Contato.Email = Texto(ANode, "emailtomador");
-  f.OutrasInformacoes = ComQuebrasDeLinha(Texto(ANode, "observacao"));
+  t.RazaoSocial = LerStr(ANode, "razaotomador");
+  t.NomeFantasia = LerStr(ANode, "nomefantasiatomador");
+  t.IdentificacaoTomador.CpfCnpj = LerStr(ANode, "cpfcnpjtomador");
+  t.IdentificacaoTomador.InscricaoEstadual = LerStr(ANode, "inscricaoestadualtomador");
+  t.IdentificacaoTomador.InscricaoMunicipal = LerStr(ANode, "inscricaomunicipaltomador");
+  t.Endereco.CodigoMunicipio = LerStr(ANode, "tppessoa") == "O" ? "9999999" : "0";
+  t.Endereco.Endereco = LerStr(ANode, "enderecotomador");
+  t.Endereco.Numero = LerStr(ANode, "numeroendereco");
+  t.Endereco.xMunicipio = LerStr(ANode, "cidadetomador");
+  t.Endereco.UF = LerStr(ANode, "estadotomador");
+  t.Endereco.xPais = LerStr(ANode, "paistomador");
+  t.Endereco.CEP = LerStr(ANode, "ceptomador");
+  t.Endereco.Bairro = LerStr(ANode, "bairrotomador");
+  t.Contato.Telefone = LerStr(ANode, "fonetomador");
+  t.Contato.Email = LerStr(ANode, "emailtomador");
+  f.OutrasInformacoes = RestaurarQuebras(LerStr(ANode, "observacao"));
 
-  LerFaturas(abrasf::Filho(ANode, "tbfatura"));
-  LerServicos(abrasf::Filho(ANode, "tbservico"));
+  LerFaturas(Filho(ANode, "tbfatura"));
+  LerServicos(Filho(ANode, "tbservico"));
 
-  f.Transportadora.xNomeTrans = Texto(ANode, "razaotransportadora");
-  f.Transportadora.xCpfCnpjTrans = Texto(ANode, "cpfcnpjtransportadora");
-  f.Transportadora.xEndTrans = Texto(ANode, "enderecotransportadora");
+  f.Transportadora.xNomeTrans = LerStr(ANode, "razaotransportadora");
+  f.Transportadora.xCpfCnpjTrans = LerStr(ANode, "cpfcnpjtransportadora");
+  f.Transportadora.xEndTrans = LerStr(ANode, "enderecotransportadora");
 
   auto& v = f.Servico.Valores;
-  v.ValorPis = Numero(ANode, "pis");
-  v.ValorCofins = Numero(ANode, "cofins");
-  v.ValorCsll = Numero(ANode, "csll");
-  v.ValorIr = Numero(ANode, "irrf");
-  v.ValorInss = Numero(ANode, "inss");
-  v.JustificativaDeducao = Texto(ANode, "descdeducoesconstrucao");
-  v.ValorDeducoes = Numero(ANode, "totaldeducoesconstrucao");
+  v.ValorPis = LerDec(ANode, "pis");
+  v.ValorCofins = LerDec(ANode, "cofins");
+  v.ValorCsll = LerDec(ANode, "csll");
+  v.ValorIr = LerDec(ANode, "irrf");
+  v.ValorInss = LerDec(ANode, "inss");
+  v.JustificativaDeducao = LerStr(ANode, "descdeducoesconstrucao");
+  v.ValorDeducoes = LerDec(ANode, "totaldeducoesconstrucao");
   // The taxation flag, so that writing it again gives the same document.
-  if (abrasf::Filho(ANode, "tributadonomunicipio"))
-    f.TipoTributacaoRPS = Texto(ANode, "tributadonomunicipio") == "true" ? ttTribnoMun : ttTribforaMun;
+  if (Filho(ANode, "tributadonomunicipio"))
+    f.TipoTributacaoRPS = LerStr(ANode, "tributadonomunicipio") == "true" ? ttTribnoMun : ttTribforaMun;
   return true;
 }
 
@@ -132,9 +111,9 @@ void TNFSeR_SmarAPD::LerFaturas(TVexaXmlNode* ANode) {
 
 void TNFSeR_SmarAPD::LerFatura(TVexaXmlNode* ANode) {
   auto& p = *NFSe->CondicaoPagamento.Parcelas.New();
-  p.Parcela = Texto(ANode, "numfatura");
-  p.DataVencimento = Data(ANode, "vencimentofatura");
-  p.Valor = Numero(ANode, "valorfatura");
+  p.Parcela = LerStr(ANode, "numfatura");
+  p.DataVencimento = LerData(ANode, "vencimentofatura", tcDatVcto);
+  p.Valor = LerDec(ANode, "valorfatura");
 }
 
 void TNFSeR_SmarAPD::LerServicos(TVexaXmlNode* ANode) {
@@ -145,13 +124,13 @@ void TNFSeR_SmarAPD::LerServicos(TVexaXmlNode* ANode) {
 
 void TNFSeR_SmarAPD::LerServico(TVexaXmlNode* ANode) {
   auto& it = *NFSe->Servico.ItemServico.New();
-  it.Quantidade = Numero(ANode, "quantidade");
-  it.Descricao = ComQuebrasDeLinha(Texto(ANode, "descricao"));
-  it.CodServ = Texto(ANode, "codatividade");
-  it.ValorUnitario = Numero(ANode, "valorunitario");
-  it.Aliquota = Numero(ANode, "aliquota");
+  it.Quantidade = LerDec(ANode, "quantidade");
+  it.Descricao = RestaurarQuebras(LerStr(ANode, "descricao"));
+  it.CodServ = LerStr(ANode, "codatividade");
+  it.ValorUnitario = LerDec(ANode, "valorunitario");
+  it.Aliquota = LerDec(ANode, "aliquota");
   // The last service decides for the invoice.
-  NFSe->Servico.Valores.IssRetido = Texto(ANode, "impostoretido") == "true" ? stRetencao : stNormal;
+  NFSe->Servico.Valores.IssRetido = LerStr(ANode, "impostoretido") == "true" ? stRetencao : stNormal;
   it.ValorTotal = it.Quantidade * it.ValorUnitario;
 }
 
@@ -161,67 +140,67 @@ void TNFSeR_SmarAPD::LerServico(TVexaXmlNode* ANode) {
 bool TNFSeR_SmarAPD::LerXmlNfse(TVexaXmlNode* ANode) {
   TNFSe& f = *NFSe;
   f.SituacaoNfse = snNormal;
-  TVexaXmlNode* nfdok = abrasf::Filho(ANode, "nfdok");
-  TVexaXmlNode* nota = abrasf::Filho(abrasf::Filho(nfdok ? nfdok : ANode, "NewDataSet"), "NOTA_FISCAL");
+  TVexaXmlNode* nfdok = Filho(ANode, "nfdok");
+  TVexaXmlNode* nota = Filho(Filho(nfdok ? nfdok : ANode, "NewDataSet"), "NOTA_FISCAL");
   if (!nota) return true;
 
   bool ok = false;
-  f.Numero = Texto(nota, "NumeroNota");
-  f.CodigoVerificacao = Texto(nota, "ChaveValidacao");
-  f.DataEmissaoRps = abrasf::Data(nota, "DataEmissao", tcDat);
+  f.Numero = LerStr(nota, "NumeroNota");
+  f.CodigoVerificacao = LerStr(nota, "ChaveValidacao");
+  f.DataEmissaoRps = LerData(nota, "DataEmissao", tcDat);
   f.Competencia = f.DataEmissaoRps;
   f.DataEmissao = f.DataEmissaoRps;
   f.dhRecebimento = f.DataEmissaoRps;
-  f.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(nota, "NaturezaOperacao"));
-  f.OutrasInformacoes = ComQuebrasDeLinha(Texto(nota, "Observacao"));
+  f.NaturezaOperacao = StrToNaturezaOperacao(ok, LerStr(nota, "NaturezaOperacao"));
+  f.OutrasInformacoes = RestaurarQuebras(LerStr(nota, "Observacao"));
   f.MotivoCancelamento.clear();
   f.Intermediario.Identificacao.CpfCnpj.clear();
-  if (Texto(nota, "SituacaoNf") == "Cancelada") {
+  if (LerStr(nota, "SituacaoNf") == "Cancelada") {
     f.SituacaoNfse = snCancelado;
     f.NfseCancelamento.DataHora = f.DataEmissao;
   }
-  f.IdentificacaoRps.Numero = Texto(nota, "NumeroRps");
+  f.IdentificacaoRps.Numero = LerStr(nota, "NumeroRps");
   f.IdentificacaoRps.Tipo = trRPS;
   f.InfID.ID = OnlyNumber(f.Numero);
 
   LerTimbre(nota);
   f.Prestador.Contato.Email.clear();
-  f.Prestador.Contato.Telefone = Texto(nota, "TelefoneTomador");
+  f.Prestador.Contato.Telefone = LerStr(nota, "TelefoneTomador");
 
   auto& t = f.Tomador;
-  t.RazaoSocial = Texto(nota, "ClienteNomeRazaoSocial");
-  t.IdentificacaoTomador.InscricaoMunicipal = Texto(nota, "ClienteInscricaoMunicipal");
-  t.IdentificacaoTomador.CpfCnpj = Texto(nota, "ClienteCNPJCPF");
-  t.Endereco.Endereco = Texto(nota, "ClienteEndereco");
-  t.Endereco.Numero = Texto(nota, "ClienteNumeroLogradouro");
-  t.Endereco.Bairro = Texto(nota, "ClienteBairro");
+  t.RazaoSocial = LerStr(nota, "ClienteNomeRazaoSocial");
+  t.IdentificacaoTomador.InscricaoMunicipal = LerStr(nota, "ClienteInscricaoMunicipal");
+  t.IdentificacaoTomador.CpfCnpj = LerStr(nota, "ClienteCNPJCPF");
+  t.Endereco.Endereco = LerStr(nota, "ClienteEndereco");
+  t.Endereco.Numero = LerStr(nota, "ClienteNumeroLogradouro");
+  t.Endereco.Bairro = LerStr(nota, "ClienteBairro");
   t.Endereco.TipoLogradouro.clear();
   t.Endereco.Complemento.clear();
   t.Endereco.TipoBairro.clear();
   t.Endereco.CodigoMunicipio = "0";
-  t.Endereco.xMunicipio = Texto(nota, "ClienteCidade");
-  t.Endereco.UF = Texto(nota, "ClienteUF");
-  t.Endereco.CEP = Texto(nota, "ClienteCEP");
-  t.Contato.Email = Texto(nota, "ClienteEmail");
-  t.Contato.Telefone = Texto(nota, "ClienteFone");
+  t.Endereco.xMunicipio = LerStr(nota, "ClienteCidade");
+  t.Endereco.UF = LerStr(nota, "ClienteUF");
+  t.Endereco.CEP = LerStr(nota, "ClienteCEP");
+  t.Contato.Email = LerStr(nota, "ClienteEmail");
+  t.Contato.Telefone = LerStr(nota, "ClienteFone");
 
   auto& s = f.Servico;
   auto& v = s.Valores;
-  s.CodigoCnae = Texto(nota, "CodigoAtividade");
+  s.CodigoCnae = LerStr(nota, "CodigoAtividade");
   s.CodigoTributacaoMunicipio = s.CodigoCnae;
   s.CodigoMunicipio.clear();
-  v.Aliquota = Numero(nota, "Aliquota", tcDe3);
-  if (Texto(nota, "ImpostoRetido") == "true") {
+  v.Aliquota = LerDec(nota, "Aliquota", tcDe3);
+  if (LerStr(nota, "ImpostoRetido") == "true") {
     v.IssRetido = stRetencao;
-    v.ValorIssRetido = Numero(nota, "ISSQNCliente");
+    v.ValorIssRetido = LerDec(nota, "ISSQNCliente");
   } else {
     v.IssRetido = stNormal;
   }
-  v.ValorPis = Numero(nota, "Pis");
-  v.ValorCofins = Numero(nota, "Cofins");
-  v.ValorInss = Numero(nota, "Inss");
-  v.ValorIr = Numero(nota, "Irrf");
-  v.ValorCsll = Numero(nota, "Csll");
+  v.ValorPis = LerDec(nota, "Pis");
+  v.ValorCofins = LerDec(nota, "Cofins");
+  v.ValorInss = LerDec(nota, "Inss");
+  v.ValorIr = LerDec(nota, "Irrf");
+  v.ValorCsll = LerDec(nota, "Csll");
   v.AliquotaPis = 0;
   v.AliquotaCofins = 0;
   v.AliquotaInss = 0;
@@ -243,10 +222,10 @@ bool TNFSeR_SmarAPD::LerXmlNfse(TVexaXmlNode* ANode) {
 
 void TNFSeR_SmarAPD::LerTimbre(TVexaXmlNode* ANode) {
   auto& p = NFSe->Prestador;
-  p.RazaoSocial = Texto(ANode, "TimbreContribuinteLinha1");
+  p.RazaoSocial = LerStr(ANode, "TimbreContribuinteLinha1");
 
   // "street, number - district"
-  const std::string linha2 = Texto(ANode, "TimbreContribuinteLinha2");
+  const std::string linha2 = LerStr(ANode, "TimbreContribuinteLinha2");
   const int virgula = Pos(",", linha2);
   const int hifen = Pos("-", linha2);
   p.Endereco.Endereco = Trim(Copy(linha2, 1, virgula - 1));
@@ -255,7 +234,7 @@ void TNFSeR_SmarAPD::LerTimbre(TVexaXmlNode* ANode) {
   p.Endereco.Complemento.clear();
 
   // "... - municipality - state"
-  const std::string linha3 = Texto(ANode, "TimbreContribuinteLinha3");
+  const std::string linha3 = LerStr(ANode, "TimbreContribuinteLinha3");
   const std::string resto = Copy(linha3, Pos("-", linha3) + 1);
   const int hifenResto = Pos("-", resto);
   p.Endereco.xMunicipio = Trim(Copy(resto, 1, hifenResto - 1));
@@ -263,7 +242,7 @@ void TNFSeR_SmarAPD::LerTimbre(TVexaXmlNode* ANode) {
 
   // "Inscrição Municipal: <IM> CPF/CNPJ: <document>"; a line without "CPF/CNPJ:" gives
   // neither (the positions would point at the label's own text).
-  const std::string linha4 = Texto(ANode, "TimbreContribuinteLinha4");
+  const std::string linha4 = LerStr(ANode, "TimbreContribuinteLinha4");
   const int p4 = Pos("CPF/CNPJ:", linha4);
   if (p4 > 0) {
     p.IdentificacaoPrestador.InscricaoMunicipal = Trim(Copy(linha4, 22, p4 - 23));
@@ -279,17 +258,17 @@ void TNFSeR_SmarAPD::LerItens(TVexaXmlNode* ANode) {
   std::vector<std::string> descricoes;
   for (TVexaXmlNode* item : Filhos(ANode, "ITENS")) {
     auto& it = *s.ItemServico.New();
-    it.Quantidade = Numero(item, "Quantidade");
-    it.ItemListaServico = Texto(item, "CodigoAtividade");
+    it.Quantidade = LerDec(item, "Quantidade");
+    it.ItemListaServico = LerStr(item, "CodigoAtividade");
     it.xItemListaServico = ItemListaServicoDescricao(it.ItemListaServico);
-    it.Descricao = ComQuebrasDeLinha(Texto(item, "Servico"));
-    it.ValorUnitario = Numero(item, "ValorUnitario");
-    it.ValorTotal = Numero(item, "ValorTotal");
-    it.Aliquota = Numero(item, "Aliquota");
+    it.Descricao = RestaurarQuebras(LerStr(item, "Servico"));
+    it.ValorUnitario = LerDec(item, "ValorUnitario");
+    it.ValorTotal = LerDec(item, "ValorTotal");
+    it.Aliquota = LerDec(item, "Aliquota");
     it.Tributavel = snSim;
-    if (Texto(item, "ImpostoRetido") == "true") {
+    if (LerStr(item, "ImpostoRetido") == "true") {
       v.IssRetido = stRetencao;
-      v.ValorIssRetido = Numero(ANode, "ISSQNCliente");
+      v.ValorIssRetido = LerDec(ANode, "ISSQNCliente");
     } else {
       v.IssRetido = stNormal;
     }
@@ -300,10 +279,10 @@ void TNFSeR_SmarAPD::LerItens(TVexaXmlNode* ANode) {
   // One pass over the joined text, however many items there are.
   std::string discriminacao;
   for (size_t i = 0; i < descricoes.size(); ++i) {
-    if (i > 0) discriminacao += FQuebraDeLinha;
+    if (i > 0) discriminacao += QuebraDeLinha();
     discriminacao += descricoes[i];
   }
-  s.Discriminacao = ComQuebrasDeLinha(discriminacao);
+  s.Discriminacao = RestaurarQuebras(discriminacao);
 }
 
 }  // namespace vexa

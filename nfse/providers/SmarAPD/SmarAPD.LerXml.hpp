@@ -40,11 +40,6 @@ private:
   void LerItens(TVexaXmlNode* ANode);
   // The letterhead lines of the provider (line 1 is its name).
   void LerTimbre(TVexaXmlNode* ANode);
-
-  // The provider's line-break text replaced by CR LF.
-  std::string ComQuebrasDeLinha(const std::string& ATexto) const;
-
-  std::string FQuebraDeLinha;
 };
 
 class TNFSeR_SmarAPD203 : public TNFSeR_ABRASFv2 {

@@ -28,8 +28,6 @@ namespace vexa {
 
 namespace {
 
-using abrasf::Filho;
-using abrasf::Texto;
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSmarAPD> RegSmarAPD(proSmarAPD, {ve100});
 
@@ -231,13 +229,13 @@ void TVexaNFSeProviderSmarAPD::ProcessarMensagemErros(TVexaXmlNode* RootNode, TN
   for (TVexaXmlNode* msg : lista->Childrens().FindAllAnyNs(AMessageTag)) {
     const std::string conteudo = Trim(msg->Content());
     if (conteudo.find("Erro:") != std::string::npos) {
-      const std::string interno = Texto(msg, "return");
+      const std::string interno = LerStr(msg, "return");
       TNFSeEventoCollectionItem& e = Response.Erros().New();
       e.Descricao = interno.empty() ? conteudo : interno;
       continue;
     }
-    const std::string codigo = Texto(msg, "Codigo");
-    const std::string descricao = Texto(msg, "Descricao");
+    const std::string codigo = LerStr(msg, "Codigo");
+    const std::string descricao = LerStr(msg, "Descricao");
     if (codigo.empty() || descricao.empty()) continue;
     TNFSeEventoCollectionItem& e = Response.Erros().New();
     e.Codigo = codigo;
@@ -255,9 +253,9 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoEmitir(TNFSeEmiteResponse& Response)
       if (Response.Sucesso) AdicionarErroProvedor(Response, "Recibo do lote não retornado pelo provedor.");
       return;
     }
-    Response.Protocolo = Texto(recibo, "codrecibo");
+    Response.Protocolo = LerStr(recibo, "codrecibo");
     Response.Data = ObterConteudoTag(Filho(recibo, "datahora"), tcDatVcto).AsDateTime();
-    Response.Sucesso = Texto(recibo, "Sucesso") != "N";
+    Response.Sucesso = LerStr(recibo, "Sucesso") != "N";
     // A refused lot whose answer carries no message of its own is still a failure.
     if (!Response.Sucesso && Response.Erros().Count() == 0)
       AdicionarErroProvedor(Response, "Lote recusado pelo provedor (Sucesso = N).");
@@ -284,11 +282,11 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
     for (int i = 0; i < notas.Count(); ++i)
       porRps.emplace(notas.Items(i)->NFSe().IdentificacaoRps.Numero, notas.Items(i));
     bool carregada = false;
-    for (TVexaXmlNode* tbnfd : retorno ? retorno->Childrens().FindAllAnyNs("tbnfd") : TVexaXmlNodeArray{}) {
+    for (TVexaXmlNode* tbnfd : Filhos(retorno, "tbnfd")) {
       TVexaXmlNode* nota = Filho(Filho(Filho(tbnfd, "nfdok"), "NewDataSet"), "NOTA_FISCAL");
       if (!nota) continue;
-      Response.NumeroNota = Texto(nota, "NumeroNota");
-      const std::string numeroRps = Texto(nota, "NumeroRps");
+      Response.NumeroNota = LerStr(nota, "NumeroNota");
+      const std::string numeroRps = LerStr(nota, "NumeroRps");
       const auto achada = numeroRps.empty() ? porRps.end() : porRps.find(numeroRps);
       TNotaFiscal& lida =
           CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoRecebido(*tbnfd));
@@ -326,7 +324,7 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNF
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    Response.Link = Texto(util, "urlAutenticidade");
+    Response.Link = LerStr(util, "urlAutenticidade");
     Response.Protocolo.clear();
     const int p = Pos("&CHAVE=", UpperCase(Response.Link));
     if (p > 0) Response.Protocolo = Trim(Copy(Response.Link, p + 7, 12));

@@ -1,0 +1,42 @@
+#include "VexaNFSeXXmlFilhos.hpp"
+
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+TVexaXmlNode* Filho(const TVexaXmlNode* ANode, std::string_view Nome) {
+  return ANode ? ANode->Childrens().FindAnyNs(Nome) : nullptr;
+}
+
+TVexaXmlNode* FilhoOu(const TVexaXmlNode* ANode, std::string_view Nome, std::string_view Alternativo) {
+  TVexaXmlNode* n = Filho(ANode, Nome);
+  return n ? n : Filho(ANode, Alternativo);
+}
+
+std::vector<TVexaXmlNode*> Filhos(const TVexaXmlNode* ANode, std::string_view Nome) {
+  return ANode ? ANode->Childrens().FindAllAnyNs(Nome) : std::vector<TVexaXmlNode*>{};
+}
+
+std::string LerStr(const TVexaXmlNode* ANode, std::string_view Nome) {
+  return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
+}
+
+int LerInt(const TVexaXmlNode* ANode, std::string_view Nome) {
+  return ObterConteudoTag(Filho(ANode, Nome), tcInt).AsInteger();
+}
+
+double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
+  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsFloat();
+}
+
+TDateTime LerData(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
+  const TVexaVariant v = ObterConteudoTag(Filho(ANode, Nome), Tipo);
+  return v.IsNull() ? 0 : v.AsDateTime();
+}
+
+bool LerBool(const TVexaXmlNode* ANode, std::string_view Nome) {
+  return ObterConteudoTag(Filho(ANode, Nome), tcBool).AsBoolean();
+}
+
+}  // namespace vexa
