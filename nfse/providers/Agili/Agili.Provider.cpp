@@ -17,6 +17,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
@@ -74,8 +75,6 @@ namespace vexa {
 
 namespace {
 
-using abrasf::Filho;
-using abrasf::Texto;
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderAgili> RegAgili(proAgili);
 
@@ -373,9 +372,9 @@ void TVexaNFSeProviderAgili::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFS
   TVexaXmlNode* lista = Filho(RootNode, AListTag);
   for (TVexaXmlNode* msg : Filhos(lista ? lista : RootNode, AMessageTag)) {
     TNFSeEventoCollectionItem& e = Response.Erros().New();
-    e.Codigo = Texto(msg, "Codigo");
-    e.Descricao = Texto(msg, "Mensagem");
-    e.Correcao = Texto(msg, "Correcao");
+    e.Codigo = LerStr(msg, "Codigo");
+    e.Descricao = LerStr(msg, "Mensagem");
+    e.Correcao = LerStr(msg, "Correcao");
   }
 }
 
@@ -400,8 +399,8 @@ int TVexaNFSeProviderAgili::CarregarNotas(TNFSeWebserviceResponse& Response, con
     TVexaXmlNode* declaracao = Filho(nfse, "DeclaracaoPrestacaoServico");
     if (!declaracao) continue;
     TVexaXmlNode* identificacao = Filho(Filho(declaracao, "Rps"), "IdentificacaoRps");
-    const std::string numeroRps = Texto(identificacao, "Numero");
-    const std::string numero = Texto(nfse, "Numero");
+    const std::string numeroRps = LerStr(identificacao, "Numero");
+    const std::string numero = LerStr(nfse, "Numero");
     if (numeroRps.empty() && numero.empty()) continue;
 
     TNotaFiscal* nota = numeroRps.empty() ? indice.PorNfse(numero) : indice.PorRps(numeroRps);
@@ -419,7 +418,7 @@ int TVexaNFSeProviderAgili::CarregarNotas(TNFSeWebserviceResponse& Response, con
     resumo.CodigoVerificacao = n.CodigoVerificacao;
     resumo.Data = n.DataEmissao;
     resumo.NumeroRps = numeroRps;
-    resumo.SerieRps = Texto(identificacao, "Serie");
+    resumo.SerieRps = LerStr(identificacao, "Serie");
     resumo.Link = n.Link;
     resumo.NomeArq = carregada.NomeArq;
   }
@@ -428,8 +427,8 @@ int TVexaNFSeProviderAgili::CarregarNotas(TNFSeWebserviceResponse& Response, con
 
 void TVexaNFSeProviderAgili::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
-    Response.Data = abrasf::Data(Raiz, "DataRecebimento", tcDatHor);
-    Response.Protocolo = Texto(Raiz, "Protocolo");
+    Response.Data = LerData(Raiz, "DataRecebimento", tcDatHor);
+    Response.Protocolo = LerStr(Raiz, "Protocolo");
     if (Response.ModoEnvio != meUnitario) return;
     TVexaXmlNode* nfse = Filho(Raiz, "Nfse");
     if (!nfse || CarregarNotas(Response, {nfse}) == 0) AdicionarErro(Response, Cod203, Desc203);
@@ -444,7 +443,7 @@ void TVexaNFSeProviderAgili::CarregarLista(TNFSeWebserviceResponse& Response, TV
 
 void TVexaNFSeProviderAgili::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
   LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
-    Response.Situacao = Texto(Raiz, "Situacao");
+    Response.Situacao = LerStr(Raiz, "Situacao");
     CarregarLista(Response, Filho(Raiz, "ListaNfse"));
   });
 }
@@ -466,8 +465,8 @@ void TVexaNFSeProviderAgili::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSe
 
 void TVexaNFSeProviderAgili::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
   LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
-    Response.Data = abrasf::Data(Raiz, "DataHora", tcDatHor);
-    Response.Protocolo = Texto(Raiz, "ProtocoloRequerimentoCancelamento");
+    Response.Data = LerData(Raiz, "DataHora", tcDatHor);
+    Response.Protocolo = LerStr(Raiz, "ProtocoloRequerimentoCancelamento");
     Response.RetCancelamento().DataHora = Response.Data;
     if (Response.Erros().Count() == 0 && Response.Data == 0 && Response.Protocolo.empty())
       AdicionarErro(Response, Cod204, Desc204);
@@ -481,7 +480,7 @@ void TVexaNFSeProviderAgili::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeRespon
       if (Response.Erros().Count() == 0) AdicionarErro(Response, Cod205, Desc205);
       return;
     }
-    Response.RetCancelamento().DataHora = abrasf::Data(Filho(ret, "NfseSubstituida"), "DataHora", tcDatHor);
+    Response.RetCancelamento().DataHora = LerData(Filho(ret, "NfseSubstituida"), "DataHora", tcDatHor);
     const int erros = Response.Erros().Count();
     CarregarLista(Response, Filho(ret, "NfseSubstituidora"));
     if (Response.Erros().Count() == erros) Response.NumNotaSubstituidora = Response.NumeroNota;

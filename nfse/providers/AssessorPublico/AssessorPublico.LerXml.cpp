@@ -1,7 +1,7 @@
 #include "AssessorPublico.LerXml.hpp"
 
 #include "VexaBase.hpp"
-#include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -27,8 +27,8 @@ std::string Logradouro(const std::string& APrefixo, const std::string& ANome) {
 }  // namespace
 
 TVexaXmlNode* TNFSeR_AssessorPublico::ElementoNota(TVexaXmlNode* ARaiz) {
-  if (TVexaXmlNode* nota = abrasf::Filho(ARaiz, "NOTA")) return nota;
-  if (TVexaXmlNode* nota = abrasf::Filho(abrasf::Filho(ARaiz, "NOTAS"), "NOTA")) return nota;
+  if (TVexaXmlNode* nota = Filho(ARaiz, "NOTA")) return nota;
+  if (TVexaXmlNode* nota = Filho(Filho(ARaiz, "NOTAS"), "NOTA")) return nota;
   return ARaiz;
 }
 
@@ -209,7 +209,7 @@ void TNFSeR_AssessorPublico::LerXmlRps(TVexaXmlNode* ANota) {
 // Services
 
 void TNFSeR_AssessorPublico::LerServicos(TVexaXmlNode* ANota, bool ANfse) {
-  TVexaXmlNode* servicos = abrasf::Filho(ANota, "SERVICOS");
+  TVexaXmlNode* servicos = Filho(ANota, "SERVICOS");
   if (!servicos) return;
   auto& itens = NFSe->Servico.ItemServico;
   itens.Clear();

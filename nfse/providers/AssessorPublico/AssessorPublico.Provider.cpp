@@ -19,6 +19,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -29,8 +30,6 @@ namespace vexa {
 
 namespace {
 
-using abrasf::Filho;
-using abrasf::Texto;
 
 // Every layout version of the catalogue is this one layout.
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderAssessorPublico> RegAssessorPublico(proAssessorPublico, {});
@@ -291,7 +290,7 @@ void TVexaNFSeProviderAssessorPublico::ProcessarMensagemErros(TVexaXmlNode* Root
   if (!lista) return;
   for (TVexaXmlNode* msg : lista->Childrens().FindAllAnyNs(AMessageTag)) {
     TNFSeEventoCollectionItem& e = Response.Erros().New();
-    e.Descricao = Texto(msg, "ERRO");
+    e.Descricao = LerStr(msg, "ERRO");
   }
 }
 
@@ -337,7 +336,7 @@ void TVexaNFSeProviderAssessorPublico::LerNotasRetornadas(TNFSeWebserviceRespons
     TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* nota : notas) {
       TNotaFiscal& lida =
-          CarregarXmlNfse(indice.Achar(Texto(nota, "COD"), Texto(nota, "SEQUENCIA")), DocumentoRecebido(*nota));
+          CarregarXmlNfse(indice.Achar(LerStr(nota, "COD"), LerStr(nota, "SEQUENCIA")), DocumentoRecebido(*nota));
       SalvarXmlNfse(lida);
       indice.Registrar(lida);
     }

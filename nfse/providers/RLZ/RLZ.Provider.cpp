@@ -15,6 +15,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -25,8 +26,6 @@ namespace vexa {
 
 namespace {
 
-using abrasf::Filho;
-using abrasf::Texto;
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderRLZ> RegRLZ(proRLZ, {ve100});
 
@@ -42,12 +41,12 @@ std::string MascararChave(const std::string& AXml) {
 }
 
 void LerDadosNota(TVexaXmlNode* ANota, TNFSeEmiteResponse& Response) {
-  Response.NumeroNota = Texto(ANota, "numero");
-  Response.Protocolo = Texto(ANota, "guia");
-  Response.CodigoVerificacao = Texto(ANota, "codigoverificacao");
+  Response.NumeroNota = LerStr(ANota, "numero");
+  Response.Protocolo = LerStr(ANota, "guia");
+  Response.CodigoVerificacao = LerStr(ANota, "codigoverificacao");
   static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-  Response.Link = FastStringReplace(Texto(ANota, "url"), "&amp;", "&", rfReplaceAll);
-  Response.Situacao = Texto(ANota, "situacao");
+  Response.Link = FastStringReplace(LerStr(ANota, "url"), "&amp;", "&", rfReplaceAll);
+  Response.Situacao = LerStr(ANota, "situacao");
 }
 
 }  // namespace
@@ -153,11 +152,11 @@ void TVexaNFSeProviderRLZ::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeW
                                                   const std::string&, const std::string& AMessageTag) {
   if (!RootNode) return;
   for (TVexaXmlNode* msg : RootNode->Childrens().FindAllAnyNs(AMessageTag)) {
-    const std::string codigo = Texto(msg, "codigo");
+    const std::string codigo = LerStr(msg, "codigo");
     if (codigo == "1") continue;
     TNFSeEventoCollectionItem& e = Response.Erros().New();
     e.Codigo = codigo;
-    e.Descricao = Texto(msg, "mensagem");
+    e.Descricao = LerStr(msg, "mensagem");
   }
 }
 
@@ -212,7 +211,7 @@ void TVexaNFSeProviderRLZ::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeR
     for (int i = 0; i < notas.Count(); ++i)
       porRps.emplace(notas.Items(i)->NFSe().IdentificacaoRps.Numero, notas.Items(i));
     for (TVexaXmlNode* nota : itens) {
-      const std::string numero = Texto(nota, "numero");
+      const std::string numero = LerStr(nota, "numero");
       if (numero.empty()) continue;
       const auto achada = porRps.find(numero);
       SalvarXmlNfse(CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoRecebido(*nota)));
