@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "VexaBase.hpp"
+
 namespace quorvane {
 
 namespace {
@@ -110,8 +112,9 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
        "N.CodigoTributacaoMunicipio, N.BaseCalculo, N.AliquotaServicos, N.ValorISS, N.ValorLiquidoNFSe, "
        "N.OutrasRetencoes, N.ValorCredito, N.ISSRetido, N.ValorISSRetido, N.ValorDescontoIncondicionado, "
        "N.ValorDescontoCondicionado, ";
-  s += lite ? "TRIM(SUBSTR(CAST(N.Discriminacao AS TEXT), 1, 1000)) as Discriminacao, "
-            : "LTRIM(RTRIM(CONVERT(varchar(1000), N.Discriminacao))) as Discriminacao, ";
+  // The whole description: the builders cut it to its limit themselves and say so
+  // (DiscriminacaoDaNota), and a NUL inside it is seen (SQLite's text functions stop there).
+  s += lite ? "N.Discriminacao, " : "CONVERT(varchar(max), N.Discriminacao) as Discriminacao, ";
   s += "N.MunicipioPrestacaoServico, N.CnpjPrestador, N.InscricaoMunicipalPrestador, N.CnpjTomador, "
        "N.InscricaoMunicipalTomador, N.RazaoSocialTomador, N.EnderecoTomador, N.NumeroTomador, "
        "N.ComplementoTomador, N.BairroTomador, L.COD_IBGE_CIDADE AS CodigoMunicipioTomador, N.UfTomador, "
@@ -142,7 +145,7 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
   };
   switch (AComando) {
     case TComandoCiclo::SituacaoRps:
-      return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE FROM " + tabela +
+      return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE, NumeroNFSe FROM " + tabela +
              " WHERE COD_NOTA_SERVICO = ?" + prof;
     case TComandoCiclo::NumeroLote:
       // COALESCE: the same text for SQL Server and SQLite.
@@ -169,8 +172,25 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
              chave() + prof;
     case TComandoCiclo::GravarXmls:
       return "UPDATE " + tabela + " SET XML_RETORNO = ?, XML = ?" + chave() + prof;
+    case TComandoCiclo::EstadoAntesDoEnvio:
+      return "SELECT SITUACAO_NFSE, NUMERO_LOTE, NumeroRPS FROM " + tabela +
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
+    case TComandoCiclo::MarcarEnvio:
+      return "UPDATE " + tabela + " SET SITUACAO_NFSE = 2, NUMERO_LOTE = ?, NumeroRPS = ?" +
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND Assinatura IS NULL";
+    case TComandoCiclo::DesfazerMarcaEnvio:
+      return "UPDATE " + tabela + " SET SITUACAO_NFSE = ?, NUMERO_LOTE = ?, NumeroRPS = ?" +
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND Assinatura IS NULL";
   }
   throw std::logic_error("comando SQL desconhecido");
+}
+
+std::string TextoDaColuna(const vexa::platform::TVexaDbResult& AResultado, size_t ALinha, const char* AColuna) {
+  std::string texto = AResultado.Field(ALinha, AColuna).AsString();
+  if (texto.find('\0') != std::string::npos)
+    throw vexa::EVexaException(std::string("O campo ") + AColuna +
+                               " contém o caractere NUL (código 0), que não pode ser enviado: corrija o cadastro.");
+  return texto;
 }
 
 std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa::platform::TVexaDbDialect ADialeto) {

@@ -26,7 +26,7 @@ enum class TComandoSql {
 std::string ComandoSql(TComandoSql AComando, vexa::platform::TVexaDbDialect ADialeto);
 
 // The note row that a note builder reads. The statement selects at most one note not
-// yet sent (Assinatura NULL) whose person and CNAE code exist.
+// yet sent (Assinatura NULL) whose person and CNAE code exist. Discriminacao comes whole.
 // Parameters: ? = COD_FILIAL, ? = COD_NOTA_SERVICO and, for a professional's note,
 // ? = COD_PROFISSIONAL.
 struct TOpcoesSqlNota {
@@ -43,7 +43,8 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
 // otherwise; statements marked "always NOTA_SERVICO" ignore Profissional. Parameters in
 // the order given; (P) marks ? = COD_PROFISSIONAL, present only for a professional's note.
 enum class TComandoCiclo {
-  // The already-sent test: NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE.
+  // The already-sent test: NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE,
+  // NumeroNFSe.
   // ? = COD_NOTA_SERVICO, (P).
   SituacaoRps,
   // The lot number (always NOTA_SERVICO): NumeroRPS (0 when NULL), COD_NOTA_SERVICO.
@@ -68,6 +69,16 @@ enum class TComandoCiclo {
   GravarNFSe,
   // The XML documents: ? = XML_RETORNO, ? = XML, then the note's key (TChaveNota), (P).
   GravarXmls,
+  // What the send mark changes, as it stands before it: SITUACAO_NFSE, NUMERO_LOTE,
+  // NumeroRPS. ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
+  EstadoAntesDoEnvio,
+  // Sent, its answer not recorded yet (the mark committed before anything goes out): the
+  // note not sent yet (Assinatura NULL) gets SITUACAO_NFSE 2 with the lot and RPS numbers.
+  // ? = NUMERO_LOTE, ? = NumeroRPS, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
+  MarcarEnvio,
+  // The mark undone after a send the municipality refused (Assinatura still NULL):
+  // ? = SITUACAO_NFSE, ? = NUMERO_LOTE, ? = NumeroRPS, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
+  DesfazerMarcaEnvio,
 };
 
 // How GravarNFSe and GravarXmls find the note.
@@ -78,6 +89,10 @@ enum class TChaveNota {
 };
 
 std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNota AChave = TChaveNota::Nota);
+
+// The text of column AColuna of row ALinha (NULL: empty). A text holding a NUL character
+// cannot be sent: vexa::EVexaException names the column.
+std::string TextoDaColuna(const vexa::platform::TVexaDbResult& AResultado, size_t ALinha, const char* AColuna);
 
 // Write-back of the direct JSON path (Bauhaus). Each statement exists for NOTA_SERVICO
 // and, with AProfissional, for NOTA_SERVICO_PROFISSIONAL, whose variant takes one more

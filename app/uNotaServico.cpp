@@ -90,6 +90,24 @@ bool IsNumeric(const std::string& ATexto) {
   return true;
 }
 
+std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha) {
+  const std::string texto = TextoDaColuna(ANota, ALinha, "Discriminacao");
+  auto aparar = [](std::string_view s) {
+    const size_t ini = s.find_first_not_of(' ');
+    if (ini == std::string_view::npos) return std::string();
+    return std::string(s.substr(ini, s.find_last_not_of(' ') - ini + 1));
+  };
+  const size_t corte = Utf8ByteOffset(texto, kLimiteDiscriminacao);
+  if (corte < texto.size() && texto.find_first_not_of(' ', corte) != std::string::npos) {
+    const std::string inteiro = aparar(texto);
+    AFrm.AdicionarLog("ATENÇÃO: o campo Discriminacao da nota " + IntToStr(AFrm.vNotaServico) + " tem " +
+                      IntToStr(static_cast<int64_t>(Utf8CharIndex(inteiro, inteiro.size()))) +
+                      " caracteres; só os primeiros " + IntToStr(static_cast<int64_t>(kLimiteDiscriminacao)) +
+                      " vão na NFS-e, o restante foi cortado.");
+  }
+  return aparar(std::string_view(texto).substr(0, corte));
+}
+
 // ---------------------------------------------------------------------------
 // The table of provider names
 
@@ -235,7 +253,7 @@ struct TLinha {
   const TVexaDbResult& r;
   size_t i = 0;
   const TVexaDbValue& V(const char* c) const { return r.Field(i, c); }
-  std::string Txt(const char* c) const { return V(c).AsString(); }
+  std::string Txt(const char* c) const { return TextoDaColuna(r, i, c); }
   int64_t Int(const char* c) const { return V(c).AsInteger(); }
   // Amounts are currency values of four decimals.
   double Valor(const char* c) const { return std::round(V(c).AsFloat() * 10000.0) / 10000.0; }
@@ -342,7 +360,7 @@ void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTo
   TValores& v = n.Servico.Valores;
   v.RetidoPis = v.RetidoCofins = v.RetidoInss = v.RetidoIr = v.RetidoCsll = snNao;
 
-  const std::string discriminacao = Trim(c.Txt("Discriminacao"));
+  const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
   const std::string municipio = IntToStr(f.vMunicipioIBGE);
   TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
   item->Descricao = discriminacao;
@@ -585,7 +603,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     n.Servico.CodigoCnae = cnae;
   if (!r.SemCnaeETributacao)
     n.Servico.CodigoTributacaoMunicipio = r.TributacaoDoItemLista ? itemLista : c.Txt("CodigoTributacaoMunicipio");
-  const std::string discriminacao = Trim(c.Txt("Discriminacao"));
+  const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
   const bool semDiscriminacao = r.SemDiscriminacao || (r.SemDiscriminacaoEm5107925 && f.vMunicipioIBGE == 5107925);
   if (!semDiscriminacao) {
     if (r.PrefixoServico && Utf8ToCodePoints(discriminacao).size() <= 10)

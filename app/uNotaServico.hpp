@@ -11,6 +11,7 @@
 #include <string>
 
 #include "VexaDFe.Conversao.hpp"
+#include "VexaDatabase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Provedor.hpp"
 
@@ -32,6 +33,15 @@ std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool Acresce
 
 // True when every character is a digit 0-9; the empty text counts as numeric.
 bool IsNumeric(const std::string& ATexto);
+
+// The most characters of the note's description that are sent.
+inline constexpr size_t kLimiteDiscriminacao = 1000;
+
+// The note's description (column Discriminacao of row ALinha) as it is sent: its first
+// kLimiteDiscriminacao characters, blanks (character 32) trimmed at both ends. When the
+// cut loses more than blanks, the step log says so, naming the field. A NUL character
+// in the column raises (TextoDaColuna).
+std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha = 0);
 
 // ---- Per-provider rules
 

@@ -109,7 +109,7 @@ bool TfrmPrincipal::ConfigurarComponente() {
   Sql = ComandoSql(TComandoSql::LerFilial, DataBase ? DataBase->Dialect() : TVexaDbDialect::TSql);
   AbrirQryAux({TVexaDbValue::Integer(vCodFilial)});
   if (!QryAux.Empty()) {
-    auto txt = [&](const char* c) { return QryAux.Field(0, c).AsString(); };
+    auto txt = [&](const char* c) { return TextoDaColuna(QryAux, 0, c); };
     vRegime = txt("CODIGO_REGIME_TRIBUTARIO");
     vRazaoSocial = txt("NOME");
     vCertificadoNFSE = txt("CERTIFICADO_NFSE");

@@ -11,6 +11,7 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
@@ -279,7 +280,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   if (qry.Empty()) return;
 
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
-  auto txt = [&](const char* c) { return col(c).AsString(); };
+  auto txt = [&](const char* c) { return TextoDaColuna(qry, 0, c); };
   auto valor = [&](const char* c) { return ValorJson(std::round(col(c).AsFloat() * 10000.0) / 10000.0); };
   auto numero = [&](const char* c) { return NumeroJson(c, txt(c)); };
 
@@ -330,7 +331,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Abrir();
   d.Texto("Unidade", "UN");
   d.Numero("Quantidade", "1");
-  d.Texto("Descricao", vexa::Trim(txt("Discriminacao")));
+  d.Texto("Descricao", vexa::Trim(DiscriminacaoDaNota(*this, qry)));
   d.Numero("ValorUnitario", valor("ValorServicos"));
   d.Fechar();
   d.Fechar(']');

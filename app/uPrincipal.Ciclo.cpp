@@ -1,9 +1,12 @@
 // The send and status cycle: one run for one note, by the provider name.
+#include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "QuorvaneSql.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -71,6 +74,39 @@ const TCicloProvedor* CicloDoProvedor(const std::string& ANome) {
   return nullptr;
 }
 
+bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(const std::string&)>& ACodigo) {
+  for (int i = 0; i < AErros.Count(); ++i)
+    if (ACodigo(AErros.Items(i).Codigo)) return true;
+  return false;
+}
+
+// A send whose outcome is open: the exchange failed (X999) or its answer could not be
+// read (X201 to X214); the municipality may hold the invoice.
+bool EnvioIncerto(const TNFSeEventoCollection& AErros) {
+  return ComCodigo(AErros, [](const std::string& c) { return c == Cod999 || c.rfind("X2", 0) == 0; });
+}
+
+// A query that did not say whether the municipality has the NFS-e: any error of the
+// component's own (not sent, not offered, failed, unreadable) except the answers that
+// plainly hold no NFS-e (no list, no NFS-e, no RPS).
+bool ConsultaSemResposta(const TNFSeEventoCollection& AErros) {
+  return ComCodigo(AErros, [](const std::string& c) {
+    return c.rfind('X', 0) == 0 && c != Cod202 && c != Cod203 && c != Cod208;
+  });
+}
+
+// Marks the cycle as inside a send of the component for as long as it lives.
+class TDuranteEnvio {
+public:
+  explicit TDuranteEnvio(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
+  ~TDuranteEnvio() { FFlag = false; }
+  TDuranteEnvio(const TDuranteEnvio&) = delete;
+  TDuranteEnvio& operator=(const TDuranteEnvio&) = delete;
+
+private:
+  bool& FFlag;
+};
+
 }  // namespace
 
 void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int ACodProfissional) {
@@ -80,6 +116,8 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   LogGravado = false;
   ExecucaoComSucesso = false;
   FNumeroMontado.clear();
+  FMarcaEnvio = false;
+  FProtocoloGravado = false;
   FJanela.ClearLog();
   try {
     if (vTipoNFSE == "BAUHAUS") {
@@ -114,21 +152,132 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   ARps.clear();
   ATipoRps.clear();
   ASerieRps.clear();
+  FNotaExiste = false;
+  FSituacaoNota.clear();
+  FNumeroNFSeNota.clear();
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
   if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
   Sql = ComandoSqlCiclo(TComandoCiclo::SituacaoRps, Profissional());
   const TVexaDbResult r = DataBase->Query(Sql, p);
   if (r.Empty()) return false;
-  AProtocolo = r.Field(0, "ASSINATURA").AsString();
-  ARps = r.Field(0, "NumeroRPS").AsString();
-  ATipoRps = r.Field(0, "TipoRPS").AsString();
-  ASerieRps = vTipoNFSE == "ISSDSF" ? "99" : r.Field(0, "SerieRPS").AsString();
-  return Trim(r.Field(0, "SITUACAO_NFSE").AsString()) == "2";
+  FNotaExiste = true;
+  AProtocolo = TextoDaColuna(r, 0, "ASSINATURA");
+  ARps = TextoDaColuna(r, 0, "NumeroRPS");
+  ATipoRps = TextoDaColuna(r, 0, "TipoRPS");
+  ASerieRps = vTipoNFSE == "ISSDSF" ? "99" : TextoDaColuna(r, 0, "SerieRPS");
+  FSituacaoNota = Trim(r.Field(0, "SITUACAO_NFSE").AsString());
+  FNumeroNFSeNota = Trim(r.Field(0, "NumeroNFSe").AsString());
+  return FSituacaoNota == "2";
+}
+
+void TfrmPrincipal::NotaNaoEncontrada() const {
+  const std::string nota = "Nota " + IntToStr(vNotaServico);
+  if (!FNotaExiste) throw EVexaException(nota + " não encontrada.");
+  if (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota))
+    throw EVexaException(nota + " já emitida" + (Empty(FNumeroNFSeNota) ? "" : ": NFS-e " + FNumeroNFSeNota) + ".");
+  throw EVexaException(nota + " não pode ser enviada: ela já tem protocolo (Assinatura) ou o cliente ou o CNAE " +
+                       "dela não estão cadastrados.");
+}
+
+void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
+  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  const bool prof = Profissional();
+  TVexaDbParams chave{TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)};
+  if (prof) chave.push_back(TVexaDbValue::Integer(vCodProfissional));
+  EmTransacao([&] {
+    Sql = ComandoSqlCiclo(TComandoCiclo::EstadoAntesDoEnvio, prof);
+    const TVexaDbResult antes = DataBase->Query(Sql, chave);
+    FAntesDaMarca.clear();
+    if (!antes.Empty()) {
+      FAntesDaMarca = antes.Rows[0];
+      // The mark of a run that ended without the answer: the municipality has just
+      // said that it holds no NFS-e for this RPS, so the note was never sent.
+      if (Trim(FAntesDaMarca[0].AsString()) == "2") FAntesDaMarca[0] = TVexaDbValue::Null();
+    }
+    TVexaDbParams p{TVexaDbValue::Integer(vNumeroLote), TVexaDbValue::Integer(StrToInt64Def(Trim(ANumeroRps), 0))};
+    p.insert(p.end(), chave.begin(), chave.end());
+    Sql = ComandoSqlCiclo(TComandoCiclo::MarcarEnvio, prof);
+    FMarcaEnvio = DataBase->Execute(Sql, p) > 0;
+  });
+}
+
+void TfrmPrincipal::ConcluirMarcaEnvio() {
+  if (!FMarcaEnvio) return;
+  FMarcaEnvio = false;
+  const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
+  const bool emitida = vSituacao == "4" && !Empty(vNumeroNFSe);
+  if (emitida || FProtocoloGravado || emite.Sucesso || !Empty(emite.Protocolo) || EnvioIncerto(emite.Erros()) ||
+      FAntesDaMarca.size() != 3)
+    return;
+  // Refused: nothing of this send is held by the municipality.
+  TVexaDbParams p = FAntesDaMarca;
+  p.push_back(TVexaDbValue::Integer(vCodFilial));
+  p.push_back(TVexaDbValue::Integer(vNotaServico));
+  if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+  EmTransacao([&] {
+    Sql = ComandoSqlCiclo(TComandoCiclo::DesfazerMarcaEnvio, Profissional());
+    DataBase->Execute(Sql, p);
+  });
+}
+
+void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
+  // The component waits before it queries the lot it just sent: the protocol of the
+  // accepted send is written back before the wait.
+  if (FEnviando && !FProtocoloGravado) {
+    const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
+    if (emite.Erros().Count() == 0 && !Empty(emite.Protocolo)) {
+      try {
+        atualizarStatusVerificarSituacao(emite.Protocolo);
+      } catch (const std::exception& e) {
+        // The note stays marked as sent: the next run asks the municipality first.
+        AdicionarLog("Não foi possível gravar o protocolo " + emite.Protocolo + ": " + e.what());
+      }
+    }
+  }
+  Pausa(AMilissegundos);
+}
+
+bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps,
+                                             const std::string& ASerie, const std::string& ATipo) {
+  FJanela.SetBanner(kBannerVerificandoRps);
+  AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
+               "de enviá-lo de novo.");
+  ConsultarNFSePorRps(ARps, ASerie, ACiclo.Consulta == TConsultaEnviada::PorRpsTipoMenos2 ? "-2" : ATipo, "");
+  ChecarResposta(tmConsultarNFSePorRps);
+  AnexarMemoLog();
+  if (!Empty(vNumeroNFSe) && vSituacao == "4") {
+    ExecucaoComSucesso = true;
+    GravarArquivoLog();
+    Pausa(4000);
+    FJanela.Terminate();
+    return false;
+  }
+  const TNFSeConsultaNFSeporRpsResponse& r = VexaNFSeX1->WebService().ConsultaNFSeporRps();
+  if (!Empty(r.NumeroNota) || ConsultaSemResposta(r.Erros())) {
+    AdicionarLog("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS " + ARps +
+                 ": a nota continua aguardando e será consultada de novo na próxima execução.");
+    GravarArquivoLog();
+    return false;
+  }
+  AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
+  return true;
 }
 
 void TfrmPrincipal::Pausa(int64_t AMilissegundos) {
-  if (AMilissegundos > 0) FSleeper.Sleep(AMilissegundos);
+  if (AMilissegundos <= 0) return;
+  FJanela.ProcessMessages();
+  if (FJanela.Headless()) {
+    FSleeper.Sleep(AMilissegundos);
+    return;
+  }
+  // The window goes on being painted (and a click on its close button is taken) while
+  // the cycle waits.
+  constexpr int64_t kFatia = 100;
+  for (int64_t falta = AMilissegundos; falta > 0; falta -= kFatia) {
+    FSleeper.Sleep(std::min(falta, kFatia));
+    FJanela.ProcessMessages();
+  }
 }
 
 void TfrmPrincipal::AnexarMemoLog() {
@@ -146,8 +295,11 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   vProtocolo.clear();
   std::string rps, tipo, serie;
   if (checaSituacaoRps(vProtocolo, rps, tipo, serie)) {
-    ConsultarNotaEnviada(ACiclo, rps, serie, tipo);
-    return;
+    if (!Empty(vProtocolo)) {
+      ConsultarNotaEnviada(ACiclo, rps, serie, tipo);
+      return;
+    }
+    if (!ConferirEnvioSemResposta(ACiclo, rps, serie, tipo)) return;
   }
 
   vProtocolo.clear();
@@ -156,14 +308,19 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   FJanela.SetBanner(kBannerEnviandoRps);
   LerNumeroLote(ACiclo);
   MontarNota();
+  if (VexaNFSeX1->NotasFiscais().Count() == 0) NotaNaoEncontrada();
+  MarcarEnvio(VexaNFSeX1->NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero);
 
   if (ACiclo.Apos == TAposEmitir::CaminhoProprio) {
     EnviarCaminhoProprio();
     return;
   }
 
-  EmitirNotas(IntToStr(vNumeroLote), ACiclo.Modo);
-  Pausa(ACiclo.Pausa);
+  {
+    TDuranteEnvio envio(FEnviando);
+    EmitirNotas(IntToStr(vNumeroLote), ACiclo.Modo);
+  }
+  // The answer is read, and an issued invoice written back, before the pause.
   switch (ACiclo.Apos) {
     case TAposEmitir::LerResposta:
       ChecarResposta(tmRecepcionar);
@@ -179,6 +336,8 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     case TAposEmitir::AnalisarEnvio: analisarEnvioVexa(); break;
     case TAposEmitir::CaminhoProprio: break;
   }
+  ConcluirMarcaEnvio();
+  Pausa(ACiclo.Pausa);
 
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
@@ -246,7 +405,10 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   // loaded stops the run here.
   AdicionarLog("Certificado: " + nfse.SSL().CertNumeroSerie());
 
-  EmitirNotas(IntToStr(vNumeroLote), meAutomatico);
+  {
+    TDuranteEnvio envio(FEnviando);
+    EmitirNotas(IntToStr(vNumeroLote), meAutomatico);
+  }
   const TNFSeEmiteResponse& emite = nfse.WebService().Emite();
   if (!emite.Sucesso) {
     ListaDeErros(emite.Erros());
@@ -263,6 +425,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
 
   ChecarResposta(tmRecepcionar);
   analisarEnvioVexa();
+  ConcluirMarcaEnvio();
   AnexarMemoLog();
   GravarArquivoLog();
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {

@@ -128,6 +128,7 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
     if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
     Sql = ComandoSqlCiclo(TComandoCiclo::GravarProtocolo, Profissional());
     DataBase->Execute(Sql, p);
+    FProtocoloGravado = true;
 
     // The first answer document, kept once.
     const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
@@ -348,9 +349,9 @@ void TfrmPrincipal::analisarEnvioVexa() {
   }
 
   if (semNumero) {
-    Pausa(2000);
     ChecarResposta(porLote ? tmConsultarLote : tmConsultarNFSePorRps);
     AnexarMemoLog();
+    Pausa(2000);
     return;
   }
 

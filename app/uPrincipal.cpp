@@ -77,7 +77,7 @@ TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSlee
   VexaNFSeX1->OnGerarLog = [this](const std::string& ALogLine, bool& Tratado) { VexaNFSeXGerarLog(ALogLine, Tratado); };
   // The component's own waits (before and between the queries of a lot) go through the
   // window's sleeper like the cycle's pauses.
-  VexaNFSeX1->Aguardar = [this](uint32_t AMilissegundos) { FSleeper.Sleep(AMilissegundos); };
+  VexaNFSeX1->Aguardar = [this](uint32_t AMilissegundos) { AguardarComponente(AMilissegundos); };
   VexaNFSeXDANFSe1 = std::make_unique<TDANFSeQuorvane>();
   VexaNFSeXDANFSe1->SetVexaNFSe(VexaNFSeX1.get());
 }

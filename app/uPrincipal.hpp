@@ -141,6 +141,9 @@ public:
   // The already-sent test: the note's protocol (ASSINATURA), RPS number, RPS type and RPS
   // series (series "99" for "ISSDSF"); true when SITUACAO_NFSE is 2. The four outputs are
   // cleared first; without a note row they stay empty and the result is false.
+  // SITUACAO_NFSE 2 without protocol is a send whose answer was never recorded (the run
+  // ended between the send mark and the write-back): the cycle then asks the municipality
+  // for the RPS first and sends again only when it has no NFS-e for it.
   bool checaSituacaoRps(std::string& AProtocolo, std::string& ARps, std::string& ATipoRps, std::string& ASerieRps);
 
   // ---- Answer analysis and write-back (uPrincipal.Resposta.cpp)
@@ -159,6 +162,13 @@ public:
   // The note becomes sent and awaiting the municipality (ASSINATURA = Protocolo,
   // SITUACAO_NFSE 2); the first answer document is kept in XML_RETORNO while it is NULL.
   void atualizarStatusVerificarSituacao(const std::string& Protocolo);
+  // Before anything is sent: the note not sent yet is committed, in its own transaction,
+  // as sent and awaiting (SITUACAO_NFSE 2) with the lot and RPS numbers of the send, so
+  // that a run that ends before the answer is written back never sends it blindly again.
+  void MarcarEnvio(const std::string& ANumeroRps);
+  // The component's waits during a send (before it queries the lot): an accepted send's
+  // protocol is written back first.
+  void AguardarComponente(uint32_t AMilissegundos);
   // A response's errors and alerts, listed in the log without time stamp.
   void ListaDeErros(const vexa::TNFSeEventoCollection& aErros);
   void ListaDeAlertas(const vexa::TNFSeEventoCollection& aAlertas);
@@ -254,6 +264,16 @@ protected:
 
 private:
   void CaminhoComponente(const TCicloProvedor& ACiclo);
+  // A note marked as sent whose answer was never recorded: queried by RPS. Returns true
+  // when the municipality answered that it has no NFS-e for it (it may be sent again);
+  // false when it was recorded now or the answer leaves that open (the note stays marked).
+  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
+                                const std::string& ATipo);
+  // The note could not be built: says whether it does not exist or was issued already.
+  [[noreturn]] void NotaNaoEncontrada() const;
+  // After the answer of a send was analysed: a send the municipality refused outright
+  // (no protocol, no NFS-e, nothing that leaves the outcome open) undoes the send mark.
+  void ConcluirMarcaEnvio();
   void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
                             const std::string& ATipo);
   void LerNumeroLote(const TCicloProvedor& ACiclo);
@@ -280,6 +300,14 @@ private:
   bool NotaEmitida(const vexa::TNotaFiscal& ANota) const;
   bool FEmTransacao = false;
   std::string FNumeroMontado;
+  // The note row as the already-sent test found it.
+  std::string FSituacaoNota, FNumeroNFSeNota;
+  bool FNotaExiste = false;
+  // The send mark of this run and what it replaced; the protocol written back.
+  bool FMarcaEnvio = false;
+  vexa::platform::TVexaDbParams FAntesDaMarca;
+  bool FEnviando = false;
+  bool FProtocoloGravado = false;
 
   std::string MascararSegredos(const std::string& AMsg) const;
   // Resets the REST client and request for a call of the Bauhaus service at APath.

@@ -27,7 +27,8 @@ public:
   virtual void SetBanner(const std::string& ACaption) = 0;
   virtual std::string Banner() const = 0;
   // Appends a text to the log; a text holding line breaks shows as several lines.
-  // The last line is scrolled into view.
+  // The last line is scrolled into view and drawn at once, without waiting for the
+  // message loop.
   virtual void AppendLog(const std::string& AText) = 0;
   virtual void ClearLog() = 0;
   // The log's whole text, lines separated by '\n' (no break after the last one).

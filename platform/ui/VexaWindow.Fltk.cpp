@@ -70,10 +70,14 @@ public:
     FMemo->insert_position(FBuffer->length());
     FMemo->show_insert_position();
     FMemo->redraw();
+    // Drawn now: the step that follows may keep the loop busy for a while.
+    Fl::flush();
   }
   void ClearLog() override {
     FBuffer->text("");
     FHasLog = false;
+    FMemo->redraw();
+    Fl::flush();
   }
   std::string LogText() const override {
     char* t = FBuffer->text();

@@ -307,7 +307,7 @@ TEST(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
   }
 }
 
-TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesTheDatabaseUnchanged) {
+TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesOnlyTheSendMark) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("COPLAN");
   // The write-back breaks off at the note's update, after the answer came in.
@@ -317,6 +317,12 @@ TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesTheDatabaseUnchanged) {
   const std::string antes = e.Estado();
   EXPECT_NE(e.Executar(), 0);
   EXPECT_TRUE(Contem(e.m.Diario(e.inicioDiario), "-> emitida"));
+  // Marked as sent before the send (status 2 with the lot and RPS numbers, no protocol):
+  // the next run asks the municipality for the RPS instead of sending it again.
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(n["Assinatura"], "<NULL>");
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, NUMERO_LOTE = NULL");
   EXPECT_EQ(e.Estado(), antes);
   EXPECT_NE(e.memo.find("ERRO\n"), std::string::npos) << e.memo;
   EXPECT_NE(e.memo.find("gravação interrompida"), std::string::npos) << e.memo;

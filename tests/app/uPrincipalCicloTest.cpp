@@ -33,7 +33,11 @@ struct TFixedClock : IVexaClock {
 };
 struct TRecordingSleeper : IVexaSleeper {
   std::vector<int64_t> waits;
-  void Sleep(int64_t ms) override { waits.push_back(ms); }
+  std::function<void(int64_t)> aoEsperar;  // looks at the state while the cycle waits
+  void Sleep(int64_t ms) override {
+    waits.push_back(ms);
+    if (aoEsperar) aoEsperar(ms);
+  }
 };
 
 // The main window with the component's operations scripted.
@@ -111,6 +115,17 @@ struct TCenario {
         {TVexaDbValue::Integer(nota)});
   }
   bool LogGravado() { return std::filesystem::exists(dir / "LogNotaFiscalEletronica/LogNotaServico.log"); }
+  // The database with the send mark taken off the note: a run that ends without the
+  // answer written back leaves the mark (SITUACAO_NFSE 2 with the lot number, no
+  // protocol) and nothing else.
+  std::string EstadoSemMarcaDeEnvio(int nota = 10) {
+    auto n = NotaDb(nota);
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(n["Assinatura"], "<NULL>");
+    base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, NUMERO_LOTE = NULL WHERE COD_NOTA_SERVICO = ?",
+                      {TVexaDbValue::Integer(nota)});
+    return base.Estado();
+  }
 };
 
 }  // namespace
@@ -268,14 +283,14 @@ TEST(Ciclo, DuplicateNfseNumberAndProtocolOnAnotherNoteWritesNothing) {
   };
   const std::string antes = c.base.Estado();
   c.Rodar();
-  EXPECT_EQ(c.base.Estado(), antes);
+  EXPECT_EQ(c.EstadoSemMarcaDeEnvio(), antes);
   EXPECT_NE(c.Log().find("RPS/Lote informado já foi gerado nota fiscal, informe um próximo número\n"
                          "Protocolo/Lote..: P5"),
             std::string::npos)
       << c.Log();
 }
 
-TEST(Ciclo, InterruptedWriteBackLeavesTheDatabaseUnchanged) {
+TEST(Ciclo, InterruptedWriteBackLeavesOnlyTheSendMark) {
   TCenario c("COPLAN");
   c.base.Db().Execute("INSERT INTO COMANDA_RPS VALUES (1, 10, 0, 'antigo', '<velho/>')");
   // The note's update fails after COMANDA_RPS was replaced and the protocol stored.
@@ -288,7 +303,7 @@ TEST(Ciclo, InterruptedWriteBackLeavesTheDatabaseUnchanged) {
     c.Emitida("123", "ABC");
   };
   c.Rodar();
-  EXPECT_EQ(c.base.Estado(), antes);
+  EXPECT_EQ(c.EstadoSemMarcaDeEnvio(), antes);
   EXPECT_NE(c.Log().find("ERRO\n"), std::string::npos) << c.Log();
   EXPECT_NE(c.Log().find("disco cheio"), std::string::npos);
   EXPECT_FALSE(c.frm.ExecucaoComSucesso);
@@ -306,7 +321,7 @@ TEST(Ciclo, NfseNumberThatIsNotDigitsIsAnAnswerError) {
       c.Emitida(numero, "X");
     };
     c.Rodar();
-    EXPECT_EQ(c.base.Estado(), antes) << numero;
+    EXPECT_EQ(c.EstadoSemMarcaDeEnvio(), antes) << numero;
     EXPECT_NE(c.Log().find("Número da NFS-e inválido"), std::string::npos) << c.Log();
   }
 }
@@ -376,13 +391,32 @@ TEST(Ciclo, FiorilliIssuedOnSendRecordsWithoutQuery) {
   EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{3000}));
 }
 
-TEST(Ciclo, IssdsfWithoutNoteFailsInTheFollowUpWithTheHandler) {
-  TCenario c("ISSDSF");
-  c.base.Db().Execute("DELETE FROM NOTA_SERVICO");
-  c.Rodar();
-  EXPECT_NE(c.Log().find("ERRO\nNenhum RPS na lista de notas do componente"), std::string::npos) << c.Log();
-  EXPECT_TRUE(c.LogGravado());
-  EXPECT_FALSE(c.janela.Terminated());
+// A note that cannot be built is named in the message and nothing is sent.
+TEST(Ciclo, NoteThatCannotBeSentSaysWhyAndSendsNothing) {
+  struct {
+    const char* provedor;
+    const char* preparo;
+    const char* mensagem;
+  } casos[] = {
+      {"ISSDSF", "DELETE FROM NOTA_SERVICO", "ERRO\nNota 10 não encontrada."},
+      {"COPLAN", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 2025000077, Assinatura = 'P'",
+       "ERRO\nNota 10 já emitida: NFS-e 2025000077."},
+      {"IPM", "UPDATE NOTA_SERVICO SET Assinatura = 'P'", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo"},
+      {"FIORILLI", "DELETE FROM CNAE", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo (Assinatura) ou o "
+                                       "cliente ou o CNAE dela não estão cadastrados."},
+  };
+  for (const auto& caso : casos) {
+    TCenario c(caso.provedor);
+    c.base.Db().Execute(caso.preparo);
+    const std::string antes = c.base.Estado();
+    c.Rodar();
+    EXPECT_NE(c.Log().find(caso.mensagem), std::string::npos) << caso.provedor << "\n" << c.Log();
+    EXPECT_EQ(c.frm.chamadas, std::vector<std::string>{"configurar"}) << caso.provedor;
+    EXPECT_EQ(c.base.Estado(), antes) << caso.provedor;
+    EXPECT_TRUE(c.LogGravado());
+    EXPECT_FALSE(c.janela.Terminated());
+    EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  }
 }
 
 TEST(Ciclo, SentNoteIsQueriedByLotAndSituationThreeKeepsTheWindowOpen) {
@@ -557,4 +591,137 @@ TEST(Ciclo, OwnPathRecordsTheNfseTheAnswerPutInTheInvoice) {
   EXPECT_NE(c.Log().find("- Sucesso: True\n"), std::string::npos) << c.Log();
   EXPECT_TRUE(c.janela.Terminated());
   EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+}
+
+// ---------------------------------------------------------------------------
+// A run that ends between the send and the write-back never sends the RPS blindly again.
+
+TEST(Ciclo, NoteIsMarkedAsSentBeforeAnythingGoesOutAndTheIssuedAnswerIsRecordedBeforeThePause) {
+  TCenario c("COPLAN");
+  c.base.Db().Execute("UPDATE NOTA_SERVICO SET NumeroRPS = NULL");  // the builder then takes the note code
+  std::map<std::string, std::string> noEnvio, naPausa;
+  c.frm.aoEmitir = [&] {
+    noEnvio = c.base.Linha("SELECT SITUACAO_NFSE, NUMERO_LOTE, NumeroRPS, Assinatura FROM NOTA_SERVICO");
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-1";
+    c.Emitida("2025000123", "ABC-123");
+  };
+  c.sleeper.aoEsperar = [&](int64_t) {
+    if (naPausa.empty()) naPausa = c.NotaDb();
+  };
+  c.Rodar();
+  // Committed in its own transaction before Emitir: status 2 with the lot (COPLAN: the
+  // note code) and the RPS number sent, no protocol yet.
+  EXPECT_EQ(noEnvio["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(noEnvio["NUMERO_LOTE"], "10");
+  EXPECT_EQ(noEnvio["NumeroRPS"], "10");
+  EXPECT_EQ(noEnvio["Assinatura"], "<NULL>");
+  // The first pause after the send finds the invoice recorded already.
+  EXPECT_EQ(naPausa["SITUACAO_NFSE"], "4");
+  EXPECT_EQ(naPausa["NumeroNFSe"], "2025000123");
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{3000, 3000}));
+}
+
+TEST(Ciclo, ProtocolOfAnAcceptedLotIsWrittenBeforeTheComponentWaits) {
+  TCenario c("ISS.NET");
+  std::map<std::string, std::string> naEspera;
+  c.sleeper.aoEsperar = [&](int64_t ms) {
+    if (ms == 12000) naEspera = c.NotaDb();
+  };
+  c.frm.aoEmitir = [&] {
+    // The component's own wait before it queries the lot it has just sent.
+    c.Emite().Protocolo = "LOTE-77";
+    c.frm.VexaNFSeX1->Aguardar(12000);
+    c.Emite().Sucesso = true;
+  };
+  c.Rodar();
+  EXPECT_EQ(naEspera["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(naEspera["Assinatura"], "LOTE-77");
+  EXPECT_EQ(c.NotaDb()["Assinatura"], "LOTE-77");
+}
+
+// A note left marked without protocol is first asked for by RPS.
+TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
+  auto marcada = [](TCenario& c) {
+    c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10");
+  };
+  {
+    SCOPED_TRACE("the municipality has the NFS-e: recorded, nothing sent");
+    TCenario c("FIORILLI");
+    marcada(c);
+    c.frm.aoConsultarRps = [&] {
+      auto& q = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
+      q.Sucesso = true;
+      q.NumeroNota = "2025000555";
+      c.Emitida("2025000555", "C555");
+    };
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 1 "}));
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "4");
+    EXPECT_EQ(c.NotaDb()["NumeroNFSe"], "2025000555");
+    EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+    EXPECT_TRUE(c.janela.Terminated());
+  }
+  {
+    SCOPED_TRACE("the municipality does not know the RPS: sent again, and issued");
+    TCenario c("AGILI");
+    marcada(c);
+    c.frm.aoConsultarRps = [&] {
+      auto& e = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().Erros().New();
+      e.Codigo = "E10";
+      e.Descricao = "RPS nao encontrado";
+    };
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-2";
+      c.Emitida("2025000556", "C556");
+    };
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 -2 ",
+                                                        "emitir 110 " + vexa::ModoEnvioToStr(vexa::meUnitario)}));
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "4");
+    EXPECT_NE(c.Log().find("A prefeitura não tem NFS-e para o RPS 110: ele será enviado de novo."), std::string::npos)
+        << c.Log();
+  }
+  for (const char* codigo : {"X999", "X201", "X001"}) {
+    SCOPED_TRACE(std::string("the answer leaves it open: nothing sent, the note stays marked: ") + codigo);
+    TCenario c("COPLAN");
+    marcada(c);
+    c.frm.aoConsultarRps = [&] {
+      auto& e = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().Erros().New();
+      e.Codigo = codigo;
+      e.Descricao = "Erro de Conexão: tempo esgotado";
+    };
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 1 "}));
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+    EXPECT_NE(c.Log().find("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS 110"),
+              std::string::npos)
+        << c.Log();
+    EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+    EXPECT_FALSE(c.janela.Terminated());
+    EXPECT_TRUE(c.LogGravado());
+  }
+}
+
+// What a send leaves when its outcome is known, or not.
+TEST(Ciclo, RefusedSendUndoesTheMarkAndAFailedExchangeKeepsIt) {
+  struct {
+    const char* codigo;
+    bool marcada;
+  } casos[] = {{"E160", false}, {"X800", false}, {"X999", true}, {"X201", true}};
+  for (const auto& caso : casos) {
+    TCenario c("RLZ");
+    c.frm.aoEmitir = [&] {
+      auto& e = c.Emite().Erros().New();
+      e.Codigo = caso.codigo;
+      e.Descricao = "falha";
+    };
+    c.Rodar();
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], caso.marcada ? "2" : "<NULL>") << caso.codigo;
+    EXPECT_EQ(c.base.Linha("SELECT NUMERO_LOTE FROM NOTA_SERVICO")["NUMERO_LOTE"], caso.marcada ? "110" : "<NULL>")
+        << caso.codigo;
+    EXPECT_EQ(n["Assinatura"], "<NULL>");
+  }
 }
