@@ -10,12 +10,48 @@
 #include "VexaWindow.Fltk.hpp"
 #include "uPrincipal.hpp"
 
+namespace {
+
+constexpr const char* kUso =
+    "Uso: quorvane [--console] <filial> <nota> <profissional>\n"
+    "     quorvane --version | --help\n"
+    "\n"
+    "Emite a NFS-e de uma nota de serviço do sistema de gestão: lê a nota no banco de dados,\n"
+    "envia o RPS à prefeitura (ou consulta a nota já enviada) e grava o resultado na nota.\n"
+    "\n"
+    "Argumentos (números inteiros; um argumento ausente ou inválido vale 0):\n"
+    "  <filial>        código da filial (FILIAL.COD_FILIAL)\n"
+    "  <nota>          código da nota de serviço (COD_NOTA_SERVICO)\n"
+    "  <profissional>  código do profissional; 1 ou mais lê a nota em NOTA_SERVICO_PROFISSIONAL\n"
+    "\n"
+    "Opções:\n"
+    "  --console       sem janela: as etapas vão para a saída padrão e as mensagens para a\n"
+    "                  saída de erros (também sem DISPLAY)\n"
+    "  --version, -V   mostra a versão e termina\n"
+    "  --help, -h      mostra este texto e termina\n"
+    "\n"
+    "Arquivos, na pasta do programa ou em $QUORVANE_HOME:\n"
+    "  VELMOR.udl      arquivo de conexão com o banco de dados (Provider=SQLite;Data Source=<arquivo>,\n"
+    "                  Provider=MSDASQL com Extended Properties=\"<conexão ODBC>\", ou SQL Server)\n"
+    "  quorvane.conf   configurações (INI, legível só pelo dono: chmod 600): [BancoDados],\n"
+    "                  [ServidorHospedado], [HTTPS] ArquivoCA, [Bauhaus]\n"
+    "  LogNotaFiscalEletronica/LogNotaServico.log   registro das etapas da última execução\n"
+    "\n"
+    "Código de saída: sem janela, 0 quando a NFS-e foi emitida ou a consulta da nota enviada\n"
+    "deu certo e 1 nos demais casos; com janela, sempre 0.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   bool console = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
       std::cout << "quorvane " << QUORVANE_VERSION << "\n";
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUso;
       return 0;
     }
     if (std::strcmp(argv[i], "--console") == 0) {

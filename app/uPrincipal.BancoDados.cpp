@@ -18,6 +18,12 @@ constexpr std::array<const char*, 14> kProvedores = {"BAUHAUS", "BETHA",   "ISSD
 
 bool Relative(const std::string& p) { return p.empty() || p.front() != '/'; }
 
+// "MSDASQL" or a version of it ("MSDASQL.1").
+bool ProvedorOdbc(const std::string& AProvedor) {
+  const std::string p = vexa::AnsiUpperCase(AProvedor);
+  return p == "MSDASQL" || p.rfind("MSDASQL.", 0) == 0;
+}
+
 }  // namespace
 
 const char* const kMsgProvedorNaoAceito =
@@ -60,7 +66,14 @@ bool TfrmPrincipal::pConectBD() {
   DataBase.reset();
   try {
     const TDataLink link = TDataLink::FromFile(FPastaPrograma + kArquivoDataLink);
-    if (vexa::SameText(vexa::Trim(link.Value("Provider")), "SQLite")) {
+    const std::string provedor = vexa::Trim(link.Value("Provider"));
+    if (ProvedorOdbc(provedor)) {
+      // The OLE DB provider for ODBC: the ODBC connection string is in Extended Properties.
+      const std::string odbc = link.Value("Extended Properties");
+      if (vexa::Trim(odbc).empty())
+        throw EVexaDbError("O arquivo de conexão não informa a conexão ODBC (Extended Properties)");
+      DataBase = OpenOdbcDatabase(odbc);
+    } else if (vexa::SameText(provedor, "SQLite")) {
       // The embedded database: Data Source names the file, relative to the program's folder.
       std::string arquivo = link.Value("Data Source");
       if (arquivo.empty()) throw EVexaDbError("O arquivo de conexão não informa o banco de dados (Data Source)");

@@ -70,12 +70,17 @@ void TDFeWinCrypt::CarregarCertificadoDeDadosPFX() {
 void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie() {
   VerificarStore();
   const std::string serie = FpDFeSSL.NumeroSerie();
-  for (auto& item : platform::LerPastaCertificados(FpDFeSSL.PastaStore(), FpDFeSSL.Senha())) {
+  int senhaRecusada = 0;
+  auto abertos = platform::LerPastaCertificados(FpDFeSSL.PastaStore(), FpDFeSSL.Senha(), &senhaRecusada);
+  for (auto& item : abertos) {
     if (platform::NumeroSerieHex(item.Conteudo.Certificado.get()) == serie) {
       FConteudo = std::move(item.Conteudo);
       return;
     }
   }
+  // No file opens with the password and some refused it: the certificate sought is
+  // likely among them (its serial number cannot be read without the password).
+  if (abertos.empty() && senhaRecusada > 0) throw EVexaDFeException("Senha do certificado inválida.");
   throw EVexaDFeException("Certificado Série: \"" + serie + "\", não encontrado!");
 }
 

@@ -259,8 +259,10 @@ std::vector<std::string> ArquivosPfxDaPasta(const std::string& pasta) {
   return r;
 }
 
-std::vector<TCertificadoDaPasta> LerPastaCertificados(const std::string& pasta, const std::string& senha) {
+std::vector<TCertificadoDaPasta> LerPastaCertificados(const std::string& pasta, const std::string& senha,
+                                                      int* ASenhaRecusada) {
   std::vector<TCertificadoDaPasta> r;
+  if (ASenhaRecusada) *ASenhaRecusada = 0;
   for (const std::string& arq : ArquivosPfxDaPasta(pasta)) {
     BioPtr bio(BIO_new_file(arq.c_str(), "rb"));
     if (!bio) continue;
@@ -270,7 +272,11 @@ std::vector<TCertificadoDaPasta> LerPastaCertificados(const std::string& pasta, 
     while ((n = BIO_read(bio.get(), buf, sizeof buf)) > 0) dados.append(buf, static_cast<size_t>(n));
     TCertificadoDaPasta item;
     item.Arquivo = arq;
-    if (AbrirPfx(dados, senha, item.Conteudo) == TResultadoPfx::Ok) r.push_back(std::move(item));
+    const TResultadoPfx resultado = AbrirPfx(dados, senha, item.Conteudo);
+    if (resultado == TResultadoPfx::Ok)
+      r.push_back(std::move(item));
+    else if (resultado == TResultadoPfx::SenhaErrada && ASenhaRecusada)
+      ++*ASenhaRecusada;
   }
   ERR_clear_error();
   return r;

@@ -84,7 +84,8 @@ struct TCertificadoDaPasta {
 };
 
 // Every PFX of the folder that opens with the password (the others are skipped), in
-// name order.
-std::vector<TCertificadoDaPasta> LerPastaCertificados(const std::string& pasta, const std::string& senha);
+// name order. ASenhaRecusada, when given, counts the files that refused the password.
+std::vector<TCertificadoDaPasta> LerPastaCertificados(const std::string& pasta, const std::string& senha,
+                                                      int* ASenhaRecusada = nullptr);
 
 }  // namespace vexa::platform

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "VexaDatabase.hpp"
+#include "VexaPlatformText.hpp"
 
 namespace vexa::platform {
 
@@ -47,6 +48,12 @@ public:
       SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
       throw EVexaDbError("ODBC: não foi possível conectar: " + msg);
     }
+    // The statements a caller must give follow the database behind the driver.
+    SQLCHAR dbms[128] = {0};
+    SQLSMALLINT len = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(FDbc, SQL_DBMS_NAME, dbms, sizeof dbms, &len)) &&
+        SameAsciiText(reinterpret_cast<const char*>(dbms), "SQLite"))
+      FDialect = TVexaDbDialect::SQLite;
   }
   ~TOdbcConnection() override {
     SQLDisconnect(FDbc);
@@ -54,7 +61,7 @@ public:
     SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
   }
 
-  TVexaDbDialect Dialect() const override { return TVexaDbDialect::TSql; }
+  TVexaDbDialect Dialect() const override { return FDialect; }
 
   TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams) override {
     Statement st(*this, ASql, AParams);
@@ -208,6 +215,7 @@ private:
 
   SQLHENV FEnv = SQL_NULL_HENV;
   SQLHDBC FDbc = SQL_NULL_HDBC;
+  TVexaDbDialect FDialect = TVexaDbDialect::TSql;
 };
 
 }  // namespace

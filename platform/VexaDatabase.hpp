@@ -84,7 +84,9 @@ public:
 // never created by accident).
 std::unique_ptr<TVexaDbConnection> OpenSQLiteDatabase(const std::string& AFileName, bool ACreate = false);
 
-// Opens an ODBC connection from a complete connection string.
+// Opens an ODBC connection from a complete connection string (a DSN-less one names its
+// driver: "Driver=SQLite3;Database=/path/file.db"). The connection's dialect is SQLite
+// when the driver's database is SQLite, T-SQL otherwise.
 std::unique_ptr<TVexaDbConnection> OpenOdbcDatabase(const std::string& AConnectionString);
 
 // Where an SQL Server connection goes.

@@ -8,6 +8,7 @@
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
 
@@ -614,4 +615,60 @@ TEST(NotaServico, IpmInvoice) {
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 5);
   EXPECT_EQ(n.Servico.ResponsavelRetencao, vexa::rtPrestador);
   EXPECT_EQ(n.Tomador.Endereco.Numero, "        12");
+}
+
+// The description is sent with at most 1000 characters; a longer one is cut and the
+// step log names the field. A column holding NUL is refused with the field's name.
+TEST(NotaServico, LongDescriptionIsCutWithAnAlertAndNulIsRefused) {
+  // 1,200 characters, accents counted as one each, blanks around them.
+  std::string longa = "  ";
+  for (int i = 0; i < 120; ++i) longa += "Escovação ";
+  longa += "   ";
+  struct {
+    const char* provedor;
+    std::string discriminacao;
+    bool cortada;
+  } casos[] = {
+      {"ISS.NET", longa, true},
+      {"IPM", longa, true},
+      // Blanks beyond the limit are not a loss.
+      {"COPLAN", "  " + std::string(998, 'x') + std::string(500, ' '), false},
+      {"RLZ", std::string(1000, 'y'), false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.provedor);
+    TBase b;
+    b.Nota(1, {{"Discriminacao", TVexaDbValue::Text(caso.discriminacao)}});
+    TExecucao e(b, caso.provedor);
+    ASSERT_TRUE(e.Montar());
+    const std::string& d = e.N().Servico.Discriminacao;
+    const std::u32string cp = vexa::Utf8ToCodePoints(d);
+    EXPECT_LE(cp.size(), 1000u);
+    EXPECT_EQ(d.find_first_of(' '), caso.cortada ? 11u : std::string::npos) << d.substr(0, 20);
+    const std::string log = e.janela.LogText();
+    if (caso.cortada) {
+      EXPECT_EQ(cp.size(), 998u);  // the first 1000 characters, the blanks around them trimmed
+      EXPECT_EQ(d.rfind("Escovação", 0), 0u);
+      EXPECT_NE(log.find("ATENÇÃO: o campo Discriminacao da nota 1 tem 1199 caracteres; só os primeiros 1000 vão "
+                         "na NFS-e, o restante foi cortado."),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_EQ(log.find("Discriminacao"), std::string::npos) << log;
+    }
+  }
+
+  for (const char* campo : {"Discriminacao", "RazaoSocialTomador"}) {
+    TBase b;
+    b.Nota(1, {{campo, TVexaDbValue::Text(std::string("Corte\0 e escova", 15))}});
+    TExecucao e(b);
+    try {
+      e.Montar();
+      ADD_FAILURE() << campo << ": a value holding NUL was accepted";
+    } catch (const vexa::EVexaException& x) {
+      EXPECT_EQ(std::string(x.what()), std::string("O campo ") + campo +
+                                           " contém o caractere NUL (código 0), que não pode ser enviado: "
+                                           "corrija o cadastro.");
+    }
+  }
 }

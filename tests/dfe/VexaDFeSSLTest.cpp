@@ -320,6 +320,12 @@ TEST(DFeSSLCertificates, LoadBySerialFromTheFolderStore) {
   ssl.SetNumeroSerie("8A0B0C0D");
   EXPECT_EQ(Msg([&] { ssl.CarregarCertificado(); }), "Certificado Série: \"8A0B0C0D\", não encontrado!");
 
+  // A password that opens none of the files is said to be wrong.
+  ssl.SetSenha("errada");
+  ssl.SetNumeroSerie("00 8a 0b 0c 0d");
+  EXPECT_EQ(Msg([&] { ssl.CarregarCertificado(); }), "Senha do certificado inválida.");
+  ssl.SetSenha("1234");
+
   // The list holds the certificates that open with the password.
   ssl.LerCertificadosStore();
   ASSERT_EQ(ssl.ListaCertificados().Count(), 2);
