@@ -299,7 +299,13 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
       ConsultarNotaEnviada(ACiclo, rps, serie, tipo);
       return;
     }
-    if (!ConferirEnvioSemResposta(ACiclo, rps, serie, tipo)) return;
+    // Asked for as it was sent: the invoice is built again for its RPS identification.
+    LerNumeroLote(ACiclo);
+    MontarNota();
+    if (VexaNFSeX1->NotasFiscais().Count() == 0) NotaNaoEncontrada();
+    const TIdentificacaoRps& enviado = VexaNFSeX1->NotasFiscais().Items(0)->NFSe().IdentificacaoRps;
+    if (!ConferirEnvioSemResposta(ACiclo, enviado.Numero, vTipoNFSE == "ISSDSF" ? serie : enviado.Serie, tipo))
+      return;
   }
 
   vProtocolo.clear();

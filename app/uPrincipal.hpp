@@ -264,7 +264,8 @@ protected:
 
 private:
   void CaminhoComponente(const TCicloProvedor& ACiclo);
-  // A note marked as sent whose answer was never recorded: queried by RPS. Returns true
+  // A note marked as sent whose answer was never recorded: queried by the RPS number and
+  // series it was sent with (the invoice built again). Returns true
   // when the municipality answered that it has no NFS-e for it (it may be sent again);
   // false when it was recorded now or the answer leaves that open (the note stays marked).
   bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,

@@ -3,11 +3,17 @@
 // municipality (tests/municipio/municipio_teste.py) on 127.0.0.1, and one run of the
 // emitter in this process with every pause at zero.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -18,6 +24,7 @@
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaClock.hpp"
+#include "VexaDFeHttpWinApi.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -95,16 +102,23 @@ struct TMunicipio {
   size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
 };
 
+// The database back ends the program is run over: the embedded SQLite database, and
+// the same file through ODBC (unixODBC with libsqliteodbc), named in the data-link file
+// by the OLE DB provider for ODBC with a DSN-less connection string.
+constexpr const char* kSQLite = "SQLite";
+constexpr const char* kOdbc = "ODBC";
+
 // One program folder (a copy of the demo folder) for one provider name.
 struct TEmissor {
   TMunicipio& m = TMunicipio::Get();
   TempDir dir;
   fs::path pasta = dir / "programa";
   std::string nota;
+  std::string rps;  // the note's RPS number, used by no other run against this municipality
   size_t inicioDiario = m.TamanhoDiario();
   std::string memo;
 
-  explicit TEmissor(const std::string& provedor) {
+  explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     fs::copy(m.modelo, pasta, fs::copy_options::recursive);
     std::string out;
     Rodar("python3 " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " preparar --pasta " + Q(pasta) +
@@ -112,20 +126,32 @@ struct TEmissor {
     nota = testsupport::ReadFile(dir / "nota");
     nota = nota.substr(nota.find('=') + 1);
     nota = nota.substr(0, nota.find('\n'));
+    static int proximoRps = 5000;
+    rps = std::to_string(++proximoRps);
+    Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(rps)), TVexaDbValue::Integer(std::stoi(nota))});
+    if (banco == kOdbc)
+      testsupport::WriteFile(pasta / "VELMOR.udl",
+                             "[oledb]\n; Everything after this line is an OLE DB initstring\n"
+                             "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" +
+                                 (pasta / "velmor.db").string() + "\"\n");
     m.Modo("emitir");
   }
   ~TEmissor() { m.Modo("emitir"); }
 
   std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
 
-  // One run of `quorvane 1 <note> 0` headless; returns its exit code.
-  int Executar() {
+  // One run of `quorvane 1 <note> 0` headless by AJanela (the program's own main window
+  // when empty); returns its exit code.
+  template <class TJanela = quorvane::TfrmPrincipal>
+  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr) {
     setenv("QUORVANE_HOME", pasta.c_str(), 1);
     setenv("QUORVANE_CERT_STORE", (pasta / "certificados").c_str(), 1);
     std::ostringstream out, err;
     TSemPausa sem;
     TConsoleWindow janela(out, err, sem);
-    quorvane::TfrmPrincipal frm(janela, SystemClock(), sem, pasta.string());
+    TJanela frm(janela, SystemClock(), sem, pasta.string());
+    if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
     memo = janela.LogText();
     unsetenv("QUORVANE_HOME");
@@ -218,7 +244,12 @@ bool FamiliasPresentes() {
 
 }  // namespace
 
-TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
+class PontaAPonta : public testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Bancos, PontaAPonta, testing::Values(kSQLite, kOdbc),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+TEST_P(PontaAPonta, InvoiceIssuedForEachProviderName) {
   QV_REQUIRE_FAMILIAS();
   const struct {
     const char* provedor;
@@ -233,7 +264,7 @@ TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.provedor);
-    TEmissor e(c.provedor);
+    TEmissor e(c.provedor, GetParam());
     EXPECT_EQ(e.Executar(), 0) << e.memo;
 
     auto n = e.NotaDb();
@@ -273,11 +304,11 @@ TEST(PontaAPonta, InvoiceIssuedForEachProviderName) {
   }
 }
 
-TEST(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
+TEST_P(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
   QV_REQUIRE_FAMILIAS();
   for (const char* provedor : {"COPLAN", "FIORILLI"}) {
     SCOPED_TRACE(provedor);
-    TEmissor e(provedor);
+    TEmissor e(provedor, GetParam());
     e.m.Modo("pendente");
     EXPECT_NE(e.Executar(), 0);
     auto n = e.NotaDb();
@@ -307,9 +338,9 @@ TEST(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
   }
 }
 
-TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesOnlyTheSendMark) {
+TEST_P(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesOnlyTheSendMark) {
   QV_REQUIRE_FAMILIAS();
-  TEmissor e("COPLAN");
+  TEmissor e("COPLAN", GetParam());
   // The write-back breaks off at the note's update, after the answer came in.
   e.Db()->Execute(
       "CREATE TRIGGER interrompe BEFORE UPDATE OF NumeroNFSe ON NOTA_SERVICO "
@@ -330,8 +361,8 @@ TEST(PontaAPonta, SendInterruptedBeforeTheWriteBackLeavesOnlyTheSendMark) {
 
 // BAUHAUS goes through the program's own JSON client: the test municipality's Bauhaus
 // service checks the branch's key, issues the note and answers the query of it.
-TEST(PontaAPonta, BauhausNoteIssuedByTheDirectClient) {
-  TEmissor e("BAUHAUS");
+TEST_P(PontaAPonta, BauhausNoteIssuedByTheDirectClient) {
+  TEmissor e("BAUHAUS", GetParam());
   EXPECT_EQ(e.Executar(), 0) << e.memo;
   auto n = e.NotaDb();
   EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
@@ -344,6 +375,163 @@ TEST(PontaAPonta, BauhausNoteIssuedByTheDirectClient) {
   EXPECT_EQ(e.m.Diario(e.inicioDiario),
             (std::vector<std::string>{"/ws/services/gerar POST chave=ok -> emitida " + n["NumeroNFSe"],
                                       "/ws/services/consultar GET chave=ok -> consultada " + n["NumeroNFSe"]}));
+}
+
+// ---------------------------------------------------------------------------
+// A run killed (SIGKILL) at any step and run again: the municipality issued exactly one
+// NFS-e for the RPS, and the note holds it.
+
+namespace {
+
+enum class TEtapa { AntesDoEnvio, DepoisDoEnvio, DepoisDaResposta, DuranteAGravacao };
+
+const char* NomeEtapa(TEtapa e) {
+  switch (e) {
+    case TEtapa::AntesDoEnvio: return "before the send";
+    case TEtapa::DepoisDoEnvio: return "after the send, before the answer is read";
+    case TEtapa::DepoisDaResposta: return "after the answer, before the write-back";
+    case TEtapa::DuranteAGravacao: return "during the write-back";
+  }
+  return "";
+}
+
+// The transport that dies once the request went out and the answer came in, before the
+// component reads it.
+class TTransporteQueMorre : public vexa::TDFeHttpWinHttp {
+public:
+  using TDFeHttpWinHttp::TDFeHttpWinHttp;
+  void Execute() override {
+    TDFeHttpWinHttp::Execute();
+    raise(SIGKILL);
+  }
+};
+
+// The database that dies at the note's update of the write-back, after COMANDA_RPS was
+// already replaced in the same transaction.
+class TBancoQueMorre : public TVexaDbConnection {
+public:
+  explicit TBancoQueMorre(std::unique_ptr<TVexaDbConnection> ADb) : FDb(std::move(ADb)) {}
+  TVexaDbDialect Dialect() const override { return FDb->Dialect(); }
+  TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams) override { return FDb->Query(ASql, AParams); }
+  int64_t Execute(std::string_view ASql, const TVexaDbParams& AParams) override {
+    if (ASql.find("SET NumeroNFSe") != std::string_view::npos) raise(SIGKILL);
+    return FDb->Execute(ASql, AParams);
+  }
+  void BeginTransaction() override { FDb->BeginTransaction(); }
+  void Commit() override { FDb->Commit(); }
+  void Rollback() override { FDb->Rollback(); }
+
+private:
+  std::unique_ptr<TVexaDbConnection> FDb;
+};
+
+// The program's main window, killed at one step of its run.
+class TJanelaInterrompida : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  TEtapa etapa = TEtapa::AntesDoEnvio;
+
+  void ConfigurarComponenteVexa() override {
+    TfrmPrincipal::ConfigurarComponenteVexa();
+    if (etapa == TEtapa::DepoisDoEnvio)
+      VexaNFSeX1->SSL().SetSSLHttpClass(std::make_unique<TTransporteQueMorre>(VexaNFSeX1->SSL()));
+    if (etapa == TEtapa::DuranteAGravacao) DataBase = std::make_unique<TBancoQueMorre>(std::move(DataBase));
+  }
+
+protected:
+  void EmitirNotas(const std::string& ALote, vexa::TmodoEnvio AModo) override {
+    if (etapa == TEtapa::AntesDoEnvio) raise(SIGKILL);
+    TfrmPrincipal::EmitirNotas(ALote, AModo);
+    if (etapa == TEtapa::DepoisDaResposta) raise(SIGKILL);
+  }
+};
+
+// Runs the program in a child process that is killed at AEtapa; true when it was.
+bool RodarAteMorrer(TEmissor& e, TEtapa AEtapa) {
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int rc = e.Executar<TJanelaInterrompida>([&](TJanelaInterrompida& j) { j.etapa = AEtapa; });
+    _exit(rc == 0 ? 10 : 11);  // the run was not killed
+  }
+  int estado = 0;
+  if (pid < 0 || waitpid(pid, &estado, 0) != pid) return false;
+  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+}
+
+int Contar(const std::vector<std::string>& linhas, const std::string& trecho) {
+  int n = 0;
+  for (const auto& l : linhas) n += l.find(trecho) != std::string::npos;
+  return n;
+}
+
+}  // namespace
+
+TEST(PontaAPonta, RunKilledAtAnyStepNeverIssuesTwice) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    const char* envio;  // the journal's name of the send
+  } casos[] = {{"COPLAN", "EnviarLoteRpsSincronoEnvio"},
+               {"FIORILLI", "EnviarLoteRpsSincronoEnvio"},
+               {"SAATRI", "EnviarLoteRpsSincronoEnvio"}};
+  for (const auto& c : casos) {
+    for (TEtapa etapa :
+         {TEtapa::AntesDoEnvio, TEtapa::DepoisDoEnvio, TEtapa::DepoisDaResposta, TEtapa::DuranteAGravacao}) {
+      SCOPED_TRACE(std::string(c.provedor) + ", killed " + NomeEtapa(etapa));
+      TEmissor e(c.provedor);
+      ASSERT_TRUE(RodarAteMorrer(e, etapa));
+      const auto primeira = e.m.Diario(e.inicioDiario);
+      EXPECT_EQ(Contar(primeira, c.envio), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
+          << testing::PrintToString(primeira);
+      // Whatever the step, the note is marked as sent and awaiting, without protocol.
+      auto n = e.NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+      EXPECT_EQ(n["Assinatura"], "<NULL>");
+      EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+
+      const size_t antes = e.m.TamanhoDiario();
+      EXPECT_EQ(e.Executar(), 0) << e.memo;
+      const auto segunda = e.m.Diario(antes);
+      // The rerun asks for the RPS first; it sends only what the municipality never got.
+      EXPECT_EQ(Contar(segunda, "ConsultarNfseRpsEnvio"), 1) << testing::PrintToString(segunda);
+      EXPECT_EQ(Contar(segunda, c.envio), etapa == TEtapa::AntesDoEnvio ? 1 : 0) << testing::PrintToString(segunda);
+      // Exactly one lot holding the RPS was ever issued, and the note holds its NFS-e.
+      const auto todas = e.m.Diario(e.inicioDiario);
+      EXPECT_EQ(Contar(todas, c.envio), 1);
+      EXPECT_EQ(Contar(todas, "-> emitida"), 1) << testing::PrintToString(todas);
+      n = e.NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+      EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+      EXPECT_NE(n["Assinatura"], "<NULL>");
+      EXPECT_NE(n["XML"].find(n["NumeroNFSe"]), std::string::npos);
+      EXPECT_EQ(e.Db()->Query("SELECT COUNT(*) FROM COMANDA_RPS").Rows.at(0).at(0).AsInteger(), 1);
+      EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
+    }
+  }
+}
+
+// What the user meets with unusual data or settings, and the messages that say so.
+TEST(PontaAPonta, LongDescriptionIsIssuedCutWithTheAlertInTheLogFile) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET Discriminacao = ?", {TVexaDbValue::Text(std::string(10000, 'a'))});
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const std::string alerta =
+      "ATENÇÃO: o campo Discriminacao da nota " + e.nota + " tem 10000 caracteres; só os primeiros 1000 vão na NFS-e";
+  EXPECT_NE(e.memo.find(alerta), std::string::npos) << e.memo;
+  EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(alerta), std::string::npos);
+  const std::string xml = e.NotaDb()["XML"];
+  EXPECT_NE(xml.find("<Discriminacao>" + std::string(1000, 'a') + "</Discriminacao>"), std::string::npos) << xml;
+}
+
+TEST(PontaAPonta, WrongCertificatePasswordIsNamedAndNothingIsSent) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  e.Db()->Execute("UPDATE FILIAL SET NFSE_CERTIFICADO_SENHA = 'errada'");
+  EXPECT_NE(e.Executar(), 0);
+  EXPECT_NE(e.memo.find("ERRO\nSenha do certificado inválida."), std::string::npos) << e.memo;
+  EXPECT_EQ(Contar(e.m.Diario(e.inicioDiario), "EnviarLoteRps"), 0);
 }
 
 // The AssessorPublico name: the lot sent with the user and the password digest, the NFS-e

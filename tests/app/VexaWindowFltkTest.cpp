@@ -1,17 +1,32 @@
-// The graphic window under a private Xvfb server: banner and log are drawn, the one-shot
-// timer fires through the toolkit's loop. Skips when Xvfb is not installed.
+// The graphic window under a private Xvfb server: banner and log are drawn, each log line
+// as it is written, the one-shot timer fires through the toolkit's loop, and the summary of
+// an issued invoice shows during the pause before the window closes. Skips when Xvfb is
+// not installed.
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "BaseGestaoTeste.hpp"
+#include "TestSupport.hpp"
+#include "VexaClock.hpp"
+#include "VexaDatabase.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaWindow.Fltk.hpp"
+#include "uPrincipal.hpp"
+
+// Last: the X headers define macros (Status) that the project's headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -53,6 +68,22 @@ private:
   std::string display_;
 };
 
+// One server for the whole test program: the toolkit keeps its first display connection
+// for the life of the process. DISPLAY names it while a test uses it.
+class TTelaTeste {
+public:
+  TTelaTeste() {
+    static TXvfb xvfb;
+    display_ = xvfb.display();
+    if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
+  }
+  ~TTelaTeste() { unsetenv("DISPLAY"); }
+  const std::string& display() const { return display_; }
+
+private:
+  std::string display_;
+};
+
 // Dark pixels (text) in a rectangle of the screen.
 int DarkPixels(Display* d, int x, int y, int w, int h) {
   XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
@@ -69,12 +100,41 @@ int DarkPixels(Display* d, int x, int y, int w, int h) {
   return dark;
 }
 
+// The pixels of a rectangle of the screen once the server has drawn what it was sent
+// (two equal captures in a row), without running the window's loop.
+std::string Captura(Display* d, int x, int y, int w, int h) {
+  std::string anterior;
+  for (int i = 0; i < 50; ++i) {
+    XSync(d, False);
+    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            AllPlanes, ZPixmap);
+    if (!img) return {};
+    std::string atual(img->data, static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(h));
+    XDestroyImage(img);
+    if (atual == anterior) return atual;
+    anterior = std::move(atual);
+    usleep(20000);
+  }
+  return anterior;
+}
+
+// Waits, with the window's loop, until the window is up on the screen.
+bool JanelaNaTela(vexa::platform::IVexaWindow& w, Display* d, int x0, int y0) {
+  for (int i = 0; i < 300; ++i) {
+    w.ProcessMessages();
+    XSync(d, False);
+    const int banner = DarkPixels(d, x0 + 2, y0 + 2, 967, 44);
+    if (banner > 50 && banner < 967 * 44 / 4) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(VexaWindowFltk, ShowsBannerAndLogAndFiresTheTimer) {
-  TXvfb xvfb;
+  TTelaTeste xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
   auto w = vexa::platform::CreateFltkWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(w->Headless());
@@ -118,5 +178,110 @@ TEST(VexaWindowFltk, ShowsBannerAndLogAndFiresTheTimer) {
   EXPECT_EQ(fired, 1);
   EXPECT_TRUE(w->Terminated());
   w.reset();
-  unsetenv("DISPLAY");
+}
+
+// A log line shows as soon as it is written, even when the step that follows keeps the
+// window's loop from running.
+TEST(VexaWindowFltk, LogLineIsDrawnWhenWrittenWithoutTheLoop) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  auto w = vexa::platform::CreateFltkWindow();
+  ASSERT_NE(w, nullptr);
+  w->SetBanner("Enviando RPS para prefeitura, aguarde...");
+  w->Show();
+  Display* d = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const int x0 = (1280 - 971) / 2, y0 = (800 - 435) / 2;
+  ASSERT_TRUE(JanelaNaTela(*w, d, x0, y0));
+  const std::string vazio = Captura(d, x0 + 2, y0 + 50, 900, 60);
+  EXPECT_EQ(DarkPixels(d, x0 + 2, y0 + 50, 900, 60), 0);
+
+  w->AppendLog("07/03/2025 09:05:03 - Nota Fiscal gerada com sucesso");
+  // No ProcessMessages from here on: what the screen shows is what was drawn already.
+  const std::string depois = Captura(d, x0 + 2, y0 + 50, 900, 60);
+  EXPECT_NE(depois, vazio);
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50, 900, 60), 50);
+  XCloseDisplay(d);
+  w.reset();
+}
+
+namespace {
+
+// The main window over a scripted component: the send answers with an issued invoice.
+class TJanelaEmitida : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  void ConfigurarComponenteVexa() override {}
+
+protected:
+  void EmitirNotas(const std::string&, vexa::TmodoEnvio) override {
+    auto& emite = VexaNFSeX1->WebService().Emite();
+    emite.Clear();
+    emite.Sucesso = true;
+    emite.Protocolo = "PROT-1";
+    vexa::TNotaFiscal& n = *VexaNFSeX1->NotasFiscais().Items(0);
+    n.NFSe().Numero = "2025000123";
+    n.NFSe().CodigoVerificacao = "ABC-123";
+    n.NomeArq = "/nfse/2025000123-nfse.xml";
+  }
+};
+
+struct TRelogio : vexa::platform::IVexaClock {
+  double Now() override { return 45723.5; }
+};
+
+// Every wait of the cycle looks at the screen instead of sleeping.
+struct TOlharTela : vexa::platform::IVexaSleeper {
+  std::function<void()> aoEsperar;
+  int64_t esperado = 0;
+  void Sleep(int64_t ms) override {
+    esperado += ms;
+    if (aoEsperar) aoEsperar();
+  }
+};
+
+}  // namespace
+
+// After an issued invoice the summary shows during the pause before the window closes.
+TEST(VexaWindowFltk, IssuedSummaryStaysOnScreenDuringThePauseBeforeTheEnd) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir / "LogNotaFiscalEletronica");
+  testsupport::TBaseGestao base(dir / "velmor.db");
+  base.Filial(1, 5103403, 2, "", "", "");
+  base.Nota(1, 10);
+
+  auto w = vexa::platform::CreateFltkWindow();
+  ASSERT_NE(w, nullptr);
+  TRelogio relogio;
+  TOlharTela olhar;
+  TJanelaEmitida frm(*w, relogio, olhar, dir.str());
+  frm.DataBase = vexa::platform::OpenSQLiteDatabase(base.Arquivo().string());
+  frm.FormCreate({"1", "10", "0"});
+  frm.vTipoNFSE = "COPLAN";
+  frm.vMunicipioIBGE = 5103403;
+  frm.vRegime = "1";
+  w->SetBanner(quorvane::kBannerInicial);
+  w->Show();
+  Display* d = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const int x0 = (1280 - 971) / 2, y0 = (800 - 435) / 2;
+  ASSERT_TRUE(JanelaNaTela(*w, d, x0, y0));
+
+  // What the log area shows at the last wait of the run, the loop not running.
+  std::string naEspera;
+  olhar.aoEsperar = [&] { naEspera = Captura(d, x0 + 2, y0 + 50, 950, 380); };
+  frm.pEnviaNotaPrefeitura(1, 10, 0);
+  EXPECT_TRUE(w->Terminated());
+  EXPECT_EQ(olhar.esperado, 6000);  // COPLAN's pause after the send, then the one before the end
+  EXPECT_NE(w->LogText().find("Nota Fiscal gerada com sucesso"), std::string::npos) << w->LogText();
+
+  // The same log area once the loop has drawn everything: nothing was missing.
+  for (int i = 0; i < 20; ++i) w->ProcessMessages();
+  const std::string desenhado = Captura(d, x0 + 2, y0 + 50, 950, 380);
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50, 950, 380), 500);
+  EXPECT_TRUE(naEspera == desenhado) << "the log area at the last wait differs from the log drawn whole";
+  XCloseDisplay(d);
+  w.reset();
 }
