@@ -1,4 +1,6 @@
 // Entry point of the emitter: quorvane [--console] <branch> <note> <professional>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -43,6 +45,9 @@ constexpr const char* kUso =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Whatever the program or a library creates is its owner's only: folders and files
+  // carry CNPJ, invoice numbers and fiscal documents.
+  ::umask(077);
   bool console = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

@@ -1,10 +1,9 @@
 // Set-up of the window's NFS-e component for one run.
-#include <filesystem>
-
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uConfigComponente.hpp"
 #include "uPrincipal.hpp"
@@ -15,7 +14,7 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   const TConfigComponenteVexa cfg =
       MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma);
   // Creation failures are not caught: they reach the cycle's failure handler.
-  for (const auto& pasta : cfg.Pastas) std::filesystem::create_directories(pasta);
+  for (const auto& pasta : cfg.Pastas) vexa::ForceDirectories(pasta);
 
   vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
   vexa::TConfiguracoesNFSe& conf = nfse.Configuracoes();
@@ -94,7 +93,7 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
     danfse->TipoDANFSE = vexa::tpPadrao;
     danfse->Logo.clear();
     danfse->Prefeitura.clear();
-    std::filesystem::create_directories(cfg.PathPDF);
+    vexa::ForceDirectories(cfg.PathPDF);
     danfse->SetPathPDF(cfg.PathPDF);
     danfse->Prestador().Logo.clear();
     danfse->SetMargemDireita(5);

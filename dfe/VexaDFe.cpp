@@ -103,7 +103,7 @@ bool TVexaDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
       conteudo = ConverteXMLtoUTF8(conteudo);
 
     std::error_code ec;
-    std::filesystem::create_directories(SoPath, ec);
+    ForceDirectories(SoPath, ec);
     if (ec) throw Exception("Não foi possível criar a pasta " + SoPath + ": " + ec.message());
     WriteToTXT(SoPath + SoNome, conteudo, false, false, false);
     return true;

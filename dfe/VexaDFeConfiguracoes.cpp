@@ -491,7 +491,7 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
   }
 
   std::error_code ec;
-  if (!dir.empty() && !std::filesystem::exists(dir, ec)) std::filesystem::create_directories(dir, ec);
+  if (!dir.empty() && !std::filesystem::exists(dir, ec)) ForceDirectories(dir, ec);
   return dir;
 }
 
@@ -511,7 +511,7 @@ std::string TArquivosConf::GetPathDownloadEvento(TVexaTipoEvento tipoEvento, con
   std::string dir = GetPath(base, "Evento", CNPJ, IE, Data, "");
   if (AdicionarLiteral) dir = PathWithDelim(dir) + TpEventoToDescStr(tipoEvento);
   std::error_code ec;
-  if (!std::filesystem::exists(dir, ec)) std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::exists(dir, ec)) ForceDirectories(dir, ec);
   return dir;
 }
 

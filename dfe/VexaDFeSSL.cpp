@@ -248,7 +248,7 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
   if (!arquivo.empty()) {
     // Written beside the old file and renamed over it, so the copy is never half-written.
     fs::path destino(arquivo);
-    if (destino.has_parent_path()) fs::create_directories(destino.parent_path(), ec);
+    if (destino.has_parent_path()) ForceDirectories(destino.parent_path().string(), ec);
     const fs::path temp = destino.string() + ".tmp";
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);

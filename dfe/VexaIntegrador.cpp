@@ -175,7 +175,7 @@ void TComandoIntegrador::BackupArquivo(const std::string& ANome, const std::stri
   if (PastaBackup.empty()) return;
   const std::string pasta = PathWithDelim(PastaBackup) + FormatDateTime("yyyymmdd", Agora()) + "/";
   std::error_code ec;
-  fs::create_directories(pasta, ec);
+  ForceDirectories(pasta, ec);
   fs::path nome = fs::path(ANome).filename();
   nome.replace_extension(".xml");
   WriteToFile(pasta + nome.string(), Mascarar(ATexto));

@@ -116,6 +116,35 @@ std::string SafeFileName(std::string_view AText) {
 // ---------------------------------------------------------------------------
 // Writing files
 
+bool ForceDirectories(const std::string& APasta, std::error_code& AErro) noexcept {
+  AErro.clear();
+  if (APasta.empty()) return true;
+  try {
+    // From the top down: each missing folder made here, owner only.
+    fs::path atual;
+    for (const fs::path& parte : fs::path(APasta)) {
+      atual /= parte;
+      if (parte.empty() || parte == "/" || parte == "." || parte == "..") continue;
+      if (::mkdir(atual.c_str(), 0700) == 0 || errno == EEXIST) continue;
+      AErro = std::error_code(errno, std::generic_category());
+      return false;
+    }
+    if (!fs::is_directory(APasta, AErro)) {
+      if (!AErro) AErro = std::make_error_code(std::errc::not_a_directory);
+      return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    AErro = std::make_error_code(std::errc::not_enough_memory);
+    return false;
+  }
+}
+
+void ForceDirectories(const std::string& APasta) {
+  std::error_code ec;
+  if (!ForceDirectories(APasta, ec)) RaiseFileError("Cannot create folder", APasta, ec.value());
+}
+
 // 1. Nothing for an empty file name.
 // 2. An existing file with empty bytes is left untouched (no truncation, no line break).
 // 3. A missing file with ForceDirectory gets its folder created with all parents.
@@ -128,12 +157,8 @@ void WriteToTXT(const std::string& ArqTXT, std::string_view ABinaryString, bool 
   bool exists = ::stat(ArqTXT.c_str(), &st) == 0;
   if (exists && ABinaryString.empty()) return;
   if (!exists && ForceDirectory) {
-    fs::path folder = fs::path(ArqTXT).parent_path();
-    if (!folder.empty()) {
-      std::error_code ec;
-      fs::create_directories(folder, ec);
-      if (ec) RaiseFileError("Cannot create folder", folder.string(), ec.value());
-    }
+    const fs::path folder = fs::path(ArqTXT).parent_path();
+    if (!folder.empty()) ForceDirectories(folder.string());
   }
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | ((AppendIfExists && exists) ? O_APPEND : O_TRUNC);
   int fd = ::open(ArqTXT.c_str(), flags, 0600);

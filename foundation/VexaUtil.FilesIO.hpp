@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,13 @@ std::string DefinirNomeArquivo(std::string_view APath, std::string_view ANomePad
 std::string SafeFileName(std::string_view AText);
 
 // ---- Writing files
+
+// Creates a folder with every missing parent; each folder it creates gets mode 0700
+// (folder names carry CNPJ and invoice numbers), folders already there are left as
+// they are. Failures throw vexa::Exception naming the folder.
+void ForceDirectories(const std::string& APasta);
+// The same, for callers that must go on: false (and AErro set) instead of throwing.
+bool ForceDirectories(const std::string& APasta, std::error_code& AErro) noexcept;
 
 // Writes bytes to a file (see the .cpp for the rules). New files are created with
 // mode 0600 (they may hold personal or fiscal data). Failures throw vexa::Exception.

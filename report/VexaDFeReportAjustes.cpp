@@ -39,7 +39,7 @@ void TDFeReportAjustes::AjustarFiltroPDF(report::TPDFFilter& AFiltro, const TVex
     arquivo = ProgramHomePath() + arquivo;
   } else {
     std::error_code ec;
-    std::filesystem::create_directories(pasta, ec);
+    ForceDirectories(pasta, ec);
     if (ec || !std::filesystem::is_directory(pasta, ec))
       throw Exception("Erro ao gerar PDF. Diretório: " + pasta + " não pode ser criado");
   }

@@ -194,7 +194,7 @@ std::string TArquivosConfNFSe::PastaNFSe(const std::string& Configurada, const s
   if (!Configurada.empty()) return GetPath(Configurada, Literal, CNPJ, IE, Data);
   const std::string dir = PathWithDelim(GetPath(PathGer, "NFSe", CNPJ, IE, Data)) + Parte;
   std::error_code ec;
-  if (!std::filesystem::exists(dir, ec)) std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::exists(dir, ec)) ForceDirectories(dir, ec);
   return dir;
 }
 

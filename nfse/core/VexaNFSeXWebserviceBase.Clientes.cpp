@@ -240,7 +240,7 @@ bool TVexaNFSeXWebservice::GravarJSON(const std::string& NomeArquivo, const std:
     if (SoPath.empty() && FPConfiguracoes) SoPath = FPConfiguracoes->Arquivos().PathSalvar();
     SoPath = PathWithDelim(SoPath);
     const std::string conteudo = MascararCredenciais(StringReplace(ConteudoXML, "<-><->", "", rfReplaceAll));
-    if (!SoPath.empty()) std::filesystem::create_directories(SoPath);
+    if (!SoPath.empty()) ForceDirectories(SoPath);
     // The text already holds the bytes to keep; written as they are, mode 0600.
     WriteToTXT(SoPath + SoNome, conteudo, false, false, false);
     return true;

@@ -292,6 +292,15 @@ TEST_P(PontaAPonta, InvoiceIssuedForEachProviderName) {
     struct stat st {};
     ASSERT_EQ(::stat(e.ArquivoLog().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
+    // Every folder the run made (logs, saved documents, PDF) is its owner's only.
+    int pastas = 0;
+    for (const auto& d : fs::recursive_directory_iterator(e.pasta)) {
+      if (!d.is_directory() || fs::exists(e.m.modelo / fs::relative(d.path(), e.pasta))) continue;
+      ++pastas;
+      ASSERT_EQ(::stat(d.path().c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 077, 0u) << d.path();
+    }
+    EXPECT_GE(pastas, 3);
 
     ConferirEnvio(e.m.Diario(e.inicioDiario), c.caminho, c.cert, c.assinado);
 

@@ -222,3 +222,42 @@ TEST(FilesIO, StrCryptAndErrorCodes) {
   EXPECT_EQ(GetLastErrorAsHexaStr(), "00000002");
   EXPECT_EQ(GetFileVersion("/proc/self/exe"), "");
 }
+
+// Folders made for the program's files are their owner's only; folders already there
+// keep their mode, and a file in the way is an error naming the folder.
+TEST(FilesIO, ForceDirectoriesMakesOwnerOnlyFolders) {
+  TempDir dir;
+  const mode_t antes = ::umask(022);  // a usual umask: it must not widen what is made
+  auto modo = [](const fs::path& p) {
+    struct stat st{};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
+  };
+  fs::create_directory(dir / "existente");
+  fs::permissions(dir / "existente", fs::perms(0755));
+
+  ForceDirectories((dir / "existente/11222333000181/202503/NFSe").string());
+  EXPECT_EQ(modo(dir / "existente"), 0755u);
+  for (const char* p : {"existente/11222333000181", "existente/11222333000181/202503",
+                        "existente/11222333000181/202503/NFSe"})
+    EXPECT_EQ(modo(dir / p), 0700u) << p;
+  ForceDirectories((dir / "existente/11222333000181/").string());  // already there: nothing changes
+
+  // Writing a file in a new folder makes the folder the same way.
+  WriteToFile((dir / "log/sub/a.log").string(), "x", true);
+  EXPECT_EQ(modo(dir / "log"), 0700u);
+  EXPECT_EQ(modo(dir / "log/sub"), 0700u);
+  EXPECT_EQ(modo(dir / "log/sub/a.log"), 0600u);
+
+  WriteFile(dir / "arquivo", "x");
+  std::error_code ec;
+  EXPECT_FALSE(ForceDirectories((dir / "arquivo/sub").string(), ec));
+  EXPECT_TRUE(ec);
+  try {
+    ForceDirectories((dir / "arquivo/sub").string());
+    ADD_FAILURE() << "a file in the way was taken for a folder";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("arquivo/sub"), std::string::npos) << e.what();
+  }
+  ::umask(antes);
+}
