@@ -16,6 +16,10 @@ local test municipality (tests/municipio/municipio_teste.py).
       prints what the run stored for the note.
   chave-agili
       prints the demo branch's Agili digital key (the test municipality checks it).
+  provedor  --nome NAME
+      the provider name as PARAMETRO.TIPO_NFSE spells it, for NAME in any letter case;
+      fails, saying so, for a name the emitter does not accept or one the test
+      municipality does not serve yet.
   assinaturas --pasta DIR
       checks with `xmlsec1 --verify`, against the test CA, every signature of every XML
       file under the folder (the NFS-e the municipality signed, the RPS and lots the
@@ -58,6 +62,9 @@ OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
                    ("ConsultarNFSe", "ConsultarNfseFaixa"), ("ConsultarNFSePorFaixa", "ConsultarNfseFaixa"),
                    ("CancelarNFSe", "CancelarNfse"), ("SubstituirNFSe", "SubstituirNfse")]
 SCHEMA_AGILI = os.path.join("NFSeSchemas", "AGILI", "nfse_v_1.00.xsd")
+# The fourteen provider names the emitter accepts, spelt as PARAMETRO.TIPO_NFSE holds them.
+NOMES_EMISSOR = ["BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
+                 "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"]
 # The Bauhaus service's operation paths (under its "ws/services/" path).
 OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("ConsultarNFSeRps", "consultar"),
                      ("ConsultarNFSe", "consultar"), ("CancelarNFSe", "cancelar"), ("SubstituirNFSe", "substituir")]
@@ -292,6 +299,22 @@ def assinaturas(args):
     return 1 if falhas else 0
 
 
+def provedor(args):
+    nome = next((n for n in NOMES_EMISSOR if n.lower() == args.nome.strip().lower()), None)
+    if nome is None:
+        print("demo: %r is not a provider name of the emitter; TIPO_NFSE takes one of: %s"
+              % (args.nome, ", ".join(NOMES_EMISSOR)), file=sys.stderr)
+        return 2
+    if nome not in PROVEDORES:
+        servidos = [n for n in NOMES_EMISSOR if n in PROVEDORES]
+        print("demo: %s is not served by the test municipality yet; served: %s; not yet served: %s"
+              % (nome, ", ".join(servidos), ", ".join(n for n in NOMES_EMISSOR if n not in PROVEDORES)),
+              file=sys.stderr)
+        return 3
+    print(nome)
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     sub = ap.add_subparsers(dest="cmd", required=True)
@@ -308,9 +331,12 @@ def main():
     a = sub.add_parser("assinaturas")
     a.add_argument("--pasta", required=True)
     sub.add_parser("chave-agili")
+    n = sub.add_parser("provedor")
+    n.add_argument("--nome", required=True)
     args = ap.parse_args()
     return {"preparar": preparar, "catalogo": catalogo, "resultado": resultado,
-            "assinaturas": assinaturas, "chave-agili": lambda _: print(CHAVE_AGILI)}[args.cmd](args) or 0
+            "assinaturas": assinaturas, "chave-agili": lambda _: print(CHAVE_AGILI),
+            "provedor": provedor}[args.cmd](args) or 0
 
 
 if __name__ == "__main__":

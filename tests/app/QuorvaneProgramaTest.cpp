@@ -26,7 +26,7 @@ TEST(Programa, HelpPrintsTheUsageAndEndsWithoutARun) {
     testsupport::TempDir home;
     std::string out;
     const int rc = testsupport::RunCommand("QUORVANE_HOME='" + home.str() + "' DISPLAY= '" + Programa() + "' " +
-                                               opcao + " 2>&1",
+                                               opcao,
                                            &out);
     EXPECT_EQ(rc, 0) << out;
     for (const char* trecho :
@@ -40,8 +40,39 @@ TEST(Programa, HelpPrintsTheUsageAndEndsWithoutARun) {
   // Without it, a run starts (and here stops at the missing data-link file).
   testsupport::TempDir home;
   std::string out;
-  EXPECT_NE(testsupport::RunCommand("QUORVANE_HOME='" + home.str() + "' '" + Programa() + "' --console 1 2 0 2>&1",
+  EXPECT_NE(testsupport::RunCommand("QUORVANE_HOME='" + home.str() + "' '" + Programa() + "' --console 1 2 0",
                                     &out),
             0);
   EXPECT_NE(out.find("VELMOR.udl"), std::string::npos) << out;
+}
+
+// scripts/demo takes the provider name as TIPO_NFSE spells it, in any letter case, and says
+// which of the emitter's names the test municipality does not serve yet.
+TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
+  const std::string script = (testsupport::SourceDir() / "scripts/demo_ambiente.py").string();
+  const struct {
+    const char* nome;
+    int rc;
+    const char* saida;
+  } casos[] = {
+      {"coplan", 0, "COPLAN\n"},
+      {"Fiorilli", 0, "FIORILLI\n"},
+      {"saatri", 0, "SAATRI\n"},
+      {"bauhaus", 0, "BAUHAUS\n"},
+      {"iss.net", 3, "demo: ISS.NET is not served by the test municipality yet"},
+      {"assessorpublico", 3, "demo: AssessorPublico is not served by the test municipality yet"},
+      {"issrio", 3, "not yet served: "},
+      {"ISSNET", 2, "is not a provider name of the emitter; TIPO_NFSE takes one of: BAUHAUS, BETHA, ISSDSF, "
+                    "COPLAN, IPM, ISS.NET, AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string out;
+    const int rc = testsupport::RunCommand("/usr/bin/python3 '" + script + "' provedor --nome '" + c.nome + "'", &out);
+    EXPECT_EQ(rc, c.rc) << out;
+    if (c.rc == 0)
+      EXPECT_EQ(out, c.saida);
+    else
+      EXPECT_NE(out.find(c.saida), std::string::npos) << out;
+  }
 }
