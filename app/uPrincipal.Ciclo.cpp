@@ -300,10 +300,7 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
       return;
     }
     // Asked for as it was sent: the invoice is built again for its RPS identification.
-    LerNumeroLote(ACiclo);
-    MontarNota();
-    if (VexaNFSeX1->NotasFiscais().Count() == 0) NotaNaoEncontrada();
-    const TIdentificacaoRps& enviado = VexaNFSeX1->NotasFiscais().Items(0)->NFSe().IdentificacaoRps;
+    const TIdentificacaoRps& enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
     if (!ConferirEnvioSemResposta(ACiclo, enviado.Numero, vTipoNFSE == "ISSDSF" ? serie : enviado.Serie, tipo))
       return;
   }
@@ -312,10 +309,7 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   vSituacao.clear();
   vNumeroNFSe.clear();
   FJanela.SetBanner(kBannerEnviandoRps);
-  LerNumeroLote(ACiclo);
-  MontarNota();
-  if (VexaNFSeX1->NotasFiscais().Count() == 0) NotaNaoEncontrada();
-  MarcarEnvio(VexaNFSeX1->NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero);
+  MarcarEnvio(MontarNotaDoEnvio(ACiclo).IdentificacaoRps.Numero);
 
   if (ACiclo.Apos == TAposEmitir::CaminhoProprio) {
     EnviarCaminhoProprio();
@@ -387,6 +381,13 @@ void TfrmPrincipal::LerNumeroLote(const TCicloProvedor& ACiclo) {
   const TVexaDbResult r = DataBase->Query(Sql, {TVexaDbValue::Integer(vNotaServico)});
   if (r.Empty()) return;
   vNumeroLote = static_cast<int>(r.Field(0, ACiclo.LoteDaNota ? "COD_NOTA_SERVICO" : "NumeroRPS").AsInteger());
+}
+
+const TNFSe& TfrmPrincipal::MontarNotaDoEnvio(const TCicloProvedor& ACiclo) {
+  LerNumeroLote(ACiclo);
+  MontarNota();
+  if (VexaNFSeX1->NotasFiscais().Count() == 0) NotaNaoEncontrada();
+  return VexaNFSeX1->NotasFiscais().Items(0)->NFSe();
 }
 
 void TfrmPrincipal::MontarNota() {

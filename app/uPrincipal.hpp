@@ -23,6 +23,7 @@
 namespace vexa {
 class TVexaNFSeX;
 class TNotaFiscal;
+class TNFSe;
 template <class T>
 class TNFSeItemCollection;
 struct TNFSeEventoCollectionItem;
@@ -279,6 +280,9 @@ private:
                             const std::string& ATipo);
   void LerNumeroLote(const TCicloProvedor& ACiclo);
   void MontarNota();
+  // The lot number and the invoice of the note, first in the component's list; a note
+  // that cannot be built raises (NotaNaoEncontrada).
+  const vexa::TNFSe& MontarNotaDoEnvio(const TCicloProvedor& ACiclo);
   void EnviarCaminhoProprio();
   void Pausa(int64_t AMilissegundos);
   // memoLog's lines appended to the log as one addition (nothing when it is empty).

@@ -106,6 +106,16 @@ struct TCenario {
     n.NomeArq = "/nfse/" + numero + "-nfse.xml";
   }
 
+  // The query by RPS finds the issued invoice.
+  void ConsultaPorRpsAcha(const std::string& numero, const std::string& codigo) {
+    frm.aoConsultarRps = [this, numero, codigo] {
+      auto& q = frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
+      q.Sucesso = true;
+      q.NumeroNota = numero;
+      Emitida(numero, codigo);
+    };
+  }
+
   void Rodar() { frm.pEnviaNotaPrefeitura(1, 10, frm.vCodProfissional); }
   std::string Log() const { return janela.LogText(); }
   std::map<std::string, std::string> NotaDb(int nota = 10) {
@@ -208,12 +218,7 @@ TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSendi
   r.sleeper.waits.clear();
   r.frm.VexaNFSeX1->NotasFiscais().Clear();
   r.Emite().Clear();
-  r.frm.aoConsultarRps = [&] {
-    auto& q = r.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
-    q.Sucesso = true;
-    q.NumeroNota = "77";
-    r.Emitida("77", "COD77");
-  };
+  r.ConsultaPorRpsAcha("77", "COD77");
   r.Rodar();
   EXPECT_EQ(r.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 1 PROT-9"}));
   EXPECT_EQ(r.sleeper.waits, (std::vector<int64_t>{4000}));
@@ -649,12 +654,7 @@ TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
     SCOPED_TRACE("the municipality has the NFS-e: recorded, nothing sent");
     TCenario c("FIORILLI");
     marcada(c);
-    c.frm.aoConsultarRps = [&] {
-      auto& q = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
-      q.Sucesso = true;
-      q.NumeroNota = "2025000555";
-      c.Emitida("2025000555", "C555");
-    };
+    c.ConsultaPorRpsAcha("2025000555", "C555");
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 1 "}));
     EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "4");
