@@ -1,6 +1,8 @@
 // The program itself, run as the management system runs it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,9 +61,7 @@ TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
       {"Fiorilli", 0, "FIORILLI\n"},
       {"saatri", 0, "SAATRI\n"},
       {"bauhaus", 0, "BAUHAUS\n"},
-      {"iss.net", 3, "demo: ISS.NET is not served by the test municipality yet"},
-      {"assessorpublico", 3, "demo: AssessorPublico is not served by the test municipality yet"},
-      {"issrio", 3, "not yet served: "},
+      {"assessorpublico", 0, "AssessorPublico\n"},
       {"ISSNET", 2, "is not a provider name of the emitter; TIPO_NFSE takes one of: BAUHAUS, BETHA, ISSDSF, "
                     "COPLAN, IPM, ISS.NET, AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI"},
   };
@@ -74,5 +74,21 @@ TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
       EXPECT_EQ(out, c.saida);
     else
       EXPECT_NE(out.find(c.saida), std::string::npos) << out;
+  }
+  // Every one of the fourteen names, in lower case, is either served (and spelt back as
+  // TIPO_NFSE holds it) or named as not served yet.
+  for (const std::string nome : {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
+                                 "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(nome);
+    std::string minusculo = nome;
+    for (char& ch : minusculo) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string out;
+    const int rc = testsupport::RunCommand("/usr/bin/python3 '" + script + "' provedor --nome '" + minusculo + "'", &out);
+    if (rc == 0)
+      EXPECT_EQ(out, nome + "\n");
+    else {
+      EXPECT_EQ(rc, 3) << out;
+      EXPECT_NE(out.find("demo: " + nome + " is not served by the test municipality yet"), std::string::npos) << out;
+    }
   }
 }
