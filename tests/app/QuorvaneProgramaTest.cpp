@@ -1,6 +1,5 @@
 // The program itself, run as the management system runs it.
 #include <gtest/gtest.h>
-
 #include <cctype>
 
 #include <cstdlib>
