@@ -104,7 +104,12 @@ void TVexaNFSeXProvider::MontarLoteEmissao(TNFSeEmiteResponse& Response, bool Pr
   if (PreencherNumeroLote)
     for (int i = 0; i < n; ++i)
       if (notas.Items(i)->NFSe().NumeroLote.empty()) notas.Items(i)->NFSe().NumeroLote = Response.NumeroLote;
+  MontarMensagemEmissao(Response);
+}
 
+void TVexaNFSeXProvider::MontarMensagemEmissao(TNFSeEmiteResponse& Response) {
+  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+  const int n = notas.Count();
   const TConfigMsgDados& md = GetConfigMsgDados();
   const TDocElement& lote = Response.ModoEnvio == meLoteSincrono ? md.LoteRpsSincrono()
                             : Response.ModoEnvio == meUnitario   ? md.GerarNFSe()

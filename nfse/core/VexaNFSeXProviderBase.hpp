@@ -375,6 +375,12 @@ protected:
   // to GerarMsgDadosEmitir. With PreencherNumeroLote the invoices without a lot number
   // receive the response's.
   void MontarLoteEmissao(TNFSeEmiteResponse& Response, bool PreencherNumeroLote);
+  // The part of the lot builder after its checks: every RPS of the list prepared for the
+  // message of Response.ModoEnvio (signed with ConfigAssinar.Rps in the lot modes,
+  // RpsGerarNFSe in meUnitario), line breaks removed from the list, and the parameter
+  // bag (namespaces and prefixes of the mode's message, lot Id and version attribute)
+  // handed to GerarMsgDadosEmitir. For send forms with checks of their own.
+  void MontarMensagemEmissao(TNFSeEmiteResponse& Response);
   // The substitution builder: X107 without PedCanc (ends), X002 / X003 (at most one
   // invoice), then the one RPS prepared (signed with ConfigAssinar.RpsSubstituirNFSe),
   // IdAttr "Sub_" + RPS number digits, and the bag handed to GerarMsgDadosSubstituiNFSe.

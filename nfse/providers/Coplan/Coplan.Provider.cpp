@@ -8,7 +8,7 @@ namespace {
 
 // Operation element and action end in the operation's name in upper case; the request
 // and response elements are mixed case as the service spells them.
-TFamiliaABRASFv2 MontarFamiliaCoplan() {
+TFamiliaABRASF MontarFamiliaCoplan() {
   struct Linha {
     TMetodo Metodo;
     const char* Operacao;
@@ -36,7 +36,7 @@ TFamiliaABRASFv2 MontarFamiliaCoplan() {
       {tmSubstituirNFSe, "SUBSTITUIRNFSE", "Substituirnfserequest", "Substituirnfseresponse",
        "SubstituirNfseResposta"},
   };
-  TFamiliaABRASFv2 f;
+  TFamiliaABRASF f;
   for (const Linha& l : Linhas)
     f.Operacoes.push_back({l.Metodo,
                            {std::string("trib:nfse_web_service.") + l.Operacao, std::string("trib:") + l.Requisicao},
@@ -50,7 +50,7 @@ TFamiliaABRASFv2 MontarFamiliaCoplan() {
                {lpRemoverCDATA},
                {lpRemoverCaracteresDesnecessarios}};
 
-  TConfigFamiliaABRASFv2& c = f.Config;
+  TConfigFamiliaABRASF& c = f.Config;
   c.VersaoDados = "2.01";
   c.ConsultaPorFaixaPreencherNumNfseFinal = true;
   c.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
@@ -62,8 +62,8 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderCoplan201> RegCoplan
 
 }  // namespace
 
-const TFamiliaABRASFv2& TVexaNFSeProviderCoplan201::Familia() const {
-  static const TFamiliaABRASFv2 f = MontarFamiliaCoplan();
+const TFamiliaABRASF& TVexaNFSeProviderCoplan201::Familia() const {
+  static const TFamiliaABRASF f = MontarFamiliaCoplan();
   return f;
 }
 

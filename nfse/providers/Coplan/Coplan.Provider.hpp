@@ -5,20 +5,20 @@
 
 #include "Coplan.GravarXml.hpp"
 #include "Coplan.LerXml.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 
 namespace vexa {
 
-class TVexaNFSeXWebserviceCoplan201 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceCoplan201 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
 class TVexaNFSeProviderCoplan201
     : public TVexaNFSeProviderFamilia<TNFSeW_Coplan201, TNFSeR_Coplan201, TVexaNFSeXWebserviceCoplan201> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 }  // namespace vexa

@@ -11,7 +11,7 @@ namespace {
 // The service's line-break text: a backslash, "s", a backslash and "n".
 constexpr const char* QuebraFiorilli = "\\s\\n";
 
-TFamiliaABRASFv2 MontarFamiliaFiorilli() {
+TFamiliaABRASF MontarFamiliaFiorilli() {
   struct Linha {
     TMetodo Metodo;
     const char* Elemento;  // also the SOAP action
@@ -29,7 +29,7 @@ TFamiliaABRASFv2 MontarFamiliaFiorilli() {
       {tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
       {tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
   };
-  TFamiliaABRASFv2 f;
+  TFamiliaABRASF f;
   for (const Linha& l : Linhas)
     f.Operacoes.push_back({l.Metodo, {std::string("ws:") + l.Elemento}, l.Elemento, {l.Resposta}});
   f.Corpo = {ftXml, "", "", crUsuarioSenhaNoCorpo};
@@ -48,11 +48,11 @@ TFamiliaABRASFv2 MontarFamiliaFiorilli() {
                {lpRemoverPrefixosDesnecessarios},
                {lpRemoverCaracteresDesnecessarios}};
 
-  TConfigFamiliaABRASFv2& c = f.Config;
+  TConfigFamiliaABRASF& c = f.Config;
   c.QuebradeLinha = QuebraFiorilli;
   c.ConsultaPorFaixaPreencherNumNfseFinal = true;
   c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerLogin};
-  c.RegraAssinatura = TConfigFamiliaABRASFv2::raConfigProvedor;
+  c.RegraAssinatura = TConfigFamiliaABRASF::raConfigProvedor;
   c.Assinar = {&TConfigAssinar::Rps,          &TConfigAssinar::LoteRps,           &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe};
   return f;
@@ -62,8 +62,8 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderFiorilli200> RegFior
 
 }  // namespace
 
-const TFamiliaABRASFv2& TVexaNFSeProviderFiorilli200::Familia() const {
-  static const TFamiliaABRASFv2 f = MontarFamiliaFiorilli();
+const TFamiliaABRASF& TVexaNFSeProviderFiorilli200::Familia() const {
+  static const TFamiliaABRASF f = MontarFamiliaFiorilli();
   return f;
 }
 

@@ -7,23 +7,23 @@
 
 #include "Fiorilli.GravarXml.hpp"
 #include "Fiorilli.LerXml.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 
 namespace vexa {
 
 // The vendor's web-service namespace.
 inline constexpr const char* CNameSpaceWebServiceFiorilli = "http://ws.issweb.fiorilli.com.br/";
 
-class TVexaNFSeXWebserviceFiorilli200 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceFiorilli200 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
 class TVexaNFSeProviderFiorilli200
     : public TVexaNFSeProviderFamilia<TNFSeW_Fiorilli200, TNFSeR_Fiorilli200, TVexaNFSeXWebserviceFiorilli200> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
   // The lot number goes out as a plain integer ("000123" as 123; empty or not a
   // number as 0), then the base preparation.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;

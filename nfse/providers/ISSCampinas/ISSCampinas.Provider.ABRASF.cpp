@@ -11,8 +11,8 @@ namespace {
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderISSCampinas203> RegISSCampinas203(proISSCampinas,
                                                                                             {ve203});
 
-TFamiliaABRASFv2 MontarFamiliaISSCampinas203() {
-  TFamiliaABRASFv2 f;
+TFamiliaABRASF MontarFamiliaISSCampinas203() {
+  TFamiliaABRASF f;
   f.Operacoes = OperacoesPadraoABRASFv2("nfse:", std::nullopt, neOperacao, "");
   for (TOperacaoFamilia& o : f.Operacoes)
     if (o.Metodo == tmConsultarNFSePorFaixa) o.Elementos = {"nfse:ConsultarNfseFaixa"};
@@ -20,7 +20,7 @@ TFamiliaABRASFv2 MontarFamiliaISSCampinas203() {
   f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
   f.Limpeza = {{lpConverteANSItoUTF8}, {lpRemoverDeclaracaoXML}, {lpCorpoSoap}, {lpRemoverPrefixosDesnecessarios}};
 
-  TConfigFamiliaABRASFv2& c = f.Config;
+  TConfigFamiliaABRASF& c = f.Config;
   c.VersaoDados = "2.03";
   c.NameSpace = TTextoFamilia::Fixo("");
   c.QuebradeLinha = "\\s\\n";
@@ -40,8 +40,8 @@ TFamiliaABRASFv2 MontarFamiliaISSCampinas203() {
 
 }  // namespace
 
-const TFamiliaABRASFv2& TVexaNFSeProviderISSCampinas203::Familia() const {
-  static const TFamiliaABRASFv2 f = MontarFamiliaISSCampinas203();
+const TFamiliaABRASF& TVexaNFSeProviderISSCampinas203::Familia() const {
+  static const TFamiliaABRASF f = MontarFamiliaISSCampinas203();
   return f;
 }
 

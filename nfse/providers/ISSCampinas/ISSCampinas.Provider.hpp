@@ -13,13 +13,13 @@
 
 #include "ISSCampinas.GravarXml.hpp"
 #include "ISSCampinas.LerXml.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 
 namespace vexa {
 
-class TVexaNFSeXWebserviceISSCampinas203 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceISSCampinas203 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
 class TVexaNFSeProviderISSCampinas203
@@ -27,7 +27,7 @@ class TVexaNFSeProviderISSCampinas203
                                       TVexaNFSeXWebserviceISSCampinas203> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 }  // namespace vexa

@@ -370,7 +370,7 @@ namespace {
 
 // Both versions: the operation element holds header and message as XML, the answer is
 // its ABRASF response element; the envelope declares the ABRASF service namespace.
-TFamiliaABRASFv2 MontarFamiliaInfisc(const char* Versao) {
+TFamiliaABRASF MontarFamiliaInfisc(const char* Versao) {
   struct Linha {
     TMetodo Metodo;
     const char* Operacao;
@@ -388,7 +388,7 @@ TFamiliaABRASFv2 MontarFamiliaInfisc(const char* Versao) {
       {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
       {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
   };
-  TFamiliaABRASFv2 f;
+  TFamiliaABRASF f;
   for (const Linha& l : Linhas) f.Operacoes.push_back({l.Metodo, {l.Operacao}, "", {l.Resposta}});
   f.Corpo = {ftXml, "nfseCabecMsg", "nfseDadosMsg", crNenhuma};
   f.Namespaces = {{"", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
@@ -404,7 +404,7 @@ TFamiliaABRASFv2 MontarFamiliaInfisc(const char* Versao) {
                {lpTrocar, "<ConsultarNfseServicoTomadoResposta></ConsultarNfseServicoTomadoResponse>",
                 "</ConsultarNfseServicoTomadoResposta></ConsultarNfseServicoTomadoResponse>"}};
 
-  TConfigFamiliaABRASFv2& c = f.Config;
+  TConfigFamiliaABRASF& c = f.Config;
   c.VersaoDados = Versao;
   c.Assinar = {&TConfigAssinar::Rps,
                &TConfigAssinar::LoteRps,
@@ -419,9 +419,9 @@ TFamiliaABRASFv2 MontarFamiliaInfisc(const char* Versao) {
 
 }  // namespace
 
-const TFamiliaABRASFv2& TVexaNFSeProviderInfisc201::Familia() const {
-  static const TFamiliaABRASFv2 f = [] {
-    TFamiliaABRASFv2 r = MontarFamiliaInfisc("2.01");
+const TFamiliaABRASF& TVexaNFSeProviderInfisc201::Familia() const {
+  static const TFamiliaABRASF f = [] {
+    TFamiliaABRASF r = MontarFamiliaInfisc("2.01");
     r.Config.NameSpace = TTextoFamilia::Fixo("");
     return r;
   }();
@@ -435,9 +435,9 @@ void TVexaNFSeProviderInfisc201::Configuracao() {
                                     "</versaoDados></cabecalho>";
 }
 
-const TFamiliaABRASFv2& TVexaNFSeProviderInfisc203::Familia() const {
-  static const TFamiliaABRASFv2 f = [] {
-    TFamiliaABRASFv2 r = MontarFamiliaInfisc("2.03");
+const TFamiliaABRASF& TVexaNFSeProviderInfisc203::Familia() const {
+  static const TFamiliaABRASF f = [] {
+    TFamiliaABRASF r = MontarFamiliaInfisc("2.03");
     r.Config.NameSpace = TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF);
     r.Config.Assinar.push_back(&TConfigAssinar::RpsGerarNFSe);
     r.Config.CancPreencherSerieNfse = true;

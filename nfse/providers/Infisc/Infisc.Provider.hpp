@@ -27,7 +27,7 @@
 
 #include "Infisc.GravarXml.hpp"
 #include "Infisc.LerXml.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
@@ -137,9 +137,9 @@ public:
 // ---------------------------------------------------------------------------------------
 // ABRASF variants
 
-class TVexaNFSeXWebserviceInfisc201 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceInfisc201 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
 class TVexaNFSeXWebserviceInfisc203 : public TVexaNFSeXWebserviceInfisc201 {
@@ -151,7 +151,7 @@ class TVexaNFSeProviderInfisc201
     : public TVexaNFSeProviderFamilia<TNFSeW_Infisc201, TNFSeR_Infisc201, TVexaNFSeXWebserviceInfisc201> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
   // The kit's configuration, then the fixed 2.01 header (no namespace).
   void Configuracao() override;
 };
@@ -160,7 +160,7 @@ class TVexaNFSeProviderInfisc203
     : public TVexaNFSeProviderFamilia<TNFSeW_Infisc203, TNFSeR_Infisc203, TVexaNFSeXWebserviceInfisc203> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 }  // namespace vexa

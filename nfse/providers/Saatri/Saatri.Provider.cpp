@@ -6,8 +6,8 @@ namespace vexa {
 
 namespace {
 
-TFamiliaABRASFv2 MontarFamiliaSaatri(const char* Versao) {
-  TFamiliaABRASFv2 f;
+TFamiliaABRASF MontarFamiliaSaatri(const char* Versao) {
+  TFamiliaABRASF f;
   f.Operacoes = OperacoesPadraoABRASFv2("nfse:", "/Infse/");
   for (TOperacaoFamilia& o : f.Operacoes)
     if (o.Metodo == tmConsultarNFSePorFaixa) o.Respostas = {"outputXML", "ConsultarNfsePorFaixaResposta"};
@@ -16,7 +16,7 @@ TFamiliaABRASFv2 MontarFamiliaSaatri(const char* Versao) {
   f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
   f.Limpeza = {{lpCorpoSoap}, {lpRemoverCaracteresDesnecessarios}, {lpParseText}};
 
-  TConfigFamiliaABRASFv2& c = f.Config;
+  TConfigFamiliaABRASF& c = f.Config;
   c.VersaoDados = Versao;
   c.UseCertificateHTTP = false;
   c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerLogin};
@@ -31,13 +31,13 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri203> RegSaatri
 
 }  // namespace
 
-const TFamiliaABRASFv2& TVexaNFSeProviderSaatri201::Familia() const {
-  static const TFamiliaABRASFv2 f = MontarFamiliaSaatri("2.01");
+const TFamiliaABRASF& TVexaNFSeProviderSaatri201::Familia() const {
+  static const TFamiliaABRASF f = MontarFamiliaSaatri("2.01");
   return f;
 }
 
-const TFamiliaABRASFv2& TVexaNFSeProviderSaatri203::Familia() const {
-  static const TFamiliaABRASFv2 f = MontarFamiliaSaatri("2.03");
+const TFamiliaABRASF& TVexaNFSeProviderSaatri203::Familia() const {
+  static const TFamiliaABRASF f = MontarFamiliaSaatri("2.03");
   return f;
 }
 

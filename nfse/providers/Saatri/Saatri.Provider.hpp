@@ -6,13 +6,13 @@
 
 #include "Saatri.GravarXml.hpp"
 #include "Saatri.LerXml.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 
 namespace vexa {
 
-class TVexaNFSeXWebserviceSaatri201 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceSaatri201 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
 class TVexaNFSeXWebserviceSaatri203 : public TVexaNFSeXWebserviceSaatri201 {
@@ -24,7 +24,7 @@ class TVexaNFSeProviderSaatri201
     : public TVexaNFSeProviderFamilia<TNFSeW_Saatri201, TNFSeR_Saatri201, TVexaNFSeXWebserviceSaatri201> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 // The same settings with version 2.03 and the 2.03 classes.
@@ -32,7 +32,7 @@ class TVexaNFSeProviderSaatri203
     : public TVexaNFSeProviderFamilia<TNFSeW_Saatri203, TNFSeR_Saatri203, TVexaNFSeXWebserviceSaatri203> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 }  // namespace vexa

@@ -17,8 +17,8 @@ enum TFormaCorpo { fcA, fcB };
 
 // One layout version in one body form. AssinarRps: each RPS signed on its own, by
 // reference to its identifier (the other signatures then reference theirs too).
-TFamiliaABRASFv2 MontarFamiliaSmarAPD(const char* Versao, TFormaCorpo Forma, bool AssinarRps) {
-  TFamiliaABRASFv2 f;
+TFamiliaABRASF MontarFamiliaSmarAPD(const char* Versao, TFormaCorpo Forma, bool AssinarRps) {
+  TFamiliaABRASF f;
   if (Forma == fcA) {
     f.Operacoes = OperacoesPadraoABRASFv2("nfse:", std::nullopt, neOperacaoMinuscula, "return");
     f.Corpo = {ftCDATA, "", "xml", crNenhuma};
@@ -40,7 +40,7 @@ TFamiliaABRASFv2 MontarFamiliaSmarAPD(const char* Versao, TFormaCorpo Forma, boo
                {lpRemoverDeclaracaoXML},
                {lpRemoverIdentacao}};
 
-  TConfigFamiliaABRASFv2& c = f.Config;
+  TConfigFamiliaABRASF& c = f.Config;
   c.VersaoDados = Versao;
   c.Assinar = {&TConfigAssinar::LoteRps,      &TConfigAssinar::ConsultarLote,     &TConfigAssinar::ConsultarNFSeRps,
                &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,      &TConfigAssinar::RpsSubstituirNFSe};
@@ -51,9 +51,9 @@ TFamiliaABRASFv2 MontarFamiliaSmarAPD(const char* Versao, TFormaCorpo Forma, boo
 
 }  // namespace
 
-const TFamiliaABRASFv2& TVexaNFSeProviderSmarAPD203::Familia() const {
-  static const TFamiliaABRASFv2 f = [] {
-    TFamiliaABRASFv2 r = MontarFamiliaSmarAPD("2.03", fcA, false);
+const TFamiliaABRASF& TVexaNFSeProviderSmarAPD203::Familia() const {
+  static const TFamiliaABRASF f = [] {
+    TFamiliaABRASF r = MontarFamiliaSmarAPD("2.03", fcA, false);
     r.Config.ConsultaPorFaixaPreencherNumNfseFinal = true;
     return r;
   }();
@@ -64,10 +64,10 @@ int TVexaNFSeProviderSmarAPD204::SubVersao() const {
   return StrToIntDef(Trim(ConfigGeral().Params().ValorParametro("SubVersao")), 0);
 }
 
-const TFamiliaABRASFv2& TVexaNFSeProviderSmarAPD204::Familia() const {
-  static const TFamiliaABRASFv2 SubVersao0 = MontarFamiliaSmarAPD("2.04", fcB, true);
-  static const TFamiliaABRASFv2 SubVersao1 = MontarFamiliaSmarAPD("2.04", fcA, false);
-  static const TFamiliaABRASFv2 Outras = MontarFamiliaSmarAPD("2.04", fcB, false);
+const TFamiliaABRASF& TVexaNFSeProviderSmarAPD204::Familia() const {
+  static const TFamiliaABRASF SubVersao0 = MontarFamiliaSmarAPD("2.04", fcB, true);
+  static const TFamiliaABRASF SubVersao1 = MontarFamiliaSmarAPD("2.04", fcA, false);
+  static const TFamiliaABRASF Outras = MontarFamiliaSmarAPD("2.04", fcB, false);
   switch (SubVersao()) {
     case 0: return SubVersao0;
     case 1: return SubVersao1;

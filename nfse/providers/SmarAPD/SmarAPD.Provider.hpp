@@ -35,7 +35,7 @@
 
 #include "SmarAPD.GravarXml.hpp"
 #include "SmarAPD.LerXml.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
@@ -119,14 +119,14 @@ private:
 
 // ---- ABRASF 2.03 and 2.04
 
-class TVexaNFSeXWebserviceSmarAPD203 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceSmarAPD203 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
-class TVexaNFSeXWebserviceSmarAPD204 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceSmarAPD204 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
 // Version 2.03 in form A. Signed, each as a whole document: the lot, the queries by
@@ -136,7 +136,7 @@ class TVexaNFSeProviderSmarAPD203
     : public TVexaNFSeProviderFamilia<TNFSeW_SmarAPD203, TNFSeR_SmarAPD203, TVexaNFSeXWebserviceSmarAPD203> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 // Version 2.04: the body form and the RPS signature by the municipality's sub-version;
@@ -146,7 +146,7 @@ class TVexaNFSeProviderSmarAPD204
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
   // The description of this provider's sub-version; the clients it creates get it.
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
   // The integer of the municipality's Params key "SubVersao"; 0 when the key is
   // missing or its value is not a whole number.
   int SubVersao() const;

@@ -9,8 +9,8 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "ABRASFv2.GravarXml.hpp"
 #include "ABRASFv2.LerXml.hpp"
-#include "VexaNFSeXFamiliaABRASFv2.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXFamiliaABRASF.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
 #include "VexaNFSeXParametros.hpp"
 
@@ -38,11 +38,11 @@ struct Ambiente {
   }
   TContextoFamilia Contexto(bool Producao) const { return {Producao, Producao ? &Pro : &Hom, &Params}; }
   // One call of the lot operation, answered with a SOAP body holding Resposta.
-  std::string Chamar(const TFamiliaABRASFv2& f, bool Producao, const std::string& cab, const std::string& msg,
+  std::string Chamar(const TFamiliaABRASF& f, bool Producao, const std::string& cab, const std::string& msg,
                      const std::string& Resposta = "<W/>") {
     http->Responder(200, "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"><soapenv:Body>" + Resposta +
                              "</soapenv:Body></soapenv:Envelope>");
-    TVexaNFSeXWebserviceFamiliaABRASFv2 c(&comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, Contexto(Producao));
+    TVexaNFSeXWebserviceFamiliaABRASF c(&comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, Contexto(Producao));
     return c.Recepcionar(cab, msg);
   }
 };
@@ -53,8 +53,8 @@ std::string Envelope(const std::string& decl, const std::string& header, const s
          "<soapenv:Body>" + corpo + "</soapenv:Body></soapenv:Envelope>";
 }
 
-TFamiliaABRASFv2 FamiliaSimples() {
-  TFamiliaABRASFv2 f;
+TFamiliaABRASF FamiliaSimples() {
+  TFamiliaABRASF f;
   f.Operacoes = {{tmRecepcionar, {"p:Op", "p:OpRequest"}, "Acao", {"OpResponse", "Resp"}}};
   f.Namespaces = {{"p", TTextoFamilia::Fixo("urn:p")}};
   return f;
@@ -62,7 +62,7 @@ TFamiliaABRASFv2 FamiliaSimples() {
 
 }  // namespace
 
-TEST(FamiliaABRASFv2, BodyForms) {
+TEST(FamiliaABRASF, BodyForms) {
   struct Caso {
     const char* nome;
     TFormaTexto forma;
@@ -84,7 +84,7 @@ TEST(FamiliaABRASFv2, BodyForms) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     Ambiente a;
-    TFamiliaABRASFv2 f = FamiliaSimples();
+    TFamiliaABRASF f = FamiliaSimples();
     f.Corpo.Forma = k.forma;
     f.Corpo.TagCabecalho = k.tagCab;
     f.Corpo.TagDados = k.tagDados;
@@ -95,7 +95,7 @@ TEST(FamiliaABRASFv2, BodyForms) {
   }
 }
 
-TEST(FamiliaABRASFv2, NamespaceAndActionRules) {
+TEST(FamiliaABRASF, NamespaceAndActionRules) {
   struct Caso {
     const char* nome;
     TTextoFamilia texto;
@@ -112,7 +112,7 @@ TEST(FamiliaABRASFv2, NamespaceAndActionRules) {
     SCOPED_TRACE(k.nome);
     for (bool producao : {true, false}) {
       Ambiente a;
-      TFamiliaABRASFv2 f = FamiliaSimples();
+      TFamiliaABRASF f = FamiliaSimples();
       f.Namespaces = {{"p", TTextoFamilia::Fixo("urn:p")}, {"x", k.texto}};
       f.AcaoBase = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoSoapAction);
       a.Chamar(f, producao, "<c/>", "<m/>");
@@ -125,7 +125,7 @@ TEST(FamiliaABRASFv2, NamespaceAndActionRules) {
 
   // Declared on the operation element instead of the envelope.
   Ambiente a;
-  TFamiliaABRASFv2 f = FamiliaSimples();
+  TFamiliaABRASF f = FamiliaSimples();
   f.NamespacesNoElemento = true;
   f.Corpo.Forma = ftXml;
   f.Corpo.TagCabecalho.clear();
@@ -134,11 +134,11 @@ TEST(FamiliaABRASFv2, NamespaceAndActionRules) {
   EXPECT_EQ(a.http->Ultima().Body, Envelope("", "", "<p:Op xmlns:p=\"urn:p\"><p:OpRequest><m/></p:OpRequest></p:Op>"));
 }
 
-TEST(FamiliaABRASFv2, CredentialsAreEscapedWhereTheFamilySendsThem) {
+TEST(FamiliaABRASF, CredentialsAreEscapedWhereTheFamilySendsThem) {
   Ambiente a;
   a.comp.Configuracoes().Geral().Emitente().WSUser = "joao";
   a.comp.Configuracoes().Geral().Emitente().WSSenha = "a<b&c";
-  TFamiliaABRASFv2 f = FamiliaSimples();
+  TFamiliaABRASF f = FamiliaSimples();
   f.Corpo = {ftXml, "", "", crUsuarioSenhaNoCorpo};
   a.Chamar(f, true, "<c/>", "<m/>");
   EXPECT_EQ(a.http->Ultima().Body,
@@ -163,7 +163,7 @@ TEST(FamiliaABRASFv2, CredentialsAreEscapedWhereTheFamilySendsThem) {
 // A well-formed answer is taken as it came, whatever steps the family lists: its
 // carried document decoded one level by the parser, nothing else rewritten. An answer
 // that is not XML goes through the text steps, in the family's order, to be mended.
-TEST(FamiliaABRASFv2, CleanUpKeepsWellFormedAnswersAndMendsTheOthersInOrder) {
+TEST(FamiliaABRASF, CleanUpKeepsWellFormedAnswersAndMendsTheOthersInOrder) {
   struct Caso {
     const char* nome;
     std::vector<TPassoLimpeza> passos;
@@ -207,16 +207,16 @@ TEST(FamiliaABRASFv2, CleanUpKeepsWellFormedAnswersAndMendsTheOthersInOrder) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     Ambiente a;
-    TFamiliaABRASFv2 f = FamiliaSimples();
+    TFamiliaABRASF f = FamiliaSimples();
     f.Limpeza = k.passos;
     EXPECT_EQ(a.Chamar(f, true, "<c/>", "<m/>", "<W>" + k.resposta + "</W>"), k.esperado);
   }
 }
 
-TEST(FamiliaABRASFv2, OperationsWithoutRowFailAsNotImplemented) {
+TEST(FamiliaABRASF, OperationsWithoutRowFailAsNotImplemented) {
   Ambiente a;
-  const TFamiliaABRASFv2 f = FamiliaSimples();
-  TVexaNFSeXWebserviceFamiliaABRASFv2 c(&a.comp, tmRecepcionarSincrono, "https://127.0.0.1:1/ws", f,
+  const TFamiliaABRASF f = FamiliaSimples();
+  TVexaNFSeXWebserviceFamiliaABRASF c(&a.comp, tmRecepcionarSincrono, "https://127.0.0.1:1/ws", f,
                                         a.Contexto(true));
   try {
     c.RecepcionarSincrono("<c/>", "<m/>");
@@ -228,10 +228,10 @@ TEST(FamiliaABRASFv2, OperationsWithoutRowFailAsNotImplemented) {
   EXPECT_TRUE(a.http->Requisicoes().empty());
 }
 
-TEST(FamiliaABRASFv2, StandardOperationTable) {
+TEST(FamiliaABRASF, StandardOperationTable) {
   const std::vector<TOperacaoFamilia> ops = OperacoesPadraoABRASFv2("nfse:", "urn:x/");
   ASSERT_EQ(ops.size(), 10u);
-  TFamiliaABRASFv2 f;
+  TFamiliaABRASF f;
   f.Operacoes = ops;
   const TOperacaoFamilia* faixa = f.Operacao(tmConsultarNFSePorFaixa);
   ASSERT_NE(faixa, nullptr);
@@ -267,9 +267,9 @@ TEST(FamiliaABRASFv2, StandardOperationTable) {
 
 namespace {
 
-TFamiliaABRASFv2 FamiliaComDelta() {
-  TFamiliaABRASFv2 f = FamiliaSimples();
-  TConfigFamiliaABRASFv2& c = f.Config;
+TFamiliaABRASF FamiliaComDelta() {
+  TFamiliaABRASF f = FamiliaSimples();
+  TConfigFamiliaABRASF& c = f.Config;
   c.VersaoDados = "2.04";
   c.VersaoAtrib = "1.00";
   c.NameSpace = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoXMLNameSpace);
@@ -285,18 +285,18 @@ TFamiliaABRASFv2 FamiliaComDelta() {
 }
 
 class TProvedorDelta : public TVexaNFSeProviderFamilia<TNFSeW_ABRASFv2, TNFSeR_ABRASFv2,
-                                                         TVexaNFSeXWebserviceFamiliaABRASFv2> {
+                                                         TVexaNFSeXWebserviceFamiliaABRASF> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override {
-    static const TFamiliaABRASFv2 f = FamiliaComDelta();
+  const TFamiliaABRASF& Familia() const override {
+    static const TFamiliaABRASF f = FamiliaComDelta();
     return f;
   }
 };
 
 }  // namespace
 
-TEST(FamiliaABRASFv2, ProviderAppliesTheConfigurationDelta) {
+TEST(FamiliaABRASF, ProviderAppliesTheConfigurationDelta) {
   TVexaNFSeX c;
   c.Configuracoes().WebServices().Ambiente = taHomologacao;
   c.Configuracoes().WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SP", "Provedor=Tecnos",
@@ -324,7 +324,7 @@ TEST(FamiliaABRASFv2, ProviderAppliesTheConfigurationDelta) {
             "<cabecalho versao=\"1.00\" xmlns=\"urn:msg\"><versaoDados>2.04</versaoDados></cabecalho>");
 }
 
-TEST(FamiliaABRASFv2, ProviderCreatesTheFamilysClientOrFailsWithoutAddress) {
+TEST(FamiliaABRASF, ProviderCreatesTheFamilysClientOrFailsWithoutAddress) {
   TVexaNFSeX c;
   c.Configuracoes().WebServices().Ambiente = taProducao;
   auto p = TVexaNFSeXProvider::Criar<TProvedorDelta>(&c);
@@ -336,7 +336,7 @@ TEST(FamiliaABRASFv2, ProviderCreatesTheFamilysClientOrFailsWithoutAddress) {
   }
   p->ConfigWebServices().Producao().Recepcionar = "https://127.0.0.1:1/ws";
   std::unique_ptr<TVexaNFSeXWebservice> w = p->CriarServiceClient(tmRecepcionar);
-  auto* cliente = dynamic_cast<TVexaNFSeXWebserviceFamiliaABRASFv2*>(w.get());
+  auto* cliente = dynamic_cast<TVexaNFSeXWebserviceFamiliaABRASF*>(w.get());
   ASSERT_NE(cliente, nullptr);
   EXPECT_EQ(&cliente->Familia(), &p->Familia());
   EXPECT_TRUE(cliente->Contexto().Producao);

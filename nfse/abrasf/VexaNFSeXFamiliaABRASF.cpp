@@ -1,4 +1,4 @@
-#include "VexaNFSeXFamiliaABRASFv2.hpp"
+#include "VexaNFSeXFamiliaABRASF.hpp"
 
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
@@ -22,22 +22,56 @@ std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
   return {};
 }
 
-const TOperacaoFamilia* TFamiliaABRASFv2::Operacao(TMetodo AMetodo) const {
+std::string TContextoFamilia::ChaveCatalogo(const TTextoFamilia& ATexto) const {
+  const char* campo = nullptr;
+  switch (ATexto.Origem) {
+    case TTextoFamilia::toCatalogoNameSpace: campo = "NameSpace"; break;
+    case TTextoFamilia::toCatalogoSoapAction: campo = "SoapAction"; break;
+    case TTextoFamilia::toCatalogoXMLNameSpace: campo = "XMLNameSpace"; break;
+    default: return {};
+  }
+  return std::string(Producao ? "Pro" : "Hom") + campo;
+}
+
+const TOperacaoFamilia* TFamiliaABRASF::Operacao(TMetodo AMetodo) const {
   for (const TOperacaoFamilia& o : Operacoes)
     if (o.Metodo == AMetodo) return &o;
   return nullptr;
 }
 
+namespace {
+
+struct TLinhaPadrao {
+  TMetodo Metodo;
+  const char* Elemento;
+  const char* Acao;
+  const char* Resposta;
+};
+
+std::vector<TOperacaoFamilia> OperacoesPadrao(const TLinhaPadrao* Inicio, const TLinhaPadrao* Fim,
+                                              std::string_view PrefixoElemento,
+                                              std::optional<std::string_view> PrefixoAcao, TNomeElementoPadrao ANome,
+                                              std::string_view RespostaExterna) {
+  std::vector<TOperacaoFamilia> r;
+  r.reserve(static_cast<size_t>(Fim - Inicio));
+  for (const TLinhaPadrao* l = Inicio; l != Fim; ++l) {
+    std::string elemento = ANome == neRequisicao ? l->Elemento : l->Acao;
+    if (ANome == neOperacaoMinuscula) elemento[0] = static_cast<char>(elemento[0] - 'A' + 'a');
+    TOperacaoFamilia o{l->Metodo, {std::string(PrefixoElemento) + elemento}, {}, {}};
+    if (PrefixoAcao) o.Acao = std::string(*PrefixoAcao) + l->Acao;
+    if (!RespostaExterna.empty()) o.Respostas.emplace_back(RespostaExterna);
+    o.Respostas.emplace_back(l->Resposta);
+    r.push_back(std::move(o));
+  }
+  return r;
+}
+
+}  // namespace
+
 std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento,
                                                       std::optional<std::string_view> PrefixoAcao,
                                                       TNomeElementoPadrao ANome, std::string_view RespostaExterna) {
-  struct Linha {
-    TMetodo Metodo;
-    const char* Elemento;
-    const char* Acao;
-    const char* Resposta;
-  };
-  static const Linha Linhas[] = {
+  static const TLinhaPadrao Linhas[] = {
       {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
       {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincrono",
        "EnviarLoteRpsSincronoResposta"},
@@ -52,18 +86,32 @@ std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoEl
       {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
       {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfse", "SubstituirNfseResposta"},
   };
-  std::vector<TOperacaoFamilia> r;
-  r.reserve(std::size(Linhas));
-  for (const Linha& l : Linhas) {
-    std::string elemento = ANome == neRequisicao ? l.Elemento : l.Acao;
-    if (ANome == neOperacaoMinuscula) elemento[0] = static_cast<char>(elemento[0] - 'A' + 'a');
-    TOperacaoFamilia o{l.Metodo, {std::string(PrefixoElemento) + elemento}, {}, {}};
-    if (PrefixoAcao) o.Acao = std::string(*PrefixoAcao) + l.Acao;
-    if (!RespostaExterna.empty()) o.Respostas.emplace_back(RespostaExterna);
-    o.Respostas.emplace_back(l.Resposta);
-    r.push_back(std::move(o));
-  }
-  return r;
+  return OperacoesPadrao(std::begin(Linhas), std::end(Linhas), PrefixoElemento, PrefixoAcao, ANome, RespostaExterna);
+}
+
+std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv1(std::string_view PrefixoElemento,
+                                                      std::optional<std::string_view> PrefixoAcao,
+                                                      TNomeElementoPadrao ANome, std::string_view RespostaExterna) {
+  static const TLinhaPadrao Linhas[] = {
+      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmGerar, "GerarNfseRequest", "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
+       "ConsultarSituacaoLoteRpsResposta"},
+      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", "ConsultarNfseResposta"},
+      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
+  };
+  return OperacoesPadrao(std::begin(Linhas), std::end(Linhas), PrefixoElemento, PrefixoAcao, ANome, RespostaExterna);
+}
+
+void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico) {
+  AFamilia.Corpo = {ftEscapado, "", "inputXML", crNenhuma};
+  AFamilia.Namespaces = {{"", ANameSpaceServico}};
+  AFamilia.NamespacesNoElemento = true;
+  AFamilia.AcaoBase = ANameSpaceServico;
+  // A well-formed answer is read as received; the walk decodes "outputXML" one level.
+  AFamilia.Limpeza = {TPassoLimpeza(lpCorpoSoap), TPassoLimpeza(lpParseText)};
 }
 
 namespace {
@@ -98,7 +146,7 @@ std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha) 
          "</wsse:Password>" + "</wsse:UsernameToken></wsse:Security>";
 }
 
-std::string MontarCorpoFamilia(const TFamiliaABRASFv2& AFamilia, const TOperacaoFamilia& AOperacao,
+std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFamilia& AOperacao,
                                const std::string& ADeclaracoes, const std::string& ACabecalho,
                                const std::string& AMSG, const std::string& ACredenciais) {
   const TCorpoFamilia& c = AFamilia.Corpo;
@@ -139,13 +187,13 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
 
 // ---------------------------------------------------------------------------------------
 
-TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2(TVexaDFe* AOwner, TMetodo AMetodo,
+TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF(TVexaDFe* AOwner, TMetodo AMetodo,
                                                                          const std::string& AURL,
-                                                                         const TFamiliaABRASFv2& AFamilia,
+                                                                         const TFamiliaABRASF& AFamilia,
                                                                          TContextoFamilia AContexto)
     : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL), FFamilia(AFamilia), FContexto(std::move(AContexto)) {}
 
-std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASFv2::GetNamespaces() {
+std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASF::GetNamespaces() {
   std::vector<std::string> r;
   r.reserve(FFamilia.Namespaces.size());
   for (const TDeclaracaoNS& d : FFamilia.Namespaces)
@@ -154,11 +202,11 @@ std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASFv2::GetNamespaces() {
   return r;
 }
 
-std::string TVexaNFSeXWebserviceFamiliaABRASFv2::GetSoapAction(const TOperacaoFamilia& AOperacao) {
+std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapAction(const TOperacaoFamilia& AOperacao) {
   return FContexto.Resolver(FFamilia.AcaoBase) + AOperacao.Acao;
 }
 
-std::string TVexaNFSeXWebserviceFamiliaABRASFv2::GetDadosUsuario() {
+std::string TVexaNFSeXWebserviceFamiliaABRASF::GetDadosUsuario() {
   const TVexaNFSeXWebserviceDados d = Dados();
   switch (FFamilia.Corpo.Credenciais) {
     case crNenhuma: return {};
@@ -168,7 +216,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASFv2::GetDadosUsuario() {
   return {};
 }
 
-std::string TVexaNFSeXWebserviceFamiliaABRASFv2::MontarCorpo(const TOperacaoFamilia& AOperacao,
+std::string TVexaNFSeXWebserviceFamiliaABRASF::MontarCorpo(const TOperacaoFamilia& AOperacao,
                                                              const std::string& ACabecalho, const std::string& AMSG) {
   std::string declaracoes;
   if (FFamilia.NamespacesNoElemento)
@@ -178,7 +226,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASFv2::MontarCorpo(const TOperacaoFami
   return MontarCorpoFamilia(FFamilia, AOperacao, declaracoes, ACabecalho, AMSG, credenciais);
 }
 
-std::string TVexaNFSeXWebserviceFamiliaABRASFv2::Chamar(TMetodo AMetodo, const char* ACaption,
+std::string TVexaNFSeXWebserviceFamiliaABRASF::Chamar(TMetodo AMetodo, const char* ACaption,
                                                         const std::string& ACabecalho, const std::string& AMSG) {
   const TOperacaoFamilia* op = FFamilia.Operacao(AMetodo);
   if (op == nullptr) NaoImplementado(ACaption);
@@ -200,7 +248,7 @@ bool PassoMantemDocumento(TTipoLimpeza ATipo) {
 
 }  // namespace
 
-std::string TVexaNFSeXWebserviceFamiliaABRASFv2::TratarXmlRetornado(const std::string& aXML) {
+std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::string& aXML) {
   std::string r = aXML;
   // Set at the first step that rewrites text: whether the answer is XML as it stands.
   std::optional<bool> bemFormado;
@@ -219,7 +267,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASFv2::TratarXmlRetornado(const std::s
 }
 
 #define QV_OPERACAO_FAMILIA(Metodo, TM, Caption)                                                               \
-  std::string TVexaNFSeXWebserviceFamiliaABRASFv2::Metodo(const std::string& ACabecalho, const std::string& AMSG) { \
+  std::string TVexaNFSeXWebserviceFamiliaABRASF::Metodo(const std::string& ACabecalho, const std::string& AMSG) { \
     return Chamar(TM, Caption, ACabecalho, AMSG);                                                              \
   }
 QV_OPERACAO_FAMILIA(Recepcionar, tmRecepcionar, "Recepcionar")

@@ -1,17 +1,27 @@
-// The kit on which the ABRASF version 2 provider families are built.
+// The kit on which the ABRASF provider families of both layout versions are built.
 //
 // Such a family is mostly data: how each web-service operation is wrapped (the body
 // elements, the SOAP action, the answer elements), how header and message go into
 // the body, which namespace declarations the envelope or the body carries and where
 // their values come from, which credentials travel and where, the steps that clean
 // an answer before it is read, and the provider settings that differ from the ABRASF
-// version 2 base. A family describes itself in one TFamiliaABRASFv2 and derives its
+// base of its version. A family describes itself in one TFamiliaABRASF (a version 1
+// family in a TFamiliaABRASFv1, VexaNFSeXProviderFamiliaABRASF.hpp) and derives its
 // classes from the kit's client and provider, overriding only the steps that really
 // differ (a writer setting that depends on the invoice, an Id rule, a preparation).
 //
-// Values inserted into a request (user, password, ...) are escaped as XML text;
-// documents carried as text are escaped whole ('&' first) and CDATA sections are
-// split at "]]>", so the service gets back exactly what was built.
+// The kit rules, which hold for every family built on it:
+// - A message carried as text is escaped whole ('&' first, then '<' and '>'): one XML
+//   parse of the sent body gives back exactly the message that was built and saved. A
+//   message put into a CDATA section is split at "]]>". Values inserted into a request
+//   by string building (numbers, codes, reasons, user names, keys) are escaped as XML
+//   text.
+// - A line-break text made of character references ("&#xD;&#xA;") stands for the
+//   characters: the message carries the references, never "&amp;#xD;".
+// - A request gets its final form before it is signed; no step after signing rewrites
+//   it, and what is saved is what is sent.
+// - A namespace or action the family takes from the municipality's catalogue must be
+//   there: without it nothing is sent and the error names the missing catalogue key.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +80,9 @@ struct TContextoFamilia {
   const TWebserviceInfo* Enderecos = nullptr;        // the address set of that environment
   const TVexaNFSeXConfigParams* Params = nullptr;    // the municipality's Params
   std::string Resolver(const TTextoFamilia& ATexto) const;
+  // The catalogue key a text comes from ("ProNameSpace", "HomSoapAction", ...); empty
+  // for a text that does not come from the catalogue.
+  std::string ChaveCatalogo(const TTextoFamilia& ATexto) const;
 };
 
 // One namespace declaration: "xmlns:" + Prefixo + "=\"" + URI + "\"" (an empty prefix
@@ -144,9 +157,9 @@ struct TPassoLimpeza {
   std::string Para;
 };
 
-// Provider settings a family changes after the ABRASF version 2 base configuration.
-// Unset members leave the base's values.
-struct TConfigFamiliaABRASFv2 {
+// Provider settings a family changes after the ABRASF base configuration of its
+// version. Unset members leave the base's values.
+struct TConfigFamiliaABRASF {
   enum TRegraAssinatura : std::uint8_t {
     raSempre,          // the switches of Assinar are set
     raConfigProvedor,  // only when the component leaves signing to the provider and the
@@ -159,6 +172,7 @@ struct TConfigFamiliaABRASFv2 {
   std::vector<bool TConfigAssinar::*> Assinar;
   TRegraAssinatura RegraAssinatura = raSempre;
   std::vector<bool TVexaNFSeXServicosDispobilizados::*> ServicosRetirados;
+  std::vector<bool TVexaNFSeXServicosDispobilizados::*> ServicosAcrescentados;
   std::vector<bool TVexaNFSeXAutenticacao::*> Autenticacao;
   std::optional<TmodoEnvio> ModoEnvio;
   std::optional<bool> UseCertificateHTTP;
@@ -172,14 +186,14 @@ struct TConfigFamiliaABRASFv2 {
 };
 
 // The whole description of a family (one per layout version when they differ).
-struct TFamiliaABRASFv2 {
+struct TFamiliaABRASF {
   std::vector<TOperacaoFamilia> Operacoes;
   TCorpoFamilia Corpo;
   TTextoFamilia AcaoBase;                 // the SOAP action is AcaoBase + the row's Acao
   std::vector<TDeclaracaoNS> Namespaces;  // in this order
   bool NamespacesNoElemento = false;      // on the outermost body element, not the envelope
   std::vector<TPassoLimpeza> Limpeza = {TPassoLimpeza(lpCorpoSoap)};
-  TConfigFamiliaABRASFv2 Config;
+  TConfigFamiliaABRASF Config;
 
   // The row of AMetodo; nullptr when the family does not offer it.
   const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
@@ -201,6 +215,24 @@ std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoEl
                                                       std::optional<std::string_view> PrefixoAcao,
                                                       TNomeElementoPadrao ANome = neRequisicao,
                                                       std::string_view RespostaExterna = "outputXML");
+// The seven operations of the ABRASF version 1 layout in the same form: asynchronous
+// lot, GerarNfse, lot situation, lot query, query by RPS, NFS-e query and cancellation
+// ("ConsultarSituacaoLoteRpsRequest" / "ConsultarSituacaoLoteRps" /
+// "ConsultarSituacaoLoteRpsResposta" ...).
+std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv1(std::string_view PrefixoElemento,
+                                                      std::optional<std::string_view> PrefixoAcao,
+                                                      TNomeElementoPadrao ANome = neRequisicao,
+                                                      std::string_view RespostaExterna = "outputXML");
+
+// The "request element + inputXML" body form: the body of each operation is its
+// request element, which declares the service namespace as its default namespace and
+// holds one "inputXML" with the message escaped whole; no header, nothing declared on
+// the envelope; the SOAP action is the service namespace (a URI ending in "/") followed
+// by the row's Acao; the answer comes escaped in "outputXML", where the answer walk
+// decodes it one level. The operations stay the family's (OperacoesPadraoABRASFv1 with
+// an empty element prefix and action prefix gives "RecepcionarLoteRpsRequest" and
+// "<namespace>RecepcionarLoteRps").
+void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico);
 
 // ---- Texts the clients build
 // The credentials block of crUsuarioSenhaNoCorpo, values escaped.
@@ -208,7 +240,7 @@ std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha
 // The WS-Security header content of crWSSecurity, values escaped.
 std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha);
 // The body of one operation (without credentials when ACredenciais is empty).
-std::string MontarCorpoFamilia(const TFamiliaABRASFv2& AFamilia, const TOperacaoFamilia& AOperacao,
+std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFamilia& AOperacao,
                                const std::string& ADeclaracoes, const std::string& ACabecalho,
                                const std::string& AMSG, const std::string& ACredenciais);
 // Applies one text step of the clean-up (lpCorpoSoap is the caller's), whatever the text.
@@ -217,12 +249,12 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
 // The client of a family over SOAP 1.1: every operation of the table builds its body
 // and calls Executar; an operation without a row fails as the base's does
 // ("Serviço %s não implementado para este provedor.").
-class TVexaNFSeXWebserviceFamiliaABRASFv2 : public TVexaNFSeXWebserviceSoap11 {
+class TVexaNFSeXWebserviceFamiliaABRASF : public TVexaNFSeXWebserviceSoap11 {
 public:
-  TVexaNFSeXWebserviceFamiliaABRASFv2(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
-                                      const TFamiliaABRASFv2& AFamilia, TContextoFamilia AContexto);
+  TVexaNFSeXWebserviceFamiliaABRASF(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                      const TFamiliaABRASF& AFamilia, TContextoFamilia AContexto);
 
-  const TFamiliaABRASFv2& Familia() const { return FFamilia; }
+  const TFamiliaABRASF& Familia() const { return FFamilia; }
   const TContextoFamilia& Contexto() const { return FContexto; }
 
   std::string Recepcionar(const std::string& ACabecalho, const std::string& AMSG) override;
@@ -269,7 +301,7 @@ protected:
   std::string Chamar(TMetodo AMetodo, const char* ACaption, const std::string& ACabecalho, const std::string& AMSG);
 
 private:
-  const TFamiliaABRASFv2& FFamilia;
+  const TFamiliaABRASF& FFamilia;
   TContextoFamilia FContexto;
 };
 

@@ -1,0 +1,159 @@
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
+
+#include <cctype>
+
+#include "VexaDFe.hpp"
+#include "VexaDFeConfiguracoes.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXConversao.Provedor.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
+
+namespace vexa {
+
+namespace {
+
+// A text made only of character references ("&#xD;&#xA;", "&#13;").
+bool SoReferenciasDeCaractere(std::string_view t) {
+  if (t.empty()) return false;
+  size_t i = 0;
+  while (i < t.size()) {
+    if (t.compare(i, 2, "&#") != 0) return false;
+    size_t j = i + 2;
+    const bool hexa = j < t.size() && (t[j] == 'x' || t[j] == 'X');
+    if (hexa) ++j;
+    const size_t digitos = j;
+    while (j < t.size() && (hexa ? std::isxdigit(static_cast<unsigned char>(t[j])) != 0
+                                 : std::isdigit(static_cast<unsigned char>(t[j])) != 0))
+      ++j;
+    if (j == digitos || j >= t.size() || t[j] != ';') return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::Configuracao() {
+  TBase::Configuracao();
+  AplicarConfigFamilia(Familia().Config);
+}
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::AplicarConfigFamilia(const TConfigFamiliaABRASF& c) {
+  TConfigGeral& g = this->ConfigGeral();
+  if (c.ModoEnvio) g.ModoEnvio = *c.ModoEnvio;
+  if (c.UseCertificateHTTP) g.UseCertificateHTTP = *c.UseCertificateHTTP;
+  if (c.UseAuthorizationHeader) g.UseAuthorizationHeader = *c.UseAuthorizationHeader;
+  if (c.ConsultaPorFaixaPreencherNumNfseFinal)
+    g.ConsultaPorFaixaPreencherNumNfseFinal = *c.ConsultaPorFaixaPreencherNumNfseFinal;
+  if (c.CancPreencherSerieNfse) g.CancPreencherSerieNfse = *c.CancPreencherSerieNfse;
+  if (c.QuebradeLinha) g.QuebradeLinha = *c.QuebradeLinha;
+  for (bool TVexaNFSeXAutenticacao::*a : c.Autenticacao) g.Autenticacao().*a = true;
+  for (bool TVexaNFSeXServicosDispobilizados::*s : c.ServicosRetirados) g.ServicosDisponibilizados().*s = false;
+  for (bool TVexaNFSeXServicosDispobilizados::*s : c.ServicosAcrescentados) g.ServicosDisponibilizados().*s = true;
+
+  TConfigAssinar& assinar = this->ConfigAssinar();
+  const bool assina = c.RegraAssinatura == TConfigFamiliaABRASF::raSempre ||
+                      (assinar.Assinaturas == taConfigProvedor && !g.Params().ParamTemValor("Assinar", "NaoAssinar"));
+  if (assina)
+    for (bool TConfigAssinar::*s : c.Assinar) assinar.*s = true;
+  if (c.IncluirURI) assinar.IncluirURI = *c.IncluirURI;
+
+  bool cabecalho = false;
+  TConfigWebServices& ws = this->ConfigWebServices();
+  if (!c.VersaoDados.empty()) {
+    ws.VersaoDados = c.VersaoDados;
+    ws.VersaoAtrib = c.VersaoDados;
+    cabecalho = true;
+  }
+  if (!c.VersaoAtrib.empty()) {
+    ws.VersaoAtrib = c.VersaoAtrib;
+    cabecalho = true;
+  }
+  if (c.NameSpace) {
+    this->SetXmlNameSpace(ContextoFamilia().Resolver(*c.NameSpace));
+    cabecalho = true;
+  }
+  if (!c.Schema.empty()) this->SetNomeXSD(c.Schema);
+  if (cabecalho) this->ConfigMsgDados().DadosCabecalho = this->GetCabecalho("");
+}
+
+template <class TBase>
+TContextoFamilia TVexaNFSeProviderFamiliaABRASF<TBase>::ContextoFamilia() const {
+  TContextoFamilia ctx;
+  ctx.Producao = this->AmbienteComponente() == taProducao;
+  ctx.Enderecos = ctx.Producao ? &this->ConfigWebServices().Producao() : &this->ConfigWebServices().Homologacao();
+  ctx.Params = &this->ConfigGeral().Params();
+  return ctx;
+}
+
+template <class TBase>
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::CriarServiceClient(TMetodo AMetodo) {
+  const TContextoFamilia ctx = ContextoFamilia();
+  const std::string URL = this->GetWebServiceURL(AMetodo);
+  if (URL.empty()) throw EVexaDFeException(std::string(ctx.Producao ? ERR_SEM_URL_PRO : ERR_SEM_URL_HOM));
+
+  // What the family takes from the catalogue must be there.
+  const TFamiliaABRASF& f = Familia();
+  std::vector<const TTextoFamilia*> textos = {&f.AcaoBase};
+  for (const TDeclaracaoNS& d : f.Namespaces) textos.push_back(&d.URI);
+  for (const TTextoFamilia* t : textos) {
+    const std::string chave = ctx.ChaveCatalogo(*t);
+    if (!chave.empty() && Trim(ctx.Resolver(*t)).empty())
+      throw EVexaDFeException("Não informado o " + chave.substr(3) + " do provedor " +
+                              ProvedorToStr(this->ConfigGeral().Provedor) + " no catálogo de municípios (chave " +
+                              chave + "), favor entrar em contato com a Prefeitura ou Provedor.");
+  }
+  return CriarCliente(AMetodo, URL);
+}
+
+template <class TBase>
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::CriarCliente(TMetodo AMetodo,
+                                                                                          const std::string& AURL) {
+  return std::make_unique<TVexaNFSeXWebserviceFamiliaABRASF>(this->Owner(), AMetodo, AURL, Familia(),
+                                                             ContextoFamilia());
+}
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::ConfigurarEscritor(TNFSeWClass&) const {}
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  TBase::ValidarSchema(Response, aMetodo);
+  if (Response.Erros().Count() > 0 || Familia().Corpo.Credenciais == crNenhuma) return;
+
+  const TConfiguracoesNFSe* cfg = this->ConfiguracoesNFSe();
+  const TEmitenteConfNFSe* e = cfg ? &cfg->Geral().Emitente() : nullptr;
+  if (e == nullptr || Trim(e->WSUser).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod119, Desc119);
+  if (e == nullptr || Trim(e->WSSenha).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod120, Desc120);
+}
+
+template <class TBase>
+bool TVexaNFSeProviderFamiliaABRASF<TBase>::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) {
+  const bool r = TBase::GerarXml(aNFSe, aXml, aAlerts);
+  // The writer escaped the references as any text; the serialised '&' is always
+  // "&amp;", so this finds exactly the places that held the line-break text.
+  const std::string& quebra = this->ConfigGeral().QuebradeLinha;
+  if (SoReferenciasDeCaractere(quebra)) aXml = FastStringReplace(aXml, EscaparTextoXml(quebra), quebra, rfReplaceAll);
+  return r;
+}
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::ReescreverEnvio(
+    TNFSeWebserviceResponse& Response, const std::function<std::string(const std::string&)>& AReescrita) const {
+  // '>' in text is always escaped: this is markup.
+  if (Response.ArquivoEnvio.find("SignatureValue>") != std::string::npos)
+    throw EVexaNFSeException("Um pedido assinado não pode ser alterado depois da assinatura (provedor " +
+                             ProvedorToStr(this->ConfigGeral().Provedor) + ").");
+  Response.ArquivoEnvio = AReescrita(Response.ArquivoEnvio);
+}
+
+template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv1>;
+template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv2>;
+
+}  // namespace vexa
