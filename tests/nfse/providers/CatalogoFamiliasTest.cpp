@@ -6,6 +6,7 @@
 #include "Bauhaus.Provider.hpp"
 #include "Coplan.Provider.hpp"
 #include "Fiorilli.Provider.hpp"
+#include "ISSRio.Provider.hpp"
 #include "Saatri.Provider.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -34,6 +35,28 @@ TEST(CatalogoFamilias, EmbeddedMunicipalitiesSelectTheFamilyClasses) {
     ASSERT_NE(c.Provider(), nullptr);
     EXPECT_TRUE(k.classe(c.Provider().get()));
     EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().RecepcionarSincrono, k.producao);
+  }
+}
+
+// Rio de Janeiro: ISSRio with one production and one homologation address for every
+// operation and the service namespace in both environments.
+TEST(CatalogoFamilias, RioDeJaneiroIsServedByISSRio) {
+  for (bool producao : {true, false}) {
+    SCOPED_TRACE(producao);
+    TVexaNFSeX c;
+    c.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    c.Configuracoes().Geral().SetCodigoMunicipio(3304557);
+    auto* p = dynamic_cast<TVexaNFSeProviderISSRio*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    const std::string url = producao ? "https://notacarioca.rio.gov.br/WSNacional/nfse.asmx"
+                                     : "https://notacariocahom.rio.gov.br/WSNacional/nfse.asmx";
+    for (TMetodo m : {tmRecepcionar, tmGerar, tmConsultarSituacao, tmConsultarLote, tmConsultarNFSePorRps,
+                      tmConsultarNFSe, tmCancelarNFSe})
+      EXPECT_EQ(p->GetWebServiceURL(m), url) << m;
+    const TConfigWebServices& ws = p->ConfigWebServices();
+    EXPECT_EQ(ws.Producao().NameSpace, "http://notacarioca.rio.gov.br/");
+    EXPECT_EQ(ws.Homologacao().NameSpace, "http://notacarioca.rio.gov.br/");
+    EXPECT_EQ(p->NameSpaceSchema(), "http://notacarioca.rio.gov.br/WSNacional/XSD/1/nfse_pcrj_v01.xsd");
   }
 }
 

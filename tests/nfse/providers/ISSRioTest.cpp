@@ -1,0 +1,401 @@
+// The ISSRio family over the recording transport: the seven operations in both
+// environments, the unitary GerarNfse (limits, municipal schema namespace, answers),
+// the writer's rate and item code, a description with markup characters, the signed
+// cancellation and the catalogue values it needs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FamiliasTesteSupport.hpp"
+#include "ISSRio.Provider.hpp"
+#include "TestRespostas.hpp"
+#include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa::teste {
+namespace {
+
+const std::string kServico = "http://notacarioca.rio.gov.br/";
+const std::string kSchemaRio = "http://notacarioca.rio.gov.br/WSNacional/XSD/1/nfse_pcrj_v01.xsd";
+const std::string kAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
+OpcoesCenario ISSRio(bool Producao = true) {
+  OpcoesCenario o;
+  o.Provedor = "ISSRio";
+  o.Producao = Producao;
+  o.Catalogo = {"ProNameSpace=" + kServico, "HomNameSpace=" + kServico};
+  return o;
+}
+
+TVexaNFSeXProvider& Provedor(Cenario& s) { return dynamic_cast<TVexaNFSeXProvider&>(*s.c.Provider()); }
+
+// The ISSRio answer: the ABRASF answer escaped in outputXML of the operation's response.
+std::string Resposta(const std::string& Operacao, const std::string& Abrasf) {
+  return "<" + Operacao + "Response xmlns=\"" + kServico + "\"><outputXML>" + EscaparTextoXml(Abrasf) +
+         "</outputXML></" + Operacao + "Response>";
+}
+
+// The text of the request's inputXML, as the service's parser reads it.
+std::string TextoInputXML(const std::string& Envelope) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(Envelope);
+  const TVexaXmlNode* body = d.Root()->Childrens().FindAnyNs("Body");
+  const TVexaXmlNode* input = body ? body->Childrens().Item(0)->Childrens().FindAnyNs("inputXML") : nullptr;
+  return input ? input->Content() : std::string("(sem inputXML)");
+}
+
+struct OperacaoISSRio {
+  const char* Nome;
+  std::string Requisicao, Acao, Envio, Resposta;
+  std::function<void(Cenario&)> Executar;
+  std::function<TNFSeWebserviceResponse&(Cenario&)> Resposta_;
+};
+
+const std::vector<OperacaoISSRio>& Operacoes() {
+  static const std::vector<OperacaoISSRio> ops = {
+      {"lote", "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta",
+       [](Cenario& s) {
+         s.NovaNota();
+         s.c.Emitir("1", meLoteAssincrono, false);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
+      {"unitario", "GerarNfseRequest", "GerarNfse", "GerarNfseEnvio", "GerarNfseResposta",
+       [](Cenario& s) {
+         s.NovaNota();
+         s.c.Emitir("1", meUnitario, false);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
+      {"situacao", "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsEnvio",
+       "ConsultarSituacaoLoteRpsResposta", [](Cenario& s) { s.c.ConsultarSituacao("PROT1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaSituacao(); }},
+      {"consulta lote", "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsEnvio",
+       "ConsultarLoteRpsResposta", [](Cenario& s) { s.c.ConsultarLoteRps("PROT1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }},
+      {"consulta por rps", "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsEnvio",
+       "ConsultarNfseRpsResposta", [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "A", "1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); }},
+      {"consulta nfse", "ConsultarNfseRequest", "ConsultarNfse", "ConsultarNfseEnvio", "ConsultarNfseResposta",
+       [](Cenario& s) { s.c.ConsultarNFSePorNumero("7"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
+      {"cancelamento", "CancelarNfseRequest", "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta",
+       [](Cenario& s) {
+         TInfCancelamento inf;
+         inf.NumeroNFSe = "7";
+         inf.CodCancelamento = "1";
+         s.c.CancelarNFSe(inf);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().CancelaNFSe(); }},
+  };
+  return ops;
+}
+
+// The message every answer of the vendor carries on a refusal.
+std::string ErroAbrasf(const std::string& Raiz) {
+  return "<" + Raiz + " xmlns=\"" + kAbrasf1 + "\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E160</Codigo>"
+         "<Mensagem>Recusado</Mensagem><Correcao>Corrija</Correcao></MensagemRetorno></ListaMensagemRetorno></" +
+         Raiz + ">";
+}
+
+}  // namespace
+
+TEST(ISSRio, OneClassForEveryVersionWithTheFamilysSettings) {
+  for (const char* versao : {"", "1.00", "2.02"}) {
+    SCOPED_TRACE(versao);
+    OpcoesCenario o = ISSRio();
+    o.Versao = versao;
+    Cenario s(o);
+    ASSERT_NE(dynamic_cast<TVexaNFSeProviderISSRio*>(s.c.Provider().get()), nullptr);
+    TVexaNFSeXProvider& p = Provedor(s);
+    EXPECT_EQ(p.ConfigGeral().QuebradeLinha, "\r\n");
+    EXPECT_EQ(p.ConfigGeral().ModoEnvio, meLoteAssincrono);
+    EXPECT_EQ(p.ConfigGeral().NumMaxRpsGerar, 1);
+    EXPECT_EQ(p.ConfigGeral().NumMaxRpsEnviar, 50);
+    EXPECT_TRUE(p.ConfigGeral().ServicosDisponibilizados().EnviarUnitario);
+    EXPECT_TRUE(p.ConfigGeral().ServicosDisponibilizados().EnviarLoteAssincrono);
+    EXPECT_FALSE(p.ConfigGeral().ServicosDisponibilizados().EnviarLoteSincrono);
+    EXPECT_TRUE(p.ConfigAssinar().CancelarNFSe);
+    EXPECT_FALSE(p.ConfigAssinar().Rps);
+    EXPECT_FALSE(p.ConfigAssinar().RpsGerarNFSe);
+    EXPECT_FALSE(p.ConfigAssinar().LoteGerarNFSe);
+    EXPECT_EQ(p.ConfigMsgDados().GerarNFSe().xmlns, kAbrasf1);
+    EXPECT_EQ(p.ConfigWebServices().VersaoDados, "1.00");
+    EXPECT_EQ(p.ConfigSchemas().GerarNFSe, "nfse.xsd");
+    EXPECT_EQ(dynamic_cast<TVexaNFSeProviderISSRio&>(p).NameSpaceSchema(), kSchemaRio);
+  }
+}
+
+// The body is the request element with the service namespace as default namespace and
+// inputXML holding the message escaped whole; the envelope declares nothing else.
+TEST(ISSRio, EveryOperationInBothEnvironments) {
+  for (bool producao : {true, false}) {
+    for (const OperacaoISSRio& op : Operacoes()) {
+      SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
+      Cenario s(ISSRio(producao));
+      s.Responder(Resposta(op.Acao, ErroAbrasf(op.Resposta)));
+      op.Executar(s);
+
+      ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+      const TDFeHttpTeste::Requisicao& req = s.Ultima();
+      TNFSeWebserviceResponse& r = op.Resposta_(s);
+      EXPECT_EQ(req.URL, producao ? kURLProducao : kURLHomologacao);
+      EXPECT_EQ(req.Header("SOAPAction"), kServico + op.Acao);
+      EXPECT_EQ(InicioEnvelope(req.Body),
+                "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">");
+      EXPECT_NE(req.Body.find("<soapenv:Header/>"), std::string::npos);
+      EXPECT_EQ(CorpoSoap(req.Body), "<" + op.Requisicao + " xmlns=\"" + kServico + "\"><inputXML>" +
+                                         EscaparTextoXml(r.ArquivoEnvio) + "</inputXML></" + op.Requisicao + ">");
+      EXPECT_EQ(r.ArquivoEnvio.rfind("<" + op.Envio, 0), 0u) << r.ArquivoEnvio;
+
+      // The vendor's message, read from the escaped answer.
+      ASSERT_GE(r.Erros().Count(), 1);
+      EXPECT_EQ(r.Erros().Items(0).Codigo, "E160");
+      EXPECT_EQ(r.Erros().Items(0).Descricao, "Recusado");
+      EXPECT_EQ(r.Erros().Items(0).Correcao, "Corrija");
+      EXPECT_FALSE(r.Sucesso);
+    }
+  }
+}
+
+TEST(ISSRio, UnitarySendChecksTheNumberOfNotesBeforeSending) {
+  {
+    Cenario s(ISSRio());
+    s.NovaNota("1");
+    s.NovaNota("2");
+    s.c.Emitir("1", meUnitario, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X003"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao, "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2");
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+  {
+    // No lot number is needed for the unitary send; no note is.
+    Cenario s(ISSRio());
+    s.c.Emitir("", meUnitario, false);
+    EXPECT_EQ(CodigosErro(s.c.WebService().Emite()), std::vector<std::string>{"X002"});
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+// The request the service gets, and the one saved, carry the municipal schema namespace
+// on GerarNfseEnvio and the ABRASF one on InfRps; the request validated before was in
+// the ABRASF namespace. Both forms are checked against the municipality's schemas.
+TEST(ISSRio, GerarNfseGetsTheMunicipalSchemaNamespaceAfterValidation) {
+  QV_REQUIRE_SHARED("schemas/providers_uninfe_via_nfselib/CARIOCA/nfse_pcrj_v01.xsd");
+  const auto carioca = testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/CARIOCA";
+  Cenario s(ISSRio());
+  TConfiguracoesNFSe& cfg = s.c.Configuracoes();
+  cfg.Geral().Salvar = true;
+  cfg.Geral().MontarPathSchema = false;
+  cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
+  // The validation step's schema: the message in the ABRASF version 1 namespace, with
+  // the municipality's ABRASF types.
+  testsupport::WriteFile(s.dir / "nfse.xsd",
+                         "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"" + kAbrasf1 +
+                             "\" xmlns=\"" + kAbrasf1 + "\" elementFormDefault=\"qualified\">"
+                             "<xsd:include schemaLocation=\"" + (carioca / "tipos_nfse_v01.xsd").string() + "\"/>"
+                             "<xsd:element name=\"GerarNfseEnvio\"><xsd:complexType><xsd:sequence>"
+                             "<xsd:element name=\"Rps\" type=\"tcRps\"/></xsd:sequence></xsd:complexType>"
+                             "</xsd:element></xsd:schema>");
+  Provedor(s).ConfigSchemas().Validar = true;
+  TNFSe& n = s.NovaNota("10");
+  n.Servico.CodigoTributacaoMunicipio = "010101";
+  s.Responder(Resposta("GerarNfse", ErroAbrasf("GerarNfseResposta")));
+  s.c.Emitir("1", meUnitario, false);
+
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  EXPECT_EQ(CodigosErro(r), (std::vector<std::string>{"E160", "X203"}));
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  const std::string enviado = TextoInputXML(s.Ultima().Body);
+  EXPECT_EQ(enviado, r.ArquivoEnvio);
+  EXPECT_EQ(enviado.rfind("<GerarNfseEnvio xmlns=\"" + kSchemaRio + "\"><Rps><InfRps xmlns=\"" + kAbrasf1 +
+                              "\" Id=\"Rps_10A\">",
+                          0),
+            0u)
+      << enviado;
+  // The saved request is the one sent.
+  const std::vector<std::filesystem::path> salvos = ArquivosTerminadosEm(s.dir.path(), "-ger-nfse.xml");
+  ASSERT_EQ(salvos.size(), 1u);
+  EXPECT_EQ(RemoverDeclaracaoXML(testsupport::ReadFile(salvos[0])), enviado);
+
+  const auto arquivo = s.dir / "enviado.xml";
+  testsupport::WriteFile(arquivo, enviado);
+  std::string saida;
+  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + (carioca / "nfse_pcrj_v01.xsd").string() +
+                                        "' '" + arquivo.string() + "' 2>&1",
+                                    &saida),
+            0)
+      << saida << "\n" << enviado;
+}
+
+TEST(ISSRio, RateAsAFractionAndItemCodeAsDigitsWhateverTheParams) {
+  for (const char* params : {"", "Dividir100", "NaoFormatarItemServicoSemZeroEsquerda"}) {
+    for (double aliquota : {5.0, 0.05}) {
+      SCOPED_TRACE(std::string(params) + " " + std::to_string(aliquota));
+      OpcoesCenario o = ISSRio();
+      o.Params = params;
+      Cenario s(o);
+      TNFSe& n = s.NovaNota();
+      n.Servico.Valores.Aliquota = aliquota;
+      n.Servico.ItemListaServico = "1.07";
+      const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
+      EXPECT_NE(xml.find("<Aliquota>0.0500</Aliquota>"), std::string::npos) << xml;
+      EXPECT_NE(xml.find("<ItemListaServico>0107</ItemListaServico>"), std::string::npos) << xml;
+    }
+  }
+}
+
+TEST(ISSRio, UnitaryAnswers) {
+  const std::string ns = " xmlns=\"" + kAbrasf1 + "\"";
+  const std::string cabecalho = "<DataRecebimento>2026-03-10T09:30:00</DataRecebimento><Protocolo>P-55</Protocolo>";
+  struct Caso {
+    const char* nome;
+    std::string abrasf;
+    std::vector<std::string> erros;
+    std::string numero;  // the note's NFS-e number afterwards
+  };
+  const std::vector<Caso> casos = {
+      {"com CompNfse", "<GerarNfseResposta" + ns + ">" + cabecalho + testsupport::CompNfseTeste("321", "10", 1) +
+                           "</GerarNfseResposta>",
+       {}, "321"},
+      {"erros do provedor", ErroAbrasf("GerarNfseResposta"), {"E160", "X203"}, ""},
+      // The one RPS sent is the one issued, though the NFS-e does not name it.
+      {"sem IdentificacaoRps",
+       "<GerarNfseResposta" + ns + ">" + cabecalho +
+           "<CompNfse><Nfse><InfNfse Id=\"n1\"><Numero>322</Numero><CodigoVerificacao>X1</CodigoVerificacao>"
+           "<DataEmissao>2026-03-10T09:31:00</DataEmissao></InfNfse></Nfse></CompNfse></GerarNfseResposta>",
+       {}, "322"},
+      // A CompNfse without an NFS-e in it is no success.
+      {"CompNfse vazio", "<GerarNfseResposta" + ns + ">" + cabecalho + "<CompNfse/></GerarNfseResposta>", {"X203"}, ""},
+      // Messages of the lot's list are read once.
+      {"lista do lote",
+       "<GerarNfseResposta" + ns + "><ListaMensagemRetornoLote><MensagemRetorno><Codigo>L1</Codigo>"
+       "<Mensagem>Lote</Mensagem></MensagemRetorno></ListaMensagemRetornoLote></GerarNfseResposta>",
+       {"L1", "X203"}, ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Cenario s(ISSRio());
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
+    s.NovaNota("10");
+    s.Responder(Resposta("GerarNfse", k.abrasf));
+    s.c.Emitir("1", meUnitario, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    EXPECT_EQ(CodigosErro(r), k.erros);
+    EXPECT_EQ(r.Sucesso, k.erros.empty());
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+    EXPECT_EQ(nota.NFSe().Numero, k.numero);
+    if (k.numero.empty()) continue;
+    EXPECT_EQ(r.Protocolo, "P-55");
+    EXPECT_GT(r.Data, 0);
+    EXPECT_EQ(r.NumeroNota, k.numero);
+    EXPECT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+  }
+}
+
+TEST(ISSRio, LotAnswerGivesTheProtocol) {
+  Cenario s(ISSRio());
+  s.NovaNota("10");
+  s.Responder(Resposta("RecepcionarLoteRps", "<EnviarLoteRpsResposta xmlns=\"" + kAbrasf1 +
+                                                 "\"><NumeroLote>1</NumeroLote><DataRecebimento>2026-03-10T09:30:00"
+                                                 "</DataRecebimento><Protocolo>P-77</Protocolo></EnviarLoteRpsResposta>"));
+  s.c.Emitir("1", meAutomatico, false);
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  EXPECT_EQ(r.ModoEnvio, meLoteAssincrono);
+  EXPECT_TRUE(r.Sucesso) << testing::PrintToString(CodigosErro(r));
+  EXPECT_EQ(r.Protocolo, "P-77");
+  EXPECT_NE(s.Ultima().Header("SOAPAction").find("RecepcionarLoteRps"), std::string::npos);
+}
+
+// A description with markup characters reaches the service as it was written.
+TEST(ISSRio, DescriptionWithMarkupCharactersArrivesIntact) {
+  Cenario s(ISSRio());
+  s.NovaNota("10").Servico.Discriminacao = "Manutencao & suporte <urgente>";
+  s.Responder(Resposta("GerarNfse", ErroAbrasf("GerarNfseResposta")));
+  s.c.Emitir("1", meUnitario, false);
+  TVexaXmlDocument d;
+  d.LoadFromXml(TextoInputXML(s.Ultima().Body));
+  const TVexaXmlNode* inf = d.Root()->Childrens().FindAnyNs("Rps")->Childrens().FindAnyNs("InfRps");
+  EXPECT_EQ(inf->Childrens().FindAnyNs("Servico")->Childrens().FindAnyNs("Discriminacao")->Content(),
+            "Manutencao & suporte <urgente>");
+}
+
+TEST(ISSRio, SignedCancellationVerifies) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  OpcoesCenario o = ISSRio();
+  o.CertificadoReal = true;
+  Cenario s(o);
+  s.Responder(Resposta("CancelarNfse", ErroAbrasf("CancelarNfseResposta")));
+  TInfCancelamento inf;
+  inf.NumeroNFSe = "7";
+  inf.CodCancelamento = "1";
+  s.c.CancelarNFSe(inf);
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  const std::string enviado = TextoInputXML(s.Ultima().Body);
+  EXPECT_NE(enviado.find("<InfPedidoCancelamento Id=\"Canc_"), std::string::npos) << enviado;
+  const auto arquivo = s.dir / "cancelamento.xml";
+  testsupport::WriteFile(arquivo, enviado);
+  EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
+}
+
+TEST(ISSRio, MissingCatalogueValuesStopBeforeSending) {
+  {
+    OpcoesCenario o = ISSRio(false);
+    o.ComEnderecos = false;
+    Cenario s(o);
+    s.NovaNota();
+    s.c.Emitir("1", meUnitario, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao,
+              "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor.");
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+  {
+    OpcoesCenario o = ISSRio(false);
+    o.Catalogo = {"ProNameSpace=" + kServico};
+    Cenario s(o);
+    s.c.ConsultarLoteRps("PROT1");
+    const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_NE(r.Erros().Items(0).Descricao.find("(chave HomNameSpace)"), std::string::npos)
+        << r.Erros().Items(0).Descricao;
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+// The unitary answer comes escaped in outputXML: decoded one level, read once, the
+// NFS-e saved as received with the municipality's signature verifying.
+TEST(ISSRio, UnitaryAnswerIsReadAndTheNFSeSavedAsReceived) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  Cenario s(ISSRio());
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
+  const testsupport::TestCert prefeitura = testsupport::MakeTestCert(s.dir.path(), "prefeitura");
+  s.NovaNota("10");
+  const std::string abrasf = "<GerarNfseResposta xmlns=\"" + kAbrasf1 + "\"><Protocolo>P-9</Protocolo>" +
+                             testsupport::CompNfseTeste("321", "10", 1) + "</GerarNfseResposta>";
+  s.Responder(Resposta("GerarNfse", testsupport::AssinarComXmlsec1(abrasf, prefeitura)));
+  s.c.Emitir("1", meUnitario, false);
+
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  EXPECT_EQ(nota.NFSe().Numero, "321");
+  EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+  ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+  EXPECT_NE(testsupport::ReadFile(nota.NomeArq).find("<CompNfse xmlns=\"" + kAbrasf1 + "\""), std::string::npos);
+  EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+}
+
+}  // namespace vexa::teste
