@@ -429,11 +429,16 @@ void TVexaXmlNode::SetContent(std::string_view AContent) {
   static constexpr std::string_view kCDataStart = "<![CDATA[";
   FXmlDoc->DescartarFonte();
   if (AContent.find(kCDataStart) == std::string_view::npos) {
-    if (AContent.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Conteúdo muito grande.");
-    xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(AContent.data()), static_cast<int>(AContent.size()));
+    AddText(AContent);
     return;
   }
   AppendChild(FXmlDoc->CreateCDATA(RetornarConteudoEntre(AContent, kCDataStart, "]]>")));
+}
+
+void TVexaXmlNode::AddText(std::string_view AText) {
+  FXmlDoc->DescartarFonte();
+  if (AText.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Conteúdo muito grande.");
+  xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(AText.data()), static_cast<int>(AText.size()));
 }
 
 TVexaXmlNode* TVexaXmlNode::AddChild(std::string_view AName, std::string_view ANamespace, std::string_view APrefix) {

@@ -274,6 +274,9 @@ public:
   // one CDATA child with the text between the first "<![CDATA[" and the "]]>" after
   // it; text outside the markers is dropped.
   void SetContent(std::string_view AContent);
+  // Appends AText as text content (escaped on output), whatever it holds: for a value
+  // that is data, never markup.
+  void AddText(std::string_view AText);
   // CreateElement of the document, then AppendChild; returns the new child.
   TVexaXmlNode* AddChild(std::string_view AName, std::string_view ANamespace = "", std::string_view APrefix = "");
   // Appends ANode as the last child and takes it over; returns it (as it now stands

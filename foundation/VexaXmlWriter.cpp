@@ -179,9 +179,16 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
   if (vazio) return ocorrencias == 1 ? CreateElement(TAG) : nullptr;
 
   auto node = CreateElement(TAG);
-  node->SetContent(ParseTextoXML
-                       ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
-                       : conteudo);
+  const std::string texto =
+      ParseTextoXML ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
+                    : conteudo;
+  // A value that is one whole CDATA section is written as that section; any other is
+  // data: "<![CDATA[" inside a description stays text.
+  const bool cdata = texto.starts_with("<![CDATA[") && texto.find("]]>") + 3 == texto.size();
+  if (cdata)
+    node->SetContent(texto);
+  else
+    node->AddText(texto);
   if (!Atributo.empty()) {
     TSplitResult partes = Split('=', Atributo);
     if (!partes.empty())

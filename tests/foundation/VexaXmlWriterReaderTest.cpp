@@ -150,6 +150,9 @@ TEST(XmlWriter, TextFilteringAndCData) {
   EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "  Corte   de\r\ncabelo & escova "), "<Nome>Corte de;cabelo &amp; escova</Nome>");
   EXPECT_EQ(TestWriter::Xml(w.AddNode(tcStr, "#1", "Nome", 1, 60, 1, "a\r\nb", "", false)), "<Nome>a&#13;\nb</Nome>");
   EXPECT_EQ(w.Add(tcStr, 1, 60, 1, IncluirCDATA("<b>x</b>")), "<Nome><![CDATA[<b>x</b>]]></Nome>");
+  // A value holding the markers among other text is data, kept whole.
+  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "a]]]]>b<![CDATA[c"), "<Nome>a]]]]&gt;b&lt;![CDATA[c</Nome>");
+  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "lead<![CDATA[x]]>tail"), "<Nome>lead&lt;![CDATA[x]]&gt;tail</Nome>");
 }
 
 TEST(XmlWriter, AttributeAndPrefix) {

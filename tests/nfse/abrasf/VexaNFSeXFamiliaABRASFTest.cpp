@@ -262,6 +262,44 @@ TEST(FamiliaABRASF, StandardOperationTable) {
   EXPECT_EQ(f.Operacao(tmRecepcionar)->Respostas, (std::vector<std::string>{"return", "EnviarLoteRpsResposta"}));
 }
 
+// The version 1 table: seven operations, the lot situation among them.
+TEST(FamiliaABRASF, StandardOperationTableOfVersion1) {
+  TFamiliaABRASF f;
+  f.Operacoes = OperacoesPadraoABRASFv1("", "");
+  ASSERT_EQ(f.Operacoes.size(), 7u);
+  for (TMetodo m : {tmRecepcionarSincrono, tmConsultarNFSePorFaixa, tmConsultarNFSeServicoPrestado,
+                    tmConsultarNFSeServicoTomado, tmSubstituirNFSe})
+    EXPECT_EQ(f.Operacao(m), nullptr) << m;
+  const TOperacaoFamilia* sit = f.Operacao(tmConsultarSituacao);
+  ASSERT_NE(sit, nullptr);
+  EXPECT_EQ(sit->Elementos, std::vector<std::string>{"ConsultarSituacaoLoteRpsRequest"});
+  EXPECT_EQ(sit->Acao, "ConsultarSituacaoLoteRps");
+  EXPECT_EQ(sit->Respostas, (std::vector<std::string>{"outputXML", "ConsultarSituacaoLoteRpsResposta"}));
+  EXPECT_EQ(f.Operacao(tmConsultarNFSe)->Respostas, (std::vector<std::string>{"outputXML", "ConsultarNfseResposta"}));
+}
+
+// The "request element + inputXML" form: the service namespace as the request element's
+// default namespace (nothing on the envelope), the action its namespace + operation, and
+// the answer taken out of the escaped outputXML.
+TEST(FamiliaABRASF, RequestElementWithInputXMLForm) {
+  Ambiente a;
+  TFamiliaABRASF f;
+  f.Operacoes = OperacoesPadraoABRASFv1("", "");
+  UsarCorpoInputXML(f, TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoNameSpace));
+  a.http->Responder(200, "<soap:Envelope xmlns:soap=\"" + kSoap11 + "\"><soap:Body><RecepcionarLoteRpsResponse "
+                         "xmlns=\"urn:ns-hom\"><outputXML>&lt;EnviarLoteRpsResposta xmlns=\"urn:m\"&gt;&lt;Protocolo&gt;"
+                         "P&amp;amp;1&lt;/Protocolo&gt;&lt;/EnviarLoteRpsResposta&gt;</outputXML>"
+                         "</RecepcionarLoteRpsResponse></soap:Body></soap:Envelope>");
+  TVexaNFSeXWebserviceFamiliaABRASF c(&a.comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, a.Contexto(false));
+  EXPECT_EQ(c.Recepcionar("<cabecalho/>", "<EnviarLoteRpsEnvio><A>a &amp; b</A></EnviarLoteRpsEnvio>"),
+            "<EnviarLoteRpsResposta xmlns=\"urn:m\"><Protocolo>P&amp;1</Protocolo></EnviarLoteRpsResposta>");
+  EXPECT_EQ(a.http->Ultima().Body,
+            Envelope("", "",
+                     "<RecepcionarLoteRpsRequest xmlns=\"urn:ns-hom\"><inputXML>&lt;EnviarLoteRpsEnvio&gt;&lt;A&gt;"
+                     "a &amp;amp; b&lt;/A&gt;&lt;/EnviarLoteRpsEnvio&gt;</inputXML></RecepcionarLoteRpsRequest>"));
+  EXPECT_EQ(a.http->Ultima().Header("SOAPAction"), "urn:ns-homRecepcionarLoteRps");
+}
+
 // ---------------------------------------------------------------------------------------
 // The provider side: the configuration delta and the client it creates.
 

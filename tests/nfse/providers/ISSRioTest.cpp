@@ -235,7 +235,7 @@ TEST(ISSRio, GerarNfseGetsTheMunicipalSchemaNamespaceAfterValidation) {
 }
 
 TEST(ISSRio, RateAsAFractionAndItemCodeAsDigitsWhateverTheParams) {
-  for (const char* params : {"", "Dividir100", "NaoFormatarItemServicoSemZeroEsquerda"}) {
+  for (const char* params : {"", "Dividir100:", "NaoFormatarItemServicoSemZeroEsquerda:", "Dividir100:|FormatarItemServicoNaoSeAplica:"}) {
     for (double aliquota : {5.0, 0.05}) {
       SCOPED_TRACE(std::string(params) + " " + std::to_string(aliquota));
       OpcoesCenario o = ISSRio();
