@@ -55,6 +55,7 @@ PROVEDORES = {
     "RLZ": (5102504, "Caceres", "RLZ", "2.03", "rlz"),
     "AssessorPublico": (3502804, "Aracatuba", "AssessorPublico", "1.00", "assessorpublico"),
     "AGILI": (5107602, "Rondonopolis", "Agili", "1.00", "api"),
+    "ISSRio": (3304557, "Rio de Janeiro", "ISSRio", "", "issrio"),
 }
 # Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
 OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
@@ -72,9 +73,9 @@ OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("Consult
 # The namespaces of the catalogue section of a demo municipality, by provider name: the
 # ABRASF ones unless the provider's service says otherwise.
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
-NAMESPACES = {"AssessorPublico": ("nfse", "")}
+NAMESPACES = {"AssessorPublico": ("nfse", ""), "ISSRio": ("http://notacarioca.rio.gov.br/", NS_ABRASF)}
 # The state of a demo municipality outside Mato Grosso.
-UFS = {"AssessorPublico": "SP"}
+UFS = {"AssessorPublico": "SP", "ISSRio": "RJ"}
 
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -122,6 +123,10 @@ def schema(pasta, raiz):
     # The Agili stand-in, under the name every Agili operation validates against.
     os.makedirs(os.path.dirname(os.path.join(pasta, SCHEMA_AGILI)), exist_ok=True)
     shutil.copyfile(os.path.join(raiz, "tests", "municipio", "agili_livre.xsd"), os.path.join(pasta, SCHEMA_AGILI))
+    # ISSRio speaks ABRASF 1.00.
+    d = os.path.join(pasta, "NFSeSchemas", "ISSRio")
+    os.makedirs(d, exist_ok=True)
+    shutil.copyfile(os.path.join(raiz, "tests", "municipio", "nfse_livre_v1.xsd"), os.path.join(d, "nfse.xsd"))
 
 
 def banco(pasta, raiz, provedor):

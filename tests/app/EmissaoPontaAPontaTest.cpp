@@ -730,3 +730,51 @@ TEST(PontaAPonta, AgiliServiceOfTheTestMunicipality) {
   for (size_t i = 0; i < esperado.size(); ++i) EXPECT_TRUE(std::regex_match(diario[i], std::regex(esperado[i]))) << diario[i];
 }
 
+
+// ISSRio: the asynchronous lot of ABRASF 1.00 escaped in the Nota Carioca wrappers, with
+// the client certificate; the component follows the lot (situation, then the lot query)
+// and the note is recorded issued. A lot left pending is stored with its protocol and the
+// next run queries it by RPS.
+TEST(PontaAPonta, ISSRioLotFollowedAndPendingNoteQueriedByRps) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proISSRio, vexa::ve202))
+    GTEST_SKIP() << "the ISSRio family is not in this build";
+  const std::string cert = "cert=SALAO EXEMPLO LTDA:11222333000181 ";
+  {
+    TEmissor e("ISSRio");
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+    EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
+    EXPECT_NE(n["XML_RETORNO"].find("<InfRps"), std::string::npos) << n["XML_RETORNO"];
+    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+    const auto diario = e.m.Diario(e.inicioDiario);
+    ASSERT_EQ(diario.size(), 3u) << testing::PrintToString(diario);
+    EXPECT_EQ(diario[0].rfind("/issrio EnviarLoteRpsEnvio " + cert + "assinaturas=0 -> protocolo ", 0), 0u);
+    EXPECT_EQ(diario[1].rfind("/issrio ConsultarSituacaoLoteRpsEnvio " + cert, 0), 0u);
+    EXPECT_EQ(diario[2].rfind("/issrio ConsultarLoteRpsEnvio " + cert, 0), 0u);
+    EXPECT_EQ(n["Assinatura"], diario[0].substr(diario[0].rfind(' ') + 1));
+    EXPECT_NE(testsupport::ReadFile(n["NOME_ARQUIVO"])
+                  .find("<CompNfse xmlns=\"http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd\""),
+              std::string::npos);
+    EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
+  }
+  TEmissor e("ISSRio");
+  e.m.Modo("pendente");
+  EXPECT_NE(e.Executar(), 0);
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+  EXPECT_TRUE(Contem(e.m.Diario(e.inicioDiario), "ConsultarNfseRpsEnvio"));
+
+  e.m.Modo("emitir");
+  const size_t antes = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const auto consulta = e.m.Diario(antes);
+  ASSERT_EQ(consulta.size(), 1u) << testing::PrintToString(consulta);
+  EXPECT_NE(consulta[0].find("/issrio ConsultarNfseRpsEnvio " + cert), std::string::npos) << consulta[0];
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
+  EXPECT_GE(ConferirAssinaturas(e.pasta), 1);
+}

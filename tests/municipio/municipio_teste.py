@@ -46,6 +46,16 @@ Every request is written to the journal (--diario), one line each:
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
 its number and authenticity code).
 
+ISSRio (/issrio): the Nota Carioca service. Each ABRASF 1.00 message comes escaped in
+"inputXML" of the operation's request element (default namespace NS_CARIOCA) with the
+SOAP action NS_CARIOCA + operation, and is answered escaped in "outputXML" of
+"<operation>Response"; a client certificate is required. It speaks the asynchronous
+lot (EnviarLoteRpsEnvio: protocol only), the lot situation (Situacao 2 while pending,
+4 once processed), the lot query and the query by RPS (CompNfse of ABRASF 1.00, signed
+by the municipality), and the unitary GerarNfse (GerarNfseEnvio in the municipal schema
+namespace with InfRps in the ABRASF one; emitir: the CompNfse at once; pendente: the RPS
+accepted, issued by the first query made in mode emitir).
+
 Bauhaus (/ws/services/): every request must carry "Authorization" equal to --chave
 (checked without TLS client certificate; a server started without --chave refuses them
 all); the journal line says "chave=ok" or "chave=recusada", never the key. POST gerar
@@ -76,6 +86,10 @@ import xml.dom.minidom
 from xml.sax.saxutils import escape
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
+ISSRIO = "/issrio"
+NS_ABRASF1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd"
+NS_CARIOCA = "http://notacarioca.rio.gov.br/"
+NS_PCRJ = "http://notacarioca.rio.gov.br/WSNacional/XSD/1/nfse_pcrj_v01.xsd"
 BAUHAUS = "/ws/services/"
 NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
@@ -267,7 +281,8 @@ class Municipio:
         """Issues the NFS-e of a lot once; returns the CompNfse texts."""
         lote = self.lotes[protocolo]
         if lote["nfse"] is None:
-            lote["nfse"] = [self.comp_nfse(decl, inf)[2] for decl, inf in lote["rps"]]
+            gerar = lote.get("gerar") or (lambda decl, inf: self.comp_nfse(decl, inf)[2])
+            lote["nfse"] = [gerar(decl, inf) for decl, inf in lote["rps"]]
         return lote["nfse"]
 
     def receber_lote(self, raiz, xml_texto, exige_assinatura):
@@ -350,6 +365,113 @@ class Municipio:
                       texto(primeiro(inf, "Rps", "IdentificacaoRps", "Tipo"))) == chave][0]
         nfse = self.processar(protocolo)[indice]
         return abre + "<ListaNfse>" + nfse + "</ListaNfse>" + fecha, "rps %s processado" % (chave,)
+
+    # ---- ISSRio (ABRASF 1.00)
+
+    @staticmethod
+    def chave_rps_v1(ident):
+        """(number, series, type) of an IdentificacaoRps; the number is an integer of the
+        schema, so leading zeros do not count."""
+        numero = texto(primeiro(ident, "Numero"))
+        return (numero.lstrip("0") or "0" if numero.isdigit() else numero, texto(primeiro(ident, "Serie")),
+                texto(primeiro(ident, "Tipo")))
+
+    def comp_nfse_v1(self, inf):
+        """One ABRASF 1.00 CompNfse for an InfRps (its data copied), with the signature template."""
+        with self.trava:
+            self.sequencia += 1
+            seq = self.sequencia
+        numero = "%d%08d" % (datetime.date.today().year, seq)
+        codigo = hashlib.sha1(("%s-%s" % (numero, inf.toxml())).encode()).hexdigest()[:8].upper()
+        copia = lambda nome: "".join(c.toxml() for c in filhos(inf, nome))
+        prestador = primeiro(inf, "Prestador")
+        tomador = primeiro(inf, "Tomador")
+        return (
+            '<CompNfse xmlns="%s"><Nfse><InfNfse Id="nfse%s"><Numero>%s</Numero>'
+            "<CodigoVerificacao>%s</CodigoVerificacao><DataEmissao>%s</DataEmissao>%s"
+            "<DataEmissaoRps>%s</DataEmissaoRps>%s%s%s<Competencia>%s</Competencia>%s"
+            "<PrestadorServico><IdentificacaoPrestador><Cnpj>%s</Cnpj><InscricaoMunicipal>%s</InscricaoMunicipal>"
+            "</IdentificacaoPrestador><RazaoSocial>PRESTADOR DE TESTE</RazaoSocial></PrestadorServico>"
+            "<TomadorServico>%s</TomadorServico>"
+            "<OrgaoGerador><CodigoMunicipio>%s</CodigoMunicipio><Uf>RJ</Uf></OrgaoGerador>"
+            "</InfNfse>%s</Nfse></CompNfse>"
+            % (NS_ABRASF1, numero, numero, codigo, agora(), copia("IdentificacaoRps"),
+               texto(primeiro(inf, "DataEmissao"))[:10], copia("NaturezaOperacao"), copia("OptanteSimplesNacional"),
+               copia("IncentivadorCultural"), texto(primeiro(inf, "DataEmissao"))[:10], copia("Servico"),
+               escape(texto(primeiro(prestador, "Cnpj"))), escape(texto(primeiro(prestador, "InscricaoMunicipal"))),
+               "".join(c.toxml() for c in filhos(tomador)) if tomador is not None else "",
+               escape(texto(primeiro(inf, "Servico", "CodigoMunicipio"))), modelo_assinatura("nfse" + numero)))
+
+    def receber_rps_v1(self, raiz, xml_texto):
+        """Records the RPS (InfRps) of a lot or of a GerarNfse; returns (protocol, signatures)."""
+        assinaturas = self.verificar_assinaturas(xml_texto)
+        rps = [(None, inf) for inf in descendentes(raiz, "InfRps")]
+        if not rps:
+            raise ValueError("Nenhum RPS na mensagem")
+        with self.trava:
+            self.sequencia += 1
+            protocolo = "%d%08d" % (datetime.date.today().year, self.sequencia)
+        self.lotes[protocolo] = {"rps": rps, "nfse": None, "gerar": lambda _, inf: self.comp_nfse_v1(inf)}
+        for _, inf in rps:
+            self.por_rps[self.chave_rps_v1(primeiro(inf, "IdentificacaoRps"))] = protocolo
+        return protocolo, assinaturas
+
+    def responder_issrio(self, raiz, xml_texto):
+        """(answer XML, journal text) for one ABRASF 1.00 request of the ISSRio path."""
+        nome = raiz.localName
+        modo = self.modo()
+        abre = lambda r, ns=NS_ABRASF1: '<%s xmlns="%s">' % (r, ns)
+        if nome == "EnviarLoteRpsEnvio":
+            protocolo, assinaturas = self.receber_rps_v1(raiz, xml_texto)
+            numero_lote = texto(primeiro(raiz, "LoteRps", "NumeroLote"))
+            return (abre("EnviarLoteRpsResposta") + "<NumeroLote>%s</NumeroLote><DataRecebimento>%s</DataRecebimento>"
+                    "<Protocolo>%s</Protocolo></EnviarLoteRpsResposta>" % (escape(numero_lote), agora(), protocolo),
+                    "assinaturas=%d -> protocolo %s" % (assinaturas, protocolo))
+        if nome == "GerarNfseEnvio":
+            if raiz.namespaceURI != NS_PCRJ or primeiro(raiz, "Rps", "InfRps").namespaceURI != NS_ABRASF1:
+                raise ValueError("GerarNfseEnvio fora dos namespaces do municipio")
+            protocolo, assinaturas = self.receber_rps_v1(raiz, xml_texto)
+            resposta = abre("GerarNfseResposta", NS_PCRJ)
+            if modo == "pendente":
+                return (resposta + self.mensagem("E4", "RPS ainda nao processado", "Consulte mais tarde") +
+                        "</GerarNfseResposta>", "assinaturas=%d -> pendente %s" % (assinaturas, protocolo))
+            nfse = self.processar(protocolo)[0]
+            return (resposta + "<DataRecebimento>%s</DataRecebimento><Protocolo>%s</Protocolo>%s</GerarNfseResposta>"
+                    % (agora(), protocolo, nfse), "assinaturas=%d -> emitida %s" % (assinaturas, protocolo))
+        if nome in ("ConsultarSituacaoLoteRpsEnvio", "ConsultarLoteRpsEnvio"):
+            resposta = nome.replace("Envio", "Resposta")
+            protocolo = texto(primeiro(raiz, "Protocolo"))
+            if protocolo not in self.lotes:
+                return (abre(resposta) + self.mensagem("E86", "Protocolo nao encontrado") + "</%s>" % resposta,
+                        "lote %s desconhecido" % protocolo)
+            pendente = modo == "pendente" and self.lotes[protocolo]["nfse"] is None
+            if nome == "ConsultarSituacaoLoteRpsEnvio":
+                if not pendente:
+                    self.processar(protocolo)
+                return (abre(resposta) + "<NumeroLote>%s</NumeroLote><Situacao>%d</Situacao></%s>"
+                        % (protocolo, 2 if pendente else 4, resposta),
+                        "lote %s %s" % (protocolo, "pendente" if pendente else "processado"))
+            if pendente:
+                return (abre(resposta) + self.mensagem("E4", "Lote ainda nao processado", "Consulte mais tarde") +
+                        "</%s>" % resposta, "lote %s pendente" % protocolo)
+            return (abre(resposta) + "<ListaNfse>" + "".join(self.processar(protocolo)) + "</ListaNfse></%s>" % resposta,
+                    "lote %s processado" % protocolo)
+        if nome == "ConsultarNfseRpsEnvio":
+            chave = self.chave_rps_v1(primeiro(raiz, "IdentificacaoRps"))
+            protocolo = self.por_rps.get(chave)
+            fim = "</ConsultarNfseRpsResposta>"
+            if protocolo is None:
+                return abre("ConsultarNfseRpsResposta") + self.mensagem("E10", "RPS nao encontrado") + fim, \
+                    "rps %s desconhecido" % (chave,)
+            if modo == "pendente" and self.lotes[protocolo]["nfse"] is None:
+                return (abre("ConsultarNfseRpsResposta") + self.mensagem("E4", "RPS ainda nao processado",
+                                                                         "Consulte mais tarde") + fim,
+                        "rps %s pendente" % (chave,))
+            indice = [i for i, (_, inf) in enumerate(self.lotes[protocolo]["rps"])
+                      if self.chave_rps_v1(primeiro(inf, "IdentificacaoRps")) == chave][0]
+            return (abre("ConsultarNfseRpsResposta") + self.processar(protocolo)[indice] + fim,
+                    "rps %s processado" % (chave,))
+        raise ValueError("Mensagem desconhecida: %s" % nome)
 
     # ---- Bauhaus REST service
 
@@ -760,9 +882,45 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(dados)
 
+    def _issrio(self):
+        """The Nota Carioca service: ABRASF 1.00 escaped in inputXML, answers in outputXML."""
+        municipio = self.server.municipio
+        tamanho = int(self.headers.get("Content-Length") or 0)
+        corpo = self.rfile.read(tamanho).decode("utf-8", "replace")
+        cn = self._cn()
+        if cn == "-":
+            municipio.diario("%s - cert=- -> recusado: sem certificado" % ISSRIO)
+            return self._falha(403, "Certificado digital do cliente nao apresentado")
+        try:
+            body = primeiro(xml.dom.minidom.parseString(corpo).documentElement, "Body")
+            pedido = filhos(body)[0]
+            operacao = pedido.localName[:-len("Request")]
+            if pedido.namespaceURI != NS_CARIOCA or not pedido.localName.endswith("Request"):
+                raise ValueError("Elemento de requisicao desconhecido: %s" % pedido.localName)
+            if self.headers.get("SOAPAction") != NS_CARIOCA + operacao:
+                raise ValueError("SOAPAction invalida: %s" % self.headers.get("SOAPAction"))
+            xml_texto = texto(primeiro(pedido, "inputXML"))
+            raiz = xml.dom.minidom.parseString(xml_texto.encode("utf-8")).documentElement
+            try:
+                resposta, nota = municipio.responder_issrio(raiz, xml_texto)
+            except ValueError as e:
+                nome = raiz.localName.replace("Envio", "Resposta")
+                resposta = '<%s xmlns="%s">%s</%s>' % (nome, NS_ABRASF1, municipio.mensagem("E160", str(e)), nome)
+                nota = "erro: %s" % e
+            municipio.diario("%s %s cert=%s %s" % (ISSRIO, raiz.localName, cn, nota))
+            resposta = municipio.assinar_nfse(resposta)
+            self._enviar(200, '<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>'
+                              '<%sResponse xmlns="%s"><outputXML>%s</outputXML></%sResponse></soap:Body></soap:Envelope>'
+                         % (NS_SOAP, operacao, NS_CARIOCA, escape(resposta), operacao))
+        except Exception as e:  # a malformed request is the client's fault
+            municipio.diario("%s - cert=%s -> falha: %s" % (ISSRIO, cn, e))
+            self._falha(500, "Requisicao invalida: %s" % e)
+
     def do_POST(self):
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
+        if self.path.split("?")[0].rstrip("/") == ISSRIO:
+            return self._issrio()
         municipio = self.server.municipio
         familia = self.path.strip("/").split("?")[0]
         tamanho = int(self.headers.get("Content-Length") or 0)
