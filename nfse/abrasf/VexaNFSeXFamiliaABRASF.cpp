@@ -1,5 +1,7 @@
 #include "VexaNFSeXFamiliaABRASF.hpp"
 
+#include <algorithm>
+
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
 
@@ -41,26 +43,47 @@ const TOperacaoFamilia* TFamiliaABRASF::Operacao(TMetodo AMetodo) const {
 
 namespace {
 
+// Every operation of the standard wrappers of both versions.
 struct TLinhaPadrao {
   TMetodo Metodo;
   const char* Elemento;
   const char* Acao;
   const char* Resposta;
 };
+constexpr TLinhaPadrao LinhasPadrao[] = {
+    {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincrono",
+     "EnviarLoteRpsSincronoResposta"},
+    {tmGerar, "GerarNfseRequest", "GerarNfse", "GerarNfseResposta"},
+    {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
+     "ConsultarSituacaoLoteRpsResposta"},
+    {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+    {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", "ConsultarNfseResposta"},
+    {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoRequest", "ConsultarNfseServicoPrestado",
+     "ConsultarNfseServicoPrestadoResposta"},
+    {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoRequest", "ConsultarNfseServicoTomado",
+     "ConsultarNfseServicoTomadoResposta"},
+    {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
+    {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfse", "SubstituirNfseResposta"},
+};
 
-std::vector<TOperacaoFamilia> OperacoesPadrao(const TLinhaPadrao* Inicio, const TLinhaPadrao* Fim,
+// The rows of the methods AMetodos, in the table's order.
+std::vector<TOperacaoFamilia> OperacoesPadrao(std::initializer_list<TMetodo> AMetodos,
                                               std::string_view PrefixoElemento,
                                               std::optional<std::string_view> PrefixoAcao, TNomeElementoPadrao ANome,
                                               std::string_view RespostaExterna) {
   std::vector<TOperacaoFamilia> r;
-  r.reserve(static_cast<size_t>(Fim - Inicio));
-  for (const TLinhaPadrao* l = Inicio; l != Fim; ++l) {
-    std::string elemento = ANome == neRequisicao ? l->Elemento : l->Acao;
+  r.reserve(AMetodos.size());
+  for (const TLinhaPadrao& l : LinhasPadrao) {
+    if (std::find(AMetodos.begin(), AMetodos.end(), l.Metodo) == AMetodos.end()) continue;
+    std::string elemento = ANome == neRequisicao ? l.Elemento : l.Acao;
     if (ANome == neOperacaoMinuscula) elemento[0] = static_cast<char>(elemento[0] - 'A' + 'a');
-    TOperacaoFamilia o{l->Metodo, {std::string(PrefixoElemento) + elemento}, {}, {}};
-    if (PrefixoAcao) o.Acao = std::string(*PrefixoAcao) + l->Acao;
+    TOperacaoFamilia o{l.Metodo, {std::string(PrefixoElemento) + elemento}, {}, {}};
+    if (PrefixoAcao) o.Acao = std::string(*PrefixoAcao) + l.Acao;
     if (!RespostaExterna.empty()) o.Respostas.emplace_back(RespostaExterna);
-    o.Respostas.emplace_back(l->Resposta);
+    o.Respostas.emplace_back(l.Resposta);
     r.push_back(std::move(o));
   }
   return r;
@@ -71,38 +94,18 @@ std::vector<TOperacaoFamilia> OperacoesPadrao(const TLinhaPadrao* Inicio, const 
 std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv2(std::string_view PrefixoElemento,
                                                       std::optional<std::string_view> PrefixoAcao,
                                                       TNomeElementoPadrao ANome, std::string_view RespostaExterna) {
-  static const TLinhaPadrao Linhas[] = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincronoRequest", "RecepcionarLoteRpsSincrono",
-       "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfseRequest", "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaRequest", "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoRequest", "ConsultarNfseServicoPrestado",
-       "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoRequest", "ConsultarNfseServicoTomado",
-       "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfseRequest", "SubstituirNfse", "SubstituirNfseResposta"},
-  };
-  return OperacoesPadrao(std::begin(Linhas), std::end(Linhas), PrefixoElemento, PrefixoAcao, ANome, RespostaExterna);
+  return OperacoesPadrao({tmRecepcionar, tmRecepcionarSincrono, tmGerar, tmConsultarLote, tmConsultarNFSePorFaixa,
+                          tmConsultarNFSePorRps, tmConsultarNFSeServicoPrestado, tmConsultarNFSeServicoTomado,
+                          tmCancelarNFSe, tmSubstituirNFSe},
+                         PrefixoElemento, PrefixoAcao, ANome, RespostaExterna);
 }
 
 std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv1(std::string_view PrefixoElemento,
                                                       std::optional<std::string_view> PrefixoAcao,
                                                       TNomeElementoPadrao ANome, std::string_view RespostaExterna) {
-  static const TLinhaPadrao Linhas[] = {
-      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmGerar, "GerarNfseRequest", "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
-       "ConsultarSituacaoLoteRpsResposta"},
-      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", "ConsultarNfseResposta"},
-      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
-  };
-  return OperacoesPadrao(std::begin(Linhas), std::end(Linhas), PrefixoElemento, PrefixoAcao, ANome, RespostaExterna);
+  return OperacoesPadrao({tmRecepcionar, tmGerar, tmConsultarSituacao, tmConsultarLote, tmConsultarNFSePorRps,
+                          tmConsultarNFSe, tmCancelarNFSe},
+                         PrefixoElemento, PrefixoAcao, ANome, RespostaExterna);
 }
 
 void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico) {

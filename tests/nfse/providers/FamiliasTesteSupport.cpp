@@ -251,4 +251,21 @@ const std::vector<OperacaoComponente>& OperacoesABRASFv2() {
   return ops;
 }
 
+const std::vector<OperacaoComponente>& OperacoesABRASFv1() {
+  static const std::vector<OperacaoComponente> ops = [] {
+    std::vector<OperacaoComponente> r;
+    for (const OperacaoComponente& op : OperacoesABRASFv2())
+      if (op.Metodo == tmRecepcionar || op.Metodo == tmGerar || op.Metodo == tmConsultarLote ||
+          op.Metodo == tmConsultarNFSePorRps || op.Metodo == tmCancelarNFSe)
+        r.push_back(op);
+    r.push_back({"situacao do lote", tmConsultarSituacao, "ConsultarSituacaoLoteRpsEnvio",
+                 [](Cenario& s) { s.c.ConsultarSituacao("PROT1"); },
+                 [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaSituacao(); }});
+    r.push_back({"consulta nfse", tmConsultarNFSe, "ConsultarNfseEnvio", [](Cenario& s) { s.c.ConsultarNFSePorNumero("7"); },
+                 [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }});
+    return r;
+  }();
+  return ops;
+}
+
 }  // namespace vexa::teste

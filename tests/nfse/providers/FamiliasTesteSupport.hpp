@@ -87,6 +87,10 @@ struct OperacaoComponente {
 };
 // The ten operations the ABRASF version 2 families offer.
 const std::vector<OperacaoComponente>& OperacoesABRASFv2();
+// The seven of the ABRASF version 1 layout: the asynchronous lot, the unitary send, the
+// lot situation, the lot query, the query by RPS, the NFS-e query by number and the
+// cancellation.
+const std::vector<OperacaoComponente>& OperacoesABRASFv1();
 
 // The codes of a response's errors.
 std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r);

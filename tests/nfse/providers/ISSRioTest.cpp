@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "FamiliasTesteSupport.hpp"
 #include "ISSRio.Provider.hpp"
@@ -51,49 +52,26 @@ std::string TextoInputXML(const std::string& Envelope) {
   return input ? input->Content() : std::string("(sem inputXML)");
 }
 
-struct OperacaoISSRio {
-  const char* Nome;
-  std::string Requisicao, Acao, Envio, Resposta;
-  std::function<void(Cenario&)> Executar;
-  std::function<TNFSeWebserviceResponse&(Cenario&)> Resposta_;
+// What ISSRio calls each operation: request element, action suffix, ABRASF answer root.
+struct LinhaISSRio {
+  TMetodo Metodo;
+  std::string Requisicao, Acao, Resposta;
 };
 
-const std::vector<OperacaoISSRio>& Operacoes() {
-  static const std::vector<OperacaoISSRio> ops = {
-      {"lote", "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta",
-       [](Cenario& s) {
-         s.NovaNota();
-         s.c.Emitir("1", meLoteAssincrono, false);
-       },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
-      {"unitario", "GerarNfseRequest", "GerarNfse", "GerarNfseEnvio", "GerarNfseResposta",
-       [](Cenario& s) {
-         s.NovaNota();
-         s.c.Emitir("1", meUnitario, false);
-       },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
-      {"situacao", "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsEnvio",
-       "ConsultarSituacaoLoteRpsResposta", [](Cenario& s) { s.c.ConsultarSituacao("PROT1"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaSituacao(); }},
-      {"consulta lote", "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsEnvio",
-       "ConsultarLoteRpsResposta", [](Cenario& s) { s.c.ConsultarLoteRps("PROT1"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }},
-      {"consulta por rps", "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsEnvio",
-       "ConsultarNfseRpsResposta", [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "A", "1"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); }},
-      {"consulta nfse", "ConsultarNfseRequest", "ConsultarNfse", "ConsultarNfseEnvio", "ConsultarNfseResposta",
-       [](Cenario& s) { s.c.ConsultarNFSePorNumero("7"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
-      {"cancelamento", "CancelarNfseRequest", "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta",
-       [](Cenario& s) {
-         TInfCancelamento inf;
-         inf.NumeroNFSe = "7";
-         inf.CodCancelamento = "1";
-         s.c.CancelarNFSe(inf);
-       },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().CancelaNFSe(); }},
+const LinhaISSRio& Linha(TMetodo m) {
+  static const std::vector<LinhaISSRio> t = {
+      {tmRecepcionar, "RecepcionarLoteRpsRequest", "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+      {tmGerar, "GerarNfseRequest", "GerarNfse", "GerarNfseResposta"},
+      {tmConsultarSituacao, "ConsultarSituacaoLoteRpsRequest", "ConsultarSituacaoLoteRps",
+       "ConsultarSituacaoLoteRpsResposta"},
+      {tmConsultarLote, "ConsultarLoteRpsRequest", "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+      {tmConsultarNFSePorRps, "ConsultarNfsePorRpsRequest", "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+      {tmConsultarNFSe, "ConsultarNfseRequest", "ConsultarNfse", "ConsultarNfseResposta"},
+      {tmCancelarNFSe, "CancelarNfseRequest", "CancelarNfse", "CancelarNfseResposta"},
   };
-  return ops;
+  for (const LinhaISSRio& l : t)
+    if (l.Metodo == m) return l;
+  throw std::logic_error("operação fora da tabela");
 }
 
 // The message every answer of the vendor carries on a refusal.
@@ -135,23 +113,24 @@ TEST(ISSRio, OneClassForEveryVersionWithTheFamilysSettings) {
 // inputXML holding the message escaped whole; the envelope declares nothing else.
 TEST(ISSRio, EveryOperationInBothEnvironments) {
   for (bool producao : {true, false}) {
-    for (const OperacaoISSRio& op : Operacoes()) {
+    for (const OperacaoComponente& op : OperacoesABRASFv1()) {
       SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
+      const LinhaISSRio& l = Linha(op.Metodo);
       Cenario s(ISSRio(producao));
-      s.Responder(Resposta(op.Acao, ErroAbrasf(op.Resposta)));
+      s.Responder(Resposta(l.Acao, ErroAbrasf(l.Resposta)));
       op.Executar(s);
 
       ASSERT_EQ(s.http->Requisicoes().size(), 1u);
       const TDFeHttpTeste::Requisicao& req = s.Ultima();
-      TNFSeWebserviceResponse& r = op.Resposta_(s);
+      TNFSeWebserviceResponse& r = op.Resposta(s);
       EXPECT_EQ(req.URL, producao ? kURLProducao : kURLHomologacao);
-      EXPECT_EQ(req.Header("SOAPAction"), kServico + op.Acao);
+      EXPECT_EQ(req.Header("SOAPAction"), kServico + l.Acao);
       EXPECT_EQ(InicioEnvelope(req.Body),
                 "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">");
       EXPECT_NE(req.Body.find("<soapenv:Header/>"), std::string::npos);
-      EXPECT_EQ(CorpoSoap(req.Body), "<" + op.Requisicao + " xmlns=\"" + kServico + "\"><inputXML>" +
-                                         EscaparTextoXml(r.ArquivoEnvio) + "</inputXML></" + op.Requisicao + ">");
-      EXPECT_EQ(r.ArquivoEnvio.rfind("<" + op.Envio, 0), 0u) << r.ArquivoEnvio;
+      EXPECT_EQ(CorpoSoap(req.Body), "<" + l.Requisicao + " xmlns=\"" + kServico + "\"><inputXML>" +
+                                         EscaparTextoXml(r.ArquivoEnvio) + "</inputXML></" + l.Requisicao + ">");
+      EXPECT_EQ(r.ArquivoEnvio.rfind(std::string("<") + op.Envio, 0), 0u) << r.ArquivoEnvio;
 
       // The vendor's message, read from the escaped answer.
       ASSERT_GE(r.Erros().Count(), 1);
