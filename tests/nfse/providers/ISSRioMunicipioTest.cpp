@@ -94,7 +94,7 @@ TEST(ISSRioMunicipio, UnitaryGerarNfseIssuedAtTheTestMunicipality) {
   n.Servico.Valores.IssRetido = stNormal;
   n.Servico.ItemListaServico = "6.01";
   n.Servico.CodigoTributacaoMunicipio = "060101";
-  n.Servico.Discriminacao = "Corte & escova <promo>";
+  n.Servico.Discriminacao = "Manutencao & suporte <urgente>";
   n.Servico.CodigoMunicipio = "3304557";
   n.Tomador.IdentificacaoTomador.CpfCnpj = "52998224725";
   n.Tomador.RazaoSocial = "Maria Cliente";
@@ -108,7 +108,7 @@ TEST(ISSRioMunicipio, UnitaryGerarNfseIssuedAtTheTestMunicipality) {
   ASSERT_EQ(c.NotasFiscais().Count(), 1);
   const TNotaFiscal& nota = *c.NotasFiscais().Items(0);
   EXPECT_EQ(nota.NFSe().Numero, r.NumeroNota);
-  EXPECT_EQ(nota.NFSe().Servico.Discriminacao, "Corte & escova <promo>");
+  EXPECT_EQ(nota.NFSe().Servico.Discriminacao, "Manutencao & suporte <urgente>");
   ASSERT_TRUE(fs::exists(nota.NomeArq)) << nota.NomeArq;
   EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 1);
   EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq, ca.CertFile), std::vector<std::string>{});
