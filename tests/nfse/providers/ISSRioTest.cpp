@@ -213,6 +213,24 @@ TEST(ISSRio, GerarNfseGetsTheMunicipalSchemaNamespaceAfterValidation) {
       << saida << "\n" << enviado;
 }
 
+// The namespace change touches markup only: a description that spells the declaration
+// reaches the service as it was written.
+TEST(ISSRio, NamespaceChangeLeavesTheTextAlone) {
+  Cenario s(ISSRio());
+  const std::string texto = "ver xmlns=\"" + kAbrasf1 + "\" e <InfRps Id=\"x\">";
+  s.NovaNota("10").Servico.Discriminacao = texto;
+  s.Responder(Resposta("GerarNfse", ErroAbrasf("GerarNfseResposta")));
+  s.c.Emitir("1", meUnitario, false);
+  TVexaXmlDocument d;
+  d.LoadFromXml(TextoInputXML(s.Ultima().Body));
+  ASSERT_EQ(d.Root()->Namespaces().Count(), 1);
+  EXPECT_EQ(d.Root()->Namespaces().Item(0)->Content(), kSchemaRio);
+  const TVexaXmlNode* inf = d.Root()->Childrens().FindAnyNs("Rps")->Childrens().FindAnyNs("InfRps");
+  ASSERT_EQ(inf->Namespaces().Count(), 1);
+  EXPECT_EQ(inf->Namespaces().Item(0)->Content(), kAbrasf1);
+  EXPECT_EQ(inf->Childrens().FindAnyNs("Servico")->Childrens().FindAnyNs("Discriminacao")->Content(), texto);
+}
+
 TEST(ISSRio, RateAsAFractionAndItemCodeAsDigitsWhateverTheParams) {
   for (const char* params : {"", "Dividir100:", "NaoFormatarItemServicoSemZeroEsquerda:", "Dividir100:|FormatarItemServicoNaoSeAplica:"}) {
     for (double aliquota : {5.0, 0.05}) {
