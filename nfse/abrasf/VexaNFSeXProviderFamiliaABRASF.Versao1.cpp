@@ -11,15 +11,13 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
 
 using abrasf::Componente;
-using abrasf::Data;
-using abrasf::Filho;
 using abrasf::LerResposta;
-using abrasf::Texto;
 
 namespace {
 
@@ -85,8 +83,8 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoGerarNfse(TNFSeEmiteResponse
     // The lot's list only when it is a list of its own (the first pass falls back to it).
     if (Filho(Root, "ListaMensagemRetorno") != nullptr && Filho(Root, "ListaMensagemRetornoLote") != nullptr)
       ProcessarMensagemErros(Root, Response, "ListaMensagemRetornoLote");
-    Response.Data = Data(Root, "DataRecebimento", FpFormatoDataRecebimento);
-    Response.Protocolo = Texto(Root, "Protocolo");
+    Response.Data = LerData(Root, "DataRecebimento", FpFormatoDataRecebimento);
+    Response.Protocolo = LerStr(Root, "Protocolo");
 
     TVexaXmlNodeArray Comps;
     if (Familia().GerarNfse == rgListaNfse) {
@@ -109,7 +107,7 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoGerarNfse(TNFSeEmiteResponse
       TVexaXmlNode* InfNfse = Filho(Filho(Comp, "Nfse"), "InfNfse");
       if (InfNfse == nullptr) continue;  // no NFS-e in it
       TVexaXmlNode* Ident = Filho(InfNfse, "IdentificacaoRps");
-      const std::string NumRps = Texto(Ident, "Numero");
+      const std::string NumRps = LerStr(Ident, "Numero");
       TNotaFiscal* nota = nullptr;
       if (!NumRps.empty()) {
         nota = notas.FindByRps(NumRps);
@@ -121,10 +119,10 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoGerarNfse(TNFSeEmiteResponse
         continue;
       }
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
-      resumo.NumeroNota = Texto(InfNfse, "Numero");
-      resumo.CodigoVerificacao = Texto(InfNfse, "CodigoVerificacao");
+      resumo.NumeroNota = LerStr(InfNfse, "Numero");
+      resumo.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
       resumo.NumeroRps = NumRps;
-      resumo.SerieRps = Texto(Ident, "Serie");
+      resumo.SerieRps = LerStr(Ident, "Serie");
       Response.NumeroNota = resumo.NumeroNota;
       Response.CodigoVerificacao = resumo.CodigoVerificacao;
       static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = resumo.CodigoVerificacao;

@@ -9,15 +9,15 @@ namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderRLZ203> RegRLZ203(proRLZ, {ve203});
 
-TFamiliaABRASFv2 MontarFamiliaRLZ203() {
-  TFamiliaABRASFv2 f;
+TFamiliaABRASF MontarFamiliaRLZ203() {
+  TFamiliaABRASF f;
   f.Operacoes = OperacoesPadraoABRASFv2("nfse:", "/");
   f.AcaoBase = TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF);
   f.Corpo = {ftEscapado, "nfseCabecMsg", "nfseDadosMsg", crNenhuma};
   f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
   f.Limpeza = {{lpCorpoSoap}, {lpParseText}, {lpRemoverDeclaracaoXML}};
 
-  TConfigFamiliaABRASFv2& c = f.Config;
+  TConfigFamiliaABRASF& c = f.Config;
   c.VersaoDados = "2.03";
   c.UseCertificateHTTP = false;
   c.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps};
@@ -26,8 +26,8 @@ TFamiliaABRASFv2 MontarFamiliaRLZ203() {
 
 }  // namespace
 
-const TFamiliaABRASFv2& TVexaNFSeProviderRLZ203::Familia() const {
-  static const TFamiliaABRASFv2 f = MontarFamiliaRLZ203();
+const TFamiliaABRASF& TVexaNFSeProviderRLZ203::Familia() const {
+  static const TFamiliaABRASF f = MontarFamiliaRLZ203();
   return f;
 }
 

@@ -27,7 +27,7 @@
 
 #include "RLZ.GravarXml.hpp"
 #include "RLZ.LerXml.hpp"
-#include "VexaNFSeXProviderFamiliaABRASFv2.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
@@ -96,16 +96,16 @@ public:
 
 // ---- ABRASF 2.03
 
-class TVexaNFSeXWebserviceRLZ203 : public TVexaNFSeXWebserviceFamiliaABRASFv2 {
+class TVexaNFSeXWebserviceRLZ203 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
-  using TVexaNFSeXWebserviceFamiliaABRASFv2::TVexaNFSeXWebserviceFamiliaABRASFv2;
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
 };
 
 class TVexaNFSeProviderRLZ203
     : public TVexaNFSeProviderFamilia<TNFSeW_RLZ203, TNFSeR_RLZ203, TVexaNFSeXWebserviceRLZ203> {
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
-  const TFamiliaABRASFv2& Familia() const override;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 }  // namespace vexa
