@@ -47,6 +47,11 @@ Cenario::Cenario(const OpcoesCenario& o) {
 
   if (o.CertificadoReal) {
     testsupport::TestCertOptions co;
+    if (o.CertificadoDeCA) {
+      CA = testsupport::MakeTestCA(dir.path(), "ca");
+      co.CAKeyFile = CA.KeyFile.string();
+      co.CACertFile = CA.CertFile.string();
+    }
     const testsupport::TestCert cert = testsupport::MakeTestCert(dir.path(), "empresa", co);
     cfg.Geral().SetSSLLib(libOpenSSL);
     cfg.Geral().SetSSLXmlSignLib(xsLibXml2);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestCerts.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
@@ -30,6 +31,9 @@ struct OpcoesCenario {
   TAssinaturas Assinaturas = taConfigProvedor;
   // Sign with a real certificate made for the test instead of the marking signer.
   bool CertificadoReal = false;
+  // With CertificadoReal: the certificate is issued by a test CA (Cenario::CA) instead of
+  // being self-signed, so that signatures can be verified against that CA.
+  bool CertificadoDeCA = false;
   std::string WSUser = "usuario";
   std::string WSSenha = "senha";
   // Further lines of the municipality's catalogue section ("ProGerarNFSe=...").
@@ -43,6 +47,8 @@ public:
   testsupport::TempDir dir;
   TVexaNFSeX c;
   TDFeHttpTeste* http = nullptr;
+  // The CA of the signing certificate (CertificadoDeCA only).
+  testsupport::TestCert CA;
   // docElement|infElement of every signing, in order (marking signer only).
   std::vector<std::string> Assinados;
 

@@ -1,0 +1,331 @@
+#include "PadraoNacional.Provider.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "PadraoNacional.Comum.hpp"
+#include "PadraoNacional.GravarXml.hpp"
+#include "PadraoNacional.LerXml.hpp"
+#include "VexaCertStore.hpp"
+#include "VexaCompress.hpp"
+#include "VexaDFe.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderPadraoNacional> RegPadraoNacional(proPadraoNacional);
+
+constexpr std::string_view kPathEmissao = "/nfse";
+constexpr std::string_view kMembroDps = "dpsXmlGZipB64";
+constexpr std::string_view kMembroEvento = "pedidoRegistroEventoXmlGZipB64";
+constexpr std::string_view kMembroNFSe = "nfseXmlGZipB64";
+constexpr size_t kTamanhoChaveDPS = 42;
+
+std::string DescExcessoDPS(int Maximo, int Quantidade) {
+  return "Conjunto de DPS transmitidos (máximo de " + std::to_string(Maximo) +
+         " DPS) excedido. Quantidade atual: " + std::to_string(Quantidade);
+}
+
+// The key the writer puts after "DPS" in the invoice's "infDPS" Id.
+std::string ChaveDPS(const TNFSe& n) {
+  return TNFSeW_PadraoNacional::GerarChaveDPS(n.Prestador.Endereco.CodigoMunicipio,
+                                              n.Prestador.IdentificacaoPrestador.CpfCnpj, n.IdentificacaoRps.Serie,
+                                              n.IdentificacaoRps.Numero);
+}
+
+bool ChaveDPSValida(const std::string& AChave) { return AChave.size() == kTamanhoChaveDPS && StrIsNumber(AChave); }
+
+// One message object into the list (see ProcessarMensagemDeErros).
+void AdicionarMensagem(TVexaJSONObject& AItem, TNFSeEventoCollection& ALista) {
+  const std::string Codigo = AItem.GetAsString("Codigo");
+  const std::string codigo = AItem.GetAsString("codigo");
+  const std::string Descricao = AItem.GetAsString("Descricao");
+  const bool maiusculas = !Codigo.empty() || (codigo.empty() && !Descricao.empty());
+  TNFSeEventoCollectionItem item;
+  if (maiusculas) {
+    item = {Codigo, Descricao, AItem.GetAsString("Complemento")};
+  } else {
+    item = {codigo, AItem.GetAsString("descricao"), AItem.GetAsString("complemento")};
+    if (item.Codigo.empty() && item.Descricao.empty()) return;
+  }
+  ALista.New() = std::move(item);
+}
+
+// One element of a message member: an object is an item, a text an item with that
+// description; other kinds and empty texts add nothing.
+void AdicionarElemento(TVexaJSONNode& AValor, TNFSeEventoCollection& ALista) {
+  if (AValor.is_object()) {
+    TVexaJSONObject item(&AValor);
+    AdicionarMensagem(item, ALista);
+  } else if (AValor.is_string()) {
+    std::string texto = AValor.get<std::string>();
+    if (!Trim(texto).empty()) ALista.New().Descricao = std::move(texto);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+std::string TVexaNFSeXWebservicePadraoNacional::TratarXmlRetornado(const std::string& aXML) {
+  const std::string r = TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML);
+  return StringIsPDF(r) ? r : UTF8ToNativeString(r);
+}
+
+std::string TVexaNFSeXWebservicePadraoNacional::Chamar(const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  return Executar("", AMSG, {}, {});
+}
+
+std::string TVexaNFSeXWebservicePadraoNacional::ConsultarNFSePorRps(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebservicePadraoNacional::ConsultarNFSePorChave(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebservicePadraoNacional::GerarNFSe(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebservicePadraoNacional::EnviarEvento(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebservicePadraoNacional::ConsultarEvento(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebservicePadraoNacional::ConsultarDFe(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebservicePadraoNacional::ConsultarParam(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+std::string TVexaNFSeXWebservicePadraoNacional::ObterDANFSE(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider: configuration
+
+void TVexaNFSeProviderPadraoNacional::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  const std::string V = VersaoNFSeToStr(ConfigGeral().Versao);
+
+  TConfigGeral& g = ConfigGeral();
+  g.QuebradeLinha = "|";
+  g.ModoEnvio = meUnitario;
+  g.ConsultaLote = false;
+  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap})
+    *f = tfaJson;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarUnitario = s.ConsultarNfseChave = s.ConsultarRps = s.EnviarEvento = s.ConsultarEvento = s.ConsultarDFe =
+      s.ConsultarParam = s.ObterDANFSE = true;
+  g.Particularidades().AtendeReformaTributaria = true;
+
+  TConfigWebServices& ws = ConfigWebServices();
+  ws.VersaoDados = V;
+  ws.VersaoAtrib = V;
+  ws.AtribVerLote = "versao";
+
+  SetXmlNameSpace(NameSpacePadraoNacional);
+  TConfigMsgDados& m = ConfigMsgDados();
+  m.UsarNumLoteConsLote = false;
+  m.DadosCabecalho = GetCabecalho();
+  m.XmlRps().InfElemento = "infDPS";
+  m.XmlRps().DocElemento = "DPS";
+  m.EnviarEvento().InfElemento = "infPedReg";
+  m.EnviarEvento().DocElemento = "pedRegEvento";
+
+  ConfigAssinar().RpsGerarNFSe = true;
+  ConfigAssinar().EnviarEvento = true;
+
+  SetNomeXSD("***");
+  TConfigSchemas& x = ConfigSchemas();
+  x.GerarNFSe = x.ConsultarNFSe = x.ConsultarNFSeRps = x.ConsultarEvento = "DPS_v" + V + ".xsd";
+  x.EnviarEvento = "pedRegEvento_v" + V + ".xsd";
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderPadraoNacional::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_PadraoNacional>(shared_from_this());
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderPadraoNacional::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_PadraoNacional>(shared_from_this());
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderPadraoNacional::CriarServiceClient(TMetodo AMetodo) {
+  const std::string URL = GetWebServiceURL(AMetodo);
+  if (URL.empty())
+    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  return std::make_unique<TVexaNFSeXWebservicePadraoNacional>(Owner(), AMetodo, URL + FpPath, FpMethod,
+                                                              "application/json");
+}
+
+// ---------------------------------------------------------------------------------------
+// Payload
+
+std::string TVexaNFSeProviderPadraoNacional::CompactarBase64(std::string_view ADocumento) {
+  return platform::Base64Encode(GZipCompress(ADocumento));
+}
+
+std::string TVexaNFSeProviderPadraoNacional::DescompactarBase64(std::string_view ABase64) {
+  const std::string compactado = DecodeBase64(ABase64);
+  return compactado.empty() ? std::string() : DeCompress(compactado);
+}
+
+void TVexaNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  if (aMetodo != tmGerar && aMetodo != tmEnviarEvento) return;
+  TVexaNFSeProviderProprio::ValidarSchema(Response, aMetodo);
+  if (Response.Erros().Count() > 0) return;
+
+  // The signed document as it is: its line breaks went before the signature.
+  TVexaJSONObject corpo;
+  if (aMetodo == tmGerar) {
+    corpo.AddPair(kMembroDps, CompactarBase64(Response.ArquivoEnvio));
+    FpPath = kPathEmissao;
+  } else {
+    corpo.AddPair(kMembroEvento, CompactarBase64(Response.ArquivoEnvio));
+    FpPath = std::string(kPathEmissao) + "/" + FpChave + "/eventos";
+  }
+  Response.ArquivoEnvio = corpo.ToJSON();
+  FpMethod = "POST";
+}
+
+// ---------------------------------------------------------------------------------------
+// Emission
+
+void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
+  const int n = notas.Count();
+  if (n < 1) AdicionarErro(Response, Cod002, Desc002);
+  if (n > Response.MaxRps) AdicionarErro(Response, Cod003, DescExcessoDPS(Response.MaxRps, n));
+  if (Response.Erros().Count() > 0) return;
+
+  // The DPS key names the document at the national service and is what it is signed
+  // by: a key with letters (a series or number that is not all digits) never goes out.
+  for (int i = 0; i < n; ++i) {
+    const std::string chave = ChaveDPS(notas.Items(i)->NFSe());
+    if (!ChaveDPSValida(chave))
+      AdicionarErro(Response, Cod800,
+                    std::string(Desc800) + "chave da DPS \"DPS" + chave +
+                        "\" inválida: deve ter 42 dígitos (série e número da DPS apenas com dígitos).");
+  }
+  if (Response.Erros().Count() > 0) return;
+
+  const TConfigAssinar& sig = ConfigAssinar();
+  const TmodoEnvio modo = Response.ModoEnvio;
+  const bool assinar = (sig.Rps && (modo == meLoteAssincrono || modo == meLoteSincrono || modo == meTeste)) ||
+                       (sig.RpsGerarNFSe && modo == meUnitario);
+  const std::string IdAttr = IdAttrAssinatura();
+  std::string envio;
+  for (int i = 0; i < n; ++i) {
+    TNotaFiscal& nota = *notas.Items(i);
+    PrepararRps(nota, assinar, "", IdAttr);
+    envio += nota.XmlRps;
+  }
+  Response.ArquivoEnvio = envio;
+}
+
+void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
+    Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
+    Response.idNota = json.GetAsString("idDPS");
+    if (Response.idNota.empty()) Response.idNota = json.GetAsString("idDps");
+    Response.Link = json.GetAsString("chaveAcesso");
+
+    const std::string xml = DescompactarBase64(json.GetAsString(kMembroNFSe));
+    if (xml.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    TVexaXmlDocument doc;
+    doc.LoadFromXml(xml);
+    const TVexaXmlNode* raiz = doc.Root();
+    if (raiz == nullptr) throw EVexaNFSeException("NFS-e retornada sem elemento raiz.");
+    const TVexaXmlNode* inf = Filho(raiz, "infNFSe");
+    Response.NumeroNota = LerStr(inf, "nNFSe");
+    Response.Data = LerData(inf, "dhProc", tcDatHor);
+    const std::string nDPS = LerStr(Filho(Filho(inf, "DPS"), "infDPS"), "nDPS");
+
+    TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
+    TNotaFiscal* nota = nDPS.empty() ? nullptr : notas.FindByRps(nDPS);
+    SalvarXmlNfse(CarregarXmlNfse(nota, DocumentoRecebido(*raiz)));
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Answers
+
+void TVexaNFSeProviderPadraoNacional::TratarRetornoJson(TNFSeWebserviceResponse& Response,
+                                                        const std::function<void(TVexaJSONObject&)>& ALer) {
+  if (Trim(Response.ArquivoRetorno).empty()) {
+    AdicionarErro(Response, Cod201, Desc201);
+    Response.Sucesso = false;
+    return;
+  }
+  try {
+    const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Response.ArquivoRetorno);
+    ProcessarMensagemDeErros(*json, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    ALer(*json);
+  } catch (const std::exception& E) {
+    Response.Sucesso = false;
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+void TVexaNFSeProviderPadraoNacional::ProcessarMensagemDeErros(TVexaJSONObject& LJson,
+                                                               TNFSeWebserviceResponse& Response,
+                                                               const std::string& AListTag) {
+  struct TMembro {
+    std::string Nome;
+    TNFSeEventoCollection& Lista;
+  };
+  const TMembro membros[] = {{AListTag, Response.Erros()},
+                             {"erros", Response.Erros()},
+                             {"erro", Response.Erros()},
+                             {"Alertas", Response.Alertas()},
+                             {"alertas", Response.Alertas()}};
+  TVexaJSONNode& raiz = LJson.JSON();
+  for (size_t i = 0; i < std::size(membros); ++i) {
+    // A list name that repeats one of the fixed names is read once.
+    if (i > 0 && membros[i].Nome == AListTag) continue;
+    const auto m = raiz.find(membros[i].Nome);
+    if (m == raiz.end()) continue;
+    if (m->is_array()) {
+      for (TVexaJSONNode& elemento : *m) AdicionarElemento(elemento, membros[i].Lista);
+    } else {
+      AdicionarElemento(*m, membros[i].Lista);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Regime codes
+
+std::string TVexaNFSeProviderPadraoNacional::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
+  return RegimeEspecialTributacaoPadraoNacionalToStr(t);
+}
+
+TnfseRegimeEspecialTributacao TVexaNFSeProviderPadraoNacional::StrToRegimeEspecialTributacao(bool& ok,
+                                                                                            std::string_view s) {
+  return StrToRegimeEspecialTributacaoPadraoNacional(ok, s);
+}
+
+std::string TVexaNFSeProviderPadraoNacional::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
+  return RegimeEspecialTributacaoPadraoNacionalDescricao(t);
+}
+
+}  // namespace vexa

@@ -1,0 +1,133 @@
+// The provider of the national NFS-e standard and its REST client.
+//
+// The national API takes one signed DPS a call: the DPS is written by TNFSeW_PadraoNacional,
+// signed ("DPS" over "infDPS", by its "Id"), saved as the invoice's RPS file, and sent as
+// {"dpsXmlGZipB64":"<Base64 of the gzip of the signed document>"} with POST to the
+// emission address + "/nfse". The bytes compressed are exactly the signed document as
+// saved: line breaks are removed before signing, and nothing touches it afterwards.
+// The answer is JSON: the service's errors and alerts (ProcessarMensagemDeErros), the
+// processing time, the DPS identifier, the access key and the issued NFS-e in the same
+// compressed form, read by TNFSeR_PadraoNacional into the invoice of the same DPS number
+// and saved as its NFS-e file.
+//
+// Addresses: the catalogue's "[PadraoNacional]" section gives, per environment, one
+// address for emission, queries and events and others for distribution, parameters and
+// the DANFSe; the provider always takes its addresses from that section. The factory
+// gives this provider for a municipality the catalogue assigns to "PadraoNacional" and
+// for any municipality when the configuration selects the national layout
+// (lnfsPadraoNacionalv1), in every layout version.
+//
+// Every operation of the provider sets FpPath (appended to the operation's address) and
+// FpMethod before its client is created; the other operations of the standard (queries
+// by key and by DPS, events, distribution, parameters, DANFSe) build on the same client,
+// answer frame (TratarRetornoJson) and payload helpers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "VexaNFSeXProviderProprio.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
+
+namespace vexa {
+
+class TVexaJSONObject;
+
+// REST client of the national API: the prepared request is the body of a POST as it is
+// and only recorded for a GET; no SOAP action, no header text.
+class TVexaNFSeXWebservicePadraoNacional : public TVexaNFSeXWebserviceRest {
+public:
+  using TVexaNFSeXWebserviceRest::TVexaNFSeXWebserviceRest;
+
+  // The answer as text: its UTF-8 decoded (a malformed sequence becomes U+FFFD), unless
+  // it is a PDF ("%PDF-"), which is left as the bytes received.
+  std::string TratarXmlRetornado(const std::string& aXML) override;
+
+  // Each sends AMSG (the body of a POST; for a GET only the request file holds it) and
+  // gives the answer; ACabecalho is not sent.
+  std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSePorChave(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string EnviarEvento(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarEvento(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarDFe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarParam(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
+
+private:
+  std::string Chamar(const std::string& AMSG);
+};
+
+class TVexaNFSeProviderPadraoNacional : public TVexaNFSeProviderProprio {
+public:
+  using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
+
+  // Line break "|", unitary send, JSON request and answer files, the standard's services
+  // and namespace, version attributes = the layout version text, "DPS"/"infDPS" and
+  // "pedRegEvento"/"infPedReg" signed, schemas "DPS_v<V>.xsd" and "pedRegEvento_v<V>.xsd"
+  // (every other operation "***").
+  void Configuracao() override;
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+  // A client for the operation's address of the environment followed by FpPath, content
+  // type "application/json", method FpMethod. Without an address raises
+  // EVexaDFeException "Não informado a URL de Produção|Homologação, favor entrar em
+  // contato com a Prefeitura ou Provedor.".
+  std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
+  // Only for tmGerar and tmEnviarEvento (nothing at all for the others): the inherited
+  // schema validation of the signed document, then ArquivoEnvio becomes its JSON payload
+  // ({"dpsXmlGZipB64":…} to "/nfse", {"pedidoRegistroEventoXmlGZipB64":…} to
+  // "/nfse/<FpChave>/eventos") and FpMethod "POST". The document is not changed.
+  void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
+
+  // ---- Emission: one signed DPS
+  // X002 without invoices; X003 "Conjunto de DPS transmitidos (máximo de N DPS) excedido.
+  // Quantidade atual: M" above the response's maximum; X800 naming the DPS for an invoice
+  // whose DPS key is not 42 digits (series and number must be digits). Nothing is written
+  // then. Otherwise each DPS written, signed when the mode is unitary (RpsGerarNFSe; Rps
+  // for the lot modes, off), saved as the RPS file and appended to ArquivoEnvio.
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  // X201 for an empty answer; the service's messages; Data, idNota ("idDPS", else
+  // "idDps"), Link ("chaveAcesso"); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
+  // empty) read into the invoice of its DPS number (a new invoice when none has it) and
+  // saved; NumeroNota and Data from it. An answer that cannot be read is X999.
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+
+  // ---- Regime codes of the national table ("0" Nenhum … "6" Sociedade de Profissionais)
+  std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) override;
+  TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, std::string_view s) override;
+  std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) override;
+
+  // The service's errors and alerts of an answer object. Members AListTag, "erros" and
+  // "erro" go to Erros, "Alertas" and "alertas" to Alertas, each on its own: an array
+  // gives one item per element, an object one item. An item takes "Codigo", "Descricao"
+  // and "Complemento" (Correcao), or their lower-case forms when "Codigo" is empty and so
+  // is "Descricao" or "codigo" is filled; an object with neither code nor description is
+  // ignored. A text where an object is expected is an item with that description alone.
+  void ProcessarMensagemDeErros(TVexaJSONObject& LJson, TNFSeWebserviceResponse& Response,
+                                const std::string& AListTag = "Erros");
+
+  // The payload form of a document: the Base64 (standard alphabet, "=" fill, no line
+  // breaks) of its gzip stream; and back (gzip, zlib or zip; bounded by the library's
+  // decompression limit; a corrupt stream raises).
+  static std::string CompactarBase64(std::string_view ADocumento);
+  static std::string DescompactarBase64(std::string_view ABase64);
+
+  // Path appended to the operation's address, and HTTP method, of the next client.
+  std::string FpPath;
+  std::string FpMethod;
+  // Key of the NFS-e whose event is being sent.
+  std::string FpChave;
+  // Kind of event query: 1 every event of an NFS-e, 2 those of one type, 3 one event.
+  int FpTipoConsultaEvento = 0;
+
+protected:
+  // The frame of every answer: X201 for an empty answer; the answer parsed as a JSON
+  // object, its service messages collected and Sucesso set; then ALer with it. Any
+  // exception on the way is X999 "Erro de Conexão: " + its message and Sucesso false.
+  void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject&)>& ALer);
+};
+
+}  // namespace vexa

@@ -1,0 +1,577 @@
+// The national provider over the recording transport: what an emission puts on the wire
+// (the signed DPS as saved, compressed and encoded in one JSON member), what is refused
+// before anything is sent, how the service's answers reach the response, the invoices and
+// the files, the client's handling of GET and of PDF answers, and how the factory and the
+// catalogue reach the provider.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "../providers/FamiliasTesteSupport.hpp"
+#include "PadraoNacional.Provider.hpp"
+#include "PadraoNacionalTestSupport.hpp"
+#include "TestXmlsec.hpp"
+#include "VexaCertStore.hpp"
+#include "VexaCompress.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::Cenario;
+using teste::CodigosErro;
+using teste::Item;
+using teste::Itens;
+using teste::OpcoesCenario;
+using testsupport::ReadFile;
+
+constexpr const char* kSefinTeste = "https://sefin.nacional.teste/SefinNacional";
+constexpr const char* kSefinHomTeste = "https://sefin.homologacao.nacional.teste/SefinNacional";
+constexpr const char* kSefinRestrita = "https://sefin.producaorestrita.nfse.gov.br/SefinNacional";
+constexpr const char* kSefinProducao = "https://sefin.nfse.gov.br/SefinNacional";
+
+// The test municipality assigned to the national provider, with (or without) the national
+// hosts in the catalogue's "[PadraoNacional]" section.
+OpcoesCenario Nacional(bool Producao = false, bool ComHosts = true) {
+  OpcoesCenario o;
+  o.Provedor = "PadraoNacional";
+  o.Producao = Producao;
+  o.ComEnderecos = false;
+  if (ComHosts)
+    o.Catalogo = {"[PadraoNacional]", std::string("ProRecepcionar=") + kSefinTeste,
+                  std::string("HomRecepcionar=") + kSefinHomTeste};
+  return o;
+}
+
+struct CenarioNacional : Cenario {
+  explicit CenarioNacional(const OpcoesCenario& o = Nacional()) : Cenario(o) {}
+
+  TVexaNFSeProviderPadraoNacional& Provedor() {
+    auto* p = dynamic_cast<TVexaNFSeProviderPadraoNacional*>(c.Provider().get());
+    if (p == nullptr) throw std::runtime_error("the national provider was not selected");
+    return *p;
+  }
+  // An invoice whose DPS the official schema accepts (RPS 123, series 1).
+  TNFSe& Nota(const std::string& Numero = "123") {
+    TNFSe& n = c.NotasFiscais().New()->NFSe();
+    teste::PreencherPrestadorCNPJ(n);
+    n.IdentificacaoRps.Numero = Numero;
+    return n;
+  }
+  // The DPS the provider writes for the invoice at Indice, unsigned.
+  std::string Dps(int Indice = 0) { return c.NotasFiscais().Items(Indice)->GerarXML(); }
+  TNFSeEmiteResponse& Emitir(TmodoEnvio Modo = meAutomatico) {
+    c.Emitir("1", Modo, false);
+    return c.WebService().Emite();
+  }
+  // The files saved below the program's folder.
+  std::vector<fs::path> Arquivos(const std::string& Sufixo = "") const {
+    return teste::ArquivosTerminadosEm(dir.path(), Sufixo);
+  }
+};
+
+// An emission answer of the service carrying ANFSe (compressed and encoded) and AExtra
+// members in front of it.
+std::string RespostaEmissao(const std::string& ANFSe, const std::string& AExtra = "") {
+  return "{\"tipoAmbiente\":2,\"versaoAplicativo\":\"SefinNacional_1.6.0\","
+         "\"dataHoraProcessamento\":\"2026-03-10T09:31:02.123-03:00\"," +
+         AExtra + "\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64(ANFSe) + "\"}";
+}
+
+std::filesystem::path Amostra(const std::string& Relativo) {
+  const auto shared = testsupport::SharedDir();
+  if (shared.empty()) return {};
+  const auto f = shared / "samples/nacional" / Relativo;
+  return fs::exists(f) ? f : fs::path();
+}
+
+// ---------------------------------------------------------------------------------------
+// Emission
+
+// Homologation through the embedded catalogue under the national-layout setting: the
+// request is one JSON member holding the signed DPS as saved, which verifies against the
+// issuer's CA and validates against the official schema; the NFS-e of the answer fills
+// the response and the invoice and is saved with its signatures intact.
+TEST(PadraoNacionalProvider, EmissionPostsTheSignedDpsAsSavedAndSavesTheReturnedNFSe) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  OpcoesCenario o = Nacional();
+  o.CertificadoReal = true;
+  o.CertificadoDeCA = true;
+  CenarioNacional s(o);
+  TConfiguracoesNFSe& cfg = s.c.Configuracoes();
+  cfg.WebServices().Params.clear();
+  cfg.Geral().LayoutNFSe = lnfsPadraoNacionalv1;
+  cfg.Geral().SetCodigoMunicipio(3550308);
+  cfg.Arquivos().Salvar = true;
+  const fs::path xsd = teste::SchemaDPS();
+  if (xsd.empty()) {
+    s.Provedor().ConfigSchemas().Validar = false;
+  } else {
+    // The library's own validation runs over the official schema too.
+    cfg.Geral().MontarPathSchema = false;
+    cfg.Arquivos().SetPathSchemas(xsd.parent_path().string());
+  }
+
+  s.Nota();
+  teste::TNFSeNacionalTeste dados;
+  s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps(), dados),
+                                         "\"idDps\":\"DPS355030821122233300018100001000000000000123\","
+                                         "\"chaveAcesso\":\"35503082211222333000181000000000001526031234567897\","));
+  const TNFSeEmiteResponse& r = s.Emitir();
+  ASSERT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.Sucesso);
+
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  const auto& q = s.Ultima();
+  EXPECT_EQ(q.Method, "POST");
+  EXPECT_EQ(q.URL, std::string(kSefinRestrita) + "/nfse");
+  EXPECT_EQ(q.MimeType, "application/json");
+  EXPECT_FALSE(q.HasHeader("SOAPAction"));
+  EXPECT_EQ(q.Body.rfind("{\"dpsXmlGZipB64\":\"H4sI", 0), 0u) << q.Body;
+  EXPECT_EQ(q.Body.substr(q.Body.size() - 2), "\"}");
+  const auto json = TVexaJSONObject::Parse(q.Body);
+  EXPECT_EQ(json->Count(), 1);
+  const std::string gzip = DecodeBase64(json->GetAsString("dpsXmlGZipB64"));
+  ASSERT_GE(gzip.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(gzip[0]), 0x1F);
+  EXPECT_EQ(static_cast<unsigned char>(gzip[1]), 0x8B);
+  const std::string dps = DeCompress(gzip);
+
+  // The payload is the RPS file byte for byte, the invoice's RPS text, without line breaks.
+  TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  ASSERT_TRUE(fs::exists(nota.NomeArqRps)) << nota.NomeArqRps;
+  EXPECT_EQ(dps, ReadFile(nota.NomeArqRps));
+  EXPECT_EQ(dps, nota.XmlRps);
+  EXPECT_EQ(dps.find_first_of("\r\n"), std::string::npos);
+  EXPECT_NE(dps.find("<infDPS Id=\"DPS355030821122233300018100001000000000000123\">"), std::string::npos) << dps;
+
+  testsupport::TempDir tmp;
+  testsupport::WriteFile(tmp / "payload.xml", dps);
+  EXPECT_EQ(testsupport::ContarAssinaturas(tmp / "payload.xml"), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(tmp / "payload.xml", s.CA.CertFile), std::vector<std::string>{});
+  if (xsd.empty())
+    std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
+  else
+    EXPECT_EQ(teste::ErrosSchema(dps, xsd), "");
+
+  // The answer.
+  EXPECT_EQ(r.NumeroNota, "15");
+  EXPECT_EQ(r.idNota, "DPS355030821122233300018100001000000000000123");
+  EXPECT_EQ(r.Link, "35503082211222333000181000000000001526031234567897");
+  EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 10, 9, 31, 2));
+  EXPECT_EQ(s.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(nota.NFSe().Numero, "15");
+  EXPECT_EQ(nota.NFSe().infNFSe.xTribNac, dados.xTribNac);
+  ASSERT_TRUE(fs::exists(nota.NomeArq)) << nota.NomeArq;
+  EXPECT_TRUE(nota.Confirmada);
+  EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 2);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+}
+
+TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWrittenOrSent) {
+  struct Caso {
+    const char* Nome;
+    OpcoesCenario Opcoes;
+    std::function<void(CenarioNacional&)> Preparar;
+    TmodoEnvio Modo;
+    std::vector<Item> Erros;
+  };
+  const std::vector<Caso> casos = {
+      {"two invoices", Nacional(),
+       [](CenarioNacional& s) {
+         s.Nota("1");
+         s.Nota("2");
+       },
+       meAutomatico,
+       {{"X003", "Conjunto de DPS transmitidos (máximo de 1 DPS) excedido. Quantidade atual: 2", ""}}},
+      {"no invoice", Nacional(), [](CenarioNacional&) {}, meAutomatico,
+       {{"X002", "Nenhum RPS adicionado ao componente.", ""}}},
+      {"series with a letter", Nacional(), [](CenarioNacional& s) { s.Nota().IdentificacaoRps.Serie = "A"; },
+       meAutomatico,
+       {{"X800",
+         "Erro de Validação: chave da DPS \"DPS35503082112223330001810000A000000000000123\" inválida: deve ter 42 "
+         "dígitos (série e número da DPS apenas com dígitos).",
+         ""}}},
+      {"number with a letter", Nacional(), [](CenarioNacional& s) { s.Nota("12B"); }, meAutomatico,
+       {{"X800",
+         "Erro de Validação: chave da DPS \"DPS35503082112223330001810000100000000000012B\" inválida: deve ter 42 "
+         "dígitos (série e número da DPS apenas com dígitos).",
+         ""}}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s(k.Opcoes);
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    k.Preparar(s);
+    const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Itens(r.Erros()), k.Erros);
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+    EXPECT_TRUE(s.Assinados.empty());
+    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+  }
+}
+
+// The signed DPS is all that goes out; what the transport cannot serve is X999 and no
+// request is made.
+TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
+  struct Caso {
+    const char* Nome;
+    OpcoesCenario Opcoes;
+    TmodoEnvio Modo;
+    std::string Erro;
+  };
+  const std::vector<Caso> casos = {
+      {"asynchronous lot", Nacional(), meLoteAssincrono,
+       "Erro de Conexão: Serviço Recepcionar não implementado para este provedor."},
+      {"synchronous lot", Nacional(), meLoteSincrono,
+       "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
+      {"no production address", Nacional(true, false), meAutomatico,
+       "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor."},
+      {"no homologation address", Nacional(false, false), meAutomatico,
+       "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou "
+       "Provedor."},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s(k.Opcoes);
+    TNFSe& n = s.Nota();
+    const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", k.Erro, ""}}));
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+    const bool lote = k.Modo != meAutomatico;
+    // A lot's DPS are written but not signed, and no JSON body is built.
+    EXPECT_EQ(s.Assinados, lote ? std::vector<std::string>{} : std::vector<std::string>{"DPS|infDPS"});
+    EXPECT_EQ(r.ArquivoEnvio.rfind(lote ? "<?xml" : "{\"dpsXmlGZipB64\":", 0), 0u) << r.ArquivoEnvio;
+    EXPECT_EQ(n.InfID.ID, "DPS355030821122233300018100001000000000000123");
+  }
+}
+
+// The answers of the service, as a table: the messages of its error and alert members in
+// their forms, the NFS-e it returns, and answers that cannot be read.
+TEST(PadraoNacionalProvider, EmissionAnswers) {
+  const std::string nfse = teste::NFSeNacional(R"(<DPS xmlns="http://www.sped.fazenda.gov.br/nfse" versao="1.00">)"
+                                               R"(<infDPS Id="DPS355030821122233300018100001000000000000123">)"
+                                               R"(<tpAmb>2</tpAmb><serie>1</serie><nDPS>123</nDPS></infDPS></DPS>)");
+  const std::string nfseOutra = StringReplace(nfse, "<nDPS>123</nDPS>", "<nDPS>124</nDPS>", rfReplaceAll);
+  const std::string X203 = "Não foi retornado nenhuma NFSe.";
+  struct Caso {
+    const char* Nome;
+    std::string Resposta;
+    int Status;
+    std::vector<Item> Erros;
+    std::vector<Item> Alertas;
+    std::string NumeroNota;
+    std::string idNota;
+    int Notas;  // invoices in the component afterwards
+  };
+  const std::vector<Caso> casos = {
+      {"issued, idDps", RespostaEmissao(nfse, "\"idDps\":\"DPS1\","), 200, {}, {}, "15", "DPS1", 1},
+      {"idDPS wins over idDps", RespostaEmissao(nfse, "\"idDPS\":\"DPS2\",\"idDps\":\"DPS1\","), 201, {}, {}, "15",
+       "DPS2", 1},
+      {"erros array",
+       R"({"idDPS":"DPS9","erros":[{"codigo":"E0014","descricao":"DPS já existe","complemento":"ver chave"}]})", 400,
+       {{"E0014", "DPS já existe", "ver chave"}, {"X203", X203, ""}}, {}, "", "DPS9", 1},
+      {"Erros single object",
+       R"({"Erros":{"Codigo":"E0004","Descricao":"Assinatura inválida","Complemento":"infDPS"}})", 400,
+       {{"E0004", "Assinatura inválida", "infDPS"}, {"X203", X203, ""}}, {}, "", "", 1},
+      {"description without code", R"({"erros":[{"descricao":"x"}]})", 400, {{"", "x", ""}, {"X203", X203, ""}},
+       {}, "", "", 1},
+      {"neither code nor description", R"({"erros":[{"complemento":"y"},{}],"erro":[]})", 400,
+       {{"X203", X203, ""}}, {}, "", "", 1},
+      {"a text as message", R"({"erro":"Falha geral do serviço"})", 500,
+       {{"", "Falha geral do serviço", ""}, {"X203", X203, ""}}, {}, "", "", 1},
+      {"Alertas and alertas",
+       RespostaEmissao(nfse, R"("Alertas":[{"Codigo":"A1","Descricao":"d1"}],"alertas":{"codigo":"a2","descricao":"d2"},)"),
+       200, {}, {{"A1", "d1", ""}, {"a2", "d2", ""}}, "15", "", 1},
+      {"NFS-e of another DPS", RespostaEmissao(nfseOutra), 200, {}, {}, "15", "", 2},
+      {"no NFS-e", R"({"idDPS":"DPS3"})", 200, {{"X203", X203, ""}}, {}, "", "DPS3", 1},
+      {"NFS-e member that decodes to nothing", R"({"nfseXmlGZipB64":"!!!"})", 200, {{"X203", X203, ""}}, {}, "", "",
+       1},
+      {"blank answer", " \r\n", 200, {{"X201", "WebService retornou um XML vazio.", ""}}, {}, "", "", 1},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s;
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    s.Nota();
+    s.http->Responder(k.Status, k.Resposta);
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_EQ(Itens(r.Erros()), k.Erros);
+    EXPECT_EQ(Itens(r.Alertas()), k.Alertas);
+    EXPECT_EQ(r.Sucesso, k.Erros.empty());
+    EXPECT_EQ(r.NumeroNota, k.NumeroNota);
+    EXPECT_EQ(r.idNota, k.idNota);
+    ASSERT_EQ(s.c.NotasFiscais().Count(), k.Notas);
+    if (k.NumeroNota.empty()) continue;
+    // The NFS-e went to the invoice of its DPS number, else to a new one, and was saved.
+    TNotaFiscal& lida = *s.c.NotasFiscais().Items(k.Notas - 1);
+    EXPECT_EQ(lida.NFSe().Numero, k.NumeroNota);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, k.Notas == 1 ? k.NumeroNota : "");
+    ASSERT_TRUE(fs::exists(lida.NomeArq)) << lida.NomeArq;
+    EXPECT_NE(ReadFile(lida.NomeArq).find("<nNFSe>15</nNFSe>"), std::string::npos);
+  }
+}
+
+// The NFS-e file is named from values of the answer (its Id, else its number): it stays in
+// the NFS-e folder whatever they hold.
+TEST(PadraoNacionalProvider, NFSeFileStaysInItsFolder) {
+  teste::TNFSeNacionalTeste dados;
+  dados.Id = "";
+  dados.nNFSe = "../../../fora";
+  const std::string nfse = teste::NFSeNacional(R"(<DPS xmlns="http://www.sped.fazenda.gov.br/nfse" versao="1.00">)"
+                                               R"(<infDPS Id="x"><nDPS>123</nDPS></infDPS></DPS>)",
+                                               dados);
+  CenarioNacional s;
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  const fs::path pasta = s.dir / "nfse";
+  s.c.Configuracoes().Arquivos().PathNFSe = pasta.string();
+  s.Nota();
+  s.http->Responder(200, RespostaEmissao(nfse));
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  EXPECT_EQ(nota.NFSe().Numero, "../../../fora");
+  ASSERT_TRUE(fs::exists(nota.NomeArq)) << nota.NomeArq;
+  EXPECT_EQ(fs::weakly_canonical(nota.NomeArq).parent_path().string().rfind(fs::weakly_canonical(pasta).string(), 0),
+            0u)
+      << nota.NomeArq;
+  EXPECT_EQ(fs::path(nota.NomeArq).filename().string().find(".."), std::string::npos) << nota.NomeArq;
+}
+
+TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreConnectionErrors) {
+  const std::string gzipCortado = GZipCompress(std::string(200, 'x')).substr(0, 30);
+  struct Caso {
+    const char* Nome;
+    std::string Resposta;
+  };
+  const std::vector<Caso> casos = {
+      {"not JSON", "<html><body>Bad Gateway</body></html>"},
+      {"a JSON array", R"([{"codigo":"E1"}])"},
+      {"a corrupt compressed NFS-e", "{\"nfseXmlGZipB64\":\"" + platform::Base64Encode(gzipCortado) + "\"}"},
+      {"an NFS-e that is not XML", "{\"nfseXmlGZipB64\":\"" +
+                                       TVexaNFSeProviderPadraoNacional::CompactarBase64("NFS-e <sem fim") + "\"}"},
+      {"a message code that is an object", R"({"erros":[{"codigo":{"a":1}}]})"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s;
+    s.Nota();
+    s.http->Responder(200, k.Resposta);
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_FALSE(r.Sucesso);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  }
+}
+
+// The answers kept beside the project: a rejection in each of the member forms the
+// service uses, and a real NFS-e of the restricted-production environment.
+TEST(PadraoNacionalProvider, SampleAnswers) {
+  const fs::path rejeicao = Amostra("api_responses_json/emitir_rejeicao_synthetic.json");
+  const fs::path lista = Amostra("api_responses_json/cancelar_rejeicao_erro_lista.json");
+  const fs::path real = Amostra("unimake_dfe_tests/RetornoNACIONAL_NFSe_v1.01_producao_restrita.xml");
+  if (rejeicao.empty() || lista.empty() || real.empty()) GTEST_SKIP() << "../shared/samples/nacional absent";
+  const std::string X203 = "Não foi retornado nenhuma NFSe.";
+  {
+    CenarioNacional s;
+    s.Nota();
+    s.http->Responder(400, ReadFile(rejeicao));
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"E001", "CNPJ do prestador inválido", ""}, {"X203", X203, ""}}));
+    EXPECT_EQ(r.idNota, "DPS_ERR_001");
+    EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 2, 12, 0, 0));
+  }
+  {
+    CenarioNacional s;
+    s.Nota();
+    s.http->Responder(400, ReadFile(lista));
+    const TNFSeEmiteResponse& r = s.Emitir();
+    ASSERT_EQ(CodigosErro(r), (std::vector<std::string>{"E0822", "X203"}));
+    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("O prazo para o cancelamento da NFS-e expirou", 0), 0u);
+  }
+  {
+    CenarioNacional s;
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    s.Nota("2");
+    s.http->Responder(200, RespostaEmissao(ReadFile(real)));
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+    EXPECT_EQ(r.NumeroNota, "2");
+    EXPECT_EQ(r.Data, EncodeDateTime(2025, 12, 11, 16, 32, 13));
+    TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+    EXPECT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(nota.NFSe().Numero, "2");
+    EXPECT_EQ(nota.NFSe().infNFSe.emit.Identificacao.CpfCnpj, "26263261000198");
+    ASSERT_TRUE(fs::exists(nota.NomeArq)) << nota.NomeArq;
+    // Kept as received, byte for byte (the file adds only its XML declaration).
+    EXPECT_EQ(RemoverDeclaracaoXML(ReadFile(nota.NomeArq)), Trim(ReadFile(real)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Payload and client
+
+TEST(PadraoNacionalProvider, PayloadIsGzipInBase64AndBack) {
+  const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DPS>Ação</DPS>";
+  const std::string b64 = TVexaNFSeProviderPadraoNacional::CompactarBase64(doc);
+  EXPECT_EQ(b64.rfind("H4sI", 0), 0u);
+  EXPECT_EQ(b64.find_first_of("\r\n "), std::string::npos);
+  EXPECT_EQ(TVexaNFSeProviderPadraoNacional::DescompactarBase64(b64), doc);
+  EXPECT_EQ(TVexaNFSeProviderPadraoNacional::DescompactarBase64(""), "");
+}
+
+TEST(PadraoNacionalClient, GetSendsNoBodyAndAnswersAreDecodedUnlessPdf) {
+  const std::string pdf = std::string("%PDF-1.7\n\xE2\xE3\xCF\xD3\n", 14) + std::string("\xFF\xFE\x00\x01", 4);
+  struct Caso {
+    const char* Nome;
+    std::string Metodo;
+    std::string Resposta;
+    std::string Esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"GET of JSON", "GET", "{\"a\":\"Ação\"}", "{\"a\":\"Ação\"}"},
+      {"GET of a PDF", "GET", pdf, pdf},
+      {"malformed UTF-8", "GET", "{\"a\":\"x\xE7y\"}", "{\"a\":\"x\xEF\xBF\xBDy\"}"},
+      {"POST", "POST", "{}", "{}"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s;
+    s.http->Responder(200, k.Resposta);
+    TVexaNFSeXWebservicePadraoNacional w(&s.c, tmConsultarDFe, std::string(kSefinTeste) + "/DFe/15", k.Metodo,
+                                         "application/json");
+    EXPECT_EQ(w.ConsultarDFe("<cabecalho/>", "/DFe/15"), k.Esperado);
+    const auto& q = s.Ultima();
+    EXPECT_EQ(q.Method, k.Metodo);
+    EXPECT_EQ(q.URL, std::string(kSefinTeste) + "/DFe/15");
+    EXPECT_EQ(q.Body, k.Metodo == "POST" ? "/DFe/15" : "");
+    EXPECT_FALSE(q.HasHeader("SOAPAction"));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Factory, catalogue and configuration
+
+TEST(PadraoNacionalProvider, NationalLayoutSelectsTheProviderWithTheCatalogueHostsForAnyMunicipality) {
+  for (const int municipio : {3550308, 4314902, 9999999}) {
+    SCOPED_TRACE(municipio);
+    testsupport::TempDir dir;
+    TVexaNFSeX c;
+    c.Configuracoes().Arquivos().SetPathSalvar(dir.str());
+    c.Configuracoes().Geral().LayoutNFSe = lnfsPadraoNacionalv1;
+    c.Configuracoes().Geral().SetCodigoMunicipio(municipio);
+    auto* p = dynamic_cast<TVexaNFSeProviderPadraoNacional*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, ve100);
+    const TConfigWebServices& ws = p->ConfigWebServices();
+    EXPECT_EQ(ws.Producao().GerarNFSe, kSefinProducao);
+    EXPECT_EQ(ws.Homologacao().GerarNFSe, kSefinRestrita);
+    EXPECT_EQ(ws.Producao().EnviarEvento, kSefinProducao);
+    EXPECT_EQ(ws.Homologacao().ConsultarNFSePorChave, kSefinRestrita);
+    EXPECT_EQ(ws.Producao().ConsultarDFe.rfind("https://adn.nfse.gov.br", 0), 0u);
+    EXPECT_EQ(ws.Homologacao().ObterDANFSE.rfind("https://adn.producaorestrita.nfse.gov.br", 0), 0u);
+  }
+  // Every layout version of a catalogue municipality assigned to the provider.
+  for (const TVersaoNFSe v : {ve100, ve101, ve200, ve204}) {
+    SCOPED_TRACE(VersaoNFSeToStr(v));
+    TVexaNFSeX c;
+    EXPECT_NE(dynamic_cast<TVexaNFSeProviderPadraoNacional*>(
+                  TVexaNFSeXProviderManager::GetProvider(&c, proPadraoNacional, v).get()),
+              nullptr);
+  }
+}
+
+TEST(PadraoNacionalProvider, Configuration) {
+  CenarioNacional s(Nacional(true));
+  TVexaNFSeProviderPadraoNacional& p = s.Provedor();
+  const TConfigGeral& g = p.ConfigGeral();
+  EXPECT_EQ(g.QuebradeLinha, "|");
+  EXPECT_EQ(g.ModoEnvio, meUnitario);
+  EXPECT_EQ(g.NumMaxRpsGerar, 1);
+  EXPECT_FALSE(g.ConsultaLote);
+  EXPECT_TRUE(g.UseCertificateHTTP);
+  EXPECT_EQ(g.Layout, loProprio);
+  for (const TFormatoArq f : {g.FormatoArqEnvio, g.FormatoArqRetorno, g.FormatoArqEnvioSoap, g.FormatoArqRetornoSoap})
+    EXPECT_EQ(f, tfaJson);
+  EXPECT_EQ(g.FormatoArqRecibo, tfaXml);
+  const auto& sv = g.ServicosDisponibilizados();
+  const std::vector<bool> oferecidos = {sv.EnviarUnitario, sv.ConsultarNfseChave, sv.ConsultarRps,
+                                        sv.EnviarEvento,   sv.ConsultarEvento,    sv.ConsultarDFe,
+                                        sv.ConsultarParam, sv.ObterDANFSE};
+  EXPECT_EQ(oferecidos, std::vector<bool>(8, true));
+  const std::vector<bool> outros = {sv.EnviarLoteAssincrono, sv.EnviarLoteSincrono, sv.ConsultarSituacao,
+                                    sv.ConsultarLote,        sv.ConsultarNfse,      sv.CancelarNfse,
+                                    sv.SubstituirNfse,       sv.TestarEnvio};
+  EXPECT_EQ(outros, std::vector<bool>(8, false));
+  EXPECT_TRUE(g.Particularidades().AtendeReformaTributaria);
+  EXPECT_EQ(s.c.Configuracoes().Geral().ServicosDisponibilizados().EnviarEvento, true);
+
+  const TConfigWebServices& ws = p.ConfigWebServices();
+  EXPECT_EQ(ws.VersaoDados, "1.00");
+  EXPECT_EQ(ws.VersaoAtrib, "1.00");
+  EXPECT_EQ(ws.AtribVerLote, "versao");
+
+  const TConfigMsgDados& m = p.ConfigMsgDados();
+  EXPECT_EQ(m.XmlRps().InfElemento, "infDPS");
+  EXPECT_EQ(m.XmlRps().DocElemento, "DPS");
+  EXPECT_EQ(m.EnviarEvento().InfElemento, "infPedReg");
+  EXPECT_EQ(m.EnviarEvento().DocElemento, "pedRegEvento");
+  for (int i = 0; i < TConfigMsgDados::NumDocElements; ++i) EXPECT_EQ(m.DocElement(i).xmlns, NameSpacePadraoNacional);
+  EXPECT_EQ(m.DadosCabecalho, p.GetCabecalho());
+
+  const TConfigAssinar& a = p.ConfigAssinar();
+  EXPECT_TRUE(a.RpsGerarNFSe);
+  EXPECT_TRUE(a.EnviarEvento);
+  EXPECT_FALSE(a.Rps);
+  EXPECT_FALSE(a.LoteGerarNFSe);
+
+  const TConfigSchemas& x = p.ConfigSchemas();
+  EXPECT_EQ(x.GerarNFSe, "DPS_v1.00.xsd");
+  EXPECT_EQ(x.ConsultarNFSe, "DPS_v1.00.xsd");
+  EXPECT_EQ(x.ConsultarNFSeRps, "DPS_v1.00.xsd");
+  EXPECT_EQ(x.ConsultarEvento, "DPS_v1.00.xsd");
+  EXPECT_EQ(x.EnviarEvento, "pedRegEvento_v1.00.xsd");
+  EXPECT_EQ(x.Recepcionar, "***");
+  EXPECT_EQ(x.CancelarNFSe, "***");
+}
+
+TEST(PadraoNacionalProvider, RegimeConversionsBothWays) {
+  CenarioNacional s;
+  TVexaNFSeProviderPadraoNacional& p = s.Provedor();
+  const std::vector<std::tuple<TnfseRegimeEspecialTributacao, std::string, std::string>> tabela = {
+      {retNenhum, "0", "0 - Nenhum"},
+      {retCooperativa, "1", "1 - Cooperativa"},
+      {retEstimativa, "2", "2 - Estimativa"},
+      {retMicroempresaMunicipal, "3", "3 - Microempresa Municipal"},
+      {retNotarioRegistrador, "4", "4 - Notário ou Registrador"},
+      {retISSQNAutonomos, "5", "5 - Profissional Autônomo"},
+      {retSociedadeProfissionais, "6", "6 - Sociedade de Profissionais"},
+  };
+  for (const auto& [valor, codigo, descricao] : tabela) {
+    SCOPED_TRACE(codigo);
+    EXPECT_EQ(p.RegimeEspecialTributacaoToStr(valor), codigo);
+    EXPECT_EQ(p.RegimeEspecialTributacaoDescricao(valor), descricao);
+    bool ok = false;
+    EXPECT_EQ(p.StrToRegimeEspecialTributacao(ok, codigo), valor);
+    EXPECT_TRUE(ok);
+  }
+  bool ok = true;
+  EXPECT_EQ(p.StrToRegimeEspecialTributacao(ok, "7"), retNenhum);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(p.RegimeEspecialTributacaoToStr(retMicroempresarioIndividual), "");
+  EXPECT_EQ(p.RegimeEspecialTributacaoDescricao(retMicroempresarioIndividual), "");
+}
+
+}  // namespace
+}  // namespace vexa
