@@ -546,31 +546,23 @@ TEST(PadraoNacionalProvider, Configuration) {
   EXPECT_EQ(x.CancelarNFSe, "***");
 }
 
-TEST(PadraoNacionalProvider, RegimeConversionsBothWays) {
+// The provider gives its writer and reader the national regime codes (the table itself is
+// tested with the standard's common unit), not the ABRASF ones of the base.
+TEST(PadraoNacionalProvider, RegimeCodesAreTheNationalOnesBothWays) {
   CenarioNacional s;
   TVexaNFSeProviderPadraoNacional& p = s.Provedor();
-  const std::vector<std::tuple<TnfseRegimeEspecialTributacao, std::string, std::string>> tabela = {
-      {retNenhum, "0", "0 - Nenhum"},
-      {retCooperativa, "1", "1 - Cooperativa"},
-      {retEstimativa, "2", "2 - Estimativa"},
-      {retMicroempresaMunicipal, "3", "3 - Microempresa Municipal"},
-      {retNotarioRegistrador, "4", "4 - Notário ou Registrador"},
-      {retISSQNAutonomos, "5", "5 - Profissional Autônomo"},
-      {retSociedadeProfissionais, "6", "6 - Sociedade de Profissionais"},
-  };
-  for (const auto& [valor, codigo, descricao] : tabela) {
-    SCOPED_TRACE(codigo);
-    EXPECT_EQ(p.RegimeEspecialTributacaoToStr(valor), codigo);
-    EXPECT_EQ(p.RegimeEspecialTributacaoDescricao(valor), descricao);
-    bool ok = false;
-    EXPECT_EQ(p.StrToRegimeEspecialTributacao(ok, codigo), valor);
-    EXPECT_TRUE(ok);
-  }
-  bool ok = true;
+  TNFSe& n = s.Nota();
+  n.RegimeEspecialTributacao = retCooperativa;
+  EXPECT_NE(s.Dps().find("<regEspTrib>1</regEspTrib>"), std::string::npos);
+  bool ok = false;
+  EXPECT_EQ(p.StrToRegimeEspecialTributacao(ok, "3"), retMicroempresaMunicipal);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(p.RegimeEspecialTributacaoToStr(retNotarioRegistrador), "4");
+  EXPECT_EQ(p.RegimeEspecialTributacaoDescricao(retNotarioRegistrador), "4 - Notário ou Registrador");
+  EXPECT_EQ(p.RegimeEspecialTributacaoToStr(retMicroempresarioIndividual), "");
+  ok = true;
   EXPECT_EQ(p.StrToRegimeEspecialTributacao(ok, "7"), retNenhum);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(p.RegimeEspecialTributacaoToStr(retMicroempresarioIndividual), "");
-  EXPECT_EQ(p.RegimeEspecialTributacaoDescricao(retMicroempresarioIndividual), "");
 }
 
 }  // namespace
