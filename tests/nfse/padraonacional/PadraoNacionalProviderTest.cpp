@@ -292,7 +292,8 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
       {"a text as message", R"({"erro":"Falha geral do serviço"})", 500,
        {{"", "Falha geral do serviço", ""}, {"X203", X203, ""}}, {}, "", "", 1},
       {"Alertas and alertas",
-       RespostaEmissao(nfse, R"("Alertas":[{"Codigo":"A1","Descricao":"d1"}],"alertas":{"codigo":"a2","descricao":"d2"},)"),
+       RespostaEmissao(nfse, R"("Alertas":[{"Codigo":"A1","Descricao":"d1"}],)"
+                             R"("alertas":{"codigo":"a2","descricao":"d2"},)"),
        200, {}, {{"A1", "d1", ""}, {"a2", "d2", ""}}, "15", "", 1},
       {"NFS-e of another DPS", RespostaEmissao(nfseOutra), 200, {}, {}, "15", "", 2},
       {"no NFS-e", R"({"idDPS":"DPS3"})", 200, {{"X203", X203, ""}}, {}, "", "DPS3", 1},
