@@ -103,9 +103,10 @@ public:
   // The service's errors and alerts of an answer object. Members AListTag, "erros" and
   // "erro" go to Erros, "Alertas" and "alertas" to Alertas, each on its own: an array
   // gives one item per element, an object one item. An item takes "Codigo", "Descricao"
-  // and "Complemento" (Correcao), or their lower-case forms when "Codigo" is empty and so
-  // is "Descricao" or "codigo" is filled; an object with neither code nor description is
-  // ignored. A text where an object is expected is an item with that description alone.
+  // and "Complemento" (Correcao) when "Codigo" is filled, or when neither code is and
+  // "Descricao" is; else "codigo", "descricao" and "complemento". An object with neither
+  // code nor description is ignored; one with a description alone is kept with an empty
+  // code. A text where an object is expected is an item with that description alone.
   void ProcessarMensagemDeErros(TVexaJSONObject& LJson, TNFSeWebserviceResponse& Response,
                                 const std::string& AListTag = "Erros");
 
