@@ -1,0 +1,97 @@
+// RPS writer of the DSF layout: one "RPS" element, without namespace, whose Id
+// attribute (named by the provider's Identificador) is "Rps_" + the RPS number. Its 53
+// children come always in the same order; "Deducoes" and "Itens" follow only when the
+// invoice has deductions or items. The provider puts these elements into its lot.
+//
+// "Assinatura" is not the RSA signature of the invoice: it is the lower-case hexadecimal
+// SHA-1 digest (40 characters) of a fixed-width text the municipality recomputes
+// (TextoAssinatura), taken over the text's Windows-1252 bytes.
+//
+// Decimals are written with '.' and whole values without decimals (150, 150.50,
+// "AliquotaAtividade" 2.5000). Municipalities go as their TOM codes ("CidadeTomador",
+// "MunicipioPrestacao"); a taker abroad (IBGE 9999999) is the layout's TOM 9999. A
+// description's line breaks go out as the provider's line-break text. Lengths and
+// missing values become alerts, never errors; more than 10 deductions or items are all
+// written, with one alert each.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "VexaNFSeXGravarXml.hpp"
+
+namespace vexa {
+
+struct TDeducaoCollectionItem;
+struct TItemServicoCollectionItem;
+
+class TNFSeW_ISSDSF : public TNFSeWClass {
+public:
+  using TNFSeWClass::TNFSeWClass;
+
+  // Codes computed while writing: the "SituacaoRPS" and the "TipoRecolhimento" codes.
+  std::string FPSituacao;
+  std::string FPTipoRecolhimento;
+
+  // Builds the "RPS" document into Document() and sets NFSe->InfID.ID; always true.
+  // Raises EVexaNFSeException without an invoice or a provider.
+  bool GerarXml() override;
+
+  // The fixed-width text (94 characters with a one-letter taxation code) of the invoice
+  // as this writer writes it: the provider's municipal registration (11, zero-filled),
+  // the "SerieRPS" text written (5, blank-filled), the RPS number (12), the RPS date
+  // "yyyymmdd", the taxation code and one blank, FPSituacao, "N" or "S" for the ISS
+  // withheld, the services less the deductions and the deductions (ValorAssinatura),
+  // the "CodigoAtividade" digits (10, zero-filled) and the taker's CPF/CNPJ digits (14,
+  // zero-filled, no indicator). Uses FPSituacao as GerarXml set it.
+  virtual std::string TextoAssinatura();
+  // Lower-case hexadecimal SHA-1 of the Windows-1252 bytes of Texto (40 characters).
+  static std::string CalcularAssinatura(std::string_view Texto);
+
+  // ---- Codes and fixed-width fields of the layout (the provider uses them too)
+  // "N" srNormal, "C" srCancelado.
+  static std::string SituacaoRPSToStr(TStatusRPS t);
+  // "A" stNormal, "R" stRetencao, '' for the others.
+  static std::string TipoRecolhimentoToStr(TnfseSituacaoTributaria t);
+  // The withheld ISS of the fixed-width texts: "N" stNormal, "S" stRetencao, '' others.
+  static std::string IssRetidoAssinatura(TnfseSituacaoTributaria t);
+  // "S" snSim, "N" snNao.
+  static std::string TributavelToStr(TnfseSimNao t);
+  // The deduction kinds of the layout ("Despesas com Materiais", ...); '' for the others.
+  static std::string TipoDeducaoToStr(TTipoDeducao t);
+  // An amount of the fixed-width texts: "#0.00" reduced to its digits (no sign, no
+  // separator), zero-filled to 15; a longer one keeps its first 15 digits.
+  static std::string ValorAssinatura(double Valor);
+  // "CodigoAtividade": the CNAE's digits, filled with "0" on the right to 9 (cut to 9).
+  static std::string CodigoAtividade(std::string_view CodigoCnae);
+  // The TOM code of an IBGE code given as text (0 when not a number): '' when it has
+  // none; "9999" for a place abroad (9999999).
+  static std::string CodigoTOM(std::string_view CodigoIBGE);
+  // A telephone as "DDD..." and "Telefone..." elements: of its digits, the first 3 (11
+  // digits) or 2 (10 digits) as DDD, else none; the last 8 (all when fewer) as number.
+  struct TTelefone {
+    std::string DDD;
+    std::string Numero;
+  };
+  static TTelefone SepararTelefone(std::string_view Telefone);
+
+protected:
+  // The text as a text element of this writer carries it (trimmed and filtered by the
+  // options), so a fixed-width text describes the document and not the invoice.
+  std::string TextoEscrito(std::string_view Valor);
+  // "SerieRPS": the series, "NF" when there is none.
+  std::string SerieRPS() const;
+  // A description with its line breaks (and the options' line-break marks) as the
+  // provider's line-break text, which the reader turns back into CR LF.
+  std::string ComQuebraDoProvedor(const std::string& Texto);
+
+  // "Deducoes" with one "Deducao" per deduction; more than 10 add one alert.
+  virtual std::unique_ptr<TVexaXmlNode> GerarDeducoes();
+  virtual std::unique_ptr<TVexaXmlNode> GerarDeducao(const TDeducaoCollectionItem& ADeducao);
+  // "Itens" with one "Item" per service item; more than 10 add one alert.
+  virtual std::unique_ptr<TVexaXmlNode> GerarListaServicos();
+  virtual std::unique_ptr<TVexaXmlNode> GerarItem(const TItemServicoCollectionItem& AItem);
+};
+
+}  // namespace vexa
