@@ -6,6 +6,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.TOM.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -244,7 +245,7 @@ bool TNFSeR_ISSDSF::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   // Spelled so by some services.
   if (f.CodigoVerificacao.empty()) f.CodigoVerificacao = LerStr(ARaiz, "CodigoVerificao");
 
-  f.DataEmissaoRps = LerData(ARaiz, "DataEmissaoRPS", tcDat);
+  f.DataEmissaoRps = DateOf(LerData(ARaiz, "DataEmissaoRPS", tcDat));
   f.DataEmissao = LerData(ARaiz, "DataProcessamento", tcDatHor);
   if (f.DataEmissao == 0) f.DataEmissao = f.DataEmissaoRps;
   f.Competencia = f.DataEmissaoRps;
