@@ -158,7 +158,9 @@ bool TNFSeW_ISSDSF::GerarXml() {
   const auto& p = f.Prestador;
   const auto& t = f.Tomador;
   auto add = [&](TVexaTipoCampo Tipo, const char* Tag, int16_t Min, int16_t Max, const TVexaVariant& Valor,
-                 int16_t Ocorrencias = kSempre) { n->AppendChild(AddNode(Tipo, kID, Tag, Min, Max, Ocorrencias, Valor)); };
+                 int16_t Ocorrencias = kSempre) {
+    n->AppendChild(AddNode(Tipo, kID, Tag, Min, Max, Ocorrencias, Valor));
+  };
 
   add(tcStr, "Assinatura", 1, 2000, CalcularAssinatura(TextoAssinatura()));
   add(tcStr, "InscricaoMunicipalPrestador", 1, 11, p.IdentificacaoPrestador.InscricaoMunicipal);
@@ -267,7 +269,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarListaServicos() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarItem(const TItemServicoCollectionItem& AItem) {
   auto n = CreateElement("Item");
-  n->AppendChild(AddNode(tcStr, kIDGrupo, "DiscriminacaoServico", 1, 80, kSempre, ComQuebraDoProvedor(AItem.Descricao)));
+  n->AppendChild(
+      AddNode(tcStr, kIDGrupo, "DiscriminacaoServico", 1, 80, kSempre, ComQuebraDoProvedor(AItem.Descricao)));
   n->AppendChild(AddNode(tcDe4, kIDGrupo, "Quantidade", 1, 15, kSempre, AItem.Quantidade));
   n->AppendChild(AddNode(tcDe4, kIDGrupo, "ValorUnitario", 1, 20, kSempre, AItem.ValorUnitario));
   n->AppendChild(AddNode(tcDe2, kIDGrupo, "ValorTotal", 1, 18, kSempre, AItem.ValorTotal));

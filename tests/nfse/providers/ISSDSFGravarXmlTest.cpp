@@ -479,7 +479,8 @@ TEST_F(GravarISSDSF, MoreThanTenDeductionsOrItemsAreAllWrittenWithOneAlert) {
   };
   const std::string deducao =
       "TAG:%TAGNIVEL% ID:#/Deducao() - Número de ocorrências maior que o máximo permitido - Máximo 10.";
-  const std::string item = "TAG:%TAGNIVEL% ID:#/Item() - Número de ocorrências maior que o máximo permitido - Máximo 10.";
+  const std::string item =
+      "TAG:%TAGNIVEL% ID:#/Item() - Número de ocorrências maior que o máximo permitido - Máximo 10.";
   const std::vector<Caso> casos = {{10, 10, {}}, {11, 1, {deducao}}, {1, 11, {item}}, {12, 11, {deducao, item}}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.Deducoes) + " deductions, " + std::to_string(c.Itens) + " items");

@@ -45,6 +45,7 @@ const char* kNfse = R"(<Nota>
   <InscricaoMunicipalTomador />
   <CPFCNPJTomador>11222333000181</CPFCNPJTomador>
   <RazaoSocialTomador>Cliente &amp; Filhos Ltda</RazaoSocialTomador>
+  <DocTomadorEstrangeiro>P123</DocTomadorEstrangeiro>
   <TipoLogradouroTomador>R</TipoLogradouroTomador>
   <LogradouroTomador>das Flores</LogradouroTomador>
   <NumeroEnderecoTomador>100</NumeroEnderecoTomador>
@@ -311,6 +312,7 @@ TEST_F(LerISSDSF, NfseOfTheServiceWithNumeroNFeAndCodigoVerificao) {
   EXPECT_EQ(n.SeriePrestacao, "99");
   EXPECT_EQ(n.Tomador.RazaoSocial, "Cliente & Filhos Ltda");
   EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "11222333000181");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.DocEstrangeiro, "P123");
   EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "3550308");
   EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "Sao Paulo");
   EXPECT_EQ(n.Tomador.Endereco.UF, "SP");
