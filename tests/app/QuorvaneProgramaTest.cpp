@@ -1,7 +1,7 @@
 // The program itself, run as the management system runs it.
 #include <gtest/gtest.h>
-#include <cctype>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>

@@ -120,7 +120,7 @@ std::string TextoEm(const std::string& Xml, const std::vector<std::string>& Cami
 
 // One error or alert whole, to compare lists of them.
 struct Item {
-  std::string Codigo, Descricao, Correcao;
+  std::string Codigo, Descricao, Correcao = {};  // the correction is often absent
   bool operator==(const Item&) const = default;
 };
 std::vector<Item> Itens(const TNFSeEventoCollection& l);
