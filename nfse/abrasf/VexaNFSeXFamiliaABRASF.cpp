@@ -234,6 +234,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::Chamar(TMetodo AMetodo, const cha
   const TOperacaoFamilia* op = FFamilia.Operacao(AMetodo);
   if (op == nullptr) NaoImplementado(ACaption);
   FPMsgOrig = AMSG;
+  FOperacao = op;
   const std::string corpo = MontarCorpo(*op, ACabecalho, AMSG);
   const std::vector<std::string> ns = FFamilia.NamespacesNoElemento ? std::vector<std::string>() : GetNamespaces();
   const std::string acao = GetSoapAction(*op);
@@ -266,7 +267,44 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
     }
     r = AplicarLimpeza(p, r);
   }
-  return r;
+  const std::string interno = DocumentoInternoReparado(r);
+  return interno.empty() ? r : interno;
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASFv2::DocumentoInternoReparado(const std::string& aXML) const {
+  // Only an escaped or CDATA text can carry a document.
+  if (aXML.find("&lt;") == std::string::npos && aXML.find("<![CDATA[") == std::string::npos) return {};
+  TVexaXmlDocument resposta;
+  try {
+    resposta.LoadFromXml(aXML);
+  } catch (const std::exception&) {
+    return {};  // not XML even after the clean-up: the reading reports it
+  }
+  if (resposta.Root() == nullptr) return {};
+  std::string r = DocumentoInternoIlegivel(*resposta.Root());
+  if (r.empty()) return {};
+  bool mudou = false;
+  for (const TPassoLimpeza& p : FFamilia.Limpeza) {
+    if (p.Tipo == lpCorpoSoap) continue;
+    std::string passo = AplicarLimpeza(p, r);
+    mudou = mudou || passo != r;
+    r = std::move(passo);
+  }
+  if (!mudou) return {};
+  // What the parser decoded is UTF-8, whatever the inner declaration says.
+  r = RemoverDeclaracaoXML(r);
+  TVexaXmlDocument documento;
+  try {
+    documento.LoadFromXml(r, true);
+  } catch (const std::exception&) {
+    return {};
+  }
+  // Only the answer element of the operation replaces the answer.
+  const TVexaXmlNode* raiz = documento.Root();
+  if (raiz == nullptr || FOperacao == nullptr) return {};
+  for (const std::string& nome : FOperacao->Respostas)
+    if (raiz->LocalName() == nome) return r;
+  return {};
 }
 
 #define QV_OPERACAO_FAMILIA(Metodo, TM, Caption)                                                               \

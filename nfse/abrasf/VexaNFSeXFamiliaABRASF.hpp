@@ -283,7 +283,10 @@ public:
   std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
 
   // The family's clean-up steps in order (the text-rewriting ones only on an answer that
-  // is not well-formed XML).
+  // is not well-formed XML). A well-formed answer whose carried document cannot be read
+  // once decoded by the parser (DocumentoInternoIlegivel) gives that decoded document
+  // mended by the text steps, in their order, when that makes it the operation's answer
+  // element; otherwise the answer stays as received.
   std::string TratarXmlRetornado(const std::string& aXML) override;
 
   // Hooks a family may replace.
@@ -301,8 +304,12 @@ protected:
   std::string Chamar(TMetodo AMetodo, const char* ACaption, const std::string& ACabecalho, const std::string& AMSG);
 
 private:
+  // The carried document of a well-formed answer, mended; empty when there is none to mend.
+  std::string DocumentoInternoReparado(const std::string& aXML) const;
+
   const TFamiliaABRASF& FFamilia;
   TContextoFamilia FContexto;
+  const TOperacaoFamilia* FOperacao = nullptr;  // the operation being called
 };
 
 }  // namespace vexa

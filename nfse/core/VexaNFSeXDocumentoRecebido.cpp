@@ -1,6 +1,7 @@
 #include "VexaNFSeXDocumentoRecebido.hpp"
 
 #include <cctype>
+#include <vector>
 
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -49,6 +50,25 @@ bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocume
     return false;  // not a document: the element's text is just text
   }
   return ADocumento.Root() != nullptr;
+}
+
+std::string DocumentoInternoIlegivel(const TVexaXmlNode& ARaiz) {
+  std::vector<const TVexaXmlNode*> pendentes{&ARaiz};
+  while (!pendentes.empty()) {
+    const TVexaXmlNode* no = pendentes.back();
+    pendentes.pop_back();
+    bool folha = true;
+    const auto& filhos = no->Childrens();
+    for (int i = filhos.Count(); i-- > 0;)  // taken back in document order
+      if (filhos[i]->NodeType() == ntElement) {
+        folha = false;
+        pendentes.push_back(filhos[i]);
+      }
+    if (!folha) continue;
+    std::string texto = Trim(no->Content());
+    if (PareceXml(texto) && !XmlBemFormado(texto)) return texto;
+  }
+  return {};
 }
 
 std::string TextoParaLeitura(const std::string& ATexto) {

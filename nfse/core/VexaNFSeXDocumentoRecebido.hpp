@@ -32,6 +32,14 @@ std::string DocumentoRecebido(const TVexaXmlNode& ANo);
 // as it was and the result is false.
 bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento);
 
+// The text of the first element under ARaiz (ARaiz included) that carries a document
+// which cannot be read: an element without element children whose text, decoded one
+// level by the XML parser, begins with '<' but is not a well-formed document (a
+// municipality that escaped its document once and left a quoted "<Signature>)" of a
+// message unescaped inside it). Empty when there is none. The answer is not changed; the
+// family mends the decoded text with its own clean-up steps.
+std::string DocumentoInternoIlegivel(const TVexaXmlNode& ARaiz);
+
 // The text a reader parses: a well-formed text as it is; a text that is a whole
 // document escaped as character data, decoded one level by the XML parser; a text that
 // is not XML only because of references XML does not know ("&ccedil;", a bare '&'),

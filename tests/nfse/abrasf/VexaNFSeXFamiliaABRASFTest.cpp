@@ -199,6 +199,18 @@ TEST(FamiliaABRASF, CleanUpKeepsWellFormedAnswersAndMendsTheOthersInOrder) {
        {{lpCorpoSoap}, {lpTrocar, "\n", "\\s\\n"}, {lpRemoverPrefixosDesnecessarios}},
        "<ns2:OpResponse xmlns:ns2=\"urn:r\"><ns2:Resp><D>a\nb</D></ns2:Resp></ns2:OpResponse>",
        "<ns2:Resp xmlns:ns2=\"urn:r\"" + ns + "><D>a\nb</D></ns2:Resp>"},
+      // A well-formed answer whose escaped document is broken once decoded (a quoted tag
+      // left unescaped inside it): the decoded document goes through the text steps.
+      {"escaped answer element broken once decoded",
+       {{lpCorpoSoap}, {lpTrocar, "<x>)", "[x])"}},
+       "<OpResponse>&lt;?xml version=\"1.0\"?&gt;&lt;Resp&gt;&lt;M&gt;Falha (tag &lt;x&gt;) &amp;amp; "
+       "1 &amp;lt; 2&lt;/M&gt;&lt;/Resp&gt;</OpResponse>",
+       "<Resp><M>Falha (tag [x]) &amp; 1 &lt; 2</M></Resp>"},
+      // ... but only when that gives the operation's answer element.
+      {"broken text that is no answer element stays as received",
+       {{lpCorpoSoap}, {lpTrocar, "<x>)", "[x])"}},
+       "<OpResponse><Resp>&lt;Outro&gt;tag &lt;x&gt;)&lt;/Outro&gt;</Resp></OpResponse>",
+       "<Resp" + ns + ">&lt;Outro&gt;tag &lt;x&gt;)&lt;/Outro&gt;</Resp>"},
       {"answer that is not XML",
        {{lpCorpoSoap}, {lpTrocar, "\n", "\\s\\n"}, {lpParseText}, {lpRemoverPrefixosDesnecessarios}},
        "<ns2:OpResponse><ns2:Resp><D>a\nb &amp; c & d Servi&ccedil;o &lt;x&gt;</D></ns2:Resp></ns2:OpResponse>",

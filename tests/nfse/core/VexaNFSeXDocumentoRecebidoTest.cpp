@@ -64,5 +64,26 @@ TEST(DocumentoRecebido, ElementCarryingTheAnswerIsDecodedOneLevel) {
   }
 }
 
+TEST(DocumentoRecebido, CarriedDocumentThatCannotBeReadOnceDecoded) {
+  struct Caso {
+    const char* nome;
+    std::string resposta;
+    std::string ilegivel;  // its decoded text; empty: none
+  };
+  const std::vector<Caso> casos = {
+      {"escaped, broken once decoded", "<r><a>1</a><out>&lt;A&gt;tag &lt;S&gt;)&lt;/A&gt;</out></r>", "<A>tag <S>)</A>"},
+      {"in CDATA, broken", "<r><b><out><![CDATA[ <A>1 < 2</A> ]]></out></b></r>", "<A>1 < 2</A>"},
+      {"escaped and readable", "<r><out>&lt;A&gt;1 &amp;lt; 2&lt;/A&gt;</out></r>", ""},
+      {"a text beginning otherwise", "<r><out>Assinatura invalida (tag &lt;Signature&gt;)</out></r>", ""},
+      {"markup of the answer itself", "<r><A>tag</A></r>", ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TVexaXmlDocument doc;
+    doc.LoadFromXml(k.resposta);
+    EXPECT_EQ(DocumentoInternoIlegivel(*doc.Root()), k.ilegivel);
+  }
+}
+
 }  // namespace
 }  // namespace vexa

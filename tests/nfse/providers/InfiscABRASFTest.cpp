@@ -301,6 +301,15 @@ TEST(InfiscABRASF, AnswerRepairs) {
        "</Codigo><Mensagem>Assinatura invalida (tag &lt;Signature&gt;)</Mensagem></MensagemRetorno>"
        "</ListaMensagemRetorno></ConsultarLoteRpsResposta></ConsultarLoteRpsResponse>",
        "Assinatura invalida (tag <Signature>)"},
+      {"a quoted <Signature>) left unescaped inside an escaped document, mended",
+       [](Cenario& s) { s.c.ConsultarLoteRps("P1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); },
+       "<ConsultarLoteRpsResponse>" +
+           EscaparTextoXml("<ConsultarLoteRpsResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E2</Codigo>"
+                           "<Mensagem>Assinatura invalida (tag <Signature>)</Mensagem></MensagemRetorno>"
+                           "</ListaMensagemRetorno></ConsultarLoteRpsResposta>") +
+           "</ConsultarLoteRpsResponse>",
+       "Assinatura invalida (tag [Signature])"},
       {"range answer left open", [](Cenario& s) { s.c.ConsultarNFSePorFaixa("1", "2"); },
        [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); },
        "<ConsultarNfseFaixaResponse><ConsultarNfseFaixaResposta>" + erro +
