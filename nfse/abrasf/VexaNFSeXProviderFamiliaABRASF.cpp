@@ -95,8 +95,7 @@ TContextoFamilia TVexaNFSeProviderFamiliaABRASF<TBase>::ContextoFamilia() const 
 template <class TBase>
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::CriarServiceClient(TMetodo AMetodo) {
   const TContextoFamilia ctx = ContextoFamilia();
-  const std::string URL = this->GetWebServiceURL(AMetodo);
-  if (URL.empty()) throw EVexaDFeException(std::string(ctx.Producao ? ERR_SEM_URL_PRO : ERR_SEM_URL_HOM));
+  const std::string URL = this->ExigirURL(AMetodo);
 
   // What the family takes from the catalogue must be there.
   const TFamiliaABRASF& f = Familia();

@@ -7,6 +7,7 @@
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -194,9 +195,28 @@ std::string TVexaNFSeXProvider::EnderecoDoMetodo(const TWebserviceInfo& w, TMeto
 }
 
 std::string TVexaNFSeXProvider::GetWebServiceURL(TMetodo AMetodo) const {
-  const TWebserviceInfo& w =
-      AmbienteComponente() == taHomologacao ? FConfigWebServices->Homologacao() : FConfigWebServices->Producao();
-  return EnderecoDoMetodo(w, AMetodo);
+  return EnderecoDoMetodo(WebServiceDoAmbiente(), AMetodo);
+}
+
+const TWebserviceInfo& TVexaNFSeXProvider::WebServiceDoAmbiente() const {
+  return AmbienteComponente() == taHomologacao ? FConfigWebServices->Homologacao() : FConfigWebServices->Producao();
+}
+
+std::string TVexaNFSeXProvider::ExigirURL(TMetodo AMetodo) const {
+  std::string URL = GetWebServiceURL(AMetodo);
+  if (URL.empty())
+    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  return URL;
+}
+
+std::string TVexaNFSeXProvider::ExigirChaveCatalogo(const std::string& AValor, std::string_view AChave,
+                                                    std::string_view AProvedor) const {
+  if (!Trim(AValor).empty()) return AValor;
+  const std::string chave = std::string(AChave);
+  throw EVexaDFeException("Não informado o " + chave + " do provedor " + std::string(AProvedor) +
+                          " no catálogo de municípios (chave " +
+                          (AmbienteComponente() == taHomologacao ? "Hom" : "Pro") + chave +
+                          "), favor entrar em contato com a Prefeitura ou Provedor.");
 }
 
 const TDocElement* TVexaNFSeXProvider::DocElementDoMetodo(TMetodo aMetodo) const {

@@ -339,6 +339,16 @@ public:
 protected:
   // The environment of the component's configuration (homologation for code 2).
   TVexaTipoAmbiente AmbienteComponente() const;
+  // The catalogue's address set (addresses, namespaces, actions) of that environment.
+  const TWebserviceInfo& WebServiceDoAmbiente() const;
+  // AValor when it is not blank; else EVexaDFeException "Não informado o <AChave> do
+  // provedor <AProvedor> no catálogo de municípios (chave <Pro|Hom><AChave>), favor
+  // entrar em contato com a Prefeitura ou Provedor." for the component's environment.
+  std::string ExigirChaveCatalogo(const std::string& AValor, std::string_view AChave,
+                                  std::string_view AProvedor) const;
+  // GetWebServiceURL, or EVexaDFeException ERR_SEM_URL_PRO / ERR_SEM_URL_HOM when the
+  // catalogue gives the operation no address in that environment.
+  std::string ExigirURL(TMetodo AMetodo) const;
   const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;
   // The NFS-e configuration; EVexaNFSeException when the owner has none.
   TConfiguracoesNFSe& ConfiguracoesNFSeObrigatoria() const;

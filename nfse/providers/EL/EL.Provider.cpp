@@ -200,28 +200,13 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderEL::CriarLeitorXml(TNFSe& ANFSe) {
   return r;
 }
 
-std::string TVexaNFSeProviderEL::NameSpaceServico() const {
-  const TConfigWebServices& ws = GetConfigWebServices();
-  return AmbienteComponente() == taHomologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
-}
+std::string TVexaNFSeProviderEL::NameSpaceServico() const { return WebServiceDoAmbiente().NameSpace; }
 
-std::string TVexaNFSeProviderEL::NameSpaceLote() const {
-  const TConfigWebServices& ws = GetConfigWebServices();
-  return AmbienteComponente() == taHomologacao ? ws.Homologacao().XMLNameSpace : ws.Producao().XMLNameSpace;
-}
-
-std::string TVexaNFSeProviderEL::Exigir(const std::string& AValor, const std::string& AChave) const {
-  if (!Trim(AValor).empty()) return AValor;
-  const char* ambiente = AmbienteComponente() == taHomologacao ? "Hom" : "Pro";
-  throw EVexaDFeException("Não informado o " + AChave + " do provedor EL no catálogo de municípios (chave " + ambiente +
-                          AChave + "), favor entrar em contato com a Prefeitura ou Provedor.");
-}
+std::string TVexaNFSeProviderEL::NameSpaceLote() const { return WebServiceDoAmbiente().XMLNameSpace; }
 
 std::string TVexaNFSeProviderEL::EnderecoServico(TMetodo AMetodo) const {
-  const std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty())
-    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
-  Exigir(NameSpaceServico(), "NameSpace");
+  const std::string URL = ExigirURL(AMetodo);
+  ExigirChaveCatalogo(NameSpaceServico(), "NameSpace", "EL");
   return URL;
 }
 
@@ -251,7 +236,7 @@ void TVexaNFSeProviderEL::Emite() {
   try {
     // What the lot needs is there before a session is opened for it.
     EnderecoServico(tmRecepcionar);
-    Exigir(NameSpaceLote(), "XMLNameSpace");
+    ExigirChaveCatalogo(NameSpaceLote(), "XMLNameSpace", "EL");
   } catch (const std::exception& E) {
     AdicionarErro(sessao, Cod999, std::string(Desc999) + E.what());
   }
@@ -370,7 +355,7 @@ std::string TVexaNFSeProviderEL::PrepararRpsParaLote(const std::string& aXml) {
 
 void TVexaNFSeProviderEL::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
   const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
-  const std::string ns = abrasf::Valor(Exigir(NameSpaceLote(), "XMLNameSpace"));
+  const std::string ns = abrasf::Valor(ExigirChaveCatalogo(NameSpaceLote(), "XMLNameSpace", "EL"));
   const std::string cnpj = OnlyNumber(e.CNPJ);
   const std::string& numero = Response.NumeroLote;
   const std::string id = numero.size() > 12 ? numero : PadLeft(numero, 13, U'0');
@@ -585,7 +570,7 @@ void TVexaNFSeProviderEL::CarregarNotaConsultada(const std::string& ANumeroNota,
 }
 
 std::string TVexaNFSeProviderEL::GerarXmlNota(const std::string& AXmlOrigem, const TVexaXmlNode& A) {
-  const std::string ns = Exigir(NameSpaceLote(), "XMLNameSpace");
+  const std::string ns = ExigirChaveCatalogo(NameSpaceLote(), "XMLNameSpace", "EL");
   TVexaXmlDocument documento;
   TVexaXmlNode* origem = nullptr;
   if (!Trim(AXmlOrigem).empty()) {

@@ -177,8 +177,6 @@ private:
   // Its NameSpace (service) and XMLNameSpace (lot and built NFS-e), maybe empty.
   std::string NameSpaceServico() const;
   std::string NameSpaceLote() const;
-  // AValor, or EVexaDFeException naming the missing catalogue key (Pro/Hom + AChave).
-  std::string Exigir(const std::string& AValor, const std::string& AChave) const;
   // The operation's address; EVexaDFeException without it or without the service
   // namespace.
   std::string EnderecoServico(TMetodo AMetodo) const;

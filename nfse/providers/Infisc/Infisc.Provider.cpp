@@ -155,20 +155,11 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderInfisc::CriarLeitorXml(TNFSe& ANFS
   return r;
 }
 
-std::string TVexaNFSeProviderInfisc::NameSpaceCatalogo() const {
-  const TConfigWebServices& ws = GetConfigWebServices();
-  return AmbienteComponente() == taHomologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
-}
+std::string TVexaNFSeProviderInfisc::NameSpaceCatalogo() const { return WebServiceDoAmbiente().NameSpace; }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderInfisc::CriarServiceClient(TMetodo AMetodo) {
-  const bool homologacao = AmbienteComponente() == taHomologacao;
-  const std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty()) throw EVexaDFeException(std::string(homologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
-  const std::string ns = NameSpaceCatalogo();
-  if (ns.empty())
-    throw EVexaDFeException("Não informado o NameSpace do provedor Infisc no catálogo de municípios (chave " +
-                            std::string(homologacao ? "HomNameSpace" : "ProNameSpace") +
-                            "), favor entrar em contato com a Prefeitura ou Provedor.");
+  const std::string URL = ExigirURL(AMetodo);
+  const std::string ns = ExigirChaveCatalogo(NameSpaceCatalogo(), "NameSpace", "Infisc");
   return std::make_unique<TVexaNFSeXWebserviceInfisc>(Owner(), AMetodo, URL, ns);
 }
 

@@ -134,10 +134,7 @@ std::string TVexaNFSeXWebserviceSmarAPD::TratarXmlRetornado(const std::string& a
 // ---------------------------------------------------------------------------------------
 // Provider
 
-std::string TVexaNFSeProviderSmarAPD::NameSpaceCatalogo() const {
-  const TConfigWebServices& ws = GetConfigWebServices();
-  return AmbienteComponente() == taHomologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
-}
+std::string TVexaNFSeProviderSmarAPD::NameSpaceCatalogo() const { return WebServiceDoAmbiente().NameSpace; }
 
 void TVexaNFSeProviderSmarAPD::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
@@ -190,14 +187,8 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderSmarAPD::CriarLeitorXml(TNFSe& ANF
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderSmarAPD::CriarServiceClient(TMetodo AMetodo) {
-  const bool homologacao = AmbienteComponente() == taHomologacao;
-  const std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty()) throw EVexaDFeException(std::string(homologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
-  const std::string& ns = DefaultNameSpaceURI();
-  if (ns.empty())
-    throw EVexaDFeException("Não informado o NameSpace do provedor SmarAPD no catálogo de municípios (chave " +
-                            std::string(homologacao ? "HomNameSpace" : "ProNameSpace") +
-                            "), favor entrar em contato com a Prefeitura ou Provedor.");
+  const std::string URL = ExigirURL(AMetodo);
+  const std::string& ns = ExigirChaveCatalogo(DefaultNameSpaceURI(), "NameSpace", "SmarAPD");
   return std::make_unique<TVexaNFSeXWebserviceSmarAPD>(Owner(), AMetodo, URL, ns);
 }
 
