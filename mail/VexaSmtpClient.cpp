@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 
 #include "VexaCertStore.hpp"
+#include "VexaHttpClient.hpp"
 #include "VexaMailMime.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -113,14 +112,8 @@ struct TSmtpClient::Conexao {
   }
 
   static CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
-    auto* c = static_cast<Conexao*>(user);
-    if (c->config->CAFile.empty()) return CURLE_OK;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
-    if (!store || X509_STORE_load_file(store, c->config->CAFile.c_str()) != 1) {
-      ERR_clear_error();
-      return CURLE_SSL_CACERT_BADFILE;
-    }
-    return CURLE_OK;
+    const auto* c = static_cast<Conexao*>(user);
+    return platform::AddCaFileToTlsContext(sslctx, c->config->CAFile) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
   }
 };
 

@@ -103,18 +103,26 @@ HttpFailure UseClientCertificate(SSL_CTX* sc, const HttpClientCertificate& cc) {
   return HttpFailure::None;
 }
 
+}  // namespace
+
+bool AddCaFileToTlsContext(void* SslContext, const std::string& CaFile) {
+  if (CaFile.empty()) return true;
+  // Added to the store that already holds (or will hold) the system bundle.
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(SslContext));
+  if (store && X509_STORE_load_file(store, CaFile.c_str()) == 1) return true;
+  ERR_clear_error();
+  return false;
+}
+
+namespace {
+
 CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   auto* sc = static_cast<SSL_CTX*>(sslctx);
   const HttpRequest& rq = *ex->request;
-  if (!rq.ExtraCaFile.empty()) {
-    // Added to the store that already holds (or will hold) the system bundle.
-    X509_STORE* store = SSL_CTX_get_cert_store(sc);
-    if (!store || X509_STORE_load_file(store, rq.ExtraCaFile.c_str()) != 1) {
-      ERR_clear_error();
-      ex->setupFailure = HttpFailure::CaFile;
-      return CURLE_SSL_CACERT_BADFILE;
-    }
+  if (!AddCaFileToTlsContext(sc, rq.ExtraCaFile)) {
+    ex->setupFailure = HttpFailure::CaFile;
+    return CURLE_SSL_CACERT_BADFILE;
   }
   if (rq.ClientCertificate) {
     HttpFailure f = UseClientCertificate(sc, *rq.ClientCertificate);

@@ -150,4 +150,10 @@ const char* HttpFailureName(HttpFailure f);
 // unreserved characters A-Z a-z 0-9 - . _ ~ as %XX (libcurl's escaping).
 std::string PercentEncode(std::string_view value);
 
+// Adds the authorities of the PEM file CaFile to the trust store of a TLS context (the
+// SSL_CTX* that libcurl hands a CURLOPT_SSL_CTX_FUNCTION), beside the system bundle, for
+// every libcurl client of the program (https, SMTP). An empty CaFile adds nothing. False,
+// with OpenSSL's error queue cleared, when the file cannot be read.
+bool AddCaFileToTlsContext(void* SslContext, const std::string& CaFile);
+
 }  // namespace vexa::platform
