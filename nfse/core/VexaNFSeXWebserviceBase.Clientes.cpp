@@ -415,7 +415,21 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
                                                  const std::vector<std::string>& responseTag) {
   const std::string xRetorno = TratarXmlRetornado(ARetorno);
   if (xRetorno.empty()) return {};
-  if (!StringIsXML(xRetorno) || responseTag.empty()) return xRetorno;
+  if (!StringIsXML(xRetorno)) return xRetorno;
+  if (responseTag.empty()) {
+    // The whole answer is the result; a SOAP fault sent with a success status still
+    // raises. Text that is not XML is left to the reading, which reports it.
+    if (xRetorno.find(FPFaultNode) != std::string::npos) {
+      TVexaXmlDocument doc;
+      try {
+        doc.LoadFromXml(xRetorno);
+      } catch (const EVexaXmlException&) {
+        return xRetorno;
+      }
+      VerificarErroNoRetorno(doc);
+    }
+    return xRetorno;
+  }
 
   TVexaXmlDocument doc;
   doc.LoadFromXml(xRetorno);

@@ -140,17 +140,6 @@ std::string TVexaNFSeXWebserviceEL::Cancelar(const std::string&, const std::stri
 std::string TVexaNFSeXWebserviceEL::AbrirSessao(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
 std::string TVexaNFSeXWebserviceEL::FecharSessao(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
 
-std::string TVexaNFSeXWebserviceEL::ExtrairRetorno(const std::string& ARetorno,
-                                                   const std::vector<std::string>& responseTag) {
-  std::string r = TVexaNFSeXWebserviceSoap11::ExtrairRetorno(ARetorno, responseTag);
-  if (StringIsXML(r)) {
-    TVexaXmlDocument documento;
-    documento.LoadFromXml(r);
-    VerificarErroNoRetorno(documento);
-  }
-  return r;
-}
-
 std::string TVexaNFSeXWebserviceEL::TratarXmlRetornado(const std::string& aXML) {
   return DecodificarElementoCarregado(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML), "return");
 }

@@ -57,9 +57,6 @@ public:
   std::string AbrirSessao(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string FecharSessao(const std::string& ACabecalho, const std::string& AMSG) override;
 
-  // The base extraction (the whole treated answer), then a fault in it raises as the
-  // base raises it for a named answer element.
-  std::string ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& responseTag) override;
   // The SOAP body content with its entities decoded (the service escapes its XML
   // inside "return") and without its XML declaration.
   std::string TratarXmlRetornado(const std::string& aXML) override;

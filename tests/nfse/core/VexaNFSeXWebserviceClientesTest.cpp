@@ -381,6 +381,14 @@ TEST(WebserviceBase, SoapFaults) {
     EXPECT_TRUE(fs::exists(a.dir / "5-lista-nfse-sinc-soap.xml"));
     EXPECT_FALSE(fs::exists(a.dir / "5-lista-nfse-sinc.xml"));
   }
+  {  // status 200 and no answer element names given: the fault still raises
+    Ambiente a;
+    a.http->Responder(200, "<soap:Envelope xmlns:soap=\"" + kSoap11 + "\"><soap:Body>" + fault11 +
+                               "</soap:Body></soap:Envelope>");
+    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.Caminho = {};
+    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "soap:Server - Lote inválido");
+  }
   {  // status 500, UTF-8 answer whose root is the fault: raised inside the send, with the wrapper
     Ambiente a;
     a.http->Responder(500, "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Fault xmlns:s=\"" + kSoap11 +
