@@ -55,9 +55,13 @@ public:
   std::string ConsultarLinkNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
 
-  // The SOAP body content without line breaks and tabs, a tag name quoted in an
-  // escaped message ("tag &lt;name&gt;") put between "[" and "]", its entities
-  // decoded, without its XML declaration and indentation.
+  // The SOAP body content as received, each "return" that carries markup as escaped
+  // text (documents, several "tbnfd", a message) holding that markup, decoded one level
+  // by the XML parser and without XML declarations. Markup that is not well-formed once
+  // decoded goes through the text steps first (line breaks and tabs out, a quoted tag
+  // name "tag <name>" put as "tag [name]"); what they cannot mend stays text. An answer
+  // that is not XML as it stands gets those steps and the references XML does not know
+  // mended first.
   std::string TratarXmlRetornado(const std::string& aXML) override;
   // The base masking, and the password digest as well.
   std::string MascararCredenciais(const std::string& ATexto) override;
@@ -69,6 +73,8 @@ public:
   // "tag [name]" in place of every "tag &lt;name&gt;" of the text; only the "&gt;"
   // that closes such a quote changes.
   static std::string RepararCitacaoDeTag(const std::string& ATexto);
+  // The same for a decoded text: "tag [name]" in place of every "tag <name>".
+  static std::string RepararCitacaoDeTagDecodificada(const std::string& ATexto);
 
 private:
   // "<cpfUsuario>" user "</cpfUsuario><hashSenha>" digest "</hashSenha>", values

@@ -445,6 +445,26 @@ TEST(SmarAPD, LotQueryAnswerLoadsTheInvoices) {
   }
 }
 
+// What the service escapes once is decoded once, by the parser: a "&lt;" the NFS-e
+// itself escapes stays the character '<' of its value, and a message whose quoted tag
+// breaks the markup is mended, beside a readable document.
+TEST(SmarAPD, CarriedDocumentsAreDecodedOnceByTheParser) {
+  auto s = Novo();
+  s->NovaNota("10");
+  const std::string nota =
+      "<tbnfd><nfdok numeronfd=\"321\"><NewDataSet><NOTA_FISCAL><NumeroNota>321</NumeroNota><NumeroRps>10"
+      "</NumeroRps><ClienteNomeRazaoSocial>Silva &amp; Filhos &lt;ME&gt; 1 &amp;lt; 2</ClienteNomeRazaoSocial>"
+      "</NOTA_FISCAL></NewDataSet></nfdok></tbnfd>";
+  s->Responder(Resposta("nfdSaida", {Doc(nota), EscaparTextoXml("Erro: tag <numeronfd> invalida")}));
+  s->c.ConsultarLoteRps("987");
+  const TNFSeConsultaLoteRpsResponse& r = s->c.WebService().ConsultaLoteRps();
+  EXPECT_EQ(Erros(r), (std::vector<Item>{{"", "Erro: tag [numeronfd] invalida"}}));
+  TNotaFiscal* n = s->c.NotasFiscais().FindByRps("10");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->NFSe().Numero, "321");
+  EXPECT_EQ(n->NFSe().Tomador.RazaoSocial, "Silva & Filhos <ME> 1 &lt; 2");
+}
+
 TEST(SmarAPD, LotQueryAnswersWithoutInvoices) {
   struct Caso {
     const char* nome;
