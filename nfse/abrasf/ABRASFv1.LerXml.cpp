@@ -15,12 +15,6 @@ std::string CompletarCnpj(const std::string& s) { return LengthNativeString(s) >
 // The first text of the alternatives that is not empty.
 std::string Primeiro(const std::string& a, const std::string& b) { return a.empty() ? b : a; }
 
-// The client side of the XML document is released whatever happens to the read.
-struct LiberarDocumento {
-  TVexaXmlDocument& d;
-  ~LiberarDocumento() { d.Clear(); }
-};
-
 }  // namespace
 
 bool TNFSeR_ABRASFv1::LerXml() {
@@ -31,11 +25,8 @@ bool TNFSeR_ABRASFv1::LerXml() {
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
 
-  LiberarDocumento liberar{Document()};
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
-  const TVexaXmlNode* raiz = Document().Root();
-  if (!raiz) throw Exception("Arquivo xml vazio.");
+  const TDocumentoLido lido(*this);
+  const TVexaXmlNode* raiz = lido.Raiz();
 
   NFSe->Clear();
   NFSe->tpXML = tpXML;

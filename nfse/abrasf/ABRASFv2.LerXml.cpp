@@ -11,12 +11,6 @@ namespace {
 
 std::string SemAmp(const std::string& s) { return FastStringReplace(s, "&amp;", "&", rfReplaceAll); }
 
-// Frees the parsed document however the read ends.
-struct TLiberarDocumento {
-  TVexaXmlDocument& doc;
-  ~TLiberarDocumento() { doc.Clear(); }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -66,11 +60,8 @@ bool TNFSeR_ABRASFv2::LerXml() {
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
 
-  TLiberarDocumento liberar{Document()};
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
-  const TVexaXmlNode* root = Document().Root();
-  if (!root) throw Exception("Arquivo xml vazio.");
+  const TDocumentoLido lido(*this);
+  const TVexaXmlNode* root = lido.Raiz();
 
   NFSe->Clear();
   NFSe->tpXML = tpXML;

@@ -104,6 +104,20 @@ std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto) const {
   return RestaurarQuebras(Texto, FpQuebradeLinha);
 }
 
+TNFSeRClass::TDocumentoLido::TDocumentoLido(TNFSeRClass& ALeitor) : FDocumento(ALeitor.Document()) {
+  try {
+    FDocumento.Clear();
+    FDocumento.LoadFromXml(ALeitor.Arquivo);
+    FRaiz = FDocumento.Root();
+    if (!FRaiz) throw Exception("Arquivo xml vazio.");
+  } catch (...) {
+    FDocumento.Clear();
+    throw;
+  }
+}
+
+TNFSeRClass::TDocumentoLido::~TDocumentoLido() { FDocumento.Clear(); }
+
 bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElementoInfNfse(aArquivo); }
 
 std::string TNFSeRClass::NormatizarXml(const std::string& aXml) { return TextoParaLeitura(aXml); }

@@ -222,6 +222,22 @@ public:
   std::string LerLinkURL();
 
 protected:
+  // Arquivo parsed into Document() (emptied first) for one read, which empties it again
+  // when it ends, however it ends. vexa::Exception "Arquivo xml vazio." without a root;
+  // a text that is not XML raises from the XML layer.
+  class TDocumentoLido {
+  public:
+    explicit TDocumentoLido(TNFSeRClass& ALeitor);
+    ~TDocumentoLido();
+    TDocumentoLido(const TDocumentoLido&) = delete;
+    TDocumentoLido& operator=(const TDocumentoLido&) = delete;
+    const TVexaXmlNode* Raiz() const { return FRaiz; }
+
+  private:
+    TVexaXmlDocument& FDocumento;
+    const TVexaXmlNode* FRaiz = nullptr;
+  };
+
   // The NFS-e INI form; the base reads nothing and returns false.
   virtual bool LerIniNfse(TMemIniFile& AINIRec);
   // The provider and the invoice, or EVexaNFSeException.

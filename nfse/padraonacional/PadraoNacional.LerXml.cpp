@@ -35,12 +35,6 @@ bool TemLinha(const std::string& Texto, const std::string& Linha) {
   return false;
 }
 
-// The parsed document is released however the read ends.
-struct TLiberarDocumento {
-  TVexaXmlDocument& doc;
-  ~TLiberarDocumento() { doc.Clear(); }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -54,11 +48,8 @@ bool TNFSeR_PadraoNacional::LerXml() {
   LerParamsTabIni(true);
   Arquivo = RemoverCaracteresDesnecessarios(NormatizarXml(Arquivo));
 
-  TLiberarDocumento liberar{Document()};
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
-  const TVexaXmlNode* root = Document().Root();
-  if (!root) throw Exception("Arquivo xml vazio.");
+  const TDocumentoLido lido(*this);
+  const TVexaXmlNode* root = lido.Raiz();
 
   // The root names the document; a text search for "NFSe" would take a DPS that
   // mentions the word for an NFS-e.

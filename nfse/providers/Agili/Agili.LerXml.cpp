@@ -10,12 +10,6 @@ namespace vexa {
 
 namespace {
 
-// Frees the parsed document however the read ends.
-struct TLiberarDocumento {
-  TVexaXmlDocument& doc;
-  ~TLiberarDocumento() { doc.Clear(); }
-};
-
 // A partner's CNPJ that lost its leading zeros gets them back.
 std::string CompletarCnpj(const std::string& Documento) {
   const int n = LengthNativeString(Documento);
@@ -47,11 +41,8 @@ bool TNFSeR_Agili::LerXml() {
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
 
-  TLiberarDocumento liberar{Document()};
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
-  const TVexaXmlNode* root = Document().Root();
-  if (!root) throw Exception("Arquivo xml vazio.");
+  const TDocumentoLido lido(*this);
+  const TVexaXmlNode* root = lido.Raiz();
 
   // An RPS names the NFS-e it replaces ("NfseSubstituida"): the root decides first.
   const std::string raiz = root->LocalName();

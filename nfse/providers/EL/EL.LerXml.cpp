@@ -12,12 +12,6 @@ namespace vexa {
 
 namespace {
 
-// Frees the parsed document however the read ends.
-struct TLiberarDocumento {
-  TVexaXmlDocument& doc;
-  ~TLiberarDocumento() { doc.Clear(); }
-};
-
 bool EhNfse(const TVexaXmlNode& Raiz) {
   const std::string nome = Raiz.LocalName();
   if (nome == "Rps") return false;
@@ -52,11 +46,8 @@ bool TNFSeR_EL::LerXml() {
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
 
-  TLiberarDocumento liberar{Document()};
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
-  const TVexaXmlNode* root = Document().Root();
-  if (!root) throw Exception("Arquivo xml vazio.");
+  const TDocumentoLido lido(*this);
+  const TVexaXmlNode* root = lido.Raiz();
 
   tpXML = EhNfse(*root) ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;

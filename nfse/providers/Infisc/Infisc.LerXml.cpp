@@ -10,29 +10,16 @@
 
 namespace vexa {
 
-namespace {
-
-// The document is released whatever happens to the read.
-struct LiberarDocumento {
-  TVexaXmlDocument& d;
-  ~LiberarDocumento() { d.Clear(); }
-};
-
-}  // namespace
-
 bool TNFSeR_Infisc::LerXml() {
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Infisc.LerXml: NFSe ou provedor não informado");
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
 
-  LiberarDocumento liberar{Document()};
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
+  const TDocumentoLido lido(*this);
   tpXML = Arquivo.find("NFS-e") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;
-  const TVexaXmlNode* raiz = Document().Root();
-  if (!raiz) throw Exception("Arquivo xml vazio.");
+  const TVexaXmlNode* raiz = lido.Raiz();
   return tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
 }
 

@@ -41,6 +41,35 @@ protected:
   }
 };
 
+// A reader that reads one value of the parsed document through the base's loading.
+class TLeitorDocumento : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+  std::string numero;
+  bool documentoDuranteLeitura = false;
+  bool LerXml() override {
+    const TDocumentoLido lido(*this);
+    documentoDuranteLeitura = Document().Root() == lido.Raiz();
+    numero = LerStr(lido.Raiz(), "Numero");
+    return true;
+  }
+};
+
+TEST_F(LerXml, DocumentIsParsedForOneReadAndEmptiedHoweverItEnds) {
+  auto r = TNFSeRClass::Criar<TLeitorDocumento>(p);
+  r->Arquivo = "<n:Nfse xmlns:n=\"urn:n\"><n:Numero> 12 </n:Numero></n:Nfse>";
+  EXPECT_TRUE(r->LerXml());
+  EXPECT_TRUE(r->documentoDuranteLeitura);
+  EXPECT_EQ(r->numero, "12");
+  EXPECT_EQ(r->Document().Root(), nullptr);
+  r->Arquivo = "<Nfse><Numero>1</Nfse>";
+  EXPECT_ANY_THROW(r->LerXml());
+  EXPECT_EQ(r->Document().Root(), nullptr);
+  r->Arquivo = "";
+  EXPECT_ANY_THROW(r->LerXml());
+  EXPECT_EQ(r->Document().Root(), nullptr);
+}
+
 TEST_F(LerXml, DocumentKindByElementName) {
   auto r = Reader();
   EXPECT_TRUE(r->TipodeXMLLeitura("<CompNfse><Nfse><InfNfse Id=\"1\"><Numero>1</Numero></InfNfse></Nfse></CompNfse>"));
