@@ -132,7 +132,8 @@ struct TOperacaoFamilia {
 // its envelope or deal with its declaration and code page; the XML parser does the rest
 // (entities, CDATA sections, and a document carried as escaped text, decoded one level
 // where the response tags meet it). The steps that rewrite text run, in their order,
-// only on an answer that is not XML as it stands, to mend it.
+// only on an answer that is not XML as it stands, to mend it, and on a carried document
+// that is not well-formed once the parser has decoded it (then on that decoded text).
 enum TTipoLimpeza : std::uint8_t {
   lpCorpoSoap,                      // the base clean-up: the element of the SOAP body
   lpRemoverDeclaracaoXML,           // first XML declaration removed
