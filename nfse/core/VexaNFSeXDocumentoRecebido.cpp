@@ -109,24 +109,26 @@ size_t FimDaMarcacao(std::string_view ATexto, size_t p) {
 
 }  // namespace
 
-std::string DecodificarElementoCarregado(const std::string& AXml, std::string_view ATag) {
+std::string DecodificarElementoCarregado(const std::string& AXml, std::string_view ATag, TRepararTexto AReparar) {
   if (!XmlBemFormado(AXml)) return TextoParaLeitura(AXml);
-  // One pass over the well-formed text: the first start tag of that local name, then its
+  // One pass over the well-formed text: each start tag of that local name, then its
   // content up to the first markup that is neither CDATA, comment nor instruction (its end
   // tag when it holds no element).
   const std::string_view t(AXml);
+  std::string r;
+  size_t copiado = 0;  // t[0, copiado) is already in r
   size_t p = t.find('<');
   while (p != std::string_view::npos) {
     const size_t fim = FimDaMarcacao(t, p);
     if (fim == std::string_view::npos) return AXml;
+    size_t seguinte = fim;
     const char c = p + 1 < t.size() ? t[p + 1] : 0;
-    if (c != '/' && c != '!' && c != '?') {
+    if (c != '/' && c != '!' && c != '?' && t[fim - 2] != '/') {
       size_t n = p + 1;
       while (n < fim && !std::isspace(static_cast<unsigned char>(t[n])) && t[n] != '>' && t[n] != '/') ++n;
       std::string_view nome = t.substr(p + 1, n - p - 1);
       if (const size_t dp = nome.find(':'); dp != std::string_view::npos) nome.remove_prefix(dp + 1);
       if (nome == ATag) {
-        if (t[fim - 2] == '/') return AXml;  // empty element
         size_t q = t.find('<', fim);
         while (q != std::string_view::npos && (t.compare(q, 9, "<![CDATA[") == 0 || t.compare(q, 4, "<!--") == 0 ||
                                                 t.compare(q, 2, "<?") == 0)) {
@@ -134,21 +136,28 @@ std::string DecodificarElementoCarregado(const std::string& AXml, std::string_vi
           if (f == std::string_view::npos) return AXml;
           q = t.find('<', f);
         }
-        if (q == std::string_view::npos || t.compare(q, 2, "</") != 0) return AXml;  // holds elements
-        // The carried text, decoded one level by the parser.
-        TVexaXmlDocument d;
-        d.LoadFromXml("<a>" + std::string(t.substr(fim, q - fim)) + "</a>");
-        std::string texto = Trim(d.Root()->Content());
-        if (StartsStr("<?xml", texto)) texto = Trim(RemoverDeclaracaoXML(texto));
-        // Text that does not start as markup (a token, a message) stays as it is; a carried
-        // document that is broken is handed on as it is, for the reader to report.
-        if (!PareceXml(texto)) return AXml;
-        return std::string(t.substr(0, fim)) + texto + std::string(t.substr(q));
+        if (q != std::string_view::npos && t.compare(q, 2, "</") == 0) {  // it holds no element
+          // The carried text, decoded one level by the parser.
+          TVexaXmlDocument d;
+          d.LoadFromXml("<a>" + std::string(t.substr(fim, q - fim)) + "</a>");
+          std::string texto = Trim(d.Root()->Content());
+          if (StartsStr("<?xml", texto)) texto = Trim(RemoverDeclaracaoXML(texto));
+          // Text that does not start as markup (a token, a message) stays as it is.
+          if (PareceXml(texto)) {
+            if (AReparar && !XmlBemFormado("<a>" + texto + "</a>")) texto = AReparar(texto);
+            r.append(t, copiado, fim - copiado);
+            r += texto;
+            copiado = q;
+          }
+          seguinte = q;
+        }
       }
     }
-    p = t.find('<', fim);
+    p = t.find('<', seguinte);
   }
-  return AXml;
+  if (copiado == 0) return AXml;
+  r.append(t, copiado, std::string_view::npos);
+  return r;
 }
 
 }  // namespace vexa

@@ -47,13 +47,17 @@ std::string DocumentoInternoIlegivel(const TVexaXmlNode& ARaiz);
 // report what is wrong with it.
 std::string TextoParaLeitura(const std::string& ATexto);
 
-// For services that answer with their document escaped inside one element (often
-// "return"): the answer with the text of the first element named ATag decoded one level
-// by the parser (its XML declaration dropped), so the carried document becomes that
+// For services that answer with their document escaped inside an element (often
+// "return"): the answer with the text of each element named ATag decoded one level by
+// the parser (its XML declaration dropped), so the carried document becomes that
 // element's children and "&lt;" inside its values stays "&lt;"; every other byte as
-// received. The answer as it stands when that element holds elements, no text, or a
-// text that does not start as markup (a token, a message); an answer that is not XML
-// goes through TextoParaLeitura.
-std::string DecodificarElementoCarregado(const std::string& AXml, std::string_view ATag);
+// received. An element that holds elements, no text, or a text that does not start as
+// markup (a token, a message) stays as it is; an answer that is not XML goes through
+// TextoParaLeitura. A carried text that is not well-formed once decoded goes through
+// AReparar (the family's text steps) when one is given, and is put in as it then is,
+// for the reader to report what is still wrong with it.
+using TRepararTexto = std::string (*)(const std::string& ATexto);
+std::string DecodificarElementoCarregado(const std::string& AXml, std::string_view ATag,
+                                         TRepararTexto AReparar = nullptr);
 
 }  // namespace vexa

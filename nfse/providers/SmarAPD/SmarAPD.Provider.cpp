@@ -127,87 +127,9 @@ std::string RepararCitacao(const std::string& ATexto, std::string_view Abre, std
   }
 }
 
-// Every XML declaration of the decoded text removed (several documents may follow each other).
-std::string SemDeclaracoes(const std::string& ATexto) {
-  std::string r;
-  size_t i = 0;
-  for (size_t p; (p = ATexto.find("<?xml", i)) != std::string::npos;) {
-    const size_t f = ATexto.find("?>", p);
-    if (f == std::string::npos) break;
-    r.append(ATexto, i, p - i);
-    i = f + 2;
-  }
-  r.append(ATexto, i, std::string::npos);
-  return r;
-}
-
-// Whether ATexto is content an element can hold (text and balanced markup).
-bool ConteudoBemFormado(const std::string& ATexto) { return XmlBemFormado("<a>" + ATexto + "</a>"); }
-
-// The markup a "return" carries as text: ATexto (the element's content as received),
-// decoded one level by the parser. Empty when it carries no markup or nothing readable.
-std::string MarcacaoDoRetorno(const std::string& ATexto) {
-  TVexaXmlDocument d;
-  try {
-    d.LoadFromXml("<a>" + ATexto + "</a>");
-  } catch (const std::exception&) {
-    return {};
-  }
-  const std::string decodificado = d.Root()->Content();
-  if (decodificado.find('<') == std::string::npos) return {};  // plain text
-  std::string r = SemDeclaracoes(decodificado);
-  if (ConteudoBemFormado(r)) return r;
-  r = TVexaNFSeXWebserviceSmarAPD::RepararCitacaoDeTagDecodificada(RemoverCaracteresDesnecessarios(r));
-  return ConteudoBemFormado(r) ? r : std::string();
-}
-
-// The answer with the content of each "return" (any prefix) that holds only text and
-// carries markup replaced by that markup (MarcacaoDoRetorno). AXml is well-formed.
-std::string RetornosComoMarcacao(const std::string& AXml) {
-  std::string r;
-  size_t copiado = 0;
-  for (size_t i = AXml.find('<'); i != std::string::npos; i = AXml.find('<', i + 1)) {
-    if (AXml.compare(i, 9, "<![CDATA[") == 0) {
-      const size_t f = AXml.find("]]>", i);
-      if (f == std::string::npos) break;
-      i = f;
-      continue;
-    }
-    size_t n = i + 1;
-    while (n < AXml.size() && std::string_view(" \t\r\n/>").find(AXml[n]) == std::string_view::npos) ++n;
-    const std::string_view nome(AXml.data() + i + 1, n - i - 1);
-    const size_t dp = nome.rfind(':');
-    if ((dp == std::string_view::npos ? nome : nome.substr(dp + 1)) != "return") continue;
-    const size_t abre = AXml.find('>', n);
-    if (abre == std::string::npos || AXml[abre - 1] == '/') continue;
-    const std::string fechamento = "</" + std::string(nome) + ">";
-    // Only text (and CDATA sections) up to its end tag.
-    size_t fim = abre + 1;
-    bool soTexto = true;
-    for (;;) {
-      fim = AXml.find('<', fim);
-      if (fim == std::string::npos) return AXml;  // cannot happen in well-formed XML
-      if (AXml.compare(fim, 9, "<![CDATA[") == 0) {
-        const size_t f = AXml.find("]]>", fim);
-        if (f == std::string::npos) return AXml;
-        fim = f + 3;
-        continue;
-      }
-      soTexto = AXml.compare(fim, fechamento.size(), fechamento) == 0;
-      break;
-    }
-    if (!soTexto) continue;
-    const std::string marcacao = MarcacaoDoRetorno(AXml.substr(abre + 1, fim - abre - 1));
-    if (!marcacao.empty()) {
-      r.append(AXml, copiado, abre + 1 - copiado);
-      r += marcacao;
-      copiado = fim;
-    }
-    i = fim;
-  }
-  if (copiado == 0) return AXml;
-  r.append(AXml, copiado, std::string::npos);
-  return r;
+// The text steps for a carried document that is not well-formed once decoded.
+std::string RepararDecodificado(const std::string& ATexto) {
+  return TVexaNFSeXWebserviceSmarAPD::RepararCitacaoDeTagDecodificada(RemoverCaracteresDesnecessarios(ATexto));
 }
 
 }  // namespace
@@ -222,12 +144,10 @@ std::string TVexaNFSeXWebserviceSmarAPD::RepararCitacaoDeTagDecodificada(const s
 
 std::string TVexaNFSeXWebserviceSmarAPD::TratarXmlRetornado(const std::string& aXML) {
   std::string r = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML);
-  if (!XmlBemFormado(r)) {
-    // Not XML as it stands: the text steps, then references XML does not know mended.
-    r = TextoParaLeitura(RepararCitacaoDeTag(RemoverCaracteresDesnecessarios(r)));
-    if (!XmlBemFormado(r)) return RemoverIdentacao(RemoverDeclaracaoXML(r));
-  }
-  return RetornosComoMarcacao(RemoverDeclaracaoXML(r));
+  // Not XML as it stands: the text steps first (the core then mends references XML does
+  // not know).
+  if (!XmlBemFormado(r)) r = RepararCitacaoDeTag(RemoverCaracteresDesnecessarios(r));
+  return DecodificarElementoCarregado(RemoverDeclaracaoXML(r), "return", &RepararDecodificado);
 }
 
 // ---------------------------------------------------------------------------------------

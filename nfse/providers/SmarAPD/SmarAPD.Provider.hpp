@@ -55,13 +55,11 @@ public:
   std::string ConsultarLinkNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
 
-  // The SOAP body content as received, each "return" that carries markup as escaped
-  // text (documents, several "tbnfd", a message) holding that markup, decoded one level
-  // by the XML parser and without XML declarations. Markup that is not well-formed once
-  // decoded goes through the text steps first (line breaks and tabs out, a quoted tag
-  // name "tag <name>" put as "tag [name]"); what they cannot mend stays text. An answer
-  // that is not XML as it stands gets those steps and the references XML does not know
-  // mended first.
+  // The SOAP body content as received, the markup each "return" carries as escaped text
+  // (documents, several "tbnfd", a coded message) decoded once by the XML parser
+  // (DecodificarElementoCarregado). Carried markup that is not well-formed once decoded
+  // goes through the text steps (line breaks and tabs out, a quoted tag name "tag <name>"
+  // put as "tag [name]"); an answer that is not XML as it stands goes through them first.
   std::string TratarXmlRetornado(const std::string& aXML) override;
   // The base masking, and the password digest as well.
   std::string MascararCredenciais(const std::string& ATexto) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -62,6 +63,20 @@ TEST(DocumentoRecebido, ElementCarryingTheAnswerIsDecodedOneLevel) {
     TVexaXmlDocument d;
     d.LoadFromXml(r);
   }
+}
+
+// Every carrying element is decoded; a carried text broken once decoded goes through the
+// family's repair, a readable one and a message do not.
+TEST(DocumentoRecebido, EachCarryingElementAndTheFamilysRepair) {
+  const auto reparo = [](const std::string& t) { return FastStringReplace(t, "<S>)", "[S])", rfReplaceAll); };
+  const std::string resposta =
+      "<R><return>&lt;a&gt;1 &amp;lt; 2&lt;/a&gt;</return><return>Erro: &lt;S&gt;)</return>"
+      "<return>&lt;b&gt;tag &lt;S&gt;)&lt;/b&gt;</return></R>";
+  EXPECT_EQ(DecodificarElementoCarregado(resposta, "return", reparo),
+            "<R><return><a>1 &lt; 2</a></return><return>Erro: &lt;S&gt;)</return><return><b>tag [S])</b></return></R>");
+  // Without a repair the broken text is handed on for the reader to report.
+  EXPECT_EQ(DecodificarElementoCarregado(resposta, "return"),
+            "<R><return><a>1 &lt; 2</a></return><return>Erro: &lt;S&gt;)</return><return><b>tag <S>)</b></return></R>");
 }
 
 TEST(DocumentoRecebido, CarriedDocumentThatCannotBeReadOnceDecoded) {

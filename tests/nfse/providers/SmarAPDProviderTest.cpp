@@ -364,12 +364,12 @@ TEST(SmarAPD, EmissionAnswers) {
        true,
        "987",
        {}},
-      // The quoted tag name becomes "[name]"; the escaped receipt next to it stays a document.
+      // A message is read as sent; the escaped receipt next to it stays a document.
       {"quoted tag name next to an escaped document",
        {Recibo("S"), "Erro: tag &lt;numeronfd&gt; invalida: valor&gt;0"},
        false,
        "987",
-       {{"", "Erro: tag [numeronfd] invalida: valor>0"}}},
+       {{"", "Erro: tag <numeronfd> invalida: valor>0"}}},
       {"no receipt and no message", {"OK"}, false, "", {{"", "Recibo do lote não retornado pelo provedor."}}},
   };
   for (const Caso& k : casos) {
@@ -446,8 +446,8 @@ TEST(SmarAPD, LotQueryAnswerLoadsTheInvoices) {
 }
 
 // What the service escapes once is decoded once, by the parser: a "&lt;" the NFS-e
-// itself escapes stays the character '<' of its value, and a message whose quoted tag
-// breaks the markup is mended, beside a readable document.
+// itself escapes stays the character '<' of its value, and a carried message whose
+// quoted tag breaks the markup once decoded is mended, beside a readable document.
 TEST(SmarAPD, CarriedDocumentsAreDecodedOnceByTheParser) {
   auto s = Novo();
   s->NovaNota("10");
@@ -455,10 +455,11 @@ TEST(SmarAPD, CarriedDocumentsAreDecodedOnceByTheParser) {
       "<tbnfd><nfdok numeronfd=\"321\"><NewDataSet><NOTA_FISCAL><NumeroNota>321</NumeroNota><NumeroRps>10"
       "</NumeroRps><ClienteNomeRazaoSocial>Silva &amp; Filhos &lt;ME&gt; 1 &amp;lt; 2</ClienteNomeRazaoSocial>"
       "</NOTA_FISCAL></NewDataSet></nfdok></tbnfd>";
-  s->Responder(Resposta("nfdSaida", {Doc(nota), EscaparTextoXml("Erro: tag <numeronfd> invalida")}));
+  s->Responder(Resposta("nfdSaida", {Doc(nota), EscaparTextoXml("<Codigo>E12</Codigo><Descricao>tag <numeronfd> "
+                                                                  "invalida</Descricao>")}));
   s->c.ConsultarLoteRps("987");
   const TNFSeConsultaLoteRpsResponse& r = s->c.WebService().ConsultaLoteRps();
-  EXPECT_EQ(Erros(r), (std::vector<Item>{{"", "Erro: tag [numeronfd] invalida"}}));
+  EXPECT_EQ(Erros(r), (std::vector<Item>{{"E12", "tag [numeronfd] invalida"}}));
   TNotaFiscal* n = s->c.NotasFiscais().FindByRps("10");
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->NFSe().Numero, "321");
