@@ -212,11 +212,14 @@ std::string TVexaNFSeXProvider::ExigirURL(TMetodo AMetodo) const {
 std::string TVexaNFSeXProvider::ExigirChaveCatalogo(const std::string& AValor, std::string_view AChave,
                                                     std::string_view AProvedor) const {
   if (!Trim(AValor).empty()) return AValor;
+  throw EVexaDFeException(MensagemChaveCatalogo(AChave, AProvedor));
+}
+
+std::string TVexaNFSeXProvider::MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const {
   const std::string chave = std::string(AChave);
-  throw EVexaDFeException("Não informado o " + chave + " do provedor " + std::string(AProvedor) +
-                          " no catálogo de municípios (chave " +
-                          (AmbienteComponente() == taHomologacao ? "Hom" : "Pro") + chave +
-                          "), favor entrar em contato com a Prefeitura ou Provedor.");
+  return "Não informado o " + chave + " do provedor " + std::string(AProvedor) + " no catálogo de municípios (chave " +
+         (AmbienteComponente() == taHomologacao ? "Hom" : "Pro") + chave +
+         "), favor entrar em contato com a Prefeitura ou Provedor.";
 }
 
 const TDocElement* TVexaNFSeXProvider::DocElementDoMetodo(TMetodo aMetodo) const {

@@ -346,6 +346,8 @@ protected:
   // entrar em contato com a Prefeitura ou Provedor." for the component's environment.
   std::string ExigirChaveCatalogo(const std::string& AValor, std::string_view AChave,
                                   std::string_view AProvedor) const;
+  // That message, for a family that reports it as a response item.
+  std::string MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const;
   // GetWebServiceURL, or EVexaDFeException ERR_SEM_URL_PRO / ERR_SEM_URL_HOM when the
   // catalogue gives the operation no address in that environment.
   std::string ExigirURL(TMetodo AMetodo) const;

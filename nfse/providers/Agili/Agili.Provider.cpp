@@ -89,11 +89,6 @@ std::string Grupo(const std::string& ATag, const std::string& AConteudo) {
 // <ATag>AValor</ATag> with the value escaped as XML text.
 std::string Valor(const std::string& ATag, std::string_view AValor) { return Grupo(ATag, EscaparTextoXml(AValor)); }
 
-// The elements named ANome among AParent's children; none without AParent.
-std::vector<TVexaXmlNode*> Filhos(TVexaXmlNode* AParent, std::string_view ANome) {
-  return AParent ? AParent->Childrens().FindAllAnyNs(ANome) : std::vector<TVexaXmlNode*>{};
-}
-
 // The invoices of the component's list by RPS number and by NFS-e number, compared as
 // numbers when they are digits only (so "042" finds "42"), the first of a number
 // winning. Built once for an answer, so loading a list of NFS-e stays linear.
@@ -212,17 +207,11 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderAgili::CriarServiceClient
   return std::make_unique<TVexaNFSeXWebserviceAgili>(Owner(), AMetodo, URL);
 }
 
-std::string TVexaNFSeProviderAgili::NameSpaceCatalogo() const {
-  const TConfigWebServices& ws = GetConfigWebServices();
-  return AmbienteComponente() == taHomologacao ? ws.Homologacao().XMLNameSpace : ws.Producao().XMLNameSpace;
-}
+std::string TVexaNFSeProviderAgili::NameSpaceCatalogo() const { return WebServiceDoAmbiente().XMLNameSpace; }
 
 bool TVexaNFSeProviderAgili::ExigirNameSpace(TNFSeWebserviceResponse& Response, const TDocElement& Doc) {
   if (!Trim(Doc.xmlns).empty()) return true;
-  AdicionarErro(Response, Cod999,
-                std::string(Desc999) + "Não informado o XMLNameSpace do provedor Agili no catálogo de municípios (chave " +
-                    (AmbienteComponente() == taHomologacao ? "Hom" : "Pro") +
-                    "XMLNameSpace), favor entrar em contato com a Prefeitura ou Provedor.");
+  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("XMLNameSpace", "Agili"));
   return false;
 }
 

@@ -32,22 +32,14 @@ TVexaXmlNode* TNFSeR_AssessorPublico::ElementoNota(TVexaXmlNode* ARaiz) {
   return ARaiz;
 }
 
-std::string TNFSeR_AssessorPublico::ComQuebrasDeLinha(const std::string& ATexto) const {
-  if (QuebraDeLinha().empty()) return ATexto;
-  return FastStringReplace(ATexto, QuebraDeLinha(), "\r\n", rfReplaceAll);
-}
-
 bool TNFSeR_AssessorPublico::LerXml() {
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_AssessorPublico.LerXml: NFSe ou provedor não informado");
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
 
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
-  TVexaXmlNode* raiz = Document().Root();
-  if (!raiz) throw Exception("Arquivo xml vazio.");
-  TVexaXmlNode* nota = ElementoNota(raiz);
+  const TDocumentoLido lido(*this);
+  TVexaXmlNode* nota = ElementoNota(Document().Root());
   // An observation that mentions "RPS" does not make an RPS an NFS-e: the elements do.
   tpXML = Filho(nota, "COD") || Filho(nota, "PRESTCPFCNPJ") ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;
@@ -55,7 +47,6 @@ bool TNFSeR_AssessorPublico::LerXml() {
     LerXmlNfse(nota);
   else
     LerXmlRps(nota);
-  Document().Clear();
   return true;
 }
 
@@ -97,7 +88,7 @@ void TNFSeR_AssessorPublico::LerXmlNfse(TVexaXmlNode* ANota) {
   if (TemDigito(emissao)) f.DataEmissao = StringToDateTime(emissao, kFormatoDataHora);
 
   f.OptanteSimplesNacional = LerStr(ANota, "PRESTSUPERSIMP") == "S" ? snSim : snNao;
-  f.OutrasInformacoes = ComQuebrasDeLinha(LerStr(ANota, "OBSSERVICO"));
+  f.OutrasInformacoes = RestaurarQuebras(LerStr(ANota, "OBSSERVICO"));
 
   auto& s = f.Servico;
   auto& v = s.Valores;
@@ -175,7 +166,7 @@ void TNFSeR_AssessorPublico::LerXmlRps(TVexaXmlNode* ANota) {
   s.MunicipioIncidencia = LerInt(ANota, "MUNICIPIOFORA");
   f.Situacao = LerInt(ANota, "SITUACAO");
   s.CodigoCnae = LerStr(ANota, "ATIVIDADE");
-  s.Discriminacao = ComQuebrasDeLinha(LerStr(ANota, "OBSERVACAO"));
+  s.Discriminacao = RestaurarQuebras(LerStr(ANota, "OBSERVACAO"));
   v.IssRetido = LerStr(ANota, "RETIDO") == "S" ? stRetencao : stNormal;
   v.Aliquota = LerDec(ANota, "ALIQUOTAAPLICADA");
   v.ValorDeducoes = LerDec(ANota, "DEDUCAO");
@@ -215,7 +206,7 @@ void TNFSeR_AssessorPublico::LerServicos(TVexaXmlNode* ANota, bool ANfse) {
   itens.Clear();
   for (TVexaXmlNode* servico : servicos->Childrens().FindAllAnyNs("SERVICO")) {
     auto& it = *itens.New();
-    it.Descricao = ComQuebrasDeLinha(LerStr(servico, "DESCRICAO"));
+    it.Descricao = RestaurarQuebras(LerStr(servico, "DESCRICAO"));
     it.DescontoIncondicionado = LerDec(servico, "DESCONTO");
     if (ANfse) {
       it.CodServ = LerStr(servico, "CODIGO");

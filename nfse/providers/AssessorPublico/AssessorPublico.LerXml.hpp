@@ -49,9 +49,6 @@ private:
   // The items of SERVICOS (nothing changes without it): the NFS-e's (CODIGO, VALOR) or
   // the RPS's (VALORUNIT) shape.
   void LerServicos(TVexaXmlNode* ANota, bool ANfse);
-
-  // The provider's line-break text replaced by CR LF.
-  std::string ComQuebrasDeLinha(const std::string& ATexto) const;
 };
 
 }  // namespace vexa

@@ -194,16 +194,8 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderAssessorPublico::CriarLeitorXml(TN
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderAssessorPublico::CriarServiceClient(TMetodo AMetodo) {
-  const bool homologacao = AmbienteComponente() == taHomologacao;
-  const std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty()) throw EVexaDFeException(std::string(homologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
-  const TConfigWebServices& ws = GetConfigWebServices();
-  const std::string& ns = homologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
-  if (Trim(ns).empty())
-    throw EVexaDFeException(
-        "Não informado o NameSpace do provedor AssessorPublico no catálogo de municípios (chave " +
-        std::string(homologacao ? "HomNameSpace" : "ProNameSpace") +
-        "), favor entrar em contato com a Prefeitura ou Provedor.");
+  const std::string URL = ExigirURL(AMetodo);
+  const std::string ns = ExigirChaveCatalogo(WebServiceDoAmbiente().NameSpace, "NameSpace", "AssessorPublico");
   return std::make_unique<TVexaNFSeXWebserviceAssessorPublico>(Owner(), AMetodo, URL, ns);
 }
 
@@ -328,7 +320,7 @@ void TVexaNFSeProviderAssessorPublico::LerNotasRetornadas(TNFSeWebserviceRespons
   LerRetorno(Response, true, [&](TVexaXmlNode* Conteudo, const std::string&) {
     ProcessarMensagemErros(Conteudo, Response, "NFSE", "INCONSISTENCIA");
     TVexaXmlNode* nfse = ElementoNFSE(Conteudo);
-    const TVexaXmlNodeArray notas = nfse ? nfse->Childrens().FindAllAnyNs("NOTA") : TVexaXmlNodeArray{};
+    const TVexaXmlNodeArray notas = Filhos(nfse, "NOTA");
     if (notas.empty()) {
       AdicionarErro(Response, Cod203, Desc203);
       return;

@@ -7,20 +7,13 @@
 
 namespace vexa {
 
-std::string TNFSeR_RLZ::ComQuebrasDeLinha(const std::string& ATexto) const {
-  if (QuebraDeLinha().empty()) return ATexto;
-  return FastStringReplace(ATexto, QuebraDeLinha(), "\r\n", rfReplaceAll);
-}
-
 bool TNFSeR_RLZ::LerXml() {
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_RLZ.LerXml: NFSe ou provedor não informado");
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
-  Document().Clear();
-  Document().LoadFromXml(Arquivo);
-  const TVexaXmlNode* nota = Document().Root();
-  if (!nota) throw Exception("Arquivo xml vazio.");
+  const TDocumentoLido lido(*this);
+  const TVexaXmlNode* nota = lido.Raiz();
   // Only the municipality numbers an invoice: a nota without number is an RPS, which
   // the note keeps as its RPS.
   tpXML = Filho(nota, "numero") ? txmlNFSe : txmlRPS;
@@ -29,7 +22,6 @@ bool TNFSeR_RLZ::LerXml() {
   LerServicos(nota);
   LerPrestador(nota);
   LerTomador(nota);
-  Document().Clear();
   return true;
 }
 
@@ -60,7 +52,7 @@ void TNFSeR_RLZ::LerXmlNfse(const TVexaXmlNode* ANota) {
   if (presente("irff")) v.ValorIr = LerDec(ANota, "irff");
   if (presente("optante")) f.OptanteSimplesNacional = LerStr(ANota, "optante") == "Sim" ? snSim : snNao;
   if (presente("aliquota")) v.Aliquota = LerDec(ANota, "aliquota", tcDe4);
-  if (presente("texto")) f.OutrasInformacoes = ComQuebrasDeLinha(LerStr(ANota, "texto"));
+  if (presente("texto")) f.OutrasInformacoes = RestaurarQuebras(LerStr(ANota, "texto"));
 }
 
 void TNFSeR_RLZ::LerServicos(const TVexaXmlNode* ANota) {
@@ -71,7 +63,7 @@ void TNFSeR_RLZ::LerServicos(const TVexaXmlNode* ANota) {
   for (const TVexaXmlNode* s : servicos->Childrens().FindAllAnyNs("servico")) {
     auto& it = *itens.New();
     it.Quantidade = LerDec(s, "quantidade", tcDe6);
-    it.Descricao = ComQuebrasDeLinha(LerStr(s, "atividade"));
+    it.Descricao = RestaurarQuebras(LerStr(s, "atividade"));
     it.ValorUnitario = LerDec(s, "valor");
     it.DescontoIncondicionado = LerDec(s, "deducao");
     it.ItemListaServico = LerStr(s, "codigoservico");

@@ -46,9 +46,6 @@ private:
   // The elements a party group ("prestador" or "tomador") holds.
   void LerParte(const TVexaXmlNode* AParte, TIdentificacao& Id, TEndereco& Endereco, TContato& Contato,
                 std::string& RazaoSocial, std::string& NomeFantasia);
-
-  // The provider's line-break text replaced by CR LF.
-  std::string ComQuebrasDeLinha(const std::string& ATexto) const;
 };
 
 class TNFSeR_RLZ203 : public TNFSeR_ABRASFv2 {

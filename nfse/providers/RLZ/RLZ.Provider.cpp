@@ -115,10 +115,7 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderRLZ::CriarLeitorXml(TNFSe& ANFSe) 
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderRLZ::CriarServiceClient(TMetodo AMetodo) {
-  const std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty())
-    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
-  return std::make_unique<TVexaNFSeXWebserviceRLZ>(Owner(), AMetodo, URL);
+  return std::make_unique<TVexaNFSeXWebserviceRLZ>(Owner(), AMetodo, ExigirURL(AMetodo));
 }
 
 void TVexaNFSeProviderRLZ::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
