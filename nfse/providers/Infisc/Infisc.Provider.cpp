@@ -81,8 +81,14 @@ std::string TVexaNFSeXWebserviceInfisc::Cancelar(const std::string&, const std::
 }
 
 std::string TVexaNFSeXWebserviceInfisc::TratarXmlRetornado(const std::string& aXML) {
-  const std::string r = ParseText(TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML));
-  return RemoverIdentacao(RemoverDeclaracaoXML(r));
+  const std::string r = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML);
+  // A well-formed answer is read as received: its carried document is decoded once, by
+  // the parser, where the response tags meet it. The text steps only mend the others.
+  if (XmlBemFormado(r)) return r;
+  // What is still not XML once made readable (a lone escaped declaration) is decoded as text.
+  std::string t = TextoParaLeitura(r);
+  if (!XmlBemFormado(t)) t = ParseText(t);
+  return RemoverIdentacao(RemoverDeclaracaoXML(t));
 }
 
 // ---------------------------------------------------------------------------------------

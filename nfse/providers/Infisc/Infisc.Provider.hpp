@@ -52,8 +52,10 @@ public:
   std::string ConsultarNFSePorFaixa(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
 
-  // The SOAP body content with its entities decoded, without its XML declaration and
-  // indentation.
+  // The SOAP body content. A well-formed one as received: the document an answer element
+  // carries as text is decoded once, by the parser, when the answer element is taken.
+  // Any other is made readable (TextoParaLeitura; what still is not XML is decoded as
+  // text), without its XML declaration and indentation.
   std::string TratarXmlRetornado(const std::string& aXML) override;
 
 private:

@@ -415,7 +415,38 @@ TEST(InfiscProprio, AnswerCarriedEscapedWithDeclarationAndIndentation) {
   EXPECT_EQ(r.NumeroLote, "81");
   EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", "Acentuação ok"}}));
   EXPECT_EQ(r.ArquivoRetorno.rfind("<confirmaLote", 0), 0u) << r.ArquivoRetorno;
-  EXPECT_NE(r.ArquivoRetorno.find("><cLote>81</cLote>"), std::string::npos) << r.ArquivoRetorno;
+  // The carried document as sent: decoded once, its layout kept.
+  EXPECT_NE(r.ArquivoRetorno.find(">\n  <cLote>81</cLote>"), std::string::npos) << r.ArquivoRetorno;
+}
+
+// A "<" the service writes as "&lt;" in a message is text, however the answer carries its
+// document; an answer that is not well-formed only for an HTML reference is still read.
+TEST(InfiscProprio, EscapedMarkupInMessagesStaysText) {
+  const std::string conteudo = "<sit>100</sit><motivos><mot>Valor &lt;ISS&gt; &amp; taxa</mot></motivos>";
+  struct Caso {
+    const char* nome;
+    std::string corpo;
+    std::string mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"answer as elements", Resposta("confirmaLote", conteudo), "Valor <ISS> & taxa"},
+      {"answer escaped once inside the response element",
+       "<ns2:Resposta xmlns:ns2=\"" + std::string(kNS) + "\">" +
+           EscaparTextoXml("<confirmaLote>" + conteudo + "</confirmaLote>") + "</ns2:Resposta>",
+       "Valor <ISS> & taxa"},
+      {"answer not well-formed for an HTML reference",
+       Resposta("confirmaLote", "<sit>100</sit><motivos><mot>Emiss&atilde;o ok</mot></motivos>"), "Emissão ok"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    CenaInfisc c;
+    c.s.Responder(k.corpo);
+    c.Nota("12");
+    c.s.c.Emitir("55", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = c.s.c.WebService().Emite();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", k.mensagem}}));
+  }
 }
 
 TEST(InfiscProprio, LotQueryAnswers) {
