@@ -271,7 +271,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
   return interno.empty() ? r : interno;
 }
 
-std::string TVexaNFSeXWebserviceFamiliaABRASFv2::DocumentoInternoReparado(const std::string& aXML) const {
+std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const std::string& aXML) const {
   // Only an escaped or CDATA text can carry a document.
   if (aXML.find("&lt;") == std::string::npos && aXML.find("<![CDATA[") == std::string::npos) return {};
   TVexaXmlDocument resposta;

@@ -87,7 +87,7 @@ template <class TBase>
 TContextoFamilia TVexaNFSeProviderFamiliaABRASF<TBase>::ContextoFamilia() const {
   TContextoFamilia ctx;
   ctx.Producao = this->AmbienteComponente() == taProducao;
-  ctx.Enderecos = ctx.Producao ? &this->ConfigWebServices().Producao() : &this->ConfigWebServices().Homologacao();
+  ctx.Enderecos = &this->WebServiceDoAmbiente();
   ctx.Params = &this->ConfigGeral().Params();
   return ctx;
 }
@@ -104,9 +104,7 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::Cri
   for (const TTextoFamilia* t : textos) {
     const std::string chave = ctx.ChaveCatalogo(*t);
     if (!chave.empty() && Trim(ctx.Resolver(*t)).empty())
-      throw EVexaDFeException("Não informado o " + chave.substr(3) + " do provedor " +
-                              ProvedorToStr(this->ConfigGeral().Provedor) + " no catálogo de municípios (chave " +
-                              chave + "), favor entrar em contato com a Prefeitura ou Provedor.");
+      throw EVexaDFeException(this->MensagemChaveCatalogo(chave.substr(3), ProvedorToStr(this->ConfigGeral().Provedor)));
   }
   return CriarCliente(AMetodo, URL);
 }

@@ -166,9 +166,7 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderPadraoNacional::CriarLeitorXml(TNF
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderPadraoNacional::CriarServiceClient(TMetodo AMetodo) {
-  const std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty())
-    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  const std::string URL = ExigirURL(AMetodo);
   return std::make_unique<TVexaNFSeXWebservicePadraoNacional>(Owner(), AMetodo, URL + FpPath, FpMethod,
                                                               "application/json");
 }
