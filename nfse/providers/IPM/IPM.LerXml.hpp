@@ -1,0 +1,69 @@
+// Reader of the IPM family's own layout (root "nfse", IPM.GravarXml): the RPS the writer
+// produces and the NFS-e the service returns, which carries in "nf" besides the NFS-e
+// number, series, issue date and time, verification code, link and situation. A root
+// that holds an "nfse" element (an answer's "retorno") is read through that element.
+//
+// The document is an NFS-e when its "nf" group carries an NFS-e number ("numero" or
+// "numero_nfse") or a verification code, else an RPS. The invoice is not cleared first:
+// inside a group the document holds every field the group gives is overwritten (an
+// absent element reads as empty, 0 or no date), fields of absent groups keep their
+// values, and the service items, instalments and free fields are replaced by the
+// document's when it holds their group, so reading the returned NFS-e into the note
+// that was sent keeps one copy of each item.
+//
+// Municipalities arrive as TOM codes and are kept as IBGE codes with the catalogue's name
+// (a municipality given by name stays a name); service-list codes come back with four
+// digits, activity codes with nine; item totals, ISS values and the invoice's totals
+// are derived from the amounts. The provider's line-break text in descriptions comes
+// back as CR LF. An answer that is not well-formed because of the HTML copy of the
+// invoice it carries in "codigo_html" is read without that group.
+#pragma once
+
+#include <string>
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TVexaXmlNode;
+
+namespace ipm {
+
+// The text without its "codigo_html" groups when it is not well-formed XML (a group
+// without its end tag is cut there and the text closed with "</retorno>"); a
+// well-formed text, or one without such a group, as it is.
+std::string RemoverGrupoCodigoHtml(const std::string& ATexto);
+
+}  // namespace ipm
+
+class TNFSeR_IPM : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Reads Arquivo into NFSe; true. Raises vexa::Exception "Arquivo xml não carregado."
+  // for an empty text and "Arquivo xml vazio." for a document without root; text that
+  // is no XML raises from the XML layer, a date that cannot be read EConvertError.
+  bool LerXml() override;
+
+private:
+  void LerXmlNfse(const TVexaXmlNode* ANode);
+  void LerRps(const TVexaXmlNode* ANode);
+  void LerTomador(const TVexaXmlNode* ANode);
+  void LerPrestador(const TVexaXmlNode* ANode);
+  void LerItens(const TVexaXmlNode* ANode);
+  void LerNota(const TVexaXmlNode* ANode);
+  void LerFormaPagamento(const TVexaXmlNode* ANode);
+  void LerParcelas(const TVexaXmlNode* ANode);
+  void LerParcela(const TVexaXmlNode* ANode);
+  void LerGenericos(const TVexaXmlNode* ANode);
+  // The IBGE code of a TOM code; '' for an empty text.
+  static std::string CodigoIBGE(const std::string& ACodigoTOM);
+};
+
+// Layout 1.01 reads as 1.00.
+class TNFSeR_IPM101 : public TNFSeR_IPM {
+public:
+  using TNFSeR_IPM::TNFSeR_IPM;
+};
+
+}  // namespace vexa
