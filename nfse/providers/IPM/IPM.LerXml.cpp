@@ -89,7 +89,7 @@ void TNFSeR_IPM::LerXmlNfse(const TVexaXmlNode* ANode) {
   LerItens(ANode);
   LerNota(ANode);
   LerFormaPagamento(ANode);
-  LerXMLIBSCBSDPS(Filho(ANode, "IBSCBS"), NFSe->IBSCBS);
+  LerIBSCBS(Filho(ANode, "IBSCBS"));
   LerGenericos(ANode);
 }
 
@@ -292,6 +292,22 @@ void TNFSeR_IPM::LerParcela(const TVexaXmlNode* ANode) {
   p.Parcela = LerStr(ANode, "numero");
   p.Valor = LerDec(ANode, "valor");
   p.DataVencimento = LerData(ANode, "data_vencimento", tcDatVcto);
+}
+
+void TNFSeR_IPM::LerIBSCBS(const TVexaXmlNode* ANode) {
+  if (!ANode) return;
+  // The group as the layout writes it: never tpOper, indDest, the destination nor
+  // gReeRepRes, so the invoice keeps what it holds of those. The base's reader of the
+  // whole group requires indDest.
+  auto& g = NFSe->IBSCBS;
+  g.finNFSe = StrTofinNFSe(LerStr(ANode, "finNFSe"));
+  g.indFinal = StrToindFinal(LerStr(ANode, "indFinal"));
+  g.cIndOp = LerStr(ANode, "cIndOp");
+  g.gRefNFSe.Clear();
+  for (const TVexaXmlNode* ref : Filhos(Filho(ANode, "gRefNFSe"), "refNFSe")) LerXMLgRefNFSe(ref, g.gRefNFSe);
+  g.tpEnteGov = StrTotpEnteGov(LerStr(ANode, "tpEnteGov"));
+  LerXMLImovel(Filho(ANode, "imovel"), g.imovel);
+  LerXMLIBSCBSValores(Filho(ANode, "valores"), g.valores);
 }
 
 void TNFSeR_IPM::LerGenericos(const TVexaXmlNode* ANode) {

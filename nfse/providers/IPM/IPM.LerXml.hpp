@@ -15,7 +15,8 @@
 // (a municipality given by name stays a name); service-list codes come back with four
 // digits, activity codes with nine; item totals, ISS values and the invoice's totals
 // are derived from the amounts. The provider's line-break text in descriptions comes
-// back as CR LF. An answer that is not well-formed because of the HTML copy of the
+// back as CR LF. The IBS/CBS group is read as the writer sends it (without tpOper,
+// indDest, the destination and gReeRepRes, which the invoice keeps as it holds them). An answer that is not well-formed because of the HTML copy of the
 // invoice it carries in "codigo_html" is read without that group.
 #pragma once
 
@@ -56,6 +57,7 @@ private:
   void LerParcelas(const TVexaXmlNode* ANode);
   void LerParcela(const TVexaXmlNode* ANode);
   void LerGenericos(const TVexaXmlNode* ANode);
+  void LerIBSCBS(const TVexaXmlNode* ANode);
   // The IBGE code of a TOM code; '' for an empty text.
   static std::string CodigoIBGE(const std::string& ACodigoTOM);
 };

@@ -196,7 +196,7 @@ TEST_F(GravarIPM, ActivityCodeOnlyIn101WhenTheCatalogueAsksForIt) {
     TNFSe n;
     teste::PreencherNacionalIPM(n);
     const std::string xml = Rps(n, c.Versao, taProducao, Provedor(c.Params));
-    EXPECT_EQ(TextoEm(xml, {"itens", "lista", "codigo_atividade"}), c.Escrito ? "6201501" : "<ausente>");
+    EXPECT_EQ(TextoEm(xml, {"itens", "lista", "codigo_atividade"}), c.Escrito ? "620150101" : "<ausente>");
   }
 }
 

@@ -134,7 +134,7 @@ inline void PreencherNacionalIPM(TNFSe& n) {
   i1.Quantidade = 1;
   i1.ValorUnitario = 1000;
   i1.ItemListaServico = "07.02";
-  i1.CodigoCnae = "6201-5/01";
+  i1.CodigoCnae = "620150101";  // the municipal activity code (nine digits)
   i1.Descricao = "Corte\r\nEscova";
   i1.ValorTributavel = 1000;
   i1.DescontoIncondicionado = 5;
