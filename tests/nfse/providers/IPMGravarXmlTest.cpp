@@ -31,33 +31,15 @@ bool TemAlerta(const TNFSeWClass& w, const std::string& Trecho) {
 
 class GravarIPM : public ::testing::Test, public teste::IPMBase {};
 
-struct Golden {
-  const char* Arquivo;
-  void (*Preencher)(TNFSe&);
-  TVersaoNFSe Versao;
-  TVexaTipoAmbiente Ambiente;
-  const char* Params;
-};
-
 TEST_F(GravarIPM, GoldenDocuments) {
-  const Golden casos[] = {
-      {"ipm_100_producao.xml", teste::PreencherNacionalIPM, ve100, taProducao, ""},
-      {"ipm_100_homologacao.xml", teste::PreencherNacionalIPM, ve100, taHomologacao, ""},
-      {"ipm_100_sem_grupo_rps.xml", teste::PreencherNacionalIPM, ve100, taHomologacao, "NaoGerarGrupoRps:"},
-      {"ipm_100_exterior.xml", teste::PreencherExteriorIPM, ve100, taProducao, ""},
-      {"ipm_100_empresa.xml", teste::PreencherEmpresaIPM, ve100, taProducao, ""},
-      {"ipm_101_parcelas.xml", teste::PreencherReformaIPM, ve101, taProducao, "GerarTag:codigo_atividade"},
-      {"ipm_101_avista.xml", teste::PreencherAVistaIPM, ve101, taHomologacao, ""},
-      {"ipm_101_cancelada.xml", teste::PreencherCanceladaIPM, ve101, taProducao, ""},
-  };
   const auto pasta = SourceDir() / "tests/nfse/providers/golden";
-  for (const Golden& c : casos) {
-    SCOPED_TRACE(c.Arquivo);
+  for (const teste::CasoIPM& c : teste::CasosIPM()) {
+    SCOPED_TRACE(c.Golden);
     TNFSe n;
     c.Preencher(n);
     auto w = Writer(n, c.Versao, c.Ambiente, Provedor(c.Params));
     ASSERT_TRUE(w->GerarXml());
-    EXPECT_EQ(Trim(w->Document().GetXml()), Trim(ReadFile(pasta / c.Arquivo)));
+    EXPECT_EQ(Trim(w->Document().GetXml()), Trim(ReadFile(pasta / c.Golden)));
     EXPECT_EQ(n.InfID.ID, "15");
   }
 }

@@ -440,28 +440,9 @@ TEST_F(LerIPM, AnswerReadIntoTheNoteThatWasSentKeepsOneCopyOfEachItem) {
   EXPECT_EQ(Rps(enviada, ve101), rps);
 }
 
-struct Ida {
-  const char* Nome;
-  void (*Preencher)(TNFSe&);
-  TVersaoNFSe Versao;
-  TVexaTipoAmbiente Ambiente;
-  const char* Params;
-};
-
 TEST_F(LerIPM, WrittenReadAndWrittenAgainIsTheSameDocument) {
-  const Ida casos[] = {
-      {"nacional", teste::PreencherNacionalIPM, ve100, taProducao, ""},
-      {"homologacao", teste::PreencherNacionalIPM, ve100, taHomologacao, ""},
-      {"sem grupo rps", teste::PreencherNacionalIPM, ve100, taProducao, "NaoGerarGrupoRps:"},
-      {"exterior", teste::PreencherExteriorIPM, ve100, taProducao, ""},
-      {"empresa", teste::PreencherEmpresaIPM, ve100, taProducao, ""},
-      {"reforma 1.01", teste::PreencherReformaIPM, ve101, taProducao, "GerarTag:codigo_atividade"},
-      {"a vista 1.01", teste::PreencherAVistaIPM, ve101, taHomologacao, ""},
-      {"parcelas 1.01", teste::PreencherNacionalIPM, ve101, taProducao, ""},
-      {"cancelada 1.01", teste::PreencherCanceladaIPM, ve101, taProducao, ""},
-  };
-  for (const Ida& c : casos) {
-    SCOPED_TRACE(c.Nome);
+  for (const teste::CasoIPM& c : teste::CasosIPM()) {
+    SCOPED_TRACE(c.Golden);
     auto prov = Provedor(c.Params);
     TNFSe original;
     c.Preencher(original);

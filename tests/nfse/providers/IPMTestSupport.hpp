@@ -230,6 +230,31 @@ inline void PreencherAVistaIPM(TNFSe& n) {
   n.CondicaoPagamento.QtdParcela = 0;
 }
 
+// One invoice written in one layout version and environment, with its catalogue Params
+// and its golden document (tests/nfse/providers/golden).
+struct CasoIPM {
+  const char* Golden;
+  void (*Preencher)(TNFSe&);
+  TVersaoNFSe Versao;
+  TVexaTipoAmbiente Ambiente;
+  const char* Params;
+};
+
+// The invoices of the writer's golden documents and of the round trips.
+inline const std::vector<CasoIPM>& CasosIPM() {
+  static const std::vector<CasoIPM> casos = {
+      {"ipm_100_producao.xml", PreencherNacionalIPM, ve100, taProducao, ""},
+      {"ipm_100_homologacao.xml", PreencherNacionalIPM, ve100, taHomologacao, ""},
+      {"ipm_100_sem_grupo_rps.xml", PreencherNacionalIPM, ve100, taHomologacao, "NaoGerarGrupoRps:"},
+      {"ipm_100_exterior.xml", PreencherExteriorIPM, ve100, taProducao, ""},
+      {"ipm_100_empresa.xml", PreencherEmpresaIPM, ve100, taProducao, ""},
+      {"ipm_101_parcelas.xml", PreencherReformaIPM, ve101, taProducao, "GerarTag:codigo_atividade"},
+      {"ipm_101_avista.xml", PreencherAVistaIPM, ve101, taHomologacao, ""},
+      {"ipm_101_cancelada.xml", PreencherCanceladaIPM, ve101, taProducao, ""},
+  };
+  return casos;
+}
+
 // The local names of the children of the element at the path below the root (empty
 // path: the root's children).
 inline std::vector<std::string> NomesDosFilhos(const std::string& Xml, const std::vector<std::string>& Caminho) {
