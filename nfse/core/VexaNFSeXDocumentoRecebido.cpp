@@ -47,7 +47,15 @@ bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocume
     // What the parser decoded is UTF-8, whatever the inner declaration says.
     ADocumento.LoadFromXml(texto, true);
   } catch (const std::exception&) {
-    return false;  // not a document: the element's text is just text
+    // A service that escapes only '<' and '>' leaves the document's "&amp;" as "&":
+    // decoded, it holds a bare '&', which is mended so the value reads as it was sent.
+    const std::string reparado = RepararReferenciasXml(texto);
+    if (reparado == texto) return false;  // not a document: the element's text is just text
+    try {
+      ADocumento.LoadFromXml(reparado, true);
+    } catch (const std::exception&) {
+      return false;
+    }
   }
   return ADocumento.Root() != nullptr;
 }

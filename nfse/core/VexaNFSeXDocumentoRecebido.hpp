@@ -29,7 +29,9 @@ std::string DocumentoRecebido(const TVexaXmlNode& ANo);
 // When ANo carries a document as text - no element children, and its text (escaped
 // characters and CDATA sections decoded by the parser, one level) is an XML document -
 // loads that document into ADocumento and returns true; otherwise ADocumento is left
-// as it was and the result is false.
+// as it was and the result is false. A document whose decoded text holds a bare '&' or
+// an HTML reference (a service that escaped only '<' and '>') is mended first
+// (RepararReferenciasXml), so "Silva &amp; Filhos" sent that way reads "Silva & Filhos".
 bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento);
 
 // The text of the first element under ARaiz (ARaiz included) that carries a document

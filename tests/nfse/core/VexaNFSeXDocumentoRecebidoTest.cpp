@@ -23,6 +23,8 @@ TEST(DocumentoRecebido, InnerDocumentIsDecodedOneLevelOnlyWhereThereIsOne) {
       {"declared in another encoding, decoded text is UTF-8",
        "<r><out>&lt;?xml version=\"1.0\" encoding=\"ISO-8859-1\"?&gt;&lt;A&gt;S\xC3\xA3o&lt;/A&gt;</out></r>", true,
        "<A>S\xC3\xA3o</A>"},
+      {"escaped with only '<' and '>': the bare ampersand is mended",
+       "<r><out>&lt;A&gt;Silva &amp; Filhos&lt;/A&gt;</out></r>", true, "<A>Silva &amp; Filhos</A>"},
       {"element children", "<r><out><A>1</A></out></r>", false, ""},
       {"plain text", "<r><out>1 &lt; 2</out></r>", false, ""},
       {"text that looks like markup but is not XML", "<r><out>&lt;10 unidades</out></r>", false, ""},
