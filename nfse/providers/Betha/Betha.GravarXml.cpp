@@ -4,6 +4,8 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXIniSecao.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaXmlDocument.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -30,9 +32,18 @@ void TNFSeW_Betha::Configuracao() {
   NrOcorrInscEstTomador = 0;
 }
 
+int SubVersaoBetha(const TVexaNFSeXConfigParams& AParams) {
+  return StrToIntDef(Trim(AParams.ValorParametro("SubVersao")), 0);
+}
+
 bool TNFSeW_Betha::GerarXml() {
   if (NFSe != nullptr && NFSe->OptanteSimplesNacional == snSim) NrOcorrAliquota = 1;
-  return TNFSeW_ABRASFv1::GerarXml();
+  const bool r = TNFSeW_ABRASFv1::GerarXml();
+  // Inclusive C14N of InfRps takes every namespace in scope: the one of the prefixed
+  // envelope must be in scope when the RPS is signed alone, as it is in the lot.
+  if (SubVersaoBetha(FPAOwner()->GetConfigGeral().Params()) != 1)
+    Document().Root()->SetNamespace(NameSpaceBetha, PrefixoEnvelopeBetha);
+  return r;
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_Betha::GerarCondicaoPagamento() {

@@ -11,6 +11,10 @@
 // A_PRAZO, CARTAO_DEBITO, CARTAO_CREDITO; a condition Betha has no code for is paid at
 // once: A_VISTA); QtdParcela and the instalments follow when the note has instalments
 // (QtdParcela above 0). More than 10 instalments are all written, with one alert.
+// Each RPS is signed on its own and then sent inside the lot's envelope, so it is
+// written in the namespace context it has there: with SubVersao 1 in the Betha namespace
+// (the provider's RPS namespace), otherwise in no namespace with the envelope's prefix
+// declared on Rps; its signature then verifies in the lot as well as alone.
 // Its INI form adds the sections "CondicaoPagamento" (QtdParcela, Condicao; written when
 // there are instalments or the condition is not A_VISTA) and "Parcelas01".. (Parcela,
 // DataVencimento, Valor).
@@ -25,6 +29,16 @@
 #include "ABRASFv2.GravarXml.hpp"
 
 namespace vexa {
+
+class TVexaNFSeXConfigParams;
+
+// The namespace of Betha's messages and SOAP bodies (the target namespace of its schemas).
+inline constexpr const char* NameSpaceBetha = "http://www.betha.com.br/e-nota-contribuinte-ws";
+// The prefix of that namespace in the version 1 envelope of every SubVersao but 1.
+inline constexpr const char* PrefixoEnvelopeBetha = "ns3";
+
+// The Params key "SubVersao" as an integer; 0 when it is absent or not a number.
+int SubVersaoBetha(const TVexaNFSeXConfigParams& AParams);
 
 class TNFSeW_Betha : public TNFSeW_ABRASFv1 {
 public:

@@ -13,8 +13,6 @@ namespace vexa {
 
 namespace {
 
-constexpr const char* PrefixoEnvelope = "ns3";
-
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderBetha> RegBetha(proBetha, {ve100});
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderBetha202> RegBetha202(proBetha, {ve202});
 
@@ -129,10 +127,6 @@ TFamiliaABRASF MontarFamiliaBetha202() {
 
 }  // namespace
 
-int SubVersaoBetha(const TVexaNFSeXConfigParams& AParams) {
-  return StrToIntDef(Trim(AParams.ValorParametro("SubVersao")), 0);
-}
-
 // ---------------------------------------------------------------------------------------
 // Version 1
 
@@ -156,7 +150,8 @@ void TVexaNFSeProviderBetha::Configuracao() {
 
   TConfigMsgDados& md = ConfigMsgDados();
   md.ConsultarNFSeRps().DocElemento = "ConsultarNfsePorRpsEnvio";
-  md.XmlRps().xmlns.clear();
+  // The RPS is signed alone and sent in the lot: in the namespace it has there.
+  if (GetSubVersao() != 1) md.XmlRps().xmlns.clear();
 
   if (GetSubVersao() == 1) {
     SetNomeXSD("nfse_betha_v01.xsd");
@@ -189,11 +184,11 @@ void TVexaNFSeProviderBetha::Reembrulhar(TNFSeWebserviceResponse& Response, cons
         "<" + ARaizSimples + " xmlns=\"" + NameSpaceBetha + "\">" + conteudo + "</" + ARaizSimples + ">";
     return;
   }
-  const std::string raiz = std::string(PrefixoEnvelope) + ":" + ARaiz;
-  Response.ArquivoEnvio = "<" + raiz + " xmlns:" + PrefixoEnvelope + "=\"" + NameSpaceBetha + "\">" + conteudo +
+  const std::string raiz = std::string(PrefixoEnvelopeBetha) + ":" + ARaiz;
+  Response.ArquivoEnvio = "<" + raiz + " xmlns:" + PrefixoEnvelopeBetha + "=\"" + NameSpaceBetha + "\">" + conteudo +
                           "</" + raiz + ">";
   // The signing step names the signed element with the prefix.
-  ConfigMsgDados().Prefixo = PrefixoEnvelope;
+  ConfigMsgDados().Prefixo = PrefixoEnvelopeBetha;
 }
 
 void TVexaNFSeProviderBetha::PrepararEmitir(TNFSeEmiteResponse& Response) {

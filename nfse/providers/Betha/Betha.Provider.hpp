@@ -31,12 +31,6 @@
 
 namespace vexa {
 
-// The namespace of Betha's messages and SOAP bodies (the target namespace of its schemas).
-inline constexpr const char* NameSpaceBetha = "http://www.betha.com.br/e-nota-contribuinte-ws";
-
-// The Params key "SubVersao" as an integer; 0 when it is absent or not a number.
-int SubVersaoBetha(const TVexaNFSeXConfigParams& AParams);
-
 // ---------------------------------------------------------------------------------------
 // Version 1
 
@@ -59,7 +53,8 @@ public:
   // The kit's configuration, then the schemas of the SubVersao ("nfse_betha_v01.xsd" for
   // every operation with 1; Betha's per-operation schemas otherwise, "***" for the
   // operations without one), the service detail, OutrasInformacoes, the query by RPS as
-  // ConsultarNfsePorRpsEnvio and an RPS without namespace of its own.
+  // ConsultarNfsePorRpsEnvio, and the RPS in the namespace it has in the lot (Betha's
+  // with SubVersao 1, none otherwise).
   void Configuracao() override;
 
   // The version 1 preparations, each request then put into the SubVersao's envelope.

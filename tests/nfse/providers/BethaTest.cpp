@@ -127,7 +127,7 @@ TEST(Betha, Version1Settings) {
     EXPECT_FALSE(p.ConfigAssinar().ConsultarLote);
     EXPECT_EQ(p.ConfigWebServices().VersaoDados, "1.00");
     EXPECT_EQ(p.ConfigMsgDados().LoteRps().xmlns, kBetha);
-    EXPECT_EQ(p.ConfigMsgDados().XmlRps().xmlns, "");
+    EXPECT_EQ(p.ConfigMsgDados().XmlRps().xmlns, std::string(sub) == "1" ? kBetha : "");
     EXPECT_EQ(p.ConfigMsgDados().ConsultarNFSeRps().DocElemento, "ConsultarNfsePorRpsEnvio");
     const TConfigSchemas& sc = p.ConfigSchemas();
     if (std::string(sub) == "1") {
@@ -371,6 +371,27 @@ TEST(Betha, LotPassesBethasSchema) {
             0)
       << saida << "\n" << lote;
   EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 2);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
+}
+
+// Each RPS is signed alone and then sent in the lot: its signature verifies in the lot
+// as sent, whatever the envelope, as the lot's does.
+TEST(Betha, RpsAndLotSignaturesVerifyInTheLotAsSent) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  for (const char* sub : {"", "1"}) {
+    SCOPED_TRACE(sub);
+    OpcoesCenario o = Betha(sub);
+    o.CertificadoReal = true;
+    Cenario s(o);
+    s.NovaNota("10");
+    s.NovaNota("11");
+    s.Responder(Resposta(Erro("EnviarLoteRpsResposta")));
+    s.c.Emitir("7", meLoteAssincrono, false);
+    const auto arquivo = s.dir / "lote.xml";
+    testsupport::WriteFile(arquivo, CorpoSoap(s.Ultima().Body));
+    EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 3);
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
+  }
 }
 
 // Answers: the lot's protocol, a confirmed cancellation under the root some versions of
