@@ -215,6 +215,35 @@ BAUHAUS_OPERACOES = [
     ("CancelarNFSe", "cancelar"),
     ("SubstituirNFSe", "substituir"),
 ]
+# Betha's version 1 service has one address per operation (provider-families.md:
+# ".../e-nota-contribuinte-ws/{recepcionarLoteRps|cancelarNfse|...}", homologation the
+# same with "e-nota-contribuinte-test-ws"); the sources give no address for its
+# municipalities, whose sections get these. The 2.02 address ("nfseWS") stays the
+# provider section's. The lot situation query has no address of its own there.
+BETHA_V1_OPERACOES = {
+    "recepcionarLoteRps": "Recepcionar", "cancelarNfse": "CancelarNFSe", "consultarLoteRps": "ConsultarLote",
+    "consultarNfsePorRps": "ConsultarNFSeRps", "consultarNfse": "ConsultarNFSe",
+}
+
+
+def enderecos_betha_v1(familias_md):
+    """The Betha version 1 operation keys of both environments, from provider-families.md."""
+    trecho = familias_md[familias_md.find("## BETHA"):]
+    trecho = trecho[: trecho.find("\n## ", 1)]
+    m = re.search(r"\*\*v1\.00\*\*.*?`(https?://[^`{]+/)\{([^}`]+)\}`", trecho, re.S)
+    if not m or "the same URLs with `e-nota-contribuinte-test-ws`" not in trecho:
+        raise SystemExit("provider-families.md no longer gives the Betha version 1 addresses")
+    base, operacoes = m.group(1), m.group(2).split("|")
+    if sorted(operacoes) != sorted(BETHA_V1_OPERACOES) or "/e-nota-contribuinte-ws/" not in base:
+        raise SystemExit("provider-families.md gives other Betha version 1 operations: " + m.group(2))
+    chaves = {}
+    for op in operacoes:
+        chaves["Pro" + BETHA_V1_OPERACOES[op]] = base + op
+        chaves["Hom" + BETHA_V1_OPERACOES[op]] = base.replace("/e-nota-contribuinte-ws/",
+                                                              "/e-nota-contribuinte-test-ws/") + op
+    return chaves
+
+
 # Every key a section may hold, in the order they are written.
 ORDEM = list(dict.fromkeys(
     CHAVES + ["Pro" + k for k, _ in AGILI_OPERACOES[1:] + BAUHAUS_OPERACOES[1:]]
@@ -357,6 +386,8 @@ def gerar(pasta_dados):
 
     dados = {}  # ibge -> (provedor, versao, chaves)
     homologacao_bauhaus = {}
+    # Keys of a municipality's own section that take no part in the provider section.
+    proprias = {}
     for ibge, row in provedores.items():
         prov = provedor_da_linha(row)
         if prov:
@@ -370,6 +401,8 @@ def gerar(pasta_dados):
                 ver, com_enderecos = layout_rlz(row)
                 if not com_enderecos:
                     chaves = {}
+            if prov == "Betha" and not ver and not chaves:
+                proprias[ibge] = enderecos_betha_v1(familias_md)
             if prov == "Agili":
                 chaves.update(enderecos_agili(row, familias_md))
             if prov == "Bauhaus":
@@ -422,6 +455,7 @@ def gerar(pasta_dados):
         if ver:
             linhas.append("Versao=" + ver)
         comum = compartilhado.get(prov, {})
+        chaves = dict(chaves, **proprias.get(ibge, {}))
         for chave in ORDEM:
             if chave in chaves and comum.get(chave) != chaves[chave]:
                 linhas.append(chave + "=" + chaves[chave])

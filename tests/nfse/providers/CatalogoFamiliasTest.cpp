@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Bauhaus.Provider.hpp"
+#include "Betha.Provider.hpp"
 #include "Coplan.Provider.hpp"
 #include "Fiorilli.Provider.hpp"
 #include "ISSRio.Provider.hpp"
@@ -84,6 +85,37 @@ TEST(CatalogoFamilias, BauhausOperationsHaveTheirOwnPaths) {
   ASSERT_NE(dynamic_cast<TVexaNFSeProviderBauhaus*>(petropolis.Provider().get()), nullptr);
   EXPECT_EQ(petropolis.Provider()->ConfigWebServices().Producao().GerarNFSe, "");
   EXPECT_EQ(petropolis.Provider()->ConfigWebServices().Homologacao().CancelarNFSe, hom + "cancelar");
+}
+
+// Betha: Cruzeiro do Sul at version 2.02 with the one "nfseWS" address of the provider
+// section for every operation; Araruama, without version, at version 1 with one address
+// per operation (the lot situation query takes the lot's).
+TEST(CatalogoFamilias, BethaAddressesFollowTheLayout) {
+  for (bool producao : {true, false}) {
+    SCOPED_TRACE(producao);
+    const std::string base = producao ? "http://e-gov.betha.com.br/e-nota-contribuinte-ws/"
+                                      : "http://e-gov.betha.com.br/e-nota-contribuinte-test-ws/";
+    TVexaNFSeX v202;
+    v202.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    v202.Configuracoes().Geral().SetCodigoMunicipio(1200203);
+    auto* p202 = dynamic_cast<TVexaNFSeProviderBetha202*>(v202.Provider().get());
+    ASSERT_NE(p202, nullptr);
+    for (TMetodo m : {tmRecepcionar, tmRecepcionarSincrono, tmGerar, tmConsultarLote, tmConsultarNFSePorRps,
+                      tmConsultarNFSePorFaixa, tmCancelarNFSe, tmSubstituirNFSe})
+      EXPECT_EQ(p202->GetWebServiceURL(m), base + "nfseWS") << m;
+
+    TVexaNFSeX v1;
+    v1.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    v1.Configuracoes().Geral().SetCodigoMunicipio(3300209);
+    auto* p1 = dynamic_cast<TVexaNFSeProviderBetha*>(v1.Provider().get());
+    ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p1->GetWebServiceURL(tmRecepcionar), base + "recepcionarLoteRps");
+    EXPECT_EQ(p1->GetWebServiceURL(tmConsultarSituacao), base + "recepcionarLoteRps");
+    EXPECT_EQ(p1->GetWebServiceURL(tmConsultarLote), base + "consultarLoteRps");
+    EXPECT_EQ(p1->GetWebServiceURL(tmConsultarNFSePorRps), base + "consultarNfsePorRps");
+    EXPECT_EQ(p1->GetWebServiceURL(tmConsultarNFSe), base + "consultarNfse");
+    EXPECT_EQ(p1->GetWebServiceURL(tmCancelarNFSe), base + "cancelarNfse");
+  }
 }
 
 }  // namespace vexa
