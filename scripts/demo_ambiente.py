@@ -56,6 +56,7 @@ PROVEDORES = {
     "AssessorPublico": (3502804, "Aracatuba", "AssessorPublico", "1.00", "assessorpublico"),
     "AGILI": (5107602, "Rondonopolis", "Agili", "1.00", "api"),
     "ISSRio": (3304557, "Rio de Janeiro", "ISSRio", "", "issrio"),
+    "BETHA": (5105259, "Lucas do Rio Verde", "Betha", "2.02", "betha"),
 }
 # Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
 OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
@@ -76,6 +77,11 @@ NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 NAMESPACES = {"AssessorPublico": ("nfse", ""), "ISSRio": ("http://notacarioca.rio.gov.br/", NS_ABRASF)}
 # The state of a demo municipality outside Mato Grosso.
 UFS = {"AssessorPublico": "SP", "ISSRio": "RJ"}
+# Betha 2.02: its service and messages are in Betha's own namespace; the lax stand-in of
+# its schema is the ABRASF one in that namespace.
+NS_BETHA = "http://www.betha.com.br/e-nota-contribuinte-ws"
+NAMESPACES["BETHA"] = (NS_BETHA, "")
+SCHEMA_BETHA = os.path.join("NFSeSchemas", "Betha", "2.02", "nfse_v202.xsd")
 
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -127,6 +133,11 @@ def schema(pasta, raiz):
     d = os.path.join(pasta, "NFSeSchemas", "ISSRio")
     os.makedirs(d, exist_ok=True)
     shutil.copyfile(os.path.join(raiz, "tests", "municipio", "nfse_livre_v1.xsd"), os.path.join(d, "nfse.xsd"))
+    os.makedirs(os.path.dirname(os.path.join(pasta, SCHEMA_BETHA)), exist_ok=True)
+    with open(origem, encoding="utf-8") as f:
+        livre = f.read().replace('targetNamespace="%s"' % NS_ABRASF, 'targetNamespace="%s"' % NS_BETHA)
+    with open(os.path.join(pasta, SCHEMA_BETHA), "w", encoding="utf-8") as f:
+        f.write(livre)
 
 
 def banco(pasta, raiz, provedor):

@@ -56,6 +56,8 @@ by the municipality), and the unitary GerarNfse (GerarNfseEnvio in the municipal
 namespace with InfRps in the ABRASF one; emitir: the CompNfse at once; pendente: the RPS
 accepted, issued by the first query made in mode emitir).
 
+Betha (/betha): the Betha 2.02 service, in tests/municipio/betha.py.
+
 Bauhaus (/ws/services/): every request must carry "Authorization" equal to --chave
 (checked without TLS client certificate; a server started without --chave refuses them
 all); the journal line says "chave=ok" or "chave=recusada", never the key. POST gerar
@@ -84,6 +86,8 @@ import threading
 import urllib.parse
 import xml.dom.minidom
 from xml.sax.saxutils import escape
+
+import betha
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 ISSRIO = "/issrio"
@@ -921,6 +925,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._bauhaus()
         if self.path.split("?")[0].rstrip("/") == ISSRIO:
             return self._issrio()
+        if self.path.split("?")[0].rstrip("/") == betha.BETHA:
+            return betha.atender(self)
         municipio = self.server.municipio
         familia = self.path.strip("/").split("?")[0]
         tamanho = int(self.headers.get("Content-Length") or 0)
