@@ -778,3 +778,42 @@ TEST(PontaAPonta, ISSRioLotFollowedAndPendingNoteQueriedByRps) {
   EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
   EXPECT_GE(ConferirAssinaturas(e.pasta), 1);
 }
+
+// Betha 2.02: the synchronous lot in "tns:RecepcionarLoteRpsSincrono", header and message
+// escaped, no client certificate, the lot and its RPS signed; the note is recorded
+// issued. A lot left pending is stored with its protocol and the next run queries it by
+// RPS.
+TEST(PontaAPonta, BethaSynchronousLotAndPendingNoteQueriedByRps) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proBetha, vexa::ve202))
+    GTEST_SKIP() << "the Betha family is not in this build";
+  {
+    TEmissor e("BETHA");
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+    EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
+    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+    ConferirEnvio(e.m.Diario(e.inicioDiario), "/betha", "-", true);
+    EXPECT_NE(testsupport::ReadFile(n["NOME_ARQUIVO"])
+                  .find("<CompNfse xmlns=\"http://www.betha.com.br/e-nota-contribuinte-ws\""),
+              std::string::npos);
+    EXPECT_GE(ConferirAssinaturas(e.pasta), 4);
+  }
+  TEmissor e("BETHA");
+  e.m.Modo("pendente");
+  EXPECT_NE(e.Executar(), 0);
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+
+  e.m.Modo("emitir");
+  const size_t antes = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const auto consulta = e.m.Diario(antes);
+  ASSERT_EQ(consulta.size(), 1u) << testing::PrintToString(consulta);
+  EXPECT_EQ(consulta[0].rfind("/betha ConsultarNfseRpsEnvio cert=- rps ", 0), 0u) << consulta[0];
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
+}
