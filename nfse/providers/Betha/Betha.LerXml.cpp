@@ -4,7 +4,6 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXIniSecao.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
-#include "VexaUtil.Base.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -39,18 +38,8 @@ void TNFSeR_Betha::LerINISecaoCondicaoPagamento(const TMemIniFile& AINIRec) {
   c.Condicao = ProvedorIni().StrToCondicaoPag(ok, s.Texto("Condicao", "A_VISTA"));
 }
 
-void TNFSeR_Betha::LerINISecaoParcelas(const TMemIniFile& AINIRec) {
-  TParcelasCollection& parcelas = NFSeIni().CondicaoPagamento.Parcelas;
-  for (int i = 1; i <= 99; ++i) {
-    const std::string secao = "Parcelas" + IntToStrZero(i, 2);
-    const TLeitorSecao s(AINIRec, secao);
-    const std::string parcela = s.Texto("Parcela", "FIM");
-    if (parcela == "FIM") break;
-    TParcelasCollectionItem* p = parcelas.New();
-    p->Parcela = parcela;
-    p->DataVencimento = AINIRec.ReadDate(secao, "DataVencimento", Agora());
-    p->Valor = s.Valor("Valor");
-  }
-}
+// The instalment sections of the RPS INI form (Parcela, DataVencimento, Valor), as the
+// core reads them.
+void TNFSeR_Betha::LerINISecaoParcelas(const TMemIniFile& AINIRec) { LerIniParcelas(AINIRec); }
 
 }  // namespace vexa

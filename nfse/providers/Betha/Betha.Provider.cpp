@@ -1,6 +1,7 @@
 #include "Betha.Provider.hpp"
 
 #include <cctype>
+#include <functional>
 
 #include "VexaDFe.Conversao.hpp"
 #include "VexaNFSeXConversao.hpp"
@@ -84,31 +85,21 @@ std::string RenomearElemento(const std::string& AXml, std::string_view ADe, std:
 // ---- Version 2.02
 
 TFamiliaABRASF MontarFamiliaBetha202() {
-  struct Linha {
-    TMetodo Metodo;
-    const char* Elemento;
-    const char* Acao;
-    const char* Resposta;
-  };
-  static const Linha Linhas[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRpsEnvio", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoEnvio",
-       "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseEnvio", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio",
-       "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio",
-       "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
-      // The service names its substitution answer so.
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", "SubstutuirNfseResposta"},
-  };
+  // The standard operations as elements "tns:<Operation>", answered under "return"; the
+  // action is the operation + "Envio", and three rows are named otherwise by the service.
   TFamiliaABRASF f;
-  for (const Linha& l : Linhas)
-    f.Operacoes.push_back({l.Metodo, {std::string("tns:") + l.Elemento}, l.Acao, {"return", l.Resposta}});
+  f.Operacoes = OperacoesPadraoABRASFv2("tns:", "", neOperacao, "return");
+  for (TOperacaoFamilia& o : f.Operacoes) {
+    o.Acao += "Envio";
+    if (o.Metodo == tmConsultarNFSePorFaixa) {
+      o.Elementos = {"tns:ConsultarNfseFaixa"};
+      o.Acao = "ConsultarNfseFaixaEnvio";
+    } else if (o.Metodo == tmConsultarNFSePorRps) {
+      o.Acao = "ConsultarNfseRpsEnvio";
+    } else if (o.Metodo == tmSubstituirNFSe) {
+      o.Respostas.back() = "SubstutuirNfseResposta";
+    }
+  }
   f.Corpo = {ftEscapado, "nfseCabecMsg", "nfseDadosMsg", crNenhuma};
   f.Namespaces = {{"tns", TTextoFamilia::Fixo(NameSpaceBetha)}};
   f.Limpeza = {TPassoLimpeza(lpCorpoSoap), TPassoLimpeza(lpRemoverCaracteresDesnecessarios),
@@ -191,42 +182,44 @@ void TVexaNFSeProviderBetha::Reembrulhar(TNFSeWebserviceResponse& Response, cons
   ConfigMsgDados().Prefixo = PrefixoEnvelopeBetha;
 }
 
-void TVexaNFSeProviderBetha::PrepararEmitir(TNFSeEmiteResponse& Response) {
+void TVexaNFSeProviderBetha::NoEnvelope(TNFSeWebserviceResponse& Response, const std::function<void()>& APreparar,
+                                        const std::string& ARaiz, const std::string& ARaizSimples) {
+  // A previous operation may have left the envelope's prefix.
   ConfigMsgDados().Prefixo.clear();
-  TVexaNFSeProviderFamiliaV1::PrepararEmitir(Response);
-  Reembrulhar(Response, "EnviarLoteRpsEnvio", "EnviarLoteRpsEnvio");
+  APreparar();
+  Reembrulhar(Response, ARaiz, ARaizSimples);
+}
+
+void TVexaNFSeProviderBetha::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  NoEnvelope(Response, [&] { TVexaNFSeProviderFamiliaV1::PrepararEmitir(Response); }, "EnviarLoteRpsEnvio",
+             "EnviarLoteRpsEnvio");
 }
 
 void TVexaNFSeProviderBetha::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
-  ConfigMsgDados().Prefixo.clear();
-  TVexaNFSeProviderFamiliaV1::PrepararConsultaSituacao(Response);
-  Reembrulhar(Response, "ConsultarSituacaoLoteRpsEnvio", "ConsultarSituacaoLoteRpsEnvio");
+  NoEnvelope(Response, [&] { TVexaNFSeProviderFamiliaV1::PrepararConsultaSituacao(Response); },
+             "ConsultarSituacaoLoteRpsEnvio", "ConsultarSituacaoLoteRpsEnvio");
 }
 
 void TVexaNFSeProviderBetha::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  ConfigMsgDados().Prefixo.clear();
-  TVexaNFSeProviderFamiliaV1::PrepararConsultaLoteRps(Response);
-  Reembrulhar(Response, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsEnvio");
+  NoEnvelope(Response, [&] { TVexaNFSeProviderFamiliaV1::PrepararConsultaLoteRps(Response); },
+             "ConsultarLoteRpsEnvio", "ConsultarLoteRpsEnvio");
 }
 
 void TVexaNFSeProviderBetha::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  ConfigMsgDados().Prefixo.clear();
-  TVexaNFSeProviderFamiliaV1::PrepararConsultaNFSeporRps(Response);
-  Reembrulhar(Response, "ConsultarNfsePorRpsEnvio", "ConsultarNfseRpsEnvio");
+  NoEnvelope(Response, [&] { TVexaNFSeProviderFamiliaV1::PrepararConsultaNFSeporRps(Response); },
+             "ConsultarNfsePorRpsEnvio", "ConsultarNfseRpsEnvio");
 }
 
 void TVexaNFSeProviderBetha::PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
-  ConfigMsgDados().Prefixo.clear();
-  TVexaNFSeProviderFamiliaV1::PrepararConsultaNFSe(Response);
-  Reembrulhar(Response, "ConsultarNfseEnvio", "ConsultarNfseEnvio");
+  NoEnvelope(Response, [&] { TVexaNFSeProviderFamiliaV1::PrepararConsultaNFSe(Response); }, "ConsultarNfseEnvio",
+             "ConsultarNfseEnvio");
 }
 
 // Every SubVersao but 1 sends the Pedido inside the prefixed envelope, which it gets
 // here, before it is signed: wrapping a signed Pedido would change what was signed.
 void TVexaNFSeProviderBetha::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  ConfigMsgDados().Prefixo.clear();
-  TVexaNFSeProviderFamiliaV1::PrepararCancelaNFSe(Response);
-  Reembrulhar(Response, "CancelarNfseEnvio", "CancelarNfseEnvio");
+  NoEnvelope(Response, [&] { TVexaNFSeProviderFamiliaV1::PrepararCancelaNFSe(Response); }, "CancelarNfseEnvio",
+             "CancelarNfseEnvio");
 }
 
 void TVexaNFSeProviderBetha::AssinarCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

@@ -22,6 +22,7 @@
 // "lote" + its number and the declaration as "rps" + the RPS number's digits.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,10 @@ public:
   int GetSubVersao() const { return SubVersaoBetha(ConfigGeral().Params()); }
 
 private:
+  // APreparar (the version 1 base's preparation, with no prefix left from a previous
+  // operation), then Reembrulhar.
+  void NoEnvelope(TNFSeWebserviceResponse& Response, const std::function<void()>& APreparar, const std::string& ARaiz,
+                  const std::string& ARaizSimples);
   // Response.ArquivoEnvio, built by the base with the root ARaiz in the default Betha
   // namespace, put into the SubVersao's envelope (ARaizSimples names the plain root).
   void Reembrulhar(TNFSeWebserviceResponse& Response, const std::string& ARaiz, const std::string& ARaizSimples);

@@ -188,6 +188,40 @@ TEST(Betha, EveryRequestInTheEnvelopeOfItsSubVersao) {
   }
 }
 
+// The queries as sent, whole: the base's content inside the SubVersao's root.
+TEST(Betha, QueriesAsSent) {
+  const std::string prestador = "<Prestador><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
+                                "</Prestador>";
+  struct Caso {
+    TMetodo metodo;
+    std::string conteudo;
+  };
+  const std::vector<Caso> casos = {
+      {tmConsultarSituacao, prestador + "<Protocolo>PROT1</Protocolo>"},
+      {tmConsultarLote, prestador + "<Protocolo>PROT1</Protocolo>"},
+      {tmConsultarNFSePorRps,
+       "<IdentificacaoRps><Numero>10</Numero><Serie>A</Serie><Tipo>1</Tipo></IdentificacaoRps>" + prestador},
+      {tmConsultarNFSe, prestador + "<NumeroNfse>7</NumeroNfse>"},
+  };
+  for (const char* sub : {"", "1", "abc"}) {
+    const bool simples = std::string(sub) == "1";
+    for (const OperacaoComponente& op : OperacoesABRASFv1()) {
+      for (const Caso& k : casos) {
+        if (k.metodo != op.Metodo) continue;
+        SCOPED_TRACE(std::string(op.Nome) + " SubVersao '" + sub + "'");
+        const LinhaBetha& l = Linha(op.Metodo);
+        Cenario s(Betha(sub));
+        s.Responder(Resposta(Erro(l.Resposta), simples && l.Return));
+        op.Executar(s);
+        const std::string esperado =
+            simples ? "<" + l.RaizSimples + " xmlns=\"" + kBetha + "\">" + k.conteudo + "</" + l.RaizSimples + ">"
+                    : "<ns3:" + l.Raiz + " xmlns:ns3=\"" + kBetha + "\">" + k.conteudo + "</ns3:" + l.Raiz + ">";
+        EXPECT_EQ(CorpoSoap(s.Ultima().Body), esperado);
+      }
+    }
+  }
+}
+
 TEST(Betha, LotIsSignedInTheElementOfItsEnvelope) {
   for (const char* sub : {"", "1"}) {
     SCOPED_TRACE(sub);
@@ -203,6 +237,9 @@ TEST(Betha, LotIsSignedInTheElementOfItsEnvelope) {
               std::string::npos)
         << r.ArquivoEnvio;
     EXPECT_NE(r.ArquivoEnvio.find("<Rps><InfRps Id=\"Rps_10A\">"), std::string::npos) << r.ArquivoEnvio;
+    const std::string inicio = std::string(sub) == "1" ? "<EnviarLoteRpsEnvio xmlns=\"" + kBetha + "\">"
+                                                       : "<ns3:EnviarLoteRpsEnvio xmlns:ns3=\"" + kBetha + "\">";
+    EXPECT_EQ(r.ArquivoEnvio.rfind(inicio + "<LoteRps Id=\"Lote_7\">", 0), 0u) << r.ArquivoEnvio;
   }
 }
 
