@@ -62,11 +62,14 @@ std::string RenomearElemento(const std::string& AXml, std::string_view ADe, std:
   std::string r;
   r.reserve(AXml.size());
   size_t ultimo = 0;
-  for (size_t p = AXml.find(ADe); p != std::string::npos; p = AXml.find(ADe, p + ADe.size())) {
+  // The end of the previous occurrence: looking back for a prefix stops there, so the
+  // text is read once however the occurrences stand.
+  size_t anterior = 0;
+  for (size_t p = AXml.find(ADe); p != std::string::npos; anterior = p + ADe.size(), p = AXml.find(ADe, anterior)) {
     size_t q = p;
-    if (q > 0 && AXml[q - 1] == ':') {
+    if (q > anterior && AXml[q - 1] == ':') {
       --q;
-      while (q > 0 && CaractereDeNome(AXml[q - 1])) --q;
+      while (q > anterior && CaractereDeNome(AXml[q - 1])) --q;
     }
     if (q > 0 && AXml[q - 1] == '/') --q;
     if (q == 0 || AXml[q - 1] != '<') continue;

@@ -445,15 +445,19 @@ TEST(Betha, CannedAnswers) {
     EXPECT_TRUE(r.Sucesso) << testing::PrintToString(CodigosErro(r));
     EXPECT_EQ(r.Protocolo, "P-77");
   }
-  {
+  // The root some versions of the service misspell, plain or prefixed; a value that
+  // spells the same word is left alone.
+  for (const std::string P : {"", "ns4:"}) {
+    SCOPED_TRACE(P);
     Cenario s(Betha());
     s.Responder(Resposta(
-        "<CancelarNfseReposta><Cancelamento><Confirmacao Id=\"c1\"><Pedido><InfPedidoCancelamento Id=\"Canc_1\">"
+        "<" + P + "CancelarNfseReposta" + (P.empty() ? "" : " xmlns:ns4=\"" + kBetha + "\"") +
+        "><Cancelamento><Confirmacao Id=\"c1\"><Pedido><InfPedidoCancelamento Id=\"Canc_1\">"
         "<IdentificacaoNfse><Numero>7</Numero><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345"
         "</InscricaoMunicipal><CodigoMunicipio>9999901</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1"
         "</CodigoCancelamento></InfPedidoCancelamento></Pedido><InfConfirmacaoCancelamento><Sucesso>true</Sucesso>"
         "<DataHora>2026-03-10T10:00:00</DataHora></InfConfirmacaoCancelamento></Confirmacao></Cancelamento>"
-        "</CancelarNfseReposta>"));
+        "<Aviso>CancelarNfseReposta</Aviso></" + P + "CancelarNfseReposta>"));
     TInfCancelamento inf;
     inf.NumeroNFSe = "7";
     inf.CodCancelamento = "1";
@@ -462,6 +466,9 @@ TEST(Betha, CannedAnswers) {
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
     EXPECT_EQ(r.RetCancelamento().Situacao, "Cancelado");
     EXPECT_EQ(r.RetCancelamento().Pedido().IdentificacaoNfse.Numero, "7");
+    EXPECT_NE(r.ArquivoRetorno.find("<Aviso>CancelarNfseReposta</Aviso></" + P + "CancelarNfseResposta>"),
+              std::string::npos)
+        << r.ArquivoRetorno;
   }
   for (const char* sub : {"", "1"}) {
     SCOPED_TRACE(sub);
