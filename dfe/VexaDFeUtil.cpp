@@ -133,7 +133,25 @@ std::string EncontrarURI(const std::string& aXML, const std::string& docElement,
     inicio = aXML.find("<" + docElement);
     if (inicio == std::string::npos) return "";
   }
-  const size_t pos = aXML.find(atributo, inicio);
+  // Only markup is searched: inside a tag and outside its attribute values. A text (a
+  // description reading Id="x") names no identifier.
+  size_t pos = std::string::npos;
+  bool tag = false;
+  char aspa = 0;
+  for (size_t i = inicio; i < aXML.size() && pos == std::string::npos; ++i) {
+    const char ch = aXML[i];
+    if (!tag) {
+      tag = ch == '<';
+    } else if (aspa != 0) {
+      if (ch == aspa) aspa = 0;
+    } else if (ch == '"' || ch == '\'') {
+      aspa = ch;
+    } else if (ch == '>') {
+      tag = false;
+    } else if (aXML.compare(i, atributo.size(), atributo) == 0) {
+      pos = i;
+    }
+  }
   if (pos == std::string::npos) return "";
   // The quote is looked for from two characters after the start of the attribute name.
   const size_t abre = aXML.find('"', pos + 2);

@@ -39,8 +39,9 @@ std::string SignatureElement(const std::string& URI, bool AddX509Data, const std
                              TSSLDgst Digest, const std::string& IdSignatureValue = "");
 
 // The value of the first IdAttr (empty: "Id") followed by "=" after the start of the first
-// "<" + docElement (empty docElement: from the beginning); plain, case-sensitive search, so
-// the end of a longer attribute name matches too. Empty when there is none (or when
+// "<" + docElement (empty docElement: from the beginning); plain, case-sensitive search of
+// the markup (inside tags, outside attribute values; text content never matches), so the
+// end of a longer attribute name matches too. Empty when there is none (or when
 // docElement does not occur). Only double quotes are recognised: a missing opening or
 // closing quote raises EVexaDFeException.
 std::string EncontrarURI(const std::string& aXML, const std::string& docElement = "", const std::string& IdAttr = "");

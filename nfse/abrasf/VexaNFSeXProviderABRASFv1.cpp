@@ -70,6 +70,10 @@ std::string TVexaNFSeProviderABRASFv1::IdentificacaoEmitente(const std::string& 
   return Elemento(PrefixoTS, "Cnpj", OnlyNumber(e.CNPJ)) + GetInscMunic(Valor(e.InscMun), PrefixoTS);
 }
 
+std::string TVexaNFSeProviderABRASFv1::IdentificacaoPrestador(const std::string& PrefixoTS) const {
+  return IdentificacaoEmitente(PrefixoTS);
+}
+
 // ---------------------------------------------------------------------------
 // Sending
 
@@ -90,7 +94,7 @@ void TVexaNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
     return;
   }
   const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
-  const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + IdentificacaoEmitente(T) +
+  const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + IdentificacaoPrestador(T) +
                            Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
                            Elemento(T, "ListaRps", Params.Xml);
   Response.ArquivoEnvio =
@@ -123,7 +127,7 @@ std::string TVexaNFSeProviderABRASFv1::MensagemPorProtocolo(const std::string& R
                                                             const TNFSeParamsResponse& Params) const {
   const std::string& M = Params.Prefixo;
   return Elemento(M, Raiz,
-                  Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
+                  Elemento(M, "Prestador", IdentificacaoPrestador(Params.Prefixo2)) +
                       Elemento(M, "Protocolo", Valor(Protocolo)),
                   Params.NameSpace);
 }
@@ -267,7 +271,7 @@ void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaporRps(TNFSeConsultaNFSepor
                             Elemento(T, "Serie", Valor(Response.SerieRps)) + Elemento(T, "Tipo", Valor(Response.TipoRps));
   Response.ArquivoEnvio = Elemento(
       M, Params.TagEnvio,
-      Elemento(M, "IdentificacaoRps", Ident) + Elemento(M, "Prestador", IdentificacaoEmitente(T)), Params.NameSpace);
+      Elemento(M, "IdentificacaoRps", Ident) + Elemento(M, "Prestador", IdentificacaoPrestador(T)), Params.NameSpace);
 }
 
 void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
@@ -347,7 +351,7 @@ void TVexaNFSeProviderABRASFv1::GerarMsgDadosConsultaNFSe(TNFSeConsultaNFSeRespo
                                                           TNFSeParamsResponse& Params) {
   const std::string& M = Params.Prefixo;
   Response.ArquivoEnvio = Elemento(
-      M, Params.TagEnvio, Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) + Params.Xml,
+      M, Params.TagEnvio, Elemento(M, "Prestador", IdentificacaoPrestador(Params.Prefixo2)) + Params.Xml,
       Params.NameSpace);
 }
 

@@ -9,8 +9,9 @@
 // Everything else stops with "Serviço <name> não implementado para este provedor.".
 //
 // The issuer is identified in the messages by a bare "Cnpj" (digits, written even when
-// empty) and "InscricaoMunicipal" when set; the "CpfCnpj" group appears only in the
-// filters of the NFS-e query. Namespace and prefixes of every request follow the same
+// empty) and "InscricaoMunicipal" when set (a family changes the lot's and the queries'
+// form with IdentificacaoPrestador); the "CpfCnpj" group appears only in the filters of
+// the NFS-e query. Namespace and prefixes of every request follow the same
 // rule as version 2 (message prefix ConfigMsgDados.Prefixo, type prefix PrefixoTS).
 //
 // Families supply the writer, the reader and the web-service client
@@ -141,6 +142,9 @@ protected:
   // The issuer's "Cnpj" (digits) and "InscricaoMunicipal" (when set), with the type
   // prefix.
   std::string IdentificacaoEmitente(const std::string& PrefixoTS) const;
+  // The issuer as the lot and the queries identify it (the cancellation identifies the
+  // NFS-e with IdentificacaoEmitente); by default IdentificacaoEmitente.
+  virtual std::string IdentificacaoPrestador(const std::string& PrefixoTS) const;
 
 private:
   // The two queries by protocol: X101 without it (false), else the namespace rule of

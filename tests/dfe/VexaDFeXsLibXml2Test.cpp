@@ -148,6 +148,11 @@ TEST(EncontrarURI, FindsTheFirstIdentifierAfterTheDocumentElement) {
       {"<a Id=\"A\"/>", "c", "", ""},                         // no such element
       {"<a><b Ident=\"I\" Id=\"B\"/></a>", "b", "Ident", "I"},
       {"<a><b Id=\"\"/></a>", "b", "", ""},
+      // Text and attribute values are not markup: a description reading Id="x" names
+      // no identifier.
+      {"<a><b>Corte Id=\"T\"</b><c Id=\"C\"/></a>", "b", "", "C"},
+      {"<a><b>Corte Id=\"T\"</b></a>", "a", "", ""},
+      {"<a><b x='Id=\"V\"' Id=\"B\"/></a>", "b", "", "B"},
   };
   for (const auto& c : casos) EXPECT_EQ(EncontrarURI(c.xml, c.docElement, c.idAttr), c.esperado) << c.xml;
 
