@@ -57,6 +57,7 @@ PROVEDORES = {
     "AGILI": (5107602, "Rondonopolis", "Agili", "1.00", "api"),
     "ISSRio": (3304557, "Rio de Janeiro", "ISSRio", "", "issrio"),
     "BETHA": (5105259, "Lucas do Rio Verde", "Betha", "2.02", "betha"),
+    "ISS.NET": (5100250, "Alta Floresta", "ISSNet", "1.00", "issnet"),
 }
 # Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
 OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
@@ -74,7 +75,16 @@ OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("Consult
 # The namespaces of the catalogue section of a demo municipality, by provider name: the
 # ABRASF ones unless the provider's service says otherwise.
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
-NAMESPACES = {"AssessorPublico": ("nfse", ""), "ISSRio": ("http://notacarioca.rio.gov.br/", NS_ABRASF)}
+NAMESPACES = {"AssessorPublico": ("nfse", ""), "ISSRio": ("http://notacarioca.rio.gov.br/", NS_ABRASF),
+              "ISS.NET": ("http://www.issnetonline.com.br/webservice/nfd", "")}
+# ISSNet: the schema file of each message validated, named after the message's namespace
+# under the vendor's schema base, and the message's root.
+NS_VSD_ISSNET = "http://www.issnetonline.com.br/webserviceabrasf/vsd/"
+SCHEMAS_ISSNET = [("servico_enviar_lote_rps_envio.xsd", "EnviarLoteRpsEnvio"),
+                  ("servico_consultar_situacao_lote_rps_envio.xsd", "ConsultarSituacaoLoteRpsEnvio"),
+                  ("servico_consultar_lote_rps_envio.xsd", "ConsultarLoteRpsEnvio"),
+                  ("servico_consultar_nfse_rps_envio.xsd", "ConsultarNfseRpsEnvio"),
+                  ("servico_consultar_nfse_envio.xsd", "ConsultarNfseEnvio")]
 # The state of a demo municipality outside Mato Grosso.
 UFS = {"AssessorPublico": "SP", "ISSRio": "RJ"}
 # Betha 2.02: its service and messages are in Betha's own namespace; the lax stand-in of
@@ -138,6 +148,17 @@ def schema(pasta, raiz):
         livre = f.read().replace('targetNamespace="%s"' % NS_ABRASF, 'targetNamespace="%s"' % NS_BETHA)
     with open(os.path.join(pasta, SCHEMA_BETHA), "w", encoding="utf-8") as f:
         f.write(livre)
+    # ISSNet validates each message against a schema file of its own namespace: lax ones
+    # that check the message's name and namespace stand in for the vendor's.
+    d = os.path.join(pasta, "NFSeSchemas", "ISSNet", "1.00")
+    os.makedirs(d, exist_ok=True)
+    for arquivo, raiz_msg in SCHEMAS_ISSNET:
+        with open(os.path.join(d, arquivo), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" '
+                    'targetNamespace="%s%s" elementFormDefault="qualified"><xs:element name="%s"><xs:complexType>'
+                    '<xs:sequence><xs:any processContents="skip" minOccurs="0" maxOccurs="unbounded" '
+                    'namespace="##any"/></xs:sequence><xs:anyAttribute processContents="skip"/></xs:complexType>'
+                    '</xs:element></xs:schema>\n' % (NS_VSD_ISSNET, arquivo, raiz_msg))
 
 
 def banco(pasta, raiz, provedor):

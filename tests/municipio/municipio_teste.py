@@ -88,6 +88,7 @@ import xml.dom.minidom
 from xml.sax.saxutils import escape
 
 import betha
+import issnet
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 ISSRIO = "/issrio"
@@ -923,6 +924,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
+        if self.path.split("?")[0].rstrip("/") == issnet.CAMINHO:
+            return issnet.atender(self, modelo_assinatura)
         if self.path.split("?")[0].rstrip("/") == ISSRIO:
             return self._issrio()
         if self.path.split("?")[0].rstrip("/") == betha.BETHA:
