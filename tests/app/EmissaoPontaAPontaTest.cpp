@@ -817,3 +817,59 @@ TEST(PontaAPonta, BethaSynchronousLotAndPendingNoteQueriedByRps) {
   EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
   EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
 }
+
+// ISSNet, version 1 layout: the emitter sends the signed lot (the municipality verifies
+// its signature and the issuer's CpfCnpj group), follows it (situation, lot query) and
+// records the note issued; then the component cancels that NFS-e with the signed
+// p1:CancelarNfseEnvio and the NFS-e query brings it back cancelled.
+TEST(PontaAPonta, ISSNetLotIssuedAndCancelled) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proISSNet, vexa::ve100))
+    GTEST_SKIP() << "the ISSNet family is not in this build";
+  const std::string cert = "cert=SALAO EXEMPLO LTDA:11222333000181 ";
+  TEmissor e("ISS.NET");
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+  EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+  const auto diario = e.m.Diario(e.inicioDiario);
+  ASSERT_EQ(diario.size(), 3u) << testing::PrintToString(diario);
+  EXPECT_EQ(diario[0].rfind("/issnet EnviarLoteRpsEnvio " + cert + "assinaturas=1 -> protocolo ", 0), 0u) << diario[0];
+  EXPECT_EQ(diario[1].rfind("/issnet ConsultarSituacaoLoteRpsEnvio " + cert, 0), 0u) << diario[1];
+  EXPECT_EQ(diario[2].rfind("/issnet ConsultarLoteRpsEnvio " + cert, 0), 0u) << diario[2];
+  EXPECT_EQ(ConferirAssinaturas(e.pasta), 3);  // the lot sent, the lot answer, the NFS-e
+
+  TempDir dir;
+  vexa::TVexaNFSeX c;
+  vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetIniServicos((e.pasta / "VexaNFSeXServicos.ini").string());
+  cfg.Arquivos().SetPathSalvar(dir.str());
+  cfg.Arquivos().PathNFSe = dir.str();
+  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
+  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
+  cfg.Certificados().SetArquivoPFX((e.pasta / "certificados/My/empresa.pfx").string());
+  cfg.Certificados().SetSenha("demo1234");
+  c.SSL().CAFile = (e.pasta / "certificados/ca.crt").string();
+  cfg.WebServices().Ambiente = vexa::taHomologacao;
+  cfg.Geral().ConsultaAposCancelar = false;
+  cfg.Geral().Emitente().CNPJ = "11222333000181";
+  cfg.Geral().Emitente().InscMun = "12345";
+  c.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(5100250);
+  ASSERT_NE(c.Provider(), nullptr);
+  c.Provider()->ConfigSchemas().Validar = false;
+  const size_t antes = e.m.TamanhoDiario();
+  vexa::TInfCancelamento inf;
+  inf.NumeroNFSe = n["NumeroNFSe"];
+  inf.CodCancelamento = "2";
+  c.CancelarNFSe(inf);
+  EXPECT_TRUE(c.WebService().CancelaNFSe().Sucesso) << c.WebService().CancelaNFSe().ArquivoRetorno;
+  EXPECT_EQ(c.WebService().CancelaNFSe().RetCancelamento().Situacao, "Cancelado");
+  c.ConsultarNFSePorNumero(n["NumeroNFSe"]);
+  EXPECT_TRUE(c.WebService().ConsultaNFSe().Sucesso) << c.WebService().ConsultaNFSe().ArquivoRetorno;
+  EXPECT_EQ(c.WebService().ConsultaNFSe().DescSituacao, "Nota Cancelada");
+  const auto consultas = e.m.Diario(antes);
+  ASSERT_EQ(consultas.size(), 2u) << testing::PrintToString(consultas);
+  EXPECT_EQ(consultas[0], "/issnet CancelarNfseEnvio " + cert + "assinaturas=1 -> cancelada " + n["NumeroNFSe"]);
+  EXPECT_EQ(consultas[1].rfind("/issnet ConsultarNfseEnvio " + cert, 0), 0u) << consultas[1];
+}
