@@ -19,6 +19,7 @@
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -665,6 +666,49 @@ TEST(ISSNet, SignedLotAndCancellationVerifyAsSent) {
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1);
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
   }
+}
+
+// A real lot of the vendor's layout: our lot has its shape (the children of LoteRps, in
+// their order), and the reader takes each of its RPS.
+TEST(ISSNet, RealLotSample) {
+  QV_REQUIRE_SHARED("samples/issnet_v1/sped_nfse_examples/fora_do_municipio/EnviarLoteRpsEnvio.xml");
+  std::string amostra = testsupport::ReadFile(testsupport::SharedDir() /
+                                              "samples/issnet_v1/sped_nfse_examples/fora_do_municipio/EnviarLoteRpsEnvio.xml");
+  if (amostra.rfind("\xEF\xBB\xBF", 0) == 0) amostra.erase(0, 3);
+  TVexaXmlDocument real;
+  real.LoadFromXml(amostra);
+  auto filhos = [](const TVexaXmlNode* no) {
+    std::vector<std::string> r;
+    for (int i = 0; i < no->Childrens().Count(); ++i)
+      if (no->Childrens().Item(i)->NodeType() == ntElement) r.push_back(no->Childrens().Item(i)->LocalName());
+    return r;
+  };
+  Cenario s(ISSNet());
+  s.NovaNota("10");
+  s.Responder(Resposta("RecepcionarLoteRps", ErroISSNet("EnviarLoteRpsResposta")));
+  s.c.Emitir("1", meLoteAssincrono, false);
+  TVexaXmlDocument nosso;
+  nosso.LoadFromXml(FastStringReplace(s.c.WebService().Emite().ArquivoEnvio, "<Signature/>", "", rfReplaceAll));
+  EXPECT_EQ(nosso.Root()->LocalName(), real.Root()->LocalName());
+  EXPECT_EQ(filhos(nosso.Root()->Childrens().FindAnyNs("LoteRps")), filhos(real.Root()->Childrens().FindAnyNs("LoteRps")));
+
+  const TVexaXmlNodeArray rps = real.Root()->Childrens().FindAnyNs("LoteRps")->Childrens().FindAnyNs("ListaRps")
+                                    ->Childrens().FindAllAnyNs("Rps");
+  ASSERT_EQ(rps.size(), 2u);
+  Cenario t(ISSNet());
+  for (const TVexaXmlNode* r : rps) ASSERT_TRUE(t.c.NotasFiscais().LoadFromString(DocumentoRecebido(*r), false));
+  const TNFSe& n = t.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "215");
+  EXPECT_EQ(n.IdentificacaoRps.Serie, "10");
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.CpfCnpj, "11006269000100");
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "812005");
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 1100);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorPis, 10);
+  EXPECT_EQ(n.Servico.CodigoMunicipio, "4313409");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "38693524000188");
+  EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "261160");
+  EXPECT_EQ(n.Tomador.Endereco.UF, "PE");
+  EXPECT_EQ(t.c.NotasFiscais().Items(1)->NFSe().IdentificacaoRps.Numero, "216");
 }
 
 // Version 1 rows of the embedded catalogue select this class; the ones with only a
