@@ -714,6 +714,16 @@ TEST(ISSNet, RealLotSample) {
 // Version 1 rows of the embedded catalogue select this class; the ones with only a
 // homologation address stop a production call with the missing address, not a guess.
 TEST(ISSNet, EmbeddedCatalogue) {
+  // Both spellings of the sources, with the version "1", "1.00" or none, are version 1;
+  // Anápolis is the 2.04 layout.
+  for (const auto& [codigo, versao] : std::vector<std::pair<int, TVersaoNFSe>>{
+           {5103403, ve100}, {3169307, ve100}, {1501303, ve100}, {3301702, ve100}, {5201108, ve204}}) {
+    SCOPED_TRACE(codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(codigo);
+    EXPECT_EQ(c.Configuracoes().Geral().Provedor, proISSNet);
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, versao);
+  }
   for (int codigo : {5103403, 3169307, 1501303}) {
     SCOPED_TRACE(codigo);
     TVexaNFSeX c;
