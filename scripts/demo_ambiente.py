@@ -58,6 +58,7 @@ PROVEDORES = {
     "ISSRio": (3304557, "Rio de Janeiro", "ISSRio", "", "issrio"),
     "BETHA": (5105259, "Lucas do Rio Verde", "Betha", "2.02", "betha"),
     "ISS.NET": (5100250, "Alta Floresta", "ISSNet", "1.00", "issnet"),
+    "PUBLICA": (4208203, "Itajai", "Publica", "1.00", "publica"),
 }
 # Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
 OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
@@ -76,7 +77,8 @@ OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("Consult
 # ABRASF ones unless the provider's service says otherwise.
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 NAMESPACES = {"AssessorPublico": ("nfse", ""), "ISSRio": ("http://notacarioca.rio.gov.br/", NS_ABRASF),
-              "ISS.NET": ("http://www.issnetonline.com.br/webservice/nfd", "")}
+              "ISS.NET": ("http://www.issnetonline.com.br/webservice/nfd", ""),
+              "PUBLICA": ("http://service.nfse.integracao.ws.publica/", "http://www.publica.inf.br")}
 # ISSNet: the schema file of each message validated, named after the message's namespace
 # under the vendor's schema base, and the message's root.
 NS_VSD_ISSNET = "http://www.issnetonline.com.br/webserviceabrasf/vsd/"
@@ -86,7 +88,7 @@ SCHEMAS_ISSNET = [("servico_enviar_lote_rps_envio.xsd", "EnviarLoteRpsEnvio"),
                   ("servico_consultar_nfse_rps_envio.xsd", "ConsultarNfseRpsEnvio"),
                   ("servico_consultar_nfse_envio.xsd", "ConsultarNfseEnvio")]
 # The state of a demo municipality outside Mato Grosso.
-UFS = {"AssessorPublico": "SP", "ISSRio": "RJ"}
+UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC"}
 # Betha 2.02: its service and messages are in Betha's own namespace; the lax stand-in of
 # its schema is the ABRASF one in that namespace.
 NS_BETHA = "http://www.betha.com.br/e-nota-contribuinte-ws"
@@ -159,6 +161,10 @@ def schema(pasta, raiz):
                     '<xs:sequence><xs:any processContents="skip" minOccurs="0" maxOccurs="unbounded" '
                     'namespace="##any"/></xs:sequence><xs:anyAttribute processContents="skip"/></xs:complexType>'
                     '</xs:element></xs:schema>\n' % (NS_VSD_ISSNET, arquivo, raiz_msg))
+    # Publica: its ABRASF 1.00 messages in its own namespace.
+    d = os.path.join(pasta, "NFSeSchemas", "Publica", "1.00")
+    os.makedirs(d, exist_ok=True)
+    shutil.copyfile(os.path.join(raiz, "tests", "municipio", "nfse_livre_publica.xsd"), os.path.join(d, "nfse.xsd"))
 
 
 def banco(pasta, raiz, provedor):
@@ -321,8 +327,8 @@ def assinaturas(args):
             with open(caminho, encoding="utf-8") as f:
                 texto = f.read()
             ids = []
-            for nome_id in sorted(set(re.findall(r'<(?:[\w.-]+:)?([\w.-]+)\s[^>]*?\bId\s*=', texto))):
-                ids += ["--id-attr:Id", nome_id]
+            for nome_id, atributo in sorted(set(re.findall(r'<(?:[\w.-]+:)?([\w.-]+)\s[^>]*?\b(Id|id)\s*=', texto))):
+                ids += ["--id-attr:" + atributo, nome_id]
             ok = 0
             for i in range(1, total + 1):
                 r = subprocess.run(["xmlsec1", "--verify", "--trusted-pem", ca] + ids +

@@ -63,6 +63,12 @@ void TVexaNFSeProviderFamiliaABRASFv1::PrepararGerarNfse(TNFSeEmiteResponse& Res
   MontarMensagemEmissao(Response);
 }
 
+void TVexaNFSeProviderFamiliaABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response,
+                                                           TNFSeParamsResponse& Params) {
+  if (Response.ModoEnvio == meUnitario && Familia().GerarNfse != rgNaoOferecido) Params.TagEnvio = "GerarNfseEnvio";
+  TVexaNFSeProviderFamiliaABRASF::GerarMsgDadosEmitir(Response, Params);
+}
+
 void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   if (Response.ModoEnvio == meUnitario && Familia().GerarNfse != rgNaoOferecido)
     TratarRetornoGerarNfse(Response);

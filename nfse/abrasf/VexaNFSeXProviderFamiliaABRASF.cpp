@@ -101,6 +101,7 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::Cri
   const TFamiliaABRASF& f = Familia();
   std::vector<const TTextoFamilia*> textos = {&f.AcaoBase};
   for (const TDeclaracaoNS& d : f.Namespaces) textos.push_back(&d.URI);
+  if (f.Config.NameSpace) textos.push_back(&*f.Config.NameSpace);
   for (const TTextoFamilia* t : textos) {
     const std::string chave = ctx.ChaveCatalogo(*t);
     if (!chave.empty() && Trim(ctx.Resolver(*t)).empty())

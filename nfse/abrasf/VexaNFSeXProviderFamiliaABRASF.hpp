@@ -161,6 +161,9 @@ public:
   void Configuracao() override;
   // The unitary GerarNfse in meUnitario when offered; the version 1 base otherwise.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  // The unitary request's root is "GerarNfseEnvio" whatever element GerarNFSe signs
+  // (a family may sign the Rps inside it); the version 1 base otherwise.
+  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
 protected:

@@ -833,8 +833,15 @@ void TNFSeWClass::GerarIniCondicaoPagamento(TMemIniFile& AINIRec) {
     TSecaoIni(*this, AINIRec, "OrgaoGerador")
         .Texto("CodigoMunicipio", n.OrgaoGerador.CodigoMunicipio)
         .Texto("UF", n.OrgaoGerador.Uf);
-  for (int i = 0; i < c.Parcelas.Count(); ++i) {
-    const auto& pa = *c.Parcelas.Items(i);
+  GerarIniParcelas(AINIRec);
+}
+
+void TNFSeWClass::GerarIniParcelas(TMemIniFile& AINIRec) {
+  auto& p = ProvedorIni();
+  const auto& parcelas = NFSeIni().CondicaoPagamento.Parcelas;
+  VerificarTamanhoListaIni("Parcelas", parcelas.Count(), 2);
+  for (int i = 0; i < parcelas.Count(); ++i) {
+    const auto& pa = *parcelas.Items(i);
     TSecaoIni(*this, AINIRec, NomeSecaoIni("Parcelas", i + 1, 2))
         .Texto("Parcela", pa.Parcela)
         .Data("DataVencimento", pa.DataVencimento)

@@ -873,3 +873,29 @@ TEST(PontaAPonta, ISSNetLotIssuedAndCancelled) {
   EXPECT_EQ(consultas[0], "/issnet CancelarNfseEnvio " + cert + "assinaturas=1 -> cancelada " + n["NumeroNFSe"]);
   EXPECT_EQ(consultas[1].rfind("/issnet ConsultarNfseEnvio " + cert, 0), 0u) << consultas[1];
 }
+
+// Publica: the asynchronous lot of ABRASF 1.00 in CDATA sections of the Publica
+// wrappers, without client certificate; the lot, the situation query and the lot query
+// are signed (identifiers "id") and verified by the municipality; the note is recorded
+// issued, and every signed file the run saved verifies.
+TEST(PontaAPonta, PublicaLotSignedWithoutClientCertificate) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proPublica, vexa::ve100))
+    GTEST_SKIP() << "the Publica family is not in this build";
+  TEmissor e("PUBLICA");
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+  EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
+  const auto diario = e.m.Diario(e.inicioDiario);
+  const std::vector<std::string> esperado = {
+      "^/publica EnviarLoteRpsEnvio cert=- assinaturas=1 -> protocolo [0-9]+$",
+      "^/publica ConsultarSituacaoLoteRpsEnvio cert=- assinaturas=1 -> lote [0-9]+ processado$",
+      "^/publica ConsultarLoteRpsEnvio cert=- assinaturas=1 -> lote [0-9]+ processado$",
+  };
+  ASSERT_EQ(diario.size(), esperado.size()) << testing::PrintToString(diario);
+  for (size_t i = 0; i < esperado.size(); ++i) EXPECT_TRUE(std::regex_match(diario[i], std::regex(esperado[i]))) << diario[i];
+  EXPECT_NE(testsupport::ReadFile(n["NOME_ARQUIVO"]).find("<CompNfse xmlns=\"http://www.publica.inf.br\""),
+            std::string::npos);
+  EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
+}

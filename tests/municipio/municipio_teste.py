@@ -57,6 +57,9 @@ namespace with InfRps in the ABRASF one; emitir: the CompNfse at once; pendente:
 accepted, issued by the first query made in mode emitir).
 
 Betha (/betha): the Betha 2.02 service, in tests/municipio/betha.py.
+Publica (/publica): ABRASF 1.00 in the Publica namespace, in a CDATA section of "XML"
+under "ns2:<operation>", empty SOAPAction, no client certificate, answers in "return"
+(publica.py).
 
 Bauhaus (/ws/services/): every request must carry "Authorization" equal to --chave
 (checked without TLS client certificate; a server started without --chave refuses them
@@ -89,6 +92,7 @@ from xml.sax.saxutils import escape
 
 import betha
 import issnet
+import publica
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 ISSRIO = "/issrio"
@@ -213,6 +217,7 @@ class Municipio:
                 cmd = ["xmlsec1", "--verify", "--trusted-pem", self.args.ca,
                        "--id-attr:Id", "LoteRps", "--id-attr:Id", "InfDeclaracaoPrestacaoServico",
                        "--id-attr:Id", "Rps", "--id-attr:Id", "InfRps",
+                       "--id-attr:id", "LoteRps", "--id-attr:id", "InfRps", "--id-attr:id", "InfPedidoCancelamento",
                        "--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo]
                 r = subprocess.run(cmd, capture_output=True, text=True)
                 if r.returncode != 0:
@@ -930,6 +935,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._issrio()
         if self.path.split("?")[0].rstrip("/") == betha.BETHA:
             return betha.atender(self)
+        if self.path.split("?")[0].rstrip("/") == publica.CAMINHO:
+            return publica.atender(self)
         municipio = self.server.municipio
         familia = self.path.strip("/").split("?")[0]
         tamanho = int(self.headers.get("Content-Length") or 0)

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <set>
+#include <utility>
 #include <stdexcept>
 
 #include "TestSupport.hpp"
@@ -13,14 +14,15 @@ namespace {
 
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
-// "--id-attr:Id <name>" for every element name that carries an Id attribute.
+// "--id-attr:Id <name>" for every element name that carries an Id attribute, and
+// "--id-attr:id <name>" for those whose identifier is spelt "id".
 std::string AtributosId(const std::string& xml) {
-  static const std::regex re(R"(<(?:[A-Za-z_][\w.\-]*:)?([A-Za-z_][\w.\-]*)\s[^>]*?\bId\s*=)");
-  std::set<std::string> nomes;
+  static const std::regex re(R"(<(?:[A-Za-z_][\w.\-]*:)?([A-Za-z_][\w.\-]*)\s[^>]*?\b(Id|id)\s*=)");
+  std::set<std::pair<std::string, std::string>> nomes;
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it)
-    nomes.insert((*it)[1]);
+    nomes.insert({(*it)[2], (*it)[1]});
   std::string r;
-  for (const std::string& n : nomes) r += " --id-attr:Id " + Q(n);
+  for (const auto& [atributo, n] : nomes) r += " --id-attr:" + atributo + " " + Q(n);
   return r;
 }
 
