@@ -16,7 +16,6 @@
 // GerarNfse on its Rps element, referencing InfRps.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 

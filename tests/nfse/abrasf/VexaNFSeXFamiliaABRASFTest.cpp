@@ -385,6 +385,14 @@ TEST(FamiliaABRASF, ProviderCreatesTheFamilysClientOrFailsWithoutAddress) {
     EXPECT_STREQ(e.what(), "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.");
   }
   p->ConfigWebServices().Producao().Recepcionar = "https://127.0.0.1:1/ws";
+  // The messages' namespace the family takes from the catalogue must be there too.
+  try {
+    p->CriarServiceClient(tmRecepcionar);
+    FAIL() << "no exception";
+  } catch (const EVexaDFeException& e) {
+    EXPECT_NE(std::string(e.what()).find("(chave ProXMLNameSpace)"), std::string::npos) << e.what();
+  }
+  p->ConfigWebServices().Producao().XMLNameSpace = "urn:mensagens";
   std::unique_ptr<TVexaNFSeXWebservice> w = p->CriarServiceClient(tmRecepcionar);
   auto* cliente = dynamic_cast<TVexaNFSeXWebserviceFamiliaABRASF*>(w.get());
   ASSERT_NE(cliente, nullptr);

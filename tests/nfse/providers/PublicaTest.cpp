@@ -753,4 +753,26 @@ TEST(Publica, RealAnswersOfTheService) {
   }
 }
 
+// An RPS of the service's documentation with instalments at the edges of their types
+// (conditions outside the table read as cash, extreme dates and amounts) is read whole.
+TEST(Publica, RealRpsWithInstalments) {
+  QV_REQUIRE_SHARED("samples/uninfe_examples/PUBLICA/3.00/GerarNfseEnvio-env-loterps.xml");
+  const std::string envio =
+      testsupport::ReadFile(testsupport::SharedDir() / "samples/uninfe_examples/PUBLICA/3.00/GerarNfseEnvio-env-loterps.xml");
+  const size_t inicio = envio.find("<Rps"), fim = envio.find("</Rps>");
+  ASSERT_TRUE(inicio != std::string::npos && fim != std::string::npos);
+  Cenario s(Publica());
+  TNotaFiscal& nota = *s.c.NotasFiscais().New();
+  ASSERT_TRUE(nota.LerXML(envio.substr(inicio, fim + 6 - inicio)));
+  EXPECT_EQ(nota.NFSe().IdentificacaoRps.Numero, "8");
+  const std::vector<ParcelaLida> lidas = LerParcelas(Provedor(s), nota.NFSe());
+  ASSERT_EQ(lidas.size(), 3u);
+  EXPECT_EQ(lidas[0], (ParcelaLida{"1", "1", 0, EncodeDate(1900, 1, 1)}));
+  EXPECT_EQ(lidas[1].Condicao, "1");
+  EXPECT_EQ(lidas[1].Parcela, "-2147483647");
+  EXPECT_EQ(lidas[2].Parcela, "2147483647");
+  EXPECT_EQ(lidas[2].Valor, 10000000000000.0);
+  EXPECT_EQ(lidas[2].Vencimento, EncodeDate(9999, 12, 31));
+}
+
 }  // namespace vexa::teste
