@@ -94,10 +94,17 @@ TContextoFamilia TVexaNFSeProviderFamiliaABRASF<TBase>::ContextoFamilia() const 
 
 template <class TBase>
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::CriarServiceClient(TMetodo AMetodo) {
-  const TContextoFamilia ctx = ContextoFamilia();
   const std::string URL = this->ExigirURL(AMetodo);
 
   // What the family takes from the catalogue must be there.
+  const std::string falta = FaltaNoCatalogo();
+  if (!falta.empty()) throw EVexaDFeException(falta);
+  return CriarCliente(AMetodo, URL);
+}
+
+template <class TBase>
+std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
+  const TContextoFamilia ctx = ContextoFamilia();
   const TFamiliaABRASF& f = Familia();
   std::vector<const TTextoFamilia*> textos = {&f.AcaoBase};
   for (const TDeclaracaoNS& d : f.Namespaces) textos.push_back(&d.URI);
@@ -105,9 +112,9 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::Cri
   for (const TTextoFamilia* t : textos) {
     const std::string chave = ctx.ChaveCatalogo(*t);
     if (!chave.empty() && Trim(ctx.Resolver(*t)).empty())
-      throw EVexaDFeException(this->MensagemChaveCatalogo(chave.substr(3), ProvedorToStr(this->ConfigGeral().Provedor)));
+      return this->MensagemChaveCatalogo(chave.substr(3), ProvedorToStr(this->ConfigGeral().Provedor));
   }
-  return CriarCliente(AMetodo, URL);
+  return {};
 }
 
 template <class TBase>
@@ -122,6 +129,11 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ConfigurarEscritor(TNFSeWClass&) con
 
 template <class TBase>
 void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  const std::string falta = FaltaNoCatalogo();
+  if (!falta.empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + falta);
+    return;
+  }
   TBase::ValidarSchema(Response, aMetodo);
   if (Response.Erros().Count() > 0 || Familia().Corpo.Credenciais == crNenhuma) return;
 

@@ -62,7 +62,10 @@ public:
   // "... de Homologação, ..."); a namespace or action the family takes from the
   // catalogue and does not find there raises one naming the catalogue key.
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
-  // The base validation, then, when the family sends the issuer's user and password,
+  // A namespace or action the family takes from the catalogue and does not find there
+  // records X999 with the message of CriarServiceClient before anything is validated
+  // (a message without its namespace would only fail the schema). Then the base
+  // validation, then, when the family sends the issuer's user and password,
   // X119 "Emitente.WSUser não informado." / X120 "Emitente.WSSenha não informada." for
   // each one that is empty, so that no request goes out with empty credentials.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
@@ -75,6 +78,9 @@ public:
   // What the family's texts resolve against now: the environment of the component,
   // its address set and the municipality's Params.
   TContextoFamilia ContextoFamilia() const;
+  // The error naming the first catalogue key of a namespace or action the family takes
+  // from the catalogue and the catalogue lacks; empty when every one is there.
+  std::string FaltaNoCatalogo() const;
 
 protected:
   // The family's client for one call; by default the kit's SOAP 1.1 client.

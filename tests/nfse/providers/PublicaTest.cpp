@@ -257,6 +257,8 @@ TEST(Publica, MissingCatalogueNamespacesStopBeforeSending) {
     OpcoesCenario o = Publica();
     o.Catalogo = k.Catalogo;
     Cenario s(o);
+    // Found before the schema step (whose files are not there) would fail the message.
+    Provedor(s).ConfigSchemas().Validar = true;
     s.c.ConsultarLoteRps("PROT1");
     const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
     ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
