@@ -821,7 +821,6 @@ void TNFSeWClass::GerarIniCondicaoPagamento(TMemIniFile& AINIRec) {
   const TNFSe& n = NFSeIni();
   const auto& c = n.CondicaoPagamento;
   if (!(c.QtdParcela > 0)) return;
-  VerificarTamanhoListaIni("Parcelas", c.Parcelas.Count(), 2);
   TSecaoIni s(*this, AINIRec, "CondicaoPagamento");
   s.Inteiro("QtdParcela", c.QtdParcela).Texto("Condicao", p.CondicaoPagToStr(c.Condicao));
   if (c.DataVencimento > 0)

@@ -247,7 +247,7 @@ public:
   void GerarIniTribMun(TMemIniFile& AINIRec);
   void GerarIniTribFederal(TMemIniFile& AINIRec);
   void GerarIniTotTrib(TMemIniFile& AINIRec);
-  // "CondicaoPagamento" (when it has instalments), "OrgaoGerador" and the instalments.
+  // "CondicaoPagamento" (when QtdParcela is above 0), "OrgaoGerador" and the instalments.
   void GerarIniCondicaoPagamento(TMemIniFile& AINIRec);
   // One section per instalment: Parcelas01, Parcelas02, ... (Parcela, DataVencimento,
   // Valor, Condicao); raises as NomeSecaoIni above 99.
