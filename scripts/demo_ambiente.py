@@ -59,6 +59,7 @@ PROVEDORES = {
     "BETHA": (5105259, "Lucas do Rio Verde", "Betha", "2.02", "betha"),
     "ISS.NET": (5100250, "Alta Floresta", "ISSNet", "1.00", "issnet"),
     "PUBLICA": (4208203, "Itajai", "Publica", "1.00", "publica"),
+    "ISSDSF": (2211001, "Teresina", "ISSDSF", "1.00", "issdsf"),
 }
 # Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
 OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
@@ -78,7 +79,8 @@ OPERACOES_BAUHAUS = [("Recepcionar", "gerar"), ("GerarNFSe", "gerar"), ("Consult
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 NAMESPACES = {"AssessorPublico": ("nfse", ""), "ISSRio": ("http://notacarioca.rio.gov.br/", NS_ABRASF),
               "ISS.NET": ("http://www.issnetonline.com.br/webservice/nfd", ""),
-              "PUBLICA": ("http://service.nfse.integracao.ws.publica/", "http://www.publica.inf.br")}
+              "PUBLICA": ("http://service.nfse.integracao.ws.publica/", "http://www.publica.inf.br"),
+              "ISSDSF": ("http://proces.wsnfe2.dsfnet.com.br", "")}
 # ISSNet: the schema file of each message validated, named after the message's namespace
 # under the vendor's schema base, and the message's root.
 NS_VSD_ISSNET = "http://www.issnetonline.com.br/webserviceabrasf/vsd/"
@@ -88,7 +90,7 @@ SCHEMAS_ISSNET = [("servico_enviar_lote_rps_envio.xsd", "EnviarLoteRpsEnvio"),
                   ("servico_consultar_nfse_rps_envio.xsd", "ConsultarNfseRpsEnvio"),
                   ("servico_consultar_nfse_envio.xsd", "ConsultarNfseEnvio")]
 # The state of a demo municipality outside Mato Grosso.
-UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC"}
+UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC", "ISSDSF": "PI"}
 # Betha 2.02: its service and messages are in Betha's own namespace; the lax stand-in of
 # its schema is the ABRASF one in that namespace.
 NS_BETHA = "http://www.betha.com.br/e-nota-contribuinte-ws"
@@ -165,6 +167,12 @@ def schema(pasta, raiz):
     d = os.path.join(pasta, "NFSeSchemas", "Publica", "1.00")
     os.makedirs(d, exist_ok=True)
     shutil.copyfile(os.path.join(raiz, "tests", "municipio", "nfse_livre_publica.xsd"), os.path.join(d, "nfse.xsd"))
+    # ISSDSF validates each DSF request against its own schema file: one lax stand-in for all.
+    d = os.path.join(pasta, "NFSeSchemas", "ISSDSF")
+    os.makedirs(d, exist_ok=True)
+    for nome in ("ReqEnvioLoteRPS.xsd", "ReqConsultaLote.xsd", "ReqConsultaNFSeRPS.xsd", "ReqConsultaNotas.xsd",
+                 "ReqCancelamentoNFSe.xsd", "ConsultaSeqRps.xsd"):
+        shutil.copyfile(os.path.join(raiz, "tests", "municipio", "dsf_livre.xsd"), os.path.join(d, nome))
 
 
 def banco(pasta, raiz, provedor):

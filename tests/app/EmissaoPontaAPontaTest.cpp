@@ -899,3 +899,132 @@ TEST(PontaAPonta, PublicaLotSignedWithoutClientCertificate) {
             std::string::npos);
   EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
 }
+
+// ISSDSF: the DSF lot (signed, each RPS with the digest of its fixed-width text, which
+// the municipality recomputes) sent asynchronously, and the NFS-e taken from the query
+// by RPS that follows; a lot left pending is stored with its protocol and the next run
+// queries the note by RPS. Through the component: the refusal of an RPS whose digest
+// the municipality does not recompute, the NFS-e query and the cancellation.
+TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proISSDSF, vexa::ve100))
+    GTEST_SKIP() << "the ISSDSF family is not in this build";
+  const std::string cert = "cert=SALAO EXEMPLO LTDA:11222333000181 ";
+  {
+    TEmissor e("ISSDSF");
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    const auto diario = e.m.Diario(e.inicioDiario);
+    ASSERT_EQ(diario.size(), 3u) << testing::PrintToString(diario);
+    std::smatch envio, rps;
+    ASSERT_TRUE(std::regex_match(diario[0], envio,
+                                 std::regex("^/issdsf enviar " + cert + "assinaturas=1 -> protocolo ([0-9]+)$")))
+        << diario[0];
+    EXPECT_EQ(diario[1], "/issdsf consultarLote " + cert + "assinaturas=0 -> lote " + envio[1].str() + " processado");
+    ASSERT_TRUE(std::regex_match(diario[2], rps,
+                                 std::regex("^/issdsf consultarNFSeRps " + cert +
+                                            "assinaturas=1 -> emitida ([0-9]+) ([0-9a-f]{8})$")))
+        << diario[2];
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(n["NumeroNFSe"], rps[1].str());
+    EXPECT_EQ(n["CodigoVerificacao"], rps[2].str());
+    EXPECT_EQ(n["Assinatura"], envio[1].str());
+    EXPECT_TRUE(fs::exists(n["NOME_ARQUIVO"])) << n["NOME_ARQUIVO"];
+    EXPECT_NE(n["XML"].find("<NumeroNota>" + rps[1].str() + "</NumeroNota>"), std::string::npos) << n["XML"];
+    EXPECT_NE(e.memo.find("NFS-e Número....: " + rps[1].str()), std::string::npos) << e.memo;
+    EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
+  }
+  {
+    TEmissor e("ISSDSF");
+    e.m.Modo("pendente");
+    EXPECT_NE(e.Executar(), 0);
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+    EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+    e.m.Modo("emitir");
+    const size_t antes = e.m.TamanhoDiario();
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    const auto consulta = e.m.Diario(antes);
+    ASSERT_EQ(consulta.size(), 1u) << testing::PrintToString(consulta);
+    EXPECT_EQ(consulta[0].rfind("/issdsf consultarNFSeRps " + cert + "assinaturas=1 -> emitida ", 0), 0u);
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+  }
+
+  TMunicipio& m = TMunicipio::Get();
+  m.Modo("emitir");
+  TempDir dir;
+  vexa::TVexaNFSeX c;
+  vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetIniServicos((m.modelo / "VexaNFSeXServicos.ini").string());
+  cfg.Arquivos().SetPathSchemas((m.modelo / "NFSeSchemas/ISSDSF").string());
+  cfg.Arquivos().SetPathSalvar(dir.str());
+  cfg.Arquivos().PathNFSe = dir.str();
+  cfg.Geral().MontarPathSchema = false;
+  cfg.Geral().ConsultaLoteAposEnvio = false;
+  cfg.Geral().ConsultaAposCancelar = false;
+  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
+  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
+  cfg.Certificados().SetArquivoPFX((m.modelo / "certificados/My/empresa.pfx").string());
+  cfg.Certificados().SetSenha("demo1234");
+  c.SSL().CAFile = (m.modelo / "certificados/ca.crt").string();
+  cfg.WebServices().Ambiente = vexa::taHomologacao;
+  cfg.Geral().Emitente().CNPJ = "11222333000181";
+  cfg.Geral().Emitente().InscMun = "0370835";
+  cfg.Geral().Emitente().RazSocial = "Salao Exemplo Ltda";
+  c.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(2211001);
+  ASSERT_NE(c.Provider(), nullptr);
+  auto Nota = [&](const char* numero, double servicos) {
+    c.NotasFiscais().Clear();
+    vexa::TNFSe& n = c.NotasFiscais().New()->NFSe();
+    n.IdentificacaoRps.Numero = numero;
+    n.DataEmissao = n.DataEmissaoRps = vexa::EncodeDateTime(2026, 3, 10, 9, 30, 0);
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "0370835";
+    n.Tomador.IdentificacaoTomador.CpfCnpj = "52998224725";
+    n.Tomador.RazaoSocial = "Maria Cliente";
+    n.Servico.CodigoCnae = "9602501";
+    n.Servico.Tributacao = vexa::ttTributavel;
+    n.Servico.Valores.ValorServicos = servicos;
+    n.Servico.ItemServico.New()->ValorTotal = 150;
+  };
+  const size_t inicio = m.TamanhoDiario();
+  // The services' value differs from its items: the municipality's digest is another.
+  Nota("7701", 200);
+  c.Emitir("91", vexa::meLoteSincrono, false);
+  {
+    const auto& erros = c.WebService().Emite().Erros();
+    ASSERT_EQ(erros.Count(), 1);
+    EXPECT_EQ(erros.Items(0).Codigo, "1206");
+    EXPECT_EQ(erros.Items(0).Correcao, "RPS 7701");
+  }
+  Nota("7702", 150);
+  c.Emitir("92", vexa::meLoteSincrono, false);
+  const auto& emite = c.WebService().Emite();
+  ASSERT_TRUE(emite.Sucesso) << emite.ArquivoRetorno;
+  const std::string numero = emite.NumeroNota;
+  EXPECT_TRUE(std::regex_match(numero, std::regex("[0-9]+"))) << emite.ArquivoRetorno;
+
+  vexa::TInfConsultaNFSe& consulta = c.WebService().ConsultaNFSe().InfConsultaNFSe();
+  consulta.tpConsulta = vexa::tcPorNumero;
+  consulta.DataInicial = vexa::EncodeDate(2026, 3, 1);
+  consulta.DataFinal = vexa::EncodeDate(2026, 3, 31);
+  c.ConsultarNFSe();
+  EXPECT_TRUE(c.WebService().ConsultaNFSe().Sucesso) << c.WebService().ConsultaNFSe().ArquivoRetorno;
+
+  vexa::TInfCancelamento inf;
+  inf.NumeroNFSe = numero;
+  inf.CodVerificacao = emite.CodigoVerificacao;
+  inf.MotCancelamento = "Servico nao prestado";
+  c.CancelarNFSe(inf);
+  EXPECT_TRUE(c.WebService().CancelaNFSe().Sucesso) << c.WebService().CancelaNFSe().ArquivoRetorno;
+
+  const auto diario = m.Diario(inicio);
+  const std::vector<std::string> esperado = {
+      "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> recusado: assinatura do RPS 7701$",
+      "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> protocolo [0-9]+$",
+      "^/issdsf consultarNota " + cert + "assinaturas=1 -> [0-9]+ nota\\(s\\)$",
+      "^/issdsf cancelar " + cert + "assinaturas=1 -> cancelada " + numero + "$",
+  };
+  ASSERT_EQ(diario.size(), esperado.size()) << testing::PrintToString(diario);
+  for (size_t i = 0; i < esperado.size(); ++i)
+    EXPECT_TRUE(std::regex_match(diario[i], std::regex(esperado[i]))) << diario[i];
+}

@@ -70,6 +70,8 @@ number, validation code, link, RPS and the NFS-e XML ("XmlCompactado": Base64 of
 its "ComplNfse" element inside an answer document that declares the namespace); POST
 cancelar and substituir answer "DadosNfse" with "DataCancelamento". Refusals and unknown
 notes answer the service's error object {"Message":{"Code":"ERRO-nnn",...}}.
+
+ISSDSF (/issdsf): the DSF service, described in issdsf.py.
 """
 import argparse
 import base64
@@ -93,6 +95,7 @@ from xml.sax.saxutils import escape
 import betha
 import issnet
 import publica
+import issdsf  # the DSF service (/issdsf), in its own module
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 ISSRIO = "/issrio"
@@ -945,6 +948,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         registro = "/%s" % familia
         if familia.startswith("api/"):
             return self._agili(familia[len("api/"):], corpo, cn)
+        if registro == issdsf.CAMINHO:
+            return issdsf.atender(self, corpo, cn)
         try:
             if familia == "assessorpublico":
                 return self._assessor_publico(municipio, corpo, registro, cn)
