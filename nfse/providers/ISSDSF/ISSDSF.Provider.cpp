@@ -1,7 +1,5 @@
 #include "ISSDSF.Provider.hpp"
 
-#include <unordered_map>
-
 #include "ISSDSF.GravarXml.hpp"
 #include "ISSDSF.LerXml.hpp"
 #include "VexaDFe.hpp"
@@ -13,6 +11,7 @@
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.TOM.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaNFSeXIndiceNotas.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -52,31 +51,6 @@ std::string Data(TDateTime AData) { return FormatDateTimeBr(AData, "yyyy-mm-dd")
 std::string Total(double AValor) {
   return FastStringReplace(FloatToString(AValor, '.', FloatMask(2, false)), ".00", "", {});
 }
-
-// The invoices of the component's list by RPS number and by NFS-e number (the first of
-// a number wins), built once per answer so that loading a list stays linear.
-class TIndiceNotas {
-public:
-  explicit TIndiceNotas(TNotasFiscais& ANotas) {
-    for (int i = 0; i < ANotas.Count(); ++i) Incluir(*ANotas.Items(i));
-  }
-  TNotaFiscal* PorRps(const std::string& ANumero) const { return Achar(FRps, ANumero); }
-  TNotaFiscal* PorNfse(const std::string& ANumero) const { return Achar(FNfse, ANumero); }
-  void Incluir(TNotaFiscal& ANota) {
-    const TNFSe& n = ANota.NFSe();
-    if (!Trim(n.IdentificacaoRps.Numero).empty()) FRps.emplace(Trim(n.IdentificacaoRps.Numero), &ANota);
-    if (!Trim(n.Numero).empty()) FNfse.emplace(Trim(n.Numero), &ANota);
-  }
-
-private:
-  using TMapa = std::unordered_map<std::string, TNotaFiscal*>;
-  static TNotaFiscal* Achar(const TMapa& AMapa, const std::string& ANumero) {
-    if (ANumero.empty()) return nullptr;
-    const auto i = AMapa.find(ANumero);
-    return i == AMapa.end() ? nullptr : i->second;
-  }
-  TMapa FRps, FNfse;
-};
 
 }  // namespace
 

@@ -59,14 +59,8 @@ std::string TVexaNFSeXWebserviceSiat::LimparTexto(const std::string& ATexto) {
 
 void TVexaNFSeProviderSiat::Configuracao() {
   TVexaNFSeProviderISSDSF::Configuracao();
-  TConfigGeral& g = GetConfigGeral();
-  g.QuebradeLinha = "<br >";
-  g.ModoEnvio = meLoteAssincrono;
-  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
-  s.EnviarLoteAssincrono = true;
-  s.ConsultarLote = true;
-  s.ConsultarNfse = true;
-  s.CancelarNfse = true;
+  // Everything else as ISSDSF: the services its client does not offer stop there.
+  GetConfigGeral().ModoEnvio = meLoteAssincrono;
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderSiat::CriarGeradorXml(TNFSe& ANFSe) {

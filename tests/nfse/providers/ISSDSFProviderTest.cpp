@@ -410,6 +410,11 @@ TEST(ISSDSF, ValuesAreEscapedAndTheCdataSectionNeverEndsEarly) {
     EXPECT_EQ(TextoEm(pedido, {"Lote", "Nota", "MotivoCancelamento"}), motivo);
     EXPECT_NE(pedido.find("Valor &lt;errado&gt; &amp; item ]]&gt; repetido"), std::string::npos) << pedido;
     EXPECT_EQ(Mensagem(s->Ultima().Body), pedido);
+    // In the CDATA section the escaped value stands as built: no "]]>" can end it early.
+    if (std::string(provedor) == "ISSDSF") {
+      EXPECT_NE(s->Ultima().Body.find("Valor &lt;errado&gt; &amp; item ]]&gt; repetido</MotivoCancelamento>"),
+                std::string::npos);
+    }
   }
 }
 
@@ -685,8 +690,9 @@ TEST(ISSDSF, QueryAnswersLoadTheNotes) {
     s->c.Configuracoes().Arquivos().Salvar = true;
     s->c.Configuracoes().Arquivos().PathNFSe = (s->dir / "nfse").string();
     Nota(*s, "46");
+    // The RPS number as the service writes it ("046") finds the invoice of RPS 46.
     s->Responder(Resposta("consultarNFSeRps",
-                          Ret("RetornoConsultaNFSeRPS", "<Cabecalho/><NotasConsultadas>" + NotaDSF("321", "46") +
+                          Ret("RetornoConsultaNFSeRPS", "<Cabecalho/><NotasConsultadas>" + NotaDSF("321", "046") +
                                                             "</NotasConsultadas>")));
     ConsultarPorRps(*s);
     const auto& r = s->c.WebService().ConsultaNFSeporRps();
@@ -789,6 +795,25 @@ TEST(ISSDSF, SequenceQueryAnswer) {
   EXPECT_EQ(r.CPFCNPJRemetente, "02646676000182");
   EXPECT_EQ(r.IMPrestador, "0370835");
   EXPECT_EQ(r.NroUltimoRps, 46);
+}
+
+// An answer that is not well-formed (a bare '&' in the answer element) is mended by the
+// text steps and read, by both families.
+TEST(ISSDSF, AnswerThatIsNotWellFormed) {
+  for (const char* provedor : {"ISSDSF", "Siat"}) {
+    SCOPED_TRACE(provedor);
+    auto s = Novo({.Provedor = provedor});
+    Nota(*s);
+    s->Responder("<ns1:enviarResponse xmlns:ns1=\"x\"><enviarReturn>" +
+                 Ret("RetornoEnvioLoteRPS", "<Cabecalho><NumeroLote>9</NumeroLote></Cabecalho><Alertas><Alerta>"
+                                            "<Codigo>1</Codigo><Descricao>A & B</Descricao></Alerta></Alertas>") +
+                 "</enviarReturn></ns1:enviarResponse>");
+    s->c.Emitir("5", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s->c.WebService().Emite();
+    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+    EXPECT_EQ(r.Protocolo, "9");
+    EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"1", "A & B", ""}}));
+  }
 }
 
 // The service's own answers as it sends them: read as received.
