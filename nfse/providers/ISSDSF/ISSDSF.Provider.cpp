@@ -194,16 +194,9 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderISSDSF::CriarLeitorXml(TNFSe& ANFS
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderISSDSF::CriarServiceClient(TMetodo AMetodo) {
-  const bool homologacao = AmbienteComponente() == taHomologacao;
-  const std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty()) throw EVexaDFeException(std::string(homologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
-  const TConfigWebServices& ws = GetConfigWebServices();
-  const std::string ns = homologacao ? ws.Homologacao().NameSpace : ws.Producao().NameSpace;
-  const std::string& provedor = ConfiguracoesNFSeObrigatoria().Geral().xProvedor();
-  if (Trim(ns).empty())
-    throw EVexaDFeException("Não informado o NameSpace do provedor " + provedor + " no catálogo de municípios (chave " +
-                            (homologacao ? "HomNameSpace" : "ProNameSpace") +
-                            "), favor entrar em contato com a Prefeitura ou Provedor.");
+  const std::string URL = ExigirURL(AMetodo);
+  const std::string ns = ExigirChaveCatalogo(WebServiceDoAmbiente().NameSpace, "NameSpace",
+                                             ConfiguracoesNFSeObrigatoria().Geral().xProvedor());
   return NovoCliente(AMetodo, URL, ns);
 }
 
