@@ -24,15 +24,14 @@ std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
   return {};
 }
 
-std::string TContextoFamilia::ChaveCatalogo(const TTextoFamilia& ATexto) const {
-  const char* campo = nullptr;
+std::string TContextoFamilia::NomeCatalogo(const TTextoFamilia& ATexto) const {
   switch (ATexto.Origem) {
-    case TTextoFamilia::toCatalogoNameSpace: campo = "NameSpace"; break;
-    case TTextoFamilia::toCatalogoSoapAction: campo = "SoapAction"; break;
-    case TTextoFamilia::toCatalogoXMLNameSpace: campo = "XMLNameSpace"; break;
+    case TTextoFamilia::toCatalogoNameSpace: return "NameSpace";
+    case TTextoFamilia::toCatalogoSoapAction: return "SoapAction";
+    case TTextoFamilia::toCatalogoXMLNameSpace: return "XMLNameSpace";
+    case TTextoFamilia::toParametro: return ATexto.Producao;
     default: return {};
   }
-  return std::string(Producao ? "Pro" : "Hom") + campo;
 }
 
 const TOperacaoFamilia* TFamiliaABRASF::Operacao(TMetodo AMetodo) const {
@@ -106,6 +105,14 @@ std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv1(std::string_view PrefixoEl
   return OperacoesPadrao({tmRecepcionar, tmGerar, tmConsultarSituacao, tmConsultarLote, tmConsultarNFSePorRps,
                           tmConsultarNFSe, tmCancelarNFSe},
                          PrefixoElemento, PrefixoAcao, ANome, RespostaExterna);
+}
+
+TFamiliaABRASF FamiliaPadraoABRASFv2() {
+  TFamiliaABRASF f;
+  f.Operacoes = OperacoesPadraoABRASFv2("nfse:", "/");
+  f.AcaoBase = TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF);
+  f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
+  return f;
 }
 
 void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico) {
@@ -194,7 +201,33 @@ TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF(TVexaDFe* A
                                                                          const std::string& AURL,
                                                                          const TFamiliaABRASF& AFamilia,
                                                                          TContextoFamilia AContexto)
-    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL), FFamilia(AFamilia), FContexto(std::move(AContexto)) {}
+    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL), FFamilia(AFamilia), FContexto(std::move(AContexto)) {
+  static constexpr const char* MimePadrao[] = {"text/xml", "application/soap+xml", "application/xml"};
+  const TClienteFamilia& k = FFamilia.Cliente;
+  FPMimeType = k.MimeType.empty() ? MimePadrao[k.Tipo] : k.MimeType;
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASF::DefinirMsgEnvio(const std::string& Message,
+                                                                 const std::string& SoapAction,
+                                                                 const std::string& SoapHeader,
+                                                                 const std::vector<std::string>& Namespaces) {
+  switch (FFamilia.Cliente.Tipo) {
+    case TClienteFamilia::tcSoap11: break;
+    case TClienteFamilia::tcSoap12: {
+      std::string r = EnvelopeSoap(CSoap12EnvelopeNS, Message, SoapHeader, Namespaces);
+      PrepararHttpClient();
+      FPMimeType += ";action=\"" + SoapAction + "\"";
+      return r;
+    }
+    case TClienteFamilia::tcRest: PrepararHttpClient(); return Message;
+  }
+  return TVexaNFSeXWebserviceSoap11::DefinirMsgEnvio(Message, SoapAction, SoapHeader, Namespaces);
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapBody(const std::string& Response) {
+  if (FFamilia.Cliente.Tipo == TClienteFamilia::tcRest) return Response;
+  return TVexaNFSeXWebserviceSoap11::GetSoapBody(Response);
+}
 
 std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASF::GetNamespaces() {
   std::vector<std::string> r;
@@ -207,6 +240,14 @@ std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASF::GetNamespaces() {
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapAction(const TOperacaoFamilia& AOperacao) {
   return FContexto.Resolver(FFamilia.AcaoBase) + AOperacao.Acao;
+}
+
+std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASF::GetResponseTags(const TOperacaoFamilia& AOperacao) {
+  return AOperacao.Respostas;
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASF::GetCabecalhoSoap() {
+  return FFamilia.Corpo.Credenciais == crWSSecurity ? GetDadosUsuario() : std::string();
 }
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetDadosUsuario() {
@@ -238,8 +279,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::Chamar(TMetodo AMetodo, const cha
   const std::string corpo = MontarCorpo(*op, ACabecalho, AMSG);
   const std::vector<std::string> ns = FFamilia.NamespacesNoElemento ? std::vector<std::string>() : GetNamespaces();
   const std::string acao = GetSoapAction(*op);
-  if (FFamilia.Corpo.Credenciais == crWSSecurity) return Executar(acao, corpo, GetDadosUsuario(), op->Respostas, ns);
-  return Executar(acao, corpo, op->Respostas, ns);
+  return Executar(acao, corpo, GetCabecalhoSoap(), GetResponseTags(*op), ns);
 }
 
 namespace {

@@ -20,8 +20,13 @@
 //   characters: the message carries the references, never "&amp;#xD;".
 // - A request gets its final form before it is signed; no step after signing rewrites
 //   it, and what is saved is what is sent.
-// - A namespace or action the family takes from the municipality's catalogue must be
-//   there: without it nothing is sent and the error names the missing catalogue key.
+// - A namespace or action the family takes from the municipality's catalogue, a text
+//   it marks required (a Params value, ...) and the URI of a prefixed namespace
+//   declaration must be there: without it nothing is sent and the error names the
+//   missing catalogue key.
+// - The issuer's keys the family sends (access key, authorisation key, the
+//   Authorization header) must be configured: without them nothing is sent (X124 /
+//   X125, as X119 / X120 for user and password).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +46,11 @@ namespace vexa {
 // The ABRASF web-service namespace (SOAP actions of the standard wrapper append "/"
 // and the operation name).
 inline constexpr const char* CNameSpaceWebServiceABRASF = "http://nfse.abrasf.org.br";
+// The default namespace of generated SOAP services (actions on it append the operation
+// directly). The ABRASF schema namespace is NameSpaceABRASFv2
+// (VexaNFSeXProviderABRASFv2.hpp); the XML-signature namespace is CXmlDSigNamespace
+// (VexaDFeUtil.hpp).
+inline constexpr const char* CNameSpaceTempuri = "http://tempuri.org/";
 // OASIS WS-Security 1.0: extension, utility and the plain-text password type of the
 // user name token profile.
 inline constexpr const char* CNameSpaceWSSecurityExt =
@@ -53,6 +63,10 @@ inline constexpr const char* CTipoSenhaWSSecurityTexto =
 // A text of the family that may depend on where the request goes: a constant, one
 // constant per environment, a value of the municipality's catalogue entry for the
 // environment in use, or the value of a municipality Params key.
+//
+// A required text (Exigido) that resolves blank stops the operation before anything is
+// sent, with the error naming its catalogue key. Texts of the catalogue's address set
+// are required unless the family says otherwise; Params values only when marked.
 struct TTextoFamilia {
   enum TOrigem : std::uint8_t {
     toFixo,                  // Producao
@@ -65,13 +79,20 @@ struct TTextoFamilia {
   TOrigem Origem = toFixo;
   std::string Producao;
   std::string Homologacao;
+  bool Exigido = false;
 
   static TTextoFamilia Fixo(std::string AValor) { return {toFixo, std::move(AValor), {}}; }
   static TTextoFamilia PorAmbiente(std::string AProducao, std::string AHomologacao) {
     return {toPorAmbiente, std::move(AProducao), std::move(AHomologacao)};
   }
-  static TTextoFamilia Catalogo(TOrigem AOrigem) { return {AOrigem, {}, {}}; }
+  static TTextoFamilia Catalogo(TOrigem AOrigem) { return {AOrigem, {}, {}, true}; }
   static TTextoFamilia Parametro(std::string AChave) { return {toParametro, std::move(AChave), {}}; }
+  // This text, required or not.
+  TTextoFamilia Obrigatorio(bool AExigido = true) const {
+    TTextoFamilia t = *this;
+    t.Exigido = AExigido;
+    return t;
+  }
 };
 
 // What a family text is resolved against, taken when the request is built.
@@ -80,9 +101,9 @@ struct TContextoFamilia {
   const TWebserviceInfo* Enderecos = nullptr;        // the address set of that environment
   const TVexaNFSeXConfigParams* Params = nullptr;    // the municipality's Params
   std::string Resolver(const TTextoFamilia& ATexto) const;
-  // The catalogue key a text comes from ("ProNameSpace", "HomSoapAction", ...); empty
-  // for a text that does not come from the catalogue.
-  std::string ChaveCatalogo(const TTextoFamilia& ATexto) const;
+  // The name of the catalogue value a text comes from ("NameSpace", "SoapAction",
+  // "XMLNameSpace"; the key of a Params value); empty for a text of the family's own.
+  std::string NomeCatalogo(const TTextoFamilia& ATexto) const;
 };
 
 // One namespace declaration: "xmlns:" + Prefixo + "=\"" + URI + "\"" (an empty prefix
@@ -115,6 +136,18 @@ struct TCorpoFamilia {
   std::string TagCabecalho = "nfseCabecMsg";
   std::string TagDados = "nfseDadosMsg";
   TCredenciaisFamilia Credenciais = crNenhuma;
+};
+
+// The kind of client a family speaks through (the content type defaults to the kind's:
+// "text/xml", "application/soap+xml", "application/xml").
+struct TClienteFamilia {
+  enum TTipo : std::uint8_t {
+    tcSoap11,  // SOAP 1.1 envelope, action in the SOAPAction header
+    tcSoap12,  // SOAP 1.2 envelope, action in the content type
+    tcRest,    // the body as built, no envelope; the answer is used whole
+  };
+  TTipo Tipo = tcSoap11;
+  std::string MimeType;
 };
 
 // One row of the operation table.
@@ -195,6 +228,7 @@ struct TFamiliaABRASF {
   bool NamespacesNoElemento = false;      // on the outermost body element, not the envelope
   std::vector<TPassoLimpeza> Limpeza = {TPassoLimpeza(lpCorpoSoap)};
   TConfigFamiliaABRASF Config;
+  TClienteFamilia Cliente;
 
   // The row of AMetodo; nullptr when the family does not offer it.
   const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
@@ -225,6 +259,13 @@ std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv1(std::string_view PrefixoEl
                                                       TNomeElementoPadrao ANome = neRequisicao,
                                                       std::string_view RespostaExterna = "outputXML");
 
+// The standard ABRASF version 2 SOAP 1.1 wrapper: the ten operations, each body the
+// element "nfse:" + operation + "Request" holding nfseCabecMsg and nfseDadosMsg with
+// header and message escaped; "nfse" declared on the envelope with the ABRASF
+// web-service namespace; the action that namespace + "/" + the operation; the response
+// tags "outputXML" and the ABRASF answer element. A family changes what differs.
+TFamiliaABRASF FamiliaPadraoABRASFv2();
+
 // The "request element + inputXML" body form: the body of each operation is its
 // request element, which declares the service namespace as its default namespace and
 // holds one "inputXML" with the message escaped whole; no header, nothing declared on
@@ -247,9 +288,9 @@ std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFa
 // Applies one text step of the clean-up (lpCorpoSoap is the caller's), whatever the text.
 std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML);
 
-// The client of a family over SOAP 1.1: every operation of the table builds its body
-// and calls Executar; an operation without a row fails as the base's does
-// ("Serviço %s não implementado para este provedor.").
+// The client of a family (SOAP 1.1 unless its TClienteFamilia says otherwise): every
+// operation of the table builds its body and calls Executar; an operation without a
+// row fails as the base's does ("Serviço %s não implementado para este provedor.").
 class TVexaNFSeXWebserviceFamiliaABRASF : public TVexaNFSeXWebserviceSoap11 {
 public:
   TVexaNFSeXWebserviceFamiliaABRASF(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
@@ -289,15 +330,24 @@ public:
   // mended by the text steps, in their order, when that makes it the operation's answer
   // element; otherwise the answer stays as received.
   std::string TratarXmlRetornado(const std::string& aXML) override;
+  // The envelope (or none) of the family's client kind.
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
+                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+  std::string GetSoapBody(const std::string& Response) override;
 
   // Hooks a family may replace.
   // The namespace declarations as attributes ("xmlns:p=\"uri\""), values escaped.
   virtual std::vector<std::string> GetNamespaces();
   virtual std::string GetSoapAction(const TOperacaoFamilia& AOperacao);
+  // The response tags of the operation; by default its row's.
+  virtual std::vector<std::string> GetResponseTags(const TOperacaoFamilia& AOperacao);
   // The credentials block of the body or of the SOAP header; empty without credentials.
   virtual std::string GetDadosUsuario();
   virtual std::string MontarCorpo(const TOperacaoFamilia& AOperacao, const std::string& ACabecalho,
                                   const std::string& AMSG);
+  // The content of the SOAP header; by default the WS-Security block of crWSSecurity,
+  // else nothing ("<soapenv:Header/>").
+  virtual std::string GetCabecalhoSoap();
 
 protected:
   // Builds and sends the operation of AMetodo, or fails with ACaption when the

@@ -105,14 +105,19 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::Cri
 template <class TBase>
 std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
   const TContextoFamilia ctx = ContextoFamilia();
+  // The required texts must be there; a prefixed namespace declaration always is (an
+  // empty prefixed declaration is not XML).
   const TFamiliaABRASF& f = Familia();
-  std::vector<const TTextoFamilia*> textos = {&f.AcaoBase};
-  for (const TDeclaracaoNS& d : f.Namespaces) textos.push_back(&d.URI);
-  if (f.Config.NameSpace) textos.push_back(&*f.Config.NameSpace);
-  for (const TTextoFamilia* t : textos) {
-    const std::string chave = ctx.ChaveCatalogo(*t);
-    if (!chave.empty() && Trim(ctx.Resolver(*t)).empty())
-      return this->MensagemChaveCatalogo(chave.substr(3), ProvedorToStr(this->ConfigGeral().Provedor));
+  std::vector<std::pair<const TTextoFamilia*, bool>> textos = {{&f.AcaoBase, f.AcaoBase.Exigido}};
+  if (f.Config.NameSpace) textos.emplace_back(&*f.Config.NameSpace, f.Config.NameSpace->Exigido);
+  for (const TDeclaracaoNS& d : f.Namespaces) textos.emplace_back(&d.URI, d.URI.Exigido || !d.Prefixo.empty());
+  for (const auto& [t, exigido] : textos) {
+    if (!exigido || !Trim(ctx.Resolver(*t)).empty()) continue;
+    const std::string provedor = ProvedorToStr(this->ConfigGeral().Provedor);
+    const std::string nome = ctx.NomeCatalogo(*t);
+    // A family constant that is blank is the family's fault, not the catalogue's.
+    if (nome.empty()) return "Texto obrigatório vazio na descrição do provedor " + provedor + ".";
+    return this->MensagemChaveCatalogo(nome, provedor);
   }
   return {};
 }
@@ -135,12 +140,21 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceRespons
     return;
   }
   TBase::ValidarSchema(Response, aMetodo);
-  if (Response.Erros().Count() > 0 || Familia().Corpo.Credenciais == crNenhuma) return;
+  if (Response.Erros().Count() > 0) return;
 
   const TConfiguracoesNFSe* cfg = this->ConfiguracoesNFSe();
   const TEmitenteConfNFSe* e = cfg ? &cfg->Geral().Emitente() : nullptr;
-  if (e == nullptr || Trim(e->WSUser).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod119, Desc119);
-  if (e == nullptr || Trim(e->WSSenha).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod120, Desc120);
+  auto falta = [&](std::string TEmitenteConfNFSe::*ACampo) { return e == nullptr || Trim(e->*ACampo).empty(); };
+  if (Familia().Corpo.Credenciais != crNenhuma) {
+    if (falta(&TEmitenteConfNFSe::WSUser)) TVexaNFSeXProvider::AdicionarErro(Response, Cod119, Desc119);
+    if (falta(&TEmitenteConfNFSe::WSSenha)) TVexaNFSeXProvider::AdicionarErro(Response, Cod120, Desc120);
+  }
+  const TConfigGeral& g = this->ConfigGeral();
+  if (g.Autenticacao().RequerChaveAcesso && falta(&TEmitenteConfNFSe::WSChaveAcesso))
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod124, Desc124);
+  if ((g.Autenticacao().RequerChaveAutorizacao || g.UseAuthorizationHeader) &&
+      falta(&TEmitenteConfNFSe::WSChaveAutoriz))
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod125, Desc125);
 }
 
 template <class TBase>

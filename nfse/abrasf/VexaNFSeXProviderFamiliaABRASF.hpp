@@ -17,9 +17,9 @@
 // the ABRASF base configuration of its version (the header rebuilt when a version or the
 // namespace changed); the family's client for the operation's address in the environment
 // in use ("Não informado a URL de Produção, ..." / "... de Homologação, ..." without one,
-// and an error naming the catalogue key when a namespace or action the family takes from
-// the catalogue is missing); the check that the credentials the family sends are
-// configured (X119 / X120 before anything is sent); the family's writer, reader and
+// and an error naming the catalogue key when a text the family requires is missing);
+// the check that the credentials the family sends are configured (X119 / X120, X124 /
+// X125 before anything is sent); the family's writer, reader and
 // client; and the kit rule on line-break texts made of character references.
 //
 // A version 1 family adds, in its TFamiliaABRASFv1, the writer settings that differ
@@ -59,15 +59,21 @@ public:
   void Configuracao() override;
   // The family's client for the operation's address in the environment in use. An
   // empty address raises EVexaDFeException "Não informado a URL de Produção, ..." (or
-  // "... de Homologação, ..."); a namespace or action the family takes from the
-  // catalogue and does not find there raises one naming the catalogue key.
+  // "... de Homologação, ..."); a required text (the action base, the message
+  // namespace, a declared namespace; a prefixed declaration always) that resolves blank
+  // raises "Não informado o <NameSpace|XMLNameSpace|SoapAction|Params key> do provedor
+  // <P> no catálogo de municípios (chave <ProNameSpace|...|Params>), favor entrar em
+  // contato com a Prefeitura ou Provedor.".
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   // A namespace or action the family takes from the catalogue and does not find there
   // records X999 with the message of CriarServiceClient before anything is validated
   // (a message without its namespace would only fail the schema). Then the base
   // validation, then, when the family sends the issuer's user and password,
   // X119 "Emitente.WSUser não informado." / X120 "Emitente.WSSenha não informada." for
-  // each one that is empty, so that no request goes out with empty credentials.
+  // each one that is empty; X124 "Emitente.WSChaveAcesso não informada." when
+  // Autenticacao.RequerChaveAcesso and X125 "Emitente.WSChaveAutoriz não informada."
+  // when Autenticacao.RequerChaveAutorizacao or UseAuthorizationHeader ask for a key
+  // that is empty; so that no request goes out with empty credentials.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
   // The RPS through the family's writer. When the provider's line-break text is made
   // of character references ("&#xD;&#xA;"), the RPS carries those references where the

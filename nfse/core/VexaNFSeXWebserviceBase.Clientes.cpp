@@ -545,8 +545,6 @@ QV_NAO_IMPLEMENTADO(ObterDANFSE, "Obter DANFSE")
 // ---------------------------------------------------------------------------------------
 // Kinds
 
-namespace {
-
 std::string EnvelopeSoap(const char* ANamespace, const std::string& Message, const std::string& SoapHeader,
                          const std::vector<std::string>& Namespaces) {
   std::string r = std::string("<soapenv:Envelope xmlns:soapenv=\"") + ANamespace + "\"";
@@ -555,8 +553,6 @@ std::string EnvelopeSoap(const char* ANamespace, const std::string& Message, con
   r += SoapHeader.empty() ? "<soapenv:Header/>" : "<soapenv:Header>" + SoapHeader + "</soapenv:Header>";
   return r + "<soapenv:Body>" + Message + "</soapenv:Body></soapenv:Envelope>";
 }
-
-}  // namespace
 
 TVexaNFSeXWebserviceSoap11::TVexaNFSeXWebserviceSoap11(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
                                                        const std::string& AMethod, const std::string& AMimeType)

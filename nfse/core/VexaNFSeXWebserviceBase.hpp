@@ -320,6 +320,11 @@ protected:
 // The SOAP 1.1 and 1.2 envelope namespaces.
 inline constexpr const char* CSoap11EnvelopeNS = "http://schemas.xmlsoap.org/soap/envelope/";
 inline constexpr const char* CSoap12EnvelopeNS = "http://www.w3.org/2003/05/soap-envelope";
+// The SOAP envelope of that namespace around Message, with the declarations
+// Namespaces on its element and SoapHeader in its header ("<soapenv:Header/>" when
+// empty).
+std::string EnvelopeSoap(const char* ANamespace, const std::string& Message, const std::string& SoapHeader,
+                         const std::vector<std::string>& Namespaces);
 
 class TVexaNFSeXWebserviceSoap11 : public TVexaNFSeXWebservice {
 public:

@@ -2,11 +2,14 @@
 // action rules, credentials, answer clean-up and operations a family leaves out.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
 #include "ABRASFv2.GravarXml.hpp"
 #include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXFamiliaABRASF.hpp"
@@ -399,4 +402,213 @@ TEST(FamiliaABRASF, ProviderCreatesTheFamilysClientOrFailsWithoutAddress) {
   EXPECT_EQ(&cliente->Familia(), &p->Familia());
   EXPECT_TRUE(cliente->Contexto().Producao);
   EXPECT_EQ(cliente->URL(), "https://127.0.0.1:1/ws");
+}
+
+// ---------------------------------------------------------------------------------------
+// Required texts, the issuer's keys and the client kinds.
+
+namespace {
+
+// A provider whose description the test sets before creating it.
+TFamiliaABRASF GFamiliaTeste;
+class TProvedorTeste : public TVexaNFSeProviderFamilia<TNFSeW_ABRASFv2, TNFSeR_ABRASFv2,
+                                                         TVexaNFSeXWebserviceFamiliaABRASF> {
+public:
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
+  const TFamiliaABRASF& Familia() const override { return GFamiliaTeste; }
+};
+
+// A component whose catalogue names a municipality with the given Params and extra
+// lines, the recording transport, and the test provider on it; runs one lot query.
+struct Consulta {
+  TVexaNFSeX c;
+  TDFeHttpTeste* http;
+  std::shared_ptr<TVexaNFSeXProvider> p;
+
+  Consulta(const TFamiliaABRASF& f, bool Producao, const std::string& Params, std::vector<std::string> Linhas = {}) {
+    c.Configuracoes().Geral().Salvar = false;
+    c.Configuracoes().WebServices().Salvar = false;
+    c.Configuracoes().WebServices().Ambiente = Producao ? taProducao : taHomologacao;
+    std::vector<std::string> cat = {"[9999901]", "Nome=Cidade Teste", "UF=SP", "Provedor=Tecnos", "Versao=2.04",
+                                    "ProRecepcionar=https://127.0.0.1:1/pro", "HomRecepcionar=https://127.0.0.1:1/hom"};
+    if (!Params.empty()) cat.push_back("Params=" + Params);
+    cat.insert(cat.end(), Linhas.begin(), Linhas.end());
+    c.Configuracoes().WebServices().Params = cat;
+    c.Configuracoes().Geral().SetCodigoMunicipio(9999901);
+    http = &TDFeHttpTeste::Instalar(c.SSL());
+    GFamiliaTeste = f;
+    p = TVexaNFSeXProvider::Criar<TProvedorTeste>(&c);
+    p->ConfigSchemas().Validar = false;
+  }
+  const TNFSeConsultaLoteRpsResponse& Executar() {
+    http->Responder(200, "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"><soapenv:Body><OpResponse><Resp>"
+                         "<ConsultarLoteRpsResposta/></Resp></OpResponse></soapenv:Body></soapenv:Envelope>");
+    c.WebService().ConsultaLoteRps().Protocolo = "P1";
+    p->ConsultaLoteRps();
+    return c.WebService().ConsultaLoteRps();
+  }
+};
+
+TFamiliaABRASF FamiliaConsulta() {
+  TFamiliaABRASF f = FamiliaSimples();
+  f.Operacoes = {{tmConsultarLote, {"p:Op"}, "Acao", {"Resp", "ConsultarLoteRpsResposta"}}};
+  return f;
+}
+
+std::vector<std::string> CodigosDe(const TNFSeWebserviceResponse& r) {
+  std::vector<std::string> v;
+  for (int i = 0; i < r.Erros().Count(); ++i) v.push_back(r.Erros().Items(i).Codigo);
+  return v;
+}
+
+std::vector<std::pair<std::string, std::string>> ItensDe(const TNFSeEventoCollection& l) {
+  std::vector<std::pair<std::string, std::string>> r;
+  for (int i = 0; i < l.Count(); ++i) r.emplace_back(l.Items(i).Codigo, l.Items(i).Descricao);
+  return r;
+}
+
+}  // namespace
+
+// A required text that resolves blank stops the operation with X999 naming the
+// catalogue key, and nothing goes out; a prefixed declaration is always required.
+TEST(FamiliaABRASF, RequiredTextsMissingStopBeforeSending) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TFamiliaABRASF&)> mudar;
+    bool producao;
+    std::string mensagem;  // empty: the request goes out
+  };
+  const std::string fim = ", favor entrar em contato com a Prefeitura ou Provedor.";
+  const std::vector<Caso> casos = {
+      {"action from a Params key marked required",
+       [](TFamiliaABRASF& f) { f.AcaoBase = TTextoFamilia::Parametro("BaseAcao").Obrigatorio(); }, true,
+       "Não informado o BaseAcao do provedor Tecnos no catálogo de municípios (chave Params)" + fim},
+      {"action from a Params key not required", [](TFamiliaABRASF& f) { f.AcaoBase = TTextoFamilia::Parametro("BaseAcao"); },
+       true, ""},
+      {"prefixed declaration from a Params key",
+       [](TFamiliaABRASF& f) { f.Namespaces.push_back({"q", TTextoFamilia::Parametro("NsQ")}); }, true,
+       "Não informado o NsQ do provedor Tecnos no catálogo de municípios (chave Params)" + fim},
+      {"default declaration from a Params key not required",
+       [](TFamiliaABRASF& f) { f.Namespaces.push_back({"", TTextoFamilia::Parametro("NsQ")}); }, true, ""},
+      {"catalogue action in homologation",
+       [](TFamiliaABRASF& f) { f.AcaoBase = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoSoapAction); }, false,
+       "Não informado o SoapAction do provedor Tecnos no catálogo de municípios (chave HomSoapAction)" + fim},
+      {"catalogue action the family leaves optional",
+       [](TFamiliaABRASF& f) {
+         f.AcaoBase = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoSoapAction).Obrigatorio(false);
+       },
+       false, ""},
+      {"message namespace from the catalogue",
+       [](TFamiliaABRASF& f) { f.Config.NameSpace = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoXMLNameSpace); },
+       true, "Não informado o XMLNameSpace do provedor Tecnos no catálogo de municípios (chave ProXMLNameSpace)" + fim},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TFamiliaABRASF f = FamiliaConsulta();
+    k.mudar(f);
+    Consulta q(f, k.producao, "Outro:1");
+    const TNFSeConsultaLoteRpsResponse& r = q.Executar();
+    if (k.mensagem.empty()) {
+      // Sent, and the answer (without a list of NFS-e) read.
+      EXPECT_EQ(q.http->Requisicoes().size(), 1u);
+      EXPECT_EQ(CodigosDe(r), std::vector<std::string>{"X202"});
+    } else {
+      EXPECT_EQ(ItensDe(r.Erros()),
+                (std::vector<std::pair<std::string, std::string>>{{"X999", "Erro de Conexão: " + k.mensagem}}));
+      EXPECT_TRUE(q.http->Requisicoes().empty());
+    }
+  }
+  // Given in the catalogue, the same texts go out.
+  TFamiliaABRASF f = FamiliaConsulta();
+  f.AcaoBase = TTextoFamilia::Parametro("BaseAcao").Obrigatorio();
+  f.Namespaces.push_back({"q", TTextoFamilia::Parametro("NsQ")});
+  Consulta q(f, true, "BaseAcao:acao-a/|NsQ:ns-q");
+  EXPECT_EQ(CodigosDe(q.Executar()), std::vector<std::string>{"X202"});
+  EXPECT_EQ(q.http->Ultima().Header("SOAPAction"), "acao-a/Acao");
+  EXPECT_NE(q.http->Ultima().Body.find(" xmlns:q=\"ns-q\""), std::string::npos);
+}
+
+// The issuer's keys a family sends are checked before sending: X124 for the access key,
+// X125 for the authorisation key, also when it goes as the Authorization header.
+TEST(FamiliaABRASF, IssuerKeysTheFamilySendsAreRequired) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TConfigFamiliaABRASF&)> mudar;
+    std::vector<std::string> codigos;
+  };
+  const std::vector<Caso> casos = {
+      {"access key", [](TConfigFamiliaABRASF& c) { c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerChaveAcesso}; },
+       {"X124"}},
+      {"authorisation key",
+       [](TConfigFamiliaABRASF& c) { c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerChaveAutorizacao}; }, {"X125"}},
+      {"Authorization header", [](TConfigFamiliaABRASF& c) { c.UseAuthorizationHeader = true; }, {"X125"}},
+      {"both keys",
+       [](TConfigFamiliaABRASF& c) {
+         c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerChaveAcesso, &TVexaNFSeXAutenticacao::RequerChaveAutorizacao};
+       },
+       {"X124", "X125"}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TFamiliaABRASF f = FamiliaConsulta();
+    k.mudar(f.Config);
+    {
+      Consulta q(f, true, "");
+      q.c.Configuracoes().Geral().Emitente().WSChaveAcesso = " ";
+      EXPECT_EQ(CodigosDe(q.Executar()), k.codigos);
+      EXPECT_TRUE(q.http->Requisicoes().empty());
+    }
+    Consulta q(f, true, "");
+    q.c.Configuracoes().Geral().Emitente().WSChaveAcesso = "acesso";
+    q.c.Configuracoes().Geral().Emitente().WSChaveAutoriz = "autoriz";
+    EXPECT_EQ(CodigosDe(q.Executar()), std::vector<std::string>{"X202"});
+    EXPECT_EQ(q.http->Requisicoes().size(), 1u);
+  }
+}
+
+// SOAP 1.2 (the action in the content type) and REST (the body as built, the answer
+// used whole); the content type the family gives wins.
+TEST(FamiliaABRASF, ClientKinds) {
+  {
+    Ambiente a;
+    TFamiliaABRASF f = FamiliaSimples();
+    f.Cliente.Tipo = TClienteFamilia::tcSoap12;
+    EXPECT_EQ(a.Chamar(f, true, "<c/>", "<m/>", "<W><OpResponse><Resp><A/></Resp></OpResponse></W>"),
+              "<Resp xmlns:soapenv=\"" + kSoap11 + "\"><A/></Resp>");
+    const TDFeHttpTeste::Requisicao& req = a.http->Ultima();
+    EXPECT_EQ(req.MimeType, "application/soap+xml;action=\"Acao\"");
+    EXPECT_EQ(req.Body.substr(0, req.Body.find('>') + 1),
+              "<soapenv:Envelope xmlns:soapenv=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:p=\"urn:p\">");
+  }
+  Ambiente a;
+  TFamiliaABRASF f = FamiliaSimples();
+  f.Cliente = {TClienteFamilia::tcRest, "application/xml; charset=utf-8"};
+  f.Corpo.Forma = ftXml;
+  f.Corpo.TagCabecalho.clear();
+  f.Corpo.TagDados.clear();
+  f.Operacoes.front().Respostas = {"Resp"};
+  a.http->Responder(200, "<OpResponse><Resp><A/></Resp></OpResponse>");
+  TVexaNFSeXWebserviceFamiliaABRASF c(&a.comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, a.Contexto(true));
+  EXPECT_EQ(c.Recepcionar("<c/>", "<m/>"), "<Resp><A/></Resp>");
+  EXPECT_EQ(a.http->Ultima().MimeType, "application/xml; charset=utf-8");
+  EXPECT_EQ(a.http->Ultima().Body, "<p:Op><p:OpRequest><m/></p:OpRequest></p:Op>");
+}
+
+// A family may put content of its own into the SOAP header.
+TEST(FamiliaABRASF, FamilyAddsSoapHeaderContent) {
+  class TCliente : public TVexaNFSeXWebserviceFamiliaABRASF {
+  public:
+    using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
+    std::string GetCabecalhoSoap() override { return "<p:Chave>k</p:Chave>"; }
+  };
+  Ambiente a;
+  const TFamiliaABRASF f = FamiliaSimples();
+  a.http->Responder(200, "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"><soapenv:Body><W/></soapenv:Body>"
+                         "</soapenv:Envelope>");
+  TCliente c(&a.comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, a.Contexto(true));
+  c.Recepcionar("<c/>", "<m/>");
+  EXPECT_EQ(a.http->Ultima().Body,
+            Envelope(" xmlns:p=\"urn:p\"", "<p:Chave>k</p:Chave>",
+                     "<p:Op><p:OpRequest><nfseCabecMsg>&lt;c/&gt;</nfseCabecMsg><nfseDadosMsg>&lt;m/&gt;"
+                     "</nfseDadosMsg></p:OpRequest></p:Op>"));
 }

@@ -33,6 +33,9 @@ Cenario::Cenario(const OpcoesCenario& o) {
   e.RazSocial = "EMPRESA TESTE";
   e.WSUser = o.WSUser;
   e.WSSenha = o.WSSenha;
+  e.WSChaveAcesso = o.WSChaveAcesso;
+  e.WSChaveAutoriz = o.WSChaveAutoriz;
+  e.WSFraseSecr = o.WSFraseSecr;
 
   std::vector<std::string> catalogo = {"[" + std::to_string(kMunicipioTeste) + "]", "Nome=Cidade Teste", "UF=SP",
                                        "Provedor=" + o.Provedor};
@@ -42,6 +45,11 @@ Cenario::Cenario(const OpcoesCenario& o) {
     catalogo.push_back(std::string("HomRecepcionar=") + kURLHomologacao);
   }
   if (!o.Params.empty()) catalogo.push_back("Params=" + o.Params);
+  for (const auto& [chave, valores] : {std::pair{"NameSpace", o.NameSpace}, std::pair{"XMLNameSpace", o.XMLNameSpace},
+                                       std::pair{"SoapAction", o.SoapAction}}) {
+    if (!valores.first.empty()) catalogo.push_back(std::string("Pro") + chave + "=" + valores.first);
+    if (!valores.second.empty()) catalogo.push_back(std::string("Hom") + chave + "=" + valores.second);
+  }
   catalogo.insert(catalogo.end(), o.Catalogo.begin(), o.Catalogo.end());
   cfg.WebServices().Params = catalogo;
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestCerts.hpp"
@@ -36,6 +37,12 @@ struct OpcoesCenario {
   bool CertificadoDeCA = false;
   std::string WSUser = "usuario";
   std::string WSSenha = "senha";
+  std::string WSChaveAcesso = "chave-acesso";
+  std::string WSChaveAutoriz = "chave-autoriz";
+  std::string WSFraseSecr = "frase-secreta";
+  // The catalogue's texts of each environment (production, homologation); a blank one
+  // is not written.
+  std::pair<std::string, std::string> NameSpace, XMLNameSpace, SoapAction;
   // Further lines of the municipality's catalogue section ("ProGerarNFSe=...").
   std::vector<std::string> Catalogo;
 };
