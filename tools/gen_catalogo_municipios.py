@@ -157,6 +157,13 @@ INFISC_VERSOES = {
 
 VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04"}
 
+# The layout version of a family whose providers depend on it, for the rows of the
+# sources that give none (the catalogue's Versao otherwise reads as 1.00, which such a
+# family does not serve).
+VERSAO_PADRAO = {
+    "GovDigital": "2.00",
+}
+
 # Shared hosts of the national standard, as provider-families.md gives them.
 PADRAO_NACIONAL = [
     ("ProRecepcionar", "https://sefin.nfse.gov.br/SefinNacional"),
@@ -349,8 +356,11 @@ def provedor_da_linha(row):
 
 def endereco(url):
     """The service's address: a source that gives the WSDL's address ("...?wsdl") names
-    the service at the same URL without the query."""
+    the service at the same URL without the query. Only absolute http:// or https://
+    addresses are kept (some sources give paths such as "/nfseService")."""
     url = url.strip()
+    if not re.match(r"https?://[^/\s]", url, re.IGNORECASE):
+        return ""
     return re.sub(r"\?wsdl$", "", url, flags=re.IGNORECASE)
 
 
@@ -396,6 +406,8 @@ def gerar(pasta_dados):
                 ver = versao_smarapd(row)
             if prov == "Infisc" and not ver:
                 ver = INFISC_VERSOES.get(ibge, "")
+            if not ver:
+                ver = VERSAO_PADRAO.get(prov, "")
             chaves = chaves_da_linha(row)
             if prov == "RLZ":
                 ver, com_enderecos = layout_rlz(row)

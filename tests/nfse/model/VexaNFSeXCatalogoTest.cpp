@@ -351,3 +351,55 @@ TEST(CatalogoNFSe, CommittedCatalogueIsWhatTheGeneratorWrites) {
               testsupport::ReadFile(src / "resources" / "data" / "VexaNFSeXServicos.ini"))
       << "resources/data/VexaNFSeXServicos.ini differs from the generator's output: run the generator";
 }
+
+// The generator over a few rows of its own: the version table of the families whose
+// providers depend on the layout fills a row that gives none (and only such a row), and
+// addresses that are not absolute http:// or https:// URLs are left out.
+TEST(CatalogoNFSe, GeneratorVersionDefaultsAndRelativeAddresses) {
+  QV_REQUIRE_SHARED("data/provider-families.md");
+  testsupport::TempDir dir;
+  const auto dados = dir / "data";
+  std::filesystem::create_directories(dados);
+  std::filesystem::copy_file(testsupport::SharedDir() / "data" / "provider-families.md",
+                             dados / "provider-families.md");
+  testsupport::WriteFile(dados / "municipios.csv",
+                         "ibge,uf,tom,nome\n3130101,MG,4563,Igarape\n3550605,SP,7115,Sao Roque\n"
+                         "4114807,PR,7661,Marialva\n3105905,MG,4265,Barroso\n");
+  const std::string colunas =
+      "ibge,city,uf,provider_family,family_norm,version,prod_url,hom_url,namespace,family_source_repo,"
+      "family_source_commit,url_source_repo,url_source_path,url_commit,n_source_rows,other_families_in_older_sources\n";
+  testsupport::WriteFile(
+      dados / "providers-public.csv",
+      colunas +
+          "3130101,Igarape,MG,GOVDIGITAL,GOVDIGITAL,,https://ws.gd.teste/ws,https://hom.gd.teste/ws,,r,c,r,p,c,1,\n"
+          "3550605,Sao Roque,SP,GOVDIGITAL,GOVDIGITAL,2.01,https://ws.gd.teste/sr,,,r,c,r,p,c,1,\n"
+          "4114807,Marialva,PR,ELOTECH,ELOTECH,2.03,/nfseService,https://hom.elotech.teste/nfse,,r,c,r,p,c,1,\n"
+          "3105905,Barroso,MG,SH3,SH3,,ftp://barroso.teste/soap/,https://homologa.barroso.teste/soap/,,r,c,r,p,c,1,\n");
+  const auto out = dir / "cat.ini";
+  std::string output;
+  ASSERT_EQ(testsupport::RunCommand("python3 '" +
+                                        (testsupport::SourceDir() / "tools" / "gen_catalogo_municipios.py").string() +
+                                        "' --data '" + dados.string() + "' --out '" + out.string() + "'",
+                                    &output),
+            0)
+      << output;
+  const std::string ini = testsupport::ReadFile(out);
+  auto secao = [&](const std::string& ibge) {
+    const size_t i = ini.find("[" + ibge + "]");
+    if (i == std::string::npos) return std::string("<ausente>");
+    std::string r = ini.substr(i, ini.find("\r\n\r\n", i) - i);
+    while (r.ends_with("\r\n")) r.resize(r.size() - 2);
+    return r;
+  };
+  EXPECT_EQ(secao("3130101"),
+            "[3130101]\r\nNome=Igarape\r\nUF=MG\r\nProvedor=GovDigital\r\nVersao=2.00\r\n"
+            "ProRecepcionar=https://ws.gd.teste/ws\r\nHomRecepcionar=https://hom.gd.teste/ws");
+  EXPECT_EQ(secao("3550605"),
+            "[3550605]\r\nNome=Sao Roque\r\nUF=SP\r\nProvedor=GovDigital\r\nVersao=2.01\r\n"
+            "ProRecepcionar=https://ws.gd.teste/sr");
+  EXPECT_EQ(secao("4114807"), "[4114807]\r\nNome=Marialva\r\nUF=PR\r\nProvedor=EloTech\r\nVersao=2.03\r\n"
+                              "HomRecepcionar=https://hom.elotech.teste/nfse");
+  // A family outside the table keeps no version.
+  EXPECT_EQ(secao("3105905"), "[3105905]\r\nNome=Barroso\r\nUF=MG\r\nProvedor=SH3\r\n"
+                              "HomRecepcionar=https://homologa.barroso.teste/soap/");
+}
