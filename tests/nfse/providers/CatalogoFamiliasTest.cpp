@@ -7,7 +7,9 @@
 #include "Betha.Provider.hpp"
 #include "Coplan.Provider.hpp"
 #include "Fiorilli.Provider.hpp"
+#include "GovDigital.Provider.hpp"
 #include "ISSRio.Provider.hpp"
+#include "SH3.Provider.hpp"
 #include "Saatri.Provider.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -116,6 +118,27 @@ TEST(CatalogoFamilias, BethaAddressesFollowTheLayout) {
     EXPECT_EQ(p1->GetWebServiceURL(tmConsultarNFSe), base + "consultarNfse");
     EXPECT_EQ(p1->GetWebServiceURL(tmCancelarNFSe), base + "cancelarNfse");
   }
+}
+
+}  // namespace vexa
+
+namespace vexa {
+
+// GovDigital (Igarapé, no version in the sources: 2.00) and SH3 (Barroso) through the
+// embedded catalogue.
+TEST(CatalogoFamilias, GovDigitalAndSH3Municipalities) {
+  {
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(3130101);
+    ASSERT_NE(dynamic_cast<TVexaNFSeProviderGovDigital200*>(c.Provider().get()), nullptr);
+    EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().RecepcionarSincrono, "https://ws.govdigital.com.br/ws/vgp");
+    EXPECT_EQ(c.Provider()->ConfigWebServices().Homologacao().RecepcionarSincrono,
+              "https://ws.homolog.govdigital.com.br/ws/vgp");
+  }
+  TVexaNFSeX c;
+  c.Configuracoes().Geral().SetCodigoMunicipio(3105905);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderSH3200*>(c.Provider().get()), nullptr);
+  EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().RecepcionarSincrono, "https://barroso.nfiss.com.br/soap/");
 }
 
 }  // namespace vexa
