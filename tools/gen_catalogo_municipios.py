@@ -14,7 +14,9 @@ addresses and namespaces known for it), preceded by one section per provider for
 the values that every municipality of that provider shares. A family name of the
 sources is used only when the table FAMILIAS maps it surely; the rest stay without
 provider. An address the sources give as the WSDL's ("...?wsdl") is written as the
-service's own, without the query. The output is Windows-1252 text with CRLF line ends.
+service's own, without the query; one that is not an absolute http:// or https:// URL is
+left out. A row without layout version takes its family's from VERSAO_PADRAO, when the
+family has one there. The output is Windows-1252 text with CRLF line ends.
 
 Usage: tools/gen_catalogo_municipios.py [--data DIR] [--out FILE]
 (DIR defaults to $QUORVANE_SHARED_DIR/data, else ../shared/data beside the tree)
