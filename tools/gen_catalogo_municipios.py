@@ -157,6 +157,31 @@ INFISC_VERSOES = {
 }
 
 
+# WebISS serves ABRASF 1.00 at ".../NfseServices.svc" (the .NET default namespace) and
+# ABRASF 2.02 at "https://<cidadeuf>.webiss.com.br/ws/nfse.asmx" (provider-families.md);
+# the sources give the layout of a row without version only through its address. A row
+# without address keeps no version; an address of another shape stops the generator.
+WEBISS_LAYOUTS = [("/NfseServices.svc", ""), ("/ws/nfse.asmx", "2.02")]
+
+
+def versao_webiss(row, familias_md):
+    trecho = familias_md[familias_md.find("## WEBISS"):]
+    trecho = trecho[: trecho.find("\n## ", 1)]
+    if any(caminho not in trecho for caminho, _ in WEBISS_LAYOUTS) or "ABRASF 2.02 layout" not in trecho:
+        raise SystemExit("provider-families.md no longer tells the WebISS layouts apart by address")
+    versoes = set()
+    for url in (endereco(row["prod_url"]), endereco(row["hom_url"])):
+        if not url:
+            continue
+        achadas = [v for caminho, v in WEBISS_LAYOUTS if url.endswith(caminho)]
+        if not achadas:
+            raise SystemExit("WEBISS address of unknown layout (" + row["ibge"] + "): " + url)
+        versoes.add(achadas[0])
+    if len(versoes) > 1:
+        raise SystemExit("WEBISS addresses of different layouts (" + row["ibge"] + ")")
+    return versoes.pop() if versoes else ""
+
+
 VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04"}
 
 # The layout version of a family whose providers depend on it, for the rows of the
@@ -408,6 +433,8 @@ def gerar(pasta_dados):
                 ver = versao_smarapd(row)
             if prov == "Infisc" and not ver:
                 ver = INFISC_VERSOES.get(ibge, "")
+            if prov == "WebISS" and not ver:
+                ver = versao_webiss(row, familias_md)
             if not ver:
                 ver = VERSAO_PADRAO.get(prov, "")
             chaves = chaves_da_linha(row)
