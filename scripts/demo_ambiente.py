@@ -60,6 +60,7 @@ PROVEDORES = {
     "ISS.NET": (5100250, "Alta Floresta", "ISSNet", "1.00", "issnet"),
     "PUBLICA": (4208203, "Itajai", "Publica", "1.00", "publica"),
     "ISSDSF": (2211001, "Teresina", "ISSDSF", "1.00", "issdsf"),
+    "WEBISS": (3170107, "Uberaba", "WebISS", "", "webiss"),
 }
 # Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
 OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
@@ -80,7 +81,8 @@ NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 NAMESPACES = {"AssessorPublico": ("nfse", ""), "ISSRio": ("http://notacarioca.rio.gov.br/", NS_ABRASF),
               "ISS.NET": ("http://www.issnetonline.com.br/webservice/nfd", ""),
               "PUBLICA": ("http://service.nfse.integracao.ws.publica/", "http://www.publica.inf.br"),
-              "ISSDSF": ("http://proces.wsnfe2.dsfnet.com.br", "")}
+              "ISSDSF": ("http://proces.wsnfe2.dsfnet.com.br", ""),
+              "WEBISS": ("http://tempuri.org/", "")}
 # ISSNet: the schema file of each message validated, named after the message's namespace
 # under the vendor's schema base, and the message's root.
 NS_VSD_ISSNET = "http://www.issnetonline.com.br/webserviceabrasf/vsd/"
@@ -90,7 +92,7 @@ SCHEMAS_ISSNET = [("servico_enviar_lote_rps_envio.xsd", "EnviarLoteRpsEnvio"),
                   ("servico_consultar_nfse_rps_envio.xsd", "ConsultarNfseRpsEnvio"),
                   ("servico_consultar_nfse_envio.xsd", "ConsultarNfseEnvio")]
 # The state of a demo municipality outside Mato Grosso.
-UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC", "ISSDSF": "PI"}
+UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC", "ISSDSF": "PI", "WEBISS": "MG"}
 # Betha 2.02: its service and messages are in Betha's own namespace; the lax stand-in of
 # its schema is the ABRASF one in that namespace.
 NS_BETHA = "http://www.betha.com.br/e-nota-contribuinte-ws"
@@ -173,6 +175,25 @@ def schema(pasta, raiz):
     for nome in ("ReqEnvioLoteRPS.xsd", "ReqConsultaLote.xsd", "ReqConsultaNFSeRPS.xsd", "ReqConsultaNotas.xsd",
                  "ReqCancelamentoNFSe.xsd", "ConsultaSeqRps.xsd"):
         shutil.copyfile(os.path.join(raiz, "tests", "municipio", "dsf_livre.xsd"), os.path.join(d, nome))
+    # WebISS version 1 validates each message against a schema file of its own: lax ones
+    # that check the message's name in the layout's namespace stand in for the vendor's;
+    # its 2.02 layout takes the ABRASF 2 stand-in.
+    d = os.path.join(pasta, "NFSeSchemas", "WebISS")
+    os.makedirs(os.path.join(d, "1.00"), exist_ok=True)
+    os.makedirs(os.path.join(d, "2.02"), exist_ok=True)
+    shutil.copyfile(os.path.join(raiz, "tests", "municipio", "nfse_livre.xsd"), os.path.join(d, "2.02", "nfse.xsd"))
+    for arquivo, raiz_msg in [("servico_enviar_lote_rps_envio.xsd", "EnviarLoteRpsEnvio"),
+                              ("servico_consultar_situacao_lote_rps_envio.xsd", "ConsultarSituacaoLoteRpsEnvio"),
+                              ("servico_consultar_lote_rps_envio.xsd", "ConsultarLoteRpsEnvio"),
+                              ("servico_consultar_nfse_rps_envio.xsd", "ConsultarNfseRpsEnvio"),
+                              ("servico_consultar_nfse_envio.xsd", "ConsultarNfseEnvio"),
+                              ("servico_cancelar_nfse_envio.xsd", "CancelarNfseEnvio")]:
+        with open(os.path.join(d, "1.00", arquivo), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" '
+                    'targetNamespace="http://www.abrasf.org.br/nfse" elementFormDefault="qualified">'
+                    '<xs:element name="%s"><xs:complexType><xs:sequence><xs:any processContents="skip" '
+                    'minOccurs="0" maxOccurs="unbounded" namespace="##any"/></xs:sequence><xs:anyAttribute '
+                    'processContents="skip"/></xs:complexType></xs:element></xs:schema>\n' % raiz_msg)
 
 
 def banco(pasta, raiz, provedor):

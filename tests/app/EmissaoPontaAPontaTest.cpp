@@ -1028,3 +1028,45 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   for (size_t i = 0; i < esperado.size(); ++i)
     EXPECT_TRUE(std::regex_match(diario[i], std::regex(esperado[i]))) << diario[i];
 }
+
+// WebISS: the emitter sends the asynchronous lot, signed, in the .NET-style wrappers of
+// version 1 (the municipality verifies the lot's signature and the client certificate),
+// the lot is followed (situation, lot query) and the note recorded issued; then the same
+// note road with the municipality's section at Versao 2.02, over the ABRASF 2 wrapper.
+TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proWebISS, vexa::ve100))
+    GTEST_SKIP() << "the WebISS family is not in this build";
+  const std::string cert = "cert=SALAO EXEMPLO LTDA:11222333000181 ";
+  for (const std::string versao : {"", "2.02"}) {
+    SCOPED_TRACE(versao.empty() ? "version 1" : versao);
+    TEmissor e("WEBISS");
+    const std::string caminho = versao.empty() ? "/webiss" : "/webiss202";
+    if (!versao.empty()) {
+      const fs::path ini = e.pasta / "VexaNFSeXServicos.ini";
+      const std::string secao = "[3170107]";
+      std::string texto = testsupport::ReadFile(ini);
+      const size_t i = texto.find(secao), f = texto.find("\n[", texto.find(secao));
+      ASSERT_NE(i, std::string::npos);
+      std::string s = texto.substr(i, f == std::string::npos ? std::string::npos : f - i);
+      s = std::regex_replace(s, std::regex("Versao=\n"), "Versao=" + versao + "\n");
+      s = std::regex_replace(s, std::regex("/webiss\n"), caminho + "\n");
+      texto.replace(i, f == std::string::npos ? std::string::npos : f - i, s);
+      testsupport::WriteFile(ini, texto);
+    }
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+    const auto diario = e.m.Diario(e.inicioDiario);
+    ASSERT_GE(diario.size(), 2u) << testing::PrintToString(diario);
+    const std::string assinaturas = versao.empty() ? "assinaturas=1" : "assinaturas=2";
+    EXPECT_EQ(diario[0].rfind(caminho + " EnviarLoteRpsEnvio " + cert + assinaturas + " -> protocolo ", 0), 0u)
+        << diario[0];
+    EXPECT_TRUE(Contem(diario, caminho + " ConsultarLoteRpsEnvio " + cert)) << testing::PrintToString(diario);
+    if (versao.empty())
+      EXPECT_TRUE(Contem(diario, caminho + " ConsultarSituacaoLoteRpsEnvio " + cert)) << testing::PrintToString(diario);
+    for (const auto& l : diario) EXPECT_EQ(l.find("erro"), std::string::npos) << l;
+    EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
+  }
+}

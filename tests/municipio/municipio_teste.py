@@ -96,6 +96,7 @@ import betha
 import issnet
 import publica
 import issdsf  # the DSF service (/issdsf), in its own module
+import webiss
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
 ISSRIO = "/issrio"
@@ -940,6 +941,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return betha.atender(self)
         if self.path.split("?")[0].rstrip("/") == publica.CAMINHO:
             return publica.atender(self)
+        if self.path.split("?")[0].rstrip("/") in webiss.CAMINHOS:
+            return webiss.atender(self)
         municipio = self.server.municipio
         familia = self.path.strip("/").split("?")[0]
         tamanho = int(self.headers.get("Content-Length") or 0)
