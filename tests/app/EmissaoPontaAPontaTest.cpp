@@ -1032,7 +1032,8 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
 // WebISS: the emitter sends the asynchronous lot, signed, in the .NET-style wrappers of
 // version 1 (the municipality verifies the lot's signature and the client certificate),
 // the lot is followed (situation, lot query) and the note recorded issued; then the same
-// note road with the municipality's section at Versao 2.02, over the ABRASF 2 wrapper.
+// note road with the municipality's section at Versao 2.02, over the ABRASF 2 wrapper; and
+// a version 1 lot left pending, queried by lot on the next run.
 TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
   if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proWebISS, vexa::ve100))
     GTEST_SKIP() << "the WebISS family is not in this build";
@@ -1069,4 +1070,21 @@ TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
     for (const auto& l : diario) EXPECT_EQ(l.find("erro"), std::string::npos) << l;
     EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
   }
+  // A lot left pending is stored with its protocol; the next run queries the lot.
+  TEmissor e("WEBISS");
+  e.m.Modo("pendente");
+  e.Executar();
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+  e.m.Modo("emitir");
+  const size_t antes = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const auto consulta = e.m.Diario(antes);
+  ASSERT_FALSE(consulta.empty());
+  EXPECT_FALSE(Contem(consulta, "EnviarLoteRpsEnvio")) << testing::PrintToString(consulta);
+  EXPECT_TRUE(Contem(consulta, "/webiss ConsultarLoteRpsEnvio " + cert)) << testing::PrintToString(consulta);
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
 }

@@ -283,8 +283,8 @@ TEST(WebISS, Version1LotIsSignedAndCarriesMarkupAsText) {
             "Corte & escova <promo>");
 }
 
-// Version 1 offers the asynchronous lot only; with validation on, an operation without a
-// schema records X001 before anything is sent.
+// Version 1 offers the asynchronous lot only, and an operation the layout lacks (the
+// NFS-e query by range, whose schema is "***") records X001; nothing is sent.
 TEST(WebISS, Version1OperationsNotOffered) {
   for (TmodoEnvio modo : {meUnitario, meLoteSincrono, meTeste}) {
     SCOPED_TRACE(modo);
