@@ -1033,7 +1033,8 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
 // version 1 (the municipality verifies the lot's signature and the client certificate),
 // the lot is followed (situation, lot query) and the note recorded issued; then the same
 // note road with the municipality's section at Versao 2.02, over the ABRASF 2 wrapper; and
-// a version 1 lot left pending, queried by lot on the next run.
+// a version 1 lot left pending, queried by lot on the next run, whose NFS-e the component
+// then cancels and queries.
 TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
   if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proWebISS, vexa::ve100))
     GTEST_SKIP() << "the WebISS family is not in this build";
@@ -1087,4 +1088,39 @@ TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
   n = e.NotaDb();
   EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
   EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+
+  // The component cancels that NFS-e at the municipality, and the NFS-e query by number
+  // brings it back cancelled.
+  TempDir dir;
+  vexa::TVexaNFSeX c;
+  vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetIniServicos((e.pasta / "VexaNFSeXServicos.ini").string());
+  cfg.Arquivos().SetPathSalvar(dir.str());
+  cfg.Arquivos().PathNFSe = dir.str();
+  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
+  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
+  cfg.Certificados().SetArquivoPFX((e.pasta / "certificados/My/empresa.pfx").string());
+  cfg.Certificados().SetSenha("demo1234");
+  c.SSL().CAFile = (e.pasta / "certificados/ca.crt").string();
+  cfg.WebServices().Ambiente = vexa::taHomologacao;
+  cfg.Geral().ConsultaAposCancelar = false;
+  cfg.Geral().Emitente().CNPJ = "11222333000181";
+  cfg.Geral().Emitente().InscMun = "12345";
+  c.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(3170107);
+  ASSERT_NE(c.Provider(), nullptr);
+  c.Provider()->ConfigSchemas().Validar = false;
+  const size_t inicio = e.m.TamanhoDiario();
+  vexa::TInfCancelamento inf;
+  inf.NumeroNFSe = n["NumeroNFSe"];
+  inf.CodCancelamento = "2";
+  c.CancelarNFSe(inf);
+  EXPECT_TRUE(c.WebService().CancelaNFSe().Sucesso) << c.WebService().CancelaNFSe().ArquivoRetorno;
+  c.ConsultarNFSePorNumero(n["NumeroNFSe"]);
+  EXPECT_TRUE(c.WebService().ConsultaNFSe().Sucesso) << c.WebService().ConsultaNFSe().ArquivoRetorno;
+  EXPECT_EQ(c.WebService().ConsultaNFSe().DescSituacao, "Nota Cancelada");
+  const auto pedidos = e.m.Diario(inicio);
+  ASSERT_EQ(pedidos.size(), 2u) << testing::PrintToString(pedidos);
+  EXPECT_EQ(pedidos[0], "/webiss CancelarNfseEnvio " + cert + "assinaturas=0 -> cancelada " + n["NumeroNFSe"]);
+  EXPECT_EQ(pedidos[1], "/webiss ConsultarNfseEnvio " + cert + "assinaturas=0 -> nfse " + n["NumeroNFSe"] + " consultada");
 }
