@@ -34,9 +34,9 @@ TFamiliaABRASFv1 MontarFamiliaWebISS() {
       OperacaoV1(tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"),
   };
   f.Corpo = {ftEscapado, "cabec", "msg", crNenhuma};
-  f.Namespaces = {{"", TTextoFamilia::Fixo(NameSpaceServicoWebISS)}};
+  f.Namespaces = {{"", TTextoFamilia::Fixo(CNameSpaceTempuri)}};
   f.NamespacesNoElemento = true;
-  f.AcaoBase = TTextoFamilia::Fixo(std::string(NameSpaceServicoWebISS) + "INfseServices/");
+  f.AcaoBase = TTextoFamilia::Fixo(std::string(CNameSpaceTempuri) + "INfseServices/");
   f.Limpeza = LimpezaWebISS;
 
   TConfigFamiliaABRASF& c = f.Config;

@@ -6,9 +6,9 @@
 // namespace of the vendor's schemas), and so is the header, "cabecalho" with versao and
 // versaoDados "1.00". Each operation is an element named after it (RecepcionarLoteRps,
 // ConsultarSituacaoLoteRps, ConsultarLoteRps, ConsultarNfsePorRps, ConsultarNfse,
-// CancelarNfse) that declares NameSpaceServicoWebISS as its default namespace and holds
+// CancelarNfse) that declares CNameSpaceTempuri as its default namespace and holds
 // "cabec" and "msg", header and message escaped whole; nothing is declared on the
-// envelope. The SOAP action is NameSpaceServicoWebISS + "INfseServices/" + the element;
+// envelope. The SOAP action is CNameSpaceTempuri + "INfseServices/" + the element;
 // the answer comes escaped in "<element>Result" of "<element>Response".
 // The asynchronous lot is the only send mode (the component then polls the lot situation
 // and queries the lot): another mode records X001. The lot is signed, its RPS are not;
@@ -31,9 +31,6 @@
 
 namespace vexa {
 
-// The default namespace of the vendor's .NET-style service (also the stem of its SOAP
-// actions, followed by "INfseServices/" and the operation).
-inline constexpr const char* NameSpaceServicoWebISS = "http://tempuri.org/";
 // The namespace of the version 1 messages and of their header.
 inline constexpr const char* NameSpaceMensagensWebISS = "http://www.abrasf.org.br/nfse";
 
