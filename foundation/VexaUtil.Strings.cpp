@@ -15,6 +15,24 @@ namespace vexa {
 // ---------------------------------------------------------------------------
 // UTF-8 primitives
 
+namespace {
+
+// The position of the first byte at or after pos that is not ASCII; s.size() when none.
+// Eight bytes at a time: answers and documents are mostly ASCII.
+size_t FimAscii(std::string_view s, size_t pos) {
+  constexpr uint64_t kAltos = 0x8080808080808080ull;
+  while (pos + 8 <= s.size()) {
+    uint64_t bloco;
+    std::memcpy(&bloco, s.data() + pos, 8);
+    if (bloco & kAltos) break;
+    pos += 8;
+  }
+  while (pos < s.size() && static_cast<unsigned char>(s[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+}  // namespace
+
 char32_t Utf8Next(std::string_view s, size_t& pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   if (b0 < 0x80) {
@@ -129,7 +147,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 
 bool IsValidUtf8(std::string_view s) {
   size_t pos = 0;
-  while (pos < s.size()) {
+  while ((pos = FimAscii(s, pos)) < s.size()) {
     size_t before = pos;
     char32_t c = Utf8Next(s, pos);
     if (c == 0xFFFD) {
@@ -433,6 +451,10 @@ std::string NativeStringToAnsi(std::string_view AString) {
   out.reserve(AString.size());
   size_t pos = 0;
   while (pos < AString.size()) {
+    const size_t ascii = FimAscii(AString, pos);
+    out.append(AString, pos, ascii - pos);
+    pos = ascii;
+    if (pos >= AString.size()) break;
     char32_t c = Utf8Next(AString, pos);
     int b = CharToWin1252(c);
     if (b < 0) b = BestFit(c);
@@ -444,7 +466,14 @@ std::string NativeStringToAnsi(std::string_view AString) {
 std::string AnsiToNativeString(std::string_view AAnsiString) {
   std::string out;
   out.reserve(AAnsiString.size() + AAnsiString.size() / 4);
-  for (char ch : AAnsiString) Utf8Append(out, Win1252ToChar(static_cast<uint8_t>(ch)));
+  size_t pos = 0;
+  while (pos < AAnsiString.size()) {
+    const size_t ascii = FimAscii(AAnsiString, pos);
+    out.append(AAnsiString, pos, ascii - pos);
+    if (ascii >= AAnsiString.size()) break;
+    Utf8Append(out, Win1252ToChar(static_cast<uint8_t>(AAnsiString[ascii])));
+    pos = ascii + 1;
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "VexaUtil.XMLHTML.hpp"
 
 #include <cctype>
+#include <initializer_list>
 
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -46,11 +47,42 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   return FastStringReplace(s, from, to, rfReplaceAll);
 }
 
-// Upper-cases for a case-insensitive search whose byte positions must stay valid on
-// the original: the full mapping when it keeps the length, ASCII only otherwise.
-std::string UpperSameLength(std::string_view s) {
-  std::string u = AnsiUpperCase(s);
-  return u.size() == s.size() ? u : UpperCase(s);
+char DobraAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The first occurrence of the pieces (one after the other) in s at or after from,
+// ASCII letters compared without regard to case when IgnoreCase; npos when none. Used
+// to find a tag in a whole answer without copying it.
+size_t AcharPecas(std::string_view s, std::initializer_list<std::string_view> pecas, size_t from, bool IgnoreCase) {
+  size_t total = 0;
+  for (std::string_view p : pecas) total += p.size();
+  if (total == 0) return from <= s.size() ? from : std::string_view::npos;
+  if (total > s.size()) return std::string_view::npos;
+  auto igual = [IgnoreCase](char a, char b) { return IgnoreCase ? DobraAscii(a) == DobraAscii(b) : a == b; };
+  char primeiro = 0;
+  for (std::string_view p : pecas)
+    if (!p.empty()) {
+      primeiro = p.front();
+      break;
+    }
+  const char alt = IgnoreCase ? (primeiro >= 'a' && primeiro <= 'z'   ? static_cast<char>(primeiro - 32)
+                                 : primeiro >= 'A' && primeiro <= 'Z' ? static_cast<char>(primeiro + 32)
+                                                                      : primeiro)
+                              : primeiro;
+  for (size_t i = from; i + total <= s.size(); ++i) {
+    if (s[i] != primeiro && s[i] != alt) continue;
+    size_t k = i;
+    bool ok = true;
+    for (std::string_view p : pecas) {
+      for (char c : p)
+        if (!igual(s[k++], c)) {
+          ok = false;
+          break;
+        }
+      if (!ok) break;
+    }
+    if (ok) return i;
+  }
+  return std::string_view::npos;
 }
 
 // A code point as UTF-8, or false for values that are no character.
@@ -136,29 +168,30 @@ std::string InserirDeclaracaoXMLSeNecessario(std::string_view AXML, std::string_
 
 std::string SeparaDados(std::string_view AString, std::string_view Chave, bool MantemChave, bool PermitePrefixo,
                         bool AIgnoreCase) {
-  const std::string w = AIgnoreCase ? UpperSameLength(AString) : std::string(AString);
-  const std::string k = AIgnoreCase ? UpperSameLength(Chave) : std::string(Chave);
+  // Searched in place, ASCII letters without regard to case: the answer is never copied.
+  const std::string_view w = AString;
+  const std::string_view k = Chave;
+  const bool ci = AIgnoreCase;
   bool found = false;
   std::string result;
   if (!k.empty()) {
     // Opening tag: "<" + name followed by a blank or ">".
-    const std::string open = "<" + k;
-    size_t pos = w.find(open);
+    size_t pos = AcharPecas(w, {"<", k}, 0, ci);
     while (pos != std::string::npos) {
-      size_t next = pos + open.size();
+      size_t next = pos + 1 + k.size();
       if (next < w.size() && (w[next] == ' ' || w[next] == '>')) break;
-      pos = w.find(open, pos + 1);
+      pos = AcharPecas(w, {"<", k}, pos + 1, ci);
     }
     if (pos != std::string::npos) {
       if (MantemChave) {
-        size_t close = w.find("/" + k);
+        size_t close = AcharPecas(w, {"/", k}, 0, ci);
         if (close != std::string::npos) {
           found = true;
           size_t end = close + 1 + k.size() + 1;  // through the character behind the name
           if (end > pos) result = std::string(AString.substr(pos, end - pos));
         }
       } else {
-        size_t close = w.find("</" + k + ">");
+        size_t close = AcharPecas(w, {"</", k, ">"}, 0, ci);
         if (close != std::string::npos) {
           found = true;
           size_t start = w.find('>', pos) + 1;

@@ -182,13 +182,41 @@ void ReplaceNsRefs(xmlNodePtr root, xmlNsPtr from, xmlNsPtr to) {
 
 }  // namespace
 
+namespace {
+
+// SAX events of the content that build nothing: a check of the text alone.
+void SemElementoInicio(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                       const xmlChar**) {}
+void SemElementoFim(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+void SemTexto(void*, const xmlChar*, int) {}
+void SemInstrucao(void*, const xmlChar*, const xmlChar*) {}
+void SemComentarioOuReferencia(void*, const xmlChar*) {}
+
+}  // namespace
+
 bool XmlBemFormado(std::string_view ATexto) {
-  try {
-    xmlFreeDoc(SafeParse(ATexto, nullptr));
-    return true;
-  } catch (const EVexaXmlException&) {
-    return false;
-  }
+  // The same parse as SafeParse, with the same options and the same refusal of
+  // documents that declare entities, but no tree is built for the content.
+  EnsureLibXml();
+  if (ATexto.size() > static_cast<size_t>(INT_MAX)) return false;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (!ctxt) return false;
+  xmlSAXHandler* sax = ctxt->sax;
+  sax->startElementNs = SemElementoInicio;
+  sax->endElementNs = SemElementoFim;
+  sax->characters = SemTexto;
+  sax->ignorableWhitespace = SemTexto;
+  sax->cdataBlock = SemTexto;
+  sax->processingInstruction = SemInstrucao;
+  sax->comment = SemComentarioOuReferencia;
+  sax->reference = SemComentarioOuReferencia;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, ATexto.data(), static_cast<int>(ATexto.size()), nullptr, nullptr,
+                                    XmlSafeParseOptions());
+  xmlFreeParserCtxt(ctxt);
+  if (!doc) return false;
+  const bool entidades = doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
+  xmlFreeDoc(doc);
+  return !entidades;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlDocument.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,37 @@ TEST(XMLHTML, SeparaDados) {
       {"</b><b>late</b>", "b", false, true, true, ""},  // closing tag searched from the start
       {"<b>only open", "b", false, true, true, ""},
       {"", "b", false, true, true, ""},
+      // Letter case of the tag ignored in place, accented text before and inside kept
+      // at its byte positions.
+      {"<Descri\xC3\xA7\xC3\xA3o>\xC3\xA9</Descri\xC3\xA7\xC3\xA3o><soap:Body><x>\xC3\x87</x></SOAP:BODY>",
+       "Body", false, true, true, "<x>\xC3\x87</x>"},
+      {"<a>\xC3\xA7<BODY>1</Body></a>", "body", true, true, true, "<BODY>1</Body>"},
+      {"<bodyx>1</bodyx><body>2</body>", "BODY", false, true, true, "2"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SeparaDados(c.text, c.key, c.keep, c.prefix, c.ignoreCase), c.out) << c.text << " / " << c.key;
+}
+
+TEST(XMLHTML, XmlBemFormado) {
+  struct Case {
+    const char* text;
+    bool esperado;
+  };
+  const Case cases[] = {
+      {"<a/>", true},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a x=\"1\"><b>&lt;&amp;</b><![CDATA[<c>]]><!--n--></a>", true},
+      {"<p:a xmlns:p=\"urn:x\"><p:b/></p:a>", true},
+      {"<a><b></a>", false},
+      {"<a>&ccedil;</a>", false},  // a reference XML does not know
+      {"<a>1 & 2</a>", false},
+      {"<a/><b/>", false},
+      {"", false},
+      {"texto", false},
+      // A document that declares entities is refused, as the parse of the document layer does.
+      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", false},
+      {"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XmlBemFormado(c.text), c.esperado) << c.text;
 }
 
 TEST(XMLHTML, TagsAndStripping) {
