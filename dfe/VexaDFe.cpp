@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "VexaCatalogoIni.hpp"
 #include "VexaConsts.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaIntegrador.hpp"
@@ -14,7 +15,7 @@
 
 namespace vexa {
 
-TVexaDFe::TVexaDFe() : FSSL(std::make_unique<TDFeSSL>()), FIniParams(std::make_unique<TMemIniFile>()) {}
+TVexaDFe::TVexaDFe() : FSSL(std::make_unique<TDFeSSL>()) {}
 
 TVexaDFe::~TVexaDFe() {
   // The configuration forwards into the facade: it goes first.
@@ -51,9 +52,9 @@ TConfiguracoes& TVexaDFe::Configuracoes() {
   FSSL->SetSSLHttpLib(geral.SSLHttpLib());
   FSSL->SetSSLXmlSignLib(geral.SSLXmlSignLib());
 
-  // The catalogue's external file name becomes fixed here.
-  FIniParams->Rename(c.Arquivos().IniServicos(), false);
-  FIniParamsCarregado = false;
+  // The catalogue is loaded again for the new configuration.
+  FIniParams.reset();
+  FCatalogoDaOrigem.reset();
   return c;
 }
 
@@ -225,11 +226,20 @@ void TVexaDFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto
 // Service catalogue
 
 void TVexaDFe::LerParamsIni(bool ApenasSeNaoLido) {
-  if (ApenasSeNaoLido && FIniParamsCarregado) return;
+  if (ApenasSeNaoLido && FIniParams) return;
   TWebServicesConf& ws = Configuracoes().WebServices();
-  if (ws.Params.empty()) ws.LerParams();
-  FIniParams->SetStrings(ws.Params);
-  FIniParamsCarregado = true;
+  if (ws.Params.empty()) {
+    FCatalogoDaOrigem = ws.CatalogoDaOrigem();
+    FIniParams = FCatalogoDaOrigem;
+  } else {
+    FCatalogoDaOrigem.reset();
+    FIniParams = TCatalogoIni::ObterDasLinhas(ws.Params);
+  }
+}
+
+const TCatalogoIni& TVexaDFe::IniParams() const {
+  static const TCatalogoIni vazio{std::string_view()};
+  return FIniParams ? *FIniParams : vazio;
 }
 
 void TVexaDFe::LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico,

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "VexaBase.hpp"
+#include "VexaCatalogoIni.hpp"
 #include "VexaDFe.Conversao.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaDFeSSL.hpp"
 
 namespace vexa {
 
-class TMemIniFile;
+
 class TStream;
 class TVexaMailBase;
 class TVexaIntegrador;
@@ -95,8 +96,10 @@ public:
                            const std::vector<std::string>* sBCC = nullptr);
 
   // ---- Service catalogue
-  // Loads the catalogue lines (WebServices.Params, read by LerParams when still empty)
-  // into the component's INI object; with ApenasSeNaoLido only the first time.
+  // Loads the catalogue: the lines of WebServices.Params when a caller filled them,
+  // else the catalogue of its source (WebServices.CatalogoDaOrigem: the external file or
+  // the embedded resource, parsed once per process and shared by every component;
+  // Params stays empty). With ApenasSeNaoLido only the first time.
   virtual void LerParamsIni(bool ApenasSeNaoLido);
   // Address, WSDL and SOAP action of a service: section ModeloDFe_UF_P or _H, with
   // versioned keys and "Usar" redirection between sections. Versao: in, the version
@@ -118,8 +121,11 @@ public:
                                std::string& URL);
   void LerDeParams(const std::string& NomeSessao, const std::string& NomeServico, double& Versao,
                    std::string& Servico);
-  // The catalogue as loaded by LerParamsIni.
-  const TMemIniFile& IniParams() const { return *FIniParams; }
+  // The catalogue as loaded by LerParamsIni (empty before it).
+  const TCatalogoIni& IniParams() const;
+  // The catalogue LerParamsIni took from its source (file or embedded resource);
+  // nullptr before it, or when it came from the lines of Params.
+  const std::shared_ptr<const TCatalogoIni>& CatalogoDaOrigemCarregado() const { return FCatalogoDaOrigem; }
 
 protected:
   virtual std::unique_ptr<TConfiguracoes> CreateConfiguracoes();
@@ -132,8 +138,8 @@ private:
   TVexaIntegrador* FIntegrador = nullptr;
   std::vector<std::string> FListaDeArquivosDeSchemas;
   std::string FPathArquivosSchemas;
-  std::unique_ptr<TMemIniFile> FIniParams;
-  bool FIniParamsCarregado = false;
+  std::shared_ptr<const TCatalogoIni> FIniParams;
+  std::shared_ptr<const TCatalogoIni> FCatalogoDaOrigem;
   std::string FSeparadorVersao = "_v";
 };
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "VexaCertStore.hpp"
-#include "VexaNFSeXCatalogo.hpp"
+#include "VexaCatalogoIni.hpp"
 #include "VexaResources.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -371,16 +371,24 @@ void TWebServicesConf::LerIni(const TCustomIniFile& AIni) {
 }
 
 std::string TWebServicesConf::LerParamsIniServicos() {
-  // The catalogue engine reads the external file whole, and falls back to the resource
-  // only when the file is absent or empty: asked without a resource name, it answers
-  // just the file's content.
-  return TextoCatalogoNFSe("", fpConfiguracoes.Arquivos().IniServicos(), "");
+  return LerArquivoCatalogo(fpConfiguracoes.Arquivos().IniServicos());
 }
 
 std::string TWebServicesConf::LerParamsInterno() {
   if (!ResourceExists(ResourceName))
     throw EVexaDFeException("Recurso \"" + ResourceName + "\" não encontrado no executável");
   return std::string(FindResource(ResourceName));
+}
+
+std::shared_ptr<const TCatalogoIni> TWebServicesConf::CatalogoDaOrigem() const {
+  const std::string arquivo = Trim(fpConfiguracoes.Arquivos().IniServicos());
+  // Without an external catalogue the embedded one must exist (as LerParamsInterno says).
+  if (!ResourceExists(ResourceName)) {
+    std::error_code ec;
+    if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, ec) || std::filesystem::file_size(arquivo, ec) == 0)
+      throw EVexaDFeException("Recurso \"" + ResourceName + "\" não encontrado no executável");
+  }
+  return TCatalogoIni::ObterDaOrigem(arquivo, FindResource(ResourceName));
 }
 
 void TWebServicesConf::LerParams() {

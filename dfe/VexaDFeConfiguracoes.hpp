@@ -16,6 +16,8 @@
 
 namespace vexa {
 
+class TCatalogoIni;
+
 class TConfiguracoes;
 
 // What the configuration needs of the component that owns it (the component base
@@ -104,6 +106,11 @@ public:
   // Loads the catalogue into Params: the external file, else the embedded resource
   // (both Windows-1252 text).
   virtual void LerParams();
+  // The catalogue of the same source as LerParams (the external file when it exists
+  // and is not empty, else the embedded resource; EVexaDFeException when there is no
+  // such resource), parsed once per process and again only when the file changed.
+  // Params is left as it is.
+  std::shared_ptr<const TCatalogoIni> CatalogoDaOrigem() const;
 
   // Name of the embedded catalogue and base of the external catalogue file name.
   std::string ResourceName = "VexaServicos";

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "VexaBase.hpp"
+#include "VexaDFe.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -41,18 +42,21 @@ void TGeralConfNFSe::SetCodigoMunicipio(int32_t AValue) {
   if (AValue != 0) LerParamsMunicipio();
 }
 
+std::shared_ptr<const TCatalogoNFSe> CatalogoDaConfiguracao(const TConfiguracoes& AConfiguracoes) {
+  const TWebServicesConf& ws = AConfiguracoes.WebServices();
+  if (ws.Params.empty())
+    if (auto* dfe = dynamic_cast<TVexaDFe*>(AConfiguracoes.Owner()))
+      if (dfe->CatalogoDaOrigemCarregado()) return dfe->CatalogoDaOrigemCarregado();
+  return CatalogoNFSe(ws.Params, AConfiguracoes.Arquivos().IniServicos(), ws.ResourceName);
+}
+
 void TGeralConfNFSe::LerParamsMunicipio() {
   IDFeConfigOwner* owner = fpConfiguracoes.Owner();
   if (!owner) return;
   auto* nfse = dynamic_cast<INFSeConfigOwner*>(owner);
   if (nfse) nfse->LerCidades();
 
-  // The catalogue lines the component loaded; without them the external file named by
-  // Arquivos.IniServicos when present and not empty, else the embedded catalogue.
-  std::string linhas;
-  for (const std::string& l : fpConfiguracoes.WebServices().Params) linhas += l + "\r\n";
-  FPIniParams = TCatalogoNFSe::Obter(TextoCatalogoNFSe(NativeStringToAnsi(linhas), fpConfiguracoes.Arquivos().IniServicos(),
-                                                       fpConfiguracoes.WebServices().ResourceName));
+  FPIniParams = CatalogoDaConfiguracao(fpConfiguracoes);
 
   TMunicipioCatalogo m;
   auto guardar = [&] {

@@ -23,6 +23,12 @@ namespace vexa {
 
 // What the configuration needs of the NFS-e component that owns it, beside
 // IDFeConfigOwner (the component implements both).
+// The municipality catalogue of a configuration: the lines of WebServices.Params when a
+// caller filled them; else the catalogue its component loaded from the source; else
+// that of the source itself (the external file, else the embedded resource). The
+// parsed catalogue is shared by the process (TCatalogoIni).
+std::shared_ptr<const TCatalogoNFSe> CatalogoDaConfiguracao(const TConfiguracoes& AConfiguracoes);
+
 class INFSeConfigOwner {
 public:
   virtual ~INFSeConfigOwner() = default;

@@ -18,7 +18,8 @@
 
 namespace vexa {
 
-class TCatalogoNFSe;
+class TCatalogoIni;
+using TCatalogoNFSe = TCatalogoIni;
 class TMemIniFile;
 namespace platform {
 class IVexaClock;

@@ -20,7 +20,8 @@
 
 namespace vexa {
 
-class TCatalogoNFSe;
+class TCatalogoIni;
+using TCatalogoNFSe = TCatalogoIni;
 class TTabServicos;
 class TMemIniFile;
 class TVexaXmlNode;

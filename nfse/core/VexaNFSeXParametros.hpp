@@ -21,7 +21,8 @@
 
 namespace vexa {
 
-class TCatalogoNFSe;
+class TCatalogoIni;
+using TCatalogoNFSe = TCatalogoIni;
 
 // The provider's "Params" value: name:value pairs separated by "|", kept as
 // name=value lines.

@@ -126,20 +126,13 @@ void TVexaNFSeXProvider::Configuracao() {
   CarregarURL();
 }
 
-// The catalogue the municipality was selected from: the component's loaded lines
-// (UTF-8, given back to the catalogue reader in their Windows-1252 form), else the
-// external catalogue file, else the embedded one. The sections are those of the
-// municipality and of its provider; section names are matched without regard to
-// letter case, so the provider's own name finds the section the catalogue wrote.
+// The catalogue the municipality was selected from (CatalogoDaConfiguracao: the
+// configuration's lines, else the catalogue of the source, the one parsed object of
+// the process). The sections are those of the municipality and of its provider;
+// section names are matched without regard to letter case, so the provider's own name
+// finds the section the catalogue wrote.
 void TVexaNFSeXProvider::CarregarURL() {
-  const TConfiguracoes& cfg = FAOwner->Configuracoes();
-  std::string texto;
-  for (const std::string& linha : cfg.WebServices().Params) {
-    texto += linha;
-    texto += '\n';
-  }
-  const auto catalogo = TCatalogoNFSe::Obter(
-      TextoCatalogoNFSe(NativeStringToAnsi(texto), cfg.Arquivos().IniServicos(), cfg.WebServices().ResourceName));
+  const auto catalogo = CatalogoDaConfiguracao(FAOwner->Configuracoes());
   const TConfigGeral& g = *FConfigGeral;
   CarregarURL(*catalogo, g.CodIBGE, ProvedorToStr(g.Provedor), g.Provedor);
 }

@@ -18,7 +18,8 @@ namespace vexa {
 
 class TVexaDFe;
 class TConfiguracoesNFSe;
-class TCatalogoNFSe;
+class TCatalogoIni;
+using TCatalogoNFSe = TCatalogoIni;
 struct TNFSeParamsResponse;
 class TVexaNFSeXWebservice;
 class TNFSeEmiteResponse;

@@ -1,11 +1,5 @@
 #include "VexaNFSeXCatalogo.hpp"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <list>
-#include <mutex>
-
 #include "VexaBase.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaResources.hpp"
@@ -15,28 +9,6 @@ namespace vexa {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
-// Case-folded form used to compare names: plain ASCII upper case (the names and
-// keys of the catalogue are ASCII), the library's letter mapping otherwise.
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x80) return AnsiUpperCase(s);
-    if (u >= 'a' && u <= 'z') c = static_cast<char>(u - 32);
-  }
-  return out;
-}
-
 const std::string& EmptyString() {
   static const std::string empty;
   return empty;
@@ -44,133 +16,18 @@ const std::string& EmptyString() {
 
 }  // namespace
 
-TCatalogoNFSe::TCatalogoNFSe(std::string_view AnsiText) {
-  const std::string text = AnsiToNativeString(AnsiText);
-  std::string_view rest(text);
-  TSection* current = nullptr;  // null before the first section and under a repeated one
-  sections_.reserve(AnsiText.size() / 64 + 8);
-  while (!rest.empty()) {
-    size_t eol = rest.find_first_of("\r\n");
-    std::string_view raw = rest.substr(0, eol);
-    if (eol == std::string_view::npos) {
-      rest = {};
-    } else {
-      size_t next = eol + 1;
-      if (rest[eol] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
-      rest.remove_prefix(next);
-    }
-    std::string_view line = TrimView(raw);
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      std::string_view name = TrimView(line.substr(1, line.size() - 2));
-      std::string fold = Fold(name);
-      if (index_.count(fold) != 0) {
-        current = nullptr;
-        continue;
-      }
-      index_.emplace(std::move(fold), static_cast<uint32_t>(sections_.size()));
-      sections_.push_back(TSection{std::string(name), {}});
-      current = &sections_.back();
-      continue;
-    }
-    if (current == nullptr) continue;
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    std::string_view key = TrimView(line.substr(0, eq));
-    if (key.empty()) continue;
-    std::string fold = Fold(key);
-    bool seen = false;
-    for (const TKey& k : current->Keys)
-      if (k.Fold == fold) {
-        seen = true;
-        break;
-      }
-    if (seen) continue;
-    current->Keys.push_back(TKey{std::move(fold), std::string(TrimView(line.substr(eq + 1)))});
-  }
-}
-
-std::shared_ptr<const TCatalogoNFSe> TCatalogoNFSe::Obter(std::string_view AnsiText) {
-  // A few texts at most live in one process (the embedded catalogue, an
-  // installation's file, test fixtures); the most recently used stay cached.
-  struct TEntry {
-    size_t Hash;
-    std::string Text;
-    std::shared_ptr<const TCatalogoNFSe> Index;
-  };
-  static std::mutex mutex;
-  static std::list<TEntry> cache;
-  constexpr size_t kMaxEntries = 4;
-
-  const size_t hash = std::hash<std::string_view>{}(AnsiText);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-      if (it->Hash == hash && it->Text == AnsiText) {
-        cache.splice(cache.begin(), cache, it);
-        return cache.front().Index;
-      }
-    }
-  }
-  // Parsed outside the lock: two threads meeting a new text may both parse it, and
-  // the second simply finds the first one's entry afterwards.
-  auto parsed = std::make_shared<const TCatalogoNFSe>(AnsiText);
-  std::lock_guard<std::mutex> lock(mutex);
-  for (auto it = cache.begin(); it != cache.end(); ++it)
-    if (it->Hash == hash && it->Text == AnsiText) return it->Index;
-  cache.push_front(TEntry{hash, std::string(AnsiText), parsed});
-  while (cache.size() > kMaxEntries) cache.pop_back();
-  return parsed;
-}
-
-const TCatalogoNFSe::TSection* TCatalogoNFSe::FindSection(std::string_view Section) const {
-  auto it = index_.find(Fold(TrimView(Section)));
-  return it == index_.end() ? nullptr : &sections_[it->second];
-}
-
-const std::string* TCatalogoNFSe::FindKey(const TSection& s, std::string_view Ident) {
-  const std::string fold = Fold(Ident);
-  for (const TKey& k : s.Keys)
-    if (k.Fold == fold) return &k.Value;
-  return nullptr;
-}
-
-bool TCatalogoNFSe::SectionExists(std::string_view Section) const { return FindSection(Section) != nullptr; }
-
-bool TCatalogoNFSe::ValueExists(std::string_view Section, std::string_view Ident) const {
-  const TSection* s = FindSection(Section);
-  return s != nullptr && FindKey(*s, Ident) != nullptr;
-}
-
-std::string TCatalogoNFSe::ReadString(std::string_view Section, std::string_view Ident,
-                                      std::string_view Default) const {
-  const TSection* s = FindSection(Section);
-  if (s == nullptr) return std::string(Default);
-  const std::string* v = FindKey(*s, Ident);
-  return v == nullptr ? std::string(Default) : *v;
-}
-
-std::vector<std::string> TCatalogoNFSe::Sections() const {
-  std::vector<std::string> names;
-  names.reserve(sections_.size());
-  for (const TSection& s : sections_) names.push_back(s.Name);
-  return names;
-}
-
 std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniServicos,
                               std::string_view ResourceName) {
   if (!TextoAtual.empty()) return std::string(TextoAtual);
-  const std::string_view arquivo = TrimView(IniServicos);
-  if (!arquivo.empty()) {
-    std::error_code ec;
-    const std::filesystem::path path{std::string(arquivo)};
-    if (std::filesystem::is_regular_file(path, ec)) {
-      std::ifstream in(path, std::ios::binary);
-      std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!content.empty()) return content;
-    }
-  }
+  std::string content = LerArquivoCatalogo(IniServicos);
+  if (!content.empty()) return content;
   return std::string(FindResource(ResourceName));
+}
+
+std::shared_ptr<const TCatalogoNFSe> CatalogoNFSe(const std::vector<std::string>& Linhas,
+                                                  std::string_view IniServicos, std::string_view ResourceName) {
+  if (!Linhas.empty()) return TCatalogoNFSe::ObterDasLinhas(Linhas);
+  return TCatalogoNFSe::ObterDaOrigem(IniServicos, FindResource(ResourceName));
 }
 
 void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, TLayoutNFSe LayoutNFSe,

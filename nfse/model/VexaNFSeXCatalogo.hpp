@@ -1,12 +1,8 @@
 // The municipality catalogue: an INI text that ties each IBGE municipality code to
 // its provider, layout version, provider parameters and service addresses, with one
-// section per provider for the values its municipalities share.
-//
-// Reading rules: the text is Windows-1252, split into lines at CR, LF or CRLF; each
-// line is trimmed; empty lines and lines starting with ';' are skipped; "[name]"
-// opens a section, and a section whose name (letter case ignored) was already seen
-// is ignored up to the next heading; "key = value" lines keep their first
-// occurrence; section names and keys are matched without regard to letter case.
+// section per provider for the values its municipalities share. The catalogue engine
+// itself (reading rules, one parsed catalogue per source and process) is the
+// foundation's TCatalogoIni; this unit gives the NFS-e meaning of its sections.
 #pragma once
 
 #include <array>
@@ -15,9 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "VexaCatalogoIni.hpp"
 #include "VexaNFSeXConversao.Provedor.hpp"
 
 namespace vexa {
@@ -29,39 +25,7 @@ enum TLayoutNFSe : std::uint8_t;
 inline constexpr std::string_view kCatalogoNFSeResourceName = "VexaNFSeXServicos";
 
 // The parsed catalogue: read-only once built, so one object may be shared.
-class TCatalogoNFSe {
-public:
-  // Parses AnsiText (Windows-1252 bytes as read from the file or the resource).
-  explicit TCatalogoNFSe(std::string_view AnsiText);
-
-  // The parsed index of AnsiText. Texts already parsed in this process are not
-  // parsed again: the index is shared by every caller that gives an equal text.
-  static std::shared_ptr<const TCatalogoNFSe> Obter(std::string_view AnsiText);
-
-  bool SectionExists(std::string_view Section) const;
-  bool ValueExists(std::string_view Section, std::string_view Ident) const;
-  // The value (UTF-8) of Ident in Section, or Default when either is absent.
-  std::string ReadString(std::string_view Section, std::string_view Ident,
-                         std::string_view Default = {}) const;
-  // Section names in the order of the text.
-  std::vector<std::string> Sections() const;
-  int SectionCount() const { return static_cast<int>(sections_.size()); }
-
-private:
-  struct TKey {
-    std::string Fold;
-    std::string Value;
-  };
-  struct TSection {
-    std::string Name;
-    std::vector<TKey> Keys;
-  };
-  const TSection* FindSection(std::string_view Section) const;
-  static const std::string* FindKey(const TSection& s, std::string_view Ident);
-
-  std::vector<TSection> sections_;
-  std::unordered_map<std::string, uint32_t> index_;  // folded name -> sections_
-};
+using TCatalogoNFSe = TCatalogoIni;
 
 // The catalogue text of a component: TextoAtual when not empty (a text the
 // configuration already holds); otherwise the whole file named by IniServicos
@@ -69,6 +33,13 @@ private:
 // ResourceName (empty when there is none).
 std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniServicos,
                               std::string_view ResourceName = kCatalogoNFSeResourceName);
+// The parsed catalogue of a component, shared by the process: Linhas (UTF-8) when not
+// empty (a catalogue the configuration holds); otherwise the file named by IniServicos
+// when it exists and is not empty, parsed again only when it changed; otherwise the
+// embedded resource ResourceName (empty when there is none).
+std::shared_ptr<const TCatalogoNFSe> CatalogoNFSe(const std::vector<std::string>& Linhas,
+                                                  std::string_view IniServicos,
+                                                  std::string_view ResourceName = kCatalogoNFSeResourceName);
 
 // What the catalogue says of one municipality.
 struct TMunicipioCatalogo {

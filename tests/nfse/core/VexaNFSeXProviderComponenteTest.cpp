@@ -6,6 +6,7 @@
 
 #include "TestSupport.hpp"
 #include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -121,6 +122,45 @@ TEST_F(ProviderComponente, PdfIsWrittenEvenWithoutTheSaveSwitch) {
   const std::string nome = p->SalvarPDFNfse("123", std::string("%PDF-1.4\0x", 10));
   EXPECT_EQ(fs::path(nome).filename(), "123-nfse.pdf");
   EXPECT_EQ(testsupport::ReadFile(nome), std::string("%PDF-1.4\0x", 10));
+}
+
+// Components of one process share one parsed catalogue: the component's own catalogue,
+// the municipality selection and the provider's addresses all use the object parsed
+// from the external file, until the file changes.
+TEST(CatalogoDoProcesso, ComponentsShareTheCatalogueOfTheirSource) {
+  testsupport::TempDir dir;
+  const auto arquivo = dir / "servicos.ini";
+  auto Catalogo = [&](const std::string& Endereco) {
+    testsupport::WriteFile(arquivo, "[9999901]\r\nNome=Cidade Teste\r\nUF=SP\r\nProvedor=Betha\r\nVersao=2.02\r\n"
+                                    "ProRecepcionar=" + Endereco + "\r\n");
+  };
+  auto Selecionar = [&](TVexaNFSeX& c) {
+    c.Configuracoes().Arquivos().SetIniServicos(arquivo.string());
+    c.Configuracoes().Geral().SetCodigoMunicipio(9999901);
+    return c.Provider();
+  };
+  Catalogo("https://primeiro/ws");
+  TVexaNFSeX a, b;
+  auto pa = Selecionar(a);
+  auto pb = Selecionar(b);
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  EXPECT_TRUE(a.Configuracoes().WebServices().Params.empty());  // nothing copied into the lines
+  EXPECT_EQ(&a.IniParams(), &b.IniParams());
+  EXPECT_EQ(a.Configuracoes().Geral().PIniParams().get(), &a.IniParams());
+  EXPECT_EQ(b.Configuracoes().Geral().PIniParams().get(), &a.IniParams());
+  EXPECT_EQ(CatalogoDaConfiguracao(b.Configuracoes()).get(), &a.IniParams());
+  EXPECT_EQ(pb->ConfigWebServices().Producao().Recepcionar, "https://primeiro/ws");
+
+  // A changed file is read again by the next component; the first keeps what it read.
+  Catalogo("https://segundo/ws");
+  std::filesystem::last_write_time(arquivo, std::filesystem::last_write_time(arquivo) + std::chrono::seconds(1));
+  TVexaNFSeX c;
+  auto pc = Selecionar(c);
+  ASSERT_NE(pc, nullptr);
+  EXPECT_NE(&c.IniParams(), &a.IniParams());
+  EXPECT_EQ(pc->ConfigWebServices().Producao().Recepcionar, "https://segundo/ws");
+  EXPECT_EQ(a.IniParams().ReadString("9999901", "ProRecepcionar"), "https://primeiro/ws");
 }
 
 }  // namespace
