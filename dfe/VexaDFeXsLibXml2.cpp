@@ -2,7 +2,12 @@
 
 #include "VexaXmlDocument.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,6 +56,79 @@ std::string TentaPegarMensagemErroDetalhada(const std::string& MsgErroAtual, con
   std::string r = MsgErroAtual + " --> " + std::to_string(e.Codigo);
   if (!e.Mensagem.empty()) r += " - " + e.Mensagem;
   return r;
+}
+
+// A compiled schema; validation contexts only read it, so one serves every validation.
+struct TSchemaCompilado {
+  explicit TSchemaCompilado(xmlSchemaPtr S) : Schema(S) {}
+  ~TSchemaCompilado() { xmlSchemaFree(Schema); }
+  TSchemaCompilado(const TSchemaCompilado&) = delete;
+  TSchemaCompilado& operator=(const TSchemaCompilado&) = delete;
+  xmlSchemaPtr Schema;
+};
+
+// What the compiled schema depends on: the file and the schema files beside it (the
+// ones it includes or imports), by name, size and modification time. Empty when the
+// file cannot be seen (nothing is then kept).
+std::string CarimboSchema(const std::string& Arquivo) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path caminho(Arquivo);
+  if (!fs::is_regular_file(caminho, ec)) return {};
+  auto Marca = [](const fs::path& f, std::string& r) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) != 0) return;
+    r += f.filename().string();
+    r += '\0' + std::to_string(st.st_size) + '\0' + std::to_string(st.st_mtim.tv_sec) + '.' +
+         std::to_string(st.st_mtim.tv_nsec) + '\0' + std::to_string(st.st_ino) + '\n';
+  };
+  std::string r;
+  Marca(caminho, r);
+  std::vector<fs::path> vizinhos;
+  for (fs::directory_iterator it(caminho.has_parent_path() ? caminho.parent_path() : fs::path("."), ec), fim;
+       !ec && it != fim; it.increment(ec)) {
+    const fs::path& f = it->path();
+    if (LowerCase(f.extension().string()) == ".xsd" && f.filename() != caminho.filename()) vizinhos.push_back(f);
+  }
+  std::sort(vizinhos.begin(), vizinhos.end());
+  for (const fs::path& f : vizinhos) Marca(f, r);
+  return r;
+}
+
+// The schemas compiled in this process, the most recently used first.
+class TCacheSchemas {
+public:
+  std::shared_ptr<const TSchemaCompilado> Obter(const std::string& Arquivo, const std::string& Carimbo) {
+    if (Carimbo.empty()) return nullptr;
+    std::lock_guard<std::mutex> g(FMutex);
+    for (auto it = FEntradas.begin(); it != FEntradas.end(); ++it)
+      if (it->Arquivo == Arquivo && it->Carimbo == Carimbo) {
+        FEntradas.splice(FEntradas.begin(), FEntradas, it);
+        return FEntradas.front().Schema;
+      }
+    return nullptr;
+  }
+  void Guardar(const std::string& Arquivo, const std::string& Carimbo, std::shared_ptr<const TSchemaCompilado> S) {
+    std::lock_guard<std::mutex> g(FMutex);
+    FEntradas.remove_if([&](const TEntrada& e) { return e.Arquivo == Arquivo; });
+    FEntradas.push_front(TEntrada{Arquivo, Carimbo, std::move(S)});
+    while (FEntradas.size() > kMaxEntradas) FEntradas.pop_back();
+  }
+
+private:
+  static constexpr size_t kMaxEntradas = 16;
+  struct TEntrada {
+    std::string Arquivo;
+    std::string Carimbo;
+    std::shared_ptr<const TSchemaCompilado> Schema;
+  };
+  std::mutex FMutex;
+  std::list<TEntrada> FEntradas;
+};
+
+TCacheSchemas& CacheSchemas() {
+  static TCacheSchemas c;
+  return c;
 }
 
 DocPtr LerXml(const std::string& xml, ErroLibXml& erro) {
@@ -378,31 +456,42 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     return false;
   }
 
-  // The schema document itself is read as safely as the documents; what it includes or
-  // imports is read by libxml2 relative to it.
+  // A schema compiled before in this process, unless its file or a schema file beside
+  // it (what it includes or imports) changed since.
+  const std::string carimbo = CarimboSchema(ArqSchema);
+  std::shared_ptr<const TSchemaCompilado> compilado = CacheSchemas().Obter(ArqSchema, carimbo);
   ErroLibXml ultimo;
-  DocPtr docSchema;
-  if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
-    docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, XmlSafeParseOptions()));
-    if (!docSchema) ultimo.Guardar(xmlCtxtGetLastError(ctxt));
-    xmlFreeParserCtxt(ctxt);
+  if (!compilado) {
+    // The schema document itself is read as safely as the documents; what it includes or
+    // imports is read by libxml2 relative to it.
+    DocPtr docSchema;
+    if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
+      docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, XmlSafeParseOptions()));
+      if (!docSchema) ultimo.Guardar(xmlCtxtGetLastError(ctxt));
+      xmlFreeParserCtxt(ctxt);
+    }
+    if (!docSchema) {
+      MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
+      return false;
+    }
+    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(docSchema.get());
+    if (!pctxt) {
+      MsgErro = TentaPegarMensagemErroDetalhada(
+          "Error: não foi possivel criar um contexto de validação para o Schema", ultimo);
+      return false;
+    }
+    xmlSchemaSetParserStructuredErrors(pctxt, GuardarErro, &ultimo);
+    xmlSchemaPtr schema = xmlSchemaParse(pctxt);
+    xmlSchemaFreeParserCtxt(pctxt);
+    if (!schema) {
+      MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
+      return false;
+    }
+    compilado = std::make_shared<const TSchemaCompilado>(schema);
+    if (!carimbo.empty()) CacheSchemas().Guardar(ArqSchema, carimbo, compilado);
   }
-  if (!docSchema) {
-    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
-    return false;
-  }
-  xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(docSchema.get());
-  if (!pctxt) {
-    MsgErro = TentaPegarMensagemErroDetalhada(
-        "Error: não foi possivel criar um contexto de validação para o Schema", ultimo);
-    return false;
-  }
-  xmlSchemaSetParserStructuredErrors(pctxt, GuardarErro, &ultimo);
-  xmlSchemaPtr schema = xmlSchemaParse(pctxt);
   bool ok = false;
-  if (!schema) {
-    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
-  } else if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(schema); !vctxt) {
+  if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(compilado->Schema); !vctxt) {
     MsgErro = TentaPegarMensagemErroDetalhada("Erro: Não foi possivel criar um contexto para o Schema", ultimo);
   } else {
     xmlSchemaSetValidStructuredErrors(vctxt, GuardarErro, &ultimo);
@@ -413,8 +502,6 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
                            : "Erro indefinido, ao validar o Documento com o Schema";
     xmlSchemaFreeValidCtxt(vctxt);
   }
-  if (schema) xmlSchemaFree(schema);
-  xmlSchemaFreeParserCtxt(pctxt);
   return ok;
 }
 

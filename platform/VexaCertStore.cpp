@@ -4,15 +4,18 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <mutex>
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -111,8 +114,9 @@ std::string Base64Decode(std::string_view texto) {
   return r;
 }
 
-TResultadoPfx AbrirPfx(std::string_view dados, const std::string& senha, TConteudoPfx& saida) {
-  IniciarProvedoresOpenSSL();
+namespace {
+
+TResultadoPfx DecodificarPfx(std::string_view dados, const std::string& senha, TConteudoPfx& saida) {
   saida = TConteudoPfx{};
   BioPtr bio = BioDe(dados);
   PKCS12* p12 = bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr;
@@ -143,6 +147,83 @@ TResultadoPfx AbrirPfx(std::string_view dados, const std::string& senha, TConteu
   ERR_clear_error();
   if (!saida.Chave || !saida.Certificado) return TResultadoPfx::SemChavePrivada;
   return TResultadoPfx::Ok;
+}
+
+// Another holder of the same certificate, key and chain (each object counts one more
+// reference).
+TConteudoPfx Partilhar(const TConteudoPfx& c) {
+  TConteudoPfx r;
+  if (c.Certificado && X509_up_ref(c.Certificado.get())) r.Certificado.reset(c.Certificado.get());
+  if (c.Chave && EVP_PKEY_up_ref(c.Chave.get())) r.Chave.reset(c.Chave.get());
+  for (const X509Ptr& x : c.Cadeia)
+    if (x && X509_up_ref(x.get())) r.Cadeia.emplace_back(x.get());
+  return r;
+}
+
+// The PFX files opened in this process, by the digest of their bytes and of the
+// password (an HMAC under a key drawn for the process: the password itself is not
+// kept). Decoding a PFX runs thousands of key-derivation rounds; a component opening a
+// certificate another one already opened takes it from here. A file that changed has
+// other bytes and is decoded again; a wrong password never matches an entry.
+class TCachePfx {
+public:
+  static TCachePfx& Instancia() {
+    static TCachePfx c;
+    return c;
+  }
+  // The entry's key; empty when no key can be made (nothing is then kept).
+  std::string Chave(std::string_view dados, const std::string& senha) const {
+    if (!FUsavel) return {};
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    std::string k;
+    if (!EVP_Digest(dados.data(), dados.size(), d, &n, EVP_sha256(), nullptr)) return {};
+    k.assign(reinterpret_cast<const char*>(d), n);
+    if (!HMAC(EVP_sha256(), FSegredo, sizeof FSegredo, reinterpret_cast<const unsigned char*>(senha.data()),
+              senha.size(), d, &n))
+      return {};
+    k.append(reinterpret_cast<const char*>(d), n);
+    return k;
+  }
+  bool Obter(const std::string& Chave, TConteudoPfx& saida) {
+    std::lock_guard<std::mutex> g(FMutex);
+    for (auto it = FEntradas.begin(); it != FEntradas.end(); ++it)
+      if (it->first == Chave) {
+        saida = Partilhar(it->second);
+        FEntradas.splice(FEntradas.begin(), FEntradas, it);
+        return true;
+      }
+    return false;
+  }
+  void Guardar(const std::string& Chave, const TConteudoPfx& c) {
+    std::lock_guard<std::mutex> g(FMutex);
+    for (const auto& e : FEntradas)
+      if (e.first == Chave) return;
+    FEntradas.emplace_front(Chave, Partilhar(c));
+    while (FEntradas.size() > kMaxEntradas) FEntradas.pop_back();
+  }
+
+private:
+  static constexpr size_t kMaxEntradas = 8;
+  TCachePfx() {
+    if (RAND_bytes(FSegredo, sizeof FSegredo) != 1) FUsavel = false;
+  }
+  unsigned char FSegredo[32] = {};
+  bool FUsavel = true;
+  std::mutex FMutex;
+  std::list<std::pair<std::string, TConteudoPfx>> FEntradas;
+};
+
+}  // namespace
+
+TResultadoPfx AbrirPfx(std::string_view dados, const std::string& senha, TConteudoPfx& saida) {
+  IniciarProvedoresOpenSSL();
+  TCachePfx& cache = TCachePfx::Instancia();
+  const std::string chave = cache.Chave(dados, senha);
+  if (!chave.empty() && cache.Obter(chave, saida)) return TResultadoPfx::Ok;
+  const TResultadoPfx r = DecodificarPfx(dados, senha, saida);
+  if (r == TResultadoPfx::Ok && !chave.empty()) cache.Guardar(chave, saida);
+  return r;
 }
 
 std::string ExportarPfx(X509* cert, EVP_PKEY* chave, const std::vector<X509*>& cadeia, const std::string& senha) {

@@ -428,6 +428,49 @@ TEST(XmlSignLibXml2, ValidarReportsTheLastSchemaError) {
   EXPECT_EQ(Msg([&] { a.ssl.Validar("<a/>", falta, msg); }), "Arquivo \r\n" + falta + "\r\nNão encontrado");
 }
 
+// A schema is compiled once per process and compiled again when its file, or a schema
+// file beside it that it includes, changed.
+TEST(XmlSignLibXml2, ValidarCompilesTheSchemaAgainWhenItsFilesChange) {
+  Assinador a;
+  testsupport::TempDir dir;
+  const std::string xsd = (dir / "t.xsd").string();
+  auto Avancar = [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(2)); };
+  const std::string pedido = "<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>";
+  std::string msg;
+  WriteFile(xsd, kSchema);
+  EXPECT_TRUE(a.ssl.Validar(pedido, xsd, msg)) << msg;
+
+  // The number must now be above 10: the changed file is compiled again.
+  std::string maior = kSchema;
+  const std::string tipo = "type=\"xs:positiveInteger\"/>";
+  maior.replace(maior.find(tipo), tipo.size(),
+                "><xs:simpleType><xs:restriction base=\"xs:int\"><xs:minInclusive value=\"10\"/>"
+                "</xs:restriction></xs:simpleType></xs:element>");
+  WriteFile(xsd, maior);
+  Avancar(xsd);
+  EXPECT_FALSE(a.ssl.Validar(pedido, xsd, msg));
+  EXPECT_EQ(msg.rfind(" --> ", 0), 0u) << msg;
+
+  // A schema that takes its type from a file beside it: a change there counts too.
+  const char* principal =
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\" xmlns=\"urn:t\" "
+      "elementFormDefault=\"qualified\"><xs:include schemaLocation=\"tipos.xsd\"/><xs:element name=\"Pedido\">"
+      "<xs:complexType><xs:sequence><xs:element name=\"Numero\" type=\"TNumero\"/></xs:sequence>"
+      "</xs:complexType></xs:element></xs:schema>";
+  auto Tipos = [](const char* base) {
+    return std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\" "
+                       "xmlns=\"urn:t\"><xs:simpleType name=\"TNumero\"><xs:restriction base=\"") +
+           base + "\"/></xs:simpleType></xs:schema>";
+  };
+  const std::string composto = (dir / "composto.xsd").string();
+  WriteFile(composto, principal);
+  WriteFile(dir / "tipos.xsd", Tipos("xs:positiveInteger"));
+  EXPECT_TRUE(a.ssl.Validar(pedido, composto, msg)) << msg;
+  WriteFile(dir / "tipos.xsd", Tipos("xs:date"));
+  Avancar(dir / "tipos.xsd");
+  EXPECT_FALSE(a.ssl.Validar(pedido, composto, msg));
+}
+
 TEST(XmlSignLibXml2, SignedLotIsValidAgainstTheOfficialSchema) {
   QV_REQUIRE_SHARED("schemas/abrasf_v2.04/nfse_v2-04.xsd");
   const std::string xsd = (testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd").string();

@@ -40,3 +40,32 @@ TEST(CertStore, FolderListsOnlyPfxThatOpen) {
   EXPECT_EQ(AbrirPfx(testsupport::ReadFile(dir / "b.pfx"), "1234", c), TResultadoPfx::SenhaErrada);
   EXPECT_EQ(AbrirPfx("lixo", "1234", c), TResultadoPfx::NaoEhPfx);
 }
+
+// A PFX opened once is not decoded again in the process: a second opening with the same
+// bytes and password shares the first one's certificate and key. Other bytes (the file
+// changed) or another password go through the decoding, so a wrong password still fails.
+TEST(CertStore, OpenedPfxIsKeptForTheProcess) {
+  testsupport::TempDir dir;
+  testsupport::TestCertOptions a;
+  a.Serial = "0x0A";
+  const testsupport::TestCert ca = testsupport::MakeTestCert(dir.path(), "a", a);
+  testsupport::TestCertOptions b;
+  b.Serial = "0x0B";
+  const testsupport::TestCert cb = testsupport::MakeTestCert(dir.path(), "b", b);
+  const std::string pfxA = testsupport::ReadFile(ca.PfxFile), pfxB = testsupport::ReadFile(cb.PfxFile);
+
+  TConteudoPfx primeiro, segundo, outro;
+  ASSERT_EQ(AbrirPfx(pfxA, a.Password, primeiro), TResultadoPfx::Ok);
+  ASSERT_EQ(AbrirPfx(pfxA, a.Password, segundo), TResultadoPfx::Ok);
+  EXPECT_EQ(segundo.Certificado.get(), primeiro.Certificado.get());
+  EXPECT_EQ(segundo.Chave.get(), primeiro.Chave.get());
+  EXPECT_EQ(AbrirPfx(pfxA, a.Password + "x", outro), TResultadoPfx::SenhaErrada);
+
+  ASSERT_EQ(AbrirPfx(pfxB, b.Password, outro), TResultadoPfx::Ok);
+  EXPECT_EQ(NumeroSerieHex(outro.Certificado.get()), "0B");
+  EXPECT_NE(outro.Certificado.get(), primeiro.Certificado.get());
+
+  // Each holder frees only its own reference.
+  primeiro = TConteudoPfx{};
+  EXPECT_EQ(NumeroSerieHex(segundo.Certificado.get()), "0A");
+}
