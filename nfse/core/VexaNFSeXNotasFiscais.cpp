@@ -1,6 +1,10 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <set>
+#include <unordered_map>
 #include <iterator>
 #include <sstream>
 
@@ -231,10 +235,13 @@ int CompNFSePorNumero(const TNotaFiscal* A, const TNotaFiscal* B) {
 }
 
 namespace {
+std::string ChaveCnpjCpfSerieRps(std::string_view CnpjCpf, std::string_view Serie, std::string_view Numero) {
+  return Ajustar(CnpjCpf, 14) + Ajustar(Serie, 5) + Ajustar(Numero, 15);
+}
 std::string ChaveCnpjCpfSerieRps(const TNotaFiscal* N) {
   const auto& n = N->NFSe();
-  return Ajustar(n.Prestador.IdentificacaoPrestador.CpfCnpj, 14) + Ajustar(n.IdentificacaoRps.Serie, 5) +
-         Ajustar(n.IdentificacaoRps.Numero, 15);
+  return ChaveCnpjCpfSerieRps(n.Prestador.IdentificacaoPrestador.CpfCnpj, n.IdentificacaoRps.Serie,
+                              n.IdentificacaoRps.Numero);
 }
 }  // namespace
 
@@ -245,6 +252,59 @@ int CompRpsPorCnpjCpfSerieNumero(const TNotaFiscal* A, const TNotaFiscal* B) {
 
 // ---------------------------------------------------------------------------
 // List
+
+// The search index: for each kind of key built so far, the positions of the entries
+// with each key value. Positions are those of the list; an append keeps them, any
+// other change of the list builds the index again at the next search.
+struct TNotasFiscais::TIndice {
+  uint8_t Construidos = 0;
+  std::unordered_map<int32_t, std::set<int>> Rps;
+  std::unordered_map<int64_t, std::set<int>> NFSe;
+  std::unordered_map<std::string, std::set<int>> CnpjCpfSerieRps;
+
+  template <class TMapa, class TChave>
+  static void Retirar(TMapa& m, const TChave& k, int Posicao) {
+    auto it = m.find(k);
+    if (it == m.end()) return;
+    it->second.erase(Posicao);
+    if (it->second.empty()) m.erase(it);
+  }
+
+  // Reads the keys of the kinds ATipos of an entry (from its invoice as it stands now)
+  // and files the entry under them, in place of what it was filed under before.
+  void Indexar(TNotaFiscal& n, uint8_t ATipos) {
+    const TNFSe& d = *n.FNFSe;
+    if (ATipos & tcRps) {
+      if (n.FChavesIndexadas & tcRps) Retirar(Rps, n.FChaveRps, n.FPosicao);
+      n.FChaveRps = StrToIntDef(d.IdentificacaoRps.Numero, 0);
+      Rps[n.FChaveRps].insert(n.FPosicao);
+    }
+    if (ATipos & tcNFSe) {
+      if (n.FChavesIndexadas & tcNFSe) Retirar(NFSe, n.FChaveNFSe, n.FPosicao);
+      n.FChaveNFSe = StrToInt64Def(d.Numero, 0);
+      NFSe[n.FChaveNFSe].insert(n.FPosicao);
+    }
+    if (ATipos & tcCnpjCpfSerieRps) {
+      if (n.FChavesIndexadas & tcCnpjCpfSerieRps) Retirar(CnpjCpfSerieRps, n.FChaveCnpjCpfSerieRps, n.FPosicao);
+      n.FChaveCnpjCpfSerieRps = ChaveCnpjCpfSerieRps(d.Prestador.IdentificacaoPrestador.CpfCnpj,
+                                                     d.IdentificacaoRps.Serie, d.IdentificacaoRps.Numero);
+      CnpjCpfSerieRps[n.FChaveCnpjCpfSerieRps].insert(n.FPosicao);
+    }
+    n.FChavesIndexadas |= ATipos;
+  }
+
+  template <class TMapa, class TChave>
+  static int Primeira(const TMapa& m, const TChave& k) {
+    auto it = m.find(k);
+    return it == m.end() ? -1 : *it->second.begin();
+  }
+};
+
+void TNotaFiscal::MarcarPendente() const {
+  if (!FLista->FIndice) return;  // no index to keep yet
+  FPendente = true;
+  FLista->FPendentes.push_back(const_cast<TNotaFiscal*>(this));
+}
 
 TNotasFiscais::TNotasFiscais(TVexaDFe* AOwner) : TVexaObjectList<TNotaFiscal>(true), FOwner(ComponenteNFSe(AOwner)) {}
 
@@ -259,14 +319,99 @@ TNotaFiscal* TNotasFiscais::New() {
   return p;
 }
 
+void TNotasFiscais::Acolher(TNotaFiscal* ANota) {
+  if (!ANota) return;
+  ANota->FLista = this;
+  ANota->FPendente = false;
+  ANota->FChavesIndexadas = 0;
+  ANota->FPosicao = -1;
+}
+
+void TNotasFiscais::Soltar(TNotaFiscal* ANota) {
+  if (!ANota || ANota->FLista != this) return;
+  if (ANota->FPendente) FPendentes.erase(std::remove(FPendentes.begin(), FPendentes.end(), ANota), FPendentes.end());
+  ANota->FLista = nullptr;
+  ANota->FPendente = false;
+}
+
+void TNotasFiscais::Invalidar() {
+  for (TNotaFiscal* n : FPendentes) n->FPendente = false;
+  FPendentes.clear();
+  FIndice.reset();
+}
+
 int TNotasFiscais::Add(TNotaFiscal* ANota) {
-  FChave = TChave::Nenhuma;
-  return TVexaObjectList<TNotaFiscal>::Add(ANota);
+  const int i = TVexaObjectList<TNotaFiscal>::Add(ANota);
+  Acolher(ANota);
+  // Appended: the others keep their places, and its keys are read at the next search.
+  if (FIndice && ANota) {
+    ANota->FPosicao = i;
+    ANota->FPendente = true;
+    FPendentes.push_back(ANota);
+  }
+  return i;
 }
 
 void TNotasFiscais::Insert(int Index, TNotaFiscal* ANota) {
-  FChave = TChave::Nenhuma;
   TVexaObjectList<TNotaFiscal>::Insert(Index, ANota);
+  Acolher(ANota);
+  Invalidar();
+}
+
+void TNotasFiscais::SetItem(int Index, TNotaFiscal* ANota) {
+  TNotaFiscal* antiga = GetItem(Index);
+  if (antiga == ANota) return;
+  Soltar(antiga);
+  TVexaObjectList<TNotaFiscal>::SetItem(Index, ANota);
+  Acolher(ANota);
+  Invalidar();
+}
+
+void TNotasFiscais::Delete(int Index) {
+  Soltar(GetItem(Index));
+  TVexaObjectList<TNotaFiscal>::Delete(Index);
+  Invalidar();
+}
+
+TNotaFiscal* TNotasFiscais::Extract(int Index) {
+  Soltar(GetItem(Index));
+  TNotaFiscal* n = TVexaObjectList<TNotaFiscal>::Extract(Index);
+  Invalidar();
+  return n;
+}
+
+void TNotasFiscais::Clear() {
+  Invalidar();
+  for (TNotaFiscal* n : *this) n->FLista = nullptr;
+  TVexaObjectList<TNotaFiscal>::Clear();
+}
+
+void TNotasFiscais::Sort(const Comparer& ACmp) {
+  TVexaObjectList<TNotaFiscal>::Sort(ACmp);
+  Invalidar();
+}
+
+TNotasFiscais::TIndice& TNotasFiscais::Indice(TTipoChave ATipo) {
+  if (!FIndice) {
+    FIndice = std::make_unique<TIndice>();
+    for (int i = 0; i < Count(); ++i) {
+      TNotaFiscal* n = GetItem(i);
+      n->FPosicao = i;
+      n->FChavesIndexadas = 0;
+    }
+  } else if (!FPendentes.empty()) {
+    // Entries handed out since the last search: their keys are read again.
+    for (TNotaFiscal* n : FPendentes) {
+      n->FPendente = false;
+      FIndice->Indexar(*n, FIndice->Construidos);
+    }
+    FPendentes.clear();
+  }
+  if (!(FIndice->Construidos & ATipo)) {
+    for (int i = 0; i < Count(); ++i) FIndice->Indexar(*GetItem(i), ATipo);
+    FIndice->Construidos |= ATipo;
+  }
+  return *FIndice;
 }
 
 void TNotasFiscais::GerarNFSe() {
@@ -275,38 +420,24 @@ void TNotasFiscais::GerarNFSe() {
 
 std::string TNotasFiscais::GerarIni() { return Count() == 0 ? std::string() : Items(0)->GerarNFSeIni(); }
 
-TNotaFiscal* TNotasFiscais::Procurar(TChave AChave, const Comparer& ACmp, const TNotaFiscal& AModelo) {
-  if (Count() == 0) return nullptr;
-  if (!IsSorted() || FChave != AChave) {
-    Sort(ACmp);
-    FChave = AChave;
-  }
-  const int i = FindObject(&AModelo, ACmp);
-  return i < 0 ? nullptr : Items(i);
-}
-
 TNotaFiscal* TNotasFiscais::FindByRps(const std::string& ANumRPS) {
   if (Count() == 0) return nullptr;
-  TNotaFiscal modelo(FOwner);
-  modelo.NFSe().IdentificacaoRps.Numero = ANumRPS;
-  return Procurar(TChave::Rps, CompRpsPorNumero, modelo);
+  const int i = TIndice::Primeira(Indice(tcRps).Rps, StrToIntDef(ANumRPS, 0));
+  return i < 0 ? nullptr : GetItem(i);
 }
 
 TNotaFiscal* TNotasFiscais::FindByNFSe(const std::string& ANumNFSe) {
   if (Count() == 0) return nullptr;
-  TNotaFiscal modelo(FOwner);
-  modelo.NFSe().Numero = ANumNFSe;
-  return Procurar(TChave::NFSe, CompNFSePorNumero, modelo);
+  const int i = TIndice::Primeira(Indice(tcNFSe).NFSe, StrToInt64Def(ANumNFSe, 0));
+  return i < 0 ? nullptr : GetItem(i);
 }
 
 TNotaFiscal* TNotasFiscais::FindByCnpjCpfSerieRps(const std::string& CnpjCpf, const std::string& Serie,
                                                   const std::string& ANumRPS) {
   if (Count() == 0) return nullptr;
-  TNotaFiscal modelo(FOwner);
-  modelo.NFSe().Prestador.IdentificacaoPrestador.CpfCnpj = CnpjCpf;
-  modelo.NFSe().IdentificacaoRps.Serie = Serie;
-  modelo.NFSe().IdentificacaoRps.Numero = ANumRPS;
-  return Procurar(TChave::CnpjCpfSerieRps, CompRpsPorCnpjCpfSerieNumero, modelo);
+  const int i = TIndice::Primeira(Indice(tcCnpjCpfSerieRps).CnpjCpfSerieRps,
+                                  ChaveCnpjCpfSerieRps(CnpjCpf, Serie, ANumRPS));
+  return i < 0 ? nullptr : GetItem(i);
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFSe) {
@@ -374,18 +505,33 @@ bool TNotasFiscais::LoadFromLoteNfse(const std::string& CaminhoArquivo) {
 
   const int primeiro = Count();
   bool r = false;
+  // The text is cut in place: the rest after each piece is never copied, and each end
+  // tag's next occurrence is searched again only once the cuts have passed it, so the
+  // whole batch is read in one pass per tag.
+  constexpr size_t kTags = std::size(kTagsNFSe);
+  std::array<size_t, kTags> proxima;
+  proxima.fill(0);
+  std::array<bool, kTags> procurada{};
+  size_t inicio = 0;
+  auto PularBrancos = [&] {
+    while (inicio < xml.size() && static_cast<unsigned char>(xml[inicio]) <= 32) ++inicio;
+  };
   for (;;) {
     size_t corte = std::string::npos;
-    for (const auto& [inicio, fim] : kTagsNFSe) {
-      const auto p = xml.find(fim);
-      if (p != std::string::npos) {
-        corte = p + fim.size();
+    for (size_t t = 0; t < kTags; ++t) {
+      if (!procurada[t] || (proxima[t] != std::string::npos && proxima[t] < inicio)) {
+        proxima[t] = xml.find(kTagsNFSe[t].second, inicio);
+        procurada[t] = true;
+      }
+      if (proxima[t] != std::string::npos) {
+        corte = proxima[t] + kTagsNFSe[t].second.size();
         break;
       }
     }
     if (corte == std::string::npos) break;
-    const std::string peca = xml.substr(0, corte);
-    xml = Trim(std::string_view(xml).substr(corte));
+    const std::string peca = xml.substr(inicio, corte - inicio);
+    inicio = corte;
+    PularBrancos();
     r = LoadFromString(peca, false);
   }
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <iosfwd>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXConversao.hpp"
@@ -20,6 +22,7 @@ class TNFSe;
 class TVexaNFSeX;
 class TVexaDFe;
 class TConfiguracoesNFSe;
+class TNotasFiscais;
 
 class TNotaFiscal {
 public:
@@ -30,7 +33,12 @@ public:
   TNotaFiscal(const TNotaFiscal&) = delete;
   TNotaFiscal& operator=(const TNotaFiscal&) = delete;
 
-  TNFSe& NFSe() const { return *FNFSe; }
+  // The invoice. Its list reads the search keys (RPS number, series and provider
+  // CPF/CNPJ, NFS-e number) of an entry again after the entry was handed out this way.
+  TNFSe& NFSe() const {
+    if (FLista && !FPendente) MarcarPendente();
+    return *FNFSe;
+  }
   std::string Alertas;
   std::string NomeArq;
   std::string NomeArqRps;
@@ -77,10 +85,21 @@ public:
   std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
 
 private:
+  friend class TNotasFiscais;
   TVexaNFSeX& Componente() const { return *FOwner; }
+  void MarcarPendente() const;
   std::unique_ptr<TNFSe> FNFSe;
   TVexaNFSeX* FOwner;
   std::string FXmlNfse;
+
+  // ---- Kept by the list that holds the entry (its search index).
+  TNotasFiscais* FLista = nullptr;
+  mutable bool FPendente = false;  // handed out since its keys were last read
+  int FPosicao = -1;
+  int32_t FChaveRps = 0;
+  int64_t FChaveNFSe = 0;
+  std::string FChaveCnpjCpfSerieRps;
+  uint8_t FChavesIndexadas = 0;  // the kinds of key this entry is indexed under
 };
 
 class TNotasFiscais : public TVexaObjectList<TNotaFiscal> {
@@ -103,13 +122,21 @@ public:
   int Add(TNotaFiscal* ANota);
   void Insert(int Index, TNotaFiscal* ANota);
   TNotaFiscal* Items(int Index) const { return GetItem(Index); }
+  // The changes of the object list, which keep the search index right.
+  void SetItem(int Index, TNotaFiscal* ANota);
+  void Delete(int Index);
+  TNotaFiscal* Extract(int Index);
+  void Clear() override;
+  void Sort(const Comparer& ACmp);
 
   void GerarNFSe();
   // The first entry's INI form ('' for an empty list).
   std::string GerarIni();
 
-  // Binary searches; the list is sorted by the search's key first when needed (the
-  // entries keep the new order). nullptr when not found.
+  // The first entry (in the list's order) whose key equals the one searched, as the
+  // comparers below compare them; nullptr when none. The searches go through an index
+  // kept beside the list (each entry's keys read once, and again after the entry was
+  // handed out through NFSe()), so one search costs O(1) and the list keeps its order.
   TNotaFiscal* FindByRps(const std::string& ANumRPS);
   TNotaFiscal* FindByNFSe(const std::string& ANumNFSe);
   TNotaFiscal* FindByCnpjCpfSerieRps(const std::string& CnpjCpf, const std::string& Serie,
@@ -136,11 +163,19 @@ public:
   void ImprimirPDF(TStream& AStream);
 
 private:
-  enum class TChave { Nenhuma, Rps, NFSe, CnpjCpfSerieRps };
-  TNotaFiscal* Procurar(TChave AChave, const Comparer& ACmp, const TNotaFiscal& AModelo);
+  friend class TNotaFiscal;
+  struct TIndice;
+  enum TTipoChave : uint8_t { tcRps = 1, tcNFSe = 2, tcCnpjCpfSerieRps = 4 };
+  // The index of that kind of key, brought up to date.
+  TIndice& Indice(TTipoChave ATipo);
+  void Acolher(TNotaFiscal* ANota);
+  void Soltar(TNotaFiscal* ANota);
+  // Positions changed: the index is built again at the next search.
+  void Invalidar();
 
   TVexaNFSeX* FOwner;
-  TChave FChave = TChave::Nenhuma;
+  std::unique_ptr<TIndice> FIndice;
+  std::vector<TNotaFiscal*> FPendentes;
 };
 
 // The comparers of the searches (-1, 0 or 1).

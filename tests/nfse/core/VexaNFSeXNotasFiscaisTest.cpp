@@ -88,7 +88,9 @@ TEST_F(NotasFiscais, GenerateAndIni) {
   EXPECT_EQ(l.GerarIni(), "[IdentificacaoRps]\nNumero=7");
 }
 
-TEST_F(NotasFiscais, SearchesSortByTheirKey) {
+// The searches find entries through an index: the list keeps the order in which the
+// entries were loaded.
+TEST_F(NotasFiscais, SearchesKeepTheOrderOfLoading) {
   EXPECT_EQ(l.FindByRps("1"), nullptr);
   Rps("30");
   Rps("x");
@@ -97,8 +99,8 @@ TEST_F(NotasFiscais, SearchesSortByTheirKey) {
   TNotaFiscal* n12 = l.FindByRps("12");
   ASSERT_NE(n12, nullptr);
   EXPECT_EQ(n12->NFSe().IdentificacaoRps.Numero, "012");
-  EXPECT_EQ(Ordem(), (std::vector<std::string>{"x", "5", "012", "30"}));
-  EXPECT_EQ(l.FindByRps("abc"), l.Items(0));  // a number that is not one counts as 0
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"30", "x", "012", "5"}));
+  EXPECT_EQ(l.FindByRps("abc"), l.Items(1));  // a number that is not one counts as 0
   EXPECT_EQ(l.FindByRps("6"), nullptr);
 
   l.Items(0)->NFSe().Numero = "900";
@@ -106,9 +108,54 @@ TEST_F(NotasFiscais, SearchesSortByTheirKey) {
   l.Items(2)->NFSe().Numero = "500";
   l.Items(3)->NFSe().Numero = "200";
   EXPECT_EQ(l.FindByNFSe("500")->NFSe().IdentificacaoRps.Numero, "012");
-  EXPECT_EQ(Ordem(), (std::vector<std::string>{"5", "30", "012", "x"}));
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"30", "x", "012", "5"}));
   for (const char* r : {"5", "30", "12", "0"}) EXPECT_NE(l.FindByRps(r), nullptr) << r;
-  EXPECT_EQ(Ordem(), (std::vector<std::string>{"x", "5", "012", "30"}));
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"30", "x", "012", "5"}));
+  EXPECT_FALSE(l.IsSorted());
+}
+
+// The index follows the list: entries changed after a search, equal keys (the first in
+// the list's order wins), insertion, removal, extraction, a caller's sort, and many
+// entries read one after the other as an answer is read.
+TEST_F(NotasFiscais, IndexFollowsEveryChangeOfTheList) {
+  TNotaFiscal* a = Rps("10");
+  TNotaFiscal* b = Rps("20");
+  EXPECT_EQ(l.FindByRps("10"), a);
+  a->NFSe().IdentificacaoRps.Numero = "11";  // changed after the search
+  EXPECT_EQ(l.FindByRps("10"), nullptr);
+  EXPECT_EQ(l.FindByRps("11"), a);
+  b->NFSe().IdentificacaoRps.Numero = "11";
+  EXPECT_EQ(l.FindByRps("11"), a);  // the first of the equal ones
+  EXPECT_EQ(l.FindByCnpjCpfSerieRps("", "1", "11"), a);
+
+  TNotaFiscal* c0 = new TNotaFiscal(&c);
+  c0->NFSe().IdentificacaoRps.Numero = "11";
+  l.Insert(0, c0);
+  EXPECT_EQ(l.FindByRps("11"), c0);
+  l.Delete(0);
+  EXPECT_EQ(l.FindByRps("11"), a);
+  std::unique_ptr<TNotaFiscal> fora(l.Extract(0));
+  EXPECT_EQ(l.FindByRps("11"), b);
+  fora->NFSe().IdentificacaoRps.Numero = "99";  // no longer in the list
+  EXPECT_EQ(l.FindByRps("99"), nullptr);
+
+  Rps("3");
+  l.Sort(CompRpsPorNumero);
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"3", "11"}));
+  EXPECT_EQ(l.FindByRps("11"), l.Items(1));
+  l.Clear();
+  EXPECT_EQ(l.FindByRps("11"), nullptr);
+
+  // As an answer is read: a search, then a new entry filled, for each NFS-e.
+  for (int i = 1; i <= 2000; ++i) {
+    ASSERT_EQ(l.FindByNFSe(std::to_string(i)), nullptr);
+    TNotaFiscal* n = l.New();
+    n->NFSe().Numero = std::to_string(i);
+    n->NFSe().IdentificacaoRps.Numero = std::to_string(3000 - i);
+  }
+  EXPECT_EQ(l.FindByNFSe("1500")->NFSe().IdentificacaoRps.Numero, "1500");
+  EXPECT_EQ(l.FindByRps("2999"), l.Items(0));
+  EXPECT_EQ(l.Count(), 2000);
 }
 
 TEST_F(NotasFiscais, SearchByCnpjSeriesAndNumber) {
@@ -136,6 +183,24 @@ TEST_F(NotasFiscais, BatchDocumentIsSplitIntoItsInvoices) {
 
   EXPECT_FALSE(l.LoadFromLoteNfse("<Resposta><Erro>sem notas</Erro></Resposta>"));
   EXPECT_EQ(l.Count(), 2);
+
+  // Many pieces, blanks between them; an end tag earlier in the table order wins over
+  // one that stands before it in the text.
+  std::string grande = "<Lista>";
+  for (int i = 1; i <= 500; ++i)
+    grande += "\r\n <CompNfse><Nfse><InfNfse><Numero>" + std::to_string(i) + "</Numero></InfNfse></Nfse></CompNfse>";
+  grande += "</Lista>";
+  l.Clear();
+  EXPECT_TRUE(l.LoadFromLoteNfse(grande));
+  ASSERT_EQ(l.Count(), 500);
+  EXPECT_EQ(l.Items(499)->NFSe().Numero, "500");
+  EXPECT_EQ(l.Items(250)->XmlNfseArmazenado(),
+            "<CompNfse><Nfse><InfNfse><Numero>251</Numero></InfNfse></Nfse></CompNfse>");
+  l.Clear();
+  EXPECT_TRUE(l.LoadFromLoteNfse("<NFS-e><InfNfse><Numero>7</Numero></InfNfse></NFS-e>"
+                                 "<CompNfse><InfNfse><Numero>8</Numero></InfNfse></CompNfse>"));
+  ASSERT_EQ(l.Count(), 1);
+  EXPECT_EQ(l.Items(0)->NFSe().Numero, "8");
 }
 
 TEST_F(NotasFiscais, LoadFromFileNamesTheEntries) {
