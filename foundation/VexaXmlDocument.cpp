@@ -24,22 +24,21 @@ namespace vexa {
 
 int XmlSafeParseOptions() { return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING; }
 
-namespace {
-
 // Where one element lies in the text it was parsed from: its '<', the end of its start
 // tag (before the '>' or "/>") and the end of its end tag.
 struct TFaixaElemento {
   size_t Inicio = 0;
   size_t FimAbertura = 0;
   size_t Fim = 0;
+  bool Podado = false;  // kept closed: its content was not built (TVexaXmlPoda)
 };
-
-}  // namespace
 
 struct TVexaXmlDocument::TFonte {
   std::string Texto;
   // Element i + 1 of the parse (its number is kept in the libxml2 node's _private).
   std::vector<TFaixaElemento> Faixas;
+  // Some element was kept closed: the tree is only whole together with this text.
+  bool TemPodados = false;
 };
 
 namespace {
@@ -77,7 +76,55 @@ struct TRegistroFaixas {
   std::string_view Texto;
   std::vector<TFaixaElemento> Faixas;
   bool Valido = true;
+  // Elements kept closed (TVexaXmlPoda): the depth of the element being parsed (the
+  // root is 1) and, inside a closed element, how deep in it the parser is.
+  const TVexaXmlPoda* Poda = nullptr;
+  int Profundidade = 0;
+  int DentroPodado = 0;
+  bool Podou = false;
+  // The handlers of the content that build the tree, called outside closed elements.
+  charactersSAXFunc Caracteres = nullptr;
+  ignorableWhitespaceSAXFunc Brancos = nullptr;
+  cdataBlockSAXFunc CData = nullptr;
+  commentSAXFunc Comentario = nullptr;
+  processingInstructionSAXFunc Instrucao = nullptr;
+  referenceSAXFunc Referencia = nullptr;
 };
+
+TRegistroFaixas* Registro(void* ctx) {
+  return static_cast<TRegistroFaixas*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+bool DentroDePodado(void* ctx) {
+  const TRegistroFaixas* r = Registro(ctx);
+  return r && r->DentroPodado > 0;
+}
+
+bool PodaFecha(const TVexaXmlPoda& p, int Profundidade, std::string_view Nome) {
+  if (p.Profundidade > 0 && Profundidade >= p.Profundidade) return true;
+  for (const std::string& n : p.Nomes)
+    if (n == Nome) return true;
+  return false;
+}
+
+void CaracteresPodados(void* ctx, const xmlChar* ch, int len) {
+  if (!DentroDePodado(ctx)) Registro(ctx)->Caracteres(ctx, ch, len);
+}
+void BrancosPodados(void* ctx, const xmlChar* ch, int len) {
+  if (!DentroDePodado(ctx)) Registro(ctx)->Brancos(ctx, ch, len);
+}
+void CDataPodado(void* ctx, const xmlChar* ch, int len) {
+  if (!DentroDePodado(ctx)) Registro(ctx)->CData(ctx, ch, len);
+}
+void ComentarioPodado(void* ctx, const xmlChar* v) {
+  if (!DentroDePodado(ctx)) Registro(ctx)->Comentario(ctx, v);
+}
+void InstrucaoPodada(void* ctx, const xmlChar* t, const xmlChar* d) {
+  if (!DentroDePodado(ctx)) Registro(ctx)->Instrucao(ctx, t, d);
+}
+void ReferenciaPodada(void* ctx, const xmlChar* n) {
+  if (!DentroDePodado(ctx)) Registro(ctx)->Referencia(ctx, n);
+}
 
 size_t PosicaoNoTexto(xmlParserCtxtPtr c) {
   return static_cast<size_t>(c->input->consumed) + static_cast<size_t>(c->input->cur - c->input->base);
@@ -96,9 +143,23 @@ TRegistroFaixas* RegistroDoParse(xmlParserCtxtPtr c) {
 void InicioElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
                               int nb_namespaces, const xmlChar** namespaces, int nb_attributes, int nb_defaulted,
                               const xmlChar** attributes) {
+  // Inside a closed element nothing is built.
+  if (TRegistroFaixas* p = Registro(ctx); p && p->DentroPodado > 0) {
+    ++p->DentroPodado;
+    return;
+  }
   xmlSAX2StartElementNs(ctx, localname, prefix, URI, nb_namespaces, namespaces, nb_attributes, nb_defaulted,
                         attributes);
   auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+  bool fechar = false;
+  if (TRegistroFaixas* p = Registro(ctx)) {
+    ++p->Profundidade;
+    if (p->Poda && PodaFecha(*p->Poda, p->Profundidade, reinterpret_cast<const char*>(localname))) {
+      fechar = true;
+      p->DentroPodado = 1;
+      p->Podou = true;
+    }
+  }
   TRegistroFaixas* r = RegistroDoParse(c);
   if (!r) return;
   const size_t fimAbertura = PosicaoNoTexto(c);
@@ -107,11 +168,19 @@ void InicioElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar
     r->Valido = false;
     return;
   }
-  r->Faixas.push_back({inicio, fimAbertura, 0});
+  r->Faixas.push_back({inicio, fimAbertura, 0, fechar});
   c->node->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(r->Faixas.size()));
 }
 
 void FimElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI) {
+  if (TRegistroFaixas* p = Registro(ctx)) {
+    if (p->DentroPodado > 1) {
+      --p->DentroPodado;
+      return;
+    }
+    p->DentroPodado = 0;
+    --p->Profundidade;
+  }
   auto* c = static_cast<xmlParserCtxtPtr>(ctx);
   if (TRegistroFaixas* r = RegistroDoParse(c)) {
     const auto n = reinterpret_cast<uintptr_t>(c->node->_private);
@@ -140,6 +209,21 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
     ctxt->_private = registro;
     ctxt->sax->startElementNs = InicioElementoRegistrado;
     ctxt->sax->endElementNs = FimElementoRegistrado;
+    if (registro->Poda) {
+      xmlSAXHandler* sax = ctxt->sax;
+      registro->Caracteres = sax->characters;
+      registro->Brancos = sax->ignorableWhitespace;
+      registro->CData = sax->cdataBlock;
+      registro->Comentario = sax->comment;
+      registro->Instrucao = sax->processingInstruction;
+      registro->Referencia = sax->reference;
+      if (sax->characters) sax->characters = CaracteresPodados;
+      if (sax->ignorableWhitespace) sax->ignorableWhitespace = BrancosPodados;
+      if (sax->cdataBlock) sax->cdataBlock = CDataPodado;
+      if (sax->comment) sax->comment = ComentarioPodado;
+      if (sax->processingInstruction) sax->processingInstruction = InstrucaoPodada;
+      if (sax->reference) sax->reference = ReferenciaPodada;
+    }
   }
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr,
                                     XmlSafeParseOptions() | opcoes);
@@ -334,7 +418,15 @@ std::string TVexaXmlNode::Name() const { return std::string(NameView(FXmlNode));
 
 std::string TVexaXmlNode::LocalName() const { return std::string(LocalPart(NameView(FXmlNode))); }
 
-std::string TVexaXmlNode::Content() const { return FXmlNode ? TakeX(xmlNodeGetContent(FXmlNode)) : std::string(); }
+std::string TVexaXmlNode::Content() const {
+  if (!FXmlNode) return {};
+  if (Podado()) {
+    TVexaXmlDocument d;
+    d.LoadFromXml(XmlComoDocumento(), true);
+    return d.Root()->Content();
+  }
+  return TakeX(xmlNodeGetContent(FXmlNode));
+}
 
 int TVexaXmlNode::AsInteger() const { return StrToInt(Content()); }
 
@@ -344,6 +436,7 @@ TDateTime TVexaXmlNode::AsDateTime(std::string_view Format) const { return Strin
 
 std::string TVexaXmlNode::OuterXml() const {
   if (!FXmlNode) return {};
+  if (Podado()) throw EVexaXmlException("Elemento fechado na leitura: use o seu texto (XmlComoDocumento).");
   xmlBufferPtr buf = xmlBufferCreate();
   if (!buf) throw EVexaXmlException("XmlNode não pode ser nulo.");
   xmlNodeDump(buf, FXmlDoc->XmlDoc(), FXmlNode, 0, 0);
@@ -400,23 +493,48 @@ std::vector<const xmlNs*> NamespacesHerdados(xmlNodePtr node) {
 
 }  // namespace
 
+const TFaixaElemento* TVexaXmlNode::Faixa() const {
+  const TVexaXmlDocument::TFonte* fonte = FXmlDoc ? FXmlDoc->FFonte.get() : nullptr;
+  if (!FXmlNode || FXmlNode->type != XML_ELEMENT_NODE || !fonte || FXmlNode->doc != FXmlDoc->XmlDoc()) return nullptr;
+  const auto n = reinterpret_cast<uintptr_t>(FXmlNode->_private);
+  if (n == 0 || n > fonte->Faixas.size()) return nullptr;
+  const TFaixaElemento& f = fonte->Faixas[n - 1];
+  if (!(f.Inicio < f.FimAbertura && f.FimAbertura < f.Fim && f.Fim <= fonte->Texto.size())) return nullptr;
+  return &f;
+}
+
+bool TVexaXmlNode::Podado() const {
+  const TFaixaElemento* f = Faixa();
+  return f && f->Podado;
+}
+
+bool TVexaXmlNode::EhXmlComoDocumento(std::string_view ATexto) const {
+  const TFaixaElemento* f = Faixa();
+  if (!f) return XmlComoDocumento() == ATexto;
+  const std::string_view fonte = FXmlDoc->FFonte->Texto;
+  std::string declaracoes;
+  for (const xmlNs* ns : NamespacesHerdados(FXmlNode)) declaracoes += DeclaracaoNamespace(ns);
+  const std::string_view abertura = fonte.substr(f->Inicio, f->FimAbertura - f->Inicio);
+  const std::string_view resto = fonte.substr(f->FimAbertura, f->Fim - f->FimAbertura);
+  return ATexto.size() == abertura.size() + declaracoes.size() + resto.size() &&
+         ATexto.substr(0, abertura.size()) == abertura &&
+         ATexto.substr(abertura.size(), declaracoes.size()) == declaracoes &&
+         ATexto.substr(abertura.size() + declaracoes.size()) == resto;
+}
+
 std::string TVexaXmlNode::XmlComoDocumento() const {
   if (!FXmlNode || FXmlNode->type != XML_ELEMENT_NODE) return OuterXml();
   const std::vector<const xmlNs*> herdados = NamespacesHerdados(FXmlNode);
 
   // As received: the element's own bytes, the declarations put at the end of its start tag.
-  const TVexaXmlDocument::TFonte* fonte = FXmlDoc ? FXmlDoc->FFonte.get() : nullptr;
-  const auto n = reinterpret_cast<uintptr_t>(FXmlNode->_private);
-  if (fonte && FXmlNode->doc == FXmlDoc->XmlDoc() && n > 0 && n <= fonte->Faixas.size()) {
-    const TFaixaElemento& f = fonte->Faixas[n - 1];
-    if (f.Inicio < f.FimAbertura && f.FimAbertura < f.Fim && f.Fim <= fonte->Texto.size()) {
-      std::string r;
-      r.reserve(f.Fim - f.Inicio + 64 * herdados.size());
-      r.append(fonte->Texto, f.Inicio, f.FimAbertura - f.Inicio);
-      for (const xmlNs* ns : herdados) r += DeclaracaoNamespace(ns);
-      r.append(fonte->Texto, f.FimAbertura, f.Fim - f.FimAbertura);
-      return r;
-    }
+  if (const TFaixaElemento* f = Faixa()) {
+    const std::string& texto = FXmlDoc->FFonte->Texto;
+    std::string r;
+    r.reserve(f->Fim - f->Inicio + 64 * herdados.size());
+    r.append(texto, f->Inicio, f->FimAbertura - f->Inicio);
+    for (const xmlNs* ns : herdados) r += DeclaracaoNamespace(ns);
+    r.append(texto, f->FimAbertura, f->Fim - f->FimAbertura);
+    return r;
   }
 
   // Built or changed in memory: a copy in a document of its own, where libxml2 declares
@@ -719,7 +837,7 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlDocument::CreateCDATA(std::string_view ACo
 TVexaXmlNode* TVexaXmlDocument::SetRootElement(std::unique_ptr<TVexaXmlNode> ARootNode) {
   if (!ARootNode || !ARootNode->FXmlNode) throw EVexaXmlException("XmlNode não pode ser nulo.");
   ARootNode = TVexaXmlNode::AdoptInto(std::move(ARootNode), this);
-  DescartarFonte();
+  FFonte.reset();
   xmlRootElement.reset();
   xmlDocSetRootElement(xmlDocInternal, ARootNode->FXmlNode);
   xmlRootElement = std::move(ARootNode);
@@ -727,11 +845,15 @@ TVexaXmlNode* TVexaXmlDocument::SetRootElement(std::unique_ptr<TVexaXmlNode> ARo
 }
 
 void TVexaXmlDocument::Clear() {
-  DescartarFonte();
+  FFonte.reset();
   xmlRootElement.reset();
 }
 
-void TVexaXmlDocument::DescartarFonte() { FFonte.reset(); }
+void TVexaXmlDocument::DescartarFonte() {
+  if (FFonte && FFonte->TemPodados)
+    throw EVexaXmlException("Documento lido com elementos fechados não pode ser alterado.");
+  FFonte.reset();
+}
 
 std::string TVexaXmlDocument::GetXml() const {
   xmlBufferPtr buf = xmlBufferCreate();
@@ -753,7 +875,7 @@ std::string TVexaXmlDocument::GetXml() const {
 }
 
 void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
-  DescartarFonte();
+  FFonte.reset();
   xmlRootElement.reset();
   if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
   xmlDocInternal = ADoc;
@@ -762,25 +884,39 @@ void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
   xmlRootElement = std::make_unique<TVexaXmlNode>(this, root);
 }
 
-void TVexaXmlDocument::CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8) {
+void TVexaXmlDocument::CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8,
+                                        const TVexaXmlPoda* APoda) {
   auto fonte = std::make_unique<TFonte>();
   fonte->Texto.assign(ATexto);
   TRegistroFaixas registro;
+  if (APoda && (APoda->Profundidade > 0 || !APoda->Nomes.empty())) registro.Poda = APoda;
   TakeDocument(SafeParse(fonte->Texto, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
-  if (!registro.Valido || (xmlDocInternal && xmlDocInternal->intSubset)) return;
+  const bool comFaixas = registro.Valido && !(xmlDocInternal && xmlDocInternal->intSubset);
+  if (registro.Podou && !comFaixas) {
+    // A closed element is only whole with its place in the text: without the places
+    // (a text the parser converted, a document type), the tree is built whole.
+    CarregarComFonte(fonte->Texto, AUrl, ATextoUTF8, nullptr);
+    return;
+  }
+  if (!comFaixas) return;
   fonte->Faixas = std::move(registro.Faixas);
+  fonte->TemPodados = registro.Podou;
   FFonte = std::move(fonte);
 }
 
 void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF8) {
-  CarregarComFonte(AXmlDocument, nullptr, ATextoUTF8);
+  CarregarComFonte(AXmlDocument, nullptr, ATextoUTF8, nullptr);
+}
+
+void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, const TVexaXmlPoda& APoda, bool ATextoUTF8) {
+  CarregarComFonte(AXmlDocument, nullptr, ATextoUTF8, &APoda);
 }
 
 void TVexaXmlDocument::LoadFromFile(const std::string& AFilename) {
   std::ifstream in(AFilename, std::ios::binary);
   if (!in) throw EVexaXmlException("Falha ao carregar o arquivo \"" + AFilename + "\"");
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  CarregarComFonte(bytes, AFilename.c_str(), false);
+  CarregarComFonte(bytes, AFilename.c_str(), false, nullptr);
 }
 
 void TVexaXmlDocument::LoadFromStream(std::istream& AStream) {

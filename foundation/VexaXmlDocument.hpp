@@ -79,6 +79,18 @@ private:
   unsigned bits_ = 0;
 };
 
+// Elements a parse keeps closed: such an element is in the tree with its name,
+// attributes and namespace declarations, and its place in the text, but without its
+// content (no children are built). A large answer is so read in parts: the closed
+// elements are read one at a time from their own text (XmlComoDocumento), and the whole
+// tree is never held at once. A document with closed elements cannot be changed.
+struct TVexaXmlPoda {
+  // Elements at this depth (the root is 1) and deeper are closed; 0: no limit.
+  int Profundidade = 0;
+  // Elements with one of these local names are closed, wherever they stand.
+  std::vector<std::string> Nomes;
+};
+
 // Node kinds; ordinals 1 to 21 equal libxml2's node-type numbers.
 enum TVexaXmlNodeType : uint8_t {
   ntUnknown,
@@ -107,6 +119,7 @@ enum TVexaXmlNodeType : uint8_t {
 
 class TVexaXmlDocument;
 class TVexaXmlNode;
+struct TFaixaElemento;
 class TVexaXmlAttribute;
 class TVexaXmlNamespace;
 
@@ -245,8 +258,11 @@ public:
   std::string Name() const;
   // The part of Name after the first ':'; the whole name when there is none.
   std::string LocalName() const;
-  // The text of the node (for an element the text and CDATA of all its descendants).
+  // The text of the node (for an element the text and CDATA of all its descendants; a
+  // closed element is read from its own text for it).
   std::string Content() const;
+  // An element a parse kept closed (TVexaXmlPoda): it has no children here.
+  bool Podado() const;
   std::string AsString() const { return Content(); }
   // Content as a whole number / a number; raise EConvertError on bad text.
   int AsInteger() const;
@@ -266,6 +282,8 @@ public:
   // memory, or parsed from a text in another encoding than UTF-8, is serialised as
   // OuterXml does, with the same declarations. Any other kind of node: its OuterXml.
   std::string XmlComoDocumento() const;
+  // Whether ATexto is exactly what XmlComoDocumento gives, compared in place.
+  bool EhXmlComoDocumento(std::string_view ATexto) const;
   TVexaXmlNodeType NodeType() const;
 
   // Renames the node; an empty name raises "O nome do nó não pode ser vazio.".
@@ -305,6 +323,9 @@ private:
   template <class T>
   friend class TVexaXmlWrapperList;
 
+  // Where this element lies in the text it was parsed from; nullptr when the tree is not
+  // that text (built or changed in memory, or parsed from another encoding).
+  const TFaixaElemento* Faixa() const;
   // Drops the libxml2 pointers of the whole wrapper subtree (the libxml2 subtree is
   // then freed in one piece by the top wrapper).
   void ReleaseSubtree();
@@ -407,6 +428,8 @@ public:
   // is UTF-8 whatever its XML declaration says (a document taken out of another one's
   // text, where the parser already decoded it).
   void LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF8 = false);
+  // The same, keeping the elements APoda names closed (see TVexaXmlPoda).
+  void LoadFromXml(std::string_view AXmlDocument, const TVexaXmlPoda& APoda, bool ATextoUTF8 = false);
   void LoadFromFile(const std::string& AFilename);
   // Reads the stream from its position to its end.
   void LoadFromStream(std::istream& AStream);
@@ -426,7 +449,7 @@ private:
 
   void TakeDocument(_xmlDoc* ADoc);
   // Parses ATexto keeping a copy of it and the elements' places in it.
-  void CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8);
+  void CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda);
   // The tree no longer is the text it was parsed from.
   void DescartarFonte();
 

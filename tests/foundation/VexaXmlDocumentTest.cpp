@@ -443,3 +443,76 @@ TEST(XmlDocument, ElementAsDocumentOfAChangedOrBuiltTreeIsSerialised) {
   doc.LoadFromXml("<a>t</a>");
   EXPECT_EQ(doc.Root()->Childrens()[0]->XmlComoDocumento(), "t");
 }
+
+// A document read in parts: the elements the parse keeps closed have no children, but
+// give the same text as received, the same content and the same reading once parsed on
+// their own as in a document read whole.
+TEST(XmlDocument, ClosedElementsAreReadFromTheirOwnText) {
+  const std::string texto =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<r:Resp xmlns=\"http://abrasf\" xmlns:r=\"http://ret\"><!-- c --><Lista>\n"
+      "  <Comp Id='c1'><Nfse><Numero>1</Numero><D>a &lt; b<![CDATA[<x>]]></D></Nfse></Comp>\n"
+      "  <Comp Id='c2'><Nfse><Numero>2</Numero><?pi x?></Nfse></Comp><Fim>f</Fim>\n"
+      "</Lista><Mensagem>m</Mensagem></r:Resp>";
+  TVexaXmlDocument inteiro;
+  inteiro.LoadFromXml(texto);
+  const TVexaXmlNodeArray inteiros = inteiro.Root()->Childrens().FindAnyNs("Lista")->Childrens().FindAllAnyNs("Comp");
+
+  TVexaXmlDocument partes;
+  partes.LoadFromXml(texto, TVexaXmlPoda{0, {"Comp"}});
+  TVexaXmlNode* lista = partes.Root()->Childrens().FindAnyNs("Lista");
+  ASSERT_NE(lista, nullptr);
+  EXPECT_FALSE(lista->Podado());
+  EXPECT_EQ(lista->Childrens().FindAnyNs("Fim")->Content(), "f");
+  EXPECT_EQ(partes.Root()->Childrens().FindAnyNs("Mensagem")->Content(), "m");
+  const TVexaXmlNodeArray comps = lista->Childrens().FindAllAnyNs("Comp");
+  ASSERT_EQ(comps.size(), 2u);
+  for (size_t i = 0; i < comps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(comps[i]->Podado());
+    EXPECT_EQ(comps[i]->Childrens().Count(), 0);
+    EXPECT_EQ(comps[i]->Attributes()["Id"]->Content(), "c" + std::to_string(i + 1));
+    EXPECT_EQ(comps[i]->XmlComoDocumento(), inteiros[i]->XmlComoDocumento());
+    EXPECT_TRUE(comps[i]->EhXmlComoDocumento(inteiros[i]->XmlComoDocumento()));
+    EXPECT_EQ(comps[i]->Content(), inteiros[i]->Content());
+    TVexaXmlDocument so;
+    so.LoadFromXml(comps[i]->XmlComoDocumento(), true);
+    EXPECT_EQ(so.Root()->Childrens()[0]->XmlComoDocumento(), inteiros[i]->Childrens()[0]->XmlComoDocumento());
+  }
+  EXPECT_THROW(comps[0]->OuterXml(), EVexaXmlException);
+  // A document with closed elements cannot be changed; it can be loaded again.
+  EXPECT_THROW(lista->SetAttribute("x", "1"), EVexaXmlException);
+  EXPECT_THROW(lista->AddChild("Novo"), EVexaXmlException);
+  partes.LoadFromXml("<a><b/></a>");
+  EXPECT_NO_THROW(partes.Root()->AddChild("c"));
+
+  // By depth: the root's children are kept closed.
+  TVexaXmlDocument raso;
+  raso.LoadFromXml(texto, TVexaXmlPoda{2, {}});
+  ASSERT_EQ(raso.Root()->Childrens().FindAllAnyNs("Lista").size(), 1u);
+  EXPECT_TRUE(raso.Root()->Childrens().FindAnyNs("Lista")->Podado());
+  EXPECT_EQ(raso.Root()->Childrens().FindAnyNs("Lista")->Content(),
+            inteiro.Root()->Childrens().FindAnyNs("Lista")->Content());
+
+  // Without the places in the text (another encoding) nothing can be closed: the tree
+  // is built whole.
+  TVexaXmlDocument latin;
+  latin.LoadFromXml(std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><Comp><b>S\xE3o</b></Comp></a>"),
+                    TVexaXmlPoda{0, {"Comp"}});
+  EXPECT_FALSE(latin.Root()->Childrens()[0]->Podado());
+  EXPECT_EQ(latin.Root()->Childrens()[0]->Childrens()[0]->Content(), "S\xC3\xA3o");
+}
+
+TEST(XmlDocument, ElementTextComparedInPlace) {
+  TVexaXmlDocument doc;
+  doc.LoadFromXml("<a xmlns=\"u\" xmlns:q=\"v\"><b  x='1'><c/></b></a>");
+  TVexaXmlNode* b = doc.Root()->Childrens()[0];
+  const std::string t = b->XmlComoDocumento();
+  EXPECT_TRUE(b->EhXmlComoDocumento(t));
+  EXPECT_FALSE(b->EhXmlComoDocumento(t + " "));
+  EXPECT_FALSE(b->EhXmlComoDocumento("<b  x='1' xmlns=\"u\"><c/></b>"));
+  EXPECT_FALSE(b->EhXmlComoDocumento(""));
+  b->SetAttribute("y", "2");  // changed: compared with its serialisation
+  EXPECT_TRUE(b->EhXmlComoDocumento(b->XmlComoDocumento()));
+  EXPECT_FALSE(b->EhXmlComoDocumento(t));
+}
