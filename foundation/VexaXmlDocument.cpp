@@ -1,5 +1,7 @@
 #include "VexaXmlDocument.hpp"
 
+#include <algorithm>
+
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -39,6 +41,8 @@ struct TVexaXmlDocument::TFonte {
   std::vector<TFaixaElemento> Faixas;
   // Some element was kept closed: the tree is only whole together with this text.
   bool TemPodados = false;
+  // Where the closed elements start, in the order of the text.
+  std::vector<size_t> InicioPodados;
 };
 
 namespace {
@@ -420,7 +424,7 @@ std::string TVexaXmlNode::LocalName() const { return std::string(LocalPart(NameV
 
 std::string TVexaXmlNode::Content() const {
   if (!FXmlNode) return {};
-  if (Podado()) {
+  if (TemPodado()) {
     TVexaXmlDocument d;
     d.LoadFromXml(XmlComoDocumento(), true);
     return d.Root()->Content();
@@ -436,7 +440,7 @@ TDateTime TVexaXmlNode::AsDateTime(std::string_view Format) const { return Strin
 
 std::string TVexaXmlNode::OuterXml() const {
   if (!FXmlNode) return {};
-  if (Podado()) throw EVexaXmlException("Elemento fechado na leitura: use o seu texto (XmlComoDocumento).");
+  if (TemPodado()) throw EVexaXmlException("Elemento fechado na leitura: use o seu texto (XmlComoDocumento).");
   xmlBufferPtr buf = xmlBufferCreate();
   if (!buf) throw EVexaXmlException("XmlNode não pode ser nulo.");
   xmlNodeDump(buf, FXmlDoc->XmlDoc(), FXmlNode, 0, 0);
@@ -506,6 +510,14 @@ const TFaixaElemento* TVexaXmlNode::Faixa() const {
 bool TVexaXmlNode::Podado() const {
   const TFaixaElemento* f = Faixa();
   return f && f->Podado;
+}
+
+bool TVexaXmlNode::TemPodado() const {
+  const TFaixaElemento* f = Faixa();
+  if (!f || !FXmlDoc->FFonte->TemPodados) return false;
+  const std::vector<size_t>& inicios = FXmlDoc->FFonte->InicioPodados;
+  auto it = std::lower_bound(inicios.begin(), inicios.end(), f->Inicio);
+  return it != inicios.end() && *it < f->Fim;
 }
 
 bool TVexaXmlNode::EhXmlComoDocumento(std::string_view ATexto) const {
@@ -901,6 +913,9 @@ void TVexaXmlDocument::CarregarComFonte(std::string_view ATexto, const char* AUr
   if (!comFaixas) return;
   fonte->Faixas = std::move(registro.Faixas);
   fonte->TemPodados = registro.Podou;
+  if (registro.Podou)
+    for (const TFaixaElemento& f : fonte->Faixas)
+      if (f.Podado) fonte->InicioPodados.push_back(f.Inicio);
   FFonte = std::move(fonte);
 }
 

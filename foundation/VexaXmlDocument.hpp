@@ -258,8 +258,8 @@ public:
   std::string Name() const;
   // The part of Name after the first ':'; the whole name when there is none.
   std::string LocalName() const;
-  // The text of the node (for an element the text and CDATA of all its descendants; a
-  // closed element is read from its own text for it).
+  // The text of the node (for an element the text and CDATA of all its descendants; an
+  // element that is or holds a closed one is read from its own text for it).
   std::string Content() const;
   // An element a parse kept closed (TVexaXmlPoda): it has no children here.
   bool Podado() const;
@@ -326,6 +326,8 @@ private:
   // Where this element lies in the text it was parsed from; nullptr when the tree is not
   // that text (built or changed in memory, or parsed from another encoding).
   const TFaixaElemento* Faixa() const;
+  // The element is closed or holds a closed element: its content is read from its text.
+  bool TemPodado() const;
   // Drops the libxml2 pointers of the whole wrapper subtree (the libxml2 subtree is
   // then freed in one piece by the top wrapper).
   void ReleaseSubtree();

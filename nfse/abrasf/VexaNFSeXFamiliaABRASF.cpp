@@ -293,22 +293,30 @@ bool PassoMantemDocumento(TTipoLimpeza ATipo) {
 }  // namespace
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::string& aXML) {
-  std::string r = aXML;
-  // Set at the first step that rewrites text: whether the answer is XML as it stands.
+  // Each step takes the text the one before left; the answer is copied only where a step
+  // changes it.
+  std::string r;
+  const std::string* atual = &aXML;
+  // Set at the first step that rewrites text: whether the answer is XML as it stands
+  // (known without parsing again when it is the body element just parsed).
   std::optional<bool> bemFormado;
   for (const TPassoLimpeza& p : FFamilia.Limpeza) {
     if (p.Tipo == lpCorpoSoap) {
-      r = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(r);
+      r = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(*atual);
+      atual = &r;
       continue;
     }
     if (!PassoMantemDocumento(p.Tipo)) {
-      if (!bemFormado) bemFormado = XmlBemFormado(r);
+      if (!bemFormado) bemFormado = EhCorpoAnalisado(*atual) || XmlBemFormado(*atual);
       if (*bemFormado) continue;
     }
-    r = AplicarLimpeza(p, r);
+    r = AplicarLimpeza(p, *atual);
+    atual = &r;
   }
-  const std::string interno = DocumentoInternoReparado(r);
-  return interno.empty() ? r : interno;
+  std::string interno = DocumentoInternoReparado(*atual);
+  if (!interno.empty()) return interno;
+  if (atual == &r) return r;
+  return aXML;
 }
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const std::string& aXML) const {

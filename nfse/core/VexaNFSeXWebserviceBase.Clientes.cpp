@@ -193,14 +193,19 @@ void TVexaNFSeXWebservice::GerarException(const std::string& Msg, const std::exc
 
 std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
   // The one element of the Body as received, with the envelope's namespaces in scope.
+  // The answer is parsed once: the elements below the depth the answer's walk needs are
+  // kept closed (their text is what is taken out), and the parse is kept for
+  // ExtrairRetorno.
+  FCorpoAnalisado.reset();
+  FCorpoNo = nullptr;
   if (StringIsXML(Response)) {
-    TVexaXmlDocument doc;
+    auto doc = std::make_unique<TVexaXmlDocument>();
     try {
-      doc.LoadFromXml(Response);
+      doc->LoadFromXml(Response, TVexaXmlPoda{std::max(FProfundidadeCorpo, 3), {}});
     } catch (const EVexaXmlException&) {
-      doc.Clear();  // not XML as it stands: the Body's text is cut out below
+      doc->Clear();  // not XML as it stands: the Body's text is cut out below
     }
-    const TVexaXmlNode* raiz = doc.Root();
+    const TVexaXmlNode* raiz = doc->Root();
     const TVexaXmlNode* body = raiz == nullptr             ? nullptr
                                : raiz->LocalName() == "Body" ? raiz
                                                              : raiz->Childrens().FindAnyNs("Body");
@@ -209,11 +214,20 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
       int elementos = 0;
       for (const TVexaXmlNode* c : body->Childrens())
         if (c->NodeType() == ntElement && ++elementos == 1) unico = c;
-      if (elementos == 1) return DocumentoRecebido(*unico);
+      if (elementos == 1) {
+        std::string r = DocumentoRecebido(*unico);
+        FCorpoAnalisado = std::move(doc);
+        FCorpoNo = unico;
+        return r;
+      }
     }
   }
   const std::string corpo = SeparaDados(Response, "Body", false, true, true);
   return corpo.empty() ? Response : corpo;
+}
+
+bool TVexaNFSeXWebservice::EhCorpoAnalisado(const std::string& ATexto) const {
+  return FCorpoNo != nullptr && FCorpoNo->EhXmlComoDocumento(ATexto);
 }
 
 std::string TVexaNFSeXWebservice::GerarPrefixoArquivo() {
@@ -395,8 +409,11 @@ void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
 }
 
 void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlDocument& ADocument) {
-  const TVexaXmlNode* raiz = ADocument.Root();
-  if (!raiz) return;
+  if (const TVexaXmlNode* raiz = ADocument.Root()) VerificarErroNoRetorno(*raiz);
+}
+
+void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlNode& ARaiz) {
+  const TVexaXmlNode* raiz = &ARaiz;
   const TVexaXmlNode* fault = raiz->LocalName() == FPFaultNode ? raiz : Filho(raiz, FPFaultNode);
   if (!fault) return;
   const std::string codigo = LerStr(fault, FPFaultCodeNode);
@@ -413,7 +430,15 @@ std::string TVexaNFSeXWebservice::TratarXmlRetornado(const std::string& aXML) { 
 
 std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
                                                  const std::vector<std::string>& responseTag) {
+  // The walk goes down the response tags from the answer element: below that depth the
+  // parse keeps the elements closed.
+  struct TProfundidade {
+    int& P;
+    ~TProfundidade() { P = 0; }
+  } profundidade{FProfundidadeCorpo};
+  FProfundidadeCorpo = 4 + static_cast<int>(responseTag.size());
   const std::string xRetorno = TratarXmlRetornado(ARetorno);
+  FProfundidadeCorpo = 0;
   if (xRetorno.empty()) return {};
   if (!StringIsXML(xRetorno)) return xRetorno;
   if (responseTag.empty()) {
@@ -431,9 +456,17 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
     return xRetorno;
   }
 
+  // The answer element the clean-up left is the body element parsed before: its parse
+  // is used; otherwise (a clean-up rewrote the text) the text is parsed here.
   TVexaXmlDocument doc;
-  doc.LoadFromXml(xRetorno);
-  VerificarErroNoRetorno(doc);
+  const TVexaXmlNode* raiz = nullptr;
+  if (EhCorpoAnalisado(xRetorno)) {
+    raiz = FCorpoNo;
+  } else {
+    doc.LoadFromXml(xRetorno, TVexaXmlPoda{2 + static_cast<int>(responseTag.size()), {}});
+    raiz = doc.Root();
+  }
+  VerificarErroNoRetorno(*raiz);
 
   // A document the answer carries as text inside an element (escaped or in CDATA) is
   // decoded one level, by the parser, where the walk down the response tags meets it.
@@ -445,7 +478,6 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
     return internos.back()->Root();
   };
 
-  const TVexaXmlNode* raiz = doc.Root();
   const TVexaXmlNode* node = raiz;
   if (raiz->Name() != "a") {
     for (const std::string& nome : responseTag) {

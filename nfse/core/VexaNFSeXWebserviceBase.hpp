@@ -150,6 +150,7 @@ class TConfiguracoes;
 class TDFeSSLHttpClass;
 class THttpHeader;
 class TVexaXmlDocument;
+class TVexaXmlNode;
 
 // What a client reads at each step of the NFS-e component and its provider: the
 // provider's file formats and transport switches (ConfigGeral, through the
@@ -242,7 +243,11 @@ public:
   // UseOuterXml is off.
   virtual std::string ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& responseTag);
   virtual std::string TratarXmlRetornado(const std::string& aXML);
+  // A SOAP fault at the root or among its children raises. The document form checks its
+  // root element; a client that checks answers its own way overrides the element form,
+  // which both forms end in (ExtrairRetorno checks the answer element with it).
   virtual void VerificarErroNoRetorno(const TVexaXmlDocument& ADocument);
+  virtual void VerificarErroNoRetorno(const TVexaXmlNode& ARaiz);
   virtual void UsarCertificado();
   virtual void EnviarDados(const std::string& SoapAction);
   virtual void EnvioInterno(int& HTTPResultCode, int& InternalErrorCode);
@@ -293,6 +298,9 @@ protected:
   // GerarException with the provider's message.
   void ObterCredenciais(std::string& AUser, std::string& ASenha);
   [[noreturn]] void NaoImplementado(const std::string& ACaption);
+  // Whether ATexto is the body element GetSoapBody gave last, as it parsed it (then
+  // known to be well-formed XML, and its parse is used again).
+  bool EhCorpoAnalisado(const std::string& ATexto) const;
   // Writes AConteudo (already masked) as an XML file.
   void GravarXml(const std::string& NomeArquivo, const std::string& AConteudo);
   void GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo, bool ComoXml);
@@ -315,6 +323,13 @@ protected:
   std::string FPArqEnv;
   std::string FPArqResp;
   std::string FPMsgOrig;
+
+private:
+  // The answer as GetSoapBody parsed it last, and its body element.
+  std::unique_ptr<TVexaXmlDocument> FCorpoAnalisado;
+  const TVexaXmlNode* FCorpoNo = nullptr;
+  // While ExtrairRetorno runs: the depth below which GetSoapBody keeps elements closed.
+  int FProfundidadeCorpo = 0;
 };
 
 // The SOAP 1.1 and 1.2 envelope namespaces.

@@ -480,6 +480,10 @@ TEST(XmlDocument, ClosedElementsAreReadFromTheirOwnText) {
     EXPECT_EQ(so.Root()->Childrens()[0]->XmlComoDocumento(), inteiros[i]->Childrens()[0]->XmlComoDocumento());
   }
   EXPECT_THROW(comps[0]->OuterXml(), EVexaXmlException);
+  // An element that holds closed ones gives its whole text content too.
+  EXPECT_EQ(lista->Content(), inteiro.Root()->Childrens().FindAnyNs("Lista")->Content());
+  EXPECT_EQ(partes.Root()->Content(), inteiro.Root()->Content());
+  EXPECT_THROW(lista->OuterXml(), EVexaXmlException);
   // A document with closed elements cannot be changed; it can be loaded again.
   EXPECT_THROW(lista->SetAttribute("x", "1"), EVexaXmlException);
   EXPECT_THROW(lista->AddChild("Novo"), EVexaXmlException);
