@@ -263,6 +263,9 @@ public:
   std::string Content() const;
   // An element a parse kept closed (TVexaXmlPoda): it has no children here.
   bool Podado() const;
+  // The element is closed or holds a closed element: its whole content is only in its
+  // text (Content reads it from there; the tree below it is not complete).
+  bool TemPodado() const;
   std::string AsString() const { return Content(); }
   // Content as a whole number / a number; raise EConvertError on bad text.
   int AsInteger() const;
@@ -326,8 +329,6 @@ private:
   // Where this element lies in the text it was parsed from; nullptr when the tree is not
   // that text (built or changed in memory, or parsed from another encoding).
   const TFaixaElemento* Faixa() const;
-  // The element is closed or holds a closed element: its content is read from its text.
-  bool TemPodado() const;
   // Drops the libxml2 pointers of the whole wrapper subtree (the libxml2 subtree is
   // then freed in one piece by the top wrapper).
   void ReleaseSubtree();

@@ -17,20 +17,32 @@ std::string Primeiro(const std::string& a, const std::string& b) { return a.empt
 
 }  // namespace
 
-bool TNFSeR_ABRASFv1::LerXml() {
+void TNFSeR_ABRASFv1::PrepararLeitura() {
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   // The code conversions of the group readers go through the provider.
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv1.LerXml: NFSe ou provedor não informado");
   LerParamsTabIni(true);
+}
+
+bool TNFSeR_ABRASFv1::LerDocumento(const TVexaXmlNode* raiz) {
+  NFSe->Clear();
+  NFSe->tpXML = tpXML;
+  return tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+}
+
+bool TNFSeR_ABRASFv1::LerXml() {
+  PrepararLeitura();
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
 
   const TDocumentoLido lido(*this);
-  const TVexaXmlNode* raiz = lido.Raiz();
+  return LerDocumento(lido.Raiz());
+}
 
-  NFSe->Clear();
-  NFSe->tpXML = tpXML;
-  return tpXML == txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+bool TNFSeR_ABRASFv1::LerXmlDoNo(const TVexaXmlNode& ANo) {
+  PrepararLeitura();
+  tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
+  return LerDocumento(&ANo);
 }
 
 void TNFSeR_ABRASFv1::LerEndereco(const TVexaXmlNode* n, TEndereco& e) {

@@ -27,6 +27,8 @@ public:
   // carregado." for an empty text and "Arquivo xml vazio." for a document without
   // root element; text that is not XML raises from the XML layer. True otherwise.
   bool LerXml() override;
+  // The same from an element of a parsed answer (its text in Arquivo), without parsing.
+  bool LerXmlDoNo(const TVexaXmlNode& ANode) override;
 
   // ---- Date readers: the value of an element of ANode (not null).
   // "DataHoraCancelamento"; while 0 "DataHora"; while still 0 "Datahora".
@@ -113,6 +115,11 @@ public:
   virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
 
 protected:
+  // The checks and context of a read (empty text, invoice and provider, service list).
+  void PrepararLeitura();
+  // Clears the invoice and reads the NFS-e or RPS whose root element is raiz (tpXML set).
+  bool LerDocumento(const TVexaXmlNode* raiz);
+
   // The address of node n (alternative names, municipality name and missing state
   // from the catalogue), without the country.
   void LerEndereco(const TVexaXmlNode* n, TEndereco& e);

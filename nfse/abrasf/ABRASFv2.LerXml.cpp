@@ -51,21 +51,33 @@ void TNFSeR_ABRASFv2::LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std
 
 // ---------------------------------------------------------------- entry
 
-bool TNFSeR_ABRASFv2::LerXml() {
+void TNFSeR_ABRASFv2::PrepararLeitura() {
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   // The code conversions of the group readers go through the provider.
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv2.LerXml: NFSe ou provedor não informado");
 
   LerParamsTabIni(true);
+}
+
+bool TNFSeR_ABRASFv2::LerDocumento(const TVexaXmlNode* root) {
+  NFSe->Clear();
+  NFSe->tpXML = tpXML;
+  return tpXML == txmlNFSe ? LerXmlNfse(root) : LerXmlRps(root);
+}
+
+bool TNFSeR_ABRASFv2::LerXml() {
+  PrepararLeitura();
   Arquivo = NormatizarXml(Arquivo);
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
 
   const TDocumentoLido lido(*this);
-  const TVexaXmlNode* root = lido.Raiz();
+  return LerDocumento(lido.Raiz());
+}
 
-  NFSe->Clear();
-  NFSe->tpXML = tpXML;
-  return tpXML == txmlNFSe ? LerXmlNfse(root) : LerXmlRps(root);
+bool TNFSeR_ABRASFv2::LerXmlDoNo(const TVexaXmlNode& ANo) {
+  PrepararLeitura();
+  tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
+  return LerDocumento(&ANo);
 }
 
 // ---------------------------------------------------------------- dates and codes

@@ -232,7 +232,7 @@ static bool PreencherNotaRespostaV1(TVexaNFSeProviderABRASFv1& p, TVexaXmlNode* 
 
   TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
   TNotaFiscal* nota = StrToIntDef(NumRps, 0) <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
-  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, DocumentoRecebido(*parentNode));
+  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, *parentNode);
   p.SalvarXmlNfse(carregada);
   resumo.NomeArq = carregada.NomeArq;
   return true;
@@ -297,7 +297,7 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
-    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), DocumentoRecebido(*Comp)));
+    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), *Comp));
   });
 }
 

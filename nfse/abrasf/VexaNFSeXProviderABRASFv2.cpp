@@ -173,7 +173,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
       resumo.NumeroRps = NumRps;
       resumo.SerieRps = SerieRps;
 
-      TNotaFiscal& carregada = CarregarXmlNfse(nota, DocumentoRecebido(*Comp));
+      TNotaFiscal& carregada = CarregarXmlNfse(nota, *Comp);
       SalvarXmlNfse(carregada);
       resumo.NomeArq = carregada.NomeArq;
     }
@@ -212,7 +212,7 @@ static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* No
 
   TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
   TNotaFiscal* nota = iRps <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
-  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, DocumentoRecebido(*parentNode));
+  TNotaFiscal& carregada = p.CarregarXmlNfse(nota, *parentNode);
   p.SalvarXmlNfse(carregada);
   resumo.NomeArq = carregada.NomeArq;
   resumo.Link = carregada.NFSe().Link;
@@ -400,7 +400,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
           nota = notas.FindByRps(ObterConteudoTag(Numero, tcStr).AsString());
       }
     }
-    SalvarXmlNfse(CarregarXmlNfse(nota, DocumentoRecebido(*Comp)));
+    SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
   });
 }
 
@@ -800,7 +800,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeRes
       Numero.clear();
       if (TVexaXmlNode* N = Filho(Filho(Filho(Comp, "Nfse"), "InfNfse"), "Numero")) {
         Numero = ObterConteudoTag(N, tcStr).AsString();
-        SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), DocumentoRecebido(*Comp)));
+        SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), *Comp));
       }
       return true;
     };

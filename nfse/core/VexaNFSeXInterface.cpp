@@ -11,4 +11,9 @@ bool IVexaNFSeXProvider::LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe
   return LerIni(ini.GetText(), aNFSe);
 }
 
+bool IVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& /*ANo*/, TNFSe& aNFSe,
+                                    TtpXML& ATipo, std::string& aXmlTratado) {
+  return LerXML(aXML, aNFSe, ATipo, aXmlTratado);
+}
+
 }  // namespace vexa

@@ -14,6 +14,7 @@
 namespace vexa {
 
 class TNFSe;
+class TVexaXmlNode;
 class TConfigGeral;
 class TConfigWebServices;
 class TConfigMsgDados;
@@ -30,6 +31,12 @@ public:
   virtual bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) = 0;
   // XML (or other document text) to invoice through the family's reader.
   virtual bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) = 0;
+  // The same for ANo, an element of a parsed answer whose text as received
+  // (DocumentoRecebido) is aXML, with the same result. This default reads aXML
+  // (LerXML); a provider whose readers can read the element itself, without parsing
+  // aXML again, overrides it.
+  virtual bool LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
+                          std::string& aXmlTratado);
   // Invoice to its INI text (the RPS INI form unless the family has its own).
   virtual std::string GerarIni(TNFSe& aNFSe) = 0;
   // INI text (never a file name) to invoice.

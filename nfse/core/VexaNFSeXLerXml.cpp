@@ -23,7 +23,13 @@ namespace {
 bool NomeEhInfNfse(std::string_view nome) {
   const auto dp = nome.rfind(':');
   if (dp != std::string_view::npos) nome = nome.substr(dp + 1);
-  return LowerCase(nome) == "infnfse";
+  constexpr std::string_view alvo = "infnfse";
+  if (nome.size() != alvo.size()) return false;
+  for (size_t i = 0; i < alvo.size(); ++i) {
+    const char c = nome[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != alvo[i]) return false;
+  }
+  return true;
 }
 
 // Whether some start or end tag of the markup names an InfNfse element. Comments,
@@ -88,6 +94,8 @@ TNFSeRClass::~TNFSeRClass() = default;
 bool TNFSeRClass::LerXml() {
   throw EVexaDFeException(std::string(typeid(*this).name()) + ".LerXml, não implementado");
 }
+
+bool TNFSeRClass::LerXmlDoNo(const TVexaXmlNode& /*ANo*/) { return LerXml(); }
 
 void TNFSeRClass::Configuracao() {
   if (!FProvider) return;

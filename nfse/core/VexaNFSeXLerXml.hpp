@@ -55,6 +55,13 @@ public:
 
   // Raises EVexaDFeException "<class>.LerXml, não implementado" unless overridden.
   bool LerXml() override;
+  // Reads ANo, an element of a document already parsed whose text as received
+  // (DocumentoRecebido) is in Arquivo, as LerXml reads that text. The base parses the
+  // text again (LerXml); the readers that can read the node itself override it, so an
+  // answer's NFS-e are read from the parse of the answer. Such a reader also reads
+  // with its own NormatizarXml and TipodeXMLLeitura: the text of a parsed element is
+  // well-formed XML, which the base NormatizarXml gives as it is.
+  virtual bool LerXmlDoNo(const TVexaXmlNode& ANo);
   // Takes the provider's line-break text and sets its ImprimirLocalPrestServ (unless
   // the Params say "NaoImprimirLocalPrestServ"). Families call it first.
   virtual void Configuracao();

@@ -95,6 +95,11 @@ void TNotaFiscal::SetXmlNfse(const std::string& Value) {
   FXmlNfse = Value;
 }
 
+void TNotaFiscal::SetXmlNfse(const std::string& Value, const TVexaXmlNode& ANo) {
+  LerXML(Value, ANo);
+  FXmlNfse = Value;
+}
+
 std::string TNotaFiscal::GerarXML() {
   auto& p = ProvedorDe(Componente());
   std::string xml, alertas;
@@ -104,11 +109,15 @@ std::string TNotaFiscal::GerarXML() {
   return XmlRps;
 }
 
-bool TNotaFiscal::LerXML(const std::string& AXML) {
+bool TNotaFiscal::LerXML(const std::string& AXML) { return Ler(AXML, nullptr); }
+
+bool TNotaFiscal::LerXML(const std::string& AXML, const TVexaXmlNode& ANo) { return Ler(AXML, &ANo); }
+
+bool TNotaFiscal::Ler(const std::string& AXML, const TVexaXmlNode* ANo) {
   auto& p = ProvedorDe(Componente());
   TtpXML tipo = txmlRPS;
   std::string tratado;
-  const bool r = p.LerXML(AXML, *FNFSe, tipo, tratado);
+  const bool r = ANo ? p.LerXMLDoNo(AXML, *ANo, *FNFSe, tipo, tratado) : p.LerXML(AXML, *FNFSe, tipo, tratado);
   if (tipo == txmlNFSe)
     FXmlNfse = tratado;
   else if (tipo == txmlEspelho)

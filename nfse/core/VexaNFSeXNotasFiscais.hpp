@@ -19,6 +19,7 @@
 namespace vexa {
 
 class TNFSe;
+class TVexaXmlNode;
 class TVexaNFSeX;
 class TVexaDFe;
 class TConfiguracoesNFSe;
@@ -51,6 +52,9 @@ public:
   std::string GetXmlNfse() const;
   // Reads Value into the invoice, then keeps Value itself as XmlNfse.
   void SetXmlNfse(const std::string& Value);
+  // The same where Value is the text as received (DocumentoRecebido) of ANo, an element
+  // of a parsed answer: the invoice is read from the element itself.
+  void SetXmlNfse(const std::string& Value, const TVexaXmlNode& ANo);
   const std::string& XmlNfseArmazenado() const { return FXmlNfse; }
 
   // The provider's writer: XmlRps and Alertas of this invoice; gives XmlRps. Raises
@@ -58,6 +62,8 @@ public:
   std::string GerarXML();
   // The provider's reader: fills the invoice and keeps the treated text by its kind.
   bool LerXML(const std::string& AXML);
+  // The same where AXML is the text as received of ANo, read from the element itself.
+  bool LerXML(const std::string& AXML, const TVexaXmlNode& ANo);
   // Reads INI text (LerArqIni) or an INI file (LerArqIniArquivo) into the invoice
   // through the provider; neither guesses whether its argument is a file name.
   bool LerArqIni(const std::string& AIniString);
@@ -88,6 +94,7 @@ private:
   friend class TNotasFiscais;
   TVexaNFSeX& Componente() const { return *FOwner; }
   void MarcarPendente() const;
+  bool Ler(const std::string& AXML, const TVexaXmlNode* ANo);
   std::unique_ptr<TNFSe> FNFSe;
   TVexaNFSeX* FOwner;
   std::string FXmlNfse;

@@ -81,9 +81,19 @@ void PrepararLeitor(TNFSeRClass& r, TNFSe& aNFSe, TVexaTipoAmbiente Ambiente, co
 }  // namespace
 
 bool TVexaNFSeXProvider::LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) {
+  return Ler(aXML, nullptr, aNFSe, ATipo, aXmlTratado);
+}
+
+bool TVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
+                                    std::string& aXmlTratado) {
+  return Ler(aXML, ANo.TemPodado() ? nullptr : &ANo, aNFSe, ATipo, aXmlTratado);
+}
+
+bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, TNFSe& aNFSe, TtpXML& ATipo,
+                             std::string& aXmlTratado) {
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aXML);
-  const bool ok = r->LerXml();
+  const bool ok = ANo ? r->LerXmlDoNo(*ANo) : r->LerXml();
   ATipo = r->tpXML;
   aXmlTratado = r->Arquivo;
   // A taker without name gets one; a document without taker keeps having none.

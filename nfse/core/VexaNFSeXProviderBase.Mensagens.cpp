@@ -7,6 +7,7 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
@@ -27,6 +28,12 @@ TVexaNFSeX& Componente(TVexaDFe* Owner) {
 // " xmlns:p=\"ns\"" or " xmlns=\"ns\"".
 std::string Declaracao(const std::string& xmlns, const std::string& prefixo) {
   return (prefixo.empty() ? " xmlns=\"" : " xmlns:" + prefixo + "=\"") + xmlns + "\"";
+}
+
+// A new entry's NFS-e text falls back to its RPS text when the reader kept none.
+TNotaFiscal& NfseDaNovaEntrada(TNotaFiscal& nota) {
+  if (!nota.XmlRps.empty() && nota.XmlNfseArmazenado().empty()) nota.SetXmlNfse(nota.XmlRps);
+  return nota;
 }
 
 }  // namespace
@@ -54,9 +61,19 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::
   }
   TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
   notas.LoadFromString(aXml, false);
-  TNotaFiscal& nota = *notas.Items(notas.Count() - 1);
-  if (!nota.XmlRps.empty() && nota.XmlNfseArmazenado().empty()) nota.SetXmlNfse(nota.XmlRps);
-  return nota;
+  return NfseDaNovaEntrada(*notas.Items(notas.Count() - 1));
+}
+
+TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
+  const std::string xml = DocumentoRecebido(ANo);
+  if (ANota != nullptr) {
+    ANota->SetXmlNfse(xml, ANo);
+    return *ANota;
+  }
+  // As LoadFromString: a new entry at the end, read from the element.
+  TNotaFiscal& nota = *Componente(FAOwner).NotasFiscais().New();
+  nota.LerXML(xml, ANo);
+  return NfseDaNovaEntrada(nota);
 }
 
 void TVexaNFSeXProvider::Namespaces(const TConfigMsgDados& md, const TDocElement& Doc,

@@ -17,6 +17,7 @@
 namespace vexa {
 
 class TVexaDFe;
+class TVexaXmlNode;
 class TConfiguracoesNFSe;
 class TCatalogoIni;
 using TCatalogoNFSe = TCatalogoIni;
@@ -137,6 +138,9 @@ public:
   // end of the list (whose NFS-e text falls back to its RPS text when empty). Gives the
   // invoice. Reading errors propagate.
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml);
+  // The same for an element of a parsed answer: its text as received
+  // (DocumentoRecebido) is kept, and the invoice is read from the element itself.
+  TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo);
   // NFS-e folder + aNome + "-nfse.pdf", written whatever Arquivos.Salvar says.
   std::string SalvarPDFNfse(std::string_view aNome, std::string_view aPDF);
   // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they
@@ -169,6 +173,10 @@ public:
   // aXmlTratado its (possibly normalised) text. A taker without name becomes
   // "Tomador Não Identificado"; a document without taker is left without one.
   bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) override;
+  // The same from the element itself (the reader's LerXmlDoNo), unless the parse kept
+  // part of it closed: then from aXML.
+  bool LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
+                  std::string& aXmlTratado) override;
   // The invoice's INI text through the family's writer (its GerarIni); no
   // configuration is copied into the writer.
   std::string GerarIni(TNFSe& aNFSe) override;
@@ -412,6 +420,9 @@ protected:
   std::string FPrefixoTS;
 
 private:
+  // LerXML, from ANo (not null) or from aXML.
+  bool Ler(const std::string& aXML, const TVexaXmlNode* ANo, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado);
+
   std::unique_ptr<TConfigGeral> FConfigGeral;
   std::unique_ptr<TConfigWebServices> FConfigWebServices;
   std::unique_ptr<TConfigMsgDados> FConfigMsgDados;

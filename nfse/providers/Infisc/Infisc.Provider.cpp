@@ -317,7 +317,7 @@ void TVexaNFSeProviderInfisc::LerNotasDaConsulta(TNFSeConsultaNFSeResponse& Resp
       if (!id) break;
       const auto achada = porNumero.find(LerStr(id, "nNFS-e"));
       TNotaFiscal& lida =
-          CarregarXmlNfse(achada == porNumero.end() ? nullptr : achada->second, DocumentoRecebido(*nota));
+          CarregarXmlNfse(achada == porNumero.end() ? nullptr : achada->second, *nota);
       SalvarXmlNfse(lida);
       if (!lida.NFSe().Numero.empty()) porNumero.emplace(lida.NFSe().Numero, &lida);
     }

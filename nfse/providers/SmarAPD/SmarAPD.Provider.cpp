@@ -299,7 +299,7 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
       const std::string numeroRps = LerStr(nota, "NumeroRps");
       const auto achada = numeroRps.empty() ? porRps.end() : porRps.find(numeroRps);
       TNotaFiscal& lida =
-          CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoRecebido(*tbnfd));
+          CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, *tbnfd);
       SalvarXmlNfse(lida);
       porRps.emplace(lida.NFSe().IdentificacaoRps.Numero, &lida);
       carregada = true;

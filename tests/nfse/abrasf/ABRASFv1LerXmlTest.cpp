@@ -8,8 +8,10 @@
 #include "VexaNFSeXClass.hpp"
 #include "ABRASFv1.GravarXml.hpp"
 #include "ABRASFv1.LerXml.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 namespace {
@@ -160,6 +162,36 @@ TEST_F(LerXmlABRASFv1, ContainerTcCompNfseIsReadTheSameWay) {
   EXPECT_EQ(nfse.Servico.ItemListaServico, "14.01");
   EXPECT_EQ(nfse.SituacaoNfse, snCancelado);
   EXPECT_EQ(nfse.NfseSubstituidora, "78");
+}
+
+// The element of a parsed answer reads as its text as received does: same kind, same
+// text kept, same invoice.
+TEST_F(LerXmlABRASFv1, ElementOfAParsedAnswerReadsAsItsText) {
+  TVexaXmlDocument resposta;
+  resposta.LoadFromXml(std::string("<ConsultarNfseResposta xmlns:x=\"urn:x\"><ListaNfse>") + kCompNfse +
+                       "</ListaNfse></ConsultarNfseResposta>");
+  const TVexaXmlNode& comp = *resposta.Root()->Childrens().FindAnyNs("ListaNfse")->Childrens().FindAnyNs("CompNfse");
+  const std::string texto = DocumentoRecebido(comp);
+  auto Ini = [&](TNFSe& n) {
+    auto w = TNFSeWClass::Criar<TNFSeW_ABRASFv1>(p);
+    w->NFSe = &n;
+    return w->GerarIni() + "|" + n.Numero + "|" + n.CodigoVerificacao + "|" + std::to_string(n.DataEmissao) + "|" +
+           std::to_string(n.NfseCancelamento.DataHora) + "|" + n.NfseSubstituidora + "|" + n.Link;
+  };
+  TNFSe doTexto, doNo;
+  auto a = TNFSeRClass::Criar<TNFSeR_ABRASFv1>(p);
+  a->NFSe = &doTexto;
+  a->Arquivo = texto;
+  ASSERT_TRUE(a->LerXml());
+  auto b = TNFSeRClass::Criar<TNFSeR_ABRASFv1>(p);
+  b->NFSe = &doNo;
+  b->Arquivo = texto;
+  ASSERT_TRUE(b->LerXmlDoNo(comp));
+  EXPECT_EQ(b->tpXML, txmlNFSe);
+  EXPECT_EQ(a->tpXML, b->tpXML);
+  EXPECT_EQ(a->Arquivo, b->Arquivo);
+  EXPECT_EQ(doNo.Numero, "77");
+  EXPECT_EQ(Ini(doNo), Ini(doTexto));
 }
 
 TEST_F(LerXmlABRASFv1, CancellationDateVariants) {

@@ -25,6 +25,7 @@
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -861,6 +862,59 @@ TEST_F(ABRASFv2Provedor, PagedAnswersHoldExactlyThePage) {
   c.ConsultarNFSePorFaixa("1", "999");
   EXPECT_EQ(c.WebService().ConsultaNFSe().NumNotaSubstituidora, "950");
   EXPECT_EQ(c.WebService().ConsultaNFSe().DescSituacao, "Nota Substituida");
+}
+
+// Each NFS-e of an answer is read from the element of the parsed answer; the invoice
+// is the one its kept text gives when read as a document of its own, whatever the
+// answer's prefixes, escapes or marks. An element whose parse kept part of it closed
+// is read from its text.
+TEST_F(ABRASFv2Provedor, NFSeOfAnAnswerReadAsItsTextReads) {
+  const std::string cancelada =
+      "<NfseCancelamento><Confirmacao><Pedido><InfPedidoCancelamento><CodigoCancelamento>2</CodigoCancelamento>"
+      "</InfPedidoCancelamento></Pedido><DataHora>2026-03-11T08:00:00</DataHora></Confirmacao></NfseCancelamento>";
+  std::string prefixada = CompNfse("903", "EF56", "17");
+  prefixada = FastStringReplace(prefixada, "<", "<n:", rfReplaceAll);
+  prefixada = FastStringReplace(prefixada, "<n:/", "</n:", rfReplaceAll);
+  prefixada = FastStringReplace(prefixada, "Corte de cabelo", "Corte &amp; escova &lt;especial&gt; &#231;", rfReplaceAll);
+  Responder(EnvelopeResposta(
+      "ConsultarNfsePorFaixa",
+      "<ConsultarNfseFaixaResposta xmlns=\"" + NS + "\" xmlns:n=\"" + NS + "\"><ListaNfse>" +
+          CompNfse("901", "AB12", "15", cancelada) + CompNfse("902", "CD34") + prefixada +
+          "</ListaNfse></ConsultarNfseFaixaResposta>"));
+  c.ConsultarNFSePorFaixa("1", "999");
+  ASSERT_EQ(c.WebService().ConsultaNFSe().Erros().Count(), 0) << c.WebService().ConsultaNFSe().Erros().Items(0).Descricao;
+  TNotasFiscais& notas = c.NotasFiscais();
+  ASSERT_EQ(notas.Count(), 3);
+  EXPECT_EQ(notas.Items(2)->NFSe().Servico.Discriminacao, "Corte & escova <especial> \xC3\xA7");
+  EXPECT_EQ(notas.Items(0)->NFSe().NfseCancelamento.DataHora, EncodeDateTime(2026, 3, 11, 8, 0, 0));
+
+  // The same invoice read from the kept text, and from the element of a parse that kept
+  // the InfNfse closed.
+  // The RPS INI form with the NFS-e's own data beside it.
+  auto Ini = [&](TNFSe& n) {
+    return p->GerarIni(n) + "|" + n.Numero + "|" + n.CodigoVerificacao + "|" + std::to_string(n.DataEmissao) + "|" +
+           std::to_string(n.NfseCancelamento.DataHora) + "|" + n.Link + "|" + std::to_string(n.ValoresNfse.ValorLiquidoNfse) +
+           "|" + n.OrgaoGerador.Uf;
+  };
+  for (int i = 0; i < notas.Count(); ++i) {
+    SCOPED_TRACE(i);
+    TNotaFiscal& lida = *notas.Items(i);
+    const std::string texto = lida.XmlNfseArmazenado();
+    TNFSe doTexto;
+    TtpXML tipo = txmlRPS;
+    std::string tratado;
+    p->LerXML(texto, doTexto, tipo, tratado);
+    EXPECT_EQ(tipo, txmlNFSe);
+    EXPECT_EQ(tratado, texto);
+    EXPECT_EQ(Ini(lida.NFSe()), Ini(doTexto));
+
+    TVexaXmlDocument fechado;
+    fechado.LoadFromXml(texto, TVexaXmlPoda{0, {"InfNfse"}});
+    ASSERT_TRUE(fechado.Root()->TemPodado());
+    TNFSe doFechado;
+    p->LerXMLDoNo(texto, *fechado.Root(), doFechado, tipo, tratado);
+    EXPECT_EQ(Ini(doFechado), Ini(doTexto));
+  }
 }
 
 // ---------------------------------------------------------------------------
