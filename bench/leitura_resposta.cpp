@@ -1,0 +1,354 @@
+// Reading a period query's answer that carries N issued NFS-e (N = 1, 50, 1,000 and
+// 10,000): the whole road through the NFS-e component of an ABRASF version 2 family
+// (Fiorilli) - the SOAP answer taken from the transport, cleaned, the answer element
+// taken out, every CompNfse matched in the invoice list, read into its invoice and kept
+// as received. The answer repeats one real-shaped CompNfse (provider, taker, values,
+// the municipality's signature with its certificate) with its own numbers.
+//
+// Baselines measured in the same run on the same answer: a plain libxml2 parse, and a
+// plain libxml2 parse plus XPath of the same 18 fields per NFS-e (what a small reader
+// built on libxml2 does). Printed for each N: the time per NFS-e, the ratio to both
+// baselines, and at the end the growth from 1,000 to 10,000 NFS-e and the peak memory
+// of one read of the largest answer (measured in a new process) against the answer's
+// size. Targets: within 3x the parse plus XPath; 10,000 NFS-e at most 12x the cost of
+// 1,000; peak memory under 10x the answer.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.hpp"
+#include "VexaDFeConfiguracoes.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXHttpTeste.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
+
+namespace {
+
+constexpr int kTamanhos[] = {1, 50, 1000, 10000};
+constexpr const char* kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
+
+// A certificate-sized Base64 text (the municipality's X509Certificate).
+std::string Base64Ficticio(size_t n) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string s;
+  s.reserve(n);
+  for (size_t i = 0; i < n; ++i) s += a[(i * 7 + i / 3) % 64];
+  return s;
+}
+
+std::string E(const std::string& nome, const std::string& conteudo) {
+  return "<" + nome + ">" + conteudo + "</" + nome + ">";
+}
+
+std::string Endereco(const std::string& Rua) {
+  return E("Endereco", E("Endereco", Rua) + E("Numero", "100") + E("Complemento", "Sala 2") + E("Bairro", "Centro") +
+                           E("CodigoMunicipio", "4205407") + E("Uf", "SC") + E("Cep", "88010000"));
+}
+
+std::string CompNfse(int i) {
+  const std::string n = std::to_string(i);
+  const std::string assinatura =
+      "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+      "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+      "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#nfse" + n +
+      "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/><Transform "
+      "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+      "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue>" + Base64Ficticio(28) +
+      "</DigestValue></Reference></SignedInfo><SignatureValue>" + Base64Ficticio(344) +
+      "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + Base64Ficticio(1600) +
+      "</X509Certificate></X509Data></KeyInfo></Signature>";
+  const std::string prestador =
+      E("CpfCnpj", E("Cnpj", "11222333000181")) + E("InscricaoMunicipal", "12345");
+  const std::string servico =
+      E("Servico", E("Valores", E("ValorServicos", "150.00") + E("ValorDeducoes", "0.00") + E("ValorPis", "0.00") +
+                                    E("ValorCofins", "0.00") + E("ValorInss", "0.00") + E("ValorIr", "0.00") +
+                                    E("ValorCsll", "0.00") + E("OutrasRetencoes", "0.00") + E("ValorIss", "3.00") +
+                                    E("Aliquota", "2.00") + E("DescontoIncondicionado", "0.00") +
+                                    E("DescontoCondicionado", "0.00")) +
+                       E("IssRetido", "2") + E("ItemListaServico", "06.01") + E("CodigoCnae", "9602501") +
+                       E("CodigoTributacaoMunicipio", "060101") +
+                       E("Discriminacao", "Corte de cabelo e escova, atendimento " + n + " &amp; hidrata\xC3\xA7\xC3\xA3o") +
+                       E("CodigoMunicipio", "4205407") + E("ExigibilidadeISS", "1") +
+                       E("MunicipioIncidencia", "4205407"));
+  const std::string tomador =
+      E("Tomador", E("IdentificacaoTomador", E("CpfCnpj", E("Cpf", "12345678909"))) +
+                       E("RazaoSocial", "CLIENTE TESTE " + n) + Endereco("RUA DAS FLORES") +
+                       E("Contato", E("Telefone", "4833330000") + E("Email", "cliente@exemplo.com.br")));
+  const std::string decl =
+      E("DeclaracaoPrestacaoServico",
+        "<InfDeclaracaoPrestacaoServico Id=\"rps" + n + "\">" +
+            E("Rps", E("IdentificacaoRps", E("Numero", n) + E("Serie", "A") + E("Tipo", "1")) +
+                         E("DataEmissao", "2026-03-10") + E("Status", "1")) +
+            E("Competencia", "2026-03-01") + servico + E("Prestador", prestador) + tomador +
+            E("OptanteSimplesNacional", "2") + E("IncentivoFiscal", "2") + "</InfDeclaracaoPrestacaoServico>");
+  const std::string inf =
+      "<InfNfse Id=\"nfse" + n + "\">" + E("Numero", n) + E("CodigoVerificacao", "AB12CD34") +
+      E("DataEmissao", "2026-03-10T09:31:00") +
+      E("ValoresNfse", E("BaseCalculo", "150.00") + E("Aliquota", "2.00") + E("ValorIss", "3.00") +
+                           E("ValorLiquidoNfse", "150.00")) +
+      E("PrestadorServico", E("RazaoSocial", "SALAO BELEZA LTDA") + E("NomeFantasia", "SALAO BELEZA") +
+                                Endereco("AVENIDA CENTRAL") +
+                                E("Contato", E("Telefone", "4832220000") + E("Email", "salao@exemplo.com.br"))) +
+      E("OrgaoGerador", E("CodigoMunicipio", "4205407") + E("Uf", "SC")) + decl + "</InfNfse>";
+  return E("CompNfse", "<Nfse versao=\"2.00\">" + inf + assinatura + "</Nfse>");
+}
+
+std::string Resposta(int nfse) {
+  std::string corpo;
+  corpo.reserve(static_cast<size_t>(nfse) * 4600 + 512);
+  for (int i = 1; i <= nfse; ++i) corpo += CompNfse(i);
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+                     "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                     "<ns2:consultarNfsePorFaixaResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">"
+                     "<ConsultarNfseFaixaResposta xmlns=\"") +
+         kAbrasf + "\"><ListaNfse>" + corpo +
+         "</ListaNfse></ConsultarNfseFaixaResposta></ns2:consultarNfsePorFaixaResponse></soap:Body></soap:Envelope>";
+}
+
+const std::string& Texto(int nfse) {
+  static std::map<int, std::string> textos;
+  auto it = textos.find(nfse);
+  if (it == textos.end()) it = textos.emplace(nfse, Resposta(nfse)).first;
+  return it->second;
+}
+
+// ---- baselines
+
+void BM_Libxml2Parse(benchmark::State& state, int nfse) {
+  const std::string& t = Texto(nfse);
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+}
+
+// The 18 fields the component reads of each NFS-e, relative to its CompNfse.
+const char* const kCampos[] = {
+    "a:Nfse/a:InfNfse/a:Numero",
+    "a:Nfse/a:InfNfse/a:CodigoVerificacao",
+    "a:Nfse/a:InfNfse/a:DataEmissao",
+    "a:Nfse/a:InfNfse/a:ValoresNfse/a:BaseCalculo",
+    "a:Nfse/a:InfNfse/a:ValoresNfse/a:ValorIss",
+    "a:Nfse/a:InfNfse/a:ValoresNfse/a:ValorLiquidoNfse",
+    "a:Nfse/a:InfNfse/a:PrestadorServico/a:RazaoSocial",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Rps/a:IdentificacaoRps/a:Numero",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Rps/a:IdentificacaoRps/a:Serie",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Rps/a:IdentificacaoRps/a:Tipo",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Competencia",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:Valores/a:ValorServicos",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:ItemListaServico",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:Discriminacao",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:CodigoMunicipio",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Prestador/a:CpfCnpj/a:Cnpj",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Tomador/"
+    "a:IdentificacaoTomador/a:CpfCnpj/a:Cpf",
+    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Tomador/a:RazaoSocial",
+};
+
+struct TLeitorXPath {
+  std::vector<xmlXPathCompExprPtr> campos;
+  xmlXPathCompExprPtr comps = xmlXPathCompile(reinterpret_cast<const xmlChar*>("//a:CompNfse"));
+  TLeitorXPath() {
+    for (const char* c : kCampos) campos.push_back(xmlXPathCompile(reinterpret_cast<const xmlChar*>(c)));
+  }
+  ~TLeitorXPath() {
+    for (xmlXPathCompExprPtr c : campos) xmlXPathFreeCompExpr(c);
+    xmlXPathFreeCompExpr(comps);
+  }
+  // Parses the answer and reads every field of every NFS-e; the bytes read.
+  size_t Ler(const std::string& t) const {
+    size_t lidos = 0;
+    xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
+    xmlXPathRegisterNs(ctx, reinterpret_cast<const xmlChar*>("a"), reinterpret_cast<const xmlChar*>(kAbrasf));
+    xmlXPathObjectPtr lista = xmlXPathCompiledEval(comps, ctx);
+    const int n = lista->nodesetval ? lista->nodesetval->nodeNr : 0;
+    for (int i = 0; i < n; ++i) {
+      ctx->node = lista->nodesetval->nodeTab[i];
+      for (xmlXPathCompExprPtr c : campos) {
+        xmlXPathObjectPtr v = xmlXPathCompiledEval(c, ctx);
+        xmlChar* s = xmlXPathCastToString(v);
+        lidos += static_cast<size_t>(xmlStrlen(s));
+        xmlFree(s);
+        xmlXPathFreeObject(v);
+      }
+    }
+    xmlXPathFreeObject(lista);
+    xmlXPathFreeContext(ctx);
+    xmlFreeDoc(doc);
+    return lidos;
+  }
+};
+
+void BM_Libxml2ParseXPath(benchmark::State& state, int nfse) {
+  const std::string& t = Texto(nfse);
+  TLeitorXPath leitor;
+  size_t lidos = 0;
+  for (auto _ : state) lidos += leitor.Ler(t);
+  benchmark::DoNotOptimize(lidos);
+}
+
+// ---- the component
+
+struct TComponente {
+  std::filesystem::path dir;
+  vexa::TVexaNFSeX c;
+  vexa::TDFeHttpTeste* http = nullptr;
+
+  explicit TComponente(const std::string& Resposta) {
+    char modelo[] = "/tmp/quorvane-bench-leitura-XXXXXX";
+    dir = mkdtemp(modelo);
+    vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
+    cfg.Arquivos().SetPathSalvar(dir.string());
+    cfg.Arquivos().SetPathSchemas(dir.string());
+    cfg.Geral().Salvar = false;
+    cfg.WebServices().Salvar = false;
+    cfg.WebServices().Ambiente = vexa::taProducao;
+    vexa::TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+    e.CNPJ = "11222333000181";
+    e.InscMun = "12345";
+    e.WSUser = "usuario";
+    e.WSSenha = "senha";
+    cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SC", "Provedor=Fiorilli", "Versao=2.00",
+                                "ProRecepcionar=https://producao.cidade.teste/ws"};
+    cfg.Geral().SetCodigoMunicipio(9999901);
+    c.Provider()->ConfigSchemas().Validar = false;
+    http = &vexa::TDFeHttpTeste::Instalar(c.SSL());
+    http->Responder(200, Resposta);
+  }
+  ~TComponente() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // One period query; the number of NFS-e read into the list.
+  int Ler() {
+    c.ConsultarNFSePorPeriodo(vexa::EncodeDate(2026, 3, 1), vexa::EncodeDate(2026, 3, 31));
+    return c.NotasFiscais().Count();
+  }
+};
+
+void BM_Componente(benchmark::State& state, int nfse) {
+  TComponente comp(Texto(nfse));
+  int lidas = 0;
+  for (auto _ : state) lidas = comp.Ler();
+  if (lidas != nfse) state.SkipWithError(("read " + std::to_string(lidas) + " NFS-e").c_str());
+}
+
+// Peak memory of one read, in a new process of this program (--pico N): the peak of
+// the resident set over the read (the peak is reset to the current size just before
+// it) less the size before it, plus the answer held as input, against the answer's
+// size.
+long KbDoStatus(const char* Campo) {
+  std::ifstream in("/proc/self/status");
+  std::string linha;
+  const std::string chave = std::string(Campo) + ":";
+  while (std::getline(in, linha))
+    if (linha.rfind(chave, 0) == 0) return std::strtol(linha.c_str() + chave.size(), nullptr, 10);
+  return -1;
+}
+
+int MedirPico(int nfse) {
+  const std::string& t = Texto(nfse);
+  TComponente comp(t);
+  const long antes = KbDoStatus("VmRSS");
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  comp.Ler();
+  const long pico = KbDoStatus("VmHWM");
+  std::printf("%.4f %ld\n", (static_cast<double>(pico - antes) * 1024.0 + static_cast<double>(t.size())) /
+                               static_cast<double>(t.size()), pico - antes);
+  return 0;
+}
+
+// The ratio MedirPico prints; -1 when the process failed.
+double PicoMemoria(int nfse, long& KbLeitura) {
+  const std::string saida = benchsupport::Run("'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                              "' --pico " + std::to_string(nfse));
+  double razao = -1;
+  if (std::sscanf(saida.c_str(), "%lf %ld", &razao, &KbLeitura) != 2) razao = -1;
+  return razao;
+}
+
+void Registrar() {
+  for (int n : kTamanhos) {
+    const std::string s = std::to_string(n);
+    const int reps = n >= 10000 ? 3 : 5;
+    benchmark::RegisterBenchmark(("BM_Libxml2Parse/" + s).c_str(), BM_Libxml2Parse, n)
+        ->Unit(benchmark::kMillisecond)->Repetitions(reps);
+    benchmark::RegisterBenchmark(("BM_Libxml2ParseXPath/" + s).c_str(), BM_Libxml2ParseXPath, n)
+        ->Unit(benchmark::kMillisecond)->Repetitions(reps);
+    benchmark::RegisterBenchmark(("BM_Componente/" + s).c_str(), BM_Componente, n)
+        ->Unit(benchmark::kMillisecond)->Repetitions(reps);
+  }
+}
+
+}  // namespace
+
+// One read of each kind, for instruction counts where wall time is noisy:
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out bench_leitura_resposta --uma-vez 1000
+//   callgrind_annotate --inclusive=yes cg.out | grep UmaLeitura
+// compares the inclusive counts of UmaLeituraXPath and UmaLeituraComponente (the
+// component read once before, so the count is that of a warm read).
+__attribute__((noinline)) size_t UmaLeituraXPath(const TLeitorXPath& leitor, const std::string& t) {
+  return leitor.Ler(t);
+}
+__attribute__((noinline)) int UmaLeituraComponente(TComponente& comp) { return comp.Ler(); }
+
+int UmaVez(int nfse) {
+  const std::string& t = Texto(nfse);
+  TLeitorXPath leitor;
+  const size_t lidos = UmaLeituraXPath(leitor, t);
+  TComponente comp(t);
+  comp.Ler();
+  const int notas = UmaLeituraComponente(comp);
+  std::printf("%d NFS-e: %zu bytes read by XPath, %d NFS-e by the component\n", nfse, lidos, notas);
+  return notas == nfse ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--uma-vez") return UmaVez(std::atoi(argv[2]));
+  if (argc == 3 && std::string(argv[1]) == "--pico") return MedirPico(std::atoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  Registrar();
+  benchsupport::RelatorMelhorTempo reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto Tempo = [&](const char* f, int n) { return reporter.Tempo(std::string(f) + "/" + std::to_string(n)); };
+  for (int n : kTamanhos) {
+    const double parse = Tempo("BM_Libxml2Parse", n), xpath = Tempo("BM_Libxml2ParseXPath", n),
+                 comp = Tempo("BM_Componente", n);
+    if (parse <= 0 || xpath <= 0 || comp <= 0) continue;
+    std::printf("%5d NFS-e (%zu bytes): %.1f us per NFS-e; ratio to libxml2 parse+XPath: %.2f (target <= 3.00); "
+                "to plain parse: %.2f\n",
+                n, Texto(n).size(), comp * 1000.0 / n, comp / xpath, comp / parse);
+  }
+  const double mil = Tempo("BM_Componente", 1000), dezmil = Tempo("BM_Componente", 10000);
+  if (mil > 0 && dezmil > 0)
+    std::printf("growth 1,000 -> 10,000 NFS-e: %.2fx (target <= 12.00)\n", dezmil / mil);
+  const int maior = kTamanhos[std::size(kTamanhos) - 1];
+  if (dezmil > 0 || mil > 0) {
+    long kb = 0;
+    const double pico = PicoMemoria(maior, kb);
+    std::printf("peak memory of one read of %d NFS-e: %.2fx the answer's %zu bytes (%ld kB above the set-up; "
+                "target < 10.00)\n",
+                maior, pico, Texto(maior).size(), kb);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
