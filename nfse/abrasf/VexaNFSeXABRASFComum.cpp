@@ -29,18 +29,32 @@ std::string Elemento(const std::string& Prefixo, const std::string& Tag, const s
 }
 
 void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler) {
+  LerResposta(Response, {}, Ler);
+}
+
+void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::string>& Fechados,
+                 const std::function<void(TVexaXmlNode* Root)>& Ler) {
   if (Response.ArquivoRetorno.empty()) {
     TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
     return;
   }
   try {
     TVexaXmlDocument Documento;
-    Documento.LoadFromXml(Response.ArquivoRetorno);
+    if (Fechados.empty())
+      Documento.LoadFromXml(Response.ArquivoRetorno);
+    else
+      Documento.LoadFromXml(Response.ArquivoRetorno, TVexaXmlPoda{0, Fechados});
     if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
     Ler(Documento.Root());
   } catch (const std::exception& E) {
     TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
   }
+}
+
+TVexaXmlNode* Aberto(TVexaXmlNode* ANo, TVexaXmlDocument& AParte) {
+  if (ANo == nullptr || !ANo->TemPodado()) return ANo;
+  AParte.LoadFromXml(DocumentoRecebido(*ANo));
+  return AParte.Root();
 }
 
 TComprovanteCancelamento ComprovanteCancelamento(const std::string& Envio, const std::string& AIdAttr,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
@@ -16,6 +17,7 @@ namespace vexa {
 class TVexaDFe;
 class TVexaNFSeX;
 class TVexaXmlNode;
+class TVexaXmlDocument;
 class TNFSeWebserviceResponse;
 
 namespace abrasf {
@@ -36,6 +38,15 @@ std::string Elemento(const std::string& Prefixo, const std::string& Tag, const s
 // One answer step over the parsed answer: X201 for an empty answer; any exception
 // while parsing or reading becomes X999 "Erro de Conexão: " + its message.
 void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler);
+// The same, the parse keeping the elements of these local names closed, so that an
+// answer carrying many of them is never built whole at once: Ler opens each one it reads
+// with Aberto.
+void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::string>& Fechados,
+                 const std::function<void(TVexaXmlNode* Root)>& Ler);
+// ANo itself when the parse built it whole; otherwise (a closed element) its text as
+// received parsed into AParte, whose root element is given. Either reads, and keeps, the
+// same document.
+TVexaXmlNode* Aberto(TVexaXmlNode* ANo, TVexaXmlDocument& AParte);
 
 // The proof of a confirmed cancellation, kept as "<request Id>-procCancNFSe.xml":
 //   <Cancelamento><Envio><![CDATA[ the request as sent ]]></Envio>

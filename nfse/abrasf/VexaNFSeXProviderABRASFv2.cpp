@@ -25,6 +25,7 @@
 
 namespace vexa {
 
+using abrasf::Aberto;
 using abrasf::Componente;
 using abrasf::Elemento;
 using abrasf::LerResposta;
@@ -590,7 +591,8 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaPaginada(TNFSeConsultaNFSeR
                                                               bool SemListaLeRaiz) {
   // The list holds exactly this answer page afterwards.
   Componente(FAOwner).NotasFiscais().Clear();
-  LerResposta(Response, [&](TVexaXmlNode* Root) {
+  // A page may carry many NFS-e: each is built from the answer's text when it is read.
+  LerResposta(Response, {"CompNfse"}, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
     TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
     if (ListaNfse == nullptr && !SemListaLeRaiz) {
@@ -603,7 +605,9 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaPaginada(TNFSeConsultaNFSeR
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    for (TVexaXmlNode* Comp : Comps) {
+    for (TVexaXmlNode* Fechado : Comps) {
+      TVexaXmlDocument Parte;
+      TVexaXmlNode* Comp = Aberto(Fechado, Parte);
       LerCancelamento(Comp, Response);
       LerSubstituicao(Comp, Response);
       TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
