@@ -431,11 +431,16 @@ std::string TVexaNFSeXWebservice::TratarXmlRetornado(const std::string& aXML) { 
 std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
                                                  const std::vector<std::string>& responseTag) {
   // The walk goes down the response tags from the answer element: below that depth the
-  // parse keeps the elements closed.
+  // parse keeps the elements closed. The parse is let go once the answer element is
+  // taken out (it holds a copy of the whole answer).
   struct TProfundidade {
-    int& P;
-    ~TProfundidade() { P = 0; }
-  } profundidade{FProfundidadeCorpo};
+    TVexaNFSeXWebservice& W;
+    ~TProfundidade() {
+      W.FProfundidadeCorpo = 0;
+      W.FCorpoNo = nullptr;
+      W.FCorpoAnalisado.reset();
+    }
+  } profundidade{*this};
   FProfundidadeCorpo = 4 + static_cast<int>(responseTag.size());
   const std::string xRetorno = TratarXmlRetornado(ARetorno);
   FProfundidadeCorpo = 0;
