@@ -240,15 +240,16 @@ void BM_AssinaturaRsa(benchmark::State& state) {
   PKCS12_free(p12);
 }
 
-// Each iteration: a new process's first component set-up.
-void BM_PreparoFrio(benchmark::State& state) {
+// Each iteration: one figure of a new process (the set-up of its first component, or
+// its first lot of one RPS, validated when the schema is there, after its set-up).
+void BM_Frio(benchmark::State& state, double TFrio::*Figura) {
   for (auto _ : state) {
     const TFrio f = Filho();
-    if (f.Preparo <= 0) {
+    if (f.*Figura <= 0) {
       state.SkipWithError("the measuring process failed");
       return;
     }
-    state.SetIterationTime(f.Preparo);
+    state.SetIterationTime(f.*Figura);
   }
 }
 
@@ -256,19 +257,6 @@ void BM_PreparoFrio(benchmark::State& state) {
 void BM_PreparoMorno(benchmark::State& state) {
   Preparar();
   for (auto _ : state) benchmark::DoNotOptimize(Preparar());
-}
-
-// Each iteration: a new process's first lot of one RPS (validated when the schema is
-// there), after its set-up.
-void BM_PrimeiroLote(benchmark::State& state) {
-  for (auto _ : state) {
-    const TFrio f = Filho();
-    if (f.PrimeiroLote <= 0) {
-      state.SkipWithError("the measuring process failed");
-      return;
-    }
-    state.SetIterationTime(f.PrimeiroLote);
-  }
 }
 
 void BM_Lote(benchmark::State& state, bool Validar) {
@@ -284,12 +272,12 @@ void BM_Lote(benchmark::State& state, bool Validar) {
 
 void Registrar() {
   benchmark::RegisterBenchmark("BM_AssinaturaRsa", BM_AssinaturaRsa)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-  benchmark::RegisterBenchmark("BM_PreparoFrio", BM_PreparoFrio)
+  benchmark::RegisterBenchmark("BM_PreparoFrio", BM_Frio, &TFrio::Preparo)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(kFilhos);
   benchmark::RegisterBenchmark("BM_PreparoMorno", BM_PreparoMorno)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-  benchmark::RegisterBenchmark("BM_PrimeiroLote", BM_PrimeiroLote)
+  benchmark::RegisterBenchmark("BM_PrimeiroLote", BM_Frio, &TFrio::PrimeiroLote)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(kFilhos);
