@@ -70,11 +70,13 @@ fs::path PastaCompartilhada() {
 }
 
 TArquivos g_arquivos;
+bool g_proprios = false;  // this process made the files (and removes them)
 const TArquivos& Arquivos() { return g_arquivos; }
 
 // The test PFX and the schema links in a new temporary folder.
 void CriarArquivos() {
   TArquivos& r = g_arquivos;
+  g_proprios = true;
   char modelo[] = "/tmp/quorvane-bench-nota-XXXXXX";
   r.Dir = mkdtemp(modelo);
   r.Pfx = r.Dir / "certificado.pfx";
@@ -100,6 +102,7 @@ void UsarArquivos(const fs::path& Dir) {
 }
 
 void Apagar() {
+  if (!g_proprios) return;
   std::error_code ec;
   fs::remove_all(Arquivos().Dir, ec);
 }
@@ -164,6 +167,7 @@ double Lote(vexa::TVexaNFSeX& c, int n, bool Validar) {
   if (r.Erros().Count() > 0) {
     std::fprintf(stderr, "lot of %d RPS: %s %s\n", n, r.Erros().Items(0).Codigo.c_str(),
                  r.Erros().Items(0).Descricao.c_str());
+    Apagar();
     std::exit(2);
   }
   return t1 - t0;
