@@ -134,9 +134,8 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ConfigurarEscritor(TNFSeWClass&) con
 
 template <class TBase>
 void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
-  const std::string falta = FaltaNoCatalogo();
-  if (!falta.empty()) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + falta);
+  if (const std::string chave = FaltaNoCatalogo(); !chave.empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + chave);
     return;
   }
   TBase::ValidarSchema(Response, aMetodo);
