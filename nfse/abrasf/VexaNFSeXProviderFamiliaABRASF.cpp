@@ -117,6 +117,10 @@ std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
     const std::string nome = ctx.NomeCatalogo(*t);
     // A family constant that is blank is the family's fault, not the catalogue's.
     if (nome.empty()) return "Texto obrigatório vazio na descrição do provedor " + provedor + ".";
+    // A Params value is the same in both environments.
+    if (t->Origem == TTextoFamilia::toParametro)
+      return "Não informado o " + nome + " do provedor " + provedor +
+             " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.";
     return this->MensagemChaveCatalogo(nome, provedor);
   }
   return {};
