@@ -47,6 +47,7 @@ TConfiguracoes& TVexaDFe::Configuracoes() {
   FSSL->ProxyUser = ws.ProxyUser();
   FSSL->TimeOut = ws.TimeOut();
   FSSL->TimeOutPorThread = ws.TimeOutPorThread();
+  FSSL->TamanhoMaximoResposta = ws.TamanhoMaximoResposta();
   TGeralConf& geral = c.Geral();
   FSSL->SetSSLCryptLib(geral.SSLCryptLib());
   FSSL->SetSSLHttpLib(geral.SSLHttpLib());

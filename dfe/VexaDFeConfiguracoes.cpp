@@ -278,6 +278,11 @@ void TWebServicesConf::SetTimeOutPorThread(bool AValue) {
   Encaminhar(fpConfiguracoes, FTimeOutPorThread, AValue, &TDFeSSL::TimeOutPorThread);
 }
 
+void TWebServicesConf::SetTamanhoMaximoResposta(int64_t AValue) {
+  Encaminhar(fpConfiguracoes, FTamanhoMaximoResposta, AValue > 0 ? AValue : platform::DefaultMaxResponseBytes,
+             &TDFeSSL::TamanhoMaximoResposta);
+}
+
 void TWebServicesConf::SetSSLType(TSSLType AValue) { Encaminhar(fpConfiguracoes, FSSLType, AValue, &TDFeSSL::SSLType); }
 
 void TWebServicesConf::Assign(const TWebServicesConf& De) {
@@ -298,6 +303,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& De) {
   SetSSLType(De.SSLType());
   SetTimeOut(De.TimeOut());
   SetTimeOutPorThread(De.TimeOutPorThread());
+  SetTamanhoMaximoResposta(De.TamanhoMaximoResposta());
   Params = De.Params;
   FTimeZoneConf->Assign(De.TimeZoneConf());
 }
@@ -322,6 +328,7 @@ void TWebServicesConf::GravarIni(TCustomIniFile& AIni) const {
   AIni.WriteBool(s, "SalvarWS", Salvar);
   AIni.WriteInteger(s, "Timeout", FTimeOut);
   AIni.WriteBool(s, "TimeoutPorThread", FTimeOutPorThread);
+  AIni.WriteInt64(s, "TamanhoMaximoResposta", FTamanhoMaximoResposta);
   AIni.WriteBool(s, "Visualizar", Visualizar);
   AIni.WriteBool(s, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
   AIni.WriteInt64(s, "AguardarConsultaRet", AguardarConsultaRet);
@@ -360,6 +367,7 @@ void TWebServicesConf::LerIni(const TCustomIniFile& AIni) {
   Salvar = AIni.ReadBool(s, "SalvarWS", Salvar);
   SetTimeOut(AIni.ReadInteger(s, "Timeout", FTimeOut));
   SetTimeOutPorThread(AIni.ReadBool(s, "TimeoutPorThread", FTimeOutPorThread));
+  SetTamanhoMaximoResposta(AIni.ReadInt64(s, "TamanhoMaximoResposta", FTamanhoMaximoResposta));
   Visualizar = AIni.ReadBool(s, "Visualizar", Visualizar);
   AjustaAguardaConsultaRet = AIni.ReadBool(s, "AjustaAguardaConsultaRet", AjustaAguardaConsultaRet);
   AguardarConsultaRet = LerUInt32(AIni, s, "AguardarConsultaRet", AguardarConsultaRet);

@@ -153,6 +153,11 @@ public:
   void SetTimeOut(int32_t AValue);
   bool TimeOutPorThread() const { return FTimeOutPorThread; }
   void SetTimeOutPorThread(bool AValue);
+  // Largest answer of a web service accepted, in bytes (default 64 MiB); a larger one
+  // ends the call with an error that names this setting.
+  int64_t TamanhoMaximoResposta() const { return FTamanhoMaximoResposta; }
+  // 0 or less stores the default.
+  void SetTamanhoMaximoResposta(int64_t AValue);
   // Line-break text of the document writers.
   std::string QuebradeLinha = "|";
   TTimeZoneConf& TimeZoneConf() { return *FTimeZoneConf; }
@@ -171,6 +176,7 @@ private:
   uint32_t FIntervaloTentativas = 1000;
   int32_t FTimeOut = 5000;
   bool FTimeOutPorThread = false;
+  int64_t FTamanhoMaximoResposta = platform::DefaultMaxResponseBytes;
   std::unique_ptr<TTimeZoneConf> FTimeZoneConf;
   TSSLType FSSLType = LT_TLSv1_2;
 };

@@ -39,6 +39,7 @@ void TDFeHttpIndy::ConfigConnection() {
   t.Charsets.clear();
   t.SOAPAction = SoapAction;
   t.TimeOut = FpDFeSSL.TimeOut;
+  t.TamanhoMaximoResposta = FpDFeSSL.TamanhoMaximoResposta;
   t.SSLType = FpDFeSSL.SSLType;
   t.CAFile = FpDFeSSL.CAFile;
   t.CertContext = t.UseSSL() ? CertificadoClienteHTTP(FpDFeSSL) : nullptr;

@@ -81,6 +81,7 @@ void TDFeHttpOpenSSL::ConfigConnection() {
   if (partes.UseSSL()) FRequest.ClientCertificate = CertificadoClienteHTTP(FpDFeSSL);
   CheckSSLType(FpDFeSSL.SSLType);
   FRequest.TimeoutMs = FpDFeSSL.TimeOut;
+  FRequest.MaxResponseBytes = FpDFeSSL.TamanhoMaximoResposta;
   FRequest.ExtraCaFile = FpDFeSSL.CAFile;
   if (!DataReq.empty()) FRequest.Body = DataReq;
 }

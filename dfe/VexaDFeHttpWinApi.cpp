@@ -38,6 +38,7 @@ void TDFeHttpWinHttp::ConfigConnection() {
   e.CertContext = e.UseSSL() ? CertificadoClienteHTTP(FpDFeSSL) : nullptr;
   e.SSLType = FpDFeSSL.SSLType;
   e.TimeOut = FpDFeSSL.TimeOut;
+  e.TamanhoMaximoResposta = FpDFeSSL.TamanhoMaximoResposta;
   e.CAFile = FpDFeSSL.CAFile;
   if (!DataReq.empty()) e.Data = DataReq;
 }

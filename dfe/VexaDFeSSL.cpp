@@ -624,6 +624,7 @@ void TDFeSSL::Clear() {
   StoreName = "My";
   TimeOut = 5000;
   TimeOutPorThread = false;
+  TamanhoMaximoResposta = platform::DefaultMaxResponseBytes;
   UseCertificateHTTP = true;
   FSSLCryptLib = cryNone;
   FSSLHttpLib = httpNone;

@@ -15,6 +15,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaDFeException.hpp"
+#include "VexaHttpClient.hpp"
 #include "VexaStreams.hpp"
 
 namespace vexa {
@@ -328,7 +329,10 @@ public:
   // Folder of PFX files that stands for the system certificate store. Empty: the default
   // (DefaultStorePath). The store named StoreName is a sub-folder of it.
   std::string StorePath;
-  int TimeOut = 5000;  // milliseconds
+  int TimeOut = 5000;  // milliseconds for the whole exchange of one request
+  // Largest answer accepted, in bytes; a larger one ends the request with an error
+  // naming this setting. 0 or less: the default, 64 MiB.
+  int64_t TamanhoMaximoResposta = platform::DefaultMaxResponseBytes;
   bool TimeOutPorThread = false;
   bool UseCertificateHTTP = true;
   // Optional file of extra trusted CA certificates (PEM) for the HTTPS transport, in

@@ -46,6 +46,7 @@ std::string MessageTableText(unsigned code) {
     case WinReqRespError::UnrecognizedScheme: return "O esquema da URL não pode ser reconhecido ou não é suportado";
     case WinReqRespError::OperationCancelled: return "A operação foi cancelada";
     case WinReqRespError::InvalidServerResponse: return "O servidor retornou uma resposta inválida ou não reconhecida";
+    case WinReqRespError::ResponseTooLarge: return "A resposta excede o tamanho máximo permitido";
     default: return {};
   }
 }
@@ -104,6 +105,7 @@ unsigned WinReqRespErrorCode(platform::HttpFailure AFailure) {
     case HttpFailure::InvalidResponse: return WinReqRespError::InvalidServerResponse;
     case HttpFailure::Proxy: return WinReqRespError::CannotConnect;
     case HttpFailure::Aborted: return WinReqRespError::OperationCancelled;
+    case HttpFailure::ResponseTooLarge: return WinReqRespError::ResponseTooLarge;
     case HttpFailure::Other: return WinReqRespError::InternalError;
   }
   return WinReqRespError::InternalError;
@@ -120,6 +122,7 @@ void TVexaWinReqResp::Clear() {
   HeaderReq.Clear();
   HeaderResp.Clear();
   TimeOut = 10000;
+  TamanhoMaximoResposta = platform::DefaultMaxResponseBytes;
   FMethod = "GET";
   MimeType = "text/html";
   Charsets = "utf-8";
@@ -200,6 +203,18 @@ void TVexaWinReqResp::UpdateResultCodes() {
   FHttpResultCode = static_cast<unsigned>(GetLastHttpResultCode());
 }
 
+void TVexaWinReqResp::RegistrarFalhaTransporte() {
+  FLastError = WinReqRespErrorCode(FResponse.Failure);
+  FLastErrorDetail.clear();
+  if (FResponse.Failure == platform::HttpFailure::Timeout)
+    FLastErrorDetail = "TimeOut: " + std::to_string(TimeOut > 0 ? TimeOut : 10000) + " ms";
+  else if (FResponse.Failure == platform::HttpFailure::ResponseTooLarge)
+    FLastErrorDetail =
+        "TamanhoMaximoResposta: " +
+        std::to_string(TamanhoMaximoResposta > 0 ? TamanhoMaximoResposta : platform::DefaultMaxResponseBytes) +
+        " bytes";
+}
+
 void TVexaWinReqResp::CheckNotAborted() {
   if (!FpSession) throw EVexaWinReqResp("Conexão foi abortada");
 }
@@ -226,7 +241,9 @@ std::string TVexaWinReqResp::GetWinInetError(unsigned ErrorCode) {
 }
 
 void TVexaWinReqResp::RaiseStep(const char* AFormat) {
-  throw EVexaWinReqResp(FormatStep(AFormat, GetWinInetError(FInternalErrorCode)));
+  std::string msg = FormatStep(AFormat, GetWinInetError(FInternalErrorCode));
+  if (!FLastErrorDetail.empty()) msg += " (" + FLastErrorDetail + ")";
+  throw EVexaWinReqResp(msg);
 }
 
 std::string TVexaWinReqResp::CalculateHeaderReq() {
@@ -269,6 +286,7 @@ void TVexaWinReqResp::InitExecute() {
   CloseConnection();
   HeaderResp.Clear();
   FRedirections = 0;
+  FLastErrorDetail.clear();
 }
 
 bool TVexaWinReqResp::InternalOpenSession() {
@@ -277,6 +295,7 @@ bool TVexaWinReqResp::InternalOpenSession() {
   FRequest.ProxyHost = ProxyHost;
   FRequest.ProxyPort = ProxyPort;
   FRequest.ExtraCaFile = CAFile;
+  FRequest.MaxResponseBytes = TamanhoMaximoResposta;
   FpSession = true;
   return true;
 }
@@ -285,6 +304,7 @@ bool TVexaWinReqResp::InternalOpenConnection() {
   CheckNotAborted();
   if (FHost.empty()) {
     FLastError = WinReqRespError::InvalidUrl;
+    FLastErrorDetail.clear();
     UpdateResultCodes();
     return false;
   }
@@ -362,7 +382,17 @@ bool TVexaWinReqResp::SendData(const std::string& ABody) {
   CalculateHeaderReq();
   FRequest.Headers.assign(HeaderReq.Lines().begin(), HeaderReq.Lines().end());
   FRequest.Body = ABody;
-  FResponse = FClient.Perform(FRequest);
+  // The time-out covers the whole Execute: a redirection gets what is left of it.
+  const auto resta =
+      std::chrono::duration_cast<std::chrono::milliseconds>(FPrazo - std::chrono::steady_clock::now()).count();
+  if (resta <= 0) {
+    FResponse = platform::HttpResponse();
+    FResponse.Failure = platform::HttpFailure::Timeout;
+    FResponse.Phase = platform::HttpPhase::Send;
+  } else {
+    FRequest.TimeoutMs = static_cast<long>(resta);
+    FResponse = FClient.Perform(FRequest);
+  }
   FRequest.Body.clear();
   FReadPos = 0;
   if (FResponse.Failure == platform::HttpFailure::Aborted) CheckNotAborted();
@@ -373,7 +403,7 @@ bool TVexaWinReqResp::SendData(const std::string& ABody) {
     FResponse.Body.clear();
   }
   if (!FResponse.Ok() && FResponse.Phase <= platform::HttpPhase::Send) {
-    FLastError = WinReqRespErrorCode(FResponse.Failure);
+    RegistrarFalhaTransporte();
     FResponse.StatusCode = 0;
     UpdateResultCodes();
     return false;
@@ -386,7 +416,7 @@ bool TVexaWinReqResp::ReceiveResponse() {
   CheckNotAborted();
   if (!FpRequest) return false;
   if (!FResponse.Ok() && FResponse.Phase == platform::HttpPhase::ReceiveHeaders) {
-    FLastError = WinReqRespErrorCode(FResponse.Failure);
+    RegistrarFalhaTransporte();
     UpdateResultCodes();
     return false;
   }
@@ -402,7 +432,7 @@ long TVexaWinReqResp::ReadData(char* ABuffer, long ASize) {
   size_t left = FResponse.Body.size() - FReadPos;
   if (left == 0 && !FResponse.Ok()) {
     // The connection failed while the body was being read: what came is delivered first.
-    FLastError = WinReqRespErrorCode(FResponse.Failure);
+    RegistrarFalhaTransporte();
     UpdateResultCodes();
     return -1;
   }
@@ -521,6 +551,7 @@ void TVexaWinReqResp::AdjustForRedirection() {
 void TVexaWinReqResp::Execute(std::string& Resp) {
   try {
     InitExecute();
+    FPrazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOut > 0 ? TimeOut : 10000);
     FOriginalHost = FHost;
     FOriginalPort = GetPortNumber();
     OpenSession();

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,7 @@ constexpr unsigned InvalidCA = 12045;
 constexpr unsigned InvalidServerResponse = 12152;
 constexpr unsigned SecureChannelError = 12157;
 constexpr unsigned SecureFailure = 12175;
+constexpr unsigned ResponseTooLarge = 12184;
 constexpr unsigned ClientCertNoPrivateKey = 12185;
 constexpr unsigned ClientCertNoAccessPrivateKey = 12186;
 }  // namespace WinReqRespError
@@ -66,7 +69,12 @@ public:
   std::string Data;                    // request body bytes
   std::string ProxyHost, ProxyPass, ProxyPort, ProxyUser;  // not touched by Clear
   TSSLType SSLType = LT_all;
-  int TimeOut = 10000;                 // milliseconds, every phase
+  // Milliseconds for the whole exchange, redirections included: a request still
+  // running when it is over ends with 12002 "TimeOut de Requisição".
+  int TimeOut = 10000;
+  // Largest answer accepted in bytes (header lines and body); a larger one ends the
+  // request with 12184 and its body is dropped. 0 or less: the transport's default.
+  int64_t TamanhoMaximoResposta = platform::DefaultMaxResponseBytes;
   std::string CAFile;                  // further trusted CAs (PEM); not touched by Clear
 
   const std::string& Method() const { return FMethod; }
@@ -121,6 +129,9 @@ protected:
   virtual void CloseConnection();
 
   void UpdateResultCodes();
+  // Records the code (and the limit's text, for a time-out or an answer too large) of
+  // the transport failure in FResponse.
+  void RegistrarFalhaTransporte();
   void CheckNotAborted();
   bool IsHttpRedirection();
   void AdjustForRedirection();
@@ -133,6 +144,9 @@ protected:
   void Send();
   void Receive(std::string& Resp);
   void CheckProxyParams();
+  // Raises the step's text filled with GetWinInetError of the recorded code; after a
+  // time-out or an answer too large followed by the setting and its value, as in
+  // "(TimeOut: 5000 ms)".
   [[noreturn]] void RaiseStep(const char* AFormat);
 
   // The address a redirection answer points to, resolved against the current URL.
@@ -146,6 +160,8 @@ protected:
   platform::HttpResponse FResponse;
   size_t FReadPos = 0;
   unsigned FLastError = 0;  // error code of the last failed step
+  std::string FLastErrorDetail;  // the limit the last failed step ran into, as RaiseStep shows it
+  std::chrono::steady_clock::time_point FPrazo;  // end of the time-out of the current Execute
 
   std::atomic<bool> FpSession{false};
   std::atomic<bool> FpConnection{false};

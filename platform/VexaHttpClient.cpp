@@ -9,7 +9,10 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -43,19 +46,50 @@ std::string TrimRight(std::string s) {
 struct Exchange {
   const HttpRequest* request = nullptr;
   HttpResponse* response = nullptr;
-  Clock::time_point lastActivity;
-  curl_off_t lastDown = -1;
-  curl_off_t lastUp = -1;
+  int64_t maxBytes = DefaultMaxResponseBytes;
+  int64_t received = 0;  // header and body bytes of the answer so far
+  bool tooLarge = false;
   bool headersStarted = false;
   bool headersDone = false;
   HttpFailure setupFailure = HttpFailure::None;  // set by the TLS set-up callback
 };
 
+// Counts n more bytes of the answer; false (and the request is cut off by returning a
+// short count to libcurl) when they take the answer past the limit.
+bool Admit(Exchange* ex, size_t n) {
+  if (static_cast<int64_t>(n) > ex->maxBytes - ex->received) {
+    ex->tooLarge = true;
+    return false;
+  }
+  ex->received += static_cast<int64_t>(n);
+  return true;
+}
+
+// The body length a "Content-Length" line declares; -1 for any other line.
+int64_t DeclaredLength(const std::string& line) {
+  if (!StartsWithNoCase(line, "Content-Length:")) return -1;
+  const char* p = line.c_str() + 15;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p < '0' || *p > '9') return -1;
+  errno = 0;
+  unsigned long long v = std::strtoull(p, nullptr, 10);
+  if (errno == ERANGE || v > static_cast<unsigned long long>(INT64_MAX)) return INT64_MAX;
+  return static_cast<int64_t>(v);
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   size_t n = size * count;
-  ex->lastActivity = Clock::now();
+  if (!Admit(ex, n)) return 0;
   std::string line = TrimRight(std::string(data, n));
+  // A body declared larger than the room left is refused before any of it is read
+  // (an answer to HEAD declares a length but carries no body).
+  const int64_t declared = ex->request->Method == "HEAD" ? -1 : DeclaredLength(line);
+  if (declared > ex->maxBytes - ex->received) {
+    ex->tooLarge = true;
+    return 0;
+  }
+  if (declared > 0) ex->response->Body.reserve(static_cast<size_t>(declared));
   if (line.compare(0, 5, "HTTP/") == 0) {
     // A new answer begins (after an interim "100 Continue", for instance).
     ex->response->Headers.clear();
@@ -76,19 +110,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   size_t n = size * count;
-  ex->lastActivity = Clock::now();
+  if (!Admit(ex, n)) return 0;
   ex->response->Body.append(data, n);
   return n;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
-  auto* ex = static_cast<Exchange*>(user);
-  if (dlnow != ex->lastDown || ulnow != ex->lastUp) {
-    ex->lastDown = dlnow;
-    ex->lastUp = ulnow;
-    ex->lastActivity = Clock::now();
-  }
-  return 0;
 }
 
 // Puts the client certificate (with its chain) and key into the TLS context.
@@ -264,6 +288,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
     return resp;
   }
   const long timeoutMs = rq.TimeoutMs > 0 ? rq.TimeoutMs : 10000;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easyHolder(curl_easy_init(), &curl_easy_cleanup);
   CURL* easy = easyHolder.get();
@@ -276,6 +301,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   Exchange ex;
   ex.request = &rq;
   ex.response = &resp;
+  ex.maxBytes = rq.MaxResponseBytes > 0 ? rq.MaxResponseBytes : DefaultMaxResponseBytes;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   curl_easy_setopt(easy, CURLOPT_URL, rq.Url.c_str());
@@ -357,9 +383,6 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &ex);
 
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multiHolder(curl_multi_init(), &curl_multi_cleanup);
   CURLM* multi = multiHolder.get();
@@ -376,7 +399,6 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
     running_ = &run;
   }
 
-  ex.lastActivity = Clock::now();
   CURLcode result = CURLE_OK;
   bool finished = false;
   bool timedOut = false;
@@ -403,12 +425,14 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
       break;
     }
     if (run.aborted) break;
-    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ex.lastActivity).count();
-    if (idle >= timeoutMs) {
+    // The time-out counts from the start of the request, not from the last byte: a
+    // server that trickles its answer ends here too.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
       timedOut = true;
       break;
     }
-    int wait = static_cast<int>(std::min<long long>(timeoutMs - idle, 1000));
+    int wait = static_cast<int>(std::min<long long>(left, 1000));
     curl_multi_poll(multi, nullptr, 0, std::max(wait, 1), nullptr);
     if (run.aborted) break;
   }
@@ -427,7 +451,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   if (!finished) {
     resp.Failure = timedOut ? HttpFailure::Timeout : HttpFailure::Aborted;
     resp.CurlCode = timedOut ? CURLE_OPERATION_TIMEDOUT : CURLE_ABORTED_BY_CALLBACK;
-    resp.ErrorText = timedOut ? "no activity within " + std::to_string(timeoutMs) + " ms" : "aborted";
+    resp.ErrorText = timedOut ? "" : "aborted";
+  } else if (ex.tooLarge) {
+    resp.Failure = HttpFailure::ResponseTooLarge;
+    resp.CurlCode = static_cast<int>(result);
   } else {
     resp.CurlCode = static_cast<int>(result);
     if (ex.setupFailure != HttpFailure::None && result != CURLE_OK)
@@ -437,6 +464,12 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
     if (result != CURLE_OK) resp.ErrorText = errbuf[0] ? errbuf : curl_easy_strerror(result);
   }
   curl_multi_remove_handle(multi, easy);
+  if (resp.Failure == HttpFailure::Timeout)
+    resp.ErrorText = "a troca não terminou dentro do tempo limite de " + std::to_string(timeoutMs) + " ms";
+  if (resp.Failure == HttpFailure::ResponseTooLarge) {
+    resp.ErrorText = "a resposta excede o tamanho máximo de " + std::to_string(ex.maxBytes) + " bytes";
+    std::string().swap(resp.Body);  // what came of a refused answer is of no use: freed at once
+  }
 
   if (resp.Failure != HttpFailure::None) {
     if (ex.headersStarted) {
@@ -486,6 +519,7 @@ const char* HttpFailureName(HttpFailure f) {
     case HttpFailure::InvalidResponse: return "invalid response";
     case HttpFailure::Proxy: return "proxy refused";
     case HttpFailure::Aborted: return "aborted";
+    case HttpFailure::ResponseTooLarge: return "answer too large";
     case HttpFailure::Other: return "other";
   }
   return "other";

@@ -6,10 +6,13 @@
 // never a header of curl's own choosing ("Accept", "Expect", a form content type), and
 // the body bytes unchanged. The server certificate and host name are always verified,
 // against the system CA bundle plus an optional extra CA file. A client certificate
-// with its private key can be presented from memory.
+// with its private key can be presented from memory. Every request is bounded: its
+// time-out covers the whole exchange, and an answer larger than its maximum size is
+// refused (memory stays bounded whatever the server sends).
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +22,10 @@
 #include <openssl/types.h>
 
 namespace vexa::platform {
+
+// Default largest answer accepted (header lines and body): 64 MiB, like the
+// decompression limit.
+constexpr int64_t DefaultMaxResponseBytes = 64ll * 1024 * 1024;
 
 // Lowest TLS version accepted. Nothing below TLS 1.2 is ever negotiated.
 enum class HttpTlsMin { Tls12, Tls13 };
@@ -30,7 +37,7 @@ enum class HttpFailure {
   UnsupportedScheme,
   Resolve,             // host (or proxy) name not resolved
   Connect,             // TCP connection refused or unreachable
-  Timeout,             // a phase took longer than the time-out
+  Timeout,             // the exchange did not end within the time-out
   TlsHandshake,        // TLS negotiation failed (protocol, alert, certificate asked for, ...)
   ServerUntrusted,     // server certificate not issued by a trusted authority
   ServerNameMismatch,  // server certificate does not name the host
@@ -43,6 +50,7 @@ enum class HttpFailure {
   InvalidResponse,     // the server's answer is not HTTP
   Proxy,               // the proxy refused the tunnel
   Aborted,             // HttpClient::Abort was called
+  ResponseTooLarge,    // the answer is larger than the maximum answer size
   Other
 };
 
@@ -91,9 +99,15 @@ struct HttpRequest {
   // "Content-Length: 0"); GET and HEAD never do; other methods when not empty.
   std::string Body;
   HttpTlsMin TlsMin = HttpTlsMin::Tls12;
-  // Time-out in milliseconds of each phase: connecting (name, TCP and TLS), and every
-  // wait for the server while sending or receiving. 0 or less: 10000.
+  // Time-out in milliseconds of the whole exchange: from the start of the request
+  // (name, TCP and TLS included) to the last byte of the answer, however steadily the
+  // server trickles. 0 or less: 10000.
   long TimeoutMs = 10000;
+  // Largest answer accepted, in bytes, header lines and body together. An answer that
+  // declares a larger body (Content-Length) is refused before its body is read; one
+  // that grows past it (no length, or a length that lies) is cut off at the limit; the
+  // body received is then dropped. 0 or less: DefaultMaxResponseBytes.
+  int64_t MaxResponseBytes = DefaultMaxResponseBytes;
   // Proxy; empty host: the system's (environment) proxy settings apply.
   std::string ProxyHost;
   std::string ProxyPort;
@@ -114,7 +128,9 @@ struct HttpResponse {
   HttpPhase Phase = HttpPhase::Setup;
   int CurlCode = 0;        // libcurl's result code
   long VerifyResult = 0;   // OpenSSL certificate verification result
-  std::string ErrorText;   // libcurl's description of the failure (never holds credentials)
+  // Description of the failure: libcurl's, or for a time-out or an answer too large
+  // one that names the limit and its value; never holds credentials.
+  std::string ErrorText;
 
   bool Ok() const { return Failure == HttpFailure::None; }
 };

@@ -305,7 +305,8 @@ TEST(DFeHttpWinHttp, TimeoutAndUntrustedServerGiveTheEngineTexts) {
   worker.Clear();
   worker.URL = url;
   worker.Method = "GET";
-  EXPECT_EQ(ExceptionText([&] { worker.Execute(); }), "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição");
+  EXPECT_EQ(ExceptionText([&] { worker.Execute(); }),
+            "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição (TimeOut: 1500 ms)");
 
   ssl->TimeOut = 5000;
   worker.Clear();
@@ -326,6 +327,48 @@ TEST(DFeHttpWinHttp, TimeoutAndUntrustedServerGiveTheEngineTexts) {
   worker.URL = Url("/echo", "wrongname");
   EXPECT_NE(ExceptionText([&] { worker.Execute(); }).find("Erro: 12175"), std::string::npos);
   EXPECT_EQ(worker.DataResp, "");
+}
+
+TEST(DFeHttpWinHttp, TricklingAndOversizedAnswersEndWithTheLimitNamed) {
+  auto ssl = Facade(httpWinHttp, false);
+  TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+  const auto executar = [&](const std::string& caminho) {
+    worker.Clear();
+    worker.URL = Url(caminho);
+    worker.Method = "GET";
+    return ExceptionText([&] { worker.Execute(); });
+  };
+  // A byte every 100 ms: the time-out is the whole exchange's, not the silence's.
+  ssl->TimeOut = 1500;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(executar("/trickle?ms=100"),
+            "Falha ao Ler Dados da Resposta. Erro: 12002 - TimeOut de Requisição (TimeOut: 1500 ms)");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3900));
+  EXPECT_EQ(worker.InternalErrorCode(), 12002);
+  EXPECT_EQ(worker.HTTPResultCode(), 200);
+
+  ssl->TimeOut = 5000;
+  ssl->TamanhoMaximoResposta = 1 << 20;
+  EXPECT_EQ(executar("/endless"),
+            "Falha ao Ler Dados da Resposta. Erro: 12184 - A resposta excede o tamanho máximo permitido "
+            "(TamanhoMaximoResposta: 1048576 bytes)");
+  EXPECT_EQ(worker.InternalErrorCode(), 12184);
+  EXPECT_EQ(worker.DataResp, "");
+  EXPECT_EQ(worker.LastErrorDesc(), "Erro: 12184 - A resposta excede o tamanho máximo permitido");
+
+  // The default, 64 MiB, refuses a declared 200 MB answer before its body.
+  ssl->TamanhoMaximoResposta = 0;
+  EXPECT_EQ(executar("/big?bytes=209715200"),
+            "Falha ao Receber Resposta. Erro: 12184 - A resposta excede o tamanho máximo permitido "
+            "(TamanhoMaximoResposta: 67108864 bytes)");
+
+  // The OpenSSL worker takes the same settings.
+  ssl->SetSSLHttpLib(httpOpenSSL);
+  ssl->TamanhoMaximoResposta = 1 << 20;
+  TDFeSSLHttpClass& openssl = ssl->SSLHttpClass();
+  openssl.Clear();
+  const std::string msg = ExceptionText([&] { openssl.HTTPMethod("GET", Url("/endless")); });
+  EXPECT_NE(msg.find("a resposta excede o tamanho máximo de 1048576 bytes"), std::string::npos) << msg;
 }
 
 TEST(DFeHttpWinHttp, AbortFromAnotherThreadEndsTheRequest) {

@@ -24,6 +24,7 @@ TEST(WebServicesConf, DefaultsAndCorrections) {
   EXPECT_EQ(ws.Tentativas(), 5);
   EXPECT_EQ(ws.IntervaloTentativas(), 1000u);
   EXPECT_EQ(ws.TimeOut(), 5000);
+  EXPECT_EQ(ws.TamanhoMaximoResposta(), 64 * 1024 * 1024);
   EXPECT_EQ(ws.QuebradeLinha, "|");
   EXPECT_EQ(ws.SSLType(), LT_TLSv1_2);
   EXPECT_TRUE(ws.Params.empty());
@@ -51,6 +52,14 @@ TEST(WebServicesConf, DefaultsAndCorrections) {
 
   ws.Ambiente = taProducao;
   EXPECT_EQ(ws.AmbienteCodigo(), 1);
+
+  // No limit is no setting: 0 and below keep the default.
+  ws.SetTamanhoMaximoResposta(1000);
+  EXPECT_EQ(ws.TamanhoMaximoResposta(), 1000);
+  ws.SetTamanhoMaximoResposta(0);
+  EXPECT_EQ(ws.TamanhoMaximoResposta(), 64 * 1024 * 1024);
+  ws.SetTamanhoMaximoResposta(-5);
+  EXPECT_EQ(ws.TamanhoMaximoResposta(), 64 * 1024 * 1024);
 }
 
 TEST(WebServicesConf, TransportSettingsReachTheFacade) {
@@ -63,6 +72,7 @@ TEST(WebServicesConf, TransportSettingsReachTheFacade) {
   ws.SetTimeOut(9000);
   ws.SetTimeOutPorThread(true);
   ws.SetSSLType(LT_TLSv1_3);
+  ws.SetTamanhoMaximoResposta(1 << 20);
   EXPECT_EQ(dfe.SSL().ProxyHost, "proxy.local");
   EXPECT_EQ(dfe.SSL().ProxyPort, "3128");
   EXPECT_EQ(dfe.SSL().ProxyUser, "joao");
@@ -70,6 +80,7 @@ TEST(WebServicesConf, TransportSettingsReachTheFacade) {
   EXPECT_EQ(dfe.SSL().TimeOut, 9000);
   EXPECT_TRUE(dfe.SSL().TimeOutPorThread);
   EXPECT_EQ(dfe.SSL().SSLType, LT_TLSv1_3);
+  EXPECT_EQ(dfe.SSL().TamanhoMaximoResposta, 1 << 20);
 
   // Setting the current value leaves the facade alone.
   dfe.SSL().TimeOut = 1234;
@@ -90,6 +101,7 @@ TEST(WebServicesConf, AssignCopiesEverySetting) {
   wa.Salvar = true;
   wa.QuebradeLinha = ";";
   wa.SetTimeOut(7000);
+  wa.SetTamanhoMaximoResposta(123456);
   wa.Params = {"[A]", "x=1"};
   wa.TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
   wa.TimeZoneConf().SetTimeZoneStr("-04:00");
@@ -106,6 +118,7 @@ TEST(WebServicesConf, AssignCopiesEverySetting) {
   EXPECT_TRUE(wb.Salvar);
   EXPECT_EQ(wb.QuebradeLinha, ";");
   EXPECT_EQ(wb.TimeOut(), 7000);
+  EXPECT_EQ(wb.TamanhoMaximoResposta(), 123456);
   EXPECT_EQ(wb.Params, wa.Params);
   EXPECT_EQ(wb.TimeZoneConf().TimeZoneStr(), "-04:00");
   EXPECT_NE(&wb.TimeZoneConf(), &wa.TimeZoneConf());
@@ -124,6 +137,7 @@ TEST(WebServicesConf, IniRoundTripKeepsProxyPasswordOnlyScrambled) {
   wa.AguardarConsultaRet = 4000000000u;
   wa.SetSSLType(LT_TLSv1_1);
   wa.QuebradeLinha = "\\n";
+  wa.SetTamanhoMaximoResposta(5000000000);
   TMemIniFile ini;
   wa.GravarIni(ini);
   EXPECT_EQ(ini.GetText().find("senha-do-proxy"), std::string::npos);
@@ -142,6 +156,7 @@ TEST(WebServicesConf, IniRoundTripKeepsProxyPasswordOnlyScrambled) {
   EXPECT_EQ(wb.AguardarConsultaRet, 4000000000u);
   EXPECT_EQ(wb.SSLType(), LT_TLSv1_1);
   EXPECT_EQ(wb.QuebradeLinha, "\\n");
+  EXPECT_EQ(wb.TamanhoMaximoResposta(), 5000000000);
 
   // Without a key the password is not written at all; without a document section
   // neither are the document keys.

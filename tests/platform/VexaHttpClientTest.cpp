@@ -200,6 +200,70 @@ TEST(HttpClient, SilentServerTimesOutWhileTheAnswerIsAwaited) {
   EXPECT_LT(ms, 3900);
 }
 
+TEST(HttpClient, TheTimeOutCoversTheWholeExchangeOfATricklingServer) {
+  // One byte every 100 ms keeps the connection busy but never ends the answer.
+  HttpRequest rq = Request(Url("/trickle?ms=100"));
+  rq.TimeoutMs = 1500;
+  HttpClient client;
+  auto t0 = std::chrono::steady_clock::now();
+  HttpResponse rs = client.Perform(rq);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(rs.Failure, HttpFailure::Timeout);
+  EXPECT_EQ(rs.Phase, HttpPhase::ReceiveBody);
+  EXPECT_EQ(rs.StatusCode, 200);
+  EXPECT_EQ(rs.ErrorText, "a troca não terminou dentro do tempo limite de 1500 ms");
+  EXPECT_GE(ms, 1490);
+  EXPECT_LT(ms, 3900);
+  // What came before the time ran out is kept: a few bytes, not the declared megabyte.
+  EXPECT_FALSE(rs.Body.empty());
+  EXPECT_LT(rs.Body.size(), 100u);
+}
+
+TEST(HttpClient, AnswersLargerThanTheMaximumSizeAreRefused) {
+  HttpClient client;
+  {
+    SCOPED_TRACE("an endless answer without a length is cut off at the limit");
+    HttpRequest rq = Request(Url("/endless"));
+    rq.MaxResponseBytes = 1 << 20;
+    HttpResponse rs = client.Perform(rq);
+    EXPECT_EQ(rs.Failure, HttpFailure::ResponseTooLarge);
+    EXPECT_EQ(rs.Phase, HttpPhase::ReceiveBody);
+    EXPECT_EQ(rs.StatusCode, 200);
+    EXPECT_EQ(rs.ErrorText, "a resposta excede o tamanho máximo de 1048576 bytes");
+    EXPECT_EQ(rs.Body, "");  // what came of it is dropped
+    EXPECT_EQ(rs.Body.capacity(), std::string().capacity());
+  }
+  {
+    SCOPED_TRACE("a declared 200 MB answer is refused before its body is read");
+    HttpRequest rq = Request(Url("/big?bytes=209715200"));
+    rq.TimeoutMs = 5000;
+    HttpResponse rs = client.Perform(rq);
+    EXPECT_EQ(rs.Failure, HttpFailure::ResponseTooLarge);
+    EXPECT_EQ(rs.Phase, HttpPhase::ReceiveHeaders);  // the limit is the default, 64 MiB
+    EXPECT_EQ(rs.ErrorText, "a resposta excede o tamanho máximo de " + std::to_string(DefaultMaxResponseBytes) + " bytes");
+    EXPECT_EQ(rs.Body, "");
+    // The same length announced to HEAD carries no body and is no reason to refuse.
+    rq.Method = "HEAD";
+    rs = client.Perform(rq);
+    EXPECT_TRUE(rs.Ok()) << rs.ErrorText;
+    EXPECT_EQ(rs.StatusCode, 200);
+  }
+  {
+    SCOPED_TRACE("the limit counts header lines and body together");
+    HttpRequest rq = Request(Url("/big?bytes=100000"));
+    HttpResponse rs = client.Perform(rq);
+    ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+    ASSERT_EQ(rs.Body.size(), 100000u);
+    size_t headerBytes = 0;
+    for (const std::string& h : rs.Headers) headerBytes += h.size() + 2;
+    headerBytes += 2;  // the empty line that ends them
+    rq.MaxResponseBytes = static_cast<int64_t>(headerBytes + 100000);
+    EXPECT_TRUE(client.Perform(rq).Ok());
+    rq.MaxResponseBytes -= 1;
+    EXPECT_EQ(client.Perform(rq).Failure, HttpFailure::ResponseTooLarge);
+  }
+}
+
 TEST(HttpClient, AbortFromAnotherThreadEndsTheRequestAtOnce) {
   HttpRequest rq = Request(Url("/slow?ms=4000"));
   HttpClient client;

@@ -16,6 +16,9 @@ Server paths (any method):
   /redirect?code=C&to=L status C, "Location: L", the echo as body
   /loop/N               302 to the relative name N+1 (endless chain of redirections)
   /slow?ms=T            waits T ms, then answers like /echo
+  /trickle?ms=T         200 declaring a 1 MB body, then one byte every T ms, without end
+  /endless              200 without a length (chunked), 64 KiB chunks without end
+  /big?bytes=N          200 declaring an N-byte body, then sends it
 Echo body: "CLIENT-CERT: <common name or ->" CRLF "REQUEST: <request line>" CRLF,
 the received header lines each followed by CRLF, CRLF, then the received body bytes.
 
@@ -70,6 +73,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         path, _, query = self.path.partition("?")
         params = urllib.parse.parse_qs(query)
+        if path in ("/trickle", "/endless", "/big"):
+            return self._stream(path, params)
         status, extra = 200, []
         if path.startswith("/status/"):
             status = int(path[len("/status/"):])
@@ -90,6 +95,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(echo)
+
+    def _stream(self, path, params):
+        """Answers that never end, end slowly or are large; stops when the client leaves."""
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if path == "/trickle":
+            self.send_header("Content-Length", "1000000")
+        elif path == "/big":
+            size = int(params.get("bytes", ["0"])[0])
+            self.send_header("Content-Length", str(size))
+        else:
+            self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        try:
+            if path == "/trickle":
+                pause = int(params.get("ms", ["1000"])[0]) / 1000.0
+                while True:
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(pause)
+            block = b"y" * 65536
+            if path == "/big":
+                left = size
+                while left > 0:
+                    self.wfile.write(block[:min(left, len(block))])
+                    left -= len(block)
+                return
+            chunk = b"%x\r\n" % len(block) + block + b"\r\n"
+            while True:
+                self.wfile.write(chunk)
+        except (OSError, ValueError):
+            pass  # the client gave up, as the tests expect
 
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = _answer
 
