@@ -29,10 +29,8 @@ const char* KindName(const Node& v) {
   throw EJsonCastError(std::string("JSON value is ") + KindName(v) + ", not " + wanted);
 }
 
-// Documents come from peers: deeper nesting than this is refused before parsing, so
-// no recursive step (serialisation, copies) ever goes that deep.
-constexpr int kMaxJsonDepth = 256;
-
+// Refuses a text nested deeper than MaxJSONDepth before the pack parses it, so no
+// recursive step (serialisation, copies, destruction) ever goes that deep.
 void CheckDepth(std::string_view text) {
   int depth = 0;
   bool inString = false, escaped = false;
@@ -44,7 +42,9 @@ void CheckDepth(std::string_view text) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '{' || c == '[') {
-      if (++depth > kMaxJsonDepth) throw EJsonParserError("JSON text nested deeper than 256 levels");
+      if (++depth > MaxJSONDepth)
+        throw EJsonParserError("Documento JSON recusado: aninhado em mais de " + std::to_string(MaxJSONDepth) +
+                               " níveis");
     } else if (c == '}' || c == ']') {
       --depth;
     }

@@ -34,6 +34,11 @@
 
 namespace vexa {
 
+// Deepest nesting of objects and arrays a JSON text may have to be parsed: documents
+// come from peers, and a deeper one is refused (EJsonParserError) before any of it is
+// read, so no recursive step ever goes deeper.
+constexpr int MaxJSONDepth = 512;
+
 // The text of an invalid JSON document.
 class EJsonParserError : public Exception {
 public:
@@ -87,8 +92,8 @@ public:
   ~TVexaJSONObject() override;
 
   // The object of the text; '' or a text of blanks only gives an empty object.
-  // Throws EJsonParserError for invalid text (and for objects and arrays nested more
-  // than 256 levels deep), EInvalidCast for an array text.
+  // Throws EJsonParserError for invalid text (and for a text nested deeper than
+  // MaxJSONDepth), EInvalidCast for an array text.
   static std::unique_ptr<TVexaJSONObject> Parse(std::string_view AJSONString);
 
   std::string ToJSON() const override;
@@ -185,7 +190,8 @@ public:
   ~TVexaJSONArray() override;
 
   // The array of the text; '' or blanks only give []. EJsonParserError for invalid
-  // text, EInvalidCast for an object text.
+  // text (and for a text nested deeper than MaxJSONDepth), EInvalidCast for an object
+  // text.
   static std::unique_ptr<TVexaJSONArray> Parse(std::string_view AJSONString);
 
   std::string ToJSON() const override;

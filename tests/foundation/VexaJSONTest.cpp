@@ -29,9 +29,26 @@ TEST(JSON, ParsingEmptyTexts) {
 
 TEST(JSON, PeerDocumentsNestedTooDeepAreRefused) {
   const auto aninhado = [](int n) { return "{\"a\":" + std::string(n - 1, '[') + std::string(n - 1, ']') + "}"; };
-  EXPECT_NO_THROW(TVexaJSONObject::Parse(aninhado(256)));
-  EXPECT_THROW(TVexaJSONObject::Parse(aninhado(257)), EJsonParserError);
+  EXPECT_EQ(MaxJSONDepth, 512);
+  auto fundo = TVexaJSONObject::Parse(aninhado(512));
+  EXPECT_EQ(fundo->ToJSON(), aninhado(512));  // written back whole
+  try {
+    TVexaJSONObject::Parse(aninhado(513));
+    ADD_FAILURE() << "513 levels accepted";
+  } catch (const EJsonParserError& e) {
+    EXPECT_STREQ(e.what(), "Documento JSON recusado: aninhado em mais de 512 níveis");
+  }
+  // Fifty thousand levels, well-formed or not, objects or arrays: refused, no crash.
+  std::string objetos;
+  for (int i = 0; i < 50000; ++i) objetos += "{\"a\":";
+  objetos += "1" + std::string(50000, '}');
+  EXPECT_THROW(TVexaJSONObject::Parse(objetos), EJsonParserError);
+  EXPECT_THROW(TVexaJSONArray::Parse(std::string(50000, '[') + std::string(50000, ']')), EJsonParserError);
   EXPECT_THROW(TVexaJSONArray::Parse(std::string(100000, '[')), EJsonParserError);
+  auto raiz = TVexaJSONObject::Parse("{}");
+  EXPECT_THROW(raiz->AddPairJSONObject("a", objetos), EJsonParserError);
+  EXPECT_THROW(raiz->AddPairJSONArray("b", std::string(50000, '[') + std::string(50000, ']')), EJsonParserError);
+  EXPECT_EQ(raiz->ToJSON(), "{}");
   // Brackets inside strings (escaped quotes included) do not count.
   EXPECT_EQ(TVexaJSONObject::Parse("{\"s\":\"\\\"" + std::string(300, '[') + "\"}")->GetAsString("s"),
             "\"" + std::string(300, '['));

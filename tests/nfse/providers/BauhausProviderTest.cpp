@@ -206,6 +206,10 @@ TEST(BauhausProvider, AnswersThatCannotBeReadAreErrors) {
       {"<?xml version=\"1.0\"?>", "X201|WebService retornou um XML vazio."},
       {"{}", "X203|Não foi retornado nenhuma NFSe."},
       {"{\"DadosNfse\":{\"Numero\":\"\"}}", "X203|Não foi retornado nenhuma NFSe."},
+      // A peer's document nested 50,000 levels deep is refused whole, before anything
+      // recursive could go that deep.
+      {"{\"Message\":" + std::string(50000, '[') + std::string(50000, ']') + "}",
+       "X999|Erro de Conexão: Documento JSON recusado: aninhado em mais de 512 níveis"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Resposta);
