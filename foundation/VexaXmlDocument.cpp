@@ -584,20 +584,12 @@ void TVexaXmlNode::SetName(std::string_view AName) {
 }
 
 void TVexaXmlNode::SetContent(std::string_view AContent) {
-  static constexpr std::string_view kCDataStart = "<![CDATA[";
+  if (AContent.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Conteúdo muito grande.");
   FXmlDoc->DescartarFonte();
-  if (AContent.find(kCDataStart) == std::string_view::npos) {
-    AddText(AContent);
-    return;
-  }
-  AppendChild(FXmlDoc->CreateCDATA(RetornarConteudoEntre(AContent, kCDataStart, "]]>")));
+  xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(AContent.data()), static_cast<int>(AContent.size()));
 }
 
-void TVexaXmlNode::AddText(std::string_view AText) {
-  FXmlDoc->DescartarFonte();
-  if (AText.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Conteúdo muito grande.");
-  xmlNodeAddContentLen(FXmlNode, reinterpret_cast<const xmlChar*>(AText.data()), static_cast<int>(AText.size()));
-}
+void TVexaXmlNode::SetContentCDATA(std::string_view AContent) { AppendChild(FXmlDoc->CreateCDATA(AContent)); }
 
 TVexaXmlNode* TVexaXmlNode::AddChild(std::string_view AName, std::string_view ANamespace, std::string_view APrefix) {
   return AppendChild(FXmlDoc->CreateElement(AName, ANamespace, APrefix));

@@ -291,13 +291,13 @@ public:
 
   // Renames the node; an empty name raises "O nome do nó não pode ser vazio.".
   void SetName(std::string_view AName);
-  // Appends text content (escaped on output). A text holding "<![CDATA[" instead adds
-  // one CDATA child with the text between the first "<![CDATA[" and the "]]>" after
-  // it; text outside the markers is dropped.
+  // Appends text content, always as text: whatever it holds ("<", "&", "<![CDATA[",
+  // "]]>") is escaped on output and read back unchanged.
   void SetContent(std::string_view AContent);
-  // Appends AText as text content (escaped on output), whatever it holds: for a value
-  // that is data, never markup.
-  void AddText(std::string_view AText);
+  // Appends a CDATA section holding AContent (for a caller that wants the text in
+  // CDATA); a "]]>" inside it never ends the section early: the text is read back
+  // unchanged.
+  void SetContentCDATA(std::string_view AContent);
   // CreateElement of the document, then AppendChild; returns the new child.
   TVexaXmlNode* AddChild(std::string_view AName, std::string_view ANamespace = "", std::string_view APrefix = "");
   // Appends ANode as the last child and takes it over; returns it (as it now stands

@@ -182,18 +182,23 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
   const std::string texto =
       ParseTextoXML ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
                     : conteudo;
-  // A value that is one whole CDATA section is written as that section; any other is
-  // data: "<![CDATA[" inside a description stays text.
-  const bool cdata = texto.starts_with("<![CDATA[") && texto.find("]]>") + 3 == texto.size();
-  if (cdata)
-    node->SetContent(texto);
-  else
-    node->AddText(texto);
+  node->SetContent(texto);
   if (!Atributo.empty()) {
     TSplitResult partes = Split('=', Atributo);
     if (!partes.empty())
       node->SetAttribute(Trim(partes[0]), partes.size() > 1 ? Trim(partes[1]) : std::string());
   }
+  return node;
+}
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCDATA(std::string_view ID, std::string_view TAG, int16_t min,
+                                                           int16_t max, int16_t ocorrencias, const std::string& valor,
+                                                           std::string_view Descricao, bool ParseTextoXML) {
+  std::unique_ptr<TVexaXmlNode> texto = AddNode(tcStr, ID, TAG, min, max, ocorrencias, valor, Descricao, ParseTextoXML);
+  if (!texto) return texto;
+  auto node = CreateElement(Trim(TAG));
+  const std::string conteudo = texto->Content();
+  if (!conteudo.empty()) node->SetContentCDATA(conteudo);
   return node;
 }
 

@@ -71,6 +71,12 @@ public:
                                                 int16_t min, int16_t max, int16_t ocorrencias,
                                                 const TVexaVariant& valor, std::string_view Descricao = "",
                                                 bool ParseTextoXML = true, std::string_view Atributo = "");
+  // Text is always written as text: a value holding "<![CDATA[" is escaped like any
+  // other. A writer that wants a text field in a CDATA section asks for it here: the
+  // same checks and alerts as a tcStr field, the (filtered) text in CDATA.
+  std::unique_ptr<TVexaXmlNode> AddNodeCDATA(std::string_view ID, std::string_view TAG, int16_t min, int16_t max,
+                                             int16_t ocorrencias, const std::string& valor,
+                                             std::string_view Descricao = "", bool ParseTextoXML = true);
   // A "CPF" element (1 to 11 letters and digits) or a "CNPJ" element (none or more
   // than 11), zero-filled with PreencheZeros, with "Conteúdo inválido" alerts for a
   // number that does not check.

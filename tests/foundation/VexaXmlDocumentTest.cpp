@@ -54,19 +54,39 @@ TEST(XmlDocument, ContentIsEscapedOnOutputAndKeptAsGiven) {
   EXPECT_EQ(root->Content(), "a < b & São!");
 }
 
-TEST(XmlDocument, CDataMarkersMakeOneCDataChild) {
+TEST(XmlDocument, TextIsAlwaysTextAndCDataIsAskedFor) {
+  // Text that holds CDATA markers is text like any other: written escaped, read back
+  // whole, however the markers stand.
+  for (const std::string texto : {"Ver item <![CDATA[ do manual", "lead<![CDATA[x<y]]>tail", "<![CDATA[open",
+                                  "fim ]]> solto", "<![CDATA[a]]><![CDATA[b]]>"}) {
+    SCOPED_TRACE(texto);
+    TVexaXmlDocument doc;
+    doc.SaveOptions = {xmlNoDecl};
+    auto* root = doc.SetRootElement(doc.CreateElement("a"));
+    root->SetContent(texto);
+    EXPECT_EQ(root->Childrens().Count(), 0);
+    EXPECT_EQ(root->Content(), texto);
+    const std::string xml = doc.GetXml();
+    EXPECT_EQ(xml.find("<![CDATA["), std::string::npos) << xml;
+    TVexaXmlDocument lido;
+    lido.LoadFromXml(xml);
+    EXPECT_EQ(lido.Root()->Content(), texto);
+  }
+
+  // A CDATA section is asked for explicitly; a "]]>" inside it does not end it early.
   TVexaXmlDocument doc;
   doc.SaveOptions = {xmlNoDecl};
   auto* root = doc.SetRootElement(doc.CreateElement("a"));
-  root->SetContent("lead<![CDATA[x<y]]>tail");
+  root->SetContentCDATA("x<y");
   ASSERT_EQ(root->Childrens().Count(), 1);
   EXPECT_EQ(root->Childrens()[0]->NodeType(), ntCData);
   EXPECT_EQ(root->Content(), "x<y");
   EXPECT_EQ(doc.GetXml(), "<a><![CDATA[x<y]]></a>\n");
-  // Without the closing marker the CDATA section is empty.
   auto* b = root->AddChild("b");
-  b->SetContent("<![CDATA[open");
-  EXPECT_EQ(b->Content(), "");
+  b->SetContentCDATA("1]]>2");
+  TVexaXmlDocument lido;
+  lido.LoadFromXml(doc.GetXml());
+  EXPECT_EQ(lido.Root()->Childrens().FindAnyNs("b")->Content(), "1]]>2") << doc.GetXml();
 }
 
 TEST(XmlDocument, AppendChildIgnoresNull) {
@@ -334,7 +354,7 @@ TEST(XmlDocument, NodeMovedFromAnotherDocument) {
   auto* item = root->AppendChild(std::move(moved));
   EXPECT_EQ(item->Document(), &target);
   EXPECT_EQ(item->Childrens()[0]->Document(), &target);
-  item->Childrens()[0]->SetContent("<![CDATA[c]]>");
+  item->Childrens()[0]->SetContentCDATA("c");
   EXPECT_EQ(target.GetXml(), "<Lote><Item><Inner><![CDATA[c]]></Inner></Item></Lote>\n");
 
   // A parsed subtree (names and short texts in the parser's dictionary) outliving its document.

@@ -149,7 +149,16 @@ TEST(XmlWriter, TextFilteringAndCData) {
   TestWriter w;
   EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "  Corte   de\r\ncabelo & escova "), "<Nome>Corte de;cabelo &amp; escova</Nome>");
   EXPECT_EQ(TestWriter::Xml(w.AddNode(tcStr, "#1", "Nome", 1, 60, 1, "a\r\nb", "", false)), "<Nome>a&#13;\nb</Nome>");
-  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, IncluirCDATA("<b>x</b>")), "<Nome><![CDATA[<b>x</b>]]></Nome>");
+  // Text is written as text, CDATA markers and all; CDATA is asked for explicitly.
+  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "Ver item <![CDATA[ do manual"), "<Nome>Ver item &lt;![CDATA[ do manual</Nome>");
+  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, IncluirCDATA("<b>x</b>")), "<Nome>&lt;![CDATA[&lt;b&gt;x&lt;/b&gt;]]&gt;</Nome>");
+  EXPECT_EQ(TestWriter::Xml(w.AddNodeCDATA("#1", "Nome", 1, 60, 1, "  <b>x</b>  e  y ")),
+            "<Nome><![CDATA[<b>x</b> e y]]></Nome>");
+  EXPECT_EQ(TestWriter::Xml(w.AddNodeCDATA("#1", "Nome", 1, 60, 1, "")), "<Nome/>");
+  EXPECT_EQ(w.AddNodeCDATA("#1", "Nome", 1, 60, 0, ""), nullptr);
+  w.ListaDeAlertas.clear();
+  EXPECT_EQ(TestWriter::Xml(w.AddNodeCDATA("#1", "Nome", 1, 3, 1, "abcd")), "<Nome><![CDATA[abcd]]></Nome>");
+  EXPECT_EQ(w.ListaDeAlertas.size(), 1u);
   // A value holding the markers among other text is data, kept whole.
   EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "a]]]]>b<![CDATA[c"), "<Nome>a]]]]&gt;b&lt;![CDATA[c</Nome>");
   EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "lead<![CDATA[x]]>tail"), "<Nome>lead&lt;![CDATA[x]]&gt;tail</Nome>");

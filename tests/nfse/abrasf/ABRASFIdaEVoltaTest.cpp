@@ -265,6 +265,25 @@ TEST_P(ABRASFIdaEVolta, EveryInvoiceIsValidAndSurvivesXmlAndIni) {
   }
 }
 
+// Free text that holds CDATA markers is issued as the user wrote it: escaped in the
+// RPS, never turned into a CDATA section or cut, and read back whole.
+TEST_P(ABRASFIdaEVolta, TextWithCDataMarkersIsIssuedIntact) {
+  TNotaFiscal& original = Nota();
+  kCasos[0].Preencher(original.NFSe());
+  original.NFSe().Servico.Discriminacao = "Ver item <![CDATA[ do manual";
+  TomadorNacional(original.NFSe(), "11144477735", "Loja <![CDATA[x]]> & ]]> Filhos");
+  const std::string xml = original.GerarXML();
+  EXPECT_NE(xml.find(">Ver item &lt;![CDATA[ do manual<"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(">Loja &lt;![CDATA[x]]&gt; &amp; ]]&gt; Filhos<"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<![CDATA["), std::string::npos) << xml;
+
+  TNotaFiscal& lida = Nota();
+  ASSERT_TRUE(lida.LerXML(xml));
+  EXPECT_EQ(lida.NFSe().Servico.Discriminacao, "Ver item <![CDATA[ do manual");
+  EXPECT_EQ(lida.NFSe().Tomador.RazaoSocial, "Loja <![CDATA[x]]> & ]]> Filhos");
+  EXPECT_EQ(lida.GerarXML(), xml);
+}
+
 // An RPS whose ISS is withheld keeps the ISS it declares through the reader, and its
 // INI form the withheld ISS and the net amount.
 TEST_P(ABRASFIdaEVolta, WithheldIssSurvives) {
