@@ -267,6 +267,8 @@ TEST(DFeHttpWinHttp, Redirect307KeepsMethodBodyAndContentType) {
 TEST(DFeHttpWinHttp, RedirectionsStopAfterTenAndNeverLeaveHttpsOrCarryTheCertificateAway) {
   auto ssl = Facade(httpWinHttp);
   auto& worker = static_cast<TDFeHttpWinHttp&>(ssl->SSLHttpClass());
+  // Eleven requests within one time-out, on a slow (sanitizer) build too.
+  ssl->TimeOut = 30000;
 
   // An endless chain: the eleventh redirection answer is the response.
   std::string resp = ssl->HTTPGet(Url("/loop/0"));
@@ -287,6 +289,15 @@ TEST(DFeHttpWinHttp, RedirectionsStopAfterTenAndNeverLeaveHttpsOrCarryTheCertifi
   EXPECT_EQ(worker.HTTPResultCode(), 302);
   EXPECT_EQ(worker.WinHTTPReqResp().Redirections(), 0);
   EXPECT_EQ(worker.HeaderResp.GetHeaderValue("Location:"), Url("/echo", "plain"));
+
+  // The time-out covers the chain, not each request: hops of 400 ms each stop once
+  // 1500 ms are spent.
+  ssl->TimeOut = 1500;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(ExceptionText([&] { ssl->HTTPGet(Url("/loop/0?ms=400")); }).rfind("Falha ", 0), 0u);
+  EXPECT_EQ(worker.InternalErrorCode(), 12002);
+  EXPECT_LT(worker.WinHTTPReqResp().Redirections(), 4);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3900));
 }
 
 TEST(DFeHttpWinHttp, TimeoutAndUntrustedServerGiveTheEngineTexts) {

@@ -14,7 +14,8 @@ Server paths (any method):
   /echo...              200; the body echoes what was received (see below)
   /status/N             status N with the echo as body
   /redirect?code=C&to=L status C, "Location: L", the echo as body
-  /loop/N               302 to the relative name N+1 (endless chain of redirections)
+  /loop/N[?ms=T]        302 to the relative name N+1 (endless chain of redirections),
+                        each after T ms when given
   /slow?ms=T            waits T ms, then answers like /echo
   /trickle?ms=T         200 declaring a 1 MB body, then one byte every T ms, without end
   /endless              200 without a length (chunked), 64 KiB chunks without end
@@ -83,7 +84,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             extra.append(("Location", params.get("to", [""])[0]))
         elif path.startswith("/loop/"):
             status = 302
-            extra.append(("Location", str(int(path[len("/loop/"):]) + 1)))
+            extra.append(("Location", str(int(path[len("/loop/"):]) + 1) + ("?" + query if query else "")))
+            time.sleep(int(params.get("ms", ["0"])[0]) / 1000.0)
         elif path == "/slow":
             time.sleep(int(params.get("ms", ["1000"])[0]) / 1000.0)
 
