@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -66,15 +67,28 @@ std::time_t Tempo(const ASN1_TIME* t) {
 
 }  // namespace
 
+namespace {
+OSSL_PROVIDER* gProvedorPadrao = nullptr;
+OSSL_PROVIDER* gProvedorLegado = nullptr;
+
+// Registered after the providers were loaded, so it runs before OpenSSL's own clean-up
+// (exit handlers run in the reverse order of their registration).
+void LiberarProvedoresOpenSSL() {
+  if (gProvedorLegado) OSSL_PROVIDER_unload(gProvedorLegado);
+  if (gProvedorPadrao) OSSL_PROVIDER_unload(gProvedorPadrao);
+  gProvedorLegado = gProvedorPadrao = nullptr;
+}
+}  // namespace
+
 bool IniciarProvedoresOpenSSL() {
   static std::once_flag once;
-  static bool legado = false;
   std::call_once(once, [] {
-    OSSL_PROVIDER_load(nullptr, "default");
-    legado = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
+    gProvedorPadrao = OSSL_PROVIDER_load(nullptr, "default");
+    gProvedorLegado = OSSL_PROVIDER_load(nullptr, "legacy");
     ERR_clear_error();
+    std::atexit(&LiberarProvedoresOpenSSL);
   });
-  return legado;
+  return gProvedorLegado != nullptr;
 }
 
 std::string UltimoErroOpenSSL() {

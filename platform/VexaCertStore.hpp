@@ -24,8 +24,9 @@ struct EvpPkeyFree {
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
 
-// Loads the default and legacy providers once per process (thread-safe). Returns false
-// when the legacy provider is missing (old PFX files then fail to open).
+// Loads the default and legacy providers once per process (thread-safe); they are
+// released at exit, before OpenSSL's own clean-up. Returns false when the legacy
+// provider is missing (old PFX files then fail to open).
 bool IniciarProvedoresOpenSSL();
 
 // "Error: <code> - <text>" of the oldest error in OpenSSL's error queue (emptied after);
