@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "VexaDFeHttpWinApi.hpp"
 #include "VexaWinReqRespClass.hpp"
@@ -102,7 +103,7 @@ void TDFeHttpOpenSSL::Execute() {
                   FpHTTPResultCode);
     DoException(std::string(cabecalho) + URL + "\r\n" + GetLastErrorDesc());
   }
-  DataResp = r.Body;
+  DataResp = std::move(r.Body);
   HeaderResp.Clear();
   for (size_t i = 1; i < r.Headers.size(); ++i) HeaderResp.Add(r.Headers[i]);  // without the status line
 }

@@ -416,7 +416,7 @@ std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::
   std::string resultado;
   try {
     HTTPMethod(metodo, AURL);
-    resultado = DataResp;
+    resultado.swap(DataResp);  // the answer is held once: taken over, not copied
     if (AValidateReturnCode && (FpHTTPResultCode < 200 || FpHTTPResultCode > 202)) throw EVexaDFeException("");
   } catch (const std::exception&) {
     char cabecalho[64];
@@ -490,7 +490,7 @@ TDFeSendThread::TDFeSendThread(TDFeSSL* ADFeSSL, TSSLHttpLib SSLHttpLib, const s
       erro = "Erro desconhecido";
     }
     std::lock_guard<std::mutex> g(state->Trava);
-    state->Response = resposta;
+    state->Response = std::move(resposta);
     state->ExceptMessage = erro;
     state->HttpDone = true;
     state->Terminated = true;

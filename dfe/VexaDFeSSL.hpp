@@ -177,6 +177,8 @@ public:
 
   void Clear();
   void HTTPMethod(const std::string& AMethod, const std::string& AURL);
+  // Sends ConteudoXML (POST; GET when empty) and returns the answer's body, taken out of
+  // DataResp (which is left empty) so that the answer is held once.
   std::string Enviar(const std::string& ConteudoXML, const std::string& AURL, const std::string& ASoapAction,
                      const std::string& AMimeType, const std::string& AAuthorizationHeader = "",
                      bool AValidateReturnCode = true);

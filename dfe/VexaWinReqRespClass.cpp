@@ -13,8 +13,6 @@ namespace vexa {
 
 namespace {
 
-constexpr long kBlockSize = 32768;
-
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
   if (s.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
@@ -319,7 +317,6 @@ bool TVexaWinReqResp::InternalOpenRequest() {
   FRequest.Method = FMethod;
   FRequest.ClientCertificate.reset();
   FResponse = platform::HttpResponse();
-  FReadPos = 0;
   FpRequest = true;
   return true;
 }
@@ -394,7 +391,6 @@ bool TVexaWinReqResp::SendData(const std::string& ABody) {
     FResponse = FClient.Perform(FRequest);
   }
   FRequest.Body.clear();
-  FReadPos = 0;
   if (FResponse.Failure == platform::HttpFailure::Aborted) CheckNotAborted();
   if (FResponse.Failure == platform::HttpFailure::Proxy && FResponse.StatusCode > 0) {
     // The proxy's refusal (407 and the like) is an answer like any other.
@@ -425,21 +421,21 @@ bool TVexaWinReqResp::ReceiveResponse() {
   return true;
 }
 
-long TVexaWinReqResp::ReadData(char* ABuffer, long ASize) {
-  DoLog("  ReadData, BufferSize: " + std::to_string(ASize));
+bool TVexaWinReqResp::TakeData(std::string& ADest) {
   CheckNotAborted();
-  if (!FpRequest) return -1;
-  size_t left = FResponse.Body.size() - FReadPos;
-  if (left == 0 && !FResponse.Ok()) {
-    // The connection failed while the body was being read: what came is delivered first.
+  if (!FpRequest) return false;
+  // What came is delivered even when the connection failed while the body was read.
+  if (ADest.empty())
+    ADest.swap(FResponse.Body);
+  else
+    ADest += FResponse.Body;
+  std::string().swap(FResponse.Body);
+  if (!FResponse.Ok()) {
     RegistrarFalhaTransporte();
     UpdateResultCodes();
-    return -1;
+    return false;
   }
-  size_t n = std::min(left, static_cast<size_t>(ASize));
-  std::copy_n(FResponse.Body.data() + FReadPos, n, ABuffer);
-  FReadPos += n;
-  return static_cast<long>(n);
+  return true;
 }
 
 void TVexaWinReqResp::CloseConnection() {
@@ -487,14 +483,8 @@ void TVexaWinReqResp::Receive(std::string& Resp) {
   if (!ReceiveResponse()) RaiseStep("Falha ao Receber Resposta. %s");
   if (HasLogFile())
     DoLog("  Response Header: " + std::to_string(HeaderResp.Text().size()) + " bytes\r\n" + MaskCredentials(HeaderResp));
-  std::string buffer(static_cast<size_t>(kBlockSize), '\0');
-  for (;;) {
-    long n = ReadData(buffer.data(), kBlockSize);
-    if (n < 0) RaiseStep("Falha ao Ler Dados da Resposta. %s");
-    DoLog("  BytesRead: " + std::to_string(n));
-    if (n == 0) break;
-    Resp.append(buffer.data(), static_cast<size_t>(n));
-  }
+  // The answer is held once: the transport's body becomes Resp, it is not copied.
+  if (!TakeData(Resp)) RaiseStep("Falha ao Ler Dados da Resposta. %s");
   // Message bodies may hold personal data and credentials: only their size is logged.
   if (HasLogFile() && !Resp.empty()) DoLog("  Response Data: " + std::to_string(Resp.size()) + " bytes");
 }

@@ -119,8 +119,9 @@ protected:
   virtual bool SetHeaderReq();
   virtual bool SendData(const std::string& ABody);
   virtual bool ReceiveResponse();
-  // Copies up to ASize bytes of the answer into ABuffer; 0 at the end; -1 on failure.
-  virtual long ReadData(char* ABuffer, long ASize);
+  // Moves the body of the answer into ADest (appends it when ADest is not empty); false
+  // when the connection failed while the body was read (what came is in ADest then).
+  virtual bool TakeData(std::string& ADest);
   virtual bool SetConnectionTimeOut();
   virtual bool SetConnectionSSL();
   virtual bool SetConnectionCertificate();
@@ -158,7 +159,6 @@ protected:
   platform::HttpClient FClient;
   platform::HttpRequest FRequest;
   platform::HttpResponse FResponse;
-  size_t FReadPos = 0;
   unsigned FLastError = 0;  // error code of the last failed step
   std::string FLastErrorDetail;  // the limit the last failed step ran into, as RaiseStep shows it
   std::chrono::steady_clock::time_point FPrazo;  // end of the time-out of the current Execute

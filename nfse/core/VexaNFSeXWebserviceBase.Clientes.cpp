@@ -372,7 +372,7 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     }
     HTTPResultCode = http.HTTPResultCode();
     InternalErrorCode = http.InternalErrorCode();
-    FPRetorno = http.DataResp;
+    FPRetorno = std::move(http.DataResp);  // the answer is held once
     if (FPRetorno.empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
     if (StringIsXML(FPRetorno)) LevantarExcecaoHttp();
   } catch (const std::exception& E) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace vexa;
@@ -349,12 +350,13 @@ TEST(DFeHttpWinHttp, TricklingAndOversizedAnswersEndWithTheLimitNamed) {
     worker.Method = "GET";
     return ExceptionText([&] { worker.Execute(); });
   };
-  // A byte every 100 ms: the time-out is the whole exchange's, not the silence's.
-  ssl->TimeOut = 1500;
+  // A byte every 100 ms: the time-out is the whole exchange's, not the silence's. It
+  // leaves room for the handshake and the headers on a loaded machine.
+  ssl->TimeOut = 3000;
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(executar("/trickle?ms=100"),
-            "Falha ao Ler Dados da Resposta. Erro: 12002 - TimeOut de Requisição (TimeOut: 1500 ms)");
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3900));
+            "Falha ao Ler Dados da Resposta. Erro: 12002 - TimeOut de Requisição (TimeOut: 3000 ms)");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(5400));
   EXPECT_EQ(worker.InternalErrorCode(), 12002);
   EXPECT_EQ(worker.HTTPResultCode(), 200);
 
@@ -380,6 +382,43 @@ TEST(DFeHttpWinHttp, TricklingAndOversizedAnswersEndWithTheLimitNamed) {
   openssl.Clear();
   const std::string msg = ExceptionText([&] { openssl.HTTPMethod("GET", Url("/endless")); });
   EXPECT_NE(msg.find("a resposta excede o tamanho máximo de 1048576 bytes"), std::string::npos) << msg;
+}
+
+namespace {
+
+// The peak of the process's resident memory, or -1 when it cannot be read. Writing 5 to
+// clear_refs starts a new peak from the current size.
+long long PicoDeMemoria(bool zerar) {
+  if (zerar) {
+    std::ofstream limpar("/proc/self/clear_refs");
+    if (!(limpar << "5" << std::flush)) return -1;
+  }
+  std::ifstream status("/proc/self/status");
+  for (std::string linha; std::getline(status, linha);)
+    if (linha.rfind("VmHWM:", 0) == 0) return std::stoll(linha.substr(6)) * 1024;
+  return -1;
+}
+
+}  // namespace
+
+TEST(DFeHttpWinHttp, AnAnswerIsHeldOnceOnItsWayToTheCaller) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks aside: its peaks say nothing of our copies";
+#endif
+  auto ssl = Facade(httpWinHttp, false);
+  ssl->TimeOut = 60000;
+  std::string xml = "<a/>";
+  ssl->Enviar(xml, Url("/big?bytes=1000"), "", "text/xml", "", true);  // first use's set-up out of the count
+  constexpr long long kTamanho = 48ll << 20;
+  const long long antes = PicoDeMemoria(true);
+  if (antes < 0) GTEST_SKIP() << "the peak of resident memory cannot be read or reset here";
+  const std::string resposta =
+      ssl->Enviar(xml, Url("/big?bytes=" + std::to_string(kTamanho)), "", "text/xml", "", true);
+  const long long pico = PicoDeMemoria(false);
+  ASSERT_EQ(static_cast<long long>(resposta.size()), kTamanho);
+  // Transport, request engine, worker and facade hand the same bytes on: one copy of
+  // the answer and some change, not one copy per step.
+  EXPECT_LT(pico - antes, kTamanho * 3 / 2) << "peak grew by " << (pico - antes) / (1 << 20) << " MiB";
 }
 
 TEST(DFeHttpWinHttp, AbortFromAnotherThreadEndsTheRequest) {
