@@ -5,6 +5,7 @@
 #include "TestSupport.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "qvdAuxiliar.hpp"
+#include "qvdLeitor.hpp"
 
 using namespace vexa;
 
@@ -177,9 +178,14 @@ TEST(qvdGerador, TxtLayoutFilledFromGroupsAndFields) {
 TEST(qvdGerador, SavesInWindows1252AndTheAuxiliaryHelpers) {
   testsupport::TempDir dir;
   TGerador g;
-  g.wTexto("<a>é</a>");
+  g.wTexto("<a>é 10 € “x”</a>");
   EXPECT_TRUE(g.SalvarArquivo((dir / "x.xml").string()));
-  EXPECT_EQ(testsupport::ReadFile(dir / "x.xml"), "<a>\xE9</a>\r\n");
+  // The euro sign is 0x80 in Windows-1252, the quotation marks 0x93 and 0x94; all come
+  // back as they were.
+  EXPECT_EQ(testsupport::ReadFile(dir / "x.xml"), "<a>\xE9 10 \x80 \x93x\x94</a>\r\n");
+  TLeitor lido;
+  ASSERT_TRUE(lido.CarregarArquivo((dir / "x.xml").string()));
+  EXPECT_EQ(lido.Arquivo, "<a>é 10 € “x”</a>\r\n");
 
   EXPECT_EQ(qvdAuxiliar::RetornarPosEx(">", "a>b>c", 3), 4);
   EXPECT_EQ(qvdAuxiliar::RetornarPosEx(">", "a>b>c", 1), 2);

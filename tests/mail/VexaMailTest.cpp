@@ -633,9 +633,10 @@ TEST(VexaMail, ThreadSendRunsTheEventsInTheCallersThread) {
   EXPECT_EQ(depois, 2);
   EXPECT_NE(remetente, &m);  // the events name the copy
   EXPECT_EQ(std::count(passos.begin(), passos.end(), pmsDone), 2);
-  const auto msgs = s.Mensagens();
+  auto msgs = s.Mensagens();
   ASSERT_EQ(msgs.size(), 2u);
-  // One send at a time, in order.
+  // One send at a time; the two threads may take their turns in either order.
+  if (msgs[0]["rcpt_tos"] != json::array({"primeiro@teste.com.br"})) std::swap(msgs[0], msgs[1]);
   EXPECT_EQ(msgs[0]["rcpt_tos"], json::array({"primeiro@teste.com.br"}));
   EXPECT_EQ(Arvore(msgs[0]["tree"]), "multipart/mixed[text/plain]");
   EXPECT_EQ(msgs[1]["rcpt_tos"], json::array({"segundo@teste.com.br"}));

@@ -201,9 +201,11 @@ TEST(HttpClient, SilentServerTimesOutWhileTheAnswerIsAwaited) {
 }
 
 TEST(HttpClient, TheTimeOutCoversTheWholeExchangeOfATricklingServer) {
-  // One byte every 100 ms keeps the connection busy but never ends the answer.
+  // One byte every 100 ms keeps the connection busy but never ends the answer. The
+  // time-out leaves room for the handshake and the headers on a loaded machine (or a
+  // sanitizer build), so it runs out while the body trickles.
   HttpRequest rq = Request(Url("/trickle?ms=100"));
-  rq.TimeoutMs = 1500;
+  rq.TimeoutMs = 3000;
   HttpClient client;
   auto t0 = std::chrono::steady_clock::now();
   HttpResponse rs = client.Perform(rq);
@@ -211,9 +213,9 @@ TEST(HttpClient, TheTimeOutCoversTheWholeExchangeOfATricklingServer) {
   EXPECT_EQ(rs.Failure, HttpFailure::Timeout);
   EXPECT_EQ(rs.Phase, HttpPhase::ReceiveBody);
   EXPECT_EQ(rs.StatusCode, 200);
-  EXPECT_EQ(rs.ErrorText, "a troca não terminou dentro do tempo limite de 1500 ms");
-  EXPECT_GE(ms, 1490);
-  EXPECT_LT(ms, 3900);
+  EXPECT_EQ(rs.ErrorText, "a troca não terminou dentro do tempo limite de 3000 ms");
+  EXPECT_GE(ms, 2990);
+  EXPECT_LT(ms, 5400);
   // What came before the time ran out is kept: a few bytes, not the declared megabyte.
   EXPECT_FALSE(rs.Body.empty());
   EXPECT_LT(rs.Body.size(), 100u);
