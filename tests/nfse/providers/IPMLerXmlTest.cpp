@@ -533,35 +533,38 @@ TEST_F(LerIPM, RealAnswerWithoutDocument) {
 }
 
 TEST(IPMConversoes, CodeTables) {
+  // The provider's conversions, which the writer and the reader use.
+  TVexaDFe dfe;
+  auto p = TVexaNFSeXProvider::Criar<TVexaNFSeProviderIPM>(&dfe);
   bool ok = false;
-  EXPECT_EQ(ipm::SimNaoToStr(snSim), "1");
-  EXPECT_EQ(ipm::SimNaoToStr(snNao), "0");
+  EXPECT_EQ(p->SimNaoToStr(snSim), "1");
+  EXPECT_EQ(p->SimNaoToStr(snNao), "0");
   const std::tuple<const char*, TnfseSimNao, bool> simNao[] = {
       {"1", snSim, true}, {"0", snNao, true}, {"S", snSim, true}, {"n", snNao, true},
       {"", snNao, false}, {"2", snNao, false}};
   for (const auto& [texto, valor, achou] : simNao) {
-    EXPECT_EQ(ipm::StrToSimNao(ok, texto), valor) << texto;
+    EXPECT_EQ(p->StrToSimNao(ok, texto), valor) << texto;
     EXPECT_EQ(ok, achou) << texto;
   }
-  EXPECT_EQ(ipm::SimNaoOpcToStr(snoSim), "1");
-  EXPECT_EQ(ipm::SimNaoOpcToStr(snoNao), "0");
-  EXPECT_EQ(ipm::SimNaoOpcToStr(snoNenhum), "");
+  EXPECT_EQ(p->SimNaoOpcToStr(snoSim), "1");
+  EXPECT_EQ(p->SimNaoOpcToStr(snoNao), "0");
+  EXPECT_EQ(p->SimNaoOpcToStr(snoNenhum), "");
   const std::tuple<const char*, TnfseSimNaoOpc, bool> opc[] = {
       {"1", snoSim, true}, {"0", snoNao, true}, {"", snoNenhum, true}, {"s", snoSim, true},
       {"N", snoNao, true}, {"x", snoNao, false}};
   for (const auto& [texto, valor, achou] : opc) {
-    EXPECT_EQ(ipm::StrToSimNaoOpc(ok, texto), valor) << texto;
+    EXPECT_EQ(p->StrToSimNaoOpc(ok, texto), valor) << texto;
     EXPECT_EQ(ok, achou) << texto;
   }
   const TnfseCondicaoPagamento condicoes[] = {cpAVista,       cpAPrazo,        cpDeposito, cpNaApresentacao,
                                               cpCartaoDebito, cpCartaoCredito, cpCheque,   cpPIX};
   for (int i = 0; i < 8; ++i) {
     const std::string codigo = std::to_string(i + 1);
-    EXPECT_EQ(ipm::CondicaoPagToStr(condicoes[i]), codigo);
-    EXPECT_EQ(ipm::StrToCondicaoPag(ok, codigo), condicoes[i]);
+    EXPECT_EQ(p->CondicaoPagToStr(condicoes[i]), codigo);
+    EXPECT_EQ(p->StrToCondicaoPag(ok, codigo), condicoes[i]);
     EXPECT_TRUE(ok);
   }
-  EXPECT_EQ(ipm::StrToCondicaoPag(ok, "9"), cpAVista);
+  EXPECT_EQ(p->StrToCondicaoPag(ok, "9"), cpAVista);
   EXPECT_FALSE(ok);
 }
 

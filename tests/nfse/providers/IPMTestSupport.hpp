@@ -1,5 +1,5 @@
-// A provider for the tests of the IPM writer and reader: the test provider of the core
-// tests with the IPM code tables. Plus the invoices the tests share and a fixture that
+// A provider for the tests of the IPM writer and reader: the family's own provider, whose
+// code tables the writer and reader use. Plus the invoices the tests share and a fixture that
 // makes writers and readers bound to it.
 #pragma once
 
@@ -21,18 +21,9 @@
 
 namespace vexa::teste {
 
-class TProvedorIPMTeste : public TProvedorTeste {
+class TProvedorIPMTeste : public TVexaNFSeProviderIPM {
 public:
-  using TProvedorTeste::TProvedorTeste;
-
-  std::string SimNaoToStr(TnfseSimNao t) override { return ipm::SimNaoToStr(t); }
-  TnfseSimNao StrToSimNao(bool& ok, std::string_view s) override { return ipm::StrToSimNao(ok, s); }
-  std::string SimNaoOpcToStr(TnfseSimNaoOpc t) override { return ipm::SimNaoOpcToStr(t); }
-  TnfseSimNaoOpc StrToSimNaoOpc(bool& ok, std::string_view s) override { return ipm::StrToSimNaoOpc(ok, s); }
-  std::string CondicaoPagToStr(TnfseCondicaoPagamento t) override { return ipm::CondicaoPagToStr(t); }
-  TnfseCondicaoPagamento StrToCondicaoPag(bool& ok, std::string_view s) override {
-    return ipm::StrToCondicaoPag(ok, s);
-  }
+  using TVexaNFSeProviderIPM::TVexaNFSeProviderIPM;
 };
 
 // Municipalities of the tests: Rio do Sul (TOM 8291) and Agrolândia (TOM 8003), SC.
