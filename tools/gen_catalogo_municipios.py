@@ -232,6 +232,20 @@ def enderecos_agili(row, familias_md):
     return chaves
 
 
+# IPM: the shared upload address is given with the query of the emission
+# ("nfw_import_upload.php?eletron=1"); the provider adds its own query per operation
+# (the queries ask for another), so the address is written without it. The "?pg=rest"
+# addresses are the service's own and stay as they are. The sources give no row at 1.01
+# or 2.04, and the one at "1.20" (a "?pg=rest" address) is served by the 1.00 classes.
+IPM_UPLOAD = "nfw_import_upload.php?eletron=1"
+
+
+def enderecos_ipm(chaves):
+    for k, v in chaves.items():
+        if v.endswith(IPM_UPLOAD):
+            chaves[k] = v[: -len("?eletron=1")]
+
+
 # Keys a municipality row may give, in the order they are written.
 CHAVES = ["ProRecepcionar", "HomRecepcionar", "ProNameSpace", "HomNameSpace",
           "ProXMLNameSpace", "HomXMLNameSpace"]
@@ -446,6 +460,8 @@ def gerar(pasta_dados):
                 proprias[ibge] = enderecos_betha_v1(familias_md)
             if prov == "Agili":
                 chaves.update(enderecos_agili(row, familias_md))
+            if prov == "IPM":
+                enderecos_ipm(chaves)
             if prov == "Bauhaus":
                 chaves.update(enderecos_bauhaus(chaves.get("ProRecepcionar", ""), "Pro"))
                 homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))
