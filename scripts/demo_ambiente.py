@@ -61,6 +61,7 @@ PROVEDORES = {
     "PUBLICA": (4208203, "Itajai", "Publica", "1.00", "publica"),
     "ISSDSF": (2211001, "Teresina", "ISSDSF", "1.00", "issdsf"),
     "WEBISS": (3170107, "Uberaba", "WebISS", "", "webiss"),
+    "IPM": (4214805, "Rio do Sul", "IPM", "1.00", "ipm"),
 }
 # Agili: catalogue key of each operation -> its path under /api/ at the test municipality.
 OPERACOES_AGILI = [("Recepcionar", "EnviarLoteRps"), ("GerarNFSe", "GerarNfse"),
@@ -98,6 +99,10 @@ UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC", "ISSDSF": "PI",
 NS_BETHA = "http://www.betha.com.br/e-nota-contribuinte-ws"
 NAMESPACES["BETHA"] = (NS_BETHA, "")
 SCHEMA_BETHA = os.path.join("NFSeSchemas", "Betha", "2.02", "nfse_v202.xsd")
+# IPM (layout 1.00, Santa Catarina): plain documents without namespaces, the RPS signed.
+NAMESPACES["IPM"] = ("", "")
+UFS["IPM"] = "SC"
+PARAMS = {"IPM": "Assinar:AssRpsGerarNfse"}
 
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -315,6 +320,8 @@ def catalogo(args):
                   % (ibge, cidade, UFS.get(provedor, "MT"), nome, versao, url, url, servico, servico))
         if mensagens:
             texto += "ProXMLNameSpace=%s\nHomXMLNameSpace=%s\n" % (mensagens, mensagens)
+        if provedor in PARAMS:
+            texto += "Params=%s\n" % PARAMS[provedor]
     with open(os.path.join(args.pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
         f.write(texto)
     configuracao(args.pasta, args.porta)

@@ -1124,3 +1124,48 @@ TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
   EXPECT_EQ(pedidos[0], "/webiss CancelarNfseEnvio " + cert + "assinaturas=0 -> cancelada " + n["NumeroNFSe"]);
   EXPECT_EQ(pedidos[1], "/webiss ConsultarNfseEnvio " + cert + "assinaturas=0 -> nfse " + n["NumeroNFSe"] + " consultada");
 }
+
+// IPM, layout 1.00: the emitter's unitary emission uploads the signed RPS with the
+// login fields (the municipality verifies the signature and the login) and records the
+// NFS-e whose number and verification code the answer carried, the stored RPS completed
+// with them as the NFS-e document. A wrong password gets the service's plain-text
+// answer, an error of the component's own code 999.
+TEST(PontaAPonta, IPMInvoiceIssuedFromTheAnswerData) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100))
+    GTEST_SKIP() << "the IPM family is not in this build";
+  TEmissor e("IPM");
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+  EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
+  EXPECT_EQ(n["Assinatura"], n["CodigoVerificacao"]);
+  EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
+  const auto diario = e.m.Diario(e.inicioDiario);
+  ASSERT_EQ(diario.size(), 1u) << testing::PrintToString(diario);
+  EXPECT_EQ(diario[0], "/ipm nfse cert=SALAO EXEMPLO LTDA:11222333000181 assinaturas=1 -> emitida " + n["NumeroNFSe"] +
+                           " " + n["CodigoVerificacao"]);
+  // The NFS-e document: the RPS sent, its "nf" completed with the answer's data.
+  EXPECT_NE(n["XML"].find("<numero_nfse>" + n["NumeroNFSe"] + "</numero_nfse>"), std::string::npos) << n["XML"];
+  EXPECT_NE(n["XML"].find("<nro_recibo_provisorio>" + e.rps + "</nro_recibo_provisorio>"), std::string::npos);
+  EXPECT_EQ(n["XML"].find("Signature"), std::string::npos);
+  EXPECT_TRUE(fs::exists(n["NOME_ARQUIVO"])) << n["NOME_ARQUIVO"];
+  EXPECT_NE(n["XML_RETORNO"].find("<nro_recibo_provisorio>" + e.rps), std::string::npos) << n["XML_RETORNO"];
+  auto db = e.Db();
+  const auto rps = db->Query("SELECT PROTOCOLO, XML_RPS FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                             {TVexaDbValue::Integer(std::stoi(e.nota))});
+  ASSERT_EQ(rps.Rows.size(), 1u);
+  EXPECT_EQ(rps.Rows[0][0].AsString(), n["CodigoVerificacao"]);
+  EXPECT_NE(rps.Rows[0][1].AsString().find("<nro_recibo_provisorio>"), std::string::npos);
+  // The signed RPS as sent and as saved verifies; the completed NFS-e carries no signature.
+  EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
+
+  TEmissor recusado("IPM");
+  recusado.Db()->Execute("UPDATE FILIAL SET NFSE_PORTAL_SENHA = 'errada'", {});
+  EXPECT_NE(recusado.Executar(), 0);
+  EXPECT_NE(recusado.NotaDb()["SITUACAO_NFSE"], "4");
+  EXPECT_NE(recusado.memo.find("Usuário ou senha inválidos."), std::string::npos) << recusado.memo;
+  EXPECT_EQ(recusado.m.Diario(recusado.inicioDiario),
+            std::vector<std::string>{"/ipm - cert=SALAO EXEMPLO LTDA:11222333000181 -> recusado: login"});
+}

@@ -61,6 +61,8 @@ Publica (/publica): ABRASF 1.00 in the Publica namespace, in a CDATA section of 
 under "ns2:<operation>", empty SOAPAction, no client certificate, answers in "return"
 (publica.py).
 
+IPM (/ipm): the IPM multipart upload service, in tests/municipio/ipm.py.
+
 Bauhaus (/ws/services/): every request must carry "Authorization" equal to --chave
 (checked without TLS client certificate; a server started without --chave refuses them
 all); the journal line says "chave=ok" or "chave=recusada", never the key. POST gerar
@@ -93,6 +95,7 @@ import xml.dom.minidom
 from xml.sax.saxutils import escape
 
 import betha
+import ipm
 import issnet
 import publica
 import issdsf  # the DSF service (/issdsf), in its own module
@@ -943,6 +946,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return publica.atender(self)
         if self.path.split("?")[0].rstrip("/") in webiss.CAMINHOS:
             return webiss.atender(self)
+        if self.path.split("?")[0].rstrip("/") == ipm.CAMINHO:
+            return ipm.atender(self)
         municipio = self.server.municipio
         familia = self.path.strip("/").split("?")[0]
         tamanho = int(self.headers.get("Content-Length") or 0)
