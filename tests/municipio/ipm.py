@@ -28,25 +28,10 @@ import tempfile
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
+from issnet import _filhos, _primeiro, _texto
+
 CAMINHO = "/ipm"
 LINK = "https://nfse.ipm.teste/consulta?codigo=%s&cidade=%s"
-
-
-def _filhos(no, nome=None):
-    return [c for c in no.childNodes if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
-
-
-def _primeiro(no, *caminho):
-    for nome in caminho:
-        achados = _filhos(no, nome) if no is not None else []
-        no = achados[0] if achados else None
-    return no
-
-
-def _texto(no):
-    if no is None:
-        return ""
-    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
 
 
 def _mensagem(codigo, texto):

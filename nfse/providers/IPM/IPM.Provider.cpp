@@ -51,14 +51,22 @@ std::string Mensagem(const std::string& Codigo, const std::string& Texto) {
          "</Mensagem><Correcao></Correcao></mensagem></retorno>";
 }
 
-// A JSON answer: an opening brace directly followed by a quote, and somewhere a quoted
-// name followed by a colon and a quoted value.
+// A JSON answer: an object (an opening brace directly followed by a quote) with
+// somewhere a quoted name followed by a colon and a quoted value. An XML answer whose
+// text quotes such an object is no JSON answer.
 bool EhJson(const std::string& Texto) {
-  return Texto.find("{\"") != std::string::npos && Texto.find("\":\"") != std::string::npos;
+  return Texto.rfind("{\"", 0) == 0 && Texto.find("\":\"") != std::string::npos;
 }
 
+// The "retorno" object as a message; empty without one. Text that only looks like JSON
+// is read as the plain text it is.
 std::string RetornoJson(const std::string& Texto) {
-  auto json = TVexaJSONObject::Parse(Texto);
+  std::unique_ptr<TVexaJSONObject> json;
+  try {
+    json = TVexaJSONObject::Parse(Texto);
+  } catch (const std::exception&) {
+    return Mensagem("999", Texto);
+  }
   if (!json->IsJSONObject("retorno")) return {};
   TVexaJSONObject* retorno = json->GetAsJSONObject("retorno");
   return Mensagem(Poem_Zeros(Trim(retorno->GetAsString("code")), 5), retorno->GetAsString("msg"));
@@ -101,26 +109,45 @@ std::string TratarRetorno(const std::string& ARetorno) {
 // ---------------------------------------------------------------------------------------
 // Clients
 
-std::string TVexaNFSeXWebserviceIPM::TratarXmlRetornado(const std::string& aXML) {
-  return ipm::TratarRetorno(GetSoapBody(aXML));
+template <class TMultipart>
+std::string TVexaNFSeXWebserviceIPMBase<TMultipart>::TratarXmlRetornado(const std::string& aXML) {
+  return ipm::TratarRetorno(this->GetSoapBody(aXML));
 }
 
-std::string TVexaNFSeXWebserviceIPM::GerarPrefixoArquivo() {
-  return SafeFileName(TVexaNFSeXWebserviceMulti1::GerarPrefixoArquivo());
+template <class TMultipart>
+std::string TVexaNFSeXWebserviceIPMBase<TMultipart>::GerarPrefixoArquivo() {
+  return SafeFileName(TMultipart::GerarPrefixoArquivo());
 }
 
-std::string TVexaNFSeXWebserviceIPM::Enviar(const std::string& AMSG) {
-  FPMsgOrig = AMSG;
-  return Executar("", AMSG, {}, {});
+template <class TMultipart>
+std::string TVexaNFSeXWebserviceIPMBase<TMultipart>::Enviar(const std::string& AMSG) {
+  this->FPMsgOrig = AMSG;
+  return this->Executar("", AMSG, {}, {});
 }
 
-std::string TVexaNFSeXWebserviceIPM::ConsultarLote(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
+template <class TMultipart>
+std::string TVexaNFSeXWebserviceIPMBase<TMultipart>::ConsultarLote(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+template <class TMultipart>
+std::string TVexaNFSeXWebserviceIPMBase<TMultipart>::ConsultarNFSe(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+template <class TMultipart>
+std::string TVexaNFSeXWebserviceIPMBase<TMultipart>::Cancelar(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+template <class TMultipart>
+std::string TVexaNFSeXWebserviceIPMBase<TMultipart>::GerarNFSe(const std::string&, const std::string& AMSG) {
+  return Enviar(AMSG);
+}
+
+template class TVexaNFSeXWebserviceIPMBase<TVexaNFSeXWebserviceMulti1>;
+template class TVexaNFSeXWebserviceIPMBase<TVexaNFSeXWebserviceMulti2>;
+
 std::string TVexaNFSeXWebserviceIPM::ConsultarNFSePorRps(const std::string&, const std::string& AMSG) {
   return Enviar(AMSG);
 }
-std::string TVexaNFSeXWebserviceIPM::ConsultarNFSe(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
-std::string TVexaNFSeXWebserviceIPM::Cancelar(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
-std::string TVexaNFSeXWebserviceIPM::GerarNFSe(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
 
 std::string TVexaNFSeXWebserviceIPM101::Autorizacao(const std::string& AUsuario, const std::string& ASenha) {
   return "Basic " + platform::Base64Encode(NativeStringToAnsi(AUsuario + ":" + ASenha));
@@ -132,38 +159,6 @@ void TVexaNFSeXWebserviceIPM101::SetHeaders(THttpHeader& aHeaderReq) {
   if (Trim(d.WSSenha).empty()) throw EVexaDFeException(std::string(Desc120));
   aHeaderReq.AddHeader("Authorization", Autorizacao(d.WSUser, d.WSSenha));
 }
-
-std::string TVexaNFSeXWebserviceIPM101::MascararCredenciais(const std::string& ATexto) {
-  const TVexaNFSeXWebserviceDados d = Dados();
-  std::string r = ATexto;
-  if (!Trim(d.WSSenha).empty()) {
-    const std::string token = Autorizacao(d.WSUser, d.WSSenha).substr(6);
-    r = StringReplace(r, token, "********", rfReplaceAll);
-  }
-  return TVexaNFSeXWebserviceMulti2::MascararCredenciais(r);
-}
-
-std::string TVexaNFSeXWebserviceIPM101::TratarXmlRetornado(const std::string& aXML) {
-  return ipm::TratarRetorno(GetSoapBody(aXML));
-}
-
-std::string TVexaNFSeXWebserviceIPM101::GerarPrefixoArquivo() {
-  return SafeFileName(TVexaNFSeXWebserviceMulti2::GerarPrefixoArquivo());
-}
-
-std::string TVexaNFSeXWebserviceIPM101::Enviar(const std::string& AMSG) {
-  FPMsgOrig = AMSG;
-  return Executar("", AMSG, {}, {});
-}
-
-std::string TVexaNFSeXWebserviceIPM101::ConsultarLote(const std::string&, const std::string& AMSG) {
-  return Enviar(AMSG);
-}
-std::string TVexaNFSeXWebserviceIPM101::ConsultarNFSe(const std::string&, const std::string& AMSG) {
-  return Enviar(AMSG);
-}
-std::string TVexaNFSeXWebserviceIPM101::Cancelar(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
-std::string TVexaNFSeXWebserviceIPM101::GerarNFSe(const std::string&, const std::string& AMSG) { return Enviar(AMSG); }
 
 // ---------------------------------------------------------------------------------------
 // Provider: configuration and factories

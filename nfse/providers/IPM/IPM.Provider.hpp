@@ -45,10 +45,11 @@ namespace ipm {
 // or the address already carries that parameter.
 std::string EnderecoComSufixo(const std::string& AURL, const std::string& ASufixo);
 
-// One answer of the service as one XML text. A JSON object (text with '{"' and '":"')
-// becomes "<retorno><mensagem><codigo>" + its retorno.code in five digits +
+// One answer of the service as one XML text. A JSON object (text starting with '{"' and
+// holding '":"') becomes "<retorno><mensagem><codigo>" + its retorno.code in five digits +
 // "</codigo><Mensagem>" + retorno.msg + "</Mensagem><Correcao></Correcao></mensagem>
-// </retorno>" (values escaped), and empty without a "retorno" object. Plain text becomes
+// </retorno>" (values escaped), and empty without a "retorno" object; text that is not
+// valid JSON is plain text. Plain text becomes
 // such a message with the code "999" (the code empty for a text with '<' but no '>').
 // Bytes that are not UTF-8 are read as Windows-1252. A well-formed XML answer is kept as
 // received (without its declaration); one that is not loses its "codigo_html" groups,
@@ -57,48 +58,47 @@ std::string TratarRetorno(const std::string& ARetorno);
 
 }  // namespace ipm
 
-// Layout 1.00: the form fields login, senha and f1 (TVexaNFSeXWebserviceMulti1).
-class TVexaNFSeXWebserviceIPM : public TVexaNFSeXWebserviceMulti1 {
+// What the clients of both layouts share: each operation posts the request document as
+// it is, the answer comes back repaired (ipm::TratarRetorno), and the file prefix goes
+// through the safe file-name helper (the lot query's prefix is the protocol the service
+// gave; it names saved files and the uploaded file).
+template <class TMultipart>
+class TVexaNFSeXWebserviceIPMBase : public TMultipart {
 public:
-  using TVexaNFSeXWebserviceMulti1::TVexaNFSeXWebserviceMulti1;
+  using TMultipart::TMultipart;
 
   std::string TratarXmlRetornado(const std::string& aXML) override;
-  // The base prefix through the safe file-name helper: the lot query's prefix is the
-  // protocol the service gave, and it names saved files and the uploaded file.
   std::string GerarPrefixoArquivo() override;
   std::string ConsultarLote(const std::string& ACabecalho, const std::string& AMSG) override;
-  std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
 
-private:
+protected:
   std::string Enviar(const std::string& AMSG);
+};
+extern template class TVexaNFSeXWebserviceIPMBase<TVexaNFSeXWebserviceMulti1>;
+extern template class TVexaNFSeXWebserviceIPMBase<TVexaNFSeXWebserviceMulti2>;
+
+// Layout 1.00: the form fields login, senha and f1 (TVexaNFSeXWebserviceMulti1).
+class TVexaNFSeXWebserviceIPM : public TVexaNFSeXWebserviceIPMBase<TVexaNFSeXWebserviceMulti1> {
+public:
+  using TVexaNFSeXWebserviceIPMBase::TVexaNFSeXWebserviceIPMBase;
+
+  std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
 };
 
 // Layout 1.01: one file part and "Authorization: Basic" + Base64(WSUser ":" WSSenha in
 // Windows-1252). It has no RPS query of its own (the base's "não implementado").
-class TVexaNFSeXWebserviceIPM101 : public TVexaNFSeXWebserviceMulti2 {
+class TVexaNFSeXWebserviceIPM101 : public TVexaNFSeXWebserviceIPMBase<TVexaNFSeXWebserviceMulti2> {
 public:
-  using TVexaNFSeXWebserviceMulti2::TVexaNFSeXWebserviceMulti2;
+  using TVexaNFSeXWebserviceIPMBase::TVexaNFSeXWebserviceIPMBase;
 
   // The Basic header only (the base's authorization key header is not sent). Raises
   // for a blank user or password (the provider reports them before calling).
   void SetHeaders(THttpHeader& aHeaderReq) override;
-  std::string TratarXmlRetornado(const std::string& aXML) override;
-  std::string GerarPrefixoArquivo() override;
-  std::string ConsultarLote(const std::string& ACabecalho, const std::string& AMSG) override;
-  std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
-  std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
-  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
-  // The base masking, and the Basic credential as well.
-  std::string MascararCredenciais(const std::string& ATexto) override;
-
   // "Basic " + Base64 of user ":" password in Windows-1252.
   static std::string Autorizacao(const std::string& AUsuario, const std::string& ASenha);
-
-private:
-  std::string Enviar(const std::string& AMSG);
 };
 
 class TVexaNFSeProviderIPM : public TVexaNFSeProviderProprio {

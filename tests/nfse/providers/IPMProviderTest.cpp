@@ -202,25 +202,8 @@ TEST(IPM, EmissionBodiesOfBothLayouts) {
     const TNFSeEmiteResponse& r = s->c.WebService().Emite();
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
     EXPECT_TRUE(r.Sucesso);
-    // A 1.01 provider never presents the client certificate.
+    // Unsigned, neither layout presents the client certificate.
     EXPECT_FALSE(s->c.SSL().UseCertificateHTTP);
-  }
-}
-
-// The 1.00 provider presents the client certificate exactly when it signs; 1.01 never.
-TEST(IPM, ClientCertificateFollowsSigningOnlyIn100) {
-  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
-  for (const char* versao : {"", "1.01"}) {
-    SCOPED_TRACE(versao);
-    Opcoes o;
-    o.Versao = versao;
-    o.Params = "Assinar:AssCancelarNfse";
-    o.CertificadoReal = true;
-    auto s = Novo(o);
-    s->ResponderTexto(kSucesso + "</retorno>");
-    Cancelar(*s);
-    EXPECT_EQ(s->c.SSL().UseCertificateHTTP, std::string(versao).empty());
-    EXPECT_TRUE(s->c.WebService().CancelaNFSe().Sucesso) << Itens(s->c.WebService().CancelaNFSe().Erros()).size();
   }
 }
 
@@ -316,8 +299,11 @@ TEST(IPM, RequestDocuments) {
     s->ResponderTexto(kSucesso + "</retorno>");
     k.executar(*s);
     ASSERT_EQ(s->http->Requisicoes().size(), 1u);
-
     EXPECT_EQ(ParteArquivo(s->Ultima().Body).Conteudo, k.documento);
+    // The lot query's protocol comes from the service: as a file name it is made safe.
+    if (std::string(k.nome) == "lot query") {
+      EXPECT_NE(ParteArquivo(s->Ultima().Body).Cabecalho.find("filename=\"A_B_1_-con-lot.xml\""), std::string::npos);
+    }
   }
 }
 
@@ -439,6 +425,10 @@ TEST(IPM, EmissionAnswers) {
       {"json without retorno", R"({"outro":{"code":"1","msg":"x"}})",
        {{"X201", "WebService retornou um XML vazio."}}, {}, false},
       {"plain text", "Serviço indisponível", {{"999", "Serviço indisponível"}}, {}, false},
+      {"text that only looks like json", R"({"retorno":"x")", {{"999", R"({"retorno":"x")"}}, {}, false},
+      {"xml quoting json", R"(<retorno><mensagem><codigo>00009</codigo><Mensagem>{"a":"b"}</Mensagem></mensagem>)"
+                           "</retorno>",
+       {{"00009", R"({"a":"b"})"}}, {}, false},
       {"plain text in Windows-1252", "Servi\xe7o indispon\xedvel", {{"999", "Serviço indisponível"}}, {}, false},
       {"text with '<' only", "a < b", {{"", "a < b"}}, {}, false},
       {"code only", "<retorno><mensagem><codigo>00001 - Nota gerada</codigo></mensagem>"
@@ -615,9 +605,15 @@ TEST(IPM, SignedRpsAndCancellationVerifyAsSent) {
     n.Servico.Discriminacao = "Corte & escova\r\n<promo>";
     s->c.Emitir("1", meAutomatico, false);
     EXPECT_TRUE(s->c.WebService().Emite().Sucesso) << s->c.WebService().Emite().ArquivoRetorno;
+    // 1.00 presents the client certificate when it signs (never unsigned, see above);
+    // 1.01 never does.
+    EXPECT_EQ(s->c.SSL().UseCertificateHTTP, std::string(versao).empty());
     const std::string rps = ParteArquivo(s->Ultima().Body).Conteudo;
     Cancelar(*s, "77", "1", "Erro & acerto");
     const std::string canc = ParteArquivo(s->Ultima().Body).Conteudo;
+    // Sent exactly as signed and saved.
+    const std::string& assinado = s->c.NotasFiscais().Items(0)->XmlRps;
+    EXPECT_EQ(rps, assinado.substr(assinado.find("<nfse")));
     EXPECT_EQ(canc.rfind("<nfse Id=\"nota\">", 0), 0u) << canc;
     EXPECT_NE(canc.find("<Reference URI=\"#nota\">"), std::string::npos) << canc;
     for (const auto& [nome, xml] : {std::pair{"rps", rps}, std::pair{"cancelamento", canc}}) {
@@ -633,9 +629,6 @@ TEST(IPM, SignedRpsAndCancellationVerifyAsSent) {
   }
 }
 
-}  // namespace vexa::teste
-
-namespace vexa::teste {
 
 // The embedded catalogue: the shared upload address gets one query per operation (the
 // catalogue holds it without one); a "?pg=rest" address, also the one of version "1.20",
