@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "../core/VexaNFSeXProviderTestSupport.hpp"
 #include "IPM.GravarXml.hpp"
 #include "IPM.LerXml.hpp"
 #include "IPM.Provider.hpp"
@@ -21,10 +20,7 @@
 
 namespace vexa::teste {
 
-class TProvedorIPMTeste : public TVexaNFSeProviderIPM {
-public:
-  using TVexaNFSeProviderIPM::TVexaNFSeProviderIPM;
-};
+using TProvedorIPMTeste = TVexaNFSeProviderIPM;
 
 // Municipalities of the tests: Rio do Sul (TOM 8291) and Agrolândia (TOM 8003), SC.
 inline constexpr const char* kRioDoSul = "4214805";
