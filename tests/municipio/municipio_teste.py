@@ -61,8 +61,6 @@ Publica (/publica): ABRASF 1.00 in the Publica namespace, in a CDATA section of 
 under "ns2:<operation>", empty SOAPAction, no client certificate, answers in "return"
 (publica.py).
 
-IPM (/ipm): the IPM multipart upload service, in tests/municipio/ipm.py.
-
 Bauhaus (/ws/services/): every request must carry "Authorization" equal to --chave
 (checked without TLS client certificate; a server started without --chave refuses them
 all); the journal line says "chave=ok" or "chave=recusada", never the key. POST gerar

@@ -46,12 +46,11 @@ namespace ipm {
 std::string EnderecoComSufixo(const std::string& AURL, const std::string& ASufixo);
 
 // One answer of the service as one XML text. A JSON object (text starting with '{"' and
-// holding '":"') becomes "<retorno><mensagem><codigo>" + its retorno.code in five digits +
-// "</codigo><Mensagem>" + retorno.msg + "</Mensagem><Correcao></Correcao></mensagem>
-// </retorno>" (values escaped), and empty without a "retorno" object; text that is not
-// valid JSON is plain text. Plain text becomes
-// such a message with the code "999" (the code empty for a text with '<' but no '>').
-// Bytes that are not UTF-8 are read as Windows-1252. A well-formed XML answer is kept as
+// holding '":"') becomes "<retorno><mensagem><codigo>" + its retorno.code in five
+// digits + "</codigo><Mensagem>" + retorno.msg + "</Mensagem><Correcao></Correcao>
+// </mensagem></retorno>" (values escaped), and empty without a "retorno" object; text
+// that is not valid JSON is plain text. Plain text becomes such a message with the code
+// "999" (the code empty for a text with '<' but no '>'). Bytes that are not UTF-8 are read as Windows-1252. A well-formed XML answer is kept as
 // received (without its declaration); one that is not loses its "codigo_html" groups,
 // line breaks and indentation, and gets its stray references mended.
 std::string TratarRetorno(const std::string& ARetorno);
