@@ -1161,6 +1161,47 @@ TEST(PontaAPonta, IPMInvoiceIssuedFromTheAnswerData) {
   // The signed RPS as sent and as saved verifies; the completed NFS-e carries no signature.
   EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
 
+  // The component's other operations at the same service: the lot query by the
+  // verification code, the RPS query, then the cancellation and the query showing it.
+  TempDir dir;
+  vexa::TVexaNFSeX c;
+  vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetIniServicos((e.pasta / "VexaNFSeXServicos.ini").string());
+  cfg.Arquivos().SetPathSalvar(dir.str());
+  cfg.Arquivos().PathNFSe = dir.str();
+  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
+  c.SSL().CAFile = (e.pasta / "certificados/ca.crt").string();
+  cfg.WebServices().Ambiente = vexa::taHomologacao;
+  cfg.Geral().ConsultaAposCancelar = false;
+  cfg.Geral().Emitente().CNPJ = "11222333000181";
+  cfg.Geral().Emitente().WSUser = "demo";
+  cfg.Geral().Emitente().WSSenha = "demo-senha";
+  c.LerCidades();
+  cfg.Geral().SetCodigoMunicipio(4214805);
+  ASSERT_NE(c.Provider(), nullptr);
+  // Unsigned here: no certificate is configured, and none is presented.
+  c.Provider()->ConfigAssinar().CancelarNFSe = false;
+  c.Provider()->ConfigGeral().UseCertificateHTTP = false;
+  const size_t antes = e.m.TamanhoDiario();
+  c.ConsultarLoteRps(n["CodigoVerificacao"]);
+  EXPECT_TRUE(c.WebService().ConsultaLoteRps().Sucesso) << c.WebService().ConsultaLoteRps().ArquivoRetorno;
+  EXPECT_EQ(c.WebService().ConsultaLoteRps().NumeroNota, n["NumeroNFSe"]);
+  c.ConsultarNFSePorRps(e.rps, "85", "1");
+  EXPECT_EQ(c.WebService().ConsultaNFSeporRps().NumeroNota, n["NumeroNFSe"]);
+  vexa::TInfCancelamento inf;
+  inf.NumeroNFSe = n["NumeroNFSe"];
+  inf.SerieNFSe = "1";
+  inf.MotCancelamento = "Erro & acerto";
+  c.CancelarNFSe(inf);
+  EXPECT_TRUE(c.WebService().CancelaNFSe().Sucesso) << c.WebService().CancelaNFSe().ArquivoRetorno;
+  c.ConsultarLoteRps(n["CodigoVerificacao"]);
+  EXPECT_EQ(c.WebService().ConsultaLoteRps().DescSituacao, "Cancelada");
+  const auto consultas = e.m.Diario(antes);
+  ASSERT_EQ(consultas.size(), 4u) << testing::PrintToString(consultas);
+  EXPECT_EQ(consultas[0], "/ipm nfse cert=- assinaturas=0 -> consultada " + n["NumeroNFSe"]);
+  EXPECT_EQ(consultas[1], "/ipm consulta_rps cert=- assinaturas=0 -> rps " + e.rps + " consultado");
+  EXPECT_EQ(consultas[2], "/ipm nfse cert=- assinaturas=0 -> cancelada " + n["NumeroNFSe"]);
+
   TEmissor recusado("IPM");
   recusado.Db()->Execute("UPDATE FILIAL SET NFSE_PORTAL_SENHA = 'errada'", {});
   EXPECT_NE(recusado.Executar(), 0);
