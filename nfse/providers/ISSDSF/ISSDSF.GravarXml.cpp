@@ -126,8 +126,9 @@ std::string TNFSeW_ISSDSF::ComQuebraDoProvedor(const std::string& Texto) {
 std::string TNFSeW_ISSDSF::TextoAssinatura() {
   const TNFSe& f = *NFSe;
   const auto& v = f.Servico.Valores;
-  return Poem_Zeros(f.Prestador.IdentificacaoPrestador.InscricaoMunicipal, 11) +
-         PadRight(TextoEscrito(SerieRPS()), 5) + Poem_Zeros(f.IdentificacaoRps.Numero, 12) +
+  const std::string serie = FPSerieEscritaNaAssinatura ? SerieRPS() : f.IdentificacaoRps.Serie;
+  return Poem_Zeros(f.Prestador.IdentificacaoPrestador.InscricaoMunicipal, 11) + PadRight(TextoEscrito(serie), 5) +
+         Poem_Zeros(f.IdentificacaoRps.Numero, 12) +
          FormatDateTimeBr(f.DataEmissaoRps, "yyyymmdd") + FPAOwner()->TributacaoToStr(f.Servico.Tributacao) + " " +
          FPSituacao + IssRetidoAssinatura(v.IssRetido) + ValorAssinatura(v.ValorServicos - v.ValorDeducoes) +
          ValorAssinatura(v.ValorDeducoes) + Poem_Zeros(CodigoAtividade(f.Servico.CodigoCnae), 10) +
@@ -196,7 +197,8 @@ bool TNFSeW_ISSDSF::GerarXml() {
   add(tcStr, "InscricaoMunicipalObra", 1, 11, f.ConstrucaoCivil.Endereco.CodigoMunicipio, kPreenchido);
   add(tcStr, "ServicoObra", 1, 2, f.ConstrucaoCivil.CodigoObra, kPreenchido);
   add(tcStr, "CodigoAtividade", 1, 9, CodigoAtividade(s.CodigoCnae));
-  if (VersaoNFSe == ve101) add(tcStr, "CodigoServico", 4, 5, OnlyNumber(s.ItemListaServico), kPreenchido);
+  if (FPCodigoServicoVersao101 && VersaoNFSe == ve101)
+    add(tcStr, "CodigoServico", 4, 5, OnlyNumber(s.ItemListaServico), kPreenchido);
   add(tcDe4, "AliquotaAtividade", 1, 11, v.Aliquota);
   FPTipoRecolhimento = TipoRecolhimentoToStr(v.IssRetido);
   add(tcStr, "TipoRecolhimento", 1, 1, FPTipoRecolhimento);

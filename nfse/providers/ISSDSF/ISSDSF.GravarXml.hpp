@@ -40,7 +40,8 @@ public:
 
   // The fixed-width text (94 characters with a one-letter taxation code) of the invoice
   // as this writer writes it: the provider's municipal registration (11, zero-filled),
-  // the "SerieRPS" text written (5, blank-filled), the RPS number (12), the RPS date
+  // the "SerieRPS" text written (5, blank-filled; the invoice's own series without
+  // FPSerieEscritaNaAssinatura), the RPS number (12), the RPS date
   // "yyyymmdd", the taxation code and one blank, FPSituacao, "N" or "S" for the ISS
   // withheld, the services less the deductions and the deductions (ValorAssinatura),
   // the "CodigoAtividade" digits (10, zero-filled) and the taker's CPF/CNPJ digits (14,
@@ -77,6 +78,14 @@ public:
   static TTelefone SepararTelefone(std::string_view Telefone);
 
 protected:
+  // Settings of the families that share this layout (ISSDSF's values by default; a
+  // family's writer sets them in its Configuracao).
+  // "CodigoServico" is written for layout version 1.01.
+  bool FPCodigoServicoVersao101 = true;
+  // The series of the fixed-width text is the "SerieRPS" text written ("NF" when the
+  // invoice has none); without it, the invoice's own series (blanks when it has none).
+  bool FPSerieEscritaNaAssinatura = true;
+
   // The text as a text element of this writer carries it (trimmed and filtered by the
   // options), so a fixed-width text describes the document and not the invoice.
   std::string TextoEscrito(std::string_view Valor);

@@ -49,6 +49,8 @@ TStatusRPS TNFSeR_ISSDSF::StrToSituacaoRPS(std::string_view s, TtpXML ATipo) {
   return StrToEnumerado<TStatusRPS>(ok, s, kSituacaoRPS, kSituacaoRPSValores);
 }
 
+TStatusRPS TNFSeR_ISSDSF::SituacaoDoRps(std::string_view s) const { return StrToSituacaoRPS(s, txmlRPS); }
+
 TnfseSituacaoTributaria TNFSeR_ISSDSF::StrToTipoRecolhimento(std::string_view s, TtpXML ATipo) {
   if (ATipo == txmlRPS) return s == "A" ? stNormal : stRetencao;
   bool ok;
@@ -189,7 +191,7 @@ bool TNFSeR_ISSDSF::LerXmlRps(const TVexaXmlNode* ARaiz) {
   f.IdentificacaoRps.Numero = LerStr(ARaiz, "NumeroRPS");
   f.IdentificacaoRps.Tipo = trRPS;
   f.DataEmissaoRps = LerData(ARaiz, "DataEmissaoRPS", tcDatHor);
-  f.StatusRps = StrToSituacaoRPS(LerStr(ARaiz, "SituacaoRPS"), txmlRPS);
+  f.StatusRps = SituacaoDoRps(LerStr(ARaiz, "SituacaoRPS"));
   f.RpsSubstituido.Serie = LerStr(ARaiz, "SerieRPSSubstituido");
   f.RpsSubstituido.Numero = LerStr(ARaiz, "NumeroRPSSubstituido");
   f.NfseSubstituida = LerStr(ARaiz, "NumeroNFSeSubstituida");

@@ -51,6 +51,10 @@ public:
   static std::string CodigoIBGE(std::string_view TOM);
 
 protected:
+  // "SituacaoRPS" of an RPS document: StrToSituacaoRPS by the RPS rule here; a family
+  // that reads it by the NFS-e rule says so.
+  virtual TStatusRPS SituacaoDoRps(std::string_view s) const;
+
   // The steps, on the root element; a family that reuses the layout calls or extends them.
   virtual bool LerXmlRps(const TVexaXmlNode* ARaiz);
   virtual bool LerXmlNfse(const TVexaXmlNode* ARaiz);

@@ -211,12 +211,19 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderISSDSF::NovoCliente(TMeto
 std::string TVexaNFSeProviderISSDSF::TextoAssinaturaAdicional(const TNFSe& ANFSe) {
   const auto& v = ANFSe.Servico.Valores;
   const char* situacao = ANFSe.SituacaoNfse == snNormal ? "N" : ANFSe.SituacaoNfse == snSubstituido ? "C" : "";
+  const std::string tributacao = Diferencas.TributacaoRPSNaAssinatura
+                                     ? TipoTributacaoRPSToStr(ANFSe.TipoTributacaoRPS)
+                                     : TributacaoToStr(ANFSe.Servico.Tributacao);
+  const std::string tomador = OnlyNumber(ANFSe.Tomador.IdentificacaoTomador.CpfCnpj);
+  std::string indicador;
+  if (Diferencas.IndicadorTomadorNaAssinatura)
+    indicador = tomador.size() == 11 ? "1" : tomador.size() == 14 ? "2" : "3";
   return Poem_Zeros(ANFSe.Prestador.IdentificacaoPrestador.InscricaoMunicipal, 11) +
          PadRight(ANFSe.IdentificacaoRps.Serie, 5) + Poem_Zeros(ANFSe.IdentificacaoRps.Numero, 12) +
-         FormatDateTimeBr(ANFSe.DataEmissao, "yyyymmdd") + PadRight(TributacaoToStr(ANFSe.Servico.Tributacao), 2) +
-         situacao + TNFSeW_ISSDSF::IssRetidoAssinatura(v.IssRetido) + TNFSeW_ISSDSF::ValorAssinatura(v.ValorServicos) +
+         FormatDateTimeBr(ANFSe.DataEmissao, "yyyymmdd") + PadRight(tributacao, 2) + situacao +
+         TNFSeW_ISSDSF::IssRetidoAssinatura(v.IssRetido) + TNFSeW_ISSDSF::ValorAssinatura(v.ValorServicos) +
          TNFSeW_ISSDSF::ValorAssinatura(v.ValorDeducoes) + Poem_Zeros(OnlyNumber(ANFSe.Servico.CodigoCnae), 10) +
-         Poem_Zeros(OnlyNumber(ANFSe.Tomador.IdentificacaoTomador.CpfCnpj), 14);
+         indicador + Poem_Zeros(tomador, 14);
 }
 
 void TVexaNFSeProviderISSDSF::AssinaturaAdicional(TNFSe& ANFSe) {
@@ -268,7 +275,7 @@ void TVexaNFSeProviderISSDSF::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, 
   for (int i = 0; i < notas.Count(); ++i) {
     const TNFSe& f = notas.Items(i)->NFSe();
     if (i == 0) {
-      transacao = f.Transacao == snSim;
+      transacao = Diferencas.TransacaoDaLista ? notas.Transacao : f.Transacao == snSim;
       inicio = fim = f.DataEmissao;
     } else {
       if (f.DataEmissao < inicio) inicio = f.DataEmissao;
@@ -303,13 +310,20 @@ void TVexaNFSeProviderISSDSF::AssinarEmitir(TNFSeEmiteResponse& Response) {
 }
 
 void TVexaNFSeProviderISSDSF::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  if (Trim(Response.NumeroLote).empty()) {
+  std::string lote = Response.Protocolo;
+  if (Diferencas.ConsultaLotePeloNumeroSemProtocolo) {
+    if (Trim(lote).empty()) lote = Response.NumeroLote;
+    if (Trim(lote).empty()) {
+      AdicionarErro(Response, Cod111, Desc111);
+      return;
+    }
+  } else if (Trim(Response.NumeroLote).empty()) {
     AdicionarErro(Response, Cod111, Desc111);
     return;
   }
   Response.ArquivoEnvio =
       Mensagem("ReqConsultaLote", GetConfigMsgDados().ConsultarLote(), GetConfigSchemas().ConsultarLote,
-               Grupo("Cabecalho", Remetente() + Grupo("Versao", "1") + Valor("NumeroLote", Response.Protocolo)));
+               Grupo("Cabecalho", Remetente() + Grupo("Versao", "1") + Valor("NumeroLote", lote)));
 }
 
 void TVexaNFSeProviderISSDSF::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
@@ -408,12 +422,12 @@ void TVexaNFSeProviderISSDSF::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNF
   for (TVexaXmlNode* erro : Filhos(lista, AMessageTag)) {
     const std::string codigo = LerStr(erro, "Codigo");
     std::string descricao = LerStr(erro, "Descricao");
-    if (descricao.empty()) descricao = Trim(erro->Content());
+    if (descricao.empty() && !Diferencas.ErroVazioIgnorado) descricao = Trim(erro->Content());
     TVexaXmlNode* chave = Filho(erro, "ChaveRPS");
     if (codigo.empty() && descricao.empty()) continue;
     TNFSeEventoCollectionItem& item = Response.Erros().New();
     item.Codigo = codigo;
-    item.Descricao = descricao;
+    item.Descricao = descricao.empty() ? Trim(erro->Content()) : descricao;
     item.Correcao = chave ? "RPS " + LerStr(chave, "NumeroRPS") : std::string();
   }
   TVexaXmlNode* alertas = ListaOuNo(RootNode, "Alertas");

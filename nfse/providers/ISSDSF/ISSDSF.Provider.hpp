@@ -105,7 +105,8 @@ public:
   // Messages; protocol from "Cabecalho/NumeroLote"; RPS and NFS-e keys of the first
   // "ChavesNFSeRPS/ChaveNFSeRPS".
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
-  // X111 without lot number; the protocol goes as "NumeroLote".
+  // X111 without lot number; the protocol goes as "NumeroLote" (see
+  // TDiferencasDSF::ConsultaLotePeloNumeroSemProtocolo).
   void PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
   // Messages, protocol and date; one summary per "ListaNFSe/ConsultaNFSe" (X203 without).
   void TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
@@ -145,6 +146,27 @@ public:
   void AssinaturaAdicional(TNFSe& ANFSe);
 
 protected:
+  // What the families of the DSF layout do differently; ISSDSF's values by default, a
+  // family that derives sets them in its Configuracao.
+  struct TDiferencasDSF {
+    // The taxation of the signed text: the RPS taxation kind (TipoTributacaoRPSToStr)
+    // instead of the service's (TributacaoToStr).
+    bool TributacaoRPSNaAssinatura = false;
+    // The taker of the signed text: "1" (11 digits), "2" (14 digits) or "3" (others)
+    // before the 14 digits.
+    bool IndicadorTomadorNaAssinatura = false;
+    // The lot's "transacao": the invoice list's Transacao instead of the first
+    // invoice's.
+    bool TransacaoDaLista = false;
+    // An "Erro" with neither code nor description adds no item (its whole text stands
+    // in for a missing description only of an item that is added).
+    bool ErroVazioIgnorado = false;
+    // The lot query sends the protocol when filled, else the lot number, and X111 only
+    // when both are empty.
+    bool ConsultaLotePeloNumeroSemProtocolo = false;
+  };
+  TDiferencasDSF Diferencas;
+
   // AssinaturaAdicional, then the base's RPS preparation.
   void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr) override;
   // A client of the family (Siat gives its own).
