@@ -13,6 +13,7 @@
 
 #include "FamiliasTesteSupport.hpp"
 #include "ISSDSF.Provider.hpp"
+#include "ISSDSFProviderTestSupport.hpp"
 #include "ISSDSFTestSupport.hpp"
 #include "Siat.Provider.hpp"
 #include "TestSupport.hpp"
@@ -29,118 +30,7 @@
 namespace vexa::teste {
 namespace {
 
-using testsupport::SharedDir;
-using testsupport::ReadFile;
-using testsupport::SourceDir;
-
-constexpr int kTeresina = 2211001;  // TOM 1219
-constexpr const char* kNameSpaceServico = "http://proces.wsnfe2.dsfnet.com.br";
-constexpr const char* kDeclaracoes =
-    " xmlns:ns1=\"http://localhost:8080/WsNFe2/lote\" xmlns:tipos=\"http://localhost:8080/WsNFe2/tp\""
-    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"http://localhost:8080/WsNFe2/lote"
-    " http://localhost:8080/WsNFe2/xsd/";
-
-std::string Golden(const char* Nome) { return Trim(ReadFile(SourceDir() / "tests/nfse/providers/golden" / Nome)); }
-
-// The company's certificate of the tests that sign the fixed-width text but mark the
-// messages instead of signing them (made once).
-const testsupport::TestCert& Certificado() {
-  static testsupport::TempDir dir;
-  static const testsupport::TestCert cert = testsupport::MakeTestCert(dir.path(), "empresa");
-  return cert;
-}
-
-struct Opcoes {
-  std::string Provedor = "ISSDSF";
-  bool Producao = true;
-  bool ComNameSpace = true;
-  // Signs every message with the company's certificate (else the messages are marked).
-  bool AssinaturaReal = false;
-};
-
-// The family's scene in Teresina, its namespace in both environments.
-std::unique_ptr<Cenario> Novo(const Opcoes& op = {}) {
-  OpcoesCenario o;
-  o.Provedor = op.Provedor;
-  o.Producao = op.Producao;
-  if (op.ComNameSpace)
-    o.Catalogo = {std::string("ProNameSpace=") + kNameSpaceServico, "HomNameSpace=http://hom.dsfnet.com.br"};
-  auto s = std::make_unique<Cenario>(o);
-  TConfiguracoesNFSe& cfg = s->c.Configuracoes();
-  cfg.Geral().Emitente().InscMun = "0370835";
-  for (std::string& l : cfg.WebServices().Params)
-    if (l == "[" + std::to_string(kMunicipioTeste) + "]") l = "[" + std::to_string(kTeresina) + "]";
-  cfg.Geral().SetSSLLib(libOpenSSL);
-  cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-  cfg.Certificados().SetArquivoPFX(Certificado().PfxFile.string());
-  cfg.Certificados().SetSenha("1234");
-  // The library choice replaced the scene's recording transport: put it back.
-  s->http = &TDFeHttpTeste::Instalar(s->c.SSL());
-  if (op.AssinaturaReal) s->c.SetOnAntesDeAssinar(nullptr);
-  cfg.Geral().SetCodigoMunicipio(kTeresina);
-  s->c.Provider()->ConfigSchemas().Validar = false;
-  return s;
-}
-
-// A valid DSF invoice in the component's list.
-TNFSe& Nota(Cenario& s, const std::string& Numero = "46") {
-  TNFSe& n = s.c.NotasFiscais().New()->NFSe();
-  PreencherRpsDSF(n);
-  n.IdentificacaoRps.Numero = Numero;
-  n.DataEmissao = EncodeDateTime(2024, 3, 5, 14, 7, 9);
-  return n;
-}
-
-// The service's answer: the answer document escaped in "<Operacao>Return".
-std::string Resposta(const std::string& Operacao, const std::string& Documento) {
-  return "<ns1:" + Operacao + "Response xmlns:ns1=\"" + kNameSpaceServico + "\"><" + Operacao + "Return>" +
-         EscaparTextoXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Documento) + "</" + Operacao +
-         "Return></ns1:" + Operacao + "Response>";
-}
-
-// An answer element of the DSF layout.
-std::string Ret(const std::string& Nome, const std::string& Conteudo) {
-  return "<ns1:" + Nome + " xmlns:ns1=\"http://localhost:8080/WsNFe2/lote\" xmlns:tipos=\"" + kDSFNameSpaceTipos +
-         "\">" + Conteudo + "</ns1:" + Nome + ">";
-}
-
-// The request a body carries in "mensagemXml", decoded by the parser.
-std::string Mensagem(const std::string& Envelope) {
-  TVexaXmlDocument d;
-  d.LoadFromXml(Envelope);
-  const TVexaXmlNode* corpo = d.Root()->Childrens().FindAnyNs("Body");
-  const TVexaXmlNode* op = nullptr;
-  if (corpo)
-    for (const TVexaXmlNode* f : corpo->Childrens()) op = op ? op : f;
-  const TVexaXmlNode* msg = op ? op->Childrens().FindAnyNs("mensagemXml") : nullptr;
-  return msg ? msg->Content() : "<ausente>";
-}
-
-std::string Cancelar(Cenario& s, const std::string& Motivo = "Emitida em duplicidade") {
-  TInfCancelamento inf;
-  inf.NumeroNFSe = "321";
-  inf.CodVerificacao = "ab12cd34";
-  inf.MotCancelamento = Motivo;
-  s.c.CancelarNFSe(inf);
-  return s.c.WebService().CancelaNFSe().ArquivoEnvio;
-}
-
-void ConsultarPorRps(Cenario& s) { s.c.ConsultarNFSePorRps("46", "99", "RPS"); }
-
-void ConsultarNotas(Cenario& s) {
-  TInfConsultaNFSe& inf = s.c.WebService().ConsultaNFSe().InfConsultaNFSe();
-  inf.tpConsulta = tcPorNumero;
-  inf.DataInicial = EncodeDate(2024, 3, 1);
-  inf.DataFinal = EncodeDate(2024, 3, 31);
-  s.c.ConsultarNFSe();
-}
-
-void ConsultarLote(Cenario& s, const std::string& Lote = "5") {
-  TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
-  r.Protocolo = "777";
-  r.NumeroLote = Lote;
-  s.c.Provider()->ConsultaLoteRps();
-}
+using namespace dsf;
 
 // ---------------------------------------------------------------------------------------
 // Configuration and factory
