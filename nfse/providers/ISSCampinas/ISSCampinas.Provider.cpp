@@ -20,21 +20,21 @@ void TVexaNFSeProviderISSCampinas::Configuracao() {
   Diferencas.ConsultaLotePeloNumeroSemProtocolo = true;
 }
 
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderISSCampinas::CriarGeradorXml(TNFSe &ANFSe) {
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderISSCampinas::CriarGeradorXml(TNFSe& ANFSe) {
   auto w = TNFSeWClass::Criar<TNFSeW_ISSCampinas>(shared_from_this());
   w->NFSe = &ANFSe;
   return w;
 }
 
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderISSCampinas::CriarLeitorXml(TNFSe &ANFSe) {
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderISSCampinas::CriarLeitorXml(TNFSe& ANFSe) {
   auto r = TNFSeRClass::Criar<TNFSeR_ISSCampinas>(shared_from_this());
   r->NFSe = &ANFSe;
   return r;
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderISSCampinas::NovoCliente(TMetodo AMetodo,
-                                                                                const std::string &AURL,
-                                                                                const std::string &ANameSpace) {
+                                                                                const std::string& AURL,
+                                                                                const std::string& ANameSpace) {
   return std::make_unique<TVexaNFSeXWebserviceISSCampinas>(Owner(), AMetodo, AURL, ANameSpace);
 }
 

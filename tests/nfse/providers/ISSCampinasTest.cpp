@@ -319,7 +319,8 @@ const std::vector<Requisicao>& Requisicoes() {
   static const std::vector<Requisicao> r = {
       {"consultarLote", "", [](Cenario& s) { ConsultarLote(s); },
        [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }},
-      {"consultarNFSeRps", "ns1:ReqConsultaNFSeRPS|Lote", [](Cenario& s) { s.c.ConsultarNFSePorRps("46", "12", "RPS"); },
+      {"consultarNFSeRps", "ns1:ReqConsultaNFSeRPS|Lote",
+       [](Cenario& s) { s.c.ConsultarNFSePorRps("46", "12", "RPS"); },
        [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); }},
       {"consultarNota", "ns1:ReqConsultaNotas|Lote", ConsultarNotas,
        [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
