@@ -66,6 +66,13 @@ bool TDFeReportAjustes::CarregarLogo(report::TImage& AImagem, const std::string&
   return AImagem.LoadFromBytes(ALogo);
 }
 
+bool TDFeReportAjustes::CarregarLogoArquivo(report::TImage& AImagem, const std::string& ALogo) {
+  AImagem.Clear();
+  std::error_code ec;
+  return !Trim(ALogo).empty() && PodeSerArquivo(ALogo) && std::filesystem::is_regular_file(ALogo, ec) &&
+         AImagem.LoadFromFile(ALogo);
+}
+
 void TDFeReportAjustes::AjustarLogo(report::TImage& AImagem, const TExpandeLogoMarcaConfig& AConfig) {
   AImagem.Scaled = AConfig.Dimensionar;
   AImagem.Stretch = AConfig.Esticar;

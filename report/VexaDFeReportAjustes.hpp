@@ -35,6 +35,9 @@ public:
   // (decoded in memory). False, with the picture cleared, for a blank text or
   // content that does not decode.
   static bool CarregarLogo(report::TImage& AImagem, const std::string& ALogo);
+  // Loads the logo only from a regular file of that name; any other text (image
+  // content among them) gives false with the picture cleared.
+  static bool CarregarLogoArquivo(report::TImage& AImagem, const std::string& ALogo);
   // Scaling and stretching of the expanded logo; any size above 0 moves and sizes the
   // frame to all four values.
   static void AjustarLogo(report::TImage& AImagem, const TExpandeLogoMarcaConfig& AConfig);

@@ -276,6 +276,66 @@ const TConfigGeral* TfrlXDANFSeRL::ConfigGeral() const {
   return comp ? comp->ConfigGeralProvedor() : nullptr;
 }
 
+std::string TfrlXDANFSeRL::NomePrestador() const {
+  const TPrestadorConfig& p = fpDANFSe->Prestador();
+  return p.RazaoSocial.empty() ? p.NomeFantasia : p.RazaoSocial;
+}
+
+double TfrlXDANFSeRL::TotalItem(TItemServicoCollectionItem& AItem) {
+  if (AItem.ValorTotal == 0) AItem.ValorTotal = AItem.Quantidade * AItem.ValorUnitario;
+  return AItem.ValorTotal;
+}
+
+void TfrlXDANFSeRL::CriarRodape(bool ASite) {
+  using report::TAlign;
+  using report::TLabel;
+  report::TBand& b = *RLNFSe.FindBand("RLBand1");
+  TLabel& impressao = Criar<TLabel>(b, "rllDataHoraImpressao", 4, 3, ASite ? 300 : 440, 13, 7);
+  TLabel& sistema = Alinhado(Criar<TLabel>(b, "rllSistema", 450, 3, 298, 13, 7), TAlign::Right);
+  TLabel* site = nullptr;
+  if (ASite) site = &Alinhado(Criar<TLabel>(b, "rllSite", 306, 3, 140, 13, 7), TAlign::Center);
+  b.BeforePrint = [this, &impressao, &sistema, site](report::TBand&, bool&) {
+    impressao.Text = DataHoraImpressao();
+    impressao.Visible = !impressao.Text.empty();
+    sistema.Text = DesenvolvidoPor();
+    sistema.Visible = !sistema.Text.empty();
+    if (site) site->Text = fpDANFSe->Site;
+  };
+}
+
+void TfrlXDANFSeRL::CriarCanhoto() {
+  using report::TAlign;
+  using report::TLabel;
+  report::TBand& b = *RLNFSe.FindBand("rlbCanhoto");
+  b.Borders.All(true);
+  Legenda(b, "Recebi(emos) de", 6, 5, 75);
+  TLabel& prestador = Criar<TLabel>(b, "rllPrestNomeEnt", 82, 4, 512, 14, 8, true);
+  Legenda(b, "os serviços constantes da Nota Fiscal Eletronica de Serviço  (NFSe) ao lado.", 6, 20, 590);
+  TLabel& resumo = Criar<TLabel>(b, "rllTomadorNomeEnt", 6, 33, 590, 13, 7);
+  Linha(b, 0, 48, 600, 0);
+  Linha(b, 165, 48, 0, 25);
+  Legenda(b, "DATA", 6, 50, 150);
+  Legenda(b, "_______ / _______ / __________", 6, 60, 155);
+  Legenda(b, "Identificação e Assinatura do Recebedor", 170, 60, 425, 7, false, TAlign::Center);
+  Linha(b, 600, 0, 0, 73);
+  Legenda(b, "Número da Nota", 600, 12, 152, 7, false, TAlign::Center);
+  TLabel& numero = Alinhado(Criar<TLabel>(b, "rllNumNF0Ent", 600, 30, 152, 20, 12, true), TAlign::Center);
+
+  b.BeforePrint = [this, &prestador, &resumo, &numero](report::TBand&, bool& PrintIt) {
+    PrintIt = fpDANFSe->ImprimeCanhoto;
+    prestador.Text = NomePrestador();
+    numero.Text = Numero11(fpNFSe->Numero);
+    resumo.Text = "Emissão:" + FormatDateTime("dd/mm/yy", fpNFSe->DataEmissao) + "-Tomador:" +
+                  fpNFSe->Tomador.RazaoSocial + "-Total:" + Dinheiro(fpNFSe->Servico.Valores.ValorLiquidoNfse);
+  };
+}
+
+report::TLine& TfrlXDANFSeRL::Linha(report::TBand& ABanda, double ALeft, double ATop, double AWidth, double AHeight) {
+  report::TLine& l = ABanda.Add<report::TLine>();
+  l.SetBounds(ALeft, ATop, AWidth, AHeight);
+  return l;
+}
+
 report::TLabel& TfrlXDANFSeRL::Legenda(report::TBand& ABanda, const std::string& ATexto, double ALeft, double ATop,
                                        double AWidth, double ATamanho, bool ANegrito, report::TAlign AAlinhamento) {
   auto& l = Criar<report::TLabel>(ABanda, "", ALeft, ATop, AWidth, ATamanho * 2, ATamanho, ANegrito);

@@ -18,6 +18,7 @@ namespace vexa {
 class IVexaNFSeXProvider;
 class TConfigGeral;
 class TNFSe;
+class TItemServicoCollectionItem;
 class TStream;
 class TVexaNFSeX;
 class TVexaNFSeXDANFSeRL;
@@ -89,12 +90,17 @@ public:
   // The caption and value identifying the taker: "NIF:" and the NIF when there is
   // one, else "CPF/CNPJ:" and the CPF or CNPJ formatted.
   static std::pair<std::string, std::string> IdentificacaoTomador(const TNFSe& ANFSe);
+  // The item's total: its ValorTotal, or, when that is 0, quantity times unit value,
+  // which the item then holds too.
+  static double TotalItem(TItemServicoCollectionItem& AItem);
   // Draws the QR code of the text (UTF-8, quiet zone of one module, one pixel per
   // module) into the image, stretched to its frame with sharp modules; the image is
   // shown only when there is a code to show (a text, and one a QR code can hold).
   static bool DesenharQRCode(report::TImage& AImagem, const std::string& ATexto);
 
 protected:
+  // The printable width of the page in pixels.
+  static constexpr double kLargura = 752;
   // The text with each of the provider's line-break texts turned into a line break.
   std::string ComQuebras(const std::string& ATexto) const;
   // The banner over the invoice: "NFS-e CANCELADA" for a cancelled invoice (the
@@ -105,6 +111,8 @@ protected:
   std::string DataHoraImpressao() const;
   // "Desenvolvido por " + the system's name; empty without one.
   std::string DesenvolvidoPor() const;
+  // The provider's name as printed: its company name, else its trade name.
+  std::string NomePrestador() const;
   // The header logo takes the frame (top, left, width, height in pixels) when the
   // printout expands it and no logo size is set; true when it did.
   bool ExpandirLogo(report::TImage& ALogo, double ATopo, double AEsquerda, double ALargura, double AAltura) const;
@@ -133,6 +141,12 @@ protected:
   };
   static TCampo Campo(report::TBand& ABanda, const std::string& ALegenda, double ALeft, double ATop,
                       double ALarguraLegenda, const std::string& ANome, double ALarguraValor, bool ANegrito = false);
+  // A line across its rectangle (height 0: horizontal; width 0: vertical).
+  static report::TLine& Linha(report::TBand& ABanda, double ALeft, double ATop, double AWidth, double AHeight);
+  static report::TLabel& Alinhado(report::TLabel& ALabel, report::TAlign AAlinhamento) {
+    ALabel.Alignment = AAlinhamento;
+    return ALabel;
+  }
   // A fixed caption.
   static report::TLabel& Legenda(report::TBand& ABanda, const std::string& ATexto, double ALeft, double ATop,
                                  double AWidth, double ATamanho = 7, bool ANegrito = false,
@@ -150,6 +164,12 @@ protected:
   // The header's identification of the invoice: the layout's title (lines separated
   // by '\n'), the number under its caption (Numero11 or as it is) and "Página n/m".
   void CriarIdentificacao(const std::string& ATitulo, const std::string& ALegendaNumero, bool ANumero11);
+  // The footer "RLBand1": printing time (with a user) and issuing system; with ASite
+  // the site centred between them.
+  void CriarRodape(bool ASite = false);
+  // The receipt stub "rlbCanhoto", printed on request: provider, emission, taker and
+  // net total, the number in eleven digits.
+  void CriarCanhoto();
   // Index of the service item the item rows are printing.
   int FNumItem = 0;
   // Item mode: the item table instead of the discrimination text. The provider's

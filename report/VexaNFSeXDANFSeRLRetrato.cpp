@@ -24,23 +24,6 @@ using report::TLine;
 using report::TMemo;
 using report::TVAlign;
 
-namespace {
-
-// The page's printable width at 96 dpi (A4 less the default margins).
-constexpr double kLargura = 752;
-
-TLine& Linha(TBand& ABanda, double ALeft, double ATop, double AWidth, double AHeight) {
-  TLine& l = ABanda.Add<TLine>();
-  l.SetBounds(ALeft, ATop, AWidth, AHeight);
-  return l;
-}
-
-TLabel& Alinhado(TLabel& ALabel, TAlign AAlinhamento) {
-  ALabel.Alignment = AAlinhamento;
-  return ALabel;
-}
-
-}  // namespace
 
 TfrlXDANFSeRLRetrato::TfrlXDANFSeRLRetrato() {
   CriarBandas({
@@ -116,11 +99,6 @@ std::string TfrlXDANFSeRLRetrato::OutrasInformacoes() const {
   if (!fpNFSe->InformacoesComplementares.empty()) linha(ComQuebras(fpNFSe->InformacoesComplementares));
   if (!sv.infoCompl.xInfComp.empty()) linha(ComQuebras(sv.infoCompl.xInfComp));
   return r;
-}
-
-std::string TfrlXDANFSeRLRetrato::NomePrestador() const {
-  const TPrestadorConfig& p = fpDANFSe->Prestador();
-  return p.RazaoSocial.empty() ? p.NomeFantasia : p.RazaoSocial;
 }
 
 void TfrlXDANFSeRLRetrato::CriarCabecalho() {
@@ -443,43 +421,6 @@ void TfrlXDANFSeRLRetrato::CriarOutrasInformacoes() {
     dados.Text = OutrasInformacoes();
     // The QR code of the invoice's link takes the right of the band.
     dados.Width = DesenharQRCode(qr, fpNFSe->Link) ? 643 : 744;
-  };
-}
-
-void TfrlXDANFSeRLRetrato::CriarRodape() {
-  TBand& b = *RLNFSe.FindBand("RLBand1");
-  TLabel& impressao = Criar<TLabel>(b, "rllDataHoraImpressao", 4, 3, 440, 13, 7);
-  TLabel& sistema = Alinhado(Criar<TLabel>(b, "rllSistema", 450, 3, 298, 13, 7), TAlign::Right);
-  b.BeforePrint = [this, &impressao, &sistema](TBand&, bool&) {
-    impressao.Text = DataHoraImpressao();
-    impressao.Visible = !impressao.Text.empty();
-    sistema.Text = DesenvolvidoPor();
-    sistema.Visible = !sistema.Text.empty();
-  };
-}
-
-void TfrlXDANFSeRLRetrato::CriarCanhoto() {
-  TBand& b = *RLNFSe.FindBand("rlbCanhoto");
-  b.Borders.All(true);
-  Legenda(b, "Recebi(emos) de", 6, 5, 75);
-  TLabel& prestador = Criar<TLabel>(b, "rllPrestNomeEnt", 82, 4, 512, 14, 8, true);
-  Legenda(b, "os serviços constantes da Nota Fiscal Eletronica de Serviço  (NFSe) ao lado.", 6, 20, 590);
-  TLabel& resumo = Criar<TLabel>(b, "rllTomadorNomeEnt", 6, 33, 590, 13, 7);
-  Linha(b, 0, 48, 600, 0);
-  Linha(b, 165, 48, 0, 25);
-  Legenda(b, "DATA", 6, 50, 150);
-  Legenda(b, "_______ / _______ / __________", 6, 60, 155);
-  Legenda(b, "Identificação e Assinatura do Recebedor", 170, 60, 425, 7, false, TAlign::Center);
-  Linha(b, 600, 0, 0, 73);
-  Legenda(b, "Número da Nota", 600, 12, 152, 7, false, TAlign::Center);
-  TLabel& numero = Alinhado(Criar<TLabel>(b, "rllNumNF0Ent", 600, 30, 152, 20, 12, true), TAlign::Center);
-
-  b.BeforePrint = [this, &prestador, &resumo, &numero](TBand&, bool& PrintIt) {
-    PrintIt = fpDANFSe->ImprimeCanhoto;
-    prestador.Text = NomePrestador();
-    numero.Text = Numero11(fpNFSe->Numero);
-    resumo.Text = "Emissão:" + FormatDateTime("dd/mm/yy", fpNFSe->DataEmissao) + "-Tomador:" +
-                  fpNFSe->Tomador.RazaoSocial + "-Total:" + Dinheiro(fpNFSe->Servico.Valores.ValorLiquidoNfse);
   };
 }
 

@@ -40,10 +40,6 @@ private:
   void CriarCodigosServico();
   void CriarValores();
   void CriarOutrasInformacoes();
-  void CriarRodape();
-  void CriarCanhoto();
-  // The provider's name as printed: its company name, else its trade name.
-  std::string NomePrestador() const;
 };
 
 }  // namespace vexa

@@ -1,9 +1,16 @@
 // The DANFSe of the SimplISS provider.
 //
-// The bands are in place with their design heights; the header identifies the
-// invoice. The contents of the other bands come with the layout's own work.
+// Bands, top to bottom: the header on every page (logo, municipality, number in
+// eleven digits, series "E", emission, certification code); the provider and the
+// taker field by field; the discrimination with the environment or cancellation
+// banner, and the item table when the printout details items; values, service
+// classification, dates, printing time and issuing system, construction codes; the
+// observations with the QR code of the invoice's link; the receipt stub.
 #pragma once
 
+#include <string>
+
+#include "VexaNFSeXConversao.hpp"
 #include "VexaNFSeXDANFSeRL.hpp"
 
 namespace vexa {
@@ -12,9 +19,25 @@ class TfrlXDANFSeRLSimplISS : public TfrlXDANFSeRL {
 public:
   TfrlXDANFSeRLSimplISS();
 
+  // "Com Retenção", "Sem Retenção" or "Substituição" by the ISS withholding; empty
+  // for any other value.
+  static std::string Recolhimento(TnfseSituacaoTributaria AIssRetido);
+
 protected:
   // Item mode follows the printout's own DetalharServico, not the provider's.
   bool DetalharItens() const override;
+
+private:
+  void CriarCabecalho();
+  void CriarPrestador();
+  void CriarTomador();
+  void CriarItens();
+  void CriarValores();
+  void CriarOutrasInformacoes();
+  void CriarCanhoto();
+  // The observations: the invoice's other information, else the printout's; then
+  // the complementary information.
+  std::string Observacoes() const;
 };
 
 }  // namespace vexa

@@ -54,26 +54,34 @@ std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int AD
 }
 
 namespace {
-std::vector<std::string> LerQRCodes(const uint8_t* ADados, int AW, int AH, int APasso) {
+std::vector<TQRCode> LerQRCodes(const uint8_t* ADados, int AW, int AH, int APasso, int ADpi) {
   ZXing::DecodeHints dicas;
   dicas.setFormats(ZXing::BarcodeFormat::QRCode);
-  std::vector<std::string> r;
+  std::vector<TQRCode> r;
+  const double pontos = 72.0 / ADpi;
   for (const ZXing::Result& res : ZXing::ReadBarcodes(ZXing::ImageView(ADados, AW, AH, ZXing::ImageFormat::BGRX, APasso), dicas))
-    if (res.isValid()) r.push_back(res.text());
+    if (res.isValid())
+      r.push_back({res.text(), res.position().topLeft().x * pontos, res.position().topLeft().y * pontos});
   return r;
 }
 }  // namespace
 
-std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi) {
+std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int ADpi) {
   const std::filesystem::path png = RenderizarPagina(APdf, ADpi);
   cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-  std::vector<std::string> r;
+  std::vector<TQRCode> r;
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
     r = LerQRCodes(cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
-                   cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s));
+                   cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s), ADpi);
   else
     ADD_FAILURE() << "PNG ilegível: " << png;
   cairo_surface_destroy(s);
+  return r;
+}
+
+std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi) {
+  std::vector<std::string> r;
+  for (const TQRCode& q : QRCodesComPosicao(APdf, ADpi)) r.push_back(q.Texto);
   return r;
 }
 

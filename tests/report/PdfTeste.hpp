@@ -22,6 +22,12 @@ std::vector<TPalavra> Palavras(const std::filesystem::path& APdf);
 // The texts of the QR codes found on page 1 rendered by pdftoppm at ADpi, read back
 // by zxing-cpp's reader.
 std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi = 150);
+// The same with where each code was found: its top-left corner in points.
+struct TQRCode {
+  std::string Texto;
+  double X = 0, Y = 0;
+};
+std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int ADpi = 150);
 // Page 1 rendered by pdftoppm at ADpi as a PNG file beside the PDF; returns its path.
 std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi);
 

@@ -1,0 +1,229 @@
+// The ISSNet DANFSe read back from its PDF: captions and values of every band
+// (pdftotext -layout), the municipality lines, the provider's logo and name rules,
+// the construction band present or absent, its amount format, and the QR code of the
+// invoice's link decoded from the provider band.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "NotaTeste.hpp"
+#include "PdfTeste.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXDANFSeRLISSNet.hpp"
+#include "VexaNFSeXInterface.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+namespace {
+
+namespace fs = std::filesystem;
+using testenota::Junto;
+using testenota::Tem;
+
+class ISSNet : public testenota::TLayoutTeste {
+protected:
+  ISSNet() : TLayoutTeste(proISSNet) {}
+
+  // Left edge (points) of the first word of page 1 with that text.
+  static double Esquerda(const fs::path& pdf, const std::string& palavra) {
+    for (const auto& p : testepdf::Palavras(pdf))
+      if (p.Texto == palavra) return p.XMin;
+    ADD_FAILURE() << palavra;
+    return -1;
+  }
+};
+
+TEST_F(ISSNet, EveryBandPrintsItsCaptionsAndValues) {
+  d.Prefeitura = "PREFEITURA MUNICIPAL DE CAMPINAS";
+  d.Usuario = "joana";
+  d.Site = "www.vexa.com.br";
+  TNFSe& n = Nota();
+  n.DataEmissaoRps = EncodeDate(2024, 3, 4);
+  n.Servico.xMunicipioIncidencia = "Campinas";
+  n.Servico.CodigoNBS = "115022000";
+  n.DescricaoCodigoTributacaoMunicipio = "Cabeleireiros e barbeiros";
+  n.OutrasInformacoes = "Texto da nota";
+  const std::string t = Texto(n);
+
+  const char* esperados[] = {
+      // header: the number as it is
+      "PREFEITURA MUNICIPAL DE CAMPINAS", "Nota FIscal de Serviço", "Eletrônica - NFS-e", "Série do Documento",
+      "Número do Documento", " 123\n",
+      // provider with the dates and the authenticity code
+      "Dados do Prestador de Serviço", "Salão Bela Vista Ltda", "Bela Vista", "CPF/CNPJ: 11.222.333/0001-81",
+      "I.M.: 778899", "I.E.: ISENTO", "Rua das Flores, 100 Sala 2", "Centro - Campinas - SP CEP: 13010-100",
+      "Data de Geração da NFS-e Data de Competência/Emissão Cód de Autenticidade Responsável pela Retenção",
+      "05/03/2024 14:05:09 05/03/2024 AB12-CD34",
+      // identification of the invoice
+      "Identificação da Nota Fiscal Eletrônica", "Natureza da Operação Local dos Serviços",
+      "RPS - Recibo Provisórios de Serviço", "Número do RPS Série do RPS Data de Emissão do RPS Município Incidência",
+      "\n45 04/03/2024 Campinas\n",
+      // taker
+      "Dados do Tomador de Serviço", "Nome/Razão Social: Maria Souza", "CPF/CNPJ: 123.456.789-09", "I.M.: 5544",
+      "I.E.:", "Endereço: Av. Brasil, 1500 - Jardim - CEP: 13020-200", "Complemento: Apto 31", "CEP: 13020-200",
+      "Município: Campinas", "UF: SP", "Telefone: (19)98765-4321", "E-mail: maria@exemplo.com.br",
+      // discrimination
+      "Descrição dos Serviços", "Corte e escova",
+      // taxes in their own amount format
+      "Detalhamento dos Tributos", "Valor Total dos Serviços R$ 1.234,56", "Desconto Incondicionado R$ 20,00",
+      "Deduções Base Cáculo R$ 10,00", "Base de Cáculo R$ 1.204,56", "Alíquota 2,00", "Total do ISSQN R$ 24,09",
+      "Desconto Condicionado R$ 30,00", "PIS R$ 1,11", "COFINS R$ 2,22", "INSS R$ 4,44", "IRRF R$ 3,33",
+      "CSLL R$ 5,55", "Outras Retenções R$ 7,00", "Valor ISSQN Retido R$ 8,00",
+      "Valor Líquido da Nota Fiscal R$ 1.152,91", "Atividade do Município", "Cabeleireiros e barbeiros",
+      "Item da LC116/2003 Cód. NBS Cód. CNAE", "06.01 115022000 9602501",
+      // additional information and footer
+      "Informações Adicionais", "Texto da nota", "DATA / HORA DA IMPRESSÃO: 07/06/2024 08:09:10 - joana",
+      "www.vexa.com.br", "Desenvolvido por Biblioteca Vexa"};
+  for (const char* e : esperados) EXPECT_TRUE(Tem(t, e)) << e << "\n" << t;
+
+  // The coded fields are described by the provider.
+  IVexaNFSeXProvider& p = *c.Provider();
+  for (const std::string& desc : {p.ExigibilidadeISSDescricao(n.Servico.ExigibilidadeISS),
+                                  p.ResponsavelRetencaoDescricao(n.Servico.ResponsavelRetencao),
+                                  "ISSQN Retido " + p.SituacaoTributariaDescricao(stNormal)}) {
+    ASSERT_FALSE(desc.empty());
+    EXPECT_TRUE(Tem(t, desc)) << desc << "\n" << t;
+  }
+  for (const char* ausente : {"00000000123", "45/A", "Construção Civil", "Recebi(emos) de"})
+    EXPECT_FALSE(Tem(t, ausente)) << ausente << "\n" << t;
+}
+
+TEST_F(ISSNet, MunicipalityHeaderTakesTheFirstThreeParts) {
+  EXPECT_EQ(TfrlXDANFSeRLISSnet::LinhasPrefeitura("A;\"B; C\";D;E"), (std::vector<std::string>{"A", "B; C", "D"}));
+  EXPECT_EQ(TfrlXDANFSeRLISSnet::LinhasPrefeitura("Uma só"), std::vector<std::string>{"Uma só"});
+
+  cg->QuebradeLinha = ";";  // the provider's line break plays no part here
+  d.Prefeitura = "PREFEITURA DE CAMPINAS;SECRETARIA DE FINANÇAS;DEPARTAMENTO FISCAL;QUARTA PARTE";
+  TNFSe& n = Nota();
+  const std::string t = TextoLayout(n);
+  EXPECT_TRUE(std::regex_search(t, std::regex("PREFEITURA DE CAMPINAS[^\\n]*\\n[^]*SECRETARIA DE FINANÇAS[^\\n]*"
+                                              "\\n[^]*DEPARTAMENTO FISCAL")))
+      << t;
+  EXPECT_FALSE(Tem(t, "QUARTA PARTE")) << t;
+}
+
+TEST_F(ISSNet, ProviderLogoOnlyFromAFileAndNamesCutToFit) {
+  TNFSe& n = Nota();
+  // 60 characters, the first one accented (characters are counted, not bytes).
+  std::string letras;
+  for (int i = 0; i < 7; ++i) letras += "abcdefghij";
+  const std::string nome = "É" + letras.substr(0, 59), fantasia = "Ü" + letras.substr(0, 69);
+  n.Prestador.RazaoSocial = nome;
+  n.Prestador.NomeFantasia = fantasia;
+  const std::string png = testepdf::PngSolido(20, 20, 0x0000FF);
+  const int mx = static_cast<int>(6 / 25.4 * 96), my = static_cast<int>(8 / 25.4 * 96);
+  // The logo frame (6, 20, 110 x 80) of the provider band, below the 78-pixel header.
+  const int lx = mx + 60, ly = my + 78 + 60;
+
+  // A logo given as the image's content is not printed: the texts move left.
+  d.Prestador().Logo = png;
+  fs::path pdf = Pdf(n);
+  std::string t = testepdf::TextoLayout(pdf);
+  EXPECT_TRUE(Tem(t, Copy(nome, 1, 58))) << t;
+  EXPECT_FALSE(Tem(t, Copy(nome, 1, 59))) << t;
+  EXPECT_TRUE(Tem(t, Copy(fantasia, 1, 65))) << t;
+  EXPECT_FALSE(Tem(t, Copy(fantasia, 1, 66))) << t;
+  EXPECT_EQ(testepdf::Pixel(pdf, lx, ly), 0xFFFFFFu);
+  const double semLogo = Esquerda(pdf, "CPF/CNPJ:");
+
+  // A file of that name is printed and the texts stay beside it.
+  d.Prestador().Logo = testepdf::Gravar(home.path(), "logo.png", png).string();
+  pdf = Pdf(n);
+  t = testepdf::TextoLayout(pdf);
+  EXPECT_TRUE(Tem(t, Copy(nome, 1, 44))) << t;
+  EXPECT_FALSE(Tem(t, Copy(nome, 1, 45))) << t;
+  EXPECT_TRUE(Tem(t, Copy(fantasia, 1, 50))) << t;
+  EXPECT_FALSE(Tem(t, Copy(fantasia, 1, 51))) << t;
+  EXPECT_EQ(testepdf::Pixel(pdf, lx, ly), 0x0000FFu);
+  EXPECT_NEAR(Esquerda(pdf, "CPF/CNPJ:") - semLogo, (122 - 6) * 0.75, 1);
+
+  // Without a logo the names are trimmed before they are cut.
+  n.Prestador.RazaoSocial = "   " + nome;
+  d.Prestador().Logo = "";
+  EXPECT_TRUE(Tem(TextoLayout(n), Copy(nome, 1, 58)));
+  // A folder of that name is no file: nothing is loaded.
+  d.Prestador().Logo = home.str();
+  EXPECT_EQ(testepdf::Pixel(Pdf(n), lx, ly), 0xFFFFFFu);
+}
+
+TEST_F(ISSNet, ConstructionBandOnlyWithContent) {
+  TNFSe& n = Nota();
+  d.Producao = snSim;
+  std::string t = Texto(n);
+  EXPECT_FALSE(Tem(t, "Construção Civil")) << t;
+  EXPECT_FALSE(Tem(t, "Código da Obra")) << t;
+
+  n.ConstrucaoCivil.Art = "ART-9";
+  t = Texto(n);
+  EXPECT_TRUE(Tem(t, "Construção Civil")) << t;
+  EXPECT_TRUE(Tem(t, "Código da Obra: Código ART: ART-9")) << t;
+  n.ConstrucaoCivil.Art = "";
+
+  // The banner alone brings the band.
+  d.Producao = snNao;
+  t = Texto(n);
+  EXPECT_TRUE(Tem(t, "Construção Civil")) << t;
+  EXPECT_TRUE(Tem(t, "AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL")) << t;
+  d.Producao = snSim;
+  n.SituacaoNfse = snCancelado;
+  t = Texto(n);
+  EXPECT_TRUE(Tem(t, "Construção Civil")) << t;
+  EXPECT_TRUE(Tem(t, "NFS-e CANCELADA")) << t;
+}
+
+TEST_F(ISSNet, AmountsRoundToFourDecimalsFirst) {
+  struct Caso {
+    double valor;
+    const char* texto;
+  } casos[] = {{1234.5, "R$ 1.234,50"}, {1.00499999, "R$ 1,01"}, {0.00499996, "R$ 0,01"},
+               {1.00494, "R$ 1,00"},     {-2.5, "R$ -2,50"},     {0, "R$ 0,00"}};
+  for (const Caso& k : casos) EXPECT_EQ(TfrlXDANFSeRLISSnet::Valor(k.valor), k.texto) << k.valor;
+
+  TNFSe& n = Nota();
+  n.Servico.Valores.ValorIss = 1.00499999;
+  EXPECT_TRUE(Tem(Texto(n), "Total do ISSQN R$ 1,01"));
+}
+
+TEST_F(ISSNet, ItemTableFollowsTheProvider) {
+  TNFSe& n = Nota();
+  auto* it = n.Servico.ItemServico.New();
+  it->Descricao = "Escova progressiva";
+  it->Quantidade = 2;
+  it->ValorUnitario = 10;
+  // The printout's own setting plays no part here.
+  d.DetalharServico = true;
+  cg->DetalharServico = false;
+  std::string t = Texto(n);
+  EXPECT_FALSE(Tem(t, "Escova progressiva")) << t;
+  EXPECT_TRUE(Tem(t, "Corte e escova")) << t;
+
+  d.DetalharServico = false;
+  cg->DetalharServico = true;
+  t = Texto(n);
+  EXPECT_TRUE(Tem(t, "Qtde Descrição Valor Total")) << t;
+  EXPECT_TRUE(Tem(t, "2 Escova progressiva R$ 10,00 R$ 20,00")) << t;
+  EXPECT_EQ(it->ValorTotal, 20);
+  EXPECT_FALSE(Tem(t, "Corte e escova")) << t;
+}
+
+TEST_F(ISSNet, QRCodeOfTheLinkInTheProviderBand) {
+  TNFSe& n = Nota();
+  EXPECT_TRUE(testepdf::QRCodes(Pdf(n)).empty());
+  const std::string link = "https://nfse.campinas.sp.gov.br/consulta?n=123&c=AB12-CD34";
+  n.Link = link;
+  const fs::path pdf = Pdf(n);
+  const auto codigos = testepdf::QRCodesComPosicao(pdf);
+  ASSERT_EQ(codigos.size(), 1u);
+  EXPECT_EQ(codigos[0].Texto, link);
+  // Inside the 115 x 115 frame at 610, 23 of the provider band (below the 78-pixel
+  // header), not in the additional information.
+  const double px = 0.75, x0 = 6 / 25.4 * 72 + 610 * px, y0 = 8 / 25.4 * 72 + (78 + 23) * px;
+  EXPECT_GE(codigos[0].X, x0 - 1);
+  EXPECT_LE(codigos[0].X, x0 + 115 * px);
+  EXPECT_GE(codigos[0].Y, y0 - 1);
+  EXPECT_LE(codigos[0].Y, y0 + 115 * px);
+}
+
+}  // namespace
+}  // namespace vexa
