@@ -1,5 +1,6 @@
 #include "VexaNFSeXDANFSeRL.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include "VexaClock.hpp"
@@ -284,6 +285,43 @@ std::string TfrlXDANFSeRL::NomePrestador() const {
 double TfrlXDANFSeRL::TotalItem(TItemServicoCollectionItem& AItem) {
   if (AItem.ValorTotal == 0) AItem.ValorTotal = AItem.Quantidade * AItem.ValorUnitario;
   return AItem.ValorTotal;
+}
+
+void TfrlXDANFSeRL::CriarTabelaItens(std::initializer_list<TColunaItem> AColunas, double ATopoLegendas,
+                                     TPreencherItem APreencher) {
+  report::TBand& cab = *RLNFSe.FindBand("rlbHeaderItensDetalhado");
+  cab.Borders.Left = cab.Borders.Right = cab.Borders.Bottom = true;
+  report::TBand& linha = *RLNFSe.FindBand("rlbItensServico");
+  linha.Borders.Left = linha.Borders.Right = true;
+  linha.AutoExpand = true;
+  std::vector<report::TTextControl*> campos;
+  for (const TColunaItem& c : AColunas) {
+    Legenda(cab, c.Legenda, c.Left, ATopoLegendas, c.Width, 7, true, c.Alinhamento);
+    report::TTextControl* campo = nullptr;
+    if (std::string_view(c.Campo).substr(0, 3) == "rlm") {
+      auto& memo = Criar<report::TMemo>(linha, c.Campo, c.Left, 1, c.Width, 14);
+      memo.AutoSize = true;
+      campo = &memo;
+    } else {
+      campo = &Criar<report::TLabel>(linha, c.Campo, c.Left, 1, c.Width, 14);
+    }
+    campo->Alignment = c.Alinhamento;
+    campos.push_back(campo);
+  }
+  linha.BeforePrint = [this, campos, APreencher](report::TBand&, bool&) {
+    APreencher(*fpNFSe->Servico.ItemServico[FNumItem], campos);
+  };
+}
+
+void TfrlXDANFSeRL::CriarDiscriminacao(double ATopo, double AAltura) {
+  report::TBand& itens = *RLNFSe.FindBand("rlbItens");
+  itens.Borders.Left = itens.Borders.Right = true;
+  itens.AutoExpand = true;
+  auto& discriminacao = Criar<report::TMemo>(itens, "rlmDescricao", 6, ATopo, 740, AAltura);
+  discriminacao.AutoSize = true;
+  itens.BeforePrint = [this, &discriminacao](report::TBand&, bool&) {
+    discriminacao.Text = fpNFSe->Servico.Discriminacao;
+  };
 }
 
 void TfrlXDANFSeRL::CriarRodape(bool ASite) {

@@ -4,6 +4,7 @@
 // BeforePrint handlers from fpNFSe, fpDANFSe and the linked component.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -164,6 +165,23 @@ protected:
   // The header's identification of the invoice: the layout's title (lines separated
   // by '\n'), the number under its caption (Numero11 or as it is) and "Página n/m".
   void CriarIdentificacao(const std::string& ATitulo, const std::string& ALegendaNumero, bool ANumero11);
+  // One column of the item table: its heading, the name of its field in the row (a
+  // name starting with "rlm" makes a memo that grows with its text), place and
+  // alignment.
+  struct TColunaItem {
+    const char* Legenda;
+    const char* Campo;
+    double Left, Width;
+    report::TAlign Alinhamento;
+  };
+  // The item table: the headings in "rlbHeaderItensDetalhado" (ATopoLegendas from its
+  // top) and one field per column in the row band "rlbItensServico"; before each row
+  // APreencher fills the fields, in column order, from the item being printed.
+  using TPreencherItem = std::function<void(TItemServicoCollectionItem& AItem,
+                                            const std::vector<report::TTextControl*>& ACampos)>;
+  void CriarTabelaItens(std::initializer_list<TColunaItem> AColunas, double ATopoLegendas, TPreencherItem APreencher);
+  // The discrimination memo "rlmDescricao" of the band "rlbItens", growing with it.
+  void CriarDiscriminacao(double ATopo, double AAltura);
   // The footer "RLBand1": printing time (with a user) and issuing system; with ASite
   // the site centred between them.
   void CriarRodape(bool ASite = false);

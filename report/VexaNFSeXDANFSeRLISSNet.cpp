@@ -226,47 +226,17 @@ void TfrlXDANFSeRLISSnet::CriarItens() {
   cab.Borders.Left = cab.Borders.Top = cab.Borders.Right = true;
   Legenda(cab, "Descrição dos Serviços", 0, 6, kLargura, 9, true, TAlign::Center);
 
-  struct Coluna {
-    const char* Legenda;
-    const char* Campo;
-    double Left, Width;
-    TAlign Alinhamento;
-  };
-  static constexpr Coluna kColunas[] = {
-      {"Qtde", "rllItemQuantidade", 6, 60, TAlign::Right},
-      {"Descrição", "rlmItemDescricao", 74, 440, TAlign::Left},
-      {"Valor", "rllItemValorUnitario", 520, 110, TAlign::Right},
-      {"Total", "rllItemValorTotal", 636, 110, TAlign::Right},
-  };
-  TBand& cabItens = *RLNFSe.FindBand("rlbHeaderItensDetalhado");
-  cabItens.Borders.Left = cabItens.Borders.Right = cabItens.Borders.Bottom = true;
-  for (const Coluna& c : kColunas) Legenda(cabItens, c.Legenda, c.Left, 2, c.Width, 7, true, c.Alinhamento);
-
-  TBand& linha = *RLNFSe.FindBand("rlbItensServico");
-  linha.Borders.Left = linha.Borders.Right = true;
-  linha.AutoExpand = true;
-  TLabel& quantidade = Alinhado(Criar<TLabel>(linha, kColunas[0].Campo, kColunas[0].Left, 1, kColunas[0].Width, 14),
-                                TAlign::Right);
-  TMemo& descricao = Criar<TMemo>(linha, kColunas[1].Campo, kColunas[1].Left, 1, kColunas[1].Width, 14);
-  descricao.AutoSize = true;
-  TLabel& unitario = Alinhado(Criar<TLabel>(linha, kColunas[2].Campo, kColunas[2].Left, 1, kColunas[2].Width, 14),
-                              TAlign::Right);
-  TLabel& total = Alinhado(Criar<TLabel>(linha, kColunas[3].Campo, kColunas[3].Left, 1, kColunas[3].Width, 14),
-                           TAlign::Right);
-  linha.BeforePrint = [this, &quantidade, &descricao, &unitario, &total](TBand&, bool&) {
-    TItemServicoCollectionItem& it = *fpNFSe->Servico.ItemServico[FNumItem];
-    quantidade.Text = fpDANFSe->FormatarQuantidade(it.Quantidade);
-    descricao.Text = it.Descricao;
-    unitario.Text = Valor(it.ValorUnitario);
-    total.Text = Valor(TotalItem(it));
-  };
-
-  TBand& itens = *RLNFSe.FindBand("rlbItens");
-  itens.Borders.Left = itens.Borders.Right = true;
-  itens.AutoExpand = true;
-  TMemo& discriminacao = Criar<TMemo>(itens, "rlmDescricao", 6, 4, 740, 18);
-  discriminacao.AutoSize = true;
-  itens.BeforePrint = [this, &discriminacao](TBand&, bool&) { discriminacao.Text = fpNFSe->Servico.Discriminacao; };
+  CriarTabelaItens({{"Qtde", "rllItemQuantidade", 6, 60, TAlign::Right},
+                    {"Descrição", "rlmItemDescricao", 74, 440, TAlign::Left},
+                    {"Valor", "rllItemValorUnitario", 520, 110, TAlign::Right},
+                    {"Total", "rllItemValorTotal", 636, 110, TAlign::Right}},
+                   2, [this](TItemServicoCollectionItem& it, const std::vector<report::TTextControl*>& campos) {
+                     campos[0]->Text = fpDANFSe->FormatarQuantidade(it.Quantidade);
+                     campos[1]->Text = it.Descricao;
+                     campos[2]->Text = Valor(it.ValorUnitario);
+                     campos[3]->Text = Valor(TotalItem(it));
+                   });
+  CriarDiscriminacao(4, 18);
 }
 
 void TfrlXDANFSeRLISSnet::CriarConstrucao() {

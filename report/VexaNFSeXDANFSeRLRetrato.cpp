@@ -221,43 +221,18 @@ void TfrlXDANFSeRLRetrato::CriarItens() {
   Legenda(cab, "DISCRIMINAÇÃO DOS SERVIÇOS", 0, 5, kLargura, 9, true, TAlign::Center);
 
   // Item table: description, then the five amounts right-aligned.
-  struct Coluna {
-    const char* Legenda;
-    const char* Campo;
-    double Left, Width;
-  };
-  static constexpr Coluna kColunas[] = {
-      {"Descrição", "rlmItemDescricao", 6, 290},         {"Valor Unitário", "rllItemValorUnitario", 300, 85},
-      {"Qtde", "rllItemQuantidade", 390, 60},             {"Valor do Serviço", "rllItemValorServico", 455, 95},
-      {"Base Cálc. (%)", "rllItemBaseCalculo", 555, 95}, {"Valor ISS", "rllItemValorISS", 655, 91},
-  };
-  TBand& cabItens = *RLNFSe.FindBand("rlbHeaderItensDetalhado");
-  cabItens.Borders.Left = cabItens.Borders.Right = cabItens.Borders.Bottom = true;
-  for (const Coluna& c : kColunas)
-    Legenda(cabItens, c.Legenda, c.Left, 4, c.Width, 7, true, c.Left == 6 ? TAlign::Left : TAlign::Right);
-
-  TBand& linha = *RLNFSe.FindBand("rlbItensServico");
-  linha.Borders.Left = linha.Borders.Right = true;
-  linha.AutoExpand = true;
-  TMemo& descricao = Criar<TMemo>(linha, kColunas[0].Campo, kColunas[0].Left, 1, kColunas[0].Width, 14);
-  descricao.AutoSize = true;
-  std::vector<TLabel*> valores;
-  for (size_t i = 1; i < std::size(kColunas); ++i)
-    valores.push_back(
-        &Alinhado(Criar<TLabel>(linha, kColunas[i].Campo, kColunas[i].Left, 1, kColunas[i].Width, 14), TAlign::Right));
-  linha.BeforePrint = [this, &descricao, valores](TBand&, bool&) {
-    const TItemServicoCollectionItem& it = *fpNFSe->Servico.ItemServico[FNumItem];
-    descricao.Text = it.Descricao;
-    const double v[] = {it.ValorUnitario, it.Quantidade, it.ValorTotal, it.BaseCalculo, it.ValorISS};
-    for (size_t i = 0; i < valores.size(); ++i) valores[i]->Text = Dinheiro(v[i]);
-  };
-
-  TBand& itens = *RLNFSe.FindBand("rlbItens");
-  itens.Borders.Left = itens.Borders.Right = true;
-  itens.AutoExpand = true;
-  TMemo& discriminacao = Criar<TMemo>(itens, "rlmDescricao", 6, 2, 740, 14);
-  discriminacao.AutoSize = true;
-  itens.BeforePrint = [this, &discriminacao](TBand&, bool&) { discriminacao.Text = fpNFSe->Servico.Discriminacao; };
+  CriarTabelaItens({{"Descrição", "rlmItemDescricao", 6, 290, TAlign::Left},
+                    {"Valor Unitário", "rllItemValorUnitario", 300, 85, TAlign::Right},
+                    {"Qtde", "rllItemQuantidade", 390, 60, TAlign::Right},
+                    {"Valor do Serviço", "rllItemValorServico", 455, 95, TAlign::Right},
+                    {"Base Cálc. (%)", "rllItemBaseCalculo", 555, 95, TAlign::Right},
+                    {"Valor ISS", "rllItemValorISS", 655, 91, TAlign::Right}},
+                   4, [](TItemServicoCollectionItem& it, const std::vector<report::TTextControl*>& campos) {
+                     campos[0]->Text = it.Descricao;
+                     const double v[] = {it.ValorUnitario, it.Quantidade, it.ValorTotal, it.BaseCalculo, it.ValorISS};
+                     for (size_t i = 0; i < std::size(v); ++i) campos[i + 1]->Text = Dinheiro(v[i]);
+                   });
+  CriarDiscriminacao(2, 14);
 }
 
 void TfrlXDANFSeRLRetrato::CriarCodigosServico() {

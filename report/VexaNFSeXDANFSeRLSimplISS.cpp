@@ -211,40 +211,18 @@ void TfrlXDANFSeRLSimplISS::CriarItens() {
     discriminacao.Text = fpNFSe->Servico.Discriminacao;
   };
 
-  struct Coluna {
-    const char* Legenda;
-    const char* Campo;
-    double Left, Width;
-    TAlign Alinhamento;
-  };
-  static constexpr Coluna kColunas[] = {
-      {"Item", "rlmItemDescricao", 6, 400, TAlign::Left},
-      {"Tributável", "rllItemTributavel", 410, 60, TAlign::Center},
-      {"Qtde", "rllItemQuantidade", 475, 70, TAlign::Right},
-      {"Vl.Unitário R$", "rllItemValorUnitario", 550, 95, TAlign::Right},
-      {"Total R$", "rllItemValorTotal", 650, 96, TAlign::Right},
-  };
-  TBand& cabItens = *RLNFSe.FindBand("rlbHeaderItensDetalhado");
-  cabItens.Borders.Left = cabItens.Borders.Right = cabItens.Borders.Bottom = true;
-  for (const Coluna& c : kColunas) Legenda(cabItens, c.Legenda, c.Left, 3, c.Width, 7, true, c.Alinhamento);
-
-  TBand& linha = *RLNFSe.FindBand("rlbItensServico");
-  linha.Borders.Left = linha.Borders.Right = true;
-  linha.AutoExpand = true;
-  TMemo& descricao = Criar<TMemo>(linha, kColunas[0].Campo, kColunas[0].Left, 2, kColunas[0].Width, 14);
-  descricao.AutoSize = true;
-  std::vector<TLabel*> campos;
-  for (size_t i = 1; i < std::size(kColunas); ++i)
-    campos.push_back(&Alinhado(Criar<TLabel>(linha, kColunas[i].Campo, kColunas[i].Left, 2, kColunas[i].Width, 14),
-                               kColunas[i].Alinhamento));
-  linha.BeforePrint = [this, &descricao, campos](TBand&, bool&) {
-    TItemServicoCollectionItem& it = *fpNFSe->Servico.ItemServico[FNumItem];
-    descricao.Text = it.Descricao;
-    campos[0]->Text = it.Tributavel == snNao ? "Não" : "Sim";
-    campos[1]->Text = Dinheiro(it.Quantidade);
-    campos[2]->Text = Dinheiro(it.ValorUnitario);
-    campos[3]->Text = Dinheiro(TotalItem(it));
-  };
+  CriarTabelaItens({{"Item", "rlmItemDescricao", 6, 400, TAlign::Left},
+                    {"Tributável", "rllItemTributavel", 410, 60, TAlign::Center},
+                    {"Qtde", "rllItemQuantidade", 475, 70, TAlign::Right},
+                    {"Vl.Unitário R$", "rllItemValorUnitario", 550, 95, TAlign::Right},
+                    {"Total R$", "rllItemValorTotal", 650, 96, TAlign::Right}},
+                   3, [](TItemServicoCollectionItem& it, const std::vector<report::TTextControl*>& campos) {
+                     campos[0]->Text = it.Descricao;
+                     campos[1]->Text = it.Tributavel == snNao ? "Não" : "Sim";
+                     campos[2]->Text = Dinheiro(it.Quantidade);
+                     campos[3]->Text = Dinheiro(it.ValorUnitario);
+                     campos[4]->Text = Dinheiro(TotalItem(it));
+                   });
 }
 
 void TfrlXDANFSeRLSimplISS::CriarValores() {
