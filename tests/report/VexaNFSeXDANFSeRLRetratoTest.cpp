@@ -24,11 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TRelogioFixo : public platform::IVexaClock {
-public:
-  TDateTime Agora = EncodeDateTime(2024, 6, 7, 8, 9, 10, 0);
-  TDateTime Now() override { return Agora; }
-};
+using testenota::TRelogioFixo;
 
 using testenota::Junto;
 using testenota::Ocorrencias;
