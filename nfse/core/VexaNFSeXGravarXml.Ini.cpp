@@ -33,6 +33,10 @@ TSecaoIni& TSecaoIni::Texto(std::string_view Chave, std::string_view Valor) {
   ini_.WriteString(s_, Chave, w_.TextoIni(Valor));
   return *this;
 }
+TSecaoIni& TSecaoIni::TextoAparado(std::string_view Chave, std::string_view Valor) {
+  ini_.WriteString(s_, Chave, Trim(w_.TextoIni(Valor)));
+  return *this;
+}
 TSecaoIni& TSecaoIni::Inteiro(std::string_view Chave, int64_t Valor) {
   ini_.WriteInt64(s_, Chave, Valor);
   return *this;
@@ -52,6 +56,12 @@ TSecaoIni& TSecaoIni::DataHora(std::string_view Chave, TDateTime V) {
 TSecaoIni& TSecaoIni::Flag(std::string_view Chave, bool V) {
   ini_.WriteBool(s_, Chave, V);
   return *this;
+}
+TSecaoIni& TSecaoIni::DataOuVazio(std::string_view Chave, TDateTime V) {
+  return V > 0 ? Data(Chave, V) : Texto(Chave, "");
+}
+TSecaoIni& TSecaoIni::DataHoraOuVazio(std::string_view Chave, TDateTime V) {
+  return V > 0 ? DataHora(Chave, V) : Texto(Chave, "");
 }
 
 // ---------------------------------------------------------------------------

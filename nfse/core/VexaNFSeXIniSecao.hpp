@@ -22,11 +22,17 @@ public:
   TSecaoIni(const TNFSeWClass& W, TMemIniFile& Ini, std::string Secao);
 
   TSecaoIni& Texto(std::string_view Chave, std::string_view Valor);
+  // As Texto, without the blanks at the value's ends (reading drops them), so that a
+  // text read back and written again is the same.
+  TSecaoIni& TextoAparado(std::string_view Chave, std::string_view Valor);
   TSecaoIni& Inteiro(std::string_view Chave, int64_t Valor);
   TSecaoIni& Valor(std::string_view Chave, double V);
   TSecaoIni& Data(std::string_view Chave, TDateTime V);
   TSecaoIni& DataHora(std::string_view Chave, TDateTime V);
   TSecaoIni& Flag(std::string_view Chave, bool V);
+  // As Data / DataHora, but an empty value for a date that is not above 0 (no date).
+  TSecaoIni& DataOuVazio(std::string_view Chave, TDateTime V);
+  TSecaoIni& DataHoraOuVazio(std::string_view Chave, TDateTime V);
 
 private:
   const TNFSeWClass& w_;
@@ -50,6 +56,9 @@ public:
   // Dates written in date or date-time form; 0 when missing or unreadable.
   TDateTime DataHoraDef(std::string_view Chave) const;
   TDateTime DataHoraIni(std::string_view Chave) const { return ini_.ReadDateTime(s_, Chave, 0); }
+  // A date or date-time into Campo when the key holds something (0 when it does not
+  // read); a missing or empty key leaves Campo as it is. True when it held something.
+  bool DataSePreenchida(std::string_view Chave, TDateTime& Campo) const;
 
 private:
   const TMemIniFile& ini_;

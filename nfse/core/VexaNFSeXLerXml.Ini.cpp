@@ -42,6 +42,12 @@ std::string CorrigirUtf8DuploBairro(const std::string& Valor) {
 
 double TLeitorSecao::Valor(std::string_view Chave) const { return StringToFloatDef(Texto(Chave), 0); }
 TDateTime TLeitorSecao::DataHoraDef(std::string_view Chave) const { return StringToDateTimeDef(Texto(Chave), 0); }
+bool TLeitorSecao::DataSePreenchida(std::string_view Chave, TDateTime& Campo) const {
+  const std::string v = Texto(Chave);
+  if (v.empty()) return false;
+  Campo = StringToDateTimeDef(v, 0);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Loading and helpers

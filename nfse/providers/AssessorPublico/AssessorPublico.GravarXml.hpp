@@ -11,9 +11,16 @@
 // incidence and the place is not lpMunicipio) is LOCAL "F" with UFFORA and
 // MUNICIPIOFORA, whose one-character limits make them length alerts. Nothing is
 // refused: problems become alerts, values longer than their maximum are written whole.
+//
+// The invoice also goes out as INI text (GerarIni), in a short form of the family's own:
+// the RPS form for an RPS (tpXML txmlRPS), else the NFS-e form, which adds the NFS-e's
+// identification, the cancellation and the provider's data; keys that only an issued
+// NFS-e holds (the service-list code, the computed amounts, ...) are written only for
+// tpXML txmlNFSe, so a mirror (txmlEspelho) gets the NFS-e form without them.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "VexaNFSeXGravarXml.hpp"
@@ -27,6 +34,26 @@ public:
   // Builds the "NOTA" document into Document(); always true. Raises
   // EVexaNFSeException without an invoice or a provider.
   bool GerarXml() override;
+
+  // The INI text: sections IdentificacaoNFSe, IdentificacaoRps, Servico, Valores,
+  // Tomador, Itens001..., and in the NFS-e form NFSeCancelamento (only for a cancelled
+  // invoice) and DadosPrestador; no empty line between them. Amounts and dates in the
+  // library's fixed Brazilian profile; a missing date is written empty; a line break in
+  // a text becomes a blank (the family's break text is itself a line break). More than
+  // 999 service items raise EVexaNFSeException; so do a missing invoice or provider.
+  std::string GerarIni() override;
+
+  // ---- INI form (each section writes into AINIRec)
+  void GerarIniRps(TMemIniFile& AINIRec);
+  void GerarIniNfse(TMemIniFile& AINIRec);
+  void GerarINIIdentificacaoNFSe(TMemIniFile& AINIRec);
+  void GerarINIIdentificacaoRps(TMemIniFile& AINIRec);
+  void GerarINIDadosServico(TMemIniFile& AINIRec);
+  void GerarINIDadosValores(TMemIniFile& AINIRec);
+  void GerarINIDadosTomador(TMemIniFile& AINIRec);
+  void GerarINIListaServico(TMemIniFile& AINIRec);
+  void GerarINIInformacoesCancelamento(TMemIniFile& AINIRec);
+  void GerarINIDadosPrestador(TMemIniFile& AINIRec);
 
 private:
   using TListaNos = std::vector<std::unique_ptr<TVexaXmlNode>>;

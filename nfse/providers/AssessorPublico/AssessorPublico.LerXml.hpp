@@ -14,6 +14,8 @@
 // or a justification mark it cancelled) and the derived totals. The other taxes
 // (ICMS, IOF, CIDE, OUTROSTRIBUTOS, OUTRASRETENCOES, IPI) are summed into
 // OutrasRetencoes, so reading the same NOTA twice gives the same invoice.
+//
+// LerIni reads the INI form of TNFSeW_AssessorPublico::GerarIni back.
 #pragma once
 
 #include <string>
@@ -38,6 +40,32 @@ public:
   // The NOTA element of a document: the root's NOTA child, else the NOTA of its NOTAS
   // child, else the root itself.
   static TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz);
+
+  // Reads Arquivo as INI text (or the file ArquivoIni) into NFSe: the NFS-e form when
+  // "TipoXML" of IdentificacaoNFSe is "NFSE" (exactly), else the RPS form; sets tpXML of
+  // the reader and of the invoice; true. The invoice is not cleared: an absent section
+  // leaves its fields, a missing key gives its default (Numero and ISSRetido "0",
+  // LocalPrestacao and OptanteSN "1"), items are appended from Itens001 up to the first
+  // section without Descricao (or with "FIM"). The family's break text comes back as CR
+  // LF. The NFS-e form derives the federal withholdings, the withheld ISS, the net and
+  // total amounts, gives each item its total and marks the invoice cancelled when the
+  // NFSeCancelamento section holds a date, a reason or a justification. Loading errors
+  // raise (TNFSeRClass::CarregarIni).
+  bool LerIni() override;
+  bool LerIniRps(TMemIniFile& AINIRec) override;
+
+  // ---- INI sections (each reads only when its section exists)
+  void LerINIIdentificacaoNFSe(const TMemIniFile& AINIRec);
+  void LerINIIdentificacaoRps(const TMemIniFile& AINIRec);
+  void LerINIDadosServico(const TMemIniFile& AINIRec);
+  void LerINIDadosValores(const TMemIniFile& AINIRec);
+  void LerINIDadosTomador(const TMemIniFile& AINIRec);
+  void LerINIListaServico(const TMemIniFile& AINIRec);
+  void LerINIInformacoesCancelamento(const TMemIniFile& AINIRec);
+  void LerINIDadosPrestador(const TMemIniFile& AINIRec);
+
+protected:
+  bool LerIniNfse(TMemIniFile& AINIRec) override;
 
 private:
   void LerXmlNfse(TVexaXmlNode* ANota);

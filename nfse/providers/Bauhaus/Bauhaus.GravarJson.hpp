@@ -8,6 +8,9 @@
 // the activity code take the whole number their field holds. A field of the latter kind
 // that holds something else is written as 0; the provider refuses to send such an
 // invoice (CamposInteirosInvalidos).
+//
+// The invoice also goes out as INI text (GerarIni), in a short form of the family's own:
+// the RPS form for an RPS (tpXML txmlRPS), else the NFS-e form.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +66,24 @@ public:
   // [] when the invoice has no service item.
   std::unique_ptr<TVexaJSONArray> GerarServicos();
   std::unique_ptr<TVexaJSONObject> GerarValores();
+
+  // The INI text. NFS-e form: IdentificacaoNFSe, Tomador, IdentificacaoRps, Servico,
+  // Valores; RPS form: IdentificacaoNFSe, Prestador (the municipal registration),
+  // Tomador, IdentificacaoRps, Servico, Valores; no empty line between them. Amounts and
+  // dates in the library's fixed Brazilian profile, an absent RPS date written empty; a
+  // line break in a text becomes the family's break text (";"). Raises
+  // EVexaNFSeException without an invoice or a provider.
+  std::string GerarIni() override;
+
+  // ---- INI form (each section writes into AINIRec)
+  void GerarIniRps(TMemIniFile& AINIRec);
+  void GerarIniNfse(TMemIniFile& AINIRec);
+  void GerarINIIdentificacaoNFSe(TMemIniFile& AINIRec);
+  void GerarINIIdentificacaoPrestador(TMemIniFile& AINIRec);
+  void GerarINIDadosTomador(TMemIniFile& AINIRec);
+  void GerarINIIdentificacaoRps(TMemIniFile& AINIRec);
+  void GerarINIDadosServico(TMemIniFile& AINIRec);
+  void GerarINIDadosValores(TMemIniFile& AINIRec);
 };
 
 }  // namespace vexa

@@ -10,6 +10,8 @@
 // Texts are read as they are (accents kept; a text that is not UTF-8 is read as
 // Windows-1252), so a document written, read and written again is the same. A taker of
 // kind "E" (abroad) is read back as such, its document digits kept as they are.
+//
+// LerIni reads the INI form of TNFSeW_Bauhaus::GerarIni back.
 #pragma once
 
 #include <string>
@@ -49,6 +51,31 @@ public:
   // An address or contact object (nullptr: nothing is read).
   void LerEndereco(TVexaJSONObject* AEndereco, TEndereco& Endereco);
   void LerContato(TVexaJSONObject* AContato, TContato& Contato);
+
+  // Reads Arquivo as INI text (or the file ArquivoIni) into NFSe: the NFS-e form when
+  // "TipoXML" of IdentificacaoNFSe is "NFSE" (exactly), else the RPS form; sets tpXML of
+  // the reader and of the invoice; true. The invoice is not cleared: an absent section
+  // leaves its fields, a missing key gives its default (Tipo "1", the RPS numbers and
+  // NaturezaOperacao "0"). Every key the writer puts in a form is read back in it; the
+  // NFS-e form also reads the provider's data (DadosPrestador), the cancellation reason
+  // and the keys an issued NFS-e carries. The break text ";" comes back as CR LF. With a
+  // Valores section the federal withholdings, the net and the total amounts are derived.
+  // Loading errors raise (TNFSeRClass::CarregarIni).
+  bool LerIni() override;
+  bool LerIniRps(TMemIniFile& AINIRec) override;
+
+  // ---- INI sections (each reads only when its section exists)
+  void LerINIIdentificacaoNFSe(const TMemIniFile& AINIRec);
+  void LerINIIdentificacaoPrestador(const TMemIniFile& AINIRec);
+  void LerINIInformacoesCancelamento(const TMemIniFile& AINIRec);
+  void LerINIDadosPrestador(const TMemIniFile& AINIRec);
+  void LerINIDadosTomador(const TMemIniFile& AINIRec);
+  void LerINIIdentificacaoRps(const TMemIniFile& AINIRec);
+  void LerINIDadosServico(const TMemIniFile& AINIRec);
+  void LerINIDadosValores(const TMemIniFile& AINIRec);
+
+protected:
+  bool LerIniNfse(TMemIniFile& AINIRec) override;
 
 private:
   // The Valores group, with the amounts derived from it.
