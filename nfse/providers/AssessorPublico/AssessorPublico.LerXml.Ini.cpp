@@ -116,7 +116,10 @@ void TNFSeR_AssessorPublico::LerINIDadosValores(const TMemIniFile& AINIRec) {
   if (!s.Existe()) return;
   TValores& v = NFSeIni().Servico.Valores;
   bool ok = false;
+  // "0", the default of a missing key, is no code of the conversion, which would give its
+  // first value (ISS withheld): what is not a code reads as ISS not withheld.
   v.IssRetido = ProvedorIni().StrToSituacaoTributaria(ok, s.Texto("ISSRetido", "0"));
+  if (!ok) v.IssRetido = stNormal;
   v.Aliquota = s.Valor("Aliquota");
   v.ValorDeducoes = s.Valor("ValorDeducoes");
   v.valorOutrasRetencoes = s.Valor("valorOutrasRetencoes");
