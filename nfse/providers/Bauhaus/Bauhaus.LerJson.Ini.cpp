@@ -131,7 +131,8 @@ void TNFSeR_Bauhaus::LerINIIdentificacaoRps(const TMemIniFile& AINIRec) {
   n.IdentificacaoRps.Serie = s.Texto("Serie", "0");
   s.DataSePreenchida("DataEmissaoRps", n.DataEmissaoRps);
   if (tpXML != txmlNFSe) return;
-  n.SeriePrestacao = s.Texto("SeriePrestacao");
+  // Also a key of IdentificacaoNFSe: without the key here, that one stays.
+  n.SeriePrestacao = s.Texto("SeriePrestacao", n.SeriePrestacao);
   s.DataSePreenchida("DataEmissao", n.DataEmissao);
   s.DataSePreenchida("Competencia", n.Competencia);
 }
