@@ -143,6 +143,20 @@ bool TNFSeRClass::LerIni() {
 
 bool TNFSeRClass::LerIniNfse(TMemIniFile&) { return false; }
 
+bool TNFSeRClass::LerIniFormaPropria() {
+  ProvedorIni();
+  TNFSe& n = NFSeIni();
+  TMemIniFile ini;
+  CarregarIni(ini);
+  tpXML = ini.ReadString("IdentificacaoNFSe", "TipoXML", "") == "NFSE" ? txmlNFSe : txmlRPS;
+  n.tpXML = tpXML;
+  if (tpXML == txmlNFSe)
+    LerIniNfse(ini);
+  else
+    LerIniRps(ini);
+  return true;
+}
+
 std::string TNFSeRClass::NormatizarItemListaServico(std::string_view Codigo) {
   if (LengthNativeString(Codigo) > 5) return std::string(Codigo);
   const std::string d = OnlyNumber(Codigo);

@@ -248,6 +248,11 @@ protected:
 
   // The NFS-e INI form; the base reads nothing and returns false.
   virtual bool LerIniNfse(TMemIniFile& AINIRec);
+  // LerIni of a family with a short INI form of its own: loads the INI document
+  // (CarregarIni) and reads it through LerIniNfse when "TipoXML" of IdentificacaoNFSe is
+  // "NFSE" (exactly), else through LerIniRps, tpXML of the reader and of the invoice set
+  // to that form first; true.
+  bool LerIniFormaPropria();
   // The provider and the invoice, or EVexaNFSeException.
   IVexaNFSeXProvider& ProvedorIni() const;
   TNFSe& NFSeIni() const;

@@ -19,17 +19,7 @@ constexpr int kUltimoItem = 999;
 
 }  // namespace
 
-bool TNFSeR_AssessorPublico::LerIni() {
-  ProvedorIni();
-  NFSeIni();
-  TMemIniFile ini;
-  CarregarIni(ini);
-  if (ini.ReadString("IdentificacaoNFSe", "TipoXML", "") == "NFSE")
-    LerIniNfse(ini);
-  else
-    LerIniRps(ini);
-  return true;
-}
+bool TNFSeR_AssessorPublico::LerIni() { return LerIniFormaPropria(); }
 
 bool TNFSeR_AssessorPublico::LerIniRps(TMemIniFile& AINIRec) {
   tpXML = txmlRPS;

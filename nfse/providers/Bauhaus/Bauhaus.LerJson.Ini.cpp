@@ -11,17 +11,7 @@
 
 namespace vexa {
 
-bool TNFSeR_Bauhaus::LerIni() {
-  ProvedorIni();
-  NFSeIni();
-  TMemIniFile ini;
-  CarregarIni(ini);
-  if (ini.ReadString("IdentificacaoNFSe", "TipoXML", "") == "NFSE")
-    LerIniNfse(ini);
-  else
-    LerIniRps(ini);
-  return true;
-}
+bool TNFSeR_Bauhaus::LerIni() { return LerIniFormaPropria(); }
 
 bool TNFSeR_Bauhaus::LerIniRps(TMemIniFile& AINIRec) {
   tpXML = txmlRPS;
