@@ -36,6 +36,13 @@ void TVexaNFSeXProvider::AssinarArquivoEnvio(TNFSeWebserviceResponse& Response, 
 
 void TVexaNFSeXProvider::AssinarMensagem(TNFSeWebserviceResponse& Response, bool Assinar, const TDocElement& Doc) {
   if (!Assinar) return;
+  // Without the element's name the signer would sign whatever it finds first.
+  if (Doc.DocElemento.empty()) {
+    TNFSeEventoCollectionItem& erro = Response.Erros().New();
+    erro.Codigo = std::string(Cod801);
+    erro.Descricao = VexaStr(std::string(Desc801) + "elemento a assinar não configurado pelo provedor.");
+    return;
+  }
   AssinarArquivoEnvio(Response, Doc.DocElemento, PrefixoMensagem() + Doc.DocElemento, Doc.InfElemento);
 }
 

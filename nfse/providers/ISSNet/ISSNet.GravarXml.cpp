@@ -40,4 +40,35 @@ TNFSeW_ABRASFv1::TListaNos TNFSeW_ISSNet::GerarCodigoMunicipioUF() {
   return r;
 }
 
+void TNFSeW_ISSNet204::Configuracao() {
+  TNFSeW_ABRASFv2::Configuracao();
+  FormatoAliq = tcDe2;
+  NrOcorrCodTribMun_1 = 0;
+  NrOcorrCodigoNBS = 0;
+  NrOcorrInformacoesComplemetares = 0;
+  NrOcorrDiscriminacao_1 = -1;
+  NrOcorrDiscriminacao_2 = 1;
+  NrOcorrCodigoMunic_1 = -1;
+  NrOcorrCodigoMunic_2 = 1;
+  NrOcorrCodigoPaisServico = -1;
+  NrOcorrCodigoPaisTomador = -1;
+  TagTomador = "TomadorServico";
+}
+
+bool TNFSeW_ISSNet204::GerarXml() {
+  if (NFSe != nullptr) {
+    const TNFSe& n = *NFSe;
+    const bool exterior = OnlyNumber(n.Tomador.Endereco.CodigoMunicipio) == "9999999" || n.Tomador.Endereco.UF == "EX";
+    const TnfseExigibilidadeISS exig = n.Servico.ExigibilidadeISS;
+    NrOcorrCodigoPaisServico = exterior && (exig == exiExportacao || exig == exiExigivel) ? 1 : -1;
+
+    const TVexaNFSeXConfigParams* params = FPAOwner() ? &FPAOwner()->GetConfigGeral().Params() : nullptr;
+    const bool simples = n.OptanteSimplesNacional == snSim || n.RegimeEspecialTributacao == retMicroempresarioIndividual;
+    auto obrigatorio = [&](const char* AChave) { return simples && params != nullptr && params->TemParametro(AChave); };
+    NrOcorrAliquota = obrigatorio("TagAliquotaObrigSN") ? 1 : 0;
+    NrOcorrValorIss = obrigatorio("TagValorISSObrigSN") ? 1 : 0;
+  }
+  return TNFSeW_ABRASFv2::GerarXml();
+}
+
 }  // namespace vexa

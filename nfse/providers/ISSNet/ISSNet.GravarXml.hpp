@@ -6,9 +6,19 @@
 // the provider as "CpfCnpj" and "InscricaoMunicipal", the taker's municipality and state
 // as "Cidade" and "Estado" (never a country), and the service's municipality as
 // "MunicipioPrestacaoServico".
+//
+// RPS writer of the ISSNet family, layout 2.04 (TNFSeW_ISSNet204): the ABRASF version 2
+// writer of that version (taker group "TomadorServico", rate with two decimals) with the
+// municipality's tax code and the NBS code when filled, the description and the
+// service's municipality after them, the complementary information when filled, and no
+// country code, except the service's for a taker abroad (municipality "9999999" or
+// state "EX") whose ISS is exported or exigible. For an optant of the Simples Nacional or
+// an individual micro-entrepreneur the rate and the ISS value are always written when the
+// municipality's Params hold "TagAliquotaObrigSN" and "TagValorISSObrigSN".
 #pragma once
 
 #include "ABRASFv1.GravarXml.hpp"
+#include "ABRASFv2.GravarXml.hpp"
 
 namespace vexa {
 
@@ -21,6 +31,15 @@ public:
   std::unique_ptr<TVexaXmlNode> GerarServicoCodigoMunicipio() override;
   // "Cidade" and "Estado"; the country's place stays empty.
   TListaNos GerarCodigoMunicipioUF() override;
+};
+
+class TNFSeW_ISSNet204 : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+
+  void Configuracao() override;
+  // The switches that depend on the invoice, then the version 2 writer.
+  bool GerarXml() override;
 };
 
 }  // namespace vexa

@@ -25,6 +25,18 @@
 // lot situation, the lot query, the query by RPS, the NFS-e query and the cancellation.
 //
 // Selected for the layout version 1.00 only.
+//
+// Layout 2.04 (TVexaNFSeProviderISSNet204): ABRASF 2.04 over the standard ABRASF service
+// (CNameSpaceWebServiceABRASF, declared as "nfse" on the envelope): every operation is an
+// element "nfse:<Operation>" holding "nfseCabecMsg" and "nfseDadosMsg", header and
+// message as XML; the SOAP action is the service namespace + "/" + the operation. Eleven
+// operations: the ten of the version 2 layout and the link query "ConsultarUrlNfse".
+// Every message but the lot query is signed, over the whole message (no identifier
+// reference); the header is "cabecalho" version "1.00" with "versaoDados" 2.04 and the
+// lot names its issuer in a "Prestador" group. The query filters go inside a "Pedido"
+// (with the page of the paged queries), which the published schema does not describe:
+// those queries are not validated. The cancellation names the configured municipality
+// in production and "5002704", the service's test municipality, in homologation.
 #pragma once
 
 #include <string>
@@ -77,6 +89,69 @@ protected:
 
 private:
   std::string FpNameSpaceCanc;
+};
+
+// ---------------------------------------------------------------------------------------
+// Layout 2.04
+
+class TVexaNFSeXWebserviceISSNet204 : public TVexaNFSeXWebserviceFamiliaABRASF {
+public:
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
+};
+
+class TVexaNFSeProviderISSNet204
+    : public TVexaNFSeProviderFamilia<TNFSeW_ISSNet204, TNFSeR_ISSNet204, TVexaNFSeXWebserviceISSNet204> {
+public:
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
+  const TFamiliaABRASF& Familia() const override;
+
+  // The kit's configuration, then the link query's signed elements: the document
+  // "ConsultarUrlNfseEnvio", its "Pedido".
+  void Configuracao() override;
+  // The queries in "Pedido" are not validated (the published schema has no "Pedido").
+  void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
+
+  // Every signed message goes as XML into the SOAP body, where the envelope's
+  // namespaces are in scope: it declares them itself before it is signed, so that its
+  // canonical form, and so its signature, is the same in the body as when it was signed.
+  // The lot (and the unitary RPS) and the substitution: the base's message, so declared.
+  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+
+  // "Pedido" holding "IdentificacaoRps" and "Prestador".
+  void GerarMsgDadosConsultaporRps(TNFSeConsultaNFSeporRpsResponse& Response, TNFSeParamsResponse& Params) override;
+  // "Pedido" holding the issuer ("Prestador", or "Consulente" for the services taken),
+  // the filter of the base's preparation and "Pagina".
+  void GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response,
+                                                TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response,
+                                              TNFSeParamsResponse& Params) override;
+  // The base's cancellation, with the municipality of the environment (see above).
+  void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+
+  // Link query. Checks, in this order, each ending the step: X130 without the issuer's
+  // CNPJ, X129 without its registration; without an NFS-e number, X108 when neither an
+  // RPS number nor a date is given, and for an RPS number X103 without series, X104
+  // without type; X132 for page 0.
+  void PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
+  // "ConsultarUrlNfseEnvio" / "Pedido": "Prestador", the first filter that applies
+  // (NFS-e number, RPS, issue date, competence month up to today at most) and "Pagina".
+  void GerarMsgDadosConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  // Each "ListaLinks"/"Links" entry becomes a summary; the response takes the first
+  // entry with a link (the last one when none has). An entry without
+  // "IdentificacaoNfse" ends the list; one without "IdentificacaoRps" has no RPS. Without
+  // "ListaLinks", the answer's messages, or X203 when it has none.
+  void TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
+
+  std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) override;
+
+private:
+  // The envelope's declarations (" xmlns:soapenv=... xmlns:nfse=..."), in its order.
+  static std::string DeclaracoesEnvelope();
+  // A paged query in "Pedido": ARaiz, the issuer as AParte, the prepared filter, the page.
+  std::string MensagemPedido(const std::string& ARaiz, const std::string& AParte, const TNFSeParamsResponse& Params,
+                             int APagina) const;
 };
 
 }  // namespace vexa

@@ -8,6 +8,7 @@
 #include "Coplan.Provider.hpp"
 #include "Fiorilli.Provider.hpp"
 #include "GovDigital.Provider.hpp"
+#include "ISSNet.Provider.hpp"
 #include "ISSRio.Provider.hpp"
 #include "SH3.Provider.hpp"
 #include "Saatri.Provider.hpp"
@@ -30,6 +31,8 @@ TEST(CatalogoFamilias, EmbeddedMunicipalitiesSelectTheFamilyClasses) {
        "http://170.82.43.84:5660/IssWeb-ejb/IssWebWS/IssWebWS"},
       {1400100, [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderSaatri203*>(p) != nullptr; },
        "https://boavista.saatri.com.br/servicos/nfse.svc"},
+      {5201108, [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderISSNet204*>(p) != nullptr; },
+       "https://nfse.issnetonline.com.br/abrasf204/anapolis/nfse.asmx"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.codigo);
