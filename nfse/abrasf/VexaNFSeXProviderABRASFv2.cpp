@@ -694,7 +694,7 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeRespons
   const TInfCancelamento& inf = Response.InfCancelamento();
   const std::string Identificacao = Elemento(T, "Numero", Valor(inf.NumeroNFSe)) + Params.Serie +
                                     IdentificacaoEmitente(T) +
-                                    Elemento(T, "CodigoMunicipio", std::to_string(inf.CodMunicipio)) +
+                                    Elemento(T, "CodigoMunicipio", CodigoMunicipioCancelamento(inf)) +
                                     Params.CodigoVerificacao;
   const std::string InfPedido = Elemento(T, "IdentificacaoNfse", Identificacao) +
                                 Elemento(T, "CodigoCancelamento", Valor(inf.CodCancelamento)) + Params.Motivo;
@@ -702,6 +702,10 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeRespons
       Elemento(M, "CancelarNfseEnvio",
                Elemento(T, "Pedido", Elemento(T, "InfPedidoCancelamento", InfPedido, Params.IdAttr + Params.NameSpace2)),
                Params.NameSpace);
+}
+
+std::string TVexaNFSeProviderABRASFv2::CodigoMunicipioCancelamento(const TInfCancelamento& AInf) {
+  return std::to_string(AInf.CodMunicipio);
 }
 
 void TVexaNFSeProviderABRASFv2::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

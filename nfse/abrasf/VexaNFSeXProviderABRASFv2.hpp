@@ -29,6 +29,7 @@
 namespace vexa {
 
 class TVexaXmlNode;
+class TInfCancelamento;
 
 // The namespace of the ABRASF version 2 messages.
 inline constexpr const char* NameSpaceABRASFv2 = "http://www.abrasf.org.br/nfse.xsd";
@@ -91,6 +92,8 @@ public:
   void PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  // The "CodigoMunicipio" of the cancelled NFS-e: the request's municipality here.
+  virtual std::string CodigoMunicipioCancelamento(const TInfCancelamento& AInf);
 
   // ---- Substitution: the signed cancellation request and one RPS
   void PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) override;

@@ -261,21 +261,13 @@ void TVexaNFSeProviderISSNet204::GerarMsgDadosConsultaNFSeServicoTomado(TNFSeCon
 
 void TVexaNFSeProviderISSNet204::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response,
                                                           TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  const std::string& T = Params.Prefixo2;
-  const TInfCancelamento& inf = Response.InfCancelamento();
-  const std::string Municipio = AmbienteComponente() == taProducao
-                                    ? std::to_string(Componente(FAOwner).Configuracoes().Geral().CodigoMunicipio())
-                                    : std::string(MunicipioHomologacaoISSNet204);
-  const std::string Identificacao = Elemento(T, "Numero", Valor(inf.NumeroNFSe)) + Params.Serie +
-                                    IdentificacaoEmitente(T) + Elemento(T, "CodigoMunicipio", Municipio) +
-                                    Params.CodigoVerificacao;
-  const std::string InfPedido = Elemento(T, "IdentificacaoNfse", Identificacao) +
-                                Elemento(T, "CodigoCancelamento", Valor(inf.CodCancelamento)) + Params.Motivo;
-  Response.ArquivoEnvio =
-      Elemento(M, "CancelarNfseEnvio",
-               Elemento(T, "Pedido", Elemento(T, "InfPedidoCancelamento", InfPedido, Params.IdAttr + Params.NameSpace2)),
-               Params.NameSpace + DeclaracoesEnvelope());
+  Params.NameSpace += DeclaracoesEnvelope();
+  TVexaNFSeProviderFamilia::GerarMsgDadosCancelaNFSe(Response, Params);
+}
+
+std::string TVexaNFSeProviderISSNet204::CodigoMunicipioCancelamento(const TInfCancelamento&) {
+  if (AmbienteComponente() != taProducao) return MunicipioHomologacaoISSNet204;
+  return std::to_string(Componente(FAOwner).Configuracoes().Geral().CodigoMunicipio());
 }
 
 void TVexaNFSeProviderISSNet204::PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) {
@@ -340,12 +332,8 @@ void TVexaNFSeProviderISSNet204::GerarMsgDadosConsultaLinkNFSe(TNFSeConsultaLink
     if (fim > hoje) fim = hoje;
     Filtro = Periodo("PeriodoCompetencia", EncodeDate(ano, mes, 1), fim);
   }
-  Response.ArquivoEnvio =
-      Elemento(M, Params.TagEnvio,
-               Elemento(M, "Pedido",
-                        Elemento(M, "Prestador", IdentificacaoEmitente("")) + Filtro +
-                            Elemento(M, "Pagina", std::to_string(inf.Pagina))),
-               Params.NameSpace + DeclaracoesEnvelope());
+  Params.Xml = Filtro;
+  Response.ArquivoEnvio = MensagemPedido(Params.TagEnvio, "Prestador", Params, inf.Pagina);
 }
 
 void TVexaNFSeProviderISSNet204::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) {

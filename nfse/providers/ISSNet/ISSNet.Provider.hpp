@@ -127,8 +127,10 @@ public:
                                                 TNFSeParamsResponse& Params) override;
   void GerarMsgDadosConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response,
                                               TNFSeParamsResponse& Params) override;
-  // The base's cancellation, with the municipality of the environment (see above).
+  // The base's cancellation, so declared, with the municipality of the environment:
+  // the configured one in production, "5002704" otherwise (never the request's).
   void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  std::string CodigoMunicipioCancelamento(const TInfCancelamento& AInf) override;
 
   // Link query. Checks, in this order, each ending the step: X130 without the issuer's
   // CNPJ, X129 without its registration; without an NFS-e number, X108 when neither an
@@ -149,7 +151,8 @@ public:
 private:
   // The envelope's declarations (" xmlns:soapenv=... xmlns:nfse=..."), in its order.
   static std::string DeclaracoesEnvelope();
-  // A paged query in "Pedido": ARaiz, the issuer as AParte, the prepared filter, the page.
+  // A query in "Pedido": ARaiz, the issuer as AParte, the prepared filter (Params.Xml), the
+  // page.
   std::string MensagemPedido(const std::string& ARaiz, const std::string& AParte, const TNFSeParamsResponse& Params,
                              int APagina) const;
 };
