@@ -32,6 +32,8 @@ namespace vexa {
 struct TIdentificacao;
 struct TEndereco;
 struct TContato;
+struct TInfoPessoa;
+class TMemIniFile;
 
 class TNFSeW_PadraoNacional : public TNFSeWClass {
 public:
@@ -108,7 +110,55 @@ public:
   std::unique_ptr<TVexaXmlNode> GerarXMLValorTotalTributos();
   std::unique_ptr<TVexaXmlNode> GerarXMLPercentualTotalTributos();
 
+  // ---- INI form of the DPS and of the NFS-e (the national form takes the place of
+  // the core's RPS INI form for this provider). Every section of the form is written,
+  // empty keys included: texts with their line breaks as the provider's "|", integers
+  // in decimal, amounts in the library's fixed profile (1500,5), dates dd/mm/yyyy and
+  // date-times yyyy-mm-ddThh:nn:ss (a date that is not set is written empty). Lines
+  // end with CR LF, and there is no blank line. More than 999 deduction documents
+  // raise EVexaNFSeException (the section numbering holds three digits).
+  // EVexaNFSeException without an invoice or a provider.
+  // The DPS form when NFSe->tpXML is txmlRPS, else the NFS-e form.
+  std::string GerarIni() override;
+  // "IdentificacaoNFSe" with "TipoXML"=RPS only, the DPS sections, the DPS's IBS/CBS.
+  std::string GerarIniRps();
+  // "IdentificacaoNFSe" with the NFS-e keys, "Emitente", "ValoresNFSe", the DPS
+  // sections and IBS/CBS, then the NFS-e's IBS/CBS.
+  std::string GerarIniNfse();
+
+  void GerarINIIdentificacaoNFSe(TMemIniFile& AINIRec);
+  void GerarINIDadosEmitente(TMemIniFile& AINIRec);
+  void GerarINIValoresNFSe(TMemIniFile& AINIRec);
+  void GerarINIIdentificacaoRps(TMemIniFile& AINIRec);
+  void GerarININFSeSubstituicao(TMemIniFile& AINIRec);
+  void GerarINIDadosPrestador(TMemIniFile& AINIRec);
+  void GerarINIDadosTomador(TMemIniFile& AINIRec);
+  void GerarINIDadosIntermediario(TMemIniFile& AINIRec);
+  void GerarINIDadosServico(TMemIniFile& AINIRec);
+  void GerarINIComercioExterior(TMemIniFile& AINIRec);
+  void GerarINILocacaoSubLocacao(TMemIniFile& AINIRec);
+  void GerarINIConstrucaoCivil(TMemIniFile& AINIRec);
+  void GerarINIEvento(TMemIniFile& AINIRec);
+  void GerarINIRodoviaria(TMemIniFile& AINIRec);
+  void GerarINIInformacoesComplementares(TMemIniFile& AINIRec);
+  void GerarINIValores(TMemIniFile& AINIRec);
+  // One "DocumentosDeducoesNNN" per document, each followed by its supplier's section.
+  void GerarINIDocumentosDeducoes(TMemIniFile& AINIRec);
+  // "DocumentosDeducoesFornecedorNNN" of document Indice (1 for the first). Besides the
+  // identification, address and contact it carries the supplier's name, municipality
+  // and country, without which the DPS written again would lose the supplier.
+  void GerarINIDocumentosDeducoesFornecedor(TMemIniFile& AINIRec, const TInfoPessoa& Fornecedor, int Indice);
+  // "tribMun"; it carries the benefit's kind ("tpBM") and number ("nBM") as well.
+  void GerarINIValoresTribMun(TMemIniFile& AINIRec);
+  void GerarINIValoresTribFederal(TMemIniFile& AINIRec);
+  void GerarINIValoresTotalTrib(TMemIniFile& AINIRec);
+
 private:
+  // The keys a party section shares (prest, toma, interm, fornec): ChaveDocumento
+  // ("CNPJ" or "CNPJCPF") to "Email".
+  void GerarINIPessoa(TMemIniFile& AINIRec, const std::string& Secao, std::string_view ChaveDocumento,
+                      const TIdentificacao& Identificacao, const std::string& RazaoSocial,
+                      const TEndereco& Endereco, const TContato& Contato);
   // The party block shared by prest, toma, interm and fornec.
   std::unique_ptr<TVexaXmlNode> GerarXMLPessoa(std::string_view Tag, const TIdentificacao& Identificacao,
                                                const std::string& RazaoSocial, std::unique_ptr<TVexaXmlNode> End,

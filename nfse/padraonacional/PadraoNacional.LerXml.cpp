@@ -122,8 +122,12 @@ void TNFSeR_PadraoNacional::LerXMLEmitente(const TVexaXmlNode* ANode) {
   LerXMLEnderecoEmitente(no);
   e.Contato.Telefone = LerStr(no, "fone");
   e.Contato.Email = LerStr(no, "email");
+  CopiarEmitenteParaPrestador();
+}
 
+void TNFSeR_PadraoNacional::CopiarEmitenteParaPrestador() {
   // The issuer the national environment registered is the provider of the note.
+  const TDadosPessoa& e = NFSe->infNFSe.emit;
   TDadosPrestador& p = NFSe->Prestador;
   p.IdentificacaoPrestador.CpfCnpj = e.Identificacao.CpfCnpj;
   p.IdentificacaoPrestador.InscricaoMunicipal = e.Identificacao.InscricaoMunicipal;
@@ -556,8 +560,13 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoMunicipal(const TVexaXmlNode* ANode)
   t.tpImunidade = Codigo(StrTotpImunidade, LerStr(no, "tpImunidade"));
   t.tpRetISSQN = Codigo(StrTotpRetISSQN, LerStr(no, "tpRetISSQN"));
   t.pAliq = LerDec(no, "pAliq");
+  AplicarIssRetido();
+}
+
+void TNFSeR_PadraoNacional::AplicarIssRetido() {
+  TValores& v = NFSe->Servico.Valores;
   // Retained ISS is the amount the NFS-e computed (none for a DPS read alone).
-  if (t.tpRetISSQN == trNaoRetido) {
+  if (v.tribMun.tpRetISSQN == trNaoRetido) {
     v.IssRetido = stNormal;
     v.ValorIssRetido = 0;
   } else {

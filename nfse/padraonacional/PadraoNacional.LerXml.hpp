@@ -28,6 +28,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "VexaNFSeXLerXml.hpp"
 
@@ -38,6 +39,8 @@ struct TEndereco;
 struct TContato;
 struct TValores;
 struct TDocDeducaoCollectionItem;
+struct TInfoPessoa;
+class TMemIniFile;
 
 class TNFSeR_PadraoNacional : public TNFSeRClass {
 public:
@@ -112,7 +115,63 @@ public:
   // ValorTotalNotaFiscal.
   static void CalcularValoresDerivados(TValores& v);
 
+  // ---- INI form (the one TNFSeW_PadraoNacional::GerarIni writes). "TipoXML" of
+  // "IdentificacaoNFSe" exactly "NFSE" reads the NFS-e form (tpXML txmlNFSe), any other
+  // value or none the DPS form (txmlRPS). The note is not cleared: a missing section
+  // leaves its fields alone, a missing key gives its default. Texts that may hold lines
+  // (Discriminacao, xInfComp, xMotivo, xOutInf) get their line breaks back from the
+  // provider's "|"; amounts accept '.' or ',' as decimal mark; dates are read as
+  // dd/mm/yyyy, date-times as yyyy-mm-ddThh:nn:ss (or dd/mm/yyyy hh:nn:ss), and an
+  // empty or unreadable one is no date. As from XML, the federal retentions of
+  // "tribFederal" fill ValorPis ... ValorCsll, "tpRetISSQN" the retained ISS, and the
+  // NFS-e form derives the base, federal retentions, net and total amounts.
+  // True. Loading errors raise (CarregarIni); a "cMotivoEmisTI" outside "", "1" ... "4"
+  // raises EVexaException "Valor string inválido para TcMotivoEmisTI: <text>" (the
+  // sections read before keep their values).
+  bool LerIni() override;
+  bool LerIniRps(TMemIniFile& AINIRec) override;
+  // The kind key read by the last LerIni ("" when absent).
+  const std::string& TipoXMLIni() const { return FpTipoXML; }
+
+  void LerINIIdentificacaoNFSe(const TMemIniFile& AINIRec);
+  // The issuer into infNFSe.emit (its municipality's name from the catalogue), then
+  // copied onto Prestador as from XML.
+  void LerINIDadosEmitente(const TMemIniFile& AINIRec);
+  void LerINIValoresNFSe(const TMemIniFile& AINIRec);
+  void LerINIIdentificacaoRps(const TMemIniFile& AINIRec);
+  void LerININFSeSubstituicao(const TMemIniFile& AINIRec);
+  void LerINIDadosPrestador(const TMemIniFile& AINIRec);
+  void LerINIDadosTomador(const TMemIniFile& AINIRec);
+  void LerINIDadosIntermediario(const TMemIniFile& AINIRec);
+  void LerINIDadosServico(const TMemIniFile& AINIRec);
+  void LerINIComercioExterior(const TMemIniFile& AINIRec);
+  void LerINILocacaoSubLocacao(const TMemIniFile& AINIRec);
+  void LerINIConstrucaoCivil(const TMemIniFile& AINIRec);
+  void LerINIEvento(const TMemIniFile& AINIRec);
+  void LerINIRodoviaria(const TMemIniFile& AINIRec);
+  void LerINIInformacoesComplementares(const TMemIniFile& AINIRec);
+  void LerINIValores(const TMemIniFile& AINIRec);
+  // "DocumentosDeducoes001" upward while the section exists, each appended to the
+  // list with its supplier when "DocumentosDeducoesFornecedor" + the number exists.
+  void LerINIDocumentosDeducoes(const TMemIniFile& AINIRec);
+  void LerINIDocumentosDeducoesFornecedor(const TMemIniFile& AINIRec, TInfoPessoa& Fornecedor, int Indice);
+  void LerINIValoresTribMun(const TMemIniFile& AINIRec);
+  void LerINIValoresTribFederal(const TMemIniFile& AINIRec);
+  void LerINIValoresTotalTrib(const TMemIniFile& AINIRec);
+
+protected:
+  bool LerIniNfse(TMemIniFile& AINIRec) override;
+
 private:
+  std::string FpTipoXML;
+  // The issuer of infNFSe.emit copied onto Prestador (XML and INI alike).
+  void CopiarEmitenteParaPrestador();
+  // IssRetido / ValorIssRetido from tribMun.tpRetISSQN and the NFS-e's ISS.
+  void AplicarIssRetido();
+  // A party section (keys of GerarINIPessoa) into its fields.
+  void LerINIPessoa(const TMemIniFile& AINIRec, const std::string& Secao, std::string_view ChaveDocumento,
+                    TIdentificacao& Identificacao, std::string& RazaoSocial, TEndereco& Endereco,
+                    TContato& Contato);
   // How a party is read: the provider keeps what it holds, a supplier's national
   // address has no catalogue name.
   enum class TTipoPessoa { Comum, Prestador, Fornecedor };

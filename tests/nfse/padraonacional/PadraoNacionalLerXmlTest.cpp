@@ -29,8 +29,8 @@ std::string Trocar(std::string xml, const std::string& de, const std::string& pa
   return xml;
 }
 
-std::string Num(double v) { return FloatToString(v); }
-std::string Int(int v) { return std::to_string(v); }
+using teste::Int;
+using teste::Num;
 
 // Whether the reader base gives a well-formed text with escaped characters to the
 // parser as it stands. The base that decodes every entity by text replacement turns
@@ -63,142 +63,6 @@ protected:
 
 // ---------------------------------------------------------------------------
 // The writer's golden documents read back
-
-// One field of the invoice as text, for the comparisons below.
-struct Campo {
-  std::string Nome;
-  std::function<std::string(const TNFSe&)> Valor;
-};
-
-void AdicionarPessoa(std::vector<Campo>& c, const std::string& Nome,
-                     std::function<const TIdentificacao&(const TNFSe&)> Id,
-                     std::function<const std::string&(const TNFSe&)> RazaoSocial,
-                     std::function<const TEndereco&(const TNFSe&)> End,
-                     std::function<const TContato&(const TNFSe&)> Contato) {
-  // Documents and telephones are written as their digits.
-  c.push_back({Nome + ".CpfCnpj", [=](const TNFSe& n) { return OnlyNumber(Id(n).CpfCnpj); }});
-  c.push_back({Nome + ".Nif", [=](const TNFSe& n) { return Id(n).Nif; }});
-  c.push_back({Nome + ".cNaoNIF", [=](const TNFSe& n) { return Int(Id(n).cNaoNIF); }});
-  c.push_back({Nome + ".CAEPF", [=](const TNFSe& n) { return Id(n).CAEPF; }});
-  c.push_back({Nome + ".InscricaoMunicipal", [=](const TNFSe& n) { return Id(n).InscricaoMunicipal; }});
-  c.push_back({Nome + ".RazaoSocial", [=](const TNFSe& n) { return RazaoSocial(n); }});
-  c.push_back({Nome + ".Endereco.CodigoMunicipio", [=](const TNFSe& n) { return End(n).CodigoMunicipio; }});
-  c.push_back({Nome + ".Endereco.CodigoPais", [=](const TNFSe& n) { return Int(End(n).CodigoPais); }});
-  c.push_back({Nome + ".Endereco.CEP", [=](const TNFSe& n) { return End(n).CEP; }});
-  c.push_back({Nome + ".Endereco.xMunicipio", [=](const TNFSe& n) { return End(n).xMunicipio; }});
-  c.push_back({Nome + ".Endereco.UF", [=](const TNFSe& n) { return End(n).UF; }});
-  c.push_back({Nome + ".Endereco.Endereco", [=](const TNFSe& n) { return End(n).Endereco; }});
-  c.push_back({Nome + ".Endereco.Numero", [=](const TNFSe& n) { return End(n).Numero; }});
-  c.push_back({Nome + ".Endereco.Complemento", [=](const TNFSe& n) { return End(n).Complemento; }});
-  c.push_back({Nome + ".Endereco.Bairro", [=](const TNFSe& n) { return End(n).Bairro; }});
-  c.push_back({Nome + ".Contato.Telefone", [=](const TNFSe& n) { return OnlyNumber(Contato(n).Telefone); }});
-  c.push_back({Nome + ".Contato.Email", [=](const TNFSe& n) { return Contato(n).Email; }});
-}
-
-// The fields a DPS carries.
-const std::vector<Campo>& CamposDPS() {
-  static const std::vector<Campo> c = [] {
-    std::vector<Campo> c{
-        {"IdentificacaoRps.Serie", [](const TNFSe& n) { return n.IdentificacaoRps.Serie; }},
-        {"IdentificacaoRps.Numero", [](const TNFSe& n) { return n.IdentificacaoRps.Numero; }},
-        {"DataEmissao", [](const TNFSe& n) { return DateTimeTodh(n.DataEmissao); }},
-        {"Competencia", [](const TNFSe& n) { return DateTimeTodh(n.Competencia); }},
-        {"verAplic", [](const TNFSe& n) { return n.verAplic; }},
-        {"tpEmit", [](const TNFSe& n) { return Int(n.tpEmit); }},
-        {"cMotivoEmisTI", [](const TNFSe& n) { return Int(n.cMotivoEmisTI); }},
-        {"subst.chSubstda", [](const TNFSe& n) { return n.subst.chSubstda; }},
-        {"OptanteSN", [](const TNFSe& n) { return Int(n.OptanteSN); }},
-        {"RegimeApuracaoSN", [](const TNFSe& n) { return Int(n.RegimeApuracaoSN); }},
-        {"RegimeEspecialTributacao", [](const TNFSe& n) { return Int(n.RegimeEspecialTributacao); }},
-    };
-    AdicionarPessoa(
-        c, "Prestador", [](const TNFSe& n) -> const TIdentificacao& { return n.Prestador.IdentificacaoPrestador; },
-        [](const TNFSe& n) -> const std::string& { return n.Prestador.RazaoSocial; },
-        [](const TNFSe& n) -> const TEndereco& { return n.Prestador.Endereco; },
-        [](const TNFSe& n) -> const TContato& { return n.Prestador.Contato; });
-    AdicionarPessoa(
-        c, "Tomador", [](const TNFSe& n) -> const TIdentificacao& { return n.Tomador.IdentificacaoTomador; },
-        [](const TNFSe& n) -> const std::string& { return n.Tomador.RazaoSocial; },
-        [](const TNFSe& n) -> const TEndereco& { return n.Tomador.Endereco; },
-        [](const TNFSe& n) -> const TContato& { return n.Tomador.Contato; });
-    AdicionarPessoa(
-        c, "Intermediario", [](const TNFSe& n) -> const TIdentificacao& { return n.Intermediario.Identificacao; },
-        [](const TNFSe& n) -> const std::string& { return n.Intermediario.RazaoSocial; },
-        [](const TNFSe& n) -> const TEndereco& { return n.Intermediario.Endereco; },
-        [](const TNFSe& n) -> const TContato& { return n.Intermediario.Contato; });
-    const std::vector<Campo> servico{
-        {"Servico.CodigoMunicipio", [](const TNFSe& n) { return n.Servico.CodigoMunicipio; }},
-        {"Servico.CodigoPais", [](const TNFSe& n) { return Int(n.Servico.CodigoPais); }},
-        {"Servico.ItemListaServico", [](const TNFSe& n) { return n.Servico.ItemListaServico; }},
-        {"Servico.CodigoTributacaoMunicipio", [](const TNFSe& n) { return n.Servico.CodigoTributacaoMunicipio; }},
-        {"Servico.Discriminacao", [](const TNFSe& n) { return n.Servico.Discriminacao; }},
-        {"Servico.CodigoNBS", [](const TNFSe& n) { return n.Servico.CodigoNBS; }},
-        {"Servico.comExt",
-         [](const TNFSe& n) {
-           const auto& x = n.Servico.comExt;
-           return Int(x.mdPrestacao) + "|" + Int(x.vincPrest) + "|" + Int(x.tpMoeda) + "|" + Num(x.vServMoeda) +
-                  "|" + Int(x.mecAFComexP) + "|" + Int(x.mecAFComexT) + "|" + Int(x.movTempBens) + "|" + x.nDI +
-                  "|" + x.nRE + "|" + Int(x.mdic);
-         }},
-        {"ConstrucaoCivil.CodigoObra", [](const TNFSe& n) { return n.ConstrucaoCivil.CodigoObra; }},
-        {"ConstrucaoCivil.Endereco",
-         [](const TNFSe& n) {
-           const auto& e = n.ConstrucaoCivil.Endereco;
-           return e.CEP + "|" + e.xMunicipio + "|" + e.UF + "|" + e.Endereco + "|" + e.Numero + "|" + e.Bairro;
-         }},
-        {"Servico.Evento",
-         [](const TNFSe& n) {
-           const auto& e = n.Servico.Evento;
-           return e.xNome + "|" + DateTimeTodh(e.dtIni) + "|" + DateTimeTodh(e.dtFim) + "|" + e.idAtvEvt;
-         }},
-        {"Servico.infoCompl.xInfComp", [](const TNFSe& n) { return n.Servico.infoCompl.xInfComp; }},
-        {"Valores.ValorServicos", [](const TNFSe& n) { return Num(n.Servico.Valores.ValorServicos); }},
-        {"Valores.ValorRecebido", [](const TNFSe& n) { return Num(n.Servico.Valores.ValorRecebido); }},
-        {"Valores.DescontoIncondicionado",
-         [](const TNFSe& n) { return Num(n.Servico.Valores.DescontoIncondicionado); }},
-        {"Valores.DescontoCondicionado", [](const TNFSe& n) { return Num(n.Servico.Valores.DescontoCondicionado); }},
-        {"Valores.DocDeducao",
-         [](const TNFSe& n) {
-           std::string r;
-           const auto& l = n.Servico.Valores.DocDeducao;
-           for (int i = 0; i < l.Count(); ++i) {
-             const auto& d = *l.Items(i);
-             const auto& f = d.fornec;
-             r += "[" + d.chNFSe + "|" + d.NFNFS.nNFS + "|" + d.NFNFS.modNFS + "|" + d.NFNFS.serieNFS + "|" + d.nDoc +
-                  "|" + Int(d.tpDedRed) + "|" + d.xDescOutDed + "|" + DateTimeTodh(d.dtEmiDoc) + "|" +
-                  Num(d.vDedutivelRedutivel) + "|" + Num(d.vDeducaoReducao) + "|" + OnlyNumber(f.Identificacao.CpfCnpj) +
-                  "|" + f.RazaoSocial + "|" + f.Endereco.CodigoMunicipio + "|" + f.Endereco.CEP + "|" +
-                  f.Endereco.xMunicipio + "|" + f.Endereco.UF + "|" + f.Endereco.Endereco + "]";
-           }
-           return r;
-         }},
-        {"Valores.tribMun",
-         [](const TNFSe& n) {
-           const auto& t = n.Servico.Valores.tribMun;
-           return Int(t.tribISSQN) + "|" + Int(t.cPaisResult) + "|" + Int(t.tpBM) + "|" + t.nBM + "|" +
-                  Num(t.vRedBCBM) + "|" + Num(t.pRedBCBM) + "|" + Int(t.tpSusp) + "|" + t.nProcesso + "|" +
-                  Int(t.tpImunidade) + "|" + Num(t.pAliq) + "|" + Int(t.tpRetISSQN);
-         }},
-        {"Valores.tribFed",
-         [](const TNFSe& n) {
-           const auto& f = n.Servico.Valores.tribFed;
-           return Int(f.CST) + "|" + Num(f.vBCPisCofins) + "|" + Num(f.pAliqPis) + "|" + Num(f.pAliqCofins) + "|" +
-                  Num(f.vPis) + "|" + Num(f.vCofins) + "|" + Int(f.tpRetPisCofins) + "|" + Num(f.vRetCP) + "|" +
-                  Num(f.vRetIRRF) + "|" + Num(f.vRetCSLL);
-         }},
-        {"Valores.totTrib",
-         [](const TNFSe& n) {
-           const auto& t = n.Servico.Valores.totTrib;
-           return Num(t.vTotTribFed) + "|" + Num(t.vTotTribEst) + "|" + Num(t.vTotTribMun) + "|" +
-                  Num(t.pTotTribFed) + "|" + Num(t.pTotTribEst) + "|" + Num(t.pTotTribMun) + "|" +
-                  Int(t.indTotTrib) + "|" + Num(t.pTotTribSN);
-         }},
-    };
-    c.insert(c.end(), servico.begin(), servico.end());
-    return c;
-  }();
-  return c;
-}
 
 struct GoldenLido {
   const char* Arquivo;
@@ -262,7 +126,7 @@ TEST_P(LerGolden, ReadsBackTheValuesItWasWrittenFrom) {
   TNFSe lido;
   EXPECT_EQ(Ler(lido, xml), txmlRPS);
   EXPECT_EQ(lido.tpXML, txmlRPS);
-  for (const Campo& c : CamposDPS()) {
+  for (const teste::Campo& c : teste::CamposDPS()) {
     SCOPED_TRACE(c.Nome);
     EXPECT_EQ(c.Valor(lido), c.Valor(origem));
   }
@@ -398,14 +262,8 @@ void PreencherDocumentos(TNFSe& n) {
   novo(drProducaoExt, 25, 80)->nDocFisc = "NF-77";
 }
 
-void PreencherValorDeducoes(TNFSe& n) {
-  teste::PreencherPrestadorCNPJ(n);
-  n.Servico.infoCompl.xInfComp.clear();
-  n.Servico.Valores.ValorDeducoes = 200;
-}
-
 void PreencherIBSCBS(TNFSe& n) {
-  PreencherValorDeducoes(n);
+  teste::PreencherValorDeducoes(n);
   n.IBSCBS.cIndOp = "100301";
   n.IBSCBS.dest.CNPJCPF = "11444777000161";
   n.IBSCBS.dest.xNome = "Destinatario SA";
@@ -423,7 +281,7 @@ TEST_F(LerPadraoNacional, WrittenReadAndWrittenAgainIsIdentical) {
       {"deductions and taxes", teste::PreencherDeducoes, {ve100, ve101}},
       {"the other groups", PreencherOutrosGrupos, {ve100, ve101}},
       {"every kind of deduction document", PreencherDocumentos, {ve100, ve101}},
-      {"amount of deductions", PreencherValorDeducoes, {ve100, ve101}},
+      {"amount of deductions", teste::PreencherValorDeducoes, {ve100, ve101}},
       {"IBS/CBS group", PreencherIBSCBS, {ve101}},
   };
   const bool escapes = EscapesSuportados();
@@ -460,7 +318,7 @@ TEST_F(LerPadraoNacional, DocumentsOfTheOtherGroupsValidateAgainstTheOfficialSch
   const auto xsd100 = teste::SchemaDPS("1.00");
   const auto xsd101 = teste::SchemaDPS("1.01");
   if (xsd100.empty() || xsd101.empty()) GTEST_SKIP() << "official national schemas not available";
-  for (auto preencher : {PreencherOutrosGrupos, PreencherDocumentos, PreencherValorDeducoes}) {
+  for (auto preencher : {PreencherOutrosGrupos, PreencherDocumentos, teste::PreencherValorDeducoes}) {
     TNFSe n100;
     preencher(n100);
     n100.cMotivoEmisTI = meNenhum;
@@ -484,94 +342,13 @@ TEST_F(LerPadraoNacional, DocumentsOfTheOtherGroupsValidateAgainstTheOfficialSch
 // ---------------------------------------------------------------------------
 // Signed NFS-e of the national environment
 
-struct FixtureNFSe {
-  const char* Nome;
-  std::string Xml;
-};
-
 // The NFS-e fixtures: signed, in the shape the national environment sends.
-class LerNFSe : public LerPadraoNacional {
-protected:
-  // An NFS-e around a DPS with an amount of deductions, an unconditional discount and
-  // ISS retained by the taker.
-  std::string NFSeComDeducao(teste::TNFSeNacionalTeste d = {}) {
-    TNFSe n;
-    PreencherValorDeducoes(n);
-    n.Servico.Valores.tribMun.tpRetISSQN = trRetidoPeloTomador;
-    d.Valores =
-        "<valores><vBC>1290.50</vBC><pAliqAplic>2.50</pAliqAplic><vISSQN>37.50</vISSQN>"
-        "<vLiq>1253.00</vLiq><xOutInf>Documento emitido por ME|Nao gera credito</xOutInf></valores>";
-    return teste::NFSeNacionalAssinada(Gerar(n), d);
-  }
-  // The issuer registered with the environment differs from the DPS's provider.
-  std::string NFSeEmitenteDiferente() {
-    TNFSe n;
-    teste::PreencherDeducoes(n);
-    auto& p = n.Prestador;
-    p.RazaoSocial = "Nome Antigo da Construtora";
-    p.IdentificacaoPrestador.CAEPF = "98765432109876";
-    p.Endereco.Complemento = "Bloco B";
-    p.Contato.Email = "obras@construtora.example.com";
-    p.Contato.Telefone = "1144445555";
-    n.OptanteSN = osnOptanteMEEPP;
-    n.RegimeApuracaoSN = raFederaisSN;
-    n.RegimeEspecialTributacao = retCooperativa;
-    teste::TNFSeNacionalTeste d;
-    d.Emit =
-        "<emit><CNPJ>11222333000181</CNPJ><IM>7777</IM><xNome>Construtora Exemplo Ltda</xNome>"
-        "<enderNac><xLgr>Rua Vergueiro</xLgr><nro>2000</nro><xBairro>Vila Mariana</xBairro>"
-        "<cMun>3550308</cMun><UF>SP</UF><CEP>04101000</CEP></enderNac><fone>1155556666</fone></emit>";
-    return teste::NFSeNacionalAssinada(Gerar(n), d);
-  }
-  // A taker and a construction work abroad.
-  std::string NFSeExterior() {
-    TNFSe n;
-    teste::PreencherPrestadorCPF(n);
-    n.Tomador.Endereco.CodigoPais = 2496;
-    n.Intermediario.Endereco.CodigoPais = 6289;
-    auto& o = n.ConstrucaoCivil.Endereco;
-    o.CodigoPais = 639;
-    o.CEP = "C1001";
-    o.xMunicipio = "Buenos Aires";
-    o.UF = "CABA";
-    o.Endereco = "Avenida Corrientes";
-    o.Numero = "800";
-    o.Bairro = "San Nicolas";
-    teste::TNFSeNacionalTeste d;
-    d.Emit =
-        "<emit><CPF>12345678909</CPF><xNome>Joao Pereira</xNome><enderNac><xLgr>Rua Augusta</xLgr>"
-        "<nro>5</nro><xBairro>Consolacao</xBairro><cMun>3550308</cMun><UF>SP</UF><CEP>01305000</CEP></enderNac>"
-        "</emit>";
-    d.Valores = "<valores><vLiq>800.00</vLiq></valores>";
-    return teste::NFSeNacionalAssinada(Gerar(n), d);
-  }
-  // Two deduction documents, each with its supplier.
-  std::string NFSeDoisFornecedores() {
-    TNFSe n;
-    teste::PreencherDeducoes(n);
-    auto& l = n.Servico.Valores.DocDeducao;
-    l.Delete(2);
-    auto& f = l.Items(1)->fornec;
-    f.RazaoSocial = "Empreiteira Parceira Ltda";
-    f.Endereco.CodigoMunicipio = "3304557";
-    f.Endereco.CEP = "20040020";
-    f.Endereco.Endereco = "Rua do Ouvidor";
-    f.Endereco.Numero = "50";
-    f.Endereco.Bairro = "Centro";
-    return teste::NFSeNacionalAssinada(Gerar(n));
-  }
-  std::vector<FixtureNFSe> Fixtures() {
-    return {{"deductions and retained ISS", NFSeComDeducao()},
-            {"issuer and provider differ", NFSeEmitenteDiferente()},
-            {"taker and construction work abroad", NFSeExterior()},
-            {"two documents with suppliers", NFSeDoisFornecedores()}};
-  }
-};
+class LerNFSe : public LerPadraoNacional {};
 
 TEST_F(LerNFSe, FixturesAreSignedAndValidateAgainstTheOfficialSchema) {
   const auto xsd = teste::SchemaNFSe("1.00");
   if (xsd.empty()) GTEST_SKIP() << "official national schemas not available";
-  for (const FixtureNFSe& f : Fixtures()) {
+  for (const teste::FixtureNFSe& f : FixturesNFSe()) {
     SCOPED_TRACE(f.Nome);
     EXPECT_EQ(teste::ErrosSchema(f.Xml, xsd), "") << f.Xml;
     const std::string assinatura = teste::ErrosAssinatura(f.Xml, "infNFSe");

@@ -2,7 +2,9 @@
 
 #include "TestCerts.hpp"
 #include "VexaDFeSSL.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 
 namespace vexa::teste {
@@ -32,7 +34,145 @@ void PreencherEnderecoNacional(TEndereco& e, const std::string& Municipio, const
   e.Bairro = "Centro";
 }
 
+void AdicionarPessoa(std::vector<Campo>& c, const std::string& Nome,
+                     std::function<const TIdentificacao&(const TNFSe&)> Id,
+                     std::function<const std::string&(const TNFSe&)> RazaoSocial,
+                     std::function<const TEndereco&(const TNFSe&)> End,
+                     std::function<const TContato&(const TNFSe&)> Contato) {
+  // Documents and telephones are written as their digits.
+  c.push_back({Nome + ".CpfCnpj", [=](const TNFSe& n) { return OnlyNumber(Id(n).CpfCnpj); }});
+  c.push_back({Nome + ".Nif", [=](const TNFSe& n) { return Id(n).Nif; }});
+  c.push_back({Nome + ".cNaoNIF", [=](const TNFSe& n) { return Int(Id(n).cNaoNIF); }});
+  c.push_back({Nome + ".CAEPF", [=](const TNFSe& n) { return Id(n).CAEPF; }});
+  c.push_back({Nome + ".InscricaoMunicipal", [=](const TNFSe& n) { return Id(n).InscricaoMunicipal; }});
+  c.push_back({Nome + ".RazaoSocial", [=](const TNFSe& n) { return RazaoSocial(n); }});
+  c.push_back({Nome + ".Endereco.CodigoMunicipio", [=](const TNFSe& n) { return End(n).CodigoMunicipio; }});
+  c.push_back({Nome + ".Endereco.CodigoPais", [=](const TNFSe& n) { return Int(End(n).CodigoPais); }});
+  c.push_back({Nome + ".Endereco.CEP", [=](const TNFSe& n) { return End(n).CEP; }});
+  c.push_back({Nome + ".Endereco.xMunicipio", [=](const TNFSe& n) { return End(n).xMunicipio; }});
+  c.push_back({Nome + ".Endereco.UF", [=](const TNFSe& n) { return End(n).UF; }});
+  c.push_back({Nome + ".Endereco.Endereco", [=](const TNFSe& n) { return End(n).Endereco; }});
+  c.push_back({Nome + ".Endereco.Numero", [=](const TNFSe& n) { return End(n).Numero; }});
+  c.push_back({Nome + ".Endereco.Complemento", [=](const TNFSe& n) { return End(n).Complemento; }});
+  c.push_back({Nome + ".Endereco.Bairro", [=](const TNFSe& n) { return End(n).Bairro; }});
+  c.push_back({Nome + ".Contato.Telefone", [=](const TNFSe& n) { return OnlyNumber(Contato(n).Telefone); }});
+  c.push_back({Nome + ".Contato.Email", [=](const TNFSe& n) { return Contato(n).Email; }});
+}
+
 }  // namespace
+
+std::string Num(double v) { return FloatToString(v); }
+std::string Int(int v) { return std::to_string(v); }
+
+const std::vector<Campo>& CamposDPS() {
+  static const std::vector<Campo> c = [] {
+    std::vector<Campo> c{
+        {"IdentificacaoRps.Serie", [](const TNFSe& n) { return n.IdentificacaoRps.Serie; }},
+        {"IdentificacaoRps.Numero", [](const TNFSe& n) { return n.IdentificacaoRps.Numero; }},
+        {"DataEmissao", [](const TNFSe& n) { return DateTimeTodh(n.DataEmissao); }},
+        {"Competencia", [](const TNFSe& n) { return DateTimeTodh(n.Competencia); }},
+        {"verAplic", [](const TNFSe& n) { return n.verAplic; }},
+        {"tpEmit", [](const TNFSe& n) { return Int(n.tpEmit); }},
+        {"cMotivoEmisTI", [](const TNFSe& n) { return Int(n.cMotivoEmisTI); }},
+        {"subst.chSubstda", [](const TNFSe& n) { return n.subst.chSubstda; }},
+        {"OptanteSN", [](const TNFSe& n) { return Int(n.OptanteSN); }},
+        {"RegimeApuracaoSN", [](const TNFSe& n) { return Int(n.RegimeApuracaoSN); }},
+        {"RegimeEspecialTributacao", [](const TNFSe& n) { return Int(n.RegimeEspecialTributacao); }},
+    };
+    AdicionarPessoa(
+        c, "Prestador", [](const TNFSe& n) -> const TIdentificacao& { return n.Prestador.IdentificacaoPrestador; },
+        [](const TNFSe& n) -> const std::string& { return n.Prestador.RazaoSocial; },
+        [](const TNFSe& n) -> const TEndereco& { return n.Prestador.Endereco; },
+        [](const TNFSe& n) -> const TContato& { return n.Prestador.Contato; });
+    AdicionarPessoa(
+        c, "Tomador", [](const TNFSe& n) -> const TIdentificacao& { return n.Tomador.IdentificacaoTomador; },
+        [](const TNFSe& n) -> const std::string& { return n.Tomador.RazaoSocial; },
+        [](const TNFSe& n) -> const TEndereco& { return n.Tomador.Endereco; },
+        [](const TNFSe& n) -> const TContato& { return n.Tomador.Contato; });
+    AdicionarPessoa(
+        c, "Intermediario", [](const TNFSe& n) -> const TIdentificacao& { return n.Intermediario.Identificacao; },
+        [](const TNFSe& n) -> const std::string& { return n.Intermediario.RazaoSocial; },
+        [](const TNFSe& n) -> const TEndereco& { return n.Intermediario.Endereco; },
+        [](const TNFSe& n) -> const TContato& { return n.Intermediario.Contato; });
+    const std::vector<Campo> servico{
+        {"Servico.CodigoMunicipio", [](const TNFSe& n) { return n.Servico.CodigoMunicipio; }},
+        {"Servico.CodigoPais", [](const TNFSe& n) { return Int(n.Servico.CodigoPais); }},
+        {"Servico.ItemListaServico", [](const TNFSe& n) { return n.Servico.ItemListaServico; }},
+        {"Servico.CodigoTributacaoMunicipio", [](const TNFSe& n) { return n.Servico.CodigoTributacaoMunicipio; }},
+        {"Servico.Discriminacao", [](const TNFSe& n) { return n.Servico.Discriminacao; }},
+        {"Servico.CodigoNBS", [](const TNFSe& n) { return n.Servico.CodigoNBS; }},
+        {"Servico.comExt",
+         [](const TNFSe& n) {
+           const auto& x = n.Servico.comExt;
+           return Int(x.mdPrestacao) + "|" + Int(x.vincPrest) + "|" + Int(x.tpMoeda) + "|" + Num(x.vServMoeda) +
+                  "|" + Int(x.mecAFComexP) + "|" + Int(x.mecAFComexT) + "|" + Int(x.movTempBens) + "|" + x.nDI +
+                  "|" + x.nRE + "|" + Int(x.mdic);
+         }},
+        {"ConstrucaoCivil.CodigoObra", [](const TNFSe& n) { return n.ConstrucaoCivil.CodigoObra; }},
+        {"ConstrucaoCivil.Endereco",
+         [](const TNFSe& n) {
+           const auto& e = n.ConstrucaoCivil.Endereco;
+           return e.CEP + "|" + e.xMunicipio + "|" + e.UF + "|" + e.Endereco + "|" + e.Numero + "|" + e.Bairro;
+         }},
+        {"Servico.Evento",
+         [](const TNFSe& n) {
+           const auto& e = n.Servico.Evento;
+           return e.xNome + "|" + DateTimeTodh(e.dtIni) + "|" + DateTimeTodh(e.dtFim) + "|" + e.idAtvEvt;
+         }},
+        {"Servico.infoCompl.xInfComp", [](const TNFSe& n) { return n.Servico.infoCompl.xInfComp; }},
+        {"Valores.ValorServicos", [](const TNFSe& n) { return Num(n.Servico.Valores.ValorServicos); }},
+        {"Valores.ValorRecebido", [](const TNFSe& n) { return Num(n.Servico.Valores.ValorRecebido); }},
+        {"Valores.DescontoIncondicionado",
+         [](const TNFSe& n) { return Num(n.Servico.Valores.DescontoIncondicionado); }},
+        {"Valores.DescontoCondicionado", [](const TNFSe& n) { return Num(n.Servico.Valores.DescontoCondicionado); }},
+        {"Valores.DocDeducao",
+         [](const TNFSe& n) {
+           std::string r;
+           const auto& l = n.Servico.Valores.DocDeducao;
+           for (int i = 0; i < l.Count(); ++i) {
+             const auto& d = *l.Items(i);
+             const auto& f = d.fornec;
+             r += "[" + d.chNFSe + "|" + d.NFNFS.nNFS + "|" + d.NFNFS.modNFS + "|" + d.NFNFS.serieNFS + "|" + d.nDoc +
+                  "|" + Int(d.tpDedRed) + "|" + d.xDescOutDed + "|" + DateTimeTodh(d.dtEmiDoc) + "|" +
+                  Num(d.vDedutivelRedutivel) + "|" + Num(d.vDeducaoReducao) + "|" + OnlyNumber(f.Identificacao.CpfCnpj) +
+                  "|" + f.RazaoSocial + "|" + f.Endereco.CodigoMunicipio + "|" + f.Endereco.CEP + "|" +
+                  f.Endereco.xMunicipio + "|" + f.Endereco.UF + "|" + f.Endereco.Endereco + "]";
+           }
+           return r;
+         }},
+        {"Valores.tribMun",
+         [](const TNFSe& n) {
+           const auto& t = n.Servico.Valores.tribMun;
+           return Int(t.tribISSQN) + "|" + Int(t.cPaisResult) + "|" + Int(t.tpBM) + "|" + t.nBM + "|" +
+                  Num(t.vRedBCBM) + "|" + Num(t.pRedBCBM) + "|" + Int(t.tpSusp) + "|" + t.nProcesso + "|" +
+                  Int(t.tpImunidade) + "|" + Num(t.pAliq) + "|" + Int(t.tpRetISSQN);
+         }},
+        {"Valores.tribFed",
+         [](const TNFSe& n) {
+           const auto& f = n.Servico.Valores.tribFed;
+           return Int(f.CST) + "|" + Num(f.vBCPisCofins) + "|" + Num(f.pAliqPis) + "|" + Num(f.pAliqCofins) + "|" +
+                  Num(f.vPis) + "|" + Num(f.vCofins) + "|" + Int(f.tpRetPisCofins) + "|" + Num(f.vRetCP) + "|" +
+                  Num(f.vRetIRRF) + "|" + Num(f.vRetCSLL);
+         }},
+        {"Valores.totTrib",
+         [](const TNFSe& n) {
+           const auto& t = n.Servico.Valores.totTrib;
+           return Num(t.vTotTribFed) + "|" + Num(t.vTotTribEst) + "|" + Num(t.vTotTribMun) + "|" +
+                  Num(t.pTotTribFed) + "|" + Num(t.pTotTribEst) + "|" + Num(t.pTotTribMun) + "|" +
+                  Int(t.indTotTrib) + "|" + Num(t.pTotTribSN);
+         }},
+    };
+    c.insert(c.end(), servico.begin(), servico.end());
+    return c;
+  }();
+  return c;
+}
+
+void PreencherValorDeducoes(TNFSe& n) {
+  teste::PreencherPrestadorCNPJ(n);
+  n.Servico.infoCompl.xInfComp.clear();
+  n.Servico.Valores.ValorDeducoes = 200;
+}
 
 void PreencherPrestadorCNPJ(TNFSe& n) {
   PreencherComum(n, "123");
