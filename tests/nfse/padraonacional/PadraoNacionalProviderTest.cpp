@@ -566,5 +566,26 @@ TEST(PadraoNacionalProvider, RegimeCodesAreTheNationalOnesBothWays) {
   EXPECT_FALSE(ok);
 }
 
+// The component's INI export and import of an invoice use the national form for this
+// provider, and give back the invoice that writes the same DPS.
+TEST(PadraoNacionalProvider, ComponentIniExportAndImportUseTheNationalForm) {
+  CenarioNacional s;
+  TNFSe& n = s.Nota();
+  n.Servico.Discriminacao = "linha 1\r\nlinha 2";
+  const std::string dps = s.Dps();
+  const std::string ini = s.c.NotasFiscais().GerarIni();
+  EXPECT_EQ(ini.rfind("[IdentificacaoNFSe]\r\nTipoXML=RPS\r\n[IdentificacaoRps]\r\n", 0), 0u) << ini;
+  EXPECT_NE(ini.find("\r\nDiscriminacao=linha 1|linha 2\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("[tribFederal]"), std::string::npos);
+  s.c.NotasFiscais().Clear();
+  ASSERT_TRUE(s.c.NotasFiscais().LoadFromIni(ini));
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNFSe& lida = s.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_EQ(lida.tpXML, txmlRPS);
+  EXPECT_EQ(lida.Servico.Discriminacao, "linha 1\r\nlinha 2");
+  EXPECT_EQ(s.Dps(), dps);
+  EXPECT_EQ(s.c.NotasFiscais().GerarIni(), ini);
+}
+
 }  // namespace
 }  // namespace vexa
