@@ -616,9 +616,9 @@ void TNFSeWClass::GerarIniDadosProfissionalParceiro(TMemIniFile& AINIRec, const 
 // ---------------------------------------------------------------------------
 // National-standard groups
 
-void TNFSeWClass::GerarIniComercioExterior(TMemIniFile& AINIRec) {
+void TNFSeWClass::GerarIniComercioExterior(TMemIniFile& AINIRec, bool Sempre) {
   const auto& c = NFSeIni().Servico.comExt;
-  if (!(c.tpMoeda != 0 || c.vServMoeda > 0)) return;
+  if (!Sempre && !(c.tpMoeda != 0 || c.vServMoeda > 0)) return;
   TSecaoIni(*this, AINIRec, "ComercioExterior")
       .Texto("mdPrestacao", mdPrestacaoToStr(c.mdPrestacao))
       .Texto("vincPrest", vincPrestToStr(c.vincPrest))
@@ -632,9 +632,9 @@ void TNFSeWClass::GerarIniComercioExterior(TMemIniFile& AINIRec) {
       .Inteiro("mdic", c.mdic);
 }
 
-void TNFSeWClass::GerarIniLocacaoSubLocacao(TMemIniFile& AINIRec) {
+void TNFSeWClass::GerarIniLocacaoSubLocacao(TMemIniFile& AINIRec, bool Sempre) {
   const auto& l = NFSeIni().Servico.Locacao;
-  if (!(NaoVazio(l.extensao) || l.nPostes > 0)) return;
+  if (!Sempre && !(NaoVazio(l.extensao) || l.nPostes > 0)) return;
   TSecaoIni(*this, AINIRec, "LocacaoSubLocacao")
       .Texto("categ", categToStr(l.categ))
       .Texto("objeto", objetoToStr(l.objeto))
@@ -671,9 +671,9 @@ void TNFSeWClass::GerarIniRodoviaria(TMemIniFile& AINIRec) {
       .Texto("codContrato", r.codContrato);
 }
 
-void TNFSeWClass::GerarIniInformacoesComplementares(TMemIniFile& AINIRec) {
+void TNFSeWClass::GerarIniInformacoesComplementares(TMemIniFile& AINIRec, bool Sempre) {
   const auto& i = NFSeIni().Servico.infoCompl;
-  if (!(NaoVazio(i.idDocTec) || NaoVazio(i.docRef) || NaoVazio(i.xInfComp))) return;
+  if (!Sempre && !(NaoVazio(i.idDocTec) || NaoVazio(i.docRef) || NaoVazio(i.xInfComp))) return;
   TSecaoIni(*this, AINIRec, "InformacoesComplementares")
       .Texto("idDocTec", i.idDocTec)
       .Texto("docRef", i.docRef)
@@ -780,9 +780,9 @@ void TNFSeWClass::GerarIniDocumentosDeducoes(TMemIniFile& AINIRec) {
   }
 }
 
-void TNFSeWClass::GerarIniTribMun(TMemIniFile& AINIRec) {
+void TNFSeWClass::GerarIniTribMun(TMemIniFile& AINIRec, bool Sempre) {
   const auto& t = NFSeIni().Servico.Valores.tribMun;
-  if (!(t.pAliq > 0 || t.pRedBCBM > 0 || t.vRedBCBM > 0 || t.cPaisResult > 0)) return;
+  if (!Sempre && !(t.pAliq > 0 || t.pRedBCBM > 0 || t.vRedBCBM > 0 || t.cPaisResult > 0)) return;
   TSecaoIni(*this, AINIRec, "tribMun")
       .Texto("tribISSQN", tribISSQNToStr(t.tribISSQN))
       .Inteiro("cPaisResult", t.cPaisResult)
@@ -797,9 +797,9 @@ void TNFSeWClass::GerarIniTribMun(TMemIniFile& AINIRec) {
       .Texto("tpRetISSQN", tpRetISSQNToStr(t.tpRetISSQN));
 }
 
-void TNFSeWClass::GerarIniTribFederal(TMemIniFile& AINIRec) {
+void TNFSeWClass::GerarIniTribFederal(TMemIniFile& AINIRec, bool Sempre) {
   const auto& t = NFSeIni().Servico.Valores.tribFed;
-  if (!(t.pAliqPis > 0 || t.pAliqCofins > 0 || t.vRetIRRF > 0 || t.vRetCP > 0)) return;
+  if (!Sempre && !(t.pAliqPis > 0 || t.pAliqCofins > 0 || t.vRetIRRF > 0 || t.vRetCP > 0)) return;
   TSecaoIni(*this, AINIRec, "tribFederal")
       .Texto("CST", CSTToStr(t.CST))
       .Valor("vBCPisCofins", t.vBCPisCofins)

@@ -215,7 +215,9 @@ public:
   // The current moment (Relogio, else the machine's clock).
   TDateTime Agora() const;
 
-  // The sections of the RPS INI form, in the order GerarIniRps writes them.
+  // The sections of the RPS INI form, in the order GerarIniRps writes them. A section
+  // with the parameter Sempre is written only when it holds something, unless Sempre
+  // is true (the national form writes every section).
   void GerarIniIdentificacaoNFSe(TMemIniFile& AINIRec);
   void GerarIniIdentificacaoRps(TMemIniFile& AINIRec);
   void GerarIniRpsSubstituido(TMemIniFile& AINIRec);
@@ -237,16 +239,16 @@ public:
   // The partner section "DadosProssionalParceiroNNN" (spelled so) of item Numero.
   void GerarIniDadosProfissionalParceiro(TMemIniFile& AINIRec, const TDadosProfissionalParceiro& Parceiro,
                                          int Numero);
-  void GerarIniComercioExterior(TMemIniFile& AINIRec);
-  void GerarIniLocacaoSubLocacao(TMemIniFile& AINIRec);
+  void GerarIniComercioExterior(TMemIniFile& AINIRec, bool Sempre = false);
+  void GerarIniLocacaoSubLocacao(TMemIniFile& AINIRec, bool Sempre = false);
   void GerarIniEvento(TMemIniFile& AINIRec);
   void GerarIniRodoviaria(TMemIniFile& AINIRec);
-  void GerarIniInformacoesComplementares(TMemIniFile& AINIRec);
+  void GerarIniInformacoesComplementares(TMemIniFile& AINIRec, bool Sempre = false);
   void GerarIniValores(TMemIniFile& AINIRec);
   void GerarIniValoresNFSe(TMemIniFile& AINIRec);
   void GerarIniDocumentosDeducoes(TMemIniFile& AINIRec);
-  void GerarIniTribMun(TMemIniFile& AINIRec);
-  void GerarIniTribFederal(TMemIniFile& AINIRec);
+  void GerarIniTribMun(TMemIniFile& AINIRec, bool Sempre = false);
+  void GerarIniTribFederal(TMemIniFile& AINIRec, bool Sempre = false);
   void GerarIniTotTrib(TMemIniFile& AINIRec);
   // "CondicaoPagamento" (when QtdParcela is above 0), "OrgaoGerador" and the instalments.
   void GerarIniCondicaoPagamento(TMemIniFile& AINIRec);

@@ -25,11 +25,15 @@ std::string TNFSeW_PadraoNacional::GerarIni() {
 
 std::string TNFSeW_PadraoNacional::GerarIniRps() {
   ProvedorIni();
-  TNFSe& n = NFSeIni();
   // Refused before anything is written.
-  VerificarTamanhoListaIni("DocumentosDeducoes", n.Servico.Valores.DocDeducao.Count(), 3);
+  VerificarTamanhoListaIni("DocumentosDeducoes", NFSeIni().Servico.Valores.DocDeducao.Count(), 3);
   TMemIniFile ini;
   ini.WriteString("IdentificacaoNFSe", "TipoXML", "RPS");
+  GerarINISecoesDPS(ini);
+  return TextoDoIni(ini);
+}
+
+void TNFSeW_PadraoNacional::GerarINISecoesDPS(TMemIniFile& ini) {
   GerarINIIdentificacaoRps(ini);
   GerarININFSeSubstituicao(ini);
   GerarINIDadosPrestador(ini);
@@ -47,8 +51,7 @@ std::string TNFSeW_PadraoNacional::GerarIniRps() {
   GerarINIValoresTribMun(ini);
   GerarINIValoresTribFederal(ini);
   GerarINIValoresTotalTrib(ini);
-  GerarINIIBSCBS(ini, n.IBSCBS);
-  return TextoDoIni(ini);
+  GerarINIIBSCBS(ini, NFSeIni().IBSCBS);
 }
 
 std::string TNFSeW_PadraoNacional::GerarIniNfse() {
@@ -59,24 +62,7 @@ std::string TNFSeW_PadraoNacional::GerarIniNfse() {
   GerarINIIdentificacaoNFSe(ini);
   GerarINIDadosEmitente(ini);
   GerarINIValoresNFSe(ini);
-  GerarINIIdentificacaoRps(ini);
-  GerarININFSeSubstituicao(ini);
-  GerarINIDadosPrestador(ini);
-  GerarINIDadosTomador(ini);
-  GerarINIDadosIntermediario(ini);
-  GerarINIDadosServico(ini);
-  GerarINIComercioExterior(ini);
-  GerarINILocacaoSubLocacao(ini);
-  GerarINIConstrucaoCivil(ini);
-  GerarINIEvento(ini);
-  GerarINIRodoviaria(ini);
-  GerarINIInformacoesComplementares(ini);
-  GerarINIValores(ini);
-  GerarINIDocumentosDeducoes(ini);
-  GerarINIValoresTribMun(ini);
-  GerarINIValoresTribFederal(ini);
-  GerarINIValoresTotalTrib(ini);
-  GerarINIIBSCBS(ini, n.IBSCBS);
+  GerarINISecoesDPS(ini);
   GerarINIIBSCBSNFSe(ini, n.infNFSe.IBSCBS);
   return TextoDoIni(ini);
 }
@@ -223,29 +209,9 @@ void TNFSeW_PadraoNacional::GerarINIDadosServico(TMemIniFile& AINIRec) {
       .Texto("CodigoInterContr", s.CodigoInterContr);
 }
 
-void TNFSeW_PadraoNacional::GerarINIComercioExterior(TMemIniFile& AINIRec) {
-  const TComExterior& c = NFSeIni().Servico.comExt;
-  TSecaoIni(*this, AINIRec, "ComercioExterior")
-      .Texto("mdPrestacao", mdPrestacaoToStr(c.mdPrestacao))
-      .Texto("vincPrest", vincPrestToStr(c.vincPrest))
-      .Inteiro("tpMoeda", c.tpMoeda)
-      .Valor("vServMoeda", c.vServMoeda)
-      .Texto("mecAFComexP", mecAFComexPToStr(c.mecAFComexP))
-      .Texto("mecAFComexT", mecAFComexTToStr(c.mecAFComexT))
-      .Texto("movTempBens", MovTempBensToStr(c.movTempBens))
-      .Texto("nDI", c.nDI)
-      .Texto("nRE", c.nRE)
-      .Inteiro("mdic", c.mdic);
-}
+void TNFSeW_PadraoNacional::GerarINIComercioExterior(TMemIniFile& AINIRec) { GerarIniComercioExterior(AINIRec, true); }
 
-void TNFSeW_PadraoNacional::GerarINILocacaoSubLocacao(TMemIniFile& AINIRec) {
-  const TLocacao& l = NFSeIni().Servico.Locacao;
-  TSecaoIni(*this, AINIRec, "LocacaoSubLocacao")
-      .Texto("categ", categToStr(l.categ))
-      .Texto("objeto", objetoToStr(l.objeto))
-      .Texto("extensao", l.extensao)
-      .Inteiro("nPostes", l.nPostes);
-}
+void TNFSeW_PadraoNacional::GerarINILocacaoSubLocacao(TMemIniFile& AINIRec) { GerarIniLocacaoSubLocacao(AINIRec, true); }
 
 void TNFSeW_PadraoNacional::GerarINIConstrucaoCivil(TMemIniFile& AINIRec) {
   const TDadosConstrucaoCivil& c = NFSeIni().ConstrucaoCivil;
@@ -289,13 +255,7 @@ void TNFSeW_PadraoNacional::GerarINIRodoviaria(TMemIniFile& AINIRec) {
       .Texto("codContrato", r.codContrato);
 }
 
-void TNFSeW_PadraoNacional::GerarINIInformacoesComplementares(TMemIniFile& AINIRec) {
-  const TinfoCompl& i = NFSeIni().Servico.infoCompl;
-  TSecaoIni(*this, AINIRec, "InformacoesComplementares")
-      .Texto("idDocTec", i.idDocTec)
-      .Texto("docRef", i.docRef)
-      .Texto("xInfComp", i.xInfComp);
-}
+void TNFSeW_PadraoNacional::GerarINIInformacoesComplementares(TMemIniFile& AINIRec) { GerarIniInformacoesComplementares(AINIRec, true); }
 
 // ---------------------------------------------------------------------------
 // The DPS: values and taxes
@@ -342,48 +302,10 @@ void TNFSeW_PadraoNacional::GerarINIDocumentosDeducoesFornecedor(TMemIniFile& AI
                  Fornecedor.Identificacao, Fornecedor.RazaoSocial, Fornecedor.Endereco, Fornecedor.Contato);
 }
 
-void TNFSeW_PadraoNacional::GerarINIValoresTribMun(TMemIniFile& AINIRec) {
-  const TtribMun& t = NFSeIni().Servico.Valores.tribMun;
-  TSecaoIni(*this, AINIRec, "tribMun")
-      .Texto("tribISSQN", tribISSQNToStr(t.tribISSQN))
-      .Inteiro("cPaisResult", t.cPaisResult)
-      .Texto("tpBM", tpBMToStr(t.tpBM))
-      .Texto("nBM", t.nBM)
-      .Valor("vRedBCBM", t.vRedBCBM)
-      .Valor("pRedBCBM", t.pRedBCBM)
-      .Texto("tpSusp", tpSuspToStr(t.tpSusp))
-      .Texto("nProcesso", t.nProcesso)
-      .Texto("tpImunidade", tpImunidadeToStr(t.tpImunidade))
-      .Valor("pAliq", t.pAliq)
-      .Texto("tpRetISSQN", tpRetISSQNToStr(t.tpRetISSQN));
-}
+void TNFSeW_PadraoNacional::GerarINIValoresTribMun(TMemIniFile& AINIRec) { GerarIniTribMun(AINIRec, true); }
 
-void TNFSeW_PadraoNacional::GerarINIValoresTribFederal(TMemIniFile& AINIRec) {
-  const TtribFed& t = NFSeIni().Servico.Valores.tribFed;
-  TSecaoIni(*this, AINIRec, "tribFederal")
-      .Texto("CST", CSTToStr(t.CST))
-      .Valor("vBCPisCofins", t.vBCPisCofins)
-      .Valor("pAliqPis", t.pAliqPis)
-      .Valor("pAliqCofins", t.pAliqCofins)
-      .Valor("vPis", t.vPis)
-      .Valor("vCofins", t.vCofins)
-      .Texto("tpRetPisCofins", tpRetPisCofinsToStr(t.tpRetPisCofins))
-      .Valor("vRetCP", t.vRetCP)
-      .Valor("vRetIRRF", t.vRetIRRF)
-      .Valor("vRetCSLL", t.vRetCSLL);
-}
+void TNFSeW_PadraoNacional::GerarINIValoresTribFederal(TMemIniFile& AINIRec) { GerarIniTribFederal(AINIRec, true); }
 
-void TNFSeW_PadraoNacional::GerarINIValoresTotalTrib(TMemIniFile& AINIRec) {
-  const TtotTrib& t = NFSeIni().Servico.Valores.totTrib;
-  TSecaoIni(*this, AINIRec, "totTrib")
-      .Texto("indTotTrib", indTotTribToStr(t.indTotTrib))
-      .Valor("pTotTribSN", t.pTotTribSN)
-      .Valor("vTotTribFed", t.vTotTribFed)
-      .Valor("vTotTribEst", t.vTotTribEst)
-      .Valor("vTotTribMun", t.vTotTribMun)
-      .Valor("pTotTribFed", t.pTotTribFed)
-      .Valor("pTotTribEst", t.pTotTribEst)
-      .Valor("pTotTribMun", t.pTotTribMun);
-}
+void TNFSeW_PadraoNacional::GerarINIValoresTotalTrib(TMemIniFile& AINIRec) { GerarIniTotTrib(AINIRec); }
 
 }  // namespace vexa

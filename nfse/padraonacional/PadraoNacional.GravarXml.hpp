@@ -154,6 +154,8 @@ public:
   void GerarINIValoresTotalTrib(TMemIniFile& AINIRec);
 
 private:
+  // The sections from "IdentificacaoRps" to "totTrib", then the DPS's IBS/CBS.
+  void GerarINISecoesDPS(TMemIniFile& AINIRec);
   // The keys a party section shares (prest, toma, interm, fornec): ChaveDocumento
   // ("CNPJ" or "CNPJCPF") to "Email".
   void GerarINIPessoa(TMemIniFile& AINIRec, const std::string& Secao, std::string_view ChaveDocumento,

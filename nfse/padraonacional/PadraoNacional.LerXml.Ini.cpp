@@ -54,6 +54,11 @@ bool TNFSeR_PadraoNacional::LerIniRps(TMemIniFile& AINIRec) {
   TNFSe& n = NFSeIni();
   tpXML = txmlRPS;
   n.tpXML = txmlRPS;
+  LerINISecoesDPS(AINIRec);
+  return true;
+}
+
+void TNFSeR_PadraoNacional::LerINISecoesDPS(const TMemIniFile& AINIRec) {
   LerINIIdentificacaoRps(AINIRec);
   LerININFSeSubstituicao(AINIRec);
   LerINIDadosPrestador(AINIRec);
@@ -71,8 +76,7 @@ bool TNFSeR_PadraoNacional::LerIniRps(TMemIniFile& AINIRec) {
   LerINIValoresTribMun(AINIRec);
   LerINIValoresTribFederal(AINIRec);
   LerINIValoresTotalTrib(AINIRec);
-  LerINIIBSCBS(AINIRec, n.IBSCBS);
-  return true;
+  LerINIIBSCBS(AINIRec, NFSeIni().IBSCBS);
 }
 
 bool TNFSeR_PadraoNacional::LerIniNfse(TMemIniFile& AINIRec) {
@@ -83,24 +87,7 @@ bool TNFSeR_PadraoNacional::LerIniNfse(TMemIniFile& AINIRec) {
   LerINIIdentificacaoNFSe(AINIRec);
   LerINIDadosEmitente(AINIRec);
   LerINIValoresNFSe(AINIRec);
-  LerINIIdentificacaoRps(AINIRec);
-  LerININFSeSubstituicao(AINIRec);
-  LerINIDadosPrestador(AINIRec);
-  LerINIDadosTomador(AINIRec);
-  LerINIDadosIntermediario(AINIRec);
-  LerINIDadosServico(AINIRec);
-  LerINIComercioExterior(AINIRec);
-  LerINILocacaoSubLocacao(AINIRec);
-  LerINIConstrucaoCivil(AINIRec);
-  LerINIEvento(AINIRec);
-  LerINIRodoviaria(AINIRec);
-  LerINIInformacoesComplementares(AINIRec);
-  LerINIValores(AINIRec);
-  LerINIDocumentosDeducoes(AINIRec);
-  LerINIValoresTribMun(AINIRec);
-  LerINIValoresTribFederal(AINIRec);
-  LerINIValoresTotalTrib(AINIRec);
-  LerINIIBSCBS(AINIRec, n.IBSCBS);
+  LerINISecoesDPS(AINIRec);
   LerINIIBSCBSNFSe(AINIRec, n.infNFSe.IBSCBS);
   CalcularValoresDerivados(n.Servico.Valores);
   LerCampoLink();
@@ -269,31 +256,9 @@ void TNFSeR_PadraoNacional::LerINIDadosServico(const TMemIniFile& AINIRec) {
   sv.CodigoInterContr = s.Texto("CodigoInterContr");
 }
 
-void TNFSeR_PadraoNacional::LerINIComercioExterior(const TMemIniFile& AINIRec) {
-  const TLeitorSecao s(AINIRec, "ComercioExterior");
-  if (!s.Existe()) return;
-  TComExterior& c = NFSeIni().Servico.comExt;
-  c.mdPrestacao = Codigo(StrTomdPrestacao, s.Texto("mdPrestacao", "0"));
-  c.vincPrest = Codigo(StrTovincPrest, s.Texto("vincPrest", "0"));
-  c.tpMoeda = s.Inteiro("tpMoeda");
-  c.vServMoeda = s.Valor("vServMoeda");
-  c.mecAFComexP = Codigo(StrTomecAFComexP, s.Texto("mecAFComexP", "00"));
-  c.mecAFComexT = Codigo(StrTomecAFComexT, s.Texto("mecAFComexT", "00"));
-  c.movTempBens = Codigo(StrToMovTempBens, s.Texto("movTempBens", "00"));
-  c.nDI = s.Texto("nDI");
-  c.nRE = s.Texto("nRE");
-  c.mdic = s.Inteiro("mdic");
-}
+void TNFSeR_PadraoNacional::LerINIComercioExterior(const TMemIniFile& AINIRec) { LerIniComercioExterior(AINIRec); }
 
-void TNFSeR_PadraoNacional::LerINILocacaoSubLocacao(const TMemIniFile& AINIRec) {
-  const TLeitorSecao s(AINIRec, "LocacaoSubLocacao");
-  if (!s.Existe()) return;
-  TLocacao& l = NFSeIni().Servico.Locacao;
-  l.categ = Codigo(StrTocateg, s.Texto("categ", "1"));
-  l.objeto = Codigo(StrToobjeto, s.Texto("objeto", "1"));
-  l.extensao = s.Texto("extensao");
-  l.nPostes = s.Inteiro("nPostes");
-}
+void TNFSeR_PadraoNacional::LerINILocacaoSubLocacao(const TMemIniFile& AINIRec) { LerIniLocacaoSubLocacao(AINIRec); }
 
 void TNFSeR_PadraoNacional::LerINIConstrucaoCivil(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "ConstrucaoCivil");
@@ -398,58 +363,23 @@ void TNFSeR_PadraoNacional::LerINIDocumentosDeducoesFornecedor(const TMemIniFile
 }
 
 void TNFSeR_PadraoNacional::LerINIValoresTribMun(const TMemIniFile& AINIRec) {
-  const TLeitorSecao s(AINIRec, "tribMun");
-  if (!s.Existe()) return;
-  TtribMun& t = NFSeIni().Servico.Valores.tribMun;
-  t.tribISSQN = Codigo(StrTotribISSQN, s.Texto("tribISSQN", "1"));
-  t.cPaisResult = s.Inteiro("cPaisResult");
-  t.tpBM = Codigo(StrTotpBM, s.Texto("tpBM"));
-  t.nBM = s.Texto("nBM");
-  t.vRedBCBM = s.Valor("vRedBCBM");
-  t.pRedBCBM = s.Valor("pRedBCBM");
-  t.tpSusp = Codigo(StrTotpSusp, s.Texto("tpSusp"));
-  t.nProcesso = s.Texto("nProcesso");
-  t.tpImunidade = Codigo(StrTotpImunidade, s.Texto("tpImunidade"));
-  t.pAliq = s.Valor("pAliq");
-  t.tpRetISSQN = Codigo(StrTotpRetISSQN, s.Texto("tpRetISSQN"));
+  if (!AINIRec.SectionExists("tribMun")) return;
+  LerIniTribMun(AINIRec);
   AplicarIssRetido();
 }
 
 void TNFSeR_PadraoNacional::LerINIValoresTribFederal(const TMemIniFile& AINIRec) {
-  const TLeitorSecao s(AINIRec, "tribFederal");
-  if (!s.Existe()) return;
-  TValores& v = NFSeIni().Servico.Valores;
-  TtribFed& t = v.tribFed;
-  t.CST = Codigo(StrToCST, s.Texto("CST"));
-  t.vBCPisCofins = s.Valor("vBCPisCofins");
-  t.pAliqPis = s.Valor("pAliqPis");
-  t.pAliqCofins = s.Valor("pAliqCofins");
-  t.vPis = s.Valor("vPis");
-  t.vCofins = s.Valor("vCofins");
-  t.tpRetPisCofins = Codigo(StrTotpRetPisCofins, s.Texto("tpRetPisCofins"));
-  t.vRetCP = s.Valor("vRetCP");
-  t.vRetIRRF = s.Valor("vRetIRRF");
-  t.vRetCSLL = s.Valor("vRetCSLL");
+  if (!AINIRec.SectionExists("tribFederal")) return;
+  LerIniTribFederal(AINIRec);
   // The retentions the XML reading takes from the same group.
-  v.ValorPis = t.vPis;
-  v.ValorCofins = t.vCofins;
-  v.ValorInss = t.vRetCP;
-  v.ValorIr = t.vRetIRRF;
-  v.ValorCsll = t.vRetCSLL;
+  TValores& v = NFSeIni().Servico.Valores;
+  v.ValorPis = v.tribFed.vPis;
+  v.ValorCofins = v.tribFed.vCofins;
+  v.ValorInss = v.tribFed.vRetCP;
+  v.ValorIr = v.tribFed.vRetIRRF;
+  v.ValorCsll = v.tribFed.vRetCSLL;
 }
 
-void TNFSeR_PadraoNacional::LerINIValoresTotalTrib(const TMemIniFile& AINIRec) {
-  const TLeitorSecao s(AINIRec, "totTrib");
-  if (!s.Existe()) return;
-  TtotTrib& t = NFSeIni().Servico.Valores.totTrib;
-  t.indTotTrib = Codigo(StrToindTotTrib, s.Texto("indTotTrib", "0"));
-  t.pTotTribSN = s.Valor("pTotTribSN");
-  t.vTotTribFed = s.Valor("vTotTribFed");
-  t.vTotTribEst = s.Valor("vTotTribEst");
-  t.vTotTribMun = s.Valor("vTotTribMun");
-  t.pTotTribFed = s.Valor("pTotTribFed");
-  t.pTotTribEst = s.Valor("pTotTribEst");
-  t.pTotTribMun = s.Valor("pTotTribMun");
-}
+void TNFSeR_PadraoNacional::LerINIValoresTotalTrib(const TMemIniFile& AINIRec) { LerIniTotTrib(AINIRec); }
 
 }  // namespace vexa

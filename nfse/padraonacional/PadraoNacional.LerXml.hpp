@@ -164,6 +164,8 @@ protected:
 
 private:
   std::string FpTipoXML;
+  // The sections from "IdentificacaoRps" to "totTrib", then the DPS's IBS/CBS.
+  void LerINISecoesDPS(const TMemIniFile& AINIRec);
   // The issuer of infNFSe.emit copied onto Prestador (XML and INI alike).
   void CopiarEmitenteParaPrestador();
   // IssRetido / ValorIssRetido from tribMun.tpRetISSQN and the NFS-e's ISS.
