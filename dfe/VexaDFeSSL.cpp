@@ -555,7 +555,7 @@ TDFeSSLXmlSignClass::~TDFeSSLXmlSignClass() = default;
 
 std::string TDFeSSLXmlSignClass::Assinar(const std::string&, const std::string&, const std::string&,
                                          const std::string&, const std::string&, const std::string&,
-                                         const std::string&, const std::string&) {
+                                         const std::string&, const std::string&, const std::string&) {
   throw EVexaDFeException(ClassName() + ".Assinar, não implementado");
 }
 
@@ -803,7 +803,8 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
 std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                              const std::string& infElement, const std::string& SignatureNode,
                              const std::string& SelectionNamespaces, const std::string& IdSignature,
-                             const std::string& IdAttr, const std::string& IdSignatureValue) {
+                             const std::string& IdAttr, const std::string& IdSignatureValue,
+                             const std::string& AssinaturaApos) {
   const std::string declaracao = XmlEhUTF8(ConteudoXML) ? ObtemDeclaracaoXML(ConteudoXML) : std::string();
   if (AntesDeAssinar) {
     std::string copia = ConteudoXML;
@@ -811,7 +812,8 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
     if (copia != ConteudoXML) return copia;
   }
   std::string assinado = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
-                                                   SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
+                                                   SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue,
+                                                   AssinaturaApos);
   if (!declaracao.empty()) {
     const std::string atual = ObtemDeclaracaoXML(assinado);
     if (atual.empty())

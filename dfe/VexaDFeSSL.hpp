@@ -248,10 +248,13 @@ public:
 
   virtual std::string ClassName() const { return "TDFeSSLXmlSignClass"; }
 
+  // AssinaturaApos names the child of docElement right after which the signature goes
+  // (for schemas that want it inside the sequence); empty: the signature is its last child.
   virtual std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
                               const std::string& infElement, const std::string& SignatureNode,
                               const std::string& SelectionNamespaces, const std::string& IdSignature,
-                              const std::string& IdAttr, const std::string& IdSignatureValue);
+                              const std::string& IdAttr, const std::string& IdSignatureValue,
+                              const std::string& AssinaturaApos);
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                    const std::string& infElement, const std::string& SignatureNode,
@@ -384,7 +387,7 @@ public:
   std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
                       const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                       const std::string& IdSignature = "", const std::string& IdAttr = "",
-                      const std::string& IdSignatureValue = "");
+                      const std::string& IdSignatureValue = "", const std::string& AssinaturaApos = "");
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",
                            const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",

@@ -187,9 +187,16 @@ xmlNode* LibXmlLookUpNode(xmlNode* pai, const std::string& nomeBruto, const std:
 
 bool EhAssinatura(const xmlNode* n) { return n && Confere(n, "Signature", CXmlDSigNamespace); }
 
+// The last Signature among the element children of n.
+xmlNode* AssinaturaFilha(xmlNode* n) {
+  for (xmlNode* c = n ? xmlLastElementChild(n) : nullptr; c; c = xmlPreviousElementSibling(c))
+    if (EhAssinatura(c)) return c;
+  return nullptr;
+}
+
 // An existing signature: among the children of infElement's parent, from the last one back
-// to infElement; else after infElement; else the last element child of the element that
-// receives the signature (when given) or of the root.
+// to infElement; else after infElement; else the last Signature child of the element that
+// receives the signature (when given) or of the root, wherever it stands among them.
 xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement, xmlNode* destino) {
   xmlNode* raiz = xmlDocGetRootElement(doc);
   if (!raiz) return nullptr;
@@ -203,9 +210,8 @@ xmlNode* LibXmlFindSignatureNode(xmlDoc* doc, const std::string& infElement, xml
         if (EhAssinatura(n)) return n;
     }
   }
-  if (destino && EhAssinatura(xmlLastElementChild(destino))) return xmlLastElementChild(destino);
-  if (EhAssinatura(xmlLastElementChild(raiz))) return xmlLastElementChild(raiz);
-  return nullptr;
+  if (xmlNode* s = AssinaturaFilha(destino)) return s;
+  return AssinaturaFilha(raiz);
 }
 
 // --- canonical form
@@ -370,7 +376,8 @@ void TDFeSSLXmlSignLibXml2::VerificarValoresPadrao(std::string& SignatureNode, s
 std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                                            const std::string& infElement, const std::string& SignatureNode,
                                            const std::string& SelectionNamespaces, const std::string& IdSignature,
-                                           const std::string& IdAttr, const std::string& IdSignatureValue) {
+                                           const std::string& IdAttr, const std::string& IdSignatureValue,
+                                           const std::string& AssinaturaApos) {
   InicializarLibXml2();
   std::string noAssinatura = SignatureNode, namespaces = SelectionNamespaces;
   VerificarValoresPadrao(noAssinatura, namespaces);
@@ -393,6 +400,13 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   if (xmlNode* antiga = LibXmlFindSignatureNode(doc.get(), infElement, destino)) {
     xmlUnlinkNode(antiga);
     xmlFreeNode(antiga);
+  }
+  xmlNode* anterior = nullptr;
+  if (!AssinaturaApos.empty()) {
+    const std::string nome = SemPrefixo(AssinaturaApos);
+    anterior = xmlFirstElementChild(destino);
+    while (anterior && !Confere(anterior, nome, "")) anterior = xmlNextElementSibling(anterior);
+    if (!anterior) Falha("Elemento " + AssinaturaApos + " não encontrado em " + Texto(destino->name));
   }
 
   // Digest of the referenced content, taken before the signature enters the document.
@@ -418,7 +432,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   if (!docModelo) Falha(TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlReadMemory\"", erroModelo));
   xmlNode* assinatura = xmlDocCopyNode(xmlFirstElementChild(xmlDocGetRootElement(docModelo.get())), doc.get(), 1);
   if (!assinatura) Falha("Erro ao selecionar os elementos do XML.");
-  if (!xmlAddChild(destino, assinatura)) {
+  if (!(anterior ? xmlAddNextSibling(anterior, assinatura) : xmlAddChild(destino, assinatura))) {
     xmlFreeNode(assinatura);
     Falha("Erro ao selecionar os elementos do XML.");
   }

@@ -21,13 +21,14 @@ public:
   std::string ClassName() const override { return "TDFeSSLXmlSignLibXml2"; }
 
   // Signs ConteudoXML: the Signature element becomes the last child of docElement (empty:
-  // the root), referencing infElement by its identifier attribute IdAttr (empty: "Id"), or
+  // the root) or, with AssinaturaApos, follows docElement's first child of that name (none
+  // raises), referencing infElement by its identifier attribute IdAttr (empty: "Id"), or
   // the whole document (URI="") when docElement has no such attribute after it. A previous
   // signature is replaced. Line breaks are removed before signing; the result has none.
   std::string Assinar(const std::string& ConteudoXML, const std::string& docElement, const std::string& infElement,
                       const std::string& SignatureNode, const std::string& SelectionNamespaces,
                       const std::string& IdSignature, const std::string& IdAttr,
-                      const std::string& IdSignatureValue) override;
+                      const std::string& IdSignatureValue, const std::string& AssinaturaApos) override;
   // False with MsgErro for an unreadable document or schema, or with the last error of the
   // validation (" --> code - message").
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;

@@ -238,11 +238,13 @@ private:
 };
 
 // One message's document: its namespace, the element that carries the signed content
-// and the document element.
+// and the document element; AssinaturaApos names the document element's child that the
+// signature follows where the schema wants it there (empty: the signature comes last).
 struct TDocElement {
   std::string xmlns;
   std::string InfElemento;
   std::string DocElemento;
+  std::string AssinaturaApos{};  // {}: initialisers giving only the first three stay complete
 };
 
 class TConfigMsgDados {

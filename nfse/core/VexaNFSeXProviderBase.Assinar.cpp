@@ -21,12 +21,13 @@ std::string TVexaNFSeXProvider::PrefixoMensagem() const {
 }
 
 void TVexaNFSeXProvider::AssinarArquivoEnvio(TNFSeWebserviceResponse& Response, const std::string& ElementoId,
-                                             const std::string& docElement, const std::string& infElement) {
+                                             const std::string& docElement, const std::string& infElement,
+                                             const std::string& AssinaturaApos) {
   const std::string IdAttr = IdAttrAssinatura();
   try {
     const std::string IdAttrSig = SetIdSignatureValue(Response.ArquivoEnvio, ElementoId, IdAttr);
-    Response.ArquivoEnvio =
-        FAOwner->SSL().Assinar(Response.ArquivoEnvio, docElement, infElement, "", "", "", IdAttr, IdAttrSig);
+    Response.ArquivoEnvio = FAOwner->SSL().Assinar(Response.ArquivoEnvio, docElement, infElement, "", "", "", IdAttr,
+                                                   IdAttrSig, AssinaturaApos);
   } catch (const std::exception& E) {
     TNFSeEventoCollectionItem& erro = Response.Erros().New();
     erro.Codigo = std::string(Cod801);
@@ -43,7 +44,8 @@ void TVexaNFSeXProvider::AssinarMensagem(TNFSeWebserviceResponse& Response, bool
     erro.Descricao = VexaStr(std::string(Desc801) + "elemento a assinar não configurado pelo provedor.");
     return;
   }
-  AssinarArquivoEnvio(Response, Doc.DocElemento, PrefixoMensagem() + Doc.DocElemento, Doc.InfElemento);
+  AssinarArquivoEnvio(Response, Doc.DocElemento, PrefixoMensagem() + Doc.DocElemento, Doc.InfElemento,
+                      Doc.AssinaturaApos);
 }
 
 void TVexaNFSeXProvider::AssinarEmitir(TNFSeEmiteResponse& Response) {
@@ -63,16 +65,16 @@ void TVexaNFSeXProvider::AssinarEmitir(TNFSeEmiteResponse& Response) {
   switch (Modo) {
     case meLoteSincrono:
       AssinarArquivoEnvio(Response, m.LoteRpsSincrono().DocElemento, Prefixo + m.LoteRpsSincrono().DocElemento,
-                          Prefixo + m.LoteRpsSincrono().InfElemento);
+                          Prefixo + m.LoteRpsSincrono().InfElemento, m.LoteRpsSincrono().AssinaturaApos);
       break;
     case meUnitario:
     case meAutomatico:
       AssinarArquivoEnvio(Response, m.GerarNFSe().DocElemento, Prefixo + m.GerarNFSe().DocElemento,
-                          PrefixoTS + m.GerarNFSe().InfElemento);
+                          PrefixoTS + m.GerarNFSe().InfElemento, m.GerarNFSe().AssinaturaApos);
       break;
     default:  // asynchronous lot and test send
       AssinarArquivoEnvio(Response, m.LoteRps().DocElemento, Prefixo + m.LoteRps().DocElemento,
-                          m.LoteRps().InfElemento);
+                          m.LoteRps().InfElemento, m.LoteRps().AssinaturaApos);
       break;
   }
 }

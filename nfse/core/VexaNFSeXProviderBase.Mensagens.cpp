@@ -100,8 +100,8 @@ void TVexaNFSeXProvider::PrepararRps(TNotaFiscal& nota, bool Assinar, const std:
   nota.XmlRps = AplicarLineBreak(ConverteXMLtoUTF8(nota.XmlRps), "");
   if (Assinar) {
     const std::string IdAttrSig = SetIdSignatureValue(nota.XmlRps, rps.DocElemento, IdAttr);
-    nota.XmlRps =
-        FAOwner->SSL().Assinar(nota.XmlRps, PrefixoTS + rps.DocElemento, rps.InfElemento, "", "", "", IdAttr, IdAttrSig);
+    nota.XmlRps = FAOwner->SSL().Assinar(nota.XmlRps, PrefixoTS + rps.DocElemento, rps.InfElemento, "", "", "",
+                                         IdAttr, IdAttrSig, rps.AssinaturaApos);
   }
   SalvarXmlRps(nota);
 }

@@ -370,12 +370,14 @@ protected:
   // ConfigMsgDados.Prefixo with ":" (empty when there is no prefix).
   std::string PrefixoMensagem() const;
   // The common signing step: nothing when Assinar is false; otherwise signs in the
-  // element Prefixo + Doc.DocElemento over Doc.InfElemento.
+  // element Prefixo + Doc.DocElemento over Doc.InfElemento, after Doc.AssinaturaApos.
   void AssinarMensagem(TNFSeWebserviceResponse& Response, bool Assinar, const TDocElement& Doc);
-  // Signs Response.ArquivoEnvio in docElement over infElement; ElementoId is the bare
-  // document element name given to SetIdSignatureValue. Failures become X801.
+  // Signs Response.ArquivoEnvio in docElement over infElement, the signature right after
+  // docElement's child AssinaturaApos (empty: last); ElementoId is the bare document
+  // element name given to SetIdSignatureValue. Failures become X801.
   void AssinarArquivoEnvio(TNFSeWebserviceResponse& Response, const std::string& ElementoId,
-                           const std::string& docElement, const std::string& infElement);
+                           const std::string& docElement, const std::string& infElement,
+                           const std::string& AssinaturaApos = "");
 
   // Sets the component idle and raises EVexaDFeException "Serviço <ACaption> não
   // implementado para este provedor.".

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "TestCerts.hpp"
 #include "TestSupport.hpp"
@@ -275,6 +277,46 @@ TEST(XmlSignLibXml2, WithoutIdentifierTheWholeDocumentIsSigned) {
   EXPECT_EQ(RunCommand("xmlsec1 --verify --insecure '" + (dir / "p.xml").string() + "' 2>&1", &out), 0) << out;
   std::string msg;
   EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg)) << msg;
+}
+
+// Schemas that want the signature inside the sequence: it follows the named child of the
+// element that receives it, verifies there, and signing again replaces it in place.
+TEST(XmlSignLibXml2, SignatureAfterANamedChild) {
+  Assinador a;
+  struct Caso {
+    const char* nome;
+    std::string xml, docElement, infElement, apos, antes, depois, id, ns;
+  };
+  const std::vector<Caso> casos = {
+      {"whole document", "<Consulta xmlns=\"urn:teste\"><Prestador><Cnpj>1</Cnpj></Prestador><Protocolo>P1</Protocolo></Consulta>",
+       "", "", "Prestador", "</Prestador><Signature xmlns=", "</Signature><Protocolo>", "", ""},
+      {"prefixed, by identifier",
+       "<t:Doc xmlns:t=\"urn:teste\"><t:Dados Id=\"D1\">x</t:Dados><t:Fim/></t:Doc>", "t:Doc", "t:Dados", "t:Dados",
+       "</t:Dados><Signature xmlns=", "</Signature><t:Fim></t:Fim></t:Doc>", "Dados", "urn:teste"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    const auto assinar = [&](const std::string& xml) {
+      return a.ssl.Assinar(xml, k.docElement, k.infElement, "", "", "", "", "", k.apos);
+    };
+    const std::string assinado = assinar(k.xml);
+    EXPECT_NE(assinado.find(k.antes), std::string::npos) << assinado;
+    EXPECT_NE(assinado.find(k.depois), std::string::npos) << assinado;
+    std::string saida, msg;
+    EXPECT_TRUE(XmlSecVerifica(assinado, k.id, &saida, k.ns)) << saida;
+    EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg, k.infElement)) << msg;
+
+    const std::string deNovo = assinar(assinado);
+    EXPECT_EQ(Conta(deNovo, "<Signature "), 1u);
+    EXPECT_NE(deNovo.find(k.antes), std::string::npos) << deNovo;
+    EXPECT_TRUE(XmlSecVerifica(deNovo, k.id, &saida, k.ns)) << saida;
+  }
+  // Only a child of the element that receives the signature will do.
+  const std::string xml = casos.front().xml;
+  EXPECT_EQ(Msg([&] { a.ssl.Assinar(xml, "", "", "", "", "", "", "", "Faixa"); }),
+            "Elemento Faixa não encontrado em Consulta");
+  EXPECT_EQ(Msg([&] { a.ssl.Assinar(xml, "", "", "", "", "", "", "", "Cnpj"); }),
+            "Elemento Cnpj não encontrado em Consulta");
 }
 
 TEST(XmlSignLibXml2, ElementNamedSignatureWithoutNamespaceIsNotASignature) {

@@ -97,6 +97,9 @@ void TVexaNFSeProviderPublica::Configuracao() {
   md.ConsultarNFSe().DocElemento = "ConsultarNfseFaixaEnvio";
   md.GerarNFSe().InfElemento = "InfRps";
   md.GerarNFSe().DocElemento = "Rps";
+  // The schema places each query's signature right after its Prestador.
+  for (TDocElement* d : {&md.ConsultarSituacao(), &md.ConsultarLote(), &md.ConsultarNFSeRps(), &md.ConsultarNFSe()})
+    d->AssinaturaApos = "Prestador";
   ConfigWebServices().AtribVerLote = "versao";
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <tuple>
 
 #include "FamiliasTesteSupport.hpp"
@@ -658,35 +659,33 @@ TEST(Publica, IniInstalmentWithAnUnknownCondition) {
             (std::vector<ParcelaLida>{{"1", "1", 12.5, EncodeDate(2024, 4, 15)}}));
 }
 
-// The signed lot (with instalments) is valid against the Publica schema and its
-// signature verifies; so do the signed GerarNfse (on Rps, referencing InfRps) and the
-// signed range query.
-TEST(Publica, SignedDocumentsVerifyAndTheLotIsValid) {
+// Every signed message, exactly as it travels in the CDATA section, verifies and is valid
+// against the Publica schema, which wants each query's signature right after its
+// Prestador: the lot (also with instalments), GerarNfse (on Rps, referencing InfRps), the
+// situation, lot, RPS and range queries, and the cancellation.
+TEST(Publica, SignedMessagesVerifyAndAreValidAgainstTheSchema) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  const std::filesystem::path esquema =
+      testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/PUBLICA/schema_nfse_v03.xsd";
+  const bool comEsquema = std::filesystem::exists(esquema);
+  if (!comEsquema) std::cout << "[  SKIPPED ] the Publica schema: ../shared is absent\n";
   struct Caso {
-    const char* nome;
+    std::string nome;
     std::function<void(Cenario&)> executar;
     std::function<TNFSeWebserviceResponse&(Cenario&)> resposta;
-    std::string referencia;
-    bool schema;
   };
-  const std::vector<Caso> casos = {
-      {"lote",
+  std::vector<Caso> casos = {
+      {"lote com parcelas",
        [](Cenario& s) {
          Parcelas(s.NovaNota("10"), {{cpAVista, 50, 15}, {cpCartaoDebito, 50, 30}});
          s.NovaNota("11");
          s.c.Emitir("1", meLoteAssincrono, false);
        },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }, "URI=\"#Lote_1\"", true},
-      {"gerar nfse",
-       [](Cenario& s) {
-         s.NovaNota("10");
-         s.c.Emitir("1", meUnitario, false);
-       },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }, "URI=\"#Rps_10A\"", false},
-      {"consulta por numero", [](Cenario& s) { s.c.ConsultarNFSePorNumero("123"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }, "URI=\"\"", false},
-  };
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }}};
+  for (const OperacaoPublica& op : Operacoes()) casos.push_back({op.Nome, op.Executar, op.Resultado});
+  const std::map<std::string, std::string> referencias = {
+      {"lote com parcelas", "URI=\"#Lote_1\""}, {"lote", "URI=\"#Lote_1\""},
+      {"unitario", "URI=\"#Rps_10A\""},        {"cancelamento", "URI=\"#CANC000000000000077\""}};
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     OpcoesCenario o = Publica();
@@ -695,24 +694,18 @@ TEST(Publica, SignedDocumentsVerifyAndTheLotIsValid) {
     s.Responder(Resposta("X", ErroPublica("Resposta")));
     k.executar(s);
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);
-    const std::string enviado = k.resposta(s).ArquivoEnvio;
-    EXPECT_EQ(LerTextoXML(s.Ultima().Body).Texto, enviado);
-    EXPECT_NE(enviado.find(k.referencia), std::string::npos) << enviado;
+    const std::string enviado = LerTextoXML(s.Ultima().Body).Texto;
+    EXPECT_TRUE(EndsStr(k.resposta(s).ArquivoEnvio, enviado)) << enviado;
+    const auto r = referencias.find(k.nome);
+    EXPECT_NE(enviado.find(r == referencias.end() ? "URI=\"\"" : r->second), std::string::npos) << enviado;
     const auto arquivo = s.dir / "assinado.xml";
     testsupport::WriteFile(arquivo, enviado);
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1);
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
-    if (!k.schema) continue;
-    if (!std::filesystem::exists(testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/PUBLICA")) {
-      std::cout << "[  SKIPPED ] the Publica schema: ../shared is absent\n";
-      continue;
-    }
+    if (!comEsquema) continue;
     std::string saida;
     EXPECT_EQ(testsupport::RunCommand(
-                  "xmllint --noout --nonet --schema '" +
-                      (testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/PUBLICA/schema_nfse_v03.xsd")
-                          .string() +
-                      "' '" + arquivo.string() + "' 2>&1",
+                  "xmllint --noout --nonet --schema '" + esquema.string() + "' '" + arquivo.string() + "' 2>&1",
                   &saida),
               0)
         << saida << "\n" << enviado;
