@@ -534,6 +534,18 @@ TEST(PontaAPonta, LongDescriptionIsIssuedCutWithTheAlertInTheLogFile) {
   EXPECT_NE(xml.find("<Discriminacao>" + std::string(1000, 'a') + "</Discriminacao>"), std::string::npos) << xml;
 }
 
+// A description holding a CDATA opener is data: it goes out and comes back as written.
+TEST(PontaAPonta, DescriptionWithACDataOpenerIsIssuedIntact) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET Discriminacao = ?", {TVexaDbValue::Text("Ver item <![CDATA[ do manual")});
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_NE(n["XML"].find("<Discriminacao>Ver item &lt;![CDATA[ do manual</Discriminacao>"), std::string::npos)
+      << n["XML"];
+}
+
 TEST(PontaAPonta, WrongCertificatePasswordIsNamedAndNothingIsSent) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("COPLAN");
