@@ -183,6 +183,27 @@ struct TEmissor {
   fs::path ArquivoLog() const { return pasta / "LogNotaFiscalEletronica/LogNotaServico.log"; }
 };
 
+// A component pointed at a program folder's catalogue and CA, saving into ASalvar, in
+// homologation, for the demo company; with ACertificado it signs with the folder's
+// company certificate. The caller adds what its family needs, then the municipality.
+void ConfigurarComponente(vexa::TVexaNFSeX& c, const fs::path& APrograma, const std::string& ASalvar,
+                          bool ACertificado = true) {
+  vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetIniServicos((APrograma / "VexaNFSeXServicos.ini").string());
+  cfg.Arquivos().SetPathSalvar(ASalvar);
+  cfg.Arquivos().PathNFSe = ASalvar;
+  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
+  if (ACertificado) {
+    cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
+    cfg.Certificados().SetArquivoPFX((APrograma / "certificados/My/empresa.pfx").string());
+    cfg.Certificados().SetSenha("demo1234");
+  }
+  c.SSL().CAFile = (APrograma / "certificados/ca.crt").string();
+  cfg.WebServices().Ambiente = vexa::taHomologacao;
+  cfg.Geral().Emitente().CNPJ = "11222333000181";
+}
+
+
 bool Contem(const std::vector<std::string>& linhas, const std::string& trecho) {
   for (const auto& l : linhas)
     if (l.find(trecho) != std::string::npos) return true;
@@ -853,18 +874,9 @@ TEST(PontaAPonta, ISSNetLotIssuedAndCancelled) {
 
   TempDir dir;
   vexa::TVexaNFSeX c;
+  ConfigurarComponente(c, e.pasta, dir.str());
   vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
-  cfg.Arquivos().SetIniServicos((e.pasta / "VexaNFSeXServicos.ini").string());
-  cfg.Arquivos().SetPathSalvar(dir.str());
-  cfg.Arquivos().PathNFSe = dir.str();
-  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
-  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
-  cfg.Certificados().SetArquivoPFX((e.pasta / "certificados/My/empresa.pfx").string());
-  cfg.Certificados().SetSenha("demo1234");
-  c.SSL().CAFile = (e.pasta / "certificados/ca.crt").string();
-  cfg.WebServices().Ambiente = vexa::taHomologacao;
   cfg.Geral().ConsultaAposCancelar = false;
-  cfg.Geral().Emitente().CNPJ = "11222333000181";
   cfg.Geral().Emitente().InscMun = "12345";
   c.LerCidades();
   cfg.Geral().SetCodigoMunicipio(5100250);
@@ -965,21 +977,12 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   m.Modo("emitir");
   TempDir dir;
   vexa::TVexaNFSeX c;
+  ConfigurarComponente(c, m.modelo, dir.str());
   vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
-  cfg.Arquivos().SetIniServicos((m.modelo / "VexaNFSeXServicos.ini").string());
   cfg.Arquivos().SetPathSchemas((m.modelo / "NFSeSchemas/ISSDSF").string());
-  cfg.Arquivos().SetPathSalvar(dir.str());
-  cfg.Arquivos().PathNFSe = dir.str();
   cfg.Geral().MontarPathSchema = false;
   cfg.Geral().ConsultaLoteAposEnvio = false;
   cfg.Geral().ConsultaAposCancelar = false;
-  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
-  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
-  cfg.Certificados().SetArquivoPFX((m.modelo / "certificados/My/empresa.pfx").string());
-  cfg.Certificados().SetSenha("demo1234");
-  c.SSL().CAFile = (m.modelo / "certificados/ca.crt").string();
-  cfg.WebServices().Ambiente = vexa::taHomologacao;
-  cfg.Geral().Emitente().CNPJ = "11222333000181";
   cfg.Geral().Emitente().InscMun = "0370835";
   cfg.Geral().Emitente().RazSocial = "Salao Exemplo Ltda";
   c.LerCidades();
@@ -1105,18 +1108,9 @@ TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
   // brings it back cancelled.
   TempDir dir;
   vexa::TVexaNFSeX c;
+  ConfigurarComponente(c, e.pasta, dir.str());
   vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
-  cfg.Arquivos().SetIniServicos((e.pasta / "VexaNFSeXServicos.ini").string());
-  cfg.Arquivos().SetPathSalvar(dir.str());
-  cfg.Arquivos().PathNFSe = dir.str();
-  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
-  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
-  cfg.Certificados().SetArquivoPFX((e.pasta / "certificados/My/empresa.pfx").string());
-  cfg.Certificados().SetSenha("demo1234");
-  c.SSL().CAFile = (e.pasta / "certificados/ca.crt").string();
-  cfg.WebServices().Ambiente = vexa::taHomologacao;
   cfg.Geral().ConsultaAposCancelar = false;
-  cfg.Geral().Emitente().CNPJ = "11222333000181";
   cfg.Geral().Emitente().InscMun = "12345";
   c.LerCidades();
   cfg.Geral().SetCodigoMunicipio(3170107);
@@ -1177,15 +1171,9 @@ TEST(PontaAPonta, IPMInvoiceIssuedFromTheAnswerData) {
   // verification code, the RPS query, then the cancellation and the query showing it.
   TempDir dir;
   vexa::TVexaNFSeX c;
+  ConfigurarComponente(c, e.pasta, dir.str(), false);
   vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
-  cfg.Arquivos().SetIniServicos((e.pasta / "VexaNFSeXServicos.ini").string());
-  cfg.Arquivos().SetPathSalvar(dir.str());
-  cfg.Arquivos().PathNFSe = dir.str();
-  cfg.Geral().SetSSLLib(vexa::libOpenSSL);
-  c.SSL().CAFile = (e.pasta / "certificados/ca.crt").string();
-  cfg.WebServices().Ambiente = vexa::taHomologacao;
   cfg.Geral().ConsultaAposCancelar = false;
-  cfg.Geral().Emitente().CNPJ = "11222333000181";
   cfg.Geral().Emitente().WSUser = "demo";
   cfg.Geral().Emitente().WSSenha = "demo-senha";
   c.LerCidades();
