@@ -755,6 +755,21 @@ TEST(SimplISS, Version203LotKeepsTheSignedRps) {
       << r.ArquivoEnvio;
 }
 
+TEST(SimplISS, Version203LotAnswerGivesTheProtocol) {
+  Cenario s(SimplISS203());
+  s.NovaNota("10");
+  s.Responder(Resposta203("RecepcionarLoteRps", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<EnviarLoteRpsResposta "
+                                                "xmlns=\"" + kAbrasf203 + "\">\r\n  <NumeroLote>1</NumeroLote>\r\n"
+                                                "  <DataRecebimento>2026-03-10T09:30:00</DataRecebimento>\r\n"
+                                                "  <Protocolo>P-203</Protocolo>\r\n</EnviarLoteRpsResposta>"));
+  s.c.Emitir("1", meAutomatico, false);
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(r.Protocolo, "P-203");
+  EXPECT_EQ(FormatDateTimeBr(r.Data, "dd/mm/yyyy hh:nn"), "10/03/2026 09:30");
+}
+
 // The rate with two decimals, four with "Aliquota4Casas"; the values always written.
 TEST(SimplISS, Version203WriterSwitches) {
   for (const std::string params : {"", "Aliquota4Casas:"}) {
