@@ -1,7 +1,9 @@
 #include "SimplISS.Provider.hpp"
 
 #include <array>
+#include <cctype>
 #include <optional>
+#include <vector>
 
 #include "VexaDFe.Conversao.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
@@ -37,11 +39,20 @@ constexpr std::array<std::string_view, 13> DescricoesRegime = {
     "10 - Imune",
     "11 - Exigibilidade suspensa por decisão judicial",
     "12 - Exigibilidade suspensa por procedimento administrativo"};
+// One value per code and description above, in the same order.
 constexpr std::array<TnfseRegimeEspecialTributacao, 13> ValoresRegime = {
-    retNenhum,      retMicroempresaMunicipal,    retEstimativa,
-    retSociedadeProfissionais, retCooperativa, retMicroempresarioIndividual,
-    retMicroempresarioEmpresaPP, retTribFaturamentoVariavel, retFixo,
-    retIsencao,     retImune,                    retExigibSuspensaJudicial,
+    retNenhum,
+    retMicroempresaMunicipal,
+    retEstimativa,
+    retSociedadeProfissionais,
+    retCooperativa,
+    retMicroempresarioIndividual,
+    retMicroempresarioEmpresaPP,
+    retTribFaturamentoVariavel,
+    retFixo,
+    retIsencao,
+    retImune,
+    retExigibSuspensaJudicial,
     retExigibSuspensaAdm};
 
 // ---- Version 1

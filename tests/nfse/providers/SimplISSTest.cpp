@@ -307,6 +307,12 @@ TEST(SimplISS, Version203Settings) {
   EXPECT_TRUE(p.ConfigMsgDados().GerarNSLoteRps);
   EXPECT_EQ(p.ConfigMsgDados().DadosCabecalho,
             "<cabecalho versao=\"2.03\" xmlns=\"" + kAbrasf203 + "\"><versaoDados>2.03</versaoDados></cabecalho>");
+  // No synchronous lot: nothing is sent.
+  s.NovaNota();
+  s.c.Emitir("1", meLoteSincrono, false);
+  EXPECT_FALSE(s.c.WebService().Emite().Sucesso);
+  EXPECT_FALSE(CodigosErro(s.c.WebService().Emite()).empty());
+  EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
 // The vendor's regime codes, the same in both layouts; a code outside the table reads
@@ -884,6 +890,21 @@ TEST(SimplISS, Version203LotValidatesAgainstTheAbrasfSchema) {
     n.RegimeEspecialTributacao = retMicroempresaMunicipal;
     s.Responder(Resposta203("RecepcionarLoteRps", RespostaComErro("EnviarLoteRpsResposta", "E160", "Teste")));
     s.c.Emitir("1", meLoteAssincrono, false);
+    const std::string enviado = SemMarca(TextoDoFilho(s.Ultima().Body, "nfseDadosMsg"));
+    EXPECT_EQ(ErrosSchema(dir, testsupport::SharedDir() / kSchema203, enviado), "") << enviado;
+  }
+}
+
+// Every 2.03 request validates against the ABRASF 2.03 schema as it is sent.
+TEST(SimplISS, Version203RequestsValidateAgainstTheAbrasfSchema) {
+  QV_REQUIRE_SHARED(kSchema203);
+  testsupport::TempDir dir;
+  for (const OperacaoComponente& op : Operacoes203()) {
+    SCOPED_TRACE(op.Nome);
+    const Linha203& l = Linha2(op.Metodo);
+    Cenario s(SimplISS203());
+    s.Responder(Resposta203(l.Operacao, RespostaComErro(l.Resposta, "E160", "Teste")));
+    op.Executar(s);
     const std::string enviado = SemMarca(TextoDoFilho(s.Ultima().Body, "nfseDadosMsg"));
     EXPECT_EQ(ErrosSchema(dir, testsupport::SharedDir() / kSchema203, enviado), "") << enviado;
   }
