@@ -616,6 +616,25 @@ TEST(SimplISS, Version1LotAnswerGivesTheProtocol) {
   EXPECT_GT(r.Data, 0);
 }
 
+// A confirmed cancellation in the vendor's form (the date in "DataHoraCancelamento").
+TEST(SimplISS, Version1CancellationAnswer) {
+  Cenario s(SimplISS());
+  s.Responder(RespostaV1(
+      "CancelarNfse",
+      "<Cancelamento xmlns=\"" + kSchema + "\"><Confirmacao><Pedido><InfPedidoCancelamento>"
+      "<IdentificacaoNfse><Numero>7</Numero><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345"
+      "</InscricaoMunicipal><CodigoMunicipio>9999901</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1"
+      "</CodigoCancelamento></InfPedidoCancelamento></Pedido><DataHoraCancelamento>2026-03-11T10:00:00"
+      "</DataHoraCancelamento></Confirmacao></Cancelamento>"));
+  Cancelar(s);
+  const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(r.RetCancelamento().Situacao, "Cancelado");
+  EXPECT_EQ(FormatDateTimeBr(r.RetCancelamento().DataHora, "dd/mm/yyyy hh:nn"), "11/03/2026 10:00");
+  EXPECT_EQ(r.RetCancelamento().Pedido().IdentificacaoNfse.Numero, "7");
+  EXPECT_TRUE(s.Assinados.empty());
+}
+
 // Every real answer of the family's version 1 service, read by the provider.
 TEST(SimplISS, Version1ReadsTheServicesRealAnswers) {
   QV_REQUIRE_SHARED(kAmostras + "/recepcao_lote_rps/error.xml");
