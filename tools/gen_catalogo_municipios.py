@@ -191,15 +191,18 @@ VERSAO_PADRAO = {
     "GovDigital": "2.00",
 }
 
-# Shared hosts of the national standard, as provider-families.md gives them.
+# Shared hosts of the national standard, as provider-families.md gives them: emission,
+# queries and events on the SEFIN host; the distribution under the data host's
+# "/contribuintes" resource ("{ADN}/contribuintes/DFe/{NSU}"); the municipal parameters
+# and the DANFSe on the data host.
 PADRAO_NACIONAL = [
     ("ProRecepcionar", "https://sefin.nfse.gov.br/SefinNacional"),
-    ("ProConsultarDFe", "https://adn.nfse.gov.br"),
-    ("ProConsultarParam", "https://sefin.nfse.gov.br/SefinNacional"),
+    ("ProConsultarDFe", "https://adn.nfse.gov.br/contribuintes"),
+    ("ProConsultarParam", "https://adn.nfse.gov.br"),
     ("ProObterDANFSE", "https://adn.nfse.gov.br"),
     ("HomRecepcionar", "https://sefin.producaorestrita.nfse.gov.br/SefinNacional"),
-    ("HomConsultarDFe", "https://adn.producaorestrita.nfse.gov.br"),
-    ("HomConsultarParam", "https://sefin.producaorestrita.nfse.gov.br/SefinNacional"),
+    ("HomConsultarDFe", "https://adn.producaorestrita.nfse.gov.br/contribuintes"),
+    ("HomConsultarParam", "https://adn.producaorestrita.nfse.gov.br"),
     ("HomObterDANFSE", "https://adn.producaorestrita.nfse.gov.br"),
 ]
 

@@ -255,11 +255,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     const TVexaXmlNode* inf = Filho(raiz, "infNFSe");
     Response.NumeroNota = LerStr(inf, "nNFSe");
     Response.Data = LerData(inf, "dhProc", tcDatHor);
-    const std::string nDPS = LerStr(Filho(Filho(inf, "DPS"), "infDPS"), "nDPS");
-
-    TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-    TNotaFiscal* nota = nDPS.empty() ? nullptr : notas.FindByRps(nDPS);
-    SalvarXmlNfse(CarregarXmlNfse(nota, DocumentoRecebido(*raiz)));
+    ReceberNFSe(*raiz, false);
   });
 }
 

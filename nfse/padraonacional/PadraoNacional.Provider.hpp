@@ -95,6 +95,54 @@ public:
   // saved; NumeroNota and Data from it. An answer that cannot be read is X999.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
+  // ---- Queries, events, distribution, parameters and DANFSe: each preparation checks
+  // what goes into the address and sets FpPath, FpMethod "GET" and ArquivoEnvio (the
+  // path); a value that fails its check records the error and nothing is sent. Keys in
+  // an address must be 50 digits and DPS identifiers "DPS" + 42 digits; other caller
+  // values in a path are percent-encoded.
+
+  // GET "/dps/<NumeroRps>" (X126 unless a DPS identifier). Answer: idNota = "chaveAcesso".
+  void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  // GET "/nfse/<ChaveNFSe>" (X118 unless a key). Answer in the PDF form: a PDF saved as
+  // "<key>-nfse.pdf", anything else the service's errors or X214, no file; in the XML
+  // form: the NFS-e of "nfseXmlGZipB64" (X203 without it) read into the invoice of its
+  // DPS number (a new one when none has it) and saved.
+  void PrepararConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
+  void TratarRetornoConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
+  // The event request "pedRegEvento" of InfEvento.pedRegEvento (X004 without chNFSe or
+  // without an event type, X118 for a key that is not 50 digits): Id "PRE" + key + event code + three-digit
+  // sequence, author "CNPJAutor" (14 digits) or "CPFAutor" by the digits of the issuer's
+  // configured CNPJ/CPF, every value escaped; it is signed, saved as
+  // "<identifier>-pedRegEvento" and posted to "/nfse/<key>/eventos".
+  void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
+  // The inherited signing step, then the request saved as it goes out.
+  void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
+  // The processed event of "eventoXmlGZipB64" (see LerEvento); it becomes ArquivoRetorno,
+  // and a cancellation gives SucessoCanc and "Nota Cancelada". Without it and without
+  // the service's errors: X211.
+  void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
+  // GET "/nfse/<key>/eventos", ".../<code>" for one type, ".../<code>/<three-digit
+  // sequence>" for one event (a sequence needs a type). Answer: one summary per event of
+  // "eventos" and each event read (see LerEvento); X999 for one that cannot be read and
+  // the others still are; X203 for one that decodes to nothing, and the rest is left.
+  void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
+  void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
+  // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>". Answer: only with
+  // "StatusProcessamento" "DOCUMENTOS_LOCALIZADOS", one summary per document of "LoteDFe";
+  // an NFS-e goes into the invoice of its provider, series and number (a new one when none
+  // has them) and is saved, an event is read as above and its data copied into its summary.
+  void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
+  void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
+  // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
+  // "01.02.03.456", competence "MM-DD-YYYY"). Answer: the lines of Parametros.
+  void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
+  void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
+  // GET "/danfse/<key>" (X118 unless a key). Answer: a PDF saved as "<key>-nfse.pdf";
+  // anything else the service's errors or X214, and no file.
+  void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
+  void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
+
   // ---- Regime codes of the national table ("0" Nenhum … "6" Sociedade de Profissionais)
   std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) override;
   TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, std::string_view s) override;
@@ -125,6 +173,29 @@ public:
   int FpTipoConsultaEvento = 0;
 
 protected:
+  // What a processed event carries.
+  struct TEventoLido {
+    std::string idEvento;  // the digits of infEvento's Id
+    int nSeqEvento = 0;
+    TDateTime Data = 0;  // dhProc
+    TtpEvento tpEvento = teNenhum;
+    std::string idNota;  // the key of pedRegEvento
+    std::string PathNome;
+  };
+  // An event document ("evento"/"infEvento") read and saved, as received, as
+  // "<idEvento>-procEveNFSe"; its type from the six digits after the key in its Id
+  // (teNenhum for a code outside the table). Raises when it is not XML.
+  TEventoLido LerEvento(const std::string& AXml);
+  // The event's data into the response.
+  static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
+  // The NFS-e document (its root element) of an answer into the invoice list, as
+  // received, and its file: the invoice of its DPS number (with APorPrestador also of
+  // its provider's CPF/CNPJ and its series), else a new one. Gives the invoice.
+  TNotaFiscal& ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador);
+  // A PDF answer (one that starts with "%PDF-") saved as "<AChave>-nfse.pdf"; anything else
+  // read for the service's errors, and X214 when it holds none.
+  void SalvarPDFRetornado(TNFSeWebserviceResponse& Response, const std::string& AChave);
+
   // The frame of every answer: X201 for an empty answer; the answer parsed as a JSON
   // object, its service messages collected and Sucesso set; then ALer with it. Any
   // exception on the way is X999 "Erro de Conexão: " + its message and Sucesso false.
