@@ -8,9 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "../providers/FamiliasTesteSupport.hpp"
-#include "PadraoNacional.Provider.hpp"
-#include "PadraoNacionalTestSupport.hpp"
+#include "PadraoNacionalCenario.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaCompress.hpp"
@@ -27,57 +25,19 @@ namespace vexa {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::Amostra;
 using teste::Cenario;
+using teste::CenarioNacional;
+using teste::Nacional;
+using teste::kSefinHomTeste;
+using teste::kSefinProducao;
+using teste::kSefinRestrita;
+using teste::kSefinTeste;
 using teste::CodigosErro;
 using teste::Item;
 using teste::Itens;
 using teste::OpcoesCenario;
 using testsupport::ReadFile;
-
-constexpr const char* kSefinTeste = "https://sefin.nacional.teste/SefinNacional";
-constexpr const char* kSefinHomTeste = "https://sefin.homologacao.nacional.teste/SefinNacional";
-constexpr const char* kSefinRestrita = "https://sefin.producaorestrita.nfse.gov.br/SefinNacional";
-constexpr const char* kSefinProducao = "https://sefin.nfse.gov.br/SefinNacional";
-
-// The test municipality assigned to the national provider, with (or without) the national
-// hosts in the catalogue's "[PadraoNacional]" section.
-OpcoesCenario Nacional(bool Producao = false, bool ComHosts = true) {
-  OpcoesCenario o;
-  o.Provedor = "PadraoNacional";
-  o.Producao = Producao;
-  o.ComEnderecos = false;
-  if (ComHosts)
-    o.Catalogo = {"[PadraoNacional]", std::string("ProRecepcionar=") + kSefinTeste,
-                  std::string("HomRecepcionar=") + kSefinHomTeste};
-  return o;
-}
-
-struct CenarioNacional : Cenario {
-  explicit CenarioNacional(const OpcoesCenario& o = Nacional()) : Cenario(o) {}
-
-  TVexaNFSeProviderPadraoNacional& Provedor() {
-    auto* p = dynamic_cast<TVexaNFSeProviderPadraoNacional*>(c.Provider().get());
-    if (p == nullptr) throw std::runtime_error("the national provider was not selected");
-    return *p;
-  }
-  // An invoice whose DPS the official schema accepts (RPS 123, series 1).
-  TNFSe& Nota(const std::string& Numero = "123") {
-    TNFSe& n = c.NotasFiscais().New()->NFSe();
-    teste::PreencherPrestadorCNPJ(n);
-    n.IdentificacaoRps.Numero = Numero;
-    return n;
-  }
-  // The DPS the provider writes for the invoice at Indice, unsigned.
-  std::string Dps(int Indice = 0) { return c.NotasFiscais().Items(Indice)->GerarXML(); }
-  TNFSeEmiteResponse& Emitir(TmodoEnvio Modo = meAutomatico) {
-    c.Emitir("1", Modo, false);
-    return c.WebService().Emite();
-  }
-  // The files saved below the program's folder.
-  std::vector<fs::path> Arquivos(const std::string& Sufixo = "") const {
-    return teste::ArquivosTerminadosEm(dir.path(), Sufixo);
-  }
-};
 
 // An emission answer of the service carrying ANFSe (compressed and encoded) and AExtra
 // members in front of it.
@@ -85,13 +45,6 @@ std::string RespostaEmissao(const std::string& ANFSe, const std::string& AExtra 
   return "{\"tipoAmbiente\":2,\"versaoAplicativo\":\"SefinNacional_1.6.0\","
          "\"dataHoraProcessamento\":\"2026-03-10T09:31:02.123-03:00\"," +
          AExtra + "\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64(ANFSe) + "\"}";
-}
-
-std::filesystem::path Amostra(const std::string& Relativo) {
-  const auto shared = testsupport::SharedDir();
-  if (shared.empty()) return {};
-  const auto f = shared / "samples/nacional" / Relativo;
-  return fs::exists(f) ? f : fs::path();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -480,8 +433,13 @@ TEST(PadraoNacionalProvider, NationalLayoutSelectsTheProviderWithTheCatalogueHos
     EXPECT_EQ(ws.Homologacao().GerarNFSe, kSefinRestrita);
     EXPECT_EQ(ws.Producao().EnviarEvento, kSefinProducao);
     EXPECT_EQ(ws.Homologacao().ConsultarNFSePorChave, kSefinRestrita);
-    EXPECT_EQ(ws.Producao().ConsultarDFe.rfind("https://adn.nfse.gov.br", 0), 0u);
-    EXPECT_EQ(ws.Homologacao().ObterDANFSE.rfind("https://adn.producaorestrita.nfse.gov.br", 0), 0u);
+    // Distribution below the data host's "/contribuintes"; parameters and DANFSe on it.
+    EXPECT_EQ(ws.Producao().ConsultarDFe, "https://adn.nfse.gov.br/contribuintes");
+    EXPECT_EQ(ws.Homologacao().ConsultarDFe, "https://adn.producaorestrita.nfse.gov.br/contribuintes");
+    EXPECT_EQ(ws.Producao().ConsultarParam, "https://adn.nfse.gov.br");
+    EXPECT_EQ(ws.Homologacao().ConsultarParam, "https://adn.producaorestrita.nfse.gov.br");
+    EXPECT_EQ(ws.Producao().ObterDANFSE, "https://adn.nfse.gov.br");
+    EXPECT_EQ(ws.Homologacao().ObterDANFSE, "https://adn.producaorestrita.nfse.gov.br");
   }
   // Every layout version of a catalogue municipality assigned to the provider.
   for (const TVersaoNFSe v : {ve100, ve101, ve200, ve204}) {

@@ -1,0 +1,72 @@
+// The scene of the national provider's tests: the component over the recording
+// transport with the test municipality assigned to the national provider, the hosts the
+// tests give the catalogue's "[PadraoNacional]" section, and the real national answers
+// kept beside the project.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../providers/FamiliasTesteSupport.hpp"
+#include "PadraoNacional.Provider.hpp"
+#include "PadraoNacionalTestSupport.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+
+namespace vexa::teste {
+
+inline constexpr const char* kSefinTeste = "https://sefin.nacional.teste/SefinNacional";
+inline constexpr const char* kSefinHomTeste = "https://sefin.homologacao.nacional.teste/SefinNacional";
+inline constexpr const char* kSefinRestrita = "https://sefin.producaorestrita.nfse.gov.br/SefinNacional";
+inline constexpr const char* kSefinProducao = "https://sefin.nfse.gov.br/SefinNacional";
+
+// The test municipality assigned to the national provider, with (or without) the national
+// hosts in the catalogue's "[PadraoNacional]" section.
+inline OpcoesCenario Nacional(bool Producao = false, bool ComHosts = true) {
+  OpcoesCenario o;
+  o.Provedor = "PadraoNacional";
+  o.Producao = Producao;
+  o.ComEnderecos = false;
+  if (ComHosts)
+    o.Catalogo = {"[PadraoNacional]", std::string("ProRecepcionar=") + kSefinTeste,
+                  std::string("HomRecepcionar=") + kSefinHomTeste};
+  return o;
+}
+
+struct CenarioNacional : Cenario {
+  explicit CenarioNacional(const OpcoesCenario& o = Nacional()) : Cenario(o) {}
+
+  TVexaNFSeProviderPadraoNacional& Provedor() {
+    auto* p = dynamic_cast<TVexaNFSeProviderPadraoNacional*>(c.Provider().get());
+    if (p == nullptr) throw std::runtime_error("the national provider was not selected");
+    return *p;
+  }
+  // An invoice whose DPS the official schema accepts (RPS 123, series 1).
+  TNFSe& Nota(const std::string& Numero = "123") {
+    TNFSe& n = c.NotasFiscais().New()->NFSe();
+    PreencherPrestadorCNPJ(n);
+    n.IdentificacaoRps.Numero = Numero;
+    return n;
+  }
+  // The DPS the provider writes for the invoice at Indice, unsigned.
+  std::string Dps(int Indice = 0) { return c.NotasFiscais().Items(Indice)->GerarXML(); }
+  TNFSeEmiteResponse& Emitir(TmodoEnvio Modo = meAutomatico) {
+    c.Emitir("1", Modo, false);
+    return c.WebService().Emite();
+  }
+  // The files saved below the program's folder.
+  std::vector<std::filesystem::path> Arquivos(const std::string& Sufixo = "") const {
+    return ArquivosTerminadosEm(dir.path(), Sufixo);
+  }
+};
+
+// A real national answer of ../shared/samples/nacional ("" when absent).
+inline std::filesystem::path Amostra(const std::string& Relativo) {
+  const auto shared = testsupport::SharedDir();
+  if (shared.empty()) return {};
+  const auto f = shared / "samples/nacional" / Relativo;
+  return std::filesystem::exists(f) ? f : std::filesystem::path();
+}
+
+}  // namespace vexa::teste
