@@ -608,6 +608,8 @@ TEST(PadraoNacionalConsultas, ParameterAnswersBecomeLines) {
     TParamMunic Tipo;
     std::string Resposta;
     std::vector<std::string> Linhas;
+    // Day first as the service writes it; a year-first text is read as such.
+    TDateTime Data = EncodeDate(2026, 3, 10);
   };
   const std::vector<Caso> casos = {
       {"rates", pmAliquota,
@@ -624,9 +626,11 @@ TEST(PadraoNacionalConsultas, ParameterAnswersBecomeLines) {
        {"Mensagem: ", "Aderente ao Ambiente Nacional: 1 - Sim", "Aderente ao Emissor Nacional: 0 - Não",
         "Aderente ao MAN: 1 - Sim", "orig Cad: 2", "Permite Aproveitameto de Créditos: false"}},
       {"agreement, the member spelt in full", pmConvenio,
-       R"({"parametrosConvenio":{"aderenteAmbienteNacional":"0","permiteAproveitamentoDeCreditos":true}})",
+       R"({"dataHoraProcessamento":"2026-03-10T09:00:00-03:00",)"
+       R"("parametrosConvenio":{"aderenteAmbienteNacional":"0","permiteAproveitamentoDeCreditos":true}})",
        {"Mensagem: ", "Aderente ao Ambiente Nacional: 0 - Não", "Aderente ao Emissor Nacional:  - Não",
-        "Aderente ao MAN:  - Não", "orig Cad: ", "Permite Aproveitameto de Créditos: true"}},
+        "Aderente ao MAN:  - Não", "orig Cad: ", "Permite Aproveitameto de Créditos: true"},
+       EncodeDateTime(2026, 3, 10, 9, 0, 0)},
       {"withholdings", pmRetencoes,
        R"({"mensagem":"ok","dataHoraProcessamento":"10-03-2026","retencoes":{)"
        R"("artigoSexto":{"habilitado":"1","historico":[{"dataInicioVigencia":"2024-01-01T00:00:00",)"
@@ -646,7 +650,7 @@ TEST(PadraoNacionalConsultas, ParameterAnswersBecomeLines) {
     const TNFSeConsultarParamResponse& r = s.c.WebService().ConsultarParam();
     EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
     EXPECT_EQ(r.Parametros, k.Linhas);
-    if (k.Resposta.find("dataHoraProcessamento") != std::string::npos) EXPECT_EQ(r.Data, EncodeDate(2026, 3, 10));
+    EXPECT_EQ(r.Data, k.Data);
   }
 }
 
