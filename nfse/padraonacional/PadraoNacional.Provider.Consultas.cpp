@@ -43,7 +43,6 @@ constexpr std::string_view kPathDFeEventos = "/Eventos";
 constexpr std::string_view kPathParametros = "/parametrizacao/";
 constexpr std::string_view kPathDanfse = "/danfse/";
 
-constexpr std::string_view kMembroNFSe = "nfseXmlGZipB64";
 constexpr std::string_view kMembroEvento = "eventoXmlGZipB64";
 constexpr std::string_view kDocumentosLocalizados = "DOCUMENTOS_LOCALIZADOS";
 
@@ -151,7 +150,13 @@ bool EhPDF(std::string_view ATexto) { return ATexto.substr(0, 5) == "%PDF-"; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Shared reading steps
+// Shared steps
+
+void TVexaNFSeProviderPadraoNacional::PrepararGet(TNFSeWebserviceResponse& Response, const std::string& APath) {
+  FpPath = APath;
+  FpMethod = "GET";
+  Response.ArquivoEnvio = APath;
+}
 
 TVexaNFSeProviderPadraoNacional::TEventoLido TVexaNFSeProviderPadraoNacional::LerEvento(const std::string& AXml) {
   TVexaXmlDocument doc;
@@ -228,9 +233,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultaNFSeporRps(TNFSeConsultaNF
     AdicionarErro(Response, Cod126, kChaveDPSInvalida);
     return;
   }
-  FpPath = std::string(kPathDps) + id;
-  FpMethod = "GET";
-  Response.ArquivoEnvio = FpPath;
+  PrepararGet(Response, std::string(kPathDps) + id);
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
@@ -246,9 +249,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporRps(TNFSeConsu
 void TVexaNFSeProviderPadraoNacional::PrepararConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) {
   const std::string& chave = Response.InfConsultaNFSe().ChaveNFSe;
   if (!ConferirChaveNFSe(Response, chave)) return;
-  FpPath = std::string(kPathNFSe) + chave;
-  FpMethod = "GET";
-  Response.ArquivoEnvio = FpPath;
+  PrepararGet(Response, std::string(kPathNFSe) + chave);
   Response.Metodo = tmConsultarNFSePorChave;
 }
 
@@ -259,13 +260,8 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporChave(TNFSeCon
   }
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
-    const std::string xml = DescompactarBase64(json.GetAsString(kMembroNFSe));
-    if (xml.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
     TVexaXmlDocument doc;
-    ReceberNFSe(RaizDe(doc, xml), false);
+    if (const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc)) ReceberNFSe(*raiz, false);
   });
 }
 
@@ -358,19 +354,18 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultarEvento(TNFSeConsultarEven
   const std::string& K = Response.ChaveNFSe;
   if (!ConferirChaveNFSe(Response, K)) return;
   const std::string C = CodigoEvento(Response.tpEvento);
-  FpPath = std::string(kPathNFSe) + K + std::string(kPathEventos);
+  std::string path = std::string(kPathNFSe) + K + std::string(kPathEventos);
   // A sequence names one event of a type: without a type every event is asked.
   if (Response.tpEvento == teNenhum) {
     FpTipoConsultaEvento = 1;
   } else if (Response.nSeqEvento != 0) {
     FpTipoConsultaEvento = 3;
-    FpPath += "/" + C + "/" + FormatFloat("000", Response.nSeqEvento);
+    path += "/" + C + "/" + FormatFloat("000", Response.nSeqEvento);
   } else {
     FpTipoConsultaEvento = 2;
-    FpPath += "/" + C;
+    path += "/" + C;
   }
-  FpMethod = "GET";
-  Response.ArquivoEnvio = FpPath;
+  PrepararGet(Response, path);
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) {
@@ -404,14 +399,11 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
 // Distribution
 
 void TVexaNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) {
-  if (!Response.ChaveNFSe.empty()) {
-    if (!ConferirChaveNFSe(Response, Response.ChaveNFSe)) return;
-    FpPath = std::string(kPathDFeNFSe) + Response.ChaveNFSe + std::string(kPathDFeEventos);
-  } else {
-    FpPath = std::string(kPathDFe) + std::to_string(Response.NSU);
+  if (Response.ChaveNFSe.empty()) {
+    PrepararGet(Response, std::string(kPathDFe) + std::to_string(Response.NSU));
+  } else if (ConferirChaveNFSe(Response, Response.ChaveNFSe)) {
+    PrepararGet(Response, std::string(kPathDFeNFSe) + Response.ChaveNFSe + std::string(kPathDFeEventos));
   }
-  FpMethod = "GET";
-  Response.ArquivoEnvio = FpPath;
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) {
@@ -470,9 +462,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultarParam(TNFSeConsultarParam
       cauda = "/" + platform::PercentEncode(Response.NumeroBeneficio) + "/" + D + "/beneficio";
       break;
   }
-  FpPath = std::string(kPathParametros) + std::to_string(Response.CodigoMunicipio) + cauda;
-  FpMethod = "GET";
-  Response.ArquivoEnvio = FpPath;
+  PrepararGet(Response, std::string(kPathParametros) + std::to_string(Response.CodigoMunicipio) + cauda);
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) {
@@ -531,9 +521,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultar
 
 void TVexaNFSeProviderPadraoNacional::PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) {
   if (!ConferirChaveNFSe(Response, Response.ChaveNFSe)) return;
-  FpPath = std::string(kPathDanfse) + Response.ChaveNFSe;
-  FpMethod = "GET";
-  Response.ArquivoEnvio = FpPath;
+  PrepararGet(Response, std::string(kPathDanfse) + Response.ChaveNFSe);
   Response.Metodo = tmObterDANFSE;
 }
 

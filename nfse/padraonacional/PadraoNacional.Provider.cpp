@@ -243,20 +243,28 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     if (Response.idNota.empty()) Response.idNota = json.GetAsString("idDps");
     Response.Link = json.GetAsString("chaveAcesso");
 
-    const std::string xml = DescompactarBase64(json.GetAsString(kMembroNFSe));
-    if (xml.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
     TVexaXmlDocument doc;
-    doc.LoadFromXml(xml);
-    const TVexaXmlNode* raiz = doc.Root();
-    if (raiz == nullptr) throw EVexaNFSeException("NFS-e retornada sem elemento raiz.");
+    const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc);
+    if (raiz == nullptr) return;
     const TVexaXmlNode* inf = Filho(raiz, "infNFSe");
     Response.NumeroNota = LerStr(inf, "nNFSe");
     Response.Data = LerData(inf, "dhProc", tcDatHor);
     ReceberNFSe(*raiz, false);
   });
+}
+
+const TVexaXmlNode* TVexaNFSeProviderPadraoNacional::NFSeDaResposta(TVexaJSONObject& AJson,
+                                                                   TNFSeWebserviceResponse& Response,
+                                                                   TVexaXmlDocument& ADoc) {
+  const std::string xml = DescompactarBase64(AJson.GetAsString(kMembroNFSe));
+  if (xml.empty()) {
+    AdicionarErro(Response, Cod203, Desc203);
+    return nullptr;
+  }
+  ADoc.LoadFromXml(xml);
+  const TVexaXmlNode* raiz = ADoc.Root();
+  if (raiz == nullptr) throw EVexaNFSeException("NFS-e retornada sem elemento raiz.");
+  return raiz;
 }
 
 // ---------------------------------------------------------------------------------------

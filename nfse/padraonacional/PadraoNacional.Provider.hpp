@@ -34,6 +34,7 @@
 namespace vexa {
 
 class TVexaJSONObject;
+class TVexaXmlDocument;
 
 // REST client of the national API: the prepared request is the body of a POST as it is
 // and only recorded for a GET; no SOAP action, no header text.
@@ -173,6 +174,8 @@ public:
   int FpTipoConsultaEvento = 0;
 
 protected:
+  // The request of a GET: FpPath and ArquivoEnvio the path, FpMethod "GET".
+  void PrepararGet(TNFSeWebserviceResponse& Response, const std::string& APath);
   // What a processed event carries.
   struct TEventoLido {
     std::string idEvento;  // the digits of infEvento's Id
@@ -188,6 +191,10 @@ protected:
   TEventoLido LerEvento(const std::string& AXml);
   // The event's data into the response.
   static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
+  // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
+  // and X203 when the member is absent or decodes to nothing. Raises when it is not XML.
+  const TVexaXmlNode* NFSeDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
+                                     TVexaXmlDocument& ADoc);
   // The NFS-e document (its root element) of an answer into the invoice list, as
   // received, and its file: the invoice of its DPS number (with APorPrestador also of
   // its provider's CPF/CNPJ and its series), else a new one. Gives the invoice.

@@ -201,85 +201,62 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
   const std::string X126Invalida = "Chave da DPS inválida: deve ser \"DPS\" seguido de 42 dígitos.";
   const std::string X004 = "Nenhum Evento adicionado ao componente";
   const std::string comLetra = K.substr(0, 20) + "A" + K.substr(21);
+  using TExecutar = std::function<const TNFSeWebserviceResponse&(CenarioNacional&)>;
+  auto Dps = [](std::string Id) -> TExecutar {
+    return [Id](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ConsultarDPSPorChave(Id);
+      return s.c.WebService().ConsultaNFSeporRps();
+    };
+  };
+  auto PorChave = [](std::string Chave) -> TExecutar {
+    return [Chave](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ConsultarNFSePorChave(Chave);
+      return s.c.WebService().ConsultaNFSe();
+    };
+  };
+  auto Eventos = [](std::string Chave, TtpEvento Tipo, int Seq) -> TExecutar {
+    return [=](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ConsultarEvento(Chave, Tipo, Seq);
+      return s.c.WebService().ConsultarEvento();
+    };
+  };
+  auto DFe = [](std::string Chave) -> TExecutar {
+    return [Chave](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ConsultarDFe(Chave);
+      return s.c.WebService().ConsultarDFe();
+    };
+  };
+  auto Danfse = [](std::string Chave) -> TExecutar {
+    return [Chave](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ObterDANFSE(Chave);
+      return s.c.WebService().ObterDANFSE();
+    };
+  };
+  auto Evento = [](TtpEvento Tipo, std::string Chave) -> TExecutar {
+    return [=](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      return EnviarEvento(s, Tipo, [&](TpedRegEvento& r) { r.chNFSe = Chave; });
+    };
+  };
   struct Caso {
     const char* Nome;
-    std::function<const TNFSeWebserviceResponse&(CenarioNacional&)> Executar;
+    TExecutar Executar;
     Item Erro;
   };
   const std::vector<Caso> casos = {
-      {"DPS identifier empty",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarDPSPorChave("");
-         return s.c.WebService().ConsultaNFSeporRps();
-       },
-       {"X126", X126}},
-      {"DPS identifier without its prefix",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarDPSPorChave("355030821122233300018100001000000000000123");
-         return s.c.WebService().ConsultaNFSeporRps();
-       },
+      {"DPS identifier empty", Dps(""), {"X126", X126}},
+      {"DPS identifier without its prefix", Dps("355030821122233300018100001000000000000123"),
        {"X126", X126Invalida}},
-      {"DPS identifier with a path",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarDPSPorChave("DPS3550308211222333000181000010000000000/../x");
-         return s.c.WebService().ConsultaNFSeporRps();
-       },
-       {"X126", X126Invalida}},
-      {"key empty",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarNFSePorChave("");
-         return s.c.WebService().ConsultaNFSe();
-       },
-       {"X118", X118}},
-      {"key with a letter",
-       [&](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarNFSePorChave(comLetra);
-         return s.c.WebService().ConsultaNFSe();
-       },
-       {"X118", X118Invalida}},
-      {"key of 49 digits, events",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarEvento(K.substr(1), teCancelamento, 1);
-         return s.c.WebService().ConsultarEvento();
-       },
-       {"X118", X118Invalida}},
-      {"events without a key",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarEvento("");
-         return s.c.WebService().ConsultarEvento();
-       },
-       {"X118", X118}},
-      {"distribution by a key with a path",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ConsultarDFe(std::string("../../danfse/") + K);
-         return s.c.WebService().ConsultarDFe();
-       },
-       {"X118", X118Invalida}},
-      {"DANFSe without a key",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ObterDANFSE("");
-         return s.c.WebService().ObterDANFSE();
-       },
-       {"X118", X118}},
-      {"DANFSe of a key with a letter",
-       [&](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         s.c.ObterDANFSE(comLetra);
-         return s.c.WebService().ObterDANFSE();
-       },
-       {"X118", X118Invalida}},
-      {"event without a key",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         return EnviarEvento(s, teCancelamento, [](TpedRegEvento& r) { r.chNFSe.clear(); });
-       },
-       {"X004", X004}},
-      {"event without a type",
-       [](CenarioNacional& s) -> const TNFSeWebserviceResponse& { return EnviarEvento(s, teNenhum); },
-       {"X004", X004}},
-      {"event on a key with a letter",
-       [&](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-         return EnviarEvento(s, teCancelamento, [&](TpedRegEvento& r) { r.chNFSe = comLetra; });
-       },
-       {"X118", X118Invalida}},
+      {"DPS identifier with a path", Dps("DPS3550308211222333000181000010000000000/../x"), {"X126", X126Invalida}},
+      {"key empty", PorChave(""), {"X118", X118}},
+      {"key with a letter", PorChave(comLetra), {"X118", X118Invalida}},
+      {"key of 49 digits, events", Eventos(K.substr(1), teCancelamento, 1), {"X118", X118Invalida}},
+      {"events without a key", Eventos("", teNenhum, 0), {"X118", X118}},
+      {"distribution by a key with a path", DFe("../../danfse/" + K), {"X118", X118Invalida}},
+      {"DANFSe without a key", Danfse(""), {"X118", X118}},
+      {"DANFSe of a key with a letter", Danfse(comLetra), {"X118", X118Invalida}},
+      {"event without a key", Evento(teCancelamento, ""), {"X004", X004}},
+      {"event without a type", Evento(teNenhum, K), {"X004", X004}},
+      {"event on a key with a letter", Evento(teCancelamento, comLetra), {"X118", X118Invalida}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -355,7 +332,9 @@ TEST(PadraoNacionalConsultas, EventRequestsAreSignedValidAndSavedAsSent) {
     EXPECT_EQ(doc.substr(doc.size() - 15), "</pedRegEvento>");
     EXPECT_EQ(doc.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(teste::ErrosAssinatura(doc, "infPedReg"), "");
-    if (!xsd.empty()) EXPECT_EQ(teste::ErrosSchema(doc, xsd), "");
+    if (!xsd.empty()) {
+      EXPECT_EQ(teste::ErrosSchema(doc, xsd), "");
+    }
 
     // Saved as it went out.
     const auto salvos = s.Arquivos("-pedRegEvento.xml");
