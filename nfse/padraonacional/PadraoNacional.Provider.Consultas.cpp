@@ -375,9 +375,9 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
     ParaCadaObjeto(&json, "eventos", [&](TVexaJSONObject& item) {
       if (parar) return;
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
-      resumo.ChaveDFe = item.GetAsString("chaveAcesso");
-      resumo.TipoDoc = DescricaoEvento(item.GetAsString("tipoEvento"));
       try {
+        resumo.ChaveDFe = item.GetAsString("chaveAcesso");
+        resumo.TipoDoc = DescricaoEvento(item.GetAsString("tipoEvento"));
         // One event by type and sequence comes encoded twice.
         std::string b64 = item.GetAsString("arquivoXml");
         if (FpTipoConsultaEvento == 3) b64 = DecodeBase64(b64);
