@@ -185,6 +185,19 @@ void PrintTo(const Item& i, std::ostream* os) {
   *os << "{" << i.Codigo << ", " << i.Descricao << ", " << i.Correcao << "}";
 }
 
+void ConferirNFSeRecebida(Cenario& s, const TNFSeWebserviceResponse& r, const std::vector<std::string>& ATrechos) {
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
+  EXPECT_EQ(r.NumeroNota, "321");
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  EXPECT_EQ(nota.NFSe().Numero, "321");
+  EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+  ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+  const std::string salvo = testsupport::ReadFile(nota.NomeArq);
+  for (const std::string& t : ATrechos) EXPECT_NE(salvo.find(t), std::string::npos) << t << "\n" << salvo;
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+}
+
 std::vector<std::string> CodigosErro(const TNFSeWebserviceResponse& r) {
   std::vector<std::string> v;
   for (int i = 0; i < r.Erros().Count(); ++i) v.push_back(r.Erros().Items(i).Codigo);

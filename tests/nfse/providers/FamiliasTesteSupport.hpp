@@ -133,4 +133,10 @@ struct Item {
 std::vector<Item> Itens(const TNFSeEventoCollection& l);
 void PrintTo(const Item& i, std::ostream* os);
 
+// A query's answer that carried NFS-e 321 of RPS 10 (CompNfseTeste, signed by the
+// municipality) was read into the one note and saved as received: no error, the number
+// and the description read once, the saved file holding each of ATrechos (the CompNfse
+// start tag with the namespaces it had in the answer, ...) and its signature verifying.
+void ConferirNFSeRecebida(Cenario& s, const TNFSeWebserviceResponse& r, const std::vector<std::string>& ATrechos);
+
 }  // namespace vexa::teste

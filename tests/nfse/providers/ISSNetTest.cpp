@@ -548,18 +548,7 @@ TEST(ISSNet, QueriesWithTheNFSe) {
         Abrasf(k.resposta, k.lista ? "<Situacao>4</Situacao><ListaNfse>" + comp + "</ListaNfse>" : comp);
     s.Responder(Resposta(k.acao, testsupport::AssinarComXmlsec1(abrasf, prefeitura)));
     k.executar(s);
-    const TNFSeWebserviceResponse& r = k.ler(s);
-    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
-    EXPECT_EQ(r.NumeroNota, "321");
-    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
-    const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
-    EXPECT_EQ(nota.NFSe().Numero, "321");
-    EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
-    ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
-    const std::string salvo = testsupport::ReadFile(nota.NomeArq);
-    EXPECT_NE(salvo.find("<tc:CompNfse xmlns="), std::string::npos) << salvo;
-    EXPECT_NE(salvo.find(" xmlns:tc=\"" + kVsd + "tipos_complexos.xsd\""), std::string::npos) << salvo;
-    EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+    ConferirNFSeRecebida(s, k.ler(s), {"<tc:CompNfse xmlns=", " xmlns:tc=\"" + kVsd + "tipos_complexos.xsd\""});
   }
 }
 

@@ -398,44 +398,21 @@ TEST(Pronim, AnswerWithAnInnerDeclarationIsMended) {
 // saved as received, the municipality's signature verifying.
 TEST(Pronim, Version1QueriesWithTheNFSe) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
-  struct Caso {
-    const char* nome;
-    TMetodo metodo;
-    std::function<void(Cenario&)> executar;
-    std::function<TNFSeWebserviceResponse&(Cenario&)> ler;
-    bool lista;
-  };
-  const std::vector<Caso> casos = {
-      {"lote", tmConsultarLote, [](Cenario& s) { s.c.ConsultarLoteRps("PROT1"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }, true},
-      {"rps", tmConsultarNFSePorRps, [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "A", "1"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); }, false},
-      {"nfse", tmConsultarNFSe, [](Cenario& s) { s.c.ConsultarNFSePorNumero("321"); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }, true},
-  };
-  for (const Caso& k : casos) {
-    SCOPED_TRACE(k.nome);
+  for (const OperacaoComponente& op : Operacoes("")) {
+    if (op.Metodo != tmConsultarLote && op.Metodo != tmConsultarNFSePorRps && op.Metodo != tmConsultarNFSe) continue;
+    SCOPED_TRACE(op.Nome);
     Cenario s(Pronim());
     s.c.Configuracoes().Arquivos().Salvar = true;
     s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
     const testsupport::TestCert prefeitura = testsupport::MakeTestCert(s.dir.path(), "prefeitura");
     s.NovaNota("10");
-    const Linha& l = LinhaDe("", k.metodo);
+    const Linha& l = LinhaDe("", op.Metodo);
     const std::string comp = testsupport::CompNfseTeste("321", "10", 1);
-    const std::string abrasf = Abrasf("", l.Resposta, k.lista ? "<ListaNfse>" + comp + "</ListaNfse>" : comp);
+    const std::string abrasf =
+        Abrasf("", l.Resposta, op.Metodo == tmConsultarNFSePorRps ? comp : "<ListaNfse>" + comp + "</ListaNfse>");
     s.Responder(RespostaServico(l, testsupport::AssinarComXmlsec1(abrasf, prefeitura)));
-    k.executar(s);
-    const TNFSeWebserviceResponse& r = k.ler(s);
-    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
-    EXPECT_EQ(r.NumeroNota, "321");
-    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
-    const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
-    EXPECT_EQ(nota.NFSe().Numero, "321");
-    EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
-    ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
-    const std::string salvo = testsupport::ReadFile(nota.NomeArq);
-    EXPECT_NE(salvo.find("<CompNfse xmlns=\"" + kAbrasf1 + "\""), std::string::npos) << salvo;
-    EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+    op.Executar(s);
+    ConferirNFSeRecebida(s, op.Resposta(s), {"<CompNfse xmlns=\"" + kAbrasf1 + "\""});
   }
 }
 

@@ -442,17 +442,7 @@ TEST(WebISS, Version1QueriesWithTheNFSe) {
         Abrasf(l.Resposta, k.lista ? "<ListaNfse>" + comp + "</ListaNfse>" : comp);
     s.Responder(RespostaV1(l.Elemento, testsupport::AssinarComXmlsec1(abrasf, prefeitura)));
     k.executar(s);
-    const TNFSeWebserviceResponse& r = k.ler(s);
-    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
-    EXPECT_EQ(r.NumeroNota, "321");
-    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
-    const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
-    EXPECT_EQ(nota.NFSe().Numero, "321");
-    EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
-    ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
-    const std::string salvo = testsupport::ReadFile(nota.NomeArq);
-    EXPECT_NE(salvo.find("<CompNfse xmlns=\"" + kMensagens + "\""), std::string::npos) << salvo;
-    EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+    ConferirNFSeRecebida(s, k.ler(s), {"<CompNfse xmlns=\"" + kMensagens + "\""});
   }
 }
 
