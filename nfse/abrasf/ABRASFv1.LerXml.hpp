@@ -46,8 +46,9 @@ public:
   virtual bool LerXmlRps(const TVexaXmlNode* ANode);
 
   // ---- Group readers
-  // ANode is the root element. Always true.
-  bool LerXmlNfse(const TVexaXmlNode* ANode);
+  // ANode is the root element. Always true. Virtual for the families whose NFS-e has
+  // a container of its own.
+  virtual bool LerXmlNfse(const TVexaXmlNode* ANode);
   void LerIdentificacaoRps(const TVexaXmlNode* ANode);
   void LerRpsSubstituido(const TVexaXmlNode* ANode);
   void LerServico(const TVexaXmlNode* ANode);
