@@ -74,20 +74,12 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_NFSeBrasil::GerarTomador() {
   return n;
 }
 
-std::unique_ptr<TVexaXmlNode> TNFSeW_NFSeBrasil::GerarEnderecoTomador() {
+TNFSeW_ABRASFv1::TListaNos TNFSeW_NFSeBrasil::GerarCodigoMunicipioUF() {
   const auto& e = NFSe->Tomador.Endereco;
-  if (e.Endereco.empty() && e.Numero.empty() && e.Bairro.empty() && e.CodigoMunicipio.empty() && e.UF.empty() &&
-      e.CEP.empty())
-    return nullptr;
-  auto n = CreateElement("Endereco");
-  n->AppendChild(AddNode(tcStr, "#39", "Endereco", 1, 125, 0, e.Endereco, "Logradouro"));
-  n->AppendChild(AddNode(tcStr, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
-  n->AppendChild(AddNode(tcStr, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
-  n->AppendChild(AddNode(tcStr, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
-  n->AppendChild(AddNode(tcStr, "#43", "CodigoMunicipio", 1, 7, 0, e.CodigoMunicipio, "Código IBGE do município"));
-  n->AppendChild(AddNode(tcStr, "#44", "Uf", 1, 2, 0, e.UF, "Sigla da UF"));
-  n->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, 0, OnlyNumber(e.CEP), "CEP"));
-  return n;
+  TListaNos r;
+  r.push_back(AddNode(tcStr, "#43", "CodigoMunicipio", 1, 7, 0, e.CodigoMunicipio, "Código IBGE do município"));
+  r.push_back(AddNode(tcStr, "#44", "Uf", 1, 2, 0, e.UF, "Sigla da UF"));
+  return r;
 }
 
 }  // namespace vexa

@@ -33,7 +33,9 @@ public:
   void DefinirIDRps() override;
   std::unique_ptr<TVexaXmlNode> GerarServico() override;
   std::unique_ptr<TVexaXmlNode> GerarTomador() override;
-  std::unique_ptr<TVexaXmlNode> GerarEnderecoTomador() override;
+  // In the version 1 address: the municipality code as stored and the UF, never a
+  // country.
+  TListaNos GerarCodigoMunicipioUF() override;
 };
 
 }  // namespace vexa

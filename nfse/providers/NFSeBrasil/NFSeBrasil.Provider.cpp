@@ -306,80 +306,75 @@ TNotaResposta NfseDaNota(const TVexaXmlNode* AXml, TVexaXmlDocument& Interno) {
   return r;
 }
 
-}  // namespace
+// The answer of the lot query and of the query by RPS: X201 when empty; Situacao "3",
+// then the answer (MontarMensagemErros) read: CodSem without RespostaLoteRps, its errors
+// and alerts, its status (and what LerCabecalho takes from it), X202 without "notas",
+// X203 without "nota"; each "nota" in order read by LerNfse from its InfNfse, loaded into
+// the invoice of its NFS-e number (a new one when none has it) and saved, Situacao "4";
+// a "nota" without "xml" records X203 and ends the reading.
+template <class TResposta, class TLerCabecalho, class TLerNfse>
+void LerRespostaNotas(TVexaNFSeProviderNFSeBrasil& p, TResposta& Response, std::string_view CodSem,
+                      std::string_view DescSem, TLerCabecalho LerCabecalho, TLerNfse LerNfse) {
+  if (Response.ArquivoRetorno.empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
+    return;
+  }
+  Response.Situacao = "3";
+  LerRespostaLote(Response, [&](TVexaXmlNode* Root) {
+    TVexaXmlNode* resposta = RespostaLoteRps(Root);
+    if (resposta == nullptr) {
+      TVexaNFSeXProvider::AdicionarErro(Response, CodSem, DescSem);
+      return;
+    }
+    p.ProcessarMensagemErros(resposta, Response, "erros", "erro");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    Response.Situacao = LerStr(resposta, "status");
+    LerCabecalho(resposta);
 
-template <class TResposta, class TLerNfse>
-void LerNotasResposta(TVexaNFSeProviderNFSeBrasil& p, TVexaXmlNode* Resposta, TResposta& Response,
-                      TLerNfse LerNfse) {
-  TVexaXmlNode* notas = Filho(Resposta, "notas");
-  if (notas == nullptr) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod202, Desc202);
-    return;
-  }
-  const std::vector<TVexaXmlNode*> lista = Filhos(notas, "nota");
-  if (lista.empty()) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
-    return;
-  }
-  TNotasFiscais& notasFiscais = Componente(p.Owner()).NotasFiscais();
-  for (TVexaXmlNode* nota : lista) {
-    const TVexaXmlNode* xml = Filho(nota, "xml");
-    if (xml == nullptr) {
+    TVexaXmlNode* notas = Filho(resposta, "notas");
+    if (notas == nullptr) {
+      TVexaNFSeXProvider::AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    const std::vector<TVexaXmlNode*> lista = Filhos(notas, "nota");
+    if (lista.empty()) {
       TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TVexaXmlDocument interno;
-    const TNotaResposta nfse = NfseDaNota(xml, interno);
-    LerNfse(nfse.InfNfse);
-    TNotaFiscal* existente = notasFiscais.FindByNFSe(LerStr(nfse.InfNfse, "Numero"));
-    p.SalvarXmlNfse(p.CarregarXmlNfse(existente, *nfse.Xml));
-    Response.Situacao = "4";
-  }
+    TNotasFiscais& notasFiscais = Componente(p.Owner()).NotasFiscais();
+    for (TVexaXmlNode* nota : lista) {
+      const TVexaXmlNode* xml = Filho(nota, "xml");
+      if (xml == nullptr) {
+        TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
+        return;
+      }
+      TVexaXmlDocument interno;
+      const TNotaResposta nfse = NfseDaNota(xml, interno);
+      LerNfse(nfse.InfNfse);
+      TNotaFiscal* existente = notasFiscais.FindByNFSe(LerStr(nfse.InfNfse, "Numero"));
+      p.SalvarXmlNfse(p.CarregarXmlNfse(existente, *nfse.Xml));
+      Response.Situacao = "4";
+    }
+  });
 }
 
+}  // namespace
+
 void TVexaNFSeProviderNFSeBrasil::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  if (Response.ArquivoRetorno.empty()) {
-    AdicionarErro(Response, Cod201, Desc201);
-    return;
-  }
-  Response.Situacao = "3";
-  LerRespostaLote(Response, [&](TVexaXmlNode* Root) {
-    TVexaXmlNode* resposta = RespostaLoteRps(Root);
-    if (resposta == nullptr) {
-      AdicionarErro(Response, Cod201, Desc201);
-      return;
-    }
-    ProcessarMensagemErros(resposta, Response, "erros", "erro");
-    Response.Sucesso = Response.Erros().Count() == 0;
-    Response.Situacao = LerStr(resposta, "status");
-    LerNotasResposta(*this, resposta, Response, [](const TVexaXmlNode*) {});
-  });
+  LerRespostaNotas(*this, Response, Cod201, Desc201, [](TVexaXmlNode*) {}, [](const TVexaXmlNode*) {});
 }
 
 void TVexaNFSeProviderNFSeBrasil::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  if (Response.ArquivoRetorno.empty()) {
-    AdicionarErro(Response, Cod201, Desc201);
-    return;
-  }
-  Response.Situacao = "3";
-  LerRespostaLote(Response, [&](TVexaXmlNode* Root) {
-    TVexaXmlNode* resposta = RespostaLoteRps(Root);
-    if (resposta == nullptr) {
-      AdicionarErro(Response, Cod202, Desc202);
-      return;
-    }
-    ProcessarMensagemErros(resposta, Response, "erros", "erro");
-    Response.Sucesso = Response.Erros().Count() == 0;
-    Response.Situacao = LerStr(resposta, "status");
-    Response.Protocolo = LerStr(resposta, "protocolo");
-    LerNotasResposta(*this, resposta, Response, [&](const TVexaXmlNode* InfNfse) {
-      Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items("Id"));
-      Response.NumeroNota = LerStr(InfNfse, "Numero");
-      Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
-      static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-      Response.Data = LerData(InfNfse, "DataEmissao", tcDatVcto);
-    });
-  });
+  LerRespostaNotas(
+      *this, Response, Cod202, Desc202,
+      [&](TVexaXmlNode* Resposta) { Response.Protocolo = LerStr(Resposta, "protocolo"); },
+      [&](const TVexaXmlNode* InfNfse) {
+        Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items("Id"));
+        Response.NumeroNota = LerStr(InfNfse, "Numero");
+        Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
+        static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+        Response.Data = LerData(InfNfse, "DataEmissao", tcDatVcto);
+      });
 }
 
 void TVexaNFSeProviderNFSeBrasil::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,

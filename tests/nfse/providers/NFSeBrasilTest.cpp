@@ -789,6 +789,12 @@ TEST(NFSeBrasil, SendAnswers) {
        "<ns1:tm_lote_rps_service.importarLoteRPSResponse xmlns:ns1=\"urn:loterpswsdl\"><return><RespostaLoteRps>"
        "<protocolo>99</protocolo></RespostaLoteRps></return></ns1:tm_lote_rps_service.importarLoteRPSResponse>",
        {}, {}, "99", ""},
+      // The inner document in a CDATA section.
+      {"documento em CDATA",
+       "<ns1:tm_lote_rps_service.importarLoteRPSResponse xmlns:ns1=\"urn:loterpswsdl\"><return><![CDATA[<?xml "
+       "version=\"1.0\"?><RespostaLoteRps><status>1</status><protocolo>98</protocolo></RespostaLoteRps>]]></return>"
+       "</ns1:tm_lote_rps_service.importarLoteRPSResponse>",
+       {}, {}, "98", "1"},
       // The service's plain text is an error, not a success.
       {"texto", Resposta("importarLoteRPS", "Hash validador invalido & expirado"),
        {{"", "Hash validador invalido & expirado"}}, {}, "", ""},
@@ -806,6 +812,17 @@ TEST(NFSeBrasil, SendAnswers) {
     EXPECT_EQ(r.Protocolo, k.protocolo);
     EXPECT_EQ(r.Situacao, k.situacao);
   }
+}
+
+// An answer in Windows-1252 is read through the code page.
+TEST(NFSeBrasil, AnswerInWindows1252) {
+  Cenario s(NFSeBrasil());
+  s.NovaNota("10");
+  const std::string corpo = Resposta("importarLoteRPS", "<RespostaLoteRps><erros><erro>Inscri\xE7\xE3o inv\xE1lida"
+                                                        "</erro></erros></RespostaLoteRps>");
+  s.ResponderTexto("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + EnvelopeResposta(corpo));
+  s.c.Emitir("15", meLoteAssincrono, false);
+  EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()), (std::vector<Item>{{"", "Inscrição inválida"}}));
 }
 
 namespace {
