@@ -310,7 +310,8 @@ TNotaResposta NfseDaNota(const TVexaXmlNode* AXml, TVexaXmlDocument& Interno) {
 // then the answer (MontarMensagemErros) read: CodSem without RespostaLoteRps, its errors
 // and alerts, its status (and what LerCabecalho takes from it), X202 without "notas",
 // X203 without "nota"; each "nota" in order read by LerNfse from its InfNfse, loaded into
-// the invoice of its NFS-e number (a new one when none has it) and saved, Situacao "4";
+// the invoice of its NFS-e number, else of its RPS number (a new one when none has
+// either) and saved, Situacao "4";
 // a "nota" without "xml" records X203 and ends the reading.
 template <class TResposta, class TLerCabecalho, class TLerNfse>
 void LerRespostaNotas(TVexaNFSeProviderNFSeBrasil& p, TResposta& Response, std::string_view CodSem,
@@ -351,7 +352,11 @@ void LerRespostaNotas(TVexaNFSeProviderNFSeBrasil& p, TResposta& Response, std::
       TVexaXmlDocument interno;
       const TNotaResposta nfse = NfseDaNota(xml, interno);
       LerNfse(nfse.InfNfse);
+      // The invoice of the NFS-e number, else the invoice of the RPS it names (a lot just
+      // sent has no NFS-e number yet), else a new one.
       TNotaFiscal* existente = notasFiscais.FindByNFSe(LerStr(nfse.InfNfse, "Numero"));
+      const std::string rps = LerStr(nfse.InfNfse, "NumeroRps");
+      if (existente == nullptr && !rps.empty()) existente = notasFiscais.FindByRps(rps);
       p.SalvarXmlNfse(p.CarregarXmlNfse(existente, *nfse.Xml));
       Response.Situacao = "4";
     }

@@ -92,9 +92,9 @@ public:
 
   // Situacao "3", then the answer (MontarMensagemErros) read: X201 without
   // RespostaLoteRps, its errors and alerts and status, X202 without "notas", X203
-  // without "nota"; each "nota" in order loaded into the invoice of its NFS-e number
-  // (a new one when none has it) and saved, Situacao "4"; a "nota" without "xml" records
-  // X203 and ends the reading.
+  // without "nota"; each "nota" in order loaded into the invoice of its NFS-e number,
+  // else into the invoice of the RPS it names ("NumeroRps"), else into a new one, and
+  // saved, Situacao "4"; a "nota" without "xml" records X203 and ends the reading.
   void TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
   // As the lot query (X202 without RespostaLoteRps), with the protocol, and the Id,
   // number, verification code and issue date of each NFS-e in the response.

@@ -752,6 +752,31 @@ TEST(NFSeBrasil, QueryByPeriodBecomesTheQueryByNumber) {
   EXPECT_EQ(s.c.WebService().ConsultaNFSe().Metodo, tmConsultarNFSe);
 }
 
+// After the lot the component does not poll the lot situation: it waits once and queries
+// the lot with the protocol the service gave.
+TEST(NFSeBrasil, LotIsQueriedAfterTheSendWithoutPollingItsSituation) {
+  Cenario s(NFSeBrasil());
+  s.c.Configuracoes().Geral().ConsultaLoteAposEnvio = true;
+  std::vector<uint32_t> esperas;
+  s.c.Aguardar = [&](uint32_t ms) { esperas.push_back(ms); };
+  s.NovaNota("10");
+  s.Responder(Resposta("importarLoteRPS", "<RespostaLoteRps><status>1</status><protocolo>2024-77</protocolo>"
+                                          "</RespostaLoteRps>"));
+  s.Responder(Resposta("consultarLoteRPS", "<RespostaLoteRps><status>4</status><notas><nota><xml>" +
+                                               Nfse("<Numero>321</Numero><NumeroRps>10</NumeroRps>") +
+                                               "</xml></nota></notas></RespostaLoteRps>"));
+  s.c.Emitir("15", meAutomatico, false);
+  ASSERT_EQ(s.http->Requisicoes().size(), 2u);
+  EXPECT_EQ(s.http->Requisicoes()[1].Header("SOAPAction"), "urn:loterpswsdl#tm_lote_rps_service.consultarLoteRPS");
+  EXPECT_EQ(TextoEm(s.http->Requisicoes()[1].Body, {"Body", "tm_lote_rps_service.consultarLoteRPS", "protocolo"}),
+            "2024-77");
+  EXPECT_EQ(esperas.size(), 1u);
+  EXPECT_TRUE(s.c.WebService().ConsultaLoteRps().Sucesso);
+  // The NFS-e reaches the invoice of its RPS.
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "321");
+}
+
 TEST(NFSeBrasil, SituationQueryIsRefused) {
   Cenario s(NFSeBrasil());
   s.c.ConsultarSituacao("77");
