@@ -392,9 +392,16 @@ def namespaces(texto):
     return servico, hom, msg
 
 
+# Municipalities that run the GINFES layout on their own hosts ("Own hosts" of
+# provider-families.md), each served by a family of its own; they keep their addresses.
+GINFES_HOSTS_PROPRIOS = {"2304400": "ISSFortaleza", "4125506": "ISSSJP"}
+
+
 def provedor_da_linha(row):
     if row["family_norm"] == "DSF":
         return familia_dsf(row)
+    if row["family_norm"] == "GINFES" and row["ibge"] in GINFES_HOSTS_PROPRIOS:
+        return GINFES_HOSTS_PROPRIOS[row["ibge"]]
     return FAMILIAS.get(row["family_norm"])
 
 

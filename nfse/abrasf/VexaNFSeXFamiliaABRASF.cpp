@@ -20,6 +20,8 @@ std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toCatalogoSoapAction: return Enderecos ? Enderecos->SoapAction : std::string();
     case TTextoFamilia::toCatalogoXMLNameSpace: return Enderecos ? Enderecos->XMLNameSpace : std::string();
     case TTextoFamilia::toParametro: return Params ? Params->ValorParametro(ATexto.Producao) : std::string();
+    case TTextoFamilia::toFixoCatalogoHom:
+      return Producao ? ATexto.Producao : (Enderecos ? Enderecos->NameSpace : std::string());
   }
   return {};
 }
@@ -30,6 +32,7 @@ std::string TContextoFamilia::NomeCatalogo(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toCatalogoSoapAction: return "SoapAction";
     case TTextoFamilia::toCatalogoXMLNameSpace: return "XMLNameSpace";
     case TTextoFamilia::toParametro: return ATexto.Producao;
+    case TTextoFamilia::toFixoCatalogoHom: return Producao ? std::string() : "NameSpace";
     default: return {};
   }
 }
@@ -115,6 +118,34 @@ TFamiliaABRASF FamiliaPadraoABRASFv2() {
   return f;
 }
 
+TEsquemaMensagens EsquemaMensagensV3(TTextoFamilia ABase) {
+  TEsquemaMensagens e;
+  e.Base = std::move(ABase);
+  e.Prefixo = "ns3";
+  e.PrefixoTS = "ns4";
+  e.Mensagens = {
+      {&TConfigMsgDados::XmlRps, "/tipos_v03.xsd"},
+      {&TConfigMsgDados::LoteRps, "/servico_enviar_lote_rps_envio_v03.xsd", &TConfigSchemas::Recepcionar},
+      {&TConfigMsgDados::ConsultarSituacao, "/servico_consultar_situacao_lote_rps_envio_v03.xsd",
+       &TConfigSchemas::ConsultarSituacao},
+      {&TConfigMsgDados::ConsultarLote, "/servico_consultar_lote_rps_envio_v03.xsd", &TConfigSchemas::ConsultarLote},
+      {&TConfigMsgDados::ConsultarNFSeRps, "/servico_consultar_nfse_rps_envio_v03.xsd",
+       &TConfigSchemas::ConsultarNFSeRps},
+      {&TConfigMsgDados::ConsultarNFSe, "/servico_consultar_nfse_envio_v03.xsd", &TConfigSchemas::ConsultarNFSe},
+  };
+  e.PrefixoCabecalho = "ns2";
+  e.VersaoCabecalho = "3";
+  e.CaminhoCabecalho = "/cabecalho_v03.xsd";
+  return e;
+}
+
+std::string CabecalhoEsquema(const TEsquemaMensagens& AEsquema, const std::string& ABase) {
+  const std::string& P = AEsquema.PrefixoCabecalho;
+  const std::string& V = AEsquema.VersaoCabecalho;
+  return "<" + P + ":cabecalho versao=\"" + V + "\" xmlns:" + P + "=\"" + ParseText(ABase + AEsquema.CaminhoCabecalho, false) +
+         "\"><versaoDados>" + V + "</versaoDados></" + P + ":cabecalho>";
+}
+
 void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico) {
   AFamilia.Corpo = {ftEscapado, "", "inputXML", crNenhuma};
   AFamilia.Namespaces = {{"", ANameSpaceServico}};
@@ -159,7 +190,7 @@ std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha) 
 std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFamilia& AOperacao,
                                const std::string& ADeclaracoes, const std::string& ACabecalho,
                                const std::string& AMSG, const std::string& ACredenciais) {
-  const TCorpoFamilia& c = AFamilia.Corpo;
+  const TCorpoFamilia& c = AOperacao.Corpo ? *AOperacao.Corpo : AFamilia.Corpo;
   std::string abre, fecha;
   for (size_t i = 0; i < AOperacao.Elementos.size(); ++i) {
     const std::string& e = AOperacao.Elementos[i];
@@ -190,7 +221,9 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
     case lpRemoverPrefixosDesnecessarios: return RemoverPrefixosDesnecessarios(aXML);
     case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresDesnecessarios(aXML);
     case lpRemoverIdentacao: return RemoverIdentacao(aXML);
-    case lpTrocar: return APasso.De.empty() ? aXML : FastStringReplace(aXML, APasso.De, APasso.Para, rfReplaceAll);
+    case lpTrocar:
+      if (APasso.De.empty() || (!APasso.Quando.empty() && aXML.find(APasso.Quando) == std::string::npos)) return aXML;
+      return FastStringReplace(aXML, APasso.De, APasso.Para, rfReplaceAll);
   }
   return aXML;
 }
@@ -263,7 +296,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::GetDadosUsuario() {
 std::string TVexaNFSeXWebserviceFamiliaABRASF::MontarCorpo(const TOperacaoFamilia& AOperacao,
                                                              const std::string& ACabecalho, const std::string& AMSG) {
   std::string declaracoes;
-  if (FFamilia.NamespacesNoElemento)
+  if (AOperacao.NamespacesNoElemento.value_or(FFamilia.NamespacesNoElemento))
     for (const std::string& d : GetNamespaces()) declaracoes += (declaracoes.empty() ? "" : " ") + d;
   const std::string credenciais =
       FFamilia.Corpo.Credenciais == crUsuarioSenhaNoCorpo ? GetDadosUsuario() : std::string();
@@ -277,7 +310,8 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::Chamar(TMetodo AMetodo, const cha
   FPMsgOrig = AMSG;
   FOperacao = op;
   const std::string corpo = MontarCorpo(*op, ACabecalho, AMSG);
-  const std::vector<std::string> ns = FFamilia.NamespacesNoElemento ? std::vector<std::string>() : GetNamespaces();
+  const std::vector<std::string> ns =
+      op->NamespacesNoElemento.value_or(FFamilia.NamespacesNoElemento) ? std::vector<std::string>() : GetNamespaces();
   const std::string acao = GetSoapAction(*op);
   return Executar(acao, corpo, GetCabecalhoSoap(), GetResponseTags(*op), ns);
 }

@@ -75,6 +75,7 @@ struct TTextoFamilia {
     toCatalogoSoapAction,    // SoapAction of the environment's address set
     toCatalogoXMLNameSpace,  // XMLNameSpace of the environment's address set
     toParametro,             // ValorParametro(Producao) of the municipality's Params
+    toFixoCatalogoHom,       // Producao in production; NameSpace of the address set otherwise
   };
   TOrigem Origem = toFixo;
   std::string Producao;
@@ -87,6 +88,10 @@ struct TTextoFamilia {
   }
   static TTextoFamilia Catalogo(TOrigem AOrigem) { return {AOrigem, {}, {}, true}; }
   static TTextoFamilia Parametro(std::string AChave) { return {toParametro, std::move(AChave), {}}; }
+  // A value known for production only: in homologation the catalogue's NameSpace, required.
+  static TTextoFamilia FixoProducao(std::string AProducao) {
+    return {toFixoCatalogoHom, std::move(AProducao), {}, true};
+  }
   // This text, required or not.
   TTextoFamilia Obrigatorio(bool AExigido = true) const {
     TTextoFamilia t = *this;
@@ -156,6 +161,10 @@ struct TOperacaoFamilia {
   std::vector<std::string> Elementos;  // qualified names of the body elements, outermost first
   std::string Acao;                    // appended to the family's action base
   std::vector<std::string> Respostas;  // response tags, from a child of the cleaned answer's root
+  // What this operation does otherwise than the family's other ones (unset: the family's):
+  // its body form (the credentials stay the family's), and where its namespaces go.
+  std::optional<TCorpoFamilia> Corpo = {};
+  std::optional<bool> NamespacesNoElemento = {};
 };
 
 // One step of the answer clean-up.
@@ -181,15 +190,52 @@ enum TTipoLimpeza : std::uint8_t {
   lpRemoverPrefixosDesnecessarios,  // "ns1:" ... "m:" removed from tags
   lpRemoverCaracteresDesnecessarios,
   lpRemoverIdentacao,
-  lpTrocar,                         // every De replaced by Para
+  lpTrocar,                         // every De replaced by Para (only in a text holding
+                                    // Quando, when that is given)
 };
 struct TPassoLimpeza {
-  TPassoLimpeza(TTipoLimpeza ATipo = lpCorpoSoap, std::string ADe = {}, std::string APara = {})
-      : Tipo(ATipo), De(std::move(ADe)), Para(std::move(APara)) {}
+  TPassoLimpeza(TTipoLimpeza ATipo = lpCorpoSoap, std::string ADe = {}, std::string APara = {},
+                std::string AQuando = {})
+      : Tipo(ATipo), De(std::move(ADe)), Para(std::move(APara)), Quando(std::move(AQuando)) {}
   TTipoLimpeza Tipo;
   std::string De;
   std::string Para;
+  std::string Quando;
 };
+
+// Messages that each have a namespace of their own under a vendor's schema base (the
+// base followed by a path), the RPS types another one, with a fixed header that names
+// its own version, and one schema file per operation.
+struct TMensagemEsquema {
+  TDocElement& (TConfigMsgDados::*Descritor)() const = nullptr;
+  std::string Caminho;                            // the namespace is the base + Caminho
+  std::string TConfigSchemas::*Schema = nullptr;  // the operation validated against ...
+  std::string Arquivo = {};                       // ... this file (empty: Caminho without its "/")
+};
+struct TEsquemaMensagens {
+  TTextoFamilia Base;
+  std::string Prefixo;    // ConfigMsgDados.Prefixo (messages)
+  std::string PrefixoTS;  // ConfigMsgDados.PrefixoTS (RPS types)
+  std::vector<TMensagemEsquema> Mensagens;
+  // The header: "<P:cabecalho versao=\"V\" xmlns:P=\"" + the base + CaminhoCabecalho +
+  // "\"><versaoDados>V</versaoDados></P:cabecalho>".
+  std::string PrefixoCabecalho;
+  std::string VersaoCabecalho;
+  std::string CaminhoCabecalho;
+  // Every operation's schema is "***" (not offered) but the messages'; validation on or off.
+  bool Validar = true;
+};
+// The schema base of the version 3 dialect's vendor (Ginfes), which Ginfes and the
+// municipalities that run its layout on their own hosts share.
+inline constexpr const char* CNameSpaceSchemasGinfes = "http://www.ginfes.com.br";
+// The version 3 dialect of ABRASF 1.00 under the schema base ABase: prefixes "ns3"
+// (messages) and "ns4" (types), the "_v03.xsd" namespaces and schema files of the types,
+// the lot, the lot situation, the lot query, the query by RPS and the NFS-e query, and
+// the header "ns2:cabecalho" version "3" ("/cabecalho_v03.xsd"). A family adds what it
+// has besides (range query, cancellation).
+TEsquemaMensagens EsquemaMensagensV3(TTextoFamilia ABase);
+// The header of AEsquema under the base ABase.
+std::string CabecalhoEsquema(const TEsquemaMensagens& AEsquema, const std::string& ABase);
 
 // Provider settings a family changes after the ABRASF base configuration of its
 // version. Unset members leave the base's values.
@@ -217,6 +263,9 @@ struct TConfigFamiliaABRASF {
   // ConfigAssinar.IncluirURI: whether a signature references the signed element by its
   // identifier attribute (ConfigGeral.Identificador).
   std::optional<bool> IncluirURI;
+  // Prefixes, namespaces, header and schema files of messages under a vendor's schema
+  // base; its base is required when the family says so.
+  std::optional<TEsquemaMensagens> Mensagens;
 };
 
 // The whole description of a family (one per layout version when they differ).

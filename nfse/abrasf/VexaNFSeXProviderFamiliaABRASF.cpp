@@ -81,6 +81,26 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::AplicarConfigFamilia(const TConfigFa
   }
   if (!c.Schema.empty()) this->SetNomeXSD(c.Schema);
   if (cabecalho) this->ConfigMsgDados().DadosCabecalho = this->GetCabecalho("");
+  if (c.Mensagens) AplicarEsquemaMensagens(*c.Mensagens);
+}
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::AplicarEsquemaMensagens(const TEsquemaMensagens& e) {
+  // Without its base (a catalogue value) nothing is sent: see FaltaNoCatalogo.
+  const std::string base = Trim(ContextoFamilia().Resolver(e.Base));
+  TConfigMsgDados& md = this->ConfigMsgDados();
+  md.Prefixo = e.Prefixo;
+  md.PrefixoTS = e.PrefixoTS;
+  this->SetNomeXSD("***");
+  TConfigSchemas& schemas = this->ConfigSchemas();
+  for (const TMensagemEsquema& m : e.Mensagens) {
+    (md.*m.Descritor)().xmlns = base + m.Caminho;
+    if (m.Schema == nullptr) continue;
+    const bool barra = m.Caminho.starts_with('/');
+    schemas.*m.Schema = !m.Arquivo.empty() ? m.Arquivo : barra ? m.Caminho.substr(1) : m.Caminho;
+  }
+  schemas.Validar = e.Validar;
+  md.DadosCabecalho = CabecalhoEsquema(e, base);
 }
 
 template <class TBase>
@@ -110,6 +130,7 @@ std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
   const TFamiliaABRASF& f = Familia();
   std::vector<std::pair<const TTextoFamilia*, bool>> textos = {{&f.AcaoBase, f.AcaoBase.Exigido}};
   if (f.Config.NameSpace) textos.emplace_back(&*f.Config.NameSpace, f.Config.NameSpace->Exigido);
+  if (f.Config.Mensagens) textos.emplace_back(&f.Config.Mensagens->Base, f.Config.Mensagens->Base.Exigido);
   for (const TDeclaracaoNS& d : f.Namespaces) textos.emplace_back(&d.URI, d.URI.Exigido || !d.Prefixo.empty());
   for (const auto& [t, exigido] : textos) {
     if (!exigido || !Trim(ctx.Resolver(*t)).empty()) continue;

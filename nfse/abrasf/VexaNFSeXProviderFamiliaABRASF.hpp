@@ -96,6 +96,9 @@ protected:
   virtual void ConfigurarEscritor(TNFSeWClass& AEscritor) const;
   // The delta of Configuracao, for families that apply a second one.
   void AplicarConfigFamilia(const TConfigFamiliaABRASF& AConfig);
+  // Prefixes, message namespaces under the base, header and schema files of AEsquema
+  // (every other operation's schema "***").
+  void AplicarEsquemaMensagens(const TEsquemaMensagens& AEsquema);
   // A rewrite of the request in Response.ArquivoEnvio that the family makes after the
   // validation (a namespace the schema does not know, ...). A request gets its final
   // form before it is signed: a request that carries a signature is never rewritten
