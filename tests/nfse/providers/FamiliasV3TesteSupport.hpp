@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ inline std::vector<OperacaoComponente> Operacoes() {
   for (const OperacaoComponente& op : OperacoesABRASFv1())
     if (op.Metodo != tmGerar) r.push_back(op);
   return r;
+}
+
+// The row of AMetodo in a family's table of operations.
+template <class TLinha>
+const TLinha& LinhaDe(const std::vector<TLinha>& ATabela, TMetodo AMetodo) {
+  for (const TLinha& l : ATabela)
+    if (l.Metodo == AMetodo) return l;
+  throw std::logic_error("operação fora da tabela");
 }
 
 // "<AOperacao>Response" declaring "ns1" with AServico, holding AResposta escaped in

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,11 +74,7 @@ const std::vector<LinhaGinfes>& Linhas() {
   return t;
 }
 
-const LinhaGinfes& Linha(TMetodo m) {
-  for (const LinhaGinfes& l : Linhas())
-    if (l.Metodo == m) return l;
-  throw std::logic_error("operação fora da tabela");
-}
+const LinhaGinfes& Linha(TMetodo m) { return v3::LinhaDe(Linhas(), m); }
 
 // The vendor's answer element (in its "_resposta_v03.xsd" namespace, types in ns4).
 std::string Abrasf(const std::string& Raiz, const std::string& AConteudo) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,11 +70,7 @@ const std::vector<LinhaFortaleza>& Linhas() {
   return t;
 }
 
-const LinhaFortaleza& Linha(TMetodo m) {
-  for (const LinhaFortaleza& l : Linhas())
-    if (l.Metodo == m) return l;
-  throw std::logic_error("operação fora da tabela");
-}
+const LinhaFortaleza& Linha(TMetodo m) { return v3::LinhaDe(Linhas(), m); }
 
 // The service's answer: the answer element directly under the operation's answer.
 std::string Resposta(const std::string& AOperacao, const std::string& AAbrasf) {

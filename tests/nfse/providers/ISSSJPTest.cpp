@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,7 @@ const std::vector<LinhaSJP>& Linhas() {
   return t;
 }
 
-const LinhaSJP& Linha(TMetodo m) {
-  for (const LinhaSJP& l : Linhas())
-    if (l.Metodo == m) return l;
-  throw std::logic_error("operação fora da tabela");
-}
+const LinhaSJP& Linha(TMetodo m) { return v3::LinhaDe(Linhas(), m); }
 
 std::string Erro(const std::string& Raiz) {
   return "<ns3:" + Raiz + " xmlns:ns3=\"" + kSJP + "/resposta_v03.xsd\" xmlns:ns4=\"" + kSJP +

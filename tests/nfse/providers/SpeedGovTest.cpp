@@ -3,7 +3,6 @@
 // client certificate, and the answers in "return".
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,11 +53,7 @@ const std::vector<LinhaSpeedGov>& Linhas() {
   return t;
 }
 
-const LinhaSpeedGov& Linha(TMetodo m) {
-  for (const LinhaSpeedGov& l : Linhas())
-    if (l.Metodo == m) return l;
-  throw std::logic_error("operação fora da tabela");
-}
+const LinhaSpeedGov& Linha(TMetodo m) { return v3::LinhaDe(Linhas(), m); }
 
 std::string Erro(const std::string& Raiz) {
   return "<p:" + Raiz + " xmlns:p=\"" + kBase + "/resposta_v1.xsd\" xmlns:p1=\"" + kBase +
