@@ -133,6 +133,24 @@ TEST(SpeedGov, LotAndItsAnswer) {
   EXPECT_EQ(r.Protocolo, "SG-1");
 }
 
+// The base of the environment in use: the homologation one in homologation.
+TEST(SpeedGov, SchemaBaseOfTheEnvironment) {
+  const std::string hom = "http://homologacao.speedgov.teste";
+  OpcoesCenario o = SpeedGov();
+  o.Producao = false;
+  o.XMLNameSpace = {kBase, hom};
+  Cenario s(o);
+  s.Responder(RespostaReturn("ConsultarSituacaoLoteRps", NameSpaceABRASFv1, Erro("ConsultarSituacaoLoteRpsResposta")));
+  s.c.ConsultarSituacao("PROT1");
+  EXPECT_EQ(TextoDoElemento(s.Ultima().Body, "header"),
+            "<p:cabecalho versao=\"1\" xmlns:p=\"" + hom + "/cabecalho_v1.xsd\"><versaoDados>1</versaoDados></p:cabecalho>");
+  EXPECT_EQ(TextoDoElemento(s.Ultima().Body, "parameters").rfind(
+                "<p:ConsultarSituacaoLoteRpsEnvio xmlns:p=\"" + hom + "/consultar_situacao_lote_rps_envio_v1.xsd\" "
+                "xmlns:p1=\"" + hom + "/tipos_v1.xsd\">",
+                0),
+            0u);
+}
+
 // Without the catalogue's XMLNameSpace nothing is sent and the error names the key.
 TEST(SpeedGov, SchemaBaseComesFromTheCatalogue) {
   Cenario s(SpeedGov(false));
