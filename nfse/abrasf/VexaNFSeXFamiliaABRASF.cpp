@@ -142,8 +142,9 @@ TEsquemaMensagens EsquemaMensagensV3(TTextoFamilia ABase) {
 std::string CabecalhoEsquema(const TEsquemaMensagens& AEsquema, const std::string& ABase) {
   const std::string& P = AEsquema.PrefixoCabecalho;
   const std::string& V = AEsquema.VersaoCabecalho;
-  return "<" + P + ":cabecalho versao=\"" + V + "\" xmlns:" + P + "=\"" + ParseText(ABase + AEsquema.CaminhoCabecalho, false) +
-         "\"><versaoDados>" + V + "</versaoDados></" + P + ":cabecalho>";
+  const std::string ns = ParseText(ABase + AEsquema.CaminhoCabecalho, false);
+  return "<" + P + ":cabecalho versao=\"" + V + "\" xmlns:" + P + "=\"" + ns + "\"><versaoDados>" + V +
+         "</versaoDados></" + P + ":cabecalho>";
 }
 
 void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico) {

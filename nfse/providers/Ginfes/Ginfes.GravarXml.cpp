@@ -7,8 +7,8 @@ namespace vexa {
 
 void TNFSeW_Ginfes::Configuracao() {
   TNFSeW_ABRASFv1::Configuracao();
-  for (int* n : {&NrOcorrValorPis, &NrOcorrValorCofins, &NrOcorrValorInss, &NrOcorrValorIr, &NrOcorrValorCsll,
-                 &NrOcorrValorIss})
+  for (int* n :
+       {&NrOcorrValorPis, &NrOcorrValorCofins, &NrOcorrValorInss, &NrOcorrValorIr, &NrOcorrValorCsll, &NrOcorrValorIss})
     *n = 1;
   DivAliq100 = !(FPAOwner() && FPAOwner()->GetConfigGeral().Params().TemParametro("NaoDividir100"));
   PrefixoPadrao = "ns4";

@@ -54,15 +54,15 @@ TFamiliaABRASFv1 MontarFamiliaGinfes() {
   TConfigFamiliaABRASF& c = f.Config;
   // A backslash and the letter n.
   c.QuebradeLinha = "\\n";
-  c.Assinar = {&TConfigAssinar::LoteRps,          &TConfigAssinar::ConsultarSituacao,
-               &TConfigAssinar::ConsultarLote,    &TConfigAssinar::ConsultarNFSeRps,
-               &TConfigAssinar::ConsultarNFSe,    &TConfigAssinar::ConsultarNFSePorFaixa,
+  c.Assinar = {&TConfigAssinar::LoteRps,       &TConfigAssinar::ConsultarSituacao,
+               &TConfigAssinar::ConsultarLote, &TConfigAssinar::ConsultarNFSeRps,
+               &TConfigAssinar::ConsultarNFSe, &TConfigAssinar::ConsultarNFSePorFaixa,
                &TConfigAssinar::CancelarNFSe};
   TEsquemaMensagens e = EsquemaMensagensV3(TTextoFamilia::Fixo(CNameSpaceSchemasGinfes));
   e.Mensagens.push_back({&TConfigMsgDados::ConsultarNFSePorFaixa, "/servico_consultar_nfse_envio_v03.xsd",
                          &TConfigSchemas::ConsultarNFSePorFaixa});
-  e.Mensagens.push_back({&TConfigMsgDados::CancelarNFSe, "/servico_cancelar_nfse_envio_v03.xsd",
-                         &TConfigSchemas::CancelarNFSe});
+  e.Mensagens.push_back(
+      {&TConfigMsgDados::CancelarNFSe, "/servico_cancelar_nfse_envio_v03.xsd", &TConfigSchemas::CancelarNFSe});
   e.Validar = false;
   c.Mensagens = std::move(e);
   return f;
@@ -122,12 +122,11 @@ void TVexaNFSeProviderGinfes::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse&
                                 Params.Motivo;
   const std::string Declaracoes = " xmlns=\"" + md.CancelarNFSe().xmlns + "\" xmlns:xsd=\"" + NameSpaceXsd +
                                   "\" xmlns:xsi=\"" + NameSpaceXsi + "\"";
-  Response.ArquivoEnvio =
-      Elemento("", "CancelarNfseEnvio",
-               Elemento("", "Pedido",
-                        Elemento("", "InfPedidoCancelamento", InfPedido, " xmlns=\"" + md.XmlRps().xmlns + "\""),
-                        " xmlns=\"\""),
-               Declaracoes);
+  Response.ArquivoEnvio = Elemento(
+      "", "CancelarNfseEnvio",
+      Elemento("", "Pedido", Elemento("", "InfPedidoCancelamento", InfPedido, " xmlns=\"" + md.XmlRps().xmlns + "\""),
+               " xmlns=\"\""),
+      Declaracoes);
 }
 
 void TVexaNFSeProviderGinfes::AssinarCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

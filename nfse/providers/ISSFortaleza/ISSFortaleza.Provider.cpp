@@ -48,8 +48,8 @@ TFamiliaABRASFv1 MontarFamiliaISSFortaleza() {
 
   TConfigFamiliaABRASF& c = f.Config;
   c.QuebradeLinha = ";";
-  c.Assinar = {&TConfigAssinar::LoteRps,       &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
-               &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe, &TConfigAssinar::CancelarNFSe};
+  c.Assinar = {&TConfigAssinar::LoteRps,          &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
+               &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe,     &TConfigAssinar::CancelarNFSe};
   TEsquemaMensagens e = EsquemaMensagensV3(TTextoFamilia::Fixo(CNameSpaceSchemasGinfes));
   e.Mensagens.push_back({&TConfigMsgDados::CancelarNFSe, "/servico_cancelar_nfse_envio", &TConfigSchemas::CancelarNFSe,
                          "servico_cancelar_nfse_envio_v02.xsd"});
@@ -58,10 +58,10 @@ TFamiliaABRASFv1 MontarFamiliaISSFortaleza() {
   TConfigEscritorABRASFv1& w = f.Escritor;
   w.DivAliq100 = true;
   w.PrefixoPadrao = "ns4";
-  for (int TNFSeW_ABRASFv1::*n : {&TNFSeW_ABRASFv1::NrOcorrValorPis, &TNFSeW_ABRASFv1::NrOcorrValorCofins,
-                                   &TNFSeW_ABRASFv1::NrOcorrValorInss, &TNFSeW_ABRASFv1::NrOcorrValorIr,
-                                   &TNFSeW_ABRASFv1::NrOcorrValorCsll, &TNFSeW_ABRASFv1::NrOcorrValorIss,
-                                   &TNFSeW_ABRASFv1::NrOcorrAliquota})
+  for (int TNFSeW_ABRASFv1::*n :
+       {&TNFSeW_ABRASFv1::NrOcorrValorPis, &TNFSeW_ABRASFv1::NrOcorrValorCofins, &TNFSeW_ABRASFv1::NrOcorrValorInss,
+        &TNFSeW_ABRASFv1::NrOcorrValorIr, &TNFSeW_ABRASFv1::NrOcorrValorCsll, &TNFSeW_ABRASFv1::NrOcorrValorIss,
+        &TNFSeW_ABRASFv1::NrOcorrAliquota})
     w.Ocorrencias.emplace_back(n, 1);
   return f;
 }
@@ -93,10 +93,9 @@ void TVexaNFSeProviderISSFortaleza::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse
   Namespaces(md, md.CancelarNFSe(), md.CancelarNFSe(), NameSpace, M, T);
   // The types of this form are the older ones of the vendor.
   NameSpace = FastStringReplace(NameSpace, "_v03.xsd", "", rfReplaceAll);
-  Response.ArquivoEnvio = Elemento(M, "CancelarNfseEnvio",
-                                   Elemento(M, "Prestador", IdentificacaoEmitente(T)) +
-                                       Elemento(M, "NumeroNfse", Valor(inf.NumeroNFSe)),
-                                   NameSpace);
+  Response.ArquivoEnvio = Elemento(
+      M, "CancelarNfseEnvio",
+      Elemento(M, "Prestador", IdentificacaoEmitente(T)) + Elemento(M, "NumeroNfse", Valor(inf.NumeroNFSe)), NameSpace);
 }
 
 void TVexaNFSeProviderISSFortaleza::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

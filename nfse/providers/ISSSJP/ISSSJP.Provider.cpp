@@ -41,16 +41,16 @@ TFamiliaABRASFv1 MontarFamiliaISSSJP() {
                TPassoLimpeza(lpRemoverIdentacao), TPassoLimpeza(lpRemoverPrefixosDesnecessarios)};
 
   TConfigFamiliaABRASF& c = f.Config;
-  c.Assinar = {&TConfigAssinar::LoteRps,          &TConfigAssinar::ConsultarSituacao,
-               &TConfigAssinar::ConsultarLote,    &TConfigAssinar::ConsultarNFSeRps,
-               &TConfigAssinar::ConsultarNFSe,    &TConfigAssinar::ConsultarNFSePorFaixa};
+  c.Assinar = {&TConfigAssinar::LoteRps,       &TConfigAssinar::ConsultarSituacao,
+               &TConfigAssinar::ConsultarLote, &TConfigAssinar::ConsultarNFSeRps,
+               &TConfigAssinar::ConsultarNFSe, &TConfigAssinar::ConsultarNFSePorFaixa};
   TEsquemaMensagens e = EsquemaMensagensV3(TTextoFamilia::Fixo(CNameSpaceISSSJP));
   e.Prefixo.clear();
   e.PrefixoTS = "tipos";
   // The range query shares the NFS-e query's namespace; it has no schema ("***").
   e.Mensagens.push_back({&TConfigMsgDados::ConsultarNFSePorFaixa, "/servico_consultar_nfse_envio_v03.xsd"});
-  e.Mensagens.push_back({&TConfigMsgDados::CancelarNFSe, "/servico_cancelar_nfse_envio_v03.xsd",
-                         &TConfigSchemas::CancelarNFSe});
+  e.Mensagens.push_back(
+      {&TConfigMsgDados::CancelarNFSe, "/servico_cancelar_nfse_envio_v03.xsd", &TConfigSchemas::CancelarNFSe});
   c.Mensagens = std::move(e);
 
   f.Escritor.DivAliq100 = true;
@@ -75,11 +75,10 @@ const TFamiliaABRASFv1& TVexaNFSeProviderISSSJP::Familia() const {
 void TVexaNFSeProviderISSSJP::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response,
                                                            TNFSeParamsResponse& Params) {
   const std::string& M = Params.Prefixo;
-  Response.ArquivoEnvio =
-      Elemento(M, "ConsultarLoteRpsEnvio",
-               Elemento(M, "Prestador", IdentificacaoPrestador(Params.Prefixo2)) +
-                   Elemento(M, "Protocolo", Valor(Response.Protocolo)),
-               AtributosComId(Response.NumeroLote, Params.NameSpace));
+  Response.ArquivoEnvio = Elemento(M, "ConsultarLoteRpsEnvio",
+                                   Elemento(M, "Prestador", IdentificacaoPrestador(Params.Prefixo2)) +
+                                       Elemento(M, "Protocolo", Valor(Response.Protocolo)),
+                                   AtributosComId(Response.NumeroLote, Params.NameSpace));
 }
 
 void TVexaNFSeProviderISSSJP::GerarMsgDadosConsultaNFSe(TNFSeConsultaNFSeResponse& Response,

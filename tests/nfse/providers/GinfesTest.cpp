@@ -83,9 +83,10 @@ std::string Abrasf(const std::string& Raiz, const std::string& AConteudo) {
 }
 
 std::string ErroGinfes(const std::string& Raiz) {
-  return Abrasf(Raiz, "<ns3:ListaMensagemRetorno><ns4:MensagemRetorno><ns4:Codigo>E4</ns4:Codigo>"
-                      "<ns4:Mensagem>Prestador não encontrado</ns4:Mensagem><ns4:Correcao>Confira o CNPJ</ns4:Correcao>"
-                      "</ns4:MensagemRetorno></ns3:ListaMensagemRetorno>");
+  return Abrasf(Raiz,
+                "<ns3:ListaMensagemRetorno><ns4:MensagemRetorno><ns4:Codigo>E4</ns4:Codigo>"
+                "<ns4:Mensagem>Prestador não encontrado</ns4:Mensagem><ns4:Correcao>Confira o CNPJ</ns4:Correcao>"
+                "</ns4:MensagemRetorno></ns3:ListaMensagemRetorno>");
 }
 
 void Cancelar(Cenario& s, const std::string& ACodigo = "1", const std::string& ANumero = "7") {
@@ -95,14 +96,17 @@ void Cancelar(Cenario& s, const std::string& ACodigo = "1", const std::string& A
   s.c.CancelarNFSe(inf);
 }
 
-std::filesystem::path SchemasGinfes() { return testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/GINFES"; }
+std::filesystem::path SchemasGinfes() {
+  return testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/GINFES";
+}
 
 std::filesystem::path AmostrasGinfes() { return testsupport::SharedDir() / "samples/ginfes/erpbrasil_edoc_vcr"; }
 
 }  // namespace
 
 TEST(Ginfes, FactoryServesEveryVersion) {
-  for (TVersaoNFSe v : {ve100, ve101, ve200, ve203, ve204}) EXPECT_TRUE(TVexaNFSeXProviderManager::Registrado(proGinfes, v)) << v;
+  for (TVersaoNFSe v : {ve100, ve101, ve200, ve203, ve204})
+    EXPECT_TRUE(TVexaNFSeXProviderManager::Registrado(proGinfes, v)) << v;
   for (const char* versao : {"", "1.00", "2.02"}) {
     SCOPED_TRACE(versao);
     OpcoesCenario o = Ginfes();
@@ -124,9 +128,10 @@ TEST(Ginfes, FamilySettings) {
   EXPECT_EQ(g.ModoEnvio, meLoteAssincrono);
   EXPECT_TRUE(g.UseCertificateHTTP);
   const TConfigAssinar& a = p.ConfigAssinar();
-  for (bool TConfigAssinar::*m : {&TConfigAssinar::LoteRps, &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
-                                  &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe,
-                                  &TConfigAssinar::ConsultarNFSePorFaixa, &TConfigAssinar::CancelarNFSe})
+  for (bool TConfigAssinar::*m :
+       {&TConfigAssinar::LoteRps, &TConfigAssinar::ConsultarSituacao, &TConfigAssinar::ConsultarLote,
+        &TConfigAssinar::ConsultarNFSeRps, &TConfigAssinar::ConsultarNFSe, &TConfigAssinar::ConsultarNFSePorFaixa,
+        &TConfigAssinar::CancelarNFSe})
     EXPECT_TRUE(a.*m);
   EXPECT_FALSE(a.Rps);
   const TConfigMsgDados& md = p.ConfigMsgDados();
@@ -185,8 +190,8 @@ TEST(Ginfes, GoldenRequestsOfTheSixOperationsInBothEnvironments) {
       EXPECT_EQ(InicioEnvelope(req.Body),
                 envelope + (cancelamento ? " xmlns:ns1=\"" + servico + "\">" : std::string(">")));
       EXPECT_EQ(CorpoSoap(req.Body), "<ns1:" + l.Operacao +
-                                         (cancelamento ? std::string() : " xmlns:ns1=\"" + servico + "\"") +
-                                         "><arg0>" + EscaparTextoXml(kCabecalho) + "</arg0><arg1>" +
+                                         (cancelamento ? std::string() : " xmlns:ns1=\"" + servico + "\"") + "><arg0>" +
+                                         EscaparTextoXml(kCabecalho) + "</arg0><arg1>" +
                                          EscaparTextoXml(r.ArquivoEnvio) + "</arg1></ns1:" + l.Operacao + ">");
       EXPECT_EQ(TextoDoElemento(req.Body, "arg1"), r.ArquivoEnvio);
       EXPECT_EQ(r.ArquivoEnvio, Trim(testsupport::ReadFile(Golden(l.Golden))));
@@ -205,12 +210,16 @@ TEST(Ginfes, LotRootAndPrefixes) {
   s.Responder(RespostaReturn("RecepcionarLoteRpsV3", kProducao, ErroGinfes("EnviarLoteRpsResposta")));
   s.c.Emitir("1", meLoteAssincrono, false);
   const std::string& enviado = s.c.WebService().Emite().ArquivoEnvio;
-  EXPECT_EQ(enviado.rfind("<ns3:EnviarLoteRpsEnvio xmlns:ns3=\"" + kBase + "/servico_enviar_lote_rps_envio_v03.xsd\" "
-                          "xmlns:ns4=\"" + kBase + "/tipos_v03.xsd\"><ns3:LoteRps Id=\"Lote_1\"><ns4:NumeroLote>1</ns4:NumeroLote>"
-                          "<ns4:Cnpj>11222333000181</ns4:Cnpj><ns4:InscricaoMunicipal>12345</ns4:InscricaoMunicipal>"
-                          "<ns4:QuantidadeRps>1</ns4:QuantidadeRps><ns4:ListaRps><ns4:Rps>",
-                          0),
-            0u)
+  EXPECT_EQ(
+      enviado.rfind("<ns3:EnviarLoteRpsEnvio xmlns:ns3=\"" + kBase +
+                        "/servico_enviar_lote_rps_envio_v03.xsd\" "
+                        "xmlns:ns4=\"" +
+                        kBase +
+                        "/tipos_v03.xsd\"><ns3:LoteRps Id=\"Lote_1\"><ns4:NumeroLote>1</ns4:NumeroLote>"
+                        "<ns4:Cnpj>11222333000181</ns4:Cnpj><ns4:InscricaoMunicipal>12345</ns4:InscricaoMunicipal>"
+                        "<ns4:QuantidadeRps>1</ns4:QuantidadeRps><ns4:ListaRps><ns4:Rps>",
+                    0),
+      0u)
       << enviado;
   EXPECT_EQ(s.Assinados, std::vector<std::string>{"ns3:EnviarLoteRpsEnvio|LoteRps"});
 }
@@ -232,14 +241,20 @@ TEST(Ginfes, CancellationMessage) {
     Cancelar(s, k.codigo);
     const std::string& enviado = s.c.WebService().CancelaNFSe().ArquivoEnvio;
     const std::string im = k.im.empty() ? "" : "<InscricaoMunicipal>" + k.im + "</InscricaoMunicipal>";
-    EXPECT_EQ(enviado, "<CancelarNfseEnvio xmlns=\"" + kBase + "/servico_cancelar_nfse_envio_v03.xsd\" "
-                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-                       "<Pedido xmlns=\"\"><InfPedidoCancelamento xmlns=\"" + kBase + "/tipos_v03.xsd\">"
-                       "<IdentificacaoNfse><Numero>7</Numero><Cnpj>11222333000181</Cnpj>" + im +
-                       "<CodigoMunicipio>3132404</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>" +
-                       k.codigoEnviado + "</CodigoCancelamento></InfPedidoCancelamento></Pedido>"
-                       // the test's signer marks the end of the document
-                       "<Signature/></CancelarNfseEnvio>");
+    EXPECT_EQ(
+        enviado,
+        "<CancelarNfseEnvio xmlns=\"" + kBase +
+            "/servico_cancelar_nfse_envio_v03.xsd\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+            "<Pedido xmlns=\"\"><InfPedidoCancelamento xmlns=\"" +
+            kBase +
+            "/tipos_v03.xsd\">"
+            "<IdentificacaoNfse><Numero>7</Numero><Cnpj>11222333000181</Cnpj>" +
+            im + "<CodigoMunicipio>3132404</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>" +
+            k.codigoEnviado +
+            "</CodigoCancelamento></InfPedidoCancelamento></Pedido>"
+            // the test's signer marks the end of the document
+            "<Signature/></CancelarNfseEnvio>");
     EXPECT_EQ(s.Assinados, std::vector<std::string>{"Pedido|InfPedidoCancelamento"});
     // The prefixes are the family's again after the cancellation.
     EXPECT_EQ(Provedor(s).ConfigMsgDados().Prefixo, "ns3");
@@ -362,7 +377,8 @@ TEST(Ginfes, RpsQueryAnswerUnderEitherElement) {
 // Real answers of the service (lot, lot situation, query by RPS, cancellation), each in
 // the envelope the service sends: read with their values.
 TEST(Ginfes, RealAnswers) {
-  QV_REQUIRE_SHARED("samples/ginfes/erpbrasil_edoc_vcr/test_envia_documento_ginfes__01_RecepcionarLoteRpsV3_response_inner.xml");
+  QV_REQUIRE_SHARED(
+      "samples/ginfes/erpbrasil_edoc_vcr/test_envia_documento_ginfes__01_RecepcionarLoteRpsV3_response_inner.xml");
   auto interno = [](const char* AArquivo) {
     return RemoverDeclaracaoXML(testsupport::ReadFile(AmostrasGinfes() / AArquivo));
   };
@@ -379,8 +395,8 @@ TEST(Ginfes, RealAnswers) {
   }
   {
     Cenario s(Ginfes(false));
-    s.ResponderTexto(
-        testsupport::ReadFile(AmostrasGinfes() / "test_envia_documento_ginfes__02_ConsultarSituacaoLoteRpsV3_response_soap.xml"));
+    s.ResponderTexto(testsupport::ReadFile(
+        AmostrasGinfes() / "test_envia_documento_ginfes__02_ConsultarSituacaoLoteRpsV3_response_soap.xml"));
     s.c.ConsultarSituacao("10789847");
     const TNFSeConsultaSituacaoResponse& r = s.c.WebService().ConsultaSituacao();
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
@@ -419,14 +435,13 @@ TEST(Ginfes, RealAnswers) {
 // order.
 TEST(Ginfes, LotHasTheShapeOfARealOne) {
   QV_REQUIRE_SHARED("samples/uninfe_examples/GINFES/3.00/RecepcionarLoteRpsEnvio-env-loterps.xml");
-  std::string amostra =
-      testsupport::ReadFile(testsupport::SharedDir() / "samples/uninfe_examples/GINFES/3.00/RecepcionarLoteRpsEnvio-env-loterps.xml");
+  std::string amostra = testsupport::ReadFile(
+      testsupport::SharedDir() / "samples/uninfe_examples/GINFES/3.00/RecepcionarLoteRpsEnvio-env-loterps.xml");
   if (amostra.rfind("\xEF\xBB\xBF", 0) == 0) amostra.erase(0, 3);
   auto filhos = [](const TVexaXmlNode* no) {
     std::vector<std::string> r;
     for (int i = 0; i < no->Childrens().Count(); ++i)
-      if (no->Childrens().Item(i)->NodeType() == ntElement)
-        r.push_back(no->Childrens().Item(i)->LocalName());
+      if (no->Childrens().Item(i)->NodeType() == ntElement) r.push_back(no->Childrens().Item(i)->LocalName());
     return r;
   };
   TVexaXmlDocument real;
@@ -438,7 +453,8 @@ TEST(Ginfes, LotHasTheShapeOfARealOne) {
   TVexaXmlDocument nosso;
   nosso.LoadFromXml(FastStringReplace(s.c.WebService().Emite().ArquivoEnvio, "<Signature/>", "", rfReplaceAll));
   EXPECT_EQ(nosso.Root()->LocalName(), real.Root()->LocalName());
-  EXPECT_EQ(filhos(nosso.Root()->Childrens().FindAnyNs("LoteRps")), filhos(real.Root()->Childrens().FindAnyNs("LoteRps")));
+  EXPECT_EQ(filhos(nosso.Root()->Childrens().FindAnyNs("LoteRps")),
+            filhos(real.Root()->Childrens().FindAnyNs("LoteRps")));
 }
 
 // The lot, the queries and the cancellation, signed with a real certificate, verify with

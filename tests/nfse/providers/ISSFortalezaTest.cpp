@@ -79,9 +79,11 @@ std::string Resposta(const std::string& AOperacao, const std::string& AAbrasf) {
 }
 
 std::string Erro(const std::string& Raiz) {
-  return "<" + Raiz + " xmlns=\"" + kBase + "/tipos_v03.xsd\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E10"
+  return "<" + Raiz + " xmlns=\"" + kBase +
+         "/tipos_v03.xsd\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E10"
          "</Codigo><Mensagem>RPS já informado</Mensagem><Correcao>Envie outro número</Correcao></MensagemRetorno>"
-         "</ListaMensagemRetorno></" + Raiz + ">";
+         "</ListaMensagemRetorno></" +
+         Raiz + ">";
 }
 
 void Cancelar(Cenario& s, const std::string& ANumero = "7") {
@@ -90,7 +92,9 @@ void Cancelar(Cenario& s, const std::string& ANumero = "7") {
   s.c.CancelarNFSe(inf);
 }
 
-std::filesystem::path SchemasGinfes() { return testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/GINFES"; }
+std::filesystem::path SchemasGinfes() {
+  return testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/GINFES";
+}
 
 }  // namespace
 
@@ -204,7 +208,8 @@ TEST(ISSFortaleza, CancellationAnswers) {
       {"<DataHora>2026-03-11T10:00:00</DataHora>", "False", {"X204"}},
       {"<ListaMensagemRetorno><MensagemRetorno><Codigo>E79</Codigo><Mensagem>Nota já cancelada</Mensagem>"
        "</MensagemRetorno></ListaMensagemRetorno>",
-       "False", {"E79", "X204"}},
+       "False",
+       {"E79", "X204"}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.conteudo);
@@ -249,8 +254,9 @@ TEST(ISSFortaleza, ValidatedAndSignedAsSent) {
     } else {
       Cancelar(s);
     }
-    const TNFSeWebserviceResponse& r =
-        m == tmRecepcionar ? static_cast<TNFSeWebserviceResponse&>(s.c.WebService().Emite()) : s.c.WebService().CancelaNFSe();
+    const TNFSeWebserviceResponse& r = m == tmRecepcionar
+                                           ? static_cast<TNFSeWebserviceResponse&>(s.c.WebService().Emite())
+                                           : s.c.WebService().CancelaNFSe();
     // The cancellation's answer confirms nothing.
     const std::vector<std::string> esperados =
         m == tmRecepcionar ? std::vector<std::string>{"E10"} : std::vector<std::string>{"E10", "X204"};

@@ -114,14 +114,16 @@ TEST(ISSSJP, GoldenRequestsOfTheSixOperations) {
     const TDFeHttpTeste::Requisicao& req = s.Ultima();
     TNFSeWebserviceResponse& r = op.Resposta(s);
     EXPECT_EQ(req.Header("SOAPAction"), l.Operacao);
-    EXPECT_EQ(InicioEnvelope(req.Body), "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                                        "xmlns:nfse=\"" + kSJP + "\">");
+    EXPECT_EQ(InicioEnvelope(req.Body),
+              "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+              "xmlns:nfse=\"" +
+                  kSJP + "\">");
     auto forma = [&](const std::string& t) { return l.CDATA ? "<![CDATA[" + t + "]]>" : EscaparTextoXml(t); };
     EXPECT_EQ(CorpoSoap(req.Body), "<nfse:nfse_" + l.Operacao + "><arg0>" + forma(kCabecalho) + "</arg0><arg1>" +
                                        forma(r.ArquivoEnvio) + "</arg1></nfse:nfse_" + l.Operacao + ">");
     EXPECT_EQ(CorpoSoap(req.Body).find(l.CDATA ? "&lt;" : "<![CDATA["), std::string::npos);
     EXPECT_EQ(TextoDoElemento(req.Body, "arg1"), r.ArquivoEnvio);
-      EXPECT_EQ(r.ArquivoEnvio, Trim(testsupport::ReadFile(Golden(l.Golden))));
+    EXPECT_EQ(r.ArquivoEnvio, Trim(testsupport::ReadFile(Golden(l.Golden))));
     EXPECT_TRUE(v3::BemFormado(r.ArquivoEnvio));
     EXPECT_EQ(Itens(r.Erros()).at(0), (Item{"E160", "Protocolo inexistente"}));
   }
@@ -136,8 +138,10 @@ TEST(ISSSJP, IdentifierOnTheQueryRoots) {
     Responder(s, tmConsultarLote);
     s.c.ConsultarLoteRps("PROT1", "15");
     EXPECT_EQ(s.c.WebService().ConsultaLoteRps().ArquivoEnvio.rfind(
-                  "<ConsultarLoteRpsEnvio Id=\"15\"  xmlns=\"" + kSJP + "/servico_consultar_lote_rps_envio_v03.xsd\" "
-                  "xmlns:tipos=\"" + kSJP + "/tipos_v03.xsd\"><Prestador><tipos:Cnpj>11222333000181</tipos:Cnpj>",
+                  "<ConsultarLoteRpsEnvio Id=\"15\"  xmlns=\"" + kSJP +
+                      "/servico_consultar_lote_rps_envio_v03.xsd\" "
+                      "xmlns:tipos=\"" +
+                      kSJP + "/tipos_v03.xsd\"><Prestador><tipos:Cnpj>11222333000181</tipos:Cnpj>",
                   0),
               0u)
         << s.c.WebService().ConsultaLoteRps().ArquivoEnvio;
@@ -157,7 +161,7 @@ TEST(ISSSJP, IdentifierOnTheQueryRoots) {
     s.c.ConsultarNFSePorNumero("7");
     EXPECT_EQ(s.c.WebService().ConsultaNFSe().ArquivoEnvio.rfind(
                   "<ConsultarNfseEnvio Id=\"11222333000181\"  xmlns=\"" + kSJP +
-                  "/servico_consultar_nfse_envio_v03.xsd\" xmlns:tipos=\"" + kSJP + "/tipos_v03.xsd\"><Prestador>",
+                      "/servico_consultar_nfse_envio_v03.xsd\" xmlns:tipos=\"" + kSJP + "/tipos_v03.xsd\"><Prestador>",
                   0),
               0u)
         << s.c.WebService().ConsultaNFSe().ArquivoEnvio;
@@ -174,7 +178,8 @@ TEST(ISSSJP, QueriesHaveTheShapeOfRealOnes) {
     d.LoadFromXml(FastStringReplace(AXml, "<Signature/>", "", rfReplaceAll));
     std::vector<std::string> r{d.Root()->LocalName()};
     for (int i = 0; i < d.Root()->Childrens().Count(); ++i)
-      if (d.Root()->Childrens().Item(i)->NodeType() == ntElement) r.push_back(d.Root()->Childrens().Item(i)->LocalName());
+      if (d.Root()->Childrens().Item(i)->NodeType() == ntElement)
+        r.push_back(d.Root()->Childrens().Item(i)->LocalName());
     return r;
   };
   struct Caso {
@@ -220,7 +225,8 @@ TEST(ISSSJP, LotAnswer) {
   Cenario s(SJP());
   s.NovaNota("10");
   s.Responder(RespostaReturn("nfse_RecepcionarLoteRpsV3", kSJP,
-                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns3:EnviarLoteRpsResposta xmlns:ns3=\"" + kSJP +
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ns3:EnviarLoteRpsResposta xmlns:ns3=\"" +
+                                 kSJP +
                                  "/servico_enviar_lote_rps_resposta_v03.xsd\"><ns3:NumeroLote>1</ns3:NumeroLote>"
                                  "<ns3:DataRecebimento>2026-03-10T09:30:00</ns3:DataRecebimento><ns3:Protocolo>P-15"
                                  "</ns3:Protocolo></ns3:EnviarLoteRpsResposta>"));

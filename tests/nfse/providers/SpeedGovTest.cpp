@@ -25,8 +25,8 @@ using v3::RespostaReturn;
 using v3::TextoDoElemento;
 
 const std::string kBase = "http://speedgov.cidade.teste/nfse";
-const std::string kCabecalho = "<p:cabecalho versao=\"1\" xmlns:p=\"" + kBase +
-                               "/cabecalho_v1.xsd\"><versaoDados>1</versaoDados></p:cabecalho>";
+const std::string kCabecalho =
+    "<p:cabecalho versao=\"1\" xmlns:p=\"" + kBase + "/cabecalho_v1.xsd\"><versaoDados>1</versaoDados></p:cabecalho>";
 
 OpcoesCenario SpeedGov(bool ComBase = true) {
   OpcoesCenario o;
@@ -58,7 +58,8 @@ const LinhaSpeedGov& Linha(TMetodo m) { return v3::LinhaDe(Linhas(), m); }
 std::string Erro(const std::string& Raiz) {
   return "<p:" + Raiz + " xmlns:p=\"" + kBase + "/resposta_v1.xsd\" xmlns:p1=\"" + kBase +
          "/tipos_v1.xsd\"><p:ListaMensagemRetorno><p1:MensagemRetorno><p1:Codigo>L2</p1:Codigo><p1:Mensagem>Lote "
-         "vazio</p1:Mensagem></p1:MensagemRetorno></p:ListaMensagemRetorno></p:" + Raiz + ">";
+         "vazio</p1:Mensagem></p1:MensagemRetorno></p:ListaMensagemRetorno></p:" +
+         Raiz + ">";
 }
 
 }  // namespace
@@ -96,12 +97,14 @@ TEST(SpeedGov, GoldenRequestsOfTheSixOperations) {
     const TDFeHttpTeste::Requisicao& req = s.Ultima();
     TNFSeWebserviceResponse& r = op.Resposta(s);
     EXPECT_EQ(req.Header("SOAPAction"), "");
-    EXPECT_EQ(InicioEnvelope(req.Body), std::string("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                                                    "xmlns:nfse=\"") + NameSpaceABRASFv1 + "\">");
+    EXPECT_EQ(InicioEnvelope(req.Body),
+              std::string("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                          "xmlns:nfse=\"") +
+                  NameSpaceABRASFv1 + "\">");
     EXPECT_EQ(CorpoSoap(req.Body), "<nfse:" + l.Operacao + "><header>" + EscaparTextoXml(kCabecalho) +
-                                       "</header><parameters>" + EscaparTextoXml(r.ArquivoEnvio) + "</parameters></nfse:" +
-                                       l.Operacao + ">");
-      EXPECT_EQ(r.ArquivoEnvio, Trim(testsupport::ReadFile(Golden(l.Golden))));
+                                       "</header><parameters>" + EscaparTextoXml(r.ArquivoEnvio) +
+                                       "</parameters></nfse:" + l.Operacao + ">");
+    EXPECT_EQ(r.ArquivoEnvio, Trim(testsupport::ReadFile(Golden(l.Golden))));
     EXPECT_TRUE(v3::BemFormado(r.ArquivoEnvio));
     EXPECT_TRUE(s.Assinados.empty());
     EXPECT_EQ(r.ArquivoEnvio.find("Signature"), std::string::npos);
@@ -122,11 +125,12 @@ TEST(SpeedGov, LotAndItsAnswer) {
                                  "</p:RecepcionarLoteRpsResposta>"));
   s.c.Emitir("1", meLoteAssincrono, false);
   const TNFSeEmiteResponse& r = s.c.WebService().Emite();
-  EXPECT_EQ(r.ArquivoEnvio.rfind("<p:EnviarLoteRpsEnvio xmlns:p=\"" + kBase + "/enviar_lote_rps_envio_v1.xsd\" xmlns:p1=\"" +
-                                     kBase + "/tipos_v1.xsd\"><p:LoteRps Id=\"Lote_1\"><p1:NumeroLote>1</p1:NumeroLote><p1:Cnpj>"
-                                     "11222333000181</p1:Cnpj><p1:InscricaoMunicipal>12345</p1:InscricaoMunicipal>"
-                                     "<p1:QuantidadeRps>1</p1:QuantidadeRps><p1:ListaRps><p1:Rps><p1:InfRps",
-                                 0),
+  EXPECT_EQ(r.ArquivoEnvio.rfind(
+                "<p:EnviarLoteRpsEnvio xmlns:p=\"" + kBase + "/enviar_lote_rps_envio_v1.xsd\" xmlns:p1=\"" + kBase +
+                    "/tipos_v1.xsd\"><p:LoteRps Id=\"Lote_1\"><p1:NumeroLote>1</p1:NumeroLote><p1:Cnpj>"
+                    "11222333000181</p1:Cnpj><p1:InscricaoMunicipal>12345</p1:InscricaoMunicipal>"
+                    "<p1:QuantidadeRps>1</p1:QuantidadeRps><p1:ListaRps><p1:Rps><p1:InfRps",
+                0),
             0u)
       << r.ArquivoEnvio;
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
@@ -142,12 +146,15 @@ TEST(SpeedGov, SchemaBaseOfTheEnvironment) {
   Cenario s(o);
   s.Responder(RespostaReturn("ConsultarSituacaoLoteRps", NameSpaceABRASFv1, Erro("ConsultarSituacaoLoteRpsResposta")));
   s.c.ConsultarSituacao("PROT1");
-  EXPECT_EQ(TextoDoElemento(s.Ultima().Body, "header"),
-            "<p:cabecalho versao=\"1\" xmlns:p=\"" + hom + "/cabecalho_v1.xsd\"><versaoDados>1</versaoDados></p:cabecalho>");
-  EXPECT_EQ(TextoDoElemento(s.Ultima().Body, "parameters").rfind(
-                "<p:ConsultarSituacaoLoteRpsEnvio xmlns:p=\"" + hom + "/consultar_situacao_lote_rps_envio_v1.xsd\" "
-                "xmlns:p1=\"" + hom + "/tipos_v1.xsd\">",
-                0),
+  EXPECT_EQ(
+      TextoDoElemento(s.Ultima().Body, "header"),
+      "<p:cabecalho versao=\"1\" xmlns:p=\"" + hom + "/cabecalho_v1.xsd\"><versaoDados>1</versaoDados></p:cabecalho>");
+  EXPECT_EQ(TextoDoElemento(s.Ultima().Body, "parameters")
+                .rfind("<p:ConsultarSituacaoLoteRpsEnvio xmlns:p=\"" + hom +
+                           "/consultar_situacao_lote_rps_envio_v1.xsd\" "
+                           "xmlns:p1=\"" +
+                           hom + "/tipos_v1.xsd\">",
+                       0),
             0u);
 }
 
