@@ -16,6 +16,7 @@
 #include "Ginfes.Provider.hpp"
 #include "ISSFortaleza.Provider.hpp"
 #include "ISSSJP.Provider.hpp"
+#include "TestCerts.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
@@ -372,6 +373,32 @@ TEST(Ginfes, RpsQueryAnswerUnderEitherElement) {
       EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Servico.Discriminacao, "Corte & escova");
     }
   }
+}
+
+// The lot query answered with the NFS-e, signed by the municipality and escaped in
+// "return": read into the note and saved as received, its signature verifying.
+TEST(Ginfes, LotQueryWithTheNFSe) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  Cenario s(Ginfes());
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
+  const testsupport::TestCert prefeitura = testsupport::MakeTestCert(s.dir.path(), "prefeitura");
+  s.NovaNota("10");
+  const std::string abrasf =
+      Abrasf("ConsultarLoteRpsResposta", "<ns3:Situacao>4</ns3:Situacao><ns3:ListaNfse>" +
+                                             testsupport::CompNfseTeste("321", "10", 1, "ns4:") + "</ns3:ListaNfse>");
+  s.Responder(RespostaReturn("ConsultarLoteRpsV3", kProducao, testsupport::AssinarComXmlsec1(abrasf, prefeitura)));
+  s.c.ConsultarLoteRps("PROT1");
+  const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
+  EXPECT_EQ(r.NumeroNota, "321");
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+  ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+  const std::string salvo = testsupport::ReadFile(nota.NomeArq);
+  EXPECT_NE(salvo.find(" xmlns:ns4=\"" + kBase + "/tipos_v03.xsd\""), std::string::npos) << salvo;
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
 }
 
 // Real answers of the service (lot, lot situation, query by RPS, cancellation), each in

@@ -12,6 +12,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "FamiliasV3TesteSupport.hpp"
 #include "ISSFortaleza.Provider.hpp"
+#include "TestRespostas.hpp"
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -231,6 +232,36 @@ TEST(ISSFortaleza, CancellationAnswers) {
   const std::vector<std::string> erros = CodigosErro(s.c.WebService().CancelaNFSe());
   ASSERT_FALSE(erros.empty());
   EXPECT_FALSE(s.c.WebService().CancelaNFSe().Sucesso);
+}
+
+// The lot answer and the lot query with the NFS-e, each directly under the operation's
+// answer.
+TEST(ISSFortaleza, LotAndLotQueryAnswers) {
+  {
+    Cenario s(Fortaleza());
+    s.NovaNota("10");
+    s.Responder(Resposta("RecepcionarLoteRpsV3",
+                         "<EnviarLoteRpsResposta xmlns=\"" + kBase +
+                             "/servico_enviar_lote_rps_resposta_v03.xsd\">"
+                             "<NumeroLote>1</NumeroLote><DataRecebimento>2026-03-10T09:30:00</DataRecebimento>"
+                             "<Protocolo>F-1</Protocolo></EnviarLoteRpsResposta>"));
+    s.c.Emitir("1", meLoteAssincrono, false);
+    EXPECT_EQ(CodigosErro(s.c.WebService().Emite()), std::vector<std::string>{});
+    EXPECT_EQ(s.c.WebService().Emite().Protocolo, "F-1");
+  }
+  Cenario s(Fortaleza());
+  s.NovaNota("10");
+  s.Responder(Resposta("ConsultarLoteRpsV3", "<ns3:ConsultarLoteRpsResposta xmlns:ns3=\"" + kBase +
+                                                 "/servico_consultar_lote_rps_resposta_v03.xsd\" xmlns:ns4=\"" + kBase +
+                                                 "/tipos_v03.xsd\"><ns3:Situacao>4</ns3:Situacao><ns3:ListaNfse>" +
+                                                 testsupport::CompNfseTeste("321", "10", 1, "ns4:", false) +
+                                                 "</ns3:ListaNfse></ns3:ConsultarLoteRpsResposta>"));
+  s.c.ConsultarLoteRps("PROT1");
+  const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
+  EXPECT_EQ(r.NumeroNota, "321");
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "321");
 }
 
 // The provider validates before sending: the lot against its v03 schema, the signed
