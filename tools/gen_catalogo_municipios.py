@@ -182,6 +182,28 @@ def versao_webiss(row, familias_md):
     return versoes.pop() if versoes else ""
 
 
+# Tiplan serves ABRASF 1.00 in its own service namespace and ABRASF 2.03 in the ABRASF
+# web-service namespace written with a trailing "/" (Niteroi's ".../WSNacional2/"); the
+# sources give the layout only through the namespace, and a namespace of another kind
+# stops the generator. Recife's own service, which the sources list as TIPLAN, is
+# ISSRecife. DBSeller rows are version 1, whose namespace is made from the address: the
+# rows' namespace column is left out.
+TIPLAN_LAYOUTS = {"http://www.nfe.com.br/": "", "http://nfse.abrasf.org.br/": "2.03"}
+RECIFE = "2611606"
+
+
+def tiplan_dbseller(ibge, prov, row, ver, chaves):
+    """(provider, version, keys) of a TIPLAN or DBSELLER row."""
+    if prov == "DBSeller":
+        return prov, ver, {k: v for k, v in chaves.items() if not k.endswith("NameSpace")}
+    if ibge == RECIFE:
+        return "ISSRecife", ver, chaves
+    servico, hom, _ = namespaces(row["namespace"])
+    if servico and (servico not in TIPLAN_LAYOUTS or hom != servico):
+        raise SystemExit("TIPLAN namespace of unknown layout (" + ibge + "): " + row["namespace"])
+    return prov, ver or TIPLAN_LAYOUTS.get(servico, ""), chaves
+
+
 VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04"}
 
 # The layout version of a family whose providers depend on it, for the rows of the
@@ -472,6 +494,8 @@ def gerar(pasta_dados):
                 chaves.update(enderecos_agili(row, familias_md))
             if prov == "IPM":
                 enderecos_ipm(chaves)
+            if prov in ("Tiplan", "DBSeller"):
+                prov, ver, chaves = tiplan_dbseller(ibge, prov, row, ver, chaves)
             if prov == "Bauhaus":
                 chaves.update(enderecos_bauhaus(chaves.get("ProRecepcionar", ""), "Pro"))
                 homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))

@@ -6,12 +6,14 @@
 #include "Bauhaus.Provider.hpp"
 #include "Betha.Provider.hpp"
 #include "Coplan.Provider.hpp"
+#include "DBSeller.Provider.hpp"
 #include "Fiorilli.Provider.hpp"
 #include "GovDigital.Provider.hpp"
 #include "ISSNet.Provider.hpp"
 #include "ISSRio.Provider.hpp"
 #include "SH3.Provider.hpp"
 #include "Saatri.Provider.hpp"
+#include "Tiplan.Provider.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -142,6 +144,62 @@ TEST(CatalogoFamilias, GovDigitalAndSH3Municipalities) {
   c.Configuracoes().Geral().SetCodigoMunicipio(3105905);
   ASSERT_NE(dynamic_cast<TVexaNFSeProviderSH3200*>(c.Provider().get()), nullptr);
   EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().RecepcionarSincrono, "https://barroso.nfiss.com.br/soap/");
+}
+
+}  // namespace vexa
+
+namespace vexa {
+
+// DBSeller (Sant'Ana do Livramento) at version 1, its namespace made from the address of
+// the environment; Tiplan at version 1 (Angra dos Reis) and, by the ABRASF web-service
+// namespace of its row, at 2.03 (Niteroi); Recife's row goes to ISSRecife; the
+// own-server rows that name no vendor (Itaguai) stay without provider.
+TEST(CatalogoFamilias, DBSellerAndTiplanMunicipalities) {
+  for (bool producao : {true, false}) {
+    SCOPED_TRACE(producao);
+    TVexaNFSeX c;
+    c.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    c.Configuracoes().Geral().SetCodigoMunicipio(4317103);
+    auto* p = dynamic_cast<TVexaNFSeProviderDBSeller*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    const std::string ns = producao ? "http://nfe.sdolivramento.com.br/webservice/index/producao"
+                                    : "http://hom.nfe.sdolivramento.com.br/webservice/index/homologacao";
+    EXPECT_EQ(p->GetWebServiceURL(tmRecepcionar), ns);
+    EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, "");
+    EXPECT_EQ(p->ConfigWebServices().Homologacao().NameSpace, "");
+    auto cliente = p->CriarServiceClient(tmConsultarLote);
+    auto* w = dynamic_cast<TVexaNFSeXWebserviceDBSeller*>(cliente.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetNamespace(), ns);
+  }
+  struct Caso {
+    int codigo;
+    TnfseProvedor provedor;
+    TVersaoNFSe versao;
+  };
+  for (const Caso& k : {Caso{3303302, proTiplan, ve203}, Caso{3300100, proTiplan, ve100},
+                        Caso{2611606, proISSRecife, ve100}}) {
+    SCOPED_TRACE(k.codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(k.codigo);
+    EXPECT_EQ(c.Configuracoes().Geral().Provedor, k.provedor);
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, k.versao);
+  }
+  TVexaNFSeX itaguai;
+  try {
+    itaguai.Configuracoes().Geral().SetCodigoMunicipio(3302007);
+    ADD_FAILURE() << "Itaguai has a provider";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("não está associado a nenhum Provedor"), std::string::npos) << e.what();
+  }
+  TVexaNFSeX niteroi;
+  niteroi.Configuracoes().Geral().SetCodigoMunicipio(3303302);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderTiplan203*>(niteroi.Provider().get()), nullptr);
+  EXPECT_EQ(niteroi.Provider()->ConfigWebServices().Producao().Recepcionar,
+            "https://nfse.niteroi.rj.gov.br/nfse/WSNacional2/nfse.asmx");
+  TVexaNFSeX angra;
+  angra.Configuracoes().Geral().SetCodigoMunicipio(3300100);
+  EXPECT_NE(dynamic_cast<TVexaNFSeProviderTiplan*>(angra.Provider().get()), nullptr);
 }
 
 }  // namespace vexa
