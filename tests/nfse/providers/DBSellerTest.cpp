@@ -285,10 +285,12 @@ TEST(DBSeller, AnswerMessagesOfBothLayouts) {
       {"lista do lote", EscaparTextoXml(Abrasf("EnviarLoteRpsResposta", lote)), {{"L9", "Lote recusado"}}},
       {"bloco sozinho", kErroWS, {{"E1", "Lote inválido"}}},
   };
-  for (const char* versao : {"", "2.04"}) {
+  // Contass catalogued at 2.04 reads as DBSeller version 1.
+  for (const auto& [provedor, versao] : {std::pair{"DBSeller", ""}, std::pair{"DBSeller", "2.04"},
+                                         std::pair{"Contass", "2.04"}}) {
     for (const Caso& k : casos) {
-      SCOPED_TRACE(std::string(k.nome) + " " + versao);
-      Cenario s(DBSeller(true, "DBSeller", versao));
+      SCOPED_TRACE(std::string(k.nome) + " " + provedor + " " + versao);
+      Cenario s(DBSeller(true, provedor, versao));
       s.Responder(Resposta("RecepcionarLoteRps", k.conteudo));
       s.NovaNota();
       s.c.Emitir("1", meLoteAssincrono, false);
