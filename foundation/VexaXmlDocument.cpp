@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -9,6 +10,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <ostream>
 
+#include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -305,6 +308,98 @@ bool XmlBemFormado(std::string_view ATexto) {
   const bool entidades = doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
   xmlFreeDoc(doc);
   return !entidades;
+}
+
+// ---------------------------------------------------------------------------
+// HTML pages
+
+namespace {
+
+bool BrancoAscii(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// ATexto from p on begins with APrefixo, ASCII letters compared without case.
+bool ComecaSemCaixa(std::string_view ATexto, size_t p, std::string_view APrefixo) {
+  if (ATexto.size() - p < APrefixo.size()) return false;
+  for (size_t i = 0; i < APrefixo.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(ATexto[p + i])) != std::tolower(static_cast<unsigned char>(APrefixo[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool EhPaginaHtml(std::string_view ATexto) {
+  size_t p = ATexto.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  for (;;) {
+    while (p < ATexto.size() && BrancoAscii(ATexto[p])) ++p;
+    std::string_view fim;
+    if (ATexto.compare(p, 5, "<?xml") == 0) fim = "?>";
+    else if (ATexto.compare(p, 4, "<!--") == 0) fim = "-->";
+    else break;
+    const size_t f = ATexto.find(fim, p);
+    if (f == std::string_view::npos) return false;
+    p = f + fim.size();
+  }
+  for (std::string_view inicio : {std::string_view("<!doctype"), std::string_view("<html")}) {
+    if (!ComecaSemCaixa(ATexto, p, inicio)) continue;
+    size_t q = p + inicio.size();
+    if (inicio == "<!doctype") {
+      if (q >= ATexto.size() || !BrancoAscii(ATexto[q])) return false;
+      while (q < ATexto.size() && BrancoAscii(ATexto[q])) ++q;
+      if (!ComecaSemCaixa(ATexto, q, "html")) return false;
+      q += 4;
+    }
+    return q == ATexto.size() || BrancoAscii(ATexto[q]) || ATexto[q] == '>' || ATexto[q] == '/';
+  }
+  return false;
+}
+
+std::string TextoElementoHtml(std::string_view AHtml, std::string_view ATag) {
+  EnsureLibXml();
+  if (AHtml.empty() || AHtml.size() > static_cast<size_t>(INT_MAX)) return {};
+  htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+  if (!ctxt) return {};
+  const char* codificacao = IsValidUtf8(AHtml) ? "UTF-8" : "windows-1252";
+  htmlDocPtr doc = htmlCtxtReadMemory(ctxt, AHtml.data(), static_cast<int>(AHtml.size()), nullptr, codificacao,
+                                      HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  htmlFreeParserCtxt(ctxt);
+  if (!doc) return {};
+  // Document order, without recursion: the first element of that name.
+  std::vector<xmlNodePtr> pilha;
+  if (doc->children) pilha.push_back(doc->children);
+  xmlNodePtr achado = nullptr;
+  while (!pilha.empty() && achado == nullptr) {
+    xmlNodePtr n = pilha.back();
+    pilha.pop_back();
+    if (n->next) pilha.push_back(n->next);
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (n->name && ComecaSemCaixa(reinterpret_cast<const char*>(n->name), 0, ATag) &&
+        std::strlen(reinterpret_cast<const char*>(n->name)) == ATag.size())
+      achado = n;
+    else if (n->children)
+      pilha.push_back(n->children);
+  }
+  std::string r;
+  if (achado) {
+    xmlChar* conteudo = xmlNodeGetContent(achado);
+    const std::string_view texto = conteudo ? reinterpret_cast<const char*>(conteudo) : "";
+    // Blanks: the ASCII ones and the no-break space (&nbsp;).
+    bool branco = false;
+    for (size_t i = 0; i < texto.size(); ++i) {
+      const bool nbsp = texto.compare(i, 2, "\xC2\xA0") == 0;
+      if (BrancoAscii(texto[i]) || nbsp) {
+        branco = !r.empty();
+        i += nbsp ? 1 : 0;
+        continue;
+      }
+      if (branco) r += ' ';
+      branco = false;
+      r += texto[i];
+    }
+    xmlFree(conteudo);
+  }
+  xmlFreeDoc(doc);
+  return r;
 }
 
 // ---------------------------------------------------------------------------

@@ -417,9 +417,18 @@ def namespaces(texto):
 # Municipalities that run the GINFES layout on their own hosts ("Own hosts" of
 # provider-families.md), each served by a family of its own; they keep their addresses.
 GINFES_HOSTS_PROPRIOS = {"2304400": "ISSFortaleza", "4125506": "ISSSJP"}
+# Rows whose family name the sources give for several products, served in one
+# municipality by a family of its own: the IBGE code decides, while the sources still
+# name that family there (the family name alone keeps its mapping for every other row).
+FAMILIA_POR_MUNICIPIO = {
+    "4106902": ("EGOVERNE", "ISSCuritiba"),  # Curitiba: SOAP 1.2 NfseWs.asmx
+}
 
 
 def provedor_da_linha(row):
+    familia, provedor = FAMILIA_POR_MUNICIPIO.get(row["ibge"], ("", ""))
+    if familia and familia == row["family_norm"]:
+        return provedor
     if row["family_norm"] == "DSF":
         return familia_dsf(row)
     if row["family_norm"] == "GINFES" and row["ibge"] in GINFES_HOSTS_PROPRIOS:

@@ -5,6 +5,7 @@
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
 
+#include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
@@ -22,6 +23,9 @@ std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toParametro: return Params ? Params->ValorParametro(ATexto.Producao) : std::string();
     case TTextoFamilia::toFixoCatalogoHom:
       return Producao ? ATexto.Producao : (Enderecos ? Enderecos->NameSpace : std::string());
+    case TTextoFamilia::toParametroEmProducao:
+      if (!Producao) return ATexto.Homologacao;
+      return Params ? Params->ValorParametro(ATexto.Producao) : std::string();
   }
   return {};
 }
@@ -31,7 +35,8 @@ std::string TContextoFamilia::NomeCatalogo(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toCatalogoNameSpace: return "NameSpace";
     case TTextoFamilia::toCatalogoSoapAction: return "SoapAction";
     case TTextoFamilia::toCatalogoXMLNameSpace: return "XMLNameSpace";
-    case TTextoFamilia::toParametro: return ATexto.Producao;
+    case TTextoFamilia::toParametro:
+    case TTextoFamilia::toParametroEmProducao: return ATexto.Producao;
     case TTextoFamilia::toFixoCatalogoHom: return Producao ? std::string() : "NameSpace";
     default: return {};
   }
@@ -225,8 +230,21 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
     case lpTrocar:
       if (APasso.De.empty() || (!APasso.Quando.empty() && aXML.find(APasso.Quando) == std::string::npos)) return aXML;
       return FastStringReplace(aXML, APasso.De, APasso.Para, rfReplaceAll);
+    case lpPaginaHtml: {
+      if (!EhPaginaHtml(aXML)) return aXML;
+      std::string mensagem = TextoElementoHtml(aXML, APasso.De.empty() ? "h1" : APasso.De);
+      if (mensagem.empty()) mensagem = TextoElementoHtml(aXML, "title");
+      // A page that says nothing is still no answer of the layout.
+      if (mensagem.empty()) mensagem = "O serviço respondeu com uma página HTML sem mensagem.";
+      return ListaMensagemRetornoTexto(mensagem);
+    }
   }
   return aXML;
+}
+
+std::string ListaMensagemRetornoTexto(std::string_view AMensagem) {
+  return "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>" + EscaparTextoXml(AMensagem) +
+         "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -341,6 +359,10 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
       atual = &r;
       continue;
     }
+    if (p.Tipo == lpPaginaHtml) {
+      if (EhPaginaHtml(*atual)) return AplicarLimpeza(p, *atual);
+      continue;
+    }
     if (!PassoMantemDocumento(p.Tipo)) {
       if (!bemFormado) bemFormado = EhCorpoAnalisado(*atual) || XmlBemFormado(*atual);
       if (*bemFormado) continue;
@@ -368,7 +390,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const st
   if (r.empty()) return {};
   bool mudou = false;
   for (const TPassoLimpeza& p : FFamilia.Limpeza) {
-    if (p.Tipo == lpCorpoSoap) continue;
+    if (p.Tipo == lpCorpoSoap || p.Tipo == lpPaginaHtml) continue;
     std::string passo = AplicarLimpeza(p, r);
     mudou = mudou || passo != r;
     r = std::move(passo);

@@ -62,7 +62,9 @@ inline constexpr const char* CTipoSenhaWSSecurityTexto =
 
 // A text of the family that may depend on where the request goes: a constant, one
 // constant per environment, a value of the municipality's catalogue entry for the
-// environment in use, or the value of a municipality Params key.
+// environment in use, or the value of a municipality Params key (in production only,
+// with a constant in homologation, when the service's test environment is one for
+// every municipality).
 //
 // A required text (Exigido) that resolves blank stops the operation before anything is
 // sent, with the error naming its catalogue key. Texts of the catalogue's address set
@@ -76,6 +78,7 @@ struct TTextoFamilia {
     toCatalogoXMLNameSpace,  // XMLNameSpace of the environment's address set
     toParametro,             // ValorParametro(Producao) of the municipality's Params
     toFixoCatalogoHom,       // Producao in production; NameSpace of the address set otherwise
+    toParametroEmProducao,   // ValorParametro(Producao) in production, Homologacao otherwise
   };
   TOrigem Origem = toFixo;
   std::string Producao;
@@ -91,6 +94,9 @@ struct TTextoFamilia {
   // A value known for production only: in homologation the catalogue's NameSpace, required.
   static TTextoFamilia FixoProducao(std::string AProducao) {
     return {toFixoCatalogoHom, std::move(AProducao), {}, true};
+  }
+  static TTextoFamilia ParametroEmProducao(std::string AChave, std::string AHomologacao) {
+    return {toParametroEmProducao, std::move(AChave), std::move(AHomologacao)};
   }
   // This text, required or not.
   TTextoFamilia Obrigatorio(bool AExigido = true) const {
@@ -192,6 +198,10 @@ enum TTipoLimpeza : std::uint8_t {
   lpRemoverIdentacao,
   lpTrocar,                         // every De replaced by Para (only in a text holding
                                     // Quando, when that is given)
+  // -- on any answer (first in the list, it sees the answer as received)
+  lpPaginaHtml,  // an answer that is an HTML page (EhPaginaHtml) becomes the error list
+                 // ListaMensagemRetornoTexto of the text of its first element De ("h1"),
+                 // else of its title; no further step runs on it
 };
 struct TPassoLimpeza {
   TPassoLimpeza(TTipoLimpeza ATipo = lpCorpoSoap, std::string ADe = {}, std::string APara = {},
@@ -278,6 +288,9 @@ struct TFamiliaABRASF {
   std::vector<TPassoLimpeza> Limpeza = {TPassoLimpeza(lpCorpoSoap)};
   TConfigFamiliaABRASF Config;
   TClienteFamilia Cliente;
+  // Further texts the family's own hooks build requests from (a host label, a
+  // domain, ...): each is checked as a required text before anything is sent.
+  std::vector<TTextoFamilia> Exigidos;
 
   // The row of AMetodo; nullptr when the family does not offer it.
   const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
@@ -336,6 +349,11 @@ std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFa
                                const std::string& AMSG, const std::string& ACredenciais);
 // Applies one text step of the clean-up (lpCorpoSoap is the caller's), whatever the text.
 std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML);
+// The ABRASF error list a service's own words become when its answer is none of the
+// layout's (a plain text, an HTML page): root "a" (which the answer extraction returns
+// whole), "ListaMensagemRetorno" holding one "MensagemRetorno" with an empty "Codigo",
+// AMensagem escaped as "Mensagem" and an empty "Correcao"; no blanks between elements.
+std::string ListaMensagemRetornoTexto(std::string_view AMensagem);
 
 // The client of a family (SOAP 1.1 unless its TClienteFamilia says otherwise): every
 // operation of the table builds its body and calls Executar; an operation without a

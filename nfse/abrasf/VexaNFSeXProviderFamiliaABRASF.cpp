@@ -132,6 +132,7 @@ std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
   if (f.Config.NameSpace) textos.emplace_back(&*f.Config.NameSpace, f.Config.NameSpace->Exigido);
   if (f.Config.Mensagens) textos.emplace_back(&f.Config.Mensagens->Base, f.Config.Mensagens->Base.Exigido);
   for (const TDeclaracaoNS& d : f.Namespaces) textos.emplace_back(&d.URI, d.URI.Exigido || !d.Prefixo.empty());
+  for (const TTextoFamilia& t : f.Exigidos) textos.emplace_back(&t, true);
   for (const auto& [t, exigido] : textos) {
     if (!exigido || !Trim(ctx.Resolver(*t)).empty()) continue;
     const std::string provedor = ProvedorToStr(this->ConfigGeral().Provedor);
@@ -139,7 +140,7 @@ std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
     // A family constant that is blank is the family's fault, not the catalogue's.
     if (nome.empty()) return "Texto obrigatório vazio na descrição do provedor " + provedor + ".";
     // A Params value is the same in both environments.
-    if (t->Origem == TTextoFamilia::toParametro)
+    if (t->Origem == TTextoFamilia::toParametro || t->Origem == TTextoFamilia::toParametroEmProducao)
       return "Não informado o " + nome + " do provedor " + provedor +
              " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.";
     return this->MensagemChaveCatalogo(nome, provedor);

@@ -60,10 +60,10 @@ public:
   // The family's client for the operation's address in the environment in use. An
   // empty address raises EVexaDFeException "Não informado a URL de Produção, ..." (or
   // "... de Homologação, ..."); a required text (the action base, the message
-  // namespace, a declared namespace; a prefixed declaration always) that resolves blank
-  // raises "Não informado o <NameSpace|XMLNameSpace|SoapAction|Params key> do provedor
-  // <P> no catálogo de municípios (chave <ProNameSpace|...|Params>), favor entrar em
-  // contato com a Prefeitura ou Provedor.".
+  // namespace, a declared namespace, one of Exigidos; a prefixed declaration always)
+  // that resolves blank raises "Não informado o <NameSpace|XMLNameSpace|SoapAction|
+  // Params key> do provedor <P> no catálogo de municípios (chave <ProNameSpace|...|
+  // Params>), favor entrar em contato com a Prefeitura ou Provedor.".
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   // A namespace or action the family takes from the catalogue and does not find there
   // records X999 with the message of CriarServiceClient before anything is validated

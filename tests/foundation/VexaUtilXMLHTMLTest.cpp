@@ -1,3 +1,4 @@
+#include "VexaPaginaHtml.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -182,4 +183,47 @@ TEST(XMLHTML, RepararReferenciasXml) {
       {"fim &", "fim &amp;"},
   };
   for (const Caso& k : casos) EXPECT_EQ(RepararReferenciasXml(k.texto), k.esperado) << k.texto;
+}
+
+// An HTML page is known by its markup, not by words in its text.
+TEST(XMLHTML, EhPaginaHtml) {
+  struct Caso {
+    const char* texto;
+    bool esperado;
+  };
+  const Caso casos[] = {
+      {"<html><body/></html>", true},
+      {"  \r\n<HTML lang=\"pt\">", true},
+      {"<!DOCTYPE html>\n<html>", true},
+      {"<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html>", true},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- erro --><html xmlns=\"http://www.w3.org/1999/xhtml\">", true},
+      {"<htmlx/>", false},
+      {"<!DOCTYPE a><a/>", false},
+      {"<EnviarLoteRpsResposta><Endereco>Shopping Center</Endereco><Pagina>html</Pagina></EnviarLoteRpsResposta>",
+       false},
+      {"texto <html>", false},
+      {"<!-- sem fim <html>", false},
+      {"", false},
+  };
+  for (const Caso& k : casos) EXPECT_EQ(EhPaginaHtml(k.texto), k.esperado) << k.texto;
+}
+
+// The text of the first element of that name, read by the HTML parser: references
+// decoded, blanks collapsed, a page that is not XML read all the same.
+TEST(XMLHTML, TextoElementoHtml) {
+  struct Caso {
+    const char* html;
+    const char* tag;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"<html><body><h1>Servico indisponivel</h1><h1>Outro</h1></body></html>", "h1", "Servico indisponivel"},
+      {"<HTML><BODY><H1>\n  Servi&ccedil;o &lt;x&gt; &amp; <b>parado</b>&nbsp;\n</H1>", "h1",
+       "Serviço <x> & parado"},
+      {"<html><head><title>Erro 500</title></head><body><p>sem titulo<br></body></html>", "TITLE", "Erro 500"},
+      {"<html><body><p>nada</p></body></html>", "h1", ""},
+      {"<html><body><h1>Servi\xE7o</h1></body></html>", "h1", "Serviço"},  // Windows-1252
+      {"", "h1", ""},
+  };
+  for (const Caso& k : casos) EXPECT_EQ(TextoElementoHtml(k.html, k.tag), k.esperado) << k.html;
 }

@@ -612,3 +612,85 @@ TEST(FamiliaABRASF, FamilyAddsSoapHeaderContent) {
                      "<p:Op><p:OpRequest><nfseCabecMsg>&lt;c/&gt;</nfseCabecMsg><nfseDadosMsg>&lt;m/&gt;"
                      "</nfseDadosMsg></p:OpRequest></p:Op>"));
 }
+
+// An HTML page in place of an answer, known by its markup, becomes the error list of
+// the text of its element (else its title) when the family lists the step; an answer of
+// the layout goes on through the family's steps whatever words it holds.
+TEST(FamiliaABRASF, HtmlPageStepGivesTheErrorList) {
+  struct Caso {
+    const char* nome;
+    int status;
+    std::string resposta;
+    std::string esperado;
+  };
+  const std::string lista = "<a><ListaMensagemRetorno><MensagemRetorno><Codigo></Codigo><Mensagem>";
+  const std::string fim = "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></a>";
+  const std::vector<Caso> casos = {
+      {"page", 503, "<html><head><title>T</title></head><body><h2>Falha &amp; erro</h2></body></html>",
+       lista + "Falha &amp; erro" + fim},
+      {"page without the element", 200, "<!DOCTYPE html><html><head><title>Manutenção</title></head></html>",
+       lista + "Manutenção" + fim},
+      {"page that says nothing", 500, "<html><body></body></html>",
+       lista + "O serviço respondeu com uma página HTML sem mensagem." + fim},
+      {"answer of the layout", 200,
+       "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"><soapenv:Body><W><OpResponse><Resp><E>Shopping Center, "
+       "html</E></Resp></OpResponse></W></soapenv:Body></soapenv:Envelope>",
+       "<Resp xmlns:soapenv=\"" + kSoap11 + "\"><E>Shopping Center, html</E></Resp>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Ambiente a;
+    TFamiliaABRASF f = FamiliaSimples();
+    f.Limpeza = {TPassoLimpeza(lpPaginaHtml, "h2"), TPassoLimpeza(lpCorpoSoap), TPassoLimpeza(lpParseText)};
+    a.http->Responder(k.status, k.resposta);
+    TVexaNFSeXWebserviceFamiliaABRASF c(&a.comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, a.Contexto(true));
+    EXPECT_EQ(c.Recepcionar("<c/>", "<m/>"), k.esperado);
+  }
+  EXPECT_EQ(ListaMensagemRetornoTexto("a < b"), lista + "a &lt; b" + fim);
+}
+
+// A Params value in production with a constant in homologation, and the further texts
+// a family requires: checked before anything is sent, each naming its key.
+TEST(FamiliaABRASF, ParamsInProductionAndFurtherRequiredTexts) {
+  TContextoFamilia ctx;
+  TVexaNFSeXConfigParams params;
+  params.SetAsString("Alias:cidade");
+  ctx.Params = &params;
+  const TTextoFamilia alias = TTextoFamilia::ParametroEmProducao("Alias", "teste");
+  EXPECT_EQ(ctx.Resolver(alias), "cidade");
+  EXPECT_EQ(ctx.NomeCatalogo(alias), "Alias");
+  ctx.Producao = false;
+  EXPECT_EQ(ctx.Resolver(alias), "teste");
+
+  const std::string fim = ", favor entrar em contato com a Prefeitura ou Provedor.";
+  struct Caso {
+    const char* nome;
+    bool producao;
+    std::string params;
+    std::vector<std::string> linhas;
+    std::string mensagem;  // empty: sent
+  };
+  const std::vector<Caso> casos = {
+      {"Params value missing in production", true, "Outro:1", {"ProNameSpace=urn:d", "HomNameSpace=urn:d"},
+       "Não informado o Alias do provedor Tecnos no catálogo de municípios (chave Params)" + fim},
+      {"the constant in homologation", false, "", {"ProNameSpace=urn:d", "HomNameSpace=urn:d"}, ""},
+      {"catalogue text missing", false, "Alias:x", {"ProNameSpace=urn:d"},
+       "Não informado o NameSpace do provedor Tecnos no catálogo de municípios (chave HomNameSpace)" + fim},
+      {"both there", true, "Alias:x", {"ProNameSpace=urn:d"}, ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TFamiliaABRASF f = FamiliaConsulta();
+    f.Exigidos = {alias, TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoNameSpace)};
+    Consulta q(f, k.producao, k.params, k.linhas);
+    const TNFSeConsultaLoteRpsResponse& r = q.Executar();
+    if (k.mensagem.empty()) {
+      EXPECT_EQ(q.http->Requisicoes().size(), 1u);
+      EXPECT_EQ(CodigosDe(r), std::vector<std::string>{"X202"});
+    } else {
+      EXPECT_EQ(ItensDe(r.Erros()),
+                (std::vector<std::pair<std::string, std::string>>{{"X999", "Erro de Conexão: " + k.mensagem}}));
+      EXPECT_TRUE(q.http->Requisicoes().empty());
+    }
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "TestCerts.hpp"
 #include "TestRespostas.hpp"
@@ -292,6 +293,22 @@ const std::vector<OperacaoComponente>& OperacoesABRASFv1() {
     return r;
   }();
   return ops;
+}
+
+const OperacaoComponente& OperacaoABRASFv1(TMetodo AMetodo) {
+  for (const OperacaoComponente& op : OperacoesABRASFv1())
+    if (op.Metodo == AMetodo) return op;
+  throw std::logic_error("operação fora da tabela do ABRASF versão 1");
+}
+
+std::string ValidarComSchema(const std::filesystem::path& APasta, const std::filesystem::path& ASchema,
+                             const std::string& AXml) {
+  const auto arquivo = APasta / "validar-schema.xml";
+  testsupport::WriteFile(arquivo, AXml);
+  std::string saida;
+  const int rc = testsupport::RunCommand(
+      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
+  return rc == 0 ? std::string() : saida;
 }
 
 }  // namespace vexa::teste

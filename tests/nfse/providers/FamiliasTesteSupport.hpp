@@ -138,5 +138,11 @@ void PrintTo(const Item& i, std::ostream* os);
 // and the description read once, the saved file holding each of ATrechos (the CompNfse
 // start tag with the namespaces it had in the answer, ...) and its signature verifying.
 void ConferirNFSeRecebida(Cenario& s, const TNFSeWebserviceResponse& r, const std::vector<std::string>& ATrechos);
+// The operation of OperacoesABRASFv1 for AMetodo (std::logic_error without one).
+const OperacaoComponente& OperacaoABRASFv1(TMetodo AMetodo);
+// xmllint's verdict on AXml against the schema file ASchema (the document written into
+// APasta first): "" when it is valid, else xmllint's output.
+std::string ValidarComSchema(const std::filesystem::path& APasta, const std::filesystem::path& ASchema,
+                             const std::string& AXml);
 
 }  // namespace vexa::teste
