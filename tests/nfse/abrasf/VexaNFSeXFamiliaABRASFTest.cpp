@@ -467,6 +467,19 @@ std::vector<std::pair<std::string, std::string>> ItensDe(const TNFSeEventoCollec
   return r;
 }
 
+// Without AMensagem: sent, and the answer (without a list of NFS-e) read. With it:
+// stopped with X999 "Erro de Conexão: " + AMensagem, and nothing sent.
+void ConferirEnvio(const Consulta& q, const TNFSeConsultaLoteRpsResponse& r, const std::string& AMensagem) {
+  if (AMensagem.empty()) {
+    EXPECT_EQ(q.http->Requisicoes().size(), 1u);
+    EXPECT_EQ(CodigosDe(r), std::vector<std::string>{"X202"});
+  } else {
+    EXPECT_EQ(ItensDe(r.Erros()),
+              (std::vector<std::pair<std::string, std::string>>{{"X999", "Erro de Conexão: " + AMensagem}}));
+    EXPECT_TRUE(q.http->Requisicoes().empty());
+  }
+}
+
 }  // namespace
 
 // A required text that resolves blank stops the operation with X999 naming the
@@ -507,16 +520,7 @@ TEST(FamiliaABRASF, RequiredTextsMissingStopBeforeSending) {
     TFamiliaABRASF f = FamiliaConsulta();
     k.mudar(f);
     Consulta q(f, k.producao, "Outro:1");
-    const TNFSeConsultaLoteRpsResponse& r = q.Executar();
-    if (k.mensagem.empty()) {
-      // Sent, and the answer (without a list of NFS-e) read.
-      EXPECT_EQ(q.http->Requisicoes().size(), 1u);
-      EXPECT_EQ(CodigosDe(r), std::vector<std::string>{"X202"});
-    } else {
-      EXPECT_EQ(ItensDe(r.Erros()),
-                (std::vector<std::pair<std::string, std::string>>{{"X999", "Erro de Conexão: " + k.mensagem}}));
-      EXPECT_TRUE(q.http->Requisicoes().empty());
-    }
+    ConferirEnvio(q, q.Executar(), k.mensagem);
   }
   // Given in the catalogue, the same texts go out.
   TFamiliaABRASF f = FamiliaConsulta();
@@ -683,14 +687,6 @@ TEST(FamiliaABRASF, ParamsInProductionAndFurtherRequiredTexts) {
     TFamiliaABRASF f = FamiliaConsulta();
     f.Exigidos = {alias, TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoNameSpace)};
     Consulta q(f, k.producao, k.params, k.linhas);
-    const TNFSeConsultaLoteRpsResponse& r = q.Executar();
-    if (k.mensagem.empty()) {
-      EXPECT_EQ(q.http->Requisicoes().size(), 1u);
-      EXPECT_EQ(CodigosDe(r), std::vector<std::string>{"X202"});
-    } else {
-      EXPECT_EQ(ItensDe(r.Erros()),
-                (std::vector<std::pair<std::string, std::string>>{{"X999", "Erro de Conexão: " + k.mensagem}}));
-      EXPECT_TRUE(q.http->Requisicoes().empty());
-    }
+    ConferirEnvio(q, q.Executar(), k.mensagem);
   }
 }
