@@ -206,6 +206,10 @@ TEST(ISSIntel, MessagesInBothLetterCases) {
            "</ListaMensagemRetorno>",
        {{"A1", "Primeira"}, {"A2", "Segunda"}}},
       {"no list", "<Protocolo>P-1</Protocolo>", {}},
+      // A bare '&' keeps the answer from being XML: mended, the message reads as sent.
+      {"bare ampersand",
+       "<ListaMensagemRetorno>" + Mensagem("L13", "Nome & CNPJ divergentes", "", true) + "</ListaMensagemRetorno>",
+       {{"L13", "Nome & CNPJ divergentes"}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
