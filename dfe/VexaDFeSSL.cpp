@@ -824,6 +824,12 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
   return assinado;
 }
 
+void TDFeSSL::PrepararSchema(const std::string& ArqSchema) {
+  std::error_code ec;
+  if (ArqSchema.empty() || !std::filesystem::is_regular_file(ArqSchema, ec)) return;
+  FSSLXmlSignClass->PrepararSchema(ArqSchema);
+}
+
 bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
   MsgErro.clear();
   if (ArqSchema.empty()) throw EVexaDFeException("Arquivo de Schema não especificado");

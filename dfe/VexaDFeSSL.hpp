@@ -256,6 +256,9 @@ public:
                               const std::string& IdAttr, const std::string& IdSignatureValue,
                               const std::string& AssinaturaApos);
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  // Readies what Validar needs of the schema ahead of its first use (a worker that keeps
+  // nothing between validations does nothing); never raises.
+  virtual void PrepararSchema(const std::string& /*ArqSchema*/) {}
   virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                    const std::string& infElement, const std::string& SignatureNode,
                                    const std::string& SelectionNamespaces, const std::string& IdSignature,
@@ -389,6 +392,9 @@ public:
                       const std::string& IdSignature = "", const std::string& IdAttr = "",
                       const std::string& IdSignatureValue = "", const std::string& AssinaturaApos = "");
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  // Readies the schema file for Validar (see TDFeSSLXmlSignClass::PrepararSchema);
+  // nothing for an empty name or a file that does not exist.
+  void PrepararSchema(const std::string& ArqSchema);
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement = "",
                            const std::string& SignatureNode = "", const std::string& SelectionNamespaces = "",
                            const std::string& IdSignature = "", const std::string& IdAttr = "");

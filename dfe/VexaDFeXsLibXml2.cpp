@@ -459,6 +459,56 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   return resultado;
 }
 
+namespace {
+
+// The schema ArqSchema compiled: the one compiled before in this process unless its file
+// or a schema file beside it (what it includes or imports) changed since, else compiled
+// now (and kept when its files can be seen). nullptr with MsgErro when it cannot be read
+// or compiled; ultimo holds libxml2's last report.
+std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, ErroLibXml& ultimo,
+                                                        std::string& MsgErro) {
+  const std::string carimbo = CarimboSchema(ArqSchema);
+  std::shared_ptr<const TSchemaCompilado> compilado = CacheSchemas().Obter(ArqSchema, carimbo);
+  if (compilado) return compilado;
+  // The schema document itself is read as safely as the documents; what it includes or
+  // imports is read by libxml2 relative to it.
+  DocPtr docSchema;
+  if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
+    docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, XmlSafeParseOptions()));
+    if (!docSchema) ultimo.Guardar(xmlCtxtGetLastError(ctxt));
+    xmlFreeParserCtxt(ctxt);
+  }
+  if (!docSchema) {
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
+    return nullptr;
+  }
+  xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(docSchema.get());
+  if (!pctxt) {
+    MsgErro =
+        TentaPegarMensagemErroDetalhada("Error: não foi possivel criar um contexto de validação para o Schema", ultimo);
+    return nullptr;
+  }
+  xmlSchemaSetParserStructuredErrors(pctxt, GuardarErro, &ultimo);
+  xmlSchemaPtr schema = xmlSchemaParse(pctxt);
+  xmlSchemaFreeParserCtxt(pctxt);
+  if (!schema) {
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
+    return nullptr;
+  }
+  compilado = std::make_shared<const TSchemaCompilado>(schema);
+  if (!carimbo.empty()) CacheSchemas().Guardar(ArqSchema, carimbo, compilado);
+  return compilado;
+}
+
+}  // namespace
+
+void TDFeSSLXmlSignLibXml2::PrepararSchema(const std::string& ArqSchema) {
+  InicializarLibXml2();
+  ErroLibXml ultimo;
+  std::string MsgErro;
+  SchemaCompilado(ArqSchema, ultimo, MsgErro);  // a schema that fails is reported when used
+}
+
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
                                     std::string& MsgErro) {
   InicializarLibXml2();
@@ -470,40 +520,9 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     return false;
   }
 
-  // A schema compiled before in this process, unless its file or a schema file beside
-  // it (what it includes or imports) changed since.
-  const std::string carimbo = CarimboSchema(ArqSchema);
-  std::shared_ptr<const TSchemaCompilado> compilado = CacheSchemas().Obter(ArqSchema, carimbo);
   ErroLibXml ultimo;
-  if (!compilado) {
-    // The schema document itself is read as safely as the documents; what it includes or
-    // imports is read by libxml2 relative to it.
-    DocPtr docSchema;
-    if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
-      docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, XmlSafeParseOptions()));
-      if (!docSchema) ultimo.Guardar(xmlCtxtGetLastError(ctxt));
-      xmlFreeParserCtxt(ctxt);
-    }
-    if (!docSchema) {
-      MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
-      return false;
-    }
-    xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(docSchema.get());
-    if (!pctxt) {
-      MsgErro = TentaPegarMensagemErroDetalhada(
-          "Error: não foi possivel criar um contexto de validação para o Schema", ultimo);
-      return false;
-    }
-    xmlSchemaSetParserStructuredErrors(pctxt, GuardarErro, &ultimo);
-    xmlSchemaPtr schema = xmlSchemaParse(pctxt);
-    xmlSchemaFreeParserCtxt(pctxt);
-    if (!schema) {
-      MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
-      return false;
-    }
-    compilado = std::make_shared<const TSchemaCompilado>(schema);
-    if (!carimbo.empty()) CacheSchemas().Guardar(ArqSchema, carimbo, compilado);
-  }
+  std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, ultimo, MsgErro);
+  if (!compilado) return false;
   bool ok = false;
   if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(compilado->Schema); !vctxt) {
     MsgErro = TentaPegarMensagemErroDetalhada("Erro: Não foi possivel criar um contexto para o Schema", ultimo);

@@ -32,6 +32,10 @@ public:
   // False with MsgErro for an unreadable document or schema, or with the last error of the
   // validation (" --> code - message").
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
+  // Compiles the schema into the process's cache of compiled schemas (nothing when it is
+  // there already and its files did not change); a schema that cannot be compiled is left
+  // for Validar to report.
+  void PrepararSchema(const std::string& ArqSchema) override;
   // True when the digest of the referenced content and the signature value match, checked
   // with the certificate carried in the signature; DadosAssinante then names that
   // certificate. The facade's certificate is unloaded at the end.

@@ -230,6 +230,26 @@ private:
 
 }  // namespace
 
+void PrepararChaveParaAssinar(EVP_PKEY* chave) {
+  // OpenSSL builds a private key's blinding values at the key's first private-key
+  // operation; for an RSA-2048 key that costs more than a dozen signatures. The key
+  // signs a short text once here, and is marked so that another holder of the same key
+  // (a second component) does not do it again.
+  static const int marca = EVP_PKEY_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  if (!chave || marca < 0 || EVP_PKEY_get_ex_data(chave, marca) != nullptr) return;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  const int tamanho = EVP_PKEY_get_size(chave);
+  if (ctx && tamanho > 0 && EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, chave) == 1) {
+    static const unsigned char texto[] = "Quorvane";
+    std::string assinatura(static_cast<size_t>(tamanho), '\0');
+    size_t n = assinatura.size();
+    EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &n, texto, sizeof texto - 1);
+  }
+  static int feita = 1;
+  EVP_PKEY_set_ex_data(chave, marca, &feita);
+  ERR_clear_error();  // a key that cannot sign is reported when it is used
+}
+
 TResultadoPfx AbrirPfx(std::string_view dados, const std::string& senha, TConteudoPfx& saida) {
   IniciarProvedoresOpenSSL();
   TCachePfx& cache = TCachePfx::Instancia();

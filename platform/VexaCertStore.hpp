@@ -50,6 +50,11 @@ struct TConteudoPfx {
 // Opens PFX bytes with the password (an empty password also tries "no password").
 TResultadoPfx AbrirPfx(std::string_view dados, const std::string& senha, TConteudoPfx& saida);
 
+// Makes the key's first private-key operation now (once per key in the process), so
+// that the first document signed with it costs what the next ones cost. Failures are
+// left for the signing to report.
+void PrepararChaveParaAssinar(EVP_PKEY* chave);
+
 // Exports certificate, key and chain as PFX bytes protected by the password
 // (AES-256 and SHA-256 MAC). Empty on failure.
 std::string ExportarPfx(X509* cert, EVP_PKEY* chave, const std::vector<X509*>& cadeia, const std::string& senha);

@@ -91,6 +91,7 @@ void TVexaNFSeX::SetProvider() {
   Geral.ServicosDisponibilizados() = cg.ServicosDisponibilizados();
   Geral.ServicosDisponibilizados().ObterDANFSE = obterDANFSE;
   Geral.Particularidades() = cg.Particularidades();
+  FProvider->PrepararEmissao();
 }
 
 void TVexaNFSeX::SetProvedor(TnfseProvedor aProvedor, TVersaoNFSe aVersao) {

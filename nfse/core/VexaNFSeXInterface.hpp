@@ -78,6 +78,10 @@ public:
 
   // Folder of the layout's schemas, ending in '/'.
   virtual std::string GetSchemaPath() = 0;
+  // Readies, ahead of the first invoice, what its lot needs once per process (the schema
+  // of the send operation compiled); the component calls it when it takes the provider.
+  // Changes no result and never raises.
+  virtual void PrepararEmissao() {}
 
   // ---- Code conversions whose codes depend on the layout. ToStr gives the code of
   // a value (empty when the value has none); StrTo gives the value of a code, letter

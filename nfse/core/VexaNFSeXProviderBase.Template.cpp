@@ -63,22 +63,21 @@ void TVexaNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& Response, TMetod
     return;
   }
 
-  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
-  std::string Pasta;
-  if (cfg != nullptr && cfg->Geral().MontarPathSchema) {
-    Pasta = GetSchemaPath();
-    if (Pasta.empty() || Pasta.back() != '/') Pasta += '/';
-  } else {
-    Pasta = FAOwner->Configuracoes().Arquivos().PathSchemas();
-  }
-
   std::string Erros;
-  FAOwner->SSL().Validar(Response.ArquivoEnvio, Pasta + Schema, Erros);
+  FAOwner->SSL().Validar(Response.ArquivoEnvio, PastaSchemas() + Schema, Erros);
   if (!Erros.empty()) {
     TNFSeEventoCollectionItem& erro = Response.Erros().New();
     erro.Codigo = std::string(Cod800);
     erro.Descricao = VexaStr(std::string(Desc800) + Erros);
   }
+}
+
+std::string TVexaNFSeXProvider::PastaSchemas() {
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  if (cfg == nullptr || !cfg->Geral().MontarPathSchema) return FAOwner->Configuracoes().Arquivos().PathSchemas();
+  std::string Pasta = GetSchemaPath();
+  if (Pasta.empty() || Pasta.back() != '/') Pasta += '/';
+  return Pasta;
 }
 
 std::string TVexaNFSeXProvider::PrepararRpsParaLote(const std::string& aXml) {
@@ -200,6 +199,19 @@ TMetodo MetodoDoModo(TmodoEnvio Modo) {
 }
 
 }  // namespace
+
+void TVexaNFSeXProvider::PrepararEmissao() {
+  // The first lot of a process would otherwise compile the schema itself, which costs
+  // several lots; a second component finds it compiled.
+  if (!ConfigSchemas().Validar || FAOwner == nullptr) return;
+  const std::string Schema = NomeSchemaDoMetodo(MetodoDoModo(ConfigGeral().ModoEnvio));
+  if (Schema.empty() || Schema == "***") return;
+  try {
+    FAOwner->SSL().PrepararSchema(PastaSchemas() + Schema);
+  } catch (const std::exception&) {
+    // whatever fails here is met, and reported, by the lot's own validation
+  }
+}
 
 void TVexaNFSeXProvider::AjustarEnvio(TNFSeEmiteResponse& r) {
   if (r.ModoEnvio == meAutomatico) r.ModoEnvio = ConfigGeral().ModoEnvio;

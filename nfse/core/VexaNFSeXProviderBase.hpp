@@ -267,6 +267,11 @@ public:
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
   // messages record X800. A schema file that does not exist raises.
   virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo);
+  // The folder ValidarSchema takes the schema files from, ending in '/'.
+  std::string PastaSchemas();
+  // The schema of the send operation of ConfigGeral.ModoEnvio compiled into the process's
+  // cache when validation is on and its file exists.
+  void PrepararEmissao() override;
   // The schema file name of aMetodo in ConfigSchemas (Teste for tmTeste, tmGerarLote
   // and tmTodos).
   std::string NomeSchemaDoMetodo(TMetodo aMetodo) const;

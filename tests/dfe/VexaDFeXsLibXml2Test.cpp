@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -511,6 +512,49 @@ TEST(XmlSignLibXml2, ValidarCompilesTheSchemaAgainWhenItsFilesChange) {
   WriteFile(dir / "tipos.xsd", Tipos("xs:date"));
   Avancar(dir / "tipos.xsd");
   EXPECT_FALSE(a.ssl.Validar(pedido, composto, msg));
+}
+
+// A schema prepared ahead of its first use is the one the validation then uses: here a
+// file rewritten behind the cache's back (same size, inode and modification time) is
+// not read again, which shows the compiled schema came from the preparation.
+TEST(XmlSignLibXml2, PrepararSchemaCompilesForTheValidationsThatFollow) {
+  Assinador a;
+  testsupport::TempDir dir;
+  const std::string xsd = (dir / "preparado.xsd").string();
+  WriteFile(xsd, kSchema);
+  const auto hora = fs::last_write_time(xsd);
+  a.ssl.PrepararSchema(xsd);
+
+  std::string negativo = kSchema;
+  const std::string tipo = "xs:positiveInteger";
+  negativo.replace(negativo.find(tipo), tipo.size(), "xs:negativeInteger");
+  WriteFile(xsd, negativo);
+  fs::last_write_time(xsd, hora);
+  std::string msg;
+  EXPECT_TRUE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, msg)) << msg;
+
+  // Once the file is seen to change, it is compiled again.
+  fs::last_write_time(xsd, hora + std::chrono::seconds(2));
+  EXPECT_FALSE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, msg));
+}
+
+// Preparing never raises: a schema that cannot be compiled, a missing file or no name
+// are left for the validation, which reports them as it always did.
+TEST(XmlSignLibXml2, PrepararSchemaLeavesFailuresToTheValidation) {
+  Assinador a;
+  testsupport::TempDir dir;
+  const std::string ruim = (dir / "ruim.xsd").string();
+  WriteFile(ruim, "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/></xs:schema>");
+  const std::string falta = (dir / "falta.xsd").string();
+  EXPECT_NO_THROW(a.ssl.PrepararSchema(ruim));
+  EXPECT_NO_THROW(a.ssl.PrepararSchema(falta));
+  EXPECT_NO_THROW(a.ssl.PrepararSchema(""));
+  EXPECT_NO_THROW(a.ssl.PrepararSchema(dir.path().string()));  // a folder
+
+  std::string msg;
+  EXPECT_FALSE(a.ssl.Validar("<Pedido/>", ruim, msg));
+  EXPECT_EQ(msg.rfind("Erro: Schema inválido --> ", 0), 0u) << msg;
+  EXPECT_EQ(Msg([&] { a.ssl.Validar("<a/>", falta, msg); }), "Arquivo \r\n" + falta + "\r\nNão encontrado");
 }
 
 TEST(XmlSignLibXml2, SignedLotIsValidAgainstTheOfficialSchema) {

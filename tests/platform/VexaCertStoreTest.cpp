@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
 
 #include "TestCerts.hpp"
 #include "TestSupport.hpp"
@@ -68,4 +73,34 @@ TEST(CertStore, OpenedPfxIsKeptForTheProcess) {
   // Each holder frees only its own reference.
   primeiro = TConteudoPfx{};
   EXPECT_EQ(NumeroSerieHex(segundo.Certificado.get()), "0A");
+}
+
+// A key made ready ahead of its first signature (any number of times, by any holder)
+// signs as before: its signature verifies with the certificate. No key: nothing.
+TEST(CertStore, KeyPreparedForSigningStillSigns) {
+  testsupport::TempDir dir;
+  testsupport::TestCertOptions o;
+  const testsupport::TestCert cert = testsupport::MakeTestCert(dir.path(), "p", o);
+  TConteudoPfx c;
+  ASSERT_EQ(AbrirPfx(testsupport::ReadFile(cert.PfxFile), o.Password, c), TResultadoPfx::Ok);
+  EXPECT_NO_THROW(PrepararChaveParaAssinar(nullptr));
+  PrepararChaveParaAssinar(c.Chave.get());
+  PrepararChaveParaAssinar(c.Chave.get());
+
+  const std::string texto = "<InfRps Id=\"r1\">1</InfRps>";
+  using Ctx = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+  Ctx assinar(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  std::string assinatura(static_cast<size_t>(EVP_PKEY_get_size(c.Chave.get())), '\0');
+  size_t n = assinatura.size();
+  ASSERT_EQ(EVP_DigestSignInit(assinar.get(), nullptr, EVP_sha1(), nullptr, c.Chave.get()), 1);
+  ASSERT_EQ(EVP_DigestSign(assinar.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &n,
+                           reinterpret_cast<const unsigned char*>(texto.data()), texto.size()),
+            1);
+  Ctx verificar(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  ASSERT_EQ(EVP_DigestVerifyInit(verificar.get(), nullptr, EVP_sha1(), nullptr,
+                                 X509_get0_pubkey(c.Certificado.get())),
+            1);
+  EXPECT_EQ(EVP_DigestVerify(verificar.get(), reinterpret_cast<const unsigned char*>(assinatura.data()), n,
+                             reinterpret_cast<const unsigned char*>(texto.data()), texto.size()),
+            1);
 }
