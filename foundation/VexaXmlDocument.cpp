@@ -39,7 +39,8 @@ struct TFaixaElemento {
 };
 
 struct TVexaXmlDocument::TFonte {
-  std::string Texto;
+  // Held with whoever else holds it (the answer a client received, for one).
+  std::shared_ptr<const std::string> Texto;
   // Element i + 1 of the parse (its number is kept in the libxml2 node's _private).
   std::vector<TFaixaElemento> Faixas;
   // Some element was kept closed: the tree is only whole together with this text.
@@ -598,7 +599,7 @@ const TFaixaElemento* TVexaXmlNode::Faixa() const {
   const auto n = reinterpret_cast<uintptr_t>(FXmlNode->_private);
   if (n == 0 || n > fonte->Faixas.size()) return nullptr;
   const TFaixaElemento& f = fonte->Faixas[n - 1];
-  if (!(f.Inicio < f.FimAbertura && f.FimAbertura < f.Fim && f.Fim <= fonte->Texto.size())) return nullptr;
+  if (!(f.Inicio < f.FimAbertura && f.FimAbertura < f.Fim && f.Fim <= fonte->Texto->size())) return nullptr;
   return &f;
 }
 
@@ -618,7 +619,7 @@ bool TVexaXmlNode::TemPodado() const {
 bool TVexaXmlNode::EhXmlComoDocumento(std::string_view ATexto) const {
   const TFaixaElemento* f = Faixa();
   if (!f) return XmlComoDocumento() == ATexto;
-  const std::string_view fonte = FXmlDoc->FFonte->Texto;
+  const std::string_view fonte = *FXmlDoc->FFonte->Texto;
   std::string declaracoes;
   for (const xmlNs* ns : NamespacesHerdados(FXmlNode)) declaracoes += DeclaracaoNamespace(ns);
   const std::string_view abertura = fonte.substr(f->Inicio, f->FimAbertura - f->Inicio);
@@ -635,7 +636,7 @@ std::string TVexaXmlNode::XmlComoDocumento() const {
 
   // As received: the element's own bytes, the declarations put at the end of its start tag.
   if (const TFaixaElemento* f = Faixa()) {
-    const std::string& texto = FXmlDoc->FFonte->Texto;
+    const std::string& texto = *FXmlDoc->FFonte->Texto;
     std::string r;
     r.reserve(f->Fim - f->Inicio + 64 * herdados.size());
     r.append(texto, f->Inicio, f->FimAbertura - f->Inicio);
@@ -985,11 +986,17 @@ void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
 
 void TVexaXmlDocument::CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8,
                                         const TVexaXmlPoda* APoda) {
+  CarregarComFonte(std::make_shared<const std::string>(ATexto), AUrl, ATextoUTF8, APoda);
+}
+
+void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> ATexto, const char* AUrl,
+                                        bool ATextoUTF8, const TVexaXmlPoda* APoda) {
+  if (!ATexto) ATexto = std::make_shared<const std::string>();
   auto fonte = std::make_unique<TFonte>();
-  fonte->Texto.assign(ATexto);
+  fonte->Texto = std::move(ATexto);
   TRegistroFaixas registro;
   if (APoda && (APoda->Profundidade > 0 || !APoda->Nomes.empty())) registro.Poda = APoda;
-  TakeDocument(SafeParse(fonte->Texto, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
+  TakeDocument(SafeParse(*fonte->Texto, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
   const bool comFaixas = registro.Valido && !(xmlDocInternal && xmlDocInternal->intSubset);
   if (registro.Podou && !comFaixas) {
     // A closed element is only whole with its place in the text: without the places
@@ -1012,6 +1019,10 @@ void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF
 
 void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, const TVexaXmlPoda& APoda, bool ATextoUTF8) {
   CarregarComFonte(AXmlDocument, nullptr, ATextoUTF8, &APoda);
+}
+
+void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda) {
+  CarregarComFonte(std::move(AXmlDocument), nullptr, false, &APoda);
 }
 
 void TVexaXmlDocument::LoadFromFile(const std::string& AFilename) {

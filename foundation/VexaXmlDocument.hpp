@@ -433,6 +433,9 @@ public:
   void LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF8 = false);
   // The same, keeping the elements APoda names closed (see TVexaXmlPoda).
   void LoadFromXml(std::string_view AXmlDocument, const TVexaXmlPoda& APoda, bool ATextoUTF8 = false);
+  // The same on a text held with others: the document keeps its own reference instead
+  // of a copy (the text must not change while the document is kept).
+  void LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda = {});
   void LoadFromFile(const std::string& AFilename);
   // Reads the stream from its position to its end.
   void LoadFromStream(std::istream& AStream);
@@ -453,6 +456,8 @@ private:
   void TakeDocument(_xmlDoc* ADoc);
   // Parses ATexto keeping a copy of it and the elements' places in it.
   void CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda);
+  void CarregarComFonte(std::shared_ptr<const std::string> ATexto, const char* AUrl, bool ATextoUTF8,
+                        const TVexaXmlPoda* APoda);
   // The tree no longer is the text it was parsed from.
   void DescartarFonte();
 

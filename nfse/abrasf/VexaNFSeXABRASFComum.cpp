@@ -39,11 +39,11 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     return;
   }
   try {
+    // The answer is parsed where the response holds it, not copied: the document is let
+    // go here, and reading an answer does not change it.
     TVexaXmlDocument Documento;
-    if (Fechados.empty())
-      Documento.LoadFromXml(Response.ArquivoRetorno);
-    else
-      Documento.LoadFromXml(Response.ArquivoRetorno, TVexaXmlPoda{0, Fechados});
+    Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),
+                          TVexaXmlPoda{0, Fechados});
     if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
     Ler(Documento.Root());
   } catch (const std::exception& E) {

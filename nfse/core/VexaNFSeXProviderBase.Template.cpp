@@ -160,12 +160,12 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     r.ArquivoRetorno = p.Chamar(*Cliente, ConfigMsgDados().DadosCabecalho, r.ArquivoEnvio);
     r.Sucesso = true;
     r.EnvelopeEnvio = Cliente->Envio();
-    r.EnvelopeRetorno = Cliente->Retorno();
+    r.EnvelopeRetorno = Cliente->TomarRetorno();  // the answer is held once
     if (p.CopiarHtml) r.HtmlRetorno = Cliente->HtmlRetorno();
   } catch (const std::exception& E) {
     if (Cliente) {
       r.EnvelopeEnvio = Cliente->Envio();
-      r.EnvelopeRetorno = Cliente->Retorno();
+      r.EnvelopeRetorno = Cliente->TomarRetorno();
     }
     r.Sucesso = false;
     AdicionarErro(r, Cod999, std::string(Desc999) + E.what());

@@ -200,8 +200,14 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
   FCorpoNo = nullptr;
   if (StringIsXML(Response)) {
     auto doc = std::make_unique<TVexaXmlDocument>();
+    const TVexaXmlPoda poda{std::max(FProfundidadeCorpo, 3), {}};
     try {
-      doc->LoadFromXml(Response, TVexaXmlPoda{std::max(FProfundidadeCorpo, 3), {}});
+      // Within ExtrairRetorno the answer received is parsed where it is held, not
+      // copied: ExtrairRetorno lets the parse go before the answer can change.
+      if (FProfundidadeCorpo > 0 && &Response == FPRetorno.get())
+        doc->LoadFromXml(std::shared_ptr<const std::string>(FPRetorno), poda);
+      else
+        doc->LoadFromXml(Response, poda);
     } catch (const EVexaXmlException&) {
       doc->Clear();  // not XML as it stands: the Body's text is cut out below
     }
@@ -299,28 +305,29 @@ void TVexaNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std:
   }
 }
 
+// The answer is only copied (to take its declaration off) when it is saved.
 void TVexaNFSeXWebservice::SalvarRetornoWebService(const std::string& ADadosSoap) {
-  if (FPArqResp.empty() || !FPConfiguracoes) return;
+  if (FPArqResp.empty() || !FPConfiguracoes || !FPConfiguracoes->WebServices().Salvar) return;
   const TVexaNFSeXWebserviceDados d = Dados();
   const bool comoXml = d.FormatoArqRetornoSoap == tfaXml;
-  std::string dados = ADadosSoap;
-  if (!comoXml && d.ConsultaNFSeTpRetorno != trPDF) dados = RemoverDeclaracaoXML(dados);
-  if (FPConfiguracoes->WebServices().Salvar) {
-    FPrefixo = GerarPrefixoArquivo();
-    GravarArquivo(FPrefixo + "-" + FPArqResp + "-soap" + ExtensaoDoFormato(d.FormatoArqRetornoSoap), dados, comoXml);
-  }
+  FPrefixo = GerarPrefixoArquivo();
+  const std::string nome = FPrefixo + "-" + FPArqResp + "-soap" + ExtensaoDoFormato(d.FormatoArqRetornoSoap);
+  if (!comoXml && d.ConsultaNFSeTpRetorno != trPDF)
+    GravarArquivo(nome, RemoverDeclaracaoXML(ADadosSoap), comoXml);
+  else
+    GravarArquivo(nome, ADadosSoap, comoXml);
 }
 
 void TVexaNFSeXWebservice::SalvarRetornoDadosMsg(const std::string& ADadosMsg) {
-  if (FPArqResp.empty() || !FPConfiguracoes) return;
+  if (FPArqResp.empty() || !FPConfiguracoes || !FPConfiguracoes->Geral().Salvar) return;
   const TVexaNFSeXWebserviceDados d = Dados();
   const bool comoXml = d.FormatoArqRetorno == tfaXml;
-  std::string dados = ADadosMsg;
-  if (!comoXml && !StringIsPDF(dados)) dados = RemoverDeclaracaoXML(dados);
-  if (FPConfiguracoes->Geral().Salvar) {
-    FPrefixo = GerarPrefixoArquivo();
-    GravarArquivo(FPrefixo + "-" + FPArqResp + ExtensaoDoFormato(d.FormatoArqRetorno), dados, comoXml);
-  }
+  FPrefixo = GerarPrefixoArquivo();
+  const std::string nome = FPrefixo + "-" + FPArqResp + ExtensaoDoFormato(d.FormatoArqRetorno);
+  if (!comoXml && !StringIsPDF(ADadosMsg))
+    GravarArquivo(nome, RemoverDeclaracaoXML(ADadosMsg), comoXml);
+  else
+    GravarArquivo(nome, ADadosMsg, comoXml);
 }
 
 void TVexaNFSeXWebservice::SetHeaders(THttpHeader& aHeaderReq) {
@@ -352,9 +359,9 @@ void TVexaNFSeXWebservice::ConfigurarHttpClient() {
 
 void TVexaNFSeXWebservice::LevantarExcecaoHttp() {
   const int status = FPHttpClient->HTTPResultCode();
-  if (!XmlEhUTF8(FPRetorno) || (status >= 200 && status <= 202)) return;
+  if (!XmlEhUTF8(*FPRetorno) || (status >= 200 && status <= 202)) return;
   TVexaXmlDocument doc;
-  doc.LoadFromXml(FPRetorno);
+  doc.LoadFromXml(*FPRetorno);
   VerificarErroNoRetorno(doc);
 }
 
@@ -372,9 +379,9 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     }
     HTTPResultCode = http.HTTPResultCode();
     InternalErrorCode = http.InternalErrorCode();
-    FPRetorno = std::move(http.DataResp);  // the answer is held once
-    if (FPRetorno.empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
-    if (StringIsXML(FPRetorno)) LevantarExcecaoHttp();
+    *FPRetorno = std::move(http.DataResp);  // the answer is held once
+    if (FPRetorno->empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
+    if (StringIsXML(*FPRetorno)) LevantarExcecaoHttp();
   } catch (const std::exception& E) {
     char cabecalho[64];
     std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", http.InternalErrorCode(),
@@ -386,14 +393,14 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
 
 void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
   for (;;) {
-    FPRetorno.clear();
+    FPRetorno->clear();
     int32_t HTTPResultCode = 0;
     int32_t InternalErrorCode = 0;
     bool Tentar = false;
     bool Tratado = false;
     try {
       if (FPDFeOwner && FPDFeOwner->OnTransmit) {
-        FPDFeOwner->OnTransmit(FPEnvio, FPURL, SoapAction, FPMimeType, FPRetorno, HTTPResultCode, InternalErrorCode);
+        FPDFeOwner->OnTransmit(FPEnvio, FPURL, SoapAction, FPMimeType, *FPRetorno, HTTPResultCode, InternalErrorCode);
         if (InternalErrorCode != 0) throw EVexaDFeException("Erro ao Transmitir");
       } else {
         EnvioInterno(HTTPResultCode, InternalErrorCode);
@@ -519,9 +526,9 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   SalvarEnvio(FPEnvio, FPMsgOrig);
   UsarCertificado();
   EnviarDados(SoapAction);
-  SalvarRetornoWebService(FPRetorno);
-  FHtmlRetorno = RetornaHTMLNota(FPRetorno);
-  std::string resultado = ExtrairRetorno(FPRetorno, responseTag);
+  SalvarRetornoWebService(*FPRetorno);
+  FHtmlRetorno = RetornaHTMLNota(*FPRetorno);
+  std::string resultado = ExtrairRetorno(*FPRetorno, responseTag);
   SalvarRetornoDadosMsg(resultado);
   return resultado;
 }

@@ -197,7 +197,10 @@ public:
   const std::string& HtmlRetorno() const { return FHtmlRetorno; }
   const std::string& URL() const { return FPURL; }
   const std::string& Envio() const { return FPEnvio; }
-  const std::string& Retorno() const { return FPRetorno; }
+  const std::string& Retorno() const { return *FPRetorno; }
+  // Hands the raw answer over to the caller (the operation template, which keeps it in
+  // the response) instead of a copy; Retorno is empty afterwards.
+  std::string TomarRetorno() { return std::move(*FPRetorno); }
   const std::string& MimeType() const { return FPMimeType; }
   const std::string& ArqEnv() const { return FPArqEnv; }
   const std::string& ArqResp() const { return FPArqResp; }
@@ -318,7 +321,8 @@ protected:
   std::string FPURL;
   std::string FPMimeType;
   std::string FPEnvio;
-  std::string FPRetorno;
+  // The raw answer, held with the parse of its body while the answer element is taken out.
+  std::shared_ptr<std::string> FPRetorno = std::make_shared<std::string>();
   bool FUseOuterXml = true;
   std::string FPArqEnv;
   std::string FPArqResp;

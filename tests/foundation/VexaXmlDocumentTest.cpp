@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "TestSupport.hpp"
@@ -467,6 +468,40 @@ TEST(XmlDocument, ElementAsDocumentOfAChangedOrBuiltTreeIsSerialised) {
 // A document read in parts: the elements the parse keeps closed have no children, but
 // give the same text as received, the same content and the same reading once parsed on
 // their own as in a document read whole.
+// A text held with others is parsed where it is: the document keeps a reference to it
+// (no copy) for as long as it is kept, and gives its elements back as received, whole or
+// kept closed, exactly as from a document that copied the text.
+TEST(XmlDocument, SharedTextIsHeldNotCopied) {
+  auto texto = std::make_shared<const std::string>(
+      "<r:Resp xmlns=\"http://abrasf\" xmlns:r=\"http://ret\"><Lista>"
+      "<Comp Id='c1'><Nfse><Numero>1</Numero></Nfse></Comp><Comp Id='c2'><Nfse><Numero>2</Numero></Nfse></Comp>"
+      "</Lista></r:Resp>");
+  TVexaXmlDocument copiado;
+  copiado.LoadFromXml(*texto);
+  const TVexaXmlNodeArray esperados = copiado.Root()->Childrens().FindAnyNs("Lista")->Childrens().FindAllAnyNs("Comp");
+  ASSERT_EQ(esperados.size(), 2u);
+  for (const TVexaXmlPoda& poda : {TVexaXmlPoda{}, TVexaXmlPoda{0, {"Comp"}}}) {
+    SCOPED_TRACE(poda.Nomes.size());
+    {
+      TVexaXmlDocument partilhado;
+      partilhado.LoadFromXml(texto, poda);
+      EXPECT_EQ(texto.use_count(), 2);
+      const TVexaXmlNodeArray comps = partilhado.Root()->Childrens().FindAnyNs("Lista")->Childrens().FindAllAnyNs("Comp");
+      ASSERT_EQ(comps.size(), 2u);
+      for (size_t i = 0; i < comps.size(); ++i) {
+        EXPECT_EQ(comps[i]->Podado(), !poda.Nomes.empty());
+        EXPECT_EQ(comps[i]->XmlComoDocumento(), esperados[i]->XmlComoDocumento());
+      }
+    }
+    EXPECT_EQ(texto.use_count(), 1);
+  }
+  // A text that is not XML raises as any other and leaves nothing held.
+  auto ruim = std::make_shared<const std::string>("<a><b></a>");
+  TVexaXmlDocument d;
+  EXPECT_THROW(d.LoadFromXml(ruim), EVexaXmlException);
+  EXPECT_EQ(ruim.use_count(), 1);
+}
+
 TEST(XmlDocument, ClosedElementsAreReadFromTheirOwnText) {
   const std::string texto =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
