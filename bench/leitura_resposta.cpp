@@ -7,12 +7,17 @@
 //
 // Baselines measured in the same run on the same answer: a plain libxml2 parse, and a
 // plain libxml2 parse plus XPath of the same 18 fields per NFS-e (what a small reader
-// built on libxml2 does). Printed for each N: the time per NFS-e, the ratio to both
-// baselines, and at the end the growth from 1,000 to 10,000 NFS-e and the peak memory
-// of one read of the largest answer (measured in a new process) against the answer's
-// size. Targets: within 3x the parse plus XPath; 10,000 NFS-e at most 12x the cost of
-// 1,000; peak memory under 10x the answer.
+// built on libxml2 does). Each benchmark runs 7 repetitions; the machine is shared, so
+// every figure is printed as the minimum (the run least disturbed) and the median of
+// them, in CPU time and in wall time. Printed for each N: the time per NFS-e, the ratio
+// to both baselines and the page faults per NFS-e (memory the kernel had to map in); then
+// the growth from 1,000 to 10,000 NFS-e of the component and of the baselines (what the
+// machine itself does with a ten times larger answer), and the peak memory of one read
+// of the largest answer (measured in a new process) against the answer's size. Targets:
+// within 3x the parse plus XPath; 10,000 NFS-e at most 12x the cost of 1,000; peak
+// memory under 10x the answer. QUORVANE_BENCH_CPU=N binds the run to processor N.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
@@ -197,10 +202,30 @@ struct TLeitorXPath {
   }
 };
 
+// Minor page faults of this process so far (pages the kernel had to map in: memory
+// newly touched, as after a large block was given back to the system and taken again).
+long FaltasDePagina() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// The page faults per NFS-e of the benchmark's iterations, as its counter "faltas".
+struct TContaFaltas {
+  benchmark::State& S;
+  int N;
+  long Inicio = FaltasDePagina();
+  ~TContaFaltas() {
+    S.counters["faltas"] = benchmark::Counter(static_cast<double>(FaltasDePagina() - Inicio) / N,
+                                              benchmark::Counter::kAvgIterations);
+  }
+};
+
 void BM_Libxml2ParseXPath(benchmark::State& state, int nfse) {
   const std::string& t = Texto(nfse);
   TLeitorXPath leitor;
   size_t lidos = 0;
+  TContaFaltas faltas{state, nfse};
   for (auto _ : state) lidos += leitor.Ler(t);
   benchmark::DoNotOptimize(lidos);
 }
@@ -248,6 +273,7 @@ struct TComponente {
 void BM_Componente(benchmark::State& state, int nfse) {
   TComponente comp(Texto(nfse));
   int lidas = 0;
+  TContaFaltas faltas{state, nfse};
   for (auto _ : state) lidas = comp.Ler();
   if (lidas != nfse) state.SkipWithError(("read " + std::to_string(lidas) + " NFS-e").c_str());
 }
@@ -289,7 +315,7 @@ double PicoMemoria(int nfse, long& KbLeitura) {
 void Registrar() {
   for (int n : kTamanhos) {
     const std::string s = std::to_string(n);
-    const int reps = n >= 10000 ? 3 : 5;
+    const int reps = 7;
     benchmark::RegisterBenchmark(("BM_Libxml2Parse/" + s).c_str(), BM_Libxml2Parse, n)
         ->Unit(benchmark::kMillisecond)->Repetitions(reps);
     benchmark::RegisterBenchmark(("BM_Libxml2ParseXPath/" + s).c_str(), BM_Libxml2ParseXPath, n)
@@ -325,24 +351,48 @@ int UmaVez(int nfse) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--uma-vez") return UmaVez(std::atoi(argv[2]));
   if (argc == 3 && std::string(argv[1]) == "--pico") return MedirPico(std::atoi(argv[2]));
+  benchsupport::FixarCpuSePedido();
   benchmark::Initialize(&argc, argv);
   Registrar();
-  benchsupport::RelatorMelhorTempo reporter;
+  benchsupport::RelatorEstatisticas reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto Tempo = [&](const char* f, int n) { return reporter.Tempo(std::string(f) + "/" + std::to_string(n)); };
+  using benchsupport::Mediana;
+  using benchsupport::Minimo;
+  auto M = [&](const char* f, int n) { return reporter.Medidas(std::string(f) + "/" + std::to_string(n)); };
+
+  // Every figure twice: the minimum over the repetitions (the run least disturbed by the
+  // other loads of the machine) and their median; CPU time (this process's own work,
+  // page faults included) and wall time.
+  std::printf("\nper NFS-e: min / median of %s; ratios of the component to libxml2 parse+XPath "
+              "(target <= 3.00) and to the plain parse\n", "the repetitions");
   for (int n : kTamanhos) {
-    const double parse = Tempo("BM_Libxml2Parse", n), xpath = Tempo("BM_Libxml2ParseXPath", n),
-                 comp = Tempo("BM_Componente", n);
-    if (parse <= 0 || xpath <= 0 || comp <= 0) continue;
-    std::printf("%5d NFS-e (%zu bytes): %.1f us per NFS-e; ratio to libxml2 parse+XPath: %.2f (target <= 3.00); "
-                "to plain parse: %.2f\n",
-                n, Texto(n).size(), comp * 1000.0 / n, comp / xpath, comp / parse);
+    const auto *parse = M("BM_Libxml2Parse", n), *xpath = M("BM_Libxml2ParseXPath", n),
+               *comp = M("BM_Componente", n);
+    if (!parse || !xpath || !comp) continue;
+    auto Faltas = [](const benchsupport::RelatorEstatisticas::Medida* m) {
+      auto it = m->Contadores.find("faltas");
+      return it == m->Contadores.end() ? 0.0 : Mediana(it->second);
+    };
+    std::printf("%5d NFS-e (%zu bytes): cpu %.1f / %.1f us, wall %.1f / %.1f us; to parse+XPath: cpu %.2f / %.2f, "
+                "wall %.2f / %.2f; to plain parse: cpu %.2f / %.2f; page faults per NFS-e %.1f (parse+XPath %.1f)\n",
+                n, Texto(n).size(), Minimo(comp->Cpu) * 1e6 / n, Mediana(comp->Cpu) * 1e6 / n,
+                Minimo(comp->Real) * 1e6 / n, Mediana(comp->Real) * 1e6 / n, Minimo(comp->Cpu) / Minimo(xpath->Cpu),
+                Mediana(comp->Cpu) / Mediana(xpath->Cpu), Minimo(comp->Real) / Minimo(xpath->Real),
+                Mediana(comp->Real) / Mediana(xpath->Real), Minimo(comp->Cpu) / Minimo(parse->Cpu),
+                Mediana(comp->Cpu) / Mediana(parse->Cpu), Faltas(comp), Faltas(xpath));
   }
-  const double mil = Tempo("BM_Componente", 1000), dezmil = Tempo("BM_Componente", 10000);
-  if (mil > 0 && dezmil > 0)
-    std::printf("growth 1,000 -> 10,000 NFS-e: %.2fx (target <= 12.00)\n", dezmil / mil);
+  // Growth from 1,000 to 10,000 NFS-e, of the component and, for comparison, of the
+  // baselines on the same machine in the same run (10.00 is linear).
+  for (const char* f : {"BM_Componente", "BM_Libxml2ParseXPath", "BM_Libxml2Parse"}) {
+    const auto *mil = M(f, 1000), *dezmil = M(f, 10000);
+    if (!mil || !dezmil) continue;
+    std::printf("growth 1,000 -> 10,000 NFS-e, %-22s cpu %.2f / %.2f, wall %.2f / %.2f%s\n", f,
+                Minimo(dezmil->Cpu) / Minimo(mil->Cpu), Mediana(dezmil->Cpu) / Mediana(mil->Cpu),
+                Minimo(dezmil->Real) / Minimo(mil->Real), Mediana(dezmil->Real) / Mediana(mil->Real),
+                std::string(f) == "BM_Componente" ? " (target <= 12.00)" : "");
+  }
   const int maior = kTamanhos[std::size(kTamanhos) - 1];
-  if (dezmil > 0 || mil > 0) {
+  if (M("BM_Componente", maior) || M("BM_Componente", 1000)) {
     long kb = 0;
     const double pico = PicoMemoria(maior, kb);
     std::printf("peak memory of one read of %d NFS-e: %.2fx the answer's %zu bytes (%ld kB above the set-up; "

@@ -17,8 +17,10 @@
 // The schemas come from the shared reference folder (QUORVANE_SHARED_DIR, else
 // ../shared of QUORVANE_SOURCE_DIR, else ../shared of the working folder); without it
 // the lots are measured without validation and the validation figures are skipped.
+// QUORVANE_BENCH_CPU=N binds the run (and its measuring processes) to processor N.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <openssl/pkcs12.h>
 
 #include <algorithm>
@@ -48,6 +50,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using benchsupport::Mediana;
 
 constexpr int kMunicipio = 1400100;  // Boa Vista, RR: Saatri 2.03
 constexpr int kFilhos = 8;           // new processes per cold measurement
@@ -182,10 +186,12 @@ double Segundos(const std::function<void()>& f) {
 // ---- a new process: the cold figures
 
 // What one new process measures: its first component's set-up, a second component's,
-// its first lot of one RPS and then the best of its following ones (all validated when
-// the schema is there).
+// its first lot of one RPS and then the best and the median of its 20 following ones
+// (all validated when the schema is there). One first lot against the best of 20 on a
+// loaded machine overstates the ratio; against their median it is a like-for-like
+// comparison (both are given).
 struct TFrio {
-  double Preparo = 0, SegundoPreparo = 0, PrimeiroLote = 0, LoteMorno = 0;
+  double Preparo = 0, SegundoPreparo = 0, PrimeiroLote = 0, LoteMorno = 0, LoteMornoMediano = 0;
 };
 
 int MedirFrio() {
@@ -196,9 +202,12 @@ int MedirFrio() {
   std::unique_ptr<vexa::TVexaNFSeX> segundo;
   f.SegundoPreparo = Segundos([&] { segundo = Preparar(); });
   f.PrimeiroLote = Lote(*c, 1, validar);
-  f.LoteMorno = 1e9;
-  for (int i = 0; i < 20; ++i) f.LoteMorno = std::min(f.LoteMorno, Lote(*c, 1, validar));
-  std::printf("%.9f %.9f %.9f %.9f\n", f.Preparo, f.SegundoPreparo, f.PrimeiroLote, f.LoteMorno);
+  std::vector<double> mornos;
+  for (int i = 0; i < 20; ++i) mornos.push_back(Lote(*c, 1, validar));
+  f.LoteMorno = benchsupport::Minimo(mornos);
+  f.LoteMornoMediano = Mediana(mornos);
+  std::printf("%.9f %.9f %.9f %.9f %.9f\n", f.Preparo, f.SegundoPreparo, f.PrimeiroLote, f.LoteMorno,
+              f.LoteMornoMediano);
   return 0;
 }
 
@@ -208,8 +217,8 @@ TFrio Filho() {
   const std::string saida = benchsupport::Run("'" + fs::read_symlink("/proc/self/exe").string() + "' --frio " +
                                               "'" + Arquivos().Dir.string() + "'");
   TFrio f;
-  if (std::sscanf(saida.c_str(), "%lf %lf %lf %lf", &f.Preparo, &f.SegundoPreparo, &f.PrimeiroLote, &f.LoteMorno) !=
-      4)
+  if (std::sscanf(saida.c_str(), "%lf %lf %lf %lf %lf", &f.Preparo, &f.SegundoPreparo, &f.PrimeiroLote,
+                  &f.LoteMorno, &f.LoteMornoMediano) != 5)
     f = {};
   g_frios.push_back(f);
   return f;
@@ -320,19 +329,54 @@ private:
   std::map<std::string, double> FTempos;
 };
 
-double Mediana(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+}  // namespace
+
+// One new process's road, for instruction counts where wall time is noisy:
+//   valgrind --tool=callgrind --callgrind-out-file=cg.out bench_primeira_nota --uma-vez DIR
+//   callgrind_annotate --inclusive=yes cg.out | grep -E 'Preparo|Lote(Frio|Morno)'
+// (DIR: a folder made as this program makes its own: certificado.pfx and
+// schemas/Saatri/2.03/nfse.xsd) compares the inclusive counts of the first component's
+// set-up, a second component's, the first lot of the process and a warm one.
+// (noipa: each keeps its own name in the counts, none folded into another)
+__attribute__((noipa)) std::unique_ptr<vexa::TVexaNFSeX> PrimeiroPreparo() { return Preparar(); }
+__attribute__((noipa)) std::unique_ptr<vexa::TVexaNFSeX> SegundoPreparo() { return Preparar(); }
+__attribute__((noipa)) double LoteFrio(vexa::TVexaNFSeX& c, bool v) { return Lote(c, 1, v); }
+__attribute__((noipa)) double LoteMorno(vexa::TVexaNFSeX& c, bool v) { return Lote(c, 1, v); }
+
+long FaltasDePagina() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
 }
 
-}  // namespace
+int UmaVez() {
+  const bool validar = Arquivos().ComSchema;
+  auto c = PrimeiroPreparo();
+  auto segundo = SegundoPreparo();
+  // Page faults too: what the instruction counts do not show (code and memory touched
+  // for the first time).
+  const long f0 = FaltasDePagina();
+  const double frio = LoteFrio(*c, validar);
+  const long f1 = FaltasDePagina();
+  for (int i = 0; i < 3; ++i) Lote(*c, 1, validar);
+  const long f2 = FaltasDePagina();
+  const double morno = LoteMorno(*c, validar);
+  const long f3 = FaltasDePagina();
+  std::printf("lots %s; first lot %.3f ms, %ld page faults; warm lot %.3f ms, %ld page faults\n",
+              validar ? "validated" : "not validated (no schema)", frio * 1e3, f1 - f0, morno * 1e3, f3 - f2);
+  return 0;
+}
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--frio") {
     UsarArquivos(argv[2]);
     return MedirFrio();
   }
+  if (argc == 3 && std::string(argv[1]) == "--uma-vez") {
+    UsarArquivos(argv[2]);
+    return UmaVez();
+  }
+  benchsupport::FixarCpuSePedido();
   benchmark::Initialize(&argc, argv);
   CriarArquivos();
   {
@@ -365,15 +409,23 @@ int main(int argc, char** argv) {
   }
   // Within one new process each: its second set-up and its first lot against its own
   // warm lots (medians over the processes).
-  std::vector<double> segundos, primeiros;
+  std::vector<double> segundos, aoMelhor, aoMediano;
   for (const TFrio& f : g_frios) {
     if (f.Preparo <= 0) continue;
     segundos.push_back(f.SegundoPreparo);
-    primeiros.push_back(f.PrimeiroLote / f.LoteMorno);
+    aoMelhor.push_back(f.PrimeiroLote / f.LoteMorno);
+    aoMediano.push_back(f.PrimeiroLote / f.LoteMornoMediano);
   }
   if (!segundos.empty()) {
-    std::printf("second component's set-up in a new process: %.3f ms (target < 1 ms)\n", Mediana(segundos) * 1e3);
-    std::printf("first lot of a process / its warm lot: %.2fx (target < 1.50)\n", Mediana(primeiros));
+    std::printf("second component's set-up in a new process: %.3f ms median, %.3f ms best (target < 1 ms)\n",
+                Mediana(segundos) * 1e3, benchsupport::Minimo(segundos) * 1e3);
+    auto Razao = [](const char* Nome, const std::vector<double>& v) {
+      std::printf("first lot of a process / %s: %.2fx median, %.2fx to %.2fx over %zu processes (target < 1.50)\n",
+                  Nome, Mediana(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
+                  v.size());
+    };
+    Razao("the median of its warm lots", aoMediano);
+    Razao("the best of its warm lots", aoMelhor);
   }
   const double com = relator.Tempo("BM_LoteValidado/1"), sem = relator.Tempo("BM_LoteSemValidacao/1");
   if (com > 0 && sem > 0) std::printf("one-RPS lot validated / not validated: %.2fx (target <= 1.30)\n", com / sem);

@@ -8,7 +8,10 @@
 #include <iterator>
 #include <sstream>
 
+#include <sched.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -98,6 +101,54 @@ void RelatorMelhorTempo::ReportRuns(const std::vector<Run>& runs) {
 double RelatorMelhorTempo::Tempo(const std::string& Funcao) const {
   auto it = FTempos.find(Funcao);
   return it == FTempos.end() ? 0 : it->second;
+}
+
+void RelatorEstatisticas::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& r : runs) {
+    if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
+    const double escala = 1.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    std::string nome = r.run_name.function_name;
+    if (!r.run_name.args.empty()) nome += "/" + r.run_name.args;
+    Medida& m = FMedidas[nome];
+    m.Cpu.push_back(r.GetAdjustedCPUTime() * escala);
+    m.Real.push_back(r.GetAdjustedRealTime() * escala);
+    for (const auto& [chave, contador] : r.counters) m.Contadores[chave].push_back(contador.value);
+  }
+  ConsoleReporter::ReportRuns(runs);
+}
+
+const RelatorEstatisticas::Medida* RelatorEstatisticas::Medidas(const std::string& Nome) const {
+  auto it = FMedidas.find(Nome);
+  return it == FMedidas.end() || it->second.Cpu.empty() ? nullptr : &it->second;
+}
+
+double Minimo(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+double Mediana(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool FixarCpuSePedido() {
+  const char* e = std::getenv("QUORVANE_BENCH_CPU");
+  if (!e || !*e) return false;
+  char* fim = nullptr;
+  const long cpu = std::strtol(e, &fim, 10);
+  cpu_set_t conjunto;
+  CPU_ZERO(&conjunto);
+  if (*fim != '\0' || cpu < 0 || cpu >= CPU_SETSIZE) {
+    std::printf("QUORVANE_BENCH_CPU=%s is not a processor number: not bound\n", e);
+    return false;
+  }
+  CPU_SET(static_cast<int>(cpu), &conjunto);
+  if (sched_setaffinity(0, sizeof conjunto, &conjunto) != 0) {
+    std::printf("could not bind to processor %ld: not bound\n", cpu);
+    return false;
+  }
+  std::printf("bound to processor %ld\n", cpu);
+  return true;
 }
 
 }  // namespace benchsupport

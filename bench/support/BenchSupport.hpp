@@ -45,6 +45,32 @@ private:
   std::map<std::string, double> FTempos;
 };
 
+// Console output, keeping every repetition of each benchmark (its name with arguments,
+// without the repetition suffix): CPU and wall time per iteration in seconds and the
+// counters the benchmark set. The machine is shared, so a figure is given as the
+// minimum (the run least disturbed) and the median (the usual run) of its repetitions.
+class RelatorEstatisticas : public benchmark::ConsoleReporter {
+public:
+  struct Medida {
+    std::vector<double> Cpu, Real;
+    std::map<std::string, std::vector<double>> Contadores;
+  };
+  void ReportRuns(const std::vector<Run>& runs) override;
+  // nullptr when the benchmark did not run (or failed).
+  const Medida* Medidas(const std::string& Nome) const;
+
+private:
+  std::map<std::string, Medida> FMedidas;
+};
+
+double Minimo(const std::vector<double>& v);   // 0 for none
+double Mediana(std::vector<double> v);         // 0 for none
+
+// When QUORVANE_BENCH_CPU names a processor (a number), binds this process (and the
+// processes it starts) to it, as `taskset -c N` would; prints what it did. Returns false
+// when the variable is absent or the binding failed.
+bool FixarCpuSePedido();
+
 // The main program of a benchmark measured against one RSA-2048 signature: makes the test
 // PFX into Pfx and the reference into Referencia, then runs the registered benchmarks with
 // a RelatorRazao. Returns the exit status.
