@@ -1,6 +1,7 @@
 #include "VexaNFSeXProviderFamiliaABRASF.hpp"
 
 #include <cctype>
+#include <exception>
 
 #include "VexaDFe.hpp"
 #include "VexaDFeConfiguracoes.hpp"
@@ -53,6 +54,7 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::AplicarConfigFamilia(const TConfigFa
     g.ConsultaPorFaixaPreencherNumNfseFinal = *c.ConsultaPorFaixaPreencherNumNfseFinal;
   if (c.CancPreencherSerieNfse) g.CancPreencherSerieNfse = *c.CancPreencherSerieNfse;
   if (c.QuebradeLinha) g.QuebradeLinha = *c.QuebradeLinha;
+  if (c.Identificador) g.Identificador = *c.Identificador;
   for (bool TVexaNFSeXAutenticacao::*a : c.Autenticacao) g.Autenticacao().*a = true;
   for (bool TVexaNFSeXServicosDispobilizados::*s : c.ServicosRetirados) g.ServicosDisponibilizados().*s = false;
   for (bool TVexaNFSeXServicosDispobilizados::*s : c.ServicosAcrescentados) g.ServicosDisponibilizados().*s = true;
@@ -160,8 +162,14 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ConfigurarEscritor(TNFSeWClass&) con
 
 template <class TBase>
 void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
-  if (const std::string chave = FaltaNoCatalogo(); !chave.empty()) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + chave);
+  if (std::string falta = FaltaNoCatalogo(); !falta.empty()) {
+    // As the client step would: a missing address is named before a missing text.
+    try {
+      this->ExigirURL(aMetodo);
+    } catch (const std::exception& E) {
+      falta = E.what();
+    }
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + falta);
     return;
   }
   TBase::ValidarSchema(Response, aMetodo);

@@ -67,7 +67,8 @@ public:
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   // A namespace or action the family takes from the catalogue and does not find there
   // records X999 with the message of CriarServiceClient before anything is validated
-  // (a message without its namespace would only fail the schema). Then the base
+  // (a message without its namespace would only fail the schema; without the
+  // operation's address too, the address is the one named, as the client step does). Then the base
   // validation, then, when the family sends the issuer's user and password,
   // X119 "Emitente.WSUser não informado." / X120 "Emitente.WSSenha não informada." for
   // each one that is empty; X124 "Emitente.WSChaveAcesso não informada." when

@@ -200,6 +200,38 @@ TEST(CatalogoFamilias, DBSellerAndTiplanMunicipalities) {
   TVexaNFSeX angra;
   angra.Configuracoes().Geral().SetCodigoMunicipio(3300100);
   EXPECT_NE(dynamic_cast<TVexaNFSeProviderTiplan*>(angra.Provider().get()), nullptr);
+#include "ISSSalvador.Provider.hpp"
+#include "Tinus.Provider.hpp"
+
+namespace vexa {
+
+// Salvador: ISSSalvador with its production and homologation service addresses. Mossoró:
+// Tinus without version in the sources, so layout 1.00 (root "Arg"), with its production
+// and homologation addresses.
+TEST(CatalogoFamilias, SalvadorAndTinusMunicipalities) {
+  for (bool producao : {true, false}) {
+    SCOPED_TRACE(producao);
+    TVexaNFSeX salvador;
+    salvador.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    salvador.Configuracoes().Geral().SetCodigoMunicipio(2927408);
+    auto* s = dynamic_cast<TVexaNFSeProviderISSSalvador*>(salvador.Provider().get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetWebServiceURL(tmRecepcionar),
+              producao ? "https://nfse.salvador.ba.gov.br/rps/ENVIOLOTERPS/EnvioLoteRPS.svc"
+                       : "https://notahml.salvador.ba.gov.br/rps/EnvioLoteRPS/EnvioLoteRPS.svc");
+
+    TVexaNFSeX mossoro;
+    mossoro.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    mossoro.Configuracoes().Geral().SetCodigoMunicipio(2408003);
+    auto* t = dynamic_cast<TVexaNFSeProviderTinus*>(mossoro.Provider().get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(dynamic_cast<TVexaNFSeProviderTinus102*>(t), nullptr);
+    EXPECT_TRUE(t->RaizArg());
+    EXPECT_EQ(t->GetWebServiceURL(tmRecepcionar),
+              producao ? "http://www.tinus.com.br/csp/mossoro/WSNFSE.RecepcionarLoteRps.cls"
+                       : "http://www2.tinus.com.br/csp/testemos/WSNFSE.RecepcionarLoteRps.cls");
+    EXPECT_EQ(t->ConfigMsgDados().LoteRps().xmlns, producao ? NameSpaceTinus : NameSpaceTinusHomologacao);
+  }
 }
 
 }  // namespace vexa
