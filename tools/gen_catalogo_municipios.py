@@ -345,6 +345,37 @@ def verificar_bauhaus(familias_md, hosts):
         if host not in trecho:
             raise SystemExit("provider-families.md no longer names the Bauhaus host " + host)
 
+# Tinus serves each operation at "WSNFSE.<Service>.cls" of the municipality's path on its
+# host, the service named as the operation (provider-families.md: actions
+# "WSNFSE.<Service>.<Op>"); a row gives the lot's address of each environment, so every
+# other operation's address is written from it.
+TINUS_OPERACOES = [
+    ("ConsultarSituacao", "ConsultarSituacaoLoteRps"), ("ConsultarLote", "ConsultarLoteRps"),
+    ("ConsultarNFSeRps", "ConsultarNfsePorRps"), ("ConsultarNFSe", "ConsultarNfse"),
+    ("CancelarNFSe", "CancelarNfse"),
+]
+TINUS_LOTE = "/WSNFSE.RecepcionarLoteRps.cls"
+ORDEM += [a + k for a in ("Pro", "Hom") for k, _ in TINUS_OPERACOES if a + k not in ORDEM]
+
+
+def enderecos_tinus(chaves, familias_md):
+    """The Tinus operation keys of the environments whose lot address a row gives."""
+    trecho = familias_md[familias_md.find("| TINUS |"):]
+    trecho = trecho[: trecho.find("\n")]
+    if "/WSNFSE.<Service>.cls" not in trecho or "/WSNFSE.<Service>.<Op>" not in trecho:
+        raise SystemExit("provider-families.md no longer gives the Tinus service addresses")
+    r = {}
+    for ambiente in ("Pro", "Hom"):
+        url = chaves.get(ambiente + "Recepcionar", "")
+        if not url:
+            continue
+        if not url.endswith(TINUS_LOTE):
+            raise SystemExit("TINUS address of unknown shape: " + url)
+        for chave, servico in TINUS_OPERACOES:
+            r[ambiente + chave] = url[: -len(TINUS_LOTE)] + "/WSNFSE." + servico + ".cls"
+    return r
+
+
 CABECALHO = """\
 ; Catálogo de municípios do componente NFS-e
 ;
@@ -508,6 +539,8 @@ def gerar(pasta_dados):
             if prov == "Bauhaus":
                 chaves.update(enderecos_bauhaus(chaves.get("ProRecepcionar", ""), "Pro"))
                 homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))
+            if prov == "Tinus":
+                chaves.update(enderecos_tinus(chaves, familias_md))
             dados[ibge] = (prov, ver, chaves)
     enderecos = [homologacao_bauhaus] + [c for p, _, c in dados.values() if p == "Bauhaus"]
     verificar_bauhaus(familias_md, {c[k].split("/")[2] for c in enderecos for k in c if k.endswith("GerarNFSe")})

@@ -45,6 +45,22 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::Configuracao() {
 }
 
 template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::IniciarOperacao() {
+  TBase::IniciarOperacao();
+  AtualizarNameSpace();
+}
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::AtualizarNameSpace() {
+  const std::optional<TTextoFamilia>& ns = Familia().Config.NameSpace;
+  if (!ns || ns->Origem == TTextoFamilia::toFixo || ns->Origem == TTextoFamilia::toParametro) return;
+  const std::string valor = ContextoFamilia().Resolver(*ns);
+  if (valor == this->ConfigMsgDados().XmlRps().xmlns) return;
+  this->SetXmlNameSpace(valor);
+  this->ConfigMsgDados().DadosCabecalho = this->GetCabecalho("");
+}
+
+template <class TBase>
 void TVexaNFSeProviderFamiliaABRASF<TBase>::AplicarConfigFamilia(const TConfigFamiliaABRASF& c) {
   TConfigGeral& g = this->ConfigGeral();
   if (c.ModoEnvio) g.ModoEnvio = *c.ModoEnvio;
@@ -192,6 +208,7 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceRespons
 
 template <class TBase>
 bool TVexaNFSeProviderFamiliaABRASF<TBase>::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) {
+  AtualizarNameSpace();
   const bool r = TBase::GerarXml(aNFSe, aXml, aAlerts);
   // The writer escaped the references as any text; the serialised '&' is always
   // "&amp;", so this finds exactly the places that held the line-break text.

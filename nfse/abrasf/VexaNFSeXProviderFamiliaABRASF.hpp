@@ -57,6 +57,11 @@ public:
 
   // The base configuration of the version, then the family's delta.
   void Configuracao() override;
+  // A namespace of the family that depends on the environment (by environment or from
+  // the catalogue's address set) is taken again for the environment in use, so that the
+  // messages are written in it from the start even when the environment changed after
+  // the provider was built.
+  void IniciarOperacao() override;
   // The family's client for the operation's address in the environment in use. An
   // empty address raises EVexaDFeException "Não informado a URL de Produção, ..." (or
   // "... de Homologação, ..."); a required text (the action base, the message
@@ -76,7 +81,8 @@ public:
   // when Autenticacao.RequerChaveAutorizacao or UseAuthorizationHeader ask for a key
   // that is empty; so that no request goes out with empty credentials.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
-  // The RPS through the family's writer. When the provider's line-break text is made
+  // The RPS through the family's writer, in the family's namespace of the environment in
+  // use. When the provider's line-break text is made
   // of character references ("&#xD;&#xA;"), the RPS carries those references where the
   // writer put the text (their parsed text is the line break), never the escaped
   // "&amp;#xD;".
@@ -100,6 +106,8 @@ protected:
   // Prefixes, message namespaces under the base, header and schema files of AEsquema
   // (every other operation's schema "***").
   void AplicarEsquemaMensagens(const TEsquemaMensagens& AEsquema);
+  // The family's namespace taken again for the environment in use, when it depends on it.
+  void AtualizarNameSpace();
   // A rewrite of the request in Response.ArquivoEnvio that the family makes after the
   // validation (a namespace the schema does not know, ...). A request gets its final
   // form before it is signed: a request that carries a signature is never rewritten

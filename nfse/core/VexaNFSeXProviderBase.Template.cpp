@@ -143,6 +143,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     c.SetStatus(stNFSeIdle);
     return true;
   };
+  IniciarOperacao();
   p.Preparar();
   if (Parar()) return;
   p.Assinar();
@@ -213,6 +214,8 @@ void TVexaNFSeXProvider::PrepararEmissao() {
   }
 }
 
+void TVexaNFSeXProvider::IniciarOperacao() {}
+
 void TVexaNFSeXProvider::AjustarEnvio(TNFSeEmiteResponse& r) {
   if (r.ModoEnvio == meAutomatico) r.ModoEnvio = ConfigGeral().ModoEnvio;
   r.MaxRps = r.ModoEnvio == meUnitario ? ConfigGeral().NumMaxRpsGerar : ConfigGeral().NumMaxRpsEnviar;
@@ -230,6 +233,7 @@ void TVexaNFSeXProvider::GeraLote() {
     c.SetStatus(stNFSeIdle);
     return true;
   };
+  IniciarOperacao();
   PrepararEmitir(r);
   if (Parar()) return;
   AssinarEmitir(r);
@@ -403,6 +407,7 @@ void TVexaNFSeXProvider::SubstituiNFSe() {
       c.SetStatus(stNFSeIdle);
       return true;
     };
+    IniciarOperacao();
     PrepararCancelaNFSe(Canc);
     if (CopiarErros()) return;
     AssinarCancelaNFSe(Canc);

@@ -261,6 +261,9 @@ public:
   void ObterDANFSE() override;
 
   // ---- Shared steps of the operations
+  // Run by every operation (and GeraLote) before its preparation; nothing here. A
+  // provider whose settings follow the environment in use brings them up to date.
+  virtual void IniciarOperacao();
   // Appends the error item Codigo / Descricao (through VexaStr) to the response.
   static void AdicionarErro(TNFSeWebserviceResponse& Response, std::string_view Codigo, std::string_view Descricao);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when

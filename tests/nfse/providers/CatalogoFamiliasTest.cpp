@@ -206,8 +206,8 @@ TEST(CatalogoFamilias, DBSellerAndTiplanMunicipalities) {
 namespace vexa {
 
 // Salvador: ISSSalvador with its production and homologation service addresses. Mossoró:
-// Tinus without version in the sources, so layout 1.00 (root "Arg"), with its production
-// and homologation addresses.
+// Tinus without version in the sources, so layout 1.00 (root "Arg"), with one service per
+// operation beside the lot's in each environment.
 TEST(CatalogoFamilias, SalvadorAndTinusMunicipalities) {
   for (bool producao : {true, false}) {
     SCOPED_TRACE(producao);
@@ -227,9 +227,16 @@ TEST(CatalogoFamilias, SalvadorAndTinusMunicipalities) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(dynamic_cast<TVexaNFSeProviderTinus102*>(t), nullptr);
     EXPECT_TRUE(t->RaizArg());
-    EXPECT_EQ(t->GetWebServiceURL(tmRecepcionar),
-              producao ? "http://www.tinus.com.br/csp/mossoro/WSNFSE.RecepcionarLoteRps.cls"
-                       : "http://www2.tinus.com.br/csp/testemos/WSNFSE.RecepcionarLoteRps.cls");
+    const std::string base =
+        producao ? "http://www.tinus.com.br/csp/mossoro/WSNFSE." : "http://www2.tinus.com.br/csp/testemos/WSNFSE.";
+    for (const auto& [m, servico] : std::vector<std::pair<TMetodo, std::string>>{
+             {tmRecepcionar, "RecepcionarLoteRps"},
+             {tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
+             {tmConsultarLote, "ConsultarLoteRps"},
+             {tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
+             {tmConsultarNFSe, "ConsultarNfse"},
+             {tmCancelarNFSe, "CancelarNfse"}})
+      EXPECT_EQ(t->GetWebServiceURL(m), base + servico + ".cls") << m;
     EXPECT_EQ(t->ConfigMsgDados().LoteRps().xmlns, producao ? NameSpaceTinus : NameSpaceTinusHomologacao);
   }
 }

@@ -217,6 +217,27 @@ TEST(Tinus, RootArgOnlyIn100AndTextIsNeverRewritten) {
   }
 }
 
+// The environment may change after the provider was built: the messages follow the
+// environment in use, from the RPS on, as the envelope's declaration does.
+TEST(Tinus, NamespaceFollowsTheEnvironmentInUse) {
+  Cenario s(Tinus("1.01", true));
+  for (bool producao : {false, true}) {
+    SCOPED_TRACE(producao);
+    const std::string ns = producao ? kTinus : kTinusHom;
+    s.c.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    s.c.NotasFiscais().Clear();
+    s.NovaNota("10");
+    s.Responder(Resposta("RecepcionarLoteRps", ns, RespostaComErro("EnviarLoteRpsResposta", "E4", "x")));
+    s.c.Emitir("1", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    EXPECT_EQ(s.Ultima().URL, producao ? kURLProducao : kURLHomologacao);
+    EXPECT_NE(s.Ultima().Body.find("xmlns:tin=\"" + ns + "\""), std::string::npos);
+    EXPECT_EQ(r.ArquivoEnvio.rfind("<EnviarLoteRpsEnvio xmlns=\"" + ns + "\">", 0), 0u) << r.ArquivoEnvio;
+    EXPECT_NE(s.c.NotasFiscais().Items(0)->XmlRps.find("<Rps xmlns=\"" + ns + "\">"), std::string::npos);
+    EXPECT_NE(Provedor(s).ConfigMsgDados().DadosCabecalho.find(ns + "\""), std::string::npos);
+  }
+}
+
 // A schema that knows the lot and the lot query by their ABRASF roots accepts the 1.00
 // messages (validated with those roots); what is sent and kept is rooted in "Arg". A
 // message the schema refuses is not sent (X800).
