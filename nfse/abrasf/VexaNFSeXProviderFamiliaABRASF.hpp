@@ -72,9 +72,9 @@ public:
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   // A namespace or action the family takes from the catalogue and does not find there
   // records X999 with the message of CriarServiceClient before anything is validated
-  // (a message without its namespace would only fail the schema; without the
-  // operation's address too, the address is the one named, as the client step does). Then the base
-  // validation, then, when the family sends the issuer's user and password,
+  // (a message without its namespace would only fail the schema; when the operation's
+  // address is missing too, the address is the one named, as in the client step). Then
+  // the base validation, then, when the family sends the issuer's user and password,
   // X119 "Emitente.WSUser não informado." / X120 "Emitente.WSSenha não informada." for
   // each one that is empty; X124 "Emitente.WSChaveAcesso não informada." when
   // Autenticacao.RequerChaveAcesso and X125 "Emitente.WSChaveAutoriz não informada."
@@ -82,10 +82,9 @@ public:
   // that is empty; so that no request goes out with empty credentials.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
   // The RPS through the family's writer, in the family's namespace of the environment in
-  // use. When the provider's line-break text is made
-  // of character references ("&#xD;&#xA;"), the RPS carries those references where the
-  // writer put the text (their parsed text is the line break), never the escaped
-  // "&amp;#xD;".
+  // use. When the provider's line-break text is made of character references
+  // ("&#xD;&#xA;"), the RPS carries those references where the writer put the text
+  // (their parsed text is the line break), never the escaped "&amp;#xD;".
   bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) override;
 
   // What the family's texts resolve against now: the environment of the component,

@@ -311,4 +311,8 @@ std::string ValidarComSchema(const std::filesystem::path& APasta, const std::fil
   return rc == 0 ? std::string() : saida;
 }
 
+std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
+  return ValidarComSchema(ADir.path(), ASchema, AXml);
+}
+
 }  // namespace vexa::teste

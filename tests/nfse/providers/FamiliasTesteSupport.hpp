@@ -144,5 +144,8 @@ const OperacaoComponente& OperacaoABRASFv1(TMetodo AMetodo);
 // APasta first): "" when it is valid, else xmllint's output.
 std::string ValidarComSchema(const std::filesystem::path& APasta, const std::filesystem::path& ASchema,
                              const std::string& AXml);
+// xmllint's verdict on AXml (written to a file in ADir) against the schema file ASchema;
+// "" when valid.
+std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml);
 
 }  // namespace vexa::teste

@@ -149,16 +149,6 @@ std::filesystem::path SchemasCorrigidos(const testsupport::TempDir& ADir) {
   return destino;
 }
 
-// xmllint's verdict on AXml against the schema file ASchema ("" when valid).
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
-  const auto arquivo = ADir / "mensagem.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
-
 }  // namespace
 
 TEST(ISSNet, FactoryServesVersion100Only) {

@@ -177,16 +177,6 @@ std::string Tomador(const std::string& ARps) {
   return i == std::string::npos || f == std::string::npos ? std::string() : ARps.substr(i, f - i);
 }
 
-// xmllint's verdict on AXml against ASchema ("" when valid).
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
-  const auto arquivo = ADir / "validacao.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
-
 // The official schema of each version, under ../shared/schemas.
 std::string PastaSchema(const std::string& AVersao) {
   return Versao1(AVersao) ? "schemas/abrasf_v1.00" : AVersao == "2.02" ? "schemas/abrasf_v2.02" : "schemas/abrasf_v2.03";

@@ -110,15 +110,6 @@ std::string Enviado(const TDFeHttpTeste::Requisicao& ARequisicao, const std::str
   return TextoEm(ARequisicao.Body, {"Body", AElemento.substr(AElemento.find(':') + 1), "xml"});
 }
 
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
-  const auto arquivo = ADir / "mensagem.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
-
 // The golden requests of one layout, both environments: the operation's element, with
 // the message in CDATA inside "xml", the prefix declared on the envelope, no action.
 void ConferirRequisicoes(const std::vector<OperacaoComponente>& AOperacoes, const std::string& AVersao,

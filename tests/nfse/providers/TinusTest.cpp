@@ -89,16 +89,6 @@ void Cancelar(Cenario& s) {
   s.c.CancelarNFSe(inf);
 }
 
-// xmllint's verdict on AXml against the schema file ASchema ("" when valid).
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
-  const auto arquivo = ADir / "mensagem.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
-
 }  // namespace
 
 TEST(Tinus, FactoryServesVersions100To102) {
