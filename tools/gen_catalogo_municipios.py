@@ -100,12 +100,33 @@ FAMILIAS = {
 }
 
 # The legacy DSF layout ("ISS Digital", LoteRps.jws) is served by ISSDSF, and in
-# Campinas by the family of that city; the sources' DSF rows on the ABRASF 2.03
-# servers are left without provider.
+# Campinas by the family of that city; the sources' DSF rows on the ABRASF servers
+# ("NotaFiscalSoap") are the DSF family; a row without address stays without provider.
 def familia_dsf(row):
-    if "/WsNFe2/LoteRps" not in row["prod_url"] + row["hom_url"]:
-        return None
-    return "ISSCampinas" if row["ibge"] == "3509502" else "ISSDSF"
+    enderecos = row["prod_url"] + row["hom_url"]
+    if "/WsNFe2/LoteRps" in enderecos:
+        return "ISSCampinas" if row["ibge"] == "3509502" else "ISSDSF"
+    return "DSF" if "/NotaFiscalSoap" in enderecos else None
+
+
+def versao_dsf(row, familias_md):
+    """The layout of a DSF row without version: 2.03 when provider-families.md lists its
+    address under the family's ABRASF 2.03 servers."""
+    trecho = familias_md[familias_md.find("## DSF"):]
+    trecho = trecho[: trecho.find("\n## ", 1)]
+    trecho = trecho[trecho.find("**ABRASF 2.03**"):]
+    trecho = trecho[: trecho.find("\n* ", 1)]
+    url = row["prod_url"].strip()
+    if not url or url not in trecho:
+        raise SystemExit("provider-families.md does not list the DSF address (" + row["ibge"] + "): " + url)
+    return "2.03"
+
+
+# Abaco serves the ABRASF 2.04 procedures at ".../servlet/aa24_<procedure>" and the
+# version 1 ones at ".../servlet/a<procedure>"; a row without version takes its layout
+# from its address.
+def versao_abaco(row):
+    return "2.04" if "/servlet/aa24_" in row["prod_url"] + row["hom_url"] else ""
 
 # SmarAPD serves its own layout ("WSEntrada", no version in the catalogue) and the
 # ABRASF 2.03 ("Abrasf23") and 2.04 ("nfseSOAP") layouts; the sources give the layout
@@ -521,6 +542,10 @@ def gerar(pasta_dados):
                 ver = INFISC_VERSOES.get(ibge, "")
             if prov == "WebISS" and not ver:
                 ver = versao_webiss(row, familias_md)
+            if prov == "DSF" and not ver:
+                ver = versao_dsf(row, familias_md)
+            if prov == "Abaco" and not ver:
+                ver = versao_abaco(row)
             if not ver:
                 ver = VERSAO_PADRAO.get(prov, "")
             chaves = chaves_da_linha(row)

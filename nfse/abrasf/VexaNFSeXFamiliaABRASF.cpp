@@ -152,6 +152,16 @@ std::string CabecalhoEsquema(const TEsquemaMensagens& AEsquema, const std::strin
          "</versaoDados></" + P + ":cabecalho>";
 }
 
+TFamiliaABRASF FamiliaMensagemXmlABRASFv2() {
+  TFamiliaABRASF f;
+  f.Operacoes = OperacoesPadraoABRASFv2("nfse:", std::nullopt, neOperacao, "");
+  for (TOperacaoFamilia& o : f.Operacoes)
+    if (o.Metodo == tmConsultarNFSePorFaixa) o.Elementos = {"nfse:ConsultarNfseFaixa"};
+  f.Corpo = {ftXml, "", "", crNenhuma};
+  f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
+  return f;
+}
+
 void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico) {
   AFamilia.Corpo = {ftEscapado, "", "inputXML", crNenhuma};
   AFamilia.Namespaces = {{"", ANameSpaceServico}};

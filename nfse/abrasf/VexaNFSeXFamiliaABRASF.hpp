@@ -330,6 +330,13 @@ std::vector<TOperacaoFamilia> OperacoesPadraoABRASFv1(std::string_view PrefixoEl
 // tags "outputXML" and the ABRASF answer element. A family changes what differs.
 TFamiliaABRASF FamiliaPadraoABRASFv2();
 
+// The services that take the message itself as XML in the body: each of the ten
+// version 2 operations is the element "nfse:" + the operation ("nfse:RecepcionarLoteRps",
+// ..., the range query "nfse:ConsultarNfseFaixa") holding the message unchanged, no
+// header; "nfse" declared on the envelope with the ABRASF web-service namespace; an
+// empty SOAP action; the answer is the operation's ABRASF answer element.
+TFamiliaABRASF FamiliaMensagemXmlABRASFv2();
+
 // The "request element + inputXML" body form: the body of each operation is its
 // request element, which declares the service namespace as its default namespace and
 // holds one "inputXML" with the message escaped whole; no header, nothing declared on

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <exception>
+#include <utility>
 
 #include "VexaDFe.hpp"
 #include "VexaDFeConfiguracoes.hpp"
@@ -11,6 +12,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 
 namespace vexa {
@@ -225,6 +227,33 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ReescreverEnvio(
     throw EVexaNFSeException("Um pedido assinado não pode ser alterado depois da assinatura (provedor " +
                              ProvedorToStr(this->ConfigGeral().Provedor) + ").");
   Response.ArquivoEnvio = AReescrita(Response.ArquivoEnvio);
+}
+
+template <class TBase>
+void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarCopiaComNameSpace(TNFSeWebserviceResponse& Response,
+                                                                    TMetodo aMetodo, const std::string& ANameSpace) {
+  std::string envio = std::exchange(Response.ArquivoEnvio, ComNameSpaceNaRaiz(Response.ArquivoEnvio, ANameSpace));
+  try {
+    TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(Response, aMetodo);
+  } catch (...) {
+    Response.ArquivoEnvio = std::move(envio);
+    throw;
+  }
+  Response.ArquivoEnvio = std::move(envio);
+}
+
+std::string ComNameSpaceNaRaiz(const std::string& AEnvio, const std::string& ANameSpace) {
+  size_t p = 0;
+  // Past a declaration or comments in front of the root.
+  while ((p = AEnvio.find('<', p)) != std::string::npos && p + 1 < AEnvio.size() &&
+         (AEnvio[p + 1] == '?' || AEnvio[p + 1] == '!'))
+    ++p;
+  if (p == std::string::npos) return AEnvio;
+  const size_t fimNome = AEnvio.find_first_of(" \t\r\n/>", p + 1);
+  if (fimNome == std::string::npos) return AEnvio;
+  std::string r = AEnvio;
+  r.insert(fimNome, " xmlns=\"" + ParseText(ANameSpace, false) + "\"");
+  return r;
 }
 
 template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv1>;

@@ -113,7 +113,16 @@ protected:
   // (EVexaNFSeException; a family that signs makes its change before the signing step).
   void ReescreverEnvio(TNFSeWebserviceResponse& Response,
                        const std::function<std::string(const std::string&)>& AReescrita) const;
+  // The kit's ValidarSchema run over a copy of the request whose root declares
+  // ANameSpace as its default namespace (ComNameSpaceNaRaiz), for a family whose
+  // messages are built, signed and sent without one; the request stays as signed.
+  void ValidarCopiaComNameSpace(TNFSeWebserviceResponse& Response, TMetodo aMetodo, const std::string& ANameSpace);
 };
+
+// AEnvio with " xmlns=\"ANameSpace\"" in its root's start tag, right after the name
+// (past an XML declaration or comments in front of the root); AEnvio unchanged when it
+// has no root.
+std::string ComNameSpaceNaRaiz(const std::string& AEnvio, const std::string& ANameSpace);
 
 extern template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv1>;
 extern template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv2>;

@@ -12,12 +12,7 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderISSCampinas203> RegI
                                                                                             {ve203});
 
 TFamiliaABRASF MontarFamiliaISSCampinas203() {
-  TFamiliaABRASF f;
-  f.Operacoes = OperacoesPadraoABRASFv2("nfse:", std::nullopt, neOperacao, "");
-  for (TOperacaoFamilia& o : f.Operacoes)
-    if (o.Metodo == tmConsultarNFSePorFaixa) o.Elementos = {"nfse:ConsultarNfseFaixa"};
-  f.Corpo = {ftXml, "", "", crNenhuma};
-  f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
+  TFamiliaABRASF f = FamiliaMensagemXmlABRASFv2();
   f.Limpeza = {{lpConverteANSItoUTF8}, {lpRemoverDeclaracaoXML}, {lpCorpoSoap}, {lpRemoverPrefixosDesnecessarios}};
 
   TConfigFamiliaABRASF& c = f.Config;

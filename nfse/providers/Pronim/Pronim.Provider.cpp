@@ -1,7 +1,5 @@
 #include "Pronim.Provider.hpp"
 
-#include <utility>
-
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
@@ -121,34 +119,6 @@ void ConfigurarMensagens(TVexaNFSeXProvider& AProvedor) {
   md.DadosCabecalho = CabecalhoPronim(ws.VersaoAtrib, ws.VersaoDados);
 }
 
-// AEnvio with " xmlns=\"ANameSpace\"" in its root's start tag (after the name).
-std::string ComNameSpaceNaRaiz(const std::string& AEnvio, const std::string& ANameSpace) {
-  size_t p = 0;
-  // Past a declaration or comments in front of the root.
-  while ((p = AEnvio.find('<', p)) != std::string::npos && p + 1 < AEnvio.size() &&
-         (AEnvio[p + 1] == '?' || AEnvio[p + 1] == '!'))
-    ++p;
-  if (p == std::string::npos) return AEnvio;
-  const size_t fimNome = AEnvio.find_first_of(" \t\r\n/>", p + 1);
-  if (fimNome == std::string::npos) return AEnvio;
-  std::string r = AEnvio;
-  r.insert(fimNome, " xmlns=\"" + ANameSpace + "\"");
-  return r;
-}
-
-// AValidar over the copy of the request in ANameSpace; the request stays as it is.
-template <class TValidar>
-void ValidarCopia(TNFSeWebserviceResponse& Response, const std::string& ACopia, TValidar AValidar) {
-  std::string envio = std::exchange(Response.ArquivoEnvio, ACopia);
-  try {
-    AValidar();
-  } catch (...) {
-    Response.ArquivoEnvio = std::move(envio);
-    throw;
-  }
-  Response.ArquivoEnvio = std::move(envio);
-}
-
 }  // namespace
 
 std::string CabecalhoPronim(const std::string& AVersao, const std::string& AVersaoDados) {
@@ -186,8 +156,7 @@ std::string TVexaNFSeProviderPronim::CopiaParaValidacao(const std::string& AEnvi
 }
 
 void TVexaNFSeProviderPronim::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
-  ValidarCopia(Response, CopiaParaValidacao(Response.ArquivoEnvio),
-               [&] { TVexaNFSeProviderFamiliaV1::ValidarSchema(Response, aMetodo); });
+  ValidarCopiaComNameSpace(Response, aMetodo, NameSpaceABRASFv1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -213,8 +182,7 @@ std::string TVexaNFSeProviderPronim202::CopiaParaValidacao(const std::string& AE
 }
 
 void TVexaNFSeProviderPronim202::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
-  ValidarCopia(Response, CopiaParaValidacao(Response.ArquivoEnvio),
-               [&] { TVexaNFSeProviderFamilia::ValidarSchema(Response, aMetodo); });
+  ValidarCopiaComNameSpace(Response, aMetodo, NameSpaceABRASFv2);
 }
 
 }  // namespace vexa
