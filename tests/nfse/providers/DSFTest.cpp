@@ -538,6 +538,46 @@ TEST(DSF, Version2ValidationChecksTheCopyInTheAbrasfNamespace) {
   }
 }
 
+// The vendor's own example messages (../shared/samples): the version 1 ones are in the
+// single-slash namespace on their root, the 2.03 ones declare none; ours match, root
+// element by root element.
+TEST(DSF, MessagesUseTheNamespacesOfTheVendorsExamples) {
+  QV_REQUIRE_SHARED("samples/uninfe_examples/DSF");
+  struct Caso {
+    std::string versao, amostra;
+    TMetodo metodo;
+  };
+  const Caso casos[] = {
+      {"", "samples/uninfe_examples/DSF/3.00/CancelarNfseEnvio-ped-cannfse.xml", tmCancelarNFSe},
+      {"2.03", "samples/uninfe_examples/DSF/2.03/EnviarLoteRpsEnvio-env-loterps.xml", tmRecepcionar},
+      {"2.03", "samples/uninfe_examples/DSF/2.03/CancelarNfseEnvio-ped-cannfse.xml", tmCancelarNFSe},
+  };
+  // The root's name and its default namespace declaration ("" without one).
+  auto Raiz = [](const std::string& AXml) {
+    TVexaXmlDocument d;
+    d.LoadFromXml(AXml);
+    size_t i = AXml.find('<' + d.Root()->Name());
+    const std::string inicio = AXml.substr(i, AXml.find('>', i) - i);
+    i = inicio.find(" xmlns=\"");
+    const std::string ns = i == std::string::npos ? "" : inicio.substr(i + 8, inicio.find('"', i + 8) - i - 8);
+    return std::pair<std::string, std::string>(d.Root()->LocalName(), ns);
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.amostra);
+    const std::filesystem::path arquivo = testsupport::SharedDir() / k.amostra;
+    if (!std::filesystem::exists(arquivo)) GTEST_SKIP() << "sample not available: " << arquivo;
+    std::string amostra = testsupport::ReadFile(arquivo);
+    if (amostra.rfind("\xEF\xBB\xBF", 0) == 0) amostra.erase(0, 3);
+    for (const OperacaoComponente& op : Operacoes(k.versao)) {
+      if (op.Metodo != k.metodo) continue;
+      Cenario s(DSF(k.versao));
+      s.Responder(RespostaServico(k.versao, LinhaDe(k.versao, op.Metodo), "<x/>"));
+      op.Executar(s);
+      EXPECT_EQ(Raiz(op.Resposta(s).ArquivoEnvio), Raiz(amostra));
+    }
+  }
+}
+
 // ---- Catalogue
 
 // The DSF rows on the ABRASF servers select version 2.03; the legacy "ISS Digital" rows
