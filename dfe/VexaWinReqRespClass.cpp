@@ -21,12 +21,25 @@ bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
   return true;
 }
 
+// Whether a header of that name carries a credential: the authorisation headers,
+// cookies, and any header whose name speaks of a token, a key, a secret or a password
+// ("postman-token", "X-Api-Key", ...).
+bool IsCredentialHeader(const std::string& line) {
+  if (StartsWithNoCase(line, "Authorization:") || StartsWithNoCase(line, "Proxy-Authorization:") ||
+      StartsWithNoCase(line, "Cookie:") || StartsWithNoCase(line, "Set-Cookie:"))
+    return true;
+  std::string name = line.substr(0, line.find(':'));
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* part : {"token", "key", "secret", "senha", "password"})
+    if (name.find(part) != std::string::npos) return true;
+  return false;
+}
+
 // Header text for the log: credentials replaced by asterisks.
 std::string MaskCredentials(const THttpHeader& h) {
   std::string out;
   for (const std::string& line : h.Lines()) {
-    if (StartsWithNoCase(line, "Authorization:") || StartsWithNoCase(line, "Proxy-Authorization:") ||
-        StartsWithNoCase(line, "Cookie:") || StartsWithNoCase(line, "Set-Cookie:"))
+    if (IsCredentialHeader(line))
       out += line.substr(0, line.find(':') + 1) + " ***";
     else
       out += line;

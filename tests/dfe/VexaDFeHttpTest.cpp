@@ -181,6 +181,7 @@ TEST(VexaWinReqResp, LogHoldsTheStepsButNoCredentialsOrBodies) {
   e.ProxyPass = TestServers::ProxyPassword;
   e.SetURL(Url("/echo"));
   e.HeaderReq.Add("Authorization: Bearer segredo-do-token");
+  e.HeaderReq.Add("postman-token: segredo-do-cabecalho");
   std::string resp;
   e.Execute(std::string("<Senha>senha-do-corpo</Senha>"), resp);
   EXPECT_EQ(e.HttpResultCode(), 200u);
@@ -189,7 +190,8 @@ TEST(VexaWinReqResp, LogHoldsTheStepsButNoCredentialsOrBodies) {
   EXPECT_NE(log.find("OpenSession, URL: " + Url("/echo")), std::string::npos) << log;
   EXPECT_NE(log.find("Authorization: ***"), std::string::npos) << log;
   EXPECT_NE(log.find("SendData: 29 bytes"), std::string::npos) << log;
-  for (const char* secret : {"segredo-do-token", "senha-do-corpo", TestServers::ProxyPassword})
+  EXPECT_NE(log.find("postman-token: ***"), std::string::npos) << log;
+  for (const char* secret : {"segredo-do-token", "segredo-do-cabecalho", "senha-do-corpo", TestServers::ProxyPassword})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
