@@ -46,7 +46,7 @@ bool TNFSeW_Giap::GerarXml() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_Giap::GerarDadosPrestador() {
   auto n = CreateElement("dadosPrestador");
-  n->AppendChild(AddNode(tcDatVcto, "#1", "dataEmissao", 1, 21, 1, NFSe->DataEmissaoRps, ""));
+  n->AppendChild(AddNode(tcDatVcto, "#1", "dataEmissao", 1, 21, 1, TVexaVariant::FromDateTime(NFSe->DataEmissaoRps), ""));
   n->AppendChild(AddNode(tcStr, "#1", "im", 1, 11, 1, NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal, ""));
   n->AppendChild(AddNode(tcInt, "#1", "numeroRps", 1, 11, 1, Digitos(NFSe->IdentificacaoRps.Numero), ""));
   n->AppendChild(AddNode(tcStr, "#1", "loteRps", 1, 11, 0, NFSe->NumeroLote, ""));
@@ -116,6 +116,111 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Giap::GerarItem() {
   n->AppendChild(AddNode(tcInt, "#1", "codigo", 1, 4, 1, Digitos(s.ItemListaServico), ""));
   n->AppendChild(AddNode(tcStr, "#1", "descricao", 1, 4000, 1, TrocarQuebraDeLinha(s.Discriminacao), "", false));
   n->AppendChild(AddNode(tcDe2, "#1", "valor", 1, 15, 1, s.Valores.ValorServicos, ""));
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout 1.01
+
+void TNFSeW_Giap101::Configuracao() {
+  TNFSeW_ABRASFv1::Configuracao();
+  for (int* sempre :
+       {&NrOcorrValorPis, &NrOcorrValorCofins, &NrOcorrValorInss, &NrOcorrValorIr, &NrOcorrValorCsll, &NrOcorrValorIss})
+    *sempre = 1;
+  DivAliq100 = !(FPAOwner() && FPAOwner()->GetConfigGeral().Params().TemParametro("NaoDividir100"));
+  PrefixoPadrao = "ns4";
+  GerarTagTomadorMesmoVazia = true;
+}
+
+bool TNFSeW_Giap101::GerarXml() {
+  if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_Giap101.GerarXml: NFSe ou provedor não informado");
+  if (NFSe->OptanteSimplesNacional == snSim) NrOcorrAliquota = 1;
+  if (NFSe->tpXML != txmlNFSe) return TNFSeW_ABRASFv1::GerarXml();
+  ListaDeAlertas.clear();
+  Document().Clear();
+  TVexaXmlNode* comp = Document().SetRootElement(CreateElement("CompNfse"));
+  auto nfse = CreateElement("Nfse");
+  nfse->AppendChild(GerarInfNfse());
+  comp->AppendChild(std::move(nfse));
+  return true;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_Giap101::GerarInfNfse() {
+  auto n = CreateElement("InfNfse");
+  const auto emissao = TVexaVariant::FromDateTime(NFSe->DataEmissao);
+  n->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, NFSe->Numero, ""));
+  n->AppendChild(AddNode(tcStr, "#1", "CodigoVerificacao", 1, 15, 1, NFSe->CodigoVerificacao, ""));
+  n->AppendChild(AddNode(FormatoEmissao, "#4", "DataEmissao", 19, 19, 1, emissao, "Data e Hora de Emissão"));
+  n->AppendChild(GerarIdentificacaoRPS());
+  n->AppendChild(AddNode(FormatoEmissao, "#4", "DataEmissaoRps", 19, 19, 1, emissao, "Data e Hora de Emissão"));
+  n->AppendChild(AddNode(tcStr, "#5", "NaturezaOperacao", 1, 3, NrOcorrNaturezaOperacao,
+                         NaturezaOperacaoToStr(NFSe->NaturezaOperacao), "Indicador de Natureza de Operação"));
+  n->AppendChild(AddNode(tcStr, "#7", "OptanteSimplesNacional", 1, 1, NrOcorrOptanteSN,
+                         FPAOwner()->SimNaoToStr(NFSe->OptanteSimplesNacional),
+                         "Indicador do Optante pelo Simples Nacional"));
+  n->AppendChild(AddNode(tcStr, "#8", "IncentivadorCultural", 1, 1, NrOcorrIncentCult,
+                         FPAOwner()->SimNaoToStr(NFSe->IncentivadorCultural), "Indicador de Incentivador Cultural"));
+  n->AppendChild(AddNode(FormatoEmissao, "#4", "Competencia", 19, 19, 1, TVexaVariant::FromDateTime(NFSe->Competencia),
+                         "Data e Hora de Emissão"));
+  n->AppendChild(GerarServico());
+  n->AppendChild(GerarPrestadorServico());
+  n->AppendChild(GerarTomador());
+  n->AppendChild(GerarOrgaoGerador());
+  n->AppendChild(GerarConstrucaoCivil());
+  return n;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_Giap101::GerarPrestadorServico() {
+  const auto& p = NFSe->Prestador;
+  auto n = CreateElement("PrestadorServico");
+  n->AppendChild(GerarIdenticacaoPrestador());
+  n->AppendChild(AddNode(tcStr, "#1", "RazaoSocial", 1, 60, 1, p.RazaoSocial, ""));
+  n->AppendChild(AddNode(tcStr, "#1", "NomeFantasia", 1, 60, 1, p.NomeFantasia, ""));
+  n->AppendChild(GerarEnderecoPrestador());
+  n->AppendChild(GerarContatoPrestador());
+  return n;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_Giap101::GerarIdenticacaoPrestador() {
+  const auto& id = NFSe->Prestador.IdentificacaoPrestador;
+  auto n = CreateElement("IdentificacaoPrestador");
+  if (!id.CpfCnpj.empty()) n->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  n->AppendChild(AddNode(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
+                         "Inscrição Municipal"));
+  return n;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_Giap101::GerarEnderecoPrestador() {
+  const TEndereco& e = NFSe->Prestador.Endereco;
+  auto n = CreateElement("Endereco");
+  n->AppendChild(AddNode(tcStr, "#39", "Endereco", 1, 125, 0, e.Endereco, "Logradouro"));
+  n->AppendChild(AddNode(tcStr, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
+  n->AppendChild(AddNode(tcStr, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
+  n->AppendChild(AddNode(tcStr, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
+  n->AppendChild(
+      AddNode(tcStr, "#43", "CodigoMunicipio", 7, 7, 0, OnlyNumber(e.CodigoMunicipio), "Código IBGE do município"));
+  n->AppendChild(AddNode(tcStr, "#44", "Uf", 2, 2, 0, e.UF, "Sigla da UF"));
+  n->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, 0, OnlyNumber(e.CEP), "CEP"));
+  return n;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_Giap101::GerarContatoPrestador() {
+  const auto& c = NFSe->Prestador.Contato;
+  if (c.Telefone.empty() && c.Email.empty()) return nullptr;
+  auto n = CreateElement("Contato");
+  n->AppendChild(
+      AddNode(tcStr, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumber(c.Telefone), "Telefone"));
+  n->AppendChild(AddNode(tcStr, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
+  return n;
+}
+
+std::unique_ptr<TVexaXmlNode> TNFSeW_Giap101::GerarOrgaoGerador() {
+  const auto& o = NFSe->OrgaoGerador;
+  if (o.CodigoMunicipio.empty() && o.Uf.empty()) return nullptr;
+  auto n = CreateElement("OrgaoGerador");
+  n->AppendChild(
+      AddNode(tcStr, "#43", "CodigoMunicipio", 7, 7, 1, o.CodigoMunicipio, "Código IBGE do município"));
+  n->AppendChild(AddNode(tcStr, "#44", "Uf", 2, 2, 1, o.Uf, "Sigla da UF"));
   return n;
 }
 

@@ -24,6 +24,7 @@
 
 #include <memory>
 
+#include "ABRASFv1.GravarXml.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 
 namespace vexa {
@@ -46,6 +47,35 @@ private:
   std::unique_ptr<TVexaXmlNode> GerarDadosTomador();
   std::unique_ptr<TVexaXmlNode> GerarDetalheServico();
   std::unique_ptr<TVexaXmlNode> GerarItem();
+};
+
+// Layout 1.01: the ABRASF version 1 RPS with the prefix "ns4" on every element (the RPS
+// namespace declared for it on the root) and, for an invoice whose tpXML is txmlNFSe,
+// the issued NFS-e as "ns4:CompNfse" / "ns4:Nfse" / "ns4:InfNfse" (no Id, no namespace
+// declared): Numero, CodigoVerificacao, DataEmissao, IdentificacaoRps, DataEmissaoRps
+// (the issue date again), NaturezaOperacao, OptanteSimplesNacional,
+// IncentivadorCultural, Competencia, Servico, PrestadorServico (identification, name,
+// trade name, address and, when there is one, contact), Tomador, OrgaoGerador (when
+// set) and ConstrucaoCivil.
+class TNFSeW_Giap101 : public TNFSeW_ABRASFv1 {
+public:
+  using TNFSeW_ABRASFv1::TNFSeW_ABRASFv1;
+
+  // The version 1 defaults, then every federal amount and the ISS always written, the
+  // rate as a fraction unless Params say "NaoDividir100", the prefix "ns4" and the
+  // taker group written even when empty.
+  void Configuracao() override;
+  // The CompNfse for an NFS-e, the version 1 RPS otherwise; an optant of the Simples
+  // Nacional always gets its rate.
+  bool GerarXml() override;
+
+private:
+  std::unique_ptr<TVexaXmlNode> GerarInfNfse();
+  std::unique_ptr<TVexaXmlNode> GerarPrestadorServico();
+  std::unique_ptr<TVexaXmlNode> GerarIdenticacaoPrestador();
+  std::unique_ptr<TVexaXmlNode> GerarEnderecoPrestador();
+  std::unique_ptr<TVexaXmlNode> GerarContatoPrestador();
+  std::unique_ptr<TVexaXmlNode> GerarOrgaoGerador();
 };
 
 }  // namespace vexa

@@ -12,6 +12,7 @@
 // is the same document.
 #pragma once
 
+#include "ABRASFv1.LerXml.hpp"
 #include "VexaNFSeXLerXml.hpp"
 
 namespace vexa {
@@ -34,6 +35,12 @@ private:
   void LerDadosTomador(const TVexaXmlNode* ANode);
   void LerDetalheServico(const TVexaXmlNode* ANode);
   void LerItem(const TVexaXmlNode* ANode);
+};
+
+// Layout 1.01 reads the ABRASF version 1 RPS and NFS-e as the version 1 reader does.
+class TNFSeR_Giap101 : public TNFSeR_ABRASFv1 {
+public:
+  using TNFSeR_ABRASFv1::TNFSeR_ABRASFv1;
 };
 
 }  // namespace vexa

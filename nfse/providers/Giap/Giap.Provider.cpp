@@ -1,10 +1,12 @@
 #include "Giap.Provider.hpp"
 
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "Giap.GravarXml.hpp"
 #include "Giap.LerXml.hpp"
+#include "VexaNFSeXProviderABRASFv1.hpp"
 #include "VexaBase.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
@@ -26,6 +28,12 @@ namespace vexa {
 namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderGiap> RegGiap(proGiap, {ve100});
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderGiap101> RegGiap101(proGiap, {ve101});
+
+// The v03 schema base of layout 1.01 (target namespaces of its published schemas).
+constexpr const char* kNameSpaceTipos = "http://www.ginfes.com.br/tipos_v03.xsd";
+constexpr const char* kNameSpaceLote = "http://www.ginfes.com.br/servico_enviar_lote_rps_envio_v03.xsd";
+constexpr const char* kNameSpaceCabecalho = "http://www.ginfes.com.br/cabecalho_v03.xsd";
 
 constexpr int kStatusEmitida = 200;
 
@@ -53,6 +61,124 @@ std::string NotaDoEnvio(const std::string& AEnvio, const std::string& ARps) {
   for (const TVexaXmlNode* nota : Filhos(doc.Root(), "notaFiscal"))
     if (LerStr(Filho(nota, "dadosPrestador"), "numeroRps") == ARps) return nota->OuterXml();
   return {};
+}
+
+using TProcessar = std::function<void(TVexaXmlNode* Root, TNFSeWebserviceResponse& Response)>;
+
+// The send answer of both layouts: the root's "notaFiscal" with status 200 become
+// summaries and complete their invoices (the writer and reader of the provider give the
+// invoice its NFS-e document); X203 when there is none and no error either.
+void LerRetornoEmitir(TVexaNFSeXProvider& p, TNFSeEmiteResponse& Response, const TProcessar& Processar) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Root) {
+    Processar(Root, Response);
+    const std::vector<TVexaXmlNode*> notas = Filhos(Root, "notaFiscal");
+    if (notas.empty()) {
+      if (Response.Erros().Count() == 0) TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    TNotasFiscais& notasFiscais = abrasf::Componente(p.Owner()).NotasFiscais();
+    for (const TVexaXmlNode* nota : notas) {
+      if (Status(nota) != kStatusEmitida) continue;
+      Response.NumeroNota = LerStr(nota, "numeroNota");
+      Response.CodigoVerificacao = LerStr(nota, "codigoVerificacao");
+      Response.Situacao = LerStr(nota, "statusEmissao");
+      Response.Link = StringReplace(LerStr(nota, "link"), "&amp;", "&", rfReplaceAll);
+      Response.NumeroRps = LerStr(nota, "numeroRps");
+      TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
+      resumo.NumeroNota = Response.NumeroNota;
+      resumo.CodigoVerificacao = Response.CodigoVerificacao;
+      resumo.NumeroRps = Response.NumeroRps;
+      resumo.Link = Response.Link;
+      resumo.Situacao = Response.Situacao;
+
+      // The invoice of the RPS, else a new one from the RPS as it was sent.
+      TNotaFiscal* existente = notasFiscais.FindByRps(Response.NumeroRps);
+      if (existente == nullptr) {
+        const std::string enviada = NotaDoEnvio(Response.ArquivoEnvio, Response.NumeroRps);
+        existente = &p.CarregarXmlNfse(nullptr, enviada.empty() ? Response.ArquivoEnvio : enviada);
+      }
+      TNFSe& nfse = existente->NFSe();
+      nfse.Numero = Response.NumeroNota;
+      nfse.CodigoVerificacao = Response.CodigoVerificacao;
+      nfse.Link = Response.Link;
+      nfse.IdentificacaoRps.Numero = Response.NumeroRps;
+      nfse.tpXML = txmlNFSe;
+      existente->LerXML(existente->GerarXML());
+      p.SalvarXmlNfse(*existente);
+    }
+  });
+  Response.Sucesso = Response.Erros().Count() == 0;
+}
+
+// The query by verification code; X117 without one.
+void MontarConsulta(const TVexaNFSeXProvider& p, TNFSeConsultaNFSeporRpsResponse& Response) {
+  if (Trim(Response.CodigoVerificacao).empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod117, Desc117);
+    return;
+  }
+  const TConfiguracoesNFSe* cfg = p.ConfiguracoesNFSe();
+  const std::string inscMun = cfg ? OnlyNumber(cfg->Geral().Emitente().InscMun) : std::string();
+  Response.ArquivoEnvio = Elemento("consulta", Elemento("inscricaoMunicipal", inscMun) +
+                                                   Valor("codigoVerificacao", Response.CodigoVerificacao));
+}
+
+// The query answer; ATagCodigo names the verification code, and the issue date is read
+// when ALerDataEmissao.
+void LerRetornoConsulta(TNFSeConsultaNFSeporRpsResponse& Response, const char* ATagCodigo, bool ALerDataEmissao,
+                        const TProcessar& Processar) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Root) {
+    Processar(Root, Response);
+    Response.CodigoVerificacao = LerStr(Root, ATagCodigo);
+    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+    const std::string existe = LerStr(Root, "notaExiste");
+    if (existe == "Sim") {
+      Response.DescSituacao = "Nota Autorizada";
+    } else if (existe == "Cancelada") {
+      Response.DescSituacao = "Nota Cancelada";
+      Response.Cancelamento().DataHora = LerData(Root, "dataCancelamento", tcDatVcto);
+      Response.Cancelamento().Motivo = "Nota Cancelada";
+    } else {
+      Response.DescSituacao = "Nota não Encontrada";
+    }
+    Response.NumeroNota = LerStr(Root, "numeroNota");
+    Response.Link = LerStr(Root, "wsLink");
+    if (ALerDataEmissao) Response.Data = LerData(Root, "dataEmissao", tcDatVcto);
+  });
+  Response.Sucesso = Response.Erros().Count() == 0;
+}
+
+// The cancellation: X109 without code, else X108 without number.
+void MontarCancelamento(TNFSeCancelaNFSeResponse& Response) {
+  const TInfCancelamento& inf = Response.InfCancelamento();
+  if (Trim(inf.CodCancelamento).empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod109, Desc109);
+    return;
+  }
+  if (Trim(inf.NumeroNFSe).empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  Response.ArquivoEnvio = Elemento(
+      "nfe", Elemento("cancelaNota", Valor("codigoMotivo", inf.CodCancelamento) + Valor("numeroNota", inf.NumeroNFSe)));
+}
+
+void LerRetornoCancelamento(TNFSeCancelaNFSeResponse& Response, const TProcessar& Processar) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Root) {
+    Processar(Root, Response);
+    Response.NumeroLote = LerStr(Root, "NumeroLote");
+    if (Filho(Root, "notaFiscal") == nullptr) TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
+  });
+  Response.Sucesso = Response.Erros().Count() == 0;
+}
+
+// The "messages" children of ANota as errors.
+void MensagensComoErros(const TVexaXmlNode* ANota, TNFSeWebserviceResponse& Response) {
+  for (const TVexaXmlNode* msg : Filhos(ANota, "messages")) {
+    TNFSeEventoCollectionItem& e = Response.Erros().New();
+    e.Codigo = CampoMensagem(msg, "code");
+    e.Descricao = CampoMensagem(msg, "message");
+    e.Correcao.clear();
+  }
 }
 
 }  // namespace
@@ -159,112 +285,34 @@ void TVexaNFSeProviderGiap::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSe
   std::vector<TVexaXmlNode*> notas = Filhos(RootNode, "notaFiscal");
   if (notas.empty()) notas.push_back(RootNode);
   for (const TVexaXmlNode* nota : notas) {
-    if (Status(nota) == kStatusEmitida) continue;
-    for (const TVexaXmlNode* msg : Filhos(nota, "messages")) {
-      TNFSeEventoCollectionItem& e = Response.Erros().New();
-      e.Codigo = CampoMensagem(msg, "code");
-      e.Descricao = CampoMensagem(msg, "message");
-      e.Correcao.clear();
-    }
+    if (Status(nota) != kStatusEmitida) MensagensComoErros(nota, Response);
   }
 }
 
 void TVexaNFSeProviderGiap::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Root) {
-    ProcessarMensagemErros(Root, Response);
-    const std::vector<TVexaXmlNode*> notas = Filhos(Root, "notaFiscal");
-    if (notas.empty()) {
-      if (Response.Erros().Count() == 0) AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
-    TNotasFiscais& notasFiscais = abrasf::Componente(FAOwner).NotasFiscais();
-    for (const TVexaXmlNode* nota : notas) {
-      if (Status(nota) != kStatusEmitida) continue;
-      Response.NumeroNota = LerStr(nota, "numeroNota");
-      Response.CodigoVerificacao = LerStr(nota, "codigoVerificacao");
-      Response.Situacao = LerStr(nota, "statusEmissao");
-      Response.Link = StringReplace(LerStr(nota, "link"), "&amp;", "&", rfReplaceAll);
-      Response.NumeroRps = LerStr(nota, "numeroRps");
-      TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
-      resumo.NumeroNota = Response.NumeroNota;
-      resumo.CodigoVerificacao = Response.CodigoVerificacao;
-      resumo.NumeroRps = Response.NumeroRps;
-      resumo.Link = Response.Link;
-      resumo.Situacao = Response.Situacao;
-
-      // The invoice of the RPS, else a new one from the RPS as it was sent.
-      TNotaFiscal* existente = notasFiscais.FindByRps(Response.NumeroRps);
-      if (existente == nullptr) {
-        const std::string enviada = NotaDoEnvio(Response.ArquivoEnvio, Response.NumeroRps);
-        existente = &CarregarXmlNfse(nullptr, enviada.empty() ? Response.ArquivoEnvio : enviada);
-      }
-      TNFSe& nfse = existente->NFSe();
-      nfse.Numero = Response.NumeroNota;
-      nfse.CodigoVerificacao = Response.CodigoVerificacao;
-      nfse.Link = Response.Link;
-      nfse.IdentificacaoRps.Numero = Response.NumeroRps;
-      nfse.tpXML = txmlNFSe;
-      existente->LerXML(existente->GerarXML());
-      SalvarXmlNfse(*existente);
-    }
+  LerRetornoEmitir(*this, Response, [this](TVexaXmlNode* Root, TNFSeWebserviceResponse& r) {
+    ProcessarMensagemErros(Root, r);
   });
-  Response.Sucesso = Response.Erros().Count() == 0;
 }
 
 void TVexaNFSeProviderGiap::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  if (Trim(Response.CodigoVerificacao).empty()) {
-    AdicionarErro(Response, Cod117, Desc117);
-    return;
-  }
-  const std::string inscMun = OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun);
-  Response.ArquivoEnvio = Elemento("consulta", Elemento("inscricaoMunicipal", inscMun) +
-                                                   Valor("codigoVerificacao", Response.CodigoVerificacao));
+  MontarConsulta(*this, Response);
 }
 
 void TVexaNFSeProviderGiap::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Root) {
-    ProcessarMensagemErros(Root, Response);
-    Response.Sucesso = Response.Erros().Count() == 0;
-    Response.CodigoVerificacao = LerStr(Root, "codVerificacao");
-    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-    const std::string existe = LerStr(Root, "notaExiste");
-    if (existe == "Sim") {
-      Response.DescSituacao = "Nota Autorizada";
-    } else if (existe == "Cancelada") {
-      Response.DescSituacao = "Nota Cancelada";
-      Response.Cancelamento().DataHora = LerData(Root, "dataCancelamento", tcDatVcto);
-      Response.Cancelamento().Motivo = "Nota Cancelada";
-    } else {
-      Response.DescSituacao = "Nota não Encontrada";
-    }
-    Response.NumeroNota = LerStr(Root, "numeroNota");
-    Response.Link = LerStr(Root, "wsLink");
-    Response.Data = LerData(Root, "dataEmissao", tcDatVcto);
+  LerRetornoConsulta(Response, "codVerificacao", true, [this](TVexaXmlNode* Root, TNFSeWebserviceResponse& r) {
+    ProcessarMensagemErros(Root, r);
   });
-  Response.Sucesso = Response.Erros().Count() == 0;
 }
 
 void TVexaNFSeProviderGiap::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  const TInfCancelamento& inf = Response.InfCancelamento();
-  if (Trim(inf.CodCancelamento).empty()) {
-    AdicionarErro(Response, Cod109, Desc109);
-    return;
-  }
-  if (Trim(inf.NumeroNFSe).empty()) {
-    AdicionarErro(Response, Cod108, Desc108);
-    return;
-  }
-  Response.ArquivoEnvio = Elemento(
-      "nfe", Elemento("cancelaNota", Valor("codigoMotivo", inf.CodCancelamento) + Valor("numeroNota", inf.NumeroNFSe)));
+  MontarCancelamento(Response);
 }
 
 void TVexaNFSeProviderGiap::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Root) {
-    ProcessarMensagemErros(Root, Response);
-    Response.NumeroLote = LerStr(Root, "NumeroLote");
-    if (Filho(Root, "notaFiscal") == nullptr) AdicionarErro(Response, Cod203, Desc203);
+  LerRetornoCancelamento(Response, [this](TVexaXmlNode* Root, TNFSeWebserviceResponse& r) {
+    ProcessarMensagemErros(Root, r);
   });
-  Response.Sucesso = Response.Erros().Count() == 0;
 }
 
 std::string TVexaNFSeProviderGiap::SituacaoTributariaToStr(TnfseSituacaoTributaria t) {
@@ -289,6 +337,112 @@ std::string TVexaNFSeProviderGiap::SituacaoTributariaDescricao(TnfseSituacaoTrib
     case stNormal: return "0 - Não";
     default: return {};
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout 1.01
+
+const TFamiliaABRASFv1& TVexaNFSeProviderGiap101::Familia() const {
+  static const TFamiliaABRASFv1 f = [] {
+    TFamiliaABRASFv1 r;
+    // The client is the family's own (CriarCliente); the table only names what it serves.
+    r.Operacoes = {{tmRecepcionar, {}, {}, {}}, {tmConsultarNFSePorRps, {}, {}, {}}, {tmCancelarNFSe, {}, {}, {}}};
+    TConfigFamiliaABRASF& c = r.Config;
+    c.QuebradeLinha = "\\n";
+    c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerChaveAutorizacao};
+    c.ServicosRetirados = {&TVexaNFSeXServicosDispobilizados::ConsultarSituacao,
+                           &TVexaNFSeXServicosDispobilizados::ConsultarLote,
+                           &TVexaNFSeXServicosDispobilizados::ConsultarNfse};
+    c.Assinar = {&TConfigAssinar::LoteRps};
+    return r;
+  }();
+  return f;
+}
+
+void TVexaNFSeProviderGiap101::Configuracao() {
+  TVexaNFSeProviderFamiliaABRASFv1::Configuracao();
+  TConfigGeral& g = ConfigGeral();
+  // Neither follow-up is served by the client.
+  g.ConsultaSitLote = false;
+  g.ConsultaLote = false;
+  g.ServicosDisponibilizados().EnviarLoteAssincrono = true;
+  g.ServicosDisponibilizados().ConsultarRps = true;
+  g.ServicosDisponibilizados().CancelarNfse = true;
+  TConfigMsgDados& m = ConfigMsgDados();
+  m.Prefixo = "ns3";
+  m.PrefixoTS = "ns4";
+  m.ConsultarNFSePorFaixa().DocElemento = "ConsultarNfseEnvio";
+  m.XmlRps().xmlns = kNameSpaceTipos;
+  m.LoteRps().xmlns = kNameSpaceLote;
+  m.DadosCabecalho = std::string("<ns2:cabecalho versao=\"3\" xmlns:ns2=\"") + kNameSpaceCabecalho +
+                     "\"><versaoDados>3</versaoDados></ns2:cabecalho>";
+  SetNomeXSD("***");
+  TConfigSchemas& sc = ConfigSchemas();
+  sc.Recepcionar = "servico_enviar_lote_rps_envio_v03.xsd";
+  sc.Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderGiap101::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_Giap101>(shared_from_this());
+  ConfigurarEscritor(*w);
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderGiap101::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_Giap101>(shared_from_this());
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderGiap101::CriarCliente(TMetodo AMetodo,
+                                                                            const std::string& AURL) {
+  return std::make_unique<TVexaNFSeXWebserviceGiap101>(Owner(), AMetodo, AURL);
+}
+
+void TVexaNFSeProviderGiap101::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                                                      const std::string&, const std::string&) {
+  if (RootNode == nullptr) return;
+  std::vector<TVexaXmlNode*> notas = Filhos(RootNode, "notaFiscal");
+  if (notas.empty()) notas.push_back(RootNode);
+  for (const TVexaXmlNode* n : notas) {
+    if (Status(n) == kStatusEmitida) continue;
+    const TVexaXmlNode* primeira = Filho(n, "messages");
+    const std::string texto = primeira ? Trim(primeira->Content()) : std::string();
+    // A message given as bare text: one error coded with the status.
+    if (!texto.empty() && Filho(primeira, "message") == nullptr &&
+        primeira->Attributes().Items("message") == nullptr) {
+      TNFSeEventoCollectionItem& e = Response.Erros().New();
+      e.Codigo = Trim(LerStr(n, "statusEmissao"));
+      e.Descricao = texto;
+      continue;
+    }
+    MensagensComoErros(n, Response);
+  }
+}
+
+void TVexaNFSeProviderGiap101::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerRetornoEmitir(*this, Response, [this](TVexaXmlNode* Root, TNFSeWebserviceResponse& r) {
+    ProcessarMensagemErros(Root, r);
+  });
+}
+
+void TVexaNFSeProviderGiap101::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  MontarConsulta(*this, Response);
+}
+
+void TVexaNFSeProviderGiap101::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  LerRetornoConsulta(Response, "codigoVerificacao", false, [this](TVexaXmlNode* Root, TNFSeWebserviceResponse& r) {
+    ProcessarMensagemErros(Root, r);
+  });
+}
+
+void TVexaNFSeProviderGiap101::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) { MontarCancelamento(Response); }
+
+void TVexaNFSeProviderGiap101::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  LerRetornoCancelamento(Response, [this](TVexaXmlNode* Root, TNFSeWebserviceResponse& r) {
+    ProcessarMensagemErros(Root, r);
+  });
 }
 
 }  // namespace vexa

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
@@ -90,6 +91,40 @@ public:
   // "statusEmissao" is not 200 adds one error per "messages" child; the tags are fixed.
   void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                               const std::string& AListTag = "", const std::string& AMessageTag = "") override;
+};
+
+// Layout 1.01: the same service and client, an ABRASF version 1 lot (root
+// "ns3:EnviarLoteRpsEnvio" in the lot namespace, the RPS elements "ns4:" in the types
+// namespace, both of the v03 schema base) whose LoteRps is signed, with the client
+// certificate on the connection. The query answer names the verification code
+// "codigoVerificacao" and carries no issue date; a refused answer whose first "messages"
+// has text gives one error with the status as its code. The invoices keep their NFS-e as
+// a CompNfse (TNFSeW_Giap101). The client serves neither the lot situation nor the lot
+// query, so the component runs neither after a send.
+class TVexaNFSeXWebserviceGiap101 : public TVexaNFSeXWebserviceGiap {
+public:
+  using TVexaNFSeXWebserviceGiap::TVexaNFSeXWebserviceGiap;
+};
+
+class TVexaNFSeProviderGiap101 : public TVexaNFSeProviderFamiliaABRASFv1 {
+public:
+  using TVexaNFSeProviderFamiliaABRASFv1::TVexaNFSeProviderFamiliaABRASFv1;
+
+  const TFamiliaABRASFv1& Familia() const override;
+  void Configuracao() override;
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  void PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                              const std::string& AListTag = "", const std::string& AMessageTag = "") override;
+
+protected:
+  std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL) override;
 };
 
 }  // namespace vexa

@@ -16,6 +16,7 @@
 #include "Giap.Provider.hpp"
 #include "Intertec.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -108,7 +109,13 @@ std::unique_ptr<TNFSe> Ler(Cenario& s, const std::string& Xml, TtpXML& tipo) {
 // ---------------------------------------------------------------------------------------
 // Factory and configuration
 
-TEST(Giap, FactoryGivesGiapForVersion100OnlyAndIntertecForEveryVersion) {
+TEST(Giap, FactoryGivesGiapFor100And101OnlyAndIntertecForEveryVersion) {
+  {
+    OpcoesCenario o = Giap();
+    o.Versao = "1.01";
+    Cenario s(o);
+    EXPECT_NE(dynamic_cast<TVexaNFSeProviderGiap101*>(s.c.Provider().get()), nullptr);
+  }
   for (const char* versao : {"2.00", "1.02", "2.04"}) {
     OpcoesCenario o = Giap();
     o.Versao = versao;
@@ -446,6 +453,121 @@ TEST(Giap, SavedFilesShowTheKeyMasked) {
   const ArquivosSalvos salvos = ConferirArquivosSalvos(s.dir.path(), {kChave, EscaparTextoXml(kChave)}, "********");
   EXPECT_GT(salvos.Total, 0);
   EXPECT_GT(salvos.Mascarados, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout 1.01
+
+OpcoesCenario Giap101() {
+  OpcoesCenario o = Giap();
+  o.Versao = "1.01";
+  return o;
+}
+
+TVexaNFSeProviderGiap101& Provedor101(Cenario& s) {
+  auto* p = dynamic_cast<TVexaNFSeProviderGiap101*>(s.c.Provider().get());
+  if (!p) throw std::logic_error("sem provedor Giap 1.01");
+  return *p;
+}
+
+TEST(Giap101, SettingsAndNoFollowUpAfterTheSend) {
+  Cenario s(Giap101());
+  TVexaNFSeProviderGiap101& p = Provedor101(s);
+  const TConfigGeral& g = p.ConfigGeral();
+  EXPECT_TRUE(g.UseCertificateHTTP);
+  EXPECT_EQ(g.QuebradeLinha, "\\n");
+  EXPECT_FALSE(g.ConsultaSitLote);
+  EXPECT_FALSE(g.ConsultaLote);
+  EXPECT_TRUE(g.Autenticacao().RequerChaveAutorizacao);
+  EXPECT_FALSE(g.ServicosDisponibilizados().ConsultarSituacao);
+  EXPECT_FALSE(g.ServicosDisponibilizados().ConsultarLote);
+  EXPECT_TRUE(g.ServicosDisponibilizados().ConsultarRps);
+  EXPECT_TRUE(p.ConfigAssinar().LoteRps);
+  EXPECT_EQ(p.ConfigMsgDados().Prefixo, "ns3");
+  EXPECT_EQ(p.ConfigMsgDados().PrefixoTS, "ns4");
+  EXPECT_EQ(p.ConfigMsgDados().XmlRps().xmlns, "http://www.ginfes.com.br/tipos_v03.xsd");
+  EXPECT_EQ(p.ConfigMsgDados().LoteRps().xmlns, "http://www.ginfes.com.br/servico_enviar_lote_rps_envio_v03.xsd");
+  EXPECT_EQ(p.ConfigSchemas().Recepcionar, "servico_enviar_lote_rps_envio_v03.xsd");
+
+  // With the follow-up switched on, a send is still one request.
+  s.c.Configuracoes().Geral().ConsultaLoteAposEnvio = true;
+  s.NovaNota();
+  s.ResponderTexto("<r>" + RespostaNota("10", "321", 200) + "</r>");
+  s.c.Emitir("15", meAutomatico, false);
+  EXPECT_TRUE(s.c.WebService().Emite().Sucesso);
+  EXPECT_EQ(s.http->Requisicoes().size(), 1u);
+  EXPECT_EQ(s.Ultima().Header("postman-token"), kChave);
+  EXPECT_FALSE(s.Ultima().HasHeader("SOAPAction") && !s.Ultima().Header("SOAPAction").empty());
+  // The invoice keeps its NFS-e as a CompNfse with the answer's data.
+  const std::string nfse = s.c.NotasFiscais().Items(0)->XmlNfseArmazenado();
+  EXPECT_EQ(TextoEm(nfse, {"Nfse", "InfNfse", "Numero"}), "321") << nfse;
+  EXPECT_EQ(TextoEm(nfse, {"Nfse", "InfNfse", "CodigoVerificacao"}), "CV321");
+  EXPECT_NE(nfse.find("<ns4:CompNfse>"), std::string::npos) << nfse;
+}
+
+TEST(Giap101, CompNfseDocument) {
+  Cenario s(Giap101());
+  TNFSe& n = NotaCompleta(s);
+  n.tpXML = txmlNFSe;
+  n.Prestador.RazaoSocial = "EMPRESA";
+  const std::string xml = GerarRps(s);
+  EXPECT_EQ(xml.find("xmlns"), std::string::npos) << xml;
+  EXPECT_EQ(TextoEm(xml, {"Nfse", "InfNfse", "PrestadorServico", "Contato"}), "<ausente>") << xml;
+  EXPECT_EQ(xml.find("<ns4:OrgaoGerador>"), std::string::npos) << xml;
+  EXPECT_EQ(TextoEm(xml, {"Nfse", "InfNfse", "DataEmissaoRps"}), TextoEm(xml, {"Nfse", "InfNfse", "DataEmissao"}));
+  EXPECT_EQ(TextoEm(xml, {"Nfse", "InfNfse", "PrestadorServico", "RazaoSocial"}), "EMPRESA");
+  EXPECT_EQ(TextoEm(xml, {"Nfse", "InfNfse", "Servico", "Valores", "Aliquota"}), "0.0250");
+  n.OrgaoGerador.CodigoMunicipio = "3550308";
+  n.OrgaoGerador.Uf = "SP";
+  n.Prestador.Contato.Email = "p@x.com";
+  const std::string outro = GerarRps(s);
+  EXPECT_EQ(TextoEm(outro, {"Nfse", "InfNfse", "OrgaoGerador", "Uf"}), "SP") << outro;
+  EXPECT_EQ(TextoEm(outro, {"Nfse", "InfNfse", "PrestadorServico", "Contato", "Email"}), "p@x.com");
+  // The RPS of the same invoice.
+  n.tpXML = txmlRPS;
+  const std::string rps = GerarRps(s);
+  EXPECT_NE(rps.find("<ns4:Rps xmlns:ns4=\"http://www.ginfes.com.br/tipos_v03.xsd\">"), std::string::npos) << rps;
+}
+
+TEST(Giap101, ErrorsAndQueryAnswer) {
+  Cenario s(Giap101());
+  s.NovaNota();
+  s.ResponderTexto("<r><notaFiscal><statusEmissao>500</statusEmissao><messages>Falha geral</messages></notaFiscal></r>");
+  s.c.Emitir("15", meAutomatico, false);
+  EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()), (std::vector<Item>{{"500", "Falha geral"}}));
+  Cenario q(Giap101());
+  q.ResponderTexto("<r><codigoVerificacao>AB12</codigoVerificacao><notaExiste>Sim</notaExiste>"
+                   "<numeroNota>321</numeroNota></r>");
+  q.c.ConsultarNFSePorRps("10", "A", "1", "AB12");
+  const auto& r = q.c.WebService().ConsultaNFSeporRps();
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(r.CodigoVerificacao, "AB12");
+  EXPECT_EQ(r.DescSituacao, "Nota Autorizada");
+}
+
+TEST(Giap101, SignedLotVerifiesAndValidates) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  OpcoesCenario o = Giap101();
+  o.CertificadoReal = true;
+  Cenario s(o);
+  NotaCompleta(s);
+  s.ResponderTexto("<r>" + RespostaNota("10", "321", 200) + "</r>");
+  s.c.Emitir("15", meAutomatico, false);
+  const std::string lote = s.Ultima().Body;
+  EXPECT_EQ(lote.rfind("<ns3:EnviarLoteRpsEnvio xmlns:ns3=\"http://www.ginfes.com.br/servico_enviar_lote_rps_envio_v03.xsd\"", 0), 0u)
+      << lote;
+  const auto arquivo = s.dir / "lote.xml";
+  testsupport::WriteFile(arquivo, lote);
+  EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1);
+  EXPECT_TRUE(testsupport::FalhasDeAssinatura(arquivo).empty());
+
+  QV_REQUIRE_SHARED("schemas/providers_uninfe_via_nfselib/GINFES/servico_enviar_lote_rps_envio_v03.xsd");
+  const auto schema =
+      testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/GINFES/servico_enviar_lote_rps_envio_v03.xsd";
+  std::string saida;
+  const int rc = testsupport::RunCommand(
+      "xmllint --noout --nonet --schema '" + schema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
+  EXPECT_EQ(rc, 0) << saida << "\n" << lote;
 }
 
 }  // namespace
