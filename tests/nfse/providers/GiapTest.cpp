@@ -398,6 +398,20 @@ TEST(Giap, ChecksBeforeSending) {
     EXPECT_EQ(CodigosErro(s.c.WebService().Emite()), (std::vector<std::string>{"X125"}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
+  {
+    // The embedded catalogue names no address for the family: an installation's gives it.
+    OpcoesCenario o = Giap();
+    o.ComEnderecos = false;
+    o.Catalogo.clear();
+    Cenario s(o);
+    s.NovaNota();
+    s.c.Emitir("15", meAutomatico, false);
+    const auto erros = Itens(s.c.WebService().Emite().Erros());
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_EQ(erros[0].Codigo, "X999");
+    EXPECT_NE(erros[0].Descricao.find("Não informado a URL de Produção"), std::string::npos) << erros[0].Descricao;
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
   Cenario s(Giap());
   TInfCancelamento inf;
   s.c.CancelarNFSe(inf);
