@@ -87,19 +87,23 @@ void TVexaNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& Response) {
 }
 
 void TVexaNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  const std::string& T = Params.Prefixo2;
   if (Response.ModoEnvio != meLoteAssincrono) {
-    Response.ArquivoEnvio = Elemento(M, Params.TagEnvio, Params.Xml, Params.NameSpace);
+    Response.ArquivoEnvio = Elemento(Params.Prefixo, Params.TagEnvio, Params.Xml, Params.NameSpace);
     return;
   }
+  Response.ArquivoEnvio = MensagemLote(Response, Params);
+}
+
+std::string TVexaNFSeProviderABRASFv1::MensagemLote(const TNFSeEmiteResponse& Response,
+                                                    const TNFSeParamsResponse& Params) const {
+  const std::string& M = Params.Prefixo;
+  const std::string& T = Params.Prefixo2;
   const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
   const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + IdentificacaoPrestador(T) +
                            Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
                            Elemento(T, "ListaRps", Params.Xml);
-  Response.ArquivoEnvio =
-      Elemento(M, Params.TagEnvio, Elemento(M, "LoteRps", Lote, Params.NameSpace2 + Params.IdAttr + Params.Versao),
-               Params.NameSpace);
+  return Elemento(M, Params.TagEnvio, Elemento(M, "LoteRps", Lote, Params.NameSpace2 + Params.IdAttr + Params.Versao),
+                  Params.NameSpace);
 }
 
 void TVexaNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {

@@ -139,6 +139,9 @@ protected:
   TVexaTipoCampo FpFormatoDataEmissao = tcDatHor;
   TVexaTipoCampo FpFormatoDataHora = tcDatHor;
 
+  // The asynchronous lot's form around the RPS list of Params (GerarMsgDadosEmitir in
+  // meLoteAssincrono), for a family that sends the same lot in other modes.
+  std::string MensagemLote(const TNFSeEmiteResponse& Response, const TNFSeParamsResponse& Params) const;
   // The issuer's "Cnpj" (digits) and "InscricaoMunicipal" (when set), with the type
   // prefix.
   std::string IdentificacaoEmitente(const std::string& PrefixoTS) const;

@@ -77,6 +77,10 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R
 }
 
 void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoGerarNfse(TNFSeEmiteResponse& Response) {
+  TratarRetornoComNfse(Response, Familia().GerarNfse);
+}
+
+void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoComNfse(TNFSeEmiteResponse& Response, TRespostaGerarNfse AForma) {
   if (Response.ArquivoRetorno.empty()) {
     AdicionarErro(Response, Cod999, std::string(Desc999) + std::string(Desc201));
     return;
@@ -93,7 +97,7 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoGerarNfse(TNFSeEmiteResponse
     Response.Protocolo = LerStr(Root, "Protocolo");
 
     TVexaXmlNodeArray Comps;
-    if (Familia().GerarNfse == rgListaNfse) {
+    if (AForma == rgListaNfse) {
       TVexaXmlNode* Lista = Filho(Root, "ListaNfse");
       if (Lista == nullptr) {
         AdicionarErro(Response, Cod202, Desc202);
@@ -121,8 +125,8 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoGerarNfse(TNFSeEmiteResponse
         // The one RPS sent is the one issued.
         nota = notas.Items(0);
       } else {
+        // Which note it belongs to is unknown: it is kept as a note of its own.
         AdicionarErro(Response, Cod208, std::string(Desc208) + " (" + CaminhoNumeroRps + " não encontrado em CompNfse)");
-        continue;
       }
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
       resumo.NumeroNota = LerStr(InfNfse, "Numero");

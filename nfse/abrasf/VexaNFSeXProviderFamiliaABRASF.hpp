@@ -180,8 +180,9 @@ struct TFamiliaABRASFv1 : TFamiliaABRASF {
 //   note with its RPS number (Nfse/InfNfse/IdentificacaoRps/Numero; a new note when
 //   none has it) and its file saved, as received. An NFS-e without that number goes to
 //   the note sent when the request held exactly one; with several it records X208
-//   naming the missing element. An answer ends successful only when an NFS-e reached a
-//   note: no NFS-e at all records X203. An empty or unreadable answer records X999
+//   naming the missing element and the NFS-e becomes a note of its own (never
+//   dropped). An answer ends successful only when an NFS-e reached a note: no NFS-e at
+//   all records X203. An empty or unreadable answer records X999
 //   "Erro de Conexão: " + the reason.
 class TVexaNFSeProviderFamiliaABRASFv1 : public TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv1> {
 public:
@@ -201,6 +202,9 @@ public:
 protected:
   void PrepararGerarNfse(TNFSeEmiteResponse& Response);
   void TratarRetornoGerarNfse(TNFSeEmiteResponse& Response);
+  // That answer reading in the form AForma (rgCompNfse or rgListaNfse), for a family
+  // whose other send modes are answered the same way.
+  void TratarRetornoComNfse(TNFSeEmiteResponse& Response, TRespostaGerarNfse AForma);
   // The description's writer settings (TConfigEscritorABRASFv1).
   void ConfigurarEscritor(TNFSeWClass& AEscritor) const override;
 };

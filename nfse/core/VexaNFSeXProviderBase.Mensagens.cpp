@@ -125,23 +125,28 @@ void TVexaNFSeXProvider::MontarLoteEmissao(TNFSeEmiteResponse& Response, bool Pr
 }
 
 void TVexaNFSeXProvider::MontarMensagemEmissao(TNFSeEmiteResponse& Response) {
-  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-  const int n = notas.Count();
   const TConfigMsgDados& md = GetConfigMsgDados();
   const TDocElement& lote = Response.ModoEnvio == meLoteSincrono ? md.LoteRpsSincrono()
                             : Response.ModoEnvio == meUnitario   ? md.GerarNFSe()
                                                                  : md.LoteRps();
-  TNFSeParamsResponse bag;
-  bag.TagEnvio = lote.DocElemento;
-  std::string NameSpace, Prefixo, PrefixoTS;
-  Namespaces(md, lote, md.LoteRps(), NameSpace, Prefixo, PrefixoTS);
-  std::string IdAttr = IdAttrAssinatura();
-
   const TConfigAssinar& sig = GetConfigAssinar();
   const TmodoEnvio modo = Response.ModoEnvio;
   const bool assinarRps =
       (sig.Rps && (modo == meLoteAssincrono || modo == meLoteSincrono || modo == meTeste)) ||
       (sig.RpsGerarNFSe && modo == meUnitario);
+  MontarMensagemEmissao(Response, lote, assinarRps);
+}
+
+void TVexaNFSeXProvider::MontarMensagemEmissao(TNFSeEmiteResponse& Response, const TDocElement& lote,
+                                               bool assinarRps) {
+  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+  const int n = notas.Count();
+  const TConfigMsgDados& md = GetConfigMsgDados();
+  TNFSeParamsResponse bag;
+  bag.TagEnvio = lote.DocElemento;
+  std::string NameSpace, Prefixo, PrefixoTS;
+  Namespaces(md, lote, md.LoteRps(), NameSpace, Prefixo, PrefixoTS);
+  std::string IdAttr = IdAttrAssinatura();
 
   std::string ListaRps;
   for (int i = 0; i < n; ++i) {

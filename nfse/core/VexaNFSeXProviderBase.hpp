@@ -412,6 +412,9 @@ protected:
   // bag (namespaces and prefixes of the mode's message, lot Id and version attribute)
   // handed to GerarMsgDadosEmitir. For send forms with checks of their own.
   void MontarMensagemEmissao(TNFSeEmiteResponse& Response);
+  // The same with the lot descriptor ALote and its RPS signed when AAssinarRps, whatever
+  // the mode (a family whose send modes share one lot form).
+  void MontarMensagemEmissao(TNFSeEmiteResponse& Response, const TDocElement& ALote, bool AAssinarRps);
   // The substitution builder: X107 without PedCanc (ends), X002 / X003 (at most one
   // invoice), then the one RPS prepared (signed with ConfigAssinar.RpsSubstituirNFSe),
   // IdAttr "Sub_" + RPS number digits, and the bag handed to GerarMsgDadosSubstituiNFSe.

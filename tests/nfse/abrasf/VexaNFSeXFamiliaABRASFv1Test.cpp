@@ -220,7 +220,8 @@ TEST(FamiliaABRASFv1, UnitaryAnswerWithAListOfNFSe) {
       // An RPS the list does not hold becomes a note of its own.
       {"RPS de outra nota", 1, "<ListaNfse>" + comp12 + "</ListaNfse>", {}, {"", "512"}},
       {"uma NFS-e sem RPS, uma nota", 1, "<ListaNfse>" + semRps + "</ListaNfse>", {}, {"519"}},
-      {"uma NFS-e sem RPS, duas notas", 2, "<ListaNfse>" + semRps + comp10 + "</ListaNfse>", {"X208"}, {"510", ""}},
+      {"uma NFS-e sem RPS, duas notas", 2, "<ListaNfse>" + semRps + comp10 + "</ListaNfse>", {"X208"},
+       {"510", "", "519"}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
