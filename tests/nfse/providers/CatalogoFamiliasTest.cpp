@@ -238,6 +238,38 @@ TEST(CatalogoFamilias, SalvadorAndTinusMunicipalities) {
              {tmCancelarNFSe, "CancelarNfse"}})
       EXPECT_EQ(t->GetWebServiceURL(m), base + servico + ".cls") << m;
     EXPECT_EQ(t->ConfigMsgDados().LoteRps().xmlns, producao ? NameSpaceTinus : NameSpaceTinusHomologacao);
+#include "Thema.Provider.hpp"
+
+namespace vexa {
+
+// Thema (Gaspar, Montenegro): every operation at the municipality's address of the
+// environment, the service namespace from the family's own section.
+TEST(CatalogoFamilias, ThemaMunicipalities) {
+  struct Caso {
+    int codigo;
+    const char* producao;
+    const char* homologacao;
+  };
+  const Caso casos[] = {
+      {4205902, "http://nfse.gaspar.sc.gov.br:8080/nfse/services/NFSEremessa.NFSEremessaHttpSoap11Endpoint/",
+       "http://nfsehml.gaspar.sc.gov.br/nfse/services/NFSEremessa.NFSEremessaHttpSoap11Endpoint/"},
+      {4312401, "https://nfe.montenegro.rs.gov.br/thema-nfse/services/NFSEremessa.NFSEremessaHttpSoap11Endpoint/",
+       "https://nfsehml.montenegro.rs.gov.br/nfsehml/services/NFSEremessa.NFSEremessaHttpSoap11Endpoint/"},
+  };
+  for (const Caso& k : casos) {
+    for (bool producao : {true, false}) {
+      SCOPED_TRACE(std::to_string(k.codigo) + (producao ? " producao" : " homologacao"));
+      TVexaNFSeX c;
+      c.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+      c.Configuracoes().Geral().SetCodigoMunicipio(k.codigo);
+      auto* p = dynamic_cast<TVexaNFSeProviderThema*>(c.Provider().get());
+      ASSERT_NE(p, nullptr);
+      for (TMetodo m : {tmRecepcionar, tmRecepcionarSincrono, tmConsultarSituacao, tmConsultarLote,
+                        tmConsultarNFSePorRps, tmConsultarNFSe, tmCancelarNFSe})
+        EXPECT_EQ(p->GetWebServiceURL(m), producao ? k.producao : k.homologacao) << m;
+      EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, "http://server.nfse.thema.inf.br");
+      EXPECT_EQ(p->ConfigWebServices().Homologacao().NameSpace, "http://server.nfse.thema.inf.br");
+    }
   }
 }
 
