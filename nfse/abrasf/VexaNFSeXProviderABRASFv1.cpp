@@ -295,14 +295,18 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     LerCancelamento(No, Response);
     LerSubstituicao(No, Response);
     TVexaXmlNode* InfNfse = Filho(Filho(No, "Nfse"), "InfNfse");
-    if (InfNfse == nullptr) return;
-    Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items("Id"));
-    Response.NumeroNota = LerStr(InfNfse, "Numero");
-    Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
-    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-    Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
-    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), *Comp));
+    if (InfNfse != nullptr) CarregarNfseConsultaRps(InfNfse, *Comp, Response);
   });
+}
+
+void TVexaNFSeProviderABRASFv1::CarregarNfseConsultaRps(TVexaXmlNode* InfNfse, const TVexaXmlNode& ANo,
+                                                        TNFSeConsultaNFSeporRpsResponse& Response) {
+  Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items("Id"));
+  Response.NumeroNota = LerStr(InfNfse, "Numero");
+  Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
+  static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+  Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
+  SalvarXmlNfse(CarregarXmlNfse(Componente(FAOwner).NotasFiscais().FindByNFSe(Response.NumeroNota), ANo));
 }
 
 // ---------------------------------------------------------------------------

@@ -139,6 +139,11 @@ protected:
   TVexaTipoCampo FpFormatoDataEmissao = tcDatHor;
   TVexaTipoCampo FpFormatoDataHora = tcDatHor;
 
+  // The NFS-e of a query-by-RPS answer (its InfNfse): Id, number, verification code and
+  // issue date into the response, and ANo, as received, into the invoice with that NFS-e
+  // number or a new one, its file saved.
+  void CarregarNfseConsultaRps(TVexaXmlNode* InfNfse, const TVexaXmlNode& ANo,
+                               TNFSeConsultaNFSeporRpsResponse& Response);
   // The asynchronous lot's form around the RPS list of Params (GerarMsgDadosEmitir in
   // meLoteAssincrono), for a family that sends the same lot in other modes.
   std::string MensagemLote(const TNFSeEmiteResponse& Response, const TNFSeParamsResponse& Params) const;

@@ -5,7 +5,6 @@
 #include "VexaDFe.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
-#include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.Provedor.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -89,10 +88,18 @@ bool ConteudoDaRaiz(const std::string& AXml, const std::string& ARaiz, std::stri
   return true;
 }
 
-// The NFS-e elements of an answer's list: its "CompNfse" children, else its "ComplNfse".
-TVexaXmlNodeArray NosNfse(TVexaXmlNode* ALista) {
-  TVexaXmlNodeArray r = ALista->Childrens().FindAllAnyNs("CompNfse");
-  if (r.empty()) r = ALista->Childrens().FindAllAnyNs("ComplNfse");
+// The NFS-e elements of the list "ListaNfse" of the root's child AResposta: its
+// "CompNfse" children, else its "ComplNfse"; none records X202 without the list, X203
+// without an element.
+TVexaXmlNodeArray NosNfse(TVexaXmlNode* ARoot, const char* AResposta, TNFSeWebserviceResponse& Response) {
+  TVexaXmlNode* Lista = Filho(Filho(ARoot, AResposta), "ListaNfse");
+  if (Lista == nullptr) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod202, Desc202);
+    return {};
+  }
+  TVexaXmlNodeArray r = Lista->Childrens().FindAllAnyNs("CompNfse");
+  if (r.empty()) r = Lista->Childrens().FindAllAnyNs("ComplNfse");
+  if (r.empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
   return r;
 }
 
@@ -158,21 +165,11 @@ void TVexaNFSeProviderFISSLex::ValidarSchema(TNFSeWebserviceResponse& Response, 
 
 void TVexaNFSeProviderFISSLex::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
-    Response.Situacao = "3";
     ProcessarMensagemErros(Root, Response);
     Response.Sucesso = Response.Erros().Count() == 0;
+    // Also after errors; empty without the element.
     Response.Situacao = LerStr(Root, "SituacaoLoteRps");
-    TVexaXmlNode* Lista = Filho(Filho(Root, "Consultarloterpsresposta"), "ListaNfse");
-    if (Lista == nullptr) {
-      AdicionarErro(Response, Cod202, Desc202);
-      return;
-    }
-    const TVexaXmlNodeArray Nos = NosNfse(Lista);
-    if (Nos.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
-    for (TVexaXmlNode* No : Nos) {
+    for (TVexaXmlNode* No : NosNfse(Root, "Consultarloterpsresposta", Response)) {
       TVexaXmlNodeArray Itens = No->Childrens().FindAllAnyNs("tcCompNfse");
       if (Itens.empty()) Itens.push_back(No);
       for (TVexaXmlNode* Item : Itens) {
@@ -187,8 +184,7 @@ void TVexaNFSeProviderFISSLex::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
 }
 
 void TVexaNFSeProviderFISSLex::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-  notas.Clear();
+  Componente(FAOwner).NotasFiscais().Clear();
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
     Response.Sucesso = Response.Erros().Count() == 0;
@@ -208,12 +204,7 @@ void TVexaNFSeProviderFISSLex::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
       AdicionarErro(Response, Cod203, SemElemento("Nfse/InfNfse"));
       return;
     }
-    Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items("Id"));
-    Response.NumeroNota = LerStr(InfNfse, "Numero");
-    Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
-    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-    Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
-    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), *No));
+    CarregarNfseConsultaRps(InfNfse, *No, Response);
   });
 }
 
@@ -222,17 +213,7 @@ void TVexaNFSeProviderFISSLex::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeRespon
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
     Response.Sucesso = Response.Erros().Count() == 0;
-    TVexaXmlNode* Lista = Filho(Filho(Root, "Consultarnfseresposta"), "ListaNfse");
-    if (Lista == nullptr) {
-      AdicionarErro(Response, Cod202, Desc202);
-      return;
-    }
-    const TVexaXmlNodeArray Nos = NosNfse(Lista);
-    if (Nos.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
-    for (TVexaXmlNode* No : Nos) {
+    for (TVexaXmlNode* No : NosNfse(Root, "Consultarnfseresposta", Response)) {
       TVexaXmlNode* Tc = Filho(No, "tcCompNfse");
       TVexaXmlNode* Nfse = Filho(Tc != nullptr ? Tc : No, "Nfse");
       if (Nfse == nullptr) {
