@@ -145,7 +145,9 @@ protected:
   void CarregarNfseConsultaRps(TVexaXmlNode* InfNfse, const TVexaXmlNode& ANo,
                                TNFSeConsultaNFSeporRpsResponse& Response);
   // The asynchronous lot's form around the RPS list of Params (GerarMsgDadosEmitir in
-  // meLoteAssincrono), for a family that sends the same lot in other modes.
+  // meLoteAssincrono), for a family that sends the same lot in other modes: root
+  // Params.TagEnvio (Params.NameSpace) holding "LoteRps" (NameSpace2, IdAttr, Versao) with
+  // "NumeroLote", the issuer, "QuantidadeRps" and "ListaRps".
   std::string MensagemLote(const TNFSeEmiteResponse& Response, const TNFSeParamsResponse& Params) const;
   // The issuer's "Cnpj" (digits) and "InscricaoMunicipal" (when set), with the type
   // prefix.

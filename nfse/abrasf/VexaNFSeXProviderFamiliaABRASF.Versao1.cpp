@@ -100,7 +100,7 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoComNfse(TNFSeEmiteResponse& 
     if (AForma == rgListaNfse) {
       TVexaXmlNode* Lista = Filho(Root, "ListaNfse");
       if (Lista == nullptr) {
-        AdicionarErro(Response, Cod202, Desc202);
+        if (!Familia().ListaNfseOuMensagens || Response.Erros().Count() == 0) AdicionarErro(Response, Cod202, Desc202);
         return;
       }
       Comps = Lista->Childrens().FindAllAnyNs("CompNfse");

@@ -164,6 +164,9 @@ enum TRespostaGerarNfse : std::uint8_t {
 struct TFamiliaABRASFv1 : TFamiliaABRASF {
   TConfigEscritorABRASFv1 Escritor;
   TRespostaGerarNfse GerarNfse = rgNaoOferecido;
+  // rgListaNfse: the answer holds either ListaNfse or the service's messages, so an
+  // answer whose messages were recorded lacks no list (no X202).
+  bool ListaNfseOuMensagens = false;
 };
 
 // The kit's provider on the ABRASF version 1 base.
