@@ -71,6 +71,7 @@ bool TemElementos(const TVexaXmlNode& ANo) {
 // The answer's result R: its text (decoded by the parser) and the document it carries,
 // as elements or as text; Documento is nullptr for a plain text.
 struct TResultado {
+  bool Presente = false;
   std::string Texto;
   TVexaXmlNode* Documento = nullptr;
   TVexaXmlDocument Interno;
@@ -79,6 +80,7 @@ struct TResultado {
 void LerResultado(TVexaXmlNode* Root, const std::string& R, TResultado& AResultado) {
   TVexaXmlNode* no = Filho(Root, R);
   if (no == nullptr) return;
+  AResultado.Presente = true;
   AResultado.Texto = Trim(no->Content());
   if (TemElementos(*no))
     AResultado.Documento = no;
@@ -107,7 +109,8 @@ std::string TVexaNFSeXWebserviceNFEletronica::GetToken() {
 std::string TVexaNFSeXWebserviceNFEletronica::MontarCorpo(const TOperacaoFamilia& AOperacao, const std::string&,
                                                            const std::string& AMSG) {
   // In the NFS-e query the login block comes before the message.
-  if (AOperacao.Metodo == tmConsultarNFSe) return MontarCorpoFamilia(Familia(), AOperacao, "", "", GetToken() + AMSG, "");
+  if (AOperacao.Metodo == tmConsultarNFSe)
+    return MontarCorpoFamilia(Familia(), AOperacao, "", "", GetToken() + AMSG, "");
   return MontarCorpoFamilia(Familia(), AOperacao, "", "", AMSG, GetToken());
 }
 
@@ -157,7 +160,7 @@ std::string TVexaNFSeProviderNFEletronica::DocumentoErro(const std::string& R, c
 
 void TVexaNFSeProviderNFEletronica::LerRespostaTexto(TNFSeWebserviceResponse& Response, const std::string& R,
                                                      const std::function<bool(const std::string&)>& Falha,
-                                                     const std::function<void(const std::string&)>& Ler) {
+                                                     const std::function<void(const std::string&, bool)>& Ler) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     TResultado resultado;
     LerResultado(Root, R, resultado);
@@ -168,7 +171,7 @@ void TVexaNFSeProviderNFEletronica::LerRespostaTexto(TNFSeWebserviceResponse& Re
       erro.LoadFromXml(DocumentoErro(R, resultado.Texto));
       ProcessarMensagemErros(erro.Root(), Response);
     }
-    Ler(resultado.Texto);
+    Ler(resultado.Texto, resultado.Presente);
   });
 }
 
@@ -179,7 +182,7 @@ void TVexaNFSeProviderNFEletronica::TratarRetornoEmitir(TNFSeEmiteResponse& Resp
     numero = StrToIntDef(Texto, 0);
     return numero <= 0;
   };
-  LerRespostaTexto(Response, R, falha, [&](const std::string& Texto) {
+  LerRespostaTexto(Response, R, falha, [&](const std::string& Texto, bool) {
     falha(Texto);
     Response.NumeroNota = std::to_string(numero > 0 ? numero : 0);
     // Neither a number nor a message: no success.
@@ -203,7 +206,7 @@ void TVexaNFSeProviderNFEletronica::TratarRetornoConsultaNFSeporRps(TNFSeConsult
   auto emitida = [](const std::string& Texto) { return Texto.find("EMITIDA") != std::string::npos; };
   LerRespostaTexto(
       Response, "Consulta_Ref_DetalheResult", [&](const std::string& Texto) { return !emitida(Texto); },
-      [&](const std::string& Texto) {
+      [&](const std::string& Texto, bool) {
         if (Texto.empty() && Response.Erros().Count() == 0) AdicionarErro(Response, Cod201, Desc201);
         if (!emitida(Texto)) return;
         Response.NumeroNota = OnlyNumber(Texto);
@@ -281,7 +284,7 @@ void TVexaNFSeProviderNFEletronica::TratarRetornoConsultaLinkNFSe(TNFSeConsultaL
   };
   LerRespostaTexto(
       Response, "Consulta_LinkResult", [&](const std::string& Texto) { return codigo(Texto) < 0; },
-      [&](const std::string& Texto) {
+      [&](const std::string& Texto, bool) {
         if (Texto.empty() && Response.Erros().Count() == 0) AdicionarErro(Response, Cod201, Desc201);
         // A text that was an error is no link.
         if (Response.Erros().Count() == 0) Response.Link = Texto;
@@ -296,9 +299,12 @@ void TVexaNFSeProviderNFEletronica::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeRes
 }
 
 void TVexaNFSeProviderNFEletronica::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  // The service gives no confirmation form: an empty result records nothing.
-  LerRespostaTexto(
-      Response, "Cancela_NFeResult", [](const std::string&) { return true; }, [](const std::string&) {});
+  // The service gives no confirmation form: an empty result records nothing; an answer
+  // without the result is no answer to the cancellation.
+  LerRespostaTexto(Response, "Cancela_NFeResult", [](const std::string&) { return true; },
+                   [&](const std::string&, bool Presente) {
+                     if (!Presente && Response.Erros().Count() == 0) AdicionarErro(Response, Cod209, Desc209);
+                   });
 }
 
 }  // namespace vexa

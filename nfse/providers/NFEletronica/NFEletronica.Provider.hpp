@@ -5,7 +5,8 @@
 // Every request is one element of the vendor's service namespace (prefix "ws", declared
 // on the envelope; the SOAP action is that namespace + "/" + the method) holding the
 // message and the login block
-//   <ws:token_nick> access key </ws:token_nick><ws:token_pass> authorisation key </ws:token_pass>
+//   <ws:token_nick> access key </ws:token_nick>
+//   <ws:token_pass> authorisation key </ws:token_pass>
 // after the message, but in the NFS-e query, where it comes first:
 //   send (UploadArquivo):                <ws:doc> the lot </ws:doc>, login
 //   query by RPS (Consulta_Ref_Detalhe): <ws:referencia> RPS number </ws:referencia>, login
@@ -29,7 +30,7 @@
 // query without "EMITIDA", a link that is neither on the vendor's host nor a number, any
 // cancellation text (an empty one records nothing) and an NFS-e query answer that holds a
 // message instead of invoices. An empty answer text records X201, but in the
-// cancellation. No polling of the lot, no lot query and no query after a cancellation.
+// cancellation, where only an answer without the result at all is an error (X209). No polling of the lot, no lot query and no query after a cancellation.
 #pragma once
 
 #include <functional>
@@ -87,10 +88,10 @@ private:
   // One answer step: X201 for an empty answer, X999 for anything that cannot be read.
   // The text of the root's child R is handed to Falha; a text that is not an XML
   // document and for which Falha is true is read through the error document, an XML one
-  // for its messages. Then Ler gets the text.
+  // for its messages. Then Ler gets the text and whether the answer holds R at all.
   void LerRespostaTexto(TNFSeWebserviceResponse& Response, const std::string& R,
                         const std::function<bool(const std::string&)>& Falha,
-                        const std::function<void(const std::string&)>& Ler);
+                        const std::function<void(const std::string&, bool)>& Ler);
 };
 
 }  // namespace vexa

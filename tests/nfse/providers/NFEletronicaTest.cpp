@@ -578,6 +578,7 @@ TEST(NFEletronica, LotAndValuesArriveAsWritten) {
   Cenario s(NFEletronica());
   s.NovaNota("10").Servico.Discriminacao = "fim ]]> e <tag> & mais";
   s.Responder(Resposta("UploadArquivo", "1234"));
+  s.Responder(Resposta("Cancela_NFe", ""));
   s.c.Emitir("15", meLoteAssincrono, false);
   ASSERT_EQ(s.http->Requisicoes().size(), 1u);
   TVexaXmlDocument d;
@@ -593,12 +594,12 @@ TEST(NFEletronica, LotAndValuesArriveAsWritten) {
   EXPECT_EQ(TextoEm(enviado, {"LoteRps", "ListaRps", "Rps", "InfRps", "Servico", "Discriminacao"}),
             "fim ]]> e <tag> & mais");
 
-  s.Responder(Resposta("Cancela_NFe", ""));
   TInfCancelamento inf;
   inf.NumeroNFSe = "3<2>1";
   inf.CodCancelamento = "1";
   inf.MotCancelamento = "Valor & <erro>";
   s.c.CancelarNFSe(inf);
+  EXPECT_TRUE(s.c.WebService().CancelaNFSe().Sucesso);
   EXPECT_EQ(TextoEm(s.Ultima().Body, {"Body", "Cancela_NFe", "nNF"}), "3<2>1");
   EXPECT_EQ(TextoEm(s.Ultima().Body, {"Body", "Cancela_NFe", "motivo"}), "Valor & <erro>");
 }
@@ -612,9 +613,10 @@ TEST(NFEletronica, KeysAreMaskedInSavedFilesAndLog) {
   s.c.OnGerarLog = [&](const std::string& l, bool&) { log.push_back(l); };
   s.NovaNota("10");
   s.Responder(Resposta("UploadArquivo", "1234"));
+  s.Responder(Resposta("ConsultaXmlNota", EscaparTextoXml("<XML><NFSE><NF><Numero>321</Numero></NF></NFSE></XML>")));
   s.c.Emitir("15", meLoteAssincrono, false);
-  s.Responder(Resposta("ConsultaXmlNota", ""));
   s.c.ConsultarNFSePorNumero("321");
+  EXPECT_TRUE(s.c.WebService().ConsultaNFSe().Sucesso);
   const std::vector<std::string> segredos = {kChaveAcesso, "nick&amp;&lt;1&gt;", kChaveAutoriz};
   const ArquivosSalvos salvos = ConferirArquivosSalvos(s.dir.path(), segredos, "********");
   EXPECT_GE(salvos.Total, 4);
@@ -698,6 +700,34 @@ TEST(NFEletronica, ChecksBeforeSending) {
     EXPECT_FALSE(k.resposta(s).Sucesso);
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
+}
+
+// An installation's catalogue names the municipality and the provider only: addresses,
+// namespaces and the link host come from the provider's section.
+TEST(NFEletronica, EverythingFromTheProvidersSection) {
+  OpcoesCenario o = NFEletronica();
+  o.ComEnderecos = false;
+  o.NameSpace = o.XMLNameSpace = {};
+  o.Params.clear();
+  o.Catalogo = {"[3100104]", "Nome=Cidade do Fornecedor", "UF=MG", "Provedor=NFEletronica", "[NFEletronica]",
+                std::string("ProRecepcionar=") + kURLProducao, std::string("HomRecepcionar=") + kURLHomologacao,
+                "ProNameSpace=" + kServicoPro, "HomNameSpace=" + kServicoHom, "ProXMLNameSpace=" + kNfsePro,
+                "HomXMLNameSpace=" + kNfseHom, "Params=HostLink:" + kHostLink};
+  Cenario s(o);
+  s.c.Configuracoes().Geral().SetCodigoMunicipio(3100104);
+  s.NovaNota("10");
+  // The transport replays its answers in order.
+  s.Responder(Resposta("UploadArquivo", "99"));
+  s.Responder(Resposta("Consulta_Link", "https://" + kHostLink + "/v?id=ABC"));
+  s.c.Emitir("15", meLoteAssincrono, false);
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  EXPECT_EQ(s.Ultima().URL, kURLProducao);
+  EXPECT_EQ(s.Ultima().Header("SOAPAction"), kServicoPro + "/UploadArquivo");
+  EXPECT_NE(s.Ultima().Body.find("<EnviarLoteRpsEnvio xmlns=\"" + kNfsePro + "\">"), std::string::npos);
+  EXPECT_EQ(s.c.WebService().Emite().NumeroNota, "99");
+  s.c.ConsultarLinkNFSe(InfLink("99", 10));
+  EXPECT_EQ(Itens(s.c.WebService().ConsultaLinkNFSe().Erros()), std::vector<Item>{});
+  EXPECT_EQ(s.c.WebService().ConsultaLinkNFSe().Link, "https://" + kHostLink + "/v?id=ABC");
 }
 
 // Only the send carries the NFS-e namespace; the queries go without it.
@@ -850,6 +880,7 @@ TEST(NFEletronica, CancellationAnswers) {
                                  "</Cancela_NFeResponse>", {}},
       {"frase", Resposta("Cancela_NFe", "NOTA CANCELADA"), {{"", "NOTA CANCELADA"}}},
       {"mensagem", Resposta("Cancela_NFe", "Nota &lt;321&gt; ja cancelada"), {{"", "Nota <321> ja cancelada"}}},
+      {"sem resultado", Resposta("UploadArquivo", "1234"), {{"X209", "Retorno do Cancelamento não encontrado."}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
