@@ -158,6 +158,13 @@ std::string TVexaNFSeProviderNFEletronica::DocumentoErro(const std::string& R, c
          "</Mensagem><Correcao></Correcao></MensagemRetorno></ListaMensagemRetorno></" + R + ">";
 }
 
+void TVexaNFSeProviderNFEletronica::LerDocumentoErro(TNFSeWebserviceResponse& Response, const std::string& R,
+                                                     const std::string& ATexto) {
+  TVexaXmlDocument erro;
+  erro.LoadFromXml(DocumentoErro(R, ATexto));
+  ProcessarMensagemErros(erro.Root(), Response);
+}
+
 void TVexaNFSeProviderNFEletronica::LerRespostaTexto(TNFSeWebserviceResponse& Response, const std::string& R,
                                                      const std::function<bool(const std::string&)>& Falha,
                                                      const std::function<void(const std::string&, bool)>& Ler) {
@@ -167,9 +174,7 @@ void TVexaNFSeProviderNFEletronica::LerRespostaTexto(TNFSeWebserviceResponse& Re
     if (resultado.Documento != nullptr) {
       ProcessarMensagemErros(resultado.Documento, Response);
     } else if (Falha(resultado.Texto)) {
-      TVexaXmlDocument erro;
-      erro.LoadFromXml(DocumentoErro(R, resultado.Texto));
-      ProcessarMensagemErros(erro.Root(), Response);
+      LerDocumentoErro(Response, R, resultado.Texto);
     }
     Ler(resultado.Texto, resultado.Presente);
   });
@@ -191,9 +196,7 @@ void TVexaNFSeProviderNFEletronica::TratarRetornoEmitir(TNFSeEmiteResponse& Resp
       AdicionarErro(Response, Cod201, Desc201);
       return;
     }
-    TVexaXmlDocument erro;
-    erro.LoadFromXml(DocumentoErro(R, Texto));
-    ProcessarMensagemErros(erro.Root(), Response);
+    LerDocumentoErro(Response, R, Texto);
   });
 }
 
@@ -228,9 +231,7 @@ void TVexaNFSeProviderNFEletronica::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeR
     if (resultado.Documento == nullptr) {
       // A message in place of the invoices is the service's own answer.
       if (!resultado.Texto.empty()) {
-        TVexaXmlDocument erro;
-        erro.LoadFromXml(DocumentoErro(R, resultado.Texto));
-        ProcessarMensagemErros(erro.Root(), Response);
+        LerDocumentoErro(Response, R, resultado.Texto);
       } else if (Response.Erros().Count() == 0) {
         AdicionarErro(Response, Cod203, Desc203);
       }

@@ -85,6 +85,8 @@ public:
   static std::string DocumentoErro(const std::string& R, const std::string& ATexto);
 
 private:
+  // The messages of the error document of ATexto into Response (an empty text gives none).
+  void LerDocumentoErro(TNFSeWebserviceResponse& Response, const std::string& R, const std::string& ATexto);
   // One answer step: X201 for an empty answer, X999 for anything that cannot be read.
   // The text of the root's child R is handed to Falha; a text that is not an XML
   // document and for which Falha is true is read through the error document, an XML one
