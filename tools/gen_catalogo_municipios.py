@@ -225,6 +225,16 @@ def tiplan_dbseller(ibge, prov, row, ver, chaves):
     return prov, ver or TIPLAN_LAYOUTS.get(servico, ""), chaves
 
 
+# ISSNatal declares the host of the service in use, with its port, as its namespace; the
+# sources give the production one, and the homologation host is the homologation
+# address's scheme, host and port.
+def namespace_natal(chaves):
+    m = re.match(r"https?://[^/]+", chaves.get("HomRecepcionar", ""))
+    if m:
+        chaves["HomNameSpace"] = m.group(0)
+    return chaves
+
+
 VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04"}
 
 # The layout version of a family whose providers depend on it, for the rows of the
@@ -561,6 +571,8 @@ def gerar(pasta_dados):
                 enderecos_ipm(chaves)
             if prov in ("Tiplan", "DBSeller"):
                 prov, ver, chaves = tiplan_dbseller(ibge, prov, row, ver, chaves)
+            if prov == "ISSNatal":
+                chaves = namespace_natal(chaves)
             if prov == "Bauhaus":
                 chaves.update(enderecos_bauhaus(chaves.get("ProRecepcionar", ""), "Pro"))
                 homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))

@@ -1,6 +1,7 @@
 #include "VexaNFSeXFamiliaABRASF.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
@@ -169,6 +170,45 @@ void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpace
   AFamilia.AcaoBase = ANameSpaceServico;
   // A well-formed answer is read as received; the walk decodes "outputXML" one level.
   AFamilia.Limpeza = {TPassoLimpeza(lpCorpoSoap), TPassoLimpeza(lpParseText)};
+}
+
+std::string NameSpaceNoHost(std::string_view AURI, std::string_view ACaminho) {
+  const std::string uri = Trim(std::string(AURI));
+  if (uri.empty()) return {};
+  const size_t inicioHost = uri.find("//");
+  const size_t fimHost = uri.find('/', inicioHost == std::string::npos ? 0 : inicioHost + 2);
+  return uri.substr(0, fimHost) + std::string(ACaminho);
+}
+
+std::string TrocarNasMarcas(const std::string& AXml, std::string_view ADe, std::string_view APara) {
+  if (ADe.empty()) return AXml;
+  std::string r;
+  r.reserve(AXml.size() + 64);
+  size_t p = 0;
+  while (p < AXml.size()) {
+    const size_t abre = AXml.find('<', p);
+    if (abre == std::string::npos) break;
+    size_t fecha = AXml.find('>', abre);
+    if (fecha == std::string::npos) fecha = AXml.size();
+    r.append(AXml, p, abre - p);
+    const std::string_view marca(AXml.data() + abre, fecha - abre);
+    // Only start tags carry declarations (no end tag, declaration, comment or CDATA).
+    if (marca.size() > 1 && std::isalpha(static_cast<unsigned char>(marca[1])) != 0) {
+      for (size_t i = 0; i < marca.size();) {
+        if (marca.compare(i, ADe.size(), ADe) == 0) {
+          r.append(APara);
+          i += ADe.size();
+        } else {
+          r += marca[i++];
+        }
+      }
+    } else {
+      r.append(marca);
+    }
+    p = fecha;
+  }
+  r.append(AXml, std::min(p, AXml.size()), std::string::npos);
+  return r;
 }
 
 namespace {

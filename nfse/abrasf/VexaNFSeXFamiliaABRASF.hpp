@@ -270,6 +270,9 @@ struct TConfigFamiliaABRASF {
   std::optional<bool> ConsultaPorFaixaPreencherNumNfseFinal;
   std::optional<bool> CancPreencherSerieNfse;
   std::optional<std::string> QuebradeLinha;
+  // ConfigGeral.Identificador: the name of the identifier attribute of InfRps, LoteRps
+  // and InfPedidoCancelamento, to which signatures refer (base "Id"; empty: none).
+  std::optional<std::string> Identificador;
   // ConfigAssinar.IncluirURI: whether a signature references the signed element by its
   // identifier attribute (ConfigGeral.Identificador).
   std::optional<bool> IncluirURI;
@@ -346,6 +349,15 @@ TFamiliaABRASF FamiliaMensagemXmlABRASFv2();
 // an empty element prefix and action prefix gives "RecepcionarLoteRpsRequest" and
 // "<namespace>RecepcionarLoteRps").
 void UsarCorpoInputXML(TFamiliaABRASF& AFamilia, const TTextoFamilia& ANameSpaceServico);
+
+// The scheme and host (with its port) of AURI followed by ACaminho
+// ("http://nfse.cidade.gov.br/" and "/XSD/nfse.xsd" give
+// "http://nfse.cidade.gov.br/XSD/nfse.xsd"); empty when AURI is blank. A municipal
+// schema namespace on the host of the service namespace.
+std::string NameSpaceNoHost(std::string_view AURI, std::string_view ACaminho);
+// AXml with every ADe inside a start tag replaced by APara; text, where '<' and '>' are
+// always escaped, is left alone.
+std::string TrocarNasMarcas(const std::string& AXml, std::string_view ADe, std::string_view APara);
 
 // ---- Texts the clients build
 // The credentials block of crUsuarioSenhaNoCorpo, values escaped.

@@ -64,6 +64,7 @@ void TDFeHttpTeste::Execute() {
   req.SoapAction = SoapAction;
   req.Headers = HeaderReq.Lines();
   req.Body = DataReq;
+  req.CertificadoCliente = FpDFeSSL.UseCertificateHTTP;
   FRequisicoes.push_back(std::move(req));
 
   Resposta resp;

@@ -21,6 +21,8 @@ public:
     std::string SoapAction;
     std::vector<std::string> Headers;  // "Name: value", as the client added them
     std::string Body;
+    // Whether the facade would present the client certificate (UseCertificateHTTP).
+    bool CertificadoCliente = false;
     // Value of the first header line of that name (case-sensitive); empty when none.
     std::string Header(const std::string& AName) const;
     bool HasHeader(const std::string& AName) const;

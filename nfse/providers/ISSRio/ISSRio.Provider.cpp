@@ -70,12 +70,7 @@ const TFamiliaABRASFv1& TVexaNFSeProviderISSRio::Familia() const {
 }
 
 std::string TVexaNFSeProviderISSRio::NameSpaceSchema() const {
-  const std::string servico = Trim(ContextoFamilia().Resolver(NameSpaceServico()));
-  if (servico.empty()) return {};
-  // Scheme and host of the service namespace.
-  const size_t inicioHost = servico.find("//");
-  const size_t fimHost = servico.find('/', inicioHost == std::string::npos ? 0 : inicioHost + 2);
-  return servico.substr(0, fimHost) + CaminhoSchemaISSRio;
+  return NameSpaceNoHost(ContextoFamilia().Resolver(NameSpaceServico()), CaminhoSchemaISSRio);
 }
 
 void TVexaNFSeProviderISSRio::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
