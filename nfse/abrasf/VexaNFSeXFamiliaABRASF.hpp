@@ -279,8 +279,6 @@ struct TConfigFamiliaABRASF {
   // Prefixes, namespaces, header and schema files of messages under a vendor's schema
   // base; its base is required when the family says so.
   std::optional<TEsquemaMensagens> Mensagens;
-  // ConfigGeral.Identificador: the name of the identifier attribute ("Id", "id").
-  std::optional<std::string> Identificador;
 };
 
 // The whole description of a family (one per layout version when they differ).

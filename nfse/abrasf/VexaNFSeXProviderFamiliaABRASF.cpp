@@ -57,7 +57,8 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::AtualizarNameSpace() {
   const std::optional<TTextoFamilia>& ns = Familia().Config.NameSpace;
   if (!ns || ns->Origem == TTextoFamilia::toFixo || ns->Origem == TTextoFamilia::toParametro) return;
   const std::string valor = ContextoFamilia().Resolver(*ns);
-  if (valor == this->ConfigMsgDados().XmlRps().xmlns) return;
+  if (valor == FNameSpaceResolvido) return;
+  FNameSpaceResolvido = valor;
   this->SetXmlNameSpace(valor);
   this->ConfigMsgDados().DadosCabecalho = this->GetCabecalho("");
 }
@@ -96,7 +97,8 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::AplicarConfigFamilia(const TConfigFa
     cabecalho = true;
   }
   if (c.NameSpace) {
-    this->SetXmlNameSpace(ContextoFamilia().Resolver(*c.NameSpace));
+    FNameSpaceResolvido = ContextoFamilia().Resolver(*c.NameSpace);
+    this->SetXmlNameSpace(FNameSpaceResolvido);
     cabecalho = true;
   }
   if (!c.Schema.empty()) this->SetNomeXSD(c.Schema);

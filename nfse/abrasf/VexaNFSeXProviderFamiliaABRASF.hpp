@@ -117,6 +117,12 @@ protected:
   // ANameSpace as its default namespace (ComNameSpaceNaRaiz), for a family whose
   // messages are built, signed and sent without one; the request stays as signed.
   void ValidarCopiaComNameSpace(TNFSeWebserviceResponse& Response, TMetodo aMetodo, const std::string& ANameSpace);
+
+private:
+  // The family namespace as last resolved for an environment: a family may still change
+  // what was applied (a version that sends its messages without it) until the
+  // environment's value changes.
+  std::string FNameSpaceResolvido;
 };
 
 // AEnvio with " xmlns=\"ANameSpace\"" in its root's start tag, right after the name

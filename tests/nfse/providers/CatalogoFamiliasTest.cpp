@@ -200,6 +200,10 @@ TEST(CatalogoFamilias, DBSellerAndTiplanMunicipalities) {
   TVexaNFSeX angra;
   angra.Configuracoes().Geral().SetCodigoMunicipio(3300100);
   EXPECT_NE(dynamic_cast<TVexaNFSeProviderTiplan*>(angra.Provider().get()), nullptr);
+}
+
+}  // namespace vexa
+
 #include "ISSSalvador.Provider.hpp"
 #include "Tinus.Provider.hpp"
 
@@ -238,6 +242,11 @@ TEST(CatalogoFamilias, SalvadorAndTinusMunicipalities) {
              {tmCancelarNFSe, "CancelarNfse"}})
       EXPECT_EQ(t->GetWebServiceURL(m), base + servico + ".cls") << m;
     EXPECT_EQ(t->ConfigMsgDados().LoteRps().xmlns, producao ? NameSpaceTinus : NameSpaceTinusHomologacao);
+  }
+}
+
+}  // namespace vexa
+
 #include "Thema.Provider.hpp"
 
 namespace vexa {

@@ -136,15 +136,6 @@ const Linha204& Linha2(TMetodo m) {
   throw std::logic_error("operação fora da tabela");
 }
 
-// xmllint's verdict on AXml against ASchema ("" when valid).
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
-  const auto arquivo = ADir / "mensagem.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
 
 }  // namespace
 

@@ -143,15 +143,6 @@ std::string MensagemEnviada(const std::string& AVersao, const std::string& Envel
 
 std::string RpsEscrito(Cenario& s) { return s.c.NotasFiscais().Items(0)->GerarXML(); }
 
-// xmllint's verdict on AXml against ASchema ("" when valid).
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
-  const auto arquivo = ADir / "validacao.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
 
 const std::vector<std::string> kVersoes = {"", "2.00", "2.03"};
 

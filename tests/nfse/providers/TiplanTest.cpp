@@ -104,14 +104,6 @@ std::vector<OperacaoComponente> OperacoesV1() {
   return r;
 }
 
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
-  const auto arquivo = ADir / "mensagem.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
 
 void Cancelar(Cenario& s) {
   TInfCancelamento inf;

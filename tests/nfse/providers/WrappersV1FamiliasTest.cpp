@@ -190,16 +190,6 @@ std::string MensagemEnviada(const std::string& AFamilia, const std::string& AEnv
   return "(sem mensagem)";
 }
 
-// xmllint's verdict on AXml against ASchema ("" when valid).
-std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema,
-                        const std::string& AXml) {
-  const auto arquivo = ADir / "mensagem.xml";
-  testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
-}
 
 void Cancelar(Cenario& s) {
   TInfCancelamento inf;
