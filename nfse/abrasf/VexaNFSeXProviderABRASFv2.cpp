@@ -123,6 +123,8 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
                Params.NameSpace);
 }
 
+TVexaXmlNode* TVexaNFSeProviderABRASFv2::NfseDoCompNfse(TVexaXmlNode* AComp) { return Filho(AComp, "Nfse"); }
+
 void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
@@ -144,7 +146,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
 
     TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
     for (TVexaXmlNode* Comp : Comps) {
-      TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+      TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
       if (Nfse == nullptr) break;
       TVexaXmlNode* InfNfse = Filho(Nfse, "InfNfse");
       if (InfNfse == nullptr) {
@@ -330,7 +332,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRp
     for (TVexaXmlNode* Comp : Comps) {
       LerCancelamento(Comp, Response);
       LerSubstituicao(Comp, Response);
-      TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+      TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
       if (Nfse == nullptr || !PreencherNotaRespostaConsultaLoteRps(Nfse, Comp, Response)) {
         AdicionarErro(Response, Cod203, Desc203);
         return;
@@ -377,7 +379,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     }
     LerCancelamento(Comp, Response);
     LerSubstituicao(Comp, Response);
-    TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+    TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
     if (Nfse == nullptr) {
       AdicionarErro(Response, Cod203, Desc203);
       return;
@@ -610,7 +612,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaPaginada(TNFSeConsultaNFSeR
       TVexaXmlNode* Comp = Aberto(Fechado, Parte);
       LerCancelamento(Comp, Response);
       LerSubstituicao(Comp, Response);
-      TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+      TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
       if (Nfse == nullptr) return;
       if (!PreencherNotaRespostaConsultaNFSe(Nfse, Comp, Response)) {
         AdicionarErro(Response, Cod203, Desc203);

@@ -158,6 +158,10 @@ public:
                                       const std::string& AListTag = "ListaMensagemRetorno",
                                       const std::string& AMessageTag = "MensagemRetorno");
 
+  // The "Nfse" of a "CompNfse" of an answer (nullptr without one); a family whose
+  // service wraps it changes where it is sought.
+  virtual TVexaXmlNode* NfseDoCompNfse(TVexaXmlNode* AComp);
+
   // One "Nfse" (Node) of the "CompNfse" parentNode into a summary, the response and
   // the invoice list (found by RPS number, else by NFS-e number, else a new invoice),
   // its file saved. False when Node, "InfNfse" or the declaration is missing.

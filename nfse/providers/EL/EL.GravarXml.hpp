@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ABRASFv2.GravarXml.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 
 namespace vexa {
@@ -61,6 +62,16 @@ private:
   std::unique_ptr<TVexaXmlNode> GerarIdentificacao(std::string_view Tag, const TIdentificacao& Id);
   std::unique_ptr<TVexaXmlNode> GerarEndereco(const TEndereco& Endereco);
   std::unique_ptr<TVexaXmlNode> GerarContato(const TContato& Contato);
+};
+
+// ABRASF 2.04: the ABRASF version 2 RPS with the rates in two decimals, the taker group
+// "TomadorServico" whose address always carries "Cep" (empty, with the writer's alert,
+// when the taker has none) and never "CodigoPais", and "InformacoesComplementares"
+// only when filled.
+class TNFSeW_EL204 : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  void Configuracao() override;
 };
 
 }  // namespace vexa

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXLerXml.hpp"
 
 namespace vexa {
@@ -53,6 +54,12 @@ private:
 
   // Id, DataEmissao, Observacao, Status and IssRetido, which the RPS and the Nfse share.
   void LerCamposRaiz(const TVexaXmlNode* ANode);
+};
+
+// ABRASF 2.04: the ABRASF version 2 reader unchanged.
+class TNFSeR_EL204 : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
 };
 
 }  // namespace vexa

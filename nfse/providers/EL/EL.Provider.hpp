@@ -31,6 +31,9 @@
 #include <string_view>
 #include <vector>
 
+#include "EL.GravarXml.hpp"
+#include "EL.LerXml.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
@@ -183,6 +186,28 @@ private:
   std::string IdentificacaoPrestador() const;
 
   std::string FPHash;
+};
+
+// ---- ABRASF 2.04
+//
+// A family of the ABRASF version 2 kit: each operation is "nfse:<Operation>" holding
+// "nfse:<Operation>Request" with the header and the message each in a CDATA section
+// of "nfseCabecMsg" / "nfseDadosMsg", the prefix bound to the ABRASF web-service
+// namespace on the envelope, SOAP action that namespace + "/" + the operation, the
+// answer escaped in "outputXML" of "<Operation>Response". Versions "2.04" (header
+// "cabecalho" in the RPS namespace), RPS and lot signed, the range query always with
+// its final number.
+
+class TVexaNFSeXWebserviceEL204 : public TVexaNFSeXWebserviceFamiliaABRASF {
+public:
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
+};
+
+class TVexaNFSeProviderEL204
+    : public TVexaNFSeProviderFamilia<TNFSeW_EL204, TNFSeR_EL204, TVexaNFSeXWebserviceEL204> {
+public:
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
+  const TFamiliaABRASF& Familia() const override;
 };
 
 }  // namespace vexa

@@ -59,11 +59,13 @@ void TNFSeW_IPM::AlertaOcorrencias(const char* Tag, int Quantidade) {
     wAlerta(kIDLista, Tag, "", std::string(ERR_MSG_MAIOR_MAXIMO) + std::to_string(kMaxOcorrencias));
 }
 
-bool TNFSeW_IPM::TemIBSCBS() const {
-  const TIBSCBSDPS& g = NFSe->IBSCBS;
+bool ipm::TemIBSCBS(const TNFSe& ANFSe) {
+  const TIBSCBSDPS& g = ANFSe.IBSCBS;
   return Preenchido(g.dest.xNome) || Preenchido(g.imovel.cCIB) || Preenchido(g.imovel.ender.CEP) ||
          Preenchido(g.imovel.ender.endExt.cEndPost);
 }
+
+bool TNFSeW_IPM::TemIBSCBS() const { return ipm::TemIBSCBS(*NFSe); }
 
 bool TNFSeW_IPM::GerarXml() {
   Configuracao();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "ABRASFv2.GravarXml.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 
 namespace vexa {
@@ -78,6 +79,23 @@ class TNFSeW_IPM101 : public TNFSeW_IPM {
 public:
   using TNFSeW_IPM::TNFSeW_IPM;
   void Configuracao() override;
+};
+
+namespace ipm {
+// Whether the invoice carries the IBS/CBS group: a destination name, a property code,
+// the property address's CEP or its foreign postal code.
+bool TemIBSCBS(const TNFSe& ANFSe);
+}  // namespace ipm
+
+// ABRASF 2.04: the ABRASF version 2 RPS with the rates in two decimals, the taker group
+// "TomadorServico" without "CodigoPais", "InformacoesComplementares" only when filled,
+// and the IBS/CBS group (without operation type, destination indicator, destination
+// and its reimbursement group) as the second child of "Rps" when the invoice has one.
+class TNFSeW_IPM204 : public TNFSeW_ABRASFv2 {
+public:
+  using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+  void Configuracao() override;
+  bool GerarXml() override;
 };
 
 }  // namespace vexa

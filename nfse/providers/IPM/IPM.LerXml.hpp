@@ -22,6 +22,7 @@
 
 #include <string>
 
+#include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXLerXml.hpp"
 
 namespace vexa {
@@ -66,6 +67,16 @@ private:
 class TNFSeR_IPM101 : public TNFSeR_IPM {
 public:
   using TNFSeR_IPM::TNFSeR_IPM;
+};
+
+// ABRASF 2.04: the ABRASF version 2 reader; the escaped carriage return the service
+// writes ("&amp;#13;") becomes CR LF, and the NFS-e of a "CompNfse" may sit inside an
+// "item" element.
+class TNFSeR_IPM204 : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+  std::string NormatizarXml(const std::string& aXml) override;
+  bool LerXmlNfse(const TVexaXmlNode* ANode) override;
 };
 
 }  // namespace vexa

@@ -30,6 +30,9 @@
 #include <string>
 #include <string_view>
 
+#include "IPM.GravarXml.hpp"
+#include "IPM.LerXml.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
@@ -185,6 +188,56 @@ public:
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
+  // The "Nfse" of a "CompNfse", which the service may wrap in "item".
+  TVexaXmlNode* NfseDoCompNfse(TVexaXmlNode* AComp) override;
+};
+
+// ---- ABRASF 2.04
+//
+// A family of the ABRASF version 2 kit: each operation sends the content of its ABRASF
+// message's root inside the element of the same name with the prefix "net" ("net:
+// GerarNfseEnvio"), the sending operations in homologation with "<EnvioTeste>1
+// </EnvioTeste>" first; "net" is declared on the envelope with the service namespace,
+// which is the catalogue's NameSpace of the environment (nothing is sent without it);
+// the SOAP action is that namespace + "#" + the element's name; the answer comes in
+// "return". Basic authorization from the issuer's user and password (X119 / X120
+// before anything is sent when one is blank), no client certificate, line breaks as
+// the two characters "\n", no identifier attribute, schema "nfse_rt.xsd".
+//
+// Answers: a JSON object's "retorno" and the family's own "retorno" form ("msg" or
+// "mensagem" items, and a plain text, which the repair wraps as such) become the ABRASF
+// message list, so each is an error item.
+
+class TVexaNFSeXWebserviceIPM204 : public TVexaNFSeXWebserviceFamiliaABRASF {
+public:
+  using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
+
+  void SetHeaders(THttpHeader& aHeaderReq) override;
+  std::string MontarCorpo(const TOperacaoFamilia& AOperacao, const std::string& ACabecalho,
+                          const std::string& AMSG) override;
+  std::string TratarXmlRetornado(const std::string& aXML) override;
+};
+
+namespace ipm {
+// The content of the first element named ANome (letter case ignored) of AMensagem,
+// without its own tags; AMensagem unchanged when it has no such element.
+std::string ConteudoDaRaiz(const std::string& AMensagem, const std::string& ANome);
+// One answer of the 2.04 service as XML: a JSON "retorno" object and the family's own
+// "retorno" messages become an ABRASF "ListaMensagemRetorno" (code as sent).
+std::string TratarRetorno204(const std::string& ARetorno);
+}  // namespace ipm
+
+class TVexaNFSeProviderIPM204
+    : public TVexaNFSeProviderFamilia<TNFSeW_IPM204, TNFSeR_IPM204, TVexaNFSeXWebserviceIPM204> {
+public:
+  using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
+  const TFamiliaABRASF& Familia() const override;
+  // The kit's configuration; no version attribute on the lot.
+  void Configuracao() override;
+  // The kit's checks, then X119 / X120 for a blank user or password.
+  void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
+  // The "Nfse" of a "CompNfse", which the service may wrap in "item".
+  TVexaXmlNode* NfseDoCompNfse(TVexaXmlNode* AComp) override;
 };
 
 }  // namespace vexa

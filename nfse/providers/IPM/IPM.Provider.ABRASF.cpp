@@ -1,0 +1,183 @@
+// The IPM family's ABRASF 2.04 layout on the ABRASF version 2 kit.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "IPM.Provider.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa {
+
+namespace {
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderIPM204> RegIPM204(proIPM, {ve204});
+
+struct TLinhaIPM204 {
+  TMetodo Metodo;
+  const char* Elemento;
+  const char* Resposta;
+  bool Envio;  // carries the test flag in homologation
+};
+constexpr TLinhaIPM204 LinhasIPM204[] = {
+    {tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta", true},
+    {tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta", true},
+    {tmGerar, "GerarNfseEnvio", "GerarNfseResposta", true},
+    {tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfseResposta", true},
+    {tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta", false},
+    {tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNFSePorRpsResposta", false},
+    {tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta", false},
+    {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestadoResposta",
+     false},
+    {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta", false},
+};
+
+bool EnvioComTeste(TMetodo AMetodo) {
+  for (const TLinhaIPM204& l : LinhasIPM204)
+    if (l.Metodo == AMetodo) return l.Envio;
+  return false;
+}
+
+TFamiliaABRASF MontarFamiliaIPM204() {
+  TFamiliaABRASF f;
+  for (const TLinhaIPM204& l : LinhasIPM204)
+    f.Operacoes.push_back({l.Metodo, {std::string("net:") + l.Elemento}, std::string("#") + l.Elemento,
+                           {"return", l.Resposta}});
+  const TTextoFamilia servico = TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoNameSpace);
+  f.AcaoBase = servico;
+  f.Namespaces = {{"net", servico}};
+  f.Corpo = {ftXml, "", "", crNenhuma};
+
+  TConfigFamiliaABRASF& c = f.Config;
+  c.UseCertificateHTTP = false;
+  c.QuebradeLinha = "\\n";
+  c.Identificador = "";
+  c.ConsultaPorFaixaPreencherNumNfseFinal = true;
+  c.Autenticacao = {&TVexaNFSeXAutenticacao::RequerLogin};
+  c.ServicosRetirados = {&TVexaNFSeXServicosDispobilizados::ConsultarServicoTomado};
+  c.Schema = "nfse_rt.xsd";
+  return f;
+}
+
+std::string Minusculas(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string ListaMensagens(const std::vector<std::pair<std::string, std::string>>& AMensagens) {
+  std::string r = "<a><ListaMensagemRetorno>";
+  for (const auto& [codigo, texto] : AMensagens)
+    r += "<MensagemRetorno><Codigo>" + EscaparTextoXml(codigo) + "</Codigo><Mensagem>" + EscaparTextoXml(texto) +
+         "</Mensagem><Correcao></Correcao></MensagemRetorno>";
+  return r + "</ListaMensagemRetorno></a>";
+}
+
+}  // namespace
+
+namespace ipm {
+
+std::string ConteudoDaRaiz(const std::string& AMensagem, const std::string& ANome) {
+  const std::string texto = Minusculas(AMensagem);
+  const std::string nome = Minusculas(ANome);
+  size_t inicio = 0;
+  for (;;) {
+    inicio = texto.find("<" + nome, inicio);
+    if (inicio == std::string::npos) return AMensagem;
+    const char c = inicio + 1 + nome.size() < texto.size() ? texto[inicio + 1 + nome.size()] : '\0';
+    if (c == '>' || c == '/' || std::isspace(static_cast<unsigned char>(c))) break;
+    ++inicio;
+  }
+  const size_t abre = AMensagem.find('>', inicio);
+  if (abre == std::string::npos || AMensagem[abre - 1] == '/') return {};
+  const size_t fecha = texto.rfind("</" + nome);
+  if (fecha == std::string::npos || fecha < abre) return AMensagem.substr(abre + 1);
+  return AMensagem.substr(abre + 1, fecha - abre - 1);
+}
+
+std::string TratarRetorno204(const std::string& ARetorno) {
+  const std::string r = Trim(RemoverDeclaracaoXML(IsValidUtf8(ARetorno) ? ARetorno : AnsiToNativeString(ARetorno)));
+  if (r.empty()) return {};
+  if (r.rfind("{\"", 0) == 0 && r.find("\":\"") != std::string::npos) {
+    try {
+      auto json = TVexaJSONObject::Parse(r);
+      if (!json->IsJSONObject("retorno")) return {};
+      TVexaJSONObject* retorno = json->GetAsJSONObject("retorno");
+      return ListaMensagens({{Trim(retorno->GetAsString("code")), retorno->GetAsString("msg")}});
+    } catch (const std::exception&) {
+      return ListaMensagens({{"999", r}});
+    }
+  }
+  // The family's own repair (plain text becomes a "retorno" message), then its
+  // "retorno" form as the ABRASF list.
+  const std::string x = TratarRetorno(r);
+  if (x.empty() || !XmlBemFormado(x)) return x;
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(x, true);
+  const TVexaXmlNode* raiz = doc.Root();
+  if (raiz == nullptr || raiz->LocalName() != "retorno") return x;
+  std::vector<std::pair<std::string, std::string>> mensagens;
+  if (Filho(raiz, "msg") != nullptr) mensagens.emplace_back(LerStr(raiz, "code"), LerStr(raiz, "msg"));
+  for (const TVexaXmlNode* m : Filhos(raiz, "mensagem")) mensagens.emplace_back(LerStr(m, "codigo"), LerStr(m, "Mensagem"));
+  if (mensagens.empty()) return x;
+  return ListaMensagens(mensagens);
+}
+
+}  // namespace ipm
+
+void TVexaNFSeXWebserviceIPM204::SetHeaders(THttpHeader& aHeaderReq) {
+  const TVexaNFSeXWebserviceDados d = Dados();
+  if (Trim(d.WSUser).empty()) throw EVexaDFeException(std::string(Desc119));
+  if (Trim(d.WSSenha).empty()) throw EVexaDFeException(std::string(Desc120));
+  aHeaderReq.AddHeader("Authorization", TVexaNFSeXWebserviceIPM101::Autorizacao(d.WSUser, d.WSSenha));
+}
+
+std::string TVexaNFSeXWebserviceIPM204::MontarCorpo(const TOperacaoFamilia& AOperacao, const std::string& ACabecalho,
+                                                    const std::string& AMSG) {
+  const std::string& elemento = AOperacao.Elementos.front();
+  std::string conteudo = ipm::ConteudoDaRaiz(AMSG, elemento.substr(elemento.find(':') + 1));
+  if (!Contexto().Producao && EnvioComTeste(AOperacao.Metodo)) conteudo = "<EnvioTeste>1</EnvioTeste>" + conteudo;
+  return TVexaNFSeXWebserviceFamiliaABRASF::MontarCorpo(AOperacao, ACabecalho, conteudo);
+}
+
+std::string TVexaNFSeXWebserviceIPM204::TratarXmlRetornado(const std::string& aXML) {
+  const std::string r = Trim(aXML);
+  if (r.rfind("{\"", 0) == 0) return ipm::TratarRetorno204(r);
+  return ipm::TratarRetorno204(GetSoapBody(aXML));
+}
+
+const TFamiliaABRASF& TVexaNFSeProviderIPM204::Familia() const {
+  static const TFamiliaABRASF f = MontarFamiliaIPM204();
+  return f;
+}
+
+void TVexaNFSeProviderIPM204::Configuracao() {
+  TVexaNFSeProviderFamilia::Configuracao();
+  ConfigWebServices().AtribVerLote = "";
+}
+
+void TVexaNFSeProviderIPM204::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  TVexaNFSeProviderFamilia::ValidarSchema(Response, aMetodo);
+  if (Response.Erros().Count() > 0) return;
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  const TEmitenteConfNFSe* e = cfg ? &cfg->Geral().Emitente() : nullptr;
+  if (e == nullptr || Trim(e->WSUser).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod119, Desc119);
+  if (e == nullptr || Trim(e->WSSenha).empty()) TVexaNFSeXProvider::AdicionarErro(Response, Cod120, Desc120);
+}
+
+TVexaXmlNode* TVexaNFSeProviderIPM204::NfseDoCompNfse(TVexaXmlNode* AComp) {
+  if (TVexaXmlNode* item = Filho(AComp, "item"))
+    if (TVexaXmlNode* nfse = Filho(item, "Nfse")) return nfse;
+  return Filho(AComp, "Nfse");
+}
+
+}  // namespace vexa
