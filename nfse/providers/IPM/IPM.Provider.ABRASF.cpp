@@ -152,7 +152,17 @@ std::string TVexaNFSeXWebserviceIPM204::MontarCorpo(const TOperacaoFamilia& AOpe
 std::string TVexaNFSeXWebserviceIPM204::TratarXmlRetornado(const std::string& aXML) {
   const std::string r = Trim(aXML);
   if (r.rfind("{\"", 0) == 0) return ipm::TratarRetorno204(r);
-  return ipm::TratarRetorno204(GetSoapBody(aXML));
+  const std::string corpo = ipm::TratarRetorno204(GetSoapBody(aXML));
+  // The service's own words carried as text in "return" (a plain text, its "retorno"
+  // messages or a JSON object, escaped) are the answer's messages as well; an ABRASF
+  // answer escaped there is left to the answer walk.
+  if (corpo.rfind("<a>", 0) == 0 || !XmlBemFormado(corpo)) return corpo;
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(corpo, true);
+  const TVexaXmlNode* retorno = Filho(doc.Root(), "return");
+  if (retorno == nullptr || retorno->Childrens().Count() > 0) return corpo;
+  const std::string mensagens = ipm::TratarRetorno204(retorno->Content());
+  return mensagens.rfind("<a>", 0) == 0 ? mensagens : corpo;
 }
 
 const TFamiliaABRASF& TVexaNFSeProviderIPM204::Familia() const {

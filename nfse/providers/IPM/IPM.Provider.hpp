@@ -188,8 +188,6 @@ public:
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
-  // The "Nfse" of a "CompNfse", which the service may wrap in "item".
-  TVexaXmlNode* NfseDoCompNfse(TVexaXmlNode* AComp) override;
 };
 
 // ---- ABRASF 2.04

@@ -189,7 +189,10 @@ TEST(IPMABRASF, JsonOwnAndPlainAnswersBecomeItems) {
   const std::vector<Caso> casos = {
       {"json", "{\"retorno\":{\"code\":\"1\",\"msg\":\"Lote & recebido\"}}", false, {"1", "Lote & recebido"}},
       {"retorno msg", "<retorno><msg>Senha invalida</msg><code>12</code></retorno>", true, {"12", "Senha invalida"}},
-      {"texto", "Servico indisponivel", true, {"999", "Servico indisponivel"}},
+      {"texto em return", "Servico indisponivel", true, {"999", "Servico indisponivel"}},
+      {"texto", "Servico fora do ar", false, {"999", "Servico fora do ar"}},
+      {"retorno mensagem", "<retorno><mensagem><codigo>00042</codigo><Mensagem>RPS duplicado</Mensagem></mensagem>"
+       "</retorno>", false, {"00042", "RPS duplicado"}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -273,7 +276,7 @@ TEST(IPMABRASF, WriterSettings) {
     doc.LoadFromXml(xml, true);
     const auto& filhos = doc.Root()->Childrens();
     ASSERT_EQ(filhos.Count(), ibscbs ? 2 : 1) << xml;
-    if (ibscbs) EXPECT_EQ(filhos.Items(1)->LocalName(), "IBSCBS");
+    if (ibscbs) EXPECT_EQ(filhos.Item(1)->LocalName(), "IBSCBS");
   }
 }
 
