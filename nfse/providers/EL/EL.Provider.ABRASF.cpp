@@ -11,13 +11,9 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderEL204> RegEL204(proE
 
 TFamiliaABRASF MontarFamiliaEL204() {
   TFamiliaABRASF f = FamiliaPadraoABRASFv2();
-  // "nfse:RecepcionarLoteRps" around the standard "nfse:RecepcionarLoteRpsRequest",
-  // answered in "RecepcionarLoteRpsResponse".
-  for (TOperacaoFamilia& o : f.Operacoes) {
-    const std::string operacao = o.Acao.substr(1);
-    o.Elementos.insert(o.Elementos.begin(), "nfse:" + operacao);
-    o.Respostas.insert(o.Respostas.begin(), operacao + "Response");
-  }
+  // "nfse:RecepcionarLoteRps" around the standard "nfse:RecepcionarLoteRpsRequest"; the
+  // answer's body element ("RecepcionarLoteRpsResponse") holds "outputXML".
+  for (TOperacaoFamilia& o : f.Operacoes) o.Elementos.insert(o.Elementos.begin(), "nfse:" + o.Acao.substr(1));
   f.Corpo.Forma = ftCDATA;
   f.Limpeza = {{lpCorpoSoap}, {lpParseText}, {lpRemoverDeclaracaoXML}};
 

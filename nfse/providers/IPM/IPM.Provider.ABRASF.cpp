@@ -160,8 +160,15 @@ std::string TVexaNFSeXWebserviceIPM204::TratarXmlRetornado(const std::string& aX
   TVexaXmlDocument doc;
   doc.LoadFromXml(corpo, true);
   const TVexaXmlNode* retorno = Filho(doc.Root(), "return");
-  if (retorno == nullptr || retorno->Childrens().Count() > 0) return corpo;
-  const std::string mensagens = ipm::TratarRetorno204(retorno->Content());
+  if (retorno == nullptr) return corpo;
+  // An element written in "return" as markup: only the service's own "retorno" is taken.
+  const std::string externo = retorno->OuterXml();
+  const size_t fim = externo.find('>');
+  const bool marcacao = fim != std::string::npos && externo.compare(fim + 1, 1, "<") == 0 &&
+                        externo.compare(fim + 1, 9, "<![CDATA[") != 0 && externo.compare(fim + 1, 2, "</") != 0;
+  const TVexaXmlNode* proprio = Filho(retorno, "retorno");
+  if (marcacao && proprio == nullptr) return corpo;
+  const std::string mensagens = ipm::TratarRetorno204(marcacao ? proprio->OuterXml() : retorno->Content());
   return mensagens.rfind("<a>", 0) == 0 ? mensagens : corpo;
 }
 

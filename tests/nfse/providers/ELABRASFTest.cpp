@@ -147,9 +147,16 @@ TEST(ELABRASF, SynchronousLotAndIssuedInvoice) {
   EXPECT_NE(lote.find("<Aliquota>2.50</Aliquota>"), std::string::npos) << lote;
   EXPECT_NE(lote.find("<TomadorServico>"), std::string::npos) << lote;
   EXPECT_NE(lote.find("<Cep></Cep>"), std::string::npos) << lote;
-  EXPECT_EQ(TextoEm(lote, {"EnviarLoteRpsSincronoEnvio", "LoteRps", "ListaRps", "Rps", "InfDeclaracaoPrestacaoServico",
-                           "TomadorServico", "Endereco", "CodigoPais"}),
-            "<ausente>");
+  const std::vector<std::string> endereco = {"LoteRps", "ListaRps", "Rps", "InfDeclaracaoPrestacaoServico",
+                                             "TomadorServico", "Endereco"};
+  auto em = [&](const std::string& e) {
+    std::vector<std::string> c = endereco;
+    c.push_back(e);
+    return TextoEm(lote, c);
+  };
+  EXPECT_EQ(em("Cep"), "");
+  EXPECT_EQ(em("CodigoPais"), "<ausente>");
+  EXPECT_EQ(em("CodigoMunicipio"), "9999901");
   EXPECT_EQ(lote.find("InformacoesComplementares"), std::string::npos);
   EXPECT_EQ(r.Protocolo, "P77");
   ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
@@ -173,7 +180,7 @@ TEST(ELABRASF, MessageWithCdataEndIsCarriedIntact) {
   s.c.Emitir("1", meLoteSincrono, false);
   const TNFSeEmiteResponse& r = s.c.WebService().Emite();
   const std::string corpo = CorpoSoap(s.Ultima().Body);
-  EXPECT_EQ(TextoEm("<a>" + corpo + "</a>", {"a", "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoRequest",
+  EXPECT_EQ(TextoEm("<a xmlns:nfse=\"http://nfse.abrasf.org.br\">" + corpo + "</a>", {"RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoRequest",
                                              "nfseDadosMsg"}),
             r.ArquivoEnvio);
   EXPECT_NE(r.ArquivoEnvio.find("]]&gt;"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -229,7 +230,8 @@ TEST(IPMABRASF, RepairOfAnswers) {
 // and verification code; the request carried the test flag first in homologation.
 TEST(IPMABRASF, UnitaryEmissionReadsTheNfseInsideItem) {
   Cenario s(IPM204(false));
-  s.NovaNota("10").Servico.Discriminacao = "linha um\nlinha dois";
+  // The component's line-break mark ("|") reaches the service as the two characters "\n".
+  s.NovaNota("10").Servico.Discriminacao = "linha um|linha dois";
   s.Responder(Resposta("<GerarNfseResposta xmlns=\"" + kNameSpaceABRASF + "\"><ListaNfse>" + kCompNfse +
                        "</ListaNfse></GerarNfseResposta>"));
   s.c.Emitir("1", meUnitario, false);
@@ -270,8 +272,9 @@ TEST(IPMABRASF, WriterSettings) {
     const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
     EXPECT_NE(xml.find("<Aliquota>5.00</Aliquota>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<TomadorServico>"), std::string::npos);
-    EXPECT_EQ(TextoEm(xml, {"Rps", "InfDeclaracaoPrestacaoServico", "TomadorServico", "Endereco", "CodigoPais"}),
-              "<ausente>");
+    EXPECT_EQ(TextoEm(xml, {"InfDeclaracaoPrestacaoServico", "TomadorServico", "Endereco", "CodigoPais"}), "<ausente>");
+    EXPECT_EQ(TextoEm(xml, {"InfDeclaracaoPrestacaoServico", "TomadorServico", "Endereco", "CodigoMunicipio"}),
+              "9999901");
     TVexaXmlDocument doc;
     doc.LoadFromXml(xml, true);
     const auto& filhos = doc.Root()->Childrens();
