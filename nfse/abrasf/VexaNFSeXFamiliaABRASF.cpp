@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "VexaNFSeXABRASFComum.hpp"
+#include "VexaJSON.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
 
 #include "VexaPaginaHtml.hpp"
@@ -235,6 +236,12 @@ std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha
   return "<username>" + Valor(AUsuario) + "</username><password>" + Valor(ASenha) + "</password>";
 }
 
+std::string CorpoJsonUsuarioSenha(std::string_view AMensagem, std::string_view AUsuario, std::string_view ASenha) {
+  TVexaJSONObject j;
+  j.AddPair("xml", AMensagem).AddPair("usuario", AUsuario).AddPair("senha", ASenha);
+  return j.ToJSON();
+}
+
 std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha) {
   return std::string("<wsse:Security soapenv:mustUnderstand=\"1\" xmlns:wsse=\"") + CNameSpaceWSSecurityExt +
          "\" xmlns:wsu=\"" + CNameSpaceWSSecurityUtil + "\">" +
@@ -304,7 +311,8 @@ TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF(TVexaDFe* A
                                                                          const TFamiliaABRASF& AFamilia,
                                                                          TContextoFamilia AContexto)
     : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL), FFamilia(AFamilia), FContexto(std::move(AContexto)) {
-  static constexpr const char* MimePadrao[] = {"text/xml", "application/soap+xml", "application/xml"};
+  static constexpr const char* MimePadrao[] = {"text/xml", "application/soap+xml", "application/xml",
+                                               "application/json"};
   const TClienteFamilia& k = FFamilia.Cliente;
   FPMimeType = k.MimeType.empty() ? MimePadrao[k.Tipo] : k.MimeType;
 }
@@ -322,12 +330,20 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::DefinirMsgEnvio(const std::string
       return r;
     }
     case TClienteFamilia::tcRest: PrepararHttpClient(); return Message;
+    case TClienteFamilia::tcRestJson: {
+      // The user and the password are required (the provider's message names the one missing).
+      std::string usuario, senha;
+      ObterCredenciais(usuario, senha);
+      PrepararHttpClient();
+      return CorpoJsonUsuarioSenha(Message, usuario, senha);
+    }
   }
   return TVexaNFSeXWebserviceSoap11::DefinirMsgEnvio(Message, SoapAction, SoapHeader, Namespaces);
 }
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapBody(const std::string& Response) {
-  if (FFamilia.Cliente.Tipo == TClienteFamilia::tcRest) return Response;
+  if (FFamilia.Cliente.Tipo == TClienteFamilia::tcRest || FFamilia.Cliente.Tipo == TClienteFamilia::tcRestJson)
+    return Response;
   return TVexaNFSeXWebserviceSoap11::GetSoapBody(Response);
 }
 

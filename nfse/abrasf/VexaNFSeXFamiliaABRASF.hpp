@@ -150,12 +150,13 @@ struct TCorpoFamilia {
 };
 
 // The kind of client a family speaks through (the content type defaults to the kind's:
-// "text/xml", "application/soap+xml", "application/xml").
+// "text/xml", "application/soap+xml", "application/xml", "application/json").
 struct TClienteFamilia {
   enum TTipo : std::uint8_t {
     tcSoap11,  // SOAP 1.1 envelope, action in the SOAPAction header
     tcSoap12,  // SOAP 1.2 envelope, action in the content type
     tcRest,    // the body as built, no envelope; the answer is used whole
+    tcRestJson,  // CorpoJsonUsuarioSenha of the body as built; the answer is used whole
   };
   TTipo Tipo = tcSoap11;
   std::string MimeType;
@@ -360,6 +361,9 @@ std::string TrocarNasMarcas(const std::string& AXml, std::string_view ADe, std::
 // ---- Texts the clients build
 // The credentials block of crUsuarioSenhaNoCorpo, values escaped.
 std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha);
+// The JSON document {"xml": AMensagem, "usuario": AUsuario, "senha": ASenha}, written
+// by the JSON writer: each value a JSON string, the message byte for byte as given.
+std::string CorpoJsonUsuarioSenha(std::string_view AMensagem, std::string_view AUsuario, std::string_view ASenha);
 // The WS-Security header content of crWSSecurity, values escaped.
 std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha);
 // The body of one operation (without credentials when ACredenciais is empty).
