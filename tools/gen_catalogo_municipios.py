@@ -476,13 +476,14 @@ def namespaces(texto):
     return servico, hom, msg
 
 
-# Municipalities that run the GINFES layout on their own hosts ("Own hosts" of
-# provider-families.md), each served by a family of its own; they keep their addresses.
-GINFES_HOSTS_PROPRIOS = {"2304400": "ISSFortaleza", "4125506": "ISSSJP"}
 # Rows whose family name the sources give for several products, served in one
 # municipality by a family of its own: the IBGE code decides, while the sources still
 # name that family there (the family name alone keeps its mapping for every other row).
+# The GINFES layout on municipalities' own hosts ("Own hosts" of provider-families.md)
+# is one such case; those rows keep their addresses.
 FAMILIA_POR_MUNICIPIO = {
+    "2304400": ("GINFES", "ISSFortaleza"),
+    "4125506": ("GINFES", "ISSSJP"),
     "4106902": ("EGOVERNE", "ISSCuritiba"),  # Curitiba: SOAP 1.2 NfseWs.asmx
 }
 
@@ -493,8 +494,6 @@ def provedor_da_linha(row):
         return provedor
     if row["family_norm"] == "DSF":
         return familia_dsf(row)
-    if row["family_norm"] == "GINFES" and row["ibge"] in GINFES_HOSTS_PROPRIOS:
-        return GINFES_HOSTS_PROPRIOS[row["ibge"]]
     return FAMILIAS.get(row["family_norm"])
 
 
