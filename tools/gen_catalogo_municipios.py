@@ -242,6 +242,9 @@ VERSOES = {"1.00", "1.01", "1.02", "1.03", "2.00", "2.01", "2.02", "2.03", "2.04
 # family does not serve).
 VERSAO_PADRAO = {
     "GovDigital": "2.00",
+    # Families whose namespaces and actions come from the catalogue (and their neighbours).
+    "Actcon": "2.02", "Desenvolve": "2.03", "Digifred": "2.00", "eReceita": "2.02", "ISSVitoria": "2.00",
+    "Libre": "2.04",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,
@@ -405,6 +408,24 @@ def enderecos_tinus(chaves, familias_md):
         for chave, servico in TINUS_OPERACOES:
             r[ambiente + chave] = url[: -len(TINUS_LOTE)] + "/WSNFSE." + servico + ".cls"
     return r
+
+
+# Actcon serves its municipalities on its own hosts: a row whose addresses are on another
+# vendor's host is none of its municipalities, and is left without provider. eReceita's
+# homologation service is on other hosts than its production one: the namespace the
+# sources give is the production one only.
+ACTCON_HOST = ".portalfacil.com.br"
+
+
+def catalogo_proprio(prov, chaves):
+    """(provider, keys) of an Actcon or eReceita row; an empty provider leaves it out."""
+    if prov == "Actcon":
+        hosts = {v.split("/")[2] for k, v in chaves.items() if k.endswith("Recepcionar")}
+        if any(not h.endswith(ACTCON_HOST) for h in hosts):
+            return "", {}
+    if prov == "eReceita":
+        chaves.pop("HomNameSpace", None)
+    return prov, chaves
 
 
 CABECALHO = """\
@@ -577,6 +598,10 @@ def gerar(pasta_dados):
                 homologacao_bauhaus.update(enderecos_bauhaus(chaves.pop("HomRecepcionar", ""), "Hom"))
             if prov == "Tinus":
                 chaves.update(enderecos_tinus(chaves, familias_md))
+            if prov in ("Actcon", "eReceita"):
+                prov, chaves = catalogo_proprio(prov, chaves)
+                if not prov:
+                    continue
             dados[ibge] = (prov, ver, chaves)
     enderecos = [homologacao_bauhaus] + [c for p, _, c in dados.values() if p == "Bauhaus"]
     verificar_bauhaus(familias_md, {c[k].split("/")[2] for c in enderecos for k in c if k.endswith("GerarNFSe")})

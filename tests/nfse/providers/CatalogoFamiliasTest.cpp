@@ -17,6 +17,13 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXParametros.hpp"
+// Families whose namespaces and actions come from the catalogue.
+#include "Actcon.Provider.hpp"
+#include "Desenvolve.Provider.hpp"
+#include "Digifred.Provider.hpp"
+#include "ISSVitoria.Provider.hpp"
+#include "Libre.Provider.hpp"
+#include "eReceita.Provider.hpp"
 
 namespace vexa {
 
@@ -280,6 +287,62 @@ TEST(CatalogoFamilias, ThemaMunicipalities) {
       EXPECT_EQ(p->ConfigWebServices().Homologacao().NameSpace, "http://server.nfse.thema.inf.br");
     }
   }
+}
+
+// Families whose namespaces and actions come from the catalogue: the class of each
+// municipality's layout (Actcon at 2.02), the addresses and namespaces the sources give;
+// Uba, whose only address is on another vendor's host, has no provider; eReceita's
+// homologation namespace is not the production one, so the catalogue leaves it out.
+TEST(CatalogoFamilias, CatalogueDrivenNamespaceFamilies) {
+  struct Caso {
+    int codigo;
+    std::function<bool(IVexaNFSeXProvider*)> classe;
+    TVersaoNFSe versao;
+  };
+  const std::vector<Caso> casos = {
+      {3101508, [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderActcon202*>(p) != nullptr; }, ve202},
+      {3101102, [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderActcon202*>(p) != nullptr; }, ve202},
+      {3205309,
+       [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderISSVitoria200*>(p) != nullptr; }, ve200},
+      {1505502,
+       [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderDesenvolve203*>(p) != nullptr; }, ve203},
+      {4310009, [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderDigifred200*>(p) != nullptr; },
+       ve200},
+      {3164704, [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProvidereReceita202*>(p) != nullptr; },
+       ve202},
+      {3167202, [](IVexaNFSeXProvider* p) { return dynamic_cast<TVexaNFSeProviderLibre204*>(p) != nullptr; }, ve204},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(k.codigo);
+    ASSERT_NE(c.Provider(), nullptr);
+    EXPECT_TRUE(k.classe(c.Provider().get()));
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, k.versao);
+  }
+
+  TVexaNFSeX vitoria;
+  vitoria.Configuracoes().Geral().SetCodigoMunicipio(3205309);
+  ASSERT_NE(vitoria.Provider(), nullptr);
+  EXPECT_EQ(vitoria.Provider()->ConfigWebServices().Producao().Recepcionar,
+            "https://wsnfse.vitoria.es.gov.br/producao/NotaFiscalService.asmx");
+  EXPECT_EQ(vitoria.Provider()->ConfigWebServices().Homologacao().Recepcionar,
+            "https://wsnfse.vitoria.es.gov.br/homologacao/NotaFiscalService.asmx");
+
+  TVexaNFSeX uba;
+  try {
+    uba.Configuracoes().Geral().SetCodigoMunicipio(3169901);
+    ADD_FAILURE() << "Uba has a provider";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("não está associado a nenhum Provedor"), std::string::npos) << e.what();
+  }
+
+  TVexaNFSeX paraiso;
+  paraiso.Configuracoes().Geral().SetCodigoMunicipio(3164704);
+  ASSERT_NE(paraiso.Provider(), nullptr);
+  EXPECT_EQ(paraiso.Provider()->ConfigWebServices().Producao().NameSpace,
+            "http://webservice.ereceita.net.br/soap/NfseWebService");
+  EXPECT_EQ(paraiso.Provider()->ConfigWebServices().Homologacao().NameSpace, "");
 }
 
 }  // namespace vexa
