@@ -8,27 +8,18 @@ namespace {
 
 constexpr const char* CodigoAlerta = "A31";
 
+// The standard operations named as the operations themselves (the range query
+// "ConsultarNfseFaixa"), each answered under its name + "Result".
 TFamiliaABRASF MontarFamiliaISSVitoria() {
-  struct Linha {
-    TMetodo Metodo;
-    const char* Operacao;
-    const char* Resposta;
-  };
-  static const Linha Linhas[] = {
-      {tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-      {tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-      {tmGerar, "GerarNfse", "GerarNfseResposta"},
-      {tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-      {tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
-      {tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-      {tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-      {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-      {tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-      {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-  };
   TFamiliaABRASF f;
-  for (const Linha& l : Linhas)
-    f.Operacoes.push_back({l.Metodo, {l.Operacao}, l.Operacao, {std::string(l.Operacao) + "Result", l.Resposta}});
+  f.Operacoes = OperacoesPadraoABRASFv2("", "", neOperacao, "");
+  for (TOperacaoFamilia& o : f.Operacoes) {
+    if (o.Metodo == tmConsultarNFSePorFaixa) {
+      o.Elementos = {"ConsultarNfseFaixa"};
+      o.Acao = "ConsultarNfseFaixa";
+    }
+    o.Respostas.insert(o.Respostas.begin(), o.Elementos.front() + "Result");
+  }
   f.Corpo = {ftEscapado, "", "mensagemXML", crNenhuma};
   f.AcaoBase = TTextoFamilia::Fixo(std::string(NameSpaceABRASFv2) + "/");
   f.Namespaces = {{"", TTextoFamilia::Fixo(NameSpaceABRASFv2)}};

@@ -18,6 +18,7 @@
 #include "TestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -389,6 +390,40 @@ TEST(FamiliasNameSpaceCatalogo, OperationsLeftOutRecordX999) {
               (std::vector<Item>{{"X999", "Erro de Conexão: Serviço " + k.operacao +
                                               " não implementado para este provedor."}}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+// Each family's writer and reader are inverses, in XML and INI: written, read and
+// written again, the same text, over a plain invoice and one with retentions, a
+// retained ISS, a service due elsewhere and markup characters.
+TEST(FamiliasNameSpaceCatalogo, WritersAndReadersAreInverse) {
+  const std::vector<std::function<void(TNFSe&)>> variantes = {
+      [](TNFSe&) {},
+      [](TNFSe& n) {
+        n.Servico.Valores.ValorPis = 1.5;
+        n.Servico.Valores.ValorCofins = 2.25;
+        n.Servico.Valores.IssRetido = stRetencao;
+        n.Servico.Valores.ValorIss = 5;
+        n.Servico.Valores.Aliquota = 5;
+        n.Servico.MunicipioIncidencia = 3550308;
+        n.Servico.Discriminacao = "Manutencao & suporte <urgente>";
+      },
+  };
+  for (const Familia& f : Familias()) {
+    for (size_t i = 0; i < variantes.size(); ++i) {
+      SCOPED_TRACE(f.Provedor + " " + f.Versao + " " + std::to_string(i));
+      Cenario s(Opcoes(f, true));
+      variantes[i](s.NovaNota());
+      TNotaFiscal& original = *s.c.NotasFiscais().Items(0);
+      const std::string xml = original.GerarXML();
+      TNotaFiscal& lida = *s.c.NotasFiscais().New();
+      ASSERT_TRUE(lida.LerXML(xml));
+      EXPECT_EQ(lida.GerarXML(), xml);
+      const std::string ini = original.GerarNFSeIni();
+      TNotaFiscal& daIni = *s.c.NotasFiscais().New();
+      ASSERT_TRUE(daIni.LerArqIni(ini));
+      EXPECT_EQ(daIni.GerarNFSeIni(), ini);
+    }
   }
 }
 
