@@ -1,6 +1,8 @@
 #include "DeISS.GravarXml.hpp"
 
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "VexaNFSeXClass.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -9,18 +11,14 @@ namespace vexa {
 
 namespace {
 
-// A municipality code as a number: its digits, blanks around it ignored; 0 when there
-// are none (a code never set). Codes are compared as numbers, so a code stored with a
-// blank or a leading zero is still the same municipality.
+// A municipality code as a number, blanks around it ignored (so a code stored with a
+// blank or a leading zero is still the same municipality); -1 when it is no number (an
+// empty code included).
 long long CodigoMunicipio(const std::string& ATexto) {
   const std::string t = Trim(ATexto);
-  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return -1;
-  long long r = 0;
-  for (char c : t) {
-    r = r * 10 + (c - '0');
-    if (r > 9999999999LL) return -1;  // not a municipality code
-  }
-  return r;
+  long long r = -1;
+  const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), r);
+  return erro == std::errc() && fim == t.data() + t.size() ? r : -1;
 }
 
 }  // namespace
