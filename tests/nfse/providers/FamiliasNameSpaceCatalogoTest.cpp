@@ -21,6 +21,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 
@@ -424,6 +425,67 @@ TEST(FamiliasNameSpaceCatalogo, WritersAndReadersAreInverse) {
       ASSERT_TRUE(daIni.LerArqIni(ini));
       EXPECT_EQ(daIni.GerarNFSeIni(), ini);
     }
+  }
+}
+
+// The asynchronous lot of each family as sent (signed with a real certificate where the
+// family signs it) against the official ABRASF schema of its layout version, Actcon with
+// the catalogue's message namespace set to the ABRASF one. What a family's service
+// takes otherwise than the ABRASF schema is put back in a copy first, so that only that
+// differs: Actcon 2.01's taker group "TomadorServico", Libre's own schema address and
+// its lot without version attribute. (Digifred's dates with their time and Actcon's
+// schema folders are tested with those families.)
+TEST(FamiliasNameSpaceCatalogo, LotsPassTheAbrasfSchemaOfTheirVersion) {
+  using TAjuste = std::function<std::string(std::string)>;
+  auto trocar = [](std::string t, const std::string& de, const std::string& para) {
+    EXPECT_NE(t.find(de), std::string::npos) << de;
+    return FastStringReplace(t, de, para, rfReplaceAll);
+  };
+  struct Caso {
+    std::string provedor, versao, esquema;
+    TAjuste ajuste;
+  };
+  const TAjuste nada = [](std::string t) { return t; };
+  const std::vector<Caso> casos = {
+      {"Actcon", "2.01", "schemas/abrasf_v2.01/nfse_v2-01.xsd",
+       [&](std::string t) {
+         return trocar(trocar(std::move(t), "<TomadorServico>", "<Tomador>"), "</TomadorServico>", "</Tomador>");
+       }},
+      {"DeISS", "2.03", "schemas/abrasf_v2.03/nfse_v2-03.xsd", nada},
+      {"Desenvolve", "2.03", "schemas/abrasf_v2.03/nfse_v2-03.xsd", nada},
+      {"eReceita", "2.02", "schemas/abrasf_v2.02/nfse_v2-02.xsd", nada},
+      {"ISSe", "2.01", "schemas/abrasf_v2.01/nfse_v2-01.xsd", nada},
+      {"ISSVitoria", "2.00", "schemas/abrasf_v2.01/nfse_v2-01.xsd", nada},
+      {"Libre", "2.04", "schemas/abrasf_v2.04/nfse_v2-04.xsd",
+       [&](std::string t) {
+         return trocar(trocar(std::move(t), "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd", kAbrasf),
+                       "<LoteRps>", "<LoteRps versao=\"2.04\">");
+       }},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.provedor + " " + k.versao);
+    QV_REQUIRE_SHARED(k.esquema);
+    const Familia* f = nullptr;
+    for (const Familia& x : Familias())
+      if (x.Provedor == k.provedor && x.Versao == k.versao) f = &x;
+    ASSERT_NE(f, nullptr);
+    const Linha* lote = nullptr;
+    for (const Linha& l : f->Linhas)
+      if (l.Metodo == tmRecepcionar) lote = &l;
+    ASSERT_NE(lote, nullptr);
+    OpcoesCenario o = Opcoes(*f, true);
+    o.XMLNameSpace = {kAbrasf, kAbrasf};
+    o.CertificadoReal = true;
+    Cenario s(o);
+    TNFSe& n = s.NovaNota("10");
+    n.Tomador.RazaoSocial = "Cliente & Filhos";
+    n.Servico.CodigoCnae = "9602501";  // Desenvolve always writes it
+    s.Responder(RespostaServico(*f, *lote, RespostaComErro(lote->RespostaAbrasf, "E160", "T")));
+    s.c.Emitir("5", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u) << Itens(r.Erros()).size();
+    const std::string lido = k.ajuste(r.ArquivoEnvio);
+    EXPECT_EQ(ValidarComSchema(s.dir.path(), testsupport::SharedDir() / k.esquema, lido), "") << lido;
   }
 }
 
