@@ -53,7 +53,12 @@ void TVexaNFSeProviderLibre204::ProcessarMensagemErros(TVexaXmlNode* RootNode, T
   if (RootNode == nullptr || Response.Erros().Count() + Response.Alertas().Count() != antes) return;
   TVexaXmlNode* erro = RootNode->LocalName() == ErroServico ? RootNode : Filho(RootNode, ErroServico);
   if (erro == nullptr) return;
-  // A filled message list was read above; only the service's own code is left.
+  // The element's own filled message list is read as the base reads any.
+  if (erro != RootNode) {
+    TVexaNFSeProviderFamilia::ProcessarMensagemErros(erro, Response, AListTag, AMessageTag);
+    if (Response.Erros().Count() + Response.Alertas().Count() != antes) return;
+  }
+  // Without messages, the service's own code and text.
   const std::string codigo = LerStr(erro, "CodigoErro");
   if (codigo.empty()) return;
   TNFSeEventoCollectionItem& item = Response.Erros().New();
