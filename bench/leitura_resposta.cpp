@@ -3,7 +3,11 @@
 // (Fiorilli) - the SOAP answer taken from the transport, cleaned, the answer element
 // taken out, every CompNfse matched in the invoice list, read into its invoice and kept
 // as received. The answer repeats one real-shaped CompNfse (provider, taker, values,
-// the municipality's signature with its certificate) with its own numbers.
+// the municipality's signature with its certificate) with its own numbers. The reading
+// is measured with the saving of files off (Arquivos.Salvar false, as the other two
+// savings); what saving each NFS-e to its own file adds (Arquivos.Salvar true, the
+// default: one file written per NFS-e, file system work) is measured beside it for
+// 1,000 NFS-e and printed as a figure of its own.
 //
 // Baselines measured in the same run on the same answer: a plain libxml2 parse, and a
 // plain libxml2 parse plus XPath of the same 18 fields per NFS-e (what a small reader
@@ -237,7 +241,7 @@ struct TComponente {
   vexa::TVexaNFSeX c;
   vexa::TDFeHttpTeste* http = nullptr;
 
-  explicit TComponente(const std::string& Resposta) {
+  explicit TComponente(const std::string& Resposta, bool SalvarNotas = false) {
     char modelo[] = "/tmp/quorvane-bench-leitura-XXXXXX";
     dir = mkdtemp(modelo);
     vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
@@ -245,6 +249,7 @@ struct TComponente {
     cfg.Arquivos().SetPathSchemas(dir.string());
     cfg.Geral().Salvar = false;
     cfg.WebServices().Salvar = false;
+    cfg.Arquivos().Salvar = SalvarNotas;
     cfg.WebServices().Ambiente = vexa::taProducao;
     vexa::TEmitenteConfNFSe& e = cfg.Geral().Emitente();
     e.CNPJ = "11222333000181";
@@ -270,8 +275,8 @@ struct TComponente {
   }
 };
 
-void BM_Componente(benchmark::State& state, int nfse) {
-  TComponente comp(Texto(nfse));
+void BM_Componente(benchmark::State& state, int nfse, bool SalvarNotas) {
+  TComponente comp(Texto(nfse), SalvarNotas);
   int lidas = 0;
   TContaFaltas faltas{state, nfse};
   for (auto _ : state) lidas = comp.Ler();
@@ -320,9 +325,11 @@ void Registrar() {
         ->Unit(benchmark::kMillisecond)->Repetitions(reps);
     benchmark::RegisterBenchmark(("BM_Libxml2ParseXPath/" + s).c_str(), BM_Libxml2ParseXPath, n)
         ->Unit(benchmark::kMillisecond)->Repetitions(reps);
-    benchmark::RegisterBenchmark(("BM_Componente/" + s).c_str(), BM_Componente, n)
+    benchmark::RegisterBenchmark(("BM_Componente/" + s).c_str(), BM_Componente, n, false)
         ->Unit(benchmark::kMillisecond)->Repetitions(reps);
   }
+  benchmark::RegisterBenchmark("BM_ComponenteSalvando/1000", BM_Componente, 1000, true)
+      ->Unit(benchmark::kMillisecond)->Repetitions(7);
 }
 
 }  // namespace
@@ -381,6 +388,17 @@ int main(int argc, char** argv) {
                 Mediana(comp->Real) / Mediana(xpath->Real), Minimo(comp->Cpu) / Minimo(parse->Cpu),
                 Mediana(comp->Cpu) / Mediana(parse->Cpu), Faltas(comp), Faltas(xpath));
   }
+  // The same read of 1,000 NFS-e saving each to its own file (the default setting).
+  if (const auto *salvando = M("BM_ComponenteSalvando", 1000), *xpath = M("BM_Libxml2ParseXPath", 1000),
+      *comp = M("BM_Componente", 1000);
+      salvando && xpath && comp)
+    std::printf(" 1000 NFS-e, each also saved to its file: cpu %.1f / %.1f us, wall %.1f / %.1f us per NFS-e; "
+                "to parse+XPath: cpu %.2f / %.2f, wall %.2f / %.2f; to the read without files: wall %.2f / %.2f\n",
+                Minimo(salvando->Cpu) * 1e3, Mediana(salvando->Cpu) * 1e3, Minimo(salvando->Real) * 1e3,
+                Mediana(salvando->Real) * 1e3, Minimo(salvando->Cpu) / Minimo(xpath->Cpu),
+                Mediana(salvando->Cpu) / Mediana(xpath->Cpu), Minimo(salvando->Real) / Minimo(xpath->Real),
+                Mediana(salvando->Real) / Mediana(xpath->Real), Minimo(salvando->Real) / Minimo(comp->Real),
+                Mediana(salvando->Real) / Mediana(comp->Real));
   // Growth from 1,000 to 10,000 NFS-e, of the component and, for comparison, of the
   // baselines on the same machine in the same run (10.00 is linear).
   for (const char* f : {"BM_Componente", "BM_Libxml2ParseXPath", "BM_Libxml2Parse"}) {

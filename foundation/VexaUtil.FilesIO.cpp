@@ -148,8 +148,12 @@ void ForceDirectories(const std::string& APasta) {
 // 1. Nothing for an empty file name.
 // 2. An existing file with empty bytes is left untouched (no truncation, no line break).
 // 3. A missing file with ForceDirectory gets its folder created with all parents.
-// 4. Appends when AppendIfExists and the file exists; otherwise creates or truncates.
+// 4. Appends when AppendIfExists and the file exists; otherwise creates or replaces.
 // 5. The bytes as they are; with AddLineBreak CR LF after them.
+// A file replaced is written over in place and then cut where the new bytes end, not
+// truncated first: truncating gives its blocks back to the file system and the write
+// takes them again, which costs more than the write of a small document (an answer's
+// NFS-e, a lot saved again).
 void WriteToTXT(const std::string& ArqTXT, std::string_view ABinaryString, bool AppendIfExists, bool AddLineBreak,
                 bool ForceDirectory) {
   if (ArqTXT.empty()) return;
@@ -160,11 +164,22 @@ void WriteToTXT(const std::string& ArqTXT, std::string_view ABinaryString, bool 
     const fs::path folder = fs::path(ArqTXT).parent_path();
     if (!folder.empty()) ForceDirectories(folder.string());
   }
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | ((AppendIfExists && exists) ? O_APPEND : O_TRUNC);
+  const bool append = AppendIfExists && exists;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
   int fd = ::open(ArqTXT.c_str(), flags, 0600);
   if (fd < 0) RaiseFileError("Cannot create file", ArqTXT, errno);
   WriteAll(fd, ABinaryString, ArqTXT);
   if (AddLineBreak) WriteAll(fd, "\r\n", ArqTXT);
+  if (!append) {
+    // Only a regular file has a length to cut (a device or a pipe has none).
+    struct stat aberto{};
+    const off_t fim = static_cast<off_t>(ABinaryString.size() + (AddLineBreak ? 2 : 0));
+    if (::fstat(fd, &aberto) == 0 && S_ISREG(aberto.st_mode) && aberto.st_size > fim && ::ftruncate(fd, fim) != 0) {
+      int err = errno;
+      ::close(fd);
+      RaiseFileError("Cannot write file", ArqTXT, err);
+    }
+  }
   if (::close(fd) != 0) RaiseFileError("Cannot write file", ArqTXT, errno);
 }
 

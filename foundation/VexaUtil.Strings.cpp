@@ -477,6 +477,26 @@ std::string AnsiToNativeString(std::string_view AAnsiString) {
   return out;
 }
 
+void AppendNativeViaAnsi(std::string& AOut, std::string_view AString) {
+  // NativeStringToAnsi's steps, each byte it would give taken at once as AnsiToNativeString
+  // takes it: ASCII as it is, any other through the code page.
+  size_t pos = 0;
+  while (pos < AString.size()) {
+    const size_t ascii = FimAscii(AString, pos);
+    AOut.append(AString, pos, ascii - pos);
+    pos = ascii;
+    if (pos >= AString.size()) break;
+    const char32_t c = Utf8Next(AString, pos);
+    int b = CharToWin1252(c);
+    if (b < 0) b = BestFit(c);
+    if (b < 0) b = '?';
+    if (b < 0x80)
+      AOut.push_back(static_cast<char>(b));
+    else
+      Utf8Append(AOut, Win1252ToChar(static_cast<uint8_t>(b)));
+  }
+}
+
 std::string DecodeToString(std::string_view ABinaryString, bool StrIsUTF8) {
   return StrIsUTF8 ? UTF8ToNativeString(ABinaryString) : AnsiToNativeString(ABinaryString);
 }

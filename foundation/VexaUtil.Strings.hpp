@@ -96,6 +96,10 @@ std::string UTF8ToNativeString(std::string_view AUTF8String);
 std::string NativeStringToAnsi(std::string_view AString);
 // Windows-1252 bytes to text.
 std::string AnsiToNativeString(std::string_view AAnsiString);
+// Appends AnsiToNativeString(NativeStringToAnsi(AString)) to AOut in one pass, without
+// the intermediate text: every character Windows-1252 holds stays as it is, the others
+// become their plain letter or '?'.
+void AppendNativeViaAnsi(std::string& AOut, std::string_view AString);
 std::string DecodeToString(std::string_view ABinaryString, bool StrIsUTF8);
 char AnsiChr(uint8_t b);
 // Windows-1252 code of a character, or -1 when the code page lacks it.

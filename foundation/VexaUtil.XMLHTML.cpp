@@ -137,8 +137,29 @@ std::string ConverteXMLtoUTF8(std::string_view AXML) {
 }
 
 std::string ConverteANSItoUTF8(std::string_view AXML) {
-  std::string r = AnsiToNativeString(NativeStringToAnsi(RemoverDeclaracaoXML(AXML)));
-  if (StringIsXML(r)) r = std::string(CUTF8DeclaracaoXML) + r;
+  // AnsiToNativeString(NativeStringToAnsi(RemoverDeclaracaoXML(AXML))), with the UTF-8
+  // declaration before it when it is XML, written in one pass into one text (an answer
+  // may be tens of megabytes).
+  std::string_view antes = AXML, depois;
+  const std::string decl = ObtemDeclaracaoXML(AXML);
+  if (!decl.empty()) {
+    const size_t b = AXML.find(decl);
+    antes = AXML.substr(0, b);
+    depois = AXML.substr(b + decl.size());
+    // A character cut by the declaration is decoded across it, as in the joined text.
+    if (!antes.empty() && static_cast<unsigned char>(antes.back()) >= 0x80) {
+      std::string r = AnsiToNativeString(NativeStringToAnsi(RemoverDeclaracaoXML(AXML)));
+      if (StringIsXML(r)) r = std::string(CUTF8DeclaracaoXML) + r;
+      return r;
+    }
+  }
+  const std::string_view declaracao = CUTF8DeclaracaoXML;
+  std::string r;
+  r.reserve(declaracao.size() + AXML.size());  // never longer than what it reads
+  r.append(declaracao);
+  AppendNativeViaAnsi(r, antes);
+  AppendNativeViaAnsi(r, depois);
+  if (!StringIsXML(std::string_view(r).substr(declaracao.size()))) r.erase(0, declaracao.size());
   return r;
 }
 

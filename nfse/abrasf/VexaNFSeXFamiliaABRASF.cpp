@@ -433,6 +433,12 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
       if (!bemFormado) bemFormado = EhCorpoAnalisado(*atual) || XmlBemFormado(*atual);
       if (*bemFormado) continue;
     }
+    if (p.Tipo == lpRemoverDeclaracaoXML && atual == &r) {
+      // The text is already this step's own: the declaration is taken out where it is.
+      const std::string declaracao = ObtemDeclaracaoXML(r);
+      if (!declaracao.empty()) r.erase(r.find(declaracao), declaracao.size());
+      continue;
+    }
     r = AplicarLimpeza(p, *atual);
     atual = &r;
   }

@@ -119,11 +119,11 @@ bool TNotaFiscal::Ler(const std::string& AXML, const TVexaXmlNode* ANo) {
   std::string tratado;
   const bool r = ANo ? p.LerXMLDoNo(AXML, *ANo, *FNFSe, tipo, tratado) : p.LerXML(AXML, *FNFSe, tipo, tratado);
   if (tipo == txmlNFSe)
-    FXmlNfse = tratado;
+    FXmlNfse = std::move(tratado);
   else if (tipo == txmlEspelho)
-    XmlEspelho = tratado;
+    XmlEspelho = std::move(tratado);
   else
-    XmlRps = tratado;
+    XmlRps = std::move(tratado);
   return r;
 }
 

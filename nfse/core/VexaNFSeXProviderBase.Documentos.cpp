@@ -95,7 +95,7 @@ bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, T
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aXML);
   const bool ok = ANo ? r->LerXmlDoNo(*ANo) : r->LerXml();
   ATipo = r->tpXML;
-  aXmlTratado = r->Arquivo;
+  aXmlTratado = std::move(r->Arquivo);  // the reader is let go here
   // A taker without name gets one; a document without taker keeps having none.
   if (aNFSe.Tomador.RazaoSocial.empty() && TomadorInformado(aNFSe.Tomador))
     aNFSe.Tomador.RazaoSocial = "Tomador Não Identificado";

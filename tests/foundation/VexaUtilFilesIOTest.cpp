@@ -80,8 +80,13 @@ TEST(FilesIO, WriteToTXTRules) {
   EXPECT_EQ(ReadFile(f), "\r\n");
   WriteToTXT(f, "x", true, true);
   EXPECT_EQ(ReadFile(f), "\r\nx\r\n");
-  WriteToTXT(f, "y", false, false);  // replaces
+  WriteToTXT(f, "y", false, false);  // replaces: nothing of the longer text before is left
   EXPECT_EQ(ReadFile(f), "y");
+  WriteToTXT(f, "longer", false, true);
+  EXPECT_EQ(ReadFile(f), "longer\r\n");
+  WriteToTXT(f, "y", false, false);
+  EXPECT_EQ(ReadFile(f), "y");
+  WriteToTXT("/dev/null", "to a device", false, true);  // a file without length: written, nothing to cut
   WriteToFile(f, std::string("\0z", 2));
   EXPECT_EQ(ReadFile(f), std::string("\0z", 2));
 

@@ -1,4 +1,6 @@
 #include "VexaPaginaHtml.hpp"
+#include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -47,6 +49,19 @@ TEST(XMLHTML, Declarations) {
   EXPECT_EQ(ConverteANSItoUTF8("sem marcação"), "sem marcação");
   EXPECT_EQ(ConverteANSItoUTF8(iso), utf8 + "<a>ç</a>");
   EXPECT_EQ(ConverteANSItoUTF8("<a>Łódź</a>"), utf8 + "<a>Lódz</a>");
+
+  // In one pass, the same text as its three steps: the declaration taken out wherever it
+  // stands, characters outside Windows-1252 made plain or '?', malformed bytes (also a
+  // character cut by the declaration) as the decoder reads them, and no declaration put
+  // before a text that is not XML.
+  for (const std::string texto :
+       {std::string("<a>\u00e7\u20ac\u2019\u0141\U0001F600\u4e2d</a>"), std::string("x<?pi a?>y\u00e9<b/>"),
+        std::string("<?xml version=\"1.0\"?>"), std::string("\xC3<?x?>\xA7<a/>"), std::string("\xE2\x82<a>\xFF\x80</a>"),
+        std::string("sem \u00e2ngulo"), std::string("<?x?>sem fim"), std::string()}) {
+    std::string esperado = AnsiToNativeString(NativeStringToAnsi(RemoverDeclaracaoXML(texto)));
+    if (StringIsXML(esperado)) esperado = utf8 + esperado;
+    EXPECT_EQ(ConverteANSItoUTF8(texto), esperado) << texto;
+  }
 
   EXPECT_EQ(ObtemDeclaracaoXML("x<?pi a?>y<?b?>"), "<?pi a?>");
   EXPECT_EQ(ObtemDeclaracaoXML("<?xml"), "");
