@@ -541,4 +541,12 @@ TVexaXmlNodes TNFSeW_ABRASFv2::GerarItemServico() { return {}; }
 std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarQuartos() { return nullptr; }
 TVexaXmlNodes TNFSeW_ABRASFv2::GerarQuarto() { return {}; }
 
+void TNFSeW_ABRASFv2::OcorrenciaRetencoesFederais(int AOcorrencia) {
+  NrOcorrValorPis = AOcorrencia;
+  NrOcorrValorCofins = AOcorrencia;
+  NrOcorrValorInss = AOcorrencia;
+  NrOcorrValorIr = AOcorrencia;
+  NrOcorrValorCsll = AOcorrencia;
+}
+
 }  // namespace vexa

@@ -248,6 +248,11 @@ public:
   virtual void GerarINISecaoOrgaoGerador(TMemIniFile& AINIRec);
   virtual void GerarINISecaoParcelas(TMemIniFile& AINIRec);
 
+  // ---- Switches the families set together
+  // The five federal retention values (ValorPis, ValorCofins, ValorInss, ValorIr,
+  // ValorCsll) written by the occurrence switch AOcorrencia.
+  void OcorrenciaRetencoesFederais(int AOcorrencia);
+
 protected:
   // Whether the taker is abroad (its state is "EX").
   bool EhTomadorExterior() const;

@@ -213,6 +213,11 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceRespons
 template <class TBase>
 bool TVexaNFSeProviderFamiliaABRASF<TBase>::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) {
   AtualizarNameSpace();
+  // No RPS is written outside its namespace: without the one the family takes from the
+  // catalogue, the error names the missing key.
+  if (const std::optional<TTextoFamilia>& ns = Familia().Config.NameSpace;
+      ns && ns->Exigido && Trim(ContextoFamilia().Resolver(*ns)).empty())
+    throw EVexaDFeException(FaltaNoCatalogo());
   const bool r = TBase::GerarXml(aNFSe, aXml, aAlerts);
   // The writer escaped the references as any text; the serialised '&' is always
   // "&amp;", so this finds exactly the places that held the line-break text.
