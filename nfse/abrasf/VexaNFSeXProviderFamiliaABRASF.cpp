@@ -14,6 +14,7 @@
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 
@@ -213,12 +214,17 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceRespons
 template <class TBase>
 bool TVexaNFSeProviderFamiliaABRASF<TBase>::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) {
   AtualizarNameSpace();
-  // No RPS is written outside its namespace: without the one the family takes from the
-  // catalogue, the error names the missing key.
-  if (const std::optional<TTextoFamilia>& ns = Familia().Config.NameSpace;
-      ns && ns->Exigido && Trim(ContextoFamilia().Resolver(*ns)).empty())
-    throw EVexaDFeException(FaltaNoCatalogo());
-  const bool r = TBase::GerarXml(aNFSe, aXml, aAlerts);
+  bool r = false;
+  try {
+    r = TBase::GerarXml(aNFSe, aXml, aAlerts);
+  } catch (const EVexaXmlException&) {
+    // A writer that needs the namespace the family takes from the catalogue cannot work
+    // without it: the error names the missing key.
+    const std::optional<TTextoFamilia>& ns = Familia().Config.NameSpace;
+    if (ns && ns->Exigido && Trim(ContextoFamilia().Resolver(*ns)).empty())
+      throw EVexaDFeException(FaltaNoCatalogo());
+    throw;
+  }
   // The writer escaped the references as any text; the serialised '&' is always
   // "&amp;", so this finds exactly the places that held the line-break text.
   const std::string& quebra = this->ConfigGeral().QuebradeLinha;

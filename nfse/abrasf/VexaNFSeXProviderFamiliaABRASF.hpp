@@ -85,8 +85,8 @@ public:
   // use. When the provider's line-break text is made of character references
   // ("&#xD;&#xA;"), the RPS carries those references where the writer put the text
   // (their parsed text is the line break), never the escaped "&amp;#xD;".
-  // A message namespace the family requires from the catalogue and the catalogue lacks
-  // raises EVexaDFeException with FaltaNoCatalogo's message before anything is written.
+  // A writer that fails for want of the message namespace the family requires from the
+  // catalogue raises EVexaDFeException with FaltaNoCatalogo's message, naming the key.
   bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) override;
 
   // What the family's texts resolve against now: the environment of the component,

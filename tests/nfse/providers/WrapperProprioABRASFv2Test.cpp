@@ -24,6 +24,8 @@ const std::string kNsServicoABRASF = "http://nfse.abrasf.org.br";
 const std::string kTempuri = "http://tempuri.org/";
 // The catalogue's texts of the test municipality, one per environment.
 const std::pair<std::string, std::string> kNameSpace = {"http://ws.producao.teste/", "http://ws.homologacao.teste/"};
+// Prodata's service namespace is a host alone.
+const std::pair<std::string, std::string> kNameSpaceHost = {"http://ws.producao.teste", "http://ws.homologacao.teste"};
 const std::pair<std::string, std::string> kXMLNameSpace = {"http://xsd.producao.teste/nfse.xsd",
                                                            "http://xsd.homologacao.teste/nfse.xsd"};
 
@@ -87,6 +89,10 @@ struct Familia {
   std::function<std::string(TMetodo, const std::string& Abrasf)> RespostaServico;
   // The namespace of the messages in the environment.
   std::function<std::string(bool Producao)> NameSpaceMensagens;
+  // The signing switches on.
+  std::vector<bool TConfigAssinar::*> Assinados;
+  // The catalogue's NameSpace of the test municipality.
+  std::pair<std::string, std::string> NameSpace = kNameSpace;
 };
 
 std::string Ambiente(const std::pair<std::string, std::string>& p, bool Producao) {
@@ -134,6 +140,12 @@ std::string NomeSysISS(TMetodo m) {
   }
 }
 
+const std::vector<bool TConfigAssinar::*> kRpsLoteGerarCancelar = {
+    &TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe};
+const std::vector<bool TConfigAssinar::*> kTodasAsRps = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps,
+                                                         &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
+                                                         &TConfigAssinar::RpsSubstituirNFSe};
+
 const std::vector<Familia>& Familias() {
   static const std::vector<Familia> f = {
       {"Link3", "2.00", kDez, true, true,
@@ -144,7 +156,7 @@ const std::vector<Familia>& Familias() {
        },
        RespostaFaixaPorNome,
        [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"return", "outputXML"}, a); },
-       NsABRASF},
+       NsABRASF, kRpsLoteGerarCancelar},
       {"Mitra", "2.00", kDez, false, true,
        [](bool p) { return " xmlns:ns2=\"" + Ambiente(kXMLNameSpace, p) + "\""; },
        [](TMetodo, bool) { return std::string(); },
@@ -153,7 +165,7 @@ const std::vector<Familia>& Familias() {
        },
        RespostaFaixaPorNome,
        [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"return", "outputXML"}, a); },
-       NsXML},
+       NsXML, {}},
       {"NEAInformatica", "2.00", kDez, true, true,
        [](bool) { return " xmlns:nfse=\"" + kNsServicoABRASF + "\""; },
        [](TMetodo, bool) { return std::string(); },
@@ -163,7 +175,8 @@ const std::vector<Familia>& Familias() {
          return Elem("nfse:" + NomesDe(m).Operacao, Elem(envio, CData(msg)));
        },
        RespostaPadrao,
-       [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"outputXML"}, a); }, NsABRASF},
+       [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"outputXML"}, a); }, NsABRASF,
+       kRpsLoteGerarCancelar},
       {"NotaInteligente", "2.00", {tmRecepcionar, tmGerar, tmConsultarLote, tmCancelarNFSe, tmSubstituirNFSe}, true,
        true, [](bool p) { return " xmlns=\"" + Ambiente(kNameSpace, p) + "\""; },
        [](TMetodo m, bool) { return NomesDe(m).Operacao; },
@@ -172,15 +185,16 @@ const std::vector<Familia>& Familias() {
        },
        RespostaPadrao,
        // The whole answer is read: the ABRASF answer is the body's element.
-       [](TMetodo, const std::string& a) { return a; }, NsABRASF},
+       [](TMetodo, const std::string& a) { return a; }, NsABRASF, kTodasAsRps},
       {"Prodata", "2.01", kDez, true, true,
-       [](bool p) { return " xmlns:ser=\"" + Ambiente(kNameSpace, p) + "\""; },
-       [](TMetodo m, bool p) { return Ambiente(kNameSpace, p) + "/" + NomesDe(m).Operacao; },
+       [](bool p) { return " xmlns:ser=\"" + Ambiente(kNameSpaceHost, p) + "\""; },
+       [](TMetodo m, bool p) { return Ambiente(kNameSpaceHost, p) + "/" + NomesDe(m).Operacao; },
        [](TMetodo m, const std::string& cab, const std::string& msg) {
          return CabecalhoEDados("ser:" + NomesDe(m).Operacao + "Request", Esc(cab), Esc(msg));
        },
        RespostaFaixaPorNome,
-       [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"outputXML"}, a); }, NsABRASF},
+       [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"outputXML"}, a); }, NsABRASF,
+       kTodasAsRps, kNameSpaceHost},
       {"Siam", "2.00", {tmRecepcionarSincrono, tmConsultarLote, tmCancelarNFSe}, false, false,
        [](bool) { return " xmlns:tem=\"" + kTempuri + "\""; },
        [](TMetodo m, bool) {
@@ -194,7 +208,7 @@ const std::vector<Familia>& Familias() {
        },
        RespostaPadrao,
        [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"return", "outputXML"}, a); },
-       NsXML},
+       NsXML, {}},
       {"SystemPro", "2.01", {tmRecepcionarSincrono, tmGerar, tmConsultarNFSePorFaixa, tmCancelarNFSe, tmSubstituirNFSe},
        true, false, [](bool p) { return " xmlns:ns2=\"" + Ambiente(kNameSpace, p) + "\""; },
        [](TMetodo, bool) { return std::string(); },
@@ -206,7 +220,9 @@ const std::vector<Familia>& Familias() {
          return CabecalhoEDados("ns2:" + e, escapado ? Esc(cab) : CData(cab), escapado ? Esc(msg) : CData(msg));
        },
        RespostaPadrao,
-       [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"return"}, a); }, NsABRASF},
+       [](TMetodo m, const std::string& a) { return RespostaEm(NomesDe(m).Operacao, {"return"}, a); }, NsABRASF,
+       {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe, &TConfigAssinar::RpsGerarNFSe,
+        &TConfigAssinar::RpsSubstituirNFSe}},
       {"SysISS", "2.02", kDez, true, true, [](bool) { return std::string(" xmlns:ws=\"ws\""); },
        [](TMetodo m, bool) { return "wsaction/AWS." + Maiusculas(NomeSysISS(m)); },
        [](TMetodo m, const std::string&, const std::string& msg) {
@@ -219,7 +235,7 @@ const std::vector<Familia>& Familias() {
          return "<ws:ws." + Maiusculas(op) + "Response xmlns:ws=\"ws\"><ws:" + op + "out>" + Esc(a) + "</ws:" + op +
                 "out></ws:ws." + Maiusculas(op) + "Response>";
        },
-       NsABRASF},
+       NsABRASF, {&TConfigAssinar::LoteRps}},
   };
   return f;
 }
@@ -229,7 +245,7 @@ OpcoesCenario Opcoes(const Familia& f, bool Producao = true) {
   o.Provedor = f.Provedor;
   o.Versao = f.Versao;
   o.Producao = Producao;
-  o.NameSpace = kNameSpace;
+  o.NameSpace = f.NameSpace;
   o.XMLNameSpace = kXMLNameSpace;
   return o;
 }
@@ -266,6 +282,14 @@ TEST(WrapperProprioABRASFv2, EveryOperationInBothEnvironments) {
                       f.Declaracoes(producao) + ">");
         EXPECT_NE(req.Body.find("<soapenv:Header/>"), std::string::npos);
         EXPECT_EQ(s.c.SSL().UseCertificateHTTP, f.Certificado);
+        // The signing switches: what the family signs, and nothing else.
+        const TConfigAssinar& assinar = s.c.Provider()->ConfigAssinar();
+        for (bool TConfigAssinar::*a :
+             {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
+              &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe, &TConfigAssinar::SubstituirNFSe,
+              &TConfigAssinar::ConsultarLote, &TConfigAssinar::ConsultarNFSeRps,
+              &TConfigAssinar::ConsultarNFSePorFaixa})
+          EXPECT_EQ(assinar.*a, std::find(f.Assinados.begin(), f.Assinados.end(), a) != f.Assinados.end());
 
         const TNFSeWebserviceResponse& r = op.Resposta(s);
         const std::string& cab = s.c.Provider()->ConfigMsgDados().DadosCabecalho;

@@ -343,11 +343,13 @@ TEST(Prodata, ValuesAndItemCode) {
 // namespace; a signed synchronous lot is valid against the ABRASF 2.01 schema.
 TEST(Prodata, AsynchronousLotByDefaultAndValidSynchronousLot) {
   {
-    Cenario s(Opcoes("Prodata"));
+    OpcoesCenario o = Opcoes("Prodata");
+    o.NameSpace = {"http://prodata.teste", "http://prodata.teste"};
+    Cenario s(o);
     s.NovaNota();
     s.Responder(RespostaErro("outputXML", "EnviarLoteRpsResposta"));
     s.c.Emitir("1", meAutomatico, false);
-    EXPECT_EQ(s.Ultima().Header("SOAPAction"), kNameSpace.first + "/RecepcionarLoteRps");
+    EXPECT_EQ(s.Ultima().Header("SOAPAction"), "http://prodata.teste/RecepcionarLoteRps");
     EXPECT_EQ(CodigosErro(s.c.WebService().Emite()), std::vector<std::string>{"E1"});
   }
   QV_REQUIRE_SHARED("schemas/abrasf_v2.01/nfse_v2-01.xsd");
