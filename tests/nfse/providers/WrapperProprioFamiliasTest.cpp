@@ -11,6 +11,7 @@
 #include "NotaInteligente.Provider.hpp"
 #include "Prodata.Provider.hpp"
 #include "SystemPro.Provider.hpp"
+#include "TestRespostas.hpp"
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaDFeSSL.hpp"
@@ -296,6 +297,26 @@ TEST(NotaInteligente, AutomaticModeSendsAnAsynchronousLotAndReadsTheWholeAnswer)
   EXPECT_EQ(r.Protocolo, "P-8");
   EXPECT_EQ(s.Ultima().Header("SOAPAction"), "RecepcionarLoteRps");
   EXPECT_EQ(s.Assinados, (std::vector<std::string>{"Rps|InfDeclaracaoPrestacaoServico", "EnviarLoteRpsEnvio|LoteRps"}));
+}
+
+// The lot query's whole answer, the service's ABRASF answer as the body's element: its
+// NFS-e is read into the note and saved as received.
+TEST(NotaInteligente, LotQueryReadsTheNFSeOfTheWholeAnswer) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  Cenario s(Opcoes("NotaInteligente"));
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
+  const testsupport::TestCert prefeitura = testsupport::MakeTestCert(s.dir.path(), "prefeitura");
+  s.NovaNota("10");
+  s.ResponderTexto("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>" +
+                   testsupport::AssinarComXmlsec1("<ConsultarLoteRpsResposta xmlns=\"" + kNsABRASF +
+                                                      "\"><Situacao>4</Situacao><ListaNfse>" +
+                                                      testsupport::CompNfseTeste("321", "10") +
+                                                      "</ListaNfse></ConsultarLoteRpsResposta>",
+                                                  prefeitura) +
+                   "</soapenv:Body></soapenv:Envelope>");
+  s.c.ConsultarLoteRps("PROT1");
+  ConferirNFSeRecebida(s, s.c.WebService().ConsultaLoteRps(), {"<CompNfse xmlns=\"" + kNsABRASF + "\""});
 }
 
 // A cancellation is not followed by an NFS-e query, even when the component asks for one.
