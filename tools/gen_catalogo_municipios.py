@@ -245,6 +245,7 @@ VERSAO_PADRAO = {
     # Families whose namespaces and actions come from the catalogue (and their neighbours).
     "Actcon": "2.02", "Desenvolve": "2.03", "Digifred": "2.00", "eReceita": "2.02", "ISSVitoria": "2.00",
     "Libre": "2.04",
+    "Tecnos": "2.01",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,
@@ -428,6 +429,26 @@ def catalogo_proprio(prov, chaves):
     return prov, chaves
 
 
+# Tecnos: the sources give each municipality one address per environment, that of the
+# synchronous-lot service (".../EnvioLoteRPSSincrono.asmx"). It is written under
+# RecepcionarSincrono only, and the reception address is marked present without value
+# ("*"), so that the other operations find no address (rather than the provider
+# section's or the lot service's).
+TECNOS_SINCRONO = "/EnvioLoteRPSSincrono.asmx"
+ORDEM += ["ProRecepcionarSincrono", "HomRecepcionarSincrono"]
+
+
+def enderecos_tecnos(chaves):
+    for ambiente in ("Pro", "Hom"):
+        url = chaves.get(ambiente + "Recepcionar", "")
+        if not url:
+            continue
+        if not url.endswith(TECNOS_SINCRONO):
+            raise SystemExit("TECNOSISTEMAS address of unknown shape: " + url)
+        chaves[ambiente + "RecepcionarSincrono"] = url
+        chaves[ambiente + "Recepcionar"] = "*"
+
+
 CABECALHO = """\
 ; Catálogo de municípios do componente NFS-e
 ;
@@ -602,6 +623,8 @@ def gerar(pasta_dados):
                 prov, chaves = catalogo_proprio(prov, chaves)
                 if not prov:
                     continue
+            if prov == "Tecnos":
+                enderecos_tecnos(chaves)
             dados[ibge] = (prov, ver, chaves)
     enderecos = [homologacao_bauhaus] + [c for p, _, c in dados.values() if p == "Bauhaus"]
     verificar_bauhaus(familias_md, {c[k].split("/")[2] for c in enderecos for k in c if k.endswith("GerarNFSe")})
@@ -617,7 +640,7 @@ def gerar(pasta_dados):
         com_dados = [c for c in lista if c]
         for chave in CHAVES:
             vistos = [c.get(chave, "") for c in com_dados]
-            if len(vistos) >= 2 and len(set(vistos)) == 1 and vistos[0]:
+            if len(vistos) >= 2 and len(set(vistos)) == 1 and vistos[0] and vistos[0] != "*":
                 compartilhado.setdefault(prov, {})[chave] = vistos[0]
 
     linhas = CABECALHO.rstrip("\n").split("\n")

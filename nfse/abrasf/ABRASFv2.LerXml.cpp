@@ -474,6 +474,8 @@ void TNFSeR_ABRASFv2::LerDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode) {
 void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode) {
   if (!ANode) return;
   const TVexaXmlNode* no = Filho(ANode, "InfDeclaracaoPrestacaoServico");
+  // Some layouts wrap the declaration once more ("tcDeclaracaoPrestacaoServico").
+  if (!no) no = Filho(Filho(ANode, "tcDeclaracaoPrestacaoServico"), "InfDeclaracaoPrestacaoServico");
   if (!no) no = ANode;
   TNFSe& n = *NFSe;
   auto& prov = *FPAOwner();

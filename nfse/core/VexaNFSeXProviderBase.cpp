@@ -140,8 +140,12 @@ void TVexaNFSeXProvider::CarregarURL() {
 void TVexaNFSeXProvider::CarregarURL(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE,
                                      std::string_view xProvedor, TnfseProvedor Provedor) {
   const TServicosCatalogo s = LerServicosCatalogo(Catalogo, CodIBGE, xProvedor, Provedor);
+  // "*" marks an address present without value: the operation has no address.
   auto copiar = [](const TEnderecosAmbiente& e, TWebserviceInfo& w) {
-    for (const auto& campo : CamposEnderecoWebservice()) w.*campo.Campo = e.Get(campo.Nome);
+    for (const auto& campo : CamposEnderecoWebservice()) {
+      const std::string& endereco = e.Get(campo.Nome);
+      w.*campo.Campo = endereco == "*" ? std::string() : endereco;
+    }
     w.LinkURL = e.LinkURL;
     w.NameSpace = e.NameSpace;
     w.XMLNameSpace = e.XMLNameSpace;

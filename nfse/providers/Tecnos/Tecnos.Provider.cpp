@@ -4,6 +4,7 @@
 #include "VexaDFe.Conversao.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
@@ -97,6 +98,14 @@ void TVexaNFSeProviderTecnos201::Configuracao() {
   s.SubstituirNFSe = "SubstituicaoNFSe.xsd";
 }
 
+void TVexaNFSeProviderTecnos201::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  if (NomeSchemaDoMetodo(aMetodo) == "***") {
+    AdicionarErro(Response, Cod001, Desc001);
+    return;
+  }
+  TVexaNFSeProviderFamilia::ValidarSchema(Response, aMetodo);
+}
+
 std::string TVexaNFSeProviderTecnos201::DefinirIDLote(std::string_view ID) {
   const TDateTime agora = Relogio ? Relogio->Now() : Now();
   const TEmitenteConfNFSe& e = Componente(FAOwner).Configuracoes().Geral().Emitente();
@@ -146,8 +155,17 @@ std::string TVexaNFSeProviderTecnos201::CodigoMunicipioCancelamento(const TInfCa
   return std::to_string(Componente(FAOwner).Configuracoes().Geral().CodigoMunicipio());
 }
 
+void TVexaNFSeProviderTecnos201::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  struct TEmLeitura {
+    bool& Flag;
+    explicit TEmLeitura(bool& f) : Flag(f) { Flag = true; }
+    ~TEmLeitura() { Flag = false; }
+  } emLeitura(FRespostaEnvio);
+  TVexaNFSeProviderFamilia::TratarRetornoEmitir(Response);
+}
+
 TVexaXmlNode* TVexaNFSeProviderTecnos201::NfseDoCompNfse(TVexaXmlNode* AComp) {
-  if (TVexaXmlNode* Tc = Filho(AComp, "tcCompNfse")) return Filho(Tc, "Nfse");
+  if (FRespostaEnvio) return Filho(Filho(AComp, "tcCompNfse"), "Nfse");
   return TVexaNFSeProviderFamilia::NfseDoCompNfse(AComp);
 }
 

@@ -34,6 +34,11 @@ public:
   // operation and the cancellation's motive.
   void Configuracao() override;
 
+  // An operation the service lacks (schema "***": the asynchronous lot, the test send,
+  // the services-taken query) records X001 before anything is sent, whether or not
+  // the requests are validated; the others are validated as the kit's.
+  void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
+
   // " Id=\"1" + the year + the issuer's CNPJ digits + the lot number's digits padded to
   // 16 + "\"" (written even without an identifier name).
   std::string DefinirIDLote(std::string_view ID) override;
@@ -49,8 +54,10 @@ public:
   void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   // The component's configured municipality.
   std::string CodigoMunicipioCancelamento(const TInfCancelamento& AInf) override;
-  // "CompNfse" / "tcCompNfse" / "Nfse" in the send answer; the queries' "Nfse" directly
-  // under "CompNfse" is still found.
+  // The base's reading of a send answer, whose notes are "CompNfse" / "tcCompNfse" /
+  // "Nfse": a "CompNfse" without "tcCompNfse" ends the reading there.
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  // "tcCompNfse" / "Nfse" in the send answer; "Nfse" in the queries' answers.
   TVexaXmlNode* NfseDoCompNfse(TVexaXmlNode* AComp) override;
   // A message with a text is an alert with the code "A0000", an error otherwise.
   bool VerificarAlerta(const std::string& ACodigo, const std::string& AMensagem,
@@ -66,6 +73,7 @@ public:
   std::string ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) override;
 
 private:
+  bool FRespostaEnvio = false;  // a send answer is being read
   // The issuer's "CpfCnpj", "RazaoSocial" and "InscricaoMunicipal" (when set).
   std::string IdentificacaoComRazaoSocial(const std::string& PrefixoTS) const;
 };

@@ -5,11 +5,14 @@
 // read and written again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FamiliasTesteSupport.hpp"
 #include "Tecnos.Provider.hpp"
+#include "TestRespostas.hpp"
 #include "TestSupport.hpp"
 #include "VexaClock.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -270,6 +273,364 @@ TEST(Tecnos, CancellationRequest) {
             std::string::npos)
       << env;
   EXPECT_EQ(s.Assinados, (std::vector<std::string>{"Pedido|InfPedidoCancelamento"}));
+}
+
+namespace {
+
+std::filesystem::path Golden(const std::string& AArquivo) {
+  return testsupport::SourceDir() / "tests/nfse/providers/golden" / AArquivo;
+}
+
+// Every group of the layout filled (RPS 10 of the scene, replacing RPS 9).
+void Completa(TNFSe& n) {
+  n.RpsSubstituido.Numero = "9";
+  n.RpsSubstituido.Serie = "A";
+  n.RpsSubstituido.Tipo = trRPS;
+  n.Prestador.RazaoSocial = "EMPRESA TESTE";
+  TDadosServico& sv = n.Servico;
+  sv.ItemListaServico = "14.01";
+  sv.CodigoCnae = "9602-5/01";
+  sv.CodigoTributacaoMunicipio = "140101";
+  sv.Discriminacao = "Corte & escova <promo>";
+  sv.CodigoPais = 1058;
+  sv.MunicipioIncidencia = kMunicipioTeste;
+  sv.NumeroProcesso = "PROC-1";
+  sv.ResponsavelRetencao = rtIntermediario;
+  sv.ExigibilidadeISS = exiIsencao;
+  sv.Valores.IssRetido = stRetencao;
+  sv.Valores.IrrfIndenizacao = 0.25;
+  sv.Valores.ValorDeducoes = 10;
+  sv.Valores.ValorPis = 0.65;
+  sv.Valores.ValorCofins = 3;
+  sv.Valores.ValorInss = 1;
+  sv.Valores.ValorIr = 1.5;
+  sv.Valores.ValorCsll = 1;
+  sv.Valores.OutrasRetencoes = 0.5;
+  sv.Valores.ValorIss = 4.5;
+  sv.Valores.Aliquota = 4.5;
+  sv.Valores.DescontoIncondicionado = 2;
+  sv.Valores.DescontoCondicionado = 1;
+  n.Tomador.IdentificacaoTomador.InscricaoMunicipal = "998877";
+  n.Tomador.Endereco.Complemento = "Sala 2";
+  n.Tomador.Endereco.CodigoPais = 1058;
+  n.Tomador.Contato.Telefone = "(11) 3333-4444";
+  n.Tomador.Contato.Email = "cliente@example.com";
+  n.Intermediario.Identificacao.CpfCnpj = "98765432000198";
+  n.Intermediario.Identificacao.InscricaoMunicipal = "5555";
+  n.Intermediario.RazaoSocial = "INTERMEDIARIO LTDA";
+  n.ConstrucaoCivil.CodigoObra = "OB1";
+  n.ConstrucaoCivil.Art = "ART9";
+  n.RegimeEspecialTributacao = retMicroempresarioIndividual;
+  n.OptanteSimplesNacional = snSim;
+  n.IncentivadorCultural = snSim;
+  n.OutrasInformacoes = "Pedido 55";
+  n.PercentualCargaTributaria = 13.45;
+  n.ValorCargaTributaria = 13.45;
+  n.TipoNota = 1;
+  n.SiglaUF = "SP";
+  n.EspecieDocumento = 2;
+  n.SerieTalonario = 3;
+  n.FormaPagamento = 4;
+  n.NumeroParcelas = 5;
+}
+
+std::string RpsEscrito(Cenario& s) { return s.c.NotasFiscais().Items(0)->GerarXML(); }
+
+}  // namespace
+
+// The full RPS against its golden document: the declaration inside
+// "tcDeclaracaoPrestacaoServico" with the ABRASF namespace as its default, its Id, the
+// service group "tcDadosServico", the taker address without a second postal code, the
+// intermediary, the works and every element the layout always writes.
+TEST(Tecnos, FullRpsGolden) {
+  Cenario s(Tecnos());
+  Completa(s.NovaNota("10"));
+  EXPECT_EQ(Trim(RpsEscrito(s)), Trim(testsupport::ReadFile(Golden("tecnos_rps_completo.xml"))));
+}
+
+// The layout's edge cases, each against what it must (and must not) hold.
+TEST(Tecnos, WriterEdgeCases) {
+  struct Caso {
+    const char* nome;
+    std::function<void(TNFSe&)> ajuste;
+    std::vector<std::string> contem, ausente;
+  };
+  const std::string decl = "<InfDeclaracaoPrestacaoServico xmlns=\"" + std::string(NameSpaceABRASFv2) + "\" Id=\"1";
+  const std::vector<Caso> casos = {
+      {"without number", [](TNFSe& n) { n.IdentificacaoRps.Numero.clear(); },
+       {decl + "112223330001810000000000000000\"><Competencia>"}, {"<IdentificacaoRps>"}},
+      {"number with letters", [](TNFSe& n) { n.IdentificacaoRps.Numero = "A-12/3"; },
+       {decl + "112223330001810000000000000123\"><Rps><IdentificacaoRps><Numero>123</Numero>"}, {"A-12"}},
+      {"taker with only a street",
+       [](TNFSe& n) {
+         n.Tomador.Endereco = TEndereco{};
+         n.Tomador.Endereco.Endereco = "RUA B";
+       },
+       {"<Endereco><Endereco>RUA B</Endereco><Complemento></Complemento><CodigoPais>0000</CodigoPais></Endereco>"},
+       {"<Cep>"}},
+      {"taker without address", [](TNFSe& n) { n.Tomador.Endereco = TEndereco{}; }, {"</RazaoSocial></Tomador>"}, {}},
+      {"item code with a leading zero", [](TNFSe& n) { n.Servico.ItemListaServico = "01.07"; },
+       {"<ItemListaServico>1.07</ItemListaServico>"}, {}},
+      {"item code of two digits", [](TNFSe& n) { n.Servico.ItemListaServico = "14.01"; },
+       {"<ItemListaServico>14.01</ItemListaServico>"}, {}},
+      {"no municipality of incidence, no process number", [](TNFSe& n) { n.Servico.MunicipioIncidencia = 0; },
+       {"<ExigibilidadeISS>1</ExigibilidadeISS><NumeroProcesso></NumeroProcesso></tcDadosServico>"},
+       {"MunicipioIncidencia"}},
+      {"rate with two decimals", [](TNFSe& n) { n.Servico.Valores.Aliquota = 2.5; }, {"<Aliquota>2.50</Aliquota>"}, {}},
+      {"issuer's municipality as IdCidade", [](TNFSe& n) { n.Prestador.Endereco.CodigoMunicipio = "4313300"; },
+       {"<IdCidade>4313300</IdCidade>"}, {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Cenario s(Tecnos());
+    k.ajuste(s.NovaNota("10"));
+    const std::string xml = RpsEscrito(s);
+    for (const std::string& t : k.contem) EXPECT_NE(xml.find(t), std::string::npos) << t << "\n" << xml;
+    for (const std::string& t : k.ausente) EXPECT_EQ(xml.find(t), std::string::npos) << t << "\n" << xml;
+  }
+}
+
+// Written, read and written again: the same RPS and the same INI text.
+TEST(Tecnos, WritersAndReadersAreInverse) {
+  const std::vector<std::function<void(TNFSe&)>> variantes = {
+      [](TNFSe&) {},
+      Completa,
+      [](TNFSe& n) {
+        n.IdentificacaoRps.Numero = "77";
+        n.Servico.Valores.IssRetido = stRetencao;
+        n.Servico.ResponsavelRetencao = rtNenhum;
+        n.Tomador.Endereco = TEndereco{};
+        n.Tomador.Endereco.Endereco = "RUA B";
+        n.RegimeEspecialTributacao = retCooperativa;
+      },
+  };
+  for (size_t i = 0; i < variantes.size(); ++i) {
+    SCOPED_TRACE(i);
+    Cenario s(Tecnos());
+    variantes[i](s.NovaNota("10"));
+    TNotaFiscal& original = *s.c.NotasFiscais().Items(0);
+    const std::string xml = original.GerarXML();
+    TNotaFiscal& lida = *s.c.NotasFiscais().New();
+    ASSERT_TRUE(lida.LerXML(xml));
+    EXPECT_EQ(lida.GerarXML(), xml);
+    const std::string ini = original.GerarNFSeIni();
+    TNotaFiscal& daIni = *s.c.NotasFiscais().New();
+    ASSERT_TRUE(daIni.LerArqIni(ini));
+    EXPECT_EQ(daIni.GerarNFSeIni(), ini);
+    EXPECT_EQ(daIni.GerarXML(), xml);
+  }
+}
+
+// An NFS-e read back has its Simples Nacional flag swapped: "1" ends as snNao, "2" as
+// snSim.
+TEST(Tecnos, ReaderSwapsOptanteSimplesNacional) {
+  for (const auto& [texto, esperado] : {std::pair{"1", snNao}, std::pair{"2", snSim}}) {
+    SCOPED_TRACE(texto);
+    Cenario s(Tecnos());
+    std::string comp = testsupport::CompNfseTeste("321", "10", 2, "", false);
+    const std::string fim = "</InfDeclaracaoPrestacaoServico>";
+    comp.insert(comp.find(fim), std::string("<OptanteSimplesNacional>") + texto + "</OptanteSimplesNacional>");
+    TNotaFiscal& nota = *s.c.NotasFiscais().New();
+    ASSERT_TRUE(nota.LerXML(comp));
+    EXPECT_EQ(nota.NFSe().Numero, "321");
+    EXPECT_EQ(nota.NFSe().OptanteSimplesNacional, esperado);
+  }
+}
+
+// Each request against its golden message: the lot Id of the fixed clock, "versao"
+// 20.01, the issuer's name in the two queries, the cancellation of the vendor's form;
+// the message carried escaped in "remessa".
+TEST(Tecnos, GoldenRequests) {
+  struct Caso {
+    const char* golden;
+    const char* operacao;
+    const char* resposta;
+    std::function<void(Cenario&)> executar;
+    std::function<TNFSeWebserviceResponse&(Cenario&)> resultado;
+  };
+  const std::vector<Caso> casos = {
+      {"tecnos_enviar_lote_sincrono.xml", "mEnvioLoteRPSSincronoComRetornoLista",
+       "EnviarLoteRpsSincronoComDadosResposta",
+       [](Cenario& s) {
+         s.NovaNota("10");
+         s.c.Emitir("15", meLoteSincrono, false);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
+      {"tecnos_consultar_lote.xml", "mConsultaLoteRPS", "ConsultarLoteRpsResposta",
+       [](Cenario& s) { s.c.ConsultarLoteRps("PROT1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }},
+      {"tecnos_consultar_rps.xml", "mConsultaNFSePorRPS", "ConsultarNfseRpsResposta",
+       [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "A", "1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); }},
+      {"tecnos_consultar_faixa.xml", "mConsultaNFSePorFaixa", "ConsultarNfseFaixaResposta",
+       [](Cenario& s) { s.c.ConsultarNFSePorFaixa("1", "1"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
+      {"tecnos_cancelar.xml", "mCancelamentoNFSe", "CancelarNfseResposta",
+       [](Cenario& s) {
+         TInfCancelamento inf;
+         inf.NumeroNFSe = "7";
+         inf.CodCancelamento = "1";
+         inf.MotCancelamento = "Erro & duplicidade";
+         s.c.CancelarNFSe(inf);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().CancelaNFSe(); }},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.golden);
+    Cenario s(Tecnos());
+    Provedor(s);
+    s.Responder(Envolvida(std::string(k.operacao) + "Result", RespostaComErro(k.resposta, "E1", "x")));
+    k.executar(s);
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const std::string& enviado = k.resultado(s).ArquivoEnvio;
+    EXPECT_EQ(enviado, Trim(testsupport::ReadFile(Golden(k.golden))));
+    EXPECT_EQ(TextoEm(s.Ultima().Body, {"Body", k.operacao, "remessa"}), enviado);
+  }
+}
+
+// The operations the service lacks stop before anything is sent, with validation on or
+// off: the asynchronous lot, the test send and the services-taken query.
+TEST(Tecnos, OperationsTheServiceLacksStopBeforeSending) {
+  const Item x001{"X001", "Serviço não implementado pelo Provedor."};
+  for (bool validar : {true, false}) {
+    SCOPED_TRACE(validar);
+    for (TmodoEnvio modo : {meLoteAssincrono, meTeste}) {
+      SCOPED_TRACE(modo);
+      Cenario s(Tecnos());
+      Provedor(s).ConfigSchemas().Validar = validar;
+      s.NovaNota("10");
+      s.c.Emitir("1", modo, false);
+      EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()), std::vector<Item>{x001});
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+    }
+    Cenario s(Tecnos());
+    Provedor(s).ConfigSchemas().Validar = validar;
+    TInfConsultaNFSe& inf = s.c.WebService().ConsultaNFSe().InfConsultaNFSe();
+    inf.tpConsulta = tcServicoTomado;
+    inf.NumeroIniNFSe = "7";
+    s.c.ConsultarNFSe();
+    EXPECT_EQ(Itens(s.c.WebService().ConsultaNFSe().Erros()), std::vector<Item>{x001});
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+// With validation on, the synchronous lot is checked against the installation's
+// "EnviarLoteRpsSincronoEnvio.xsd": a schema that takes it lets it go, one that wants
+// another root records X800 and nothing is sent.
+TEST(Tecnos, SynchronousLotValidatedAgainstItsSchema) {
+  for (const std::string raiz : {"EnviarLoteRpsSincronoEnvio", "OutroEnvio"}) {
+    SCOPED_TRACE(raiz);
+    Cenario s(Tecnos());
+    Provedor(s).ConfigSchemas().Validar = true;
+    s.c.Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);
+    s.c.Configuracoes().Geral().MontarPathSchema = false;
+    testsupport::WriteFile(s.dir / "EnviarLoteRpsSincronoEnvio.xsd",
+                           "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"" +
+                               std::string(NameSpaceABRASFv2) + "\" elementFormDefault=\"qualified\"><xs:element name=\"" +
+                               raiz + "\" type=\"xs:anyType\"/></xs:schema>");
+    s.NovaNota("10");
+    s.Responder(Envolvida("mEnvioLoteRPSSincronoComRetornoListaResult",
+                          RespostaComErro("EnviarLoteRpsSincronoComDadosResposta", "E1", "Falhou")));
+    s.c.Emitir("1", meLoteSincrono, false);
+    const std::vector<std::string> erros = CodigosErro(s.c.WebService().Emite());
+    if (raiz == "OutroEnvio") {
+      EXPECT_EQ(erros, std::vector<std::string>{"X800"});
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+    } else {
+      EXPECT_EQ(erros, (std::vector<std::string>{"E1", "X202"}));
+      ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+      EXPECT_EQ(s.Ultima().Header("SOAPAction"), "http://tempuri.org/mEnvioLoteRPSSincronoComRetornoLista");
+    }
+  }
+}
+
+// The queries' answers keep the base's form: the "Nfse" directly under "CompNfse" is
+// read and loaded.
+TEST(Tecnos, LotQueryAnswerReadsCompNfse) {
+  Cenario s(Tecnos());
+  s.NovaNota("10");
+  s.Responder(Envolvida("mConsultaLoteRPSResult",
+                        "<ConsultarLoteRpsResposta xmlns=\"" + std::string(NameSpaceABRASFv2) +
+                            "\"><Situacao>4</Situacao><ListaNfse>" +
+                            testsupport::CompNfseTeste("321", "10", 2, "", false) +
+                            "</ListaNfse></ConsultarLoteRpsResposta>"));
+  s.c.ConsultarLoteRps("PROT1");
+  const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(r.NumeroNota, "321");
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "321");
+}
+
+// Signed with a real certificate, the synchronous lot's RPS and the cancellation verify
+// with xmlsec1 as sent (escaped in "remessa").
+TEST(Tecnos, SignedRequestsVerifyAsSent) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  OpcoesCenario o = Tecnos();
+  o.CertificadoReal = true;
+  Cenario s(o);
+  Provedor(s);
+  s.NovaNota("10");
+  s.NovaNota("11");
+  s.Responder(Envolvida("mEnvioLoteRPSSincronoComRetornoListaResult",
+                        RespostaComErro("EnviarLoteRpsSincronoComDadosResposta", "E1", "x")));
+  s.c.Emitir("1", meLoteSincrono, false);
+  s.Responder(Envolvida("mCancelamentoNFSeResult", RespostaComErro("CancelarNfseResposta", "E1", "x")));
+  TInfCancelamento inf;
+  inf.NumeroNFSe = "7";
+  inf.CodCancelamento = "1";
+  inf.MotCancelamento = "Erro";
+  s.c.CancelarNFSe(inf);
+  ASSERT_EQ(s.http->Requisicoes().size(), 2u);
+  struct Caso {
+    const char* operacao;
+    std::string arquivoEnvio;
+    int assinaturas;
+  };
+  const std::vector<Caso> casos = {
+      {"mEnvioLoteRPSSincronoComRetornoLista", s.c.WebService().Emite().ArquivoEnvio, 2},
+      {"mCancelamentoNFSe", s.c.WebService().CancelaNFSe().ArquivoEnvio, 1},
+  };
+  for (size_t i = 0; i < casos.size(); ++i) {
+    SCOPED_TRACE(casos[i].operacao);
+    const std::string enviado = TextoEm(s.http->Requisicoes()[i].Body, {"Body", casos[i].operacao, "remessa"});
+    EXPECT_EQ(enviado, casos[i].arquivoEnvio);
+    const auto arquivo = s.dir / ("enviado" + std::to_string(i) + ".xml");
+    testsupport::WriteFile(arquivo, enviado);
+    EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), casos[i].assinaturas) << enviado;
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
+  }
+}
+
+// The embedded catalogue: Nova Prata is served by Tecnos at 2.01 with the synchronous
+// lot's address only; the other operations have none, and a query stops before sending
+// with the address missing.
+TEST(Tecnos, CatalogueGivesTheSynchronousLotAddressOnly) {
+  for (bool producao : {true, false}) {
+    SCOPED_TRACE(producao);
+    TVexaNFSeX c;
+    c.Configuracoes().WebServices().Ambiente = producao ? taProducao : taHomologacao;
+    c.Configuracoes().Geral().SetCodigoMunicipio(4313300);
+    ASSERT_NE(dynamic_cast<TVexaNFSeProviderTecnos201*>(c.Provider().get()), nullptr);
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, ve201);
+    const TWebserviceInfo& w =
+        producao ? c.Provider()->ConfigWebServices().Producao() : c.Provider()->ConfigWebServices().Homologacao();
+    EXPECT_EQ(w.RecepcionarSincrono, producao ? "http://novaprata.nfse-tecnos.com.br:9091/EnvioLoteRPSSincrono.asmx"
+                                              : "http://homologaprata.nfse-tecnos.com.br:9091/EnvioLoteRPSSincrono.asmx");
+    EXPECT_EQ(w.Recepcionar, "");
+    EXPECT_EQ(w.ConsultarLote, "");
+    EXPECT_EQ(w.CancelarNFSe, "");
+    EXPECT_EQ(w.NameSpace, "http://tempuri.org/");
+
+    TDFeHttpTeste& http = TDFeHttpTeste::Instalar(c.SSL());
+    c.Provider()->ConfigSchemas().Validar = false;
+    c.ConsultarLoteRps("PROT1");
+    const TNFSeConsultaLoteRpsResponse& r = c.WebService().ConsultaLoteRps();
+    ASSERT_EQ(r.Erros().Count(), 1);
+    EXPECT_NE(r.Erros().Items(0).Descricao.find(producao ? "Produção" : "Homologação"), std::string::npos)
+        << r.Erros().Items(0).Descricao;
+    EXPECT_TRUE(http.Requisicoes().empty());
+  }
 }
 
 }  // namespace vexa::teste
