@@ -312,6 +312,10 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRp
 }
 
 void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  LerRespostaConsultaLoteRps(Response, true);
+}
+
+void TVexaNFSeProviderABRASFv2::LerRespostaConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response, bool LerMarcas) {
   if (!Response.ArquivoRetorno.empty()) Response.Situacao = "3";
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
@@ -330,8 +334,10 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRp
       return;
     }
     for (TVexaXmlNode* Comp : Comps) {
-      LerCancelamento(Comp, Response);
-      LerSubstituicao(Comp, Response);
+      if (LerMarcas) {
+        LerCancelamento(Comp, Response);
+        LerSubstituicao(Comp, Response);
+      }
       TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
       if (Nfse == nullptr || !PreencherNotaRespostaConsultaLoteRps(Nfse, Comp, Response)) {
         AdicionarErro(Response, Cod203, Desc203);

@@ -190,6 +190,9 @@ protected:
   // services taken). Without "ListaNfse" the "CompNfse" under the root are read when
   // SemListaLeRaiz, else X202 is recorded.
   void TratarRetornoConsultaPaginada(TNFSeConsultaNFSeResponse& Response, bool SemListaLeRaiz);
+  // The lot query's answer as TratarRetornoConsultaLoteRps reads it; the cancellation
+  // and substitution marks of each "CompNfse" only when LerMarcas.
+  void LerRespostaConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response, bool LerMarcas);
 };
 
 }  // namespace vexa

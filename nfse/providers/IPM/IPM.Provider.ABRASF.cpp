@@ -7,7 +7,9 @@
 #include "VexaJSON.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
@@ -195,6 +197,87 @@ TVexaXmlNode* TVexaNFSeProviderIPM204::NfseDoCompNfse(TVexaXmlNode* AComp) {
   if (TVexaXmlNode* item = Filho(AComp, "item"))
     if (TVexaXmlNode* nfse = Filho(item, "Nfse")) return nfse;
   return Filho(AComp, "Nfse");
+}
+
+void TVexaNFSeProviderIPM204::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    Response.Data = LerData(Root, "DataRecebimento", FpFormatoDataRecebimento);
+    Response.Protocolo = LerStr(Root, "Protocolo");
+    if (Response.ModoEnvio != meLoteSincrono && Response.ModoEnvio != meUnitario) return;
+
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    if (ListaNfse == nullptr) {
+      AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    ProcessarMensagemErros(ListaNfse, Response);
+    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
+    if (Comps.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    for (TVexaXmlNode* Comp : Comps) {
+      TVexaXmlNode* InfNfse = Filho(NfseDoCompNfse(Comp), "InfNfse");
+      TVexaXmlNode* InfDecl =
+          Filho(FilhoOu(InfNfse, "DeclaracaoPrestacaoServico", "Rps"), "InfDeclaracaoPrestacaoServico");
+      if (InfDecl == nullptr) break;
+      Response.NumeroNota = LerStr(InfNfse, "Numero");
+      Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
+      static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+
+      TNotaFiscal* nota = nullptr;
+      if (TVexaXmlNode* Rps = Filho(InfDecl, "Rps")) {
+        TVexaXmlNode* Ident = Filho(Rps, "IdentificacaoRps");
+        if (Ident == nullptr) break;
+        nota = notas.FindByRps(LerStr(Ident, "Numero"));
+      } else {
+        // A note that names no RPS still reaches the list, by its NFS-e number.
+        nota = notas.FindByNFSe(Response.NumeroNota);
+      }
+      SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
+    }
+  });
+}
+
+void TVexaNFSeProviderIPM204::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  LerRespostaConsultaLoteRps(Response, false);
+}
+
+void TVexaNFSeProviderIPM204::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
+  LerNotasDaLista(Response);
+}
+
+void TVexaNFSeProviderIPM204::TratarRetornoConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) {
+  LerNotasDaLista(Response);
+}
+
+void TVexaNFSeProviderIPM204::LerNotasDaLista(TNFSeConsultaNFSeResponse& Response) {
+  TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+  notas.Clear();
+  // A page may carry many NFS-e: each is built from the answer's text when it is read.
+  abrasf::LerResposta(Response, {"CompNfse"}, [&](TVexaXmlNode* Root) {
+    ProcessarMensagemErros(Root, Response);
+    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+    if (ListaNfse == nullptr) {
+      AdicionarErro(Response, Cod202, Desc202);
+      return;
+    }
+    ProcessarMensagemErros(ListaNfse, Response);
+    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
+    if (Comps.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    for (TVexaXmlNode* Fechado : Comps) {
+      TVexaXmlDocument Parte;
+      TVexaXmlNode* Comp = abrasf::Aberto(Fechado, Parte);
+      const std::string Numero = LerStr(Filho(NfseDoCompNfse(Comp), "InfNfse"), "Numero");
+      if (Numero.empty()) return;
+      SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), *Comp));
+    }
+  });
 }
 
 }  // namespace vexa

@@ -236,6 +236,25 @@ public:
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
   // The "Nfse" of a "CompNfse", which the service may wrap in "item".
   TVexaXmlNode* NfseDoCompNfse(TVexaXmlNode* AComp) override;
+
+  // The send answer: messages, "DataRecebimento" (into Data, which keeps it) and
+  // "Protocolo"; in the synchronous and unitary modes each "CompNfse" of "ListaNfse"
+  // (X202 / X203) gives NumeroNota and CodigoVerificacao and is loaded into the note of
+  // its RPS number (of its NFS-e number when it names no RPS) and stored. No summaries;
+  // the reading ends at a "CompNfse" without "Nfse", "InfNfse" or declaration, or whose
+  // "Rps" lacks "IdentificacaoRps".
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  // The base's reading without the cancellation and substitution marks.
+  void TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
+  // The list cleared, then each "CompNfse" of "ListaNfse" (X202 / X203) loaded into the
+  // note of its NFS-e number (or a new one) and stored; no marks, summaries or response
+  // fields. The reading ends quietly at a "CompNfse" without "Nfse", "InfNfse" or
+  // "Numero".
+  void TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) override;
+  void TratarRetornoConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) override;
+
+private:
+  void LerNotasDaLista(TNFSeConsultaNFSeResponse& Response);
 };
 
 }  // namespace vexa

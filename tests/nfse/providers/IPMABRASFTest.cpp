@@ -6,6 +6,7 @@
 // wrapped in "item"), the writer's settings and the reader.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -295,6 +297,180 @@ TEST(IPMABRASF, ReaderTakesItemAndCarriageReturns) {
   EXPECT_EQ(n.Numero, "321");
   EXPECT_EQ(n.CodigoVerificacao, "ABC9");
   EXPECT_NE(n.OutrasInformacoes.find('\n'), std::string::npos) << n.OutrasInformacoes;
+}
+
+namespace {
+
+// One "CompNfse" of NFS-e ANumero: its "Nfse" inside "item" when NoItem; ARps the RPS
+// number (empty: no "Rps" group); ADeclaracao false leaves the declaration out,
+// AIdentificacao false the "IdentificacaoRps" of the "Rps"; AMarcas adds a cancellation
+// and a substitution.
+struct TCompIPM {
+  std::string Numero, Rps;
+  bool NoItem = false, Declaracao = true, Identificacao = true, Marcas = false, ComNumero = true;
+};
+std::string CompIPM(const TCompIPM& c) {
+  std::string rps;
+  if (!c.Rps.empty())
+    rps = "<Rps>" +
+          (c.Identificacao ? "<IdentificacaoRps><Numero>" + c.Rps + "</Numero><Serie>A</Serie><Tipo>1</Tipo>"
+                             "</IdentificacaoRps>"
+                           : std::string()) +
+          "</Rps>";
+  const std::string decl = c.Declaracao ? "<DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico>" + rps +
+                                              "</InfDeclaracaoPrestacaoServico></DeclaracaoPrestacaoServico>"
+                                        : std::string();
+  const std::string nfse = "<Nfse versao=\"2.04\"><InfNfse>" +
+                           (c.ComNumero ? "<Numero>" + c.Numero + "</Numero>" : std::string()) +
+                           "<CodigoVerificacao>CV" + c.Numero +
+                           "</CodigoVerificacao><DataEmissao>2024-03-15T10:31:00</DataEmissao>" + decl +
+                           "</InfNfse></Nfse>";
+  const std::string marcas =
+      c.Marcas ? "<NfseCancelamento><Confirmacao><DataHora>2024-03-16T08:00:00</DataHora></Confirmacao>"
+                 "</NfseCancelamento><NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>999"
+                 "</NfseSubstituidora></SubstituicaoNfse></NfseSubstituicao>"
+               : std::string();
+  return "<CompNfse>" + (c.NoItem ? "<item>" + nfse + "</item>" : nfse) + marcas + "</CompNfse>";
+}
+
+std::string Lista(const std::vector<TCompIPM>& AComps) {
+  std::string r = "<ListaNfse>";
+  for (const TCompIPM& c : AComps) r += CompIPM(c);
+  return r + "</ListaNfse>";
+}
+
+std::vector<std::string> Numeros(Cenario& s) {
+  std::vector<std::string> r;
+  for (int i = 0; i < s.c.NotasFiscais().Count(); ++i) r.push_back(s.c.NotasFiscais().Items(i)->NFSe().Numero);
+  return r;
+}
+
+}  // namespace
+
+// The synchronous send: "Data" keeps the reception date (not the NFS-e's issue date),
+// every "CompNfse" (with or without "item") reaches the note of its RPS, and no summary
+// is added.
+TEST(IPMABRASF, SendAnswerKeepsTheReceptionDateAndAddsNoSummaries) {
+  Cenario s(IPM204());
+  s.NovaNota("10");
+  s.NovaNota("11");
+  s.Responder(Resposta("<EnviarLoteRpsSincronoResposta xmlns=\"" + kNameSpaceABRASF +
+                       "\"><NumeroLote>1</NumeroLote><DataRecebimento>2024-03-15T09:00:00</DataRecebimento>"
+                       "<Protocolo>P7</Protocolo>" +
+                       Lista({{"321", "10", true}, {"322", "11"}}) + "</EnviarLoteRpsSincronoResposta>"));
+  s.c.Emitir("1", meLoteSincrono, false);
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(r.Data, EncodeDateTime(2024, 3, 15, 9, 0, 0));
+  EXPECT_EQ(r.Protocolo, "P7");
+  EXPECT_EQ(r.NumeroNota, "322");
+  EXPECT_EQ(r.CodigoVerificacao, "CV322");
+  EXPECT_EQ(r.Resumos().Count(), 0);
+  EXPECT_EQ(Numeros(s), (std::vector<std::string>{"321", "322"}));
+}
+
+// Where the reading of the send answer ends, and a note that names no RPS.
+TEST(IPMABRASF, SendAnswerStopsAtAnIncompleteNote) {
+  struct Caso {
+    const char* nome;
+    TCompIPM segunda;
+    std::vector<std::string> numeros;  // of the notes afterwards (RPS 10 and 11 first)
+  };
+  TCompIPM semIdentificacao{"322", "11"};
+  semIdentificacao.Identificacao = false;
+  TCompIPM semDeclaracao{"322", "11"};
+  semDeclaracao.Declaracao = false;
+  const std::vector<Caso> casos = {
+      {"Rps without IdentificacaoRps", semIdentificacao, {"321", ""}},
+      {"no declaration", semDeclaracao, {"321", ""}},
+      // Looked up by its NFS-e number, it is added to the list rather than lost.
+      {"no Rps group", {"322", ""}, {"321", "", "322"}},
+      {"complete", {"322", "11", true}, {"321", "322"}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Cenario s(IPM204());
+    s.NovaNota("10");
+    s.NovaNota("11");
+    s.Responder(Resposta("<EnviarLoteRpsSincronoResposta xmlns=\"" + kNameSpaceABRASF + "\">" +
+                         Lista({{"321", "10"}, k.segunda}) + "</EnviarLoteRpsSincronoResposta>"));
+    s.c.Emitir("1", meLoteSincrono, false);
+    EXPECT_EQ(CodigosErro(s.c.WebService().Emite()), std::vector<std::string>{});
+    EXPECT_EQ(Numeros(s), k.numeros);
+  }
+}
+
+// The lot query reads no cancellation or substitution mark; the base's filling step
+// gives the response and its summary; a "CompNfse" without "Nfse" records X203.
+TEST(IPMABRASF, LotQueryReadsNoMarks) {
+  TCompIPM marcada{"321", "10", true};
+  marcada.Marcas = true;
+  Cenario s(IPM204());
+  s.NovaNota("10");
+  s.Responder(Resposta("<ConsultarLoteRpsResposta xmlns=\"" + kNameSpaceABRASF + "\"><Situacao>2</Situacao>" +
+                       Lista({marcada}) + "</ConsultarLoteRpsResposta>"));
+  s.c.ConsultarLoteRps("PROT1");
+  const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(r.Situacao, "4");
+  EXPECT_EQ(r.NumeroNota, "321");
+  EXPECT_EQ(r.Resumos().Count(), 1);
+  EXPECT_FALSE(r.SucessoCanc);
+  EXPECT_EQ(r.DataCanc, 0);
+  EXPECT_EQ(r.NumNotaSubstituidora, "");
+  EXPECT_EQ(r.DescSituacao, "");
+  EXPECT_EQ(Numeros(s), std::vector<std::string>{"321"});
+
+  Cenario s2(IPM204());
+  s2.Responder(Resposta("<ConsultarLoteRpsResposta xmlns=\"" + kNameSpaceABRASF +
+                        "\"><Situacao>4</Situacao><ListaNfse><CompNfse><Outro/></CompNfse></ListaNfse>"
+                        "</ConsultarLoteRpsResposta>"));
+  s2.c.ConsultarLoteRps("PROT1");
+  EXPECT_EQ(CodigosErro(s2.c.WebService().ConsultaLoteRps()), std::vector<std::string>{"X203"});
+}
+
+// The range query and the services-rendered query: the list holds the answer's NFS-e,
+// found by number, without marks, summaries or response fields; the reading ends quietly
+// at a "CompNfse" without "Numero"; no list is X202, an empty one X203.
+TEST(IPMABRASF, RangeAndServicesRenderedAnswers) {
+  struct Consulta {
+    const char* nome;
+    const char* resposta;
+    std::function<void(Cenario&)> executar;
+  };
+  const std::vector<Consulta> consultas = {
+      {"faixa", "ConsultarNfseFaixaResposta", [](Cenario& s) { s.c.ConsultarNFSePorFaixa("1", "5"); }},
+      {"servico prestado", "ConsultarNfseServicoPrestadoResposta",
+       [](Cenario& s) { s.c.ConsultarNFSeServicoPrestadoPorNumero("7"); }},
+  };
+  TCompIPM marcada{"322", "11"};
+  marcada.Marcas = true;
+  TCompIPM semNumero{"323", "12"};
+  semNumero.ComNumero = false;
+  for (const Consulta& q : consultas) {
+    SCOPED_TRACE(q.nome);
+    Cenario s(IPM204());
+    s.NovaNota("10");  // the list holds only the answer's NFS-e afterwards
+    s.Responder(Resposta("<" + std::string(q.resposta) + " xmlns=\"" + kNameSpaceABRASF + "\">" +
+                         Lista({{"321", "10", true}, marcada, semNumero, {"324", "13"}}) + "</" + q.resposta + ">"));
+    q.executar(s);
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    EXPECT_TRUE(r.Sucesso);
+    EXPECT_EQ(Numeros(s), (std::vector<std::string>{"321", "322"}));
+    EXPECT_EQ(r.Resumos().Count(), 0);
+    EXPECT_EQ(r.NumeroNota, "");
+    EXPECT_FALSE(r.SucessoCanc);
+    EXPECT_EQ(r.NumNotaSubstituidora, "");
+
+    for (const auto& [corpo, codigo] : {std::pair{std::string(), "X202"}, std::pair{std::string("<ListaNfse/>"), "X203"}}) {
+      Cenario s2(IPM204());
+      s2.Responder(Resposta("<" + std::string(q.resposta) + " xmlns=\"" + kNameSpaceABRASF + "\">" + corpo + "</" +
+                            q.resposta + ">"));
+      q.executar(s2);
+      EXPECT_EQ(CodigosErro(s2.c.WebService().ConsultaNFSe()), std::vector<std::string>{codigo});
+    }
+  }
 }
 
 }  // namespace vexa::teste
