@@ -125,6 +125,19 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
 
 TVexaXmlNode* TVexaNFSeProviderABRASFv2::NfseDoCompNfse(TVexaXmlNode* AComp) { return Filho(AComp, "Nfse"); }
 
+TVexaXmlNodeArray TVexaNFSeProviderABRASFv2::CompNfseDaListaNfse(TVexaXmlNode* Root,
+                                                                TNFSeWebserviceResponse& Response) {
+  TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
+  if (ListaNfse == nullptr) {
+    AdicionarErro(Response, Cod202, Desc202);
+    return {};
+  }
+  ProcessarMensagemErros(ListaNfse, Response);
+  TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
+  if (Comps.empty()) AdicionarErro(Response, Cod203, Desc203);
+  return Comps;
+}
+
 void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
@@ -132,17 +145,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
     Response.Protocolo = LerStr(Root, "Protocolo");
     if (Response.ModoEnvio != meLoteSincrono && Response.ModoEnvio != meUnitario) return;
 
-    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
-    if (ListaNfse == nullptr) {
-      AdicionarErro(Response, Cod202, Desc202);
-      return;
-    }
-    ProcessarMensagemErros(ListaNfse, Response);
-    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
-    if (Comps.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
+    const TVexaXmlNodeArray Comps = CompNfseDaListaNfse(Root, Response);
 
     TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
     for (TVexaXmlNode* Comp : Comps) {
@@ -322,17 +325,7 @@ void TVexaNFSeProviderABRASFv2::LerRespostaConsultaLoteRps(TNFSeConsultaLoteRpsR
     Response.Situacao = LerStr(Root, "Situacao");
     if (Response.Situacao.empty()) Response.Situacao = LerStr(Root, "SituacaoLoteRps");
 
-    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
-    if (ListaNfse == nullptr) {
-      AdicionarErro(Response, Cod202, Desc202);
-      return;
-    }
-    ProcessarMensagemErros(ListaNfse, Response);
-    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
-    if (Comps.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
+    const TVexaXmlNodeArray Comps = CompNfseDaListaNfse(Root, Response);
     for (TVexaXmlNode* Comp : Comps) {
       if (LerMarcas) {
         LerCancelamento(Comp, Response);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "VexaDFe.Conversao.hpp"
 #include "VexaNFSeXProviderBase.hpp"
@@ -190,6 +191,9 @@ protected:
   // services taken). Without "ListaNfse" the "CompNfse" under the root are read when
   // SemListaLeRaiz, else X202 is recorded.
   void TratarRetornoConsultaPaginada(TNFSeConsultaNFSeResponse& Response, bool SemListaLeRaiz);
+  // The "CompNfse" of the root's "ListaNfse", whose messages are read too; empty, with
+  // X202 recorded without the list and X203 without any "CompNfse".
+  std::vector<TVexaXmlNode*> CompNfseDaListaNfse(TVexaXmlNode* Root, TNFSeWebserviceResponse& Response);
   // The lot query's answer as TratarRetornoConsultaLoteRps reads it; the cancellation
   // and substitution marks of each "CompNfse" only when LerMarcas.
   void LerRespostaConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response, bool LerMarcas);

@@ -206,17 +206,7 @@ void TVexaNFSeProviderIPM204::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
     Response.Protocolo = LerStr(Root, "Protocolo");
     if (Response.ModoEnvio != meLoteSincrono && Response.ModoEnvio != meUnitario) return;
 
-    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
-    if (ListaNfse == nullptr) {
-      AdicionarErro(Response, Cod202, Desc202);
-      return;
-    }
-    ProcessarMensagemErros(ListaNfse, Response);
-    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
-    if (Comps.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
+    const TVexaXmlNodeArray Comps = CompNfseDaListaNfse(Root, Response);
     TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
     for (TVexaXmlNode* Comp : Comps) {
       TVexaXmlNode* InfNfse = Filho(NfseDoCompNfse(Comp), "InfNfse");
@@ -259,17 +249,7 @@ void TVexaNFSeProviderIPM204::LerNotasDaLista(TNFSeConsultaNFSeResponse& Respons
   // A page may carry many NFS-e: each is built from the answer's text when it is read.
   abrasf::LerResposta(Response, {"CompNfse"}, [&](TVexaXmlNode* Root) {
     ProcessarMensagemErros(Root, Response);
-    TVexaXmlNode* ListaNfse = Filho(Root, "ListaNfse");
-    if (ListaNfse == nullptr) {
-      AdicionarErro(Response, Cod202, Desc202);
-      return;
-    }
-    ProcessarMensagemErros(ListaNfse, Response);
-    const TVexaXmlNodeArray Comps = ListaNfse->Childrens().FindAllAnyNs("CompNfse");
-    if (Comps.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
+    const TVexaXmlNodeArray Comps = CompNfseDaListaNfse(Root, Response);
     for (TVexaXmlNode* Fechado : Comps) {
       TVexaXmlDocument Parte;
       TVexaXmlNode* Comp = abrasf::Aberto(Fechado, Parte);

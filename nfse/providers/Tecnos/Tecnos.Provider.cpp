@@ -118,31 +118,26 @@ std::string TVexaNFSeProviderTecnos201::DefinirIDCancelamento(std::string_view C
   return " " + ConfigGeral().Identificador + "=\"" + std::string(CNPJ) + Poem_Zeros(OnlyNumber(NumNfse), 9) + "\"";
 }
 
-std::string TVexaNFSeProviderTecnos201::IdentificacaoComRazaoSocial(const std::string& T) const {
+void TVexaNFSeProviderTecnos201::InserirRazaoSocial(std::string& AEnvio, const TNFSeParamsResponse& Params) const {
   const TEmitenteConfNFSe& e = Componente(FAOwner).Configuracoes().Geral().Emitente();
-  return Elemento(T, "CpfCnpj", GetCpfCnpj(e.CNPJ, T)) + Elemento(T, "RazaoSocial", Valor(TiraAcentos(e.RazSocial))) +
-         GetInscMunic(e.InscMun, T);
+  const std::string& T = Params.Prefixo2;
+  // The message's values are escaped: the first tag found is the provider group's.
+  size_t pos = AEnvio.find("<" + T + "InscricaoMunicipal>");
+  if (pos == std::string::npos) pos = AEnvio.find("</" + Params.Prefixo + "Prestador>");
+  if (pos == std::string::npos) return;
+  AEnvio.insert(pos, Elemento(T, "RazaoSocial", Valor(TiraAcentos(e.RazSocial))));
 }
 
 void TVexaNFSeProviderTecnos201::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response,
                                                               TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  std::string Corpo = Elemento(M, "Prestador", IdentificacaoComRazaoSocial(Params.Prefixo2)) +
-                      Elemento(M, "Protocolo", Valor(Response.Protocolo));
-  if (ConfigMsgDados().UsarNumLoteConsLote) Corpo += Elemento(M, "NumeroLote", Valor(Response.NumeroLote));
-  Response.ArquivoEnvio = Elemento(M, Params.TagEnvio, Corpo, Params.NameSpace);
+  TVexaNFSeProviderFamilia::GerarMsgDadosConsultaLoteRps(Response, Params);
+  InserirRazaoSocial(Response.ArquivoEnvio, Params);
 }
 
 void TVexaNFSeProviderTecnos201::GerarMsgDadosConsultaporRps(TNFSeConsultaNFSeporRpsResponse& Response,
                                                              TNFSeParamsResponse& Params) {
-  const std::string& M = Params.Prefixo;
-  const std::string& T = Params.Prefixo2;
-  const std::string Ident = Elemento(T, "Numero", Valor(Response.NumeroRps)) +
-                            Elemento(T, "Serie", Valor(Response.SerieRps)) + Elemento(T, "Tipo", Valor(Response.TipoRps));
-  Response.ArquivoEnvio = Elemento(
-      M, Params.TagEnvio,
-      Elemento(M, "IdentificacaoRps", Ident) + Elemento(M, "Prestador", IdentificacaoComRazaoSocial(T)),
-      Params.NameSpace);
+  TVexaNFSeProviderFamilia::GerarMsgDadosConsultaporRps(Response, Params);
+  InserirRazaoSocial(Response.ArquivoEnvio, Params);
 }
 
 void TVexaNFSeProviderTecnos201::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response,

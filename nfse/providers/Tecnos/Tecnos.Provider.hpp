@@ -74,8 +74,9 @@ public:
 
 private:
   bool FRespostaEnvio = false;  // a send answer is being read
-  // The issuer's "CpfCnpj", "RazaoSocial" and "InscricaoMunicipal" (when set).
-  std::string IdentificacaoComRazaoSocial(const std::string& PrefixoTS) const;
+  // "RazaoSocial" with the issuer's name (escaped, without accents) put into the
+  // request's provider group, before its "InscricaoMunicipal" or, without one, last.
+  void InserirRazaoSocial(std::string& AEnvio, const TNFSeParamsResponse& Params) const;
 };
 
 }  // namespace vexa
