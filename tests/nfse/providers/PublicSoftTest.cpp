@@ -1,0 +1,214 @@
+// The PublicSoft family over the recording transport: the path, method, content type,
+// headers and body of every operation in both environments, the token flow and the
+// token answers, plain-text answers, its own lot message, the declaration's Id element
+// and the signed requests checked by xmlsec1.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FamiliasTesteSupport.hpp"
+#include "PublicSoft.Provider.hpp"
+#include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+
+namespace vexa::teste {
+namespace {
+
+OpcoesCenario PublicSoft(bool Producao = true) {
+  OpcoesCenario o;
+  o.Provedor = "PublicSoft";
+  o.Versao = "2.03";
+  o.Producao = Producao;
+  return o;
+}
+
+const std::map<TMetodo, std::string>& Caminhos() {
+  static const std::map<TMetodo, std::string> m = {
+      {tmRecepcionar, "/api/enviar-lote-rps-envio"},
+      {tmRecepcionarSincrono, "/api/enviar-lote-rps-sincrono-envio"},
+      {tmGerar, "/api/gerar-nfse-envio"},
+      {tmConsultarLote, "/api/consultar-lote-rps-envio"},
+      {tmConsultarNFSePorRps, "/api/consultar-nfse-rps-envio"},
+      {tmConsultarNFSeServicoPrestado, "/api/consultar-nfse-servico-prestado-envio"},
+      {tmConsultarNFSeServicoTomado, "/api/consultar-nfse-servico-tomado-envio"},
+      {tmCancelarNFSe, "/api/cancelar-nfse-envio"},
+      {tmSubstituirNFSe, "/api/substituir-nfse-envio"},
+  };
+  return m;
+}
+
+TEST(PublicSoft, FactoryGivesPublicSoftForEveryVersion) {
+  for (const char* versao : {"2.03", "2.00", "1.00"}) {
+    OpcoesCenario o = PublicSoft();
+    o.Versao = versao;
+    Cenario s(o);
+    EXPECT_NE(dynamic_cast<TVexaNFSeProviderPublicSoft203*>(s.c.Provider().get()), nullptr) << versao;
+  }
+}
+
+TEST(PublicSoft, EveryOperationPostsTheBareMessageToItsPathWithTheCityHeaders) {
+  for (bool producao : {true, false}) {
+    for (const OperacaoComponente& op : OperacoesABRASFv2()) {
+      SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
+      Cenario s(PublicSoft(producao));
+      s.ResponderTexto("<a/>");
+      op.Executar(s);
+      if (op.Metodo == tmConsultarNFSePorFaixa) {
+        EXPECT_EQ(CodigosErro(op.Resposta(s)), std::vector<std::string>{"X999"});
+        EXPECT_TRUE(s.http->Requisicoes().empty());
+        continue;
+      }
+      ASSERT_EQ(s.http->Requisicoes().size(), 1u) << testing::PrintToString(Itens(op.Resposta(s).Erros()));
+      const TDFeHttpTeste::Requisicao& q = s.Ultima();
+      EXPECT_EQ(q.URL, std::string(producao ? kURLProducao : kURLHomologacao) + Caminhos().at(op.Metodo));
+      EXPECT_EQ(q.Method, "POST");
+      EXPECT_EQ(q.MimeType, "application/xml");
+      EXPECT_EQ(q.Header("codigoCidade"), "senha");
+      EXPECT_TRUE(q.HasHeader("token"));
+      EXPECT_EQ(q.Header("token"), "");  // no token call yet
+      EXPECT_EQ(q.HasHeader("producao"), producao);
+      if (producao) EXPECT_EQ(q.Header("producao"), "true");
+      EXPECT_FALSE(q.HasHeader("Authorization"));
+      const std::string inicio = op.Metodo == tmRecepcionar ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" : "<";
+      EXPECT_TRUE(q.Body.starts_with(inicio + op.Envio)) << q.Body;
+      EXPECT_EQ(q.Body.find("nfseCabecMsg"), std::string::npos);
+      if (op.Metodo == tmGerar) EXPECT_TRUE(q.Body.starts_with("<GerarNfseEnvio><Rps>")) << q.Body;
+      if (op.Metodo == tmRecepcionar || op.Metodo == tmRecepcionarSincrono) {
+        // Its own lot: the version only, no Id and no repeated namespace.
+        EXPECT_NE(q.Body.find("<LoteRps versao=\"2.00\"><NumeroLote>1</NumeroLote><CpfCnpj>"), std::string::npos)
+            << q.Body;
+        EXPECT_NE(q.Body.find("<QuantidadeRps>1</QuantidadeRps><ListaRps>"), std::string::npos) << q.Body;
+      }
+    }
+  }
+}
+
+TEST(PublicSoft, TokenFlow) {
+  for (bool producao : {true, false}) {
+    Cenario s(PublicSoft(producao));
+    s.ResponderTexto("Tok-123abc");
+    s.c.GerarToken();
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    {
+      const TDFeHttpTeste::Requisicao& q = s.Ultima();
+      EXPECT_EQ(q.URL, std::string(producao ? kURLProducao : kURLHomologacao) + "/api/gerar-token");
+      EXPECT_EQ(q.Method, "POST");
+      EXPECT_EQ(q.Body, "");
+      EXPECT_EQ(q.Header("codigoCidade"), "senha");
+      EXPECT_EQ(q.Header("token"), "chave-acesso");
+      EXPECT_EQ(q.HasHeader("producao"), producao);
+    }
+    EXPECT_TRUE(s.c.WebService().GerarToken().Sucesso);
+    EXPECT_EQ(s.c.WebService().GerarToken().Token, "Tok-123abc");
+
+    s.NovaNota();
+    s.ResponderTexto("<EnviarLoteRpsSincronoResposta><Protocolo>P1</Protocolo></EnviarLoteRpsSincronoResposta>");
+    s.c.Emitir("1", meLoteSincrono, false);
+    ASSERT_EQ(s.http->Requisicoes().size(), 2u);
+    const TDFeHttpTeste::Requisicao& q = s.Ultima();
+    EXPECT_EQ(q.URL, std::string(producao ? kURLProducao : kURLHomologacao) + "/api/enviar-lote-rps-sincrono-envio");
+    EXPECT_EQ(q.Header("token"), "Tok-123abc");
+    EXPECT_EQ(q.Body.find("<?xml"), std::string::npos);
+  }
+}
+
+TEST(PublicSoft, TokenAnswers) {
+  struct Caso {
+    const char* Nome;
+    std::string Resposta;
+    std::string Token;
+    std::vector<Item> Erros;
+  };
+  const std::vector<Caso> casos = {
+      {"texto", "abc.DEF-123", "abc.DEF-123", {}},
+      {"Erro em maiusculas", "ERRO: chave invalida", "", {{"", "ERRO: chave invalida"}}},
+      {"erro em minusculas", "houve erro na chave", "", {{"", "houve erro na chave"}}},
+      {"xml com Mensagem", "<Retorno><Mensagem>tok-xml</Mensagem></Retorno>", "tok-xml", {}},
+      {"xml sem Mensagem", "<Retorno><Outro>x</Outro></Retorno>", "", {{"X213", "Não foi retornado nenhum Token."}}},
+      {"lista abrasf", "<a><ListaMensagemRetorno><MensagemRetorno><Codigo>E1</Codigo><Mensagem>Erro de chave</Mensagem>"
+                       "</MensagemRetorno></ListaMensagemRetorno></a>",
+       "", {{"E1", "Erro de chave"}}},
+      {"texto com <", "erro: a < b & c", "", {{"", "erro: a < b & c"}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    Cenario s(PublicSoft());
+    s.ResponderTexto(c.Resposta);
+    s.c.GerarToken();
+    const TNFSeGerarTokenResponse& r = s.c.WebService().GerarToken();
+    EXPECT_EQ(r.Token, c.Token);
+    EXPECT_EQ(Itens(r.Erros()), c.Erros);
+    EXPECT_EQ(r.Sucesso, c.Erros.empty());
+  }
+}
+
+TEST(PublicSoft, PlainTextAnswerOfAnOperationIsOneError) {
+  Cenario s(PublicSoft());
+  s.c.ConsultarLoteRps("PROT1");
+  s.ResponderTexto("Token invalido ou expirado");
+  s.c.ConsultarLoteRps("PROT1");
+  const TNFSeWebserviceResponse& r = s.c.WebService().ConsultaLoteRps();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>({{"", "Token invalido ou expirado"}}));
+  EXPECT_FALSE(r.Sucesso);
+}
+
+TEST(PublicSoft, MissingCredentialsStopBeforeSending) {
+  {
+    OpcoesCenario o = PublicSoft();
+    o.WSSenha = "";
+    Cenario s(o);
+    s.c.ConsultarLoteRps("PROT1");
+    EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaLoteRps()), std::vector<std::string>{"X120"});
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+  {
+    OpcoesCenario o = PublicSoft();
+    o.WSChaveAcesso = "";
+    Cenario s(o);
+    s.c.GerarToken();
+    EXPECT_EQ(CodigosErro(s.c.WebService().GerarToken()), std::vector<std::string>{"X124"});
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+TEST(PublicSoft, DeclarationAlwaysHoldsItsIdElement) {
+  Cenario s(PublicSoft());
+  TNFSe& n = s.NovaNota("12");
+  n.IdentificacaoRps.Serie = "";
+  s.ResponderTexto("<a/>");
+  s.c.Emitir("1", meUnitario, false);
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  EXPECT_EQ(TextoEm(s.Ultima().Body, {"GerarNfseEnvio", "Rps", "InfDeclaracaoPrestacaoServico", "Id"}), "Dec_12")
+      << s.Ultima().Body;
+}
+
+TEST(PublicSoft, SignedRequestsVerifyAsSent) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  struct Caso {
+    TmodoEnvio Modo;
+    int Assinaturas;
+  };
+  for (const Caso& k : {Caso{meLoteSincrono, 2}, Caso{meUnitario, 1}}) {
+    SCOPED_TRACE(k.Modo);
+    OpcoesCenario o = PublicSoft();
+    o.CertificadoReal = true;
+    Cenario s(o);
+    s.NovaNota();
+    s.ResponderTexto("<a/>");
+    s.c.Emitir("1", k.Modo, false);
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const auto arquivo = s.dir.path() / "enviado.xml";
+    testsupport::WriteFile(arquivo, s.Ultima().Body);
+    EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), k.Assinaturas) << s.Ultima().Body;
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace vexa::teste
