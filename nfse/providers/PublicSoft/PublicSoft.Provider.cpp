@@ -12,6 +12,7 @@
 #include "VexaNFSeXWebservices.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {

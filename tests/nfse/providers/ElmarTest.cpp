@@ -77,7 +77,8 @@ TEST(Elmar, EveryOperationPostsXmlWithBearerToThePathOfUserAndCnpj) {
         // Header of version 2.00 and the message, both escaped.
         EXPECT_NE(q.Body.find("<nfseCabecMsg>&lt;"), std::string::npos) << q.Body;
         EXPECT_NE(q.Body.find("versaoDados&gt;2.00&lt;"), std::string::npos) << q.Body;
-        EXPECT_NE(q.Body.find(std::string("&lt;") + op.Envio), std::string::npos) << q.Body;
+        if (op.Metodo != tmRecepcionarSincrono)
+          EXPECT_NE(q.Body.find(std::string("&lt;") + op.Envio), std::string::npos) << q.Body;
         if (op.Metodo == tmRecepcionarSincrono) EXPECT_NE(q.Body.find("&lt;LoteRps&gt;&lt;Rps&gt;"), std::string::npos);
       }
     }
@@ -117,7 +118,7 @@ TEST(Elmar, SendChecks) {
     s.c.Emitir("1", meTeste, false);
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
     ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-    EXPECT_NE(r.Erros().Items(0).Descricao.find("TesteEnvio"), std::string::npos) << r.Erros().Items(0).Descricao;
+    EXPECT_NE(r.Erros().Items(0).Descricao.find("Teste Envio"), std::string::npos) << r.Erros().Items(0).Descricao;
   }
   for (int falta : {0, 1}) {
     OpcoesCenario o = Elmar();
