@@ -277,6 +277,21 @@ bool TemIdentificador(xmlNode* n, const std::string& idAttr, const std::string& 
   return false;
 }
 
+// The value of the element's own identifier attribute (the first whose name ends with
+// idAttr); empty when it has none.
+std::string IdentificadorProprio(xmlNode* n, const std::string& idAttr) {
+  for (xmlAttr* a = n->properties; a; a = a->next) {
+    const std::string nome = Texto(a->name);
+    if (nome.size() < idAttr.size() || nome.compare(nome.size() - idAttr.size(), idAttr.size(), idAttr) != 0)
+      continue;
+    xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+    std::string valor = Texto(v);
+    xmlFree(v);
+    return valor;
+  }
+  return {};
+}
+
 // Every element carrying the identifier value, in document order.
 void ElementosComIdentificador(xmlNode* n, const std::string& idAttr, const std::string& valor,
                                std::vector<xmlNode*>& achados) {
@@ -387,7 +402,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   std::string xml = ChangeLineBreak(ConteudoXML, "");
   const bool tinhaDeclaracaoUTF8 = XmlEhUTF8(xml);
   xml = ConverteXMLtoUTF8(xml);
-  const std::string uri = EncontrarURI(xml, docElement, IdAttr);
+  std::string uri = EncontrarURI(xml, docElement, IdAttr);
 
   ErroLibXml erro;
   DocPtr doc = LerXml(xml, erro);
@@ -415,12 +430,18 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     // The signed element is infElement; without its name, the element carrying the identifier.
     if (!infElement.empty()) {
       assinado = LibXmlLookUpNode(raiz, SemPrefixo(infElement), "");
+      if (!assinado) Falha("Erro: Falha ao localizar o nó de Assinatura");
+      // The reference names the element signed: an identifier found further in (an RPS
+      // inside a lot without one) is not its own. Without one of its own the reference
+      // is the whole document.
+      uri = IdentificadorProprio(assinado, IdAttr.empty() ? "Id" : IdAttr);
+      if (uri.empty()) assinado = nullptr;
     } else {
       std::vector<xmlNode*> achados;
       ElementosComIdentificador(raiz, IdAttr.empty() ? "Id" : IdAttr, uri, achados);
       if (!achados.empty()) assinado = achados.front();
+      if (!assinado) Falha("Erro: Falha ao localizar o nó de Assinatura");
     }
-    if (!assinado) Falha("Erro: Falha ao localizar o nó de Assinatura");
   }
   const TSSLDgst dgst = FpDFeSSL.SSLDgst;
   const std::string digestValue = FpDFeSSL.CalcHash(CanonC14n(doc.get(), assinado, nullptr), dgst, outBase64, false);

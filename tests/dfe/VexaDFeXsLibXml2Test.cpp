@@ -280,6 +280,22 @@ TEST(XmlSignLibXml2, WithoutIdentifierTheWholeDocumentIsSigned) {
   EXPECT_TRUE(a.ssl.VerificarAssinatura(assinado, msg)) << msg;
 }
 
+// An element signed without an identifier of its own (a lot without Id around signed RPS
+// that carry one): the reference is the whole document, never an identifier found inside.
+TEST(XmlSignLibXml2, ElementWithoutIdentifierOfItsOwnSignsTheWholeDocument) {
+  Assinador a;
+  std::string lote = a.ssl.Assinar(Lote(Rps("R9")), "Rps", "InfDeclaracaoPrestacaoServico");
+  const std::string idLote = " Id=\"L1\"";
+  lote.erase(lote.find(idLote), idLote.size());
+  const std::string assinado = a.Lote(lote);
+  EXPECT_EQ(Conta(assinado, "<Signature "), 2u);
+  EXPECT_NE(assinado.find("</LoteRps><Signature xmlns="), std::string::npos) << assinado;
+  EXPECT_NE(assinado.find("<Reference URI=\"\">"), std::string::npos) << assinado;
+  std::string saida;
+  EXPECT_TRUE(XmlSecVerifica(assinado, "InfDeclaracaoPrestacaoServico", &saida)) << saida;
+  EXPECT_TRUE(XmlSecVerifica(assinado, "", &saida, kNsAbrasf, "/*/*[local-name()='Signature']")) << saida;
+}
+
 // Schemas that want the signature inside the sequence: it follows the named child of the
 // element that receives it, verifies there, and signing again replaces it in place.
 TEST(XmlSignLibXml2, SignatureAfterANamedChild) {

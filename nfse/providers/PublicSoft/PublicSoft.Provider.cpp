@@ -134,6 +134,20 @@ void TVexaNFSeProviderPublicSoft203::Configuracao() {
   ConfigGeral().Autenticacao().RequerChaveAcesso = true;
 }
 
+void TVexaNFSeProviderPublicSoft203::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  struct Restaurar {
+    bool& Valor;
+    ~Restaurar() { Valor = false; }
+  } restaurar{FRpsSemNameSpace};
+  FRpsSemNameSpace = Response.ModoEnvio == meUnitario;
+  TVexaNFSeProviderFamilia::PrepararEmitir(Response);
+}
+
+void TVexaNFSeProviderPublicSoft203::ConfigurarEscritor(TNFSeWClass& AEscritor) const {
+  TVexaNFSeProviderFamilia::ConfigurarEscritor(AEscritor);
+  if (FRpsSemNameSpace) AEscritor.GerarNSRps = false;
+}
+
 void TVexaNFSeProviderPublicSoft203::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
   if (Response.ModoEnvio == meUnitario) Params.NameSpace.clear();
   Params.NameSpace2.clear();

@@ -47,6 +47,10 @@ public:
   const TFamiliaABRASF& Familia() const override;
 
   void Configuracao() override;
+  // The kit's preparation; in a unitary send the RPS are written without namespace
+  // declaration, so that each is signed in the form the request (which declares none)
+  // carries it.
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // The lot without Id and repeated namespace; the unitary request without namespace.
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   // The range query is not offered: X999 before any client is made.
@@ -62,6 +66,11 @@ public:
 
 protected:
   std::unique_ptr<TVexaNFSeXWebservice> CriarCliente(TMetodo AMetodo, const std::string& AURL) override;
+  // No namespace declaration on the RPS while a unitary send is prepared.
+  void ConfigurarEscritor(TNFSeWClass& AEscritor) const override;
+
+private:
+  bool FRpsSemNameSpace = false;
 };
 
 }  // namespace vexa

@@ -4,6 +4,7 @@
 // and the signed requests checked by xmlsec1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -189,26 +190,44 @@ TEST(PublicSoft, DeclarationAlwaysHoldsItsIdElement) {
       << s.Ultima().Body;
 }
 
-// Open: the signed requests do not verify yet (digest mismatch), to be looked into.
-TEST(PublicSoft, DISABLED_SignedRequestsVerifyAsSent) {
+// Every signed request verifies as it went out (the asynchronous lot behind its XML
+// declaration, the unitary request without namespace declaration), and so does every
+// signed document saved: the RPS files and the saved requests.
+TEST(PublicSoft, SignedRequestsVerifyAsSentAndSaved) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   struct Caso {
-    TmodoEnvio Modo;
-    int Assinaturas;
+    TMetodo Metodo;
+    int Assinaturas;  // in the request (a substitution: the RPS, the cancellation and itself)
   };
-  for (const Caso& k : {Caso{meLoteSincrono, 2}, Caso{meUnitario, 1}}) {
-    SCOPED_TRACE(k.Modo);
+  for (const Caso& k : {Caso{tmRecepcionarSincrono, 2}, Caso{tmRecepcionar, 2}, Caso{tmGerar, 1},
+                        Caso{tmCancelarNFSe, 1}, Caso{tmSubstituirNFSe, 3}}) {
+    const OperacaoComponente& op = *std::find_if(OperacoesABRASFv2().begin(), OperacoesABRASFv2().end(),
+                                                 [&](const OperacaoComponente& o) { return o.Metodo == k.Metodo; });
+    SCOPED_TRACE(op.Nome);
     OpcoesCenario o = PublicSoft();
     o.CertificadoReal = true;
     Cenario s(o);
-    s.NovaNota();
+    s.c.Configuracoes().Geral().Salvar = true;
+    s.c.Configuracoes().WebServices().Salvar = true;
     s.ResponderTexto("<a/>");
-    s.c.Emitir("1", k.Modo, false);
-    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    op.Executar(s);
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u) << testing::PrintToString(Itens(op.Resposta(s).Erros()));
+    const std::string& corpo = s.Ultima().Body;
+    if (k.Metodo == tmGerar) EXPECT_TRUE(corpo.starts_with("<GerarNfseEnvio><Rps><InfDeclaracaoPrestacaoServico Id="))
+        << corpo;
     const auto arquivo = s.dir.path() / "enviado.xml";
-    testsupport::WriteFile(arquivo, s.Ultima().Body);
-    EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), k.Assinaturas) << s.Ultima().Body;
-    EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
+    testsupport::WriteFile(arquivo, corpo);
+    EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), k.Assinaturas) << corpo;
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{}) << corpo;
+
+    int salvosAssinados = 0;
+    for (const auto& salvo : ArquivosTerminadosEm(s.dir.path(), ".xml")) {
+      if (salvo == arquivo || testsupport::ContarAssinaturas(salvo) == 0) continue;
+      ++salvosAssinados;
+      EXPECT_EQ(testsupport::FalhasDeAssinatura(salvo), std::vector<std::string>{}) << salvo;
+    }
+    // The request saved, and the RPS file of a send or substitution.
+    EXPECT_GE(salvosAssinados, k.Metodo == tmCancelarNFSe ? 1 : 2);
   }
 }
 
