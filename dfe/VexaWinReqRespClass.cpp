@@ -35,18 +35,6 @@ bool IsCredentialHeader(const std::string& line) {
   return false;
 }
 
-// Header text for the log: credentials replaced by asterisks.
-std::string MaskCredentials(const THttpHeader& h) {
-  std::string out;
-  for (const std::string& line : h.Lines()) {
-    if (IsCredentialHeader(line))
-      out += line.substr(0, line.find(':') + 1) + " ***";
-    else
-      out += line;
-    out += "\r\n";
-  }
-  return out;
-}
 
 // Texts of the codes the engine records that the fixed table below lacks (the part of
 // the system's message table this engine can produce).
@@ -94,6 +82,18 @@ std::string FormatStep(const char* AFormat, const std::string& AArg) {
 std::string BoolText(bool b) { return b ? "True" : "False"; }
 
 }  // namespace
+
+std::string MaskCredentials(const THttpHeader& h) {
+  std::string out;
+  for (const std::string& line : h.Lines()) {
+    if (IsCredentialHeader(line) || h.CarriesCredential(Trim(line.substr(0, line.find(':')))))
+      out += line.substr(0, line.find(':') + 1) + " ***";
+    else
+      out += line;
+    out += "\r\n";
+  }
+  return out;
+}
 
 unsigned WinReqRespErrorCode(platform::HttpFailure AFailure) {
   using platform::HttpFailure;

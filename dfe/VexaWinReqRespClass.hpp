@@ -183,4 +183,10 @@ protected:
 // The Windows HTTP numbering of a transport failure.
 unsigned WinReqRespErrorCode(platform::HttpFailure AFailure);
 
+// The header lines as the traffic log writes them, each ended by CR LF: the value of a
+// line that carries a credential replaced by "***" (the authorisation headers, cookies,
+// a name that speaks of a token, a key, a secret or a password, and the names the sender
+// marked with THttpHeader::AddCredentialHeader).
+std::string MaskCredentials(const THttpHeader& AHeader);
+
 }  // namespace vexa

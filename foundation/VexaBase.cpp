@@ -55,6 +55,8 @@ void THttpHeader::Delete(int Index) {
 
 void THttpHeader::AddStrings(const THttpHeader& other) {
   lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+  for (const std::string& n : other.credentials_)
+    if (!CarriesCredential(n)) credentials_.push_back(n);
 }
 
 std::string THttpHeader::Text() const {
@@ -92,6 +94,16 @@ int THttpHeader::AddHeader(const std::string& AName, const std::string& AValue) 
     return idx;
   }
   return Add(line);
+}
+
+int THttpHeader::AddCredentialHeader(const std::string& AName, const std::string& AValue) {
+  if (!CarriesCredential(AName)) credentials_.push_back(LowerCase(AName));
+  return AddHeader(AName, AValue);
+}
+
+bool THttpHeader::CarriesCredential(const std::string& AName) const {
+  const std::string nome = LowerCase(AName);
+  return std::find(credentials_.begin(), credentials_.end(), nome) != credentials_.end();
 }
 
 }  // namespace vexa

@@ -237,7 +237,12 @@ public:
   int Add(const std::string& line);
   void Insert(int Index, const std::string& line);
   void Delete(int Index);
-  void Clear() { lines_.clear(); }
+  // Removes the lines and the credential marks.
+  void Clear() {
+    lines_.clear();
+    credentials_.clear();
+  }
+  // Appends the other list's lines and its credential marks.
   void AddStrings(const THttpHeader& other);
   // All lines, each ended by CR LF.
   std::string Text() const;
@@ -251,9 +256,15 @@ public:
   std::string GetHeaderValue(int Index) const;
   // Writes "Name: value", replacing the line GetHeaderIndex(Name) finds; returns its index.
   int AddHeader(const std::string& AName, const std::string& AValue);
+  // AddHeader, and the name marked as carrying a credential: whatever logs the header
+  // masks its value, whatever the name says.
+  int AddCredentialHeader(const std::string& AName, const std::string& AValue);
+  // Whether a header of that name (letter case ignored) was marked as a credential.
+  bool CarriesCredential(const std::string& AName) const;
 
 private:
   std::vector<std::string> lines_;
+  std::vector<std::string> credentials_;  // lower-case names
 };
 
 }  // namespace vexa

@@ -182,6 +182,7 @@ TEST(VexaWinReqResp, LogHoldsTheStepsButNoCredentialsOrBodies) {
   e.SetURL(Url("/echo"));
   e.HeaderReq.Add("Authorization: Bearer segredo-do-token");
   e.HeaderReq.Add("postman-token: segredo-do-cabecalho");
+  e.HeaderReq.AddCredentialHeader("codigoCidade", "segredo-marcado");
   std::string resp;
   e.Execute(std::string("<Senha>senha-do-corpo</Senha>"), resp);
   EXPECT_EQ(e.HttpResultCode(), 200u);
@@ -191,7 +192,9 @@ TEST(VexaWinReqResp, LogHoldsTheStepsButNoCredentialsOrBodies) {
   EXPECT_NE(log.find("Authorization: ***"), std::string::npos) << log;
   EXPECT_NE(log.find("SendData: 29 bytes"), std::string::npos) << log;
   EXPECT_NE(log.find("postman-token: ***"), std::string::npos) << log;
-  for (const char* secret : {"segredo-do-token", "segredo-do-cabecalho", "senha-do-corpo", TestServers::ProxyPassword})
+  EXPECT_NE(log.find("codigoCidade: ***"), std::string::npos) << log;
+  for (const char* secret : {"segredo-do-token", "segredo-do-cabecalho", "segredo-marcado", "senha-do-corpo",
+                             TestServers::ProxyPassword})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 

@@ -110,3 +110,24 @@ TEST(HttpHeader, PrefixMatchingAndReplacement) {
   EXPECT_EQ(c.GetHeaderValue("Location:"), "https://x/y");
   EXPECT_EQ(c.Text(), "X-Id: a:b \r\nNoColon\r\nLocation: https://x/y\r\n");
 }
+
+// A header whose name does not tell it carries a credential can be marked so; the mark
+// goes with the lines when they are copied, and away with them.
+TEST(HttpHeader, CredentialMarks) {
+  THttpHeader h;
+  EXPECT_EQ(h.AddCredentialHeader("codigoCidade", "segredo"), 0);
+  h.AddHeader("producao", "true");
+  EXPECT_EQ(h.GetHeaderValue("codigoCidade"), "segredo");
+  EXPECT_TRUE(h.CarriesCredential("codigoCidade"));
+  EXPECT_TRUE(h.CarriesCredential("CODIGOCIDADE"));
+  EXPECT_FALSE(h.CarriesCredential("producao"));
+  EXPECT_EQ(h.AddCredentialHeader("codigoCidade", "outro"), 0);  // replaced, as AddHeader
+  EXPECT_EQ(h.Count(), 2);
+
+  THttpHeader copia;
+  copia.AddStrings(h);
+  EXPECT_EQ(copia.Text(), h.Text());
+  EXPECT_TRUE(copia.CarriesCredential("codigoCidade"));
+  copia.Clear();
+  EXPECT_FALSE(copia.CarriesCredential("codigoCidade"));
+}

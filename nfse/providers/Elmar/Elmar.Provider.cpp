@@ -8,6 +8,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -72,6 +73,11 @@ void TVexaNFSeProviderElmar202::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
 }
 
 void TVexaNFSeProviderElmar202::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  // A text that is not XML ("Unauthorized", ...) is the service's word on the send.
+  if (!Trim(Response.ArquivoRetorno).empty() && !StringIsXML(Response.ArquivoRetorno)) {
+    AdicionarErro(Response, Cod999, std::string(Desc999) + Trim(Response.ArquivoRetorno));
+    return;
+  }
   TVexaNFSeProviderFamiliaABRASFv2::TratarRetornoEmitir(Response);
   if (Response.Erros().Count() == 0 && Response.Alertas().Count() == 0 && Response.Protocolo.empty() &&
       Response.NumeroNota.empty())

@@ -34,6 +34,7 @@ public:
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   // The ABRASF version 2 lot answer; an answer that yields no protocol, no NFS-e and no
   // message records X203: a send is never taken as accepted on an answer that says nothing.
+  // An answer that is not XML records X999 with its text.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   // The kit's checks, then X119 without the user that goes into the path.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;

@@ -88,8 +88,9 @@ const char* TVexaNFSeXWebservicePublicSoft203::Caminho(TMetodo AMetodo) {
 
 void TVexaNFSeXWebservicePublicSoft203::SetHeaders(THttpHeader& aHeaderReq) {
   const TVexaNFSeXWebserviceDados d = Dados();
-  aHeaderReq.AddHeader("codigoCidade", d.WSSenha);
-  aHeaderReq.AddHeader("token", FMetodo == tmGerarToken
+  // Both carry credentials (the city's password, the access key or the session token).
+  aHeaderReq.AddCredentialHeader("codigoCidade", d.WSSenha);
+  aHeaderReq.AddCredentialHeader("token", FMetodo == tmGerarToken
                                     ? d.WSChaveAcesso
                                     : abrasf::Componente(FPDFeOwner).WebService().GerarToken().Token);
   if (Contexto().Producao) aHeaderReq.AddHeader("producao", "true");

@@ -3,16 +3,20 @@
 // canned answers of a send, the path segments percent-encoded and the factory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Elmar.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
+#include "TestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaWinReqRespClass.hpp"
 #include "VexaXmlBase.hpp"
 
 namespace vexa::teste {
@@ -46,6 +50,54 @@ TEST(Elmar, FactoryGivesElmarForEveryVersion) {
     o.Versao = versao;
     Cenario s(o);
     EXPECT_NE(dynamic_cast<TVexaNFSeProviderElmar202*>(s.c.Provider().get()), nullptr) << versao;
+  }
+}
+
+// The golden body of each operation (tests/nfse/providers/golden).
+const std::map<TMetodo, std::string>& Golden() {
+  static const std::map<TMetodo, std::string> m = {
+      {tmRecepcionar, "elmar_recepcionar.xml"},
+      {tmRecepcionarSincrono, "elmar_recepcionar_sincrono.xml"},
+      {tmGerar, "elmar_gerar_nfse.xml"},
+      {tmConsultarLote, "elmar_consultar_lote.xml"},
+      {tmConsultarNFSePorRps, "elmar_consultar_rps.xml"},
+      {tmConsultarNFSePorFaixa, "elmar_consultar_faixa.xml"},
+      {tmConsultarNFSeServicoPrestado, "elmar_consultar_prestado.xml"},
+      {tmConsultarNFSeServicoTomado, "elmar_consultar_tomado.xml"},
+      {tmCancelarNFSe, "elmar_cancelar.xml"},
+      {tmSubstituirNFSe, "elmar_substituir.xml"},
+  };
+  return m;
+}
+
+std::string TextoGolden(const std::string& Nome) {
+  const auto arquivo = testsupport::SourceDir() / "tests/nfse/providers/golden" / Nome;
+  return std::filesystem::exists(arquivo) ? Trim(testsupport::ReadFile(arquivo)) : std::string("<sem arquivo>");
+}
+
+// Every request whole: the body against its golden text (the same in both
+// environments), the address of the environment with the path, the header lines on the
+// wire and as the traffic log shows them.
+TEST(Elmar, GoldenRequestsOfEveryOperationInBothEnvironments) {
+  for (bool producao : {true, false}) {
+    for (const OperacaoComponente& op : OperacoesABRASFv2()) {
+      SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
+      Cenario s(Elmar(producao));
+      s.ResponderTexto("<a/>");
+      op.Executar(s);
+      ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+      const TDFeHttpTeste::Requisicao& q = s.Ultima();
+      EXPECT_EQ(q.URL, std::string(producao ? kURLProducao : kURLHomologacao) + kCaminho);
+      EXPECT_EQ(q.Method, "POST");
+      EXPECT_EQ(q.MimeType, "application/xml");
+      EXPECT_EQ(q.Headers, std::vector<std::string>{"Authorization: Bearer chave-acesso"});
+      EXPECT_EQ(q.Body, TextoGolden(Golden().at(op.Metodo)));
+
+      THttpHeader cabecalho;
+      Provedor(s).CriarServiceClient(op.Metodo)->SetHeaders(cabecalho);
+      EXPECT_EQ(cabecalho.Lines(), q.Headers);
+      EXPECT_EQ(MaskCredentials(cabecalho), "Authorization: ***\r\n");
+    }
   }
 }
 
@@ -183,8 +235,19 @@ TEST(Elmar, SendAnswers) {
     s.NovaNota();
     s.ResponderTexto("");
     s.c.Emitir("1", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    EXPECT_FALSE(r.Sucesso);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_NE(r.Erros().Items(0).Descricao.find("WebService retornou um XML vazio."), std::string::npos)
+        << r.Erros().Items(0).Descricao;
+  }
+  {  // a text that is not XML is reported with that text
+    Cenario s(Elmar());
+    s.NovaNota();
+    s.ResponderTexto(" Unauthorized\r\n");
+    s.c.Emitir("1", meLoteAssincrono, false);
+    EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()), std::vector<Item>({{"X999", "Erro de Conexão: Unauthorized"}}));
     EXPECT_FALSE(s.c.WebService().Emite().Sucesso);
-    EXPECT_FALSE(CodigosErro(s.c.WebService().Emite()).empty());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaWinReqRespClass.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -42,6 +45,66 @@ const std::map<TMetodo, std::string>& Caminhos() {
       {tmSubstituirNFSe, "/api/substituir-nfse-envio"},
   };
   return m;
+}
+
+// The golden body of each operation (tests/nfse/providers/golden).
+const std::map<TMetodo, std::string>& Golden() {
+  static const std::map<TMetodo, std::string> m = {
+      {tmRecepcionar, "publicsoft_enviar_lote.xml"},
+      {tmRecepcionarSincrono, "publicsoft_enviar_lote_sincrono.xml"},
+      {tmGerar, "publicsoft_gerar_nfse.xml"},
+      {tmConsultarLote, "publicsoft_consultar_lote.xml"},
+      {tmConsultarNFSePorRps, "publicsoft_consultar_rps.xml"},
+      {tmConsultarNFSeServicoPrestado, "publicsoft_consultar_prestado.xml"},
+      {tmConsultarNFSeServicoTomado, "publicsoft_consultar_tomado.xml"},
+      {tmCancelarNFSe, "publicsoft_cancelar.xml"},
+      {tmSubstituirNFSe, "publicsoft_substituir.xml"},
+  };
+  return m;
+}
+
+std::string TextoGolden(const std::string& Nome) {
+  const auto arquivo = testsupport::SourceDir() / "tests/nfse/providers/golden" / Nome;
+  return std::filesystem::exists(arquivo) ? Trim(testsupport::ReadFile(arquivo)) : std::string("<sem arquivo>");
+}
+
+TVexaNFSeProviderPublicSoft203& Provedor(Cenario& s) {
+  auto* p = dynamic_cast<TVexaNFSeProviderPublicSoft203*>(s.c.Provider().get());
+  if (!p) throw std::logic_error("sem provedor PublicSoft");
+  return *p;
+}
+
+// Every request whole, after a token call: the body against its golden text (the same
+// in both environments, the signatures of the test signer), the path of the operation,
+// the header lines on the wire (the stored token; "producao" in production only) and as
+// the traffic log shows them (the city code and the token masked).
+TEST(PublicSoft, GoldenRequestsOfEveryOperationInBothEnvironments) {
+  for (bool producao : {true, false}) {
+    for (const OperacaoComponente& op : OperacoesABRASFv2()) {
+      if (op.Metodo == tmConsultarNFSePorFaixa) continue;  // not offered (below)
+      SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
+      Cenario s(PublicSoft(producao));
+      s.ResponderTexto("Tok-1");
+      s.c.GerarToken();
+      s.ResponderTexto("<a/>");
+      op.Executar(s);
+      ASSERT_EQ(s.http->Requisicoes().size(), 2u);
+      const TDFeHttpTeste::Requisicao& q = s.Ultima();
+      EXPECT_EQ(q.URL, std::string(producao ? kURLProducao : kURLHomologacao) + Caminhos().at(op.Metodo));
+      EXPECT_EQ(q.Method, "POST");
+      EXPECT_EQ(q.MimeType, "application/xml");
+      std::vector<std::string> linhas = {"codigoCidade: senha", "token: Tok-1"};
+      if (producao) linhas.push_back("producao: true");
+      EXPECT_EQ(q.Headers, linhas);
+      EXPECT_EQ(q.Body, TextoGolden(Golden().at(op.Metodo)));
+
+      THttpHeader cabecalho;
+      Provedor(s).CriarServiceClient(op.Metodo)->SetHeaders(cabecalho);
+      EXPECT_EQ(cabecalho.Lines(), q.Headers);
+      EXPECT_EQ(MaskCredentials(cabecalho),
+                std::string("codigoCidade: ***\r\ntoken: ***\r\n") + (producao ? "producao: true\r\n" : ""));
+    }
+  }
 }
 
 TEST(PublicSoft, FactoryGivesPublicSoftForEveryVersion) {
@@ -155,8 +218,9 @@ TEST(PublicSoft, PlainTextAnswerOfAnOperationIsOneError) {
   s.ResponderTexto("Token invalido ou expirado");
   s.c.ConsultarLoteRps("PROT1");
   const TNFSeWebserviceResponse& r = s.c.WebService().ConsultaLoteRps();
-  ASSERT_GE(r.Erros().Count(), 1);
-  EXPECT_EQ(Itens(r.Erros()).front(), (Item{"", "Token invalido ou expirado"}));
+  // The text is the service's message; the lot query's reading misses its NFS-e list.
+  EXPECT_EQ(Itens(r.Erros()),
+            std::vector<Item>({{"", "Token invalido ou expirado"}, {"X202", "Lista de NFSe não encontrada! (ListaNfse)"}}));
   EXPECT_FALSE(r.Sucesso);
 }
 
