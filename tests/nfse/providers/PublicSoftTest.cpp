@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -252,6 +253,45 @@ TEST(PublicSoft, DeclarationAlwaysHoldsItsIdElement) {
   ASSERT_EQ(s.http->Requisicoes().size(), 1u);
   EXPECT_NE(s.Ultima().Body.find("<InfDeclaracaoPrestacaoServico Id=\"Dec_12\"><Id>Dec_12</Id>"), std::string::npos)
       << s.Ultima().Body;
+}
+
+// The writer's own form (the declaration's Id element) read back: written, read and
+// written again, in XML and through the INI form, the RPS is the same, for varied
+// invoices (no series; retention and text to escape; a company taker in the Simples).
+TEST(PublicSoft, RpsRoundTripsInXmlAndIni) {
+  const std::vector<std::function<void(TNFSe&)>> variantes = {
+      [](TNFSe&) {},
+      [](TNFSe& n) {
+        n.IdentificacaoRps.Serie = "";
+        n.Servico.Valores.IssRetido = stRetencao;
+        n.Servico.Valores.ValorIssRetido = 5;
+        n.Servico.Discriminacao = "Manutencao & suporte <urgente>";
+      },
+      [](TNFSe& n) {
+        n.OptanteSimplesNacional = snSim;
+        n.Servico.Valores.ValorServicos = 250.75;
+        n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181";
+        n.Tomador.Endereco.Complemento = "Sala 2";
+      },
+  };
+  for (size_t i = 0; i < variantes.size(); ++i) {
+    SCOPED_TRACE(i);
+    Cenario s(PublicSoft());
+    variantes[i](s.NovaNota());
+    TNotaFiscal& original = *s.c.NotasFiscais().Items(0);
+    const std::string xml = original.GerarXML();
+    const std::string id = "Dec_10" + original.NFSe().IdentificacaoRps.Serie;
+    EXPECT_NE(xml.find("<InfDeclaracaoPrestacaoServico Id=\"" + id + "\"><Id>" + id + "</Id>"), std::string::npos)
+        << xml;
+    TNotaFiscal& lida = *s.c.NotasFiscais().New();
+    ASSERT_TRUE(lida.LerXML(xml));
+    EXPECT_EQ(lida.GerarXML(), xml);
+    const std::string ini = original.GerarNFSeIni();
+    TNotaFiscal& daIni = *s.c.NotasFiscais().New();
+    ASSERT_TRUE(daIni.LerArqIni(ini));
+    EXPECT_EQ(daIni.GerarNFSeIni(), ini);
+    EXPECT_EQ(daIni.GerarXML(), xml);
+  }
 }
 
 // Every signed request verifies as it went out (the asynchronous lot behind its XML
