@@ -86,8 +86,8 @@ TEST(PublicSoft, GoldenRequestsOfEveryOperationInBothEnvironments) {
       SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
       Cenario s(PublicSoft(producao));
       s.ResponderTexto("Tok-1");
-      s.c.GerarToken();
       s.ResponderTexto("<a/>");
+      s.c.GerarToken();
       op.Executar(s);
       ASSERT_EQ(s.http->Requisicoes().size(), 2u);
       const TDFeHttpTeste::Requisicao& q = s.Ultima();
@@ -157,7 +157,9 @@ TEST(PublicSoft, EveryOperationPostsTheBareMessageToItsPathWithTheCityHeaders) {
 TEST(PublicSoft, TokenFlow) {
   for (bool producao : {true, false}) {
     Cenario s(PublicSoft(producao));
+    // The answers in the order of the calls.
     s.ResponderTexto("Tok-123abc");
+    s.ResponderTexto("<EnviarLoteRpsSincronoResposta><Protocolo>P1</Protocolo></EnviarLoteRpsSincronoResposta>");
     s.c.GerarToken();
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);
     {
@@ -173,13 +175,38 @@ TEST(PublicSoft, TokenFlow) {
     EXPECT_EQ(s.c.WebService().GerarToken().Token, "Tok-123abc");
 
     s.NovaNota();
-    s.ResponderTexto("<EnviarLoteRpsSincronoResposta><Protocolo>P1</Protocolo></EnviarLoteRpsSincronoResposta>");
     s.c.Emitir("1", meLoteSincrono, false);
+    EXPECT_EQ(s.c.WebService().Emite().Protocolo, "P1");
     ASSERT_EQ(s.http->Requisicoes().size(), 2u);
     const TDFeHttpTeste::Requisicao& q = s.Ultima();
     EXPECT_EQ(q.URL, std::string(producao ? kURLProducao : kURLHomologacao) + "/api/enviar-lote-rps-sincrono-envio");
     EXPECT_EQ(q.Header("token"), "Tok-123abc");
     EXPECT_EQ(q.Body.find("<?xml"), std::string::npos);
+  }
+}
+
+// The city code, the access key and the session token never reach a saved file: the
+// token call's answer (the token itself) and the requests after it show them masked.
+TEST(PublicSoft, SavedFilesShowTheCredentialsAndTheTokenMasked) {
+  OpcoesCenario o = PublicSoft();
+  o.WSSenha = "Cidade#77";
+  o.WSChaveAcesso = "Chave-Secreta-9";
+  for (const std::string& resposta : {std::string("Tok-Segredo-1"), std::string("<r><Mensagem>Tok-Segredo-1</Mensagem></r>")}) {
+    SCOPED_TRACE(resposta);
+    Cenario s(o);
+    s.c.Configuracoes().Geral().Salvar = true;
+    s.c.Configuracoes().WebServices().Salvar = true;
+    // The answers in the order of the calls.
+    s.ResponderTexto(resposta);
+    s.ResponderTexto("<ConsultarLoteRpsResposta><Mensagem>Tok-Segredo-1 expirado</Mensagem></ConsultarLoteRpsResposta>");
+    s.c.GerarToken();
+    ASSERT_EQ(s.c.WebService().GerarToken().Token, "Tok-Segredo-1");
+    s.c.ConsultarLoteRps("PROT1");
+    EXPECT_EQ(s.Ultima().Header("token"), "Tok-Segredo-1");  // real on the wire
+    const ArquivosSalvos salvos =
+        ConferirArquivosSalvos(s.dir.path(), {"Cidade#77", "Chave-Secreta-9", "Tok-Segredo-1"}, "********");
+    EXPECT_GT(salvos.Total, 0);
+    EXPECT_GT(salvos.Mascarados, 0);
   }
 }
 
