@@ -35,7 +35,6 @@ bool IsCredentialHeader(const std::string& line) {
   return false;
 }
 
-
 // Texts of the codes the engine records that the fixed table below lacks (the part of
 // the system's message table this engine can produce).
 std::string MessageTableText(unsigned code) {

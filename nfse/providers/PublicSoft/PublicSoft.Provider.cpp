@@ -91,8 +91,8 @@ void TVexaNFSeXWebservicePublicSoft203::SetHeaders(THttpHeader& aHeaderReq) {
   // Both carry credentials (the city's password, the access key or the session token).
   aHeaderReq.AddCredentialHeader("codigoCidade", d.WSSenha);
   aHeaderReq.AddCredentialHeader("token", FMetodo == tmGerarToken
-                                    ? d.WSChaveAcesso
-                                    : abrasf::Componente(FPDFeOwner).WebService().GerarToken().Token);
+                                              ? d.WSChaveAcesso
+                                              : abrasf::Componente(FPDFeOwner).WebService().GerarToken().Token);
   if (Contexto().Producao) aHeaderReq.AddHeader("producao", "true");
 }
 
