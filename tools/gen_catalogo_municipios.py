@@ -246,6 +246,7 @@ VERSAO_PADRAO = {
     "Actcon": "2.02", "Desenvolve": "2.03", "Digifred": "2.00", "eReceita": "2.02", "ISSVitoria": "2.00",
     "Libre": "2.04",
     "Tecnos": "2.01",
+    "Asten": "2.02",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,

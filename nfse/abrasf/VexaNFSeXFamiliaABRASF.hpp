@@ -282,6 +282,16 @@ struct TConfigFamiliaABRASF {
   std::optional<TEsquemaMensagens> Mensagens;
 };
 
+class TEmitenteConfNFSe;
+
+// A credential of the issuer that a family writes into its messages, and the error
+// recorded when it is blank.
+struct TCredencialMensagem {
+  std::string TEmitenteConfNFSe::*Campo = nullptr;
+  std::string Codigo;     // "X119", ...
+  std::string Descricao;  // "Emitente.WSUser não informado.", ...
+};
+
 // The whole description of a family (one per layout version when they differ).
 struct TFamiliaABRASF {
   std::vector<TOperacaoFamilia> Operacoes;
@@ -295,6 +305,15 @@ struct TFamiliaABRASF {
   // Further texts the family's own hooks build requests from (a host label, a
   // domain, ...): each is checked as a required text before anything is sent.
   std::vector<TTextoFamilia> Exigidos;
+  // The issuer's credentials the family writes into its messages, checked in this
+  // order when a message is built (version 2): a blank one records its error and the
+  // message is neither built nor signed nor sent; only the first blank one when
+  // UmaCredencialPorVez.
+  std::vector<TCredencialMensagem> CredenciaisMensagem;
+  bool UmaCredencialPorVez = false;
+  // Local names of the elements that carry a credential inside the RPS and the lot:
+  // their text is masked ("********") in the RPS and lot files the provider saves.
+  std::vector<std::string> ElementosSecretos;
 
   // The row of AMetodo; nullptr when the family does not offer it.
   const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
@@ -364,6 +383,9 @@ std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha
 // The JSON document {"xml": AMensagem, "usuario": AUsuario, "senha": ASenha}, written
 // by the JSON writer: each value a JSON string, the message byte for byte as given.
 std::string CorpoJsonUsuarioSenha(std::string_view AMensagem, std::string_view AUsuario, std::string_view ASenha);
+// AXml with the text of every element whose local name is one of ANomes (with or
+// without a prefix) replaced by "********"; empty elements stay empty.
+std::string MascararElementos(const std::string& AXml, const std::vector<std::string>& ANomes);
 // The WS-Security header content of crWSSecurity, values escaped.
 std::string BlocoWSSecurity(std::string_view AUsuario, std::string_view ASenha);
 // The body of one operation (without credentials when ACredenciais is empty).

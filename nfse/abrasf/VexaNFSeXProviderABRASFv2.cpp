@@ -115,9 +115,11 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
   std::string Prestador = IdentificacaoEmitente(T);
   if (ConfigMsgDados().GerarPrestadorLoteRps) Prestador = Elemento(T, "Prestador", Prestador);
   const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
+  const TMetodo Metodo = modo == meLoteAssincrono ? tmRecepcionar : modo == meLoteSincrono ? tmRecepcionarSincrono : tmTeste;
   const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + Prestador +
+                           TextoNaMensagem(Metodo, pmLoteAposPrestador, T) +
                            Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
-                           Elemento(T, "ListaRps", Params.Xml);
+                           TextoNaMensagem(Metodo, pmLoteAntesListaRps, T) + Elemento(T, "ListaRps", Params.Xml);
   Response.ArquivoEnvio =
       Elemento(M, Params.TagEnvio, Elemento(M, "LoteRps", Lote, Params.NameSpace2 + Params.IdAttr + Params.Versao),
                Params.NameSpace);
@@ -137,6 +139,8 @@ TVexaXmlNodeArray TVexaNFSeProviderABRASFv2::CompNfseDaListaNfse(TVexaXmlNode* R
   if (Comps.empty()) AdicionarErro(Response, Cod203, Desc203);
   return Comps;
 }
+
+std::string TVexaNFSeProviderABRASFv2::TextoNaMensagem(TMetodo, TPontoMensagem, const std::string&) { return {}; }
 
 void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
@@ -308,7 +312,9 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResp
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response,
                                                              TNFSeParamsResponse& Params) {
   const std::string& M = Params.Prefixo;
-  std::string Corpo = Elemento(M, "Prestador", IdentificacaoEmitente(Params.Prefixo2)) +
+  std::string Corpo = Elemento(M, "Prestador",
+                               IdentificacaoEmitente(Params.Prefixo2) +
+                                   TextoNaMensagem(tmConsultarLote, pmFimPrestador, Params.Prefixo2)) +
                       Elemento(M, "Protocolo", Valor(Response.Protocolo));
   if (ConfigMsgDados().UsarNumLoteConsLote) Corpo += Elemento(M, "NumeroLote", Valor(Response.NumeroLote));
   Response.ArquivoEnvio = Elemento(M, Params.TagEnvio, Corpo, Params.NameSpace);
@@ -364,7 +370,9 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaporRps(TNFSeConsultaNFSepor
                             Elemento(T, "Serie", Valor(Response.SerieRps)) + Elemento(T, "Tipo", Valor(Response.TipoRps));
   Response.ArquivoEnvio = Elemento(
       M, Params.TagEnvio,
-      Elemento(M, "IdentificacaoRps", Ident) + Elemento(M, "Prestador", IdentificacaoEmitente(T)), Params.NameSpace);
+      Elemento(M, "IdentificacaoRps", Ident) +
+          Elemento(M, "Prestador", IdentificacaoEmitente(T) + TextoNaMensagem(tmConsultarNFSePorRps, pmFimPrestador, T)),
+      Params.NameSpace);
 }
 
 void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
@@ -522,7 +530,9 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeRe
 
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response,
                                                                   TNFSeParamsResponse& Params) {
-  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseFaixaEnvio", "Prestador", IdentificacaoEmitente(Params.Prefixo2), Params,
+  const std::string& T = Params.Prefixo2;
+  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseFaixaEnvio", "Prestador",
+                                           IdentificacaoEmitente(T) + TextoNaMensagem(tmConsultarNFSePorFaixa, pmFimPrestador, T), Params,
                                            Response.InfConsultaNFSe().Pagina);
 }
 
@@ -548,7 +558,9 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoPrestado(TNFSeConsult
 
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response,
                                                                          TNFSeParamsResponse& Params) {
-  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseServicoPrestadoEnvio", "Prestador", IdentificacaoEmitente(Params.Prefixo2), Params,
+  const std::string& T = Params.Prefixo2;
+  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseServicoPrestadoEnvio", "Prestador",
+                                           IdentificacaoEmitente(T) + TextoNaMensagem(tmConsultarNFSeServicoPrestado, pmFimPrestador, T), Params,
                                            Response.InfConsultaNFSe().Pagina);
 }
 
@@ -568,7 +580,12 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoTomado(TNFSeConsultaN
   const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
   const std::string& M = bag.Prefixo;
   const std::string& T = bag.Prefixo2;
-  bag.Xml = NumeroEPeriodo(inf, M) + Parte("Prestador", inf.CNPJPrestador, inf.IMPrestador, M, T) +
+  std::string Prestador = Parte("Prestador", inf.CNPJPrestador, inf.IMPrestador, M, T);
+  if (!Prestador.empty()) {
+    const std::string fim = "</" + M + "Prestador>";
+    Prestador.insert(Prestador.size() - fim.size(), TextoNaMensagem(tmConsultarNFSeServicoTomado, pmFimPrestador, T));
+  }
+  bag.Xml = NumeroEPeriodo(inf, M) + Prestador +
             Parte("Tomador", inf.CNPJTomador, inf.IMTomador, M, T) +
             Parte("Intermediario", inf.CNPJInter, inf.IMInter, M, T);
   GerarMsgDadosConsultaNFSeServicoTomado(Response, bag);
@@ -695,6 +712,7 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeRespons
   const TInfCancelamento& inf = Response.InfCancelamento();
   const std::string Identificacao = Elemento(T, "Numero", Valor(inf.NumeroNFSe)) + Params.Serie +
                                     IdentificacaoEmitente(T) +
+                                    TextoNaMensagem(tmCancelarNFSe, pmCancelamentoAntesMunicipio, T) +
                                     Elemento(T, "CodigoMunicipio", CodigoMunicipioCancelamento(inf)) +
                                     Params.CodigoVerificacao;
   const std::string InfPedido = Elemento(T, "IdentificacaoNfse", Identificacao) +

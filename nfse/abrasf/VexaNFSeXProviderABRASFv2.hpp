@@ -21,6 +21,7 @@
 // defaults every message shares one namespace and both prefixes are empty.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,20 @@ public:
   // The "Nfse" of a "CompNfse" of an answer (nullptr without one); a family whose
   // service wraps it changes where it is sought.
   virtual TVexaXmlNode* NfseDoCompNfse(TVexaXmlNode* AComp);
+
+  // ---- Elements a family's service wants inside the messages (its credentials)
+  // The places of the messages built here where a family may add elements.
+  enum TPontoMensagem : std::uint8_t {
+    pmLoteAposPrestador,          // the lot: after the issuer's identification
+    pmLoteAntesListaRps,          // the lot: before "ListaRps"
+    pmFimPrestador,               // a query's issuer "Prestador" (lot, RPS, range, services
+                                  // rendered; the provider filter of services taken): its
+                                  // last children
+    pmCancelamentoAntesMunicipio, // the cancellation's "IdentificacaoNfse": before "CodigoMunicipio"
+  };
+  // The elements (markup, values escaped) the family adds at APonto of the message of
+  // AMetodo, with the type prefix APrefixoTS; nothing here.
+  virtual std::string TextoNaMensagem(TMetodo AMetodo, TPontoMensagem APonto, const std::string& APrefixoTS);
 
   // One "Nfse" (Node) of the "CompNfse" parentNode into a summary, the response and
   // the invoice list (found by RPS number, else by NFS-e number, else a new invoice),

@@ -6,10 +6,12 @@
 
 #include "VexaDFe.hpp"
 #include "VexaDFeConfiguracoes.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.Provedor.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebservices.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -271,5 +273,137 @@ std::string ComNameSpaceNaRaiz(const std::string& AEnvio, const std::string& ANa
 
 template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv1>;
 template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv2>;
+
+// ---------------------------------------------------------------------------------------
+// Version 2: messages in their final form before signing
+
+bool TVexaNFSeProviderFamiliaABRASFv2::CredenciaisDaMensagem(TNFSeWebserviceResponse& Response) {
+  const TFamiliaABRASF& f = Familia();
+  if (f.CredenciaisMensagem.empty()) return true;
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  bool ok = true;
+  for (const TCredencialMensagem& c : f.CredenciaisMensagem) {
+    if (cfg != nullptr && !Trim(cfg->Geral().Emitente().*c.Campo).empty()) continue;
+    TVexaNFSeXProvider::AdicionarErro(Response, c.Codigo, c.Descricao);
+    ok = false;
+    if (f.UmaCredencialPorVez) break;
+  }
+  return ok;
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::CompletarMensagem(TNFSeWebserviceResponse&, TMetodo) {}
+
+void TVexaNFSeProviderFamiliaABRASFv2::MensagemCompleta(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                                        const std::function<void()>& APasso) {
+  if (!CredenciaisDaMensagem(Response)) return;
+  APasso();
+  if (Response.Erros().Count() == 0) CompletarMensagem(Response, AMetodo);
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  const TmodoEnvio m = Response.ModoEnvio;
+  const TMetodo metodo = m == meLoteAssincrono ? tmRecepcionar
+                         : m == meLoteSincrono ? tmRecepcionarSincrono
+                         : m == meTeste        ? tmTeste
+                                               : tmGerar;
+  MensagemCompleta(Response, metodo, [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(Response, Params); });
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response,
+                                                                    TNFSeParamsResponse& Params) {
+  MensagemCompleta(Response, tmConsultarLote,
+                   [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaLoteRps(Response, Params); });
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosConsultaporRps(TNFSeConsultaNFSeporRpsResponse& Response,
+                                                                   TNFSeParamsResponse& Params) {
+  MensagemCompleta(Response, tmConsultarNFSePorRps,
+                   [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaporRps(Response, Params); });
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response,
+                                                                         TNFSeParamsResponse& Params) {
+  MensagemCompleta(Response, tmConsultarNFSePorFaixa,
+                   [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeporFaixa(Response, Params); });
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response,
+                                                                                TNFSeParamsResponse& Params) {
+  MensagemCompleta(Response, tmConsultarNFSeServicoPrestado,
+                   [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoPrestado(Response, Params); });
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response,
+                                                                              TNFSeParamsResponse& Params) {
+  MensagemCompleta(Response, tmConsultarNFSeServicoTomado,
+                   [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoTomado(Response, Params); });
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response,
+                                                                TNFSeParamsResponse& Params) {
+  if (!PedidoDeSubstituicao(Response)) {
+    MensagemCompleta(Response, tmCancelarNFSe,
+                     [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(Response, Params); });
+    return;
+  }
+  // The cancellation a substitution carries: completed with the substitution.
+  if (!CredenciaisDaMensagem(Response)) return;
+  FPedidoSubstituicao = true;
+  try {
+    TVexaNFSeProviderABRASFv2::GerarMsgDadosCancelaNFSe(Response, Params);
+  } catch (...) {
+    FPedidoSubstituicao = false;
+    throw;
+  }
+  FPedidoSubstituicao = false;
+}
+
+bool TVexaNFSeProviderFamiliaABRASFv2::PedidoDeSubstituicao(const TNFSeCancelaNFSeResponse& Response) const {
+  const auto* c = dynamic_cast<const TVexaNFSeX*>(FAOwner);
+  return c != nullptr && &Response != &c->WebService().CancelaNFSe();
+}
+
+void TVexaNFSeProviderFamiliaABRASFv2::GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response,
+                                                                  TNFSeParamsResponse& Params) {
+  MensagemCompleta(Response, tmSubstituirNFSe,
+                   [&] { TVexaNFSeProviderABRASFv2::GerarMsgDadosSubstituiNFSe(Response, Params); });
+}
+
+std::string TVexaNFSeProviderFamiliaABRASFv2::TextoArquivoRps(const TNotaFiscal& aNota) {
+  return MascararElementos(TVexaNFSeProviderABRASFv2::TextoArquivoRps(aNota), Familia().ElementosSecretos);
+}
+
+std::string TVexaNFSeProviderFamiliaABRASFv2::TextoArquivoLote(const std::string& ALote) {
+  return MascararElementos(TVexaNFSeProviderABRASFv2::TextoArquivoLote(ALote), Familia().ElementosSecretos);
+}
+
+TRaizMensagem SepararRaiz(const std::string& AXml) {
+  size_t p = 0;
+  // Past a declaration or comments in front of the root.
+  while ((p = AXml.find('<', p)) != std::string::npos && p + 1 < AXml.size() && (AXml[p + 1] == '?' || AXml[p + 1] == '!'))
+    ++p;
+  if (p == std::string::npos) return {};
+  // The start tag ends at the first '>' outside an attribute value.
+  char aspas = 0;
+  size_t f = p + 1;
+  for (; f < AXml.size(); ++f) {
+    const char ch = AXml[f];
+    if (aspas != 0) {
+      if (ch == aspas) aspas = 0;
+    } else if (ch == '"' || ch == '\'') {
+      aspas = ch;
+    } else if (ch == '>') {
+      break;
+    }
+  }
+  if (f >= AXml.size()) return {};
+  TRaizMensagem r;
+  r.Abertura = AXml.substr(p, f + 1 - p);
+  if (AXml[f - 1] == '/') return r;  // an empty root
+  const size_t fim = AXml.rfind("</");
+  if (fim == std::string::npos || fim <= f) return {};
+  r.Conteudo = AXml.substr(f + 1, fim - f - 1);
+  return r;
+}
 
 }  // namespace vexa

@@ -141,7 +141,51 @@ extern template class TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv2>;
 class TVexaNFSeProviderFamiliaABRASFv2 : public TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv2> {
 public:
   using TVexaNFSeProviderFamiliaABRASF::TVexaNFSeProviderFamiliaABRASF;
+
+  // Each message step: the family's CredenciaisMensagem checked first (a blank one
+  // records its error and nothing is built), then the base's message, then
+  // CompletarMensagem, so that the request has its final form before it is signed.
+  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response, TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosConsultaporRps(TNFSeConsultaNFSeporRpsResponse& Response, TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response,
+                                                TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response,
+                                              TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+
+  // The RPS and lot files with the family's ElementosSecretos masked.
+  std::string TextoArquivoRps(const TNotaFiscal& aNota) override;
+  std::string TextoArquivoLote(const std::string& ALote) override;
+
+protected:
+  // The family's change to the message of AMetodo just built in Response.ArquivoEnvio
+  // (before signing); nothing here.
+  virtual void CompletarMensagem(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
+  // Whether Response is the cancellation request a substitution carries (not the
+  // component's own cancellation): CompletarMensagem is not applied to it.
+  bool PedidoDeSubstituicao(const TNFSeCancelaNFSeResponse& Response) const;
+  // True while that cancellation request is built (for TextoNaMensagem).
+  bool MontandoPedidoDeSubstituicao() const { return FPedidoSubstituicao; }
+  // The family's CredenciaisMensagem checked into Response; false when one is blank.
+  bool CredenciaisDaMensagem(TNFSeWebserviceResponse& Response);
+  // APasso (the base's message step) run between the credential check and
+  // CompletarMensagem.
+  void MensagemCompleta(TNFSeWebserviceResponse& Response, TMetodo AMetodo, const std::function<void()>& APasso);
+
+private:
+  bool FPedidoSubstituicao = false;
 };
+
+// The content of AXml's root element (between the end of its start tag and the start of
+// its end tag) and the root's start tag; both empty when AXml has no root element.
+struct TRaizMensagem {
+  std::string Abertura;
+  std::string Conteudo;
+};
+TRaizMensagem SepararRaiz(const std::string& AXml);
 
 // ---------------------------------------------------------------------------------------
 // Version 1

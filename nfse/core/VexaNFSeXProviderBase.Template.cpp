@@ -242,7 +242,7 @@ void TVexaNFSeXProvider::GeraLote() {
   if (Parar()) return;
 
   r.NomeArq = r.NumeroLote + "-env-lot.xml";
-  c.Gravar(r.NomeArq, r.ArquivoEnvio);
+  c.Gravar(r.NomeArq, TextoArquivoLote(r.ArquivoEnvio));
   r.NomeArq = c.Configuracoes().Arquivos().PathSalvar() + r.NomeArq;
   c.SetStatus(stNFSeIdle);
   r.Sucesso = r.Erros().Count() == 0;

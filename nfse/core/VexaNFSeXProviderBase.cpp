@@ -410,6 +410,8 @@ void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
 
 std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) { return aNota.XmlRps; }
 
+std::string TVexaNFSeXProvider::TextoArquivoLote(const std::string& ALote) { return ALote; }
+
 std::string TVexaNFSeXProvider::SalvarPDFNfse(std::string_view aNome, std::string_view aPDF) {
   TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
   const std::string pasta = c.Arquivos().GetPathNFSe(c.Geral().Emitente().CNPJ,

@@ -133,6 +133,9 @@ public:
   // The text of the note's RPS file: its RPS text. A family whose RPS carries a
   // credential gives it masked (only an RPS that is not signed may differ from it).
   virtual std::string TextoArquivoRps(const TNotaFiscal& aNota);
+  // The text of the lot file GeraLote saves: the lot as built. A family whose lot
+  // carries a credential gives it masked.
+  virtual std::string TextoArquivoLote(const std::string& ALote);
   // A returned NFS-e into the invoice list: with ANota, its NFS-e document becomes aXml
   // (read through the family's reader); without, aXml is loaded as a new invoice at the
   // end of the list (whose NFS-e text falls back to its RPS text when empty). Gives the

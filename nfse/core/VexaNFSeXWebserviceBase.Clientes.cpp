@@ -159,6 +159,8 @@ std::string MascararSegredos(const std::string& ATexto, std::initializer_list<st
     const std::string json = LiteralJSON(valor);
     std::vector<std::string> formas = {std::string(segredo), valor, ParseText(valor, false),
                                        json.substr(1, json.size() - 2)};
+    // A message carried as text inside the envelope escapes its escaped values again.
+    formas.push_back(ParseText(ParseText(valor, false), false));
     // The longer (escaped) forms first, so that no remnant of an escape is left over.
     std::stable_sort(formas.begin(), formas.end(),
                      [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
