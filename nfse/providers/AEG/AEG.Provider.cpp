@@ -81,6 +81,7 @@ const TFamiliaABRASF& TVexaNFSeProviderAEG202::Familia() const {
 void TVexaNFSeProviderAEG202::Configuracao() {
   TVexaNFSeProviderFamilia::Configuracao();
   ConfigMsgDados().GerarNSLoteRps = true;
+  ConfigGeral().Autenticacao().RequerCertificado = false;
 }
 
 void TVexaNFSeProviderAEG202::CompletarMensagem(TNFSeWebserviceResponse& Response, TMetodo AMetodo) {

@@ -22,7 +22,8 @@ class TVexaNFSeProviderAEG202
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
   const TFamiliaABRASF& Familia() const override;
-  // The kit's configuration; the lot element repeats the namespace declaration.
+  // The kit's configuration; the lot element repeats the namespace declaration; no
+  // certificate is required.
   void Configuracao() override;
   // Every direct child "Resultado" of RootNode, in document order, becomes an error
   // ("ResultadoCodigo", "ResultadoErro"); the list names are not used.

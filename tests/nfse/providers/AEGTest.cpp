@@ -83,8 +83,9 @@ TEST(AEG, RequestOfEveryOperationInBothEnvironments) {
       {tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio",
        "<Consulente>" + kPrestador + "</Consulente><NumeroNfse>7</NumeroNfse><Pagina>1</Pagina>"},
       {tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio",
-       "<Pedido><InfPedidoCancelamento Id=\"CANC7\"><IdentificacaoNfse><Numero>7</Numero>" + kPrestador +
-           "<CodigoMunicipio>0</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento>"
+       "<Pedido><InfPedidoCancelamento Id=\"Canc_11222333000181123457\"" + ns +
+           "><IdentificacaoNfse><Numero>7</Numero>" + kPrestador +
+           "<CodigoMunicipio>9999901</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento>"
            "</InfPedidoCancelamento></Pedido>"},
       {tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", ""},
   };

@@ -238,7 +238,13 @@ TEST(Sigep, OperationsItLacksSendNothing) {
       SCOPED_TRACE(std::string(op.Nome) + (validar ? " validando" : ""));
       Cenario s(Sigep());
       Provedor(s).ConfigSchemas().Validar = validar;
-      op.Executar(s);
+      if (op.Metodo == tmSubstituirNFSe) {
+        // With all the cancellation this family asks for (its verification code).
+        s.NovaNota();
+        s.c.SubstituirNFSe("7", "", "1", "Erro de digitacao", "1", "AB12");
+      } else {
+        op.Executar(s);
+      }
       const std::vector<std::string> codigos = CodigosErro(op.Resposta(s));
       ASSERT_FALSE(codigos.empty());
       EXPECT_EQ(codigos.front(), validar ? "X001" : "X999");
