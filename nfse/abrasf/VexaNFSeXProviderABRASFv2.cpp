@@ -115,7 +115,9 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
   std::string Prestador = IdentificacaoEmitente(T);
   if (ConfigMsgDados().GerarPrestadorLoteRps) Prestador = Elemento(T, "Prestador", Prestador);
   const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
-  const TMetodo Metodo = modo == meLoteAssincrono ? tmRecepcionar : modo == meLoteSincrono ? tmRecepcionarSincrono : tmTeste;
+  const TMetodo Metodo = modo == meLoteAssincrono ? tmRecepcionar
+                         : modo == meLoteSincrono ? tmRecepcionarSincrono
+                                                  : tmTeste;
   const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + Prestador +
                            TextoNaMensagem(Metodo, pmLoteAposPrestador, T) +
                            Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
@@ -531,9 +533,10 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeRe
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response,
                                                                   TNFSeParamsResponse& Params) {
   const std::string& T = Params.Prefixo2;
-  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseFaixaEnvio", "Prestador",
-                                           IdentificacaoEmitente(T) + TextoNaMensagem(tmConsultarNFSePorFaixa, pmFimPrestador, T), Params,
-                                           Response.InfConsultaNFSe().Pagina);
+  Response.ArquivoEnvio = MensagemPaginada(
+      "ConsultarNfseFaixaEnvio", "Prestador",
+      IdentificacaoEmitente(T) + TextoNaMensagem(tmConsultarNFSePorFaixa, pmFimPrestador, T), Params,
+      Response.InfConsultaNFSe().Pagina);
 }
 
 void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
@@ -559,9 +562,10 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoPrestado(TNFSeConsult
 void TVexaNFSeProviderABRASFv2::GerarMsgDadosConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response,
                                                                          TNFSeParamsResponse& Params) {
   const std::string& T = Params.Prefixo2;
-  Response.ArquivoEnvio = MensagemPaginada("ConsultarNfseServicoPrestadoEnvio", "Prestador",
-                                           IdentificacaoEmitente(T) + TextoNaMensagem(tmConsultarNFSeServicoPrestado, pmFimPrestador, T), Params,
-                                           Response.InfConsultaNFSe().Pagina);
+  Response.ArquivoEnvio = MensagemPaginada(
+      "ConsultarNfseServicoPrestadoEnvio", "Prestador",
+      IdentificacaoEmitente(T) + TextoNaMensagem(tmConsultarNFSeServicoPrestado, pmFimPrestador, T), Params,
+      Response.InfConsultaNFSe().Pagina);
 }
 
 void TVexaNFSeProviderABRASFv2::AssinarConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) {
@@ -580,11 +584,12 @@ void TVexaNFSeProviderABRASFv2::PrepararConsultaNFSeServicoTomado(TNFSeConsultaN
   const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
   const std::string& M = bag.Prefixo;
   const std::string& T = bag.Prefixo2;
-  std::string Prestador = Parte("Prestador", inf.CNPJPrestador, inf.IMPrestador, M, T);
-  if (!Prestador.empty()) {
-    const std::string fim = "</" + M + "Prestador>";
-    Prestador.insert(Prestador.size() - fim.size(), TextoNaMensagem(tmConsultarNFSeServicoTomado, pmFimPrestador, T));
-  }
+  const std::string Prestador =
+      inf.CNPJPrestador.empty()
+          ? std::string()
+          : Elemento(M, "Prestador",
+                     GrupoCpfCnpj(inf.CNPJPrestador, inf.IMPrestador, T) +
+                         TextoNaMensagem(tmConsultarNFSeServicoTomado, pmFimPrestador, T));
   bag.Xml = NumeroEPeriodo(inf, M) + Prestador +
             Parte("Tomador", inf.CNPJTomador, inf.IMTomador, M, T) +
             Parte("Intermediario", inf.CNPJInter, inf.IMInter, M, T);
