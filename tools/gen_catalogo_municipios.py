@@ -247,6 +247,7 @@ VERSAO_PADRAO = {
     "Libre": "2.04",
     "Tecnos": "2.01",
     "Asten": "2.02",
+    "MegaSoft": "2.00",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,

@@ -280,6 +280,9 @@ struct TConfigFamiliaABRASF {
   // Prefixes, namespaces, header and schema files of messages under a vendor's schema
   // base; its base is required when the family says so.
   std::optional<TEsquemaMensagens> Mensagens;
+  // ConfigGeral.ConsultaNFSe: whether the component queries the NFS-e after a
+  // cancellation when configured to.
+  std::optional<bool> ConsultaNFSe;
 };
 
 class TEmitenteConfNFSe;

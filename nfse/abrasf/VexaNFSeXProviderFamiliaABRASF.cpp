@@ -77,6 +77,7 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::AplicarConfigFamilia(const TConfigFa
   if (c.CancPreencherSerieNfse) g.CancPreencherSerieNfse = *c.CancPreencherSerieNfse;
   if (c.QuebradeLinha) g.QuebradeLinha = *c.QuebradeLinha;
   if (c.Identificador) g.Identificador = *c.Identificador;
+  if (c.ConsultaNFSe) g.ConsultaNFSe = *c.ConsultaNFSe;
   for (bool TVexaNFSeXAutenticacao::*a : c.Autenticacao) g.Autenticacao().*a = true;
   for (bool TVexaNFSeXServicosDispobilizados::*s : c.ServicosRetirados) g.ServicosDisponibilizados().*s = false;
   for (bool TVexaNFSeXServicosDispobilizados::*s : c.ServicosAcrescentados) g.ServicosDisponibilizados().*s = true;

@@ -1,0 +1,22 @@
+// NFS-e reader of the Fisco family: the ABRASF version 2 reader with every date
+// (competence, issue, RPS issue, date and time, cancellation) read day/month/year.
+#pragma once
+
+#include "ABRASFv2.LerXml.hpp"
+
+namespace vexa {
+
+class TNFSeR_Fisco203 : public TNFSeR_ABRASFv2 {
+public:
+  using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+
+  // Day/month/year ("05/03/2024").
+
+  TDateTime LerDataHoraCancelamento(const TVexaXmlNode* ANode) override;
+  TDateTime LerDataHora(const TVexaXmlNode* ANode) override;
+  TDateTime LerDataEmissao(const TVexaXmlNode* ANode) override;
+  TDateTime LerDataEmissaoRps(const TVexaXmlNode* ANode) override;
+  TDateTime LerCompetencia(const TVexaXmlNode* ANode) override;
+};
+
+}  // namespace vexa
