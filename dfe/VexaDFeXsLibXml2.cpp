@@ -318,6 +318,9 @@ xmlNode* ElementoReferenciado(xmlDoc* doc, const std::string& infElement, const 
     if (achados.empty()) MsgErro = "Referência \"#" + uri + "\" não encontrada no documento";
     return achados.empty() ? nullptr : achados.front();
   }
+  // An element of that name nested in another of the same name (an RPS inside its
+  // wrapper): the one the reference names.
+  if (achados.size() == 1 && Confere(achados.front(), SemPrefixo(infElement), "")) return achados.front();
   xmlNode* inf = LibXmlLookUpNode(xmlDocGetRootElement(doc), SemPrefixo(infElement), "");
   if (!inf) return nullptr;
   if (achados.empty() || achados.front() != inf) {
@@ -429,7 +432,13 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   if (!uri.empty()) {
     // The signed element is infElement; without its name, the element carrying the identifier.
     if (!infElement.empty()) {
-      assinado = LibXmlLookUpNode(raiz, SemPrefixo(infElement), "");
+      // Of the elements of that name (an RPS inside a wrapper of the same name), the one
+      // carrying the identifier the reference names; else the first.
+      std::vector<xmlNode*> achados;
+      ElementosComIdentificador(raiz, IdAttr.empty() ? "Id" : IdAttr, uri, achados);
+      for (xmlNode* n : achados)
+        if (!assinado && Confere(n, SemPrefixo(infElement), "")) assinado = n;
+      if (!assinado) assinado = LibXmlLookUpNode(raiz, SemPrefixo(infElement), "");
       if (!assinado) Falha("Erro: Falha ao localizar o nó de Assinatura");
       // The reference names the element signed: an identifier found further in (an RPS
       // inside a lot without one) is not its own. Without one of its own the reference

@@ -346,3 +346,38 @@ TEST(CatalogoFamilias, CatalogueDrivenNamespaceFamilies) {
 }
 
 }  // namespace vexa
+
+#include "MegaSoft.Provider.hpp"
+
+namespace vexa {
+
+// MegaSoft (Cromínia, Mairipotaba, Padre Bernardo, Pontalina, Professor Jamil): the
+// family at layout 2.00, each municipality's address in both environments, the
+// web-service namespace of the family's own section.
+TEST(CatalogoFamilias, MegaSoftMunicipalities) {
+  struct Caso {
+    int codigo;
+    const char* producao;
+  };
+  const Caso casos[] = {
+      {5206503, "https://crominia.megasoftarrecadanet.com.br/crominia/ws/nfseSOAP"},
+      {5212600, "https://mairipotaba.megasoftarrecadanet.com.br/ws/nfseSOAP"},
+      {5215603, "https://padrebernardo.megasoftarrecadanet.com.br/padrebernardo/ws/nfseSOAP"},
+      {5217708, "https://pontalina.megasoftarrecadanet.com.br/pontalina/ws/nfseSOAP"},
+      {5218391, "https://professorjamil.megasoftarrecadanet.com.br/professorjamil/ws/nfseSOAP"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().WebServices().Ambiente = taProducao;
+    c.Configuracoes().Geral().SetCodigoMunicipio(k.codigo);
+    auto* p = dynamic_cast<TVexaNFSeProviderMegaSoft200*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ConfigGeral().Versao, ve200);
+    EXPECT_EQ(p->GetWebServiceURL(tmGerar), k.producao);
+    EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, "http://ws.megasoftarrecadanet.com.br");
+    EXPECT_EQ(p->ConfigWebServices().Homologacao().NameSpace, "http://ws.megasoftarrecadanet.com.br");
+  }
+}
+
+}  // namespace vexa

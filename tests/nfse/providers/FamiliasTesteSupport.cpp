@@ -14,6 +14,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa::teste {
@@ -313,6 +314,15 @@ std::string ValidarComSchema(const std::filesystem::path& APasta, const std::fil
 
 std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {
   return ValidarComSchema(ADir.path(), ASchema, AXml);
+}
+
+std::string TextoGolden(const std::string& ANome) {
+  const auto arquivo = testsupport::SourceDir() / "tests/nfse/providers/golden" / ANome;
+  return std::filesystem::exists(arquivo) ? Trim(testsupport::ReadFile(arquivo)) : std::string();
+}
+
+void ConferirGolden(const std::string& ANome, const std::string& ATexto) {
+  EXPECT_EQ(ATexto, TextoGolden(ANome)) << ANome;
 }
 
 }  // namespace vexa::teste

@@ -148,4 +148,10 @@ std::string ValidarComSchema(const std::filesystem::path& APasta, const std::fil
 // "" when valid.
 std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml);
 
+// The text of tests/nfse/providers/golden/ANome, blanks at its ends trimmed; empty when
+// the file is missing (so a comparison with it fails).
+std::string TextoGolden(const std::string& ANome);
+// ATexto equals the golden text ANome.
+void ConferirGolden(const std::string& ANome, const std::string& ATexto);
+
 }  // namespace vexa::teste
