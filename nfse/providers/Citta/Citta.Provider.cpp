@@ -58,11 +58,15 @@ std::optional<std::string> RenomearRaiz(const std::string& AXml, std::string_vie
   const size_t aposNome = inicio + 1 + ADe.size();
   if (aposNome >= AXml.size() || std::string_view(" \t\r\n/>").find(AXml[aposNome]) == std::string_view::npos)
     return std::nullopt;
+  const size_t fimInicial = AXml.find('>', aposNome);
+  if (fimInicial == std::string::npos) return std::nullopt;
   std::string r = AXml;
-  const std::string fechamento = "</" + std::string(ADe) + ">";
-  const size_t fim = r.rfind(fechamento);
-  if (AXml[aposNome] != '/' && (fim == std::string::npos || fim < aposNome)) return std::nullopt;
-  if (AXml[aposNome] != '/') r.replace(fim, fechamento.size(), "</" + std::string(APara) + ">");
+  if (AXml[fimInicial - 1] != '/') {
+    const std::string fechamento = "</" + std::string(ADe) + ">";
+    const size_t fim = r.rfind(fechamento);
+    if (fim == std::string::npos || fim < fimInicial) return std::nullopt;
+    r.replace(fim, fechamento.size(), "</" + std::string(APara) + ">");
+  }
   r.replace(inicio + 1, ADe.size(), APara);
   return r;
 }
