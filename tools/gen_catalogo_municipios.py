@@ -248,6 +248,8 @@ VERSAO_PADRAO = {
     "Tecnos": "2.01",
     "Asten": "2.02",
     "MegaSoft": "2.00",
+    "ABase": "2.01",
+    "ModernizacaoPublica": "2.02",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,

@@ -15,6 +15,20 @@
 
 namespace vexa {
 
+namespace {
+
+// The host (with its port) of an absolute URI ("https://nfse.cidade.gov.br:8443/ws"
+// gives "nfse.cidade.gov.br:8443"); empty without one.
+std::string HostDoURI(std::string_view AURI) {
+  const std::string uri = Trim(std::string(AURI));
+  const size_t inicio = uri.find("//");
+  if (inicio == std::string::npos) return {};
+  const size_t fim = uri.find_first_of("/?#", inicio + 2);
+  return uri.substr(inicio + 2, fim == std::string::npos ? std::string::npos : fim - inicio - 2);
+}
+
+}  // namespace
+
 std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
   switch (ATexto.Origem) {
     case TTextoFamilia::toFixo: return ATexto.Producao;
@@ -28,6 +42,12 @@ std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toParametroEmProducao:
       if (!Producao) return ATexto.Homologacao;
       return Params ? Params->ValorParametro(ATexto.Producao) : std::string();
+    case TTextoFamilia::toNameSpaceNoHost:
+      return Enderecos ? NameSpaceNoHost(Enderecos->NameSpace, ATexto.Producao) : std::string();
+    case TTextoFamilia::toHostDoEndereco: {
+      const std::string host = Enderecos ? HostDoURI(Enderecos->Recepcionar) : std::string();
+      return host.empty() ? std::string() : ATexto.Producao + host + ATexto.Homologacao;
+    }
   }
   return {};
 }
@@ -40,6 +60,8 @@ std::string TContextoFamilia::NomeCatalogo(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toParametro:
     case TTextoFamilia::toParametroEmProducao: return ATexto.Producao;
     case TTextoFamilia::toFixoCatalogoHom: return Producao ? std::string() : "NameSpace";
+    case TTextoFamilia::toNameSpaceNoHost: return "NameSpace";
+    case TTextoFamilia::toHostDoEndereco: return "Recepcionar";
     default: return {};
   }
 }
@@ -122,6 +144,16 @@ TFamiliaABRASF FamiliaPadraoABRASFv2() {
   f.Operacoes = OperacoesPadraoABRASFv2("nfse:", "/");
   f.AcaoBase = TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF);
   f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
+  return f;
+}
+
+TFamiliaABRASF FamiliaDefABRASFv2() {
+  TFamiliaABRASF f;
+  f.Operacoes = OperacoesPadraoABRASFv2("def:", std::nullopt, neOperacao, "");
+  for (TOperacaoFamilia& o : f.Operacoes)
+    o.Respostas.insert(o.Respostas.begin(), o.Elementos.front().substr(4) + "Return");
+  f.Corpo = {ftEscapado, "Nfsecabecmsg", "Nfsedadosmsg", crNenhuma};
+  f.Namespaces = {{"def", TTextoFamilia::Catalogo(TTextoFamilia::toCatalogoNameSpace)}};
   return f;
 }
 

@@ -79,6 +79,10 @@ struct TTextoFamilia {
     toParametro,             // ValorParametro(Producao) of the municipality's Params
     toFixoCatalogoHom,       // Producao in production; NameSpace of the address set otherwise
     toParametroEmProducao,   // ValorParametro(Producao) in production, Homologacao otherwise
+    // -- on the host of a catalogue value of the environment's address set
+    toNameSpaceNoHost,       // NameSpaceNoHost(NameSpace, Producao): the scheme and host of NameSpace + a path
+    toHostDoEndereco,        // Producao (a scheme, "http://") + the host (with its port) of the
+                             // Recepcionar address + Homologacao (a suffix, "/")
   };
   TOrigem Origem = toFixo;
   std::string Producao;
@@ -97,6 +101,15 @@ struct TTextoFamilia {
   }
   static TTextoFamilia ParametroEmProducao(std::string AChave, std::string AHomologacao) {
     return {toParametroEmProducao, std::move(AChave), std::move(AHomologacao)};
+  }
+  // A path on the host of the catalogue's NameSpace (a schema namespace beside the
+  // service's), required.
+  static TTextoFamilia NameSpaceNoHostCatalogo(std::string ACaminho) {
+    return {toNameSpaceNoHost, std::move(ACaminho), {}, true};
+  }
+  // AEsquema + the host of the environment's address + ASufixo, required.
+  static TTextoFamilia HostDoEndereco(std::string AEsquema, std::string ASufixo) {
+    return {toHostDoEndereco, std::move(AEsquema), std::move(ASufixo), true};
   }
   // This text, required or not.
   TTextoFamilia Obrigatorio(bool AExigido = true) const {
@@ -360,6 +373,13 @@ TFamiliaABRASF FamiliaPadraoABRASFv2();
 // header; "nfse" declared on the envelope with the ABRASF web-service namespace; an
 // empty SOAP action; the answer is the operation's ABRASF answer element.
 TFamiliaABRASF FamiliaMensagemXmlABRASFv2();
+
+// The "def" services: each of the ten version 2 operations is the element "def:" + the
+// operation ("def:RecepcionarLoteRps", ..., "def:ConsultarNfsePorFaixa") holding
+// "Nfsecabecmsg" and "Nfsedadosmsg" with header and message escaped; "def" declared on
+// the envelope with the catalogue's NameSpace (required); an empty SOAP action; the
+// response tags the operation + "Return" and the ABRASF answer element.
+TFamiliaABRASF FamiliaDefABRASFv2();
 
 // The "request element + inputXML" body form: the body of each operation is its
 // request element, which declares the service namespace as its default namespace and

@@ -260,6 +260,9 @@ void TVexaNFSeProviderABRASFv2::ProcessarMensagemErros(TVexaXmlNode* RootNode, T
   if (RootNode == nullptr) return;
   auto Mensagens = [&](TVexaXmlNode* Lista) {
     TVexaXmlNodeArray m = Lista->Childrens().FindAllAnyNs(AMessageTag);
+    // The lot list holds the layout's MensagemRetornoLote.
+    if (m.empty() && Lista->LocalName() == "ListaMensagemRetornoLote")
+      m = Lista->Childrens().FindAllAnyNs("MensagemRetornoLote");
     if (m.empty()) m.push_back(Lista);
     return m;
   };
@@ -283,8 +286,11 @@ void TVexaNFSeProviderABRASFv2::ProcessarMensagemErros(TVexaXmlNode* RootNode, T
     }
   };
 
-  if (TVexaXmlNode* Lista = FilhoOu(RootNode, AListTag, "MensagemRetorno")) Classificar(Lista);
-  if (TVexaXmlNode* Lote = Filho(RootNode, "ListaMensagemRetornoLote")) Classificar(Lote);
+  TVexaXmlNode* Lista = FilhoOu(RootNode, AListTag, "MensagemRetorno");
+  if (Lista != nullptr) Classificar(Lista);
+  // The lot list once, also when it was the list asked for.
+  if (TVexaXmlNode* Lote = Filho(RootNode, "ListaMensagemRetornoLote"); Lote != nullptr && Lote != Lista)
+    Classificar(Lote);
   if (TVexaXmlNode* Alertas = Filho(RootNode, "ListaMensagemAlertaRetorno")) {
     for (TVexaXmlNode* msg : Mensagens(Alertas)) {
       const std::string Mensagem = LerStr(msg, "Mensagem");

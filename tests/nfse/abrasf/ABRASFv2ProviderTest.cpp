@@ -623,6 +623,26 @@ TEST_F(ABRASFv2Provedor, MessagesBecomeErrorsAndAlerts) {
   }
 }
 
+// The lot list's MensagemRetornoLote are read once, whether the list is asked for by
+// name or found beside the message list.
+TEST_F(ABRASFv2Provedor, LotMessagesAreReadOnce) {
+  const std::string xml =
+      "<R><ListaMensagemRetornoLote><MensagemRetornoLote><Codigo>E7</Codigo><Mensagem>x</Mensagem>"
+      "</MensagemRetornoLote><MensagemRetornoLote><Codigo>E8</Codigo><Mensagem>y</Mensagem></MensagemRetornoLote>"
+      "</ListaMensagemRetornoLote></R>";
+  for (bool porNome : {false, true}) {
+    SCOPED_TRACE(porNome);
+    TVexaXmlDocument d;
+    d.LoadFromXml(xml);
+    TNFSeEmiteResponse r;
+    if (porNome)
+      p->ProcessarMensagemErros(d.Root(), r, "ListaMensagemRetornoLote", "MensagemRetornoLote");
+    else
+      p->ProcessarMensagemErros(d.Root(), r);
+    EXPECT_EQ(Codigos(r.Erros()), (std::vector<std::string>{"E7", "E8"}));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Lot query
 
