@@ -157,6 +157,12 @@ TFamiliaABRASF FamiliaDefABRASFv2() {
   return f;
 }
 
+std::vector<bool TVexaNFSeXServicosDispobilizados::*> ServicosForaDoLoteAssincrono() {
+  using S = TVexaNFSeXServicosDispobilizados;
+  return {&S::EnviarLoteSincrono,       &S::EnviarUnitario,         &S::ConsultarFaixaNfse,
+          &S::ConsultarServicoPrestado, &S::ConsultarServicoTomado, &S::SubstituirNfse};
+}
+
 TEsquemaMensagens EsquemaMensagensV3(TTextoFamilia ABase) {
   TEsquemaMensagens e;
   e.Base = std::move(ABase);

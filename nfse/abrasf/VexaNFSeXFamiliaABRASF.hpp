@@ -380,6 +380,9 @@ TFamiliaABRASF FamiliaMensagemXmlABRASFv2();
 // the envelope with the catalogue's NameSpace (required); an empty SOAP action; the
 // response tags the operation + "Return" and the ABRASF answer element.
 TFamiliaABRASF FamiliaDefABRASFv2();
+// The services a family takes away when its service offers only the asynchronous lot,
+// the lot query, the query by RPS and the cancellation (for ServicosRetirados).
+std::vector<bool TVexaNFSeXServicosDispobilizados::*> ServicosForaDoLoteAssincrono();
 
 // The "request element + inputXML" body form: the body of each operation is its
 // request element, which declares the service namespace as its default namespace and

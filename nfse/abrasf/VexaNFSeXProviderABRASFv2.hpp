@@ -154,7 +154,7 @@ public:
   virtual bool VerificarErro(const std::string& ACodigo, const std::string& AMensagem,
                              const std::string& ACorrecao);
   // The messages under RootNode (list AListTag, or a lone "MensagemRetorno"; then
-  // "ListaMensagemRetornoLote") classified into Response.Erros / Alertas, and every
+  // "ListaMensagemRetornoLote" with its "MensagemRetornoLote", once) classified into Response.Erros / Alertas, and every
   // message of "ListaMensagemAlertaRetorno" with a text into Alertas.
   virtual void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                                       const std::string& AListTag = "ListaMensagemRetorno",

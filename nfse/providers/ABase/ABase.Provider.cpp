@@ -50,12 +50,7 @@ TFamiliaABRASF MontarFamiliaABase() {
   c.UseCertificateHTTP = false;
   c.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe, &TConfigAssinar::RpsSubstituirNFSe};
-  c.ServicosRetirados = {&TVexaNFSeXServicosDispobilizados::EnviarLoteSincrono,
-                         &TVexaNFSeXServicosDispobilizados::EnviarUnitario,
-                         &TVexaNFSeXServicosDispobilizados::ConsultarFaixaNfse,
-                         &TVexaNFSeXServicosDispobilizados::ConsultarServicoPrestado,
-                         &TVexaNFSeXServicosDispobilizados::ConsultarServicoTomado,
-                         &TVexaNFSeXServicosDispobilizados::SubstituirNfse};
+  c.ServicosRetirados = ServicosForaDoLoteAssincrono();
   return f;
 }
 

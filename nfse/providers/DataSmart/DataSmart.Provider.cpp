@@ -108,7 +108,9 @@ const TFamiliaABRASF& TVexaNFSeProviderDataSmart202::Familia() const {
 
 void TVexaNFSeProviderDataSmart202::Configuracao() {
   TVexaNFSeProviderFamilia::Configuracao();
-  ConfigGeral().Particularidades().PermiteTagOutrasInformacoes = true;
+  TConfigGeral& g = ConfigGeral();
+  g.Particularidades().PermiteTagOutrasInformacoes = true;
+  g.Autenticacao().RequerCertificado = false;
 }
 
 bool TVexaNFSeProviderDataSmart202::LerPortao(TVexaXmlNode* Root, TNFSeWebserviceResponse& Response) {

@@ -33,7 +33,8 @@ class TVexaNFSeProviderDataSmart202
 public:
   using TVexaNFSeProviderFamilia::TVexaNFSeProviderFamilia;
   const TFamiliaABRASF& Familia() const override;
-  // The kit's configuration; the login required and OutrasInformacoes allowed.
+  // The kit's configuration; the login required instead of a certificate, and
+  // OutrasInformacoes allowed.
   void Configuracao() override;
 
 protected:

@@ -46,12 +46,7 @@ TFamiliaABRASF MontarFamiliaISSJoinville() {
   c.ModoEnvio = meLoteAssincrono;
   c.QuebradeLinha = "\\n";
   c.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
-  c.ServicosRetirados = {&TVexaNFSeXServicosDispobilizados::EnviarLoteSincrono,
-                         &TVexaNFSeXServicosDispobilizados::EnviarUnitario,
-                         &TVexaNFSeXServicosDispobilizados::ConsultarFaixaNfse,
-                         &TVexaNFSeXServicosDispobilizados::ConsultarServicoPrestado,
-                         &TVexaNFSeXServicosDispobilizados::ConsultarServicoTomado,
-                         &TVexaNFSeXServicosDispobilizados::SubstituirNfse};
+  c.ServicosRetirados = ServicosForaDoLoteAssincrono();
   return f;
 }
 

@@ -690,3 +690,41 @@ TEST(FamiliaABRASF, ParamsInProductionAndFurtherRequiredTexts) {
     ConferirEnvio(q, q.Executar(), k.mensagem);
   }
 }
+
+namespace vexa {
+
+// Texts on the host of a catalogue value: a path on the NameSpace's host, and a scheme
+// and suffix around the host (port kept) of the environment's address.
+TEST(FamiliaABRASF, TextsOnTheHostOfACatalogueValue) {
+  struct Caso {
+    std::string endereco, namespaceServico;
+    std::string noHost, doEndereco;
+  };
+  const std::vector<Caso> casos = {
+      {"https://nfse.cidade.gov.br/ws/servico.asmx", "http://nfse.abase.com.br/NFSeWS",
+       "http://nfse.abase.com.br/nfse.xsd", "http://nfse.cidade.gov.br/"},
+      {"https://nfse.cidade.gov.br:8443?wsdl", "http://ns.teste:81/", "http://ns.teste:81/nfse.xsd",
+       "http://nfse.cidade.gov.br:8443/"},
+      {"", "", "", ""},
+      {"sem-esquema", "urn:x", "urn:x/nfse.xsd", ""},
+  };
+  const TTextoFamilia noHost = TTextoFamilia::NameSpaceNoHostCatalogo("/nfse.xsd");
+  const TTextoFamilia doEndereco = TTextoFamilia::HostDoEndereco("http://", "/");
+  EXPECT_TRUE(noHost.Exigido);
+  EXPECT_TRUE(doEndereco.Exigido);
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.endereco);
+    TWebserviceInfo w;
+    w.Recepcionar = k.endereco;
+    w.NameSpace = k.namespaceServico;
+    TContextoFamilia ctx;
+    ctx.Enderecos = &w;
+    EXPECT_EQ(ctx.Resolver(noHost), k.noHost);
+    EXPECT_EQ(ctx.Resolver(doEndereco), k.doEndereco);
+  }
+  TContextoFamilia semEnderecos;
+  EXPECT_EQ(semEnderecos.Resolver(doEndereco), "");
+  EXPECT_EQ(semEnderecos.NomeCatalogo(noHost), "NameSpace");
+}
+
+}  // namespace vexa

@@ -103,6 +103,11 @@ TEST(DataSmart, FactoryServesEveryVersionWithTheFamilyClass) {
     o.Versao = versao;
     Cenario s(o);
     ASSERT_NE(dynamic_cast<TVexaNFSeProviderDataSmart202*>(s.c.Provider().get()), nullptr) << versao;
+    const TConfigGeral& g = s.c.Provider()->ConfigGeral();
+    EXPECT_TRUE(g.Autenticacao().RequerLogin);
+    EXPECT_FALSE(g.Autenticacao().RequerCertificado);
+    EXPECT_FALSE(g.UseCertificateHTTP);
+    EXPECT_EQ(g.ModoEnvio, meUnitario);
   }
 }
 
@@ -326,9 +331,7 @@ TEST(DataSmart, UnitaryMessageValidatesAgainstTheSchema) {
       testsupport::SharedDir().empty() ? std::filesystem::path()
                                        : testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd";
   if (schema.empty() || !std::filesystem::exists(schema)) GTEST_SKIP() << "the ABRASF 2.02 schema: ../shared is absent";
-  OpcoesCenario o = DataSmart();
-  Cenario s(o);
-  s.c.SetOnAntesDeAssinar(nullptr);
+  Cenario s(DataSmart());
   s.Responder(Resposta("GerarNfse", kPortao));
   Linha(tmGerar).Executar(s);
   EXPECT_EQ(ErrosSchema(s.dir, schema, s.c.WebService().Emite().ArquivoEnvio), "");

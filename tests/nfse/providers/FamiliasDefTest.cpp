@@ -297,18 +297,17 @@ TEST(FamiliasDef, ModernizacaoPublicaSignedLot) {
   EXPECT_EQ(ErrosSchema(s.dir, schema, enviado), "");
 }
 
-// Sudoeste's lot, as written, validates against the ABRASF 2.02 schema.
+// Sudoeste's lot (not signed), as written, validates against the ABRASF 2.02 schema.
 TEST(FamiliasDef, SudoesteLotValidates) {
   const std::filesystem::path schema =
       testsupport::SharedDir().empty() ? std::filesystem::path()
                                        : testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd";
   if (schema.empty() || !std::filesystem::exists(schema)) GTEST_SKIP() << "the ABRASF 2.02 schema: ../shared is absent";
-  OpcoesCenario o = Def("Sudoeste");
-  o.CertificadoReal = true;
-  Cenario s(o);
+  Cenario s(Def("Sudoeste"));
   s.NovaNota("10");
   s.Responder(RespostaDef(Linha(tmRecepcionarSincrono), RespostaComErro("EnviarLoteRpsSincronoResposta", "E1", "x")));
   s.c.Emitir("1", meLoteSincrono, false);
+  EXPECT_TRUE(s.Assinados.empty());
   EXPECT_EQ(ErrosSchema(s.dir, schema, s.c.WebService().Emite().ArquivoEnvio), "");
 }
 

@@ -68,6 +68,14 @@ TEST(ISSJoinville, FactoryServesEveryVersionWithTheFamilyClass) {
     o.Versao = versao;
     Cenario s(o);
     ASSERT_NE(dynamic_cast<TVexaNFSeProviderISSJoinville204*>(s.c.Provider().get()), nullptr) << versao;
+    // The asynchronous lot, the lot query, the query by RPS and the cancellation only.
+    const TVexaNFSeXServicosDispobilizados& sv = s.c.Provider()->ConfigGeral().ServicosDisponibilizados();
+    EXPECT_EQ((std::vector<bool>{sv.EnviarLoteAssincrono, sv.ConsultarLote, sv.ConsultarRps, sv.CancelarNfse}),
+              (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ((std::vector<bool>{sv.EnviarLoteSincrono, sv.EnviarUnitario, sv.ConsultarFaixaNfse,
+                                 sv.ConsultarServicoPrestado, sv.ConsultarServicoTomado, sv.SubstituirNfse}),
+              std::vector<bool>(6, false));
+    EXPECT_FALSE(s.c.Provider()->ConfigGeral().ConsultaNFSe);
   }
 }
 
