@@ -87,7 +87,7 @@ void TVexaNFSeProviderABase201::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
       Response.DescSituacao.clear();
       if (Response.DataCanc > 0) Response.DescSituacao = "Nota Cancelada";
     }
-    TVexaXmlNode* Nfse = Filho(Comp, "Nfse");
+    TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
     if (Nfse == nullptr) {
       AdicionarErro(Response, Cod203, Desc203);
       return;

@@ -69,9 +69,6 @@ TFamiliaABRASF MontarFamiliaDataSmart() {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderDataSmart202> RegDataSmart(proDataSmart);
 
-// The data of the NFS-e of a CompNfse, or nullptr.
-TVexaXmlNode* InfNfseDe(TVexaXmlNode* AComp) { return Filho(Filho(AComp, "Nfse"), "InfNfse"); }
-
 // The RPS number an NFS-e names; empty when a step of the path is missing.
 std::string NumeroRpsDe(TVexaXmlNode* AInfNfse) {
   TVexaXmlNode* no = Filho(Filho(AInfNfse, "DeclaracaoPrestacaoServico"), "InfDeclaracaoPrestacaoServico");
@@ -126,6 +123,10 @@ bool TVexaNFSeProviderDataSmart202::LerPortao(TVexaXmlNode* Root, TNFSeWebservic
   if (Mensagens == nullptr) return false;
   ProcessarMensagemErros(Mensagens, Response);
   return true;
+}
+
+TVexaXmlNode* TVexaNFSeProviderDataSmart202::InfNfseDe(TVexaXmlNode* AComp) {
+  return Filho(NfseDoCompNfse(AComp), "InfNfse");
 }
 
 bool TVexaNFSeProviderDataSmart202::CarregarPorRps(TVexaXmlNode* AComp) {

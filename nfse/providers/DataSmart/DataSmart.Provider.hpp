@@ -61,6 +61,8 @@ protected:
 private:
   // The gate: true when the answer was the service's messages (read into Response).
   bool LerPortao(TVexaXmlNode* Root, TNFSeWebserviceResponse& Response);
+  // The data of the NFS-e of a CompNfse (NfseDoCompNfse), or nullptr.
+  TVexaXmlNode* InfNfseDe(TVexaXmlNode* AComp);
   // Loads a CompNfse into the note of its RPS number and saves it; false (nothing
   // loaded) when the CompNfse does not name its RPS.
   bool CarregarPorRps(TVexaXmlNode* AComp);

@@ -89,7 +89,7 @@ void TVexaNFSeProviderISSJoinville204::TratarRetornoConsultaLoteRps(TNFSeConsult
     }
     TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
     for (TVexaXmlNode* Comp : Comps) {
-      TVexaXmlNode* InfNfse = Filho(Filho(Comp, "Nfse"), "InfNfse");
+      TVexaXmlNode* InfNfse = Filho(NfseDoCompNfse(Comp), "InfNfse");
       if (InfNfse == nullptr) throw EVexaNFSeException("CompNfse sem Nfse/InfNfse na resposta.");
       SalvarXmlNfse(CarregarXmlNfse(notas.FindByRps(LerStr(InfNfse, "NumeroRps")), *Comp));
       Response.Situacao = "4";
