@@ -39,12 +39,6 @@ const std::vector<LinhaABase> kTabela = {
     {tmCancelarNFSe, "CancelaNfse", "CancelarNfseResposta"},
 };
 
-const OperacaoComponente& Operacao(TMetodo m) {
-  for (const OperacaoComponente& op : OperacoesABRASFv2())
-    if (op.Metodo == m) return op;
-  throw std::logic_error("operação fora da tabela");
-}
-
 // The service's answer: the operation's Response/Result with the ABRASF answer escaped.
 std::string RespostaABase(const std::string& Operacao, const std::string& Abrasf) {
   return "<" + Operacao + "Response xmlns=\"" + kServico + "\"><" + Operacao + "Result>" +
@@ -69,12 +63,8 @@ TEST(ABase, FactoryServesEveryVersionWithTheFamilyClass) {
     Cenario s(o);
     ASSERT_NE(dynamic_cast<TVexaNFSeProviderABase201*>(s.c.Provider().get()), nullptr) << versao;
     // The asynchronous lot, the lot query, the query by RPS and the cancellation only.
-    const TVexaNFSeXServicosDispobilizados& sv = s.c.Provider()->ConfigGeral().ServicosDisponibilizados();
-    EXPECT_EQ((std::vector<bool>{sv.EnviarLoteAssincrono, sv.ConsultarLote, sv.ConsultarRps, sv.CancelarNfse}),
-              (std::vector<bool>{true, true, true, true}));
-    EXPECT_EQ((std::vector<bool>{sv.EnviarLoteSincrono, sv.EnviarUnitario, sv.ConsultarFaixaNfse,
-                                 sv.ConsultarServicoPrestado, sv.ConsultarServicoTomado, sv.SubstituirNfse}),
-              std::vector<bool>(6, false));
+    EXPECT_EQ(ServicosOferecidos(*s.c.Provider()),
+              (std::vector<std::string>{"EnviarLoteAssincrono", "ConsultarLote", "ConsultarRps", "CancelarNfse"}));
     EXPECT_FALSE(s.c.Provider()->ConfigGeral().ConsultaNFSe);
   }
 }
@@ -82,7 +72,7 @@ TEST(ABase, FactoryServesEveryVersionWithTheFamilyClass) {
 TEST(ABase, EveryOperationInBothEnvironments) {
   for (bool producao : {true, false}) {
     for (const LinhaABase& l : kTabela) {
-      const OperacaoComponente& op = Operacao(l.Metodo);
+      const OperacaoComponente& op = OperacaoABRASFv2(l.Metodo);
       SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
       Cenario s(ABase(producao));
       s.Responder(RespostaABase(l.Operacao, RespostaComErro(l.Resposta, "E160", "Teste &amp; &lt;erro&gt;")));

@@ -325,4 +325,43 @@ void ConferirGolden(const std::string& ANome, const std::string& ATexto) {
   EXPECT_EQ(ATexto, TextoGolden(ANome)) << ANome;
 }
 
+const OperacaoComponente& OperacaoABRASFv2(TMetodo AMetodo) {
+  for (const OperacaoComponente& op : OperacoesABRASFv2())
+    if (op.Metodo == AMetodo) return op;
+  throw std::logic_error("operação fora da tabela do ABRASF versão 2");
+}
+
+std::vector<std::string> ServicosOferecidos(const IVexaNFSeXProvider& AProvider) {
+  using S = TVexaNFSeXServicosDispobilizados;
+  static const std::pair<const char*, bool S::*> Servicos[] = {
+      {"EnviarLoteAssincrono", &S::EnviarLoteAssincrono},
+      {"EnviarLoteSincrono", &S::EnviarLoteSincrono},
+      {"EnviarUnitario", &S::EnviarUnitario},
+      {"ConsultarSituacao", &S::ConsultarSituacao},
+      {"ConsultarLote", &S::ConsultarLote},
+      {"ConsultarRps", &S::ConsultarRps},
+      {"ConsultarNfse", &S::ConsultarNfse},
+      {"ConsultarFaixaNfse", &S::ConsultarFaixaNfse},
+      {"ConsultarServicoPrestado", &S::ConsultarServicoPrestado},
+      {"ConsultarServicoTomado", &S::ConsultarServicoTomado},
+      {"CancelarNfse", &S::CancelarNfse},
+      {"SubstituirNfse", &S::SubstituirNfse},
+      {"GerarToken", &S::GerarToken},
+      {"EnviarEvento", &S::EnviarEvento},
+      {"ConsultarEvento", &S::ConsultarEvento},
+      {"ConsultarDFe", &S::ConsultarDFe},
+      {"ConsultarParam", &S::ConsultarParam},
+      {"ConsultarSeqRps", &S::ConsultarSeqRps},
+      {"ConsultarLinkNfse", &S::ConsultarLinkNfse},
+      {"ConsultarNfseChave", &S::ConsultarNfseChave},
+      {"TestarEnvio", &S::TestarEnvio},
+      {"ObterDANFSE", &S::ObterDANFSE},
+  };
+  const S& s = AProvider.ConfigGeral().ServicosDisponibilizados();
+  std::vector<std::string> r;
+  for (const auto& [nome, campo] : Servicos)
+    if (s.*campo) r.emplace_back(nome);
+  return r;
+}
+
 }  // namespace vexa::teste

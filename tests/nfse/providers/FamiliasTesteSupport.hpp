@@ -153,5 +153,10 @@ std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem:
 std::string TextoGolden(const std::string& ANome);
 // ATexto equals the golden text ANome.
 void ConferirGolden(const std::string& ANome, const std::string& ATexto);
+// The operation of OperacoesABRASFv2 for AMetodo (std::logic_error without one).
+const OperacaoComponente& OperacaoABRASFv2(TMetodo AMetodo);
+// The names of the services the provider marks offered ("EnviarLoteAssincrono", ...), in
+// the order of TVexaNFSeXServicosDispobilizados.
+std::vector<std::string> ServicosOferecidos(const IVexaNFSeXProvider& AProvider);
 
 }  // namespace vexa::teste

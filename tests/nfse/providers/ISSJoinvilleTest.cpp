@@ -40,12 +40,6 @@ const std::vector<LinhaJoinville> kTabela = {
     {tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
 };
 
-const OperacaoComponente& Operacao(TMetodo m) {
-  for (const OperacaoComponente& op : OperacoesABRASFv2())
-    if (op.Metodo == m) return op;
-  throw std::logic_error("operação fora da tabela");
-}
-
 // The answer element in the service's namespace, with a prefix the clean-up removes.
 std::string Resposta(const std::string& Elemento, const std::string& Conteudo) {
   return "<ns2:" + Elemento + " xmlns:ns2=\"http://" + Host(true) + "\">" + Conteudo + "</ns2:" + Elemento + ">";
@@ -69,12 +63,8 @@ TEST(ISSJoinville, FactoryServesEveryVersionWithTheFamilyClass) {
     Cenario s(o);
     ASSERT_NE(dynamic_cast<TVexaNFSeProviderISSJoinville204*>(s.c.Provider().get()), nullptr) << versao;
     // The asynchronous lot, the lot query, the query by RPS and the cancellation only.
-    const TVexaNFSeXServicosDispobilizados& sv = s.c.Provider()->ConfigGeral().ServicosDisponibilizados();
-    EXPECT_EQ((std::vector<bool>{sv.EnviarLoteAssincrono, sv.ConsultarLote, sv.ConsultarRps, sv.CancelarNfse}),
-              (std::vector<bool>{true, true, true, true}));
-    EXPECT_EQ((std::vector<bool>{sv.EnviarLoteSincrono, sv.EnviarUnitario, sv.ConsultarFaixaNfse,
-                                 sv.ConsultarServicoPrestado, sv.ConsultarServicoTomado, sv.SubstituirNfse}),
-              std::vector<bool>(6, false));
+    EXPECT_EQ(ServicosOferecidos(*s.c.Provider()),
+              (std::vector<std::string>{"EnviarLoteAssincrono", "ConsultarLote", "ConsultarRps", "CancelarNfse"}));
     EXPECT_FALSE(s.c.Provider()->ConfigGeral().ConsultaNFSe);
   }
 }
@@ -82,7 +72,7 @@ TEST(ISSJoinville, FactoryServesEveryVersionWithTheFamilyClass) {
 TEST(ISSJoinville, EveryOperationInBothEnvironments) {
   for (bool producao : {true, false}) {
     for (const LinhaJoinville& l : kTabela) {
-      const OperacaoComponente& op = Operacao(l.Metodo);
+      const OperacaoComponente& op = OperacaoABRASFv2(l.Metodo);
       SCOPED_TRACE(std::string(op.Nome) + (producao ? " producao" : " homologacao"));
       Cenario s(ISSJoinville(producao));
       s.Responder(RespostaComErro(l.Resposta, "E160", "Teste"));
