@@ -378,6 +378,15 @@ std::string TVexaNFSeProviderFamiliaABRASFv2::TextoArquivoLote(const std::string
   return MascararElementos(TVexaNFSeProviderABRASFv2::TextoArquivoLote(ALote), Familia().ElementosSecretos);
 }
 
+std::string TVexaNFSeProviderFamiliaABRASFv2::TextoArquivoCancelamento(std::string_view ACancelamento) {
+  std::string r = TVexaNFSeProviderABRASFv2::TextoArquivoCancelamento(ACancelamento);
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  if (cfg == nullptr) return r;
+  for (const TCredencialMensagem& c : Familia().CredenciaisMensagem)
+    r = MascararSegredos(r, {cfg->Geral().Emitente().*c.Campo});
+  return r;
+}
+
 TRaizMensagem SepararRaiz(const std::string& AXml) {
   size_t p = 0;
   // Past a declaration or comments in front of the root.

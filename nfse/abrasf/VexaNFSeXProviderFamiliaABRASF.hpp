@@ -159,6 +159,9 @@ public:
   // The RPS and lot files with the family's ElementosSecretos masked.
   std::string TextoArquivoRps(const TNotaFiscal& aNota) override;
   std::string TextoArquivoLote(const std::string& ALote) override;
+  // The cancellation proof with the values of the family's CredenciaisMensagem masked
+  // (the request it keeps carries them).
+  std::string TextoArquivoCancelamento(std::string_view ACancelamento) override;
 
 protected:
   // The family's change to the message of AMetodo just built in Response.ArquivoEnvio

@@ -412,6 +412,10 @@ std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) { retu
 
 std::string TVexaNFSeXProvider::TextoArquivoLote(const std::string& ALote) { return ALote; }
 
+std::string TVexaNFSeXProvider::TextoArquivoCancelamento(std::string_view ACancelamento) {
+  return std::string(ACancelamento);
+}
+
 std::string TVexaNFSeXProvider::SalvarPDFNfse(std::string_view aNome, std::string_view aPDF) {
   TConfiguracoesNFSe& c = ConfiguracoesNFSeObrigatoria();
   const std::string pasta = c.Arquivos().GetPathNFSe(c.Geral().Emitente().CNPJ,
@@ -439,10 +443,10 @@ void TVexaNFSeXProvider::SalvarXmlCancelamento(std::string_view aNome, std::stri
   const TFormatoArq formato = FConfigGeral->FormatoArqEvento;
   PathNome = NomeArquivoDocumento(pasta, aNome, ".xml", formato);
   if (!c.Arquivos().Salvar) return;
+  const std::string texto = TextoArquivoCancelamento(aCancelamento);
   // An XML proof keeps its UTF-8 bytes (it holds signed documents); the text forms are
   // written in the ANSI code page.
-  WriteToTXT(PathNome, formato == tfaXml ? aCancelamento : NativeStringToAnsi(ConteudoFormato(aCancelamento, formato)),
-             false, false);
+  WriteToTXT(PathNome, formato == tfaXml ? texto : NativeStringToAnsi(ConteudoFormato(texto, formato)), false, false);
 }
 
 }  // namespace vexa

@@ -136,6 +136,9 @@ public:
   // The text of the lot file GeraLote saves: the lot as built. A family whose lot
   // carries a credential gives it masked.
   virtual std::string TextoArquivoLote(const std::string& ALote);
+  // The text of the cancellation proof SalvarXmlCancelamento saves: the proof as built. A
+  // family whose cancellation request carries a credential gives it masked.
+  virtual std::string TextoArquivoCancelamento(std::string_view ACancelamento);
   // A returned NFS-e into the invoice list: with ANota, its NFS-e document becomes aXml
   // (read through the family's reader); without, aXml is loaded as a new invoice at the
   // end of the list (whose NFS-e text falls back to its RPS text when empty). Gives the

@@ -264,5 +264,31 @@ TEST(Asten, SavedFilesMaskTheToken) {
   EXPECT_GT(salvos.Total, 2);
 }
 
+// The cancellation proof keeps the request as sent: the key inside it is masked there too.
+TEST(Asten, CancellationProofMasksTheToken) {
+  OpcoesCenario o = Asten();
+  o.WSChaveAutoriz = "token&secreto";
+  Cenario s(o);
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  s.Responder(
+      "<CancelarNfseResposta><RetCancelamento><NfseCancelamento><Confirmacao><Pedido><InfPedidoCancelamento "
+      "Id=\"C7\"><IdentificacaoNfse><Numero>7</Numero></IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento>"
+      "</InfPedidoCancelamento></Pedido><DataHora>2026-03-12T14:05:00</DataHora></Confirmacao></NfseCancelamento>"
+      "</RetCancelamento></CancelarNfseResposta>");
+  TInfCancelamento inf;
+  inf.NumeroNFSe = "7";
+  inf.CodCancelamento = "1";
+  s.c.CancelarNFSe(inf);
+  const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
+  ASSERT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_EQ(TextoEm(r.ArquivoEnvio, {"Pedido", "InfPedidoCancelamento", "IdentificacaoNfse", "Token"}), "token&secreto");
+  ASSERT_NE(r.PathNome.find("-procCancNFSe"), std::string::npos) << r.PathNome;
+  const std::string prova = testsupport::ReadFile(r.PathNome);
+  EXPECT_NE(prova.find("<Token>********</Token>"), std::string::npos) << prova;
+  const ArquivosSalvos salvos =
+      ConferirArquivosSalvos(s.dir.path(), {"token&amp;secreto", "token&amp;amp;secreto", "token&secreto"}, "********");
+  EXPECT_GE(salvos.Mascarados, 1);
+}
+
 }  // namespace
 }  // namespace vexa::teste
