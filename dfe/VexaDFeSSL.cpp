@@ -1,5 +1,7 @@
 #include "VexaDFeSSL.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -390,13 +392,39 @@ void TDFeSSLHttpClass::HTTPMethod(const std::string& AMethod, const std::string&
   Execute();
 }
 
+bool NomeDeCredencial(std::string_view ANome) {
+  std::string nome(ANome);
+  std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* parte : {"token", "key", "secret", "senha", "password"})
+    if (nome.find(parte) != std::string::npos) return true;
+  return false;
+}
+
 std::string UrlSemCredenciais(const std::string& AURL) {
   size_t inicio = AURL.find("://");
   inicio = inicio == std::string::npos ? 0 : inicio + 3;
   size_t fim = AURL.find_first_of("/?#", inicio);
   size_t arroba = AURL.rfind('@', fim == std::string::npos ? std::string::npos : fim);
-  if (arroba == std::string::npos || arroba < inicio) return AURL;
-  return AURL.substr(0, inicio) + "***" + AURL.substr(arroba);
+  std::string r = arroba == std::string::npos || arroba < inicio ? AURL
+                                                                 : AURL.substr(0, inicio) + "***" + AURL.substr(arroba);
+  // The query: each "name=value" up to '&', ';' or the fragment.
+  size_t p = r.find('?');
+  if (p == std::string::npos) return r;
+  const size_t fimQuery = std::min(r.find('#', p), r.size());
+  std::string saida = r.substr(0, p + 1);
+  ++p;
+  while (p < fimQuery) {
+    const size_t sep = std::min(r.find_first_of("&;", p), fimQuery);
+    const std::string_view par(r.data() + p, sep - p);
+    const size_t igual = par.find('=');
+    if (igual != std::string_view::npos && NomeDeCredencial(par.substr(0, igual)))
+      saida.append(par.substr(0, igual + 1)).append("***");
+    else
+      saida.append(par);
+    if (sep < fimQuery) saida += r[sep];
+    p = sep + 1;
+  }
+  return saida + r.substr(fimQuery);
 }
 
 std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::string& AURL,

@@ -201,8 +201,13 @@ protected:
   int FpInternalErrorCode = 0;
 };
 
-// The URL for messages and logs: a user and password written into it become "***".
+// The URL for messages and logs: a user and password written into it become "***",
+// and so does the value of every query parameter whose name speaks of a credential
+// (NomeDeCredencial: "?tokenAuth=***").
 std::string UrlSemCredenciais(const std::string& AURL);
+// Whether a header or parameter name speaks of a token, a key, a secret or a password
+// ("postman-token", "X-Api-Key", "tokenAuth", ...), letter case ignored.
+bool NomeDeCredencial(std::string_view ANome);
 
 // A new HTTP worker for a selection: TDFeHttpWinHttp for httpWinHttp and httpWinINet,
 // TDFeHttpOpenSSL for httpOpenSSL, TDFeHttpIndy for httpIndy, the base for httpNone.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "VexaDFeSSL.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -28,11 +29,7 @@ bool IsCredentialHeader(const std::string& line) {
   if (StartsWithNoCase(line, "Authorization:") || StartsWithNoCase(line, "Proxy-Authorization:") ||
       StartsWithNoCase(line, "Cookie:") || StartsWithNoCase(line, "Set-Cookie:"))
     return true;
-  std::string name = line.substr(0, line.find(':'));
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* part : {"token", "key", "secret", "senha", "password"})
-    if (name.find(part) != std::string::npos) return true;
-  return false;
+  return NomeDeCredencial(line.substr(0, line.find(':')));
 }
 
 // Texts of the codes the engine records that the fixed table below lacks (the part of
@@ -462,7 +459,7 @@ void TVexaWinReqResp::Abortar() { CloseConnection(); }
 // --- flow
 
 void TVexaWinReqResp::OpenSession() {
-  DoLog("OpenSession, URL: " + FURL + ", Proxy: " + GetProxyHostAndPort());
+  DoLog("OpenSession, URL: " + UrlSemCredenciais(FURL) + ", Proxy: " + GetProxyHostAndPort());
   CheckProxyParams();
   if (!InternalOpenSession()) RaiseStep("Falha abrindo Sessão HTTP. %s");
   if (!SetConnectionTimeOut()) RaiseStep("Falha ajustando Timeout da Conexão. %s");
@@ -475,7 +472,7 @@ void TVexaWinReqResp::OpenConnection() {
 }
 
 void TVexaWinReqResp::OpenRequest() {
-  DoLog("OpenRequest, Method: " + FMethod + ", URI: " + FURI + ", UseSSL: " + BoolText(UseSSL()));
+  DoLog("OpenRequest, Method: " + FMethod + ", URI: " + UrlSemCredenciais(FURI) + ", UseSSL: " + BoolText(UseSSL()));
   if (!InternalOpenRequest()) RaiseStep("Falha abrindo Requisição HTTP. %s");
   if (!SetConnectionCertificate()) RaiseStep("Falha ajustando certificado na Conexão. %s");
   if (!SetConnectionSecurityFlags()) RaiseStep("Falha ajustando parâmetros de segurança na Conexão. %s");
@@ -539,7 +536,7 @@ void TVexaWinReqResp::AdjustForRedirection() {
   ++FRedirections;
   DoLog("AdjustForRedirection - " + std::to_string(FRedirections));
   std::string target = RedirectionTarget();
-  DoLog("  Location: " + target);
+  DoLog("  Location: " + UrlSemCredenciais(target));
   SetURL(target);
   const unsigned status = FHttpResultCode;
   HeaderReq.Clear();

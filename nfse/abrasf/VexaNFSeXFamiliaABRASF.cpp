@@ -260,6 +260,7 @@ std::string TextoNaForma(TFormaTexto Forma, const std::string& ATexto) {
     case ftEscapado: return EscaparTextoXml(ATexto);
     case ftCDATA: return IncluirCDATASeguro(ATexto);
     case ftXml: return ATexto;
+    case ftConteudoDaRaiz: return ConteudoDaRaiz(ATexto);
   }
   return ATexto;
 }
@@ -269,6 +270,21 @@ std::string Elemento(const std::string& Tag, const std::string& Conteudo) {
 }
 
 }  // namespace
+
+std::string ConteudoDaRaiz(const std::string& AXml) {
+  size_t p = 0;
+  // Past a declaration or comments in front of the root.
+  while ((p = AXml.find('<', p)) != std::string::npos && p + 1 < AXml.size() && (AXml[p + 1] == '?' || AXml[p + 1] == '!'))
+    ++p;
+  if (p == std::string::npos) return {};
+  // The end of the root's start tag ('>' never stands unescaped in an attribute value
+  // the writer gave), and the root's end tag, the document's last tag.
+  const size_t abre = AXml.find('>', p);
+  if (abre == std::string::npos || AXml[abre - 1] == '/') return {};
+  const size_t fecha = AXml.rfind("</");
+  if (fecha == std::string::npos || fecha <= abre) return {};
+  return AXml.substr(abre + 1, fecha - abre - 1);
+}
 
 std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha) {
   return "<username>" + Valor(AUsuario) + "</username><password>" + Valor(ASenha) + "</password>";
@@ -413,9 +429,11 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapBody(const std::string& Re
 }
 
 std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASF::GetNamespaces() {
+  const std::vector<TDeclaracaoNS>& declaracoes =
+      FOperacao != nullptr && FOperacao->Namespaces ? *FOperacao->Namespaces : FFamilia.Namespaces;
   std::vector<std::string> r;
-  r.reserve(FFamilia.Namespaces.size());
-  for (const TDeclaracaoNS& d : FFamilia.Namespaces)
+  r.reserve(declaracoes.size());
+  for (const TDeclaracaoNS& d : declaracoes)
     r.push_back("xmlns" + (d.Prefixo.empty() ? std::string() : ":" + d.Prefixo) + "=\"" +
                 ParseText(FContexto.Resolver(d.URI), false) + "\"");
   return r;
@@ -431,6 +449,10 @@ std::vector<std::string> TVexaNFSeXWebserviceFamiliaABRASF::GetResponseTags(cons
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetCabecalhoSoap() {
   return FFamilia.Corpo.Credenciais == crWSSecurity ? GetDadosUsuario() : std::string();
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASF::CabecalhoDaRequisicao(const std::string& ACabecalho) {
+  return ACabecalho;
 }
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetDadosUsuario() {
@@ -459,7 +481,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::Chamar(TMetodo AMetodo, const cha
   if (op == nullptr) NaoImplementado(ACaption);
   FPMsgOrig = AMSG;
   FOperacao = op;
-  const std::string corpo = MontarCorpo(*op, ACabecalho, AMSG);
+  const std::string corpo = MontarCorpo(*op, CabecalhoDaRequisicao(ACabecalho), AMSG);
   const std::vector<std::string> ns =
       op->NamespacesNoElemento.value_or(FFamilia.NamespacesNoElemento) ? std::vector<std::string>() : GetNamespaces();
   const std::string acao = GetSoapAction(*op);

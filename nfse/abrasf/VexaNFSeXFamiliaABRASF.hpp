@@ -42,6 +42,8 @@
 
 namespace vexa {
 
+class TEmitenteConfNFSe;
+
 // ---- Namespaces shared by many families
 // The ABRASF web-service namespace (SOAP actions of the standard wrapper append "/"
 // and the operation name).
@@ -59,6 +61,9 @@ inline constexpr const char* CNameSpaceWSSecurityUtil =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 inline constexpr const char* CTipoSenhaWSSecurityTexto =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-username-token-profile-1.0#PasswordText";
+// The encoding of a Base64 nonce (SOAP Message Security 1.0).
+inline constexpr const char* CTipoNonceWSSecurityBase64 =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
 
 // A text of the family that may depend on where the request goes: a constant, one
 // constant per environment, a value of the municipality's catalogue entry for the
@@ -124,6 +129,7 @@ struct TContextoFamilia {
   bool Producao = true;                              // the component's environment code is 1
   const TWebserviceInfo* Enderecos = nullptr;        // the address set of that environment
   const TVexaNFSeXConfigParams* Params = nullptr;    // the municipality's Params
+  int CodigoMunicipio = 0;                           // the component's IBGE municipality code
   std::string Resolver(const TTextoFamilia& ATexto) const;
   // The name of the catalogue value a text comes from ("NameSpace", "SoapAction",
   // "XMLNameSpace"; the key of a Params value); empty for a text of the family's own.
@@ -142,6 +148,7 @@ enum TFormaTexto : std::uint8_t {
   ftEscapado,  // as text: the document escaped whole
   ftCDATA,     // in a CDATA section
   ftXml,       // as XML, unchanged
+  ftConteudoDaRaiz,  // as XML, only what its root element holds (ConteudoDaRaiz)
 };
 
 // Credentials the family sends and where.
@@ -185,6 +192,8 @@ struct TOperacaoFamilia {
   // its body form (the credentials stay the family's), and where its namespaces go.
   std::optional<TCorpoFamilia> Corpo = {};
   std::optional<bool> NamespacesNoElemento = {};
+  // This operation's namespace declarations instead of the family's (unset: the family's).
+  std::optional<std::vector<TDeclaracaoNS>> Namespaces = {};
 };
 
 // One step of the answer clean-up.
@@ -330,6 +339,12 @@ struct TFamiliaABRASF {
   // Local names of the elements that carry a credential inside the RPS and the lot:
   // their text is masked ("********") in the RPS and lot files the provider saves.
   std::vector<std::string> ElementosSecretos;
+  // The issuer's data the family's requests carry besides what Corpo.Credenciais and
+  // the Autenticacao switches already ask for (a login or token in a header of its own,
+  // a key in the address, the CNPJ a password is made of): each must be filled, or
+  // nothing is sent (X119 WSUser, X120 WSSenha, X124 WSChaveAcesso, X125
+  // WSChaveAutoriz, X130 CNPJ).
+  std::vector<std::string TEmitenteConfNFSe::*> EmitenteExigido;
 
   // The row of AMetodo; nullptr when the family does not offer it.
   const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
@@ -404,6 +419,10 @@ std::string NameSpaceNoHost(std::string_view AURI, std::string_view ACaminho);
 std::string TrocarNasMarcas(const std::string& AXml, std::string_view ADe, std::string_view APara);
 
 // ---- Texts the clients build
+// What the root element of the document AXml holds, without the root's own tags (past
+// an XML declaration or comments in front of it); empty for an empty root or a text
+// without one.
+std::string ConteudoDaRaiz(const std::string& AXml);
 // The credentials block of crUsuarioSenhaNoCorpo, values escaped.
 std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha);
 // The JSON document {"xml": AMensagem, "usuario": AUsuario, "senha": ASenha}, written
@@ -486,8 +505,14 @@ public:
   // The content of the SOAP header; by default the WS-Security block of crWSSecurity,
   // else nothing ("<soapenv:Header/>").
   virtual std::string GetCabecalhoSoap();
+  // The header the request carries; by default the provider's (ACabecalho). A family
+  // whose header holds the environment or the issuer's login builds it here, for each
+  // request, from the configuration in force.
+  virtual std::string CabecalhoDaRequisicao(const std::string& ACabecalho);
 
 protected:
+  // The operation being called (set before its body is built); nullptr before.
+  const TOperacaoFamilia* OperacaoAtual() const { return FOperacao; }
   // Builds and sends the operation of AMetodo, or fails with ACaption when the
   // family has no row for it.
   std::string Chamar(TMetodo AMetodo, const char* ACaption, const std::string& ACabecalho, const std::string& AMSG);

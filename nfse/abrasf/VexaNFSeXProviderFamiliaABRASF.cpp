@@ -1,5 +1,6 @@
 #include "VexaNFSeXProviderFamiliaABRASF.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <utility>
@@ -135,6 +136,7 @@ TContextoFamilia TVexaNFSeProviderFamiliaABRASF<TBase>::ContextoFamilia() const 
   ctx.Producao = this->AmbienteComponente() == taProducao;
   ctx.Enderecos = &this->WebServiceDoAmbiente();
   ctx.Params = &this->ConfigGeral().Params();
+  if (const TConfiguracoesNFSe* cfg = this->ConfiguracoesNFSe()) ctx.CodigoMunicipio = cfg->Geral().CodigoMunicipio();
   return ctx;
 }
 
@@ -202,16 +204,27 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceRespons
   const TConfiguracoesNFSe* cfg = this->ConfiguracoesNFSe();
   const TEmitenteConfNFSe* e = cfg ? &cfg->Geral().Emitente() : nullptr;
   auto falta = [&](std::string TEmitenteConfNFSe::*ACampo) { return e == nullptr || Trim(e->*ACampo).empty(); };
-  if (Familia().Corpo.Credenciais != crNenhuma) {
-    if (falta(&TEmitenteConfNFSe::WSUser)) TVexaNFSeXProvider::AdicionarErro(Response, Cod119, Desc119);
-    if (falta(&TEmitenteConfNFSe::WSSenha)) TVexaNFSeXProvider::AdicionarErro(Response, Cod120, Desc120);
-  }
+  const TFamiliaABRASF& f = Familia();
+  auto exigido = [&](std::string TEmitenteConfNFSe::*ACampo) {
+    return std::find(f.EmitenteExigido.begin(), f.EmitenteExigido.end(), ACampo) != f.EmitenteExigido.end();
+  };
+  const bool credenciais = f.Corpo.Credenciais != crNenhuma;
   const TConfigGeral& g = this->ConfigGeral();
-  if (g.Autenticacao().RequerChaveAcesso && falta(&TEmitenteConfNFSe::WSChaveAcesso))
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod124, Desc124);
-  if ((g.Autenticacao().RequerChaveAutorizacao || g.UseAuthorizationHeader) &&
-      falta(&TEmitenteConfNFSe::WSChaveAutoriz))
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod125, Desc125);
+  const struct {
+    std::string TEmitenteConfNFSe::*Campo;
+    bool Exigido;
+    std::string_view Codigo, Descricao;
+  } campos[] = {
+      {&TEmitenteConfNFSe::WSUser, credenciais, Cod119, Desc119},
+      {&TEmitenteConfNFSe::WSSenha, credenciais, Cod120, Desc120},
+      {&TEmitenteConfNFSe::WSChaveAcesso, g.Autenticacao().RequerChaveAcesso, Cod124, Desc124},
+      {&TEmitenteConfNFSe::WSChaveAutoriz, g.Autenticacao().RequerChaveAutorizacao || g.UseAuthorizationHeader,
+       Cod125, Desc125},
+      {&TEmitenteConfNFSe::CNPJ, false, Cod130, Desc130},
+  };
+  for (const auto& c : campos)
+    if ((c.Exigido || exigido(c.Campo)) && falta(c.Campo))
+      TVexaNFSeXProvider::AdicionarErro(Response, c.Codigo, c.Descricao);
 }
 
 template <class TBase>

@@ -79,7 +79,9 @@ public:
   // each one that is empty; X124 "Emitente.WSChaveAcesso não informada." when
   // Autenticacao.RequerChaveAcesso and X125 "Emitente.WSChaveAutoriz não informada."
   // when Autenticacao.RequerChaveAutorizacao or UseAuthorizationHeader ask for a key
-  // that is empty; so that no request goes out with empty credentials.
+  // that is empty; the same codes, and X130 "Emitente.CNPJ não informado.", for the
+  // issuer's data of the family's EmitenteExigido; so that no request goes out with
+  // empty credentials.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
   // The RPS through the family's writer, in the family's namespace of the environment in
   // use. When the provider's line-break text is made of character references

@@ -12,6 +12,7 @@
 #include "VexaDFe.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaDFeSSL.hpp"
+#include "VexaHttpClient.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
@@ -157,8 +158,9 @@ std::string MascararSegredos(const std::string& ATexto, std::initializer_list<st
     const std::string valor = Trim(segredo);
     if (valor.empty()) continue;
     const std::string json = LiteralJSON(valor);
+    // A key may travel in an address too, percent-encoded.
     std::vector<std::string> formas = {std::string(segredo), valor, ParseText(valor, false),
-                                       json.substr(1, json.size() - 2)};
+                                       json.substr(1, json.size() - 2), platform::PercentEncode(valor)};
     // A message carried as text inside the envelope escapes its escaped values again.
     formas.push_back(ParseText(ParseText(valor, false), false));
     // The longer (escaped) forms first, so that no remnant of an escape is left over.

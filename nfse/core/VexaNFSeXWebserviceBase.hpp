@@ -418,8 +418,8 @@ protected:
 
 // ATexto with each secret of ASegredos that is not blank replaced by "********", as
 // given, trimmed, escaped as XML text (once, and twice as inside a message carried as
-// text) and escaped as a JSON string (the longer forms first, so that no remnant of an
-// escape is left over).
+// text), escaped as a JSON string and percent-encoded for an address (the longer forms
+// first, so that no remnant of an escape is left over).
 std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos);
 
 // 8 upper-case hexadecimal digits of a pseudo-random number in 0..2147483646, from a
