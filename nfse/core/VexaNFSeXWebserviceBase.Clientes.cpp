@@ -158,8 +158,10 @@ std::string MascararSegredos(const std::string& ATexto, std::initializer_list<st
     const std::string valor = Trim(segredo);
     if (valor.empty()) continue;
     const std::string json = LiteralJSON(valor);
-    // A key may travel in an address too, percent-encoded.
-    std::vector<std::string> formas = {std::string(segredo), valor, ParseText(valor, false),
+    // A key may travel in an address too, percent-encoded, and in a header that is itself
+    // carried as text (escaped twice).
+    const std::string escapado = ParseText(valor, false);
+    std::vector<std::string> formas = {std::string(segredo), valor, escapado, ParseText(escapado, false),
                                        json.substr(1, json.size() - 2), platform::PercentEncode(valor)};
     // A message carried as text inside the envelope escapes its escaped values again.
     formas.push_back(ParseText(ParseText(valor, false), false));

@@ -198,6 +198,35 @@ TEST(VexaWinReqResp, LogHoldsTheStepsButNoCredentialsOrBodies) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 
+// A key passed in the address is masked in the log, where the address is written;
+// the other parameters stay readable.
+TEST(VexaWinReqResp, LogMasksCredentialParametersOfTheAddress) {
+  testsupport::TempDir tmp;
+  TVexaWinHTTPReqResp e;
+  e.CAFile = TestPki::Get().CaCert.string();
+  e.LogFile = (tmp / "http.log").string();
+  e.SetURL(Url("/echo?lote=7&tokenAuth=segredo-da-url&X-Api-Key=outro-segredo"));
+  std::string resp;
+  e.Execute(std::string("<a/>"), resp);
+  EXPECT_EQ(e.HttpResultCode(), 200u);
+  const std::string log = testsupport::ReadFile(tmp / "http.log");
+  EXPECT_NE(log.find("OpenSession, URL: " + Url("/echo?lote=7&tokenAuth=***&X-Api-Key=***")), std::string::npos)
+      << log;
+  for (const char* secret : {"segredo-da-url", "outro-segredo"}) EXPECT_EQ(log.find(secret), std::string::npos) << log;
+}
+
+TEST(UrlSemCredenciais, MasksUserInfoAndCredentialParameters) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"https://h/ws", "https://h/ws"},
+      {"https://u:p@h/ws?a=1", "https://***@h/ws?a=1"},
+      {"https://h/ws?tokenAuth=k%26x", "https://h/ws?tokenAuth=***"},
+      {"https://h/ws?a=1&senha=x;api_key=y&b=2#f", "https://h/ws?a=1&senha=***;api_key=***&b=2#f"},
+      {"https://h/ws?Password=&token", "https://h/ws?Password=***&token"},
+      {"/caminho?secretWord=z", "/caminho?secretWord=***"},
+  };
+  for (const auto& [url, esperado] : casos) EXPECT_EQ(UrlSemCredenciais(url), esperado) << url;
+}
+
 // ---------------------------------------------------------------------------------------
 // WinHTTP worker through the facade
 

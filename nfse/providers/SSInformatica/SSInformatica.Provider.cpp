@@ -77,6 +77,8 @@ std::string TVexaNFSeXWebserviceSSInformatica203::GetDadosUsuario() {
   if (auto* cfg = dynamic_cast<TConfiguracoesNFSe*>(FPConfiguracoes)) {
     cnpj = cfg->Geral().Emitente().CNPJ;
     uf = cfg->WebServices().UF();
+    // The offset follows the component's time-zone setting, as the writers' dates do.
+    TimeZoneConf().Assign(cfg->WebServices().TimeZoneConf());
   }
   const TDateTime agora = (Relogio != nullptr ? *Relogio : platform::SystemClock()).Now();
   const std::string criacao = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", agora) + GetUTC(uf, agora);

@@ -505,6 +505,16 @@ TEST(WebserviceBase, AuthorizationHeaderIsSentButNeverLogged) {
 // ---------------------------------------------------------------------------------------
 // Every kind against the local HTTPS server
 
+// Every form a secret can take in a saved text is masked: as given, trimmed, escaped as
+// XML text (twice inside a header carried as text), and percent-encoded as in an address.
+TEST(WebserviceBase, SecretsAreMaskedInEveryForm) {
+  const std::string segredo = " a&b <c>+/d ";
+  const std::string texto = "[ a&b <c>+/d ][a&b <c>+/d][a&amp;b &lt;c&gt;+/d][a&amp;amp;b &amp;lt;c&amp;gt;+/d]"
+                            "[https://h/ws?tokenAuth=a%26b%20%3Cc%3E%2B%2Fd][outro]";
+  EXPECT_EQ(MascararSegredos(texto, {segredo, "", "   "}),
+            "[********][********][********][********][https://h/ws?tokenAuth=********][outro]");
+}
+
 TEST(WebserviceHttps, EveryKindReachesTheServerByteForByte) {
   Ambiente a;
   a.comp.SSL().SetSSLHttpLib(httpWinHttp);
