@@ -321,10 +321,6 @@ std::string TextoGolden(const std::string& ANome) {
   return std::filesystem::exists(arquivo) ? Trim(testsupport::ReadFile(arquivo)) : std::string();
 }
 
-void ConferirGolden(const std::string& ANome, const std::string& ATexto) {
-  EXPECT_EQ(ATexto, TextoGolden(ANome)) << ANome;
-}
-
 const OperacaoComponente& OperacaoABRASFv2(TMetodo AMetodo) {
   for (const OperacaoComponente& op : OperacoesABRASFv2())
     if (op.Metodo == AMetodo) return op;

@@ -151,7 +151,7 @@ std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem:
 // The text of tests/nfse/providers/golden/ANome, blanks at its ends trimmed; empty when
 // the file is missing (so a comparison with it fails).
 std::string TextoGolden(const std::string& ANome);
-// ATexto equals the golden text ANome.
+// ATexto equals the golden text ANome (defined with the golden tables, GoldenFamiliasSupport).
 void ConferirGolden(const std::string& ANome, const std::string& ATexto);
 // The operation of OperacoesABRASFv2 for AMetodo (std::logic_error without one).
 const OperacaoComponente& OperacaoABRASFv2(TMetodo AMetodo);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.hpp"
+#include "VexaUtil.Strings.hpp"
 
 namespace vexa::teste {
 
@@ -47,9 +48,9 @@ void ConferirGolden(const std::string& AArquivo, const std::string& ATexto) {
     ADD_FAILURE() << "golden file written: " << caminho.string();
     return;
   }
-  const std::string esperado = testsupport::ReadFile(caminho);
-  if (esperado == ATexto) return;
-  std::istringstream a(esperado), b(ATexto);
+  const std::string esperado = Trim(testsupport::ReadFile(caminho)), obtido = Trim(ATexto);
+  if (esperado == obtido) return;
+  std::istringstream a(esperado), b(obtido);
   std::string la, lb;
   int linha = 0;
   for (;;) {

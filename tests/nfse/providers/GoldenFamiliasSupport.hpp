@@ -25,7 +25,8 @@ struct NomesABRASFv2 {
 };
 const NomesABRASFv2& NomesDe(TMetodo AMetodo);
 
-// Compares ATexto with the golden file AArquivo (the first differing line is reported).
+// Compares ATexto with the golden file AArquivo, blanks at both ends aside (the first
+// differing line is reported).
 void ConferirGolden(const std::string& AArquivo, const std::string& ATexto);
 
 }  // namespace vexa::teste
