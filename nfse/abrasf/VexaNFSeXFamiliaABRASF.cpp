@@ -36,6 +36,8 @@ std::string TContextoFamilia::Resolver(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toCatalogoNameSpace: return Enderecos ? Enderecos->NameSpace : std::string();
     case TTextoFamilia::toCatalogoSoapAction: return Enderecos ? Enderecos->SoapAction : std::string();
     case TTextoFamilia::toCatalogoXMLNameSpace: return Enderecos ? Enderecos->XMLNameSpace : std::string();
+    case TTextoFamilia::toCatalogoXMLNameSpaceProducao:
+      return EnderecosProducao ? EnderecosProducao->XMLNameSpace : std::string();
     case TTextoFamilia::toParametro: return Params ? Params->ValorParametro(ATexto.Producao) : std::string();
     case TTextoFamilia::toFixoCatalogoHom:
       return Producao ? ATexto.Producao : (Enderecos ? Enderecos->NameSpace : std::string());
@@ -57,6 +59,7 @@ std::string TContextoFamilia::NomeCatalogo(const TTextoFamilia& ATexto) const {
     case TTextoFamilia::toCatalogoNameSpace: return "NameSpace";
     case TTextoFamilia::toCatalogoSoapAction: return "SoapAction";
     case TTextoFamilia::toCatalogoXMLNameSpace: return "XMLNameSpace";
+    case TTextoFamilia::toCatalogoXMLNameSpaceProducao: return "XMLNameSpace";
     case TTextoFamilia::toParametro:
     case TTextoFamilia::toParametroEmProducao: return ATexto.Producao;
     case TTextoFamilia::toFixoCatalogoHom: return Producao ? std::string() : "NameSpace";

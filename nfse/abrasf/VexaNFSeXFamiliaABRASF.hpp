@@ -88,6 +88,7 @@ struct TTextoFamilia {
     toNameSpaceNoHost,       // NameSpaceNoHost(NameSpace, Producao): the scheme and host of NameSpace + a path
     toHostDoEndereco,        // Producao (a scheme, "http://") + the host (with its port) of the
                              // Recepcionar address + Homologacao (a suffix, "/")
+    toCatalogoXMLNameSpaceProducao,  // XMLNameSpace of the production address set, in both environments
   };
   TOrigem Origem = toFixo;
   std::string Producao;
@@ -128,6 +129,7 @@ struct TTextoFamilia {
 struct TContextoFamilia {
   bool Producao = true;                              // the component's environment code is 1
   const TWebserviceInfo* Enderecos = nullptr;        // the address set of that environment
+  const TWebserviceInfo* EnderecosProducao = nullptr;  // the production address set
   const TVexaNFSeXConfigParams* Params = nullptr;    // the municipality's Params
   int CodigoMunicipio = 0;                           // the component's IBGE municipality code
   std::string Resolver(const TTextoFamilia& ATexto) const;

@@ -135,6 +135,7 @@ TContextoFamilia TVexaNFSeProviderFamiliaABRASF<TBase>::ContextoFamilia() const 
   TContextoFamilia ctx;
   ctx.Producao = this->AmbienteComponente() == taProducao;
   ctx.Enderecos = &this->WebServiceDoAmbiente();
+  ctx.EnderecosProducao = &this->GetConfigWebServices().Producao();
   ctx.Params = &this->ConfigGeral().Params();
   if (const TConfiguracoesNFSe* cfg = this->ConfiguracoesNFSe()) ctx.CodigoMunicipio = cfg->Geral().CodigoMunicipio();
   return ctx;
@@ -171,6 +172,10 @@ std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
     if (t->Origem == TTextoFamilia::toParametro || t->Origem == TTextoFamilia::toParametroEmProducao)
       return "Não informado o " + nome + " do provedor " + provedor +
              " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.";
+    // A production value is read in both environments.
+    if (t->Origem == TTextoFamilia::toCatalogoXMLNameSpaceProducao)
+      return "Não informado o " + nome + " do provedor " + provedor + " no catálogo de municípios (chave Pro" + nome +
+             "), favor entrar em contato com a Prefeitura ou Provedor.";
     return this->MensagemChaveCatalogo(nome, provedor);
   }
   return {};
