@@ -129,9 +129,9 @@ struct TTextoFamilia {
 struct TContextoFamilia {
   bool Producao = true;                              // the component's environment code is 1
   const TWebserviceInfo* Enderecos = nullptr;        // the address set of that environment
-  const TWebserviceInfo* EnderecosProducao = nullptr;  // the production address set
   const TVexaNFSeXConfigParams* Params = nullptr;    // the municipality's Params
   int CodigoMunicipio = 0;                           // the component's IBGE municipality code
+  const TWebserviceInfo* EnderecosProducao = nullptr;  // the production address set
   std::string Resolver(const TTextoFamilia& ATexto) const;
   // The name of the catalogue value a text comes from ("NameSpace", "SoapAction",
   // "XMLNameSpace"; the key of a Params value); empty for a text of the family's own.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "VexaIniFile.hpp"
+#include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXIniSecao.hpp"
 #include "VexaUtil.Strings.hpp"
 

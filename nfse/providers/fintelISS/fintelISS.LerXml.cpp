@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "VexaIniFile.hpp"
+#include "VexaNFSeXClass.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Strings.hpp"
 
