@@ -9,6 +9,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "GoldenFamiliasSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -151,7 +152,7 @@ TEST(Etherium204, RequestWithoutHeaderActionFromCatalogueTakerAndLotProvider) {
   s.c.Emitir("1", meLoteAssincrono, false);
   const auto& req = s.Ultima();
   EXPECT_EQ(req.Body.find("nfseCabecMsg"), std::string::npos);
-  EXPECT_EQ(req.SoapAction, std::string(kNameSpaceEtherium) + "#RecepcionarLoteRps");
+  EXPECT_EQ(req.Header("SOAPAction"), std::string(kNameSpaceEtherium) + "#RecepcionarLoteRps");
   const std::string lote = s.c.WebService().Emite().ArquivoEnvio;
   EXPECT_EQ(TextoEm(lote, {"LoteRps", "Prestador", "InscricaoMunicipal"}), "12345");
   EXPECT_EQ(TextoEm(lote, {"LoteRps", "Prestador", "CpfCnpj", "Cnpj"}), "11222333000181");
@@ -174,7 +175,7 @@ TEST(Etherium203, SynchronousAnswerInsideItsResultAndDatesMonthFirst) {
   s.Responder("<RecepcionarLoteRpsSincronoResponse xmlns=\"http://tempuri.org/\"><RecepcionarLoteRpsSincronoResult>" +
               EscaparTextoXml(resposta) + "</RecepcionarLoteRpsSincronoResult></RecepcionarLoteRpsSincronoResponse>");
   s.c.Emitir("1", meLoteSincrono, false);
-  EXPECT_EQ(s.Ultima().SoapAction, "http://tempuri.org/RecepcionarLoteRpsSincrono");
+  EXPECT_EQ(s.Ultima().Header("SOAPAction"), "http://tempuri.org/RecepcionarLoteRpsSincrono");
   const TNFSeEmiteResponse& r = s.c.WebService().Emite();
   ASSERT_FALSE(Itens(r.Erros()).empty());
   EXPECT_EQ(Itens(r.Erros()).front(), (Item{"E10", "Falha"}));
@@ -208,7 +209,7 @@ TEST(FintelISS, WebDialectBodyActionAndSchemaFolderOfTheMunicipality) {
   s.NovaNota();
   s.Responder("<RecepcionarLoteRpsResponse><RecepcionarLoteRpsResult/></RecepcionarLoteRpsResponse>");
   s.c.Emitir("1", meLoteAssincrono, false);
-  EXPECT_EQ(s.Ultima().SoapAction, std::string(kNameSpaceFintel) + "/RecepcionarLoteRps");
+  EXPECT_EQ(s.Ultima().Header("SOAPAction"), std::string(kNameSpaceFintel) + "/RecepcionarLoteRps");
   const std::string corpo = CorpoSoap(s.Ultima().Body);
   EXPECT_EQ(corpo.rfind("<web:RecepcionarLoteRps><web:cabecalho>", 0), 0u) << corpo;
   EXPECT_NE(corpo.find("</web:cabecalho><web:xml>"), std::string::npos);
@@ -231,7 +232,7 @@ TEST(FintelISS, AsynchronousLotAnswerOf204UnderItsOwnNameAndNilAttributesDropped
   EXPECT_EQ(s.c.WebService().Emite().Protocolo, "P9");
 
   Cenario t(Familia("fintelISS", "2.00"));
-  auto cliente = t.c.Provider()->CriarServiceClient(tmConsultarLote);
+  auto cliente = dynamic_cast<TVexaNFSeXProvider&>(*t.c.Provider()).CriarServiceClient(tmConsultarLote);
   const std::string limpa = cliente->TratarXmlRetornado(
       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
       "<ConsultarLoteRpsResponse><ConsultarLoteRpsResult><ConsultarLoteRpsResposta "
@@ -309,13 +310,14 @@ TEST(FintelISS202, IniItemValuesWrittenAndReadBackUntilFim) {
     it->Aliquota = 5;
     it->BaseCalculo = 100;
   }
-  auto w = s.c.Provider()->CriarGeradorXml(n);
+  auto& provedor = dynamic_cast<TVexaNFSeXProvider&>(*s.c.Provider());
+  auto w = provedor.CriarGeradorXml(n);
   const std::string ini = w->GerarIni();
   EXPECT_NE(ini.find("ValorDeducoes=3,75"), std::string::npos) << ini;
 
   auto ler = [&](const std::string& texto) {
     auto lida = std::make_unique<TNFSe>();
-    auto r = s.c.Provider()->CriarLeitorXml(*lida);
+    auto r = provedor.CriarLeitorXml(*lida);
     r->Arquivo = texto;
     EXPECT_TRUE(r->LerIni());
     return lida;
@@ -327,7 +329,7 @@ TEST(FintelISS202, IniItemValuesWrittenAndReadBackUntilFim) {
     EXPECT_DOUBLE_EQ(lida->Servico.ItemServico.Items(i)->ValorTotal, 100 + i);
     EXPECT_EQ(lida->Servico.ItemServico.Items(i)->Descricao, "Item " + std::to_string(i + 1));
   }
-  EXPECT_EQ(s.c.Provider()->CriarGeradorXml(*lida)->GerarIni(), ini);
+  EXPECT_EQ(provedor.CriarGeradorXml(*lida)->GerarIni(), ini);
 
   // A "FIM" description ends the item-values reading at that item.
   std::string comFim = ini;
