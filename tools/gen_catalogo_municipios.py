@@ -122,6 +122,18 @@ def versao_dsf(row, familias_md):
     return "2.03"
 
 
+# SIGCORP names two products: the ABRASF service (".../servico.asmx" on the default
+# service namespace), which is SigCorp, and the proprietary SigISS layout
+# (".../ws/sigiss_ws.php"), which is SigISS; a row without address stays without provider.
+def familia_sigcorp(row):
+    enderecos = row["prod_url"] + row["hom_url"]
+    if "/sigiss_ws.php" in enderecos:
+        return "SigISS"
+    if "/servico.asmx" in enderecos and row["namespace"].strip() == "http://tempuri.org/":
+        return "SigCorp"
+    return None
+
+
 # Abaco serves the ABRASF 2.04 procedures at ".../servlet/aa24_<procedure>" and the
 # version 1 ones at ".../servlet/a<procedure>"; a row without version takes its layout
 # from its address.
@@ -250,6 +262,7 @@ VERSAO_PADRAO = {
     "MegaSoft": "2.00",
     "ABase": "2.01",
     "ModernizacaoPublica": "2.02",
+    "SigCorp": "2.03",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,
@@ -540,6 +553,8 @@ def provedor_da_linha(row):
         return provedor
     if row["family_norm"] == "DSF":
         return familia_dsf(row)
+    if row["family_norm"] == "SIGCORP":
+        return familia_sigcorp(row)
     return FAMILIAS.get(row["family_norm"])
 
 
