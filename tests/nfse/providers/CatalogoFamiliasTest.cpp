@@ -381,3 +381,39 @@ TEST(CatalogoFamilias, MegaSoftMunicipalities) {
 }
 
 }  // namespace vexa
+
+#include "SigCorp.Provider.hpp"
+
+namespace vexa {
+
+// The SIGCORP rows: the ABRASF service on the default service namespace is SigCorp 2.03;
+// the proprietary layout is SigISS (no family yet); rows without address name none.
+TEST(CatalogoFamilias, SigCorpRowsSplitByAddress) {
+  for (int codigo : {3145208, 3504503, 3530805}) {
+    SCOPED_TRACE(codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(codigo);
+    auto* p = dynamic_cast<TVexaNFSeProviderSigCorp203*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, ve203);
+    EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, "http://tempuri.org/");
+  }
+  for (int codigo : {3529005, 4113700, 3109006}) {
+    SCOPED_TRACE(codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(codigo);
+    EXPECT_EQ(c.Configuracoes().Geral().Provedor, proSigISS);
+  }
+  for (int codigo : {3131307, 3303203, 3554102, 4204202}) {
+    SCOPED_TRACE(codigo);
+    TVexaNFSeX c;
+    try {
+      c.Configuracoes().Geral().SetCodigoMunicipio(codigo);
+      ADD_FAILURE() << "has a provider";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("não está associado a nenhum Provedor"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace vexa
