@@ -6,6 +6,7 @@
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaNFSeXProviderFamiliaABRASF.hpp"
 
 #include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -274,20 +275,7 @@ std::string Elemento(const std::string& Tag, const std::string& Conteudo) {
 
 }  // namespace
 
-std::string ConteudoDaRaiz(const std::string& AXml) {
-  size_t p = 0;
-  // Past a declaration or comments in front of the root.
-  while ((p = AXml.find('<', p)) != std::string::npos && p + 1 < AXml.size() && (AXml[p + 1] == '?' || AXml[p + 1] == '!'))
-    ++p;
-  if (p == std::string::npos) return {};
-  // The end of the root's start tag ('>' never stands unescaped in an attribute value
-  // the writer gave), and the root's end tag, the document's last tag.
-  const size_t abre = AXml.find('>', p);
-  if (abre == std::string::npos || AXml[abre - 1] == '/') return {};
-  const size_t fecha = AXml.rfind("</");
-  if (fecha == std::string::npos || fecha <= abre) return {};
-  return AXml.substr(abre + 1, fecha - abre - 1);
-}
+std::string ConteudoDaRaiz(const std::string& AXml) { return SepararRaiz(AXml).Conteudo; }
 
 std::string BlocoUsuarioSenha(std::string_view AUsuario, std::string_view ASenha) {
   return "<username>" + Valor(AUsuario) + "</username><password>" + Valor(ASenha) + "</password>";
