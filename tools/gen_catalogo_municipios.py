@@ -49,7 +49,6 @@ FAMILIAS = {
     "DBSELLER": "DBSeller",
     "DESENVOLVECIDADE": "Desenvolve",
     "DIGIFRED": "Digifred",
-    "EGOVERNE": "eGoverneISS",
     "EGOVERNEISS": "eGoverneISS",
     "EL": "EL",
     "ELOTECH": "EloTech",
