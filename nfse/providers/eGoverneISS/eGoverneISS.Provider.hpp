@@ -15,8 +15,8 @@
 //
 // The issuer's access key (Emitente.WSChaveAcesso) travels in every message and only
 // there: the RPS the notes keep, the RPS and lot files and the saved requests show it
-// masked. An empty key records X124 before anything is sent. Every value put into a
-// message built here is escaped.
+// masked. An empty key records X124 before anything is sent (or a lot is generated).
+// Every value put into a message built here is escaped.
 //
 // Answers: the operation's result element ("EmitirEmLoteResult", ...) carries "Erro",
 // "MensagemErro" and "Mensagem": "Erro" "false" with a message is an alert, anything

@@ -653,6 +653,39 @@ TEST(eGoverneISS, LotCodeOfTheSendingAnswer) {
   }
 }
 
+// The component's lot query right after a lot sent carries the lot code the answer gave.
+TEST(eGoverneISS, LotQueryAfterTheSendingUsesTheLotCode) {
+  Cenario s(EGoverneISS());
+  s.c.Configuracoes().Geral().ConsultaLoteAposEnvio = true;
+  std::vector<uint32_t> esperas;
+  s.c.Aguardar = [&](uint32_t ms) { esperas.push_back(ms); };
+  Completa(s);
+  s.Responder(Resposta("EmitirEmLote", Ok("Lote recebido. Codigo do lote: 0042")));
+  s.Responder(Resposta("ConsultarLote", Ok("", "<a:NotasGeradas><a:NotaFiscalLoteGeradaDTO><a:Autenticador>K9"
+                                               "</a:Autenticador><a:Numero>7</a:Numero></a:NotaFiscalLoteGeradaDTO>"
+                                               "</a:NotasGeradas>")));
+  s.c.Emitir("9", meAutomatico, false);
+  ASSERT_EQ(s.http->Requisicoes().size(), 2u);
+  EXPECT_EQ(TextoEm(s.Ultima().Body, {"Body", "ConsultarLote", "request", "CodigoLote"}), "0042");
+  EXPECT_EQ(esperas.size(), 1u);
+  const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(r.NumeroNota, "7");
+  EXPECT_EQ(r.CodigoVerificacao, "K9");
+  EXPECT_EQ(Provedor(s).CodigoLote(), "");
+}
+
+TEST(eGoverneISS, OperationsNotOffered) {
+  Cenario s(EGoverneISS());
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { s.c.ConsultarSituacao("1"); }),
+            "Serviço Consultar Situação não implementado para este provedor.");
+  TInfConsultaNFSe inf;
+  inf.tpConsulta = tcPorNumero;
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { s.c.ConsultarNFSeGenerico(inf); }),
+            "Serviço Consultar NFSe não implementado para este provedor.");
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+}
+
 // Each item of a query: a non-empty "MensagemErro" is an error; the number, the code and
 // the link (with "&amp;" written "&") go to the response and its summaries.
 TEST(eGoverneISS, QueryItems) {
