@@ -465,6 +465,31 @@ def enderecos_tecnos(chaves):
         chaves[ambiente + "Recepcionar"] = "*"
 
 
+# Conam serves each municipality at ".../<uf>.<cidade>/webservice/aws_nfe.aspx"
+# (provider-families.md). The sources repeat one municipality's address for others (the
+# Varginha one for several municipalities of Sao Paulo): an address is kept only where
+# its path names the row's own municipality; the other rows keep the provider without
+# address, so that they end in the missing-address error instead of reaching another
+# municipality's service. An address of another shape stops the generator.
+CONAM_ENDERECO = re.compile(r"https?://[^/]+/([a-z]{2})\.([a-z0-9]+)/webservice/aws_nfe\.aspx")
+
+
+def enderecos_conam(row, chaves, familias_md):
+    if "<uf>.<cidade>/webservice/aws_nfe.aspx" not in familias_md:
+        raise SystemExit("provider-families.md no longer gives the Conam address shape")
+    proprio = (row["uf"].lower(), re.sub(r"[^a-z0-9]", "", sem_acentos(row["city"]).lower()))
+    for chave in ("ProRecepcionar", "HomRecepcionar"):
+        url = chaves.get(chave, "")
+        if not url:
+            continue
+        m = CONAM_ENDERECO.fullmatch(url)
+        if not m:
+            raise SystemExit("CONAM address of unknown shape (" + row["ibge"] + "): " + url)
+        if (m.group(1), m.group(2)) != proprio:
+            del chaves[chave]
+    return chaves
+
+
 CABECALHO = """\
 ; Catálogo de municípios do componente NFS-e
 ;
@@ -643,6 +668,8 @@ def gerar(pasta_dados):
                     continue
             if prov == "Tecnos":
                 enderecos_tecnos(chaves)
+            if prov == "Conam":
+                chaves = enderecos_conam(row, chaves, familias_md)
             dados[ibge] = (prov, ver, chaves)
     enderecos = [homologacao_bauhaus] + [c for p, _, c in dados.values() if p == "Bauhaus"]
     verificar_bauhaus(familias_md, {c[k].split("/")[2] for c in enderecos for k in c if k.endswith("GerarNFSe")})
