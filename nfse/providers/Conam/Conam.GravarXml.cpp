@@ -7,6 +7,7 @@
 #include "VexaNFSeXIniSecao.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 
 namespace vexa {
 
@@ -45,6 +46,12 @@ std::string TNFSeW_Conam::Telefone8Digitos(const std::string& ATelefone) {
   return d.size() > 8 ? d.substr(d.size() - 8) : d;
 }
 
+std::string TNFSeW_Conam::ComQuebraDoProvedor(const std::string& Texto) {
+  const std::string r = TrocarQuebraDeLinha(Texto);
+  const std::string quebra = QuebraDeLinhaProvedor();
+  return quebra.empty() ? r : ChangeLineBreak(r, quebra);
+}
+
 bool TNFSeW_Conam::GerarXml() {
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_Conam.GerarXml: NFSe ou provedor não informado");
   Configuracao();
@@ -71,10 +78,10 @@ bool TNFSeW_Conam::GerarXml() {
   const bool naoRetido = v.IssRetido == stNormal || v.IssRetido == stDevidoForaMunicipioNaoRetido;
   Texto("RetFonte", 1, 3, naoRetido ? "NAO" : "SIM");
   Texto("CodSrv", 1, 5, f.Servico.ItemListaServico);
-  Texto("DiscrSrv", 1, 4000, TrocarQuebraDeLinha(f.Servico.Discriminacao));
+  Texto("DiscrSrv", 1, 4000, ComQuebraDoProvedor(f.Servico.Discriminacao));
   Decimal("VlNFS", 16, v.ValorServicos);
   Decimal("VlDed", 16, v.ValorDeducoes);
-  Texto("DiscrDed", 1, 4000, TrocarQuebraDeLinha(v.JustificativaDeducao));
+  Texto("DiscrDed", 1, 4000, ComQuebraDoProvedor(v.JustificativaDeducao));
   Decimal("VlBasCalc", 16, v.BaseCalculo);
   Decimal("AlqIss", 5, v.Aliquota);
   Decimal("VlIss", 16, v.ValorIss);

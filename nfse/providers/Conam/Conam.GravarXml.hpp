@@ -46,6 +46,11 @@ public:
   static std::string NormatizarMunicipio(const std::string& ANome);
   // The rightmost eight digits of the phone (all of them when fewer).
   static std::string Telefone8Digitos(const std::string& ATelefone);
+
+private:
+  // The text with the configured line-break text and every real line break written
+  // as the provider's line-break text.
+  std::string ComQuebraDoProvedor(const std::string& Texto);
 };
 
 }  // namespace vexa

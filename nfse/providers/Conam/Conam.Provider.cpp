@@ -87,12 +87,20 @@ std::string TVexaNFSeXWebserviceConam::TratarXmlRetornado(const std::string& aXM
   TVexaXmlDocument documento;
   try {
     documento.LoadFromXml(r);
-    return r;
   } catch (const std::exception&) {
     // Not XML as it stands: mended the way the service's answers need.
+    return RemoverPrefixosDesnecessarios(
+        RemoverCaracteresDesnecessarios(RemoverIdentacao(RemoverDeclaracaoXML(TextoParaLeitura(r)))));
   }
-  return RemoverPrefixosDesnecessarios(
-      RemoverCaracteresDesnecessarios(RemoverIdentacao(RemoverDeclaracaoXML(TextoParaLeitura(r)))));
+  // An envelope whose body holds no element carries no answer (only its text, if any).
+  if (documento.Root() && documento.Root()->LocalName() == "Envelope") {
+    const TVexaXmlNode* corpo = Filho(documento.Root(), "Body");
+    bool temElemento = false;
+    if (corpo)
+      for (const TVexaXmlNode* f : corpo->Childrens()) temElemento = temElemento || f->NodeType() == ntElement;
+    if (!temElemento) return corpo ? Trim(corpo->Content()) : std::string();
+  }
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------
