@@ -120,6 +120,12 @@ const std::vector<CasoNota>& CasosNota() {
       {"municipio com apostrofo", [](TNFSe& n) { n.Tomador.Endereco.xMunicipio = "Pau d'Alho"; }},
       {"telefone de 11 digitos", [](TNFSe& n) { n.Tomador.Contato.Telefone = "(11) 98765-4321"; }},
       {"local do prestador", [](TNFSe& n) { n.LogradouLocalPrestacaoServico = llpPrestador; }},
+      // The rows themselves say the service is at the provider's, whatever the streets.
+      {"local do prestador na rua do tomador",
+       [](TNFSe& n) {
+         n.LogradouLocalPrestacaoServico = llpPrestador;
+         n.Prestador.Endereco.Endereco = n.Tomador.Endereco.Endereco;
+       }},
       {"tres emails",
        [](TNFSe& n) {
          for (const char* e : {"a@example.com", "b@example.com", "c@example.com"}) n.email.New()->emailCC = e;
@@ -643,6 +649,9 @@ TEST(ConamProvider, TaxRegimeGroupOfTheFirstNote) {
          n.Servico.ExigibilidadeISS = exiISSFixo;
        },
        "<TipoTrib>4</TipoTrib><DtAdeSN>01/07/2019</DtAdeSN><AlqIssSN_IP>2,00</AlqIssSN_IP>"},
+      // No adhesion date is no date, not the day zero of the calendar.
+      {"simples sem adesao", [](TNFSe& n) { n.OptanteSimplesNacional = snSim; },
+       "<TipoTrib>4</TipoTrib><DtAdeSN></DtAdeSN><AlqIssSN_IP>,00</AlqIssSN_IP>"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
