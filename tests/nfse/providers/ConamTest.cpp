@@ -1024,6 +1024,56 @@ TEST(ConamCatalogo, AnAddressOnlyWhereItsPathNamesTheMunicipality) {
             "https://nfe.etransparencia.com.br/sp.limeira/webservice/aws_nfe.aspx");
 }
 
+// The generator over rows of its own: an address is kept where its path names the row's
+// municipality (accents and blanks of the name aside), dropped where it names another,
+// and an address of another shape stops the generator.
+TEST(ConamCatalogo, GeneratorKeepsAnAddressOnlyForItsOwnMunicipality) {
+  QV_REQUIRE_SHARED("data/provider-families.md");
+  testsupport::TempDir dir;
+  const auto dados = dir / "data";
+  std::filesystem::create_directories(dados);
+  std::filesystem::copy_file(testsupport::SharedDir() / "data" / "provider-families.md",
+                             dados / "provider-families.md");
+  testsupport::WriteFile(dados / "municipios.csv",
+                         "ibge,uf,tom,nome\n3170701,MG,5405,Varginha\n3552809,SP,7249,Taboão da Serra\n"
+                         "3550605,SP,7115,São Roque\n");
+  const std::string colunas =
+      "ibge,city,uf,provider_family,family_norm,version,prod_url,hom_url,namespace,family_source_repo,"
+      "family_source_commit,url_source_repo,url_source_path,url_commit,n_source_rows,other_families_in_older_sources\n";
+  const std::string varginha = "https://nfe.teste/mg.varginha/webservice/aws_nfe.aspx";
+  auto gerar = [&](const std::string& Linhas, std::string& Saida) {
+    testsupport::WriteFile(dados / "providers-public.csv", colunas + Linhas);
+    return testsupport::RunCommand("python3 '" +
+                                       (testsupport::SourceDir() / "tools" / "gen_catalogo_municipios.py").string() +
+                                       "' --data '" + dados.string() + "' --out '" + (dir / "cat.ini").string() + "'",
+                                   &Saida);
+  };
+  std::string saida;
+  ASSERT_EQ(gerar("3170701,Varginha,MG,CONAM,CONAM,," + varginha + ",,NFe,r,c,r,p,c,1,\n"
+                  "3552809,Taboão da Serra,SP,CONAM,CONAM,," + varginha + ",,NFe,r,c,r,p,c,1,\n"
+                  "3550605,São Roque,SP,ETransparencia,ETRANSPARENCIA,1,"
+                  "https://nfe.teste/sp.saoroque/webservice/aws_nfe.aspx,,NFe,r,c,r,p,c,1,\n",
+                  saida),
+            0)
+      << saida;
+  const std::string ini = testsupport::ReadFile(dir / "cat.ini");
+  auto secao = [&](const std::string& ibge) {
+    const size_t i = ini.find("[" + ibge + "]");
+    if (i == std::string::npos) return std::string("<ausente>");
+    std::string r = ini.substr(i, ini.find("\r\n\r\n", i) - i);
+    while (r.ends_with("\r\n")) r.resize(r.size() - 2);
+    return r;
+  };
+  EXPECT_EQ(secao("3170701"), "[3170701]\r\nNome=Varginha\r\nUF=MG\r\nProvedor=Conam\r\nProRecepcionar=" + varginha);
+  EXPECT_EQ(secao("3552809"), "[3552809]\r\nNome=Taboao da Serra\r\nUF=SP\r\nProvedor=Conam");
+  EXPECT_EQ(secao("3550605"), "[3550605]\r\nNome=Sao Roque\r\nUF=SP\r\nProvedor=Conam\r\n"
+                              "ProRecepcionar=https://nfe.teste/sp.saoroque/webservice/aws_nfe.aspx");
+
+  EXPECT_NE(gerar("3170701,Varginha,MG,CONAM,CONAM,,https://nfe.teste/varginha/nfse.asmx,,NFe,r,c,r,p,c,1,\n", saida),
+            0);
+  EXPECT_NE(saida.find("CONAM address of unknown shape (3170701)"), std::string::npos) << saida;
+}
+
 TEST(ConamCatalogo, AMunicipalityWithoutAddressSendsNothing) {
   OpcoesCenario o = Conam();
   o.ComEnderecos = false;
