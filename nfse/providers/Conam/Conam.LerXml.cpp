@@ -20,6 +20,17 @@ constexpr const char* kFormatoDataHora = "DD/MM/YYYY hh:nn:ss";
 // A date of an answer: 0 for an empty text, EConvertError for one that does not read.
 TDateTime Data(const std::string& ATexto) { return ATexto.empty() ? 0 : StringToDateTime(ATexto, kFormatoData); }
 
+// The taker's address rows, which the RPS and the answer record share.
+void LerEnderecoTomador(const TVexaXmlNode* r, TEndereco& e) {
+  e.Endereco = LerStr(r, "LogTom");
+  e.Numero = LerStr(r, "NumEndTom");
+  e.Complemento = LerStr(r, "ComplEndTom");
+  e.Bairro = LerStr(r, "BairroTom");
+  e.xMunicipio = LerStr(r, "MunTom");
+  e.UF = LerStr(r, "SiglaUFTom");
+  e.CEP = LerStr(r, "CepTom");
+}
+
 // The record of a document: the root itself when it is one, else its child.
 const TVexaXmlNode* Registro(const TVexaXmlNode* ARaiz) {
   if (ARaiz && ARaiz->LocalName() == "Reg20Item") return ARaiz;
@@ -146,13 +157,7 @@ void TNFSeR_Conam::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   auto& t = f.Tomador;
   t.RazaoSocial = LerStr(r, "RazSocTom");
   t.IdentificacaoTomador.CpfCnpj = LerStr(r, "CpfCnpjTom");
-  t.Endereco.Endereco = LerStr(r, "LogTom");
-  t.Endereco.Numero = LerStr(r, "NumEndTom");
-  t.Endereco.Complemento = LerStr(r, "ComplEndTom");
-  t.Endereco.Bairro = LerStr(r, "BairroTom");
-  t.Endereco.xMunicipio = LerStr(r, "MunTom");
-  t.Endereco.UF = LerStr(r, "SiglaUFTom");
-  t.Endereco.CEP = LerStr(r, "CepTom");
+  LerEnderecoTomador(r, t.Endereco);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
   LerReg30(r);
@@ -188,13 +193,7 @@ void TNFSeR_Conam::LerXmlRps(const TVexaXmlNode* ARaiz) {
   t.IdentificacaoTomador.CpfCnpj = LerStr(r, "CpfCnpTom");
   t.RazaoSocial = LerStr(r, "RazSocTom");
   t.Endereco.TipoLogradouro = LerStr(r, "TipoLogtom");
-  t.Endereco.Endereco = LerStr(r, "LogTom");
-  t.Endereco.Numero = LerStr(r, "NumEndTom");
-  t.Endereco.Complemento = LerStr(r, "ComplEndTom");
-  t.Endereco.Bairro = LerStr(r, "BairroTom");
-  t.Endereco.xMunicipio = LerStr(r, "MunTom");
-  t.Endereco.UF = LerStr(r, "SiglaUFTom");
-  t.Endereco.CEP = LerStr(r, "CepTom");
+  LerEnderecoTomador(r, t.Endereco);
   t.Contato.Telefone = LerStr(r, "Telefone");
   t.IdentificacaoTomador.InscricaoMunicipal = LerStr(r, "InscricaoMunicipal");
 

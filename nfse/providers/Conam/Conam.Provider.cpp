@@ -1,6 +1,7 @@
 #include "Conam.Provider.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "Conam.GravarXml.hpp"
@@ -37,6 +38,14 @@ constexpr const char* kVersao = "2.00";
 std::string Campo(const char* Tag, const std::string& Valor) {
   return std::string("<") + Tag + ">" + EscaparTextoXml(Valor) + "</" + Tag + ">";
 }
+
+// The batch situations: codes, values and descriptions, row by row.
+constexpr std::array<std::string_view, 5> kCodigosSituacao{"1", "2", "3", "4", "5"};
+constexpr std::array<TSituacaoLoteRps, 5> kSituacoes{sLoteNaoProcessado, sLoteEmProcessamento, sLoteProcessadoErro,
+                                                     sLoteProcessadoAviso, sLoteProcessadoSucesso};
+constexpr std::array<std::string_view, 5> kDescricoesSituacao{
+    "Aguardando Processamento", "Em Processamento", "Lote Processado com Erro", "Lote Processado com Aviso",
+    "Lote Processado com Sucesso"};
 
 // The answer's messages that an answer step reads.
 constexpr const char* kListaMensagens = "Messages";
@@ -325,19 +334,22 @@ void TVexaNFSeProviderConam::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFS
   }
 }
 
-void TVexaNFSeProviderConam::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+void TVexaNFSeProviderConam::LerRespostaComMensagens(TNFSeWebserviceResponse& Response, const char* ATagProtocolo,
+                                                    const std::function<void(TVexaXmlNode* Raiz)>& Ler) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     ProcessarMensagemErros(Raiz, Response, kListaMensagens, kMensagem);
     Response.Sucesso = Response.Erros().Count() == 0;
-    Response.Protocolo = LerStr(Raiz, "Protocolo");
+    if (ATagProtocolo) Response.Protocolo = LerStr(Raiz, ATagProtocolo);
+    if (Ler) Ler(Raiz);
   });
 }
 
+void TVexaNFSeProviderConam::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerRespostaComMensagens(Response, "Protocolo");
+}
+
 void TVexaNFSeProviderConam::TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, kListaMensagens, kMensagem);
-    Response.Sucesso = Response.Erros().Count() == 0;
-    Response.Protocolo = LerStr(Raiz, "PrtCSerRps");
+  LerRespostaComMensagens(Response, "PrtCSerRps", [&](TVexaXmlNode* Raiz) {
     Response.Situacao = LerStr(Raiz, "PrtXSts");
     bool ok = false;
     Response.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, Response.Situacao));
@@ -345,9 +357,7 @@ void TVexaNFSeProviderConam::TratarRetornoConsultaSituacao(TNFSeConsultaSituacao
 }
 
 void TVexaNFSeProviderConam::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, kListaMensagens, kMensagem);
-    Response.Sucesso = Response.Erros().Count() == 0;
+  LerRespostaComMensagens(Response, nullptr, [&](TVexaXmlNode* Raiz) {
     TVexaXmlNode* xmlNotas = Filho(Raiz, "XML_Notas");
     if (!xmlNotas) return;
     TVexaXmlNode* reg20 = Filho(xmlNotas, "Reg20");
@@ -397,34 +407,22 @@ void TVexaNFSeProviderConam::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSe
 }
 
 void TVexaNFSeProviderConam::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    ProcessarMensagemErros(Raiz, Response, kListaMensagens, kMensagem);
-    Response.Sucesso = Response.Erros().Count() == 0;
-    Response.Protocolo = LerStr(Raiz, "PrtCSerRps");
-  });
+  LerRespostaComMensagens(Response, "PrtCSerRps");
 }
 
 // ---------------------------------------------------------------------------------------
 // Code tables
 
 std::string TVexaNFSeProviderConam::SituacaoLoteRpsToStr(TSituacaoLoteRps t) {
-  return EnumeradoToStr(t, {"1", "2", "3", "4", "5"},
-                        {sLoteNaoProcessado, sLoteEmProcessamento, sLoteProcessadoErro, sLoteProcessadoAviso,
-                         sLoteProcessadoSucesso});
+  return EnumeradoToStr<TSituacaoLoteRps>(t, kCodigosSituacao, kSituacoes);
 }
 
 TSituacaoLoteRps TVexaNFSeProviderConam::StrToSituacaoLoteRps(bool& ok, std::string_view s) {
-  return StrToEnumerado(ok, s, {"1", "2", "3", "4", "5"},
-                        {sLoteNaoProcessado, sLoteEmProcessamento, sLoteProcessadoErro, sLoteProcessadoAviso,
-                         sLoteProcessadoSucesso});
+  return StrToEnumerado<TSituacaoLoteRps>(ok, s, kCodigosSituacao, kSituacoes);
 }
 
 std::string TVexaNFSeProviderConam::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
-  return EnumeradoToStr(t,
-                        {"Aguardando Processamento", "Em Processamento", "Lote Processado com Erro",
-                         "Lote Processado com Aviso", "Lote Processado com Sucesso"},
-                        {sLoteNaoProcessado, sLoteEmProcessamento, sLoteProcessadoErro, sLoteProcessadoAviso,
-                         sLoteProcessadoSucesso});
+  return EnumeradoToStr<TSituacaoLoteRps>(t, kDescricoesSituacao, kSituacoes);
 }
 
 }  // namespace vexa

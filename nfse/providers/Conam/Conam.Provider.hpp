@@ -25,6 +25,7 @@
 // read into the note of its RPS number (a new note when none has it) and saved.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,6 +125,10 @@ private:
   std::string Login(const std::string& AExtra = "") const;
   // X119 / X120 for a missing login; true when both are there.
   bool ConferirLogin(TNFSeWebserviceResponse& Response) const;
+  // One answer step: the messages, Sucesso, Protocolo from the root's child ATagProtocolo
+  // (none when null), then Ler with the root.
+  void LerRespostaComMensagens(TNFSeWebserviceResponse& Response, const char* ATagProtocolo,
+                               const std::function<void(TVexaXmlNode* Raiz)>& Ler = {});
   // The tax-regime group of the batch, by its first note.
   static std::string GrupoTributacao(const TNFSe& ANota);
 };
