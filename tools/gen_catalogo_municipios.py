@@ -490,6 +490,20 @@ def enderecos_conam(row, chaves, familias_md):
     return chaves
 
 
+# Equiplano: one message namespace for the whole family, which only part of the rows give
+# (the others give no message namespace at all): when every row that gives it gives the
+# same one, it is written once in the provider section, so every municipality has it.
+PARCIAIS_NO_PROVEDOR = {"Equiplano": ["ProXMLNameSpace", "HomXMLNameSpace"]}
+
+
+def compartilhar_parciais(por_provedor, compartilhado):
+    for prov, chaves in PARCIAIS_NO_PROVEDOR.items():
+        for chave in chaves:
+            vistos = {c[chave] for c in por_provedor.get(prov, []) if c.get(chave)}
+            if len(vistos) == 1:
+                compartilhado.setdefault(prov, {})[chave] = vistos.pop()
+
+
 CABECALHO = """\
 ; Catálogo de municípios do componente NFS-e
 ;
@@ -687,6 +701,7 @@ def gerar(pasta_dados):
             vistos = [c.get(chave, "") for c in com_dados]
             if len(vistos) >= 2 and len(set(vistos)) == 1 and vistos[0] and vistos[0] != "*":
                 compartilhado.setdefault(prov, {})[chave] = vistos[0]
+    compartilhar_parciais(por_provedor, compartilhado)
 
     linhas = CABECALHO.rstrip("\n").split("\n")
     linhas.append("")

@@ -729,6 +729,8 @@ void TNFSeWClass::GerarIniValores(TMemIniFile& AINIRec) {
       .Valor("IrrfIndenizacao", v.IrrfIndenizacao)
       .Valor("RetencoesFederais", v.RetencoesFederais)
       .Valor("totalAproxTrib", v.totalAproxTrib);
+  // Read back by LerIniValores; written only when filled, so forms without it stay as they were.
+  if (!v.dsImpostos.empty()) TSecaoIni(*this, AINIRec, "Valores").Texto("dsImpostos", v.dsImpostos);
 }
 
 void TNFSeWClass::GerarIniValoresNFSe(TMemIniFile& AINIRec) {
