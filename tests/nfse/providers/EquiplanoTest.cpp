@@ -227,6 +227,8 @@ TEST(Equiplano, RpsIdentifierAndNamespace) {
   const std::string xml = Gerar(s);
   EXPECT_EQ(n.InfID.ID, "122");
   EXPECT_EQ(xml.rfind("<rps xmlns=\"" + kNsMensagem + "\">", 0), 0u) << xml;
+  // Rates such as "5.00" are within their size: a complete invoice gives no alert.
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->Alertas, "");
 }
 
 TEST(Equiplano, ServiceCodeSplit) {
@@ -481,6 +483,53 @@ TEST(Equiplano, GoldenRequestsOfEveryOperation) {
   }
 }
 
+// With a protocol the situation query sends it and not the lot number, even when one is
+// given; the lot query likewise.
+TEST(Equiplano, LotQueriesPreferTheProtocol) {
+  struct Caso {
+    const char* nome;
+    std::function<void(Cenario&)> executar;
+    std::function<const TNFSeWebserviceResponse&(Cenario&)> resposta;
+    std::string protocolo, lote;
+  };
+  const std::vector<Caso> casos = {
+      {"situation with both", [](Cenario& s) { s.c.ConsultarSituacao("P-9", "7"); },
+       [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaSituacao(); }, "P-9",
+       "<ausente>"},
+      {"situation with lot only", [](Cenario& s) { s.c.ConsultarSituacao("", "7"); },
+       [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaSituacao(); }, "<ausente>",
+       "7"},
+      {"lot query with both", [](Cenario& s) { s.c.ConsultarLoteRps("P-9", "7"); },
+       [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }, "P-9",
+       "<ausente>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Cenario s(Equiplano());
+    s.Responder(Resposta("x", Documento("x", "")));
+    k.executar(s);
+    const std::string& envio = k.resposta(s).ArquivoEnvio;
+    EXPECT_EQ(TextoEm(envio, {"nrProtocolo"}), k.protocolo) << envio;
+    EXPECT_EQ(TextoEm(envio, {"nrLoteRps"}), k.lote) << envio;
+    EXPECT_EQ(s.http->Requisicoes().size(), 1u);
+  }
+}
+
+// The lot counts the component's notes; the issuer's Simples option is the first note's.
+TEST(Equiplano, LotOfTwoNotes) {
+  Cenario s(Equiplano());
+  Completa(s, "10").OptanteSimplesNacional = snSim;
+  Completa(s, "11").OptanteSimplesNacional = snNao;
+  s.Responder(Resposta("esRecepcionarLoteRps", Documento("esEnviarLoteRpsResposta", "")));
+  s.c.Emitir("7", meAutomatico, false);
+  const std::string& envio = s.c.WebService().Emite().ArquivoEnvio;
+  EXPECT_EQ(TextoEm(envio, {"lote", "qtRps"}), "2");
+  EXPECT_EQ(TextoEm(envio, {"lote", "prestador", "isOptanteSimplesNacional"}), "1");
+  EXPECT_EQ(TextoEm(envio, {"lote", "prestador", "idEntidade"}), "23");
+  EXPECT_NE(envio.find("<listaRps><rps><nrRps>10</nrRps>"), std::string::npos) << envio;
+  EXPECT_NE(envio.find("</rps><rps><nrRps>11</nrRps>"), std::string::npos) << envio;
+}
+
 // The message travels escaped whole: the service reads back exactly the bytes signed,
 // a "&" of a value included.
 TEST(Equiplano, SignedMessageTravelsEscapedWhole) {
@@ -693,7 +742,9 @@ TEST(Equiplano, LotAnswers) {
     EXPECT_EQ(Itens(r.Erros()), k.erros);
     EXPECT_EQ(r.Sucesso, k.erros.empty());
     EXPECT_EQ(r.Protocolo, k.protocolo);
-    if (!k.protocolo.empty()) EXPECT_EQ(r.Data, EncodeDateTime(2024, 3, 5, 14, 31, 0));
+    if (!k.protocolo.empty()) {
+      EXPECT_EQ(r.Data, EncodeDateTime(2024, 3, 5, 14, 31, 0));
+    }
   }
   Cenario s(Equiplano());
   TNFSeEmiteResponse& r = s.c.WebService().Emite();
@@ -869,7 +920,9 @@ TEST(Equiplano, CancellationAnswers) {
     EXPECT_EQ(CodigosErro(r), k.erros);
     EXPECT_EQ(r.Sucesso, k.erros.empty());
     EXPECT_EQ(r.RetCancelamento().Situacao, k.situacao);
-    if (k.erros.empty()) EXPECT_EQ(r.RetCancelamento().DataHora, EncodeDateTime(2024, 3, 7, 8, 0, 0));
+    if (k.erros.empty()) {
+      EXPECT_EQ(r.RetCancelamento().DataHora, EncodeDateTime(2024, 3, 7, 8, 0, 0));
+    }
   }
 }
 
