@@ -664,6 +664,14 @@ TEST(Equiplano, EmbeddedCatalogueMunicipality) {
   c.ConsultarSituacao("P-1");
   EXPECT_EQ(CodigosErro(c.WebService().ConsultaSituacao()), std::vector<std::string>{""});
   EXPECT_TRUE(http.Requisicoes().empty());
+
+  // A row of the sources without message namespace has the family's too.
+  TVexaNFSeX balsaNova;
+  balsaNova.Configuracoes().Geral().SetCodigoMunicipio(4102307);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderEquiplano*>(balsaNova.Provider().get()), nullptr);
+  EXPECT_EQ(balsaNova.Provider()->GetConfigWebServices().Homologacao().XMLNameSpace, kNsMensagem);
+  EXPECT_EQ(balsaNova.Provider()->GetConfigWebServices().Producao().Recepcionar,
+            "https://www.esnfs.com.br:8444/enfsws/services/Enfs.EnfsHttpsSoap11Endpoint/");
 }
 
 TEST(Equiplano, FactoryAndServices) {
