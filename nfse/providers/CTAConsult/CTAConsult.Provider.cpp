@@ -1,6 +1,7 @@
 #include "CTAConsult.Provider.hpp"
 
 #include <array>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -218,7 +219,10 @@ void TVexaNFSeProviderCTAConsult::ProcessarMensagemErros(TVexaXmlNode* RootNode,
   }
 }
 
-void TVexaNFSeProviderCTAConsult::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+void TVexaNFSeProviderCTAConsult::LerRetorno(TNFSeWebserviceResponse& Response,
+                                             const std::function<void(TVexaXmlNode* Raiz)>& Ler,
+                                             const std::function<bool()>& Confirmado, std::string_view ACodigo,
+                                             std::string_view ADescricao) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     if (RespostaVazia(Raiz)) {
       AdicionarErro(Response, Cod201, Desc201);
@@ -226,15 +230,24 @@ void TVexaNFSeProviderCTAConsult::TratarRetornoEmitir(TNFSeEmiteResponse& Respon
     }
     Response.Protocolo = LerStr(Raiz, "protocolo");
     Response.Situacao = LerStr(Raiz, "codigoStatus");
-    Response.NumeroNota = LerStr(Raiz, "numeroNota");
-    Response.Link = LerStr(Raiz, "linkPdfNota");
-    Response.CodigoVerificacao = LerStr(Raiz, "chaveSeguranca");
-    static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+    Ler(Raiz);
     ProcessarMensagemErros(Raiz, Response, "erros", "erro");
-    // Neither an error nor an invoice: nothing says the invoice was issued.
-    if (Response.Erros().Count() == 0 && Response.NumeroNota.empty()) AdicionarErro(Response, Cod203, Desc203);
+    // Neither an error nor what the operation gives: nothing says it was done.
+    if (Response.Erros().Count() == 0 && !Confirmado()) AdicionarErro(Response, ACodigo, ADescricao);
     Response.Sucesso = Response.Erros().Count() == 0;
   });
+}
+
+void TVexaNFSeProviderCTAConsult::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerRetorno(
+      Response,
+      [&](TVexaXmlNode* Raiz) {
+        Response.NumeroNota = LerStr(Raiz, "numeroNota");
+        Response.Link = LerStr(Raiz, "linkPdfNota");
+        Response.CodigoVerificacao = LerStr(Raiz, "chaveSeguranca");
+        static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
+      },
+      [&] { return !Response.NumeroNota.empty(); }, Cod203, Desc203);
 }
 
 void TVexaNFSeProviderCTAConsult::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
@@ -260,18 +273,8 @@ void TVexaNFSeProviderCTAConsult::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& 
 }
 
 void TVexaNFSeProviderCTAConsult::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    if (RespostaVazia(Raiz)) {
-      AdicionarErro(Response, Cod201, Desc201);
-      return;
-    }
-    Response.Protocolo = LerStr(Raiz, "protocolo");
-    Response.Situacao = LerStr(Raiz, "codigoStatus");
-    ProcessarMensagemErros(Raiz, Response, "erros", "erro");
-    // Neither an error nor a protocol: nothing confirms the cancellation.
-    if (Response.Erros().Count() == 0 && Response.Protocolo.empty()) AdicionarErro(Response, Cod204, Desc204);
-    Response.Sucesso = Response.Erros().Count() == 0;
-  });
+  LerRetorno(
+      Response, [](TVexaXmlNode*) {}, [&] { return !Response.Protocolo.empty(); }, Cod204, Desc204);
 }
 
 std::string TVexaNFSeProviderCTAConsult::TributacaoToStr(TTributacao t) {

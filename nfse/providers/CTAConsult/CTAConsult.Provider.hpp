@@ -24,8 +24,10 @@
 // "RecepcaoNFSe_v1.00.xsd" and "CancelamentoNFSe_v1.00.xsd", which are not shipped.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
@@ -125,6 +127,11 @@ private:
   // "autenticacao" with "token".
   std::string Autenticacao() const;
   bool ExigirChaveAutoriz(TNFSeWebserviceResponse& Response);
+  // The frame of both answer steps: X201 for an answer element with nothing in it;
+  // "protocolo" and "codigoStatus", then Ler, then the errors; without errors and
+  // without Confirmado, the error ACodigo / ADescricao.
+  void LerRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Raiz)>& Ler,
+                  const std::function<bool()>& Confirmado, std::string_view ACodigo, std::string_view ADescricao);
 };
 
 }  // namespace vexa

@@ -199,19 +199,18 @@ Argumentos ArgumentosDe(const std::string& Envelope) {
 }
 
 // The service's answer: the result document escaped in "return".
-std::string Resposta(const std::string& Operacao, const std::string& Documento) {
+std::string Resposta(const std::string& Documento) {
   return "<ns2:executarResponse xmlns:ns2=\"" + std::string(kWebService) + "\"><return>" +
          EscaparTextoXml(Documento) + "</return></ns2:executarResponse>";
-  (void)Operacao;
 }
 
 std::string RetornoEmissao(const std::string& Conteudo) {
-  return Resposta("", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retornoNfseLote xmlns=\"" + std::string(kNameSpace) +
+  return Resposta("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retornoNfseLote xmlns=\"" + std::string(kNameSpace) +
                           "\">" + Conteudo + "</retornoNfseLote>");
 }
 
 std::string RetornoCancelamento(const std::string& Conteudo) {
-  return Resposta("", "<retornoCancelamentoNfseLote xmlns=\"" + std::string(kNameSpace) + "\">" + Conteudo +
+  return Resposta("<retornoCancelamentoNfseLote xmlns=\"" + std::string(kNameSpace) + "\">" + Conteudo +
                           "</retornoCancelamentoNfseLote>");
 }
 
