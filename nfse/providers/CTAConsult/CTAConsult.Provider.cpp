@@ -37,11 +37,10 @@ constexpr const char* kFamilia = "CTAConsult";
 const std::vector<std::string> kSecretos = {"token"};
 
 // The tax types in code order.
-constexpr std::array<std::string_view, 9> kCodigosTributacao = {"1", "2", "3", "4", "5",
-                                                                        "6", "7", "8", "9"};
+constexpr std::array<std::string_view, 9> kCodigosTributacao = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 constexpr std::array<TTributacao, 9> kTributacoes = {
-    ttIsentaISS,    ttImune, ttExigibilidadeSusp, ttTributavel, ttNaoIncidencianoMunic, ttTributavelSN,
-    ttTributavelFixo, ttNaoTributavel, ttMEI};
+    ttIsentaISS,    ttImune,          ttExigibilidadeSusp, ttTributavel, ttNaoIncidencianoMunic,
+    ttTributavelSN, ttTributavelFixo, ttNaoTributavel,     ttMEI};
 constexpr std::array<std::string_view, 9> kDescricoesTributacao = {
     "1 - Isenta de ISS",
     "2 - Imune",
