@@ -192,6 +192,8 @@ std::string CabecalhoEsquema(const TEsquemaMensagens& AEsquema, const std::strin
   const std::string& P = AEsquema.PrefixoCabecalho;
   const std::string& V = AEsquema.VersaoCabecalho;
   const std::string ns = ParseText(ABase + AEsquema.CaminhoCabecalho, false);
+  if (P.empty())
+    return "<cabecalho versao=\"" + V + "\" xmlns=\"" + ns + "\"><versaoDados>" + V + "</versaoDados></cabecalho>";
   return "<" + P + ":cabecalho versao=\"" + V + "\" xmlns:" + P + "=\"" + ns + "\"><versaoDados>" + V +
          "</versaoDados></" + P + ":cabecalho>";
 }

@@ -253,7 +253,8 @@ struct TEsquemaMensagens {
   std::string PrefixoTS;  // ConfigMsgDados.PrefixoTS (RPS types)
   std::vector<TMensagemEsquema> Mensagens;
   // The header: "<P:cabecalho versao=\"V\" xmlns:P=\"" + the base + CaminhoCabecalho +
-  // "\"><versaoDados>V</versaoDados></P:cabecalho>".
+  // "\"><versaoDados>V</versaoDados></P:cabecalho>"; without P the namespace is the
+  // header's default one ("<cabecalho versao=\"V\" xmlns=\"...\">").
   std::string PrefixoCabecalho;
   std::string VersaoCabecalho;
   std::string CaminhoCabecalho;

@@ -112,20 +112,23 @@ void TVexaNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
     return;
   }
 
+  const std::string A = AtributosFilhosLote();
   std::string Prestador = IdentificacaoEmitente(T);
-  if (ConfigMsgDados().GerarPrestadorLoteRps) Prestador = Elemento(T, "Prestador", Prestador);
+  if (ConfigMsgDados().GerarPrestadorLoteRps) Prestador = Elemento(T, "Prestador", Prestador, A);
   const int Quantidade = Componente(FAOwner).NotasFiscais().Count();
   const TMetodo Metodo = modo == meLoteAssincrono ? tmRecepcionar
                          : modo == meLoteSincrono ? tmRecepcionarSincrono
                                                   : tmTeste;
-  const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote)) + Prestador +
+  const std::string Lote = Elemento(T, "NumeroLote", Valor(Response.NumeroLote), A) + Prestador +
                            TextoNaMensagem(Metodo, pmLoteAposPrestador, T) +
-                           Elemento(T, "QuantidadeRps", std::to_string(Quantidade)) +
-                           TextoNaMensagem(Metodo, pmLoteAntesListaRps, T) + Elemento(T, "ListaRps", Params.Xml);
+                           Elemento(T, "QuantidadeRps", std::to_string(Quantidade), A) +
+                           TextoNaMensagem(Metodo, pmLoteAntesListaRps, T) + Elemento(T, "ListaRps", Params.Xml, A);
   Response.ArquivoEnvio =
       Elemento(M, Params.TagEnvio, Elemento(M, "LoteRps", Lote, Params.NameSpace2 + Params.IdAttr + Params.Versao),
                Params.NameSpace);
 }
+
+std::string TVexaNFSeProviderABRASFv2::AtributosFilhosLote() const { return {}; }
 
 TVexaXmlNode* TVexaNFSeProviderABRASFv2::NfseDoCompNfse(TVexaXmlNode* AComp) { return Filho(AComp, "Nfse"); }
 

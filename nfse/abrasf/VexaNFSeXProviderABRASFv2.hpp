@@ -212,6 +212,9 @@ protected:
   // The lot query's answer as TratarRetornoConsultaLoteRps reads it; the cancellation
   // and substitution marks of each "CompNfse" only when LerMarcas.
   void LerRespostaConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response, bool LerMarcas);
+  // Attributes of the lot's children NumeroLote, Prestador, QuantidadeRps and ListaRps
+  // (a namespace declaration each); none here.
+  virtual std::string AtributosFilhosLote() const;
 };
 
 }  // namespace vexa
