@@ -374,6 +374,21 @@ std::string SerializarSemQuebras(xmlDoc* doc) {
 
 [[noreturn]] void Falha(const std::string& msg) { throw EVexaDFeException(msg); }
 
+// The one attribute of an attribute text (" Id=\"V1\"") set on the node through the DOM, so
+// its value is written escaped; empty text sets nothing. A text that is not exactly one
+// attribute (a value breaking out of its quotes, markup) is refused.
+void DefinirAtributo(xmlNode* no, const std::string& atributo) {
+  if (Trim(atributo).empty()) return;
+  ErroLibXml erro;
+  DocPtr doc = LerXml("<a" + atributo + "/>", erro);
+  xmlNode* a = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+  if (!a || !a->properties || a->properties->next || a->properties->ns || a->nsDef || a->children)
+    Falha("Erro: atributo inválido para " + Texto(no->name) + ": " + atributo);
+  xmlChar* valor = xmlNodeListGetString(doc.get(), a->properties->children, 1);
+  xmlSetProp(no, a->properties->name, valor ? valor : reinterpret_cast<const xmlChar*>(""));
+  xmlFree(valor);
+}
+
 }  // namespace
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL) {}
@@ -455,13 +470,25 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   const TSSLDgst dgst = FpDFeSSL.SSLDgst;
   const std::string digestValue = FpDFeSSL.CalcHash(CanonC14n(doc.get(), assinado, nullptr), dgst, outBase64, false);
 
-  const std::string modelo =
-      "<a>" + SignatureElement(uri, true, IdSignature, dgst, IdSignatureValue) + "</a>";
+  // The template holds no outside value: the reference, the signature's Id and its value's
+  // Id are set on its nodes, escaped by the DOM.
+  const std::string modelo = "<a>" + SignatureElement("", true, "", dgst) + "</a>";
   ErroLibXml erroModelo;
   DocPtr docModelo = LerXml(modelo, erroModelo);
   if (!docModelo) Falha(TentaPegarMensagemErroDetalhada("Erro: Falha ao interpretar o XML \"xmlReadMemory\"", erroModelo));
   xmlNode* assinatura = xmlDocCopyNode(xmlFirstElementChild(xmlDocGetRootElement(docModelo.get())), doc.get(), 1);
   if (!assinatura) Falha("Erro ao selecionar os elementos do XML.");
+  if (!uri.empty())
+    if (xmlNode* referencia = LibXmlLookUpNode(assinatura, "Reference", CXmlDSigNamespace))
+      xmlSetProp(referencia, BAD_CAST "URI", BAD_CAST("#" + uri).c_str());
+  try {
+    DefinirAtributo(assinatura, IdSignature);
+    if (xmlNode* valor = LibXmlLookUpNode(assinatura, "SignatureValue", CXmlDSigNamespace))
+      DefinirAtributo(valor, IdSignatureValue);
+  } catch (...) {
+    xmlFreeNode(assinatura);
+    throw;
+  }
   if (!(anterior ? xmlAddNextSibling(anterior, assinatura) : xmlAddChild(destino, assinatura))) {
     xmlFreeNode(assinatura);
     Falha("Erro ao selecionar os elementos do XML.");

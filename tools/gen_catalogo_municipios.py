@@ -262,6 +262,7 @@ VERSAO_PADRAO = {
     "ABase": "2.01",
     "ModernizacaoPublica": "2.02",
     "SigCorp": "2.03",
+    "Giss": "2.04",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,

@@ -419,7 +419,7 @@ void TNFSeR_ABRASFv2::LerEnderecoTomador(const TVexaXmlNode* ANode) {
   if (const TVexaXmlNode* ext = Filho(ANode, "EnderecoExterior")) {
     const std::string completo = LerStr(ext, "EnderecoCompletoExterior");
     if (!completo.empty()) e.Endereco = completo;
-    e.CodigoPais = LerInt(ext, "CodigoPais");
+    e.CodigoPais = LerCodigoPaisTomador(ext);
     if (e.CodigoPais > 0 && e.CodigoPais != 1058) e.UF = "EX";
   }
 }

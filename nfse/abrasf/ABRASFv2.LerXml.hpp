@@ -40,7 +40,7 @@ public:
   virtual TDateTime LerDataEmissaoRps(const TVexaXmlNode* ANode);        // "DataEmissao" of the RPS
   virtual TDateTime LerCompetencia(const TVexaXmlNode* ANode);           // "Competencia"
   virtual int LerCodigoPaisServico(const TVexaXmlNode* ANode);           // "CodigoPais"
-  virtual int LerCodigoPaisTomador(const TVexaXmlNode* ANode);           // "CodigoPais"
+  virtual int LerCodigoPaisTomador(const TVexaXmlNode* ANode);           // "CodigoPais" (Endereco, EnderecoExterior)
 
   // ---- Overridable group readers
   virtual void LerPrestadorServico(const TVexaXmlNode* ANode);

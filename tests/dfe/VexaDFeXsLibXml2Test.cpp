@@ -223,6 +223,30 @@ TEST(XmlSignLibXml2, SignedRpsIsAcceptedByXmlSec) {
   EXPECT_TRUE(a.ssl.VerificarAssinatura(lote, msg, "InfDeclaracaoPrestacaoServico")) << msg;
 }
 
+// The signature's Id and its value's Id are attributes set on the signature's nodes: a
+// value is written escaped and the document verifies; a text that is not exactly one
+// attribute (a value breaking out of its quotes) is refused and nothing is signed. The
+// reference names an identifier holding '&' as the document does.
+TEST(XmlSignLibXml2, SignatureIdsAreAttributesOfTheSignature) {
+  Assinador a;
+  const std::string rps = Rps("R&amp;1");
+  const std::string assinado = a.ssl.Assinar(rps, "Rps", "InfDeclaracaoPrestacaoServico", "", "", " Id=\"S&amp;1\"",
+                                             "", " Id=\"ID_ASSINATURA_R&amp;1\"");
+  EXPECT_NE(assinado.find("<Reference URI=\"#R&amp;1\">"), std::string::npos) << assinado;
+  EXPECT_NE(assinado.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"S&amp;1\">"),
+            std::string::npos)
+      << assinado;
+  EXPECT_NE(assinado.find("<SignatureValue Id=\"ID_ASSINATURA_R&amp;1\">"), std::string::npos) << assinado;
+  std::string saida;
+  EXPECT_TRUE(XmlSecVerifica(assinado, "InfDeclaracaoPrestacaoServico", &saida, "")) << saida;
+
+  for (const char* atributo : {" Id=\"V1\" Outro=\"x\"", " Id=\"V1\"><Injetado/", " Id=V1", " xmlns:p=\"urn:x\""}) {
+    SCOPED_TRACE(atributo);
+    EXPECT_EQ(Msg([&] { a.ssl.Assinar(Rps("R2"), "Rps", "InfDeclaracaoPrestacaoServico", "", "", "", "", atributo); }),
+              std::string("Erro: atributo inválido para SignatureValue: ") + atributo);
+  }
+}
+
 TEST(XmlSignLibXml2, EveryDigestVerifies) {
   for (TSSLDgst d : {dgstSHA1, dgstSHA256, dgstSHA512}) {
     Assinador a(C().empresa, d);

@@ -4,6 +4,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
 
 namespace vexa {
 
@@ -74,7 +75,10 @@ void TVexaNFSeProviderGiss204::Configuracao() {
 
 void TVexaNFSeProviderGiss204::IniciarOperacao() {
   TVexaNFSeProviderFamilia::IniciarOperacao();
+  // Whether requests are validated stays the user's choice.
+  const bool validar = ConfigSchemas().Validar;
   AplicarEsquemaMensagens(*Familia().Config.Mensagens);
+  ConfigSchemas().Validar = validar;
 }
 
 void TVexaNFSeProviderGiss204::DefinirPrefixos(const char* AMensagem, const char* ATipos) {
@@ -122,14 +126,21 @@ void TVexaNFSeProviderGiss204::PrepararConsultaNFSeServicoTomado(TNFSeConsultaNF
 }
 
 void TVexaNFSeProviderGiss204::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  // The cancellation a substitution carries is part of that request, without prefixes.
-  if (!PedidoDeSubstituicao(Response)) DefinirPrefixos("ns3", "ns4");
+  // The cancellation a substitution carries is part of that request: without prefixes,
+  // as the substitution (it is built before the substitution's own preparation).
+  if (PedidoDeSubstituicao(Response))
+    DefinirPrefixos("", "");
+  else
+    DefinirPrefixos("ns3", "ns4");
   TVexaNFSeProviderFamilia::PrepararCancelaNFSe(Response);
 }
 
 void TVexaNFSeProviderGiss204::GerarMsgDadosConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response,
                                                                  TNFSeParamsResponse& Params) {
-  if (!Params.Prefixo2.empty()) Params.Xml = TrocarNasMarcas(Params.Xml, Params.Prefixo2, Params.Prefixo);
+  // The group's values are escaped: every "<" is a tag, start or end.
+  if (!Params.Prefixo2.empty())
+    for (const std::string a : {"<", "</"})
+      Params.Xml = FastStringReplace(Params.Xml, a + Params.Prefixo2, a + Params.Prefixo, rfReplaceAll);
   TVexaNFSeProviderFamilia::GerarMsgDadosConsultaNFSeporFaixa(Response, Params);
 }
 
@@ -144,9 +155,14 @@ void TVexaNFSeProviderGiss204::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse
                                     Params.CodigoVerificacao;
   const std::string InfPedido = Elemento(T, "IdentificacaoNfse", Identificacao) +
                                 Elemento(T, "CodigoCancelamento", Valor(inf.CodCancelamento)) + Params.Motivo;
+  // A substitution's cancellation is signed in the namespace of the substitution that
+  // will hold it, so that its signature still verifies there.
+  const std::string NameSpace = PedidoDeSubstituicao(Response)
+                                    ? " xmlns=\"" + Valor(ConfigMsgDados().SubstituirNFSe().xmlns) + "\""
+                                    : Params.NameSpace;
   Response.ArquivoEnvio = Elemento(
       M, "CancelarNfseEnvio", Elemento(M, "Pedido", Elemento(T, "InfPedidoCancelamento", InfPedido, Params.IdAttr)),
-      Params.NameSpace);
+      NameSpace);
 }
 
 }  // namespace vexa

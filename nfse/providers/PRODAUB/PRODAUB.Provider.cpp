@@ -48,6 +48,7 @@ std::string TVexaNFSeProviderPRODAUB204::DefinirIDCancelamento(std::string_view,
                                                                std::string_view NumNfse) {
   const std::string& attr = ConfigGeral().Identificador;
   if (attr.empty()) return {};
+  // The number as given (not reduced to digits); the base hands it over escaped.
   return " " + attr + "=\"ID_PEDIDO_CANCELAMENTO_" + std::string(NumNfse) + "\"";
 }
 

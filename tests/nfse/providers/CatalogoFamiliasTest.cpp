@@ -417,3 +417,20 @@ TEST(CatalogoFamilias, SigCorpRowsSplitByAddress) {
 }
 
 }  // namespace vexa
+
+#include "Giss.Provider.hpp"
+
+namespace vexa {
+
+// The GISSONLINE rows: Giss at layout 2.04 (the sources give no addresses).
+TEST(CatalogoFamilias, GissMunicipalities) {
+  for (int codigo : {3548500, 2610707, 3523909, 3525904, 4128104}) {
+    SCOPED_TRACE(codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(codigo);
+    EXPECT_NE(dynamic_cast<TVexaNFSeProviderGiss204*>(c.Provider().get()), nullptr);
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, ve204);
+  }
+}
+
+}  // namespace vexa

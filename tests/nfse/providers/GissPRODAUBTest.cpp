@@ -169,7 +169,9 @@ TEST(Giss, RootsPrefixesAndNamespacesPerOperation) {
 TEST(Giss, LotOfThreeDeclaresTheTypesNamespaceOnEachChild) {
   Cenario s(Giss());
   for (const char* n : {"1", "2", "3"}) s.NovaNota(n);
-  const std::string lote = Enviar(s, tmRecepcionar);
+  s.Responder(Resposta(tmRecepcionar, RespostaComErro("EnviarLoteRpsResposta", "E160", "T")));
+  s.c.Emitir("1", meLoteAssincrono, false);
+  const std::string lote = s.c.WebService().Emite().ArquivoEnvio;
   const std::string d = " xmlns=\"" + kTipos + "\">";
   EXPECT_NE(lote.find("<LoteRps Id=\"Lote_1\" versao=\"2.04\"><NumeroLote" + d + "1</NumeroLote><Prestador" + d),
             std::string::npos)
@@ -192,13 +194,19 @@ TEST(Giss, RequestsDoNotDependOnWhatRanBefore) {
       {{tmConsultarLote}, tmSubstituirNFSe},
       {{tmRecepcionar}, tmSubstituirNFSe},
       {{tmSubstituirNFSe}, tmCancelarNFSe},
+      {{tmConsultarNFSePorRps, tmCancelarNFSe}, tmRecepcionar},
+      {{tmConsultarNFSePorFaixa}, tmSubstituirNFSe},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(std::string(OperacaoABRASFv2(k.Antes.front()).Nome) + " -> " + OperacaoABRASFv2(k.Metodo).Nome);
     Cenario novo(Giss());
     const std::string esperado = Enviar(novo, k.Metodo);
+    ASSERT_FALSE(esperado.empty());
     Cenario s(Giss());
-    for (TMetodo m : k.Antes) Enviar(s, m);
+    for (TMetodo m : k.Antes) {
+      EXPECT_FALSE(Enviar(s, m).empty());
+      s.c.NotasFiscais().Clear();  // each operation with its own invoice
+    }
     EXPECT_EQ(Enviar(s, k.Metodo), esperado);
   }
 }
@@ -281,26 +289,32 @@ TEST(Giss, CountryCodesBothWays) {
   n.Servico.CodigoPais = 0;
   const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
   EXPECT_NE(xml.find("<EnderecoExterior><CodigoPais>0076</CodigoPais>"), std::string::npos) << xml;
-  // An ISO code the table lacks is read as 0.
-  TNFSe lida;
-  auto leitor = dynamic_cast<TVexaNFSeProviderGiss204&>(*s.c.Provider()).CriarLeitorXml(lida);
-  std::string semPais = xml;
-  semPais.replace(semPais.find("0076"), 4, "0248");
-  leitor->Arquivo = semPais;
-  ASSERT_TRUE(leitor->LerXml());
-  EXPECT_EQ(lida.Tomador.Endereco.CodigoPais, 0);
+  // Read back as IBGE; an ISO code the table lacks is read as 0.
+  for (const auto& [iso, ibge] : std::vector<std::pair<std::string, int>>{{"0076", 1058}, {"0840", 2496}, {"0248", 0}}) {
+    SCOPED_TRACE(iso);
+    TNFSe lida;
+    auto leitor = dynamic_cast<TVexaNFSeProviderGiss204&>(*s.c.Provider()).CriarLeitorXml(lida);
+    std::string outro = xml;
+    outro.replace(outro.find("0076"), 4, iso);
+    leitor->Arquivo = outro;
+    ASSERT_TRUE(leitor->LerXml());
+    EXPECT_EQ(lida.Tomador.Endereco.CodigoPais, ibge);
+  }
 }
 
-TEST(Giss, SignedLotLotQueryAndCancellationVerify) {
+TEST(Giss, SignedLotLotQueryCancellationAndSubstitutionVerify) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   const std::string lote = kBaseProducao + "/enviar-lote-rps-envio-v2_04.xsd";
+  const std::string sub = kBaseProducao + "/substituir-nfse-envio-v2_04.xsd";
   const std::string ids = " --id-attr:Id '" + kTipos + ":InfDeclaracaoPrestacaoServico' --id-attr:Id '" + lote +
-                          ":LoteRps' --id-attr:Id '" + kTipos + ":InfPedidoCancelamento'";
+                          ":LoteRps' --id-attr:Id '" + kTipos + ":InfPedidoCancelamento' --id-attr:Id '" + sub +
+                          ":SubstituicaoNfse' --id-attr:Id '" + sub + ":InfPedidoCancelamento'";
   struct Caso {
     TMetodo Metodo;
     int Assinaturas;
   };
-  for (const Caso& k : {Caso{tmRecepcionar, 3}, Caso{tmConsultarLote, 1}, Caso{tmCancelarNFSe, 1}}) {
+  for (const Caso& k : {Caso{tmRecepcionar, 3}, Caso{tmConsultarLote, 1}, Caso{tmCancelarNFSe, 1},
+                        Caso{tmSubstituirNFSe, 2}}) {
     SCOPED_TRACE(OperacaoABRASFv2(k.Metodo).Nome);
     OpcoesCenario o = Giss();
     o.CertificadoReal = true;
@@ -353,7 +367,7 @@ TEST(PRODAUB, CancellationLotAndSubstitution) {
     s.c.CancelarNFSe(inf);
     const std::string& msg = s.c.WebService().CancelaNFSe().ArquivoEnvio;
     EXPECT_NE(msg.find("<InfPedidoCancelamento Id=\"ID_PEDIDO_CANCELAMENTO_789\""), std::string::npos) << msg;
-    EXPECT_NE(msg.find("<SignatureValue Id=\"ID_ASSINATURA_PEDIDO_CANCELAMENTO_789\">"), std::string::npos) << msg;
+    EXPECT_EQ(s.Assinados, (std::vector<std::string>{"Pedido|InfPedidoCancelamento"}));
   }
   {
     Cenario s(PRODAUB());
@@ -363,10 +377,19 @@ TEST(PRODAUB, CancellationLotAndSubstitution) {
               std::string::npos)
         << lote;
   }
+  // The substitution: only the cancellation it carries is signed (as every cancellation);
+  // neither the replacing RPS nor the request.
   Cenario s(PRODAUB());
   const std::string sub = Enviar(s, tmSubstituirNFSe);
-  EXPECT_NE(sub.find("<SubstituicaoNfse"), std::string::npos) << sub;
-  EXPECT_EQ(sub.find("Signature"), std::string::npos) << sub;
+  EXPECT_NE(sub.find("<SubstituicaoNfse Id=\"Sub_10\"><Pedido><InfPedidoCancelamento Id=\"ID_PEDIDO_CANCELAMENTO_7\""),
+            std::string::npos)
+      << sub;
+  EXPECT_EQ(Ocorrencias(sub, "<Signature"), 1) << sub;
+  EXPECT_NE(sub.find("</Pedido><Signature/><Rps>"), std::string::npos) << sub;
+  EXPECT_NE(sub.find("</InfDeclaracaoPrestacaoServico></Rps></SubstituicaoNfse></SubstituirNfseEnvio>"),
+            std::string::npos)
+      << sub;
+  EXPECT_EQ(s.Assinados, (std::vector<std::string>{"Pedido|InfPedidoCancelamento"}));
 }
 
 TEST(PRODAUB, SignedRpsLotAndCancellationVerifyAndTheLotIsValid) {
@@ -379,10 +402,11 @@ TEST(PRODAUB, SignedRpsLotAndCancellationVerifyAndTheLotIsValid) {
   {
     Cenario s(o);
     s.NovaNota("12");
-    const std::string lote = Enviar(s, tmRecepcionarSincrono);
+    const std::string lote = Enviar(s, tmRecepcionarSincrono);  // RPS 12 and 10
     EXPECT_NE(lote.find("<SignatureValue Id=\"ID_ASSINATURA_1\">"), std::string::npos) << lote;
     EXPECT_NE(lote.find("<SignatureValue Id=\"ID_ASSINATURA_12A1\">"), std::string::npos) << lote;
-    VerificarComXmlsec(s, "lote.xml", lote, ids, 2);
+    EXPECT_NE(lote.find("<SignatureValue Id=\"ID_ASSINATURA_10A1\">"), std::string::npos) << lote;
+    VerificarComXmlsec(s, "lote.xml", lote, ids, 3);
     VerificarComXmlsec(s, "rps.xml", s.c.NotasFiscais().Items(0)->XmlRps, ids, 1);
     const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
     if (std::filesystem::exists(xsd))
@@ -390,13 +414,21 @@ TEST(PRODAUB, SignedRpsLotAndCancellationVerifyAndTheLotIsValid) {
     else
       std::cout << "[ SKIPPED ] ../shared/schemas absent: lot not validated\n";
   }
-  Cenario s(o);
-  s.Responder(Resposta(tmCancelarNFSe, RespostaComErro("CancelarNfseResposta", "E160", "T")));
-  TInfCancelamento inf;
-  inf.NumeroNFSe = "789";
-  inf.CodCancelamento = "1";
-  s.c.CancelarNFSe(inf);
-  VerificarComXmlsec(s, "cancelamento.xml", s.c.WebService().CancelaNFSe().ArquivoEnvio, ids, 1);
+  // The NFS-e number as given, escaped in both Ids; the document stays well-formed and verifies.
+  for (const auto& [numero, id] : std::vector<std::pair<std::string, std::string>>{
+           {"789", "PEDIDO_CANCELAMENTO_789"}, {"78&\"9", "PEDIDO_CANCELAMENTO_78&amp;&quot;9"}}) {
+    SCOPED_TRACE(numero);
+    Cenario s(o);
+    s.Responder(Resposta(tmCancelarNFSe, RespostaComErro("CancelarNfseResposta", "E160", "T")));
+    TInfCancelamento inf;
+    inf.NumeroNFSe = numero;
+    inf.CodCancelamento = "1";
+    s.c.CancelarNFSe(inf);
+    const std::string& canc = s.c.WebService().CancelaNFSe().ArquivoEnvio;
+    EXPECT_NE(canc.find(" Id=\"ID_" + id + "\"><IdentificacaoNfse>"), std::string::npos) << canc;
+    EXPECT_NE(canc.find("<SignatureValue Id=\"ID_ASSINATURA_" + id + "\">"), std::string::npos) << canc;
+    VerificarComXmlsec(s, "cancelamento.xml", canc, ids, 1);
+  }
 }
 
 }  // namespace vexa::teste
