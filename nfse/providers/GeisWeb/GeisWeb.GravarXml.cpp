@@ -52,7 +52,11 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_GeisWeb::GerarServico() {
   servico->AppendChild(std::move(valores));
   servico->AppendChild(AddNode(tcStr, kID, "CodigoServico", 1, 4, kSempre, OnlyNumber(s.ItemListaServico)));
   servico->AppendChild(AddNode(tcStr, kID, "TipoLancamento", 1, 1, kSempre, TipoLancamentoToStr(s.TipoLancamento)));
-  servico->AppendChild(AddNode(tcStr, kID, "Discriminacao", 1, 1500, kSempre, TrocarQuebraDeLinha(s.Discriminacao)));
+  // Line breaks as the provider's line-break text, which the reader turns back into them.
+  std::string discriminacao = TrocarQuebraDeLinha(s.Discriminacao);
+  const std::string quebra = QuebraDeLinhaProvedor();
+  if (!quebra.empty()) discriminacao = ChangeLineBreak(discriminacao, quebra);
+  servico->AppendChild(AddNode(tcStr, kID, "Discriminacao", 1, 1500, kSempre, discriminacao));
   servico->AppendChild(AddNode(tcStr, kID, "MunicipioPrestacaoServico", 1, 100, kSempre, s.MunicipioPrestacaoServico));
   return servico;
 }
