@@ -300,6 +300,8 @@ TEST(GeisWebProvider, MessagesOfTheQueriesAndTheCancellation) {
   EXPECT_EQ(s->c.WebService().ConsultaLoteRps().ArquivoEnvio,
             "<ConsultaLoteRps><CnpjCpf>11222333000181</CnpjCpf><Consulta><CnpjCpfPrestador>11222333000181"
             "</CnpjCpfPrestador><NumeroLote>7&amp;8</NumeroLote></Consulta></ConsultaLoteRps>");
+  // The message is escaped whole on the wire: the service reads back exactly that text.
+  EXPECT_EQ(Parametro(s->Ultima().Body, "ConsultaLoteRps"), s->c.WebService().ConsultaLoteRps().ArquivoEnvio);
   // No motive nor any other field of the request goes.
   Cancelar(*s, "15");
   EXPECT_EQ(s->c.WebService().CancelaNFSe().ArquivoEnvio,
