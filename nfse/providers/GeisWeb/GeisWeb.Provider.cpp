@@ -199,6 +199,16 @@ TNotaFiscal& TVexaNFSeProviderGeisWeb::CarregarNota(TIndiceNotas& AIndice, const
   return nota;
 }
 
+void TVexaNFSeProviderGeisWeb::CarregarNotasNfse(TNFSeWebserviceResponse& Response, TVexaXmlNode* ARaiz) {
+  const std::vector<TVexaXmlNode*> notas = Filhos(ARaiz, "Nfse");
+  if (notas.empty()) {
+    AdicionarErro(Response, Cod203, Desc203);
+    return;
+  }
+  TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+  for (TVexaXmlNode* nfse : notas) CarregarNota(indice, *nfse, LerStr(Filho(nfse, "IdentificacaoNfse"), "NumeroRps"));
+}
+
 void TVexaNFSeProviderGeisWeb::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                                                       const std::string&, const std::string& AMessageTag) {
   for (TVexaXmlNode* msg : Filhos(RootNode, AMessageTag.empty() ? "Msg" : AMessageTag)) {
@@ -316,15 +326,7 @@ void TVexaNFSeProviderGeisWeb::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeRe
 }
 
 void TVexaNFSeProviderGeisWeb::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
-  LerResposta(*this, Response, [&](TVexaXmlNode* Raiz) {
-    const std::vector<TVexaXmlNode*> notas = Filhos(Raiz, "Nfse");
-    if (notas.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
-    for (TVexaXmlNode* nfse : notas) CarregarNota(indice, *nfse, LerStr(Filho(nfse, "IdentificacaoNfse"), "NumeroRps"));
-  });
+  LerResposta(*this, Response, [&](TVexaXmlNode* Raiz) { CarregarNotasNfse(Response, Raiz); });
 }
 
 // ---- Link query
@@ -375,13 +377,7 @@ void TVexaNFSeProviderGeisWeb::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Res
 void TVexaNFSeProviderGeisWeb::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
   LerResposta(*this, Response, [&](TVexaXmlNode* Raiz) {
     Response.NumeroLote = LerStr(Raiz, "NumeroLote");
-    const std::vector<TVexaXmlNode*> notas = Filhos(Raiz, "Nfse");
-    if (notas.empty()) {
-      AdicionarErro(Response, Cod203, Desc203);
-      return;
-    }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
-    for (TVexaXmlNode* nfse : notas) CarregarNota(indice, *nfse, LerStr(Filho(nfse, "IdentificacaoNfse"), "NumeroRps"));
+    CarregarNotasNfse(Response, Raiz);
   });
 }
 

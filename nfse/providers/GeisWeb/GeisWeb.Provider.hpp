@@ -137,6 +137,9 @@ private:
   // ANo loaded into the invoice of the RPS number ANumeroRps (a new invoice when none has
   // it or the number is empty; the index learns it), and saved.
   TNotaFiscal& CarregarNota(TIndiceNotas& AIndice, const TVexaXmlNode& ANo, const std::string& ANumeroRps);
+  // The answer's "Nfse" children, each loaded by the RPS number of its identification;
+  // X203 without any.
+  void CarregarNotasNfse(TNFSeWebserviceResponse& Response, TVexaXmlNode* ARaiz);
 };
 
 }  // namespace vexa
