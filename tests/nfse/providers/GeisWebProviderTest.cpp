@@ -548,12 +548,19 @@ TEST(GeisWebProvider, AnswersInWindows1252OrNotXml) {
     s->c.Emitir("1", meAutomatico, false);
     EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()), k.erros);
   }
-  auto s = NovoGeisWeb();
-  s->NovaNota("10");
-  s->ResponderTexto("Servico indisponivel");
-  s->c.Emitir("1", meAutomatico, false);
-  EXPECT_EQ(CodigosErro(s->c.WebService().Emite()), std::vector<std::string>{"X999"});
-  EXPECT_FALSE(s->c.WebService().Emite().Sucesso);
+  struct Falha {
+    const char* resposta;
+    const char* codigo;
+  };
+  for (const Falha& k : {Falha{"Servico indisponivel", "X999"}, Falha{" \r\n\t ", "X201"}}) {
+    SCOPED_TRACE(k.codigo);
+    auto s = NovoGeisWeb();
+    s->NovaNota("10");
+    s->ResponderTexto(k.resposta);
+    s->c.Emitir("1", meAutomatico, false);
+    EXPECT_EQ(CodigosErro(s->c.WebService().Emite()), std::vector<std::string>{k.codigo});
+    EXPECT_FALSE(s->c.WebService().Emite().Sucesso);
+  }
 }
 
 TEST(GeisWebProvider, SchemaValidation) {
