@@ -263,6 +263,7 @@ VERSAO_PADRAO = {
     "ModernizacaoPublica": "2.02",
     "SigCorp": "2.03",
     "Giss": "2.04",
+    "EloTech": "2.03",
 }
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,
