@@ -434,3 +434,28 @@ TEST(CatalogoFamilias, GissMunicipalities) {
 }
 
 }  // namespace vexa
+
+// EloTech: layout 2.03 by default, its schema namespace from the provider section; a
+// municipality whose source gives only a relative address has none of its own.
+#include "EloTech.Provider.hpp"
+namespace vexa {
+TEST(CatalogoFamilias, EloTechMunicipalities) {
+  {
+    TVexaNFSeX c;
+    c.Configuracoes().WebServices().Ambiente = taProducao;
+    c.Configuracoes().Geral().SetCodigoMunicipio(4110706);
+    auto* p = dynamic_cast<TVexaNFSeProviderEloTech203*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ConfigGeral().Versao, ve203);
+    EXPECT_EQ(p->GetWebServiceURL(tmRecepcionarSincrono), "http://tributos.irati.pr.gov.br:9800/WSIss/nfseService");
+    EXPECT_EQ(p->ConfigWebServices().Producao().XMLNameSpace, "http://shad.elotech.com.br/schemas/iss/nfse_v2_03.xsd");
+  }
+  TVexaNFSeX c;
+  c.Configuracoes().WebServices().Ambiente = taProducao;
+  c.Configuracoes().Geral().SetCodigoMunicipio(4114807);
+  auto* p = dynamic_cast<TVexaNFSeProviderEloTech203*>(c.Provider().get());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ConfigGeral().Versao, ve203);
+  EXPECT_EQ(p->ConfigWebServices().Producao().RecepcionarSincrono, "");
+}
+}  // namespace vexa
