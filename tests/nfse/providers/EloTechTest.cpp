@@ -40,7 +40,7 @@ TVexaNFSeProviderEloTech203& Provedor(Cenario& s) {
 std::vector<std::string> NomesFilhos(const TVexaXmlNode* ANo) {
   std::vector<std::string> r;
   if (ANo == nullptr) return r;
-  for (int i = 0; i < ANo->Childrens().Count(); ++i) r.push_back(ANo->Childrens().Items(i)->LocalName());
+  for (int i = 0; i < ANo->Childrens().Count(); ++i) r.push_back(ANo->Childrens().Item(i)->LocalName());
   return r;
 }
 
@@ -462,7 +462,7 @@ TEST(EloTech, WriterItemisesServices) {
     TVexaXmlNode* lista = Em(d.Raiz(), {"InfDeclaracaoPrestacaoServico", "Servico", "ListaItensServico"});
     ASSERT_NE(lista, nullptr) << e.Xml;
     ASSERT_EQ(lista->Childrens().Count(), 3);
-    TVexaXmlNode* i1 = lista->Childrens().Items(0);
+    TVexaXmlNode* i1 = lista->Childrens().Item(0);
     EXPECT_EQ(NomesFilhos(i1), (std::vector<std::string>{"ItemListaServico", "CodigoCnae", "Descricao", "Tributavel",
                                                          "Quantidade", "ValorUnitario", "ValorDesconto",
                                                          "ValorLiquido"}));
@@ -473,14 +473,14 @@ TEST(EloTech, WriterItemisesServices) {
     EXPECT_EQ(LerStr(i1, "ValorUnitario"), "10.12345");
     EXPECT_EQ(LerStr(i1, "ValorDesconto"), "1.50");
     EXPECT_EQ(LerStr(i1, "Tributavel"), "1");
-    TVexaXmlNode* i2 = lista->Childrens().Items(1);
+    TVexaXmlNode* i2 = lista->Childrens().Item(1);
     EXPECT_EQ(LerStr(i2, "ItemListaServico"), "1401");
     EXPECT_EQ(NomesFilhos(Em(i2, {"DadosDeducao"})),
               (std::vector<std::string>{"TipoDeducao", "Cpf", "NumeroNotaFiscalReferencia", "ValorTotalNotaFiscal",
                                         "PercentualADeduzir", "ValorADeduzir"}));
     EXPECT_EQ(LerStr(Em(i2, {"DadosDeducao"}), "Cpf"), "12345678909");
     EXPECT_EQ(LerStr(Em(i2, {"DadosDeducao"}), "TipoDeducao"), "M");
-    TVexaXmlNode* i3 = lista->Childrens().Items(2);
+    TVexaXmlNode* i3 = lista->Childrens().Item(2);
     EXPECT_EQ(LerStr(Em(i3, {"DadosDeducao"}), "Cnpj"), "12345678000195");
     EXPECT_EQ(LerStr(Em(i3, {"DadosDeducao"}), "TipoDeducao"), "");
     EXPECT_TRUE(TemAlerta(e.Alertas, "TipoDeducao"));
