@@ -14,12 +14,6 @@ namespace {
 
 constexpr int MaximoItensServico = 10;
 
-// "DadosDeducao001", ... for the item of index AIndice (from 0).
-std::string NomeSecaoDadosDeducao(int AIndice) {
-  std::string n = std::to_string(AIndice + 1);
-  return "DadosDeducao" + std::string(n.size() < 3 ? 3 - n.size() : 0, '0') + n;
-}
-
 }  // namespace
 
 void TNFSeW_Elotech203::Configuracao() {
@@ -121,7 +115,7 @@ void TNFSeW_Elotech203::GerarINISecaoServicos(TMemIniFile& AINIRec) {
 
 void TNFSeW_Elotech203::GerarINISecaoDadosDeducao(TMemIniFile& AINIRec, int Indice, TItemServicoCollectionItem& Item) {
   const TDadosDeducao& d = Item.DadosDeducao;
-  TSecaoIni(*this, AINIRec, NomeSecaoDadosDeducao(Indice))
+  TSecaoIni(*this, AINIRec, NomeSecaoIni("DadosDeducao", Indice + 1, 3))
       .Texto("TipoDeducao", FPAOwner()->TipoDeducaoToStr(d.TipoDeducao))
       .Texto("CpfCnpj", d.CpfCnpj)
       .Texto("NumeroNotaFiscalReferencia", d.NumeroNotaFiscalReferencia)

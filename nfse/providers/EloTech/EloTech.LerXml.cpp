@@ -11,15 +11,6 @@
 
 namespace vexa {
 
-namespace {
-
-std::string NomeSecaoDadosDeducao(int AIndice) {
-  std::string n = std::to_string(AIndice + 1);
-  return "DadosDeducao" + std::string(n.size() < 3 ? 3 - n.size() : 0, '0') + n;
-}
-
-}  // namespace
-
 void TNFSeR_EloTech203::LerListaServicos(const TVexaXmlNode* ANode) {
   if (const TVexaXmlNode* Lista = Filho(Filho(ANode, "Servico"), "ListaItensServico")) LerServicos(Lista);
 }
@@ -33,7 +24,7 @@ void TNFSeR_EloTech203::LerServicos(const TVexaXmlNode* ANode) {
     it.ItemListaServico = NormatizarItemListaServico(LerStr(no, "ItemListaServico"));
     it.xItemListaServico = ItemListaServicoDescricao(it.ItemListaServico);
     it.CodigoCnae = LerStr(no, "CodigoCnae");
-    it.Descricao = FastStringReplace(LerStr(no, "Descricao"), QuebraDeLinha(), "\r\n", rfReplaceAll);
+    it.Descricao = RestaurarQuebras(LerStr(no, "Descricao"), QuebraDeLinha());
     bool ok = false;
     it.Tributavel = prov.StrToSimNao(ok, LerStr(no, "Tributavel"));
     it.Quantidade = LerDec(no, "Quantidade", tcDe5);
@@ -68,7 +59,7 @@ void TNFSeR_EloTech203::LerINISecaoItens(const TMemIniFile& AINIRec) {
     it.ItemListaServico = s.Texto("ItemListaServico");
     it.xItemListaServico = s.Texto("xItemListaServico");
     it.CodigoCnae = s.Texto("CodigoCnae");
-    it.Descricao = FastStringReplace(Descricao, QuebraDeLinha(), "\r\n", rfReplaceAll);
+    it.Descricao = RestaurarQuebras(Descricao, QuebraDeLinha());
     bool ok = false;
     it.Tributavel = prov.StrToSimNao(ok, s.Texto("Tributavel", "1"));
     it.Quantidade = s.Valor("Quantidade");
@@ -85,7 +76,7 @@ void TNFSeR_EloTech203::LerINISecaoItens(const TMemIniFile& AINIRec) {
 
 void TNFSeR_EloTech203::LerINISecaoDadosDeducao(const TMemIniFile& AINIRec, int Indice,
                                                 TItemServicoCollectionItem& Item) {
-  const TLeitorSecao s(AINIRec, NomeSecaoDadosDeducao(Indice));
+  const TLeitorSecao s(AINIRec, NomeSecaoIni("DadosDeducao", Indice + 1, 3));
   if (!s.Existe()) return;
   TDadosDeducao& d = Item.DadosDeducao;
   const std::string Tipo = Trim(s.Texto("TipoDeducao"));

@@ -149,6 +149,7 @@ TEST(EloTech, SynchronousLotOfTwoRps) {
   EXPECT_EQ(envio.find("Signature"), std::string::npos);
   // The message is the body itself, no wrapper element.
   EXPECT_EQ(CorpoSoap(s.Ultima().Body), envio);
+  EXPECT_EQ(s.Ultima().SoapAction, "");
 }
 
 // The requester block: values escaped (they read back as configured), the CNPJ in its
@@ -223,7 +224,7 @@ TEST(EloTech, UnitaryAndTestSendsAreNotOffered) {
     s.c.Emitir("1", meUnitario, false);
     const auto erros = Itens(s.c.WebService().Emite().Erros());
     ASSERT_EQ(erros.size(), 1u);
-    EXPECT_NE(erros[0].Descricao.find("GerarNFSe"), std::string::npos) << erros[0].Descricao;
+    EXPECT_EQ(erros[0], (Item{"X999", "Erro de Conexão: Serviço Gerar NFSe não implementado para este provedor."}));
   }
   Cenario s(EloTech());
   s.NovaNota();
@@ -234,8 +235,7 @@ TEST(EloTech, UnitaryAndTestSendsAreNotOffered) {
   EXPECT_EQ(NomesFilhos(d.Raiz()), (std::vector<std::string>{"Rps"}));
   const auto erros = Itens(r.Erros());
   ASSERT_EQ(erros.size(), 1u);
-  EXPECT_EQ(erros[0].Codigo, "X999");
-  EXPECT_NE(erros[0].Descricao.find("TesteEnvio"), std::string::npos) << erros[0].Descricao;
+  EXPECT_EQ(erros[0], (Item{"X999", "Erro de Conexão: Serviço Teste Envio não implementado para este provedor."}));
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
@@ -272,7 +272,8 @@ TEST(EloTech, SubstitutionCarriesTheCancellationPedido) {
   EXPECT_EQ(NomesFilhos(d.Raiz()), (std::vector<std::string>{"IdentificacaoRequerente", "SubstituicaoNfse"}));
   EXPECT_EQ(NomesFilhos(Em(d.Raiz(), {"SubstituicaoNfse"})), (std::vector<std::string>{"Pedido", "Rps"}));
   // One requester block only: the cancellation's stays out.
-  EXPECT_EQ(envio.find("IdentificacaoRequerente", envio.find("</IdentificacaoRequerente>")), std::string::npos);
+  EXPECT_EQ(envio.find("<IdentificacaoRequerente", envio.find("</IdentificacaoRequerente>")), std::string::npos)
+      << envio;
 }
 
 TEST(EloTech, PedidoIsCutByElement) {
@@ -560,17 +561,25 @@ namespace vexa::teste {
 // Validation is on for the family: without the installation's schema file nothing is sent;
 // with it (when ../shared holds one) the lot validates.
 TEST(EloTech, LotIsValidatedBeforeSending) {
+  {
+    // The family's own setting (the test scene turns validation off).
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(4110706);
+    ASSERT_NE(dynamic_cast<TVexaNFSeProviderEloTech203*>(c.Provider().get()), nullptr);
+    EXPECT_TRUE(c.Provider()->ConfigSchemas().Validar);
+  }
   Cenario s(EloTech());
   s.c.Provider()->ConfigSchemas().Validar = true;
   s.NovaNota();
   s.Responder(RespostaComErro("EnviarLoteRpsResposta", "E1", "x"));
-  bool lancou = false;
+  std::string falha;
   try {
     s.c.Emitir("1", meLoteAssincrono, false);
-  } catch (const std::exception&) {
-    lancou = true;
+  } catch (const std::exception& e) {
+    falha = e.what();
   }
-  EXPECT_TRUE(lancou || s.c.WebService().Emite().Erros().Count() > 0);
+  for (const Item& i : Itens(s.c.WebService().Emite().Erros())) falha += i.Descricao;
+  EXPECT_NE(falha.find("nfse_v2_03.xsd"), std::string::npos) << falha;
   EXPECT_TRUE(s.http->Requisicoes().empty());
 
   if (testsupport::SharedDir().empty()) GTEST_SKIP() << "../shared is absent";
