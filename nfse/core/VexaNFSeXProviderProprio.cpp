@@ -23,6 +23,16 @@ void TVexaNFSeProviderProprio::Configuracao() {
 void TVexaNFSeProviderProprio::ProcessarMensagemErros(TVexaXmlNode*, TNFSeWebserviceResponse&, const std::string&,
                                                       const std::string&) {}
 
+bool TVexaNFSeProviderProprio::FaltaValor(TNFSeWebserviceResponse& Response,
+                                          std::initializer_list<TValorExigido> AValores) {
+  for (const TValorExigido& v : AValores)
+    if (Trim(v.Valor).empty()) {
+      AdicionarErro(Response, v.Codigo, v.Descricao);
+      return true;
+    }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Lot builder
 

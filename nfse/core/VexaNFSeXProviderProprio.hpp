@@ -2,11 +2,14 @@
 // the provider as proprietary and gives: the lot builder of the send operation (limits,
 // RPS generation, RPS signatures, namespaces and the parameter bag handed to the
 // family's message builder), the substitution builder, the split of the NFS-e query
-// into its kinds, and for every operation a family does not serve a step that stops it
-// with "Serviço <caption> não implementado para este provedor.".
+// into its kinds, the ordered checks of a request's values, and for every operation a
+// family does not serve a step that stops it with "Serviço <caption> não implementado
+// para este provedor.".
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "VexaNFSeXProviderBase.hpp"
 
@@ -101,6 +104,15 @@ public:
   // Hook: a family collects the answer's error messages into the response.
   virtual void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                                       const std::string& AListTag, const std::string& AMessageTag);
+
+  // A value a request needs, and the error item its absence records.
+  struct TValorExigido {
+    std::string_view Valor;
+    std::string_view Codigo, Descricao;
+  };
+  // The checks of a request in order: the first value that is blank (after trimming)
+  // records its error and the result is true; false when every value is filled.
+  static bool FaltaValor(TNFSeWebserviceResponse& Response, std::initializer_list<TValorExigido> AValores);
 };
 
 }  // namespace vexa

@@ -3,11 +3,11 @@
 #include "Governa.GravarXml.hpp"
 #include "Governa.LerXml.hpp"
 #include "VexaDFe.hpp"
-#include "VexaNFSeXFamiliaABRASF.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXFamiliaABRASF.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
@@ -26,8 +26,9 @@ constexpr const char* kProvedor = "Governa";
 // The flag of a validation or return element that reports no problem.
 constexpr const char* kFlagValido = "V";
 
+// The element ATag holding AValor as text.
 std::string Elemento(const std::string& ATag, const std::string& AValor) {
-  return "<" + ATag + ">" + abrasf::Valor(AValor) + "</" + ATag + ">";
+  return abrasf::Elemento("", ATag, abrasf::Valor(AValor));
 }
 
 // The element's "tsDesOco", else its whole text.
@@ -183,14 +184,8 @@ void TVexaNFSeProviderGoverna::LerRetornos(TVexaXmlNode* ARaiz, TNFSeWebserviceR
 // Query by RPS
 
 void TVexaNFSeProviderGoverna::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  if (Trim(Response.NumeroRps).empty()) {
-    AdicionarErro(Response, Cod102, Desc102);
+  if (FaltaValor(Response, {{Response.NumeroRps, Cod102, Desc102}, {Response.CodigoVerificacao, Cod117, Desc117}}))
     return;
-  }
-  if (Trim(Response.CodigoVerificacao).empty()) {
-    AdicionarErro(Response, Cod117, Desc117);
-    return;
-  }
   Response.ArquivoEnvio = "<tcConsultaRPS>" + Cabecalho() + "<tcInfConsultaRPS>" +
                           Elemento("tsNumRPS", Response.NumeroRps) +
                           Elemento("tsCodVer", Response.CodigoVerificacao) + "</tcInfConsultaRPS></tcConsultaRPS>";
@@ -215,18 +210,10 @@ void TVexaNFSeProviderGoverna::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
 
 void TVexaNFSeProviderGoverna::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
   const TInfCancelamento& inf = Response.InfCancelamento();
-  if (Trim(inf.NumeroNFSe).empty()) {
-    AdicionarErro(Response, Cod108, Desc108);
+  if (FaltaValor(Response, {{inf.NumeroNFSe, Cod108, Desc108},
+                            {inf.CodVerificacao, Cod117, Desc117},
+                            {inf.MotCancelamento, Cod110, Desc110}}))
     return;
-  }
-  if (Trim(inf.CodVerificacao).empty()) {
-    AdicionarErro(Response, Cod117, Desc117);
-    return;
-  }
-  if (Trim(inf.MotCancelamento).empty()) {
-    AdicionarErro(Response, Cod110, Desc110);
-    return;
-  }
   Response.ArquivoEnvio = "<tcLoteCancelamento>" + Cabecalho() + "<tcNotCan><tcInfNotCan>" +
                           Elemento("tsNumNot", inf.NumeroNFSe) + Elemento("tsCodVer", inf.CodVerificacao) +
                           Elemento("tsDesMotCan", inf.MotCancelamento) + "</tcInfNotCan></tcNotCan></tcLoteCancelamento>";
