@@ -2,9 +2,8 @@
 // the provider as proprietary and gives: the lot builder of the send operation (limits,
 // RPS generation, RPS signatures, namespaces and the parameter bag handed to the
 // family's message builder), the substitution builder, the split of the NFS-e query
-// into its kinds, the ordered checks of a request's values, and for every operation a
-// family does not serve a step that stops it with "Serviço <caption> não implementado
-// para este provedor.".
+// into its kinds, and for every operation a family does not serve a step that stops it
+// with "Serviço <caption> não implementado para este provedor.".
 #pragma once
 
 #include <initializer_list>
