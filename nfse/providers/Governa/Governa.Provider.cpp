@@ -216,7 +216,8 @@ void TVexaNFSeProviderGoverna::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Res
     return;
   Response.ArquivoEnvio = "<tcLoteCancelamento>" + Cabecalho() + "<tcNotCan><tcInfNotCan>" +
                           Elemento("tsNumNot", inf.NumeroNFSe) + Elemento("tsCodVer", inf.CodVerificacao) +
-                          Elemento("tsDesMotCan", inf.MotCancelamento) + "</tcInfNotCan></tcNotCan></tcLoteCancelamento>";
+                          Elemento("tsDesMotCan", inf.MotCancelamento) +
+                          "</tcInfNotCan></tcNotCan></tcLoteCancelamento>";
 }
 
 void TVexaNFSeProviderGoverna::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

@@ -62,11 +62,12 @@ const OperacaoGoverna& Operacao(const std::string& Soap) {
 }
 
 // The service's answer: the operation's response and result around the return element,
-// escaped as the service sends it (or as elements).
+// escaped after its XML declaration as the service sends it (or as elements).
 std::string Resposta(const std::string& Operacao, const std::string& Retorno, bool Escapado = true) {
+  const std::string resultado =
+      Escapado ? EscaparTextoXml("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Retorno) : Retorno;
   return "<ns:" + Operacao + "Response xmlns:ns=\"" + kNSGovernaProducao + "\"><ns:" + Operacao + "Result>" +
-         (Escapado ? EscaparTextoXml(Retorno) : Retorno) + "</ns:" + Operacao + "Result></ns:" + Operacao +
-         "Response>";
+         resultado + "</ns:" + Operacao + "Result></ns:" + Operacao + "Response>";
 }
 
 std::string InfRetRps(const std::string& Rps, const std::string& Nota, const std::string& Flag,
@@ -330,8 +331,8 @@ TEST(Governa, SendAnswers) {
        2},
       {"validacao sem descricao", EnvelopeResposta(Resposta("RecepcionarLoteRps", RetornoLote(validacao, doisV))),
        {{"E", "ELote fora do padrao"}}, 2},
-      {"sem retorno", EnvelopeResposta(Resposta("RecepcionarLoteRps", RetornoLote("", ""))), {{"X203", "Não foi retornado nenhuma NFSe."}},
-       0},
+      {"sem retorno", EnvelopeResposta(Resposta("RecepcionarLoteRps", RetornoLote("", ""))),
+       {{"X203", "Não foi retornado nenhuma NFSe."}}, 0},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
