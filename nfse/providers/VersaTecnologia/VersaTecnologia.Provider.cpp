@@ -170,38 +170,11 @@ std::string TVexaNFSeProviderVersaTecnologia200::ResponsavelRetencaoDescricao(Tn
   return EnumeradoToStr(t, {"1 - Tomador", "2 - Prestador"}, {rtTomador, rtPrestador});
 }
 
-template <class TW>
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderVersaTecnologia200::EscritorDe(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TW>(shared_from_this());
-  ConfigurarEscritor(*w);
-  w->NFSe = &ANFSe;
-  return w;
-}
-
-template <class TR>
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderVersaTecnologia200::LeitorDe(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TR>(shared_from_this());
-  r->NFSe = &ANFSe;
-  return r;
-}
-
 // ---- 2.01
 
 const TFamiliaABRASF& TVexaNFSeProviderVersaTecnologia201::Familia() const {
   static const TFamiliaABRASF f = MontarFamiliaVersaTecnologia("2.01", "201", "nfse_v201.xsd");
   return f;
-}
-
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderVersaTecnologia201::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_VersaTecnologia201>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderVersaTecnologia201::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_VersaTecnologia201>(ANFSe);
-}
-
-std::string TVexaNFSeProviderVersaTecnologia201::GetSchemaPath() {
-  return TVexaNFSeXProvider::GetSchemaPath() + ConfigGeral().CodIBGE + "/";
 }
 
 void TVexaNFSeProviderVersaTecnologia201::GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response,
@@ -219,18 +192,6 @@ std::string TVexaNFSeProviderVersaTecnologia201::CodigoMunicipioCancelamento(con
 const TFamiliaABRASF& TVexaNFSeProviderVersaTecnologia202::Familia() const {
   static const TFamiliaABRASF f = MontarFamiliaVersaTecnologia("2.02", "202", "nfse_v202.xsd");
   return f;
-}
-
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderVersaTecnologia202::CriarGeradorXml(TNFSe& ANFSe) {
-  return EscritorDe<TNFSeW_VersaTecnologia202>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderVersaTecnologia202::CriarLeitorXml(TNFSe& ANFSe) {
-  return LeitorDe<TNFSeR_VersaTecnologia202>(ANFSe);
-}
-
-std::string TVexaNFSeProviderVersaTecnologia202::GetSchemaPath() {
-  return TVexaNFSeXProvider::GetSchemaPath() + ConfigGeral().CodIBGE + "/";
 }
 
 }  // namespace vexa

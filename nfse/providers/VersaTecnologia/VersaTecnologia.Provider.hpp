@@ -73,11 +73,6 @@ public:
   std::string NameSpaceDoAmbiente() const;
 
 protected:
-  // The family's writer TW and reader TR for ANFSe (the versions' own classes).
-  template <class TW>
-  std::unique_ptr<TNFSeWClass> EscritorDe(TNFSe& ANFSe);
-  template <class TR>
-  std::unique_ptr<TNFSeRClass> LeitorDe(TNFSe& ANFSe);
   // The root's declaration of the messages' namespace replaced by the environment's,
   // before the request is signed.
   void CompletarMensagem(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;
@@ -90,27 +85,42 @@ private:
   std::string FNameSpaceMensagens;
 };
 
-class TVexaNFSeProviderVersaTecnologia201 : public TVexaNFSeProviderVersaTecnologia200 {
+// 2.01 and 2.02: the 2.00 provider with the version's writer TW and reader TR, and the
+// schemas in a folder per municipality (its IBGE code).
+template <class TW, class TR>
+class TVexaNFSeProviderVersaTecnologia20x : public TVexaNFSeProviderVersaTecnologia200 {
 public:
   using TVexaNFSeProviderVersaTecnologia200::TVexaNFSeProviderVersaTecnologia200;
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override {
+    auto w = TNFSeWClass::Criar<TW>(shared_from_this());
+    ConfigurarEscritor(*w);
+    w->NFSe = &ANFSe;
+    return w;
+  }
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override {
+    auto r = TNFSeRClass::Criar<TR>(shared_from_this());
+    r->NFSe = &ANFSe;
+    return r;
+  }
+  std::string GetSchemaPath() override { return TVexaNFSeXProvider::GetSchemaPath() + ConfigGeral().CodIBGE + "/"; }
+};
+
+class TVexaNFSeProviderVersaTecnologia201
+    : public TVexaNFSeProviderVersaTecnologia20x<TNFSeW_VersaTecnologia201, TNFSeR_VersaTecnologia201> {
+public:
+  using TVexaNFSeProviderVersaTecnologia20x::TVexaNFSeProviderVersaTecnologia20x;
   const TFamiliaABRASF& Familia() const override;
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-  // Schemas in a folder per municipality (its IBGE code).
-  std::string GetSchemaPath() override;
   // The base's request without a second namespace on "InfPedidoCancelamento".
   void GerarMsgDadosCancelaNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   // The component's configured municipality.
   std::string CodigoMunicipioCancelamento(const TInfCancelamento& AInf) override;
 };
 
-class TVexaNFSeProviderVersaTecnologia202 : public TVexaNFSeProviderVersaTecnologia200 {
+class TVexaNFSeProviderVersaTecnologia202
+    : public TVexaNFSeProviderVersaTecnologia20x<TNFSeW_VersaTecnologia202, TNFSeR_VersaTecnologia202> {
 public:
-  using TVexaNFSeProviderVersaTecnologia200::TVexaNFSeProviderVersaTecnologia200;
+  using TVexaNFSeProviderVersaTecnologia20x::TVexaNFSeProviderVersaTecnologia20x;
   const TFamiliaABRASF& Familia() const override;
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-  std::string GetSchemaPath() override;
 };
 
 }  // namespace vexa
