@@ -504,6 +504,37 @@ def compartilhar_parciais(por_provedor, compartilhado):
             vistos = {c[chave] for c in por_provedor.get(prov, []) if c.get(chave)}
             if len(vistos) == 1:
                 compartilhado.setdefault(prov, {})[chave] = vistos.pop()
+# WebFisco serves each operation at a script of its own under "/issqn/wservice/" on the
+# vendor's host; the sources give the emission's address of each environment, the
+# queries and the cancellation are the production host's "wsnfeconsultaxml.php" and
+# "wsnfecancela.php", and the family has no reception service ("*"). When every
+# municipality gives the same addresses, they go to the provider section.
+WEBFISCO_SERVICOS = "/issqn/wservice/"
+WEBFISCO_OPERACOES = [("ConsultarNFSeRps", "wsnfeconsultaxml.php"), ("ConsultarNFSe", "wsnfeconsultaxml.php"),
+                      ("CancelarNFSe", "wsnfecancela.php")]
+
+
+def enderecos_webfisco(chaves):
+    pro, hom = chaves.pop("ProRecepcionar", ""), chaves.pop("HomRecepcionar", "")
+    envio = WEBFISCO_SERVICOS + "wsnfeenvia.php"
+    if not pro.endswith(envio) or not hom.endswith(WEBFISCO_SERVICOS + "wsnfe_teste_homologacao.php"):
+        raise SystemExit("WEBFISCO addresses of unknown shape: " + pro + " " + hom)
+    r = {"ProRecepcionar": "*", "HomRecepcionar": "*", "ProGerarNFSe": pro, "HomGerarNFSe": hom}
+    for chave, script in WEBFISCO_OPERACOES:
+        r["Pro" + chave] = pro[: -len(envio)] + WEBFISCO_SERVICOS + script
+    return r
+
+
+def secao_webfisco(dados):
+    """Moves the WebFisco addresses to the provider section when all rows agree."""
+    linhas = [c for p, _, c in dados.values() if p == "WebFisco"]
+    enderecos = [{k: v for k, v in c.items() if not k.endswith("NameSpace")} for c in linhas]
+    if not enderecos or any(e != enderecos[0] for e in enderecos):
+        return {}
+    for c in linhas:
+        for k in enderecos[0]:
+            del c[k]
+    return enderecos[0]
 
 
 CABECALHO = """\
@@ -686,6 +717,8 @@ def gerar(pasta_dados):
                 enderecos_tecnos(chaves)
             if prov == "Conam":
                 chaves = enderecos_conam(row, chaves, familias_md)
+            if prov == "WebFisco" and chaves:
+                chaves.update(enderecos_webfisco(chaves))
             dados[ibge] = (prov, ver, chaves)
     enderecos = [homologacao_bauhaus] + [c for p, _, c in dados.values() if p == "Bauhaus"]
     verificar_bauhaus(familias_md, {c[k].split("/")[2] for c in enderecos for k in c if k.endswith("GerarNFSe")})
@@ -712,6 +745,9 @@ def gerar(pasta_dados):
     secoes_prov["PadraoNacional"] = dict(PADRAO_NACIONAL)
     if homologacao_bauhaus:
         secoes_prov.setdefault("Bauhaus", {}).update(homologacao_bauhaus)
+    webfisco = secao_webfisco(dados)
+    if webfisco:
+        secoes_prov.setdefault("WebFisco", {}).update(webfisco)
     for prov in sorted(secoes_prov, key=str.lower):
         linhas.append("")
         linhas.append("[" + prov + "]")

@@ -1,0 +1,13 @@
+// Reader of the Facundo family: the WebFisco reader unchanged.
+#pragma once
+
+#include "WebFisco.LerXml.hpp"
+
+namespace vexa {
+
+class TNFSeR_Facundo : public TNFSeR_WebFisco {
+public:
+  using TNFSeR_WebFisco::TNFSeR_WebFisco;
+};
+
+}  // namespace vexa

@@ -1,0 +1,33 @@
+// The Facundo family: the WebFisco layout, messages and answers (WebFisco.Provider.hpp) on
+// the vendor's own host. No municipality of the embedded catalogue names it; an
+// installation's catalogue does ("Provedor=Facundo"), with the operations' addresses and
+// the NameSpace whose part up to "/issqn/wservice/" is the base of the SOAP actions.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Facundo.GravarXml.hpp"
+#include "Facundo.LerXml.hpp"
+#include "WebFisco.Provider.hpp"
+
+namespace vexa {
+
+class TVexaNFSeXWebserviceFacundo : public TVexaNFSeXWebserviceWebFisco {
+public:
+  using TVexaNFSeXWebserviceWebFisco::TVexaNFSeXWebserviceWebFisco;
+  // The base of the family's actions: its catalogue's NameSpace (no address of the
+  // vendor is built in).
+  std::string GetSoapActionURL() override;
+};
+
+class TVexaNFSeProviderFacundo : public TVexaNFSeProviderWebFisco {
+public:
+  using TVexaNFSeProviderWebFisco::TVexaNFSeProviderWebFisco;
+
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
+};
+
+}  // namespace vexa
