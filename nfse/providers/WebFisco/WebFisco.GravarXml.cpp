@@ -97,8 +97,9 @@ bool TNFSeW_WebFisco::GerarXml() {
         municipioPrestador == std::to_string(f.Servico.MunicipioIncidencia) ? std::string("0000")
                                                                              : f.Servico.CodigoMunicipio);
   texto("ret", 3, v.IssRetido == stRetencao ? "SIM" : "NAO");
-  // Without service items the text is empty (the element records its alert).
-  texto("txt", 720, item(1) ? item(1)->Descricao : "");
+  // Line breaks as the provider's text (the reader gives them back). Without service
+  // items the text is empty (the element records its alert).
+  texto("txt", 720, item(1) ? ChangeLineBreak(item(1)->Descricao, QuebraDeLinhaProvedor()) : "");
   decimal("val", 12, v.ValorServicos);
   decimal("valtrib", 12, v.ValorServicos);
   decimal("iss", 12, v.ValorIss);
