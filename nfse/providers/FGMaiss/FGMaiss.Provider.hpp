@@ -4,7 +4,6 @@
 // the NameSpace whose part up to "/issqn/wservice/" is the base of the SOAP actions.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "FGMaiss.GravarXml.hpp"
@@ -21,13 +20,10 @@ public:
   std::string GetSoapActionURL() override;
 };
 
-class TVexaNFSeProviderFGMaiss : public TVexaNFSeProviderWebFisco {
+class TVexaNFSeProviderFGMaiss
+    : public TVexaNFSeProviderWebFiscoDe<TNFSeW_FGMaiss, TNFSeR_FGMaiss, TVexaNFSeXWebserviceFGMaiss> {
 public:
-  using TVexaNFSeProviderWebFisco::TVexaNFSeProviderWebFisco;
-
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
+  using TVexaNFSeProviderWebFiscoDe::TVexaNFSeProviderWebFiscoDe;
 };
 
 }  // namespace vexa

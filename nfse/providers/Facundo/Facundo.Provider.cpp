@@ -10,16 +10,4 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderFacundo> RegFacundo(
 
 std::string TVexaNFSeXWebserviceFacundo::GetSoapActionURL() { return BaseDoNameSpace(); }
 
-std::unique_ptr<TNFSeWClass> TVexaNFSeProviderFacundo::CriarGeradorXml(TNFSe& ANFSe) {
-  return NovoEscritor<TNFSeW_Facundo>(ANFSe);
-}
-
-std::unique_ptr<TNFSeRClass> TVexaNFSeProviderFacundo::CriarLeitorXml(TNFSe& ANFSe) {
-  return NovoLeitor<TNFSeR_Facundo>(ANFSe);
-}
-
-std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFacundo::CriarServiceClient(TMetodo AMetodo) {
-  return NovoCliente<TVexaNFSeXWebserviceFacundo>(AMetodo);
-}
-
 }  // namespace vexa

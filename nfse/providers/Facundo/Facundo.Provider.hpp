@@ -4,7 +4,6 @@
 // the NameSpace whose part up to "/issqn/wservice/" is the base of the SOAP actions.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "Facundo.GravarXml.hpp"
@@ -21,13 +20,10 @@ public:
   std::string GetSoapActionURL() override;
 };
 
-class TVexaNFSeProviderFacundo : public TVexaNFSeProviderWebFisco {
+class TVexaNFSeProviderFacundo
+    : public TVexaNFSeProviderWebFiscoDe<TNFSeW_Facundo, TNFSeR_Facundo, TVexaNFSeXWebserviceFacundo> {
 public:
-  using TVexaNFSeProviderWebFisco::TVexaNFSeProviderWebFisco;
-
-  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-  std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
+  using TVexaNFSeProviderWebFiscoDe::TVexaNFSeProviderWebFiscoDe;
 };
 
 }  // namespace vexa

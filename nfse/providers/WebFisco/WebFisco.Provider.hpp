@@ -159,4 +159,17 @@ private:
   void TratarRetornoConsulta(TNFSeWebserviceResponse& Response);
 };
 
+// A family that speaks this layout on its own host, with its own writer W, reader R and
+// client C (which gives its action base); everything else is WebFisco's.
+template <class W, class R, class C>
+class TVexaNFSeProviderWebFiscoDe : public TVexaNFSeProviderWebFisco {
+public:
+  using TVexaNFSeProviderWebFisco::TVexaNFSeProviderWebFisco;
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override { return NovoEscritor<W>(ANFSe); }
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override { return NovoLeitor<R>(ANFSe); }
+  std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override {
+    return NovoCliente<C>(AMetodo);
+  }
+};
+
 }  // namespace vexa
