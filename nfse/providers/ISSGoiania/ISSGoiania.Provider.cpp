@@ -48,6 +48,14 @@ TFamiliaABRASF MontarFamiliaISSGoiania() {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderISSGoiania200> RegISSGoiania(proISSGoiania);
 
+// The IdentificacaoRps of an NFS-e's declaration: directly in it, or in the standard
+// place (InfDeclaracaoPrestacaoServico/Rps); nullptr without one.
+TVexaXmlNode* IdentificacaoRpsDe(TVexaXmlNode* AInfNfse) {
+  TVexaXmlNode* Decl = Filho(AInfNfse, "DeclaracaoPrestacaoServico");
+  if (TVexaXmlNode* Id = Filho(Decl, "IdentificacaoRps")) return Id;
+  return Filho(Filho(Filho(Decl, "InfDeclaracaoPrestacaoServico"), "Rps"), "IdentificacaoRps");
+}
+
 }  // namespace
 
 const TFamiliaABRASF& TVexaNFSeProviderISSGoiania200::Familia() const {
@@ -109,7 +117,7 @@ void TVexaNFSeProviderISSGoiania200::TratarRetornoEmitir(TNFSeEmiteResponse& Res
       Response.NumeroNota = LerStr(InfNfse, "Numero");
       Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
       static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-      TVexaXmlNode* IdRps = Filho(Filho(InfNfse, "DeclaracaoPrestacaoServico"), "IdentificacaoRps");
+      TVexaXmlNode* IdRps = IdentificacaoRpsDe(InfNfse);
       if (IdRps == nullptr) return;
       SalvarXmlNfse(CarregarXmlNfse(notas.FindByRps(LerStr(IdRps, "Numero")), *Comp));
     }
@@ -144,8 +152,7 @@ void TVexaNFSeProviderISSGoiania200::TratarRetornoConsultaNFSeporRps(TNFSeConsul
     TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
     TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
     if (nota == nullptr)
-      if (TVexaXmlNode* Decl = Filho(InfNfse, "DeclaracaoPrestacaoServico"))
-        nota = notas.FindByRps(LerStr(Filho(Decl, "IdentificacaoRps"), "Numero"));
+      if (TVexaXmlNode* IdRps = IdentificacaoRpsDe(InfNfse)) nota = notas.FindByRps(LerStr(IdRps, "Numero"));
     SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
   });
 }

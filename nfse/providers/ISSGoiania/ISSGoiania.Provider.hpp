@@ -44,7 +44,8 @@ protected:
   // Unitary send: messages, DataRecebimento and Protocolo; then (unitary or synchronous
   // send) ListaNfse (X202 without), its messages, and each CompNfse in order loaded into
   // the note of its RPS number (a new one when none) and saved, up to the first that does
-  // not name its RPS (X203 when there is no CompNfse).
+  // not name its RPS (in its declaration, or in InfDeclaracaoPrestacaoServico/Rps; X203
+  // when there is no CompNfse).
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   // Query by RPS: the CompNfse (X203 without it or without its Nfse), the cancellation's
   // date and "Nota Cancelada", the NFS-e's number, code and emission; loaded into the
