@@ -66,31 +66,34 @@ void TNFSeR_ISSGoiania200::Municipio(TEndereco& AEndereco) {
   if (AEndereco.UF.empty()) AEndereco.UF = uf;
 }
 
+namespace {
+
+// The fields both addresses share, without the "Logradouro" fallback.
+void LerCamposEndereco(const TVexaXmlNode* ANo, TEndereco& e) {
+  e.Endereco = LerStr(ANo, "Endereco");
+  e.Numero = LerStr(ANo, "Numero");
+  e.Complemento = LerStr(ANo, "Complemento");
+  e.Bairro = LerStr(ANo, "Bairro");
+  e.CodigoMunicipio = LerStr(ANo, "CodigoMunicipio");
+  e.UF = LerStr(ANo, "Uf");
+  e.CEP = LerStr(ANo, "Cep");
+}
+
+}  // namespace
+
 void TNFSeR_ISSGoiania200::LerEnderecoPrestadorServico(const TVexaXmlNode* ANode, const std::string& aTag) {
   const TVexaXmlNode* no = Filho(ANode, aTag.c_str());
   if (!no) return;
   TEndereco& e = NFSe->Prestador.Endereco;
-  e.Endereco = LerStr(no, "Endereco");
-  e.Numero = LerStr(no, "Numero");
-  e.Complemento = LerStr(no, "Complemento");
-  e.Bairro = LerStr(no, "Bairro");
-  e.CodigoMunicipio = LerStr(no, "CodigoMunicipio");
-  e.UF = LerStr(no, "Uf");
+  LerCamposEndereco(no, e);
   e.CodigoPais = LerInt(no, "CodigoPais");
-  e.CEP = LerStr(no, "Cep");
   Municipio(e);
 }
 
 void TNFSeR_ISSGoiania200::LerEnderecoTomador(const TVexaXmlNode* ANode) {
   TEndereco& e = NFSe->Tomador.Endereco;
   if (const TVexaXmlNode* no = Filho(ANode, "Endereco")) {
-    e.Endereco = LerStr(no, "Endereco");
-    e.Numero = LerStr(no, "Numero");
-    e.Complemento = LerStr(no, "Complemento");
-    e.Bairro = LerStr(no, "Bairro");
-    e.CodigoMunicipio = LerStr(no, "CodigoMunicipio");
-    e.UF = LerStr(no, "Uf");
-    e.CEP = LerStr(no, "Cep");
+    LerCamposEndereco(no, e);
     Municipio(e);
   }
   if (const TVexaXmlNode* ext = Filho(ANode, "EnderecoExterior")) {

@@ -1,6 +1,7 @@
 // RPS writer of the iiBrasil family (ABRASF 2.04): the hotel rooms ("Quartos", one
-// "Quarto" per room) after ValoresServico and their INI sections "QuartosNNN"; the RPS
-// Id is "Rps" + the RPS number's digits + the series.
+// "Quarto" per room) as the last child of the declaration and their INI sections
+// "QuartosNNN"; the RPS identifier (InfID.ID, not written as an attribute, as in the
+// base) is "Rps" + the RPS number's digits + the series.
 #pragma once
 
 #include "ABRASFv2.GravarXml.hpp"

@@ -5,6 +5,9 @@
 // installation's file.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
+
 #include "FamiliasTesteSupport.hpp"
 #include "GoldenFamiliasSupport.hpp"
 #include "ISSGoiania.Provider.hpp"
@@ -95,7 +98,10 @@ TEST(ISSGoiania, GoldenRequestsAndOperationsNotOffered) {
     for (const OperacaoComponente& op : OperacoesABRASFv2()) {
       const std::string titulo = std::string(op.Nome) + (producao ? " producao" : " homologacao");
       SCOPED_TRACE(titulo);
-      Cenario s(Goiania(producao));
+      // Signed for real, so that the table shows where the signature stands.
+      OpcoesCenario o = Goiania(producao);
+      o.CertificadoReal = op.Metodo == tmGerar;
+      Cenario s(o);
       const bool oferecida = op.Metodo == tmGerar || op.Metodo == tmConsultarNFSePorRps;
       const std::string operacao = op.Metodo == tmGerar ? "GerarNfse" : "ConsultarNfseRps";
       s.Responder(Resposta(operacao, RespostaComErro(operacao + "Resposta", "E160", "Teste")));
@@ -104,14 +110,24 @@ TEST(ISSGoiania, GoldenRequestsAndOperationsNotOffered) {
       if (!oferecida) {
         EXPECT_TRUE(s.http->Requisicoes().empty());
         const std::vector<Item> erros = Itens(r.Erros());
-        ASSERT_EQ(erros.size(), 1u);
-        EXPECT_EQ(erros[0].Codigo, "X999");
-        EXPECT_NE(erros[0].Descricao.find("não implementado para este provedor."), std::string::npos)
-            << erros[0].Descricao;
+        static const std::map<TMetodo, std::string> servicos = {
+            {tmRecepcionar, "Recepcionar"},
+            {tmRecepcionarSincrono, "Recepcionar Síncrono"},
+            {tmConsultarLote, "Consultar Lote"},
+            {tmConsultarNFSePorFaixa, "Consultar NFSe Por Faixa"},
+            {tmConsultarNFSeServicoPrestado, "Consultar Serviço Prestado NFSe"},
+            {tmConsultarNFSeServicoTomado, "Consultar Serviço Tomado NFSe"},
+            {tmCancelarNFSe, "Cancelar"},
+            {tmSubstituirNFSe, "Substituir NFSe"}};
+        ASSERT_EQ(servicos.count(op.Metodo), 1u);
+        EXPECT_EQ(erros, (std::vector<Item>{{"X999", "Erro de Conexão: Serviço " + servicos.at(op.Metodo) +
+                                                         " não implementado para este provedor."}}));
         continue;
       }
       ASSERT_EQ(s.http->Requisicoes().size(), 1u);
-      tabela += DescreverRequisicao(titulo, s.Ultima());
+      // The signature's values change with the test certificate: the table keeps its place.
+      static const std::regex assinatura("&lt;Signature .*?&lt;/Signature&gt;");
+      tabela += std::regex_replace(DescreverRequisicao(titulo, s.Ultima()), assinatura, "&lt;Signature/&gt;");
       EXPECT_EQ(s.Ultima().Header("SOAPAction"), (producao ? kNsServico : kNsServicoHom) + operacao);
       ASSERT_FALSE(Itens(r.Erros()).empty());
       EXPECT_EQ(Itens(r.Erros()).front(), (Item{"E160", "Teste"}));

@@ -68,6 +68,35 @@ std::string MensagemEnviada(const Cenario& s, TMetodo m) {
   return TextoEm(s.Ultima().Body, {"Body", NomesDe(m).Acao + "Request", "nfseDadosMsg"});
 }
 
+// The digest goes through the component's cryptographic library, which a scene without
+// a certificate leaves unset.
+void CriptografiaOpenSSL(Cenario& s) { s.c.Configuracoes().Geral().SetSSLCryptLib(cryOpenSSL); }
+
+// The ten operations, the cancellation and the substitution naming the NFS-e's series
+// (required by the family).
+const std::vector<OperacaoComponente>& OperacoesiiBrasil() {
+  static const std::vector<OperacaoComponente> ops = [] {
+    std::vector<OperacaoComponente> r = OperacoesABRASFv2();
+    for (OperacaoComponente& op : r) {
+      if (op.Metodo == tmCancelarNFSe)
+        op.Executar = [](Cenario& s) {
+          TInfCancelamento inf;
+          inf.NumeroNFSe = "7";
+          inf.SerieNFSe = "1";
+          inf.CodCancelamento = "1";
+          s.c.CancelarNFSe(inf);
+        };
+      if (op.Metodo == tmSubstituirNFSe)
+        op.Executar = [](Cenario& s) {
+          s.NovaNota();
+          s.c.SubstituirNFSe("7", "1", "1", "Erro de digitacao", "1", "");
+        };
+    }
+    return r;
+  }();
+  return ops;
+}
+
 TVexaNFSeProvideriiBrasil204& Provedor(Cenario& s) {
   return dynamic_cast<TVexaNFSeProvideriiBrasil204&>(*s.c.Provider());
 }
@@ -89,10 +118,11 @@ TEST(IIBrasil, GoldenRequestsOfTheTenOperationsInBothEnvironments) {
   const std::set<TMetodo> comIntegridade = {tmGerar, tmConsultarNFSePorRps, tmCancelarNFSe, tmSubstituirNFSe};
   std::string tabela;
   for (bool producao : {true, false}) {
-    for (const OperacaoComponente& op : OperacoesABRASFv2()) {
+    for (const OperacaoComponente& op : OperacoesiiBrasil()) {
       const std::string titulo = std::string(op.Nome) + (producao ? " producao" : " homologacao");
       SCOPED_TRACE(titulo);
       Cenario s(IIBrasil(producao));
+      CriptografiaOpenSSL(s);
       s.Responder("<ns1:" + NomesDe(op.Metodo).Acao + "Response xmlns:ns1=\"http://nfse.abrasf.org.br\"><outputXML>" +
                   EscaparTextoXml(RespostaComErro(Resposta(op.Metodo), "E160", "Teste")) + "</outputXML></ns1:" +
                   NomesDe(op.Metodo).Acao + "Response>");
@@ -117,6 +147,7 @@ TEST(IIBrasil, GoldenRequestsOfTheTenOperationsInBothEnvironments) {
 // followed by the access key, SHA-512 in lower-case hex.
 TEST(IIBrasil, UnitaryRequestEndsWithTheIntegrityDigest) {
   Cenario s(IIBrasil());
+  CriptografiaOpenSSL(s);
   s.NovaNota("10");
   s.c.Emitir("1", meUnitario, false);
   const std::string& enviado = s.c.WebService().Emite().ArquivoEnvio;
@@ -158,10 +189,12 @@ TEST(IIBrasil, IntegrityDigestRules) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
     Cenario s(IIBrasil());
+    CriptografiaOpenSSL(s);
     s.c.Configuracoes().Geral().Emitente().WSChaveAcesso = c.Chave;
     EXPECT_EQ(s.c.GerarIntegridade(c.Mensagem), Sha512Hex(c.Bytes));
   }
   Cenario s(IIBrasil());
+  CriptografiaOpenSSL(s);
   EXPECT_EQ(s.c.GerarIntegridade("<A>1</A>"), s.c.GerarIntegridade(" <A>1</A>\n"));
   s.c.Configuracoes().Geral().Emitente().WSChaveAcesso = "outra";
   EXPECT_NE(s.c.GerarIntegridade("<A>1</A>"), Sha512Hex("<A>1</A>chave-acesso"));
@@ -170,11 +203,12 @@ TEST(IIBrasil, IntegrityDigestRules) {
 // Without the access key the four messages that carry the digest are not sent (X124);
 // the lot query, which carries none, goes out.
 TEST(IIBrasil, AccessKeyRequiredForTheDigest) {
-  for (const OperacaoComponente& op : OperacoesABRASFv2()) {
+  for (const OperacaoComponente& op : OperacoesiiBrasil()) {
     SCOPED_TRACE(op.Nome);
     OpcoesCenario o = IIBrasil();
     o.WSChaveAcesso = "";
     Cenario s(o);
+    CriptografiaOpenSSL(s);
     s.Responder("<x/>");
     op.Executar(s);
     const bool comIntegridade = op.Metodo == tmGerar || op.Metodo == tmConsultarNFSePorRps ||
@@ -193,11 +227,13 @@ TEST(IIBrasil, AccessKeyRequiredForTheDigest) {
 TEST(IIBrasil, RoomsInTheRps) {
   {
     Cenario s(IIBrasil());
+    CriptografiaOpenSSL(s);
     s.NovaNota("10");
     s.c.Emitir("1", meUnitario, false);
     EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlRps.find("Quartos"), std::string::npos);
   }
   Cenario s(IIBrasil());
+  CriptografiaOpenSSL(s);
   TNFSe& n = s.NovaNota("10");
   for (int i = 1; i <= 2; ++i) {
     TQuartoCollectionItem* q = n.Quartos.New();
@@ -209,17 +245,20 @@ TEST(IIBrasil, RoomsInTheRps) {
   }
   s.c.Emitir("1", meUnitario, false);
   const std::string rps = s.c.NotasFiscais().Items(0)->XmlRps;
-  const std::size_t valores = rps.find("</ValoresServico>");
+  // The last child of the declaration, after the values and the taker.
+  const std::size_t valores = rps.find("</TomadorServico>");
   ASSERT_NE(valores, std::string::npos) << rps;
+  ASSERT_LT(rps.find("</Valores>"), valores);
   EXPECT_EQ(rps.find("<Quartos><Quarto><CodigoInternoQuarto>101</CodigoInternoQuarto><QtdHospedes>1</QtdHospedes>"
                      "<CheckIn>2024-03-11</CheckIn><QtdDiaria>3</QtdDiaria><ValorDiaria>150.50</ValorDiaria></Quarto>"
                      "<Quarto><CodigoInternoQuarto>102</CodigoInternoQuarto><QtdHospedes>2</QtdHospedes>"
                      "<CheckIn>2024-03-12</CheckIn><QtdDiaria>6</QtdDiaria><ValorDiaria>301.00</ValorDiaria></Quarto>"
                      "</Quartos></InfDeclaracaoPrestacaoServico>"),
-            valores + std::string("</ValoresServico>").size())
+            valores + std::string("</TomadorServico>").size())
       << rps;
 
   Cenario m(IIBrasil());
+  CriptografiaOpenSSL(m);
   TNFSe& muitos = m.NovaNota("11");
   for (int i = 0; i < 1000; ++i) muitos.Quartos.New()->CodigoInternoQuarto = i + 1;
   auto w = Provedor(m).CriarGeradorXml(muitos);
@@ -238,6 +277,7 @@ TEST(IIBrasil, RoomsInTheRps) {
 // again the same; "FIM" or a missing section ends the list.
 TEST(IIBrasil, RoomsIniRoundTrip) {
   Cenario s(IIBrasil());
+  CriptografiaOpenSSL(s);
   TNFSe n;
   n.IdentificacaoRps.Numero = "5";
   n.IdentificacaoRps.Serie = "A";
@@ -275,14 +315,16 @@ TEST(IIBrasil, RoomsIniRoundTrip) {
   EXPECT_EQ(fim.Quartos.Items(0)->CodigoInternoQuarto, 3);
 }
 
-// RPS 12/A series 1: Id "Rps121".
+// RPS 12/A series 1: the RPS identifier is "Rps121" (the base's is "Rps_121"); as in the
+// base, no attribute carries it.
 TEST(IIBrasil, RpsId) {
   Cenario s(IIBrasil());
+  CriptografiaOpenSSL(s);
   TNFSe& n = s.NovaNota("12/A");
   n.IdentificacaoRps.Serie = "1";
   s.c.Emitir("1", meUnitario, false);
-  EXPECT_NE(s.c.NotasFiscais().Items(0)->XmlRps.find("Id=\"Rps121\""), std::string::npos)
-      << s.c.NotasFiscais().Items(0)->XmlRps;
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().InfID.ID, "Rps121");
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlRps.find("\"Rps_"), std::string::npos);
 }
 
 // The summary answers of the unitary send and of the query by RPS: number, series,
@@ -298,6 +340,7 @@ TEST(IIBrasil, SummaryAnswers) {
     SCOPED_TRACE(op.Nome);
     {
       Cenario s(IIBrasil());
+      CriptografiaOpenSSL(s);
       s.Responder("<ns1:X xmlns:ns1=\"http://nfse.abrasf.org.br\"><outputXML>" +
                   EscaparTextoXml(InformacoesNfse(Resposta(m), info)) + "</outputXML></ns1:X>");
       op.Executar(s);
@@ -312,6 +355,7 @@ TEST(IIBrasil, SummaryAnswers) {
     }
     {
       Cenario s(IIBrasil());
+      CriptografiaOpenSSL(s);
       s.Responder("<ns1:X xmlns:ns1=\"http://nfse.abrasf.org.br\"><outputXML>" +
                   EscaparTextoXml(InformacoesNfse(Resposta(m), "")) + "</outputXML></ns1:X>");
       op.Executar(s);
@@ -320,6 +364,7 @@ TEST(IIBrasil, SummaryAnswers) {
     }
     {
       Cenario s(IIBrasil());
+      CriptografiaOpenSSL(s);
       s.ResponderTexto("Servico indisponivel & em manutencao");
       op.Executar(s);
       EXPECT_EQ(Itens(op.Resposta(s).Erros()),
@@ -327,6 +372,22 @@ TEST(IIBrasil, SummaryAnswers) {
                                    {"X202", "Lista de NFSe não encontrada! (ListaNfse)"}}));
     }
   }
+}
+
+}  // namespace vexa::teste
+
+namespace vexa::teste {
+
+// A message whose root is left open gets no digest: X999, the message as it was.
+TEST(IIBrasil, MessageWithoutTheRootEndTagIsRefused) {
+  Cenario s(IIBrasil());
+  CriptografiaOpenSSL(s);
+  TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  const std::string aberta = "<GerarNfseEnvio xmlns=\"" + kNsABRASF + "\"><Rps><Numero>1</Numero></Rps>";
+  r.ArquivoEnvio = aberta;
+  dynamic_cast<TVexaNFSeProvideriiBrasil204&>(*s.c.Provider()).ValidarSchema(r, tmGerar);
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+  EXPECT_EQ(r.ArquivoEnvio, aberta);
 }
 
 }  // namespace vexa::teste
