@@ -504,6 +504,8 @@ def compartilhar_parciais(por_provedor, compartilhado):
             vistos = {c[chave] for c in por_provedor.get(prov, []) if c.get(chave)}
             if len(vistos) == 1:
                 compartilhado.setdefault(prov, {})[chave] = vistos.pop()
+
+
 # WebFisco serves each operation at a script of its own under "/issqn/wservice/" on the
 # vendor's host; the sources give the emission's address of each environment, the
 # queries and the cancellation are the production host's "wsnfeconsultaxml.php" and
