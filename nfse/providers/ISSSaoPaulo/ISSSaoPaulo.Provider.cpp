@@ -48,11 +48,12 @@ std::string RetidoAssinatura(const std::string& ACampo, TnfseSituacaoTributaria 
   Recusar(ACampo, std::to_string(static_cast<int>(AValor)), "sem código na assinatura");
 }
 
-// The indicator of a CPF/CNPJ's digits: "1" for 11, "2" for 14, "3" otherwise.
-char Indicador(const std::string& ADigitos) {
-  if (ADigitos.size() == 11) return '1';
-  if (ADigitos.size() == 14) return '2';
-  return '3';
+// A document as the RPS carries it: "3" without digits; "1" for a CPF (up to 11
+// digits, which the RPS writes zero-filled to 11) and "2" for a CNPJ (more than 11,
+// zero-filled to 14); then the digits zero-filled to 14.
+std::string Documento(const std::string& ACampo, const std::string& ADigitos) {
+  const char indicador = ADigitos.empty() ? '3' : ADigitos.size() <= 11 ? '1' : '2';
+  return indicador + ComZeros(ACampo, ADigitos, 14);
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ std::string TVexaNFSeProviderISSSaoPaulo::TextoAssinaturaRps(const TNFSe& ANFSe)
   const std::string inscricao =
       ComZeros("Inscrição Municipal do Prestador", Trim(ANFSe.Prestador.IdentificacaoPrestador.InscricaoMunicipal), 8);
 
-  const std::string& serie = ANFSe.IdentificacaoRps.Serie;
+  const std::string serie = Trim(ANFSe.IdentificacaoRps.Serie);
   if (LengthNativeString(serie) > 5) Recusar("Série do RPS", serie, "com mais de 5 caracteres");
 
   const std::string numero = ComZeros("Número do RPS", Trim(ANFSe.IdentificacaoRps.Numero), 12);
@@ -113,11 +114,11 @@ std::string TVexaNFSeProviderISSSaoPaulo::TextoAssinaturaRps(const TNFSe& ANFSe)
                       Centavos("Valor dos Serviços", v.ValorServicos) +
                       Centavos("Valor das Deduções", v.ValorDeducoes) +
                       ComZeros("Código do Serviço", OnlyNumber(ANFSe.Servico.ItemListaServico), 5) +
-                      Indicador(tomador) + ComZeros("CPF/CNPJ do Tomador", tomador, 14);
+                      Documento("CPF/CNPJ do Tomador", tomador);
 
   const std::string intermediario = OnlyNumber(ANFSe.Intermediario.Identificacao.CpfCnpj);
-  if (Indicador(intermediario) != '3')
-    texto += Indicador(intermediario) + Poem_Zeros(intermediario, 14) +
+  if (!intermediario.empty())
+    texto += Documento("CPF/CNPJ do Intermediário", intermediario) +
              RetidoAssinatura("ISS Retido do Intermediário", ANFSe.Intermediario.IssRetido);
   return texto;
 }

@@ -44,16 +44,17 @@ public:
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
 
   // ---- Signatures of the layout
-  // The summary signed for an RPS: the provider's municipal registration (trimmed, 8,
-  // zero-filled), the series (5, blank-filled), the RPS number (trimmed, 12,
-  // zero-filled), DataEmissao "yyyymmdd", the taxation character
-  // (TipoTributacaoRPSToStr), the status character of StatusRps ("N" srNormal, "C"
-  // srCancelado), the ISS-withheld character ("S" stRetencao, "N" stNormal), the
-  // services and the deductions in cents (15 digits each), the service code's digits
-  // (5), the taker ("1" for 11 digits, "2" for 14, "3" otherwise, then the digits in
-  // 14) and, for an intermediary of 11 or 14 digits, its indicator, digits (14) and its
-  // ISS-withheld character. Raises EVexaNFSeException naming the field when a component
-  // does not fit its width, an amount is negative or a code has no character.
+  // The summary signed for an RPS, from the values its RPS carries: the provider's
+  // municipal registration (trimmed, 8, zero-filled), the series (trimmed, 5,
+  // blank-filled), the RPS number (trimmed, 12, zero-filled), DataEmissao "yyyymmdd",
+  // the taxation character (TipoTributacaoRPSToStr), the status character of StatusRps
+  // ("N" srNormal, "C" srCancelado), the ISS-withheld character ("S" stRetencao, "N"
+  // stNormal), the services and the deductions in cents (15 digits each), the service
+  // code's digits (5), the taker's document and, for an intermediary with a document,
+  // its document and ISS-withheld character. A document is its indicator as the RPS
+  // writes it ("1" CPF: up to 11 digits; "2" CNPJ: more; "3" none) and its digits in 14.
+  // Raises EVexaNFSeException naming the field when a component does not fit its width,
+  // an amount is negative or a code has no character.
   std::string TextoAssinaturaRps(const TNFSe& ANFSe);
   // The 20 characters of a cancellation: the digits of the issuer's registration (8)
   // and of the NFS-e number (12), zero-filled. Raises EVexaNFSeException naming the

@@ -621,6 +621,19 @@ TEST_F(ISSSaoPaulo, RpsSignatureText) {
        comum + "FCS" + "000000000123457" + "000000000000050" + "00107" + "211222333000181"},
       {"status from the RPS, not the NFS-e", [](TNFSe& n) { n.SituacaoNfse = snCancelado; },
        comum + "TNN" + "000000000100000" + "000000000000000" + "00107" + "211222333000181"},
+      {"taker of 9 digits, written as a CPF", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123456789"; },
+       comum + "TNN" + "000000000100000" + "000000000000000" + "00107" + "100000123456789"},
+      {"taker of 12 digits, written as a CNPJ",
+       [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123456789012"; },
+       comum + "TNN" + "000000000100000" + "000000000000000" + "00107" + "200123456789012"},
+      {"intermediary of 12 digits",
+       [](TNFSe& n) {
+         n.Intermediario.Identificacao.CpfCnpj = "123456789012";
+         n.Intermediario.IssRetido = stNormal;
+       },
+       comum + "TNN" + "000000000100000" + "000000000000000" + "00107" + "211222333000181" + "200123456789012N"},
+      {"series with blanks around it", [](TNFSe& n) { n.IdentificacaoRps.Serie = " A "; },
+       comum + "TNN" + "000000000100000" + "000000000000000" + "00107" + "211222333000181"},
       {"widths filled exactly",
        [](TNFSe& n) {
          n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = " 12345678 ";
@@ -638,6 +651,30 @@ TEST_F(ISSSaoPaulo, RpsSignatureText) {
     const std::string texto = p->TextoAssinaturaRps(n);
     EXPECT_EQ(texto, k.Esperado);
     EXPECT_EQ(texto.size(), n.Intermediario.Identificacao.CpfCnpj.empty() ? 86u : 102u);
+  }
+}
+
+// The documents of the summary are those the RPS carries: the child the writer chose
+// (CPF "1", CNPJ "2") and its digits, zero-filled to 14.
+TEST_F(ISSSaoPaulo, RpsSignatureDocumentsAsWritten) {
+  for (const char* documento : {"52998224725", "123456789", "1", "11222333000181", "123456789012"}) {
+    SCOPED_TRACE(documento);
+    TNFSe n;
+    Preencher(n);
+    n.Tomador.IdentificacaoTomador.CpfCnpj = documento;
+    n.Intermediario.Identificacao.CpfCnpj = documento;
+    n.Intermediario.IssRetido = stRetencao;
+    TVexaXmlDocument d;
+    d.LoadFromXml(Escrever(n));
+    const std::string texto = p->TextoAssinaturaRps(n);
+    ASSERT_EQ(texto.size(), 102u);
+    for (const auto& [grupo, inicio] : {std::pair{"CPFCNPJTomador", 71}, std::pair{"CPFCNPJIntermediario", 86}}) {
+      const TVexaXmlNode* g = vexa::Filho(d.Root(), grupo);
+      ASSERT_NE(g, nullptr);
+      const bool cpf = vexa::Filho(g, "CPF") != nullptr;
+      EXPECT_EQ(texto.substr(inicio, 15), (cpf ? "1" : "2") + Poem_Zeros(LerStr(g, cpf ? "CPF" : "CNPJ"), 14)) << grupo;
+    }
+    EXPECT_EQ(texto.back(), 'S');
   }
 }
 
