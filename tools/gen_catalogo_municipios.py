@@ -537,6 +537,38 @@ def secao_webfisco(dados):
         for k in enderecos[0]:
             del c[k]
     return enderecos[0]
+# SigISS (the SIGCORP rows on ".../sigiss_ws.php"): layout 1.03 where the row says "103"
+# or the address is that of the "/ws/v1_03/" service, 1.01 for the municipalities whose
+# version is known (SIGISS_101), else 1.00 (no Versao). The SOAP action base is the
+# service's namespace that provider-families.md gives for the family, in the provider
+# section; the 1.03 municipality has its own (the namespace given in parentheses).
+SIGISS_101 = {"4315602"}  # Rio Grande
+ORDEM += ["ProSoapAction"]
+
+
+def sigiss_soap_actions(familias_md):
+    m = re.search(r"^\| SIGCORP / SIGISS \| `([^`]+)` \(\w+: `([^`]+)`\)", familias_md, re.M)
+    if not m:
+        raise SystemExit("provider-families.md no longer gives the SigISS namespaces")
+    return m.group(1), m.group(2)
+
+
+def versao_sigiss(row):
+    if row["version"].strip() == "103" or "/ws/v1_03/" in row["prod_url"] + row["hom_url"]:
+        return "1.03"
+    return "1.01" if row["ibge"] in SIGISS_101 else ""
+
+
+def catalogo_sigiss(dados, compartilhado, provedores, familias_md):
+    padrao, v103 = sigiss_soap_actions(familias_md)
+    for ibge, (prov, _, chaves) in list(dados.items()):
+        if prov != "SigISS":
+            continue
+        ver = versao_sigiss(provedores[ibge])
+        if ver == "1.03":
+            chaves["ProSoapAction"] = v103
+        dados[ibge] = (prov, ver, chaves)
+    compartilhado.setdefault("SigISS", {})["ProSoapAction"] = padrao
 
 
 CABECALHO = """\
@@ -739,6 +771,7 @@ def gerar(pasta_dados):
             if len(vistos) >= 2 and len(set(vistos)) == 1 and vistos[0] and vistos[0] != "*":
                 compartilhado.setdefault(prov, {})[chave] = vistos[0]
     compartilhar_parciais(por_provedor, compartilhado)
+    catalogo_sigiss(dados, compartilhado, provedores, familias_md)
 
     linhas = CABECALHO.rstrip("\n").split("\n")
     linhas.append("")
