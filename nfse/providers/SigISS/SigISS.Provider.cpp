@@ -62,6 +62,24 @@ std::string TVexaNFSeXWebserviceSigISS::Enviar(const std::string& AOperacao, con
   return Executar(FSoapAction + "#" + AOperacao, AMSG, {}, Declaracoes());
 }
 
+std::string TVexaNFSeXWebserviceSigISS::TratarXmlRetornado(const std::string& aXML) {
+  std::string r = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML);
+  // The base gives the envelope back when its body holds no element to take.
+  if (r.find("Envelope") == std::string::npos) return r;
+  TVexaXmlDocument d;
+  try {
+    d.LoadFromXml(r);
+  } catch (const std::exception&) {
+    return r;
+  }
+  if (!d.Root() || d.Root()->LocalName() != "Envelope") return r;
+  TVexaXmlNode* body = Filho(d.Root(), "Body");
+  if (!body) return r;
+  for (const TVexaXmlNode* f : body->Childrens())
+    if (f->NodeType() == ntElement) return r;
+  return "";
+}
+
 std::string TVexaNFSeXWebserviceSigISS::GerarNFSe(const std::string&, const std::string& AMSG) {
   return Enviar("GerarNota", AMSG);
 }

@@ -44,6 +44,9 @@ public:
   std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
 
+  // The element of the SOAP body as received; "" for a body without element.
+  std::string TratarXmlRetornado(const std::string& aXML) override;
+
   const std::string& GetSoapAction() const { return FSoapAction; }
   // The three declarations of the envelope: xsi, xsd and urn (the base).
   std::vector<std::string> Declaracoes() const;
