@@ -40,11 +40,43 @@ bool TNFSeW_SigISS::GerarXml() {
   return true;
 }
 
+void TNFSeW_SigISS::GerarTomador(TVexaXmlNode* n, bool ComFantasia) {
+  const TNFSe& f = *NFSe;
+  const auto& t = f.Tomador;
+  IVexaNFSeXProvider& prov = *FPAOwner();
+  n->AppendChild(AddNode(tcStr, kID, "descricaoNF", 1, 150, kSempre, f.Servico.Discriminacao));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_tipo", 1, 1, kSempre, prov.TipoPessoaToStr(t.IdentificacaoTomador.Tipo)));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_cnpj", 1, 15, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_email", 1, 100, kPreenchido, t.Contato.Email));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_ie", 1, 15, kPreenchido, t.IdentificacaoTomador.InscricaoEstadual));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_im", 1, 15, kPreenchido, t.IdentificacaoTomador.InscricaoMunicipal));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_razao", 1, 100, kSempre, t.RazaoSocial));
+  if (ComFantasia) n->AppendChild(AddNode(tcStr, kID, "tomador_fantasia", 1, 100, kSempre, t.NomeFantasia));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_endereco", 1, 100, kSempre, t.Endereco.Endereco));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_numero", 1, 100, kSempre, t.Endereco.Numero));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_complemento", 1, 50, kPreenchido, t.Endereco.Complemento));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_bairro", 1, 100, kSempre, t.Endereco.Bairro));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_CEP", 1, 8, kSempre, OnlyNumber(t.Endereco.CEP)));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_cod_cidade", 1, 7, kSempre, OnlyNumber(t.Endereco.CodigoMunicipio)));
+  n->AppendChild(AddNode(tcStr, kID, "tomador_fone", 1, 15, kPreenchido, t.Contato.Telefone));
+  // tomador_ramal and tomador_fax: the layout has them, the invoice has no value for them.
+}
+
+void TNFSeW_SigISS::GerarBlocoRps(TVexaXmlNode* n) {
+  const TNFSe& f = *NFSe;
+  IVexaNFSeXProvider& prov = *FPAOwner();
+  n->AppendChild(AddNode(tcStr, kID, "rps_num", 1, 15, kPreenchido, OnlyNumber(f.IdentificacaoRps.Numero)));
+  n->AppendChild(AddNode(tcStr, kID, "rps_serie", 1, 3, kPreenchido, f.IdentificacaoRps.Serie));
+  n->AppendChild(AddNode(tcStr, kID, "rps_tipo", 1, 1, kPreenchido, prov.TipoRPSToStr(f.IdentificacaoRps.Tipo)));
+  n->AppendChild(AddNode(tcStr, kID, "rps_dia", 1, 2, kPreenchido, Data("dd", f.DataEmissaoRps)));
+  n->AppendChild(AddNode(tcStr, kID, "rps_mes", 1, 2, kPreenchido, Data("MM", f.DataEmissaoRps)));
+  n->AppendChild(AddNode(tcStr, kID, "rps_ano", 1, 4, kPreenchido, Data("yyyy", f.DataEmissaoRps)));
+}
+
 std::unique_ptr<TVexaXmlNode> TNFSeW_SigISS::GerarIdentificacaoRPS() {
   auto n = CreateElement("DescricaoRps");
   const TNFSe& f = *NFSe;
   const auto& p = f.Prestador;
-  const auto& t = f.Tomador;
   const auto& v = f.Servico.Valores;
   IVexaNFSeXProvider& prov = *FPAOwner();
   const bool conjugada = f.IdentificacaoRps.Tipo == trNFConjugada;
@@ -62,29 +94,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SigISS::GerarIdentificacaoRPS() {
   n->AppendChild(AddNode(tcStr, kID, "situacao", 1, 2, kSempre, prov.SituacaoTribToStr(f.SituacaoTrib)));
   n->AppendChild(AddNode(tcDe4, kID, "valor", 1, 15, kSempre, v.ValorServicos));
   n->AppendChild(AddNode(tcDe4, kID, "base", 1, 15, kSempre, v.BaseCalculo));
-  n->AppendChild(AddNode(tcStr, kID, "descricaoNF", 1, 150, kSempre, f.Servico.Discriminacao));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_tipo", 1, 1, kSempre, prov.TipoPessoaToStr(t.IdentificacaoTomador.Tipo)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_cnpj", 1, 15, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_email", 1, 100, kPreenchido, t.Contato.Email));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_ie", 1, 15, kPreenchido, t.IdentificacaoTomador.InscricaoEstadual));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_im", 1, 15, kPreenchido, t.IdentificacaoTomador.InscricaoMunicipal));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_razao", 1, 100, kSempre, t.RazaoSocial));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_fantasia", 1, 100, kSempre, t.NomeFantasia));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_endereco", 1, 100, kSempre, t.Endereco.Endereco));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_numero", 1, 100, kSempre, t.Endereco.Numero));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_complemento", 1, 50, kPreenchido, t.Endereco.Complemento));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_bairro", 1, 100, kSempre, t.Endereco.Bairro));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_CEP", 1, 8, kSempre, OnlyNumber(t.Endereco.CEP)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_cod_cidade", 1, 7, kSempre, OnlyNumber(t.Endereco.CodigoMunicipio)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_fone", 1, 15, kPreenchido, t.Contato.Telefone));
-  // tomador_ramal and tomador_fax: the layout has them, the invoice has no value for them.
+  GerarTomador(n.get(), true);
   if (!conjugada) {
-    n->AppendChild(AddNode(tcStr, kID, "rps_num", 1, 15, kPreenchido, OnlyNumber(f.IdentificacaoRps.Numero)));
-    n->AppendChild(AddNode(tcStr, kID, "rps_serie", 1, 3, kPreenchido, f.IdentificacaoRps.Serie));
-    n->AppendChild(AddNode(tcStr, kID, "rps_tipo", 1, 1, kPreenchido, prov.TipoRPSToStr(f.IdentificacaoRps.Tipo)));
-    n->AppendChild(AddNode(tcStr, kID, "rps_dia", 1, 2, kPreenchido, Data("dd", f.DataEmissaoRps)));
-    n->AppendChild(AddNode(tcStr, kID, "rps_mes", 1, 2, kPreenchido, Data("MM", f.DataEmissaoRps)));
-    n->AppendChild(AddNode(tcStr, kID, "rps_ano", 1, 4, kPreenchido, Data("yyyy", f.DataEmissaoRps)));
+    GerarBlocoRps(n.get());
   }
   n->AppendChild(AddNode(tcStr, kID, "rps_substituido", 1, 15, kSempre, OnlyNumber(f.RpsSubstituido.Numero),
                          "Numero do RPS Substituido"));
@@ -108,7 +120,6 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SigISS103::GerarIdentificacaoRPS() {
   auto n = CreateElement("DescricaoRps");
   const TNFSe& f = *NFSe;
   const auto& p = f.Prestador;
-  const auto& t = f.Tomador;
   const auto& v = f.Servico.Valores;
   IVexaNFSeXProvider& prov = *FPAOwner();
 
@@ -135,26 +146,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SigISS103::GerarIdentificacaoRPS() {
                          "Código do País"));
   n->AppendChild(AddNode(tcInt, kID, "cod_municipio_incidencia", 7, 7, kPreenchido, f.Servico.MunicipioIncidencia,
                          "Municipio de Incidencia"));
-  n->AppendChild(AddNode(tcStr, kID, "descricaoNF", 1, 150, kSempre, f.Servico.Discriminacao));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_tipo", 1, 1, kSempre, prov.TipoPessoaToStr(t.IdentificacaoTomador.Tipo)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_cnpj", 1, 15, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_email", 1, 100, kPreenchido, t.Contato.Email));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_ie", 1, 15, kPreenchido, t.IdentificacaoTomador.InscricaoEstadual));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_im", 1, 15, kPreenchido, t.IdentificacaoTomador.InscricaoMunicipal));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_razao", 1, 100, kSempre, t.RazaoSocial));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_endereco", 1, 100, kSempre, t.Endereco.Endereco));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_numero", 1, 100, kSempre, t.Endereco.Numero));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_complemento", 1, 50, kPreenchido, t.Endereco.Complemento));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_bairro", 1, 100, kSempre, t.Endereco.Bairro));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_CEP", 1, 8, kSempre, OnlyNumber(t.Endereco.CEP)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_cod_cidade", 1, 7, kSempre, OnlyNumber(t.Endereco.CodigoMunicipio)));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_fone", 1, 15, kPreenchido, t.Contato.Telefone));
-  n->AppendChild(AddNode(tcStr, kID, "rps_num", 1, 15, kPreenchido, OnlyNumber(f.IdentificacaoRps.Numero)));
-  n->AppendChild(AddNode(tcStr, kID, "rps_serie", 1, 3, kPreenchido, f.IdentificacaoRps.Serie));
-  n->AppendChild(AddNode(tcStr, kID, "rps_tipo", 1, 1, kPreenchido, prov.TipoRPSToStr(f.IdentificacaoRps.Tipo)));
-  n->AppendChild(AddNode(tcStr, kID, "rps_dia", 1, 2, kPreenchido, Data("dd", f.DataEmissaoRps)));
-  n->AppendChild(AddNode(tcStr, kID, "rps_mes", 1, 2, kPreenchido, Data("MM", f.DataEmissaoRps)));
-  n->AppendChild(AddNode(tcStr, kID, "rps_ano", 1, 4, kPreenchido, Data("yyyy", f.DataEmissaoRps)));
+  GerarTomador(n.get(), false);
+  GerarBlocoRps(n.get());
   n->AppendChild(AddNode(tcStr, kID, "rps_substituido", 1, 15, kSempre, OnlyNumber(f.RpsSubstituido.Numero),
                          "Numero do RPS Substituido"));
   return n;

@@ -29,6 +29,10 @@ public:
 protected:
   // The "DescricaoRps" element of the layout.
   virtual std::unique_ptr<TVexaXmlNode> GerarIdentificacaoRPS();
+  // The description and the taker's fields (both tables; the trade name in the first).
+  void GerarTomador(TVexaXmlNode* n, bool ComFantasia);
+  // rps_num .. rps_ano.
+  void GerarBlocoRps(TVexaXmlNode* n);
 };
 
 class TNFSeW_SigISS101 : public TNFSeW_SigISS {
