@@ -543,7 +543,7 @@ def secao_webfisco(dados):
 # service's namespace that provider-families.md gives for the family, in the provider
 # section; the 1.03 municipality has its own (the namespace given in parentheses).
 SIGISS_101 = {"4315602"}  # Rio Grande
-ORDEM += ["ProSoapAction"]
+ORDEM += [k for k in ["ProSoapAction"] if k not in ORDEM]  # other families may add it too
 
 
 def sigiss_soap_actions(familias_md):
