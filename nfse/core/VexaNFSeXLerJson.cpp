@@ -1,0 +1,229 @@
+#include "VexaNFSeXLerJson.hpp"
+
+#include "VexaBase.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+TNFSeRJson::TNFSeRJson(IVexaNFSeXProviderPtr AOwner, TOpcoesLerJson AOpcoes)
+    : TNFSeRClass(std::move(AOwner)), FOpcoes(AOpcoes) {}
+
+TNFSe& TNFSeRJson::Nota() const {
+  if (!NFSe) throw EVexaNFSeException("Leitor JSON sem NFSe.");
+  return *NFSe;
+}
+
+bool TNFSeRJson::LerXml() {
+  if (Arquivo.empty()) throw Exception("Arquivo Json não carregado.");
+  Nota();
+  const std::string texto = TiraAcentos(Arquivo);
+  const bool lido = texto.find("DadosNfse") != std::string::npos ? LerJsonNfse(texto) : LerJsonRps(texto);
+  if (FOpcoes.CopiarTipoXml) NFSe->tpXML = tpXML;
+  return lido;
+}
+
+bool TNFSeRJson::LerJsonNfse(const std::string& AJson) {
+  tpXML = txmlNFSe;
+  const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(AJson);
+  TVexaJSONObject* dados = json->GetAsJSONObject("DadosNfse");
+  if (!dados) return false;
+  LerNota(*dados, false);
+  LerPrestador(*dados);
+  LerTomador(*dados);
+  LerRps(*dados);
+  LerServicos(*dados);
+  return true;
+}
+
+bool TNFSeRJson::LerJsonRps(const std::string& AJson) {
+  tpXML = txmlRPS;
+  const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(AJson);
+  TVexaJSONObject* dados = json->GetAsJSONObject("DadosNota");
+  if (!dados) return false;
+  LerNota(*dados, true);
+  LerIdentificacaoPrestador(*dados);
+  LerTomador(*dados);
+  LerRps(*dados);
+  LerServicos(*dados);
+  return true;
+}
+
+std::string TNFSeRJson::QuebrasDoTexto(const std::string& Texto) const {
+  if (!FOpcoes.QuebraSemCaixa) return RestaurarQuebras(Texto);
+  if (QuebraDeLinha().empty()) return Texto;
+  return FastStringReplace(Texto, QuebraDeLinha(), "\r\n", rfReplaceAll | rfIgnoreCase);
+}
+
+void TNFSeRJson::LerNota(TVexaJSONObject& ANota, bool AFormaRps) {
+  TNFSe& n = Nota();
+  n.Servico.CodigoMunicipio = ANota.GetAsString("MunicipioPrestacao");
+  if (AFormaRps) {
+    bool ok = false;
+    n.NaturezaOperacao = StrToNaturezaOperacao(ok, ANota.GetAsString("NaturezaOperacao"));
+    if (!ok) n.NaturezaOperacao = no0;
+    if (TVexaJSONObject* atividade = ANota.GetAsJSONObject("Atividade")) {
+      n.Servico.CodigoTributacaoMunicipio = atividade->GetAsString("Codigo");
+      n.Servico.CodigoCnae = atividade->GetAsString("CodigoCnae");
+      n.Servico.ItemListaServico = atividade->GetAsString("CodigoLc116");
+      if (FOpcoes.PreencherxItemListaServico)
+        n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
+    }
+  } else {
+    n.Numero = ANota.GetAsString("NumeroNfse");
+    n.CodigoVerificacao = ANota.GetAsString("CodigoValidacao");
+    n.Link = FastStringReplace(ANota.GetAsString("LinkNfse"), "&amp;", "&", rfReplaceAll);
+    if (TVexaJSONObject* rps = ANota.GetAsJSONObject("Rps")) n.SeriePrestacao = rps->GetAsString("Serie");
+    n.DataEmissao = ANota.GetAsISODateTime("DataEmissao");
+    n.Competencia = ANota.GetAsISODate("Competencia");
+    LerSituacaoNfse(ANota);
+  }
+  n.OutrasInformacoes = QuebrasDoTexto(ANota.GetAsString("Observacoes"));
+  LerValores(ANota);
+}
+
+void TNFSeRJson::LerValores(TVexaJSONObject& ANota) {
+  TVexaJSONObject* valores = ANota.GetAsJSONObject("Valores");
+  if (!valores) return;
+  TNFSe& n = Nota();
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = valores->GetAsFloat("ValorServicos");
+  v.ValorDeducoes = valores->GetAsFloat("ValorDeducoes");
+  v.ValorPis = valores->GetAsFloat("ValorPis");
+  v.ValorCofins = valores->GetAsFloat("ValorCofins");
+  v.ValorInss = valores->GetAsFloat("ValorInss");
+  v.ValorIr = valores->GetAsFloat("ValorIr");
+  v.ValorCsll = valores->GetAsFloat("ValorCsll");
+  v.OutrasRetencoes = valores->GetAsFloat("OutrasRetencoes");
+  v.DescontoIncondicionado = valores->GetAsFloat("DescontoIncondicionado");
+  v.DescontoCondicionado = valores->GetAsFloat("DescontoCondicionado");
+  v.BaseCalculo = valores->GetAsFloat("BaseCalculo");
+  v.Aliquota = valores->GetAsFloat("Aliquota");
+  v.ValorIss = valores->GetAsFloat("ValorIss");
+  v.ValorTotalTributos = valores->GetAsFloat("ValorTotalTributos");
+  n.ValorCredito = valores->GetAsFloat("ValorCredito");
+  // The withholding is a member of the note, beside its amounts.
+  v.IssRetido = ANota.GetAsString("IssRetido") == "N" ? stNormal : stRetencao;
+  DerivarTotais(v);
+}
+
+void TNFSeRJson::DerivarTotais(TValores& v) {
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+  v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
+                                          v.DescontoIncondicionado + v.ValorIssRetido);
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+}
+
+void TNFSeRJson::LerSituacaoNfse(TVexaJSONObject& ANota) {
+  if (!ANota.GetAsJSONObject("Cancelamento")) return;
+  TNFSe& n = Nota();
+  n.Situacao = StrToIntDef(Trim(ANota.GetAsString("SituacaoNfse")), 0);
+  if (n.Situacao == -8) {
+    n.SituacaoNfse = snNormal;
+  } else if (n.Situacao == -2) {
+    n.SituacaoNfse = snCancelado;
+    n.MotivoCancelamento = ANota.GetAsString("Motivo");
+  }
+}
+
+void TNFSeRJson::LerIdentificacaoPrestador(TVexaJSONObject& ANota) {
+  if (TVexaJSONObject* prestador = ANota.GetAsJSONObject("Prestador"))
+    Nota().Prestador.IdentificacaoPrestador.InscricaoMunicipal = prestador->GetAsString("InscricaoMunicipal");
+}
+
+void TNFSeRJson::LerPrestador(TVexaJSONObject& ANota) {
+  TVexaJSONObject* prestador = ANota.GetAsJSONObject("Prestador");
+  if (!prestador) return;
+  TDadosPrestador& p = Nota().Prestador;
+  p.RazaoSocial = prestador->GetAsString("RazaoSocial");
+  p.NomeFantasia = prestador->GetAsString("NomeFantasia");
+  p.IdentificacaoPrestador.CpfCnpj = PadLeft(OnlyNumber(prestador->GetAsString("Cnpj")), 14, U'0');
+  p.IdentificacaoPrestador.InscricaoMunicipal = prestador->GetAsString("InscricaoMunicipal");
+  LerEndereco(*prestador, p.Endereco);
+  LerContato(*prestador, p.Contato);
+}
+
+void TNFSeRJson::LerTomador(TVexaJSONObject& ANota) {
+  TVexaJSONObject* tomador = ANota.GetAsJSONObject("Tomador");
+  if (!tomador) return;
+  TNFSe& n = Nota();
+  TDadosTomador& t = n.Tomador;
+  t.RazaoSocial = tomador->GetAsString("RazaoSocial");
+  t.NomeFantasia = tomador->GetAsString("NomeFantasia");
+  const std::string documento = OnlyNumber(tomador->GetAsString("NrDocumento"));
+  const std::string tipo = tomador->GetAsString("TipoPessoa");
+  const bool juridica = tipo == "J" || tipo == "2";
+  t.IdentificacaoTomador.CpfCnpj = PadLeft(documento, juridica ? 14 : 11, U'0');
+  if (!juridica) t.IdentificacaoTomador.Tipo = tpPF;
+  LerEndereco(*tomador, t.Endereco);
+  LerContato(*tomador, t.Contato);
+  if (juridica)
+    t.IdentificacaoTomador.Tipo = t.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio
+                                      ? tpPJdoMunicipio
+                                      : tpPJforaMunicipio;
+}
+
+void TNFSeRJson::LerEndereco(TVexaJSONObject& AParte, TEndereco& Endereco) {
+  TVexaJSONObject* e = AParte.GetAsJSONObject("Endereco");
+  if (!e) return;
+  Endereco.Endereco = e->GetAsString("Logradouro");
+  Endereco.Numero = e->GetAsString("Numero");
+  Endereco.Complemento = e->GetAsString("Complemento");
+  Endereco.Bairro = e->GetAsString("Bairro");
+  Endereco.CodigoMunicipio = NormatizarCodigoMunicipio(e->GetAsString("Municipio"));
+  std::string uf;
+  Endereco.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(Endereco.CodigoMunicipio, 0), uf);
+  if (Endereco.UF.empty()) Endereco.UF = uf;
+  Endereco.CEP = e->GetAsString("Cep");
+}
+
+void TNFSeRJson::LerContato(TVexaJSONObject& AParte, TContato& Contato) {
+  TVexaJSONObject* c = AParte.GetAsJSONObject("Contato");
+  if (!c) return;
+  Contato.Telefone = c->GetAsString("Telefone");
+  Contato.Email = c->GetAsString("Email");
+}
+
+void TNFSeRJson::LerRps(TVexaJSONObject& ANota) {
+  TVexaJSONObject* rps = ANota.GetAsJSONObject("Rps");
+  if (!rps) return;
+  TNFSe& n = Nota();
+  n.DataEmissaoRps = rps->GetAsISODate("DataEmissao");
+  n.IdentificacaoRps.Numero = rps->GetAsString("Numero");
+  n.IdentificacaoRps.Serie = rps->GetAsString("Serie");
+}
+
+void TNFSeRJson::LerServicos(TVexaJSONObject& ANota) {
+  if (!ANota.ValueExists("Servicos")) return;
+  // Null counts as absent; another kind raises the JSON layer's type error.
+  TVexaJSONArray& servicos = *ANota.GetAsJSONArray("Servicos");
+  TNFSe& n = Nota();
+  for (int i = 0; i < servicos.Count(); ++i) {
+    TVexaJSONObject& s = *servicos.GetItemAsJSONObject(i);
+    TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
+    item.Unidade = s.GetAsString("Unidade");
+    item.Descricao = QuebrasDoTexto(s.GetAsString("Descricao"));
+    item.Quantidade = s.GetAsFloat("Quantidade");
+    item.ValorUnitario = s.GetAsCurrency("ValorUnitario");
+    item.ValorTotal = item.ValorUnitario * item.Quantidade;
+  }
+}
+
+bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response) {
+  TVexaJSONObject* msg = ARetorno.GetAsJSONObject("Message");
+  if (!msg) return false;
+  std::string detalhes;
+  if (msg->ValueExists("DetailError")) {
+    TVexaJSONArray& lista = *msg->GetAsJSONArray("DetailError");
+    for (int i = 0; i < lista.Count(); ++i) detalhes = lista.GetItems(i) + "\r" + detalhes;
+  }
+  TNFSeEventoCollectionItem& item = Response.Erros().New();
+  item.Codigo = Trim(Copy(msg->GetAsString("Code"), 6, 3));
+  item.Descricao = TrimRight(msg->GetAsString("Message") + "\r" + msg->GetAsString("MessageDev"));
+  item.Correcao = TrimRight(msg->GetAsString("Detail") + "\r" + msg->GetAsString("DetailDev") + "\r" + detalhes);
+  return true;
+}
+
+}  // namespace vexa

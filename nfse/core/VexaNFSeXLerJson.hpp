@@ -1,0 +1,87 @@
+// Reader of the JSON invoice form shared by the REST families (Aspec, eISS,
+// XTRTecnologia): an issued invoice whose root holds the object "DadosNfse" and an RPS
+// whose root holds "DadosNota", read into one TNFSe.
+//
+// The kind comes from the text: one that holds "DadosNfse" anywhere is read as an
+// NFS-e, anything else as an RPS. The text loses its accents first (TiraAcentos).
+// Absent or null members read as the empty value of their kind; a group whose object
+// is absent leaves its fields as they were. A member that should be an object or an
+// array and holds another kind, or a scalar read as a container, raises the JSON
+// layer's type error; a text that is not a JSON object raises the JSON layer's parse
+// error. The service items of the document are appended to the invoice's.
+//
+// The members differ in three switches (TOpcoesLerJson): whether the line-break text
+// is found ignoring case, whether LerXml copies the kind found into the invoice's
+// tpXML, and whether the RPS form fills Servico.xItemListaServico.
+#pragma once
+
+#include <string>
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TVexaJSONObject;
+class TNFSeWebserviceResponse;
+struct TEndereco;
+struct TContato;
+struct TValores;
+
+struct TOpcoesLerJson {
+  bool QuebraSemCaixa = false;          // the line-break text found ignoring case
+  bool CopiarTipoXml = true;            // LerXml sets NFSe->tpXML to the kind found
+  bool PreencherxItemListaServico = true;  // the RPS form fills xItemListaServico
+};
+
+class TNFSeRJson : public TNFSeRClass {
+public:
+  TNFSeRJson(IVexaNFSeXProviderPtr AOwner, TOpcoesLerJson AOpcoes);
+
+  const TOpcoesLerJson& Opcoes() const { return FOpcoes; }
+
+  // Reads Arquivo (left unchanged) into NFSe; true when the document object of the kind
+  // found was read, false when the root lacks it. An empty text raises vexa::Exception
+  // "Arquivo Json não carregado."; EVexaNFSeException without an invoice.
+  bool LerXml() override;
+
+  // ---- The two forms, each given the whole text (tpXML of the reader set first)
+  bool LerJsonNfse(const std::string& AJson);
+  bool LerJsonRps(const std::string& AJson);
+
+  // ---- Groups, each given the object that holds the named child
+  void LerNota(TVexaJSONObject& ANota, bool AFormaRps);
+  // Only with a "Cancelamento" object: Situacao from the note's "SituacaoNfse"
+  // (0 when not a number); -8 is a normal and -2 a cancelled note (with its "Motivo").
+  void LerSituacaoNfse(TVexaJSONObject& ANota);
+  void LerIdentificacaoPrestador(TVexaJSONObject& ANota);
+  void LerPrestador(TVexaJSONObject& ANota);
+  void LerTomador(TVexaJSONObject& ANota);
+  void LerEndereco(TVexaJSONObject& AParte, TEndereco& Endereco);
+  void LerContato(TVexaJSONObject& AParte, TContato& Contato);
+  void LerServicos(TVexaJSONObject& ANota);
+  void LerRps(TVexaJSONObject& ANota);
+
+  // Texto with every occurrence of the provider's line-break text turned into CR LF,
+  // the text found with or without case as the options say.
+  std::string QuebrasDoTexto(const std::string& Texto) const;
+  // RetencoesFederais, ValorLiquidoNfse and ValorTotalNotaFiscal from the amounts read
+  // (ValorIssRetido as the invoice holds it).
+  static void DerivarTotais(TValores& V);
+
+private:
+  // The amounts of "Valores" and the note's "IssRetido"; nothing without "Valores".
+  void LerValores(TVexaJSONObject& ANota);
+  TNFSe& Nota() const;
+
+  TOpcoesLerJson FOpcoes;
+};
+
+// The service's error object of the REST families ("Message": "Code", "Message",
+// "MessageDev", "Detail", "DetailDev", "DetailError"), when the answer has one, as one
+// error item of the response: code = characters 6 to 8 of "Code" (empty when shorter), trimmed;
+// description "Message" CR "MessageDev"; correction "Detail" CR "DetailDev" CR the
+// "DetailError" texts from the last to the first, each followed by CR; trailing blanks
+// and control characters removed. False when the answer has no "Message" object.
+bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response);
+
+}  // namespace vexa

@@ -1,0 +1,184 @@
+#include "Aspec.Provider.hpp"
+
+#include "VexaBase.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+
+namespace vexa {
+
+namespace {
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderAspec> RegAspec(proAspec);
+
+constexpr std::string_view kAmbienteTeste = "AMBIENTE DE TESTE";
+constexpr std::string_view kDescAmbienteTeste = "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO.";
+constexpr std::string_view kCorrecaoAmbienteTeste =
+    "ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM PRODUÇÃO DO CNPJ DO EMISSOR";
+
+// The text without an XML declaration at its start (after blanks); a declaration-like
+// text further in (inside a JSON string) stays.
+std::string SemDeclaracaoInicial(const std::string& ATexto) {
+  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
+  if (ini == std::string::npos || ATexto.compare(ini, 5, "<?xml") != 0) return ATexto;
+  return RemoverDeclaracaoXML(ATexto);
+}
+
+bool EhJson(const std::string& ATexto) {
+  try {
+    if (!ATexto.empty() && ATexto.front() == '[')
+      TVexaJSONArray::Parse(ATexto);
+    else
+      TVexaJSONObject::Parse(ATexto);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
+                   const std::string& ACorrecao = "") {
+  TNFSeEventoCollectionItem& item = Response.Erros().New();
+  item.Codigo = std::string(ACodigo);
+  item.Descricao = ADescricao;
+  item.Correcao = ACorrecao;
+}
+
+// The first line of a text, without the blanks at its ends.
+std::string PrimeiraLinha(const std::string& ATexto) {
+  const std::string t = Trim(ATexto);
+  return Trim(t.substr(0, t.find_first_of("\r\n")));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+std::string TVexaNFSeXWebserviceAspec::TratarXmlRetornado(const std::string& aXML) {
+  const std::string r = SemDeclaracaoInicial(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML));
+  if (EhJson(r)) return r;
+  return FastStringReplace(r, "\"}\"}", "\"}}", rfReplaceAll);
+}
+
+std::string TVexaNFSeXWebserviceAspec::GerarNFSe(const std::string&, const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  return Executar("", AMSG, {}, {});
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider
+
+void TVexaNFSeProviderAspec::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = GetConfigGeral();
+  g.UseCertificateHTTP = false;
+  g.ModoEnvio = meUnitario;
+  g.ConsultaNFSe = false;
+  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
+                         &g.FormatoArqRecibo, &g.FormatoArqNota})
+    *f = tfaJson;
+  g.Autenticacao().RequerCertificado = false;
+  g.Autenticacao().RequerChaveAutorizacao = true;
+  g.ServicosDisponibilizados().EnviarUnitario = true;
+  SetXmlNameSpace("");
+  GetConfigSchemas().Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProviderAspec::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_Aspec>(shared_from_this());
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProviderAspec::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_Aspec>(shared_from_this());
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderAspec::CriarServiceClient(TMetodo AMetodo) {
+  const std::string URL = ExigirURL(AMetodo);
+  return std::make_unique<TVexaNFSeXWebserviceAspec>(Owner(), AMetodo, URL + FpPath, FpMethod, "application/json");
+}
+
+std::string TVexaNFSeProviderAspec::PrepararRpsParaLote(const std::string& aXml) { return aXml; }
+
+std::string TVexaNFSeProviderAspec::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
+  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
+}
+
+std::string TVexaNFSeProviderAspec::TextoArquivoRps(const TNotaFiscal& aNota) {
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  const std::string texto = TVexaNFSeProviderProprio::TextoArquivoRps(aNota);
+  return cfg ? MascararSegredos(texto, {cfg->Geral().Emitente().WSChaveAcesso}) : texto;
+}
+
+void TVexaNFSeProviderAspec::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  Response.ArquivoEnvio = Params.Xml;
+  FpMethod = "POST";
+  FpPath.clear();
+}
+
+void TVexaNFSeProviderAspec::ProcessarMensagemDeErros(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response) {
+  LerMensagemErroJson(ARetorno, Response);
+}
+
+void TVexaNFSeProviderAspec::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  const std::string& retorno = Response.ArquivoRetorno;
+  if (Trim(retorno).empty()) {
+    AdicionarErro(Response, Cod201, Desc201);
+    return;
+  }
+  const std::string texto = Trim(retorno);
+  if (texto.front() == '[') {
+    // The service's refusal: an array holding one object whose "msg" is the reason.
+    Response.Sucesso = false;
+    try {
+      const std::unique_ptr<TVexaJSONArray> lista = TVexaJSONArray::Parse(texto);
+      const std::string msg = lista->Count() > 0 ? GetAsString(lista->GetItemAsJSONObject(0), "msg") : "";
+      AdicionarItem(Response, "", msg.empty() ? texto : msg);
+    } catch (const std::exception&) {
+      AdicionarItem(Response, "", texto);
+    }
+    return;
+  }
+  if (texto.front() != '{') {
+    // An HTML error page or a plain text: no note was issued.
+    Response.Sucesso = false;
+    AdicionarErro(Response, Cod999, std::string(Desc999) + PrimeiraLinha(texto));
+    return;
+  }
+  TratarRetornoObjeto(Response);
+}
+
+void TVexaNFSeProviderAspec::TratarRetornoObjeto(TNFSeEmiteResponse& Response) {
+  try {
+    const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Trim(Response.ArquivoRetorno));
+    ProcessarMensagemDeErros(*json, Response);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (!Response.Sucesso) return;
+    Response.NumeroNota = json->GetAsString("numeroNFSe");
+    Response.CodigoVerificacao = json->GetAsString("codigoVerificacao");
+    if (json->GetAsString("msg").find(kAmbienteTeste) != std::string::npos) {
+      // The issuer is still registered in the service's test environment: no valid note.
+      Response.Sucesso = false;
+      Response.NumeroNota.clear();
+      Response.DescSituacao = std::string(kDescAmbienteTeste);
+      AdicionarItem(Response, Cod999, json->GetAsString("Mensagem"), std::string(kCorrecaoAmbienteTeste));
+    } else if (Trim(Response.NumeroNota).empty()) {
+      // An answer without error and without NFS-e number issued nothing.
+      Response.Sucesso = false;
+      AdicionarErro(Response, Cod203, Desc203);
+    }
+  } catch (const std::exception& E) {
+    Response.Sucesso = false;
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+}
+
+}  // namespace vexa
