@@ -447,7 +447,9 @@ TEST(AspecProvider, InvalidObjectAndEmptyAnswersAreRecordedErrors) {
     std::string InicioDescricao;
   };
   for (const Caso& k : std::vector<Caso>{{"{\"numeroNFSe\":", "X999", "Erro de Conexão: "},
-                                          {"{\"Message\":[1]}", "X999", "Erro de Conexão: "}}) {
+                                          {"{\"Message\":[1]}", "X999", "Erro de Conexão: "},
+                                          {" \r\n ", "X201", "WebService retornou um XML vazio."},
+                                          {"", "X999", "Erro de Conexão: "}}) {
     SCOPED_TRACE(k.Resposta);
     CenarioAspec s;
     s.http->Responder(200, k.Resposta);
