@@ -222,7 +222,8 @@ void TVexaNFSeProviderSiappa::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
     ProcessarMensagemErros(Raiz, Response, tag, "ws_001");
     Response.Sucesso = Response.Erros().Count() == 0;
     TVexaXmlNode* r = Filho(Raiz, tag);
-    if (!r) return;
+    // An answer without its record says nothing of the invoice: no success.
+    if (!r) return AdicionarErro(Response, Cod999, std::string(Desc999) + kSemInformacoes);
     Response.Sucesso = LerStr(r, "ws_001_out_status_retorno") == "S";
     Response.NumeroNota = LerStr(r, "ws_001_out_nfse_numero");
     Response.Data = EncodeDataHora(LerStr(r, "ws_001_out_nfse_data_hora"), "DD/MM/YYYY");

@@ -11,7 +11,8 @@
 // is given to the caller only: requests always carry the configured WSChaveAutoriz.
 //
 // Answers: each record holds "<tag>_out_status_retorno" ("S" success, "N" error),
-// "<tag>_out_msg_retorno" and "<tag>_out_codigo_retorno".
+// "<tag>_out_msg_retorno" and "<tag>_out_codigo_retorno"; a send, query or cancellation
+// answer without its record records X999.
 #pragma once
 
 #include <memory>

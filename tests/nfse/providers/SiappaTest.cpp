@@ -293,6 +293,16 @@ TEST(Siappa, SendAnswers) {
        {{"17", "Token invalido"}}, false},
       {"no status", "<ws_001_out_msg_retorno>Falha</ws_001_out_msg_retorno>", {{"", "Falha"}}, false},
   };
+  {
+    // No record at all is no success.
+    Cenario s(Siappa());
+    Completa(s);
+    s.Responder(Resposta("ws_gera_nfse_token", "<Outro/>"));
+    s.c.Emitir("1", meLoteSincrono, false);
+    EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()),
+              (std::vector<Item>{{"X999", "Erro de Conexão: Webservice não retornou informações"}}));
+    EXPECT_FALSE(s.c.WebService().Emite().Sucesso);
+  }
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     Cenario s(Siappa());
