@@ -1,8 +1,18 @@
 #include "ISSSaoPaulo.Provider.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "ISSSaoPaulo.GravarXml.hpp"
 #include "ISSSaoPaulo.LerXml.hpp"
 #include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
+#include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
 #include "VexaDFeSSL.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -18,6 +28,8 @@
 namespace vexa {
 
 namespace {
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderISSSaoPaulo> RegISSSaoPaulo(proISSSaoPaulo);
 
 // The provider's line-break text in descriptions.
 constexpr const char* kQuebraDeLinha = "|";
@@ -56,16 +68,168 @@ std::string Documento(const std::string& ACampo, const std::string& ADigitos) {
   return indicador + ComZeros(ACampo, ADigitos, 14);
 }
 
+
+// "<CNPJ>" for 14 digits, else "<CPF>", the digits escaped.
+std::string CpfOuCnpj(const std::string& ADocumento) {
+  const std::string digitos = OnlyNumber(ADocumento);
+  const char* tag = digitos.size() == 14 ? "CNPJ" : "CPF";
+  return std::string("<") + tag + ">" + abrasf::Valor(digitos) + "</" + tag + ">";
+}
+
+// An amount with '.' and two decimals, the ".00" of a whole amount removed.
+std::string Total(double AValor) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.2f", AValor);
+  std::string r = b;
+  const auto pos = r.find(".00");
+  if (pos != std::string::npos) r.erase(pos, 3);
+  return r;
+}
+
+std::string Tag(const char* ANome, const std::string& AValor) {
+  return std::string("<") + ANome + ">" + abrasf::Valor(AValor) + "</" + ANome + ">";
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+TVexaNFSeXWebserviceISSSaoPaulo::TVexaNFSeXWebserviceISSSaoPaulo(TVexaDFe* AOwner, TMetodo AMetodo,
+                                                                 const std::string& AURL,
+                                                                 const std::string& ANameSpace)
+    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FNameSpace(ANameSpace) {}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::Enviar(const char* ACorpo, const char* AAcao, const char* ARetorno,
+                                                    const std::string& ACabecalho, const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  const std::string corpo = std::string("<nfe:") + ACorpo + "><nfe:VersaoSchema>" + EscaparTextoXml(ACabecalho) +
+                            "</nfe:VersaoSchema><nfe:MensagemXML>" + EscaparTextoXml(AMSG) +
+                            "</nfe:MensagemXML></nfe:" + ACorpo + ">";
+  return Executar(FNameSpace + "/ws/" + AAcao, corpo, {"RetornoXML", ARetorno},
+                  {"xmlns:nfe=\"" + abrasf::Valor(FNameSpace) + "\""});
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::Recepcionar(const std::string& ACabecalho, const std::string& AMSG) {
+  return Enviar("EnvioLoteRPSRequest", "envioLoteRPS", "RetornoEnvioLoteRPS", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::TesteEnvio(const std::string& ACabecalho, const std::string& AMSG) {
+  return Enviar("TesteEnvioLoteRPSRequest", "testeenvio", "RetornoEnvioLoteRPS", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) {
+  return Enviar("EnvioRPSRequest", "envioRPS", "RetornoEnvioRPS", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::ConsultarSituacao(const std::string& ACabecalho,
+                                                               const std::string& AMSG) {
+  return Enviar("ConsultaInformacoesLoteRequest", "consultaInformacoesLote", "RetornoInformacoesLote", ACabecalho,
+                AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::ConsultarLote(const std::string& ACabecalho, const std::string& AMSG) {
+  return Enviar("ConsultaLoteRequest", "consultaLote", "RetornoConsulta", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::ConsultarNFSePorRps(const std::string& ACabecalho,
+                                                                 const std::string& AMSG) {
+  return Enviar("ConsultaNFeRequest", "consultaNFe", "RetornoConsulta", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) {
+  return Enviar("ConsultaNFeRequest", "consultaNFe", "RetornoConsulta", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::ConsultarNFSeServicoPrestado(const std::string& ACabecalho,
+                                                                          const std::string& AMSG) {
+  return Enviar("ConsultaNFeEmitidasRequest", "consultaNFeEmitidas", "RetornoConsulta", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::ConsultarNFSeServicoTomado(const std::string& ACabecalho,
+                                                                        const std::string& AMSG) {
+  return Enviar("ConsultaNFeRecebidasRequest", "consultaNFeRecebidas", "RetornoConsulta", ACabecalho, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceISSSaoPaulo::Cancelar(const std::string& ACabecalho, const std::string& AMSG) {
+  return Enviar("CancelamentoNFeRequest", "cancelamentoNFe", "RetornoCancelamentoNFe", ACabecalho, AMSG);
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider
 
 void TVexaNFSeProviderISSSaoPaulo::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
   TConfigGeral& g = GetConfigGeral();
   g.Identificador = "";
   g.QuebradeLinha = kQuebraDeLinha;
-  GetConfigAssinar().AssinaturaAdicional = true;
-  GetConfigAssinar().IncluirURI = false;
+  g.ModoEnvio = meLoteAssincrono;
+  TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
+  s.EnviarLoteAssincrono = true;
+  s.EnviarUnitario = true;
+  s.TestarEnvio = true;
+  s.ConsultarSituacao = true;
+  s.ConsultarLote = true;
+  s.ConsultarRps = true;
+  s.ConsultarNfse = true;
+  s.ConsultarServicoPrestado = true;
+  s.ConsultarServicoTomado = true;
+  s.CancelarNfse = true;
+
+  TConfigAssinar& a = GetConfigAssinar();
+  a.LoteRps = true;
+  a.ConsultarSituacao = true;
+  a.ConsultarLote = true;
+  a.ConsultarNFSeRps = true;
+  a.ConsultarNFSe = true;
+  a.CancelarNFSe = true;
+  a.ConsultarNFSeServicoTomado = true;
+  a.ConsultarNFSeServicoPrestado = true;
+  a.LoteGerarNFSe = true;
+  a.IncluirURI = false;
+  a.AssinaturaAdicional = true;
+
   SetXmlNameSpace(WebServiceDoAmbiente().NameSpace);
+
+  TConfigMsgDados& m = GetConfigMsgDados();
+  m.UsarNumLoteConsLote = true;
+  m.GerarNSLoteRps = true;
+  m.DadosCabecalho = "1";
+  // The signature covers the whole message (no identifier) and comes last in it.
+  const auto doc = [](TDocElement& d, const char* AElemento) {
+    d.DocElemento = AElemento;
+    d.InfElemento = "";
+  };
+  doc(m.LoteRps(), "PedidoEnvioLoteRPS");
+  doc(m.GerarNFSe(), "PedidoEnvioRPS");
+  doc(m.ConsultarSituacao(), "PedidoInformacoesLote");
+  doc(m.ConsultarLote(), "PedidoConsultaLote");
+  doc(m.ConsultarNFSeRps(), "PedidoConsultaNFe");
+  doc(m.ConsultarNFSe(), "PedidoConsultaNFe");
+  doc(m.ConsultarNFSeServicoPrestado(), "PedidoConsultaNFePeriodo");
+  doc(m.ConsultarNFSeServicoTomado(), "PedidoConsultaNFePeriodo");
+  doc(m.CancelarNFSe(), "PedidoCancelamentoNFe");
+
+  TConfigSchemas& x = GetConfigSchemas();
+  for (std::string* nome : {&x.Recepcionar, &x.ConsultarSituacao, &x.ConsultarLote, &x.ConsultarNFSeRps,
+                            &x.ConsultarNFSe, &x.ConsultarNFSePorChave, &x.ConsultarNFSePorFaixa,
+                            &x.ConsultarNFSeServicoPrestado, &x.ConsultarNFSeServicoTomado, &x.CancelarNFSe,
+                            &x.GerarNFSe, &x.RecepcionarSincrono, &x.SubstituirNFSe, &x.AbrirSessao,
+                            &x.FecharSessao, &x.Teste, &x.GerarToken, &x.EnviarEvento, &x.ConsultarEvento,
+                            &x.ConsultarDFe, &x.ConsultarParam, &x.ConsultarSeqRps, &x.ConsultarLinkNFSe,
+                            &x.ObterDANFSE})
+    *nome = "***";
+  x.Recepcionar = "PedidoEnvioLoteRPS_v01.xsd";
+  x.Teste = "PedidoEnvioLoteRPS_v01.xsd";
+  x.GerarNFSe = "PedidoEnvioRPS_v01.xsd";
+  x.ConsultarSituacao = "PedidoInformacoesLote_v01.xsd";
+  x.ConsultarLote = "PedidoConsultaLote_v01.xsd";
+  x.ConsultarNFSeRps = "PedidoConsultaNFe_v01.xsd";
+  x.ConsultarNFSe = "PedidoConsultaNFe_v01.xsd";
+  x.ConsultarNFSeServicoPrestado = "PedidoConsultaNFePeriodo_v01.xsd";
+  x.ConsultarNFSeServicoTomado = "PedidoConsultaNFePeriodo_v01.xsd";
+  x.CancelarNFSe = "PedidoCancelamentoNFe_v01.xsd";
+  x.Validar = true;
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderISSSaoPaulo::CriarGeradorXml(TNFSe& ANFSe) {
@@ -81,8 +245,305 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderISSSaoPaulo::CriarLeitorXml(TNFSe&
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderISSSaoPaulo::CriarServiceClient(TMetodo AMetodo) {
-  ExigirURL(AMetodo);
-  NaoImplementado(MetodoToStr(AMetodo));
+  const std::string URL = ExigirURL(AMetodo);
+  const std::string ns = ExigirChaveCatalogo(WebServiceDoAmbiente().NameSpace, "NameSpace", "ISSSaoPaulo");
+  return std::make_unique<TVexaNFSeXWebserviceISSSaoPaulo>(Owner(), AMetodo, URL, ns);
+}
+
+std::string TVexaNFSeProviderISSSaoPaulo::SituacaoLoteRpsToStr(TSituacaoLoteRps t) {
+  if (t == sLoteProcessadoSucesso) return "true";
+  if (t == sLoteProcessadoErro) return "false";
+  return {};
+}
+
+TSituacaoLoteRps TVexaNFSeProviderISSSaoPaulo::StrToSituacaoLoteRps(bool& ok, std::string_view s) {
+  ok = true;
+  return LowerCase(std::string(s)) == "false" ? sLoteProcessadoErro : sLoteProcessadoSucesso;
+}
+
+std::string TVexaNFSeProviderISSSaoPaulo::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
+  if (t == sLoteProcessadoSucesso) return "Lote Processado com Sucesso";
+  if (t == sLoteProcessadoErro) return "Lote Processado com Erro";
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Requests
+
+bool TVexaNFSeProviderISSSaoPaulo::ExigirNameSpace(TNFSeWebserviceResponse& Response) {
+  if (!Trim(WebServiceDoAmbiente().NameSpace).empty()) return true;
+  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("NameSpace", "ISSSaoPaulo"));
+  return false;
+}
+
+std::string TVexaNFSeProviderISSSaoPaulo::Remetente() const {
+  return "<CPFCNPJRemetente>" + CpfOuCnpj(ConfiguracoesNFSeObrigatoria().Geral().Emitente().CNPJ) +
+         "</CPFCNPJRemetente>";
+}
+
+std::string TVexaNFSeProviderISSSaoPaulo::Mensagem(const TDocElement& ADoc, const std::string& ACabecalho,
+                                                   const std::string& ADepois) const {
+  const std::string ns = ADoc.xmlns.empty() ? std::string() : " xmlns=\"" + abrasf::Valor(ADoc.xmlns) + "\"";
+  return "<" + ADoc.DocElemento + ns + "><Cabecalho xmlns=\"\" Versao=\"1\">" + Remetente() + ACabecalho +
+         "</Cabecalho>" + ADepois + "</" + ADoc.DocElemento + ">";
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+  const int n = notas.Count();
+  if (Response.ModoEnvio == meLoteSincrono) AdicionarErro(Response, Cod001, Desc001);
+  if (n < 1) AdicionarErro(Response, Cod002, Desc002);
+  if (n > Response.MaxRps) AdicionarErro(Response, Cod003, Desc003(Response.MaxRps, n));
+  if (Response.Erros().Count() > 0 || !ExigirNameSpace(Response)) return;
+
+  const TConfigMsgDados& md = GetConfigMsgDados();
+  const bool unitario = Response.ModoEnvio == meUnitario;
+  const bool assinarRps = unitario ? GetConfigAssinar().RpsGerarNFSe : GetConfigAssinar().Rps;
+  const std::string IdAttr = IdAttrAssinatura();
+
+  std::string lista;
+  bool transacao = false;
+  TDateTime inicio = 0, fim = 0;
+  double servicos = 0, deducoes = 0;
+  for (int i = 0; i < n; ++i) {
+    TNotaFiscal& nota = *notas.Items(i);
+    if (!AssinaturaAdicional(nota, Response)) return;
+    PrepararRps(nota, assinarRps, "", IdAttr);
+    const TNFSe& nfse = nota.NFSe();
+    if (i == 0) {
+      transacao = nfse.Transacao == snSim;
+      inicio = fim = nfse.DataEmissao;
+    }
+    inicio = std::min(inicio, nfse.DataEmissao);
+    fim = std::max(fim, nfse.DataEmissao);
+    servicos += nfse.Servico.Valores.ValorServicos;
+    deducoes += nfse.Servico.Valores.ValorDeducoes;
+    lista += "<RPS xmlns=\"\">" + SeparaDados(RemoverDeclaracaoXML(nota.XmlRps), "RPS", false, true, true) + "</RPS>";
+  }
+  lista = AplicarLineBreak(lista, "");
+
+  if (unitario) {
+    Response.ArquivoEnvio = Mensagem(md.GerarNFSe(), "", lista);
+    return;
+  }
+  const std::string cabecalho = Tag("transacao", transacao ? "true" : "false") +
+                                Tag("dtInicio", FormatDateTimeBr(inicio, "yyyy-mm-dd")) +
+                                Tag("dtFim", FormatDateTimeBr(fim, "yyyy-mm-dd")) + Tag("QtdRPS", std::to_string(n)) +
+                                Tag("ValorTotalServicos", Total(servicos)) +
+                                Tag("ValorTotalDeducoes", Total(deducoes));
+  Response.ArquivoEnvio = Mensagem(md.LoteRps(), cabecalho, lista);
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+  if (Response.NumeroLote.empty()) {
+    AdicionarErro(Response, Cod111, Desc111);
+    return;
+  }
+  if (!ExigirNameSpace(Response)) return;
+  const std::string im = OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun);
+  Response.ArquivoEnvio = Mensagem(GetConfigMsgDados().ConsultarSituacao(),
+                                   Tag("NumeroLote", Response.NumeroLote) + Tag("InscricaoPrestador", im));
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  if (Response.NumeroLote.empty()) {
+    AdicionarErro(Response, Cod111, Desc111);
+    return;
+  }
+  if (!ExigirNameSpace(Response)) return;
+  Response.ArquivoEnvio = Mensagem(GetConfigMsgDados().ConsultarLote(), Tag("NumeroLote", Response.NumeroLote));
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  if (Response.NumeroRps.empty()) {
+    AdicionarErro(Response, Cod102, Desc102);
+    return;
+  }
+  if (Response.SerieRps.empty()) {
+    AdicionarErro(Response, Cod103, Desc103);
+    return;
+  }
+  if (!ExigirNameSpace(Response)) return;
+  const std::string im = OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun);
+  Response.ArquivoEnvio =
+      Mensagem(GetConfigMsgDados().ConsultarNFSeRps(), "",
+               "<Detalhe xmlns=\"\"><ChaveRPS>" + Tag("InscricaoPrestador", im) + Tag("SerieRPS", Response.SerieRps) +
+                   Tag("NumeroRPS", Response.NumeroRps) + "</ChaveRPS></Detalhe>");
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  if (inf.tpConsulta == tcServicoPrestado) {
+    PrepararConsultaNFSeServicoPrestado(Response);
+    return;
+  }
+  if (inf.tpConsulta == tcServicoTomado) {
+    PrepararConsultaNFSeServicoTomado(Response);
+    return;
+  }
+  Response.Metodo = tmConsultarNFSe;
+  if (inf.NumeroIniNFSe.empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (!ExigirNameSpace(Response)) return;
+  const std::string im = OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun);
+  Response.ArquivoEnvio = Mensagem(GetConfigMsgDados().ConsultarNFSe(), "",
+                                   "<Detalhe xmlns=\"\"><ChaveNFe>" + Tag("InscricaoPrestador", im) +
+                                       Tag("NumeroNFe", inf.NumeroIniNFSe) + "</ChaveNFe></Detalhe>");
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararPeriodo(TNFSeConsultaNFSeResponse& Response, TMetodo AMetodo) {
+  Response.Metodo = AMetodo;
+  const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
+  if (inf.CNPJTomador.empty()) {
+    AdicionarErro(Response, Cod127, Desc127);
+    return;
+  }
+  if (inf.DataInicial == 0) {
+    AdicionarErro(Response, Cod115, Desc115);
+    return;
+  }
+  if (inf.DataFinal == 0) {
+    AdicionarErro(Response, Cod116, Desc116);
+    return;
+  }
+  if (!ExigirNameSpace(Response)) return;
+  const TDocElement& doc = AMetodo == tmConsultarNFSeServicoPrestado ? GetConfigMsgDados().ConsultarNFSeServicoPrestado()
+                                                                      : GetConfigMsgDados().ConsultarNFSeServicoTomado();
+  Response.ArquivoEnvio =
+      Mensagem(doc, "<CPFCNPJ>" + CpfOuCnpj(inf.CNPJTomador) + "</CPFCNPJ>" +
+                        Tag("dtInicio", FormatDateTimeBr(inf.DataInicial, "yyyy-mm-dd")) +
+                        Tag("dtFim", FormatDateTimeBr(inf.DataFinal, "yyyy-mm-dd")) +
+                        Tag("NumeroPagina", std::to_string(inf.Pagina)));
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) {
+  PrepararPeriodo(Response, tmConsultarNFSeServicoPrestado);
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) {
+  PrepararPeriodo(Response, tmConsultarNFSeServicoTomado);
+}
+
+void TVexaNFSeProviderISSSaoPaulo::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  const std::string numero = OnlyNumber(Response.InfCancelamento().NumeroNFSe);
+  if (Response.InfCancelamento().NumeroNFSe.empty()) {
+    AdicionarErro(Response, Cod108, Desc108);
+    return;
+  }
+  if (!ExigirNameSpace(Response)) return;
+  const std::string assinatura = AssinaturaCancelamento(numero, Response);
+  if (assinatura.empty()) return;
+  const std::string im = OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun);
+  Response.ArquivoEnvio = Mensagem(GetConfigMsgDados().CancelarNFSe(), Tag("transacao", "false"),
+                                   "<Detalhe xmlns=\"\"><ChaveNFe>" + Tag("InscricaoPrestador", im) +
+                                       Tag("NumeroNFe", numero) + "</ChaveNFe>" +
+                                       Tag("AssinaturaCancelamento", assinatura) + "</Detalhe>");
+}
+
+// ---------------------------------------------------------------------------------------
+// Answers
+
+std::string TVexaNFSeProviderISSSaoPaulo::LerChaveNFe(TVexaXmlNode* ANo) {
+  return LerStr(Filho(ANo, "ChaveNFe"), "NumeroNFe");
+}
+
+std::string TVexaNFSeProviderISSSaoPaulo::LerChaveRPS(TVexaXmlNode* ANo) {
+  return LerStr(Filho(ANo, "ChaveRPS"), "NumeroRPS");
+}
+
+void TVexaNFSeProviderISSSaoPaulo::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
+                                                          const std::string&, const std::string& AMessageTag) {
+  if (!RootNode) return;
+  for (TVexaXmlNode* m : Filhos(RootNode, AMessageTag)) {
+    TNFSeEventoCollectionItem& e = Response.Erros().New();
+    e.Codigo = LerStr(m, "Codigo");
+    e.Descricao = LerStr(m, "Descricao");
+    if (TVexaXmlNode* chave = Filho(m, "ChaveRPS"))
+      e.Correcao = "Numero/Série Rps: " + LerStr(chave, "NumeroRPS") + "/" + LerStr(chave, "SerieRPS");
+  }
+  for (TVexaXmlNode* m : Filhos(RootNode, "Alerta")) {
+    const std::string descricao = LerStr(m, "Descricao");
+    if (descricao.empty()) continue;
+    TNFSeEventoCollectionItem& a = Response.Alertas().New();
+    a.Codigo = LerStr(m, "Codigo");
+    a.Descricao = descricao;
+    if (TVexaXmlNode* chave = Filho(m, "ChaveRPS"))
+      a.Correcao = "Numero/Série Rps: " + LerStr(chave, "NumeroRPS") + "/" + LerStr(chave, "SerieRPS");
+  }
+}
+
+namespace {
+
+// The common steps of every answer, then ALer over the root.
+template <class R, class F>
+void LerRetorno(TVexaNFSeProviderISSSaoPaulo& P, R& Response, F ALer) {
+  abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
+    P.ProcessarMensagemErros(Raiz, Response, "", "Erro");
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (TVexaXmlNode* cab = Filho(Raiz, "Cabecalho")) Response.Situacao = LerStr(cab, "Sucesso");
+    ALer(Raiz);
+  });
+}
+
+}  // namespace
+
+void TVexaNFSeProviderISSSaoPaulo::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  LerRetorno(*this, Response, [&](TVexaXmlNode* Raiz) {
+    Response.NumeroLote = LerStr(Filho(Filho(Raiz, "Cabecalho"), "InformacoesLote"), "NumeroLote");
+    if (TVexaXmlNode* chave = Filho(Raiz, "ChaveNFeRPS")) {
+      TVexaXmlNode* rps = Filho(chave, "ChaveRPS");
+      TVexaXmlNode* nfe = Filho(chave, "ChaveNFe");
+      Response.SerieRps = LerStr(rps, "SerieRPS");
+      Response.NumeroRps = LerStr(rps, "NumeroRPS");
+      Response.NumeroNota = LerStr(nfe, "NumeroNFe");
+      Response.CodigoVerificacao = LerStr(nfe, "CodigoVerificacao");
+    }
+  });
+}
+
+void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) {
+  LerRetorno(*this, Response, [&](TVexaXmlNode* Raiz) {
+    bool ok = false;
+    if (!Response.Situacao.empty())
+      Response.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, Response.Situacao));
+    Response.NumeroLote = LerStr(Filho(Filho(Raiz, "Cabecalho"), "InformacoesLote"), "NumeroLote");
+  });
+}
+
+void TVexaNFSeProviderISSSaoPaulo::LerNFes(TNFSeWebserviceResponse& Response) {
+  LerRetorno(*this, Response, [&](TVexaXmlNode* Raiz) {
+    const std::vector<TVexaXmlNode*> nfes = Filhos(Raiz, "NFe");
+    if (nfes.empty()) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
+    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    for (TVexaXmlNode* no : nfes) {
+      const std::string numeroRps = LerChaveRPS(no);
+      const std::string numeroNFe = LerChaveNFe(no);
+      TNotaFiscal* nota = numeroNFe.empty() ? nullptr : notas.FindByNFSe(numeroNFe);
+      if (!nota && !numeroRps.empty()) nota = notas.FindByRps(numeroRps);
+      SalvarXmlNfse(CarregarXmlNfse(nota, *no));
+    }
+  });
+}
+
+void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
+  LerNFes(Response);
+}
+
+void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
+  LerNFes(Response);
+}
+
+void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
+  LerNFes(Response);
+}
+
+void TVexaNFSeProviderISSSaoPaulo::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  LerRetorno(*this, Response, [](TVexaXmlNode*) {});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -14,34 +14,112 @@
 // is an error of the operation naming the field (X801), never a silently shortened text
 // whose signature the service would reject.
 //
-// The operations and the web-service client of the family come on top of this unit; the
-// provider is not yet offered by the factory.
+// Ten SOAP 1.1 operations, all at the address of the reception service: the
+// asynchronous lot, the test lot, the single RPS, the lot information, the lot query,
+// the query by RPS, by number, of issued and of received invoices by period, and the
+// cancellation. Each request message is built here as text (every value escaped),
+// signed whole as XML, and sent as the text of "nfe:MensagemXML" (escaped whole, so the
+// service reads back exactly the document signed) next to "nfe:VersaoSchema"; the answer
+// document comes back as the text of "RetornoXML" and is read as a document of its own.
+// The service namespace (messages, "nfe" prefix, SOAP actions) is the catalogue's
+// NameSpace of the environment; without it an operation records an error naming the
+// catalogue key before anything is built.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VexaNFSeXProviderProprio.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 
 namespace vexa {
 
 class TNotaFiscal;
+class TVexaXmlNode;
+
+class TVexaNFSeXWebserviceISSSaoPaulo : public TVexaNFSeXWebserviceSoap11 {
+public:
+  // ANameSpace: the service namespace (the "nfe" prefix and the SOAP actions).
+  TVexaNFSeXWebserviceISSSaoPaulo(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                  const std::string& ANameSpace);
+
+  // Each: "<nfe:<Op>Request><nfe:VersaoSchema>" + ACabecalho + "</nfe:VersaoSchema>
+  // <nfe:MensagemXML>" + AMSG escaped whole + "</nfe:MensagemXML></nfe:<Op>Request>",
+  // SOAPAction the namespace + "/ws/<action>"; the answer is the answer element inside
+  // "RetornoXML".
+  std::string Recepcionar(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string TesteEnvio(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarSituacao(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarLote(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSeServicoPrestado(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSeServicoTomado(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
+
+private:
+  std::string Enviar(const char* ACorpo, const char* AAcao, const char* ARetorno, const std::string& ACabecalho,
+                     const std::string& AMSG);
+
+  std::string FNameSpace;
+};
 
 class TVexaNFSeProviderISSSaoPaulo : public TVexaNFSeProviderProprio {
 public:
   using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
 
-  // The base defaults, then: no identifying attribute, line break "|", the additional
-  // signature on, and the catalogue's namespace of the environment (NameSpace) as every
-  // message's namespace (none when the catalogue has none).
+  // The base defaults, then: no identifying attribute, line break "|", asynchronous lot,
+  // the ten services, the messages signed whole (no URI), the additional signature on,
+  // the message elements and schemas of the layout, "1" as the schema version sent, and
+  // the catalogue's namespace of the environment (NameSpace) as every message's
+  // namespace (none when the catalogue has none).
   void Configuracao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-  // The family's web-service client is not part of this unit yet: after the address
-  // check (ExigirURL) every operation raises "Serviço <operação> não implementado para
-  // este provedor.".
+  // The family's client for the operation's address; an empty address raises the
+  // missing-URL EVexaDFeException, a missing namespace one naming the catalogue key.
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
+
+  // Situations of a lot: "true" sLoteProcessadoSucesso "Lote Processado com Sucesso",
+  // "false" sLoteProcessadoErro "Lote Processado com Erro"; other situations give '';
+  // the text is read without regard to case, and an unknown text gives success.
+  std::string SituacaoLoteRpsToStr(TSituacaoLoteRps t) override;
+  TSituacaoLoteRps StrToSituacaoLoteRps(bool& ok, std::string_view s) override;
+  std::string SituacaoLoteRpsToDescr(TSituacaoLoteRps t) override;
+
+  // ---- Requests. Each records its checks' errors and builds nothing after one.
+  // X001 for the synchronous lot, X002 without invoices, X003 above the maximum; then
+  // per invoice the summary signature, its RPS (saved) rewrapped as "<RPS xmlns="">",
+  // and "PedidoEnvioRPS" (single send) or "PedidoEnvioLoteRPS" with the lot header.
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  void PrepararConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) override;
+  void TratarRetornoConsultaSituacao(TNFSeConsultaSituacaoResponse& Response) override;
+  void PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
+  void TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
+  void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  // Issued and received by period go to their preparations; every other kind is the
+  // query by number of NumeroIniNFSe (X108 without it), Metodo tmConsultarNFSe.
+  void PrepararConsultaNFSe(TNFSeConsultaNFSeResponse& Response) override;
+  void TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) override;
+  // X127 without the taker's document, X115/X116 without the dates.
+  void PrepararConsultaNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) override;
+  void PrepararConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) override;
+  void PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  // Every AMessageTag ("Erro") child of the root is an error with its Codigo and
+  // Descricao, and with a "ChaveRPS" the correction "Numero/Série Rps: <n>/<serie>";
+  // every "Alerta" with a Descricao an alert the same way.
+  void ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response, const std::string& AListTag,
+                              const std::string& AMessageTag) override;
+  // The NumeroNFe of the node's ChaveNFe child, the NumeroRPS of its ChaveRPS child; ''
+  // when absent.
+  static std::string LerChaveNFe(TVexaXmlNode* ANo);
+  static std::string LerChaveRPS(TVexaXmlNode* ANo);
 
   // ---- Signatures of the layout
   // The summary signed for an RPS, from the values its RPS carries: the provider's
@@ -73,6 +151,20 @@ public:
 
   // The signature of a text: its Windows-1252 bytes signed RSA-SHA1, Base64.
   std::string AssinarTexto(const std::string& ATexto);
+
+private:
+  // False after recording X999 naming the catalogue key when the environment has no
+  // service namespace.
+  bool ExigirNameSpace(TNFSeWebserviceResponse& Response);
+  // "<CPFCNPJRemetente><CNPJ|CPF>digits</..></CPFCNPJRemetente>" of the issuer.
+  std::string Remetente() const;
+  // "<Root xmlns=ns>" + "<Cabecalho xmlns="" Versao="1">" + ACabecalho + "</Cabecalho>"
+  // + ADepois + "</Root>", the namespace of the operation's message.
+  std::string Mensagem(const TDocElement& ADoc, const std::string& ACabecalho, const std::string& ADepois = {}) const;
+  // The period query of both kinds.
+  void PrepararPeriodo(TNFSeConsultaNFSeResponse& Response, TMetodo AMetodo);
+  // The answer of the five queries: every "NFe" of the root into its invoice.
+  void LerNFes(TNFSeWebserviceResponse& Response);
 };
 
 }  // namespace vexa
