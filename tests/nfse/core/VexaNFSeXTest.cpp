@@ -146,7 +146,7 @@ TEST_F(Componente, SetProvedorBuildsTheProviderAndMirrorsItsCapabilities) {
   EXPECT_EQ(c.Provider().get(), antes);
 
   // A selection without a registered class leaves no provider.
-  c.SetProvedor(proISSSaoPaulo, ve100);
+  c.SetProvedor(proISSMap, ve100);
   EXPECT_EQ(c.Provider(), nullptr);
   EXPECT_EQ(c.ConfigGeralProvedor(), nullptr);
 }

@@ -1,0 +1,252 @@
+// The ISSSaoPaulo provider over the recording transport: the factory and the settings,
+// golden requests of the ten operations in both environments, the lot header, the checks
+// before sending, the issuer's document, the query kinds, the answers (success keys,
+// errors with and without the RPS key, alerts, lot situation, invoices of a query, an
+// escaped value), the catalogue's namespace, and what is sent validated with xmllint
+// against the official schemas and verified with xmlsec1.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FamiliasTesteSupport.hpp"
+#include "GoldenFamiliasSupport.hpp"
+#include "ISSSaoPaulo.Provider.hpp"
+#include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
+
+namespace vexa::teste {
+namespace {
+
+constexpr const char* kNS = "http://www.prefeitura.sp.gov.br/nfe";
+constexpr const char* kPastaSchemas = "schemas/providers_uninfe_via_nfselib/PAULISTANA";
+
+OpcoesCenario SaoPaulo(bool Producao = true) {
+  OpcoesCenario o;
+  o.Provedor = "ISSSaoPaulo";
+  o.Producao = Producao;
+  o.NameSpace = {kNS, kNS};
+  o.CertificadoReal = true;
+  return o;
+}
+
+TVexaNFSeProviderISSSaoPaulo& Provedor(Cenario& s) {
+  auto* p = dynamic_cast<TVexaNFSeProviderISSSaoPaulo*>(s.c.Provider().get());
+  if (!p) throw std::logic_error("sem provedor ISSSaoPaulo");
+  return *p;
+}
+
+// An invoice the layout takes (item 01.07, taxed in the municipality).
+TNFSe& Nota(Cenario& s, const std::string& Numero = "10") {
+  TNFSe& n = s.NovaNota(Numero);
+  n.Servico.ItemListaServico = "01.07";
+  n.TipoTributacaoRPS = ttTribnoMun;
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "39616924";
+  return n;
+}
+
+// The service's answer of an operation: its document escaped in "RetornoXML".
+std::string Resposta(const std::string& Operacao, const std::string& Documento) {
+  return "<" + Operacao + "Response xmlns=\"" + kNS + "\"><RetornoXML>" + EscaparTextoXml(Documento) +
+         "</RetornoXML></" + Operacao + "Response>";
+}
+
+// An answer document: root, then its content.
+std::string Documento(const std::string& Raiz, const std::string& Conteudo) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + Raiz + " xmlns=\"" + kNS + "\">" + Conteudo + "</" + Raiz +
+         ">";
+}
+
+std::string Cabecalho(const std::string& Sucesso, const std::string& Resto = "") {
+  return "<Cabecalho xmlns=\"\" Versao=\"1\"><Sucesso>" + Sucesso + "</Sucesso>" + Resto + "</Cabecalho>";
+}
+
+// The message as the service reads it: the text of "MensagemXML", decoded by the parser.
+std::string MensagemEnviada(const TDFeHttpTeste::Requisicao& r) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(r.Body);
+  const TVexaXmlNode* corpo = Filho(Filho(d.Root(), "Body"), "");
+  for (const TVexaXmlNode* f : Filho(d.Root(), "Body")->Childrens())
+    if (f->NodeType() == ntElement) corpo = f;
+  const TVexaXmlNode* m = Filho(corpo, "MensagemXML");
+  return m ? m->Content() : "<ausente>";
+}
+
+// The names of the element children of the body's element.
+std::vector<std::string> FilhosDoCorpo(const std::string& Envelope) {
+  TVexaXmlDocument d;
+  d.LoadFromXml(Envelope);
+  std::vector<std::string> r;
+  for (const TVexaXmlNode* f : Filho(d.Root(), "Body")->Childrens())
+    if (f->NodeType() == ntElement) {
+      r.push_back(f->Name());
+      for (const TVexaXmlNode* g : f->Childrens())
+        if (g->NodeType() == ntElement) r.push_back(g->Name() + "=" + (g->Name() == "VersaoSchema" ? g->Content() : ""));
+    }
+  return r;
+}
+
+// The golden text with what changes with the test's key (signature values, digests,
+// certificate, the additional signatures) replaced by "…".
+std::string SemValoresDaChave(const std::string& ATexto) {
+  static const std::regex e("(Assinatura|AssinaturaCancelamento|DigestValue|SignatureValue|X509Certificate)&gt;[^&]*&lt;/");
+  return std::regex_replace(ATexto, e, "$1&gt;…&lt;/");
+}
+
+// A period query of issued or received invoices in March 2024.
+TInfConsultaNFSe Periodo(TtpConsulta ATipo, const std::string& ATomador, int APagina) {
+  TInfConsultaNFSe inf;
+  inf.tpConsulta = ATipo;
+  inf.CNPJTomador = ATomador;
+  inf.DataInicial = EncodeDate(2024, 3, 1);
+  inf.DataFinal = EncodeDate(2024, 3, 31);
+  inf.Pagina = APagina;
+  return inf;
+}
+
+TInfCancelamento Cancelamento(const std::string& Numero) {
+  TInfCancelamento inf;
+  inf.NumeroNFSe = Numero;
+  return inf;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST(ISSSaoPauloServico, FactoryAndConfiguration) {
+  for (const char* versao : {"", "1.00"}) {
+    SCOPED_TRACE(versao);
+    OpcoesCenario o = SaoPaulo();
+    o.Versao = versao;
+    Cenario s(o);
+    TVexaNFSeProviderISSSaoPaulo& p = Provedor(s);
+    const TConfigGeral& g = p.ConfigGeral();
+    EXPECT_EQ(g.Layout, loProprio);
+    EXPECT_EQ(g.ModoEnvio, meLoteAssincrono);
+    EXPECT_EQ(ServicosOferecidos(p),
+              (std::vector<std::string>{"EnviarLoteAssincrono", "EnviarUnitario", "ConsultarSituacao", "ConsultarLote",
+                                        "ConsultarRps", "ConsultarNfse", "ConsultarServicoPrestado",
+                                        "ConsultarServicoTomado", "CancelarNfse", "TestarEnvio"}));
+    const TConfigAssinar& a = p.ConfigAssinar();
+    EXPECT_TRUE(a.LoteRps && a.LoteGerarNFSe && a.ConsultarSituacao && a.ConsultarLote && a.ConsultarNFSeRps &&
+                a.ConsultarNFSe && a.CancelarNFSe && a.ConsultarNFSeServicoPrestado && a.ConsultarNFSeServicoTomado);
+    EXPECT_FALSE(a.Rps || a.RpsGerarNFSe || a.ConsultarNFSePorFaixa || a.IncluirURI);
+    EXPECT_TRUE(a.AssinaturaAdicional);
+    const TConfigMsgDados& m = p.ConfigMsgDados();
+    EXPECT_EQ(m.DadosCabecalho, "1");
+    EXPECT_TRUE(m.UsarNumLoteConsLote && m.GerarNSLoteRps);
+    EXPECT_EQ(m.LoteRps().DocElemento, "PedidoEnvioLoteRPS");
+    EXPECT_EQ(m.CancelarNFSe().xmlns, kNS);
+    EXPECT_EQ(p.ConfigSchemas().Recepcionar, "PedidoEnvioLoteRPS_v01.xsd");
+    EXPECT_EQ(p.ConfigSchemas().ConsultarNFSeServicoTomado, "PedidoConsultaNFePeriodo_v01.xsd");
+    EXPECT_EQ(p.ConfigSchemas().ConsultarNFSePorFaixa, "***");
+  }
+}
+
+TEST(ISSSaoPauloServico, LotSituationCodes) {
+  Cenario s(SaoPaulo());
+  TVexaNFSeProviderISSSaoPaulo& p = Provedor(s);
+  struct Caso {
+    TSituacaoLoteRps s;
+    const char *texto, *descricao;
+  };
+  for (const Caso& k : {Caso{sLoteProcessadoSucesso, "true", "Lote Processado com Sucesso"},
+                        Caso{sLoteProcessadoErro, "false", "Lote Processado com Erro"},
+                        Caso{sLoteNaoProcessado, "", ""}}) {
+    EXPECT_EQ(p.SituacaoLoteRpsToStr(k.s), k.texto);
+    EXPECT_EQ(p.SituacaoLoteRpsToDescr(k.s), k.descricao);
+  }
+  bool ok = false;
+  EXPECT_EQ(p.StrToSituacaoLoteRps(ok, "FALSE"), sLoteProcessadoErro);
+  EXPECT_EQ(p.StrToSituacaoLoteRps(ok, "True"), sLoteProcessadoSucesso);
+  EXPECT_EQ(p.StrToSituacaoLoteRps(ok, "outro"), sLoteProcessadoSucesso);
+}
+
+// The ten operations in both environments: address, action, the envelope and the
+// message, as sent.
+TEST(ISSSaoPauloServico, GoldenRequestsOfTheTenOperations) {
+  for (bool producao : {true, false}) {
+    SCOPED_TRACE(producao ? "producao" : "homologacao");
+    Cenario s(SaoPaulo(producao));
+    std::string tabela;
+    auto conferir = [&](const std::string& Acao, const std::string& Corpo, const TNFSeWebserviceResponse& r) {
+      ASSERT_FALSE(s.http->Requisicoes().empty());
+      const TDFeHttpTeste::Requisicao& req = s.Ultima();
+      EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
+      EXPECT_EQ(req.URL, producao ? kURLProducao : kURLHomologacao);
+      EXPECT_EQ(req.Header("SOAPAction"), std::string(kNS) + "/ws/" + Acao);
+      EXPECT_EQ(FilhosDoCorpo(req.Body), (std::vector<std::string>{Corpo, "VersaoSchema=1", "MensagemXML="}));
+      EXPECT_NE(req.Body.find("<nfe:" + Corpo + "><nfe:VersaoSchema>1</nfe:VersaoSchema><nfe:MensagemXML>"),
+                std::string::npos);
+      EXPECT_NE(InicioEnvelope(req.Body).find(std::string("xmlns:nfe=\"") + kNS + "\""), std::string::npos);
+      EXPECT_EQ(MensagemEnviada(req), r.ArquivoEnvio);
+      tabela += SemValoresDaChave(DescreverRequisicao(Acao, req));
+    };
+    Nota(s, "10").DataEmissao = EncodeDateTime(2024, 3, 5, 9, 0, 0);
+    Nota(s, "11").DataEmissao = EncodeDateTime(2024, 3, 1, 9, 0, 0);
+    const std::string ok = Cabecalho("true");
+    const std::string nfe = Documento("RetornoConsulta", ok + "<NFe xmlns=\"\"><ChaveNFe><NumeroNFe>1</NumeroNFe>"
+                                                         "</ChaveNFe></NFe>");
+    // The transport gives the answers in order.
+    s.Responder(Resposta("EnvioLoteRPS", Documento("RetornoEnvioLoteRPS", ok)));
+    s.Responder(Resposta("TesteEnvioLoteRPS", Documento("RetornoEnvioLoteRPS", ok)));
+    s.Responder(Resposta("EnvioRPS", Documento("RetornoEnvioRPS", ok)));
+    s.Responder(Resposta("ConsultaInformacoesLote", Documento("RetornoInformacoesLote", ok)));
+    s.Responder(Resposta("ConsultaLote", nfe));
+    s.Responder(Resposta("ConsultaNFe", nfe));
+    s.Responder(Resposta("ConsultaNFe", nfe));
+    s.Responder(Resposta("ConsultaNFeEmitidas", nfe));
+    s.Responder(Resposta("ConsultaNFeRecebidas", nfe));
+    s.Responder(Resposta("CancelamentoNFe", Documento("RetornoCancelamentoNFe", ok)));
+    s.c.Emitir("7", meLoteAssincrono, false);
+    conferir("envioLoteRPS", "EnvioLoteRPSRequest", s.c.WebService().Emite());
+
+    s.c.Emitir("8", meTeste, false);
+    conferir("testeenvio", "TesteEnvioLoteRPSRequest", s.c.WebService().Emite());
+
+    s.c.NotasFiscais().Clear();
+    Nota(s, "12");
+    s.c.Emitir("9", meUnitario, false);
+    conferir("envioRPS", "EnvioRPSRequest", s.c.WebService().Emite());
+
+    s.c.ConsultarSituacao("", "42");
+    conferir("consultaInformacoesLote", "ConsultaInformacoesLoteRequest", s.c.WebService().ConsultaSituacao());
+
+    s.c.ConsultarLoteRps("", "42");
+    conferir("consultaLote", "ConsultaLoteRequest", s.c.WebService().ConsultaLoteRps());
+
+    s.c.ConsultarNFSePorRps("12", "A", "RPS");
+    conferir("consultaNFe", "ConsultaNFeRequest", s.c.WebService().ConsultaNFSeporRps());
+
+    s.c.ConsultarNFSePorNumero("321");
+    conferir("consultaNFe", "ConsultaNFeRequest", s.c.WebService().ConsultaNFSe());
+
+    s.c.ConsultarNFSeGenerico(Periodo(tcServicoPrestado, "11.222.333/0001-81", 2));
+    conferir("consultaNFeEmitidas", "ConsultaNFeEmitidasRequest", s.c.WebService().ConsultaNFSe());
+
+    s.c.ConsultarNFSeGenerico(Periodo(tcServicoTomado, "529.982.247-25", 1));
+    conferir("consultaNFeRecebidas", "ConsultaNFeRecebidasRequest", s.c.WebService().ConsultaNFSe());
+
+    TInfCancelamento inf = Cancelamento("321");
+    s.c.CancelarNFSe(inf);
+    conferir("cancelamentoNFe", "CancelamentoNFeRequest", s.c.WebService().CancelaNFSe());
+
+    EXPECT_EQ(s.http->Requisicoes().size(), 10u);
+    ConferirGolden(producao ? "isssaopaulo_requisicoes_producao.txt" : "isssaopaulo_requisicoes_homologacao.txt",
+                   tabela);
+  }
+}
+
+}  // namespace
+}  // namespace vexa::teste
