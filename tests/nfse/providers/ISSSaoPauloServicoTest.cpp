@@ -6,6 +6,7 @@
 // against the official schemas and verified with xmlsec1.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -246,6 +247,207 @@ TEST(ISSSaoPauloServico, GoldenRequestsOfTheTenOperations) {
     ConferirGolden(producao ? "isssaopaulo_requisicoes_producao.txt" : "isssaopaulo_requisicoes_homologacao.txt",
                    tabela);
   }
+}
+
+// The lot header: dates, count and totals of the invoices, the first invoice's
+// transaction; totals written with two decimals unless whole.
+TEST(ISSSaoPauloServico, LotHeader) {
+  struct Caso {
+    double a, b;
+    TnfseSimNao primeira, segunda;
+    const char *servicos, *transacao;
+  };
+  for (const Caso& k : {Caso{100, 50.25, snSim, snSim, "150.25", "true"},
+                        Caso{100, 50, snNao, snSim, "150", "false"},
+                        Caso{10, 0.05, snSim, snNao, "10.05", "true"}}) {
+    SCOPED_TRACE(k.servicos);
+    Cenario s(SaoPaulo());
+    TNFSe& a = Nota(s, "10");
+    a.DataEmissao = EncodeDateTime(2024, 3, 5, 9, 0, 0);
+    a.Servico.Valores.ValorServicos = k.a;
+    a.Transacao = k.primeira;
+    TNFSe& b = Nota(s, "11");
+    b.DataEmissao = EncodeDateTime(2024, 3, 1, 9, 0, 0);
+    b.Servico.Valores.ValorServicos = k.b;
+    b.Transacao = k.segunda;
+    s.Responder(Resposta("EnvioLoteRPS", Documento("RetornoEnvioLoteRPS", Cabecalho("true"))));
+    s.c.Emitir("7", meLoteAssincrono, false);
+    const std::string m = MensagemEnviada(s.Ultima());
+    EXPECT_EQ(s.Ultima().Header("SOAPAction"), "http://www.prefeitura.sp.gov.br/nfe/ws/envioLoteRPS");
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "dtInicio"}), "2024-03-01");
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "dtFim"}), "2024-03-05");
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "QtdRPS"}), "2");
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "ValorTotalServicos"}), k.servicos);
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "ValorTotalDeducoes"}), "0");
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "transacao"}), k.transacao);
+    EXPECT_EQ(m.find('\n'), std::string::npos);
+  }
+}
+
+// Checks before sending: nothing goes out and the error names what is missing.
+TEST(ISSSaoPauloServico, ChecksBeforeSending) {
+  struct Caso {
+    const char* nome;
+    std::function<TNFSeWebserviceResponse&(Cenario&)> executar;
+    std::vector<Item> erros;
+  };
+  const std::vector<Caso> casos = {
+      {"unitario com duas notas",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         Nota(s, "10");
+         Nota(s, "11");
+         s.c.Emitir("7", meUnitario, false);
+         return s.c.WebService().Emite();
+       },
+       {{"X003", "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2"}}},
+      {"lote sincrono",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         Nota(s, "10");
+         s.c.Emitir("7", meLoteSincrono, false);
+         return s.c.WebService().Emite();
+       },
+       {{"X001", "Serviço não implementado pelo Provedor."}}},
+      {"sem notas",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         s.c.Emitir("7", meLoteAssincrono, false);
+         return s.c.WebService().Emite();
+       },
+       {{"X002", "Nenhum RPS adicionado ao componente."}}},
+      {"situacao sem lote",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         s.c.ConsultarSituacao("", "");
+         return s.c.WebService().ConsultaSituacao();
+       },
+       {{"X111", "Número do Lote não informado."}}},
+      {"lote sem numero",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         s.c.ConsultarLoteRps("", "");
+         return s.c.WebService().ConsultaLoteRps();
+       },
+       {{"X111", "Número do Lote não informado."}}},
+      {"rps sem numero",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         s.c.ConsultarNFSePorRps("", "A", "RPS");
+         return s.c.WebService().ConsultaNFSeporRps();
+       },
+       {{"X102", "Número do RPS não informado."}}},
+      {"rps sem serie",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         s.c.ConsultarNFSePorRps("10", "", "RPS");
+         return s.c.WebService().ConsultaNFSeporRps();
+       },
+       {{"X103", "Série do Rps não informada."}}},
+      {"nfse sem numero",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         s.c.ConsultarNFSePorNumero("");
+         return s.c.WebService().ConsultaNFSe();
+       },
+       {{"X108", "Número da NFSe não informado."}}},
+      {"periodo sem tomador",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         s.c.ConsultarNFSeGenerico(Periodo(tcServicoPrestado, "", 1));
+         return s.c.WebService().ConsultaNFSe();
+       },
+       {{"X127", "CNPJ do Tomador não informado."}}},
+      {"periodo sem data inicial",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         TInfConsultaNFSe inf = Periodo(tcServicoTomado, "11222333000181", 1);
+         inf.DataInicial = 0;
+         s.c.ConsultarNFSeGenerico(inf);
+         return s.c.WebService().ConsultaNFSe();
+       },
+       {{"X115", "Data Inicial não informada."}}},
+      {"periodo sem data final",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         TInfConsultaNFSe inf = Periodo(tcServicoTomado, "11222333000181", 1);
+         inf.DataFinal = 0;
+         s.c.ConsultarNFSeGenerico(inf);
+         return s.c.WebService().ConsultaNFSe();
+       },
+       {{"X116", "Data Final não informada."}}},
+      {"cancelamento sem numero",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         TInfCancelamento inf = Cancelamento("");
+         s.c.CancelarNFSe(inf);
+         return s.c.WebService().CancelaNFSe();
+       },
+       {{"X108", "Número da NFSe não informado."}}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Cenario s(SaoPaulo());
+    TNFSeWebserviceResponse& r = k.executar(s);
+    EXPECT_EQ(Itens(r.Erros()), k.erros);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+// Without the catalogue's namespace nothing is built nor sent, and the error names the key.
+TEST(ISSSaoPauloServico, CatalogueNamespaceRequired) {
+  for (bool producao : {true, false}) {
+    OpcoesCenario o = SaoPaulo(producao);
+    o.NameSpace = {"", ""};
+    Cenario s(o);
+    Nota(s, "10");
+    s.c.Emitir("7", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    ASSERT_EQ(CodigosErro(r), (std::vector<std::string>{"X999"}));
+    EXPECT_NE(r.Erros().Items(0).Descricao.find(producao ? "ProNameSpace" : "HomNameSpace"), std::string::npos)
+        << r.Erros().Items(0).Descricao;
+    EXPECT_EQ(r.ArquivoEnvio, "");
+    s.c.ConsultarLoteRps("", "42");
+    EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaLoteRps()), (std::vector<std::string>{"X999"}));
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+// The sender's document: CNPJ for 14 digits, CPF otherwise.
+TEST(ISSSaoPauloServico, SenderDocument) {
+  struct Caso {
+    const char *documento, *tag, *digitos;
+  };
+  for (const Caso& k : {Caso{"11.222.333/0001-81", "CNPJ", "11222333000181"}, Caso{"529.982.247-25", "CPF", "52998224725"},
+                        Caso{"5299822472512", "CPF", "5299822472512"}}) {
+    SCOPED_TRACE(k.documento);
+    Cenario s(SaoPaulo());
+    s.c.Configuracoes().Geral().Emitente().CNPJ = k.documento;
+    s.Responder(Resposta("ConsultaLote", Documento("RetornoConsulta", Cabecalho("true"))));
+    s.c.ConsultarLoteRps("", "42");
+    const std::string m = MensagemEnviada(s.Ultima());
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "CPFCNPJRemetente", k.tag}), k.digitos) << m;
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "CPFCNPJRemetente", std::string(k.tag) == "CPF" ? "CNPJ" : "CPF"}),
+              "<ausente>");
+  }
+}
+
+// A query by range goes out as the query by number of its first number, unsigned; the
+// query by number is signed.
+TEST(ISSSaoPauloServico, QueryByRangeIsAnUnsignedQueryByNumber) {
+  Cenario s(SaoPaulo());
+  s.Responder(Resposta("ConsultaNFe", Documento("RetornoConsulta", Cabecalho("true"))));
+  s.c.ConsultarNFSePorFaixa("55", "60");
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  EXPECT_EQ(s.Ultima().Header("SOAPAction"), "http://www.prefeitura.sp.gov.br/nfe/ws/consultaNFe");
+  const std::string faixa = MensagemEnviada(s.Ultima());
+  EXPECT_EQ(TextoEm(faixa, {"Detalhe", "ChaveNFe", "NumeroNFe"}), "55");
+  EXPECT_EQ(TextoEm(faixa, {"Detalhe", "ChaveNFe", "InscricaoPrestador"}), "12345");
+  EXPECT_EQ(faixa.find("Signature"), std::string::npos) << faixa;
+  EXPECT_EQ(s.c.WebService().ConsultaNFSe().Metodo, tmConsultarNFSe);
+
+  s.c.ConsultarNFSePorNumero("55");
+  const std::string numero = MensagemEnviada(s.Ultima());
+  EXPECT_NE(numero.find("<Signature"), std::string::npos);
+}
+
+// The values put into a message are escaped: the service reads them back as given.
+TEST(ISSSaoPauloServico, ValuesAreEscaped) {
+  Cenario s(SaoPaulo());
+  s.Responder(Resposta("ConsultaNFe", Documento("RetornoConsulta", Cabecalho("true"))));
+  s.c.ConsultarNFSePorRps("10</NumeroRPS><x>", "A&B", "RPS");
+  const std::string m = MensagemEnviada(s.Ultima());
+  EXPECT_EQ(TextoEm(m, {"Detalhe", "ChaveRPS", "NumeroRPS"}), "10</NumeroRPS><x>");
+  EXPECT_EQ(TextoEm(m, {"Detalhe", "ChaveRPS", "SerieRPS"}), "A&B");
 }
 
 }  // namespace
