@@ -6,6 +6,7 @@
 // against the official schemas and verified with xmlsec1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <stdexcept>
@@ -448,6 +449,148 @@ TEST(ISSSaoPauloServico, ValuesAreEscaped) {
   const std::string m = MensagemEnviada(s.Ultima());
   EXPECT_EQ(TextoEm(m, {"Detalhe", "ChaveRPS", "NumeroRPS"}), "10</NumeroRPS><x>");
   EXPECT_EQ(TextoEm(m, {"Detalhe", "ChaveRPS", "SerieRPS"}), "A&B");
+}
+
+// An issued invoice of an answer.
+std::string NFe(const std::string& Numero, const std::string& Rps, const std::string& Discriminacao = "Servico") {
+  return "<NFe xmlns=\"\"><Assinatura>QUJD</Assinatura><ChaveNFe><InscricaoPrestador>39616924</InscricaoPrestador>"
+         "<NumeroNFe>" + Numero + "</NumeroNFe><CodigoVerificacao>PH5GL6XU</CodigoVerificacao></ChaveNFe>"
+         "<DataEmissaoNFe>2024-03-05T13:03:57</DataEmissaoNFe><ChaveRPS><InscricaoPrestador>39616924"
+         "</InscricaoPrestador><SerieRPS>A</SerieRPS><NumeroRPS>" + Rps + "</NumeroRPS></ChaveRPS><TipoRPS>RPS"
+         "</TipoRPS><CPFCNPJPrestador><CNPJ>11222333000181</CNPJ></CPFCNPJPrestador><RazaoSocialPrestador>P"
+         "</RazaoSocialPrestador><StatusNFe>N</StatusNFe><TributacaoNFe>T</TributacaoNFe><ValorServicos>100"
+         "</ValorServicos><CodigoServico>107</CodigoServico><AliquotaServicos>0.05</AliquotaServicos>"
+         "<Discriminacao>" + Discriminacao + "</Discriminacao></NFe>";
+}
+
+// The send answer: the lot number and the first keys; the service's errors and alerts.
+TEST(ISSSaoPauloServico, SendAnswer) {
+  Cenario s(SaoPaulo());
+  Nota(s, "10");
+  s.Responder(Resposta(
+      "EnvioLoteRPS",
+      Documento("RetornoEnvioLoteRPS",
+                Cabecalho("true", "<InformacoesLote><NumeroLote>42686544</NumeroLote></InformacoesLote>") +
+                    "<Alerta xmlns=\"\"><Codigo>203</Codigo><Descricao>Aviso do lote</Descricao><ChaveRPS>"
+                    "<NumeroRPS>10</NumeroRPS><SerieRPS>A</SerieRPS></ChaveRPS></Alerta>"
+                    "<Alerta xmlns=\"\"><Codigo>204</Codigo><Descricao></Descricao></Alerta>"
+                    "<ChaveNFeRPS xmlns=\"\"><ChaveNFe><NumeroNFe>3</NumeroNFe><CodigoVerificacao>2QFFXUMK"
+                    "</CodigoVerificacao></ChaveNFe><ChaveRPS><SerieRPS>BB</SerieRPS><NumeroRPS>4102</NumeroRPS>"
+                    "</ChaveRPS></ChaveNFeRPS><ChaveNFeRPS xmlns=\"\"><ChaveNFe><NumeroNFe>4</NumeroNFe></ChaveNFe>"
+                    "</ChaveNFeRPS>")));
+  s.c.Emitir("7", meLoteAssincrono, false);
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"203", "Aviso do lote", "Numero/Série Rps: 10/A"}}));
+  EXPECT_EQ(r.Situacao, "true");
+  EXPECT_EQ(r.NumeroLote, "42686544");
+  EXPECT_EQ(r.NumeroNota, "3");
+  EXPECT_EQ(r.CodigoVerificacao, "2QFFXUMK");
+  EXPECT_EQ(r.NumeroRps, "4102");
+  EXPECT_EQ(r.SerieRps, "BB");
+  EXPECT_EQ(s.c.NotasFiscais().Count(), 1);
+}
+
+// The service's errors, with and without the RPS key, in every answer.
+TEST(ISSSaoPauloServico, ErrorsOfTheService) {
+  Cenario s(SaoPaulo());
+  s.Responder(Resposta("CancelamentoNFe",
+                       Documento("RetornoCancelamentoNFe",
+                                 Cabecalho("false") +
+                                     "<Erro xmlns=\"\"><Codigo>1305</Codigo><Descricao>RPS ja convertido</Descricao>"
+                                     "<ChaveRPS><InscricaoPrestador>39616924</InscricaoPrestador><SerieRPS>A"
+                                     "</SerieRPS><NumeroRPS>15</NumeroRPS></ChaveRPS></Erro>"
+                                     "<Erro xmlns=\"\"><Codigo>1107</Codigo><Descricao>Assinatura invalida"
+                                     "</Descricao></Erro>")));
+  TInfCancelamento inf = Cancelamento("321");
+  s.c.CancelarNFSe(inf);
+  const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(r.Situacao, "false");
+  EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"1305", "RPS ja convertido", "Numero/Série Rps: 15/A"},
+                                                 {"1107", "Assinatura invalida", ""}}));
+}
+
+// Lot information: the situation and its description, the lot number.
+TEST(ISSSaoPauloServico, LotInformationAnswer) {
+  struct Caso {
+    const char *sucesso, *descricao;
+  };
+  for (const Caso& k : {Caso{"true", "Lote Processado com Sucesso"}, Caso{"false", "Lote Processado com Erro"}}) {
+    Cenario s(SaoPaulo());
+    s.Responder(Resposta("ConsultaInformacoesLote",
+                         Documento("RetornoInformacoesLote",
+                                   Cabecalho(k.sucesso, "<InformacoesLote><NumeroLote>77</NumeroLote>"
+                                                        "</InformacoesLote>"))));
+    s.c.ConsultarSituacao("", "77");
+    const TNFSeConsultaSituacaoResponse& r = s.c.WebService().ConsultaSituacao();
+    EXPECT_EQ(r.Situacao, k.sucesso);
+    EXPECT_EQ(r.DescSituacao, k.descricao);
+    EXPECT_EQ(r.NumeroLote, "77");
+    const std::string m = MensagemEnviada(s.Ultima());
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "NumeroLote"}), "77");
+    EXPECT_EQ(TextoEm(m, {"Cabecalho", "InscricaoPrestador"}), "12345");
+  }
+}
+
+// The invoices of a query answer: matched by NFS-e number, else by RPS number, else
+// appended; a value holding an escaped '<' keeps it; no invoice is X203.
+TEST(ISSSaoPauloServico, InvoicesOfAQueryAnswer) {
+  {
+    Cenario s(SaoPaulo());
+    Nota(s, "10");
+    s.Responder(Resposta("ConsultaLote", Documento("RetornoConsulta", Cabecalho("true") + NFe("900", "77") +
+                                                                          NFe("901", "78", "a &amp;lt; b"))));
+    s.c.ConsultarLoteRps("", "42");
+    const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 3);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
+    EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "900");
+    EXPECT_EQ(s.c.NotasFiscais().Items(2)->NFSe().Numero, "901");
+    EXPECT_EQ(s.c.NotasFiscais().Items(2)->NFSe().Servico.Discriminacao, "a &lt; b");
+  }
+  {
+    Cenario s(SaoPaulo());
+    Nota(s, "10");
+    s.Responder(Resposta("ConsultaNFe", Documento("RetornoConsulta", Cabecalho("true") + NFe("900", "10"))));
+    s.c.ConsultarNFSePorRps("10", "A", "RPS");
+    EXPECT_EQ(Itens(s.c.WebService().ConsultaNFSeporRps().Erros()), std::vector<Item>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "900");
+  }
+  {
+    Cenario s(SaoPaulo());
+    s.Responder(Resposta("ConsultaNFe", Documento("RetornoConsulta", Cabecalho("true"))));
+    s.c.ConsultarNFSePorNumero("5");
+    EXPECT_EQ(Itens(s.c.WebService().ConsultaNFSe().Erros()),
+              (std::vector<Item>{{"X203", "Não foi retornado nenhuma NFSe."}}));
+  }
+}
+
+// Real answers of the service read: the lot query's error and the cancellation.
+TEST(ISSSaoPauloServico, RealAnswers) {
+  QV_REQUIRE_SHARED("samples/paulistana_sp/test_fixtures/response_consultaLoteErro.xml");
+  const std::filesystem::path pasta = testsupport::SharedDir() / "samples/paulistana_sp/test_fixtures";
+  {
+    Cenario s(SaoPaulo());
+    s.ResponderTexto(testsupport::ReadFile(pasta / "response_consultaLoteErro.xml"));
+    s.c.ConsultarLoteRps("", "42");
+    const TNFSeConsultaLoteRpsResponse& r = s.c.WebService().ConsultaLoteRps();
+    // The service's error, then the query's own: no invoice came back.
+    ASSERT_EQ(CodigosErro(r), (std::vector<std::string>{"1107", "X203"}));
+    EXPECT_EQ(r.Situacao, "false");
+    EXPECT_NE(r.Erros().Items(0).Descricao.find("não corresponde ao CPF/CNPJ do Prestador"), std::string::npos);
+  }
+  {
+    Cenario s(SaoPaulo());
+    s.ResponderTexto(testsupport::ReadFile(pasta / "response_consultaNFSeEmitidas.xml"));
+    s.c.ConsultarNFSeGenerico(Periodo(tcServicoPrestado, "11222333000181", 1));
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+    EXPECT_GE(s.c.NotasFiscais().Count(), 1);
+  }
 }
 
 }  // namespace
