@@ -18,6 +18,7 @@
 #include "ISSSaoPaulo.Provider.hpp"
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -654,6 +655,28 @@ TEST(ISSSaoPauloServico, SentMessagesValidateAndVerify) {
   }
   const std::string lote = MensagemEnviada(s.http->Requisicoes().front());
   EXPECT_NE(lote.find("<Discriminacao>Pecas &amp; servicos &lt;ok&gt;</Discriminacao>"), std::string::npos);
+}
+
+// The embedded catalogue: São Paulo is served by this family, every operation at the
+// reception address of its environment, with the service namespace of the data.
+TEST(ISSSaoPauloServico, EmbeddedCatalogue) {
+  TVexaNFSeX c;
+  c.Configuracoes().Geral().SetCodigoMunicipio(3550308);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderISSSaoPaulo*>(c.Provider().get()), nullptr);
+  EXPECT_EQ(c.Configuracoes().Geral().Provedor, proISSSaoPaulo);
+  const TConfigWebServices& ws = c.Provider()->ConfigWebServices();
+  struct Caso {
+    const TWebserviceInfo* w;
+    const char* url;
+  };
+  for (const Caso& k : {Caso{&ws.Producao(), "https://nfe.prefeitura.sp.gov.br/ws/lotenfe.asmx"},
+                        Caso{&ws.Homologacao(), "https://testenfe.prefeitura.sp.gov.br/ws/lotenfe.asmx"}}) {
+    SCOPED_TRACE(k.url);
+    for (const std::string* e : {&k.w->Recepcionar, &k.w->GerarNFSe, &k.w->ConsultarSituacao, &k.w->ConsultarLote,
+                                 &k.w->ConsultarNFSeRps, &k.w->ConsultarNFSe, &k.w->CancelarNFSe})
+      EXPECT_EQ(*e, k.url);
+    EXPECT_EQ(k.w->NameSpace, kNS);
+  }
 }
 
 }  // namespace
