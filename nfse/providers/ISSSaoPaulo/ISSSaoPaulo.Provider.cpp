@@ -427,8 +427,9 @@ void TVexaNFSeProviderISSSaoPaulo::PrepararConsultaNFSeServicoTomado(TNFSeConsul
 }
 
 void TVexaNFSeProviderISSSaoPaulo::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
+  // A number without digits would go out as an empty key: it is no number.
   const std::string numero = OnlyNumber(Response.InfCancelamento().NumeroNFSe);
-  if (Response.InfCancelamento().NumeroNFSe.empty()) {
+  if (numero.empty()) {
     AdicionarErro(Response, Cod108, Desc108);
     return;
   }

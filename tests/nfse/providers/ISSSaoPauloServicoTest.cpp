@@ -374,6 +374,13 @@ TEST(ISSSaoPauloServico, ChecksBeforeSending) {
          return s.c.WebService().CancelaNFSe();
        },
        {{"X108", "Número da NFSe não informado."}}},
+      {"cancelamento sem digitos",
+       [](Cenario& s) -> TNFSeWebserviceResponse& {
+         TInfCancelamento inf = Cancelamento("ABC");
+         s.c.CancelarNFSe(inf);
+         return s.c.WebService().CancelaNFSe();
+       },
+       {{"X108", "Número da NFSe não informado."}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
