@@ -1,0 +1,33 @@
+// Reader of the ISSCambe family. A text that contains "DadosNFSe" is an NFS-e: the
+// mirror "ListaDadosNFSeInfo/DadosNFSe/EspelhoXML/NFSe" (the first of each) is read
+// group by group; a missing group is skipped. Any other text is an RPS and leaves the
+// invoice as it is. The provider's line-break text (";") becomes CR LF in the
+// description and the other information.
+#pragma once
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TNFSeR_ISSCambe : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Reads Arquivo into NFSe; true. Raises vexa::Exception "Arquivo xml não carregado."
+  // for an empty text and "Arquivo xml vazio." for a document without root.
+  bool LerXml() override;
+
+  // The first day of the competence month: the year text followed by the month as two
+  // digits ("00" when absent or not a number); 0 when that is no date.
+  static TDateTime LerCompetencia(const std::string& AAno, const std::string& AMes);
+
+private:
+  void LerNFSe(const TVexaXmlNode* ANode);
+  void LerIdentificacaoNFSe(const TVexaXmlNode* ANode);
+  void LerSubstituicaoNFSe(const TVexaXmlNode* ANode);
+  void LerDadosPrestador(const TVexaXmlNode* ANode);
+  void LerDadosTomador(const TVexaXmlNode* ANode);
+  void LerDemaisDados(const TVexaXmlNode* ANode);
+};
+
+}  // namespace vexa
