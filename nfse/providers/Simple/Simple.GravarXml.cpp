@@ -20,6 +20,8 @@ constexpr int kObservacoes = 10;
 bool TNFSeW_Simple::GerarXml() {
   if (!NFSe) throw EVexaNFSeException("TNFSeW_Simple.GerarXml: NFSe não informada");
   Configuracao();
+  // Line breaks become the provider's line-break text, the one its reader gives back.
+  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
   TNFSe& f = *NFSe;
