@@ -158,13 +158,11 @@ std::string MascararSegredos(const std::string& ATexto, std::initializer_list<st
     const std::string valor = Trim(segredo);
     if (valor.empty()) continue;
     const std::string json = LiteralJSON(valor);
-    // A key may travel in an address too, percent-encoded, and in a header that is itself
-    // carried as text (escaped twice).
+    // A key may travel in an address too, percent-encoded, and in a header or a message
+    // that is itself carried as text inside the envelope (escaped twice).
     const std::string escapado = ParseText(valor, false);
     std::vector<std::string> formas = {std::string(segredo), valor, escapado, ParseText(escapado, false),
                                        json.substr(1, json.size() - 2), platform::PercentEncode(valor)};
-    // A message carried as text inside the envelope escapes its escaped values again.
-    formas.push_back(ParseText(ParseText(valor, false), false));
     // The longer (escaped) forms first, so that no remnant of an escape is left over.
     std::stable_sort(formas.begin(), formas.end(),
                      [](const std::string& x, const std::string& y) { return x.size() > y.size(); });
