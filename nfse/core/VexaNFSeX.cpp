@@ -233,9 +233,8 @@ void TVexaNFSeX::ConsultasAposEnvio() {
     int32_t Tentativas = 0;
     for (;;) {
       p.ConsultaSituacao();
-      const int Situacao = StrToIntDef(Trim(sit.Situacao), 0);
       ++Tentativas;
-      if (Situacao >= 3 || Tentativas >= ws.Tentativas()) break;
+      if (p.SituacaoLoteConcluida(sit) || Tentativas >= ws.Tentativas()) break;
       Aguardar(Intervalo);
     }
   }
@@ -243,7 +242,7 @@ void TVexaNFSeX::ConsultasAposEnvio() {
   if (p.ConfigGeral().ConsultaLote) {
     TNFSeConsultaLoteRpsResponse& lote = FWebService->ConsultaLoteRps();
     lote.Clear();
-    lote.Protocolo = env.Protocolo;
+    lote.Protocolo = p.ProtocoloConsultaLote(env, ConsultaSitLote ? &FWebService->ConsultaSituacao() : nullptr);
     lote.NumeroLote = p.ConfigMsgDados().UsarNumLoteConsLote ? env.NumeroLote : std::string();
     if (!ConsultaSitLote) Aguardar(ws.AguardarConsultaRet);
     p.ConsultaLoteRps();

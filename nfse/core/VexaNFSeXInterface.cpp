@@ -1,6 +1,8 @@
 #include "VexaNFSeXInterface.hpp"
 
 #include "VexaIniFile.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.FilesIO.hpp"
 
 namespace vexa {
@@ -14,6 +16,15 @@ bool IVexaNFSeXProvider::LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe
 bool IVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& /*ANo*/, TNFSe& aNFSe,
                                     TtpXML& ATipo, std::string& aXmlTratado) {
   return LerXML(aXML, aNFSe, ATipo, aXmlTratado);
+}
+
+bool IVexaNFSeXProvider::SituacaoLoteConcluida(const TNFSeConsultaSituacaoResponse& ASituacao) const {
+  return StrToIntDef(Trim(ASituacao.Situacao), 0) >= 3;
+}
+
+std::string IVexaNFSeXProvider::ProtocoloConsultaLote(const TNFSeEmiteResponse& AEnvio,
+                                                      const TNFSeConsultaSituacaoResponse*) const {
+  return AEnvio.Protocolo;
 }
 
 }  // namespace vexa

@@ -20,6 +20,8 @@ class TConfigWebServices;
 class TConfigMsgDados;
 struct TConfigAssinar;
 struct TConfigSchemas;
+class TNFSeEmiteResponse;
+class TNFSeConsultaSituacaoResponse;
 
 class IVexaNFSeXProvider {
 public:
@@ -127,6 +129,15 @@ public:
   virtual TnfseCondicaoPagamento StrToCondicaoPag(bool& ok, std::string_view s) = 0;
   virtual std::string StatusRPSToStr(TStatusRPS t) = 0;
   virtual TStatusRPS StrToStatusRPS(bool& ok, std::string_view s) = 0;
+
+  // ---- Follow-up of an asynchronous lot (TVexaNFSeX::Emitir)
+  // Whether the situation queried ends the polling: by default a situation number of 3
+  // or more.
+  virtual bool SituacaoLoteConcluida(const TNFSeConsultaSituacaoResponse& ASituacao) const;
+  // The protocol with which the lot is then queried: by default the send's protocol.
+  // ASituacao is the last situation answer, nullptr when none was queried.
+  virtual std::string ProtocoloConsultaLote(const TNFSeEmiteResponse& AEnvio,
+                                            const TNFSeConsultaSituacaoResponse* ASituacao) const;
 };
 
 using IVexaNFSeXProviderPtr = std::shared_ptr<IVexaNFSeXProvider>;
