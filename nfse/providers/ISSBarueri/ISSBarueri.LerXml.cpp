@@ -42,8 +42,15 @@ void LerEndereco(const TVexaXmlNode* ANode, TEndereco& e, bool AComComplemento) 
 }  // namespace
 
 bool TNFSeR_ISSBarueri::IsXML(std::string_view ATexto) {
-  return ATexto.find("<ConsultarNfeServPrestadoResposta") != std::string_view::npos ||
-         ATexto.find("<CompNfe>") != std::string_view::npos;
+  if (ATexto.find("<ConsultarNfeServPrestadoResposta") != std::string_view::npos) return true;
+  // "<CompNfe>", or with the namespace declarations a document kept as received carries.
+  for (size_t p = ATexto.find("<CompNfe"); p != std::string_view::npos; p = ATexto.find("<CompNfe", p + 1)) {
+    const size_t f = p + 8;
+    if (f < ATexto.size() && (ATexto[f] == '>' || ATexto[f] == ' ' || ATexto[f] == '\t' || ATexto[f] == '\r' ||
+                              ATexto[f] == '\n'))
+      return true;
+  }
+  return false;
 }
 
 bool TNFSeR_ISSBarueri::TipodeXMLLeitura(const std::string&) { return true; }

@@ -423,11 +423,16 @@ void TVexaNFSeProviderISSBarueri::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsRe
 void TVexaNFSeProviderISSBarueri::PrepararConsultaNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) {
   Response.Metodo = tmConsultarNFSeServicoTomado;
   const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
-  std::string conteudo;
-  if (!inf.CNPJTomador.empty()) conteudo += Valor("CPFCNPJTomador", inf.CNPJTomador);
-  if (inf.DataInicial > 0 && inf.DataFinal > 0)
-    conteudo += Valor("DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
-                Valor("DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal));
+  // The service requires the taker (the issuer itself unless another is asked for) and
+  // both dates.
+  if (inf.DataInicial <= 0) AdicionarErro(Response, Cod115, Desc115);
+  if (inf.DataFinal <= 0) AdicionarErro(Response, Cod116, Desc116);
+  if (Response.Erros().Count() > 0) return;
+  const std::string tomador =
+      inf.CNPJTomador.empty() ? ConfiguracoesNFSeObrigatoria().Geral().Emitente().CNPJ : inf.CNPJTomador;
+  std::string conteudo = Valor("CPFCNPJTomador", tomador) +
+                         Valor("DataInicial", FormatDateTime("yyyy-mm-dd", inf.DataInicial)) +
+                         Valor("DataFinal", FormatDateTime("yyyy-mm-dd", inf.DataFinal));
   if (!inf.CNPJPrestador.empty()) conteudo += Valor("CPFCNPJPrestador", inf.CNPJPrestador);
   conteudo += Valor("Pagina", std::to_string(inf.Pagina));
   Response.ArquivoEnvio = Mensagem("NFeRecebidaPeriodo", conteudo);
@@ -450,7 +455,8 @@ void TVexaNFSeProviderISSBarueri::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& 
   if (!nota) {
     // Never the first invoice of the list in its place: that would cancel another NFS-e.
     AdicionarErro(Response, kCodNotaNaoEncontrada,
-                  std::string(porRps ? "RPS " : "NFS-e ") + numero + " não encontrado entre as notas do componente.");
+                  "NFS-e " + Trim(inf.NumeroNFSe) + (porRps ? " (RPS " + numero + ")" : std::string()) +
+                      " não encontrada entre as notas do componente.");
     Response.Sucesso = false;
     return;
   }
@@ -458,7 +464,7 @@ void TVexaNFSeProviderISSBarueri::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& 
   n.StatusRps = srCancelado;
   n.MotivoCancelamento = inf.MotCancelamento;
   n.CodigoCancelamento = inf.CodCancelamento;
-  if (n.Numero.empty()) n.Numero = Trim(inf.NumeroNFSe);
+  n.Numero = Trim(inf.NumeroNFSe);  // the record names the NFS-e asked for
   try {
     PrepararRps(*nota, false, "", "");
   } catch (const ECampoPMB002& E) {
@@ -623,7 +629,8 @@ void TVexaNFSeProviderISSBarueri::TratarRetornoConsultaLoteRps(TNFSeConsultaLote
     const size_t p = primeira.find("PMB002");
     if (p != std::string::npos)
       Response.NumeroRps = Trim(FastStringReplace(primeira.substr(p), "PMB002", "", rfReplaceAll));
-    if (!Response.Sucesso || Utf8ToCodePoints(primeira).size() <= 26 || linhas.size() < 2) return;
+    // An issued note is read whenever the file holds a record 2 after its record 1.
+    if (!Response.Sucesso || linhas.size() < 2 || linhas[1].empty() || linhas[1][0] != '2') return;
 
     const std::u32string nota = Utf8ToCodePoints(linhas[1]);
     auto campo = [&](int APos, int ALargura) { return TNFSeR_ISSBarueri::Campo(nota, APos, ALargura); };
@@ -638,19 +645,39 @@ void TVexaNFSeProviderISSBarueri::TratarRetornoConsultaLoteRps(TNFSeConsultaLote
     if (hora.size() == 6 && StrIsNumber(hora))
       Response.Data += EncodeTime(StrToInt(hora.substr(0, 2)), StrToInt(hora.substr(2, 2)), StrToInt(hora.substr(4, 2)));
 
-    std::string texto;
-    for (const std::string& l : linhas) texto += l + "\r\n";
+    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    // The note of a record 2: the one of its own RPS number, else the one of the
+    // remittance identification (a new note when neither is in the list).
+    auto notaDo = [&](const std::u32string& ARegistro2) {
+      TNotaFiscal* n = notas.FindByRps(TNFSeR_ISSBarueri::Campo(ARegistro2, 55, 10));
+      return n ? n : notas.FindByRps(Response.NumeroRps);
+    };
     const std::string pagina = WebServiceDoAmbiente().LinkURL;
     if (!Trim(pagina).empty()) {
       Response.Link = pagina + "?codigoautenticidade=" + platform::PercentEncode(Response.Protocolo) +
                       "&numdoc=" + platform::PercentEncode(campo(94, 14));
       const std::string corpo = FAOwner->SSL().HTTPGet(Response.Link);
-      if (!corpo.empty() && corpo.find("<ConsultarNfeServPrestadoResposta") != std::string::npos)
-        texto = RemoverDeclaracaoXML(corpo);
+      if (!corpo.empty() && corpo.find("<ConsultarNfeServPrestadoResposta") != std::string::npos) {
+        TNotaFiscal& n = CarregarXmlNfse(notaDo(nota), RemoverDeclaracaoXML(corpo));
+        SalvarXmlNfse(n);
+        return;
+      }
     }
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    TNotaFiscal& n = CarregarXmlNfse(notas.FindByRps(Response.NumeroRps), texto);
-    SalvarXmlNfse(n);
+    // Each issued NFS-e of the file (record 2 with its records 3 and 4, after record 1)
+    // into its own note: a lot of several RPS never puts one note's data into another.
+    size_t i = 1;
+    while (i < linhas.size()) {
+      if (linhas[i].empty() || linhas[i][0] != '2') {
+        ++i;
+        continue;
+      }
+      std::string texto = primeira + "\r\n" + linhas[i] + "\r\n";
+      const std::u32string registro2 = Utf8ToCodePoints(linhas[i]);
+      for (++i; i < linhas.size() && !linhas[i].empty() && (linhas[i][0] == '3' || linhas[i][0] == '4'); ++i)
+        texto += linhas[i] + "\r\n";
+      TNotaFiscal& n = CarregarXmlNfse(notaDo(registro2), texto);
+      SalvarXmlNfse(n);
+    }
   });
 }
 

@@ -219,13 +219,13 @@ TEST(ISSBarueri, Record2CasesOfQuantityTimeAndTaker) {
        },
        458, 463, "000003"},
       {"CPF of 11 digits", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909"; }, 499, 518,
-       "2  21   12345678909"},
+       "2   21   12345678909"},
       {"no taker document", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = ""; }, 499, 518,
-       "1  21" + std::string(14, ' ')},
+       "1   21" + std::string(14, ' ')},
       {"amount of three decimals: whole cents", [](TNFSe& n) { n.Servico.Valores.ValorServicos = 0.125; }, 464, 478,
        "000000000000013"},
       {"a line break in the taker's name stays in its field",
-       [](TNFSe& n) { n.Tomador.RazaoSocial = "CLIENTE\r\nTESTE"; }, 519, 533, "CLIENTE  TESTE "},
+       [](TNFSe& n) { n.Tomador.RazaoSocial = "CLIENTE\r\nTESTE"; }, 519, 533, "CLIENTE TESTE  "},
       {"the description's breaks become the bar",
        [](TNFSe& n) { n.Servico.Discriminacao = "Corte\r\nEscova\nFim"; }, 971, 986, "Corte|Escova|Fim"},
       {"cancelled: the situation and the NFS-e fields",
@@ -371,7 +371,7 @@ TEST(ISSBarueri, ReturnFileIssuedNoteItemsAndTrailer) {
   std::string tratado;
   TtpXML tipo = txmlRPS;
   ASSERT_TRUE(Provedor(s).LerXML(texto, n, tipo, tratado));
-  EXPECT_EQ(n.Numero, "321");
+  EXPECT_EQ(n.Numero, "000321");
   EXPECT_EQ(n.DataEmissao, EncodeDateTime(2024, 3, 16, 9, 30, 15));
   EXPECT_EQ(n.CodigoVerificacao, "AB12CD34");
   EXPECT_EQ(n.IdentificacaoRps.Serie, "A");
@@ -549,7 +549,7 @@ TEST(ISSBarueri, RequestsOfEveryOperationInBothEnvironments) {
        },
        [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); },
        "<NFeRecebidaPeriodo xmlns=\"" + kNs +
-           "\"><DataInicial>2024-03-01</DataInicial><DataFinal>2024-03-31</DataFinal><Pagina>2</Pagina>"
+           "\"><CPFCNPJTomador>11222333000181</CPFCNPJTomador><DataInicial>2024-03-01</DataInicial><DataFinal>2024-03-31</DataFinal><Pagina>2</Pagina>"
            "</NFeRecebidaPeriodo>"},
   };
   for (bool producao : {true, false}) {
@@ -641,8 +641,25 @@ TEST(ISSBarueri, ChecksBeforeSending) {
       {"cancellation without anything", cancelar("", "", "", false), canc, {"X108", "X109", "X110", "X002"}},
       {"cancellation without reason", cancelar("789", "02", "", true), canc, {"X110"}},
       {"cancellation of an NFS-e not among the invoices", cancelar("790", "02", "Erro", true), canc, {"X137"}},
+      {"cancellation with a field the file cannot hold",
+       [](Cenario& s) {
+         Nota(s, "123456789").Numero = "789";
+         TInfCancelamento inf;
+         inf.NumeroNFSe = "789";
+         inf.CodCancelamento = "02";
+         inf.MotCancelamento = "Erro";
+         s.c.CancelarNFSe(inf);
+       },
+       canc, {""}},
+      {"services taken without dates",
+       [](Cenario& s) {
+         TInfConsultaNFSe inf;
+         inf.tpConsulta = tcServicoTomado;
+         s.c.ConsultarNFSeGenerico(inf);
+       },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }, {"X115", "X116"}},
       {"lot without RPS", [](Cenario& s) { s.c.Emitir("1", meLoteAssincrono, false); },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }, {"X002"}},
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }, {"X002", "X005"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -834,6 +851,28 @@ TEST(ISSBarueri, DownloadOfTheIssuedNoteReadsTheFileOrTheViewPage) {
       EXPECT_EQ(n.Servico.Discriminacao, "Linha 1\r\nLinha 2");
     }
   }
+}
+
+TEST(ISSBarueri, DownloadOfSeveralNotesFillsEachItsOwn) {
+  Cenario s(Barueri());
+  Nota(s, "10").IdentificacaoRemessa = "55";
+  Nota(s, "11");
+  const std::string item = "3000001" + TNFSeW_ISSBarueri::Texto("X", 60) + TNFSeW_ISSBarueri::Texto("1", 9) +
+                           "000000000001000" + "0200";
+  s.Responder(Resposta("NFeLoteBaixarArquivo",
+                       "<R><ArquivoRPSBase64>" +
+                           ArquivoRetorno({"112345  PMB00200000000055", Retorno2("321", "10"), item,
+                                           Retorno2("322", "11"), "9"}) +
+                           "</ArquivoRPSBase64></R>"));
+  s.c.ConsultarLoteRps("RET.TXT");
+  EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaLoteRps()), std::vector<std::string>{});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 2) << "no note appended";
+  const TNFSe& a = s.c.NotasFiscais().Items(0)->NFSe();
+  const TNFSe& b = s.c.NotasFiscais().Items(1)->NFSe();
+  EXPECT_EQ(a.Numero, "000321");
+  EXPECT_EQ(a.Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(b.Numero, "000322");
+  EXPECT_EQ(b.Servico.ItemServico.Count(), 0) << "the first note's item stays with it";
 }
 
 TEST(ISSBarueri, ServicesTakenAnswers) {
