@@ -310,8 +310,6 @@ struct TConfigFamiliaABRASF {
   std::optional<bool> ConsultaNFSe;
 };
 
-class TEmitenteConfNFSe;
-
 // A credential of the issuer that a family writes into its messages, and the error
 // recorded when it is blank.
 struct TCredencialMensagem {

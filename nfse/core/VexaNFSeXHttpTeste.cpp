@@ -67,11 +67,11 @@ void TDFeHttpTeste::Execute() {
   req.CertificadoCliente = FpDFeSSL.UseCertificateHTTP;
   FRequisicoes.push_back(std::move(req));
 
-  Resposta resp;
   if (!FRespostas.empty()) {
-    resp = FRespostas.front();
-    if (FRespostas.size() > 1) FRespostas.pop_front();
+    FUltimaDada = std::move(FRespostas.front());
+    FRespostas.pop_front();
   }
+  const Resposta& resp = FUltimaDada;
   FpHTTPResultCode = resp.HTTPResultCode;
   FpInternalErrorCode = resp.InternalErrorCode;
   if (resp.InternalErrorCode != 0) {

@@ -44,8 +44,10 @@ public:
   // Makes a new stand-in the facade's HTTP worker and returns it (owned by the facade).
   static TDFeHttpTeste& Instalar(TDFeSSL& ADFeSSL);
 
-  // Queues an answer; answers are given in order, and the last one is repeated once the
-  // queue is down to it. Without any answer Execute gives status 200 with an empty body.
+  // Queues an answer; answers are given in order, each once. When the queue is empty the
+  // last answer given is repeated (a polling loop sees the same answer again); an answer
+  // queued after that is the next one given. Without any answer Execute gives status 200
+  // with an empty body.
   TDFeHttpTeste& Responder(int AHTTPResultCode, const std::string& ABody);
   TDFeHttpTeste& Responder(const Resposta& AResposta);
   TDFeHttpTeste& Falhar(int AInternalErrorCode, const std::string& AErrorDesc);
@@ -59,6 +61,7 @@ public:
 private:
   std::vector<Requisicao> FRequisicoes;
   std::deque<Resposta> FRespostas;
+  Resposta FUltimaDada;
   std::string FLastErrorDesc;
 };
 
