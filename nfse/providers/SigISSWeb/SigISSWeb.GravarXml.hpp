@@ -1,0 +1,32 @@
+// Writer of the SigISSWeb family's layout: one invoice as a flat "notafiscal" document
+// (no namespace, no attributes, no signature) whose children carry snake-case names.
+// The invoice block is always written; the construction block only when the
+// construction address has a street, the intermediary block only when the
+// intermediary has a CPF/CNPJ. Amounts are written with a decimal comma
+// ("1500,50"), dates as "dd/mm/yyyy". A line break of the description is written as
+// the provider's line-break text ("|").
+#pragma once
+
+#include <memory>
+
+#include "VexaNFSeXGravarXml.hpp"
+
+namespace vexa {
+
+class TNFSeW_SigISSWeb : public TNFSeWClass {
+public:
+  using TNFSeWClass::TNFSeWClass;
+
+  // Builds the document into Document(); always true. Raises EVexaNFSeException
+  // without an invoice.
+  bool GerarXml() override;
+  // The base defaults, then the decimal comma.
+  void Configuracao() override;
+
+private:
+  void GerarNotaFiscal(TVexaXmlNode& ARaiz);
+  void GerarConstrucaoCivil(TVexaXmlNode& ARaiz);
+  void GerarIntermediario(TVexaXmlNode& ARaiz);
+};
+
+}  // namespace vexa

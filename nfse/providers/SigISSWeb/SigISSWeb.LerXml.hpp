@@ -1,0 +1,30 @@
+// Reader of the SigISSWeb family's "notafiscal" documents. A text holding
+// "<numero_nf>" is an NFS-e (the service's answer): the issuer, the taker, the values
+// with the derived totals, the status and the public link are read. Any other text is
+// an RPS as the family's writer makes it, construction and intermediary blocks
+// included. The provider's line-break text ("|") becomes CR LF in the description.
+#pragma once
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TNFSeR_SigISSWeb : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Reads Arquivo into NFSe; true. Raises vexa::Exception "Arquivo xml não carregado."
+  // for an empty text and "Arquivo xml vazio." for a document without root.
+  bool LerXml() override;
+
+private:
+  void LerXmlNfse(const TVexaXmlNode* ANode);
+  void LerXmlRps(const TVexaXmlNode* ANode);
+  // The parts both forms read alike: the taker and the service values.
+  void LerTomador(const TVexaXmlNode* ANode);
+  void LerValores(const TVexaXmlNode* ANode);
+  void LerDadosObra(const TVexaXmlNode* ANode);
+  void LerDadosIntermediario(const TVexaXmlNode* ANode);
+};
+
+}  // namespace vexa
