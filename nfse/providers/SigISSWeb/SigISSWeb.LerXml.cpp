@@ -150,6 +150,8 @@ void TNFSeR_SigISSWeb::LerXmlRps(const TVexaXmlNode* ANode) {
   f.DataEmissao = LerData(ANode, "data_emissao", tcDatVcto);
   auto& s = f.Servico;
   auto& v = s.Valores;
+  // Read here too, so that an RPS read is written again as it came.
+  s.xFormaPagamento = LerStr(ANode, "forma_de_pagamento");
   s.Discriminacao = RestaurarQuebras(LerStr(ANode, "descricao"));
   s.ItemListaServico = LerStr(ANode, "id_codigo_servico");
   v.ValorServicos = LerDec(ANode, "valor_nf");
