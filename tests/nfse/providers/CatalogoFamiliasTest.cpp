@@ -459,3 +459,29 @@ TEST(CatalogoFamilias, EloTechMunicipalities) {
   EXPECT_EQ(p->ConfigWebServices().Producao().RecepcionarSincrono, "");
 }
 }  // namespace vexa
+
+// SigISSWeb: Araras and Leme select the family; their rows give no address, so an
+// operation ends with the missing-address error and sends nothing.
+#include "SigISSWeb.Provider.hpp"
+#include "VexaNFSeXWebservices.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+namespace vexa {
+TEST(CatalogoFamilias, SigISSWebMunicipalities) {
+  for (int codigo : {3503307, 3526704}) {
+    SCOPED_TRACE(codigo);
+    TVexaNFSeX c;
+    c.Configuracoes().WebServices().Ambiente = taProducao;
+    c.Configuracoes().Geral().Emitente().WSUser = "12345678909";
+    c.Configuracoes().Geral().Emitente().WSSenha = "senha";
+    c.Configuracoes().Geral().SetCodigoMunicipio(codigo);
+    auto* p = dynamic_cast<TVexaNFSeProviderSigISSWeb*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetWebServiceURL(tmGerarToken), "");
+    c.GerarToken();
+    const TNFSeGerarTokenResponse& r = c.WebService().GerarToken();
+    ASSERT_EQ(r.Erros().Count(), 1);
+    EXPECT_EQ(r.Erros().Items(0).Codigo, "X999");
+    EXPECT_NE(r.Erros().Items(0).Descricao.find("Não informado a URL de Produção"), std::string::npos);
+  }
+}
+}  // namespace vexa
