@@ -28,6 +28,11 @@ const char* IssRetido(TnfseSituacaoTributaria AIssRetido) {
 
 }  // namespace
 
+void TNFSeW_SigISSWeb::Texto(TVexaXmlNode& ANo, const char* ATag, int16_t AMin, int16_t AMax,
+                             const std::string& AValor, int16_t AOcorrencia) {
+  ANo.AppendChild(AddNode(tcStr, kID, ATag, AMin, AMax, AOcorrencia, AValor));
+}
+
 void TNFSeW_SigISSWeb::Configuracao() {
   TNFSeWClass::Configuracao();
   Opcoes().DecimalChar = ',';
@@ -52,38 +57,35 @@ void TNFSeW_SigISSWeb::GerarNotaFiscal(TVexaXmlNode& n) {
   const auto& s = f.Servico;
   const auto& v = s.Valores;
   const bool exterior = !id.Nif.empty();
-  auto str = [&](const char* tag, int16_t min, int16_t max, const std::string& valor, int16_t ocorrencia = kSempre) {
-    n.AppendChild(AddNode(tcStr, kID, tag, min, max, ocorrencia, valor));
-  };
   auto dec = [&](const char* tag, double valor) { n.AppendChild(AddNode(tcDe2, kID, tag, 1, 15, kSempre, valor)); };
 
-  str("cnpj_cpf_prestador", 11, 14, f.Prestador.IdentificacaoPrestador.CpfCnpj);
-  str("exterior_dest", 1, 1, exterior ? "1" : "0");
-  str("cnpj_cpf_destinatario", 11, 14, exterior ? id.Nif : id.CpfCnpj);
-  str("pessoa_destinatario", 1, 1, id.Tipo == tpPF ? "F" : "J");
-  str("ie_destinatario", 1, 16, id.InscricaoEstadual);
-  str("im_destinatario", 1, 16, id.InscricaoMunicipal);
-  str("razao_social_destinatario", 1, 60, t.RazaoSocial);
-  str("endereco_destinatario", 1, 60, t.Endereco.Endereco);
-  str("numero_ende_destinatario", 1, 10, t.Endereco.Numero);
-  str("complemento_ende_destinatario", 1, 60, t.Endereco.Complemento);
-  str("bairro_destinatario", 1, 60, t.Endereco.Bairro);
-  str("cep_destinatario", 1, 8, t.Endereco.CEP);
-  str("cidade_destinatario", 1, 60, t.Endereco.xMunicipio);
-  str("uf_destinatario", 2, 2, t.Endereco.UF);
-  str("pais_destinatario", 1, 60, t.Endereco.xPais);
-  str("fone_destinatario", 1, 10, t.Contato.Telefone, kPreenchido);
-  str("email_destinatario", 1, 100, t.Contato.Email);
+  Texto(n, "cnpj_cpf_prestador", 11, 14, f.Prestador.IdentificacaoPrestador.CpfCnpj);
+  Texto(n, "exterior_dest", 1, 1, exterior ? "1" : "0");
+  Texto(n, "cnpj_cpf_destinatario", 11, 14, exterior ? id.Nif : id.CpfCnpj);
+  Texto(n, "pessoa_destinatario", 1, 1, id.Tipo == tpPF ? "F" : "J");
+  Texto(n, "ie_destinatario", 1, 16, id.InscricaoEstadual);
+  Texto(n, "im_destinatario", 1, 16, id.InscricaoMunicipal);
+  Texto(n, "razao_social_destinatario", 1, 60, t.RazaoSocial);
+  Texto(n, "endereco_destinatario", 1, 60, t.Endereco.Endereco);
+  Texto(n, "numero_ende_destinatario", 1, 10, t.Endereco.Numero);
+  Texto(n, "complemento_ende_destinatario", 1, 60, t.Endereco.Complemento);
+  Texto(n, "bairro_destinatario", 1, 60, t.Endereco.Bairro);
+  Texto(n, "cep_destinatario", 1, 8, t.Endereco.CEP);
+  Texto(n, "cidade_destinatario", 1, 60, t.Endereco.xMunicipio);
+  Texto(n, "uf_destinatario", 2, 2, t.Endereco.UF);
+  Texto(n, "pais_destinatario", 1, 60, t.Endereco.xPais);
+  Texto(n, "fone_destinatario", 1, 10, t.Contato.Telefone, kPreenchido);
+  Texto(n, "email_destinatario", 1, 100, t.Contato.Email);
   dec("valor_nf", v.ValorServicos);
   dec("deducao", v.ValorDeducoes);
   dec("valor_servico", v.IssRetido == stRetencao ? v.ValorServicos - v.ValorDeducoes : v.ValorLiquidoNfse);
   n.AppendChild(AddNode(tcDatVcto, kID, "data_emissao", 10, 10, kSempre, f.DataEmissao));
-  str("forma_de_pagamento", 1, 100, s.xFormaPagamento);
+  Texto(n, "forma_de_pagamento", 1, 100, s.xFormaPagamento);
   // Every line break, and the line-break text of the options, becomes the provider's.
-  str("descricao", 1, 100, TrocarQuebraDeLinha(ChangeLineBreak(s.Discriminacao, Opcoes().QuebraLinha)));
-  str("id_codigo_servico", 1, 5, FormatarItemServico(s.ItemListaServico, FormatoItemListaServico));
-  str("cancelada", 1, 1, "N");
-  str("iss_retido", 1, 1, IssRetido(v.IssRetido));
+  Texto(n, "descricao", 1, 100, TrocarQuebraDeLinha(ChangeLineBreak(s.Discriminacao, Opcoes().QuebraLinha)));
+  Texto(n, "id_codigo_servico", 1, 5, FormatarItemServico(s.ItemListaServico, FormatoItemListaServico));
+  Texto(n, "cancelada", 1, 1, "N");
+  Texto(n, "iss_retido", 1, 1, IssRetido(v.IssRetido));
   dec("aliq_iss", v.Aliquota);
   dec("valor_iss", v.ValorIss);
   const struct {
@@ -101,55 +103,49 @@ void TNFSeW_SigISSWeb::GerarNotaFiscal(TVexaXmlNode& n) {
     dec(r.aliq, r.aliquota);
     dec(r.valor, r.montante);
   }
-  str("sistema_gerador", 1, 60, f.verAplic);
-  str("serie_rps", 1, 10, f.IdentificacaoRps.Serie);
-  str("rps", 1, 10, f.IdentificacaoRps.Numero);
-  str("codigo_nbs", 1, 12, s.CodigoNBS);
-  str("exterior_prestacao_servico", 1, 1, Exterior(s.CodigoPais));
-  str("pais_local_prest", 1, 60, s.xPais);
-  str("cidade_local_prest", 1, 60, s.MunicipioPrestacaoServico);
-  str("uf_local_prest", 2, 2, s.UFPrestacao);
+  Texto(n, "sistema_gerador", 1, 60, f.verAplic);
+  Texto(n, "serie_rps", 1, 10, f.IdentificacaoRps.Serie);
+  Texto(n, "rps", 1, 10, f.IdentificacaoRps.Numero);
+  Texto(n, "codigo_nbs", 1, 12, s.CodigoNBS);
+  Texto(n, "exterior_prestacao_servico", 1, 1, Exterior(s.CodigoPais));
+  Texto(n, "pais_local_prest", 1, 60, s.xPais);
+  Texto(n, "cidade_local_prest", 1, 60, s.MunicipioPrestacaoServico);
+  Texto(n, "uf_local_prest", 2, 2, s.UFPrestacao);
 }
 
 void TNFSeW_SigISSWeb::GerarConstrucaoCivil(TVexaXmlNode& n) {
   const auto& c = NFSe->ConstrucaoCivil;
-  auto str = [&](const char* tag, int16_t min, int16_t max, const std::string& valor) {
-    n.AppendChild(AddNode(tcStr, kID, tag, min, max, kSempre, valor));
-  };
-  str("cep_obra", 9, 9, c.Endereco.CEP);
-  str("cidade_obra", 1, 60, c.Endereco.xMunicipio);
-  str("uf_obra", 2, 2, c.Endereco.UF);
-  str("bairro_obra", 1, 60, c.Endereco.Bairro);
-  str("logradouro_obra", 1, 60, c.Endereco.Endereco);
-  str("logradouro_numero_obra", 1, 10, c.Endereco.Numero);
-  str("insc_imobiliaria_fiscal_obra", 1, 60, c.Art);
-  str("cno_obra", 1, 60, c.CodigoObra);
-  str("exterior_obra", 1, 1, Exterior(c.Endereco.CodigoPais));
-  str("cidade_exterior_obra", 1, 60, "");
-  str("estado_regiao_exterior_obra", 1, 60, "");
+  Texto(n, "cep_obra", 9, 9, c.Endereco.CEP);
+  Texto(n, "cidade_obra", 1, 60, c.Endereco.xMunicipio);
+  Texto(n, "uf_obra", 2, 2, c.Endereco.UF);
+  Texto(n, "bairro_obra", 1, 60, c.Endereco.Bairro);
+  Texto(n, "logradouro_obra", 1, 60, c.Endereco.Endereco);
+  Texto(n, "logradouro_numero_obra", 1, 10, c.Endereco.Numero);
+  Texto(n, "insc_imobiliaria_fiscal_obra", 1, 60, c.Art);
+  Texto(n, "cno_obra", 1, 60, c.CodigoObra);
+  Texto(n, "exterior_obra", 1, 1, Exterior(c.Endereco.CodigoPais));
+  Texto(n, "cidade_exterior_obra", 1, 60, "");
+  Texto(n, "estado_regiao_exterior_obra", 1, 60, "");
 }
 
 void TNFSeW_SigISSWeb::GerarIntermediario(TVexaXmlNode& n) {
   const auto& i = NFSe->Intermediario;
-  auto str = [&](const char* tag, int16_t min, int16_t max, const std::string& valor) {
-    n.AppendChild(AddNode(tcStr, kID, tag, min, max, kSempre, valor));
-  };
-  str("cnpj_cpf_intermediario", 1, 14, i.Identificacao.CpfCnpj);
-  str("pessoa_intermediario", 1, 1, i.Identificacao.CpfCnpj.size() == 14 ? "J" : "F");
-  str("exterior_intermediario", 1, 1, Exterior(i.Endereco.CodigoPais));
-  str("ie_intermediario", 1, 14, i.Identificacao.InscricaoEstadual);
-  str("im_intermediario", 1, 14, i.Identificacao.InscricaoMunicipal);
-  str("razao_social_intermediario", 1, 60, i.RazaoSocial);
-  str("endereco_intermediario", 1, 60, i.Endereco.Endereco);
-  str("numero_ende_intermediario", 1, 60, i.Endereco.Numero);
-  str("complemento_ende_intermediario", 1, 60, i.Endereco.Complemento);
-  str("bairro_intermediario", 1, 60, i.Endereco.Bairro);
-  str("cep_intermediario", 1, 60, i.Endereco.CEP);
-  str("cidade_intermediario", 1, 60, i.Endereco.xMunicipio);
-  str("uf_intermediario", 2, 2, i.Endereco.UF);
-  str("pais_intermediario", 1, 60, i.Endereco.xPais);
-  str("fone_intermediario", 1, 60, i.Contato.Telefone);
-  str("email_intermediario", 1, 60, i.Contato.Email);
+  Texto(n, "cnpj_cpf_intermediario", 1, 14, i.Identificacao.CpfCnpj);
+  Texto(n, "pessoa_intermediario", 1, 1, i.Identificacao.CpfCnpj.size() == 14 ? "J" : "F");
+  Texto(n, "exterior_intermediario", 1, 1, Exterior(i.Endereco.CodigoPais));
+  Texto(n, "ie_intermediario", 1, 14, i.Identificacao.InscricaoEstadual);
+  Texto(n, "im_intermediario", 1, 14, i.Identificacao.InscricaoMunicipal);
+  Texto(n, "razao_social_intermediario", 1, 60, i.RazaoSocial);
+  Texto(n, "endereco_intermediario", 1, 60, i.Endereco.Endereco);
+  Texto(n, "numero_ende_intermediario", 1, 60, i.Endereco.Numero);
+  Texto(n, "complemento_ende_intermediario", 1, 60, i.Endereco.Complemento);
+  Texto(n, "bairro_intermediario", 1, 60, i.Endereco.Bairro);
+  Texto(n, "cep_intermediario", 1, 60, i.Endereco.CEP);
+  Texto(n, "cidade_intermediario", 1, 60, i.Endereco.xMunicipio);
+  Texto(n, "uf_intermediario", 2, 2, i.Endereco.UF);
+  Texto(n, "pais_intermediario", 1, 60, i.Endereco.xPais);
+  Texto(n, "fone_intermediario", 1, 60, i.Contato.Telefone);
+  Texto(n, "email_intermediario", 1, 60, i.Contato.Email);
 }
 
 }  // namespace vexa

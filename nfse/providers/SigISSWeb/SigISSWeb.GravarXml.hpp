@@ -7,7 +7,9 @@
 // the provider's line-break text ("|").
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "VexaNFSeXGravarXml.hpp"
 
@@ -24,6 +26,9 @@ public:
   void Configuracao() override;
 
 private:
+  // One text element appended to ANo (required unless AOcorrencia says otherwise).
+  void Texto(TVexaXmlNode& ANo, const char* ATag, int16_t AMin, int16_t AMax, const std::string& AValor,
+             int16_t AOcorrencia = 1);
   void GerarNotaFiscal(TVexaXmlNode& ARaiz);
   void GerarConstrucaoCivil(TVexaXmlNode& ARaiz);
   void GerarIntermediario(TVexaXmlNode& ARaiz);

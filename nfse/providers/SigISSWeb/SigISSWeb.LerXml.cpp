@@ -64,8 +64,25 @@ void TNFSeR_SigISSWeb::LerTomador(const TVexaXmlNode* ANode) {
   t.Contato.Email = LerStr(ANode, "email_destinatario");
 }
 
-void TNFSeR_SigISSWeb::LerValores(const TVexaXmlNode* ANode) {
-  auto& v = NFSe->Servico.Valores;
+void TNFSeR_SigISSWeb::LerComum(const TVexaXmlNode* ANode) {
+  TNFSe& f = *NFSe;
+  f.Prestador.IdentificacaoPrestador.CpfCnpj = LerStr(ANode, "cnpj_cpf_prestador");
+  LerTomador(ANode);
+  f.Numero = LerStr(ANode, "numero_nf");
+  f.SeriePrestacao = LerStr(ANode, "serie");
+  f.DataEmissao = LerData(ANode, "data_emissao", tcDatVcto);
+  auto& s = f.Servico;
+  auto& v = s.Valores;
+  // Read in both forms, so that an RPS read is written again as it came.
+  s.xFormaPagamento = LerStr(ANode, "forma_de_pagamento");
+  s.Discriminacao = RestaurarQuebras(LerStr(ANode, "descricao"));
+  s.ItemListaServico = LerStr(ANode, "id_codigo_servico");
+  v.ValorServicos = LerDec(ANode, "valor_nf");
+  v.ValorDeducoes = LerDec(ANode, "deducao");
+  v.ValorLiquidoNfse = LerDec(ANode, "valor_servico");
+  v.IssRetido = IssRetido(LerStr(ANode, "iss_retido"));
+  v.Aliquota = LerDec(ANode, "aliq_iss");
+  v.ValorIss = LerDec(ANode, "valor_iss");
   // Each base in turn: the value of the last one stays.
   const struct {
     const char *bc, *aliq, *valor;
@@ -83,12 +100,19 @@ void TNFSeR_SigISSWeb::LerValores(const TVexaXmlNode* ANode) {
     v.*r.aliquota = LerDec(ANode, r.aliq);
     v.*r.montante = LerDec(ANode, r.valor);
   }
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  f.verAplic = LerStr(ANode, "sistema_gerador");
+  f.IdentificacaoRps.Serie = LerStr(ANode, "serie_rps");
+  f.IdentificacaoRps.Numero = LerStr(ANode, "rps");
+  s.CodigoNBS = LerStr(ANode, "codigo_nbs");
+  s.MunicipioPrestacaoServico = LerStr(ANode, "cidade_local_prest");
+  s.UFPrestacao = LerStr(ANode, "uf_local_prest");
 }
 
 void TNFSeR_SigISSWeb::LerXmlNfse(const TVexaXmlNode* ANode) {
+  LerComum(ANode);
   TNFSe& f = *NFSe;
   auto& p = f.Prestador;
-  p.IdentificacaoPrestador.CpfCnpj = LerStr(ANode, "cnpj_cpf_prestador");
   p.IdentificacaoPrestador.Tipo = LerStr(ANode, "pessoa_prestador") == "J" ? tpPJdoMunicipio : tpPF;
   p.IdentificacaoPrestador.InscricaoEstadual = LerStr(ANode, "ie_prestador");
   p.IdentificacaoPrestador.InscricaoMunicipal = LerStr(ANode, "im_prestador");
@@ -101,75 +125,27 @@ void TNFSeR_SigISSWeb::LerXmlNfse(const TVexaXmlNode* ANode) {
   p.Endereco.UF = LerStr(ANode, "uf_prestador");
   p.Contato.Telefone = LerStr(ANode, "fone_prestador");
   p.Contato.Email = LerStr(ANode, "email_prestador");
-  LerTomador(ANode);
 
-  f.Numero = LerStr(ANode, "numero_nf");
-  f.SeriePrestacao = LerStr(ANode, "serie");
-  f.DataEmissao = LerData(ANode, "data_emissao", tcDatVcto);
   auto& s = f.Servico;
   auto& v = s.Valores;
-  s.xFormaPagamento = LerStr(ANode, "forma_de_pagamento");
-  s.Discriminacao = RestaurarQuebras(LerStr(ANode, "descricao"));
   VerificarSeConteudoEhLista(s.Discriminacao);
-  s.ItemListaServico = LerStr(ANode, "id_codigo_servico");
   s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
-  v.ValorServicos = LerDec(ANode, "valor_nf");
-  v.ValorDeducoes = LerDec(ANode, "deducao");
-  v.ValorLiquidoNfse = LerDec(ANode, "valor_servico");
-  v.IssRetido = IssRetido(LerStr(ANode, "iss_retido"));
   f.NaturezaOperacao =
       v.IssRetido == stRetidoForaMunicipio || v.IssRetido == stDevidoForaMunicipioNaoRetido ? no2 : no1;
-  v.Aliquota = LerDec(ANode, "aliq_iss");
-  v.ValorIss = LerDec(ANode, "valor_iss");
   v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
-  LerValores(ANode);
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
                        v.DescontoIncondicionado - v.DescontoCondicionado;
   f.ValoresNfse.ValorLiquidoNfse = v.ValorLiquidoNfse;
-
   f.OptanteSimplesNacional = LerStr(ANode, "regime") == "S" ? snSim : snNao;
   f.SituacaoNfse = LerStr(ANode, "cancelada") == "S" ? snCancelado : snNormal;
-  f.verAplic = LerStr(ANode, "sistema_gerador");
-  f.IdentificacaoRps.Serie = LerStr(ANode, "serie_rps");
-  f.IdentificacaoRps.Numero = LerStr(ANode, "rps");
   f.CodigoVerificacao = LerStr(ANode, "codigo");
-  s.CodigoNBS = LerStr(ANode, "codigo_nbs");
-  s.MunicipioPrestacaoServico = LerStr(ANode, "cidade_local_prest");
-  s.UFPrestacao = LerStr(ANode, "uf_local_prest");
   LerCampoLink();
 }
 
 void TNFSeR_SigISSWeb::LerXmlRps(const TVexaXmlNode* ANode) {
-  TNFSe& f = *NFSe;
-  f.Prestador.IdentificacaoPrestador.CpfCnpj = LerStr(ANode, "cnpj_cpf_prestador");
-  LerTomador(ANode);
-  f.Numero = LerStr(ANode, "numero_nf");
-  f.SeriePrestacao = LerStr(ANode, "serie");
-  f.DataEmissao = LerData(ANode, "data_emissao", tcDatVcto);
-  auto& s = f.Servico;
-  auto& v = s.Valores;
-  // Read here too, so that an RPS read is written again as it came.
-  s.xFormaPagamento = LerStr(ANode, "forma_de_pagamento");
-  s.Discriminacao = RestaurarQuebras(LerStr(ANode, "descricao"));
-  s.ItemListaServico = LerStr(ANode, "id_codigo_servico");
-  v.ValorServicos = LerDec(ANode, "valor_nf");
-  v.ValorDeducoes = LerDec(ANode, "deducao");
-  v.ValorLiquidoNfse = LerDec(ANode, "valor_servico");
-  v.IssRetido = IssRetido(LerStr(ANode, "iss_retido"));
-  v.Aliquota = LerDec(ANode, "aliq_iss");
-  v.ValorIss = LerDec(ANode, "valor_iss");
-  LerValores(ANode);
-  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
-
-  f.verAplic = LerStr(ANode, "sistema_gerador");
-  f.IdentificacaoRps.Serie = LerStr(ANode, "serie_rps");
-  f.IdentificacaoRps.Numero = LerStr(ANode, "rps");
-  s.CodigoNBS = LerStr(ANode, "codigo_nbs");
-  s.xPais = LerStr(ANode, "pais_local_prest");
-  s.MunicipioPrestacaoServico = LerStr(ANode, "cidade_local_prest");
-  s.UFPrestacao = LerStr(ANode, "uf_local_prest");
+  LerComum(ANode);
+  NFSe->Servico.xPais = LerStr(ANode, "pais_local_prest");
   LerDadosObra(ANode);
   LerDadosIntermediario(ANode);
 }

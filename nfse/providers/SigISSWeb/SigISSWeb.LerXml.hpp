@@ -20,9 +20,10 @@ public:
 private:
   void LerXmlNfse(const TVexaXmlNode* ANode);
   void LerXmlRps(const TVexaXmlNode* ANode);
-  // The parts both forms read alike: the taker and the service values.
+  // What both forms read alike: the issuer's document, the taker, the identification,
+  // the service and its values.
+  void LerComum(const TVexaXmlNode* ANode);
   void LerTomador(const TVexaXmlNode* ANode);
-  void LerValores(const TVexaXmlNode* ANode);
   void LerDadosObra(const TVexaXmlNode* ANode);
   void LerDadosIntermediario(const TVexaXmlNode* ANode);
 };
