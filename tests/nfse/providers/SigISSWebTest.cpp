@@ -569,8 +569,12 @@ TEST(SigISSWeb, EmissionBody) {
             std::string::npos)
       << corpo;
   EXPECT_NE(corpo.find("<descricao>Corte|Escova</descricao>"), std::string::npos);
-  // The request kept by the response is the text, in UTF-8.
+  // The request kept by the response and the invoice's RPS are the text, in UTF-8; the
+  // RPS carries no declaration that would name another code page.
   EXPECT_NE(s.c.WebService().Emite().ArquivoEnvio.find("JOÃO Ação € Šimon Łukasz"), std::string::npos);
+  const std::string rps = s.c.NotasFiscais().Items(0)->XmlRps;
+  EXPECT_EQ(rps.rfind("<notafiscal><cnpj_cpf_prestador>", 0), 0u) << rps;
+  EXPECT_NE(rps.find("JOÃO Ação € Šimon Łukasz"), std::string::npos);
 }
 
 TEST(SigISSWeb, Latin1Conversion) {
