@@ -222,8 +222,10 @@ bool TVexaNFSeProviderSigISSWeb::SemToken(TNFSeWebserviceResponse& Response) {
 void TVexaNFSeProviderSigISSWeb::PrepararEmitir(TNFSeEmiteResponse& Response) {
   TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
   const int n = notas.Count();
+  // One invoice per request, whatever send mode the caller asked for.
+  const int maximo = GetConfigGeral().NumMaxRpsGerar;
   if (n < 1) AdicionarErro(Response, Cod002, Desc002);
-  if (n > Response.MaxRps) AdicionarErro(Response, Cod003, Desc003(Response.MaxRps, n));
+  if (n > maximo) AdicionarErro(Response, Cod003, Desc003(maximo, n));
   if (Response.Erros().Count() > 0 || SemToken(Response)) return;
   std::string lista;
   for (int i = 0; i < n; ++i) {

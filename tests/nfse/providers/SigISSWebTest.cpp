@@ -629,6 +629,13 @@ TEST(SigISSWeb, ChecksBeforeSending) {
       {"emission of two invoices", nada, true, emitir(2), emite,
        {"X003", "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2"}},
       {"emission without token", nada, false, emitir(1), emite, semToken},
+      {"two invoices in a lot mode", nada, true,
+       [](Cenario& s) {
+         Nota(s, "10");
+         Nota(s, "11");
+         s.c.Emitir("1", meLoteAssincrono, false);
+       },
+       emite, {"X003", "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2"}},
       {"query without RPS number", nada, true, [](Cenario& s) { s.c.ConsultarNFSePorRps("", "A", "1"); }, consulta,
        {"X102", "Número do RPS não informado."}},
       {"query without series", nada, true, [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "", "1"); }, consulta,
