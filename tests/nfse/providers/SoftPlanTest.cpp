@@ -18,6 +18,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -196,6 +197,10 @@ TEST(SoftPlan, ItemRules) {
     const std::string xml = Gerar(s);
     EXPECT_EQ(TextoEm(xml, {"itensServico", "itemServico", "aliquota"}), k.textoAliquota);
     EXPECT_EQ(TextoEm(xml, {"itensServico", "itemServico", "idCNAE"}), k.textoCnae);
+    // Read back, the rate is the fraction written.
+    TNotaFiscal& lida = *s.c.NotasFiscais().New();
+    ASSERT_TRUE(lida.LerXML(xml));
+    EXPECT_DOUBLE_EQ(lida.NFSe().Servico.ItemServico.Items(0)->Aliquota, StringToFloatDef(k.textoAliquota, -1));
   }
 }
 
@@ -678,22 +683,24 @@ TEST(SoftPlan, NumberQueryAndDownload) {
     const char* nome;
     std::string json;
     std::string rpsLocal;    // RPS number of the invoice in the list ("" none)
+    std::string numeroLocal;  // its NFS-e number
     std::string nfse;        // the downloaded NFS-e's RPS number
     int notas;               // invoices in the list afterwards
   };
   const std::string nota = "{\"id\":4321,\"numero\":\"77\",\"cdVerificacao\":\"CV77\","
                            "\"dataEmissao\":\"2024-03-15T10:30:00-03:00\",\"motivoCancelamento\":\"\"}";
   const std::vector<Caso> casos = {
-      {"notas array", "{\"notas\":[" + nota + "]}", "10", "10", 1},
-      {"top-level object", nota, "10", "10", 1},
-      {"no invoice of that RPS", nota, "", "10", 1},
-      {"other invoice in the list", nota, "55", "10", 2},
+      {"notas array", "{\"notas\":[" + nota + "]}", "10", "", "10", 1},
+      {"top-level object", nota, "10", "", "10", 1},
+      {"no invoice in the list", nota, "", "", "10", 1},
+      {"other invoice in the list", nota, "55", "", "10", 2},
+      {"invoice of that NFS-e number", nota, "55", "77", "10", 1},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     Cenario s(SoftPlan());
     ComToken(s);
-    if (!k.rpsLocal.empty()) NotaCompleta(s, k.rpsLocal);
+    if (!k.rpsLocal.empty()) NotaCompleta(s, k.rpsLocal).Numero = k.numeroLocal;
     s.http->Responder(200, k.json);
     s.http->Responder(200, NfseResposta(k.nfse, "77"));
     s.c.ConsultarNFSePorNumero("77");
