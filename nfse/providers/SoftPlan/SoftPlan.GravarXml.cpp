@@ -41,7 +41,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_SoftPlan::GerarXmlEnvio() {
   n->AppendChild(AddNode(tcDat, "#9", "dataEmissao", 1, 10, kSempre, f.DataEmissao));
   n->AppendChild(AddNode(tcStr, "#10", "emailTomador", 6, 500, kSempre, t.Contato.Email));
   n->AppendChild(AddNode(tcStr, "#11", "identificacao", 1, 10, kSempre, f.InfID.ID));
-  n->AppendChild(AddNode(tcStr, "#12", "identificacaoTomador", 0, 20, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
+  n->AppendChild(
+      AddNode(tcStr, "#12", "identificacaoTomador", 0, 20, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
   n->AppendChild(AddNode(tcStr, "#13", "inscricaoMunicipalTomador", 0, 30, kPreenchido,
                          t.IdentificacaoTomador.InscricaoMunicipal));
   n->AppendChild(GerarItensServico(false));

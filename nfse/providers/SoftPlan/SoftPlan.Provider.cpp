@@ -63,6 +63,18 @@ TDateTime DataHoraJson(const TVexaJSONObject& AObjeto, std::string_view ANome) {
   return texto.empty() ? 0 : Iso8601ToDateTime(texto);
 }
 
+// The identifiers an emission, substitution or cancellation answer gives, into the
+// operation's response (R: its own CodigoVerificacao hides the base one); ANumero names
+// the element read as NumeroNota.
+template <class R>
+void LerIdentificadores(R& Response, const TVexaXmlNode& ARaiz, std::string_view ANumero) {
+  Response.CodigoVerificacao = LerStr(&ARaiz, "codigoVerificacao");
+  Response.Data = LerData(&ARaiz, "dataEmissao", tcDat);
+  Response.DataCanc = LerData(&ARaiz, "dataCancelamento", tcDat);
+  Response.DescSituacao = LerStr(&ARaiz, "motivoCancelamento");
+  Response.NumeroNota = LerStr(&ARaiz, ANumero);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -187,7 +199,8 @@ void TVexaNFSeProviderSoftPlan::PrepararGerarToken(TNFSeGerarTokenResponse& Resp
   const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
   // The service reads the grant from the query; each value percent-encoded.
   FpPath = "/autenticacao/oauth/token?grant_type=password&username=" + platform::PercentEncode(e.WSUser) +
-           "&password=" + platform::PercentEncode(e.WSSenha) + "&client_id=" + platform::PercentEncode(e.WSChaveAcesso) +
+           "&password=" + platform::PercentEncode(e.WSSenha) +
+           "&client_id=" + platform::PercentEncode(e.WSChaveAcesso) +
            "&client_secret=" + platform::PercentEncode(e.WSFraseSecr);
   FpMethod = "POST";
   FpMimeType = "application/x-www-form-urlencoded";
@@ -314,22 +327,13 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoDocumento(
 }
 
 void TVexaNFSeProviderSoftPlan::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
-  TratarRetornoDocumento(Response, [&Response](const TVexaXmlNode& r) {
-    Response.CodigoVerificacao = LerStr(&r, "codigoVerificacao");
-    Response.Data = LerData(&r, "dataEmissao", tcDat);
-    Response.DataCanc = LerData(&r, "dataCancelamento", tcDat);
-    Response.DescSituacao = LerStr(&r, "motivoCancelamento");
-    Response.NumeroNota = LerStr(&r, "numeroSerie");
-  });
+  TratarRetornoDocumento(Response,
+                         [&Response](const TVexaXmlNode& r) { LerIdentificadores(Response, r, "numeroSerie"); });
 }
 
 void TVexaNFSeProviderSoftPlan::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
   TratarRetornoDocumento(Response, [&Response](const TVexaXmlNode& r) {
-    Response.CodigoVerificacao = LerStr(&r, "codigoVerificacao");
-    Response.Data = LerData(&r, "dataEmissao", tcDat);
-    Response.DataCanc = LerData(&r, "dataCancelamento", tcDat);
-    Response.DescSituacao = LerStr(&r, "motivoCancelamento");
-    Response.NumeroNota = LerStr(&r, "numeroSerie");
+    LerIdentificadores(Response, r, "numeroSerie");
     Response.NumNotaSubstituidora = Response.NumeroNota;
   });
 }
@@ -365,13 +369,9 @@ void TVexaNFSeProviderSoftPlan::AssinarCancelaNFSe(TNFSeCancelaNFSeResponse& Res
 }
 
 void TVexaNFSeProviderSoftPlan::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  TratarRetornoDocumento(Response, [&Response](const TVexaXmlNode& r) {
-    Response.CodigoVerificacao = LerStr(&r, "codigoVerificacao");
-    Response.Data = LerData(&r, "dataEmissao", tcDat);
-    Response.DataCanc = LerData(&r, "dataCancelamento", tcDat);
-    Response.DescSituacao = LerStr(&r, "motivoCancelamento");
-    Response.NumeroNota = LerStr(&r, "identificacao");
-  });
+  // The service answers a cancellation with the invoice; its RPS number is reported.
+  TratarRetornoDocumento(Response,
+                         [&Response](const TVexaXmlNode& r) { LerIdentificadores(Response, r, "identificacao"); });
 }
 
 // ---- Query by number and the XML download

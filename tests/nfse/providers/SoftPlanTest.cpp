@@ -105,7 +105,8 @@ void ObterToken(Cenario& s, const std::vector<std::string>& ADepois = {}) {
 void ComToken(Cenario& s) { s.c.WebService().GerarToken().Token = kToken; }
 
 // The service's NFS-e answer of RPS ARps, number ANumero.
-std::string NfseResposta(const std::string& ARps, const std::string& ANumero, const std::string& AHomologacao = "false") {
+std::string NfseResposta(const std::string& ARps, const std::string& ANumero,
+                         const std::string& AHomologacao = "false") {
   return "<xmlNfpse><numeroSerie>" + ANumero + "</numeroSerie><codigoVerificacao>CV77</codigoVerificacao>"
          "<dataEmissao>2024-03-15</dataEmissao><cfps>9201</cfps><statusNFPSe>1</statusNFPSe>"
          "<baseCalculo>100.00</baseCalculo><valorISSQN>2.50</valorISSQN><valorTotalServicos>100.00</valorTotalServicos>"
@@ -597,7 +598,8 @@ TEST(SoftPlan, SubstitutionRules) {
     s.c.SubstituirNFSe("77", "", "1", "Troca", "", "CV77");
     const TNFSeSubstituiNFSeResponse& r = s.c.WebService().SubstituiNFSe();
     ASSERT_EQ(Itens(r.Erros()),
-              (std::vector<Item>{{"X003", "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2"}}));
+              (std::vector<Item>{
+                  {"X003", "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2"}}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
   // The substitution signs only its document; a cancellation made afterwards through the
