@@ -16,6 +16,8 @@
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
+#include "VexaHtmlTexto.hpp"
+#include "VexaPaginaHtml.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -55,6 +57,11 @@ void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, 
 // An answer holding both '<' and '>' is taken as XML.
 bool EhXml(const std::string& ATexto) {
   return ATexto.find('<') != std::string::npos && ATexto.find('>') != std::string::npos;
+}
+
+// Whether the root of an answer is an invoice: it names its NFS-e or RPS number.
+bool EhNFSe(const TVexaXmlNode& ARaiz) {
+  return !LerStr(&ARaiz, "numeroSerie").empty() || !LerStr(&ARaiz, "identificacao").empty();
 }
 
 // An ISO 8601 date-time of the service, its zone ignored; 0 when absent.
@@ -310,6 +317,11 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoDocumento(
       ProcessarMensagemDeErros(*json, Response, texto);
       return;
     }
+    if (EhPaginaHtml(retorno)) {
+      // An error page of the service or of a gateway in front of it.
+      AdicionarItem(Response, "", TextoVisivelHTML(retorno));
+      return;
+    }
     TVexaXmlDocument doc;
     doc.LoadFromXml(retorno);
     TVexaXmlNode* raiz = doc.Root();
@@ -319,6 +331,10 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoDocumento(
     }
     ProcessarMensagemErros(raiz, Response, "message", "");
     if (Response.Erros().Count() > 0) return;
+    if (!EhNFSe(*raiz)) {
+      AdicionarErro(Response, Cod203, Desc203);
+      return;
+    }
     ALerIdentificadores(*raiz);
     CarregarNFSeRetornada(*raiz);
   } catch (const std::exception& E) {
@@ -449,14 +465,14 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoConsultarDFe(TNFSeConsultarDFeRespo
     AdicionarErro(Response, Cod201, Desc201);
     return;
   }
-  if (!EhXml(retorno)) {
+  if (!EhXml(retorno) || EhPaginaHtml(retorno)) {
     AdicionarErro(Response, Cod203, Desc203);
     return;
   }
   try {
     TVexaXmlDocument doc;
     doc.LoadFromXml(retorno);
-    if (doc.Root() == nullptr) {
+    if (doc.Root() == nullptr || !EhNFSe(*doc.Root())) {
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }

@@ -126,7 +126,8 @@ private:
   // The common answer of emission, substitution and cancellation: X201 when empty; an
   // XML answer gives the errors of its "message", else ALerIdentificadores reads the
   // root's identifiers into the operation's response and the returned invoice is loaded
-  // and saved; any other answer is JSON, one error. Exceptions become X999.
+  // and saved (X203 when the root is no invoice); an HTML page is one error of its
+  // visible text; any other answer is JSON, one error. Exceptions become X999.
   void TratarRetornoDocumento(TNFSeWebserviceResponse& Response,
                               const std::function<void(const TVexaXmlNode&)>& ALerIdentificadores);
   // The returned NFS-e (ANo, the root of its answer) into the invoice of its RPS number,

@@ -620,6 +620,7 @@ TEST(SoftPlan, SubstitutionRules) {
   s.ResponderTexto(NfseResposta("11", "78"));
   s.c.CancelarNFSe(inf);
   EXPECT_TRUE(s.c.WebService().CancelaNFSe().Sucesso);
+  EXPECT_TRUE(s.c.Provider()->ConfigAssinar().CancelarNFSe);
   EXPECT_EQ(s.Assinados.back(), "xmlCancelamentoNfpse|xmlCancelamentoNfpse");
   EXPECT_TRUE(s.Ultima().Body.ends_with("<Signature/></xmlCancelamentoNfpse>")) << s.Ultima().Body;
 }
@@ -639,6 +640,10 @@ TEST(SoftPlan, EmissionAnswers) {
        {{"unauthorized", "Token expirado"}}},
       {"json without error", "{\"status\":500,\"message\":\"Falha interna\"}", {{"", "Falha interna"}}},
       {"broken xml", "<retorno><message>x</retorno>", {}},
+      {"plain text", "Internal Server Error", {}},
+      {"html page", "<html><head><title>t</title></head><body><h1>502 Bad Gateway</h1></body></html>",
+       {{"", "502 Bad Gateway"}}},
+      {"xml without invoice", "<retorno><status>ok</status></retorno>", {{"X203", "Não foi retornado nenhuma NFSe."}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -737,6 +742,7 @@ TEST(SoftPlan, NumberQueryAndDownloadFailures) {
       {"not json", "77", {"<html>erro</html>"}, {"X212"}, 1},
       {"no id", "77", {"{\"notas\":[]}"}, {"X203"}, 1},
       {"download not xml", "77", {"{\"id\":5}", "nota nao encontrada"}, {"X203"}, 2},
+      {"download an html page", "77", {"{\"id\":5}", "<html><body>Not found</body></html>"}, {"X203"}, 2},
       {"number with a slash", "7/7", {"{\"id\":5}", NfseResposta("10", "7")}, {}, 2},
   };
   for (const Caso& k : casos) {
