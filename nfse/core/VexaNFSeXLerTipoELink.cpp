@@ -1,4 +1,4 @@
-#include "CTAConsult.LerXml.hpp"
+#include "VexaNFSeXLerTipoELink.hpp"
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -6,8 +6,8 @@
 
 namespace vexa {
 
-bool TNFSeR_CTAConsult::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_CTAConsult.LerXml: NFSe ou provedor não informado");
+bool TNFSeRTipoELink::LerXml() {
+  if (!NFSe || !FPAOwner()) throw Exception("TNFSeRTipoELink.LerXml: NFSe ou provedor não informado");
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   LerParamsTabIni(true);
   Arquivo = NormatizarXml(Arquivo);
