@@ -604,6 +604,7 @@ TEST(CTA, LotAnswers) {
     EXPECT_EQ(r.NumeroNota, k.numero);
     EXPECT_EQ(r.Link, k.link);
     EXPECT_EQ(r.CodigoVerificacao, k.codigo);
+    EXPECT_EQ(r.Data == 0 ? "" : FormatDateTime("yyyy-mm-dd", r.Data), k.numero.empty() ? "" : "2024-03-15");
     EXPECT_EQ(r.NumeroRps, k.numeroRps);
     EXPECT_EQ(r.DescSituacao, k.situacao);
     ASSERT_EQ(r.Resumos().Count(), k.resumos);
@@ -617,6 +618,27 @@ TEST(CTA, LotAnswers) {
     const TNotaFiscal& nota = *c.s.c.NotasFiscais().Items(0);
     EXPECT_EQ(nota.XmlNfseArmazenado().find("<NumeroNFSe>321</NumeroNFSe>") != std::string::npos, !k.numero.empty());
     EXPECT_EQ(nota.Confirmada, !k.numero.empty());
+  }
+}
+
+// An answer that is not XML even after mending is X999, for both operations.
+TEST(CTA, UnreadableAnswerIsX999) {
+  for (bool cancelamento : {false, true}) {
+    SCOPED_TRACE(cancelamento ? "cancellation" : "lot");
+    CenarioCTA c;
+    Nota(c.s);
+    c.s.ResponderTexto("<Informacoes><Nfse><NumeroNFSe>1</Informacoes>");
+    TInfCancelamento inf = Cancelamento();
+    if (cancelamento)
+      c.s.c.CancelarNFSe(inf);
+    else
+      c.s.c.Emitir("15", meLoteAssincrono, false);
+    const TNFSeWebserviceResponse& r = cancelamento
+                                           ? static_cast<const TNFSeWebserviceResponse&>(c.s.c.WebService().CancelaNFSe())
+                                           : static_cast<const TNFSeWebserviceResponse&>(c.s.c.WebService().Emite());
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.Resumos().Count(), 0);
   }
 }
 
