@@ -1,0 +1,30 @@
+// Reader of the documents the ISSMap service gives back, in plain text (nothing in them
+// is enciphered): the NFS-e form "NOTA" (its fields in the root's "NOTA" child, or in
+// the root itself), with its cancellation data, values, provider, taker and service
+// items, and the RPS form (fields directly under the root). A text holding "NOTA"
+// (exact case) is an NFS-e, any other an RPS. The provider's line-break text in a
+// description or in the observations comes back as CR LF.
+#pragma once
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TVexaXmlNode;
+
+class TNFSeR_ISSMap : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Raises vexa::Exception "Arquivo xml não carregado." for an empty text and "Arquivo xml
+  // vazio." for a document without root element; always true otherwise.
+  bool LerXml() override;
+
+  void LerXmlNfse(const TVexaXmlNode* ANode);
+  void LerXmlRps(const TVexaXmlNode* ANode);
+  // Cancellation date ("DATACANCEL" and "HORACANCEL", both with digits), reason and
+  // justification; any of them marks the NFS-e cancelled.
+  void LerInformacoesCancelamento(const TVexaXmlNode* ANode);
+};
+
+}  // namespace vexa
