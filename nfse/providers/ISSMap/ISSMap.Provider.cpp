@@ -1,8 +1,7 @@
 #include "ISSMap.Provider.hpp"
 
-#include <utility>
-
 #include "VexaHttpClient.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -114,12 +113,6 @@ std::string DescExcessoDPS(int AMaximo, int AQuantidade) {
          " DPS) excedido. Quantidade atual: " + std::to_string(AQuantidade);
 }
 
-TVexaNFSeX& Componente(TVexaDFe* AOwner) {
-  auto* c = dynamic_cast<TVexaNFSeX*>(AOwner);
-  if (c == nullptr) throw EVexaNFSeException("Componente VexaNFSeX não informado");
-  return *c;
-}
-
 // The first element named "rps" (any prefix, any letter case) at or below ANode.
 const TVexaXmlNode* PrimeiroRps(const TVexaXmlNode* ANode) {
   if (!ANode || ANode->NodeType() != ntElement) return nullptr;
@@ -179,7 +172,7 @@ void TVexaNFSeProviderISSMap::Configuracao() {
   s.CancelarNfse = true;
   SetXmlNameSpace("");
   GetConfigSchemas().Validar = false;
-  FpCodigoCidade = g.Params().ValorParametro("CodigoCidade");
+  FpCodigoCidade = Trim(g.Params().ValorParametro("CodigoCidade"));
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderISSMap::CriarGeradorXml(TNFSe& ANFSe) {
@@ -206,18 +199,25 @@ std::string TVexaNFSeProviderISSMap::PrepararRpsParaLote(const std::string& aXml
   return "<rps>" + (rps ? rps->InnerXml() : std::string()) + "</rps>";
 }
 
-std::string TVexaNFSeProviderISSMap::TextoArquivoRps(const TNotaFiscal& aNota) {
+std::string TVexaNFSeProviderISSMap::SemChaveAcesso(const std::string& ATexto) const {
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
-  const std::string texto = MascararElementos(TVexaNFSeProviderProprio::TextoArquivoRps(aNota), {"Key"});
+  const std::string texto = MascararElementos(ATexto, {"Key"});
   return cfg ? MascararSegredos(texto, {cfg->Geral().Emitente().WSChaveAcesso}) : texto;
 }
+
+std::string TVexaNFSeProviderISSMap::TextoArquivoRps(const TNotaFiscal& aNota) {
+  return SemChaveAcesso(TVexaNFSeProviderProprio::TextoArquivoRps(aNota));
+}
+
+std::string TVexaNFSeProviderISSMap::TextoArquivoLote(const std::string& ALote) { return SemChaveAcesso(ALote); }
 
 std::string TVexaNFSeProviderISSMap::Caminho(std::initializer_list<std::string> ASegmentos) {
   std::string r;
   for (const std::string& s : ASegmentos) {
     std::string segmento = platform::PercentEncode(s);
     // "." and ".." are path steps, not values.
-    if (segmento.find_first_not_of('.') == std::string::npos) segmento = StringReplace(segmento, ".", "%2E", rfReplaceAll);
+    if (segmento.find_first_not_of('.') == std::string::npos)
+      segmento = StringReplace(segmento, ".", "%2E", rfReplaceAll);
     r += "/" + segmento;
   }
   return r;
@@ -231,7 +231,7 @@ bool TVexaNFSeProviderISSMap::ConferirConfiguracao(TNFSeWebserviceResponse& Resp
 }
 
 void TVexaNFSeProviderISSMap::PrepararEmitir(TNFSeEmiteResponse& Response) {
-  TNotasFiscais& notas = Componente(Owner()).NotasFiscais();
+  TNotasFiscais& notas = abrasf::Componente(Owner()).NotasFiscais();
   const int n = notas.Count();
   if (n < 1) AdicionarErro(Response, Cod002, Desc002);
   if (n > Response.MaxRps) AdicionarErro(Response, Cod003, DescExcessoDPS(Response.MaxRps, n));

@@ -23,6 +23,7 @@
 // text of the service's code table (DescricaoErro). Nothing else of an answer is read.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -104,10 +105,13 @@ public:
   std::string FpMethod;
 
 protected:
-  // The RPS file with the access key masked.
+  // The RPS and lot files with the access key masked.
   std::string TextoArquivoRps(const TNotaFiscal& aNota) override;
+  std::string TextoArquivoLote(const std::string& ALote) override;
 
 private:
+  // ATexto with the "Key" element and the configured access key masked.
+  std::string SemChaveAcesso(const std::string& ATexto) const;
   // The checks every request shares: the city code, and the authorisation key when the
   // request enciphers. False (error recorded) when one is missing.
   bool ConferirConfiguracao(TNFSeWebserviceResponse& Response, bool ACifra);

@@ -5,6 +5,7 @@
 // before sending, the result codes, the secrets kept out of saved files).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -81,16 +82,6 @@ std::vector<std::string> NomesFilhos(const std::string& Xml) {
   std::vector<std::string> r;
   for (const TVexaXmlNode* f : d.Root()->Childrens())
     if (f->NodeType() == ntElement) r.push_back(f->Name());
-  return r;
-}
-
-std::string Hex(const std::string& ABytes) {
-  static const char* d = "0123456789abcdef";
-  std::string r;
-  for (unsigned char c : ABytes) {
-    r += d[c >> 4];
-    r += d[c & 15];
-  }
   return r;
 }
 
@@ -418,10 +409,11 @@ TEST(ISSMap, ReadsTheNotaDocument) {
   EXPECT_FALSE(n.NfseCancelamento.Sucesso);
 }
 
-// A NOTA document of the cases below: the fields given under ARaiz, in a "NOTA" child
-// unless ASemNota.
+// An NFS-e document of the cases below: the fields in a "NOTA" child of the root, or in
+// the root itself (ASemNota).
 std::string Nota(const std::string& AConteudo, bool ASemNota = false) {
-  return ASemNota ? "<NOTA_FISCAL>" + AConteudo + "</NOTA_FISCAL>" : "<RETORNO><NOTA>" + AConteudo + "</NOTA></RETORNO>";
+  if (ASemNota) return "<NOTA_FISCAL>" + AConteudo + "</NOTA_FISCAL>";
+  return "<RETORNO><NOTA>" + AConteudo + "</NOTA></RETORNO>";
 }
 
 TEST(ISSMap, NotaCasesOfCompetenceRetentionCancellationAndPlacement) {
@@ -860,7 +852,8 @@ TEST(ISSMap, RpsForALotKeepsOnlyTheContentOfTheFirstRpsElement) {
   Cenario s(Mapa());
   EXPECT_EQ(Provedor(s).PrepararRpsParaLote("<ns:RPS xmlns:ns=\"urn:x\"><a>1</a><b/></ns:RPS>"),
             "<rps><a>1</a><b/></rps>");
-  EXPECT_EQ(Provedor(s).PrepararRpsParaLote("<lista><Rps><c>2</c></Rps><rps><d/></rps></lista>"), "<rps><c>2</c></rps>");
+  EXPECT_EQ(Provedor(s).PrepararRpsParaLote("<lista><Rps><c>2</c></Rps><rps><d/></rps></lista>"),
+            "<rps><c>2</c></rps>");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -881,6 +874,12 @@ TEST(ISSMap, SavedFilesHoldNeitherTheAccessKeyNorThePassword) {
   EXPECT_EQ(TextoEm(reqs[1].Body, {"Key"}), "chave-acesso");
   const std::string passCifrado = TextoEm(reqs[1].Body, {"pass"});
   ASSERT_FALSE(passCifrado.empty());
+  // The lot file of the note that was sent.
+  s.c.GerarLote("3");
+  const TNFSeEmiteResponse& lote = s.c.WebService().Gerar();
+  EXPECT_EQ(CodigosErro(lote), std::vector<std::string>{});
+  ASSERT_TRUE(std::filesystem::exists(lote.NomeArq)) << lote.NomeArq;
+  EXPECT_EQ(TextoEm(testsupport::ReadFile(lote.NomeArq), {"Key"}), "********");
   const ArquivosSalvos salvos = ConferirArquivosSalvos(s.dir.path(), {"chave-acesso", passCifrado}, "********");
   EXPECT_GT(salvos.Total, 2);
   EXPECT_GT(salvos.Mascarados, 2);
