@@ -178,6 +178,20 @@ TEST(ISSMap, EmptyValuesLeaveOptionalElementsOutAndRequiredOnesEmpty) {
   }
 }
 
+TEST(ISSMap, LengthLimitsApplyToThePlainValues) {
+  Cenario s(Mapa());
+  TNFSe& n = NotaCompleta(s);
+  n.Tomador.Endereco.CEP = "123456789";
+  Gerar(s);
+  const std::string alertas = s.c.NotasFiscais().Items(0)->Alertas;
+  // The 9-character CEP is too long; the Base64 texts (24 characters for "SP") are not
+  // measured.
+  EXPECT_NE(alertas.find("cepTomador"), std::string::npos) << alertas;
+  EXPECT_NE(alertas.find("Tamanho maior que o máximo permitido"), std::string::npos) << alertas;
+  EXPECT_EQ(alertas.find("estadoTomador"), std::string::npos) << alertas;
+  EXPECT_EQ(alertas.find("cepPrestador"), std::string::npos) << alertas;
+}
+
 TEST(ISSMap, FieldsDecipherWithOpensslToTheirValues) {
   QV_EXIGIR_OPENSSL();
   struct Caso {
@@ -781,6 +795,23 @@ TEST(ISSMap, ChecksStopTheRequest) {
     const TNFSeWebserviceResponse& r = k.resposta(s);
     EXPECT_EQ(Itens(r.Erros()), k.erros);
     EXPECT_FALSE(r.Sucesso);
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+}
+
+TEST(ISSMap, OperationWithoutAddressSendsNothing) {
+  for (const bool producao : {true, false}) {
+    SCOPED_TRACE(producao ? "production" : "homologation");
+    OpcoesCenario o = Mapa(producao);
+    o.ComEnderecos = false;
+    Cenario s(o);
+    Cancelar(s);
+    const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_NE(r.Erros().Items(0).Descricao.find(producao ? "Não informado a URL de Produção"
+                                                          : "Não informado a URL de Homologação"),
+              std::string::npos)
+        << r.Erros().Items(0).Descricao;
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }
