@@ -80,12 +80,6 @@ std::string TCifraISSMap::TextoDataHora(TDateTime AValor) {
   return AValor > 0 ? FormatDateTime("yyyy-mm-dd'T'hh:nn:ss", AValor) : std::string();
 }
 
-std::string TCifraISSMap::Valor(double AValor, bool AObrigatorio) const {
-  return Texto(TextoValor(AValor, AObrigatorio));
-}
-
-std::string TCifraISSMap::DataHora(TDateTime AValor) const { return Texto(TextoDataHora(AValor)); }
-
 // ---------------------------------------------------------------------------------------
 // Writer
 
@@ -113,12 +107,10 @@ bool TNFSeW_ISSMap::GerarXml() {
     rps->AppendChild(Cifrado(ATag, AMax, ASempre, AValor, cifra.Texto(AValor)));
   };
   auto Valor = [&](std::string_view ATag, int AMax, double AValor, bool AObrigatorio) {
-    const std::string plano = TCifraISSMap::TextoValor(AValor, AObrigatorio);
-    rps->AppendChild(Cifrado(ATag, AMax, true, plano, cifra.Texto(plano)));
+    Texto(ATag, AMax, true, TCifraISSMap::TextoValor(AValor, AObrigatorio));
   };
   auto DataHora = [&](std::string_view ATag, TDateTime AValor) {
-    const std::string plano = TCifraISSMap::TextoDataHora(AValor);
-    rps->AppendChild(Cifrado(ATag, 19, true, plano, cifra.Texto(plano)));
+    Texto(ATag, 19, true, TCifraISSMap::TextoDataHora(AValor));
   };
 
   // The configured line-break text and real line breaks both become the provider's.

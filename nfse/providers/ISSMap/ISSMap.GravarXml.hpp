@@ -27,22 +27,17 @@ public:
 
   // The key bytes as used (16, 24 or 32 bytes) from the key's Windows-1252 bytes.
   static std::string PrepararChave(std::string_view AChaveAnsi);
-  const std::string& Chave() const { return FChave; }
 
   // A text field: empty for an empty value; otherwise the value's Windows-1252 bytes,
   // completed with zero bytes up to a multiple of 16, enciphered block by block and
   // Base64-encoded. The whole value is enciphered, however long.
   std::string Texto(std::string_view AValor) const;
-  // An amount: empty when it is not above 0 and not required; otherwise the amount in
-  // the library's fixed pt-BR profile with two decimals, no grouping and no digit before
-  // the mark under 1 (",50", "1234,50"), enciphered as a text.
-  std::string Valor(double AValor, bool AObrigatorio) const;
-  // A date and time "yyyy-mm-ddThh:nn:ss" (all 19 characters) enciphered as a text;
-  // empty for a date that was never set.
-  std::string DataHora(TDateTime AValor) const;
-
-  // The plain texts the two routines above encipher.
+  // The plain text of an amount: empty when it is not above 0 and not required;
+  // otherwise the amount in the library's fixed pt-BR profile with two decimals, no
+  // grouping and no digit before the mark under 1 (",50", "1234,50").
   static std::string TextoValor(double AValor, bool AObrigatorio);
+  // The plain text of a date and time: "yyyy-mm-ddThh:nn:ss" (all 19 characters are
+  // enciphered); empty for a date that was never set.
   static std::string TextoDataHora(TDateTime AValor);
 
 private:
