@@ -1,0 +1,52 @@
+#include "VexaNFSeXRespostaRest.hpp"
+
+#include <exception>
+
+#include "VexaJSON.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXWebservices.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+
+std::string SemDeclaracaoInicial(const std::string& ATexto) {
+  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
+  if (ini == std::string::npos || ATexto.compare(ini, 5, "<?xml") != 0) return ATexto;
+  const size_t fim = ATexto.find("?>", ini);
+  return fim == std::string::npos ? ATexto : ATexto.substr(fim + 2);
+}
+
+bool EhJson(const std::string& ATexto) {
+  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
+  if (ini == std::string::npos) return false;
+  try {
+    if (ATexto[ini] == '[')
+      TVexaJSONArray::Parse(ATexto);
+    else
+      TVexaJSONObject::Parse(ATexto);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string RepararFechoJson(const std::string& ATexto) {
+  if (EhJson(ATexto)) return ATexto;
+  return FastStringReplace(ATexto, "\"}\"}", "\"}}", rfReplaceAll);
+}
+
+bool PareceToken(std::string_view ATexto) {
+  const std::string t = Trim(ATexto);
+  if (t.empty() || t.front() == '{' || t.front() == '[') return false;
+  for (const unsigned char c : t)
+    if (c <= ' ' || c == 0x7F || c == '<' || c == '>') return false;
+  return true;
+}
+
+std::string TokenDaSessao(TVexaDFe* AOwner) {
+  const auto* c = dynamic_cast<TVexaNFSeX*>(AOwner);
+  return c == nullptr ? std::string() : c->WebService().GerarToken().Token;
+}
+
+}  // namespace vexa

@@ -1,0 +1,32 @@
+// Small steps the REST/JSON families share on the texts they exchange with their
+// services: an XML declaration some services put in front of JSON, the broken closing
+// some services send, and the check of a token that comes back as plain text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexa {
+
+// The text without an XML declaration at its start (after blanks); a declaration-like
+// text further in (inside a JSON string) stays.
+std::string SemDeclaracaoInicial(const std::string& ATexto);
+
+// Whether the text parses, as it stands, as a JSON object or array.
+bool EhJson(const std::string& ATexto);
+
+// A text that does not parse as JSON with every `"}"}` turned into `"}}` (a closing
+// some services send doubled); a valid JSON text is returned unchanged.
+std::string RepararFechoJson(const std::string& ATexto);
+
+// Whether an answer's text, its ends trimmed, can be a token given as plain text: not
+// empty, without blanks or control characters, without markup ('<', '>') and not a JSON
+// object or array. An HTML error page, a sentence or an empty answer is no token.
+bool PareceToken(std::string_view ATexto);
+
+class TVexaDFe;
+// The token the component's last token operation stored (WebService.GerarToken.Token);
+// empty when there is none or the owner is no NFS-e component.
+std::string TokenDaSessao(TVexaDFe* AOwner);
+
+}  // namespace vexa

@@ -1,0 +1,209 @@
+#include "eISS.Provider.hpp"
+
+#include "VexaBase.hpp"
+#include "VexaCertStore.hpp"
+#include "VexaJSON.hpp"
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXRespostaRest.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaPaginaHtml.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
+
+namespace vexa {
+
+namespace {
+
+const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProvidereISS> RegeISS(proeISS);
+
+constexpr const char* kCaminhoToken = "/Api/Integracao/Token";
+constexpr const char* kCaminhoLote = "/Api/Importacao/NotaFiscal/Prestador";
+constexpr const char* kCorrecaoSemToken = "Gere o Token (GerarToken) antes de enviar o lote.";
+
+void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
+                   const std::string& ACorrecao = "") {
+  TNFSeEventoCollectionItem& item = Response.Erros().New();
+  item.Codigo = std::string(ACodigo);
+  item.Descricao = ADescricao;
+  item.Correcao = ACorrecao;
+}
+
+// The "message" of a JSON answer as an X999 item; false when it has none.
+bool RegistrarMensagem(const std::string& AJson, TNFSeWebserviceResponse& Response) {
+  const std::string msg = TVexaJSONObject::Parse(AJson)->GetAsString("message");
+  if (Trim(msg).empty()) return false;
+  AdicionarItem(Response, Cod999, msg);
+  return true;
+}
+
+// What an answer that is no token and no JSON says: the title of an HTML page, else the
+// text itself.
+std::string TextoDaResposta(const std::string& ATexto) {
+  if (!EhPaginaHtml(ATexto)) return ATexto;
+  const std::string titulo = TextoElementoHtml(ATexto, "title");
+  return titulo.empty() ? TextoElementoHtml(ATexto, "body") : titulo;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Client
+
+TVexaNFSeXWebserviceeISS::TVexaNFSeXWebserviceeISS(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                                   const std::string& AMethod, const std::string& AMimeType)
+    : TVexaNFSeXWebserviceRest(AOwner, AMetodo, AURL, AMethod, AMimeType), FpMetodo(AMetodo) {}
+
+void TVexaNFSeXWebserviceeISS::SetHeaders(THttpHeader& aHeaderReq) {
+  if (FpMetodo == tmGerarToken) return;
+  aHeaderReq.AddCredentialHeader("Authorization", "Bearer " + TokenDaSessao(FPDFeOwner));
+  aHeaderReq.AddHeader("Connection", "keep-alive");
+  aHeaderReq.AddHeader("Accept", "*/*");
+}
+
+std::string TVexaNFSeXWebserviceeISS::TratarXmlRetornado(const std::string& aXML) {
+  std::string r = TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML);
+  if (!IsValidUtf8(r)) r = AnsiToNativeString(r);
+  return RepararFechoJson(RemoverCaracteresDesnecessarios(SemDeclaracaoInicial(r)));
+}
+
+std::string TVexaNFSeXWebserviceeISS::Chamar(TMetodo AMetodo, const std::string& AMSG) {
+  FpMetodo = AMetodo;
+  FPMsgOrig = AMSG;
+  return Executar("", AMSG, {}, {});
+}
+
+std::string TVexaNFSeXWebserviceeISS::Recepcionar(const std::string&, const std::string& AMSG) {
+  return Chamar(tmRecepcionar, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceeISS::GerarToken(const std::string&, const std::string& AMSG) {
+  return Chamar(tmGerarToken, AMSG);
+}
+
+std::string TVexaNFSeXWebserviceeISS::MascararCredenciais(const std::string& ATexto) {
+  const std::string r = TVexaNFSeXWebserviceRest::MascararCredenciais(ATexto);
+  // The token call's answer is the new token, not yet in the token response.
+  if (FpMetodo == tmGerarToken) return PareceToken(r) ? "********" : r;
+  return MascararSegredos(r, {TokenDaSessao(FPDFeOwner)});
+}
+
+// ---------------------------------------------------------------------------------------
+// Provider
+
+void TVexaNFSeProvidereISS::Configuracao() {
+  TVexaNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = GetConfigGeral();
+  g.UseCertificateHTTP = false;
+  g.ModoEnvio = meLoteAssincrono;
+  g.ConsultaNFSe = false;
+  // The service has no lot query: a send is not followed by one.
+  g.ConsultaLote = false;
+  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
+                         &g.FormatoArqRecibo, &g.FormatoArqNota})
+    *f = tfaJson;
+  g.Autenticacao().RequerCertificado = false;
+  g.Autenticacao().RequerChaveAcesso = true;
+  g.ServicosDisponibilizados().EnviarLoteAssincrono = true;
+  g.ServicosDisponibilizados().GerarToken = true;
+  SetXmlNameSpace("");
+  GetConfigSchemas().Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TVexaNFSeProvidereISS::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_eISS>(shared_from_this());
+}
+
+std::unique_ptr<TNFSeRClass> TVexaNFSeProvidereISS::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_eISS>(shared_from_this());
+}
+
+std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProvidereISS::CriarServiceClient(TMetodo AMetodo) {
+  const std::string URL = ExigirURL(AMetodo);
+  return std::make_unique<TVexaNFSeXWebserviceeISS>(Owner(), AMetodo, URL + FpPath, FpMethod, FpMimeType);
+}
+
+void TVexaNFSeProvidereISS::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  // Without a token the header would carry "Bearer " and nothing: nothing is sent.
+  if (Trim(TokenDaSessao(FAOwner)).empty()) {
+    AdicionarItem(Response, Cod213, std::string(Desc213), kCorrecaoSemToken);
+    return;
+  }
+  TVexaNFSeProviderProprio::PrepararEmitir(Response);
+}
+
+std::string TVexaNFSeProvidereISS::PrepararRpsParaLote(const std::string& aXml) { return aXml + ","; }
+
+std::string TVexaNFSeProvidereISS::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
+  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
+}
+
+std::string TVexaNFSeProvidereISS::LoteNotas(const std::string& AListaRps) {
+  std::string lista = AListaRps;
+  if (!lista.empty() && lista.back() == ',') lista.pop_back();
+  return ChangeLineBreak("{\"Notas\":[" + lista + "]}", "");
+}
+
+void TVexaNFSeProvidereISS::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  // The service reads the lot in Windows-1252, whatever the machine's code page.
+  Response.ArquivoEnvio = platform::Base64Encode(NativeStringToAnsi(LoteNotas(Params.Xml)));
+  FpPath = kCaminhoLote;
+  FpMimeType = "application/json";
+  FpMethod = "POST";
+}
+
+void TVexaNFSeProvidereISS::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  const std::string texto = Trim(Response.ArquivoRetorno);
+  if (texto.empty()) {
+    AdicionarErro(Response, Cod201, Desc201);
+    return;
+  }
+  try {
+    if (texto.front() == '{')
+      RegistrarMensagem(texto, Response);
+    else if (EhPaginaHtml(texto))
+      // An error page of the server or a proxy: the lot was not received.
+      AdicionarErro(Response, Cod999, std::string(Desc999) + TextoDaResposta(texto));
+  } catch (const std::exception& E) {
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+  Response.Sucesso = Response.Erros().Count() == 0;
+}
+
+std::string TVexaNFSeProvidereISS::CorpoToken() const {
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  TVexaJSONObject corpo;
+  corpo.AddPair("AccessKey", cfg ? cfg->Geral().Emitente().WSChaveAcesso : std::string());
+  corpo.AddPair("Documento", cfg ? cfg->Geral().Emitente().CNPJ : std::string());
+  corpo.AddPair("CodigoCidade", cfg ? std::to_string(cfg->Geral().CodigoMunicipio()) : std::string());
+  return corpo.ToJSON();
+}
+
+void TVexaNFSeProvidereISS::PrepararGerarToken(TNFSeGerarTokenResponse& Response) {
+  Response.ArquivoEnvio = CorpoToken();
+  FpPath = kCaminhoToken;
+  FpMimeType = "application/json";
+  FpMethod = "POST";
+}
+
+void TVexaNFSeProvidereISS::TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) {
+  const std::string texto = Trim(Response.ArquivoRetorno);
+  try {
+    if (!texto.empty() && texto.front() == '{') {
+      // An answer in JSON carries no token.
+      if (!RegistrarMensagem(texto, Response)) AdicionarErro(Response, Cod213, Desc213);
+    } else if (PareceToken(texto)) {
+      Response.Token = texto;
+    } else {
+      AdicionarItem(Response, Cod213, std::string(Desc213), TextoDaResposta(texto));
+    }
+  } catch (const std::exception& E) {
+    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+  }
+  Response.Sucesso = Response.Erros().Count() == 0;
+}
+
+}  // namespace vexa
