@@ -9,6 +9,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXRespostaRest.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -23,26 +24,6 @@ constexpr std::string_view kAmbienteTeste = "AMBIENTE DE TESTE";
 constexpr std::string_view kDescAmbienteTeste = "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO.";
 constexpr std::string_view kCorrecaoAmbienteTeste =
     "ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM PRODUÇÃO DO CNPJ DO EMISSOR";
-
-// The text without an XML declaration at its start (after blanks); a declaration-like
-// text further in (inside a JSON string) stays.
-std::string SemDeclaracaoInicial(const std::string& ATexto) {
-  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
-  if (ini == std::string::npos || ATexto.compare(ini, 5, "<?xml") != 0) return ATexto;
-  return RemoverDeclaracaoXML(ATexto);
-}
-
-bool EhJson(const std::string& ATexto) {
-  try {
-    if (!ATexto.empty() && ATexto.front() == '[')
-      TVexaJSONArray::Parse(ATexto);
-    else
-      TVexaJSONObject::Parse(ATexto);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
                    const std::string& ACorrecao = "") {
@@ -64,9 +45,7 @@ std::string PrimeiraLinha(const std::string& ATexto) {
 // Client
 
 std::string TVexaNFSeXWebserviceAspec::TratarXmlRetornado(const std::string& aXML) {
-  const std::string r = SemDeclaracaoInicial(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML));
-  if (EhJson(r)) return r;
-  return FastStringReplace(r, "\"}\"}", "\"}}", rfReplaceAll);
+  return RepararFechoJson(SemDeclaracaoInicial(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML)));
 }
 
 std::string TVexaNFSeXWebserviceAspec::GerarNFSe(const std::string&, const std::string& AMSG) {

@@ -17,6 +17,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXRespostaRest.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -32,15 +33,6 @@ constexpr std::string_view kAmbienteTeste = "AMBIENTE DE TESTE";
 constexpr std::string_view kDescAmbienteTeste = "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO.";
 constexpr std::string_view kCorrecaoAmbienteTeste =
     "ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM PRODUÇÃO DO CNPJ DO EMISSOR";
-
-// The text without an XML declaration at its start (after blanks); a declaration-like
-// text further in (inside a JSON string) stays.
-std::string SemDeclaracaoInicial(const std::string& ATexto) {
-  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
-  if (ini == std::string::npos || ATexto.compare(ini, 5, "<?xml") != 0) return ATexto;
-  const size_t fim = ATexto.find("?>", ini);
-  return fim == std::string::npos ? ATexto : ATexto.substr(fim + 2);
-}
 
 void AdicionarItem(TNFSeEventoCollection& ALista, std::string_view ACodigo, const std::string& ADescricao,
                    const std::string& ACorrecao = "") {
