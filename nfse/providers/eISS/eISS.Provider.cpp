@@ -41,11 +41,14 @@ bool RegistrarMensagem(const std::string& AJson, TNFSeWebserviceResponse& Respon
 }
 
 // What an answer that is no token and no JSON says: the title of an HTML page, else the
-// text itself.
+// text itself; at most its first 300 characters.
 std::string TextoDaResposta(const std::string& ATexto) {
-  if (!EhPaginaHtml(ATexto)) return ATexto;
-  const std::string titulo = TextoElementoHtml(ATexto, "title");
-  return titulo.empty() ? TextoElementoHtml(ATexto, "body") : titulo;
+  std::string texto = ATexto;
+  if (EhPaginaHtml(ATexto)) {
+    texto = TextoElementoHtml(ATexto, "title");
+    if (texto.empty()) texto = TextoElementoHtml(ATexto, "body");
+  }
+  return Copy(texto, 1, 300);
 }
 
 }  // namespace

@@ -187,6 +187,20 @@ TEST_F(EISSJson, TakerKindPlaceAndNumbersThatAreNoNumbers) {
   }
 }
 
+TEST_F(EISSJson, IniFormWrittenReadAndWrittenAgainIsTheSame) {
+  TNFSe n;
+  NotaCompleta(n);
+  // What the component's INI reader derives when these are absent.
+  n.DataEmissaoRps = n.DataEmissao;
+  n.Servico.Valores.ValorTotalNotaFiscal = 1497.5;
+  const std::string ini = p.GerarIni(n);
+  TNFSe lida;
+  ASSERT_TRUE(p.LerIni(ini, lida));
+  EXPECT_EQ(p.GerarIni(lida), ini);
+  EXPECT_EQ(lida.Tomador.Endereco.xMunicipio, "São Paulo");
+  EXPECT_EQ(lida.Servico.ItemServico.Count(), 2);
+}
+
 TEST_F(EISSJson, ReaderCopiesTheKindAndFindsTheLineBreakTextRespectingCase) {
   p.ConfigGeral().QuebradeLinha = "|BR|";
   struct Caso {
@@ -282,6 +296,7 @@ TEST(EISSProvider, TokenAnswersThatAreNoToken) {
        {{"X213", x213, "503 Service Unavailable"}}},
       {"a sentence", "Acesso negado para este CNPJ", {{"X213", x213, "Acesso negado para este CNPJ"}}},
       {"blanks only", " \r\n ", {{"X213", x213}}},
+      {"a long text, cut", std::string(400, 'x') + " y", {{"X213", x213, std::string(300, 'x')}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -418,6 +433,8 @@ TEST(EISSProvider, TokenAndAccessKeyNeverReachSavedFiles) {
   s.c.Configuracoes().Arquivos().Salvar = true;
   s.c.Configuracoes().Geral().Salvar = true;
   s.c.Configuracoes().WebServices().Salvar = true;
+  std::vector<std::string> log;
+  s.c.OnGerarLog = [&](const std::string& l, bool&) { log.push_back(l); };
   // A service that echoes the token in its answer to the send.
   const std::string eco = std::string(R"({"message":"token )") + kToken + R"( expirado"})";
   ASSERT_EQ(s.GerarToken(kToken, &eco).Token, kToken);
@@ -428,6 +445,10 @@ TEST(EISSProvider, TokenAndAccessKeyNeverReachSavedFiles) {
   // Token request and answer, RPS, lot request and answer.
   EXPECT_GE(salvos.Total, 5);
   EXPECT_GE(salvos.Mascarados, 3);
+  for (const std::string& l : log) {
+    EXPECT_EQ(l.find(kToken), std::string::npos) << l;
+    EXPECT_EQ(l.find(kChaveAcesso), std::string::npos) << l;
+  }
 }
 
 TEST(EISSRespostaRest, WhatCanBeATokenGivenAsText) {
