@@ -9,7 +9,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
-#include "VexaNFSeXRespostaRest.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -58,18 +58,11 @@ std::string TVexaNFSeXWebserviceAspec::GerarNFSe(const std::string&, const std::
 
 void TVexaNFSeProviderAspec::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
+  ConfigurarFamiliaJson(*this);
   TConfigGeral& g = GetConfigGeral();
-  g.UseCertificateHTTP = false;
   g.ModoEnvio = meUnitario;
-  g.ConsultaNFSe = false;
-  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
-                         &g.FormatoArqRecibo, &g.FormatoArqNota})
-    *f = tfaJson;
-  g.Autenticacao().RequerCertificado = false;
   g.Autenticacao().RequerChaveAutorizacao = true;
   g.ServicosDisponibilizados().EnviarUnitario = true;
-  SetXmlNameSpace("");
-  GetConfigSchemas().Validar = false;
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderAspec::CriarGeradorXml(TNFSe&) {

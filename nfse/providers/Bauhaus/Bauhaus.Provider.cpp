@@ -17,7 +17,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
-#include "VexaNFSeXRespostaRest.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -112,19 +112,12 @@ std::string TVexaNFSeXWebserviceBauhaus::SubstituirNFSe(const std::string&, cons
 
 void TVexaNFSeProviderBauhaus::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
+  ConfigurarFamiliaJson(*this);
   TConfigGeral& g = GetConfigGeral();
-  g.UseCertificateHTTP = false;
   g.ModoEnvio = meUnitario;
-  g.ConsultaNFSe = false;
-  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
-                         &g.FormatoArqRecibo, &g.FormatoArqNota})
-    *f = tfaJson;
-  g.Autenticacao().RequerCertificado = false;
   g.Autenticacao().RequerChaveAutorizacao = true;
   TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
   s.EnviarUnitario = s.ConsultarRps = s.ConsultarNfse = s.CancelarNfse = s.SubstituirNfse = true;
-  SetXmlNameSpace("");
-  GetConfigSchemas().Validar = false;
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderBauhaus::CriarGeradorXml(TNFSe&) {

@@ -8,7 +8,7 @@
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
-#include "VexaNFSeXRespostaRest.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -99,21 +99,14 @@ std::string TVexaNFSeXWebserviceeISS::MascararCredenciais(const std::string& ATe
 
 void TVexaNFSeProvidereISS::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
+  ConfigurarFamiliaJson(*this);
   TConfigGeral& g = GetConfigGeral();
-  g.UseCertificateHTTP = false;
   g.ModoEnvio = meLoteAssincrono;
-  g.ConsultaNFSe = false;
   // The service has no lot query: a send is not followed by one.
   g.ConsultaLote = false;
-  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
-                         &g.FormatoArqRecibo, &g.FormatoArqNota})
-    *f = tfaJson;
-  g.Autenticacao().RequerCertificado = false;
   g.Autenticacao().RequerChaveAcesso = true;
   g.ServicosDisponibilizados().EnviarLoteAssincrono = true;
   g.ServicosDisponibilizados().GerarToken = true;
-  SetXmlNameSpace("");
-  GetConfigSchemas().Validar = false;
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProvidereISS::CriarGeradorXml(TNFSe&) {

@@ -15,7 +15,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
-#include "VexaNFSeXRespostaRest.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "eISS.GravarJson.hpp"

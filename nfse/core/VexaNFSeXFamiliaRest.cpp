@@ -1,9 +1,11 @@
-#include "VexaNFSeXRespostaRest.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 
 #include <exception>
 
 #include "VexaJSON.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservices.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -42,6 +44,18 @@ bool PareceToken(std::string_view ATexto) {
   for (const unsigned char c : t)
     if (c <= ' ' || c == 0x7F || c == '<' || c == '>') return false;
   return true;
+}
+
+void ConfigurarFamiliaJson(TVexaNFSeXProvider& AProvider) {
+  TConfigGeral& g = AProvider.GetConfigGeral();
+  g.UseCertificateHTTP = false;
+  g.ConsultaNFSe = false;
+  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
+                         &g.FormatoArqRecibo, &g.FormatoArqNota})
+    *f = tfaJson;
+  g.Autenticacao().RequerCertificado = false;
+  AProvider.SetXmlNameSpace("");
+  AProvider.GetConfigSchemas().Validar = false;
 }
 
 std::string TokenDaSessao(TVexaDFe* AOwner) {

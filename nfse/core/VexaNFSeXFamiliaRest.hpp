@@ -1,6 +1,7 @@
-// Small steps the REST/JSON families share on the texts they exchange with their
-// services: an XML declaration some services put in front of JSON, the broken closing
-// some services send, and the check of a token that comes back as plain text.
+// Small pieces the REST/JSON families share: their common settings, and steps on the
+// texts they exchange with their services (an XML declaration some services put in
+// front of JSON, the broken closing some services send, a token that comes back as
+// plain text, the token of the session).
 #pragma once
 
 #include <string>
@@ -25,6 +26,14 @@ std::string RepararFechoJson(const std::string& ATexto);
 bool PareceToken(std::string_view ATexto);
 
 class TVexaDFe;
+class TVexaNFSeXProvider;
+
+// The settings of a family that speaks JSON with keys instead of a certificate: no
+// client certificate (neither used nor required), every request, answer, RPS and NFS-e
+// file saved as JSON, no message namespace, no schema validation, no NFS-e query after a
+// cancellation. The family adds its send mode, credentials and services.
+void ConfigurarFamiliaJson(TVexaNFSeXProvider& AProvider);
+
 // The token the component's last token operation stored (WebService.GerarToken.Token);
 // empty when there is none or the owner is no NFS-e component.
 std::string TokenDaSessao(TVexaDFe* AOwner);
