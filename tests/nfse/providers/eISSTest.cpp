@@ -343,6 +343,7 @@ TEST(EISSProvider, LotOfTwoRpsIsTheirDocumentsInBase64WithTheBearerHeaders) {
   ASSERT_TRUE(s.c.Provider()->GerarXml(s.c.NotasFiscais().Items(0)->NFSe(), primeira, alertas));
   ASSERT_TRUE(s.c.Provider()->GerarXml(segunda, outra, alertas));
   EXPECT_EQ(s.LoteEnviado(), "{\"Notas\":[" + Trim(primeira) + "," + Trim(outra) + "]}");
+  teste::ConferirGolden("eiss_lote.json", s.LoteEnviado());
   EXPECT_FALSE(q.CertificadoCliente);
 }
 
