@@ -1,4 +1,4 @@
-// Small pieces the REST/JSON families share: their common settings, and steps on the
+// What the REST/JSON families share: their common settings, and steps on the
 // texts they exchange with their services (an XML declaration some services put in
 // front of JSON, the broken closing some services send, a token that comes back as
 // plain text, the token of the session).
