@@ -548,3 +548,23 @@ TEST(WebserviceHttps, EveryKindReachesTheServerByteForByte) {
   EXPECT_EQ(clientes[1]->MimeType(), "application/soap+xml;action=\"urn:acao\"");
   EXPECT_EQ(testsupport::EchoedRequest::Parse(clientes[2]->Retorno()).Header("SOAPAction"), "urn:acao");
 }
+
+// The recording transport gives each queued answer once and repeats the last one given
+// only while nothing new is queued: an answer queued before each step is that step's.
+TEST(RecordingTransport, EachQueuedAnswerOnceThenTheLastRepeats) {
+  Ambiente a;
+  auto enviar = [&] { return a.http->Enviar("<x/>", "https://h/ws", "", "text/xml"); };
+  EXPECT_EQ(enviar(), "");  // nothing queued: an empty 200
+  a.http->Responder(200, "<a/>");
+  EXPECT_EQ(enviar(), "<a/>");
+  EXPECT_EQ(enviar(), "<a/>");  // repeated, as a polling loop sees it
+  a.http->Responder(200, "<b/>");
+  EXPECT_EQ(enviar(), "<b/>");
+  a.http->Responder(200, "<c/>").Responder(200, "<d/>");
+  EXPECT_EQ(enviar(), "<c/>");
+  EXPECT_EQ(enviar(), "<d/>");
+  EXPECT_EQ(enviar(), "<d/>");
+  a.http->Falhar(12029, "Conexão com o Servidor falhou");
+  EXPECT_THROW(enviar(), std::exception);
+  EXPECT_EQ(a.http->Requisicoes().size(), 8u);
+}

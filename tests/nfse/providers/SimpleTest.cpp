@@ -324,6 +324,10 @@ TEST(Simple, GoldenRequests) {
     TInfCancelamento inf = Cancelamento("77");
     s.c.CancelarNFSe(inf);
     conferir("CancelarNota", {"tCancelamentoNota", "iCMC", "sLogin", "sSenha"});
+    // Each step read the answer queued for it: the cancellation, fifth in the scene,
+    // found its "Nota Cancelada".
+    EXPECT_TRUE(s.c.WebService().CancelaNFSe().Sucesso);
+    EXPECT_EQ(Itens(s.c.WebService().CancelaNFSe().Erros()), std::vector<Item>{});
     // The cancellation date is today's: the golden table holds a fixed mark instead.
     tabela = FastStringReplace(tabela, FormatDateTime("yyyy-mm-dd", Date()), "(hoje)", rfReplaceAll);
     ASSERT_EQ(s.http->Requisicoes().size(), 5u);
