@@ -213,9 +213,14 @@ std::string TVexaNFSeXProvider::ExigirChaveCatalogo(const std::string& AValor, s
 }
 
 std::string TVexaNFSeXProvider::MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const {
+  return MensagemChaveCatalogo(AChave, AProvedor, AmbienteComponente());
+}
+
+std::string TVexaNFSeXProvider::MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor,
+                                                      TVexaTipoAmbiente AAmbiente) const {
   const std::string chave = std::string(AChave);
   return "Não informado o " + chave + " do provedor " + std::string(AProvedor) + " no catálogo de municípios (chave " +
-         (AmbienteComponente() == taHomologacao ? "Hom" : "Pro") + chave +
+         (AAmbiente == taHomologacao ? "Hom" : "Pro") + chave +
          "), favor entrar em contato com a Prefeitura ou Provedor.";
 }
 

@@ -371,6 +371,9 @@ protected:
                                   std::string_view AProvedor) const;
   // That message, for a family that reports it as a response item.
   std::string MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const;
+  // The same message for the key of environment AAmbiente.
+  std::string MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor,
+                                    TVexaTipoAmbiente AAmbiente) const;
   // GetWebServiceURL, or EVexaDFeException ERR_SEM_URL_PRO / ERR_SEM_URL_HOM when the
   // catalogue gives the operation no address in that environment.
   std::string ExigirURL(TMetodo AMetodo) const;

@@ -135,6 +135,10 @@ TContextoWebFisco TVexaNFSeProviderWebFisco::ContextoCliente() const {
   c.ChaveAusente = [this, provedor = ProvedorToStr(ConfigGeral().Provedor)](std::string_view AChave) {
     return MensagemChaveCatalogo(AChave, provedor);
   };
+  c.SoapActionProducao = GetConfigWebServices().Producao().SoapAction;
+  c.ChaveProducaoAusente = [this, provedor = ProvedorToStr(ConfigGeral().Provedor)](std::string_view AChave) {
+    return MensagemChaveCatalogo(AChave, provedor, taProducao);
+  };
   return c;
 }
 

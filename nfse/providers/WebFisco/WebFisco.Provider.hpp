@@ -57,6 +57,10 @@ struct TContextoWebFisco {
   // The error naming a catalogue key (AChave: "NameSpace", "SoapAction") that the
   // environment in use lacks.
   std::function<std::string(std::string_view AChave)> ChaveAusente;
+  // The catalogue's production SoapAction, whatever the environment in use, and the
+  // error naming the production key (AChave: "SoapAction") it lacks.
+  std::string SoapActionProducao;
+  std::function<std::string(std::string_view AChave)> ChaveProducaoAusente;
 };
 
 class TVexaNFSeXWebserviceWebFisco : public TVexaNFSeXWebserviceSoap11 {

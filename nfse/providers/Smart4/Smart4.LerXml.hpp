@@ -1,0 +1,45 @@
+// Reader of the Smart4 layout: the RPS "NOTA" its writer produces (alone, or inside the
+// lot's "NOTAS"), and the NFS-e "NOTA" the service returns (alone, or inside the
+// answer's "NFSE"), whose elements are of another, longer shape.
+//
+// The kind is told by the elements, not by the text (both documents are called NOTA): a
+// NOTA with a "COD" (the NFS-e number) or a "PRESTCPFCNPJ" child is an NFS-e, any other
+// an RPS. Elements are found among the NOTA's direct children (the RPS's taker, taxes and
+// services in their groups); an absent one reads as the empty value of its kind. The
+// invoice is not cleared first; its service items are replaced when the document has
+// "SERVICOS".
+//
+// From an NFS-e: number, verification code ("RPS"), RPS sequence, lot, situation,
+// competence (MESCOMP/ANOCOMP, the first day of that month), issue date and time, link,
+// provider and taker, taxes and services, the cancellation (a date and time, a reason or
+// a justification mark it cancelled) and the derived totals. RETIDO changes the
+// withholding only for exactly "S" or "N". The other taxes (ICMS, IOF, CIDE,
+// OUTROSTRIBUTOS, OUTRASRETENCOES, IPI) are summed into OutrasRetencoes.
+//
+// From an RPS: everything its writer wrote, so that written, read and written again the
+// document is the same.
+#pragma once
+
+#include <string>
+
+#include "VexaNFSeXLerXml.hpp"
+
+namespace vexa {
+
+class TNFSeR_Smart4 : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  // Reads Arquivo into NFSe and sets tpXML; true. Raises vexa::Exception "Arquivo xml
+  // não carregado." for an empty text and "Arquivo xml vazio." for a document without
+  // root; an NFS-e date (DATA, DATACANCEL) with digits that do not read as
+  // "DD/MM/YYYY hh:nn:ss" raises EConvertError. An RPS issue date that does not read is 0.
+  bool LerXml() override;
+
+private:
+  void LerXmlNfse(TVexaXmlNode* ANota);
+  void LerXmlRps(TVexaXmlNode* ANota);
+  void LerInformacoesCancelamento(TVexaXmlNode* ANota);
+};
+
+}  // namespace vexa
