@@ -578,13 +578,6 @@ TEST(Smart4, RequestChecks) {
       {"cancelamento sem lote", [](Cenario& s) { Cancelar(s, 15, ""); },
        [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().CancelaNFSe(); },
        {{"X111", "Número do Lote não informado."}}},
-      {"data de emissao sem mes", 
-       [](Cenario& s) {
-         s.NovaNota("10").DataEmissao = 0;
-         s.c.Emitir("77", meLoteSincrono, false);
-       },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); },
-       {{"X131", "Data de Competencia não informada."}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -595,6 +588,29 @@ TEST(Smart4, RequestChecks) {
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(Itens(r.Erros()), k.erros);
     EXPECT_TRUE(s->http->Requisicoes().empty());
+  }
+}
+
+// A lot whose first DATAEMISSAO has no month or year digits is refused before anything
+// is built, with an error rather than an exception out of the send.
+TEST(Smart4, CompetenceThatDoesNotReadStopsTheSend) {
+  const std::pair<const char*, std::vector<Item>> casos[] = {
+      {"<NOTA><DATAEMISSAO>05/03/2024</DATAEMISSAO></NOTA><NOTA><DATAEMISSAO>xx</DATAEMISSAO></NOTA>", {}},
+      {"<NOTA><DATAEMISSAO>05/ab/2024</DATAEMISSAO></NOTA>", {{"X131", "Data de Competencia não informada."}}},
+      {"<NOTA><DATAEMISSAO>05/03/20x4</DATAEMISSAO></NOTA>", {{"X131", "Data de Competencia não informada."}}},
+      {"<NOTA><DATAEMISSAO></DATAEMISSAO></NOTA>", {{"X131", "Data de Competencia não informada."}}},
+      {"<NOTA></NOTA>", {{"X131", "Data de Competencia não informada."}}},
+  };
+  for (const auto& [lote, erros] : casos) {
+    SCOPED_TRACE(lote);
+    auto s = Novo();
+    TNFSeEmiteResponse r;
+    TNFSeParamsResponse params;
+    params.Xml = lote;
+    Provedor(*s).GerarMsgDadosEmitir(r, params);
+    EXPECT_EQ(Itens(r.Erros()), erros);
+    EXPECT_EQ(r.ArquivoEnvio.empty(), !erros.empty());
+    if (erros.empty()) EXPECT_EQ(TextoEm(r.ArquivoEnvio, {"IDENTIFICACAO", "MESCOMP"}), "03");
   }
 }
 
