@@ -1,9 +1,12 @@
 #include "Smart4.Provider.hpp"
 
+#include <openssl/evp.h>
+
 #include <cstdio>
 
 #include "Smart4.GravarXml.hpp"
 #include "Smart4.LerXml.hpp"
+#include "VexaCertStore.hpp"
 #include "VexaDFe.hpp"
 #include "VexaDFeSSL.hpp"
 #include "VexaNFSeX.hpp"
@@ -70,8 +73,13 @@ TVexaNFSeXWebserviceSmart4::TVexaNFSeXWebserviceSmart4(TVexaDFe* AOwner, TMetodo
     : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FNameSpace(ANameSpace) {}
 
 std::string TVexaNFSeXWebserviceSmart4::HashSenha(const std::string& ASenha) const {
-  if (!FPDFeOwner) throw EVexaDFeException("TVexaNFSeXWebserviceSmart4: componente não informado");
-  return LowerCase(FPDFeOwner->SSL().CalcHash(NativeStringToAnsi(ASenha), dgstMD5, outHexa, false));
+  // OpenSSL directly: the component's crypt library may be one without digests.
+  const std::string dados = NativeStringToAnsi(ASenha);
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  if (EVP_Digest(dados.data(), dados.size(), md, &tamanho, EVP_md5(), nullptr) != 1)
+    throw EVexaDFeException("Erro ao calcular o MD5 da senha: " + platform::UltimoErroOpenSSL());
+  return LowerCase(AsciiToHex(std::string_view(reinterpret_cast<const char*>(md), tamanho)));
 }
 
 std::string TVexaNFSeXWebserviceSmart4::GetDadosUsuario() const {
