@@ -22,6 +22,10 @@ constexpr int kMaxServicos = 10;
 bool TNFSeW_Smart4::GerarXml() {
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_Smart4.GerarXml: NFSe ou provedor não informado");
   Configuracao();
+  // The observation's line-break marks (the component's text) become the family's line
+  // break, and the writer keeps that break as it is: the one its reader gives back.
+  const std::string observacao = TrocarQuebraDeLinha(NFSe->Servico.Discriminacao);
+  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
   TVexaXmlNode* n = Document().SetRootElement(CreateElement("NOTA"));
@@ -54,7 +58,7 @@ bool TNFSeW_Smart4::GerarXml() {
   add(tcDe2, "DEDUCAO", 1, 15, v.ValorDeducoes);
   add(tcDe2, "IMPOSTO", 1, 15, v.valorOutrasRetencoes);
   add(tcDe2, "RETENCAO", 1, 15, v.ValorIssRetido);
-  add(tcStr, "OBSERVACAO", 1, 1000, TrocarQuebraDeLinha(s.Discriminacao), kPreenchido);
+  add(tcStr, "OBSERVACAO", 1, 1000, observacao, kPreenchido);
   add(tcStr, "DEDMATERIAIS", 1, 1, "S");
   n->AppendChild(GerarTomador());
   n->AppendChild(GerarImpostos());

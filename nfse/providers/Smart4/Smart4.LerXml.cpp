@@ -16,6 +16,10 @@ constexpr const char* kFormatoDataHora = "DD/MM/YYYY hh:nn:ss";
 
 bool TemDigito(const std::string& ATexto) { return !OnlyNumber(ATexto).empty(); }
 
+// A text's line breaks as the family's CR LF: the parser gives a CR LF the service sent
+// as it is back as LF alone.
+std::string QuebrasCRLF(const std::string& ATexto) { return ChangeLineBreak(ATexto, "\r\n"); }
+
 // A street: its kind ("Rua") and name joined by one blank; either alone when the other
 // is empty.
 std::string Logradouro(const std::string& APrefixo, const std::string& ANome) {
@@ -97,7 +101,7 @@ void TNFSeR_Smart4::LerXmlNfse(TVexaXmlNode* ANota) {
   if (TemDigito(emissao)) f.DataEmissao = StringToDateTime(emissao, kFormatoDataHora);
 
   f.OptanteSimplesNacional = LerStr(ANota, "PRESTSUPERSIMP") == "S" ? snSim : snNao;
-  f.OutrasInformacoes = RestaurarQuebras(LerStr(ANota, "OBSSERVICO"));
+  f.OutrasInformacoes = QuebrasCRLF(RestaurarQuebras(LerStr(ANota, "OBSSERVICO")));
 
   auto& s = f.Servico;
   auto& v = s.Valores;
@@ -156,7 +160,7 @@ void TNFSeR_Smart4::LerXmlNfse(TVexaXmlNode* ANota) {
     for (TVexaXmlNode* servico : Filhos(servicos, "SERVICO")) {
       auto& it = *itens.New();
       it.CodServ = LerStr(servico, "CODIGO");
-      it.Descricao = RestaurarQuebras(LerStr(servico, "DESCRICAO"));
+      it.Descricao = QuebrasCRLF(RestaurarQuebras(LerStr(servico, "DESCRICAO")));
       it.Quantidade = LerDec(servico, "QUANTIDADE");
       it.ValorUnitario = LerDec(servico, "VALOR");
       it.DescontoIncondicionado = LerDec(servico, "DESCONTO");
@@ -197,7 +201,7 @@ void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
   v.ValorDeducoes = LerDec(ANota, "DEDUCAO");
   v.valorOutrasRetencoes = LerDec(ANota, "IMPOSTO");
   v.ValorIssRetido = LerDec(ANota, "RETENCAO");
-  s.Discriminacao = RestaurarQuebras(LerStr(ANota, "OBSERVACAO"));
+  s.Discriminacao = QuebrasCRLF(RestaurarQuebras(LerStr(ANota, "OBSERVACAO")));
 
   TVexaXmlNode* tomador = Grupo(ANota, "TOMADOR");
   auto& t = f.Tomador;
@@ -224,7 +228,7 @@ void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
     itens.Clear();
     for (TVexaXmlNode* servico : Filhos(servicos, "SERVICO")) {
       auto& it = *itens.New();
-      it.Descricao = RestaurarQuebras(LerStr(servico, "SERVDESCRICAO"));
+      it.Descricao = QuebrasCRLF(RestaurarQuebras(LerStr(servico, "SERVDESCRICAO")));
       it.ValorUnitario = LerDec(servico, "SERVVALORUNIT");
       it.Quantidade = LerDec(servico, "SERVQUANTIDADE");
       it.ValorTotal = it.Quantidade * it.ValorUnitario;

@@ -182,6 +182,11 @@ std::string TVexaNFSeProviderSmart4::IdentificacaoLote(const std::string& ALote)
   return Campo("INSCRICAO", ConfiguracoesNFSeObrigatoria().Geral().Emitente().InscMun) + Campo("LOTE", ALote);
 }
 
+std::string TVexaNFSeProviderSmart4::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
+  return TVexaNFSeProviderProprio::AplicarLineBreak(StringReplace(AXMLRps, "&#13;\n", "&#13;&#10;", rfReplaceAll),
+                                                    ABreak);
+}
+
 std::string TVexaNFSeProviderSmart4::PrepararRpsParaLote(const std::string& aXml) {
   return "<NOTA>" + SeparaDados(aXml, "NOTA", false, true, true) + "</NOTA>";
 }

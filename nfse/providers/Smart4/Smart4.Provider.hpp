@@ -82,6 +82,9 @@ public:
   // (ProNameSpace or HomNameSpace).
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
 
+  // The base's (line breaks between elements removed), but a CR LF inside a text, which
+  // the writer leaves as "&#13;" and a line feed, keeps its line feed as "&#10;".
+  std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
   // "<NOTA>" + the content of the RPS's first NOTA element + "</NOTA>".
   std::string PrepararRpsParaLote(const std::string& aXml) override;
   // NFSE / IDENTIFICACAO (MESCOMP and ANOCOMP of the lot's first DATAEMISSAO,

@@ -230,19 +230,30 @@ TEST(PriMaxSam, SoapActionBaseFromTheCatalogue) {
   }
 }
 
-// The catalogue's one PriMax municipality names the family and no address: the
-// emission stops with the missing-address error before anything is sent.
+// The catalogue's one PriMax municipality names the family and no address: in either
+// environment every operation stops with that environment's missing-address error
+// before a client exists.
 TEST(PriMaxSam, EmbeddedCatalogueEntry) {
-  TVexaNFSeX c;
-  c.Configuracoes().Geral().SetCodigoMunicipio(3518602);
-  EXPECT_EQ(c.Configuracoes().Geral().Provedor, proPriMax);
-  auto* p = dynamic_cast<TVexaNFSeProviderPriMax*>(c.Provider().get());
-  ASSERT_NE(p, nullptr);
-  try {
-    p->CriarServiceClient(tmGerar);
-    ADD_FAILURE() << "a client without address";
-  } catch (const EVexaDFeException& e) {
-    EXPECT_STREQ(e.what(), "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.");
+  const std::pair<TVexaTipoAmbiente, const char*> casos[] = {
+      {taProducao, "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor."},
+      {taHomologacao, "Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor."},
+  };
+  for (const auto& [ambiente, mensagem] : casos) {
+    SCOPED_TRACE(mensagem);
+    TVexaNFSeX c;
+    c.Configuracoes().WebServices().Ambiente = ambiente;
+    c.Configuracoes().Geral().SetCodigoMunicipio(3518602);
+    EXPECT_EQ(c.Configuracoes().Geral().Provedor, proPriMax);
+    auto* p = dynamic_cast<TVexaNFSeProviderPriMax*>(c.Provider().get());
+    ASSERT_NE(p, nullptr);
+    for (TMetodo metodo : {tmGerar, tmConsultarNFSePorRps, tmConsultarNFSe, tmCancelarNFSe}) {
+      try {
+        p->CriarServiceClient(metodo);
+        ADD_FAILURE() << "a client without address, operation " << static_cast<int>(metodo);
+      } catch (const EVexaDFeException& e) {
+        EXPECT_STREQ(e.what(), mensagem);
+      }
+    }
   }
 }
 

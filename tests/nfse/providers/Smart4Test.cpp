@@ -51,9 +51,12 @@ protected:
   }
   std::shared_ptr<TProvedorTeste> Provedor() { return Provedor(&dfe); }
 
-  std::string Gerar(TNFSe& n, std::vector<std::string>* Alertas = nullptr) {
+  // AQuebra: the component's line-break mark given to the writer (its own default when
+  // null).
+  std::string Gerar(TNFSe& n, std::vector<std::string>* Alertas = nullptr, const char* AQuebra = nullptr) {
     auto w = TNFSeWClass::Criar<TNFSeW_Smart4>(p);
     w->NFSe = &n;
+    if (AQuebra) w->Opcoes().QuebraLinha = AQuebra;
     EXPECT_TRUE(w->GerarXml());
     if (Alertas) *Alertas = w->ListaDeAlertas;
     return w->Document().GetXml();
@@ -219,6 +222,35 @@ TEST_F(XmlSmart4, OptionalElementsAndElevenItems) {
   EXPECT_EQ(alertas.size(), 1u);
 }
 
+// The observation's line breaks, and the component's line-break marks in it, are written
+// as the family's CR LF; the items' descriptions keep their breaks as CR LF too.
+TEST_F(XmlSmart4, LineBreaksAreTheFamilys) {
+  struct Caso {
+    const char* marca;
+    std::string texto;
+    std::string escrito;
+  };
+  const std::vector<Caso> casos = {
+      {"|", "Corte|Escova", "Corte\r\nEscova"},
+      {"|", "Corte\r\nEscova\nFim", "Corte\r\nEscova\r\nFim"},
+      {"|", "Corte;Escova", "Corte;Escova"},
+      {"", "Corte|Escova\rFim", "Corte|Escova\r\nFim"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.texto);
+    TNFSe n;
+    Preencher(n);
+    n.Servico.Discriminacao = k.texto;
+    n.Servico.ItemServico[0]->Descricao = k.texto;
+    const std::string xml = Gerar(n, nullptr, k.marca);
+    EXPECT_EQ(TextoEm(xml, {"OBSERVACAO"}), k.escrito);
+    // A bare CR would be lost to the parser: it travels as a character reference.
+    EXPECT_EQ(xml.find("&#13;") != std::string::npos, k.escrito.find('\r') != std::string::npos) << xml;
+    // The marks are the observation's only.
+    EXPECT_EQ(TextoEm(xml, {"SERVICOS", "SERVICO", "SERVDESCRICAO"}), ChangeLineBreak(k.texto, "\r\n"));
+  }
+}
+
 TEST_F(XmlSmart4, ReadsAnNfse) {
   struct Caso {
     const char* nome;
@@ -258,7 +290,7 @@ TEST_F(XmlSmart4, ReadsAnNfse) {
       {"RETIDO S", "<RETIDO>S</RETIDO>", nullptr,
        [](const TNFSe& n) { EXPECT_EQ(n.Servico.Valores.IssRetido, stRetencao); }},
       {"items",
-       "<SERVICOS><SERVICO><CODIGO>0601</CODIGO><DESCRICAO>Corte;Escova</DESCRICAO><QUANTIDADE>2</QUANTIDADE>"
+       "<SERVICOS><SERVICO><CODIGO>0601</CODIGO><DESCRICAO>Corte\r\nEscova</DESCRICAO><QUANTIDADE>2</QUANTIDADE>"
        "<VALOR>10.50</VALOR><DESCONTO>1.00</DESCONTO></SERVICO><SERVICO><QUANTIDADE>3</QUANTIDADE><VALOR>1.10"
        "</VALOR></SERVICO></SERVICOS>",
        [](TNFSe& n) { n.Servico.ItemServico.New()->Descricao = "antigo"; },
@@ -272,6 +304,9 @@ TEST_F(XmlSmart4, ReadsAnNfse) {
          EXPECT_EQ(a.Tributavel, snSim);
          EXPECT_NEAR(n.Servico.ItemServico[1]->ValorTotal, 3.3, 1e-9);
        }},
+      // The service breaks its lines with CR LF, sent as is or as character references.
+      {"line breaks of the observation", "<OBSSERVICO>Linha 1&#13;&#10;Linha 2\r\nLinha 3;4</OBSSERVICO>", nullptr,
+       [](const TNFSe& n) { EXPECT_EQ(n.OutrasInformacoes, "Linha 1\r\nLinha 2\r\nLinha 3;4"); }},
       {"other taxes summed once", "<ICMS>1.00</ICMS><IPI>2.50</IPI>",
        [](TNFSe& n) { n.Servico.Valores.OutrasRetencoes = 9; },
        [](const TNFSe& n) { EXPECT_DOUBLE_EQ(n.Servico.Valores.OutrasRetencoes, 3.5); }},
@@ -371,9 +406,21 @@ std::string Inconsistencias(const std::vector<std::string>& Erros) {
 std::string Webxml(const std::string& Envelope) { return TextoEm(Envelope, {"Body", "ExecuteRequest", "Webxml"}); }
 std::string Senha(const std::string& Envelope) { return TextoEm(Envelope, {"Body", "ExecuteRequest", "Senha"}); }
 
+// A lot of two RPS: the first rendered where the tax is due, with two lines of
+// observation and one item; the second elsewhere, of another month.
 void Emitir(Cenario& s) {
-  s.NovaNota("10").DataEmissao = EncodeDateTime(2024, 3, 5, 9, 0, 0);
-  s.NovaNota("11").DataEmissao = EncodeDateTime(2025, 12, 20, 9, 0, 0);
+  TNFSe& a = s.NovaNota("10");
+  a.DataEmissao = EncodeDateTime(2024, 3, 5, 9, 0, 0);
+  a.Servico.MunicipioIncidencia = StrToInt(a.Servico.CodigoMunicipio);
+  a.Servico.Discriminacao = "Corte de cabelo\r\nEscova";
+  auto& item = *a.Servico.ItemServico.New();
+  item.Descricao = "Corte";
+  item.Quantidade = 2;
+  item.ValorUnitario = 50;
+  TNFSe& b = s.NovaNota("11");
+  b.DataEmissao = EncodeDateTime(2025, 12, 20, 9, 0, 0);
+  b.Servico.MunicipioIncidencia = 3550308;
+  b.Servico.UFPrestacao = "SP";
   s.c.Emitir("77", meLoteSincrono, false);
 }
 void Cancelar(Cenario& s, int NumeroRps = 15, const std::string& Lote = "77") {
@@ -540,12 +587,14 @@ TEST(Smart4, EscapingOfTheRequestAndItsValues) {
   EXPECT_EQ(TextoEm(pedido, {"NOTAS", "NOTA", "LOTE"}), "7&<8>");
 }
 
-// The competence is the month of the first RPS, whatever the others' dates.
+// The competence is the month of the first RPS, whatever the others' dates; a line
+// break of the observation reaches the service whole.
 TEST(Smart4, CompetenceOfTheLot) {
   auto s = Novo();
   s->Responder(Resposta("2024000777"));
   Emitir(*s);
   const std::string pedido = Webxml(s->Ultima().Body);
+  EXPECT_EQ(TextoEm(pedido, {"NOTAS", "NOTA", "OBSERVACAO"}), "Corte de cabelo\r\nEscova");
   EXPECT_EQ(TextoEm(pedido, {"IDENTIFICACAO", "MESCOMP"}), "03");
   EXPECT_EQ(TextoEm(pedido, {"IDENTIFICACAO", "ANOCOMP"}), "2024");
   EXPECT_EQ(pedido.rfind("<NFSE><IDENTIFICACAO><MESCOMP>03</MESCOMP><ANOCOMP>2024</ANOCOMP><INSCRICAO>12345"
