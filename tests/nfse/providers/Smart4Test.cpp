@@ -572,6 +572,7 @@ TEST(Smart4, EscapingOfTheRequestAndItsValues) {
   OpcoesCenario o = Opcoes();
   o.WSUser = "joao&<maria>";
   auto s = Novo(o);
+  s->c.Configuracoes().Geral().Emitente().InscMun = "12&<34>";
   s->Responder(Resposta("2024000777"));
   s->NovaNota("10").Tomador.RazaoSocial = "Maria & <Filhos>";
   s->c.Emitir("7&<8>", meLoteSincrono, false);
@@ -585,6 +586,20 @@ TEST(Smart4, EscapingOfTheRequestAndItsValues) {
   EXPECT_NE(CorpoSoap(envelope).find("Maria &amp;amp; &amp;lt;Filhos&amp;gt;"), std::string::npos);
   EXPECT_EQ(TextoEm(pedido, {"NOTAS", "NOTA", "TOMADOR", "NOMERAZAO"}), "Maria & <Filhos>");
   EXPECT_EQ(TextoEm(pedido, {"NOTAS", "NOTA", "LOTE"}), "7&<8>");
+  EXPECT_EQ(TextoEm(pedido, {"IDENTIFICACAO", "INSCRICAO"}), "12&<34>");
+  // The queries and the cancellation as well.
+  for (const std::function<void(Cenario&)>& executar :
+       {std::function<void(Cenario&)>([](Cenario& c) { c.c.ConsultarLoteRps("PROT", "7&<8>"); }),
+        std::function<void(Cenario&)>([](Cenario& c) { ConsultarRps(c, "1&<5>", "7&<8>"); }),
+        std::function<void(Cenario&)>([](Cenario& c) { Cancelar(c, 15, "7&<8>"); })}) {
+    s->Responder(Resposta("ok"));
+    executar(*s);
+    const std::string consulta = Webxml(s->Ultima().Body);
+    EXPECT_EQ(TextoEm(consulta, {"IDENTIFICACAO", "INSCRICAO"}), "12&<34>") << consulta;
+    EXPECT_EQ(TextoEm(consulta, {"IDENTIFICACAO", "LOTE"}), "7&<8>") << consulta;
+    EXPECT_EQ(TextoEm(s->Ultima().Body, {"Body", "ExecuteRequest", "Usuario"}), "joao&<maria>");
+  }
+  EXPECT_EQ(TextoEm(Webxml(s->http->Requisicoes()[2].Body), {"IDENTIFICACAO", "RPS"}), "1&<5>");
 }
 
 // The competence is the month of the first RPS, whatever the others' dates; a line
@@ -659,7 +674,9 @@ TEST(Smart4, CompetenceThatDoesNotReadStopsTheSend) {
     Provedor(*s).GerarMsgDadosEmitir(r, params);
     EXPECT_EQ(Itens(r.Erros()), erros);
     EXPECT_EQ(r.ArquivoEnvio.empty(), !erros.empty());
-    if (erros.empty()) EXPECT_EQ(TextoEm(r.ArquivoEnvio, {"IDENTIFICACAO", "MESCOMP"}), "03");
+    if (erros.empty()) {
+      EXPECT_EQ(TextoEm(r.ArquivoEnvio, {"IDENTIFICACAO", "MESCOMP"}), "03");
+    }
   }
 }
 
@@ -736,7 +753,9 @@ TEST(Smart4, AnswersOfTheQueries) {
       EXPECT_EQ(Itens(r.Erros()), k.erros);
       EXPECT_EQ(r.Sucesso, k.erros.empty());
       ASSERT_EQ(s->c.NotasFiscais().Count(), k.notas);
-      if (k.notas) EXPECT_EQ(s->c.NotasFiscais().Items(1)->NFSe().Numero, "2024000124");
+      if (k.notas) {
+        EXPECT_EQ(s->c.NotasFiscais().Items(1)->NFSe().Numero, "2024000124");
+      }
     }
   }
   // A returned NOTA goes into the invoice with its number.
