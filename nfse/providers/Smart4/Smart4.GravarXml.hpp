@@ -8,7 +8,9 @@
 // left out when empty. A service whose municipality code differs from the municipality
 // of incidence is LOCAL "F" with UFFORA and MUNICIPIOFORA (their one-character limits
 // make them length alerts), else LOCAL "D". The taker is NATUREZA "F" for an 11-digit
-// document, else "J". Nothing is refused: problems become alerts (more than 10 items
+// document, else "J". Line breaks are the family's CR LF: those of the texts stay CR LF
+// (the CR written as "&#13;"), and the component's line-break marks in the observation
+// become CR LF. Nothing is refused: problems become alerts (more than 10 items
 // are all written, with one alert), values longer than their maximum are written whole.
 #pragma once
 

@@ -18,6 +18,9 @@
 //
 // From an RPS: everything its writer wrote, so that written, read and written again the
 // document is the same.
+//
+// The texts that may hold lines (observations, descriptions) come back with CR LF breaks,
+// the family's, also where the parser left a bare LF of a CR LF the service sent.
 #pragma once
 
 #include <string>

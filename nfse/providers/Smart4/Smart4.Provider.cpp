@@ -265,7 +265,11 @@ void TVexaNFSeProviderSmart4::LerRetorno(
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     TVexaXmlNode* mensagem = Filho(Raiz, "Mensagem");
     if (!mensagem) {
-      Ler(nullptr, "", TemInconsistencia(Raiz));
+      // Inconsistencies outside a Mensagem are still the service's refusal.
+      if (TemInconsistencia(Raiz))
+        Ler(Raiz, "", true);
+      else
+        Ler(nullptr, "", false);
       return;
     }
     // The service carries its document as escaped text: decoded once, by the parser.

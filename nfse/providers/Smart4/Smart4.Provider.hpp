@@ -124,8 +124,9 @@ private:
   std::string IdentificacaoLote(const std::string& ALote) const;
   // One answer step: the answer parsed (X201, X999), then Ler with the element that
   // holds the answer's content (the root of the document "Mensagem" carries as text, else
-  // "Mensagem" itself; nullptr without Mensagem), the text of a Mensagem that holds no
-  // document ("" otherwise) and whether the content holds an INCONSISTENCIA.
+  // "Mensagem" itself; without Mensagem the answer's root when it holds an
+  // INCONSISTENCIA, else nullptr), the text of a Mensagem that holds no document (""
+  // otherwise) and whether the content holds an INCONSISTENCIA.
   void LerRetorno(TNFSeWebserviceResponse& Response,
                   const std::function<void(TVexaXmlNode* Conteudo, const std::string& Texto, bool Inconsistente)>& Ler);
   // The query answers: inconsistencies, then each NOTA loaded and saved.

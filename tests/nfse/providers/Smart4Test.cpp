@@ -706,6 +706,8 @@ TEST(Smart4, AnswersOfTheSend) {
        {{"", "Primeiro"}, {"", "Segundo"}}},
       {"no Mensagem text", Resposta(""), "", {{"X201", "WebService retornou um XML vazio."}}},
       {"no Mensagem at all", "<ExecuteResponse xmlns=\"urn:x\"/>", "", {{"X201", "WebService retornou um XML vazio."}}},
+      {"inconsistencies without Mensagem", "<ExecuteResponse>" + Inconsistencias({"Sem mensagem"}) + "</ExecuteResponse>",
+       "", {{"", "Sem mensagem"}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -737,6 +739,8 @@ TEST(Smart4, AnswersOfTheQueries) {
        {{"", "Lote nao encontrado"}, {"X203", "Não foi retornado nenhuma NFSe."}}, 0},
       {"no Mensagem", "<ExecuteResponse xmlns=\"urn:x\"/>",
        {{"X999", "Erro de Conexão: Resposta sem o elemento \"Mensagem\"."}}, 0},
+      {"inconsistency without Mensagem", "<ExecuteResponse>" + Inconsistencias({"Lote inexistente"}) + "</ExecuteResponse>",
+       {{"", "Lote inexistente"}, {"X203", "Não foi retornado nenhuma NFSe."}}, 0},
   };
   for (const bool porRps : {false, true}) {
     for (const Caso& k : casos) {
@@ -777,6 +781,8 @@ TEST(Smart4, AnswersOfTheCancellation) {
       {"confirmed", Resposta("Nota cancelada"), {}},
       {"inconsistency", Resposta(EscaparTextoXml(Inconsistencias({"Nota ja cancelada"}))), {{"", "Nota ja cancelada"}}},
       {"no Mensagem", "<ExecuteResponse xmlns=\"urn:x\"/>", {{"X209", "Retorno do Cancelamento não encontrado."}}},
+      {"inconsistency without Mensagem", "<ExecuteResponse>" + Inconsistencias({"Nota inexistente"}) + "</ExecuteResponse>",
+       {{"", "Nota inexistente"}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
