@@ -37,6 +37,15 @@ TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz) {
   return ARaiz;
 }
 
+// The text of the child ANome of ANode, else of its child AOutro (the service's own RPS
+// names some elements otherwise than the writer).
+std::string LerStrOu(const TVexaXmlNode* ANode, const char* ANome, const char* AOutro) {
+  return LerStr(ANode, Filho(ANode, ANome) ? ANome : AOutro);
+}
+double LerDecOu(const TVexaXmlNode* ANode, const char* ANome, const char* AOutro, TVexaTipoCampo ATipo = tcDe2) {
+  return LerDec(ANode, Filho(ANode, ANome) ? ANome : AOutro, ATipo);
+}
+
 // The group ATag of ANota, or ANota itself without one.
 TVexaXmlNode* Grupo(TVexaXmlNode* ANota, const char* ATag) {
   TVexaXmlNode* g = Filho(ANota, ATag);
@@ -179,7 +188,7 @@ void TNFSeR_Smart4::LerXmlNfse(TVexaXmlNode* ANota) {
 
 void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
   TNFSe& f = *NFSe;
-  f.IdentificacaoRps.Numero = LerStr(ANota, "RPS");
+  f.IdentificacaoRps.Numero = LerStrOu(ANota, "RPS", "SEQUENCIA");
   f.NumeroLote = LerStr(ANota, "LOTE");
   f.DataEmissao =
       StringToDateTimeDef(Trim(LerStr(ANota, "DATAEMISSAO") + " " + LerStr(ANota, "HORAEMISSAO")), 0, kFormatoDataHora);
@@ -215,6 +224,11 @@ void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
   t.Endereco.Endereco = LerStr(tomador, "LOGRADOURO");
   t.Endereco.Complemento = LerStr(tomador, "COMPLEMENTO");
   t.Endereco.Numero = LerStr(tomador, "NUMERO");
+  // Only in the service's own RPS.
+  if (Filho(tomador, "RGIE")) t.IdentificacaoTomador.InscricaoEstadual = LerStr(tomador, "RGIE");
+  if (Filho(tomador, "EMAIL")) t.Contato.Email = LerStr(tomador, "EMAIL");
+  if (Filho(ANota, "DATAVENCIMENTO"))
+    f.Vencimento = StringToDateTimeDef(LerStr(ANota, "DATAVENCIMENTO"), 0, "DD/MM/YYYY");
 
   TVexaXmlNode* impostos = Grupo(ANota, "IMPOSTOS");
   v.ValorPis = LerDec(impostos, "PIS");
@@ -228,10 +242,11 @@ void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
     itens.Clear();
     for (TVexaXmlNode* servico : Filhos(servicos, "SERVICO")) {
       auto& it = *itens.New();
-      it.Descricao = QuebrasCRLF(RestaurarQuebras(LerStr(servico, "SERVDESCRICAO")));
-      it.ValorUnitario = LerDec(servico, "SERVVALORUNIT");
-      it.Quantidade = LerDec(servico, "SERVQUANTIDADE");
+      it.Descricao = QuebrasCRLF(RestaurarQuebras(LerStrOu(servico, "SERVDESCRICAO", "DESCRICAO")));
+      it.ValorUnitario = LerDecOu(servico, "SERVVALORUNIT", "VALORUNIT");
+      it.Quantidade = LerDecOu(servico, "SERVQUANTIDADE", "QUANTIDADE", tcDe4);
       it.ValorTotal = it.Quantidade * it.ValorUnitario;
+      it.DescontoIncondicionado = LerDec(servico, "DESCONTO");
     }
   }
 }

@@ -17,7 +17,9 @@
 // OUTROSTRIBUTOS, OUTRASRETENCOES, IPI) are summed into OutrasRetencoes.
 //
 // From an RPS: everything its writer wrote, so that written, read and written again the
-// document is the same.
+// document is the same; also the service's own RPS, flat (the taker's elements under the
+// root) with some other names: SEQUENCIA for the number, RGIE, EMAIL, DATAVENCIMENTO, and
+// items of DESCRICAO, VALORUNIT, QUANTIDADE and DESCONTO.
 //
 // The texts that may hold lines (observations, descriptions) come back with CR LF breaks,
 // the family's, also where the parser left a bare LF of a CR LF the service sent.

@@ -355,6 +355,33 @@ TEST_F(XmlSmart4, WriterAndReaderAreInverses) {
   }
 }
 
+// The service's own RPS: flat, with its other names.
+TEST_F(XmlSmart4, ReadsTheServicesOwnRps) {
+  TNFSe n;
+  EXPECT_EQ(Ler(n, "<RPSS><SEQUENCIA>42</SEQUENCIA><LOTE>9</LOTE><DATAEMISSAO>05/03/2024</DATAEMISSAO>"
+                   "<HORAEMISSAO>08:15:00</HORAEMISSAO><CPFCNPJ>52998224725</CPFCNPJ><RGIE>1234</RGIE>"
+                   "<NOMERAZAO>Maria</NOMERAZAO><EMAIL>m@exemplo.com</EMAIL><DATAVENCIMENTO>10/04/2024"
+                   "</DATAVENCIMENTO><OBSERVACAO>a\r\nb</OBSERVACAO><SERVICOS><SERVICO><DESCRICAO>Corte</DESCRICAO>"
+                   "<VALORUNIT>10.50</VALORUNIT><QUANTIDADE>1.5000</QUANTIDADE><DESCONTO>0.75</DESCONTO></SERVICO>"
+                   "</SERVICOS></RPSS>"),
+            txmlRPS);
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "42");
+  EXPECT_EQ(n.NumeroLote, "9");
+  EXPECT_EQ(n.DataEmissao, EncodeDateTime(2024, 3, 5, 8, 15, 0));
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "52998224725");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.InscricaoEstadual, "1234");
+  EXPECT_EQ(n.Tomador.RazaoSocial, "Maria");
+  EXPECT_EQ(n.Tomador.Contato.Email, "m@exemplo.com");
+  EXPECT_EQ(n.Vencimento, EncodeDate(2024, 4, 10));
+  EXPECT_EQ(n.Servico.Discriminacao, "a\r\nb");
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+  const auto& it = *n.Servico.ItemServico[0];
+  EXPECT_EQ(it.Descricao, "Corte");
+  EXPECT_DOUBLE_EQ(it.Quantidade, 1.5);
+  EXPECT_DOUBLE_EQ(it.ValorTotal, 15.75);
+  EXPECT_DOUBLE_EQ(it.DescontoIncondicionado, 0.75);
+}
+
 TEST_F(XmlSmart4, ReadingErrors) {
   for (const auto& [xml, mensagem] : {std::pair{std::string(), "Arquivo xml não carregado."}}) {
     TNFSe n;
