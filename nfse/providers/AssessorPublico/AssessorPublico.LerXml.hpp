@@ -8,12 +8,13 @@
 // value of its kind and elements the layout does not list are ignored. The invoice is
 // not cleared first; its service items are replaced when the document has "SERVICOS".
 //
-// From an NFS-e: number, verification code ("RPS"), RPS sequence, lot, situation,
-// competence (MESCOMP/ANOCOMP, the first day of that month), issue date and time, link,
-// provider and taker, taxes and services, the cancellation (a date and time, a reason
-// or a justification mark it cancelled) and the derived totals. The other taxes
-// (ICMS, IOF, CIDE, OUTROSTRIBUTOS, OUTRASRETENCOES, IPI) are summed into
-// OutrasRetencoes, so reading the same NOTA twice gives the same invoice.
+// From an NFS-e (read as VexaNFSeXLerNota.hpp says, shared with Smart4): number,
+// verification code ("RPS"), RPS sequence, lot, situation, competence (MESCOMP/ANOCOMP,
+// the first day of that month), issue date and time, link, provider and taker, taxes
+// and services, the cancellation (a date and time, a reason or a justification mark it
+// cancelled) and the derived totals. The other taxes (ICMS, IOF, CIDE, OUTROSTRIBUTOS,
+// OUTRASRETENCOES, IPI) are summed into OutrasRetencoes, so reading the same NOTA twice
+// gives the same invoice.
 //
 // LerIni reads the INI form of TNFSeW_AssessorPublico::GerarIni back.
 #pragma once
@@ -23,8 +24,6 @@
 #include "VexaNFSeXLerXml.hpp"
 
 namespace vexa {
-
-struct TEndereco;
 
 class TNFSeR_AssessorPublico : public TNFSeRClass {
 public:
@@ -36,10 +35,6 @@ public:
   // DATACANCEL) with digits that do not read as "DD/MM/YYYY hh:nn:ss" raises
   // EConvertError. An RPS issue date that does not read is 0.
   bool LerXml() override;
-
-  // The NOTA element of a document: the root's NOTA child, else the NOTA of its NOTAS
-  // child, else the root itself.
-  static TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz);
 
   // Reads Arquivo as INI text (or the file ArquivoIni) into NFSe: the NFS-e form when
   // "TipoXML" of IdentificacaoNFSe is "NFSE" (exactly), else the RPS form; sets tpXML of
@@ -70,13 +65,8 @@ protected:
 private:
   void LerXmlNfse(TVexaXmlNode* ANota);
   void LerXmlRps(TVexaXmlNode* ANota);
-  void LerInformacoesCancelamento(TVexaXmlNode* ANota);
-  // The address of the provider ("PREST") or of the taker ("TOM"): street (kind and
-  // name), number, district, municipality's name, state and CEP.
-  void LerEndereco(TVexaXmlNode* ANota, const std::string& AParte, TEndereco& AEndereco);
-  // The items of SERVICOS (nothing changes without it): the NFS-e's (CODIGO, VALOR) or
-  // the RPS's (VALORUNIT) shape.
-  void LerServicos(TVexaXmlNode* ANota, bool ANfse);
+  // The RPS's items of SERVICOS (nothing changes without it).
+  void LerServicos(TVexaXmlNode* ANota);
 };
 
 }  // namespace vexa

@@ -44,7 +44,6 @@ public:
 private:
   void LerXmlNfse(TVexaXmlNode* ANota);
   void LerXmlRps(TVexaXmlNode* ANota);
-  void LerInformacoesCancelamento(TVexaXmlNode* ANota);
 };
 
 }  // namespace vexa

@@ -1,0 +1,42 @@
+// The NFS-e "NOTA" that the municipal services of the AssessorPublico and Smart4 families
+// return: flat, upper-case elements - number (COD), situation (SITCOD), RPS sequence,
+// verification code ("RPS"), lot, competence (MESCOMP/ANOCOMP), issue date and time,
+// link, the provider's (PREST...) and the taker's (TOM...) data, the taxes, the
+// cancellation (DATACANCEL/HORACANCEL, MOTIVOCANCEL, JUSTCANCEL) and SERVICOS/SERVICO -
+// read by both families' readers. Their RPS documents differ and are their own.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vexa {
+
+class TVexaXmlNode;
+class TNFSe;
+
+// What differs between the families that read this NFS-e.
+struct TLeituraNotaNfse {
+  // The element of the provider's municipal registration.
+  std::string InscricaoPrestador;
+  // A text that may hold lines (observation, item descriptions) as the invoice keeps it.
+  std::function<std::string(const std::string&)> Texto;
+};
+
+// The NOTA of a document: the root's NOTA child, else the NOTA of its NOTAS or NFSE
+// child, else the root itself.
+TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz);
+
+// Whether ANota is an NFS-e rather than an RPS (both are "NOTA"): it has a COD (the
+// NFS-e number) or a PRESTCPFCNPJ child.
+bool NotaEhNfse(const TVexaXmlNode* ANota);
+
+// Reads the NFS-e ANota into ANFSe, not cleared first: an absent element reads as the
+// empty value of its kind; RETIDO changes the withholding only for exactly "S" or "N";
+// the other taxes (ICMS, IOF, CIDE, OUTROSTRIBUTOS, OUTRASRETENCOES, IPI) are summed
+// afresh into OutrasRetencoes; the items are replaced when ANota has SERVICOS; a date and
+// time, a reason or a justification of cancellation mark it cancelled; the net and total
+// amounts are derived. A date (DATA, DATACANCEL) with digits that do not read as
+// "DD/MM/YYYY hh:nn:ss" raises EConvertError.
+void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& ANFSe, const TLeituraNotaNfse& AOpcoes);
+
+}  // namespace vexa
