@@ -1,13 +1,10 @@
 #include "AssessorPublico.Provider.hpp"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <unordered_map>
 
 #include "AssessorPublico.GravarXml.hpp"
 #include "AssessorPublico.LerXml.hpp"
-#include "VexaCertStore.hpp"
 #include "VexaDFe.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXABRASFComum.hpp"
@@ -96,36 +93,7 @@ private:
 TVexaNFSeXWebserviceAssessorPublico::TVexaNFSeXWebserviceAssessorPublico(TVexaDFe* AOwner, TMetodo AMetodo,
                                                                          const std::string& AURL,
                                                                          const std::string& ANameSpace)
-    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FNameSpace(ANameSpace) {}
-
-std::string TVexaNFSeXWebserviceAssessorPublico::HashSenha(const std::string& ASenha) {
-  const std::string dados = NativeStringToAnsi(ASenha);
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int tamanho = 0;
-  if (EVP_Digest(dados.data(), dados.size(), md, &tamanho, EVP_md5(), nullptr) != 1)
-    throw EVexaDFeException("Erro ao calcular o MD5 da senha: " + platform::UltimoErroOpenSSL());
-  return LowerCase(AsciiToHex(std::string_view(reinterpret_cast<const char*>(md), tamanho)));
-}
-
-std::string TVexaNFSeXWebserviceAssessorPublico::GetDadosUsuario() {
-  const TVexaNFSeXWebserviceDados d = Dados();
-  return "<nfse:Usuario>" + EscaparTextoXml(d.WSUser) + "</nfse:Usuario><nfse:Senha>" + HashSenha(d.WSSenha) +
-         "</nfse:Senha>";
-}
-
-std::string TVexaNFSeXWebserviceAssessorPublico::MascararCredenciais(const std::string& ATexto) {
-  // The digest first: masking the password first could cut into it.
-  const std::string r = StringReplace(ATexto, HashSenha(Dados().WSSenha), "********", rfReplaceAll);
-  return TVexaNFSeXWebserviceSoap11::MascararCredenciais(r);
-}
-
-std::string TVexaNFSeXWebserviceAssessorPublico::Chamar(const char* AOperacao, const std::string& AMSG) {
-  FPMsgOrig = AMSG;
-  const std::string corpo = std::string("<nfse:Nfse.Execute><nfse:Operacao>") + AOperacao + "</nfse:Operacao>" +
-                            GetDadosUsuario() + "<nfse:Webxml>" + EscaparTextoXml(AMSG) +
-                            "</nfse:Webxml></nfse:Nfse.Execute>";
-  return Executar(kSoapAction, corpo, {}, {"xmlns:nfse=\"" + abrasf::Valor(FNameSpace) + "\""});
-}
+    : TVexaNFSeXWebserviceUsuarioMd5(AOwner, AMetodo, AURL, ANameSpace, "nfse:Nfse.Execute", kSoapAction) {}
 
 std::string TVexaNFSeXWebserviceAssessorPublico::Recepcionar(const std::string&, const std::string& AMSG) {
   return Chamar(kOpEnviarLote, AMSG);

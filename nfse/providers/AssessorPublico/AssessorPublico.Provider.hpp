@@ -30,13 +30,15 @@
 #include <string>
 
 #include "VexaNFSeXProviderProprio.hpp"
-#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaNFSeXWebserviceUsuarioMd5.hpp"
 
 namespace vexa {
 
 class TVexaXmlNode;
 
-class TVexaNFSeXWebserviceAssessorPublico : public TVexaNFSeXWebserviceSoap11 {
+// "nfse:Nfse.Execute" with the SOAP action "nfseaction/ANFSE.Execute"
+// (VexaNFSeXWebserviceUsuarioMd5.hpp: user block, password digest, masking).
+class TVexaNFSeXWebserviceAssessorPublico : public TVexaNFSeXWebserviceUsuarioMd5 {
 public:
   // ANameSpace: the namespace declared for the prefix "nfse" on the envelope.
   TVexaNFSeXWebserviceAssessorPublico(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
@@ -54,22 +56,6 @@ public:
   // service's answers need: references mended or an escaped document decoded once
   // (TextoParaLeitura), line breaks and tabs removed, "<br>" turned into ";".
   std::string TratarXmlRetornado(const std::string& aXML) override;
-  // The base masking, and the password digest as well.
-  std::string MascararCredenciais(const std::string& ATexto) override;
-
-  // "<nfse:Usuario>" + the user (escaped) + "</nfse:Usuario><nfse:Senha>" + the
-  // password digest + "</nfse:Senha>".
-  std::string DadosUsuario() { return GetDadosUsuario(); }
-  // The MD5 digest (RFC 1321) of the password's Windows-1252 bytes as 32 lower-case
-  // hexadecimal digits; an empty password gives the digest of no bytes.
-  static std::string HashSenha(const std::string& ASenha);
-
-private:
-  std::string GetDadosUsuario();
-  // The Nfse.Execute call of operation AOperacao carrying AMSG.
-  std::string Chamar(const char* AOperacao, const std::string& AMSG);
-
-  std::string FNameSpace;
 };
 
 class TVexaNFSeProviderAssessorPublico : public TVexaNFSeProviderProprio {

@@ -1,12 +1,9 @@
 #include "Smart4.Provider.hpp"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 
 #include "Smart4.GravarXml.hpp"
 #include "Smart4.LerXml.hpp"
-#include "VexaCertStore.hpp"
 #include "VexaDFe.hpp"
 #include "VexaDFeSSL.hpp"
 #include "VexaNFSeX.hpp"
@@ -71,37 +68,7 @@ TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo) {
 
 TVexaNFSeXWebserviceSmart4::TVexaNFSeXWebserviceSmart4(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
                                                        const std::string& ANameSpace)
-    : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FNameSpace(ANameSpace) {}
-
-std::string TVexaNFSeXWebserviceSmart4::HashSenha(const std::string& ASenha) const {
-  // OpenSSL directly: the component's crypt library may be one without digests.
-  const std::string dados = NativeStringToAnsi(ASenha);
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int tamanho = 0;
-  if (EVP_Digest(dados.data(), dados.size(), md, &tamanho, EVP_md5(), nullptr) != 1)
-    throw EVexaDFeException("Erro ao calcular o MD5 da senha: " + platform::UltimoErroOpenSSL());
-  return LowerCase(AsciiToHex(std::string_view(reinterpret_cast<const char*>(md), tamanho)));
-}
-
-std::string TVexaNFSeXWebserviceSmart4::GetDadosUsuario() const {
-  const TVexaNFSeXWebserviceDados d = Dados();
-  return "<nfse:Usuario>" + EscaparTextoXml(d.WSUser) + "</nfse:Usuario><nfse:Senha>" + HashSenha(d.WSSenha) +
-         "</nfse:Senha>";
-}
-
-std::string TVexaNFSeXWebserviceSmart4::MascararCredenciais(const std::string& ATexto) {
-  // The digest first: masking the password first could cut into it.
-  const std::string r = StringReplace(ATexto, HashSenha(Dados().WSSenha), "********", rfReplaceAll);
-  return TVexaNFSeXWebserviceSoap11::MascararCredenciais(r);
-}
-
-std::string TVexaNFSeXWebserviceSmart4::Chamar(const char* AOperacao, const std::string& AMSG) {
-  FPMsgOrig = AMSG;
-  const std::string corpo = std::string("<nfse:ExecuteRequest><nfse:Operacao>") + AOperacao + "</nfse:Operacao>" +
-                            GetDadosUsuario() + "<nfse:Webxml>" + EscaparTextoXml(AMSG) +
-                            "</nfse:Webxml></nfse:ExecuteRequest>";
-  return Executar("", corpo, {}, {"xmlns:nfse=\"" + abrasf::Valor(FNameSpace) + "\""});
-}
+    : TVexaNFSeXWebserviceUsuarioMd5(AOwner, AMetodo, AURL, ANameSpace, "nfse:ExecuteRequest", "") {}
 
 std::string TVexaNFSeXWebserviceSmart4::RecepcionarSincrono(const std::string&, const std::string& AMSG) {
   return Chamar(kOpEnviarLote, AMSG);

@@ -30,20 +30,21 @@
 #include <string>
 
 #include "VexaNFSeXProviderProprio.hpp"
-#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaNFSeXWebserviceUsuarioMd5.hpp"
 
 namespace vexa {
 
 class TVexaXmlNode;
 
-class TVexaNFSeXWebserviceSmart4 : public TVexaNFSeXWebserviceSoap11 {
+// "nfse:ExecuteRequest" with an empty SOAP action (VexaNFSeXWebserviceUsuarioMd5.hpp).
+class TVexaNFSeXWebserviceSmart4 : public TVexaNFSeXWebserviceUsuarioMd5 {
 public:
   // ANameSpace: the namespace declared for the prefix "nfse" on the envelope.
   TVexaNFSeXWebserviceSmart4(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
                              const std::string& ANameSpace);
 
-  // Operations 1, 3, 3 and 2 of "nfse:ExecuteRequest"; the header (ACabecalho) is not
-  // sent. Each returns the treated answer.
+  // Operations 1, 3, 3 and 2; the header (ACabecalho) is not sent. Each returns the
+  // treated answer.
   std::string RecepcionarSincrono(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ConsultarLote(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
@@ -52,22 +53,6 @@ public:
   // The element of the SOAP body as received, without an XML declaration; a fault
   // raises. An escaped document inside is left for the parser to decode.
   std::string TratarXmlRetornado(const std::string& aXML) override;
-  // The base masking, and the password digest as well.
-  std::string MascararCredenciais(const std::string& ATexto) override;
-
-  // The MD5 digest (RFC 1321) of the password's Windows-1252 bytes as 32 lower-case
-  // hexadecimal digits, through the component's digest layer; an empty password gives
-  // the digest of no bytes.
-  std::string HashSenha(const std::string& ASenha) const;
-
-private:
-  // "<nfse:Usuario>" + the user (escaped) + "</nfse:Usuario><nfse:Senha>" + the
-  // password digest + "</nfse:Senha>".
-  std::string GetDadosUsuario() const;
-  // The ExecuteRequest call of operation AOperacao carrying AMSG.
-  std::string Chamar(const char* AOperacao, const std::string& AMSG);
-
-  std::string FNameSpace;
 };
 
 class TVexaNFSeProviderSmart4 : public TVexaNFSeProviderProprio {
