@@ -578,6 +578,8 @@ TEST(Smart4, SavedFilesAndLogsShowNeitherPasswordNorDigest) {
   const std::string digest = Md5sum("Segredo#1", dir);
   s->c.Configuracoes().Geral().Salvar = true;
   s->c.Configuracoes().WebServices().Salvar = true;
+  std::vector<std::string> log;
+  s->c.OnGerarLog = [&](const std::string& l, bool&) { log.push_back(l); };
   s->Responder(Resposta("2024000777"));
   Emitir(*s);
   s->Responder(Operacoes()[1].Resposta200);
@@ -591,6 +593,14 @@ TEST(Smart4, SavedFilesAndLogsShowNeitherPasswordNorDigest) {
   auto cliente = Provedor(*s).CriarServiceClient(tmRecepcionar);
   EXPECT_EQ(cliente->MascararCredenciais("<nfse:Senha>" + digest + "</nfse:Senha> Segredo#1"),
             "<nfse:Senha>********</nfse:Senha> ********");
+  // A log line of the client (a failed call shows its request) has both masked.
+  cliente->FazerLog("<nfse:Senha>" + digest + "</nfse:Senha> Segredo#1");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "<nfse:Senha>********</nfse:Senha> ********");
+  for (const std::string& l : log) {
+    EXPECT_EQ(l.find(digest), std::string::npos) << l;
+    EXPECT_EQ(l.find("Segredo#1"), std::string::npos) << l;
+  }
 }
 
 // The whole request is escaped ('&' first): an "&amp;" of the writer reaches the service
