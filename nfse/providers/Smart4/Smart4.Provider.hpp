@@ -17,7 +17,8 @@
 // elements. A document carried in "Mensagem" as escaped text is decoded once, by the XML
 // parser, and each NOTA is kept as received. A lot is never reported sent without a
 // protocol (X201), a cancellation never confirmed without "Mensagem" (X209), and a query
-// answer without "Mensagem" is an unreadable answer (X999).
+// answer without "Mensagem" is an unreadable answer (X999); INCONSISTENCIA elements
+// outside a "Mensagem" are errors all the same.
 //
 // The namespace bound to the prefix "nfse" is the catalogue's NameSpace of the
 // environment in use; without it nothing is sent and the error names the missing key.
