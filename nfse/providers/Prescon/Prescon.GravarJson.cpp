@@ -59,9 +59,10 @@ std::unique_ptr<TVexaJSONObject> TNFSeW_Prescon::GerarDadosNota() {
   const TEndereco& obra = n.ConstrucaoCivil.Endereco;
   const TValores& v = n.Servico.Valores;
   const bool retido = v.IssRetido != stNormal;
-  // Retained by the taker in another municipality: the tax is not due where the issuer is.
-  const bool devidoNoLocal = !retido || n.Servico.ResponsavelRetencao != rtTomador ||
-                             t.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio;
+  // Only a retained tax is flagged as due where the issuer is: unless the taker retains
+  // it in another municipality.
+  const bool devidoNoLocal = retido && (n.Servico.ResponsavelRetencao != rtTomador ||
+                                        t.Endereco.CodigoMunicipio == n.Prestador.Endereco.CodigoMunicipio);
 
   auto o = std::make_unique<TVexaJSONObject>();
   o->AddPair("im", n.Prestador.IdentificacaoPrestador.InscricaoMunicipal);
