@@ -192,8 +192,10 @@ void TVexaNFSeProviderPrescon::Configuracao() {
   TConfigGeral& g = GetConfigGeral();
   g.ModoEnvio = meLoteSincrono;
   g.CancPreencherMotivo = true;
+  // The RPS are JSON; the NFS-e comes back as XML and is saved as such (as UTF-8 XML,
+  // so that it reads back whatever characters it holds).
   g.FormatoArqRecibo = tfaJson;
-  g.FormatoArqNota = tfaJson;
+  g.FormatoArqNota = tfaXml;
   g.Autenticacao().RequerLogin = true;
   g.Autenticacao().RequerChaveAutorizacao = true;
   TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();

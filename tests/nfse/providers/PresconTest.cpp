@@ -385,7 +385,7 @@ TEST(Prescon, Configuration) {
   EXPECT_EQ(g.ModoEnvio, meLoteSincrono);
   EXPECT_TRUE(g.CancPreencherMotivo);
   EXPECT_EQ(g.FormatoArqRecibo, tfaJson);
-  EXPECT_EQ(g.FormatoArqNota, tfaJson);
+  EXPECT_EQ(g.FormatoArqNota, tfaXml);
   EXPECT_TRUE(g.Autenticacao().RequerLogin);
   EXPECT_TRUE(g.Autenticacao().RequerChaveAutorizacao);
   EXPECT_TRUE(g.UseCertificateHTTP);
@@ -755,7 +755,7 @@ TEST(Prescon, NFSeByVerificationCode) {
     Cenario s(Prescon());
     s.c.Configuracoes().Arquivos().Salvar = true;
     Nota(s, "1234");
-    s.ResponderTexto(NFSeXml("NfeCabecalho", "1234"));
+    s.ResponderTexto(FastStringReplace(NFSeXml("NfeCabecalho", "1234"), "SALAO", "SALÃO", rfReplaceAll));
     s.c.ConsultarNFSePorRps("10", "A", "1", "A B&C=1");
     EXPECT_EQ(s.Ultima().URL, std::string(kConsultaPro) + "?codigo=A%20B%26C%3D1&nome=xml");
     const TNFSeConsultaNFSeporRpsResponse& r = s.c.WebService().ConsultaNFSeporRps();
@@ -764,10 +764,16 @@ TEST(Prescon, NFSeByVerificationCode) {
     ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
     const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
     EXPECT_EQ(nota.NFSe().CodigoVerificacao, "ABC9");
-    EXPECT_EQ(nota.NFSe().Prestador.RazaoSocial, "SALAO & CIA");
+    EXPECT_EQ(nota.NFSe().Prestador.RazaoSocial, "SALÃO & CIA");
+    // The NFS-e is saved as the XML document it is, and reads back whole.
+    ASSERT_TRUE(EndsStr("-nfse.xml", nota.NomeArq)) << nota.NomeArq;
     ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
-    EXPECT_NE(testsupport::ReadFile(nota.NomeArq).find("<razaoSocial>SALAO &amp; CIA</razaoSocial>"),
-              std::string::npos);
+    TNFSe lida;
+    TtpXML tipo = txmlRPS;
+    std::string tratado;
+    ASSERT_TRUE(Provedor(s).LerXML(testsupport::ReadFile(nota.NomeArq), lida, tipo, tratado));
+    EXPECT_EQ(lida.Prestador.RazaoSocial, "SALÃO & CIA");
+    EXPECT_EQ(lida.Numero, "1234");
   }
   {
     Cenario s(Prescon());
