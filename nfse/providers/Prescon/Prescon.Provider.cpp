@@ -251,7 +251,8 @@ std::string TVexaNFSeProviderPrescon::TextoArquivoLote(const std::string& ALote)
 }
 
 void TVexaNFSeProviderPrescon::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
-  Response.Clear();
+  // One exchange answers the send with the NFS-e number: there is no lot to follow up.
+  Response.ModoEnvio = meLoteSincrono;
   TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
   for (int i = 0; i < notas.Count(); ++i)
     if (StrToInt64Def(Trim(notas.Items(i)->NFSe().Numero), 0) == 0) return AdicionarErro(Response, Cod999, kSemNumero);

@@ -86,8 +86,9 @@ public:
   // A text that is not blank loses the XML declaration the UTF-8 step puts in front of
   // the JSON, and every line break (CR LF, CR or LF) becomes one LF.
   std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
-  // Clears the send response, checks every invoice's NFS-e number (X999) and the key
-  // (X125), then builds setInvoice.
+  // Checks every invoice's NFS-e number (X999) and the key (X125), then builds
+  // setInvoice. The send is marked synchronous whatever the caller asked: the answer
+  // carries the NFS-e, and no lot query follows it.
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   // Number and verification code from "Sucesso Nota: <n> cod.Autenticação: <c> ...",
   // and the link from the catalogue's template.

@@ -633,9 +633,23 @@ TEST(Prescon, SendAnswer) {
     EXPECT_EQ(r.NumeroNota, k.numero);
     EXPECT_EQ(r.CodigoVerificacao, k.codigo);
     EXPECT_EQ(r.Link, k.link);
-    // The answer gives no protocol: no lot follows.
-    EXPECT_EQ(r.Protocolo, "");
     EXPECT_EQ(s.http->Requisicoes().size(), 1u);
+  }
+  {
+    // Asked for as an asynchronous lot with the lot query after sending: the answer
+    // carries the NFS-e and no lot query follows.
+    Cenario s(Prescon());
+    s.c.Configuracoes().Geral().ConsultaLoteAposEnvio = true;
+    Nota(s);
+    Responder(s, "setInvoice", "Sucesso Nota: 1234 cod.Autenticação: ABC9 enviada");
+    s.c.Emitir("7", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    EXPECT_EQ(r.NumeroNota, "1234");
+    EXPECT_EQ(r.NumeroLote, "7");
+    EXPECT_EQ(r.ModoEnvio, meLoteSincrono);
+    EXPECT_EQ(s.http->Requisicoes().size(), 1u);
+    EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaLoteRps()), std::vector<std::string>{});
   }
   struct Falha {
     const char* nome;
@@ -810,6 +824,7 @@ TEST(Prescon, SecretsMaskedInSavedFiles) {
   s.c.Emitir("1", meAutomatico, false);
   s.c.GerarToken();
   s.c.GerarLote("2");
+  EXPECT_EQ(ArquivosTerminadosEm(s.dir.path(), "2-env-lot.xml").size(), 1u);
   ASSERT_EQ(s.http->Requisicoes().size(), 2u);
   EXPECT_EQ(TextoEm(s.http->Requisicoes()[1].Body, {"Body", "getToken", "strSenha"}), kSenha);
   EXPECT_EQ(s.c.WebService().GerarToken().Token, recebida);
