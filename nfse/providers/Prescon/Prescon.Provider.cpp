@@ -104,9 +104,10 @@ void LerRespostaSoap(TVexaNFSeProviderPrescon& P, TNFSeWebserviceResponse& Respo
   });
 }
 
-}  // namespace
+// Whether a "retorno" of the token operation is a key: 32 characters, no blank.
+bool EhChave(const std::string& ATexto) { return LengthNativeString(ATexto) == 32 && !TemBranco(ATexto); }
 
-bool EhChavePrescon(const std::string& ATexto) { return LengthNativeString(ATexto) == 32 && !TemBranco(ATexto); }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Client
@@ -169,7 +170,7 @@ void TVexaNFSeXWebservicePrescon::SalvarRetornoWebService(const std::string& ADa
       std::vector<TVexaXmlNode*> respostas = corpo ? Filhos(corpo, "getTokenResponse") : Respostas(raiz, "getTokenResponse");
       for (TVexaXmlNode* r : respostas) {
         const std::string chave = LerStr(r, kRetorno);
-        if (EhChavePrescon(chave)) FChavesRecebidas.push_back(chave);
+        if (EhChave(chave)) FChavesRecebidas.push_back(chave);
       }
     } catch (const std::exception&) {
       // an answer that is not XML carries no key: its reading reports it
@@ -354,7 +355,7 @@ void TVexaNFSeProviderPrescon::ProcessarMensagemErros(TVexaXmlNode* RootNode, TN
     if (mensagem.empty()) continue;
     const bool sucesso =
         StartsStr("Sucesso", mensagem) || mensagem == "Notas canceladas com sucesso" || StartsStr("[{", mensagem) ||
-        StartsStr("{\"", mensagem) || (AListTag == "getTokenResponse" && EhChavePrescon(mensagem)) ||
+        StartsStr("{\"", mensagem) || (AListTag == "getTokenResponse" && EhChave(mensagem)) ||
         (AListTag == "getNextInvoiceResponse" && StrToInt64Def(mensagem, 0) > 0);
     if (sucesso) continue;
     TNFSeEventoCollectionItem& e = Response.Erros().New();

@@ -122,7 +122,4 @@ private:
   const TEmitenteConfNFSe& Emitente() const;
 };
 
-// Whether a "retorno" text of the token operation is a key: 32 characters, no blank.
-bool EhChavePrescon(const std::string& ATexto);
-
 }  // namespace vexa

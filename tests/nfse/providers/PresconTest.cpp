@@ -799,6 +799,16 @@ TEST(Prescon, NFSeByVerificationCode) {
     EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "");
     EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "999");
   }
+  {
+    // A document in Windows-1252 without declaration is read as such.
+    Cenario s(Prescon());
+    s.ResponderTexto(NativeStringToAnsi(
+        RemoverDeclaracaoXML(FastStringReplace(NFSeXml("NfeCabecario"), "SALAO", "SALÃO", rfReplaceAll))));
+    s.c.ConsultarNFSePorRps("10", "A", "1", "AB12");
+    EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Prestador.RazaoSocial, "SALÃO & CIA");
+  }
   for (const std::string resposta : {"pagina sem nota", "<nfe><aberta>"}) {
     SCOPED_TRACE(resposta);
     Cenario s(Prescon());
