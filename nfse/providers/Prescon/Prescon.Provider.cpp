@@ -117,8 +117,9 @@ TVexaNFSeXWebservicePrescon::TVexaNFSeXWebservicePrescon(TVexaDFe* AOwner, TMeto
 
 std::string TVexaNFSeXWebservicePrescon::Chamar(const std::string& AMSG) {
   FPMsgOrig = AMSG;
-  return Executar("", AMSG, {},
-                  {std::string("xmlns:xsi=\"") + kNameSpaceXsi + "\"", std::string("xmlns:xsd=\"") + kNameSpaceXsd + "\""});
+  return Executar(
+      "", AMSG, {},
+      {std::string("xmlns:xsi=\"") + kNameSpaceXsi + "\"", std::string("xmlns:xsd=\"") + kNameSpaceXsd + "\""});
 }
 
 std::string TVexaNFSeXWebservicePrescon::Recepcionar(const std::string&, const std::string& AMSG) {
@@ -149,7 +150,8 @@ std::string TVexaNFSeXWebservicePrescon::ConsultarNFSePorRps(const std::string&,
 std::string TVexaNFSeXWebservicePrescon::DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
                                                          const std::string& SoapHeader,
                                                          const std::vector<std::string>& Namespaces) {
-  if (FPMethod != "GET") return TVexaNFSeXWebserviceSoap11::DefinirMsgEnvio(Message, SoapAction, SoapHeader, Namespaces);
+  if (FPMethod != "GET")
+    return TVexaNFSeXWebserviceSoap11::DefinirMsgEnvio(Message, SoapAction, SoapHeader, Namespaces);
   PrepararHttpClient();
   return {};
 }
@@ -167,8 +169,7 @@ void TVexaNFSeXWebservicePrescon::SalvarRetornoWebService(const std::string& ADa
       doc.LoadFromXml(ADadosSoap);
       TVexaXmlNode* raiz = doc.Root();
       TVexaXmlNode* corpo = raiz && raiz->LocalName() == "Envelope" ? Filho(raiz, "Body") : nullptr;
-      std::vector<TVexaXmlNode*> respostas = corpo ? Filhos(corpo, "getTokenResponse") : Respostas(raiz, "getTokenResponse");
-      for (TVexaXmlNode* r : respostas) {
+      for (TVexaXmlNode* r : Respostas(corpo ? corpo : raiz, "getTokenResponse")) {
         const std::string chave = LerStr(r, kRetorno);
         if (EhChave(chave)) FChavesRecebidas.push_back(chave);
       }
@@ -286,8 +287,8 @@ void TVexaNFSeProviderPrescon::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNF
 }
 
 void TVexaNFSeProviderPrescon::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  if (FaltaValor(Response, {{Emitente().WSChaveAutoriz, Cod125, Desc125},
-                            {Response.CodigoVerificacao, Cod117, Desc117}}))
+  if (FaltaValor(Response,
+                 {{Emitente().WSChaveAutoriz, Cod125, Desc125}, {Response.CodigoVerificacao, Cod117, Desc117}}))
     return;
   Response.ArquivoEnvio = Trim(Response.CodigoVerificacao);
 }
@@ -326,8 +327,8 @@ void TVexaNFSeProviderPrescon::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Res
   o.AddPair("motivoCancelamento", c.MotCancelamento);
   TVexaJSONArray pedido;
   pedido.AddElementJSON(o);
-  Response.ArquivoEnvio = Operacao("setCancelNfeOnly", Parametro("strJsonCancelInvoice", pedido.ToJSON()) +
-                                                           Parametro("strToken", e.WSChaveAutoriz));
+  Response.ArquivoEnvio = Operacao(
+      "setCancelNfeOnly", Parametro("strJsonCancelInvoice", pedido.ToJSON()) + Parametro("strToken", e.WSChaveAutoriz));
 }
 
 void TVexaNFSeProviderPrescon::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
@@ -353,10 +354,10 @@ void TVexaNFSeProviderPrescon::ProcessarMensagemErros(TVexaXmlNode* RootNode, TN
   for (TVexaXmlNode* r : Respostas(RootNode, AListTag)) {
     const std::string mensagem = LerStr(r, AMessageTag);
     if (mensagem.empty()) continue;
-    const bool sucesso =
-        StartsStr("Sucesso", mensagem) || mensagem == "Notas canceladas com sucesso" || StartsStr("[{", mensagem) ||
-        StartsStr("{\"", mensagem) || (AListTag == "getTokenResponse" && EhChave(mensagem)) ||
-        (AListTag == "getNextInvoiceResponse" && StrToInt64Def(mensagem, 0) > 0);
+    const bool sucesso = StartsStr("Sucesso", mensagem) || mensagem == "Notas canceladas com sucesso" ||
+                         StartsStr("[{", mensagem) || StartsStr("{\"", mensagem) ||
+                         (AListTag == "getTokenResponse" && EhChave(mensagem)) ||
+                         (AListTag == "getNextInvoiceResponse" && StrToInt64Def(mensagem, 0) > 0);
     if (sucesso) continue;
     TNFSeEventoCollectionItem& e = Response.Erros().New();
     e.Codigo = mensagem;
@@ -370,34 +371,60 @@ void TVexaNFSeProviderPrescon::ProcessarMensagemErros(TVexaXmlNode* RootNode, TN
 namespace {
 
 const std::pair<const char*, const char*> kCampos[] = {
-    {"S002", "NumeroNota"},         {"S003", "DataEmissao"},      {"S004", "NomeTomador"},
-    {"S005", "tipoDocTomador"},     {"S006", "documentoTomador"}, {"S007", "InscricaoEstadualTomador"},
-    {"S008", "logradouroTomador"},  {"S009", "numeroTomador"},    {"S010", "complementoTomador"},
-    {"S011", "bairroTomador"},      {"S012", "cidadeTomador"},    {"S013", "ufTomador"},
-    {"S014", "PAISTomador"},        {"S015", "emailTomador"},     {"S016", "logradouroServico"},
-    {"S017", "CEPTomador"},         {"S018", "numeroServico"},    {"S019", "complementoServico"},
-    {"S020", "bairroServico"},      {"S021", "cidadeServico"},    {"S022", "ufServico"},
-    {"S023", "issRetido"},          {"S025", "observação"},       {"S026", "INSS"},
-    {"S027", "IRPJ"},               {"S028", "CSLL"},             {"S029", "COFINS"},
-    {"S030", "PISPASEP"},           {"S031", "CEPServico"},       {"S032", "PAISServico"},
-    {"S033", "descrição"},          {"S034", "atividade"},        {"S035", "valor"},
+    {"S002", "NumeroNota"},
+    {"S003", "DataEmissao"},
+    {"S004", "NomeTomador"},
+    {"S005", "tipoDocTomador"},
+    {"S006", "documentoTomador"},
+    {"S007", "InscricaoEstadualTomador"},
+    {"S008", "logradouroTomador"},
+    {"S009", "numeroTomador"},
+    {"S010", "complementoTomador"},
+    {"S011", "bairroTomador"},
+    {"S012", "cidadeTomador"},
+    {"S013", "ufTomador"},
+    {"S014", "PAISTomador"},
+    {"S015", "emailTomador"},
+    {"S016", "logradouroServico"},
+    {"S017", "CEPTomador"},
+    {"S018", "numeroServico"},
+    {"S019", "complementoServico"},
+    {"S020", "bairroServico"},
+    {"S021", "cidadeServico"},
+    {"S022", "ufServico"},
+    {"S023", "issRetido"},
+    {"S025", "observação"},
+    {"S026", "INSS"},
+    {"S027", "IRPJ"},
+    {"S028", "CSLL"},
+    {"S029", "COFINS"},
+    {"S030", "PISPASEP"},
+    {"S031", "CEPServico"},
+    {"S032", "PAISServico"},
+    {"S033", "descrição"},
+    {"S034", "atividade"},
+    {"S035", "valor"},
     {"S037", "deducaoMaterial"},
 };
 
 const std::pair<const char*, const char*> kTextos[] = {
-    {"L001", "Usuário ou senha inválidos. Verificar com o responsável do uso do sistema se os dados de usuário e "
-             "senha estão corretos"},
+    {"L001",
+     "Usuário ou senha inválidos. Verificar com o responsável do uso do sistema se os dados de usuário e "
+     "senha estão corretos"},
     // The vendor's support address is in no public source: the text ends here.
     {"L002", "Erro interno. Entrar em contato com o suporte da Prescon Informaática."},
     {"S000", "Erro na estrutura do JSON"},
     {"S001", "Campo im não encontrado no arquivo JSON"},
-    {"S9999", "Erro no formato do arquivo enviado. Verificar se o JSON enviado está de acordo, com os campos "
-              "definidos na documentação."},
-    {"S045", "Consta numeração no arquivo enviado que já foi gravada no banco de dados. Verificar o arquivo "
-             "enviado, se as numerações contidas no JSON enviado encontram-se gravadas no sistema"},
-    {"ATV", "Consta no arquivo enviado notas onde o código de atividade mencionada não pertence a empresa. "
-            "Verificar as atividades que podem ser utilizadas no envio, no menu->Relatórios->Minhas Atividades, do "
-            "sistema Web."},
+    {"S9999",
+     "Erro no formato do arquivo enviado. Verificar se o JSON enviado está de acordo, com os campos "
+     "definidos na documentação."},
+    {"S045",
+     "Consta numeração no arquivo enviado que já foi gravada no banco de dados. Verificar o arquivo "
+     "enviado, se as numerações contidas no JSON enviado encontram-se gravadas no sistema"},
+    {"ATV",
+     "Consta no arquivo enviado notas onde o código de atividade mencionada não pertence a empresa. "
+     "Verificar as atividades que podem ser utilizadas no envio, no menu->Relatórios->Minhas Atividades, do "
+     "sistema Web."},
 };
 
 bool SoDigitos(const std::string& ATexto) {

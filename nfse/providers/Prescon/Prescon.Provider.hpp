@@ -53,8 +53,8 @@ public:
   std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
 
   // No envelope for a GET.
-  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
-                              const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
+  std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction, const std::string& SoapHeader,
+                              const std::vector<std::string>& Namespaces) override;
   // An answer that is not UTF-8 is read as Windows-1252; then the SOAP body's element
   // as received (a document without envelope whole).
   std::string TratarXmlRetornado(const std::string& aXML) override;

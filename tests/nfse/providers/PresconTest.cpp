@@ -76,7 +76,9 @@ TNFSe& Nota(Cenario& s, const std::string& Numero = "1234") {
 
 std::string Gerar(Cenario& s, int Indice = 0) { return s.c.NotasFiscais().Items(Indice)->GerarXML(); }
 
-std::unique_ptr<TVexaJSONArray> Documento(Cenario& s, int Indice = 0) { return TVexaJSONArray::Parse(Gerar(s, Indice)); }
+std::unique_ptr<TVexaJSONArray> Documento(Cenario& s, int Indice = 0) {
+  return TVexaJSONArray::Parse(Gerar(s, Indice));
+}
 
 // The service's answer element of an operation, holding one "retorno".
 std::string Resposta(const std::string& AOperacao, const std::string& ARetorno) {
@@ -105,7 +107,9 @@ void Cancelar(Cenario& s, const std::string& Numero, const std::string& Motivo) 
 std::string NFSeXml(const std::string& ACabecalho, const std::string& ANumero = "1234") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfe><" + ACabecalho + "><numeroNota>" + ANumero +
          "</numeroNota><dataEmissao>15/03/2024</dataEmissao><codigoAutenticacao>ABC9</codigoAutenticacao>"
-         "<notacancelada>1</notacancelada></" + ACabecalho + ">"
+         "<notacancelada>1</notacancelada></" +
+         ACabecalho +
+         ">"
          "<DadosPrestador><razaoSocial>SALAO &amp; CIA</razaoSocial><documento>11222333000181</documento>"
          "<im>12345</im><endereco>RUA B</endereco><numero>7</numero><complemento>LOJA 1</complemento>"
          "<bairro>CENTRO</bairro><municipio>CIDADE TESTE</municipio><uf>SP</uf><cep>01001000</cep>"
@@ -203,8 +207,8 @@ TEST(Prescon, DerivedMembers) {
   const std::vector<Caso> casos = {
       {"person", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPF; }, "tipoDocTomador", "F"},
       {"company here", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; }, "tipoDocTomador", "J"},
-      {"company elsewhere", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaMunicipio; },
-       "tipoDocTomador", "J"},
+      {"company elsewhere", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaMunicipio; }, "tipoDocTomador",
+       "J"},
       {"company abroad", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaPais; }, "tipoDocTomador", "E"},
       {"retained by the taker elsewhere", retido(rtTomador, "3550308"), "issRetido", "1"},
       {"retained by the taker elsewhere: not due here", retido(rtTomador, "3550308"), "devidoNoLocal", "0"},
@@ -329,8 +333,8 @@ TEST(Prescon, ReaderEdges) {
     n.Numero = "77";
     TtpXML tipo = txmlRPS;
     std::string tratado;
-    ASSERT_TRUE(Provedor(s).LerXML(FastStringReplace(NFSeXml("NfeCabecario"), "NfeCabecario", "Outro", rfReplaceAll),
-                                   n, tipo, tratado));
+    ASSERT_TRUE(Provedor(s).LerXML(FastStringReplace(NFSeXml("NfeCabecario"), "NfeCabecario", "Outro", rfReplaceAll), n,
+                                   tipo, tratado));
     EXPECT_EQ(tipo, txmlNFSe);
     EXPECT_EQ(n.Numero, "77");
     EXPECT_EQ(n.Prestador.RazaoSocial, "");
@@ -338,8 +342,9 @@ TEST(Prescon, ReaderEdges) {
   }
   {
     // Without totals the service value stays; a retention flag other than "0" retains.
-    const std::string x = "<nfe><NfeCabecario><numeroNota>5</numeroNota></NfeCabecario><DetalhesServico>"
-                          "<valorServico>100</valorServico><issretido>1</issretido></DetalhesServico></nfe>";
+    const std::string x =
+        "<nfe><NfeCabecario><numeroNota>5</numeroNota></NfeCabecario><DetalhesServico>"
+        "<valorServico>100</valorServico><issretido>1</issretido></DetalhesServico></nfe>";
     TNFSe n;
     TtpXML tipo = txmlRPS;
     std::string tratado;
@@ -539,12 +544,15 @@ TEST(Prescon, ServiceMessagesPerOperation) {
       {"getNextInvoice", "57", {}},
       {"getNextInvoice", "0", {{"0", ""}}},
       {"getToken", chave, {}},
-      {"getToken", std::string(15, 'Z') + " " + std::string(16, 'Z'),
+      {"getToken",
+       std::string(15, 'Z') + " " + std::string(16, 'Z'),
        {{std::string(15, 'Z') + " " + std::string(16, 'Z'), ""}}},
       {"getToken", std::string(31, 'Z'), {{std::string(31, 'Z'), ""}}},
-      {"getToken", "L001",
-       {{"L001", "Usuário ou senha inválidos. Verificar com o responsável do uso do sistema se os dados de usuário e "
-                 "senha estão corretos"}}},
+      {"getToken",
+       "L001",
+       {{"L001",
+         "Usuário ou senha inválidos. Verificar com o responsável do uso do sistema se os dados de usuário e "
+         "senha estão corretos"}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(std::string(k.operacao) + ": " + k.retorno);
@@ -583,18 +591,23 @@ TEST(Prescon, ResultCodeTexts) {
       {"S037", "Campo deducaoMaterial não encontrado no arquivo JSON"},
       {"S024", ""},
       {"S036", ""},
-      {"S9999", "Erro no formato do arquivo enviado. Verificar se o JSON enviado está de acordo, com os campos "
-                "definidos na documentação."},
-      {"S045-7", "Consta numeração no arquivo enviado que já foi gravada no banco de dados. Verificar o arquivo "
-                 "enviado, se as numerações contidas no JSON enviado encontram-se gravadas no sistema"},
-      {"ATV", "Consta no arquivo enviado notas onde o código de atividade mencionada não pertence a empresa. "
-              "Verificar as atividades que podem ser utilizadas no envio, no menu->Relatórios->Minhas Atividades, "
-              "do sistema Web."},
+      {"S9999",
+       "Erro no formato do arquivo enviado. Verificar se o JSON enviado está de acordo, com os campos "
+       "definidos na documentação."},
+      {"S045-7",
+       "Consta numeração no arquivo enviado que já foi gravada no banco de dados. Verificar o arquivo "
+       "enviado, se as numerações contidas no JSON enviado encontram-se gravadas no sistema"},
+      {"ATV",
+       "Consta no arquivo enviado notas onde o código de atividade mencionada não pertence a empresa. "
+       "Verificar as atividades que podem ser utilizadas no envio, no menu->Relatórios->Minhas Atividades, "
+       "do sistema Web."},
       {"atv", ""},
-      {"NF00123", "Erro na sequência das Notas Fiscais onde 00123 é o número da NF. Verificar com o responsável pela "
-                  "geração do  arquivo JSON se a numeração das notas fiscais estão de forma sequencial."},
-      {"DT5-abc", "Erro na sequência das Data onde 5 é o número da NF. Verificar com o responsável pela geração do "
-                  "arquivo JSON se data de emissão está de forma sequencial."},
+      {"NF00123",
+       "Erro na sequência das Notas Fiscais onde 00123 é o número da NF. Verificar com o responsável pela "
+       "geração do  arquivo JSON se a numeração das notas fiscais estão de forma sequencial."},
+      {"DT5-abc",
+       "Erro na sequência das Data onde 5 é o número da NF. Verificar com o responsável pela geração do "
+       "arquivo JSON se data de emissão está de forma sequencial."},
       {"DTx", ""},
       {"NF12a", ""},
       {"ERRO", kErroGenerico},
@@ -862,8 +875,9 @@ TEST(Prescon, MissingAddressOfTheEnvironment) {
   Cenario s(o);
   ProximoNumero(s);
   EXPECT_EQ(Itens(s.c.WebService().ConsultaNFSe().Erros()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato "
-                                        "com a Prefeitura ou Provedor."}}));
+            (std::vector<Item>{{"X999",
+                                "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato "
+                                "com a Prefeitura ou Provedor."}}));
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
