@@ -352,6 +352,13 @@ TEST(Prescon, ReaderEdges) {
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 100);
     EXPECT_EQ(n.Servico.Valores.IssRetido, stRetencao);
     EXPECT_EQ(n.Servico.Deducao.Count(), 0);
+    // Totals without the note's total leave the service value as well.
+    TNFSe t;
+    ASSERT_TRUE(Provedor(s).LerXML(
+        FastStringReplace(x, "</nfe>", "<Totais><valorIss>5</valorIss></Totais></nfe>", rfReplaceAll), t, tipo,
+        tratado));
+    EXPECT_DOUBLE_EQ(t.Servico.Valores.ValorServicos, 100);
+    EXPECT_DOUBLE_EQ(t.Servico.Valores.ValorIss, 5);
   }
   TNFSe n;
   TtpXML tipo = txmlRPS;
