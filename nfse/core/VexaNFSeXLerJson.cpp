@@ -3,8 +3,10 @@
 #include "VexaBase.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaUtil.XMLHTML.hpp"
 
 namespace vexa {
 
@@ -224,6 +226,89 @@ bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Res
   item.Descricao = TrimRight(msg->GetAsString("Message") + "\r" + msg->GetAsString("MessageDev"));
   item.Correcao = TrimRight(msg->GetAsString("Detail") + "\r" + msg->GetAsString("DetailDev") + "\r" + detalhes);
   return true;
+}
+
+std::string SemDeclaracaoXmlInicial(const std::string& ATexto) {
+  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
+  if (ini == std::string::npos || ATexto.compare(ini, 5, "<?xml") != 0) return ATexto;
+  return RemoverDeclaracaoXML(ATexto);
+}
+
+std::string RetornoJsonTratado(const std::string& ARetorno) {
+  const std::string r = SemDeclaracaoXmlInicial(ARetorno);
+  try {
+    const size_t ini = r.find_first_not_of(" \t\r\n");
+    if (ini != std::string::npos && r[ini] == '[')
+      TVexaJSONArray::Parse(r);
+    else
+      TVexaJSONObject::Parse(r);
+    return r;
+  } catch (const std::exception&) {
+    return FastStringReplace(r, "\"}\"}", "\"}}", rfReplaceAll);
+  }
+}
+
+void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject&)>& AErros,
+                       const std::function<void(TVexaJSONObject&)>& ALer) {
+  if (Trim(Response.ArquivoRetorno).empty()) {
+    TNFSeEventoCollectionItem& item = Response.Erros().New();
+    item.Codigo = std::string(Cod201);
+    item.Descricao = std::string(Desc201);
+    return;
+  }
+  try {
+    const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Response.ArquivoRetorno);
+    AErros(*json);
+    Response.Sucesso = Response.Erros().Count() == 0;
+    if (Response.Sucesso) ALer(*json);
+  } catch (const std::exception& E) {
+    Response.Sucesso = false;
+    TNFSeEventoCollectionItem& item = Response.Erros().New();
+    item.Codigo = std::string(Cod999);
+    item.Descricao = std::string(Desc999) + E.what();
+  }
+}
+
+bool EmitidaEmAmbienteDeTeste(const std::string& AIndicador, const std::string& ADescricao,
+                              TNFSeWebserviceResponse& Response) {
+  if (AIndicador.find("AMBIENTE DE TESTE") == std::string::npos) return false;
+  Response.Sucesso = false;
+  Response.NumeroNota.clear();
+  Response.DescSituacao = "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO.";
+  TNFSeEventoCollectionItem& item = Response.Erros().New();
+  item.Codigo = std::string(Cod999);
+  item.Descricao = ADescricao;
+  item.Correcao =
+      "ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM PRODUÇÃO DO CNPJ DO EMISSOR";
+  return true;
+}
+
+void LerEmissaoDadosNfse(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response) {
+  Response.NumeroNota = GetAsString(ADadosNfse, "Numero");
+  const std::string mensagem = GetAsString(ADadosNfse, "Mensagem");
+  if (EmitidaEmAmbienteDeTeste(mensagem, mensagem, Response) || !Trim(Response.NumeroNota).empty()) return;
+  // An answer without error and without NFS-e number issued nothing.
+  Response.Sucesso = false;
+  TNFSeEventoCollectionItem& item = Response.Erros().New();
+  item.Codigo = std::string(Cod203);
+  item.Descricao = std::string(Desc203);
+}
+
+void LerRespostaDadosNfse(TVexaJSONObject& ADadosNfse, TNFSeWebserviceResponse& Response) {
+  TVexaJSONObject* rps = ADadosNfse.GetAsJSONObject("Rps");
+  Response.NumeroNota = ADadosNfse.GetAsString("NumeroNfse");
+  Response.SerieNota = GetAsString(rps, "Serie");
+  Response.Data = ADadosNfse.GetAsISODateTime("DataEmissao");
+  Response.Link = FastStringReplace(ADadosNfse.GetAsString("LinkNfse"), "&amp;", "&", rfReplaceAll);
+  Response.Protocolo = ADadosNfse.GetAsString("CodigoValidacao");
+  Response.Situacao = ADadosNfse.GetAsString("SituacaoNfse");
+  Response.NumeroLote = GetAsString(rps, "Numero");
+  if (Response.Situacao == "2") {
+    Response.DescSituacao = "Cancelada";
+    Response.DataCanc = GetAsISODate(ADadosNfse.GetAsJSONObject("Cancelamento"), "Data");
+  } else {
+    Response.DescSituacao = "Normal";
+  }
 }
 
 }  // namespace vexa

@@ -15,6 +15,7 @@
 // tpXML, and whether the RPS form fills Servico.xItemListaServico.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "VexaNFSeXLerXml.hpp"
@@ -83,5 +84,43 @@ private:
 // "DetailError" texts from the last to the first, each followed by CR; trailing blanks
 // and control characters removed. False when the answer has no "Message" object.
 bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response);
+
+// ---- Answers of the REST/JSON families
+
+// The text without an XML declaration at its start (after blanks); a declaration-like
+// text further in (inside a JSON string) stays.
+std::string SemDeclaracaoXmlInicial(const std::string& ATexto);
+// An answer as the families read it: without a leading XML declaration and, when it does
+// not parse as JSON as it came, with every `"}"}` turned into `"}}` (a slip of the
+// services); an answer that parses is never rewritten.
+std::string RetornoJsonTratado(const std::string& ARetorno);
+
+// The frame of their answer steps: an answer of blanks only records X201; any other is
+// parsed as a JSON object, AErros records the service's errors, Sucesso becomes "no error
+// recorded" and, without errors, ALer reads the root. Any exception on the way (an answer
+// that is not a JSON object included) records X999 "Erro de Conexão: " + its message and
+// leaves Sucesso false.
+void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject&)>& AErros,
+                       const std::function<void(TVexaJSONObject&)>& ALer);
+
+// An emission answered from the service's test environment: when AIndicador holds
+// "AMBIENTE DE TESTE" the note is no valid note: Sucesso false, NumeroNota emptied,
+// DescSituacao "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO." and an X999
+// error with ADescricao and the correction that asks for the issuer's move to production;
+// true. False, and nothing changed, otherwise.
+bool EmitidaEmAmbienteDeTeste(const std::string& AIndicador, const std::string& ADescricao,
+                              TNFSeWebserviceResponse& Response);
+
+// The "DadosNfse" object of an emission answer (nullptr when absent) into the response:
+// NumeroNota its "Numero"; a note its "Mensagem" marks as of the test environment fails
+// (EmitidaEmAmbienteDeTeste); an answer without NFS-e number records X203 and fails.
+void LerEmissaoDadosNfse(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response);
+
+// The issued invoice of a query answer (the "DadosNfse" object) into the response:
+// NumeroNota "NumeroNfse", SerieNota and NumeroLote the "Rps" object's "Serie" and
+// "Numero", Data "DataEmissao" (ISO date-time), Link "LinkNfse" with "&amp;" read as "&",
+// Protocolo "CodigoValidacao", Situacao "SituacaoNfse"; situation "2" is "Cancelada" with
+// the "Cancelamento" object's "Data" (ISO date) in DataCanc, any other is "Normal".
+void LerRespostaDadosNfse(TVexaJSONObject& ADadosNfse, TNFSeWebserviceResponse& Response);
 
 }  // namespace vexa

@@ -8,6 +8,7 @@
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaHttpClient.hpp"
 #include "VexaJSON.hpp"
+#include "VexaNFSeXLerJson.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -146,19 +147,9 @@ std::string TVexaNFSeProviderBauhaus::AplicarLineBreak(const std::string& AXMLRp
 
 void TVexaNFSeProviderBauhaus::TratarRetorno(TNFSeWebserviceResponse& Response,
                                              const std::function<void(TVexaJSONObject* ADadosNfse)>& ALer) {
-  if (Trim(Response.ArquivoRetorno).empty()) {
-    AdicionarErro(Response, Cod201, Desc201);
-    return;
-  }
-  try {
-    const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Response.ArquivoRetorno);
-    ProcessarMensagemDeErros(*json, Response);
-    Response.Sucesso = Response.Erros().Count() == 0;
-    if (Response.Sucesso) ALer(json->GetAsJSONObject("DadosNfse"));
-  } catch (const std::exception& E) {
-    Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-  }
+  TratarRetornoJson(
+      Response, [&](TVexaJSONObject& ARetorno) { ProcessarMensagemDeErros(ARetorno, Response); },
+      [&](TVexaJSONObject& ARetorno) { ALer(ARetorno.GetAsJSONObject("DadosNfse")); });
 }
 
 void TVexaNFSeProviderBauhaus::Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo,
@@ -259,20 +250,7 @@ void TVexaNFSeProviderBauhaus::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaN
 void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
   TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
     if (!nfse) return Falhar(Response, Cod203, Desc203);
-    TVexaJSONObject* rps = nfse->GetAsJSONObject("Rps");
-    Response.NumeroNota = nfse->GetAsString("NumeroNfse");
-    Response.SerieNota = GetAsString(rps, "Serie");
-    Response.Data = nfse->GetAsISODateTime("DataEmissao");
-    Response.Link = FastStringReplace(nfse->GetAsString("LinkNfse"), "&amp;", "&", rfReplaceAll);
-    Response.Protocolo = nfse->GetAsString("CodigoValidacao");
-    Response.Situacao = nfse->GetAsString("SituacaoNfse");
-    Response.NumeroLote = GetAsString(rps, "Numero");
-    if (Response.Situacao == "2") {
-      Response.DescSituacao = "Cancelada";
-      Response.DataCanc = GetAsISODate(nfse->GetAsJSONObject("Cancelamento"), "Data");
-    } else {
-      Response.DescSituacao = "Normal";
-    }
+    LerRespostaDadosNfse(*nfse, Response);
 
     TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
     TNotaFiscal* nota = Response.NumeroLote.empty() ? notas.FindByNFSe(Response.NumeroNota)
