@@ -228,26 +228,6 @@ bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Res
   return true;
 }
 
-std::string SemDeclaracaoXmlInicial(const std::string& ATexto) {
-  const size_t ini = ATexto.find_first_not_of(" \t\r\n");
-  if (ini == std::string::npos || ATexto.compare(ini, 5, "<?xml") != 0) return ATexto;
-  return RemoverDeclaracaoXML(ATexto);
-}
-
-std::string RetornoJsonTratado(const std::string& ARetorno) {
-  const std::string r = SemDeclaracaoXmlInicial(ARetorno);
-  try {
-    const size_t ini = r.find_first_not_of(" \t\r\n");
-    if (ini != std::string::npos && r[ini] == '[')
-      TVexaJSONArray::Parse(r);
-    else
-      TVexaJSONObject::Parse(r);
-    return r;
-  } catch (const std::exception&) {
-    return FastStringReplace(r, "\"}\"}", "\"}}", rfReplaceAll);
-  }
-}
-
 void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject&)>& AErros,
                        const std::function<void(TVexaJSONObject&)>& ALer) {
   if (Trim(Response.ArquivoRetorno).empty()) {

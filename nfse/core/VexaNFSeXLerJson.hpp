@@ -87,14 +87,6 @@ bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Res
 
 // ---- Answers of the REST/JSON families
 
-// The text without an XML declaration at its start (after blanks); a declaration-like
-// text further in (inside a JSON string) stays.
-std::string SemDeclaracaoXmlInicial(const std::string& ATexto);
-// An answer as the families read it: without a leading XML declaration and, when it does
-// not parse as JSON as it came, with every `"}"}` turned into `"}}` (a slip of the
-// services); an answer that parses is never rewritten.
-std::string RetornoJsonTratado(const std::string& ARetorno);
-
 // The frame of their answer steps: an answer of blanks only records X201; any other is
 // parsed as a JSON object, AErros records the service's errors, Sucesso becomes "no error
 // recorded" and, without errors, ALer reads the root. Any exception on the way (an answer

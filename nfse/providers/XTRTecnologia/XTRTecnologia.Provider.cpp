@@ -10,6 +10,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaNFSeXLerJson.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -52,7 +53,7 @@ void TVexaNFSeXWebserviceXTRTecnologia::SetHeaders(THttpHeader& aHeaderReq) {
 }
 
 std::string TVexaNFSeXWebserviceXTRTecnologia::TratarXmlRetornado(const std::string& aXML) {
-  return RetornoJsonTratado(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML));
+  return RepararFechoJson(SemDeclaracaoInicial(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML)));
 }
 
 std::string TVexaNFSeXWebserviceXTRTecnologia::Chamar(const std::string& AMSG) {
@@ -79,21 +80,14 @@ std::string TVexaNFSeXWebserviceXTRTecnologia::GerarNFSe(const std::string&, con
 void TVexaNFSeProviderXTRTecnologia::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
   TConfigGeral& g = GetConfigGeral();
+  ConfigurarFamiliaJson(*this);
   g.DetalharServico = true;
-  g.UseCertificateHTTP = false;
   g.ModoEnvio = meUnitario;
-  g.ConsultaNFSe = false;
-  for (TFormatoArq* f : {&g.FormatoArqEnvio, &g.FormatoArqRetorno, &g.FormatoArqEnvioSoap, &g.FormatoArqRetornoSoap,
-                         &g.FormatoArqRecibo, &g.FormatoArqNota})
-    *f = tfaJson;
-  g.Autenticacao().RequerCertificado = false;
   g.Autenticacao().RequerChaveAcesso = true;
   TVexaNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados();
   s.EnviarUnitario = s.ConsultarRps = s.ConsultarNfse = s.CancelarNfse = true;
   g.Particularidades().PermiteMaisDeUmServico = true;
   g.Particularidades().PermiteTagOutrasInformacoes = true;
-  SetXmlNameSpace("");
-  GetConfigSchemas().Validar = false;
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderXTRTecnologia::CriarGeradorXml(TNFSe&) {
@@ -113,7 +107,7 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderXTRTecnologia::CriarServi
 std::string TVexaNFSeProviderXTRTecnologia::PrepararRpsParaLote(const std::string& aXml) { return aXml; }
 
 std::string TVexaNFSeProviderXTRTecnologia::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
-  return SemDeclaracaoXmlInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
+  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
 }
 
 std::string TVexaNFSeProviderXTRTecnologia::TextoArquivoRps(const TNotaFiscal& aNota) {
