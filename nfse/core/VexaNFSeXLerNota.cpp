@@ -58,6 +58,11 @@ TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz) {
   return ARaiz;
 }
 
+TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo) {
+  if (AConteudo && AConteudo->LocalName() == "NFSE") return AConteudo;
+  return Filho(AConteudo, "NFSE");
+}
+
 bool NotaEhNfse(const TVexaXmlNode* ANota) { return Filho(ANota, "COD") || Filho(ANota, "PRESTCPFCNPJ"); }
 
 void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& f, const TLeituraNotaNfse& AOpcoes) {
@@ -143,6 +148,25 @@ void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& f, const TLeituraNotaNfse& AO
   v.ValorLiquidoNfse =
       v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+}
+
+bool TNFSeRNota::LerXml() {
+  if (!NFSe || !FPAOwner()) throw Exception(std::string(NomeLeitor()) + ".LerXml: NFSe ou provedor não informado");
+  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
+  LerParamsTabIni(true);
+  Arquivo = NormatizarXml(Arquivo);
+
+  const TDocumentoLido lido(*this);
+  TVexaXmlNode* nota = ElementoNota(Document().Root());
+  // Both documents are "NOTA": their elements tell them apart (an observation that
+  // mentions "RPS" does not make an RPS an NFS-e).
+  tpXML = NotaEhNfse(nota) ? txmlNFSe : txmlRPS;
+  NFSe->tpXML = tpXML;
+  if (tpXML == txmlNFSe)
+    LerXmlNfse(nota);
+  else
+    LerXmlRps(nota);
+  return true;
 }
 
 }  // namespace vexa

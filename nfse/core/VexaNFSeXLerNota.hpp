@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "VexaNFSeXLerXml.hpp"
+
 namespace vexa {
 
 class TVexaXmlNode;
@@ -26,6 +28,10 @@ struct TLeituraNotaNfse {
 // child, else the root itself.
 TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz);
 
+// The "NFSE" of an answer's content: the content itself, or its NFSE child (nullptr
+// without one).
+TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo);
+
 // Whether ANota is an NFS-e rather than an RPS (both are "NOTA"): it has a COD (the
 // NFS-e number) or a PRESTCPFCNPJ child.
 bool NotaEhNfse(const TVexaXmlNode* ANota);
@@ -38,5 +44,24 @@ bool NotaEhNfse(const TVexaXmlNode* ANota);
 // amounts are derived. A date (DATA, DATACANCEL) with digits that do not read as
 // "DD/MM/YYYY hh:nn:ss" raises EConvertError.
 void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& ANFSe, const TLeituraNotaNfse& AOpcoes);
+
+// The reader of the families whose RPS and NFS-e are both "NOTA". LerXml reads Arquivo
+// into NFSe: it finds the document's NOTA (ElementoNota), tells the kind by its elements
+// (NotaEhNfse), sets tpXML and reads the NOTA with the family's LerXmlNfse or LerXmlRps;
+// true. Raises vexa::Exception "<NomeLeitor()>.LerXml: NFSe ou provedor não informado"
+// without invoice or provider, "Arquivo xml não carregado." for an empty text and
+// "Arquivo xml vazio." for a document without root.
+class TNFSeRNota : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+
+  bool LerXml() override;
+
+protected:
+  // The family reader's class name, as its errors give it.
+  virtual const char* NomeLeitor() const = 0;
+  virtual void LerXmlNfse(TVexaXmlNode* ANota) = 0;
+  virtual void LerXmlRps(TVexaXmlNode* ANota) = 0;
+};
 
 }  // namespace vexa

@@ -17,24 +17,6 @@ constexpr const char* kFormatoDataHora = "DD/MM/YYYY hh:nn:ss";
 
 }  // namespace
 
-bool TNFSeR_AssessorPublico::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_AssessorPublico.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
-
-  const TDocumentoLido lido(*this);
-  TVexaXmlNode* nota = ElementoNota(Document().Root());
-  // An observation that mentions "RPS" does not make an RPS an NFS-e: the elements do.
-  tpXML = NotaEhNfse(nota) ? txmlNFSe : txmlRPS;
-  NFSe->tpXML = tpXML;
-  if (tpXML == txmlNFSe)
-    LerXmlNfse(nota);
-  else
-    LerXmlRps(nota);
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------
 // NFS-e
 

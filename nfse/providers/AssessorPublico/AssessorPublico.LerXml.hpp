@@ -21,20 +21,20 @@
 
 #include <string>
 
-#include "VexaNFSeXLerXml.hpp"
+#include "VexaNFSeXLerNota.hpp"
 
 namespace vexa {
 
-class TNFSeR_AssessorPublico : public TNFSeRClass {
+class TNFSeR_AssessorPublico : public TNFSeRNota {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRNota::TNFSeRNota;
 
-  // Reads Arquivo into NFSe and sets tpXML; true. Raises vexa::Exception "Arquivo xml
-  // não carregado." for an empty text and "Arquivo xml vazio." for a document without
-  // root; text that is no XML raises from the XML layer, and an NFS-e date (DATA,
-  // DATACANCEL) with digits that do not read as "DD/MM/YYYY hh:nn:ss" raises
-  // EConvertError. An RPS issue date that does not read is 0.
-  bool LerXml() override;
+  // LerXml (TNFSeRNota) reads Arquivo into NFSe and sets tpXML; true. Raises
+  // vexa::Exception "Arquivo xml não carregado." for an empty text and "Arquivo xml
+  // vazio." for a document without root; text that is no XML raises from the XML
+  // layer, and an NFS-e date (DATA, DATACANCEL) with digits that do not read as
+  // "DD/MM/YYYY hh:nn:ss" raises EConvertError. An RPS issue date that does not read
+  // is 0.
 
   // Reads Arquivo as INI text (or the file ArquivoIni) into NFSe: the NFS-e form when
   // "TipoXML" of IdentificacaoNFSe is "NFSE" (exactly), else the RPS form; sets tpXML of
@@ -63,8 +63,9 @@ protected:
   bool LerIniNfse(TMemIniFile& AINIRec) override;
 
 private:
-  void LerXmlNfse(TVexaXmlNode* ANota);
-  void LerXmlRps(TVexaXmlNode* ANota);
+  const char* NomeLeitor() const override { return "TNFSeR_AssessorPublico"; }
+  void LerXmlNfse(TVexaXmlNode* ANota) override;
+  void LerXmlRps(TVexaXmlNode* ANota) override;
   // The RPS's items of SERVICOS (nothing changes without it).
   void LerServicos(TVexaXmlNode* ANota);
 };

@@ -12,6 +12,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaNFSeXLerNota.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -42,12 +43,6 @@ constexpr const char* kOpConsultarNFSe = "4";
 // <Tag>value</Tag>, the value escaped.
 std::string Campo(const char* Tag, const std::string& Valor) {
   return std::string("<") + Tag + ">" + EscaparTextoXml(Valor) + "</" + Tag + ">";
-}
-
-// The "NFSE" of an answer's content: the content itself, or its NFSE child.
-TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo) {
-  if (AConteudo && AConteudo->LocalName() == "NFSE") return AConteudo;
-  return Filho(AConteudo, "NFSE");
 }
 
 bool TemElementos(const TVexaXmlNode& ANode) {

@@ -36,24 +36,6 @@ TVexaXmlNode* Grupo(TVexaXmlNode* ANota, const char* ATag) {
 
 }  // namespace
 
-bool TNFSeR_Smart4::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Smart4.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
-
-  const TDocumentoLido lido(*this);
-  TVexaXmlNode* nota = ElementoNota(Document().Root());
-  // Both documents are "NOTA": their elements tell them apart.
-  tpXML = NotaEhNfse(nota) ? txmlNFSe : txmlRPS;
-  NFSe->tpXML = tpXML;
-  if (tpXML == txmlNFSe)
-    LerXmlNfse(nota);
-  else
-    LerXmlRps(nota);
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------
 // NFS-e
 

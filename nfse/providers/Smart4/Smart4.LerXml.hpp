@@ -27,23 +27,24 @@
 
 #include <string>
 
-#include "VexaNFSeXLerXml.hpp"
+#include "VexaNFSeXLerNota.hpp"
 
 namespace vexa {
 
-class TNFSeR_Smart4 : public TNFSeRClass {
+class TNFSeR_Smart4 : public TNFSeRNota {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRNota::TNFSeRNota;
 
-  // Reads Arquivo into NFSe and sets tpXML; true. Raises vexa::Exception "Arquivo xml
-  // não carregado." for an empty text and "Arquivo xml vazio." for a document without
-  // root; an NFS-e date (DATA, DATACANCEL) with digits that do not read as
-  // "DD/MM/YYYY hh:nn:ss" raises EConvertError. An RPS issue date that does not read is 0.
-  bool LerXml() override;
+  // LerXml (TNFSeRNota) reads Arquivo into NFSe and sets tpXML; true. Raises
+  // vexa::Exception "Arquivo xml não carregado." for an empty text and "Arquivo xml
+  // vazio." for a document without root; an NFS-e date (DATA, DATACANCEL) with digits
+  // that do not read as "DD/MM/YYYY hh:nn:ss" raises EConvertError. An RPS issue date
+  // that does not read is 0.
 
 private:
-  void LerXmlNfse(TVexaXmlNode* ANota);
-  void LerXmlRps(TVexaXmlNode* ANota);
+  const char* NomeLeitor() const override { return "TNFSeR_Smart4"; }
+  void LerXmlNfse(TVexaXmlNode* ANota) override;
+  void LerXmlRps(TVexaXmlNode* ANota) override;
 };
 
 }  // namespace vexa

@@ -11,6 +11,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaNFSeXLerNota.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -51,12 +52,6 @@ bool TemElementos(const TVexaXmlNode& ANode) {
   for (const TVexaXmlNode* f : ANode.Childrens())
     if (f->NodeType() == ntElement) return true;
   return false;
-}
-
-// The "NFSE" of an answer's content: the content itself, or its NFSE child.
-TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo) {
-  if (AConteudo && AConteudo->LocalName() == "NFSE") return AConteudo;
-  return Filho(AConteudo, "NFSE");
 }
 
 }  // namespace
