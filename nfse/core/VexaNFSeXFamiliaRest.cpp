@@ -63,4 +63,17 @@ std::string TokenDaSessao(TVexaDFe* AOwner) {
   return c == nullptr ? std::string() : c->WebService().GerarToken().Token;
 }
 
+std::string TVexaNFSeXWebserviceRestJson::TratarXmlRetornado(const std::string& aXML) {
+  return RepararFechoJson(SemDeclaracaoInicial(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML)));
+}
+
+std::string TVexaNFSeXWebserviceRestJson::Chamar(const std::string& AMSG) {
+  FPMsgOrig = AMSG;
+  return Executar("", AMSG, {}, {});
+}
+
+std::string TVexaNFSeXWebserviceRestJson::GerarNFSe(const std::string&, const std::string& AMSG) {
+  return Chamar(AMSG);
+}
+
 }  // namespace vexa

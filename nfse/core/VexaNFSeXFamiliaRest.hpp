@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "VexaNFSeXWebserviceBase.hpp"
+
 namespace vexa {
 
 // The text without an XML declaration at its start (after blanks); a declaration-like
@@ -37,5 +39,23 @@ void ConfigurarFamiliaJson(TVexaNFSeXProvider& AProvider);
 // The token the component's last token operation stored (WebService.GerarToken.Token);
 // empty when there is none or the owner is no NFS-e component.
 std::string TokenDaSessao(TVexaDFe* AOwner);
+
+// The REST client of the JSON families that post each request's body as it is to the
+// address the provider gave (path and method of the operation).
+class TVexaNFSeXWebserviceRestJson : public TVexaNFSeXWebserviceRest {
+public:
+  using TVexaNFSeXWebserviceRest::TVexaNFSeXWebserviceRest;
+
+  // The answer without a leading XML declaration; an answer that does not parse as JSON
+  // as it came has every `"}"}` turned into `"}}` (a valid answer is never rewritten).
+  std::string TratarXmlRetornado(const std::string& aXML) override;
+  // Sends AMSG and gives the treated answer.
+  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+
+protected:
+  // Sends AMSG (the body of a POST; the request file of a GET), kept as the request's
+  // message, and gives the treated answer.
+  std::string Chamar(const std::string& AMSG);
+};
 
 }  // namespace vexa

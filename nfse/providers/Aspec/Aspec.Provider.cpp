@@ -42,18 +42,6 @@ std::string PrimeiraLinha(const std::string& ATexto) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Client
-
-std::string TVexaNFSeXWebserviceAspec::TratarXmlRetornado(const std::string& aXML) {
-  return RepararFechoJson(SemDeclaracaoInicial(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML)));
-}
-
-std::string TVexaNFSeXWebserviceAspec::GerarNFSe(const std::string&, const std::string& AMSG) {
-  FPMsgOrig = AMSG;
-  return Executar("", AMSG, {}, {});
-}
-
-// ---------------------------------------------------------------------------------------
 // Provider
 
 void TVexaNFSeProviderAspec::Configuracao() {

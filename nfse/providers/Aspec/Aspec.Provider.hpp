@@ -18,22 +18,16 @@
 #include "Aspec.GravarJson.hpp"
 #include "Aspec.LerJson.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
-#include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 
 namespace vexa {
 
 class TVexaJSONObject;
 
-class TVexaNFSeXWebserviceAspec : public TVexaNFSeXWebserviceRest {
+// Posts AMSG as it is and gives the treated answer (TVexaNFSeXWebserviceRestJson).
+class TVexaNFSeXWebserviceAspec : public TVexaNFSeXWebserviceRestJson {
 public:
-  using TVexaNFSeXWebserviceRest::TVexaNFSeXWebserviceRest;
-
-  // The answer without a leading XML declaration; an answer that does not parse as
-  // JSON as it came has every `"}"}` turned into `"}}` (a valid answer is never
-  // rewritten).
-  std::string TratarXmlRetornado(const std::string& aXML) override;
-  // Posts AMSG as it is and gives the treated answer.
-  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  using TVexaNFSeXWebserviceRestJson::TVexaNFSeXWebserviceRestJson;
 };
 
 class TVexaNFSeProviderAspec : public TVexaNFSeProviderProprio {

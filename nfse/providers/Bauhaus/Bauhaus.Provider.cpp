@@ -91,11 +91,6 @@ std::string TVexaNFSeXWebserviceBauhaus::TratarXmlRetornado(const std::string& a
   return FastStringReplace(SemDeclaracaoInicial(r), "\"}\"}", "\"}}", rfReplaceAll);
 }
 
-std::string TVexaNFSeXWebserviceBauhaus::Chamar(const std::string& AMSG) {
-  FPMsgOrig = AMSG;
-  return Executar("", AMSG, {}, {});
-}
-
 std::string TVexaNFSeXWebserviceBauhaus::ConsultarNFSePorRps(const std::string&, const std::string& AMSG) {
   return Chamar(AMSG);
 }
@@ -103,7 +98,6 @@ std::string TVexaNFSeXWebserviceBauhaus::ConsultarNFSe(const std::string&, const
   return Chamar(AMSG);
 }
 std::string TVexaNFSeXWebserviceBauhaus::Cancelar(const std::string&, const std::string& AMSG) { return Chamar(AMSG); }
-std::string TVexaNFSeXWebserviceBauhaus::GerarNFSe(const std::string&, const std::string& AMSG) { return Chamar(AMSG); }
 std::string TVexaNFSeXWebserviceBauhaus::SubstituirNFSe(const std::string&, const std::string& AMSG) {
   return Chamar(AMSG);
 }

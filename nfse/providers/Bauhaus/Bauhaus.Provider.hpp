@@ -25,16 +25,16 @@
 
 #include "Bauhaus.GravarJson.hpp"
 #include "Bauhaus.LerJson.hpp"
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
-#include "VexaNFSeXWebserviceBase.hpp"
 
 namespace vexa {
 
 class TVexaJSONObject;
 
-class TVexaNFSeXWebserviceBauhaus : public TVexaNFSeXWebserviceRest {
+class TVexaNFSeXWebserviceBauhaus : public TVexaNFSeXWebserviceRestJson {
 public:
-  using TVexaNFSeXWebserviceRest::TVexaNFSeXWebserviceRest;
+  using TVexaNFSeXWebserviceRestJson::TVexaNFSeXWebserviceRestJson;
 
   // "Authorization" with Emitente.WSChaveAutoriz on every call (no scheme word).
   void SetHeaders(THttpHeader& aHeaderReq) override;
@@ -46,11 +46,7 @@ public:
   std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
-  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string SubstituirNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
-
-private:
-  std::string Chamar(const std::string& AMSG);
 };
 
 class TVexaNFSeProviderBauhaus : public TVexaNFSeProviderProprio {

@@ -52,15 +52,6 @@ void TVexaNFSeXWebserviceXTRTecnologia::SetHeaders(THttpHeader& aHeaderReq) {
   aHeaderReq.AddCredentialHeader("Authorization", Dados().WSChaveAutoriz);
 }
 
-std::string TVexaNFSeXWebserviceXTRTecnologia::TratarXmlRetornado(const std::string& aXML) {
-  return RepararFechoJson(SemDeclaracaoInicial(TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML)));
-}
-
-std::string TVexaNFSeXWebserviceXTRTecnologia::Chamar(const std::string& AMSG) {
-  FPMsgOrig = AMSG;
-  return Executar("", AMSG, {}, {});
-}
-
 std::string TVexaNFSeXWebserviceXTRTecnologia::ConsultarNFSePorRps(const std::string&, const std::string& AMSG) {
   return Chamar(AMSG);
 }
@@ -68,9 +59,6 @@ std::string TVexaNFSeXWebserviceXTRTecnologia::ConsultarNFSe(const std::string&,
   return Chamar(AMSG);
 }
 std::string TVexaNFSeXWebserviceXTRTecnologia::Cancelar(const std::string&, const std::string& AMSG) {
-  return Chamar(AMSG);
-}
-std::string TVexaNFSeXWebserviceXTRTecnologia::GerarNFSe(const std::string&, const std::string& AMSG) {
   return Chamar(AMSG);
 }
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
-#include "VexaNFSeXWebserviceBase.hpp"
 #include "XTRTecnologia.GravarJson.hpp"
 #include "XTRTecnologia.LerJson.hpp"
 
@@ -30,24 +30,18 @@ namespace vexa {
 
 class TVexaJSONObject;
 
-class TVexaNFSeXWebserviceXTRTecnologia : public TVexaNFSeXWebserviceRest {
+// The answer and the emission as TVexaNFSeXWebserviceRestJson treats them.
+class TVexaNFSeXWebserviceXTRTecnologia : public TVexaNFSeXWebserviceRestJson {
 public:
-  using TVexaNFSeXWebserviceRest::TVexaNFSeXWebserviceRest;
+  using TVexaNFSeXWebserviceRestJson::TVexaNFSeXWebserviceRestJson;
 
   // "Authorization" with Emitente.WSChaveAutoriz (no scheme word), marked as a credential.
   void SetHeaders(THttpHeader& aHeaderReq) override;
-  // The answer without a leading XML declaration; an answer that does not parse as JSON
-  // as it came has every `"}"}` turned into `"}}` (a valid answer is never rewritten).
-  std::string TratarXmlRetornado(const std::string& aXML) override;
 
   // Each sends AMSG (the body of a POST; the request file of a GET) and gives the answer.
   std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
-  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
-
-private:
-  std::string Chamar(const std::string& AMSG);
 };
 
 class TVexaNFSeProviderXTRTecnologia : public TVexaNFSeProviderProprio {
