@@ -76,4 +76,10 @@ std::string TVexaNFSeXWebserviceRestJson::GerarNFSe(const std::string&, const st
   return Chamar(AMSG);
 }
 
+std::string TVexaNFSeProviderJson::PrepararRpsParaLote(const std::string& aXml) { return aXml; }
+
+std::string TVexaNFSeProviderJson::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
+  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
+}
+
 }  // namespace vexa

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 
 namespace vexa {
@@ -56,6 +57,18 @@ protected:
   // Sends AMSG (the body of a POST; the request file of a GET), kept as the request's
   // message, and gives the treated answer.
   std::string Chamar(const std::string& AMSG);
+};
+
+// The provider of a JSON family that sends one RPS a call.
+class TVexaNFSeProviderJson : public TVexaNFSeProviderProprio {
+public:
+  using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
+
+  // The RPS document as it is: with one RPS a call it is the whole message.
+  std::string PrepararRpsParaLote(const std::string& aXml) override;
+  // Line breaks removed and the XML declaration the UTF-8 step puts in front of the
+  // JSON dropped again, so the RPS is kept, saved and sent as the JSON alone.
+  std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
 };
 
 }  // namespace vexa

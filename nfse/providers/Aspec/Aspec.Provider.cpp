@@ -7,6 +7,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXFamiliaRest.hpp"
+#include "VexaNFSeXLerJson.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -19,11 +20,6 @@ namespace vexa {
 namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderAspec> RegAspec(proAspec);
-
-constexpr std::string_view kAmbienteTeste = "AMBIENTE DE TESTE";
-constexpr std::string_view kDescAmbienteTeste = "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO.";
-constexpr std::string_view kCorrecaoAmbienteTeste =
-    "ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM PRODUÇÃO DO CNPJ DO EMISSOR";
 
 void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
                    const std::string& ACorrecao = "") {
@@ -45,7 +41,7 @@ std::string PrimeiraLinha(const std::string& ATexto) {
 // Provider
 
 void TVexaNFSeProviderAspec::Configuracao() {
-  TVexaNFSeProviderProprio::Configuracao();
+  TVexaNFSeProviderJson::Configuracao();
   ConfigurarFamiliaJson(*this);
   TConfigGeral& g = GetConfigGeral();
   g.ModoEnvio = meUnitario;
@@ -66,15 +62,9 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderAspec::CriarServiceClient
   return std::make_unique<TVexaNFSeXWebserviceAspec>(Owner(), AMetodo, URL + FpPath, FpMethod, "application/json");
 }
 
-std::string TVexaNFSeProviderAspec::PrepararRpsParaLote(const std::string& aXml) { return aXml; }
-
-std::string TVexaNFSeProviderAspec::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
-  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
-}
-
 std::string TVexaNFSeProviderAspec::TextoArquivoRps(const TNotaFiscal& aNota) {
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
-  const std::string texto = TVexaNFSeProviderProprio::TextoArquivoRps(aNota);
+  const std::string texto = TVexaNFSeProviderJson::TextoArquivoRps(aNota);
   return cfg ? MascararSegredos(texto, {cfg->Geral().Emitente().WSChaveAcesso}) : texto;
 }
 
@@ -124,13 +114,9 @@ void TVexaNFSeProviderAspec::TratarRetornoObjeto(TNFSeEmiteResponse& Response) {
     if (!Response.Sucesso) return;
     Response.NumeroNota = json->GetAsString("numeroNFSe");
     Response.CodigoVerificacao = json->GetAsString("codigoVerificacao");
-    if (json->GetAsString("msg").find(kAmbienteTeste) != std::string::npos) {
-      // The issuer is still registered in the service's test environment: no valid note.
-      Response.Sucesso = false;
-      Response.NumeroNota.clear();
-      Response.DescSituacao = std::string(kDescAmbienteTeste);
-      AdicionarItem(Response, Cod999, json->GetAsString("Mensagem"), std::string(kCorrecaoAmbienteTeste));
-    } else if (Trim(Response.NumeroNota).empty()) {
+    // An issuer still registered in the service's test environment issues no valid note.
+    if (EmitidaEmAmbienteDeTeste(json->GetAsString("msg"), json->GetAsString("Mensagem"), Response)) return;
+    if (Trim(Response.NumeroNota).empty()) {
       // An answer without error and without NFS-e number issued nothing.
       Response.Sucesso = false;
       AdicionarErro(Response, Cod203, Desc203);

@@ -30,9 +30,9 @@ public:
   using TVexaNFSeXWebserviceRestJson::TVexaNFSeXWebserviceRestJson;
 };
 
-class TVexaNFSeProviderAspec : public TVexaNFSeProviderProprio {
+class TVexaNFSeProviderAspec : public TVexaNFSeProviderJson {
 public:
-  using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
+  using TVexaNFSeProviderJson::TVexaNFSeProviderJson;
 
   void Configuracao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
@@ -40,11 +40,6 @@ public:
   // The operation's address of the environment followed by FpPath; an operation
   // without address raises "Não informado a URL de ..." of the environment.
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
-  // The RPS document as it is: one RPS a call is the whole message.
-  std::string PrepararRpsParaLote(const std::string& aXml) override;
-  // Line breaks removed and the XML declaration the UTF-8 step puts in front of the
-  // JSON dropped again.
-  std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 

@@ -106,7 +106,7 @@ std::string TVexaNFSeXWebserviceBauhaus::SubstituirNFSe(const std::string&, cons
 // Provider: configuration and the shared steps
 
 void TVexaNFSeProviderBauhaus::Configuracao() {
-  TVexaNFSeProviderProprio::Configuracao();
+  TVexaNFSeProviderJson::Configuracao();
   ConfigurarFamiliaJson(*this);
   TConfigGeral& g = GetConfigGeral();
   g.ModoEnvio = meUnitario;
@@ -131,12 +131,6 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderBauhaus::CriarServiceClie
 void TVexaNFSeProviderBauhaus::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo) {
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
   if (cfg == nullptr || Trim(cfg->Geral().Emitente().WSChaveAutoriz).empty()) AdicionarErro(Response, Cod125, Desc125);
-}
-
-std::string TVexaNFSeProviderBauhaus::PrepararRpsParaLote(const std::string& aXml) { return aXml; }
-
-std::string TVexaNFSeProviderBauhaus::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
-  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetorno(TNFSeWebserviceResponse& Response,
@@ -173,7 +167,7 @@ void TVexaNFSeProviderBauhaus::PrepararEmitir(TNFSeEmiteResponse& Response) {
   for (int i = 0; i < notas.Count(); ++i)
     AdicionarInvalidos(Response, TNFSeW_Bauhaus::CamposInteirosInvalidos(notas.Items(i)->NFSe()));
   if (Response.Erros().Count() > 0) return;
-  TVexaNFSeProviderProprio::PrepararEmitir(Response);
+  TVexaNFSeProviderJson::PrepararEmitir(Response);
 }
 
 void TVexaNFSeProviderBauhaus::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {

@@ -49,9 +49,9 @@ public:
   std::string SubstituirNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
 };
 
-class TVexaNFSeProviderBauhaus : public TVexaNFSeProviderProprio {
+class TVexaNFSeProviderBauhaus : public TVexaNFSeProviderJson {
 public:
-  using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
+  using TVexaNFSeProviderJson::TVexaNFSeProviderJson;
 
   void Configuracao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
@@ -61,11 +61,6 @@ public:
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   // X125 without authorisation key; the layout has no schema.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
-  // The RPS document as it is: with one RPS a call it is the whole message.
-  std::string PrepararRpsParaLote(const std::string& aXml) override;
-  // Line breaks removed and the XML declaration the UTF-8 step puts in front of the
-  // JSON dropped again, so the RPS is kept, saved and sent as the JSON alone.
-  std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
 
   // ---- Issue (one RPS)
   // The integer fields of every invoice checked, then the Proprio lot step.

@@ -66,7 +66,7 @@ std::string TVexaNFSeXWebserviceXTRTecnologia::Cancelar(const std::string&, cons
 // Provider: configuration and the shared steps
 
 void TVexaNFSeProviderXTRTecnologia::Configuracao() {
-  TVexaNFSeProviderProprio::Configuracao();
+  TVexaNFSeProviderJson::Configuracao();
   TConfigGeral& g = GetConfigGeral();
   ConfigurarFamiliaJson(*this);
   g.DetalharServico = true;
@@ -92,15 +92,9 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderXTRTecnologia::CriarServi
                                                              "application/json");
 }
 
-std::string TVexaNFSeProviderXTRTecnologia::PrepararRpsParaLote(const std::string& aXml) { return aXml; }
-
-std::string TVexaNFSeProviderXTRTecnologia::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
-  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
-}
-
 std::string TVexaNFSeProviderXTRTecnologia::TextoArquivoRps(const TNotaFiscal& aNota) {
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
-  const std::string texto = TVexaNFSeProviderProprio::TextoArquivoRps(aNota);
+  const std::string texto = TVexaNFSeProviderJson::TextoArquivoRps(aNota);
   return cfg ? MascararSegredos(texto, {cfg->Geral().Emitente().WSChaveAcesso}) : texto;
 }
 

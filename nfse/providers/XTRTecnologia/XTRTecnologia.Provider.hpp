@@ -44,9 +44,9 @@ public:
   std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG) override;
 };
 
-class TVexaNFSeProviderXTRTecnologia : public TVexaNFSeProviderProprio {
+class TVexaNFSeProviderXTRTecnologia : public TVexaNFSeProviderJson {
 public:
-  using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
+  using TVexaNFSeProviderJson::TVexaNFSeProviderJson;
 
   void Configuracao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
@@ -54,11 +54,6 @@ public:
   // The operation's address of the environment followed by FpPath; an operation
   // without address raises the catalogue's "Não informado a URL de ..." message.
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
-  // The RPS document as it is: with one RPS a call it is the whole message.
-  std::string PrepararRpsParaLote(const std::string& aXml) override;
-  // Line breaks removed and the XML declaration the UTF-8 step puts in front of the
-  // JSON dropped again, so the RPS is kept, saved and sent as the JSON alone.
-  std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
 
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;

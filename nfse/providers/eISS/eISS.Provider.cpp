@@ -97,7 +97,7 @@ std::string TVexaNFSeXWebserviceeISS::MascararCredenciais(const std::string& ATe
 // Provider
 
 void TVexaNFSeProvidereISS::Configuracao() {
-  TVexaNFSeProviderProprio::Configuracao();
+  TVexaNFSeProviderJson::Configuracao();
   ConfigurarFamiliaJson(*this);
   TConfigGeral& g = GetConfigGeral();
   g.ModoEnvio = meLoteAssincrono;
@@ -127,14 +127,10 @@ void TVexaNFSeProvidereISS::PrepararEmitir(TNFSeEmiteResponse& Response) {
     AdicionarItem(Response, Cod213, std::string(Desc213), kCorrecaoSemToken);
     return;
   }
-  TVexaNFSeProviderProprio::PrepararEmitir(Response);
+  TVexaNFSeProviderJson::PrepararEmitir(Response);
 }
 
 std::string TVexaNFSeProvidereISS::PrepararRpsParaLote(const std::string& aXml) { return aXml + ","; }
-
-std::string TVexaNFSeProvidereISS::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
-  return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
-}
 
 std::string TVexaNFSeProvidereISS::LoteNotas(const std::string& AListaRps) {
   std::string lista = AListaRps;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "VexaNFSeXFamiliaRest.hpp"
 #include "VexaNFSeXProviderProprio.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "eISS.GravarJson.hpp"
@@ -48,9 +49,9 @@ private:
   std::string Chamar(TMetodo AMetodo, const std::string& AMSG);
 };
 
-class TVexaNFSeProvidereISS : public TVexaNFSeProviderProprio {
+class TVexaNFSeProvidereISS : public TVexaNFSeProviderJson {
 public:
-  using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
+  using TVexaNFSeProviderJson::TVexaNFSeProviderJson;
 
   void Configuracao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
@@ -62,9 +63,6 @@ public:
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // The RPS document followed by ",".
   std::string PrepararRpsParaLote(const std::string& aXml) override;
-  // Line breaks removed and the XML declaration the UTF-8 step puts in front of the
-  // JSON dropped again.
-  std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
   // The Base64 of the lot (LoteNotas of the RPS list) narrowed to Windows-1252.
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   // X201 for an empty answer; a JSON answer's "message" as X999; an HTML page as X999
