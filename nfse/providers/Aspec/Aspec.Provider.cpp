@@ -7,6 +7,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXFamiliaRest.hpp"
+#include "VexaNFSeXItemEvento.hpp"
 #include "VexaNFSeXLerJson.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -20,14 +21,6 @@ namespace vexa {
 namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderAspec> RegAspec(proAspec);
-
-void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
-                   const std::string& ACorrecao = "") {
-  TNFSeEventoCollectionItem& item = Response.Erros().New();
-  item.Codigo = std::string(ACodigo);
-  item.Descricao = ADescricao;
-  item.Correcao = ACorrecao;
-}
 
 // The first line of a text, without the blanks at its ends.
 std::string PrimeiraLinha(const std::string& ATexto) {
@@ -91,9 +84,9 @@ void TVexaNFSeProviderAspec::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
     try {
       const std::unique_ptr<TVexaJSONArray> lista = TVexaJSONArray::Parse(texto);
       const std::string msg = lista->Count() > 0 ? GetAsString(lista->GetItemAsJSONObject(0), "msg") : "";
-      AdicionarItem(Response, "", msg.empty() ? texto : msg);
+      AdicionarItem(Response.Erros(), "", msg.empty() ? texto : msg);
     } catch (const std::exception&) {
-      AdicionarItem(Response, "", texto);
+      AdicionarItem(Response.Erros(), "", texto);
     }
     return;
   }

@@ -8,6 +8,7 @@
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaHttpClient.hpp"
 #include "VexaJSON.hpp"
+#include "VexaNFSeXItemEvento.hpp"
 #include "VexaNFSeXLerJson.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -29,19 +30,6 @@ namespace vexa {
 namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderBauhaus> RegBauhaus(proBauhaus);
-
-constexpr std::string_view kAmbienteTeste = "AMBIENTE DE TESTE";
-constexpr std::string_view kDescAmbienteTeste = "ATENÇÃO! AMBIENTE DE TESTE PARA VALIDAÇÃO DE INTEGRAÇÃO.";
-constexpr std::string_view kCorrecaoAmbienteTeste =
-    "ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM PRODUÇÃO DO CNPJ DO EMISSOR";
-
-void AdicionarItem(TNFSeEventoCollection& ALista, std::string_view ACodigo, const std::string& ADescricao,
-                   const std::string& ACorrecao = "") {
-  TNFSeEventoCollectionItem& item = ALista.New();
-  item.Codigo = std::string(ACodigo);
-  item.Descricao = ADescricao;
-  item.Correcao = ACorrecao;
-}
 
 void AdicionarInvalidos(TNFSeWebserviceResponse& Response, const std::vector<TCampoInteiroInvalido>& AInvalidos) {
   for (const TCampoInteiroInvalido& c : AInvalidos) AdicionarItem(Response.Erros(), c.Codigo, c.Descricao);
@@ -177,20 +165,7 @@ void TVexaNFSeProviderBauhaus::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response,
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
-  TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
-    Response.NumeroNota = GetAsString(nfse, "Numero");
-    const std::string mensagem = GetAsString(nfse, "Mensagem");
-    if (mensagem.find(kAmbienteTeste) != std::string::npos) {
-      // The issuer is still registered in the service's test environment: no valid note.
-      Response.Sucesso = false;
-      Response.NumeroNota.clear();
-      Response.DescSituacao = std::string(kDescAmbienteTeste);
-      AdicionarItem(Response.Erros(), Cod999, mensagem, std::string(kCorrecaoAmbienteTeste));
-    } else if (Trim(Response.NumeroNota).empty()) {
-      // An answer without error and without NFS-e number issued nothing.
-      Falhar(Response, Cod203, Desc203);
-    }
-  });
+  TratarRetorno(Response, [&](TVexaJSONObject* nfse) { LerEmissaoDadosNfse(nfse, Response); });
 }
 
 // ---------------------------------------------------------------------------------------

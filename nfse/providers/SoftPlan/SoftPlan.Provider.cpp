@@ -11,6 +11,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXItemEvento.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -44,14 +45,6 @@ TVexaNFSeX& Componente(TVexaDFe* AOwner) {
 std::string TokenDoComponente(TVexaDFe* AOwner) {
   auto* c = dynamic_cast<TVexaNFSeX*>(AOwner);
   return c ? c->WebService().GerarToken().Token : std::string();
-}
-
-void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
-                   const std::string& ACorrecao = "") {
-  TNFSeEventoCollectionItem& item = Response.Erros().New();
-  item.Codigo = std::string(ACodigo);
-  item.Descricao = ADescricao;
-  item.Correcao = ACorrecao;
 }
 
 // An answer holding both '<' and '>' is taken as XML.
@@ -195,7 +188,7 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderSoftPlan::CriarServiceCli
 
 bool TVexaNFSeProviderSoftPlan::ExigirToken(TNFSeWebserviceResponse& Response) {
   if (!Trim(TokenDoComponente(Owner())).empty()) return true;
-  AdicionarItem(Response, Cod213, VexaStr(std::string(Desc213)),
+  AdicionarItem(Response.Erros(), Cod213, VexaStr(std::string(Desc213)),
                 "Gere o token (GerarToken) antes das demais operações.");
   return false;
 }
@@ -220,14 +213,14 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoGerarToken(TNFSeGerarTokenResponse&
   const std::string texto = Trim(Response.ArquivoRetorno);
   if (texto.empty() || texto.front() != '{') {
     // An HTML error page, a plain text: the page itself tells what went wrong.
-    AdicionarItem(Response, Cod212, VexaStr(std::string(Desc212)), Response.ArquivoRetorno);
+    AdicionarItem(Response.Erros(), Cod212, VexaStr(std::string(Desc212)), Response.ArquivoRetorno);
     return;
   }
   try {
     const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(texto);
     const std::string erro = json->GetAsString("error");
     if (!erro.empty()) {
-      AdicionarItem(Response, Cod999, erro, json->GetAsString("error_description"));
+      AdicionarItem(Response.Erros(), Cod999, erro, json->GetAsString("error_description"));
       return;
     }
     Response.Token = json->GetAsString("access_token");
@@ -319,7 +312,7 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoDocumento(
     }
     if (EhPaginaHtml(retorno)) {
       // An error page of the service or of a gateway in front of it.
-      AdicionarItem(Response, "", TextoVisivelHTML(retorno));
+      AdicionarItem(Response.Erros(), "", TextoVisivelHTML(retorno));
       return;
     }
     TVexaXmlDocument doc;
@@ -442,7 +435,7 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoConsultaNFSeporNumero(TNFSeConsulta
   // A failed download is no success of the query: its errors are the query's.
   for (int i = 0; i < dfe.Erros().Count(); ++i) {
     const TNFSeEventoCollectionItem& e = dfe.Erros().Items(i);
-    AdicionarItem(Response, e.Codigo, e.Descricao, e.Correcao);
+    AdicionarItem(Response.Erros(), e.Codigo, e.Descricao, e.Correcao);
   }
   if (dfe.Erros().Count() == 0) AdicionarErro(Response, Cod203, Desc203);
 }
@@ -488,7 +481,7 @@ void TVexaNFSeProviderSoftPlan::ProcessarMensagemErros(TVexaXmlNode* RootNode, T
                                                       const std::string& AListTag, const std::string&) {
   const TVexaXmlNode* mensagem = Filho(RootNode, AListTag);
   if (mensagem == nullptr) return;
-  AdicionarItem(Response, "", mensagem->Content());
+  AdicionarItem(Response.Erros(), "", mensagem->Content());
 }
 
 void TVexaNFSeProviderSoftPlan::ProcessarMensagemDeErros(TVexaJSONObject& ARetorno,
@@ -498,7 +491,7 @@ void TVexaNFSeProviderSoftPlan::ProcessarMensagemDeErros(TVexaJSONObject& ARetor
   if (descricao.empty()) descricao = ARetorno.GetAsString("message");
   const std::string codigo = ARetorno.GetAsString("error");
   if (descricao.empty() && codigo.empty()) descricao = ATexto;
-  AdicionarItem(Response, codigo, descricao);
+  AdicionarItem(Response.Erros(), codigo, descricao);
 }
 
 }  // namespace vexa

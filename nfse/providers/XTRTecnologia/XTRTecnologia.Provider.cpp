@@ -11,6 +11,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXFamiliaRest.hpp"
+#include "VexaNFSeXItemEvento.hpp"
 #include "VexaNFSeXLerJson.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -23,14 +24,6 @@ namespace vexa {
 namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderXTRTecnologia> RegXTRTecnologia(proXTRTecnologia);
-
-void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
-                   const std::string& ACorrecao = "") {
-  TNFSeEventoCollectionItem& item = Response.Erros().New();
-  item.Codigo = std::string(ACodigo);
-  item.Descricao = ADescricao;
-  item.Correcao = ACorrecao;
-}
 
 void Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo, std::string_view ADescricao) {
   TVexaNFSeXProvider::AdicionarErro(Response, ACodigo, ADescricao);
@@ -112,7 +105,7 @@ void TVexaNFSeProviderXTRTecnologia::ProcessarMensagemDeErros(TVexaJSONObject& A
   if (ARetorno.GetAsJSONObject("DadosNfse")) return;
   const std::string mensagem = Trim(TextoDoMembro(ARetorno, "message"));
   if (mensagem.empty()) return;
-  AdicionarItem(Response, mensagem, Trim(TextoDoMembro(ARetorno, "dados")));
+  AdicionarItem(Response.Erros(), mensagem, Trim(TextoDoMembro(ARetorno, "dados")));
 }
 
 void TVexaNFSeProviderXTRTecnologia::TratarRetorno(TNFSeWebserviceResponse& Response,

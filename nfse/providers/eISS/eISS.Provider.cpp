@@ -6,6 +6,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXFamiliaRest.hpp"
+#include "VexaNFSeXItemEvento.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
@@ -23,19 +24,11 @@ constexpr const char* kCaminhoToken = "/Api/Integracao/Token";
 constexpr const char* kCaminhoLote = "/Api/Importacao/NotaFiscal/Prestador";
 constexpr const char* kCorrecaoSemToken = "Gere o Token (GerarToken) antes de enviar o lote.";
 
-void AdicionarItem(TNFSeWebserviceResponse& Response, std::string_view ACodigo, const std::string& ADescricao,
-                   const std::string& ACorrecao = "") {
-  TNFSeEventoCollectionItem& item = Response.Erros().New();
-  item.Codigo = std::string(ACodigo);
-  item.Descricao = ADescricao;
-  item.Correcao = ACorrecao;
-}
-
 // The "message" of a JSON answer as an X999 item; false when it has none.
 bool RegistrarMensagem(const std::string& AJson, TNFSeWebserviceResponse& Response) {
   const std::string msg = TVexaJSONObject::Parse(AJson)->GetAsString("message");
   if (Trim(msg).empty()) return false;
-  AdicionarItem(Response, Cod999, msg);
+  AdicionarItem(Response.Erros(), Cod999, msg);
   return true;
 }
 
@@ -124,7 +117,7 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProvidereISS::CriarServiceClient(
 void TVexaNFSeProvidereISS::PrepararEmitir(TNFSeEmiteResponse& Response) {
   // Without a token the header would carry "Bearer " and nothing: nothing is sent.
   if (Trim(TokenDaSessao(FAOwner)).empty()) {
-    AdicionarItem(Response, Cod213, std::string(Desc213), kCorrecaoSemToken);
+    AdicionarItem(Response.Erros(), Cod213, std::string(Desc213), kCorrecaoSemToken);
     return;
   }
   TVexaNFSeProviderJson::PrepararEmitir(Response);
@@ -189,7 +182,7 @@ void TVexaNFSeProvidereISS::TratarRetornoGerarToken(TNFSeGerarTokenResponse& Res
     } else if (PareceToken(texto)) {
       Response.Token = texto;
     } else {
-      AdicionarItem(Response, Cod213, std::string(Desc213), TextoDaResposta(texto));
+      AdicionarItem(Response.Erros(), Cod213, std::string(Desc213), TextoDaResposta(texto));
     }
   } catch (const std::exception& E) {
     AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
