@@ -4,6 +4,9 @@
 
 #include "VexaJSON.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXLerJson.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservices.hpp"
@@ -80,6 +83,32 @@ std::string TVexaNFSeProviderJson::PrepararRpsParaLote(const std::string& aXml) 
 
 std::string TVexaNFSeProviderJson::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {
   return SemDeclaracaoInicial(TVexaNFSeProviderProprio::AplicarLineBreak(AXMLRps, ABreak));
+}
+
+void TVexaNFSeProviderJson::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
+  Response.ArquivoEnvio = Params.Xml;
+  FpMethod = "POST";
+  FpPath.clear();
+}
+
+void TVexaNFSeProviderJson::Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo,
+                                   std::string_view ADescricao) {
+  AdicionarErro(Response, ACodigo, ADescricao);
+  Response.Sucesso = false;
+}
+
+TNotaFiscal* TVexaNFSeProviderJson::LerNfseConsultada(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response) {
+  if (!ADadosNfse) {
+    Falhar(Response, Cod203, Desc203);
+    return nullptr;
+  }
+  LerRespostaDadosNfse(*ADadosNfse, Response);
+  TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
+  TNotaFiscal* nota =
+      Response.NumeroLote.empty() ? notas.FindByNFSe(Response.NumeroNota) : notas.FindByRps(Response.NumeroLote);
+  TNotaFiscal& lida = CarregarXmlNfse(nota, Response.ArquivoRetorno);
+  SalvarXmlNfse(lida);
+  return &lida;
 }
 
 }  // namespace vexa

@@ -29,6 +29,7 @@ std::string RepararFechoJson(const std::string& ATexto);
 bool PareceToken(std::string_view ATexto);
 
 class TVexaDFe;
+class TVexaJSONObject;
 class TVexaNFSeXProvider;
 
 // The settings of a family that speaks JSON with keys instead of a certificate: no
@@ -69,6 +70,22 @@ public:
   // Line breaks removed and the XML declaration the UTF-8 step puts in front of the
   // JSON dropped again, so the RPS is kept, saved and sent as the JSON alone.
   std::string AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) override;
+  // The RPS document is the body, posted to the operation's address itself.
+  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
+
+protected:
+  // The error item, and Sucesso false.
+  static void Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo, std::string_view ADescricao);
+  // The NFS-e of a query answer, its "DadosNfse" object ADadosNfse: read into Response
+  // (LerRespostaDadosNfse), loaded into the component's invoice of that RPS (Response's
+  // NumeroLote) or, without RPS number, of that NFS-e number (a new one when none is
+  // found) and saved; that invoice. Without ADadosNfse: X203, Sucesso false, nullptr.
+  TNotaFiscal* LerNfseConsultada(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response);
+
+  // Text appended to the operation's address by the next client, and its HTTP method;
+  // set by each preparation step.
+  std::string FpPath;
+  std::string FpMethod;
 };
 
 }  // namespace vexa

@@ -61,12 +61,6 @@ std::string TVexaNFSeProviderAspec::TextoArquivoRps(const TNotaFiscal& aNota) {
   return cfg ? MascararSegredos(texto, {cfg->Geral().Emitente().WSChaveAcesso}) : texto;
 }
 
-void TVexaNFSeProviderAspec::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
-  Response.ArquivoEnvio = Params.Xml;
-  FpMethod = "POST";
-  FpPath.clear();
-}
-
 void TVexaNFSeProviderAspec::ProcessarMensagemDeErros(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response) {
   LerMensagemErroJson(ARetorno, Response);
 }

@@ -40,16 +40,11 @@ public:
   // The operation's address of the environment followed by FpPath; an operation
   // without address raises "Não informado a URL de ..." of the environment.
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
-  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
   // The service's error object ("Message"), when the answer has one, as one error item
   // (LerMensagemErroJson).
   void ProcessarMensagemDeErros(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response);
-
-  // Text appended to the operation's address by the next client, and its HTTP method.
-  std::string FpPath;
-  std::string FpMethod;
 
 protected:
   // The RPS file with the access key ("tokenRPS") masked.

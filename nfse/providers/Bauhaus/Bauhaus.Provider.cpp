@@ -128,12 +128,6 @@ void TVexaNFSeProviderBauhaus::TratarRetorno(TNFSeWebserviceResponse& Response,
       [&](TVexaJSONObject& ARetorno) { ALer(ARetorno.GetAsJSONObject("DadosNfse")); });
 }
 
-void TVexaNFSeProviderBauhaus::Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo,
-                                      std::string_view ADescricao) {
-  AdicionarErro(Response, ACodigo, ADescricao);
-  Response.Sucesso = false;
-}
-
 void TVexaNFSeProviderBauhaus::ProcessarMensagemDeErros(TVexaJSONObject& ARetorno,
                                                         TNFSeWebserviceResponse& Response) {
   TVexaJSONObject* msg = ARetorno.GetAsJSONObject("Message");
@@ -156,12 +150,6 @@ void TVexaNFSeProviderBauhaus::PrepararEmitir(TNFSeEmiteResponse& Response) {
     AdicionarInvalidos(Response, TNFSeW_Bauhaus::CamposInteirosInvalidos(notas.Items(i)->NFSe()));
   if (Response.Erros().Count() > 0) return;
   TVexaNFSeProviderJson::PrepararEmitir(Response);
-}
-
-void TVexaNFSeProviderBauhaus::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
-  Response.ArquivoEnvio = Params.Xml;
-  FpMethod = "POST";
-  FpPath.clear();
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
@@ -212,14 +200,8 @@ void TVexaNFSeProviderBauhaus::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaN
 
 void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
   TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
-    if (!nfse) return Falhar(Response, Cod203, Desc203);
-    LerRespostaDadosNfse(*nfse, Response);
-
-    TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-    TNotaFiscal* nota = Response.NumeroLote.empty() ? notas.FindByNFSe(Response.NumeroNota)
-                                                    : notas.FindByRps(Response.NumeroLote);
-    TNotaFiscal& lida = CarregarXmlNfse(nota, Response.ArquivoRetorno);
-    SalvarXmlNfse(lida);
+    const TNotaFiscal* lida = LerNfseConsultada(nfse, Response);
+    if (!lida) return;
 
     const std::string compactado = nfse->GetAsString("XmlCompactado");
     if (compactado.empty()) return;
@@ -227,7 +209,7 @@ void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Re
     const std::string nome =
         cfg.Arquivos().NomeLongoNFSe
             ? GerarNomeNFSe(cfg.WebServices().UFCodigo(), Response.Data,
-                            OnlyNumber(lida.NFSe().Prestador.IdentificacaoPrestador.CpfCnpj),
+                            OnlyNumber(lida->NFSe().Prestador.IdentificacaoPrestador.CpfCnpj),
                             StrToInt64Def(Response.NumeroNota, 0), 56)
             : Response.NumeroNota + Response.SerieNota;
     // Base64 of a compressed document; decompression stops at the library's size limit.

@@ -65,7 +65,6 @@ public:
   // ---- Issue (one RPS)
   // The integer fields of every invoice checked, then the Proprio lot step.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
-  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   // ---- Queries by RPS and by NFS-e number
   void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
@@ -85,11 +84,6 @@ public:
   // A "Message" that is no object raises the JSON layer's type error.
   void ProcessarMensagemDeErros(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response);
 
-  // Text appended to the operation's address by the next client, and its HTTP method;
-  // set by each preparation step.
-  std::string FpPath;
-  std::string FpMethod;
-
 protected:
   // The NFS-e XML file of a query answer: the first "ComplNfse" element of the unpacked
   // document AXml, byte for byte, with every namespace in scope declared on it, saved as
@@ -102,8 +96,6 @@ private:
   // errors ALer with the "DadosNfse" object (nullptr when absent); any exception (an
   // answer that is no JSON object included) as X999 "Erro de Conexão: " + its message.
   void TratarRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject* ADadosNfse)>& ALer);
-  // The error item, and Sucesso false.
-  static void Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo, std::string_view ADescricao);
   // The answer of both queries.
   void TratarRetornoConsulta(TNFSeWebserviceResponse& Response);
   // The answer of the cancellation and of the substitution.

@@ -25,11 +25,6 @@ namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderXTRTecnologia> RegXTRTecnologia(proXTRTecnologia);
 
-void Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo, std::string_view ADescricao) {
-  TVexaNFSeXProvider::AdicionarErro(Response, ACodigo, ADescricao);
-  Response.Sucesso = false;
-}
-
 // A member as text: an object or an array as its JSON text, any other value as read.
 std::string TextoDoMembro(const TVexaJSONObject& AObjeto, std::string_view ANome) {
   if (AObjeto.IsJSONObject(ANome) || AObjeto.IsJSONArray(ANome)) return VexaJSONToText(*AObjeto.GetAsValue(ANome));
@@ -118,12 +113,6 @@ void TVexaNFSeProviderXTRTecnologia::TratarRetorno(TNFSeWebserviceResponse& Resp
 // ---------------------------------------------------------------------------------------
 // Issue
 
-void TVexaNFSeProviderXTRTecnologia::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) {
-  Response.ArquivoEnvio = Params.Xml;
-  FpMethod = "POST";
-  FpPath.clear();
-}
-
 void TVexaNFSeProviderXTRTecnologia::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   TratarRetorno(Response, [&](TVexaJSONObject* nfse) { LerEmissaoDadosNfse(nfse, Response); });
 }
@@ -158,14 +147,7 @@ void TVexaNFSeProviderXTRTecnologia::TratarRetornoConsultaNFSeporNumero(TNFSeCon
 }
 
 void TVexaNFSeProviderXTRTecnologia::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
-  TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
-    if (!nfse) return Falhar(Response, Cod203, Desc203);
-    LerRespostaDadosNfse(*nfse, Response);
-    TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-    TNotaFiscal* nota = Response.NumeroLote.empty() ? notas.FindByNFSe(Response.NumeroNota)
-                                                    : notas.FindByRps(Response.NumeroLote);
-    SalvarXmlNfse(CarregarXmlNfse(nota, Response.ArquivoRetorno));
-  });
+  TratarRetorno(Response, [&](TVexaJSONObject* nfse) { LerNfseConsultada(nfse, Response); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -55,7 +55,6 @@ public:
   // without address raises the catalogue's "Não informado a URL de ..." message.
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
 
-  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
@@ -73,11 +72,6 @@ public:
   // answer is one, as one error item: code "message", description "dados" (the text of a
   // value that is not a string), both trimmed.
   void ProcessarMensagemDeErros(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response);
-
-  // Text appended to the operation's address by the next client, and its HTTP method;
-  // set by each preparation step.
-  std::string FpPath;
-  std::string FpMethod;
 
 protected:
   // The RPS file with the access key ("token") masked.

@@ -80,10 +80,7 @@ public:
   // The token request: {"AccessKey":...,"Documento":...,"CodigoCidade":...}, built as JSON.
   std::string CorpoToken() const;
 
-  // Text appended to the operation's address by the next client, its HTTP method and
-  // its content type.
-  std::string FpPath;
-  std::string FpMethod;
+  // The content type of the next client (its address and method: FpPath and FpMethod).
   std::string FpMimeType;
 };
 
