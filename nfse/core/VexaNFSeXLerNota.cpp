@@ -2,6 +2,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -61,6 +62,15 @@ TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz) {
 TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo) {
   if (AConteudo && AConteudo->LocalName() == "NFSE") return AConteudo;
   return Filho(AConteudo, "NFSE");
+}
+
+TVexaXmlNode* ConteudoDaMensagem(TVexaXmlNode& AMensagem, TVexaXmlDocument& ADocumento, std::string& ATexto) {
+  ATexto.clear();
+  if (CarregarDocumentoInterno(AMensagem, ADocumento)) return ADocumento.Root();
+  bool elementos = false;
+  for (const TVexaXmlNode* f : AMensagem.Childrens()) elementos = elementos || f->NodeType() == ntElement;
+  if (!elementos) ATexto = Trim(AMensagem.Content());
+  return &AMensagem;
 }
 
 bool NotaEhNfse(const TVexaXmlNode* ANota) { return Filho(ANota, "COD") || Filho(ANota, "PRESTCPFCNPJ"); }

@@ -14,6 +14,7 @@
 namespace vexa {
 
 class TVexaXmlNode;
+class TVexaXmlDocument;
 class TNFSe;
 
 // What differs between the families that read this NFS-e.
@@ -31,6 +32,11 @@ TVexaXmlNode* ElementoNota(TVexaXmlNode* ARaiz);
 // The "NFSE" of an answer's content: the content itself, or its NFSE child (nullptr
 // without one).
 TVexaXmlNode* ElementoNFSE(TVexaXmlNode* AConteudo);
+
+// The content of an answer's "Mensagem": the document it carries as escaped text (loaded
+// into ADocumento, decoded once by the parser; its root), else AMensagem itself. ATexto
+// is the trimmed text of AMensagem when that holds no elements, else empty.
+TVexaXmlNode* ConteudoDaMensagem(TVexaXmlNode& AMensagem, TVexaXmlDocument& ADocumento, std::string& ATexto);
 
 // Whether ANota is an NFS-e rather than an RPS (both are "NOTA"): it has a COD (the
 // NFS-e number) or a PRESTCPFCNPJ child.

@@ -45,12 +45,6 @@ std::string Campo(const char* Tag, const std::string& Valor) {
   return std::string("<") + Tag + ">" + EscaparTextoXml(Valor) + "</" + Tag + ">";
 }
 
-bool TemElementos(const TVexaXmlNode& ANode) {
-  for (const TVexaXmlNode* f : ANode.Childrens())
-    if (f->NodeType() == ntElement) return true;
-  return false;
-}
-
 // The invoices of the component by NFS-e number, and those still without one by RPS
 // number, indexed once: an answer costs one pass however many NOTA it brings.
 class TIndiceNotas {
@@ -261,11 +255,9 @@ void TVexaNFSeProviderAssessorPublico::LerRetorno(
     }
     // The service carries its document as escaped text: decoded once, by the parser.
     TVexaXmlDocument documento;
-    if (CarregarDocumentoInterno(*mensagem, documento)) {
-      Ler(documento.Root(), "");
-      return;
-    }
-    Ler(mensagem, TemElementos(*mensagem) ? std::string() : Trim(mensagem->Content()));
+    std::string texto;
+    TVexaXmlNode* conteudo = ConteudoDaMensagem(*mensagem, documento, texto);
+    Ler(conteudo, texto);
   });
 }
 

@@ -48,12 +48,6 @@ bool TemInconsistencia(const TVexaXmlNode* ANo) {
   return false;
 }
 
-bool TemElementos(const TVexaXmlNode& ANode) {
-  for (const TVexaXmlNode* f : ANode.Childrens())
-    if (f->NodeType() == ntElement) return true;
-  return false;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -232,14 +226,12 @@ void TVexaNFSeProviderSmart4::LerRetorno(
         Ler(nullptr, "", false);
       return;
     }
-    // The service carries its document as escaped text: decoded once, by the parser.
+    // The service carries its document as escaped text; the content is that document's
+    // root (the list is looked up from above it), else the Mensagem.
     TVexaXmlDocument documento;
-    if (CarregarDocumentoInterno(*mensagem, documento)) {
-      // The content is the document's root; the list is looked up from above it.
-      Ler(documento.Root(), "", TemInconsistencia(documento.Root()));
-      return;
-    }
-    Ler(mensagem, TemElementos(*mensagem) ? std::string() : Trim(mensagem->Content()), TemInconsistencia(mensagem));
+    std::string texto;
+    TVexaXmlNode* conteudo = ConteudoDaMensagem(*mensagem, documento, texto);
+    Ler(conteudo, texto, TemInconsistencia(conteudo));
   });
 }
 
