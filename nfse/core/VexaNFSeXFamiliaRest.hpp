@@ -1,7 +1,9 @@
 // What the REST/JSON families share: their common settings, and steps on the
 // texts they exchange with their services (an XML declaration some services put in
 // front of JSON, the broken closing some services send, a token that comes back as
-// plain text, the token of the session).
+// plain text, the token of the session), the client that posts a body as it is
+// (TVexaNFSeXWebserviceRestJson) and the provider steps of the families that send one
+// JSON RPS a call (TVexaNFSeProviderJson).
 #pragma once
 
 #include <string>

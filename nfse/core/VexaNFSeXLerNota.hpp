@@ -3,7 +3,9 @@
 // verification code ("RPS"), lot, competence (MESCOMP/ANOCOMP), issue date and time,
 // link, the provider's (PREST...) and the taker's (TOM...) data, the taxes, the
 // cancellation (DATACANCEL/HORACANCEL, MOTIVOCANCEL, JUSTCANCEL) and SERVICOS/SERVICO -
-// read by both families' readers. Their RPS documents differ and are their own.
+// read by both families' readers. Their RPS documents differ and are their own. Also
+// their readers' common base (TNFSeRNota) and the elements of their services' answers
+// they both look up (the NFSE, the content of a Mensagem).
 #pragma once
 
 #include <functional>
