@@ -104,7 +104,7 @@ void TNFSeR_ISSMap::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   v.ValorCsll = LerDec(n, "CSLL");
   v.ValorIssRetido = LerDec(n, "RETENCAO");
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.OutrasRetencoes = v.OutrasRetencoes + LerDec(n, "ICMS") + LerDec(n, "IOF") + LerDec(n, "CIDE") +
+  v.OutrasRetencoes = LerDec(n, "ICMS") + LerDec(n, "IOF") + LerDec(n, "CIDE") +
                       LerDec(n, "OUTROSTRIBUTOS") + LerDec(n, "OUTRASRETENCOES") + LerDec(n, "IPI");
   v.Aliquota = LerDec(n, "ALIQUOTA", tcDe4);
 

@@ -430,6 +430,18 @@ std::string Nota(const std::string& AConteudo, bool ASemNota = false) {
   return "<RETORNO><NOTA>" + AConteudo + "</NOTA></RETORNO>";
 }
 
+// The answer's other retentions replace what the invoice held (the RPS sent, or a first
+// reading of the same NFS-e): they are not added to it.
+TEST(ISSMap, OtherRetentionsOfTheNotaReplaceTheInvoicesOwn) {
+  Cenario s(Mapa());
+  const Lido l = Ler(s, kNota, [](TNFSe& n) { n.Servico.Valores.OutrasRetencoes = 9.99; });
+  EXPECT_DOUBLE_EQ(l.nota->Servico.Valores.OutrasRetencoes, 1.25);
+  TtpXML tipo = txmlRPS;
+  std::string tratado;
+  s.c.Provider()->LerXML(kNota, *l.nota, tipo, tratado);
+  EXPECT_DOUBLE_EQ(l.nota->Servico.Valores.OutrasRetencoes, 1.25);
+}
+
 TEST(ISSMap, NotaCasesOfCompetenceRetentionCancellationAndPlacement) {
   const TDateTime competenciaAntes = EncodeDate(2020, 1, 1);
   struct Caso {
