@@ -347,14 +347,17 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
     case lpCorpoSoap: return aXML;
     case lpRemoverDeclaracaoXML: return RemoverDeclaracaoXML(aXML);
     case lpInserirDeclaracaoXML: return InserirDeclaracaoXMLSeNecessario(aXML);
+    // A UTF-8 answer is read where it is: the conditional form would copy it whole first
+    // (an answer may be tens of megabytes).
     case lpConverteANSItoUTF8:
-      return ConverteANSItoUTF8(IsValidUtf8(aXML) ? aXML : AnsiToNativeString(aXML));
+      return IsValidUtf8(aXML) ? ConverteANSItoUTF8(aXML) : ConverteANSItoUTF8(AnsiToNativeString(aXML));
     case lpRemoverCDATA: return RemoverCDATA(aXML);
     // Entities are never decoded by text: an escaped document is decoded one level by the
     // parser; here only references XML does not know are mended.
     case lpParseText: return TextoParaLeitura(aXML);
     // An answer that is not UTF-8 is read as Windows-1252.
-    case lpParseTextAnsi: return TextoParaLeitura(IsValidUtf8(aXML) ? aXML : AnsiToNativeString(aXML));
+    case lpParseTextAnsi:
+      return IsValidUtf8(aXML) ? TextoParaLeitura(aXML) : TextoParaLeitura(AnsiToNativeString(aXML));
     case lpRemoverPrefixosDesnecessarios: return RemoverPrefixosDesnecessarios(aXML);
     case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresDesnecessarios(aXML);
     case lpRemoverIdentacao: return RemoverIdentacao(aXML);
@@ -501,7 +504,8 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
   std::optional<bool> bemFormado;
   for (const TPassoLimpeza& p : FFamilia.Limpeza) {
     if (p.Tipo == lpCorpoSoap) {
-      r = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(*atual);
+      // A text an earlier step made is this step's own: handed over, not copied.
+      r = atual == &r ? CorpoSoapDoTexto(std::move(r)) : TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(*atual);
       atual = &r;
       continue;
     }

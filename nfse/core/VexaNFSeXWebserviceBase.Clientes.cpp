@@ -210,6 +210,8 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
       // copied: ExtrairRetorno lets the parse go before the answer can change.
       if (FProfundidadeCorpo > 0 && &Response == FPRetorno.get())
         doc->LoadFromXml(std::shared_ptr<const std::string>(FPRetorno), poda);
+      else if (FProfundidadeCorpo > 0 && FTextoEntregue && &Response == FTextoEntregue.get())
+        doc->LoadFromXml(FTextoEntregue, poda);
       else
         doc->LoadFromXml(Response, poda);
     } catch (const EVexaXmlException&) {
@@ -438,6 +440,15 @@ void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlNode& ARaiz) {
 }
 
 std::string TVexaNFSeXWebservice::TratarXmlRetornado(const std::string& aXML) { return GetSoapBody(aXML); }
+
+std::string TVexaNFSeXWebservice::CorpoSoapDoTexto(std::string&& ATexto) {
+  struct TEntrega {
+    std::shared_ptr<const std::string>& Texto;
+    ~TEntrega() { Texto.reset(); }  // the parse, when kept, still holds it
+  } entrega{FTextoEntregue};
+  FTextoEntregue = std::make_shared<const std::string>(std::move(ATexto));
+  return TVexaNFSeXWebservice::TratarXmlRetornado(*FTextoEntregue);
+}
 
 std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
                                                  const std::vector<std::string>& responseTag) {

@@ -328,7 +328,13 @@ protected:
   std::string FPArqResp;
   std::string FPMsgOrig;
 
+  // The SOAP body of a text a clean-up step made (TratarXmlRetornado), taken over instead
+  // of copied: within ExtrairRetorno the parse of the body keeps the text as its source.
+  std::string CorpoSoapDoTexto(std::string&& ATexto);
+
 private:
+  // A text handed over by CorpoSoapDoTexto while GetSoapBody runs on it.
+  std::shared_ptr<const std::string> FTextoEntregue;
   // The answer as GetSoapBody parsed it last, and its body element.
   std::unique_ptr<TVexaXmlDocument> FCorpoAnalisado;
   const TVexaXmlNode* FCorpoNo = nullptr;
