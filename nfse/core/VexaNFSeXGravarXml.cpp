@@ -31,6 +31,14 @@ bool TNFSeWClass::GerarXml() {
   throw EVexaNFSeException(std::string(typeid(*this).name()) + ".GerarXml, não implementado");
 }
 
+void TNFSeWClass::IniciarTexto(std::string_view AClasse) {
+  Configuracao();
+  if (!NFSe) throw EVexaNFSeException(std::string(AClasse) + ".GerarXml: NFSe não informada");
+  ListaDeAlertas.clear();
+  Document().Clear();
+  ConteudoTxtLinhas.clear();
+}
+
 void TNFSeWClass::Configuracao() {
   FormatoEmissao = tcDatHor;
   FormatoCompetencia = tcDatHor;

@@ -107,6 +107,10 @@ public:
 
   // The lines of ConteudoTxtLinhas joined with CR LF.
   std::string ConteudoTxt() const;
+  // The start of a writer whose document is text (ConteudoTxtLinhas): Configuracao, then
+  // NFSe required (else EVexaNFSeException "<AClasse>.GerarXml: NFSe não informada"),
+  // then the alerts, the XML document and the lines emptied.
+  void IniciarTexto(std::string_view AClasse);
 
   // Merges every service item into the single-service fields of NFSe->Servico
   // (codes and rates of the last item, sums of the values, one description).

@@ -161,10 +161,7 @@ void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& f, const TLeituraNotaNfse& AO
 }
 
 bool TNFSeRNota::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception(std::string(NomeLeitor()) + ".LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura(NomeLeitor());
 
   const TDocumentoLido lido(*this);
   TVexaXmlNode* nota = ElementoNota(Document().Root());

@@ -7,10 +7,7 @@
 namespace vexa {
 
 bool TNFSeRTipoELink::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeRTipoELink.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeRTipoELink");
   const TDocumentoLido lido(*this);
   tpXML = Arquivo.find("NOTA") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;

@@ -130,6 +130,13 @@ bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElem
 
 std::string TNFSeRClass::NormatizarXml(const std::string& aXml) { return TextoParaLeitura(aXml); }
 
+void TNFSeRClass::PrepararLeitura(std::string_view AClasse) {
+  if (!NFSe || !FPAOwner()) throw Exception(std::string(AClasse) + ".LerXml: NFSe ou provedor não informado");
+  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
+  LerParamsTabIni(true);
+  Arquivo = NormatizarXml(Arquivo);
+}
+
 bool TNFSeRClass::LerIni() {
   TMemIniFile ini;
   CarregarIni(ini);

@@ -73,6 +73,11 @@ public:
   // whole escaped document decoded one level by the XML parser; references XML does
   // not know mended. Entities are never decoded by text replacement.
   virtual std::string NormatizarXml(const std::string& aXml);
+  // What a reader does before it reads Arquivo: NFSe and the provider set (else
+  // vexa::Exception "<AClasse>.LerXml: NFSe ou provedor não informado"), a text to read
+  // (else "Arquivo xml não carregado."), the service list loaded once and Arquivo
+  // normalised (NormatizarXml).
+  void PrepararLeitura(std::string_view AClasse);
   // Reads the INI document (CarregarIni: the INI text in Arquivo, or the file named
   // by ArquivoIni): an NFS-e INI (key TipoXML of [IdentificacaoNFSe] not empty and not
   // "RPS") through LerIniNfse, anything else through LerIniRps. Always true; loading

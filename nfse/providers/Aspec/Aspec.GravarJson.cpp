@@ -11,11 +11,7 @@ namespace vexa {
 void TNFSeW_Aspec::Configuracao() { TNFSeWClass::Configuracao(); }
 
 bool TNFSeW_Aspec::GerarXml() {
-  Configuracao();
-  if (!NFSe) throw EVexaNFSeException("TNFSeW_Aspec.GerarXml: NFSe não informada");
-  ListaDeAlertas.clear();
-  Document().Clear();
-  ConteudoTxtLinhas.clear();
+  IniciarTexto("TNFSeW_Aspec");
   TVexaJSONArray documento;
   documento.AddElementJSON(GerarDadosNota());
   ConteudoTxtLinhas.push_back(documento.ToJSON());

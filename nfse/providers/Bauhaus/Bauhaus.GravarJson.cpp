@@ -52,11 +52,7 @@ std::vector<TCampoInteiroInvalido> TNFSeW_Bauhaus::CamposInteirosInvalidos(const
 }
 
 bool TNFSeW_Bauhaus::GerarXml() {
-  Configuracao();
-  if (!NFSe) throw EVexaNFSeException("TNFSeW_Bauhaus.GerarXml: NFSe não informada");
-  ListaDeAlertas.clear();
-  Document().Clear();
-  ConteudoTxtLinhas.clear();
+  IniciarTexto("TNFSeW_Bauhaus");
 
   TVexaJSONObject raiz;
   raiz.AddPair("DadosNota", GerarDadosNota());

@@ -28,10 +28,7 @@ std::string LerCpfCnpj(const TVexaXmlNode* X) {
 }  // namespace
 
 bool TNFSeR_Centi202::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Centi202.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Centi202");
   tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
   const TDocumentoLido lido(*this);
   NFSe->Clear();

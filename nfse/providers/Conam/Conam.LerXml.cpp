@@ -40,10 +40,7 @@ const TVexaXmlNode* Registro(const TVexaXmlNode* ARaiz) {
 }  // namespace
 
 bool TNFSeR_Conam::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Conam.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Conam");
 
   const TDocumentoLido lido(*this);
   const TVexaXmlNode* raiz = lido.Raiz();

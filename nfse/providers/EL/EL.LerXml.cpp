@@ -41,10 +41,7 @@ double ArredondarCentavoPar(double v) {
 
 bool TNFSeR_EL::LerXml() {
   // SimNao, TipoRPS and StatusRPS are the provider's tables.
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_EL.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_EL");
 
   const TDocumentoLido lido(*this);
   const TVexaXmlNode* root = lido.Raiz();

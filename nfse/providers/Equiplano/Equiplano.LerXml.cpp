@@ -21,10 +21,7 @@ std::string DoisDigitos(const std::string& ATexto) {
 }  // namespace
 
 bool TNFSeR_Equiplano::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Equiplano.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Equiplano");
   const TDocumentoLido lido(*this);
   tpXML = Arquivo.find("<nfse") != std::string::npos ? txmlNFSe : txmlRPS;
   const TVexaXmlNode* inicio = Arquivo.find("listaNfs") != std::string::npos ? Filho(lido.Raiz(), "nfs") : lido.Raiz();

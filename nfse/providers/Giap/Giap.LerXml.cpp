@@ -8,10 +8,7 @@
 namespace vexa {
 
 bool TNFSeR_Giap::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Giap.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Giap");
   tpXML = Arquivo.find("notaFiscal") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;
   TDocumentoLido lido(*this);

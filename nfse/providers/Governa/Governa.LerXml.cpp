@@ -11,10 +11,7 @@
 namespace vexa {
 
 bool TNFSeR_Governa::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Governa.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Governa");
   tpXML = Arquivo.find("tcRps") != std::string::npos ? txmlRPS : txmlNFSe;
   NFSe->tpXML = tpXML;
   TDocumentoLido lido(*this);

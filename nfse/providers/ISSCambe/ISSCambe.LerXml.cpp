@@ -35,10 +35,7 @@ TDateTime TNFSeR_ISSCambe::LerCompetencia(const std::string& AAno, const std::st
 }
 
 bool TNFSeR_ISSCambe::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ISSCambe.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_ISSCambe");
   TDocumentoLido doc(*this);
   tpXML = Arquivo.find("DadosNFSe") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;

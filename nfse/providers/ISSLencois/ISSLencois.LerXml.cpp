@@ -35,10 +35,7 @@ void LerValores(TValores& v, const TVexaXmlNode* N) {
 }  // namespace
 
 bool TNFSeR_ISSLencois::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ISSLencois.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_ISSLencois");
   tpXML = Arquivo.find("PASNF") != std::string::npos ? txmlRPS : txmlNFSe;
   NFSe->tpXML = tpXML;
   TDocumentoLido doc(*this);

@@ -29,10 +29,7 @@ std::string Juntar(const TVexaXmlNode* ANode, std::string_view A, std::string_vi
 }  // namespace
 
 bool TNFSeR_ISSMap::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ISSMap.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_ISSMap");
   TDocumentoLido doc(*this);
   tpXML = Arquivo.find("NOTA") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;

@@ -11,10 +11,7 @@
 namespace vexa {
 
 bool TNFSeR_Infisc::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Infisc.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Infisc");
 
   const TDocumentoLido lido(*this);
   tpXML = Arquivo.find("NFS-e") != std::string::npos ? txmlNFSe : txmlRPS;

@@ -42,11 +42,7 @@ void TNFSeW_Prescon::Configuracao() {
 }
 
 bool TNFSeW_Prescon::GerarXml() {
-  Configuracao();
-  if (!NFSe) throw EVexaNFSeException("TNFSeW_Prescon.GerarXml: NFSe não informada");
-  ListaDeAlertas.clear();
-  Document().Clear();
-  ConteudoTxtLinhas.clear();
+  IniciarTexto("TNFSeW_Prescon");
   TVexaJSONArray documento;
   documento.AddElementJSON(GerarDadosNota());
   ConteudoTxtLinhas.push_back(documento.ToJSON());

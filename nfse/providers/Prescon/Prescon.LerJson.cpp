@@ -15,10 +15,7 @@ double TNFSeR_Prescon::LerAliquota(const std::string& ATexto) {
 }
 
 bool TNFSeR_Prescon::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Prescon.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Prescon");
   TDocumentoLido doc(*this);
   tpXML = txmlNFSe;
   NFSe->tpXML = tpXML;

@@ -8,10 +8,7 @@
 namespace vexa {
 
 bool TNFSeR_RLZ::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_RLZ.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_RLZ");
   const TDocumentoLido lido(*this);
   const TVexaXmlNode* nota = lido.Raiz();
   // Only the municipality numbers an invoice: a nota without number is an RPS, which

@@ -10,10 +10,7 @@
 namespace vexa {
 
 bool TNFSeR_Siappa::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Siappa.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Siappa");
   tpXML = Arquivo.find("NFS_E_XML") != std::string::npos ? txmlNFSe : txmlRPS;
   TDocumentoLido doc(*this);
   if (tpXML == txmlRPS) return false;

@@ -46,10 +46,7 @@ void TNFSeR_SigISS::NomeMunicipio(const std::string& ACodigo, E& AEnd) {
 }
 
 bool TNFSeR_SigISS::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_SigISS.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_SigISS");
   TDocumentoLido doc(*this);
   const TVexaXmlNode* raiz = doc.Raiz();
   const std::string nome = raiz->LocalName();

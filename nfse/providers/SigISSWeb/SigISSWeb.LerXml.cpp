@@ -22,10 +22,7 @@ TnfseSituacaoTributaria IssRetido(const std::string& ACodigo) {
 }  // namespace
 
 bool TNFSeR_SigISSWeb::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_SigISSWeb.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_SigISSWeb");
   TDocumentoLido doc(*this);
   tpXML = Arquivo.find("<numero_nf>") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;

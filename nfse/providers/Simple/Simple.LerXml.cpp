@@ -9,10 +9,7 @@
 namespace vexa {
 
 bool TNFSeR_Simple::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_Simple.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_Simple");
   TDocumentoLido doc(*this);
   tpXML = Arquivo.find("Nota") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;

@@ -30,10 +30,7 @@ TDateTime MesDeReferencia(const std::string& ATexto) {
 }  // namespace
 
 bool TNFSeR_SmarAPD::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_SmarAPD.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_SmarAPD");
 
   Document().Clear();
   Document().LoadFromXml(Arquivo);

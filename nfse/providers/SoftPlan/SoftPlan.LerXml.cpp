@@ -9,10 +9,7 @@
 namespace vexa {
 
 bool TNFSeR_SoftPlan::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_SoftPlan.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_SoftPlan");
   tpXML = Arquivo.find("xmlNfpse") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;
   TDocumentoLido doc(*this);

@@ -23,11 +23,7 @@ std::optional<int64_t> TNFSeW_XTRTecnologia::Inteiro(std::string_view ATexto) {
 }
 
 bool TNFSeW_XTRTecnologia::GerarXml() {
-  Configuracao();
-  if (!NFSe) throw EVexaNFSeException("TNFSeW_XTRTecnologia.GerarXml: NFSe não informada");
-  ListaDeAlertas.clear();
-  Document().Clear();
-  ConteudoTxtLinhas.clear();
+  IniciarTexto("TNFSeW_XTRTecnologia");
   ConteudoTxtLinhas.push_back(GerarDadosNota()->ToJSON());
   return true;
 }

@@ -8,10 +8,7 @@
 namespace vexa {
 
 bool TNFSeR_eGoverneISS::LerXml() {
-  if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_eGoverneISS.LerXml: NFSe ou provedor não informado");
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
-  LerParamsTabIni(true);
-  Arquivo = NormatizarXml(Arquivo);
+  PrepararLeitura("TNFSeR_eGoverneISS");
   TDocumentoLido doc(*this);
   tpXML = doc.Raiz()->LocalName() == "NotaFiscal" ? txmlRPS : txmlNFSe;
   NFSe->tpXML = tpXML;

@@ -19,11 +19,7 @@ int Inteiro(const std::string& ATexto) { return StrToIntDef(Trim(ATexto), 0); }
 void TNFSeW_eISS::Configuracao() { TNFSeWClass::Configuracao(); }
 
 bool TNFSeW_eISS::GerarXml() {
-  Configuracao();
-  if (!NFSe) throw EVexaNFSeException("TNFSeW_eISS.GerarXml: NFSe não informada");
-  ListaDeAlertas.clear();
-  Document().Clear();
-  ConteudoTxtLinhas.clear();
+  IniciarTexto("TNFSeW_eISS");
   ConteudoTxtLinhas.push_back(TiraAcentos(GerarDadosNota()->ToJSON()));
   return true;
 }
