@@ -41,9 +41,13 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
   try {
     // The answer is parsed where the response holds it, not copied: the document is let
     // go here, and reading an answer does not change it.
+    // A small answer is built whole at once: one parse costs less than a parse that
+    // keeps elements closed and a second one for each element opened. Closing them pays
+    // only where their number would make the whole tree large.
     TVexaXmlDocument Documento;
+    const bool Inteiro = Response.ArquivoRetorno.size() <= kRespostaLidaInteira;
     Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),
-                          TVexaXmlPoda{0, Fechados});
+                          Inteiro ? TVexaXmlPoda{} : TVexaXmlPoda{0, Fechados});
     if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
     Ler(Documento.Root());
   } catch (const std::exception& E) {

@@ -18,6 +18,7 @@
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
@@ -935,6 +936,48 @@ TEST_F(ABRASFv2Provedor, NFSeOfAnAnswerReadAsItsTextReads) {
     p->LerXMLDoNo(texto, *fechado.Root(), doFechado, tipo, tratado);
     EXPECT_EQ(Ini(doFechado), Ini(doTexto));
   }
+}
+
+// A large answer is read with each CompNfse kept closed until it is read; a small one is
+// built whole. Either way every NFS-e reads, and is kept, the same.
+TEST_F(ABRASFv2Provedor, LargeAndSmallAnswersReadTheSame) {
+  const std::string cancelada =
+      "<NfseCancelamento><Confirmacao><DataHora>2026-03-11T08:00:00</DataHora></Confirmacao></NfseCancelamento>";
+  std::string prefixada = CompNfse("903", "EF56", "17");
+  prefixada = FastStringReplace(prefixada, "<", "<n:", rfReplaceAll);
+  prefixada = FastStringReplace(prefixada, "<n:/", "</n:", rfReplaceAll);
+  prefixada = FastStringReplace(prefixada, "Corte de cabelo", "Corte &amp; escova &lt;especial&gt;", rfReplaceAll);
+  const std::string tres = CompNfse("901", "AB12", "15", cancelada) + CompNfse("902", "CD34") + prefixada;
+  auto Resposta = [&](const std::string& Lista) {
+    return EnvelopeResposta("ConsultarNfsePorFaixa", "<ConsultarNfseFaixaResposta xmlns=\"" + NS + "\" xmlns:n=\"" +
+                                                         NS + "\"><ListaNfse>" + Lista +
+                                                         "</ListaNfse></ConsultarNfseFaixaResposta>");
+  };
+  // Number, data in the RPS INI form, cancellation and the text kept of each NFS-e read.
+  auto Ler = [&](const std::string& Texto) {
+    Responder(Texto);
+    c.ConsultarNFSePorFaixa("1", "999");
+    const TNFSeConsultaNFSeResponse& r = c.WebService().ConsultaNFSe();
+    EXPECT_EQ(r.Erros().Count(), 0) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
+    std::vector<std::string> lidas;
+    for (int i = 0; i < c.NotasFiscais().Count(); ++i) {
+      TNotaFiscal& n = *c.NotasFiscais().Items(i);
+      lidas.push_back(n.NFSe().Numero + "|" + p->GerarIni(n.NFSe()) + "|" +
+                      std::to_string(n.NFSe().NfseCancelamento.DataHora) + "|" + n.XmlNfseArmazenado());
+    }
+    return lidas;
+  };
+  const std::vector<std::string> pequena = Ler(Resposta(tres));
+  ASSERT_EQ(pequena.size(), 3u);
+
+  std::string muitas = tres;
+  int numero = 1000;
+  while (muitas.size() <= abrasf::kRespostaLidaInteira) muitas += CompNfse(std::to_string(++numero), "ZZ99");
+  const std::vector<std::string> grande = Ler(Resposta(muitas));
+  ASSERT_EQ(grande.size(), 3u + static_cast<size_t>(numero - 1000));
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(grande[i], pequena[i]) << i;
+  EXPECT_EQ(grande.back().substr(0, 5), std::to_string(numero) + "|");
+  EXPECT_NE(grande[2].find("Corte & escova <especial>"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
