@@ -204,6 +204,30 @@ void FimElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* p
 // Parses a document from memory with the safe options (url: the base name of the
 // document, or null); raises EVexaXmlException with libxml2's message on failure. With
 // a record, the elements' places in the text are noted in it.
+// The text handed to the parser a piece at a time, as it asks for more.
+struct TLeituraDoTexto {
+  const char* Proximo;
+  size_t Resta;
+};
+
+int LerPedacoDoTexto(void* AContexto, char* ABuffer, int ATamanho) {
+  auto* l = static_cast<TLeituraDoTexto*>(AContexto);
+  const size_t n = std::min(l->Resta, static_cast<size_t>(ATamanho > 0 ? ATamanho : 0));
+  std::memcpy(ABuffer, l->Proximo, n);
+  l->Proximo += n;
+  l->Resta -= n;
+  return static_cast<int>(n);
+}
+
+// The parse of xmlCtxtReadMemory, with the text read where it is held: the parser takes
+// it a piece at a time into its own small buffer, which it reuses as it goes, instead of
+// a copy of the whole text made first (an answer may be tens of megabytes). The
+// document is null when the text is not well-formed.
+xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, std::string_view text, const char* url, int opcoes) {
+  TLeituraDoTexto leitura{text.data(), text.size()};
+  return xmlCtxtReadIO(ctxt, LerPedacoDoTexto, nullptr, &leitura, url, nullptr, opcoes);
+}
+
 xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* registro = nullptr,
                     int opcoes = 0) {
   EnsureLibXml();
@@ -233,8 +257,7 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
       if (sax->reference) sax->reference = ReferenciaPodada;
     }
   }
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url, nullptr,
-                                    XmlSafeParseOptions() | opcoes);
+  xmlDocPtr doc = LerNoLugar(ctxt, text, url, XmlSafeParseOptions() | opcoes);
   if (!doc) {
     std::string msg = ErrorText(&ctxt->lastError, "Erro ao carregar o XML");
     xmlFreeParserCtxt(ctxt);
