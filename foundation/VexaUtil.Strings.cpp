@@ -497,6 +497,17 @@ void AppendNativeViaAnsi(std::string& AOut, std::string_view AString) {
   }
 }
 
+bool InalteradoViaAnsi(std::string_view AString) {
+  size_t pos = 0;
+  while ((pos = FimAscii(AString, pos)) < AString.size()) {
+    // A byte that is not UTF-8 reads as U+FFFD, which Windows-1252 does not hold.
+    const char32_t c = Utf8Next(AString, pos);
+    const int b = CharToWin1252(c);
+    if (b < 0x80 || Win1252ToChar(static_cast<uint8_t>(b)) != c) return false;
+  }
+  return true;
+}
+
 std::string DecodeToString(std::string_view ABinaryString, bool StrIsUTF8) {
   return StrIsUTF8 ? UTF8ToNativeString(ABinaryString) : AnsiToNativeString(ABinaryString);
 }

@@ -100,6 +100,9 @@ std::string AnsiToNativeString(std::string_view AAnsiString);
 // the intermediate text: every character Windows-1252 holds stays as it is, the others
 // become their plain letter or '?'.
 void AppendNativeViaAnsi(std::string& AOut, std::string_view AString);
+// Whether AppendNativeViaAnsi would give AString back unchanged: valid UTF-8 whose every
+// character Windows-1252 holds. Read in place.
+bool InalteradoViaAnsi(std::string_view AString);
 std::string DecodeToString(std::string_view ABinaryString, bool StrIsUTF8);
 char AnsiChr(uint8_t b);
 // Windows-1252 code of a character, or -1 when the code page lacks it.

@@ -492,6 +492,30 @@ bool PassoMantemDocumento(TTipoLimpeza ATipo) {
          ATipo == lpConverteANSItoUTF8;
 }
 
+// Whether the text's first processing instruction, if it has any, is an XML declaration
+// at its very start that names no encoding or UTF-8: the conversion to UTF-8 and the
+// removal of the declaration then change nothing the parser reads differently.
+bool SoDeclaracaoUTF8NoInicio(std::string_view ATexto) {
+  const size_t inicio = ATexto.find("<?");
+  if (inicio == std::string_view::npos) return true;
+  if (inicio != 0 || ATexto.size() < 6 || ATexto.substr(0, 5) != "<?xml" ||
+      !std::isspace(static_cast<unsigned char>(ATexto[5])))
+    return false;
+  const size_t fim = ATexto.find("?>");
+  if (fim == std::string_view::npos) return false;
+  const std::string declaracao = LowerCase(std::string(ATexto.substr(0, fim)));
+  const size_t enc = declaracao.find("encoding");
+  if (enc == std::string::npos) return true;
+  size_t i = enc + 8;
+  while (i < declaracao.size() && (std::isspace(static_cast<unsigned char>(declaracao[i])) || declaracao[i] == '='))
+    ++i;
+  if (i >= declaracao.size() || (declaracao[i] != '"' && declaracao[i] != '\'')) return false;
+  const size_t aspa = declaracao.find(declaracao[i], i + 1);
+  if (aspa == std::string::npos) return false;
+  const std::string nome = declaracao.substr(i + 1, aspa - i - 1);
+  return nome == "utf-8" || nome == "utf8";
+}
+
 }  // namespace
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::string& aXML) {
@@ -502,7 +526,46 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
   // Set at the first step that rewrites text: whether the answer is XML as it stands
   // (known without parsing again when it is the body element just parsed).
   std::optional<bool> bemFormado;
+  // The conversion to UTF-8 and the removal of the declaration, on an answer that is
+  // already UTF-8 in Windows-1252's range with at most a leading UTF-8 declaration,
+  // change nothing but that declaration. Ahead of the SOAP body step they are held back:
+  // when the body element is found in the answer as received, it is what they would
+  // have given, and the answer is not copied for them; otherwise (or when another step
+  // comes first) they are applied, in order, as listed.
+  std::vector<const TPassoLimpeza*> adiados;
+  std::optional<bool> soDeclaracao, inalterado;
+  auto Adiavel = [&](const TPassoLimpeza& p) {
+    if (atual != &aXML || (p.Tipo != lpConverteANSItoUTF8 && p.Tipo != lpRemoverDeclaracaoXML)) return false;
+    if (!soDeclaracao) soDeclaracao = SoDeclaracaoUTF8NoInicio(aXML);
+    if (!*soDeclaracao) return false;
+    if (p.Tipo == lpRemoverDeclaracaoXML) return true;
+    if (!inalterado) inalterado = InalteradoViaAnsi(aXML);
+    return *inalterado;
+  };
+  auto AplicarAdiados = [&] {
+    for (const TPassoLimpeza* a : adiados) {
+      r = AplicarLimpeza(*a, *atual);
+      atual = &r;
+    }
+    adiados.clear();
+  };
   for (const TPassoLimpeza& p : FFamilia.Limpeza) {
+    if (Adiavel(p)) {
+      adiados.push_back(&p);
+      continue;
+    }
+    if (!adiados.empty()) {
+      if (p.Tipo == lpCorpoSoap) {
+        std::string corpo = TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(aXML);
+        if (EhCorpoAnalisado(corpo)) {
+          adiados.clear();
+          r = std::move(corpo);
+          atual = &r;
+          continue;
+        }
+      }
+      AplicarAdiados();
+    }
     if (p.Tipo == lpCorpoSoap) {
       // A text an earlier step made is this step's own: handed over, not copied.
       r = atual == &r ? CorpoSoapDoTexto(std::move(r)) : TVexaNFSeXWebserviceSoap11::TratarXmlRetornado(*atual);
@@ -526,6 +589,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
     r = AplicarLimpeza(p, *atual);
     atual = &r;
   }
+  AplicarAdiados();
   std::string interno = DocumentoInternoReparado(*atual);
   if (!interno.empty()) return interno;
   if (atual == &r) return r;

@@ -228,6 +228,45 @@ TEST(FamiliaABRASF, CleanUpKeepsWellFormedAnswersAndMendsTheOthersInOrder) {
   }
 }
 
+// The conversion to UTF-8 and the removal of the XML declaration ahead of the SOAP body
+// step: the body element comes out as those steps make it, whatever the answer's
+// encoding, its declaration and whether it has a body at all.
+TEST(FamiliaABRASF, ConversionAndDeclarationStepsBeforeTheBody) {
+  const std::vector<TPassoLimpeza> convRemCorpo = {{lpConverteANSItoUTF8}, {lpRemoverDeclaracaoXML}, {lpCorpoSoap}};
+  const std::vector<TPassoLimpeza> convCorpo = {{lpConverteANSItoUTF8}, {lpCorpoSoap}};
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  auto Soap = [](const std::string& decl, const std::string& corpo) {
+    return decl + "<soapenv:Envelope xmlns:soapenv=\"" + kSoap11 + "\"><soapenv:Body><r>" + corpo +
+           "</r></soapenv:Body></soapenv:Envelope>";
+  };
+  const std::string r = "<r xmlns:soapenv=\"" + kSoap11 + "\">";
+  struct Caso {
+    const char* nome;
+    std::vector<TPassoLimpeza> passos;
+    std::string resposta, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"UTF-8 declared UTF-8", convRemCorpo, Soap(utf8, "Raz\xC3\xA3o &amp; Cia"), r + "Raz\xC3\xA3o &amp; Cia</r>"},
+      {"UTF-8 without declaration", convCorpo, Soap("", "Raz\xC3\xA3o \xE2\x82\xAC"), r + "Raz\xC3\xA3o \xE2\x82\xAC</r>"},
+      {"Windows-1252 bytes", convRemCorpo, Soap(latin1, "Raz\xE3o"), r + "Raz\xC3\xA3o</r>"},
+      {"UTF-8 declared Latin-1", convCorpo, Soap(latin1, "Raz\xC3\xA3o"), r + "Raz\xC3\xA3o</r>"},
+      {"a character Windows-1252 lacks", convCorpo, Soap(utf8, "a \xE2\x86\x92 b"), r + "a ? b</r>"},
+      {"no SOAP body", convCorpo, utf8 + "<x>Raz\xC3\xA3o</x>", utf8 + "<x>Raz\xC3\xA3o</x>"},
+      {"no SOAP body, declaration removed", convRemCorpo, utf8 + "<x>Raz\xC3\xA3o</x>", "<x>Raz\xC3\xA3o</x>"},
+      {"no SOAP body, Latin-1 declaration removed", convRemCorpo, latin1 + "<x>Raz\xC3\xA3o</x>",
+       "<x>Raz\xC3\xA3o</x>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    Ambiente a;
+    TFamiliaABRASF f = FamiliaSimples();
+    f.Limpeza = k.passos;
+    TVexaNFSeXWebserviceFamiliaABRASF c(&a.comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, a.Contexto(true));
+    EXPECT_EQ(c.TratarXmlRetornado(k.resposta), k.esperado);
+  }
+}
+
 TEST(FamiliaABRASF, OperationsWithoutRowFailAsNotImplemented) {
   Ambiente a;
   const TFamiliaABRASF f = FamiliaSimples();
