@@ -548,6 +548,14 @@ std::string TVexaXmlNode::Content() const {
     d.LoadFromXml(XmlComoDocumento(), true);
     return d.Root()->Content();
   }
+  // An element with one text (or CDATA) child, or none, and a text node are read
+  // straight from the node: what libxml2 would gather into a buffer of its own first.
+  const xmlNode* unico = FXmlNode->type == XML_ELEMENT_NODE ? FXmlNode->children : nullptr;
+  if (FXmlNode->type == XML_ELEMENT_NODE && !unico) return {};
+  if (unico && !unico->next && (unico->type == XML_TEXT_NODE || unico->type == XML_CDATA_SECTION_NODE))
+    return unico->content ? std::string(reinterpret_cast<const char*>(unico->content)) : std::string();
+  if ((FXmlNode->type == XML_TEXT_NODE || FXmlNode->type == XML_CDATA_SECTION_NODE) && FXmlNode->content)
+    return std::string(reinterpret_cast<const char*>(FXmlNode->content));
   return TakeX(xmlNodeGetContent(FXmlNode));
 }
 
