@@ -39,6 +39,13 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     return;
   }
   try {
+    // The client's own parse of the answer, when it kept it, is read as it stands: its
+    // element is the answer as the response holds it, built whole.
+    if (const TRespostaAnalisada* analisada = Response.RespostaAnalisada.get();
+        analisada && analisada->Elemento && analisada->Elemento->EhXmlComoDocumento(Response.ArquivoRetorno)) {
+      Ler(const_cast<TVexaXmlNode*>(analisada->Elemento));
+      return;
+    }
     // The answer is parsed where the response holds it, not copied: the document is let
     // go here, and reading an answer does not change it.
     // A small answer is built whole at once: one parse costs less than a parse that

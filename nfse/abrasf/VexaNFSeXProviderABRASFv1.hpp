@@ -32,6 +32,8 @@ inline constexpr const char* NameSpaceABRASFv1 = "http://www.abrasf.org.br/ABRAS
 
 class TVexaNFSeProviderABRASFv1 : public TVexaNFSeXProvider {
 public:
+  // Answers are read from the client's parse of them when it kept one.
+  bool LeRespostaAnalisada() const override { return true; }
   using TVexaNFSeXProvider::TVexaNFSeXProvider;
 
   // The base defaults, then: layout ABRASF, asynchronous lot, lot situation query on,

@@ -38,6 +38,8 @@ inline constexpr const char* NameSpaceABRASFv2 = "http://www.abrasf.org.br/nfse.
 
 class TVexaNFSeProviderABRASFv2 : public TVexaNFSeXProvider {
 public:
+  // Answers are read from the client's parse of them when it kept one.
+  bool LeRespostaAnalisada() const override { return true; }
   using TVexaNFSeXProvider::TVexaNFSeXProvider;
 
   // The base defaults, then: layout ABRASF, synchronous lot, range query with the

@@ -158,7 +158,9 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     Cliente = CriarServiceClient(p.Metodo);
     Cliente->SetPrefixo(p.Prefixo);
     if (!p.Path.empty()) Cliente->SetPath(p.Path);
+    Cliente->SetManterAnalise(LeRespostaAnalisada());
     r.ArquivoRetorno = p.Chamar(*Cliente, ConfigMsgDados().DadosCabecalho, r.ArquivoEnvio);
+    r.RespostaAnalisada = Cliente->TomarRespostaAnalisada();
     r.Sucesso = true;
     r.EnvelopeEnvio = Cliente->Envio();
     r.EnvelopeRetorno = Cliente->TomarRetorno();  // the answer is held once
@@ -177,6 +179,11 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     return;
   }
   c.SetStatus(stNFSeAguardaProcesso);
+  // The client's parse of the answer is let go once the answer is read.
+  struct TSoltarAnalise {
+    TNFSeWebserviceResponse& R;
+    ~TSoltarAnalise() { R.RespostaAnalisada.reset(); }
+  } soltar{r};
   try {
     p.Tratar();
   } catch (...) {
@@ -215,6 +222,8 @@ void TVexaNFSeXProvider::PrepararEmissao() {
 }
 
 void TVexaNFSeXProvider::IniciarOperacao() {}
+
+bool TVexaNFSeXProvider::LeRespostaAnalisada() const { return false; }
 
 void TVexaNFSeXProvider::AjustarEnvio(TNFSeEmiteResponse& r) {
   if (r.ModoEnvio == meAutomatico) r.ModoEnvio = ConfigGeral().ModoEnvio;

@@ -270,6 +270,10 @@ public:
   // Run by every operation (and GeraLote) before its preparation; nothing here. A
   // provider whose settings follow the environment in use brings them up to date.
   virtual void IniciarOperacao();
+  // Whether the provider reads an answer from the client's own parse of it
+  // (TNFSeWebserviceResponse::RespostaAnalisada) when there is one: the client then keeps
+  // it. False here.
+  virtual bool LeRespostaAnalisada() const;
   // Appends the error item Codigo / Descricao (through VexaStr) to the response.
   static void AdicionarErro(TNFSeWebserviceResponse& Response, std::string_view Codigo, std::string_view Descricao);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when

@@ -204,7 +204,9 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
   FCorpoNo = nullptr;
   if (StringIsXML(Response)) {
     auto doc = std::make_unique<TVexaXmlDocument>();
-    const TVexaXmlPoda poda{std::max(FProfundidadeCorpo, 3), {}};
+    // A small answer whose parse is kept for the provider is built whole.
+    const bool inteira = FManterAnalise && FProfundidadeCorpo > 0 && Response.size() <= kRespostaAnalisadaMantida;
+    const TVexaXmlPoda poda{inteira ? 0 : std::max(FProfundidadeCorpo, 3), {}};
     try {
       // Within ExtrairRetorno the answer received is parsed where it is held, not
       // copied: ExtrairRetorno lets the parse go before the answer can change.
@@ -463,6 +465,7 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
       W.FCorpoAnalisado.reset();
     }
   } profundidade{*this};
+  FRespostaAnalisada.reset();
   FProfundidadeCorpo = 4 + static_cast<int>(responseTag.size());
   const std::string xRetorno = TratarXmlRetornado(ARetorno);
   FProfundidadeCorpo = 0;
@@ -521,8 +524,19 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
   }
   // The answer element as received (namespaces in scope kept), never rebuilt as text.
   if (const TVexaXmlNode* interno = Interno(node)) return DocumentoRecebido(*interno);
-  return FUseOuterXml ? DocumentoRecebido(*node) : node->Content();
+  if (!FUseOuterXml) return node->Content();
+  std::string resultado = DocumentoRecebido(*node);
+  // The parse of a small answer, built whole, is kept for the provider when asked.
+  if (FManterAnalise && FCorpoAnalisado && node->Document() == FCorpoAnalisado.get() && !node->TemPodado()) {
+    auto mantida = std::make_shared<TRespostaAnalisada>();
+    mantida->Documento = std::move(FCorpoAnalisado);
+    mantida->Elemento = node;
+    FRespostaAnalisada = std::move(mantida);
+  }
+  return resultado;
 }
+
+TRespostaAnalisada::~TRespostaAnalisada() = default;
 
 std::string TVexaNFSeXWebservice::RetornaHTMLNota(const std::string& Retorno) {
   const size_t ini = Retorno.find("<codigo_html>");

@@ -152,6 +152,17 @@ class THttpHeader;
 class TVexaXmlDocument;
 class TVexaXmlNode;
 
+// Answers up to this size are parsed whole when their parse is kept for the provider.
+inline constexpr size_t kRespostaAnalisadaMantida = 512 * 1024;
+
+// A client's parse of the answer, kept for the provider: the answer element as parsed,
+// with the document (and the text) it was parsed from.
+struct TRespostaAnalisada {
+  std::unique_ptr<TVexaXmlDocument> Documento;
+  const TVexaXmlNode* Elemento = nullptr;
+  ~TRespostaAnalisada();
+};
+
 // What a client reads at each step of the NFS-e component and its provider: the
 // provider's file formats and transport switches (ConfigGeral, through the
 // configuration owner's ConfigGeralProvedor), the provider name and the issuer's
@@ -199,8 +210,16 @@ public:
   const std::string& Envio() const { return FPEnvio; }
   const std::string& Retorno() const { return *FPRetorno; }
   // Hands the raw answer over to the caller (the operation template, which keeps it in
-  // the response) instead of a copy; Retorno is empty afterwards.
-  std::string TomarRetorno() { return std::move(*FPRetorno); }
+  // the response) instead of a copy; Retorno is empty afterwards. While a kept parse of
+  // the answer reads from it (ManterAnalise), the caller gets a copy.
+  std::string TomarRetorno() { return FPRetorno.use_count() > 1 ? *FPRetorno : std::move(*FPRetorno); }
+  // Whether the next call keeps its parse of a small answer (up to kRespostaAnalisadaMantida
+  // bytes), built whole, for the provider to read the answer element from it
+  // (TomarRespostaAnalisada) instead of parsing its text again.
+  void SetManterAnalise(bool AValue) { FManterAnalise = AValue; }
+  // The parse kept by the last call, when its answer element is given as received from
+  // it; null otherwise. The caller takes it over.
+  std::shared_ptr<const TRespostaAnalisada> TomarRespostaAnalisada() { return std::move(FRespostaAnalisada); }
   const std::string& MimeType() const { return FPMimeType; }
   const std::string& ArqEnv() const { return FPArqEnv; }
   const std::string& ArqResp() const { return FPArqResp; }
@@ -340,6 +359,8 @@ private:
   const TVexaXmlNode* FCorpoNo = nullptr;
   // While ExtrairRetorno runs: the depth below which GetSoapBody keeps elements closed.
   int FProfundidadeCorpo = 0;
+  bool FManterAnalise = false;
+  std::shared_ptr<const TRespostaAnalisada> FRespostaAnalisada;
 };
 
 // The SOAP 1.1 and 1.2 envelope namespaces.

@@ -166,6 +166,9 @@ public:
   std::string ArquivoEnvio;
   std::string ArquivoRetorno;
   std::string HtmlRetorno;
+  // While the answer is read: the client's parse of it, when the provider asked for it
+  // and the client kept it (its element is ArquivoRetorno as received).
+  std::shared_ptr<const TRespostaAnalisada> RespostaAnalisada;
 
   // The same storage as ArquivoEnvio / ArquivoRetorno.
   const std::string& XmlEnvio() const { return ArquivoEnvio; }
