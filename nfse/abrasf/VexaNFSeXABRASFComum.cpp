@@ -48,9 +48,7 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     }
     // The answer is parsed where the response holds it, not copied: the document is let
     // go here, and reading an answer does not change it.
-    // A small answer is built whole at once: one parse costs less than a parse that
-    // keeps elements closed and a second one for each element opened. Closing them pays
-    // only where their number would make the whole tree large.
+    // A small answer is built whole (kRespostaLidaInteira).
     TVexaXmlDocument Documento;
     const bool Inteiro = Response.ArquivoRetorno.size() <= kRespostaLidaInteira;
     Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),

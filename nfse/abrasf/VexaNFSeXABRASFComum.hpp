@@ -42,7 +42,6 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVe
 // answer carrying many of them is never built whole at once: Ler opens each one it reads
 // with Aberto. An answer of up to kRespostaLidaInteira bytes is built whole (nothing is
 // closed; Aberto then gives each element itself).
-inline constexpr size_t kRespostaLidaInteira = 512 * 1024;
 void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::string>& Fechados,
                  const std::function<void(TVexaXmlNode* Root)>& Ler);
 // ANo itself when the parse built it whole; otherwise (a closed element) its text as

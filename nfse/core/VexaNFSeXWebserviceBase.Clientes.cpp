@@ -205,7 +205,7 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
   if (StringIsXML(Response)) {
     auto doc = std::make_unique<TVexaXmlDocument>();
     // A small answer whose parse is kept for the provider is built whole.
-    const bool inteira = FManterAnalise && FProfundidadeCorpo > 0 && Response.size() <= kRespostaAnalisadaMantida;
+    const bool inteira = FManterAnalise && FProfundidadeCorpo > 0 && Response.size() <= kRespostaLidaInteira;
     const TVexaXmlPoda poda{inteira ? 0 : std::max(FProfundidadeCorpo, 3), {}};
     try {
       // Within ExtrairRetorno the answer received is parsed where it is held, not

@@ -152,8 +152,10 @@ class THttpHeader;
 class TVexaXmlDocument;
 class TVexaXmlNode;
 
-// Answers up to this size are parsed whole when their parse is kept for the provider.
-inline constexpr size_t kRespostaAnalisadaMantida = 512 * 1024;
+// Answers up to this size are built whole when they are read: one parse costs less than
+// one that keeps elements closed and a second one for each element opened. Closing them
+// pays only where their number would make the whole tree large.
+inline constexpr size_t kRespostaLidaInteira = 512 * 1024;
 
 // A client's parse of the answer, kept for the provider: the answer element as parsed,
 // with the document (and the text) it was parsed from.
@@ -213,7 +215,7 @@ public:
   // the response) instead of a copy; Retorno is empty afterwards. While a kept parse of
   // the answer reads from it (ManterAnalise), the caller gets a copy.
   std::string TomarRetorno() { return FPRetorno.use_count() > 1 ? *FPRetorno : std::move(*FPRetorno); }
-  // Whether the next call keeps its parse of a small answer (up to kRespostaAnalisadaMantida
+  // Whether the next call keeps its parse of a small answer (up to kRespostaLidaInteira
   // bytes), built whole, for the provider to read the answer element from it
   // (TomarRespostaAnalisada) instead of parsing its text again.
   void SetManterAnalise(bool AValue) { FManterAnalise = AValue; }

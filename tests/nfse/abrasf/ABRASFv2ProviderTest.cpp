@@ -18,7 +18,6 @@
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeX.hpp"
-#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
@@ -972,7 +971,7 @@ TEST_F(ABRASFv2Provedor, LargeAndSmallAnswersReadTheSame) {
 
   std::string muitas = tres;
   int numero = 1000;
-  while (muitas.size() <= abrasf::kRespostaLidaInteira) muitas += CompNfse(std::to_string(++numero), "ZZ99");
+  while (muitas.size() <= kRespostaLidaInteira) muitas += CompNfse(std::to_string(++numero), "ZZ99");
   const std::vector<std::string> grande = Ler(Resposta(muitas));
   ASSERT_EQ(grande.size(), 3u + static_cast<size_t>(numero - 1000));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(grande[i], pequena[i]) << i;
