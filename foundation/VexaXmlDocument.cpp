@@ -201,9 +201,6 @@ void FimElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* p
   xmlSAX2EndElementNs(ctx, localname, prefix, URI);
 }
 
-// Parses a document from memory with the safe options (url: the base name of the
-// document, or null); raises EVexaXmlException with libxml2's message on failure. With
-// a record, the elements' places in the text are noted in it.
 // The text handed to the parser a piece at a time, as it asks for more.
 struct TLeituraDoTexto {
   const char* Proximo;
@@ -228,6 +225,9 @@ xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, std::string_view text, const char* u
   return xmlCtxtReadIO(ctxt, LerPedacoDoTexto, nullptr, &leitura, url, nullptr, opcoes);
 }
 
+// Parses a document from memory with the safe options (url: the base name of the
+// document, or null); raises EVexaXmlException with libxml2's message on failure. With
+// a record, the elements' places in the text are noted in it.
 xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* registro = nullptr,
                     int opcoes = 0) {
   EnsureLibXml();
@@ -548,14 +548,17 @@ std::string TVexaXmlNode::Content() const {
     d.LoadFromXml(XmlComoDocumento(), true);
     return d.Root()->Content();
   }
-  // An element with one text (or CDATA) child, or none, and a text node are read
+  // A text node, and an element with no child or one text (or CDATA) child, are read
   // straight from the node: what libxml2 would gather into a buffer of its own first.
-  const xmlNode* unico = FXmlNode->type == XML_ELEMENT_NODE ? FXmlNode->children : nullptr;
-  if (FXmlNode->type == XML_ELEMENT_NODE && !unico) return {};
-  if (unico && !unico->next && (unico->type == XML_TEXT_NODE || unico->type == XML_CDATA_SECTION_NODE))
-    return unico->content ? std::string(reinterpret_cast<const char*>(unico->content)) : std::string();
-  if ((FXmlNode->type == XML_TEXT_NODE || FXmlNode->type == XML_CDATA_SECTION_NODE) && FXmlNode->content)
-    return std::string(reinterpret_cast<const char*>(FXmlNode->content));
+  auto EhTexto = [](const xmlNode* n) { return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE; };
+  const xmlNode* texto = FXmlNode;
+  if (FXmlNode->type == XML_ELEMENT_NODE) {
+    texto = FXmlNode->children;
+    if (!texto) return {};
+    if (texto->next) texto = nullptr;
+  }
+  if (texto && EhTexto(texto))
+    return texto->content ? std::string(reinterpret_cast<const char*>(texto->content)) : std::string();
   return TakeX(xmlNodeGetContent(FXmlNode));
 }
 

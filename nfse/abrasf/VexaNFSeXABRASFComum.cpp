@@ -42,13 +42,13 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     // The client's own parse of the answer, when it kept it, is read as it stands: its
     // element is the answer as the response holds it, built whole.
     if (const TRespostaAnalisada* analisada = Response.RespostaAnalisada.get();
-        analisada && analisada->Elemento && analisada->Elemento->EhXmlComoDocumento(Response.ArquivoRetorno)) {
+        analisada && analisada->Elemento->EhXmlComoDocumento(Response.ArquivoRetorno)) {
       Ler(const_cast<TVexaXmlNode*>(analisada->Elemento));
       return;
     }
-    // The answer is parsed where the response holds it, not copied: the document is let
-    // go here, and reading an answer does not change it.
-    // A small answer is built whole (kRespostaLidaInteira).
+    // Otherwise the answer is parsed where the response holds it, not copied (the
+    // document is let go here, and reading an answer does not change it); a small one
+    // is built whole (kRespostaLidaInteira).
     TVexaXmlDocument Documento;
     const bool Inteiro = Response.ArquivoRetorno.size() <= kRespostaLidaInteira;
     Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VexaNFSeX.hpp"
@@ -60,6 +61,13 @@ TFamiliaABRASF FamiliaSimples() {
   TFamiliaABRASF f;
   f.Operacoes = {{tmRecepcionar, {"p:Op", "p:OpRequest"}, "Acao", {"OpResponse", "Resp"}}};
   f.Namespaces = {{"p", TTextoFamilia::Fixo("urn:p")}};
+  return f;
+}
+
+// The same family with these answer clean-up steps.
+TFamiliaABRASF FamiliaSimples(std::vector<TPassoLimpeza> Limpeza) {
+  TFamiliaABRASF f = FamiliaSimples();
+  f.Limpeza = std::move(Limpeza);
   return f;
 }
 
@@ -222,8 +230,7 @@ TEST(FamiliaABRASF, CleanUpKeepsWellFormedAnswersAndMendsTheOthersInOrder) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     Ambiente a;
-    TFamiliaABRASF f = FamiliaSimples();
-    f.Limpeza = k.passos;
+    const TFamiliaABRASF f = FamiliaSimples(k.passos);
     EXPECT_EQ(a.Chamar(f, true, "<c/>", "<m/>", "<W>" + k.resposta + "</W>"), k.esperado);
   }
 }
@@ -260,8 +267,7 @@ TEST(FamiliaABRASF, ConversionAndDeclarationStepsBeforeTheBody) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     Ambiente a;
-    TFamiliaABRASF f = FamiliaSimples();
-    f.Limpeza = k.passos;
+    const TFamiliaABRASF f = FamiliaSimples(k.passos);
     TVexaNFSeXWebserviceFamiliaABRASF c(&a.comp, tmRecepcionar, "https://127.0.0.1:1/ws", f, a.Contexto(true));
     EXPECT_EQ(c.TratarXmlRetornado(k.resposta), k.esperado);
   }
