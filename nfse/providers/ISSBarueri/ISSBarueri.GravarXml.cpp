@@ -77,11 +77,7 @@ std::string TNFSeW_ISSBarueri::Registro9(int ATotalLinhas, double ATotalServicos
 }
 
 bool TNFSeW_ISSBarueri::GerarXml() {
-  if (!NFSe) throw EVexaNFSeException("TNFSeW_ISSBarueri.GerarXml: NFSe não informada");
-  Configuracao();
-  ListaDeAlertas.clear();
-  Document().Clear();
-  ConteudoTxtLinhas.clear();
+  IniciarTexto("TNFSeW_ISSBarueri");
   GerarRegistroTipo2();
   GerarRegistroTipo3();
   return true;
