@@ -104,6 +104,10 @@ void TNFSeRClass::Configuracao() {
   g.ImprimirLocalPrestServ = !g.Params().TemParametro("NaoImprimirLocalPrestServ");
 }
 
+void TNFSeRClass::AlertarCodigo(std::string_view AElemento, std::string_view AValor) {
+  ListaDeAlertas.push_back("Código desconhecido em " + std::string(AElemento) + ": \"" + std::string(AValor) + "\"");
+}
+
 std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto, const std::string& Quebra) {
   return Quebra.empty() ? Texto : FastStringReplace(Texto, Quebra, "\r\n", rfReplaceAll);
 }
