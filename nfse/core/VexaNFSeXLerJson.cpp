@@ -244,8 +244,8 @@ void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<vo
   } catch (const std::exception& E) {
     Response.Sucesso = false;
     TNFSeEventoCollectionItem& item = Response.Erros().New();
-    item.Codigo = std::string(Cod999);
-    item.Descricao = std::string(Desc999) + E.what();
+    item.Codigo = std::string(Cod215);
+    item.Descricao = std::string(Desc215) + E.what();
   }
 }
 

@@ -449,11 +449,30 @@ TNotaFiscal* TNotasFiscais::FindByCnpjCpfSerieRps(const std::string& CnpjCpf, co
   return i < 0 ? nullptr : GetItem(i);
 }
 
+namespace {
+// A new entry filled by Ler; an entry whose reading raised is dropped again, so a
+// failed load leaves the list as it was (no invoice read halfway stays in it).
+template <class FLer>
+TNotaFiscal& CarregarEntrada(TNotasFiscais& Lista, FLer Ler) {
+  TNotaFiscal* nota = Lista.New();
+  try {
+    Ler(*nota);
+  } catch (...) {
+    Lista.Delete(Lista.IndexOf(nota));
+    throw;
+  }
+  return *nota;
+}
+}  // namespace
+
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFSe) {
-  TNotaFiscal* n = New();
-  n->LerXML(AXMLString);
-  if (AGerarNFSe) n->GerarXML();
+  TNotaFiscal& n = CarregarEntrada(*this, [&](TNotaFiscal& e) { e.LerXML(AXMLString); });
+  if (AGerarNFSe) n.GerarXML();
   return Count() > 0;
+}
+
+TNotaFiscal& TNotasFiscais::LoadFromString(const std::string& AXMLString, const TVexaXmlNode& ANo) {
+  return CarregarEntrada(*this, [&](TNotaFiscal& e) { e.LerXML(AXMLString, ANo); });
 }
 
 bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFSe) {
@@ -473,28 +492,14 @@ bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarN
   return r;
 }
 
-namespace {
-// A new entry filled by Ler; an entry whose reading raised is dropped again, so a
-// failed load leaves the list as it was.
-template <class FLer>
-bool CarregarEntradaIni(TNotasFiscais& Lista, FLer Ler) {
-  TNotaFiscal* nota = Lista.New();
-  try {
-    Ler(*nota);
-  } catch (...) {
-    Lista.Delete(Lista.IndexOf(nota));
-    throw;
-  }
-  return Lista.Count() > 0;
-}
-}  // namespace
-
 bool TNotasFiscais::LoadFromIni(const std::string& AIniString) {
-  return CarregarEntradaIni(*this, [&](TNotaFiscal& n) { n.LerArqIni(AIniString); });
+  CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIni(AIniString); });
+  return Count() > 0;
 }
 
 bool TNotasFiscais::LoadFromIniFile(const std::string& AArquivo) {
-  return CarregarEntradaIni(*this, [&](TNotaFiscal& n) { n.LerArqIniArquivo(AArquivo); });
+  CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIniArquivo(AArquivo); });
+  return Count() > 0;
 }
 
 bool TNotasFiscais::LoadFromLoteNfse(const std::string& CaminhoArquivo) {

@@ -149,8 +149,14 @@ public:
   TNotaFiscal* FindByCnpjCpfSerieRps(const std::string& CnpjCpf, const std::string& Serie,
                                      const std::string& ANumRPS);
 
+  // A new entry read from the document (a file, a text, a stream); an entry whose
+  // reading raised is dropped again before the exception leaves, so the list never
+  // keeps an invoice read halfway.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFSe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFSe = false);
+  // The same where AXMLString is the text as received of ANo, an element of a parsed
+  // answer, read from the element itself; gives the new entry.
+  TNotaFiscal& LoadFromString(const std::string& AXMLString, const TVexaXmlNode& ANo);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFSe = false);
   // A new entry read from INI text / from an INI file; true when the list has
   // entries.

@@ -184,6 +184,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     TNFSeWebserviceResponse& R;
     ~TSoltarAnalise() { R.RespostaAnalisada.reset(); }
   } soltar{r};
+  FAlertasResposta.clear();
   try {
     p.Tratar();
   } catch (...) {
@@ -191,6 +192,9 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     r.Sucesso = false;
     throw;
   }
+  // What the documents of the answer state that their tables do not hold.
+  for (std::string& alerta : FAlertasResposta) r.Alertas().New().Descricao = std::move(alerta);
+  FAlertasResposta.clear();
   c.SetStatus(stNFSeIdle);
   r.Sucesso = r.Erros().Count() == 0;
 }

@@ -9,6 +9,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXProviderTestSupport.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 namespace {
@@ -24,8 +25,13 @@ public:
     alertas = "alerta";
     return true;
   }
+  // "<Quebrado>" is read halfway: its number, then the reader raises.
   bool LerXML(const std::string& xml, TNFSe& n, TtpXML& tipo, std::string& tratado) override {
     tratado = xml;
+    if (xml.find("<Quebrado>") != std::string::npos) {
+      n.IdentificacaoRps.Numero = SepararDados(xml, "Numero");
+      throw EVexaNFSeException("leitura interrompida");
+    }
     if (xml.find("<InfNfse>") != std::string::npos) {
       tipo = txmlNFSe;
       n.Numero = SepararDados(xml, "Numero");
@@ -34,6 +40,10 @@ public:
       n.IdentificacaoRps.Numero = SepararDados(xml, "Numero");
     }
     return true;
+  }
+  bool LerXMLDoNo(const std::string& xml, const TVexaXmlNode&, TNFSe& n, TtpXML& tipo,
+                  std::string& tratado) override {
+    return LerXML(xml, n, tipo, tratado);
   }
   std::string GerarIni(TNFSe& n) override { return "[IdentificacaoRps]\nNumero=" + n.IdentificacaoRps.Numero; }
 };
@@ -214,6 +224,25 @@ TEST_F(NotasFiscais, LoadFromFileNamesTheEntries) {
   std::istringstream s("<Rps><Numero>13</Numero></Rps>");
   EXPECT_TRUE(l.LoadFromStream(s, true));
   EXPECT_EQ(l.Items(1)->XmlRps, "<Rps><Numero>13</Numero></Rps>");
+}
+
+// A document whose reading raised leaves no invoice read halfway in the list, from a
+// text as from an element of a parsed answer.
+TEST_F(NotasFiscais, AFailedReadLeavesNoEntry) {
+  ComProvedor();
+  Rps("1");
+  const std::string quebrado = "<Quebrado><Numero>5</Numero></Quebrado>";
+  EXPECT_THROW(l.LoadFromString(quebrado), EVexaNFSeException);
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(quebrado);
+  EXPECT_THROW(l.LoadFromString(quebrado, *doc.Root()), EVexaNFSeException);
+  EXPECT_EQ(Ordem(), std::vector<std::string>{"1"});
+  EXPECT_EQ(l.FindByRps("5"), nullptr);
+  // One that reads is added as before.
+  TVexaXmlDocument bom;
+  bom.LoadFromXml("<Rps><Numero>6</Numero></Rps>");
+  EXPECT_EQ(l.LoadFromString("<Rps><Numero>6</Numero></Rps>", *bom.Root()).NFSe().IdentificacaoRps.Numero, "6");
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"1", "6"}));
 }
 
 TEST_F(NotasFiscais, NfseTextAndSaving) {
