@@ -389,7 +389,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
         }
         AplicarEvento(LerEvento(xml), Response);
       } catch (const std::exception& E) {
-        AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+        AdicionarErroLeitura(Response, E);
       }
     });
   });
@@ -439,7 +439,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDF
         resumo.tpEvento = e.tpEvento;
         resumo.idNota = e.idNota;
       } catch (const std::exception& E) {
-        AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+        AdicionarErroLeitura(Response, E);
       }
     });
   });

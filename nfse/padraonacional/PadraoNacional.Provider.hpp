@@ -93,7 +93,9 @@ public:
   // X201 for an empty answer; the service's messages; Data, idNota ("idDPS", else
   // "idDps"), Link ("chaveAcesso"); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
   // empty) read into the invoice of its DPS number (a new invoice when none has it) and
-  // saved; NumeroNota and Data from it. An answer that cannot be read is X999.
+  // saved; NumeroNota and Data from it. An answer that cannot be read is X215
+  // (TratarRetornoJson); the reader's alerts (codes outside their tables) become the
+  // response's alerts.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
   // ---- Queries, events, distribution, parameters and DANFSe: each preparation checks
@@ -125,7 +127,7 @@ public:
   void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // GET "/nfse/<key>/eventos", ".../<code>" for one type, ".../<code>/<three-digit
   // sequence>" for one event (a sequence needs a type). Answer: one summary per event of
-  // "eventos" and each event read (see LerEvento); X999 for one that cannot be read and
+  // "eventos" and each event read (see LerEvento); X215 for one that cannot be read and
   // the others still are; X203 for one that decodes to nothing, and the rest is left.
   void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
   void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
@@ -133,6 +135,8 @@ public:
   // "StatusProcessamento" "DOCUMENTOS_LOCALIZADOS", one summary per document of "LoteDFe";
   // an NFS-e goes into the invoice of its provider, series and number (a new one when none
   // has them) and is saved, an event is read as above and its data copied into its summary.
+  // A document that cannot be read is X215 (no new invoice is left for it) and the
+  // others are still read.
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
@@ -204,8 +208,10 @@ protected:
   void SalvarPDFRetornado(TNFSeWebserviceResponse& Response, const std::string& AChave);
 
   // The frame of every answer: X201 for an empty answer; the answer parsed as a JSON
-  // object, its service messages collected and Sucesso set; then ALer with it. Any
-  // exception on the way is X999 "Erro de Conexão: " + its message and Sucesso false.
+  // object, its service messages collected and Sucesso set; then ALer with it. An
+  // exception on the way (an answer that is no JSON object included) is X215 "Erro ao
+  // Ler o Retorno: " + its message and Sucesso false: the exchange took place, so it is
+  // never reported as a connection error.
   void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject&)>& ALer);
 };
 

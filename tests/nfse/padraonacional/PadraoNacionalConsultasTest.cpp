@@ -459,8 +459,8 @@ TEST(PadraoNacionalConsultas, EventQueryReadsEachEventAndGoesOnPastOneThatCannot
                              "," + Evento("203202", Compactado(conf)) + "]}");
   s.c.ConsultarEvento(K);
   const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
-  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X215"});
+  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u);
   ASSERT_EQ(r.Resumos().Count(), 3);
   const std::vector<std::string> tipos = {"Evento de Cancelamento de NFS-e",
                                           "Evento de Cancelamento de NFS-e por Substituicao",
@@ -563,6 +563,51 @@ TEST(PadraoNacionalConsultas, DistributionLoadsTheNFSeIntoItsInvoiceAndReadsTheE
   EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 2);
   EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
   EXPECT_EQ(ReadFile(s.Arquivos("-procEveNFSe.xml").at(0)), evento);
+}
+
+// A document of the lot that cannot be read is a reading error (never a connection
+// error) and leaves no invoice behind; the documents around it are read, and the codes a
+// readable NFS-e states outside the tables become the answer's alerts.
+TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
+  CenarioNacional s;
+  s.Nota("301");
+  s.Nota("302");
+  const std::string gIBSCBS = "<gIBSCBS><CST>001</CST><cClassTrib>000001</cClassTrib></gIBSCBS>";
+  const std::string ibscbs = "<IBSCBS><finNFSe>0</finNFSe><cIndOp>100301</cIndOp><tpOper>3</tpOper>"
+                             "<indDest>0</indDest><valores><trib>" + gIBSCBS + "</trib></valores></IBSCBS>";
+  auto NFSe = [&](int Indice, const std::string& Numero) {
+    teste::TNFSeNacionalTeste d;
+    d.nNFSe = Numero;
+    return teste::NFSeNacional(FastStringReplace(s.Dps(Indice), "</infDPS>", ibscbs + "</infDPS>", rfReplaceAll), d);
+  };
+  const std::string primeira = NFSe(0, "41");
+  const std::string segunda = NFSe(1, "42");
+  s.c.NotasFiscais().Clear();
+  auto Documento = [](int NSU, const std::string& Xml) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
+  };
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documento(15, primeira) +
+                             "," + Documento(16, "<NFSe><infNFSe><nNFSe>43") + "," +
+                             Documento(17, "<pedRegEvento><infPedReg/></pedRegEvento>") + "," +
+                             Documento(18, segunda) + "]}");
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_FALSE(r.Sucesso);
+  ASSERT_EQ(CodigosErro(r), (std::vector<std::string>{"X215", "X215"}));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(r.Erros().Items(i).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u);
+  EXPECT_NE(r.Erros().Items(1).Descricao.find("pedRegEvento"), std::string::npos) << r.Erros().Items(1).Descricao;
+  EXPECT_EQ(r.Resumos().Count(), 4);
+  // Only the two NFS-e that were read are in the list, whole.
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const TNFSe& n = s.c.NotasFiscais().Items(i)->NFSe();
+    EXPECT_EQ(n.Numero, i == 0 ? "41" : "42");
+    EXPECT_EQ(n.IBSCBS.tpOper, togFornecimentoPago);
+    EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.CSTOutro, "001");
+  }
+  const std::string alerta = "Código desconhecido em gIBSCBS/CST: \"001\"";
+  EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", alerta, ""}, {"", alerta, ""}}));
 }
 
 TEST(PadraoNacionalConsultas, DistributionWithAnotherStatusGivesNoSummary) {
@@ -715,6 +760,17 @@ TEST(PadraoNacionalConsultas, QueryByKeyLoadsTheNFSeAndQueryByDpsGivesTheKey) {
     s.http->Responder(200, R"({"dataHoraProcessamento":"2026-03-12T09:00:00-03:00"})");
     s.c.ConsultarNFSePorChave(K);
     EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSe()), std::vector<std::string>{"X203"});
+  }
+  {
+    // An NFS-e member that holds no NFS-e: a reading error, and no invoice is left.
+    CenarioNacional s;
+    s.http->Responder(200, "{\"nfseXmlGZipB64\":\"" + Compactado("<pedRegEvento><infPedReg/></pedRegEvento>") + "\"}");
+    s.c.ConsultarNFSePorChave(K);
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_FALSE(r.Sucesso);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X215"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao, "Erro ao Ler o Retorno: Documento não reconhecido: pedRegEvento");
+    EXPECT_EQ(s.c.NotasFiscais().Count(), 0);
   }
   {
     CenarioNacional s;
