@@ -154,7 +154,17 @@ void TVexaNFSeProviderPadraoNacional::Configuracao() {
   SetNomeXSD("***");
   TConfigSchemas& x = ConfigSchemas();
   x.GerarNFSe = x.ConsultarNFSe = x.ConsultarNFSeRps = x.ConsultarEvento = "DPS_v" + V + ".xsd";
-  x.EnviarEvento = "pedRegEvento_v" + V + ".xsd";
+  x.EnviarEvento = "pedRegEvento_v" + VersaoEvento() + ".xsd";
+}
+
+std::string TVexaNFSeProviderPadraoNacional::VersaoEvento() {
+  // The older form exists in version 1.00 only.
+  if (PedRegEventoNumerado()) return "1.00";
+  return ConfigWebServices().VersaoAtrib == "1.01" ? "1.01" : "1.00";
+}
+
+bool TVexaNFSeProviderPadraoNacional::PedRegEventoNumerado() {
+  return ConfigGeral().Params().TemParametro("NumerarPedRegEvento");
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderPadraoNacional::CriarGeradorXml(TNFSe&) {
@@ -166,7 +176,9 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderPadraoNacional::CriarLeitorXml(TNF
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderPadraoNacional::CriarServiceClient(TMetodo AMetodo) {
-  const std::string URL = ExigirURL(AMetodo);
+  // The events of a key, all or of one type, are the distribution service's list.
+  const bool adn = AMetodo == tmConsultarEvento && FpTipoConsultaEvento != 3;
+  const std::string URL = ExigirURL(adn ? tmConsultarDFe : AMetodo);
   return std::make_unique<TVexaNFSeXWebservicePadraoNacional>(Owner(), AMetodo, URL + FpPath, FpMethod,
                                                               "application/json");
 }
