@@ -130,6 +130,16 @@ const TLeiauteEvento* LeiauteDoEvento(TtpEvento t) {
   return nullptr;
 }
 
+// What an event read carries into a response or a summary, which name it alike.
+template <class De, class Para>
+void CopiarEvento(const De& AEvento, Para& ADestino) {
+  ADestino.idEvento = AEvento.idEvento;
+  ADestino.nSeqEvento = AEvento.nSeqEvento;
+  ADestino.Data = AEvento.Data;
+  ADestino.tpEvento = AEvento.tpEvento;
+  ADestino.idNota = AEvento.idNota;
+}
+
 // The summary's kind of an event of the event query: "Evento de <description>".
 std::string TipoDocEvento(TtpEvento t) { return "Evento de " + tpEventoToDesc(t); }
 
@@ -304,20 +314,8 @@ bool TVexaNFSeProviderPadraoNacional::EventoDaResposta(TVexaJSONObject& AJson, T
 }
 
 void TVexaNFSeProviderPadraoNacional::AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response) {
-  Response.idEvento = AEvento.idEvento;
-  Response.nSeqEvento = AEvento.nSeqEvento;
-  Response.Data = AEvento.Data;
-  Response.tpEvento = AEvento.tpEvento;
-  Response.idNota = AEvento.idNota;
+  CopiarEvento(AEvento, Response);
   Response.PathNome = AEvento.PathNome;
-}
-
-void TVexaNFSeProviderPadraoNacional::ResumirEvento(const TEventoLido& AEvento, TNFSeResumoCollectionItem& AResumo) {
-  AResumo.nSeqEvento = AEvento.nSeqEvento;
-  AResumo.Data = AEvento.Data;
-  AResumo.idEvento = AEvento.idEvento;
-  AResumo.tpEvento = AEvento.tpEvento;
-  AResumo.idNota = AEvento.idNota;
 }
 
 int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
@@ -362,7 +360,7 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
       GuardarEvento(e, xml);
       AplicarEvento(e, Response);
       TNFSeResumoCollectionItem& r = Resumo();
-      ResumirEvento(e, r);
+      CopiarEvento(e, r);
       if (AApenasEventos) r.TipoDoc = TipoDocEvento(e.tpEvento);
       ++eventos;
     } catch (const std::exception& E) {
@@ -588,7 +586,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
     TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
     resumo.ChaveDFe = e.idNota;
     resumo.TipoDoc = TipoDocEvento(e.tpEvento);
-    ResumirEvento(e, resumo);
+    CopiarEvento(e, resumo);
   });
 }
 

@@ -35,7 +35,6 @@ namespace vexa {
 
 class TVexaJSONObject;
 class TVexaXmlDocument;
-struct TNFSeResumoCollectionItem;
 
 // REST client of the national API: the prepared request is the body of a POST as it is
 // and only recorded for a GET; no SOAP action, no header text.
@@ -214,9 +213,8 @@ protected:
   // no event.
   bool EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, TEventoLido& AEvento,
                         std::string& AXml);
-  // The event's data into the response / into a summary.
+  // The event's data into the response.
   static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
-  static void ResumirEvento(const TEventoLido& AEvento, TNFSeResumoCollectionItem& AResumo);
   // A distribution answer: Data ("DataHoraProcessamento"), Situacao
   // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", the documents of
   // "LoteDFe" (each decoded once): an NFS-e into the invoice of its provider, series and

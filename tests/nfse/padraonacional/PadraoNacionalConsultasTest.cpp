@@ -161,6 +161,28 @@ bool Descrito(const std::vector<DescricaoOficial>& ADescricoes, const std::strin
   return false;
 }
 
+// A request refused before sending: that one error, and nothing signed, saved or sent.
+void NadaEnviado(CenarioNacional& s, const TNFSeWebserviceResponse& r, const Item& AErro) {
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{AErro});
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+  EXPECT_TRUE(s.Assinados.empty());
+  EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+}
+
+// The event of an answer in the response, with no error: its type, sequence, identifier,
+// key and processing time.
+void EventoNaResposta(const TNFSeWebserviceResponse& r, TtpEvento Tipo, int Seq, const std::string& Id,
+                      const std::string& Chave, TDateTime Data) {
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(r.tpEvento, Tipo);
+  EXPECT_EQ(r.nSeqEvento, Seq);
+  EXPECT_EQ(r.idEvento, Id);
+  EXPECT_EQ(r.idNota, Chave);
+  EXPECT_EQ(r.Data, Data);
+}
+
 // Sets the process-wide time-zone mode to the per-state rule for a test.
 struct FusoPorEstado {
   TTimeZoneModoDeteccao Antes = TimeZoneConf().ModoDeteccao();
@@ -330,12 +352,7 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
     SCOPED_TRACE(k.Nome);
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
-    const TNFSeWebserviceResponse& r = k.Executar(s);
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{k.Erro});
-    EXPECT_TRUE(s.http->Requisicoes().empty());
-    EXPECT_TRUE(s.Assinados.empty());
-    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    NadaEnviado(s, k.Executar(s), k.Erro);
   }
 }
 
@@ -530,11 +547,7 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
       p.chSubstituta = K2;
       if (k.Ajustar) k.Ajustar(p);
     });
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{k.Erro});
-    EXPECT_TRUE(s.http->Requisicoes().empty());
-    EXPECT_TRUE(s.Assinados.empty());
-    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    NadaEnviado(s, r, k.Erro);
   }
 }
 
@@ -681,13 +694,7 @@ TEST(PadraoNacionalConsultas, OneEventQueryReadsTheOfficialAnswer) {
   s.c.ConsultarEvento(K, teCancelamentoSubstituicao, 2);
   const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
   EXPECT_EQ(s.Ultima().URL, std::string(kSefin) + "/nfse/" + K + "/eventos/105102/002");
-  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
-  EXPECT_TRUE(r.Sucesso);
-  EXPECT_EQ(r.tpEvento, teCancelamentoSubstituicao);
-  EXPECT_EQ(r.nSeqEvento, 2);
-  EXPECT_EQ(r.idEvento, K + "105102002");
-  EXPECT_EQ(r.idNota, K);
-  EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 11, 8, 0, 0));
+  EventoNaResposta(r, teCancelamentoSubstituicao, 2, K + "105102002", K, EncodeDateTime(2026, 3, 11, 8, 0, 0));
   ASSERT_EQ(fs::path(r.PathNome).filename().string(), K + "105102002-procEveNFSe.xml");
   EXPECT_EQ(ReadFile(r.PathNome), evento);
   EXPECT_EQ(teste::ErrosAssinatura(ReadFile(r.PathNome), "infEvento"), "");
@@ -1053,13 +1060,7 @@ TEST(PadraoNacionalConsultas, SampleEventAnswers) {
     s.http->Responder(200, ReadFile(consulta));
     s.c.ConsultarEvento(chave, teCancelamento, 1);
     const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
-    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
-    EXPECT_TRUE(r.Sucesso);
-    EXPECT_EQ(r.tpEvento, teCancelamento);
-    EXPECT_EQ(r.nSeqEvento, 1);
-    EXPECT_EQ(r.idEvento, chave + "101101001");
-    EXPECT_EQ(r.idNota, chave);
-    EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 2, 12, 0, 0));
+    EventoNaResposta(r, teCancelamento, 1, chave + "101101001", chave, EncodeDateTime(2026, 3, 2, 12, 0, 0));
     const auto json = TVexaJSONObject::Parse(ReadFile(consulta));
     EXPECT_EQ(ReadFile(r.PathNome), DeCompress(DecodeBase64(json->GetAsString("eventoXmlGZipB64"))));
     EXPECT_EQ(r.Resumos().Count(), 1);
@@ -1069,14 +1070,9 @@ TEST(PadraoNacionalConsultas, SampleEventAnswers) {
     s.c.Configuracoes().Arquivos().Salvar = true;
     s.http->Responder(200, ReadFile(sucesso));
     const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
-    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+    EventoNaResposta(r, teCancelamento, 1, chave + "101101001", chave, EncodeDateTime(2026, 3, 2, 12, 0, 0));
     EXPECT_TRUE(r.SucessoCanc);
     EXPECT_EQ(r.DescSituacao, "Nota Cancelada");
-    EXPECT_EQ(r.tpEvento, teCancelamento);
-    EXPECT_EQ(r.idEvento, "33033021211222333000181000000000001026010000010000101101001");
-    EXPECT_EQ(r.nSeqEvento, 1);
-    EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 2, 12, 0, 0));
-    EXPECT_EQ(r.idNota, "33033021211222333000181000000000001026010000010000");
     const auto json = TVexaJSONObject::Parse(ReadFile(sucesso));
     const std::string evento = DeCompress(DecodeBase64(json->GetAsString("eventoXmlGZipB64")));
     EXPECT_EQ(ReadFile(r.PathNome), evento);
