@@ -38,12 +38,21 @@ void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, T
   Result.xMunicipio = Catalogo.ReadString(sec, "Nome");
   Result.xUF = Catalogo.ReadString(sec, "UF");
   Result.xProvedor = Catalogo.ReadString(sec, "Provedor");
-  const std::string versao = Catalogo.ReadString(sec, "Versao", "1.00");
+  // The national route's version: the municipality's when the catalogue gives it the
+  // national provider, else the national section's, else the standard's current one.
+  const bool nacionalNoCatalogo = StrToProvedor(Result.xProvedor) == proPadraoNacional;
+  const TVersaoNFSe padrao = PadraoNacional || nacionalNoCatalogo ? kVersaoPadraoNacional : ve100;
+  std::string versao = PadraoNacional && !nacionalNoCatalogo ? std::string() : Catalogo.ReadString(sec, "Versao");
+  if (versao.empty() && padrao == kVersaoPadraoNacional) versao = Catalogo.ReadString(kSecaoPadraoNacional, "Versao");
+  if (versao.empty()) versao = VersaoNFSeToStr(padrao);
   bool ok = false;
   Result.Versao = StrToVersaoNFSe(ok, versao);
-  if (!ok && Log)
-    Log("Versão \"" + versao + "\" do município " + sec + " não reconhecida no catálogo; usada a versão " +
-        VersaoNFSeToStr(ve100) + ".");
+  if (!ok) {
+    Result.Versao = padrao;
+    if (Log)
+      Log("Versão \"" + versao + "\" do município " + sec + " não reconhecida no catálogo; usada a versão " +
+          VersaoNFSeToStr(padrao) + ".");
+  }
 
   if (!Result.xMunicipio.empty() && Result.xProvedor.empty() && !PadraoNacional)
     throw EVexaNFSeException("CodIBGE/Município: [" + sec + "/" + Result.xMunicipio +
@@ -51,8 +60,7 @@ void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, T
 
   Result.Provedor = StrToProvedor(Result.xProvedor);
   if (PadraoNacional) {
-    Result.xProvedor = "PadraoNacional";
-    Result.Versao = ve100;
+    Result.xProvedor = std::string(kSecaoPadraoNacional);
     Result.Provedor = proPadraoNacional;
   }
   if (Result.Provedor == proNenhum)

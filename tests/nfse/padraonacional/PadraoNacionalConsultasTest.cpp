@@ -310,6 +310,8 @@ TEST(PadraoNacionalConsultas, EventRequestsAreSignedValidAndSavedAsSent) {
     OpcoesCenario o = Nacional();
     o.CertificadoReal = true;
     CenarioCatalogo s(o);
+    // The version of the schema the requests are checked against.
+    s.c.Configuracoes().Geral().Versao = ve100;
     if (!xsd.empty()) {
       // The library validates the signed request over the official schema as well.
       s.c.Configuracoes().Geral().MontarPathSchema = false;
@@ -360,6 +362,7 @@ TEST(PadraoNacionalConsultas, EventAuthorByTheDigitsOfTheConfiguredDocument) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Configurado);
     CenarioNacional s;
+    s.c.Configuracoes().Geral().Versao = ve100;  // the version of the schema below
     s.c.Configuracoes().Geral().Emitente().CNPJ = k.Configurado;
     EnviarEvento(s, teConfirmacaoPrestador);
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);
