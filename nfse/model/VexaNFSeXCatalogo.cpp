@@ -40,7 +40,8 @@ void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, T
   Result.xProvedor = Catalogo.ReadString(sec, "Provedor");
   // The national route's version: the municipality's when the catalogue gives it the
   // national provider, else the national section's, else the standard's current one.
-  const bool nacionalNoCatalogo = StrToProvedor(Result.xProvedor) == proPadraoNacional;
+  const TnfseProvedor provedor = StrToProvedor(Result.xProvedor);
+  const bool nacionalNoCatalogo = provedor == proPadraoNacional;
   const TVersaoNFSe padrao = PadraoNacional || nacionalNoCatalogo ? kVersaoPadraoNacional : ve100;
   std::string versao = PadraoNacional && !nacionalNoCatalogo ? std::string() : Catalogo.ReadString(sec, "Versao");
   if (versao.empty() && padrao == kVersaoPadraoNacional) versao = Catalogo.ReadString(kSecaoPadraoNacional, "Versao");
@@ -58,7 +59,7 @@ void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, T
     throw EVexaNFSeException("CodIBGE/Município: [" + sec + "/" + Result.xMunicipio +
                              "] não está associado a nenhum Provedor.");
 
-  Result.Provedor = StrToProvedor(Result.xProvedor);
+  Result.Provedor = provedor;
   if (PadraoNacional) {
     Result.xProvedor = std::string(kSecaoPadraoNacional);
     Result.Provedor = proPadraoNacional;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "PadraoNacionalCenario.hpp"
 #include "TestXmlsec.hpp"
@@ -48,6 +49,20 @@ std::string RespostaEmissao(const std::string& ANFSe, const std::string& AExtra 
          AExtra + "\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64(ANFSe) + "\"}";
 }
 
+// The component under the national-layout setting, through the embedded catalogue, for
+// São Paulo, signing with a certificate of the test CA.
+std::unique_ptr<CenarioNacional> CenarioLeiauteNacional() {
+  OpcoesCenario o = Nacional();
+  o.CertificadoReal = true;
+  o.CertificadoDeCA = true;
+  auto s = std::make_unique<CenarioNacional>(o);
+  TConfiguracoesNFSe& cfg = s->c.Configuracoes();
+  cfg.WebServices().Params.clear();
+  cfg.Geral().LayoutNFSe = lnfsPadraoNacionalv1;
+  cfg.Geral().SetCodigoMunicipio(3550308);
+  return s;
+}
+
 // ---------------------------------------------------------------------------------------
 // Emission
 
@@ -57,14 +72,9 @@ std::string RespostaEmissao(const std::string& ANFSe, const std::string& AExtra 
 // the response and the invoice and is saved with its signatures intact.
 TEST(PadraoNacionalProvider, EmissionPostsTheSignedDpsAsSavedAndSavesTheReturnedNFSe) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
-  OpcoesCenario o = Nacional();
-  o.CertificadoReal = true;
-  o.CertificadoDeCA = true;
-  CenarioNacional s(o);
+  const auto cenario = CenarioLeiauteNacional();
+  CenarioNacional& s = *cenario;
   TConfiguracoesNFSe& cfg = s.c.Configuracoes();
-  cfg.WebServices().Params.clear();
-  cfg.Geral().LayoutNFSe = lnfsPadraoNacionalv1;
-  cfg.Geral().SetCodigoMunicipio(3550308);
   cfg.Arquivos().Salvar = true;
   // The embedded catalogue names no version: the DPS goes in the standard's current one.
   const fs::path xsd = teste::SchemaDPS("1.01");
@@ -274,14 +284,8 @@ TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) 
   const fs::path xsd = teste::SchemaDPS("1.01");
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
-    OpcoesCenario o = Nacional();
-    o.CertificadoReal = true;
-    o.CertificadoDeCA = true;
-    CenarioNacional s(o);
-    TConfiguracoesNFSe& cfg = s.c.Configuracoes();
-    cfg.WebServices().Params.clear();
-    cfg.Geral().LayoutNFSe = lnfsPadraoNacionalv1;
-    cfg.Geral().SetCodigoMunicipio(3550308);
+    const auto cenario = CenarioLeiauteNacional();
+    CenarioNacional& s = *cenario;
     s.Provedor().ConfigSchemas().Validar = false;
     k.Preencher(ComIBSCBS(s.Nota()));
     s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
