@@ -63,6 +63,20 @@ std::unique_ptr<CenarioNacional> CenarioLeiauteNacional() {
   return s;
 }
 
+// A DPS as it went out: one signature, which xmlsec1 verifies against the scene's CA, and
+// valid against the official schema Xsd (when there is one).
+void VerificarDpsEnviada(const std::string& Dps, const CenarioNacional& s, const fs::path& Xsd) {
+  testsupport::TempDir tmp;
+  testsupport::WriteFile(tmp / "payload.xml", Dps);
+  EXPECT_EQ(testsupport::ContarAssinaturas(tmp / "payload.xml"), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(tmp / "payload.xml", s.CA.CertFile), std::vector<std::string>{});
+  if (Xsd.empty()) {
+    std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
+  } else {
+    EXPECT_EQ(teste::ErrosSchema(Dps, Xsd), "");
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Emission
 
@@ -120,14 +134,7 @@ TEST(PadraoNacionalProvider, EmissionPostsTheSignedDpsAsSavedAndSavesTheReturned
   EXPECT_NE(dps.find("<infDPS Id=\"DPS355030821122233300018100001000000000000123\">"), std::string::npos) << dps;
   EXPECT_NE(dps.find("versao=\"1.01\""), std::string::npos) << dps;
 
-  testsupport::TempDir tmp;
-  testsupport::WriteFile(tmp / "payload.xml", dps);
-  EXPECT_EQ(testsupport::ContarAssinaturas(tmp / "payload.xml"), 1);
-  EXPECT_EQ(testsupport::FalhasDeAssinatura(tmp / "payload.xml", s.CA.CertFile), std::vector<std::string>{});
-  if (xsd.empty())
-    std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
-  else
-    EXPECT_EQ(teste::ErrosSchema(dps, xsd), "");
+  VerificarDpsEnviada(dps, s, xsd);
 
   // The answer.
   EXPECT_EQ(r.NumeroNota, "15");
@@ -305,14 +312,7 @@ TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) 
     for (const TVexaXmlNode* f : ibs->Childrens()) grupo.push_back(f->LocalName());
     EXPECT_EQ(grupo, k.Grupo);
 
-    testsupport::TempDir tmp;
-    testsupport::WriteFile(tmp / "payload.xml", dps);
-    EXPECT_EQ(testsupport::ContarAssinaturas(tmp / "payload.xml"), 1);
-    EXPECT_EQ(testsupport::FalhasDeAssinatura(tmp / "payload.xml", s.CA.CertFile), std::vector<std::string>{});
-    if (xsd.empty())
-      std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
-    else
-      EXPECT_EQ(teste::ErrosSchema(dps, xsd), "");
+    VerificarDpsEnviada(dps, s, xsd);
   }
 }
 
