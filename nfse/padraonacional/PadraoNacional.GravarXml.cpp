@@ -533,8 +533,8 @@ std::vector<std::unique_ptr<TVexaXmlNode>> TNFSeW_PadraoNacional::GerarXMLListaD
       doc->AppendChild(GerarXMLNFNFS(i));
     else if (!d.nDocFisc.empty())
       doc->AppendChild(AddNode(tcStr, "#1", "nDocFisc", 1, 255, 1, d.nDocFisc));
-    else
-      doc->AppendChild(AddNode(tcStr, "#1", "nDoc", 1, 255, 0, d.nDoc));
+    else  // the schema needs one: without any, an empty nDoc (and the provider sends no such DPS)
+      doc->AppendChild(AddNode(tcStr, "#1", "nDoc", 1, 255, 1, d.nDoc));
     doc->AppendChild(AddNode(tcStr, "#1", "tpDedRed", 1, 2, 1, tpDedRedToStr(d.tpDedRed)));
     doc->AppendChild(AddNode(tcStr, "#1", "xDescOutDed", 1, 150, 0, d.xDescOutDed));
     doc->AppendChild(AddNode(tcDat, "#1", "dtEmiDoc", 10, 10, 1, Data(d.dtEmiDoc)));

@@ -717,7 +717,8 @@ TEST_F(GravarPadraoNacional, DeductionPrecedence) {
   }
 }
 
-// The reference of a deduction document: the first that is filled, or none at all.
+// The reference of a deduction document: the first that is filled; without any, an
+// empty nDoc (the schema needs a reference, so no such DPS is sent).
 TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
   TNFSe n;
   Minima(n);
@@ -772,7 +773,7 @@ TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
       com({"NFSeMun"}),  com({"NFNFS"}),
       com({"nDocFisc"}), Strings{"nDoc", "tpDedRed", "xDescOutDed", "dtEmiDoc", "vDedutivelRedutivel",
                                  "vDeducaoReducao"},
-      com({}),           com({"nDoc"}, {"fornec"}),
+      com({"nDoc"}),     com({"nDoc"}, {"fornec"}),
   };
   ASSERT_EQ(docs->Childrens().Count(), static_cast<int>(esperado.size()));
   for (int i = 0; i < docs->Childrens().Count(); ++i) {
@@ -780,6 +781,7 @@ TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
     for (const TVexaXmlNode* c : docs->Childrens()[i]->Childrens()) f.push_back(c->LocalName());
     EXPECT_EQ(f, esperado[static_cast<size_t>(i)]) << "document " << i;
   }
+  EXPECT_EQ(docs->Childrens()[6]->Childrens()[0]->Content(), "");
   const TVexaXmlNode* mun = docs->Childrens()[2]->Childrens().FindAnyNs("NFSeMun");
   ASSERT_NE(mun, nullptr);
   EXPECT_EQ(mun->Childrens().Count(), 3);
