@@ -414,6 +414,9 @@ protected:
   // Writer, signing and file failures propagate. A family whose RPS cannot take a
   // signature into its messages overrides it.
   virtual void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
+  // PrepararRps after the generation: the note's RPS text as generated converted,
+  // signed and saved alike (for a family that looks at the RPS before it goes on).
+  void FinalizarRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
   // The lot builder of the send operation: the four checks (X111, X002, X003, X005,
   // all evaluated), then every RPS prepared for the lot and the parameter bag handed
   // to GerarMsgDadosEmitir. With PreencherNumeroLote the invoices without a lot number
