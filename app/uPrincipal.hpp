@@ -354,7 +354,8 @@ private:
                            const std::string& AContentType);
   // Memo lines of a service error answer (member "Message").
   void MostrarMensagensBauhaus();
-  // JsonObj from the last answer of the JSON client (nullptr when it is no JSON object).
+  // JsonObj from the last answer of the JSON client; false (JsonObj empty) when that answer
+  // holds no JSON object.
   bool LerRespostaBAUHAUS();
   // The query answer in JsonObj: its lines, and for an issued note its validation code
   // and the answer document recorded.

@@ -109,6 +109,17 @@ struct TCenario {
   }
 
   vexa::TNFSeEmiteResponse& Emite() { return frm.VexaNFSeX1->WebService().Emite(); }
+
+  // A certificate for the component (the own path of ISSRio and SAATRI names it before
+  // it sends).
+  void ComCertificado() {
+    auto& geral = frm.VexaNFSeX1->Configuracoes().Geral();
+    geral.SetSSLLib(vexa::libWinCrypt);
+    geral.SetSSLCryptLib(vexa::cryWinCrypt);
+    const auto cert = testsupport::MakeTestCert(dir.path(), "a1", {});
+    frm.VexaNFSeX1->Configuracoes().Certificados().SetArquivoPFX(cert.PfxFile.string());
+    frm.VexaNFSeX1->Configuracoes().Certificados().SetSenha("1234");
+  }
   vexa::TNotaFiscal& Primeira() { return *frm.VexaNFSeX1->NotasFiscais().Items(0); }
 
   // The answer of an issued invoice in the first entry of the list.
@@ -559,13 +570,7 @@ TEST(Ciclo, BauhausPathErrorIsHandledByTheCycle) {
 
 TEST(Ciclo, OwnPathReportsTheSendAndShowsTheErrorsOfARejection) {
   TCenario c("ISSRio");
-  const auto cert = testsupport::MakeTestCert(c.dir.path(), "a1", {});
-  auto& geral = c.frm.VexaNFSeX1->Configuracoes().Geral();
-  geral.SetSSLLib(vexa::libWinCrypt);
-  geral.SetSSLCryptLib(vexa::cryWinCrypt);
-  auto& certs = c.frm.VexaNFSeX1->Configuracoes().Certificados();
-  certs.SetArquivoPFX(cert.PfxFile.string());
-  certs.SetSenha("1234");
+  c.ComCertificado();
   c.frm.aoEmitir = [&] {
     auto& e = c.Emite().Erros().New();
     e.Codigo = "E1";
@@ -594,12 +599,7 @@ TEST(Ciclo, OwnPathReportsTheSendAndShowsTheErrorsOfARejection) {
 
 TEST(Ciclo, OwnPathRecordsTheNfseTheAnswerPutInTheInvoice) {
   TCenario c("SAATRI");
-  auto& geral = c.frm.VexaNFSeX1->Configuracoes().Geral();
-  geral.SetSSLLib(vexa::libWinCrypt);
-  geral.SetSSLCryptLib(vexa::cryWinCrypt);
-  const auto cert = testsupport::MakeTestCert(c.dir.path(), "a1", {});
-  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetArquivoPFX(cert.PfxFile.string());
-  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetSenha("1234");
+  c.ComCertificado();
   c.frm.aoEmitir = [&] {
     c.Emite().Sucesso = true;
     c.Emite().Protocolo = "S-1";
@@ -768,16 +768,6 @@ void ConsultasRespondem(TCenario& c, const std::string& codigo, const std::strin
 
 void MarcadaSemResposta(TCenario& c) { c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10"); }
 
-// The own path of ISSRio and SAATRI names the certificate before it sends.
-void ComCertificado(TCenario& c) {
-  auto& geral = c.frm.VexaNFSeX1->Configuracoes().Geral();
-  geral.SetSSLLib(vexa::libWinCrypt);
-  geral.SetSSLCryptLib(vexa::cryWinCrypt);
-  const auto cert = testsupport::MakeTestCert(c.dir.path(), "a1", {});
-  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetArquivoPFX(cert.PfxFile.string());
-  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetSenha("1234");
-}
-
 }  // namespace
 
 // For each provider name served through the component, the check before a resend asks
@@ -802,7 +792,7 @@ TEST(Ciclo, CheckBeforeAResendUsesAQueryTheProviderOffers) {
     const bool proprio = std::string(caso.provedor) == "ISSRio" || std::string(caso.provedor) == "SAATRI";
     {
       TCenario c(caso.provedor);
-      if (proprio) ComCertificado(c);
+      if (proprio) c.ComCertificado();
       MarcadaSemResposta(c);
       ConsultasRespondem(c, caso.porLote ? "E1" : "E10", caso.porLote ? "Lote 110 nao encontrado" : "RPS nao encontrado");
       c.Rodar();
