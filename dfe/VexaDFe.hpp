@@ -61,6 +61,10 @@ public:
   TVexaGravarLog OnGerarLog;
   const TDFeSSLAntesDeAssinar& OnAntesDeAssinar() const { return FSSL->AntesDeAssinar; }
   void SetOnAntesDeAssinar(TDFeSSLAntesDeAssinar AValue) { FSSL->AntesDeAssinar = std::move(AValue); }
+  // Called when a web-service request is about to go out (the security facade's
+  // AntesDeEnviar): its connection is up and nothing of it has been sent yet.
+  const std::function<void()>& OnAntesDeEnviar() const { return FSSL->AntesDeEnviar; }
+  void SetOnAntesDeEnviar(std::function<void()> AValue) { FSSL->AntesDeEnviar = std::move(AValue); }
 
   // IDFeConfigOwner
   TDFeSSL& GetSSL() override { return *FSSL; }

@@ -408,6 +408,8 @@ void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
     bool Tratado = false;
     try {
       if (FPDFeOwner && FPDFeOwner->OnTransmit) {
+        // The host's own transport cannot say when the request goes out: it is about to.
+        if (FPDFeOwner->OnAntesDeEnviar()) FPDFeOwner->OnAntesDeEnviar()();
         FPDFeOwner->OnTransmit(FPEnvio, FPURL, SoapAction, FPMimeType, *FPRetorno, HTTPResultCode, InternalErrorCode);
         if (InternalErrorCode != 0) throw EVexaDFeException("Erro ao Transmitir");
       } else {
