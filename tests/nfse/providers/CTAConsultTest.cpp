@@ -837,7 +837,7 @@ TEST(CTAConsult, MissingNamespacesNameTheKey) {
 }
 
 // With validation on, the schemas the family names are required: a missing file stops
-// the operation with the core's error naming it, before anything is sent.
+// the operation with the core's X800 naming it, before anything is sent.
 TEST(CTAConsult, ValidationNeedsTheFamilySchemas) {
   struct Caso {
     bool cancelamento;
@@ -847,19 +847,19 @@ TEST(CTAConsult, ValidationNeedsTheFamilySchemas) {
     SCOPED_TRACE(k.schema);
     CenarioCTA c;
     c.s.c.Provider()->ConfigSchemas().Validar = true;
-    std::string erro;
-    try {
-      if (k.cancelamento) {
-        TInfCancelamento inf = Cancelamento();
-        c.s.c.CancelarNFSe(inf);
-      } else {
-        Completa(c.s);
-        c.s.c.Emitir("7", meUnitario, false);
-      }
-    } catch (const std::exception& e) {
-      erro = e.what();
+    if (k.cancelamento) {
+      TInfCancelamento inf = Cancelamento();
+      c.s.c.CancelarNFSe(inf);
+    } else {
+      Completa(c.s);
+      c.s.c.Emitir("7", meUnitario, false);
     }
-    EXPECT_NE(erro.find(k.schema), std::string::npos) << erro;
+    const TNFSeWebserviceResponse& r =
+        k.cancelamento ? static_cast<const TNFSeWebserviceResponse&>(c.s.c.WebService().CancelaNFSe())
+                       : c.s.c.WebService().Emite();
+    ASSERT_EQ(r.Erros().Count(), 1);
+    EXPECT_EQ(r.Erros().Items(0).Codigo, "X800");
+    EXPECT_NE(r.Erros().Items(0).Descricao.find(k.schema), std::string::npos) << r.Erros().Items(0).Descricao;
     EXPECT_TRUE(c.s.http->Requisicoes().empty());
   }
 }
