@@ -13,7 +13,6 @@
 // QUORVANE_BENCH_CPU=N binds the run to processor N.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <openssl/pkcs12.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include <string>
 
 #include "BenchSupport.hpp"
+#include "PadraoNacionalTestSupport.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaCompress.hpp"
 #include "VexaNFSeX.hpp"
@@ -33,7 +33,6 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
-#include "VexaUtil.DateTime.hpp"
 
 namespace fs = std::filesystem;
 
@@ -72,23 +71,31 @@ void BM_GzipBase64Biblioteca(benchmark::State& state) {
   }
 }
 
+// The document through zs (reset) and EVP_EncodeBlock.
+std::string GzipBase64(z_stream& zs, const std::string& doc) {
+  deflateReset(&zs);
+  std::string gz(deflateBound(&zs, doc.size()), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(doc.data()));
+  zs.avail_in = static_cast<uInt>(doc.size());
+  zs.next_out = reinterpret_cast<Bytef*>(gz.data());
+  zs.avail_out = static_cast<uInt>(gz.size());
+  deflate(&zs, Z_FINISH);
+  gz.resize(zs.total_out);
+  std::string b64(4 * ((gz.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
+                                reinterpret_cast<const unsigned char*>(gz.data()), static_cast<int>(gz.size()));
+  b64.resize(static_cast<size_t>(n));
+  return b64;
+}
+
+// zlib's state made for each document, as a plain caller does.
 void BM_GzipBase64Direto(benchmark::State& state) {
   const std::string& doc = Documento();
   for (auto _ : state) {
     z_stream zs{};
     deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string gz(deflateBound(&zs, doc.size()), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(doc.data()));
-    zs.avail_in = static_cast<uInt>(doc.size());
-    zs.next_out = reinterpret_cast<Bytef*>(gz.data());
-    zs.avail_out = static_cast<uInt>(gz.size());
-    deflate(&zs, Z_FINISH);
-    gz.resize(zs.total_out);
+    std::string b64 = GzipBase64(zs, doc);
     deflateEnd(&zs);
-    std::string b64(4 * ((gz.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
-                                  reinterpret_cast<const unsigned char*>(gz.data()), static_cast<int>(gz.size()));
-    b64.resize(static_cast<size_t>(n));
     benchmark::DoNotOptimize(b64.data());
   }
 }
@@ -100,18 +107,7 @@ void BM_GzipBase64DiretoReusado(benchmark::State& state) {
   z_stream zs{};
   deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
   for (auto _ : state) {
-    deflateReset(&zs);
-    std::string gz(deflateBound(&zs, doc.size()), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(doc.data()));
-    zs.avail_in = static_cast<uInt>(doc.size());
-    zs.next_out = reinterpret_cast<Bytef*>(gz.data());
-    zs.avail_out = static_cast<uInt>(gz.size());
-    deflate(&zs, Z_FINISH);
-    gz.resize(zs.total_out);
-    std::string b64(4 * ((gz.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()),
-                                  reinterpret_cast<const unsigned char*>(gz.data()), static_cast<int>(gz.size()));
-    b64.resize(static_cast<size_t>(n));
+    std::string b64 = GzipBase64(zs, doc);
     benchmark::DoNotOptimize(b64.data());
   }
   deflateEnd(&zs);
@@ -119,29 +115,7 @@ void BM_GzipBase64DiretoReusado(benchmark::State& state) {
 
 // ---- 2. One national DPS built, signed and packed
 
-void BM_AssinaturaRsa(benchmark::State& state) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(g_pfx.data());
-  PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(g_pfx.size()));
-  EVP_PKEY* chave = nullptr;
-  X509* cert = nullptr;
-  if (!p12 || !PKCS12_parse(p12, "1234", &chave, &cert, nullptr)) {
-    state.SkipWithError("the test PFX could not be read");
-    return;
-  }
-  const std::string texto = "<infDPS Id=\"DPS1\">texto curto</infDPS>";
-  unsigned char assinatura[512];
-  for (auto _ : state) {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    size_t n = sizeof assinatura;
-    EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, chave);
-    EVP_DigestSign(ctx, assinatura, &n, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
-    EVP_MD_CTX_free(ctx);
-    benchmark::DoNotOptimize(assinatura);
-  }
-  EVP_PKEY_free(chave);
-  X509_free(cert);
-  PKCS12_free(p12);
-}
+void BM_AssinaturaRsa(benchmark::State& state) { benchsupport::MedirAssinaturaRsa(state, g_pfx, "SHA256"); }
 
 // A component of the national layout for a test municipality, ready to sign.
 std::unique_ptr<vexa::TVexaNFSeX> Componente() {
@@ -168,56 +142,6 @@ std::unique_ptr<vexa::TVexaNFSeX> Componente() {
   return c;
 }
 
-void PreencherEndereco(vexa::TEndereco& e, const char* Municipio, const char* UF, const char* CEP, const char* Rua) {
-  e.CodigoMunicipio = Municipio;
-  e.UF = UF;
-  e.CEP = CEP;
-  e.Endereco = Rua;
-  e.Numero = "100";
-  e.Bairro = "Centro";
-}
-
-// A usual invoice of a company in the Simples Nacional to a person, with an intermediary.
-void PreencherNota(vexa::TNFSe& n) {
-  n.IdentificacaoRps.Serie = "1";
-  n.IdentificacaoRps.Numero = "123";
-  n.DataEmissao = vexa::EncodeDateTime(2026, 3, 10, 9, 30, 15);
-  n.Competencia = vexa::EncodeDate(2026, 3, 10);
-  n.verAplic = "Quorvane 0.1";
-  n.OptanteSN = vexa::osnOptanteMEEPP;
-  n.RegimeApuracaoSN = vexa::raFederaisSN;
-  n.RegimeEspecialTributacao = vexa::retMicroempresaMunicipal;
-  auto& p = n.Prestador;
-  p.IdentificacaoPrestador.CpfCnpj = "11222333000181";
-  p.IdentificacaoPrestador.InscricaoMunicipal = "1234567";
-  p.RazaoSocial = "Empresa Exemplo Ltda";
-  PreencherEndereco(p.Endereco, "3550308", "SP", "01310100", "Avenida Paulista");
-  p.Contato.Telefone = "1133334444";
-  p.Contato.Email = "contato@example.com";
-  auto& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = "52998224725";
-  t.RazaoSocial = "Maria da Silva";
-  PreencherEndereco(t.Endereco, "3304557", "RJ", "20040020", "Avenida Rio Branco");
-  t.Contato.Email = "maria@example.com";
-  auto& i = n.Intermediario;
-  i.Identificacao.CpfCnpj = "11444777000161";
-  i.RazaoSocial = "Intermediadora Exemplo SA";
-  PreencherEndereco(i.Endereco, "3550308", "SP", "04538133", "Avenida Brigadeiro Faria Lima");
-  auto& s = n.Servico;
-  s.CodigoMunicipio = "3550308";
-  s.ItemListaServico = "010101";
-  s.CodigoTributacaoMunicipio = "001";
-  s.Discriminacao = "Desenvolvimento de sistema e suporte mensal";
-  s.CodigoNBS = "115021000";
-  auto& v = s.Valores;
-  v.ValorServicos = 1500.5;
-  v.tribMun.tribISSQN = vexa::tiOperacaoTributavel;
-  v.tribMun.tpRetISSQN = vexa::trNaoRetido;
-  v.tribMun.pAliq = 2.5;
-  v.totTrib.pTotTribFed = 4.5;
-  v.totTrib.pTotTribMun = 2.5;
-}
-
 // One DPS built, signed and packed by the provider's own steps of an emission, as
 // Emitir runs them before it sends: the DPS written and signed (PrepararEmitir,
 // AssinarEmitir), then put into the JSON body as gzip + Base64 (the schema step, with
@@ -226,7 +150,9 @@ void PreencherNota(vexa::TNFSe& n) {
 void Gerar(vexa::TVexaNFSeX& c) {
   vexa::TNotasFiscais& notas = c.NotasFiscais();
   notas.Clear();
-  PreencherNota(notas.New()->NFSe());
+  // The tests' usual invoice: a company of the Simples Nacional to a person, with an
+  // intermediary.
+  vexa::teste::PreencherPrestadorCNPJ(notas.New()->NFSe());
   auto& p = dynamic_cast<vexa::TVexaNFSeXProvider&>(*c.Provider());
   vexa::TNFSeEmiteResponse& r = c.WebService().Gerar();
   r.Clear();
