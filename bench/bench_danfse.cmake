@@ -1,0 +1,1 @@
+quorvane_bench(danfse DEPS vexa_report vexa_providers PkgConfig::PANGOCAIRO)
