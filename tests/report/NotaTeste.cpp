@@ -1,5 +1,7 @@
 #include "NotaTeste.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "PdfTeste.hpp"
@@ -92,6 +94,60 @@ TNFSe& Completa(TVexaNFSeX& c) {
   return n;
 }
 
+TNFSe& Longa(TVexaNFSeX& c) {
+  TNFSe& n = Completa(c);
+  n.Numero = "2024000123";
+  n.CodigoVerificacao = "9F3A-B71C-04DE-88F2";
+  n.IdentificacaoRps.Numero = "987654";
+  n.IdentificacaoRps.Serie = "A1";
+  n.DataEmissaoRps = EncodeDate(2024, 3, 4);
+  n.Link = "https://nfse.sjc.sp.gov.br/consulta?cnpj=11222333000181&numero=2024000123&codigo=9F3A-B71C-04DE-88F2";
+
+  n.Prestador.RazaoSocial = "Salão de Beleza e Estética Avançada Nossa Senhora Glória EPP";
+  n.Prestador.NomeFantasia = "Espaço Glória: Cabeleireiros, Manicures e Terapias Capilares";
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "123456789012";
+  n.Prestador.IdentificacaoPrestador.InscricaoEstadual = "123.456.789.110";
+  n.Prestador.Endereco.Endereco = "Avenida Presidente Juscelino Kubitschek de Oliveira";
+  n.Prestador.Endereco.Numero = "12345";
+  n.Prestador.Endereco.Complemento = "Bloco B, Sala 1203, Edifício Centro Empresarial Paulista";
+  n.Prestador.Endereco.Bairro = "Jardim Nossa Senhora Aparecida da Conceição";
+  n.Prestador.Endereco.xMunicipio = "São José dos Campos";
+  n.Prestador.Endereco.CEP = "12246870";
+  n.Prestador.Contato.Telefone = "12987654321";
+  n.Prestador.Contato.Email = "atendimento.financeiro@salaonossasenhoragloria.com.br";
+
+  n.Tomador.RazaoSocial = "Maria Aparecida da Conceição Cavalcanti de Albuquerque Neves";
+  n.Tomador.IdentificacaoTomador.InscricaoMunicipal = "998877665544";
+  n.Tomador.IdentificacaoTomador.InscricaoEstadual = "987.654.321.000";
+  n.Tomador.Endereco.Endereco = "Rua Doutor Antônio Augusto de Almeida Prado Sobrinho";
+  n.Tomador.Endereco.Numero = "9876";
+  n.Tomador.Endereco.Complemento = "Apartamento 1504, Torre Norte, Condomínio Parque das Águas";
+  n.Tomador.Endereco.Bairro = "Vila Industrial de São Bernardo do Campo";
+  n.Tomador.Endereco.xMunicipio = "São José dos Campos";
+  n.Tomador.Endereco.CEP = "12220000";
+  n.Tomador.Contato.Telefone = "12912345678";
+  n.Tomador.Contato.Email = "maria.aparecida.albuquerque.neves@provedor-exemplo.com.br";
+
+  std::string discriminacao;
+  for (int i = 1; i <= kLinhasDiscriminacao; ++i) {
+    char linha[96];
+    std::snprintf(linha, sizeof linha, "Linha %03d: corte, escova, hidratação e tratamento capilar completo", i);
+    discriminacao += (i > 1 ? "\n" : "") + std::string(linha);
+  }
+  n.Servico.Discriminacao = discriminacao;
+
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = 1234567.89;
+  v.ValorDeducoes = 0;
+  v.DescontoIncondicionado = 0;
+  v.DescontoCondicionado = 0;
+  v.BaseCalculo = 1234567.89;
+  v.ValorIss = 24691.36;
+  v.ValorLiquidoNfse = 1234567.89;
+  v.ValorTotalNotaFiscal = 1234567.89;
+  return n;
+}
+
 void TLayoutTeste::SetUp() {
   // A provider object with general settings; the configured provider picks the layout.
   c.SetProvedor(proAgili, ve100);
@@ -106,7 +162,17 @@ void TLayoutTeste::SetUp() {
 std::filesystem::path TLayoutTeste::Pdf(TNFSe& n) {
   TMemoryStream m;
   d.ImprimirDANFSePDF(m, &n);
-  return testepdf::Gravar(home.path(), "nota" + std::to_string(++FPdfs) + ".pdf", m.DataString());
+  const std::string nome = "nota" + std::to_string(++FPdfs) + ".pdf";
+  // QUORVANE_TESTE_PDFS names a folder that keeps a copy of each page printed, to be
+  // looked at.
+  if (const char* pasta = std::getenv("QUORVANE_TESTE_PDFS"); pasta && *pasta) {
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string teste = std::string(t->test_suite_name()) + "." + t->name();
+    for (char& ch : teste)
+      if (ch == '/') ch = '_';
+    testepdf::Gravar(pasta, teste + "." + nome, m.DataString());
+  }
+  return testepdf::Gravar(home.path(), nome, m.DataString());
 }
 
 std::string TLayoutTeste::TextoLayout(TNFSe& n) { return testepdf::TextoLayout(Pdf(n)); }

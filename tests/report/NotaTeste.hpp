@@ -18,6 +18,12 @@ namespace testenota {
 // A new invoice in the component's list with every part filled: provider, taker,
 // service with its code and CNAE, values and taxes.
 vexa::TNFSe& Completa(vexa::TVexaNFSeX& c);
+// The same invoice with every datum as long as it gets: 60-character names, addresses
+// whose street line takes two lines, amounts in the millions (R$ 1.234.567,89), RPS
+// series "A1", a 140-line discrimination and the link of its QR code.
+vexa::TNFSe& Longa(vexa::TVexaNFSeX& c);
+// The lines of Longa's discrimination.
+inline constexpr int kLinhasDiscriminacao = 140;
 
 // Whitespace of the laid-out text folded to single blanks, so that a caption and
 // its value read as one phrase.
