@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "BenchSupport.hpp"
+#include "NotaCompleta.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXDANFSeRLClass.hpp"
@@ -41,64 +42,12 @@
 #include "VexaNFSeXDANFSeRLSimplISS.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaStreams.hpp"
-#include "VexaUtil.DateTime.hpp"
 
 using namespace vexa;
 
 namespace {
 
 constexpr int kNotas = 100;
-
-// A complete invoice as a municipality returns it.
-void Preencher(TNFSe& n, int i) {
-  n.Numero = std::to_string(1000 + i);
-  n.CodigoVerificacao = "AB12-CD34";
-  n.DataEmissao = EncodeDateTime(2024, 3, 5, 14, 5, 9, 0);
-  n.Competencia = EncodeDate(2024, 3, 5);
-  n.IdentificacaoRps.Numero = std::to_string(500 + i);
-  n.IdentificacaoRps.Serie = "A1";
-  n.NaturezaOperacao = no1;
-  n.OptanteSimplesNacional = snSim;
-  n.IncentivadorCultural = snNao;
-  n.Prestador.RazaoSocial = "Salão Bela Vista Ltda";
-  n.Prestador.NomeFantasia = "Bela Vista";
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
-  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "778899";
-  n.Prestador.Endereco.Endereco = "Rua das Flores";
-  n.Prestador.Endereco.Numero = "100";
-  n.Prestador.Endereco.Complemento = "Sala 2";
-  n.Prestador.Endereco.Bairro = "Centro";
-  n.Prestador.Endereco.xMunicipio = "Campinas";
-  n.Prestador.Endereco.UF = "SP";
-  n.Prestador.Endereco.CEP = "13010100";
-  n.Prestador.Contato.Telefone = "1932345678";
-  n.Prestador.Contato.Email = "contato@belavista.com.br";
-  n.Tomador.RazaoSocial = "Maria Souza " + std::to_string(i);
-  n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909";
-  n.Tomador.Endereco.Endereco = "Av. Brasil";
-  n.Tomador.Endereco.Numero = "1500";
-  n.Tomador.Endereco.Bairro = "Jardim";
-  n.Tomador.Endereco.xMunicipio = "Campinas";
-  n.Tomador.Endereco.UF = "SP";
-  n.Tomador.Endereco.CEP = "13020200";
-  n.Tomador.Contato.Email = "maria@exemplo.com.br";
-  TDadosServico& s = n.Servico;
-  s.Discriminacao = "Corte e escova\nHidratação capilar";
-  s.ItemListaServico = "06.01";
-  s.xItemListaServico = "Barbearia, cabeleireiros";
-  s.CodigoCnae = "9602501";
-  s.MunicipioPrestacaoServico = "Campinas/SP";
-  TValores& v = s.Valores;
-  v.ValorServicos = 1234.56;
-  v.ValorPis = 1.11;
-  v.ValorCofins = 2.22;
-  v.BaseCalculo = 1234.56;
-  v.Aliquota = 2;
-  v.ValorIss = 24.69;
-  v.IssRetido = stNormal;
-  v.ValorLiquidoNfse = 1231.23;
-  v.ValorTotalNotaFiscal = 1234.56;
-}
 
 struct TLayout {
   const char* Nome;
@@ -114,7 +63,12 @@ struct TCena {
     // The provider's own family gives the descriptions of the coded fields.
     Componente.SetProvedor(AProvedor, ve100);
     Componente.Configuracoes().Geral().Provedor = AProvedor;
-    for (int i = 0; i < kNotas; ++i) Preencher(Componente.NotasFiscais().New()->NFSe(), i);
+    // The tests' complete invoice, each with its own number and taker.
+    for (int i = 0; i < kNotas; ++i) {
+      TNFSe& n = testenota::Completa(Componente);
+      n.Numero = std::to_string(1000 + i);
+      n.Tomador.RazaoSocial += " " + std::to_string(i);
+    }
     DANFSe.SetVexaNFSe(&Componente);
     DANFSe.MostraStatus = false;
     DANFSe.Usuario = "joana";

@@ -372,6 +372,12 @@ void TfrlXDANFSeRL::CriarCanhoto() {
   };
 }
 
+report::TLabel& TfrlXDANFSeRL::CampoSob(report::TBand& ABanda, const std::string& ALegenda, double ALeft,
+                                         double ATop, double AWidth, const std::string& ANome) {
+  Legenda(ABanda, ALegenda, ALeft, ATop, AWidth);
+  return Criar<report::TLabel>(ABanda, ANome, ALeft, ATop + 11, AWidth, 14, 8, true);
+}
+
 report::TLine& TfrlXDANFSeRL::Linha(report::TBand& ABanda, double ALeft, double ATop, double AWidth, double AHeight) {
   report::TLine& l = ABanda.Add<report::TLine>();
   l.SetBounds(ALeft, ATop, AWidth, AHeight);

@@ -154,6 +154,9 @@ protected:
   };
   static TCampo Campo(report::TBand& ABanda, const std::string& ALegenda, double ALeft, double ATop,
                       double ALarguraLegenda, const std::string& ANome, double ALarguraValor, bool ANegrito = false);
+  // A caption with its value field (bold) under it.
+  static report::TLabel& CampoSob(report::TBand& ABanda, const std::string& ALegenda, double ALeft, double ATop,
+                                  double AWidth, const std::string& ANome);
   // A line across its rectangle (height 0: horizontal; width 0: vertical).
   static report::TLine& Linha(report::TBand& ABanda, double ALeft, double ATop, double AWidth, double AHeight);
   static report::TLabel& Alinhado(report::TLabel& ALabel, report::TAlign AAlinhamento) {

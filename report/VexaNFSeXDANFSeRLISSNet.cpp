@@ -164,20 +164,14 @@ void TfrlXDANFSeRLISSnet::CriarDadosNota() {
   TBand& b = *RLNFSe.FindBand("rlbDadosNota");
   b.Borders.All(true);
   Legenda(b, "Identificação da Nota Fiscal Eletrônica", 0, 2, kLargura, 9, true, TAlign::Center);
-  Legenda(b, "Natureza da Operação", 6, 20, 360);
-  TLabel& natureza = Criar<TLabel>(b, "rllNatOperacao", 6, 31, 360, 14, 8, true);
-  Legenda(b, "Local dos Serviços", 380, 20, 366);
-  TLabel& local = Criar<TLabel>(b, "rllLocalServicos", 380, 31, 366, 14, 8, true);
+  TLabel& natureza = CampoSob(b, "Natureza da Operação", 6, 20, 360, "rllNatOperacao");
+  TLabel& local = CampoSob(b, "Local dos Serviços", 380, 20, 366, "rllLocalServicos");
   Linha(b, 0, 48, kLargura, 0);
   Legenda(b, "RPS - Recibo Provisórios de Serviço", 6, 51, 360, 7, true);
-  Legenda(b, "Número do RPS", 6, 66, 110);
-  TLabel& rps = Criar<TLabel>(b, "rllNumeroRps", 6, 78, 110, 14, 8, true);
-  Legenda(b, "Série do RPS", 125, 66, 110);
-  TLabel& serie = Criar<TLabel>(b, "rllSerieRps", 125, 78, 110, 14, 8, true);
-  Legenda(b, "Data de Emissão do RPS", 240, 66, 130);
-  TLabel& dataRps = Criar<TLabel>(b, "rllDataEmissaoRps", 240, 78, 130, 14, 8, true);
-  Legenda(b, "Município Incidência", 380, 66, 366);
-  TLabel& incidencia = Criar<TLabel>(b, "rllMunicipioIncidencia", 380, 78, 366, 14, 8, true);
+  TLabel& rps = CampoSob(b, "Número do RPS", 6, 66, 110, "rllNumeroRps");
+  TLabel& serie = CampoSob(b, "Série do RPS", 125, 66, 110, "rllSerieRps");
+  TLabel& dataRps = CampoSob(b, "Data de Emissão do RPS", 240, 66, 130, "rllDataEmissaoRps");
+  TLabel& incidencia = CampoSob(b, "Município Incidência", 380, 66, 366, "rllMunicipioIncidencia");
 
   b.BeforePrint = [this, &natureza, &local, &rps, &serie, &dataRps, &incidencia](TBand&, bool&) {
     IVexaNFSeXProvider* prov = ProvedorNFSe();
@@ -294,12 +288,9 @@ void TfrlXDANFSeRLISSnet::CriarValores() {
   TMemo& atividade = Criar<TMemo>(b, "rllAtividadeMunicipio", 6, 113, 370, 14, 8, true);
   atividade.AutoSize = true;
   b.AutoExpand = true;
-  Legenda(b, "Item da LC116/2003", 384, 102, 110);
-  TLabel& item = Criar<TLabel>(b, "rllItemListaServico", 384, 113, 110, 14, 8, true);
-  Legenda(b, "Cód. NBS", 500, 102, 120);
-  TLabel& nbs = Criar<TLabel>(b, "rllCodigoNBS", 500, 113, 120, 14, 8, true);
-  Legenda(b, "Cód. CNAE", 626, 102, 120);
-  TLabel& cnae = Criar<TLabel>(b, "rllCodigoCnae", 626, 113, 120, 14, 8, true);
+  TLabel& item = CampoSob(b, "Item da LC116/2003", 384, 102, 110, "rllItemListaServico");
+  TLabel& nbs = CampoSob(b, "Cód. NBS", 500, 102, 120, "rllCodigoNBS");
+  TLabel& cnae = CampoSob(b, "Cód. CNAE", 626, 102, 120, "rllCodigoCnae");
 
   b.BeforePrint = [this, valores, &atividade, &item, &nbs, &cnae](TBand&, bool&) {
     const TValores& v = fpNFSe->Servico.Valores;

@@ -1,5 +1,5 @@
-// What the DANFSe layout tests share: a complete invoice as a municipality returns
-// it, and small helpers over the text read back from a PDF.
+// What the DANFSe layout tests share: the invoices they print (NotaCompleta.hpp), a
+// printout linked to a component, and small helpers over the text read back from a PDF.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "NotaCompleta.hpp"
 #include "TestSupport.hpp"
 #include "VexaClock.hpp"
 #include "VexaNFSeX.hpp"
@@ -14,16 +15,6 @@
 #include "VexaUtil.DateTime.hpp"
 
 namespace testenota {
-
-// A new invoice in the component's list with every part filled: provider, taker,
-// service with its code and CNAE, values and taxes.
-vexa::TNFSe& Completa(vexa::TVexaNFSeX& c);
-// The same invoice with every datum as long as it gets: 60-character names, addresses
-// whose street line takes two lines, amounts in the millions (R$ 1.234.567,89), RPS
-// series "A1", a 140-line discrimination and the link of its QR code.
-vexa::TNFSe& Longa(vexa::TVexaNFSeX& c);
-// The lines of Longa's discrimination.
-inline constexpr int kLinhasDiscriminacao = 140;
 
 // Whitespace of the laid-out text folded to single blanks, so that a caption and
 // its value read as one phrase.
