@@ -277,7 +277,7 @@ struct Operacao {
   double Espessura = 1;
   TBorders Bordas;
   // The band (or slice of one) it belongs to, in the page's list; -1: none.
-  int Faixa = -1;
+  int NaFaixa = -1;
 };
 
 // Where a band (or a slice of one) lies on its page; its drawing is clipped to it only
@@ -295,8 +295,8 @@ struct Pagina {
   int Ultima = 0;
 };
 
-// An AutoSize memo of the band being placed, measured once: its layout (drawn as it
-// is), its height and where its lines end.
+// An AutoSize memo of the band being placed, measured once: its layout (cut between
+// pages and drawn as it is) and its height.
 struct MedidaMemo {
   const TMemo* Memo = nullptr;
   std::shared_ptr<PangoLayout> Layout;
@@ -544,7 +544,7 @@ private:
     }
     if (p.Ops.size() > primeira) {
       p.Faixas.push_back({FY, AAltura, recortar});
-      for (size_t i = primeira; i < p.Ops.size(); ++i) p.Ops[i].Faixa = faixa;
+      for (size_t i = primeira; i < p.Ops.size(); ++i) p.Ops[i].NaFaixa = faixa;
     }
     if (b.Borders.Any()) {
       Operacao o{Operacao::Tipo::Bordas};
@@ -561,7 +561,7 @@ private:
       o.Bordas.Width *= E;
       // Stroked with the band's rules, unless the band is clipped: the frame lies on
       // the clip's edge.
-      if (p.Ops.size() > primeira && !recortar) o.Faixa = faixa;
+      if (p.Ops.size() > primeira && !recortar) o.NaFaixa = faixa;
       p.Ops.push_back(std::move(o));
       const TBorders& bo = p.Ops.back().Bordas;
       FMolduraAberta = (bo.Left || bo.Right) && !bo.Bottom ? static_cast<int>(p.Ops.size() - 1) : -1;
@@ -695,9 +695,9 @@ public:
     for (bool regras : {false, true}) {
       size_t i = 0;
       while (i < p.Ops.size()) {
-        const int faixa = p.Ops[i].Faixa;
+        const int faixa = p.Ops[i].NaFaixa;
         size_t fim = i;
-        while (fim < p.Ops.size() && p.Ops[fim].Faixa == faixa) ++fim;
+        while (fim < p.Ops.size() && p.Ops[fim].NaFaixa == faixa) ++fim;
         bool algo = false;
         for (size_t k = i; k < fim && !algo; ++k) algo = Regra(p.Ops[k]) == regras;
         const Faixa* recorte = faixa >= 0 && p.Faixas[static_cast<size_t>(faixa)].Recortar
