@@ -447,7 +447,7 @@ void TVexaNFSeX::ConsultarEvento(const std::string& aChave, TtpEvento atpEvento,
   ConsultarEventoComum(aChave, atpEvento, aNumSeq > 0 ? aNumSeq : 1);
 }
 
-void TVexaNFSeX::ConsultarDFeComum(int32_t aNSU, const std::string& aChave) {
+void TVexaNFSeX::ConsultarDFeComum(int64_t aNSU, const std::string& aChave) {
   IVexaNFSeXProvider& p = ProviderObrigatorio();
   TNFSeConsultarDFeResponse& r = FWebService->ConsultarDFe();
   r.Clear();
@@ -456,7 +456,7 @@ void TVexaNFSeX::ConsultarDFeComum(int32_t aNSU, const std::string& aChave) {
   p.ConsultarDFe();
 }
 
-void TVexaNFSeX::ConsultarDFe(int32_t aNSU) { ConsultarDFeComum(aNSU, ""); }
+void TVexaNFSeX::ConsultarDFe(int64_t aNSU) { ConsultarDFeComum(aNSU, ""); }
 
 void TVexaNFSeX::ConsultarDFe(const std::string& aChave) { ConsultarDFeComum(-1, aChave); }
 

@@ -110,7 +110,7 @@ public:
   void ConsultarEvento(const std::string& aChave);
   void ConsultarEvento(const std::string& aChave, TtpEvento atpEvento);
   void ConsultarEvento(const std::string& aChave, TtpEvento atpEvento, int32_t aNumSeq);
-  void ConsultarDFe(int32_t aNSU);
+  void ConsultarDFe(int64_t aNSU);
   void ConsultarDFe(const std::string& aChave);
   void ConsultarParametros(TParamMunic ATipoParamMunic, const std::string& ACodigoServico = "",
                            TDateTime ACompetencia = 0, const std::string& ANumeroBeneficio = "");
@@ -168,7 +168,7 @@ private:
                                 const std::string& aInscMun, int32_t aPagina, TDateTime aDataInicial,
                                 TDateTime aDataFinal, TtpPeriodo aTipoPeriodo);
   void ConsultarEventoComum(const std::string& aChave, TtpEvento atpEvento, int32_t nSeqEvento);
-  void ConsultarDFeComum(int32_t aNSU, const std::string& aChave);
+  void ConsultarDFeComum(int64_t aNSU, const std::string& aChave);
   void ChecarSubstituicao(const std::string& NumeroNFSe, const std::string& CodCancelamento);
   void SubstituirComum(const TInfCancelamento& aInfCancelamento);
   void ConsultasAposEnvio();

@@ -152,7 +152,8 @@ public:
   // a list with none of them (or of the type) and no service error is X211.
   void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
   void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>". Answer: LerLoteDFe; a
+  // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>" (ConferirEnderecoDistribuicao
+  // first: X999 and nothing sent without the catalogue's address). Answer: LerLoteDFe; a
   // document that cannot be read is X215 (no new invoice is left for it) and the others
   // are still read.
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
@@ -207,6 +208,10 @@ protected:
   void AplicarVersao();
   // The request of a GET: FpPath and ArquivoEnvio the path, FpMethod "GET".
   void PrepararGet(TNFSeWebserviceResponse& Response, const std::string& APath);
+  // The distribution service's paths ("/DFe/", "/NFSe/<key>/Eventos") exist only on its
+  // own host: false with X999 naming the catalogue key when the catalogue gives no
+  // ConsultarDFe address of its own (the emission service's would be used), nothing sent.
+  bool ConferirEnderecoDistribuicao(TNFSeWebserviceResponse& Response);
   // What a processed event carries.
   struct TEventoLido {
     std::string idEvento;  // the digits of infEvento's Id
@@ -233,8 +238,8 @@ protected:
   // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", the documents of
   // "LoteDFe" (each decoded once): an NFS-e into the invoice of its provider, series and
   // number (a new one when none has them) and saved, an event read, saved and its data
-  // copied into its summary and the response. Every document gets a summary (NSU,
-  // "ChaveAcesso", "TipoDocumento", "TipoEvento"); with AApenasEventos only the events do
+  // copied into its summary and the response. Every document gets a summary (NSU, 64
+  // bits: one that is no integer gives 0 and an alert, "ChaveAcesso", "TipoDocumento", "TipoEvento"); with AApenasEventos only the events do
   // (TipoDoc "Evento de <description>") and NFS-e are left, and with ATipo only the events
   // of that type. A document that decodes to nothing is X203 and ends the list; one that
   // cannot be read is X215 (a reading error, no new invoice left for it) and the next is

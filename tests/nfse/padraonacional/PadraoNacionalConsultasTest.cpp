@@ -5,6 +5,7 @@
 // response, the invoices and the files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -312,6 +313,12 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       return s.c.WebService().ConsultarDFe();
     };
   };
+  auto DFeNSU = [](int64_t NSU) -> TExecutar {
+    return [NSU](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ConsultarDFe(NSU);
+      return s.c.WebService().ConsultarDFe();
+    };
+  };
   auto Danfse = [](std::string Chave) -> TExecutar {
     return [Chave](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
       s.c.ObterDANFSE(Chave);
@@ -347,6 +354,9 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       // has no address of its own.
       {"every event without the distribution address", Eventos(K, teNenhum, 0), {"X999", SemADN}},
       {"events of a type without the distribution address", Eventos(K, teCancelamento, 0), {"X999", SemADN}},
+      // Nor has the distribution: its paths are none of the national service's.
+      {"distribution by NSU without the distribution address", DFeNSU(15), {"X999", SemADN}},
+      {"distribution by key without the distribution address", DFe(K), {"X999", SemADN}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -842,7 +852,7 @@ TEST(PadraoNacionalConsultas, EventsOfAKeyComeFromTheDistributionList) {
 // Distribution
 
 TEST(PadraoNacionalConsultas, DistributionLoadsTheNFSeIntoItsInvoiceAndReadsTheEvents) {
-  CenarioNacional s;
+  CenarioCatalogo s;
   s.c.Configuracoes().Arquivos().Salvar = true;
   TNFSe& n = s.Nota();
   n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
@@ -891,7 +901,7 @@ TEST(PadraoNacionalConsultas, DistributionLoadsTheNFSeIntoItsInvoiceAndReadsTheE
 // error) and leaves no invoice behind; the documents around it are read, and the codes a
 // readable NFS-e states outside the tables become the answer's alerts.
 TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
-  CenarioNacional s;
+  CenarioCatalogo s;
   s.Nota("301");
   s.Nota("302");
   const std::string gIBSCBS = "<gIBSCBS><CST>001</CST><cClassTrib>000001</cClassTrib></gIBSCBS>";
@@ -932,8 +942,36 @@ TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
   EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", alerta, ""}, {"", alerta, ""}}));
 }
 
+// Sequence numbers are 64-bit: one past 2^31-1 is asked for and read as it is, and one
+// that is no integer costs an alert, never the document.
+TEST(PadraoNacionalConsultas, DistributionKeepsEveryDocumentWhateverItsNSU) {
+  CenarioCatalogo s;
+  const std::string evento = EventoProcessado(K, "101101", "001", "2026-03-10T14:05:03-03:00");
+  auto Documento = [&](const std::string& NSU) {
+    return "{\"NSU\":" + NSU + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"EVENTO\",\"TipoEvento\":\"CANCELAMENTO\",\"ArquivoXml\":\"" +
+           Compactado(evento) + "\"}";
+  };
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
+                             Documento("2147483648") + "," + Documento("9223372036854775807") + "," +
+                             Documento("\"x\"") + "," + Documento("null") + "]}");
+  s.c.ConsultarDFe(int64_t{3000000000});
+  EXPECT_EQ(s.Ultima().URL, std::string(kAdn) + "/contribuintes/DFe/3000000000");
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.Sucesso);
+  ASSERT_EQ(r.Resumos().Count(), 4);
+  const std::vector<int64_t> nsus = {2147483648LL, INT64_MAX, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(r.Resumos().Items(i).NSU, nsus[i]);
+    EXPECT_EQ(r.Resumos().Items(i).idEvento, K + "101101001");
+  }
+  ASSERT_EQ(r.Alertas().Count(), 1);
+  EXPECT_EQ(r.Alertas().Items(0).Descricao.rfind("NSU não lido: ", 0), 0u) << r.Alertas().Items(0).Descricao;
+}
+
 TEST(PadraoNacionalConsultas, DistributionWithAnotherStatusGivesNoSummary) {
-  CenarioNacional s;
+  CenarioCatalogo s;
   s.http->Responder(200, "{\"StatusProcessamento\":\"NENHUM_DOCUMENTO_LOCALIZADO\",\"LoteDFe\":[{\"NSU\":15,"
                          "\"TipoDocumento\":\"EVENTO\",\"ArquivoXml\":\"" +
                              Compactado(EventoProcessado(K)) + "\"}]}");
