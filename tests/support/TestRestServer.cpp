@@ -68,6 +68,7 @@ void TestRestServer::SetRoutes(const std::vector<Route>& routes) {
     n["status"] = r.Status;
     n["body"] = r.Body;
     n["charset"] = r.Charset;
+    if (r.EndlessHeaders) n["endless_headers"] = true;
     n["headers"] = vexa::TVexaJSONNode::object();
     for (const auto& [k, v] : r.Headers) n["headers"][k] = v;
     doc["routes"].push_back(n);
