@@ -135,7 +135,8 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
   FJanela.AppendLog("ERRO");
-  FJanela.AppendLog(MascararSegredos(AMensagem));
+  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  // What the service answered is in its saved copy; the screen gets one line about it.
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   if (!LogGravado) {
     try {
@@ -427,7 +428,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("Protocolo: " + emite.Protocolo);
   for (int i = 0; i < emite.Erros().Count(); ++i) {
     const auto& e = emite.Erros().Items(i);
-    AdicionarLog("Erro: " + e.Codigo + " - " + e.Descricao);
+    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(e.Descricao));
   }
 
   ChecarResposta(tmRecepcionar);
