@@ -102,7 +102,7 @@ std::string GerarHexaAleatorio8() {
 
 TVexaNFSeXWebservice::TVexaNFSeXWebservice(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
                                            const std::string& AMethod)
-    : FPDFeOwner(AOwner) {
+    : FPDFeOwner(AOwner), FMetodoChamada(AMetodo) {
   FPConfiguracoes = AOwner ? &AOwner->Configuracoes() : nullptr;
   FUseOuterXml = true;
   FPFaultNode = "Fault";
@@ -457,7 +457,7 @@ std::string TVexaNFSeXWebservice::ResumoRetorno() const {
   if (FPHttpClient)
     for (const std::string& linha : FPHttpClient->HeaderResp.Lines())
       if (ComecaSemCaixa(linha, "Content-Type:")) tipo = linha.substr(13);
-  return ResumoResposta(FCodigoHttp, tipo, FPRetorno->size());
+  return ResumoResposta(FStatusHttp, tipo, FPRetorno->size());
 }
 
 bool TVexaNFSeXWebservice::LePaginaHtml() const { return false; }
@@ -466,7 +466,7 @@ void TVexaNFSeXWebservice::ConferirResposta() const {
   const std::string& r = *FPRetorno;
   if (r.empty()) return;  // nothing came back: said by the send, or a transmit hook took the failure
   const TFormaResposta forma = FormaResposta(r);
-  const bool sucesso = FCodigoHttp >= 200 && FCodigoHttp <= 299;
+  const bool sucesso = FStatusHttp >= 200 && FStatusHttp <= 299;
   bool invalida = false;
   switch (forma) {
     case TFormaResposta::XmlComDtd: invalida = true; break;
@@ -495,8 +495,9 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     }
     HTTPResultCode = http.HTTPResultCode();
     InternalErrorCode = http.InternalErrorCode();
-    FCodigoHttp = HTTPResultCode;
     *FPRetorno = std::move(http.DataResp);  // the answer is held once
+    FStatusHttp = HTTPResultCode;
+    if (LoginRecusado()) return;  // the template reports it, whatever the answer holds
     if (FPRetorno->empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
     if (StringIsXML(*FPRetorno)) LevantarExcecaoHttp();
   } catch (const EVexaNFSeRespostaPrefeitura&) {
@@ -514,23 +515,30 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
   }
 }
 
+bool TVexaNFSeXWebservice::LoginRecusado() const {
+  return FMetodoChamada == tmGerarToken && FStatusHttp != 0 && (FStatusHttp < 200 || FStatusHttp > 299);
+}
+
 void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
   for (;;) {
     FPRetorno->clear();
+    FStatusHttp = 0;
     int32_t HTTPResultCode = 0;
     int32_t InternalErrorCode = 0;
     bool Tentar = false;
     bool Tratado = false;
     try {
       if (FPDFeOwner && FPDFeOwner->OnTransmit) {
+        // The host's own transport cannot say when the request goes out: it is about to.
+        if (FPDFeOwner->OnAntesDeEnviar()) FPDFeOwner->OnAntesDeEnviar()();
         FPDFeOwner->OnTransmit(FPEnvio, FPURL, SoapAction, FPMimeType, *FPRetorno, HTTPResultCode, InternalErrorCode);
+        FStatusHttp = HTTPResultCode;
         if (InternalErrorCode != 0) throw EVexaDFeException("Erro ao Transmitir");
       } else {
         EnvioInterno(HTTPResultCode, InternalErrorCode);
       }
-      FCodigoHttp = HTTPResultCode;
     } catch (const std::exception&) {
-      FCodigoHttp = HTTPResultCode;
+      FStatusHttp = HTTPResultCode;  // what the failure came with, for the messages that name it
       if (FPDFeOwner && FPDFeOwner->OnTransmitError)
         FPDFeOwner->OnTransmitError(HTTPResultCode, InternalErrorCode, FPURL, FPEnvio, SoapAction, Tentar, Tratado);
       if (!Tentar && !Tratado) throw;
@@ -556,7 +564,7 @@ void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlNode& ARaiz) {
   else
     erro = LerStr(fault, "Code") + " - " + LerStr(fault, "Reason") + " - " + LerStr(fault, "Detail");
   throw EVexaNFSeRespostaPrefeitura("Falha informada pela prefeitura" +
-                                    (FCodigoHttp != 0 ? " (HTTP " + std::to_string(FCodigoHttp) + ")" : std::string()) +
+                                    (FStatusHttp != 0 ? " (HTTP " + std::to_string(FStatusHttp) + ")" : std::string()) +
                                     ": " + VexaStr(erro));
 }
 
@@ -680,6 +688,10 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
     throw;
   }
   SalvarRetornoWebService(*FPRetorno);
+  if (LoginRecusado()) {
+    FHtmlRetorno.clear();
+    return *FPRetorno;
+  }
   ConferirResposta();
   FHtmlRetorno = RetornaHTMLNota(*FPRetorno);
   std::string resultado;
@@ -876,7 +888,7 @@ std::string TVexaNFSeXWebserviceMulti2::DefinirMsgEnvio(const std::string& Messa
   const std::string arquivo = GerarPrefixoArquivo() + "-" + FPArqEnv + ".xml";
   const std::string B = FPBound;
   std::string r = "--" + B + "\r\n";
-  r += "Content-Type: text/xml; charset=Cp1252; name=" + arquivo + "\r\n";
+  r += "Content-Type: text/xml; charset=UTF-8; name=" + arquivo + "\r\n";
   r += "Content-Transfer-Encoding: binary\r\n";
   r += "Content-Disposition: form-data; name=\"" + arquivo + "\"; filename=\"" + arquivo + "\"\r\n\r\n";
   r += Message + "\r\n--" + B + "--\r\n";

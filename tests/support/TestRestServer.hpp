@@ -26,6 +26,8 @@ public:
     std::vector<std::pair<std::string, std::string>> Headers = {{"Content-Type", "application/json"}};
     // A hostile answer: the status line, then header lines without end.
     bool EndlessHeaders = false;
+    // The body sent as exactly these bytes (Charset "latin-1", one character per byte).
+    void SetBytes(const std::string& ABytes);
   };
   struct Received {
     std::string Method, Path, Body;
