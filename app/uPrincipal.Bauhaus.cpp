@@ -7,6 +7,7 @@
 
 #include "QuorvaneSql.hpp"
 #include "VexaHttpClient.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -247,7 +248,20 @@ std::string TfrmPrincipal::StrZero(double Num, int Zeros, int Deci) {
   return s;
 }
 
-std::string TfrmPrincipal::RespostaJsonBAUHAUS() const { return RESTResponse1.ContentText(); }
+std::string TfrmPrincipal::RespostaJsonBAUHAUS(const char* APrefixo) {
+  if (RESTResponse1.StatusCode == 0 && RESTResponse1.Content.empty()) return {};
+  std::string linha =
+      APrefixo + vexa::ResumoResposta(RESTResponse1.StatusCode, RESTResponse1.ContentType, RESTResponse1.Content.size());
+  // The answer as it came, for whoever looks into it; never on the screen.
+  const std::string arquivo = std::string(kPastaLog) + "/RPS/RPS" + StrZero(vNotaServico, 6, 0) + "-resposta.txt";
+  try {
+    vexa::WriteToFile(FPastaPrograma + arquivo, MascararSegredos(RESTResponse1.Content), true);
+    linha += " (guardada em " + arquivo + ")";
+  } catch (const std::exception&) {
+    // The line still says what came back.
+  }
+  return linha;
+}
 
 void TfrmPrincipal::AdicionarTexto(const std::string& AText) { FJanela.AppendLog(MascararSegredos(AText)); }
 
@@ -279,6 +293,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   const TVexaDbResult qry = DataBase->Query(
       Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
+  const std::string documentoTomador = ConferirNota(*this, qry, 0, true);
 
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
   auto txt = [&](const char* c) { return TextoDaColuna(qry, 0, c); };
@@ -307,7 +322,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Texto("Observacoes", "");
   d.Abrir("Tomador");
   d.Texto("TipoPessoa", txt("TIPO"));
-  d.Texto("NrDocumento", txt("CnpjTomador"));
+  d.Texto("NrDocumento", documentoTomador);
   d.Texto("RazaoSocial", txt("RazaoSocialTomador"));
   d.Abrir("Endereco");
   d.Texto("Logradouro", vexa::Trim(txt("EnderecoTomador")));
@@ -430,7 +445,7 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
 
   LerRespostaBAUHAUS();
   if (!JsonObj) {
-    AdicionarTexto(RESTResponse1.ContentText());
+    AdicionarTexto(RespostaJsonBAUHAUS("Resposta inválida da prefeitura: "));
   } else {
     AdicionarTexto("Retorno:");
     if (JsonObj->ValueExists("DadosNfse")) {
@@ -550,8 +565,9 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
       return true;
     }
     if (JsonObj && JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
+    if (!JsonObj) AdicionarTexto(RespostaJsonBAUHAUS("Resposta inválida da prefeitura: "));
   } else {
-    AdicionarTexto(falha);
+    AdicionarTexto(UmaLinha(falha));
   }
   AdicionarLog("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS " + ARps +
                ": a nota continua aguardando; execute o envio de novo mais tarde.");
@@ -602,7 +618,7 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
       vCodigoVerificacao = codigo;
       try {
         Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXml, prof, DataBase->Dialect());
-        DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(RESTResponse1.ContentText()),
+        DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(MascararSegredos(RESTResponse1.ContentText())),
                                                 TVexaDbValue::Integer(vNotaServico), TVexaDbValue::Integer(vCodFilial)},
                                                vCodProfissional));
       } catch (const std::exception&) {

@@ -205,7 +205,8 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
   FJanela.AppendLog("ERRO");
-  FJanela.AppendLog(MascararSegredos(AMensagem));
+  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  // What the service answered is in its saved copy; the screen gets one line about it.
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
   if (FEstadoEnvio == TEstadoEnvio::Armado)
@@ -303,7 +304,7 @@ void TfrmPrincipal::ConferirMarcaEnvio() {
   // of the send.
   std::string motivo;
   const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
-  if (erros.Count() > 0) motivo = " Motivo: " + Trim(ChangeLineBreak(erros.Items(0).Descricao, " "));
+  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(erros.Items(0).Descricao);
   AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
 }
 
@@ -567,7 +568,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("Protocolo: " + emite.Protocolo);
   for (int i = 0; i < emite.Erros().Count(); ++i) {
     const auto& e = emite.Erros().Items(i);
-    AdicionarLog("Erro: " + e.Codigo + " - " + e.Descricao);
+    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(e.Descricao));
   }
 
   ChecarResposta(tmRecepcionar);

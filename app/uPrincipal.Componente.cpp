@@ -3,6 +3,7 @@
 #include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uConfigComponente.hpp"
@@ -59,6 +60,15 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   ws.SetTentativas(cfg.Tentativas);
   ws.SetIntervaloTentativas(static_cast<uint32_t>(cfg.IntervaloTentativas));
   ws.SetTimeOut(cfg.TimeOut);
+  // Offsets the writers put beside a date follow the issuer's dates (Agora).
+  vexa::TTimeZoneConf fuso;
+  if (FDeslocamento.empty()) {
+    fuso.SetModoDeteccao(vexa::TTimeZoneModoDeteccao::tzQVD);
+  } else {
+    fuso.SetModoDeteccao(vexa::TTimeZoneModoDeteccao::tzManual);
+    fuso.SetTimeZoneStr(FDeslocamento);
+  }
+  ws.TimeZoneConf().Assign(fuso);
   ws.SetProxyHost("");
   ws.SetProxyPort("");
   ws.SetProxyUser("");

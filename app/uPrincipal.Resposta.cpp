@@ -49,9 +49,9 @@ std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCol
   l.push_back(ATitulo);
   for (int i = 0; i < AItens.Count(); ++i) {
     const auto& e = AItens.Items(i);
-    l.push_back("Código  : " + e.Codigo);
-    l.push_back("Mensagem: " + e.Descricao);
-    l.push_back("Correção: " + e.Correcao);
+    l.push_back("Código  : " + UmaLinha(e.Codigo));
+    l.push_back("Mensagem: " + UmaLinha(e.Descricao));
+    l.push_back("Correção: " + UmaLinha(e.Correcao));
     l.push_back("---------");
   }
   return l;
@@ -134,7 +134,7 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
     const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
     if (notas.Count() == 0) return;
     try {
-      TVexaDbParams x{TVexaDbValue::Text(XmlDaNota(*notas.Items(0))), TVexaDbValue::Integer(vNotaServico),
+      TVexaDbParams x{TVexaDbValue::Text(MascararSegredos(XmlDaNota(*notas.Items(0)))), TVexaDbValue::Integer(vNotaServico),
                       TVexaDbValue::Integer(vCodFilial)};
       if (Profissional()) x.push_back(TVexaDbValue::Integer(vCodProfissional));
       DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarPrimeiroRetorno, Profissional()), x);
@@ -169,7 +169,7 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
   DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::ApagarComandaRps, prof), comanda);
   TVexaDbParams insere = comanda;
   insere.push_back(TVexaDbValue::Text(vProtocolo));
-  insere.push_back(TVexaDbValue::Text(AXmlRps));
+  insere.push_back(TVexaDbValue::Text(MascararSegredos(AXmlRps)));
   DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::InserirComandaRps, prof), insere);
 
   const TChaveNota k7 = APorFilial ? TChaveNota::FilialENota : TChaveNota::Nota;
@@ -182,7 +182,8 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
   // The XML columns: a failure here does not undo the recorded invoice, it is logged.
   try {
     const TChaveNota k8 = APorFilial ? TChaveNota::NotaEFilial : TChaveNota::Nota;
-    TVexaDbParams xml{TVexaDbValue::Text(ANota.XmlRps), TVexaDbValue::Text(XmlDaNota(ANota))};
+    TVexaDbParams xml{TVexaDbValue::Text(MascararSegredos(ANota.XmlRps)),
+                      TVexaDbValue::Text(MascararSegredos(XmlDaNota(ANota)))};
     chave(xml, k8);
     DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarXmls, prof, k8), xml);
   } catch (const std::exception& e) {
@@ -225,9 +226,9 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
             if (AnsiUpperCase(a.Descricao) == "SUCESSO") {
               memoLog->push_back("Mensagem: Favor verificar situação do RPS");
             } else {
-              memoLog->push_back("Código  : " + a.Codigo);
-              memoLog->push_back("Mensagem: " + a.Descricao);
-              memoLog->push_back("Correção: " + a.Correcao);
+              memoLog->push_back("Código  : " + UmaLinha(a.Codigo));
+              memoLog->push_back("Mensagem: " + UmaLinha(a.Descricao));
+              memoLog->push_back("Correção: " + UmaLinha(a.Correcao));
             }
             memoLog->push_back("---------");
           }

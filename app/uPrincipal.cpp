@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "uDANFSe.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -55,6 +57,36 @@ std::string fReplace(const std::string& Texto, const std::string& Old, const std
       r += Texto[i++];
     }
   }
+  return r;
+}
+
+std::string UmaLinha(std::string_view ATexto) {
+  std::string r;
+  r.reserve(ATexto.size());
+  size_t i = 0;
+  while (i < ATexto.size()) {
+    const char c = ATexto[i];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      r += c;
+      ++i;
+      continue;
+    }
+    // A run of blanks: kept as it is unless it breaks the line.
+    size_t fim = i;
+    bool quebra = false;
+    while (fim < ATexto.size() && (ATexto[fim] == ' ' || ATexto[fim] == '\t' || ATexto[fim] == '\r' || ATexto[fim] == '\n')) {
+      quebra = quebra || ATexto[fim] != ' ';
+      ++fim;
+    }
+    if (quebra)
+      r += ' ';
+    else
+      r.append(ATexto.substr(i, fim - i));
+    i = fim;
+  }
+  r = vexa::Trim(r);
+  const size_t corte = vexa::Utf8ByteOffset(r, kLimiteLinhaDeTela);
+  if (corte < r.size()) r = r.substr(0, corte) + " [...]";
   return r;
 }
 
@@ -127,17 +159,34 @@ void TfrmPrincipal::FormDestroy() { memoLog.reset(); }
 
 std::string TfrmPrincipal::MascararSegredos(const std::string& AMsg) const {
   // The branch's certificate password, portal password and access key never reach the
-  // log, whatever line (the component's included) carries them.
-  std::string s = AMsg;
-  for (const std::string* segredo : {&vCertificadoSenhaNFSE, &vNFSE_PORTAL_SENHA, &vNFSE_CHAVE_ACESSO}) {
-    const std::string t = vexa::Trim(*segredo);
-    if (t.size() >= 3) s = StrTran(s, t, "********");
-  }
-  return s;
+  // log nor a stored copy of a message, whatever carries them, in any of the forms the
+  // saved files mask (as given, escaped, percent-encoded). A secret of one or two
+  // characters would mask half the text: it is left.
+  auto segredo = [](const std::string& s) { return vexa::Trim(s).size() >= 3 ? s : std::string(); };
+  return vexa::MascararSegredos(
+      AMsg, {segredo(vCertificadoSenhaNFSE), segredo(vNFSE_PORTAL_SENHA), segredo(vNFSE_CHAVE_ACESSO)});
+}
+
+void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {
+  FDeslocamento = AConfig.DeslocamentoFusoHorario;
+  FUFEmissor = vMunicipioIBGE > 0 ? vexa::CodigoUFparaUF(vMunicipioIBGE / 100000) : std::string();
+  if (FUFEmissor.empty()) FUFEmissor = vexa::AnsiUpperCase(vexa::Trim(vPrestadorUF));
+}
+
+TDateTime TfrmPrincipal::Agora() {
+  const TDateTime local = FClock.Now();
+  if (FUFEmissor.empty() && FDeslocamento.empty()) return local;
+  // The instant in UTC: the machine's offset in force at that local time taken off.
+  const int64_t adiante = vexa::DateTimeToUnix(local, true) - vexa::DateTimeToUnix(local, false);
+  const TDateTime utc = local - static_cast<double>(adiante) / 86400.0;
+  const std::string d = FDeslocamento.empty() ? vexa::GetUTCUF(FUFEmissor, utc) : FDeslocamento;
+  // "-04:00": sign, hours, minutes (checked when the settings were read).
+  const int minutos = ((d[1] - '0') * 10 + (d[2] - '0')) * 60 + (d[4] - '0') * 10 + (d[5] - '0');
+  return utc + (d[0] == '-' ? -minutos : minutos) / 1440.0;
 }
 
 void TfrmPrincipal::AdicionarLog(const std::string& AMsg) {
-  FJanela.AppendLog(vexa::FormatDateTimeBr(FClock.Now(), "dd/mm/yyyy hh:nn:ss") + " - " + MascararSegredos(AMsg));
+  FJanela.AppendLog(vexa::FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " - " + MascararSegredos(AMsg));
   FJanela.ProcessMessages();
 }
 

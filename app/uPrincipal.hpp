@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QuorvaneConfig.hpp"
@@ -53,6 +54,9 @@ bool ProvedorAceito(const std::string& ATipoNFSE);
 extern const char* const kMsgProvedorNaoAceito;
 extern const char* const kMsgCidadeEstado;
 extern const char* const kMsgErroConexao;
+// The branch of the command line is not in FILIAL / has no city with its state.
+std::string MsgFilialNaoEncontrada(int ACodFilial);
+std::string MsgFilialSemCidade(int ACodFilial);
 
 // Text helpers shared by the program's steps.
 // True for an empty text or one made of blanks (character 32) only.
@@ -66,6 +70,14 @@ std::string fRetiraCaracter(const std::string& nTexto, const std::vector<std::st
 // put in is not scanned again. CharCase false ignores the letter case (of the letters
 // A-Z), true compares exactly. An empty Old changes nothing.
 std::string fReplace(const std::string& Texto, const std::string& Old, const std::string& New, bool CharCase);
+
+// The most characters of one message line on the screen.
+inline constexpr size_t kLimiteLinhaDeTela = 1000;
+// ATexto as one line: every run of blanks holding a line break or a tab becomes one
+// blank, blanks trimmed at both ends; beyond kLimiteLinhaDeTela characters it is cut
+// and ends in " [...]". What a municipality answered (a fault, an error text) reaches
+// the screen only through it.
+std::string UmaLinha(std::string_view ATexto);
 
 // Memo lines of the answer analysis.
 inline constexpr const char* kMsgNotaGerada = "Nota Fiscal gerada com sucesso";
@@ -85,6 +97,12 @@ inline constexpr const char* kMsgAguardandoPrefeitura =
 // password with the settings' login (sa by default).
 vexa::platform::TVexaSqlServerLogin MontarLoginSqlServer(const vexa::platform::TDataLink& ALink,
                                                          const TQuorvaneConfig& AConfig);
+
+// The ODBC connection string of a data-link file as it is opened: for the SQLite
+// driver, a relative database file taken in APasta (the data-link file's folder,
+// ending in '/') and the driver told never to create it; a file that is not there
+// raises EVexaDbError naming it. Any other connection string comes back unchanged.
+std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& APasta);
 
 class TfrmPrincipal {
 public:
@@ -112,8 +130,17 @@ public:
   void Timer1Timer();
   void FormDestroy();
 
+  // ---- The issuer's clock
+  // The current date and time of the issuer: the clock's instant in the issuer's state's
+  // zone (the per-state rule, by the branch's municipality, else its state), or at the
+  // offset quorvane.conf fixes, whatever the machine's zone. Before the branch is read,
+  // the clock's local time. Every date the emitter writes (RPS, competence, log) is it.
+  vexa::platform::TDateTime Agora();
+  // The zone of Agora from the branch just read (ConfigurarComponente) and the settings.
+  void DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig);
+
   // ---- Step log
-  // Appends "dd/mm/yyyy hh:nn:ss - " + AMsg to the log and lets the window repaint.
+  // Appends "dd/mm/yyyy hh:nn:ss - " + AMsg to the log (Agora) and lets the window repaint.
   // The branch's passwords and access key (three characters or more) show as "********".
   void AdicionarLog(const std::string& AMsg);
   // Log event of the NFS-e component: "[LOG] " + the line; Tratado is set to false.
@@ -127,8 +154,9 @@ public:
   // and returns false.
   bool pConectBD();
   // Reads the four parameters and the branch row. Asks the program to end for a
-  // provider name it does not serve; returns false when the start-up must stop
-  // silently (JSON path without city and state), true otherwise.
+  // provider name it does not serve; returns false when the start-up must stop after
+  // its message (a branch that is not registered or has no city with its state, the
+  // JSON path without city and state), true otherwise.
   bool ConfigurarComponente();
 
   // Configures VexaNFSeX1 for this run from the window's fields and the branch row still
@@ -199,9 +227,11 @@ public:
   // service (its error object with a 4xx status) takes the mark off; any other answer
   // without an NFS-e number keeps the note waiting.
   void pEnviaNotaBAUHAUS();
-  // What the JSON client received last ('' when nothing), which the cycle's failure
-  // handler lists after the error.
-  std::string RespostaJsonBAUHAUS() const;
+  // One line about what the JSON client received last ('' when nothing): APrefixo, its
+  // status, content type and size; the answer itself is saved, its secrets masked, as
+  // LogNotaFiscalEletronica/RPS/RPS<note in six digits>-resposta.txt, which the line
+  // names. The cycle's failure handler lists it after the error.
+  std::string RespostaJsonBAUHAUS(const char* APrefixo = "Resposta da prefeitura: ");
   // Reads the note row not yet sent; when found fills DadosNota (created by the caller,
   // empty) with the JSON note document, one entry per line, and saves the lines as
   // LogNotaFiscalEletronica/RPS/RPS<note code in six digits>.json. Values written as JSON
@@ -348,6 +378,8 @@ private:
   bool FEnviando = false;
   bool FProtocoloGravado = false;
 
+  // AMsg with the branch's secrets masked: every line of the log and every copy of a
+  // message stored in the database goes through it.
   std::string MascararSegredos(const std::string& AMsg) const;
   // Resets the REST client and request for a call of the Bauhaus service at APath.
   void PrepararRESTBauhaus(const std::string& APath, const std::string& AMethod, const std::string& AAccept,
@@ -372,6 +404,9 @@ private:
   // Runs QryAux with the statement in Sql and the parameters.
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
   void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
+
+  // The issuer's state ("MT") and the offset set by hand; both empty: the clock's time.
+  std::string FUFEmissor, FDeslocamento;
 
   vexa::platform::IVexaWindow& FJanela;
   vexa::platform::IVexaClock& FClock;

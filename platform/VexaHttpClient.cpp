@@ -43,6 +43,9 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
+// Largest header section of an answer (all its lines, interim answers included).
+constexpr int64_t kMaxHeaderBytes = 128 * 1024;
+
 // State shared with the libcurl callbacks of one request.
 struct Exchange {
   const HttpRequest* request = nullptr;
@@ -50,6 +53,8 @@ struct Exchange {
   int64_t maxBytes = DefaultMaxResponseBytes;
   int64_t received = 0;  // header and body bytes of the answer so far
   bool tooLarge = false;
+  int64_t headerBytes = 0;  // header lines of the answer so far
+  bool headersTooLarge = false;
   bool headersStarted = false;
   bool headersDone = false;
   HttpFailure setupFailure = HttpFailure::None;  // set by the TLS set-up callback
@@ -83,6 +88,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   size_t n = size * count;
   if (!Admit(ex, n)) return 0;
+  // Header lines without end are no answer: cut off long before the body's limit.
+  ex->headerBytes += static_cast<int64_t>(n);
+  if (ex->headerBytes > kMaxHeaderBytes) {
+    ex->headersTooLarge = true;
+    return 0;
+  }
   std::string line = TrimRight(std::string(data, n));
   // A body declared larger than the room left is refused before any of it is read
   // (an answer to HEAD declares a length but carries no body).
@@ -473,6 +484,13 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   } else if (ex.tooLarge) {
     resp.Failure = HttpFailure::ResponseTooLarge;
     resp.CurlCode = static_cast<int>(result);
+  } else if (ex.headersTooLarge || (result == CURLE_OUT_OF_MEMORY && ex.headersStarted && !ex.headersDone)) {
+    // An endless header section, or one line of it longer than libcurl takes.
+    resp.Failure = HttpFailure::InvalidResponse;
+    resp.CurlCode = static_cast<int>(result);
+    resp.ErrorText = ex.headersTooLarge
+                         ? "o cabeçalho da resposta passa de " + std::to_string(kMaxHeaderBytes) + " bytes"
+                         : "uma linha do cabeçalho da resposta é longa demais";
   } else {
     resp.CurlCode = static_cast<int>(result);
     if (ex.setupFailure != HttpFailure::None && result != CURLE_OK)

@@ -186,7 +186,10 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
       r.EnvelopeRetorno = Cliente->TomarRetorno();
     }
     r.Sucesso = false;
-    AdicionarErro(r, Cod999, std::string(Desc999) + E.what());
+    // The municipality's own fault, or an answer that is none, is not a failure of the
+    // connection: its message stands alone.
+    const bool daPrefeitura = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr;
+    AdicionarErro(r, Cod999, daPrefeitura ? std::string(E.what()) : std::string(Desc999) + E.what());
   }
 
   if (!r.Sucesso) {

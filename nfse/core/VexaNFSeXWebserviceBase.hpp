@@ -282,6 +282,17 @@ public:
   virtual void EnvioInterno(int& HTTPResultCode, int& InternalErrorCode);
   virtual void ConfigurarHttpClient();
   virtual void LevantarExcecaoHttp();
+  // After the answer was saved, before anything reads it: a non-empty answer that is no document
+  // of the service raises EVexaNFSeRespostaPrefeitura "Resposta inválida da prefeitura:
+  // HTTP 500, text/html, 3.2 KB": an XML document with a DTD (whatever the status), an
+  // HTML page or a binary body (other than a PDF) with a success status, and anything
+  // but an XML or JSON document with any other status.
+  void ConferirResposta() const;
+  // Whether the client reads the message of an HTML page itself (a family's clean-up
+  // step): ConferirResposta then leaves such pages to it. False here.
+  virtual bool LePaginaHtml() const;
+  // ResumoResposta of the last answer (its status, content type and size).
+  std::string ResumoRetorno() const;
 
   // ---- per-operation methods: the base raises "Serviço %s não implementado para este
   // provedor." with the operation's caption.
@@ -451,6 +462,20 @@ public:
 protected:
   std::string FPBound;
 };
+
+// The municipality answered, but with a fault of its own, or with something that is no
+// answer of its service (an error page, a binary file, a document with a DTD, text that
+// does not parse). The operation records the message as it stands: it names what came
+// back, never a failure of the connection. The answer itself is in the saved files.
+class EVexaNFSeRespostaPrefeitura : public EVexaNFSeException {
+public:
+  using EVexaNFSeException::EVexaNFSeException;
+};
+
+// What came back, for a one-line message: "HTTP 500, text/html, 3.2 KB" (the content
+// type without its parameters, "sem tipo" when there is none; sizes below 1 KB in
+// bytes, "812 bytes"; above in KB or MB with one decimal).
+std::string ResumoResposta(int AStatus, std::string_view AContentType, size_t ATamanho);
 
 // ATexto with each secret of ASegredos that is not blank replaced by "********", as
 // given, trimmed, escaped as XML text (once, and twice as inside a message carried as

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "TestHttpsServer.hpp"
 #include "TestProcesso.hpp"
+#include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaClock.hpp"
@@ -834,6 +836,155 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
   }
 }
 
+// A note no invoice may carry is refused before anything is built, marked or sent: the
+// step log (and its file) says which field of which note; the database is as it was and
+// the municipality never heard of it.
+TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    const char* coluna;
+    TVexaDbValue valor;
+    std::string mensagem;  // after "<note>"
+  } casos[] = {
+      {"COPLAN", "ValorServicos", TVexaDbValue::Null(), " não informado"},
+      {"COPLAN", "ValorServicos", TVexaDbValue::Float(-150), " negativo: -150,00"},
+      {"COPLAN", "CnpjTomador", TVexaDbValue::Text("1234567890"), ""},
+      {"COPLAN", "CnpjTomador", TVexaDbValue::Text("52998224724"), ""},
+      {"FIORILLI", "CnpjTomador", TVexaDbValue::Text("11.222.333/0001-80"), ""},
+      {"BAUHAUS", "ValorServicos", TVexaDbValue::Null(), " não informado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.coluna + " " + c.valor.AsString());
+    TEmissor e(c.provedor);
+    e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + c.coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                    {c.valor, TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string esperado =
+        std::string(c.coluna) == "ValorServicos"
+            ? "ERRO\nValor dos serviços da nota " + e.nota + c.mensagem
+            : "ERRO\nCPF/CNPJ do tomador inválido: " + c.valor.AsString() + " (nota " + e.nota + "). ";
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(esperado), std::string::npos);
+  }
+}
+
+namespace {
+
+// The program folder's Coplan municipality moved to the scripted server, whose
+// certificate the program then trusts.
+void CoplanNoServidor(TEmissor& e, const testsupport::TestRestServer& AServidor) {
+  const fs::path ini = e.pasta / "VexaNFSeXServicos.ini";
+  testsupport::WriteFile(ini, std::regex_replace(testsupport::ReadFile(ini),
+                                                 std::regex("https://127\\.0\\.0\\.1:[0-9]+/coplan"),
+                                                 "https://" + AServidor.Host() + "/coplan"));
+  const fs::path ca = e.pasta / "certificados/ca.crt";
+  testsupport::WriteFile(ca, testsupport::ReadFile(ca) + testsupport::ReadFile(testsupport::TestPki::Get().CaCert));
+}
+
+}  // namespace
+
+// Whatever a municipality answers, the user reads one line saying what came back: no
+// "Erro de Conexão" for an answer that did come, no piece of it and no control
+// character on the screen; the answer itself is in the saved answer files.
+TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
+  QV_REQUIRE_FAMILIAS();
+  using testsupport::TestRestServer;
+  auto rota = [](int status, const char* tipo, const std::string& corpo) {
+    TestRestServer::Route r;
+    r.Method = "POST";
+    r.Path = "/coplan";
+    r.Status = status;
+    r.SetBytes(corpo);
+    r.Headers = {{"Content-Type", tipo}};
+    return r;
+  };
+  const std::string marca = "CORPO-HOSTIL";
+  std::string html = "<html><head><title>Erro</title></head><body>" + marca;
+  html += std::string(3277 - html.size() - 14, 'x') + "</body></html>";
+  const std::string falha =
+      "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Servico indisponivel " + marca +
+      "\r\n  tente mais tarde</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+  std::string bomba = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a0 \"" + marca + "\">";
+  for (int i = 1; i < 10; ++i)
+    bomba += "<!ENTITY a" + std::to_string(i) + " \"&a" + std::to_string(i - 1) + ";&a" + std::to_string(i - 1) + ";\">";
+  bomba += "]><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><x>&a9;</x>"
+           "</soap:Body></soap:Envelope>";
+  std::string binario = marca;
+  for (int i = 0; binario.size() < 10240; ++i) binario += static_cast<char>(i % 256);
+  const std::string xhtml = "<html><body><p>" + marca + " em manutencao</p></body></html>";
+  const std::string truncado =
+      "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<EnviarLoteRpsSincronoResposta><" + marca;
+  std::string terminal = "\x1b[31m" + marca + "\x1b[0m\r\n\x07";
+  terminal += '\0';
+  terminal += "fim";
+  auto bytes = [](size_t n) { return std::to_string(n) + " bytes"; };
+
+  TestRestServer::Route semFim = rota(200, "text/xml", "");
+  semFim.EndlessHeaders = true;
+  const struct {
+    const char* nome;
+    TestRestServer::Route rota;
+    std::string linha;     // the message line, whole or (with prefixo) its start
+    bool prefixo;
+    bool guardada;         // the answer is in a saved file
+  } casos[] = {
+      {"HTTP 500 page", rota(500, "text/html; charset=utf-8", html),
+       "Resposta inválida da prefeitura: HTTP 500, text/html, 3.2 KB", false, true},
+      {"SOAP fault", rota(500, "text/xml; charset=utf-8", falha),
+       "Falha informada pela prefeitura (HTTP 500): soap:Server - Servico indisponivel " + marca +
+           " tente mais tarde",
+       false, true},
+      {"entity bomb", rota(200, "text/xml", bomba),
+       "Resposta inválida da prefeitura: HTTP 200, text/xml, " + bytes(bomba.size()) + " (documento com DTD)", false,
+       true},
+      {"binary", rota(200, "application/octet-stream", binario),
+       "Resposta inválida da prefeitura: HTTP 200, application/octet-stream, 10.0 KB", false, true},
+      {"maintenance page", rota(200, "text/html", xhtml),
+       "Resposta inválida da prefeitura: HTTP 200, text/html, " + bytes(xhtml.size()), false, true},
+      {"truncated XML", rota(200, "text/xml", truncado), "Resposta ilegível da prefeitura: HTTP 200, text/xml, " +
+       bytes(truncado.size()) + ": ", true, true},
+      {"terminal codes", rota(502, "text/plain", terminal),
+       "Resposta inválida da prefeitura: HTTP 502, text/plain, " + bytes(terminal.size()), false, true},
+      {"endless header lines", semFim,
+       "Resposta inválida da prefeitura (HTTP 200): Falha ao Receber Resposta. Erro: 12152 - O servidor retornou uma "
+       "resposta inválida ou não reconhecida (o cabeçalho da resposta passa de 131072 bytes)",
+       false, false},
+  };
+  TestRestServer& servidor = TestRestServer::Shared();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmissor e("COPLAN");
+    CoplanNoServidor(e, servidor);
+    servidor.Reset();
+    servidor.SetRoutes({c.rota});
+    EXPECT_NE(e.Executar(), 0);
+    EXPECT_EQ(servidor.Requests().size(), 1u);
+    const size_t p = e.memo.find("Mensagem: " + c.linha);
+    ASSERT_NE(p, std::string::npos) << e.memo;
+    if (!c.prefixo) {
+      EXPECT_EQ(e.memo.find('\n', p), p + 10 + c.linha.size()) << e.memo;
+    }
+    EXPECT_EQ(e.memo.find("Erro de Conex"), std::string::npos) << e.memo;
+    for (unsigned char ch : e.memo) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << static_cast<int>(ch) << "\n" << e.memo;
+    // The answer shows nowhere but in the saved files; the fault's own text is its message.
+    if (std::string(c.nome) != "SOAP fault") {
+      EXPECT_EQ(e.memo.find(marca), std::string::npos) << e.memo;
+    }
+    bool guardada = false;
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
+      guardada = guardada || (f.is_regular_file() && testsupport::ReadFile(f.path()).find(marca) != std::string::npos &&
+                              f.path().filename() != "LogNotaServico.log");
+    EXPECT_EQ(guardada, c.guardada);
+  }
+}
+
 // The AssessorPublico name: the lot sent with the user and the password digest, the NFS-e
 // taken from the lot query that follows the send, and, for a lot still being processed,
 // the protocol stored and the note queried by its lot on the next run.
@@ -908,6 +1059,23 @@ TEST(PontaAPonta, AgiliInvoiceIssuedWithTheDigitalKey) {
   for (const auto& f : fs::recursive_directory_iterator(e.pasta)) {
     if (!f.is_regular_file() || f.path().filename() == "velmor.db") continue;
     EXPECT_EQ(testsupport::ReadFile(f.path()).find(chave), std::string::npos) << f.path();
+  }
+  // Nor any column of the database but the branch's own key: the stored copies of the
+  // RPS and of the answers show it masked.
+  {
+    auto db = e.Db();
+    int mascaradas = 0;
+    for (const auto& t : db->Query("SELECT name FROM sqlite_master WHERE type = 'table'").Rows) {
+      const TVexaDbResult r = db->Query("SELECT * FROM \"" + t[0].AsString() + "\"");
+      for (const auto& linha : r.Rows)
+        for (size_t i = 0; i < linha.size(); ++i) {
+          if (t[0].AsString() == "FILIAL" && r.Columns[i] == "NFSE_CHAVE_ACESSO") continue;
+          const std::string v = linha[i].AsString();
+          EXPECT_EQ(v.find(chave), std::string::npos) << t[0].AsString() << "." << r.Columns[i];
+          mascaradas += v.find("<ChaveDigital>********</ChaveDigital>") != std::string::npos;
+        }
+    }
+    EXPECT_GE(mascaradas, 2);  // COMANDA_RPS.XML_RPS and NOTA_SERVICO.XML_RETORNO
   }
 
   // Another key is refused by the municipality: nothing is issued.

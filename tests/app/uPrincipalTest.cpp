@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "uDANFSe.hpp"
 #include "uPrincipal.hpp"
 
@@ -247,7 +250,11 @@ TEST(uPrincipal, JsonPathStopsOnlyWithoutCityAndState) {
   {
     TRun r;
     TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
-    EXPECT_EQ(frm.Executar({"99"}), 1);  // no branch row: no city, no state
+    // A branch whose city has neither name nor state.
+    fx.db->Execute("INSERT INTO LOCALIDADE VALUES (8, NULL, ' ', '', NULL)");
+    fx.db->Execute("INSERT INTO LOCALIDADE VALUES (9, 8, ' ', NULL, 5103403)");
+    fx.db->Execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, NOME) VALUES (98, 9, 'Sem cidade')");
+    EXPECT_EQ(frm.Executar({"98"}), 1);
     EXPECT_EQ(r.err.str(), "Não foi informado a cidade e/ou estado no cadastro do estabelecimento\n");
     EXPECT_TRUE(frm.ciclos.empty());
     EXPECT_FALSE(r.janela.Terminated());
@@ -453,6 +460,8 @@ TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
     EXPECT_EQ(ws.AguardarConsultaRet, static_cast<uint32_t>(c.timeout));
     EXPECT_EQ(ws.IntervaloTentativas(), static_cast<uint32_t>(c.timeout));
     EXPECT_TRUE(ws.AjustaAguardaConsultaRet);
+    // The offsets written beside dates are the issuer's state's.
+    EXPECT_EQ(ws.TimeZoneConf().ModoDeteccao(), vexa::TTimeZoneModoDeteccao::tzQVD);
     EXPECT_EQ(arq.PathGer, base + "LogNotaFiscalEletronica/");
     EXPECT_EQ(arq.PathSalvar().rfind(base + "LogNotaFiscalEletronica/", 0), 0u) << arq.PathSalvar();
     EXPECT_EQ(arq.PathCan + "/", arq.PathSalvar());
@@ -548,4 +557,136 @@ TEST(uPrincipal, ComponentLogLinesReachTheStepLog) {
   frm.VexaNFSeX1->FazerLog("abc segredo", tratado);
   EXPECT_FALSE(tratado);
   EXPECT_EQ(r.janela.LogText(), "07/03/2025 09:05:03 - [LOG] abc ********");
+}
+
+// A branch the command line names but FILIAL lacks (or whose city is missing) is said so
+// before anything else happens.
+TEST(uPrincipal, MissingBranchHasItsOwnMessage) {
+  TFixture fx;
+  fx.db->Execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, NOME) VALUES (7, 999, 'Sem localidade')");
+  const struct {
+    const char* tipo;
+    const char* filial;
+    std::string mensagem;
+  } casos[] = {
+      {"ISS.NET", "99", quorvane::MsgFilialNaoEncontrada(99)},
+      {"BAUHAUS", "99", quorvane::MsgFilialNaoEncontrada(99)},
+      {"COPLAN", "7", quorvane::MsgFilialSemCidade(7)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " " + c.filial);
+    fx.Parametro("TIPO_NFSE", c.tipo);
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar({c.filial, "10", "0"}), 1);
+    EXPECT_EQ(r.err.str(), c.mensagem + "\n");
+    EXPECT_TRUE(frm.ciclos.empty());
+  }
+  EXPECT_EQ(quorvane::MsgFilialNaoEncontrada(99),
+            "Filial 99 não encontrada no cadastro de filiais (FILIAL): confira o código da filial, o primeiro "
+            "argumento do programa.");
+}
+
+// The ODBC connection of the data-link file: a relative SQLite file is the one beside
+// the data-link file, wherever the program was started, and a file that is not there is
+// never created.
+TEST(uPrincipal, OdbcSQLiteFileIsTakenBesideTheDataLinkFileAndNeverCreated) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "COPLAN");
+  testsupport::TempDir outra;
+  const std::filesystem::path antes = std::filesystem::current_path();
+  std::filesystem::current_path(outra.path());
+  struct TVolta {
+    std::filesystem::path p;
+    ~TVolta() { std::filesystem::current_path(p); }
+  } volta{antes};
+
+  auto udl = [&](const std::string& conexao) {
+    testsupport::WriteFile(fx.dir / "VELMOR.udl", "[oledb]\nProvider=MSDASQL.1;Extended Properties=\"" + conexao + "\"\n");
+  };
+  udl("Driver=SQLite3;Database=velmor.db");
+  {
+    TRun r;
+    TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    frm.FormCreate({"5", "10", "0"});
+    ASSERT_TRUE(frm.pConectBD()) << r.err.str();
+    EXPECT_TRUE(frm.ConfigurarComponente()) << r.err.str();
+    EXPECT_EQ(frm.vRazaoSocial, "Salão Exemplo Ltda");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outra.path()));
+
+  for (const char* nome : {"nao_existe.db", "sub/nao_existe.db"}) {
+    SCOPED_TRACE(nome);
+    udl(std::string("Driver=SQLite3;Database=") + nome);
+    TRun r;
+    TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_FALSE(frm.pConectBD());
+    EXPECT_NE(r.err.str().find("O banco de dados " + (fx.dir / nome).string() + " não existe"), std::string::npos)
+        << r.err.str();
+    EXPECT_FALSE(std::filesystem::exists(fx.dir / nome));
+    EXPECT_TRUE(std::filesystem::is_empty(outra.path()));
+  }
+}
+
+TEST(uPrincipal, OdbcConnectionStringOfTheDataLinkFile) {
+  using quorvane::ConexaoOdbcNaPasta;
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "a.db", "");
+  const std::string pasta = dir.str() + "/";
+  const std::string abs = (dir / "a.db").string();
+  const struct {
+    std::string entrada, saida;
+  } casos[] = {
+      {"Driver=SQLite3;Database=a.db", "Driver=SQLite3;Database=" + abs + ";NoCreat=1"},
+      {"Database= a.db ;Driver={SQLite3 ODBC Driver};", "Database=" + abs + ";Driver={SQLite3 ODBC Driver};NoCreat=1"},
+      {"Driver=SQLite3;Database=" + abs + ";NoCreat=0", "Driver=SQLite3;Database=" + abs + ";NoCreat=0"},
+      // Not the SQLite driver, or no file named: as given.
+      {"Driver=FreeTDS;Server=s;Database=velmor", "Driver=FreeTDS;Server=s;Database=velmor"},
+      {"DSN=gestao", "DSN=gestao"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ConexaoOdbcNaPasta(c.entrada, pasta), c.saida) << c.entrada;
+  EXPECT_THROW(ConexaoOdbcNaPasta("Driver=SQLite3;Database=", pasta), EVexaDbError);
+}
+
+// The settings may fix the offset of the issuer's dates; one that is not an offset
+// stops the start-up naming the setting.
+TEST(uPrincipal, IssuerTimeZoneFromTheSettings) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "COPLAN");
+  testsupport::WriteFile(fx.dir / "quorvane.conf", "[FusoHorario]\nDeslocamento=-3:00\n");
+  ::chmod((fx.dir / "quorvane.conf").c_str(), 0600);
+  {
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar({"5", "10"}), 1);
+    EXPECT_NE(r.err.str().find("Deslocamento inválido em [FusoHorario]"), std::string::npos) << r.err.str();
+    EXPECT_NE(r.err.str().find("Tamanho de TimeZone deve ser 6. Ex: -03:00"), std::string::npos) << r.err.str();
+    EXPECT_TRUE(frm.ciclos.empty());
+  }
+  testsupport::WriteFile(fx.dir / "quorvane.conf", "[FusoHorario]\nDeslocamento=+02:00\n");
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+  frm.FormCreate({"5", "10", "0"});
+  ASSERT_TRUE(frm.pConectBD());
+  ASSERT_TRUE(frm.ConfigurarComponente());
+  // 09:05:03 of the machine (UTC in the test's zone is set below) at +02:00.
+  const char* tz = std::getenv("TZ");
+  const std::string tzAntes = tz ? tz : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "07/03/2025 11:05:03");
+  if (tz)
+    setenv("TZ", tzAntes.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+TEST(uPrincipal, OneLineOfText) {
+  using quorvane::UmaLinha;
+  EXPECT_EQ(UmaLinha("Erro Interno: 0\r\nErro HTTP: 500\r\n  URL: x\n"), "Erro Interno: 0 Erro HTTP: 500 URL: x");
+  EXPECT_EQ(UmaLinha("  a  b\tc "), "a  b c");
+  const std::string longo(3000, 'x');
+  EXPECT_EQ(UmaLinha(longo), std::string(1000, 'x') + " [...]");
+  EXPECT_EQ(UmaLinha(std::string(999, 'x') + "çé"), std::string(999, 'x') + "ç [...]");
 }

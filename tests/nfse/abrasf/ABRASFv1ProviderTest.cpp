@@ -280,7 +280,8 @@ TEST_F(ProviderABRASFv1, MessageListVariants) {
   r.ArquivoRetorno = "<a><b></a>";
   p->TratarRetornoEmitir(r);
   ASSERT_EQ(Codigos(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  // Text that does not parse is the answer's fault, not the connection's.
+  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u);
 }
 
 TEST_F(ProviderABRASFv1, LotQueryReadsEveryNfseShape) {
