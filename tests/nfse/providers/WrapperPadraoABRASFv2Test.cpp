@@ -121,7 +121,9 @@ TEST(WrapperPadraoABRASFv2, EveryOperationInBothEnvironments) {
         EXPECT_EQ(s.c.SSL().UseCertificateHTTP, f.Certificado);
         // ADPM: the authorisation key as it is configured, no scheme word.
         EXPECT_EQ(req.HasHeader("Authorization"), f.Provedor == std::string("ADPM"));
-        if (req.HasHeader("Authorization")) EXPECT_EQ(req.Header("Authorization"), "chave-autoriz");
+        if (req.HasHeader("Authorization")) {
+          EXPECT_EQ(req.Header("Authorization"), "chave-autoriz");
+        }
 
         const std::string v = f.VersaoCabecalho;
         const std::string envio =
