@@ -84,10 +84,6 @@ std::vector<std::string> Elementos(const std::string& Xml) {
   return r;
 }
 
-bool Tem(const std::vector<std::string>& Lista, const std::string& Nome) {
-  return std::find(Lista.begin(), Lista.end(), Nome) != Lista.end();
-}
-
 std::string Erros(const std::vector<std::pair<std::string, std::string>>& AErros) {
   std::string r = "<erros>";
   for (const auto& [codigo, descricao] : AErros)
