@@ -52,7 +52,7 @@ struct Familia {
   std::string VersaoCabecalho;
   bool Virtual = false;          // the Virtual actions and the "return" answer element
   bool Certificado = true;       // the client certificate presented on the connection
-  std::string Params;
+  std::string Params = {};       // the catalogue's Params (none by default)
   bool LoteSincronoAssincrono = false;  // Futurize: the synchronous lot as the asynchronous one
 };
 
