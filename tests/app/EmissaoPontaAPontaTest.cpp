@@ -250,10 +250,11 @@ void ConferirEnvio(const std::vector<std::string>& diario, const std::string& ca
     if (!std::regex_match(l, m, envio)) continue;
     ++achados;
     // Signed road: the RPS and the lot, both verified by xmlsec1.
-    if (assinado)
+    if (assinado) {
       EXPECT_GE(std::stoi(m[1]), 2) << l;
-    else
+    } else {
       EXPECT_EQ(m[1], "0") << l;
+    }
   }
   EXPECT_EQ(achados, 1) << testing::PrintToString(diario);
 }
@@ -1507,8 +1508,9 @@ TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
     EXPECT_EQ(diario[0].rfind(caminho + " EnviarLoteRpsEnvio " + cert + assinaturas + " -> protocolo ", 0), 0u)
         << diario[0];
     EXPECT_TRUE(Contem(diario, caminho + " ConsultarLoteRpsEnvio " + cert)) << testing::PrintToString(diario);
-    if (versao.empty())
+    if (versao.empty()) {
       EXPECT_TRUE(Contem(diario, caminho + " ConsultarSituacaoLoteRpsEnvio " + cert)) << testing::PrintToString(diario);
+    }
     for (const auto& l : diario) EXPECT_EQ(l.find("erro"), std::string::npos) << l;
     EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
   }

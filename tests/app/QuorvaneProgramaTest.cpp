@@ -128,10 +128,11 @@ TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
     std::string out;
     const int rc = testsupport::RunCommand("/usr/bin/python3 '" + script + "' provedor --nome '" + c.nome + "'", &out);
     EXPECT_EQ(rc, c.rc) << out;
-    if (c.rc == 0)
+    if (c.rc == 0) {
       EXPECT_EQ(out, c.saida);
-    else
+    } else {
       EXPECT_NE(out.find(c.saida), std::string::npos) << out;
+    }
   }
   // Every one of the fourteen names, in lower case, is either served (and spelt back as
   // TIPO_NFSE holds it) or named as not served yet.
@@ -142,8 +143,9 @@ TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
     for (char& ch : minusculo) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     std::string out;
     const int rc = testsupport::RunCommand("/usr/bin/python3 '" + script + "' provedor --nome '" + minusculo + "'", &out);
-    if (rc == 0)
+    if (rc == 0) {
       EXPECT_EQ(out, nome + "\n");
+    }
     else {
       EXPECT_EQ(rc, 3) << out;
       EXPECT_NE(out.find("demo: " + nome + " is not served by the test municipality yet"), std::string::npos) << out;

@@ -121,10 +121,11 @@ TEST_F(GravarABRASFv2, RateFormats) {
     auto w = Writer(n, ve202, Provedor(c.params));
     w->GerarXml();
     const std::string xml = Xml(*w);
-    if (*c.esperado)
+    if (*c.esperado) {
       EXPECT_TRUE(Tem(xml, c.esperado)) << c.params << " " << c.aliquota << "\n" << xml;
-    else
+    } else {
       EXPECT_FALSE(Tem(xml, "<Aliquota>")) << xml;
+    }
   }
 }
 

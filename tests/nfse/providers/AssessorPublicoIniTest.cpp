@@ -133,7 +133,9 @@ void MesmosValores(const TNFSe& a, const TNFSe& b, bool Nfse) {
     EXPECT_DOUBLE_EQ(ia.ValorUnitario, ib.ValorUnitario);
     EXPECT_DOUBLE_EQ(ia.Quantidade, ib.Quantidade);
     EXPECT_DOUBLE_EQ(ia.DescontoIncondicionado, ib.DescontoIncondicionado);
-    if (Nfse) EXPECT_EQ(ia.CodServ, ib.CodServ);
+    if (Nfse) {
+      EXPECT_EQ(ia.CodServ, ib.CodServ);
+    }
   }
   if (!Nfse) return;
   EXPECT_EQ(a.Link, b.Link);

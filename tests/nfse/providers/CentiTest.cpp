@@ -373,7 +373,9 @@ TEST(Centi, CancellationAnswerIsConfirmedByStatus3Only) {
     s.c.CancelarNFSe(Cancelamento());
     const auto& r = s.c.WebService().CancelaNFSe();
     EXPECT_EQ(CodigosErro(r), k.Codigos) << k.Comp;
-    if (!k.Codigos.empty()) EXPECT_EQ(Itens(r.Erros())[0].Descricao, "Confirmação do Cancelamento não encontrada.");
+    if (!k.Codigos.empty()) {
+      EXPECT_EQ(Itens(r.Erros())[0].Descricao, "Confirmação do Cancelamento não encontrada.");
+    }
     EXPECT_TRUE(ArquivosTerminadosEm(s.dir.path(), "procCancNFSe.xml").empty());
   }
   Cenario s(Centi());

@@ -281,7 +281,9 @@ TEST(IPMABRASF, WriterSettings) {
     doc.LoadFromXml(xml, true);
     const auto& filhos = doc.Root()->Childrens();
     ASSERT_EQ(filhos.Count(), ibscbs ? 2 : 1) << xml;
-    if (ibscbs) EXPECT_EQ(filhos.Item(1)->LocalName(), "IBSCBS");
+    if (ibscbs) {
+      EXPECT_EQ(filhos.Item(1)->LocalName(), "IBSCBS");
+    }
   }
 }
 

@@ -91,9 +91,10 @@ TEST_F(GravarIPM, IdentifierAndRpsGroup) {
       EXPECT_EQ(Contem(filhos, "identificador"), c.Identificador);
       EXPECT_EQ(Contem(filhos, "rps"), c.GrupoRps);
       EXPECT_EQ(Contem(filhos, "nfse_teste"), amb == taHomologacao);
-      if (c.Identificador)
+      if (c.Identificador) {
         EXPECT_EQ(TextoEm(xml, {"identificador"}),
                   std::string(amb == taHomologacao ? "nfseh_" : "nfse_") + c.Numero + ".85");
+      }
     }
   }
 }

@@ -537,10 +537,12 @@ TEST_F(LerISSDSF, EveryNfseOfTheRealAnswers) {
       EXPECT_EQ(n.Numero, LerStr(nota, "NumeroNota"));
       EXPECT_EQ(n.CodigoVerificacao, LerStr(nota, "CodigoVerificacao"));
       EXPECT_EQ(n.IdentificacaoRps.Numero, LerStr(nota, "NumeroRPS"));
-      if (!LerStr(nota, "RazaoSocialPrestador").empty())
+      if (!LerStr(nota, "RazaoSocialPrestador").empty()) {
         EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, LerStr(nota, "InscricaoMunicipalPrestador"));
-      if (const std::string sit = LerStr(nota, "SituacaoRPS"); !sit.empty())
+      }
+      if (const std::string sit = LerStr(nota, "SituacaoRPS"); !sit.empty()) {
         EXPECT_EQ(n.StatusRps, sit == "C" ? srCancelado : srNormal);
+      }
       if (const std::string cidade = LerStr(nota, "CidadeTomador"); !cidade.empty()) {
         EXPECT_NE(n.Tomador.Endereco.CodigoMunicipio, "-1") << cidade;
         EXPECT_FALSE(n.Tomador.Endereco.xMunicipio.empty()) << cidade;

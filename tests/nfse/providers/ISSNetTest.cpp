@@ -462,7 +462,9 @@ TEST(ISSNet, ReaderTakesThePrefixedNFSe) {
   EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "5103403");
   EXPECT_EQ(n.Tomador.Endereco.UF, "MT");
   // The well-formed NFS-e is kept as received.
-  if (texto == nfse) EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlNfseArmazenado(), nfse);
+  if (texto == nfse) {
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlNfseArmazenado(), nfse);
+  }
   }
 }
 

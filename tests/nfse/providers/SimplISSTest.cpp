@@ -842,7 +842,9 @@ TEST(SimplISS, Version203CancellationMarks) {
     EXPECT_EQ(r.DataCanc > 0, k.cancelada);
     EXPECT_EQ(r.SucessoCanc, k.cancelada);
     EXPECT_EQ(r.DescSituacao, k.cancelada ? "Nota Cancelada" : "");
-    if (k.cancelada) EXPECT_EQ(FormatDateTimeBr(r.DataCanc, "dd/mm/yyyy hh:nn"), "11/03/2026 10:00");
+    if (k.cancelada) {
+      EXPECT_EQ(FormatDateTimeBr(r.DataCanc, "dd/mm/yyyy hh:nn"), "11/03/2026 10:00");
+    }
   }
 }
 

@@ -150,8 +150,12 @@ TEST(Simple, TakerAndItems) {
     n.Tomador.TomadorExterior = k.exterior;
     const std::string xml = Gerar(s);
     EXPECT_EQ(NomesFilhos(xml, {"tTomador"}), k.elementos) << xml;
-    if (k.exterior == snSim) EXPECT_EQ(TextoEm(xml, {"tTomador", "sTipoTomador"}), "E");
-    if (!k.documento.empty()) EXPECT_EQ(TextoEm(xml, {"tTomador", "sCPFTomador"}), "12345678909");
+    if (k.exterior == snSim) {
+      EXPECT_EQ(TextoEm(xml, {"tTomador", "sTipoTomador"}), "E");
+    }
+    if (!k.documento.empty()) {
+      EXPECT_EQ(TextoEm(xml, {"tTomador", "sCPFTomador"}), "12345678909");
+    }
     EXPECT_EQ(TextoEm(xml, {"iLinhas"}), "03");
     EXPECT_EQ(NomesFilhos(xml, {"tItens"}), std::vector<std::string>(3, "Itens"));
     TVexaXmlDocument d;
@@ -363,7 +367,9 @@ TEST(Simple, ChecksBeforeSending) {
     k.executar(s);
     const TNFSeWebserviceResponse& r = k.resposta(s);
     EXPECT_EQ(CodigosErro(r), (std::vector<std::string>{k.codigo}));
-    if (k.codigo == "X136") EXPECT_EQ(r.Erros().Items(0).Descricao, "Data de Recibo não informada.");
+    if (k.codigo == "X136") {
+      EXPECT_EQ(r.Erros().Items(0).Descricao, "Data de Recibo não informada.");
+    }
     EXPECT_FALSE(r.Sucesso);
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }

@@ -596,10 +596,11 @@ TEST(WebISS, Version202WriterSwitches) {
     n.Servico.ItemListaServico = "14.01";
     const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
     EXPECT_NE(xml.find("<ItemListaServico>1401</ItemListaServico>"), std::string::npos) << xml;
-    if (k.esperado)
+    if (k.esperado) {
       EXPECT_NE(xml.find(k.esperado), std::string::npos) << xml;
-    else
+    } else {
       EXPECT_EQ(xml.find("<Aliquota>"), std::string::npos) << xml;
+    }
   }
 }
 
