@@ -49,6 +49,13 @@ void TNFSeWClass::AnexarIdentificacao(TVexaXmlNode& No, std::string_view CNPJCPF
 // ---------------------------------------------------------------------------
 // XML
 
+bool TNFSeWClass::TemIBSCBS(const TIBSCBSDPS& g, bool ComDestinatario) {
+  const TgIBSCBS& c = g.valores.trib.gIBSCBS;
+  return c.CST != cstNenhum || !c.cClassTrib.empty() || !g.cIndOp.empty() ||
+         (ComDestinatario && !g.dest.xNome.empty()) || !g.imovel.cCIB.empty() || !g.imovel.ender.CEP.empty() ||
+         !g.imovel.ender.endExt.cEndPost.empty();
+}
+
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLIBSCBS(const TIBSCBSDPS& IBSCBS) {
   auto r = CreateElement("IBSCBS");
   r->AppendChild(AddNode(tcStr, "#1", "finNFSe", 1, 1, 1, finNFSeToStr(IBSCBS.finNFSe)));

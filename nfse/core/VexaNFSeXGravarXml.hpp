@@ -155,6 +155,11 @@ public:
   std::string GerarIniRps();
 
   // ---- IBS/CBS group of the DPS in XML (layouts that carry it place the element).
+  // Whether an invoice carries the group, for every layout that writes it: its
+  // classification (CST or cClassTrib), its operation indicator (cIndOp), a recipient
+  // (dest.xNome; counted only ComDestinatario, where the layout writes the recipient,
+  // GerarDest) or a property (imovel: cCIB, CEP or foreign postal code).
+  static bool TemIBSCBS(const TIBSCBSDPS& IBSCBS, bool ComDestinatario = true);
   // Alerts of the group go to ListaDeAlertas. The Ocorr / Gerar switches above
   // decide tpOper, indDest, dest and gReeRepRes.
   virtual std::unique_ptr<TVexaXmlNode> GerarXMLIBSCBS(const TIBSCBSDPS& IBSCBS);

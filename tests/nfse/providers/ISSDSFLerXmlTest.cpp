@@ -166,6 +166,11 @@ TEST_F(LerISSDSF, RpsWrittenReadAndWrittenAgainIsTheSame) {
          n.Servico.Valores.ValorDeducoes = 0;
        }},
       {"layout 1.01 with the service code", [](TNFSe& n) { n.Servico.ItemListaServico = "01.07"; }, ve101},
+      {"an ABRASF-style invoice: its service, with a line break, as the one item",
+       [](TNFSe& n) {
+         n.Servico.ItemServico.Clear();
+         n.Servico.Discriminacao = "Corte\r\nescova";
+       }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
