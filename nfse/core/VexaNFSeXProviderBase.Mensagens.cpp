@@ -59,9 +59,10 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::
     ANota->SetXmlNfse(aXml);
     return *ANota;
   }
-  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-  notas.LoadFromString(aXml, false);
-  return NfseDaNovaEntrada(*notas.Items(notas.Count() - 1));
+  // A new entry at the end, read from the text as one NFS-e.
+  TNotaFiscal& nota = *Componente(FAOwner).NotasFiscais().New();
+  nota.LerXML(aXml);
+  return NfseDaNovaEntrada(nota);
 }
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
@@ -70,7 +71,7 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexa
     ANota->SetXmlNfse(xml, ANo);
     return *ANota;
   }
-  // As LoadFromString: a new entry at the end, read from the element.
+  // A new entry at the end, read from the element.
   TNotaFiscal& nota = *Componente(FAOwner).NotasFiscais().New();
   nota.LerXML(xml, ANo);
   return NfseDaNovaEntrada(nota);
