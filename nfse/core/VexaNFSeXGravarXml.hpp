@@ -88,7 +88,8 @@ public:
   // (WebServices.QuebradeLinha, set by the provider with the other context). A line
   // break is written as the family's break text (the options' QuebraLinha), the text its
   // reader turns back into a line break; TrocarQuebraDeLinha writes the marker so too.
-  std::string MarcaQuebraDeLinha;
+  // ";" until the provider gives the component's.
+  std::string MarcaQuebraDeLinha = ";";
   // Lines of layouts that are not XML.
   std::vector<std::string> ConteudoTxtLinhas;
 
