@@ -6,6 +6,8 @@
 // Values that a caller puts into an address are checked (keys, identifiers) or
 // percent-encoded; values put into the event document are escaped; file names made of
 // answer values go through the safe file-name rule of the provider base.
+#include <algorithm>
+#include <span>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +49,8 @@ constexpr std::string_view kMembroEvento = "eventoXmlGZipB64";
 constexpr std::string_view kDocumentosLocalizados = "DOCUMENTOS_LOCALIZADOS";
 
 constexpr size_t kTamanhoChaveNFSe = 50;
+constexpr size_t kTamanhoCNPJ = 14;
+constexpr size_t kTamanhoCPF = 11;
 constexpr size_t kTamanhoIdDPS = 45;  // "DPS" + 42 digits
 
 constexpr std::string_view kChaveNFSeInvalida = "Chave da NFSe inválida: deve ter 50 dígitos.";
@@ -79,10 +83,65 @@ TtpEvento TipoEventoDoCodigo(std::string_view ACodigo) {
   return ok ? t : teNenhum;
 }
 
-// "Evento de <description>" of a numeric code.
-std::string DescricaoEvento(std::string_view ACodigo) {
-  return "Evento de " + tpEventoToDesc(TipoEventoDoCodigo(ACodigo));
+// What an event request carries after its "xDesc".
+enum class TCamposEvento {
+  Nenhum,
+  Cancelamento,  // cMotivo (1, 2, 9) and xMotivo
+  Substituicao,  // cMotivo (01 … 05, 99), xMotivo when given, chSubstituta
+  Rejeicao,      // cMotivo (1 … 5, 9) and xMotivo when given; in 1.00 inside "infRej"
+};
+
+// The events a taxpayer registers, with their fields and the description each version's
+// schema fixes ("xDesc"; the older form has those of 1.00). The others (deferral and
+// refusal of a fiscal analysis, annulment of a rejection, the municipality's own
+// cancellation, block and unblock) carry the municipal agent's CPF and are registered by
+// the tax administration.
+struct TLeiauteEvento {
+  TtpEvento Tipo;
+  TCamposEvento Campos;
+  std::string_view xDesc100;
+  std::string_view xDesc101;
+};
+
+constexpr TLeiauteEvento kLeiautesEvento[] = {
+    {teCancelamento, TCamposEvento::Cancelamento, "Cancelamento de NFS-e", "Cancelamento de NFS-e"},
+    {teCancelamentoSubstituicao, TCamposEvento::Substituicao, "Cancelamento de NFS-e por Substituicao",
+     "Cancelamento de NFS-e por Substituição"},
+    {teAnaliseParaCancelamento, TCamposEvento::Cancelamento, "Solicitacao de Analise Fiscal para Cancelamento de NFS-e",
+     "Solicitação de Análise Fiscal para Cancelamento de NFS-e"},
+    {teConfirmacaoPrestador, TCamposEvento::Nenhum, "Confirmação do Prestador",
+     "Manifestação de NFS-e - Confirmação do Prestador"},
+    {teConfirmacaoTomador, TCamposEvento::Nenhum, "Confirmação do Tomador",
+     "Manifestação de NFS-e - Confirmação do Tomador"},
+    {teConfirmacaoIntermediario, TCamposEvento::Nenhum, "Confirmação do Intermediário",
+     "Manifestação de NFS-e - Confirmação do Intermediário"},
+    {teConfirmacaoTacita, TCamposEvento::Nenhum, "Confirmação Tácita", "Manifestação de NFS-e - Confirmação Tácita"},
+    {teRejeicaoPrestador, TCamposEvento::Rejeicao, "Rejeição do Prestador",
+     "Manifestação de NFS-e - Rejeição do Prestador"},
+    {teRejeicaoTomador, TCamposEvento::Rejeicao, "Rejeição do Tomador", "Manifestação de NFS-e - Rejeição do Tomador"},
+    {teRejeicaoIntermediario, TCamposEvento::Rejeicao, "Rejeição do Intermediário",
+     "Manifestação de NFS-e - Rejeição do Intermediário"},
+};
+
+// The layout of a type; nullptr for one this component does not send.
+const TLeiauteEvento* LeiauteDoEvento(TtpEvento t) {
+  for (const TLeiauteEvento& l : kLeiautesEvento)
+    if (l.Tipo == t) return &l;
+  return nullptr;
 }
+
+// What an event read carries into a response or a summary, which name it alike.
+template <class De, class Para>
+void CopiarEvento(const De& AEvento, Para& ADestino) {
+  ADestino.idEvento = AEvento.idEvento;
+  ADestino.nSeqEvento = AEvento.nSeqEvento;
+  ADestino.Data = AEvento.Data;
+  ADestino.tpEvento = AEvento.tpEvento;
+  ADestino.idNota = AEvento.idNota;
+}
+
+// The summary's kind of an event of the event query: "Evento de <description>".
+std::string TipoDocEvento(TtpEvento t) { return "Evento de " + tpEventoToDesc(t); }
 
 // The service code's digits regrouped 2.2.2.3 ("010203456" -> "01.02.03.456"); fewer
 // digits give shorter groups.
@@ -145,6 +204,62 @@ TDateTime DataParametros(const TVexaJSONObject& AJson) {
   return EncodeDataHora(s, "DD-MM-YYYY");
 }
 
+// What the official schemas ask of the values a caller gives: the author's document, the
+// application's version, the reason's code in the event's table, its text, the substitute's
+// key. Each fault is an error; nothing is built then.
+void ConferirEvento(TNFSeWebserviceResponse& Response, const TpedRegEvento& R, TCamposEvento ACampos,
+                    const std::string& AAutor) {
+  auto Erro = [&](std::string_view Codigo, const std::string& Texto) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Codigo, Texto);
+  };
+  auto Invalido = [&](const std::string& Texto) { Erro(Cod800, std::string(Desc800) + Texto); };
+  const std::string evento = tpEventoToStr(R.tpEvento);
+
+  if (AAutor.empty())
+    Erro(Cod130, std::string(Desc130));
+  else if (AAutor.size() != kTamanhoCNPJ && AAutor.size() != kTamanhoCPF)
+    Invalido("Emitente.CNPJ \"" + AAutor + "\" não é um CNPJ (14 dígitos) nem um CPF (11 dígitos).");
+
+  const int ver = LengthNativeString(R.verAplic);
+  if (ver < 1 || ver > 20 || Trim(R.verAplic) != R.verAplic)
+    Invalido("verAplic deve ter de 1 a 20 caracteres, sem brancos nas pontas.");
+
+  // Reason codes of the event's official table.
+  static constexpr int kCancelamento[] = {1, 2, 9};
+  static constexpr int kSubstituicao[] = {1, 2, 3, 4, 5, 99};
+  static constexpr int kRejeicao[] = {1, 2, 3, 4, 5, 9};
+  std::span<const int> codigos;
+  bool motivoObrigatorio = false;
+  switch (ACampos) {
+    case TCamposEvento::Cancelamento:
+      codigos = kCancelamento;
+      motivoObrigatorio = true;
+      break;
+    case TCamposEvento::Substituicao: codigos = kSubstituicao; break;
+    case TCamposEvento::Rejeicao: codigos = kRejeicao; break;
+    case TCamposEvento::Nenhum: return;
+  }
+  if (std::find(codigos.begin(), codigos.end(), R.cMotivo) == codigos.end()) {
+    std::string aceitos;
+    for (const int c : codigos) aceitos += (aceitos.empty() ? "" : ", ") + std::to_string(c);
+    Erro(Cod109, "Código do motivo " + std::to_string(R.cMotivo) + " inválido para o evento " + evento +
+                     " (aceitos: " + aceitos + ").");
+  }
+  // The reason's text: 15 to 255 characters where it is written.
+  const int tamanho = LengthNativeString(R.xMotivo);
+  if (R.xMotivo.empty() && motivoObrigatorio)
+    Erro(Cod110, std::string(Desc110));
+  else if (!R.xMotivo.empty() && (tamanho < 15 || tamanho > 255 || Trim(R.xMotivo) != R.xMotivo))
+    Invalido("xMotivo do evento " + evento + " deve ter de 15 a 255 caracteres, sem brancos nas pontas.");
+
+  if (ACampos == TCamposEvento::Substituicao) {
+    if (R.chSubstituta.empty())
+      Erro(Cod135, std::string(Desc135));
+    else if (!ChaveNFSeValida(R.chSubstituta))
+      Invalido("chSubstituta \"" + R.chSubstituta + "\" inválida: deve ter 50 dígitos.");
+  }
+}
+
 bool EhPDF(std::string_view ATexto) { return ATexto.substr(0, 5) == "%PDF-"; }
 
 }  // namespace
@@ -164,24 +279,95 @@ TVexaNFSeProviderPadraoNacional::TEventoLido TVexaNFSeProviderPadraoNacional::Le
   const TVexaXmlNode* inf = Filho(&raiz, "infEvento");
   TEventoLido e;
   e.idEvento = OnlyNumber(Atributo(inf, "Id"));
+  if (e.idEvento.empty()) return e;
   e.nSeqEvento = LerInt(inf, "nSeqEvento");
   e.Data = LerData(inf, "dhProc", tcDatHor);
   // The Id is the key (50 digits), the event code (6) and the sequence (3).
   const std::string codigo = Copy(e.idEvento, 51, 6);
   e.tpEvento = codigo.size() == 6 ? TipoEventoDoCodigo(codigo) : teNenhum;
   e.idNota = LerStr(Filho(Filho(inf, "pedRegEvento"), "infPedReg"), "chNFSe");
-  // Saved as received: the service's signature stays verifiable.
-  SalvarXmlEvento(e.idEvento + "-procEveNFSe", AXml, e.PathNome);
   return e;
 }
 
+void TVexaNFSeProviderPadraoNacional::GuardarEvento(TEventoLido& AEvento, const std::string& AXml) {
+  // Saved as received: the service's signature stays verifiable.
+  SalvarXmlEvento(AEvento.idEvento + "-procEveNFSe", AXml, AEvento.PathNome);
+}
+
+bool TVexaNFSeProviderPadraoNacional::EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
+                                                       TEventoLido& AEvento, std::string& AXml) {
+  const std::string b64 = AJson.GetAsString(kMembroEvento);
+  // Without the member the service's errors say why; without them, nothing came.
+  if (b64.empty()) {
+    if (Response.Erros().Count() == 0) AdicionarErro(Response, Cod211, Desc211);
+    return false;
+  }
+  AXml = DescompactarBase64(b64);
+  if (!AXml.empty()) AEvento = LerEvento(AXml);
+  if (AEvento.idEvento.empty()) {
+    AdicionarErro(Response, Cod211, Desc211);
+    return false;
+  }
+  GuardarEvento(AEvento, AXml);
+  AplicarEvento(AEvento, Response);
+  return true;
+}
+
 void TVexaNFSeProviderPadraoNacional::AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response) {
-  Response.idEvento = AEvento.idEvento;
-  Response.nSeqEvento = AEvento.nSeqEvento;
-  Response.Data = AEvento.Data;
-  Response.tpEvento = AEvento.tpEvento;
-  Response.idNota = AEvento.idNota;
+  CopiarEvento(AEvento, Response);
   Response.PathNome = AEvento.PathNome;
+}
+
+int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
+                                                bool AApenasEventos, TtpEvento ATipo) {
+  Response.Data = AJson.GetAsISODateTime("DataHoraProcessamento");
+  Response.Situacao = AJson.GetAsString("StatusProcessamento");
+  if (Response.Situacao != kDocumentosLocalizados) return 0;
+  int eventos = 0;
+  bool parar = false;
+  ParaCadaObjeto(&AJson, "LoteDFe", [&](TVexaJSONObject& item) {
+    if (parar) return;
+    TNFSeResumoCollectionItem* resumo = nullptr;
+    auto Resumo = [&]() -> TNFSeResumoCollectionItem& {
+      if (resumo == nullptr) {
+        resumo = &Response.Resumos().New();
+        resumo->NSU = item.GetAsInteger("NSU");
+        resumo->ChaveDFe = item.GetAsString("ChaveAcesso");
+        resumo->TipoDoc = item.GetAsString("TipoDocumento");
+        resumo->TipoEvento = item.GetAsString("TipoEvento");
+      }
+      return *resumo;
+    };
+    try {
+      // Every document of a distribution has its summary, one that cannot be read
+      // included (its NSU is where the next request goes on); a list of events
+      // summarises the events it gives.
+      if (!AApenasEventos) Resumo();
+      const std::string xml = DescompactarBase64(item.GetAsString("ArquivoXml"));
+      if (xml.empty()) {
+        AdicionarErro(Response, Cod203, Desc203);
+        parar = true;
+        return;
+      }
+      if (item.GetAsString("TipoDocumento") == "NFSE") {
+        if (AApenasEventos) return;
+        TVexaXmlDocument doc;
+        ReceberNFSe(RaizDe(doc, xml), true);
+        return;
+      }
+      TEventoLido e = LerEvento(xml);
+      if (e.idEvento.empty() || (ATipo != teNenhum && e.tpEvento != ATipo)) return;
+      GuardarEvento(e, xml);
+      AplicarEvento(e, Response);
+      TNFSeResumoCollectionItem& r = Resumo();
+      CopiarEvento(e, r);
+      if (AApenasEventos) r.TipoDoc = TipoDocEvento(e.tpEvento);
+      ++eventos;
+    } catch (const std::exception& E) {
+      AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    }
+  });
+  return eventos;
 }
 
 TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador) {
@@ -276,43 +462,62 @@ void TVexaNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
     return;
   }
   if (!ConferirChaveNFSe(Response, R.chNFSe)) return;
-
+  const TLeiauteEvento* leiaute = LeiauteDoEvento(R.tpEvento);
+  if (leiaute == nullptr) {
+    AdicionarErro(Response, Cod001,
+                  "O evento " + tpEventoToStr(R.tpEvento) + " (" + tpEventoToDesc(R.tpEvento) +
+                      ") é registrado pela administração tributária municipal: este componente não o envia.");
+    return;
+  }
   TConfiguracoesNFSe& cfg = ConfiguracoesNFSeObrigatoria();
-  // The author by the digits of the configured document: 14 a CNPJ, else a CPF.
+  // The author by the digits of the configured document: 14 a CNPJ, 11 a CPF.
   const std::string autor = OnlyNumber(cfg.Geral().Emitente().CNPJ);
-  const std::string tagAutor = autor.size() > 11 ? "CNPJAutor" : "CPFAutor";
+  ConferirEvento(Response, R, leiaute->Campos, autor);
+  if (Response.Erros().Count() > 0) return;
 
+  const bool anterior = PedRegEventoNumerado();
+  const bool v101 = VersaoEvento() == "1.01";
   const std::string codigo = CodigoEvento(R.tpEvento);
-  const std::string sequencia = FormatFloat("000", R.nPedRegEvento);
-  R.ID = R.chNFSe + codigo + sequencia;
+  // The older form numbers the request: the identifier carries its three digits.
+  const std::string sequencia = FormatFloat("000", R.nPedRegEvento > 0 ? R.nPedRegEvento : 1);
+  R.ID = R.chNFSe + codigo + (anterior ? sequencia : "");
+  if (R.tpAmb == 0) R.tpAmb = AmbienteComponente() == taProducao ? 1 : 2;
+  if (R.dhEvento == 0) R.dhEvento = Now();
 
   auto Elemento = [](std::string_view Nome, std::string_view Valor) {
     return "<" + std::string(Nome) + ">" + EscaparTextoXml(Valor) + "</" + std::string(Nome) + ">";
   };
-  const std::string motivo = Elemento("cMotivo", std::to_string(R.cMotivo)) + Elemento("xMotivo", R.xMotivo);
+  auto Opcional = [&](std::string_view Nome, std::string_view Valor) {
+    return Valor.empty() ? std::string() : Elemento(Nome, Valor);
+  };
   std::string campos;
-  switch (R.tpEvento) {
-    case teCancelamento:
-    case teAnaliseParaCancelamento: campos = motivo; break;
-    case teCancelamentoSubstituicao:
+  switch (leiaute->Campos) {
+    case TCamposEvento::Cancelamento:
+      campos = Elemento("cMotivo", std::to_string(R.cMotivo)) + Elemento("xMotivo", R.xMotivo);
+      break;
+    case TCamposEvento::Substituicao:
       // The substitution's reason codes have two digits ("01" … "05", "99").
-      campos = Elemento("cMotivo", FormatFloat("00", R.cMotivo)) + Elemento("xMotivo", R.xMotivo) +
+      campos = Elemento("cMotivo", FormatFloat("00", R.cMotivo)) + Opcional("xMotivo", R.xMotivo) +
                Elemento("chSubstituta", R.chSubstituta);
       break;
-    case teRejeicaoPrestador:
-    case teRejeicaoTomador:
-    case teRejeicaoIntermediario: campos = "<infRej>" + motivo + "</infRej>"; break;
-    default: break;
+    case TCamposEvento::Rejeicao:
+      campos = Elemento("cMotivo", std::to_string(R.cMotivo)) + Opcional("xMotivo", R.xMotivo);
+      // Version 1.00 (and the older form) encloses them in "infRej".
+      if (!v101) campos = "<infRej>" + campos + "</infRej>";
+      break;
+    case TCamposEvento::Nenhum: break;
   }
 
   const std::string dhEvento = DateTimeTodh(R.dhEvento) + GetUTC(cfg.WebServices().UF(), R.dhEvento);
   const std::string evento = "e" + codigo;
   const std::string xml =
       "<pedRegEvento xmlns=\"" + EscaparTextoXml(ConfigMsgDados().EnviarEvento().xmlns) + "\" versao=\"" +
-      EscaparTextoXml(ConfigWebServices().VersaoAtrib) + "\"><infPedReg Id=\"PRE" + R.ID + "\">" +
-      Elemento("tpAmb", std::to_string(R.tpAmb)) + Elemento("verAplic", R.verAplic) + Elemento("dhEvento", dhEvento) +
-      Elemento(tagAutor, autor) + Elemento("chNFSe", R.chNFSe) + Elemento("nPedRegEvento", sequencia) + "<" + evento +
-      ">" + Elemento("xDesc", tpEventoToDesc(R.tpEvento)) + campos + "</" + evento + "></infPedReg></pedRegEvento>";
+      VersaoEvento() + "\"><infPedReg Id=\"PRE" + R.ID + "\">" + Elemento("tpAmb", std::to_string(R.tpAmb)) +
+      Elemento("verAplic", R.verAplic) + Elemento("dhEvento", dhEvento) +
+      Elemento(autor.size() == kTamanhoCNPJ ? "CNPJAutor" : "CPFAutor", autor) + Elemento("chNFSe", R.chNFSe) +
+      (anterior ? Elemento("nPedRegEvento", sequencia) : std::string()) + "<" + evento + ">" +
+      Elemento("xDesc", v101 ? leiaute->xDesc101 : leiaute->xDesc100) + campos + "</" + evento +
+      "></infPedReg></pedRegEvento>";
 
   // Saved once signed, as it goes out (AssinarEnviarEvento).
   Response.ArquivoEnvio = ChangeLineBreak(ConverteXMLtoUTF8(xml), "");
@@ -328,19 +533,9 @@ void TVexaNFSeProviderPadraoNacional::AssinarEnviarEvento(TNFSeEnviarEventoRespo
 void TVexaNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) {
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
-    const std::string b64 = json.GetAsString(kMembroEvento);
-    // An answer with neither the service's errors nor the event is no success.
-    if (b64.empty()) {
-      if (Response.Erros().Count() == 0) AdicionarErro(Response, Cod211, Desc211);
-      return;
-    }
-    const std::string xml = DescompactarBase64(b64);
-    if (xml.empty()) {
-      AdicionarErro(Response, Cod211, Desc211);
-      return;
-    }
-    const TEventoLido e = LerEvento(xml);
-    AplicarEvento(e, Response);
+    TEventoLido e;
+    std::string xml;
+    if (!EventoDaResposta(json, Response, e, xml)) return;
     Response.SetXmlRetorno(xml);
     Response.SucessoCanc = e.tpEvento == teCancelamento;
     Response.DescSituacao = Response.SucessoCanc ? "Nota Cancelada" : "";
@@ -353,45 +548,45 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEvent
 void TVexaNFSeProviderPadraoNacional::PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) {
   const std::string& K = Response.ChaveNFSe;
   if (!ConferirChaveNFSe(Response, K)) return;
-  const std::string C = CodigoEvento(Response.tpEvento);
-  std::string path = std::string(kPathNFSe) + K + std::string(kPathEventos);
-  // A sequence names one event of a type: without a type every event is asked.
-  if (Response.tpEvento == teNenhum) {
-    FpTipoConsultaEvento = 1;
-  } else if (Response.nSeqEvento != 0) {
+  // One event by type and sequence is the national service's own query; every event of
+  // the key, or those of one type, come from the distribution service's list of the key's
+  // events. A sequence names one event of a type: without a type every event is asked.
+  if (Response.tpEvento != teNenhum && Response.nSeqEvento != 0) {
     FpTipoConsultaEvento = 3;
-    path += "/" + C + "/" + FormatFloat("000", Response.nSeqEvento);
-  } else {
-    FpTipoConsultaEvento = 2;
-    path += "/" + C;
+    PrepararGet(Response, std::string(kPathNFSe) + K + std::string(kPathEventos) + "/" +
+                              CodigoEvento(Response.tpEvento) + "/" + FormatFloat("000", Response.nSeqEvento));
+    return;
   }
-  PrepararGet(Response, path);
+  FpTipoConsultaEvento = Response.tpEvento == teNenhum ? 1 : 2;
+  // The distribution address must be the catalogue's own: an absent key falls back to
+  // the emission service, which has no such list.
+  const std::string adn = GetWebServiceURL(tmConsultarDFe);
+  if (adn.empty() || adn == GetWebServiceURL(tmConsultarEvento)) {
+    AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("ConsultarDFe", "PadraoNacional"));
+    return;
+  }
+  PrepararGet(Response, std::string(kPathDFeNFSe) + K + std::string(kPathDFeEventos));
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) {
+  // The type asked: reading the events overwrites the response's.
+  const TtpEvento pedido = Response.tpEvento;
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
+    if (FpTipoConsultaEvento != 3) {
+      // A list without the event asked is no success.
+      if (LerLoteDFe(json, Response, true, FpTipoConsultaEvento == 2 ? pedido : teNenhum) == 0 &&
+          Response.Erros().Count() == 0)
+        AdicionarErro(Response, Cod211, Desc211);
+      return;
+    }
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
-    bool parar = false;
-    ParaCadaObjeto(&json, "eventos", [&](TVexaJSONObject& item) {
-      if (parar) return;
-      TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
-      try {
-        resumo.ChaveDFe = item.GetAsString("chaveAcesso");
-        resumo.TipoDoc = DescricaoEvento(item.GetAsString("tipoEvento"));
-        // One event by type and sequence comes encoded twice.
-        std::string b64 = item.GetAsString("arquivoXml");
-        if (FpTipoConsultaEvento == 3) b64 = DecodeBase64(b64);
-        const std::string xml = DescompactarBase64(b64);
-        if (xml.empty()) {
-          AdicionarErro(Response, Cod203, Desc203);
-          parar = true;
-          return;
-        }
-        AplicarEvento(LerEvento(xml), Response);
-      } catch (const std::exception& E) {
-        AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-      }
-    });
+    TEventoLido e;
+    std::string xml;
+    if (!EventoDaResposta(json, Response, e, xml)) return;
+    TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
+    resumo.ChaveDFe = e.idNota;
+    resumo.TipoDoc = TipoDocEvento(e.tpEvento);
+    CopiarEvento(e, resumo);
   });
 }
 
@@ -407,42 +602,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResp
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) {
-  TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
-    Response.Data = json.GetAsISODateTime("DataHoraProcessamento");
-    Response.Situacao = json.GetAsString("StatusProcessamento");
-    if (Response.Situacao != kDocumentosLocalizados) return;
-    bool parar = false;
-    ParaCadaObjeto(&json, "LoteDFe", [&](TVexaJSONObject& item) {
-      if (parar) return;
-      TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
-      try {
-        resumo.NSU = item.GetAsInteger("NSU");
-        resumo.ChaveDFe = item.GetAsString("ChaveAcesso");
-        resumo.TipoDoc = item.GetAsString("TipoDocumento");
-        resumo.TipoEvento = item.GetAsString("TipoEvento");
-        const std::string xml = DescompactarBase64(item.GetAsString("ArquivoXml"));
-        if (xml.empty()) {
-          AdicionarErro(Response, Cod203, Desc203);
-          parar = true;
-          return;
-        }
-        if (resumo.TipoDoc == "NFSE") {
-          TVexaXmlDocument doc;
-          ReceberNFSe(RaizDe(doc, xml), true);
-          return;
-        }
-        const TEventoLido e = LerEvento(xml);
-        AplicarEvento(e, Response);
-        resumo.nSeqEvento = e.nSeqEvento;
-        resumo.Data = e.Data;
-        resumo.idEvento = e.idEvento;
-        resumo.tpEvento = e.tpEvento;
-        resumo.idNota = e.idNota;
-      } catch (const std::exception& E) {
-        AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
-      }
-    });
-  });
+  TratarRetornoJson(Response, [&](TVexaJSONObject& json) { LerLoteDFe(json, Response, false, teNenhum); });
 }
 
 // ---------------------------------------------------------------------------------------

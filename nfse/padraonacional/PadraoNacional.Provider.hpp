@@ -67,12 +67,17 @@ public:
 
   // Line break "|", unitary send, JSON request and answer files, the standard's services
   // and namespace, version attributes = the layout version text, "DPS"/"infDPS" and
-  // "pedRegEvento"/"infPedReg" signed, schemas "DPS_v<V>.xsd" and "pedRegEvento_v<V>.xsd"
-  // (every other operation "***").
+  // "pedRegEvento"/"infPedReg" signed, schemas "DPS_v<V>.xsd" and "pedRegEvento_v<E>.xsd"
+  // with E the event version (VersaoEvento; every other operation "***").
   void Configuracao() override;
+  // The layout version is the component's (Geral.Versao, which the catalogue's "Versao"
+  // gives, 1.01 when it names none): an operation that finds it changed since the
+  // provider was made takes it up (version attributes and schema names) first.
+  void IniciarOperacao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-  // A client for the operation's address of the environment followed by FpPath, content
+  // A client for the operation's address of the environment (for the event query of a
+  // key's events, all or of one type, the distribution's) followed by FpPath, content
   // type "application/json", method FpMethod. Without an address raises
   // EVexaDFeException "Não informado a URL de Produção|Homologação, favor entrar em
   // contato com a Prefeitura ou Provedor.".
@@ -86,9 +91,12 @@ public:
   // ---- Emission: one signed DPS
   // X002 without invoices; X003 "Conjunto de DPS transmitidos (máximo de N DPS) excedido.
   // Quantidade atual: M" above the response's maximum; X800 naming the DPS for an invoice
-  // whose DPS key is not 42 digits (series and number must be digits). Nothing is written
-  // then. Otherwise each DPS written, signed when the mode is unitary (RpsGerarNFSe; Rps
-  // for the lot modes, off), saved as the RPS file and appended to ArquivoEnvio.
+  // whose DPS key is not 42 digits (series and number must be digits), then for what the
+  // layout version cannot carry (the writer's ConteudoForaDoLeiaute: an IBS/CBS group in
+  // 1.00, a version that is not the standard's, a regime without a code...), then for the
+  // elements its DPS would carry empty. Nothing is signed, saved or sent then. Otherwise
+  // each DPS written, signed when the mode is unitary (RpsGerarNFSe; Rps for the lot
+  // modes, off), saved as the RPS file and appended to ArquivoEnvio.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // X201 for an empty answer; the service's messages; Data, idNota ("idDPS", else
   // "idDps"), Link ("chaveAcesso"); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
@@ -111,28 +119,38 @@ public:
   // DPS number (a new one when none has it) and saved.
   void PrepararConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
-  // The event request "pedRegEvento" of InfEvento.pedRegEvento (X004 without chNFSe or
-  // without an event type, X118 for a key that is not 50 digits): Id "PRE" + key + event code + three-digit
-  // sequence, author "CNPJAutor" (14 digits) or "CPFAutor" by the digits of the issuer's
-  // configured CNPJ/CPF, every value escaped; it is signed, saved as
-  // "<identifier>-pedRegEvento" and posted to "/nfse/<key>/eventos".
+  // The event request "pedRegEvento" of InfEvento.pedRegEvento in the form of the official
+  // schemas of the event version (VersaoEvento): Id "PRE" + key + event code, author
+  // "CNPJAutor" or "CPFAutor" by the digits of the issuer's configured CNPJ/CPF, the
+  // description and fields the version's schema fixes, every value escaped; with the
+  // catalogue's Params key "NumerarPedRegEvento" the older form (version 1.00 with
+  // "nPedRegEvento" and Id "PRE" + key + code + three-digit sequence). tpAmb 0 takes the
+  // component's environment, dhEvento 0 the current time. Refused, nothing sent: X004
+  // without chNFSe or event type, X118 for a key that is not 50 digits, X001 for the events
+  // the municipal administration registers (they carry its agent's CPF), X130/X800 for an
+  // author that is no CNPJ or CPF, X800 for verAplic outside 1 to 20 characters, X109 for a
+  // reason code outside the event's table, X110 without the reason's text where required,
+  // X800 for a text outside 15 to 255 characters, X135/X800 for a substitution without a
+  // valid chSubstituta. It is signed, saved as "<identifier>-pedRegEvento" and posted to
+  // "/nfse/<key>/eventos".
   void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // The inherited signing step, then the request saved as it goes out.
   void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  // The processed event of "eventoXmlGZipB64" (see LerEvento); it becomes ArquivoRetorno,
-  // and a cancellation gives SucessoCanc and "Nota Cancelada". Without it and without
-  // the service's errors: X211.
+  // The processed event of "eventoXmlGZipB64" (see EventoDaResposta); it becomes
+  // ArquivoRetorno, and a cancellation gives SucessoCanc and "Nota Cancelada".
   void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  // GET "/nfse/<key>/eventos", ".../<code>" for one type, ".../<code>/<three-digit
-  // sequence>" for one event (a sequence needs a type). Answer: one summary per event of
-  // "eventos" and each event read (see LerEvento); X999 for one that cannot be read and
-  // the others still are; X203 for one that decodes to nothing, and the rest is left.
+  // One event by type and sequence: GET "/nfse/<key>/eventos/<code>/<three-digit
+  // sequence>" of the national service, answered with one "eventoXmlGZipB64" (see
+  // EventoDaResposta). Every event of the key (no type; a sequence without a type too), or
+  // those of one type: the distribution service's list of the key's events, GET
+  // "/NFSe/<key>/Eventos" on the catalogue's ConsultarDFe address (X999 naming the
+  // missing key and nothing sent when the catalogue gives none of its own), read as in
+  // the distribution and, for one type, only its events. Each event read is saved, gives a
+  // summary ("Evento de <description>", the event's data) and its data to the response;
+  // a list with none of them (or of the type) and no service error is X211.
   void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
   void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>". Answer: only with
-  // "StatusProcessamento" "DOCUMENTOS_LOCALIZADOS", one summary per document of "LoteDFe";
-  // an NFS-e goes into the invoice of its provider, series and number (a new one when none
-  // has them) and is saved, an event is read as above and its data copied into its summary.
+  // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>". Answer: LerLoteDFe.
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
@@ -173,7 +191,16 @@ public:
   // Kind of event query: 1 every event of an NFS-e, 2 those of one type, 3 one event.
   int FpTipoConsultaEvento = 0;
 
+  // The version of the event requests: "1.00" with NumerarPedRegEvento, else "1.01" when
+  // the layout version is 1.01, else "1.00".
+  std::string VersaoEvento();
+  // The catalogue's Params key "NumerarPedRegEvento": event requests in the older form.
+  bool PedRegEventoNumerado();
+
 protected:
+  // The version attributes, the schema names and the header text of the provider's
+  // layout version.
+  void AplicarVersao();
   // The request of a GET: FpPath and ArquivoEnvio the path, FpMethod "GET".
   void PrepararGet(TNFSeWebserviceResponse& Response, const std::string& APath);
   // What a processed event carries.
@@ -185,12 +212,29 @@ protected:
     std::string idNota;  // the key of pedRegEvento
     std::string PathNome;
   };
-  // An event document ("evento"/"infEvento") read and saved, as received, as
-  // "<idEvento>-procEveNFSe"; its type from the six digits after the key in its Id
-  // (teNenhum for a code outside the table). Raises when it is not XML.
-  TEventoLido LerEvento(const std::string& AXml);
+  // An event document ("evento"/"infEvento"): its type from the six digits after the key
+  // in its Id (teNenhum for a code outside the table); an empty idEvento when the
+  // document has no "infEvento" with an Id. Raises when it is not XML.
+  static TEventoLido LerEvento(const std::string& AXml);
+  // The event document saved, as received, as "<idEvento>-procEveNFSe"; PathNome its path.
+  void GuardarEvento(TEventoLido& AEvento, const std::string& AXml);
+  // The event of the answer's "eventoXmlGZipB64" read, saved and put into the response.
+  // False with X211 when the member is absent (unless the service gave errors) or holds
+  // no event.
+  bool EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, TEventoLido& AEvento,
+                        std::string& AXml);
   // The event's data into the response.
   static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
+  // A distribution answer: Data ("DataHoraProcessamento"), Situacao
+  // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", the documents of
+  // "LoteDFe" (each decoded once): an NFS-e into the invoice of its provider, series and
+  // number (a new one when none has them) and saved, an event read, saved and its data
+  // copied into its summary and the response. Every document gets a summary (NSU,
+  // "ChaveAcesso", "TipoDocumento", "TipoEvento"); with AApenasEventos only the events do
+  // (TipoDoc "Evento de <description>") and NFS-e are left, and with ATipo only the events
+  // of that type. A document that decodes to nothing is X203 and ends the list; one that
+  // cannot be read is X999 and the next is read. Gives the number of events read.
+  int LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos, TtpEvento ATipo);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
   // and X203 when the member is absent or decodes to nothing. Raises when it is not XML.
   const TVexaXmlNode* NFSeDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,

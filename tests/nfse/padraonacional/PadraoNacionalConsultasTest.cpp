@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
+
+#include <nlohmann/json.hpp>
 
 #include "PadraoNacionalCenario.hpp"
 #include "TestXmlsec.hpp"
@@ -54,18 +57,19 @@ struct CenarioCatalogo : CenarioNacional {
 
 std::string Compactado(const std::string& AXml) { return TVexaNFSeProviderPadraoNacional::CompactarBase64(AXml); }
 
-// A processed event of the national environment on the NFS-e AChave, signed by it.
+// A processed event of the national environment on the NFS-e AChave, signed by it; the
+// request it holds is in the official form.
 std::string EventoProcessado(const std::string& AChave, const std::string& ACodigo = "101101",
                              const std::string& ASeq = "001", const std::string& AdhProc = "2026-03-10T14:05:03-03:00") {
   const std::string xml =
-      std::string("<evento xmlns=\"") + NameSpacePadraoNacional + "\" versao=\"1.00\"><infEvento Id=\"EVT" + AChave +
+      std::string("<evento xmlns=\"") + NameSpacePadraoNacional + "\" versao=\"1.01\"><infEvento Id=\"EVT" + AChave +
       ACodigo + ASeq + "\"><verAplic>SefinNac_1.6</verAplic><ambGer>2</ambGer><nSeqEvento>" +
       std::to_string(std::stoi(ASeq)) + "</nSeqEvento><dhProc>" + AdhProc +
-      "</dhProc><nDFSe>77</nDFSe><pedRegEvento versao=\"1.00\"><infPedReg Id=\"PRE" + AChave + ACodigo + ASeq +
+      "</dhProc><nDFSe>77</nDFSe><pedRegEvento versao=\"1.01\"><infPedReg Id=\"PRE" + AChave + ACodigo +
       "\"><tpAmb>2</tpAmb><verAplic>Quorvane 0.1</verAplic><dhEvento>2026-03-10T14:05:00-03:00</dhEvento>"
       "<CNPJAutor>11222333000181</CNPJAutor><chNFSe>" +
-      AChave + "</chNFSe><nPedRegEvento>" + ASeq + "</nPedRegEvento><e" + ACodigo +
-      "><xDesc>Evento</xDesc></e" + ACodigo + "></infPedReg></pedRegEvento></infEvento></evento>";
+      AChave + "</chNFSe><e" + ACodigo + "><xDesc>Evento</xDesc></e" + ACodigo +
+      "></infPedReg></pedRegEvento></infEvento></evento>";
   return teste::AssinarTeste(xml, "evento", "infEvento");
 }
 
@@ -104,13 +108,79 @@ std::string DocumentoDoCorpo(const std::string& ACorpo) {
   return DeCompress(DecodeBase64(json->GetAsString("pedidoRegistroEventoXmlGZipB64")));
 }
 
-// The event request schema of the layout the requests follow (with nPedRegEvento); "" when
-// ../shared is absent.
-fs::path SchemaPedRegEvento() {
+// The event request schema of a form: the official package's folder of a version ("1.00",
+// "1.01") or the older copy ("anterior"); "" when ../shared is absent.
+fs::path SchemaPedRegEvento(const std::string& AForma) {
   const auto shared = testsupport::SharedDir();
   if (shared.empty()) return {};
-  const auto xsd = shared / "schemas/nacional_v1.00_nfelib/pedRegEvento_v1.00.xsd";
+  const fs::path xsd = AForma == "anterior"
+                           ? shared / "schemas/nacional_v1.00_nfelib/pedRegEvento_v1.00.xsd"
+                           : shared / "schemas/nacional_official_zip_v1.01_20260209" / AForma /
+                                 ("pedRegEvento_v" + AForma + ".xsd");
   return fs::exists(xsd) ? xsd : fs::path();
+}
+
+// The official descriptions of the national services, each with the address its paths
+// hang from in the embedded catalogue (homologation).
+struct DescricaoOficial {
+  std::string Base;
+  std::vector<std::pair<std::string, std::regex>> Caminhos;  // method and path template
+};
+std::vector<DescricaoOficial> DescricoesOficiais() {
+  const auto shared = testsupport::SharedDir();
+  if (shared.empty()) return {};
+  const fs::path pasta = shared / "samples/nacional/api_swagger";
+  const std::vector<std::pair<std::string, std::string>> arquivos = {
+      {"SefinNacional-swagger.json", kSefin},
+      {"ADN-Contribuinte-swagger.json", std::string(kAdn) + "/contribuintes"},
+      {"ADN-DANFSe.json", std::string(kAdn) + "/danfse"},
+  };
+  std::vector<DescricaoOficial> r;
+  for (const auto& [arquivo, base] : arquivos) {
+    if (!fs::exists(pasta / arquivo)) return {};
+    const auto json = nlohmann::json::parse(ReadFile(pasta / arquivo));
+    DescricaoOficial d{base, {}};
+    for (const auto& [caminho, operacoes] : json.at("paths").items()) {
+      const std::string modelo = std::regex_replace(caminho, std::regex(R"(\{[^}]+\})"), "[^/]+");
+      for (const auto& [metodo, _] : operacoes.items()) d.Caminhos.emplace_back(UpperCase(metodo), std::regex(modelo));
+    }
+    r.push_back(std::move(d));
+  }
+  return r;
+}
+
+// True when one of the descriptions has the request: its address is a description's base
+// followed by a path of that description with that method.
+bool Descrito(const std::vector<DescricaoOficial>& ADescricoes, const std::string& AMetodo, const std::string& AURL) {
+  for (const DescricaoOficial& d : ADescricoes) {
+    if (AURL.rfind(d.Base, 0) != 0) continue;
+    const std::string caminho = AURL.substr(d.Base.size());
+    for (const auto& [metodo, modelo] : d.Caminhos)
+      if (metodo == AMetodo && std::regex_match(caminho, modelo)) return true;
+  }
+  return false;
+}
+
+// A request refused before sending: that one error, and nothing signed, saved or sent.
+void NadaEnviado(CenarioNacional& s, const TNFSeWebserviceResponse& r, const Item& AErro) {
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{AErro});
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+  EXPECT_TRUE(s.Assinados.empty());
+  EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+}
+
+// The event of an answer in the response, with no error: its type, sequence, identifier,
+// key and processing time.
+void EventoNaResposta(const TNFSeWebserviceResponse& r, TtpEvento Tipo, int Seq, const std::string& Id,
+                      const std::string& Chave, TDateTime Data) {
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(r.tpEvento, Tipo);
+  EXPECT_EQ(r.nSeqEvento, Seq);
+  EXPECT_EQ(r.idEvento, Id);
+  EXPECT_EQ(r.idNota, Chave);
+  EXPECT_EQ(r.Data, Data);
 }
 
 // Sets the process-wide time-zone mode to the per-state rule for a test.
@@ -124,9 +194,13 @@ struct FusoPorEstado {
 // Requests
 
 // Every operation and path form, to the embedded catalogue's homologation hosts: one GET,
-// no body, the path as the request text.
+// no body, the path as the request text; each one the official descriptions have (the
+// municipal parameters excepted: their description is not among them).
 TEST(PadraoNacionalConsultas, GoldenRequests) {
+  const std::vector<DescricaoOficial> descricoes = DescricoesOficiais();
+  if (descricoes.empty()) std::cout << "[ SKIPPED  ] official paths: ../shared/samples/nacional absent\n";
   const std::string sefinNFSe = std::string(kSefin) + "/nfse/" + K;
+  const std::string eventosADN = std::string(kAdn) + "/contribuintes/NFSe/" + K + "/Eventos";
   const std::string param = std::string(kAdn) + "/parametrizacao/3550308";
   const TDateTime competencia = EncodeDate(2026, 1, 31);
   struct Caso {
@@ -146,13 +220,15 @@ TEST(PadraoNacionalConsultas, GoldenRequests) {
        [](TVexaNFSeX& c) { c.ConsultarDPSPorChave("DPS355030821122233300018100001000000000000123"); }, RespDps,
        std::string(kSefin) + "/dps/DPS355030821122233300018100001000000000000123"},
       {"query by key", [](TVexaNFSeX& c) { c.ConsultarNFSePorChave(K); }, RespNFSe, sefinNFSe},
-      {"every event", [](TVexaNFSeX& c) { c.ConsultarEvento(K); }, RespEvento, sefinNFSe + "/eventos"},
+      // The national service answers one event by type and sequence; the distribution
+      // service lists the key's events.
+      {"every event", [](TVexaNFSeX& c) { c.ConsultarEvento(K); }, RespEvento, eventosADN},
       {"events of a type", [](TVexaNFSeX& c) { c.ConsultarEvento(K, teConfirmacaoTomador); }, RespEvento,
-       sefinNFSe + "/eventos/203202"},
+       eventosADN},
       {"one event", [](TVexaNFSeX& c) { c.ConsultarEvento(K, teCancelamento, 2); }, RespEvento,
        sefinNFSe + "/eventos/101101/002"},
       {"a sequence without a type", [](TVexaNFSeX& c) { c.ConsultarEvento(K, teNenhum, 3); }, RespEvento,
-       sefinNFSe + "/eventos"},
+       eventosADN},
       {"distribution by NSU", [](TVexaNFSeX& c) { c.ConsultarDFe(15); }, RespDFe,
        std::string(kAdn) + "/contribuintes/DFe/15"},
       {"distribution by key", [](TVexaNFSeX& c) { c.ConsultarDFe(K); }, RespDFe,
@@ -189,6 +265,9 @@ TEST(PadraoNacionalConsultas, GoldenRequests) {
     const std::string& envio = k.Resposta(s.c).ArquivoEnvio;
     EXPECT_EQ(k.URL.substr(k.URL.size() - envio.size()), envio) << envio;
     EXPECT_EQ(envio[0], '/');
+    if (!descricoes.empty() && k.URL.find("/parametrizacao/") == std::string::npos) {
+      EXPECT_TRUE(Descrito(descricoes, q.Method, q.URL)) << q.URL;
+    }
   }
 }
 
@@ -200,6 +279,9 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
   const std::string X126 = "Chave da DPS não informada.";
   const std::string X126Invalida = "Chave da DPS inválida: deve ser \"DPS\" seguido de 42 dígitos.";
   const std::string X004 = "Nenhum Evento adicionado ao componente";
+  const std::string SemADN =
+      "Erro de Conexão: Não informado o ConsultarDFe do provedor PadraoNacional no catálogo de municípios (chave "
+      "HomConsultarDFe), favor entrar em contato com a Prefeitura ou Provedor.";
   const std::string comLetra = K.substr(0, 20) + "A" + K.substr(21);
   using TExecutar = std::function<const TNFSeWebserviceResponse&(CenarioNacional&)>;
   auto Dps = [](std::string Id) -> TExecutar {
@@ -214,9 +296,13 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       return s.c.WebService().ConsultaNFSe();
     };
   };
+  // Seq 0: without a sequence (the component's three-argument form takes 0 as 1).
   auto Eventos = [](std::string Chave, TtpEvento Tipo, int Seq) -> TExecutar {
     return [=](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
-      s.c.ConsultarEvento(Chave, Tipo, Seq);
+      if (Seq == 0)
+        s.c.ConsultarEvento(Chave, Tipo);
+      else
+        s.c.ConsultarEvento(Chave, Tipo, Seq);
       return s.c.WebService().ConsultarEvento();
     };
   };
@@ -257,96 +343,243 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       {"event without a key", Evento(teCancelamento, ""), {"X004", X004}},
       {"event without a type", Evento(teNenhum, K), {"X004", X004}},
       {"event on a key with a letter", Evento(teCancelamento, comLetra), {"X118", X118Invalida}},
+      // The scene's catalogue gives the national service only: the list of a key's events
+      // has no address of its own.
+      {"every event without the distribution address", Eventos(K, teNenhum, 0), {"X999", SemADN}},
+      {"events of a type without the distribution address", Eventos(K, teCancelamento, 0), {"X999", SemADN}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
-    const TNFSeWebserviceResponse& r = k.Executar(s);
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{k.Erro});
-    EXPECT_TRUE(s.http->Requisicoes().empty());
-    EXPECT_TRUE(s.Assinados.empty());
-    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    NadaEnviado(s, k.Executar(s), k.Erro);
   }
 }
 
 // ---------------------------------------------------------------------------------------
 // Event registration: the request
 
-// The four shapes of the event document, signed with a real certificate: posted to the
-// key's events as one JSON member, saved as sent, valid against the official schema (also
-// by the library's own validation) and verified by xmlsec1.
-TEST(PadraoNacionalConsultas, EventRequestsAreSignedValidAndSavedAsSent) {
+// Every event the provider builds, in each form: the official one of versions 1.00 and 1.01
+// and, with the catalogue's "NumerarPedRegEvento", the older one (version 1.00 with
+// "nPedRegEvento", whatever the layout version). Signed with a real certificate, posted as
+// one JSON member to the key's events, saved as sent, valid against the form's schema (by
+// xmllint and by the library's own validation) and verified by xmlsec1.
+TEST(PadraoNacionalConsultas, EventRequestsFollowTheSchemaOfTheirForm) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   FusoPorEstado fuso;
-  const std::string cabeca = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedRegEvento xmlns=\"") +
-                             NameSpacePadraoNacional + "\" versao=\"1.00\"><infPedReg Id=\"PRE" + K;
-  const std::string comum = "<tpAmb>2</tpAmb><verAplic>Quorvane 0.1</verAplic><dhEvento>2026-03-10T14:05:00-03:00"
-                            "</dhEvento><CNPJAutor>11222333000181</CNPJAutor><chNFSe>" +
-                            K + "</chNFSe><nPedRegEvento>001</nPedRegEvento>";
+  struct Forma {
+    const char* Nome;
+    std::string Versao;  // the layout version of the catalogue
+    std::string Params;
+    std::string Schema;  // SchemaPedRegEvento's form
+    std::string versao;  // the request's attribute
+    bool Numerado;
+  };
+  const std::vector<Forma> formas = {
+      {"official 1.00", "1.00", "", "1.00", "1.00", false},
+      {"official 1.01", "1.01", "", "1.01", "1.01", false},
+      {"older form", "1.01", "NumerarPedRegEvento:", "anterior", "1.00", true},
+  };
   const std::string motivo = "<xMotivo>Erro na emissao &amp; valor &lt;errado&gt;</xMotivo>";
   struct Caso {
     const char* Nome;
     TtpEvento Tipo;
-    std::string Id;
-    std::string Evento;
+    std::string Codigo;
+    std::function<void(TpedRegEvento&)> Ajustar;
+    // The event element as each version writes it; empty: not compared.
+    std::string Evento100, Evento101;
   };
+  const auto SemTexto = [](TpedRegEvento& r) { r.xMotivo.clear(); };
   const std::vector<Caso> casos = {
-      {"cancellation", teCancelamento, "101101001",
+      {"cancellation", teCancelamento, "101101", {},
+       "<e101101><xDesc>Cancelamento de NFS-e</xDesc><cMotivo>1</cMotivo>" + motivo + "</e101101>",
        "<e101101><xDesc>Cancelamento de NFS-e</xDesc><cMotivo>1</cMotivo>" + motivo + "</e101101>"},
-      {"substitution", teCancelamentoSubstituicao, "105102001",
+      {"substitution", teCancelamentoSubstituicao, "105102", {},
        "<e105102><xDesc>Cancelamento de NFS-e por Substituicao</xDesc><cMotivo>01</cMotivo>" + motivo +
+           "<chSubstituta>" + K2 + "</chSubstituta></e105102>",
+       "<e105102><xDesc>Cancelamento de NFS-e por Substituição</xDesc><cMotivo>01</cMotivo>" + motivo +
            "<chSubstituta>" + K2 + "</chSubstituta></e105102>"},
-      {"confirmation", teConfirmacaoTomador, "203202001",
-       "<e203202><xDesc>Confirmação do Tomador</xDesc></e203202>"},
-      {"rejection", teRejeicaoTomador, "203206001",
-       "<e203206><xDesc>Rejeição do Tomador</xDesc><infRej><cMotivo>1</cMotivo>" + motivo + "</infRej></e203206>"},
+      {"substitution without the reason's text", teCancelamentoSubstituicao, "105102", SemTexto, "", ""},
+      {"analysis for cancellation", teAnaliseParaCancelamento, "101103", {}, "", ""},
+      {"confirmation by the provider", teConfirmacaoPrestador, "202201", {}, "", ""},
+      {"confirmation by the taker", teConfirmacaoTomador, "203202", {},
+       "<e203202><xDesc>Confirmação do Tomador</xDesc></e203202>",
+       "<e203202><xDesc>Manifestação de NFS-e - Confirmação do Tomador</xDesc></e203202>"},
+      {"confirmation by the intermediary", teConfirmacaoIntermediario, "204203", {}, "", ""},
+      {"tacit confirmation", teConfirmacaoTacita, "205204", {}, "", ""},
+      {"rejection by the provider", teRejeicaoPrestador, "202205", {}, "", ""},
+      {"rejection by the taker", teRejeicaoTomador, "203206", {},
+       "<e203206><xDesc>Rejeição do Tomador</xDesc><infRej><cMotivo>1</cMotivo>" + motivo + "</infRej></e203206>",
+       "<e203206><xDesc>Manifestação de NFS-e - Rejeição do Tomador</xDesc><cMotivo>1</cMotivo>" + motivo +
+           "</e203206>"},
+      {"rejection by the intermediary without the reason's text", teRejeicaoIntermediario, "204207", SemTexto, "",
+       ""},
   };
-  const fs::path xsd = SchemaPedRegEvento();
-  if (xsd.empty()) std::cout << "[ SKIPPED  ] schema checks: ../shared/schemas absent\n";
-  for (const Caso& k : casos) {
-    SCOPED_TRACE(k.Nome);
+  for (const Forma& f : formas) {
+    SCOPED_TRACE(f.Nome);
+    const fs::path xsd = SchemaPedRegEvento(f.Schema);
+    if (xsd.empty()) std::cout << "[ SKIPPED  ] schema checks: ../shared/schemas absent\n";
+    // One component (and certificate) sends every event of the form.
     OpcoesCenario o = Nacional();
+    o.Versao = f.Versao;
+    o.Params = f.Params;
     o.CertificadoReal = true;
-    CenarioCatalogo s(o);
+    CenarioNacional s(o);
+    s.c.Configuracoes().Arquivos().Salvar = true;
     if (!xsd.empty()) {
-      // The library validates the signed request over the official schema as well.
+      // The library validates the signed request over the form's schema as well.
       s.c.Configuracoes().Geral().MontarPathSchema = false;
       s.c.Configuracoes().Arquivos().SetPathSchemas(xsd.parent_path().string());
       s.Provedor().ConfigSchemas().Validar = true;
     }
-    s.http->Responder(200, RespostaEvento(EventoProcessado(K, k.Id.substr(0, 6))));
-    const TNFSeEnviarEventoResponse& r =
-        EnviarEvento(s, k.Tipo, [](TpedRegEvento& p) { p.chSubstituta = K2; });
-    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
-    EXPECT_EQ(r.InfEvento().pedRegEvento().ID, K + k.Id);
+    size_t enviados = 0;
+    for (const Caso& k : casos) {
+      SCOPED_TRACE(k.Nome);
+      s.http->Responder(200, RespostaEvento(EventoProcessado(K, k.Codigo)));
+      const TNFSeEnviarEventoResponse& r = EnviarEvento(s, k.Tipo, [&](TpedRegEvento& p) {
+        p.chSubstituta = K2;
+        if (k.Ajustar) k.Ajustar(p);
+      });
+      EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+      // "PRE" + 56 digits (key and code); the older form adds the request's number.
+      const std::string id = K + k.Codigo + (f.Numerado ? "001" : "");
+      EXPECT_EQ(r.InfEvento().pedRegEvento().ID, id);
 
-    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
-    const auto& q = s.Ultima();
-    EXPECT_EQ(q.Method, "POST");
-    EXPECT_EQ(q.URL, std::string(kSefin) + "/nfse/" + K + "/eventos");
-    EXPECT_EQ(q.Body.rfind("{\"pedidoRegistroEventoXmlGZipB64\":\"H4sI", 0), 0u) << q.Body;
-    const std::string doc = DocumentoDoCorpo(q.Body);
-    EXPECT_EQ(doc.rfind(cabeca + k.Id + "\">" + comum + k.Evento + "</infPedReg><Signature", 0), 0u) << doc;
-    EXPECT_EQ(doc.substr(doc.size() - 15), "</pedRegEvento>");
-    EXPECT_EQ(doc.find_first_of("\r\n"), std::string::npos);
-    EXPECT_EQ(teste::ErrosAssinatura(doc, "infPedReg"), "");
-    if (!xsd.empty()) {
-      EXPECT_EQ(teste::ErrosSchema(doc, xsd), "");
+      ASSERT_EQ(s.http->Requisicoes().size(), ++enviados);
+      const auto& q = s.Ultima();
+      EXPECT_EQ(q.Method, "POST");
+      EXPECT_EQ(q.URL, std::string(teste::kSefinHomTeste) + "/nfse/" + K + "/eventos");
+      EXPECT_EQ(q.Body.rfind("{\"pedidoRegistroEventoXmlGZipB64\":\"H4sI", 0), 0u) << q.Body;
+      const std::string doc = DocumentoDoCorpo(q.Body);
+      const std::string cabeca = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedRegEvento xmlns=\"") +
+                                 NameSpacePadraoNacional + "\" versao=\"" + f.versao + "\"><infPedReg Id=\"PRE" + id +
+                                 "\"><tpAmb>2</tpAmb><verAplic>Quorvane 0.1</verAplic><dhEvento>"
+                                 "2026-03-10T14:05:00-03:00</dhEvento><CNPJAutor>11222333000181</CNPJAutor><chNFSe>" +
+                                 K + "</chNFSe>" + (f.Numerado ? "<nPedRegEvento>001</nPedRegEvento>" : "") + "<e" +
+                                 k.Codigo + ">";
+      EXPECT_EQ(doc.rfind(cabeca, 0), 0u) << doc;
+      const std::string& evento = f.versao == "1.01" ? k.Evento101 : k.Evento100;
+      if (!evento.empty()) {
+        EXPECT_NE(doc.find(evento + "</infPedReg><Signature"), std::string::npos) << doc;
+      }
+      EXPECT_EQ(doc.find("nPedRegEvento") != std::string::npos, f.Numerado);
+      EXPECT_EQ(doc.substr(doc.size() - 15), "</pedRegEvento>");
+      EXPECT_EQ(doc.find_first_of("\r\n"), std::string::npos);
+      EXPECT_EQ(teste::ErrosAssinatura(doc, "infPedReg"), "");
+      if (!xsd.empty()) {
+        EXPECT_EQ(teste::ErrosSchema(doc, xsd), "");
+      }
+
+      // Saved as it went out.
+      const auto salvos = s.Arquivos(id + "-pedRegEvento.xml");
+      ASSERT_EQ(salvos.size(), 1u);
+      EXPECT_EQ(ReadFile(salvos[0]), doc);
     }
+  }
+}
 
-    // Saved as it went out.
-    const auto salvos = s.Arquivos("-pedRegEvento.xml");
-    ASSERT_EQ(salvos.size(), 1u);
-    EXPECT_EQ(salvos[0].filename().string(), K + k.Id + "-pedRegEvento.xml");
-    EXPECT_EQ(ReadFile(salvos[0]), doc);
+// What the schemas would refuse is found before anything is built: the events the municipal
+// administration registers, reason codes outside the event's table, reasons' texts, the
+// substitute's key, the author's document and the application's version. Nothing is signed,
+// saved or sent.
+TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
+  struct Caso {
+    const char* Nome;
+    TtpEvento Tipo;
+    std::function<void(TpedRegEvento&)> Ajustar;
+    std::string CNPJ;  // the issuer's configured document
+    Item Erro;
+  };
+  const std::string documento = "11222333000181";
+  auto Municipal = [](const std::string& Codigo, const std::string& Descricao) {
+    return Item{"X001", "O evento " + Codigo + " (" + Descricao +
+                            ") é registrado pela administração tributária municipal: este componente não o envia."};
+  };
+  auto Motivo = [](int c) { return [c](TpedRegEvento& r) { r.cMotivo = c; }; };
+  auto Texto = [](std::string t) { return [t](TpedRegEvento& r) { r.xMotivo = t; }; };
+  const Item textoInvalido = {"X800", "Erro de Validação: xMotivo do evento e101101 deve ter de 15 a 255 "
+                                      "caracteres, sem brancos nas pontas."};
+  const std::vector<Caso> casos = {
+      {"deferred cancellation", teCancelamentoDeferido, {}, documento,
+       Municipal("e105104", "Cancelamento de NFS-e Deferido por Análise Fiscal")},
+      {"refused cancellation", teCancelamentoIndeferido, {}, documento,
+       Municipal("e105105", "Cancelamento de NFS-e Indeferido por Análise Fiscal")},
+      {"annulment of a rejection", teAnulacaoRejeicao, {}, documento, Municipal("e205208", "Anulação da Rejeição")},
+      {"cancellation by the municipality", teCancelamentoPorOficio, {}, documento,
+       Municipal("e305101", "Cancelamento de NFS-e por Ofício")},
+      {"block", teBloqueioPorOficio, {}, documento, Municipal("e305102", "Bloqueio de NFS-e por Ofício")},
+      {"unblock", teDesbloqueioPorOficio, {}, documento, Municipal("e305103", "Desbloqueio de NFS-e por Ofício")},
+      {"cancellation reason 3", teCancelamento, Motivo(3), documento,
+       {"X109", "Código do motivo 3 inválido para o evento e101101 (aceitos: 1, 2, 9)."}},
+      {"substitution reason 9", teCancelamentoSubstituicao, Motivo(9), documento,
+       {"X109", "Código do motivo 9 inválido para o evento e105102 (aceitos: 1, 2, 3, 4, 5, 99)."}},
+      {"rejection without a reason", teRejeicaoPrestador, Motivo(0), documento,
+       {"X109", "Código do motivo 0 inválido para o evento e202205 (aceitos: 1, 2, 3, 4, 5, 9)."}},
+      {"cancellation without the reason's text", teCancelamento, Texto(""), documento,
+       {"X110", "Motivo do Cancelamento não informado."}},
+      {"analysis without the reason's text", teAnaliseParaCancelamento, Texto(""), documento,
+       {"X110", "Motivo do Cancelamento não informado."}},
+      {"a reason of 14 characters", teCancelamento, Texto("Erro na emissa"), documento, textoInvalido},
+      {"a reason of 256 characters", teCancelamento, Texto(std::string(256, 'a')), documento, textoInvalido},
+      {"a reason ending in a blank", teCancelamento, Texto("Erro na emissao da nota "), documento, textoInvalido},
+      {"substitution without the substitute", teCancelamentoSubstituicao,
+       [](TpedRegEvento& r) { r.chSubstituta.clear(); }, documento,
+       {"X135", "Número da NFSe Substituta não informado."}},
+      {"substitution with a key of 49 digits", teCancelamentoSubstituicao,
+       [](TpedRegEvento& r) { r.chSubstituta = K2.substr(1); }, documento,
+       {"X800", "Erro de Validação: chSubstituta \"" + K2.substr(1) + "\" inválida: deve ter 50 dígitos."}},
+      {"no issuer document", teConfirmacaoTomador, {}, "", {"X130", "Emitente.CNPJ não informado."}},
+      {"an issuer document of 12 digits", teConfirmacaoTomador, {}, "123456789012",
+       {"X800", "Erro de Validação: Emitente.CNPJ \"123456789012\" não é um CNPJ (14 dígitos) nem um CPF (11 "
+                "dígitos)."}},
+      {"no application version", teConfirmacaoTomador, [](TpedRegEvento& r) { r.verAplic.clear(); }, documento,
+       {"X800", "Erro de Validação: verAplic deve ter de 1 a 20 caracteres, sem brancos nas pontas."}},
+      {"an application version of 21 characters", teConfirmacaoTomador,
+       [](TpedRegEvento& r) { r.verAplic = std::string(21, 'v'); }, documento,
+       {"X800", "Erro de Validação: verAplic deve ter de 1 a 20 caracteres, sem brancos nas pontas."}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s;
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    s.c.Configuracoes().Geral().Emitente().CNPJ = k.CNPJ;
+    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, k.Tipo, [&](TpedRegEvento& p) {
+      p.chSubstituta = K2;
+      if (k.Ajustar) k.Ajustar(p);
+    });
+    NadaEnviado(s, r, k.Erro);
+  }
+}
+
+// A request without environment or time takes the component's environment and the current
+// time, in the form the schema asks.
+TEST(PadraoNacionalConsultas, EventRequestWithoutEnvironmentOrTime) {
+  // The national route's default version.
+  const fs::path xsd = SchemaPedRegEvento("1.01");
+  for (const bool producao : {true, false}) {
+    SCOPED_TRACE(producao ? "production" : "homologation");
+    CenarioNacional s(Nacional(producao));
+    const TDateTime antes = Now();
+    EnviarEvento(s, teCancelamento, [](TpedRegEvento& r) {
+      r.tpAmb = 0;
+      r.dhEvento = 0;
+    });
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const std::string doc = DocumentoDoCorpo(s.Ultima().Body);
+    EXPECT_NE(doc.find(producao ? "<tpAmb>1</tpAmb>" : "<tpAmb>2</tpAmb>"), std::string::npos) << doc;
+    const size_t i = doc.find("<dhEvento>") + 10;
+    const TDateTime dh = Iso8601ToDateTime(doc.substr(i, 19));
+    EXPECT_GE(dh, antes - 1.0 / 86400);
+    EXPECT_LE(dh, Now() + 1.0 / 86400);
+    if (!xsd.empty()) {
+      EXPECT_EQ(teste::ErrosSchema(StringReplace(doc, "<Signature/>", "", rfReplaceAll), xsd), "");
+    }
   }
 }
 
 // The author is named by the digits of the configured document, whatever its punctuation.
 TEST(PadraoNacionalConsultas, EventAuthorByTheDigitsOfTheConfiguredDocument) {
-  const fs::path xsd = SchemaPedRegEvento();
+  const fs::path xsd = SchemaPedRegEvento("1.00");
   struct Caso {
     std::string Configurado;
     std::string Autor;
@@ -360,6 +593,7 @@ TEST(PadraoNacionalConsultas, EventAuthorByTheDigitsOfTheConfiguredDocument) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Configurado);
     CenarioNacional s;
+    s.c.Configuracoes().Geral().Versao = ve100;  // the version of the schema below
     s.c.Configuracoes().Geral().Emitente().CNPJ = k.Configurado;
     EnviarEvento(s, teConfirmacaoPrestador);
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);
@@ -397,6 +631,10 @@ TEST(PadraoNacionalConsultas, EventRegistrationAnswers) {
       {"an event that decodes to nothing", 200,
        R"({"dataHoraProcessamento":"2026-03-10T14:05:03-03:00","eventoXmlGZipB64":"!!!"})", "", {{"X211", X211}}, false,
        teCancelamento},
+      {"a document that is no event", 200,
+       R"({"dataHoraProcessamento":"2026-03-10T14:05:03-03:00","eventoXmlGZipB64":")" +
+           Compactado("<NFSe xmlns=\"http://www.sped.fazenda.gov.br/nfse\"/>") + "\"}",
+       "", {{"X211", X211}}, false, teCancelamento},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -428,8 +666,8 @@ TEST(PadraoNacionalConsultas, EventRegistrationAnswers) {
   }
 }
 
-// Done when: the cancellation of K with sequence 1 goes to "…/nfse/K/eventos" with the
-// identifier "PRE" + K + "101101001" and the answer's cancellation event is read as one.
+// The cancellation of K goes to "…/nfse/K/eventos" with the identifier "PRE" + K + "101101"
+// and the answer's cancellation event is read as one.
 TEST(PadraoNacionalConsultas, CancellationEventEndToEnd) {
   CenarioNacional s;
   s.http->Responder(200, RespostaEvento(EventoProcessado(K)));
@@ -437,7 +675,7 @@ TEST(PadraoNacionalConsultas, CancellationEventEndToEnd) {
   EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
   EXPECT_EQ(s.Assinados, std::vector<std::string>{"pedRegEvento|infPedReg"});
   EXPECT_EQ(s.Ultima().URL, std::string(teste::kSefinHomTeste) + "/nfse/" + K + "/eventos");
-  EXPECT_NE(DocumentoDoCorpo(s.Ultima().Body).find("<infPedReg Id=\"PRE" + K + "101101001\">"), std::string::npos);
+  EXPECT_NE(DocumentoDoCorpo(s.Ultima().Body).find("<infPedReg Id=\"PRE" + K + "101101\">"), std::string::npos);
   EXPECT_TRUE(r.Sucesso);
   EXPECT_TRUE(r.SucessoCanc);
   EXPECT_EQ(r.DescSituacao, "Nota Cancelada");
@@ -446,73 +684,154 @@ TEST(PadraoNacionalConsultas, CancellationEventEndToEnd) {
 // ---------------------------------------------------------------------------------------
 // Event query
 
-TEST(PadraoNacionalConsultas, EventQueryReadsEachEventAndGoesOnPastOneThatCannotBeRead) {
-  const std::string canc = EventoProcessado(K, "101101", "001", "2026-03-10T14:05:03-03:00");
-  const std::string conf = EventoProcessado(K, "203202", "001", "2026-03-11T08:00:00-03:00");
-  auto Evento = [](const std::string& Tipo, const std::string& Arquivo) {
-    return "{\"chaveAcesso\":\"" + K + "\",\"tipoEvento\":\"" + Tipo + "\",\"arquivoXml\":\"" + Arquivo + "\"}";
-  };
-  CenarioNacional s;
-  s.c.Configuracoes().Arquivos().Salvar = true;
-  s.http->Responder(200, "{\"dataHoraProcessamento\":\"2026-03-12T09:00:00-03:00\",\"eventos\":[" +
-                             Evento("101101", Compactado(canc)) + "," + Evento("105102", Compactado("<evento><sem fim")) +
-                             "," + Evento("203202", Compactado(conf)) + "]}");
-  s.c.ConsultarEvento(K);
+// The national service's answer to one event by type and sequence, as its description
+// gives it (one "eventoXmlGZipB64"): the event read, saved as received (its signature
+// verifies) and summarised.
+TEST(PadraoNacionalConsultas, OneEventQueryReadsTheOfficialAnswer) {
+  const std::string evento = EventoProcessado(K, "105102", "002", "2026-03-11T08:00:00-03:00");
+  CenarioCatalogo s;
+  s.http->Responder(200, "{\"tipoAmbiente\":2,\"versaoAplicativo\":\"SefinNacional_1.6.0\",\"dataHoraProcessamento\":"
+                         "\"2026-03-12T09:00:00.4669677-03:00\",\"eventoXmlGZipB64\":\"" +
+                             Compactado(evento) + "\"}");
+  s.c.ConsultarEvento(K, teCancelamentoSubstituicao, 2);
   const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
-  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
-  ASSERT_EQ(r.Resumos().Count(), 3);
-  const std::vector<std::string> tipos = {"Evento de Cancelamento de NFS-e",
-                                          "Evento de Cancelamento de NFS-e por Substituicao",
-                                          "Evento de Confirmação do Tomador"};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(r.Resumos().Items(i).ChaveDFe, K);
-    EXPECT_EQ(r.Resumos().Items(i).TipoDoc, tipos[i]);
-  }
-  // The response holds the last event read; each readable event was saved.
-  EXPECT_EQ(r.idEvento, K + "203202001");
-  EXPECT_EQ(r.tpEvento, teConfirmacaoTomador);
-  EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 11, 8, 0, 0));
-  EXPECT_EQ(r.idNota, K);
-  EXPECT_EQ(s.Arquivos("-procEveNFSe.xml").size(), 2u);
-  EXPECT_EQ(ReadFile(r.PathNome), conf);
+  EXPECT_EQ(s.Ultima().URL, std::string(kSefin) + "/nfse/" + K + "/eventos/105102/002");
+  EventoNaResposta(r, teCancelamentoSubstituicao, 2, K + "105102002", K, EncodeDateTime(2026, 3, 11, 8, 0, 0));
+  ASSERT_EQ(fs::path(r.PathNome).filename().string(), K + "105102002-procEveNFSe.xml");
+  EXPECT_EQ(ReadFile(r.PathNome), evento);
+  EXPECT_EQ(teste::ErrosAssinatura(ReadFile(r.PathNome), "infEvento"), "");
+  ASSERT_EQ(r.Resumos().Count(), 1);
+  const TNFSeResumoCollectionItem& a = r.Resumos().Items(0);
+  EXPECT_EQ(a.ChaveDFe, K);
+  EXPECT_EQ(a.TipoDoc, "Evento de Cancelamento de NFS-e por Substituicao");
+  EXPECT_EQ(a.tpEvento, teCancelamentoSubstituicao);
+  EXPECT_EQ(a.nSeqEvento, 2);
+  EXPECT_EQ(a.idEvento, K + "105102002");
 }
 
-TEST(PadraoNacionalConsultas, EventQueryForms) {
-  const std::string canc = EventoProcessado(K);
+// Answers of one event that carry none: the service's error (the description's single
+// "erro" object) alone, or X211; never a success, and no file.
+TEST(PadraoNacionalConsultas, OneEventQueryWithoutTheEventIsNoSuccess) {
+  const std::string X211 = "Não foi retornado nenhum Evento.";
+  const std::string frame =
+      R"({"tipoAmbiente":2,"versaoAplicativo":"SefinNacional_1.6.0","dataHoraProcessamento":"2026-03-12T09:00:00-03:00")";
   struct Caso {
     const char* Nome;
-    std::function<void(TVexaNFSeX&)> Consultar;
-    std::string Arquivos;  // the events' arquivoXml members
-    std::vector<std::string> Erros;
-    std::string idEvento;
-  };
-  const std::string uma = Compactado(canc);
-  const std::string duas = platform::Base64Encode(uma);
-  auto Eventos = [](const std::vector<std::string>& Arquivos) {
-    std::string r;
-    for (const std::string& a : Arquivos)
-      r += std::string(r.empty() ? "" : ",") + "{\"tipoEvento\":\"101101\",\"arquivoXml\":\"" + a + "\"}";
-    return "{\"eventos\":[" + r + "]}";
+    int Status;
+    std::string Resposta;
+    std::vector<Item> Erros;
   };
   const std::vector<Caso> casos = {
-      {"one event, encoded twice", [](TVexaNFSeX& c) { c.ConsultarEvento(K, teCancelamento, 1); }, Eventos({duas}),
-       {}, K + "101101001"},
-      {"events of a type, encoded once", [](TVexaNFSeX& c) { c.ConsultarEvento(K, teCancelamento); },
-       Eventos({uma}), {}, K + "101101001"},
-      // An event that decodes to nothing ends the reading: the one after it is not read.
-      {"an empty event", [](TVexaNFSeX& c) { c.ConsultarEvento(K); },
-       Eventos({uma, "", Compactado(EventoProcessado(K2))}), {"X203"}, K + "101101001"},
+      {"not found", 404,
+       frame + R"(,"erro":{"codigo":"E2001","descricao":"Nenhum evento encontrado para a NFS-e"}})",
+       {{"E2001", "Nenhum evento encontrado para a NFS-e"}}},
+      {"no member", 200, frame + "}", {{"X211", X211}}},
+      {"a document that is no event", 200,
+       frame + ",\"eventoXmlGZipB64\":\"" + Compactado("<NFSe xmlns=\"http://www.sped.fazenda.gov.br/nfse\"/>") + "\"}",
+       {{"X211", X211}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
-    CenarioNacional s;
-    s.http->Responder(200, k.Arquivos);
-    k.Consultar(s.c);
+    CenarioCatalogo s;
+    s.http->Responder(k.Status, k.Resposta);
+    s.c.ConsultarEvento(K, teCancelamento, 1);
     const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
-    EXPECT_EQ(CodigosErro(r), k.Erros);
-    EXPECT_EQ(r.idEvento, k.idEvento);
-    EXPECT_EQ(r.tpEvento, teCancelamento);
+    EXPECT_EQ(Itens(r.Erros()), k.Erros);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.Resumos().Count(), 0);
+    EXPECT_EQ(s.Arquivos("-procEveNFSe.xml"), std::vector<fs::path>{});
+  }
+}
+
+// The distribution service's list of a key's events, as its description gives it
+// (LoteDistribuicaoNSUResponse): every event, or those of the type asked, read, saved and
+// summarised; a list without them is no success.
+TEST(PadraoNacionalConsultas, EventsOfAKeyComeFromTheDistributionList) {
+  const std::string X211 = "Não foi retornado nenhum Evento.";
+  const std::string canc = EventoProcessado(K, "101101", "001", "2026-03-10T14:05:03-03:00");
+  const std::string conf = EventoProcessado(K, "203202", "001", "2026-03-11T08:00:00-03:00");
+  auto Documento = [](int NSU, const std::string& TipoEvento, const std::string& Arquivo) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"EVENTO\",\"TipoEvento\":\"" + TipoEvento + "\",\"ArquivoXml\":\"" + Arquivo +
+           "\",\"DataHoraGeracao\":\"2026-03-11T08:00:01-03:00\"}";
+  };
+  auto Lista = [](const std::string& Status, const std::string& Documentos, const std::string& Erros = "null") {
+    return "{\"StatusProcessamento\":\"" + Status + "\",\"LoteDFe\":" + Documentos +
+           ",\"Alertas\":null,\"Erros\":" + Erros +
+           ",\"TipoAmbiente\":\"HOMOLOGACAO\",\"VersaoAplicativo\":\"1.0.0\","
+           "\"DataHoraProcessamento\":\"2026-03-12T09:00:00-03:00\"}";
+  };
+  const std::string ambos = Lista("DOCUMENTOS_LOCALIZADOS", "[" + Documento(40, "CANCELAMENTO", Compactado(canc)) +
+                                                               "," +
+                                                               Documento(41, "CONFIRMACAO_TOMADOR", Compactado(conf)) +
+                                                               "]");
+  struct Resumo {
+    int NSU;
+    std::string TipoDoc;
+    std::string TipoEvento;
+    std::string idEvento;
+  };
+  const Resumo rCanc = {40, "Evento de Cancelamento de NFS-e", "CANCELAMENTO", K + "101101001"};
+  const Resumo rConf = {41, "Evento de Confirmação do Tomador", "CONFIRMACAO_TOMADOR", K + "203202001"};
+  struct Caso {
+    const char* Nome;
+    TtpEvento Tipo;
+    int Status;
+    std::string Resposta;
+    std::vector<Item> Erros;
+    std::vector<Resumo> Resumos;
+    std::vector<std::string> Arquivos;  // the events saved
+  };
+  const std::vector<Caso> casos = {
+      {"every event", teNenhum, 200, ambos, {}, {rCanc, rConf}, {canc, conf}},
+      {"the events of one type", teConfirmacaoTomador, 200, ambos, {}, {rConf}, {conf}},
+      {"a type the key has none of", teRejeicaoTomador, 200, ambos, {{"X211", X211}}, {}, {}},
+      {"none found, with the service's error", teNenhum, 404,
+       Lista("NENHUM_DOCUMENTO_LOCALIZADO", "null",
+             R"([{"Mensagem":null,"Parametros":null,"Codigo":"E2220","Descricao":"Nenhum documento localizado","Complemento":null}])"),
+       {{"E2220", "Nenhum documento localizado"}}, {}, {}},
+      {"none found", teNenhum, 404, Lista("NENHUM_DOCUMENTO_LOCALIZADO", "[]"), {{"X211", X211}}, {}, {}},
+      // One that cannot be read is reported and the next is read.
+      {"an event that cannot be read", teNenhum, 200,
+       Lista("DOCUMENTOS_LOCALIZADOS", "[" + Documento(40, "CANCELAMENTO", Compactado("<evento><sem fim")) + "," +
+                                           Documento(41, "CONFIRMACAO_TOMADOR", Compactado(conf)) + "]"),
+       {{"X999", ""}}, {rConf}, {conf}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioCatalogo s;
+    s.http->Responder(k.Status, k.Resposta);
+    s.c.ConsultarEvento(K, k.Tipo);
+    const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
+    EXPECT_EQ(s.Ultima().URL, std::string(kAdn) + "/contribuintes/NFSe/" + K + "/Eventos");
+    std::vector<Item> erros = Itens(r.Erros());
+    // The reading error's text is the parser's.
+    for (Item& e : erros)
+      if (e.Codigo == "X999") e.Descricao.clear();
+    EXPECT_EQ(erros, k.Erros);
+    EXPECT_EQ(r.Sucesso, k.Erros.empty());
+    ASSERT_EQ(r.Resumos().Count(), static_cast<int>(k.Resumos.size()));
+    for (size_t i = 0; i < k.Resumos.size(); ++i) {
+      const TNFSeResumoCollectionItem& a = r.Resumos().Items(static_cast<int>(i));
+      EXPECT_EQ(a.NSU, k.Resumos[i].NSU);
+      EXPECT_EQ(a.ChaveDFe, K);
+      EXPECT_EQ(a.TipoDoc, k.Resumos[i].TipoDoc);
+      EXPECT_EQ(a.TipoEvento, k.Resumos[i].TipoEvento);
+      EXPECT_EQ(a.idEvento, k.Resumos[i].idEvento);
+      EXPECT_EQ(a.idNota, K);
+    }
+    // The response holds the last event read; each is saved as received.
+    EXPECT_EQ(r.idEvento, k.Resumos.empty() ? std::string() : k.Resumos.back().idEvento);
+    const auto salvos = s.Arquivos("-procEveNFSe.xml");
+    ASSERT_EQ(salvos.size(), k.Arquivos.size());
+    for (const std::string& a : k.Arquivos) {
+      const bool achado = std::any_of(salvos.begin(), salvos.end(), [&](const fs::path& f) { return ReadFile(f) == a; });
+      EXPECT_TRUE(achado);
+    }
+    if (!k.Arquivos.empty()) {
+      EXPECT_EQ(ReadFile(r.PathNome), k.Arquivos.back());
+      EXPECT_EQ(teste::ErrosAssinatura(ReadFile(r.PathNome), "infEvento"), "");
+    }
   }
 }
 
@@ -734,20 +1053,28 @@ TEST(PadraoNacionalConsultas, QueryByKeyLoadsTheNFSeAndQueryByDpsGivesTheKey) {
 TEST(PadraoNacionalConsultas, SampleEventAnswers) {
   const fs::path sucesso = Amostra("api_responses_json/cancelar_sucesso_synthetic.json");
   const fs::path erro = Amostra("api_responses_json/cancelar_rejeicao_erro_lista.json");
-  if (sucesso.empty() || erro.empty()) GTEST_SKIP() << "../shared/samples/nacional absent";
+  const fs::path consulta = Amostra("api_responses_json/consultar_eventos_synthetic.json");
+  if (sucesso.empty() || erro.empty() || consulta.empty()) GTEST_SKIP() << "../shared/samples/nacional absent";
+  const std::string chave = "33033021211222333000181000000000001026010000010000";
+  {
+    // The query of one event answers in the registration's shape.
+    CenarioCatalogo s;
+    s.http->Responder(200, ReadFile(consulta));
+    s.c.ConsultarEvento(chave, teCancelamento, 1);
+    const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
+    EventoNaResposta(r, teCancelamento, 1, chave + "101101001", chave, EncodeDateTime(2026, 3, 2, 12, 0, 0));
+    const auto json = TVexaJSONObject::Parse(ReadFile(consulta));
+    EXPECT_EQ(ReadFile(r.PathNome), DeCompress(DecodeBase64(json->GetAsString("eventoXmlGZipB64"))));
+    EXPECT_EQ(r.Resumos().Count(), 1);
+  }
   {
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
     s.http->Responder(200, ReadFile(sucesso));
     const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
-    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+    EventoNaResposta(r, teCancelamento, 1, chave + "101101001", chave, EncodeDateTime(2026, 3, 2, 12, 0, 0));
     EXPECT_TRUE(r.SucessoCanc);
     EXPECT_EQ(r.DescSituacao, "Nota Cancelada");
-    EXPECT_EQ(r.tpEvento, teCancelamento);
-    EXPECT_EQ(r.idEvento, "33033021211222333000181000000000001026010000010000101101001");
-    EXPECT_EQ(r.nSeqEvento, 1);
-    EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 2, 12, 0, 0));
-    EXPECT_EQ(r.idNota, "33033021211222333000181000000000001026010000010000");
     const auto json = TVexaJSONObject::Parse(ReadFile(sucesso));
     const std::string evento = DeCompress(DecodeBase64(json->GetAsString("eventoXmlGZipB64")));
     EXPECT_EQ(ReadFile(r.PathNome), evento);
