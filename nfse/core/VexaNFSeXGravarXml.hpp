@@ -84,6 +84,12 @@ public:
   int NrOcorrindDest = 1;
   bool GerarDest = true;
   bool GerargReeRepRes = true;
+  // The component's marker of a line break inside the invoice's texts
+  // (WebServices.QuebradeLinha, set by the provider with the other context). A line
+  // break is written as the family's break text (the options' QuebraLinha), the text its
+  // reader turns back into a line break; TrocarQuebraDeLinha writes the marker so too.
+  // ";" until the provider gives the component's.
+  std::string MarcaQuebraDeLinha = ";";
   // Lines of layouts that are not XML.
   std::vector<std::string> ConteudoTxtLinhas;
 
@@ -268,8 +274,8 @@ public:
 protected:
   // The provider's line-break text.
   std::string QuebraDeLinhaProvedor() const;
-  // Texto with every QuebraLinha of the options replaced by the provider's line-break
-  // text (the writer's filter then turns real line breaks into QuebraLinha).
+  // Texto with every MarcaQuebraDeLinha replaced by the provider's line-break text (the
+  // writer's filter turns real line breaks into that text too).
   std::string TrocarQuebraDeLinha(const std::string& Texto);
 
   // ---- Parts shared by the party and address groups of the national layouts

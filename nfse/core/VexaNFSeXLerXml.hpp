@@ -53,6 +53,10 @@ public:
   TtpXML tpXML = txmlRPS;
   TVexaTipoAmbiente Ambiente = taProducao;
   const TCatalogoNFSe* IniParams = nullptr;  // the municipality catalogue, not owned
+  // The document read states the invoice's net amount: set by the readers that meet
+  // it, so that the net amount is computed only when the document lacks it (what the
+  // municipality issued stands).
+  bool LiquidoDeclarado = false;
 
   const IVexaNFSeXProviderPtr& FPAOwner() const { return FProvider; }
   const std::string& QuebraDeLinha() const { return FpQuebradeLinha; }
@@ -66,9 +70,21 @@ public:
   // with its own NormatizarXml and TipodeXMLLeitura: the text of a parsed element is
   // well-formed XML, which the base NormatizarXml gives as it is.
   virtual bool LerXmlDoNo(const TVexaXmlNode& ANo);
-  // Takes the provider's line-break text and sets its ImprimirLocalPrestServ (unless
-  // the Params say "NaoImprimirLocalPrestServ"). Families call it first.
+  // Takes the provider's line-break text, sets its ImprimirLocalPrestServ (unless the
+  // Params say "NaoImprimirLocalPrestServ") and gives ElementosNota the base's names.
+  // Families call it first.
   virtual void Configuracao();
+
+  // ---- The invoices of a whole document (TNotasFiscais::LoadFromString)
+  // The local names of the elements that are each one invoice of the layout (an RPS or
+  // an NFS-e the reader reads whole). The base gives the provider's RPS element
+  // (XmlRps DocElemento) and the NFS-e elements the layouts use (CompNfse, Nfse, NFe,
+  // Nota, ...); a family whose RPS or NFS-e has another name adds it in Configuracao.
+  std::vector<std::string> ElementosNota;
+  // The invoices of a parsed document: ARaiz itself when it is one, else every invoice
+  // element below it (a lot, a request, an answer's list), in document order, none
+  // taken from inside another. Empty when the document holds none of the layout's.
+  std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz) const;
   // True for an NFS-e: the document has an element named InfNfse (any prefix, any
   // letter case); false for an RPS.
   virtual bool TipodeXMLLeitura(const std::string& aArquivo);

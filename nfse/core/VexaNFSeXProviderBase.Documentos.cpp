@@ -46,7 +46,9 @@ bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& 
   o.RetirarAcentos = g.RetirarAcentos;
   o.RetirarEspacos = g.RetirarEspacos;
   o.IdentarXML = g.IdentarXML;
-  o.QuebraLinha = c.WebServices().QuebradeLinha;
+  // The writer writes a line break as the family's break text (its Configuracao); the
+  // component's marker of a line break too.
+  w->MarcaQuebraDeLinha = c.WebServices().QuebradeLinha;
 
   const bool r = w->GerarXml();
   aXml = w->ConteudoTxtLinhas.empty() ? w->Document().GetXml() : w->ConteudoTxt();
@@ -102,6 +104,11 @@ bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, T
   if (aNFSe.Tomador.RazaoSocial.empty() && TomadorInformado(aNFSe.Tomador))
     aNFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
   return ok;
+}
+
+std::vector<const TVexaXmlNode*> TVexaNFSeXProvider::NotasDoDocumento(const TVexaXmlNode& ARaiz) {
+  TNFSe nenhuma;
+  return CriarLeitorXml(nenhuma)->NotasDoDocumento(ARaiz);
 }
 
 std::string TVexaNFSeXProvider::GerarIni(TNFSe& aNFSe) {

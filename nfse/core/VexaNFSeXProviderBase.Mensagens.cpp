@@ -63,9 +63,8 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::
     ANota->SetXmlNfse(aXml);
     return ReunirAlertasLeitura(*ANota);
   }
-  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-  notas.LoadFromString(aXml, false);
-  return ReunirAlertasLeitura(NfseDaNovaEntrada(*notas.Items(notas.Count() - 1)));
+  // A new entry at the end, read from the text as one NFS-e.
+  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(aXml)));
 }
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
@@ -74,8 +73,8 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexa
     ANota->SetXmlNfse(xml, ANo);
     return ReunirAlertasLeitura(*ANota);
   }
-  // As LoadFromString: a new entry at the end, read from the element.
-  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().LoadFromString(xml, ANo)));
+  // A new entry at the end, read from the element.
+  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(xml, &ANo)));
 }
 
 TNotaFiscal& TVexaNFSeXProvider::ReunirAlertasLeitura(TNotaFiscal& ANota) {

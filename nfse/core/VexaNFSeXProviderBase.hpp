@@ -187,6 +187,9 @@ public:
   // part of it closed: then from aXML.
   bool LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
                   std::string& aXmlTratado) override;
+  // The invoices of a parsed document as the family's reader knows them
+  // (TNFSeRClass::NotasDoDocumento).
+  std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz) override;
   // The invoice's INI text through the family's writer (its GerarIni); no
   // configuration is copied into the writer.
   std::string GerarIni(TNFSe& aNFSe) override;

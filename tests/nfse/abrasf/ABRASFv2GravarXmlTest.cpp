@@ -370,15 +370,17 @@ TEST_F(GravarABRASFv2, DiscriminationTextIsFiltered) {
   w->GerarXml();
   EXPECT_TRUE(Tem(Xml(*w), "<Discriminacao>Corte masculino;Escova e hidratacao</Discriminacao>")) << Xml(*w);
 
-  // The options' break text becomes the provider's before the filter runs.
+  // The component's marker of a line break (";" here) and a line break are both written
+  // as the provider's break text.
   auto p2 = Provedor("");
   p2->GetConfigGeral().QuebradeLinha = "\\n";
   TNFSe n2;
   teste::PreencherMinima(n2);
-  n2.Servico.Discriminacao = "A;B";
+  n2.Servico.Discriminacao = "A;B\r\nC";
   auto w2 = Writer(n2, ve202, p2);
+  w2->MarcaQuebraDeLinha = ";";
   w2->GerarXml();
-  EXPECT_TRUE(Tem(Xml(*w2), "<Discriminacao>A\\nB</Discriminacao>")) << Xml(*w2);
+  EXPECT_TRUE(Tem(Xml(*w2), "<Discriminacao>A\\nB\\nC</Discriminacao>")) << Xml(*w2);
 }
 
 TEST_F(GravarABRASFv2, PrefixOnEveryElement) {

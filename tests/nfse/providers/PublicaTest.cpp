@@ -775,6 +775,7 @@ TEST(Publica, RealAnswersOfTheService) {
     EXPECT_EQ(n.Numero, "201100000000093");
     EXPECT_EQ(n.CodigoVerificacao, "MDE5-MTUW");
     EXPECT_EQ(n.Servico.Discriminacao, "Desenvolvimento de Sistemas");
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 871);
   }
 }
 
@@ -798,6 +799,15 @@ TEST(Publica, RealRpsWithInstalments) {
   EXPECT_EQ(lidas[2].Parcela, "2147483647");
   EXPECT_EQ(lidas[2].Valor, 10000000000000.0);
   EXPECT_EQ(lidas[2].Vencimento, EncodeDate(9999, 12, 31));
+  // The net amount the RPS states, 0, is kept.
+  EXPECT_DOUBLE_EQ(nota.NFSe().Servico.Valores.ValorLiquidoNfse, 0);
+
+  // The whole request loads as its one RPS, read the same way.
+  Cenario todo(Publica());
+  ASSERT_TRUE(todo.c.NotasFiscais().LoadFromString(envio)) << todo.c.NotasFiscais().ErroCarga;
+  ASSERT_EQ(todo.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(todo.c.NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, "8");
+  EXPECT_DOUBLE_EQ(todo.c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorLiquidoNfse, 0);
 }
 
 }  // namespace vexa::teste

@@ -166,6 +166,21 @@ TEST(Simple, TakerAndItems) {
   }
 }
 
+// More than 99 items are all written, with the writer's standard alert (ID #1, tag Itens).
+TEST(Simple, MoreThan99ItemsGiveTheStandardAlert) {
+  for (int itens : {99, 100}) {
+    SCOPED_TRACE(itens);
+    Cenario s(Simple());
+    ComItens(s, itens);
+    TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+    const std::string xml = RemoverDeclaracaoXML(Trim(nota.GerarXML()));
+    EXPECT_EQ(NomesFilhos(xml, {"tItens"}).size(), static_cast<size_t>(itens));
+    const std::string alerta =
+        "ID:#1/Itens() - Número de ocorrências maior que o máximo permitido - Máximo 99.";
+    EXPECT_EQ(nota.Alertas.find(alerta) != std::string::npos, itens > 99) << nota.Alertas;
+  }
+}
+
 TEST(Simple, TaxationCodes) {
   Cenario s(Simple());
   TVexaNFSeProviderSimple& p = Provedor(s);
@@ -198,6 +213,8 @@ TEST(Simple, WrittenReadAndWrittenAgain) {
   TNFSe& lida = s.c.NotasFiscais().New()->NFSe();
   TtpXML tipo = txmlRPS;
   std::string tratado;
+  // Read twice into the same invoice: its items are the document's, never added twice.
+  ASSERT_TRUE(Provedor(s).LerXML(primeiro, lida, tipo, tratado));
   ASSERT_TRUE(Provedor(s).LerXML(primeiro, lida, tipo, tratado));
   EXPECT_EQ(tipo, txmlNFSe);
   EXPECT_EQ(lida.OutrasInformacoes, "Primeira linha\r\nSegunda");
