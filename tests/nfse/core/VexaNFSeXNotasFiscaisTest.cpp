@@ -309,16 +309,16 @@ TEST_F(NotasFiscais, AFailedReadLeavesNoEntry) {
   ComProvedor();
   Rps("1");
   const std::string quebrado = "<Quebrado><Numero>5</Numero></Quebrado>";
-  EXPECT_THROW(l.LoadFromString(quebrado), EVexaNFSeException);
+  EXPECT_THROW(l.CarregarNota(quebrado), EVexaNFSeException);
   TVexaXmlDocument doc;
   doc.LoadFromXml(quebrado);
-  EXPECT_THROW(l.LoadFromString(quebrado, *doc.Root()), EVexaNFSeException);
+  EXPECT_THROW(l.CarregarNota(quebrado, doc.Root()), EVexaNFSeException);
   EXPECT_EQ(Ordem(), std::vector<std::string>{"1"});
   EXPECT_EQ(l.FindByRps("5"), nullptr);
   // One that reads is added as before.
   TVexaXmlDocument bom;
   bom.LoadFromXml("<Rps><Numero>6</Numero></Rps>");
-  EXPECT_EQ(l.LoadFromString("<Rps><Numero>6</Numero></Rps>", *bom.Root()).NFSe().IdentificacaoRps.Numero, "6");
+  EXPECT_EQ(l.CarregarNota("<Rps><Numero>6</Numero></Rps>", bom.Root()).NFSe().IdentificacaoRps.Numero, "6");
   EXPECT_EQ(Ordem(), (std::vector<std::string>{"1", "6"}));
 }
 
