@@ -39,6 +39,7 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.BauhausHostProducao = ler("Bauhaus", "HostProducao", c.BauhausHostProducao);
   if (c.BauhausHostProducao.empty()) c.BauhausHostProducao = TQuorvaneConfig().BauhausHostProducao;
   c.ArquivoCA = ler("HTTPS", "ArquivoCA", "");
+  c.ValidarSchemas = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S")) != "N";
   return c;
 }
 

@@ -15,6 +15,8 @@
 //   HostProducao=api-nfse-{cidade}-{uf}.prefeituramoderna.com.br
 //   [HTTPS]
 //   ArquivoCA=            ; PEM file of further trusted authorities (besides the system's)
+//   [Schemas]
+//   Validar=S             ; N: requests go out without the check against the schema files
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -34,6 +36,9 @@ struct TQuorvaneConfig {
   std::string BauhausHostHomologacao = "api-nfse-homologacao.prefeituramoderna.com.br";
   std::string BauhausHostProducao = "api-nfse-{cidade}-{uf}.prefeituramoderna.com.br";
   std::string ArquivoCA;
+  // Requests are checked against the provider's schema files before they go out
+  // ([Schemas] Validar: "N" turns it off, anything else leaves it on).
+  bool ValidarSchemas = true;
 
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;
