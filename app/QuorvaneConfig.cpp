@@ -51,6 +51,7 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
                             c.DeslocamentoFusoHorario + "\". " + e.what());
     }
   }
+  c.ValidarSchemas = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S")) != "N";
   return c;
 }
 

@@ -18,6 +18,8 @@
 //   [FusoHorario]
 //   Deslocamento=         ; "-04:00": the offset of every date the emitter writes; empty:
 //                         ; the issuer's state's offset, whatever the machine's zone
+//   [Schemas]
+//   Validar=S             ; N: requests go out without the check against the schema files
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -39,6 +41,9 @@ struct TQuorvaneConfig {
   std::string ArquivoCA;
   // The offset set by hand ("-04:00", checked); empty: the issuer's state's.
   std::string DeslocamentoFusoHorario;
+  // Requests are checked against the provider's schema files before they go out
+  // ([Schemas] Validar: "N" turns it off, anything else leaves it on).
+  bool ValidarSchemas = true;
 
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;

@@ -541,7 +541,8 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   const TLinha c{qry, 0};
 
   if (r.ComandaFechada) f.vCod_comanda_fechado = static_cast<int>(c.Int("COD_COMANDA_FECH"));
-  if (r.LoteDaNota) f.vNumeroLote = static_cast<int>(c.Int("NUMERO_LOTE"));
+  // The note's own lot number when it has one; else the one the cycle took (its RPS number).
+  if (r.LoteDaNota && c.Int("NUMERO_LOTE") >= 1) f.vNumeroLote = static_cast<int>(c.Int("NUMERO_LOTE"));
 
   // Nothing is built from a note that no invoice may carry.
   const std::string documentoTomador = ConferirNota(f, qry, 0, !SemDocumento(r, f));
@@ -556,10 +557,11 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
   if (r.NumerosComZeros) n.Numero = Poem_Zeros(f.vNumeroLote, 10);
-  if (r.LoteDoRps) n.NumeroLote = IntToStr(c.Int("NumeroRPS"));
 
   int64_t rps = c.Int("NumeroRPS");
   if (rps < 1) rps = f.vNotaServico;
+  // The lot is the RPS number, the note's code without one: never 0.
+  if (r.LoteDoRps) n.NumeroLote = IntToStr(rps);
   n.IdentificacaoRps.Numero = r.NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
   n.IdentificacaoRps.Serie = c.Txt("SerieRPS");
   n.IdentificacaoRps.Tipo = trRPS;

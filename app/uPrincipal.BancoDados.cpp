@@ -31,7 +31,7 @@ bool ProvedorOdbc(const std::string& AProvedor) {
 
 const char* const kMsgProvedorNaoAceito =
     "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, AssessorPublico, "
-    "WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, Saatri]";
+    "WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]";
 const char* const kMsgCidadeEstado = "Não foi informado a cidade e/ou estado no cadastro do estabelecimento";
 const char* const kMsgErroConexao =
     "Ocorreu um erro ao tentar encontrar o Servidor de banco de dados.\r"

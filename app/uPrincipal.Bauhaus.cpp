@@ -22,6 +22,21 @@ using vexa::TVexaJSONObject;
 
 namespace {
 
+// The service's date ("2026-12-14T19:33:47" or "2026-12-14"); 0 when it is none.
+TDateTime DataDoServico(const std::string& ATexto) {
+  try {
+    return vexa::Iso8601ToDateTime(vexa::Trim(ATexto));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// A date of the service as the log shows dates (dd/mm/yyyy); text that is no date as it is.
+std::string DataParaTela(const std::string& ATexto) {
+  const TDateTime d = DataDoServico(ATexto);
+  return d > 0 ? vexa::FormatDateTimeBr(d, "dd/mm/yyyy") : ATexto;
+}
+
 constexpr const char* kAcceptEnvio = "application/json, text/plain; q=0.9, text/html;q=0.8,";
 constexpr const char* kCaminhoGerar = "/ws/services/gerar";
 constexpr const char* kCaminhoConsultar = "/ws/services/consultar?NumeroNfse=";
@@ -417,6 +432,9 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // posted again while the service may hold it.
   std::string assinatura, rps, tipo, serie;
   const bool marcada = checaSituacaoRps(assinatura, rps, tipo, serie);
+  // The RPS number is the lot the note goes (or went) as.
+  vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
+  FDataEmissaoBauhaus = 0;
   if (FNotaExiste && Empty(assinatura)) {
     if (!Empty(FNumeroNFSeNota)) {
       CompletarNotaBAUHAUS();
@@ -452,7 +470,8 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
       TVexaJSONObject* nfse = Objeto(JsonObj.get(), "DadosNfse");
       const std::string numeroNfse = vexa::Trim(TextoMembro(nfse, "Numero"));
       AdicionarTexto("Número da Nota Fiscal: " + TextoMembro(nfse, "Numero"));
-      AdicionarTexto("Data Emissão: " + TextoMembro(nfse, "DataEmissao"));
+      AdicionarTexto("Data Emissão: " + DataParaTela(TextoMembro(nfse, "DataEmissao")));
+      FDataEmissaoBauhaus = DataDoServico(TextoMembro(nfse, "DataEmissao"));
       AdicionarTexto("Mensagem: " + TextoMembro(nfse, "Mensagem"));
       if (numeroNfse.empty()) {
         // Without a number nothing can be recorded: the note waits for the service.
@@ -463,8 +482,7 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
         ExecucaoComSucesso = true;
         Pausa(2000);
         pConsultarNotaFiscal();
-        Pausa(2000);
-        FJanela.Terminate();
+        Encerrar(2000);
       }
     }
     if (JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
@@ -525,8 +543,7 @@ void TfrmPrincipal::CompletarNotaBAUHAUS() {
   if (!Empty(vCodigoVerificacao)) {
     ExecucaoComSucesso = true;
     GravarArquivoLog();
-    Pausa(2000);
-    FJanela.Terminate();
+    Encerrar(2000);
     return;
   }
   AdicionarTexto("O código de verificação da NFS-e " + FNumeroNFSeNota +
@@ -555,8 +572,7 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
       GravarConsultaBAUHAUS();
       ExecucaoComSucesso = true;
       GravarArquivoLog();
-      Pausa(2000);
-      FJanela.Terminate();
+      Encerrar(2000);
       return false;
     }
     // The service's "not found" for the RPS: it never issued it (it issues at once).
@@ -607,9 +623,15 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
   if (JsonObj->ValueExists("DadosNfse")) {
     TVexaJSONObject* nfse = Objeto(JsonObj.get(), "DadosNfse");
     const std::string codigo = TextoMembro(nfse, "CodigoValidacao");
+    const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
+    if (const TDateTime d = DataDoServico(TextoMembro(nfse, "DataEmissao")); d > 0) FDataEmissaoBauhaus = d;
+    // The closing summary every provider name shows; the lot is the RPS number it went as.
+    std::string texto;
+    for (const auto& l : LinhasNotaEmitida(vNumeroLote > 0 ? vexa::IntToStr(vNumeroLote) : std::string(),
+                                           numero.empty() ? vNumeroNFSe : numero, codigo, FDataEmissaoBauhaus))
+      texto += (texto.empty() ? "" : "\n") + l;
     AdicionarTexto("");
-    AdicionarTexto("Código Verificação: " + codigo);
-    AdicionarTexto("NOTA FISCAL GERADA COM SUCESSO.");
+    AdicionarTexto(texto);
     if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
       DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),

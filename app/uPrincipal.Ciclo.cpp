@@ -188,18 +188,76 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FRpsDaMarca.clear();
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
+  FLogGravadoAte = 0;
+  vSituacao.clear();
+  vNumeroNFSe.clear();
   FJanela.ClearLog();
   try {
     if (vTipoNFSE == "BAUHAUS") {
       pEnviaNotaBAUHAUS();
-      return;
+    } else {
+      const TCicloProvedor* ciclo = CicloDoProvedor(vTipoNFSE);
+      if (!ciclo) throw EVexaException("Provedor não atendido pelo emissor: " + vTipoNFSE);
+      CaminhoComponente(*ciclo);
     }
-    const TCicloProvedor* ciclo = CicloDoProvedor(vTipoNFSE);
-    if (!ciclo) throw EVexaException("Provedor não atendido pelo emissor: " + vTipoNFSE);
-    CaminhoComponente(*ciclo);
   } catch (const std::exception& e) {
     FalhaDoCiclo(e.what());
   }
+  MostrarResultado();
+  // Every run leaves its entry in the log file, with whatever was logged after the
+  // cycle's own write.
+  try {
+    GravarArquivoLog();
+  } catch (const std::exception& e) {
+    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
+  }
+}
+
+void TfrmPrincipal::MostrarResultado() {
+  // A note the JSON path did not find keeps the banner that says so.
+  if (FJanela.Banner() == kBannerNenhumRps) return;
+  const bool emitida = vTipoNFSE == "BAUHAUS" ? ExecucaoComSucesso && !Empty(vNumeroNFSe)
+                                              : vSituacao == "4" && !Empty(vNumeroNFSe);
+  if (emitida) {
+    FJanela.SetBanner(kBannerEmitida);
+    return;
+  }
+  // Waiting is what the note row says: sent and awaiting the municipality (status 2).
+  bool aguardando = FEstadoEnvio == TEstadoEnvio::Marcado;
+  try {
+    if (DataBase) {
+      TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
+      if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+      const TVexaDbResult r = DataBase->Query(ComandoSqlCiclo(TComandoCiclo::SituacaoRps, Profissional()), p);
+      aguardando = !r.Empty() && Trim(r.Field(0, "SITUACAO_NFSE").AsString()) == "2";
+    }
+  } catch (const std::exception&) {
+    // The database is what failed: what this run knows of its send stands.
+  }
+  FJanela.SetBanner(aguardando ? kBannerAguardando : kBannerErro);
+}
+
+void TfrmPrincipal::Encerrar(int64_t AMilissegundos) {
+  MostrarResultado();
+  Pausa(AMilissegundos);
+  FJanela.Terminate();
+}
+
+std::string TfrmPrincipal::LoteAcompanhado() const {
+  const std::string lote = NumeroLoteDoEnvio();
+  if (!lote.empty()) return "o lote " + lote;
+  return "o protocolo " + Trim(VexaNFSeX1->WebService().Emite().Protocolo);
+}
+
+void TfrmPrincipal::AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos) {
+  if (AMilissegundos <= 0) return;
+  const int64_t segundos = (AMilissegundos + 999) / 1000;
+  AdicionarLog("Aguardando a prefeitura processar " + AObjeto + " (" + std::to_string(segundos) + " s)…");
+}
+
+void TfrmPrincipal::AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal) {
+  AdicionarLog("Consultando " + AObjeto + " na prefeitura (tentativa " + std::to_string(ATentativa) + " de " +
+               std::to_string(ATotal) + ")…");
 }
 
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
@@ -348,6 +406,7 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
       }
     }
   }
+  AvisarEspera(LoteAcompanhado(), AMilissegundos);
   Pausa(AMilissegundos);
 }
 
@@ -366,10 +425,12 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const
   const TWebServices& ws = VexaNFSeX1->WebService();
   const TNFSeWebserviceResponse* resposta = nullptr;
   if (ACiclo.Conferencia == TConsultaEnviada::LoteComRps) {
+    AvisarConsulta("o lote " + ARps, 1, 1);
     ConsultarLoteRps(vProtocolo, ARps);
     ChecarResposta(tmConsultarLote);
     resposta = &ws.ConsultaLoteRps();
   } else {
+    AvisarConsulta("o RPS " + ARps, 1, 1);
     ConsultarNFSePorRps(ARps, ASerie, ACiclo.Conferencia == TConsultaEnviada::PorRpsTipoMenos2 ? "-2" : ATipo, "");
     ChecarResposta(tmConsultarNFSePorRps);
     resposta = &ws.ConsultaNFSeporRps();
@@ -378,8 +439,7 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
     GravarArquivoLog();
-    Pausa(4000);
-    FJanela.Terminate();
+    Encerrar(4000);
     return false;
   }
   switch (VereditoDaConsulta(*resposta)) {
@@ -472,13 +532,15 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     case TAposEmitir::CaminhoProprio: break;
   }
   ConcluirMarcaEnvio();
+  // The pause after the send; said only when the municipality holds the note unissued.
+  if (!(vSituacao == "4" && !Empty(vNumeroNFSe)) && (FProtocoloGravado || FEstadoEnvio == TEstadoEnvio::Marcado))
+    AvisarEspera(LoteAcompanhado(), ACiclo.Pausa);
   Pausa(ACiclo.Pausa);
 
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
     GravarArquivoLog();
-    Pausa(3000);
-    FJanela.Terminate();
+    Encerrar(3000);
   }
 }
 
@@ -490,12 +552,14 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std
   switch (ACiclo.Consulta) {
     case TConsultaEnviada::PorRps:
     case TConsultaEnviada::PorRpsTipoMenos2:
+      AvisarConsulta("o RPS " + ARps, 1, 1);
       ConsultarNFSePorRps(ARps, ASerie, ACiclo.Consulta == TConsultaEnviada::PorRps ? ATipo : "-2", vProtocolo);
       ChecarResposta(tmConsultarNFSePorRps);
       resposta = &ws.ConsultaNFSeporRps();
       break;
     case TConsultaEnviada::Lote:
     case TConsultaEnviada::LoteComRps:
+      AvisarConsulta(ACiclo.Consulta == TConsultaEnviada::Lote ? "o protocolo " + vProtocolo : "o lote " + ARps, 1, 1);
       ConsultarLoteRps(vProtocolo, ACiclo.Consulta == TConsultaEnviada::Lote ? vProtocolo : ARps);
       ChecarResposta(tmConsultarLote);
       resposta = &ws.ConsultaLoteRps();
@@ -509,18 +573,18 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std
   else if (!emitida && vSituacao != "3")
     AdicionarLog("A NFS-e do RPS " + ARps + " ainda não foi confirmada pela prefeitura" + kAguardando);
   GravarArquivoLog();
-  if (vSituacao != "3") {
-    Pausa(4000);
-    FJanela.Terminate();
-  }
+  if (vSituacao != "3") Encerrar(4000);
 }
 
 void TfrmPrincipal::LerNumeroLote(const TCicloProvedor& ACiclo) {
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   Sql = ComandoSqlCiclo(TComandoCiclo::NumeroLote, false);
   const TVexaDbResult r = DataBase->Query(Sql, {TVexaDbValue::Integer(vNotaServico)});
+  // Like the RPS number, a lot without number of its own takes the note's code: never 0.
+  vNumeroLote = vNotaServico;
   if (r.Empty()) return;
-  vNumeroLote = static_cast<int>(r.Field(0, ACiclo.LoteDaNota ? "COD_NOTA_SERVICO" : "NumeroRPS").AsInteger());
+  const int64_t lote = r.Field(0, ACiclo.LoteDaNota ? "COD_NOTA_SERVICO" : "NumeroRPS").AsInteger();
+  if (lote >= 1) vNumeroLote = static_cast<int>(lote);
 }
 
 const TNFSe& TfrmPrincipal::MontarNotaDoEnvio(const TCicloProvedor& ACiclo) {
@@ -572,14 +636,13 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   }
 
   ChecarResposta(tmRecepcionar);
+  // The follow-up shows the summary (memoLog) itself.
   analisarEnvioVexa();
   ConcluirMarcaEnvio();
-  AnexarMemoLog();
   GravarArquivoLog();
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
-    Pausa(3000);
-    FJanela.Terminate();
+    Encerrar(3000);
   }
 }
 

@@ -82,7 +82,8 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   geral.SetSSLXmlSignLib(vexa::xsLibXml2);
   nfse.SSL().SSLType = vexa::LT_TLSv1_2;
   // Authorities trusted besides the system's (a relative path is in the program's folder).
-  nfse.SSL().CAFile = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig).CaminhoArquivoCA(FPastaPrograma);
+  const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
+  nfse.SSL().CAFile = config.CaminhoArquivoCA(FPastaPrograma);
 
   auto& arq = conf.Arquivos();
   arq.NomeLongoNFSe = true;
@@ -127,6 +128,8 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
     case TCredencialProvedor::Nenhuma: break;
   }
 
+  // The installation may send without the schema check (its files not installed).
+  if (!config.ValidarSchemas && nfse.Provider()) nfse.Provider()->ConfigSchemas().Validar = false;
   if (cfg.AssinarLoteERps && nfse.Provider()) {
     vexa::TConfigAssinar& assinar = nfse.Provider()->ConfigAssinar();
     assinar.LoteRps = true;

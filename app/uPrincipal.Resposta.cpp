@@ -99,15 +99,34 @@ void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
   for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas)) memoLog->push_back(std::move(l));
 }
 
+std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
+                                           const std::string& ACodigoVerificacao, TDateTime ADataEmissao) {
+  return {kMsgNotaGerada,
+          " ",
+          "Protocolo/Lote..: " + AProtocoloLote,
+          "NFS-e Número....: " + ANumero,
+          "Cod. Verificação: " + ACodigoVerificacao,
+          "Data de Emissão.: " + (ADataEmissao > 0 ? FormatDateTimeBr(ADataEmissao, "dd/mm/yyyy") : std::string()),
+          " "};
+}
+
+std::string TfrmPrincipal::NumeroLoteDoEnvio() const {
+  const std::string lote = Trim(VexaNFSeX1->WebService().Emite().NumeroLote);
+  if (!lote.empty() && lote != "0") return lote;
+  return vNumeroLote > 0 ? IntToStr(vNumeroLote) : std::string();
+}
+
 void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   const TNFSe& n = ANota.NFSe();
-  memoLog->push_back(kMsgNotaGerada);
-  memoLog->push_back(" ");
-  memoLog->push_back("Protocolo/Lote..: " + vProtocolo);
-  memoLog->push_back("NFS-e Número....: " + n.Numero);
-  memoLog->push_back("Cod. Verificação: " + n.CodigoVerificacao);
-  memoLog->push_back("Data de Emissão.: " + FormatDateTimeBr(n.DataEmissao, "dd/mm/yyyy"));
-  memoLog->push_back(" ");
+  // The send's protocol; where the municipality gives none (IPM answers with the
+  // verification code in its place) the lot the RPS went in.
+  std::string protocolo = Trim(vProtocolo);
+  if (protocolo.empty() || protocolo == Trim(n.CodigoVerificacao)) {
+    protocolo = Trim(n.NumeroLote);
+    if (protocolo.empty() || protocolo == "0") protocolo = NumeroLoteDoEnvio();
+  }
+  for (auto& l : LinhasNotaEmitida(protocolo, n.Numero, n.CodigoVerificacao, n.DataEmissao))
+    memoLog->push_back(std::move(l));
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
@@ -335,13 +354,17 @@ void TfrmPrincipal::analisarEnvioVexa() {
     // Sent but not issued yet: stored as awaiting, then queried once.
     atualizarStatusVerificarSituacao(vProtocolo);
     if (porLote) {
+      AvisarEspera(LoteAcompanhado(), 3000);
       Pausa(3000);
+      AvisarConsulta(LoteAcompanhado(), 1, 1);
       ConsultarLoteRps(vProtocolo, vProtocolo);
       ChecarResposta(tmConsultarLote);
     } else if (vTipoNFSE == "ISSDSF" || vTipoNFSE == "ISSRio" || vTipoNFSE == "SAATRI") {
       const std::string numRps = nota.NFSe().IdentificacaoRps.Numero;
       const std::string serie = vTipoNFSE == "ISSDSF" ? "99" : nota.NFSe().IdentificacaoRps.Serie;
+      AvisarEspera("o RPS " + numRps, 3000);
       Pausa(3000);
+      AvisarConsulta("o RPS " + numRps, 1, 1);
       ConsultarNFSePorRps(numRps, serie, "1", vProtocolo);
       ChecarResposta(tmConsultarNFSePorRps);
     }

@@ -1,7 +1,15 @@
 #include "uPrincipal.hpp"
 
-#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+#include "VexaBase.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "uDANFSe.hpp"
@@ -110,6 +118,10 @@ TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSlee
   // The component's own waits (before and between the queries of a lot) go through the
   // window's sleeper like the cycle's pauses.
   VexaNFSeX1->Aguardar = [this](uint32_t AMilissegundos) { AguardarComponente(AMilissegundos); };
+  // Each query of the component's follow-up of a sent lot gets its line in the log.
+  VexaNFSeX1->OnConsultaAposEnvio = [this](int ATentativa, int ATotal) {
+    AvisarConsulta(LoteAcompanhado(), ATentativa, ATotal);
+  };
   // A request of the component about to go out: the send mark is made then.
   VexaNFSeX1->SetOnAntesDeEnviar([this] { AntesDeEnviar(); });
   VexaNFSeXDANFSe1 = std::make_unique<TDANFSeQuorvane>();
@@ -173,7 +185,7 @@ void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {
   if (FUFEmissor.empty()) FUFEmissor = vexa::AnsiUpperCase(vexa::Trim(vPrestadorUF));
 }
 
-TDateTime TfrmPrincipal::Agora() {
+TDateTime TfrmPrincipal::Agora() const {
   const TDateTime local = FClock.Now();
   if (FUFEmissor.empty() && FDeslocamento.empty()) return local;
   // The instant in UTC: the machine's offset in force at that local time taken off.
@@ -199,9 +211,61 @@ std::string TfrmPrincipal::ArquivoLog() const {
   return FPastaPrograma + kPastaLog + "/" + kArquivoLog;
 }
 
+void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite, int AArquivos) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const uintmax_t tamanho = fs::file_size(AArquivo, ec);
+  if (!ec && tamanho > 0 && tamanho + ATexto.size() > ALimite) {
+    // The oldest goes, each older one moves one number up, the current one becomes .1.
+    fs::remove(AArquivo + "." + std::to_string(AArquivos - 1), ec);
+    for (int i = AArquivos - 2; i >= 1; --i)
+      fs::rename(AArquivo + "." + std::to_string(i), AArquivo + "." + std::to_string(i + 1), ec);
+    if (AArquivos > 1)
+      fs::rename(AArquivo, AArquivo + ".1");
+    else
+      fs::remove(AArquivo);
+  }
+  const fs::path pasta = fs::path(AArquivo).parent_path();
+  if (!pasta.empty()) fs::create_directories(pasta, ec);
+  const int fd = ::open(AArquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) throw vexa::Exception("Não foi possível abrir o arquivo de log " + AArquivo + ": " + std::strerror(errno));
+  // A file made by an older version may be readable by others: it holds CNPJ and numbers.
+  bool ok = ::fchmod(fd, 0600) == 0;
+  for (size_t feito = 0; ok && feito < ATexto.size();) {
+    const ssize_t n = ::write(fd, ATexto.data() + feito, ATexto.size() - feito);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) feito += static_cast<size_t>(n);
+  }
+  const int erro = errno;
+  ::close(fd);
+  if (!ok) throw vexa::Exception("Não foi possível gravar o arquivo de log " + AArquivo + ": " + std::strerror(erro));
+}
+
+std::string TfrmPrincipal::CabecalhoLog() const {
+  return "=== " + vexa::FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " | filial " +
+         std::to_string(vCodFilial) + " | nota " + std::to_string(vNotaServico) + " | profissional " +
+         std::to_string(vCodProfissional) + " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) +
+         " ===";
+}
+
 void TfrmPrincipal::GravarArquivoLog() {
-  // The memo's whole text as the only line of a fresh list: the text and one line end.
-  vexa::WriteToFile(ArquivoLog(), FJanela.LogText() + "\n", true);
+  // This run's entry: its header once, then the log lines the file does not have yet.
+  const std::string texto = FJanela.LogText();
+  std::string novo;
+  if (!LogGravado) {
+    novo = CabecalhoLog() + "\n";
+    FLogGravadoAte = 0;
+  }
+  if (texto.size() > FLogGravadoAte) {
+    // Lines are separated by '\n' and the last has none: the next part starts with it.
+    size_t inicio = FLogGravadoAte;
+    if (LogGravado && texto[inicio] == '\n') ++inicio;
+    novo += texto.substr(inicio) + "\n";
+  }
+  if (novo.empty()) return;
+  AnexarArquivoLog(ArquivoLog(), MascararSegredos(novo));
+  FLogGravadoAte = texto.size();
   LogGravado = true;
 }
 

@@ -6,6 +6,7 @@
 // Clock and sleeper are injected so that tests run without real waits.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -43,11 +44,25 @@ inline constexpr const char* kBannerVerificandoRps = "Verificando situação do 
 inline constexpr const char* kBannerEnviandoRps = "Enviando RPS para prefeitura, aguarde...";
 inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envio";
 inline constexpr const char* kBannerConsultadoNota = "Consultado Nota Fiscal Gerada";
+// The banner at the end of a run: what became of the note.
+inline constexpr const char* kBannerEmitida = "NFS-e emitida";
+inline constexpr const char* kBannerErro = "Erro — veja abaixo";
+inline constexpr const char* kBannerAguardando = "Aguardando a prefeitura: execute novamente mais tarde";
 
 // Files and folders under the program's folder.
 inline constexpr const char* kArquivoDataLink = "VELMOR.udl";
 inline constexpr const char* kPastaLog = "LogNotaFiscalEletronica";
 inline constexpr const char* kArquivoLog = "LogNotaServico.log";
+// The log file is renamed LogNotaServico.log.1 (the older ones .2, ...) when the next run
+// would take it past the size limit; the current file and the renamed ones make
+// kArquivosLog files at most.
+inline constexpr uintmax_t kLimiteArquivoLog = 5u * 1024u * 1024u;
+inline constexpr int kArquivosLog = 3;
+
+// Appends ATexto to AArquivo (created with mode 0600, and set to 0600 when it existed),
+// first renaming the files as above when the file is not empty and would pass ALimite.
+void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite = kLimiteArquivoLog,
+                      int AArquivos = kArquivosLog);
 
 // The fourteen provider names the program serves, compared exactly.
 bool ProvedorAceito(const std::string& ATipoNFSE);
@@ -78,6 +93,10 @@ inline constexpr size_t kLimiteLinhaDeTela = 1000;
 // and ends in " [...]". What a municipality answered (a fault, an error text) reaches
 // the screen only through it.
 std::string UmaLinha(std::string_view ATexto);
+// The closing summary of an issued invoice, the same for every provider name: the
+// protocol (or lot), NFS-e number, verification code and emission date (dd/mm/yyyy).
+std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
+                                           const std::string& ACodigoVerificacao, double ADataEmissao);
 
 // Memo lines of the answer analysis.
 inline constexpr const char* kMsgNotaGerada = "Nota Fiscal gerada com sucesso";
@@ -135,7 +154,7 @@ public:
   // zone (the per-state rule, by the branch's municipality, else its state), or at the
   // offset quorvane.conf fixes, whatever the machine's zone. Before the branch is read,
   // the clock's local time. Every date the emitter writes (RPS, competence, log) is it.
-  vexa::platform::TDateTime Agora();
+  vexa::platform::TDateTime Agora() const;
   // The zone of Agora from the branch just read (ConfigurarComponente) and the settings.
   void DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig);
 
@@ -145,8 +164,15 @@ public:
   void AdicionarLog(const std::string& AMsg);
   // Log event of the NFS-e component: "[LOG] " + the line; Tratado is set to false.
   void VexaNFSeXGerarLog(const std::string& ALogLine, bool& Tratado);
-  // Replaces LogNotaFiscalEletronica/LogNotaServico.log with the log's whole text (UTF-8).
+  // Appends this run's entry to LogNotaFiscalEletronica/LogNotaServico.log (UTF-8): the
+  // first write of a run starts with the header line (CabecalhoLog), every write adds
+  // the log lines not written yet; the branch's secrets are masked.
   void GravarArquivoLog();
+  // "=== dd/mm/yyyy hh:nn:ss | filial 1 | nota 42 | profissional 0 | provedor COPLAN ==="
+  std::string CabecalhoLog() const;
+  // The banner for what became of the note: issued in this run, waiting for the
+  // municipality (the note is sent and awaiting, status 2), or an error.
+  void MostrarResultado();
   std::string ArquivoLog() const;
 
   // ---- Database and parameters
@@ -350,6 +376,8 @@ private:
   void BlocoErros(const vexa::TNFSeEventoCollection& AErros);
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);
+  // The lot number of this run's send ('' when none).
+  std::string NumeroLoteDoEnvio() const;
   // Records the issued first invoice: COMANDA_RPS replaced, the note updated, then the
   // XML columns (their failure is logged, not fatal), in the caller's transaction.
   void GravarNotaEmitida(const vexa::TNotaFiscal& ANota, int64_t ACodFilialComanda, const std::string& AXmlRps,
@@ -362,6 +390,15 @@ private:
   // it with the lot number), or one that came with the NFS-e document.
   bool NotaEmitida(const vexa::TNotaFiscal& ANota) const;
   bool FEmTransacao = false;
+  // How much of the log's text the log file has of this run.
+  size_t FLogGravadoAte = 0;
+  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query.
+  void AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos);
+  void AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal);
+  // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).
+  std::string LoteAcompanhado() const;
+  // The pause before the run ends, the outcome on the banner.
+  void Encerrar(int64_t AMilissegundos);
   std::string FNumeroMontado;
   // The note row as the already-sent test found it.
   std::string FSituacaoNota, FNumeroNFSeNota;
@@ -403,6 +440,8 @@ private:
   bool ConferirEnvioBAUHAUS(const std::string& ARps);
   // Runs QryAux with the statement in Sql and the parameters.
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
+  // The emission date the service gave for the note (0 while none).
+  double FDataEmissaoBauhaus = 0;
   void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
 
   // The issuer's state ("MT") and the offset set by hand; both empty: the clock's time.

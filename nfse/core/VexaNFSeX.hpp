@@ -26,6 +26,9 @@ class TVexaNFSeXDANFSeClass;
 
 // Blocking wait of the given number of milliseconds.
 using TVexaNFSeXAguardar = std::function<void(uint32_t Milissegundos)>;
+// A query of the follow-up of a sent lot about to be made: attempt ATentativa of at most
+// ATotal (the situation queries, then the lot query).
+using TVexaNFSeXConsultaAposEnvio = std::function<void(int ATentativa, int ATotal)>;
 
 class TVexaNFSeX : public TVexaDFe, public INFSeConfigOwner {
 public:
@@ -47,6 +50,8 @@ public:
   // The waits of Emitir (the first wait and the interval between situation
   // queries). Sleeps the calling thread by default; tests put their own in.
   TVexaNFSeXAguardar Aguardar;
+  // Told before each query Emitir makes to follow a sent lot; nothing by default.
+  TVexaNFSeXConsultaAposEnvio OnConsultaAposEnvio;
 
   // Stores the status and fires OnStatusChange, only when it changes.
   void SetStatus(TStatusVexaNFSe stNewStatus);

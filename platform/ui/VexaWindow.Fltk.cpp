@@ -150,6 +150,12 @@ bool DisplayAvailable() {
 std::unique_ptr<IVexaWindow> CreateFltkWindow() {
   if (!DisplayAvailable()) return nullptr;
   Fl::scheme("gtk+");
+  // The toolkit's dialogs speak the user's language: a message closes with "Fechar".
+  fl_close = "Fechar";
+  fl_ok = "OK";
+  fl_cancel = "Cancelar";
+  fl_yes = "Sim";
+  fl_no = "Não";
   return std::make_unique<TFltkWindow>();
 }
 

@@ -131,6 +131,7 @@ struct TEmissor {
   std::string rps;  // the note's RPS number, used by no other run against this municipality
   size_t inicioDiario = m.TamanhoDiario();
   std::string memo;
+  std::string banner;  // the banner as the last run left it
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     fs::copy(m.modelo, pasta, fs::copy_options::recursive);
@@ -183,6 +184,7 @@ struct TEmissor {
     if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
     memo = janela.LogText();
+    banner = janela.Banner();
     unsetenv("QUORVANE_HOME");
     unsetenv("QUORVANE_CERT_STORE");
     return rc;
@@ -210,6 +212,21 @@ struct TEmissor {
     return s;
   }
   fs::path ArquivoLog() const { return pasta / "LogNotaFiscalEletronica/LogNotaServico.log"; }
+  // The header line a run of this note by AProvedor puts in the log file.
+  std::string CabecalhoLog(const std::string& AProvedor) const {
+    return "| filial 1 | nota " + nota + " | profissional 0 | provedor " + AProvedor + " ===";
+  }
+  // The log file's entries (each from its header line on).
+  std::vector<std::string> EntradasLog() const {
+    std::vector<std::string> r;
+    if (!fs::exists(ArquivoLog())) return r;
+    std::istringstream in(testsupport::ReadFile(ArquivoLog()));
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("=== ", 0) == 0) r.emplace_back();
+      if (!r.empty()) r.back() += l + "\n";
+    }
+    return r;
+  }
 };
 
 // A component pointed at a program folder's catalogue and CA, saving into ASalvar, in
@@ -338,8 +355,10 @@ TEST_P(PontaAPonta, InvoiceIssuedForEachProviderName) {
          {"Nota Fiscal gerada com sucesso", "Protocolo/Lote..: ", "Cod. Verificação: ", "Data de Emissão.: "})
       EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << "\n" << e.memo;
     EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
-    ASSERT_TRUE(fs::exists(e.ArquivoLog()));
-    EXPECT_EQ(testsupport::ReadFile(e.ArquivoLog()), e.memo + "\n");
+    // The run's entry: its header line, then what the window showed.
+    const auto entradas = e.EntradasLog();
+    ASSERT_EQ(entradas.size(), 1u);
+    EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
     struct stat st {};
     ASSERT_EQ(::stat(e.ArquivoLog().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -379,7 +398,8 @@ TEST_P(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
     const std::string protocolo = envio.front().substr(envio.front().rfind(' ') + 1);
     EXPECT_EQ(n["Assinatura"], protocolo);
     EXPECT_EQ(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
-    EXPECT_FALSE(fs::exists(e.ArquivoLog()));
+    EXPECT_EQ(e.banner, quorvane::kBannerAguardando);
+    ASSERT_EQ(e.EntradasLog().size(), 1u);
 
     // The municipality has processed the lot; the next run queries, it does not send.
     e.m.Modo("emitir");
@@ -393,7 +413,13 @@ TEST_P(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
     EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
     EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
     EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
-    EXPECT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    // Two runs, two entries, each under its header; the first one is still there.
+    const auto entradas = e.EntradasLog();
+    ASSERT_EQ(entradas.size(), 2u);
+    for (const auto& entrada : entradas) EXPECT_NE(entrada.find(e.CabecalhoLog(provedor)), std::string::npos);
+    EXPECT_EQ(entradas[0].find("Nota Fiscal gerada com sucesso"), std::string::npos);
+    EXPECT_NE(entradas[1].find(e.memo), std::string::npos);
     EXPECT_GE(ConferirAssinaturas(e.pasta), 1);
   }
 }
@@ -431,7 +457,8 @@ TEST_P(PontaAPonta, BauhausNoteIssuedByTheDirectClient) {
   EXPECT_EQ(n["Assinatura"], n["CodigoVerificacao"]);
   EXPECT_NE(n["XML"].find("\"NumeroNfse\":\"" + n["NumeroNFSe"] + "\""), std::string::npos) << n["XML"];
   EXPECT_NE(n["XML_RETORNO"].find("\"DadosNota\""), std::string::npos) << n["XML_RETORNO"];
-  EXPECT_NE(e.memo.find("NOTA FISCAL GERADA COM SUCESSO."), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso\n"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
   EXPECT_EQ(e.m.Diario(e.inicioDiario),
             (std::vector<std::string>{"/ws/services/gerar POST chave=ok -> emitida " + n["NumeroNFSe"],
                                       "/ws/services/consultar GET chave=ok -> consultada " + n["NumeroNFSe"]}));
@@ -834,6 +861,7 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
     EXPECT_EQ(e.Estado(), antes);
     EXPECT_NE(e.memo.find(c.causa), std::string::npos) << e.memo;
     EXPECT_NE(e.memo.find(nada + e.nota + " continua como estava."), std::string::npos) << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
   }
 }
 
@@ -1637,4 +1665,69 @@ TEST(PontaAPonta, IPMInvoiceIssuedFromTheAnswerData) {
   EXPECT_NE(recusado.memo.find("Usuário ou senha inválidos."), std::string::npos) << recusado.memo;
   EXPECT_EQ(recusado.m.Diario(recusado.inicioDiario),
             std::vector<std::string>{"/ipm - cert=SALAO EXEMPLO LTDA:11222333000181 -> recusado: login"});
+}
+
+// Each of the fourteen provider names, as the front desk sees an issued note: the banner
+// says so, the log closes with one summary block (dd/mm/yyyy date, a protocol or lot that
+// is not the verification code), the lot follow-ups say each query, the NFS-e file is named
+// with the issuer's CNPJ, BETHA's lot is numbered, and the log file holds the run under its
+// header.
+TEST(PontaAPonta, EveryProviderNameClosesWithOneSummary) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    bool consultaLote;  // the component follows the sent lot with queries
+  } casos[] = {{"BAUHAUS", false}, {"BETHA", false},   {"ISSDSF", false},   {"COPLAN", false}, {"IPM", false},
+               {"ISS.NET", true},  {"AssessorPublico", false}, {"WEBISS", true}, {"FIORILLI", false},
+               {"AGILI", false},   {"PUBLICA", true},  {"RLZ", false},      {"ISSRio", true},  {"SAATRI", false}};
+  auto contar = [](const std::string& texto, const std::string& trecho) {
+    size_t n = 0;
+    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
+    return n;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.provedor);
+    TEmissor e(c.provedor);
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+
+    EXPECT_EQ(contar(e.memo, "Nota Fiscal gerada com sucesso"), 1u) << e.memo;
+    EXPECT_EQ(e.memo.find("NOTA FISCAL GERADA COM SUCESSO"), std::string::npos) << e.memo;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Data de Emissão\\.: ([^\n]*)"))) << e.memo;
+    EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-3][0-9]/[01][0-9]/20[0-9]{2}"))) << m[1];
+    EXPECT_FALSE(std::regex_search(e.memo, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T"))) << e.memo;
+    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
+    EXPECT_FALSE(m[1].str().empty()) << e.memo;
+    EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+    EXPECT_NE(m[1].str(), "0");
+    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
+
+    if (c.consultaLote) {
+      EXPECT_TRUE(std::regex_search(
+          e.memo, std::regex(" - Consultando o (lote|protocolo) [^ ]+ na prefeitura \\(tentativa 1 de [1-9][0-9]*\\)…")))
+          << e.memo;
+    }
+    if (std::string(c.provedor) != "BAUHAUS") {
+      EXPECT_NE(fs::path(n["NOME_ARQUIVO"]).filename().string().find("11222333000181"), std::string::npos)
+          << n["NOME_ARQUIVO"];
+    }
+    if (std::string(c.provedor) == "BETHA") {
+      // The lot goes under the note's number, never 0.
+      for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica")) {
+        const std::string nome = f.path().filename().string();
+        EXPECT_NE(nome.rfind("0-", 0), 0u) << nome;
+        if (nome.find("env-lot") != std::string::npos) {
+          EXPECT_EQ(testsupport::ReadFile(f.path()).find("Id=\"lote0\""), std::string::npos) << nome;
+        }
+      }
+    }
+
+    const auto entradas = e.EntradasLog();
+    ASSERT_EQ(entradas.size(), 1u);
+    EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
+  }
 }

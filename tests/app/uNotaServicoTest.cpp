@@ -411,7 +411,8 @@ TEST(NotaServico, SingleItemBuildersWithFixedDeductions) {
   TExecucao ap(b, "AssessorPublico");
   ASSERT_TRUE(ap.Montar());
   vexa::TNFSe& a = ap.N();
-  EXPECT_EQ(a.NumeroLote, "0");
+  // Without RPS number the note's code numbers the RPS and its lot: never 0.
+  EXPECT_EQ(a.NumeroLote, "1");
   EXPECT_EQ(a.IdentificacaoRps.Numero, "1");
   EXPECT_EQ(a.Situacao, 1);
   EXPECT_EQ(a.Servico.CodigoCnae, "1401");
@@ -427,7 +428,8 @@ TEST(NotaServico, SingleItemBuildersWithFixedDeductions) {
   TExecucao betha(b, "BETHA");
   betha.frm.vNumeroLote = 99;
   ASSERT_TRUE(betha.Montar());
-  EXPECT_EQ(betha.frm.vNumeroLote, 0);
+  // A note without lot number of its own keeps the one the cycle took (its RPS number).
+  EXPECT_EQ(betha.frm.vNumeroLote, 99);
   EXPECT_EQ(betha.N().OptanteSimplesNacional, vexa::snSim);
   EXPECT_EQ(betha.N().Servico.CodigoCnae, "9602501");  // taker city 5105259
   EXPECT_EQ(betha.N().Tomador.Endereco.Numero, "1");

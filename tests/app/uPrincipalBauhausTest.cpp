@@ -344,14 +344,17 @@ TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
   EXPECT_NE(retorno.find("\"ValorTotalNota\": 1234.50\r\n"), std::string::npos);
 
   EXPECT_EQ(b.janela.LogText(),
-            "Retorno:\nNúmero da Nota Fiscal: 1001\nData Emissão: 2025-03-07\nMensagem: Nota gerada\n\n"
-            "Código Verificação: AB'12\nNOTA FISCAL GERADA COM SUCESSO.");
-  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerConsultadoNota);
+            "Retorno:\nNúmero da Nota Fiscal: 1001\nData Emissão: 07/03/2025\nMensagem: Nota gerada\n\n"
+            "Nota Fiscal gerada com sucesso\n \nProtocolo/Lote..: 123\nNFS-e Número....: 1001\n"
+            "Cod. Verificação: AB'12\nData de Emissão.: 07/03/2025\n ");
+  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   EXPECT_EQ(b.sleeper.waits, (std::vector<int64_t>{2000, 2000}));
   EXPECT_TRUE(b.janela.Terminated());
   EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   EXPECT_TRUE(b.frm->LogGravado);
-  EXPECT_EQ(testsupport::ReadFile(b.frm->ArquivoLog()), b.janela.LogText() + "\n");
+  const std::string arquivo = testsupport::ReadFile(b.frm->ArquivoLog());
+  EXPECT_EQ(arquivo.rfind("=== ", 0), 0u) << arquivo;
+  EXPECT_EQ(arquivo.substr(arquivo.find('\n') + 1), b.janela.LogText() + "\n");
   EXPECT_EQ(b.frm->DadosNota, nullptr);
 }
 
@@ -697,9 +700,15 @@ TEST(PontaAPontaBauhaus, InvoiceIssuedAndTheRerunFindsNothingToSend) {
   EXPECT_NE(p.Coluna("XML_RETORNO").AsString().find("\"DadosNota\""), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(p.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json"));
   EXPECT_NE(p.memo.find("Número da Nota Fiscal: 2025000123\n"), std::string::npos) << p.memo;
-  EXPECT_NE(p.memo.find("NOTA FISCAL GERADA COM SUCESSO."), std::string::npos) << p.memo;
+  // The closing summary of every provider name, its date as dd/mm/yyyy.
+  EXPECT_NE(p.memo.find("Nota Fiscal gerada com sucesso\n \n"), std::string::npos) << p.memo;
+  EXPECT_NE(p.memo.find("NFS-e Número....: 2025000123\nCod. Verificação: 9F3A-77C1\nData de Emissão.: "),
+            std::string::npos)
+      << p.memo;
   EXPECT_EQ(p.memo.find(kChave), std::string::npos);
-  EXPECT_EQ(testsupport::ReadFile(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log"), p.memo + "\n");
+  const std::string arquivo = testsupport::ReadFile(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log");
+  EXPECT_NE(arquivo.find("| nota 42 | profissional 0 | provedor BAUHAUS ===\n" + p.memo + "\n"), std::string::npos)
+      << arquivo;
 
   // The note is issued (Assinatura set): a second run has nothing to send.
   p.servidor.Reset();

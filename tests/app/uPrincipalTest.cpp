@@ -15,6 +15,7 @@
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uDANFSe.hpp"
 #include "uPrincipal.hpp"
 
@@ -114,10 +115,63 @@ TEST(uPrincipal, LogLinesCarryTheTimeStampAndTheComponentPrefix) {
   frm.GravarArquivoLog();
   EXPECT_TRUE(frm.LogGravado);
   EXPECT_EQ(testsupport::ReadFile(dir / "LogNotaFiscalEletronica/LogNotaServico.log"),
+            "=== 07/03/2025 09:05:03 | filial 0 | nota 0 | profissional 0 | provedor (não informado) ===\n"
             "07/03/2025 09:05:03 - x\n07/03/2025 09:05:03 - [LOG] abc\n");
   struct stat st {};
   ASSERT_EQ(::stat((dir / "LogNotaFiscalEletronica/LogNotaServico.log").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// A run's entry in the log file: its header once, then each write adds only the lines the
+// file does not have yet, the branch's secrets masked; a file others could read is made
+// its owner's only.
+TEST(uPrincipal, LogFileEntryIsHeadedAppendedOnceAndMasked) {
+  TRun r;
+  testsupport::TempDir dir;
+  const auto arquivo = dir / "LogNotaFiscalEletronica/LogNotaServico.log";
+  std::filesystem::create_directories(arquivo.parent_path());
+  testsupport::WriteFile(arquivo, "=== entrada anterior ===\nlinha antiga\n");
+  ::chmod(arquivo.c_str(), 0644);
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, dir.str());
+  frm.FormCreate({"3", "42", "7"});
+  frm.vTipoNFSE = "ISS.NET";
+  frm.vCertificadoSenhaNFSE = "segredo-do-pfx";
+  frm.AdicionarLog("um");
+  r.janela.AppendLog("senha segredo-do-pfx sem carimbo");
+  frm.GravarArquivoLog();
+  frm.AdicionarLog("dois");
+  frm.GravarArquivoLog();
+  frm.GravarArquivoLog();  // nothing new: nothing written
+  EXPECT_EQ(testsupport::ReadFile(arquivo),
+            "=== entrada anterior ===\nlinha antiga\n"
+            "=== 07/03/2025 09:05:03 | filial 3 | nota 42 | profissional 7 | provedor ISS.NET ===\n"
+            "07/03/2025 09:05:03 - um\nsenha ******** sem carimbo\n07/03/2025 09:05:03 - dois\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Past the size limit the file is renamed .1 (the older .1 becomes .2, the oldest goes)
+// and the entry starts a new file: at most the given number of files, each whole.
+TEST(uPrincipal, LogFileRotatesAtTheSizeLimitKeepingThreeFiles) {
+  testsupport::TempDir dir;
+  const std::string arquivo = (dir / "log/LogNotaServico.log").string();
+  const std::string entrada(40, 'x');
+  for (int i = 0; i < 6; ++i) quorvane::AnexarArquivoLog(arquivo, std::to_string(i) + entrada + "\n", 100, 3);
+  // 42 bytes an entry: two fit under 100, the third starts a new file.
+  EXPECT_EQ(testsupport::ReadFile(arquivo), "4" + entrada + "\n5" + entrada + "\n");
+  EXPECT_EQ(testsupport::ReadFile(arquivo + ".1"), "2" + entrada + "\n3" + entrada + "\n");
+  EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), "0" + entrada + "\n1" + entrada + "\n");
+  EXPECT_FALSE(std::filesystem::exists(arquivo + ".3"));
+  for (const std::string& f : {arquivo, arquivo + ".1", arquivo + ".2"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+  }
+  // An entry larger than the limit still goes whole into a file of its own.
+  quorvane::AnexarArquivoLog(arquivo, std::string(150, 'y'), 100, 3);
+  EXPECT_EQ(testsupport::ReadFile(arquivo), std::string(150, 'y'));
+  EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), "2" + entrada + "\n3" + entrada + "\n");
 }
 
 TEST(uPrincipal, LogLinesNeverShowTheBranchSecrets) {
@@ -237,7 +291,19 @@ TEST(uPrincipal, UnservedProviderEndsTheRunBeforeTheCycle) {
   EXPECT_EQ(frm.Executar({"5", "10"}), 1);
   EXPECT_EQ(r.err.str(),
             "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, "
-            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, Saatri]\n");
+            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]\n");
+  // Every name the refusal lists is accepted as it is written there, and they are fourteen.
+  const std::string msg = quorvane::kMsgProvedorNaoAceito;
+  const size_t a = msg.find('['), b = msg.find(']');
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+  std::stringstream lista(msg.substr(a + 1, b - a - 1));
+  int nomes = 0;
+  for (std::string nome; std::getline(lista, nome, ',');) {
+    nome = vexa::Trim(nome);
+    EXPECT_TRUE(quorvane::ProvedorAceito(nome)) << nome;
+    ++nomes;
+  }
+  EXPECT_EQ(nomes, 14);
   EXPECT_TRUE(frm.ciclos.empty());
   EXPECT_TRUE(r.sleeper.waits.empty());
   // The branch was still read.
