@@ -350,8 +350,8 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
   Pausa(AMilissegundos);
 }
 
-bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps,
-                                             const std::string& ASerie, const std::string& ATipo) {
+bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
+                                             const std::string& ATipo) {
   FJanela.SetBanner(kBannerVerificandoRps);
   if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
     AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada, e o provedor " + vTipoNFSE +

@@ -289,7 +289,9 @@ private:
   // may be sent again); false when it was recorded now, when the answer says it is not
   // processed yet, when the query failed or its answer leaves it open, and when the
   // provider offers no such query (the note stays marked, the log says to run again).
-  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
+  // The RPS number and series are taken by value: they come from the invoice in the
+  // component's list, which the query empties.
+  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
                                 const std::string& ATipo);
   // The send mark is made by the first request of the send that goes out (AntesDeEnviar).
   void ArmarMarcaEnvio(const std::string& ANumeroRps);
