@@ -137,6 +137,10 @@ public:
   // (an unknown code or one without provider raises the catalogue's error), the
   // credentials of the selected provider and the overrides by provider name.
   virtual void ConfigurarComponenteVexa();
+  // Loads, once, the certificate the configured provider signs with or presents to the
+  // server (none for a provider that uses neither): a certificate that cannot be loaded
+  // (file, password, serial number) raises here, before anything is built or sent.
+  void CarregarCertificadoDoProvedor();
 
   // ---- Send and status cycle (uPrincipal.Ciclo.cpp)
   // The whole work of a run: by the provider name, the direct JSON path ("BAUHAUS"), the
@@ -341,9 +345,9 @@ private:
   // The send mark of this run and what it replaced; the protocol written back.
   bool FMarcaEnvio = false;
   vexa::platform::TVexaDbParams FAntesDaMarca;
-  // Where this run's send stands: armed (nothing went out yet), marked (a request went
-  // out) or undone (refused outright).
-  enum class TEstadoEnvio { Nenhum, Armado, Marcado, Desfeito };
+  // Where this run's send stands: the component being set up (nothing built yet), armed
+  // (nothing went out yet), marked (a request went out) or undone (refused outright).
+  enum class TEstadoEnvio { Nenhum, Preparando, Armado, Marcado, Desfeito };
   TEstadoEnvio FEstadoEnvio = TEstadoEnvio::Nenhum;
   std::string FRpsDaMarca;
   std::exception_ptr FFalhaDaMarca;
