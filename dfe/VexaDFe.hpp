@@ -92,6 +92,9 @@ public:
   // EVexaDFeException unless the log hook handles it.
   void GerarException(const std::string& Msg, const std::exception* E = nullptr);
 
+  // Fills the linked mail component and sends: the message lines are the HTML body,
+  // and the plain-text body is their text without tags, a line break where the HTML
+  // breaks a line ("<br>").
   virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                            const std::vector<std::string>* sMensagem = nullptr,
                            const std::vector<std::string>* sCC = nullptr,

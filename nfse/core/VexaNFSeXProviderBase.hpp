@@ -152,8 +152,7 @@ public:
   // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they
   // are (XML) or without the declaration. PathNome is set also when nothing is saved.
   void SalvarXmlEvento(std::string_view aNome, std::string_view aEvento, std::string& PathNome);
-  // The same in the cancellation folder: an XML proof as its UTF-8 bytes (it holds signed
-  // documents), the text forms in Windows-1252.
+  // The same in the cancellation folder (BytesFormato).
   void SalvarXmlCancelamento(std::string_view aNome, std::string_view aCancelamento, std::string& PathNome);
   // ".xml", ".json" or ".txt".
   static std::string ExtensaoFormato(TFormatoArq Formato);
@@ -164,6 +163,9 @@ public:
                                           TFormatoArq Formato);
   // The content as saved in the format: without the XML declaration unless XML.
   static std::string ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato);
+  // The bytes saved for a document in the format, as such documents travel: XML and JSON
+  // in UTF-8, the text layouts in Windows-1252; the declaration off unless XML.
+  static std::string BytesFormato(std::string_view Conteudo, TFormatoArq Formato);
 
   // ---- Documents through the family's writer and reader
   // A new writer / reader of the family for ANFSe (the family's TNFSeW_... and
