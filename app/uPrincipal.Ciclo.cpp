@@ -267,7 +267,7 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   // What the service answered is in its saved copy; the screen gets one line about it.
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
-  if (FEstadoEnvio == TEstadoEnvio::Armado)
+  if (FEstadoEnvio == TEstadoEnvio::Preparando || FEstadoEnvio == TEstadoEnvio::Armado)
     FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
   else if (FEstadoEnvio == TEstadoEnvio::Marcado)
     FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
@@ -410,8 +410,8 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
   Pausa(AMilissegundos);
 }
 
-bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps,
-                                             const std::string& ASerie, const std::string& ATipo) {
+bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
+                                             const std::string& ATipo) {
   FJanela.SetBanner(kBannerVerificandoRps);
   if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
     AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada, e o provedor " + vTipoNFSE +
@@ -484,7 +484,12 @@ void TfrmPrincipal::AnexarMemoLog() {
 }
 
 void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
+  // A failure of the set-up (a certificate that cannot be loaded) comes before anything
+  // is built or sent: the note stays as it was, and the failure handler says so.
+  FEstadoEnvio = TEstadoEnvio::Preparando;
   ConfigurarComponenteVexa();
+  CarregarCertificadoDoProvedor();
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
   vProtocolo.clear();
   std::string rps, tipo, serie;
   if (checaSituacaoRps(vProtocolo, rps, tipo, serie)) {
@@ -612,8 +617,8 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("=== DADOS DE ENVIO ===");
   AdicionarLog(std::string("Ambiente: ") +
                (nfse.Configuracoes().WebServices().Ambiente == taHomologacao ? "Homologação" : "Produção"));
-  // Reading the serial number loads the configured certificate; one that cannot be
-  // loaded stops the run here.
+  // The certificate was loaded at set-up when the provider uses it; reading the serial
+  // number loads it otherwise, and one that cannot be loaded stops the run here.
   AdicionarLog("Certificado: " + nfse.SSL().CertNumeroSerie());
 
   {

@@ -11,6 +11,24 @@
 
 namespace quorvane {
 
+namespace {
+
+// Whether the run's provider signs a message or presents the certificate to the server.
+bool UsaCertificado(vexa::TVexaNFSeX& nfse) {
+  if (!nfse.Provider()) return false;
+  if (nfse.Provider()->ConfigGeral().UseCertificateHTTP) return true;
+  const vexa::TConfigAssinar& a = nfse.Provider()->ConfigAssinar();
+  for (bool vexa::TConfigAssinar::*assina :
+       {&vexa::TConfigAssinar::Rps, &vexa::TConfigAssinar::LoteRps, &vexa::TConfigAssinar::RpsGerarNFSe,
+        &vexa::TConfigAssinar::LoteGerarNFSe, &vexa::TConfigAssinar::ConsultarSituacao,
+        &vexa::TConfigAssinar::ConsultarLote, &vexa::TConfigAssinar::ConsultarNFSeRps,
+        &vexa::TConfigAssinar::ConsultarNFSe})
+    if (a.*assina) return true;
+  return false;
+}
+
+}  // namespace
+
 void TfrmPrincipal::ConfigurarComponenteVexa() {
   const TConfigComponenteVexa cfg =
       MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma);
@@ -142,6 +160,12 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
     geral.LayoutNFSe = cfg.LayoutNFSe;
     geral.Versao = cfg.Versao;
   }
+}
+
+void TfrmPrincipal::CarregarCertificadoDoProvedor() {
+  // Loaded at set-up, so that the first lot does not pay for reading it either.
+  vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
+  if (UsaCertificado(nfse)) nfse.SSL().CarregarCertificadoSeNecessario();
 }
 
 }  // namespace quorvane

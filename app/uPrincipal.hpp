@@ -191,6 +191,10 @@ public:
   // (an unknown code or one without provider raises the catalogue's error), the
   // credentials of the selected provider and the overrides by provider name.
   virtual void ConfigurarComponenteVexa();
+  // Loads, once, the certificate the configured provider signs with or presents to the
+  // server (none for a provider that uses neither): a certificate that cannot be loaded
+  // (file, password, serial number) raises here, before anything is built or sent.
+  void CarregarCertificadoDoProvedor();
 
   // ---- Send and status cycle (uPrincipal.Ciclo.cpp)
   // The whole work of a run: by the provider name, the direct JSON path ("BAUHAUS"), the
@@ -345,7 +349,9 @@ private:
   // may be sent again); false when it was recorded now, when the answer says it is not
   // processed yet, when the query failed or its answer leaves it open, and when the
   // provider offers no such query (the note stays marked, the log says to run again).
-  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
+  // The RPS number and series are taken by value: they come from the invoice in the
+  // component's list, which the query empties.
+  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
                                 const std::string& ATipo);
   // The send mark is made by the first request of the send that goes out (AntesDeEnviar).
   void ArmarMarcaEnvio(const std::string& ANumeroRps);
@@ -406,9 +412,9 @@ private:
   // The send mark of this run and what it replaced; the protocol written back.
   bool FMarcaEnvio = false;
   vexa::platform::TVexaDbParams FAntesDaMarca;
-  // Where this run's send stands: armed (nothing went out yet), marked (a request went
-  // out) or undone (refused outright).
-  enum class TEstadoEnvio { Nenhum, Armado, Marcado, Desfeito };
+  // Where this run's send stands: the component being set up (nothing built yet), armed
+  // (nothing went out yet), marked (a request went out) or undone (refused outright).
+  enum class TEstadoEnvio { Nenhum, Preparando, Armado, Marcado, Desfeito };
   TEstadoEnvio FEstadoEnvio = TEstadoEnvio::Nenhum;
   std::string FRpsDaMarca;
   std::exception_ptr FFalhaDaMarca;

@@ -602,7 +602,7 @@ TEST(PontaAPonta, RunKilledAtAnyStepNeverIssuesTwice) {
 }
 
 // ---------------------------------------------------------------------------
-// The emitter as a process of its own, its pauses real, killed (SIGKILL) a given time
+// The emitter as a process of its own, its pauses real (the start-up timer's aside), killed (SIGKILL) a given time
 // after the municipality answered its send, then run again: the municipality issued
 // exactly one NFS-e for the note, and the note holds that number.
 
@@ -633,6 +633,23 @@ struct TTentativa {
   bool terminou = false;  // ended by itself before the kill
 };
 
+// The program's pauses for real, but for the first, the start-up timer's: each kill is
+// timed from the municipality's answer, and what comes before the send is not on trial,
+// so the second it waits would only lengthen every round.
+class TPausasReaisAposInicio : public IVexaSleeper {
+public:
+  void Sleep(int64_t AMilissegundos) override {
+    if (FInicio) {
+      FInicio = false;
+      return;
+    }
+    SystemSleeper().Sleep(AMilissegundos);
+  }
+
+private:
+  bool FInicio = true;
+};
+
 // Runs every trial's emitter in a child process at once and kills each ATentativa.atraso
 // ms after the municipality journaled the answer to its send (the journal line is
 // written before the answer goes out). A run that ends first is left to end.
@@ -641,7 +658,8 @@ void RodarEMatar(std::vector<TTentativa>& ATentativas) {
   for (auto& t : ATentativas) {
     t.pid = fork();
     if (t.pid == 0) {
-      const int rc = t.e->Executar<quorvane::TfrmPrincipal>(nullptr, &SystemSleeper());
+      TPausasReaisAposInicio pausas;
+      const int rc = t.e->Executar<quorvane::TfrmPrincipal>(nullptr, &pausas);
       _exit(rc == 0 ? 10 : 11);
     }
     ASSERT_GT(t.pid, 0);

@@ -14,16 +14,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program built with the tests (QUORVANE_PROGRAMA, set by the build).
+// The program built with the tests: $QUORVANE_PROGRAMA, else the one of this build.
+#ifndef QUORVANE_PROGRAMA_PADRAO
+#define QUORVANE_PROGRAMA_PADRAO ""
+#endif
 std::string Programa() {
   const char* p = std::getenv("QUORVANE_PROGRAMA");
-  return p && *p ? p : "";
+  if (p && *p) return p;
+  return fs::exists(QUORVANE_PROGRAMA_PADRAO) ? QUORVANE_PROGRAMA_PADRAO : "";
 }
 
 }  // namespace
 
 TEST(Programa, HelpPrintsTheUsageAndEndsWithoutARun) {
-  if (Programa().empty()) GTEST_SKIP() << "QUORVANE_PROGRAMA is not set (run through ctest)";
+  if (Programa().empty()) GTEST_SKIP() << "the program is not built (quorvane, or QUORVANE_PROGRAMA)";
   for (const char* opcao : {"--help", "-h"}) {
     SCOPED_TRACE(opcao);
     testsupport::TempDir home;
