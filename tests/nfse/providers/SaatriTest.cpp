@@ -210,7 +210,9 @@ TEST(Saatri, SignedLotsVerifyAndAreValidAgainstTheAbrasfSchema) {
       testsupport::WriteFile(arquivo, lote);
       EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), quantidade + 1);
       EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{}) << lote;
-      if (comEsquema) EXPECT_EQ(ErrosSchema(s.dir, esquema, lote), "") << lote;
+      if (comEsquema) {
+        EXPECT_EQ(ErrosSchema(s.dir, esquema, lote), "") << lote;
+      }
     }
   }
 }
