@@ -69,7 +69,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLIBSCBS(const TIBSCBSDPS& IBSC
   r->AppendChild(AddNode(tcStr, "#1", "indDest", 1, 1, static_cast<int16_t>(NrOcorrindDest),
                          indDestToStr(IBSCBS.indDest)));
   if (!Vazio(IBSCBS.dest.xNome) && GerarDest) r->AppendChild(GerarXMLDestinatario(IBSCBS.dest));
-  if (!Vazio(IBSCBS.imovel.cCIB) || !Vazio(IBSCBS.imovel.ender.xLgr)) r->AppendChild(GerarXMLImovel(IBSCBS.imovel));
+  if (auto imovel = GerarXMLImovel(IBSCBS.imovel)) r->AppendChild(std::move(imovel));
   r->AppendChild(GerarXMLIBSCBSValores(IBSCBS.valores));
   return r;
 }

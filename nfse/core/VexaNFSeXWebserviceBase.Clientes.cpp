@@ -460,21 +460,16 @@ std::string TVexaNFSeXWebservice::ResumoRetorno() const {
   return ResumoResposta(FStatusHttp, tipo, FPRetorno->size());
 }
 
-bool TVexaNFSeXWebservice::LePaginaHtml() const { return false; }
-
 void TVexaNFSeXWebservice::ConferirResposta() const {
   const std::string& r = *FPRetorno;
   if (r.empty()) return;  // nothing came back: said by the send, or a transmit hook took the failure
+  // An HTML page or a plain text (an error page, a message) goes on to the family's
+  // reader, which turns it into the municipality's own words; what no reader can take is
+  // stopped here: a document with a DTD is never parsed, and bytes that are no text
+  // (other than a PDF) are no answer.
   const TFormaResposta forma = FormaResposta(r);
-  const bool sucesso = FStatusHttp >= 200 && FStatusHttp <= 299;
-  bool invalida = false;
-  switch (forma) {
-    case TFormaResposta::XmlComDtd: invalida = true; break;
-    case TFormaResposta::Xml:
-    case TFormaResposta::Json: break;
-    case TFormaResposta::Html: invalida = !LePaginaHtml(); break;
-    case TFormaResposta::Outra: invalida = !sucesso || (Binaria(r) && !StringIsPDF(r)); break;
-  }
+  const bool invalida =
+      forma == TFormaResposta::XmlComDtd || (forma == TFormaResposta::Outra && Binaria(r) && !StringIsPDF(r));
   if (!invalida) return;
   std::string msg = "Resposta inválida da prefeitura: " + ResumoRetorno();
   if (forma == TFormaResposta::XmlComDtd) msg += " (documento com DTD)";

@@ -282,15 +282,12 @@ public:
   virtual void EnvioInterno(int& HTTPResultCode, int& InternalErrorCode);
   virtual void ConfigurarHttpClient();
   virtual void LevantarExcecaoHttp();
-  // After the answer was saved, before anything reads it: a non-empty answer that is no document
-  // of the service raises EVexaNFSeRespostaPrefeitura "Resposta inválida da prefeitura:
-  // HTTP 500, text/html, 3.2 KB": an XML document with a DTD (whatever the status), an
-  // HTML page or a binary body (other than a PDF) with a success status, and anything
-  // but an XML or JSON document with any other status.
+  // After the answer was saved, before anything reads it: an answer no reader can take
+  // raises EVexaNFSeRespostaPrefeitura "Resposta inválida da prefeitura: HTTP 500,
+  // application/octet-stream, 3.2 KB": an XML document with a DTD (whatever the status)
+  // or bytes that are no text (other than a PDF). Pages and plain texts go on to the
+  // family's reader.
   void ConferirResposta() const;
-  // Whether the client reads the message of an HTML page itself (a family's clean-up
-  // step): ConferirResposta then leaves such pages to it. False here.
-  virtual bool LePaginaHtml() const;
   // ResumoResposta of the last answer (its status, content type and size).
   std::string ResumoRetorno() const;
 

@@ -656,7 +656,7 @@ TEST(Agili, ServiceMessagesAreErrors) {
     EXPECT_FALSE(r.Sucesso);
   }
   {
-    // An empty answer and one that is no XML.
+    // An empty answer and one that is no XML: the municipality's answer, not the connection.
     auto s = Novo();
     Responder(*s, "  ");
     s->c.ConsultarLoteRps("P1");
@@ -666,7 +666,7 @@ TEST(Agili, ServiceMessagesAreErrors) {
     const auto erros = Itens(s->c.WebService().ConsultaLoteRps().Erros());
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_EQ(erros[0].Codigo, "X999");
-    EXPECT_EQ(erros[0].Descricao.rfind("Erro de Conexão: ", 0), 0u);
+    EXPECT_EQ(erros[0].Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u) << erros[0].Descricao;
   }
 }
 

@@ -452,7 +452,7 @@ TEST(ISSNet, ConstructionGroupAndSpecialRegimeAsTheVendorSchemaHasThem) {
     n.ConstrucaoCivil.CodigoObra = "OB-77";
     n.ConstrucaoCivil.Art = "ART-9";
     const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
-    EXPECT_NE(xml.find("</tc:IntermediarioServico><tc:ContrucaoCivil><tc:CodigoObra>OB-77</tc:CodigoObra>"
+    EXPECT_NE(xml.find("</tc:Tomador><tc:ContrucaoCivil><tc:CodigoObra>OB-77</tc:CodigoObra>"
                        "<tc:Art>ART-9</tc:Art></tc:ContrucaoCivil></tc:InfRps>"),
               std::string::npos)
         << xml;

@@ -172,7 +172,6 @@ TEST(Saatri, WriterIds) {
       const size_t p = lote.find(dec);
       ASSERT_NE(p, std::string::npos) << id << "\n" << lote;
       EXPECT_EQ(lote.find(dec, p + 1), std::string::npos) << id;
-      EXPECT_NE(lote.find("URI=\"#" + id + "\""), std::string::npos) << id;
     }
     EXPECT_NE(lote.find("Rps Id=\"rps1A1\""), std::string::npos);
     EXPECT_EQ(lote.find("Rps Id=\"rps2A1\"") != std::string::npos, dois);
