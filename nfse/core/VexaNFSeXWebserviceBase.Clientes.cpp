@@ -460,16 +460,23 @@ std::string TVexaNFSeXWebservice::ResumoRetorno() const {
   return ResumoResposta(FStatusHttp, tipo, FPRetorno->size());
 }
 
+bool TVexaNFSeXWebservice::LePaginaHtml() const { return false; }
+
+bool TVexaNFSeXWebservice::SoRespondeDocumentos() const { return false; }
+
 void TVexaNFSeXWebservice::ConferirResposta() const {
   const std::string& r = *FPRetorno;
   if (r.empty()) return;  // nothing came back: said by the send, or a transmit hook took the failure
-  // An HTML page or a plain text (an error page, a message) goes on to the family's
-  // reader, which turns it into the municipality's own words; what no reader can take is
-  // stopped here: a document with a DTD is never parsed, and bytes that are no text
-  // (other than a PDF) are no answer.
+  // What no reader can take stops here: a document with a DTD is never parsed, and bytes
+  // that are no text (other than a PDF) are no answer. A client whose service answers
+  // only with documents also takes an HTML page its clean-up does not read, or a text
+  // with a failure status, for no answer; other clients leave pages and texts to the
+  // family's reader, which gives them in the municipality's own words.
   const TFormaResposta forma = FormaResposta(r);
-  const bool invalida =
-      forma == TFormaResposta::XmlComDtd || (forma == TFormaResposta::Outra && Binaria(r) && !StringIsPDF(r));
+  const bool sucesso = FStatusHttp >= 200 && FStatusHttp <= 299;
+  bool invalida = forma == TFormaResposta::XmlComDtd || (forma == TFormaResposta::Outra && Binaria(r) && !StringIsPDF(r));
+  if (!invalida && SoRespondeDocumentos())
+    invalida = (forma == TFormaResposta::Html && !LePaginaHtml()) || (forma == TFormaResposta::Outra && !sucesso);
   if (!invalida) return;
   std::string msg = "Resposta inválida da prefeitura: " + ResumoRetorno();
   if (forma == TFormaResposta::XmlComDtd) msg += " (documento com DTD)";
