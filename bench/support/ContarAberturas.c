@@ -46,41 +46,31 @@ FILE* fopen64(const char* caminho, const char* modo) {
 
 static mode_t Modo(int flags, va_list a) { return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(a, int) : 0; }
 
-int open(const char* caminho, int flags, ...) {
-  va_list a;
-  va_start(a, flags);
-  mode_t m = Modo(flags, a);
-  va_end(a);
-  contar(caminho);
-  return PROXIMA(open_t, "open")(caminho, flags, m);
-}
+// Each name is a libc symbol of its own; the four share one body: the mode is read only
+// when the flags say a file may be created.
+#define ABRIR(nome)                                                     \
+  int nome(const char* caminho, int flags, ...) {                       \
+    va_list a;                                                          \
+    va_start(a, flags);                                                 \
+    mode_t m = Modo(flags, a);                                          \
+    va_end(a);                                                          \
+    contar(caminho);                                                    \
+    return PROXIMA(open_t, #nome)(caminho, flags, m);                   \
+  }
+#define ABRIR_EM(nome)                                                  \
+  int nome(int pastaFd, const char* caminho, int flags, ...) {          \
+    va_list a;                                                          \
+    va_start(a, flags);                                                 \
+    mode_t m = Modo(flags, a);                                          \
+    va_end(a);                                                          \
+    contar(caminho);                                                    \
+    return PROXIMA(openat_t, #nome)(pastaFd, caminho, flags, m);        \
+  }
 
-int open64(const char* caminho, int flags, ...) {
-  va_list a;
-  va_start(a, flags);
-  mode_t m = Modo(flags, a);
-  va_end(a);
-  contar(caminho);
-  return PROXIMA(open_t, "open64")(caminho, flags, m);
-}
-
-int openat(int pastaFd, const char* caminho, int flags, ...) {
-  va_list a;
-  va_start(a, flags);
-  mode_t m = Modo(flags, a);
-  va_end(a);
-  contar(caminho);
-  return PROXIMA(openat_t, "openat")(pastaFd, caminho, flags, m);
-}
-
-int openat64(int pastaFd, const char* caminho, int flags, ...) {
-  va_list a;
-  va_start(a, flags);
-  mode_t m = Modo(flags, a);
-  va_end(a);
-  contar(caminho);
-  return PROXIMA(openat_t, "openat64")(pastaFd, caminho, flags, m);
-}
+ABRIR(open)
+ABRIR(open64)
+ABRIR_EM(openat)
+ABRIR_EM(openat64)
 
 __attribute__((destructor)) static void Gravar(void) {
   const char* saida = getenv("QUORVANE_CONTAR_SAIDA");
