@@ -174,6 +174,8 @@ TEST(Ciclo, ReplaceIgnoresTheLetterCaseAndNeverRescans) {
   EXPECT_EQ(fReplace("a<BR>b<br>", "<br>", "\\n", true), "a<BR>b\\n");
   EXPECT_EQ(fReplace("aaa", "a", "aa", false), "aaaaaa");
   EXPECT_EQ(fReplace("abc", "", "x", false), "abc");
+  EXPECT_EQ(fReplace("x<b<br><BR", "<br>", "|", false), "x<b|<BR");  // a partial match at the end is kept
+  EXPECT_EQ(fReplace("ABab", "b", "-", false), "A-a-");
   EXPECT_EQ(fReplace("<b", "<br>", "x", false), "<b");
 }
 
