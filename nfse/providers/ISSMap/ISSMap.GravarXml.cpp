@@ -71,6 +71,34 @@ std::string TCifraISSMap::Texto(std::string_view AValor) const {
   return platform::Base64Encode(cifrado);
 }
 
+bool TCifraISSMap::Decifrar(std::string_view ABase64, std::string& ATexto) const {
+  ATexto.clear();
+  if (ABase64.empty()) return true;
+  const std::string cifrado = platform::Base64Decode(ABase64);
+  if (cifrado.empty() || cifrado.size() % kBloco != 0) return false;
+
+  const std::unique_ptr<EVP_CIPHER_CTX, TLiberarContexto> ctx(EVP_CIPHER_CTX_new());
+  std::string bloco(cifrado.size() + kBloco, '\0');
+  int n = 0, fim = 0;
+  auto* saida = reinterpret_cast<unsigned char*>(bloco.data());
+  if (!ctx ||
+      EVP_DecryptInit_ex(ctx.get(), CifraDoTamanho(FChave.size()), nullptr,
+                         reinterpret_cast<const unsigned char*>(FChave.data()), nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
+      EVP_DecryptUpdate(ctx.get(), saida, &n, reinterpret_cast<const unsigned char*>(cifrado.data()),
+                        static_cast<int>(cifrado.size())) != 1 ||
+      EVP_DecryptFinal_ex(ctx.get(), saida + n, &fim) != 1) {
+    platform::LimparErrosOpenSSL();
+    return false;
+  }
+  bloco.resize(static_cast<size_t>(n + fim));
+  // The zero bytes that completed the last block.
+  const size_t fimTexto = bloco.find_last_not_of('\0');
+  bloco.resize(fimTexto == std::string::npos ? 0 : fimTexto + 1);
+  ATexto = AnsiToNativeString(bloco);
+  return true;
+}
+
 std::string TCifraISSMap::TextoValor(double AValor, bool AObrigatorio) {
   if (AValor <= 0 && !AObrigatorio) return {};
   return FormatFloat("#.00", AValor, DefaultFormatSettings());

@@ -447,6 +447,70 @@ TEST(ISSBarueri, ReturnRecord4Cases) {
   }
 }
 
+// The RPS file the writer makes is read back as an RPS, every field it took from the
+// invoice in place, and written again the same: a normal RPS with retentions and a
+// cancelled one.
+TEST(ISSBarueri, RpsFileReadBackAndWrittenAgainTheSame) {
+  for (const bool cancelado : {false, true}) {
+    SCOPED_TRACE(cancelado ? "cancelled" : "normal");
+    Cenario s(Barueri());
+    TNFSe& n = Nota(s, "10");
+    n.IdentificacaoRps.Serie = "A1";
+    n.Servico.LocalPrestacao = lpForaMunicipio;
+    n.Servico.PrestadoEmViasPublicas = true;
+    n.Servico.Endereco.Endereco = "AV SERVICO";
+    n.Servico.Endereco.Numero = "55";
+    n.Servico.Endereco.Bairro = "ALPHAVILLE";
+    n.Servico.Endereco.UF = "SP";
+    n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181";
+    n.Tomador.Endereco.CodigoPais = 58;
+    n.Tomador.Contato.Email = "cliente@example.com";
+    n.Servico.Discriminacao = "Corte\r\nEscova";
+    n.Servico.Valores.ValorPis = 10;
+    n.Servico.Valores.RetidoPis = snSim;
+    n.Servico.Valores.ValorCsll = 2.5;
+    n.Servico.Valores.RetidoCsll = snSim;
+    if (cancelado) {
+      n.StatusRps = srCancelado;
+      n.CodigoCancelamento = "01";
+      n.Numero = "321";
+      n.SeriePrestacao = "E";
+      n.DataEmissao = EncodeDate(2024, 3, 16);
+      n.MotivoCancelamento = "Emitida por engano";
+    }
+    const std::string primeiro = Gerar(s);
+
+    TNFSe lida;
+    std::string tratado;
+    TtpXML tipo = txmlNFSe;
+    ASSERT_TRUE(Provedor(s).LerXML(primeiro, lida, tipo, tratado));
+    EXPECT_EQ(tipo, txmlRPS);
+    EXPECT_EQ(lida.IdentificacaoRps.Numero, "10");
+    EXPECT_EQ(lida.IdentificacaoRps.Serie, "A1");
+    EXPECT_EQ(lida.DataEmissaoRps, EncodeDate(2024, 3, 15));
+    EXPECT_EQ(lida.Servico.Discriminacao, "Corte\r\nEscova");
+    EXPECT_EQ(lida.Servico.Endereco.Bairro, "ALPHAVILLE");
+    EXPECT_EQ(lida.Tomador.RazaoSocial, n.Tomador.RazaoSocial);
+    EXPECT_EQ(lida.Tomador.Endereco.CEP, n.Tomador.Endereco.CEP);
+    EXPECT_EQ(lida.Tomador.Endereco.CodigoPais, 58);
+    EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 1234.56);
+    EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorCsll, 2.5);
+    EXPECT_EQ(lida.Servico.Valores.RetidoCsll, snSim);
+    EXPECT_EQ(lida.Servico.ItemServico.Count(), 0) << "the retentions are no service items";
+    EXPECT_EQ(lida.StatusRps, n.StatusRps);
+    if (cancelado) {
+      EXPECT_EQ(lida.Numero, "321");
+      EXPECT_EQ(lida.MotivoCancelamento, "Emitida por engano");
+    }
+
+    // The file carries no items: the quantity comes from the invoice's own.
+    lida.Servico.ItemServico.New()->Quantidade = 4;
+    std::string segundo, alertas;
+    Provedor(s).GerarXml(lida, segundo, alertas);
+    EXPECT_EQ(RemoverDeclaracaoXML(segundo), primeiro);
+  }
+}
+
 TEST(ISSBarueri, ReturnFileFaultsRaise) {
   Cenario s(Barueri());
   for (const std::string& texto : {std::string(""), Retorno1() + "\r\n" + "2" + std::string(11, ' ') + "20241340"}) {
