@@ -45,6 +45,10 @@ public:
   static std::string TextoDataHora(TDateTime AValor);
 
 private:
+  // ABlocos (whole blocks) enciphered (ACifrar) or deciphered under the key into ASaida;
+  // false when OpenSSL fails (its error left in its queue).
+  bool Aplicar(bool ACifrar, std::string_view ABlocos, std::string& ASaida) const;
+
   std::string FChave;
 };
 
