@@ -25,8 +25,10 @@ struct Familia {
   const char* Versao;
 };
 
-// The families whose writer and reader are their own, by class; the ABRASF kits of
-// both versions through Betha 1.00 (which also writes OutrasInformacoes) and ABase 2.04.
+// The families whose writer and reader are their own, by class (Intertec on Giap's, and
+// Facundo, FGMaiss, PriMax and Sam on WebFisco's classes; Centi's reader over the ABRASF 2
+// writer); the ABRASF kits of both versions through Betha 1.00 (which also writes
+// OutrasInformacoes) and ABase 2.04.
 // Not here: the families whose reader reads no RPS of theirs (Siappa, ISSCambe and
 // Prescon read only the NFS-e; CTA and CTAConsult only the kind and link; Aspec, eISS and
 // XTRTecnologia the shared JSON form of the REST families, not their own RPS).
