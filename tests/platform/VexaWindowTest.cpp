@@ -26,9 +26,13 @@ TEST(VexaConsoleWindow, BannerAndLogGoToOutputDialogsToErrors) {
   w.AppendLog("um");
   w.AppendLog("dois\r\ntres");
   w.ShowMessage("linha 1\rlinha 2\r");
-  EXPECT_EQ(w.Banner(), "Etapa");
+  // The same banner set again is not printed again; a new one is.
+  w.SetBanner("Etapa");
+  w.SetBanner("Fim");
+  w.SetBanner("Fim");
+  EXPECT_EQ(w.Banner(), "Fim");
   EXPECT_EQ(w.LogText(), "um\ndois\ntres");
-  EXPECT_EQ(out.str(), "== Etapa\num\ndois\ntres\n");
+  EXPECT_EQ(out.str(), "== Etapa\num\ndois\ntres\n== Fim\n");
   EXPECT_EQ(err.str(), "linha 1\nlinha 2\n\n");
   w.ClearLog();
   w.AppendLog("");
