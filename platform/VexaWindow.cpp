@@ -76,8 +76,7 @@ TConsoleWindow::TConsoleWindow(std::ostream& AOut, std::ostream& AErr, IVexaSlee
     : FOut(AOut), FErr(AErr), FSleeper(ASleeper) {}
 
 void TConsoleWindow::SetBanner(const std::string& ACaption) {
-  // The banner is a state, as in the window: printed when it changes, not when it is set
-  // again to what it says already.
+  // The banner is a state, as on the window: the same caption set again shows nothing new.
   if (FBannerShown && ACaption == FBanner) return;
   FBanner = ACaption;
   FBannerShown = true;

@@ -23,22 +23,24 @@ TEST(VexaConsoleWindow, BannerAndLogGoToOutputDialogsToErrors) {
   TRecordingSleeper sleeper;
   TConsoleWindow w(out, err, sleeper);
   w.SetBanner("Etapa");
+  w.SetBanner("Etapa");
   w.AppendLog("um");
   w.AppendLog("dois\r\ntres");
   w.ShowMessage("linha 1\rlinha 2\r");
-  // The same banner set again is not printed again; a new one is.
-  w.SetBanner("Etapa");
-  w.SetBanner("Fim");
-  w.SetBanner("Fim");
-  EXPECT_EQ(w.Banner(), "Fim");
+  EXPECT_EQ(w.Banner(), "Etapa");
   EXPECT_EQ(w.LogText(), "um\ndois\ntres");
-  EXPECT_EQ(out.str(), "== Etapa\num\ndois\ntres\n== Fim\n");
+  EXPECT_EQ(out.str(), "== Etapa\num\ndois\ntres\n");
   EXPECT_EQ(err.str(), "linha 1\nlinha 2\n\n");
   w.ClearLog();
   w.AppendLog("");
   w.AppendLog("x");
   EXPECT_EQ(w.LogText(), "\nx");
   EXPECT_TRUE(w.Headless());
+  // A caption set again once something else was shown is shown again.
+  w.SetBanner("Fim");
+  w.SetBanner("Fim");
+  w.SetBanner("Etapa");
+  EXPECT_EQ(out.str(), "== Etapa\num\ndois\ntres\n\nx\n== Fim\n== Etapa\n");
 }
 
 // Whatever a peer sent, nothing but text reaches the screen: terminal commands,
