@@ -249,10 +249,10 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
 }
 
 std::string TfrmPrincipal::CabecalhoLog() const {
-  return "=== " + vexa::FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " | filial " +
-         std::to_string(vCodFilial) + " | nota " + std::to_string(vNotaServico) + " | profissional " +
-         std::to_string(vCodProfissional) + " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) +
-         " ===";
+  const TDateTime inicio = FInicioExecucao > 0 ? FInicioExecucao : Agora();
+  return "=== " + vexa::FormatDateTimeBr(inicio, "dd/mm/yyyy hh:nn:ss") + " | filial " + std::to_string(vCodFilial) +
+         " | nota " + std::to_string(vNotaServico) + " | profissional " + std::to_string(vCodProfissional) +
+         " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) + " ===";
 }
 
 void TfrmPrincipal::GravarArquivoLog() {
