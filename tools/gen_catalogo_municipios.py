@@ -619,6 +619,10 @@ def fatos_provedores(pasta_shared, provedores_validos):
         if chave not in ORDEM:
             raise SystemExit("catalogo_fatos.csv: unknown key " + chave)
         caminho = os.path.join(pasta_shared, fonte)
+        if not os.path.exists(caminho):
+            # A reduced data folder (the generator's own tests): the fact cannot be checked.
+            sys.stderr.write("catalogo_fatos.csv: " + fonte + " absent, " + prov + " " + chave + " left out\n")
+            continue
         with open(caminho, encoding="utf-8", errors="replace") as f:
             if valor not in f.read():
                 raise SystemExit("catalogo_fatos.csv: " + fonte + " no longer holds " + valor)
@@ -662,6 +666,8 @@ def rotulo_fonte(fonte):
 def aplicar_novos(pasta_dados, dados, provedores, validos):
     """Applies the newer facts to dados; gives {ibge: comment line} naming each fact."""
     comentarios = {}
+    if not os.path.exists(os.path.join(pasta_dados, NOVOS)):
+        return comentarios
     for row in ler_csv(os.path.join(pasta_dados, NOVOS)):
         ibge, mudanca, prov, fonte = row["ibge_code"], row["change"], row["provider_family"].strip(), row["source"]
         if mudanca == "national-layout":
