@@ -200,7 +200,7 @@ std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa
     case TComandoBauhaus::GravarNumero:
       return "UPDATE " + tabela +
              " SET NumeroNFSe = ?, SITUACAO_NFSE = 4, DataEmissaoNFSe = DataEmissaoRPS"
-             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND NumeroNFSe IS NULL";
     case TComandoBauhaus::LerNumero: {
       const bool lite = ADialeto == vexa::platform::TVexaDbDialect::SQLite;
       return std::string(lite ? "SELECT " : "SELECT TOP 1 ") + "N.NumeroNFSe FROM " + tabela +

@@ -99,7 +99,8 @@ std::string TextoDaColuna(const vexa::platform::TVexaDbResult& AResultado, size_
 // parameter at the end: ? = COD_PROFISSIONAL.
 enum class TComandoBauhaus {
   // The note issued: ? = NumeroNFSe, ? = COD_FILIAL, ? = COD_NOTA_SERVICO. Sets
-  // SITUACAO_NFSE 4 and DataEmissaoNFSe = DataEmissaoRPS.
+  // SITUACAO_NFSE 4 and DataEmissaoNFSe = DataEmissaoRPS; a note that holds an NFS-e
+  // number already is left as it is (no row changes).
   GravarNumero,
   // The note's NFS-e number (one column, NumeroNFSe): ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
   LerNumero,

@@ -24,6 +24,7 @@ namespace {
 constexpr const char* kAcceptEnvio = "application/json, text/plain; q=0.9, text/html;q=0.8,";
 constexpr const char* kCaminhoGerar = "/ws/services/gerar";
 constexpr const char* kCaminhoConsultar = "/ws/services/consultar?NumeroNfse=";
+constexpr const char* kCaminhoConsultarRps = "/ws/services/consultar?NumeroRps=";
 
 // ---- The note document, one entry per line
 
@@ -397,6 +398,18 @@ void TfrmPrincipal::MostrarMensagensBauhaus() {
 }
 
 void TfrmPrincipal::pEnviaNotaBAUHAUS() {
+  // A note sent before whose answer was not wholly recorded is asked for; it is never
+  // posted again while the service may hold it.
+  std::string assinatura, rps, tipo, serie;
+  const bool marcada = checaSituacaoRps(assinatura, rps, tipo, serie);
+  if (FNotaExiste && Empty(assinatura)) {
+    if (!Empty(FNumeroNFSeNota)) {
+      CompletarNotaBAUHAUS();
+      return;
+    }
+    if (marcada && !ConferirEnvioBAUHAUS(rps)) return;
+  }
+
   DadosNota = std::make_unique<std::vector<std::string>>();
   pNotaBAUHAUS();
   if (DadosNota->empty()) {
@@ -407,17 +420,15 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   FJanela.SetBanner(kBannerEnviandoRps);
   PrepararRESTBauhaus(kCaminhoGerar, "POST", kAcceptEnvio, "application/json");
   RESTRequest1.Body = CorpoJson(Juntar(*DadosNota, "\n"));
+  // The note is marked as sent (the RPS number as its lot) when the request goes out.
+  vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
+  ArmarMarcaEnvio(rps);
+  RESTRequest1.AntesDeEnviar = [this] { AntesDeEnviar(); };
   RESTRequest1.Execute();
+  ConferirMarcaEnvio();
+  bool gravada = false;
 
-  const std::string json = RESTResponse1.JSONText();
-  JsonObj.reset();
-  if (!json.empty()) {
-    try {
-      JsonObj = TVexaJSONObject::Parse(json);
-    } catch (const vexa::Exception&) {
-      JsonObj.reset();
-    }
-  }
+  LerRespostaBAUHAUS();
   if (!JsonObj) {
     AdicionarTexto(RESTResponse1.ContentText());
   } else {
@@ -429,17 +440,11 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
       AdicionarTexto("Data Emissão: " + TextoMembro(nfse, "DataEmissao"));
       AdicionarTexto("Mensagem: " + TextoMembro(nfse, "Mensagem"));
       if (numeroNfse.empty()) {
-        // Without a number nothing can be recorded: the note stays eligible.
+        // Without a number nothing can be recorded: the note waits for the service.
         AdicionarTexto("A prefeitura não informou o número da NFS-e; a nota não foi registrada como emitida.");
       } else {
-        if (!SoDigitos(numeroNfse))
-          throw vexa::Exception("Número da NFS-e inválido no retorno da prefeitura: \"" + numeroNfse + "\"");
-        const bool prof = vCodProfissional >= 1;
-        Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
-        DataBase->Execute(Sql, ComProfissional({NumeroParametro(numeroNfse), TVexaDbValue::Integer(vCodFilial),
-                                                TVexaDbValue::Integer(vNotaServico)},
-                                               vCodProfissional));
-        vNumeroNFSe = numeroNfse;
+        GravarNumeroBAUHAUS(numeroNfse);
+        gravada = true;
         ExecucaoComSucesso = true;
         Pausa(2000);
         pConsultarNotaFiscal();
@@ -458,8 +463,112 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
       // The copy of the note document is not worth failing the run for.
     }
   }
+  if (!gravada) {
+    // Refused by the service (its error object with a client error status): nothing of
+    // the send is held there. Any other answer leaves it open: the note waits.
+    const int status = RESTResponse1.StatusCode;
+    if (status >= 400 && status < 500 && JsonObj && JsonObj->IsJSONObject("Message") &&
+        !JsonObj->ValueExists("DadosNfse"))
+      DesfazerMarcaEnvio();
+    else if (FEstadoEnvio == TEstadoEnvio::Marcado)
+      AdicionarTexto("A nota " + vexa::IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
+  }
   GravarArquivoLog();
   DadosNota.reset();
+}
+
+void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
+  if (!SoDigitos(ANumero)) throw vexa::Exception("Número da NFS-e inválido no retorno da prefeitura: \"" + ANumero + "\"");
+  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  const bool prof = vCodProfissional >= 1;
+  Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
+  const int64_t linhas = DataBase->Execute(
+      Sql, ComProfissional({NumeroParametro(ANumero), TVexaDbValue::Integer(vCodFilial),
+                            TVexaDbValue::Integer(vNotaServico)},
+                           vCodProfissional));
+  if (linhas == 0) {
+    // A number recorded is never replaced: the service has issued another one.
+    Sql = ComandoSqlBauhaus(TComandoBauhaus::LerNumero, prof, DataBase->Dialect());
+    const TVexaDbResult r = DataBase->Query(
+        Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
+    const std::string gravado = r.Empty() ? std::string() : vexa::Trim(r.Rows[0][0].AsString());
+    throw vexa::Exception("A nota " + vexa::IntToStr(vNotaServico) + " já tem a NFS-e " + gravado + "; a NFS-e " +
+                          ANumero + " informada agora pela prefeitura não foi gravada. Confira as duas no portal da " +
+                          "prefeitura.");
+  }
+  vNumeroNFSe = ANumero;
+  FEstadoEnvio = TEstadoEnvio::Nenhum;  // recorded: the mark has served
+}
+
+void TfrmPrincipal::CompletarNotaBAUHAUS() {
+  // The NFS-e number is recorded, its validation code is not: asked for by its number.
+  AdicionarTexto("A NFS-e " + FNumeroNFSeNota + " da nota " + vexa::IntToStr(vNotaServico) +
+                 " já foi gerada: consultando a prefeitura para completar o registro.");
+  vNumeroNFSe = FNumeroNFSeNota;
+  vCodigoVerificacao.clear();
+  pConsultarNotaFiscal();
+  if (!Empty(vCodigoVerificacao)) {
+    ExecucaoComSucesso = true;
+    GravarArquivoLog();
+    Pausa(2000);
+    FJanela.Terminate();
+    return;
+  }
+  AdicionarTexto("O código de verificação da NFS-e " + FNumeroNFSeNota +
+                 " não foi obtido: execute de novo mais tarde para completar o registro.");
+  GravarArquivoLog();
+}
+
+bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
+  FJanela.SetBanner(kBannerVerificandoRps);
+  AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
+               "de enviá-lo de novo.");
+  PrepararRESTBauhaus(kCaminhoConsultarRps + PercentEncode(vexa::Trim(ARps)), "GET", "application/json",
+                      "application/x-www-form-urlencoded");
+  std::string falha;
+  try {
+    RESTRequest1.Execute();
+  } catch (const vexa::Exception& e) {
+    falha = e.what();
+  }
+  if (falha.empty()) {
+    TVexaJSONObject* nfse = LerRespostaBAUHAUS() ? Objeto(JsonObj.get(), "DadosNfse") : nullptr;
+    const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
+    if (!numero.empty()) {
+      // Issued before the run ended: recorded now, nothing posted.
+      GravarNumeroBAUHAUS(numero);
+      GravarConsultaBAUHAUS();
+      ExecucaoComSucesso = true;
+      GravarArquivoLog();
+      Pausa(2000);
+      FJanela.Terminate();
+      return false;
+    }
+    // The service's "not found" for the RPS: it never issued it (it issues at once).
+    if (RESTResponse1.StatusCode == 404 && JsonObj && JsonObj->IsJSONObject("Message")) {
+      AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
+      return true;
+    }
+    if (JsonObj && JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
+  } else {
+    AdicionarTexto(falha);
+  }
+  AdicionarLog("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS " + ARps +
+               ": a nota continua aguardando; execute o envio de novo mais tarde.");
+  GravarArquivoLog();
+  return false;
+}
+
+bool TfrmPrincipal::LerRespostaBAUHAUS() {
+  JsonObj.reset();
+  const std::string json = RESTResponse1.JSONText();
+  if (json.empty()) return false;
+  try {
+    JsonObj = TVexaJSONObject::Parse(json);
+  } catch (const vexa::Exception&) {
+    JsonObj.reset();
+  }
+  return JsonObj != nullptr;
 }
 
 void TfrmPrincipal::pConsultarNotaFiscal() {
@@ -474,15 +583,11 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
                       "application/json", "application/x-www-form-urlencoded");
   RESTRequest1.Execute();
+  if (LerRespostaBAUHAUS()) GravarConsultaBAUHAUS();
+}
 
-  JsonObj.reset();
-  try {
-    JsonObj = TVexaJSONObject::Parse(RESTResponse1.JSONText());
-  } catch (const vexa::Exception&) {
-    JsonObj.reset();
-  }
-  if (!JsonObj) return;
-
+void TfrmPrincipal::GravarConsultaBAUHAUS() {
+  const bool prof = vCodProfissional >= 1;
   if (JsonObj->ValueExists("DadosNfse")) {
     TVexaJSONObject* nfse = Objeto(JsonObj.get(), "DadosNfse");
     const std::string codigo = TextoMembro(nfse, "CodigoValidacao");

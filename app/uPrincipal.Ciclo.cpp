@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <regex>
+#include <utility>
 
 #include "QuorvaneSql.hpp"
 #include "VexaNFSeX.hpp"
@@ -28,12 +30,12 @@ enum class TAposEmitir {
   CaminhoProprio,      // the own path of ISSRio and SAATRI
 };
 
-// The status query of a note already sent.
+// The query of a note already sent.
 enum class TConsultaEnviada {
   PorRps,            // ConsultarNFSePorRps with the note's RPS type
   PorRpsTipoMenos2,  // ConsultarNFSePorRps with the RPS type "-2"
   Lote,              // ConsultarLoteRps, the protocol also as lot number
-  LoteComRps,        // ConsultarLoteRps, the RPS number as lot number
+  LoteComRps,        // ConsultarLoteRps, the RPS number as lot number (and the protocol, when known)
 };
 
 }  // namespace
@@ -46,26 +48,37 @@ struct TCicloProvedor {
   TAposEmitir Apos;
   TConsultaEnviada Consulta;
   bool LoteDaNota;    // the lot number is the note's code, not its RPS number
+  // The check, before a send whose answer was never recorded is sent again, of what the
+  // municipality holds: a query the provider offers that needs no protocol.
+  TConsultaEnviada Conferencia;
 };
 
 namespace {
 
-// Send mode, pause, follow-up and status query of each provider name served through the
-// component ("BAUHAUS" has its own JSON path).
+// Send mode, pause, follow-up, status query and check before a resend of each provider
+// name served through the component ("BAUHAUS" has its own JSON path). The lot query of
+// IPM, WEBISS, FIORILLI, ISS.NET and PUBLICA needs the protocol: a send without it is
+// checked by its RPS.
 const TCicloProvedor kCiclos[] = {
-    {"BETHA", meLoteSincrono, 0, TAposEmitir::LerResposta, TConsultaEnviada::PorRps, false},
-    {"ISSDSF", meLoteAssincrono, 0, TAposEmitir::AnalisarEnvio, TConsultaEnviada::PorRps, false},
-    {"COPLAN", meLoteSincrono, 3000, TAposEmitir::LerResposta, TConsultaEnviada::PorRps, true},
-    {"IPM", meAutomatico, 2000, TAposEmitir::LerResposta, TConsultaEnviada::Lote, false},
-    {"AssessorPublico", meLoteAssincrono, 3000, TAposEmitir::LerRespostaOuAviso, TConsultaEnviada::LoteComRps, false},
-    {"WEBISS", meLoteAssincrono, 0, TAposEmitir::AnalisarEnvio, TConsultaEnviada::Lote, false},
-    {"FIORILLI", meLoteSincrono, 0, TAposEmitir::AnalisarEnvio, TConsultaEnviada::Lote, false},
-    {"AGILI", meUnitario, 3000, TAposEmitir::LerResposta, TConsultaEnviada::PorRpsTipoMenos2, false},
-    {"PUBLICA", meAutomatico, 0, TAposEmitir::LerResposta, TConsultaEnviada::Lote, false},
-    {"RLZ", meLoteSincrono, 2000, TAposEmitir::LerResposta, TConsultaEnviada::PorRps, false},
-    {"ISS.NET", meLoteAssincrono, 2000, TAposEmitir::LerResposta, TConsultaEnviada::Lote, false},
-    {"ISSRio", meAutomatico, 0, TAposEmitir::CaminhoProprio, TConsultaEnviada::PorRps, false},
-    {"SAATRI", meAutomatico, 0, TAposEmitir::CaminhoProprio, TConsultaEnviada::PorRps, false},
+    {"BETHA", meLoteSincrono, 0, TAposEmitir::LerResposta, TConsultaEnviada::PorRps, false, TConsultaEnviada::PorRps},
+    {"ISSDSF", meLoteAssincrono, 0, TAposEmitir::AnalisarEnvio, TConsultaEnviada::PorRps, false,
+     TConsultaEnviada::PorRps},
+    {"COPLAN", meLoteSincrono, 3000, TAposEmitir::LerResposta, TConsultaEnviada::PorRps, true, TConsultaEnviada::PorRps},
+    {"IPM", meAutomatico, 2000, TAposEmitir::LerResposta, TConsultaEnviada::Lote, false, TConsultaEnviada::PorRps},
+    {"AssessorPublico", meLoteAssincrono, 3000, TAposEmitir::LerRespostaOuAviso, TConsultaEnviada::LoteComRps, false,
+     TConsultaEnviada::LoteComRps},
+    {"WEBISS", meLoteAssincrono, 0, TAposEmitir::AnalisarEnvio, TConsultaEnviada::Lote, false,
+     TConsultaEnviada::PorRps},
+    {"FIORILLI", meLoteSincrono, 0, TAposEmitir::AnalisarEnvio, TConsultaEnviada::Lote, false,
+     TConsultaEnviada::PorRps},
+    {"AGILI", meUnitario, 3000, TAposEmitir::LerResposta, TConsultaEnviada::PorRpsTipoMenos2, false,
+     TConsultaEnviada::PorRpsTipoMenos2},
+    {"PUBLICA", meAutomatico, 0, TAposEmitir::LerResposta, TConsultaEnviada::Lote, false, TConsultaEnviada::PorRps},
+    {"RLZ", meLoteSincrono, 2000, TAposEmitir::LerResposta, TConsultaEnviada::PorRps, false, TConsultaEnviada::PorRps},
+    {"ISS.NET", meLoteAssincrono, 2000, TAposEmitir::LerResposta, TConsultaEnviada::Lote, false,
+     TConsultaEnviada::PorRps},
+    {"ISSRio", meAutomatico, 0, TAposEmitir::CaminhoProprio, TConsultaEnviada::PorRps, false, TConsultaEnviada::PorRps},
+    {"SAATRI", meAutomatico, 0, TAposEmitir::CaminhoProprio, TConsultaEnviada::PorRps, false, TConsultaEnviada::PorRps},
 };
 
 const TCicloProvedor* CicloDoProvedor(const std::string& ANome) {
@@ -95,6 +108,60 @@ bool ConsultaSemResposta(const TNFSeEventoCollection& AErros) {
   });
 }
 
+// Whether a message of the municipality says what APadrao describes: its text (and the
+// correction it suggests) compared in lower case without accents. Codes differ from one
+// municipality to the next (ABRASF's E4 is "RPS unknown" at one, "not processed yet" at
+// another): only the words count.
+bool Diz(const TNFSeEventoCollection& AItens, const std::regex& APadrao) {
+  for (int i = 0; i < AItens.Count(); ++i) {
+    const auto& e = AItens.Items(i);
+    if (std::regex_search(LowerCase(TiraAcentos(e.Descricao + " " + e.Correcao)), APadrao)) return true;
+  }
+  return false;
+}
+
+// The municipality holds the RPS or its lot but has not processed it yet.
+bool DizNaoProcessado(const TNFSeWebserviceResponse& AResposta) {
+  static const std::regex padrao(
+      "nao (foi )?processad|em processamento|aguardando (o )?processamento|sendo processad|processamento pendente");
+  return Diz(AResposta.Erros(), padrao) || Diz(AResposta.Alertas(), padrao);
+}
+
+// The municipality says that it does not know the RPS (or the lot it went in).
+bool DizDesconhecido(const TNFSeWebserviceResponse& AResposta) {
+  static const std::regex padrao(
+      "\\b(rps|lote)\\b[^.;]{0,40}\\b(nao (foi )?(encontrad|localizad|recebid|enviad|cadastrad)|nao existe|"
+      "inexistente|desconhecid)");
+  return Diz(AResposta.Erros(), padrao);
+}
+
+// The end of the lines that say the note waits.
+constexpr const char* kAguardando = ": a nota continua aguardando; execute o envio de novo mais tarde.";
+
+// What the check before a resend learnt, when it found no NFS-e.
+enum class TVeredito {
+  Desconhecido,   // the municipality says it does not know the RPS: it may be sent again
+  NaoProcessado,  // held, not processed yet
+  Incerto,        // the query failed, its answer could not be read or does not say
+};
+
+TVeredito VereditoDaConsulta(const TNFSeWebserviceResponse& AResposta) {
+  if (DizNaoProcessado(AResposta)) return TVeredito::NaoProcessado;
+  if (!Empty(AResposta.NumeroNota) || ConsultaSemResposta(AResposta.Erros())) return TVeredito::Incerto;
+  return DizDesconhecido(AResposta) ? TVeredito::Desconhecido : TVeredito::Incerto;
+}
+
+bool ConsultaOferecida(TVexaNFSeX& ANFSe, TConsultaEnviada AConsulta) {
+  const TServicosDispobilizados& s = ANFSe.Configuracoes().Geral().ServicosDisponibilizados();
+  switch (AConsulta) {
+    case TConsultaEnviada::PorRps:
+    case TConsultaEnviada::PorRpsTipoMenos2: return s.ConsultarRps;
+    case TConsultaEnviada::Lote:
+    case TConsultaEnviada::LoteComRps: return s.ConsultarLote;
+  }
+  return false;
+}
+
 // Marks the cycle as inside a send of the component for as long as it lives.
 class TDuranteEnvio {
 public:
@@ -117,6 +184,9 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   ExecucaoComSucesso = false;
   FNumeroMontado.clear();
   FMarcaEnvio = false;
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
+  FRpsDaMarca.clear();
+  FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
   FJanela.ClearLog();
   try {
@@ -137,6 +207,11 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   FJanela.AppendLog("ERRO");
   FJanela.AppendLog(MascararSegredos(AMensagem));
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
+  // What became of the note: untouched when nothing went out, waiting otherwise.
+  if (FEstadoEnvio == TEstadoEnvio::Armado)
+    FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
+  else if (FEstadoEnvio == TEstadoEnvio::Marcado)
+    FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
   if (!LogGravado) {
     try {
       GravarArquivoLog();
@@ -192,7 +267,7 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
     if (!antes.Empty()) {
       FAntesDaMarca = antes.Rows[0];
       // The mark of a run that ended without the answer: the municipality has just
-      // said that it holds no NFS-e for this RPS, so the note was never sent.
+      // said that it does not know this RPS, so the note was never sent.
       if (Trim(FAntesDaMarca[0].AsString()) == "2") FAntesDaMarca[0] = TVexaDbValue::Null();
     }
     TVexaDbParams p{TVexaDbValue::Integer(vNumeroLote), TVexaDbValue::Integer(StrToInt64Def(Trim(ANumeroRps), 0))};
@@ -202,15 +277,52 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
   });
 }
 
+void TfrmPrincipal::ArmarMarcaEnvio(const std::string& ANumeroRps) {
+  FRpsDaMarca = ANumeroRps;
+  FFalhaDaMarca = nullptr;
+  FEstadoEnvio = TEstadoEnvio::Armado;
+}
+
+void TfrmPrincipal::AntesDeEnviar() {
+  if (FEstadoEnvio != TEstadoEnvio::Armado) return;
+  try {
+    MarcarEnvio(FRpsDaMarca);
+  } catch (...) {
+    // Nothing goes out: the request ends here, and the cycle reports this error.
+    FFalhaDaMarca = std::current_exception();
+    throw;
+  }
+  FEstadoEnvio = TEstadoEnvio::Marcado;
+}
+
+void TfrmPrincipal::ConferirMarcaEnvio() {
+  if (FFalhaDaMarca) std::rethrow_exception(std::exchange(FFalhaDaMarca, nullptr));
+  if (FEstadoEnvio != TEstadoEnvio::Armado) return;
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
+  // The cause is named here: not every provider name's answer analysis lists the errors
+  // of the send.
+  std::string motivo;
+  const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
+  if (erros.Count() > 0) motivo = " Motivo: " + Trim(ChangeLineBreak(erros.Items(0).Descricao, " "));
+  AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
+}
+
 void TfrmPrincipal::ConcluirMarcaEnvio() {
   if (!FMarcaEnvio) return;
   FMarcaEnvio = false;
   const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
   const bool emitida = vSituacao == "4" && !Empty(vNumeroNFSe);
+  if (emitida) FEstadoEnvio = TEstadoEnvio::Nenhum;
   if (emitida || FProtocoloGravado || emite.Sucesso || !Empty(emite.Protocolo) || EnvioIncerto(emite.Erros()) ||
-      FAntesDaMarca.size() != 3)
+      DizNaoProcessado(emite))
     return;
   // Refused: nothing of this send is held by the municipality.
+  DesfazerMarcaEnvio();
+}
+
+void TfrmPrincipal::DesfazerMarcaEnvio() {
+  if (FAntesDaMarca.size() != 3) return;
+  FEstadoEnvio = TEstadoEnvio::Desfeito;
   TVexaDbParams p = FAntesDaMarca;
   p.push_back(TVexaDbValue::Integer(vCodFilial));
   p.push_back(TVexaDbValue::Integer(vNotaServico));
@@ -241,10 +353,26 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
 bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps,
                                              const std::string& ASerie, const std::string& ATipo) {
   FJanela.SetBanner(kBannerVerificandoRps);
+  if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
+    AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada, e o provedor " + vTipoNFSE +
+                 " não oferece consulta que diga se a prefeitura o recebeu: a nota continua aguardando; confira a " +
+                 "situação do RPS no portal da prefeitura.");
+    GravarArquivoLog();
+    return false;
+  }
   AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
                "de enviá-lo de novo.");
-  ConsultarNFSePorRps(ARps, ASerie, ACiclo.Consulta == TConsultaEnviada::PorRpsTipoMenos2 ? "-2" : ATipo, "");
-  ChecarResposta(tmConsultarNFSePorRps);
+  const TWebServices& ws = VexaNFSeX1->WebService();
+  const TNFSeWebserviceResponse* resposta = nullptr;
+  if (ACiclo.Conferencia == TConsultaEnviada::LoteComRps) {
+    ConsultarLoteRps(vProtocolo, ARps);
+    ChecarResposta(tmConsultarLote);
+    resposta = &ws.ConsultaLoteRps();
+  } else {
+    ConsultarNFSePorRps(ARps, ASerie, ACiclo.Conferencia == TConsultaEnviada::PorRpsTipoMenos2 ? "-2" : ATipo, "");
+    ChecarResposta(tmConsultarNFSePorRps);
+    resposta = &ws.ConsultaNFSeporRps();
+  }
   AnexarMemoLog();
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
@@ -253,15 +381,19 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const
     FJanela.Terminate();
     return false;
   }
-  const TNFSeConsultaNFSeporRpsResponse& r = VexaNFSeX1->WebService().ConsultaNFSeporRps();
-  if (!Empty(r.NumeroNota) || ConsultaSemResposta(r.Erros())) {
-    AdicionarLog("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS " + ARps +
-                 ": a nota continua aguardando e será consultada de novo na próxima execução.");
-    GravarArquivoLog();
-    return false;
+  switch (VereditoDaConsulta(*resposta)) {
+    case TVeredito::Desconhecido:
+      AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
+      return true;
+    case TVeredito::NaoProcessado:
+      AdicionarLog("A prefeitura recebeu o RPS " + ARps + " mas ainda não o processou" + kAguardando);
+      break;
+    case TVeredito::Incerto:
+      AdicionarLog("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS " + ARps + kAguardando);
+      break;
   }
-  AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
-  return true;
+  GravarArquivoLog();
+  return false;
 }
 
 void TfrmPrincipal::Pausa(int64_t AMilissegundos) {
@@ -309,7 +441,8 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   vSituacao.clear();
   vNumeroNFSe.clear();
   FJanela.SetBanner(kBannerEnviandoRps);
-  MarcarEnvio(MontarNotaDoEnvio(ACiclo).IdentificacaoRps.Numero);
+  // The note is marked as sent by the first request of the send that goes out.
+  ArmarMarcaEnvio(MontarNotaDoEnvio(ACiclo).IdentificacaoRps.Numero);
 
   if (ACiclo.Apos == TAposEmitir::CaminhoProprio) {
     EnviarCaminhoProprio();
@@ -320,6 +453,7 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     TDuranteEnvio envio(FEnviando);
     EmitirNotas(IntToStr(vNumeroLote), ACiclo.Modo);
   }
+  ConferirMarcaEnvio();
   // The answer is read, and an issued invoice written back, before the pause.
   switch (ACiclo.Apos) {
     case TAposEmitir::LerResposta:
@@ -351,23 +485,28 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std
                                          const std::string& ASerie, const std::string& ATipo) {
   FJanela.SetBanner(kBannerVerificandoRps);
   const TWebServices& ws = VexaNFSeX1->WebService();
-  bool sucesso = false;
+  const TNFSeWebserviceResponse* resposta = nullptr;
   switch (ACiclo.Consulta) {
     case TConsultaEnviada::PorRps:
     case TConsultaEnviada::PorRpsTipoMenos2:
       ConsultarNFSePorRps(ARps, ASerie, ACiclo.Consulta == TConsultaEnviada::PorRps ? ATipo : "-2", vProtocolo);
       ChecarResposta(tmConsultarNFSePorRps);
-      sucesso = ws.ConsultaNFSeporRps().Sucesso;
+      resposta = &ws.ConsultaNFSeporRps();
       break;
     case TConsultaEnviada::Lote:
     case TConsultaEnviada::LoteComRps:
       ConsultarLoteRps(vProtocolo, ACiclo.Consulta == TConsultaEnviada::Lote ? vProtocolo : ARps);
       ChecarResposta(tmConsultarLote);
-      sucesso = ws.ConsultaLoteRps().Sucesso;
+      resposta = &ws.ConsultaLoteRps();
       break;
   }
   AnexarMemoLog();
-  ExecucaoComSucesso = sucesso || (!Empty(vNumeroNFSe) && vSituacao == "4");
+  const bool emitida = !Empty(vNumeroNFSe) && vSituacao == "4";
+  ExecucaoComSucesso = resposta->Sucesso || emitida;
+  if (!emitida && DizNaoProcessado(*resposta))
+    AdicionarLog("A prefeitura recebeu o RPS " + ARps + " mas ainda não o processou" + kAguardando);
+  else if (!emitida && vSituacao != "3")
+    AdicionarLog("A NFS-e do RPS " + ARps + " ainda não foi confirmada pela prefeitura" + kAguardando);
   GravarArquivoLog();
   if (vSituacao != "3") {
     Pausa(4000);
@@ -416,6 +555,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
     TDuranteEnvio envio(FEnviando);
     EmitirNotas(IntToStr(vNumeroLote), meAutomatico);
   }
+  ConferirMarcaEnvio();
   const TNFSeEmiteResponse& emite = nfse.WebService().Emite();
   if (!emite.Sucesso) {
     ListaDeErros(emite.Erros());

@@ -78,6 +78,8 @@ TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSlee
   // The component's own waits (before and between the queries of a lot) go through the
   // window's sleeper like the cycle's pauses.
   VexaNFSeX1->Aguardar = [this](uint32_t AMilissegundos) { AguardarComponente(AMilissegundos); };
+  // A request of the component about to go out: the send mark is made then.
+  VexaNFSeX1->SetOnAntesDeEnviar([this] { AntesDeEnviar(); });
   VexaNFSeXDANFSe1 = std::make_unique<TDANFSeQuorvane>();
   VexaNFSeXDANFSe1->SetVexaNFSe(VexaNFSeX1.get());
 }

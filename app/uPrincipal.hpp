@@ -6,6 +6,7 @@
 // Clock and sleeper are injected so that tests run without real waits.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,11 @@ inline constexpr const char* kMsgNotaJaGravada =
     "RPS/Lote informado já foi gerado nota fiscal, informe um próximo número";
 inline constexpr const char* kMsgVerifiqueSituacao = "Por favor verifique a situação do RPS enviado para prefeitura";
 inline constexpr const char* kMsgVerifiqueErros = "Verifique os erros !";
+// What became of a note whose run failed: nothing went out, or it waits for the municipality.
+inline constexpr const char* kMsgNadaEnviado = "Nada foi enviado à prefeitura.";
+inline constexpr const char* kMsgAguardandoPrefeitura =
+    " ficou aguardando a resposta da prefeitura: execute o envio de novo mais tarde; ela será consultada antes de "
+    "qualquer novo envio.";
 
 // The SQL Server login for a data-link file: the hosted server of the settings when the
 // link's data source names it (by host name or IP address, exact comparison), with the
@@ -163,10 +169,16 @@ public:
   // The note becomes sent and awaiting the municipality (ASSINATURA = Protocolo,
   // SITUACAO_NFSE 2); the first answer document is kept in XML_RETORNO while it is NULL.
   void atualizarStatusVerificarSituacao(const std::string& Protocolo);
-  // Before anything is sent: the note not sent yet is committed, in its own transaction,
-  // as sent and awaiting (SITUACAO_NFSE 2) with the lot and RPS numbers of the send, so
-  // that a run that ends before the answer is written back never sends it blindly again.
+  // The note not sent yet is committed, in its own transaction, as sent and awaiting
+  // (SITUACAO_NFSE 2) with the lot and RPS numbers of the send, so that a run that ends
+  // before the answer is written back never sends it blindly again. The send cycle makes
+  // this mark when the signed message is about to go out (AntesDeEnviar), never before.
   void MarcarEnvio(const std::string& ANumeroRps);
+  // The transport's notice that a request is about to go out (its connection is up,
+  // nothing of it sent yet): the first one of an armed send makes the send mark. An
+  // error of the mark ends the request with nothing sent and is raised again by the
+  // cycle once the component returns.
+  void AntesDeEnviar();
   // The component's waits during a send (before it queries the lot): an accepted send's
   // protocol is written back first.
   void AguardarComponente(uint32_t AMilissegundos);
@@ -181,6 +193,11 @@ public:
   // stores the note document as XML_RETORNO and writes the log file. Without a note
   // row it only shows kBannerNenhumRps. Errors (database, transport, a number that is
   // not all digits) raise; the cycle's handler shows them with RESTResponse1.Content.
+  // Like the component path, the note is marked as sent (status 2) when the request goes
+  // out, and a note so marked, or holding an NFS-e number without its validation code, is
+  // asked for (by RPS, or by number) instead of being posted again. A refusal of the
+  // service (its error object with a 4xx status) takes the mark off; any other answer
+  // without an NFS-e number keeps the note waiting.
   void pEnviaNotaBAUHAUS();
   // What the JSON client received last ('' when nothing), which the cycle's failure
   // handler lists after the error.
@@ -265,17 +282,28 @@ protected:
 
 private:
   void CaminhoComponente(const TCicloProvedor& ACiclo);
-  // A note marked as sent whose answer was never recorded: queried by the RPS number and
-  // series it was sent with (the invoice built again). Returns true
-  // when the municipality answered that it has no NFS-e for it (it may be sent again);
-  // false when it was recorded now or the answer leaves that open (the note stays marked).
+  // A note marked as sent whose answer was never recorded: asked for with the query the
+  // provider name checks a send with (by the RPS number and series it was sent with, the
+  // invoice built again; AssessorPublico: its lot, whose number is the RPS number).
+  // Returns true only when the municipality answered that it does not know the RPS (it
+  // may be sent again); false when it was recorded now, when the answer says it is not
+  // processed yet, when the query failed or its answer leaves it open, and when the
+  // provider offers no such query (the note stays marked, the log says to run again).
   bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
                                 const std::string& ATipo);
+  // The send mark is made by the first request of the send that goes out (AntesDeEnviar).
+  void ArmarMarcaEnvio(const std::string& ANumeroRps);
+  // After the component's send returned: an error of the mark is raised again; a send
+  // of which nothing went out says that the note is as it was.
+  void ConferirMarcaEnvio();
   // The note could not be built: says whether it does not exist or was issued already.
   [[noreturn]] void NotaNaoEncontrada() const;
   // After the answer of a send was analysed: a send the municipality refused outright
-  // (no protocol, no NFS-e, nothing that leaves the outcome open) undoes the send mark.
+  // (no protocol, no NFS-e, nothing that leaves the outcome open or says it is held
+  // unprocessed) undoes the send mark.
   void ConcluirMarcaEnvio();
+  // The note back to what it was before this run's send mark.
+  void DesfazerMarcaEnvio();
   void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
                             const std::string& ATipo);
   void LerNumeroLote(const TCicloProvedor& ACiclo);
@@ -311,6 +339,12 @@ private:
   // The send mark of this run and what it replaced; the protocol written back.
   bool FMarcaEnvio = false;
   vexa::platform::TVexaDbParams FAntesDaMarca;
+  // Where this run's send stands: armed (nothing went out yet), marked (a request went
+  // out) or undone (refused outright).
+  enum class TEstadoEnvio { Nenhum, Armado, Marcado, Desfeito };
+  TEstadoEnvio FEstadoEnvio = TEstadoEnvio::Nenhum;
+  std::string FRpsDaMarca;
+  std::exception_ptr FFalhaDaMarca;
   bool FEnviando = false;
   bool FProtocoloGravado = false;
 
@@ -320,6 +354,21 @@ private:
                            const std::string& AContentType);
   // Memo lines of a service error answer (member "Message").
   void MostrarMensagensBauhaus();
+  // JsonObj from the last answer of the JSON client; false (JsonObj empty) when that answer
+  // holds no JSON object.
+  bool LerRespostaBAUHAUS();
+  // The query answer in JsonObj: its lines, and for an issued note its validation code
+  // and the answer document recorded.
+  void GravarConsultaBAUHAUS();
+  // Records the NFS-e number the service gave (status 4); raises for a number that is not
+  // all digits, and when the note already holds a number (never replaced).
+  void GravarNumeroBAUHAUS(const std::string& ANumero);
+  // A note whose NFS-e number is recorded but not its validation code: queried by number.
+  void CompletarNotaBAUHAUS();
+  // A note marked as sent without a recorded answer: the service asked for its RPS.
+  // True only when the service says it has no NFS-e for it (it may be posted again);
+  // an NFS-e found is recorded; any other answer keeps the note waiting.
+  bool ConferirEnvioBAUHAUS(const std::string& ARps);
   // Runs QryAux with the statement in Sql and the parameters.
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
   void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);

@@ -101,6 +101,7 @@ void TRESTRequest::ResetToDefaults() {
   Method = "GET";
   Params.clear();
   Body.clear();
+  AntesDeEnviar = nullptr;
 }
 
 void TRESTRequest::AddHeader(const std::string& AName, const std::string& AValue) {
@@ -147,6 +148,7 @@ void TRESTRequest::Execute() {
   req.TimeoutMs = FClient.TimeoutMs;
   req.ExtraCaFile = FClient.ArquivoCA;
   req.UserAgent = "Quorvane";
+  req.BeforeSend = AntesDeEnviar;
   std::string contentType = FClient.ContentType;
   auto montarCabecalhos = [&] {
     req.Headers.clear();

@@ -9,6 +9,7 @@
 // other redirection answer is the response.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,7 +52,7 @@ class TRESTRequest {
 public:
   TRESTRequest(TRESTClient& AClient, TRESTResponse& AResponse) : FClient(AClient), FResponse(AResponse) {}
 
-  // Clears method, parameters and body (method GET).
+  // Clears method, parameters, body and AntesDeEnviar (method GET).
   void ResetToDefaults();
 
   std::string Method = "GET";
@@ -60,6 +61,10 @@ public:
   void AddHeader(const std::string& AName, const std::string& AValue);
   // The request body (sent byte for byte; for a JSON body: the compact JSON text).
   std::string Body;
+  // Called when the connection is up and the request about to go out (each redirection's
+  // too); a request that fails before never calls it. What it throws ends the request,
+  // nothing sent, and leaves Execute.
+  std::function<void()> AntesDeEnviar;
 
   // Sends the request to the client's base address and fills the response. A request
   // that got no answer (name, connection, TLS, time-out) raises vexa::Exception with

@@ -19,9 +19,7 @@
 // the lots are measured without validation and the validation figures are skipped.
 // QUORVANE_BENCH_CPU=N binds the run (and its measuring processes) to processor N.
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 #include <sys/resource.h>
-#include <openssl/pkcs12.h>
 
 #include <algorithm>
 #include <ctime>
@@ -228,30 +226,7 @@ TFrio Filho() {
 
 std::string g_pfxBytes;
 
-void BM_AssinaturaRsa(benchmark::State& state) {
-  PKCS12* p12 = nullptr;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(g_pfxBytes.data());
-  p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(g_pfxBytes.size()));
-  EVP_PKEY* chave = nullptr;
-  X509* cert = nullptr;
-  if (!p12 || !PKCS12_parse(p12, "1234", &chave, &cert, nullptr)) {
-    state.SkipWithError("the test PFX could not be read");
-    return;
-  }
-  const std::string texto = "<InfDeclaracaoPrestacaoServico Id=\"rps1\">texto curto</InfDeclaracaoPrestacaoServico>";
-  unsigned char assinatura[512];
-  for (auto _ : state) {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    size_t n = sizeof assinatura;
-    EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
-    EVP_DigestSign(ctx, assinatura, &n, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
-    EVP_MD_CTX_free(ctx);
-    benchmark::DoNotOptimize(assinatura);
-  }
-  EVP_PKEY_free(chave);
-  X509_free(cert);
-  PKCS12_free(p12);
-}
+void BM_AssinaturaRsa(benchmark::State& state) { benchsupport::MedirAssinaturaRsa(state, g_pfxBytes, "SHA1"); }
 
 // Each iteration: one figure of a new process (the set-up of its first component, or
 // its first lot of one RPS, validated when the schema is there, after its set-up).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "VexaCatalogoIni.hpp"
 #include "VexaConsts.hpp"
@@ -195,6 +196,17 @@ std::string TVexaDFe::AchaArquivoSchema(const std::string& NomeSchema, double& A
 // ---------------------------------------------------------------------------------------
 // E-mail
 
+namespace {
+
+// The plain text of an HTML body: each line break of the HTML ("<br>", "<br/>",
+// "<br />", any case) a line break of the text, then every tag taken out.
+std::string TextoDoHtml(const std::string& AHtml) {
+  static const std::regex kQuebra(R"(<br\s*/?>)", std::regex::icase);
+  return StripHTML(std::regex_replace(AHtml, kQuebra, "\r\n"));
+}
+
+}  // namespace
+
 void TVexaDFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                            const std::vector<std::string>* sMensagem, const std::vector<std::string>* sCC,
                            const std::vector<std::string>* Anexos, TStream* StreamNFe, const std::string& NomeArq,
@@ -208,7 +220,7 @@ void TVexaDFe::EnviarEmail(const std::string& sPara, const std::string& sAssunto
     m.Body = *sMensagem;
     std::string texto;
     for (const std::string& l : *sMensagem) texto += l + "\r\n";
-    m.AltBody = SplitLines(StripHTML(texto));
+    m.AltBody = SplitLines(TextoDoHtml(texto));
   }
   m.ClearAttachments();
   if (StreamNFe) m.AddAttachment(StreamNFe, NomeArq, TMailAttachmentDisposition::adAttachment);

@@ -61,6 +61,10 @@ public:
   TVexaGravarLog OnGerarLog;
   const TDFeSSLAntesDeAssinar& OnAntesDeAssinar() const { return FSSL->AntesDeAssinar; }
   void SetOnAntesDeAssinar(TDFeSSLAntesDeAssinar AValue) { FSSL->AntesDeAssinar = std::move(AValue); }
+  // Called when a web-service request is about to go out (the security facade's
+  // AntesDeEnviar): its connection is up and nothing of it has been sent yet.
+  const std::function<void()>& OnAntesDeEnviar() const { return FSSL->AntesDeEnviar; }
+  void SetOnAntesDeEnviar(std::function<void()> AValue) { FSSL->AntesDeEnviar = std::move(AValue); }
 
   // IDFeConfigOwner
   TDFeSSL& GetSSL() override { return *FSSL; }
@@ -88,6 +92,9 @@ public:
   // EVexaDFeException unless the log hook handles it.
   void GerarException(const std::string& Msg, const std::exception* E = nullptr);
 
+  // Fills the linked mail component and sends: the message lines are the HTML body,
+  // and the plain-text body is their text without tags, a line break where the HTML
+  // breaks a line ("<br>").
   virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
                            const std::vector<std::string>* sMensagem = nullptr,
                            const std::vector<std::string>* sCC = nullptr,

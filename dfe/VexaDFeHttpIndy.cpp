@@ -43,6 +43,7 @@ void TDFeHttpIndy::ConfigConnection() {
   t.SSLType = FpDFeSSL.SSLType;
   t.CAFile = FpDFeSSL.CAFile;
   t.CertContext = t.UseSSL() ? CertificadoClienteHTTP(FpDFeSSL) : nullptr;
+  t.AntesDeEnviar = FpDFeSSL.AntesDeEnviar;
 }
 
 void TDFeHttpIndy::Execute() {

@@ -84,6 +84,7 @@ void TDFeHttpOpenSSL::ConfigConnection() {
   FRequest.TimeoutMs = FpDFeSSL.TimeOut;
   FRequest.MaxResponseBytes = FpDFeSSL.TamanhoMaximoResposta;
   FRequest.ExtraCaFile = FpDFeSSL.CAFile;
+  FRequest.BeforeSend = FpDFeSSL.AntesDeEnviar;
   if (!DataReq.empty()) FRequest.Body = DataReq;
 }
 

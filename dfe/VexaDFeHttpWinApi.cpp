@@ -40,6 +40,7 @@ void TDFeHttpWinHttp::ConfigConnection() {
   e.TimeOut = FpDFeSSL.TimeOut;
   e.TamanhoMaximoResposta = FpDFeSSL.TamanhoMaximoResposta;
   e.CAFile = FpDFeSSL.CAFile;
+  e.AntesDeEnviar = FpDFeSSL.AntesDeEnviar;
   if (!DataReq.empty()) e.Data = DataReq;
 }
 

@@ -182,12 +182,16 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
   const std::string arquivo = FpDFeSSL.ArquivoPFX();
   const std::string url = FpDFeSSL.URLPFX();
   std::string cnpjAtual;
+  // The certificate in use before the download: the local copy's bytes, which loading it
+  // made the facade's source.
+  std::string dadosAtuais;
   std::error_code ec;
 
   if (!arquivo.empty() && fs::is_regular_file(arquivo, ec)) {
     CarregarCertificadoDeArquivoPFX();
     LerInfoCertificadoCarregado();
     cnpjAtual = FpDadosCertificado.CNPJ;
+    dadosAtuais = FpDFeSSL.DadosPFX();
     const std::time_t agora = std::time(nullptr);
     std::tm hoje{};
     localtime_r(&agora, &hoje);
@@ -233,18 +237,33 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
     throw EVexaDFeException("Http erro " + std::to_string(codigo) + ", baixando Certificado de " + url);
   if (corpo.empty()) throw EVexaDFeException("Certificado obtido de " + url + " é inválido");
 
+  // A refused download leaves the facade with the source it had before: the local copy's
+  // certificate when there was one (the next use signs with it again), else the address
+  // and the file; the refused bytes are kept nowhere.
+  auto Recusar = [&](const std::string& AMensagem) {
+    DescarregarCertificado();
+    if (!dadosAtuais.empty()) {
+      FpDFeSSL.SetDadosPFX(dadosAtuais);
+    } else {
+      FpDFeSSL.SetDadosPFX("");
+      FpDFeSSL.SetURLPFX(url);
+      FpDFeSSL.SetArquivoPFX(arquivo);
+    }
+    throw EVexaDFeException(AMensagem);
+  };
+
   try {
     FpDFeSSL.SetDadosPFX(corpo);
     DescarregarCertificado();
     CarregarCertificadoDeDadosPFX();
   } catch (const std::exception&) {
-    throw EVexaDFeException("Certificado obtido de " + url + " é inválido");
+    Recusar("Certificado obtido de " + url + " é inválido");
   }
 
   if (!cnpjAtual.empty()) {
     LerInfoCertificadoCarregado();
     if (FpDadosCertificado.CNPJ != cnpjAtual)
-      throw EVexaDFeException("CNPJ do Certificado obtido de " + url + " é diferente do CNPJ atual");
+      Recusar("CNPJ do Certificado obtido de " + url + " é diferente do CNPJ atual");
   }
 
   if (!arquivo.empty()) {

@@ -333,6 +333,11 @@ public:
 
   // --- plain settings
   TDFeSSLAntesDeAssinar AntesDeAssinar;
+  // Called by the HTTP workers when a request's connection is up (TLS negotiated, the
+  // server verified) and the request about to go out, in the thread that sends it; a
+  // request that fails before that point never calls it. An exception it throws ends the
+  // request with nothing sent and reaches the caller of the worker's Execute.
+  std::function<void()> AntesDeEnviar;
   std::string NameSpaceURI;
   std::string ProxyHost, ProxyPass, ProxyPort, ProxyUser;
   TSSLType SSLType = LT_TLSv1_2;

@@ -135,6 +135,7 @@ void TVexaWinReqResp::Clear() {
   Charsets = "utf-8";
   SOAPAction.clear();
   CertContext.reset();
+  AntesDeEnviar = nullptr;
   EncodeDataToUTF8 = false;
   SSLType = LT_all;
   FRedirections = 0;
@@ -388,6 +389,7 @@ bool TVexaWinReqResp::SendData(const std::string& ABody) {
   CalculateHeaderReq();
   FRequest.Headers.assign(HeaderReq.Lines().begin(), HeaderReq.Lines().end());
   FRequest.Body = ABody;
+  FRequest.BeforeSend = AntesDeEnviar;
   // The time-out covers the whole Execute: a redirection gets what is left of it.
   const auto resta =
       std::chrono::duration_cast<std::chrono::milliseconds>(FPrazo - std::chrono::steady_clock::now()).count();

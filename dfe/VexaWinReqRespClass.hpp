@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,9 @@ public:
   // request with 12184 and its body is dropped. 0 or less: the transport's default.
   int64_t TamanhoMaximoResposta = platform::DefaultMaxResponseBytes;
   std::string CAFile;                  // further trusted CAs (PEM); not touched by Clear
+  // Called when the connection of a request (of each redirection's too) is up and the
+  // request about to go out (platform::HttpRequest::BeforeSend); none by default.
+  std::function<void()> AntesDeEnviar;
 
   const std::string& Method() const { return FMethod; }
   void SetMethod(const std::string& AValue);  // stored upper-cased

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,6 @@ std::atomic<uint64_t> gSizeLimit{gzip::DefaultDecompressedSizeLimit};
 
 constexpr size_t kPiece = 1 << 20;
 
-constexpr std::array<uint32_t, 256> MakeCrc32Table() {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
-  }
-  return t;
-}
-
 constexpr std::array<uint16_t, 256> MakeCrc16Table() {
   std::array<uint16_t, 256> t{};
   for (uint32_t i = 0; i < 256; ++i) {
@@ -36,7 +27,6 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table() {
   return t;
 }
 
-constexpr auto kCrc32 = MakeCrc32Table();
 constexpr auto kCrc16 = MakeCrc16Table();
 
 int ZLevel(TCompressionLevel level) {
@@ -56,17 +46,37 @@ uint32_t GetLE32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Reads a stream from its position in pieces, restoring the position; `limit` is the
-// number of bytes to visit.
+// The bytes of a memory stream from its position to its end, without a copy; false for
+// a stream of another kind.
+bool BytesEmMemoria(TStream& s, std::string_view& ABytes) {
+  const auto* m = dynamic_cast<const TMemoryStream*>(&s);
+  if (!m) return false;
+  const std::string& d = m->DataString();
+  const size_t pos = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(s.Position(), 0), m->Size()));
+  ABytes = std::string_view(d).substr(pos);
+  return true;
+}
+
+// A buffer of n bytes that is about to be overwritten: not filled first.
+std::unique_ptr<unsigned char[]> Buffer(size_t n) { return std::unique_ptr<unsigned char[]>(new unsigned char[n]); }
+
+// Reads a stream from its position in pieces (a memory stream in place), restoring the
+// position; `limit` is the number of bytes to visit.
 template <class F>
 void VisitStream(TStream& s, int64_t limit, F&& f) {
+  if (limit <= 0) return;
+  if (std::string_view bytes; BytesEmMemoria(s, bytes)) {
+    f(bytes.substr(0, static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(bytes.size())))));
+    return;
+  }
   int64_t saved = s.Position();
-  std::vector<char> buf(static_cast<size_t>(std::clamp<int64_t>(limit, 1, int64_t(kPiece))));
+  const size_t tamanho = static_cast<size_t>(std::min<int64_t>(limit, int64_t(kPiece)));
+  auto buf = Buffer(tamanho);
   int64_t left = limit;
   while (left > 0) {
-    size_t n = s.Read(buf.data(), static_cast<size_t>(std::min<int64_t>(left, int64_t(buf.size()))));
+    size_t n = s.Read(buf.get(), static_cast<size_t>(std::min<int64_t>(left, int64_t(tamanho))));
     if (n == 0) break;
-    f(std::string_view(buf.data(), n));
+    f(std::string_view(reinterpret_cast<const char*>(buf.get()), n));
     left -= static_cast<int64_t>(n);
   }
   s.SetPosition(saved);
@@ -82,19 +92,25 @@ struct InflateResult {
 // compressed data (the input is left just behind it). Sizes count against `budget`.
 InflateResult Inflate(TStream& in, TStream& out, int windowBits, uint64_t& budget) {
   const int64_t start = in.Position();
-  std::string src = in.ReadRest();
+  std::string copia;
+  std::string_view src;
+  if (!BytesEmMemoria(in, src)) {
+    copia = in.ReadRest();
+    src = copia;
+  }
   z_stream zs{};
   if (inflateInit2(&zs, windowBits) != Z_OK) throw EZDecompressionError("zlib: cannot start inflation");
-  zs.next_in = reinterpret_cast<Bytef*>(src.data());
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src.data()));
   zs.avail_in = static_cast<uInt>(std::min<size_t>(src.size(), UINT32_MAX));
-  std::vector<unsigned char> buf(65535);
+  constexpr size_t kSaida = 65535;
+  const auto buf = Buffer(kSaida);
   InflateResult r;
   int rc = Z_OK;
   while (rc != Z_STREAM_END) {
-    zs.next_out = buf.data();
-    zs.avail_out = static_cast<uInt>(buf.size());
+    zs.next_out = buf.get();
+    zs.avail_out = static_cast<uInt>(kSaida);
     rc = inflate(&zs, Z_NO_FLUSH);
-    size_t produced = buf.size() - zs.avail_out;
+    size_t produced = kSaida - zs.avail_out;
     if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR) {
       std::string msg = rc == Z_NEED_DICT ? "a preset dictionary is needed and none is supported"
                                           : (zs.msg ? zs.msg : "invalid compressed data");
@@ -108,7 +124,7 @@ InflateResult Inflate(TStream& in, TStream& out, int windowBits, uint64_t& budge
     }
     budget -= produced;
     if (produced) {
-      std::string_view piece(reinterpret_cast<const char*>(buf.data()), produced);
+      std::string_view piece(reinterpret_cast<const char*>(buf.get()), produced);
       r.crc = Crc32Of(piece, r.crc);
       r.adler = Adler32Of(piece, r.adler);
       r.size += produced;
@@ -164,25 +180,13 @@ uint16_t Crc16Of(std::string_view Bytes, uint16_t crc) {
 }
 
 uint32_t Crc32Of(std::string_view Bytes, uint32_t crc) {
-  uint32_t c = ~crc;
-  for (unsigned char b : Bytes) c = kCrc32[(c ^ b) & 0xFF] ^ (c >> 8);
-  return ~c;
+  return static_cast<uint32_t>(
+      ::crc32_z(crc, reinterpret_cast<const Bytef*>(Bytes.data()), static_cast<z_size_t>(Bytes.size())));
 }
 
 uint32_t Adler32Of(std::string_view Bytes, uint32_t adler) {
-  uint32_t a = adler & 0xFFFF, b = adler >> 16;
-  size_t i = 0;
-  while (i < Bytes.size()) {
-    size_t n = std::min<size_t>(Bytes.size() - i, 3854);
-    for (size_t k = 0; k < n; ++k) {
-      a += static_cast<unsigned char>(Bytes[i + k]);
-      b += a;
-    }
-    a %= gzip::AdlerBase;
-    b %= gzip::AdlerBase;
-    i += n;
-  }
-  return b << 16 | a;
+  return static_cast<uint32_t>(
+      ::adler32_z(adler, reinterpret_cast<const Bytef*>(Bytes.data()), static_cast<z_size_t>(Bytes.size())));
 }
 
 uint16_t crc16(TStream* stream, int64_t len) {
@@ -212,33 +216,116 @@ uint32_t SwapEndian(uint32_t Value) {
   return (Value >> 24) | ((Value >> 8) & 0xFF00u) | ((Value << 8) & 0xFF0000u) | (Value << 24);
 }
 
+namespace {
+
+// zlib's compression state (some 256 KiB at memory level 8, its window and hash tables)
+// costs more to allocate and set up than compressing a small document does: each thread
+// keeps one per level and framing and resets it for the next document. A compression
+// begun while the thread's state is in use (a stream that compresses while written to)
+// gets a state of its own.
+class TCompressores {
+public:
+  ~TCompressores() {
+    for (TEstado& e : FEstados)
+      if (e.Iniciado) deflateEnd(&e.Z);
+  }
+  // A reset state for the level and window bits; Liberar gives it back.
+  z_stream* Obter(int ANivel, int ABits) {
+    TEstado& e = FEstados[static_cast<size_t>(ANivel + 1) * 2 + (ABits < 0 ? 1 : 0)];
+    if (e.EmUso) return nullptr;
+    if (!e.Iniciado) {
+      if (deflateInit2(&e.Z, ANivel, Z_DEFLATED, ABits, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+      e.Iniciado = true;
+    } else if (deflateReset(&e.Z) != Z_OK) {
+      return nullptr;
+    }
+    e.EmUso = true;
+    return &e.Z;
+  }
+  void Liberar(z_stream* AZ) {
+    for (TEstado& e : FEstados)
+      if (&e.Z == AZ) e.EmUso = false;
+  }
+
+private:
+  struct TEstado {
+    z_stream Z{};
+    bool Iniciado = false;
+    bool EmUso = false;
+  };
+  // Levels -1 (zlib's default) to 9, zlib or raw framing.
+  std::array<TEstado, 22> FEstados;
+};
+
+thread_local TCompressores tCompressores;
+
+// The compression state of one RawDeflateCompress: the thread's, or one of its own.
+class TCompressao {
+public:
+  TCompressao(int ANivel, int ABits) : FZ(tCompressores.Obter(ANivel, ABits)) {
+    if (FZ) return;
+    FZ = &FProprio;
+    if (deflateInit2(&FProprio, ANivel, Z_DEFLATED, ABits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      FZ = nullptr;
+      throw EZCompressionError("zlib: cannot start compression");
+    }
+  }
+  ~TCompressao() {
+    if (FZ == &FProprio)
+      deflateEnd(&FProprio);
+    else if (FZ)
+      tCompressores.Liberar(FZ);
+  }
+  TCompressao(const TCompressao&) = delete;
+  TCompressao& operator=(const TCompressao&) = delete;
+  z_stream& Z() { return *FZ; }
+
+private:
+  z_stream FProprio{};
+  z_stream* FZ;
+};
+
+}  // namespace
+
+// The input is handed to zlib in place when it is a memory stream, else read in pieces
+// of up to 1 MiB; the output buffer is what deflate can need for one such piece
+// (deflateBound), so a small document is compressed in one call. Neither buffer is
+// filled before zlib writes it.
 void RawDeflateCompress(TStream& inStream, TStream& outStream, TCompressionLevel level) {
   const int bits = outStream.Size() > 0 ? gzip::RawWindowBits : gzip::ZLibWindowBits;
-  z_stream zs{};
-  if (deflateInit2(&zs, ZLevel(level), Z_DEFLATED, bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw EZCompressionError("zlib: cannot start compression");
-  std::vector<char> src(kPiece);
-  std::vector<unsigned char> dst(kPiece);
+  TCompressao compressao(ZLevel(level), bits);
+  z_stream& zs = compressao.Z();
+  std::string_view memoria;
+  const bool emMemoria = BytesEmMemoria(inStream, memoria);
+  const int64_t resto = emMemoria ? static_cast<int64_t>(memoria.size()) : inStream.Size() - inStream.Position();
+  const size_t peca = static_cast<size_t>(std::clamp<int64_t>(resto, 1, int64_t(kPiece)));
+  const size_t tamSaida = deflateBound(&zs, static_cast<uLong>(peca));
+  const auto dst = Buffer(tamSaida);
+  std::unique_ptr<unsigned char[]> src;
   int flush = Z_NO_FLUSH;
-  try {
+  do {
+    size_t n;
+    if (emMemoria) {
+      n = std::min(memoria.size(), kPiece);
+      zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(memoria.data()));
+      memoria.remove_prefix(n);
+      flush = memoria.empty() ? Z_FINISH : Z_NO_FLUSH;
+    } else {
+      if (!src) src = Buffer(peca);
+      n = inStream.Read(src.get(), peca);
+      zs.next_in = src.get();
+      flush = n < peca ? Z_FINISH : Z_NO_FLUSH;
+    }
+    zs.avail_in = static_cast<uInt>(n);
     do {
-      size_t n = inStream.Read(src.data(), src.size());
-      flush = n < src.size() ? Z_FINISH : Z_NO_FLUSH;
-      zs.next_in = reinterpret_cast<Bytef*>(src.data());
-      zs.avail_in = static_cast<uInt>(n);
-      do {
-        zs.next_out = dst.data();
-        zs.avail_out = static_cast<uInt>(dst.size());
-        int rc = deflate(&zs, flush);
-        if (rc == Z_STREAM_ERROR) throw EZCompressionError("zlib: compression failed");
-        outStream.WriteBuffer(dst.data(), dst.size() - zs.avail_out);
-      } while (zs.avail_out == 0);
-    } while (flush != Z_FINISH);
-  } catch (...) {
-    deflateEnd(&zs);
-    throw;
-  }
-  deflateEnd(&zs);
+      zs.next_out = dst.get();
+      zs.avail_out = static_cast<uInt>(tamSaida);
+      if (deflate(&zs, flush) == Z_STREAM_ERROR) throw EZCompressionError("zlib: compression failed");
+      outStream.WriteBuffer(dst.get(), tamSaida - zs.avail_out);
+    } while (zs.avail_out == 0);
+  } while (flush != Z_FINISH);
+  // Read to its end, as a stream read in pieces is left.
+  if (emMemoria) inStream.SetPosition(inStream.Size());
 }
 
 void RawDeflateDeCompress(TStream& inStream, TStream& outStream) {

@@ -1,8 +1,29 @@
 #include "VexaBase.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
+
+std::string NomeClasse(const std::type_info& ATipo) {
+  int estado = 0;
+  std::unique_ptr<char, decltype(&std::free)> nome(abi::__cxa_demangle(ATipo.name(), nullptr, nullptr, &estado),
+                                                   &std::free);
+  std::string r = estado == 0 && nome ? nome.get() : ATipo.name();
+  // The last name of a qualified one (templates keep their arguments as written).
+  int nivel = 0;
+  size_t inicio = 0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (r[i] == '<') ++nivel;
+    if (r[i] == '>') --nivel;
+    if (nivel == 0 && r.compare(i, 2, "::") == 0) inicio = i + 2;
+  }
+  return r.substr(inicio);
+}
 
 TVexaComponent::~TVexaComponent() {
   std::vector<TVexaComponent*> avisar;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace vexa {
@@ -55,6 +56,11 @@ class EVexaNFSeException : public EVexaDFeException {
 public:
   using EVexaDFeException::EVexaDFeException;
 };
+
+// The name of a class as its source writes it, without its namespaces
+// ("TNFSeRClass" for vexa::TNFSeRClass), for messages that name the class of an object
+// (NomeClasse(typeid(*this))).
+std::string NomeClasse(const std::type_info& ATipo);
 
 enum class TVexaAboutInfo { VexaAbout };
 

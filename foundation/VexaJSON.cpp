@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 namespace vexa {
@@ -200,6 +201,8 @@ double TVexaJSONValueAs::AsFloat(TVexaJSONValueRef v) {
 
 int64_t TVexaJSONValueAs::AsInt64(TVexaJSONValueRef v) {
   if (IsNull(v)) return 0;
+  if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    throw EConvertError("JSON number " + VexaJSONToText(*v) + " out of integer range");
   if (v->is_number_integer()) return v->get<int64_t>();
   if (v->is_number_float()) {
     double d = v->get<double>();
@@ -211,7 +214,12 @@ int64_t TVexaJSONValueAs::AsInt64(TVexaJSONValueRef v) {
   KindError(*v, "a number");
 }
 
-int TVexaJSONValueAs::AsInteger(TVexaJSONValueRef v) { return static_cast<int>(AsInt64(v)); }
+int TVexaJSONValueAs::AsInteger(TVexaJSONValueRef v) {
+  const int64_t n = AsInt64(v);
+  if (n < INT32_MIN || n > INT32_MAX)
+    throw EConvertError("JSON number " + std::to_string(n) + " out of 32-bit integer range");
+  return static_cast<int>(n);
+}
 
 bool TVexaJSONValueAs::AsBoolean(TVexaJSONValueRef v) {
   if (IsNull(v)) return false;

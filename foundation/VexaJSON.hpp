@@ -135,6 +135,8 @@ public:
   std::string GetAsString(std::string_view AName) const;
   bool GetAsBoolean(std::string_view AName) const;
   double GetAsFloat(std::string_view AName) const;
+  // A number outside the result's range (3000000000 read as a 32-bit integer) raises
+  // EConvertError, never wraps.
   int GetAsInteger(std::string_view AName) const;
   int64_t GetAsInt64(std::string_view AName) const;
   // The float rounded to four decimals (halves to even).

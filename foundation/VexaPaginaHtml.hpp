@@ -16,5 +16,9 @@ bool EhPaginaHtml(std::string_view ATexto);
 // UTF-8, or Windows-1252 when the text is not UTF-8), its blanks (no-break spaces
 // among them) collapsed to single spaces and trimmed; empty when the page has none.
 std::string TextoElementoHtml(std::string_view AHtml, std::string_view ATag);
+// What an answer that is no document of the service says, for an error item: the title
+// of an HTML page (else its body), else the text itself; at most its first 300
+// characters.
+std::string TextoDaResposta(std::string_view ATexto);
 
 }  // namespace vexa

@@ -145,15 +145,50 @@ void ForceDirectories(const std::string& APasta) {
   if (!ForceDirectories(APasta, ec)) RaiseFileError("Cannot create folder", APasta, ec.value());
 }
 
+namespace {
+
+// Replaces (or creates) the regular file ADestino with the bytes: they are written whole
+// into a new file of the same folder (mode 0600, as every saved file) that is then
+// renamed over it, so a write that fails leaves the file as it was, never a mix of new
+// and old bytes, and no half-written new file. A link is followed: the file it points
+// to is replaced.
+void SubstituirArquivo(const std::string& ArqTXT, std::string_view ABinaryString, bool AddLineBreak) {
+  std::string destino = ArqTXT;
+  struct stat l{};
+  if (::lstat(ArqTXT.c_str(), &l) == 0 && S_ISLNK(l.st_mode)) {
+    std::error_code ec;
+    destino = fs::canonical(ArqTXT, ec).string();
+    if (ec) RaiseFileError("Cannot create file", ArqTXT, ec.value());
+  }
+  const fs::path alvo(destino);
+  const fs::path pasta = alvo.has_parent_path() ? alvo.parent_path() : fs::path(".");
+  std::string modelo = (pasta / ("." + alvo.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+  if (fd < 0) RaiseFileError("Cannot create file", ArqTXT, errno);
+  auto Falhar = [&](int err) {
+    ::unlink(modelo.c_str());
+    RaiseFileError("Cannot write file", ArqTXT, err);
+  };
+  try {
+    WriteAll(fd, ABinaryString, ArqTXT);
+    if (AddLineBreak) WriteAll(fd, "\r\n", ArqTXT);
+  } catch (...) {
+    ::unlink(modelo.c_str());  // WriteAll closed it
+    throw;
+  }
+  if (::close(fd) != 0) Falhar(errno);
+  if (::rename(modelo.c_str(), destino.c_str()) != 0) Falhar(errno);
+}
+
+}  // namespace
+
 // 1. Nothing for an empty file name.
 // 2. An existing file with empty bytes is left untouched (no truncation, no line break).
 // 3. A missing file with ForceDirectory gets its folder created with all parents.
 // 4. Appends when AppendIfExists and the file exists; otherwise creates or replaces.
 // 5. The bytes as they are; with AddLineBreak CR LF after them.
-// A file replaced is written over in place and then cut where the new bytes end, not
-// truncated first: truncating gives its blocks back to the file system and the write
-// takes them again, which costs more than the write of a small document (an answer's
-// NFS-e, a lot saved again).
+// A file created or replaced is written through SubstituirArquivo (complete or not at
+// all); a device or a pipe, which has no file to replace, is written in place.
 void WriteToTXT(const std::string& ArqTXT, std::string_view ABinaryString, bool AppendIfExists, bool AddLineBreak,
                 bool ForceDirectory) {
   if (ArqTXT.empty()) return;
@@ -165,21 +200,14 @@ void WriteToTXT(const std::string& ArqTXT, std::string_view ABinaryString, bool 
     if (!folder.empty()) ForceDirectories(folder.string());
   }
   const bool append = AppendIfExists && exists;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
-  int fd = ::open(ArqTXT.c_str(), flags, 0600);
+  if (!append && (!exists || S_ISREG(st.st_mode))) {
+    SubstituirArquivo(ArqTXT, ABinaryString, AddLineBreak);
+    return;
+  }
+  int fd = ::open(ArqTXT.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0));
   if (fd < 0) RaiseFileError("Cannot create file", ArqTXT, errno);
   WriteAll(fd, ABinaryString, ArqTXT);
   if (AddLineBreak) WriteAll(fd, "\r\n", ArqTXT);
-  if (!append) {
-    // Only a regular file has a length to cut (a device or a pipe has none).
-    struct stat aberto{};
-    const off_t fim = static_cast<off_t>(ABinaryString.size() + (AddLineBreak ? 2 : 0));
-    if (::fstat(fd, &aberto) == 0 && S_ISREG(aberto.st_mode) && aberto.st_size > fim && ::ftruncate(fd, fim) != 0) {
-      int err = errno;
-      ::close(fd);
-      RaiseFileError("Cannot write file", ArqTXT, err);
-    }
-  }
   if (::close(fd) != 0) RaiseFileError("Cannot write file", ArqTXT, errno);
 }
 

@@ -50,8 +50,9 @@ void ForceDirectories(const std::string& APasta);
 // The same, for callers that must go on: false (and AErro set) instead of throwing.
 bool ForceDirectories(const std::string& APasta, std::error_code& AErro) noexcept;
 
-// Writes bytes to a file (see the .cpp for the rules). New files are created with
-// mode 0600 (they may hold personal or fiscal data). Failures throw vexa::Exception.
+// Writes bytes to a file (see the .cpp for the rules). A file created or replaced is
+// written whole or not at all (a new file renamed over the old one) and gets mode 0600
+// (it may hold personal or fiscal data). Failures throw vexa::Exception.
 void WriteToTXT(const std::string& ArqTXT, std::string_view ABinaryString, bool AppendIfExists = true,
                 bool AddLineBreak = true, bool ForceDirectory = false);
 // Replaces the file's content by exactly the bytes.

@@ -426,6 +426,15 @@ std::string TextoElementoHtml(std::string_view AHtml, std::string_view ATag) {
   return r;
 }
 
+std::string TextoDaResposta(std::string_view ATexto) {
+  std::string texto(ATexto);
+  if (EhPaginaHtml(ATexto)) {
+    texto = TextoElementoHtml(ATexto, "title");
+    if (texto.empty()) texto = TextoElementoHtml(ATexto, "body");
+  }
+  return Copy(texto, 1, 300);
+}
+
 // ---------------------------------------------------------------------------
 // Lists
 

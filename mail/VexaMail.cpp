@@ -225,24 +225,34 @@ void TVexaMail::SendMail() {
   if (TimeOut > 0) cfg.TimeoutMs = TimeOut;
   TSmtpClient smtp(cfg);
   std::string erros;
-  // Tries one step up to Attempts times, collecting what each failed try said.
-  auto passo = [&](const std::function<bool()>& AStep) {
+  // Tries one step up to Attempts times, collecting what each failed try said; a try
+  // that ADefinitiva calls final ends the tries.
+  auto passo = [&](const std::function<bool()>& AStep, const std::function<bool()>& ADefinitiva = nullptr) {
     for (int i = 0; i < FAttempts; ++i) {
       if (AStep()) return true;
       AddError(erros, smtp.ResultString());
       if (smtp.SockErrorCode() != 0)
         AddError(erros, std::to_string(smtp.SockErrorCode()) + " - " + smtp.SockErrorDesc());
+      if (ADefinitiva && ADefinitiva()) break;
     }
     return false;
   };
 
   DoMailProcess(pmsLoginSMTP);
   if (Trim(Host).empty()) SmtpError("SMTP Error: Server not informed");
-  const bool logado = passo([&] {
-    if (smtp.Login()) return true;
-    if (smtp.TlsRequired()) SmtpError("SMTP Error: TLS required for authentication");
-    return false;
-  });
+  const bool logado = passo(
+      [&] {
+        if (smtp.Login()) return true;
+        if (smtp.TlsRequired()) SmtpError("SMTP Error: TLS required for authentication");
+        // A server that cannot be trusted stays untrusted however often it is asked;
+        // what failed in its certificate is the message.
+        if (smtp.CertificateRefused())
+          SmtpError("SMTP Error: Server certificate not accepted: " + smtp.SockErrorDesc());
+        return false;
+      },
+      // A refused login is never tried again: servers that count failures lock the
+      // account.
+      [&] { return smtp.AuthenticationRefused(); });
   if (!logado) SmtpError("SMTP Error: Unable to Login.\r\n" + erros);
 
   if (DeliveryConfirmation && !smtp.FindCap("DSN"))

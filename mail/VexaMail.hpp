@@ -70,7 +70,9 @@ public:
   bool IsHTML = false;
   // Milliseconds of the connection time-out and of each wait for the server; 0: 60000.
   int TimeOut = 0;
-  // Tries of each SMTP step (at least 1).
+  // Tries of each SMTP step (at least 1). A login the server refuses is never tried
+  // again, nor a server whose certificate fails verification (the failure then names
+  // what failed in the certificate).
   uint8_t Attempts() const { return FAttempts; }
   void SetAttempts(uint8_t AValue);
 

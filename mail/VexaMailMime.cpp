@@ -218,7 +218,10 @@ std::string EncodeMimeMessage(const TMimeMensagem& M) {
   for (const std::string& linha : M.CustomHeaders) {
     const std::string texto = TextoCabecalho(linha, "custom header", M.SourceCharset);
     const size_t dp = texto.find(':');
-    const std::string nome = dp == std::string::npos ? "" : Trim(texto.substr(0, dp));
+    // The name as written: only blanks before the colon are let go (control characters
+    // or a blank in front make the line malformed, it is not cleaned).
+    std::string nome = dp == std::string::npos ? "" : texto.substr(0, dp);
+    while (!nome.empty() && (nome.back() == ' ' || nome.back() == '\t')) nome.pop_back();
     if (!NomeDeCabecalhoValido(nome)) throw Exception("Invalid e-mail header line: " + texto);
     g_mime_object_append_header(obj, nome.c_str(), Trim(texto.substr(dp + 1)).c_str(), charset);
   }

@@ -137,6 +137,13 @@ bool TSmtpClient::FindCap(std::string_view AKeyword) const {
   return false;
 }
 
+bool TSmtpClient::AuthenticationRefused() const { return FSockErrorCode == CURLE_LOGIN_DENIED; }
+
+bool TSmtpClient::CertificateRefused() const {
+  return FSockErrorCode == CURLE_PEER_FAILED_VERIFICATION || FSockErrorCode == CURLE_SSL_INVALIDCERTSTATUS ||
+         FSockErrorCode == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
 std::string TSmtpClient::Mask(std::string AText) const {
   if (FConfig.Password.empty()) return AText;
   const std::string segredos[] = {

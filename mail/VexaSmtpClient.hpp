@@ -54,6 +54,13 @@ public:
   bool Login();
   // The last Login stopped because the connection had no TLS and a user name is set.
   bool TlsRequired() const { return FTlsRequired; }
+  // The last Login failed because the server refused the credentials (or offered no
+  // way to present them): trying again would only count another failure against the
+  // account.
+  bool AuthenticationRefused() const;
+  // The last Login failed because the server's certificate did not pass verification
+  // (untrusted issuer, wrong name, expired, ...); SockErrorDesc names the problem.
+  bool CertificateRefused() const;
   // Extension keywords of the last EHLO answer, upper case, with their parameters
   // ("SIZE 10485760", "DSN").
   const std::vector<std::string>& Extensions() const { return FExtensions; }

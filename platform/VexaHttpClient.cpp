@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 namespace vexa::platform {
@@ -52,6 +53,7 @@ struct Exchange {
   bool headersStarted = false;
   bool headersDone = false;
   HttpFailure setupFailure = HttpFailure::None;  // set by the TLS set-up callback
+  std::exception_ptr beforeSendError;           // what the caller's BeforeSend threw
 };
 
 // Counts n more bytes of the answer; false (and the request is cut off by returning a
@@ -157,6 +159,18 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
     }
   }
   return CURLE_OK;
+}
+
+// The connection is up and the request about to go out: the caller's BeforeSend.
+int OnPrerequest(void* user, char*, char*, int, int) {
+  auto* ex = static_cast<Exchange*>(user);
+  try {
+    ex->request->BeforeSend();
+  } catch (...) {
+    ex->beforeSendError = std::current_exception();
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 bool IsUntrustedIssuer(long verify) {
@@ -383,6 +397,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
+  if (rq.BeforeSend) {
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnPrerequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &ex);
+  }
 
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multiHolder(curl_multi_init(), &curl_multi_cleanup);
   CURLM* multi = multiHolder.get();
@@ -464,6 +482,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
     if (result != CURLE_OK) resp.ErrorText = errbuf[0] ? errbuf : curl_easy_strerror(result);
   }
   curl_multi_remove_handle(multi, easy);
+  if (ex.beforeSendError) std::rethrow_exception(ex.beforeSendError);
   if (resp.Failure == HttpFailure::Timeout)
     resp.ErrorText = "a troca não terminou dentro do tempo limite de " + std::to_string(timeoutMs) + " ms";
   if (resp.Failure == HttpFailure::ResponseTooLarge) {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -117,6 +118,12 @@ struct HttpRequest {
   std::shared_ptr<const HttpClientCertificate> ClientCertificate;
   // PEM file of further trusted authorities, added to the system CA bundle; empty: none.
   std::string ExtraCaFile;
+  // Called once the connection is up (for https: TLS negotiated and the server's
+  // certificate verified) and right before the first byte of the request goes out; a
+  // failure before that point (name, connection, TLS, the client certificate) never
+  // calls it. An exception it throws
+  // ends the request with nothing of it sent and leaves Perform as it is.
+  std::function<void()> BeforeSend;
 };
 
 struct HttpResponse {

@@ -198,15 +198,19 @@ std::string TfrlXDANFSeRL::Competencia(TDateTime ACompetencia, bool ACompleta) {
   return FormatDateTime(ACompleta ? "dd/mm/yyyy" : "mm/yyyy", ACompetencia);
 }
 
-std::string TfrlXDANFSeRL::EnderecoPrestador(const TPrestadorConfig& APrestador) {
+std::string TfrlXDANFSeRL::EnderecoPrestador(const TPrestadorConfig& APrestador, const report::TMemo& AMemo) {
   const std::string numero = Trim(APrestador.Numero), cep = Trim(APrestador.CEP), fone = Trim(APrestador.Fone),
                     email = Trim(APrestador.EMail);
   const std::string endereco = Trim(APrestador.Endereco) + (numero.empty() ? "" : ", " + numero);
   const std::string parteCEP = cep.empty() ? "" : " CEP: " + FormatarCEP(cep);
   const std::string parteFone = fone.empty() ? "" : "Fone: " + FormatarFone(fone);
   const std::string parteEmail = email.empty() ? "" : "e-mail: " + email;
-  return endereco + " " + Trim(APrestador.Complemento) + "\n" + Trim(APrestador.Bairro) + " - " +
-         Trim(APrestador.Municipio) + " - " + Trim(APrestador.UF) + parteCEP + "\n" + parteFone + " " + parteEmail;
+  auto linha = [&AMemo](std::vector<std::string> APartes, const char* ASeparador) {
+    return report::FitPartsToWidth(APartes, ASeparador, AMemo.Font, AMemo.Width);
+  };
+  return linha({endereco, Trim(APrestador.Complemento)}, " ") + "\n" +
+         linha({Trim(APrestador.Bairro), Trim(APrestador.Municipio), Trim(APrestador.UF) + parteCEP}, " - ") + "\n" +
+         linha({parteFone, parteEmail}, " ");
 }
 
 std::string TfrlXDANFSeRL::EnderecoTomador(const TNFSe& ANFSe, const TTomadorConfig& ATomador) {
@@ -225,7 +229,7 @@ std::pair<std::string, std::string> TfrlXDANFSeRL::IdentificacaoTomador(const TN
 }
 
 bool TfrlXDANFSeRL::DesenharQRCode(report::TImage& AImagem, const std::string& ATexto) {
-  AImagem.Picture = report::TPicture::FromQRCode(ATexto, 1);
+  AImagem.Picture = report::TPicture::FromQRCode(ATexto, kZonaSilenciosaQR);
   AImagem.Stretch = true;
   AImagem.Scaled = false;
   AImagem.Center = true;
@@ -366,6 +370,12 @@ void TfrlXDANFSeRL::CriarCanhoto() {
     resumo.Text = "Emissão:" + FormatDateTime("dd/mm/yy", fpNFSe->DataEmissao) + "-Tomador:" +
                   fpNFSe->Tomador.RazaoSocial + "-Total:" + Dinheiro(fpNFSe->Servico.Valores.ValorLiquidoNfse);
   };
+}
+
+report::TLabel& TfrlXDANFSeRL::CampoSob(report::TBand& ABanda, const std::string& ALegenda, double ALeft,
+                                         double ATop, double AWidth, const std::string& ANome) {
+  Legenda(ABanda, ALegenda, ALeft, ATop, AWidth);
+  return Criar<report::TLabel>(ABanda, ANome, ALeft, ATop + 11, AWidth, 14, 8, true);
 }
 
 report::TLine& TfrlXDANFSeRL::Linha(report::TBand& ABanda, double ALeft, double ATop, double AWidth, double AHeight) {

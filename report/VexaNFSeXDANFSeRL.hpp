@@ -81,9 +81,10 @@ public:
   static std::string Dinheiro(double AValor);
   // The competence as "dd/mm/yyyy" (ACompleta) or "mm/yyyy"; empty when 0 or less.
   static std::string Competencia(TDateTime ACompetencia, bool ACompleta);
-  // The provider's address in three lines: street, number and complement; district,
-  // municipality, UF and CEP; phone and e-mail.
-  static std::string EnderecoPrestador(const TPrestadorConfig& APrestador);
+  // The provider's address in three lines as the memo shows it: street, number and
+  // complement; district, municipality, UF and CEP; phone and e-mail. A line wider
+  // than the memo breaks between those parts, never inside one.
+  static std::string EnderecoPrestador(const TPrestadorConfig& APrestador, const report::TMemo& AMemo);
   // The taker's address: without a street on the invoice, the printout's own taker
   // address and the invoice's CEP; abroad (UF "EX") the street and the country;
   // otherwise street, number, district and CEP.
@@ -94,10 +95,16 @@ public:
   // The item's total: its ValorTotal, or, when that is 0, quantity times unit value,
   // which the item then holds too.
   static double TotalItem(TItemServicoCollectionItem& AItem);
-  // Draws the QR code of the text (UTF-8, quiet zone of one module, one pixel per
-  // module) into the image, stretched to its frame with sharp modules; the image is
-  // shown only when there is a code to show (a text, and one a QR code can hold).
+  // Draws the QR code of the text (UTF-8, one pixel per module, the quiet zone of four
+  // modules ISO/IEC 18004 asks for, so that a scan of the page reads it) into the
+  // image, stretched to its frame with sharp modules; the image is shown only when
+  // there is a code to show (a text, and one a QR code can hold).
   static bool DesenharQRCode(report::TImage& AImagem, const std::string& ATexto);
+  static constexpr int kZonaSilenciosaQR = 4;
+  // The side of the QR code's frame in every layout (pixels): a link of about a
+  // hundred characters makes a code of 45 modules with its quiet zone, each then
+  // 0.65 mm wide, which a page scanned at 80 to 150 dpi still resolves.
+  static constexpr double kLadoQR = 115;
 
 protected:
   // The printable width of the page in pixels.
@@ -122,7 +129,11 @@ protected:
   IVexaNFSeXProvider* ProvedorNFSe() const;
   const TConfigGeral* ConfigGeral() const;
 
-  // A control of the band at its place, in the report's font at ATamanho points.
+  // The smallest size a text is printed in to fit its box whole (points).
+  static constexpr double kFonteMinima = 6;
+  // A control of the band at its place, in the report's font at ATamanho points; a
+  // text too long for its box is printed smaller (down to kFonteMinima) rather than
+  // cut.
   template <class T>
   static T& Criar(report::TBand& ABanda, const std::string& ANome, double ALeft, double ATop, double AWidth,
                   double AHeight, double ATamanho = 8, bool ANegrito = false) {
@@ -131,6 +142,7 @@ protected:
     if constexpr (std::is_base_of_v<report::TTextControl, T>) {
       c.Font.Size = ATamanho;
       c.Font.Bold = ANegrito;
+      c.MinFontSize = kFonteMinima;
     }
     return c;
   }
@@ -142,6 +154,9 @@ protected:
   };
   static TCampo Campo(report::TBand& ABanda, const std::string& ALegenda, double ALeft, double ATop,
                       double ALarguraLegenda, const std::string& ANome, double ALarguraValor, bool ANegrito = false);
+  // A caption with its value field (bold) under it.
+  static report::TLabel& CampoSob(report::TBand& ABanda, const std::string& ALegenda, double ALeft, double ATop,
+                                  double AWidth, const std::string& ANome);
   // A line across its rectangle (height 0: horizontal; width 0: vertical).
   static report::TLine& Linha(report::TBand& ABanda, double ALeft, double ATop, double AWidth, double AHeight);
   static report::TLabel& Alinhado(report::TLabel& ALabel, report::TAlign AAlinhamento) {

@@ -104,15 +104,15 @@ void TfrlXDANFSeRLISSnet::CriarPrestador() {
   TImage& logo = Criar<TImage>(b, "rliPrestLogo", 6, 20, 110, 80);
   logo.Stretch = logo.Scaled = logo.Center = true;
 
-  // Beside the logo the texts start at kAoLado; without it they move left to kSemLogo.
+  // Beside the logo the texts start at kAoLado; without it they move left to kSemLogo
+  // and the name, trade name and address take the room the logo leaves.
   constexpr double kAoLado = 122, kSemLogo = 6;
-  TLabel& nome = Criar<TLabel>(b, "rllPrestNome", kAoLado, 20, 455, 15, 9, true);
-  TLabel& fantasia = Criar<TLabel>(b, "rllPrestFantasia", kAoLado, 36, 455, 14);
-  const TCampo cnpj = Campo(b, "CPF/CNPJ:", kAoLado, 51, 48, "rllPrestCNPJ", 150);
-  const TCampo im = Campo(b, "I.M.:", kAoLado + 205, 51, 22, "rllPrestInscMunicipal", 110);
-  TLabel& ie = Campo(b, "I.E.:", 470, 51, 20, "rllPrestInscEstadual", 90).Valor;
-  TMemo& endereco = Criar<TMemo>(b, "rllPrestEndereco", kAoLado, 66, 455, 40);
-
+  TLabel& nome = Criar<TLabel>(b, "rllPrestNome", kAoLado, 18, 455, 15, 9, true);
+  TLabel& fantasia = Criar<TLabel>(b, "rllPrestFantasia", kAoLado, 34, 455, 14);
+  const TCampo cnpj = Campo(b, "CPF/CNPJ:", kAoLado, 49, 48, "rllPrestCNPJ", 150);
+  const TCampo im = Campo(b, "I.M.:", kAoLado + 205, 49, 22, "rllPrestInscMunicipal", 110);
+  TLabel& ie = Campo(b, "I.E.:", 470, 49, 20, "rllPrestInscEstadual", 90).Valor;
+  TMemo& endereco = Criar<TMemo>(b, "rllPrestEndereco", kAoLado, 63, 455, 44);
   Linha(b, 0, 108, 582, 0);
   static constexpr const char* kCaixas[][2] = {{"Data de Geração da NFS-e", "rllDataGeracao"},
                                                {"Data de Competência/Emissão", "rllCompetencia"},
@@ -126,7 +126,7 @@ void TfrlXDANFSeRLISSnet::CriarPrestador() {
     caixas.push_back(
         &Alinhado(Criar<TLabel>(b, kCaixas[i][1], caixa * i + 2, 130, caixa - 4, 16, 9, true), TAlign::Center));
   }
-  TImage& qr = Criar<TImage>(b, "rlImgQrCode", 610, 23, 115, 115);
+  TImage& qr = Criar<TImage>(b, "rlImgQrCode", 610, 23, kLadoQR, kLadoQR);
   qr.Visible = false;
 
   b.BeforePrint = [=, this, &logo, &nome, &fantasia, &ie, &endereco, &qr](TBand&, bool&) {
@@ -135,17 +135,21 @@ void TfrlXDANFSeRLISSnet::CriarPrestador() {
     const bool comLogo = TDFeReportAjustes::CarregarLogoArquivo(logo, p.Logo);
     logo.Visible = comLogo;
     const double x = comLogo ? kAoLado : kSemLogo, desloca = x - nome.Left;
-    for (report::TControl* c : {static_cast<report::TControl*>(&nome), static_cast<report::TControl*>(&fantasia),
-                                static_cast<report::TControl*>(&endereco), static_cast<report::TControl*>(&cnpj.Legenda),
-                                static_cast<report::TControl*>(&cnpj.Valor), static_cast<report::TControl*>(&im.Legenda),
-                                static_cast<report::TControl*>(&im.Valor)})
+    for (report::TControl* c : {static_cast<report::TControl*>(&cnpj.Legenda), static_cast<report::TControl*>(&cnpj.Valor),
+                                static_cast<report::TControl*>(&im.Legenda), static_cast<report::TControl*>(&im.Valor)})
       c->Left += desloca;
-    nome.Text = comLogo ? Copy(p.RazaoSocial, 1, 44) : Copy(Trim(p.RazaoSocial), 1, 58);
-    fantasia.Text = comLogo ? Copy(p.NomeFantasia, 1, 50) : Copy(Trim(p.NomeFantasia), 1, 65);
+    for (report::TControl* c : {static_cast<report::TControl*>(&nome), static_cast<report::TControl*>(&fantasia),
+                                static_cast<report::TControl*>(&endereco)}) {
+      c->Left += desloca;
+      c->Width -= desloca;
+    }
+    // The names print whole: a long one gets smaller rather than cut.
+    nome.Text = Trim(p.RazaoSocial);
+    fantasia.Text = Trim(p.NomeFantasia);
     cnpj.Valor.Text = FormatarCNPJouCPF(p.CNPJ);
     im.Valor.Text = p.InscricaoMunicipal;
     ie.Text = p.InscricaoEstadual;
-    endereco.Text = EnderecoPrestador(p);
+    endereco.Text = EnderecoPrestador(p, endereco);
 
     caixas[0]->Text = FormatDateTime("dd/mm/yyyy hh:nn:ss", fpNFSe->DataEmissao);
     caixas[1]->Text = Competencia(fpNFSe->Competencia, true);
@@ -160,26 +164,21 @@ void TfrlXDANFSeRLISSnet::CriarDadosNota() {
   TBand& b = *RLNFSe.FindBand("rlbDadosNota");
   b.Borders.All(true);
   Legenda(b, "Identificação da Nota Fiscal Eletrônica", 0, 2, kLargura, 9, true, TAlign::Center);
-  Legenda(b, "Natureza da Operação", 6, 20, 360);
-  TLabel& natureza = Criar<TLabel>(b, "rllNatOperacao", 6, 31, 360, 14, 8, true);
-  Legenda(b, "Local dos Serviços", 380, 20, 366);
-  TLabel& local = Criar<TLabel>(b, "rllLocalServicos", 380, 31, 366, 14, 8, true);
+  TLabel& natureza = CampoSob(b, "Natureza da Operação", 6, 20, 360, "rllNatOperacao");
+  TLabel& local = CampoSob(b, "Local dos Serviços", 380, 20, 366, "rllLocalServicos");
   Linha(b, 0, 48, kLargura, 0);
   Legenda(b, "RPS - Recibo Provisórios de Serviço", 6, 51, 360, 7, true);
-  Legenda(b, "Número do RPS", 6, 66, 110);
-  TLabel& rps = Criar<TLabel>(b, "rllNumeroRps", 6, 78, 110, 14, 8, true);
-  Legenda(b, "Série do RPS", 125, 66, 110);
-  Criar<TLabel>(b, "rllSerieRps", 125, 78, 110, 14, 8, true);
-  Legenda(b, "Data de Emissão do RPS", 240, 66, 130);
-  TLabel& dataRps = Criar<TLabel>(b, "rllDataEmissaoRps", 240, 78, 130, 14, 8, true);
-  Legenda(b, "Município Incidência", 380, 66, 366);
-  TLabel& incidencia = Criar<TLabel>(b, "rllMunicipioIncidencia", 380, 78, 366, 14, 8, true);
+  TLabel& rps = CampoSob(b, "Número do RPS", 6, 66, 110, "rllNumeroRps");
+  TLabel& serie = CampoSob(b, "Série do RPS", 125, 66, 110, "rllSerieRps");
+  TLabel& dataRps = CampoSob(b, "Data de Emissão do RPS", 240, 66, 130, "rllDataEmissaoRps");
+  TLabel& incidencia = CampoSob(b, "Município Incidência", 380, 66, 366, "rllMunicipioIncidencia");
 
-  b.BeforePrint = [this, &natureza, &local, &rps, &dataRps, &incidencia](TBand&, bool&) {
+  b.BeforePrint = [this, &natureza, &local, &rps, &serie, &dataRps, &incidencia](TBand&, bool&) {
     IVexaNFSeXProvider* prov = ProvedorNFSe();
     natureza.Text = prov ? VexaStr(prov->ExigibilidadeISSDescricao(fpNFSe->Servico.ExigibilidadeISS)) : "";
     local.Text = fpNFSe->Servico.MunicipioPrestacaoServico;
     rps.Text = fpNFSe->IdentificacaoRps.Numero;
+    serie.Text = fpNFSe->IdentificacaoRps.Serie;
     // An RPS without a date prints none rather than the calendar's day zero.
     dataRps.Text = fpNFSe->DataEmissaoRps > 0 ? FormatDateTime("dd/mm/yyyy", fpNFSe->DataEmissaoRps) : "";
     incidencia.Text = fpNFSe->Servico.xMunicipioIncidencia;
@@ -273,23 +272,25 @@ void TfrlXDANFSeRLISSnet::CriarValores() {
       {"CSLL", "rllValorCSLL"},                         {"Outras Retenções", "rllOutrasRetencoes"},
       {"Valor ISSQN Retido", "rllValorIssRetido"},      {"Valor Líquido da Nota Fiscal", "rllValorLiquido"},
   };
+  // Four columns of caption over value, the value on the right of its cell.
   const double coluna = kLargura / 4;
   std::vector<TLabel*> valores;
   for (size_t i = 0; i < std::size(kValores); ++i) {
-    const double x = coluna * (i % 4), y = 16 + 13 * static_cast<double>(i / 4);
-    // Caption on the left of its cell, value on the right.
-    Legenda(b, kValores[i][0], x + 4, y + 1, coluna - 8);
-    valores.push_back(&Alinhado(Criar<TLabel>(b, kValores[i][1], x + 4, y, coluna - 10, 13), TAlign::Right));
+    const double x = coluna * (i % 4), y = 14 + 21 * static_cast<double>(i / 4);
+    if (i % 4 > 0 && i < 4) Linha(b, x, 14, 0, 86);
+    Legenda(b, kValores[i][0], x + 4, y, coluna - 8);
+    valores.push_back(&Alinhado(Criar<TLabel>(b, kValores[i][1], x + 4, y + 10, coluna - 10, 13), TAlign::Right));
   }
-  Linha(b, 0, 70, kLargura, 0);
-  Legenda(b, "Atividade do Município", 6, 73, 740);
-  TLabel& atividade = Criar<TLabel>(b, "rllAtividadeMunicipio", 6, 84, 740, 14, 8, true);
-  Legenda(b, "Item da LC116/2003", 6, 99, 240);
-  TLabel& item = Criar<TLabel>(b, "rllItemListaServico", 6, 110, 240, 14, 8, true);
-  Legenda(b, "Cód. NBS", 260, 99, 230);
-  TLabel& nbs = Criar<TLabel>(b, "rllCodigoNBS", 260, 110, 230, 14, 8, true);
-  Legenda(b, "Cód. CNAE", 500, 99, 246);
-  TLabel& cnae = Criar<TLabel>(b, "rllCodigoCnae", 500, 110, 246, 14, 8, true);
+  Linha(b, 0, 100, kLargura, 0);
+  // The municipality's activity and the service's codes on one line.
+  Legenda(b, "Atividade do Município", 6, 102, 370);
+  // A long activity description goes on over further lines; the band grows with it.
+  TMemo& atividade = Criar<TMemo>(b, "rllAtividadeMunicipio", 6, 113, 370, 14, 8, true);
+  atividade.AutoSize = true;
+  b.AutoExpand = true;
+  TLabel& item = CampoSob(b, "Item da LC116/2003", 384, 102, 110, "rllItemListaServico");
+  TLabel& nbs = CampoSob(b, "Cód. NBS", 500, 102, 120, "rllCodigoNBS");
+  TLabel& cnae = CampoSob(b, "Cód. CNAE", 626, 102, 120, "rllCodigoCnae");
 
   b.BeforePrint = [this, valores, &atividade, &item, &nbs, &cnae](TBand&, bool&) {
     const TValores& v = fpNFSe->Servico.Valores;

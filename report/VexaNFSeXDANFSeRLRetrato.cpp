@@ -177,7 +177,7 @@ void TfrlXDANFSeRLRetrato::CriarPrestador() {
     cnpj.Text = FormatarCNPJouCPF(p.CNPJ);
     im.Text = p.InscricaoMunicipal;
     ie.Text = p.InscricaoEstadual;
-    endereco.Text = EnderecoPrestador(p);
+    endereco.Text = EnderecoPrestador(p, endereco);
   };
 }
 
@@ -390,12 +390,12 @@ void TfrlXDANFSeRLRetrato::CriarOutrasInformacoes() {
   Legenda(b, "OUTRAS INFORMAÇÕES", 6, 3, 300, 8, true);
   TMemo& dados = Criar<TMemo>(b, "rlmDadosAdicionais", 4, 18, 744, 18);
   dados.AutoSize = true;
-  TImage& qr = Criar<TImage>(b, "rliQRCode", 648, 3, 90, 90);
+  // The QR code of the invoice's link takes the right of the band, ending at 738.
+  TImage& qr = Criar<TImage>(b, "rliQRCode", 738 - kLadoQR, 3, kLadoQR, kLadoQR);
   qr.Visible = false;
   b.BeforePrint = [this, &dados, &qr](TBand&, bool&) {
     dados.Text = OutrasInformacoes();
-    // The QR code of the invoice's link takes the right of the band.
-    dados.Width = DesenharQRCode(qr, fpNFSe->Link) ? 643 : 744;
+    dados.Width = DesenharQRCode(qr, fpNFSe->Link) ? qr.Left - 1 - dados.Left : 744;
   };
 }
 

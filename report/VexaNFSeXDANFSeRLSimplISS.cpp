@@ -30,17 +30,25 @@ namespace {
 constexpr double kValoresComObra = 272;
 constexpr double kValoresSemObra = 240;
 constexpr double kAlturaClassificacao = 12;
+// The discrimination block: the caption (and the banner, when there is one) in the
+// column header, then the text, together as tall as the design's 206 pixels.
+constexpr double kCabecalhoDiscriminacao = 16;
+constexpr double kCabecalhoComFaixa = 40;
+constexpr double kDiscriminacao = 206 - kCabecalhoComFaixa;
 
 }  // namespace
 
 TfrlXDANFSeRLSimplISS::TfrlXDANFSeRLSimplISS() {
+  // The discrimination prints once, in the detail band, going on over the pages it
+  // needs; the column header above it repeats only its caption and the banner. The
+  // item table's heading opens its rows, which come after the discrimination.
   CriarBandas({
       {"rlbCabecalho", TBandType::PageHeader, 97},
-      {"rlbPrestador", TBandType::Title, 81},
-      {"rlbTomador", TBandType::Title, 84},
-      {"rlbHeaderItens", TBandType::ColumnHeader, 206},
-      {"rlbHeaderItensDetalhado", TBandType::ColumnHeader, 18},
-      {"rlbItens", TBandType::Detail, 21},
+      {"rlbPrestador", TBandType::Title, 96},
+      {"rlbTomador", TBandType::Title, 92},
+      {"rlbHeaderItens", TBandType::ColumnHeader, kCabecalhoDiscriminacao},
+      {"rlbItens", TBandType::Detail, kDiscriminacao},
+      {"rlbHeaderItensDetalhado", TBandType::ColumnHeader, 18, true},
       {"rlbItensServico", TBandType::Detail, 18, true},
       {"rlbISSQN", TBandType::Summary, 274},
       {"rbOutrasInformacoes", TBandType::Summary, 19},
@@ -56,6 +64,12 @@ TfrlXDANFSeRLSimplISS::TfrlXDANFSeRLSimplISS() {
 }
 
 bool TfrlXDANFSeRLSimplISS::DetalharItens() const { return fpDANFSe && fpDANFSe->DetalharServico; }
+
+void TfrlXDANFSeRLSimplISS::RLNFSeBeforePrint(bool& PrintIt) {
+  TfrlXDANFSeRL::RLNFSeBeforePrint(PrintIt);
+  // The discrimination prints above the item table as well.
+  RLNFSe.FindBand("rlbItens")->Visible = true;
+}
 
 std::string TfrlXDANFSeRLSimplISS::Recolhimento(TnfseSituacaoTributaria AIssRetido) {
   switch (AIssRetido) {
@@ -123,17 +137,20 @@ void TfrlXDANFSeRLSimplISS::CriarPrestador() {
   Legenda(b, "DADOS DO PRESTADOR", 0, 1, kLargura, 8, true, TAlign::Center);
   TImage& logo = Criar<TImage>(b, "rliPrestLogo", 6, 15, 88, 62);
   logo.Stretch = logo.Scaled = logo.Center = true;
-  TLabel& nome = Campo(b, "Razão Social:", 100, 15, 62, "rllPrestNome", 375, true).Valor;
-  TLabel& fantasia = Campo(b, "Nome Fantasia:", 100, 28, 68, "rllPrestFantasia", 369).Valor;
-  TLabel& endereco = Campo(b, "Endereço:", 100, 41, 45, "rllPrestEndereco", 392).Valor;
-  TLabel& complemento = Campo(b, "Compl.:", 100, 54, 35, "rllPrestComplemento", 150).Valor;
-  TLabel& municipio = Campo(b, "Município:", 290, 54, 47, "rllPrestMunicipio", 150).Valor;
-  TLabel& uf = Campo(b, "UF:", 490, 54, 16, "rllPrestUF", 30).Valor;
+  // Names and address beside the logo, the registrations on the right; the
+  // complement, municipality and UF, then the e-mail, across the band below them.
+  TLabel& nome = Campo(b, "Razão Social:", 100, 15, 62, "rllPrestNome", 376, true).Valor;
+  TLabel& fantasia = Campo(b, "Nome Fantasia:", 100, 28, 68, "rllPrestFantasia", 370).Valor;
+  Legenda(b, "Endereço:", 100, 42, 45);
+  TMemo& endereco = Criar<TMemo>(b, "rllPrestEndereco", 147, 41, 393, 26);
   TLabel& cnpj = Campo(b, "CPF/CNPJ:", 545, 15, 48, "rllPrestCNPJ", 155).Valor;
   TLabel& im = Campo(b, "Insc. Municipal:", 545, 28, 72, "rllPrestInscMunicipal", 131).Valor;
   TLabel& ie = Campo(b, "Insc. Estadual:", 545, 41, 68, "rllPrestInscEstadual", 135).Valor;
   TLabel& fone = Campo(b, "Telefone:", 545, 54, 42, "rllPrestFone", 161).Valor;
-  TLabel& email = Campo(b, "E-mail:", 545, 67, 33, "rllPrestEmail", 170).Valor;
+  TLabel& complemento = Campo(b, "Compl.:", 100, 67, 35, "rllPrestComplemento", 308).Valor;
+  TLabel& municipio = Campo(b, "Município:", 450, 67, 47, "rllPrestMunicipio", 191).Valor;
+  TLabel& uf = Campo(b, "UF:", 700, 67, 16, "rllPrestUF", 30).Valor;
+  TLabel& email = Campo(b, "E-mail:", 100, 80, 33, "rllPrestEmail", 613).Valor;
 
   b.BeforePrint = [this, &logo, &nome, &fantasia, &endereco, &complemento, &municipio, &uf, &cnpj, &im, &ie, &fone,
                    &email](TBand&, bool&) {
@@ -141,9 +158,10 @@ void TfrlXDANFSeRLSimplISS::CriarPrestador() {
     TDFeReportAjustes::CarregarLogo(logo, p.Logo);
     nome.Text = p.RazaoSocial;
     fantasia.Text = p.NomeFantasia;
+    // Street and number, then district and CEP, each line whole.
     const std::string cep = Trim(p.CEP);
-    endereco.Text = Trim(p.Endereco) + ", " + Trim(p.Numero) + " " + Trim(p.Bairro) + " - " +
-                    (cep.empty() ? "" : " CEP: " + FormatarCEP(cep));
+    endereco.Text = Trim(p.Endereco) + ", " + Trim(p.Numero) + "\n" + Trim(p.Bairro) +
+                    (cep.empty() ? "" : " - CEP: " + FormatarCEP(cep));
     complemento.Text = p.Complemento;
     municipio.Text = p.Municipio;
     uf.Text = p.UF;
@@ -162,14 +180,14 @@ void TfrlXDANFSeRLSimplISS::CriarTomador() {
   TLabel& nome = Campo(b, "Razão Social:", 6, 16, 62, "rllTomaNome", 470, true).Valor;
   const TCampo cnpj = Campo(b, "CPF/CNPJ:", 545, 16, 48, "rllTomaCNPJ", 155);
   cnpj.Legenda.Name = "lbIdentificacao";
-  TLabel& endereco = Campo(b, "Endereço:", 6, 31, 45, "rllTomaEndereco", 485).Valor;
-  TLabel& im = Campo(b, "Insc. Municipal:", 545, 31, 72, "rllTomaInscMunicipal", 131).Valor;
-  TLabel& complemento = Campo(b, "Compl.:", 6, 46, 35, "rllTomaComplemento", 200).Valor;
-  TLabel& municipio = Campo(b, "Município:", 250, 46, 47, "rllTomaMunicipio", 190).Valor;
-  TLabel& uf = Campo(b, "UF:", 490, 46, 16, "rllTomaUF", 30).Valor;
-  TLabel& ie = Campo(b, "Insc. Estadual:", 545, 46, 68, "rllTomaInscEstadual", 135).Valor;
-  TLabel& fone = Campo(b, "Telefone:", 6, 61, 42, "rllTomaTelefone", 190).Valor;
-  TLabel& email = Campo(b, "E-mail:", 250, 61, 33, "rllTomaEmail", 460).Valor;
+  TLabel& endereco = Campo(b, "Endereço:", 6, 31, 45, "rllTomaEndereco", 695).Valor;
+  TLabel& complemento = Campo(b, "Compl.:", 6, 46, 35, "rllTomaComplemento", 399).Valor;
+  TLabel& municipio = Campo(b, "Município:", 450, 46, 47, "rllTomaMunicipio", 191).Valor;
+  TLabel& uf = Campo(b, "UF:", 700, 46, 16, "rllTomaUF", 30).Valor;
+  TLabel& im = Campo(b, "Insc. Municipal:", 6, 61, 72, "rllTomaInscMunicipal", 160).Valor;
+  TLabel& ie = Campo(b, "Insc. Estadual:", 250, 61, 68, "rllTomaInscEstadual", 170).Valor;
+  TLabel& fone = Campo(b, "Telefone:", 500, 61, 42, "rllTomaTelefone", 204).Valor;
+  TLabel& email = Campo(b, "E-mail:", 6, 76, 33, "rllTomaEmail", 707).Valor;
 
   b.BeforePrint = [=, this, &nome, &endereco, &im, &complemento, &municipio, &uf, &ie, &fone, &email](TBand&,
                                                                                                       bool&) {
@@ -194,22 +212,25 @@ void TfrlXDANFSeRLSimplISS::CriarTomador() {
 }
 
 void TfrlXDANFSeRLSimplISS::CriarItens() {
-  // The discrimination and the banner sit in the column header; the detail band is
-  // an empty spacer.
+  // The caption and the banner head every page of the discrimination; the text
+  // itself is in the detail band, which goes on over the pages it needs.
   TBand& cab = *RLNFSe.FindBand("rlbHeaderItens");
-  cab.Borders.All(true);
-  cab.AutoExpand = true;
+  cab.Borders.Left = cab.Borders.Top = cab.Borders.Right = true;
   Legenda(cab, "DISCRIMINAÇÃO DO SERVIÇO", 0, 2, kLargura, 8, true, TAlign::Center);
   TLabel& banner = Criar<TLabel>(cab, "rllMsgTeste", 0, 17, kLargura, 20, 12, true);
   banner.Alignment = TAlign::Center;
   banner.Font.Color = 0xC00000;
-  TMemo& discriminacao = Criar<TMemo>(cab, "rlmDescricao", 6, 40, 740, 160);
-  discriminacao.AutoSize = true;
-  cab.BeforePrint = [this, &banner, &discriminacao](TBand&, bool&) {
+  cab.BeforePrint = [this, &banner](TBand& ABanda, bool&) {
     banner.Text = MensagemAmbiente();
     banner.Visible = !banner.Text.empty();
-    discriminacao.Text = fpNFSe->Servico.Discriminacao;
+    ABanda.Height = banner.Visible ? kCabecalhoComFaixa : kCabecalhoDiscriminacao;
   };
+  TBand& itens = *RLNFSe.FindBand("rlbItens");
+  itens.Borders.Left = itens.Borders.Right = itens.Borders.Bottom = true;
+  itens.AutoExpand = true;
+  TMemo& discriminacao = Criar<TMemo>(itens, "rlmDescricao", 6, 2, 740, kDiscriminacao - 6);
+  discriminacao.AutoSize = true;
+  itens.BeforePrint = [this, &discriminacao](TBand&, bool&) { discriminacao.Text = fpNFSe->Servico.Discriminacao; };
 
   CriarTabelaItens({{"Item", "rlmItemDescricao", 6, 400, TAlign::Left},
                     {"Tributável", "rllItemTributavel", 410, 60, TAlign::Center},
@@ -262,7 +283,7 @@ void TfrlXDANFSeRLSimplISS::CriarValores() {
   TLabel& recolhimento = Campo(b, "Recolhimento:", 380, 119, 62, "rllRecolhimento", 304).Valor;
   TLabel& competencia = Campo(b, "Mês de Competência:", 380, 132, 92, "rllCompetencia", 274).Valor;
   TLabel& rps = Campo(b, "Nº RPS:", 380, 145, 35, "rllNumeroRps", 130).Valor;
-  Campo(b, "Série RPS:", 560, 145, 47, "rllSerieRps", 139);
+  TLabel& serie = Campo(b, "Série RPS:", 560, 145, 47, "rllSerieRps", 139).Valor;
   TLabel& local = Campo(b, "Local Recolhimento:", 380, 158, 88, "rllLocalRecolhimento", 278).Valor;
   Linha(b, 0, 174, kLargura, 0);
 
@@ -290,7 +311,7 @@ void TfrlXDANFSeRLSimplISS::CriarValores() {
   const TCampo art = Campo(b, "Código ART:", 380, 255, 55, "rllCodART", 310, true);
 
   b.BeforePrint = [=, this, &regime, &opcao, &incentivador, &cnae, &substituida, &geracao, &recolhimento,
-                   &competencia, &rps, &local, &legendaCodigos, &codigos, &impressao, &sistema,
+                   &competencia, &rps, &serie, &local, &legendaCodigos, &codigos, &impressao, &sistema,
                    &tituloObra](TBand& ABanda, bool&) {
     const TValores& v = fpNFSe->Servico.Valores;
     const double montantes[] = {v.BaseCalculo,       0,
@@ -322,6 +343,7 @@ void TfrlXDANFSeRLSimplISS::CriarValores() {
     recolhimento.Text = Recolhimento(v.IssRetido);
     competencia.Text = Competencia(fpNFSe->Competencia, fpDANFSe->DataCompetenciaCompleta);
     rps.Text = fpNFSe->IdentificacaoRps.Numero;
+    serie.Text = fpNFSe->IdentificacaoRps.Serie;
     local.Text = fpNFSe->Servico.MunicipioPrestacaoServico;
 
     // The classification: the activity and the service's code with its description,
@@ -365,13 +387,13 @@ void TfrlXDANFSeRLSimplISS::CriarOutrasInformacoes() {
   Legenda(b, "Observações:", 4, 3, 60, 7, true);
   TMemo& dados = Criar<TMemo>(b, "rlmDadosAdicionais", 66, 3, 682, 13);
   dados.AutoSize = true;
-  TImage& qr = Criar<TImage>(b, "rliQRCode", 648, 3, 90, 90);
+  // The QR code of the invoice's link takes the right of the band, ending at 738;
+  // the memo ends 5 pixels before it.
+  TImage& qr = Criar<TImage>(b, "rliQRCode", 738 - kLadoQR, 3, kLadoQR, kLadoQR);
   qr.Visible = false;
   b.BeforePrint = [this, &dados, &qr](TBand&, bool&) {
     dados.Text = Observacoes();
-    // The QR code of the invoice's link takes the right of the band; the memo ends
-    // at 643.
-    dados.Width = (DesenharQRCode(qr, fpNFSe->Link) ? 643 : 748) - dados.Left;
+    dados.Width = (DesenharQRCode(qr, fpNFSe->Link) ? qr.Left - 5 : 748) - dados.Left;
   };
 }
 

@@ -2,8 +2,9 @@
 //
 // Bands, top to bottom: the header on every page (logo, municipality, number in
 // eleven digits, series "E", emission, certification code); the provider and the
-// taker field by field; the discrimination with the environment or cancellation
-// banner, and the item table when the printout details items; values, service
+// taker field by field; the discrimination under its caption and the environment or
+// cancellation banner (going on over further pages when it is long), and the item
+// table after it when the printout details items; values, service
 // classification, dates, printing time and issuing system, construction codes; the
 // observations with the QR code of the invoice's link; the receipt stub.
 #pragma once
@@ -26,6 +27,8 @@ public:
 protected:
   // Item mode follows the printout's own DetalharServico, not the provider's.
   bool DetalharItens() const override;
+  // The discrimination prints in item mode too.
+  void RLNFSeBeforePrint(bool& PrintIt) override;
 
 private:
   void CriarCabecalho();

@@ -14,8 +14,12 @@
 // the page goes to the next one; a growing band taller than a whole page goes on
 // over the next pages instead, cut between lines of its AutoSize memos. Each band's
 // BeforePrint runs just before it is placed and may fill its controls or cancel it.
-// Page numbers and the last page number are known only once the whole document is
-// laid out, so fields showing them are filled in a second pass.
+// A frame whose sides go on into the next band (a band framed left or right without
+// a bottom line, or a slice of a band cut at the page's end) is closed at the bottom
+// of its page when that band is on the next one.
+// Page numbers and the last page number are known only once a run of pages (a report
+// and the chained ones that go on numbering) is laid out, so each run is laid out,
+// then drawn, before the next one.
 #pragma once
 
 #include <cstdint>
@@ -67,10 +71,10 @@ public:
   // A picture of AWidth x AHeight pixels given row by row as 0xRRGGBB values.
   static std::shared_ptr<TPicture> FromPixels(int AWidth, int AHeight, const std::vector<uint32_t>& ARGB);
   // The text (UTF-8) as a QR code with the encoder's default error correction and a
-  // light quiet zone of AQuietZone modules around it: one pixel per module, dark
-  // modules black, light ones white. nullptr for an empty text or one too long for a
-  // QR code.
-  static std::shared_ptr<TPicture> FromQRCode(const std::string& AText, int AQuietZone = 1);
+  // light quiet zone of AQuietZone modules around it (four by default, as ISO/IEC 18004
+  // asks): one pixel per module, dark modules black, light ones white. nullptr for an
+  // empty text or one too long for a QR code.
+  static std::shared_ptr<TPicture> FromQRCode(const std::string& AText, int AQuietZone = 4);
 
   ~TPicture();
   int Width() const;
@@ -128,6 +132,10 @@ public:
   TVAlign Layout = TVAlign::Top;
   // Label: the width follows the text. Memo: the height grows to the wrapped text.
   bool AutoSize = false;
+  // Above 0 (and not AutoSize): a text that does not fit its box at the font's size is
+  // drawn smaller, down to MinFontSize points, until it fits (a label's line its width,
+  // a memo's wrapped lines its height); what still does not fit is clipped.
+  double MinFontSize = 0;
 };
 
 // One line of text, clipped to its rectangle unless AutoSize.
@@ -211,7 +219,8 @@ private:
 };
 
 // Rows printed inside each record of the report: its column-header bands before the
-// first row, its detail bands once per row, its summary bands after the last row.
+// first row (and again at the top of each page its rows go on to), its detail bands
+// once per row, its summary bands after the last row.
 class TSubDetail {
 public:
   explicit TSubDetail(std::string AName, const TFont* ADefaultFont = nullptr);
@@ -300,6 +309,11 @@ std::vector<int> CountPages(const std::vector<TReport*>& AChain);
 
 // Width in pixels of one line of text in the font.
 double TextWidth(const TFont& AFont, const std::string& AText);
+// The non-empty parts joined by ASeparator into lines ('\n') no wider than AWidth
+// pixels in the font, each line breaking between two parts, never inside one (a part
+// wider than AWidth takes a line of its own).
+std::string FitPartsToWidth(const std::vector<std::string>& AParts, const std::string& ASeparator,
+                            const TFont& AFont, double AWidth);
 
 // The export filter: where a PDF goes and what it says about itself.
 struct TPDFFilter {

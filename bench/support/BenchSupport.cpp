@@ -8,6 +8,9 @@
 #include <iterator>
 #include <sstream>
 
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -58,6 +61,32 @@ std::string FazerPfxTeste() {
   std::error_code ec;
   fs::remove_all(dir, ec);
   return pfx;
+}
+
+void MedirAssinaturaRsa(benchmark::State& state, const std::string& Pfx, const char* Digest) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(Pfx.data());
+  PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(Pfx.size()));
+  EVP_PKEY* chave = nullptr;
+  X509* cert = nullptr;
+  const EVP_MD* md = EVP_get_digestbyname(Digest);
+  if (!p12 || !md || !PKCS12_parse(p12, "1234", &chave, &cert, nullptr)) {
+    PKCS12_free(p12);
+    state.SkipWithError("the test PFX could not be read");
+    return;
+  }
+  const std::string texto = "<InfDeclaracaoPrestacaoServico Id=\"rps1\">texto curto</InfDeclaracaoPrestacaoServico>";
+  unsigned char assinatura[512];
+  for (auto _ : state) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t n = sizeof assinatura;
+    EVP_DigestSignInit(ctx, nullptr, md, nullptr, chave);
+    EVP_DigestSign(ctx, assinatura, &n, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+    EVP_MD_CTX_free(ctx);
+    benchmark::DoNotOptimize(assinatura);
+  }
+  EVP_PKEY_free(chave);
+  X509_free(cert);
+  PKCS12_free(p12);
 }
 
 void RelatorRazao::ReportRuns(const std::vector<Run>& runs) {

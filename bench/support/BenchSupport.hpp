@@ -71,6 +71,11 @@ double Mediana(std::vector<double> v);         // 0 for none
 // when the variable is absent or the binding failed.
 bool FixarCpuSePedido();
 
+// Each iteration: one RSA-2048 signature of a short text with the key of the PFX (password
+// "1234"), straight through OpenSSL, with the digest named ("SHA1", "SHA256"): the
+// baseline of the programs that measure against a signature with the same key as theirs.
+void MedirAssinaturaRsa(benchmark::State& state, const std::string& Pfx, const char* Digest);
+
 // The main program of a benchmark measured against one RSA-2048 signature: makes the test
 // PFX into Pfx and the reference into Referencia, then runs the registered benchmarks with
 // a RelatorRazao. Returns the exit status.

@@ -1,5 +1,6 @@
 #include "VexaNFSeXFamiliaRest.hpp"
 
+#include <cstring>
 #include <exception>
 
 #include "VexaJSON.hpp"
@@ -43,10 +44,21 @@ std::string RepararFechoJson(const std::string& ATexto) {
 
 bool PareceToken(std::string_view ATexto) {
   const std::string t = Trim(ATexto);
-  if (t.empty() || t.front() == '{' || t.front() == '[') return false;
-  for (const unsigned char c : t)
-    if (c <= ' ' || c == 0x7F || c == '<' || c == '>') return false;
-  return true;
+  if (t.size() < 8) return false;
+  // The characters of a bearer token (letters, digits, "-._~+/", then "=" padding).
+  const size_t fim = t.find_last_not_of('=');
+  if (fim == std::string::npos) return false;
+  bool digito = false;
+  for (size_t i = 0; i <= fim; ++i) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c >= '0' && c <= '9')
+      digito = true;
+    else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || std::strchr("-._~+/", c) != nullptr) || c == 0)
+      return false;
+  }
+  // A word such as "Unauthorized" or "Access-Denied" is the service's status, not a key:
+  // a key of a few dozen characters, or one with digits in it, is.
+  return digito || t.size() >= 40;
 }
 
 void ConfigurarFamiliaJson(TVexaNFSeXProvider& AProvider) {

@@ -25,9 +25,10 @@ bool EhJson(const std::string& ATexto);
 // some services send doubled); a valid JSON text is returned unchanged.
 std::string RepararFechoJson(const std::string& ATexto);
 
-// Whether an answer's text, its ends trimmed, can be a token given as plain text: not
-// empty, without blanks or control characters, without markup ('<', '>') and not a JSON
-// object or array. An HTML error page, a sentence or an empty answer is no token.
+// Whether an answer's text, its ends trimmed, can be a token given as plain text: at
+// least 8 characters of a bearer token (letters, digits, "-._~+/", "=" padding at the
+// end), with a digit in it or at least 40 long. An HTML error page, a sentence, JSON, an
+// empty answer or a single word ("Unauthorized") is no token.
 bool PareceToken(std::string_view ATexto);
 
 class TVexaDFe;

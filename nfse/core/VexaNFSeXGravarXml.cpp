@@ -28,7 +28,7 @@ TXmlWriterOptions& TNFSeWClass::Opcoes() {
 std::unique_ptr<TVexaXmlWriterOptions> TNFSeWClass::CreateOptions() { return std::make_unique<TXmlWriterOptions>(); }
 
 bool TNFSeWClass::GerarXml() {
-  throw EVexaNFSeException(std::string(typeid(*this).name()) + ".GerarXml, não implementado");
+  throw EVexaNFSeException(NomeClasse(typeid(*this)) + ".GerarXml, não implementado");
 }
 
 void TNFSeWClass::IniciarTexto(std::string_view AClasse) {

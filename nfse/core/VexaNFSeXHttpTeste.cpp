@@ -57,6 +57,8 @@ const TDFeHttpTeste::Requisicao& TDFeHttpTeste::Ultima() const {
 void TDFeHttpTeste::Execute() {
   TDFeSSLHttpClass::Execute();  // clears the answer and the codes
   FLastErrorDesc.clear();
+  // Every request given to the stand-in counts as one that went out.
+  if (FpDFeSSL.AntesDeEnviar) FpDFeSSL.AntesDeEnviar();
   Requisicao req;
   req.URL = URL;
   req.Method = Method;

@@ -1,6 +1,7 @@
 // A stand-in for the HTTP worker of the security facade: it records every request
 // (URL, method, content type, header lines, body) and answers from a queue of canned
-// answers instead of the network. Family tests install it into the component's facade
+// answers instead of the network; each request counts as one that went out (the
+// facade's AntesDeEnviar is called first). Family tests install it into the component's facade
 // and check the bytes a client would have put on the wire.
 #pragma once
 

@@ -92,7 +92,7 @@ TNFSeRClass::TNFSeRClass(IVexaNFSeXProviderPtr AOwner) : FProvider(std::move(AOw
 TNFSeRClass::~TNFSeRClass() = default;
 
 bool TNFSeRClass::LerXml() {
-  throw EVexaDFeException(std::string(typeid(*this).name()) + ".LerXml, não implementado");
+  throw EVexaDFeException(NomeClasse(typeid(*this)) + ".LerXml, não implementado");
 }
 
 bool TNFSeRClass::LerXmlDoNo(const TVexaXmlNode& /*ANo*/) { return LerXml(); }

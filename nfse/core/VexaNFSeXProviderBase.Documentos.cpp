@@ -15,11 +15,11 @@
 namespace vexa {
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeXProvider::CriarGeradorXml(TNFSe&) {
-  throw EVexaNFSeException(std::string(typeid(*this).name()) + ".CriarGeradorXml, não implementado");
+  throw EVexaNFSeException(NomeClasse(typeid(*this)) + ".CriarGeradorXml, não implementado");
 }
 
 std::unique_ptr<TNFSeRClass> TVexaNFSeXProvider::CriarLeitorXml(TNFSe&) {
-  throw EVexaNFSeException(std::string(typeid(*this).name()) + ".CriarLeitorXml, não implementado");
+  throw EVexaNFSeException(NomeClasse(typeid(*this)) + ".CriarLeitorXml, não implementado");
 }
 
 bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) {

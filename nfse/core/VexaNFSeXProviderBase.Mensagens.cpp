@@ -95,8 +95,13 @@ void TVexaNFSeXProvider::Namespaces(const TConfigMsgDados& md, const TDocElement
 
 void TVexaNFSeXProvider::PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS,
                                      const std::string& IdAttr) {
-  const TDocElement& rps = GetConfigMsgDados().XmlRps();
   nota.GerarXML();
+  FinalizarRps(nota, Assinar, PrefixoTS, IdAttr);
+}
+
+void TVexaNFSeXProvider::FinalizarRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS,
+                                      const std::string& IdAttr) {
+  const TDocElement& rps = GetConfigMsgDados().XmlRps();
   nota.XmlRps = AplicarLineBreak(ConverteXMLtoUTF8(nota.XmlRps), "");
   if (Assinar) {
     const std::string IdAttrSig = SetIdSignatureValue(nota.XmlRps, rps.DocElemento, IdAttr);

@@ -14,6 +14,8 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXItemEvento.hpp"
+#include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -64,7 +66,12 @@ void TVexaNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& Response, TMetod
   }
 
   std::string Erros;
-  FAOwner->SSL().Validar(Response.ArquivoEnvio, PastaSchemas() + Schema, Erros);
+  try {
+    FAOwner->SSL().Validar(Response.ArquivoEnvio, PastaSchemas() + Schema, Erros);
+  } catch (const std::exception& E) {
+    // A schema that cannot be had (a missing file names itself) is an error item too.
+    Erros = E.what();
+  }
   if (!Erros.empty()) {
     TNFSeEventoCollectionItem& erro = Response.Erros().New();
     erro.Codigo = std::string(Cod800);
@@ -202,6 +209,14 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     r.EnvelopeEnvio = Cliente->Envio();
     r.EnvelopeRetorno = Cliente->TomarRetorno();  // the answer is held once
     if (p.CopiarHtml) r.HtmlRetorno = Cliente->HtmlRetorno();
+    if (Cliente->LoginRecusado()) {
+      // A refused login is no answer to read for a token.
+      r.Sucesso = false;
+      AdicionarItem(r.Erros(), Cod213,
+                    std::string(Desc213) + " Login recusado pelo serviço: HTTP " +
+                        std::to_string(Cliente->StatusHttp()) + ".",
+                    TextoDaResposta(r.ArquivoRetorno));
+    }
   } catch (const std::exception& E) {
     if (Cliente) {
       r.EnvelopeEnvio = Cliente->Envio();

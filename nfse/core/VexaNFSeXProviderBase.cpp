@@ -456,6 +456,11 @@ std::string TVexaNFSeXProvider::ConteudoFormato(std::string_view Conteudo, TForm
   return RemoverDeclaracaoXML(Conteudo);
 }
 
+std::string TVexaNFSeXProvider::BytesFormato(std::string_view Conteudo, TFormatoArq Formato) {
+  std::string r = ConteudoFormato(Conteudo, Formato);
+  return Formato == tfaTxt ? NativeStringToAnsi(r) : r;
+}
+
 // ---------------------------------------------------------------------------------------
 // Saving documents. Names built from values that may come from a peer (NFS-e number,
 // protocol, event id) go through NomeArquivoDocumento and cannot leave the folder.
@@ -471,7 +476,7 @@ std::string TVexaNFSeXProvider::SalvarXmlNfse(std::string_view NumeroNFSe, std::
   if (formato == tfaXml)
     FAOwner->Gravar(nome, conteudo, "", true);
   else
-    WriteToTXT(nome, NativeStringToAnsi(conteudo), false, false);
+    WriteToTXT(nome, BytesFormato(conteudo, formato), false, false);
   return nome;
 }
 
@@ -491,7 +496,7 @@ void TVexaNFSeXProvider::SalvarXmlNfse(TNotaFiscal& aNota) {
   if (formato == tfaXml)
     FAOwner->Gravar(aNota.NomeArq, conteudo, "", true);
   else
-    WriteToTXT(aNota.NomeArq, NativeStringToAnsi(RemoverDeclaracaoXML(conteudo)), false, false);
+    WriteToTXT(aNota.NomeArq, BytesFormato(conteudo, formato), false, false);
 }
 
 void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
@@ -506,7 +511,7 @@ void TVexaNFSeXProvider::SalvarXmlRps(TNotaFiscal& aNota) {
   if (formato == tfaXml)
     FAOwner->Gravar(aNota.NomeArqRps, texto, "", true);
   else
-    WriteToTXT(aNota.NomeArqRps, NativeStringToAnsi(texto), false, false);
+    WriteToTXT(aNota.NomeArqRps, BytesFormato(texto, formato), false, false);
 }
 
 std::string TVexaNFSeXProvider::TextoArquivoRps(const TNotaFiscal& aNota) { return aNota.XmlRps; }
@@ -533,7 +538,7 @@ void TVexaNFSeXProvider::SalvarXmlEvento(std::string_view aNome, std::string_vie
   const TFormatoArq formato = FConfigGeral->FormatoArqEvento;
   PathNome = NomeArquivoDocumento(pasta, aNome, ".xml", formato);
   if (!c.Arquivos().Salvar) return;
-  WriteToTXT(PathNome, ConteudoFormato(aEvento, formato), false, false);
+  WriteToTXT(PathNome, BytesFormato(aEvento, formato), false, false);
 }
 
 void TVexaNFSeXProvider::SalvarXmlCancelamento(std::string_view aNome, std::string_view aCancelamento,
@@ -544,10 +549,7 @@ void TVexaNFSeXProvider::SalvarXmlCancelamento(std::string_view aNome, std::stri
   const TFormatoArq formato = FConfigGeral->FormatoArqEvento;
   PathNome = NomeArquivoDocumento(pasta, aNome, ".xml", formato);
   if (!c.Arquivos().Salvar) return;
-  const std::string texto = TextoArquivoCancelamento(aCancelamento);
-  // An XML proof keeps its UTF-8 bytes (it holds signed documents); the text forms are
-  // written in the ANSI code page.
-  WriteToTXT(PathNome, formato == tfaXml ? texto : NativeStringToAnsi(ConteudoFormato(texto, formato)), false, false);
+  WriteToTXT(PathNome, BytesFormato(TextoArquivoCancelamento(aCancelamento), formato), false, false);
 }
 
 }  // namespace vexa

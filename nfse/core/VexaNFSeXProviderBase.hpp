@@ -181,8 +181,7 @@ public:
   // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they
   // are (XML) or without the declaration. PathNome is set also when nothing is saved.
   void SalvarXmlEvento(std::string_view aNome, std::string_view aEvento, std::string& PathNome);
-  // The same in the cancellation folder: an XML proof as its UTF-8 bytes (it holds signed
-  // documents), the text forms in Windows-1252.
+  // The same in the cancellation folder (BytesFormato).
   void SalvarXmlCancelamento(std::string_view aNome, std::string_view aCancelamento, std::string& PathNome);
   // ".xml", ".json" or ".txt".
   static std::string ExtensaoFormato(TFormatoArq Formato);
@@ -193,6 +192,9 @@ public:
                                           TFormatoArq Formato);
   // The content as saved in the format: without the XML declaration unless XML.
   static std::string ConteudoFormato(std::string_view Conteudo, TFormatoArq Formato);
+  // The bytes saved for a document in the format, as such documents travel: XML and JSON
+  // in UTF-8, the text layouts in Windows-1252; the declaration off unless XML.
+  static std::string BytesFormato(std::string_view Conteudo, TFormatoArq Formato);
 
   // ---- Documents through the family's writer and reader
   // A new writer / reader of the family for ANFSe (the family's TNFSeW_... and
@@ -457,6 +459,9 @@ protected:
   // Writer, signing and file failures propagate. A family whose RPS cannot take a
   // signature into its messages overrides it.
   virtual void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
+  // PrepararRps after the generation: the note's RPS text as generated converted,
+  // signed and saved alike (for a family that looks at the RPS before it goes on).
+  void FinalizarRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr);
   // The lot builder of the send operation: the four checks (X111, X002, X003, X005,
   // all evaluated), then every RPS prepared for the lot and the parameter bag handed
   // to GerarMsgDadosEmitir. With PreencherNumeroLote the invoices without a lot number

@@ -100,7 +100,7 @@ std::string GerarHexaAleatorio8() {
 
 TVexaNFSeXWebservice::TVexaNFSeXWebservice(TVexaDFe* AOwner, TMetodo AMetodo, const std::string& AURL,
                                            const std::string& AMethod)
-    : FPDFeOwner(AOwner) {
+    : FPDFeOwner(AOwner), FMetodoChamada(AMetodo) {
   FPConfiguracoes = AOwner ? &AOwner->Configuracoes() : nullptr;
   FUseOuterXml = true;
   FPFaultNode = "Fault";
@@ -388,6 +388,8 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     HTTPResultCode = http.HTTPResultCode();
     InternalErrorCode = http.InternalErrorCode();
     *FPRetorno = std::move(http.DataResp);  // the answer is held once
+    FStatusHttp = HTTPResultCode;
+    if (LoginRecusado()) return;  // the template reports it, whatever the answer holds
     if (FPRetorno->empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
     if (StringIsXML(*FPRetorno)) LevantarExcecaoHttp();
   } catch (const std::exception& E) {
@@ -399,16 +401,24 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
   }
 }
 
+bool TVexaNFSeXWebservice::LoginRecusado() const {
+  return FMetodoChamada == tmGerarToken && FStatusHttp != 0 && (FStatusHttp < 200 || FStatusHttp > 299);
+}
+
 void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
   for (;;) {
     FPRetorno->clear();
+    FStatusHttp = 0;
     int32_t HTTPResultCode = 0;
     int32_t InternalErrorCode = 0;
     bool Tentar = false;
     bool Tratado = false;
     try {
       if (FPDFeOwner && FPDFeOwner->OnTransmit) {
+        // The host's own transport cannot say when the request goes out: it is about to.
+        if (FPDFeOwner->OnAntesDeEnviar()) FPDFeOwner->OnAntesDeEnviar()();
         FPDFeOwner->OnTransmit(FPEnvio, FPURL, SoapAction, FPMimeType, *FPRetorno, HTTPResultCode, InternalErrorCode);
+        FStatusHttp = HTTPResultCode;
         if (InternalErrorCode != 0) throw EVexaDFeException("Erro ao Transmitir");
       } else {
         EnvioInterno(HTTPResultCode, InternalErrorCode);
@@ -556,6 +566,10 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   UsarCertificado();
   EnviarDados(SoapAction);
   SalvarRetornoWebService(*FPRetorno);
+  if (LoginRecusado()) {
+    FHtmlRetorno.clear();
+    return *FPRetorno;
+  }
   FHtmlRetorno = RetornaHTMLNota(*FPRetorno);
   std::string resultado = ExtrairRetorno(*FPRetorno, responseTag);
   SalvarRetornoDadosMsg(resultado);
@@ -746,7 +760,7 @@ std::string TVexaNFSeXWebserviceMulti2::DefinirMsgEnvio(const std::string& Messa
   const std::string arquivo = GerarPrefixoArquivo() + "-" + FPArqEnv + ".xml";
   const std::string B = FPBound;
   std::string r = "--" + B + "\r\n";
-  r += "Content-Type: text/xml; charset=Cp1252; name=" + arquivo + "\r\n";
+  r += "Content-Type: text/xml; charset=UTF-8; name=" + arquivo + "\r\n";
   r += "Content-Transfer-Encoding: binary\r\n";
   r += "Content-Disposition: form-data; name=\"" + arquivo + "\"; filename=\"" + arquivo + "\"\r\n\r\n";
   r += Message + "\r\n--" + B + "--\r\n";

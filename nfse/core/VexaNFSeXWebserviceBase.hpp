@@ -227,6 +227,11 @@ public:
   const std::string& ArqResp() const { return FPArqResp; }
   bool UseOuterXml() const { return FUseOuterXml; }
   void SetUseOuterXml(bool AValue) { FUseOuterXml = AValue; }
+  // The HTTP status of the last call (0 before one, or when the transport gave none).
+  int StatusHttp() const { return FStatusHttp; }
+  // Whether the last call was a token call the service refused with a status outside
+  // 2xx: its answer is then given back as received, not read for a token.
+  bool LoginRecusado() const;
 
   // ---- the call
   // responseTag: local names leading from the answer's root to the answer element;
@@ -354,6 +359,8 @@ protected:
   std::string CorpoSoapDoTexto(std::string&& ATexto);
 
 private:
+  TMetodo FMetodoChamada;
+  int FStatusHttp = 0;
   // A text handed over by CorpoSoapDoTexto while GetSoapBody runs on it.
   std::shared_ptr<const std::string> FTextoEntregue;
   // The answer as GetSoapBody parsed it last, and its body element.

@@ -38,21 +38,30 @@ void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, T
   Result.xMunicipio = Catalogo.ReadString(sec, "Nome");
   Result.xUF = Catalogo.ReadString(sec, "UF");
   Result.xProvedor = Catalogo.ReadString(sec, "Provedor");
-  const std::string versao = Catalogo.ReadString(sec, "Versao", "1.00");
+  // The national route's version: the municipality's when the catalogue gives it the
+  // national provider, else the national section's, else the standard's current one.
+  const TnfseProvedor provedor = StrToProvedor(Result.xProvedor);
+  const bool nacionalNoCatalogo = provedor == proPadraoNacional;
+  const TVersaoNFSe padrao = PadraoNacional || nacionalNoCatalogo ? kVersaoPadraoNacional : ve100;
+  std::string versao = PadraoNacional && !nacionalNoCatalogo ? std::string() : Catalogo.ReadString(sec, "Versao");
+  if (versao.empty() && padrao == kVersaoPadraoNacional) versao = Catalogo.ReadString(kSecaoPadraoNacional, "Versao");
+  if (versao.empty()) versao = VersaoNFSeToStr(padrao);
   bool ok = false;
   Result.Versao = StrToVersaoNFSe(ok, versao);
-  if (!ok && Log)
-    Log("Versão \"" + versao + "\" do município " + sec + " não reconhecida no catálogo; usada a versão " +
-        VersaoNFSeToStr(ve100) + ".");
+  if (!ok) {
+    Result.Versao = padrao;
+    if (Log)
+      Log("Versão \"" + versao + "\" do município " + sec + " não reconhecida no catálogo; usada a versão " +
+          VersaoNFSeToStr(padrao) + ".");
+  }
 
   if (!Result.xMunicipio.empty() && Result.xProvedor.empty() && !PadraoNacional)
     throw EVexaNFSeException("CodIBGE/Município: [" + sec + "/" + Result.xMunicipio +
                              "] não está associado a nenhum Provedor.");
 
-  Result.Provedor = StrToProvedor(Result.xProvedor);
+  Result.Provedor = provedor;
   if (PadraoNacional) {
-    Result.xProvedor = "PadraoNacional";
-    Result.Versao = ve100;
+    Result.xProvedor = std::string(kSecaoPadraoNacional);
     Result.Provedor = proPadraoNacional;
   }
   if (Result.Provedor == proNenhum)

@@ -41,6 +41,11 @@ std::shared_ptr<const TCatalogoNFSe> CatalogoNFSe(const std::vector<std::string>
                                                   std::string_view IniServicos,
                                                   std::string_view ResourceName = kCatalogoNFSeResourceName);
 
+// The catalogue section of the national provider, and the version of the national
+// layout when the catalogue names none (the current one of the official schemas).
+inline constexpr std::string_view kSecaoPadraoNacional = "PadraoNacional";
+inline constexpr TVersaoNFSe kVersaoPadraoNacional = ve101;
+
 // What the catalogue says of one municipality.
 struct TMunicipioCatalogo {
   std::string CodIBGE;     // the code in decimal: the section name
@@ -61,8 +66,12 @@ using TCatalogoLog = std::function<void(const std::string& Mensagem)>;
 //     section says (and neither message is raised);
 //   - no section, or a provider name that is not a provider:
 //     EVexaNFSeException "Código do Município [C] não Encontrado.".
-// A Versao text that is not a version gives ve100; Log, when given, receives a
-// warning naming it.
+// The version is the section's "Versao" (ve100 when it names none). On the national
+// route it is the municipality's "Versao" when the catalogue assigns it to the
+// national provider, else the "Versao" of the "[PadraoNacional]" section, else
+// kVersaoPadraoNacional; under lnfsPadraoNacionalv1 the municipality's own version
+// (that of its own provider) does not count. A Versao text that is not a version
+// gives that default; Log, when given, receives a warning naming it.
 void ResolverMunicipio(const TCatalogoNFSe& Catalogo, int64_t CodigoMunicipio, TLayoutNFSe LayoutNFSe,
                        TMunicipioCatalogo& Result, const TCatalogoLog& Log = {});
 

@@ -1,11 +1,15 @@
 #include "PadraoNacional.GravarXml.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Paises.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlDocument.hpp"
 #include "qvdConversao.hpp"
 
 namespace vexa {
@@ -13,11 +17,35 @@ namespace vexa {
 namespace {
 
 constexpr int kCodigoPaisBrasil = 1058;
+constexpr std::string_view kMunicipioExterior = "9999999";
 constexpr int kMaximoDocDeducao = 1000;
 constexpr std::string_view kMaximoOcorrencias = "Número de ocorrências maior que o máximo permitido - Máximo ";
 constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
 
 TVexaVariant Data(TDateTime d) { return TVexaVariant::FromDateTime(d); }
+
+// The special-regime codes ("regEspTrib") of each version's official schema.
+bool CodigoRegimeDaVersao(std::string_view Codigo, TVersaoNFSe Versao) {
+  static constexpr std::string_view kCodigos100[] = {"0", "1", "2", "3", "4", "5", "6"};
+  if (std::find(std::begin(kCodigos100), std::end(kCodigos100), Codigo) != std::end(kCodigos100)) return true;
+  return Versao == ve101 && Codigo == "9";
+}
+
+// The empty elements of ANo (at ACaminho) and below it into AVazios.
+void ColherVazios(const TVexaXmlNode& ANo, const std::string& ACaminho, std::vector<std::string>& AVazios) {
+  bool temFilho = false;
+  for (const TVexaXmlNode* f : ANo.Childrens()) {
+    if (f->NodeType() != ntElement) continue;
+    temFilho = true;
+    ColherVazios(*f, ACaminho + "/" + f->LocalName(), AVazios);
+  }
+  if (!temFilho && Trim(ANo.Content()).empty()) AVazios.push_back(ACaminho);
+}
+
+// Whether a place of service (construction work) is given by its address.
+bool EnderecoLocalInformado(const TEndereco& e) { return !e.CEP.empty() || !e.Endereco.empty(); }
+
+std::string NaVersao(TVersaoNFSe Versao) { return "na versão " + VersaoNFSeToStr(Versao) + " do leiaute nacional"; }
 
 }  // namespace
 
@@ -26,6 +54,64 @@ TNFSeW_PadraoNacional::TNFSeW_PadraoNacional(IVexaNFSeXProviderPtr AOwner) : TNF
 TNFSeW_PadraoNacional::~TNFSeW_PadraoNacional() = default;
 
 bool TNFSeW_PadraoNacional::Leiaute100() const { return VersaoNFSe == ve100; }
+
+bool TNFSeW_PadraoNacional::VersaoDoLeiaute(TVersaoNFSe Versao) { return Versao == ve100 || Versao == ve101; }
+
+bool TNFSeW_PadraoNacional::TemIBSCBS(const TIBSCBSDPS& g) {
+  const TgIBSCBS& c = g.valores.trib.gIBSCBS;
+  return c.CST != cstNenhum || !c.cClassTrib.empty() || !g.cIndOp.empty() || !g.dest.xNome.empty() ||
+         !g.imovel.cCIB.empty() || !g.imovel.ender.CEP.empty() || !g.imovel.ender.endExt.cEndPost.empty();
+}
+
+bool TNFSeW_PadraoNacional::EnderecoPessoaNoExterior(const TEndereco& Endereco, bool Exterior) {
+  const std::string municipio = Trim(Endereco.CodigoMunicipio);
+  return Exterior || municipio.empty() || OnlyNumber(municipio) == kMunicipioExterior ||
+         UpperCase(Trim(Endereco.UF)) == "EX";
+}
+
+std::vector<std::string> TNFSeW_PadraoNacional::ElementosSemValor(const std::string& Xml) {
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(Xml);
+  std::vector<std::string> r;
+  if (const TVexaXmlNode* raiz = doc.Root())
+    for (const TVexaXmlNode* f : raiz->Childrens())
+      if (f->NodeType() == ntElement) ColherVazios(*f, f->LocalName(), r);
+  return r;
+}
+
+std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
+  if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_PadraoNacional: NFSe ou provedor não informado");
+  const TNFSe& n = *NFSe;
+  std::vector<std::string> r;
+  if (!VersaoDoLeiaute(VersaoNFSe)) {
+    r.push_back("versao: a versão " + VersaoNFSeToStr(VersaoNFSe) +
+                " não existe no leiaute nacional (versões 1.00 e 1.01)");
+    return r;
+  }
+  const std::string versao = NaVersao(VersaoNFSe);
+  if (Leiaute100()) {
+    if (TemIBSCBS(n.IBSCBS))
+      r.push_back("IBSCBS: o grupo do IBS e da CBS não existe " + versao + " (só a partir da versão 1.01)");
+    if (!cMotivoEmisTIToStr(n.cMotivoEmisTI).empty())
+      r.push_back("cMotivoEmisTI: o motivo da emissão pelo tomador ou intermediário não existe " + versao +
+                  " (só a partir da versão 1.01)");
+  } else {
+    if (!n.Servico.Locacao.extensao.empty())
+      r.push_back("lsadppu: a locação ou sublocação de vias públicas não existe " + versao + " (só na versão 1.00)");
+    if (n.Servico.ExplRod.nEixos >= 1)
+      r.push_back("explRod: a exploração rodoviária não existe " + versao + " (só na versão 1.00)");
+    const TDadosConstrucaoCivil& c = n.ConstrucaoCivil;
+    if (!c.inscImobFisc.empty() && c.CodigoObra.empty() && !EnderecoLocalInformado(c.Endereco))
+      r.push_back("obra: " + versao +
+                  " a inscrição imobiliária fiscal (inscImobFisc) vai com o código da obra (cObra) ou o seu endereço");
+  }
+  const std::string regime = FPAOwner()->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao);
+  if (!CodigoRegimeDaVersao(regime, VersaoNFSe))
+    r.push_back("regEspTrib: o Regime Especial de Tributação do ISSQN informado não tem código " + versao +
+                (regime.empty() ? std::string() : " [" + regime + "]") +
+                " (o Simples Nacional e o MEI vão em opSimpNac)");
+  return r;
+}
 
 void TNFSeW_PadraoNacional::AlertarSeNaoNumerico(std::string_view Tag, std::string_view Valor) {
   const std::string v = Trim(Valor);
@@ -46,6 +132,10 @@ bool TNFSeW_PadraoNacional::GerarXml() {
   Configuracao();
   ListaDeAlertas.clear();
   Document().Clear();
+  for (const std::string& fora : ConteudoForaDoLeiaute()) {
+    const size_t p = fora.find(": ");
+    wAlerta("#1", fora.substr(0, p), "", fora.substr(p + 2));
+  }
 
   const std::string versao = VersaoNFSeToStr(VersaoNFSe);
   const TNFSe& n = *NFSe;
@@ -87,7 +177,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLInfDps() {
   AlertarSeNaoNumerico("nDPS", n.IdentificacaoRps.Numero);
   r->AppendChild(AddNode(tcDat, "#1", "dCompet", 10, 10, 1, Data(n.Competencia)));
   r->AppendChild(AddNode(tcStr, "#1", "tpEmit", 1, 1, 1, tpEmitToStr(n.tpEmit)));
-  r->AppendChild(AddNode(tcStr, "#1", "cMotivoEmisTI", 1, 1, 0, cMotivoEmisTIToStr(n.cMotivoEmisTI)));
+  if (!Leiaute100()) r->AppendChild(AddNode(tcStr, "#1", "cMotivoEmisTI", 1, 1, 0, cMotivoEmisTIToStr(n.cMotivoEmisTI)));
   const std::string& cLocEmi = n.tpEmit == teTomador         ? n.Tomador.Endereco.CodigoMunicipio
                                : n.tpEmit == teIntermediario ? n.Intermediario.Endereco.CodigoMunicipio
                                                              : n.Prestador.Endereco.CodigoMunicipio;
@@ -100,10 +190,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLInfDps() {
   r->AppendChild(GerarXMLServico());
   r->AppendChild(GerarXMLValores());
 
-  const TIBSCBSDPS& ibscbs = n.IBSCBS;
-  if (!ibscbs.dest.xNome.empty() || !ibscbs.imovel.cCIB.empty() || !ibscbs.imovel.ender.CEP.empty() ||
-      !ibscbs.imovel.ender.endExt.cEndPost.empty())
-    r->AppendChild(GerarXMLIBSCBS(ibscbs));
+  if (!Leiaute100() && TemIBSCBS(n.IBSCBS)) r->AppendChild(GerarXMLIBSCBS(n.IBSCBS));
   return r;
 }
 
@@ -158,9 +245,11 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLRegimeTributacaoPre
                          "Indicador do Optante pelo Simples Nacional"));
   if (n.OptanteSN == osnOptanteMEEPP)
     r->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(n.RegimeApuracaoSN)));
-  r->AppendChild(AddNode(tcStr, "#1", "regEspTrib", 1, 1, 1,
-                         FPAOwner()->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao),
-                         "Regime Especial de Tributação do ISSQN"));
+  // A regime without a code of the version is an empty element (and the provider sends
+  // no such DPS).
+  std::string regime = FPAOwner()->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao);
+  if (!CodigoRegimeDaVersao(regime, VersaoNFSe)) regime.clear();
+  r->AppendChild(AddNode(tcStr, "#1", "regEspTrib", 1, 1, 1, regime, "Regime Especial de Tributação do ISSQN"));
   return r;
 }
 
@@ -171,7 +260,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTomador() {
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoTomador() {
-  return GerarXMLEnderecoPessoa(NFSe->Tomador.Endereco);
+  const TDadosTomador& t = NFSe->Tomador;
+  return GerarXMLEnderecoPessoa(t.Endereco, t.TomadorExterior == snSim);
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLIntermediario() {
@@ -184,16 +274,19 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoIntermediar
   return GerarXMLEnderecoPessoa(NFSe->Intermediario.Endereco);
 }
 
-std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoPessoa(const TEndereco& Endereco) {
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoPessoa(const TEndereco& Endereco,
+                                                                            bool Exterior) {
   if (Endereco.CodigoMunicipio.empty() && Endereco.CodigoPais == 0) return nullptr;
-  return GerarXMLEndereco(Endereco);
+  return GerarXMLEndereco(Endereco, false, Exterior);
 }
 
-std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP) {
+std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP,
+                                                                      bool Exterior) {
   auto r = CreateElement("end");
-  if (Endereco.CodigoMunicipio.empty())
+  // Version 1.00 takes an address without its national or foreign part; 1.01 does not.
+  if (EnderecoPessoaNoExterior(Endereco, Exterior))
     r->AppendChild(GerarXMLEnderecoExterior(Endereco));
-  else if (!ExigirCEP || !Endereco.CEP.empty())
+  else if (!ExigirCEP || !Endereco.CEP.empty() || !Leiaute100())
     r->AppendChild(GerarXMLEnderecoNacional(Endereco));
   AnexarLogradouro(*r, Endereco.Endereco, Endereco.Numero, Endereco.Complemento, Endereco.Bairro);
   return r;
@@ -273,7 +366,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLComercioExterior() 
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLLocacaoSubLocacao() {
   const TLocacao& l = NFSe->Servico.Locacao;
-  if (l.extensao.empty()) return nullptr;
+  if (l.extensao.empty() || !Leiaute100()) return nullptr;
   auto r = CreateElement("lsadppu");
   r->AppendChild(AddNode(tcStr, "#1", "categ", 1, 1, 1, categToStr(l.categ)));
   r->AppendChild(AddNode(tcStr, "#1", "objeto", 1, 1, 1, objetoToStr(l.objeto)));
@@ -284,22 +377,23 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLLocacaoSubLocacao()
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLObra() {
   const TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
-  std::unique_ptr<TVexaXmlNode> filho;
-  if (!c.inscImobFisc.empty())
-    filho = AddNode(tcStr, "#1", "inscImobFisc", 1, 30, 1, c.inscImobFisc);
-  else if (!c.CodigoObra.empty())
-    filho = AddNode(tcStr, "#1", "cObra", 1, 30, 1, c.CodigoObra);
-  else
-    filho = GerarXMLEnderecoObra();
-  if (!filho) return nullptr;
+  // 1.00: one of inscImobFisc, cObra and the address; 1.01: inscImobFisc beside one of
+  // cObra and the address.
+  std::unique_ptr<TVexaXmlNode> inscricao;
+  if (!c.inscImobFisc.empty()) inscricao = AddNode(tcStr, "#1", "inscImobFisc", 1, 30, 1, c.inscImobFisc);
+  std::unique_ptr<TVexaXmlNode> local;
+  if (!inscricao || !Leiaute100())
+    local = !c.CodigoObra.empty() ? AddNode(tcStr, "#1", "cObra", 1, 30, 1, c.CodigoObra) : GerarXMLEnderecoObra();
+  if (!inscricao && !local) return nullptr;
   auto r = CreateElement("obra");
-  r->AppendChild(std::move(filho));
+  r->AppendChild(std::move(inscricao));
+  r->AppendChild(std::move(local));
   return r;
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoObra() {
   const TEndereco& e = NFSe->ConstrucaoCivil.Endereco;
-  if (e.CEP.empty() && e.Endereco.empty()) return nullptr;
+  if (!EnderecoLocalInformado(e)) return nullptr;
   return GerarXMLEnderecoLocal(e);
 }
 
@@ -343,7 +437,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoLocal(const
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLExploracaoRodoviaria() {
   const TExplRod& e = NFSe->Servico.ExplRod;
-  if (e.nEixos < 1) return nullptr;
+  if (e.nEixos < 1 || !Leiaute100()) return nullptr;
   auto r = CreateElement("explRod");
   r->AppendChild(AddNode(tcStr, "#1", "categVeic", 2, 2, 1, categVeicToStr(e.categVeic)));
   r->AppendChild(AddNode(tcInt, "#1", "nEixos", 1, 2, 1, e.nEixos));
@@ -439,8 +533,8 @@ std::vector<std::unique_ptr<TVexaXmlNode>> TNFSeW_PadraoNacional::GerarXMLListaD
       doc->AppendChild(GerarXMLNFNFS(i));
     else if (!d.nDocFisc.empty())
       doc->AppendChild(AddNode(tcStr, "#1", "nDocFisc", 1, 255, 1, d.nDocFisc));
-    else
-      doc->AppendChild(AddNode(tcStr, "#1", "nDoc", 1, 255, 0, d.nDoc));
+    else  // the schema needs one: without any, an empty nDoc (and the provider sends no such DPS)
+      doc->AppendChild(AddNode(tcStr, "#1", "nDoc", 1, 255, 1, d.nDoc));
     doc->AppendChild(AddNode(tcStr, "#1", "tpDedRed", 1, 2, 1, tpDedRedToStr(d.tpDedRed)));
     doc->AppendChild(AddNode(tcStr, "#1", "xDescOutDed", 1, 150, 0, d.xDescOutDed));
     doc->AppendChild(AddNode(tcDat, "#1", "dtEmiDoc", 10, 10, 1, Data(d.dtEmiDoc)));

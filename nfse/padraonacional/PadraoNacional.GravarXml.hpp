@@ -15,6 +15,13 @@
 // tpImunidade, pAliq, tpRetISSQN. Later versions write "xNome" / "idAtvEvt" and the
 // order tribISSQN, cPaisResult, tpImunidade, exigSusp, BM (without tpBM),
 // tpRetISSQN, pAliq.
+// Each version has groups the other lacks: only 1.01 has "cMotivoEmisTI" and the
+// IBS/CBS group, only 1.00 the lease of public ways ("lsadppu") and the toll road
+// ("explRod"); in 1.01 a construction work's "inscImobFisc" goes beside its code or
+// address, in 1.00 instead of them. The writer never writes an element its version
+// lacks: what the invoice states that its version cannot carry is listed by
+// ConteudoForaDoLeiaute (and given as alerts), and the provider refuses such an
+// invoice before anything is signed or sent.
 //
 // Every group writer returns its element, or nullptr when the group is not written;
 // callers append the result unconditionally.
@@ -52,6 +59,28 @@ public:
   static std::string GerarChaveDPS(std::string_view AcMun, std::string_view ACNPJCPF, std::string_view ASerie,
                                    std::string_view ANumero);
 
+  // The layout versions of the national standard: 1.00 and 1.01.
+  static bool VersaoDoLeiaute(TVersaoNFSe Versao);
+  // Whether the invoice carries the IBS/CBS group: its classification (CST or
+  // cClassTrib), its operation indicator (cIndOp), a recipient (dest.xNome) or a
+  // property (imovel: cCIB, CEP or foreign postal code).
+  static bool TemIBSCBS(const TIBSCBSDPS& IBSCBS);
+  // Whether a party's address ("end" of prest, toma, interm, fornec) is abroad: no
+  // municipality, the municipality code for abroad 9999999, the UF "EX", or Exterior
+  // (the taker's TomadorExterior). A Brazilian municipality code stands over the country.
+  static bool EnderecoPessoaNoExterior(const TEndereco& Endereco, bool Exterior = false);
+  // What the invoice states that a DPS of the writer's version cannot carry, one line
+  // each, "<element>: <reason>" naming the version: a version that is not the national
+  // standard's, the IBS/CBS group and cMotivoEmisTI in 1.00, lsadppu and explRod in 1.01,
+  // a construction work with only its inscImobFisc in 1.01, a special regime without a
+  // code of the version. Empty when the invoice fits its version. Needs NFSe and the
+  // provider.
+  std::vector<std::string> ConteudoForaDoLeiaute() const;
+  // The paths ("infDPS/toma/end/endNac/CEP") of the elements of a DPS text that hold
+  // nothing, neither an element nor text: no type of the national schemas takes an
+  // empty value, nor a group no children. A text that is not XML raises.
+  static std::vector<std::string> ElementosSemValor(const std::string& Xml);
+
   // ---- Identification and parties
   std::unique_ptr<TVexaXmlNode> GerarXMLInfDps();
   std::unique_ptr<TVexaXmlNode> GerarXMLSubstituicao();
@@ -62,10 +91,12 @@ public:
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoTomador();
   std::unique_ptr<TVexaXmlNode> GerarXMLIntermediario();
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoIntermediario();
-  // The "end" of a party: "endNac" (cMun, CEP) when the municipality is filled and,
-  // with ExigirCEP, the CEP too; "endExt" (cPais, cEndPost, xCidade, xEstProvReg)
-  // when the municipality is empty; then the street.
-  std::unique_ptr<TVexaXmlNode> GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP = false);
+  // The "end" of a party: "endExt" (cPais, cEndPost, xCidade, xEstProvReg) when the
+  // address is abroad (EnderecoPessoaNoExterior with Exterior), else "endNac" (cMun,
+  // CEP), which in version 1.00 with ExigirCEP is left out without a CEP; then the
+  // street.
+  std::unique_ptr<TVexaXmlNode> GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP = false,
+                                                 bool Exterior = false);
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoNacional(const TEndereco& Endereco);
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoExterior(const TEndereco& Endereco);
 
@@ -166,8 +197,8 @@ private:
                                                const std::string& RazaoSocial, std::unique_ptr<TVexaXmlNode> End,
                                                const TContato& Contato, bool NomeObrigatorio);
   // The "end" of toma, interm and fornec: written when the municipality or the
-  // country is filled.
-  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoPessoa(const TEndereco& Endereco);
+  // country is filled; abroad as EnderecoPessoaNoExterior says (Exterior: marked so).
+  std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoPessoa(const TEndereco& Endereco, bool Exterior = false);
   // Version 1.00 of the layout (see the top of this file).
   bool Leiaute100() const;
   // The alert "Conteúdo inválido [<value>]" for Tag when the trimmed value is not all digits.

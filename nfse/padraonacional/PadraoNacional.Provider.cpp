@@ -121,7 +121,6 @@ std::string TVexaNFSeXWebservicePadraoNacional::ObterDANFSE(const std::string&, 
 
 void TVexaNFSeProviderPadraoNacional::Configuracao() {
   TVexaNFSeProviderProprio::Configuracao();
-  const std::string V = VersaoNFSeToStr(ConfigGeral().Versao);
 
   TConfigGeral& g = ConfigGeral();
   g.QuebradeLinha = "|";
@@ -134,15 +133,11 @@ void TVexaNFSeProviderPadraoNacional::Configuracao() {
       s.ConsultarParam = s.ObterDANFSE = true;
   g.Particularidades().AtendeReformaTributaria = true;
 
-  TConfigWebServices& ws = ConfigWebServices();
-  ws.VersaoDados = V;
-  ws.VersaoAtrib = V;
-  ws.AtribVerLote = "versao";
+  ConfigWebServices().AtribVerLote = "versao";
 
   SetXmlNameSpace(NameSpacePadraoNacional);
   TConfigMsgDados& m = ConfigMsgDados();
   m.UsarNumLoteConsLote = false;
-  m.DadosCabecalho = GetCabecalho();
   m.XmlRps().InfElemento = "infDPS";
   m.XmlRps().DocElemento = "DPS";
   m.EnviarEvento().InfElemento = "infPedReg";
@@ -152,9 +147,27 @@ void TVexaNFSeProviderPadraoNacional::Configuracao() {
   ConfigAssinar().EnviarEvento = true;
 
   SetNomeXSD("***");
+  AplicarVersao();
+}
+
+void TVexaNFSeProviderPadraoNacional::AplicarVersao() {
+  const std::string V = VersaoNFSeToStr(ConfigGeral().Versao);
+  TConfigWebServices& ws = ConfigWebServices();
+  ws.VersaoDados = V;
+  ws.VersaoAtrib = V;
   TConfigSchemas& x = ConfigSchemas();
   x.GerarNFSe = x.ConsultarNFSe = x.ConsultarNFSeRps = x.ConsultarEvento = "DPS_v" + V + ".xsd";
   x.EnviarEvento = "pedRegEvento_v" + VersaoEvento() + ".xsd";
+  ConfigMsgDados().DadosCabecalho = GetCabecalho();
+}
+
+void TVexaNFSeProviderPadraoNacional::IniciarOperacao() {
+  TVexaNFSeProviderProprio::IniciarOperacao();
+  // The component's version setting may have changed since the provider was made.
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  if (cfg == nullptr || cfg->Geral().Versao == ConfigGeral().Versao) return;
+  ConfigGeral().Versao = cfg->Geral().Versao;
+  AplicarVersao();
 }
 
 std::string TVexaNFSeProviderPadraoNacional::VersaoEvento() {
@@ -234,6 +247,31 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   }
   if (Response.Erros().Count() > 0) return;
 
+  // What the layout version cannot carry, and then what the DPS would carry empty, is
+  // refused before anything is signed, saved or sent.
+  auto recusar = [&](const TNFSe& nfse, const std::string& motivo) {
+    AdicionarErro(Response, Cod800, std::string(Desc800) + "DPS \"DPS" + ChaveDPS(nfse) + "\": " + motivo);
+  };
+  for (int i = 0; i < n; ++i) {
+    TNFSe& nfse = notas.Items(i)->NFSe();
+    std::unique_ptr<TNFSeWClass> w = CriarGeradorXml(nfse);
+    auto& escritor = dynamic_cast<TNFSeW_PadraoNacional&>(*w);
+    escritor.NFSe = &nfse;
+    escritor.VersaoNFSe = ConfigGeral().Versao;
+    for (const std::string& fora : escritor.ConteudoForaDoLeiaute()) recusar(nfse, fora);
+  }
+  if (Response.Erros().Count() > 0) return;
+  for (int i = 0; i < n; ++i) {
+    TNotaFiscal& nota = *notas.Items(i);
+    nota.GerarXML();
+    const std::vector<std::string> vazios = TNFSeW_PadraoNacional::ElementosSemValor(nota.XmlRps);
+    if (vazios.empty()) continue;
+    std::string lista;
+    for (const std::string& v : vazios) lista += (lista.empty() ? "" : ", ") + v;
+    recusar(nota.NFSe(), "elementos sem valor, que o leiaute nacional não aceita vazios: " + lista);
+  }
+  if (Response.Erros().Count() > 0) return;
+
   const TConfigAssinar& sig = ConfigAssinar();
   const TmodoEnvio modo = Response.ModoEnvio;
   const bool assinar = (sig.Rps && (modo == meLoteAssincrono || modo == meLoteSincrono || modo == meTeste)) ||
@@ -242,7 +280,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   std::string envio;
   for (int i = 0; i < n; ++i) {
     TNotaFiscal& nota = *notas.Items(i);
-    PrepararRps(nota, assinar, "", IdAttr);
+    FinalizarRps(nota, assinar, "", IdAttr);
     envio += nota.XmlRps;
   }
   Response.ArquivoEnvio = envio;

@@ -70,6 +70,10 @@ public:
   // "pedRegEvento"/"infPedReg" signed, schemas "DPS_v<V>.xsd" and "pedRegEvento_v<E>.xsd"
   // with E the event version (VersaoEvento; every other operation "***").
   void Configuracao() override;
+  // The layout version is the component's (Geral.Versao, which the catalogue's "Versao"
+  // gives, 1.01 when it names none): an operation that finds it changed since the
+  // provider was made takes it up (version attributes and schema names) first.
+  void IniciarOperacao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // A client for the operation's address of the environment (for the event query of a
@@ -87,9 +91,12 @@ public:
   // ---- Emission: one signed DPS
   // X002 without invoices; X003 "Conjunto de DPS transmitidos (máximo de N DPS) excedido.
   // Quantidade atual: M" above the response's maximum; X800 naming the DPS for an invoice
-  // whose DPS key is not 42 digits (series and number must be digits). Nothing is written
-  // then. Otherwise each DPS written, signed when the mode is unitary (RpsGerarNFSe; Rps
-  // for the lot modes, off), saved as the RPS file and appended to ArquivoEnvio.
+  // whose DPS key is not 42 digits (series and number must be digits), then for what the
+  // layout version cannot carry (the writer's ConteudoForaDoLeiaute: an IBS/CBS group in
+  // 1.00, a version that is not the standard's, a regime without a code...), then for the
+  // elements its DPS would carry empty. Nothing is signed, saved or sent then. Otherwise
+  // each DPS written, signed when the mode is unitary (RpsGerarNFSe; Rps for the lot
+  // modes, off), saved as the RPS file and appended to ArquivoEnvio.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // X201 for an empty answer; the service's messages; Data, idNota ("idDPS", else
   // "idDps"), Link ("chaveAcesso"); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
@@ -191,6 +198,9 @@ public:
   bool PedRegEventoNumerado();
 
 protected:
+  // The version attributes, the schema names and the header text of the provider's
+  // layout version.
+  void AplicarVersao();
   // The request of a GET: FpPath and ArquivoEnvio the path, FpMethod "GET".
   void PrepararGet(TNFSeWebserviceResponse& Response, const std::string& APath);
   // What a processed event carries.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,7 @@ struct TMunicipio {
   fs::path modelo = dir / "modelo";
   fs::path controle = dir / "modo";
   fs::path diario = dir / "municipio.log";
+  fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
   std::unique_ptr<testsupport::TestProcesso> servidor;
 
   TMunicipio() {
@@ -80,7 +82,7 @@ struct TMunicipio {
         "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (certs / "servidor.crt").string(),
         "--key", (certs / "servidor.key").string(), "--ca", (certs / "ca.crt").string(), "--usuario", "demo",
         "--senha", "demo-senha", "--chave", "demo-chave-bauhaus", "--controle", controle.string(), "--diario",
-        diario.string(), "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
+        diario.string(), "--emitidas", emitidas.string(), "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
     Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " catalogo --pasta " + Q(modelo) + " --porta " +
@@ -100,6 +102,16 @@ struct TMunicipio {
     return l;
   }
   size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
+  // The numbers of the NFS-e the municipality issued for an RPS number.
+  std::vector<std::string> NFSeDoRps(const std::string& ARps) const {
+    std::vector<std::string> r;
+    if (!fs::exists(emitidas)) return r;
+    std::istringstream in(testsupport::ReadFile(emitidas));
+    const std::string prefixo = "rps=" + ARps + " nfse=";
+    for (std::string s; std::getline(in, s);)
+      if (s.rfind(prefixo, 0) == 0) r.push_back(s.substr(prefixo.size()));
+    return r;
+  }
 };
 
 // The database back ends the program is run over: the embedded SQLite database, and
@@ -126,10 +138,8 @@ struct TEmissor {
     nota = testsupport::ReadFile(dir / "nota");
     nota = nota.substr(nota.find('=') + 1);
     nota = nota.substr(0, nota.find('\n'));
-    static int proximoRps = 5000;
-    rps = std::to_string(++proximoRps);
-    Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(rps)), TVexaDbValue::Integer(std::stoi(nota))});
+    NovoRps();
+    fs::copy_file(pasta / "velmor.db", dir / "velmor.modelo.db");
     if (banco == kOdbc)
       testsupport::WriteFile(pasta / "VELMOR.udl",
                              "[oledb]\n; Everything after this line is an OLE DB initstring\n"
@@ -139,18 +149,35 @@ struct TEmissor {
   }
   ~TEmissor() { m.Modo("emitir"); }
 
+  // The note as the folder was made (whatever a run, killed or not, left in the database),
+  // under a new RPS number: sent again, it is a new RPS for the municipality.
+  void Renovar() {
+    for (const char* resto : {"velmor.db-journal", "velmor.db-wal", "velmor.db-shm"}) fs::remove(pasta / resto);
+    fs::copy_file(dir / "velmor.modelo.db", pasta / "velmor.db", fs::copy_options::overwrite_existing);
+    NovoRps();
+    inicioDiario = m.TamanhoDiario();
+  }
+
+  void NovoRps() {
+    static int proximoRps = 5000;
+    rps = std::to_string(++proximoRps);
+    Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(rps)), TVexaDbValue::Integer(std::stoi(nota))});
+  }
+
   std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
 
   // One run of `quorvane 1 <note> 0` headless by AJanela (the program's own main window
-  // when empty); returns its exit code.
+  // when empty), its pauses through ASleeper (none when null); returns its exit code.
   template <class TJanela = quorvane::TfrmPrincipal>
-  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr) {
+  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr, IVexaSleeper* ASleeper = nullptr) {
     setenv("QUORVANE_HOME", pasta.c_str(), 1);
     setenv("QUORVANE_CERT_STORE", (pasta / "certificados").c_str(), 1);
     std::ostringstream out, err;
     TSemPausa sem;
-    TConsoleWindow janela(out, err, sem);
-    TJanela frm(janela, SystemClock(), sem, pasta.string());
+    IVexaSleeper& pausas = ASleeper ? *ASleeper : sem;
+    TConsoleWindow janela(out, err, pausas);
+    TJanela frm(janela, SystemClock(), pausas, pasta.string());
     if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
     memo = janela.LogText();
@@ -514,17 +541,20 @@ TEST(PontaAPonta, RunKilledAtAnyStepNeverIssuesTwice) {
       const auto primeira = e.m.Diario(e.inicioDiario);
       EXPECT_EQ(Contar(primeira, c.envio), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
           << testing::PrintToString(primeira);
-      // Whatever the step, the note is marked as sent and awaiting, without protocol.
+      // Killed before the request went out: the note is as it was. At any later step it is
+      // marked as sent and awaiting, without protocol.
       auto n = e.NotaDb();
-      EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+      EXPECT_EQ(n["SITUACAO_NFSE"], etapa == TEtapa::AntesDoEnvio ? "<NULL>" : "2");
       EXPECT_EQ(n["Assinatura"], "<NULL>");
       EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
 
       const size_t antes = e.m.TamanhoDiario();
       EXPECT_EQ(e.Executar(), 0) << e.memo;
       const auto segunda = e.m.Diario(antes);
-      // The rerun asks for the RPS first; it sends only what the municipality never got.
-      EXPECT_EQ(Contar(segunda, "ConsultarNfseRpsEnvio"), 1) << testing::PrintToString(segunda);
+      // The rerun of a marked note asks for the RPS first; it sends only what the
+      // municipality never got.
+      EXPECT_EQ(Contar(segunda, "ConsultarNfseRpsEnvio"), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
+          << testing::PrintToString(segunda);
       EXPECT_EQ(Contar(segunda, c.envio), etapa == TEtapa::AntesDoEnvio ? 1 : 0) << testing::PrintToString(segunda);
       // Exactly one lot holding the RPS was ever issued, and the note holds its NFS-e.
       const auto todas = e.m.Diario(e.inicioDiario);
@@ -539,6 +569,198 @@ TEST(PontaAPonta, RunKilledAtAnyStepNeverIssuesTwice) {
       EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// The emitter as a process of its own, its pauses real, killed (SIGKILL) a given time
+// after the municipality answered its send, then run again: the municipality issued
+// exactly one NFS-e for the note, and the note holds that number.
+
+namespace {
+
+// The providers the trials run, with the journal's mark of the send's answer.
+struct TProvedorMorto {
+  const char* provedor;
+  const char* envio;  // what the journal line of the send holds
+  bool retem;         // the municipality can hold its lot "not yet processed"
+};
+constexpr TProvedorMorto kProvedoresMortos[] = {
+    {"BAUHAUS", "/ws/services/gerar POST", false},
+    {"AssessorPublico", "/assessorpublico Operacao1 ", true},
+    {"COPLAN", "/coplan EnviarLoteRpsSincronoEnvio ", true},
+    {"PUBLICA", "/publica EnviarLoteRpsEnvio ", true},
+};
+
+// One emitter of a trial and what became of its first run.
+struct TTentativa {
+  const TProvedorMorto* p = nullptr;
+  std::unique_ptr<TEmissor> e;
+  int atraso = 0;       // ms between the journal line of the answer and the kill
+  pid_t pid = -1;
+  bool respondida = false;
+  std::chrono::steady_clock::time_point matar;
+  bool morta = false;    // killed by the test
+  bool terminou = false;  // ended by itself before the kill
+};
+
+// Runs every trial's emitter in a child process at once and kills each ATentativa.atraso
+// ms after the municipality journaled the answer to its send (the journal line is
+// written before the answer goes out). A run that ends first is left to end.
+void RodarEMatar(std::vector<TTentativa>& ATentativas) {
+  std::cout.flush();
+  for (auto& t : ATentativas) {
+    t.pid = fork();
+    if (t.pid == 0) {
+      const int rc = t.e->Executar<quorvane::TfrmPrincipal>(nullptr, &SystemSleeper());
+      _exit(rc == 0 ? 10 : 11);
+    }
+    ASSERT_GT(t.pid, 0);
+  }
+  using Relogio = std::chrono::steady_clock;
+  const auto limite = Relogio::now() + std::chrono::seconds(60);
+  size_t lido = 0;  // the journal's size when it was last read
+  for (size_t vivas = ATentativas.size(); vivas > 0 && Relogio::now() < limite;) {
+    vivas = 0;
+    const size_t tamanho = TMunicipio::Get().TamanhoDiario();
+    const bool novo = tamanho != lido;
+    lido = tamanho;
+    for (auto& t : ATentativas) {
+      if (t.morta || t.terminou) continue;
+      int estado = 0;
+      if (waitpid(t.pid, &estado, WNOHANG) == t.pid) {
+        t.terminou = true;
+        continue;
+      }
+      ++vivas;
+      if (!t.respondida && novo && Contar(t.e->m.Diario(t.e->inicioDiario), t.p->envio) > 0) {
+        t.respondida = true;
+        t.matar = Relogio::now() + std::chrono::milliseconds(t.atraso);
+      }
+      if (t.respondida && Relogio::now() >= t.matar) {
+        kill(t.pid, SIGKILL);
+        waitpid(t.pid, &estado, 0);
+        t.morta = WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+        t.terminou = !t.morta;
+      }
+    }
+    usleep(1000);
+  }
+  for (auto& t : ATentativas) {
+    if (t.morta || t.terminou) continue;
+    kill(t.pid, SIGKILL);
+    waitpid(t.pid, nullptr, 0);
+    ADD_FAILURE() << t.p->provedor << ": the municipality never answered the send";
+  }
+}
+
+bool ProvedorPresente(const char* provedor) {
+  using M = vexa::TVexaNFSeXProviderManager;
+  const std::string p = provedor;
+  if (p == "AssessorPublico") return M::Registrado(vexa::proAssessorPublico, vexa::ve100);
+  if (p == "PUBLICA") return M::Registrado(vexa::proPublica, vexa::ve100);
+  if (p == "COPLAN") return M::Registrado(vexa::proCoplan, vexa::ve201);
+  return true;  // BAUHAUS: the program's own client
+}
+
+// After the last run of a trial: one send, one NFS-e issued for the RPS, and the note
+// holding that number as issued.
+void ConferirUmaNFSe(TTentativa& t) {
+  const auto diario = t.e->m.Diario(t.e->inicioDiario);
+  EXPECT_EQ(Contar(diario, t.p->envio), 1) << testing::PrintToString(diario);
+  const auto emitidas = t.e->m.NFSeDoRps(t.e->rps);
+  ASSERT_EQ(emitidas.size(), 1u) << testing::PrintToString(emitidas) << "\n" << testing::PrintToString(diario);
+  auto n = t.e->NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << t.e->memo;
+  EXPECT_EQ(n["NumeroNFSe"], emitidas[0]) << t.e->memo;
+  EXPECT_NE(n["Assinatura"], "<NULL>");
+}
+
+// One program folder per provider of the trials (ARetem: only those whose municipality
+// can hold a lot unprocessed); each trial renews its note.
+std::vector<TTentativa> Tentativas(bool ARetem) {
+  std::vector<TTentativa> r;
+  for (const auto& p : kProvedoresMortos) {
+    if ((ARetem && !p.retem) || !ProvedorPresente(p.provedor)) continue;
+    TTentativa t;
+    t.p = &p;
+    t.e = std::make_unique<TEmissor>(p.provedor);
+    r.push_back(std::move(t));
+  }
+  return r;
+}
+
+void Renovar(std::vector<TTentativa>& ATentativas, int AAtraso) {
+  for (auto& t : ATentativas) {
+    t.e->Renovar();
+    t.atraso = AAtraso;
+    t.respondida = t.morta = t.terminou = false;
+  }
+}
+
+}  // namespace
+
+// Killed from at once to two seconds after the municipality answered (the answer read or
+// not, the write-back done or not), run again: exactly one NFS-e, recorded.
+TEST(PontaAPonta, KilledAfterTheMunicipalityAnsweredIssuesOneNfse) {
+  TMunicipio::Get().Modo("emitir");
+  std::vector<TTentativa> tentativas = Tentativas(false);
+  int mortas = 0, terminadas = 0;
+  const int atrasos[] = {0, 2, 10, 50, 300, 2000};
+  for (int atraso : atrasos) {
+    Renovar(tentativas, atraso);
+    RodarEMatar(tentativas);
+    for (auto& t : tentativas) {
+      SCOPED_TRACE(std::string(t.p->provedor) + ", killed " + std::to_string(t.atraso) + " ms after the answer");
+      mortas += t.morta;
+      terminadas += t.terminou;
+      t.e->Executar();
+      ConferirUmaNFSe(t);
+      if (atraso != atrasos[0]) continue;
+      // A further run finds nothing to send and changes nothing.
+      const std::string estado = t.e->Estado();
+      t.e->Executar();
+      EXPECT_EQ(t.e->Estado(), estado);
+      EXPECT_EQ(Contar(t.e->m.Diario(t.e->inicioDiario), t.p->envio), 1);
+      EXPECT_EQ(t.e->m.NFSeDoRps(t.e->rps).size(), 1u);
+    }
+  }
+  std::cout << "[ trials   ] killed after the answer: " << mortas << " killed, " << terminadas
+            << " ended before the kill\n";
+  EXPECT_GT(mortas, 0);
+}
+
+// The municipality holds the lot "not yet processed": the runs that follow, killed or
+// not, never send it again; once it is processed the note is recorded.
+TEST(PontaAPonta, LotHeldUnprocessedIsNeverSentTwice) {
+  TMunicipio& m = TMunicipio::Get();
+  std::vector<TTentativa> tentativas = Tentativas(true);
+  int mortas = 0, terminadas = 0;
+  for (int atraso : {0, 30, 1000}) {
+    Renovar(tentativas, atraso);
+    m.Modo("pendente");
+    RodarEMatar(tentativas);
+    for (auto& t : tentativas) {
+      SCOPED_TRACE(std::string(t.p->provedor) + ", killed " + std::to_string(t.atraso) + " ms after the answer");
+      mortas += t.morta;
+      terminadas += t.terminou;
+      // Still held: the run asks, sends nothing, and says to run again later.
+      EXPECT_NE(t.e->Executar(), 0);
+      EXPECT_EQ(Contar(t.e->m.Diario(t.e->inicioDiario), t.p->envio), 1) << t.e->memo;
+      EXPECT_TRUE(t.e->m.NFSeDoRps(t.e->rps).empty());
+      auto n = t.e->NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "2") << t.e->memo;
+      EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+      EXPECT_NE(t.e->memo.find("execute o envio de novo mais tarde"), std::string::npos) << t.e->memo << "\n" << testing::PrintToString(t.e->m.Diario(t.e->inicioDiario));
+    }
+    m.Modo("emitir");
+    for (auto& t : tentativas) {
+      SCOPED_TRACE(std::string(t.p->provedor) + ", processed");
+      t.e->Executar();
+      ConferirUmaNFSe(t);
+    }
+  }
+  std::cout << "[ trials   ] held unprocessed: " << mortas << " killed, " << terminadas << " ended before the kill\n";
+  EXPECT_GT(mortas, 0);
 }
 
 // What the user meets with unusual data or settings, and the messages that say so.
@@ -567,13 +789,49 @@ TEST(PontaAPonta, DescriptionWithACDataOpenerIsIssuedIntact) {
       << n["XML"];
 }
 
-TEST(PontaAPonta, WrongCertificatePasswordIsNamedAndNothingIsSent) {
+// A send that fails before its request goes out leaves the note as it was (the status
+// included) and says so: a wrong certificate password (COPLAN signs the lot; FIORILLI
+// presents the certificate to the server only), a server whose authority is not trusted,
+// a schema file missing.
+TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
   QV_REQUIRE_FAMILIAS();
-  TEmissor e("COPLAN");
-  e.Db()->Execute("UPDATE FILIAL SET NFSE_CERTIFICADO_SENHA = 'errada'");
-  EXPECT_NE(e.Executar(), 0);
-  EXPECT_NE(e.memo.find("ERRO\nSenha do certificado inválida."), std::string::npos) << e.memo;
-  EXPECT_EQ(Contar(e.m.Diario(e.inicioDiario), "EnviarLoteRps"), 0);
+  const std::string nada = "Nada foi enviado à prefeitura. A nota ";
+  const struct {
+    const char* nome;
+    const char* provedor;
+    std::function<void(TEmissor&)> prepara;
+    const char* causa;
+  } casos[] = {
+      {"wrong certificate password, signed lot", "COPLAN",
+       [](TEmissor& e) { e.Db()->Execute("UPDATE FILIAL SET NFSE_CERTIFICADO_SENHA = 'errada'"); },
+       "ERRO\nSenha do certificado inválida."},
+      {"wrong certificate password, client certificate", "FIORILLI",
+       [](TEmissor& e) { e.Db()->Execute("UPDATE FILIAL SET NFSE_CERTIFICADO_SENHA = 'errada'"); },
+       "Senha do certificado inválida"},
+      {"unknown authority", "COPLAN",
+       [](TEmissor& e) {
+         testsupport::WriteFile(e.pasta / "quorvane.conf", "[HTTPS]\n");  // the test CA not trusted
+         ::chmod((e.pasta / "quorvane.conf").c_str(), 0600);
+       },
+       "Erro de Conexão"},
+      {"schema missing", "COPLAN",
+       [](TEmissor& e) {
+         fs::remove_all(e.pasta / "NFSeSchemas/COPLAN");
+         fs::remove_all(e.pasta / "NFSeSchemas/Coplan");
+       },
+       "Não encontrado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmissor e(c.provedor);
+    c.prepara(e);
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_NE(e.memo.find(c.causa), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(nada + e.nota + " continua como estava."), std::string::npos) << e.memo;
+  }
 }
 
 // The AssessorPublico name: the lot sent with the user and the password digest, the NFS-e

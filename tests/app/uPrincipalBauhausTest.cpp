@@ -349,7 +349,11 @@ TEST(Bauhaus, ServiceErrorIsShownAndTheNoteStaysEligible) {
   EXPECT_TRUE(b.sleeper.waits.empty());
 }
 
+// Answers that leave it open whether the service holds the note: nothing is recorded
+// and the note waits (marked as sent when the request went out), to be asked for by the
+// next run instead of posted again.
 TEST(Bauhaus, AnswersThatRecordNothing) {
+  const std::string aguardando = "A nota 42" + std::string(quorvane::kMsgAguardandoPrefeitura);
   const struct {
     const char* nome;
     int status;
@@ -369,10 +373,11 @@ TEST(Bauhaus, AnswersThatRecordNothing) {
     b.Nota(42);
     b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", c.status, c.corpo)});
     b.frm->pEnviaNotaBAUHAUS();
-    EXPECT_EQ(b.janela.LogText(), c.memo) << c.nome;
+    EXPECT_EQ(b.janela.LogText(), c.memo + "\n" + aguardando) << c.nome;
     EXPECT_EQ(b.servidor.Requests().size(), 1u) << c.nome;  // no query
     EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull()) << c.nome;
-    EXPECT_TRUE(b.Coluna("SITUACAO_NFSE").IsNull()) << c.nome;
+    EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsInteger(), 2) << c.nome;
+    EXPECT_TRUE(b.Coluna("Assinatura").IsNull()) << c.nome;
     EXPECT_FALSE(b.janela.Terminated()) << c.nome;
     EXPECT_FALSE(b.frm->ExecucaoComSucesso) << c.nome;
     EXPECT_TRUE(b.frm->LogGravado) << c.nome;
@@ -452,7 +457,8 @@ TEST(Bauhaus, RedirectionOnTheSameHostKeepsKeyAndBody) {
   EXPECT_EQ(req[1].Path, "/ws/services/gerar2");
   EXPECT_EQ(req[1].Body, kCorpoEsperado);
   EXPECT_EQ(req[1].Header("Authorization"), kChave);
-  EXPECT_EQ(b.janela.LogText(), "Retorno:\nok");
+  // An answer without NFS-e that is no refusal: the note waits.
+  EXPECT_EQ(b.janela.LogText(), "Retorno:\nok\nA nota 42" + std::string(quorvane::kMsgAguardandoPrefeitura));
 }
 
 TEST(Bauhaus, RedirectionToAnotherHostIsNotFollowed) {
@@ -465,7 +471,7 @@ TEST(Bauhaus, RedirectionToAnotherHostIsNotFollowed) {
   b.frm->pEnviaNotaBAUHAUS();
   EXPECT_EQ(b.servidor.Requests().size(), 1u);
   EXPECT_EQ(b.frm->RESTResponse1.StatusCode, 302);
-  EXPECT_EQ(b.janela.LogText(), "Movido");
+  EXPECT_EQ(b.janela.LogText(), "Movido\nA nota 42" + std::string(quorvane::kMsgAguardandoPrefeitura));
 }
 
 TEST(Bauhaus, UntrustedServerIsAnError) {
@@ -473,8 +479,102 @@ TEST(Bauhaus, UntrustedServerIsAnError) {
   b.Nota(42);
   b.Configuracao("[Bauhaus]\nHostHomologacao=" + b.servidor.Host() + "\n");  // test CA not trusted
   b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"Message":{"Message":"ok"}})")});
+  const std::string antes = b.base.Estado();
   EXPECT_THROW(b.frm->pEnviaNotaBAUHAUS(), vexa::Exception);
   EXPECT_TRUE(b.servidor.Requests().empty());
+  // Nothing went out: the note is as it was (no send mark).
+  EXPECT_EQ(b.base.Estado(), antes);
+}
+
+// A note marked as sent whose answer was never recorded is first asked for by its RPS.
+TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
+  const std::string porRps = "/ws/services/consultar?NumeroRps=123";
+  const std::string achada = R"({"DadosNfse":{"NumeroNfse":1001,"CodigoValidacao":"C1"}})";
+  {
+    SCOPED_TRACE("the service issued it: recorded, nothing posted");
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.servidor.SetRoutes({Rota("GET", porRps, 200, achada)});
+    b.frm->pEnviaNotaBAUHAUS();
+    const auto req = b.servidor.Requests();
+    ASSERT_EQ(req.size(), 1u);
+    EXPECT_EQ(req[0].Path, porRps);
+    EXPECT_EQ(req[0].Header("Authorization"), kChave);
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
+    EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsInteger(), 4);
+    EXPECT_EQ(b.Coluna("Assinatura").AsString(), "C1");
+    EXPECT_EQ(b.Coluna("XML").AsString(), achada);
+    EXPECT_TRUE(b.janela.Terminated());
+    EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+  }
+  {
+    SCOPED_TRACE("the service does not know it: posted again");
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.servidor.SetRoutes({Rota("GET", porRps, 404, R"({"Message":{"Code":"ERRO-404","Message":"NFS-e nao encontrada"}})"),
+                          Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1002"}})"),
+                          Rota("GET", "/ws/services/consultar?NumeroNfse=1002", 200,
+                               R"({"DadosNfse":{"NumeroNfse":"1002","CodigoValidacao":"C2"}})")});
+    b.frm->pEnviaNotaBAUHAUS();
+    const auto req = b.servidor.Requests();
+    ASSERT_EQ(req.size(), 3u);
+    EXPECT_EQ(req[1].Path, "/ws/services/gerar");
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1002");
+    EXPECT_EQ(b.Coluna("Assinatura").AsString(), "C2");
+    EXPECT_NE(b.janela.LogText().find("A prefeitura não tem NFS-e para o RPS 123: ele será enviado de novo."),
+              std::string::npos)
+        << b.janela.LogText();
+  }
+  for (const auto& [status, corpo] : std::vector<std::pair<int, std::string>>{
+           {500, R"({"Message":{"Message":"Falha interna"}})"}, {404, "<html>nao encontrado</html>"}, {200, "{}"}}) {
+    SCOPED_TRACE("an answer that does not say: the note waits, nothing posted: " + corpo);
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.servidor.SetRoutes({Rota("GET", porRps, status, corpo)});
+    const std::string antes = b.base.Estado();
+    b.frm->pEnviaNotaBAUHAUS();
+    EXPECT_EQ(b.servidor.Requests().size(), 1u);
+    EXPECT_EQ(b.base.Estado(), antes);
+    EXPECT_NE(b.janela.LogText().find("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS 123: a nota "
+                                      "continua aguardando; execute o envio de novo mais tarde."),
+              std::string::npos)
+        << b.janela.LogText();
+    EXPECT_FALSE(b.janela.Terminated());
+    EXPECT_FALSE(b.frm->ExecucaoComSucesso);
+    EXPECT_TRUE(b.frm->LogGravado);
+  }
+}
+
+// The NFS-e number was recorded, the validation code not: the note is asked for by its
+// number, never posted again, and its number is never replaced.
+TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
+  {
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(4)}, {"NumeroNFSe", TVexaDbValue::Integer(1001)}});
+    b.servidor.SetRoutes({Rota("GET", "/ws/services/consultar?NumeroNfse=1001", 200,
+                               R"({"DadosNfse":{"NumeroNfse":"1001","CodigoValidacao":"C1"}})")});
+    b.frm->pEnviaNotaBAUHAUS();
+    ASSERT_EQ(b.servidor.Requests().size(), 1u);
+    EXPECT_EQ(b.Coluna("Assinatura").AsString(), "C1");
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
+    EXPECT_TRUE(b.janela.Terminated());
+    EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+  }
+  {
+    // A number written while the request was out (another run) stays; the one the
+    // service answered now is named, not written.
+    TBauhaus b;
+    b.Nota(42);
+    b.base.Db().Execute(
+        "CREATE TRIGGER outra AFTER UPDATE OF SITUACAO_NFSE ON NOTA_SERVICO WHEN NEW.SITUACAO_NFSE = 2 "
+        "BEGIN UPDATE NOTA_SERVICO SET NumeroNFSe = 999 WHERE COD_NOTA_SERVICO = NEW.COD_NOTA_SERVICO; END");
+    b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1001"}})")});
+    const std::string msg = testsupport::MessageOf<vexa::Exception>([&] { b.frm->pEnviaNotaBAUHAUS(); });
+    EXPECT_NE(msg.find("A nota 42 já tem a NFS-e 999; a NFS-e 1001 informada agora pela prefeitura não foi gravada"),
+              std::string::npos)
+        << msg;
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "999");
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,9 @@ public:
   using TfrmPrincipal::TfrmPrincipal;
   std::vector<std::string> chamadas;
   std::function<void()> aoEmitir, aoConsultarLote, aoConsultarRps;
+  // The send's request goes out (the transport's notice comes first); false: the send
+  // fails before anything leaves (certificate, schema, TLS).
+  bool transmitir = true;
 
   void ConfigurarComponenteVexa() override { chamadas.push_back("configurar"); }
 
@@ -53,6 +56,17 @@ protected:
   void EmitirNotas(const std::string& lote, vexa::TmodoEnvio modo) override {
     chamadas.push_back("emitir " + lote + " " + vexa::ModoEnvioToStr(modo));
     VexaNFSeX1->WebService().Emite().Clear();
+    if (transmitir && VexaNFSeX1->OnAntesDeEnviar()) {
+      try {
+        VexaNFSeX1->OnAntesDeEnviar()();
+      } catch (const std::exception& e) {
+        // As the component does with whatever its transport raises.
+        auto& erro = VexaNFSeX1->WebService().Emite().Erros().New();
+        erro.Codigo = "X999";
+        erro.Descricao = std::string("Erro de Conexão: ") + e.what();
+        return;
+      }
+    }
     if (aoEmitir) aoEmitir();
   }
   void ConsultarLoteRps(const std::string& protocolo, const std::string& lote) override {
@@ -89,9 +103,23 @@ struct TCenario {
     frm.vRegime = "1";
     frm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
     frm.vVALIDAR_CPF_COMANDA_NFSE = "S";
+    // The queries the selected provider offers.
+    auto& servicos = frm.VexaNFSeX1->Configuracoes().Geral().ServicosDisponibilizados();
+    servicos.ConsultarRps = servicos.ConsultarLote = true;
   }
 
   vexa::TNFSeEmiteResponse& Emite() { return frm.VexaNFSeX1->WebService().Emite(); }
+
+  // A certificate for the component (the own path of ISSRio and SAATRI names it before
+  // it sends).
+  void ComCertificado() {
+    auto& geral = frm.VexaNFSeX1->Configuracoes().Geral();
+    geral.SetSSLLib(vexa::libWinCrypt);
+    geral.SetSSLCryptLib(vexa::cryWinCrypt);
+    const auto cert = testsupport::MakeTestCert(dir.path(), "a1", {});
+    frm.VexaNFSeX1->Configuracoes().Certificados().SetArquivoPFX(cert.PfxFile.string());
+    frm.VexaNFSeX1->Configuracoes().Certificados().SetSenha("1234");
+  }
   vexa::TNotaFiscal& Primeira() { return *frm.VexaNFSeX1->NotasFiscais().Items(0); }
 
   // The answer of an issued invoice in the first entry of the list.
@@ -542,13 +570,7 @@ TEST(Ciclo, BauhausPathErrorIsHandledByTheCycle) {
 
 TEST(Ciclo, OwnPathReportsTheSendAndShowsTheErrorsOfARejection) {
   TCenario c("ISSRio");
-  const auto cert = testsupport::MakeTestCert(c.dir.path(), "a1", {});
-  auto& geral = c.frm.VexaNFSeX1->Configuracoes().Geral();
-  geral.SetSSLLib(vexa::libWinCrypt);
-  geral.SetSSLCryptLib(vexa::cryWinCrypt);
-  auto& certs = c.frm.VexaNFSeX1->Configuracoes().Certificados();
-  certs.SetArquivoPFX(cert.PfxFile.string());
-  certs.SetSenha("1234");
+  c.ComCertificado();
   c.frm.aoEmitir = [&] {
     auto& e = c.Emite().Erros().New();
     e.Codigo = "E1";
@@ -577,12 +599,7 @@ TEST(Ciclo, OwnPathReportsTheSendAndShowsTheErrorsOfARejection) {
 
 TEST(Ciclo, OwnPathRecordsTheNfseTheAnswerPutInTheInvoice) {
   TCenario c("SAATRI");
-  auto& geral = c.frm.VexaNFSeX1->Configuracoes().Geral();
-  geral.SetSSLLib(vexa::libWinCrypt);
-  geral.SetSSLCryptLib(vexa::cryWinCrypt);
-  const auto cert = testsupport::MakeTestCert(c.dir.path(), "a1", {});
-  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetArquivoPFX(cert.PfxFile.string());
-  c.frm.VexaNFSeX1->Configuracoes().Certificados().SetSenha("1234");
+  c.ComCertificado();
   c.frm.aoEmitir = [&] {
     c.Emite().Sucesso = true;
     c.Emite().Protocolo = "S-1";
@@ -708,14 +725,20 @@ TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
 TEST(Ciclo, RefusedSendUndoesTheMarkAndAFailedExchangeKeepsIt) {
   struct {
     const char* codigo;
+    const char* descricao;
     bool marcada;
-  } casos[] = {{"E160", false}, {"X800", false}, {"X999", true}, {"X201", true}};
+  } casos[] = {{"E160", "falha", false},
+               {"X800", "falha", false},
+               {"X999", "falha", true},
+               {"X201", "falha", true},
+               // Held by the municipality, not processed yet: it is not sent again.
+               {"E4", "RPS ainda nao processado", true}};
   for (const auto& caso : casos) {
     TCenario c("RLZ");
     c.frm.aoEmitir = [&] {
       auto& e = c.Emite().Erros().New();
       e.Codigo = caso.codigo;
-      e.Descricao = "falha";
+      e.Descricao = caso.descricao;
     };
     c.Rodar();
     auto n = c.NotaDb();
@@ -723,5 +746,194 @@ TEST(Ciclo, RefusedSendUndoesTheMarkAndAFailedExchangeKeepsIt) {
     EXPECT_EQ(c.base.Linha("SELECT NUMERO_LOTE FROM NOTA_SERVICO")["NUMERO_LOTE"], caso.marcada ? "110" : "<NULL>")
         << caso.codigo;
     EXPECT_EQ(n["Assinatura"], "<NULL>");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Only a municipality that says it does not know the RPS gets it again; the note is
+// marked as sent only when its request goes out.
+
+namespace {
+
+// The answer of every query of the scenario: one message (code and text), or an alert.
+void ConsultasRespondem(TCenario& c, const std::string& codigo, const std::string& texto, bool alerta = false) {
+  auto responder = [&c, codigo, texto, alerta](vexa::TNFSeWebserviceResponse& r) {
+    auto& e = alerta ? r.Alertas().New() : r.Erros().New();
+    e.Codigo = codigo;
+    e.Descricao = texto;
+  };
+  c.frm.aoConsultarRps = [&c, responder] { responder(c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps()); };
+  c.frm.aoConsultarLote = [&c, responder] { responder(c.frm.VexaNFSeX1->WebService().ConsultaLoteRps()); };
+}
+
+void MarcadaSemResposta(TCenario& c) { c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10"); }
+
+}  // namespace
+
+// For each provider name served through the component, the check before a resend asks
+// with a query that provider offers and that needs no protocol (for the RPS as it was
+// sent: the invoice built again, IPM's series and the zero-padded number of ISSRio and
+// SAATRI included); a provider that does not
+// offer it gets no query, and the note waits. (BAUHAUS: its own path, in its tests.)
+TEST(Ciclo, CheckBeforeAResendUsesAQueryTheProviderOffers) {
+  const struct {
+    const char* provedor;
+    const char* consulta;
+    bool porLote;  // the lot query (AssessorPublico: the RPS number as lot), else the query by RPS
+  } casos[] = {
+      {"BETHA", "rps 110 A1 1 ", false},        {"ISSDSF", "rps 110 99 1 ", false},   {"COPLAN", "rps 110 A1 1 ", false},
+      {"IPM", "rps 110 85 1 ", false},          {"AssessorPublico", "lote  110", true}, {"WEBISS", "rps 110 A1 1 ", false},
+      {"FIORILLI", "rps 110 A1 1 ", false},     {"AGILI", "rps 110 A1 -2 ", false},   {"PUBLICA", "rps 110 A1 1 ", false},
+      {"RLZ", "rps 110 A1 1 ", false},          {"ISS.NET", "rps 110 A1 1 ", false},
+      {"ISSRio", "rps 0000000110 A1 1 ", false}, {"SAATRI", "rps 0000000110 A1 1 ", false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.provedor);
+    const bool proprio = std::string(caso.provedor) == "ISSRio" || std::string(caso.provedor) == "SAATRI";
+    {
+      TCenario c(caso.provedor);
+      if (proprio) c.ComCertificado();
+      MarcadaSemResposta(c);
+      ConsultasRespondem(c, caso.porLote ? "E1" : "E10", caso.porLote ? "Lote 110 nao encontrado" : "RPS nao encontrado");
+      c.Rodar();
+      ASSERT_EQ(c.frm.chamadas.size(), 3u) << testing::PrintToString(c.frm.chamadas) << "\n" << c.Log();
+      EXPECT_EQ(c.frm.chamadas[1], caso.consulta);
+      EXPECT_EQ(c.frm.chamadas[2].rfind("emitir ", 0), 0u) << c.frm.chamadas[2];
+      EXPECT_NE(c.Log().find(": ele será enviado de novo."), std::string::npos) << c.Log();
+    }
+    {
+      TCenario c(caso.provedor);
+      auto& servicos = c.frm.VexaNFSeX1->Configuracoes().Geral().ServicosDisponibilizados();
+      (caso.porLote ? servicos.ConsultarLote : servicos.ConsultarRps) = false;
+      MarcadaSemResposta(c);
+      c.Rodar();
+      EXPECT_EQ(c.frm.chamadas, std::vector<std::string>{"configurar"});
+      EXPECT_NE(c.Log().find("e o provedor " + std::string(caso.provedor) +
+                             " não oferece consulta que diga se a prefeitura o recebeu: a nota continua aguardando"),
+                std::string::npos)
+          << c.Log();
+      EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+      EXPECT_TRUE(c.LogGravado());
+      EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+    }
+  }
+}
+
+TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
+  const struct {
+    const char* provedor;
+    const char* codigo;
+    const char* texto;
+    bool alerta;
+    bool reenvia;
+    const char* linha;  // what the log says when the note waits
+  } casos[] = {
+      {"COPLAN", "E10", "RPS nao encontrado", false, true, ""},
+      {"COPLAN", "E4", "Esse RPS não foi enviado para a nossa base de dados.", false, true, ""},
+      {"COPLAN", "E4", "RPS ainda nao processado", false, false, "A prefeitura recebeu o RPS 110 mas ainda não o processou"},
+      {"PUBLICA", "203", "Lote em processamento", true, false, "A prefeitura recebeu o RPS 110 mas ainda não o processou"},
+      {"COPLAN", "X203", "Não foi retornado nenhuma NFSe.", false, false, "Não foi possível confirmar"},
+      {"COPLAN", "E89", "Não existe na base de dados uma NFS-e emitida para o número de RPS informado.", false, false,
+       "Não foi possível confirmar"},
+      {"COPLAN", "X999", "Erro de Conexão: tempo esgotado", false, false, "Não foi possível confirmar"},
+      {"COPLAN", "X201", "WebService retornou um XML vazio.", false, false, "Não foi possível confirmar"},
+      {"COPLAN", "", "", false, false, "Não foi possível confirmar"},
+      {"AssessorPublico", "E1", "Lote 110 nao encontrado", false, true, ""},
+      {"AssessorPublico", "E1", "Lote em processamento", false, false, "ainda não o processou"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.provedor) + ": " + caso.codigo + " " + caso.texto);
+    TCenario c(caso.provedor);
+    MarcadaSemResposta(c);
+    if (*caso.codigo) ConsultasRespondem(c, caso.codigo, caso.texto, caso.alerta);
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-2";
+      c.Emitida("2025000556", "C556");
+    };
+    c.Rodar();
+    ASSERT_GE(c.frm.chamadas.size(), 2u);
+    EXPECT_EQ(c.frm.chamadas.size(), caso.reenvia ? 3u : 2u) << testing::PrintToString(c.frm.chamadas);
+    if (caso.reenvia) {
+      EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "4");
+      continue;
+    }
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+    EXPECT_NE(c.Log().find(caso.linha), std::string::npos) << c.Log();
+    EXPECT_NE(c.Log().find(": a nota continua aguardando; execute o envio de novo mais tarde."), std::string::npos)
+        << c.Log();
+    EXPECT_TRUE(c.LogGravado());
+    EXPECT_FALSE(c.janela.Terminated());
+  }
+}
+
+// A send that failed before its request went out (a wrong certificate password, an
+// unknown authority, a schema missing) leaves the note as it was, and the log says so.
+TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
+  const std::string nada = "Nada foi enviado à prefeitura. A nota 10 continua como estava.";
+  {
+    SCOPED_TRACE("raised before the request");
+    TCenario c("COPLAN");
+    const std::string antes = c.base.Estado();
+    c.frm.transmitir = false;
+    c.frm.aoEmitir = [] { throw vexa::EVexaException("Senha do certificado inválida."); };
+    c.Rodar();
+    EXPECT_EQ(c.base.Estado(), antes);
+    EXPECT_NE(c.Log().find("ERRO\nSenha do certificado inválida.\n" + nada), std::string::npos) << c.Log();
+    EXPECT_TRUE(c.LogGravado());
+  }
+  {
+    SCOPED_TRACE("the component's connection error, nothing sent");
+    TCenario c("COPLAN");
+    const std::string antes = c.base.Estado();
+    c.frm.transmitir = false;
+    c.frm.aoEmitir = [&] {
+      auto& e = c.Emite().Erros().New();
+      e.Codigo = "X999";
+      e.Descricao = "Erro de Conexão: certificado do servidor não confiável";
+    };
+    c.Rodar();
+    EXPECT_EQ(c.base.Estado(), antes);
+    EXPECT_NE(c.Log().find(nada), std::string::npos) << c.Log();
+    EXPECT_NE(c.Log().find("Mensagem: Erro de Conexão: certificado do servidor não confiável"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("a note marked by an earlier run stays marked");
+    TCenario c("COPLAN");
+    MarcadaSemResposta(c);
+    ConsultasRespondem(c, "E10", "RPS nao encontrado");
+    c.frm.transmitir = false;
+    c.frm.aoEmitir = [] { throw vexa::EVexaException("Senha do certificado inválida."); };
+    const std::string antes = c.base.Estado();
+    c.Rodar();
+    EXPECT_EQ(c.base.Estado(), antes);
+    EXPECT_NE(c.Log().find(nada), std::string::npos) << c.Log();
+  }
+  {
+    SCOPED_TRACE("the mark cannot be written: the request does not go out");
+    TCenario c("RLZ");
+    c.base.Db().Execute(
+        "CREATE TRIGGER trava BEFORE UPDATE OF SITUACAO_NFSE ON NOTA_SERVICO BEGIN SELECT RAISE(ABORT, 'banco travado'); "
+        "END");
+    const std::string antes = c.base.Estado();
+    bool respondeu = false;
+    c.frm.aoEmitir = [&] { respondeu = true; };
+    c.Rodar();
+    EXPECT_FALSE(respondeu);
+    EXPECT_EQ(c.base.Estado(), antes);
+    EXPECT_NE(c.Log().find("ERRO\nSQLite: erro ao executar o comando: banco travado\n" + nada), std::string::npos)
+        << c.Log();
+  }
+  {
+    SCOPED_TRACE("the request went out, then the run failed: the note waits");
+    TCenario c("COPLAN");
+    c.frm.aoEmitir = [] { throw vexa::EVexaException("Conexão perdida."); };
+    c.Rodar();
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+    EXPECT_NE(c.Log().find("ERRO\nConexão perdida.\nA nota 10" + std::string(quorvane::kMsgAguardandoPrefeitura)),
+              std::string::npos)
+        << c.Log();
   }
 }

@@ -256,6 +256,31 @@ TEST(DFeHttpWinHttp, EnviarSendsExactHeadersBodyAndClientCertificate) {
   EXPECT_TRUE(ssl->CertificadoLido());
 }
 
+// Every HTTP worker gives the facade's AntesDeEnviar notice once the connection is up and
+// before the request goes out; a request refused before that (an untrusted server) never
+// gives it, and what it throws ends the request and reaches the caller.
+TEST(DFeHttpWorkers, AntesDeEnviarComesWhenTheRequestIsAboutToGoOut) {
+  for (TSSLHttpLib lib : {httpWinHttp, httpOpenSSL, httpIndy}) {
+    SCOPED_TRACE(static_cast<int>(lib));
+    auto ssl = Facade(lib, false);
+    int avisos = 0;
+    ssl->AntesDeEnviar = [&] { ++avisos; };
+    std::string xml = "<a/>";
+    EXPECT_EQ(EchoedRequest::Parse(ssl->Enviar(xml, Url("/echo"), "", "text/xml", "", true)).Body, "<a/>");
+    EXPECT_EQ(avisos, 1);
+    EXPECT_NE(ExceptionText([&] { ssl->Enviar(xml, Url("/echo", "selfsigned"), "", "text/xml", "", true); }),
+              "<no exception>");
+    EXPECT_EQ(avisos, 1);
+    // What it throws leaves the worker as it was thrown.
+    ssl->AntesDeEnviar = [] { throw EVexaException("marca recusada"); };
+    TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+    worker.Clear();
+    worker.URL = Url("/echo");
+    worker.Method = "GET";
+    EXPECT_EQ(ExceptionText([&] { worker.Execute(); }), "marca recusada");
+  }
+}
+
 TEST(DFeHttpWinHttp, EnviarWithoutContentGetsAndChecksTheStatusOnlyWhenAsked) {
   auto ssl = Facade(httpWinHttp, false);
   std::string vazio;

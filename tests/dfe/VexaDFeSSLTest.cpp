@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "TestCerts.hpp"
+#include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaDFeOpenSSL.hpp"
@@ -470,4 +471,111 @@ TEST(DFeSSLCertificates, ExpiringLocalCopyIsRefreshedAtMostOncePerDay) {
   fs::last_write_time(local, fs::last_write_time(local) - std::chrono::hours(48));
   EXPECT_NE(carregar(), "(no exception)");
   EXPECT_EQ(testsupport::ReadFile(local), curto.PfxBytes);
+}
+
+// A download of the certificate through the local HTTPS test server, over a local copy
+// that is due for renewal (15 days or fewer left, written two days ago).
+class DFeSSLDownload : public ::testing::Test {
+protected:
+  testsupport::TempDir tmp;
+  fs::path local = tmp / "baixado.pfx";
+  std::string url;
+  TestCert atual;
+
+  void SetUp() override {
+    TestCertOptions o;
+    o.Days = 10;
+    atual = MakeTestCert(tmp.path(), "atual", o);
+  }
+
+  // The local copy (when asked), the server answering the download with ABytes.
+  std::unique_ptr<TDFeSSL> Facade(const std::string& ABytes, bool ComCopiaLocal = true) {
+    testsupport::TestRestServer& srv = testsupport::TestRestServer::Shared();
+    srv.Reset();
+    // The bytes go out one per character.
+    std::string texto;
+    for (unsigned char c : ABytes) {
+      if (c < 0x80) {
+        texto += static_cast<char>(c);
+      } else {
+        texto += static_cast<char>(0xC0 | (c >> 6));
+        texto += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    srv.SetRoutes({{"GET", "/cert.pfx", 200, texto, "latin-1", {{"Content-Type", "application/x-pkcs12"}}}});
+    url = "https://" + srv.Host() + "/cert.pfx";
+    if (ComCopiaLocal) {
+      fs::copy_file(atual.PfxFile, local, fs::copy_options::overwrite_existing);
+      fs::last_write_time(local, fs::last_write_time(local) - std::chrono::hours(48));
+    }
+    auto ssl = std::make_unique<TDFeSSL>();
+    ssl->SetSSLCryptLib(cryOpenSSL);
+    ssl->SetSSLHttpLib(httpWinHttp);
+    ssl->CAFile = testsupport::TestPki::Get().CaCert.string();
+    ssl->SetArquivoPFX(local.string());
+    ssl->SetURLPFX(url);
+    ssl->SetSenha("1234");
+    return ssl;
+  }
+
+  // Whether ASsl signs with the key of ACert: a signature made through the facade
+  // verifies with the certificate's public key.
+  static bool AssinaCom(TDFeSSL& ASsl, const TestCert& ACert) {
+    const std::string texto = "<infDPS Id=\"DPS1\">conteudo</infDPS>";
+    const std::string assinatura = ASsl.CalcHash(texto, dgstSHA256, outBinary, true);
+    TDFeSSL verificador;
+    verificador.SetSSLCryptLib(cryOpenSSL);
+    verificador.SetDadosPFX(ACert.PfxBytes);
+    verificador.SetSenha("1234");
+    return verificador.ValidarHash(texto, dgstSHA256, assinatura, true);
+  }
+};
+
+TEST_F(DFeSSLDownload, CertificateOfAnotherCompanyIsRefusedAndThePreviousOneStaysInUse) {
+  TestCertOptions o;
+  o.Subject = "/CN=OUTRA EMPRESA:11444777000161";
+  const TestCert outra = MakeTestCert(tmp.path(), "outra", o);
+  auto ssl = Facade(outra.PfxBytes);
+
+  EXPECT_EQ(Msg([&] { ssl->CarregarCertificado(); }),
+            "CNPJ do Certificado obtido de " + url + " é diferente do CNPJ atual");
+  EXPECT_EQ(testsupport::TestRestServer::Shared().Requests().size(), 1u);
+  // Nothing of the refused certificate is kept: not on disk, not in the facade.
+  EXPECT_EQ(testsupport::ReadFile(local), atual.PfxBytes);
+  EXPECT_EQ(ssl->DadosPFX(), atual.PfxBytes);
+  EXPECT_EQ(ssl->CertCNPJ(), "11222333000181");
+  EXPECT_TRUE(AssinaCom(*ssl, atual));
+  EXPECT_FALSE(AssinaCom(*ssl, outra));
+}
+
+TEST_F(DFeSSLDownload, RenewedCertificateOfTheSameCompanyReplacesTheLocalCopy) {
+  TestCertOptions o;
+  o.Serial = "0x5E0A";
+  const TestCert renovado = MakeTestCert(tmp.path(), "renovado", o);
+  auto ssl = Facade(renovado.PfxBytes);
+
+  EXPECT_EQ(Msg([&] { ssl->CarregarCertificado(); }), "(no exception)");
+  EXPECT_EQ(ssl->CertNumeroSerie(), "5E0A");
+  EXPECT_TRUE(AssinaCom(*ssl, renovado));
+  EXPECT_EQ(testsupport::ReadFile(local), renovado.PfxBytes);
+  EXPECT_EQ(fs::status(local).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(DFeSSLDownload, InvalidDownloadLeavesTheSourceAsItWas) {
+  // With a local copy: that certificate stays in use.
+  {
+    auto ssl = Facade("<html>manutencao</html>");
+    EXPECT_EQ(Msg([&] { ssl->CarregarCertificado(); }), "Certificado obtido de " + url + " é inválido");
+    EXPECT_EQ(ssl->DadosPFX(), atual.PfxBytes);
+    EXPECT_TRUE(AssinaCom(*ssl, atual));
+    EXPECT_EQ(testsupport::ReadFile(local), atual.PfxBytes);
+  }
+  // Without one: the address and the file stay the source, nothing is loaded.
+  fs::remove(local);
+  auto ssl = Facade("<html>manutencao</html>", false);
+  EXPECT_EQ(Msg([&] { ssl->CarregarCertificado(); }), "Certificado obtido de " + url + " é inválido");
+  EXPECT_EQ(ssl->URLPFX(), url);
+  EXPECT_EQ(ssl->ArquivoPFX(), local.string());
+  EXPECT_EQ(ssl->DadosPFX(), "");
+  EXPECT_FALSE(fs::exists(local));
 }

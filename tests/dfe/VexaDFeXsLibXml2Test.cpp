@@ -610,3 +610,74 @@ TEST(XmlSignLibXml2, SignedLotIsValidAgainstTheOfficialSchema) {
   EXPECT_FALSE(a.ssl.Validar(semNumero, xsd, msg));
   EXPECT_EQ(msg.rfind(" --> ", 0), 0u) << msg;
 }
+
+// A pattern published with "^" and "$" around it (as the national 1.01 series type is)
+// would refuse every value: the loader mends it in memory when it compiles the set, in
+// the schema itself and in the files it includes at any depth; the files stay as they
+// are, and a value the mended pattern refuses is still refused.
+TEST(XmlSignLibXml2, AnchoredPatternsOfPublishedSchemasAreMendedInMemory) {
+  Assinador a;
+  testsupport::TempDir dir;
+  const std::string cabeca =
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:t=\"urn:t\" targetNamespace=\"urn:t\" "
+      "elementFormDefault=\"qualified\">";
+  const std::string principal =
+      cabeca +
+      "<xs:include schemaLocation=\"sub/complexos.xsd\"/><xs:element name=\"Pedido\" type=\"t:TPedido\"/>"
+      "<xs:simpleType name=\"TNumero\"><xs:restriction base=\"xs:string\"><xs:pattern value=\"^[1-9][0-9]*$\"/>"
+      "</xs:restriction></xs:simpleType></xs:schema>";
+  // Included: another prefix for the same namespace, and a file of its own included.
+  const std::string complexos =
+      "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns=\"urn:t\" targetNamespace=\"urn:t\" "
+      "elementFormDefault=\"qualified\"><xsd:include schemaLocation=\"simples.xsd\"/>"
+      "<xsd:complexType name=\"TPedido\"><xsd:sequence><xsd:element name=\"Serie\" type=\"TSerie\"/>"
+      "<xsd:element name=\"Numero\" type=\"TNumero\"/></xsd:sequence></xsd:complexType></xsd:schema>";
+  const std::string simples =
+      cabeca + "<xs:simpleType name=\"TSerie\"><xs:restriction base=\"xs:string\"><xs:maxLength value=\"5\"/>"
+               "<xs:pattern value=\"^0{0,4}\\d{1,5}$\"/></xs:restriction></xs:simpleType></xs:schema>";
+  fs::create_directories(dir / "sub");
+  WriteFile(dir / "pedido.xsd", principal);
+  WriteFile(dir / "sub/complexos.xsd", complexos);
+  WriteFile(dir / "sub/simples.xsd", simples);
+  const std::string xsd = (dir / "pedido.xsd").string();
+  auto Pedido = [](const std::string& serie, const std::string& numero) {
+    return "<Pedido xmlns=\"urn:t\"><Serie>" + serie + "</Serie><Numero>" + numero + "</Numero></Pedido>";
+  };
+  std::string msg;
+  for (const char* serie : {"900", "1", "00001"}) EXPECT_TRUE(a.ssl.Validar(Pedido(serie, "12"), xsd, msg)) << msg;
+  for (const auto& [serie, numero] : std::vector<std::pair<std::string, std::string>>{
+           {"^900$", "12"}, {"9A", "12"}, {"123456", "12"}, {"900", "012"}, {"900", "^12$"}}) {
+    SCOPED_TRACE(serie + " " + numero);
+    EXPECT_FALSE(a.ssl.Validar(Pedido(serie, numero), xsd, msg));
+    EXPECT_EQ(msg.rfind(" --> ", 0), 0u) << msg;
+  }
+  EXPECT_EQ(ReadFile(dir / "pedido.xsd"), principal);
+  EXPECT_EQ(ReadFile(dir / "sub/simples.xsd"), simples);
+  EXPECT_EQ(ReadFile(dir / "sub/complexos.xsd"), complexos);
+}
+
+// The official national schemas of 1.01 as published (the series type with its anchors):
+// a valid DPS is accepted.
+TEST(XmlSignLibXml2, UnpatchedOfficialNational101SchemasAcceptAValidDps) {
+  const std::string oficial = "schemas/nacional_official_zip_v1.01_20260209";
+  QV_REQUIRE_SHARED(oficial + "/1.01_unpatched_tiposSimples/tiposSimples_v1.01.xsd");
+  QV_REQUIRE_SHARED("samples/nacional/nfelib/dps-simples.xml");
+  const fs::path origem = testsupport::SharedDir() / oficial;
+  // The folder as a user unzips it: the 1.01 files with the published tiposSimples.
+  testsupport::TempDir dir;
+  for (const auto& f : fs::directory_iterator(origem / "1.01"))
+    if (f.path().filename() != "tiposSimples_v1.01.xsd") fs::create_symlink(f.path(), dir / f.path().filename());
+  fs::create_symlink(origem / "1.01_unpatched_tiposSimples/tiposSimples_v1.01.xsd", dir / "tiposSimples_v1.01.xsd");
+  ASSERT_NE(ReadFile(dir / "tiposSimples_v1.01.xsd").find("value=\"^0{0,4}\\d{1,5}$\""), std::string::npos);
+
+  Assinador a;
+  std::string dps = ReadFile(testsupport::SharedDir() / "samples/nacional/nfelib/dps-simples.xml");
+  dps.replace(dps.find("versao=\"1.00\""), 13, "versao=\"1.01\"");
+  const std::string xsd = (dir / "DPS_v1.01.xsd").string();
+  std::string msg;
+  EXPECT_TRUE(a.ssl.Validar(dps, xsd, msg)) << msg;
+  std::string serieRuim = dps;
+  serieRuim.replace(serieRuim.find("<serie>900</serie>"), 18, "<serie>9A</serie>");
+  EXPECT_FALSE(a.ssl.Validar(serieRuim, xsd, msg));
+  EXPECT_NE(msg.find("serie"), std::string::npos) << msg;
+}

@@ -131,3 +131,21 @@ TEST(HttpHeader, CredentialMarks) {
   copia.Clear();
   EXPECT_FALSE(copia.CarriesCredential("codigoCidade"));
 }
+
+namespace vexa::teste_nome {
+struct TExemplo {
+  virtual ~TExemplo() = default;
+};
+struct TDerivado : TExemplo {};
+template <class T>
+struct TModelo {};
+}  // namespace vexa::teste_nome
+
+TEST(NomeClasse, TheClassNameWithoutItsNamespaces) {
+  using namespace vexa::teste_nome;
+  const std::unique_ptr<TExemplo> d = std::make_unique<TDerivado>();
+  EXPECT_EQ(vexa::NomeClasse(typeid(*d)), "TDerivado");
+  EXPECT_EQ(vexa::NomeClasse(typeid(TExemplo)), "TExemplo");
+  EXPECT_EQ(vexa::NomeClasse(typeid(int)), "int");
+  EXPECT_EQ(vexa::NomeClasse(typeid(TModelo<vexa::teste_nome::TExemplo>)), "TModelo<vexa::teste_nome::TExemplo>");
+}

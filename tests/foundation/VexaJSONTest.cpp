@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace vexa;
@@ -161,6 +162,26 @@ TEST(JSON, Readers) {
   EXPECT_EQ(s, "abc");
   EXPECT_DOUBLE_EQ(cur, 1.2346);
   EXPECT_DOUBLE_EQ(d, EncodeDate(2024, 3, 5));
+}
+
+// An integer read into a type too small for it is an error, never a wrapped value.
+TEST(JSON, IntegersOutOfRangeAreErrors) {
+  auto o = TVexaJSONObject::Parse(
+      "{\"grande\":3000000000,\"negativo\":-3000000000,\"limite\":2147483647,\"minimo\":-2147483648,"
+      "\"texto\":\"3000000000\",\"enorme\":18446744073709551615,\"real\":3.5e9,\"i64\":9223372036854775807}");
+  for (const char* nome : {"grande", "negativo", "texto", "enorme", "real"}) {
+    SCOPED_TRACE(nome);
+    EXPECT_THROW(o->GetAsInteger(nome), EConvertError);
+  }
+  EXPECT_EQ(o->GetAsInteger("limite"), 2147483647);
+  EXPECT_EQ(o->GetAsInteger("minimo"), -2147483647 - 1);
+  EXPECT_EQ(o->GetAsInt64("grande"), 3000000000);
+  EXPECT_EQ(o->GetAsInt64("negativo"), -3000000000);
+  EXPECT_EQ(o->GetAsInt64("texto"), 3000000000);
+  EXPECT_EQ(o->GetAsInt64("i64"), INT64_MAX);
+  EXPECT_THROW(o->GetAsInt64("enorme"), EConvertError);
+  int i = 0;
+  EXPECT_THROW(o->Value("grande", i), EConvertError);
 }
 
 TEST(JSON, AbsentObjectsReadAsEmpty) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,48 @@ TEST(FilesIO, WriteToTXTRules) {
   WriteToTXT("", "ignored");  // an empty name does nothing
   EXPECT_TRUE(FlushFileToDisk(deep));
   EXPECT_FALSE(FlushFileToDisk((dir / "none").string()));
+}
+
+// A write that fails part-way leaves the file it was replacing as it was (no mix of new
+// and old bytes) and nothing else in the folder. The failure is made by a file-size
+// limit: the write past it fails with EFBIG.
+TEST(FilesIO, WriteToTXTThatFailsLeavesTheOldFileWhole) {
+  TempDir dir;
+  const fs::path f = dir / "nota.xml";
+  const std::string antigo(4000, 'a');
+  WriteFile(f, antigo);
+  fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+  rlimit antes{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+  void (*sinal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limite = antes;
+  limite.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+  std::string erro;
+  try {
+    WriteToTXT(f.string(), std::string(3000, 'n'), false, false);
+  } catch (const Exception& e) {
+    erro = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &antes);
+  std::signal(SIGXFSZ, sinal);
+
+  EXPECT_NE(erro.find("nota.xml"), std::string::npos) << erro;
+  EXPECT_EQ(ReadFile(f), antigo);
+  size_t arquivos = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) arquivos += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(arquivos, 1u);
+
+  // Replaced whole, the file gets the mode of every saved file; a link is followed.
+  WriteToTXT(f.string(), "novo", false, false);
+  EXPECT_EQ(ReadFile(f), "novo");
+  EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path link = dir / "atalho.xml";
+  fs::create_symlink(f, link);
+  WriteToTXT(link.string(), "pelo atalho", false, false);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(f), "pelo atalho");
 }
 
 TEST(FilesIO, WriteLogTranslatesAndNeverThrows) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "TestHttpsServer.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -10,15 +11,20 @@
 ServidorSmtp::ServidorSmtp(const OpcoesSmtp& AOpcoes) {
   const auto& pki = testsupport::TestPki::Get();
   FArquivo = (FDir / "registro.jsonl").string();
+  using TCertificado = OpcoesSmtp::TCertificado;
+  const auto& [cert, chave] =
+      AOpcoes.Certificado == TCertificado::OutroNome      ? std::tie(pki.WrongNameCert, pki.WrongNameKey)
+      : AOpcoes.Certificado == TCertificado::AutoAssinado ? std::tie(pki.SelfSignedCert, pki.SelfSignedKey)
+                                                          : std::tie(pki.ServerCert, pki.ServerKey);
   // Debian's interpreter, where python3-aiosmtpd is installed.
   std::vector<std::string> args{"/usr/bin/python3",
                                 (testsupport::SourceDir() / "tests/mail/smtp_test_server.py").string(),
                                 "--record",
                                 FArquivo,
                                 "--cert",
-                                pki.ServerCert.string(),
+                                cert.string(),
                                 "--key",
-                                pki.ServerKey.string(),
+                                chave.string(),
                                 "--size",
                                 std::to_string(AOpcoes.Size)};
   if (AOpcoes.StartTls) args.push_back("--starttls");

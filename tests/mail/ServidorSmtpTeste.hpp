@@ -21,6 +21,9 @@ struct OpcoesSmtp {
   // SIZE offered (0: not offered).
   long Size = 10485760;
   std::string RecusarDestinatario;
+  // The server's certificate: issued by the test CA for 127.0.0.1, issued by it for
+  // another name, or self-signed.
+  enum class TCertificado { Valido, OutroNome, AutoAssinado } Certificado = TCertificado::Valido;
 
   OpcoesSmtp& ComStartTls() { StartTls = true; return *this; }
   OpcoesSmtp& ComSmtps() { Smtps = true; return *this; }
@@ -29,6 +32,7 @@ struct OpcoesSmtp {
   OpcoesSmtp& ComDsn() { Dsn = true; return *this; }
   OpcoesSmtp& SemSize() { Size = 0; return *this; }
   OpcoesSmtp& Recusando(const std::string& A) { RecusarDestinatario = A; return *this; }
+  OpcoesSmtp& ComCertificado(TCertificado A) { Certificado = A; return *this; }
 };
 
 class ServidorSmtp {

@@ -299,7 +299,8 @@ TEST(VexaMail, WrongPasswordFailsWithoutShowingIt) {
   m.SetTLS = true;
   m.Username = "fiscal";
   m.Password = "Err@da-123";
-  m.SetAttempts(2);
+  // However many tries each step has, a refused login is not tried again.
+  ASSERT_EQ(m.Attempts(), 3);
   std::vector<TMailStatus> passos;
   m.OnMailProcess = [&](TVexaMail&, TMailStatus st) { passos.push_back(st); };
   int chamadas = 0;
@@ -321,14 +322,57 @@ TEST(VexaMail, WrongPasswordFailsWithoutShowingIt) {
   EXPECT_EQ(chamadas, 1);
   EXPECT_EQ(passos.back(), pmsError);
   EsperarMensagemVazia(m);
-  const auto cmds = s.Comandos();
-  EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "AUTH"), 2);
+  auto contar = [&s](const char* AVerbo) {
+    const auto cmds = s.Comandos();
+    return std::count(cmds.begin(), cmds.end(), AVerbo);
+  };
+  EXPECT_EQ(contar("AUTH"), 1);
+  EXPECT_EQ(contar("STARTTLS"), 1);  // one connection
 
-  // A handler that answers ThrowIt false turns the failure into a silent abort.
+  // A handler that answers ThrowIt false turns the failure into a silent abort; the
+  // next send tries its one login again.
   m.OnMailException = [](TVexaMail&, const std::exception&, bool& throwIt) { throwIt = false; };
   m.AddAddress("cliente@teste.com.br");
   EXPECT_THROW(m.SendMail(), EAbort);
   EXPECT_TRUE(StartsStr("SMTP Error: Unable to Login.", m.GetLastSmtpError()));
+  EXPECT_EQ(contar("AUTH"), 2);
+}
+
+// A server whose certificate fails verification is asked once, and the failure says
+// what failed in the certificate.
+TEST(VexaMail, UntrustedServerCertificateNamesTheProblem) {
+  using TCertificado = OpcoesSmtp::TCertificado;
+  struct Caso {
+    const char* nome;
+    TCertificado certificado;
+    bool comCA;  // the test CA among the trusted authorities
+    const char* causa;
+  } casos[] = {
+      {"issuer not trusted", TCertificado::Valido, false, "unable to get local issuer certificate"},
+      {"not issued by the test CA", TCertificado::AutoAssinado, true, "unable to get local issuer certificate"},
+      {"issued for another name", TCertificado::OutroNome, true, "no alternative certificate subject name matches"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    ServidorSmtp s(OpcoesSmtp().ComStartTls().ComLogin("fiscal:s3nh@").ComCertificado(k.certificado));
+    TVexaMail m;
+    Configurar(m, s);
+    if (!k.comCA) m.CAFile.clear();
+    m.SetTLS = true;
+    m.Username = "fiscal";
+    m.Password = "s3nh@";
+    m.AddAddress("cliente@teste.com.br");
+    m.Subject = "x";
+    const std::string erro = Falha([&] { m.SendMail(); });
+    EXPECT_TRUE(StartsStr("SMTP Error: Server certificate not accepted: ", erro)) << erro;
+    EXPECT_NE(erro.find(k.causa), std::string::npos) << erro;
+    EXPECT_EQ(m.GetLastSmtpError(), erro);
+    EsperarMensagemVazia(m);
+    // One connection, which ended at the TLS handshake: nothing was authenticated.
+    const auto cmds = s.Comandos();
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "STARTTLS"), 1);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "AUTH"), 0);
+  }
 }
 
 TEST(VexaMail, UserNameWithoutTlsSendsNoCredentials) {
@@ -368,7 +412,9 @@ TEST(VexaMail, SmtpsWithLogin) {
   // Without the test CA the server's certificate is refused.
   m.CAFile.clear();
   m.AddAddress("cliente@teste.com.br");
-  EXPECT_TRUE(StartsStr("SMTP Error: Unable to Login.", Falha([&] { m.SendMail(); })));
+  const std::string erro = Falha([&] { m.SendMail(); });
+  EXPECT_TRUE(StartsStr("SMTP Error: Server certificate not accepted: ", erro)) << erro;
+  EXPECT_NE(erro.find("certificate problem"), std::string::npos) << erro;
 }
 
 TEST(VexaMail, ServerNotInformed) {
@@ -739,6 +785,12 @@ TEST(VexaMail, DocumentComponentSendsForReal) {
   EXPECT_EQ(Parte(msg["tree"], {2})["filename"], "danfse.pdf");
   EsperarMensagemVazia(m);
 
+  // Line breaks of the HTML are line breaks of the plain text.
+  const std::vector<std::string> quebras{"Prezado cliente,<br>segue a <b>NFS-e</b>.<BR/>Atenciosamente,<br />Empresa"};
+  nfse.EnviarEmail("cliente@cliente.com.br", "NFS-e 123", &quebras);
+  EXPECT_EQ(Parte(s.Mensagens().back()["tree"], {0})["text"],
+            "Prezado cliente,\r\nsegue a NFS-e.\r\nAtenciosamente,\r\nEmpresa\r\n");
+
   // With the component's UseThread the send goes to a worker thread.
   m.UseThread = true;
   bool feito = false;
@@ -746,5 +798,5 @@ TEST(VexaMail, DocumentComponentSendsForReal) {
   nfse.EnviarEmail("cliente@cliente.com.br", "NFS-e 124");
   ASSERT_TRUE(WaitForMailThreads(30000));
   EXPECT_TRUE(feito);
-  EXPECT_EQ(s.Mensagens().size(), 2u);
+  EXPECT_EQ(s.Mensagens().size(), 3u);
 }

@@ -93,10 +93,14 @@ TEST(SmtpClient, ServerCertificateIsAlwaysVerified) {
   TSmtpClient smtp(c);
   EXPECT_FALSE(smtp.Login());
   EXPECT_NE(smtp.SockErrorCode(), 0);
+  EXPECT_TRUE(smtp.CertificateRefused());
+  EXPECT_FALSE(smtp.AuthenticationRefused());
+  EXPECT_NE(smtp.SockErrorDesc().find("certificate"), std::string::npos) << smtp.SockErrorDesc();
   // A CA file that cannot be read is a failure, not a connection without it.
   c.CAFile = "/nonexistent/ca.pem";
   TSmtpClient outro(c);
   EXPECT_FALSE(outro.Login());
+  EXPECT_FALSE(outro.CertificateRefused());
 }
 
 TEST(SmtpClient, WrongPasswordGivesTheServerReplyWithoutThePassword) {
@@ -108,6 +112,8 @@ TEST(SmtpClient, WrongPasswordGivesTheServerReplyWithoutThePassword) {
   TSmtpClient smtp(c);
   EXPECT_FALSE(smtp.Login());
   EXPECT_FALSE(smtp.TlsRequired());
+  EXPECT_TRUE(smtp.AuthenticationRefused());
+  EXPECT_FALSE(smtp.CertificateRefused());
   EXPECT_EQ(smtp.ResultCode(), 535);
   EXPECT_NE(smtp.ResultString().find("535"), std::string::npos);
   EXPECT_EQ(smtp.ResultString().find("errada"), std::string::npos);

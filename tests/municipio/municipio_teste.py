@@ -38,13 +38,18 @@ Answers, by the mode read from --controle (a file holding "emitir" or "pendente"
 --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
-  pendente  a lot is accepted with a protocol but not processed (no NFS-e); the queries
-            answer that it is still being processed. Lots received in this mode are
-            processed by the first query made in mode emitir.
+  pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
+            the send answers without NFS-e (ABRASF "E4 RPS ainda nao processado" where
+            the service answers a single RPS), and every query, by lot or by RPS,
+            answers that it is still being processed, for as long as the mode stays.
+            Lots received in this mode are processed by the first query made in mode
+            emitir. (The Bauhaus service issues at once in both modes.)
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
-its number and authenticity code).
+its number and authenticity code). The journal line of a request is written before its
+answer goes out. Every NFS-e issued by the ABRASF 2 paths, ISSRio, Publica, Bauhaus and
+AssessorPublico is also written to the ledger (--emitidas): "rps=<RPS number> nfse=<number>".
 
 ISSRio (/issrio): the Nota Carioca service. Each ABRASF 1.00 message comes escaped in
 "inputXML" of the operation's request element (default namespace NS_CARIOCA) with the
@@ -207,6 +212,12 @@ class Municipio:
             with self.trava, open(self.args.diario, "a") as f:
                 f.write(linha + "\n")
 
+    def registrar_emissao(self, rps, numero):
+        """One line of the ledger of issued NFS-e (--emitidas): the RPS and the NFS-e number."""
+        if self.args.emitidas:
+            with self.trava, open(self.args.emitidas, "a") as f:
+                f.write("rps=%s nfse=%s\n" % (rps, numero))
+
     # ---- signatures
 
     def verificar_assinaturas(self, xml_texto):
@@ -274,6 +285,7 @@ class Municipio:
         aliq = float(texto(primeiro(valores, "Aliquota")) or 0)
         base = vs - ded
         iss = round(base * aliq / 100.0, 2)
+        self.registrar_emissao(texto(primeiro(inf, "Rps", "IdentificacaoRps", "Numero")), numero)
         prestador = primeiro(inf, "Prestador")
         cnpj = texto(primeiro(prestador, "CpfCnpj", "Cnpj")) or texto(primeiro(prestador, "CpfCnpj", "Cpf"))
         im = texto(primeiro(prestador, "InscricaoMunicipal"))
@@ -398,6 +410,7 @@ class Municipio:
             seq = self.sequencia
         numero = "%d%08d" % (datetime.date.today().year, seq)
         codigo = hashlib.sha1(("%s-%s" % (numero, inf.toxml())).encode()).hexdigest()[:8].upper()
+        self.registrar_emissao(self.chave_rps_v1(primeiro(inf, "IdentificacaoRps"))[0], numero)
         copia = lambda nome: "".join(c.toxml() for c in filhos(inf, nome))
         prestador = primeiro(inf, "Prestador")
         tomador = primeiro(inf, "Tomador")
@@ -517,6 +530,7 @@ class Municipio:
         with self.trava:
             self.bauhaus[numero] = nota
             self.bauhaus_rps[nota["rps"]] = numero
+        self.registrar_emissao(nota["rps"], numero)
         return 200, {"DadosNfse": {"Numero": numero, "DataEmissao": nota["emissao"],
                                    "Mensagem": "NFS-e gerada com sucesso"}}, "emitida %s" % numero
 
@@ -569,6 +583,7 @@ class Municipio:
         numero = "%d%08d" % (datetime.date.today().year, seq)
         codigo = hashlib.sha1(("%s-%s" % (numero, rps.toxml())).encode()).hexdigest()[:8].upper()
         v = lambda nome: texto(primeiro(rps, nome))
+        self.registrar_emissao(v("SEQUENCIA"), numero)
         num = lambda nome: float(v(nome) or 0)
         servicos, total = "", 0.0
         for item in filhos(primeiro(rps, "SERVICOS"), "SERVICO"):
@@ -1034,6 +1049,7 @@ def main():
     ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente"])
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
+    ap.add_argument("--emitidas", help="ledger of the NFS-e issued, one line each: rps=<RPS number> nfse=<number>")
     ap.add_argument("--usuario", default="")
     ap.add_argument("--senha", default="")
     ap.add_argument("--chave", default="", help="authorisation key of the Bauhaus service")

@@ -1,6 +1,7 @@
 #include "VexaHttpClient.hpp"
 
 #include "TestHttpsServer.hpp"
+#include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,61 @@ TEST(HttpClient, RefusedConnectionAndBadUrlsAreReported) {
   EXPECT_EQ(client.Perform(rq).Failure, HttpFailure::UnsupportedScheme);
   rq.Url = "";
   EXPECT_EQ(client.Perform(rq).Failure, HttpFailure::InvalidUrl);
+}
+
+// BeforeSend comes once the connection is up and before the server has anything of the
+// request; a failure before that point never calls it; what it throws keeps the request
+// from going out and leaves Perform.
+TEST(HttpClient, BeforeSendComesWhenTheRequestIsAboutToGoOut) {
+  auto& servidor = testsupport::TestRestServer::Shared();
+  servidor.Reset();
+  testsupport::TestRestServer::Route rota;
+  rota.Method = "POST";
+  rota.Path = "/lote";
+  rota.Body = "{}";
+  servidor.SetRoutes({rota});
+  HttpRequest rq = Request("https://" + servidor.Host() + "/lote");
+  rq.Method = "POST";
+  rq.Body = "<Lote/>";
+  int avisos = 0;
+  size_t recebidasNoAviso = 99;
+  rq.BeforeSend = [&] {
+    ++avisos;
+    recebidasNoAviso = servidor.Requests().size();
+  };
+  HttpClient client;
+  HttpResponse rs = client.Perform(rq);
+  ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(recebidasNoAviso, 0u);
+  ASSERT_EQ(servidor.Requests().size(), 1u);
+  EXPECT_EQ(servidor.Requests()[0].Body, "<Lote/>");
+
+  rq.BeforeSend = [] { throw std::runtime_error("marca recusada"); };
+  try {
+    client.Perform(rq);
+    ADD_FAILURE() << "the exception of BeforeSend was lost";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "marca recusada");
+  }
+  EXPECT_EQ(servidor.Requests().size(), 1u);  // nothing of it reached the server
+
+  avisos = 0;
+  rq.BeforeSend = [&] { ++avisos; };
+  HttpRequest semCa = rq;
+  semCa.ExtraCaFile.clear();  // the server's authority not trusted
+  EXPECT_EQ(client.Perform(semCa).Failure, HttpFailure::ServerUntrusted);
+  HttpRequest fechada = rq;
+  fechada.Url = "https://127.0.0.1:" + std::to_string(UnusedPort()) + "/lote";
+  EXPECT_EQ(client.Perform(fechada).Failure, HttpFailure::Connect);
+  HttpRequest semChave = rq;
+  const std::string chaveVazia;
+  semChave.ClientCertificate = ClientCert(&chaveVazia);
+  EXPECT_EQ(client.Perform(semChave).Failure, HttpFailure::ClientKeyMissing);
+  EXPECT_EQ(avisos, 0);
+  EXPECT_EQ(servidor.Requests().size(), 1u);
+  EXPECT_TRUE(client.Perform(rq).Ok());  // the client serves the next request normally
+  EXPECT_EQ(avisos, 1);
 }
 
 TEST(HttpClient, ProxyWithCredentialsTunnelsAndKeepsThemFromTheServer) {

@@ -1,5 +1,5 @@
-// What the DANFSe layout tests share: a complete invoice as a municipality returns
-// it, and small helpers over the text read back from a PDF.
+// What the DANFSe layout tests share: the invoices they print (NotaCompleta.hpp), a
+// printout linked to a component, and small helpers over the text read back from a PDF.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "NotaCompleta.hpp"
 #include "TestSupport.hpp"
 #include "VexaClock.hpp"
 #include "VexaNFSeX.hpp"
@@ -14,10 +15,6 @@
 #include "VexaUtil.DateTime.hpp"
 
 namespace testenota {
-
-// A new invoice in the component's list with every part filled: provider, taker,
-// service with its code and CNAE, values and taxes.
-vexa::TNFSe& Completa(vexa::TVexaNFSeX& c);
 
 // Whitespace of the laid-out text folded to single blanks, so that a caption and
 // its value read as one phrase.

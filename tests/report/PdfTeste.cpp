@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <cmath>
 #include <regex>
+#include <sstream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,21 +37,106 @@ std::string TextoLayout(const std::filesystem::path& APdf) {
   return Executar("pdftotext -enc UTF-8 -layout '" + APdf.string() + "' -");
 }
 
-std::vector<TPalavra> Palavras(const std::filesystem::path& APdf) {
-  const std::string html = Executar("pdftotext -enc UTF-8 -bbox -f 1 -l 1 '" + APdf.string() + "' -");
+namespace {
+std::vector<TPalavra> PalavrasDoHtml(const std::string& AHtml) {
   static const std::regex kPalavra(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::vector<TPalavra> r;
-  for (std::sregex_iterator it(html.begin(), html.end(), kPalavra), fim; it != fim; ++it)
+  for (std::sregex_iterator it(AHtml.begin(), AHtml.end(), kPalavra), fim; it != fim; ++it)
     r.push_back({(*it)[5].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()), std::stod((*it)[3].str()),
                  std::stod((*it)[4].str())});
   return r;
 }
+}  // namespace
 
-std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi) {
-  const std::string base = APdf.string() + ".r" + std::to_string(ADpi);
-  Executar("pdftoppm -r " + std::to_string(ADpi) + " -png -f 1 -l 1 -singlefile '" + APdf.string() + "' '" + base +
-           "'");
+std::vector<TPalavra> Palavras(const std::filesystem::path& APdf) {
+  return PalavrasDoHtml(Executar("pdftotext -enc UTF-8 -bbox -f 1 -l 1 '" + APdf.string() + "' -"));
+}
+
+std::vector<std::vector<TPalavra>> PalavrasPorPagina(const std::filesystem::path& APdf) {
+  const std::string html = Executar("pdftotext -enc UTF-8 -bbox '" + APdf.string() + "' -");
+  std::vector<std::vector<TPalavra>> r;
+  for (size_t p = html.find("<page "); p != std::string::npos;) {
+    const size_t fim = html.find("</page>", p);
+    r.push_back(PalavrasDoHtml(html.substr(p, fim == std::string::npos ? std::string::npos : fim - p)));
+    p = fim == std::string::npos ? fim : html.find("<page ", fim);
+  }
+  return r;
+}
+
+std::vector<std::string> Sobrepostas(const std::vector<TPalavra>& APalavras) {
+  std::vector<std::string> r;
+  for (size_t i = 0; i < APalavras.size(); ++i)
+    for (size_t j = i + 1; j < APalavras.size(); ++j) {
+      const TPalavra &a = APalavras[i], &b = APalavras[j];
+      const double largura = std::min(a.XMax, b.XMax) - std::max(a.XMin, b.XMin);
+      const double altura = std::min(a.YMax, b.YMax) - std::max(a.YMin, b.YMin);
+      if (largura > 1 && altura > 0.5 * std::min(a.YMax - a.YMin, b.YMax - b.YMin))
+        r.push_back(a.Texto + " | " + b.Texto);
+    }
+  return r;
+}
+
+std::vector<std::string> QRCodesZbar(const std::filesystem::path& APdf, int ADpi) {
+  const std::string prefixo = APdf.string() + ".zbar" + std::to_string(ADpi);
+  Executar("pdftoppm -r " + std::to_string(ADpi) + " -png '" + APdf.string() + "' '" + prefixo + "'");
+  std::string saida;
+  // zbarimg ends with 4 when it finds no code.
+  // Only its standard output: the messages it may write (about D-Bus) are not codes.
+  const int rc = testsupport::RunCommand(
+      "{ zbarimg --quiet --raw -Sdisable -Sqrcode.enable '" + prefixo + "'-*.png 2>/dev/null; }", &saida);
+  EXPECT_TRUE(rc == 0 || rc == 4) << "zbarimg (Debian zbar-tools): " << rc << "\n" << saida;
+  std::vector<std::string> r;
+  std::istringstream in(saida);
+  for (std::string linha; std::getline(in, linha);)
+    if (!linha.empty()) r.push_back(linha);
+  return r;
+}
+
+std::string MolduraAberta(const std::filesystem::path& APdf, int APagina, double AEsquerdaMm, double ALarguraPx) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(RenderizarPagina(APdf, 96, APagina).c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return "página " + std::to_string(APagina) + " ilegível";
+  }
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int passo = cairo_image_surface_get_stride(s);
+  const unsigned char* d = cairo_image_surface_get_data(s);
+  auto escuro = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const uint32_t c = *reinterpret_cast<const uint32_t*>(d + y * passo + x * 4);
+    return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3 < 160;
+  };
+  const int esquerda = static_cast<int>(std::lround(AEsquerdaMm / 25.4 * 96));
+  const int direita = static_cast<int>(std::lround(AEsquerdaMm / 25.4 * 96 + ALarguraPx));
+  // The lowest line across the frame (a line may fall on two rows of pixels).
+  int fundo = -1;
+  for (int y = 0; y + 1 < h; ++y) {
+    int escuros = 0;
+    for (int x = esquerda + 3; x <= direita - 3; ++x) escuros += escuro(x, y) || escuro(x, y + 1);
+    if (escuros >= 0.97 * (direita - esquerda - 5)) fundo = y + 1;
+  }
+  // The lowest dark pixel of each side.
+  auto ladoAte = [&](int xc) {
+    int ultimo = -1;
+    for (int y = 0; y < h; ++y)
+      if (escuro(xc - 1, y) || escuro(xc, y) || escuro(xc + 1, y)) ultimo = y;
+    return ultimo;
+  };
+  const int esq = ladoAte(esquerda), dir = ladoAte(direita);
+  cairo_surface_destroy(s);
+  if (fundo < 0) return "página " + std::to_string(APagina) + ": nenhuma linha atravessa a moldura";
+  if (esq > fundo + 1 || dir > fundo + 1)
+    return "página " + std::to_string(APagina) + ": os lados descem até " + std::to_string(std::max(esq, dir)) +
+           " abaixo da última linha, em " + std::to_string(fundo);
+  return "";
+}
+
+std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi, int APagina) {
+  const std::string pagina = std::to_string(APagina);
+  const std::string base = APdf.string() + ".r" + std::to_string(ADpi) + "p" + pagina;
+  Executar("pdftoppm -r " + std::to_string(ADpi) + " -png -f " + pagina + " -l " + pagina + " -singlefile '" +
+           APdf.string() + "' '" + base + "'");
   return base + ".png";
 }
 
@@ -66,8 +153,8 @@ std::vector<TQRCode> LerQRCodes(const uint8_t* ADados, int AW, int AH, int APass
 }
 }  // namespace
 
-std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int ADpi) {
-  const std::filesystem::path png = RenderizarPagina(APdf, ADpi);
+std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int ADpi, int APagina) {
+  const std::filesystem::path png = RenderizarPagina(APdf, ADpi, APagina);
   cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
   std::vector<TQRCode> r;
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
@@ -79,9 +166,9 @@ std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int AD
   return r;
 }
 
-std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi) {
+std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi, int APagina) {
   std::vector<std::string> r;
-  for (const TQRCode& q : QRCodesComPosicao(APdf, ADpi)) r.push_back(q.Texto);
+  for (const TQRCode& q : QRCodesComPosicao(APdf, ADpi, APagina)) r.push_back(q.Texto);
   return r;
 }
 

@@ -19,17 +19,30 @@ struct TPalavra {
   double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
 };
 std::vector<TPalavra> Palavras(const std::filesystem::path& APdf);
-// The texts of the QR codes found on page 1 rendered by pdftoppm at ADpi, read back
-// by zxing-cpp's reader.
-std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi = 150);
+// The words of every page, page by page.
+std::vector<std::vector<TPalavra>> PalavrasPorPagina(const std::filesystem::path& APdf);
+// Pairs of words of one page printed over each other: their boxes share more than a
+// point across and more than half the lower one's height, as "first | second".
+std::vector<std::string> Sobrepostas(const std::vector<TPalavra>& APalavras);
+// The texts of the QR codes found on a page (the first by default) rendered by
+// pdftoppm at ADpi, read back by zxing-cpp's reader.
+std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi = 150, int APagina = 1);
 // The same with where each code was found: its top-left corner in points.
 struct TQRCode {
   std::string Texto;
   double X = 0, Y = 0;
 };
-std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int ADpi = 150);
-// Page 1 rendered by pdftoppm at ADpi as a PNG file beside the PDF; returns its path.
-std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi);
+std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int ADpi = 150, int APagina = 1);
+// The texts of the QR codes that zbarimg (Debian zbar-tools) reads from every page
+// rendered by pdftoppm at ADpi, as a scan of the printed pages gives them.
+std::vector<std::string> QRCodesZbar(const std::filesystem::path& APdf, int ADpi);
+// Empty when the frame of the page (the printable area AEsquerdaMm from the left
+// edge, ALarguraPx pixels at 96 dpi wide) is closed: its left and right sides end on a
+// line drawn across it. Otherwise what is open.
+std::string MolduraAberta(const std::filesystem::path& APdf, int APagina, double AEsquerdaMm, double ALarguraPx);
+// A page (the first by default) rendered by pdftoppm at ADpi as a PNG file beside
+// the PDF; returns its path.
+std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi, int APagina = 1);
 
 // The document information as pdfinfo prints it.
 std::string Info(const std::filesystem::path& APdf);

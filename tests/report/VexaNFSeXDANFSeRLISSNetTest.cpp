@@ -1,5 +1,5 @@
 // The ISSNet DANFSe read back from its PDF: captions and values of every band
-// (pdftotext -layout), the municipality lines, the provider's logo and name rules,
+// (pdftotext -layout), the municipality lines, the provider's logo and names,
 // the construction band present or absent, its amount format, and the QR code of the
 // invoice's link decoded from the provider band.
 #include <gtest/gtest.h>
@@ -58,20 +58,21 @@ TEST_F(ISSNet, EveryBandPrintsItsCaptionsAndValues) {
       // identification of the invoice
       "Identificação da Nota Fiscal Eletrônica", "Natureza da Operação Local dos Serviços",
       "RPS - Recibo Provisórios de Serviço", "Número do RPS Série do RPS Data de Emissão do RPS Município Incidência",
-      "\n45 04/03/2024 Campinas\n",
+      "\n45 A 04/03/2024 Campinas\n",
       // taker
       "Dados do Tomador de Serviço", "Nome/Razão Social: Maria Souza", "CPF/CNPJ: 123.456.789-09", "I.M.: 5544",
       "I.E.:", "Endereço: Av. Brasil, 1500 - Jardim - CEP: 13020-200", "Complemento: Apto 31", "CEP: 13020-200",
       "Município: Campinas", "UF: SP", "Telefone: (19)98765-4321", "E-mail: maria@exemplo.com.br",
       // discrimination
       "Descrição dos Serviços", "Corte e escova",
-      // taxes in their own amount format
-      "Detalhamento dos Tributos", "Valor Total dos Serviços R$ 1.234,56", "Desconto Incondicionado R$ 20,00",
-      "Deduções Base Cáculo R$ 10,00", "Base de Cáculo R$ 1.204,56", "Alíquota 2,00", "Total do ISSQN R$ 24,09",
-      "Desconto Condicionado R$ 30,00", "PIS R$ 1,11", "COFINS R$ 2,22", "INSS R$ 4,44", "IRRF R$ 3,33",
-      "CSLL R$ 5,55", "Outras Retenções R$ 7,00", "Valor ISSQN Retido R$ 8,00",
-      "Valor Líquido da Nota Fiscal R$ 1.152,91", "Atividade do Município", "Cabeleireiros e barbeiros",
-      "Item da LC116/2003 Cód. NBS Cód. CNAE", "06.01 115022000 9602501",
+      // taxes in their own amount format: four columns of caption over value
+      "Detalhamento dos Tributos",
+      "Valor Total dos Serviços Desconto Incondicionado Deduções Base Cáculo Base de Cáculo\n"
+      " R$ 1.234,56 R$ 20,00 R$ 10,00 R$ 1.204,56\n",
+      "Alíquota Total do ISSQN ISSQN Retido Desconto Condicionado\n 2,00 R$ 24,09 ",
+      " R$ 30,00\n", "PIS COFINS INSS IRRF\n R$ 1,11 R$ 2,22 R$ 4,44 R$ 3,33\n",
+      "CSLL Outras Retenções Valor ISSQN Retido Valor Líquido da Nota Fiscal\n R$ 5,55 R$ 7,00 R$ 8,00 R$ 1.152,91\n",
+      "Atividade do Município Item da LC116/2003 Cód. NBS Cód. CNAE\nCabeleireiros e barbeiros 06.01 115022000 9602501\n",
       // additional information and footer
       "Informações Adicionais", "Texto da nota", "DATA / HORA DA IMPRESSÃO: 07/06/2024 08:09:10 - joana",
       "www.vexa.com.br", "Desenvolvido por Biblioteca Vexa"};
@@ -81,12 +82,18 @@ TEST_F(ISSNet, EveryBandPrintsItsCaptionsAndValues) {
   IVexaNFSeXProvider& p = *c.Provider();
   for (const std::string& desc : {p.ExigibilidadeISSDescricao(n.Servico.ExigibilidadeISS),
                                   p.ResponsavelRetencaoDescricao(n.Servico.ResponsavelRetencao),
-                                  "ISSQN Retido " + p.SituacaoTributariaDescricao(stNormal)}) {
+                                  " R$ 24,09 " + p.SituacaoTributariaDescricao(stNormal) + " R$ 30,00\n"}) {
     ASSERT_FALSE(desc.empty());
     EXPECT_TRUE(Tem(t, desc)) << desc << "\n" << t;
   }
   for (const char* ausente : {"00000000123", "45/A", "Construção Civil", "Recebi(emos) de"})
     EXPECT_FALSE(Tem(t, ausente)) << ausente << "\n" << t;
+  // No amount over its caption, however long the amount.
+  n.Servico.Valores.ValorLiquidoNfse = 1234567.89;
+  n.Servico.Valores.ValorServicos = 1234567.89;
+  const fs::path pdf = Pdf(n);
+  EXPECT_TRUE(Tem(Junto(testepdf::TextoLayout(pdf)), "R$ 1.234.567,89\n")) << testepdf::TextoLayout(pdf);
+  EXPECT_EQ(testepdf::Sobrepostas(testepdf::Palavras(pdf)), std::vector<std::string>{});
 }
 
 TEST_F(ISSNet, MunicipalityHeaderTakesTheFirstThreeParts) {
@@ -103,45 +110,45 @@ TEST_F(ISSNet, MunicipalityHeaderTakesTheFirstThreeParts) {
   EXPECT_FALSE(Tem(t, "QUARTA PARTE")) << t;
 }
 
-TEST_F(ISSNet, ProviderLogoOnlyFromAFileAndNamesCutToFit) {
+TEST_F(ISSNet, ProviderLogoOnlyFromAFileAndNamesWhole) {
   TNFSe& n = Nota();
-  // 60 characters, the first one accented (characters are counted, not bytes).
+  // 60 and 70 characters, the first one accented, with a two-line street line.
   std::string letras;
-  for (int i = 0; i < 7; ++i) letras += "abcdefghij";
+  for (int i = 0; i < 7; ++i) letras += "abcdefghi ";
   const std::string nome = "É" + letras.substr(0, 59), fantasia = "Ü" + letras.substr(0, 69);
   n.Prestador.RazaoSocial = nome;
   n.Prestador.NomeFantasia = fantasia;
+  n.Prestador.Endereco.Endereco = "Avenida Presidente Juscelino Kubitschek de Oliveira";
+  n.Prestador.Endereco.Complemento = "Bloco B, Sala 1203, Edifício Centro Empresarial Paulista";
   const std::string png = testepdf::PngSolido(20, 20, 0x0000FF);
   const int mx = static_cast<int>(6 / 25.4 * 96), my = static_cast<int>(8 / 25.4 * 96);
   // The logo frame (6, 20, 110 x 80) of the provider band, below the 78-pixel header.
   const int lx = mx + 60, ly = my + 78 + 60;
+  // Every datum whole on its line, nothing printed over another.
+  auto inteiros = [&](const fs::path& pdf) {
+    const std::string t = Junto(testepdf::TextoLayout(pdf));
+    for (const std::string& dado : {Trim(nome), Trim(fantasia), n.Prestador.Endereco.Endereco + ", 100",
+                                    n.Prestador.Endereco.Complemento, std::string("(19)3234-5678"),
+                                    n.Prestador.Contato.Email})
+      EXPECT_TRUE(Tem(t, dado)) << dado << "\n" << t;
+    EXPECT_EQ(testepdf::Sobrepostas(testepdf::Palavras(pdf)), std::vector<std::string>{});
+  };
 
-  // A logo given as the image's content is not printed: the texts move left.
+  // A logo given as the image's content is not printed: the texts move left and take
+  // its room.
   d.Prestador().Logo = png;
   fs::path pdf = Pdf(n);
-  std::string t = testepdf::TextoLayout(pdf);
-  EXPECT_TRUE(Tem(t, Copy(nome, 1, 58))) << t;
-  EXPECT_FALSE(Tem(t, Copy(nome, 1, 59))) << t;
-  EXPECT_TRUE(Tem(t, Copy(fantasia, 1, 65))) << t;
-  EXPECT_FALSE(Tem(t, Copy(fantasia, 1, 66))) << t;
+  inteiros(pdf);
   EXPECT_EQ(testepdf::Pixel(pdf, lx, ly), 0xFFFFFFu);
   const double semLogo = Esquerda(pdf, "CPF/CNPJ:");
 
-  // A file of that name is printed and the texts stay beside it.
+  // A file of that name is printed and the texts stay beside it, still whole.
   d.Prestador().Logo = testepdf::Gravar(home.path(), "logo.png", png).string();
   pdf = Pdf(n);
-  t = testepdf::TextoLayout(pdf);
-  EXPECT_TRUE(Tem(t, Copy(nome, 1, 44))) << t;
-  EXPECT_FALSE(Tem(t, Copy(nome, 1, 45))) << t;
-  EXPECT_TRUE(Tem(t, Copy(fantasia, 1, 50))) << t;
-  EXPECT_FALSE(Tem(t, Copy(fantasia, 1, 51))) << t;
+  inteiros(pdf);
   EXPECT_EQ(testepdf::Pixel(pdf, lx, ly), 0x0000FFu);
   EXPECT_NEAR(Esquerda(pdf, "CPF/CNPJ:") - semLogo, (122 - 6) * 0.75, 1);
 
-  // Without a logo the names are trimmed before they are cut.
-  n.Prestador.RazaoSocial = "   " + nome;
-  d.Prestador().Logo = "";
-  EXPECT_TRUE(Tem(TextoLayout(n), Copy(nome, 1, 58)));
   // A folder of that name is no file: nothing is loaded.
   d.Prestador().Logo = home.str();
   EXPECT_EQ(testepdf::Pixel(Pdf(n), lx, ly), 0xFFFFFFu);
@@ -182,7 +189,7 @@ TEST_F(ISSNet, AmountsRoundToFourDecimalsFirst) {
 
   TNFSe& n = Nota();
   n.Servico.Valores.ValorIss = 1.00499999;
-  EXPECT_TRUE(Tem(Texto(n), "Total do ISSQN R$ 1,01"));
+  EXPECT_TRUE(Tem(Texto(n), "\n 2,00 R$ 1,01 "));
 }
 
 TEST_F(ISSNet, ItemTableFollowsTheProvider) {

@@ -272,9 +272,9 @@ TEST_F(Retrato, QRCodeOfTheLinkBesideTheNarrowedMemo) {
   std::string longa;
   for (int i = 0; i < 40; ++i) longa += "informacao" + std::to_string(i) + " ";
   n.OutrasInformacoes = longa;
-  // Right edge (points) of the widest word of the memo; the QR frame starts at 648
+  // Right edge (points) of the widest word of the memo; the QR frame starts at 623
   // pixels from the left margin (6 mm).
-  const double inicioQR = 6 / 25.4 * 72 + 648 * 0.75;
+  const double inicioQR = 6 / 25.4 * 72 + 623 * 0.75;
   auto direita = [](const fs::path& pdf) {
     double x = 0;
     for (const auto& p : testepdf::Palavras(pdf))

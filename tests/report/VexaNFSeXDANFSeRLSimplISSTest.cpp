@@ -38,7 +38,7 @@ TEST_F(SimplISS, EveryBandPrintsItsCaptionsAndValues) {
       "00000000123", "Série: E", "Data Emissão: 05/03/2024 14:05\n", "Certificação:", "AB12-CD34",
       // provider, field by field
       "DADOS DO PRESTADOR", "Razão Social: Salão Bela Vista Ltda", "Nome Fantasia: Bela Vista",
-      "Endereço: Rua das Flores, 100 Centro - CEP: 13010-100", "Compl.: Sala 2", "Município: Campinas", "UF: SP",
+      "Endereço: Rua das Flores, 100", "Centro - CEP: 13010-100", "Compl.: Sala 2", "Município: Campinas", "UF: SP",
       "CPF/CNPJ: 11.222.333/0001-81", "Insc. Municipal: 778899", "Insc. Estadual: ISENTO",
       "Telefone: (19)3234-5678", "E-mail: contato@belavista.com.br",
       // taker
@@ -53,7 +53,7 @@ TEST_F(SimplISS, EveryBandPrintsItsCaptionsAndValues) {
       "Valor do ISS PIS (R$) COFINS (R$) INSS (R$)\n 24,09 1,11 2,22 4,44\n",
       "IR (R$) CSLL (R$) Outras Retenções VALOR LÍQUIDO DA NOTA\n 3,33 5,55 7,00 1.152,91\n",
       "CNAE: 9602501", "NFSe Substituída: 99", "Data Geração: 05/03/2024 14:05\n", "Recolhimento: Sem Retenção",
-      "Mês de Competência: 03/2024", "Nº RPS: 45 Série RPS:\n", "Local Recolhimento: Campinas/SP",
+      "Mês de Competência: 03/2024", "Nº RPS: 45 Série RPS: A\n", "Local Recolhimento: Campinas/SP",
       "ENQUADRAMENTO DO SERVIÇO", "OUTRAS INFORMAÇÕES", "06.01 - Barbearia, cabeleireiros",
       // printing time with the user, page, system with the site
       "07/06/2024 08:09 USUÁRIO: joana", "Página 1/1", "Desenvolvido por Biblioteca Vexa www.vexa.com.br",
@@ -70,8 +70,8 @@ TEST_F(SimplISS, EveryBandPrintsItsCaptionsAndValues) {
         "Nat.Operação: " + p.NaturezaOperacaoDescricao(no1)})
     EXPECT_TRUE(Tem(t, e)) << e << "\n" << t;
 
-  // The stub has no summary line; the RPS prints without its series; nothing shows
-  // that only shows in homologation, cancelled or with construction codes.
+  // The stub has no summary line; the RPS series has a field of its own; nothing
+  // shows that only shows in homologation, cancelled or with construction codes.
   for (const char* ausente : {"Emissão:05/03/24", "-Tomador:", "-Total:", "45/A", "AMBIENTE DE HOMOLOGAÇÃO",
                               "NFS-e CANCELADA", "CONSTRUÇÃO CIVIL", "Código da Obra", "14:05:09"})
     EXPECT_FALSE(Tem(t, ausente)) << ausente << "\n" << t;

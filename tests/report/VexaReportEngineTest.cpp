@@ -2,6 +2,7 @@
 // chains, growing memos, pictures and the document information.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 
@@ -13,6 +14,12 @@
 
 namespace vexa::report {
 namespace {
+
+int Ocorrencias(const std::string& ATexto, const std::string& AParte) {
+  int n = 0;
+  for (size_t p = ATexto.find(AParte); p != std::string::npos; p = ATexto.find(AParte, p + 1)) ++n;
+  return n;
+}
 
 std::string Dois(int n) {
   char b[8];
@@ -186,6 +193,131 @@ TEST(ReportEngine, BandTallerThanAPageGoesOnInSlicesBetweenLines) {
   EXPECT_NE(testepdf::Texto(inteira, 2, 2).find("linha de texto 60\n"), std::string::npos);
 }
 
+// A frame that goes on into the next band is closed at the bottom of its page when
+// that band is on the next one: the slices of a band cut between pages, and a band
+// framed at its sides only whose follower moves to the next page.
+TEST(ReportEngine, FramesAreClosedAtTheBottomOfEveryPage) {
+  testsupport::TempDir dir;
+  TReport r;
+  r.LeftMargin = 6;
+  auto lados = [](TBand& b) { b.Borders.Left = b.Borders.Right = true; };
+  TBand& cab = r.AddBand("cab", TBandType::PageHeader, 40);
+  cab.Borders.All(true);
+  RelatorioLinhas::Rotulo(cab, "CABECALHO");
+  TBand& titulo = r.AddBand("titulo", TBandType::ColumnHeader, 20);
+  lados(titulo);
+  titulo.Borders.Top = true;
+  RelatorioLinhas::Rotulo(titulo, "DISCRIMINACAO");
+  TBand& texto = r.AddBand("texto", TBandType::Detail, 20);
+  lados(texto);
+  texto.AutoExpand = true;
+  auto& m = texto.Add<TMemo>("m");
+  m.SetBounds(10, 2, 500, 16);
+  m.AutoSize = true;
+  for (int i = 1; i <= 130; ++i) m.Add("linha de texto " + std::to_string(i));
+  // Framed at the sides only, and followed by a band that does not fit after it.
+  TBand& aberta = r.AddBand("aberta", TBandType::Summary, 60);
+  lados(aberta);
+  RelatorioLinhas::Rotulo(aberta, "ABERTA");
+  // Taller than what is left of any page after the open band.
+  TBand& fechada = r.AddBand("fechada", TBandType::Summary, r.ContentHeight() - 70);
+  fechada.Borders.All(true);
+  RelatorioLinhas::Rotulo(fechada, "FECHADA");
+  const auto arq = testepdf::Gravar(dir.path(), "molduras.pdf", RenderPDF({&r}, {}));
+
+  const int paginas = testepdf::Paginas(arq);
+  ASSERT_GE(paginas, 3);
+  for (int p = 1; p <= paginas; ++p) EXPECT_EQ(testepdf::MolduraAberta(arq, p, 6, r.ContentWidth()), "") << p;
+  // Every line once, whole, each under its page's headers.
+  const std::string tudo = testepdf::Texto(arq);
+  for (int i = 1; i <= 130; ++i)
+    EXPECT_EQ(Ocorrencias(tudo, "linha de texto " + std::to_string(i) + "\n"), 1) << i;
+  EXPECT_NE(testepdf::Texto(arq, paginas, paginas).find("FECHADA"), std::string::npos);
+  EXPECT_NE(testepdf::Texto(arq, paginas - 1, paginas - 1).find("ABERTA"), std::string::npos);
+}
+
+// The column headers of a sub-detail open every page its rows go on to.
+TEST(ReportEngine, SubDetailColumnHeadersOpenEachPageOfItsRows) {
+  testsupport::TempDir dir;
+  TReport r;
+  RelatorioLinhas::Rotulo(r.AddBand("cab", TBandType::PageHeader, 40), "CABECALHO");
+  RelatorioLinhas::Rotulo(r.AddBand("det", TBandType::Detail, 20), "REGISTRO");
+  TSubDetail& s = r.AddSubDetail("itens");
+  RelatorioLinhas::Rotulo(s.AddBand("cabItens", TBandType::ColumnHeader, 20), "COLUNAS DOS ITENS");
+  TLabel& l = RelatorioLinhas::Rotulo(s.AddBand("item", TBandType::Detail, 20), "");
+  int atual = 0;
+  s.DataRecord = [&](int n) {
+    atual = n;
+    l.Text = "Item " + Dois(n);
+    return n <= 80;
+  };
+  RelatorioLinhas::Rotulo(r.AddBand("sum", TBandType::Summary, 20), "RESUMO");
+  const auto arq = testepdf::Gravar(dir.path(), "subcab.pdf", RenderPDF({&r}, {}));
+  const int paginas = testepdf::Paginas(arq);
+  ASSERT_GE(paginas, 2);
+  for (int p = 1; p <= paginas; ++p) {
+    const std::string t = testepdf::Texto(arq, p, p);
+    EXPECT_TRUE(std::regex_search(t, std::regex("CABECALHO\\s+(REGISTRO\\s+)?COLUNAS DOS ITENS\\s+Item"))) << p << t;
+  }
+  EXPECT_EQ(Ocorrencias(testepdf::Texto(arq), "COLUNAS DOS ITENS"), paginas);
+}
+
+// A text with a smallest size that does not fit its box prints smaller, whole inside
+// it; without one it is cut at the box.
+TEST(ReportEngine, TextsShrinkToFitTheirBox) {
+  testsupport::TempDir dir;
+  const std::string longo = "Salão de Beleza e Estética Avançada Nossa Senhora Glória EPP";
+  for (bool encolhe : {true, false}) {
+    TReport r;
+    r.LeftMargin = r.TopMargin = 0;
+    TBand& b = r.AddBand("b", TBandType::Detail, 100);
+    auto& rotulo = b.Add<TLabel>("rotulo");
+    rotulo.SetBounds(100, 10, 200, 14);
+    rotulo.Font.Size = 8;
+    rotulo.Font.Bold = true;
+    rotulo.Text = longo;
+    auto& memo = b.Add<TMemo>("memo");
+    memo.SetBounds(400, 10, 150, 26);
+    memo.Font.Size = 8;
+    memo.Text = longo + " " + longo;
+    if (encolhe) rotulo.MinFontSize = memo.MinFontSize = 4;
+    ASSERT_GT(TextWidth(rotulo.Font, longo), 200);
+    const auto arq = testepdf::Gravar(dir.path(), "encolhe.pdf", RenderPDF({&r}, {}));
+    double direitaRotulo = 0, direitaMemo = 0, fundoMemo = 0;
+    int epp = 0;
+    for (const auto& p : testepdf::Palavras(arq)) {
+      if (p.Texto == "EPP") ++epp;
+      // The label starts at 75 points, the memo at 300.
+      if (p.XMin < 290) direitaRotulo = std::max(direitaRotulo, p.XMax);
+      if (p.XMin >= 290) {
+        direitaMemo = std::max(direitaMemo, p.XMax);
+        fundoMemo = std::max(fundoMemo, p.YMax);
+      }
+    }
+    if (encolhe) {
+      EXPECT_EQ(epp, 3);  // every word of both texts
+      EXPECT_LE(direitaRotulo, 300 * 0.75 + 0.5);
+      EXPECT_LE(direitaMemo, 550 * 0.75 + 0.5);
+      EXPECT_LE(fundoMemo, 36 * 0.75 + 1);
+    } else {
+      EXPECT_LT(epp, 3);  // cut at their boxes
+    }
+  }
+}
+
+TEST(ReportEngine, PartsFitToWidthBreakOnlyBetweenParts) {
+  TFont f;
+  f.Size = 8;
+  const std::string rua = "Avenida Presidente Juscelino Kubitschek de Oliveira, 12345";
+  const std::string compl_ = "Bloco B, Sala 1203, Edifício Centro Empresarial Paulista";
+  const double largura = TextWidth(f, rua + " " + compl_);
+  EXPECT_EQ(FitPartsToWidth({rua, compl_}, " ", f, largura + 1), rua + " " + compl_);
+  EXPECT_EQ(FitPartsToWidth({rua, compl_}, " ", f, largura - 1), rua + "\n" + compl_);
+  // A part wider than the width keeps a line of its own; empty parts are left out.
+  EXPECT_EQ(FitPartsToWidth({"A", rua, "", "B"}, " - ", f, 50), "A\n" + rua + "\nB");
+  EXPECT_EQ(FitPartsToWidth({"", ""}, " ", f, 50), "");
+}
+
 TEST(ReportEngine, GrowingBandHoldsItsLowestControl) {
   testsupport::TempDir dir;
   for (bool cresce : {true, false}) {
@@ -204,12 +336,12 @@ TEST(ReportEngine, GrowingBandHoldsItsLowestControl) {
 }
 
 TEST(ReportEngine, QRCodePictureOfOnePixelPerModule) {
-  // Version 1 (21 modules) with a quiet zone of one module on each side.
+  // Version 1 (21 modules) with the quiet zone of four modules on each side.
   const auto qr = TPicture::FromQRCode("VEXA 123");
   ASSERT_TRUE(qr);
-  EXPECT_EQ(qr->Width(), 23);
-  EXPECT_EQ(qr->Height(), 23);
-  EXPECT_EQ(TPicture::FromQRCode("VEXA 123", 4)->Width(), 29);
+  EXPECT_EQ(qr->Width(), 29);
+  EXPECT_EQ(qr->Height(), 29);
+  EXPECT_EQ(TPicture::FromQRCode("VEXA 123", 1)->Width(), 23);
   EXPECT_FALSE(TPicture::FromQRCode(""));
   EXPECT_FALSE(TPicture::FromQRCode(std::string(8000, 'x')));  // more than a QR code holds
 
@@ -225,10 +357,10 @@ TEST(ReportEngine, QRCodePictureOfOnePixelPerModule) {
   img.Picture = TPicture::FromQRCode(texto);
   const auto arq = testepdf::Gravar(dir.path(), "qr.pdf", RenderPDF({&r}, {}));
   EXPECT_EQ(testepdf::QRCodes(arq), std::vector<std::string>{texto});
-  // The light quiet zone, then the dark finder pattern in the corner.
+  // The light quiet zone, four modules wide, then the dark finder pattern.
   const int modulo = 230 / img.Picture->Width();
-  EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo / 2, 100 + modulo / 2), 0xFFFFFFu);
-  EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo * 3 / 2 + 1, 100 + modulo * 3 / 2 + 1), 0x000000u);
+  EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo * 7 / 2, 100 + modulo * 7 / 2), 0xFFFFFFu);
+  EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo * 9 / 2 + 1, 100 + modulo * 9 / 2 + 1), 0x000000u);
 }
 
 TEST(ReportEngine, LongWordsWrapInsideTheMemo) {

@@ -38,7 +38,7 @@ constexpr TRetencao kRetencoes[] = {
 }  // namespace
 
 std::string TNFSeW_Conam::NormatizarMunicipio(const std::string& ANome) {
-  return UpperCase(FastStringReplace(ANome, "'", " ", rfReplaceAll));
+  return UpperCase(TiraAcentos(FastStringReplace(ANome, "'", " ", rfReplaceAll)));
 }
 
 std::string TNFSeW_Conam::Telefone8Digitos(const std::string& ATelefone) {

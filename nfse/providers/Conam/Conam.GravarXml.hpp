@@ -42,7 +42,7 @@ public:
   std::unique_ptr<TVexaXmlNode> GerarReg30();
   std::unique_ptr<TVexaXmlNode> GerarReg30Item(const std::string& Sigla, double Valor, double Aliquota);
 
-  // The name in capitals (ASCII letters), each apostrophe a blank.
+  // The name without accents, in capitals, each apostrophe a blank.
   static std::string NormatizarMunicipio(const std::string& ANome);
   // The rightmost eight digits of the phone (all of them when fewer).
   static std::string Telefone8Digitos(const std::string& ATelefone);

@@ -32,17 +32,6 @@ bool RegistrarMensagem(const std::string& AJson, TNFSeWebserviceResponse& Respon
   return true;
 }
 
-// What an answer that is no token and no JSON says: the title of an HTML page, else the
-// text itself; at most its first 300 characters.
-std::string TextoDaResposta(const std::string& ATexto) {
-  std::string texto = ATexto;
-  if (EhPaginaHtml(ATexto)) {
-    texto = TextoElementoHtml(ATexto, "title");
-    if (texto.empty()) texto = TextoElementoHtml(ATexto, "body");
-  }
-  return Copy(texto, 1, 300);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------

@@ -131,7 +131,7 @@ TEST_F(ConfiguracoesNFSe, NationalStandardWhateverTheCatalogueSays) {
   dono.layoutDoProvedor = loABRASF;
   cfg.Geral().SetCodigoMunicipio(9999998);
   EXPECT_EQ(cfg.Geral().Provedor, proPadraoNacional);
-  EXPECT_EQ(cfg.Geral().Versao, ve100);
+  EXPECT_EQ(cfg.Geral().Versao, ve101);
   EXPECT_EQ(cfg.Geral().xProvedor(), "PadraoNacional");
   cfg.Geral().SetCodigoMunicipio(3550308);
   EXPECT_EQ(cfg.Geral().Provedor, proPadraoNacional);

@@ -107,7 +107,7 @@ TEST_F(GravarXml, BaseGerarXmlIsNotImplemented) {
     w->GerarXml();
     FAIL() << "no exception";
   } catch (const EVexaNFSeException& e) {
-    EXPECT_NE(std::string(e.what()).find(".GerarXml, não implementado"), std::string::npos);
+    EXPECT_EQ(std::string(e.what()), "TNFSeWClass.GerarXml, não implementado");
   }
 }
 

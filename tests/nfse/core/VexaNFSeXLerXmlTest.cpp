@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.hpp"
 #include "VexaBase.hpp"
 #include "VexaDFe.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -68,6 +69,12 @@ TEST_F(LerXml, DocumentIsParsedForOneReadAndEmptiedHoweverItEnds) {
   r->Arquivo = "";
   EXPECT_ANY_THROW(r->LerXml());
   EXPECT_EQ(r->Document().Root(), nullptr);
+}
+
+// The base reader names its class as the source writes it.
+TEST_F(LerXml, BaseLerXmlIsNotImplementedNamingTheClass) {
+  EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { Reader()->LerXml(); }),
+            "TNFSeRClass.LerXml, não implementado");
 }
 
 TEST_F(LerXml, DocumentKindByElementName) {

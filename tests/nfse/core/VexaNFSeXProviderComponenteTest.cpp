@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "TestSupport.hpp"
 #include "VexaDFe.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -114,6 +116,36 @@ TEST_F(ProviderComponente, EventAndCancellationFilesFollowTheSaveSwitch) {
   p->ConfigGeral().FormatoArqEvento = tfaXml;
   p->SalvarXmlCancelamento("canc-2", "<Canc>\xC3\xA3</Canc>", caminho);
   EXPECT_EQ(testsupport::ReadFile(caminho), "<Canc>\xC3\xA3</Canc>");
+}
+
+// A saved document holds the bytes of its format as they travel: JSON (sent as UTF-8)
+// in UTF-8, the text layouts in Windows-1252.
+TEST(ProviderArquivos, RpsNFSeAndCancellationFilesHoldTheBytesOfTheirFormat) {
+  testsupport::TempDir dir;
+  TVexaNFSeX c;
+  c.Configuracoes().Arquivos().SetPathSalvar(dir.path().string());
+  c.Configuracoes().Arquivos().Salvar = true;
+  auto p = TVexaNFSeXProvider::Criar<teste::TVexaNFSeProviderBethaTeste>(&c);
+  const std::string utf8 = "Instala\xC3\xA7\xC3\xA3o", ansi = "Instala\xE7\xE3o";
+  for (const auto& [formato, extensao, bytes] : {std::tuple{tfaJson, ".json", utf8}, std::tuple{tfaTxt, ".txt", ansi}}) {
+    SCOPED_TRACE(extensao);
+    p->ConfigGeral().FormatoArqRecibo = formato;
+    p->ConfigGeral().FormatoArqNota = formato;
+    p->ConfigGeral().FormatoArqEvento = formato;
+    TNotaFiscal nota(&c);
+    nota.XmlRps = "{\"Descricao\":\"" + utf8 + "\"}";
+    nota.NomeArqRps = (dir / "1-rps.xml").string();
+    p->SalvarXmlRps(nota);
+    EXPECT_EQ(nota.NomeArqRps, (dir / (std::string("1-rps") + extensao)).string());
+    EXPECT_EQ(testsupport::ReadFile(nota.NomeArqRps), "{\"Descricao\":\"" + bytes + "\"}");
+
+    const std::string nfse = p->SalvarXmlNfse("7", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Nfse>" + utf8 + "</Nfse>");
+    EXPECT_EQ(testsupport::ReadFile(nfse), "<Nfse>" + bytes + "</Nfse>");
+
+    std::string caminho;
+    p->SalvarXmlCancelamento("canc-7", "<Canc>" + utf8 + "</Canc>", caminho);
+    EXPECT_EQ(testsupport::ReadFile(caminho), "<Canc>" + bytes + "</Canc>");
+  }
 }
 
 TEST_F(ProviderComponente, PdfIsWrittenEvenWithoutTheSaveSwitch) {

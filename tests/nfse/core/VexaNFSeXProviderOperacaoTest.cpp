@@ -71,9 +71,27 @@ public:
   }
 };
 
+// The token call of a REST family: the request's body as it is, the answer unchanged.
+class TClienteToken : public TVexaNFSeXWebserviceRest {
+public:
+  TClienteToken(TVexaDFe* AOwner, TMetodo AMetodo)
+      : TVexaNFSeXWebserviceRest(AOwner, AMetodo, "https://127.0.0.1:1/token", "POST", "application/json") {}
+  std::string GerarToken(const std::string&, const std::string& AMSG) override {
+    FPMsgOrig = AMSG;
+    return Executar("", AMSG, {}, {});
+  }
+};
+
 class TFamiliaModelo : public teste::TProvedorTeste {
 public:
   using TProvedorTeste::TProvedorTeste;
+
+  void GerarToken() override { TVexaNFSeXProvider::GerarToken(); }
+  void PrepararGerarToken(TNFSeGerarTokenResponse& r) override { r.ArquivoEnvio = "{\"chave\":\"k\"}"; }
+  void TratarRetornoGerarToken(TNFSeGerarTokenResponse& r) override {
+    R.Passos.push_back("TratarToken:" + r.ArquivoRetorno);
+    r.Token = r.ArquivoRetorno;
+  }
 
   void Emite() override { TVexaNFSeXProvider::Emite(); }
   void GeraLote() override { TVexaNFSeXProvider::GeraLote(); }
@@ -84,6 +102,7 @@ public:
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo m) override {
     R.Metodos.push_back(m);
     if (R.SemURL) throw EVexaDFeException("Não informado a URL de Homologação");
+    if (m == tmGerarToken) return std::make_unique<TClienteToken>(Owner(), m);
     if (UsarSoap11) return std::make_unique<TClienteSoap11>(Owner(), m);
     return std::make_unique<TClienteModelo>(Owner(), m, R);
   }
@@ -214,6 +233,25 @@ TEST_F(Operacao, SchemaMarkedMissingGivesOneX001AndNoClient) {
   EXPECT_EQ(c.Status(), stNFSeIdle);
 }
 
+// A schema file that is not there stops the send with an X800 naming it; the caller
+// gets no exception and nothing is sent.
+TEST_F(Operacao, MissingSchemaFileGivesX800NamingItAndNoClient) {
+  testsupport::TempDir dir;
+  c.Configuracoes().Geral().MontarPathSchema = false;
+  c.Configuracoes().Arquivos().SetPathSchemas(dir.path().string());
+  p->ConfigSchemas().Validar = true;
+  p->ConfigSchemas().Recepcionar = "lote_v9.xsd";
+  const TNFSeEmiteResponse* r = nullptr;
+  ASSERT_NO_THROW(r = &Emitir(meLoteAssincrono));
+  ASSERT_EQ(r->Erros().Count(), 1);
+  EXPECT_EQ(r->Erros().Items(0).Codigo, "X800");
+  EXPECT_NE(r->Erros().Items(0).Descricao.find((dir.path() / "lote_v9.xsd").string()), std::string::npos)
+      << r->Erros().Items(0).Descricao;
+  EXPECT_TRUE(p->R.Metodos.empty());
+  EXPECT_FALSE(r->Sucesso);
+  EXPECT_EQ(c.Status(), stNFSeIdle);
+}
+
 TEST_F(Operacao, PreparationErrorStopsBeforeTheCall) {
   p->ErroPreparar = true;
   const TNFSeEmiteResponse& r = Emitir(meLoteAssincrono);
@@ -275,6 +313,48 @@ TEST_F(Operacao, EmiteOverASoap11ClientAndTheRecordingTransport) {
   EXPECT_EQ(f.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
   EXPECT_FALSE(f.Sucesso);
   EXPECT_EQ(p->R.Passos, std::vector<std::string>{"Preparar"});
+}
+
+// A token call the service refuses (a status outside 2xx) is a login error naming the
+// status, whatever its answer holds; its answer is never read for a token.
+TEST_F(Operacao, TokenCallRefusedByTheServiceIsALoginErrorNamingTheStatus) {
+  c.Configuracoes().Geral().Salvar = false;
+  c.Configuracoes().WebServices().Salvar = false;
+  TDFeHttpTeste& http = TDFeHttpTeste::Instalar(c.SSL());
+  struct Caso {
+    int Status;
+    std::string Resposta, Correcao;
+  };
+  const std::string html = "<!DOCTYPE html><html><head><title>403 Forbidden</title></head><body>x</body></html>";
+  const std::string falha = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope xmlns:s=\"" +
+                            std::string(CSoap11EnvelopeNS) +
+                            "\"><s:Body><s:Fault><faultcode>s:Client</faultcode><faultstring>Chave inválida"
+                            "</faultstring></s:Fault></s:Body></s:Envelope>";
+  for (const Caso& k : std::vector<Caso>{{401, "Unauthorized", "Unauthorized"},
+                                          {403, html, "403 Forbidden"},
+                                          {500, falha, falha},
+                                          {401, "", ""},
+                                          {302, "tok3n-abc123", "tok3n-abc123"}}) {
+    SCOPED_TRACE(k.Status);
+    p->R = Registro();
+    http.Responder(k.Status, k.Resposta);
+    p->GerarToken();
+    const TNFSeGerarTokenResponse& r = c.WebService().GerarToken();
+    ASSERT_EQ(r.Erros().Count(), 1);
+    EXPECT_EQ(r.Erros().Items(0).Codigo, "X213");
+    EXPECT_EQ(r.Erros().Items(0).Descricao,
+              "Não foi retornado nenhum Token. Login recusado pelo serviço: HTTP " + std::to_string(k.Status) + ".");
+    EXPECT_EQ(r.Erros().Items(0).Correcao, k.Correcao);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.Token, "");
+    EXPECT_TRUE(p->R.Passos.empty());  // the answer is not read
+    EXPECT_EQ(c.Status(), stNFSeIdle);
+  }
+  // A 2xx answer is read by the family.
+  http.Responder(201, "tok3n-abc123");
+  p->GerarToken();
+  EXPECT_TRUE(c.WebService().GerarToken().Sucesso);
+  EXPECT_EQ(c.WebService().GerarToken().Token, "tok3n-abc123");
 }
 
 TEST_F(Operacao, AnswerErrorsAndUnreadableAnswers) {

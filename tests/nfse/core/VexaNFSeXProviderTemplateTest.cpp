@@ -61,10 +61,19 @@ TEST_F(PassosComuns, ValidarSchemaRecordsTheValidatorsMessagesAsX800) {
   EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Validação: ", 0), 0u);
   EXPECT_GT(r.Erros().Items(0).Descricao.size(), std::string("Erro de Validação: ").size());
 
-  // The test send validates against the Teste schema, which does not exist here.
+  // The test send validates against the Teste schema, which does not exist here: an
+  // X800 naming the file, nothing raised.
   p->ConfigSchemas().Teste = "nao-existe.xsd";
-  EXPECT_THROW(p->ValidarSchema(r, tmTeste), std::exception);
+  TNFSeEmiteResponse e;
+  e.ArquivoEnvio = "<Consulta><Numero>12</Numero></Consulta>";
+  EXPECT_NO_THROW(p->ValidarSchema(e, tmTeste));
+  ASSERT_EQ(e.Erros().Count(), 1);
+  EXPECT_EQ(e.Erros().Items(0).Codigo, "X800");
+  EXPECT_EQ(e.Erros().Items(0).Descricao.rfind("Erro de Validação: ", 0), 0u);
+  EXPECT_NE(e.Erros().Items(0).Descricao.find((dir.path() / "nao-existe.xsd").string()), std::string::npos)
+      << e.Erros().Items(0).Descricao;
 }
+
 
 TEST_F(PassosComuns, PrepararRpsParaLoteRetagsTheRootStartTag) {
   const std::string rps = "<Rps xmlns=\"http://x\" versao=\"2\"><InfRps Id=\"r1\"><N>1</N></InfRps></Rps>";

@@ -209,11 +209,13 @@ TEST(WebserviceKinds, MultipartBodiesAndBoundaries) {
   m2.SetPrefixo("7");
   const std::string B2 = m2.Bound();
   EXPECT_TRUE(std::regex_match(B2, std::regex("----=_Part_3_[0-9A-F]{8}")));
-  m2.Executar("", "<m/>", {}, {});
-  EXPECT_EQ(a.http->Ultima().Body, "--" + B2 + "\r\nContent-Type: text/xml; charset=Cp1252; name=7-con-lot.xml\r\n"
+  // The file part is labelled with the charset its bytes are in: the message's UTF-8.
+  m2.Executar("", "<m>Serviço de instalação</m>", {}, {});
+  EXPECT_EQ(a.http->Ultima().Body, "--" + B2 + "\r\nContent-Type: text/xml; charset=UTF-8; name=7-con-lot.xml\r\n"
                                                "Content-Transfer-Encoding: binary\r\n"
                                                "Content-Disposition: form-data; name=\"7-con-lot.xml\"; "
-                                               "filename=\"7-con-lot.xml\"\r\n\r\n<m/>\r\n--" + B2 + "--\r\n");
+                                               "filename=\"7-con-lot.xml\"\r\n\r\n"
+                                               "<m>Servi\xC3\xA7o de instala\xC3\xA7\xC3\xA3o</m>\r\n--" + B2 + "--\r\n");
 
   std::set<std::string> vistos;
   for (int i = 0; i < 8; ++i) vistos.insert(TVexaNFSeXWebserviceMulti2(&a.comp, tmRecepcionar, "u").Bound());

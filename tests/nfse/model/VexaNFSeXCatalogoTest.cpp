@@ -187,9 +187,44 @@ TEST(CatalogoNFSe, ErrorTexts) {
     TMunicipioCatalogo n = Resolver(c, codigo, true);
     EXPECT_EQ(n.Provedor, proPadraoNacional);
     EXPECT_EQ(n.xProvedor, "PadraoNacional");
-    EXPECT_EQ(n.Versao, ve100);
+    EXPECT_EQ(n.Versao, kVersaoPadraoNacional);
   }
-  EXPECT_EQ(Resolver(c, 1000001, true).Versao, ve100);
+}
+
+// The version of the national route: the municipality's when the catalogue gives it the
+// national provider, else the national section's, else the standard's current one (1.01);
+// under the national layout the version of the municipality's own provider does not count.
+TEST(CatalogoNFSe, VersionOfTheNationalRoute) {
+  struct Caso {
+    const char* Nome;
+    const char *Provedor, *VersaoMunicipio, *VersaoNacional;
+    bool LeiauteNacional;
+    TVersaoNFSe Esperada;
+  } casos[] = {
+      {"national municipality, nothing named", "PadraoNacional", "", "", false, ve101},
+      {"national municipality naming 1.00", "PadraoNacional", "1.00", "1.01", false, ve100},
+      {"national section naming 1.00", "PadraoNacional", "", "1.00", false, ve100},
+      {"unknown text", "PadraoNacional", "x.y", "", false, ve101},
+      {"national layout over a Betha municipality", "Betha", "2.02", "", true, ve101},
+      {"national layout, national section naming 1.00", "Betha", "2.02", "1.00", true, ve100},
+      {"national layout over a national municipality", "PadraoNacional", "1.00", "", true, ve100},
+      {"a Betha municipality without version", "Betha", "", "1.01", false, ve100},
+      {"a Betha municipality", "Betha", "2.02", "1.01", false, ve202},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    std::string t = "[PadraoNacional]\r\n";
+    if (*k.VersaoNacional) t += std::string("Versao=") + k.VersaoNacional + "\r\n";
+    t += std::string("[1000010]\r\nNome=Teste\r\nUF=SC\r\nProvedor=") + k.Provedor + "\r\n";
+    if (*k.VersaoMunicipio) t += std::string("Versao=") + k.VersaoMunicipio + "\r\n";
+    TCatalogoNFSe c(t);
+    std::vector<std::string> avisos;
+    TMunicipioCatalogo m;
+    ResolverMunicipio(c, 1000010, k.LeiauteNacional ? lnfsPadraoNacionalv1 : lnfsProvedor, m,
+                      [&](const std::string& a) { avisos.push_back(a); });
+    EXPECT_EQ(m.Versao, k.Esperada);
+    EXPECT_EQ(avisos.size(), std::string(k.VersaoMunicipio) == "x.y" ? 1u : 0u);
+  }
 }
 
 TEST(CatalogoNFSe, AddressesFallBackToTheProviderSection) {

@@ -554,7 +554,8 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
 // A request without environment or time takes the component's environment and the current
 // time, in the form the schema asks.
 TEST(PadraoNacionalConsultas, EventRequestWithoutEnvironmentOrTime) {
-  const fs::path xsd = SchemaPedRegEvento("1.00");
+  // The national route's default version.
+  const fs::path xsd = SchemaPedRegEvento("1.01");
   for (const bool producao : {true, false}) {
     SCOPED_TRACE(producao ? "production" : "homologation");
     CenarioNacional s(Nacional(producao));
@@ -592,6 +593,7 @@ TEST(PadraoNacionalConsultas, EventAuthorByTheDigitsOfTheConfiguredDocument) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Configurado);
     CenarioNacional s;
+    s.c.Configuracoes().Geral().Versao = ve100;  // the version of the schema below
     s.c.Configuracoes().Geral().Emitente().CNPJ = k.Configurado;
     EnviarEvento(s, teConfirmacaoPrestador);
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -243,7 +244,7 @@ TEST_F(GravarPadraoNacional, IdentificationElements) {
   n.subst.chSubstda = std::string(50, '1');
   n.subst.cMotivo = cmOutros;
   n.subst.xMotivo = "Erro no valor do servico";
-  const std::string xml = Gerar(n);
+  std::string xml = Gerar(n, ve101);
   EXPECT_EQ(Filhos(xml, "infDPS"), (Strings{"tpAmb", "dhEmi", "verAplic", "serie", "nDPS", "dCompet", "tpEmit",
                                             "cMotivoEmisTI", "cLocEmi", "subst", "prest", "serv", "valores"}));
   EXPECT_EQ(Texto(xml, "infDPS/tpAmb"), "2");
@@ -251,6 +252,11 @@ TEST_F(GravarPadraoNacional, IdentificationElements) {
   EXPECT_EQ(Texto(xml, "infDPS/cMotivoEmisTI"), "3");
   EXPECT_EQ(Filhos(xml, "infDPS/subst"), (Strings{"chSubstda", "cMotivo", "xMotivo"}));
   EXPECT_EQ(Texto(xml, "infDPS/subst/cMotivo"), "99");
+  EXPECT_TRUE(Tem(xml, "<DPS xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.01\">")) << xml;
+  // Version 1.00 has no cMotivoEmisTI.
+  xml = Gerar(n, ve100);
+  EXPECT_EQ(Filhos(xml, "infDPS"), (Strings{"tpAmb", "dhEmi", "verAplic", "serie", "nDPS", "dCompet", "tpEmit",
+                                            "cLocEmi", "subst", "prest", "serv", "valores"}));
   EXPECT_TRUE(Tem(xml, "<DPS xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.00\">")) << xml;
 }
 
@@ -370,19 +376,23 @@ TEST_F(GravarPadraoNacional, PartyBlockOrderAndProviderTaxRegime) {
 // When the provider's address is written and which form it takes.
 TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
   struct Caso {
+    TVersaoNFSe Versao;
     TtpEmit tpEmit;
     const char *Rua, *Municipio, *CEP;
     Strings End;
   } casos[] = {
-      {tePrestador, "Rua A", "3550308", "01310100", kAusente},
-      {teTomador, "", "3550308", "01310100", kAusente},
-      {teTomador, "Rua A", "3550308", "01310100", {"endNac", "xLgr", "nro", "xBairro"}},
-      // A municipality without CEP gives neither endNac nor endExt.
-      {teTomador, "Rua A", "3550308", "", {"xLgr", "nro", "xBairro"}},
-      {teIntermediario, "Rua A", "", "", {"endExt", "xLgr", "nro", "xBairro"}},
+      {ve100, tePrestador, "Rua A", "3550308", "01310100", kAusente},
+      {ve100, teTomador, "", "3550308", "01310100", kAusente},
+      {ve100, teTomador, "Rua A", "3550308", "01310100", {"endNac", "xLgr", "nro", "xBairro"}},
+      // A municipality without CEP gives neither endNac nor endExt in 1.00; 1.01 needs
+      // one of them, so its endNac goes with the CEP it lacks (an empty element).
+      {ve100, teTomador, "Rua A", "3550308", "", {"xLgr", "nro", "xBairro"}},
+      {ve101, teTomador, "Rua A", "3550308", "", {"endNac", "xLgr", "nro", "xBairro"}},
+      {ve100, teIntermediario, "Rua A", "", "", {"endExt", "xLgr", "nro", "xBairro"}},
+      {ve101, teIntermediario, "Rua A", "9999999", "", {"endExt", "xLgr", "nro", "xBairro"}},
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(std::string(c.Rua) + "/" + c.Municipio + "/" + c.CEP);
+    SCOPED_TRACE(VersaoNFSeToStr(c.Versao) + "/" + c.Rua + "/" + c.Municipio + "/" + c.CEP);
     TNFSe n;
     Minima(n);
     n.tpEmit = c.tpEmit;
@@ -391,7 +401,7 @@ TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
     n.Prestador.Endereco.CEP = c.CEP;
     n.Prestador.Endereco.Numero = "1";
     n.Prestador.Endereco.Bairro = "Centro";
-    EXPECT_EQ(Filhos(Gerar(n), "infDPS/prest/end"), c.End);
+    EXPECT_EQ(Filhos(Gerar(n, c.Versao), "infDPS/prest/end"), c.End);
   }
 }
 
@@ -428,6 +438,62 @@ TEST_F(GravarPadraoNacional, TakerAndIntermediaryConditions) {
       EXPECT_EQ(Filhos(xml, parte), c.Grupo) << parte;
       EXPECT_EQ(Filhos(xml, parte + "/end"), c.End) << parte;
     }
+  }
+}
+
+// A party abroad is written "endExt" whatever form its invoice took: the municipality
+// code for abroad (9999999), the UF "EX" or the taker's TomadorExterior; an address with a
+// Brazilian municipality code stays "endNac" whatever its country says.
+TEST_F(GravarPadraoNacional, PartyAbroadIsWrittenEndExt) {
+  struct Caso {
+    const char* Nome;
+    const char *Municipio, *UF;
+    int Pais;
+    TnfseSimNao Exterior;
+    const char* Forma;
+    const char* cPais;
+  } casos[] = {
+      {"abroad code, country, TomadorExterior", "9999999", "NY", 2496, snSim, "endExt", "US"},
+      {"abroad code and country", "9999999", "NY", 2496, snNao, "endExt", "US"},
+      {"UF EX", "9999999", "EX", 6289, snNao, "endExt", "GB"},
+      {"a municipality code and another country", "3304557", "RJ", 2496, snNao, "endNac", ""},
+      {"TomadorExterior alone", "3304557", "RJ", 2496, snSim, "endExt", "US"},
+      {"Brazilian address", "3304557", "RJ", 1058, snNao, "endNac", ""},
+      {"Brazilian address without country", "3304557", "RJ", 0, snNao, "endNac", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    auto& t = n.Tomador;
+    t.IdentificacaoTomador.Nif = "N1";
+    t.RazaoSocial = "Buyer";
+    t.TomadorExterior = c.Exterior;
+    t.Endereco.CodigoMunicipio = c.Municipio;
+    t.Endereco.UF = c.UF;
+    t.Endereco.CodigoPais = c.Pais;
+    t.Endereco.CEP = "20040020";
+    t.Endereco.xMunicipio = "Cidade";
+    t.Endereco.Endereco = "Rua";
+    t.Endereco.Numero = "1";
+    t.Endereco.Bairro = "Bairro";
+    for (TVersaoNFSe v : {ve100, ve101}) {
+      const std::string xml = Gerar(n, v);
+      EXPECT_EQ(Filhos(xml, "infDPS/toma/end").front(), c.Forma);
+      if (std::string(c.Forma) == "endExt") {
+        EXPECT_EQ(Texto(xml, "infDPS/toma/end/endExt/cPais"), c.cPais);
+        EXPECT_EQ(Texto(xml, "infDPS/toma/end/endExt/cEndPost"), "20040020");
+        EXPECT_EQ(Texto(xml, "infDPS/toma/end/endExt/xEstProvReg"), c.UF);
+      } else {
+        EXPECT_EQ(Texto(xml, "infDPS/toma/end/endNac/cMun"), c.Municipio);
+      }
+    }
+    // The same rules for the intermediary, which has no TomadorExterior.
+    if (c.Exterior == snSim) continue;
+    n.Intermediario.RazaoSocial = "Broker";
+    n.Intermediario.Identificacao.Nif = "N2";
+    n.Intermediario.Endereco = t.Endereco;
+    EXPECT_EQ(Filhos(Gerar(n, ve101), "infDPS/interm/end").front(), c.Forma);
   }
 }
 
@@ -507,19 +573,25 @@ TEST_F(GravarPadraoNacional, ForeignTradeLeaseTollRoadAndComplementaryInformatio
   EXPECT_EQ(Filhos(xml, "infDPS/serv/explRod"),
             (Strings{"categVeic", "nEixos", "rodagem", "sentido", "placa", "codAcessoPed", "codContrato"}));
   EXPECT_EQ(Texto(xml, "infDPS/serv/explRod/categVeic"), "02");
+  // Version 1.01 has neither the lease of public ways nor the toll road.
+  EXPECT_EQ(Filhos(Gerar(n, ve101), "infDPS/serv"), (Strings{"locPrest", "cServ", "comExt", "infoCompl"}));
 }
 
-// One child of obra, the first that applies.
+// 1.00: one child of obra, the first that applies; 1.01: the fiscal registration
+// beside the code or, without it, the address.
 TEST_F(GravarPadraoNacional, ConstructionWorkPrecedence) {
   struct Caso {
     const char *Insc, *Codigo, *CEP, *Rua;
-    Strings Obra;
+    Strings Obra100, Obra101;
   } casos[] = {
-      {"INSC1", "OBRA1", "01310100", "Rua", {"inscImobFisc"}},
-      {"", "OBRA1", "01310100", "Rua", {"cObra"}},
-      {"", "", "01310100", "", {"end"}},
-      {"", "", "", "Rua", {"end"}},
-      {"", "", "", "", kAusente},
+      {"INSC1", "OBRA1", "01310100", "Rua", {"inscImobFisc"}, {"inscImobFisc", "cObra"}},
+      {"INSC1", "", "01310100", "Rua", {"inscImobFisc"}, {"inscImobFisc", "end"}},
+      // Alone it is not a DPS of 1.01 (ConteudoForaDoLeiaute says so).
+      {"INSC1", "", "", "", {"inscImobFisc"}, {"inscImobFisc"}},
+      {"", "OBRA1", "01310100", "Rua", {"cObra"}, {"cObra"}},
+      {"", "", "01310100", "", {"end"}, {"end"}},
+      {"", "", "", "Rua", {"end"}, {"end"}},
+      {"", "", "", "", kAusente, kAusente},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.Insc) + "/" + c.Codigo + "/" + c.CEP + "/" + c.Rua);
@@ -530,7 +602,8 @@ TEST_F(GravarPadraoNacional, ConstructionWorkPrecedence) {
     o.CodigoObra = c.Codigo;
     o.Endereco.CEP = c.CEP;
     o.Endereco.Endereco = c.Rua;
-    EXPECT_EQ(Filhos(Gerar(n), "infDPS/serv/obra"), c.Obra);
+    EXPECT_EQ(Filhos(Gerar(n, ve100), "infDPS/serv/obra"), c.Obra100);
+    EXPECT_EQ(Filhos(Gerar(n, ve101), "infDPS/serv/obra"), c.Obra101);
   }
 }
 
@@ -644,7 +717,8 @@ TEST_F(GravarPadraoNacional, DeductionPrecedence) {
   }
 }
 
-// The reference of a deduction document: the first that is filled, or none at all.
+// The reference of a deduction document: the first that is filled; without any, an
+// empty nDoc (the schema needs a reference, so no such DPS is sent).
 TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
   TNFSe n;
   Minima(n);
@@ -699,7 +773,7 @@ TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
       com({"NFSeMun"}),  com({"NFNFS"}),
       com({"nDocFisc"}), Strings{"nDoc", "tpDedRed", "xDescOutDed", "dtEmiDoc", "vDedutivelRedutivel",
                                  "vDeducaoReducao"},
-      com({}),           com({"nDoc"}, {"fornec"}),
+      com({"nDoc"}),     com({"nDoc"}, {"fornec"}),
   };
   ASSERT_EQ(docs->Childrens().Count(), static_cast<int>(esperado.size()));
   for (int i = 0; i < docs->Childrens().Count(); ++i) {
@@ -707,6 +781,7 @@ TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
     for (const TVexaXmlNode* c : docs->Childrens()[i]->Childrens()) f.push_back(c->LocalName());
     EXPECT_EQ(f, esperado[static_cast<size_t>(i)]) << "document " << i;
   }
+  EXPECT_EQ(docs->Childrens()[6]->Childrens()[0]->Content(), "");
   const TVexaXmlNode* mun = docs->Childrens()[2]->Childrens().FindAnyNs("NFSeMun");
   ASSERT_NE(mun, nullptr);
   EXPECT_EQ(mun->Childrens().Count(), 3);
@@ -846,15 +921,26 @@ TEST_F(GravarPadraoNacional, TotalTaxesPrecedence) {
   }
 }
 
-// The IBS/CBS group needs a recipient name or property data; other fields alone
-// write nothing.
+// The IBS/CBS group goes whenever its classification, its operation indicator, a
+// recipient or a property is filled (recipient and property stay optional); version
+// 1.00 never has it.
 TEST_F(GravarPadraoNacional, IbsCbsGroupCondition) {
   struct Caso {
     const char* Nome;
     void (*Preencher)(TIBSCBSDPS&);
     bool Escrito;
   } casos[] = {
-      {"cIndOp only", [](TIBSCBSDPS& g) { g.cIndOp = "100301"; }, false},
+      {"nothing", [](TIBSCBSDPS&) {}, false},
+      {"other fields only",
+       [](TIBSCBSDPS& g) {
+         g.tpEnteGov = tcgUniao;
+         g.dest.CNPJCPF = "11222333000181";
+         g.imovel.ender.xLgr = "Rua";
+       },
+       false},
+      {"cIndOp only", [](TIBSCBSDPS& g) { g.cIndOp = "100301"; }, true},
+      {"CST only", [](TIBSCBSDPS& g) { g.valores.trib.gIBSCBS.CST = cst000; }, true},
+      {"cClassTrib only", [](TIBSCBSDPS& g) { g.valores.trib.gIBSCBS.cClassTrib = "000001"; }, true},
       {"recipient", [](TIBSCBSDPS& g) { g.dest.xNome = "Destinatario"; }, true},
       {"property CIB", [](TIBSCBSDPS& g) { g.imovel.cCIB = "12345678"; }, true},
       {"property CEP", [](TIBSCBSDPS& g) { g.imovel.ender.CEP = "01310100"; }, true},
@@ -865,8 +951,9 @@ TEST_F(GravarPadraoNacional, IbsCbsGroupCondition) {
     TNFSe n;
     Minima(n);
     c.Preencher(n.IBSCBS);
-    const Strings f = Filhos(Gerar(n, ve101), "infDPS");
-    EXPECT_EQ(f.back() == "IBSCBS", c.Escrito);
+    EXPECT_EQ(TNFSeW_PadraoNacional::TemIBSCBS(n.IBSCBS), c.Escrito);
+    EXPECT_EQ(Filhos(Gerar(n, ve101), "infDPS").back() == "IBSCBS", c.Escrito);
+    EXPECT_EQ(Filhos(Gerar(n, ve100), "infDPS").back(), "valores");
   }
 }
 
@@ -901,6 +988,317 @@ TEST_F(GravarPadraoNacional, WritingTwiceGivesTheSameDocument) {
   w->GerarXml();
   EXPECT_EQ(w->Document().GetXml(), primeiro);
   EXPECT_EQ(w->ListaDeAlertas, alertas);
+}
+
+// ---------------------------------------------------------------------------
+// What each version can carry
+
+// The IBS/CBS classification of an operation.
+void ClassificacaoIBSCBS(TNFSe& n) {
+  n.IBSCBS.cIndOp = "100301";
+  n.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
+  n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+}
+
+// The part of each line of ConteudoForaDoLeiaute before ": " (the element).
+Strings ElementosFora(const std::vector<std::string>& Linhas) {
+  Strings r;
+  for (const auto& l : Linhas) r.push_back(l.substr(0, l.find(": ")));
+  return r;
+}
+
+// What an invoice states that its version cannot carry is listed (and given as alerts),
+// and the element is never written; everything else fits.
+TEST_F(GravarPadraoNacional, ContentsTheLayoutVersionCannotCarry) {
+  struct Caso {
+    const char* Nome;
+    TVersaoNFSe Versao;
+    void (*Preencher)(TNFSe&);
+    Strings Fora;
+    const char* Ausente;  // an element the document must not hold ("" for none)
+  } casos[] = {
+      {"plain invoice, 1.00", ve100, [](TNFSe&) {}, {}, ""},
+      {"plain invoice, 1.01", ve101, [](TNFSe&) {}, {}, ""},
+      {"IBS/CBS, 1.00", ve100, ClassificacaoIBSCBS, {"IBSCBS"}, "<IBSCBS>"},
+      {"IBS/CBS, 1.01", ve101, ClassificacaoIBSCBS, {}, ""},
+      {"issue reason, 1.00", ve100, [](TNFSe& n) { n.cMotivoEmisTI = meImportacao; }, {"cMotivoEmisTI"},
+       "<cMotivoEmisTI>"},
+      {"issue reason, 1.01", ve101, [](TNFSe& n) { n.cMotivoEmisTI = meImportacao; }, {}, ""},
+      {"lease of public ways, 1.01", ve101, [](TNFSe& n) { n.Servico.Locacao.extensao = "120"; }, {"lsadppu"},
+       "<lsadppu>"},
+      {"lease of public ways, 1.00", ve100, [](TNFSe& n) { n.Servico.Locacao.extensao = "120"; }, {}, ""},
+      {"toll road, 1.01", ve101, [](TNFSe& n) { n.Servico.ExplRod.nEixos = 2; }, {"explRod"}, "<explRod>"},
+      {"toll road, 1.00", ve100, [](TNFSe& n) { n.Servico.ExplRod.nEixos = 2; }, {}, ""},
+      {"fiscal registration alone, 1.01", ve101, [](TNFSe& n) { n.ConstrucaoCivil.inscImobFisc = "IMOB1"; },
+       {"obra"}, ""},
+      {"fiscal registration and code, 1.01", ve101,
+       [](TNFSe& n) {
+         n.ConstrucaoCivil.inscImobFisc = "IMOB1";
+         n.ConstrucaoCivil.CodigoObra = "OBRA1";
+       },
+       {}, ""},
+      {"fiscal registration alone, 1.00", ve100, [](TNFSe& n) { n.ConstrucaoCivil.inscImobFisc = "IMOB1"; }, {}, ""},
+      {"regime without a national code, 1.00", ve100,
+       [](TNFSe& n) { n.RegimeEspecialTributacao = retMicroempresarioEmpresaPP; }, {"regEspTrib"}, ""},
+      {"regime without a national code, 1.01", ve101,
+       [](TNFSe& n) { n.RegimeEspecialTributacao = retMicroempresarioEmpresaPP; }, {"regEspTrib"}, ""},
+      {"IBS/CBS in a version that is not the standard's", ve202, ClassificacaoIBSCBS, {"versao"}, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    c.Preencher(n);
+    auto w = Writer(n, c.Versao);
+    const auto fora = w->ConteudoForaDoLeiaute();
+    EXPECT_EQ(ElementosFora(fora), c.Fora);
+    ASSERT_TRUE(w->GerarXml());
+    const std::string xml = w->Document().GetXml();
+    // Each line is an alert of the writer, on its element.
+    for (const std::string& l : fora) {
+      const std::string elemento = l.substr(0, l.find(": "));
+      const std::string motivo = l.substr(l.find(": ") + 2);
+      EXPECT_TRUE(std::any_of(w->ListaDeAlertas.begin(), w->ListaDeAlertas.end(), [&](const std::string& a) {
+        return Tem(a, "/" + elemento + "(") && Tem(a, motivo);
+      })) << l;
+    }
+    if (*c.Ausente) {
+      EXPECT_FALSE(Tem(xml, c.Ausente)) << xml;
+    }
+  }
+
+  // The lines name the version and what to do.
+  TNFSe n;
+  Minima(n);
+  ClassificacaoIBSCBS(n);
+  n.RegimeEspecialTributacao = retMicroempresarioEmpresaPP;
+  EXPECT_EQ(Writer(n, ve100)->ConteudoForaDoLeiaute(),
+            (Strings{"IBSCBS: o grupo do IBS e da CBS não existe na versão 1.00 do leiaute nacional (só a partir da "
+                     "versão 1.01)",
+                     "regEspTrib: o Regime Especial de Tributação do ISSQN informado não tem código na versão 1.00 do "
+                     "leiaute nacional (o Simples Nacional e o MEI vão em opSimpNac)"}));
+  // A regime without a code is an empty element: the provider sends no such DPS.
+  const std::string xml = Gerar(n, ve101);
+  EXPECT_EQ(Texto(xml, "infDPS/prest/regTrib/regEspTrib"), "");
+  EXPECT_EQ(TNFSeW_PadraoNacional::ElementosSemValor(xml), Strings{"infDPS/prest/regTrib/regEspTrib"});
+}
+
+TEST_F(GravarPadraoNacional, ElementsWithoutValueAreFoundAtAnyDepth) {
+  EXPECT_EQ(TNFSeW_PadraoNacional::ElementosSemValor(
+                "<DPS xmlns=\"http://www.sped.fazenda.gov.br/nfse\"><infDPS Id=\"x\"><a>1</a><b/>"
+                "<c><d> </d><e>0</e></c><f><g><h>x</h></g></f><i></i></infDPS></DPS>"),
+            (Strings{"infDPS/b", "infDPS/c/d", "infDPS/i"}));
+  EXPECT_EQ(TNFSeW_PadraoNacional::ElementosSemValor("<DPS><infDPS><a>1</a></infDPS></DPS>"), Strings{});
+  EXPECT_THROW(TNFSeW_PadraoNacional::ElementosSemValor("not xml"), std::exception);
+}
+
+// ---------------------------------------------------------------------------
+// A varied set of invoices, each valid against the official schema of its version
+
+void RegimeNormal(TNFSe& n) {
+  teste::PreencherPrestadorCNPJ(n);
+  n.OptanteSN = osnNaoOptante;
+  n.RegimeEspecialTributacao = retNenhum;
+  auto& t = n.Servico.Valores.totTrib;
+  t = TtotTrib{};
+  t.vTotTribFed = 150;
+  t.vTotTribMun = 37.5;
+}
+
+void SimplesMEEPP(TNFSe& n) {
+  teste::PreencherPrestadorCNPJ(n);
+  n.OptanteSN = osnOptanteMEEPP;
+  n.RegimeApuracaoSN = raFederaisMunicipalpeloSN;
+  n.RegimeEspecialTributacao = retNenhum;
+  auto& t = n.Servico.Valores.totTrib;
+  t = TtotTrib{};
+  t.indTotTrib = indSim;
+  t.pTotTribSN = 6;
+}
+
+void SimplesMEI(TNFSe& n) {
+  SimplesMEEPP(n);
+  n.OptanteSN = osnOptanteMEI;
+}
+
+// A taker abroad in the form the ABRASF layouts give it (municipality 9999999, a
+// country and TomadorExterior) and an exported service.
+void TomadorEstrangeiro(TNFSe& n) {
+  RegimeNormal(n);
+  auto& t = n.Tomador;
+  t.IdentificacaoTomador.CpfCnpj.clear();
+  t.IdentificacaoTomador.Nif = "987654321";
+  t.RazaoSocial = "Foreign Buyer Inc";
+  t.TomadorExterior = snSim;
+  t.Endereco.CodigoMunicipio = "9999999";
+  t.Endereco.CodigoPais = 2496;
+  t.Endereco.CEP = "10001";
+  t.Endereco.xMunicipio = "New York";
+  t.Endereco.UF = "NY";
+  t.Endereco.Endereco = "Fifth Avenue";
+  t.Endereco.Numero = "350";
+  t.Endereco.Complemento.clear();
+  t.Endereco.Bairro = "Manhattan";
+  auto& v = n.Servico.Valores;
+  v.tribMun.tribISSQN = tiExportacao;
+  v.tribMun.cPaisResult = 2496;
+  v.tribMun.pAliq = 0;
+  auto& c = n.Servico.comExt;
+  c.mdPrestacao = mpTransfronteirico;
+  c.vincPrest = vpSemVinculo;
+  c.tpMoeda = 220;
+  c.vServMoeda = 300;
+}
+
+void ObraComCodigo(TNFSe& n) {
+  RegimeNormal(n);
+  n.Servico.ItemListaServico = "070201";
+  n.ConstrucaoCivil.CodigoObra = "CNO123456789";
+  n.ConstrucaoCivil.inscImobFisc = "IMOB-778899";
+}
+
+void ObraComEndereco(TNFSe& n) {
+  RegimeNormal(n);
+  n.Servico.ItemListaServico = "070201";
+  auto& e = n.ConstrucaoCivil.Endereco;
+  e.CEP = "04538-133";
+  e.UF = "SP";
+  e.Endereco = "Avenida Brigadeiro Faria Lima";
+  e.Numero = "3000";
+  e.Bairro = "Itaim Bibi";
+}
+
+void DeducaoEmValor(TNFSe& n) {
+  RegimeNormal(n);
+  n.Servico.Valores.ValorDeducoes = 200;
+}
+
+void DeducaoEmPercentual(TNFSe& n) {
+  RegimeNormal(n);
+  n.Servico.Valores.AliquotaDeducoes = 12.5;
+}
+
+void RetencoesFederais(TNFSe& n) {
+  RegimeNormal(n);
+  auto& f = n.Servico.Valores.tribFed;
+  f.CST = cst01;
+  f.vBCPisCofins = 1490.5;
+  f.pAliqPis = 0.65;
+  f.pAliqCofins = 3;
+  f.vPis = 9.69;
+  f.vCofins = 44.72;
+  f.tpRetPisCofins = trpcRetido;
+  f.vRetCP = 163.96;
+  f.vRetIRRF = 22.36;
+  f.vRetCSLL = 14.91;
+  n.Servico.Valores.tribMun.tpRetISSQN = trRetidoPeloTomador;
+}
+
+void Substituicao(TNFSe& n) {
+  RegimeNormal(n);
+  n.subst.chSubstda = "35503082211222333000181000000000000126030000000001";
+  n.subst.cMotivo = cmOutros;
+  n.subst.xMotivo = "Correcao do valor do servico";
+}
+
+void IBSCBSSemDestinatarioNemImovel(TNFSe& n) {
+  RegimeNormal(n);
+  ClassificacaoIBSCBS(n);
+}
+
+void IBSCBSComDestinatario(TNFSe& n) {
+  IBSCBSSemDestinatarioNemImovel(n);
+  auto& d = n.IBSCBS.dest;
+  n.IBSCBS.indDest = idTomadorAdquirenteIguais;
+  d.CNPJCPF = "11444777000161";
+  d.xNome = "Destinataria Exemplo SA";
+  d.ender.endNac.cMun = 3304557;
+  d.ender.endNac.CEP = "20040020";
+  d.ender.xLgr = "Avenida Rio Branco";
+  d.ender.nro = "1";
+  d.ender.xBairro = "Centro";
+}
+
+void IBSCBSComImovel(TNFSe& n) {
+  IBSCBSSemDestinatarioNemImovel(n);
+  auto& i = n.IBSCBS.imovel;
+  i.inscImobFisc = "IMOB-1";
+  i.ender.CEP = "01310100";
+  i.ender.xLgr = "Avenida Paulista";
+  i.ender.nro = "900";
+  i.ender.xBairro = "Bela Vista";
+}
+
+void IBSCBSComCodigoDoImovel(TNFSe& n) {
+  IBSCBSSemDestinatarioNemImovel(n);
+  n.IBSCBS.imovel.cCIB = "12345678";
+}
+
+struct Variada {
+  const char* Nome;
+  void (*Preencher)(TNFSe&);
+  bool Em100;  // whether version 1.00 can carry it
+};
+
+const std::vector<Variada>& Variadas() {
+  static const std::vector<Variada> v{
+      {"regime normal", RegimeNormal, true},
+      {"Simples Nacional ME/EPP", SimplesMEEPP, true},
+      {"Simples Nacional MEI", SimplesMEI, true},
+      {"foreign taker", TomadorEstrangeiro, true},
+      {"construction work by code", ObraComCodigo, true},
+      {"construction work by address", ObraComEndereco, true},
+      {"deduction documents", teste::PreencherDeducoes, true},
+      {"deduction amount", DeducaoEmValor, true},
+      {"deduction rate", DeducaoEmPercentual, true},
+      {"federal withholdings", RetencoesFederais, true},
+      {"substitution", Substituicao, true},
+      {"IBS/CBS without recipient or property", IBSCBSSemDestinatarioNemImovel, false},
+      {"IBS/CBS with a recipient", IBSCBSComDestinatario, false},
+      {"IBS/CBS with a property address", IBSCBSComImovel, false},
+      {"IBS/CBS with a property code", IBSCBSComCodigoDoImovel, false},
+  };
+  return v;
+}
+
+// Every invoice of the set that its version can carry gives a DPS with no element
+// left empty, valid against the official schema of the version, and read and written
+// again it is the same document.
+TEST_F(GravarPadraoNacional, VariedInvoicesAreValidAgainstTheSchemaOfTheirVersion) {
+  const auto xsd100 = teste::SchemaDPS("1.00");
+  const auto xsd101 = teste::SchemaDPS("1.01");
+  if (xsd100.empty() || xsd101.empty())
+    std::cout << "[ SKIPPED  ] schema checks: official national schemas not available\n";
+  for (const Variada& k : Variadas()) {
+    for (TVersaoNFSe versao : {ve100, ve101}) {
+      SCOPED_TRACE(std::string(k.Nome) + ", " + VersaoNFSeToStr(versao));
+      TNFSe n;
+      k.Preencher(n);
+      auto w = Writer(n, versao);
+      if (versao == ve100 && !k.Em100) {
+        EXPECT_EQ(ElementosFora(w->ConteudoForaDoLeiaute()), Strings{"IBSCBS"});
+        continue;
+      }
+      EXPECT_EQ(w->ConteudoForaDoLeiaute(), Strings{});
+      w->GerarXml();
+      const std::string xml = w->Document().GetXml();
+      EXPECT_EQ(TNFSeW_PadraoNacional::ElementosSemValor(xml), Strings{}) << xml;
+      if (!xsd100.empty() && !xsd101.empty()) {
+        EXPECT_EQ(teste::ErrosSchema(xml, versao == ve100 ? xsd100 : xsd101), "") << xml;
+      }
+      TNFSe lida;
+      Ler(lida, xml);
+      EXPECT_EQ(Gerar(lida, versao), xml);
+    }
+  }
+  // The set covers what it is named after.
+  TNFSe n;
+  TomadorEstrangeiro(n);
+  EXPECT_EQ(Filhos(Gerar(n, ve101), "infDPS/toma/end"), (Strings{"endExt", "xLgr", "nro", "xBairro"}));
+  TNFSe ibs;
+  IBSCBSSemDestinatarioNemImovel(ibs);
+  EXPECT_EQ(Filhos(Gerar(ibs, ve101), "infDPS/IBSCBS"),
+            (Strings{"finNFSe", "indFinal", "cIndOp", "indDest", "valores"}));
 }
 
 }  // namespace

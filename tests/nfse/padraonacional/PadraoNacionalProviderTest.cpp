@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "PadraoNacionalCenario.hpp"
 #include "TestXmlsec.hpp"
@@ -20,6 +21,7 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 namespace {
@@ -47,6 +49,34 @@ std::string RespostaEmissao(const std::string& ANFSe, const std::string& AExtra 
          AExtra + "\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64(ANFSe) + "\"}";
 }
 
+// The component under the national-layout setting, through the embedded catalogue, for
+// São Paulo, signing with a certificate of the test CA.
+std::unique_ptr<CenarioNacional> CenarioLeiauteNacional() {
+  OpcoesCenario o = Nacional();
+  o.CertificadoReal = true;
+  o.CertificadoDeCA = true;
+  auto s = std::make_unique<CenarioNacional>(o);
+  TConfiguracoesNFSe& cfg = s->c.Configuracoes();
+  cfg.WebServices().Params.clear();
+  cfg.Geral().LayoutNFSe = lnfsPadraoNacionalv1;
+  cfg.Geral().SetCodigoMunicipio(3550308);
+  return s;
+}
+
+// A DPS as it went out: one signature, which xmlsec1 verifies against the scene's CA, and
+// valid against the official schema Xsd (when there is one).
+void VerificarDpsEnviada(const std::string& Dps, const CenarioNacional& s, const fs::path& Xsd) {
+  testsupport::TempDir tmp;
+  testsupport::WriteFile(tmp / "payload.xml", Dps);
+  EXPECT_EQ(testsupport::ContarAssinaturas(tmp / "payload.xml"), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(tmp / "payload.xml", s.CA.CertFile), std::vector<std::string>{});
+  if (Xsd.empty()) {
+    std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
+  } else {
+    EXPECT_EQ(teste::ErrosSchema(Dps, Xsd), "");
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Emission
 
@@ -56,16 +86,12 @@ std::string RespostaEmissao(const std::string& ANFSe, const std::string& AExtra 
 // the response and the invoice and is saved with its signatures intact.
 TEST(PadraoNacionalProvider, EmissionPostsTheSignedDpsAsSavedAndSavesTheReturnedNFSe) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
-  OpcoesCenario o = Nacional();
-  o.CertificadoReal = true;
-  o.CertificadoDeCA = true;
-  CenarioNacional s(o);
+  const auto cenario = CenarioLeiauteNacional();
+  CenarioNacional& s = *cenario;
   TConfiguracoesNFSe& cfg = s.c.Configuracoes();
-  cfg.WebServices().Params.clear();
-  cfg.Geral().LayoutNFSe = lnfsPadraoNacionalv1;
-  cfg.Geral().SetCodigoMunicipio(3550308);
   cfg.Arquivos().Salvar = true;
-  const fs::path xsd = teste::SchemaDPS();
+  // The embedded catalogue names no version: the DPS goes in the standard's current one.
+  const fs::path xsd = teste::SchemaDPS("1.01");
   if (xsd.empty()) {
     s.Provedor().ConfigSchemas().Validar = false;
   } else {
@@ -106,15 +132,9 @@ TEST(PadraoNacionalProvider, EmissionPostsTheSignedDpsAsSavedAndSavesTheReturned
   EXPECT_EQ(dps, nota.XmlRps);
   EXPECT_EQ(dps.find_first_of("\r\n"), std::string::npos);
   EXPECT_NE(dps.find("<infDPS Id=\"DPS355030821122233300018100001000000000000123\">"), std::string::npos) << dps;
+  EXPECT_NE(dps.find("versao=\"1.01\""), std::string::npos) << dps;
 
-  testsupport::TempDir tmp;
-  testsupport::WriteFile(tmp / "payload.xml", dps);
-  EXPECT_EQ(testsupport::ContarAssinaturas(tmp / "payload.xml"), 1);
-  EXPECT_EQ(testsupport::FalhasDeAssinatura(tmp / "payload.xml", s.CA.CertFile), std::vector<std::string>{});
-  if (xsd.empty())
-    std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
-  else
-    EXPECT_EQ(teste::ErrosSchema(dps, xsd), "");
+  VerificarDpsEnviada(dps, s, xsd);
 
   // The answer.
   EXPECT_EQ(r.NumeroNota, "15");
@@ -128,6 +148,33 @@ TEST(PadraoNacionalProvider, EmissionPostsTheSignedDpsAsSavedAndSavesTheReturned
   EXPECT_TRUE(nota.Confirmada);
   EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 2);
   EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
+}
+
+// The start of an error about the DPS of the test invoice, RPS 123 of series 1.
+constexpr const char* kErroDPS = "Erro de Validação: DPS \"DPS355030821122233300018100001000000000000123\": ";
+const std::string kIBSCBSEm100 = std::string(kErroDPS) +
+                                 "IBSCBS: o grupo do IBS e da CBS não existe na versão 1.00 do leiaute nacional (só "
+                                 "a partir da versão 1.01)";
+
+// The IBS/CBS classification of an operation, without recipient or property.
+TNFSe& ComIBSCBS(TNFSe& n) {
+  n.IBSCBS.cIndOp = "100301";
+  n.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
+  n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+  return n;
+}
+
+// The test municipality on the national route with version 1.00 named by the national
+// section, or by the municipality's own section.
+OpcoesCenario Versao100NaSecaoNacional() {
+  OpcoesCenario o = Nacional();
+  o.Catalogo.push_back("Versao=1.00");
+  return o;
+}
+OpcoesCenario Versao100NoMunicipio() {
+  OpcoesCenario o = Nacional();
+  o.Versao = "1.00";
+  return o;
 }
 
 TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWrittenOrSent) {
@@ -159,6 +206,43 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          "Erro de Validação: chave da DPS \"DPS35503082112223330001810000100000000000012B\" inválida: deve ter 42 "
          "dígitos (série e número da DPS apenas com dígitos).",
          ""}}},
+      {"IBS/CBS where the national section says 1.00", Versao100NaSecaoNacional(),
+       [](CenarioNacional& s) { ComIBSCBS(s.Nota()); }, meAutomatico, {{"X800", kIBSCBSEm100, ""}}},
+      {"IBS/CBS where the municipality says 1.00", Versao100NoMunicipio(),
+       [](CenarioNacional& s) { ComIBSCBS(s.Nota()); }, meAutomatico, {{"X800", kIBSCBSEm100, ""}}},
+      {"IBS/CBS where the component's version setting says 1.00", Nacional(),
+       [](CenarioNacional& s) {
+         ComIBSCBS(s.Nota());
+         s.c.Configuracoes().Geral().Versao = ve100;
+       },
+       meAutomatico, {{"X800", kIBSCBSEm100, ""}}},
+      {"a version that is not the national standard's", Nacional(),
+       [](CenarioNacional& s) {
+         s.Nota();
+         s.c.Configuracoes().Geral().Versao = ve202;
+       },
+       meAutomatico,
+       {{"X800", std::string(kErroDPS) + "versao: a versão 2.02 não existe no leiaute nacional (versões 1.00 e 1.01)",
+         ""}}},
+      {"a special regime without a national code", Nacional(),
+       [](CenarioNacional& s) { s.Nota().RegimeEspecialTributacao = retMicroempresarioEmpresaPP; }, meAutomatico,
+       {{"X800",
+         std::string(kErroDPS) +
+             "regEspTrib: o Regime Especial de Tributação do ISSQN informado não tem código na versão 1.01 do "
+             "leiaute nacional (o Simples Nacional e o MEI vão em opSimpNac)",
+         ""}}},
+      {"required elements without value", Nacional(),
+       [](CenarioNacional& s) {
+         TNFSe& n = s.Nota();
+         n.Tomador.Endereco.CEP.clear();
+         n.Servico.Discriminacao.clear();
+       },
+       meAutomatico,
+       {{"X800",
+         std::string(kErroDPS) +
+             "elementos sem valor, que o leiaute nacional não aceita vazios: infDPS/toma/end/endNac/CEP, "
+             "infDPS/serv/cServ/xDescServ",
+         ""}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -172,6 +256,120 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     EXPECT_TRUE(s.Assinados.empty());
     EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
   }
+}
+
+// A DPS with the IBS/CBS group, with and without recipient and property, issued under
+// the national-layout setting with nothing naming a version: it goes as version 1.01,
+// valid against the official 1.01 schema, its signature verifying once the gzip and
+// Base64 of the payload are undone.
+TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  struct Caso {
+    const char* Nome;
+    void (*Preencher)(TNFSe&);
+    std::vector<std::string> Grupo;
+  };
+  const std::vector<Caso> casos = {
+      {"classification only", [](TNFSe&) {}, {"finNFSe", "indFinal", "cIndOp", "indDest", "valores"}},
+      {"with a recipient",
+       [](TNFSe& n) {
+         n.IBSCBS.indDest = idTomadorAdquirenteIguais;
+         n.IBSCBS.dest.CNPJCPF = "11444777000161";
+         n.IBSCBS.dest.xNome = "Destinataria Exemplo SA";
+       },
+       {"finNFSe", "indFinal", "cIndOp", "indDest", "dest", "valores"}},
+      {"with a property",
+       [](TNFSe& n) {
+         auto& i = n.IBSCBS.imovel;
+         i.ender.CEP = "01310100";
+         i.ender.xLgr = "Avenida Paulista";
+         i.ender.nro = "900";
+         i.ender.xBairro = "Bela Vista";
+       },
+       {"finNFSe", "indFinal", "cIndOp", "indDest", "imovel", "valores"}},
+  };
+  const fs::path xsd = teste::SchemaDPS("1.01");
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    const auto cenario = CenarioLeiauteNacional();
+    CenarioNacional& s = *cenario;
+    s.Provedor().ConfigSchemas().Validar = false;
+    k.Preencher(ComIBSCBS(s.Nota()));
+    s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
+    const TNFSeEmiteResponse& r = s.Emitir();
+    ASSERT_EQ(Itens(r.Erros()), std::vector<Item>{});
+
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const auto json = TVexaJSONObject::Parse(s.Ultima().Body);
+    const std::string dps = TVexaNFSeProviderPadraoNacional::DescompactarBase64(json->GetAsString("dpsXmlGZipB64"));
+    EXPECT_EQ(dps.rfind("<?xml", 0), 0u);
+    EXPECT_NE(dps.find("versao=\"1.01\""), std::string::npos) << dps;
+    TVexaXmlDocument d;
+    d.LoadFromXml(dps);
+    const TVexaXmlNode* ibs = d.Root()->Childrens().FindAnyNs("infDPS")->Childrens().FindAnyNs("IBSCBS");
+    ASSERT_NE(ibs, nullptr) << dps;
+    std::vector<std::string> grupo;
+    for (const TVexaXmlNode* f : ibs->Childrens()) grupo.push_back(f->LocalName());
+    EXPECT_EQ(grupo, k.Grupo);
+
+    VerificarDpsEnviada(dps, s, xsd);
+  }
+}
+
+// The version of the national route comes from the configuration: the municipality's
+// "Versao" when the catalogue assigns it to the national provider, else the national
+// section's, else 1.01; under the national-layout setting the municipality's own
+// provider's version does not count; the component's version setting, changed after the
+// selection, is the one the next operation writes, validates and names.
+TEST(PadraoNacionalProvider, VersionComesFromTheConfiguration) {
+  struct Caso {
+    const char* Nome;
+    std::string VersaoMunicipio, VersaoNacional;
+    bool LeiauteNacional;
+    std::string Esperada;
+  };
+  const std::vector<Caso> casos = {
+      {"nothing names one", "", "", false, "1.01"},
+      {"the municipality", "1.00", "", false, "1.00"},
+      {"the national section", "", "1.00", false, "1.00"},
+      {"the municipality before the national section", "1.01", "1.00", false, "1.01"},
+      {"a text that is no version", "1.5", "", false, "1.01"},
+      {"national layout, the municipality's own provider's version", "2.04", "", true, "1.01"},
+      {"national layout, the national section", "2.04", "1.00", true, "1.00"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    OpcoesCenario o = Nacional();
+    o.Versao = k.VersaoMunicipio;
+    if (!k.VersaoNacional.empty()) o.Catalogo.push_back("Versao=" + k.VersaoNacional);
+    if (k.LeiauteNacional) o.Provedor = "ISSNet";
+    CenarioNacional s(o);
+    if (k.LeiauteNacional) {
+      s.c.Configuracoes().Geral().LayoutNFSe = lnfsPadraoNacionalv1;
+      s.c.Configuracoes().Geral().SetCodigoMunicipio(teste::kMunicipioTeste);
+      s.Provedor().ConfigSchemas().Validar = false;
+    }
+    EXPECT_EQ(VersaoNFSeToStr(s.c.Configuracoes().Geral().Versao), k.Esperada);
+    EXPECT_EQ(s.Provedor().ConfigWebServices().VersaoAtrib, k.Esperada);
+    EXPECT_EQ(s.Provedor().ConfigSchemas().GerarNFSe, "DPS_v" + k.Esperada + ".xsd");
+    s.Nota();
+    EXPECT_NE(s.Dps().find("versao=\"" + k.Esperada + "\""), std::string::npos);
+  }
+
+  // Changed after the selection: the emission takes it up.
+  CenarioNacional s;
+  s.c.Configuracoes().Geral().Versao = ve100;
+  s.Nota();
+  s.http->Responder(200, RespostaEmissao(teste::NFSeNacional(s.Dps())));
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  const auto json = TVexaJSONObject::Parse(s.Ultima().Body);
+  EXPECT_NE(TVexaNFSeProviderPadraoNacional::DescompactarBase64(json->GetAsString("dpsXmlGZipB64"))
+                .find("versao=\"1.00\""),
+            std::string::npos);
+  EXPECT_EQ(s.Provedor().ConfigWebServices().VersaoAtrib, "1.00");
+  EXPECT_EQ(s.Provedor().ConfigSchemas().GerarNFSe, "DPS_v1.00.xsd");
+  EXPECT_EQ(s.Provedor().ConfigSchemas().EnviarEvento, "pedRegEvento_v1.00.xsd");
 }
 
 // The signed DPS is all that goes out; what the transport cannot serve is X999 and no
@@ -427,7 +625,8 @@ TEST(PadraoNacionalProvider, NationalLayoutSelectsTheProviderWithTheCatalogueHos
     c.Configuracoes().Geral().SetCodigoMunicipio(municipio);
     auto* p = dynamic_cast<TVexaNFSeProviderPadraoNacional*>(c.Provider().get());
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(c.Configuracoes().Geral().Versao, ve100);
+    // The embedded catalogue names no version: the standard's current one.
+    EXPECT_EQ(c.Configuracoes().Geral().Versao, ve101);
     const TConfigWebServices& ws = p->ConfigWebServices();
     EXPECT_EQ(ws.Producao().GerarNFSe, kSefinProducao);
     EXPECT_EQ(ws.Homologacao().GerarNFSe, kSefinRestrita);
@@ -477,8 +676,8 @@ TEST(PadraoNacionalProvider, Configuration) {
   EXPECT_EQ(s.c.Configuracoes().Geral().ServicosDisponibilizados().EnviarEvento, true);
 
   const TConfigWebServices& ws = p.ConfigWebServices();
-  EXPECT_EQ(ws.VersaoDados, "1.00");
-  EXPECT_EQ(ws.VersaoAtrib, "1.00");
+  EXPECT_EQ(ws.VersaoDados, "1.01");
+  EXPECT_EQ(ws.VersaoAtrib, "1.01");
   EXPECT_EQ(ws.AtribVerLote, "versao");
 
   const TConfigMsgDados& m = p.ConfigMsgDados();
@@ -496,11 +695,11 @@ TEST(PadraoNacionalProvider, Configuration) {
   EXPECT_FALSE(a.LoteGerarNFSe);
 
   const TConfigSchemas& x = p.ConfigSchemas();
-  EXPECT_EQ(x.GerarNFSe, "DPS_v1.00.xsd");
-  EXPECT_EQ(x.ConsultarNFSe, "DPS_v1.00.xsd");
-  EXPECT_EQ(x.ConsultarNFSeRps, "DPS_v1.00.xsd");
-  EXPECT_EQ(x.ConsultarEvento, "DPS_v1.00.xsd");
-  EXPECT_EQ(x.EnviarEvento, "pedRegEvento_v1.00.xsd");
+  EXPECT_EQ(x.GerarNFSe, "DPS_v1.01.xsd");
+  EXPECT_EQ(x.ConsultarNFSe, "DPS_v1.01.xsd");
+  EXPECT_EQ(x.ConsultarNFSeRps, "DPS_v1.01.xsd");
+  EXPECT_EQ(x.ConsultarEvento, "DPS_v1.01.xsd");
+  EXPECT_EQ(x.EnviarEvento, "pedRegEvento_v1.01.xsd");
   EXPECT_EQ(x.Recepcionar, "***");
   EXPECT_EQ(x.CancelarNFSe, "***");
 }

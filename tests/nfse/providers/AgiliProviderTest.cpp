@@ -538,13 +538,17 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
 }
 
 // With validation on, the schema file of the schema folder checks every request; without
-// the file the operation stops before anything is sent.
+// the file the operation stops with an X800 naming it before anything is sent.
 TEST(Agili, SchemaValidation) {
   auto s = Novo();
   s->c.Provider()->ConfigSchemas().Validar = true;
   s->c.Configuracoes().Geral().MontarPathSchema = false;
   s->c.Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);
-  EXPECT_THROW(s->c.ConsultarLoteRps("P1"), EVexaDFeException);
+  s->c.ConsultarLoteRps("P1");
+  const TNFSeEventoCollection& semSchema = s->c.WebService().ConsultaLoteRps().Erros();
+  ASSERT_EQ(semSchema.Count(), 1);
+  EXPECT_EQ(semSchema.Items(0).Codigo, "X800");
+  EXPECT_NE(semSchema.Items(0).Descricao.find("nfse_v_1.00.xsd"), std::string::npos) << semSchema.Items(0).Descricao;
   EXPECT_TRUE(s->http->Requisicoes().empty());
 
   // A lax schema that knows only the lot query's root.

@@ -223,6 +223,18 @@ TInfCancelamento Cancelamento(const std::string& Numero = "321", const std::stri
   return inf;
 }
 
+// An emission of the complete invoice, or the cancellation of NFS-e 321; its response.
+const TNFSeWebserviceResponse& EmitirOuCancelar(CenarioCTA& c, bool ACancelamento) {
+  if (ACancelamento) {
+    TInfCancelamento inf = Cancelamento();
+    c.s.c.CancelarNFSe(inf);
+    return c.s.c.WebService().CancelaNFSe();
+  }
+  Completa(c.s);
+  c.s.c.Emitir("7", meUnitario, false);
+  return c.s.c.WebService().Emite();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -657,16 +669,7 @@ TEST(CTAConsult, AnswersThatCannotBeRead) {
       SCOPED_TRACE(std::string(k.nome) + (cancelamento ? " (cancellation)" : " (emission)"));
       CenarioCTA c;
       k.responder(c.s);
-      if (cancelamento) {
-        TInfCancelamento inf = Cancelamento();
-        c.s.c.CancelarNFSe(inf);
-      } else {
-        Completa(c.s);
-        c.s.c.Emitir("7", meUnitario, false);
-      }
-      const TNFSeWebserviceResponse& r =
-          cancelamento ? static_cast<TNFSeWebserviceResponse&>(c.s.c.WebService().CancelaNFSe())
-                       : static_cast<TNFSeWebserviceResponse&>(c.s.c.WebService().Emite());
+      const TNFSeWebserviceResponse& r = EmitirOuCancelar(c, cancelamento);
       ASSERT_FALSE(r.Erros().Count() == 0);
       EXPECT_EQ(r.Erros().Items(0).Codigo, k.codigo);
       EXPECT_FALSE(r.Sucesso);
@@ -837,7 +840,7 @@ TEST(CTAConsult, MissingNamespacesNameTheKey) {
 }
 
 // With validation on, the schemas the family names are required: a missing file stops
-// the operation with the core's error naming it, before anything is sent.
+// the operation with the core's X800 naming it, before anything is sent.
 TEST(CTAConsult, ValidationNeedsTheFamilySchemas) {
   struct Caso {
     bool cancelamento;
@@ -847,19 +850,10 @@ TEST(CTAConsult, ValidationNeedsTheFamilySchemas) {
     SCOPED_TRACE(k.schema);
     CenarioCTA c;
     c.s.c.Provider()->ConfigSchemas().Validar = true;
-    std::string erro;
-    try {
-      if (k.cancelamento) {
-        TInfCancelamento inf = Cancelamento();
-        c.s.c.CancelarNFSe(inf);
-      } else {
-        Completa(c.s);
-        c.s.c.Emitir("7", meUnitario, false);
-      }
-    } catch (const std::exception& e) {
-      erro = e.what();
-    }
-    EXPECT_NE(erro.find(k.schema), std::string::npos) << erro;
+    const TNFSeWebserviceResponse& r = EmitirOuCancelar(c, k.cancelamento);
+    ASSERT_EQ(r.Erros().Count(), 1);
+    EXPECT_EQ(r.Erros().Items(0).Codigo, "X800");
+    EXPECT_NE(r.Erros().Items(0).Descricao.find(k.schema), std::string::npos) << r.Erros().Items(0).Descricao;
     EXPECT_TRUE(c.s.http->Requisicoes().empty());
   }
 }

@@ -436,7 +436,7 @@ TEST(CTA, GoldenRequestsInBothEnvironments) {
       EXPECT_FALSE(r->CertificadoCliente);
       const Parte p = ParteDoFormulario(*r);
       ASSERT_FALSE(p.Fronteira.empty()) << r->MimeType;
-      EXPECT_EQ(p.Cabecalho, std::string("Content-Type: text/xml; charset=Cp1252; name=") + arquivo +
+      EXPECT_EQ(p.Cabecalho, std::string("Content-Type: text/xml; charset=UTF-8; name=") + arquivo +
                                  "\r\nContent-Transfer-Encoding: binary\r\nContent-Disposition: form-data; name=\"" +
                                  arquivo + "\"; filename=\"" + arquivo + "\"");
       EXPECT_EQ(p.Conteudo, envio);

@@ -565,12 +565,16 @@ TEST(GeisWebProvider, AnswersInWindows1252OrNotXml) {
 
 TEST(GeisWebProvider, SchemaValidation) {
   // The schema files are not shipped: with the validation on, the missing file stops the
-  // operation before anything is sent.
+  // operation with an X800 before anything is sent.
   {
     auto s = NovoGeisWeb();
     s->c.Provider()->ConfigSchemas().Validar = true;
     s->NovaNota("10");
-    EXPECT_THROW(s->c.Emitir("1", meAutomatico, false), std::exception);
+    s->c.Emitir("1", meAutomatico, false);
+    const TNFSeEventoCollection& erros = s->c.WebService().Emite().Erros();
+    ASSERT_EQ(erros.Count(), 1);
+    EXPECT_EQ(erros.Items(0).Codigo, "X800");
+    EXPECT_NE(erros.Items(0).Descricao.find(".xsd"), std::string::npos) << erros.Items(0).Descricao;
     EXPECT_TRUE(s->http->Requisicoes().empty());
   }
   // A send form the family does not offer.

@@ -192,7 +192,7 @@ TEST(IPM, EmissionBodiesOfBothLayouts) {
     if (v101) {
       EXPECT_EQ(q.Header("Authorization"), "Basic dXN1YXJpbzpzJm5oYQ==");  // usuario:s&nha
       EXPECT_EQ(Campo(q.Body, "login"), "<ausente>");
-      EXPECT_NE(f.Cabecalho.find("Content-Type: text/xml; charset=Cp1252"), std::string::npos);
+      EXPECT_NE(f.Cabecalho.find("Content-Type: text/xml; charset=UTF-8"), std::string::npos);
     } else {
       EXPECT_FALSE(q.HasHeader("Authorization"));
       EXPECT_EQ(Campo(q.Body, "login"), "usuario");

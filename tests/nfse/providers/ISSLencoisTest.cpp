@@ -379,8 +379,12 @@ TEST(ISSLencois, SchemaErrorsStopTheSending) {
     ComSchemas(s);
     std::filesystem::remove(PastaSchemas(s) / "NotaFiscal-Geracao.xsd");
     Completa(s);
-    const std::string erro = testsupport::MessageOf<std::exception>([&] { s.c.Emitir("1", meUnitario, false); });
-    EXPECT_NE(erro.find("ISSLencois/1.00/NotaFiscal-Geracao.xsd"), std::string::npos) << erro;
+    s.c.Emitir("1", meUnitario, false);
+    const TNFSeEventoCollection& erros = s.c.WebService().Emite().Erros();
+    ASSERT_EQ(erros.Count(), 1);
+    EXPECT_EQ(erros.Items(0).Codigo, "X800");
+    EXPECT_NE(erros.Items(0).Descricao.find("ISSLencois/1.00/NotaFiscal-Geracao.xsd"), std::string::npos)
+        << erros.Items(0).Descricao;
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

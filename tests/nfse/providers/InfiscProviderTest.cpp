@@ -670,8 +670,11 @@ TEST(InfiscProprio, MissingAddressNamespaceOrSchemaStopsWithAClearError) {
   // The layout's schema is not shipped: with validation on, the core names the file.
   CenaInfisc c;
   c.s.c.Provider()->ConfigSchemas().Validar = true;
-  const std::string msg = testsupport::MessageOf<EVexaDFeException>([&] { c.s.c.ConsultarLoteRps("", "1"); });
-  EXPECT_NE(msg.find("nfse.xsd"), std::string::npos) << msg;
+  c.s.c.ConsultarLoteRps("", "1");
+  const TNFSeEventoCollection& erros = c.s.c.WebService().ConsultaLoteRps().Erros();
+  ASSERT_EQ(erros.Count(), 1);
+  EXPECT_EQ(erros.Items(0).Codigo, "X800");
+  EXPECT_NE(erros.Items(0).Descricao.find("nfse.xsd"), std::string::npos) << erros.Items(0).Descricao;
   EXPECT_TRUE(c.s.http->Requisicoes().empty());
 }
 

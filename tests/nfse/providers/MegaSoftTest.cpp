@@ -233,13 +233,17 @@ TEST(MegaSoft, MissingCatalogueTextsStopBeforeSending) {
   }
 }
 
-// The provider's schema file is the installation's: without it the send raises before
-// anything goes out.
-TEST(MegaSoft, MissingSchemaFileRaisesBeforeSending) {
+// The provider's schema file is the installation's: without it the send stops with an
+// X800 naming it before anything goes out.
+TEST(MegaSoft, MissingSchemaFileStopsTheSendBeforeSending) {
   Cenario s(MegaSoft());
   Provedor(s).ConfigSchemas().Validar = true;
   s.NovaNota("10");
-  EXPECT_ANY_THROW(s.c.Emitir("1", meAutomatico, false));
+  s.c.Emitir("1", meAutomatico, false);
+  const TNFSeEventoCollection& erros = s.c.WebService().Emite().Erros();
+  ASSERT_EQ(erros.Count(), 1);
+  EXPECT_EQ(erros.Items(0).Codigo, "X800");
+  EXPECT_NE(erros.Items(0).Descricao.find(".xsd"), std::string::npos) << erros.Items(0).Descricao;
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 

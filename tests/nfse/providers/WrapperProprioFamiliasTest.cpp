@@ -150,8 +150,8 @@ TEST(Mitra, HeaderDeclaresTheSchemaNamespaceOfTheEnvironment) {
 }
 
 // Every operation is validated against the installation's "rps_importacao_manual.xsd":
-// without the file the operation raises naming it and nothing is sent; with it the
-// request goes.
+// without the file the operation stops with an X800 naming it and nothing is sent; with
+// it the request goes.
 TEST(Mitra, EveryOperationIsValidatedAgainstTheInstallationsSchema) {
   auto Validando = [](Cenario& s) {
     s.c.Configuracoes().Geral().MontarPathSchema = false;
@@ -163,12 +163,12 @@ TEST(Mitra, EveryOperationIsValidatedAgainstTheInstallationsSchema) {
     {
       Cenario s(Opcoes("Mitra"));
       Validando(s);
-      try {
-        op.Executar(s);
-        ADD_FAILURE() << "sent without its schema";
-      } catch (const EVexaDFeException& e) {
-        EXPECT_NE(std::string(e.what()).find("rps_importacao_manual.xsd"), std::string::npos) << e.what();
-      }
+      op.Executar(s);
+      const TNFSeEventoCollection& erros = op.Resposta(s).Erros();
+      ASSERT_EQ(erros.Count(), 1);
+      EXPECT_EQ(erros.Items(0).Codigo, "X800");
+      EXPECT_NE(erros.Items(0).Descricao.find("rps_importacao_manual.xsd"), std::string::npos)
+          << erros.Items(0).Descricao;
       EXPECT_TRUE(s.http->Requisicoes().empty());
     }
     Cenario s(Opcoes("Mitra"));

@@ -458,7 +458,7 @@ TEST(EISSRespostaRest, WhatCanBeATokenGivenAsText) {
     bool Token;
   };
   for (const Caso& k : std::vector<Caso>{{"abc.DEF-123_=", true},
-                                          {"\r\n abc \r\n", true},
+                                          {"\r\n abc.DEF-123_= \r\n", true},
                                           {"", false},
                                           {"  ", false},
                                           {"two words", false},
@@ -466,7 +466,13 @@ TEST(EISSRespostaRest, WhatCanBeATokenGivenAsText) {
                                           {"<html>", false},
                                           {"a>b", false},
                                           {"{\"token\":\"x\"}", false},
-                                          {"[\"x\"]", false}}) {
+                                          {"[\"x\"]", false},
+                                          {"Unauthorized", false},
+                                          {"Access-Denied", false},
+                                          {"InvalidAccessKeyForThisCompany", false},
+                                          {"550e8400-e29b-41d4-a716-446655440000", true},
+                                          {std::string(40, 'k'), true},
+                                          {"tok3n", false}}) {
     SCOPED_TRACE(k.Texto);
     EXPECT_EQ(PareceToken(k.Texto), k.Token);
   }
