@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "TestCerts.hpp"
-#include "TestSupport.hpp"
+#include "FamiliasTesteSupport.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXCatalogo.hpp"
@@ -27,7 +26,6 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
-#include "VexaUtil.DateTime.hpp"
 
 namespace vexa {
 namespace {
@@ -64,69 +62,30 @@ bool FamiliaConstruida(TnfseProvedor p) {
   return false;
 }
 
-void PreencherNota(TNFSe& n, const std::string& Municipio, const std::string& UF) {
-  n.IdentificacaoRps.Numero = "10";
-  n.IdentificacaoRps.Serie = "1";
-  n.IdentificacaoRps.Tipo = trRPS;
-  n.DataEmissao = EncodeDateTime(2026, 3, 15, 10, 30, 0);
-  n.Competencia = EncodeDate(2026, 3, 15);
-  n.StatusRps = srNormal;
-  n.NaturezaOperacao = no1;
-  n.OptanteSimplesNacional = snNao;
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
-  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
-  n.Prestador.RazaoSocial = "EMPRESA TESTE";
-  n.Servico.Valores.ValorServicos = 100;
-  n.Servico.Valores.BaseCalculo = 100;
-  n.Servico.Valores.Aliquota = 5;
-  n.Servico.Valores.ValorIss = 5;
-  n.Servico.Valores.IssRetido = stNormal;
-  n.Servico.ItemListaServico = "06.01";
-  n.Servico.CodigoTributacaoMunicipio = "0601";
-  n.Servico.CodigoCnae = "9602501";
-  n.Servico.Discriminacao = "Corte de cabelo";
-  n.Servico.CodigoMunicipio = Municipio;
-  n.Servico.MunicipioIncidencia = std::stoi(Municipio);
-  n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909";
-  n.Tomador.RazaoSocial = "CLIENTE TESTE";
-  n.Tomador.Endereco.Endereco = "RUA A";
-  n.Tomador.Endereco.Numero = "1";
-  n.Tomador.Endereco.Bairro = "CENTRO";
-  n.Tomador.Endereco.CodigoMunicipio = Municipio;
-  n.Tomador.Endereco.UF = UF;
-  n.Tomador.Endereco.CEP = "01001000";
-}
-
+// The shared scene, moved from its test municipality to the catalogue's municipality
+// Codigo.
 class Percurso {
 public:
   Percurso() : cert_(testsupport::MakeTestCert(dir_.path(), "empresa")) {}
 
-  TResultado Emitir(const std::string& Codigo, TLayoutNFSe Layout) {
+  TResultado Emitir(const std::string& Codigo) {
     TResultado r;
     r.Codigo = Codigo;
-    TVexaNFSeX c;
-    TConfiguracoesNFSe& cfg = c.Configuracoes();
-    cfg.Arquivos().SetPathSalvar(dir_.str());
-    cfg.Arquivos().SetPathSchemas(dir_.str());
-    cfg.Geral().Salvar = false;
-    cfg.WebServices().Salvar = false;
-    cfg.Geral().ConsultaLoteAposEnvio = false;
-    cfg.WebServices().Ambiente = taProducao;
+    teste::OpcoesCenario o;
+    o.Provedor = "Ginfes";  // any built family: the scene starts at its test municipality
+    o.WSUser = "11222333000181";  // some services log in with the CNPJ
+    teste::Cenario s(o);
+    TConfiguracoesNFSe& cfg = s.c.Configuracoes();
+    cfg.Geral().CNPJPrefeitura = "11222333000181";
+    // The embedded catalogue alone: an installation's lines would take its place.
+    cfg.WebServices().Params.clear();
+    // A real signature (some families hash with the certificate): one certificate for
+    // the whole walk in place of the scene's marking signer.
+    s.c.SetOnAntesDeAssinar(nullptr);
     cfg.Geral().SetSSLLib(libOpenSSL);
     cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
     cfg.Certificados().SetArquivoPFX(cert_.PfxFile.string());
     cfg.Certificados().SetSenha("1234");
-    TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-    e.CNPJ = "11222333000181";
-    e.InscMun = "12345";
-    e.RazSocial = "EMPRESA TESTE";
-    e.WSUser = "11222333000181";  // some services log in with the CNPJ
-    e.WSSenha = "senha";
-    e.WSChaveAcesso = "chave-acesso";
-    e.WSChaveAutoriz = "chave-autoriz";
-    e.WSFraseSecr = "frase";
-    cfg.Geral().CNPJPrefeitura = "11222333000181";
-    cfg.Geral().LayoutNFSe = Layout;
     try {
       cfg.Geral().SetCodigoMunicipio(std::stoi(Codigo));
     } catch (const std::exception& E) {
@@ -137,25 +96,33 @@ public:
     r.Nome = cfg.Geral().xMunicipio();
     r.Provedor = cfg.Geral().xProvedor();
     r.Versao = VersaoNFSeToStr(cfg.Geral().Versao);
-    if (!c.Provider()) {
+    if (!s.c.Provider()) {
       r.Desfecho = dSemProvedor;
       r.Mensagem = FamiliaConstruida(cfg.Geral().Provedor) ? "família construída" : "família não construída";
       return r;
     }
-    c.Provider()->ConfigSchemas().Validar = false;
-    TDFeHttpTeste& http = TDFeHttpTeste::Instalar(c.SSL());
-    // As many invoices as the provider's lot takes at least; RPS numbers of their own.
-    const TConfigGeral& g = c.Provider()->ConfigGeral();
+    s.c.Provider()->ConfigSchemas().Validar = false;
+    // Changing the library above replaced the scene's recording transport.
+    TDFeHttpTeste& http = TDFeHttpTeste::Instalar(s.c.SSL());
+    // As many invoices as the provider's lot takes at least; RPS numbers of their own,
+    // the municipality's code where the invoice names one.
+    const TConfigGeral& g = s.c.Provider()->ConfigGeral();
     for (int i = 0; i < std::max(1, g.NumMinRpsEnviar); ++i) {
-      TNFSe& n = c.NotasFiscais().New()->NFSe();
-      PreencherNota(n, Codigo, cfg.Geral().xUF());
-      n.IdentificacaoRps.Numero = std::to_string(10 + i);
+      TNFSe& n = s.NovaNota(std::to_string(10 + i));
+      n.IdentificacaoRps.Serie = "1";  // some services take numeric series only
+      n.NaturezaOperacao = no1;
+      n.Servico.Valores.ValorIss = 5;
+      n.Servico.CodigoCnae = "9602501";
+      n.Servico.CodigoTributacaoMunicipio = "0601";
+      n.Servico.CodigoMunicipio = n.Tomador.Endereco.CodigoMunicipio = Codigo;
+      n.Servico.MunicipioIncidencia = std::stoi(Codigo);
+      n.Tomador.Endereco.UF = cfg.Geral().xUF();
     }
     try {
       // A service that gives a token first is reached by asking for it.
-      if (g.ServicosDisponibilizados().GerarToken) c.GerarToken();
+      if (g.ServicosDisponibilizados().GerarToken) s.c.GerarToken();
       if (http.Requisicoes().empty() && !g.ServicosDisponibilizados().GerarToken)
-        c.Emitir("1", meAutomatico, false);
+        s.c.Emitir("1", meAutomatico, false);
     } catch (const std::exception& E) {
       r.Desfecho = dExcecao;
       r.Mensagem = E.what();
@@ -163,8 +130,8 @@ public:
     }
     if (!http.Requisicoes().empty()) return r;
     const TNFSeWebserviceResponse& resp = g.ServicosDisponibilizados().GerarToken
-                                              ? static_cast<const TNFSeWebserviceResponse&>(c.WebService().GerarToken())
-                                              : c.WebService().Emite();
+                                              ? static_cast<const TNFSeWebserviceResponse&>(s.c.WebService().GerarToken())
+                                              : s.c.WebService().Emite();
     for (int i = 0; i < resp.Erros().Count(); ++i) {
       const auto& item = resp.Erros().Items(i);
       if (!r.Mensagem.empty()) r.Mensagem += " | ";
@@ -189,7 +156,7 @@ TEST(CatalogoPercurso, EveryMunicipalityReachesSendingOrIsToldTheMissingKey) {
       continue;
     const std::string prov = catalogo->ReadString(sec, "Provedor");
     if (prov.empty()) continue;
-    resultados.push_back(percurso.Emitir(sec, lnfsProvedor));
+    resultados.push_back(percurso.Emitir(sec));
   }
 
   // The table: outcome by provider family, then every municipality that is not sent.
