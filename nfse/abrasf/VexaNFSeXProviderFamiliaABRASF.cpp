@@ -174,6 +174,9 @@ std::vector<TFaltaCatalogo> TVexaNFSeProviderFamiliaABRASF<TBase>::FaltasNoCatal
     else if (t->Origem == TTextoFamilia::toParametro || t->Origem == TTextoFamilia::toParametroEmProducao)
       // A Params value is the same in both environments.
       falta = this->FaltaParametroCatalogo(nome);
+    else if (t->Origem == TTextoFamilia::toHostDoEndereco)
+      // A text on the host of the reception address lacks that address.
+      falta = this->FaltaEnderecoCatalogo(tmRecepcionar);
     else if (t->Origem == TTextoFamilia::toCatalogoXMLNameSpaceProducao)
       // A production value is read in both environments.
       falta = this->FaltaChaveCatalogo(nome, taProducao);

@@ -157,9 +157,15 @@ bool TVexaNFSeXProvider::ConferirCatalogo(TNFSeWebserviceResponse& Response, TMe
   // has one and the catalogue lacks it.
   TWebserviceInfo marcado;
   for (const auto& campo : CamposEnderecoWebservice()) marcado.*campo.Campo = "*";
-  if (!EnderecoDoMetodo(marcado, AMetodo).empty() && GetWebServiceURL(AMetodo).empty())
-    RegistrarFalta(Response, FaltaEnderecoCatalogo(AMetodo));
-  for (const TFaltaCatalogo& f : faltas) RegistrarFalta(Response, f);
+  std::string endereco;
+  if (!EnderecoDoMetodo(marcado, AMetodo).empty() && GetWebServiceURL(AMetodo).empty()) {
+    const TFaltaCatalogo f = FaltaEnderecoCatalogo(AMetodo);
+    endereco = f.Descricao;
+    RegistrarFalta(Response, f);
+  }
+  // A value taken from the address (a namespace on its host) is that address, named once.
+  for (const TFaltaCatalogo& f : faltas)
+    if (f.Descricao != endereco) RegistrarFalta(Response, f);
   return true;
 }
 

@@ -228,9 +228,17 @@ namespace {
 // What an installation adds, and where: the line ALinha in the municipality's section,
 // or (AProvedor not empty) in the provider's, of its own catalogue file.
 std::string CorrecaoCatalogo(const TConfigGeral& g, std::string_view ALinha, std::string_view AProvedor) {
-  std::string r = "Acrescente a linha \"" + std::string(ALinha) + "\" à seção [" + g.CodIBGE + "]";
-  if (!g.xMunicipio.empty()) r += " (" + g.xMunicipio + ")";
-  if (!AProvedor.empty()) r += " ou à seção [" + std::string(AProvedor) + "] (todos os municípios do provedor)";
+  std::string r = "Acrescente a linha \"" + std::string(ALinha) + "\" à seção ";
+  const std::string provedor =
+      AProvedor.empty() ? std::string() : "[" + std::string(AProvedor) + "] (todos os municípios do provedor)";
+  // Without a municipality chosen only the provider's section can hold it.
+  if (Trim(g.CodIBGE).empty() || g.CodIBGE == "0") {
+    r += provedor.empty() ? "do município (seu código IBGE)" : provedor;
+  } else {
+    r += "[" + g.CodIBGE + "]";
+    if (!g.xMunicipio.empty()) r += " (" + g.xMunicipio + ")";
+    if (!provedor.empty()) r += " ou à seção " + provedor;
+  }
   return r + " do catálogo de municípios da instalação (" + std::string(kCatalogoNFSeResourceName) + ".ini).";
 }
 
@@ -241,6 +249,9 @@ std::string ValorDaChave(std::string_view AChave) {
   if (AChave == "NameSpace") return "<namespace do serviço>";
   if (AChave == "XMLNameSpace") return "<namespace das mensagens>";
   if (AChave == "SoapAction") return "<SOAPAction, ou seu início>";
+  // The other keys of an address set are operations' addresses.
+  for (const auto& campo : CamposEnderecoWebservice())
+    if (AChave == campo.Nome) return "<endereço da operação>";
   return "<valor>";
 }
 

@@ -88,7 +88,7 @@ public:
 
   // Opens the session, runs the base emission and closes the session (see above).
   // The lot's address and both namespaces are checked first: each one missing is
-  // recorded as X999 naming its catalogue key (ConferirCatalogo), and nothing is sent.
+  // recorded as X999 naming its catalogue key, and nothing is sent.
   void Emite() override;
 
   // "<Rps>" + the content of the RPS's first Rps element + "</Rps>".

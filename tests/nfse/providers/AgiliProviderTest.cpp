@@ -932,8 +932,9 @@ TEST(Agili, EmbeddedCatalogue) {
   EXPECT_EQ(p->GetWebServiceURL(tmConsultarNFSePorFaixa), base + "ConsultarNfseFaixa");
   EXPECT_EQ(p->GetWebServiceURL(tmCancelarNFSe), base + "CancelarNfse");
   EXPECT_EQ(p->GetWebServiceURL(tmSubstituirNFSe), base + "SubstituirNfse");
-  // No source gives the layout's namespace nor a homologation address.
-  EXPECT_EQ(p->GetConfigMsgDados().GerarNFSe().xmlns, "");
+  // The layout's namespace is that of the family's real messages; no source gives a
+  // homologation address.
+  EXPECT_EQ(p->GetConfigMsgDados().GerarNFSe().xmlns, "http://www.agili.com.br/nfse_v_1.00.xsd");
   EXPECT_EQ(p->GetConfigWebServices().Homologacao().GerarNFSe, "");
 
   for (int ibge : {5104104, 5107925}) {
