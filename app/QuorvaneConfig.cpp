@@ -7,6 +7,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaIniFile.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace quorvane {
@@ -39,6 +40,18 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.BauhausHostProducao = ler("Bauhaus", "HostProducao", c.BauhausHostProducao);
   if (c.BauhausHostProducao.empty()) c.BauhausHostProducao = TQuorvaneConfig().BauhausHostProducao;
   c.ArquivoCA = ler("HTTPS", "ArquivoCA", "");
+  c.DeslocamentoFusoHorario = ler("FusoHorario", "Deslocamento", "");
+  if (!c.DeslocamentoFusoHorario.empty()) {
+    vexa::TTimeZoneConf fuso;
+    fuso.SetModoDeteccao(vexa::TTimeZoneModoDeteccao::tzManual);
+    try {
+      fuso.SetTimeZoneStr(c.DeslocamentoFusoHorario);
+    } catch (const vexa::Exception& e) {
+      throw vexa::Exception("Deslocamento inválido em [FusoHorario] do arquivo de configuração " + AArquivo + ": \"" +
+                            c.DeslocamentoFusoHorario + "\". " + e.what());
+    }
+  }
+  c.ValidarSchemas = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S")) != "N";
   return c;
 }
 

@@ -15,6 +15,11 @@
 //   HostProducao=api-nfse-{cidade}-{uf}.prefeituramoderna.com.br
 //   [HTTPS]
 //   ArquivoCA=            ; PEM file of further trusted authorities (besides the system's)
+//   [FusoHorario]
+//   Deslocamento=         ; "-04:00": the offset of every date the emitter writes; empty:
+//                         ; the issuer's state's offset, whatever the machine's zone
+//   [Schemas]
+//   Validar=S             ; N: requests go out without the check against the schema files
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -34,12 +39,18 @@ struct TQuorvaneConfig {
   std::string BauhausHostHomologacao = "api-nfse-homologacao.prefeituramoderna.com.br";
   std::string BauhausHostProducao = "api-nfse-{cidade}-{uf}.prefeituramoderna.com.br";
   std::string ArquivoCA;
+  // The offset set by hand ("-04:00", checked); empty: the issuer's state's.
+  std::string DeslocamentoFusoHorario;
+  // Requests are checked against the provider's schema files before they go out
+  // ([Schemas] Validar: "N" turns it off, anything else leaves it on).
+  bool ValidarSchemas = true;
 
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
-  // file may be read or written by others than its owner, or cannot be read.
+  // file may be read or written by others than its owner, or cannot be read, or holds
+  // an offset that is not one ("+hh:mm"/"-hh:mm", hours -11 to +14).
   static TQuorvaneConfig Carregar(const std::string& AArquivo);
 };
 

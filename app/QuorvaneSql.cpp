@@ -36,6 +36,7 @@ const TTextoSql& Texto(TComandoSql c) {
       "INNER JOIN LOCALIDADE L ON L.COD_LOCALIDADE = F.COD_LOCALIDADE "
       "INNER JOIN LOCALIDADE LE ON LE.COD_LOCALIDADE = L.COD_LOCALIDADE_PAI "
       "WHERE F.COD_FILIAL = ?"};
+  static const TTextoSql kFilialCadastrada{"SELECT COD_FILIAL FROM FILIAL WHERE COD_FILIAL = ?", nullptr};
   static const TTextoSql kItensComandaAgili{
       "SELECT C.COD_COMANDA, CI.COD_ITEM, P.COD_PRODSERV, "
       "CASE WHEN DBO.FN_GET_PARAMETRO('TIPO_NFSE','C') = 'ISSDSF' THEN P.DESCRICAO "
@@ -85,6 +86,7 @@ const TTextoSql& Texto(TComandoSql c) {
   switch (c) {
     case TComandoSql::LerParametro: return kLerParametro;
     case TComandoSql::LerFilial: return kLerFilial;
+    case TComandoSql::FilialCadastrada: return kFilialCadastrada;
     case TComandoSql::ItensComandaAgili: return kItensComandaAgili;
     case TComandoSql::ParceiroItemAgili: return kParceiroItemAgili;
   }

@@ -15,6 +15,8 @@ enum class TComandoSql {
   LerParametro,
   // The branch's invoicing data: ? = COD_FILIAL.
   LerFilial,
+  // The branch row alone, without its city and state: ? = COD_FILIAL. One column, COD_FILIAL.
+  FilialCadastrada,
   // AGILI: the service items of a closed service order that no package of the order's
   // client paid: ? = COD_COMANDA_FECH, ? = COD_FILIAL.
   ItensComandaAgili,

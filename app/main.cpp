@@ -1,12 +1,12 @@
 // Entry point of the emitter: quorvane [--console] <branch> <note> <professional>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "QuorvaneArgumentos.hpp"
 #include "QuorvaneVersion.hpp"
 #include "VexaClock.hpp"
 #include "VexaWindow.Fltk.hpp"
@@ -14,14 +14,14 @@
 
 namespace {
 
+// The help text after its first line (kLinhaDeUso).
 constexpr const char* kUso =
-    "Uso: quorvane [--console] <filial> <nota> <profissional>\n"
     "     quorvane --version | --help\n"
     "\n"
     "Emite a NFS-e de uma nota de serviço do sistema de gestão: lê a nota no banco de dados,\n"
     "envia o RPS à prefeitura (ou consulta a nota já enviada) e grava o resultado na nota.\n"
     "\n"
-    "Argumentos (números inteiros; um argumento ausente ou inválido vale 0):\n"
+    "Argumentos (números inteiros de 0 em diante; um argumento ausente vale 0):\n"
     "  <filial>        código da filial (FILIAL.COD_FILIAL)\n"
     "  <nota>          código da nota de serviço (COD_NOTA_SERVICO)\n"
     "  <profissional>  código do profissional; 1 ou mais lê a nota em NOTA_SERVICO_PROFISSIONAL\n"
@@ -40,7 +40,9 @@ constexpr const char* kUso =
     "  LogNotaFiscalEletronica/LogNotaServico.log   registro das etapas da última execução\n"
     "\n"
     "Código de saída: sem janela, 0 quando a NFS-e foi emitida ou a consulta da nota enviada\n"
-    "deu certo e 1 nos demais casos; com janela, sempre 0.\n";
+    "deu certo e 1 nos demais casos; com janela, sempre 0. Uma linha de comando inválida\n"
+    "(opção desconhecida, código que não é um número inteiro, mais de três códigos) termina\n"
+    "com o código 2, antes de abrir o banco de dados.\n";
 
 }  // namespace
 
@@ -48,28 +50,24 @@ int main(int argc, char** argv) {
   // Whatever the program or a library creates is its owner's only: folders and files
   // carry CNPJ, invoice numbers and fiscal documents.
   ::umask(077);
-  bool console = false;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
+  const quorvane::TLinhaDeComando linha = quorvane::LerLinhaDeComando(std::vector<std::string>(argv + 1, argv + argc));
+  switch (linha.Acao) {
+    case quorvane::TLinhaDeComando::TAcao::Versao:
       std::cout << "quorvane " << QUORVANE_VERSION << "\n";
       return 0;
-    }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << kUso;
+    case quorvane::TLinhaDeComando::TAcao::Ajuda:
+      std::cout << quorvane::kLinhaDeUso << "\n" << kUso;
       return 0;
-    }
-    if (std::strcmp(argv[i], "--console") == 0) {
-      console = true;
-      continue;
-    }
-    args.emplace_back(argv[i]);
+    case quorvane::TLinhaDeComando::TAcao::Invalida:
+      std::cerr << "quorvane: " << linha.Erro << "\n" << quorvane::kLinhaDeUso << "\n";
+      return quorvane::kSaidaLinhaDeComandoInvalida;
+    case quorvane::TLinhaDeComando::TAcao::Executar: break;
   }
   try {
     auto& sleeper = vexa::platform::SystemSleeper();
-    auto janela = vexa::platform::CreateMainWindow(console, sleeper);
+    auto janela = vexa::platform::CreateMainWindow(linha.Console, sleeper);
     quorvane::TfrmPrincipal frm(*janela, vexa::platform::SystemClock(), sleeper);
-    return frm.Executar(args);
+    return frm.Executar(linha.Codigos);
   } catch (const std::exception& e) {
     std::cerr << "quorvane: " << e.what() << "\n";
     return 1;

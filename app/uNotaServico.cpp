@@ -11,6 +11,7 @@
 #include "VexaBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaValidador.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
@@ -106,6 +107,60 @@ std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const TVexaDbResult& ANota,
                       " vão na NFS-e, o restante foi cortado.");
   }
   return aparar(std::string_view(texto).substr(0, corte));
+}
+
+std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha,
+                         bool AConferirDocumento) {
+  const std::string nota = " da nota " + IntToStr(AFrm.vNotaServico);
+  // The amounts of the note query with the names the user knows them by.
+  static const struct {
+    const char* Coluna;
+    const char* Nome;
+  } kValores[] = {
+      {"ValorServicos", "Valor dos serviços"},
+      {"ValorDeducoes", "Valor das deduções"},
+      {"ValorPIS", "Valor do PIS"},
+      {"ValorCOFINS", "Valor da COFINS"},
+      {"ValorINSS", "Valor do INSS"},
+      {"ValorIR", "Valor do IR"},
+      {"ValorCSLL", "Valor da CSLL"},
+      {"OutrasRetencoes", "Outras retenções"},
+      {"BaseCalculo", "Base de cálculo"},
+      {"AliquotaServicos", "Alíquota do ISS"},
+      {"ValorISS", "Valor do ISS"},
+      {"ValorISSRetido", "Valor do ISS retido"},
+      {"ValorDescontoIncondicionado", "Desconto incondicionado"},
+      {"ValorDescontoCondicionado", "Desconto condicionado"},
+  };
+  for (const auto& v : kValores) {
+    const TVexaDbValue& valor = ANota.Field(ALinha, v.Coluna);
+    if (valor.IsNull()) {
+      // Only the services' value must be there; the others are 0 when absent.
+      if (std::strcmp(v.Coluna, "ValorServicos") == 0) throw EVexaException(v.Nome + nota + " não informado");
+      continue;
+    }
+    double numero = 0;
+    try {
+      numero = valor.AsFloat();
+    } catch (const EVexaDbError&) {
+      throw EVexaException(v.Nome + nota + " não é um número: \"" + valor.AsString() + "\"");
+    }
+    if (!std::isfinite(numero)) throw EVexaException(v.Nome + nota + " não é um número: \"" + valor.AsString() + "\"");
+    if (numero < 0) throw EVexaException(v.Nome + nota + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
+  }
+
+  // The taker's CPF or CNPJ: none at all is a taker without document; anything else
+  // must be a valid one (dots, dashes, slashes and blanks are only its printed form).
+  const std::string guardado = Trim(TextoDaColuna(ANota, ALinha, "CnpjTomador"));
+  std::string doc;
+  for (char ch : guardado)
+    if (ch != '.' && ch != '-' && ch != '/' && ch != ' ') doc += ch;
+  if (doc.empty() || !AConferirDocumento) return doc;
+  const std::string erro = doc.size() <= 11 ? ValidarCPF(doc) : ValidarCNPJ(doc);
+  if (!erro.empty())
+    throw EVexaException("CPF/CNPJ do tomador inválido: " + guardado + " (nota " + IntToStr(AFrm.vNotaServico) +
+                         "). " + erro);
+  return doc;
 }
 
 // ---------------------------------------------------------------------------
@@ -275,15 +330,16 @@ std::string NumeroTomador(const TRegrasNota& r, const std::string& numero) {
   return numero;
 }
 
-std::string DocumentoTomador(const TRegrasNota& r, const TfrmPrincipal& f, const std::string& doc) {
-  const int64_t tam = static_cast<int64_t>(Utf8ToCodePoints(doc).size());
-  switch (r.Documento) {
-    case TRegraDocumentoTomador::Guardado: return f.vVALIDAR_CPF_COMANDA_NFSE == "N" ? std::string() : doc;
-    case TRegraDocumentoTomador::Tamanho: return tam == 11 || tam == 14 ? doc : std::string();
-    case TRegraDocumentoTomador::SoCpf: return tam == 11 ? doc : std::string();
-    case TRegraDocumentoTomador::Sempre: return doc;
-  }
-  return doc;
+// Whether the rule leaves the stored document out whatever it holds.
+bool SemDocumento(const TRegrasNota& r, const TfrmPrincipal& f) {
+  return r.Documento == TRegraDocumentoTomador::Guardado && f.vVALIDAR_CPF_COMANDA_NFSE == "N";
+}
+
+// The taker's document as the rule sends it; ADoc is checked already (ConferirNota).
+std::string DocumentoTomador(const TRegrasNota& r, const TfrmPrincipal& f, const std::string& ADoc) {
+  if (SemDocumento(r, f)) return {};
+  if (r.Documento == TRegraDocumentoTomador::SoCpf && ADoc.size() != 11) return {};
+  return ADoc;
 }
 
 void ItensPorParceiro(TfrmPrincipal& f, TNFSe& n, const std::string& cnae) {
@@ -336,8 +392,8 @@ void DeducoesFixas(TValores& v) {
 }
 
 // The IPM invoice: one full item, fixed state SC and the natural-person taker.
-void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTomador, TNFSe& n,
-                  TVexaTipoAmbiente ambiente) {
+void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTomador,
+                  const std::string& documentoTomador, TNFSe& n, TVexaTipoAmbiente ambiente) {
   n.verAplic = kVersaoAplicativo;
   int64_t rps = c.Int("NumeroRPS");
   if (rps < 1) rps = f.vNotaServico;
@@ -345,7 +401,7 @@ void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTo
   n.IdentificacaoRps.Serie = "85";
   n.IdentificacaoRps.Tipo = trRPS;
   n.SeriePrestacao = "1";
-  const TDateTime agora = f.Clock().Now();
+  const TDateTime agora = f.Agora();
   n.DataEmissao = n.Competencia = n.DataEmissaoRps = agora;
   n.NaturezaOperacao = no1;
   const int64_t regime = c.Int("RegimeEspecialTributacao");
@@ -408,8 +464,7 @@ void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTo
   t.AtualizaTomador = snNao;
   t.TomadorExterior = snNao;
   t.IdentificacaoTomador.Tipo = tpPF;
-  const std::string doc = c.Txt("CnpjTomador");
-  t.IdentificacaoTomador.CpfCnpj = Utf8ToCodePoints(doc).size() == 11 ? doc : std::string();
+  t.IdentificacaoTomador.CpfCnpj = documentoTomador.size() == 11 ? documentoTomador : std::string();
   t.IdentificacaoTomador.InscricaoMunicipal = c.Txt("InscricaoMunicipalTomador");
   t.IdentificacaoTomador.InscricaoEstadual.clear();
   t.RazaoSocial = c.Txt("RazaoSocialTomador");
@@ -486,26 +541,31 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   const TLinha c{qry, 0};
 
   if (r.ComandaFechada) f.vCod_comanda_fechado = static_cast<int>(c.Int("COD_COMANDA_FECH"));
-  if (r.LoteDaNota) f.vNumeroLote = static_cast<int>(c.Int("NUMERO_LOTE"));
+  // The note's own lot number when it has one; else the one the cycle took (its RPS number).
+  if (r.LoteDaNota && c.Int("NUMERO_LOTE") >= 1) f.vNumeroLote = static_cast<int>(c.Int("NUMERO_LOTE"));
+
+  // Nothing is built from a note that no invoice may carry.
+  const std::string documentoTomador = ConferirNota(f, qry, 0, !SemDocumento(r, f));
 
   // Step 5: the taker's house number.
   const std::string numeroTomador = NumeroTomador(r, c.Txt("NumeroTomador"));
 
   TNFSe& n = ANovaNFSe();
   if (r.Ipm) {
-    PreencherIPM(f, c, numeroTomador, n, AAmbiente);
+    PreencherIPM(f, c, numeroTomador, documentoTomador, n, AAmbiente);
     return true;
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
   if (r.NumerosComZeros) n.Numero = Poem_Zeros(f.vNumeroLote, 10);
-  if (r.LoteDoRps) n.NumeroLote = IntToStr(c.Int("NumeroRPS"));
 
   int64_t rps = c.Int("NumeroRPS");
   if (rps < 1) rps = f.vNotaServico;
+  // The lot is the RPS number, the note's code without one: never 0.
+  if (r.LoteDoRps) n.NumeroLote = IntToStr(rps);
   n.IdentificacaoRps.Numero = r.NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
   n.IdentificacaoRps.Serie = c.Txt("SerieRPS");
   n.IdentificacaoRps.Tipo = trRPS;
-  const TDateTime agora = f.Clock().Now();
+  const TDateTime agora = f.Agora();
   if (r.Dsf) {
     n.SeriePrestacao = "99";
     n.DataEmissaoRps = agora;
@@ -640,7 +700,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
 
   // Taker.
   auto& tom = n.Tomador;
-  tom.IdentificacaoTomador.CpfCnpj = DocumentoTomador(r, f, c.Txt("CnpjTomador"));
+  tom.IdentificacaoTomador.CpfCnpj = DocumentoTomador(r, f, documentoTomador);
   if (r.Endereco == TRegraEndereco::GuardadoComDocumento && Empty(tom.IdentificacaoTomador.CpfCnpj)) return true;
   tom.IdentificacaoTomador.InscricaoMunicipal = c.Txt("InscricaoMunicipalTomador");
   tom.RazaoSocial = c.Txt("RazaoSocialTomador");

@@ -43,6 +43,16 @@ inline constexpr size_t kLimiteDiscriminacao = 1000;
 // in the column raises (TextoDaColuna).
 std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha = 0);
 
+// The checks a note passes before anything is built from it or sent (row ALinha of the
+// note query ANota): the services' value given and not negative, no other amount
+// negative or unreadable, and, when AConferirDocumento, the taker's CPF/CNPJ valid
+// (checked by the document validator; a blank one is a taker without document). Raises
+// vexa::EVexaException naming the field and the note ("Valor dos serviços da nota 5 não
+// informado", "CPF/CNPJ do tomador inválido: ..."). Returns the taker's document
+// without its punctuation (dots, dashes, slashes, blanks).
+std::string ConferirNota(const TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha,
+                         bool AConferirDocumento);
+
 // ---- Per-provider rules
 
 enum class TRegraNumeroTomador {

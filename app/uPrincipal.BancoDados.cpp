@@ -1,6 +1,9 @@
 // Database connection, application parameters and the issuing branch.
+#include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
+#include <optional>
 
 #include "QuorvaneSql.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -28,7 +31,7 @@ bool ProvedorOdbc(const std::string& AProvedor) {
 
 const char* const kMsgProvedorNaoAceito =
     "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, AssessorPublico, "
-    "WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, Saatri]";
+    "WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]";
 const char* const kMsgCidadeEstado = "Não foi informado a cidade e/ou estado no cadastro do estabelecimento";
 const char* const kMsgErroConexao =
     "Ocorreu um erro ao tentar encontrar o Servidor de banco de dados.\r"
@@ -36,6 +39,16 @@ const char* const kMsgErroConexao =
     "Caso o problema persista, entre em contato com o departamento de Suporte.\r"
     "\r"
     "Mensagem Original: \r";
+
+std::string MsgFilialNaoEncontrada(int ACodFilial) {
+  return "Filial " + std::to_string(ACodFilial) + " não encontrada no cadastro de filiais (FILIAL): confira o " +
+         "código da filial, o primeiro argumento do programa.";
+}
+
+std::string MsgFilialSemCidade(int ACodFilial) {
+  return "A filial " + std::to_string(ACodFilial) + " não tem cidade com estado no cadastro (LOCALIDADE): " +
+         "informe a cidade da filial.";
+}
 
 bool ProvedorAceito(const std::string& ATipoNFSE) {
   for (const char* p : kProvedores)
@@ -62,6 +75,39 @@ TVexaSqlServerLogin MontarLoginSqlServer(const TDataLink& ALink, const TQuorvane
   return l;
 }
 
+std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& APasta) {
+  // The entries as the SQLite driver reads them: "name=value" separated by ';'.
+  struct TEntrada {
+    size_t Inicio, Fim;  // of the value
+  };
+  bool sqlite = false, semCriar = false;
+  std::optional<TEntrada> banco;
+  size_t i = 0;
+  while (i < AConexao.size()) {
+    const size_t fim = std::min(AConexao.find(';', i), AConexao.size());
+    const size_t igual = AConexao.find('=', i);
+    if (igual != std::string::npos && igual < fim) {
+      const std::string nome = vexa::Trim(AConexao.substr(i, igual - i));
+      const std::string valor = AConexao.substr(igual + 1, fim - igual - 1);
+      if (vexa::SameText(nome, "Driver") && vexa::AnsiUpperCase(valor).find("SQLITE") != std::string::npos) sqlite = true;
+      if (vexa::SameText(nome, "Database")) banco = TEntrada{igual + 1, fim};
+      if (vexa::SameText(nome, "NoCreat")) semCriar = true;
+    }
+    i = fim + 1;
+  }
+  if (!sqlite || !banco) return AConexao;
+  std::string arquivo = vexa::Trim(AConexao.substr(banco->Inicio, banco->Fim - banco->Inicio));
+  if (arquivo.empty()) throw EVexaDbError("A conexão ODBC não informa o arquivo do banco de dados (Database)");
+  if (Relative(arquivo)) arquivo = APasta + arquivo;
+  // The driver would create an empty database in its place: a file that is not there
+  // is a wrong name, never a database to start.
+  if (!std::filesystem::is_regular_file(arquivo))
+    throw EVexaDbError("O banco de dados " + arquivo + " não existe (Database da conexão ODBC)");
+  std::string r = AConexao.substr(0, banco->Inicio) + arquivo + AConexao.substr(banco->Fim);
+  if (!semCriar) r += std::string(r.empty() || r.back() == ';' ? "" : ";") + "NoCreat=1";
+  return r;
+}
+
 bool TfrmPrincipal::pConectBD() {
   DataBase.reset();
   try {
@@ -72,7 +118,7 @@ bool TfrmPrincipal::pConectBD() {
       const std::string odbc = link.Value("Extended Properties");
       if (vexa::Trim(odbc).empty())
         throw EVexaDbError("O arquivo de conexão não informa a conexão ODBC (Extended Properties)");
-      DataBase = OpenOdbcDatabase(odbc);
+      DataBase = OpenOdbcDatabase(ConexaoOdbcNaPasta(odbc, FPastaPrograma));
     } else if (vexa::SameText(provedor, "SQLite")) {
       // The embedded database: Data Source names the file, relative to the program's folder.
       std::string arquivo = link.Value("Data Source");
@@ -119,8 +165,18 @@ bool TfrmPrincipal::ConfigurarComponente() {
     FJanela.Terminate();
   }
 
-  Sql = ComandoSql(TComandoSql::LerFilial, DataBase ? DataBase->Dialect() : TVexaDbDialect::TSql);
+  const TVexaDbDialect dialeto = DataBase ? DataBase->Dialect() : TVexaDbDialect::TSql;
+  Sql = ComandoSql(TComandoSql::LerFilial, dialeto);
   AbrirQryAux({TVexaDbValue::Integer(vCodFilial)});
+  if (QryAux.Empty() && ProvedorAceito(vTipoNFSE)) {
+    // Without its branch nothing of the run can be right: the note query would find
+    // nothing and the component no municipality.
+    Sql = ComandoSql(TComandoSql::FilialCadastrada, dialeto);
+    const bool cadastrada = !DataBase->Query(Sql, {TVexaDbValue::Integer(vCodFilial)}).Empty();
+    Sql = ComandoSql(TComandoSql::LerFilial, dialeto);
+    FJanela.ShowMessage(cadastrada ? MsgFilialSemCidade(vCodFilial) : MsgFilialNaoEncontrada(vCodFilial));
+    return false;
+  }
   if (!QryAux.Empty()) {
     auto txt = [&](const char* c) { return TextoDaColuna(QryAux, 0, c); };
     vRegime = txt("CODIGO_REGIME_TRIBUTARIO");
@@ -141,6 +197,8 @@ bool TfrmPrincipal::ConfigurarComponente() {
     vNFSE_PORTAL_USUARIO = txt("NFSE_PORTAL_USUARIO");
     vNFSE_PORTAL_SENHA = txt("NFSE_PORTAL_SENHA");
   }
+
+  DefinirFusoDoEmissor(TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig));
 
   if (vTipoNFSE == "BAUHAUS" && Empty(vPrestadorCidade) && Empty(vPrestadorUF)) {
     FJanela.ShowMessage(kMsgCidadeEstado);

@@ -7,6 +7,7 @@
 
 #include "QuorvaneSql.hpp"
 #include "VexaHttpClient.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -20,6 +21,21 @@ using namespace vexa::platform;
 using vexa::TVexaJSONObject;
 
 namespace {
+
+// The service's date ("2026-12-14T19:33:47" or "2026-12-14"); 0 when it is none.
+TDateTime DataDoServico(const std::string& ATexto) {
+  try {
+    return vexa::Iso8601ToDateTime(vexa::Trim(ATexto));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// A date of the service as the log shows dates (dd/mm/yyyy); text that is no date as it is.
+std::string DataParaTela(const std::string& ATexto) {
+  const TDateTime d = DataDoServico(ATexto);
+  return d > 0 ? vexa::FormatDateTimeBr(d, "dd/mm/yyyy") : ATexto;
+}
 
 constexpr const char* kAcceptEnvio = "application/json, text/plain; q=0.9, text/html;q=0.8,";
 constexpr const char* kCaminhoGerar = "/ws/services/gerar";
@@ -247,7 +263,20 @@ std::string TfrmPrincipal::StrZero(double Num, int Zeros, int Deci) {
   return s;
 }
 
-std::string TfrmPrincipal::RespostaJsonBAUHAUS() const { return RESTResponse1.ContentText(); }
+std::string TfrmPrincipal::RespostaJsonBAUHAUS(const char* APrefixo) {
+  if (RESTResponse1.StatusCode == 0 && RESTResponse1.Content.empty()) return {};
+  std::string linha =
+      APrefixo + vexa::ResumoResposta(RESTResponse1.StatusCode, RESTResponse1.ContentType, RESTResponse1.Content.size());
+  // The answer as it came, for whoever looks into it; never on the screen.
+  const std::string arquivo = std::string(kPastaLog) + "/RPS/RPS" + StrZero(vNotaServico, 6, 0) + "-resposta.txt";
+  try {
+    vexa::WriteToFile(FPastaPrograma + arquivo, MascararSegredos(RESTResponse1.Content), true);
+    linha += " (guardada em " + arquivo + ")";
+  } catch (const std::exception&) {
+    // The line still says what came back.
+  }
+  return linha;
+}
 
 void TfrmPrincipal::AdicionarTexto(const std::string& AText) { FJanela.AppendLog(MascararSegredos(AText)); }
 
@@ -279,6 +308,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   const TVexaDbResult qry = DataBase->Query(
       Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
+  const std::string documentoTomador = ConferirNota(*this, qry, 0, true);
 
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
   auto txt = [&](const char* c) { return TextoDaColuna(qry, 0, c); };
@@ -307,7 +337,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Texto("Observacoes", "");
   d.Abrir("Tomador");
   d.Texto("TipoPessoa", txt("TIPO"));
-  d.Texto("NrDocumento", txt("CnpjTomador"));
+  d.Texto("NrDocumento", documentoTomador);
   d.Texto("RazaoSocial", txt("RazaoSocialTomador"));
   d.Abrir("Endereco");
   d.Texto("Logradouro", vexa::Trim(txt("EnderecoTomador")));
@@ -402,6 +432,9 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // posted again while the service may hold it.
   std::string assinatura, rps, tipo, serie;
   const bool marcada = checaSituacaoRps(assinatura, rps, tipo, serie);
+  // The RPS number is the lot the note goes (or went) as.
+  vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
+  FDataEmissaoBauhaus = 0;
   if (FNotaExiste && Empty(assinatura)) {
     if (!Empty(FNumeroNFSeNota)) {
       CompletarNotaBAUHAUS();
@@ -430,14 +463,15 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
 
   LerRespostaBAUHAUS();
   if (!JsonObj) {
-    AdicionarTexto(RESTResponse1.ContentText());
+    AdicionarTexto(RespostaJsonBAUHAUS("Resposta inválida da prefeitura: "));
   } else {
     AdicionarTexto("Retorno:");
     if (JsonObj->ValueExists("DadosNfse")) {
       TVexaJSONObject* nfse = Objeto(JsonObj.get(), "DadosNfse");
       const std::string numeroNfse = vexa::Trim(TextoMembro(nfse, "Numero"));
       AdicionarTexto("Número da Nota Fiscal: " + TextoMembro(nfse, "Numero"));
-      AdicionarTexto("Data Emissão: " + TextoMembro(nfse, "DataEmissao"));
+      AdicionarTexto("Data Emissão: " + DataParaTela(TextoMembro(nfse, "DataEmissao")));
+      FDataEmissaoBauhaus = DataDoServico(TextoMembro(nfse, "DataEmissao"));
       AdicionarTexto("Mensagem: " + TextoMembro(nfse, "Mensagem"));
       if (numeroNfse.empty()) {
         // Without a number nothing can be recorded: the note waits for the service.
@@ -448,8 +482,7 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
         ExecucaoComSucesso = true;
         Pausa(2000);
         pConsultarNotaFiscal();
-        Pausa(2000);
-        FJanela.Terminate();
+        Encerrar(2000);
       }
     }
     if (JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
@@ -510,8 +543,7 @@ void TfrmPrincipal::CompletarNotaBAUHAUS() {
   if (!Empty(vCodigoVerificacao)) {
     ExecucaoComSucesso = true;
     GravarArquivoLog();
-    Pausa(2000);
-    FJanela.Terminate();
+    Encerrar(2000);
     return;
   }
   AdicionarTexto("O código de verificação da NFS-e " + FNumeroNFSeNota +
@@ -540,8 +572,7 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
       GravarConsultaBAUHAUS();
       ExecucaoComSucesso = true;
       GravarArquivoLog();
-      Pausa(2000);
-      FJanela.Terminate();
+      Encerrar(2000);
       return false;
     }
     // The service's "not found" for the RPS: it never issued it (it issues at once).
@@ -550,8 +581,9 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
       return true;
     }
     if (JsonObj && JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
+    if (!JsonObj) AdicionarTexto(RespostaJsonBAUHAUS("Resposta inválida da prefeitura: "));
   } else {
-    AdicionarTexto(falha);
+    AdicionarTexto(UmaLinha(falha));
   }
   AdicionarLog("Não foi possível confirmar se a prefeitura já gerou a NFS-e do RPS " + ARps +
                ": a nota continua aguardando; execute o envio de novo mais tarde.");
@@ -591,9 +623,15 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
   if (JsonObj->ValueExists("DadosNfse")) {
     TVexaJSONObject* nfse = Objeto(JsonObj.get(), "DadosNfse");
     const std::string codigo = TextoMembro(nfse, "CodigoValidacao");
+    const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
+    if (const TDateTime d = DataDoServico(TextoMembro(nfse, "DataEmissao")); d > 0) FDataEmissaoBauhaus = d;
+    // The closing summary every provider name shows; the lot is the RPS number it went as.
+    std::string texto;
+    for (const auto& l : LinhasNotaEmitida(vNumeroLote > 0 ? vexa::IntToStr(vNumeroLote) : std::string(),
+                                           numero.empty() ? vNumeroNFSe : numero, codigo, FDataEmissaoBauhaus))
+      texto += (texto.empty() ? "" : "\n") + l;
     AdicionarTexto("");
-    AdicionarTexto("Código Verificação: " + codigo);
-    AdicionarTexto("NOTA FISCAL GERADA COM SUCESSO.");
+    AdicionarTexto(texto);
     if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
       DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),
@@ -602,7 +640,7 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
       vCodigoVerificacao = codigo;
       try {
         Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXml, prof, DataBase->Dialect());
-        DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(RESTResponse1.ContentText()),
+        DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(MascararSegredos(RESTResponse1.ContentText())),
                                                 TVexaDbValue::Integer(vNotaServico), TVexaDbValue::Integer(vCodFilial)},
                                                vCodProfissional));
       } catch (const std::exception&) {

@@ -94,7 +94,7 @@ bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(con
 }
 
 // A send whose outcome is open: the exchange failed (X999) or its answer could not be
-// read (X201 to X214); the municipality may hold the invoice.
+// read (X201 to X215); the municipality may hold the invoice.
 bool EnvioIncerto(const TNFSeEventoCollection& AErros) {
   return ComCodigo(AErros, [](const std::string& c) { return c == Cod999 || c.rfind("X2", 0) == 0; });
 }
@@ -188,27 +188,86 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FRpsDaMarca.clear();
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
+  FLogGravadoAte = 0;
+  vSituacao.clear();
+  vNumeroNFSe.clear();
   FJanela.ClearLog();
   try {
     if (vTipoNFSE == "BAUHAUS") {
       pEnviaNotaBAUHAUS();
-      return;
+    } else {
+      const TCicloProvedor* ciclo = CicloDoProvedor(vTipoNFSE);
+      if (!ciclo) throw EVexaException("Provedor não atendido pelo emissor: " + vTipoNFSE);
+      CaminhoComponente(*ciclo);
     }
-    const TCicloProvedor* ciclo = CicloDoProvedor(vTipoNFSE);
-    if (!ciclo) throw EVexaException("Provedor não atendido pelo emissor: " + vTipoNFSE);
-    CaminhoComponente(*ciclo);
   } catch (const std::exception& e) {
     FalhaDoCiclo(e.what());
   }
+  MostrarResultado();
+  // Every run leaves its entry in the log file, with whatever was logged after the
+  // cycle's own write.
+  try {
+    GravarArquivoLog();
+  } catch (const std::exception& e) {
+    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
+  }
+}
+
+void TfrmPrincipal::MostrarResultado() {
+  // A note the JSON path did not find keeps the banner that says so.
+  if (FJanela.Banner() == kBannerNenhumRps) return;
+  const bool emitida = vTipoNFSE == "BAUHAUS" ? ExecucaoComSucesso && !Empty(vNumeroNFSe)
+                                              : vSituacao == "4" && !Empty(vNumeroNFSe);
+  if (emitida) {
+    FJanela.SetBanner(kBannerEmitida);
+    return;
+  }
+  // Waiting is what the note row says: sent and awaiting the municipality (status 2).
+  bool aguardando = FEstadoEnvio == TEstadoEnvio::Marcado;
+  try {
+    if (DataBase) {
+      TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
+      if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+      const TVexaDbResult r = DataBase->Query(ComandoSqlCiclo(TComandoCiclo::SituacaoRps, Profissional()), p);
+      aguardando = !r.Empty() && Trim(r.Field(0, "SITUACAO_NFSE").AsString()) == "2";
+    }
+  } catch (const std::exception&) {
+    // The database is what failed: what this run knows of its send stands.
+  }
+  FJanela.SetBanner(aguardando ? kBannerAguardando : kBannerErro);
+}
+
+void TfrmPrincipal::Encerrar(int64_t AMilissegundos) {
+  MostrarResultado();
+  Pausa(AMilissegundos);
+  FJanela.Terminate();
+}
+
+std::string TfrmPrincipal::LoteAcompanhado() const {
+  const std::string lote = NumeroLoteDoEnvio();
+  if (!lote.empty()) return "o lote " + lote;
+  return "o protocolo " + Trim(VexaNFSeX1->WebService().Emite().Protocolo);
+}
+
+void TfrmPrincipal::AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos) {
+  if (AMilissegundos <= 0) return;
+  const int64_t segundos = (AMilissegundos + 999) / 1000;
+  AdicionarLog("Aguardando a prefeitura processar " + AObjeto + " (" + std::to_string(segundos) + " s)…");
+}
+
+void TfrmPrincipal::AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal) {
+  AdicionarLog("Consultando " + AObjeto + " na prefeitura (tentativa " + std::to_string(ATentativa) + " de " +
+               std::to_string(ATotal) + ")…");
 }
 
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
   FJanela.AppendLog("ERRO");
-  FJanela.AppendLog(MascararSegredos(AMensagem));
+  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  // What the service answered is in its saved copy; the screen gets one line about it.
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
-  if (FEstadoEnvio == TEstadoEnvio::Armado)
+  if (FEstadoEnvio == TEstadoEnvio::Preparando || FEstadoEnvio == TEstadoEnvio::Armado)
     FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
   else if (FEstadoEnvio == TEstadoEnvio::Marcado)
     FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
@@ -303,7 +362,7 @@ void TfrmPrincipal::ConferirMarcaEnvio() {
   // of the send.
   std::string motivo;
   const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
-  if (erros.Count() > 0) motivo = " Motivo: " + Trim(ChangeLineBreak(erros.Items(0).Descricao, " "));
+  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(erros.Items(0).Descricao);
   AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
 }
 
@@ -347,11 +406,12 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
       }
     }
   }
+  AvisarEspera(LoteAcompanhado(), AMilissegundos);
   Pausa(AMilissegundos);
 }
 
-bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps,
-                                             const std::string& ASerie, const std::string& ATipo) {
+bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
+                                             const std::string& ATipo) {
   FJanela.SetBanner(kBannerVerificandoRps);
   if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
     AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada, e o provedor " + vTipoNFSE +
@@ -365,10 +425,12 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const
   const TWebServices& ws = VexaNFSeX1->WebService();
   const TNFSeWebserviceResponse* resposta = nullptr;
   if (ACiclo.Conferencia == TConsultaEnviada::LoteComRps) {
+    AvisarConsulta("o lote " + ARps, 1, 1);
     ConsultarLoteRps(vProtocolo, ARps);
     ChecarResposta(tmConsultarLote);
     resposta = &ws.ConsultaLoteRps();
   } else {
+    AvisarConsulta("o RPS " + ARps, 1, 1);
     ConsultarNFSePorRps(ARps, ASerie, ACiclo.Conferencia == TConsultaEnviada::PorRpsTipoMenos2 ? "-2" : ATipo, "");
     ChecarResposta(tmConsultarNFSePorRps);
     resposta = &ws.ConsultaNFSeporRps();
@@ -377,8 +439,7 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
     GravarArquivoLog();
-    Pausa(4000);
-    FJanela.Terminate();
+    Encerrar(4000);
     return false;
   }
   switch (VereditoDaConsulta(*resposta)) {
@@ -423,7 +484,12 @@ void TfrmPrincipal::AnexarMemoLog() {
 }
 
 void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
+  // A failure of the set-up (a certificate that cannot be loaded) comes before anything
+  // is built or sent: the note stays as it was, and the failure handler says so.
+  FEstadoEnvio = TEstadoEnvio::Preparando;
   ConfigurarComponenteVexa();
+  CarregarCertificadoDoProvedor();
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
   vProtocolo.clear();
   std::string rps, tipo, serie;
   if (checaSituacaoRps(vProtocolo, rps, tipo, serie)) {
@@ -471,13 +537,15 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     case TAposEmitir::CaminhoProprio: break;
   }
   ConcluirMarcaEnvio();
+  // The pause after the send; said only when the municipality holds the note unissued.
+  if (!(vSituacao == "4" && !Empty(vNumeroNFSe)) && (FProtocoloGravado || FEstadoEnvio == TEstadoEnvio::Marcado))
+    AvisarEspera(LoteAcompanhado(), ACiclo.Pausa);
   Pausa(ACiclo.Pausa);
 
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
     GravarArquivoLog();
-    Pausa(3000);
-    FJanela.Terminate();
+    Encerrar(3000);
   }
 }
 
@@ -489,12 +557,14 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std
   switch (ACiclo.Consulta) {
     case TConsultaEnviada::PorRps:
     case TConsultaEnviada::PorRpsTipoMenos2:
+      AvisarConsulta("o RPS " + ARps, 1, 1);
       ConsultarNFSePorRps(ARps, ASerie, ACiclo.Consulta == TConsultaEnviada::PorRps ? ATipo : "-2", vProtocolo);
       ChecarResposta(tmConsultarNFSePorRps);
       resposta = &ws.ConsultaNFSeporRps();
       break;
     case TConsultaEnviada::Lote:
     case TConsultaEnviada::LoteComRps:
+      AvisarConsulta(ACiclo.Consulta == TConsultaEnviada::Lote ? "o protocolo " + vProtocolo : "o lote " + ARps, 1, 1);
       ConsultarLoteRps(vProtocolo, ACiclo.Consulta == TConsultaEnviada::Lote ? vProtocolo : ARps);
       ChecarResposta(tmConsultarLote);
       resposta = &ws.ConsultaLoteRps();
@@ -508,18 +578,18 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std
   else if (!emitida && vSituacao != "3")
     AdicionarLog("A NFS-e do RPS " + ARps + " ainda não foi confirmada pela prefeitura" + kAguardando);
   GravarArquivoLog();
-  if (vSituacao != "3") {
-    Pausa(4000);
-    FJanela.Terminate();
-  }
+  if (vSituacao != "3") Encerrar(4000);
 }
 
 void TfrmPrincipal::LerNumeroLote(const TCicloProvedor& ACiclo) {
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   Sql = ComandoSqlCiclo(TComandoCiclo::NumeroLote, false);
   const TVexaDbResult r = DataBase->Query(Sql, {TVexaDbValue::Integer(vNotaServico)});
+  // Like the RPS number, a lot without number of its own takes the note's code: never 0.
+  vNumeroLote = vNotaServico;
   if (r.Empty()) return;
-  vNumeroLote = static_cast<int>(r.Field(0, ACiclo.LoteDaNota ? "COD_NOTA_SERVICO" : "NumeroRPS").AsInteger());
+  const int64_t lote = r.Field(0, ACiclo.LoteDaNota ? "COD_NOTA_SERVICO" : "NumeroRPS").AsInteger();
+  if (lote >= 1) vNumeroLote = static_cast<int>(lote);
 }
 
 const TNFSe& TfrmPrincipal::MontarNotaDoEnvio(const TCicloProvedor& ACiclo) {
@@ -547,8 +617,8 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("=== DADOS DE ENVIO ===");
   AdicionarLog(std::string("Ambiente: ") +
                (nfse.Configuracoes().WebServices().Ambiente == taHomologacao ? "Homologação" : "Produção"));
-  // Reading the serial number loads the configured certificate; one that cannot be
-  // loaded stops the run here.
+  // The certificate was loaded at set-up when the provider uses it; reading the serial
+  // number loads it otherwise, and one that cannot be loaded stops the run here.
   AdicionarLog("Certificado: " + nfse.SSL().CertNumeroSerie());
 
   {
@@ -567,18 +637,17 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("Protocolo: " + emite.Protocolo);
   for (int i = 0; i < emite.Erros().Count(); ++i) {
     const auto& e = emite.Erros().Items(i);
-    AdicionarLog("Erro: " + e.Codigo + " - " + e.Descricao);
+    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(e.Descricao));
   }
 
   ChecarResposta(tmRecepcionar);
+  // The follow-up shows the summary (memoLog) itself.
   analisarEnvioVexa();
   ConcluirMarcaEnvio();
-  AnexarMemoLog();
   GravarArquivoLog();
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
     ExecucaoComSucesso = true;
-    Pausa(3000);
-    FJanela.Terminate();
+    Encerrar(3000);
   }
 }
 

@@ -3,12 +3,31 @@
 #include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uConfigComponente.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
+
+namespace {
+
+// Whether the run's provider signs a message or presents the certificate to the server.
+bool UsaCertificado(vexa::TVexaNFSeX& nfse) {
+  if (!nfse.Provider()) return false;
+  if (nfse.Provider()->ConfigGeral().UseCertificateHTTP) return true;
+  const vexa::TConfigAssinar& a = nfse.Provider()->ConfigAssinar();
+  for (bool vexa::TConfigAssinar::*assina :
+       {&vexa::TConfigAssinar::Rps, &vexa::TConfigAssinar::LoteRps, &vexa::TConfigAssinar::RpsGerarNFSe,
+        &vexa::TConfigAssinar::LoteGerarNFSe, &vexa::TConfigAssinar::ConsultarSituacao,
+        &vexa::TConfigAssinar::ConsultarLote, &vexa::TConfigAssinar::ConsultarNFSeRps,
+        &vexa::TConfigAssinar::ConsultarNFSe})
+    if (a.*assina) return true;
+  return false;
+}
+
+}  // namespace
 
 void TfrmPrincipal::ConfigurarComponenteVexa() {
   const TConfigComponenteVexa cfg =
@@ -59,6 +78,15 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   ws.SetTentativas(cfg.Tentativas);
   ws.SetIntervaloTentativas(static_cast<uint32_t>(cfg.IntervaloTentativas));
   ws.SetTimeOut(cfg.TimeOut);
+  // Offsets the writers put beside a date follow the issuer's dates (Agora).
+  vexa::TTimeZoneConf fuso;
+  if (FDeslocamento.empty()) {
+    fuso.SetModoDeteccao(vexa::TTimeZoneModoDeteccao::tzQVD);
+  } else {
+    fuso.SetModoDeteccao(vexa::TTimeZoneModoDeteccao::tzManual);
+    fuso.SetTimeZoneStr(FDeslocamento);
+  }
+  ws.TimeZoneConf().Assign(fuso);
   ws.SetProxyHost("");
   ws.SetProxyPort("");
   ws.SetProxyUser("");
@@ -72,7 +100,8 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   geral.SetSSLXmlSignLib(vexa::xsLibXml2);
   nfse.SSL().SSLType = vexa::LT_TLSv1_2;
   // Authorities trusted besides the system's (a relative path is in the program's folder).
-  nfse.SSL().CAFile = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig).CaminhoArquivoCA(FPastaPrograma);
+  const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
+  nfse.SSL().CAFile = config.CaminhoArquivoCA(FPastaPrograma);
 
   auto& arq = conf.Arquivos();
   arq.NomeLongoNFSe = true;
@@ -117,6 +146,8 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
     case TCredencialProvedor::Nenhuma: break;
   }
 
+  // The installation may send without the schema check (its files not installed).
+  if (!config.ValidarSchemas && nfse.Provider()) nfse.Provider()->ConfigSchemas().Validar = false;
   if (cfg.AssinarLoteERps && nfse.Provider()) {
     vexa::TConfigAssinar& assinar = nfse.Provider()->ConfigAssinar();
     assinar.LoteRps = true;
@@ -129,6 +160,12 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
     geral.LayoutNFSe = cfg.LayoutNFSe;
     geral.Versao = cfg.Versao;
   }
+}
+
+void TfrmPrincipal::CarregarCertificadoDoProvedor() {
+  // Loaded at set-up, so that the first lot does not pay for reading it either.
+  vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
+  if (UsaCertificado(nfse)) nfse.SSL().CarregarCertificadoSeNecessario();
 }
 
 }  // namespace quorvane

@@ -49,9 +49,9 @@ std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCol
   l.push_back(ATitulo);
   for (int i = 0; i < AItens.Count(); ++i) {
     const auto& e = AItens.Items(i);
-    l.push_back("Código  : " + e.Codigo);
-    l.push_back("Mensagem: " + e.Descricao);
-    l.push_back("Correção: " + e.Correcao);
+    l.push_back("Código  : " + UmaLinha(e.Codigo));
+    l.push_back("Mensagem: " + UmaLinha(e.Descricao));
+    l.push_back("Correção: " + UmaLinha(e.Correcao));
     l.push_back("---------");
   }
   return l;
@@ -99,15 +99,34 @@ void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
   for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas)) memoLog->push_back(std::move(l));
 }
 
+std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
+                                           const std::string& ACodigoVerificacao, TDateTime ADataEmissao) {
+  return {kMsgNotaGerada,
+          " ",
+          "Protocolo/Lote..: " + AProtocoloLote,
+          "NFS-e Número....: " + ANumero,
+          "Cod. Verificação: " + ACodigoVerificacao,
+          "Data de Emissão.: " + (ADataEmissao > 0 ? FormatDateTimeBr(ADataEmissao, "dd/mm/yyyy") : std::string()),
+          " "};
+}
+
+std::string TfrmPrincipal::NumeroLoteDoEnvio() const {
+  const std::string lote = Trim(VexaNFSeX1->WebService().Emite().NumeroLote);
+  if (!lote.empty() && lote != "0") return lote;
+  return vNumeroLote > 0 ? IntToStr(vNumeroLote) : std::string();
+}
+
 void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   const TNFSe& n = ANota.NFSe();
-  memoLog->push_back(kMsgNotaGerada);
-  memoLog->push_back(" ");
-  memoLog->push_back("Protocolo/Lote..: " + vProtocolo);
-  memoLog->push_back("NFS-e Número....: " + n.Numero);
-  memoLog->push_back("Cod. Verificação: " + n.CodigoVerificacao);
-  memoLog->push_back("Data de Emissão.: " + FormatDateTimeBr(n.DataEmissao, "dd/mm/yyyy"));
-  memoLog->push_back(" ");
+  // The send's protocol; where the municipality gives none (IPM answers with the
+  // verification code in its place) the lot the RPS went in.
+  std::string protocolo = Trim(vProtocolo);
+  if (protocolo.empty() || protocolo == Trim(n.CodigoVerificacao)) {
+    protocolo = Trim(n.NumeroLote);
+    if (protocolo.empty() || protocolo == "0") protocolo = NumeroLoteDoEnvio();
+  }
+  for (auto& l : LinhasNotaEmitida(protocolo, n.Numero, n.CodigoVerificacao, n.DataEmissao))
+    memoLog->push_back(std::move(l));
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
@@ -134,7 +153,7 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
     const TNotasFiscais& notas = VexaNFSeX1->NotasFiscais();
     if (notas.Count() == 0) return;
     try {
-      TVexaDbParams x{TVexaDbValue::Text(XmlDaNota(*notas.Items(0))), TVexaDbValue::Integer(vNotaServico),
+      TVexaDbParams x{TVexaDbValue::Text(MascararSegredos(XmlDaNota(*notas.Items(0)))), TVexaDbValue::Integer(vNotaServico),
                       TVexaDbValue::Integer(vCodFilial)};
       if (Profissional()) x.push_back(TVexaDbValue::Integer(vCodProfissional));
       DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarPrimeiroRetorno, Profissional()), x);
@@ -169,7 +188,7 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
   DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::ApagarComandaRps, prof), comanda);
   TVexaDbParams insere = comanda;
   insere.push_back(TVexaDbValue::Text(vProtocolo));
-  insere.push_back(TVexaDbValue::Text(AXmlRps));
+  insere.push_back(TVexaDbValue::Text(MascararSegredos(AXmlRps)));
   DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::InserirComandaRps, prof), insere);
 
   const TChaveNota k7 = APorFilial ? TChaveNota::FilialENota : TChaveNota::Nota;
@@ -182,7 +201,8 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
   // The XML columns: a failure here does not undo the recorded invoice, it is logged.
   try {
     const TChaveNota k8 = APorFilial ? TChaveNota::NotaEFilial : TChaveNota::Nota;
-    TVexaDbParams xml{TVexaDbValue::Text(ANota.XmlRps), TVexaDbValue::Text(XmlDaNota(ANota))};
+    TVexaDbParams xml{TVexaDbValue::Text(MascararSegredos(ANota.XmlRps)),
+                      TVexaDbValue::Text(MascararSegredos(XmlDaNota(ANota)))};
     chave(xml, k8);
     DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarXmls, prof, k8), xml);
   } catch (const std::exception& e) {
@@ -225,9 +245,9 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
             if (AnsiUpperCase(a.Descricao) == "SUCESSO") {
               memoLog->push_back("Mensagem: Favor verificar situação do RPS");
             } else {
-              memoLog->push_back("Código  : " + a.Codigo);
-              memoLog->push_back("Mensagem: " + a.Descricao);
-              memoLog->push_back("Correção: " + a.Correcao);
+              memoLog->push_back("Código  : " + UmaLinha(a.Codigo));
+              memoLog->push_back("Mensagem: " + UmaLinha(a.Descricao));
+              memoLog->push_back("Correção: " + UmaLinha(a.Correcao));
             }
             memoLog->push_back("---------");
           }
@@ -334,13 +354,17 @@ void TfrmPrincipal::analisarEnvioVexa() {
     // Sent but not issued yet: stored as awaiting, then queried once.
     atualizarStatusVerificarSituacao(vProtocolo);
     if (porLote) {
+      AvisarEspera(LoteAcompanhado(), 3000);
       Pausa(3000);
+      AvisarConsulta(LoteAcompanhado(), 1, 1);
       ConsultarLoteRps(vProtocolo, vProtocolo);
       ChecarResposta(tmConsultarLote);
     } else if (vTipoNFSE == "ISSDSF" || vTipoNFSE == "ISSRio" || vTipoNFSE == "SAATRI") {
       const std::string numRps = nota.NFSe().IdentificacaoRps.Numero;
       const std::string serie = vTipoNFSE == "ISSDSF" ? "99" : nota.NFSe().IdentificacaoRps.Serie;
+      AvisarEspera("o RPS " + numRps, 3000);
       Pausa(3000);
+      AvisarConsulta("o RPS " + numRps, 1, 1);
       ConsultarNFSePorRps(numRps, serie, "1", vProtocolo);
       ChecarResposta(tmConsultarNFSePorRps);
     }

@@ -1,10 +1,20 @@
 #include "uPrincipal.hpp"
 
-#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+#include "VexaBase.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "uDANFSe.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -58,6 +68,36 @@ std::string fReplace(const std::string& Texto, const std::string& Old, const std
   return r;
 }
 
+std::string UmaLinha(std::string_view ATexto) {
+  std::string r;
+  r.reserve(ATexto.size());
+  size_t i = 0;
+  while (i < ATexto.size()) {
+    const char c = ATexto[i];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      r += c;
+      ++i;
+      continue;
+    }
+    // A run of blanks: kept as it is unless it breaks the line.
+    size_t fim = i;
+    bool quebra = false;
+    while (fim < ATexto.size() && (ATexto[fim] == ' ' || ATexto[fim] == '\t' || ATexto[fim] == '\r' || ATexto[fim] == '\n')) {
+      quebra = quebra || ATexto[fim] != ' ';
+      ++fim;
+    }
+    if (quebra)
+      r += ' ';
+    else
+      r.append(ATexto.substr(i, fim - i));
+    i = fim;
+  }
+  r = vexa::Trim(r);
+  const size_t corte = vexa::Utf8ByteOffset(r, kLimiteLinhaDeTela);
+  if (corte < r.size()) r = r.substr(0, corte) + " [...]";
+  return r;
+}
+
 std::string fRetiraCaracter(const std::string& nTexto, const std::vector<std::string>& nCar) {
   std::string s = nTexto;
   for (const auto& c : nCar) s = StrTran(s, c, "");
@@ -78,6 +118,10 @@ TfrmPrincipal::TfrmPrincipal(IVexaWindow& AWindow, IVexaClock& AClock, IVexaSlee
   // The component's own waits (before and between the queries of a lot) go through the
   // window's sleeper like the cycle's pauses.
   VexaNFSeX1->Aguardar = [this](uint32_t AMilissegundos) { AguardarComponente(AMilissegundos); };
+  // Each query of the component's follow-up of a sent lot gets its line in the log.
+  VexaNFSeX1->OnConsultaAposEnvio = [this](int ATentativa, int ATotal) {
+    AvisarConsulta(LoteAcompanhado(), ATentativa, ATotal);
+  };
   // A request of the component about to go out: the send mark is made then.
   VexaNFSeX1->SetOnAntesDeEnviar([this] { AntesDeEnviar(); });
   VexaNFSeXDANFSe1 = std::make_unique<TDANFSeQuorvane>();
@@ -127,17 +171,34 @@ void TfrmPrincipal::FormDestroy() { memoLog.reset(); }
 
 std::string TfrmPrincipal::MascararSegredos(const std::string& AMsg) const {
   // The branch's certificate password, portal password and access key never reach the
-  // log, whatever line (the component's included) carries them.
-  std::string s = AMsg;
-  for (const std::string* segredo : {&vCertificadoSenhaNFSE, &vNFSE_PORTAL_SENHA, &vNFSE_CHAVE_ACESSO}) {
-    const std::string t = vexa::Trim(*segredo);
-    if (t.size() >= 3) s = StrTran(s, t, "********");
-  }
-  return s;
+  // log nor a stored copy of a message, whatever carries them, in any of the forms the
+  // saved files mask (as given, escaped, percent-encoded). A secret of one or two
+  // characters would mask half the text: it is left.
+  auto segredo = [](const std::string& s) { return vexa::Trim(s).size() >= 3 ? s : std::string(); };
+  return vexa::MascararSegredos(
+      AMsg, {segredo(vCertificadoSenhaNFSE), segredo(vNFSE_PORTAL_SENHA), segredo(vNFSE_CHAVE_ACESSO)});
+}
+
+void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {
+  FDeslocamento = AConfig.DeslocamentoFusoHorario;
+  FUFEmissor = vMunicipioIBGE > 0 ? vexa::CodigoUFparaUF(vMunicipioIBGE / 100000) : std::string();
+  if (FUFEmissor.empty()) FUFEmissor = vexa::AnsiUpperCase(vexa::Trim(vPrestadorUF));
+}
+
+TDateTime TfrmPrincipal::Agora() const {
+  const TDateTime local = FClock.Now();
+  if (FUFEmissor.empty() && FDeslocamento.empty()) return local;
+  // The instant in UTC: the machine's offset in force at that local time taken off.
+  const int64_t adiante = vexa::DateTimeToUnix(local, true) - vexa::DateTimeToUnix(local, false);
+  const TDateTime utc = local - static_cast<double>(adiante) / 86400.0;
+  const std::string d = FDeslocamento.empty() ? vexa::GetUTCUF(FUFEmissor, utc) : FDeslocamento;
+  // "-04:00": sign, hours, minutes (checked when the settings were read).
+  const int minutos = ((d[1] - '0') * 10 + (d[2] - '0')) * 60 + (d[4] - '0') * 10 + (d[5] - '0');
+  return utc + (d[0] == '-' ? -minutos : minutos) / 1440.0;
 }
 
 void TfrmPrincipal::AdicionarLog(const std::string& AMsg) {
-  FJanela.AppendLog(vexa::FormatDateTimeBr(FClock.Now(), "dd/mm/yyyy hh:nn:ss") + " - " + MascararSegredos(AMsg));
+  FJanela.AppendLog(vexa::FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " - " + MascararSegredos(AMsg));
   FJanela.ProcessMessages();
 }
 
@@ -150,9 +211,61 @@ std::string TfrmPrincipal::ArquivoLog() const {
   return FPastaPrograma + kPastaLog + "/" + kArquivoLog;
 }
 
+void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite, int AArquivos) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const uintmax_t tamanho = fs::file_size(AArquivo, ec);
+  if (!ec && tamanho > 0 && tamanho + ATexto.size() > ALimite) {
+    // The oldest goes, each older one moves one number up, the current one becomes .1.
+    fs::remove(AArquivo + "." + std::to_string(AArquivos - 1), ec);
+    for (int i = AArquivos - 2; i >= 1; --i)
+      fs::rename(AArquivo + "." + std::to_string(i), AArquivo + "." + std::to_string(i + 1), ec);
+    if (AArquivos > 1)
+      fs::rename(AArquivo, AArquivo + ".1");
+    else
+      fs::remove(AArquivo);
+  }
+  const fs::path pasta = fs::path(AArquivo).parent_path();
+  if (!pasta.empty()) fs::create_directories(pasta, ec);
+  const int fd = ::open(AArquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) throw vexa::Exception("Não foi possível abrir o arquivo de log " + AArquivo + ": " + std::strerror(errno));
+  // A file made by an older version may be readable by others: it holds CNPJ and numbers.
+  bool ok = ::fchmod(fd, 0600) == 0;
+  for (size_t feito = 0; ok && feito < ATexto.size();) {
+    const ssize_t n = ::write(fd, ATexto.data() + feito, ATexto.size() - feito);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) feito += static_cast<size_t>(n);
+  }
+  const int erro = errno;
+  ::close(fd);
+  if (!ok) throw vexa::Exception("Não foi possível gravar o arquivo de log " + AArquivo + ": " + std::strerror(erro));
+}
+
+std::string TfrmPrincipal::CabecalhoLog() const {
+  return "=== " + vexa::FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " | filial " +
+         std::to_string(vCodFilial) + " | nota " + std::to_string(vNotaServico) + " | profissional " +
+         std::to_string(vCodProfissional) + " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) +
+         " ===";
+}
+
 void TfrmPrincipal::GravarArquivoLog() {
-  // The memo's whole text as the only line of a fresh list: the text and one line end.
-  vexa::WriteToFile(ArquivoLog(), FJanela.LogText() + "\n", true);
+  // This run's entry: its header once, then the log lines the file does not have yet.
+  const std::string texto = FJanela.LogText();
+  std::string novo;
+  if (!LogGravado) {
+    novo = CabecalhoLog() + "\n";
+    FLogGravadoAte = 0;
+  }
+  if (texto.size() > FLogGravadoAte) {
+    // Lines are separated by '\n' and the last has none: the next part starts with it.
+    size_t inicio = FLogGravadoAte;
+    if (LogGravado && texto[inicio] == '\n') ++inicio;
+    novo += texto.substr(inicio) + "\n";
+  }
+  if (novo.empty()) return;
+  AnexarArquivoLog(ArquivoLog(), MascararSegredos(novo));
+  FLogGravadoAte = texto.size();
   LogGravado = true;
 }
 

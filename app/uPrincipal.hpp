@@ -6,10 +6,12 @@
 // Clock and sleeper are injected so that tests run without real waits.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QuorvaneConfig.hpp"
@@ -42,17 +44,34 @@ inline constexpr const char* kBannerVerificandoRps = "Verificando situação do 
 inline constexpr const char* kBannerEnviandoRps = "Enviando RPS para prefeitura, aguarde...";
 inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envio";
 inline constexpr const char* kBannerConsultadoNota = "Consultado Nota Fiscal Gerada";
+// The banner at the end of a run: what became of the note.
+inline constexpr const char* kBannerEmitida = "NFS-e emitida";
+inline constexpr const char* kBannerErro = "Erro — veja abaixo";
+inline constexpr const char* kBannerAguardando = "Aguardando a prefeitura: execute novamente mais tarde";
 
 // Files and folders under the program's folder.
 inline constexpr const char* kArquivoDataLink = "VELMOR.udl";
 inline constexpr const char* kPastaLog = "LogNotaFiscalEletronica";
 inline constexpr const char* kArquivoLog = "LogNotaServico.log";
+// The log file is renamed LogNotaServico.log.1 (the older ones .2, ...) when the next run
+// would take it past the size limit; the current file and the renamed ones make
+// kArquivosLog files at most.
+inline constexpr uintmax_t kLimiteArquivoLog = 5u * 1024u * 1024u;
+inline constexpr int kArquivosLog = 3;
+
+// Appends ATexto to AArquivo (created with mode 0600, and set to 0600 when it existed),
+// first renaming the files as above when the file is not empty and would pass ALimite.
+void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite = kLimiteArquivoLog,
+                      int AArquivos = kArquivosLog);
 
 // The fourteen provider names the program serves, compared exactly.
 bool ProvedorAceito(const std::string& ATipoNFSE);
 extern const char* const kMsgProvedorNaoAceito;
 extern const char* const kMsgCidadeEstado;
 extern const char* const kMsgErroConexao;
+// The branch of the command line is not in FILIAL / has no city with its state.
+std::string MsgFilialNaoEncontrada(int ACodFilial);
+std::string MsgFilialSemCidade(int ACodFilial);
 
 // Text helpers shared by the program's steps.
 // True for an empty text or one made of blanks (character 32) only.
@@ -66,6 +85,18 @@ std::string fRetiraCaracter(const std::string& nTexto, const std::vector<std::st
 // put in is not scanned again. CharCase false ignores the letter case (of the letters
 // A-Z), true compares exactly. An empty Old changes nothing.
 std::string fReplace(const std::string& Texto, const std::string& Old, const std::string& New, bool CharCase);
+
+// The most characters of one message line on the screen.
+inline constexpr size_t kLimiteLinhaDeTela = 1000;
+// ATexto as one line: every run of blanks holding a line break or a tab becomes one
+// blank, blanks trimmed at both ends; beyond kLimiteLinhaDeTela characters it is cut
+// and ends in " [...]". What a municipality answered (a fault, an error text) reaches
+// the screen only through it.
+std::string UmaLinha(std::string_view ATexto);
+// The closing summary of an issued invoice, the same for every provider name: the
+// protocol (or lot), NFS-e number, verification code and emission date (dd/mm/yyyy).
+std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
+                                           const std::string& ACodigoVerificacao, double ADataEmissao);
 
 // Memo lines of the answer analysis.
 inline constexpr const char* kMsgNotaGerada = "Nota Fiscal gerada com sucesso";
@@ -85,6 +116,12 @@ inline constexpr const char* kMsgAguardandoPrefeitura =
 // password with the settings' login (sa by default).
 vexa::platform::TVexaSqlServerLogin MontarLoginSqlServer(const vexa::platform::TDataLink& ALink,
                                                          const TQuorvaneConfig& AConfig);
+
+// The ODBC connection string of a data-link file as it is opened: for the SQLite
+// driver, a relative database file taken in APasta (the data-link file's folder,
+// ending in '/') and the driver told never to create it; a file that is not there
+// raises EVexaDbError naming it. Any other connection string comes back unchanged.
+std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& APasta);
 
 class TfrmPrincipal {
 public:
@@ -112,14 +149,30 @@ public:
   void Timer1Timer();
   void FormDestroy();
 
+  // ---- The issuer's clock
+  // The current date and time of the issuer: the clock's instant in the issuer's state's
+  // zone (the per-state rule, by the branch's municipality, else its state), or at the
+  // offset quorvane.conf fixes, whatever the machine's zone. Before the branch is read,
+  // the clock's local time. Every date the emitter writes (RPS, competence, log) is it.
+  vexa::platform::TDateTime Agora() const;
+  // The zone of Agora from the branch just read (ConfigurarComponente) and the settings.
+  void DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig);
+
   // ---- Step log
-  // Appends "dd/mm/yyyy hh:nn:ss - " + AMsg to the log and lets the window repaint.
+  // Appends "dd/mm/yyyy hh:nn:ss - " + AMsg to the log (Agora) and lets the window repaint.
   // The branch's passwords and access key (three characters or more) show as "********".
   void AdicionarLog(const std::string& AMsg);
   // Log event of the NFS-e component: "[LOG] " + the line; Tratado is set to false.
   void VexaNFSeXGerarLog(const std::string& ALogLine, bool& Tratado);
-  // Replaces LogNotaFiscalEletronica/LogNotaServico.log with the log's whole text (UTF-8).
+  // Appends this run's entry to LogNotaFiscalEletronica/LogNotaServico.log (UTF-8): the
+  // first write of a run starts with the header line (CabecalhoLog), every write adds
+  // the log lines not written yet; the branch's secrets are masked.
   void GravarArquivoLog();
+  // "=== dd/mm/yyyy hh:nn:ss | filial 1 | nota 42 | profissional 0 | provedor COPLAN ==="
+  std::string CabecalhoLog() const;
+  // The banner for what became of the note: issued in this run, waiting for the
+  // municipality (the note is sent and awaiting, status 2), or an error.
+  void MostrarResultado();
   std::string ArquivoLog() const;
 
   // ---- Database and parameters
@@ -127,8 +180,9 @@ public:
   // and returns false.
   bool pConectBD();
   // Reads the four parameters and the branch row. Asks the program to end for a
-  // provider name it does not serve; returns false when the start-up must stop
-  // silently (JSON path without city and state), true otherwise.
+  // provider name it does not serve; returns false when the start-up must stop after
+  // its message (a branch that is not registered or has no city with its state, the
+  // JSON path without city and state), true otherwise.
   bool ConfigurarComponente();
 
   // Configures VexaNFSeX1 for this run from the window's fields and the branch row still
@@ -137,6 +191,10 @@ public:
   // (an unknown code or one without provider raises the catalogue's error), the
   // credentials of the selected provider and the overrides by provider name.
   virtual void ConfigurarComponenteVexa();
+  // Loads, once, the certificate the configured provider signs with or presents to the
+  // server (none for a provider that uses neither): a certificate that cannot be loaded
+  // (file, password, serial number) raises here, before anything is built or sent.
+  void CarregarCertificadoDoProvedor();
 
   // ---- Send and status cycle (uPrincipal.Ciclo.cpp)
   // The whole work of a run: by the provider name, the direct JSON path ("BAUHAUS"), the
@@ -199,9 +257,11 @@ public:
   // service (its error object with a 4xx status) takes the mark off; any other answer
   // without an NFS-e number keeps the note waiting.
   void pEnviaNotaBAUHAUS();
-  // What the JSON client received last ('' when nothing), which the cycle's failure
-  // handler lists after the error.
-  std::string RespostaJsonBAUHAUS() const;
+  // One line about what the JSON client received last ('' when nothing): APrefixo, its
+  // status, content type and size; the answer itself is saved, its secrets masked, as
+  // LogNotaFiscalEletronica/RPS/RPS<note in six digits>-resposta.txt, which the line
+  // names. The cycle's failure handler lists it after the error.
+  std::string RespostaJsonBAUHAUS(const char* APrefixo = "Resposta da prefeitura: ");
   // Reads the note row not yet sent; when found fills DadosNota (created by the caller,
   // empty) with the JSON note document, one entry per line, and saves the lines as
   // LogNotaFiscalEletronica/RPS/RPS<note code in six digits>.json. Values written as JSON
@@ -289,7 +349,9 @@ private:
   // may be sent again); false when it was recorded now, when the answer says it is not
   // processed yet, when the query failed or its answer leaves it open, and when the
   // provider offers no such query (the note stays marked, the log says to run again).
-  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
+  // The RPS number and series are taken by value: they come from the invoice in the
+  // component's list, which the query empties.
+  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
                                 const std::string& ATipo);
   // The send mark is made by the first request of the send that goes out (AntesDeEnviar).
   void ArmarMarcaEnvio(const std::string& ANumeroRps);
@@ -320,6 +382,8 @@ private:
   void BlocoErros(const vexa::TNFSeEventoCollection& AErros);
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);
+  // The lot number of this run's send ('' when none).
+  std::string NumeroLoteDoEnvio() const;
   // Records the issued first invoice: COMANDA_RPS replaced, the note updated, then the
   // XML columns (their failure is logged, not fatal), in the caller's transaction.
   void GravarNotaEmitida(const vexa::TNotaFiscal& ANota, int64_t ACodFilialComanda, const std::string& AXmlRps,
@@ -332,6 +396,15 @@ private:
   // it with the lot number), or one that came with the NFS-e document.
   bool NotaEmitida(const vexa::TNotaFiscal& ANota) const;
   bool FEmTransacao = false;
+  // How much of the log's text the log file has of this run.
+  size_t FLogGravadoAte = 0;
+  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query.
+  void AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos);
+  void AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal);
+  // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).
+  std::string LoteAcompanhado() const;
+  // The pause before the run ends, the outcome on the banner.
+  void Encerrar(int64_t AMilissegundos);
   std::string FNumeroMontado;
   // The note row as the already-sent test found it.
   std::string FSituacaoNota, FNumeroNFSeNota;
@@ -339,15 +412,17 @@ private:
   // The send mark of this run and what it replaced; the protocol written back.
   bool FMarcaEnvio = false;
   vexa::platform::TVexaDbParams FAntesDaMarca;
-  // Where this run's send stands: armed (nothing went out yet), marked (a request went
-  // out) or undone (refused outright).
-  enum class TEstadoEnvio { Nenhum, Armado, Marcado, Desfeito };
+  // Where this run's send stands: the component being set up (nothing built yet), armed
+  // (nothing went out yet), marked (a request went out) or undone (refused outright).
+  enum class TEstadoEnvio { Nenhum, Preparando, Armado, Marcado, Desfeito };
   TEstadoEnvio FEstadoEnvio = TEstadoEnvio::Nenhum;
   std::string FRpsDaMarca;
   std::exception_ptr FFalhaDaMarca;
   bool FEnviando = false;
   bool FProtocoloGravado = false;
 
+  // AMsg with the branch's secrets masked: every line of the log and every copy of a
+  // message stored in the database goes through it.
   std::string MascararSegredos(const std::string& AMsg) const;
   // Resets the REST client and request for a call of the Bauhaus service at APath.
   void PrepararRESTBauhaus(const std::string& APath, const std::string& AMethod, const std::string& AAccept,
@@ -371,7 +446,12 @@ private:
   bool ConferirEnvioBAUHAUS(const std::string& ARps);
   // Runs QryAux with the statement in Sql and the parameters.
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
+  // The emission date the service gave for the note (0 while none).
+  double FDataEmissaoBauhaus = 0;
   void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
+
+  // The issuer's state ("MT") and the offset set by hand; both empty: the clock's time.
+  std::string FUFEmissor, FDeslocamento;
 
   vexa::platform::IVexaWindow& FJanela;
   vexa::platform::IVexaClock& FClock;

@@ -46,9 +46,12 @@ function(quorvane_provider_families dir)
   endforeach()
 endfunction()
 
-# One test program per layer folder under tests/.
+# One test program per layer folder under tests/. SHARDS n registers the program as n
+# ctest entries ("<layer>.0" to "<layer>.<n-1>", all labelled <layer>), each running one
+# share of its tests through GoogleTest's sharding, so that ctest -j spreads a large
+# program over the cores; the program run by hand still runs all of its tests.
 function(quorvane_test_layer name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
   if(NOT _srcs)
     return()
@@ -56,10 +59,19 @@ function(quorvane_test_layer name)
   string(REPLACE "/" "_" _id "${name}")
   add_executable(test_${_id} ${_srcs})
   target_link_libraries(test_${_id} PRIVATE ${T_DEPS} quorvane_testsupport GTest::gtest GTest::gtest_main)
-  add_test(NAME ${_id} COMMAND test_${_id} --gtest_color=no)
-  set_tests_properties(${_id} PROPERTIES
-    ENVIRONMENT "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_SHARED_DIR=${QUORVANE_SHARED_DIR}"
-    TIMEOUT 900)
+  set(_env "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_SHARED_DIR=${QUORVANE_SHARED_DIR}")
+  if(NOT T_SHARDS OR T_SHARDS LESS 2)
+    add_test(NAME ${_id} COMMAND test_${_id} --gtest_color=no)
+    set_tests_properties(${_id} PROPERTIES ENVIRONMENT "${_env}" LABELS ${_id} TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR _last "${T_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${_id}.${_i} COMMAND test_${_id} --gtest_color=no)
+    set_tests_properties(${_id}.${_i} PROPERTIES
+      ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_i}"
+      LABELS ${_id} TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # Embeds every file of <dir> into <target> as a constant byte array, looked up by the

@@ -221,6 +221,8 @@ void TVexaWinReqResp::RegistrarFalhaTransporte() {
         "TamanhoMaximoResposta: " +
         std::to_string(TamanhoMaximoResposta > 0 ? TamanhoMaximoResposta : platform::DefaultMaxResponseBytes) +
         " bytes";
+  else if (FResponse.Failure == platform::HttpFailure::InvalidResponse)
+    FLastErrorDetail = FResponse.ErrorText;  // what in the answer is not HTTP
 }
 
 void TVexaWinReqResp::CheckNotAborted() {

@@ -15,10 +15,10 @@ int IndiceEnumerado(std::string_view s, std::span<const std::string_view> AStrin
 
 const std::array<std::string_view, 2> TVexaTipoAmbienteArrayStrings = {"1", "2"};
 const std::array<std::string_view, 5> TtpEnteGovArrayStrings = {"", "1", "2", "3", "4"};
-const std::array<std::string_view, 3> TtpOperGovArrayStrings = {"", "1", "2"};
-const std::array<std::string_view, 19> TCSTIBSCBSArrayStrings = {
+const std::array<std::string_view, 6> TtpOperGovArrayStrings = {"", "1", "2", "3", "4", "5"};
+const std::array<std::string_view, 20> TCSTIBSCBSArrayStrings = {
     "",    "000", "010", "011", "200", "220", "221", "222", "400", "410",
-    "510", "515", "550", "620", "800", "810", "811", "820", "830"};
+    "510", "515", "550", "620", "800", "810", "811", "820", "830", "210"};
 const std::array<std::string_view, 14> TcCredPresArrayStrings = {"",   "01", "02", "03", "04", "05", "06",
                                                                  "07", "08", "09", "10", "11", "12", "13"};
 
@@ -39,6 +39,9 @@ TtpOperGov StrTotpOperGov(std::string_view s) {
 }
 
 std::string CSTIBSCBSToStr(TCSTIBSCBS t) { return EnumeradoArrayToStr(t, TCSTIBSCBSArrayStrings); }
+std::string CSTIBSCBSToStr(TCSTIBSCBS t, std::string_view AOutro) {
+  return t == cstNenhum ? std::string(AOutro) : CSTIBSCBSToStr(t);
+}
 TCSTIBSCBS StrToCSTIBSCBS(std::string_view s) {
   return StrToEnumeradoArray<TCSTIBSCBS>(s, TCSTIBSCBSArrayStrings, "TCSTIBSCBS");
 }

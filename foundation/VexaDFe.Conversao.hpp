@@ -68,8 +68,17 @@ enum TVexaTipoAmbiente : uint8_t { taProducao, taHomologacao };
 // Kind of government entity.
 enum TtpEnteGov : uint8_t { tcgNenhum, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios };
 
-// Kind of government operation.
-enum TtpOperGov : uint8_t { togNenhum, togFornecimento, togRecebimentoPag };
+// Kind of operation with a government body or on real property: supply paid later
+// ("1"), payment of a supply already made ("2"), supply already paid ("3"), payment
+// ahead of the supply ("4"), supply and payment at once ("5").
+enum TtpOperGov : uint8_t {
+  togNenhum,
+  togFornecimento,
+  togRecebimentoPag,
+  togFornecimentoPago,
+  togRecebimentoPagAntecipado,
+  togFornecimentoRecebimentoConcomitantes
+};
 
 // IBS/CBS tax situation code.
 enum TCSTIBSCBS : uint8_t {
@@ -91,7 +100,8 @@ enum TCSTIBSCBS : uint8_t {
   cst810,
   cst811,
   cst820,
-  cst830
+  cst830,
+  cst210  // added after the others: the values keep their ordinals
 };
 
 // Presumed-credit code.
@@ -186,6 +196,20 @@ std::string EnumeradoArrayToStr(E t, const std::array<std::string_view, N>& AArr
   return i < N ? std::string(AArray[i]) : std::string();
 }
 
+// The first value whose code text equals s exactly (case-sensitive, untrimmed); on a
+// miss ok is false and the result is the value of ordinal 0. Never raises.
+template <class E, size_t N>
+  requires std::is_enum_v<E>
+E StrToEnumeradoArray(bool& ok, std::string_view s, const std::array<std::string_view, N>& AArray) {
+  for (size_t i = 0; i < N; ++i)
+    if (AArray[i] == s) {
+      ok = true;
+      return static_cast<E>(i);
+    }
+  ok = false;
+  return static_cast<E>(0);
+}
+
 // The first value whose code text equals s exactly (case-sensitive, untrimmed); raises
 // through RaiseValorStringInvalido with AEnumName on a miss.
 template <class E, size_t N>
@@ -199,8 +223,8 @@ E StrToEnumeradoArray(std::string_view s, const std::array<std::string_view, N>&
 
 extern const std::array<std::string_view, 2> TVexaTipoAmbienteArrayStrings;
 extern const std::array<std::string_view, 5> TtpEnteGovArrayStrings;
-extern const std::array<std::string_view, 3> TtpOperGovArrayStrings;
-extern const std::array<std::string_view, 19> TCSTIBSCBSArrayStrings;
+extern const std::array<std::string_view, 6> TtpOperGovArrayStrings;
+extern const std::array<std::string_view, 20> TCSTIBSCBSArrayStrings;
 extern const std::array<std::string_view, 14> TcCredPresArrayStrings;
 
 std::string TipoAmbienteToStr(TVexaTipoAmbiente t);
@@ -213,6 +237,9 @@ std::string tpOperGovToStr(TtpOperGov t);
 TtpOperGov StrTotpOperGov(std::string_view s);
 
 std::string CSTIBSCBSToStr(TCSTIBSCBS t);
+// The code of a situation kept as read: t's code, or AOutro (a code outside the table,
+// kept as text) when t is cstNenhum.
+std::string CSTIBSCBSToStr(TCSTIBSCBS t, std::string_view AOutro);
 TCSTIBSCBS StrToCSTIBSCBS(std::string_view s);
 
 std::string cCredPresToStr(TcCredPres t);

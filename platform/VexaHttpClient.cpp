@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <new>
 
 namespace vexa::platform {
@@ -43,6 +45,9 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
+// Largest header section of an answer (all its lines, interim answers included).
+constexpr int64_t kMaxHeaderBytes = 128 * 1024;
+
 // State shared with the libcurl callbacks of one request.
 struct Exchange {
   const HttpRequest* request = nullptr;
@@ -50,10 +55,14 @@ struct Exchange {
   int64_t maxBytes = DefaultMaxResponseBytes;
   int64_t received = 0;  // header and body bytes of the answer so far
   bool tooLarge = false;
+  int64_t headerBytes = 0;  // header lines of the answer so far
+  bool headersTooLarge = false;
   bool headersStarted = false;
   bool headersDone = false;
   HttpFailure setupFailure = HttpFailure::None;  // set by the TLS set-up callback
   std::exception_ptr beforeSendError;           // what the caller's BeforeSend threw
+  int sends = 0;               // times the request was about to go out
+  bool resendRefused = false;  // a second sending of a request that may not be repeated
 };
 
 // Counts n more bytes of the answer; false (and the request is cut off by returning a
@@ -83,6 +92,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   size_t n = size * count;
   if (!Admit(ex, n)) return 0;
+  // Header lines without end are no answer: cut off long before the body's limit.
+  ex->headerBytes += static_cast<int64_t>(n);
+  if (ex->headerBytes > kMaxHeaderBytes) {
+    ex->headersTooLarge = true;
+    return 0;
+  }
   std::string line = TrimRight(std::string(data, n));
   // A body declared larger than the room left is refused before any of it is read
   // (an answer to HEAD declares a length but carries no body).
@@ -131,13 +146,96 @@ HttpFailure UseClientCertificate(SSL_CTX* sc, const HttpClientCertificate& cc) {
 
 }  // namespace
 
-bool AddCaFileToTlsContext(void* SslContext, const std::string& CaFile) {
-  if (CaFile.empty()) return true;
-  // Added to the store that already holds (or will hold) the system bundle.
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(SslContext));
+namespace {
+
+// Adds the authorities of the PEM file CaFile to a trust store; false, with OpenSSL's
+// error queue cleared, when the file cannot be read.
+bool LoadCaFile(X509_STORE* store, const std::string& CaFile) {
   if (store && X509_STORE_load_file(store, CaFile.c_str()) == 1) return true;
   ERR_clear_error();
   return false;
+}
+
+// Whether Folder holds certificates under OpenSSL's hashed names ("9d04f354.0"), the
+// form in which a store looks up one authority at a time.
+bool HasHashedNames(const std::string& Folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(Folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() >= 10 && name[8] == '.' &&
+        std::all_of(name.begin(), name.begin() + 8, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      return true;
+  }
+  return false;
+}
+
+// The trust stores of the process, one per extra CA file ("" for none), each built once
+// and shared by every TLS connection that trusts the same authorities. Decoding a
+// certificate is costly with OpenSSL 3 (the system bundle's 144 take tens of
+// milliseconds), so the system's authorities are taken from libcurl's default CA folder,
+// the system bundle split into hashed names, where the store reads the one authority a
+// chain needs when it needs it; the bundle file itself is read, once, only on a system
+// whose folder has no hashed names. Stores are never freed: connections of any client
+// may use them until the process ends.
+class TrustStores {
+public:
+  static TrustStores& Get() {
+    static TrustStores* stores = new TrustStores();
+    return *stores;
+  }
+
+  // The store for CaFile (curl's own store of the connection gives the verification
+  // flags); nullptr when the CA file cannot be read.
+  X509_STORE* For(const std::string& CaFile, X509_STORE* CurlStore) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = stores_.find(CaFile);
+    if (it != stores_.end()) return it->second;
+    X509_STORE* store = X509_STORE_new();
+    if (!store) return nullptr;
+    // The flags libcurl gives its own stores (trusted issuers first, partial chains).
+    if (CurlStore) X509_STORE_set_flags(store, X509_VERIFY_PARAM_get_flags(X509_STORE_get0_param(CurlStore)));
+    if (!AddSystemAuthorities(store) || (!CaFile.empty() && !LoadCaFile(store, CaFile))) {
+      X509_STORE_free(store);
+      return nullptr;
+    }
+    stores_.emplace(CaFile, store);
+    return store;
+  }
+
+private:
+  TrustStores() {
+    // libcurl's defaults (the system bundle and its folder), read before any request
+    // clears them.
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    char* file = nullptr;
+    char* folder = nullptr;
+    if (easy && curl_easy_getinfo(easy.get(), CURLINFO_CAINFO, &file) == CURLE_OK && file) bundle_ = file;
+    if (easy && curl_easy_getinfo(easy.get(), CURLINFO_CAPATH, &folder) == CURLE_OK && folder) folder_ = folder;
+    if (!folder_.empty() && !HasHashedNames(folder_)) folder_.clear();
+  }
+
+  bool AddSystemAuthorities(X509_STORE* store) const {
+    if (!folder_.empty()) {
+      if (X509_STORE_load_path(store, folder_.c_str()) == 1) return true;
+      ERR_clear_error();
+    }
+    // Without a usable folder the bundle, when there is one; a system without either
+    // trusts only the extra CA file.
+    if (!bundle_.empty()) LoadCaFile(store, bundle_);
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, X509_STORE*> stores_;
+  std::string bundle_, folder_;
+};
+
+}  // namespace
+
+bool AddCaFileToTlsContext(void* SslContext, const std::string& CaFile) {
+  if (CaFile.empty()) return true;
+  // Added to the store that already holds (or will hold) the system bundle.
+  return LoadCaFile(SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(SslContext)), CaFile);
 }
 
 namespace {
@@ -146,10 +244,13 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   auto* sc = static_cast<SSL_CTX*>(sslctx);
   const HttpRequest& rq = *ex->request;
-  if (!AddCaFileToTlsContext(sc, rq.ExtraCaFile)) {
+  // The process's store for these authorities in place of the empty one libcurl made.
+  X509_STORE* store = TrustStores::Get().For(rq.ExtraCaFile, SSL_CTX_get_cert_store(sc));
+  if (!store) {
     ex->setupFailure = HttpFailure::CaFile;
     return CURLE_SSL_CACERT_BADFILE;
   }
+  SSL_CTX_set1_cert_store(sc, store);
   if (rq.ClientCertificate) {
     HttpFailure f = UseClientCertificate(sc, *rq.ClientCertificate);
     if (f != HttpFailure::None) {
@@ -161,9 +262,21 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
   return CURLE_OK;
 }
 
-// The connection is up and the request about to go out: the caller's BeforeSend.
+// Whether a request may go out twice: libcurl sends a request again, on a new
+// connection, when a kept connection closes before any answer came; the server may have
+// acted on the first one all the same.
+bool MayBeRepeated(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+// The connection is up and the request about to go out: the caller's BeforeSend. A
+// request that may not be repeated goes out once: a second sending ends it as failed to
+// receive, as on a connection of its own.
 int OnPrerequest(void* user, char*, char*, int, int) {
   auto* ex = static_cast<Exchange*>(user);
+  if (++ex->sends > 1 && !MayBeRepeated(ex->request->Method.empty() ? "GET" : ex->request->Method)) {
+    ex->resendRefused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  if (!ex->request->BeforeSend) return CURL_PREREQFUNC_OK;
   try {
     ex->request->BeforeSend();
   } catch (...) {
@@ -277,7 +390,28 @@ struct HttpClient::Running {
   std::atomic<bool> aborted{false};
 };
 
-HttpClient::HttpClient() { GlobalInit(); }
+// The connections a client keeps between its requests: libcurl reuses one to the same
+// host, port, proxy and TLS settings. What libcurl does not compare, the client
+// certificate and the extra CA file given through the TLS context, is compared here: a
+// request that presents another certificate, or trusts other authorities, starts on new
+// connections.
+struct HttpClient::Connections {
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi{nullptr, &curl_multi_cleanup};
+  std::shared_ptr<const HttpClientCertificate> certificate;
+  std::string caFile;
+
+  CURLM* For(const HttpRequest& rq) {
+    if (multi && (certificate != rq.ClientCertificate || caFile != rq.ExtraCaFile)) multi.reset();
+    if (!multi) {
+      multi.reset(curl_multi_init());
+      certificate = rq.ClientCertificate;
+      caFile = rq.ExtraCaFile;
+    }
+    return multi.get();
+  }
+};
+
+HttpClient::HttpClient() : connections_(std::make_unique<Connections>()) { GlobalInit(); }
 
 HttpClient::~HttpClient() = default;
 
@@ -333,7 +467,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
   long tls = rq.TlsMin == HttpTlsMin::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2;
   curl_easy_setopt(easy, CURLOPT_SSLVERSION, tls | CURL_SSLVERSION_MAX_DEFAULT);
-  curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store may get this request's extra CAs
+  // The authorities come from the process's trust store (OnSslContext): libcurl reads
+  // no CA file or folder of its own for the connection.
+  curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
   curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &ex);
@@ -397,13 +534,10 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ex);
-  if (rq.BeforeSend) {
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnPrerequest);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &ex);
-  }
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &OnPrerequest);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, &ex);
 
-  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multiHolder(curl_multi_init(), &curl_multi_cleanup);
-  CURLM* multi = multiHolder.get();
+  CURLM* multi = connections_->For(rq);
   if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK) {
     resp.Failure = HttpFailure::Other;
     resp.ErrorText = "curl_multi_init failed";
@@ -473,13 +607,25 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   } else if (ex.tooLarge) {
     resp.Failure = HttpFailure::ResponseTooLarge;
     resp.CurlCode = static_cast<int>(result);
+  } else if (ex.headersTooLarge || (result == CURLE_OUT_OF_MEMORY && ex.headersStarted && !ex.headersDone)) {
+    // An endless header section, or one line of it longer than libcurl takes.
+    resp.Failure = HttpFailure::InvalidResponse;
+    resp.CurlCode = static_cast<int>(result);
+    resp.ErrorText = ex.headersTooLarge
+                         ? "o cabeçalho da resposta passa de " + std::to_string(kMaxHeaderBytes) + " bytes"
+                         : "uma linha do cabeçalho da resposta é longa demais";
   } else {
     resp.CurlCode = static_cast<int>(result);
     if (ex.setupFailure != HttpFailure::None && result != CURLE_OK)
       resp.Failure = ex.setupFailure;
+    else if (ex.resendRefused)
+      resp.Failure = HttpFailure::Receive;
     else
       resp.Failure = MapCurlCode(result, verify, connectCode, errbuf);
-    if (result != CURLE_OK) resp.ErrorText = errbuf[0] ? errbuf : curl_easy_strerror(result);
+    if (ex.resendRefused)
+      resp.ErrorText = "a conexão foi fechada sem resposta depois do envio; o pedido não foi repetido";
+    else if (result != CURLE_OK)
+      resp.ErrorText = errbuf[0] ? errbuf : curl_easy_strerror(result);
   }
   curl_multi_remove_handle(multi, easy);
   if (ex.beforeSendError) std::rethrow_exception(ex.beforeSendError);
@@ -491,7 +637,9 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   }
 
   if (resp.Failure != HttpFailure::None) {
-    if (ex.headersStarted) {
+    if (ex.resendRefused) {
+      resp.Phase = HttpPhase::ReceiveHeaders;
+    } else if (ex.headersStarted) {
       resp.Phase = ex.headersDone ? HttpPhase::ReceiveBody : HttpPhase::ReceiveHeaders;
     } else {
       curl_off_t pretransfer = 0;

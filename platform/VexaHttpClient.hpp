@@ -5,10 +5,13 @@
 // describes: the header lines given (plus the host, the user agent and the body length),
 // never a header of curl's own choosing ("Accept", "Expect", a form content type), and
 // the body bytes unchanged. The server certificate and host name are always verified,
-// against the system CA bundle plus an optional extra CA file. A client certificate
-// with its private key can be presented from memory. Every request is bounded: its
-// time-out covers the whole exchange, and an answer larger than its maximum size is
-// refused (memory stays bounded whatever the server sends).
+// against the system's authorities plus an optional extra CA file, held in one trust
+// store per process (per extra CA file), built once. A client certificate with its
+// private key can be presented from memory. A client keeps its connections for its next
+// requests to the same host; a request that may not be repeated (anything but GET and
+// HEAD) is never sent twice. Every request is bounded: its time-out covers the whole
+// exchange, and an answer larger than its maximum size is refused (memory stays bounded
+// whatever the server sends).
 #pragma once
 
 #include <atomic>
@@ -116,7 +119,8 @@ struct HttpRequest {
   std::string ProxyPass;
   // Client certificate presented to https servers that ask for one; null: none.
   std::shared_ptr<const HttpClientCertificate> ClientCertificate;
-  // PEM file of further trusted authorities, added to the system CA bundle; empty: none.
+  // PEM file of further trusted authorities, added to the system's; empty: none. Read
+  // once per process: the first request that names it builds the trust store.
   std::string ExtraCaFile;
   // Called once the connection is up (for https: TLS negotiated and the server's
   // certificate verified) and right before the first byte of the request goes out; a
@@ -162,8 +166,10 @@ public:
 
 private:
   struct Running;
+  struct Connections;
   mutable std::mutex mutex_;
   Running* running_ = nullptr;  // guarded by mutex_
+  std::unique_ptr<Connections> connections_;
 };
 
 // Text of a failure kind, for logs and diagnostics ("timeout", "connect", ...).

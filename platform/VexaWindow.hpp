@@ -4,7 +4,8 @@
 // Two forms exist: the graphic window (FLTK, platform/ui) when a display is available,
 // and the console form here, which runs the same steps headless: banner and log lines
 // go to standard output, dialogs to standard error, and the timer waits through the
-// injectable sleeper. Message texts may end their lines with CR, LF or CR LF.
+// injectable sleeper. Message texts may end their lines with CR, LF or CR LF; control
+// characters never reach the screen (ScreenText).
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,7 @@ private:
   std::ostream& FErr;
   IVexaSleeper& FSleeper;
   std::string FBanner;
+  bool FBannerShown = false;
   std::string FLog;
   bool FHasLog = false;
   std::function<void()> FOnTimer;
@@ -93,5 +95,9 @@ private:
 
 // A text with every CR LF and every lone CR turned into LF.
 std::string NormalizeLineBreaks(std::string_view AText);
+// The text as the window shows it (banner, log, dialogs): line breaks normalised, a tab
+// as a blank, and every other control character (C0, DEL, C1) and every byte that is
+// not well-formed UTF-8 as U+FFFD, so that nothing a peer sent can command a terminal.
+std::string ScreenText(std::string_view AText);
 
 }  // namespace vexa::platform

@@ -208,12 +208,13 @@ void TNFSeR_ABRASFv1::LerValores(const TVexaXmlNode* ANode) {
 
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   // An RPS keeps the withheld ISS and the net amount it states (the writer writes them
-  // as the invoice holds them); an NFS-e gets them computed.
+  // as the invoice holds them). An NFS-e keeps the net amount the municipality issued;
+  // it is computed only when the NFS-e does not state one.
   if (tpXML != txmlRPS) {
     if (v.ValorIssRetido == 0) v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
-    // The net amount is always the computed one, whatever the document states.
-    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                         v.DescontoIncondicionado - v.DescontoCondicionado;
+    if (!TemValor(n, "ValorLiquidoNfse"))
+      v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                           v.DescontoIncondicionado - v.DescontoCondicionado;
   }
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   NFSe->TipoRecolhimento = p.SituacaoTributariaDescricao(v.IssRetido);
@@ -342,6 +343,8 @@ bool TNFSeR_ABRASFv1::LerXmlRps(const TVexaXmlNode* ANode) {
   NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, LerStr(inf, "OptanteSimplesNacional"));
   NFSe->IncentivadorCultural = p.StrToSimNao(ok, LerStr(inf, "IncentivadorCultural"));
   NFSe->StatusRps = p.StrToStatusRPS(ok, LerStr(inf, "Status"));
+  // Written by the families that carry it in the RPS (NrOcorrOutrasInformacoes).
+  NFSe->OutrasInformacoes = RestaurarQuebras(LerStr(inf, "OutrasInformacoes"));
   LerRpsSubstituido(inf);
   LerServico(inf);
   LerPrestador(inf);

@@ -476,10 +476,18 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarCodigoPaisTomador() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarEnderecoExteriorTomador() {
   const auto& e = NFSe->Tomador.Endereco;
-  if (e.Endereco.empty()) return nullptr;
+  // The layout has one text for the whole address abroad: street, number, complement,
+  // district, city and postal code, those filled, in this order, joined by ", ". Read
+  // back into the street alone, it is written again the same.
+  std::string completo;
+  for (const std::string* parte : {&e.Endereco, &e.Numero, &e.Complemento, &e.Bairro, &e.xMunicipio, &e.CEP}) {
+    const std::string texto = Trim(*parte);
+    if (!texto.empty()) completo += (completo.empty() ? "" : ", ") + texto;
+  }
+  if (completo.empty()) return nullptr;
   auto Result = CreateElement("EnderecoExterior");
   Result->AppendChild(GerarCodigoPaisTomadorExterior());
-  Result->AppendChild(AddNode(tcStr, "#39", "EnderecoCompletoExterior", 1, 255, 0, e.Endereco, "Logradouro"));
+  Result->AppendChild(AddNode(tcStr, "#39", "EnderecoCompletoExterior", 1, 255, 0, completo, "Logradouro"));
   return Result;
 }
 

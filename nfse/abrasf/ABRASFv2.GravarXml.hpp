@@ -194,6 +194,9 @@ public:
   virtual std::unique_ptr<TVexaXmlNode> GerarValoresServico();
   virtual std::unique_ptr<TVexaXmlNode> GerarListaItensServico();
   virtual TVexaXmlNodes GerarItemServico();
+  // "EnderecoExterior": the country and "EnderecoCompletoExterior", the whole address
+  // (street, number, complement, district, city, postal code: those filled, joined by
+  // ", "); nothing when all of them are empty.
   virtual std::unique_ptr<TVexaXmlNode> GerarEnderecoExteriorTomador();
   virtual std::unique_ptr<TVexaXmlNode> GerarQuartos();
   virtual TVexaXmlNodes GerarQuarto();

@@ -22,7 +22,7 @@ std::string TNFSeR_ABRASFv2::LerCpfCnpj(const TVexaXmlNode* ANode) const {
   return r;
 }
 
-void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) {
+void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) const {
   // Retained ISS is owed by the taker: in an NFS-e it leaves ValorIss.
   if (v.IssRetido == stRetencao) {
     v.ValorIssRetido = v.ValorIss;
@@ -31,10 +31,9 @@ void TNFSeR_ABRASFv2::CalcularRetencoes(TValores& v, bool MoverIssRetido) {
     v.ValorIssRetido = 0;
   }
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
-  // A stated net amount stays only when it is not above the computed one.
-  const double liquido = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+  if (!LiquidoDeclarado)
+    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
                          v.DescontoIncondicionado - v.DescontoCondicionado;
-  if (v.ValorLiquidoNfse == 0 || v.ValorLiquidoNfse > liquido) v.ValorLiquidoNfse = liquido;
 }
 
 void TNFSeR_ABRASFv2::LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF) {
@@ -61,6 +60,7 @@ void TNFSeR_ABRASFv2::PrepararLeitura() {
 
 bool TNFSeR_ABRASFv2::LerDocumento(const TVexaXmlNode* root) {
   NFSe->Clear();
+  LiquidoDeclarado = false;
   NFSe->tpXML = tpXML;
   return tpXML == txmlNFSe ? LerXmlNfse(root) : LerXmlRps(root);
 }
@@ -157,6 +157,7 @@ void TNFSeR_ABRASFv2::LerValoresNfse(const TVexaXmlNode* ANode) {
   vn.Aliquota = NormatizarAliquota(LerDec(no, "Aliquota", tcDe4));
   vn.ValorIss = LerDec(no, "ValorIss");
   vn.ValorLiquidoNfse = LerDec(no, "ValorLiquidoNfse");
+  LiquidoDeclarado = TemValor(no, "ValorLiquidoNfse");
 
   v.AliquotaIr = LerDec(no, "AliquotaIr");
   v.AliquotaInss = LerDec(no, "AliquotaInss");
@@ -282,9 +283,10 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   if (vn.ValorIss == 0) vn.ValorIss = v.ValorIss;
   seZero(v.Aliquota, "Aliquota", tcDe4);
   v.Aliquota = NormatizarAliquota(v.Aliquota);
-  if (vn.ValorLiquidoNfse == 0) {
+  if (!LiquidoDeclarado && TemValor(no, "ValorLiquidoNfse")) {
     v.ValorLiquidoNfse = LerDec(no, "ValorLiquidoNfse");
     vn.ValorLiquidoNfse = v.ValorLiquidoNfse;
+    LiquidoDeclarado = true;
   }
   v.DescontoCondicionado = LerDec(no, "DescontoCondicionado");
   v.DescontoIncondicionado = LerDec(no, "DescontoIncondicionado");

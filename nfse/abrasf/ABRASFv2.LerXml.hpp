@@ -140,8 +140,9 @@ protected:
 
   // The retained ISS taken from ValorIss (and, with MoverIssRetido, moved out of it:
   // an NFS-e; an RPS keeps the ISS it declares), the federal retentions summed and the
-  // net amount derived (a stated one stays when it is not above the computed one).
-  static void CalcularRetencoes(TValores& v, bool MoverIssRetido);
+  // net amount derived when the document does not state one (LiquidoDeclarado): what
+  // the municipality issued stands.
+  void CalcularRetencoes(TValores& v, bool MoverIssRetido) const;
   // The fields every address group shares, with the municipality's name from the
   // catalogue (its state in xUF).
   void LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std::string& xUF);

@@ -53,8 +53,11 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     const bool Inteiro = Response.ArquivoRetorno.size() <= kRespostaLidaInteira;
     Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),
                           Inteiro ? TVexaXmlPoda{} : TVexaXmlPoda{0, Fechados});
-    if (Documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
+    if (Documento.Root() == nullptr) throw EVexaXmlException("Resposta sem elemento raiz.");
     Ler(Documento.Root());
+  } catch (const EVexaXmlException& E) {
+    // Text the parser cannot read came back: the municipality's answer is at fault.
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, "Resposta ilegível da prefeitura: " + std::string(E.what()));
   } catch (const std::exception& E) {
     TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
   }

@@ -35,8 +35,9 @@ std::string Valor(std::string_view Texto);
 std::string Elemento(const std::string& Prefixo, const std::string& Tag, const std::string& Conteudo,
                      const std::string& Atributos = "");
 
-// One answer step over the parsed answer: X201 for an empty answer; any exception
-// while parsing or reading becomes X999 "Erro de Conexão: " + its message.
+// One answer step over the parsed answer: X201 for an empty answer; text that does not
+// parse becomes X999 "Resposta ilegível da prefeitura: " + the parser's message, any
+// other exception while reading X999 "Erro de Conexão: " + its message.
 void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler);
 // The same, the parse keeping the elements of these local names closed, so that an
 // answer carrying many of them is never built whole at once: Ler opens each one it reads

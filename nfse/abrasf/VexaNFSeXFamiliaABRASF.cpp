@@ -418,6 +418,13 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::DefinirMsgEnvio(const std::string
   return TVexaNFSeXWebserviceSoap11::DefinirMsgEnvio(Message, SoapAction, SoapHeader, Namespaces);
 }
 
+bool TVexaNFSeXWebserviceFamiliaABRASF::SoRespondeDocumentos() const { return true; }
+
+bool TVexaNFSeXWebserviceFamiliaABRASF::LePaginaHtml() const {
+  return std::any_of(FFamilia.Limpeza.begin(), FFamilia.Limpeza.end(),
+                     [](const TPassoLimpeza& p) { return p.Tipo == lpPaginaHtml; });
+}
+
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapBody(const std::string& Response) {
   if (FFamilia.Cliente.Tipo == TClienteFamilia::tcRest || FFamilia.Cliente.Tipo == TClienteFamilia::tcRestJson)
     return Response;

@@ -492,6 +492,10 @@ public:
   std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
                               const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
   std::string GetSoapBody(const std::string& Response) override;
+  // True when the family's clean-up steps read the message of an HTML page.
+  bool LePaginaHtml() const override;
+  // The SOAP services of the kit answer with documents only.
+  bool SoRespondeDocumentos() const override;
 
   // Hooks a family may replace.
   // The namespace declarations as attributes ("xmlns:p=\"uri\""), values escaped.

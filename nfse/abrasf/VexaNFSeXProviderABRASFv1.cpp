@@ -285,7 +285,9 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     ProcessarMensagemErros(Root, Response);
     Response.Sucesso = Response.Erros().Count() == 0;
     if (!Response.Sucesso) return;
+    // The NFS-e stands under the root, or (Thema, among others) inside a ListaNfse.
     TVexaXmlNode* Comp = FilhoOu(Root, "CompNfse", "ComplNfse");
+    if (Comp == nullptr) Comp = FilhoOu(Filho(Root, "ListaNfse"), "CompNfse", "ComplNfse");
     if (Comp == nullptr) {
       AdicionarErro(Response, Cod203, Desc203);
       return;

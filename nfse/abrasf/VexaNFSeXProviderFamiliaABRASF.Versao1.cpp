@@ -1,5 +1,6 @@
 // Part of the unit VexaNFSeXProviderFamiliaABRASF: what the kit adds on the ABRASF
 // version 1 base (writer settings, the unitary GerarNfse and its answer).
+#include <algorithm>
 #include <exception>
 
 #include "VexaNFSeX.hpp"
@@ -47,10 +48,31 @@ void TVexaNFSeProviderFamiliaABRASFv1::ConfigurarEscritor(TNFSeWClass& AEscritor
 // The unitary GerarNfse
 
 void TVexaNFSeProviderFamiliaABRASFv1::PrepararEmitir(TNFSeEmiteResponse& Response) {
+  if (!RegimesEspeciaisAceitos(Response)) return;
   if (Response.ModoEnvio == meUnitario && Familia().GerarNfse != rgNaoOferecido)
     PrepararGerarNfse(Response);
   else
     TVexaNFSeProviderFamiliaABRASF::PrepararEmitir(Response);
+}
+
+bool TVexaNFSeProviderFamiliaABRASFv1::RegimesEspeciaisAceitos(TNFSeEmiteResponse& Response) {
+  const std::vector<std::string>& aceitos = Familia().RegimesEspeciais;
+  if (aceitos.empty()) return true;
+  const TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+  bool ok = true;
+  for (int i = 0; i < notas.Count(); ++i) {
+    const TNFSe& n = notas.Items(i)->NFSe();
+    if (n.RegimeEspecialTributacao == retNenhum) continue;
+    const std::string codigo = RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao);
+    if (std::find(aceitos.begin(), aceitos.end(), codigo) != aceitos.end()) continue;
+    std::string lista;
+    for (const std::string& a : aceitos) lista += (lista.empty() ? "" : ", ") + a;
+    AdicionarErro(Response, Cod800,
+                  std::string(Desc800) + "RPS " + n.IdentificacaoRps.Numero + ": Regime Especial de Tributação " +
+                      codigo + " não aceito pelo provedor (aceitos: " + lista + ").");
+    ok = false;
+  }
+  return ok;
 }
 
 void TVexaNFSeProviderFamiliaABRASFv1::PrepararGerarNfse(TNFSeEmiteResponse& Response) {

@@ -226,6 +226,11 @@ struct TFamiliaABRASFv1 : TFamiliaABRASF {
   // rgListaNfse: the answer holds either ListaNfse or the service's messages, so an
   // answer whose messages were recorded lacks no list (no X202).
   bool ListaNfseOuMensagens = false;
+  // The RegimeEspecialTributacao codes the family's schema accepts (the provider's
+  // codes, RegimeEspecialTributacaoToStr); empty: every code. A send with an invoice of
+  // another special regime records X800 naming the RPS and its code, and nothing is
+  // written or sent.
+  std::vector<std::string> RegimesEspeciais;
 };
 
 // The kit's provider on the ABRASF version 1 base.
@@ -254,7 +259,9 @@ public:
 
   // The kit's configuration, and EnviarUnitario on when the family offers GerarNfse.
   void Configuracao() override;
-  // The unitary GerarNfse in meUnitario when offered; the version 1 base otherwise.
+  // X800 for an invoice whose special regime the family does not accept
+  // (RegimesEspeciais); then the unitary GerarNfse in meUnitario when offered, the
+  // version 1 base otherwise.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // The unitary request's root is "GerarNfseEnvio" whatever element GerarNFSe signs
   // (a family may sign the Rps inside it); the version 1 base otherwise.
@@ -262,6 +269,9 @@ public:
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
 protected:
+  // False, with X800 for each invoice of the list whose special regime the family does
+  // not accept (RegimesEspeciais).
+  bool RegimesEspeciaisAceitos(TNFSeEmiteResponse& Response);
   void PrepararGerarNfse(TNFSeEmiteResponse& Response);
   void TratarRetornoGerarNfse(TNFSeEmiteResponse& Response);
   // That answer reading in the form AForma (rgCompNfse or rgListaNfse), for a family

@@ -222,6 +222,14 @@ void TVexaNFSeX::ConsultasAposEnvio() {
   const TNFSeEmiteResponse& env = FWebService->Emite();
   TWebServicesConf& ws = Configuracoes().WebServices();
   const bool ConsultaSitLote = p.ConfigGeral().ConsultaSitLote;
+  const bool ConsultaLote = p.ConfigGeral().ConsultaLote;
+  // At least one situation query is made, at most Tentativas; then the lot query.
+  const int Total = (ConsultaSitLote ? std::max<int32_t>(1, ws.Tentativas()) : 0) + (ConsultaLote ? 1 : 0);
+  int Feitas = 0;
+  auto avisar = [&] {
+    ++Feitas;
+    if (OnConsultaAposEnvio) OnConsultaAposEnvio(Feitas, Total);
+  };
 
   if (ConsultaSitLote) {
     TNFSeConsultaSituacaoResponse& sit = FWebService->ConsultaSituacao();
@@ -232,6 +240,7 @@ void TVexaNFSeX::ConsultasAposEnvio() {
     const uint32_t Intervalo = std::max<uint32_t>(1000, ws.IntervaloTentativas());
     int32_t Tentativas = 0;
     for (;;) {
+      avisar();
       p.ConsultaSituacao();
       ++Tentativas;
       if (p.SituacaoLoteConcluida(sit) || Tentativas >= ws.Tentativas()) break;
@@ -239,12 +248,13 @@ void TVexaNFSeX::ConsultasAposEnvio() {
     }
   }
 
-  if (p.ConfigGeral().ConsultaLote) {
+  if (ConsultaLote) {
     TNFSeConsultaLoteRpsResponse& lote = FWebService->ConsultaLoteRps();
     lote.Clear();
     lote.Protocolo = p.ProtocoloConsultaLote(env, ConsultaSitLote ? &FWebService->ConsultaSituacao() : nullptr);
     lote.NumeroLote = p.ConfigMsgDados().UsarNumLoteConsLote ? env.NumeroLote : std::string();
     if (!ConsultaSitLote) Aguardar(ws.AguardarConsultaRet);
+    avisar();
     p.ConsultaLoteRps();
   }
 }
@@ -447,7 +457,7 @@ void TVexaNFSeX::ConsultarEvento(const std::string& aChave, TtpEvento atpEvento,
   ConsultarEventoComum(aChave, atpEvento, aNumSeq > 0 ? aNumSeq : 1);
 }
 
-void TVexaNFSeX::ConsultarDFeComum(int32_t aNSU, const std::string& aChave) {
+void TVexaNFSeX::ConsultarDFeComum(int64_t aNSU, const std::string& aChave) {
   IVexaNFSeXProvider& p = ProviderObrigatorio();
   TNFSeConsultarDFeResponse& r = FWebService->ConsultarDFe();
   r.Clear();
@@ -456,7 +466,7 @@ void TVexaNFSeX::ConsultarDFeComum(int32_t aNSU, const std::string& aChave) {
   p.ConsultarDFe();
 }
 
-void TVexaNFSeX::ConsultarDFe(int32_t aNSU) { ConsultarDFeComum(aNSU, ""); }
+void TVexaNFSeX::ConsultarDFe(int64_t aNSU) { ConsultarDFeComum(aNSU, ""); }
 
 void TVexaNFSeX::ConsultarDFe(const std::string& aChave) { ConsultarDFeComum(-1, aChave); }
 

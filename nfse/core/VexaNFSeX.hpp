@@ -26,6 +26,9 @@ class TVexaNFSeXDANFSeClass;
 
 // Blocking wait of the given number of milliseconds.
 using TVexaNFSeXAguardar = std::function<void(uint32_t Milissegundos)>;
+// A query of the follow-up of a sent lot about to be made: attempt ATentativa of at most
+// ATotal (the situation queries, then the lot query).
+using TVexaNFSeXConsultaAposEnvio = std::function<void(int ATentativa, int ATotal)>;
 
 class TVexaNFSeX : public TVexaDFe, public INFSeConfigOwner {
 public:
@@ -47,6 +50,8 @@ public:
   // The waits of Emitir (the first wait and the interval between situation
   // queries). Sleeps the calling thread by default; tests put their own in.
   TVexaNFSeXAguardar Aguardar;
+  // Told before each query Emitir makes to follow a sent lot; nothing by default.
+  TVexaNFSeXConsultaAposEnvio OnConsultaAposEnvio;
 
   // Stores the status and fires OnStatusChange, only when it changes.
   void SetStatus(TStatusVexaNFSe stNewStatus);
@@ -110,7 +115,7 @@ public:
   void ConsultarEvento(const std::string& aChave);
   void ConsultarEvento(const std::string& aChave, TtpEvento atpEvento);
   void ConsultarEvento(const std::string& aChave, TtpEvento atpEvento, int32_t aNumSeq);
-  void ConsultarDFe(int32_t aNSU);
+  void ConsultarDFe(int64_t aNSU);
   void ConsultarDFe(const std::string& aChave);
   void ConsultarParametros(TParamMunic ATipoParamMunic, const std::string& ACodigoServico = "",
                            TDateTime ACompetencia = 0, const std::string& ANumeroBeneficio = "");
@@ -168,7 +173,7 @@ private:
                                 const std::string& aInscMun, int32_t aPagina, TDateTime aDataInicial,
                                 TDateTime aDataFinal, TtpPeriodo aTipoPeriodo);
   void ConsultarEventoComum(const std::string& aChave, TtpEvento atpEvento, int32_t nSeqEvento);
-  void ConsultarDFeComum(int32_t aNSU, const std::string& aChave);
+  void ConsultarDFeComum(int64_t aNSU, const std::string& aChave);
   void ChecarSubstituicao(const std::string& NumeroNFSe, const std::string& CodCancelamento);
   void SubstituirComum(const TInfCancelamento& aInfCancelamento);
   void ConsultasAposEnvio();

@@ -3,7 +3,7 @@
 //
 // A code is "X" followed by three digits; it goes into the item's Codigo, and its
 // message (through VexaStr) into Descricao. Ranges: X001-X005 assembling the request,
-// X101-X136 missing input (there is no X114), X201-X214 problems of the answer, X800
+// X101-X136 missing input (there is no X114), X201-X215 problems of the answer, X800
 // validation, X801 signing, X999 transport.
 #pragma once
 
@@ -125,6 +125,10 @@ inline constexpr std::string_view Cod213 = "X213";
 inline constexpr std::string_view Desc213 = "Não foi retornado nenhum Token.";
 inline constexpr std::string_view Cod214 = "X214";
 inline constexpr std::string_view Desc214 = "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado.";
+// An answer, or a document it carries, that came but could not be read: the message is
+// followed by the cause's text. Never a connection error: the exchange took place.
+inline constexpr std::string_view Cod215 = "X215";
+inline constexpr std::string_view Desc215 = "Erro ao Ler o Retorno: ";
 
 // ---- Validation, signing, transport: the message is followed by the cause's text
 inline constexpr std::string_view Cod800 = "X800";
@@ -141,7 +145,7 @@ std::string Desc005(int Minimo, int Quantidade);
 
 struct TCodigoMensagemNFSe {
   std::string_view Codigo;
-  std::string_view Mensagem;  // for X800, X801, X999 the start of the message
+  std::string_view Mensagem;  // for X215, X800, X801, X999 the start of the message
 };
 // Every code with a fixed message, in code order (X003 and X005 are not listed).
 const std::vector<TCodigoMensagemNFSe>& CodigosMensagensNFSe();

@@ -49,10 +49,18 @@ void TNFSeWClass::AnexarIdentificacao(TVexaXmlNode& No, std::string_view CNPJCPF
 // ---------------------------------------------------------------------------
 // XML
 
+bool TNFSeWClass::TemIBSCBS(const TIBSCBSDPS& g, bool ComDestinatario) {
+  const TgIBSCBS& c = g.valores.trib.gIBSCBS;
+  return c.CST != cstNenhum || !c.cClassTrib.empty() || !g.cIndOp.empty() ||
+         (ComDestinatario && !g.dest.xNome.empty()) || !g.imovel.cCIB.empty() || !g.imovel.ender.CEP.empty() ||
+         !g.imovel.ender.endExt.cEndPost.empty();
+}
+
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLIBSCBS(const TIBSCBSDPS& IBSCBS) {
   auto r = CreateElement("IBSCBS");
   r->AppendChild(AddNode(tcStr, "#1", "finNFSe", 1, 1, 1, finNFSeToStr(IBSCBS.finNFSe)));
-  r->AppendChild(AddNode(tcStr, "#1", "indFinal", 1, 1, 1, indFinalToStr(IBSCBS.indFinal)));
+  // Optional: a group that did not state it (ifNenhum) is written without it.
+  r->AppendChild(AddNode(tcStr, "#1", "indFinal", 1, 1, 0, indFinalToStr(IBSCBS.indFinal)));
   r->AppendChild(AddNode(tcStr, "#1", "cIndOp", 6, 6, 1, IBSCBS.cIndOp));
   r->AppendChild(AddNode(tcStr, "#1", "tpOper", 1, 1, static_cast<int16_t>(NrOcorrtpOper),
                          tpOperGovToStr(IBSCBS.tpOper)));
@@ -61,7 +69,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLIBSCBS(const TIBSCBSDPS& IBSC
   r->AppendChild(AddNode(tcStr, "#1", "indDest", 1, 1, static_cast<int16_t>(NrOcorrindDest),
                          indDestToStr(IBSCBS.indDest)));
   if (!Vazio(IBSCBS.dest.xNome) && GerarDest) r->AppendChild(GerarXMLDestinatario(IBSCBS.dest));
-  if (!Vazio(IBSCBS.imovel.cCIB) || !Vazio(IBSCBS.imovel.ender.xLgr)) r->AppendChild(GerarXMLImovel(IBSCBS.imovel));
+  if (auto imovel = GerarXMLImovel(IBSCBS.imovel)) r->AppendChild(std::move(imovel));
   r->AppendChild(GerarXMLIBSCBSValores(IBSCBS.valores));
   return r;
 }
@@ -230,10 +238,11 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLTributos(const Ttrib& Trib) {
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLgIBSCBS(const TgIBSCBS& GIBSCBS) {
   auto r = CreateElement("gIBSCBS");
-  r->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, 1, CSTIBSCBSToStr(GIBSCBS.CST)));
+  r->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, 1, CSTIBSCBSToStr(GIBSCBS.CST, GIBSCBS.CSTOutro)));
   r->AppendChild(AddNode(tcStr, "#1", "cClassTrib", 6, 6, 1, GIBSCBS.cClassTrib));
   r->AppendChild(AddNode(tcStr, "#1", "cCredPres", 2, 2, 0, cCredPresToStr(GIBSCBS.cCredPres)));
-  if (GIBSCBS.gTribRegular.CSTReg != cstNenhum) r->AppendChild(GerarXMLgTribRegular(GIBSCBS.gTribRegular));
+  const TgTribRegular& regular = GIBSCBS.gTribRegular;
+  if (regular.CSTReg != cstNenhum || !regular.CSTRegOutro.empty()) r->AppendChild(GerarXMLgTribRegular(regular));
   if (GIBSCBS.gDif.pDifUF > 0 || GIBSCBS.gDif.pDifMun > 0 || GIBSCBS.gDif.pDifCBS > 0)
     r->AppendChild(GerarXMLgDif(GIBSCBS.gDif));
   return r;
@@ -241,7 +250,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLgIBSCBS(const TgIBSCBS& GIBSC
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLgTribRegular(const TgTribRegular& GTribRegular) {
   auto r = CreateElement("gTribRegular");
-  r->AppendChild(AddNode(tcStr, "#1", "CSTReg", 3, 3, 1, CSTIBSCBSToStr(GTribRegular.CSTReg)));
+  r->AppendChild(
+      AddNode(tcStr, "#1", "CSTReg", 3, 3, 1, CSTIBSCBSToStr(GTribRegular.CSTReg, GTribRegular.CSTRegOutro)));
   r->AppendChild(AddNode(tcStr, "#1", "cClassTribReg", 6, 6, 1, GTribRegular.cClassTribReg));
   return r;
 }
@@ -350,7 +360,7 @@ void TNFSeWClass::GerarINITributacao(TMemIniFile& AINIRec, const Ttrib& Trib) { 
 
 void TNFSeWClass::GerarINIgIBSCBS(TMemIniFile& AINIRec, const TgIBSCBS& GIBSCBS) {
   LSecao = "gIBSCBS";
-  AINIRec.WriteString(LSecao, "CST", CSTIBSCBSToStr(GIBSCBS.CST));
+  AINIRec.WriteString(LSecao, "CST", TextoIni(CSTIBSCBSToStr(GIBSCBS.CST, GIBSCBS.CSTOutro)));
   AINIRec.WriteString(LSecao, "cClassTrib", TextoIni(GIBSCBS.cClassTrib));
   AINIRec.WriteString(LSecao, "cCredPres", cCredPresToStr(GIBSCBS.cCredPres));
   GerarINIgTribRegular(AINIRec, GIBSCBS.gTribRegular);
@@ -359,7 +369,7 @@ void TNFSeWClass::GerarINIgIBSCBS(TMemIniFile& AINIRec, const TgIBSCBS& GIBSCBS)
 
 void TNFSeWClass::GerarINIgTribRegular(TMemIniFile& AINIRec, const TgTribRegular& GTribRegular) {
   LSecao = "gTribRegular";
-  AINIRec.WriteString(LSecao, "CSTReg", CSTIBSCBSToStr(GTribRegular.CSTReg));
+  AINIRec.WriteString(LSecao, "CSTReg", TextoIni(CSTIBSCBSToStr(GTribRegular.CSTReg, GTribRegular.CSTRegOutro)));
   AINIRec.WriteString(LSecao, "cClassTribReg", TextoIni(GTribRegular.cClassTribReg));
 }
 

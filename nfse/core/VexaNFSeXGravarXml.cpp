@@ -56,6 +56,9 @@ void TNFSeWClass::Configuracao() {
     if (params.TemParametro("FormatarItemServicoNaoSeAplica")) FormatoItemListaServico = filsNaoSeAplica;
     if (params.TemParametro("Aliquota2Casas")) FormatoAliq = tcDe2;
     DivAliq100 = params.TemParametro("Dividir100");
+    // A line break of a text is written as the family's break text, the one its reader
+    // turns back into a line break.
+    Opcoes().QuebraLinha = FProvider->GetConfigGeral().QuebradeLinha;
   }
   NrMinExigISS = 1;
   NrMaxExigISS = 1;
@@ -104,9 +107,8 @@ std::string TNFSeWClass::QuebraDeLinhaProvedor() const {
 }
 
 std::string TNFSeWClass::TrocarQuebraDeLinha(const std::string& Texto) {
-  const std::string& de = Opcoes().QuebraLinha;
-  if (de.empty()) return Texto;
-  return FastStringReplace(Texto, de, QuebraDeLinhaProvedor(), rfReplaceAll);
+  if (MarcaQuebraDeLinha.empty()) return Texto;
+  return FastStringReplace(Texto, MarcaQuebraDeLinha, QuebraDeLinhaProvedor(), rfReplaceAll);
 }
 
 void TNFSeWClass::ConsolidarVariosItensServicosEmUmSo() {

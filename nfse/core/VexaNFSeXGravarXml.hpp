@@ -84,6 +84,12 @@ public:
   int NrOcorrindDest = 1;
   bool GerarDest = true;
   bool GerargReeRepRes = true;
+  // The component's marker of a line break inside the invoice's texts
+  // (WebServices.QuebradeLinha, set by the provider with the other context). A line
+  // break is written as the family's break text (the options' QuebraLinha), the text its
+  // reader turns back into a line break; TrocarQuebraDeLinha writes the marker so too.
+  // ";" until the provider gives the component's.
+  std::string MarcaQuebraDeLinha = ";";
   // Lines of layouts that are not XML.
   std::vector<std::string> ConteudoTxtLinhas;
 
@@ -155,6 +161,11 @@ public:
   std::string GerarIniRps();
 
   // ---- IBS/CBS group of the DPS in XML (layouts that carry it place the element).
+  // Whether an invoice carries the group, for every layout that writes it: its
+  // classification (CST or cClassTrib), its operation indicator (cIndOp), a recipient
+  // (dest.xNome; counted only ComDestinatario, where the layout writes the recipient,
+  // GerarDest) or a property (imovel: cCIB, CEP or foreign postal code).
+  static bool TemIBSCBS(const TIBSCBSDPS& IBSCBS, bool ComDestinatario = true);
   // Alerts of the group go to ListaDeAlertas. The Ocorr / Gerar switches above
   // decide tpOper, indDest, dest and gReeRepRes.
   virtual std::unique_ptr<TVexaXmlNode> GerarXMLIBSCBS(const TIBSCBSDPS& IBSCBS);
@@ -263,8 +274,8 @@ public:
 protected:
   // The provider's line-break text.
   std::string QuebraDeLinhaProvedor() const;
-  // Texto with every QuebraLinha of the options replaced by the provider's line-break
-  // text (the writer's filter then turns real line breaks into QuebraLinha).
+  // Texto with every MarcaQuebraDeLinha replaced by the provider's line-break text (the
+  // writer's filter turns real line breaks into that text too).
   std::string TrocarQuebraDeLinha(const std::string& Texto);
 
   // ---- Parts shared by the party and address groups of the national layouts

@@ -18,6 +18,8 @@ bool IVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode&
   return LerXML(aXML, aNFSe, ATipo, aXmlTratado);
 }
 
+std::vector<const TVexaXmlNode*> IVexaNFSeXProvider::NotasDoDocumento(const TVexaXmlNode& ARaiz) { return {&ARaiz}; }
+
 bool IVexaNFSeXProvider::SituacaoLoteConcluida(const TNFSeConsultaSituacaoResponse& ASituacao) const {
   return StrToIntDef(Trim(ASituacao.Situacao), 0) >= 3;
 }

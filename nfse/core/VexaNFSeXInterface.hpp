@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VexaNFSeXConversao.hpp"
 
@@ -39,6 +40,10 @@ public:
   // aXML again, overrides it.
   virtual bool LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
                           std::string& aXmlTratado);
+  // The elements of the parsed document ARaiz that are each one invoice the family's
+  // reader reads: ARaiz itself when it is one, else those below it (a lot, a request,
+  // an answer's list); empty when the reader knows none of them. This default: ARaiz.
+  virtual std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz);
   // Invoice to its INI text (the RPS INI form unless the family has its own).
   virtual std::string GerarIni(TNFSe& aNFSe) = 0;
   // INI text (never a file name) to invoice.

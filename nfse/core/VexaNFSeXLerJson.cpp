@@ -202,6 +202,8 @@ void TNFSeRJson::LerServicos(TVexaJSONObject& ANota) {
   // Null counts as absent; another kind raises the JSON layer's type error.
   TVexaJSONArray& servicos = *ANota.GetAsJSONArray("Servicos");
   TNFSe& n = Nota();
+  // The document's items replace the invoice's: a document read twice gives them once.
+  n.Servico.ItemServico.Clear();
   for (int i = 0; i < servicos.Count(); ++i) {
     TVexaJSONObject& s = *servicos.GetItemAsJSONObject(i);
     TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
@@ -244,8 +246,8 @@ void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<vo
   } catch (const std::exception& E) {
     Response.Sucesso = false;
     TNFSeEventoCollectionItem& item = Response.Erros().New();
-    item.Codigo = std::string(Cod999);
-    item.Descricao = std::string(Desc999) + E.what();
+    item.Codigo = std::string(Cod215);
+    item.Descricao = std::string(Desc215) + E.what();
   }
 }
 

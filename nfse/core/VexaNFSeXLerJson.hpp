@@ -90,8 +90,8 @@ bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Res
 // The frame of their answer steps: an answer of blanks only records X201; any other is
 // parsed as a JSON object, AErros records the service's errors, Sucesso becomes "no error
 // recorded" and, without errors, ALer reads the root. Any exception on the way (an answer
-// that is not a JSON object included) records X999 "Erro de Conexão: " + its message and
-// leaves Sucesso false.
+// that is not a JSON object included) records X215 "Erro ao Ler o Retorno: " + its
+// message (the exchange took place: never a connection error) and leaves Sucesso false.
 void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject&)>& AErros,
                        const std::function<void(TVexaJSONObject&)>& ALer);
 

@@ -130,7 +130,9 @@ void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& f, const TLeituraNotaNfse& AO
   auto& p = f.Prestador;
   p.RazaoSocial = LerStr(ANota, "PRESTNOMERAZAO");
   p.NomeFantasia = p.RazaoSocial;
-  p.IdentificacaoPrestador.CpfCnpj = LerStr(ANota, "PRESTCPFCNPJ");
+  // A service whose NFS-e leaves its issuer's CNPJ out (AssessorPublico): the invoice
+  // keeps the one it was sent with, which names its files.
+  if (Filho(ANota, "PRESTCPFCNPJ")) p.IdentificacaoPrestador.CpfCnpj = LerStr(ANota, "PRESTCPFCNPJ");
   p.IdentificacaoPrestador.InscricaoMunicipal = LerStr(ANota, AOpcoes.InscricaoPrestador);
   LerEndereco(ANota, "PREST", p.Endereco);
 

@@ -1,10 +1,12 @@
 // Part of the unit VexaNFSeXLerXml: reading the IBS/CBS groups (tax reform) of the DPS
 // and of the NFS-e, from XML and from the INI form.
 //
-// The purpose, final-consumer, recipient, document-key and reimbursement codes must be
-// one of their codes (letter case counts): anything else, the empty text included,
-// raises EVexaException "Valor string inválido para <type>: <text>", and what was read
-// before stays in the invoice.
+// Codes are compared with letter case. A code outside its table never stops the
+// reading: the situation codes are kept as text, the others give their enumeration's
+// empty value or leave the field as it was, each with an alert naming the element and
+// the text (see the header).
+
+#include <functional>
 
 #include "VexaBase.hpp"
 #include "VexaIniFile.hpp"
@@ -15,14 +17,32 @@
 
 namespace vexa {
 
-namespace {
-
-TNaoNIF NaoNIF(std::string_view s) {
-  bool ok = false;
-  return StrToNaoNIF(ok, s);
+// The codes of the DPS side, shared by the XML and the INI reading.
+void TNFSeRClass::LerCodigosIBSCBS(const std::function<std::string(std::string_view)>& ATexto, TIBSCBSDPS& IBSCBS) {
+  IBSCBS.finNFSe = LerCodigo(TfinNFSeArrayStrings, "finNFSe", ATexto("finNFSe"), IBSCBS.finNFSe);
+  IBSCBS.indFinal = LerCodigo(TindFinalArrayStrings, "indFinal", ATexto("indFinal"), ifNenhum);
+  IBSCBS.cIndOp = ATexto("cIndOp");
+  IBSCBS.tpOper = LerCodigo(TtpOperGovArrayStrings, "tpOper", ATexto("tpOper"), togNenhum);
+  IBSCBS.tpEnteGov = LerCodigo(TtpEnteGovArrayStrings, "tpEnteGov", ATexto("tpEnteGov"), tcgNenhum);
+  IBSCBS.indDest = LerCodigo(TindDestArrayStrings, "indDest", ATexto("indDest"), IBSCBS.indDest);
 }
 
-}  // namespace
+void TNFSeRClass::LerCSTIBSCBS(std::string_view AElemento, const std::string& ATexto, TCSTIBSCBS& ACST,
+                               std::string& AOutro) {
+  bool ok = false;
+  ACST = StrToEnumeradoArray<TCSTIBSCBS>(ok, ATexto, TCSTIBSCBSArrayStrings);
+  if (ok) {
+    AOutro.clear();
+    return;
+  }
+  ACST = cstNenhum;
+  AOutro = ATexto;
+  AlertarCodigo(AElemento, ATexto);
+}
+
+TNaoNIF TNFSeRClass::LerNaoNIF(const std::string& ATexto) {
+  return LerCodigo(StrToNaoNIF, "cNaoNIF", ATexto, tnnNaoInformado);
+}
 
 // Typed values of the children of one element.
 class TLeitorXmlGrupo {
@@ -52,16 +72,11 @@ private:
 void TNFSeRClass::LerXMLIBSCBSDPS(const TVexaXmlNode* ANode, TIBSCBSDPS& IBSCBS) {
   if (!ANode) return;
   const TLeitorXmlGrupo g(*this, ANode);
-  IBSCBS.finNFSe = StrTofinNFSe(g.Texto("finNFSe"));
-  IBSCBS.indFinal = StrToindFinal(g.Texto("indFinal"));
-  IBSCBS.cIndOp = g.Texto("cIndOp");
-  IBSCBS.tpOper = StrTotpOperGov(g.Texto("tpOper"));
+  LerCodigosIBSCBS([&g](std::string_view Nome) { return g.Texto(Nome); }, IBSCBS);
   // Found by local name like every other element: a namespace prefix never hides the
   // referenced invoices.
   if (const TVexaXmlNode* refs = Filho(ANode, "gRefNFSe"))
     for (const TVexaXmlNode* ref : Filhos(refs, "refNFSe")) LerXMLgRefNFSe(ref, IBSCBS.gRefNFSe);
-  IBSCBS.tpEnteGov = StrTotpEnteGov(g.Texto("tpEnteGov"));
-  IBSCBS.indDest = StrToindDest(g.Texto("indDest"));
   LerXMLDestinatario(Filho(ANode, "dest"), IBSCBS.dest);
   LerXMLImovel(Filho(ANode, "imovel"), IBSCBS.imovel);
   LerXMLIBSCBSValores(Filho(ANode, "valores"), IBSCBS.valores);
@@ -77,7 +92,7 @@ void TNFSeRClass::LerXMLDestinatario(const TVexaXmlNode* ANode, TDadosdaPessoa& 
   const TLeitorXmlGrupo g(*this, ANode);
   Dest.CNPJCPF = g.CNPJCPF();
   Dest.NIF = g.Texto("NIF");
-  Dest.cNaoNIF = NaoNIF(g.Texto("cNaoNIF"));
+  Dest.cNaoNIF = LerNaoNIF(g.Texto("cNaoNIF"));
   Dest.xNome = g.Texto("xNome");
   LerXMLEnderecoDestinatario(Filho(ANode, "end"), Dest.ender);
   Dest.fone = g.Texto("fone");
@@ -148,7 +163,7 @@ void TNFSeRClass::LerXMLgReeRepRes(const TVexaXmlNode* ANode, TgReeRepRes& GReeR
     LerXMLfornec(Filho(doc, "fornec"), item.fornec);
     item.dtEmiDoc = g.Data("dtEmiDoc");
     item.dtCompDoc = g.Data("dtCompDoc");
-    item.tpReeRepRes = StrTotpReeRepRes(g.Texto("tpReeRepRes"));
+    item.tpReeRepRes = LerCodigo(TtpReeRepResArrayStrings, "tpReeRepRes", g.Texto("tpReeRepRes"), item.tpReeRepRes);
     item.xTpReeRepRes = g.Texto("xTpReeRepRes");
     item.vlrReeRepRes = g.Valor("vlrReeRepRes");
   }
@@ -157,7 +172,7 @@ void TNFSeRClass::LerXMLgReeRepRes(const TVexaXmlNode* ANode, TgReeRepRes& GReeR
 void TNFSeRClass::LerXMLdFeNacional(const TVexaXmlNode* ANode, TdFeNacional& DFe) {
   if (!ANode) return;
   const TLeitorXmlGrupo g(*this, ANode);
-  DFe.tipoChaveDFe = StrTotipoChaveDFe(g.Texto("tipoChaveDFe"));
+  DFe.tipoChaveDFe = LerCodigo(TtipoChaveDFeArrayStrings, "tipoChaveDFe", g.Texto("tipoChaveDFe"), DFe.tipoChaveDFe);
   DFe.xtipoChaveDFe = g.Texto("xTipoChaveDFe");
   DFe.ChaveDFe = g.Texto("chaveDFe");
 }
@@ -182,7 +197,7 @@ void TNFSeRClass::LerXMLfornec(const TVexaXmlNode* ANode, Tfornec& Fornec) {
   const TLeitorXmlGrupo g(*this, ANode);
   Fornec.CNPJCPF = g.CNPJCPF();
   Fornec.NIF = g.Texto("NIF");
-  Fornec.cNaoNIF = NaoNIF(g.Texto("cNaoNIF"));
+  Fornec.cNaoNIF = LerNaoNIF(g.Texto("cNaoNIF"));
   Fornec.xNome = g.Texto("xNome");
 }
 
@@ -194,9 +209,9 @@ void TNFSeRClass::LerXMLTributos(const TVexaXmlNode* ANode, Ttrib& Trib) {
 void TNFSeRClass::LerXMLgIBSCBS(const TVexaXmlNode* ANode, TgIBSCBS& GIBSCBS) {
   if (!ANode) return;
   const TLeitorXmlGrupo g(*this, ANode);
-  GIBSCBS.CST = StrToCSTIBSCBS(g.Texto("CST"));
+  LerCSTIBSCBS("gIBSCBS/CST", g.Texto("CST"), GIBSCBS.CST, GIBSCBS.CSTOutro);
   GIBSCBS.cClassTrib = g.Texto("cClassTrib");
-  GIBSCBS.cCredPres = StrTocCredPres(g.Texto("cCredPres"));
+  GIBSCBS.cCredPres = LerCodigo(TcCredPresArrayStrings, "cCredPres", g.Texto("cCredPres"), cpNenhum);
   LerXMLgTribRegular(Filho(ANode, "gTribRegular"), GIBSCBS.gTribRegular);
   LerXMLgDif(Filho(ANode, "gDif"), GIBSCBS.gDif);
 }
@@ -204,7 +219,7 @@ void TNFSeRClass::LerXMLgIBSCBS(const TVexaXmlNode* ANode, TgIBSCBS& GIBSCBS) {
 void TNFSeRClass::LerXMLgTribRegular(const TVexaXmlNode* ANode, TgTribRegular& GTribRegular) {
   if (!ANode) return;
   const TLeitorXmlGrupo g(*this, ANode);
-  GTribRegular.CSTReg = StrToCSTIBSCBS(g.Texto("CSTReg"));
+  LerCSTIBSCBS("CSTReg", g.Texto("CSTReg"), GTribRegular.CSTReg, GTribRegular.CSTRegOutro);
   GTribRegular.cClassTribReg = g.Texto("cClassTribReg");
 }
 
@@ -352,12 +367,7 @@ double ValorIni(const TMemIniFile& Ini, std::string_view Secao, std::string_view
 void TNFSeRClass::LerINIIBSCBS(const TMemIniFile& AINIRec, TIBSCBSDPS& IBSCBS) {
   constexpr std::string_view s = "IBSCBSDPS";
   if (!AINIRec.SectionExists(s)) return;
-  IBSCBS.finNFSe = StrTofinNFSe(AINIRec.ReadString(s, "finNFSe", ""));
-  IBSCBS.indFinal = StrToindFinal(AINIRec.ReadString(s, "indFinal", ""));
-  IBSCBS.cIndOp = AINIRec.ReadString(s, "cIndOp", "");
-  IBSCBS.tpOper = StrTotpOperGov(AINIRec.ReadString(s, "tpOper", ""));
-  IBSCBS.tpEnteGov = StrTotpEnteGov(AINIRec.ReadString(s, "tpEnteGov", ""));
-  IBSCBS.indDest = StrToindDest(AINIRec.ReadString(s, "indDest", ""));
+  LerCodigosIBSCBS([&AINIRec, s](std::string_view Chave) { return AINIRec.ReadString(s, Chave, ""); }, IBSCBS);
   LerINIgRefNFSe(AINIRec, IBSCBS.gRefNFSe);
   LerINIDestinatario(AINIRec, IBSCBS.dest);
   LerINIImovel(AINIRec, IBSCBS.imovel);
@@ -377,7 +387,7 @@ void TNFSeRClass::LerINIDestinatario(const TMemIniFile& AINIRec, TDadosdaPessoa&
   if (!AINIRec.SectionExists(s)) return;
   Dest.CNPJCPF = AINIRec.ReadString(s, "CNPJCPF", "");
   Dest.NIF = AINIRec.ReadString(s, "NIF", "");
-  Dest.cNaoNIF = NaoNIF(AINIRec.ReadString(s, "cNaoNIF", "0"));
+  Dest.cNaoNIF = LerNaoNIF(AINIRec.ReadString(s, "cNaoNIF", "0"));
   Dest.xNome = AINIRec.ReadString(s, "xNome", "");
   Dest.ender.endNac.CEP = AINIRec.ReadString(s, "CEP", "");
   Dest.ender.endNac.cMun = AINIRec.ReadInteger(s, "cMun", 0);
@@ -422,7 +432,8 @@ void TNFSeRClass::LerINIDocumentos(const TMemIniFile& AINIRec, TgReeRepRes& GRee
     const std::string xNome = AINIRec.ReadString(s, "xNome", "");
     if (chave.empty() && nDocFiscal.empty() && nDoc.empty() && xNome.empty()) break;
     auto& d = *GReeRepRes.documentos.New();
-    d.dFeNacional.tipoChaveDFe = StrTotipoChaveDFe(AINIRec.ReadString(s, "tipoChaveDFe", ""));
+    d.dFeNacional.tipoChaveDFe =
+        LerCodigo(TtipoChaveDFeArrayStrings, "tipoChaveDFe", AINIRec.ReadString(s, "tipoChaveDFe", ""), tcNFSe);
     d.dFeNacional.xtipoChaveDFe = AINIRec.ReadString(s, "xTipoChaveDFe", "");
     d.dFeNacional.ChaveDFe = chave;
     d.docFiscalOutro.cMunDocFiscal = AINIRec.ReadInteger(s, "cMunDocFiscal", 0);
@@ -432,11 +443,11 @@ void TNFSeRClass::LerINIDocumentos(const TMemIniFile& AINIRec, TgReeRepRes& GRee
     d.docOutro.xDoc = AINIRec.ReadString(s, "xDoc", "");
     d.fornec.CNPJCPF = AINIRec.ReadString(s, "CNPJCPF", "");
     d.fornec.NIF = AINIRec.ReadString(s, "NIF", "");
-    d.fornec.cNaoNIF = NaoNIF(AINIRec.ReadString(s, "cNaoNIF", ""));
+    d.fornec.cNaoNIF = LerNaoNIF(AINIRec.ReadString(s, "cNaoNIF", ""));
     d.fornec.xNome = xNome;
     d.dtEmiDoc = AINIRec.ReadDate(s, "dtEmiDoc", 0);
     d.dtCompDoc = AINIRec.ReadDate(s, "dtCompDoc", 0);
-    d.tpReeRepRes = StrTotpReeRepRes(AINIRec.ReadString(s, "tpReeRepRes", ""));
+    d.tpReeRepRes = LerCodigo(TtpReeRepResArrayStrings, "tpReeRepRes", AINIRec.ReadString(s, "tpReeRepRes", ""), trrr01);
     d.xTpReeRepRes = AINIRec.ReadString(s, "xTpReeRepRes", "");
     d.vlrReeRepRes = ValorIni(AINIRec, s, "vlrReeRepRes");
   }
@@ -447,9 +458,9 @@ void TNFSeRClass::LerINITributacao(const TMemIniFile& AINIRec, Ttrib& Trib) { Le
 void TNFSeRClass::LerINIgIBSCBS(const TMemIniFile& AINIRec, TgIBSCBS& GIBSCBS) {
   constexpr std::string_view s = "gIBSCBS";
   if (!AINIRec.SectionExists(s)) return;
-  GIBSCBS.CST = StrToCSTIBSCBS(AINIRec.ReadString(s, "CST", ""));
+  LerCSTIBSCBS("gIBSCBS/CST", AINIRec.ReadString(s, "CST", ""), GIBSCBS.CST, GIBSCBS.CSTOutro);
   GIBSCBS.cClassTrib = AINIRec.ReadString(s, "cClassTrib", "");
-  GIBSCBS.cCredPres = StrTocCredPres(AINIRec.ReadString(s, "cCredPres", ""));
+  GIBSCBS.cCredPres = LerCodigo(TcCredPresArrayStrings, "cCredPres", AINIRec.ReadString(s, "cCredPres", ""), cpNenhum);
   LerINIgTribRegular(AINIRec, GIBSCBS.gTribRegular);
   LerINIgDif(AINIRec, GIBSCBS.gDif);
 }
@@ -457,7 +468,7 @@ void TNFSeRClass::LerINIgIBSCBS(const TMemIniFile& AINIRec, TgIBSCBS& GIBSCBS) {
 void TNFSeRClass::LerINIgTribRegular(const TMemIniFile& AINIRec, TgTribRegular& GTribRegular) {
   constexpr std::string_view s = "gTribRegular";
   if (!AINIRec.SectionExists(s)) return;
-  GTribRegular.CSTReg = StrToCSTIBSCBS(AINIRec.ReadString(s, "CSTReg", ""));
+  LerCSTIBSCBS("CSTReg", AINIRec.ReadString(s, "CSTReg", ""), GTribRegular.CSTReg, GTribRegular.CSTRegOutro);
   GTribRegular.cClassTribReg = AINIRec.ReadString(s, "cClassTribReg", "");
 }
 

@@ -1,5 +1,6 @@
 #include "VexaNFSeXLerXml.hpp"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "VexaBase.hpp"
@@ -15,6 +16,7 @@
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 
@@ -98,10 +100,40 @@ bool TNFSeRClass::LerXml() {
 bool TNFSeRClass::LerXmlDoNo(const TVexaXmlNode& /*ANo*/) { return LerXml(); }
 
 void TNFSeRClass::Configuracao() {
+  // The NFS-e of the layouts, one invoice each; the RPS element is the provider's.
+  ElementosNota = {"CompNfse", "ComplNfse", "tcCompNfse", "NFS-e",    "Nfse", "nfse",  "Nota",
+                   "NFe",      "nfdok",     "nfs",        "nfeRpsNotaFiscal", "notaFiscal", "NOTA", "NOTA_FISCAL"};
   if (!FProvider) return;
   auto& g = FProvider->GetConfigGeral();
   FpQuebradeLinha = g.QuebradeLinha;
   g.ImprimirLocalPrestServ = !g.Params().TemParametro("NaoImprimirLocalPrestServ");
+  const std::string& rps = FProvider->GetConfigMsgDados().XmlRps().DocElemento;
+  if (!rps.empty()) ElementosNota.push_back(rps);
+}
+
+std::vector<const TVexaXmlNode*> TNFSeRClass::NotasDoDocumento(const TVexaXmlNode& ARaiz) const {
+  const auto ehNota = [this](const TVexaXmlNode& no) {
+    return std::find(ElementosNota.begin(), ElementosNota.end(), no.LocalName()) != ElementosNota.end();
+  };
+  std::vector<const TVexaXmlNode*> r;
+  // Depth first in document order; an invoice's own elements are not searched.
+  std::vector<const TVexaXmlNode*> pilha{&ARaiz};
+  while (!pilha.empty()) {
+    const TVexaXmlNode* no = pilha.back();
+    pilha.pop_back();
+    if (ehNota(*no)) {
+      r.push_back(no);
+      continue;
+    }
+    const auto& filhos = no->Childrens();
+    for (int i = filhos.Count() - 1; i >= 0; --i)
+      if (filhos.Item(i)->NodeType() == ntElement) pilha.push_back(filhos.Item(i));
+  }
+  return r;
+}
+
+void TNFSeRClass::AlertarCodigo(std::string_view AElemento, std::string_view AValor) {
+  ListaDeAlertas.push_back("Código desconhecido em " + std::string(AElemento) + ": \"" + std::string(AValor) + "\"");
 }
 
 std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto, const std::string& Quebra) {

@@ -8,9 +8,13 @@
 // VexaNFSeXXmlFilhos.hpp; RestaurarQuebras gives back the line breaks of a text.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VexaNFSeXClass.Fwd.hpp"
 #include "VexaNFSeXConversao.hpp"
@@ -49,6 +53,10 @@ public:
   TtpXML tpXML = txmlRPS;
   TVexaTipoAmbiente Ambiente = taProducao;
   const TCatalogoNFSe* IniParams = nullptr;  // the municipality catalogue, not owned
+  // The document read states the invoice's net amount: set by the readers that meet
+  // it, so that the net amount is computed only when the document lacks it (what the
+  // municipality issued stands).
+  bool LiquidoDeclarado = false;
 
   const IVexaNFSeXProviderPtr& FPAOwner() const { return FProvider; }
   const std::string& QuebraDeLinha() const { return FpQuebradeLinha; }
@@ -62,9 +70,21 @@ public:
   // with its own NormatizarXml and TipodeXMLLeitura: the text of a parsed element is
   // well-formed XML, which the base NormatizarXml gives as it is.
   virtual bool LerXmlDoNo(const TVexaXmlNode& ANo);
-  // Takes the provider's line-break text and sets its ImprimirLocalPrestServ (unless
-  // the Params say "NaoImprimirLocalPrestServ"). Families call it first.
+  // Takes the provider's line-break text, sets its ImprimirLocalPrestServ (unless the
+  // Params say "NaoImprimirLocalPrestServ") and gives ElementosNota the base's names.
+  // Families call it first.
   virtual void Configuracao();
+
+  // ---- The invoices of a whole document (TNotasFiscais::LoadFromString)
+  // The local names of the elements that are each one invoice of the layout (an RPS or
+  // an NFS-e the reader reads whole). The base gives the provider's RPS element
+  // (XmlRps DocElemento) and the NFS-e elements the layouts use (CompNfse, Nfse, NFe,
+  // Nota, ...); a family whose RPS or NFS-e has another name adds it in Configuracao.
+  std::vector<std::string> ElementosNota;
+  // The invoices of a parsed document: ARaiz itself when it is one, else every invoice
+  // element below it (a lot, a request, an answer's list), in document order, none
+  // taken from inside another. Empty when the document holds none of the layout's.
+  std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz) const;
   // True for an NFS-e: the document has an element named InfNfse (any prefix, any
   // letter case); false for an RPS.
   virtual bool TipodeXMLLeitura(const std::string& aArquivo);
@@ -103,9 +123,20 @@ public:
   // Always true. Virtual: a family may read the form its own way.
   virtual bool LerIniRps(TMemIniFile& AINIRec);
 
+  // ---- Alerts of the read: one line per code the document states that its table does
+  // not hold, naming the element and the text (AlertarCodigo). Such a code never stops
+  // the reading; the provider hands the lines to the answer's alerts.
+  std::vector<std::string> ListaDeAlertas;
+  // Records "Código desconhecido em <AElemento>: \"<AValor>\"".
+  void AlertarCodigo(std::string_view AElemento, std::string_view AValor);
+
   // ---- IBS/CBS groups in XML. Each takes the element (nullptr: nothing is read)
-  // and the target. Codes that are none of the known ones raise EVexaException
-  // "Valor string inválido para <type>: <text>".
+  // and the target. A code outside its table is kept where the model has a text for it
+  // (the situation codes: CSTOutro, CSTRegOutro), else gives the enumeration's empty
+  // value (tpOper, tpEnteGov, indFinal, cCredPres) or leaves the field as it was
+  // (finNFSe, indDest, tipoChaveDFe, tpReeRepRes), with an alert each; an absent
+  // optional element (indFinal, tpOper, tpEnteGov, cCredPres) gives the empty value,
+  // an absent finNFSe or indDest (the IPM layouts carry no indDest) leaves the field.
   void LerXMLIBSCBSDPS(const TVexaXmlNode* ANode, TIBSCBSDPS& IBSCBS);
   void LerXMLgRefNFSe(const TVexaXmlNode* ANode, TgRefNFSeCollection& gRefNFSe);
   void LerXMLDestinatario(const TVexaXmlNode* ANode, TDadosdaPessoa& Dest);
@@ -141,8 +172,8 @@ public:
   void LerXMLgCBSCredPres(const TVexaXmlNode* ANode, TgCBSCredPres& GCBSCredPres);
 
   // ---- IBS/CBS INI sections (the form TNFSeWClass::GerarINIIBSCBS writes). Without
-  // the section IBSCBSDPS (IBSCBSNFSE) nothing of that side is read. Codes that are
-  // none of the known ones raise EVexaException as the XML reading does.
+  // the section IBSCBSDPS (IBSCBSNFSE) nothing of that side is read. Codes are read as
+  // the XML reading reads them.
   void LerINIIBSCBS(const TMemIniFile& AINIRec, TIBSCBSDPS& IBSCBS);
   void LerINIgRefNFSe(const TMemIniFile& AINIRec, TgRefNFSeCollection& gRefNFSe);
   void LerINIDestinatario(const TMemIniFile& AINIRec, TDadosdaPessoa& Dest);
@@ -266,7 +297,42 @@ protected:
   // Texto with every occurrence of the provider's line-break text turned into CR LF.
   std::string RestaurarQuebras(const std::string& Texto) const;
 
+  // The value of the code ATexto of element AElemento through AConverter (bool& ok,
+  // text). A text the table does not hold gives ASeDesconhecido and an alert
+  // (AlertarCodigo); an empty text the table does not hold (an absent element) gives
+  // ASeDesconhecido without one.
+  template <class E, class F>
+  E LerCodigo(F&& AConverter, std::string_view AElemento, const std::string& ATexto, E ASeDesconhecido) {
+    bool ok = false;
+    const E v = AConverter(ok, std::string_view(ATexto));
+    if (ok) return v;
+    if (!ATexto.empty()) AlertarCodigo(AElemento, ATexto);
+    return ASeDesconhecido;
+  }
+  // The same with the conversion's own value for a miss (its table's first value).
+  template <class E>
+  E LerCodigo(E (*AConverter)(bool&, std::string_view), std::string_view AElemento, const std::string& ATexto) {
+    bool ok = false;
+    const E v = AConverter(ok, ATexto);
+    if (!ok && !ATexto.empty()) AlertarCodigo(AElemento, ATexto);
+    return v;
+  }
+  // The same over an array-style table (exact match, row i holds ordinal i).
+  template <class E, size_t N>
+  E LerCodigo(const std::array<std::string_view, N>& ATabela, std::string_view AElemento, const std::string& ATexto,
+              E ASeDesconhecido) {
+    return LerCodigo(
+        [&ATabela](bool& ok, std::string_view s) { return StrToEnumeradoArray<E>(ok, s, ATabela); }, AElemento,
+        ATexto, ASeDesconhecido);
+  }
+
 private:
+  // The codes of the DPS group's head (finNFSe to indDest) from ATexto(name).
+  void LerCodigosIBSCBS(const std::function<std::string(std::string_view)>& ATexto, TIBSCBSDPS& IBSCBS);
+  // A situation code: its value, or cstNenhum with the text kept in AOutro and an alert.
+  void LerCSTIBSCBS(std::string_view AElemento, const std::string& ATexto, TCSTIBSCBS& ACST, std::string& AOutro);
+  TNaoNIF LerNaoNIF(const std::string& ATexto);
+
   IVexaNFSeXProviderPtr FProvider;
   std::string FpQuebradeLinha;
   std::shared_ptr<const TTabServicos> FTabServicos;

@@ -12,12 +12,14 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXDANFSeClass.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 
@@ -449,11 +451,67 @@ TNotaFiscal* TNotasFiscais::FindByCnpjCpfSerieRps(const std::string& CnpjCpf, co
   return i < 0 ? nullptr : GetItem(i);
 }
 
+namespace {
+// A new entry filled by Ler; an entry whose reading raised is dropped again, so a
+// failed load leaves the list as it was (no invoice read halfway stays in it).
+template <class FLer>
+TNotaFiscal& CarregarEntrada(TNotasFiscais& Lista, FLer Ler) {
+  TNotaFiscal* nota = Lista.New();
+  try {
+    Ler(*nota);
+  } catch (...) {
+    Lista.Delete(Lista.IndexOf(nota));
+    throw;
+  }
+  return *nota;
+}
+}  // namespace
+
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFSe) {
-  TNotaFiscal* n = New();
-  n->LerXML(AXMLString);
-  if (AGerarNFSe) n->GerarXML();
-  return Count() > 0;
+  ErroCarga.clear();
+  const int inicio = Count();
+  // An invoice the reader could not read (its result false) is not kept.
+  const auto ler = [&](const std::string& AXml, const TVexaXmlNode* ANo) {
+    TNotaFiscal* n = New();
+    if (!(ANo ? n->LerXML(AXml, *ANo) : n->LerXML(AXml))) {
+      Delete(Count() - 1);
+      ErroCarga = "Documento não reconhecido pelo leitor do provedor.";
+      return;
+    }
+    if (AGerarNFSe) n->GerarXML();
+  };
+  try {
+    const std::string texto = TextoParaLeitura(AXMLString);
+    if (!XmlBemFormado(texto)) {
+      // A layout that is not XML (JSON, text records), or a text the reader is to judge.
+      ler(AXMLString, nullptr);
+    } else {
+      TVexaXmlDocument doc;
+      doc.LoadFromXml(texto);
+      const TVexaXmlNode* raiz = doc.Root();
+      const std::vector<const TVexaXmlNode*> notas =
+          raiz ? ProvedorDe(*FOwner).NotasDoDocumento(*raiz) : std::vector<const TVexaXmlNode*>{};
+      if (notas.empty()) {
+        ErroCarga = "Documento não reconhecido pelo provedor: elemento raiz <" +
+                    (raiz ? raiz->LocalName() : std::string()) + "> sem RPS nem NFS-e.";
+        return false;
+      }
+      // A document that is itself one invoice is read from its text, as the reader takes
+      // it; each RPS of a lot or request, each NFS-e of a list, is an invoice of its own.
+      if (notas.size() == 1 && notas.front() == raiz)
+        ler(AXMLString, nullptr);
+      else
+        for (const TVexaXmlNode* no : notas) ler(DocumentoRecebido(*no), no);
+    }
+  } catch (...) {
+    while (Count() > inicio) Delete(Count() - 1);
+    throw;
+  }
+  return Count() > inicio;
+}
+
+TNotaFiscal& TNotasFiscais::CarregarNota(const std::string& AXml, const TVexaXmlNode* ANo) {
+  return CarregarEntrada(*this, [&](TNotaFiscal& e) { ANo ? e.LerXML(AXml, *ANo) : e.LerXML(AXml); });
 }
 
 bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFSe) {
@@ -473,28 +531,14 @@ bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarN
   return r;
 }
 
-namespace {
-// A new entry filled by Ler; an entry whose reading raised is dropped again, so a
-// failed load leaves the list as it was.
-template <class FLer>
-bool CarregarEntradaIni(TNotasFiscais& Lista, FLer Ler) {
-  TNotaFiscal* nota = Lista.New();
-  try {
-    Ler(*nota);
-  } catch (...) {
-    Lista.Delete(Lista.IndexOf(nota));
-    throw;
-  }
-  return Lista.Count() > 0;
-}
-}  // namespace
-
 bool TNotasFiscais::LoadFromIni(const std::string& AIniString) {
-  return CarregarEntradaIni(*this, [&](TNotaFiscal& n) { n.LerArqIni(AIniString); });
+  CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIni(AIniString); });
+  return Count() > 0;
 }
 
 bool TNotasFiscais::LoadFromIniFile(const std::string& AArquivo) {
-  return CarregarEntradaIni(*this, [&](TNotaFiscal& n) { n.LerArqIniArquivo(AArquivo); });
+  CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIniArquivo(AArquivo); });
+  return Count() > 0;
 }
 
 bool TNotasFiscais::LoadFromLoteNfse(const std::string& CaminhoArquivo) {

@@ -120,6 +120,9 @@ public:
   std::string XMLLoteOriginal;
   std::string XMLLoteAssinado;
   std::string Alertas;
+  // Why the last LoadFromString (LoadFromFile, LoadFromStream) added nothing; '' when it
+  // read its document.
+  std::string ErroCarga;
 
   TConfiguracoesNFSe& Configuracoes() const;
   std::string GetNamePath() const { return "NotaFiscal"; }
@@ -149,8 +152,20 @@ public:
   TNotaFiscal* FindByCnpjCpfSerieRps(const std::string& CnpjCpf, const std::string& Serie,
                                      const std::string& ANumRPS);
 
+  // Reads a document into new entries through the provider's reader: one entry per
+  // invoice the reader finds in it (the document itself, each RPS of a lot or request,
+  // each NFS-e of a list); a text that is not XML (JSON, text records) is one entry.
+  // True when entries were added. A document in which the reader finds no invoice adds
+  // nothing and gives false, with the reason, naming its root, in ErroCarga; an invoice
+  // whose reading gives false is not kept either (ErroCarga says so). When a
+  // reading raises, the entries of this call are taken out again and the exception
+  // passes. With AGerarNFSe each new entry's RPS is generated (GerarXML).
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFSe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFSe = false);
+  // One new entry read from AXml as a single invoice (from ANo, the element of a parsed
+  // answer AXml is the text of, when given); an entry whose reading raised is dropped
+  // again before the exception leaves, so the list never keeps an invoice read halfway.
+  TNotaFiscal& CarregarNota(const std::string& AXml, const TVexaXmlNode* ANo = nullptr);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFSe = false);
   // A new entry read from INI text / from an INI file; true when the list has
   // entries.

@@ -46,7 +46,9 @@ bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& 
   o.RetirarAcentos = g.RetirarAcentos;
   o.RetirarEspacos = g.RetirarEspacos;
   o.IdentarXML = g.IdentarXML;
-  o.QuebraLinha = c.WebServices().QuebradeLinha;
+  // The writer writes a line break as the family's break text (its Configuracao); the
+  // component's marker of a line break too.
+  w->MarcaQuebraDeLinha = c.WebServices().QuebradeLinha;
 
   const bool r = w->GerarXml();
   aXml = w->ConteudoTxtLinhas.empty() ? w->Document().GetXml() : w->ConteudoTxt();
@@ -91,15 +93,22 @@ bool TVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode&
 
 bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, TNFSe& aNFSe, TtpXML& ATipo,
                              std::string& aXmlTratado) {
+  FAlertasLeitura.clear();
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aXML);
   const bool ok = ANo ? r->LerXmlDoNo(*ANo) : r->LerXml();
+  FAlertasLeitura = std::move(r->ListaDeAlertas);
   ATipo = r->tpXML;
   aXmlTratado = std::move(r->Arquivo);  // the reader is let go here
   // A taker without name gets one; a document without taker keeps having none.
   if (aNFSe.Tomador.RazaoSocial.empty() && TomadorInformado(aNFSe.Tomador))
     aNFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
   return ok;
+}
+
+std::vector<const TVexaXmlNode*> TVexaNFSeXProvider::NotasDoDocumento(const TVexaXmlNode& ARaiz) {
+  TNFSe nenhuma;
+  return CriarLeitorXml(nenhuma)->NotasDoDocumento(ARaiz);
 }
 
 std::string TVexaNFSeXProvider::GerarIni(TNFSe& aNFSe) {
@@ -109,18 +118,24 @@ std::string TVexaNFSeXProvider::GerarIni(TNFSe& aNFSe) {
 }
 
 bool TVexaNFSeXProvider::LerIni(const std::string& aINI, TNFSe& aNFSe) {
+  FAlertasLeitura.clear();
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aINI);
-  return r->LerIni();
+  const bool ok = r->LerIni();
+  FAlertasLeitura = std::move(r->ListaDeAlertas);
+  return ok;
 }
 
 bool TVexaNFSeXProvider::LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe) {
   // An empty name would make the reader take its (empty) text instead of a file.
   if (aArquivo.empty()) throw Exception(VexaStr("Arquivo:  não encontrado."));
+  FAlertasLeitura.clear();
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), "");
   r->ArquivoIni = aArquivo;
-  return r->LerIni();
+  const bool ok = r->LerIni();
+  FAlertasLeitura = std::move(r->ListaDeAlertas);
+  return ok;
 }
 
 }  // namespace vexa

@@ -45,6 +45,10 @@ void TVexaNFSeXProvider::AdicionarErro(TNFSeWebserviceResponse& Response, std::s
   e.Descricao = VexaStr(std::string(Descricao));
 }
 
+void TVexaNFSeXProvider::AdicionarErroLeitura(TNFSeWebserviceResponse& Response, const std::exception& E) {
+  AdicionarErro(Response, Cod215, std::string(Desc215) + E.what());
+}
+
 void TVexaNFSeXProvider::NaoImplementado(const std::string& ACaption) {
   if (auto* c = dynamic_cast<TVexaNFSeX*>(FAOwner)) c->SetStatus(stNFSeIdle);
   throw EVexaDFeException(FastStringReplace(ERR_NAO_IMP, "%s", ACaption, rfReplaceAll));
@@ -57,23 +61,25 @@ std::string TVexaNFSeXProvider::AplicarLineBreak(const std::string& AXMLRps, con
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml) {
   if (ANota != nullptr) {
     ANota->SetXmlNfse(aXml);
-    return *ANota;
+    return ReunirAlertasLeitura(*ANota);
   }
-  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-  notas.LoadFromString(aXml, false);
-  return NfseDaNovaEntrada(*notas.Items(notas.Count() - 1));
+  // A new entry at the end, read from the text as one NFS-e.
+  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(aXml)));
 }
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
   const std::string xml = DocumentoRecebido(ANo);
   if (ANota != nullptr) {
     ANota->SetXmlNfse(xml, ANo);
-    return *ANota;
+    return ReunirAlertasLeitura(*ANota);
   }
-  // As LoadFromString: a new entry at the end, read from the element.
-  TNotaFiscal& nota = *Componente(FAOwner).NotasFiscais().New();
-  nota.LerXML(xml, ANo);
-  return NfseDaNovaEntrada(nota);
+  // A new entry at the end, read from the element.
+  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(xml, &ANo)));
+}
+
+TNotaFiscal& TVexaNFSeXProvider::ReunirAlertasLeitura(TNotaFiscal& ANota) {
+  FAlertasResposta.insert(FAlertasResposta.end(), FAlertasLeitura.begin(), FAlertasLeitura.end());
+  return ANota;
 }
 
 void TVexaNFSeXProvider::Namespaces(const TConfigMsgDados& md, const TDocElement& Doc,

@@ -230,11 +230,14 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     }
     r.Sucesso = false;
     // A value the catalogue lacks (the operation's address, a namespace the client
-    // needs) is recorded with what the installation must add.
+    // needs) is recorded with what the installation must add. The municipality's own
+    // fault, or an answer that is none, is not a failure of the connection: its message
+    // stands alone.
+    const bool daPrefeitura = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr;
     if (Cliente == nullptr && FaltaLevantada(E.what()))
       RegistrarFalta(r, *FFaltaCatalogo);
     else
-      AdicionarErro(r, Cod999, std::string(Desc999) + E.what());
+      AdicionarErro(r, Cod999, daPrefeitura ? std::string(E.what()) : std::string(Desc999) + E.what());
   }
 
   if (!r.Sucesso) {
@@ -247,6 +250,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     TNFSeWebserviceResponse& R;
     ~TSoltarAnalise() { R.RespostaAnalisada.reset(); }
   } soltar{r};
+  FAlertasResposta.clear();
   try {
     p.Tratar();
   } catch (...) {
@@ -254,6 +258,9 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     r.Sucesso = false;
     throw;
   }
+  // What the documents of the answer state that their tables do not hold.
+  for (std::string& alerta : FAlertasResposta) r.Alertas().New().Descricao = std::move(alerta);
+  FAlertasResposta.clear();
   c.SetStatus(stNFSeIdle);
   r.Sucesso = r.Erros().Count() == 0;
 }

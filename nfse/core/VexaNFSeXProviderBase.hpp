@@ -171,7 +171,8 @@ public:
   // A returned NFS-e into the invoice list: with ANota, its NFS-e document becomes aXml
   // (read through the family's reader); without, aXml is loaded as a new invoice at the
   // end of the list (whose NFS-e text falls back to its RPS text when empty). Gives the
-  // invoice. Reading errors propagate.
+  // invoice. Reading errors propagate, and a new invoice whose reading raised is not
+  // left in the list. The reader's alerts join the alerts of the operation's answer.
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml);
   // The same for an element of a parsed answer: its text as received
   // (DocumentoRecebido) is kept, and the invoice is read from the element itself.
@@ -214,12 +215,18 @@ public:
   // part of it closed: then from aXML.
   bool LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
                   std::string& aXmlTratado) override;
+  // The invoices of a parsed document as the family's reader knows them
+  // (TNFSeRClass::NotasDoDocumento).
+  std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz) override;
   // The invoice's INI text through the family's writer (its GerarIni); no
   // configuration is copied into the writer.
   std::string GerarIni(TNFSe& aNFSe) override;
   // The INI text (LerIni) or the INI file (LerIniArquivo) through the family's reader.
   bool LerIni(const std::string& aINI, TNFSe& aNFSe) override;
   bool LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe) override;
+  // The alerts of the last read above (the reader's ListaDeAlertas: codes the document
+  // states that its tables do not hold), one line each.
+  const std::vector<std::string>& AlertasLeitura() const { return FAlertasLeitura; }
 
   // A new web-service client of the family for one call of the operation
   // (VexaNFSeXWebserviceBase.hpp).
@@ -307,6 +314,9 @@ public:
   virtual bool LeRespostaAnalisada() const;
   // Appends the error item Codigo / Descricao (through VexaStr) to the response.
   static void AdicionarErro(TNFSeWebserviceResponse& Response, std::string_view Codigo, std::string_view Descricao);
+  // X215 "Erro ao Ler o Retorno: " + the cause's text: an answer (or a document it
+  // carries) that came but cannot be read, never a connection error.
+  static void AdicionarErroLeitura(TNFSeWebserviceResponse& Response, const std::exception& E);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
   // messages record X800. A schema file that does not exist raises.
@@ -496,6 +506,13 @@ protected:
 private:
   // LerXML, from ANo (not null) or from aXML.
   bool Ler(const std::string& aXML, const TVexaXmlNode* ANo, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado);
+  // Adds the last read's alerts to the answer's (CarregarXmlNfse); gives ANota.
+  TNotaFiscal& ReunirAlertasLeitura(TNotaFiscal& ANota);
+
+  std::vector<std::string> FAlertasLeitura;
+  // The alerts of the documents read from the answer being read; the operation
+  // template hands them to the response's Alertas.
+  std::vector<std::string> FAlertasResposta;
 
   std::unique_ptr<TConfigGeral> FConfigGeral;
   std::unique_ptr<TConfigWebServices> FConfigWebServices;

@@ -1,6 +1,7 @@
 #include "VexaNFSeXWebserviceBase.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
+#include "VexaWinReqRespClass.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -151,6 +153,83 @@ void TVexaNFSeXWebservice::PrepararHttpClient() {
   FPHttpClient = &HttpClientDoComponente();
   FPHttpClient->Clear();
 }
+
+std::string ResumoResposta(int AStatus, std::string_view AContentType, size_t ATamanho) {
+  std::string tipo = Trim(AContentType.substr(0, AContentType.find(';')));
+  if (tipo.empty()) tipo = "sem tipo";
+  char tamanho[32];
+  if (ATamanho < 1024)
+    std::snprintf(tamanho, sizeof tamanho, "%zu bytes", ATamanho);
+  else if (ATamanho < 1024 * 1024)
+    std::snprintf(tamanho, sizeof tamanho, "%.1f KB", static_cast<double>(ATamanho) / 1024.0);
+  else
+    std::snprintf(tamanho, sizeof tamanho, "%.1f MB", static_cast<double>(ATamanho) / (1024.0 * 1024.0));
+  return "HTTP " + std::to_string(AStatus) + ", " + tipo + ", " + tamanho;
+}
+
+namespace {
+
+// What an answer's text is, by its first bytes (after a byte-order mark and blanks).
+enum class TFormaResposta { Xml, XmlComDtd, Html, Json, Outra };
+
+bool ComecaSemCaixa(std::string_view s, std::string_view inicio) {
+  if (s.size() < inicio.size()) return false;
+  for (size_t i = 0; i < inicio.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(inicio[i])))
+      return false;
+  return true;
+}
+
+TFormaResposta FormaResposta(std::string_view s) {
+  if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
+  auto pularBrancos = [&s] {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+      s.remove_prefix(1);
+  };
+  pularBrancos();
+  if (s.empty()) return TFormaResposta::Outra;
+  if (s.front() == '{' || s.front() == '[') return TFormaResposta::Json;
+  if (s.front() != '<') return TFormaResposta::Outra;
+  // The prolog: declarations, processing instructions and comments before the root.
+  for (;;) {
+    if (ComecaSemCaixa(s, "<?")) {
+      const size_t fim = s.find("?>");
+      if (fim == std::string_view::npos) return TFormaResposta::Outra;
+      s.remove_prefix(fim + 2);
+    } else if (ComecaSemCaixa(s, "<!--")) {
+      const size_t fim = s.find("-->");
+      if (fim == std::string_view::npos) return TFormaResposta::Outra;
+      s.remove_prefix(fim + 3);
+    } else if (ComecaSemCaixa(s, "<!DOCTYPE")) {
+      s.remove_prefix(9);
+      pularBrancos();
+      return ComecaSemCaixa(s, "html") ? TFormaResposta::Html : TFormaResposta::XmlComDtd;
+    } else {
+      break;
+    }
+    pularBrancos();
+  }
+  if (s.empty() || s.front() != '<') return TFormaResposta::Outra;
+  // The root's name, its prefix dropped.
+  size_t fim = 1;
+  while (fim < s.size() && s[fim] != '>' && s[fim] != '/' && s[fim] != ' ' && s[fim] != '\t' && s[fim] != '\r' &&
+         s[fim] != '\n')
+    ++fim;
+  std::string_view nome = s.substr(1, fim - 1);
+  if (const size_t doisPontos = nome.find(':'); doisPontos != std::string_view::npos) nome.remove_prefix(doisPontos + 1);
+  return nome.size() == 4 && ComecaSemCaixa(nome, "html") ? TFormaResposta::Html : TFormaResposta::Xml;
+}
+
+// Bytes no text of a service holds: control characters other than tab and line breaks.
+bool Binaria(std::string_view s) {
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string MascararSegredos(const std::string& ATexto, std::initializer_list<std::string_view> ASegredos) {
   std::string r = ATexto;
@@ -373,6 +452,37 @@ void TVexaNFSeXWebservice::LevantarExcecaoHttp() {
   VerificarErroNoRetorno(doc);
 }
 
+std::string TVexaNFSeXWebservice::ResumoRetorno() const {
+  std::string tipo;
+  if (FPHttpClient)
+    for (const std::string& linha : FPHttpClient->HeaderResp.Lines())
+      if (ComecaSemCaixa(linha, "Content-Type:")) tipo = linha.substr(13);
+  return ResumoResposta(FStatusHttp, tipo, FPRetorno->size());
+}
+
+bool TVexaNFSeXWebservice::LePaginaHtml() const { return false; }
+
+bool TVexaNFSeXWebservice::SoRespondeDocumentos() const { return false; }
+
+void TVexaNFSeXWebservice::ConferirResposta() const {
+  const std::string& r = *FPRetorno;
+  if (r.empty()) return;  // nothing came back: said by the send, or a transmit hook took the failure
+  // What no reader can take stops here: a document with a DTD is never parsed, and bytes
+  // that are no text (other than a PDF) are no answer. A client whose service answers
+  // only with documents also takes an HTML page its clean-up does not read, or a text
+  // with a failure status, for no answer; other clients leave pages and texts to the
+  // family's reader, which gives them in the municipality's own words.
+  const TFormaResposta forma = FormaResposta(r);
+  const bool sucesso = FStatusHttp >= 200 && FStatusHttp <= 299;
+  bool invalida = forma == TFormaResposta::XmlComDtd || (forma == TFormaResposta::Outra && Binaria(r) && !StringIsPDF(r));
+  if (!invalida && SoRespondeDocumentos())
+    invalida = (forma == TFormaResposta::Html && !LePaginaHtml()) || (forma == TFormaResposta::Outra && !sucesso);
+  if (!invalida) return;
+  std::string msg = "Resposta inválida da prefeitura: " + ResumoRetorno();
+  if (forma == TFormaResposta::XmlComDtd) msg += " (documento com DTD)";
+  throw EVexaNFSeRespostaPrefeitura(msg);
+}
+
 void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorCode) {
   if (!FPHttpClient) FPHttpClient = &HttpClientDoComponente();
   TDFeSSLHttpClass& http = *FPHttpClient;
@@ -392,7 +502,13 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     if (LoginRecusado()) return;  // the template reports it, whatever the answer holds
     if (FPRetorno->empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
     if (StringIsXML(*FPRetorno)) LevantarExcecaoHttp();
+  } catch (const EVexaNFSeRespostaPrefeitura&) {
+    throw;  // the municipality answered with a fault: nothing failed on the way
   } catch (const std::exception& E) {
+    // Something came back that is not HTTP: the municipality's server is at fault.
+    if (http.InternalErrorCode() == static_cast<int>(WinReqRespError::InvalidServerResponse))
+      throw EVexaNFSeRespostaPrefeitura("Resposta inválida da prefeitura (HTTP " + std::to_string(http.HTTPResultCode()) +
+                                        "): " + E.what());
     char cabecalho[64];
     std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", http.InternalErrorCode(),
                   http.HTTPResultCode());
@@ -424,6 +540,7 @@ void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
         EnvioInterno(HTTPResultCode, InternalErrorCode);
       }
     } catch (const std::exception&) {
+      FStatusHttp = HTTPResultCode;  // what the failure came with, for the messages that name it
       if (FPDFeOwner && FPDFeOwner->OnTransmitError)
         FPDFeOwner->OnTransmitError(HTTPResultCode, InternalErrorCode, FPURL, FPEnvio, SoapAction, Tentar, Tratado);
       if (!Tentar && !Tratado) throw;
@@ -448,7 +565,9 @@ void TVexaNFSeXWebservice::VerificarErroNoRetorno(const TVexaXmlNode& ARaiz) {
     erro = (codigo.empty() ? "999" : codigo) + " - " + (mensagem.empty() ? "Erro Desconhecido." : mensagem);
   else
     erro = LerStr(fault, "Code") + " - " + LerStr(fault, "Reason") + " - " + LerStr(fault, "Detail");
-  throw EVexaDFeException::CreateDef(erro);
+  throw EVexaNFSeRespostaPrefeitura("Falha informada pela prefeitura" +
+                                    (FStatusHttp != 0 ? " (HTTP " + std::to_string(FStatusHttp) + ")" : std::string()) +
+                                    ": " + VexaStr(erro));
 }
 
 std::string TVexaNFSeXWebservice::TratarXmlRetornado(const std::string& aXML) { return GetSoapBody(aXML); }
@@ -564,14 +683,25 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   FPEnvio = DefinirMsgEnvio(Message, SoapAction, SoapHeader, Namespaces);
   SalvarEnvio(FPEnvio, FPMsgOrig);
   UsarCertificado();
-  EnviarDados(SoapAction);
+  try {
+    EnviarDados(SoapAction);
+  } catch (const EVexaNFSeRespostaPrefeitura&) {
+    SalvarRetornoWebService(*FPRetorno);  // the fault, kept like any answer
+    throw;
+  }
   SalvarRetornoWebService(*FPRetorno);
   if (LoginRecusado()) {
     FHtmlRetorno.clear();
     return *FPRetorno;
   }
+  ConferirResposta();
   FHtmlRetorno = RetornaHTMLNota(*FPRetorno);
-  std::string resultado = ExtrairRetorno(*FPRetorno, responseTag);
+  std::string resultado;
+  try {
+    resultado = ExtrairRetorno(*FPRetorno, responseTag);
+  } catch (const EVexaXmlException& E) {
+    throw EVexaNFSeRespostaPrefeitura("Resposta ilegível da prefeitura: " + ResumoRetorno() + ": " + E.what());
+  }
   SalvarRetornoDadosMsg(resultado);
   return resultado;
 }

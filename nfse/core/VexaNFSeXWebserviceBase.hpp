@@ -282,6 +282,21 @@ public:
   virtual void EnvioInterno(int& HTTPResultCode, int& InternalErrorCode);
   virtual void ConfigurarHttpClient();
   virtual void LevantarExcecaoHttp();
+  // After the answer was saved, before anything reads it: an answer no reader can take
+  // raises EVexaNFSeRespostaPrefeitura "Resposta inválida da prefeitura: HTTP 500,
+  // text/html, 3.2 KB": an XML document with a DTD (whatever the status) or bytes that
+  // are no text (other than a PDF); where the service answers only with documents
+  // (SoRespondeDocumentos), also an HTML page its clean-up does not read (LePaginaHtml)
+  // and any other text with a failure status.
+  void ConferirResposta() const;
+  // Whether the client reads the message of an HTML page itself (a family's clean-up
+  // step). False here.
+  virtual bool LePaginaHtml() const;
+  // Whether the service answers only with XML or JSON documents, so that a page or a
+  // text is no answer of it. False here: the family's reader takes them.
+  virtual bool SoRespondeDocumentos() const;
+  // ResumoResposta of the last answer (its status, content type and size).
+  std::string ResumoRetorno() const;
 
   // ---- per-operation methods: the base raises "Serviço %s não implementado para este
   // provedor." with the operation's caption.
@@ -451,6 +466,20 @@ public:
 protected:
   std::string FPBound;
 };
+
+// The municipality answered, but with a fault of its own, or with something that is no
+// answer of its service (an error page, a binary file, a document with a DTD, text that
+// does not parse). The operation records the message as it stands: it names what came
+// back, never a failure of the connection. The answer itself is in the saved files.
+class EVexaNFSeRespostaPrefeitura : public EVexaNFSeException {
+public:
+  using EVexaNFSeException::EVexaNFSeException;
+};
+
+// What came back, for a one-line message: "HTTP 500, text/html, 3.2 KB" (the content
+// type without its parameters, "sem tipo" when there is none; sizes below 1 KB in
+// bytes, "812 bytes"; above in KB or MB with one decimal).
+std::string ResumoResposta(int AStatus, std::string_view AContentType, size_t ATamanho);
 
 // ATexto with each secret of ASegredos that is not blank replaced by "********", as
 // given, trimmed, escaped as XML text (once, and twice as inside a message carried as

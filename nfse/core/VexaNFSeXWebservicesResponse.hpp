@@ -57,7 +57,7 @@ struct TNFSeResumoCollectionItem {
   std::string Protocolo;
   std::string SerieNota;
   TDateTime Data = 0;
-  int32_t NSU = 0;
+  int64_t NSU = 0;  // 64 bits: the national distribution numbers past 2^31-1
   std::string ChaveDFe;
   std::string TipoDoc;
   std::string TipoEvento;
@@ -312,7 +312,7 @@ public:
 class TNFSeConsultarDFeResponse : public TNFSeWebserviceResponse {
 public:
   void Clear() override;
-  int32_t NSU = 0;
+  int64_t NSU = 0;  // 64 bits: the national distribution numbers past 2^31-1
   std::string ChaveNFSe;
 };
 

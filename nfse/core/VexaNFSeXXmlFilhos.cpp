@@ -39,4 +39,6 @@ bool LerBool(const TVexaXmlNode* ANode, std::string_view Nome) {
   return ObterConteudoTag(Filho(ANode, Nome), tcBool).AsBoolean();
 }
 
+bool TemValor(const TVexaXmlNode* ANode, std::string_view Nome) { return !LerStr(ANode, Nome).empty(); }
+
 }  // namespace vexa

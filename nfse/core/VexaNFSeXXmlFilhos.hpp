@@ -31,5 +31,8 @@ int LerInt(const TVexaXmlNode* ANode, std::string_view Nome);
 double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2);
 TDateTime LerData(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo);
 bool LerBool(const TVexaXmlNode* ANode, std::string_view Nome);
+// Whether the document states the value of the child Nome: the child is there and its
+// trimmed text is not empty. A reader computes a value only when the document lacks it.
+bool TemValor(const TVexaXmlNode* ANode, std::string_view Nome);
 
 }  // namespace vexa

@@ -297,6 +297,9 @@ struct TgReeRepRes {
 
 struct TgTribRegular {
   TCSTIBSCBS CSTReg = cstNenhum;
+  // A situation code outside TCSTIBSCBS as a document stated it (CSTReg is cstNenhum
+  // then); written in place of CSTReg.
+  std::string CSTRegOutro;
   std::string cClassTribReg;
 };
 
@@ -308,6 +311,9 @@ struct TgDif {
 
 struct TgIBSCBS {
   TCSTIBSCBS CST = cstNenhum;
+  // A situation code outside TCSTIBSCBS as a document stated it (CST is cstNenhum
+  // then); written in place of CST.
+  std::string CSTOutro;
   std::string cClassTrib;
   TcCredPres cCredPres = cpNenhum;
   TgTribRegular gTribRegular;

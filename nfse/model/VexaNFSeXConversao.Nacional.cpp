@@ -18,7 +18,8 @@ constexpr std::array<std::string_view, 3> kOptanteSNDesc{"Não", "MEI", "ME/EPP"
 constexpr std::array<std::string_view, 3> kRegimeApuracaoSN{"1", "2", "3"};
 constexpr std::array<std::string_view, 3> kNaoNIF{"0", "1", "2"};
 constexpr std::array<std::string_view, 5> kMdPrestacao{"0", "1", "2", "3", "4"};
-constexpr std::array<std::string_view, 7> kVincPrest{"0", "1", "2", "3", "4", "5", "6"};
+constexpr std::array<std::string_view, 8> kVincPrest{"0", "1", "2", "3", "4", "5", "6", "9"};
+static_assert(kVincPrest.size() == vpDesconhecido + 1);
 constexpr std::array<std::string_view, 9> kMecAFComexP{"00", "01", "02", "03", "04", "05", "06", "07", "08"};
 constexpr std::array<std::string_view, 27> kMecAFComexT{
     "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13",
@@ -32,17 +33,34 @@ constexpr std::array<std::string_view, 11> kCategVeic{"00", "01", "02", "03", "0
                                                       "06", "07", "08", "09", "10"};
 static_assert(kCategVeic.size() == cvVeiculoIsento + 1);
 constexpr std::array<std::string_view, 2> kRodagem{"1", "2"};
-constexpr std::array<std::string_view, 9> kTpDedRed{"1", "2", "3", "4", "5", "6", "7", "8", "99"};
-static_assert(kTpDedRed.size() == drOutrasDeducoes + 1);
+constexpr std::array<std::string_view, 10> kTpDedRed{"1", "2", "3", "4", "5", "6", "7", "8", "99", "9"};
+static_assert(kTpDedRed.size() == drProfissionalParceiro + 1);
 constexpr std::array<std::string_view, 4> kTribISSQN{"1", "2", "3", "4"};
 constexpr std::array<std::string_view, 7> kTpImunidade{"", "0", "1", "2", "3", "4", "5"};
 static_assert(kTpImunidade.size() == timFonogramas + 1);
 constexpr std::array<std::string_view, 3> kTpRetISSQN{"1", "2", "3"};
 constexpr std::array<std::string_view, 4> kTpBM{"1", "2", "3", "4"};
 constexpr std::array<std::string_view, 3> kTpSusp{"", "1", "2"};
-constexpr std::array<std::string_view, 10> kCST{"00", "01", "02", "03", "04", "05", "06", "07", "08", "09"};
-static_assert(kCST.size() == cst09 + 1);
-constexpr std::array<std::string_view, 3> kTpRetPisCofins{"1", "2", ""};
+constexpr std::array<std::string_view, 34> kCST{"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50",
+                                                "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64", "65",
+                                                "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
+static_assert(kCST.size() == cst99 + 1);
+constexpr std::array<std::string_view, 11> kTpRetPisCofins{"1", "2", "", "0", "3", "4", "5", "6", "7", "8", "9"};
+static_assert(kTpRetPisCofins.size() == trpcPisCsllRetidos + 1);
+// Row i: PIS, COFINS and CSLL withheld under the code of ordinal i.
+constexpr std::array<TRetencoesPisCofins, 11> kRetencoesPisCofins{{
+    {true, true, true},     // "1"
+    {false, false, true},   // "2"
+    {true, true, true},     // ""
+    {false, false, false},  // "0"
+    {true, true, true},     // "3"
+    {true, true, false},    // "4"
+    {true, false, false},   // "5"
+    {false, true, false},   // "6"
+    {false, true, true},    // "7"
+    {false, false, true},   // "8"
+    {true, false, true},    // "9"
+}};
 constexpr std::array<std::string_view, 2> kIndTotTrib{"0", "1"};
 constexpr std::array<std::string_view, 2> kAmbGer{"1", "2"};
 constexpr std::array<std::string_view, 2> kTpEmis{"1", "2"};
@@ -83,7 +101,7 @@ static_assert(kParamMunic.size() == pmBeneficios + 1);
 
 const std::array<std::string_view, 5> TcMotivoEmisTIArrayStrings{"", "1", "2", "3", "4"};
 const std::array<std::string_view, 1> TfinNFSeArrayStrings{"0"};
-const std::array<std::string_view, 2> TindFinalArrayStrings{"1", "0"};
+const std::array<std::string_view, 3> TindFinalArrayStrings{"1", "0", ""};
 const std::array<std::string_view, 2> TindDestArrayStrings{"0", "1"};
 const std::array<std::string_view, 4> TtipoChaveDFeArrayStrings{"1", "2", "3", "9"};
 const std::array<std::string_view, 5> TtpReeRepResArrayStrings{"01", "02", "03", "04", "99"};
@@ -159,6 +177,11 @@ TCST StrToCST(bool& ok, std::string_view s) { return StrToTabela<TCST>(ok, s, kC
 std::string tpRetPisCofinsToStr(TtpRetPisCofins t) { return TabelaToStr(t, kTpRetPisCofins); }
 TtpRetPisCofins StrTotpRetPisCofins(bool& ok, std::string_view s) {
   return StrToTabela<TtpRetPisCofins>(ok, s, kTpRetPisCofins);
+}
+
+TRetencoesPisCofins RetencoesPisCofins(TtpRetPisCofins t) {
+  const auto i = static_cast<size_t>(t);
+  return i < kRetencoesPisCofins.size() ? kRetencoesPisCofins[i] : kRetencoesPisCofins[trpcNenhum];
 }
 
 std::string indTotTribToStr(TindTotTrib t) { return TabelaToStr(t, kIndTotTrib); }

@@ -444,7 +444,8 @@ enum TvincPrest : std::uint8_t {
   vpColigada,
   vpMatriz,
   vpFilial,
-  vpOutro
+  vpOutro,
+  vpDesconhecido  // "9": not stated in the document of origin
 };
 
 enum TmecAFComexP : std::uint8_t {
@@ -520,7 +521,8 @@ enum TtpDedRed : std::uint8_t {
   drRepassePlanoSaude,
   drServicos,
   drSubEmpreitada,
-  drOutrasDeducoes
+  drOutrasDeducoes,
+  drProfissionalParceiro  // "9"
 };
 
 enum TtribISSQN : std::uint8_t { tiOperacaoTributavel, tiImunidade, tiExportacao, tiNaoIncidencia };
@@ -541,10 +543,41 @@ enum TtpBM : std::uint8_t { tbIsencao, tbReducaoBCperc, tbReducaoBCvalor, tbAliq
 
 enum TtpSusp : std::uint8_t { tsNenhum, tsDecisaoJudicial, tsProcessoAdm };
 
-enum TCST : std::uint8_t { cst00, cst01, cst02, cst03, cst04, cst05, cst06, cst07, cst08, cst09 };
+// PIS/COFINS situation: the member's digits are its code.
+enum TCST : std::uint8_t {
+  cst00, cst01, cst02, cst03, cst04, cst05, cst06, cst07, cst08, cst09,
+  cst49, cst50, cst51, cst52, cst53, cst54, cst55, cst56,
+  cst60, cst61, cst62, cst63, cst64, cst65, cst66, cst67,
+  cst70, cst71, cst72, cst73, cst74, cst75, cst98, cst99
+};
 
-// The empty code belongs to the last member here.
-enum TtpRetPisCofins : std::uint8_t { trpcRetido, trpcNaoRetido, trpcNenhum };
+// Which of PIS, COFINS and CSLL are withheld. Codes: trpcRetido "1" (PIS/COFINS
+// withheld), trpcNaoRetido "2" (PIS/COFINS not withheld), trpcNenhum "" (not stated);
+// then "0" none of the three, "3" all three, "4" PIS/COFINS but not CSLL, "5" PIS only,
+// "6" COFINS only, "7" COFINS/CSLL, "8" CSLL only, "9" PIS/CSLL. Codes "1", "2" and ""
+// say nothing of the CSLL.
+enum TtpRetPisCofins : std::uint8_t {
+  trpcRetido,
+  trpcNaoRetido,
+  trpcNenhum,
+  trpcNenhumRetido,
+  trpcPisCofinsCsllRetidos,
+  trpcPisCofinsRetidos,
+  trpcPisRetido,
+  trpcCofinsRetido,
+  trpcCofinsCsllRetidos,
+  trpcCsllRetido,
+  trpcPisCsllRetidos
+};
+
+// The taxes a withholding code withholds; the CSLL is withheld when the code says so
+// or, for the codes that say nothing of it, whenever it is stated.
+struct TRetencoesPisCofins {
+  bool Pis;
+  bool Cofins;
+  bool Csll;
+};
+TRetencoesPisCofins RetencoesPisCofins(TtpRetPisCofins t);
 
 enum TindTotTrib : std::uint8_t { indNao, indSim };
 
@@ -586,8 +619,9 @@ enum TParamMunic : std::uint8_t {
 
 enum TfinNFSe : std::uint8_t { fnfsRegular };
 
-// The first member's code is "1", the second's "0".
-enum TindFinal : std::uint8_t { ifSim, ifNao };
+// The first member's code is "1", the second's "0"; ifNenhum (the element is
+// optional and was not stated) has the empty code.
+enum TindFinal : std::uint8_t { ifSim, ifNao, ifNenhum };
 
 enum TindDest : std::uint8_t { idTomadorAdquirenteDestinatarioIguais, idTomadorAdquirenteIguais };
 
@@ -654,10 +688,11 @@ std::string ParamMunicToStr(TParamMunic t);
 std::string NaoNIFToStr(TNaoNIF t);
 
 // Array style: value to code gives the empty text for a byte outside the type;
-// code to value raises EVexaException on a miss.
+// code to value raises EVexaException on a miss. Readers that keep an unknown code
+// use the arrays with the non-raising StrToEnumeradoArray.
 extern const std::array<std::string_view, 5> TcMotivoEmisTIArrayStrings;
 extern const std::array<std::string_view, 1> TfinNFSeArrayStrings;
-extern const std::array<std::string_view, 2> TindFinalArrayStrings;
+extern const std::array<std::string_view, 3> TindFinalArrayStrings;
 extern const std::array<std::string_view, 2> TindDestArrayStrings;
 extern const std::array<std::string_view, 4> TtipoChaveDFeArrayStrings;
 extern const std::array<std::string_view, 5> TtpReeRepResArrayStrings;

@@ -57,12 +57,6 @@ bool TNFSeW_PadraoNacional::Leiaute100() const { return VersaoNFSe == ve100; }
 
 bool TNFSeW_PadraoNacional::VersaoDoLeiaute(TVersaoNFSe Versao) { return Versao == ve100 || Versao == ve101; }
 
-bool TNFSeW_PadraoNacional::TemIBSCBS(const TIBSCBSDPS& g) {
-  const TgIBSCBS& c = g.valores.trib.gIBSCBS;
-  return c.CST != cstNenhum || !c.cClassTrib.empty() || !g.cIndOp.empty() || !g.dest.xNome.empty() ||
-         !g.imovel.cCIB.empty() || !g.imovel.ender.CEP.empty() || !g.imovel.ender.endExt.cEndPost.empty();
-}
-
 bool TNFSeW_PadraoNacional::EnderecoPessoaNoExterior(const TEndereco& Endereco, bool Exterior) {
   const std::string municipio = Trim(Endereco.CodigoMunicipio);
   return Exterior || municipio.empty() || OnlyNumber(municipio) == kMunicipioExterior ||

@@ -61,10 +61,6 @@ public:
 
   // The layout versions of the national standard: 1.00 and 1.01.
   static bool VersaoDoLeiaute(TVersaoNFSe Versao);
-  // Whether the invoice carries the IBS/CBS group: its classification (CST or
-  // cClassTrib), its operation indicator (cIndOp), a recipient (dest.xNome) or a
-  // property (imovel: cCIB, CEP or foreign postal code).
-  static bool TemIBSCBS(const TIBSCBSDPS& IBSCBS);
   // Whether a party's address ("end" of prest, toma, interm, fornec) is abroad: no
   // municipality, the municipality code for abroad 9999999, the UF "EX", or Exterior
   // (the taker's TomadorExterior). A Brazilian municipality code stands over the country.

@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::string_view kLinhaSubstituida = "Chave da NFSe Substituida: ";
 
-// A code of a table-style conversion; a text outside the table gives its first value.
-template <class T>
-T Codigo(T (*Converter)(bool&, std::string_view), const std::string& Texto) {
-  bool ok = false;
-  return Converter(ok, Texto);
-}
-
 // The digits of the element's "Id" attribute.
 std::string IdDoElemento(const TVexaXmlNode& ANode) {
   return OnlyNumber(ObterConteudoTag(ANode.Attributes().Items("Id")));
@@ -93,9 +86,9 @@ void TNFSeR_PadraoNacional::LerXMLinfNFSe(const TVexaXmlNode* ANode) {
   inf.xTribMun = LerStr(no, "xTribMun");
   inf.xNBS = LerStr(no, "xNBS");
   inf.verAplic = LerStr(no, "verAplic");
-  inf.ambGer = Codigo(StrToambGer, LerStr(no, "ambGer"));
-  inf.tpEmis = Codigo(StrTotpEmis, LerStr(no, "tpEmis"));
-  inf.procEmi = Codigo(StrToprocEmis, LerStr(no, "procEmi"));
+  inf.ambGer = LerCodigo(StrToambGer, "ambGer", LerStr(no, "ambGer"));
+  inf.tpEmis = LerCodigo(StrTotpEmis, "tpEmis", LerStr(no, "tpEmis"));
+  inf.procEmi = LerCodigo(StrToprocEmis, "procEmi", LerStr(no, "procEmi"));
   inf.cStat = LerInt(no, "cStat");
   inf.dhProc = LerData(no, "dhProc", tcDatHor);
   inf.nDFSe = LerStr(no, "nDFSe");
@@ -186,8 +179,12 @@ void TNFSeR_PadraoNacional::LerXMLDPS(const TVexaXmlNode* ANode) {
 
 void TNFSeR_PadraoNacional::CalcularValoresDerivados(TValores& v) {
   v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
-  v.RetencoesFederais = v.ValorInss + v.ValorIr + v.ValorCsll;
-  if (v.tribFed.tpRetPisCofins != trpcNaoRetido) v.RetencoesFederais += v.ValorPis + v.ValorCofins;
+  // What the withholding code withholds; the amounts themselves stay as stated.
+  const TRetencoesPisCofins retidos = RetencoesPisCofins(v.tribFed.tpRetPisCofins);
+  v.RetencoesFederais = v.ValorInss + v.ValorIr;
+  if (retidos.Pis) v.RetencoesFederais += v.ValorPis;
+  if (retidos.Cofins) v.RetencoesFederais += v.ValorCofins;
+  if (retidos.Csll) v.RetencoesFederais += v.ValorCsll;
   v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
                        v.DescontoIncondicionado - v.DescontoCondicionado;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
@@ -206,8 +203,8 @@ void TNFSeR_PadraoNacional::LerXMLinfDPS(const TVexaXmlNode* ANode) {
   n.IdentificacaoRps.Serie = LerStr(no, "serie");
   n.IdentificacaoRps.Numero = LerStr(no, "nDPS");
   n.Competencia = LerData(no, "dCompet", tcDat);
-  n.tpEmit = Codigo(StrTotpEmit, LerStr(no, "tpEmit"));
-  n.cMotivoEmisTI = StrTocMotivoEmisTI(LerStr(no, "cMotivoEmisTI"));
+  n.tpEmit = LerCodigo(StrTotpEmit, "tpEmit", LerStr(no, "tpEmit"));
+  n.cMotivoEmisTI = LerCodigo(TcMotivoEmisTIArrayStrings, "cMotivoEmisTI", LerStr(no, "cMotivoEmisTI"), meNenhum);
 
   LerXMLSubstituicao(no);
   LerXMLPrestador(no);
@@ -233,7 +230,7 @@ void TNFSeR_PadraoNacional::LerXMLSubstituicao(const TVexaXmlNode* ANode) {
   TNFSe& n = *NFSe;
   TSubstituicao& s = n.subst;
   s.chSubstda = LerStr(no, "chSubstda");
-  s.cMotivo = Codigo(StrTocMotivo, LerStr(no, "cMotivo"));
+  s.cMotivo = LerCodigo(StrTocMotivo, "cMotivo", LerStr(no, "cMotivo"));
   s.xMotivo = LerStr(no, "xMotivo");
   n.NfseSubstituida = Copy(s.chSubstda, 24, 13);
   // Once: the same document read again leaves the note as it was.
@@ -251,7 +248,7 @@ void TNFSeR_PadraoNacional::LerXMLPessoa(const TVexaXmlNode* no, TTipoPessoa Tip
   };
   atribuir(Identificacao.CpfCnpj, ObterCNPJCPF(no));
   if (Identificacao.CpfCnpj.empty()) Identificacao.Nif = LerStr(no, "NIF");
-  if (Identificacao.Nif.empty()) Identificacao.cNaoNIF = Codigo(StrToNaoNIF, LerStr(no, "cNaoNIF"));
+  if (Identificacao.Nif.empty()) Identificacao.cNaoNIF = LerCodigo(StrToNaoNIF, "cNaoNIF", LerStr(no, "cNaoNIF"));
   Identificacao.CAEPF = LerStr(no, "CAEPF");
   atribuir(Identificacao.InscricaoMunicipal, LerStr(no, "IM"));
   atribuir(RazaoSocial, LerStr(no, "xNome"));
@@ -301,10 +298,12 @@ void TNFSeR_PadraoNacional::LerXMLRegimeTributacaoPrestador(const TVexaXmlNode* 
   const TVexaXmlNode* no = Filho(ANode, "regTrib");
   if (!no) return;
   TNFSe& n = *NFSe;
-  n.OptanteSN = Codigo(StrToOptanteSN, LerStr(no, "opSimpNac"));
-  n.RegimeApuracaoSN = Codigo(StrToRegimeApuracaoSN, LerStr(no, "regApTribSN"));
+  n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", LerStr(no, "opSimpNac"));
+  n.RegimeApuracaoSN = LerCodigo(StrToRegimeApuracaoSN, "regApTribSN", LerStr(no, "regApTribSN"));
+  const std::string regime = LerStr(no, "regEspTrib");
   bool ok = false;
-  n.RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, LerStr(no, "regEspTrib"));
+  n.RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, regime);
+  if (!ok && !regime.empty()) AlertarCodigo("regEspTrib", regime);
 }
 
 void TNFSeR_PadraoNacional::LerXMLTomador(const TVexaXmlNode* ANode) {
@@ -366,9 +365,12 @@ void TNFSeR_PadraoNacional::LerListaDaDiscriminacao() {
   anteriores.TakeItems(itens);
   try {
     VerificarSeConteudoEhLista(NFSe->Servico.Discriminacao);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A description that looks like an item list but is none stays a description.
     itens.ReplaceWith(anteriores);
-    throw;
+    FPAOwner()->GetConfigGeral().DetalharServico = false;
+    ListaDeAlertas.push_back("Lista de itens não lida em xDescServ: mantida como descrição");
+    return;
   }
   if (itens.Count() == 0) itens.TakeItems(anteriores);
 }
@@ -377,13 +379,13 @@ void TNFSeR_PadraoNacional::LerXMLComercioExterior(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "comExt");
   if (!no) return;
   TComExterior& c = NFSe->Servico.comExt;
-  c.mdPrestacao = Codigo(StrTomdPrestacao, LerStr(no, "mdPrestacao"));
-  c.vincPrest = Codigo(StrTovincPrest, LerStr(no, "vincPrest"));
+  c.mdPrestacao = LerCodigo(StrTomdPrestacao, "mdPrestacao", LerStr(no, "mdPrestacao"));
+  c.vincPrest = LerCodigo(StrTovincPrest, "vincPrest", LerStr(no, "vincPrest"));
   c.tpMoeda = LerInt(no, "tpMoeda");
   c.vServMoeda = LerDec(no, "vServMoeda");
-  c.mecAFComexP = Codigo(StrTomecAFComexP, LerStr(no, "mecAFComexP"));
-  c.mecAFComexT = Codigo(StrTomecAFComexT, LerStr(no, "mecAFComexT"));
-  c.movTempBens = Codigo(StrToMovTempBens, LerStr(no, "movTempBens"));
+  c.mecAFComexP = LerCodigo(StrTomecAFComexP, "mecAFComexP", LerStr(no, "mecAFComexP"));
+  c.mecAFComexT = LerCodigo(StrTomecAFComexT, "mecAFComexT", LerStr(no, "mecAFComexT"));
+  c.movTempBens = LerCodigo(StrToMovTempBens, "movTempBens", LerStr(no, "movTempBens"));
   c.nDI = LerStr(no, "nDI");
   c.nRE = LerStr(no, "nRE");
   c.mdic = LerInt(no, "mdic");
@@ -393,8 +395,8 @@ void TNFSeR_PadraoNacional::LerXMLLocacaoSubLocacao(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "lsadppu");
   if (!no) return;
   TLocacao& l = NFSe->Servico.Locacao;
-  l.categ = Codigo(StrTocateg, LerStr(no, "categ"));
-  l.objeto = Codigo(StrToobjeto, LerStr(no, "objeto"));
+  l.categ = LerCodigo(StrTocateg, "categ", LerStr(no, "categ"));
+  l.objeto = LerCodigo(StrToobjeto, "objeto", LerStr(no, "objeto"));
   l.extensao = LerStr(no, "extensao");
   l.nPostes = LerInt(no, "nPostes");
 }
@@ -439,9 +441,9 @@ void TNFSeR_PadraoNacional::LerXMLExploracaoRodoviaria(const TVexaXmlNode* ANode
   const TVexaXmlNode* no = Filho(ANode, "explRod");
   if (!no) return;
   TExplRod& e = NFSe->Servico.ExplRod;
-  e.categVeic = Codigo(StrTocategVeic, LerStr(no, "categVeic"));
+  e.categVeic = LerCodigo(StrTocategVeic, "categVeic", LerStr(no, "categVeic"));
   e.nEixos = LerInt(no, "nEixos");
-  e.rodagem = Codigo(StrTorodagem, LerStr(no, "rodagem"));
+  e.rodagem = LerCodigo(StrTorodagem, "rodagem", LerStr(no, "rodagem"));
   e.sentido = LerStr(no, "sentido");
   e.placa = LerStr(no, "placa");
   e.codAcessoPed = LerStr(no, "codAcessoPed");
@@ -508,7 +510,7 @@ void TNFSeR_PadraoNacional::LerXMLDocDeducoes(const TVexaXmlNode* ANode) {
     LerXMLNFNFS(Filho(doc, "NFNFS"), d);
     d.nDocFisc = LerStr(doc, "nDocFisc");
     d.nDoc = LerStr(doc, "nDoc");
-    d.tpDedRed = Codigo(StrTotpDedRed, LerStr(doc, "tpDedRed"));
+    d.tpDedRed = LerCodigo(StrTotpDedRed, "tpDedRed", LerStr(doc, "tpDedRed"));
     d.xDescOutDed = LerStr(doc, "xDescOutDed");
     d.dtEmiDoc = LerData(doc, "dtEmiDoc", tcDat);
     d.vDedutivelRedutivel = LerDec(doc, "vDedutivelRedutivel");
@@ -553,12 +555,12 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoMunicipal(const TVexaXmlNode* ANode)
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
   TtribMun& t = v.tribMun;
-  t.tribISSQN = Codigo(StrTotribISSQN, LerStr(no, "tribISSQN"));
+  t.tribISSQN = LerCodigo(StrTotribISSQN, "tribISSQN", LerStr(no, "tribISSQN"));
   t.cPaisResult = SiglaISO2ToCodIBGEPais(LerStr(no, "cPaisResult"));
   LerXMLBeneficioMunicipal(no);
   LerXMLExigibilidadeSuspensa(no);
-  t.tpImunidade = Codigo(StrTotpImunidade, LerStr(no, "tpImunidade"));
-  t.tpRetISSQN = Codigo(StrTotpRetISSQN, LerStr(no, "tpRetISSQN"));
+  t.tpImunidade = LerCodigo(StrTotpImunidade, "tpImunidade", LerStr(no, "tpImunidade"));
+  t.tpRetISSQN = LerCodigo(StrTotpRetISSQN, "tpRetISSQN", LerStr(no, "tpRetISSQN"));
   t.pAliq = LerDec(no, "pAliq");
   AplicarIssRetido();
 }
@@ -580,7 +582,8 @@ void TNFSeR_PadraoNacional::LerXMLBeneficioMunicipal(const TVexaXmlNode* ANode) 
   if (!no) return;
   TtribMun& t = NFSe->Servico.Valores.tribMun;
   // Only version 1.00 of the layout states the kind of the benefit.
-  if (const TVexaXmlNode* tp = Filho(no, "tpBM")) t.tpBM = Codigo(StrTotpBM, ObterConteudo(tp, tcStr).AsString());
+  if (const TVexaXmlNode* tp = Filho(no, "tpBM"))
+    t.tpBM = LerCodigo(StrTotpBM, "tpBM", ObterConteudo(tp, tcStr).AsString());
   t.nBM = LerStr(no, "nBM");
   t.vRedBCBM = LerDec(no, "vRedBCBM");
   t.pRedBCBM = LerDec(no, "pRedBCBM");
@@ -590,7 +593,7 @@ void TNFSeR_PadraoNacional::LerXMLExigibilidadeSuspensa(const TVexaXmlNode* ANod
   const TVexaXmlNode* no = Filho(ANode, "exigSusp");
   if (!no) return;
   TtribMun& t = NFSe->Servico.Valores.tribMun;
-  t.tpSusp = Codigo(StrTotpSusp, LerStr(no, "tpSusp"));
+  t.tpSusp = LerCodigo(StrTotpSusp, "tpSusp", LerStr(no, "tpSusp"));
   t.nProcesso = LerStr(no, "nProcesso");
 }
 
@@ -613,13 +616,15 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoOutrosPisCofins(const TVexaXmlNode* 
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
   TtribFed& f = v.tribFed;
-  f.CST = Codigo(StrToCST, LerStr(no, "CST"));
+  f.CST = LerCodigo(StrToCST, "piscofins/CST", LerStr(no, "CST"));
   f.vBCPisCofins = LerDec(no, "vBCPisCofins");
   f.pAliqPis = LerDec(no, "pAliqPis");
   f.pAliqCofins = LerDec(no, "pAliqCofins");
   f.vPis = LerDec(no, "vPis");
   f.vCofins = LerDec(no, "vCofins");
-  f.tpRetPisCofins = Codigo(StrTotpRetPisCofins, LerStr(no, "tpRetPisCofins"));
+  // A code outside the table says nothing of what is withheld: the stated amounts stay
+  // and the net counts them as it does when no code is given.
+  f.tpRetPisCofins = LerCodigo(StrTotpRetPisCofins, "tpRetPisCofins", LerStr(no, "tpRetPisCofins"), trpcNenhum);
   v.ValorPis = f.vPis;
   v.ValorCofins = f.vCofins;
 }
@@ -630,7 +635,7 @@ void TNFSeR_PadraoNacional::LerXMLTotalTributos(const TVexaXmlNode* ANode) {
   TtotTrib& t = NFSe->Servico.Valores.totTrib;
   LerXMLValorTotalTributos(no);
   LerXMLPercentualTotalTributos(no);
-  t.indTotTrib = Codigo(StrToindTotTrib, LerStr(no, "indTotTrib"));
+  t.indTotTrib = LerCodigo(StrToindTotTrib, "indTotTrib", LerStr(no, "indTotTrib"));
   // The invoice states the Simples rate with indTotTrib = indSim (the writer writes
   // pTotTribSN in place of indTotTrib then): a rate read keeps it stated.
   if (Filho(no, "pTotTribSN") && !Filho(no, "indTotTrib")) t.indTotTrib = indSim;

@@ -11,7 +11,10 @@
 //
 // The invoice is not cleared first. A group that is absent leaves its fields as they
 // were; a group that is present sets every field it carries, an absent child giving
-// the empty value of its kind (empty text, 0, the first code of its table). The
+// the empty value of its kind (empty text, 0, the first code of its table). A code
+// outside its table never stops the reading: it gives the table's empty or first value
+// (or, for the IBS/CBS situation codes, is kept as text) and an alert in
+// ListaDeAlertas naming the element and the text. The
 // exceptions: the provider's identification, name, address and contact are taken from
 // "prest" only where still empty, so that the issuer of an NFS-e ("emit") stands; a
 // list that the document carries (the deduction documents, the service items of a
@@ -50,9 +53,9 @@ public:
   // normalised text that was parsed. True. Raises vexa::Exception "Arquivo xml não
   // carregado." for an empty text, "Arquivo xml vazio." for a document without root
   // and "Documento não reconhecido: <root>" for a root other than NFSe or DPS; a
-  // malformed text raises from the XML layer, and a "cMotivoEmisTI" outside its table
-  // raises EVexaException "Valor string inválido para TcMotivoEmisTI: <text>" (what was
-  // read before it stays). EVexaNFSeException without an invoice or a provider.
+  // malformed text raises from the XML layer before anything is read. Codes outside
+  // their tables are alerts, never exceptions. EVexaNFSeException without an invoice
+  // or a provider.
   bool LerXml() override;
 
   // The documents, given the root element. True.
@@ -111,8 +114,8 @@ public:
   void LerXMLPercentualTotalTributos(const TVexaXmlNode* ANode);
 
   // The amounts an NFS-e derives from the values of its DPS: BaseCalculo,
-  // RetencoesFederais (PIS and COFINS left out when not retained), ValorLiquidoNfse and
-  // ValorTotalNotaFiscal.
+  // RetencoesFederais (INSS and IR, and PIS, COFINS and CSLL as tpRetPisCofins withholds
+  // them: RetencoesPisCofins), ValorLiquidoNfse and ValorTotalNotaFiscal.
   static void CalcularValoresDerivados(TValores& v);
 
   // ---- INI form (the one TNFSeW_PadraoNacional::GerarIni writes). "TipoXML" of
@@ -186,7 +189,7 @@ private:
   // country, the street.
   void LerXMLEnderecoLocal(const TVexaXmlNode* ANode, TEndereco& Endereco);
   // Reads the item list the description may hold; the items it gives replace the
-  // items held, which stay when it holds none.
+  // items held, which stay when it holds none or one that cannot be read (an alert).
   void LerListaDaDiscriminacao();
 };
 

@@ -262,6 +262,17 @@ void ConferirEvento(TNFSeWebserviceResponse& Response, const TpedRegEvento& R, T
 
 bool EhPDF(std::string_view ATexto) { return ATexto.substr(0, 5) == "%PDF-"; }
 
+// The document's sequence number (64 bits, as the distribution service counts); one
+// that is no integer leaves 0 and an alert, and the document is read all the same.
+int64_t NSUDoDocumento(const TVexaJSONObject& AItem, TNFSeWebserviceResponse& Response) {
+  try {
+    return AItem.GetAsInt64("NSU");
+  } catch (const std::exception& E) {
+    Response.Alertas().New().Descricao = std::string("NSU não lido: ") + E.what();
+    return 0;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -331,7 +342,7 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
     auto Resumo = [&]() -> TNFSeResumoCollectionItem& {
       if (resumo == nullptr) {
         resumo = &Response.Resumos().New();
-        resumo->NSU = item.GetAsInteger("NSU");
+        resumo->NSU = NSUDoDocumento(item, Response);
         resumo->ChaveDFe = item.GetAsString("ChaveAcesso");
         resumo->TipoDoc = item.GetAsString("TipoDocumento");
         resumo->TipoEvento = item.GetAsString("TipoEvento");
@@ -364,7 +375,7 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
       if (AApenasEventos) r.TipoDoc = TipoDocEvento(e.tpEvento);
       ++eventos;
     } catch (const std::exception& E) {
-      AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+      AdicionarErroLeitura(Response, E);
     }
   });
   return eventos;
@@ -558,13 +569,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultarEvento(TNFSeConsultarEven
     return;
   }
   FpTipoConsultaEvento = Response.tpEvento == teNenhum ? 1 : 2;
-  // The distribution address must be the catalogue's own: an absent key falls back to
-  // the emission service, which has no such list.
-  const std::string adn = GetWebServiceURL(tmConsultarDFe);
-  if (adn.empty() || adn == GetWebServiceURL(tmConsultarEvento)) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("ConsultarDFe", "PadraoNacional"));
-    return;
-  }
+  if (!ConferirEnderecoDistribuicao(Response)) return;
   PrepararGet(Response, std::string(kPathDFeNFSe) + K + std::string(kPathDFeEventos));
 }
 
@@ -593,12 +598,26 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
 // ---------------------------------------------------------------------------------------
 // Distribution
 
+bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoADN(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                                           std::string_view AChave) {
+  // An absent key falls back to the emission service, which has none of the national
+  // data environment's paths.
+  const std::string adn = GetWebServiceURL(AMetodo);
+  if (!adn.empty() && adn != GetWebServiceURL(tmConsultarEvento)) return true;
+  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo(AChave, "PadraoNacional"));
+  return false;
+}
+
+bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoDistribuicao(TNFSeWebserviceResponse& Response) {
+  return ConferirEnderecoADN(Response, tmConsultarDFe, "ConsultarDFe");
+}
+
 void TVexaNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) {
-  if (Response.ChaveNFSe.empty()) {
-    PrepararGet(Response, std::string(kPathDFe) + std::to_string(Response.NSU));
-  } else if (ConferirChaveNFSe(Response, Response.ChaveNFSe)) {
-    PrepararGet(Response, std::string(kPathDFeNFSe) + Response.ChaveNFSe + std::string(kPathDFeEventos));
-  }
+  const std::string& K = Response.ChaveNFSe;
+  if (!K.empty() && !ConferirChaveNFSe(Response, K)) return;
+  if (!ConferirEnderecoDistribuicao(Response)) return;
+  PrepararGet(Response, K.empty() ? std::string(kPathDFe) + std::to_string(Response.NSU)
+                                  : std::string(kPathDFeNFSe) + K + std::string(kPathDFeEventos));
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) {
@@ -681,6 +700,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultar
 
 void TVexaNFSeProviderPadraoNacional::PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) {
   if (!ConferirChaveNFSe(Response, Response.ChaveNFSe)) return;
+  if (!ConferirEnderecoADN(Response, tmObterDANFSE, "ObterDANFSE")) return;
   PrepararGet(Response, std::string(kPathDanfse) + Response.ChaveNFSe);
   Response.Metodo = tmObterDANFSE;
 }

@@ -333,8 +333,9 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoJson(TNFSeWebserviceResponse&
     Response.Sucesso = Response.Erros().Count() == 0;
     ALer(*json);
   } catch (const std::exception& E) {
+    // The exchange took place: what cannot be read of its answer is a reading error.
     Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
 }
 

@@ -101,7 +101,9 @@ public:
   // X201 for an empty answer; the service's messages; Data, idNota ("idDPS", else
   // "idDps"), Link ("chaveAcesso"); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
   // empty) read into the invoice of its DPS number (a new invoice when none has it) and
-  // saved; NumeroNota and Data from it. An answer that cannot be read is X999.
+  // saved; NumeroNota and Data from it. An answer that cannot be read is X215
+  // (TratarRetornoJson); the reader's alerts (codes outside their tables) become the
+  // response's alerts.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
   // ---- Queries, events, distribution, parameters and DANFSe: each preparation checks
@@ -150,7 +152,10 @@ public:
   // a list with none of them (or of the type) and no service error is X211.
   void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
   void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>". Answer: LerLoteDFe.
+  // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>" (ConferirEnderecoDistribuicao
+  // first: X999 and nothing sent without the catalogue's address). Answer: LerLoteDFe; a
+  // document that cannot be read is X215 (no new invoice is left for it) and the others
+  // are still read.
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
@@ -203,6 +208,13 @@ protected:
   void AplicarVersao();
   // The request of a GET: FpPath and ArquivoEnvio the path, FpMethod "GET".
   void PrepararGet(TNFSeWebserviceResponse& Response, const std::string& APath);
+  // The distribution service's paths ("/DFe/", "/NFSe/<key>/Eventos") exist only on its
+  // own host: false with X999 naming the catalogue key when the catalogue gives no
+  // ConsultarDFe address of its own (the emission service's would be used), nothing sent.
+  bool ConferirEnderecoDistribuicao(TNFSeWebserviceResponse& Response);
+  // False, with the error naming the catalogue key, where the method's address is not one
+  // of its own (the national data environment's paths are not the emission service's).
+  bool ConferirEnderecoADN(TNFSeWebserviceResponse& Response, TMetodo AMetodo, std::string_view AChave);
   // What a processed event carries.
   struct TEventoLido {
     std::string idEvento;  // the digits of infEvento's Id
@@ -229,11 +241,12 @@ protected:
   // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", the documents of
   // "LoteDFe" (each decoded once): an NFS-e into the invoice of its provider, series and
   // number (a new one when none has them) and saved, an event read, saved and its data
-  // copied into its summary and the response. Every document gets a summary (NSU,
-  // "ChaveAcesso", "TipoDocumento", "TipoEvento"); with AApenasEventos only the events do
+  // copied into its summary and the response. Every document gets a summary (NSU, 64
+  // bits: one that is no integer gives 0 and an alert, "ChaveAcesso", "TipoDocumento", "TipoEvento"); with AApenasEventos only the events do
   // (TipoDoc "Evento de <description>") and NFS-e are left, and with ATipo only the events
   // of that type. A document that decodes to nothing is X203 and ends the list; one that
-  // cannot be read is X999 and the next is read. Gives the number of events read.
+  // cannot be read is X215 (a reading error, no new invoice left for it) and the next is
+  // read. Gives the number of events read.
   int LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos, TtpEvento ATipo);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
   // and X203 when the member is absent or decodes to nothing. Raises when it is not XML.
@@ -248,8 +261,10 @@ protected:
   void SalvarPDFRetornado(TNFSeWebserviceResponse& Response, const std::string& AChave);
 
   // The frame of every answer: X201 for an empty answer; the answer parsed as a JSON
-  // object, its service messages collected and Sucesso set; then ALer with it. Any
-  // exception on the way is X999 "Erro de Conexão: " + its message and Sucesso false.
+  // object, its service messages collected and Sucesso set; then ALer with it. An
+  // exception on the way (an answer that is no JSON object included) is X215 "Erro ao
+  // Ler o Retorno: " + its message and Sucesso false: the exchange took place, so it is
+  // never reported as a connection error.
   void TratarRetornoJson(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject&)>& ALer);
 };
 

@@ -55,7 +55,7 @@ public:
   }
 
   void SetBanner(const std::string& ACaption) override {
-    FBannerText = NormalizeLineBreaks(ACaption);
+    FBannerText = ScreenText(ACaption);
     FBanner->copy_label(FBannerText.c_str());
     FBanner->redraw();
     Fl::check();
@@ -63,7 +63,7 @@ public:
   std::string Banner() const override { return FBannerText; }
 
   void AppendLog(const std::string& AText) override {
-    const std::string text = NormalizeLineBreaks(AText);
+    const std::string text = ScreenText(AText);
     if (FHasLog) FBuffer->append("\n");
     FBuffer->append(text.c_str());
     FHasLog = true;
@@ -88,7 +88,7 @@ public:
 
   void ShowMessage(const std::string& AText) override {
     fl_message_title("Quorvane");
-    fl_message("%s", NormalizeLineBreaks(AText).c_str());
+    fl_message("%s", ScreenText(AText).c_str());
   }
 
   void ProcessMessages() override { Fl::check(); }
@@ -150,6 +150,12 @@ bool DisplayAvailable() {
 std::unique_ptr<IVexaWindow> CreateFltkWindow() {
   if (!DisplayAvailable()) return nullptr;
   Fl::scheme("gtk+");
+  // The toolkit's dialogs speak the user's language: a message closes with "Fechar".
+  fl_close = "Fechar";
+  fl_ok = "OK";
+  fl_cancel = "Cancelar";
+  fl_yes = "Sim";
+  fl_no = "Não";
   return std::make_unique<TFltkWindow>();
 }
 

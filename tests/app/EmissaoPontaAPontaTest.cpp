@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "TestHttpsServer.hpp"
 #include "TestProcesso.hpp"
+#include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaClock.hpp"
@@ -129,6 +131,7 @@ struct TEmissor {
   std::string rps;  // the note's RPS number, used by no other run against this municipality
   size_t inicioDiario = m.TamanhoDiario();
   std::string memo;
+  std::string banner;  // the banner as the last run left it
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     fs::copy(m.modelo, pasta, fs::copy_options::recursive);
@@ -181,6 +184,7 @@ struct TEmissor {
     if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
     memo = janela.LogText();
+    banner = janela.Banner();
     unsetenv("QUORVANE_HOME");
     unsetenv("QUORVANE_CERT_STORE");
     return rc;
@@ -208,6 +212,21 @@ struct TEmissor {
     return s;
   }
   fs::path ArquivoLog() const { return pasta / "LogNotaFiscalEletronica/LogNotaServico.log"; }
+  // The header line a run of this note by AProvedor puts in the log file.
+  std::string CabecalhoLog(const std::string& AProvedor) const {
+    return "| filial 1 | nota " + nota + " | profissional 0 | provedor " + AProvedor + " ===";
+  }
+  // The log file's entries (each from its header line on).
+  std::vector<std::string> EntradasLog() const {
+    std::vector<std::string> r;
+    if (!fs::exists(ArquivoLog())) return r;
+    std::istringstream in(testsupport::ReadFile(ArquivoLog()));
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("=== ", 0) == 0) r.emplace_back();
+      if (!r.empty()) r.back() += l + "\n";
+    }
+    return r;
+  }
 };
 
 // A component pointed at a program folder's catalogue and CA, saving into ASalvar, in
@@ -248,10 +267,11 @@ void ConferirEnvio(const std::vector<std::string>& diario, const std::string& ca
     if (!std::regex_match(l, m, envio)) continue;
     ++achados;
     // Signed road: the RPS and the lot, both verified by xmlsec1.
-    if (assinado)
+    if (assinado) {
       EXPECT_GE(std::stoi(m[1]), 2) << l;
-    else
+    } else {
       EXPECT_EQ(m[1], "0") << l;
+    }
   }
   EXPECT_EQ(achados, 1) << testing::PrintToString(diario);
 }
@@ -335,8 +355,10 @@ TEST_P(PontaAPonta, InvoiceIssuedForEachProviderName) {
          {"Nota Fiscal gerada com sucesso", "Protocolo/Lote..: ", "Cod. Verificação: ", "Data de Emissão.: "})
       EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << "\n" << e.memo;
     EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
-    ASSERT_TRUE(fs::exists(e.ArquivoLog()));
-    EXPECT_EQ(testsupport::ReadFile(e.ArquivoLog()), e.memo + "\n");
+    // The run's entry: its header line, then what the window showed.
+    const auto entradas = e.EntradasLog();
+    ASSERT_EQ(entradas.size(), 1u);
+    EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
     struct stat st {};
     ASSERT_EQ(::stat(e.ArquivoLog().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -376,7 +398,8 @@ TEST_P(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
     const std::string protocolo = envio.front().substr(envio.front().rfind(' ') + 1);
     EXPECT_EQ(n["Assinatura"], protocolo);
     EXPECT_EQ(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
-    EXPECT_FALSE(fs::exists(e.ArquivoLog()));
+    EXPECT_EQ(e.banner, quorvane::kBannerAguardando);
+    ASSERT_EQ(e.EntradasLog().size(), 1u);
 
     // The municipality has processed the lot; the next run queries, it does not send.
     e.m.Modo("emitir");
@@ -390,7 +413,13 @@ TEST_P(PontaAPonta, LotWithoutNfseStoresTheProtocolAndTheRerunQueries) {
     EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
     EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}")));
     EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
-    EXPECT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    // Two runs, two entries, each under its header; the first one is still there.
+    const auto entradas = e.EntradasLog();
+    ASSERT_EQ(entradas.size(), 2u);
+    for (const auto& entrada : entradas) EXPECT_NE(entrada.find(e.CabecalhoLog(provedor)), std::string::npos);
+    EXPECT_EQ(entradas[0].find("Nota Fiscal gerada com sucesso"), std::string::npos);
+    EXPECT_NE(entradas[1].find(e.memo), std::string::npos);
     EXPECT_GE(ConferirAssinaturas(e.pasta), 1);
   }
 }
@@ -428,7 +457,8 @@ TEST_P(PontaAPonta, BauhausNoteIssuedByTheDirectClient) {
   EXPECT_EQ(n["Assinatura"], n["CodigoVerificacao"]);
   EXPECT_NE(n["XML"].find("\"NumeroNfse\":\"" + n["NumeroNFSe"] + "\""), std::string::npos) << n["XML"];
   EXPECT_NE(n["XML_RETORNO"].find("\"DadosNota\""), std::string::npos) << n["XML_RETORNO"];
-  EXPECT_NE(e.memo.find("NOTA FISCAL GERADA COM SUCESSO."), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso\n"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
   EXPECT_EQ(e.m.Diario(e.inicioDiario),
             (std::vector<std::string>{"/ws/services/gerar POST chave=ok -> emitida " + n["NumeroNFSe"],
                                       "/ws/services/consultar GET chave=ok -> consultada " + n["NumeroNFSe"]}));
@@ -572,7 +602,7 @@ TEST(PontaAPonta, RunKilledAtAnyStepNeverIssuesTwice) {
 }
 
 // ---------------------------------------------------------------------------
-// The emitter as a process of its own, its pauses real, killed (SIGKILL) a given time
+// The emitter as a process of its own, its pauses real (the start-up timer's aside), killed (SIGKILL) a given time
 // after the municipality answered its send, then run again: the municipality issued
 // exactly one NFS-e for the note, and the note holds that number.
 
@@ -603,6 +633,23 @@ struct TTentativa {
   bool terminou = false;  // ended by itself before the kill
 };
 
+// The program's pauses for real, but for the first, the start-up timer's: each kill is
+// timed from the municipality's answer, and what comes before the send is not on trial,
+// so the second it waits would only lengthen every round.
+class TPausasReaisAposInicio : public IVexaSleeper {
+public:
+  void Sleep(int64_t AMilissegundos) override {
+    if (FInicio) {
+      FInicio = false;
+      return;
+    }
+    SystemSleeper().Sleep(AMilissegundos);
+  }
+
+private:
+  bool FInicio = true;
+};
+
 // Runs every trial's emitter in a child process at once and kills each ATentativa.atraso
 // ms after the municipality journaled the answer to its send (the journal line is
 // written before the answer goes out). A run that ends first is left to end.
@@ -611,7 +658,8 @@ void RodarEMatar(std::vector<TTentativa>& ATentativas) {
   for (auto& t : ATentativas) {
     t.pid = fork();
     if (t.pid == 0) {
-      const int rc = t.e->Executar<quorvane::TfrmPrincipal>(nullptr, &SystemSleeper());
+      TPausasReaisAposInicio pausas;
+      const int rc = t.e->Executar<quorvane::TfrmPrincipal>(nullptr, &pausas);
       _exit(rc == 0 ? 10 : 11);
     }
     ASSERT_GT(t.pid, 0);
@@ -831,6 +879,156 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
     EXPECT_EQ(e.Estado(), antes);
     EXPECT_NE(e.memo.find(c.causa), std::string::npos) << e.memo;
     EXPECT_NE(e.memo.find(nada + e.nota + " continua como estava."), std::string::npos) << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+}
+
+// A note no invoice may carry is refused before anything is built, marked or sent: the
+// step log (and its file) says which field of which note; the database is as it was and
+// the municipality never heard of it.
+TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    const char* coluna;
+    TVexaDbValue valor;
+    std::string mensagem;  // after "<note>"
+  } casos[] = {
+      {"COPLAN", "ValorServicos", TVexaDbValue::Null(), " não informado"},
+      {"COPLAN", "ValorServicos", TVexaDbValue::Float(-150), " negativo: -150,00"},
+      {"COPLAN", "CnpjTomador", TVexaDbValue::Text("1234567890"), ""},
+      {"COPLAN", "CnpjTomador", TVexaDbValue::Text("52998224724"), ""},
+      {"FIORILLI", "CnpjTomador", TVexaDbValue::Text("11.222.333/0001-80"), ""},
+      {"BAUHAUS", "ValorServicos", TVexaDbValue::Null(), " não informado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.coluna + " " + c.valor.AsString());
+    TEmissor e(c.provedor);
+    e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + c.coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                    {c.valor, TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string esperado =
+        std::string(c.coluna) == "ValorServicos"
+            ? "ERRO\nValor dos serviços da nota " + e.nota + c.mensagem
+            : "ERRO\nCPF/CNPJ do tomador inválido: " + c.valor.AsString() + " (nota " + e.nota + "). ";
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(esperado), std::string::npos);
+  }
+}
+
+namespace {
+
+// The program folder's Coplan municipality moved to the scripted server, whose
+// certificate the program then trusts.
+void CoplanNoServidor(TEmissor& e, const testsupport::TestRestServer& AServidor) {
+  const fs::path ini = e.pasta / "VexaNFSeXServicos.ini";
+  testsupport::WriteFile(ini, std::regex_replace(testsupport::ReadFile(ini),
+                                                 std::regex("https://127\\.0\\.0\\.1:[0-9]+/coplan"),
+                                                 "https://" + AServidor.Host() + "/coplan"));
+  const fs::path ca = e.pasta / "certificados/ca.crt";
+  testsupport::WriteFile(ca, testsupport::ReadFile(ca) + testsupport::ReadFile(testsupport::TestPki::Get().CaCert));
+}
+
+}  // namespace
+
+// Whatever a municipality answers, the user reads one line saying what came back: no
+// "Erro de Conexão" for an answer that did come, no piece of it and no control
+// character on the screen; the answer itself is in the saved answer files.
+TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
+  QV_REQUIRE_FAMILIAS();
+  using testsupport::TestRestServer;
+  auto rota = [](int status, const char* tipo, const std::string& corpo) {
+    TestRestServer::Route r;
+    r.Method = "POST";
+    r.Path = "/coplan";
+    r.Status = status;
+    r.SetBytes(corpo);
+    r.Headers = {{"Content-Type", tipo}};
+    return r;
+  };
+  const std::string marca = "CORPO-HOSTIL";
+  std::string html = "<html><head><title>Erro</title></head><body>" + marca;
+  html += std::string(3277 - html.size() - 14, 'x') + "</body></html>";
+  const std::string falha =
+      "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Servico indisponivel " + marca +
+      "\r\n  tente mais tarde</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+  std::string bomba = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a0 \"" + marca + "\">";
+  for (int i = 1; i < 10; ++i)
+    bomba += "<!ENTITY a" + std::to_string(i) + " \"&a" + std::to_string(i - 1) + ";&a" + std::to_string(i - 1) + ";\">";
+  bomba += "]><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><x>&a9;</x>"
+           "</soap:Body></soap:Envelope>";
+  std::string binario = marca;
+  for (int i = 0; binario.size() < 10240; ++i) binario += static_cast<char>(i % 256);
+  const std::string xhtml = "<html><body><p>" + marca + " em manutencao</p></body></html>";
+  const std::string truncado =
+      "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<EnviarLoteRpsSincronoResposta><" + marca;
+  std::string terminal = "\x1b[31m" + marca + "\x1b[0m\r\n\x07";
+  terminal += '\0';
+  terminal += "fim";
+  auto bytes = [](size_t n) { return std::to_string(n) + " bytes"; };
+
+  TestRestServer::Route semFim = rota(200, "text/xml", "");
+  semFim.EndlessHeaders = true;
+  const struct {
+    const char* nome;
+    TestRestServer::Route rota;
+    std::string linha;     // the message line, whole or (with prefixo) its start
+    bool prefixo;
+    bool guardada;         // the answer is in a saved file
+  } casos[] = {
+      {"HTTP 500 page", rota(500, "text/html; charset=utf-8", html),
+       "Resposta inválida da prefeitura: HTTP 500, text/html, 3.2 KB", false, true},
+      {"SOAP fault", rota(500, "text/xml; charset=utf-8", falha),
+       "Falha informada pela prefeitura (HTTP 500): soap:Server - Servico indisponivel " + marca +
+           " tente mais tarde",
+       false, true},
+      {"entity bomb", rota(200, "text/xml", bomba),
+       "Resposta inválida da prefeitura: HTTP 200, text/xml, " + bytes(bomba.size()) + " (documento com DTD)", false,
+       true},
+      {"binary", rota(200, "application/octet-stream", binario),
+       "Resposta inválida da prefeitura: HTTP 200, application/octet-stream, 10.0 KB", false, true},
+      {"maintenance page", rota(200, "text/html", xhtml),
+       "Resposta inválida da prefeitura: HTTP 200, text/html, " + bytes(xhtml.size()), false, true},
+      {"truncated XML", rota(200, "text/xml", truncado), "Resposta ilegível da prefeitura: HTTP 200, text/xml, " +
+       bytes(truncado.size()) + ": ", true, true},
+      {"terminal codes", rota(502, "text/plain", terminal),
+       "Resposta inválida da prefeitura: HTTP 502, text/plain, " + bytes(terminal.size()), false, true},
+      {"endless header lines", semFim,
+       "Resposta inválida da prefeitura (HTTP 200): Falha ao Receber Resposta. Erro: 12152 - O servidor retornou uma "
+       "resposta inválida ou não reconhecida (o cabeçalho da resposta passa de 131072 bytes)",
+       false, false},
+  };
+  TestRestServer& servidor = TestRestServer::Shared();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmissor e("COPLAN");
+    CoplanNoServidor(e, servidor);
+    servidor.Reset();
+    servidor.SetRoutes({c.rota});
+    EXPECT_NE(e.Executar(), 0);
+    EXPECT_EQ(servidor.Requests().size(), 1u);
+    const size_t p = e.memo.find("Mensagem: " + c.linha);
+    ASSERT_NE(p, std::string::npos) << e.memo;
+    if (!c.prefixo) {
+      EXPECT_EQ(e.memo.find('\n', p), p + 10 + c.linha.size()) << e.memo;
+    }
+    EXPECT_EQ(e.memo.find("Erro de Conex"), std::string::npos) << e.memo;
+    for (unsigned char ch : e.memo) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << static_cast<int>(ch) << "\n" << e.memo;
+    // The answer shows nowhere but in the saved files; the fault's own text is its message.
+    if (std::string(c.nome) != "SOAP fault") {
+      EXPECT_EQ(e.memo.find(marca), std::string::npos) << e.memo;
+    }
+    bool guardada = false;
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
+      guardada = guardada || (f.is_regular_file() && testsupport::ReadFile(f.path()).find(marca) != std::string::npos &&
+                              f.path().filename() != "LogNotaServico.log");
+    EXPECT_EQ(guardada, c.guardada);
   }
 }
 
@@ -908,6 +1106,23 @@ TEST(PontaAPonta, AgiliInvoiceIssuedWithTheDigitalKey) {
   for (const auto& f : fs::recursive_directory_iterator(e.pasta)) {
     if (!f.is_regular_file() || f.path().filename() == "velmor.db") continue;
     EXPECT_EQ(testsupport::ReadFile(f.path()).find(chave), std::string::npos) << f.path();
+  }
+  // Nor any column of the database but the branch's own key: the stored copies of the
+  // RPS and of the answers show it masked.
+  {
+    auto db = e.Db();
+    int mascaradas = 0;
+    for (const auto& t : db->Query("SELECT name FROM sqlite_master WHERE type = 'table'").Rows) {
+      const TVexaDbResult r = db->Query("SELECT * FROM \"" + t[0].AsString() + "\"");
+      for (const auto& linha : r.Rows)
+        for (size_t i = 0; i < linha.size(); ++i) {
+          if (t[0].AsString() == "FILIAL" && r.Columns[i] == "NFSE_CHAVE_ACESSO") continue;
+          const std::string v = linha[i].AsString();
+          EXPECT_EQ(v.find(chave), std::string::npos) << t[0].AsString() << "." << r.Columns[i];
+          mascaradas += v.find("<ChaveDigital>********</ChaveDigital>") != std::string::npos;
+        }
+    }
+    EXPECT_GE(mascaradas, 2);  // COMANDA_RPS.XML_RPS and NOTA_SERVICO.XML_RETORNO
   }
 
   // Another key is refused by the municipality: nothing is issued.
@@ -1339,8 +1554,9 @@ TEST(PontaAPonta, WebISSLotIssuedInBothLayouts) {
     EXPECT_EQ(diario[0].rfind(caminho + " EnviarLoteRpsEnvio " + cert + assinaturas + " -> protocolo ", 0), 0u)
         << diario[0];
     EXPECT_TRUE(Contem(diario, caminho + " ConsultarLoteRpsEnvio " + cert)) << testing::PrintToString(diario);
-    if (versao.empty())
+    if (versao.empty()) {
       EXPECT_TRUE(Contem(diario, caminho + " ConsultarSituacaoLoteRpsEnvio " + cert)) << testing::PrintToString(diario);
+    }
     for (const auto& l : diario) EXPECT_EQ(l.find("erro"), std::string::npos) << l;
     EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
   }
@@ -1467,4 +1683,69 @@ TEST(PontaAPonta, IPMInvoiceIssuedFromTheAnswerData) {
   EXPECT_NE(recusado.memo.find("Usuário ou senha inválidos."), std::string::npos) << recusado.memo;
   EXPECT_EQ(recusado.m.Diario(recusado.inicioDiario),
             std::vector<std::string>{"/ipm - cert=SALAO EXEMPLO LTDA:11222333000181 -> recusado: login"});
+}
+
+// Each of the fourteen provider names, as the front desk sees an issued note: the banner
+// says so, the log closes with one summary block (dd/mm/yyyy date, a protocol or lot that
+// is not the verification code), the lot follow-ups say each query, the NFS-e file is named
+// with the issuer's CNPJ, BETHA's lot is numbered, and the log file holds the run under its
+// header.
+TEST(PontaAPonta, EveryProviderNameClosesWithOneSummary) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* provedor;
+    bool consultaLote;  // the component follows the sent lot with queries
+  } casos[] = {{"BAUHAUS", false}, {"BETHA", false},   {"ISSDSF", false},   {"COPLAN", false}, {"IPM", false},
+               {"ISS.NET", true},  {"AssessorPublico", false}, {"WEBISS", true}, {"FIORILLI", false},
+               {"AGILI", false},   {"PUBLICA", true},  {"RLZ", false},      {"ISSRio", true},  {"SAATRI", false}};
+  auto contar = [](const std::string& texto, const std::string& trecho) {
+    size_t n = 0;
+    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
+    return n;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.provedor);
+    TEmissor e(c.provedor);
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+
+    EXPECT_EQ(contar(e.memo, "Nota Fiscal gerada com sucesso"), 1u) << e.memo;
+    EXPECT_EQ(e.memo.find("NOTA FISCAL GERADA COM SUCESSO"), std::string::npos) << e.memo;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Data de Emissão\\.: ([^\n]*)"))) << e.memo;
+    EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-3][0-9]/[01][0-9]/20[0-9]{2}"))) << m[1];
+    EXPECT_FALSE(std::regex_search(e.memo, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T"))) << e.memo;
+    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
+    EXPECT_FALSE(m[1].str().empty()) << e.memo;
+    EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+    EXPECT_NE(m[1].str(), "0");
+    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
+
+    if (c.consultaLote) {
+      EXPECT_TRUE(std::regex_search(
+          e.memo, std::regex(" - Consultando o (lote|protocolo) [^ ]+ na prefeitura \\(tentativa 1 de [1-9][0-9]*\\)…")))
+          << e.memo;
+    }
+    if (std::string(c.provedor) != "BAUHAUS") {
+      EXPECT_NE(fs::path(n["NOME_ARQUIVO"]).filename().string().find("11222333000181"), std::string::npos)
+          << n["NOME_ARQUIVO"];
+    }
+    if (std::string(c.provedor) == "BETHA") {
+      // The lot goes under the note's number, never 0.
+      for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica")) {
+        const std::string nome = f.path().filename().string();
+        EXPECT_NE(nome.rfind("0-", 0), 0u) << nome;
+        if (nome.find("env-lot") != std::string::npos) {
+          EXPECT_EQ(testsupport::ReadFile(f.path()).find("Id=\"lote0\""), std::string::npos) << nome;
+        }
+      }
+    }
+
+    const auto entradas = e.EntradasLog();
+    ASSERT_EQ(entradas.size(), 1u);
+    EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
+  }
 }

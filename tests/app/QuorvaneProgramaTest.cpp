@@ -5,23 +5,29 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "QuorvaneArgumentos.hpp"
 #include "TestSupport.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The program built with the tests (QUORVANE_PROGRAMA, set by the build).
+// The program built with the tests: $QUORVANE_PROGRAMA, else the one of this build.
+#ifndef QUORVANE_PROGRAMA_PADRAO
+#define QUORVANE_PROGRAMA_PADRAO ""
+#endif
 std::string Programa() {
   const char* p = std::getenv("QUORVANE_PROGRAMA");
-  return p && *p ? p : "";
+  if (p && *p) return p;
+  return fs::exists(QUORVANE_PROGRAMA_PADRAO) ? QUORVANE_PROGRAMA_PADRAO : "";
 }
 
 }  // namespace
 
 TEST(Programa, HelpPrintsTheUsageAndEndsWithoutARun) {
-  if (Programa().empty()) GTEST_SKIP() << "QUORVANE_PROGRAMA is not set (run through ctest)";
+  if (Programa().empty()) GTEST_SKIP() << "the program is not built (quorvane, or QUORVANE_PROGRAMA)";
   for (const char* opcao : {"--help", "-h"}) {
     SCOPED_TRACE(opcao);
     testsupport::TempDir home;
@@ -47,6 +53,63 @@ TEST(Programa, HelpPrintsTheUsageAndEndsWithoutARun) {
   EXPECT_NE(out.find("VELMOR.udl"), std::string::npos) << out;
 }
 
+// A command line the program does not understand is refused with the usage line and
+// exit code 2 before anything is opened: nothing is looked for or written.
+TEST(Programa, MalformedCommandLineIsRefusedBeforeTheRun) {
+  if (Programa().empty()) GTEST_SKIP() << "QUORVANE_PROGRAMA is not set (run through ctest)";
+  const struct {
+    const char* args;
+    const char* erro;
+  } casos[] = {
+      {"--consle 1 5 0", "quorvane: opção desconhecida: --consle\n"},
+      {"-x", "quorvane: opção desconhecida: -x\n"},
+      {"1 2.5 0", "quorvane: <nota> deve ser um número inteiro de 0 em diante: \"2.5\"\n"},
+      {"--console 1 5 0a", "quorvane: <profissional> deve ser um número inteiro de 0 em diante: \"0a\"\n"},
+      {"1 -5", "quorvane: <nota> deve ser um número inteiro de 0 em diante: \"-5\"\n"},
+      {"99999999999 1", "quorvane: <filial> deve ser um número inteiro de 0 em diante: \"99999999999\"\n"},
+      {"1 2 3 4", "quorvane: argumento a mais: 4 (são no máximo três códigos)\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.args);
+    testsupport::TempDir home;
+    std::string out;
+    const int rc = testsupport::RunCommand(
+        "QUORVANE_HOME='" + home.str() + "' DISPLAY= '" + Programa() + "' " + c.args + " 2>&1", &out);
+    EXPECT_EQ(rc, 2) << out;
+    EXPECT_EQ(out, std::string(c.erro) + "Uso: quorvane [--console] <filial> <nota> <profissional>\n");
+    EXPECT_TRUE(fs::is_empty(home.path()));
+  }
+}
+
+TEST(Programa, CommandLines) {
+  using quorvane::LerLinhaDeComando;
+  using A = quorvane::TLinhaDeComando::TAcao;
+  const struct {
+    std::vector<std::string> args;
+    A acao;
+    bool console;
+    std::vector<std::string> codigos;
+  } casos[] = {
+      {{}, A::Executar, false, {}},
+      {{"1", "5"}, A::Executar, false, {"1", "5"}},
+      {{"1", "--console", "5", "0"}, A::Executar, true, {"1", "5", "0"}},
+      {{"007", "2147483647", "0"}, A::Executar, false, {"007", "2147483647", "0"}},
+      {{"2147483648"}, A::Invalida, false, {}},
+      {{"-x", "--help"}, A::Ajuda, false, {}},
+      {{"1", "-V"}, A::Versao, false, {}},
+      {{""}, A::Invalida, false, {}},
+      {{" 1"}, A::Invalida, false, {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const quorvane::TLinhaDeComando l = LerLinhaDeComando(c.args);
+    EXPECT_EQ(l.Acao, c.acao);
+    EXPECT_EQ(l.Console, c.console);
+    EXPECT_EQ(l.Codigos, c.codigos);
+    EXPECT_EQ(l.Erro.empty(), c.acao != A::Invalida);
+  }
+}
+
 // scripts/demo takes the provider name as TIPO_NFSE spells it, in any letter case, and says
 // which of the emitter's names the test municipality does not serve yet.
 TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
@@ -69,10 +132,11 @@ TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
     std::string out;
     const int rc = testsupport::RunCommand("/usr/bin/python3 '" + script + "' provedor --nome '" + c.nome + "'", &out);
     EXPECT_EQ(rc, c.rc) << out;
-    if (c.rc == 0)
+    if (c.rc == 0) {
       EXPECT_EQ(out, c.saida);
-    else
+    } else {
       EXPECT_NE(out.find(c.saida), std::string::npos) << out;
+    }
   }
   // Every one of the fourteen names, in lower case, is either served (and spelt back as
   // TIPO_NFSE holds it) or named as not served yet.
@@ -83,8 +147,9 @@ TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
     for (char& ch : minusculo) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     std::string out;
     const int rc = testsupport::RunCommand("/usr/bin/python3 '" + script + "' provedor --nome '" + minusculo + "'", &out);
-    if (rc == 0)
+    if (rc == 0) {
       EXPECT_EQ(out, nome + "\n");
+    }
     else {
       EXPECT_EQ(rc, 3) << out;
       EXPECT_NE(out.find("demo: " + nome + " is not served by the test municipality yet"), std::string::npos) << out;

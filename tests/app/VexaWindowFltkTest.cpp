@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "BaseGestaoTeste.hpp"
 #include "TestSupport.hpp"
@@ -23,6 +24,11 @@
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaWindow.Fltk.hpp"
 #include "uPrincipal.hpp"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Window.H>
 
 // Last: the X headers define macros (Status) that the project's headers use as names.
 #include <X11/Xlib.h>
@@ -207,25 +213,6 @@ TEST(VexaWindowFltk, LogLineIsDrawnWhenWrittenWithoutTheLoop) {
 
 namespace {
 
-// The main window over a scripted component: the send answers with an issued invoice.
-class TJanelaEmitida : public quorvane::TfrmPrincipal {
-public:
-  using TfrmPrincipal::TfrmPrincipal;
-  void ConfigurarComponenteVexa() override {}
-
-protected:
-  void EmitirNotas(const std::string&, vexa::TmodoEnvio) override {
-    auto& emite = VexaNFSeX1->WebService().Emite();
-    emite.Clear();
-    emite.Sucesso = true;
-    emite.Protocolo = "PROT-1";
-    vexa::TNotaFiscal& n = *VexaNFSeX1->NotasFiscais().Items(0);
-    n.NFSe().Numero = "2025000123";
-    n.NFSe().CodigoVerificacao = "ABC-123";
-    n.NomeArq = "/nfse/2025000123-nfse.xml";
-  }
-};
-
 struct TRelogio : vexa::platform::IVexaClock {
   double Now() override { return 45723.5; }
 };
@@ -240,30 +227,77 @@ struct TOlharTela : vexa::platform::IVexaSleeper {
   }
 };
 
+// The main window over a scripted component: what the send answers decides the outcome.
+class TJanelaRoteiro : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  enum class TResposta { Emitida, Recusada, Aguardando } Resposta = TResposta::Emitida;
+  void ConfigurarComponenteVexa() override {}
+
+protected:
+  void EmitirNotas(const std::string&, vexa::TmodoEnvio) override {
+    auto& emite = VexaNFSeX1->WebService().Emite();
+    emite.Clear();
+    vexa::TNotaFiscal& n = *VexaNFSeX1->NotasFiscais().Items(0);
+    switch (Resposta) {
+      case TResposta::Emitida:
+        emite.Sucesso = true;
+        emite.Protocolo = "PROT-1";
+        n.NFSe().Numero = "2025000123";
+        n.NFSe().CodigoVerificacao = "ABC-123";
+        n.NomeArq = "/nfse/2025000123-nfse.xml";
+        break;
+      case TResposta::Recusada: {
+        emite.Sucesso = false;
+        auto& e = emite.Erros().New();
+        e.Codigo = "E160";
+        e.Descricao = "CNPJ do tomador inválido";
+        break;
+      }
+      case TResposta::Aguardando:
+        emite.Sucesso = true;
+        emite.Protocolo = "PROT-2";
+        break;
+    }
+  }
+};
+
+
+// Branch 1's note 10 (COPLAN, Cuiaba) in a fresh management database, and the main window
+// over it with the scripted send, shown.
+struct TCicloNaTela {
+  testsupport::TempDir dir;
+  bool pastas = std::filesystem::create_directories(dir / "LogNotaFiscalEletronica");
+  testsupport::TBaseGestao base{dir / "velmor.db"};
+  std::unique_ptr<vexa::platform::IVexaWindow> w = vexa::platform::CreateFltkWindow();
+  TRelogio relogio;
+  TOlharTela olhar;
+  TJanelaRoteiro frm{*w, relogio, olhar, dir.str()};
+
+  explicit TCicloNaTela(TJanelaRoteiro::TResposta AResposta) {
+    base.Filial(1, 5103403, 2, "", "", "");
+    base.Nota(1, 10);
+    frm.Resposta = AResposta;
+    frm.DataBase = vexa::platform::OpenSQLiteDatabase(base.Arquivo().string());
+    frm.FormCreate({"1", "10", "0"});
+    frm.vTipoNFSE = "COPLAN";
+    frm.vMunicipioIBGE = 5103403;
+    frm.vRegime = "1";
+    w->SetBanner(quorvane::kBannerInicial);
+    w->Show();
+  }
+};
+
 }  // namespace
 
 // After an issued invoice the summary shows during the pause before the window closes.
 TEST(VexaWindowFltk, IssuedSummaryStaysOnScreenDuringThePauseBeforeTheEnd) {
   TTelaTeste xvfb;
   if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
-  testsupport::TempDir dir;
-  std::filesystem::create_directories(dir / "LogNotaFiscalEletronica");
-  testsupport::TBaseGestao base(dir / "velmor.db");
-  base.Filial(1, 5103403, 2, "", "", "");
-  base.Nota(1, 10);
-
-  auto w = vexa::platform::CreateFltkWindow();
-  ASSERT_NE(w, nullptr);
-  TRelogio relogio;
-  TOlharTela olhar;
-  TJanelaEmitida frm(*w, relogio, olhar, dir.str());
-  frm.DataBase = vexa::platform::OpenSQLiteDatabase(base.Arquivo().string());
-  frm.FormCreate({"1", "10", "0"});
-  frm.vTipoNFSE = "COPLAN";
-  frm.vMunicipioIBGE = 5103403;
-  frm.vRegime = "1";
-  w->SetBanner(quorvane::kBannerInicial);
-  w->Show();
+  TCicloNaTela t(TJanelaRoteiro::TResposta::Emitida);
+  auto& w = t.w;
+  auto& frm = t.frm;
+  auto& olhar = t.olhar;
   Display* d = XOpenDisplay(xvfb.display().c_str());
   ASSERT_NE(d, nullptr);
   const int x0 = (1280 - 971) / 2, y0 = (800 - 435) / 2;
@@ -282,6 +316,92 @@ TEST(VexaWindowFltk, IssuedSummaryStaysOnScreenDuringThePauseBeforeTheEnd) {
   const std::string desenhado = Captura(d, x0 + 2, y0 + 50, 950, 380);
   EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50, 950, 380), 500);
   EXPECT_TRUE(naEspera == desenhado) << "the log area at the last wait differs from the log drawn whole";
+  EXPECT_EQ(w->Banner(), quorvane::kBannerEmitida);
   XCloseDisplay(d);
+}
+
+namespace {
+
+// The labels of the buttons of the dialogs open beside the main window; the dialogs are
+// then closed. Looked for from the toolkit's loop while a modal dialog runs it.
+struct TDialogos {
+  std::vector<std::string> botoes;
+  int voltas = 0;
+  static void Botoes(Fl_Group* g, std::vector<std::string>& r) {
+    for (int i = 0; i < g->children(); ++i) {
+      Fl_Widget* c = g->child(i);
+      if (auto* b = dynamic_cast<Fl_Button*>(c); b && b->visible() && b->label()) r.emplace_back(b->label());
+      if (auto* sub = c->as_group()) Botoes(sub, r);
+    }
+  }
+  static void Olhar(void* p) {
+    auto* self = static_cast<TDialogos*>(p);
+    // Hiding a window changes the toolkit's list: the dialogs are taken first.
+    std::vector<Fl_Window*> modais;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (w->modal()) modais.push_back(w);
+    const bool achou = !modais.empty();
+    for (Fl_Window* w : modais) {
+      Botoes(w, self->botoes);
+      w->hide();
+    }
+    // The dialog may not be up yet; never wait for ever.
+    if (!achou && ++self->voltas < 200) Fl::repeat_timeout(0.02, &TDialogos::Olhar, p);
+  }
+};
+
+}  // namespace
+
+// A message dialog of the program closes with "Fechar", in the user's language.
+TEST(VexaWindowFltk, MessageDialogClosesWithFechar) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  auto w = vexa::platform::CreateFltkWindow();
+  ASSERT_NE(w, nullptr);
+  w->Show();
+  TDialogos dialogos;
+  Fl::add_timeout(0.05, &TDialogos::Olhar, &dialogos);
+  w->ShowMessage(quorvane::kMsgVerifiqueErros);
+  EXPECT_EQ(dialogos.botoes, std::vector<std::string>{"Fechar"});
   w.reset();
+}
+
+// The banner the window shows at the end of a run says what became of the note: issued,
+// refused (the errors below it), or left waiting for the municipality; each drawn.
+TEST(VexaWindowFltk, BannerStatesTheOutcomeOfTheRun) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  using R = TJanelaRoteiro::TResposta;
+  const struct {
+    R resposta;
+    const char* banner;
+    const char* linha;  // a line of the log that explains it
+  } casos[] = {{R::Emitida, quorvane::kBannerEmitida, "Nota Fiscal gerada com sucesso"},
+               {R::Recusada, quorvane::kBannerErro, "Mensagem: CNPJ do tomador inválido"},
+               {R::Aguardando, quorvane::kBannerAguardando, "Aguardando a prefeitura processar o lote 10 (3 s)…"}};
+  std::vector<std::string> desenhos;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.banner);
+    TCicloNaTela t(c.resposta);
+    auto& w = t.w;
+    Display* d = XOpenDisplay(xvfb.display().c_str());
+    ASSERT_NE(d, nullptr);
+    const int x0 = (1280 - 971) / 2, y0 = (800 - 435) / 2;
+    ASSERT_TRUE(JanelaNaTela(*w, d, x0, y0));
+    const std::string inicial = Captura(d, x0 + 2, y0 + 2, 967, 44);
+    t.frm.pEnviaNotaPrefeitura(1, 10, 0);
+    for (int i = 0; i < 20; ++i) w->ProcessMessages();
+    EXPECT_EQ(w->Banner(), c.banner);
+    EXPECT_NE(w->LogText().find(c.linha), std::string::npos) << w->LogText();
+    const std::string banner = Captura(d, x0 + 2, y0 + 2, 967, 44);
+    EXPECT_NE(banner, inicial) << "the banner was not drawn again";
+    EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 2, 967, 44), 50);
+    desenhos.push_back(banner);
+    XCloseDisplay(d);
+  }
+  // Three outcomes, three different banners on the screen.
+  ASSERT_EQ(desenhos.size(), 3u);
+  EXPECT_NE(desenhos[0], desenhos[1]);
+  EXPECT_NE(desenhos[1], desenhos[2]);
+  EXPECT_NE(desenhos[0], desenhos[2]);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
@@ -107,7 +110,7 @@ struct TBase {
               {"MunicipioPrestacaoServico", TVexaDbValue::Text("5103403")},
               {"CnpjPrestador", TVexaDbValue::Text("12345678000199")},
               {"InscricaoMunicipalPrestador", TVexaDbValue::Text("12.345-6/7")},
-              {"CnpjTomador", TVexaDbValue::Text("12345678901")},
+              {"CnpjTomador", TVexaDbValue::Text("12345678909")},
               {"InscricaoMunicipalTomador", TVexaDbValue::Text("99")},
               {"RazaoSocialTomador", TVexaDbValue::Text("Maria")},
               {"EnderecoTomador", TVexaDbValue::Text("Rua A")},
@@ -221,7 +224,7 @@ TEST(NotaServico, ReferenceBuilderFillsTheInvoice) {
   EXPECT_EQ(n.Servico.ItemServico.Count(), 0);
   EXPECT_EQ(n.Prestador.IdentificacaoPrestador.Cnpj(), "12345678000199");
   EXPECT_EQ(n.Prestador.RazaoSocial, "Salão");
-  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678901");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
   EXPECT_EQ(n.Tomador.Endereco.Numero, "        12");
   EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "5103403");
   EXPECT_EQ(n.Tomador.Endereco.CodigoPais, 1058);
@@ -349,7 +352,7 @@ TEST(NotaServico, RlzAndIssRioDifferences) {
 
 TEST(NotaServico, CoplanFiorilliAndWebissDifferences) {
   TBase b;
-  b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("123")}, {"CepTomador", TVexaDbValue::Null()}});
+  b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("")}, {"CepTomador", TVexaDbValue::Null()}});
   // Taker person without a registered city, note without a taker city.
   b.Nota(2, {{"COD_PESSOA", TVexaDbValue::Integer(2)},
              {"CodigoMunicipioTomador", TVexaDbValue::Null()},
@@ -362,7 +365,7 @@ TEST(NotaServico, CoplanFiorilliAndWebissDifferences) {
   EXPECT_DOUBLE_EQ(coplan.N().Servico.Valores.ValorIss, 0);
   EXPECT_DOUBLE_EQ(coplan.N().Servico.Valores.BaseCalculo, 60);
   EXPECT_EQ(coplan.N().NaturezaOperacao, vexa::no51);
-  EXPECT_EQ(coplan.N().Tomador.IdentificacaoTomador.CpfCnpj, "");  // length rule
+  EXPECT_EQ(coplan.N().Tomador.IdentificacaoTomador.CpfCnpj, "");  // a taker without document
   EXPECT_EQ(coplan.N().Tomador.Endereco.CEP, "");                  // stored address
   coplan.frm.vMunicipioIBGE = 5103403;
   ASSERT_TRUE(coplan.Montar());
@@ -408,7 +411,8 @@ TEST(NotaServico, SingleItemBuildersWithFixedDeductions) {
   TExecucao ap(b, "AssessorPublico");
   ASSERT_TRUE(ap.Montar());
   vexa::TNFSe& a = ap.N();
-  EXPECT_EQ(a.NumeroLote, "0");
+  // Without RPS number the note's code numbers the RPS and its lot: never 0.
+  EXPECT_EQ(a.NumeroLote, "1");
   EXPECT_EQ(a.IdentificacaoRps.Numero, "1");
   EXPECT_EQ(a.Situacao, 1);
   EXPECT_EQ(a.Servico.CodigoCnae, "1401");
@@ -424,7 +428,8 @@ TEST(NotaServico, SingleItemBuildersWithFixedDeductions) {
   TExecucao betha(b, "BETHA");
   betha.frm.vNumeroLote = 99;
   ASSERT_TRUE(betha.Montar());
-  EXPECT_EQ(betha.frm.vNumeroLote, 0);
+  // A note without lot number of its own keeps the one the cycle took (its RPS number).
+  EXPECT_EQ(betha.frm.vNumeroLote, 99);
   EXPECT_EQ(betha.N().OptanteSimplesNacional, vexa::snSim);
   EXPECT_EQ(betha.N().Servico.CodigoCnae, "9602501");  // taker city 5105259
   EXPECT_EQ(betha.N().Tomador.Endereco.Numero, "1");
@@ -553,7 +558,7 @@ TEST(NotaServico, AgiliSingleItemAndAmounts) {
 
 TEST(NotaServico, PublicaDifferences) {
   TBase b;
-  b.Nota(1, {{"NumeroTomador", TVexaDbValue::Text(" 12")}, {"CnpjTomador", TVexaDbValue::Text("123")}});
+  b.Nota(1, {{"NumeroTomador", TVexaDbValue::Text(" 12")}, {"CnpjTomador", TVexaDbValue::Text("123.456.789-09")}});
   TExecucao e(b, "PUBLICA");
   e.frm.vRegime = "3";
   ASSERT_TRUE(e.Montar());
@@ -567,7 +572,7 @@ TEST(NotaServico, PublicaDifferences) {
   EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "1401");
   ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
   EXPECT_EQ(n.Servico.ItemServico.Items(0)->CodigoCnae, "9602501");
-  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "123");  // always the stored document
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");  // always the document, unprinted
   EXPECT_EQ(n.Tomador.Endereco.Numero, "0");
   EXPECT_EQ(n.Prestador.RazaoSocial, "Salão");
 
@@ -589,7 +594,7 @@ TEST(NotaServico, PublicaDifferences) {
 
 TEST(NotaServico, IpmInvoice) {
   TBase b;
-  b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("12345678000199")}, {"ISSRetido", TVexaDbValue::Integer(1)}});
+  b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("12345678000195")}, {"ISSRetido", TVexaDbValue::Integer(1)}});
   TExecucao e(b, "IPM");
   ASSERT_TRUE(e.Montar());
   vexa::TNFSe& n = e.N();
@@ -670,5 +675,162 @@ TEST(NotaServico, LongDescriptionIsCutWithAnAlertAndNulIsRefused) {
                                            " contém o caractere NUL (código 0), que não pode ser enviado: "
                                            "corrija o cadastro.");
     }
+  }
+}
+
+// A note no invoice may carry is refused before the invoice exists, whatever the
+// provider name, with a message naming the field and the note.
+TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
+  const struct {
+    const char* campo;
+    TVexaDbValue valor;
+    const char* mensagem;
+  } casos[] = {
+      {"ValorServicos", TVexaDbValue::Null(), "Valor dos serviços da nota 5 não informado"},
+      {"ValorServicos", TVexaDbValue::Float(-150), "Valor dos serviços da nota 5 negativo: -150,00"},
+      {"ValorServicos", TVexaDbValue::Text("cem"), "Valor dos serviços da nota 5 não é um número: \"cem\""},
+      {"ValorDeducoes", TVexaDbValue::Float(-0.01), "Valor das deduções da nota 5 negativo: -0,01"},
+      {"AliquotaServicos", TVexaDbValue::Float(-2), "Alíquota do ISS da nota 5 negativo: -2,00"},
+      {"ValorDescontoIncondicionado", TVexaDbValue::Float(-1), "Desconto incondicionado da nota 5 negativo: -1,00"},
+      {"CnpjTomador", TVexaDbValue::Text("123"),
+       "CPF/CNPJ do tomador inválido: 123 (nota 5). CPF deve ter 11 dígitos. (Apenas números)"},
+      {"CnpjTomador", TVexaDbValue::Text("123456789012"),
+       "CPF/CNPJ do tomador inválido: 123456789012 (nota 5). CNPJ deve ter 14 dígitos. (Apenas números)"},
+      {"CnpjTomador", TVexaDbValue::Text("123.456.789-01"),
+       "CPF/CNPJ do tomador inválido: 123.456.789-01 (nota 5). CPF inválido."},
+      {"CnpjTomador", TVexaDbValue::Text("12345678000199"),
+       "CPF/CNPJ do tomador inválido: 12345678000199 (nota 5). CNPJ inválido."},
+      {"CnpjTomador", TVexaDbValue::Text("111.111.111-11"),
+       "CPF/CNPJ do tomador inválido: 111.111.111-11 (nota 5). CPF inválido !"},
+  };
+  for (const char* provedor : {"ISS.NET", "COPLAN", "FIORILLI", "WEBISS", "AssessorPublico", "BETHA", "ISSDSF", "AGILI",
+                               "PUBLICA", "IPM", "RLZ", "ISSRio", "SAATRI"}) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(provedor) + " " + c.campo + " " + c.mensagem);
+      TBase b;
+      b.Nota(5, {{c.campo, c.valor}});
+      TExecucao e(b, provedor);
+      e.frm.vNotaServico = 5;
+      try {
+        e.Montar();
+        ADD_FAILURE() << "accepted";
+      } catch (const vexa::EVexaException& x) {
+        EXPECT_EQ(std::string(x.what()), c.mensagem);
+      }
+      EXPECT_FALSE(e.nfse) << "an invoice was built";
+    }
+  }
+}
+
+// What the document rule leaves out is not checked; a document in its printed form is
+// sent as its digits; a blank one is a taker without document.
+TEST(NotaServico, TakerDocumentsThatPass) {
+  TBase b;
+  b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("123")}});
+  b.Nota(2, {{"CnpjTomador", TVexaDbValue::Text(" 12.345.678/0001-95 ")}});
+  b.Nota(3, {{"CnpjTomador", TVexaDbValue::Text("   ")}, {"ValorServicos", TVexaDbValue::Float(0)}});
+  TExecucao e(b, "ISS.NET");
+  e.frm.vVALIDAR_CPF_COMANDA_NFSE = "N";
+  ASSERT_TRUE(e.Montar());
+  EXPECT_EQ(e.N().Tomador.IdentificacaoTomador.CpfCnpj, "");
+  e.frm.vVALIDAR_CPF_COMANDA_NFSE = "S";
+  for (const char* provedor : {"ISS.NET", "COPLAN", "PUBLICA"}) {
+    SCOPED_TRACE(provedor);
+    e.frm.vTipoNFSE = provedor;
+    e.frm.vNotaServico = 2;
+    ASSERT_TRUE(e.Montar());
+    EXPECT_EQ(e.N().Tomador.IdentificacaoTomador.CpfCnpj, "12345678000195");
+    e.frm.vNotaServico = 3;
+    ASSERT_TRUE(e.Montar());
+    EXPECT_EQ(e.N().Tomador.IdentificacaoTomador.CpfCnpj, "");
+    EXPECT_DOUBLE_EQ(e.N().Servico.Valores.ValorServicos, 0);
+  }
+  // IPM sends a CPF only: a valid CNPJ is left out, as before.
+  e.frm.vTipoNFSE = "IPM";
+  e.frm.vNotaServico = 2;
+  ASSERT_TRUE(e.Montar());
+  EXPECT_EQ(e.N().Tomador.IdentificacaoTomador.CpfCnpj, "");
+}
+
+namespace {
+
+// The machine's zone for as long as it lives.
+class TFusoDaMaquina {
+public:
+  explicit TFusoDaMaquina(const char* ATz) {
+    if (const char* tz = std::getenv("TZ")) FAnterior = tz;
+    FTinha = std::getenv("TZ") != nullptr;
+    setenv("TZ", ATz, 1);
+    tzset();
+  }
+  ~TFusoDaMaquina() {
+    if (FTinha)
+      setenv("TZ", FAnterior.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+private:
+  std::string FAnterior;
+  bool FTinha = false;
+};
+
+struct TRelogioFixo : IVexaClock {
+  double Agora = 0;
+  double Now() override { return Agora; }
+};
+
+}  // namespace
+
+// The issuer's dates are its state's, whatever zone the machine keeps: at 00:30 UTC on
+// 1 April a Mato Grosso issuer (UTC-4) is still on 31 March, competence included.
+TEST(NotaServico, DatesAreTheIssuersStateWhateverTheMachinesZone) {
+  const struct {
+    const char* tz;
+    int hora;  // the machine's local time at 00:30 UTC
+    int dia;
+  } maquinas[] = {{"UTC", 0, 1}, {"Asia/Tokyo", 9, 1}, {"America/Sao_Paulo", 21, 31}};
+  for (const auto& m : maquinas) {
+    SCOPED_TRACE(m.tz);
+    TFusoDaMaquina fuso(m.tz);
+    TBase b;
+    b.Nota(1);
+    std::ostringstream out, err;
+    TRelogioFixo relogio;
+    TNoSleep sem;
+    TConsoleWindow janela(out, err, sem);
+    TfrmPrincipal frm(janela, relogio, sem, "/tmp/");
+    relogio.Agora = vexa::EncodeDateTime(2026, m.dia == 1 ? 4 : 3, m.dia, m.hora, 30, 0);
+    frm.DataBase = OpenSQLiteDatabase((b.dir / "velmor.db").string());
+    frm.vTipoNFSE = "COPLAN";
+    frm.vCodFilial = 1;
+    frm.vNotaServico = 1;
+    frm.vMunicipioIBGE = 5103403;  // Cuiabá, MT
+    frm.vPrestadorUF = "mt";
+
+    // Before the branch is known: the machine's time.
+    EXPECT_DOUBLE_EQ(frm.Agora(), relogio.Agora);
+    frm.DefinirFusoDoEmissor(TQuorvaneConfig{});
+    const double esperado = vexa::EncodeDateTime(2026, 3, 31, 20, 30, 0);
+    EXPECT_NEAR(frm.Agora(), esperado, 1e-7) << vexa::FormatDateTimeBr(frm.Agora());
+
+    std::unique_ptr<vexa::TNFSe> n;
+    vexa::TVexaTipoAmbiente ambiente = vexa::taHomologacao;
+    ASSERT_TRUE(MontarNotaServico(frm, [&]() -> vexa::TNFSe& { return *(n = std::make_unique<vexa::TNFSe>()); },
+                                  ambiente));
+    EXPECT_EQ(vexa::FormatDateTimeBr(n->DataEmissao), "31/03/2026 20:30:00");
+    EXPECT_EQ(vexa::FormatDateBr(n->Competencia), "31/03/2026");
+    frm.AdicionarLog("x");
+    EXPECT_EQ(janela.LogText(), "31/03/2026 20:30:00 - x");
+
+    // An offset the settings fix wins over the state's.
+    TQuorvaneConfig manual;
+    manual.DeslocamentoFusoHorario = "-03:00";
+    frm.DefinirFusoDoEmissor(manual);
+    EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "31/03/2026 21:30:00");
+    manual.DeslocamentoFusoHorario = "+01:00";
+    frm.DefinirFusoDoEmissor(manual);
+    EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "01/04/2026 01:30:00");
   }
 }

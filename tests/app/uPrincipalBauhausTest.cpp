@@ -86,7 +86,7 @@ struct TBauhaus {
               {"ValorISSRetido", TVexaDbValue::Float(5)},
               {"ValorLiquidoNFSe", TVexaDbValue::Float(1234.5)},
               {"Discriminacao", TVexaDbValue::Text("Corte \"degradê\"\nbarba")},
-              {"CnpjTomador", TVexaDbValue::Text("12345678901")},
+              {"CnpjTomador", TVexaDbValue::Text("123.456.789-09")},
               {"RazaoSocialTomador", TVexaDbValue::Text("Maria")},
               {"EnderecoTomador", TVexaDbValue::Text(" Rua A ")},
               {"NumeroTomador", TVexaDbValue::Text("12")},
@@ -124,7 +124,7 @@ const char* const kCorpoEsperado =
     R"({"DadosNota":{"MunicipioPrestacao":4218707,"NaturezaOperacao":1,)"
     R"("Atividade":{"Codigo":601,"CodigoCnae":"9602501"},"Prestador":{"InscricaoMunicipal":4567},)"
     R"("IssRetido":"N","Observacoes":"",)"
-    R"("Tomador":{"TipoPessoa":"F","NrDocumento":"12345678901","RazaoSocial":"Maria",)"
+    R"("Tomador":{"TipoPessoa":"F","NrDocumento":"12345678909","RazaoSocial":"Maria",)"
     R"("Endereco":{"Logradouro":"Rua A","Numero":"12","Complemento":"","Bairro":"Centro","Municipio":4218707,)"
     R"("Cep":"88700-000"},"Contato":{"Telefone":"48999","Email":"m@x.br"}},)"
     R"("Rps":{"Numero":123,"Serie":1,"Tipo":1,"DataEmissao":"2025-03-07"},)"
@@ -222,8 +222,7 @@ TEST(Bauhaus, NoteDocumentCases) {
        {"\"IssRetido\": \"N\",", "\"ValorIss\": 24.69,"}},
       {"taker without locality", 42, {{"CodigoMunicipioTomador", TVexaDbValue::Null()}}, {"\"Municipio\": 0,"}},
       {"note code of seven digits", 1234567, {}, {"\"Numero\": 123,"}},
-      {"negative and rounded amounts", 42, {{"OutrasRetencoes", TVexaDbValue::Float(-1.005)}},
-       {"\"OutrasRetencoes\": -1.01,"}},
+      {"rounded amounts", 42, {{"OutrasRetencoes", TVexaDbValue::Float(1.005)}}, {"\"OutrasRetencoes\": 1.01,"}},
   };
   for (const auto& c : casos) {
     TBauhaus b;
@@ -233,6 +232,32 @@ TEST(Bauhaus, NoteDocumentCases) {
     b.frm->pNotaBAUHAUS();
     const std::string doc = b.Documento();
     for (const auto& s : c.contem) EXPECT_NE(doc.find(s), std::string::npos) << c.nome << ": " << s << "\n" << doc;
+  }
+  {
+    // A negative amount, no value or an invalid taker document: refused before the
+    // document or its copy exist.
+    const struct {
+      TCampos campos;
+      const char* mensagem;
+    } recusas[] = {
+        {{{"OutrasRetencoes", TVexaDbValue::Float(-1.005)}}, "Outras retenções da nota 42 negativo: -1,01"},
+        {{{"ValorServicos", TVexaDbValue::Null()}}, "Valor dos serviços da nota 42 não informado"},
+        {{{"CnpjTomador", TVexaDbValue::Text("12345678901")}},
+         "CPF/CNPJ do tomador inválido: 12345678901 (nota 42). CPF inválido."},
+    };
+    for (const auto& r : recusas) {
+      TBauhaus b;
+      b.Nota(42, r.campos);
+      b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+      try {
+        b.frm->pNotaBAUHAUS();
+        ADD_FAILURE() << r.mensagem;
+      } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), r.mensagem);
+      }
+      EXPECT_TRUE(b.frm->DadosNota->empty());
+      EXPECT_FALSE(std::filesystem::exists(b.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json"));
+    }
   }
   {
     TBauhaus b;
@@ -319,14 +344,17 @@ TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
   EXPECT_NE(retorno.find("\"ValorTotalNota\": 1234.50\r\n"), std::string::npos);
 
   EXPECT_EQ(b.janela.LogText(),
-            "Retorno:\nNúmero da Nota Fiscal: 1001\nData Emissão: 2025-03-07\nMensagem: Nota gerada\n\n"
-            "Código Verificação: AB'12\nNOTA FISCAL GERADA COM SUCESSO.");
-  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerConsultadoNota);
+            "Retorno:\nNúmero da Nota Fiscal: 1001\nData Emissão: 07/03/2025\nMensagem: Nota gerada\n\n"
+            "Nota Fiscal gerada com sucesso\n \nProtocolo/Lote..: 123\nNFS-e Número....: 1001\n"
+            "Cod. Verificação: AB'12\nData de Emissão.: 07/03/2025\n ");
+  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   EXPECT_EQ(b.sleeper.waits, (std::vector<int64_t>{2000, 2000}));
   EXPECT_TRUE(b.janela.Terminated());
   EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   EXPECT_TRUE(b.frm->LogGravado);
-  EXPECT_EQ(testsupport::ReadFile(b.frm->ArquivoLog()), b.janela.LogText() + "\n");
+  const std::string arquivo = testsupport::ReadFile(b.frm->ArquivoLog());
+  EXPECT_EQ(arquivo.rfind("=== ", 0), 0u) << arquivo;
+  EXPECT_EQ(arquivo.substr(arquivo.find('\n') + 1), b.janela.LogText() + "\n");
   EXPECT_EQ(b.frm->DadosNota, nullptr);
 }
 
@@ -364,9 +392,16 @@ TEST(Bauhaus, AnswersThatRecordNothing) {
        "Retorno:\nNúmero da Nota Fiscal: \nData Emissão: \nMensagem: Em processamento\n"
        "A prefeitura não informou o número da NFS-e; a nota não foi registrada como emitida."},
       {"neither member", 200, R"({"Outro":1})", "Retorno:"},
-      {"not JSON", 502, "<html>Bad gateway</html>", "<html>Bad gateway</html>"},
-      {"JSON array", 200, "[1,2]", "[1,2]"},
-      {"empty body", 500, "", ""},
+      // One line about what came back; the answer itself is in the saved copy.
+      {"not JSON", 502, "<html>Bad gateway</html>",
+       "Resposta inválida da prefeitura: HTTP 502, application/json, 24 bytes (guardada em "
+       "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)"},
+      {"JSON array", 200, "[1,2]",
+       "Resposta inválida da prefeitura: HTTP 200, application/json, 5 bytes (guardada em "
+       "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)"},
+      {"empty body", 500, "",
+       "Resposta inválida da prefeitura: HTTP 500, application/json, 0 bytes (guardada em "
+       "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)"},
   };
   for (const auto& c : casos) {
     TBauhaus b;
@@ -381,7 +416,33 @@ TEST(Bauhaus, AnswersThatRecordNothing) {
     EXPECT_FALSE(b.janela.Terminated()) << c.nome;
     EXPECT_FALSE(b.frm->ExecucaoComSucesso) << c.nome;
     EXPECT_TRUE(b.frm->LogGravado) << c.nome;
+    const std::filesystem::path copia = b.dir / "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt";
+    if (c.memo.rfind("Resposta inválida", 0) == 0)
+      EXPECT_EQ(testsupport::ReadFile(copia), c.corpo) << c.nome;
+    else
+      EXPECT_FALSE(std::filesystem::exists(copia)) << c.nome;
   }
+}
+
+// A megabyte of binary with terminal commands as the answer: one line on the screen,
+// the bytes in the saved copy.
+TEST(Bauhaus, BinaryAnswerIsOneLineAndTheBytesAreSaved) {
+  TBauhaus b;
+  b.Nota(42);
+  std::string bytes = "\x1b[2J\x07";
+  bytes += '\0';
+  for (size_t i = 0; bytes.size() < 1024 * 1024; ++i) bytes += static_cast<char>((i * 131) % 256);
+  TestRestServer::Route r = Rota("POST", "/ws/services/gerar", 200, "");
+  r.SetBytes(bytes);
+  b.servidor.SetRoutes({r});
+  b.frm->pEnviaNotaBAUHAUS();
+  EXPECT_EQ(b.janela.LogText(),
+            "Resposta inválida da prefeitura: HTTP 200, application/json, 1.0 MB (guardada em "
+            "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)\nA nota 42" +
+                std::string(quorvane::kMsgAguardandoPrefeitura));
+  EXPECT_EQ(b.out.str().find('\x1b'), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(b.dir / "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt"), bytes);
+  EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull());
 }
 
 TEST(Bauhaus, NumberThatIsNotAllDigitsIsAnError) {
@@ -471,7 +532,10 @@ TEST(Bauhaus, RedirectionToAnotherHostIsNotFollowed) {
   b.frm->pEnviaNotaBAUHAUS();
   EXPECT_EQ(b.servidor.Requests().size(), 1u);
   EXPECT_EQ(b.frm->RESTResponse1.StatusCode, 302);
-  EXPECT_EQ(b.janela.LogText(), "Movido\nA nota 42" + std::string(quorvane::kMsgAguardandoPrefeitura));
+  EXPECT_EQ(b.janela.LogText(),
+            "Resposta inválida da prefeitura: HTTP 302, sem tipo, 6 bytes (guardada em "
+            "LogNotaFiscalEletronica/RPS/RPS000042-resposta.txt)\nA nota 42" +
+                std::string(quorvane::kMsgAguardandoPrefeitura));
 }
 
 TEST(Bauhaus, UntrustedServerIsAnError) {
@@ -636,9 +700,15 @@ TEST(PontaAPontaBauhaus, InvoiceIssuedAndTheRerunFindsNothingToSend) {
   EXPECT_NE(p.Coluna("XML_RETORNO").AsString().find("\"DadosNota\""), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(p.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json"));
   EXPECT_NE(p.memo.find("Número da Nota Fiscal: 2025000123\n"), std::string::npos) << p.memo;
-  EXPECT_NE(p.memo.find("NOTA FISCAL GERADA COM SUCESSO."), std::string::npos) << p.memo;
+  // The closing summary of every provider name, its date as dd/mm/yyyy.
+  EXPECT_NE(p.memo.find("Nota Fiscal gerada com sucesso\n \n"), std::string::npos) << p.memo;
+  EXPECT_NE(p.memo.find("NFS-e Número....: 2025000123\nCod. Verificação: 9F3A-77C1\nData de Emissão.: "),
+            std::string::npos)
+      << p.memo;
   EXPECT_EQ(p.memo.find(kChave), std::string::npos);
-  EXPECT_EQ(testsupport::ReadFile(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log"), p.memo + "\n");
+  const std::string arquivo = testsupport::ReadFile(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log");
+  EXPECT_NE(arquivo.find("| nota 42 | profissional 0 | provedor BAUHAUS ===\n" + p.memo + "\n"), std::string::npos)
+      << arquivo;
 
   // The note is issued (Assinatura set): a second run has nothing to send.
   p.servidor.Reset();

@@ -216,7 +216,11 @@ TEST(Ciclo, CoplanIssuedOnSendIsRecordedInOneGoAndEndsTheRun) {
             std::string::npos)
       << log;
   ASSERT_TRUE(c.LogGravado());
-  EXPECT_EQ(testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log"), log + "\n");
+  // The run's entry: its header line, then the log.
+  const std::string arquivo = testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log");
+  EXPECT_EQ(arquivo.substr(0, arquivo.find('\n')).rfind("=== ", 0), 0u) << arquivo;
+  EXPECT_NE(arquivo.substr(0, arquivo.find('\n')).find("| nota 10 |"), std::string::npos) << arquivo;
+  EXPECT_EQ(arquivo.substr(arquivo.find('\n') + 1), log + "\n");
 }
 
 TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSending) {
@@ -233,7 +237,10 @@ TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSendi
   EXPECT_EQ(n["XML_RETORNO"], "<Rps>primeiro</Rps>");
   EXPECT_FALSE(c.janela.Terminated());
   EXPECT_FALSE(c.frm.ExecucaoComSucesso);
-  EXPECT_FALSE(c.LogGravado());
+  // The note waits for the municipality, and the banner says so; the run has its log entry.
+  EXPECT_EQ(c.janela.Banner(), quorvane::kBannerAguardando);
+  EXPECT_NE(c.Log().find(" - Aguardando a prefeitura processar o lote 10 (3 s)…"), std::string::npos) << c.Log();
+  EXPECT_TRUE(c.LogGravado());
 
   // The first answer document stays when the protocol is stored again.
   c.frm.VexaNFSeX1->NotasFiscais().Items(0)->XmlRps = "<Rps>segundo</Rps>";
@@ -250,7 +257,8 @@ TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSendi
   r.Rodar();
   EXPECT_EQ(r.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 1 PROT-9"}));
   EXPECT_EQ(r.sleeper.waits, (std::vector<int64_t>{4000}));
-  EXPECT_EQ(r.janela.Banner(), quorvane::kBannerVerificandoRps);
+  EXPECT_EQ(r.janela.Banner(), quorvane::kBannerEmitida);
+  EXPECT_NE(r.Log().find(" - Consultando o RPS 110 na prefeitura (tentativa 1 de 1)…"), std::string::npos) << r.Log();
   n = r.NotaDb();
   EXPECT_EQ(n["SITUACAO_NFSE"], "4");
   EXPECT_EQ(n["NumeroNFSe"], "77");
@@ -303,7 +311,9 @@ TEST(Ciclo, RejectedSendListsErrorsAndAlertsAndLeavesTheNoteAlone) {
             std::string::npos)
       << c.Log();
   EXPECT_FALSE(c.janela.Terminated());
-  EXPECT_FALSE(c.LogGravado());
+  // Refused: the banner sends the user to the errors; the run has its log entry.
+  EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro);
+  EXPECT_TRUE(c.LogGravado());
 }
 
 TEST(Ciclo, DuplicateNfseNumberAndProtocolOnAnotherNoteWritesNothing) {

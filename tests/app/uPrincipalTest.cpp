@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -12,6 +14,8 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "uDANFSe.hpp"
 #include "uPrincipal.hpp"
 
@@ -111,10 +115,63 @@ TEST(uPrincipal, LogLinesCarryTheTimeStampAndTheComponentPrefix) {
   frm.GravarArquivoLog();
   EXPECT_TRUE(frm.LogGravado);
   EXPECT_EQ(testsupport::ReadFile(dir / "LogNotaFiscalEletronica/LogNotaServico.log"),
+            "=== 07/03/2025 09:05:03 | filial 0 | nota 0 | profissional 0 | provedor (não informado) ===\n"
             "07/03/2025 09:05:03 - x\n07/03/2025 09:05:03 - [LOG] abc\n");
   struct stat st {};
   ASSERT_EQ(::stat((dir / "LogNotaFiscalEletronica/LogNotaServico.log").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+// A run's entry in the log file: its header once, then each write adds only the lines the
+// file does not have yet, the branch's secrets masked; a file others could read is made
+// its owner's only.
+TEST(uPrincipal, LogFileEntryIsHeadedAppendedOnceAndMasked) {
+  TRun r;
+  testsupport::TempDir dir;
+  const auto arquivo = dir / "LogNotaFiscalEletronica/LogNotaServico.log";
+  std::filesystem::create_directories(arquivo.parent_path());
+  testsupport::WriteFile(arquivo, "=== entrada anterior ===\nlinha antiga\n");
+  ::chmod(arquivo.c_str(), 0644);
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, dir.str());
+  frm.FormCreate({"3", "42", "7"});
+  frm.vTipoNFSE = "ISS.NET";
+  frm.vCertificadoSenhaNFSE = "segredo-do-pfx";
+  frm.AdicionarLog("um");
+  r.janela.AppendLog("senha segredo-do-pfx sem carimbo");
+  frm.GravarArquivoLog();
+  frm.AdicionarLog("dois");
+  frm.GravarArquivoLog();
+  frm.GravarArquivoLog();  // nothing new: nothing written
+  EXPECT_EQ(testsupport::ReadFile(arquivo),
+            "=== entrada anterior ===\nlinha antiga\n"
+            "=== 07/03/2025 09:05:03 | filial 3 | nota 42 | profissional 7 | provedor ISS.NET ===\n"
+            "07/03/2025 09:05:03 - um\nsenha ******** sem carimbo\n07/03/2025 09:05:03 - dois\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Past the size limit the file is renamed .1 (the older .1 becomes .2, the oldest goes)
+// and the entry starts a new file: at most the given number of files, each whole.
+TEST(uPrincipal, LogFileRotatesAtTheSizeLimitKeepingThreeFiles) {
+  testsupport::TempDir dir;
+  const std::string arquivo = (dir / "log/LogNotaServico.log").string();
+  const std::string entrada(40, 'x');
+  for (int i = 0; i < 6; ++i) quorvane::AnexarArquivoLog(arquivo, std::to_string(i) + entrada + "\n", 100, 3);
+  // 42 bytes an entry: two fit under 100, the third starts a new file.
+  EXPECT_EQ(testsupport::ReadFile(arquivo), "4" + entrada + "\n5" + entrada + "\n");
+  EXPECT_EQ(testsupport::ReadFile(arquivo + ".1"), "2" + entrada + "\n3" + entrada + "\n");
+  EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), "0" + entrada + "\n1" + entrada + "\n");
+  EXPECT_FALSE(std::filesystem::exists(arquivo + ".3"));
+  for (const std::string& f : {arquivo, arquivo + ".1", arquivo + ".2"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+  }
+  // An entry larger than the limit still goes whole into a file of its own.
+  quorvane::AnexarArquivoLog(arquivo, std::string(150, 'y'), 100, 3);
+  EXPECT_EQ(testsupport::ReadFile(arquivo), std::string(150, 'y'));
+  EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), "2" + entrada + "\n3" + entrada + "\n");
 }
 
 TEST(uPrincipal, LogLinesNeverShowTheBranchSecrets) {
@@ -234,7 +291,19 @@ TEST(uPrincipal, UnservedProviderEndsTheRunBeforeTheCycle) {
   EXPECT_EQ(frm.Executar({"5", "10"}), 1);
   EXPECT_EQ(r.err.str(),
             "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, "
-            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, Saatri]\n");
+            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]\n");
+  // Every name the refusal lists is accepted as it is written there, and they are fourteen.
+  const std::string msg = quorvane::kMsgProvedorNaoAceito;
+  const size_t a = msg.find('['), b = msg.find(']');
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+  std::stringstream lista(msg.substr(a + 1, b - a - 1));
+  int nomes = 0;
+  for (std::string nome; std::getline(lista, nome, ',');) {
+    nome = vexa::Trim(nome);
+    EXPECT_TRUE(quorvane::ProvedorAceito(nome)) << nome;
+    ++nomes;
+  }
+  EXPECT_EQ(nomes, 14);
   EXPECT_TRUE(frm.ciclos.empty());
   EXPECT_TRUE(r.sleeper.waits.empty());
   // The branch was still read.
@@ -247,7 +316,11 @@ TEST(uPrincipal, JsonPathStopsOnlyWithoutCityAndState) {
   {
     TRun r;
     TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
-    EXPECT_EQ(frm.Executar({"99"}), 1);  // no branch row: no city, no state
+    // A branch whose city has neither name nor state.
+    fx.db->Execute("INSERT INTO LOCALIDADE VALUES (8, NULL, ' ', '', NULL)");
+    fx.db->Execute("INSERT INTO LOCALIDADE VALUES (9, 8, ' ', NULL, 5103403)");
+    fx.db->Execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, NOME) VALUES (98, 9, 'Sem cidade')");
+    EXPECT_EQ(frm.Executar({"98"}), 1);
     EXPECT_EQ(r.err.str(), "Não foi informado a cidade e/ou estado no cadastro do estabelecimento\n");
     EXPECT_TRUE(frm.ciclos.empty());
     EXPECT_FALSE(r.janela.Terminated());
@@ -453,6 +526,8 @@ TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
     EXPECT_EQ(ws.AguardarConsultaRet, static_cast<uint32_t>(c.timeout));
     EXPECT_EQ(ws.IntervaloTentativas(), static_cast<uint32_t>(c.timeout));
     EXPECT_TRUE(ws.AjustaAguardaConsultaRet);
+    // The offsets written beside dates are the issuer's state's.
+    EXPECT_EQ(ws.TimeZoneConf().ModoDeteccao(), vexa::TTimeZoneModoDeteccao::tzQVD);
     EXPECT_EQ(arq.PathGer, base + "LogNotaFiscalEletronica/");
     EXPECT_EQ(arq.PathSalvar().rfind(base + "LogNotaFiscalEletronica/", 0), 0u) << arq.PathSalvar();
     EXPECT_EQ(arq.PathCan + "/", arq.PathSalvar());
@@ -548,4 +623,136 @@ TEST(uPrincipal, ComponentLogLinesReachTheStepLog) {
   frm.VexaNFSeX1->FazerLog("abc segredo", tratado);
   EXPECT_FALSE(tratado);
   EXPECT_EQ(r.janela.LogText(), "07/03/2025 09:05:03 - [LOG] abc ********");
+}
+
+// A branch the command line names but FILIAL lacks (or whose city is missing) is said so
+// before anything else happens.
+TEST(uPrincipal, MissingBranchHasItsOwnMessage) {
+  TFixture fx;
+  fx.db->Execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, NOME) VALUES (7, 999, 'Sem localidade')");
+  const struct {
+    const char* tipo;
+    const char* filial;
+    std::string mensagem;
+  } casos[] = {
+      {"ISS.NET", "99", quorvane::MsgFilialNaoEncontrada(99)},
+      {"BAUHAUS", "99", quorvane::MsgFilialNaoEncontrada(99)},
+      {"COPLAN", "7", quorvane::MsgFilialSemCidade(7)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " " + c.filial);
+    fx.Parametro("TIPO_NFSE", c.tipo);
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar({c.filial, "10", "0"}), 1);
+    EXPECT_EQ(r.err.str(), c.mensagem + "\n");
+    EXPECT_TRUE(frm.ciclos.empty());
+  }
+  EXPECT_EQ(quorvane::MsgFilialNaoEncontrada(99),
+            "Filial 99 não encontrada no cadastro de filiais (FILIAL): confira o código da filial, o primeiro "
+            "argumento do programa.");
+}
+
+// The ODBC connection of the data-link file: a relative SQLite file is the one beside
+// the data-link file, wherever the program was started, and a file that is not there is
+// never created.
+TEST(uPrincipal, OdbcSQLiteFileIsTakenBesideTheDataLinkFileAndNeverCreated) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "COPLAN");
+  testsupport::TempDir outra;
+  const std::filesystem::path antes = std::filesystem::current_path();
+  std::filesystem::current_path(outra.path());
+  struct TVolta {
+    std::filesystem::path p;
+    ~TVolta() { std::filesystem::current_path(p); }
+  } volta{antes};
+
+  auto udl = [&](const std::string& conexao) {
+    testsupport::WriteFile(fx.dir / "VELMOR.udl", "[oledb]\nProvider=MSDASQL.1;Extended Properties=\"" + conexao + "\"\n");
+  };
+  udl("Driver=SQLite3;Database=velmor.db");
+  {
+    TRun r;
+    TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    frm.FormCreate({"5", "10", "0"});
+    ASSERT_TRUE(frm.pConectBD()) << r.err.str();
+    EXPECT_TRUE(frm.ConfigurarComponente()) << r.err.str();
+    EXPECT_EQ(frm.vRazaoSocial, "Salão Exemplo Ltda");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outra.path()));
+
+  for (const char* nome : {"nao_existe.db", "sub/nao_existe.db"}) {
+    SCOPED_TRACE(nome);
+    udl(std::string("Driver=SQLite3;Database=") + nome);
+    TRun r;
+    TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_FALSE(frm.pConectBD());
+    EXPECT_NE(r.err.str().find("O banco de dados " + (fx.dir / nome).string() + " não existe"), std::string::npos)
+        << r.err.str();
+    EXPECT_FALSE(std::filesystem::exists(fx.dir / nome));
+    EXPECT_TRUE(std::filesystem::is_empty(outra.path()));
+  }
+}
+
+TEST(uPrincipal, OdbcConnectionStringOfTheDataLinkFile) {
+  using quorvane::ConexaoOdbcNaPasta;
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "a.db", "");
+  const std::string pasta = dir.str() + "/";
+  const std::string abs = (dir / "a.db").string();
+  const struct {
+    std::string entrada, saida;
+  } casos[] = {
+      {"Driver=SQLite3;Database=a.db", "Driver=SQLite3;Database=" + abs + ";NoCreat=1"},
+      {"Database= a.db ;Driver={SQLite3 ODBC Driver};", "Database=" + abs + ";Driver={SQLite3 ODBC Driver};NoCreat=1"},
+      {"Driver=SQLite3;Database=" + abs + ";NoCreat=0", "Driver=SQLite3;Database=" + abs + ";NoCreat=0"},
+      // Not the SQLite driver, or no file named: as given.
+      {"Driver=FreeTDS;Server=s;Database=velmor", "Driver=FreeTDS;Server=s;Database=velmor"},
+      {"DSN=gestao", "DSN=gestao"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ConexaoOdbcNaPasta(c.entrada, pasta), c.saida) << c.entrada;
+  EXPECT_THROW(ConexaoOdbcNaPasta("Driver=SQLite3;Database=", pasta), EVexaDbError);
+}
+
+// The settings may fix the offset of the issuer's dates; one that is not an offset
+// stops the start-up naming the setting.
+TEST(uPrincipal, IssuerTimeZoneFromTheSettings) {
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "COPLAN");
+  testsupport::WriteFile(fx.dir / "quorvane.conf", "[FusoHorario]\nDeslocamento=-3:00\n");
+  ::chmod((fx.dir / "quorvane.conf").c_str(), 0600);
+  {
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar({"5", "10"}), 1);
+    EXPECT_NE(r.err.str().find("Deslocamento inválido em [FusoHorario]"), std::string::npos) << r.err.str();
+    EXPECT_NE(r.err.str().find("Tamanho de TimeZone deve ser 6. Ex: -03:00"), std::string::npos) << r.err.str();
+    EXPECT_TRUE(frm.ciclos.empty());
+  }
+  testsupport::WriteFile(fx.dir / "quorvane.conf", "[FusoHorario]\nDeslocamento=+02:00\n");
+  TRun r;
+  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+  frm.FormCreate({"5", "10", "0"});
+  ASSERT_TRUE(frm.pConectBD());
+  ASSERT_TRUE(frm.ConfigurarComponente());
+  // 09:05:03 of the machine (UTC in the test's zone is set below) at +02:00.
+  const char* tz = std::getenv("TZ");
+  const std::string tzAntes = tz ? tz : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "07/03/2025 11:05:03");
+  if (tz)
+    setenv("TZ", tzAntes.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+TEST(uPrincipal, OneLineOfText) {
+  using quorvane::UmaLinha;
+  EXPECT_EQ(UmaLinha("Erro Interno: 0\r\nErro HTTP: 500\r\n  URL: x\n"), "Erro Interno: 0 Erro HTTP: 500 URL: x");
+  EXPECT_EQ(UmaLinha("  a  b\tc "), "a  b c");
+  const std::string longo(3000, 'x');
+  EXPECT_EQ(UmaLinha(longo), std::string(1000, 'x') + " [...]");
+  EXPECT_EQ(UmaLinha(std::string(999, 'x') + "çé"), std::string(999, 'x') + "ç [...]");
 }

@@ -460,8 +460,17 @@ long long PicoDeMemoria(bool zerar) {
 
 }  // namespace
 
-TEST(DFeHttpWinHttp, AnAnswerIsHeldOnceOnItsWayToTheCaller) {
+// gcc says __SANITIZE_ADDRESS__, clang __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_ENDERECOS_SANITIZADOS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ENDERECOS_SANITIZADOS 1
+#endif
+#endif
+
+TEST(DFeHttpWinHttp, AnAnswerIsHeldOnceOnItsWayToTheCaller) {
+#if defined(QV_ENDERECOS_SANITIZADOS)
   GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks aside: its peaks say nothing of our copies";
 #endif
   auto ssl = Facade(httpWinHttp, false);

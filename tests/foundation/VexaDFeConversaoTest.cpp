@@ -79,7 +79,25 @@ TEST(Conversao, ArrayStyleToText) {
   EXPECT_EQ(cCredPresToStr(cp13), "13");
   EXPECT_EQ(tpEnteGovToStr(tcgMunicipios), "4");
   EXPECT_EQ(tpOperGovToStr(togRecebimentoPag), "2");
+  EXPECT_EQ(tpOperGovToStr(togFornecimentoRecebimentoConcomitantes), "5");
   EXPECT_EQ(tpOperGovToStr(static_cast<TtpOperGov>(200)), "");
+  // The official table of situation codes has 210; a code kept as read stands for none.
+  EXPECT_EQ(CSTIBSCBSToStr(cst210), "210");
+  EXPECT_EQ(CSTIBSCBSToStr(cstNenhum, "001"), "001");
+  EXPECT_EQ(CSTIBSCBSToStr(cst200, "001"), "200");
+}
+
+// The readers' form: never raises; a miss says so and gives ordinal 0.
+TEST(Conversao, ArrayStyleWithOkFlagNeverRaises) {
+  bool ok = false;
+  EXPECT_EQ(StrToEnumeradoArray<TCSTIBSCBS>(ok, "210", TCSTIBSCBSArrayStrings), cst210);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(StrToEnumeradoArray<TtpOperGov>(ok, "", TtpOperGovArrayStrings), togNenhum);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(StrToEnumeradoArray<TCSTIBSCBS>(ok, "001", TCSTIBSCBSArrayStrings), cstNenhum);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(StrToEnumeradoArray<TtpEnteGov>(ok, " 1", TtpEnteGovArrayStrings), tcgNenhum);
+  EXPECT_FALSE(ok);
 }
 
 TEST(Conversao, ArrayStyleRoundTripsEveryValue) {
@@ -113,7 +131,7 @@ TEST(Conversao, ArrayStyleToValueIsExactAndRaises) {
   };
   const Case cases[] = {
       {[] { StrTotpEnteGov(" 1"); }, "Valor string inválido para TtpEnteGov:  1"},
-      {[] { StrTotpOperGov("3"); }, "Valor string inválido para TtpOperGov: 3"},
+      {[] { StrTotpOperGov("6"); }, "Valor string inválido para TtpOperGov: 6"},
       {[] { StrToCSTIBSCBS("10"); }, "Valor string inválido para TCSTIBSCBS: 10"},
       {[] { StrTocCredPres("1"); }, "Valor string inválido para TcCredPres: 1"},
   };

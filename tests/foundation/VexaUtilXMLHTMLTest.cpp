@@ -54,7 +54,7 @@ TEST(XMLHTML, Declarations) {
   // stands, characters outside Windows-1252 made plain or '?', malformed bytes (also a
   // character cut by the declaration) as the decoder reads them, and no declaration put
   // before a text that is not XML.
-  for (const std::string texto :
+  for (const std::string& texto :
        {std::string("<a>\u00e7\u20ac\u2019\u0141\U0001F600\u4e2d</a>"), std::string("x<?pi a?>y\u00e9<b/>"),
         std::string("<?xml version=\"1.0\"?>"), std::string("\xC3<?x?>\xA7<a/>"), std::string("\xE2\x82<a>\xFF\x80</a>"),
         std::string("sem \u00e2ngulo"), std::string("<?x?>sem fim"), std::string()}) {

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
+namespace fs = std::filesystem;
 using namespace vexa::platform;
 using testsupport::EchoedRequest;
 using testsupport::TestServers;
@@ -385,6 +387,90 @@ TEST(HttpClient, EnvironmentProxyIsNotUsedForThisMachine) {
   ::unsetenv("HTTPS_PROXY");
   EXPECT_TRUE(rs.Ok()) << rs.ErrorText;
   EXPECT_EQ(rs.StatusCode, 200);
+}
+
+// A client keeps its connection for its next request to the same server, but never
+// carries a request over a connection set up with another client certificate or other
+// trusted authorities.
+TEST(HttpClient, AKeptConnectionServesOnlyRequestsSetUpAlike) {
+  testsupport::TempDir dir;
+  const std::string outraCopiaDaCa = (dir / "ca.pem").string();
+  fs::copy_file(TestPki::Get().CaCert, outraCopiaDaCa);
+  HttpClient client;
+  auto Pedir = [&](const HttpRequest& rq) {
+    HttpResponse rs = client.Perform(rq);
+    EXPECT_TRUE(rs.Ok()) << rs.ErrorText;
+    return EchoedRequest::Parse(rs.Body);
+  };
+  const HttpRequest simples = Request(Url("/echo"));
+  const EchoedRequest primeira = Pedir(simples);
+  ASSERT_FALSE(primeira.Connection.empty());
+  EXPECT_EQ(Pedir(simples).Connection, primeira.Connection);
+
+  HttpRequest comCertificado = simples;
+  comCertificado.ClientCertificate = ClientCert();
+  const EchoedRequest comCert = Pedir(comCertificado);
+  EXPECT_EQ(comCert.ClientCert, "Cliente Teste");
+  EXPECT_NE(comCert.Connection, primeira.Connection);
+  EXPECT_EQ(Pedir(comCertificado).Connection, comCert.Connection);
+
+  const EchoedRequest semCert = Pedir(simples);
+  EXPECT_EQ(semCert.ClientCert, "-");
+  EXPECT_NE(semCert.Connection, comCert.Connection);
+
+  HttpRequest outraCa = simples;
+  outraCa.ExtraCaFile = outraCopiaDaCa;
+  EXPECT_NE(Pedir(outraCa).Connection, semCert.Connection);
+  HttpRequest semCa = simples;
+  semCa.ExtraCaFile.clear();
+  EXPECT_EQ(client.Perform(semCa).Failure, HttpFailure::ServerUntrusted);
+}
+
+// libcurl sends a request again when a kept connection closes before any answer; the
+// server may have acted on it, so only GET and HEAD are repeated.
+TEST(HttpClient, ARequestThatMayNotBeRepeatedGoesOutOnce) {
+  HttpClient client;
+  auto Descartados = [&] {
+    HttpResponse rs = client.Perform(Request(Url("/drops")));
+    EXPECT_TRUE(rs.Ok()) << rs.ErrorText;
+    return std::stoi(rs.Body);
+  };
+  const int antes = Descartados();  // also leaves a kept connection
+  HttpRequest post = Request(Url("/drop"));
+  post.Method = "POST";
+  post.Body = "<Lote/>";
+  int avisos = 0;
+  post.BeforeSend = [&] { ++avisos; };
+  HttpResponse rs = client.Perform(post);
+  EXPECT_EQ(rs.Failure, HttpFailure::Receive) << rs.ErrorText;
+  EXPECT_EQ(rs.Phase, HttpPhase::ReceiveHeaders);
+  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(Descartados(), antes + 1);
+
+  // A GET is repeated on a new connection, which the server drops too.
+  rs = client.Perform(Request(Url("/drop")));
+  EXPECT_EQ(rs.Failure, HttpFailure::Receive) << rs.ErrorText;
+  EXPECT_EQ(Descartados(), antes + 3);
+}
+
+// The trust store is built once per process for each extra CA file: the file is not read
+// again, by this client or another.
+TEST(HttpClient, TheExtraCaFileIsReadOncePerProcess) {
+  testsupport::TempDir dir;
+  HttpRequest rq = Request(Url("/echo"));
+  rq.ExtraCaFile = (dir / "ca.pem").string();
+  fs::copy_file(TestPki::Get().CaCert, rq.ExtraCaFile);
+  {
+    HttpClient client;
+    EXPECT_TRUE(client.Perform(rq).Ok());
+  }
+  fs::remove(rq.ExtraCaFile);
+  HttpClient outro;
+  HttpResponse rs = outro.Perform(rq);
+  EXPECT_TRUE(rs.Ok()) << rs.ErrorText;
+  // Another file that cannot be read is still reported.
+  rq.ExtraCaFile = (dir / "outra.pem").string();
+  EXPECT_EQ(outro.Perform(rq).Failure, HttpFailure::CaFile);
 }
 
 TEST(HttpClient, PercentEncodeKeepsOnlyUnreservedCharacters) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "VexaClock.hpp"
@@ -22,6 +23,7 @@ TEST(VexaConsoleWindow, BannerAndLogGoToOutputDialogsToErrors) {
   TRecordingSleeper sleeper;
   TConsoleWindow w(out, err, sleeper);
   w.SetBanner("Etapa");
+  w.SetBanner("Etapa");
   w.AppendLog("um");
   w.AppendLog("dois\r\ntres");
   w.ShowMessage("linha 1\rlinha 2\r");
@@ -34,6 +36,41 @@ TEST(VexaConsoleWindow, BannerAndLogGoToOutputDialogsToErrors) {
   w.AppendLog("x");
   EXPECT_EQ(w.LogText(), "\nx");
   EXPECT_TRUE(w.Headless());
+  // A caption set again once something else was shown is shown again.
+  w.SetBanner("Fim");
+  w.SetBanner("Fim");
+  w.SetBanner("Etapa");
+  EXPECT_EQ(out.str(), "== Etapa\num\ndois\ntres\n\nx\n== Fim\n== Etapa\n");
+}
+
+// Whatever a peer sent, nothing but text reaches the screen: terminal commands,
+// bells, NULs and bytes that are not UTF-8 show as U+FFFD; accents stay.
+TEST(VexaConsoleWindow, ControlCharactersNeverReachTheScreen) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    std::string in, out;
+  } casos[] = {
+      {"a\tb", "a b"},
+      {std::string("\x1b[2J\x07\0x", 7), r + "[2J" + r + r + "x"},
+      {"\x7F", r},
+      {"a\xC2\x9B" "1m", "a" + r + "1m"},                 // C1 control (CSI)
+      {"\xFF\xFE\xC3", r + r + r},                        // not UTF-8
+      {"\xC0\x80", r + r},                                 // overlong NUL
+      {"\xED\xA0\x80", r + r + r},                        // surrogate
+      {"ação é \xF0\x9F\x98\x80", "ação é \xF0\x9F\x98\x80"},
+      {"um\r\ndois\rtres", "um\ndois\ntres"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ScreenText(c.in), c.out);
+
+  std::ostringstream out, err;
+  TRecordingSleeper sleeper;
+  TConsoleWindow w(out, err, sleeper);
+  w.SetBanner("B\x1b]0;x\x07");
+  w.AppendLog(std::string("l\0og\x1b[31m", 9));
+  w.ShowMessage("m\x08");
+  EXPECT_EQ(out.str(), "== B" + r + "]0;x" + r + "\nl" + r + "og" + r + "[31m\n");
+  EXPECT_EQ(err.str(), "m" + r + "\n");
+  EXPECT_EQ(w.LogText(), "l" + r + "og" + r + "[31m");
 }
 
 TEST(VexaConsoleWindow, TimerFiresOnceThroughTheSleeper) {

@@ -1,5 +1,7 @@
 #include "TestCerts.hpp"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "TestSupport.hpp"
@@ -18,9 +20,77 @@ void Run(const std::string& cmd) {
   if (RunCommand(cmd + " 2>&1", &out) != 0) throw std::runtime_error("command failed: " + cmd + "\n" + out);
 }
 
+// The certificates made so far in this process, by what they were made of: a second
+// request for the same certificate (same name, options and issuing authority) gets copies
+// of the first one's files instead of new keys, which is what makes test set-up costly
+// (several openssl runs and a 2048-bit key each). The originals stay in a folder of the
+// process, removed when it ends.
+class MadeCerts {
+public:
+  static MadeCerts& Get() {
+    static MadeCerts made;
+    return made;
+  }
+
+  // The certificate made under key, copied into dir as <name>.*; make creates it (in the
+  // process's folder) when it was not made before.
+  template <class Make>
+  TestCert Obtain(const std::string& key, const fs::path& dir, const std::string& name, Make make) {
+    TestCert original;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = made_.find(key);
+      if (it == made_.end()) {
+        const fs::path own = store_ / std::to_string(made_.size());
+        fs::create_directories(own);
+        it = made_.emplace(key, make(own)).first;
+      }
+      original = it->second;
+    }
+    TestCert c;
+    auto copy = [&](const fs::path& from, fs::path& to, const char* extension) {
+      if (from.empty()) return;
+      to = dir / (name + extension);
+      fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    };
+    copy(original.KeyFile, c.KeyFile, ".key");
+    copy(original.CertFile, c.CertFile, ".crt");
+    copy(original.PfxFile, c.PfxFile, ".pfx");
+    c.PfxBytes = original.PfxBytes;
+    return c;
+  }
+
+private:
+  std::mutex mutex_;
+  TempDir folder_;
+  fs::path store_ = folder_.path();
+  std::map<std::string, TestCert> made_;
+};
+
+TestCert NewTestCA(const fs::path& dir, const std::string& name, const std::string& subject);
+TestCert NewTestCert(const fs::path& dir, const std::string& name, const TestCertOptions& o);
+
 }  // namespace
 
 TestCert MakeTestCA(const fs::path& dir, const std::string& name, const std::string& subject) {
+  return MadeCerts::Get().Obtain("CA\n" + name + "\n" + subject, dir, name,
+                                 [&](const fs::path& own) { return NewTestCA(own, name, subject); });
+}
+
+TestCert MakeTestCert(const fs::path& dir, const std::string& name, const TestCertOptions& o) {
+  // The issuer counts by what its files hold: the same authority made again in another
+  // folder issues the same certificate.
+  const std::string issuer =
+      o.CAKeyFile.empty() || o.CACertFile.empty() ? "" : ReadFile(o.CAKeyFile) + ReadFile(o.CACertFile);
+  const std::string key = "CERT\n" + name + "\n" + o.Subject + "\n" + o.SubjectAltName + "\n" + o.Serial + "\n" +
+                          o.Password + "\n" + std::to_string(o.Legacy) + std::to_string(o.ChainInPfx) + "\n" +
+                          std::to_string(o.Days) + "\n" + std::to_string(o.Bits) + "\n" + issuer;
+  return MadeCerts::Get().Obtain(key, dir, name, [&](const fs::path& own) { return NewTestCert(own, name, o); });
+}
+
+namespace {
+
+TestCert NewTestCA(const fs::path& dir, const std::string& name, const std::string& subject) {
   TestCert c;
   c.KeyFile = dir / (name + ".key");
   c.CertFile = dir / (name + ".crt");
@@ -30,7 +100,7 @@ TestCert MakeTestCA(const fs::path& dir, const std::string& name, const std::str
   return c;
 }
 
-TestCert MakeTestCert(const fs::path& dir, const std::string& name, const TestCertOptions& o) {
+TestCert NewTestCert(const fs::path& dir, const std::string& name, const TestCertOptions& o) {
   TestCert c;
   c.KeyFile = dir / (name + ".key");
   c.CertFile = dir / (name + ".crt");
@@ -60,5 +130,7 @@ TestCert MakeTestCert(const fs::path& dir, const std::string& name, const TestCe
   c.PfxBytes = ReadFile(c.PfxFile);
   return c;
 }
+
+}  // namespace
 
 }  // namespace testsupport

@@ -34,10 +34,13 @@ struct TestCert {
 };
 
 // Creates <dir>/<name>.key, .crt and .pfx. Throws std::runtime_error (with openssl's
-// output) when a command fails.
+// output) when a command fails. Within one process the same name with the same options
+// and issuer gives the same certificate and key (made once, then copied); another name
+// or other options give a new one.
 TestCert MakeTestCert(const std::filesystem::path& dir, const std::string& name, const TestCertOptions& options = {});
 
-// A self-signed CA (<dir>/<name>.key, .crt) for issuing server and client certificates.
+// A self-signed CA (<dir>/<name>.key, .crt) for issuing server and client certificates;
+// made once per process for the same name and subject, as above.
 TestCert MakeTestCA(const std::filesystem::path& dir, const std::string& name,
                     const std::string& subject = "/CN=Quorvane Test CA");
 

@@ -160,6 +160,8 @@ EchoedRequest EchoedRequest::Parse(const std::string& echo) {
       r.ClientCert = line.substr(13);
     else if (index == 1 && line.rfind("REQUEST: ", 0) == 0)
       r.RequestLine = line.substr(9);
+    else if (index == 2 && line.rfind("CONNECTION: ", 0) == 0)
+      r.Connection = line.substr(12);
     else
       r.Headers.push_back(line);
     ++index;

@@ -54,6 +54,7 @@ private:
 struct EchoedRequest {
   std::string ClientCert;    // common name of the presented client certificate, "-" for none
   std::string RequestLine;   // "POST /echo HTTP/1.1"
+  std::string Connection;    // the client's port of the connection that carried it
   std::vector<std::string> Headers;  // "Name: value", in the order received
   std::string Body;
 

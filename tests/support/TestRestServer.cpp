@@ -58,6 +58,19 @@ void TestRestServer::Reset() {
   WriteFile(dir_ / "requests.log", "");
 }
 
+void TestRestServer::Route::SetBytes(const std::string& ABytes) {
+  Charset = "latin-1";
+  Body.clear();
+  for (unsigned char b : ABytes) {
+    if (b < 0x80) {
+      Body += static_cast<char>(b);
+    } else {
+      Body += static_cast<char>(0xC0 | (b >> 6));
+      Body += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+}
+
 void TestRestServer::SetRoutes(const std::vector<Route>& routes) {
   vexa::TVexaJSONNode doc = vexa::TVexaJSONNode::object();
   doc["routes"] = vexa::TVexaJSONNode::array();
@@ -68,6 +81,7 @@ void TestRestServer::SetRoutes(const std::vector<Route>& routes) {
     n["status"] = r.Status;
     n["body"] = r.Body;
     n["charset"] = r.Charset;
+    if (r.EndlessHeaders) n["endless_headers"] = true;
     n["headers"] = vexa::TVexaJSONNode::object();
     for (const auto& [k, v] : r.Headers) n["headers"][k] = v;
     doc["routes"].push_back(n);

@@ -24,6 +24,10 @@ public:
     std::string Body;
     std::string Charset = "utf-8";  // how the body is sent ("latin-1": one byte per character)
     std::vector<std::pair<std::string, std::string>> Headers = {{"Content-Type", "application/json"}};
+    // A hostile answer: the status line, then header lines without end.
+    bool EndlessHeaders = false;
+    // The body sent as exactly these bytes (Charset "latin-1", one character per byte).
+    void SetBytes(const std::string& ABytes);
   };
   struct Received {
     std::string Method, Path, Body;

@@ -15,6 +15,15 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
+// The folders the build was configured with (tests/CMakeLists.txt); the environment
+// variables of the same names take precedence.
+#ifndef QUORVANE_SOURCE_DIR_PADRAO
+#define QUORVANE_SOURCE_DIR_PADRAO ""
+#endif
+#ifndef QUORVANE_SHARED_DIR_PADRAO
+#define QUORVANE_SHARED_DIR_PADRAO ""
+#endif
+
 fs::path SharedDir() {
   const char* env = std::getenv("QUORVANE_SHARED_DIR");
   if (env && *env && fs::is_directory(env)) return fs::path(env);
@@ -23,12 +32,16 @@ fs::path SharedDir() {
     fs::path p = fs::path(src) / ".." / "shared";
     if (fs::is_directory(p)) return fs::weakly_canonical(p);
   }
+  const fs::path padrao = QUORVANE_SHARED_DIR_PADRAO;
+  if (!padrao.empty() && fs::is_directory(padrao)) return padrao;
   return {};
 }
 
 fs::path SourceDir() {
   const char* src = std::getenv("QUORVANE_SOURCE_DIR");
   if (src && *src) return fs::path(src);
+  const fs::path padrao = QUORVANE_SOURCE_DIR_PADRAO;
+  if (!padrao.empty() && fs::is_directory(padrao)) return padrao;
   return fs::current_path();
 }
 

@@ -8,9 +8,12 @@
 namespace testsupport {
 
 // Folder of public reference files (official schemas, data tables); empty when absent.
+// $QUORVANE_SHARED_DIR, else "shared" beside $QUORVANE_SOURCE_DIR, else the folder the
+// build was configured with.
 std::filesystem::path SharedDir();
 
-// Root of the source tree (for golden files under tests/).
+// Root of the source tree (for golden files under tests/): $QUORVANE_SOURCE_DIR, else the
+// tree the build was configured from, so a test program runs from any folder.
 std::filesystem::path SourceDir();
 
 // A fresh temporary folder, removed with everything in it when the object goes.

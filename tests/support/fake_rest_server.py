@@ -6,7 +6,8 @@ again for every request:
   {"routes": [{"method": "POST", "path": "/ws/services/gerar",
                "status": 200, "headers": {"Content-Type": "application/json"},
                "body": "...", "charset": "utf-8"}]}
-The body is sent in the route's charset (utf-8 when none is given).
+The body is sent in the route's charset (utf-8 when none is given). A route with
+"endless_headers": true answers a status line followed by header lines without end.
 The first route whose method (or "*") matches and whose path matches answers: a route
 path holding '?' is compared with the whole request path, else with the path without
 its query. Without a matching route the answer is 404 with an empty body.
@@ -61,6 +62,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if want == (self.path if "?" in want else path_only):
                 route = r
                 break
+        if route is not None and route.get("endless_headers"):
+            # A hostile server: header lines without end, until the client hangs up.
+            try:
+                self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+                i = 0
+                while True:
+                    self.wfile.write(b"X-Line-%d: %s\r\n" % (i, b"a" * 100))
+                    i += 1
+            except (OSError, ValueError):
+                self.close_connection = True
+                return
         status, headers, out = 404, {}, b""
         if route is not None:
             status = int(route.get("status", 200))

@@ -20,8 +20,11 @@ Server paths (any method):
   /trickle?ms=T         200 declaring a 1 MB body, then one byte every T ms, without end
   /endless              200 without a length (chunked), 64 KiB chunks without end
   /big?bytes=N          200 declaring an N-byte body, then sends it
-Echo body: "CLIENT-CERT: <common name or ->" CRLF "REQUEST: <request line>" CRLF,
-the received header lines each followed by CRLF, CRLF, then the received body bytes.
+  /drop                 reads the request, counts it and closes the connection unanswered
+  /drops                200, the body the number of /drop requests received so far
+Echo body: "CLIENT-CERT: <common name or ->" CRLF "REQUEST: <request line>" CRLF
+"CONNECTION: <the client's port>" CRLF, the received header lines each followed by
+CRLF, CRLF, then the received body bytes.
 
 The proxy accepts CONNECT host:port, checks "Proxy-Authorization" against --proxy-auth
 (407 otherwise, keeping the connection for the next try), then tunnels the bytes.
@@ -38,6 +41,10 @@ import sys
 import threading
 import time
 import urllib.parse
+
+
+DROPS = [0]
+DROPS_LOCK = threading.Lock()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -67,13 +74,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _answer(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
-        echo = ("CLIENT-CERT: %s\r\nREQUEST: %s\r\n" % (self._client_cn(), self.requestline)).encode("latin-1")
+        echo = ("CLIENT-CERT: %s\r\nREQUEST: %s\r\nCONNECTION: %d\r\n"
+                % (self._client_cn(), self.requestline, self.client_address[1])).encode("latin-1")
         for name, value in self.headers.items():
             echo += ("%s: %s\r\n" % (name, value)).encode("latin-1")
         echo += b"\r\n" + body
 
         path, _, query = self.path.partition("?")
         params = urllib.parse.parse_qs(query)
+        if path == "/drop":
+            with DROPS_LOCK:
+                DROPS[0] += 1
+            self.close_connection = True
+            return
+        if path == "/drops":
+            with DROPS_LOCK:
+                echo = str(DROPS[0]).encode()
         if path in ("/trickle", "/endless", "/big"):
             return self._stream(path, params)
         status, extra = 200, []

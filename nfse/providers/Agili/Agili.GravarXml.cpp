@@ -306,14 +306,10 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarListaServico() {
 
 std::vector<std::unique_ptr<TVexaXmlNode>> TNFSeW_Agili::GerarDadosServico() {
   const auto& itens = NFSe->Servico.ItemServico;
-  const std::string& quebraOpcoes = Opcoes().QuebraLinha;
-  const std::string quebraProvedor = QuebraDeLinhaProvedor();
   std::vector<std::unique_ptr<TVexaXmlNode>> r;
   for (int i = 0; i < itens.Count(); ++i) {
     const TItemServicoCollectionItem& it = *itens.Items(i);
-    const std::string descricao = quebraOpcoes.empty()
-                                      ? it.Descricao
-                                      : FastStringReplace(it.Descricao, quebraOpcoes, quebraProvedor, rfReplaceAll);
+    const std::string descricao = TrocarQuebraDeLinha(it.Descricao);
     auto d = CreateElement("DadosServico");
     d->AppendChild(AddNode(tcStr, kId, "Discriminacao", 1, 2000, 1, descricao));
     d->AppendChild(AddNode(tcStr, kId, "CodigoCnae", 1, 7, FpNrOcorrCodigoCnae, FormatarCnae(it.CodigoCnae)));

@@ -23,7 +23,7 @@
 // signed; a message whose signing switch a caller turns on is signed whole (the
 // signature, the last child of its root, refers to the whole document).
 //
-// The access key is a credential: the saved RPS files and request files show it
+// The access key is a credential: the saved RPS, lot and request files show it
 // masked, the wire carries the real value.
 //
 // The code tables below are the family's answers to the provider's code conversions;
@@ -172,10 +172,14 @@ public:
 protected:
   // The RPS is never signed (see above), whatever the signing switches say.
   void PrepararRps(TNotaFiscal& nota, bool Assinar, const std::string& PrefixoTS, const std::string& IdAttr) override;
-  // The RPS with the issuer's credentials (the digital key) masked.
+  // The RPS, and the lot GeraLote saves, with the issuer's credentials (the digital key)
+  // masked.
   std::string TextoArquivoRps(const TNotaFiscal& aNota) override;
+  std::string TextoArquivoLote(const std::string& ALote) override;
 
 private:
+  // ATexto with the issuer's credentials masked.
+  std::string SemCredenciais(const std::string& ATexto) const;
   // The catalogue's XMLNameSpace of the environment in use (maybe empty).
   std::string NameSpaceCatalogo() const;
   // "<ATag xmlns=...>" + AConteudo + "</ATag>" in Doc's namespace.

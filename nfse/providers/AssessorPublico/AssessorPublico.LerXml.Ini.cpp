@@ -52,8 +52,13 @@ bool TNFSeR_AssessorPublico::LerIniNfse(TMemIniFile& AINIRec) {
   else if (v.IssRetido == stNormal)
     v.ValorIssRetido = 0;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  // The net amount the text states stands; it is derived only when the text has none.
+  const TLeitorSecao valores(AINIRec, "Valores");
+  LiquidoDeclarado = !valores.Texto("ValorLiquidoNfse").empty();
   v.ValorLiquidoNfse =
-      v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
+      LiquidoDeclarado
+          ? valores.Valor("ValorLiquidoNfse")
+          : v.ValorServicos - (v.ValorDeducoes + v.DescontoCondicionado + v.DescontoIncondicionado + v.ValorIssRetido);
   return true;
 }
 

@@ -159,10 +159,13 @@ void TNFSeR_Bauhaus::LerINIDadosValores(const TMemIniFile& AINIRec) {
   v.BaseCalculo = s.Valor("BaseCalculo");
   v.ValorIss = s.Valor("ValorIss");
   v.ValorTotalTributos = s.Valor("ValorTotalTributos");
-  // ValorLiquidoNfse is not taken from the text: it is derived with the other totals.
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
-                                          v.DescontoIncondicionado + v.ValorIssRetido);
+  // The net amount the text states stands; it is derived only when the text has none.
+  LiquidoDeclarado = !s.Texto("ValorLiquidoNfse").empty();
+  v.ValorLiquidoNfse = LiquidoDeclarado ? s.Valor("ValorLiquidoNfse")
+                                        : v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes +
+                                                             v.DescontoCondicionado + v.DescontoIncondicionado +
+                                                             v.ValorIssRetido);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 }
 

@@ -91,8 +91,12 @@ void TNFSeR_Bauhaus::LerValores(TVexaJSONObject& ADados) {
   NFSe->ValorCredito = valores->GetAsFloat("ValorCredito");
 
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
-                                          v.DescontoIncondicionado + v.ValorIssRetido);
+  // The net amount the document states stands; it is computed only when it has none.
+  LiquidoDeclarado = valores->ValueExists("ValorLiquidoNota");
+  v.ValorLiquidoNfse = LiquidoDeclarado ? valores->GetAsFloat("ValorLiquidoNota")
+                                        : v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes +
+                                                             v.DescontoCondicionado + v.DescontoIncondicionado +
+                                                             v.ValorIssRetido);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 }
 
@@ -180,6 +184,8 @@ void TNFSeR_Bauhaus::LerRps(TVexaJSONObject& ADados) {
 void TNFSeR_Bauhaus::LerServicos(TVexaJSONObject& ADados) {
   // A missing list counts as empty; null or another kind raises.
   TVexaJSONArray& servicos = *ADados.GetAsJSONArray("Servicos");
+  // The document's items replace the invoice's: a document read twice gives them once.
+  NFSe->Servico.ItemServico.Clear();
   for (int i = 0; i < servicos.Count(); ++i) {
     TVexaJSONObject& s = *servicos.GetItemAsJSONObject(i);
     TItemServicoCollectionItem& item = *NFSe->Servico.ItemServico.New();

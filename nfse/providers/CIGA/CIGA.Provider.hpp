@@ -33,6 +33,8 @@ public:
   // first "</div>"), else of the whole page (at most 500 characters), escaped; the
   // kit's clean-up otherwise.
   std::string TratarXmlRetornado(const std::string& aXML) override;
+  // Its error pages are read as above, whatever their status.
+  bool SoRespondeDocumentos() const override { return false; }
   // An HTTP error status raises nothing of its own here.
   void LevantarExcecaoHttp() override;
   // The answer element; with an HTTP status outside 200 to 202, an answer that carries

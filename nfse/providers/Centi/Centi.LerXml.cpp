@@ -86,6 +86,7 @@ void TNFSeR_Centi202::LerValoresNfse(const TVexaXmlNode* ANode) {
   vn.Aliquota = LerDec(V, "Aliquota", tcDe4);
   vn.ValorIss = LerDec(V, "ValorIss");
   vn.ValorLiquidoNfse = LerDec(V, "ValorLiquidoNfse");
+  LiquidoDeclarado = TemValor(V, "ValorLiquidoNfse");
   auto& v = NFSe->Servico.Valores;
   v.AliquotaIr = LerDec(V, "AliquotaIr");
   v.AliquotaInss = LerDec(V, "AliquotaInss");
@@ -186,8 +187,9 @@ void TNFSeR_Centi202::LerServico(const TVexaXmlNode* ANode) {
   s.NumeroProcesso = LerStr(S, "NumeroProcesso");
   auto& v = s.Valores;
   v.ValorIssRetido = v.IssRetido == stRetencao ? v.ValorIss : 0;
-  v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
-                       v.DescontoIncondicionado - v.DescontoCondicionado;
+  if (!LiquidoDeclarado)
+    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                         v.DescontoIncondicionado - v.DescontoCondicionado;
 }
 
 void TNFSeR_Centi202::LerValores(const TVexaXmlNode* ANode) {
@@ -231,9 +233,10 @@ void TNFSeR_Centi202::LerValores(const TVexaXmlNode* ANode) {
     vn.ValorIss = v.ValorIss;
   }
   SeZero(v.Aliquota, "Aliquota", tcDe4);
-  if (vn.ValorLiquidoNfse == 0) {
+  if (!LiquidoDeclarado && TemValor(V, "ValorLiquidoNfse")) {
     v.ValorLiquidoNfse = LerDec(V, "ValorLiquidoNfse");
     vn.ValorLiquidoNfse = v.ValorLiquidoNfse;
+    LiquidoDeclarado = true;
   }
   v.DescontoCondicionado = LerDec(V, "DescontoCondicionado");
   v.DescontoIncondicionado = LerDec(V, "DescontoIncondicionado");

@@ -39,6 +39,11 @@ const TVexaXmlNode* Registro(const TVexaXmlNode* ARaiz) {
 
 }  // namespace
 
+void TNFSeR_Conam::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("Reg20Item");
+}
+
 bool TNFSeR_Conam::LerXml() {
   PrepararLeitura("TNFSeR_Conam");
 
@@ -216,6 +221,8 @@ void TNFSeR_Conam::LerXmlRps(const TVexaXmlNode* ARaiz) {
   }
 
   t.Contato.Email = LerStr(r, "Email1");
+  // The document's copies replace the invoice's: a document read twice gives them once.
+  f.email.Clear();
   for (const char* tag : {"Email2", "Email3"}) {
     const std::string email = LerStr(r, tag);
     if (!email.empty()) f.email.New()->emailCC = email;

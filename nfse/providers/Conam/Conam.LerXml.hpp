@@ -29,6 +29,9 @@ public:
   // não carregado." for an empty text and "Arquivo xml vazio." for a document without
   // root; text that is no XML raises from the XML layer.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS "Reg20Item".
+  void Configuracao() override;
   // Reads the INI text (or the file ArquivoIni) into NFSe; true. A
   // LogradouLocalPrestacaoServico other than "1" or "2" raises EVexaException.
   bool LerIni() override;

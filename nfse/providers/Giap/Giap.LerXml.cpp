@@ -67,7 +67,7 @@ void TNFSeR_Giap::LerDadosTomador(const TVexaXmlNode* ANode) {
   e.Complemento = LerStr(ANode, "complemento");
   e.TipoBairro.clear();
   e.Bairro = LerStr(ANode, "bairro");
-  e.CodigoMunicipio = "0";
+  e.CodigoMunicipio = std::string("0");
   e.xMunicipio = LerStr(ANode, "cidade");
   e.UF = LerStr(ANode, "uf");
   e.CEP = LerStr(ANode, "cep");

@@ -10,6 +10,11 @@
 
 namespace vexa {
 
+void TNFSeR_Governa::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("tcRps");
+}
+
 bool TNFSeR_Governa::LerXml() {
   PrepararLeitura("TNFSeR_Governa");
   tpXML = Arquivo.find("tcRps") != std::string::npos ? txmlRPS : txmlNFSe;

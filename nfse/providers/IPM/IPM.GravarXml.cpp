@@ -31,8 +31,6 @@ std::string CodigoTOM(const std::string& CodigoIBGE) {
   return CodIBGEToCodTOM(StrToIntDef(Trim(CodigoIBGE), 0));
 }
 
-bool Preenchido(const std::string& s) { return !Trim(s).empty(); }
-
 }  // namespace
 
 void TNFSeW_IPM::Configuracao() {
@@ -58,14 +56,6 @@ void TNFSeW_IPM::AlertaOcorrencias(const char* Tag, int Quantidade) {
   if (Quantidade > kMaxOcorrencias)
     wAlerta(kIDLista, Tag, "", std::string(ERR_MSG_MAIOR_MAXIMO) + std::to_string(kMaxOcorrencias));
 }
-
-bool ipm::TemIBSCBS(const TNFSe& ANFSe) {
-  const TIBSCBSDPS& g = ANFSe.IBSCBS;
-  return Preenchido(g.dest.xNome) || Preenchido(g.imovel.cCIB) || Preenchido(g.imovel.ender.CEP) ||
-         Preenchido(g.imovel.ender.endExt.cEndPost);
-}
-
-bool TNFSeW_IPM::TemIBSCBS() const { return ipm::TemIBSCBS(*NFSe); }
 
 bool TNFSeW_IPM::GerarXml() {
   Configuracao();
@@ -95,7 +85,8 @@ bool TNFSeW_IPM::GerarXml() {
   n->AppendChild(GerarPrestador());
   n->AppendChild(GerarTomador());
   n->AppendChild(GerarItens());
-  if (TemIBSCBS()) n->AppendChild(GerarXMLIBSCBS(f.IBSCBS));
+  // The group whenever the invoice carries it (the recipient is not the layout's).
+  if (TemIBSCBS(f.IBSCBS, GerarDest)) n->AppendChild(GerarXMLIBSCBS(f.IBSCBS));
   if (f.Genericos.Count() > 0) n->AppendChild(GerarGenericos());
   if (VersaoNFSe == ve101 && f.SituacaoNfse == snNormal) n->AppendChild(GerarFormaPagamento());
   return true;

@@ -5,9 +5,11 @@
 // amounts; the number and situation "C" first for a cancelled invoice), "prestador",
 // "tomador" (a national taker "F" or "J" with its document, or a foreign one "E" with
 // its foreign document, state and country, its municipality by name), "itens" (one
-// "lista" per service item), the IBS/CBS group of the writer base when the invoice has
-// tax-reform data, "genericos" (the free fields) and, in layout 1.01 for an invoice that
-// is not cancelled, "forma_pagamento" with its instalments.
+// "lista" per service item), the IBS/CBS group of the writer base when the invoice
+// carries it (TNFSeWClass::TemIBSCBS, the rule of every layout with the group: its
+// classification, its operation indicator or a property; the recipient is not this
+// layout's), "genericos" (the free fields) and, in layout 1.01 for an invoice that is not
+// cancelled, "forma_pagamento" with its instalments.
 //
 // Amounts use the decimal comma and no grouping; dates are dd/mm/yyyy. Every value goes
 // through the writer, so text is escaped; a value longer than its maximum is written
@@ -67,8 +69,6 @@ private:
   std::unique_ptr<TVexaXmlNode> GerarParcelas();
   TListaNos GerarParcela();
 
-  // True when the invoice carries tax-reform data the layout sends.
-  bool TemIBSCBS() const;
   // The alert of a group with more than the layout's 10 entries.
   void AlertaOcorrencias(const char* Tag, int Quantidade);
 };
@@ -81,16 +81,11 @@ public:
   void Configuracao() override;
 };
 
-namespace ipm {
-// Whether the invoice carries the IBS/CBS group: a destination name, a property code,
-// the property address's CEP or its foreign postal code.
-bool TemIBSCBS(const TNFSe& ANFSe);
-}  // namespace ipm
-
 // ABRASF 2.04: the ABRASF version 2 RPS with the rates in two decimals, the taker group
 // "TomadorServico" without "CodigoPais", "InformacoesComplementares" only when filled,
 // and the IBS/CBS group (without operation type, destination indicator, destination
-// and its reimbursement group) as the second child of "Rps" when the invoice has one.
+// and its reimbursement group) as the second child of "Rps" when the invoice carries
+// it (by the same rule).
 class TNFSeW_IPM204 : public TNFSeW_ABRASFv2 {
 public:
   using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;

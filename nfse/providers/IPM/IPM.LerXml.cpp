@@ -89,7 +89,7 @@ void TNFSeR_IPM::LerXmlNfse(const TVexaXmlNode* ANode) {
   LerItens(ANode);
   LerNota(ANode);
   LerFormaPagamento(ANode);
-  LerIBSCBS(Filho(ANode, "IBSCBS"));
+  ipm::LerIBSCBS(*this, Filho(ANode, "IBSCBS"), NFSe->IBSCBS);
   LerGenericos(ANode);
 }
 
@@ -294,20 +294,19 @@ void TNFSeR_IPM::LerParcela(const TVexaXmlNode* ANode) {
   p.DataVencimento = LerData(ANode, "data_vencimento", tcDatVcto);
 }
 
-void TNFSeR_IPM::LerIBSCBS(const TVexaXmlNode* ANode) {
+void ipm::LerIBSCBS(TNFSeRClass& ALeitor, const TVexaXmlNode* ANode, TIBSCBSDPS& g) {
   if (!ANode) return;
   // The group as the layout writes it: never tpOper, indDest, the destination nor
   // gReeRepRes, so the invoice keeps what it holds of those. The base's reader of the
   // whole group requires indDest.
-  auto& g = NFSe->IBSCBS;
   g.finNFSe = StrTofinNFSe(LerStr(ANode, "finNFSe"));
   g.indFinal = StrToindFinal(LerStr(ANode, "indFinal"));
   g.cIndOp = LerStr(ANode, "cIndOp");
   g.gRefNFSe.Clear();
-  for (const TVexaXmlNode* ref : Filhos(Filho(ANode, "gRefNFSe"), "refNFSe")) LerXMLgRefNFSe(ref, g.gRefNFSe);
+  for (const TVexaXmlNode* ref : Filhos(Filho(ANode, "gRefNFSe"), "refNFSe")) ALeitor.LerXMLgRefNFSe(ref, g.gRefNFSe);
   g.tpEnteGov = StrTotpEnteGov(LerStr(ANode, "tpEnteGov"));
-  LerXMLImovel(Filho(ANode, "imovel"), g.imovel);
-  LerXMLIBSCBSValores(Filho(ANode, "valores"), g.valores);
+  ALeitor.LerXMLImovel(Filho(ANode, "imovel"), g.imovel);
+  ALeitor.LerXMLIBSCBSValores(Filho(ANode, "valores"), g.valores);
 }
 
 void TNFSeR_IPM::LerGenericos(const TVexaXmlNode* ANode) {

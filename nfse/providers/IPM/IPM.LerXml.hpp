@@ -28,6 +28,7 @@
 namespace vexa {
 
 class TVexaXmlNode;
+struct TIBSCBSDPS;
 
 namespace ipm {
 
@@ -35,6 +36,12 @@ namespace ipm {
 // without its end tag is cut there and the text closed with "</retorno>"); a
 // well-formed text, or one without such a group, as it is.
 std::string RemoverGrupoCodigoHtml(const std::string& ATexto);
+
+// The IBS/CBS group ANode (nothing when null) as the family's writers send it, into g
+// through the reader ALeitor: finNFSe, indFinal, cIndOp, gRefNFSe, tpEnteGov, the
+// property and the values; never tpOper, indDest, the destination nor gReeRepRes, which
+// g keeps as it holds them.
+void LerIBSCBS(TNFSeRClass& ALeitor, const TVexaXmlNode* ANode, TIBSCBSDPS& g);
 
 }  // namespace ipm
 
@@ -58,7 +65,6 @@ private:
   void LerParcelas(const TVexaXmlNode* ANode);
   void LerParcela(const TVexaXmlNode* ANode);
   void LerGenericos(const TVexaXmlNode* ANode);
-  void LerIBSCBS(const TVexaXmlNode* ANode);
   // The IBGE code of a TOM code; '' for an empty text.
   static std::string CodigoIBGE(const std::string& ACodigoTOM);
 };
@@ -70,13 +76,20 @@ public:
 };
 
 // ABRASF 2.04: the ABRASF version 2 reader; the escaped carriage return the service
-// writes ("&amp;#13;") becomes CR LF, and the NFS-e of a "CompNfse" may sit inside an
-// "item" element.
+// writes ("&amp;#13;") becomes CR LF, the NFS-e of a "CompNfse" may sit inside an
+// "item" element, and an RPS's IBS/CBS group (a child of "Rps", as the writer places
+// it) is read back.
 class TNFSeR_IPM204 : public TNFSeR_ABRASFv2 {
 public:
   using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
+  bool LerXml() override;
+  bool LerXmlDoNo(const TVexaXmlNode& ANo) override;
   std::string NormatizarXml(const std::string& aXml) override;
   bool LerXmlNfse(const TVexaXmlNode* ANode) override;
+
+private:
+  // The group of the RPS element ARps.
+  void LerIBSCBSRps(const TVexaXmlNode* ARps);
 };
 
 }  // namespace vexa

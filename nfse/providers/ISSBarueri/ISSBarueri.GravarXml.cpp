@@ -138,10 +138,7 @@ void TNFSeW_ISSBarueri::GerarRegistroTipo2() {
   l += Texto(et.CEP, 8);
   l += Texto(t.Contato.Email, 152);
   l += Texto("", 36);
-  std::string discriminacao = s.Discriminacao;
-  if (!Opcoes().QuebraLinha.empty())
-    discriminacao = FastStringReplace(discriminacao, Opcoes().QuebraLinha, kQuebraDeLinha, rfReplaceAll);
-  l += Texto(SemQuebras(discriminacao, kQuebraDeLinha), 1000);
+  l += Texto(SemQuebras(TrocarQuebraDeLinha(s.Discriminacao), kQuebraDeLinha), 1000);
   ConteudoTxtLinhas.push_back(std::move(l));
 }
 

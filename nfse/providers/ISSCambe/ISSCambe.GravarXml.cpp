@@ -92,7 +92,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ISSCambe::GerarDemaisDados() {
   n->AppendChild(AddNode(tcDe2, kID, "valorCOFINS", 1, 15, kSempre, v.ValorCofins));
   n->AppendChild(AddNode(tcDe2, kID, "valorCSLL", 1, 15, kSempre, v.ValorCsll));
   n->AppendChild(AddNode(tcDe2, kID, "valorINSS", 1, 15, kSempre, v.ValorInss));
-  n->AppendChild(AddNode(tcStr, kID, "servicoDiscriminacao", 1, 1400, kPreenchido, TrocarQuebraDeLinha(s.Discriminacao)));
+  // The description's line breaks are the family's text; the other texts keep CR LF.
+  n->AppendChild(AddNode(tcStr, kID, "servicoDiscriminacao", 1, 1400, kPreenchido,
+                         ChangeLineBreak(TrocarQuebraDeLinha(s.Discriminacao), QuebraDeLinhaProvedor())));
   return n;
 }
 

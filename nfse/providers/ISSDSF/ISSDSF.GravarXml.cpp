@@ -231,7 +231,7 @@ bool TNFSeW_ISSDSF::GerarXml() {
   add(tcStr, "CPFCNPJIntermediario", 0, 14, OnlyNumber(f.Intermediario.Identificacao.CpfCnpj), kPreenchido);
 
   if (s.Deducao.Count() > 0) n->AppendChild(GerarDeducoes());
-  if (s.ItemServico.Count() > 0) n->AppendChild(GerarListaServicos());
+  n->AppendChild(GerarListaServicos());
   return true;
 }
 
@@ -262,7 +262,18 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarDeducao(const TDeducaoCollecti
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarListaServicos() {
   auto n = CreateElement("Itens");
-  const auto& itens = NFSe->Servico.ItemServico;
+  const auto& s = NFSe->Servico;
+  const auto& itens = s.ItemServico;
+  if (itens.Count() == 0) {
+    // The lot schema requires at least one item: the service itself, as the reader will
+    // read it back (an item of quantity 1 whose total is the service value).
+    TItemServicoCollectionItem servico;
+    servico.Descricao = s.Discriminacao;
+    servico.Quantidade = 1;
+    servico.ValorUnitario = s.Valores.ValorServicos;
+    servico.ValorTotal = s.Valores.ValorServicos;
+    n->AppendChild(GerarItem(servico));
+  }
   for (int i = 0; i < itens.Count(); ++i) n->AppendChild(GerarItem(*itens[i]));
   if (itens.Count() > kMaxOcorrencias)
     wAlerta(kIDGrupo, "Item", "", std::string(ERR_MSG_MAIOR_MAXIMO) + std::to_string(kMaxOcorrencias));

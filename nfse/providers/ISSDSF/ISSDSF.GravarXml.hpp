@@ -1,7 +1,10 @@
 // RPS writer of the DSF layout: one "RPS" element, without namespace, whose Id
 // attribute (named by the provider's Identificador) is "Rps_" + the RPS number. Its 53
-// children come always in the same order; "Deducoes" and "Itens" follow only when the
-// invoice has deductions or items. The provider puts these elements into its lot.
+// children come always in the same order; "Deducoes" follows only when the invoice has
+// deductions, and "Itens" always: an invoice without service items (the ABRASF way of
+// describing a service) has its service written as the one item the lot schema requires
+// (the discrimination, quantity 1, the service value as unit and total value, taxable).
+// The provider puts these elements into its lot.
 //
 // "Assinatura" is not the RSA signature of the invoice: it is the lower-case hexadecimal
 // SHA-1 digest (40 characters) of a fixed-width text the municipality recomputes
@@ -98,7 +101,8 @@ protected:
   // "Deducoes" with one "Deducao" per deduction; more than 10 add one alert.
   virtual std::unique_ptr<TVexaXmlNode> GerarDeducoes();
   virtual std::unique_ptr<TVexaXmlNode> GerarDeducao(const TDeducaoCollectionItem& ADeducao);
-  // "Itens" with one "Item" per service item; more than 10 add one alert.
+  // "Itens" with one "Item" per service item (without any, the service as one item);
+  // more than 10 add one alert.
   virtual std::unique_ptr<TVexaXmlNode> GerarListaServicos();
   virtual std::unique_ptr<TVexaXmlNode> GerarItem(const TItemServicoCollectionItem& AItem);
 };

@@ -76,6 +76,11 @@ std::string TNFSeR_ISSDSF::CodigoIBGE(std::string_view TOM) {
 // ---------------------------------------------------------------------------------------
 // Entry
 
+void TNFSeR_ISSDSF::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("RPS");
+}
+
 bool TNFSeR_ISSDSF::LerXml() {
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   // The code conversions go through the provider.

@@ -33,6 +33,9 @@ public:
   // xml vazio." for a document without root; text that is no XML raises from the XML
   // layer. Codes outside the layout's tables take their fallback, never an exception.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS "RPS" (of a "ReqEnvioLoteRPS" lot or alone).
+  void Configuracao() override;
 
   // ---- Codes of the layout (the provider uses them too)
   // "SituacaoRPS": of an RPS, exactly "N" srNormal, any other text srCancelado; of an

@@ -18,7 +18,6 @@ constexpr const char* kID = "#1";
 bool TNFSeW_ISSLencois::GerarXml() {
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_ISSLencois.GerarXml: NFSe ou provedor não informado");
   Configuracao();
-  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
 

@@ -28,6 +28,11 @@ std::string Juntar(const TVexaXmlNode* ANode, std::string_view A, std::string_vi
 
 }  // namespace
 
+void TNFSeR_ISSMap::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("rps");
+}
+
 bool TNFSeR_ISSMap::LerXml() {
   PrepararLeitura("TNFSeR_ISSMap");
   TDocumentoLido doc(*this);

@@ -19,6 +19,9 @@ public:
   // Raises vexa::Exception "Arquivo xml não carregado." for an empty text and "Arquivo xml
   // vazio." for a document without root element; always true otherwise.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS "rps".
+  void Configuracao() override;
 
   void LerXmlNfse(const TVexaXmlNode* ANode);
   void LerXmlRps(const TVexaXmlNode* ANode);

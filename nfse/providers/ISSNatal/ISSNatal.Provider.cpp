@@ -17,7 +17,7 @@ TFamiliaABRASFv1 MontarFamiliaISSNatal() {
   f.Limpeza = {TPassoLimpeza(lpCorpoSoap), TPassoLimpeza(lpParseText)};
 
   TConfigFamiliaABRASF& c = f.Config;
-  c.VersaoDados = "1";
+  c.VersaoDados = std::string("1");
   c.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};
 
   f.Escritor.DivAliq100 = true;

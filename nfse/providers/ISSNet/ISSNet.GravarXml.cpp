@@ -7,7 +7,7 @@
 namespace vexa {
 
 void TNFSeW_ISSNet::Configuracao() {
-  TNFSeW_ABRASFv1::Configuracao();
+  TNFSeW_ABRASFv1ContrucaoCivil::Configuracao();
   const TVexaNFSeXConfigParams* params = FPAOwner() ? &FPAOwner()->GetConfigGeral().Params() : nullptr;
   auto tem = [&](const char* AChave) { return params != nullptr && params->TemParametro(AChave); };
   FormatoItemListaServico = tem("NaoFormatarItemServico") ? filsNaoSeAplica : filsSemFormatacaoSemZeroEsquerda;

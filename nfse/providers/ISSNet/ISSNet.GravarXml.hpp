@@ -2,10 +2,11 @@
 // every element under the prefix "tc", the item code as digits without a leading zero
 // (105 for 01.05; unchanged with "NaoFormatarItemServico" in the municipality's Params),
 // the rate as a fraction (0.05 for 5 %; a percentage with "NaoDividir100"), the federal
-// withholdings, the ISS and the rate written even when zero, and three groups of its own:
-// the provider as "CpfCnpj" and "InscricaoMunicipal", the taker's municipality and state
-// as "Cidade" and "Estado" (never a country), and the service's municipality as
-// "MunicipioPrestacaoServico".
+// withholdings, the ISS and the rate written even when zero, the construction group as
+// the vendor's schema names it, "ContrucaoCivil" (ABRASFv1.ContrucaoCivil.hpp), and
+// three groups of its own: the provider as "CpfCnpj" and "InscricaoMunicipal", the
+// taker's municipality and state as "Cidade" and "Estado" (never a country), and the
+// service's municipality as "MunicipioPrestacaoServico".
 //
 // RPS writer of the ISSNet family, layout 2.04 (TNFSeW_ISSNet204): the ABRASF version 2
 // writer of that version (taker group "TomadorServico", rate with two decimals) with the
@@ -17,14 +18,14 @@
 // municipality's Params hold "TagAliquotaObrigSN" and "TagValorISSObrigSN".
 #pragma once
 
-#include "ABRASFv1.GravarXml.hpp"
+#include "ABRASFv1.ContrucaoCivil.hpp"
 #include "ABRASFv2.GravarXml.hpp"
 
 namespace vexa {
 
-class TNFSeW_ISSNet : public TNFSeW_ABRASFv1 {
+class TNFSeW_ISSNet : public TNFSeW_ABRASFv1ContrucaoCivil {
 public:
-  using TNFSeW_ABRASFv1::TNFSeW_ABRASFv1;
+  using TNFSeW_ABRASFv1ContrucaoCivil::TNFSeW_ABRASFv1ContrucaoCivil;
 
   void Configuracao() override;
   std::unique_ptr<TVexaXmlNode> GerarPrestador() override;

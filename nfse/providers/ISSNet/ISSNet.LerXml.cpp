@@ -18,7 +18,7 @@ std::string MendarTexto(std::string aXml) {
 }  // namespace
 
 std::string TNFSeR_ISSNet::NormatizarXml(const std::string& aXml) {
-  return MendarTexto(TNFSeR_ABRASFv1::NormatizarXml(aXml));
+  return MendarTexto(TNFSeR_ABRASFv1ContrucaoCivil::NormatizarXml(aXml));
 }
 
 std::string TNFSeR_ISSNet204::NormatizarXml(const std::string& aXml) {

@@ -52,6 +52,8 @@ TFamiliaABRASFv1 MontarFamiliaISSNet() {
                TPassoLimpeza(lpRemoverIdentacao),
                TPassoLimpeza(lpRemoverPrefixosDesnecessarios),
                TPassoLimpeza(lpRemoverCaracteresDesnecessarios)};
+  // The vendor's schemas know the special regimes 1 to 4 only.
+  f.RegimesEspeciais = {"1", "2", "3", "4"};
 
   TConfigFamiliaABRASF& c = f.Config;
   c.Assinar = {&TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe};

@@ -9,7 +9,9 @@
 // group ("tc:Cnpj" or "tc:Cpf") followed by "tc:InscricaoMunicipal" when it has one; the
 // cancellation identifies the NFS-e with a bare "tc:Cnpj" as the schema asks.
 //
-// The lot and the cancellation are signed (the RPS is not). The cancellation is
+// The vendor's schemas know the special regimes 1 to 4 only: a lot with an invoice of
+// another one records X800 and nothing is sent. The lot and the cancellation are signed
+// (the RPS is not). The cancellation is
 // "<p1:CancelarNfseEnvio" with the declarations of "ts", "tc" and "p1", in this order,
 // holding a "Pedido" without declarations; it gets that final form before it is signed,
 // so the signature (over the whole request, as nothing carries an identifier) verifies

@@ -12,6 +12,11 @@
 
 namespace vexa {
 
+void TNFSeR_ISSSaoPaulo::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("RPS");
+}
+
 bool TNFSeR_ISSSaoPaulo::LerXml() {
   if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ISSSaoPaulo.LerXml: NFSe ou provedor não informado");

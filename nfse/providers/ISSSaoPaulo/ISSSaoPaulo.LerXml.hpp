@@ -36,6 +36,9 @@ public:
   // xml vazio." for a document without root; text that is no XML raises from the XML
   // layer.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS "RPS" (of a "PedidoEnvioRPS" or "PedidoEnvioLoteRPS" request or alone).
+  void Configuracao() override;
 
 protected:
   bool LerXmlNfse(const TVexaXmlNode* ANode);

@@ -36,7 +36,7 @@ TFamiliaABRASF MontarFamiliaNEAInformatica() {
   f.Namespaces = {{"nfse", TTextoFamilia::Fixo(CNameSpaceWebServiceABRASF)}};
 
   TConfigFamiliaABRASF& c = f.Config;
-  c.QuebradeLinha = "|";
+  c.QuebradeLinha = std::string("|");
   c.Assinar = {&TConfigAssinar::Rps, &TConfigAssinar::LoteRps, &TConfigAssinar::CancelarNFSe,
                &TConfigAssinar::RpsGerarNFSe};
   return f;

@@ -48,7 +48,7 @@ void TNFSeR_NFSeBrasil::LerInfNfse(const TVexaXmlNode* ANode) {
   NFSe->DataEmissao = LerData(inf, "DataEmissao", tcDatVcto);
   NFSe->NfseSubstituida = LerStr(inf, "NfseSubstituida");
   NFSe->IdentificacaoRps.Numero = LerStr(inf, "NumeroRps");
-  NFSe->IdentificacaoRps.Serie = "1";
+  NFSe->IdentificacaoRps.Serie = std::string("1");
   NFSe->IdentificacaoRps.Tipo = trRPS;
   NFSe->DataEmissaoRps = LerData(inf, "DataEmissaoRps", tcDatVcto);
   NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, LerStr(inf, "NaturezaOperacao"));

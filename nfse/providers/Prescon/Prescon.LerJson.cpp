@@ -122,6 +122,8 @@ void TNFSeR_Prescon::LerTotais(const TVexaXmlNode* ANode) {
   // The note's total replaces the service value, when the answer gives it.
   if (Filho(ANode, "valorLiquidoNota")) v.ValorServicos = LerDec(ANode, "valorLiquidoNota");
   const double material = LerDec(ANode, "deducaoMaterial");
+  // The document's deduction replaces the invoice's: a document read twice gives it once.
+  s.Deducao.Clear();
   if (material > 0) {
     TDeducaoCollectionItem& d = *s.Deducao.New();
     d.TipoDeducao = tdMateriais;

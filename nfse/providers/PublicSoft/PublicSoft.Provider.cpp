@@ -24,7 +24,7 @@ TFamiliaABRASF MontarFamiliaPublicSoft() {
   f.Cliente.Tipo = TClienteFamilia::tcRest;
   // Each message goes bare, without the header; the range query is not offered.
   std::erase_if(f.Operacoes, [](const TOperacaoFamilia& op) { return op.Metodo == tmConsultarNFSePorFaixa; });
-  f.Operacoes.push_back({tmGerarToken});
+  f.Operacoes.push_back({tmGerarToken, {}, {}, {}});
   for (TOperacaoFamilia& op : f.Operacoes) {
     op.Elementos.clear();
     op.Respostas.clear();

@@ -12,6 +12,14 @@ void TNFSeW_Publica::Configuracao() {
   DivAliq100 = !(FPAOwner() && FPAOwner()->GetConfigGeral().Params().TemParametro("NaoDividir100"));
 }
 
+std::unique_ptr<TVexaXmlNode> TNFSeW_Publica::GerarConstrucaoCivil() {
+  if (!NFSe->ConstrucaoCivil.CodigoObra.empty())
+    wAlerta("#51", "ConstrucaoCivil", "Código da Obra",
+            "Não enviado: o leiaute do provedor não tem o grupo da construção civil [" +
+                NFSe->ConstrucaoCivil.CodigoObra + "]");
+  return nullptr;
+}
+
 std::unique_ptr<TVexaXmlNode> TNFSeW_Publica::GerarCondicaoPagamento() {
   if (NFSe->CondicaoPagamento.Parcelas.Count() == 0) return nullptr;
   auto n = CreateElement("CondicaoPagamento");

@@ -9,7 +9,9 @@
 //
 // one Parcelas per instalment, in list order; nothing without instalments. The INI form
 // carries them as Parcelas01, Parcelas02, ... (no CondicaoPagamento section). The
-// occurrence switches of the family are its writer settings (Publica.Provider.cpp).
+// Publica schema has no construction group: a construction work is not written, and an
+// alert says so. The occurrence switches of the family are its writer settings
+// (Publica.Provider.cpp).
 #pragma once
 
 #include "ABRASFv1.GravarXml.hpp"
@@ -24,6 +26,9 @@ public:
   static constexpr int MaxParcelas = 10;
 
   void Configuracao() override;
+  // Nothing: the layout has no construction group. A construction code gives the alert
+  // "#51" on "ConstrucaoCivil".
+  std::unique_ptr<TVexaXmlNode> GerarConstrucaoCivil() override;
   // CondicaoPagamento holding GerarParcelas; nullptr without instalments.
   std::unique_ptr<TVexaXmlNode> GerarCondicaoPagamento() override;
   // One Parcelas per instalment (Condicao, Parcela, Valor, DataVencimento); above

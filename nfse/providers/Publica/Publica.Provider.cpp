@@ -27,6 +27,8 @@ using abrasf::Valor;
 
 // The NFS-e numbers of the service's messages have 15 digits.
 constexpr size_t DigitosNumeroNFSe = 15;
+// The municipality's Params key that sends the range query unsigned.
+constexpr const char* kConsultaFaixaSemAssinatura = "ConsultaFaixaSemAssinatura";
 
 TFamiliaABRASFv1 MontarFamiliaPublica() {
   TFamiliaABRASFv1 f;
@@ -97,8 +99,15 @@ void TVexaNFSeProviderPublica::Configuracao() {
   md.ConsultarNFSe().DocElemento = "ConsultarNfseFaixaEnvio";
   md.GerarNFSe().InfElemento = "InfRps";
   md.GerarNFSe().DocElemento = "Rps";
+  // The NFS-e query asked as a range or a period is the same ConsultarNfseFaixaEnvio,
+  // signed as the schema requires; Params "ConsultaFaixaSemAssinatura" sends it unsigned,
+  // as the service took it before its schema required the signature.
+  md.ConsultarNFSePorFaixa().DocElemento = "ConsultarNfseFaixaEnvio";
+  md.ConsultarNFSePorFaixa().InfElemento.clear();
+  ConfigAssinar().ConsultarNFSePorFaixa = !g.Params().TemParametro(kConsultaFaixaSemAssinatura);
   // The schema places each query's signature right after its Prestador.
-  for (TDocElement* d : {&md.ConsultarSituacao(), &md.ConsultarLote(), &md.ConsultarNFSeRps(), &md.ConsultarNFSe()})
+  for (TDocElement* d : {&md.ConsultarSituacao(), &md.ConsultarLote(), &md.ConsultarNFSeRps(), &md.ConsultarNFSe(),
+                         &md.ConsultarNFSePorFaixa()})
     d->AssinaturaApos = "Prestador";
   ConfigWebServices().AtribVerLote = "versao";
 }

@@ -11,10 +11,12 @@
 // situation, the lot query, the query by RPS (its own reading: a cancelled NFS-e, the
 // link), the NFS-e query sent as a range of 15-digit numbers (ConsultarNfseFaixaEnvio)
 // and the cancellation (the NFS-e number in 15 digits, motive required, the message
-// preceded by its XML declaration inside the CDATA section). Everything is signed but
-// the range asked as a range or a period: the lot, each query (its signature right after
-// its Prestador, where the schema wants it), the cancellation and GerarNfse on its Rps
-// element, referencing InfRps.
+// preceded by its XML declaration inside the CDATA section). Everything is signed: the
+// lot, each query (its signature right after its Prestador, where the schema wants it;
+// the range query however it is asked, by number, range or period), the cancellation and
+// GerarNfse on its Rps element, referencing InfRps. The municipality's Params key
+// "ConsultaFaixaSemAssinatura" sends the query asked as a range or a period unsigned, as
+// the service took it before its schema required the signature.
 #pragma once
 
 #include <string>
@@ -41,9 +43,10 @@ public:
   const TFamiliaABRASFv1& Familia() const override;
 
   // The kit's configuration, then: identifier "id", motive required to cancel, the NFS-e
-  // query's root ConsultarNfseFaixaEnvio, GerarNfse signed on Rps referencing InfRps, the
-  // queries' signature right after their Prestador, and the lot's version attribute
-  // "versao".
+  // query's root ConsultarNfseFaixaEnvio (also when asked as a range or a period, then
+  // signed unless Params say "ConsultaFaixaSemAssinatura"), GerarNfse signed on Rps
+  // referencing InfRps, the queries' signature right after their Prestador, and the
+  // lot's version attribute "versao".
   void Configuracao() override;
   // " id=\"CANC" + the NFS-e number + "\""; nothing without identifier.
   std::string DefinirIDCancelamento(std::string_view CNPJ, std::string_view InscMunic,

@@ -7,6 +7,11 @@
 
 namespace vexa {
 
+void TNFSeR_RLZ::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("nota");
+}
+
 bool TNFSeR_RLZ::LerXml() {
   PrepararLeitura("TNFSeR_RLZ");
   const TDocumentoLido lido(*this);

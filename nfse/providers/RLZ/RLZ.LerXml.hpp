@@ -37,6 +37,9 @@ public:
   // carregado." for an empty text and "Arquivo xml vazio." for a document without
   // root; a malformed text raises from the XML layer.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS and the NFS-e, both "nota".
+  void Configuracao() override;
 
 private:
   void LerXmlNfse(const TVexaXmlNode* ANota);

@@ -12,14 +12,19 @@ void TNFSeW_Saatri201::Configuracao() {
   GerarIDRps = true;
 }
 
+std::string TNFSeW_Saatri201::IdentificacaoDoRps() const {
+  return OnlyNumber(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie +
+         FPAOwner()->TipoRPSToStr(NFSe->IdentificacaoRps.Tipo);
+}
+
 void TNFSeW_Saatri201::DefinirIDDeclaracao() {
-  if (NFSe) NFSe->InfID.ID = "Declaracao_" + OnlyNumber(NFSe->Prestador.IdentificacaoPrestador.CpfCnpj);
+  if (!NFSe) return;
+  NFSe->InfID.ID = "Declaracao_" + OnlyNumber(NFSe->Prestador.IdentificacaoPrestador.CpfCnpj);
+  if (IdDeclaracaoPorRps) NFSe->InfID.ID += "_" + IdentificacaoDoRps();
 }
 
 void TNFSeW_Saatri201::DefinirIDRps() {
-  if (NFSe)
-    NFSe->InfID.ID = "rps" + OnlyNumber(NFSe->IdentificacaoRps.Numero) + NFSe->IdentificacaoRps.Serie +
-                     FPAOwner()->TipoRPSToStr(NFSe->IdentificacaoRps.Tipo);
+  if (NFSe) NFSe->InfID.ID = "rps" + IdentificacaoDoRps();
 }
 
 }  // namespace vexa

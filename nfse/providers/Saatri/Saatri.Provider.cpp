@@ -1,5 +1,8 @@
 #include "Saatri.Provider.hpp"
 
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 
 namespace vexa {
@@ -26,6 +29,14 @@ TFamiliaABRASF MontarFamiliaSaatri(const char* Versao) {
   return f;
 }
 
+// Two declarations of one provider in a lot would share the Id "Declaracao_" + CNPJ,
+// and no signature of the lot could be verified: with more than one invoice each takes
+// its RPS's identification too.
+void IdDeclaracaoPorRps(TVexaDFe* AOwner, TNFSeWClass& AEscritor) {
+  if (auto* w = dynamic_cast<TNFSeW_Saatri201*>(&AEscritor))
+    w->IdDeclaracaoPorRps = abrasf::Componente(AOwner).NotasFiscais().Count() > 1;
+}
+
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri201> RegSaatri201(proSaatri, {ve201});
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri203> RegSaatri203(proSaatri, {ve203});
 
@@ -34,6 +45,16 @@ const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSaatri203> RegSaatri
 const TFamiliaABRASF& TVexaNFSeProviderSaatri201::Familia() const {
   static const TFamiliaABRASF f = MontarFamiliaSaatri("2.01");
   return f;
+}
+
+void TVexaNFSeProviderSaatri201::ConfigurarEscritor(TNFSeWClass& AEscritor) const {
+  TVexaNFSeProviderFamilia::ConfigurarEscritor(AEscritor);
+  IdDeclaracaoPorRps(FAOwner, AEscritor);
+}
+
+void TVexaNFSeProviderSaatri203::ConfigurarEscritor(TNFSeWClass& AEscritor) const {
+  TVexaNFSeProviderFamilia::ConfigurarEscritor(AEscritor);
+  IdDeclaracaoPorRps(FAOwner, AEscritor);
 }
 
 const TFamiliaABRASF& TVexaNFSeProviderSaatri203::Familia() const {

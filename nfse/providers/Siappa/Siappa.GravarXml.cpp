@@ -26,7 +26,6 @@ std::string TNFSeW_Siappa::LocalRetencao(const std::string& ServicoMunicipio, co
 bool TNFSeW_Siappa::GerarXml() {
   if (!NFSe) throw EVexaNFSeException("TNFSeW_Siappa.GerarXml: NFSe não informada");
   Configuracao();
-  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
 

@@ -27,8 +27,6 @@ bool TNFSeW_SigISS::GerarXml() {
   if (!NFSe) throw EVexaNFSeException("TNFSeW_SigISS.GerarXml: NFSe não informada");
   Configuracao();
   Opcoes().DecimalChar = ',';
-  // Line breaks become the provider's line-break text, the one its reader gives back.
-  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
 

@@ -45,6 +45,11 @@ void TNFSeR_SigISS::NomeMunicipio(const std::string& ACodigo, E& AEnd) {
   if (AEnd.UF.empty()) AEnd.UF = uf;
 }
 
+void TNFSeR_SigISS::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.insert(ElementosNota.end(), {"GerarNota", "EspelhoNfse", "DadosNota"});
+}
+
 bool TNFSeR_SigISS::LerXml() {
   PrepararLeitura("TNFSeR_SigISS");
   TDocumentoLido doc(*this);

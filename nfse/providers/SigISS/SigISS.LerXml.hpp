@@ -20,6 +20,9 @@ public:
   // Reads Arquivo into NFSe; true. Raises vexa::Exception "Arquivo xml não
   // carregado." for an empty text and "Arquivo xml vazio." for a document without root.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS "GerarNota", the mirror "EspelhoNfse" and the NFS-e "DadosNota".
+  void Configuracao() override;
 
   // The date of a "yyyy-mm-dd" or "dd/mm/yyyy" prefix of ATexto; 0 otherwise.
   static TDateTime DataDoTexto(const std::string& ATexto);

@@ -21,6 +21,11 @@ TnfseSituacaoTributaria IssRetido(const std::string& ACodigo) {
 
 }  // namespace
 
+void TNFSeR_SigISSWeb::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("notafiscal");
+}
+
 bool TNFSeR_SigISSWeb::LerXml() {
   PrepararLeitura("TNFSeR_SigISSWeb");
   TDocumentoLido doc(*this);

@@ -16,6 +16,9 @@ public:
   // Reads Arquivo into NFSe; true. Raises vexa::Exception "Arquivo xml não carregado."
   // for an empty text and "Arquivo xml vazio." for a document without root.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS and the NFS-e, both "notafiscal".
+  void Configuracao() override;
 
 private:
   void LerXmlNfse(const TVexaXmlNode* ANode);

@@ -1,6 +1,7 @@
 #include "Simple.GravarXml.hpp"
 
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -20,8 +21,6 @@ constexpr int kObservacoes = 10;
 bool TNFSeW_Simple::GerarXml() {
   if (!NFSe) throw EVexaNFSeException("TNFSeW_Simple.GerarXml: NFSe não informada");
   Configuracao();
-  // Line breaks become the provider's line-break text, the one its reader gives back.
-  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
   TNFSe& f = *NFSe;
@@ -99,8 +98,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Simple::GerarTItens() {
     item->AppendChild(AddNode(tcDe2, "#57", "nValorTotal", 1, 15, kSempre, it.ValorTotal, "Valor da Parcela"));
     n->AppendChild(std::move(item));
   }
-  if (itens.Count() > 99)
-    ListaDeAlertas.push_back("Itens: Número de ocorrências maior que o máximo permitido - Máximo 99");
+  if (itens.Count() > 99) wAlerta("#1", "Itens", "", std::string(ERR_MSG_MAIOR_MAXIMO) + "99");
   return n;
 }
 

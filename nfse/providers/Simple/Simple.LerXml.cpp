@@ -64,6 +64,8 @@ void TNFSeR_Simple::LerTomador(const TVexaXmlNode* ANode) {
 void TNFSeR_Simple::LerTItens(const TVexaXmlNode* ANode) {
   if (!ANode) return;
   auto& s = NFSe->Servico;
+  // The document's items replace the invoice's: an answer read twice gives them once.
+  s.ItemServico.Clear();
   for (const TVexaXmlNode* no : Filhos(ANode, "Itens")) {
     auto& it = *s.ItemServico.New();
     it.ItemListaServico = NormatizarItemListaServico(LerStr(no, "iServico"));

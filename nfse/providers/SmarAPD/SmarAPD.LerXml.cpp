@@ -29,6 +29,11 @@ TDateTime MesDeReferencia(const std::string& ATexto) {
 
 }  // namespace
 
+void TNFSeR_SmarAPD::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("nfd");
+}
+
 bool TNFSeR_SmarAPD::LerXml() {
   PrepararLeitura("TNFSeR_SmarAPD");
 

@@ -23,9 +23,8 @@ bool TNFSeW_Smart4::GerarXml() {
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_Smart4.GerarXml: NFSe ou provedor não informado");
   Configuracao();
   // The observation's line-break marks (the component's text) become the family's line
-  // break, and the writer keeps that break as it is: the one its reader gives back.
+  // break, as its line breaks do: the one its reader gives back.
   const std::string observacao = TrocarQuebraDeLinha(NFSe->Servico.Discriminacao);
-  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
   TVexaXmlNode* n = Document().SetRootElement(CreateElement("NOTA"));

@@ -16,8 +16,6 @@ constexpr int16_t kPreenchido = 0;
 bool TNFSeW_SoftPlan::GerarXml() {
   if (!NFSe) throw EVexaNFSeException("TNFSeW_SoftPlan.GerarXml: NFSe não informada");
   Configuracao();
-  // Line breaks become the provider's line-break text, the one its reader gives back.
-  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
   NFSe->InfID.ID = NFSe->IdentificacaoRps.Numero;

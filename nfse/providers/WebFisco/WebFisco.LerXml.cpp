@@ -32,6 +32,11 @@ int UltimoPreenchido(int AUltimo, F ATemValor) {
 
 }  // namespace
 
+void TNFSeR_WebFisco::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.insert(ElementosNota.end(), {"EnvNfe", "item", "registro"});
+}
+
 bool TNFSeR_WebFisco::LerXml() {
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_WebFisco.LerXml: NFSe ou provedor não informado");
   if (Trim(Arquivo).empty()) throw Exception("Arquivo xml não carregado.");

@@ -33,6 +33,9 @@ public:
   // for an empty or blank text and "Arquivo xml vazio." for a document without root;
   // a malformed text raises from the XML layer.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS lot "EnvNfe"; an NFS-e record of the answers ("item", "registro").
+  void Configuracao() override;
 
 protected:
   void LerXmlNfse(const TVexaXmlNode* ARaiz);

@@ -38,6 +38,8 @@ TFamiliaABRASFv1 MontarFamiliaWebISS() {
   f.NamespacesNoElemento = true;
   f.AcaoBase = TTextoFamilia::Fixo(std::string(CNameSpaceTempuri) + "INfseServices/");
   f.Limpeza = LimpezaWebISS;
+  // The vendor's schemas know the special regimes 1 to 4 only.
+  f.RegimesEspeciais = {"1", "2", "3", "4"};
 
   TConfigFamiliaABRASF& c = f.Config;
   c.NameSpace = TTextoFamilia::Fixo(NameSpaceMensagensWebISS);

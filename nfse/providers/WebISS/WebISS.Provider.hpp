@@ -11,7 +11,8 @@
 // envelope. The SOAP action is CNameSpaceTempuri + "INfseServices/" + the element;
 // the answer comes escaped in "<element>Result" of "<element>Response".
 // The asynchronous lot is the only send mode (the component then polls the lot situation
-// and queries the lot): another mode records X001. The lot is signed, its RPS are not;
+// and queries the lot): another mode records X001. The vendor's schemas know the special
+// regimes 1 to 4 only: an invoice with another one records X800 and nothing is sent. The lot is signed, its RPS are not;
 // queries and cancellation travel unsigned. Each offered operation is validated against
 // its own schema file of the vendor; the others ("***") record X001 with validation on.
 //

@@ -30,8 +30,6 @@ void TNFSeW_eGoverneISS::DividirTelefone(const std::string& Telefone, std::strin
 bool TNFSeW_eGoverneISS::GerarXml() {
   if (!NFSe) throw EVexaNFSeException("TNFSeW_eGoverneISS.GerarXml: NFSe não informada");
   Configuracao();
-  // Line breaks become the provider's line-break text, the one its reader gives back.
-  Opcoes().QuebraLinha = QuebraDeLinhaProvedor();
   ListaDeAlertas.clear();
   Document().Clear();
 

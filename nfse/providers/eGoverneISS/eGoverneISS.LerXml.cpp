@@ -7,6 +7,11 @@
 
 namespace vexa {
 
+void TNFSeR_eGoverneISS::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("NotaFiscal");
+}
+
 bool TNFSeR_eGoverneISS::LerXml() {
   PrepararLeitura("TNFSeR_eGoverneISS");
   TDocumentoLido doc(*this);

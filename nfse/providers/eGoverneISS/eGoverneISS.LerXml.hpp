@@ -24,6 +24,9 @@ public:
   // carregado." for an empty text and "Arquivo xml vazio." for a document without root;
   // text that is no XML raises from the XML layer.
   bool LerXml() override;
+  // The base configuration, and the invoices of a whole document besides the base's:
+  // the RPS "NotaFiscal".
+  void Configuracao() override;
 
 private:
   void LerXmlNfse();

@@ -236,15 +236,18 @@ TEST_F(GravarXmlABRASFv1, ConstructionNeedsWorkCode) {
 }
 
 TEST_F(GravarXmlABRASFv1, BreakTextsAndOptionalInformation) {
+  // The provider's break text "|"; the component's marker of a line break ";": both a
+  // marker and a line break are written as the provider's text.
   p->GetConfigGeral().QuebradeLinha = "|";
-  nfse.OutrasInformacoes = "a;b";
+  nfse.OutrasInformacoes = "a;b\r\nc";
   nfse.Servico.Discriminacao = "linha1;linha2";
   nfse.InformacoesComplementares = "x;y";
   auto w = Writer();
+  w->MarcaQuebraDeLinha = ";";
   w->NrOcorrOutrasInformacoes = 0;
   w->NrOcorrInformacoesComplemetares = 0;
   const std::string xml = Gerar(*w);
-  EXPECT_TRUE(Tem(xml, "<Status>1</Status><OutrasInformacoes>a|b</OutrasInformacoes>")) << xml;
+  EXPECT_TRUE(Tem(xml, "<Status>1</Status><OutrasInformacoes>a|b|c</OutrasInformacoes>")) << xml;
   EXPECT_TRUE(Tem(xml, "<Discriminacao>linha1|linha2</Discriminacao>"
                        "<InformacoesComplementares>x|y</InformacoesComplementares><CodigoMunicipio>"))
       << xml;

@@ -112,8 +112,8 @@ TEST_F(LerXmlABRASFv1, WholeNfse) {
   EXPECT_DOUBLE_EQ(v.ValorIssRetido, 30);
   EXPECT_DOUBLE_EQ(v.ValorIss, 30);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 36.5);
-  // The stated net amount is replaced by the computed one.
-  EXPECT_NEAR(v.ValorLiquidoNfse, 1000 - 36.5 - 30 - 3.5, 1e-9);
+  // The net amount is the one the municipality issued, not a computed one.
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 999.99);
   EXPECT_NEAR(v.ValorTotalNotaFiscal, 996.5, 1e-9);
   EXPECT_EQ(nfse.TipoRecolhimento, "1 - Sim");
 
@@ -237,6 +237,30 @@ TEST_F(LerXmlABRASFv1, LinkFromLinkPdfAndDefaults) {
   EXPECT_EQ(nfse.Servico.Valores.IssRetido, stNenhum);
   EXPECT_DOUBLE_EQ(nfse.Servico.Valores.ValorIssRetido, 0);
   EXPECT_DOUBLE_EQ(nfse.Servico.Valores.ValorLiquidoNfse, 10);
+}
+
+// The net amount of an issued NFS-e is read as the municipality stated it, also when it
+// differs from what the other values give (920 here) and when it is 0; only an NFS-e
+// without one gets the computed amount.
+TEST_F(LerXmlABRASFv1, StatedNetAmountOfAnNfseStands) {
+  struct Caso {
+    const char* liquido;  // the element, or "" for none
+    double esperado;
+  };
+  for (const Caso& c : {Caso{"<ValorLiquidoNfse>990.00</ValorLiquidoNfse>", 990},
+                        Caso{"<ValorLiquidoNfse>0.00</ValorLiquidoNfse>", 0},
+                        Caso{"<ValorLiquidoNfse/>", 920}, Caso{"", 920}}) {
+    SCOPED_TRACE(c.liquido);
+    Ler(std::string("<CompNfse><Nfse><InfNfse><Numero>9</Numero><Servico><Valores>"
+                    "<ValorServicos>1000.00</ValorServicos><ValorPis>10.00</ValorPis><ValorCofins>10.00</ValorCofins>"
+                    "<ValorInss>10.00</ValorInss><ValorIr>10.00</ValorIr><ValorCsll>10.00</ValorCsll>"
+                    "<IssRetido>2</IssRetido><ValorIss>10.00</ValorIss><OutrasRetencoes>10.00</OutrasRetencoes>") +
+        c.liquido +
+        "<DescontoIncondicionado>10.00</DescontoIncondicionado><DescontoCondicionado>10.00</DescontoCondicionado>"
+        "</Valores></Servico></InfNfse></Nfse></CompNfse>");
+    EXPECT_DOUBLE_EQ(nfse.Servico.Valores.ValorLiquidoNfse, c.esperado);
+    EXPECT_DOUBLE_EQ(nfse.Servico.Valores.ValorTotalNotaFiscal, 980);
+  }
 }
 
 TEST_F(LerXmlABRASFv1, RpsWrittenByTheWriterReadsBack) {

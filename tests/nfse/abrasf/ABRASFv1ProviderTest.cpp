@@ -280,7 +280,8 @@ TEST_F(ProviderABRASFv1, MessageListVariants) {
   r.ArquivoRetorno = "<a><b></a>";
   p->TratarRetornoEmitir(r);
   ASSERT_EQ(Codigos(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  // Text that does not parse is the answer's fault, not the connection's.
+  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u);
 }
 
 TEST_F(ProviderABRASFv1, LotQueryReadsEveryNfseShape) {
@@ -400,6 +401,24 @@ TEST_F(ProviderABRASFv1, QueryByRps) {
   ASSERT_EQ(c.NotasFiscais().Count(), 1);
   EXPECT_EQ(c.NotasFiscais().Items(0)->NFSe().Numero, "5");
   EXPECT_EQ(c.NotasFiscais().Items(0)->NFSe().SituacaoNfse, snCancelado);
+
+  // The NFS-e inside a ListaNfse (the way some services answer) is read the same way;
+  // an answer with neither shape has no NFS-e.
+  for (const auto& [corpo, erros] :
+       {std::pair{"<ListaNfse><CompNfse>" + CompNfse("6", "15") + "</CompNfse></ListaNfse>", std::vector<std::string>{}},
+        std::pair{std::string("<ListaNfse/>"), std::vector<std::string>{"X203"}}}) {
+    SCOPED_TRACE(corpo);
+    Responder("<ConsultarNfseRpsResposta>" + corpo + "</ConsultarNfseRpsResposta>");
+    r.Clear();
+    r.NumeroRps = "15";
+    p->ConsultaNFSeporRps();
+    EXPECT_EQ(Codigos(r), erros);
+    EXPECT_EQ(r.NumeroNota, erros.empty() ? "6" : "");
+    ASSERT_EQ(c.NotasFiscais().Count(), erros.empty() ? 1 : 0);
+    if (erros.empty()) {
+      EXPECT_EQ(c.NotasFiscais().Items(0)->NFSe().Numero, "6");
+    }
+  }
 
   // An answer with errors reads nothing, and still empties the list.
   Responder("<ConsultarNfseRpsResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E1</Codigo>"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,11 @@ TEST_F(GravarABRASFv2, RateFormats) {
     auto w = Writer(n, ve202, Provedor(c.params));
     w->GerarXml();
     const std::string xml = Xml(*w);
-    if (*c.esperado)
+    if (*c.esperado) {
       EXPECT_TRUE(Tem(xml, c.esperado)) << c.params << " " << c.aliquota << "\n" << xml;
-    else
+    } else {
       EXPECT_FALSE(Tem(xml, "<Aliquota>")) << xml;
+    }
   }
 }
 
@@ -368,15 +370,17 @@ TEST_F(GravarABRASFv2, DiscriminationTextIsFiltered) {
   w->GerarXml();
   EXPECT_TRUE(Tem(Xml(*w), "<Discriminacao>Corte masculino;Escova e hidratacao</Discriminacao>")) << Xml(*w);
 
-  // The options' break text becomes the provider's before the filter runs.
+  // The component's marker of a line break (";" here) and a line break are both written
+  // as the provider's break text.
   auto p2 = Provedor("");
   p2->GetConfigGeral().QuebradeLinha = "\\n";
   TNFSe n2;
   teste::PreencherMinima(n2);
-  n2.Servico.Discriminacao = "A;B";
+  n2.Servico.Discriminacao = "A;B\r\nC";
   auto w2 = Writer(n2, ve202, p2);
+  w2->MarcaQuebraDeLinha = ";";
   w2->GerarXml();
-  EXPECT_TRUE(Tem(Xml(*w2), "<Discriminacao>A\\nB</Discriminacao>")) << Xml(*w2);
+  EXPECT_TRUE(Tem(Xml(*w2), "<Discriminacao>A\\nB\\nC</Discriminacao>")) << Xml(*w2);
 }
 
 TEST_F(GravarABRASFv2, PrefixOnEveryElement) {
@@ -634,6 +638,71 @@ TEST_F(GravarABRASFv2, CodesComeFromTheProvider) {
   auto w2 = TNFSeWClass::Criar<TNFSeW_ABRASFv2>(prov);
   w2->NFSe = &n;
   EXPECT_THROW(w2->GerarXml(), EConvertError);
+}
+
+// 2.04 has one text for a foreign taker's whole address: street, number, complement,
+// district, city and postal code go into it (none dropped), read back as the street and
+// written again the same; valid against the official schema.
+TEST_F(GravarABRASFv2, ForeignAddressIsWrittenWholeIn204) {
+  struct Caso {
+    const char* nome;
+    void (*preencher)(TEndereco&);
+    std::string completo;
+  };
+  const Caso casos[] = {
+      {"every part",
+       [](TEndereco& e) {
+         e.Numero = "100";
+         e.Complemento = "Apt 5";
+         e.Bairro = "Manhattan";
+         e.xMunicipio = "New York";
+         e.CEP = "10001";
+       },
+       "Fifth Avenue, 100, Apt 5, Manhattan, New York, 10001"},
+      {"street and city", [](TEndereco& e) { e.xMunicipio = " Lisboa "; }, "Fifth Avenue, Lisboa"},
+      {"no street", [](TEndereco& e) {
+         e.Endereco.clear();
+         e.Numero = "7";
+         e.xMunicipio = "Paris";
+       },
+       "7, Paris"},
+      {"only the street", [](TEndereco&) {}, "Fifth Avenue"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TNFSe n;
+    teste::PreencherMinima(n);
+    n.Tomador.RazaoSocial = "John Smith";
+    n.Tomador.Endereco.Endereco = "Fifth Avenue";
+    n.Tomador.Endereco.UF = "EX";
+    n.Tomador.Endereco.CodigoPais = 249;
+    c.preencher(n.Tomador.Endereco);
+    auto w = Writer(n, ve204);
+    w->GerarXml();
+    const std::string xml = Xml(*w);
+    EXPECT_TRUE(Tem(xml, "<EnderecoExterior><CodigoPais>0249</CodigoPais><EnderecoCompletoExterior>" + c.completo +
+                             "</EnderecoCompletoExterior></EnderecoExterior>"))
+        << xml;
+
+    TNFSe lida;
+    Reader(lida, xml)->LerXml();
+    EXPECT_EQ(lida.Tomador.Endereco.Endereco, c.completo);
+    auto w2 = Writer(lida, ve204);
+    w2->GerarXml();
+    EXPECT_EQ(Xml(*w2), xml);
+
+    const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
+    if (testsupport::SharedDir().empty() || !std::filesystem::exists(xsd)) continue;
+    testsupport::TempDir tmp;
+    testsupport::WriteFile(tmp / "envio.xml", std::string("<GerarNfseEnvio xmlns=\"") + teste::kNsAbrasf + "\">" +
+                                                  xml + "</GerarNfseEnvio>");
+    std::string saida;
+    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" +
+                                          (tmp / "envio.xml").string() + "' 2>&1",
+                                      &saida),
+              0)
+        << saida << "\n" << xml;
+  }
 }
 
 // The full RPS of version 2.04, inside the GerarNfseEnvio message, against the official

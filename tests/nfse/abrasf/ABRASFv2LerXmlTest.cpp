@@ -119,7 +119,8 @@ TEST_F(LerABRASFv2, RetainedIss) {
     double iss;
     double liquido;
   };
-  const Caso casos[] = {{"1", 50, 0, 950}, {"2", 0, 50, 1000}};
+  // The net amount is the one the NFS-e states (1000), withheld ISS or not.
+  const Caso casos[] = {{"1", 50, 0, 1000}, {"2", 0, 50, 1000}};
   for (const auto& c : casos) {
     TNFSe n;
     // The NFS-e level flag decides; the service's own is read only when it is absent.
@@ -175,14 +176,24 @@ TEST_F(LerABRASFv2, RatesAndAmounts) {
     double esperadoServicos;
     double esperadoLiquido;
   };
-  // ValorServicos absent takes the stated net amount; a smaller stated net amount stays,
-  // a larger one is replaced by the computed one.
-  const Caso casos[] = {{"100.00", "", 100, 100}, {"90.00", "<ValorServicos>100.00</ValorServicos>", 100, 90},
-                        {"120.00", "<ValorServicos>100.00</ValorServicos>", 100, 100}};
+  // ValorServicos absent takes the stated net amount; a stated net amount stays whatever
+  // the other values give, 0 included; only an NFS-e without one gets the computed one
+  // (also from the service's Valores when ValoresNfse lacks it).
+  const Caso casos[] = {{"<ValoresNfse><ValorLiquidoNfse>100.00</ValorLiquidoNfse></ValoresNfse>", "", 100, 100},
+                        {"<ValoresNfse><ValorLiquidoNfse>90.00</ValorLiquidoNfse></ValoresNfse>",
+                         "<ValorServicos>100.00</ValorServicos>", 100, 90},
+                        {"<ValoresNfse><ValorLiquidoNfse>120.00</ValorLiquidoNfse></ValoresNfse>",
+                         "<ValorServicos>100.00</ValorServicos>", 100, 120},
+                        {"<ValoresNfse><ValorLiquidoNfse>0.00</ValorLiquidoNfse></ValoresNfse>",
+                         "<ValorServicos>100.00</ValorServicos><ValorLiquidoNfse>80.00</ValorLiquidoNfse>", 100, 0},
+                        {"<ValoresNfse><BaseCalculo>100.00</BaseCalculo></ValoresNfse>",
+                         "<ValorServicos>100.00</ValorServicos><ValorLiquidoNfse>80.00</ValorLiquidoNfse>", 100, 80},
+                        {"", "<ValorServicos>100.00</ValorServicos><DescontoCondicionado>5.00</DescontoCondicionado>",
+                         100, 95}};
   for (const auto& c : casos) {
     TNFSe n;
-    auto r = Reader(n, std::string("<CompNfse><Nfse><InfNfse><Numero>1</Numero><ValoresNfse><ValorLiquidoNfse>") +
-                           c.liquido + "</ValorLiquidoNfse></ValoresNfse><Servico><Valores>" + c.servicos +
+    auto r = Reader(n, std::string("<CompNfse><Nfse><InfNfse><Numero>1</Numero>") + c.liquido +
+                           "<Servico><Valores>" + c.servicos +
                            "</Valores><IssRetido>2</IssRetido></Servico></InfNfse></Nfse></CompNfse>");
     r->LerXml();
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, c.esperadoServicos) << c.liquido;

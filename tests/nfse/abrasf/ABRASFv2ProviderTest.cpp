@@ -569,7 +569,8 @@ TEST_F(ABRASFv2Provedor, EmptyAndUnreadableAnswers) {
   r.ArquivoRetorno = "<Resposta><sem fim>";
   p->TratarRetornoEmitir(r);
   ASSERT_EQ(Codigos(r.Erros()), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  // Text that does not parse is the answer's fault, not the connection's.
+  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u);
 }
 
 // ---------------------------------------------------------------------------

@@ -236,8 +236,9 @@ TEST(FamiliaABRASFv1, UnitaryAnswerWithAListOfNFSe) {
     std::vector<std::string> numeros;
     for (int i = 0; i < kit.c.NotasFiscais().Count(); ++i) numeros.push_back(kit.c.NotasFiscais().Items(i)->NFSe().Numero);
     EXPECT_EQ(numeros, k.numeros);
-    if (k.erros == std::vector<std::string>{"X208"})
+    if (k.erros == std::vector<std::string>{"X208"}) {
       EXPECT_NE(r.Erros().Items(0).Descricao.find("Nfse/InfNfse/IdentificacaoRps/Numero"), std::string::npos);
+    }
   }
 }
 

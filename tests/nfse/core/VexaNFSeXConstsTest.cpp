@@ -62,6 +62,7 @@ TEST(NFSeXConsts, EveryCodeHasItsExactMessage) {
       {"X212", "Não foi retornado nenhum JSON."},
       {"X213", "Não foi retornado nenhum Token."},
       {"X214", "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado."},
+      {"X215", "Erro ao Ler o Retorno: "},
       {"X800", "Erro de Validação: "},
       {"X801", "Erro ao Assinar: "},
       {"X999", "Erro de Conexão: "},

@@ -35,7 +35,9 @@ TEST(DocumentoRecebido, InnerDocumentIsDecodedOneLevelOnlyWhereThereIsOne) {
     doc.LoadFromXml(k.resposta);
     TVexaXmlDocument interno;
     ASSERT_EQ(CarregarDocumentoInterno(*doc.Root()->Childrens()[0], interno), k.carrega);
-    if (k.carrega) EXPECT_EQ(DocumentoRecebido(*interno.Root()), k.raiz);
+    if (k.carrega) {
+      EXPECT_EQ(DocumentoRecebido(*interno.Root()), k.raiz);
+    }
     else EXPECT_EQ(interno.Root(), nullptr);
   }
 }

@@ -1,6 +1,10 @@
 // The IBS/CBS groups (tax reform) of the DPS and of the NFS-e, in XML and in INI.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "VexaBase.hpp"
 #include "VexaDFe.hpp"
 #include "VexaIniFile.hpp"
@@ -9,6 +13,7 @@
 #include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXProviderTestSupport.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -180,22 +185,131 @@ TEST_F(IBSCBS, MoreThan99ReferencesAreWrittenWithAlertBB02) {
   EXPECT_FALSE(w->GerarXMLgRefNFSe(vazia));
 }
 
-TEST_F(IBSCBS, ReadingRequiredCodesRaises) {
-  TIBSCBSDPS g;
-  g.cIndOp = "antes";
-  try {
-    LerDPS("<IBSCBS><indFinal>1</indFinal><cIndOp>100301</cIndOp></IBSCBS>", g);
-    FAIL() << "finNFSe is required";
-  } catch (const EVexaException& e) {
-    EXPECT_STREQ(e.what(), "Valor string inválido para TfinNFSe: ");
+// Every group the 1.01 schema accepts is read whole; a code outside its table never
+// stops the reading: it is kept (the situation codes, as text) or gives the empty value
+// of its enumeration, with one alert naming the element and the text.
+TEST_F(IBSCBS, ReadingKeepsEveryCodeAndAlertsTheUnknownOnes) {
+  const std::string cabeca = "<finNFSe>0</finNFSe><indFinal>1</indFinal><cIndOp>100301</cIndOp>";
+  const std::string valores = "<valores><trib><gIBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib></gIBSCBS>"
+                              "</trib></valores>";
+  struct Caso {
+    const char* Nome;
+    std::string Xml;
+    std::function<void(const TIBSCBSDPS&)> Verificar;
+    std::vector<std::string> Alertas;
+  } casos[] = {
+      {"CST 210 of the official table",
+       "<IBSCBS>" + cabeca + "<indDest>0</indDest><valores><trib><gIBSCBS><CST>210</CST><cClassTrib>210001"
+       "</cClassTrib></gIBSCBS></trib></valores></IBSCBS>",
+       [](const TIBSCBSDPS& g) {
+         EXPECT_EQ(g.valores.trib.gIBSCBS.CST, cst210);
+         EXPECT_EQ(g.valores.trib.gIBSCBS.CSTOutro, "");
+         EXPECT_EQ(g.valores.trib.gIBSCBS.cClassTrib, "210001");
+       },
+       {}},
+      {"an unknown 3-digit CST and CSTReg are kept as text",
+       "<IBSCBS>" + cabeca + "<indDest>0</indDest><valores><trib><gIBSCBS><CST>001</CST><cClassTrib>000001"
+       "</cClassTrib><cCredPres>14</cCredPres><gTribRegular><CSTReg>999</CSTReg><cClassTribReg>999001"
+       "</cClassTribReg></gTribRegular></gIBSCBS></trib></valores></IBSCBS>",
+       [](const TIBSCBSDPS& g) {
+         const TgIBSCBS& t = g.valores.trib.gIBSCBS;
+         EXPECT_EQ(t.CST, cstNenhum);
+         EXPECT_EQ(t.CSTOutro, "001");
+         EXPECT_EQ(t.cClassTrib, "000001");
+         EXPECT_EQ(t.cCredPres, cpNenhum);
+         EXPECT_EQ(t.gTribRegular.CSTReg, cstNenhum);
+         EXPECT_EQ(t.gTribRegular.CSTRegOutro, "999");
+         EXPECT_EQ(t.gTribRegular.cClassTribReg, "999001");
+       },
+       {"Código desconhecido em gIBSCBS/CST: \"001\"", "Código desconhecido em cCredPres: \"14\"",
+        "Código desconhecido em CSTReg: \"999\""}},
+      {"indFinal absent (optional in 1.01)",
+       "<IBSCBS><finNFSe>0</finNFSe><cIndOp>100301</cIndOp><indDest>1</indDest>" + valores + "</IBSCBS>",
+       [](const TIBSCBSDPS& g) {
+         EXPECT_EQ(g.indFinal, ifNenhum);
+         EXPECT_EQ(g.indDest, idTomadorAdquirenteIguais);
+         EXPECT_EQ(g.valores.trib.gIBSCBS.CST, cst000);
+       },
+       {}},
+      {"tpOper 3 of the official table",
+       "<IBSCBS>" + cabeca + "<tpOper>3</tpOper><indDest>0</indDest>" + valores + "</IBSCBS>",
+       [](const TIBSCBSDPS& g) { EXPECT_EQ(g.tpOper, togFornecimentoPago); }, {}},
+      {"tpOper 5", "<IBSCBS>" + cabeca + "<tpOper>5</tpOper><indDest>0</indDest>" + valores + "</IBSCBS>",
+       [](const TIBSCBSDPS& g) { EXPECT_EQ(g.tpOper, togFornecimentoRecebimentoConcomitantes); }, {}},
+      {"codes outside their tables",
+       "<IBSCBS><finNFSe>1</finNFSe><indFinal>2</indFinal><cIndOp>100301</cIndOp><tpOper>7</tpOper>"
+       "<tpEnteGov>5</tpEnteGov><indDest>3</indDest><valores><gReeRepRes><documentos><dFeNacional>"
+       "<tipoChaveDFe>5</tipoChaveDFe><chaveDFe>K</chaveDFe></dFeNacional><dtEmiDoc>2025-01-01</dtEmiDoc>"
+       "<tpReeRepRes>05</tpReeRepRes><vlrReeRepRes>2.00</vlrReeRepRes></documentos></gReeRepRes>"
+       "<trib><gIBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib></gIBSCBS></trib></valores></IBSCBS>",
+       [](const TIBSCBSDPS& g) {
+         EXPECT_EQ(g.finNFSe, fnfsRegular);
+         EXPECT_EQ(g.indFinal, ifNenhum);
+         EXPECT_EQ(g.tpOper, togNenhum);
+         EXPECT_EQ(g.tpEnteGov, tcgNenhum);
+         EXPECT_EQ(g.indDest, idTomadorAdquirenteIguais);  // as the group held it
+         ASSERT_EQ(g.valores.gReeRepRes.documentos.Count(), 1);
+         const auto& d = *g.valores.gReeRepRes.documentos.Items(0);
+         EXPECT_EQ(d.dFeNacional.ChaveDFe, "K");
+         EXPECT_EQ(d.dFeNacional.tipoChaveDFe, tcNFSe);
+         EXPECT_EQ(d.tpReeRepRes, trrr01);
+         EXPECT_DOUBLE_EQ(d.vlrReeRepRes, 2);
+         EXPECT_EQ(g.valores.trib.gIBSCBS.CST, cst000);  // read after them all
+       },
+       {"Código desconhecido em finNFSe: \"1\"", "Código desconhecido em indFinal: \"2\"",
+        "Código desconhecido em tpOper: \"7\"", "Código desconhecido em tpEnteGov: \"5\"",
+        "Código desconhecido em indDest: \"3\"", "Código desconhecido em tipoChaveDFe: \"5\"",
+        "Código desconhecido em tpReeRepRes: \"05\""}},
+      {"a group without finNFSe nor indDest (the IPM layouts carry no indDest)",
+       "<IBSCBS><cIndOp>100301</cIndOp>" + valores + "</IBSCBS>",
+       [](const TIBSCBSDPS& g) {
+         EXPECT_EQ(g.finNFSe, fnfsRegular);
+         EXPECT_EQ(g.indDest, idTomadorAdquirenteIguais);  // as the group held it
+         EXPECT_EQ(g.indFinal, ifNenhum);
+         EXPECT_EQ(g.cIndOp, "100301");
+         EXPECT_EQ(g.valores.trib.gIBSCBS.CST, cst000);
+       },
+       {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    r->ListaDeAlertas.clear();
+    TIBSCBSDPS g;
+    g.indDest = idTomadorAdquirenteIguais;  // what the invoice held
+    ASSERT_NO_THROW(LerDPS(c.Xml, g));
+    c.Verificar(g);
+    EXPECT_EQ(r->ListaDeAlertas, c.Alertas);
   }
-  EXPECT_EQ(g.cIndOp, "antes");  // nothing after the failure was read
-  EXPECT_THROW(LerDPS("<IBSCBS><finNFSe>0</finNFSe><indFinal>X</indFinal></IBSCBS>", g), EVexaException);
-  EXPECT_THROW(LerDPS("<IBSCBS><finNFSe>0</finNFSe><indFinal>1</indFinal><indDest>0</indDest>"
-                      "<valores><gReeRepRes><documentos><dtEmiDoc>2025-01-01</dtEmiDoc></documentos>"
-                      "</gReeRepRes></valores></IBSCBS>",
-                      g),
-               EVexaException);  // tpReeRepRes missing
+}
+
+// What was read is written again as the document stated it, in XML and in INI.
+TEST_F(IBSCBS, CodesKeptAsReadAreWrittenBack) {
+  const std::string grupo =
+      "<IBSCBS><finNFSe>0</finNFSe><cIndOp>100301</cIndOp><tpOper>4</tpOper><indDest>0</indDest>"
+      "<valores><trib><gIBSCBS><CST>001</CST><cClassTrib>000001</cClassTrib><gTribRegular><CSTReg>999</CSTReg>"
+      "<cClassTribReg>999001</cClassTribReg></gTribRegular></gIBSCBS></trib></valores></IBSCBS>";
+  LerDPS(grupo, nfse.IBSCBS);
+  w->ListaDeAlertas.clear();
+  EXPECT_EQ(Xml(), grupo);  // indFinal not stated stays unwritten
+  EXPECT_TRUE(w->ListaDeAlertas.empty()) << w->ListaDeAlertas.front();
+
+  TMemIniFile ini;
+  w->GerarINIIBSCBS(ini, nfse.IBSCBS);
+  EXPECT_EQ(ini.ReadString("gIBSCBS", "CST", ""), "001");
+  EXPECT_EQ(ini.ReadString("gTribRegular", "CSTReg", ""), "999");
+  EXPECT_EQ(ini.ReadString("IBSCBSDPS", "indFinal", "x"), "");
+  TNFSe lida;
+  r->LerINIIBSCBS(ini, lida.IBSCBS);
+  EXPECT_EQ(lida.IBSCBS.valores.trib.gIBSCBS.CSTOutro, "001");
+  EXPECT_EQ(lida.IBSCBS.indFinal, ifNenhum);
+  EXPECT_EQ(lida.IBSCBS.tpOper, togRecebimentoPagAntecipado);
+  w->NFSe = &lida;
+  EXPECT_EQ(w->GerarXMLIBSCBS(lida.IBSCBS)->OuterXml(), grupo);
+
+  // A code of the table read over a kept one leaves no text behind.
+  LerDPS(FastStringReplace(grupo, "<CST>001</CST>", "<CST>210</CST>", rfReplaceAll), nfse.IBSCBS);
+  EXPECT_EQ(nfse.IBSCBS.valores.trib.gIBSCBS.CST, cst210);
+  EXPECT_EQ(nfse.IBSCBS.valores.trib.gIBSCBS.CSTOutro, "");
 }
 
 TEST_F(IBSCBS, ReadingDocumentsAndNFSeTotals) {
@@ -308,13 +422,13 @@ TEST_F(IBSCBS, IniReadingRules) {
   EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.pRedutor, 1234.56);        // last separator is the decimal one
   EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.totCIBS.gIBS.vIBSTot, 0);  // TotgIBS needs TotCIBS
 
-  ini.SetText("[IBSCBSDPS]\nindFinal=1\nindDest=0\n");
-  try {
-    r->LerINIIBSCBS(ini, n.IBSCBS);
-    FAIL();
-  } catch (const EVexaException& e) {
-    EXPECT_STREQ(e.what(), "Valor string inválido para TfinNFSe: ");
-  }
+  // Codes as in XML: an absent finNFSe leaves the field, an unknown one is alerted.
+  ini.SetText("[IBSCBSDPS]\nindFinal=1\nindDest=0\ntpOper=9\n");
+  r->ListaDeAlertas.clear();
+  ASSERT_NO_THROW(r->LerINIIBSCBS(ini, n.IBSCBS));
+  EXPECT_EQ(n.IBSCBS.finNFSe, fnfsRegular);
+  EXPECT_EQ(n.IBSCBS.tpOper, togNenhum);
+  EXPECT_EQ(r->ListaDeAlertas, std::vector<std::string>{"Código desconhecido em tpOper: \"9\""});
 
   ini.SetText(
       "[IBSCBSDPS]\nfinNFSe=0\nindFinal=1\nindDest=0\n[gRefNFSe01]\nrefNFSe=A\n[gRefNFSe02]\nrefNFSe=\n"

@@ -6,26 +6,40 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXProviderTestSupport.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 namespace {
 using namespace testsupport;
 
 // Writes "<Rps><Numero>n</Numero></Rps>"; reads the number of an RPS or an NFS-e
-// ("<CompNfse>...<InfNfse><Numero>n</Numero>...").
+// ("<CompNfse>...<InfNfse><Numero>n</Numero>..."); a text holding "FALHA" raises, one
+// holding "RECUSA" is not read (false). The
+// invoices of a whole document are those the reader base knows (Rps, CompNfse, ...).
 class TProvedorLista : public teste::TProvedorTeste {
 public:
   using teste::TProvedorTeste::TProvedorTeste;
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe&) override {
+    return TNFSeRClass::Criar<TNFSeRClass>(shared_from_this());
+  }
   bool GerarXml(TNFSe& n, std::string& xml, std::string& alertas) override {
     xml = "<Rps><Numero>" + n.IdentificacaoRps.Numero + "</Numero></Rps>";
     alertas = "alerta";
     return true;
   }
+  // "<Quebrado>" is read halfway: its number, then the reader raises.
   bool LerXML(const std::string& xml, TNFSe& n, TtpXML& tipo, std::string& tratado) override {
+    if (xml.find("FALHA") != std::string::npos) throw EVexaNFSeException("leitura falhou");
+    if (xml.find("RECUSA") != std::string::npos) return false;
     tratado = xml;
+    if (xml.find("<Quebrado>") != std::string::npos) {
+      n.IdentificacaoRps.Numero = SepararDados(xml, "Numero");
+      throw EVexaNFSeException("leitura interrompida");
+    }
     if (xml.find("<InfNfse>") != std::string::npos) {
       tipo = txmlNFSe;
       n.Numero = SepararDados(xml, "Numero");
@@ -34,6 +48,9 @@ public:
       n.IdentificacaoRps.Numero = SepararDados(xml, "Numero");
     }
     return true;
+  }
+  bool LerXMLDoNo(const std::string& xml, const TVexaXmlNode&, TNFSe& n, TtpXML& tipo, std::string& tratado) override {
+    return LerXML(xml, n, tipo, tratado);
   }
   std::string GerarIni(TNFSe& n) override { return "[IdentificacaoRps]\nNumero=" + n.IdentificacaoRps.Numero; }
 };
@@ -203,6 +220,76 @@ TEST_F(NotasFiscais, BatchDocumentIsSplitIntoItsInvoices) {
   EXPECT_EQ(l.Items(0)->NFSe().Numero, "8");
 }
 
+// A whole request or lot is one invoice per RPS; an answer one per NFS-e; a document
+// without any invoice the reader knows adds nothing, says why and names its root.
+TEST_F(NotasFiscais, LoadFromStringReadsEachInvoiceOfTheDocument) {
+  ComProvedor();
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::vector<std::string> rps, nfse;
+  };
+  const std::vector<Caso> casos = {
+      {"one RPS", "<Rps><Numero>1</Numero></Rps>", {"1"}, {""}},
+      {"a lot of two",
+       "<?xml version=\"1.0\"?><EnviarLoteRpsEnvio xmlns=\"urn:x\"><LoteRps><NumeroLote>9</NumeroLote><ListaRps>"
+       "<Rps><Numero>1</Numero></Rps><Rps><Numero>2</Numero></Rps></ListaRps></LoteRps></EnviarLoteRpsEnvio>",
+       {"1", "2"}, {"", ""}},
+      {"a request with a prefix", "<p:GerarNfseEnvio xmlns:p=\"urn:x\"><p:Rps><Numero>3</Numero></p:Rps></p:GerarNfseEnvio>",
+       {"3"}, {""}},
+      {"an answer's list",
+       "<ConsultarLoteRpsResposta><ListaNfse><CompNfse><Nfse><InfNfse><Numero>7</Numero></InfNfse></Nfse></CompNfse>"
+       "<CompNfse><Nfse><InfNfse><Numero>8</Numero></InfNfse></Nfse></CompNfse></ListaNfse></ConsultarLoteRpsResposta>",
+       {"", ""}, {"7", "8"}},
+      {"not XML: the reader takes the whole text", "{\"Numero\":5}", {""}, {""}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    l.Clear();
+    EXPECT_TRUE(l.LoadFromString(k.xml));
+    EXPECT_EQ(l.ErroCarga, "");
+    std::vector<std::string> rps, nfse;
+    for (int i = 0; i < l.Count(); ++i) {
+      rps.push_back(l.Items(i)->NFSe().IdentificacaoRps.Numero);
+      nfse.push_back(l.Items(i)->NFSe().Numero);
+    }
+    EXPECT_EQ(rps, k.rps);
+    EXPECT_EQ(nfse, k.nfse);
+  }
+  // Each RPS keeps its own text.
+  l.Clear();
+  ASSERT_TRUE(l.LoadFromString("<Lote><Rps><Numero>1</Numero></Rps><Rps><Numero>2</Numero></Rps></Lote>"));
+  ASSERT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.Items(1)->XmlRps, "<Rps><Numero>2</Numero></Rps>");
+
+  // Unknown documents: nothing added, false, the root named.
+  for (const char* xml : {"<ReqEnvioDesconhecido><Lote><X/></Lote></ReqEnvioDesconhecido>",
+                          "<ConsultarNfseRpsResposta><ListaMensagemRetorno/></ConsultarNfseRpsResposta>"}) {
+    SCOPED_TRACE(xml);
+    l.Clear();
+    Rps("99");
+    EXPECT_FALSE(l.LoadFromString(xml));
+    EXPECT_EQ(l.Count(), 1);
+    const std::string raiz = std::string(xml).substr(1, std::string(xml).find('>') - 1);
+    EXPECT_NE(l.ErroCarga.find("<" + raiz + ">"), std::string::npos) << l.ErroCarga;
+  }
+  // An invoice the reader does not read is not kept.
+  l.Clear();
+  EXPECT_FALSE(l.LoadFromString("{\"Numero\":\"RECUSA\"}"));
+  EXPECT_FALSE(l.LoadFromString("<Rps><Numero>RECUSA</Numero></Rps>"));
+  EXPECT_EQ(l.Count(), 0);
+  EXPECT_NE(l.ErroCarga, "");
+  // The next load clears the reason of the last refusal.
+  EXPECT_TRUE(l.LoadFromString("<Rps><Numero>4</Numero></Rps>"));
+  EXPECT_EQ(l.ErroCarga, "");
+  // A reading that fails takes out the entries of the call, and the error passes.
+  l.Clear();
+  Rps("99");
+  EXPECT_THROW(l.LoadFromString("<Lote><Rps><Numero>1</Numero></Rps><Rps><Numero>FALHA</Numero></Rps></Lote>"),
+               EVexaNFSeException);
+  EXPECT_EQ(l.Count(), 1);
+}
+
 TEST_F(NotasFiscais, LoadFromFileNamesTheEntries) {
   ComProvedor();
   TempDir d;
@@ -214,6 +301,25 @@ TEST_F(NotasFiscais, LoadFromFileNamesTheEntries) {
   std::istringstream s("<Rps><Numero>13</Numero></Rps>");
   EXPECT_TRUE(l.LoadFromStream(s, true));
   EXPECT_EQ(l.Items(1)->XmlRps, "<Rps><Numero>13</Numero></Rps>");
+}
+
+// A document whose reading raised leaves no invoice read halfway in the list, from a
+// text as from an element of a parsed answer.
+TEST_F(NotasFiscais, AFailedReadLeavesNoEntry) {
+  ComProvedor();
+  Rps("1");
+  const std::string quebrado = "<Quebrado><Numero>5</Numero></Quebrado>";
+  EXPECT_THROW(l.CarregarNota(quebrado), EVexaNFSeException);
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(quebrado);
+  EXPECT_THROW(l.CarregarNota(quebrado, doc.Root()), EVexaNFSeException);
+  EXPECT_EQ(Ordem(), std::vector<std::string>{"1"});
+  EXPECT_EQ(l.FindByRps("5"), nullptr);
+  // One that reads is added as before.
+  TVexaXmlDocument bom;
+  bom.LoadFromXml("<Rps><Numero>6</Numero></Rps>");
+  EXPECT_EQ(l.CarregarNota("<Rps><Numero>6</Numero></Rps>", bom.Root()).NFSe().IdentificacaoRps.Numero, "6");
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"1", "6"}));
 }
 
 TEST_F(NotasFiscais, NfseTextAndSaving) {

@@ -205,8 +205,29 @@ TEST_F(Componente, EmitirPollsTheLotSituationThenQueriesTheLot) {
     comp.Configuracoes().WebServices().SetTentativas(k.tentativas);
     comp.Configuracoes().WebServices().SetIntervaloTentativas(k.intervalo);
 
+    // Each query of the follow-up is told first: its attempt and the most there can be.
+    comp.OnConsultaAposEnvio = [&p](int t, int n) {
+      p.Chamadas.push_back("Tentativa " + std::to_string(t) + " de " + std::to_string(n));
+    };
+
     comp.Emitir("L9", k.modo, false);
-    EXPECT_EQ(p.Chamadas, k.chamadas);
+    std::vector<std::string> chamadas;
+    const int total = (k.consultaSitLote ? k.tentativas : 0) + (k.consultaLote ? 1 : 0);
+    int tentativa = 0;
+    for (size_t i = 0; i < p.Chamadas.size(); ++i) {
+      const std::string& c = p.Chamadas[i];
+      if (c.rfind("Tentativa ", 0) == 0) {
+        EXPECT_EQ(c, "Tentativa " + std::to_string(++tentativa) + " de " + std::to_string(total));
+        ASSERT_LT(i + 1, p.Chamadas.size()) << "an attempt told without its query";
+        EXPECT_TRUE(p.Chamadas[i + 1].rfind("Situacao", 0) == 0 || p.Chamadas[i + 1].rfind("Lote", 0) == 0);
+        continue;
+      }
+      if (c != "Emite") {
+        EXPECT_TRUE(i > 0 && p.Chamadas[i - 1].rfind("Tentativa ", 0) == 0) << c << " without its attempt line";
+      }
+      chamadas.push_back(c);
+    }
+    EXPECT_EQ(chamadas, k.chamadas);
     EXPECT_EQ(esperas, k.esperas);
   }
 }

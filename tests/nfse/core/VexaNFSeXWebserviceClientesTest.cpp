@@ -379,7 +379,7 @@ TEST(WebserviceBase, SoapFaults) {
     c.SetPath(a.dir.str());
     c.SetPrefixo("5");
     c.Caminho = {"Resp"};
-    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "soap:Server - Lote inválido");
+    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "Falha informada pela prefeitura (HTTP 200): soap:Server - Lote inválido");
     EXPECT_TRUE(fs::exists(a.dir / "5-lista-nfse-sinc-soap.xml"));
     EXPECT_FALSE(fs::exists(a.dir / "5-lista-nfse-sinc.xml"));
   }
@@ -389,16 +389,21 @@ TEST(WebserviceBase, SoapFaults) {
                                "</soap:Body></soap:Envelope>");
     Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
     c.Caminho = {};
-    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "soap:Server - Lote inválido");
+    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "Falha informada pela prefeitura (HTTP 200): soap:Server - Lote inválido");
   }
-  {  // status 500, UTF-8 answer whose root is the fault: raised inside the send, with the wrapper
+  {  // status 500, UTF-8 answer whose root is the fault: raised inside the send, no
+     // failure of the connection named, the fault saved like any answer
     Ambiente a;
+    a.SalvarTudo();
     a.http->Responder(500, "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Fault xmlns:s=\"" + kSoap11 +
                                "\"><faultstring>Falhou</faultstring></s:Fault>");
     Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.SetPath(a.dir.str());
+    c.SetPrefixo("6");
     c.Caminho = {"Resp"};
-    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }),
-              "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: https://h/ws\r\n\r\n999 - Falhou");
+    EXPECT_EQ(testsupport::MessageOf<EVexaNFSeRespostaPrefeitura>([&] { c.RecepcionarSincrono("", "<l/>"); }),
+              "Falha informada pela prefeitura (HTTP 500): 999 - Falhou");
+    EXPECT_NE(testsupport::ReadFile(a.dir / "6-lista-nfse-sinc-soap.xml").find("Falhou"), std::string::npos);
   }
   {  // SOAP 1.2 fault: Code - Reason - Detail
     Ambiente a;
@@ -408,7 +413,8 @@ TEST(WebserviceBase, SoapFaults) {
                            "</env:Fault></env:Body></env:Envelope>");
     Cliente<TVexaNFSeXWebserviceSoap12> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
     c.Caminho = {"Resp"};
-    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }), "env:Sender - Ruim - D1");
+    EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.RecepcionarSincrono("", "<l/>"); }),
+              "Falha informada pela prefeitura (HTTP 200): env:Sender - Ruim - D1");
   }
 }
 

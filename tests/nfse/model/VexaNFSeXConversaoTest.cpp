@@ -118,6 +118,9 @@ static_assert(stRetencao == 0 && stDevidoForaMunicipioNaoRetido == 5 && rtNenhum
 static_assert(ttRetidonoMun == 10 && ttMEI == 8 && tsTibutadaNoTomador == 1 && tsOutroMunicipio == 6);
 static_assert(tpPJforaPais == 4 && llpPrestador == 1 && teContigenciaNFSe == 1);
 static_assert(teNenhum == 16 && matsZPE == 26 && pmBeneficios == 5 && trrr99 == 4 && tcOutro == 3);
+// Codes of the official tables added after the earlier members.
+static_assert(cst210 == 19 && togFornecimentoRecebimentoConcomitantes == 5 && ifNenhum == 2 && trpcNenhum == 2);
+static_assert(trpcPisCsllRetidos == 10 && cst99 == 33 && vpDesconhecido == 7 && drProfissionalParceiro == 9);
 
 TEST(NFSeXConversao, OperacoesStatusEConsultas) {
   VerificaTabela<TMetodo>(
@@ -204,7 +207,7 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   VerificaTabela<TNaoNIF>("TNaoNIF", NaoNIFToStr, StrToNaoNIF, Palavras("0 1 2"), {"3", ""});
   VerificaTabela<TmdPrestacao>("TmdPrestacao", mdPrestacaoToStr, StrTomdPrestacao, Palavras("0 1 2 3 4"),
                                {"5", "00", ""});
-  VerificaTabela<TvincPrest>("TvincPrest", vincPrestToStr, StrTovincPrest, Palavras("0 1 2 3 4 5 6"), {"7", ""});
+  VerificaTabela<TvincPrest>("TvincPrest", vincPrestToStr, StrTovincPrest, Palavras("0 1 2 3 4 5 6 9"), {"7", ""});
   VerificaTabela<TmecAFComexP>("TmecAFComexP", mecAFComexPToStr, StrTomecAFComexP,
                                Palavras("00 01 02 03 04 05 06 07 08"), {"09", "1", ""});
   VerificaTabela<TmecAFComexT>(
@@ -218,8 +221,8 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   VerificaTabela<TcategVeic>("TcategVeic", categVeicToStr, StrTocategVeic,
                              Palavras("00 01 02 03 04 05 06 07 08 09 10"), {"11", "1", ""});
   VerificaTabela<Trodagem>("Trodagem", rodagemToStr, StrTorodagem, Palavras("1 2"), {"0", ""});
-  VerificaTabela<TtpDedRed>("TtpDedRed", tpDedRedToStr, StrTotpDedRed, Palavras("1 2 3 4 5 6 7 8 99"),
-                            {"9", "0", ""});
+  VerificaTabela<TtpDedRed>("TtpDedRed", tpDedRedToStr, StrTotpDedRed, Palavras("1 2 3 4 5 6 7 8 99 9"),
+                            {"10", "0", ""});
   VerificaTabela<TtribISSQN>("TtribISSQN", tribISSQNToStr, StrTotribISSQN, Palavras("1 2 3 4"), {"5", ""});
   Codigos imunidade = Palavras("0 1 2 3 4 5");
   imunidade.insert(imunidade.begin(), "");
@@ -227,9 +230,12 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   VerificaTabela<TtpRetISSQN>("TtpRetISSQN", tpRetISSQNToStr, StrTotpRetISSQN, Palavras("1 2 3"), {"0", ""});
   VerificaTabela<TtpBM>("TtpBM", tpBMToStr, nullptr, Palavras("1 2 3 4"), {});
   VerificaTabela<TtpSusp>("TtpSusp", tpSuspToStr, StrTotpSusp, {"", "1", "2"}, {"0", "3"});
-  VerificaTabela<TCST>("TCST", CSTToStr, StrToCST, Palavras("00 01 02 03 04 05 06 07 08 09"), {"0", "10", ""});
-  VerificaTabela<TtpRetPisCofins>("TtpRetPisCofins", tpRetPisCofinsToStr, StrTotpRetPisCofins, {"1", "2", ""},
-                                  {"3", "0"});
+  VerificaTabela<TCST>("TCST", CSTToStr, StrToCST,
+                       Palavras("00 01 02 03 04 05 06 07 08 09 49 50 51 52 53 54 55 56 60 61 62 63 64 65 66 67 70 "
+                                "71 72 73 74 75 98 99"),
+                       {"0", "10", "48", "57", "68", "76", "97", ""});
+  VerificaTabela<TtpRetPisCofins>("TtpRetPisCofins", tpRetPisCofinsToStr, StrTotpRetPisCofins,
+                                  {"1", "2", "", "0", "3", "4", "5", "6", "7", "8", "9"}, {"10", "A"});
   VerificaTabela<TindTotTrib>("TindTotTrib", indTotTribToStr, StrToindTotTrib, Palavras("0 1"), {"2", ""});
   VerificaTabela<TambGer>("TambGer", ambGerToStr, StrToambGer, Palavras("1 2"), {"0", ""});
   VerificaTabela<TtpEmis>("TtpEmis", tpEmisToStr, StrTotpEmis, Palavras("1 2"), {"0", ""});
@@ -258,7 +264,7 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   VerificaArray<TcMotivoEmisTI>("TcMotivoEmisTI", cMotivoEmisTIToStr, StrTocMotivoEmisTI, motivoEmisTI,
                                 {"0", "5", " 1"});
   VerificaArray<TfinNFSe>("TfinNFSe", finNFSeToStr, StrTofinNFSe, Palavras("0"), {"", "1", "00"});
-  VerificaArray<TindFinal>("TindFinal", indFinalToStr, StrToindFinal, Palavras("1 0"), {"", "2"});
+  VerificaArray<TindFinal>("TindFinal", indFinalToStr, StrToindFinal, {"1", "0", ""}, {"2", " "});
   VerificaArray<TindDest>("TindDest", indDestToStr, StrToindDest, Palavras("0 1"), {"", "2"});
   VerificaArray<TtipoChaveDFe>("TtipoChaveDFe", tipoChaveDFeToStr, StrTotipoChaveDFe, Palavras("1 2 3 9"),
                                {"", "4", "1 "});

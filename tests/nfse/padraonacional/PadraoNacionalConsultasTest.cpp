@@ -5,6 +5,7 @@
 // response, the invoices and the files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -312,6 +313,12 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       return s.c.WebService().ConsultarDFe();
     };
   };
+  auto DFeNSU = [](int64_t NSU) -> TExecutar {
+    return [NSU](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ConsultarDFe(NSU);
+      return s.c.WebService().ConsultarDFe();
+    };
+  };
   auto Danfse = [](std::string Chave) -> TExecutar {
     return [Chave](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
       s.c.ObterDANFSE(Chave);
@@ -347,6 +354,13 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       // has no address of its own.
       {"every event without the distribution address", Eventos(K, teNenhum, 0), {"X999", SemADN}},
       {"events of a type without the distribution address", Eventos(K, teCancelamento, 0), {"X999", SemADN}},
+      // Nor has the distribution: its paths are none of the national service's.
+      {"distribution by NSU without the distribution address", DFeNSU(15), {"X999", SemADN}},
+      {"distribution by key without the distribution address", DFe(K), {"X999", SemADN}},
+      // Nor the DANFSe, which the data environment draws.
+      {"DANFSe without its address", Danfse(K),
+       {"X999", "Erro de Conexão: Não informado o ObterDANFSE do provedor PadraoNacional no catálogo de municípios "
+                "(chave HomObterDANFSE), favor entrar em contato com a Prefeitura ou Provedor."}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -795,7 +809,7 @@ TEST(PadraoNacionalConsultas, EventsOfAKeyComeFromTheDistributionList) {
       {"an event that cannot be read", teNenhum, 200,
        Lista("DOCUMENTOS_LOCALIZADOS", "[" + Documento(40, "CANCELAMENTO", Compactado("<evento><sem fim")) + "," +
                                            Documento(41, "CONFIRMACAO_TOMADOR", Compactado(conf)) + "]"),
-       {{"X999", ""}}, {rConf}, {conf}},
+       {{"X215", ""}}, {rConf}, {conf}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -805,9 +819,12 @@ TEST(PadraoNacionalConsultas, EventsOfAKeyComeFromTheDistributionList) {
     const TNFSeConsultarEventoResponse& r = s.c.WebService().ConsultarEvento();
     EXPECT_EQ(s.Ultima().URL, std::string(kAdn) + "/contribuintes/NFSe/" + K + "/Eventos");
     std::vector<Item> erros = Itens(r.Erros());
-    // The reading error's text is the parser's.
+    // The reading error's text is the parser's, after the reading error's own.
     for (Item& e : erros)
-      if (e.Codigo == "X999") e.Descricao.clear();
+      if (e.Codigo == "X215") {
+        EXPECT_EQ(e.Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u) << e.Descricao;
+        e.Descricao.clear();
+      }
     EXPECT_EQ(erros, k.Erros);
     EXPECT_EQ(r.Sucesso, k.Erros.empty());
     ASSERT_EQ(r.Resumos().Count(), static_cast<int>(k.Resumos.size()));
@@ -839,7 +856,7 @@ TEST(PadraoNacionalConsultas, EventsOfAKeyComeFromTheDistributionList) {
 // Distribution
 
 TEST(PadraoNacionalConsultas, DistributionLoadsTheNFSeIntoItsInvoiceAndReadsTheEvents) {
-  CenarioNacional s;
+  CenarioCatalogo s;
   s.c.Configuracoes().Arquivos().Salvar = true;
   TNFSe& n = s.Nota();
   n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
@@ -884,8 +901,81 @@ TEST(PadraoNacionalConsultas, DistributionLoadsTheNFSeIntoItsInvoiceAndReadsTheE
   EXPECT_EQ(ReadFile(s.Arquivos("-procEveNFSe.xml").at(0)), evento);
 }
 
+// A document of the lot that cannot be read is a reading error (never a connection
+// error) and leaves no invoice behind; the documents around it are read, and the codes a
+// readable NFS-e states outside the tables become the answer's alerts.
+TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
+  CenarioCatalogo s;
+  s.Nota("301");
+  s.Nota("302");
+  const std::string gIBSCBS = "<gIBSCBS><CST>001</CST><cClassTrib>000001</cClassTrib></gIBSCBS>";
+  const std::string ibscbs = "<IBSCBS><finNFSe>0</finNFSe><cIndOp>100301</cIndOp><tpOper>3</tpOper>"
+                             "<indDest>0</indDest><valores><trib>" + gIBSCBS + "</trib></valores></IBSCBS>";
+  auto NFSe = [&](int Indice, const std::string& Numero) {
+    teste::TNFSeNacionalTeste d;
+    d.nNFSe = Numero;
+    return teste::NFSeNacional(FastStringReplace(s.Dps(Indice), "</infDPS>", ibscbs + "</infDPS>", rfReplaceAll), d);
+  };
+  const std::string primeira = NFSe(0, "41");
+  const std::string segunda = NFSe(1, "42");
+  s.c.NotasFiscais().Clear();
+  auto Documento = [](int NSU, const std::string& Xml) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"NFSE\",\"ArquivoXml\":\"" + Compactado(Xml) + "\"}";
+  };
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documento(15, primeira) +
+                             "," + Documento(16, "<NFSe><infNFSe><nNFSe>43") + "," +
+                             Documento(17, "<pedRegEvento><infPedReg/></pedRegEvento>") + "," +
+                             Documento(18, segunda) + "]}");
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_FALSE(r.Sucesso);
+  ASSERT_EQ(CodigosErro(r), (std::vector<std::string>{"X215", "X215"}));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(r.Erros().Items(i).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u);
+  EXPECT_NE(r.Erros().Items(1).Descricao.find("pedRegEvento"), std::string::npos) << r.Erros().Items(1).Descricao;
+  EXPECT_EQ(r.Resumos().Count(), 4);
+  // Only the two NFS-e that were read are in the list, whole.
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const TNFSe& n = s.c.NotasFiscais().Items(i)->NFSe();
+    EXPECT_EQ(n.Numero, i == 0 ? "41" : "42");
+    EXPECT_EQ(n.IBSCBS.tpOper, togFornecimentoPago);
+    EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.CSTOutro, "001");
+  }
+  const std::string alerta = "Código desconhecido em gIBSCBS/CST: \"001\"";
+  EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", alerta, ""}, {"", alerta, ""}}));
+}
+
+// Sequence numbers are 64-bit: one past 2^31-1 is asked for and read as it is, and one
+// that is no integer costs an alert, never the document.
+TEST(PadraoNacionalConsultas, DistributionKeepsEveryDocumentWhateverItsNSU) {
+  CenarioCatalogo s;
+  const std::string evento = EventoProcessado(K, "101101", "001", "2026-03-10T14:05:03-03:00");
+  auto Documento = [&](const std::string& NSU) {
+    return "{\"NSU\":" + NSU + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"EVENTO\",\"TipoEvento\":\"CANCELAMENTO\",\"ArquivoXml\":\"" +
+           Compactado(evento) + "\"}";
+  };
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
+                             Documento("2147483648") + "," + Documento("9223372036854775807") + "," +
+                             Documento("\"x\"") + "," + Documento("null") + "]}");
+  s.c.ConsultarDFe(int64_t{3000000000});
+  EXPECT_EQ(s.Ultima().URL, std::string(kAdn) + "/contribuintes/DFe/3000000000");
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.Sucesso);
+  ASSERT_EQ(r.Resumos().Count(), 4);
+  const std::vector<int64_t> nsus = {2147483648LL, INT64_MAX, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(r.Resumos().Items(i).NSU, nsus[i]);
+    EXPECT_EQ(r.Resumos().Items(i).idEvento, K + "101101001");
+  }
+  ASSERT_EQ(r.Alertas().Count(), 1);
+  EXPECT_EQ(r.Alertas().Items(0).Descricao.rfind("NSU não lido: ", 0), 0u) << r.Alertas().Items(0).Descricao;
+}
+
 TEST(PadraoNacionalConsultas, DistributionWithAnotherStatusGivesNoSummary) {
-  CenarioNacional s;
+  CenarioCatalogo s;
   s.http->Responder(200, "{\"StatusProcessamento\":\"NENHUM_DOCUMENTO_LOCALIZADO\",\"LoteDFe\":[{\"NSU\":15,"
                          "\"TipoDocumento\":\"EVENTO\",\"ArquivoXml\":\"" +
                              Compactado(EventoProcessado(K)) + "\"}]}");
@@ -981,7 +1071,8 @@ TEST(PadraoNacionalConsultas, DanfseIsSavedOnlyWhenThePdfCame) {
     SCOPED_TRACE(k.Nome);
     for (const bool danfse : {true, false}) {
       SCOPED_TRACE(danfse ? "DANFSe" : "query by key in PDF form");
-      CenarioNacional s;
+      // The embedded catalogue gives the DANFSe its own address.
+      CenarioCatalogo s;
       s.http->Responder(k.Status, k.Resposta);
       const TNFSeWebserviceResponse* r = nullptr;
       if (danfse) {
@@ -1034,6 +1125,17 @@ TEST(PadraoNacionalConsultas, QueryByKeyLoadsTheNFSeAndQueryByDpsGivesTheKey) {
     s.http->Responder(200, R"({"dataHoraProcessamento":"2026-03-12T09:00:00-03:00"})");
     s.c.ConsultarNFSePorChave(K);
     EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSe()), std::vector<std::string>{"X203"});
+  }
+  {
+    // An NFS-e member that holds no NFS-e: a reading error, and no invoice is left.
+    CenarioNacional s;
+    s.http->Responder(200, "{\"nfseXmlGZipB64\":\"" + Compactado("<pedRegEvento><infPedReg/></pedRegEvento>") + "\"}");
+    s.c.ConsultarNFSePorChave(K);
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_FALSE(r.Sucesso);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X215"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao, "Erro ao Ler o Retorno: Documento não reconhecido: pedRegEvento");
+    EXPECT_EQ(s.c.NotasFiscais().Count(), 0);
   }
   {
     CenarioNacional s;

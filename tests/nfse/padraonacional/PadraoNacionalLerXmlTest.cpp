@@ -53,6 +53,12 @@ protected:
     TNFSe n;
     return BaseLeEscapes(*Reader(n, "<a/>"));
   }
+  // Reads Xml into n; the reader's alerts.
+  std::vector<std::string> LerAlertas(TNFSe& n, const std::string& Xml) {
+    auto r = Reader(n, Xml);
+    r->LerXml();
+    return r->ListaDeAlertas;
+  }
   // A DPS written from the invoice Preencher fills, in the version.
   std::string Dps(void (*Preencher)(TNFSe&), TVersaoNFSe v = ve100) {
     TNFSe n;
@@ -536,7 +542,152 @@ protected:
     n.Servico.infoCompl.xInfComp.clear();
     return Gerar(n);
   }
+  // A DPS of the 1.01 layout for 1500.00 with PIS 9.75, COFINS 45.00 and CSLL 15.00
+  // withheld as TpRet says ("" writes no code), and the IBS/CBS group IBSCBS.
+  std::string Dps101(const std::string& TpRet, const std::string& IBSCBS) {
+    std::string dps = Trocar(Base(), "versao=\"1.00\"", "versao=\"1.01\"");
+    dps = Trocar(dps, "<vServ>1500.50</vServ>", "<vServ>1500.00</vServ>");
+    dps = Trocar(dps, "<vDescCondIncond><vDescIncond>10.00</vDescIncond></vDescCondIncond>", "");
+    // The order of the 1.01 layout.
+    dps = Trocar(dps, "<pAliq>2.50</pAliq><tpRetISSQN>1</tpRetISSQN>", "<tpRetISSQN>1</tpRetISSQN><pAliq>2.50</pAliq>");
+    const std::string codigo = TpRet.empty() ? "" : "<tpRetPisCofins>" + TpRet + "</tpRetPisCofins>";
+    dps = Trocar(dps, "<totTrib>",
+                 "<tribFed><piscofins><CST>01</CST><vBCPisCofins>1500.00</vBCPisCofins><pAliqPis>0.65</pAliqPis>"
+                 "<pAliqCofins>3.00</pAliqCofins><vPis>9.75</vPis><vCofins>45.00</vCofins>" +
+                     codigo + "</piscofins><vRetCSLL>15.00</vRetCSLL></tribFed><totTrib>");
+    return Trocar(dps, "</infDPS>", IBSCBS + "</infDPS>");
+  }
+  // The NFS-e around Dps stating the net amount VLiq, and an IBS/CBS group of its own
+  // (read after the DPS: present in the invoice only when nothing stopped the read).
+  std::string NFSe101(const std::string& Dps, const std::string& VLiq) {
+    teste::TNFSeNacionalTeste d;
+    d.Versao = "1.01";
+    d.Valores = "<valores><vBC>1500.00</vBC><pAliqAplic>2.50</pAliqAplic><vISSQN>37.50</vISSQN><vLiq>" + VLiq +
+                "</vLiq></valores><IBSCBS><cLocalidadeIncid>3550308</cLocalidadeIncid><totCIBS><vTotNF>1500.00"
+                "</vTotNF></totCIBS></IBSCBS>";
+    return teste::NFSeNacional(Dps, d);
+  }
 };
+
+// The IBS/CBS group the 1.01 schema accepts: no indFinal, tpOper 3, an official CST.
+constexpr const char* kIBSCBS101 =
+    "<IBSCBS><finNFSe>0</finNFSe><cIndOp>100301</cIndOp><tpOper>3</tpOper><indDest>0</indDest><valores><trib>"
+    "<gIBSCBS><CST>210</CST><cClassTrib>210001</cClassTrib></gIBSCBS></trib></valores></IBSCBS>";
+
+// Documents the official 1.01 schema accepts are read whole (the NFS-e's own IBS/CBS
+// group, read last, is there), with the net amount the NFS-e states and one alert per
+// code outside the tables.
+TEST_F(LerRegras, DocumentsTheSchemaAcceptsAreReadWhole) {
+  struct Caso {
+    const char* Nome;
+    std::string IBSCBS;
+    std::function<void(const TgIBSCBS&)> Verificar;
+    std::vector<std::string> Alertas;
+  } casos[] = {
+      {"CST 210, tpOper 3, no indFinal", kIBSCBS101,
+       [](const TgIBSCBS& g) {
+         EXPECT_EQ(g.CST, cst210);
+         EXPECT_EQ(g.CSTOutro, "");
+       },
+       {}},
+      {"a 3-digit CST outside the table", Trocar(kIBSCBS101, "<CST>210</CST>", "<CST>001</CST>"),
+       [](const TgIBSCBS& g) {
+         EXPECT_EQ(g.CST, cstNenhum);
+         EXPECT_EQ(g.CSTOutro, "001");
+         EXPECT_EQ(g.cClassTrib, "210001");
+       },
+       {"Código desconhecido em gIBSCBS/CST: \"001\""}},
+  };
+  const auto xsd = teste::SchemaDPS("1.01");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string dps = Dps101("0", c.IBSCBS);
+    if (!xsd.empty()) {
+      EXPECT_EQ(teste::ErrosSchema(dps, xsd), "");
+    }
+    TNFSe n;
+    std::vector<std::string> alertas;
+    ASSERT_NO_THROW(alertas = LerAlertas(n, NFSe101(dps, "1500.00")));
+    EXPECT_EQ(alertas, c.Alertas);
+    c.Verificar(n.IBSCBS.valores.trib.gIBSCBS);
+    EXPECT_EQ(n.IBSCBS.indFinal, ifNenhum);
+    EXPECT_EQ(n.IBSCBS.tpOper, togFornecimentoPago);
+    EXPECT_EQ(n.Numero, "15");
+    EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.totCIBS.vTotNF, 1500);
+    // Nothing withheld (code 0): the net the NFS-e states, not 1445.25.
+    EXPECT_EQ(n.Servico.Valores.tribFed.tpRetPisCofins, trpcNenhumRetido);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 1500);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.RetencoesFederais, 0);
+  }
+  if (xsd.empty()) GTEST_SKIP() << "official national schemas not available: read, not validated";
+}
+
+// Each code of the official table withholds what it says; the amounts stay as stated.
+TEST_F(LerRegras, NetAmountByEachPisCofinsWithholdingCode) {
+  struct Caso {
+    const char* Codigo;
+    TtpRetPisCofins Valor;
+    const char* Liquido;  // what the NFS-e states: 1500 less what is withheld
+    std::vector<std::string> Alertas;
+  } casos[] = {
+      {"0", trpcNenhumRetido, "1500.00", {}},
+      {"1", trpcRetido, "1430.25", {}},  // PIS, COFINS and the CSLL stated
+      {"2", trpcNaoRetido, "1485.00", {}},
+      {"3", trpcPisCofinsCsllRetidos, "1430.25", {}},
+      {"4", trpcPisCofinsRetidos, "1445.25", {}},
+      {"5", trpcPisRetido, "1490.25", {}},
+      {"6", trpcCofinsRetido, "1455.00", {}},
+      {"7", trpcCofinsCsllRetidos, "1440.00", {}},
+      {"8", trpcCsllRetido, "1485.00", {}},
+      {"9", trpcPisCsllRetidos, "1475.25", {}},
+      {"", trpcNenhum, "1430.25", {}},
+      // Outside the table: kept as "not stated", the amounts counted as withheld.
+      {"A", trpcNenhum, "1430.25", {"Código desconhecido em tpRetPisCofins: \"A\""}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string("tpRetPisCofins [") + c.Codigo + "]");
+    TNFSe n;
+    const std::vector<std::string> alertas = LerAlertas(n, NFSe101(Dps101(c.Codigo, kIBSCBS101), c.Liquido));
+    EXPECT_EQ(alertas, c.Alertas);
+    const TValores& v = n.Servico.Valores;
+    EXPECT_EQ(v.tribFed.tpRetPisCofins, c.Valor);
+    EXPECT_DOUBLE_EQ(v.ValorPis, 9.75);
+    EXPECT_DOUBLE_EQ(v.ValorCofins, 45);
+    EXPECT_DOUBLE_EQ(v.ValorCsll, 15);
+    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, n.infNFSe.valores.ValorLiquidoNfse);
+    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, std::stod(c.Liquido));
+    EXPECT_DOUBLE_EQ(v.RetencoesFederais, 1500 - std::stod(c.Liquido));
+    EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.totCIBS.vTotNF, 1500);
+  }
+}
+
+// Codes of the national groups outside their tables: the document is read on, each
+// code alerted once with its element and text.
+TEST_F(LerRegras, CodesOutsideTheirTablesAreAlerted) {
+  std::string dps = Trocar(Base(), "<regEspTrib>3</regEspTrib>", "<regEspTrib>8</regEspTrib>");
+  dps = Trocar(dps, "<tribISSQN>1</tribISSQN>", "<tribISSQN>7</tribISSQN>");
+  dps = Trocar(dps, "<totTrib>",
+               "<tribFed><piscofins><CST>47</CST><vPis>6.50</vPis></piscofins></tribFed><totTrib>");
+  dps = Trocar(dps, "</cServ>",
+               "</cServ><comExt><mdPrestacao>1</mdPrestacao><vincPrest>9</vincPrest><tpMoeda>220</tpMoeda>"
+               "<vServMoeda>10.00</vServMoeda><mecAFComexP>01</mecAFComexP><mecAFComexT>01</mecAFComexT>"
+               "<movTempBens>1</movTempBens><mdic>0</mdic></comExt>");
+  TNFSe n;
+  const std::vector<std::string> alertas = LerAlertas(n, dps);
+  EXPECT_EQ(alertas, (std::vector<std::string>{"Código desconhecido em regEspTrib: \"8\"",
+                                               "Código desconhecido em tribISSQN: \"7\"",
+                                               "Código desconhecido em piscofins/CST: \"47\""}));
+  EXPECT_EQ(n.Servico.comExt.vincPrest, vpDesconhecido);  // "9" of the official table
+  EXPECT_EQ(n.RegimeEspecialTributacao, retNenhum);
+  EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, tiOperacaoTributavel);
+  EXPECT_EQ(n.Servico.Valores.tribFed.CST, cst00);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorPis, 6.5);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.totTrib.pTotTribFed, 4.5);  // read after them
+  // Codes the official tables added read without alert.
+  TNFSe m;
+  EXPECT_EQ(LerAlertas(m, Trocar(dps, "<CST>47</CST>", "<CST>99</CST>")).size(), 2u);
+  EXPECT_EQ(m.Servico.Valores.tribFed.CST, cst99);
+}
 
 TEST_F(LerRegras, FederalRetentionsAndNetAmountByPisCofinsRetention) {
   struct Caso {
@@ -631,7 +782,7 @@ TEST_F(LerRegras, SubstitutedKeyShorterThan24Characters) {
   EXPECT_EQ(n.OutrasInformacoes, "Pedido 42\r\nChave da NFSe Substituida: 3550308221122");
 }
 
-TEST_F(LerRegras, ReasonOfIssueByTheTakerOutsideItsTableRaises) {
+TEST_F(LerRegras, ReasonOfIssueByTheTakerOutsideItsTableIsAlerted) {
   const std::string ok = Trocar(Base(), "<tpEmit>1</tpEmit>", "<tpEmit>2</tpEmit><cMotivoEmisTI>3</cMotivoEmisTI>");
   TNFSe n;
   Ler(n, ok);
@@ -640,11 +791,13 @@ TEST_F(LerRegras, ReasonOfIssueByTheTakerOutsideItsTableRaises) {
 
   const std::string ruim = Trocar(Base(), "<tpEmit>1</tpEmit>", "<tpEmit>1</tpEmit><cMotivoEmisTI>9</cMotivoEmisTI>");
   TNFSe m;
-  EXPECT_EQ(testsupport::MessageOf<EVexaException>([&] { Ler(m, ruim); }),
-            "Valor string inválido para TcMotivoEmisTI: 9");
-  // What was read before it stays.
+  m.cMotivoEmisTI = meEmitidoPorRecusa;
+  EXPECT_EQ(LerAlertas(m, ruim), std::vector<std::string>{"Código desconhecido em cMotivoEmisTI: \"9\""});
+  EXPECT_EQ(m.cMotivoEmisTI, meNenhum);
+  // The whole document is read.
   EXPECT_EQ(m.IdentificacaoRps.Numero, "123");
-  EXPECT_EQ(m.tpXML, txmlRPS);
+  EXPECT_EQ(m.Tomador.RazaoSocial, "Maria da Silva");
+  EXPECT_DOUBLE_EQ(m.Servico.Valores.totTrib.pTotTribFed, 4.5);
 }
 
 TEST_F(LerRegras, TheRootDecidesTheKindOfDocument) {
@@ -832,18 +985,20 @@ TEST_F(LerPadraoNacional, RealSamplesAreRead) {
     EXPECT_DOUBLE_EQ(n.Servico.Valores.totTrib.pTotTribSN, 0.01);
   }
   {
-    // Its IBS/CBS situation "001" is none of the codes the core's IBS/CBS reader
-    // knows: the read stops there, with what came before it read.
+    // Its IBS/CBS situation "001" is none of the official table's: kept as text, with
+    // an alert, and the document is read whole.
     SCOPED_TRACE("DPS with IBS/CBS");
     TNFSe n;
-    EXPECT_EQ(testsupport::MessageOf<EVexaException>(
-                  [&] { Ler(n, ReadFile(pasta / "pynfse/ibscbs_minimal.xml")); }),
-              "Valor string inválido para TCSTIBSCBS: 001");
+    EXPECT_EQ(LerAlertas(n, ReadFile(pasta / "pynfse/ibscbs_minimal.xml")),
+              std::vector<std::string>{"Código desconhecido em gIBSCBS/CST: \"001\""});
     EXPECT_EQ(n.tpXML, txmlRPS);
     EXPECT_EQ(n.IdentificacaoRps.Numero, "52");
     EXPECT_EQ(n.Tomador.RazaoSocial, "Teste Teste Inc");
     EXPECT_DOUBLE_EQ(n.Servico.Valores.totTrib.vTotTribFed, 1.35);
     EXPECT_EQ(n.IBSCBS.cIndOp, "020101");
+    EXPECT_EQ(n.IBSCBS.indFinal, ifNao);
+    EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.CSTOutro, "001");
+    EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.cClassTrib, "000001");
   }
   {
     SCOPED_TRACE("an event request is no NFS-e nor DPS");

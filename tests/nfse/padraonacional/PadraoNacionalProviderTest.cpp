@@ -380,6 +380,12 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
     OpcoesCenario Opcoes;
     TmodoEnvio Modo;
     std::string Erro;
+    std::string Correcao{};  // the keys the installation's catalogue adds, and where
+  };
+  auto correcao = [](const std::string& APrefixo) {
+    return "Acrescente a linha \"" + APrefixo + "Recepcionar=<endereço do serviço>\" (todas as operações) ou \"" +
+           APrefixo + "GerarNFSe=<endereço da operação>\" à seção [9999901] (Cidade Teste) ou à seção [PadraoNacional] "
+           "(todos os municípios do provedor) do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
   };
   const std::vector<Caso> casos = {
       {"asynchronous lot", Nacional(), meLoteAssincrono,
@@ -387,10 +393,12 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
       {"synchronous lot", Nacional(), meLoteSincrono,
        "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
       {"no production address", Nacional(true, false), meAutomatico,
-       "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor."},
+       "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.",
+       correcao("Pro")},
       {"no homologation address", Nacional(false, false), meAutomatico,
        "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou "
-       "Provedor."},
+       "Provedor.",
+       correcao("Hom")},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -398,7 +406,7 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
     TNFSe& n = s.Nota();
     const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
     EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", k.Erro, ""}}));
+    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", k.Erro, k.Correcao}}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
     const bool lote = k.Modo != meAutomatico;
     // A lot's DPS are written but not signed, and no JSON body is built.
@@ -501,7 +509,9 @@ TEST(PadraoNacionalProvider, NFSeFileStaysInItsFolder) {
   EXPECT_EQ(fs::path(nota.NomeArq).filename().string().find(".."), std::string::npos) << nota.NomeArq;
 }
 
-TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreConnectionErrors) {
+// The exchange took place: an answer that cannot be read is a reading error of the
+// answer, never a connection error, and the invoice sent stays as it was.
+TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreReadingErrors) {
   const std::string gzipCortado = GZipCompress(std::string(200, 'x')).substr(0, 30);
   struct Caso {
     const char* Nome;
@@ -511,8 +521,11 @@ TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreConnectionErrors) {
       {"not JSON", "<html><body>Bad Gateway</body></html>"},
       {"a JSON array", R"([{"codigo":"E1"}])"},
       {"a corrupt compressed NFS-e", "{\"nfseXmlGZipB64\":\"" + platform::Base64Encode(gzipCortado) + "\"}"},
-      {"an NFS-e that is not XML", "{\"nfseXmlGZipB64\":\"" +
-                                       TVexaNFSeProviderPadraoNacional::CompactarBase64("NFS-e <sem fim") + "\"}"},
+      {"an NFS-e that is not XML",
+       "{\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64("NFS-e <sem fim") + "\"}"},
+      {"a document that is no NFS-e",
+       "{\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64("<evento><infEvento/></evento>") +
+           "\"}"},
       {"a message code that is an object", R"({"erros":[{"codigo":{"a":1}}]})"},
   };
   for (const Caso& k : casos) {
@@ -522,9 +535,44 @@ TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreConnectionErrors) {
     s.http->Responder(200, k.Resposta);
     const TNFSeEmiteResponse& r = s.Emitir();
     EXPECT_FALSE(r.Sucesso);
-    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X215"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u) << r.Erros().Items(0).Descricao;
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
   }
+}
+
+// The NFS-e the service issued states codes outside the tables: it is read whole into
+// the invoice sent, and each code is an alert of the answer; the issue succeeded.
+TEST(PadraoNacionalProvider, CodesOutsideTheTablesOfTheIssuedNFSeAreAlerts) {
+  CenarioNacional s;
+  s.Nota();
+  const std::string ibscbs =
+      "<IBSCBS><finNFSe>0</finNFSe><cIndOp>100301</cIndOp><tpOper>3</tpOper><indDest>0</indDest><valores><trib>"
+      "<gIBSCBS><CST>001</CST><cClassTrib>000001</cClassTrib><cCredPres>77</cCredPres></gIBSCBS></trib></valores>"
+      "</IBSCBS>";
+  const std::string dps = FastStringReplace(s.Dps(), "</infDPS>", ibscbs + "</infDPS>", rfReplaceAll);
+  s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(dps)));
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", "Código desconhecido em gIBSCBS/CST: \"001\"", ""},
+                                                   {"", "Código desconhecido em cCredPres: \"77\"", ""}}));
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_EQ(n.Numero, "15");
+  EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.CSTOutro, "001");
+  EXPECT_EQ(n.IBSCBS.tpOper, togFornecimentoPago);
+  // The next operation, for an invoice without such codes, starts without them.
+  s.c.NotasFiscais().Clear();
+  s.Nota();
+  s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
+  EXPECT_EQ(Itens(s.Emitir().Alertas()), std::vector<Item>{});
+  // A document loaded by the caller leaves its alerts with the provider.
+  ASSERT_TRUE(s.c.NotasFiscais().LoadFromString(teste::NFSeNacional(dps)));
+  EXPECT_EQ(s.Provedor().AlertasLeitura(),
+            (std::vector<std::string>{"Código desconhecido em gIBSCBS/CST: \"001\"",
+                                      "Código desconhecido em cCredPres: \"77\""}));
 }
 
 // The answers kept beside the project: a rejection in each of the member forms the

@@ -200,10 +200,11 @@ TEST(Abaco, RequestsOfEveryVersionInBothEnvironments) {
                                            "</e:Nfsedadosmsg></" + proc + ">");
         EXPECT_EQ(TextoDoFilho(req.Body, "Nfsedadosmsg"), r.ArquivoEnvio);
         const std::string ns = versao == "1.01" ? "" : Versao204(versao) ? kAbrasf : kServico;
-        if (ns.empty())
+        if (ns.empty()) {
           EXPECT_EQ(r.ArquivoEnvio.find(" xmlns="), std::string::npos) << r.ArquivoEnvio;
-        else
+        } else {
           EXPECT_NE(r.ArquivoEnvio.find(" xmlns=\"" + ns + "\""), std::string::npos) << r.ArquivoEnvio;
+        }
         EXPECT_EQ(Itens(r.Erros()).at(0),
                   (Item{"E160", "Arquivo em desacordo com o XML Schema", "Confira o arquivo"}));
       }
@@ -392,7 +393,9 @@ TEST(Abaco, EmbeddedCatalogue) {
     EXPECT_EQ(p->ConfigGeral().Provedor, proAbaco);
     EXPECT_EQ(p->ConfigGeral().Versao, k.versao);
     EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, kServico);
-    if (k.versao == ve204) EXPECT_NE(dynamic_cast<TVexaNFSeProviderAbaco204*>(p), nullptr);
+    if (k.versao == ve204) {
+      EXPECT_NE(dynamic_cast<TVexaNFSeProviderAbaco204*>(p), nullptr);
+    }
   }
 }
 

@@ -70,8 +70,9 @@ TEST(Actcon, ProvidersOf201And202OnlyWithTheirSettings) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.versao);
     Cenario s(Actcon(k.versao, "", k.producao));
-    if (std::string(k.versao) == "2.02")
+    if (std::string(k.versao) == "2.02") {
       EXPECT_NE(dynamic_cast<TVexaNFSeProviderActcon202*>(s.c.Provider().get()), nullptr);
+    }
     TVexaNFSeXProvider& p = Provedor(s);
     EXPECT_EQ(p.ConfigGeral().ModoEnvio, meLoteAssincrono);
     const TConfigAssinar& a = p.ConfigAssinar();

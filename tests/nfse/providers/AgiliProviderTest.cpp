@@ -674,7 +674,7 @@ TEST(Agili, ServiceMessagesAreErrors) {
     EXPECT_FALSE(r.Sucesso);
   }
   {
-    // An empty answer and one that is no XML.
+    // An empty answer and one that is no XML: the municipality's answer, not the connection.
     auto s = Novo();
     Responder(*s, "  ");
     s->c.ConsultarLoteRps("P1");
@@ -684,7 +684,7 @@ TEST(Agili, ServiceMessagesAreErrors) {
     const auto erros = Itens(s->c.WebService().ConsultaLoteRps().Erros());
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_EQ(erros[0].Codigo, "X999");
-    EXPECT_EQ(erros[0].Descricao.rfind("Erro de Conexão: ", 0), 0u);
+    EXPECT_EQ(erros[0].Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u) << erros[0].Descricao;
   }
 }
 
@@ -867,6 +867,22 @@ TEST(Agili, SavedFilesMaskTheDigitalKey) {
   EXPECT_GE(arquivos, 2);
   ASSERT_FALSE(nota.NomeArqRps.empty());
   EXPECT_NE(ReadFile(nota.NomeArqRps).find("<ChaveDigital>********</ChaveDigital>"), std::string::npos);
+
+  // The lot file GerarLote writes, unit and lot forms alike.
+  for (TmodoEnvio modo : {meUnitario, meLoteAssincrono}) {
+    SCOPED_TRACE(modo == meUnitario ? "unit" : "lot");
+    auto g = Novo();
+    g->c.Configuracoes().Geral().Salvar = true;
+    Nota(*g, "43");
+    if (modo == meLoteAssincrono) Nota(*g, "44");
+    g->c.GerarLote("77", 50, modo);
+    const TNFSeEmiteResponse& r = g->c.WebService().Gerar();
+    ASSERT_TRUE(r.Sucesso) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
+    EXPECT_NE(r.ArquivoEnvio.find(kChaveDigital), std::string::npos);  // the lot as it would go out
+    const std::string lote = ReadFile(r.NomeArq);
+    EXPECT_EQ(lote.find(kChaveDigital), std::string::npos) << lote;
+    EXPECT_NE(lote.find("<ChaveDigital>********</ChaveDigital>"), std::string::npos) << lote;
+  }
 }
 
 // Signing switched on by a caller: the RPS is never signed (its declaration has no

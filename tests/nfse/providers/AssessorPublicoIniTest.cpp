@@ -133,7 +133,9 @@ void MesmosValores(const TNFSe& a, const TNFSe& b, bool Nfse) {
     EXPECT_DOUBLE_EQ(ia.ValorUnitario, ib.ValorUnitario);
     EXPECT_DOUBLE_EQ(ia.Quantidade, ib.Quantidade);
     EXPECT_DOUBLE_EQ(ia.DescontoIncondicionado, ib.DescontoIncondicionado);
-    if (Nfse) EXPECT_EQ(ia.CodServ, ib.CodServ);
+    if (Nfse) {
+      EXPECT_EQ(ia.CodServ, ib.CodServ);
+    }
   }
   if (!Nfse) return;
   EXPECT_EQ(a.Link, b.Link);
@@ -288,6 +290,16 @@ TEST_F(IniAssessorPublico, NfseReadingDerivesTheAmounts) {
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 1234.56);
   EXPECT_NEAR(v.ValorLiquidoNfse, 1234.56 - 10 - 24.69, 1e-9);
   ASSERT_EQ(lida.Servico.ItemServico.Count(), 1);
+  // A net amount the text states stands, 0 included: only its absence derives one.
+  for (const auto& [liquido, esperado] : {std::pair{"ValorLiquidoNfse=1.100,00\r\n", 1100.0}, {"ValorLiquidoNfse=0\r\n", 0.0}}) {
+    SCOPED_TRACE(liquido);
+    TNFSe declarada;
+    Ler(std::string("[IdentificacaoNFSe]\r\nTipoXML=NFSE\r\nNumero=56\r\n"
+                    "[Valores]\r\nISSRetido=1\r\nValorServicos=1.234,56\r\nValorIss=24,69\r\n") +
+            liquido,
+        declarada);
+    EXPECT_DOUBLE_EQ(declarada.Servico.Valores.ValorLiquidoNfse, esperado);
+  }
   const auto& it = *lida.Servico.ItemServico.Items(0);
   EXPECT_EQ(it.CodServ, "0601");
   EXPECT_DOUBLE_EQ(it.ValorTotal, 25);

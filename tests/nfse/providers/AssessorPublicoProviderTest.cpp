@@ -388,7 +388,7 @@ TEST(AssessorPublico, AnswersWithoutMensagemOrUnreadable) {
       "</soapenv:Fault>");
   falha->c.ConsultarLoteRps("PROT1", "77");
   EXPECT_EQ(Erros(falha->c.WebService().ConsultaLoteRps()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: soapenv:Server - Usuario invalido"}}));
+            (std::vector<Item>{{"X999", "Falha informada pela prefeitura (HTTP 200): soapenv:Server - Usuario invalido"}}));
   // An answer that is no XML at all.
   auto ilegivel = Novo();
   ilegivel->Responder("Servico indisponivel <");

@@ -284,15 +284,20 @@ TEST_F(IniBauhaus, DefaultsMissingSectionsAndDerivedAmounts) {
   EXPECT_EQ(lida.NaturezaOperacao, no0);
   EXPECT_DOUBLE_EQ(lida.DataEmissaoRps, EncodeDate(2024, 1, 2));
 
-  TNFSe t;
-  Ler("[Tomador]\r\nCNPJCPF=1\r\n[Valores]\r\nValorServicos=100\r\nValorPis=1\r\nValorIr=2\r\n"
-      "ValorDeducoes=3\r\nDescontoCondicionado=4\r\nDescontoIncondicionado=5\r\nValorLiquidoNfse=999\r\n",
-      t);
-  EXPECT_EQ(t.Tomador.IdentificacaoTomador.Tipo, tpPFNaoIdentificada);  // code "1"
-  const TValores& v = t.Servico.Valores;
-  EXPECT_DOUBLE_EQ(v.RetencoesFederais, 3);
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 85);
-  EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 91);
+  // A stated net amount stands; without one it is derived from the other amounts.
+  for (const auto& [liquido, esperado] : {std::pair{"ValorLiquidoNfse=999\r\n", 999.0}, {"", 85.0}}) {
+    SCOPED_TRACE(liquido);
+    TNFSe t;
+    Ler(std::string("[Tomador]\r\nCNPJCPF=1\r\n[Valores]\r\nValorServicos=100\r\nValorPis=1\r\nValorIr=2\r\n"
+                    "ValorDeducoes=3\r\nDescontoCondicionado=4\r\nDescontoIncondicionado=5\r\n") +
+            liquido,
+        t);
+    EXPECT_EQ(t.Tomador.IdentificacaoTomador.Tipo, tpPFNaoIdentificada);  // code "1"
+    const TValores& v = t.Servico.Valores;
+    EXPECT_DOUBLE_EQ(v.RetencoesFederais, 3);
+    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, esperado);
+    EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 91);
+  }
 }
 
 TEST_F(IniBauhaus, ComponentReadsTextAndFilesThroughSeparateEntryPoints) {

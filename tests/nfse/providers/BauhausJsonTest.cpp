@@ -276,8 +276,9 @@ TEST_F(BauhausJson, NfseAnswerIsReadWithItsDerivedAmounts) {
   EXPECT_EQ(n.Prestador.Contato.Email, "p@x");
   // The taker shares the issuer's municipality.
   EXPECT_EQ(n.Tomador.IdentificacaoTomador.Tipo, tpPJdoMunicipio);
-  ASSERT_EQ(n.Servico.ItemServico.Count(), 2);
-  const TItemServicoCollectionItem& item = *n.Servico.ItemServico.Items(1);
+  // The answer's items replace those the invoice had ("antes").
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+  const TItemServicoCollectionItem& item = *n.Servico.ItemServico.Items(0);
   EXPECT_EQ(item.Descricao, "x\r\ny");
   EXPECT_DOUBLE_EQ(item.ValorUnitario, 1.2346);
   EXPECT_DOUBLE_EQ(item.ValorTotal, 2.4692);

@@ -200,16 +200,16 @@ TEST(BauhausProvider, AnswersThatCannotBeReadAreErrors) {
   const std::vector<Caso> casos = {
       {"{\"Message\":{\"Code\":\"ERR\",\"Message\":\"x \",\"Detail\":\"\"}}", "|x|"},
       {"{\"Message\":{\"Code\":\"ERRO-1\",\"Message\":\"m\",\"DetailError\":[null,\"z\"]}}", "1|m|\r\rz"},
-      {"{\"Message\":\"Servico fora do ar\"}", "X999|Erro de Conexão: JSON value is string, not an object"},
-      {"{\"Message\":{\"Code\":\"ERRO-100\",\"DetailError\":null}}", "X999|Erro de Conexão: JSON value is null"},
-      {"<html>erro</html>", "X999|Erro de Conexão: "},
+      {"{\"Message\":\"Servico fora do ar\"}", "X215|Erro ao Ler o Retorno: JSON value is string, not an object"},
+      {"{\"Message\":{\"Code\":\"ERRO-100\",\"DetailError\":null}}", "X215|Erro ao Ler o Retorno: JSON value is null"},
+      {"<html>erro</html>", "X215|Erro ao Ler o Retorno: "},
       {"<?xml version=\"1.0\"?>", "X201|WebService retornou um XML vazio."},
       {"{}", "X203|Não foi retornado nenhuma NFSe."},
       {"{\"DadosNfse\":{\"Numero\":\"\"}}", "X203|Não foi retornado nenhuma NFSe."},
       // A peer's document nested 50,000 levels deep is refused whole, before anything
       // recursive could go that deep.
       {"{\"Message\":" + std::string(50000, '[') + std::string(50000, ']') + "}",
-       "X999|Erro de Conexão: Documento JSON recusado: aninhado em mais de 512 níveis"},
+       "X215|Erro ao Ler o Retorno: Documento JSON recusado: aninhado em mais de 512 níveis"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Resposta);
@@ -429,7 +429,7 @@ TEST(BauhausProvider, CompressedDocumentWithoutNfseOrThatDoesNotInflate) {
     s.Json(RespostaConsulta("1", platform::Base64Encode(truncado)));
     const TNFSeWebserviceResponse& r = s.PorRps("15");
     EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(ItemUnico(r).rfind("X999|Erro de Conexão: ", 0), 0u) << ItemUnico(r);
+    EXPECT_EQ(ItemUnico(r).rfind("X215|Erro ao Ler o Retorno: ", 0), 0u) << ItemUnico(r);
   }
 }
 
@@ -454,7 +454,7 @@ TEST(BauhausProvider, AnswerValuesNeverLeaveTheNfseFolderAndUnpackingIsBounded) 
     const TNFSeWebserviceResponse& r = s.PorRps("15");
     SetDecompressedSizeLimit(limite);
     EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(ItemUnico(r).rfind("X999|Erro de Conexão: ", 0), 0u) << ItemUnico(r);
+    EXPECT_EQ(ItemUnico(r).rfind("X215|Erro ao Ler o Retorno: ", 0), 0u) << ItemUnico(r);
   }
 }
 

@@ -301,7 +301,9 @@ TEST(Betha, PaymentConditionInTheRps) {
     EXPECT_EQ(parcelas, k.qtd > 0 ? k.parcelas : 0);
     const std::string alerta = "Número de ocorrências maior que o máximo permitido - Máximo 10";
     EXPECT_EQ(nota.Alertas.find(alerta) != std::string::npos, k.alertas == 1) << nota.Alertas;
-    if (k.alertas == 1) EXPECT_EQ(nota.Alertas.find(alerta), nota.Alertas.rfind(alerta));
+    if (k.alertas == 1) {
+      EXPECT_EQ(nota.Alertas.find(alerta), nota.Alertas.rfind(alerta));
+    }
 
     TNFSe lida;
     TtpXML tipo{};
@@ -353,7 +355,9 @@ TEST(Betha, PaymentConditionInTheIniForm) {
     EXPECT_EQ(lida.CondicaoPagamento.Condicao, k.lida);
     EXPECT_EQ(lida.CondicaoPagamento.QtdParcela, k.qtd);
     ASSERT_EQ(lida.CondicaoPagamento.Parcelas.Count(), k.parcelas);
-    if (k.parcelas > 0) EXPECT_EQ(lida.CondicaoPagamento.Parcelas.Items(1)->DataVencimento, EncodeDate(2024, 4, 4));
+    if (k.parcelas > 0) {
+      EXPECT_EQ(lida.CondicaoPagamento.Parcelas.Items(1)->DataVencimento, EncodeDate(2024, 4, 4));
+    }
     EXPECT_EQ(Provedor(s).GerarIni(lida), ini);
   }
 }

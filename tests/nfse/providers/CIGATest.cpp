@@ -245,7 +245,7 @@ TEST(CIGA, HttpErrorStatusAroundXmlAnswers) {
       {"500 com falha SOAP", 500,
        EnvelopeResposta("<soapenv:Fault><faultcode>soap:Server</faultcode><faultstring>Quebrou</faultstring>"
                         "</soapenv:Fault>"),
-       {{"X999", "Erro de Conexão: soap:Server - Quebrou"}}},
+       {{"X999", "Falha informada pela prefeitura (HTTP 500): soap:Server - Quebrou"}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);

@@ -373,7 +373,9 @@ TEST(Centi, CancellationAnswerIsConfirmedByStatus3Only) {
     s.c.CancelarNFSe(Cancelamento());
     const auto& r = s.c.WebService().CancelaNFSe();
     EXPECT_EQ(CodigosErro(r), k.Codigos) << k.Comp;
-    if (!k.Codigos.empty()) EXPECT_EQ(Itens(r.Erros())[0].Descricao, "Confirmação do Cancelamento não encontrada.");
+    if (!k.Codigos.empty()) {
+      EXPECT_EQ(Itens(r.Erros())[0].Descricao, "Confirmação do Cancelamento não encontrada.");
+    }
     EXPECT_TRUE(ArquivosTerminadosEm(s.dir.path(), "procCancNFSe.xml").empty());
   }
   Cenario s(Centi());
@@ -460,7 +462,8 @@ TEST(Centi, ReaderTable) {
     EXPECT_EQ(n->Servico.Valores.IssRetido, stRetencao);
     EXPECT_DOUBLE_EQ(n->Servico.Valores.ValorServicos, 100);
     EXPECT_DOUBLE_EQ(n->Servico.Valores.ValorIssRetido, 5);
-    EXPECT_DOUBLE_EQ(n->Servico.Valores.ValorLiquidoNfse, 95);
+    // The net amount the NFS-e states, not the one the other values give (95).
+    EXPECT_DOUBLE_EQ(n->Servico.Valores.ValorLiquidoNfse, 100);
     EXPECT_EQ(n->Prestador.RazaoSocial, "A & B");
     EXPECT_EQ(n->Tomador.RazaoSocial, "C & D");
     EXPECT_EQ(n->Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");

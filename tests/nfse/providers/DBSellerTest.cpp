@@ -71,13 +71,6 @@ const std::string kErroWS =
     "<ErroWebServiceResposta><CodigoErro>E1</CodigoErro><MensagemErro>Lote inválido</MensagemErro>"
     "</ErroWebServiceResposta>";
 
-void Cancelar(Cenario& s) {
-  TInfCancelamento inf;
-  inf.NumeroNFSe = "7";
-  inf.CodCancelamento = "1";
-  s.c.CancelarNFSe(inf);
-}
-
 // ---- Version 1
 
 struct LinhaV1 {

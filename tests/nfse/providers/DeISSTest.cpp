@@ -104,7 +104,7 @@ TEST(DeISS, ValuesAlwaysWrittenAndRateWithTwoDecimals) {
 
 // An answer in Windows-1252 (its declaration says so or not) is read as UTF-8.
 TEST(DeISS, AnswerInWindows1252IsReadAsUtf8) {
-  for (const std::string declaracao : {std::string(), std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")}) {
+  for (const std::string& declaracao : {std::string(), std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")}) {
     SCOPED_TRACE(declaracao);
     Cenario s(DeISS());
     const std::string abrasf = "<ConsultarNfseRpsResposta xmlns=\"" + kAbrasf +

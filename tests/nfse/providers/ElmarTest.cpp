@@ -125,13 +125,18 @@ TEST(Elmar, EveryOperationPostsXmlWithBearerToThePathOfUserAndCnpj) {
                                         ? "ConsultarNfsePorFaixaRequest"
                                         : "";
         EXPECT_TRUE(q.Body.starts_with("<nfse:")) << q.Body;
-        if (!wrapper.empty()) EXPECT_TRUE(q.Body.starts_with("<nfse:" + wrapper)) << q.Body;
+        if (!wrapper.empty()) {
+          EXPECT_TRUE(q.Body.starts_with("<nfse:" + wrapper)) << q.Body;
+        }
         // Header of version 2.00 and the message, both escaped.
         EXPECT_NE(q.Body.find("<nfseCabecMsg>&lt;"), std::string::npos) << q.Body;
         EXPECT_NE(q.Body.find("versaoDados&gt;2.00&lt;"), std::string::npos) << q.Body;
-        if (op.Metodo != tmRecepcionarSincrono)
+        if (op.Metodo != tmRecepcionarSincrono) {
           EXPECT_NE(q.Body.find(std::string("&lt;") + op.Envio), std::string::npos) << q.Body;
-        if (op.Metodo == tmRecepcionarSincrono) EXPECT_NE(q.Body.find("&lt;LoteRps&gt;&lt;Rps&gt;"), std::string::npos);
+        }
+        if (op.Metodo == tmRecepcionarSincrono) {
+          EXPECT_NE(q.Body.find("&lt;LoteRps&gt;&lt;Rps&gt;"), std::string::npos);
+        }
       }
     }
   }
@@ -228,7 +233,9 @@ TEST(Elmar, SendAnswers) {
     EXPECT_EQ(CodigosErro(r), c.Codigos) << testing::PrintToString(Itens(r.Erros()));
     EXPECT_EQ(r.Sucesso, c.Codigos.empty());
     EXPECT_EQ(r.Protocolo, c.Protocolo);
-    if (!c.Numero.empty()) EXPECT_EQ(r.NumeroNota, c.Numero);
+    if (!c.Numero.empty()) {
+      EXPECT_EQ(r.NumeroNota, c.Numero);
+    }
   }
   {  // an empty answer is no success
     Cenario s(Elmar());

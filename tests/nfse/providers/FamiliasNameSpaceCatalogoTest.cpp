@@ -344,10 +344,11 @@ TEST(FamiliasNameSpaceCatalogo, SwitchingTheEnvironmentChangesTheNextRequest) {
                               "><soapenv:Header/><soapenv:Body>" +
                               f.Corpo(*rps, producao, Cabecalho(s), s.c.WebService().ConsultaNFSeporRps().ArquivoEnvio) +
                               "</soapenv:Body></soapenv:Envelope>");
-      if (f.Provedor == "Actcon")
+      if (f.Provedor == "Actcon") {
         EXPECT_NE(s.c.WebService().ConsultaNFSeporRps().ArquivoEnvio.find("xmlns=\"" + Amb(kXMLNameSpace, producao) +
                                                                           "\""),
                   std::string::npos);
+      }
     }
   }
 }

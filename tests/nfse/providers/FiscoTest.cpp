@@ -118,10 +118,11 @@ TEST(Fisco, GoldenRequestsOfTheTenOperations) {
       EXPECT_EQ(req.URL, producao ? kURLProducao : kURLHomologacao);
       EXPECT_EQ(req.MimeType, "application/soap+xml;action=\"" + servico + "/" + l.Elemento + "\"");
       EXPECT_FALSE(req.HasHeader("SOAPAction"));
-      if (producao)
+      if (producao) {
         ConferirGolden(l.Golden, req.Body);
-      else
+      } else {
         EXPECT_EQ(req.Body, FastStringReplace(TextoGolden(l.Golden), kProducao, kHomologacao, rfReplaceAll));
+      }
       EXPECT_EQ(InicioEnvelope(req.Body), "<soapenv:Envelope xmlns:soapenv=\"http://www.w3.org/2003/05/soap-envelope\" "
                                           "xmlns:nfse=\"" + servico + "\">");
       const auto [mensagem, cdata] = MensagemEnviada(req.Body);

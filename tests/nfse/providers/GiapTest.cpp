@@ -441,7 +441,9 @@ TEST(Giap, QueryAndCancellationAnswers) {
     EXPECT_EQ(r.DescSituacao, k.Desc);
     EXPECT_EQ(r.NumeroNota, "321");
     EXPECT_EQ(r.Data, EncodeDate(2024, 3, 15));
-    if (std::string(k.Existe) == "Cancelada") EXPECT_EQ(r.Cancelamento().DataHora, EncodeDate(2024, 3, 20));
+    if (std::string(k.Existe) == "Cancelada") {
+      EXPECT_EQ(r.Cancelamento().DataHora, EncodeDate(2024, 3, 20));
+    }
   }
   Cenario s(Giap());
   TInfCancelamento inf;

@@ -271,7 +271,9 @@ TEST(Ginfes, CancellationMessage) {
     Cancelar(s, k.codigo, k.numero);
     const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{k.erro});
-    if (k.erro == "X109") EXPECT_EQ(r.Erros().Items(0).Descricao, "Código de Cancelamento não informado.");
+    if (k.erro == "X109") {
+      EXPECT_EQ(r.Erros().Items(0).Descricao, "Código de Cancelamento não informado.");
+    }
     EXPECT_TRUE(s.http->Requisicoes().empty());
     EXPECT_EQ(Provedor(s).ConfigMsgDados().Prefixo, "ns3");
   }
@@ -302,10 +304,11 @@ TEST(Ginfes, WriterSwitches) {
     n.OptanteSimplesNacional = k.optante;
     n.Servico.Valores.Aliquota = k.aliquota;
     const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
-    if (k.esperado)
+    if (k.esperado) {
       EXPECT_NE(xml.find(k.esperado), std::string::npos) << xml;
-    else
+    } else {
       EXPECT_EQ(xml.find("Aliquota"), std::string::npos) << xml;
+    }
     for (const char* tag : {"ValorPis", "ValorCofins", "ValorInss", "ValorIr", "ValorCsll", "ValorIss"})
       EXPECT_NE(xml.find(std::string("<ns4:") + tag + ">0.00</ns4:" + tag + ">"), std::string::npos) << tag;
     EXPECT_EQ(xml.rfind("<ns4:Rps xmlns:ns4=\"" + kBase + "/tipos_v03.xsd\"><ns4:InfRps", 0), 0u) << xml;

@@ -409,10 +409,11 @@ TEST(PRODAUB, SignedRpsLotAndCancellationVerifyAndTheLotIsValid) {
     VerificarComXmlsec(s, "lote.xml", lote, ids, 3);
     VerificarComXmlsec(s, "rps.xml", s.c.NotasFiscais().Items(0)->XmlRps, ids, 1);
     const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
-    if (std::filesystem::exists(xsd))
+    if (std::filesystem::exists(xsd)) {
       EXPECT_EQ(ErrosSchema(s.dir, xsd, lote), "");
-    else
+    } else {
       std::cout << "[ SKIPPED ] ../shared/schemas absent: lot not validated\n";
+    }
   }
   // The NFS-e number as given, escaped in both Ids; the document stays well-formed and verifies.
   for (const auto& [numero, id] : std::vector<std::pair<std::string, std::string>>{

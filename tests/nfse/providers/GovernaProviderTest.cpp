@@ -385,7 +385,7 @@ TEST(Governa, EmptyAndUnreadableAnswers) {
       const std::vector<Item> erros = Erros(*r);
       ASSERT_EQ(erros.size(), 1u) << retorno;
       EXPECT_EQ(erros[0].Codigo, *retorno ? "X999" : "X201");
-      EXPECT_EQ(erros[0].Descricao.rfind(*retorno ? "Erro de Conexão: " : "WebService retornou um XML vazio.", 0), 0u);
+      EXPECT_EQ(erros[0].Descricao.rfind(*retorno ? "Resposta ilegível da prefeitura: " : "WebService retornou um XML vazio.", 0), 0u) << erros[0].Descricao;
     }
   }
 }

@@ -139,8 +139,9 @@ TEST(GovernaXml, CompetenceFieldsFollowTheLayoutVersion) {
     for (const auto& [campo, valor] : {std::pair{"tsMesCmp", "02"}, std::pair{"tsAnoCmp", "2024"},
                                        std::pair{"tsMesCpt", "02"}, std::pair{"tsAnoCpt", "2024"},
                                        std::pair{"tsDatEmsRps", "20240315"}})
-      if (std::find(k.Bloco.begin(), k.Bloco.end(), campo) != k.Bloco.end())
+      if (std::find(k.Bloco.begin(), k.Bloco.end(), campo) != k.Bloco.end()) {
         EXPECT_EQ(TextoEm(xml, {"tcInfRps", campo}), valor) << campo;
+      }
   }
 }
 

@@ -262,16 +262,34 @@ TEST(IPMABRASF, LotQueryReadsTheNfseInsideItem) {
 }
 
 // The writer: rates in two decimals, "TomadorServico" without "CodigoPais", the
-// IBS/CBS group as the second child of "Rps" only when the invoice has one.
+// IBS/CBS group as the second child of "Rps" only when the invoice carries one (its
+// classification, its operation indicator or a property; not a recipient alone, which
+// the layout does not send); read back and written again the same.
 TEST(IPMABRASF, WriterSettings) {
-  for (bool ibscbs : {false, true}) {
-    SCOPED_TRACE(ibscbs);
+  struct Caso {
+    const char* nome;
+    void (*preencher)(TIBSCBSDPS&);
+    bool ibscbs;
+  };
+  const Caso casos[] = {
+      {"sem grupo", [](TIBSCBSDPS&) {}, false},
+      {"imovel", [](TIBSCBSDPS& g) { g.imovel.cCIB = "12345"; }, true},
+      {"classificacao", [](TIBSCBSDPS& g) { g.valores.trib.gIBSCBS.cClassTrib = "000001"; }, true},
+      {"indicador da operacao", [](TIBSCBSDPS& g) { g.cIndOp = "100301"; }, true},
+      {"so o destinatario", [](TIBSCBSDPS& g) { g.dest.xNome = "Destinatario"; }, false},
+  };
+  for (const Caso& k : casos) {
+    const bool ibscbs = k.ibscbs;
+    SCOPED_TRACE(k.nome);
     Cenario s(IPM204());
     TNFSe& n = s.NovaNota("10");
     n.Servico.Valores.Aliquota = 5;
     n.Tomador.Endereco.CodigoPais = 1058;
-    if (ibscbs) n.IBSCBS.imovel.cCIB = "12345";
+    k.preencher(n.IBSCBS);
     const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
+    TNotaFiscal& lida = *s.c.NotasFiscais().New();
+    ASSERT_TRUE(lida.LerXML(xml));
+    EXPECT_EQ(lida.GerarXML(), xml);
     EXPECT_NE(xml.find("<Aliquota>5.00</Aliquota>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<TomadorServico>"), std::string::npos);
     EXPECT_EQ(TextoEm(xml, {"InfDeclaracaoPrestacaoServico", "TomadorServico", "Endereco", "CodigoPais"}), "<ausente>");
@@ -281,7 +299,9 @@ TEST(IPMABRASF, WriterSettings) {
     doc.LoadFromXml(xml, true);
     const auto& filhos = doc.Root()->Childrens();
     ASSERT_EQ(filhos.Count(), ibscbs ? 2 : 1) << xml;
-    if (ibscbs) EXPECT_EQ(filhos.Item(1)->LocalName(), "IBSCBS");
+    if (ibscbs) {
+      EXPECT_EQ(filhos.Item(1)->LocalName(), "IBSCBS");
+    }
   }
 }
 

@@ -91,9 +91,10 @@ TEST_F(GravarIPM, IdentifierAndRpsGroup) {
       EXPECT_EQ(Contem(filhos, "identificador"), c.Identificador);
       EXPECT_EQ(Contem(filhos, "rps"), c.GrupoRps);
       EXPECT_EQ(Contem(filhos, "nfse_teste"), amb == taHomologacao);
-      if (c.Identificador)
+      if (c.Identificador) {
         EXPECT_EQ(TextoEm(xml, {"identificador"}),
                   std::string(amb == taHomologacao ? "nfseh_" : "nfse_") + c.Numero + ".85");
+      }
     }
   }
 }
@@ -220,6 +221,9 @@ TEST_F(GravarIPM, PaymentConditionCodes) {
   }
 }
 
+// The group goes by the rule every layout with it follows (its classification, its
+// operation indicator or a property), as far as the layout carries the data: the
+// recipient alone is not this layout's. Written, read and written again: the same.
 TEST_F(GravarIPM, TaxReformGroupWhenTheInvoiceHasItsData) {
   struct Caso {
     const char* Nome;
@@ -228,32 +232,42 @@ TEST_F(GravarIPM, TaxReformGroupWhenTheInvoiceHasItsData) {
   };
   const Caso casos[] = {
       {"nada", [](TIBSCBSDPS&) {}, false},
-      {"destinatario", [](TIBSCBSDPS& g) { g.dest.xNome = "Destinatario"; }, true},
+      {"so o destinatario, que o leiaute nao tem", [](TIBSCBSDPS& g) { g.dest.xNome = "Destinatario"; }, false},
       {"codigo do imovel", [](TIBSCBSDPS& g) { g.imovel.cCIB = "1234567"; }, true},
       {"cep do imovel", [](TIBSCBSDPS& g) { g.imovel.ender.CEP = "89160000"; }, true},
       {"codigo postal no exterior", [](TIBSCBSDPS& g) { g.imovel.ender.endExt.cEndPost = "M5V 2T6"; }, true},
-      {"so o indicador da operacao", [](TIBSCBSDPS& g) { g.cIndOp = "100301"; }, false},
+      {"so o indicador da operacao", [](TIBSCBSDPS& g) { g.cIndOp = "100301"; }, true},
+      {"so o CST", [](TIBSCBSDPS& g) { g.valores.trib.gIBSCBS.CST = cst000; }, true},
+      {"so a classificacao", [](TIBSCBSDPS& g) { g.valores.trib.gIBSCBS.cClassTrib = "000001"; }, true},
   };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.Nome);
-    TNFSe n;
-    teste::PreencherNacionalIPM(n);
-    c.Preencher(n.IBSCBS);
-    // What the layout never sends, however filled.
-    n.IBSCBS.tpOper = togFornecimento;
-    n.IBSCBS.dest.CNPJCPF = "11222333000181";
-    n.IBSCBS.valores.gReeRepRes.documentos.New()->dFeNacional.ChaveDFe = "CHAVE1";
-    const std::string xml = Rps(n);
-    const auto filhos = NomesDosFilhos(xml, {});
-    EXPECT_EQ(Contem(filhos, "IBSCBS"), c.Escrito);
-    if (!c.Escrito) continue;
-    // After the items, before the free fields.
-    EXPECT_EQ(std::find(filhos.begin(), filhos.end(), "IBSCBS") - std::find(filhos.begin(), filhos.end(), "itens"),
-              1);
-    const auto grupo = NomesDosFilhos(xml, {"IBSCBS"});
-    for (const char* ausente : {"tpOper", "indDest", "dest"}) EXPECT_FALSE(Contem(grupo, ausente)) << ausente;
-    EXPECT_TRUE(NomesDosFilhos(xml, {"IBSCBS", "valores", "gReeRepRes"}).empty());
-    EXPECT_FALSE(Contem(NomesDosFilhos(xml, {"IBSCBS", "valores"}), "gReeRepRes"));
+  for (const TVersaoNFSe versao : {ve100, ve101}) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.Nome) + (versao == ve101 ? " 1.01" : " 1.00"));
+      TNFSe n;
+      teste::PreencherNacionalIPM(n);
+      c.Preencher(n.IBSCBS);
+      // What the layout never sends, however filled.
+      n.IBSCBS.tpOper = togFornecimento;
+      n.IBSCBS.dest.CNPJCPF = "11222333000181";
+      n.IBSCBS.valores.gReeRepRes.documentos.New()->dFeNacional.ChaveDFe = "CHAVE1";
+      const std::string xml = Rps(n, versao);
+      const auto filhos = NomesDosFilhos(xml, {});
+      EXPECT_EQ(Contem(filhos, "IBSCBS"), c.Escrito);
+      TNFSe lida;
+      Ler(lida, xml, versao);
+      EXPECT_EQ(Rps(lida, versao), xml);
+      if (!c.Escrito) continue;
+      // After the items, before the free fields.
+      EXPECT_EQ(std::find(filhos.begin(), filhos.end(), "IBSCBS") - std::find(filhos.begin(), filhos.end(), "itens"),
+                1);
+      const auto grupo = NomesDosFilhos(xml, {"IBSCBS"});
+      for (const char* ausente : {"tpOper", "indDest", "dest"}) EXPECT_FALSE(Contem(grupo, ausente)) << ausente;
+      EXPECT_TRUE(NomesDosFilhos(xml, {"IBSCBS", "valores", "gReeRepRes"}).empty());
+      EXPECT_FALSE(Contem(NomesDosFilhos(xml, {"IBSCBS", "valores"}), "gReeRepRes"));
+      EXPECT_EQ(lida.IBSCBS.cIndOp, n.IBSCBS.cIndOp);
+      EXPECT_EQ(lida.IBSCBS.valores.trib.gIBSCBS.CST, n.IBSCBS.valores.trib.gIBSCBS.CST);
+      EXPECT_EQ(lida.IBSCBS.valores.trib.gIBSCBS.cClassTrib, n.IBSCBS.valores.trib.gIBSCBS.cClassTrib);
+    }
   }
 }
 

@@ -137,6 +137,11 @@ TEST_F(GravarISSDSF, GoldenRpsValidatesAgainstTheDsfLotSchema) {
          n.Tomador.Endereco.xMunicipio = "ESTADOS UNIDOS";
          n.Servico.Deducao.Clear();
        }},
+      {"an ABRASF-style invoice without items",
+       [](TNFSe& n) {
+         n.Servico.ItemServico.Clear();
+         n.Servico.Discriminacao = "Corte e escova";
+       }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -418,11 +423,24 @@ TEST_F(GravarISSDSF, EdgeRows) {
         "<CPFCNPJIntermediario>52998224725</CPFCNPJIntermediario><Deducoes>"},
        {},
        {}},
-      {"no deductions, no items: neither group", [](TNFSe& n) {
+      // The lot schema requires Itens: an invoice described as an ABRASF service (no
+      // items) goes as one item of quantity 1 worth the service value.
+      {"no deductions, no items: the service as the one item",
+       [](TNFSe& n) {
          n.Servico.Deducao.Clear();
          n.Servico.ItemServico.Clear();
+         n.Servico.Discriminacao = "Corte\r\nescova & hidratacao";
        },
-       {}, {"Deducoes", "Itens"}, {}},
+       {"<TelefoneTomador>87654321</TelefoneTomador><Itens><Item><DiscriminacaoServico>Corte&lt;br &gt;escova &amp; hidratacao"
+        "</DiscriminacaoServico><Quantidade>1</Quantidade><ValorUnitario>230.5000</ValorUnitario>"
+        "<ValorTotal>230.50</ValorTotal><Tributavel>S</Tributavel></Item></Itens></RPS>"},
+       {"Deducoes"},
+       {}},
+      {"no items and no description: the item's required description is missing",
+       [](TNFSe& n) { n.Servico.ItemServico.Clear(); },
+       {"<Item><DiscriminacaoServico></DiscriminacaoServico><Quantidade>1</Quantidade>"},
+       {},
+       {"TAG:%TAGNIVEL% ID:#/DiscriminacaoServico() - Nenhum valor informado."}},
       {"deduction kinds and the empty one",
        [](TNFSe& n) {
          n.Servico.Deducao[0]->TipoDeducao = tdValor;

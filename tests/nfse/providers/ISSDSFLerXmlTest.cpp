@@ -166,6 +166,11 @@ TEST_F(LerISSDSF, RpsWrittenReadAndWrittenAgainIsTheSame) {
          n.Servico.Valores.ValorDeducoes = 0;
        }},
       {"layout 1.01 with the service code", [](TNFSe& n) { n.Servico.ItemListaServico = "01.07"; }, ve101},
+      {"an ABRASF-style invoice: its service, with a line break, as the one item",
+       [](TNFSe& n) {
+         n.Servico.ItemServico.Clear();
+         n.Servico.Discriminacao = "Corte\r\nescova";
+       }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -537,10 +542,12 @@ TEST_F(LerISSDSF, EveryNfseOfTheRealAnswers) {
       EXPECT_EQ(n.Numero, LerStr(nota, "NumeroNota"));
       EXPECT_EQ(n.CodigoVerificacao, LerStr(nota, "CodigoVerificacao"));
       EXPECT_EQ(n.IdentificacaoRps.Numero, LerStr(nota, "NumeroRPS"));
-      if (!LerStr(nota, "RazaoSocialPrestador").empty())
+      if (!LerStr(nota, "RazaoSocialPrestador").empty()) {
         EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, LerStr(nota, "InscricaoMunicipalPrestador"));
-      if (const std::string sit = LerStr(nota, "SituacaoRPS"); !sit.empty())
+      }
+      if (const std::string sit = LerStr(nota, "SituacaoRPS"); !sit.empty()) {
         EXPECT_EQ(n.StatusRps, sit == "C" ? srCancelado : srNormal);
+      }
       if (const std::string cidade = LerStr(nota, "CidadeTomador"); !cidade.empty()) {
         EXPECT_NE(n.Tomador.Endereco.CodigoMunicipio, "-1") << cidade;
         EXPECT_FALSE(n.Tomador.Endereco.xMunicipio.empty()) << cidade;

@@ -397,6 +397,17 @@ TEST(ISSDSF, SignedRequestsValidateAndVerify) {
   const char* schemas[] = {"ReqConsultaLote.xsd", "ReqConsultaNFSeRPS.xsd", "ReqConsultaNotas.xsd",
                            "ReqCancelamentoNFSe.xsd", "ConsultaSeqRps.xsd"};
   for (size_t i = 1; i < casos.size(); ++i) casos[i].Schema = schemas[i - 1];
+  // Invoices described as an ABRASF service, without items: each goes with its one item.
+  casos.push_back({"ReqEnvioLoteRPS.xsd", true,
+                   [](Cenario& s) {
+                     for (const char* numero : {"46", "47"}) {
+                       TNFSe& n = Nota(s, numero);
+                       n.Servico.ItemServico.Clear();
+                       n.Servico.Discriminacao = std::string("Corte de cabelo, RPS ") + numero;
+                     }
+                     s.c.Emitir("5", meLoteAssincrono, false);
+                   },
+                   [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }});
 
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Schema);
@@ -414,6 +425,13 @@ TEST(ISSDSF, SignedRequestsValidateAndVerify) {
               0)
         << saida << envio;
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), c.Assinado ? 1 : 0);
+    // Every RPS of a lot has its items.
+    if (c.Schema == std::string("ReqEnvioLoteRPS.xsd")) {
+      int itens = 0;
+      for (size_t p = envio.find("<Itens><Item>"); p != std::string::npos; p = envio.find("<Itens><Item>", p + 1))
+        ++itens;
+      EXPECT_EQ(itens, 2) << envio;
+    }
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
   }
 }

@@ -223,8 +223,12 @@ TEST(ISSFortaleza, CancellationAnswers) {
     EXPECT_EQ(CodigosErro(r), k.erros);
     EXPECT_EQ(r.RetCancelamento().Sucesso, k.sucesso);
     EXPECT_EQ(r.Sucesso, k.erros.empty());
-    if (k.conteudo.find("DataHora") != std::string::npos) EXPECT_GT(r.RetCancelamento().DataHora, 0);
-    if (k.erros.size() == 1) EXPECT_EQ(r.Erros().Items(0).Descricao, "Confirmação do Cancelamento não encontrada.");
+    if (k.conteudo.find("DataHora") != std::string::npos) {
+      EXPECT_GT(r.RetCancelamento().DataHora, 0);
+    }
+    if (k.erros.size() == 1) {
+      EXPECT_EQ(r.Erros().Items(0).Descricao, "Confirmação do Cancelamento não encontrada.");
+    }
   }
   Cenario s(Fortaleza());
   s.Responder("<ns1:CancelarNfseResponse xmlns:ns1=\"" + kProducao + "\"/>");

@@ -311,10 +311,11 @@ TEST(ISSIntel, WriterSwitches) {
     n.NaturezaOperacao = k.natureza;
     n.Servico.ItemListaServico = "01.07";
     const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
-    if (k.aliquotaEsperada)
+    if (k.aliquotaEsperada) {
       EXPECT_NE(xml.find(k.aliquotaEsperada), std::string::npos) << xml;
-    else
+    } else {
       EXPECT_EQ(xml.find("<Aliquota"), std::string::npos) << xml;
+    }
     EXPECT_NE(xml.find("<ItemListaServico>1.07</ItemListaServico>"), std::string::npos) << xml;
   }
 }

@@ -466,8 +466,9 @@ TEST(ISSNet204, LinkAnswers) {
     s.c.ConsultarLinkNFSe(LinkPorNumero());
     const TNFSeConsultaLinkNFSeResponse& r = s.c.WebService().ConsultaLinkNFSe();
     EXPECT_EQ(CodigosErro(r), k.erros);
-    if (k.erros == std::vector<std::string>{"X999"})
+    if (k.erros == std::vector<std::string>{"X999"}) {
       EXPECT_NE(r.Erros().Items(0).Descricao.find("WebService retornou um XML vazio."), std::string::npos);
+    }
     EXPECT_EQ(r.Sucesso, k.erros.empty());
     EXPECT_EQ((Resumo{r.NumeroNota, r.NumeroRps, r.SerieRps, r.Link}), k.resposta_);
     std::vector<Resumo> resumos;
@@ -539,10 +540,11 @@ TEST(ISSNet204, WriterSwitches) {
     EXPECT_EQ(s_.find("<CodigoPais>1600</CodigoPais>") != std::string::npos, k.paisServico) << xml;
     // The taker's country only in a foreign address, where the layout requires it.
     const size_t endereco = xml.find("<Endereco>", tomador);
-    if (endereco != std::string::npos)
+    if (endereco != std::string::npos) {
       EXPECT_EQ(xml.find("<CodigoPais>", endereco), std::string::npos) << xml;
-    else
+    } else {
       EXPECT_NE(xml.find("<EnderecoExterior><CodigoPais>1600</CodigoPais>", tomador), std::string::npos) << xml;
+    }
     // The stretch of the service group, in its order.
     EXPECT_NE(s_.find("<ItemListaServico>01.01</ItemListaServico><CodigoCnae>9602501</CodigoCnae>"
                       "<CodigoTributacaoMunicipio>0101</CodigoTributacaoMunicipio><CodigoNbs>123456789</CodigoNbs>"
@@ -631,7 +633,9 @@ TEST(ISSNet204, SignedRequestsVerifyAsSent) {
       // The RPS's signature references its whole document (no identifier), so it is
       // verified in the RPS saved (below), not inside the lot; the lot's own does here.
       ASSERT_LE(falhas.size(), 1u) << enviado;
-      if (!falhas.empty()) EXPECT_NE(falhas[0].find("signature 1 of 2"), std::string::npos) << falhas[0];
+      if (!falhas.empty()) {
+        EXPECT_NE(falhas[0].find("signature 1 of 2"), std::string::npos) << falhas[0];
+      }
     } else {
       EXPECT_EQ(falhas, std::vector<std::string>{}) << enviado;
     }

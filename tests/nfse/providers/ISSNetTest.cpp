@@ -423,6 +423,11 @@ TEST(ISSNet, WriterAndReaderAreInverse) {
         n.Servico.CodigoCnae = "9602501";
         n.Servico.CodigoTributacaoMunicipio = "060101";
       },
+      [](TNFSe& n) {
+        n.ConstrucaoCivil.CodigoObra = "OB-77";
+        n.ConstrucaoCivil.Art = "ART-9";
+        n.RegimeEspecialTributacao = retCooperativa;
+      },
   };
   for (size_t i = 0; i < variantes.size(); ++i) {
     SCOPED_TRACE(i);
@@ -432,6 +437,70 @@ TEST(ISSNet, WriterAndReaderAreInverse) {
     Cenario t(ISSNet());
     ASSERT_TRUE(t.c.NotasFiscais().LoadFromString(primeiro, false));
     EXPECT_EQ(t.c.NotasFiscais().Items(0)->GerarXML(), primeiro);
+    EXPECT_EQ(t.c.NotasFiscais().Items(0)->NFSe().ConstrucaoCivil.CodigoObra,
+              s.c.NotasFiscais().Items(0)->NFSe().ConstrucaoCivil.CodigoObra);
+  }
+}
+
+// The construction group under the name the vendor's schema gives it, "ContrucaoCivil";
+// a lot with it is valid against that schema as sent. The special regimes the schema
+// knows (1 to 4) go; another one is refused before anything is written or sent.
+TEST(ISSNet, ConstructionGroupAndSpecialRegimeAsTheVendorSchemaHasThem) {
+  {
+    Cenario s(ISSNet());
+    TNFSe& n = s.NovaNota();
+    n.ConstrucaoCivil.CodigoObra = "OB-77";
+    n.ConstrucaoCivil.Art = "ART-9";
+    const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
+    EXPECT_NE(xml.find("</tc:Tomador><tc:ContrucaoCivil><tc:CodigoObra>OB-77</tc:CodigoObra>"
+                       "<tc:Art>ART-9</tc:Art></tc:ContrucaoCivil></tc:InfRps>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("ConstrucaoCivil"), std::string::npos) << xml;
+  }
+  struct Caso {
+    TnfseRegimeEspecialTributacao regime;
+    const char* codigo;  // empty: accepted
+  };
+  const Caso casos[] = {{retNenhum, ""},
+                        {retMicroempresaMunicipal, ""},
+                        {retCooperativa, ""},
+                        {retMicroempresarioIndividual, "5"},
+                        {retMicroempresarioEmpresaPP, "6"},
+                        {retSimplesNacional, "9"}};
+  const bool comSchema =
+      !testsupport::SharedDir().empty() &&
+      std::filesystem::exists(testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/ISSNET/tipos_complexos.xsd");
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.regime);
+    Cenario s(ISSNet());
+    TNFSe& n = s.NovaNota("10");
+    n.RegimeEspecialTributacao = k.regime;
+    n.ConstrucaoCivil.CodigoObra = "OB-77";
+    n.ConstrucaoCivil.Art = "ART-9";
+    s.Responder(Resposta("RecepcionarLoteRps", ErroISSNet("EnviarLoteRpsResposta")));
+    s.c.Emitir("1", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    if (*k.codigo) {
+      EXPECT_EQ(Itens(r.Erros()),
+                (std::vector<Item>{{"X800",
+                                    std::string("Erro de Validação: RPS 10: Regime Especial de Tributação ") + k.codigo +
+                                        " não aceito pelo provedor (aceitos: 1, 2, 3, 4).",
+                                    ""}}));
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+      EXPECT_TRUE(r.ArquivoEnvio.empty()) << r.ArquivoEnvio;
+      continue;
+    }
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"E45"});
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    if (!comSchema) continue;
+    testsupport::TempDir dir;
+    const auto schemas = SchemasCorrigidos(dir);
+    // The marking signer's element is not a signature.
+    const std::string enviado =
+        FastStringReplace(SemDeclaracao(TextoXml(s.Ultima().Body)), "<Signature/>", "", rfReplaceAll);
+    EXPECT_NE(enviado.find("<tc:ContrucaoCivil>"), std::string::npos) << enviado;
+    EXPECT_EQ(ErrosSchema(dir, schemas / "servico_enviar_lote_rps_envio.xsd", enviado), "") << enviado;
   }
 }
 
@@ -462,7 +531,9 @@ TEST(ISSNet, ReaderTakesThePrefixedNFSe) {
   EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "5103403");
   EXPECT_EQ(n.Tomador.Endereco.UF, "MT");
   // The well-formed NFS-e is kept as received.
-  if (texto == nfse) EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlNfseArmazenado(), nfse);
+  if (texto == nfse) {
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlNfseArmazenado(), nfse);
+  }
   }
 }
 

@@ -654,7 +654,9 @@ TEST(ISSSaoPauloServico, SentMessagesValidateAndVerify) {
     const std::string m = MensagemEnviada(s.Ultima());
     // The range query goes out unsigned, which the official type (signature required)
     // does not admit: only its signature is checked here.
-    if (k.assinado) EXPECT_EQ(ValidarComSchema(s.dir.path(), schemas / k.schema, m), "") << m;
+    if (k.assinado) {
+      EXPECT_EQ(ValidarComSchema(s.dir.path(), schemas / k.schema, m), "") << m;
+    }
     const std::filesystem::path arquivo = s.dir.path() / (std::string(k.nome) + "-enviado.xml");
     testsupport::WriteFile(arquivo, m);
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), k.assinado ? 1 : 0);

@@ -163,7 +163,9 @@ TEST(Libre, ServiceErrorElementBecomesTheError) {
     ASSERT_FALSE(erros.empty());
     EXPECT_EQ(erros.front(), k.erros.front());
     // A send has nothing else to miss (a query or cancellation also misses its data).
-    if (k.operacao == "RecepcionarLoteRps") EXPECT_EQ(erros, k.erros);
+    if (k.operacao == "RecepcionarLoteRps") {
+      EXPECT_EQ(erros, k.erros);
+    }
     EXPECT_FALSE(r->Sucesso);
   }
 }

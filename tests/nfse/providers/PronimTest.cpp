@@ -494,10 +494,11 @@ TEST(Pronim, Version2RateAndRetentionFollowTheInvoice) {
       n.Servico.Valores.Aliquota = k.aliquota;
       n.Servico.ResponsavelRetencao = rtTomador;
       const std::string xml = RpsEscrito(s);
-      if (k.aliquotaEsperada)
+      if (k.aliquotaEsperada) {
         EXPECT_NE(xml.find(k.aliquotaEsperada), std::string::npos) << xml;
-      else
+      } else {
         EXPECT_EQ(xml.find("<Aliquota>"), std::string::npos) << xml;
+      }
       EXPECT_EQ(xml.find("<ResponsavelRetencao>") != std::string::npos, k.responsavel) << xml;
     }
   }

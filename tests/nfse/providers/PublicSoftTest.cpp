@@ -138,12 +138,16 @@ TEST(PublicSoft, EveryOperationPostsTheBareMessageToItsPathWithTheCityHeaders) {
       EXPECT_TRUE(q.HasHeader("token"));
       EXPECT_EQ(q.Header("token"), "");  // no token call yet
       EXPECT_EQ(q.HasHeader("producao"), producao);
-      if (producao) EXPECT_EQ(q.Header("producao"), "true");
+      if (producao) {
+        EXPECT_EQ(q.Header("producao"), "true");
+      }
       EXPECT_FALSE(q.HasHeader("Authorization"));
       const std::string inicio = op.Metodo == tmRecepcionar ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" : "<";
       EXPECT_TRUE(q.Body.starts_with(inicio + op.Envio)) << q.Body;
       EXPECT_EQ(q.Body.find("nfseCabecMsg"), std::string::npos);
-      if (op.Metodo == tmGerar) EXPECT_TRUE(q.Body.starts_with("<GerarNfseEnvio><Rps>")) << q.Body;
+      if (op.Metodo == tmGerar) {
+        EXPECT_TRUE(q.Body.starts_with("<GerarNfseEnvio><Rps>")) << q.Body;
+      }
       if (op.Metodo == tmRecepcionar || op.Metodo == tmRecepcionarSincrono) {
         // Its own lot: the version only, no Id and no repeated namespace.
         EXPECT_NE(q.Body.find("<LoteRps versao=\"2.00\"><NumeroLote>1</NumeroLote><CpfCnpj>"), std::string::npos)
@@ -344,8 +348,9 @@ TEST(PublicSoft, SignedRequestsVerifyAsSentAndSaved) {
     op.Executar(s);
     ASSERT_EQ(s.http->Requisicoes().size(), 1u) << testing::PrintToString(Itens(op.Resposta(s).Erros()));
     const std::string& corpo = s.Ultima().Body;
-    if (k.Metodo == tmGerar) EXPECT_TRUE(corpo.starts_with("<GerarNfseEnvio><Rps><InfDeclaracaoPrestacaoServico Id="))
-        << corpo;
+    if (k.Metodo == tmGerar) {
+      EXPECT_TRUE(corpo.starts_with("<GerarNfseEnvio><Rps><InfDeclaracaoPrestacaoServico Id=")) << corpo;
+    }
     const auto arquivo = s.dir.path() / "enviado.xml";
     testsupport::WriteFile(arquivo, corpo);
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), k.Assinaturas) << corpo;

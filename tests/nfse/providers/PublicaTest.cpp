@@ -184,8 +184,12 @@ TEST(Publica, OneClassForEveryVersionWithTheFamilysSettings) {
     const TConfigAssinar& a = p.ConfigAssinar();
     EXPECT_TRUE(a.LoteRps && a.ConsultarSituacao && a.ConsultarLote && a.ConsultarNFSeRps && a.ConsultarNFSe &&
                 a.CancelarNFSe && a.LoteGerarNFSe);
-    EXPECT_FALSE(a.Rps || a.RpsGerarNFSe || a.ConsultarNFSePorFaixa);
+    EXPECT_FALSE(a.Rps || a.RpsGerarNFSe);
+    // The range query however it is asked: its schema requires the signature.
+    EXPECT_TRUE(a.ConsultarNFSePorFaixa);
     const TConfigMsgDados& md = p.ConfigMsgDados();
+    EXPECT_EQ(md.ConsultarNFSePorFaixa().DocElemento, "ConsultarNfseFaixaEnvio");
+    EXPECT_EQ(md.ConsultarNFSePorFaixa().AssinaturaApos, "Prestador");
     EXPECT_EQ(md.LoteRps().xmlns, kPublica);
     EXPECT_EQ(md.XmlRps().xmlns, kPublica);
     EXPECT_EQ(md.ConsultarNFSe().DocElemento, "ConsultarNfseFaixaEnvio");
@@ -287,27 +291,39 @@ TEST(Publica, LotCarriesVersionAndIdOnLoteRps) {
 }
 
 // A range query from 123 to 130 goes padded to 15 digits and leaves the padded values in
-// the query; asked by number it is signed, asked as a range or a period it is not.
+// the query. It is signed however it is asked (by number, range or period), as the
+// Publica schema requires; the municipality's Params "ConsultaFaixaSemAssinatura" send
+// the range and the period unsigned, as the service took them before.
 TEST(Publica, RangeQueryPaddedAndSignedByKind) {
   struct Caso {
     const char* nome;
     std::function<void(Cenario&)> consultar;
     std::string inicial, final;
     bool assinada;
+    const char* params = "";
   };
   const std::vector<Caso> casos = {
       {"por numero", [](Cenario& s) { s.c.ConsultarNFSePorNumero("123"); }, "000000000000123", "000000000000123", true},
       {"por faixa", [](Cenario& s) { s.c.ConsultarNFSePorFaixa("123", "130"); }, "000000000000123", "000000000000130",
-       false},
+       true},
       {"faixa sem final", [](Cenario& s) { s.c.ConsultarNFSePorFaixa("123", ""); }, "000000000000123",
-       "000000000000000", false},
+       "000000000000000", true},
       {"por periodo",
        [](Cenario& s) { s.c.ConsultarNFSePorPeriodo(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31)); },
-       "000000000000000", "000000000000000", false},
+       "000000000000000", "000000000000000", true},
+      {"por faixa, sem assinatura pelo catalogo", [](Cenario& s) { s.c.ConsultarNFSePorFaixa("123", "130"); },
+       "000000000000123", "000000000000130", false, "ConsultaFaixaSemAssinatura:"},
+      {"por periodo, sem assinatura pelo catalogo",
+       [](Cenario& s) { s.c.ConsultarNFSePorPeriodo(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31)); },
+       "000000000000000", "000000000000000", false, "ConsultaFaixaSemAssinatura:"},
+      {"por numero, com a chave do catalogo", [](Cenario& s) { s.c.ConsultarNFSePorNumero("123"); },
+       "000000000000123", "000000000000123", true, "ConsultaFaixaSemAssinatura:"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
-    Cenario s(Publica());
+    OpcoesCenario o = Publica();
+    o.Params = k.params;
+    Cenario s(o);
     s.Responder(Resposta("ConsultarNfseFaixa", ErroPublica("ConsultarNfseFaixaResposta")));
     k.consultar(s);
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);
@@ -539,7 +555,15 @@ TEST(Publica, WriterSwitches) {
     n.Servico.CodigoTributacaoMunicipio = "060101";
     n.RegimeEspecialTributacao = retMicroempresaMunicipal;
     n.InformacoesComplementares = "Obra 12";
-    const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
+    n.ConstrucaoCivil.CodigoObra = "12";
+    n.ConstrucaoCivil.Art = "ART-1";
+    TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+    const std::string xml = nota.GerarXML();
+    // The Publica schema has no construction group: not written, and said so.
+    EXPECT_EQ(xml.find("ConstrucaoCivil"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("CodigoObra"), std::string::npos) << xml;
+    EXPECT_NE(nota.Alertas.find("ConstrucaoCivil"), std::string::npos) << nota.Alertas;
+    EXPECT_NE(nota.Alertas.find("[12]"), std::string::npos) << nota.Alertas;
     EXPECT_NE(xml.find("<Aliquota>" + k.aliquota + "</Aliquota>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("CodigoCnae"), std::string::npos);
     EXPECT_EQ(xml.find("CodigoTributacaoMunicipio"), std::string::npos);
@@ -661,8 +685,9 @@ TEST(Publica, IniInstalmentWithAnUnknownCondition) {
 
 // Every signed message, exactly as it travels in the CDATA section, verifies and is valid
 // against the Publica schema, which wants each query's signature right after its
-// Prestador: the lot (also with instalments), GerarNfse (on Rps, referencing InfRps), the
-// situation, lot, RPS and range queries, and the cancellation.
+// Prestador: the lot (also with instalments and a construction work, which the schema
+// lacks), GerarNfse (on Rps, referencing InfRps), the situation, lot and RPS queries, the
+// range query asked by number, range or period, and the cancellation.
 TEST(Publica, SignedMessagesVerifyAndAreValidAgainstTheSchema) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   const std::filesystem::path esquema =
@@ -675,16 +700,21 @@ TEST(Publica, SignedMessagesVerifyAndAreValidAgainstTheSchema) {
     std::function<TNFSeWebserviceResponse&(Cenario&)> resposta;
   };
   std::vector<Caso> casos = {
-      {"lote com parcelas",
+      {"lote com parcelas e obra",
        [](Cenario& s) {
          Parcelas(s.NovaNota("10"), {{cpAVista, 50, 15}, {cpCartaoDebito, 50, 30}});
-         s.NovaNota("11");
+         s.NovaNota("11").ConstrucaoCivil.CodigoObra = "12";
          s.c.Emitir("1", meLoteAssincrono, false);
        },
-       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }}};
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); }},
+      {"consulta por faixa", [](Cenario& s) { s.c.ConsultarNFSePorFaixa("123", "130"); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }},
+      {"consulta por periodo",
+       [](Cenario& s) { s.c.ConsultarNFSePorPeriodo(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31)); },
+       [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); }}};
   for (const OperacaoPublica& op : Operacoes()) casos.push_back({op.Nome, op.Executar, op.Resultado});
   const std::map<std::string, std::string> referencias = {
-      {"lote com parcelas", "URI=\"#Lote_1\""}, {"lote", "URI=\"#Lote_1\""},
+      {"lote com parcelas e obra", "URI=\"#Lote_1\""}, {"lote", "URI=\"#Lote_1\""},
       {"unitario", "URI=\"#Rps_10A\""},        {"cancelamento", "URI=\"#CANC000000000000077\""}};
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -745,6 +775,7 @@ TEST(Publica, RealAnswersOfTheService) {
     EXPECT_EQ(n.Numero, "201100000000093");
     EXPECT_EQ(n.CodigoVerificacao, "MDE5-MTUW");
     EXPECT_EQ(n.Servico.Discriminacao, "Desenvolvimento de Sistemas");
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 871);
   }
 }
 
@@ -768,6 +799,15 @@ TEST(Publica, RealRpsWithInstalments) {
   EXPECT_EQ(lidas[2].Parcela, "2147483647");
   EXPECT_EQ(lidas[2].Valor, 10000000000000.0);
   EXPECT_EQ(lidas[2].Vencimento, EncodeDate(9999, 12, 31));
+  // The net amount the RPS states, 0, is kept.
+  EXPECT_DOUBLE_EQ(nota.NFSe().Servico.Valores.ValorLiquidoNfse, 0);
+
+  // The whole request loads as its one RPS, read the same way.
+  Cenario todo(Publica());
+  ASSERT_TRUE(todo.c.NotasFiscais().LoadFromString(envio)) << todo.c.NotasFiscais().ErroCarga;
+  ASSERT_EQ(todo.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(todo.c.NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, "8");
+  EXPECT_DOUBLE_EQ(todo.c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorLiquidoNfse, 0);
 }
 
 }  // namespace vexa::teste

@@ -651,10 +651,11 @@ TEST(RLZ, EmbeddedCatalogue) {
     ASSERT_NE(c.Provider(), nullptr);
     EXPECT_EQ(c.Configuracoes().Geral().Provedor, proRLZ);
     EXPECT_EQ(c.Configuracoes().Geral().Versao, k.abrasf ? ve203 : ve100);
-    if (k.abrasf)
+    if (k.abrasf) {
       EXPECT_NE(dynamic_cast<TVexaNFSeProviderRLZ203*>(c.Provider().get()), nullptr);
-    else
+    } else {
       EXPECT_NE(dynamic_cast<TVexaNFSeProviderRLZ*>(c.Provider().get()), nullptr);
+    }
     EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().GerarNFSe, k.producao);
   }
 }

@@ -3,8 +3,13 @@
 // writer's Id rules and the credentials.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
+
 #include "FamiliasTesteSupport.hpp"
 #include "Saatri.Provider.hpp"
+#include "TestSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -148,22 +153,67 @@ TEST(Saatri, WriterIds) {
     EXPECT_NE(s.c.NotasFiscais().Items(0)->GerarXML().find("<Aliquota>0.0000</Aliquota>"), std::string::npos);
   }
 
-  // Two RPS of one provider share the declaration Id; each inner Rps has its own.
-  Cenario s(Saatri());
-  s.NovaNota("1");
-  s.NovaNota("2");
-  s.Responder(RespostaSaatri(Linha(tmRecepcionarSincrono),
-                             RespostaComErro("EnviarLoteRpsSincronoResposta", "E160", "Teste")));
-  s.c.Emitir("5", meLoteSincrono, false);
-  const std::string corpo = CorpoSoap(s.Ultima().Body);
-  const std::string dec = "InfDeclaracaoPrestacaoServico Id=\"Declaracao_11222333000181\"";
-  const size_t primeira = corpo.find(dec);
-  ASSERT_NE(primeira, std::string::npos) << corpo;
-  EXPECT_NE(corpo.find(dec, primeira + 1), std::string::npos);
-  EXPECT_NE(corpo.find("Rps Id=\"rps1A1\""), std::string::npos);
-  EXPECT_NE(corpo.find("Rps Id=\"rps2A1\""), std::string::npos);
-  // Both RPS and the lot are signed.
-  EXPECT_EQ(s.Assinados.size(), 3u);
+  // A lot of one RPS keeps the provider's declaration Id; in a lot of two each
+  // declaration names its RPS too, so no Id is there twice; each inner Rps has its own.
+  for (const bool dois : {false, true}) {
+    SCOPED_TRACE(dois ? "two RPS" : "one RPS");
+    Cenario s(Saatri());
+    s.NovaNota("1");
+    if (dois) s.NovaNota("2");
+    s.Responder(RespostaSaatri(Linha(tmRecepcionarSincrono),
+                               RespostaComErro("EnviarLoteRpsSincronoResposta", "E160", "Teste")));
+    s.c.Emitir("5", meLoteSincrono, false);
+    const std::string lote = s.c.WebService().Emite().ArquivoEnvio;
+    const std::vector<std::string> declaracoes =
+        dois ? std::vector<std::string>{"Declaracao_11222333000181_1A1", "Declaracao_11222333000181_2A1"}
+             : std::vector<std::string>{"Declaracao_11222333000181"};
+    for (const std::string& id : declaracoes) {
+      const std::string dec = "<InfDeclaracaoPrestacaoServico Id=\"" + id + "\"";
+      const size_t p = lote.find(dec);
+      ASSERT_NE(p, std::string::npos) << id << "\n" << lote;
+      EXPECT_EQ(lote.find(dec, p + 1), std::string::npos) << id;
+    }
+    EXPECT_NE(lote.find("Rps Id=\"rps1A1\""), std::string::npos);
+    EXPECT_EQ(lote.find("Rps Id=\"rps2A1\"") != std::string::npos, dois);
+    // Each RPS and the lot are signed.
+    EXPECT_EQ(s.Assinados.size(), dois ? 3u : 2u);
+  }
+}
+
+// A synchronous lot of one, two and three RPS in both versions, signed with the
+// company's certificate: every signature verifies with xmlsec1 and the lot is valid
+// against the ABRASF schema of its version.
+TEST(Saatri, SignedLotsVerifyAndAreValidAgainstTheAbrasfSchema) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  struct Versao {
+    const char* versao;
+    const char* esquema;
+  };
+  for (const Versao& v : {Versao{"2.01", "schemas/abrasf_v2.01/nfse_v2-01.xsd"},
+                          Versao{"2.03", "schemas/abrasf_v2.03/nfse_v2-03.xsd"}}) {
+    const std::filesystem::path esquema = testsupport::SharedDir() / v.esquema;
+    const bool comEsquema = !testsupport::SharedDir().empty() && std::filesystem::exists(esquema);
+    if (!comEsquema) std::cout << "[  SKIPPED ] " << v.esquema << ": ../shared is absent\n";
+    for (int quantidade : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(v.versao) + ", " + std::to_string(quantidade) + " RPS");
+      OpcoesCenario o = Saatri(true, v.versao);
+      o.CertificadoReal = true;
+      Cenario s(o);
+      for (int i = 1; i <= quantidade; ++i) s.NovaNota(std::to_string(i)).Servico.Discriminacao = "Corte & escova";
+      s.Responder(RespostaSaatri(Linha(tmRecepcionarSincrono),
+                                 RespostaComErro("EnviarLoteRpsSincronoResposta", "E160", "Teste")));
+      s.c.Emitir("5", meLoteSincrono, false);
+      ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+      const std::string lote = s.c.WebService().Emite().ArquivoEnvio;
+      const auto arquivo = s.dir / "lote.xml";
+      testsupport::WriteFile(arquivo, lote);
+      EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), quantidade + 1);
+      EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{}) << lote;
+      if (comEsquema) {
+        EXPECT_EQ(ErrosSchema(s.dir, esquema, lote), "") << lote;
+      }
+    }
+  }
 }
 
 TEST(Saatri, EmptyCredentialsStopBeforeSending) {

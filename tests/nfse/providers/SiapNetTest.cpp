@@ -106,9 +106,9 @@ TEST(SiapNet, ReaderValuesTable) {
   const Caso casos[] = {
       {"ISS retido", "<ValorServicos>1000.00</ValorServicos><ValorIss>50.00</ValorIss>", "1", 50, 50, 950, 1000},
       {"liquido 0", "<ValorServicos>1000.00</ValorServicos><ValorIss>50.00</ValorIss><ValorLiquidoNfse>0"
-                    "</ValorLiquidoNfse>", "2", 50, 0, 1000, 1000},
+                    "</ValorLiquidoNfse>", "2", 50, 0, 0, 1000},
       {"liquido acima", "<ValorServicos>1000.00</ValorServicos><ValorPis>10.00</ValorPis><ValorLiquidoNfse>"
-                        "995.00</ValorLiquidoNfse>", "2", 0, 0, 990, 1000},
+                        "995.00</ValorLiquidoNfse>", "2", 0, 0, 995, 1000},
       {"liquido abaixo", "<ValorServicos>1000.00</ValorServicos><ValorLiquidoNfse>900.00</ValorLiquidoNfse>"
                          "<DescontoIncondicionado>20.00</DescontoIncondicionado>", "2", 0, 0, 900, 980},
       {"ValorTTS fora do total", "<ValorServicos>1000.00</ValorServicos><ValorTTS>30.00</ValorTTS>", "2", 0, 0, 1000,

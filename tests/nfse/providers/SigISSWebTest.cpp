@@ -84,10 +84,6 @@ std::vector<std::string> Elementos(const std::string& Xml) {
   return r;
 }
 
-bool Tem(const std::vector<std::string>& Lista, const std::string& Nome) {
-  return std::find(Lista.begin(), Lista.end(), Nome) != Lista.end();
-}
-
 std::string Erros(const std::vector<std::pair<std::string, std::string>>& AErros) {
   std::string r = "<erros>";
   for (const auto& [codigo, descricao] : AErros)
@@ -500,7 +496,9 @@ TEST(SigISSWeb, GoldenRequests) {
       EXPECT_EQ(reqs[i].Method, metodos[i]);
       EXPECT_EQ(reqs[i].MimeType, tipos[i]);
       EXPECT_EQ(reqs[i].HasHeader("Authorization"), i > 0);
-      if (i > 0) EXPECT_EQ(reqs[i].Header("Authorization"), "Bearer abc");
+      if (i > 0) {
+        EXPECT_EQ(reqs[i].Header("Authorization"), "Bearer abc");
+      }
       EXPECT_EQ(reqs[i].Body.empty(), i >= 2);
       EXPECT_FALSE(reqs[i].CertificadoCliente);
       tabela += DescreverRequisicao(titulos[i], reqs[i], {"Authorization"});
@@ -701,7 +699,9 @@ TEST(SigISSWeb, LoginAnswers) {
     // The next request carries the token exactly as stored, or is not made.
     s.c.ConsultarNFSePorRps("10", "A", "1");
     EXPECT_EQ(s.http->Requisicoes().size(), k.token.empty() ? 1u : 2u);
-    if (!k.token.empty()) EXPECT_EQ(s.Ultima().Header("Authorization"), k.token);
+    if (!k.token.empty()) {
+      EXPECT_EQ(s.Ultima().Header("Authorization"), k.token);
+    }
   }
   // A new login clears the token of the last one.
   Cenario s(SigISSWeb());

@@ -320,10 +320,11 @@ TEST(SilTecnologia, SignedMessagesVerifyAsSentAndLotsValidate) {
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1) << enviado;
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
     // The RPS sent carries the signature of the RPS saved.
-    if (k.metodo == tmGerar)
+    if (k.metodo == tmGerar) {
       EXPECT_NE(enviado.find("<SignatureValue>" + TextoEm(s.c.NotasFiscais().Items(0)->XmlRps,
                                                           {"Signature", "SignatureValue"}) + "</SignatureValue>"),
                 std::string::npos);
+    }
     if (k.schema.empty() || testsupport::SharedDir().empty() ||
         !std::filesystem::exists(testsupport::SharedDir() / k.schema))
       continue;

@@ -697,6 +697,8 @@ TEST(SimplISS, Version1ReadsTheServicesRealAnswers) {
          ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
          const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
          EXPECT_EQ(n.Servico.Valores.ValorPis, 1.12);
+         // The net amount the municipality issued (the other values give 463.04).
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 463.02);
          EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "6699");
          EXPECT_EQ(n.Tomador.RazaoSocial, "BRUNO DAS COVES");
          EXPECT_EQ(n.Servico.ItemServico.Count(), 1);
@@ -842,7 +844,9 @@ TEST(SimplISS, Version203CancellationMarks) {
     EXPECT_EQ(r.DataCanc > 0, k.cancelada);
     EXPECT_EQ(r.SucessoCanc, k.cancelada);
     EXPECT_EQ(r.DescSituacao, k.cancelada ? "Nota Cancelada" : "");
-    if (k.cancelada) EXPECT_EQ(FormatDateTimeBr(r.DataCanc, "dd/mm/yyyy hh:nn"), "11/03/2026 10:00");
+    if (k.cancelada) {
+      EXPECT_EQ(FormatDateTimeBr(r.DataCanc, "dd/mm/yyyy hh:nn"), "11/03/2026 10:00");
+    }
   }
 }
 

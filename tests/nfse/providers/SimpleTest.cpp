@@ -150,8 +150,12 @@ TEST(Simple, TakerAndItems) {
     n.Tomador.TomadorExterior = k.exterior;
     const std::string xml = Gerar(s);
     EXPECT_EQ(NomesFilhos(xml, {"tTomador"}), k.elementos) << xml;
-    if (k.exterior == snSim) EXPECT_EQ(TextoEm(xml, {"tTomador", "sTipoTomador"}), "E");
-    if (!k.documento.empty()) EXPECT_EQ(TextoEm(xml, {"tTomador", "sCPFTomador"}), "12345678909");
+    if (k.exterior == snSim) {
+      EXPECT_EQ(TextoEm(xml, {"tTomador", "sTipoTomador"}), "E");
+    }
+    if (!k.documento.empty()) {
+      EXPECT_EQ(TextoEm(xml, {"tTomador", "sCPFTomador"}), "12345678909");
+    }
     EXPECT_EQ(TextoEm(xml, {"iLinhas"}), "03");
     EXPECT_EQ(NomesFilhos(xml, {"tItens"}), std::vector<std::string>(3, "Itens"));
     TVexaXmlDocument d;
@@ -159,6 +163,21 @@ TEST(Simple, TakerAndItems) {
     int seq = 1;
     for (const TVexaXmlNode* it : Filhos(Filho(d.Root(), "tItens"), "Itens"))
       EXPECT_EQ(LerStr(it, "iSequencia"), std::to_string(seq++));
+  }
+}
+
+// More than 99 items are all written, with the writer's standard alert (ID #1, tag Itens).
+TEST(Simple, MoreThan99ItemsGiveTheStandardAlert) {
+  for (int itens : {99, 100}) {
+    SCOPED_TRACE(itens);
+    Cenario s(Simple());
+    ComItens(s, itens);
+    TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+    const std::string xml = RemoverDeclaracaoXML(Trim(nota.GerarXML()));
+    EXPECT_EQ(NomesFilhos(xml, {"tItens"}).size(), static_cast<size_t>(itens));
+    const std::string alerta =
+        "ID:#1/Itens() - Número de ocorrências maior que o máximo permitido - Máximo 99.";
+    EXPECT_EQ(nota.Alertas.find(alerta) != std::string::npos, itens > 99) << nota.Alertas;
   }
 }
 
@@ -194,6 +213,8 @@ TEST(Simple, WrittenReadAndWrittenAgain) {
   TNFSe& lida = s.c.NotasFiscais().New()->NFSe();
   TtpXML tipo = txmlRPS;
   std::string tratado;
+  // Read twice into the same invoice: its items are the document's, never added twice.
+  ASSERT_TRUE(Provedor(s).LerXML(primeiro, lida, tipo, tratado));
   ASSERT_TRUE(Provedor(s).LerXML(primeiro, lida, tipo, tratado));
   EXPECT_EQ(tipo, txmlNFSe);
   EXPECT_EQ(lida.OutrasInformacoes, "Primeira linha\r\nSegunda");
@@ -363,7 +384,9 @@ TEST(Simple, ChecksBeforeSending) {
     k.executar(s);
     const TNFSeWebserviceResponse& r = k.resposta(s);
     EXPECT_EQ(CodigosErro(r), (std::vector<std::string>{k.codigo}));
-    if (k.codigo == "X136") EXPECT_EQ(r.Erros().Items(0).Descricao, "Data de Recibo não informada.");
+    if (k.codigo == "X136") {
+      EXPECT_EQ(r.Erros().Items(0).Descricao, "Data de Recibo não informada.");
+    }
     EXPECT_FALSE(r.Sucesso);
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }

@@ -300,14 +300,15 @@ TEST(SmarAPDABRASF, MessagesAndAnswersTravelIntact) {
     std::unique_ptr<TVexaNFSeXWebservice> w = Provedor(s).CriarServiceClient(tmConsultarLote);
     const std::string resposta = w->ConsultarLote("<cabecalho/>", msg);
     const std::string corpo = CorpoSoap(s.Ultima().Body);
-    if (v.FormaA)
+    if (v.FormaA) {
       EXPECT_NE(corpo.find("<xml><![CDATA[<ConsultarLoteRpsEnvio><Protocolo>a]]]]><![CDATA[>b &amp; c</Protocolo>"),
                 std::string::npos)
           << corpo;
-    else
+    } else {
       EXPECT_NE(corpo.find("<nfseDadosMsg>&lt;ConsultarLoteRpsEnvio&gt;&lt;Protocolo&gt;a]]&gt;b &amp;amp; c&lt;"),
                 std::string::npos)
           << corpo;
+    }
     EXPECT_EQ(resposta.rfind("<ConsultarLoteRpsResposta", 0), 0u) << resposta;
     EXPECT_NE(resposta.find("<Mensagem>Número inválido: Razão &amp; Cia</Mensagem>"), std::string::npos) << resposta;
   }

@@ -56,7 +56,7 @@ protected:
   std::string Gerar(TNFSe& n, std::vector<std::string>* Alertas = nullptr, const char* AQuebra = nullptr) {
     auto w = TNFSeWClass::Criar<TNFSeW_Smart4>(p);
     w->NFSe = &n;
-    if (AQuebra) w->Opcoes().QuebraLinha = AQuebra;
+    if (AQuebra) w->MarcaQuebraDeLinha = AQuebra;
     EXPECT_TRUE(w->GerarXml());
     if (Alertas) *Alertas = w->ListaDeAlertas;
     return w->Document().GetXml();

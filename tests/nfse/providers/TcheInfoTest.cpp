@@ -189,7 +189,9 @@ TEST(TcheInfo, OperationsItDoesNotOfferRecordX999NamingThem) {
     EXPECT_NE(erros[0].Descricao.find("não implementado para este provedor."), std::string::npos)
         << erros[0].Descricao;
     for (const auto& [m, nome] : nomes)
-      if (m == op.Metodo) EXPECT_NE(erros[0].Descricao.find("Serviço " + nome + " não"), std::string::npos);
+      if (m == op.Metodo) {
+        EXPECT_NE(erros[0].Descricao.find("Serviço " + nome + " não"), std::string::npos);
+      }
   }
 }
 

@@ -588,6 +588,8 @@ TEST(Thema, RealAnswersOfTheVendor) {
     EXPECT_EQ(n.IdentificacaoRps.Numero, "15");
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 1700);
     EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 33.72);
+    // The net amount the municipality issued (the other values give 1663.04).
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 1663.02);
     EXPECT_EQ(n.Servico.Discriminacao, "1 TESTE WEBSERVICE: R$ 5,00");
     EXPECT_EQ(n.Prestador.RazaoSocial, "EMPRESA EMITENTE LTDA");
     EXPECT_EQ(n.Tomador.RazaoSocial, "BRUNO MUCELINI MERGEN");
@@ -630,6 +632,24 @@ TEST(Thema, RealAnswersOfTheVendor) {
     s.ResponderTexto(ler(k.arquivo));
     k.executar(s);
     EXPECT_EQ(CodigosErro(k.resposta(s)), k.erros);
+  }
+  {
+    // The RPS query's answer carries its NFS-e inside ListaNfse, as the vendor's NFS-e
+    // query does: the vendor's NFS-e under the RPS query's answer elements.
+    Cenario s(Thema());
+    std::string resposta = ler("consulta_nfse/nfse_complete.xml");
+    resposta = StringReplace(resposta, "consultarNfseResponse", "consultarNfsePorRpsResponse", rfReplaceAll);
+    resposta = StringReplace(resposta, "ConsultarNfseResposta", "ConsultarNfseRpsResposta", rfReplaceAll);
+    s.ResponderTexto(resposta);
+    s.c.ConsultarNFSePorRps("15", "SN", "1");
+    const TNFSeConsultaNFSeporRpsResponse& r = s.c.WebService().ConsultaNFSeporRps();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    EXPECT_TRUE(r.Sucesso);
+    EXPECT_EQ(r.NumeroNota, "201600000000003");
+    EXPECT_EQ(r.CodigoVerificacao, "1004156850");
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "201600000000003");
+    EXPECT_DOUBLE_EQ(s.c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorLiquidoNfse, 1663.02);
   }
   for (const auto& [arquivo, situacao] :
        std::vector<std::pair<std::string, std::string>>{{"consulta_situacao_lote_rps/success.xml", "4"},

@@ -483,6 +483,56 @@ TEST(WebISS, Version1RequestsValidateAgainstTheVendorSchemas) {
   }
 }
 
+// The vendor's schemas know the special regimes 1 to 4: a lot with one of them is valid
+// as sent (with the construction group, "ConstrucaoCivil" in these schemas); a lot with
+// any other invoice's regime records X800 for each such invoice and nothing is sent.
+TEST(WebISS, Version1SpecialRegimesTheSchemaKnows) {
+  struct Caso {
+    std::vector<TnfseRegimeEspecialTributacao> regimes;  // of RPS 10, 11, ...
+    std::vector<Item> erros;
+  };
+  auto erro = [](const char* rps, const char* codigo) {
+    return Item{"X800",
+                std::string("Erro de Validação: RPS ") + rps + ": Regime Especial de Tributação " + codigo +
+                    " não aceito pelo provedor (aceitos: 1, 2, 3, 4).",
+                ""};
+  };
+  const std::vector<Caso> casos = {
+      {{retNenhum, retEstimativa}, {}},
+      {{retSociedadeProfissionais, retCooperativa}, {}},
+      {{retMicroempresaMunicipal, retMicroempresarioEmpresaPP}, {erro("11", "6")}},
+      {{retMicroempresarioIndividual, retLucroReal}, {erro("10", "5"), erro("11", "7")}},
+  };
+  const bool comSchema = !testsupport::SharedDir().empty() &&
+                         std::filesystem::exists(testsupport::SharedDir() / kSchemasWebISS / "tipos_complexos.xsd");
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(testing::PrintToString(k.erros));
+    Cenario s(WebISS());
+    for (size_t i = 0; i < k.regimes.size(); ++i) {
+      TNFSe& n = s.NovaNota(std::to_string(10 + i));
+      n.RegimeEspecialTributacao = k.regimes[i];
+      n.ConstrucaoCivil.CodigoObra = "OB-77";
+      n.ConstrucaoCivil.Art = "ART-9";
+    }
+    s.Responder(RespostaV1("RecepcionarLoteRps", ErroV1("EnviarLoteRpsResposta")));
+    s.c.Emitir("1", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    if (!k.erros.empty()) {
+      EXPECT_EQ(Itens(r.Erros()), k.erros);
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+      continue;
+    }
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"E45"});
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    if (!comSchema) continue;
+    const std::string enviado = SemMarca(TextoDoFilho(s.Ultima().Body, "msg"));
+    EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / kSchemasWebISS / "servico_enviar_lote_rps_envio.xsd",
+                          enviado),
+              "")
+        << enviado;
+  }
+}
+
 // The provider's own validation step runs on the lot as it is sent.
 TEST(WebISS, Version1ProviderValidatesTheLotAsSent) {
   QV_REQUIRE_SHARED(kSchemasWebISS + "/servico_enviar_lote_rps_envio.xsd");
@@ -596,10 +646,11 @@ TEST(WebISS, Version202WriterSwitches) {
     n.Servico.ItemListaServico = "14.01";
     const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
     EXPECT_NE(xml.find("<ItemListaServico>1401</ItemListaServico>"), std::string::npos) << xml;
-    if (k.esperado)
+    if (k.esperado) {
       EXPECT_NE(xml.find(k.esperado), std::string::npos) << xml;
-    else
+    } else {
       EXPECT_EQ(xml.find("<Aliquota>"), std::string::npos) << xml;
+    }
   }
 }
 

@@ -52,7 +52,7 @@ struct Familia {
   std::string VersaoCabecalho;
   bool Virtual = false;          // the Virtual actions and the "return" answer element
   bool Certificado = true;       // the client certificate presented on the connection
-  std::string Params;
+  std::string Params = {};       // the catalogue's Params (none by default)
   bool LoteSincronoAssincrono = false;  // Futurize: the synchronous lot as the asynchronous one
 };
 
@@ -121,7 +121,9 @@ TEST(WrapperPadraoABRASFv2, EveryOperationInBothEnvironments) {
         EXPECT_EQ(s.c.SSL().UseCertificateHTTP, f.Certificado);
         // ADPM: the authorisation key as it is configured, no scheme word.
         EXPECT_EQ(req.HasHeader("Authorization"), f.Provedor == std::string("ADPM"));
-        if (req.HasHeader("Authorization")) EXPECT_EQ(req.Header("Authorization"), "chave-autoriz");
+        if (req.HasHeader("Authorization")) {
+          EXPECT_EQ(req.Header("Authorization"), "chave-autoriz");
+        }
 
         const std::string v = f.VersaoCabecalho;
         const std::string envio =

@@ -364,10 +364,11 @@ TEST(WrappersV1Familias, SignedMessagesVerifyAsSent) {
     const std::string lote = MensagemEnviada(k.familia, s.Ultima().Body);
     EXPECT_EQ(lote, s.c.WebService().Emite().ArquivoEnvio);
     enviados.emplace_back(lote, k.assinaturasLote);
-    if (k.idLote.empty())
+    if (k.idLote.empty()) {
       EXPECT_EQ(lote.find("<LoteRps Id=\"Lote_1\""), std::string::npos) << lote;
-    else
+    } else {
       EXPECT_NE(lote.find("<LoteRps " + k.idLote + "=\"Lote_1\""), std::string::npos) << lote;
+    }
 
     s.Responder(ComoChama(k.familia, true, tmCancelarNFSe, "", "", "").Resposta);
     Cancelar(s);

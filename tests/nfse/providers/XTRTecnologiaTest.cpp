@@ -490,8 +490,9 @@ TEST(XTRTecnologiaProvider, AnswerThatIsNoJsonObjectIsAnError) {
     const TNFSeWebserviceResponse& r = s.Emitir();
     EXPECT_FALSE(r.Sucesso);
     ASSERT_EQ(r.Erros().Count(), 1);
-    EXPECT_EQ(r.Erros().Items(0).Codigo, "X999");
-    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u) << r.Erros().Items(0).Descricao;
+    // A reading error of the answer, not a connection error: the exchange took place.
+    EXPECT_EQ(r.Erros().Items(0).Codigo, "X215");
+    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u) << r.Erros().Items(0).Descricao;
   }
 }
 
