@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestHttpsServer.hpp"
@@ -58,10 +59,15 @@ void Rodar(const std::string& cmd) {
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
 }
 
+// A command line of the script that makes the demo folder.
+std::string DemoAmbiente(const std::string& AArgs) {
+  return testsupport::PythonShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " + AArgs;
+}
+
 // The demo branch's Agili digital key, as the demo folder gets it.
 std::string ChaveAgili() {
   std::string out;
-  const std::string cmd = "python3 " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " chave-agili";
+  const std::string cmd = DemoAmbiente("chave-agili");
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
   return out.substr(0, out.find('\n'));
 }
@@ -77,23 +83,44 @@ struct TMunicipio {
 
   TMunicipio() {
     const fs::path src = testsupport::SourceDir();
-    Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " preparar --pasta " + Q(modelo) + " --raiz " +
-          Q(src) + " --provedor COPLAN");
+    Rodar(DemoAmbiente("preparar --pasta " + Q(modelo) + " --raiz " + Q(src) + " --provedor COPLAN"));
     const fs::path certs = modelo / "certificados";
     servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
-        "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (certs / "servidor.crt").string(),
-        "--key", (certs / "servidor.key").string(), "--ca", (certs / "ca.crt").string(), "--usuario", "demo",
-        "--senha", "demo-senha", "--chave", "demo-chave-bauhaus", "--controle", controle.string(), "--diario",
-        diario.string(), "--emitidas", emitidas.string(), "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
+        testsupport::Python(), (src / "tests/municipio/municipio_teste.py").string(), "--cert",
+        (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
+        (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
+        "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
+        "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
-    Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " catalogo --pasta " + Q(modelo) + " --porta " +
-          linha.substr(6));
+    Rodar(DemoAmbiente("catalogo --pasta " + Q(modelo) + " --porta " + linha.substr(6)));
   }
   static TMunicipio& Get() {
     static TMunicipio m;
     return m;
   }
+
+  // The demo folder set to a provider name, made once per name, and its note.
+  struct TModelo {
+    fs::path pasta;
+    std::string nota;
+  };
+  const TModelo& Modelo(const std::string& AProvedor) {
+    auto it = modelos.find(AProvedor);
+    if (it != modelos.end()) return it->second;
+    TModelo r;
+    r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
+    fs::copy(modelo, r.pasta, fs::copy_options::recursive);
+    const fs::path saida = dir / "nota";
+    Rodar(DemoAmbiente("preparar --pasta " + Q(r.pasta) + " --raiz " + Q(testsupport::SourceDir()) +
+                       " --provedor " + AProvedor + " > " + Q(saida)));
+    r.nota = testsupport::ReadFile(saida);
+    r.nota = r.nota.substr(r.nota.find('=') + 1);
+    r.nota = r.nota.substr(0, r.nota.find('\n'));
+    return modelos.emplace(AProvedor, std::move(r)).first->second;
+  }
+  std::map<std::string, TModelo> modelos;
+
   void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
   // The journal lines written since AInicio bytes.
   std::vector<std::string> Diario(size_t AInicio) const {
@@ -134,13 +161,9 @@ struct TEmissor {
   std::string banner;  // the banner as the last run left it
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
-    fs::copy(m.modelo, pasta, fs::copy_options::recursive);
-    std::string out;
-    Rodar("python3 " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " preparar --pasta " + Q(pasta) +
-          " --raiz " + Q(testsupport::SourceDir()) + " --provedor " + provedor + " > " + Q(dir / "nota"));
-    nota = testsupport::ReadFile(dir / "nota");
-    nota = nota.substr(nota.find('=') + 1);
-    nota = nota.substr(0, nota.find('\n'));
+    const TMunicipio::TModelo& modelo = m.Modelo(provedor);
+    fs::copy(modelo.pasta, pasta, fs::copy_options::recursive);
+    nota = modelo.nota;
     NovoRps();
     fs::copy_file(pasta / "velmor.db", dir / "velmor.modelo.db");
     if (banco == kOdbc)
@@ -554,52 +577,60 @@ int Contar(const std::vector<std::string>& linhas, const std::string& trecho) {
 
 }  // namespace
 
-TEST(PontaAPonta, RunKilledAtAnyStepNeverIssuesTwice) {
-  QV_REQUIRE_FAMILIAS();
-  const struct {
-    const char* provedor;
-    const char* envio;  // the journal's name of the send
-  } casos[] = {{"COPLAN", "EnviarLoteRpsSincronoEnvio"},
-               {"FIORILLI", "EnviarLoteRpsSincronoEnvio"},
-               {"SAATRI", "EnviarLoteRpsSincronoEnvio"}};
-  for (const auto& c : casos) {
-    for (TEtapa etapa :
-         {TEtapa::AntesDoEnvio, TEtapa::DepoisDoEnvio, TEtapa::DepoisDaResposta, TEtapa::DuranteAGravacao}) {
-      SCOPED_TRACE(std::string(c.provedor) + ", killed " + NomeEtapa(etapa));
-      TEmissor e(c.provedor);
-      ASSERT_TRUE(RodarAteMorrer(e, etapa));
-      const auto primeira = e.m.Diario(e.inicioDiario);
-      EXPECT_EQ(Contar(primeira, c.envio), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
-          << testing::PrintToString(primeira);
-      // Killed before the request went out: the note is as it was. At any later step it is
-      // marked as sent and awaiting, without protocol.
-      auto n = e.NotaDb();
-      EXPECT_EQ(n["SITUACAO_NFSE"], etapa == TEtapa::AntesDoEnvio ? "<NULL>" : "2");
-      EXPECT_EQ(n["Assinatura"], "<NULL>");
-      EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
-
-      const size_t antes = e.m.TamanhoDiario();
-      EXPECT_EQ(e.Executar(), 0) << e.memo;
-      const auto segunda = e.m.Diario(antes);
-      // The rerun of a marked note asks for the RPS first; it sends only what the
-      // municipality never got.
-      EXPECT_EQ(Contar(segunda, "ConsultarNfseRpsEnvio"), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
-          << testing::PrintToString(segunda);
-      EXPECT_EQ(Contar(segunda, c.envio), etapa == TEtapa::AntesDoEnvio ? 1 : 0) << testing::PrintToString(segunda);
-      // Exactly one lot holding the RPS was ever issued, and the note holds its NFS-e.
-      const auto todas = e.m.Diario(e.inicioDiario);
-      EXPECT_EQ(Contar(todas, c.envio), 1);
-      EXPECT_EQ(Contar(todas, "-> emitida"), 1) << testing::PrintToString(todas);
-      n = e.NotaDb();
-      EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-      EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
-      EXPECT_NE(n["Assinatura"], "<NULL>");
-      EXPECT_NE(n["XML"].find(n["NumeroNFSe"]), std::string::npos);
-      EXPECT_EQ(e.Db()->Query("SELECT COUNT(*) FROM COMANDA_RPS").Rows.at(0).at(0).AsInteger(), 1);
-      EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
-    }
-  }
+// One provider name (its journal's name of the send) and the step its run is killed at.
+using TMorteEmEtapa = std::tuple<const char*, TEtapa>;
+std::string NomeMorteEmEtapa(const testing::TestParamInfo<TMorteEmEtapa>& AInfo) {
+  static const char* const kEtapas[] = {"BeforeTheSend", "AfterTheSend", "AfterTheAnswer", "DuringTheWriteBack"};
+  return std::string(std::get<0>(AInfo.param)) + "_" + kEtapas[static_cast<int>(std::get<1>(AInfo.param))];
 }
+class PontaAPontaMorta : public testing::TestWithParam<TMorteEmEtapa> {};
+
+TEST_P(PontaAPontaMorta, RunKilledAtAnyStepNeverIssuesTwice) {
+  QV_REQUIRE_FAMILIAS();
+  const char* provedor = std::get<0>(GetParam());
+  const TEtapa etapa = std::get<1>(GetParam());
+  const std::string envio = "EnviarLoteRpsSincronoEnvio";  // the journal's name of the send
+  SCOPED_TRACE(std::string(provedor) + ", killed " + NomeEtapa(etapa));
+  TEmissor e(provedor);
+  ASSERT_TRUE(RodarAteMorrer(e, etapa));
+  const auto primeira = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Contar(primeira, envio), etapa == TEtapa::AntesDoEnvio ? 0 : 1) << testing::PrintToString(primeira);
+  // Killed before the request went out: the note is as it was. At any later step it is
+  // marked as sent and awaiting, without protocol.
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], etapa == TEtapa::AntesDoEnvio ? "<NULL>" : "2");
+  EXPECT_EQ(n["Assinatura"], "<NULL>");
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+
+  const size_t antes = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const auto segunda = e.m.Diario(antes);
+  // The rerun of a marked note asks for the RPS first; it sends only what the
+  // municipality never got.
+  EXPECT_EQ(Contar(segunda, "ConsultarNfseRpsEnvio"), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
+      << testing::PrintToString(segunda);
+  EXPECT_EQ(Contar(segunda, envio), etapa == TEtapa::AntesDoEnvio ? 1 : 0) << testing::PrintToString(segunda);
+  // Exactly one lot holding the RPS was ever issued, and the note holds its NFS-e.
+  const auto todas = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Contar(todas, envio), 1);
+  EXPECT_EQ(Contar(todas, "-> emitida"), 1) << testing::PrintToString(todas);
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+  EXPECT_NE(n["Assinatura"], "<NULL>");
+  EXPECT_NE(n["XML"].find(n["NumeroNFSe"]), std::string::npos);
+  EXPECT_EQ(e.Db()->Query("SELECT COUNT(*) FROM COMANDA_RPS").Rows.at(0).at(0).AsInteger(), 1);
+  EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
+}
+
+// Every provider name at every step: one test each, so that the runs spread over the
+// test entries.
+INSTANTIATE_TEST_SUITE_P(
+    Provedores, PontaAPontaMorta,
+    testing::Combine(testing::Values("COPLAN", "FIORILLI", "SAATRI"),
+                     testing::Values(TEtapa::AntesDoEnvio, TEtapa::DepoisDoEnvio, TEtapa::DepoisDaResposta,
+                                     TEtapa::DuranteAGravacao)),
+    NomeMorteEmEtapa);
 
 // ---------------------------------------------------------------------------
 // The emitter as a process of its own, its pauses real (the start-up timer's aside), killed (SIGKILL) a given time
