@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -1721,62 +1722,73 @@ TEST(PontaAPonta, IPMInvoiceIssuedFromTheAnswerData) {
 // is not the verification code), the lot follow-ups say each query, the NFS-e file is named
 // with the issuer's CNPJ, BETHA's lot is numbered, and the log file holds the run under its
 // header.
-TEST(PontaAPonta, EveryProviderNameClosesWithOneSummary) {
+struct TNomeEmitido {
+  const char* provedor;
+  bool consultaLote;  // the component follows the sent lot with queries
+};
+constexpr TNomeEmitido kNomesEmitidos[] = {
+    {"BAUHAUS", false}, {"BETHA", false}, {"ISSDSF", false},  {"COPLAN", false},   {"IPM", false},
+    {"ISS.NET", true},  {"AssessorPublico", false},           {"WEBISS", true},    {"FIORILLI", false},
+    {"AGILI", false},   {"PUBLICA", true}, {"RLZ", false},    {"ISSRio", true},    {"SAATRI", false}};
+class PontaAPontaNome : public testing::TestWithParam<TNomeEmitido> {};
+
+TEST_P(PontaAPontaNome, EveryProviderNameClosesWithOneSummary) {
   QV_REQUIRE_FAMILIAS();
-  const struct {
-    const char* provedor;
-    bool consultaLote;  // the component follows the sent lot with queries
-  } casos[] = {{"BAUHAUS", false}, {"BETHA", false},   {"ISSDSF", false},   {"COPLAN", false}, {"IPM", false},
-               {"ISS.NET", true},  {"AssessorPublico", false}, {"WEBISS", true}, {"FIORILLI", false},
-               {"AGILI", false},   {"PUBLICA", true},  {"RLZ", false},      {"ISSRio", true},  {"SAATRI", false}};
   auto contar = [](const std::string& texto, const std::string& trecho) {
     size_t n = 0;
     for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
     return n;
   };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.provedor);
-    TEmissor e(c.provedor);
-    ASSERT_EQ(e.Executar(), 0) << e.memo;
-    auto n = e.NotaDb();
-    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+  const TNomeEmitido& c = GetParam();
+  TEmissor e(c.provedor);
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
 
-    EXPECT_EQ(contar(e.memo, "Nota Fiscal gerada com sucesso"), 1u) << e.memo;
-    EXPECT_EQ(e.memo.find("NOTA FISCAL GERADA COM SUCESSO"), std::string::npos) << e.memo;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Data de Emissão\\.: ([^\n]*)"))) << e.memo;
-    EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-3][0-9]/[01][0-9]/20[0-9]{2}"))) << m[1];
-    EXPECT_FALSE(std::regex_search(e.memo, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T"))) << e.memo;
-    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
-    EXPECT_FALSE(m[1].str().empty()) << e.memo;
-    EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
-    EXPECT_NE(m[1].str(), "0");
-    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
-    EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
+  EXPECT_EQ(contar(e.memo, "Nota Fiscal gerada com sucesso"), 1u) << e.memo;
+  EXPECT_EQ(e.memo.find("NOTA FISCAL GERADA COM SUCESSO"), std::string::npos) << e.memo;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Data de Emissão\\.: ([^\n]*)"))) << e.memo;
+  EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-3][0-9]/[01][0-9]/20[0-9]{2}"))) << m[1];
+  EXPECT_FALSE(std::regex_search(e.memo, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T"))) << e.memo;
+  ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
+  EXPECT_FALSE(m[1].str().empty()) << e.memo;
+  EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+  EXPECT_NE(m[1].str(), "0");
+  EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
 
-    if (c.consultaLote) {
-      EXPECT_TRUE(std::regex_search(
-          e.memo, std::regex(" - Consultando o (lote|protocolo) [^ ]+ na prefeitura \\(tentativa 1 de [1-9][0-9]*\\)…")))
-          << e.memo;
-    }
-    if (std::string(c.provedor) != "BAUHAUS") {
-      EXPECT_NE(fs::path(n["NOME_ARQUIVO"]).filename().string().find("11222333000181"), std::string::npos)
-          << n["NOME_ARQUIVO"];
-    }
-    if (std::string(c.provedor) == "BETHA") {
-      // The lot goes under the note's number, never 0.
-      for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica")) {
-        const std::string nome = f.path().filename().string();
-        EXPECT_NE(nome.rfind("0-", 0), 0u) << nome;
-        if (nome.find("env-lot") != std::string::npos) {
-          EXPECT_EQ(testsupport::ReadFile(f.path()).find("Id=\"lote0\""), std::string::npos) << nome;
-        }
+  if (c.consultaLote) {
+    EXPECT_TRUE(std::regex_search(
+        e.memo, std::regex(" - Consultando o (lote|protocolo) [^ ]+ na prefeitura \\(tentativa 1 de [1-9][0-9]*\\)…")))
+        << e.memo;
+  }
+  if (std::string(c.provedor) != "BAUHAUS") {
+    EXPECT_NE(fs::path(n["NOME_ARQUIVO"]).filename().string().find("11222333000181"), std::string::npos)
+        << n["NOME_ARQUIVO"];
+  }
+  if (std::string(c.provedor) == "BETHA") {
+    // The lot goes under the note's number, never 0.
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica")) {
+      const std::string nome = f.path().filename().string();
+      EXPECT_NE(nome.rfind("0-", 0), 0u) << nome;
+      if (nome.find("env-lot") != std::string::npos) {
+        EXPECT_EQ(testsupport::ReadFile(f.path()).find("Id=\"lote0\""), std::string::npos) << nome;
       }
     }
-
-    const auto entradas = e.EntradasLog();
-    ASSERT_EQ(entradas.size(), 1u);
-    EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
   }
+
+  const auto entradas = e.EntradasLog();
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
 }
+
+// One test per name, so that the runs spread over the test entries.
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitidos),
+                         [](const testing::TestParamInfo<TNomeEmitido>& i) {
+                           std::string nome;
+                           for (const char* p = i.param.provedor; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+                           return nome;
+                         });
