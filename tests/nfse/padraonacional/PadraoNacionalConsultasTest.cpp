@@ -5,7 +5,6 @@
 // response, the invoices and the files.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -377,6 +376,7 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
 // xmllint and by the library's own validation) and verified by xmlsec1.
 struct Forma {
   const char* Nome;
+  const char* Id;  // the test's name
   std::string Versao;  // the layout version of the catalogue
   std::string Params;
   std::string Schema;  // SchemaPedRegEvento's form
@@ -384,9 +384,9 @@ struct Forma {
   bool Numerado;
 };
 const Forma kFormasEvento[] = {
-    {"official 1.00", "1.00", "", "1.00", "1.00", false},
-    {"official 1.01", "1.01", "", "1.01", "1.01", false},
-    {"older form", "1.01", "NumerarPedRegEvento:", "anterior", "1.00", true},
+    {"official 1.00", "Official100", "1.00", "", "1.00", "1.00", false},
+    {"official 1.01", "Official101", "1.01", "", "1.01", "1.01", false},
+    {"older form", "OlderForm", "1.01", "NumerarPedRegEvento:", "anterior", "1.00", true},
 };
 class PadraoNacionalEventoForma : public testing::TestWithParam<Forma> {};
 
@@ -492,12 +492,7 @@ TEST_P(PadraoNacionalEventoForma, EventRequestsFollowTheSchemaOfTheirForm) {
 
 // One test per form, so that they spread over the test entries.
 INSTANTIATE_TEST_SUITE_P(Formas, PadraoNacionalEventoForma, testing::ValuesIn(kFormasEvento),
-                         [](const testing::TestParamInfo<Forma>& i) {
-                           std::string nome;
-                           for (const char* p = i.param.Nome; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
-                           return nome;
-                         });
+                         [](const testing::TestParamInfo<Forma>& i) { return std::string(i.param.Id); });
 
 // What the schemas would refuse is found before anything is built: the events the municipal
 // administration registers, reason codes outside the event's table, reasons' texts, the
