@@ -76,7 +76,10 @@ TConsoleWindow::TConsoleWindow(std::ostream& AOut, std::ostream& AErr, IVexaSlee
     : FOut(AOut), FErr(AErr), FSleeper(ASleeper) {}
 
 void TConsoleWindow::SetBanner(const std::string& ACaption) {
+  // The banner is a state, as on the window: the same caption set again shows nothing new.
+  if (FBannerShown && ACaption == FBanner) return;
   FBanner = ACaption;
+  FBannerShown = true;
   FOut << "== " << ScreenText(ACaption) << '\n' << std::flush;
 }
 

@@ -85,6 +85,7 @@ private:
   std::ostream& FErr;
   IVexaSleeper& FSleeper;
   std::string FBanner;
+  bool FBannerShown = false;
   std::string FLog;
   bool FHasLog = false;
   std::function<void()> FOnTimer;

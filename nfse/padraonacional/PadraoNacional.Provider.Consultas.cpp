@@ -598,12 +598,18 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
 // ---------------------------------------------------------------------------------------
 // Distribution
 
-bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoDistribuicao(TNFSeWebserviceResponse& Response) {
-  // An absent key falls back to the emission service, which has none of these paths.
-  const std::string adn = GetWebServiceURL(tmConsultarDFe);
+bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoADN(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                                           std::string_view AChave) {
+  // An absent key falls back to the emission service, which has none of the national
+  // data environment's paths.
+  const std::string adn = GetWebServiceURL(AMetodo);
   if (!adn.empty() && adn != GetWebServiceURL(tmConsultarEvento)) return true;
-  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("ConsultarDFe", "PadraoNacional"));
+  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo(AChave, "PadraoNacional"));
   return false;
+}
+
+bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoDistribuicao(TNFSeWebserviceResponse& Response) {
+  return ConferirEnderecoADN(Response, tmConsultarDFe, "ConsultarDFe");
 }
 
 void TVexaNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) {
@@ -694,6 +700,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultar
 
 void TVexaNFSeProviderPadraoNacional::PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) {
   if (!ConferirChaveNFSe(Response, Response.ChaveNFSe)) return;
+  if (!ConferirEnderecoADN(Response, tmObterDANFSE, "ObterDANFSE")) return;
   PrepararGet(Response, std::string(kPathDanfse) + Response.ChaveNFSe);
   Response.Metodo = tmObterDANFSE;
 }

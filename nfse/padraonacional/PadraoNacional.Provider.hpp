@@ -212,6 +212,9 @@ protected:
   // own host: false with X999 naming the catalogue key when the catalogue gives no
   // ConsultarDFe address of its own (the emission service's would be used), nothing sent.
   bool ConferirEnderecoDistribuicao(TNFSeWebserviceResponse& Response);
+  // False, with the error naming the catalogue key, where the method's address is not one
+  // of its own (the national data environment's paths are not the emission service's).
+  bool ConferirEnderecoADN(TNFSeWebserviceResponse& Response, TMetodo AMetodo, std::string_view AChave);
   // What a processed event carries.
   struct TEventoLido {
     std::string idEvento;  // the digits of infEvento's Id

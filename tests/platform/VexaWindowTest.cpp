@@ -23,6 +23,7 @@ TEST(VexaConsoleWindow, BannerAndLogGoToOutputDialogsToErrors) {
   TRecordingSleeper sleeper;
   TConsoleWindow w(out, err, sleeper);
   w.SetBanner("Etapa");
+  w.SetBanner("Etapa");
   w.AppendLog("um");
   w.AppendLog("dois\r\ntres");
   w.ShowMessage("linha 1\rlinha 2\r");
@@ -35,6 +36,11 @@ TEST(VexaConsoleWindow, BannerAndLogGoToOutputDialogsToErrors) {
   w.AppendLog("x");
   EXPECT_EQ(w.LogText(), "\nx");
   EXPECT_TRUE(w.Headless());
+  // A caption set again once something else was shown is shown again.
+  w.SetBanner("Fim");
+  w.SetBanner("Fim");
+  w.SetBanner("Etapa");
+  EXPECT_EQ(out.str(), "== Etapa\num\ndois\ntres\n\nx\n== Fim\n== Etapa\n");
 }
 
 // Whatever a peer sent, nothing but text reaches the screen: terminal commands,

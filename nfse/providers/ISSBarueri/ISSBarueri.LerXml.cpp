@@ -29,6 +29,20 @@ const TVexaXmlNode* Um(const TVexaXmlNode* ANode, std::string_view ANome, std::s
   return FilhoOu(ANode, ANome, AAlternativo);
 }
 
+// The value of code ACodigo of the "other values" records (01 IRRF, 02 PIS, 03 COFINS,
+// 04 CSLL) and its retention flag; null for any other code.
+struct TOutroValor {
+  double* Valor;
+  TnfseSimNao* Retido;
+};
+TOutroValor OutroValor(TValores& v, std::string_view ACodigo) {
+  if (ACodigo == "01") return {&v.ValorIr, &v.RetidoIr};
+  if (ACodigo == "02") return {&v.ValorPis, &v.RetidoPis};
+  if (ACodigo == "03") return {&v.ValorCofins, &v.RetidoCofins};
+  if (ACodigo == "04") return {&v.ValorCsll, &v.RetidoCsll};
+  return {nullptr, nullptr};
+}
+
 void LerEndereco(const TVexaXmlNode* ANode, TEndereco& e, bool AComComplemento) {
   e.Endereco = LerStr(ANode, "Endereco");
   e.Numero = LerStr(ANode, "NumeroEndereco");
@@ -101,9 +115,22 @@ bool TNFSeR_ISSBarueri::LerXml() {
 }
 
 void TNFSeR_ISSBarueri::LerArquivo() {
+  // The file we send (its record 2 typed "RPS", its record 3 the retentions), or the
+  // service's return file.
+  bool envio = false;
   for (const std::string& texto : SplitLines(Arquivo)) {
     if (texto.empty()) continue;
     const std::u32string linha = Utf8ToCodePoints(texto);
+    if (linha[0] == U'2' && Campo(linha, 2, 5) == "RPS") {
+      envio = true;
+      tpXML = txmlRPS;
+      NFSe->tpXML = txmlRPS;
+    }
+    if (envio) {
+      if (linha[0] == U'2') LerRegistroTipo2Rps(linha);
+      if (linha[0] == U'3') LerRegistroTipo3Rps(linha);
+      continue;
+    }
     switch (linha[0]) {
       case U'1': {
         const size_t p = texto.find(kPMB002);
@@ -159,6 +186,54 @@ void TNFSeR_ISSBarueri::LerRegistroTipo2(const std::u32string& l) {
   f.Servico.Discriminacao = RestaurarQuebras(Campo(l, 629, 1000), FQuebra);
 }
 
+void TNFSeR_ISSBarueri::LerRegistroTipo2Rps(const std::u32string& l) {
+  TNFSe& f = *NFSe;
+  f.IdentificacaoRps.Serie = Campo(l, 7, 4);
+  const std::string numero = Campo(l, 16, 10);
+  const size_t digito = numero.find_first_not_of('0');
+  f.IdentificacaoRps.Numero = digito == std::string::npos ? std::string() : numero.substr(digito);
+  f.DataEmissaoRps = DataAAAAMMDD(Campo(l, 26, 8));
+  f.StatusRps = Campo(l, 40, 1) == "C" ? srCancelado : srNormal;
+  if (f.StatusRps == srCancelado) {
+    f.CodigoCancelamento = Campo(l, 41, 2);
+    f.Numero = Campo(l, 43, 7);
+    f.SeriePrestacao = Campo(l, 50, 5);
+    const std::string emissao = Campo(l, 55, 8);
+    if (!emissao.empty()) f.DataEmissao = DataAAAAMMDD(emissao);
+    f.MotivoCancelamento = Campo(l, 63, 180);
+  }
+  // Street, number, complement, district, city, state and postal code from APos on.
+  auto endereco = [&l](int APos, TEndereco& e) {
+    e.Endereco = Campo(l, APos, 75);
+    e.Numero = Campo(l, APos + 75, 9);
+    e.Complemento = Campo(l, APos + 84, 30);
+    e.Bairro = Campo(l, APos + 114, 40);
+    e.xMunicipio = Campo(l, APos + 154, 40);
+    e.UF = Campo(l, APos + 194, 2);
+    e.CEP = Campo(l, APos + 196, 8);
+  };
+  TDadosServico& s = f.Servico;
+  s.CodigoTributacaoMunicipio = Campo(l, 243, 9);
+  s.LocalPrestacao = Campo(l, 252, 1) == "2" ? lpForaMunicipio : lpMunicipio;
+  s.PrestadoEmViasPublicas = Campo(l, 253, 1) == "1";
+  endereco(254, s.Endereco);
+  s.Valores.ValorServicos = Centavos(Campo(l, 464, 15));
+  TDadosTomador& t = f.Tomador;
+  t.Endereco.CodigoPais = StrToIntDef(Campo(l, 500, 3), 0);
+  t.IdentificacaoTomador.CpfCnpj = Campo(l, 505, 14);
+  t.RazaoSocial = Campo(l, 519, 60);
+  endereco(579, t.Endereco);
+  t.Contato.Email = Campo(l, 783, 152);
+  s.Discriminacao = RestaurarQuebras(Campo(l, 971, 1000), FQuebra);
+}
+
+void TNFSeR_ISSBarueri::LerRegistroTipo3Rps(const std::u32string& l) {
+  const TOutroValor o = OutroValor(NFSe->Servico.Valores, Campo(l, 2, 2));
+  if (!o.Valor) return;
+  *o.Valor = Centavos(Campo(l, 4, 15));
+  *o.Retido = snSim;
+}
+
 void TNFSeR_ISSBarueri::LerRegistroTipo3(const std::u32string& l) {
   TDadosServico& s = NFSe->Servico;
   TItemServicoCollectionItem& item = *s.ItemServico.New();
@@ -182,21 +257,18 @@ void TNFSeR_ISSBarueri::LerRegistroTipo4(const std::u32string& l) {
   const std::string codigo = Campo(l, 2, 2);
   const double valor = Centavos(Campo(l, 4, 15));
   TItemServicoCollectionItem* item = s.ItemServico.Count() > 0 ? s.ItemServico.Items(0) : nullptr;
-  if (codigo == "01") {
-    v.ValorIr = valor;
-    if (item) item->ValorIRRF = valor;
-  } else if (codigo == "02") {
-    v.ValorPis = valor;
-    if (item) item->ValorPIS = valor;
-  } else if (codigo == "03") {
-    v.ValorCofins = valor;
-    if (item) item->ValorCOFINS = valor;
-  } else if (codigo == "04") {
-    v.ValorCsll = valor;
-    if (item) item->ValorCSLL = valor;
-  } else if (item) {
+  if (const TOutroValor o = OutroValor(v, codigo); o.Valor) *o.Valor = valor;
+  if (!item) return;
+  if (codigo == "01")
+    item->ValorIRRF = valor;
+  else if (codigo == "02")
+    item->ValorPIS = valor;
+  else if (codigo == "03")
+    item->ValorCOFINS = valor;
+  else if (codigo == "04")
+    item->ValorCSLL = valor;
+  else
     item->ValorTotal = valor;
-  }
 }
 
 void TNFSeR_ISSBarueri::LerXmlNfse(const TVexaXmlNode* ANode) {

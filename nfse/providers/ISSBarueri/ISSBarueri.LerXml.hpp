@@ -1,7 +1,9 @@
 // Reader of the ISSBarueri family: the positional return file of a lot (record 1 the
 // remittance, record 2 an issued NFS-e, record 3 a service item, record 4 a value; other
-// lines skipped) or an XML NFS-e of the family (the view page's
-// "ConsultarNfeServPrestadoResposta", a "CompNfe" of the services-taken query).
+// lines skipped), the RPS file the writer makes (a record 2 typed "RPS" and its record 3
+// retentions: read back as an RPS, every field the writer took from the invoice, the
+// description's break text as line breaks) or an XML NFS-e of the family (the view
+// page's "ConsultarNfeServPrestadoResposta", a "CompNfe" of the services-taken query).
 //
 // The return file is read by character positions on the text as decoded, before any XML
 // normalisation; its dates are "YYYYMMDD" (a date or time that does not convert raises).
@@ -41,6 +43,9 @@ private:
   void LerRegistroTipo2(const std::u32string& ALinha);
   void LerRegistroTipo3(const std::u32string& ALinha);
   void LerRegistroTipo4(const std::u32string& ALinha);
+  // The records of the RPS file the writer makes.
+  void LerRegistroTipo2Rps(const std::u32string& ALinha);
+  void LerRegistroTipo3Rps(const std::u32string& ALinha);
   void LerXmlNfse(const TVexaXmlNode* ANode);
 
   std::string FQuebra;

@@ -180,7 +180,9 @@ void TNFSeR_ISSLencois::LerXmlRps(const TVexaXmlNode* N) {
     }
   }
   f.Servico.CodigoMunicipio = LerStr(N, "CidadeExecucao");
-  f.Servico.Descricao = LerStr(N, "Descricao");
+  // The writer's discrimination, its lines given back.
+  f.Servico.Descricao = RestaurarQuebras(LerStr(N, "Descricao"));
+  f.Servico.Discriminacao = f.Servico.Descricao;
   LerValores(f.Servico.Valores, N);
   if (const TVexaXmlNode* r = Filho(N, "RecolhimentoFora")) {
     f.Servico.ResponsavelRetencao = LerStr(r, "Obrigacao") == "1" ? rtTomador : rtPrestador;

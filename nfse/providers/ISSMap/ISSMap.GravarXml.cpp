@@ -50,25 +50,47 @@ std::string TCifraISSMap::PrepararChave(std::string_view AChaveAnsi) {
   return chave;
 }
 
+bool TCifraISSMap::Aplicar(bool ACifrar, std::string_view ABlocos, std::string& ASaida) const {
+  const std::unique_ptr<EVP_CIPHER_CTX, TLiberarContexto> ctx(EVP_CIPHER_CTX_new());
+  ASaida.assign(ABlocos.size() + kBloco, '\0');
+  int n = 0, fim = 0;
+  auto* saida = reinterpret_cast<unsigned char*>(ASaida.data());
+  if (!ctx ||
+      EVP_CipherInit_ex(ctx.get(), CifraDoTamanho(FChave.size()), nullptr,
+                        reinterpret_cast<const unsigned char*>(FChave.data()), nullptr, ACifrar ? 1 : 0) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
+      EVP_CipherUpdate(ctx.get(), saida, &n, reinterpret_cast<const unsigned char*>(ABlocos.data()),
+                       static_cast<int>(ABlocos.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), saida + n, &fim) != 1)
+    return false;
+  ASaida.resize(static_cast<size_t>(n + fim));
+  return true;
+}
+
 std::string TCifraISSMap::Texto(std::string_view AValor) const {
   if (AValor.empty()) return {};
   std::string bloco = NativeStringToAnsi(AValor);
   bloco.resize((bloco.size() + kBloco - 1) / kBloco * kBloco, '\0');
-
-  const std::unique_ptr<EVP_CIPHER_CTX, TLiberarContexto> ctx(EVP_CIPHER_CTX_new());
-  std::string cifrado(bloco.size() + kBloco, '\0');
-  int n = 0, fim = 0;
-  auto* saida = reinterpret_cast<unsigned char*>(cifrado.data());
-  if (!ctx ||
-      EVP_EncryptInit_ex(ctx.get(), CifraDoTamanho(FChave.size()), nullptr,
-                         reinterpret_cast<const unsigned char*>(FChave.data()), nullptr) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), saida, &n, reinterpret_cast<const unsigned char*>(bloco.data()),
-                        static_cast<int>(bloco.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx.get(), saida + n, &fim) != 1)
+  std::string cifrado;
+  if (!Aplicar(true, bloco, cifrado))
     throw EVexaNFSeException("Erro ao cifrar com AES: " + platform::UltimoErroOpenSSL());
-  cifrado.resize(static_cast<size_t>(n + fim));
   return platform::Base64Encode(cifrado);
+}
+
+bool TCifraISSMap::Decifrar(std::string_view ABase64, std::string& ATexto) const {
+  ATexto.clear();
+  if (ABase64.empty()) return true;
+  const std::string cifrado = platform::Base64Decode(ABase64);
+  std::string bloco;
+  if (cifrado.empty() || cifrado.size() % kBloco != 0 || !Aplicar(false, cifrado, bloco)) {
+    platform::LimparErrosOpenSSL();
+    return false;
+  }
+  // The zero bytes that completed the last block.
+  const size_t fimTexto = bloco.find_last_not_of('\0');
+  bloco.resize(fimTexto == std::string::npos ? 0 : fimTexto + 1);
+  ATexto = AnsiToNativeString(bloco);
+  return true;
 }
 
 std::string TCifraISSMap::TextoValor(double AValor, bool AObrigatorio) {

@@ -32,6 +32,10 @@ public:
   // completed with zero bytes up to a multiple of 16, enciphered block by block and
   // Base64-encoded. The whole value is enciphered, however long.
   std::string Texto(std::string_view AValor) const;
+  // The plain text of a field Texto enciphered, in ATexto: true, and an empty text for an
+  // empty field; false (ATexto empty) when ABase64 is no whole number of blocks in Base64.
+  // The zero bytes that completed the last block are dropped.
+  bool Decifrar(std::string_view ABase64, std::string& ATexto) const;
   // The plain text of an amount: empty when it is not above 0 and not required;
   // otherwise the amount in the library's fixed pt-BR profile with two decimals, no
   // grouping and no digit before the mark under 1 (",50", "1234,50").
@@ -41,6 +45,10 @@ public:
   static std::string TextoDataHora(TDateTime AValor);
 
 private:
+  // ABlocos (whole blocks) enciphered (ACifrar) or deciphered under the key into ASaida;
+  // false when OpenSSL fails (its error left in its queue).
+  bool Aplicar(bool ACifrar, std::string_view ABlocos, std::string& ASaida) const;
+
   std::string FChave;
 };
 

@@ -1,8 +1,12 @@
 #include "ISSMap.LerXml.hpp"
 
+#include "ISSMap.GravarXml.hpp"
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXConversao.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
@@ -36,9 +40,14 @@ void TNFSeR_ISSMap::Configuracao() {
 bool TNFSeR_ISSMap::LerXml() {
   PrepararLeitura("TNFSeR_ISSMap");
   TDocumentoLido doc(*this);
-  tpXML = Arquivo.find("NOTA") != std::string::npos ? txmlNFSe : txmlRPS;
+  // The RPS this family writes (its fields enciphered, "numeroRPS" always among them);
+  // its Base64 texts may hold "NOTA" by chance.
+  const bool cifrado = doc.Raiz() && doc.Raiz()->LocalName() == "rps" && Filho(doc.Raiz(), "numeroRPS");
+  tpXML = !cifrado && Arquivo.find("NOTA") != std::string::npos ? txmlNFSe : txmlRPS;
   NFSe->tpXML = tpXML;
-  if (tpXML == txmlNFSe)
+  if (cifrado)
+    LerXmlRpsCifrado(doc.Raiz());
+  else if (tpXML == txmlNFSe)
     LerXmlNfse(doc.Raiz());
   else
     LerXmlRps(doc.Raiz());
@@ -209,6 +218,95 @@ void TNFSeR_ISSMap::LerXmlRps(const TVexaXmlNode* ARaiz) {
       i.DescontoIncondicionado = LerDec(servico, "DESCONTO");
     }
   }
+}
+
+void TNFSeR_ISSMap::LerXmlRpsCifrado(const TVexaXmlNode* ARaiz) {
+  if (ChaveAutoriz.empty()) {
+    // Nothing enciphered can be read without the key it was enciphered under.
+    ListaDeAlertas.push_back(std::string(Desc125));
+    return;
+  }
+  const TCifraISSMap cifra(ChaveAutoriz);
+  // The plain text of an element; empty, with an alert, when it does not decipher.
+  auto Texto = [&](std::string_view ATag) {
+    std::string plano;
+    if (!cifra.Decifrar(LerStr(ARaiz, ATag), plano))
+      ListaDeAlertas.push_back("Campo " + std::string(ATag) + " não decifrado com a chave de autorização");
+    return plano;
+  };
+  auto Invalido = [&](std::string_view ATag, const std::string& APlano) {
+    ListaDeAlertas.push_back("Valor inválido em " + std::string(ATag) + ": \"" + APlano + "\"");
+  };
+  // An amount written in the pt-BR profile ("1234,50", ",50"); 0 when empty, with an
+  // alert when it is no number.
+  auto Valor = [&](std::string_view ATag) {
+    const std::string lido = Texto(ATag);
+    if (lido.empty()) return 0.0;
+    double valor = 0;
+    try {
+      valor = StringToFloat(lido.front() == ',' ? "0" + lido : lido);
+    } catch (const EConvertError&) {
+      Invalido(ATag, lido);
+    }
+    return valor;
+  };
+  // "yyyy-mm-ddThh:nn:ss"; 0 when empty, with an alert when it is no date.
+  auto DataHora = [&](std::string_view ATag) {
+    const std::string lido = Texto(ATag);
+    TDateTime data = 0;
+    if (lido.empty()) return data;
+    try {
+      data = Iso8601ToDateTime(lido);
+    } catch (const EConvertError&) {
+      Invalido(ATag, lido);
+    }
+    return data;
+  };
+
+  TNFSe& f = *NFSe;
+  TDadosServico& s = f.Servico;
+  TValores& v = s.Valores;
+  TDadosPrestador& p = f.Prestador;
+  TDadosTomador& t = f.Tomador;
+  v.Aliquota = Valor("aliquota");
+  p.Endereco.CEP = Texto("cepPrestador");
+  t.Endereco.CEP = Texto("cepTomador");
+  p.Endereco.xMunicipio = Texto("cidadePrestador");
+  t.Endereco.xMunicipio = Texto("cidadeTomador");
+  s.ItemListaServico = Texto("codigoServicoPrestado");
+  p.IdentificacaoPrestador.CpfCnpj = Texto("cpfCnpjPrestador");
+  t.IdentificacaoTomador.CpfCnpj = Texto("cpfCnpjTomador");
+  f.Numero = Texto("numeroNfse");
+  f.DataEmissaoRps = DataHora("dataHoraEmissao");
+  s.Discriminacao = RestaurarQuebras(Texto("descServico"));
+  p.Contato.Email = Texto("emailPrestador");
+  t.Contato.Email = Texto("emailTomador");
+  p.Endereco.Endereco = Texto("enderecoPrestador");
+  t.Endereco.Endereco = Texto("enderecoTomador");
+  p.Endereco.UF = Texto("estadoPrestador");
+  t.Endereco.UF = Texto("estadoTomador");
+  p.IdentificacaoPrestador.InscricaoEstadual = Texto("ieRgPrestador");
+  t.IdentificacaoTomador.InscricaoEstadual = Texto("ieRgTomador");
+  p.IdentificacaoPrestador.InscricaoMunicipal = Texto("imPrestador");
+  t.IdentificacaoTomador.InscricaoMunicipal = Texto("imTomador");
+  s.MunicipioPrestacaoServico = Texto("localExecucao");
+  f.MotivoCancelamento = Texto("motivoCancelamento");
+  p.RazaoSocial = Texto("nomeRazaoPrestador");
+  t.RazaoSocial = Texto("nomeRazaoTomador");
+  f.IdentificacaoRps.Numero = Texto("numeroRPS");
+  v.IssRetido = Texto("retidoNaFonte") == "S" ? stRetencao : stNormal;
+  s.xItemListaServico = Texto("servicoPrestado");
+  v.BaseCalculo = Valor("valorBaseCalculo");
+  v.ValorDeducoes = Valor("valorDeducoes");
+  v.ValorIss = Valor("valorIss");
+  v.ValorLiquidoNfse = Valor("valorNota");
+  LiquidoDeclarado = Filho(ARaiz, "valorNota") != nullptr;
+  f.NaturezaOperacao = LerCodigo(StrToNaturezaOperacao, "naturezaOperacao", Texto("naturezaOperacao"));
+  f.ValorCredito = Valor("valorCredito");
+  const std::string numeroNFSE = Texto("numeroNFSE");
+  if (f.Numero.empty()) f.Numero = numeroNFSE;
+  if (f.DataEmissaoRps == 0) f.DataEmissaoRps = DataHora("dataHoraEmissaoRPS");
+  f.NumeroLote = Texto("resposta");
 }
 
 }  // namespace vexa

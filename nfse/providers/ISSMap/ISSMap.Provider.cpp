@@ -184,6 +184,7 @@ std::unique_ptr<TNFSeWClass> TVexaNFSeProviderISSMap::CriarGeradorXml(TNFSe& ANF
 std::unique_ptr<TNFSeRClass> TVexaNFSeProviderISSMap::CriarLeitorXml(TNFSe& ANFSe) {
   auto r = TNFSeRClass::Criar<TNFSeR_ISSMap>(shared_from_this());
   r->NFSe = &ANFSe;
+  if (const TConfiguracoesNFSe* c = ConfiguracoesNFSe()) r->ChaveAutoriz = c->Geral().Emitente().WSChaveAutoriz;
   return r;
 }
 

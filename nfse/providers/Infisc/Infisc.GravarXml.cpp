@@ -258,7 +258,7 @@ std::string TNFSeW_Infisc::DescricaoItem(const TItemServicoCollectionItem& Item)
     const std::string prefixo = Item.CodServ + " - ";
     if (d.compare(0, prefixo.size(), prefixo) == 0) d.erase(0, prefixo.size());
   }
-  if (!Item.ItemListaServico.empty()) d += " (Class.: " + Item.ItemListaServico + ")";
+  if (!Item.ItemListaServico.empty()) d += std::string(kClassificacao) + Item.ItemListaServico + ")";
   return d;
 }
 

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ABRASFv2.GravarXml.hpp"
@@ -34,6 +35,8 @@ public:
   bool GerarXml() override;
   // The base defaults, then version 1.0.
   void Configuracao() override;
+  // An item's description ends with this text, its service-list code and ")".
+  static constexpr std::string_view kClassificacao = " (Class.: ";
 
 protected:
   TVersaoNFSe FPVersao = ve100;

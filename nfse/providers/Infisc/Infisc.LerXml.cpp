@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Infisc.GravarXml.hpp"
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -9,6 +10,23 @@
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
+
+namespace {
+
+// An item's description without the classification the writer puts at its end (the
+// suffix of a service-list code, digits and dots), whose code goes to AItemLista; a
+// description that does not end so is the municipality's text and stays whole.
+std::string DescricaoSemClassificacao(const std::string& ADescricao, std::string& AItemLista) {
+  const size_t p = ADescricao.rfind(TNFSeW_Infisc::kClassificacao);
+  if (p == std::string::npos || ADescricao.back() != ')') return ADescricao;
+  const size_t inicioCodigo = p + TNFSeW_Infisc::kClassificacao.size();
+  const std::string codigo = ADescricao.substr(inicioCodigo, ADescricao.size() - 1 - inicioCodigo);
+  if (codigo.empty() || codigo.find_first_not_of("0123456789.") != std::string::npos) return ADescricao;
+  AItemLista = codigo;
+  return ADescricao.substr(0, p);
+}
+
+}  // namespace
 
 bool TNFSeR_Infisc::LerXml() {
   PrepararLeitura("TNFSeR_Infisc");
@@ -163,7 +181,7 @@ void TNFSeR_Infisc::LerServicos(const TVexaXmlNode* ANode) {
     if (!s) continue;
     auto& it = *NFSe->Servico.ItemServico.New();
     it.CodServ = LerStr(s, "cServ");
-    it.Descricao = LerStr(s, "xServ");
+    it.Descricao = RestaurarQuebras(DescricaoSemClassificacao(LerStr(s, "xServ"), it.ItemListaServico));
     if (!it.CodServ.empty()) it.Descricao = it.CodServ + " - " + it.Descricao;
     if (Filho(s, "uTrib")) it.Unidade = LerStr(s, "uTrib");
     it.Quantidade = LerDec(s, "qTrib");

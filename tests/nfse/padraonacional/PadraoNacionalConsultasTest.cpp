@@ -357,6 +357,10 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       // Nor has the distribution: its paths are none of the national service's.
       {"distribution by NSU without the distribution address", DFeNSU(15), {"X999", SemADN}},
       {"distribution by key without the distribution address", DFe(K), {"X999", SemADN}},
+      // Nor the DANFSe, which the data environment draws.
+      {"DANFSe without its address", Danfse(K),
+       {"X999", "Erro de Conexão: Não informado o ObterDANFSE do provedor PadraoNacional no catálogo de municípios "
+                "(chave HomObterDANFSE), favor entrar em contato com a Prefeitura ou Provedor."}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -1073,7 +1077,8 @@ TEST(PadraoNacionalConsultas, DanfseIsSavedOnlyWhenThePdfCame) {
     SCOPED_TRACE(k.Nome);
     for (const bool danfse : {true, false}) {
       SCOPED_TRACE(danfse ? "DANFSe" : "query by key in PDF form");
-      CenarioNacional s;
+      // The embedded catalogue gives the DANFSe its own address.
+      CenarioCatalogo s;
       s.http->Responder(k.Status, k.Resposta);
       const TNFSeWebserviceResponse* r = nullptr;
       if (danfse) {

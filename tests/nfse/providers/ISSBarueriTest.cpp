@@ -140,8 +140,8 @@ std::string ArquivoRetorno(const std::vector<std::string>& ALinhas) {
 // ---------------------------------------------------------------------------------------
 // Writer
 
-TEST(ISSBarueri, Record2FieldsByPosition) {
-  Cenario s(Barueri());
+// A note with the fields of record 2 beyond the usual ones filled, and PIS retained.
+TNFSe& NotaPreenchida(Cenario& s) {
   TNFSe& n = Nota(s);
   n.IdentificacaoRps.Serie = "A1";
   n.Servico.LocalPrestacao = lpForaMunicipio;
@@ -152,9 +152,24 @@ TEST(ISSBarueri, Record2FieldsByPosition) {
   n.Tomador.IdentificacaoTomador.CpfCnpj = "11.222.333/0001-81";
   n.Tomador.Endereco.CodigoPais = 58;
   n.Tomador.Contato.Email = "cliente@example.com";
-  n.Servico.Discriminacao = "Corte;Escova";
   n.Servico.Valores.ValorPis = 10;
   n.Servico.Valores.RetidoPis = snSim;
+  return n;
+}
+
+// The RPS cancelled: code 02, NFS-e 789 of series E issued on 2024-03-16.
+void Cancelar(TNFSe& n) {
+  n.StatusRps = srCancelado;
+  n.CodigoCancelamento = "02";
+  n.Numero = "789";
+  n.SeriePrestacao = "E";
+  n.DataEmissao = EncodeDate(2024, 3, 16);
+  n.MotivoCancelamento = "Dados incorretos";
+}
+
+TEST(ISSBarueri, Record2FieldsByPosition) {
+  Cenario s(Barueri());
+  NotaPreenchida(s).Servico.Discriminacao = "Corte;Escova";
   const std::vector<std::string> l = Linhas(Gerar(s));
   ASSERT_EQ(l.size(), 2u);
   const std::string& r2 = l[0];
@@ -228,16 +243,7 @@ TEST(ISSBarueri, Record2CasesOfQuantityTimeAndTaker) {
        [](TNFSe& n) { n.Tomador.RazaoSocial = "CLIENTE\r\nTESTE"; }, 519, 533, "CLIENTE TESTE  "},
       {"the description's breaks become the bar",
        [](TNFSe& n) { n.Servico.Discriminacao = "Corte\r\nEscova\nFim"; }, 971, 986, "Corte|Escova|Fim"},
-      {"cancelled: the situation and the NFS-e fields",
-       [](TNFSe& n) {
-         n.StatusRps = srCancelado;
-         n.CodigoCancelamento = "02";
-         n.Numero = "789";
-         n.SeriePrestacao = "E";
-         n.DataEmissao = EncodeDate(2024, 3, 16);
-         n.MotivoCancelamento = "Dados incorretos";
-       },
-       40, 78, "C02789    E    20240316Dados incorretos"},
+      {"cancelled: the situation and the NFS-e fields", Cancelar, 40, 78, "C02789    E    20240316Dados incorretos"},
       {"a longer text is cut to its width", [](TNFSe& n) { n.IdentificacaoRps.Serie = "ABCDEF"; }, 7, 11, "ABCD "},
   };
   for (const Caso& c : casos) {
@@ -444,6 +450,55 @@ TEST(ISSBarueri, ReturnRecord4Cases) {
     ASSERT_TRUE(Provedor(s).LerXML(texto, n, tipo, tratado));
     EXPECT_EQ(n.DataEmissao, EncodeDate(2024, 3, 16)) << "blank time keeps midnight";
     c.conferir(n);
+  }
+}
+
+// The RPS file the writer makes is read back as an RPS, every field it took from the
+// invoice in place, and written again the same: a normal RPS with retentions and a
+// cancelled one.
+TEST(ISSBarueri, RpsFileReadBackAndWrittenAgainTheSame) {
+  for (const bool cancelado : {false, true}) {
+    SCOPED_TRACE(cancelado ? "cancelled" : "normal");
+    Cenario s(Barueri());
+    TNFSe& n = NotaPreenchida(s);
+    n.Servico.Endereco.Numero = "55";
+    n.Servico.Endereco.Bairro = "ALPHAVILLE";
+    n.Servico.Discriminacao = "Corte\r\nEscova";
+    n.Servico.Valores.ValorCsll = 2.5;
+    n.Servico.Valores.RetidoCsll = snSim;
+    if (cancelado) Cancelar(n);
+    const std::string primeiro = Gerar(s);
+
+    TNFSe lida;
+    std::string tratado;
+    TtpXML tipo = txmlNFSe;
+    ASSERT_TRUE(Provedor(s).LerXML(primeiro, lida, tipo, tratado));
+    EXPECT_EQ(tipo, txmlRPS);
+    EXPECT_EQ(lida.IdentificacaoRps.Numero, "10");
+    EXPECT_EQ(lida.IdentificacaoRps.Serie, "A1");
+    EXPECT_EQ(lida.DataEmissaoRps, EncodeDate(2024, 3, 15));
+    EXPECT_EQ(lida.Servico.Discriminacao, "Corte\r\nEscova");
+    EXPECT_EQ(lida.Servico.Endereco.Bairro, "ALPHAVILLE");
+    EXPECT_EQ(lida.Tomador.RazaoSocial, n.Tomador.RazaoSocial);
+    EXPECT_EQ(lida.Tomador.Endereco.CEP, n.Tomador.Endereco.CEP);
+    EXPECT_EQ(lida.Tomador.Endereco.CodigoPais, 58);
+    EXPECT_EQ(lida.Tomador.IdentificacaoTomador.CpfCnpj, "11222333000181");
+    EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 1234.56);
+    EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorCsll, 2.5);
+    EXPECT_EQ(lida.Servico.Valores.RetidoCsll, snSim);
+    EXPECT_EQ(lida.Servico.ItemServico.Count(), 0) << "the retentions are no service items";
+    EXPECT_EQ(lida.StatusRps, n.StatusRps);
+    if (cancelado) {
+      EXPECT_EQ(lida.Numero, "789");
+      EXPECT_EQ(lida.DataEmissao, EncodeDate(2024, 3, 16));
+      EXPECT_EQ(lida.MotivoCancelamento, "Dados incorretos");
+    }
+
+    // The file carries no items: the quantity comes from the invoice's own.
+    lida.Servico.ItemServico.New()->Quantidade = 4;
+    std::string segundo, alertas;
+    Provedor(s).GerarXml(lida, segundo, alertas);
+    EXPECT_EQ(RemoverDeclaracaoXML(segundo), primeiro);
   }
 }
 

@@ -255,8 +255,8 @@ TEST(ISSLencois, WriterAndReaderAreInverses) {
     std::string tratado;
     ASSERT_TRUE(Provedor(s).LerXML(primeiro, lida, tipo, tratado));
     EXPECT_EQ(tipo, txmlRPS);
-    // The layout keeps the description in Servico.Descricao.
-    lida.Servico.Discriminacao = lida.Servico.Descricao;
+    // The layout's description is read back as the discrimination, its lines restored.
+    EXPECT_EQ(lida.Servico.Discriminacao, s.c.NotasFiscais().Items(0)->NFSe().Servico.Discriminacao);
     std::string segundo, alertas;
     Provedor(s).GerarXml(lida, segundo, alertas);
     EXPECT_EQ(RemoverDeclaracaoXML(Trim(segundo)), primeiro);

@@ -561,6 +561,57 @@ TEST(ISSMap, ReadsTheRpsDocument) {
   EXPECT_DOUBLE_EQ(i.DescontoIncondicionado, 2);
 }
 
+// The RPS this family writes is read back deciphered, every field into the one it came
+// from, so that writing it again gives the same document.
+TEST(ISSMap, ReadsBackTheRpsItWrote) {
+  Cenario s(Mapa());
+  TNFSe& n = NotaCompleta(s);
+  n.Servico.Discriminacao = "Corte de cabelo feminino\ncom escova, lavagem e finalização";
+  n.Servico.Valores.Aliquota = 2.5;
+  n.Servico.Valores.ValorDeducoes = 0.5;
+  n.Servico.Valores.IssRetido = stRetencao;
+  n.NaturezaOperacao = no2;
+  const std::string primeiro = Gerar(s);
+  const Lido l = Ler(s, primeiro);
+  const TNFSe& lida = *l.nota;
+  EXPECT_EQ(l.tipo, txmlRPS);
+  // The enciphered values keep their accents.
+  EXPECT_EQ(lida.Servico.Discriminacao, "Corte de cabelo feminino\r\ncom escova, lavagem e finalização");
+  EXPECT_EQ(lida.Prestador.RazaoSocial, "SALÃO BELEZA LTDA");
+  EXPECT_EQ(lida.IdentificacaoRps.Numero, "55");
+  EXPECT_EQ(lida.Numero, n.Numero);
+  EXPECT_EQ(lida.NumeroLote, "7");
+  EXPECT_EQ(lida.DataEmissaoRps, EncodeDateTime(2024, 3, 15, 10, 30, 45));
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 2.5);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorDeducoes, 0.5);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorLiquidoNfse, 100);
+  EXPECT_EQ(lida.Servico.Valores.IssRetido, stRetencao);
+  EXPECT_EQ(lida.NaturezaOperacao, no2);
+  EXPECT_EQ(lida.Tomador.IdentificacaoTomador.InscricaoMunicipal, "998");
+
+  std::string segundo, alertas;
+  Provedor(s).GerarXml(*l.nota, segundo, alertas);
+  EXPECT_EQ(RemoverDeclaracaoXML(Trim(segundo)), primeiro);
+}
+
+TEST(ISSMap, RpsWithoutTheKeyOrWithAFieldThatDoesNotDecipherIsReadWithAlerts) {
+  Cenario s(Mapa());
+  NotaCompleta(s);
+  std::string xml = Gerar(s);
+  const std::string nome = TextoEm(xml, {"nomeRazaoPrestador"});
+  xml = StringReplace(xml, nome, "bm8=", rfReplaceAll);  // Base64, but no whole block
+  const Lido l = Ler(s, xml);
+  EXPECT_EQ(l.nota->Prestador.RazaoSocial, "");
+  EXPECT_EQ(l.nota->IdentificacaoRps.Numero, "55");
+  EXPECT_EQ(Provedor(s).AlertasLeitura(),
+            (std::vector<std::string>{"Campo nomeRazaoPrestador não decifrado com a chave de autorização"}));
+
+  s.c.Configuracoes().Geral().Emitente().WSChaveAutoriz.clear();
+  const Lido semChave = Ler(s, xml);
+  EXPECT_EQ(semChave.nota->IdentificacaoRps.Numero, "");
+  EXPECT_EQ(Provedor(s).AlertasLeitura(), (std::vector<std::string>{"Emitente.WSChaveAutoriz não informada."}));
+}
+
 TEST(ISSMap, RpsDateThatDoesNotReadIsZero) {
   Cenario s(Mapa());
   const Lido l = Ler(s, "<rps><DATAEMISSAO>2025-03-15</DATAEMISSAO><HORAEMISSAO>x</HORAEMISSAO></rps>",

@@ -25,15 +25,13 @@ struct Familia {
   const char* Versao;
 };
 
-// The families whose writer and reader are their own, by class; the ABRASF kits of
-// both versions through Betha 1.00 (which also writes OutrasInformacoes) and ABase 2.04.
+// The families whose writer and reader are their own, by class (Intertec on Giap's, and
+// Facundo, FGMaiss, PriMax and Sam on WebFisco's classes; Centi's reader over the ABRASF 2
+// writer); the ABRASF kits of both versions through Betha 1.00 (which also writes
+// OutrasInformacoes) and ABase 2.04.
 // Not here: the families whose reader reads no RPS of theirs (Siappa, ISSCambe and
 // Prescon read only the NFS-e; CTA and CTAConsult only the kind and link; Aspec, eISS and
 // XTRTecnologia the shared JSON form of the REST families, not their own RPS).
-// Not in the table yet, their round trip still changes the text: ISSBarueri; ISSLencois
-// (the break text ";" read back as itself); ISSMap (the encrypted fields hide the lines);
-// Infisc 1.00 and 1.01 (an item's description read back with its " (Class.: …)" suffix,
-// which the writer adds again, and its break lost).
 const std::vector<Familia>& FamiliasComLayoutProprio() {
   static const std::vector<Familia> f = {
       {"Agili", ""},       {"AssessorPublico", ""}, {"Bauhaus", ""},         {"Conam", ""},
@@ -44,6 +42,9 @@ const std::vector<Familia>& FamiliasComLayoutProprio() {
       {"SigISS", "1.03"},  {"SigISSWeb", ""},       {"Simple", ""},          {"SmarAPD", ""},
       {"Smart4", ""},      {"SoftPlan", ""},        {"WebFisco", ""},        {"Facundo", ""},
       {"eGoverneISS", ""}, {"Betha", "1.00"},       {"ABase", "2.04"},
+      {"ISSBarueri", ""},  {"ISSLencois", ""},      {"ISSMap", ""},          {"Infisc", "1.00"},
+      {"Infisc", "1.01"},  {"Centi", ""},           {"Intertec", ""},        {"PriMax", ""},
+      {"Sam", ""},         {"FGMaiss", ""},
   };
   return f;
 }

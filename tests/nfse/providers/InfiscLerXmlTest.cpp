@@ -143,7 +143,8 @@ TEST_F(LerInfisc, ReadsWhatTheVersion101WriterWrites) {
   const auto& i1 = *n.Servico.ItemServico[0];
   EXPECT_EQ(i1.CodServ, "01");
   EXPECT_EQ(i1.CodLCServ, "14");
-  EXPECT_EQ(i1.Descricao, "01 - Revisao (Class.: 14.01)");
+  EXPECT_EQ(i1.Descricao, "01 - Revisao");
+  EXPECT_EQ(i1.ItemListaServico, "14.01");
   EXPECT_DOUBLE_EQ(i1.ValorTotal, 200);
   EXPECT_DOUBLE_EQ(i1.DescontoIncondicionado, 10);
   EXPECT_DOUBLE_EQ(i1.BaseCalculo, 200);
@@ -316,6 +317,33 @@ TEST_F(LerInfisc, PlaceOfIncidenceFromTheFirstItemThatHasIt) {
   ASSERT_EQ(n.Servico.ItemServico.Count(), 3);
   EXPECT_EQ(n.Servico.ItemServico[0]->Descricao, "1 - A");
   EXPECT_EQ(n.Servico.ItemServico[2]->Descricao, "C");
+}
+
+// The classification the writer puts at the end of an item's description goes back to
+// the item's service-list code; the municipality's own text stays as it came; the
+// family's break text is a line break again.
+TEST_F(LerInfisc, ItemDescriptionAsTheInvoiceHoldsIt) {
+  struct Caso {
+    const char* xServ;
+    const char* descricao;
+    const char* itemLista;
+  };
+  const Caso casos[] = {
+      {"Corte;escova (Class.: 06.01)", "Corte\r\nescova", "06.01"},
+      {"Corte (Class.: 1401)", "Corte", "1401"},
+      {"Corte (Class.: A) (Class.: 06.01)", "Corte (Class.: A)", "06.01"},
+      {"Corte (Class.: ver contrato)", "Corte (Class.: ver contrato)", ""},
+      {"Corte (Class.: )", "Corte (Class.: )", ""},
+      {"Corte (Class.: 06.01) extra", "Corte (Class.: 06.01) extra", ""},
+      {"(Class.: 06.01)", "(Class.: 06.01)", ""},
+  };
+  for (const auto& c : casos) {
+    TNFSe n;
+    Ler(n, Doc(std::string("<det><nItem>1</nItem><serv><xServ>") + c.xServ + "</xServ></serv></det>"));
+    ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+    EXPECT_EQ(n.Servico.ItemServico[0]->Descricao, c.descricao) << c.xServ;
+    EXPECT_EQ(n.Servico.ItemServico[0]->ItemListaServico, c.itemLista) << c.xServ;
+  }
 }
 
 TEST_F(LerInfisc, ItemWithholdingsUnderEitherName) {
