@@ -166,8 +166,8 @@ const char* const kCampos[] = {
     "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:Discriminacao",
     "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:CodigoMunicipio",
     "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Prestador/a:CpfCnpj/a:Cnpj",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Tomador/"
-    "a:IdentificacaoTomador/a:CpfCnpj/a:Cpf",
+    ("a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Tomador/"
+     "a:IdentificacaoTomador/a:CpfCnpj/a:Cpf"),
     "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Tomador/a:RazaoSocial",
 };
 

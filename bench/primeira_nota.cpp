@@ -312,11 +312,17 @@ private:
 // (DIR: a folder made as this program makes its own: certificado.pfx and
 // schemas/Saatri/2.03/nfse.xsd) compares the inclusive counts of the first component's
 // set-up, a second component's, the first lot of the process and a warm one.
-// (noipa: each keeps its own name in the counts, none folded into another)
-__attribute__((noipa)) std::unique_ptr<vexa::TVexaNFSeX> PrimeiroPreparo() { return Preparar(); }
-__attribute__((noipa)) std::unique_ptr<vexa::TVexaNFSeX> SegundoPreparo() { return Preparar(); }
-__attribute__((noipa)) double LoteFrio(vexa::TVexaNFSeX& c, bool v) { return Lote(c, 1, v); }
-__attribute__((noipa)) double LoteMorno(vexa::TVexaNFSeX& c, bool v) { return Lote(c, 1, v); }
+// (each keeps its own name in the counts, none folded into another: g++'s noipa; clang
+// lacks it, and keeps a function that is not inlined apart)
+#if defined(__clang__)
+#define QV_SEPARADA __attribute__((noinline))
+#else
+#define QV_SEPARADA __attribute__((noipa))
+#endif
+QV_SEPARADA std::unique_ptr<vexa::TVexaNFSeX> PrimeiroPreparo() { return Preparar(); }
+QV_SEPARADA std::unique_ptr<vexa::TVexaNFSeX> SegundoPreparo() { return Preparar(); }
+QV_SEPARADA double LoteFrio(vexa::TVexaNFSeX& c, bool v) { return Lote(c, 1, v); }
+QV_SEPARADA double LoteMorno(vexa::TVexaNFSeX& c, bool v) { return Lote(c, 1, v); }
 
 long FaltasDePagina() {
   rusage u{};

@@ -19,7 +19,7 @@ namespace vexa {
 class IVexaNFSeXProvider;
 class TConfigGeral;
 class TNFSe;
-class TItemServicoCollectionItem;
+struct TItemServicoCollectionItem;
 class TStream;
 class TVexaNFSeX;
 class TVexaNFSeXDANFSeRL;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestHttpsServer.hpp"
@@ -58,10 +60,15 @@ void Rodar(const std::string& cmd) {
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
 }
 
+// A command line of the script that makes the demo folder.
+std::string DemoAmbiente(const std::string& AArgs) {
+  return testsupport::PythonShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " + AArgs;
+}
+
 // The demo branch's Agili digital key, as the demo folder gets it.
 std::string ChaveAgili() {
   std::string out;
-  const std::string cmd = "python3 " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " chave-agili";
+  const std::string cmd = DemoAmbiente("chave-agili");
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
   return out.substr(0, out.find('\n'));
 }
@@ -77,23 +84,44 @@ struct TMunicipio {
 
   TMunicipio() {
     const fs::path src = testsupport::SourceDir();
-    Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " preparar --pasta " + Q(modelo) + " --raiz " +
-          Q(src) + " --provedor COPLAN");
+    Rodar(DemoAmbiente("preparar --pasta " + Q(modelo) + " --raiz " + Q(src) + " --provedor COPLAN"));
     const fs::path certs = modelo / "certificados";
     servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
-        "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (certs / "servidor.crt").string(),
-        "--key", (certs / "servidor.key").string(), "--ca", (certs / "ca.crt").string(), "--usuario", "demo",
-        "--senha", "demo-senha", "--chave", "demo-chave-bauhaus", "--controle", controle.string(), "--diario",
-        diario.string(), "--emitidas", emitidas.string(), "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
+        testsupport::Python(), (src / "tests/municipio/municipio_teste.py").string(), "--cert",
+        (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
+        (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
+        "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
+        "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
-    Rodar("python3 " + Q(src / "scripts/demo_ambiente.py") + " catalogo --pasta " + Q(modelo) + " --porta " +
-          linha.substr(6));
+    Rodar(DemoAmbiente("catalogo --pasta " + Q(modelo) + " --porta " + linha.substr(6)));
   }
   static TMunicipio& Get() {
     static TMunicipio m;
     return m;
   }
+
+  // The demo folder set to a provider name, made once per name, and its note.
+  struct TModelo {
+    fs::path pasta;
+    std::string nota;
+  };
+  const TModelo& Modelo(const std::string& AProvedor) {
+    auto it = modelos.find(AProvedor);
+    if (it != modelos.end()) return it->second;
+    TModelo r;
+    r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
+    fs::copy(modelo, r.pasta, fs::copy_options::recursive);
+    const fs::path saida = dir / "nota";
+    Rodar(DemoAmbiente("preparar --pasta " + Q(r.pasta) + " --raiz " + Q(testsupport::SourceDir()) +
+                       " --provedor " + AProvedor + " > " + Q(saida)));
+    r.nota = testsupport::ReadFile(saida);
+    r.nota = r.nota.substr(r.nota.find('=') + 1);
+    r.nota = r.nota.substr(0, r.nota.find('\n'));
+    return modelos.emplace(AProvedor, std::move(r)).first->second;
+  }
+  std::map<std::string, TModelo> modelos;
+
   void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
   // The journal lines written since AInicio bytes.
   std::vector<std::string> Diario(size_t AInicio) const {
@@ -134,13 +162,9 @@ struct TEmissor {
   std::string banner;  // the banner as the last run left it
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
-    fs::copy(m.modelo, pasta, fs::copy_options::recursive);
-    std::string out;
-    Rodar("python3 " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " preparar --pasta " + Q(pasta) +
-          " --raiz " + Q(testsupport::SourceDir()) + " --provedor " + provedor + " > " + Q(dir / "nota"));
-    nota = testsupport::ReadFile(dir / "nota");
-    nota = nota.substr(nota.find('=') + 1);
-    nota = nota.substr(0, nota.find('\n'));
+    const TMunicipio::TModelo& modelo = m.Modelo(provedor);
+    fs::copy(modelo.pasta, pasta, fs::copy_options::recursive);
+    nota = modelo.nota;
     NovoRps();
     fs::copy_file(pasta / "velmor.db", dir / "velmor.modelo.db");
     if (banco == kOdbc)
@@ -554,52 +578,60 @@ int Contar(const std::vector<std::string>& linhas, const std::string& trecho) {
 
 }  // namespace
 
-TEST(PontaAPonta, RunKilledAtAnyStepNeverIssuesTwice) {
-  QV_REQUIRE_FAMILIAS();
-  const struct {
-    const char* provedor;
-    const char* envio;  // the journal's name of the send
-  } casos[] = {{"COPLAN", "EnviarLoteRpsSincronoEnvio"},
-               {"FIORILLI", "EnviarLoteRpsSincronoEnvio"},
-               {"SAATRI", "EnviarLoteRpsSincronoEnvio"}};
-  for (const auto& c : casos) {
-    for (TEtapa etapa :
-         {TEtapa::AntesDoEnvio, TEtapa::DepoisDoEnvio, TEtapa::DepoisDaResposta, TEtapa::DuranteAGravacao}) {
-      SCOPED_TRACE(std::string(c.provedor) + ", killed " + NomeEtapa(etapa));
-      TEmissor e(c.provedor);
-      ASSERT_TRUE(RodarAteMorrer(e, etapa));
-      const auto primeira = e.m.Diario(e.inicioDiario);
-      EXPECT_EQ(Contar(primeira, c.envio), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
-          << testing::PrintToString(primeira);
-      // Killed before the request went out: the note is as it was. At any later step it is
-      // marked as sent and awaiting, without protocol.
-      auto n = e.NotaDb();
-      EXPECT_EQ(n["SITUACAO_NFSE"], etapa == TEtapa::AntesDoEnvio ? "<NULL>" : "2");
-      EXPECT_EQ(n["Assinatura"], "<NULL>");
-      EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
-
-      const size_t antes = e.m.TamanhoDiario();
-      EXPECT_EQ(e.Executar(), 0) << e.memo;
-      const auto segunda = e.m.Diario(antes);
-      // The rerun of a marked note asks for the RPS first; it sends only what the
-      // municipality never got.
-      EXPECT_EQ(Contar(segunda, "ConsultarNfseRpsEnvio"), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
-          << testing::PrintToString(segunda);
-      EXPECT_EQ(Contar(segunda, c.envio), etapa == TEtapa::AntesDoEnvio ? 1 : 0) << testing::PrintToString(segunda);
-      // Exactly one lot holding the RPS was ever issued, and the note holds its NFS-e.
-      const auto todas = e.m.Diario(e.inicioDiario);
-      EXPECT_EQ(Contar(todas, c.envio), 1);
-      EXPECT_EQ(Contar(todas, "-> emitida"), 1) << testing::PrintToString(todas);
-      n = e.NotaDb();
-      EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-      EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
-      EXPECT_NE(n["Assinatura"], "<NULL>");
-      EXPECT_NE(n["XML"].find(n["NumeroNFSe"]), std::string::npos);
-      EXPECT_EQ(e.Db()->Query("SELECT COUNT(*) FROM COMANDA_RPS").Rows.at(0).at(0).AsInteger(), 1);
-      EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
-    }
-  }
+// One provider name (its journal's name of the send) and the step its run is killed at.
+using TMorteEmEtapa = std::tuple<const char*, TEtapa>;
+std::string NomeMorteEmEtapa(const testing::TestParamInfo<TMorteEmEtapa>& AInfo) {
+  static const char* const kEtapas[] = {"BeforeTheSend", "AfterTheSend", "AfterTheAnswer", "DuringTheWriteBack"};
+  return std::string(std::get<0>(AInfo.param)) + "_" + kEtapas[static_cast<int>(std::get<1>(AInfo.param))];
 }
+class PontaAPontaMorta : public testing::TestWithParam<TMorteEmEtapa> {};
+
+TEST_P(PontaAPontaMorta, RunKilledAtAnyStepNeverIssuesTwice) {
+  QV_REQUIRE_FAMILIAS();
+  const char* provedor = std::get<0>(GetParam());
+  const TEtapa etapa = std::get<1>(GetParam());
+  const std::string envio = "EnviarLoteRpsSincronoEnvio";  // the journal's name of the send
+  SCOPED_TRACE(std::string(provedor) + ", killed " + NomeEtapa(etapa));
+  TEmissor e(provedor);
+  ASSERT_TRUE(RodarAteMorrer(e, etapa));
+  const auto primeira = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Contar(primeira, envio), etapa == TEtapa::AntesDoEnvio ? 0 : 1) << testing::PrintToString(primeira);
+  // Killed before the request went out: the note is as it was. At any later step it is
+  // marked as sent and awaiting, without protocol.
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], etapa == TEtapa::AntesDoEnvio ? "<NULL>" : "2");
+  EXPECT_EQ(n["Assinatura"], "<NULL>");
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+
+  const size_t antes = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const auto segunda = e.m.Diario(antes);
+  // The rerun of a marked note asks for the RPS first; it sends only what the
+  // municipality never got.
+  EXPECT_EQ(Contar(segunda, "ConsultarNfseRpsEnvio"), etapa == TEtapa::AntesDoEnvio ? 0 : 1)
+      << testing::PrintToString(segunda);
+  EXPECT_EQ(Contar(segunda, envio), etapa == TEtapa::AntesDoEnvio ? 1 : 0) << testing::PrintToString(segunda);
+  // Exactly one lot holding the RPS was ever issued, and the note holds its NFS-e.
+  const auto todas = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Contar(todas, envio), 1);
+  EXPECT_EQ(Contar(todas, "-> emitida"), 1) << testing::PrintToString(todas);
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
+  EXPECT_NE(n["Assinatura"], "<NULL>");
+  EXPECT_NE(n["XML"].find(n["NumeroNFSe"]), std::string::npos);
+  EXPECT_EQ(e.Db()->Query("SELECT COUNT(*) FROM COMANDA_RPS").Rows.at(0).at(0).AsInteger(), 1);
+  EXPECT_NE(e.memo.find("Nota Fiscal gerada com sucesso"), std::string::npos) << e.memo;
+}
+
+// Every provider name at every step: one test each, so that the runs spread over the
+// test entries.
+INSTANTIATE_TEST_SUITE_P(
+    Provedores, PontaAPontaMorta,
+    testing::Combine(testing::Values("COPLAN", "FIORILLI", "SAATRI"),
+                     testing::Values(TEtapa::AntesDoEnvio, TEtapa::DepoisDoEnvio, TEtapa::DepoisDaResposta,
+                                     TEtapa::DuranteAGravacao)),
+    NomeMorteEmEtapa);
 
 // ---------------------------------------------------------------------------
 // The emitter as a process of its own, its pauses real (the start-up timer's aside), killed (SIGKILL) a given time
@@ -1690,62 +1722,73 @@ TEST(PontaAPonta, IPMInvoiceIssuedFromTheAnswerData) {
 // is not the verification code), the lot follow-ups say each query, the NFS-e file is named
 // with the issuer's CNPJ, BETHA's lot is numbered, and the log file holds the run under its
 // header.
-TEST(PontaAPonta, EveryProviderNameClosesWithOneSummary) {
+struct TNomeEmitido {
+  const char* provedor;
+  bool consultaLote;  // the component follows the sent lot with queries
+};
+constexpr TNomeEmitido kNomesEmitidos[] = {
+    {"BAUHAUS", false}, {"BETHA", false}, {"ISSDSF", false},  {"COPLAN", false},   {"IPM", false},
+    {"ISS.NET", true},  {"AssessorPublico", false},           {"WEBISS", true},    {"FIORILLI", false},
+    {"AGILI", false},   {"PUBLICA", true}, {"RLZ", false},    {"ISSRio", true},    {"SAATRI", false}};
+class PontaAPontaNome : public testing::TestWithParam<TNomeEmitido> {};
+
+TEST_P(PontaAPontaNome, EveryProviderNameClosesWithOneSummary) {
   QV_REQUIRE_FAMILIAS();
-  const struct {
-    const char* provedor;
-    bool consultaLote;  // the component follows the sent lot with queries
-  } casos[] = {{"BAUHAUS", false}, {"BETHA", false},   {"ISSDSF", false},   {"COPLAN", false}, {"IPM", false},
-               {"ISS.NET", true},  {"AssessorPublico", false}, {"WEBISS", true}, {"FIORILLI", false},
-               {"AGILI", false},   {"PUBLICA", true},  {"RLZ", false},      {"ISSRio", true},  {"SAATRI", false}};
   auto contar = [](const std::string& texto, const std::string& trecho) {
     size_t n = 0;
     for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
     return n;
   };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.provedor);
-    TEmissor e(c.provedor);
-    ASSERT_EQ(e.Executar(), 0) << e.memo;
-    auto n = e.NotaDb();
-    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+  const TNomeEmitido& c = GetParam();
+  TEmissor e(c.provedor);
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
 
-    EXPECT_EQ(contar(e.memo, "Nota Fiscal gerada com sucesso"), 1u) << e.memo;
-    EXPECT_EQ(e.memo.find("NOTA FISCAL GERADA COM SUCESSO"), std::string::npos) << e.memo;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Data de Emissão\\.: ([^\n]*)"))) << e.memo;
-    EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-3][0-9]/[01][0-9]/20[0-9]{2}"))) << m[1];
-    EXPECT_FALSE(std::regex_search(e.memo, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T"))) << e.memo;
-    ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
-    EXPECT_FALSE(m[1].str().empty()) << e.memo;
-    EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
-    EXPECT_NE(m[1].str(), "0");
-    EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
-    EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
+  EXPECT_EQ(contar(e.memo, "Nota Fiscal gerada com sucesso"), 1u) << e.memo;
+  EXPECT_EQ(e.memo.find("NOTA FISCAL GERADA COM SUCESSO"), std::string::npos) << e.memo;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Data de Emissão\\.: ([^\n]*)"))) << e.memo;
+  EXPECT_TRUE(std::regex_match(m[1].str(), std::regex("[0-3][0-9]/[01][0-9]/20[0-9]{2}"))) << m[1];
+  EXPECT_FALSE(std::regex_search(e.memo, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T"))) << e.memo;
+  ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
+  EXPECT_FALSE(m[1].str().empty()) << e.memo;
+  EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+  EXPECT_NE(m[1].str(), "0");
+  EXPECT_NE(e.memo.find("NFS-e Número....: " + n["NumeroNFSe"]), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Cod. Verificação: " + n["CodigoVerificacao"]), std::string::npos) << e.memo;
 
-    if (c.consultaLote) {
-      EXPECT_TRUE(std::regex_search(
-          e.memo, std::regex(" - Consultando o (lote|protocolo) [^ ]+ na prefeitura \\(tentativa 1 de [1-9][0-9]*\\)…")))
-          << e.memo;
-    }
-    if (std::string(c.provedor) != "BAUHAUS") {
-      EXPECT_NE(fs::path(n["NOME_ARQUIVO"]).filename().string().find("11222333000181"), std::string::npos)
-          << n["NOME_ARQUIVO"];
-    }
-    if (std::string(c.provedor) == "BETHA") {
-      // The lot goes under the note's number, never 0.
-      for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica")) {
-        const std::string nome = f.path().filename().string();
-        EXPECT_NE(nome.rfind("0-", 0), 0u) << nome;
-        if (nome.find("env-lot") != std::string::npos) {
-          EXPECT_EQ(testsupport::ReadFile(f.path()).find("Id=\"lote0\""), std::string::npos) << nome;
-        }
+  if (c.consultaLote) {
+    EXPECT_TRUE(std::regex_search(
+        e.memo, std::regex(" - Consultando o (lote|protocolo) [^ ]+ na prefeitura \\(tentativa 1 de [1-9][0-9]*\\)…")))
+        << e.memo;
+  }
+  if (std::string(c.provedor) != "BAUHAUS") {
+    EXPECT_NE(fs::path(n["NOME_ARQUIVO"]).filename().string().find("11222333000181"), std::string::npos)
+        << n["NOME_ARQUIVO"];
+  }
+  if (std::string(c.provedor) == "BETHA") {
+    // The lot goes under the note's number, never 0.
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica")) {
+      const std::string nome = f.path().filename().string();
+      EXPECT_NE(nome.rfind("0-", 0), 0u) << nome;
+      if (nome.find("env-lot") != std::string::npos) {
+        EXPECT_EQ(testsupport::ReadFile(f.path()).find("Id=\"lote0\""), std::string::npos) << nome;
       }
     }
-
-    const auto entradas = e.EntradasLog();
-    ASSERT_EQ(entradas.size(), 1u);
-    EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
   }
+
+  const auto entradas = e.EntradasLog();
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
 }
+
+// One test per name, so that the runs spread over the test entries.
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitidos),
+                         [](const testing::TestParamInfo<TNomeEmitido>& i) {
+                           std::string nome;
+                           for (const char* p = i.param.provedor; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+                           return nome;
+                         });

@@ -790,7 +790,7 @@ namespace {
 
 // The answer of every query of the scenario: one message (code and text), or an alert.
 void ConsultasRespondem(TCenario& c, const std::string& codigo, const std::string& texto, bool alerta = false) {
-  auto responder = [&c, codigo, texto, alerta](vexa::TNFSeWebserviceResponse& r) {
+  auto responder = [codigo, texto, alerta](vexa::TNFSeWebserviceResponse& r) {
     auto& e = alerta ? r.Alertas().New() : r.Erros().New();
     e.Codigo = codigo;
     e.Descricao = texto;

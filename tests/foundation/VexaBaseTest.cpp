@@ -144,7 +144,8 @@ struct TModelo {};
 TEST(NomeClasse, TheClassNameWithoutItsNamespaces) {
   using namespace vexa::teste_nome;
   const std::unique_ptr<TExemplo> d = std::make_unique<TDerivado>();
-  EXPECT_EQ(vexa::NomeClasse(typeid(*d)), "TDerivado");
+  const TExemplo& exemplo = *d;  // the dynamic type, read outside typeid
+  EXPECT_EQ(vexa::NomeClasse(typeid(exemplo)), "TDerivado");
   EXPECT_EQ(vexa::NomeClasse(typeid(TExemplo)), "TExemplo");
   EXPECT_EQ(vexa::NomeClasse(typeid(int)), "int");
   EXPECT_EQ(vexa::NomeClasse(typeid(TModelo<vexa::teste_nome::TExemplo>)), "TModelo<vexa::teste_nome::TExemplo>");

@@ -225,8 +225,8 @@ TEST(Compress, ZipArchiveGivesItsFirstEntry) {
       "zipfile.ZipFile(sys.argv[3],'w').close()\n";
   WriteFile(dir / "mk.py", script);
   std::string out;
-  ASSERT_EQ(RunCommand("python3 '" + (dir / "mk.py").string() + "' '" + (dir / "d.zip").string() + "' '" +
-                           (dir / "s.zip").string() + "' '" + (dir / "e.zip").string() + "'",
+  ASSERT_EQ(RunCommand(testsupport::PythonShell() + " '" + (dir / "mk.py").string() + "' '" + (dir / "d.zip").string() +
+                           "' '" + (dir / "s.zip").string() + "' '" + (dir / "e.zip").string() + "'",
                        &out),
             0)
       << out;

@@ -67,8 +67,8 @@ TEST_F(ISSNet, EveryBandPrintsItsCaptionsAndValues) {
       "Descrição dos Serviços", "Corte e escova",
       // taxes in their own amount format: four columns of caption over value
       "Detalhamento dos Tributos",
-      "Valor Total dos Serviços Desconto Incondicionado Deduções Base Cáculo Base de Cáculo\n"
-      " R$ 1.234,56 R$ 20,00 R$ 10,00 R$ 1.204,56\n",
+      ("Valor Total dos Serviços Desconto Incondicionado Deduções Base Cáculo Base de Cáculo\n"
+       " R$ 1.234,56 R$ 20,00 R$ 10,00 R$ 1.204,56\n"),
       "Alíquota Total do ISSQN ISSQN Retido Desconto Condicionado\n 2,00 R$ 24,09 ",
       " R$ 30,00\n", "PIS COFINS INSS IRRF\n R$ 1,11 R$ 2,22 R$ 4,44 R$ 3,33\n",
       "CSLL Outras Retenções Valor ISSQN Retido Valor Líquido da Nota Fiscal\n R$ 5,55 R$ 7,00 R$ 8,00 R$ 1.152,91\n",

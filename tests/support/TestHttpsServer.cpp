@@ -82,7 +82,7 @@ const TestServers& TestServers::Get() {
   static std::unique_ptr<TestServers> servers;
   if (servers) return *servers;
   const TestPki& pki = TestPki::Get();
-  std::vector<std::string> args = {"python3", (SourceDir() / "tests/support/https_test_server.py").string(), "--pki",
+  std::vector<std::string> args = {Python(), (SourceDir() / "tests/support/https_test_server.py").string(), "--pki",
                                    pki.Dir.string(), "--proxy-auth",
                                    std::string(ProxyUser) + ":" + ProxyPassword};
   int in[2], out[2];
@@ -96,7 +96,7 @@ const TestServers& TestServers::Get() {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execvp("python3", argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(in[0]);

@@ -38,7 +38,7 @@ TestRestServer::TestRestServer() {
   SetRoutes({});
   WriteFile(dir_ / "requests.log", "");
   process_ = std::make_unique<TestProcesso>(
-      std::vector<std::string>{"python3", (SourceDir() / "tests/support/fake_rest_server.py").string(), "--cert",
+      std::vector<std::string>{Python(), (SourceDir() / "tests/support/fake_rest_server.py").string(), "--cert",
                                pki.ServerCert.string(), "--key", pki.ServerKey.string(), "--script",
                                (dir_ / "routes.json").string(), "--log", (dir_ / "requests.log").string()});
   const std::string& line = process_->PrimeiraLinha();

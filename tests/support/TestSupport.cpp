@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -100,5 +101,25 @@ int RunCommand(const std::string& command, std::string* output) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return -1;
 }
+
+const std::string& Python() {
+  static std::once_flag once;
+  static std::string python;
+  std::call_once(once, [] {
+    const char* env = std::getenv("QUORVANE_PYTHON");
+    if (env && *env) {
+      python = env;
+      return;
+    }
+    python = "python3";
+    std::string out;
+    if (RunCommand("{ python3 -c 'import sys; print(sys.executable)' 2>/dev/null; }", &out) != 0) return;
+    const std::string caminho = out.substr(0, out.find('\n'));
+    if (!caminho.empty() && access(caminho.c_str(), X_OK) == 0) python = caminho;
+  });
+  return python;
+}
+
+std::string PythonShell() { return "'" + Python() + "'"; }
 
 }  // namespace testsupport

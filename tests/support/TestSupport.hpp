@@ -37,6 +37,13 @@ void WriteFile(const std::filesystem::path& file, const std::string& content);
 // Runs a shell command; returns its exit status and fills `output` with stdout+stderr.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// The Python interpreter that runs the tests' helper scripts: $QUORVANE_PYTHON, else the
+// program that "python3" on the PATH starts, asked once per process (a version
+// manager's launcher in front of it runs a shell and several programs on every start).
+const std::string& Python();
+// The same, quoted for a shell command line ("'<interpreter>'").
+std::string PythonShell();
+
 // Sets (or, with nullptr, removes) an environment variable for the life of the
 // object, then puts back what was there.
 class ScopedEnv {

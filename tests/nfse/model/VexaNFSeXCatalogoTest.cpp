@@ -379,8 +379,8 @@ TEST(CatalogoNFSe, CommittedCatalogueIsWhatTheGeneratorWrites) {
   const auto out = dir / "VexaNFSeXServicos.ini";
   const auto src = testsupport::SourceDir();
   std::string output;
-  const std::string cmd = "python3 '" + (src / "tools" / "gen_catalogo_municipios.py").string() + "' --data '" +
-                          (testsupport::SharedDir() / "data").string() + "' --out '" + out.string() + "'";
+  const std::string cmd = testsupport::PythonShell() + " '" + (src / "tools" / "gen_catalogo_municipios.py").string() +
+                          "' --data '" + (testsupport::SharedDir() / "data").string() + "' --out '" + out.string() + "'";
   ASSERT_EQ(testsupport::RunCommand(cmd, &output), 0) << output;
   EXPECT_TRUE(testsupport::ReadFile(out) ==
               testsupport::ReadFile(src / "resources" / "data" / "VexaNFSeXServicos.ini"))
@@ -412,7 +412,7 @@ TEST(CatalogoNFSe, GeneratorVersionDefaultsAndRelativeAddresses) {
           "3105905,Barroso,MG,SH3,SH3,,ftp://barroso.teste/soap/,https://homologa.barroso.teste/soap/,,r,c,r,p,c,1,\n");
   const auto out = dir / "cat.ini";
   std::string output;
-  ASSERT_EQ(testsupport::RunCommand("python3 '" +
+  ASSERT_EQ(testsupport::RunCommand(testsupport::PythonShell() + " '" +
                                         (testsupport::SourceDir() / "tools" / "gen_catalogo_municipios.py").string() +
                                         "' --data '" + dados.string() + "' --out '" + out.string() + "'",
                                     &output),

@@ -68,9 +68,9 @@ TEST(Paises, CommittedTableMatchesGenerator) {
   testsupport::TempDir tmp;
   const auto gerado = tmp / "tabela.cpp";
   std::string saida;
-  const std::string cmd = "python3 '" + (testsupport::SourceDir() / "tools/gen_paises_table.py").string() + "' '" +
-                          (testsupport::SharedDir() / "data/paises-bacen.csv").string() + "' '" + iso + "' '" +
-                          gerado.string() + "'";
+  const std::string cmd =
+      testsupport::PythonShell() + " '" + (testsupport::SourceDir() / "tools/gen_paises_table.py").string() + "' '" +
+      (testsupport::SharedDir() / "data/paises-bacen.csv").string() + "' '" + iso + "' '" + gerado.string() + "'";
   ASSERT_EQ(testsupport::RunCommand(cmd, &saida), 0) << saida;
   EXPECT_EQ(testsupport::ReadFile(gerado),
             testsupport::ReadFile(testsupport::SourceDir() / "nfse/model/VexaNFSeXConversao.PaisesTabela.cpp"));

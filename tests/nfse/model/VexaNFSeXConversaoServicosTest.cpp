@@ -161,10 +161,10 @@ TEST(TabServicos, CommittedListMatchesGenerator) {
   TempDir tmp;
   const auto gerado = tmp / "TabServicos.ini";
   std::string saida;
-  const std::string cmd = "python3 '" + (testsupport::SourceDir() / "tools/gen_tabservicos.py").string() + "' '" +
-                          (testsupport::SharedDir() / "data/servicos-lc116.csv").string() + "' '" +
-                          (testsupport::SharedDir() / "data/servicos-ctribnac.csv").string() + "' '" +
-                          gerado.string() + "'";
+  const std::string cmd =
+      testsupport::PythonShell() + " '" + (testsupport::SourceDir() / "tools/gen_tabservicos.py").string() + "' '" +
+      (testsupport::SharedDir() / "data/servicos-lc116.csv").string() + "' '" +
+      (testsupport::SharedDir() / "data/servicos-ctribnac.csv").string() + "' '" + gerado.string() + "'";
   ASSERT_EQ(testsupport::RunCommand(cmd, &saida), 0) << saida;
   EXPECT_EQ(testsupport::ReadFile(gerado),
             testsupport::ReadFile(testsupport::SourceDir() / "resources/data/TabServicos.ini"));

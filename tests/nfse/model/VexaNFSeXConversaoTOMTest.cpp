@@ -129,7 +129,8 @@ TEST(CodigosTOM, CommittedTableMatchesGenerator) {
   testsupport::TempDir tmp;
   const auto gerado = tmp / "tabela.cpp";
   std::string saida;
-  const std::string cmd = "python3 '" + (testsupport::SourceDir() / "tools/gen_tom_table.py").string() + "' '" +
+  const std::string cmd = testsupport::PythonShell() + " '" +
+                          (testsupport::SourceDir() / "tools/gen_tom_table.py").string() + "' '" +
                           (testsupport::SharedDir() / "data/municipios.csv").string() + "' '" + gerado.string() + "'";
   ASSERT_EQ(testsupport::RunCommand(cmd, &saida), 0) << saida;
   EXPECT_EQ(testsupport::ReadFile(gerado),

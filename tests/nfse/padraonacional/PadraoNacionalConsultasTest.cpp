@@ -378,22 +378,25 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
 // "nPedRegEvento", whatever the layout version). Signed with a real certificate, posted as
 // one JSON member to the key's events, saved as sent, valid against the form's schema (by
 // xmllint and by the library's own validation) and verified by xmlsec1.
-TEST(PadraoNacionalConsultas, EventRequestsFollowTheSchemaOfTheirForm) {
+struct Forma {
+  const char* Nome;
+  const char* Id;  // the test's name
+  std::string Versao;  // the layout version of the catalogue
+  std::string Params;
+  std::string Schema;  // SchemaPedRegEvento's form
+  std::string versao;  // the request's attribute
+  bool Numerado;
+};
+const Forma kFormasEvento[] = {
+    {"official 1.00", "Official100", "1.00", "", "1.00", "1.00", false},
+    {"official 1.01", "Official101", "1.01", "", "1.01", "1.01", false},
+    {"older form", "OlderForm", "1.01", "NumerarPedRegEvento:", "anterior", "1.00", true},
+};
+class PadraoNacionalEventoForma : public testing::TestWithParam<Forma> {};
+
+TEST_P(PadraoNacionalEventoForma, EventRequestsFollowTheSchemaOfTheirForm) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   FusoPorEstado fuso;
-  struct Forma {
-    const char* Nome;
-    std::string Versao;  // the layout version of the catalogue
-    std::string Params;
-    std::string Schema;  // SchemaPedRegEvento's form
-    std::string versao;  // the request's attribute
-    bool Numerado;
-  };
-  const std::vector<Forma> formas = {
-      {"official 1.00", "1.00", "", "1.00", "1.00", false},
-      {"official 1.01", "1.01", "", "1.01", "1.01", false},
-      {"older form", "1.01", "NumerarPedRegEvento:", "anterior", "1.00", true},
-  };
   const std::string motivo = "<xMotivo>Erro na emissao &amp; valor &lt;errado&gt;</xMotivo>";
   struct Caso {
     const char* Nome;
@@ -429,68 +432,71 @@ TEST(PadraoNacionalConsultas, EventRequestsFollowTheSchemaOfTheirForm) {
       {"rejection by the intermediary without the reason's text", teRejeicaoIntermediario, "204207", SemTexto, "",
        ""},
   };
-  for (const Forma& f : formas) {
-    SCOPED_TRACE(f.Nome);
-    const fs::path xsd = SchemaPedRegEvento(f.Schema);
-    if (xsd.empty()) std::cout << "[ SKIPPED  ] schema checks: ../shared/schemas absent\n";
-    // One component (and certificate) sends every event of the form.
-    OpcoesCenario o = Nacional();
-    o.Versao = f.Versao;
-    o.Params = f.Params;
-    o.CertificadoReal = true;
-    CenarioNacional s(o);
-    s.c.Configuracoes().Arquivos().Salvar = true;
+  const Forma& f = GetParam();
+  SCOPED_TRACE(f.Nome);
+  const fs::path xsd = SchemaPedRegEvento(f.Schema);
+  if (xsd.empty()) std::cout << "[ SKIPPED  ] schema checks: ../shared/schemas absent\n";
+  // One component (and certificate) sends every event of the form.
+  OpcoesCenario o = Nacional();
+  o.Versao = f.Versao;
+  o.Params = f.Params;
+  o.CertificadoReal = true;
+  CenarioNacional s(o);
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  if (!xsd.empty()) {
+    // The library validates the signed request over the form's schema as well.
+    s.c.Configuracoes().Geral().MontarPathSchema = false;
+    s.c.Configuracoes().Arquivos().SetPathSchemas(xsd.parent_path().string());
+    s.Provedor().ConfigSchemas().Validar = true;
+  }
+  size_t enviados = 0;
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    s.http->Responder(200, RespostaEvento(EventoProcessado(K, k.Codigo)));
+    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, k.Tipo, [&](TpedRegEvento& p) {
+      p.chSubstituta = K2;
+      if (k.Ajustar) k.Ajustar(p);
+    });
+    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+    // "PRE" + 56 digits (key and code); the older form adds the request's number.
+    const std::string id = K + k.Codigo + (f.Numerado ? "001" : "");
+    EXPECT_EQ(r.InfEvento().pedRegEvento().ID, id);
+
+    ASSERT_EQ(s.http->Requisicoes().size(), ++enviados);
+    const auto& q = s.Ultima();
+    EXPECT_EQ(q.Method, "POST");
+    EXPECT_EQ(q.URL, std::string(teste::kSefinHomTeste) + "/nfse/" + K + "/eventos");
+    EXPECT_EQ(q.Body.rfind("{\"pedidoRegistroEventoXmlGZipB64\":\"H4sI", 0), 0u) << q.Body;
+    const std::string doc = DocumentoDoCorpo(q.Body);
+    const std::string cabeca = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedRegEvento xmlns=\"") +
+                               NameSpacePadraoNacional + "\" versao=\"" + f.versao + "\"><infPedReg Id=\"PRE" + id +
+                               "\"><tpAmb>2</tpAmb><verAplic>Quorvane 0.1</verAplic><dhEvento>"
+                               "2026-03-10T14:05:00-03:00</dhEvento><CNPJAutor>11222333000181</CNPJAutor><chNFSe>" +
+                               K + "</chNFSe>" + (f.Numerado ? "<nPedRegEvento>001</nPedRegEvento>" : "") + "<e" +
+                               k.Codigo + ">";
+    EXPECT_EQ(doc.rfind(cabeca, 0), 0u) << doc;
+    const std::string& evento = f.versao == "1.01" ? k.Evento101 : k.Evento100;
+    if (!evento.empty()) {
+      EXPECT_NE(doc.find(evento + "</infPedReg><Signature"), std::string::npos) << doc;
+    }
+    EXPECT_EQ(doc.find("nPedRegEvento") != std::string::npos, f.Numerado);
+    EXPECT_EQ(doc.substr(doc.size() - 15), "</pedRegEvento>");
+    EXPECT_EQ(doc.find_first_of("\r\n"), std::string::npos);
+    EXPECT_EQ(teste::ErrosAssinatura(doc, "infPedReg"), "");
     if (!xsd.empty()) {
-      // The library validates the signed request over the form's schema as well.
-      s.c.Configuracoes().Geral().MontarPathSchema = false;
-      s.c.Configuracoes().Arquivos().SetPathSchemas(xsd.parent_path().string());
-      s.Provedor().ConfigSchemas().Validar = true;
+      EXPECT_EQ(teste::ErrosSchema(doc, xsd), "");
     }
-    size_t enviados = 0;
-    for (const Caso& k : casos) {
-      SCOPED_TRACE(k.Nome);
-      s.http->Responder(200, RespostaEvento(EventoProcessado(K, k.Codigo)));
-      const TNFSeEnviarEventoResponse& r = EnviarEvento(s, k.Tipo, [&](TpedRegEvento& p) {
-        p.chSubstituta = K2;
-        if (k.Ajustar) k.Ajustar(p);
-      });
-      EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
-      // "PRE" + 56 digits (key and code); the older form adds the request's number.
-      const std::string id = K + k.Codigo + (f.Numerado ? "001" : "");
-      EXPECT_EQ(r.InfEvento().pedRegEvento().ID, id);
 
-      ASSERT_EQ(s.http->Requisicoes().size(), ++enviados);
-      const auto& q = s.Ultima();
-      EXPECT_EQ(q.Method, "POST");
-      EXPECT_EQ(q.URL, std::string(teste::kSefinHomTeste) + "/nfse/" + K + "/eventos");
-      EXPECT_EQ(q.Body.rfind("{\"pedidoRegistroEventoXmlGZipB64\":\"H4sI", 0), 0u) << q.Body;
-      const std::string doc = DocumentoDoCorpo(q.Body);
-      const std::string cabeca = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><pedRegEvento xmlns=\"") +
-                                 NameSpacePadraoNacional + "\" versao=\"" + f.versao + "\"><infPedReg Id=\"PRE" + id +
-                                 "\"><tpAmb>2</tpAmb><verAplic>Quorvane 0.1</verAplic><dhEvento>"
-                                 "2026-03-10T14:05:00-03:00</dhEvento><CNPJAutor>11222333000181</CNPJAutor><chNFSe>" +
-                                 K + "</chNFSe>" + (f.Numerado ? "<nPedRegEvento>001</nPedRegEvento>" : "") + "<e" +
-                                 k.Codigo + ">";
-      EXPECT_EQ(doc.rfind(cabeca, 0), 0u) << doc;
-      const std::string& evento = f.versao == "1.01" ? k.Evento101 : k.Evento100;
-      if (!evento.empty()) {
-        EXPECT_NE(doc.find(evento + "</infPedReg><Signature"), std::string::npos) << doc;
-      }
-      EXPECT_EQ(doc.find("nPedRegEvento") != std::string::npos, f.Numerado);
-      EXPECT_EQ(doc.substr(doc.size() - 15), "</pedRegEvento>");
-      EXPECT_EQ(doc.find_first_of("\r\n"), std::string::npos);
-      EXPECT_EQ(teste::ErrosAssinatura(doc, "infPedReg"), "");
-      if (!xsd.empty()) {
-        EXPECT_EQ(teste::ErrosSchema(doc, xsd), "");
-      }
-
-      // Saved as it went out.
-      const auto salvos = s.Arquivos(id + "-pedRegEvento.xml");
-      ASSERT_EQ(salvos.size(), 1u);
-      EXPECT_EQ(ReadFile(salvos[0]), doc);
-    }
+    // Saved as it went out.
+    const auto salvos = s.Arquivos(id + "-pedRegEvento.xml");
+    ASSERT_EQ(salvos.size(), 1u);
+    EXPECT_EQ(ReadFile(salvos[0]), doc);
   }
 }
+
+// One test per form, so that they spread over the test entries.
+INSTANTIATE_TEST_SUITE_P(Formas, PadraoNacionalEventoForma, testing::ValuesIn(kFormasEvento),
+                         [](const testing::TestParamInfo<Forma>& i) { return std::string(i.param.Id); });
 
 // What the schemas would refuse is found before anything is built: the events the municipal
 // administration registers, reason codes outside the event's table, reasons' texts, the

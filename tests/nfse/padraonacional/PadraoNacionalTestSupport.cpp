@@ -1,6 +1,7 @@
 #include "PadraoNacionalTestSupport.hpp"
 
 #include "TestCerts.hpp"
+#include "TestXmlsec.hpp"
 #include "VexaDFeSSL.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -390,7 +391,9 @@ std::string NFSeNacionalAssinada(const std::string& Dps, const TNFSeNacionalTest
 }
 
 std::string ErrosAssinatura(const std::string& Xml, const std::string& InfElemento) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) return "xmlsec1 not installed";
+  // Asked once per process: a test verifies many documents.
+  static const bool xmlsec1 = testsupport::Xmlsec1Disponivel();
+  if (!xmlsec1) return "xmlsec1 not installed";
   testsupport::TempDir tmp;
   testsupport::WriteFile(tmp / "doc.xml", Xml);
   std::string saida;

@@ -38,7 +38,7 @@ struct MunicipioBauhaus {
   MunicipioBauhaus() {
     const testsupport::TestPki& pki = testsupport::TestPki::Get();
     servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
-        "python3", (testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert",
+        testsupport::Python(), (testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert",
         pki.ServerCert.string(), "--key", pki.ServerKey.string(), "--ca", pki.CaCert.string(), "--chave", kChave,
         "--diario", diario.string(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();

@@ -371,8 +371,8 @@ std::string Zlib(const std::string& dados) {
 std::string Zip(const std::string& dados) {
   testsupport::TempDir d;
   testsupport::WriteFile(d / "nfse.xml", dados);
-  const std::string cmd = "cd '" + d.str() +
-                          "' && python3 -c \"import zipfile; z=zipfile.ZipFile('a.zip','w',zipfile.ZIP_DEFLATED); "
+  const std::string cmd = "cd '" + d.str() + "' && " + testsupport::PythonShell() +
+                          " -c \"import zipfile; z=zipfile.ZipFile('a.zip','w',zipfile.ZIP_DEFLATED); "
                           "z.write('nfse.xml'); z.close()\"";
   if (RunCommand(cmd) != 0) throw std::runtime_error("zip");
   return ReadFile(d / "a.zip");

@@ -1045,7 +1045,7 @@ TEST(ConamCatalogo, GeneratorKeepsAnAddressOnlyForItsOwnMunicipality) {
   const std::string varginha = "https://nfe.teste/mg.varginha/webservice/aws_nfe.aspx";
   auto gerar = [&](const std::string& Linhas, std::string& Saida) {
     testsupport::WriteFile(dados / "providers-public.csv", colunas + Linhas);
-    return testsupport::RunCommand("python3 '" +
+    return testsupport::RunCommand(testsupport::PythonShell() + " '" +
                                        (testsupport::SourceDir() / "tools" / "gen_catalogo_municipios.py").string() +
                                        "' --data '" + dados.string() + "' --out '" + (dir / "cat.ini").string() + "'",
                                    &Saida);

@@ -32,7 +32,6 @@ namespace {
 
 // The scene's authorisation key "chave-autoriz" (13 bytes) as AES-128 takes it.
 constexpr const char* kHexChaveCena = "63686176652d6175746f72697a000000";
-constexpr const char* kCodigoCidade = "17";
 constexpr const char* kCNPJEmitente = "11222333000181";
 
 OpcoesCenario Mapa(bool Producao = true, const std::string& Params = "CodigoCidade:17") {

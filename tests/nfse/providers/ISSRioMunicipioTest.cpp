@@ -52,7 +52,7 @@ TEST(ISSRioMunicipio, UnitaryGerarNfseIssuedAtTheTestMunicipality) {
 
   const fs::path diario = dir / "municipio.log";
   testsupport::TestProcesso municipio(std::vector<std::string>{
-      "python3", (testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert",
+      testsupport::Python(), (testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert",
       servidor.CertFile.string(), "--key", servidor.KeyFile.string(), "--ca", ca.CertFile.string(), "--diario",
       diario.string(), "--parar-com-stdin"});
   const std::string linha = municipio.PrimeiraLinha();

@@ -769,7 +769,7 @@ TEST(SigISSCatalogo, GeneratorSplitsSigcorpRowsAndSetsVersionsAndActions) {
           "r,c,r,p,c,1,\n"
           "3530706,Mogi Guacu,SP,SIGCORP_SIGISS,SIGCORP,,,https://x.teste/v/ws/v1_03/sigiss_ws.php,,r,c,r,p,c,1,\n");
   std::string saida;
-  ASSERT_EQ(testsupport::RunCommand("python3 '" +
+  ASSERT_EQ(testsupport::RunCommand(testsupport::PythonShell() + " '" +
                                         (testsupport::SourceDir() / "tools" / "gen_catalogo_municipios.py").string() +
                                         "' --data '" + dados.string() + "' --out '" + (dir / "cat.ini").string() + "'",
                                     &saida),
