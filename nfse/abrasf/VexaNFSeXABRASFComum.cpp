@@ -59,7 +59,7 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     // Text the parser cannot read came back: the municipality's answer is at fault.
     TVexaNFSeXProvider::AdicionarErro(Response, Cod999, "Resposta ilegível da prefeitura: " + std::string(E.what()));
   } catch (const std::exception& E) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    TVexaNFSeXProvider::AdicionarErroLeitura(Response, E);
   }
 }
 

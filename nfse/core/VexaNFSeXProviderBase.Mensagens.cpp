@@ -46,6 +46,7 @@ void TVexaNFSeXProvider::AdicionarErro(TNFSeWebserviceResponse& Response, std::s
 }
 
 void TVexaNFSeXProvider::AdicionarErroLeitura(TNFSeWebserviceResponse& Response, const std::exception& E) {
+  if (const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E)) return RegistrarFalta(Response, falta->Falta);
   AdicionarErro(Response, Cod215, std::string(Desc215) + E.what());
 }
 

@@ -215,9 +215,8 @@ std::string TVexaNFSeXProvider::ExigirChaveCatalogo(const std::string& AValor, s
 }
 
 void TVexaNFSeXProvider::LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const {
-  const std::string mensagem = AFalta.Descricao;
-  FFaltaCatalogo = std::move(AFalta);
-  throw EVexaDFeException(mensagem);
+  FFaltaCatalogo = AFalta;
+  throw EVexaNFSeFaltaCatalogo(std::move(AFalta));
 }
 
 // ---------------------------------------------------------------------------------------

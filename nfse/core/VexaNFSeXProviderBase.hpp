@@ -13,8 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "VexaBase.hpp"
 #include "VexaNFSeXInterface.hpp"
 
 namespace vexa {
@@ -54,6 +56,15 @@ class TNFSeRClass;
 struct TFaltaCatalogo {
   std::string Descricao;
   std::string Correcao;
+};
+
+// A catalogue value found missing while an operation runs (its message is the fault's):
+// wherever it is caught, it is that value to add, never a fault of the answer.
+class EVexaNFSeFaltaCatalogo : public EVexaDFeException {
+public:
+  explicit EVexaNFSeFaltaCatalogo(TFaltaCatalogo AFalta)
+      : EVexaDFeException(AFalta.Descricao), Falta(std::move(AFalta)) {}
+  TFaltaCatalogo Falta;
 };
 
 class TVexaNFSeXProvider : public IVexaNFSeXProvider, public std::enable_shared_from_this<TVexaNFSeXProvider> {
@@ -315,7 +326,8 @@ public:
   // Appends the error item Codigo / Descricao (through VexaStr) to the response.
   static void AdicionarErro(TNFSeWebserviceResponse& Response, std::string_view Codigo, std::string_view Descricao);
   // X215 "Erro ao Ler o Retorno: " + the cause's text: an answer (or a document it
-  // carries) that came but cannot be read, never a connection error.
+  // carries) that came but cannot be read, never a connection error. A catalogue value
+  // found missing while reading is recorded as such (RegistrarFalta).
   static void AdicionarErroLeitura(TNFSeWebserviceResponse& Response, const std::exception& E);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
@@ -425,8 +437,8 @@ protected:
   // catalogue gives the operation no address in that environment (recorded by the
   // template with the keys to add, as ExigirChaveCatalogo's).
   std::string ExigirURL(TMetodo AMetodo) const;
-  // Raises EVexaDFeException with AFalta's message, and keeps AFalta for the operation
-  // template, which records it with its correction.
+  // Raises EVexaNFSeFaltaCatalogo with AFalta's message, and keeps AFalta for the
+  // operation template, which records it with its correction.
   [[noreturn]] void LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const;
   // Before anything of the operation AMetodo is built: every value FaltasNoCatalogo
   // gives becomes an error item X999 "Erro de Conexão: " + its message, with its

@@ -110,7 +110,7 @@ void TVexaNFSeProviderAspec::TratarRetornoObjeto(TNFSeEmiteResponse& Response) {
     }
   } catch (const std::exception& E) {
     Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
 }
 

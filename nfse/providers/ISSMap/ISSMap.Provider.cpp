@@ -328,7 +328,7 @@ void TVexaNFSeProviderISSMap::TratarRetorno(TNFSeWebserviceResponse& Response) {
     Response.Sucesso = Response.Erros().Count() == 0;
   } catch (const std::exception& E) {
     Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
 }
 

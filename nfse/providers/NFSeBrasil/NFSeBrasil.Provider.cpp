@@ -106,7 +106,7 @@ const TVexaXmlNode* PrimeiroReturn(const TVexaXmlNode* ANo) {
 }
 
 // One answer step over the answer framed by MontarMensagemErros: X201 for an empty
-// answer; any exception while parsing or reading becomes X999.
+// answer; any exception while parsing or reading becomes X215 (a reading error).
 void LerRespostaLote(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler) {
   if (Response.ArquivoRetorno.empty()) {
     TVexaNFSeXProvider::AdicionarErro(Response, Cod201, Desc201);
@@ -118,7 +118,7 @@ void LerRespostaLote(TNFSeWebserviceResponse& Response, const std::function<void
     if (documento.Root() == nullptr) throw EVexaDFeException("Resposta sem elemento raiz.");
     Ler(documento.Root());
   } catch (const std::exception& E) {
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    TVexaNFSeXProvider::AdicionarErroLeitura(Response, E);
   }
 }
 

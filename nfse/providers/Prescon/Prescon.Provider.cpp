@@ -309,7 +309,7 @@ void TVexaNFSeProviderPrescon::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
     SalvarXmlNfse(CarregarXmlNfse(nota, *raiz));
     Response.Sucesso = Response.Erros().Count() == 0;
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
 }
 

@@ -226,7 +226,7 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoGerarToken(TNFSeGerarTokenResponse&
     Response.Token = json->GetAsString("access_token");
     if (Trim(Response.Token).empty()) AdicionarErro(Response, Cod213, Desc213);
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
 }
 
@@ -331,7 +331,7 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoDocumento(
     ALerIdentificadores(*raiz);
     CarregarNFSeRetornada(*raiz);
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
 }
 
@@ -417,7 +417,7 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoConsultaNFSeporNumero(TNFSeConsulta
     Response.DescSituacao = nota->GetAsString("motivoCancelamento");
     Response.NumeroNota = nota->GetAsString("numero");
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
     return;
   }
   if (nsu <= 0 || nsu > INT32_MAX) {
@@ -471,7 +471,7 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoConsultarDFe(TNFSeConsultarDFeRespo
     }
     CarregarNFSeRetornada(*doc.Root());
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
 }
 

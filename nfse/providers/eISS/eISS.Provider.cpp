@@ -141,7 +141,7 @@ void TVexaNFSeProvidereISS::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
       // An error page of the server or a proxy: the lot was not received.
       AdicionarErro(Response, Cod999, std::string(Desc999) + TextoDaResposta(texto));
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
   Response.Sucesso = Response.Erros().Count() == 0;
 }
@@ -174,7 +174,7 @@ void TVexaNFSeProvidereISS::TratarRetornoGerarToken(TNFSeGerarTokenResponse& Res
       AdicionarItem(Response.Erros(), Cod213, std::string(Desc213), TextoDaResposta(texto));
     }
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    AdicionarErroLeitura(Response, E);
   }
   Response.Sucesso = Response.Erros().Count() == 0;
 }

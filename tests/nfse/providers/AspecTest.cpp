@@ -446,8 +446,8 @@ TEST(AspecProvider, InvalidObjectAndEmptyAnswersAreRecordedErrors) {
     std::string Codigo;
     std::string InicioDescricao;
   };
-  for (const Caso& k : std::vector<Caso>{{"{\"numeroNFSe\":", "X999", "Erro de Conexão: "},
-                                          {"{\"Message\":[1]}", "X999", "Erro de Conexão: "},
+  for (const Caso& k : std::vector<Caso>{{"{\"numeroNFSe\":", "X215", "Erro ao Ler o Retorno: "},
+                                          {"{\"Message\":[1]}", "X215", "Erro ao Ler o Retorno: "},
                                           {" \r\n ", "X201", "WebService retornou um XML vazio."},
                                           {"", "X999", "Erro de Conexão: "}}) {
     SCOPED_TRACE(k.Resposta);

@@ -352,9 +352,9 @@ TEST(AssessorPublico, SendAnswers) {
        {{"", "CPF do tomador invalido"}, {"", "Aliquota & base <0>"}}, ""},
       // The same inconsistencies as elements of Mensagem.
       {"inconsistencia em elementos", Inconsistencias({"Lote repetido"}), {{"", "Lote repetido"}}, ""},
-      {"sem protocolo", "  ", {{"X999", "Erro de Conexão: Resposta sem o protocolo do lote."}}, ""},
+      {"sem protocolo", "  ", {{"X215", "Erro ao Ler o Retorno: Resposta sem o protocolo do lote."}}, ""},
       {"documento sem inconsistencia", EscaparTextoXml("<NFSE></NFSE>"),
-       {{"X999", "Erro de Conexão: Resposta sem o protocolo do lote."}}, ""},
+       {{"X215", "Erro ao Ler o Retorno: Resposta sem o protocolo do lote."}}, ""},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -374,7 +374,7 @@ TEST(AssessorPublico, AnswersWithoutMensagemOrUnreadable) {
   s->Responder("<Nfse.ExecuteResponse xmlns=\"nfse\"><Outro>1</Outro></Nfse.ExecuteResponse>");
   s->NovaNota();
   s->c.Emitir("77", meLoteAssincrono, false);
-  const std::vector<Item> semMensagem = {{"X999", "Erro de Conexão: Resposta sem o elemento \"Mensagem\"."}};
+  const std::vector<Item> semMensagem = {{"X215", "Erro ao Ler o Retorno: Resposta sem o elemento \"Mensagem\"."}};
   EXPECT_EQ(Erros(s->c.WebService().Emite()), semMensagem);
   s->c.ConsultarLoteRps("PROT1", "77");
   EXPECT_EQ(Erros(s->c.WebService().ConsultaLoteRps()), semMensagem);

@@ -245,8 +245,8 @@ TEST(ISSGoiania, RpsQueryOfACancelledNote) {
   t.c.ConsultarNFSePorRps("10", "A", "1");
   const std::vector<Item> erros = Itens(t.c.WebService().ConsultaNFSeporRps().Erros());
   ASSERT_EQ(erros.size(), 1u);
-  EXPECT_EQ(erros[0].Codigo, "X999");
-  EXPECT_EQ(erros[0].Descricao.rfind("Erro de Conexão: ", 0), 0u) << erros[0].Descricao;
+  EXPECT_EQ(erros[0].Codigo, "X215");
+  EXPECT_EQ(erros[0].Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u) << erros[0].Descricao;
 }
 
 // L000 is an alert, also without text or correction; other codes as usual.

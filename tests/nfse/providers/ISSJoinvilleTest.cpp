@@ -160,7 +160,7 @@ TEST(ISSJoinville, LotQueryAnswers) {
       {"no Situacao and no ListaNfse", lote, {"E10", "X202"}, "", 1},
       {"empty ListaNfse", "<Situacao>4</Situacao><ListaNfse/>", {"X203"}, "4", 1},
       {"CompNfse without InfNfse", "<Situacao>4</Situacao><ListaNfse><CompNfse><Nfse/></CompNfse></ListaNfse>",
-       {"X999"}, "4", 1},
+       {"X215"}, "4", 1},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);

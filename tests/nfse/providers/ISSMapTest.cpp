@@ -911,13 +911,13 @@ TEST(ISSMap, ResultCodesOfEveryOperation) {
   }
 }
 
-TEST(ISSMap, AnswerThatIsNotXmlIsAConnectionError) {
+TEST(ISSMap, AnswerThatIsNotXmlIsAReadingError) {
   Cenario s(Mapa());
   s.ResponderTexto("<html><body>Service Unavailable</body>");
   Enviar(s);
   const TNFSeEmiteResponse& r = s.c.WebService().Emite();
-  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u) << r.Erros().Items(0).Descricao;
+  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X215"});
+  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u) << r.Erros().Items(0).Descricao;
   EXPECT_FALSE(r.Sucesso);
 }
 

@@ -924,7 +924,7 @@ TEST(NFEletronica, NFSeQueryAnswers) {
       {"vazio", "", {{"X203", "Não foi retornado nenhuma NFSe."}}, {"55"}},
       {"sem XML", EscaparTextoXml("<Outro/>"), {{"X203", "Não foi retornado nenhuma NFSe."}}, {"55"}},
       {"XML sem NFSE", EscaparTextoXml("<XML/>"), {{"X203", "Não foi retornado nenhuma NFSe."}}, {"55"}},
-      {"NFSE sem NF", EscaparTextoXml("<XML><NFSE/></XML>"), {{"X999", "Erro de Conexão: NFSE sem o grupo NF."}},
+      {"NFSE sem NF", EscaparTextoXml("<XML><NFSE/></XML>"), {{"X215", "Erro ao Ler o Retorno: NFSE sem o grupo NF."}},
        {"55"}},
   };
   for (const Caso& k : casos) {

@@ -883,7 +883,7 @@ TEST(NFSeBrasil, LotQueryAnswers) {
       {"texto", "Protocolo inexistente",
        {{"", "Protocolo inexistente"}, {"X202", "Lista de NFSe não encontrada! (ListaNfse)"}}, "", {}},
       {"xml sem InfNfse", "<RespostaLoteRps><notas><nota><xml><CompNfse/></xml></nota></notas></RespostaLoteRps>",
-       {{"X999", "Erro de Conexão: Nota sem CompNfse/Nfse/InfNfse no xml."}}, "", {}},
+       {{"X215", "Erro ao Ler o Retorno: Nota sem CompNfse/Nfse/InfNfse no xml."}}, "", {}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);

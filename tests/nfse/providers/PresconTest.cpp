@@ -834,7 +834,7 @@ TEST(Prescon, NFSeByVerificationCode) {
     Cenario s(Prescon());
     s.ResponderTexto(resposta);
     s.c.ConsultarNFSePorRps("10", "A", "1", "AB12");
-    EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{"X999"});
+    EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{"X215"});
     EXPECT_EQ(s.c.NotasFiscais().Count(), 0);
   }
 }

@@ -775,7 +775,7 @@ TEST(Smart4, AnswersOfTheQueries) {
       {"inconsistencies", Resposta(EscaparTextoXml(Inconsistencias({"Lote nao encontrado"}))),
        {{"", "Lote nao encontrado"}, {"X203", "Não foi retornado nenhuma NFSe."}}, 0},
       {"no Mensagem", "<ExecuteResponse xmlns=\"urn:x\"/>",
-       {{"X999", "Erro de Conexão: Resposta sem o elemento \"Mensagem\"."}}, 0},
+       {{"X215", "Erro ao Ler o Retorno: Resposta sem o elemento \"Mensagem\"."}}, 0},
       {"inconsistency without Mensagem", "<ExecuteResponse>" + Inconsistencias({"Lote inexistente"}) + "</ExecuteResponse>",
        {{"", "Lote inexistente"}, {"X203", "Não foi retornado nenhuma NFSe."}}, 0},
   };

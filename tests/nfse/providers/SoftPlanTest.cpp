@@ -656,7 +656,7 @@ TEST(SoftPlan, EmissionAnswers) {
     EXPECT_FALSE(r.Sucesso);
     ASSERT_EQ(r.Erros().Count(), 1);
     if (k.erros.empty()) {
-      EXPECT_EQ(r.Erros().Items(0).Codigo, "X999");
+      EXPECT_EQ(r.Erros().Items(0).Codigo, "X215");
     } else {
       EXPECT_EQ(Itens(r.Erros()), k.erros);
     }

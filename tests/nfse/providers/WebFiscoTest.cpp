@@ -871,7 +871,7 @@ TEST(WebFisco, EmissionAnswers) {
       {"record without return", "<ns1:EnvNfeResponse xmlns:ns1=\"urn:webfisco\"><okk>Negado</okk></ns1:EnvNfeResponse>",
        "Negado", {{"", "Negado"}}},
       {"no okk at all", Resposta("<nfenumero>1</nfenumero>", "EnvNfe"), "",
-       {{"X999", "Erro de Conexão: Resposta sem o elemento okk."}}},
+       {{"X215", "Erro ao Ler o Retorno: Resposta sem o elemento okk."}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);

@@ -3,6 +3,7 @@
 // token call and its answers, the Base64 lot decoded back, the bearer headers, the send
 // answers, a send without token, no lot query after a send, the missing address and
 // the token and access key kept out of saved files.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -306,14 +307,17 @@ TEST(EISSProvider, TokenAnswersThatAreNoToken) {
     EXPECT_EQ(r.Token, "");
     EXPECT_EQ(teste::Itens(r.Erros()), k.Erros);
   }
-  // An unreadable JSON answer and an empty answer are errors of the exchange.
-  for (const std::string resposta : {"{\"message\":", ""}) {
+  // An unreadable JSON answer is a reading error; an empty one, no answer at all.
+  const std::vector<std::array<std::string, 3>> semToken = {
+      {"{\"message\":", "X215", "Erro ao Ler o Retorno: "}, {"", "X999", "Erro de Conexão: "}};
+  for (const auto& [resposta, codigo, inicio] : semToken) {
+    SCOPED_TRACE(resposta);
     CenarioEISS s;
     const TNFSeGerarTokenResponse& r = s.GerarToken(resposta);
     EXPECT_EQ(r.Token, "");
-    ASSERT_EQ(r.Erros().Count(), 1) << resposta;
-    EXPECT_EQ(r.Erros().Items(0).Codigo, "X999");
-    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+    ASSERT_EQ(r.Erros().Count(), 1);
+    EXPECT_EQ(r.Erros().Items(0).Codigo, codigo);
+    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind(inicio, 0), 0u) << r.Erros().Items(0).Descricao;
   }
 }
 
@@ -414,7 +418,7 @@ TEST(EISSProvider, SendAnswers) {
   s.NovaNota("15");
   const TNFSeEmiteResponse& r = s.Emitir();
   ASSERT_EQ(r.Erros().Count(), 1);
-  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+  EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u);
 }
 
 TEST(EISSProvider, MissingAddressOfTheEnvironmentSendsNothing) {
