@@ -311,8 +311,9 @@ TEST(ISSBarueri, FieldsTheFileCannotHoldAreErrorsNamingThem) {
 // ---------------------------------------------------------------------------------------
 // The lot: records 1 and 9, the file's bytes, the message
 
-TEST(ISSBarueri, LotFileFramesTheRpsWithRecords1And9) {
-  Cenario s(Barueri());
+// A lot's first two RPS: 10 of remittance 55 with an accented taker, and 11 of 100.00
+// with PIS and COFINS retained. Gives the second.
+TNFSe& DuasNotasDoLote(Cenario& s) {
   TNFSe& a = Nota(s, "10");
   a.IdentificacaoRemessa = "55";
   a.Tomador.RazaoSocial = "JOSÉ & FILHOS";
@@ -322,6 +323,12 @@ TEST(ISSBarueri, LotFileFramesTheRpsWithRecords1And9) {
   b.Servico.Valores.RetidoPis = snSim;
   b.Servico.Valores.ValorCofins = 20;
   b.Servico.Valores.RetidoCofins = snSim;
+  return b;
+}
+
+TEST(ISSBarueri, LotFileFramesTheRpsWithRecords1And9) {
+  Cenario s(Barueri());
+  DuasNotasDoLote(s);
   s.Responder(Resposta("NFeLoteEnviarArquivo", "<NFeLoteEnviarArquivoResposta xmlns=\"" + kNs + "\">" +
                                                    Mensagens("OK200") +
                                                    "<ProtocoloRemessa>PR-1</ProtocoloRemessa></NFeLoteEnviarArquivoResposta>"));
@@ -519,15 +526,7 @@ TEST(ISSBarueri, LotFileLoadsOneInvoicePerRpsAndIsWrittenAgainTheSame) {
   const std::string protocolo = Resposta(
       "NFeLoteEnviarArquivo", "<R>" + Mensagens("OK200") + "<ProtocoloRemessa>PR-1</ProtocoloRemessa></R>");
   Cenario s(Barueri());
-  TNFSe& a = Nota(s, "10");
-  a.IdentificacaoRemessa = "55";
-  a.Tomador.RazaoSocial = "JOSÉ & FILHOS";
-  TNFSe& b = Nota(s, "11");
-  b.Servico.Valores.ValorServicos = 100;
-  b.Servico.Valores.ValorPis = 10;
-  b.Servico.Valores.RetidoPis = snSim;
-  b.Servico.Valores.ValorCofins = 20;
-  b.Servico.Valores.RetidoCofins = snSim;
+  TNFSe& b = DuasNotasDoLote(s);
   b.Tomador.RazaoSocial = "MARIA LTDA";
   b.Servico.Discriminacao = "Corte\r\nEscova";
   TNFSe& c = Nota(s, "12");
