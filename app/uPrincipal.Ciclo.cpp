@@ -181,6 +181,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   vNotaServico = ANotaServico;
   vCodProfissional = ACodProfissional;
   LogGravado = false;
+  FInicioExecucao = Agora();
   ExecucaoComSucesso = false;
   FNumeroMontado.clear();
   FMarcaEnvio = false;

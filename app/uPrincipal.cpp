@@ -47,24 +47,30 @@ std::string StrTran(const std::string& nChave1, const std::string& nChave2, cons
 
 std::string fReplace(const std::string& Texto, const std::string& Old, const std::string& New, bool CharCase) {
   if (Old.empty()) return Texto;
-  auto igual = [CharCase](char a, char b) {
-    if (CharCase) return a == b;
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return up(a) == up(b);
-  };
+  auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  auto igual = [&](char a, char b) { return CharCase ? a == b : up(a) == up(b); };
+  // A match starts with Old's first character, in either letter case when CharCase is
+  // off; the text between matches is copied whole.
+  const char primeiro = Old[0];
+  char outro = primeiro;
+  if (!CharCase && primeiro >= 'a' && primeiro <= 'z') outro = up(primeiro);
+  if (!CharCase && primeiro >= 'A' && primeiro <= 'Z') outro = static_cast<char>(primeiro - 'A' + 'a');
   std::string r;
   r.reserve(Texto.size());
-  size_t i = 0;
-  while (i < Texto.size()) {
-    bool achou = i + Old.size() <= Texto.size();
-    for (size_t k = 0; achou && k < Old.size(); ++k) achou = igual(Texto[i + k], Old[k]);
-    if (achou) {
-      r += New;
-      i += Old.size();
-    } else {
-      r += Texto[i++];
+  size_t i = 0, copiado = 0;
+  while (i + Old.size() <= Texto.size()) {
+    bool achou = Texto[i] == primeiro || Texto[i] == outro;
+    for (size_t k = 1; achou && k < Old.size(); ++k) achou = igual(Texto[i + k], Old[k]);
+    if (!achou) {
+      ++i;
+      continue;
     }
+    r.append(Texto, copiado, i - copiado);
+    r += New;
+    i += Old.size();
+    copiado = i;
   }
+  r.append(Texto, copiado, std::string::npos);
   return r;
 }
 
@@ -243,10 +249,10 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
 }
 
 std::string TfrmPrincipal::CabecalhoLog() const {
-  return "=== " + vexa::FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " | filial " +
-         std::to_string(vCodFilial) + " | nota " + std::to_string(vNotaServico) + " | profissional " +
-         std::to_string(vCodProfissional) + " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) +
-         " ===";
+  const TDateTime inicio = FInicioExecucao > 0 ? FInicioExecucao : Agora();
+  return "=== " + vexa::FormatDateTimeBr(inicio, "dd/mm/yyyy hh:nn:ss") + " | filial " + std::to_string(vCodFilial) +
+         " | nota " + std::to_string(vNotaServico) + " | profissional " + std::to_string(vCodProfissional) +
+         " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) + " ===";
 }
 
 void TfrmPrincipal::GravarArquivoLog() {

@@ -168,7 +168,9 @@ public:
   // first write of a run starts with the header line (CabecalhoLog), every write adds
   // the log lines not written yet; the branch's secrets are masked.
   void GravarArquivoLog();
-  // "=== dd/mm/yyyy hh:nn:ss | filial 1 | nota 42 | profissional 0 | provedor COPLAN ==="
+  // "=== dd/mm/yyyy hh:nn:ss | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
+  // dated when the run started (pEnviaNotaPrefeitura), so that it comes before the times of
+  // its lines; outside a run, now.
   std::string CabecalhoLog() const;
   // The banner for what became of the note: issued in this run, waiting for the
   // municipality (the note is sent and awaiting, status 2), or an error.
@@ -398,6 +400,8 @@ private:
   bool FEmTransacao = false;
   // How much of the log's text the log file has of this run.
   size_t FLogGravadoAte = 0;
+  // When this run started (Agora), 0 before the first run.
+  vexa::platform::TDateTime FInicioExecucao = 0;
   // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query.
   void AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos);
   void AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal);

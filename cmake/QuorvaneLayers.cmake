@@ -19,31 +19,36 @@ function(quorvane_layer target dir)
   set_property(GLOBAL APPEND PROPERTY QUORVANE_LAYERS ${target})
 endfunction()
 
-# Every sub-folder of the providers folder is one family library. The umbrella
-# target vexa_providers links all of them whole, so the families' registration
-# objects reach the final program.
+# Every sub-folder of the providers folder is one family: an object library (its own
+# include folder and the layers below it as usage requirements; a family built on
+# another one links it for its headers). All families' objects
+# go into the one archive vexa_provider_familias, which the umbrella target
+# vexa_providers links whole, so the families' registration objects reach the final
+# program. One archive in place of one per family keeps the build's link steps few.
 function(quorvane_provider_families dir)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB _children LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/${dir}/*")
   set(_families)
+  set(_objects)
   foreach(_child IN LISTS _children)
     if(IS_DIRECTORY "${_child}")
       get_filename_component(_name "${_child}" NAME)
       file(GLOB _srcs CONFIGURE_DEPENDS "${_child}/*.cpp")
       if(_srcs)
         string(TOLOWER "${_name}" _lname)
-        add_library(vexa_provider_${_lname} STATIC ${_srcs})
+        add_library(vexa_provider_${_lname} OBJECT ${_srcs})
         target_include_directories(vexa_provider_${_lname} PUBLIC "${_child}")
         target_link_libraries(vexa_provider_${_lname} PUBLIC ${L_DEPS})
         list(APPEND _families vexa_provider_${_lname})
+        list(APPEND _objects "$<TARGET_OBJECTS:vexa_provider_${_lname}>")
       endif()
     endif()
   endforeach()
+  add_library(vexa_provider_familias STATIC ${_objects})
+  target_link_libraries(vexa_provider_familias PUBLIC ${L_DEPS})
   add_library(vexa_providers INTERFACE)
-  target_link_libraries(vexa_providers INTERFACE ${L_DEPS})
-  foreach(_f IN LISTS _families)
-    target_link_libraries(vexa_providers INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_f}>")
-  endforeach()
+  # The families' object libraries, named in an interface, give their include folders only.
+  target_link_libraries(vexa_providers INTERFACE ${L_DEPS} ${_families} "$<LINK_LIBRARY:WHOLE_ARCHIVE,vexa_provider_familias>")
 endfunction()
 
 # One test program per layer folder under tests/. SHARDS n registers the program as n

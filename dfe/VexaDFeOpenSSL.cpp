@@ -40,10 +40,7 @@ struct MdCtxFree {
 
 std::string GetLastOpenSSLError() { return platform::UltimoErroOpenSSL(); }
 
-TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLCryptClass(ADFeSSL) {
-  platform::IniciarProvedoresOpenSSL();
-  Clear();
-}
+TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ADFeSSL) : TDFeSSLCryptClass(ADFeSSL) { Clear(); }
 
 TDFeOpenSSL::~TDFeOpenSSL() { FConteudo = platform::TConteudoPfx{}; }
 

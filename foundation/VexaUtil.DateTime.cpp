@@ -276,7 +276,9 @@ int64_t DateTimeToUnix(TDateTime AValue, bool AInputIsUTC) {
   lt.tm_min = n;
   lt.tm_sec = s;
   lt.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&lt));
+  // The milliseconds round as in the UTC form: the two forms of one moment always differ
+  // by the zone's offset alone.
+  return static_cast<int64_t>(mktime(&lt)) + (z >= 500 ? 1 : 0);
 }
 
 TDateTime UnixToDateTime(int64_t AValue, bool AReturnUTC) {

@@ -120,6 +120,9 @@ bool ForceDirectories(const std::string& APasta, std::error_code& AErro) noexcep
   AErro.clear();
   if (APasta.empty()) return true;
   try {
+    // A folder that exists costs one look (the run asks for the same folders often).
+    std::error_code existe;
+    if (fs::is_directory(APasta, existe)) return true;
     // From the top down: each missing folder made here, owner only.
     fs::path atual;
     for (const fs::path& parte : fs::path(APasta)) {

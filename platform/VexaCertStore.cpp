@@ -1,6 +1,7 @@
 #include "VexaCertStore.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,7 @@ std::time_t Tempo(const ASN1_TIME* t) {
 namespace {
 OSSL_PROVIDER* gProvedorPadrao = nullptr;
 OSSL_PROVIDER* gProvedorLegado = nullptr;
+std::atomic<bool> gProvedoresIniciados{false};
 
 // Registered after the providers were loaded, so it runs before OpenSSL's own clean-up
 // (exit handlers run in the reverse order of their registration).
@@ -87,6 +89,7 @@ bool IniciarProvedoresOpenSSL() {
     gProvedorLegado = OSSL_PROVIDER_load(nullptr, "legacy");
     ERR_clear_error();
     std::atexit(&LiberarProvedoresOpenSSL);
+    gProvedoresIniciados = true;
   });
   return gProvedorLegado != nullptr;
 }
@@ -130,6 +133,13 @@ std::string Base64Decode(std::string_view texto) {
 
 namespace {
 
+// Whether the last error of OpenSSL's queue is a PFX whose MAC the password does not
+// verify.
+bool FalhaDoMac() {
+  const unsigned long e = ERR_peek_last_error();
+  return ERR_GET_LIB(e) == ERR_LIB_PKCS12 && ERR_GET_REASON(e) == PKCS12_R_MAC_VERIFY_FAILURE;
+}
+
 TResultadoPfx DecodificarPfx(std::string_view dados, const std::string& senha, TConteudoPfx& saida) {
   saida = TConteudoPfx{};
   BioPtr bio = BioDe(dados);
@@ -137,28 +147,25 @@ TResultadoPfx DecodificarPfx(std::string_view dados, const std::string& senha, T
   if (!p12) return TResultadoPfx::NaoEhPfx;
   std::unique_ptr<PKCS12, decltype(&PKCS12_free)> guarda(p12, PKCS12_free);
 
-  // The password that verifies the file's MAC; an empty password may mean "none".
-  const char* pass = nullptr;
-  if (PKCS12_mac_present(p12)) {
-    if (PKCS12_verify_mac(p12, senha.c_str(), static_cast<int>(senha.size())))
-      pass = senha.c_str();
-    else if (senha.empty() && PKCS12_verify_mac(p12, nullptr, 0))
-      pass = nullptr;
-    else
-      return TResultadoPfx::SenhaErrada;
-  } else {
-    pass = senha.c_str();
-  }
-
+  // PKCS12_parse checks the file's MAC with the password first (an empty password may
+  // also mean "none"), so the password is verified once: each check runs thousands of
+  // key-derivation rounds. A file of the old algorithms (RC2, 3DES) opens once the
+  // legacy provider is loaded.
   EVP_PKEY* chave = nullptr;
   X509* cert = nullptr;
   STACK_OF(X509)* ca = nullptr;
-  if (PKCS12_parse(p12, pass, &chave, &cert, &ca) <= 0) return TResultadoPfx::SenhaErrada;
+  ERR_clear_error();
+  int ok = PKCS12_parse(p12, senha.c_str(), &chave, &cert, &ca);
+  if (ok <= 0 && !FalhaDoMac() && !gProvedoresIniciados && IniciarProvedoresOpenSSL()) {
+    ERR_clear_error();
+    ok = PKCS12_parse(p12, senha.c_str(), &chave, &cert, &ca);
+  }
+  ERR_clear_error();
+  if (ok <= 0) return TResultadoPfx::SenhaErrada;
   saida.Chave.reset(chave);
   saida.Certificado.reset(cert);
   for (int i = 0; ca && i < sk_X509_num(ca); ++i) saida.Cadeia.emplace_back(sk_X509_value(ca, i));
   sk_X509_free(ca);  // the certificates now belong to saida
-  ERR_clear_error();
   if (!saida.Chave || !saida.Certificado) return TResultadoPfx::SemChavePrivada;
   return TResultadoPfx::Ok;
 }
@@ -251,7 +258,6 @@ void PrepararChaveParaAssinar(EVP_PKEY* chave) {
 }
 
 TResultadoPfx AbrirPfx(std::string_view dados, const std::string& senha, TConteudoPfx& saida) {
-  IniciarProvedoresOpenSSL();
   TCachePfx& cache = TCachePfx::Instancia();
   const std::string chave = cache.Chave(dados, senha);
   if (!chave.empty() && cache.Obter(chave, saida)) return TResultadoPfx::Ok;
@@ -262,7 +268,6 @@ TResultadoPfx AbrirPfx(std::string_view dados, const std::string& senha, TConteu
 
 std::string ExportarPfx(X509* cert, EVP_PKEY* chave, const std::vector<X509*>& cadeia, const std::string& senha) {
   if (!cert) return {};
-  IniciarProvedoresOpenSSL();
   STACK_OF(X509)* ca = sk_X509_new_null();
   for (X509* c : cadeia) sk_X509_push(ca, c);
   PKCS12* p12 = PKCS12_create(senha.c_str(), nullptr, chave, cert, ca, NID_aes_256_cbc, NID_aes_256_cbc,

@@ -26,7 +26,9 @@ using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
 
 // Loads the default and legacy providers once per process (thread-safe); they are
 // released at exit, before OpenSSL's own clean-up. Returns false when the legacy
-// provider is missing (old PFX files then fail to open).
+// provider is missing (old PFX files then fail to open). Opening a PFX loads them when
+// the file needs the old algorithms; nothing else does, since loading the legacy module
+// costs a run more than it ever serves when every file uses the current ones.
 bool IniciarProvedoresOpenSSL();
 
 // "Error: <code> - <text>" of the oldest error in OpenSSL's error queue (emptied after);

@@ -7,7 +7,16 @@ Inputs (public facts, read only here, never by the program):
                          found for part of the municipalities;
   provider-families.md   shared hosts of the national standard (used for the
                          [PadraoNacional] section below) and the service paths of
-                         the Bauhaus family (checked against it).
+                         the Bauhaus family (checked against it);
+  providers-public-2026-12.csv
+                         newer facts (2021-2026) that add municipalities, replace a
+                         stale family or mark a municipality that moved to the
+                         national layout; where the two files disagree the newer wins;
+  tools/catalogo_fatos.csv
+                         provider-level values (namespaces) that the per-municipality
+                         sources leave out, each read from a public file beside the
+                         data (official schemas, real messages), named per row; the
+                         generator stops when the file no longer holds the value.
 
 One section per municipality (Nome without accents, UF, Provedor, Versao, and the
 addresses and namespaces known for it), preceded by one section per provider for
@@ -16,7 +25,9 @@ sources is used only when the table FAMILIAS maps it surely; the rest stay witho
 provider. An address the sources give as the WSDL's ("...?wsdl") is written as the
 service's own, without the query; one that is not an absolute http:// or https:// URL is
 left out. A row without layout version takes its family's from VERSAO_PADRAO, when the
-family has one there. The output is Windows-1252 text with CRLF line ends.
+family has one there. Every municipality section that a newer fact changed carries a
+comment line naming it and its source. The output is Windows-1252 text with CRLF line
+ends.
 
 Usage: tools/gen_catalogo_municipios.py [--data DIR] [--out FILE]
 (DIR defaults to $QUORVANE_SHARED_DIR/data, else ../shared/data beside the tree)
@@ -264,7 +275,27 @@ VERSAO_PADRAO = {
     "SigCorp": "2.03",
     "Giss": "2.04",
     "EloTech": "2.03",
+    # Saatri: ABRASF 2.03 (provider-families.md, checked by versao_saatri), the layout of
+    # every row that gives one.
+    "Saatri": "2.03",
+    # fintelISS: the sources' namespace ".../WebService" is the one of the family's "web"
+    # dialect, which two classes speak (2.00 and 2.02, both sending data version 2.02);
+    # 2.00 is the one whose messages need nothing the sources do not give (2.02 puts them
+    # in a namespace of the municipality's own).
+    "fintelISS": "2.00",
+    # Families the newer facts name, each built for one layout only (or, VersaTecnologia,
+    # for 2.00 to 2.02: 2.02 is its layout wherever one is known).
+    "SiapSistemas": "2.03", "Sintese": "2.04", "Sistemas4R": "2.00", "VersaTecnologia": "2.02",
 }
+
+
+def versao_saatri(familias_md):
+    """The Saatri layout of provider-families.md (the rows' own, where they give one)."""
+    trecho = familias_md[familias_md.find("## SAATRI"):]
+    trecho = trecho[: trecho.find("\n## ", 1)]
+    if "**Layout**: ABRASF 2.03" not in trecho:
+        raise SystemExit("provider-families.md no longer gives the Saatri layout as ABRASF 2.03")
+    return VERSAO_PADRAO["Saatri"]
 
 # Shared hosts of the national standard, as provider-families.md gives them: emission,
 # queries and events on the SEFIN host; the distribution under the data host's
@@ -561,14 +592,100 @@ def versao_sigiss(row):
 
 def catalogo_sigiss(dados, compartilhado, provedores, familias_md):
     padrao, v103 = sigiss_soap_actions(familias_md)
-    for ibge, (prov, _, chaves) in list(dados.items()):
-        if prov != "SigISS":
+    for ibge, (prov, ver, chaves) in list(dados.items()):
+        # A municipality only the newer facts name keeps the version they give.
+        if prov != "SigISS" or ibge not in provedores:
             continue
         ver = versao_sigiss(provedores[ibge])
         if ver == "1.03":
             chaves["ProSoapAction"] = v103
         dados[ibge] = (prov, ver, chaves)
     compartilhado.setdefault("SigISS", {})["ProSoapAction"] = padrao
+
+
+# Provider-level values the per-municipality sources leave out (tools/catalogo_fatos.csv):
+# each row names the provider section, the key, the value and the public file, under the
+# shared folder, that shows it. The value must stand in that file.
+FATOS = os.path.join(HERE, "catalogo_fatos.csv")
+
+
+def fatos_provedores(pasta_shared, provedores_validos):
+    """{provider: {key: value}} of the facts table, each value checked in its source."""
+    fatos = {}
+    for row in ler_csv(FATOS):
+        prov, chave, valor, fonte = row["provedor"], row["chave"], row["valor"].strip(), row["fonte"]
+        if prov not in provedores_validos:
+            raise SystemExit("catalogo_fatos.csv: unknown provider " + prov)
+        if chave not in ORDEM:
+            raise SystemExit("catalogo_fatos.csv: unknown key " + chave)
+        caminho = os.path.join(pasta_shared, fonte)
+        if not os.path.exists(caminho):
+            # A reduced data folder (the generator's own tests): the fact cannot be checked.
+            sys.stderr.write("catalogo_fatos.csv: " + fonte + " absent, " + prov + " " + chave + " left out\n")
+            continue
+        with open(caminho, encoding="utf-8", errors="replace") as f:
+            if valor not in f.read():
+                raise SystemExit("catalogo_fatos.csv: " + fonte + " no longer holds " + valor)
+        if fatos.get(prov, {}).get(chave, valor) != valor:
+            raise SystemExit("catalogo_fatos.csv: two values for " + prov + " " + chave)
+        fatos.setdefault(prov, {})[chave] = valor
+    return fatos
+
+
+def provedores_do_projeto():
+    """The provider text forms of the project's enumeration (its conversion table)."""
+    with open(os.path.join(ROOT, "nfse", "model", "VexaNFSeXConversao.Provedor.cpp"), encoding="utf-8") as f:
+        texto = f.read()
+    m = re.search(r"kProvedores = \{(.*?)\};", texto, re.S)
+    if not m:
+        raise SystemExit("the provider enumeration's table was not found")
+    return set(re.findall(r'"([^"]+)"', m.group(1))) - {"Nenhum"}
+
+
+# Newer public facts (providers-public-2026-12.csv). "add": a municipality the older
+# file lacks or names only under a family that is not one of ours; "replace": a newer
+# source names another family, so the older row (its addresses and namespaces, which
+# belong to the stale family) goes; "national-layout": the municipality issues in the
+# national layout on its provider's server, so no family row stays (the component's
+# national layout setting serves it). The file gives the project's family names and no
+# version: a row takes the version its source's label names (VERSAO_ROTULO), else its
+# family's from VERSAO_PADRAO.
+NOVOS = "providers-public-2026-12.csv"
+VERSAO_ROTULO = {
+    "Betha2": "2.02",                  # Betha's second (2.02) layout
+    "WebISS (v2)": "2.02",             # WebISS's ABRASF 2.02 layout
+    "PORTALFACIL_ACTCON_202": "2.02",  # Actcon 2.02
+}
+
+
+def rotulo_fonte(fonte):
+    m = re.search(r"\[(?:provider named|padrao): ([^\]]+)\]", fonte) or re.search(r"\[padrao ([^\]]+)\]", fonte)
+    return m.group(1).strip() if m else ""
+
+
+def aplicar_novos(pasta_dados, dados, provedores, validos):
+    """Applies the newer facts to dados; gives {ibge: comment line} naming each fact."""
+    comentarios = {}
+    if not os.path.exists(os.path.join(pasta_dados, NOVOS)):
+        return comentarios
+    for row in ler_csv(os.path.join(pasta_dados, NOVOS)):
+        ibge, mudanca, prov, fonte = row["ibge_code"], row["change"], row["provider_family"].strip(), row["source"]
+        if mudanca == "national-layout":
+            if prov:
+                raise SystemExit(NOVOS + ": a national-layout row names a family (" + ibge + ")")
+            dados.pop(ibge, None)
+            comentarios[ibge] = "; padrão nacional (" + NOVOS + "): " + fonte
+            continue
+        if mudanca not in ("add", "replace") or prov not in validos:
+            raise SystemExit(NOVOS + ": unknown change or family (" + ibge + "): " + mudanca + " " + prov)
+        if mudanca == "replace" and ibge not in provedores:
+            raise SystemExit(NOVOS + ": replaces a row the older file does not have (" + ibge + ")")
+        if mudanca == "add" and ibge in dados:
+            raise SystemExit(NOVOS + ": adds a municipality the catalogue already serves (" + ibge + ")")
+        ver = VERSAO_ROTULO.get(rotulo_fonte(fonte), VERSAO_PADRAO.get(prov, ""))
+        dados[ibge] = (prov, ver, {})
+        comentarios[ibge] = "; " + prov + " (" + mudanca + ", " + NOVOS + "): " + fonte
+    return comentarios
 
 
 CABECALHO = """\
@@ -601,7 +718,19 @@ CABECALHO = """\
 ; FormatoData, NaoImprimirLocalPrestServ.
 ;
 ; Os municípios que aderiram ao padrão nacional são publicados pelo próprio sistema
-; nacional (consulta de parâmetros municipais, convênio).
+; nacional (consulta de parâmetros municipais, convênio). Um município cuja seção traz o
+; comentário "padrão nacional" emite no leiaute nacional e não tem provedor de leiaute
+; próprio aqui: é atendido com a configuração LayoutNFSe = lnfsPadraoNacionalv1, com os
+; endereços da seção [PadraoNacional].
+;
+; Quando falta a um município um endereço, namespace, SoapAction ou parâmetro (Params)
+; de que o seu provedor precisa, a operação para antes de montar a mensagem, com um erro
+; que nomeia a chave e a seção onde a instalação deve acrescentá-la no seu catálogo.
+;
+; Fontes: os fatos públicos por município (providers-public), os mais novos por cima
+; (providers-public-2026-12: a linha de comentário de uma seção de município nomeia o
+; fato mais novo que a mudou e a sua fonte) e os valores de provedor lidos de esquemas
+; oficiais e mensagens reais (tools/catalogo_fatos.csv, com a fonte de cada um).
 """
 
 
@@ -721,6 +850,8 @@ def gerar(pasta_dados):
                 ver = versao_dsf(row, familias_md)
             if prov == "Abaco" and not ver:
                 ver = versao_abaco(row)
+            if prov == "Saatri" and not ver:
+                ver = versao_saatri(familias_md)
             if not ver:
                 ver = VERSAO_PADRAO.get(prov, "")
             chaves = chaves_da_linha(row)
@@ -754,6 +885,10 @@ def gerar(pasta_dados):
             if prov == "WebFisco" and chaves:
                 chaves.update(enderecos_webfisco(chaves))
             dados[ibge] = (prov, ver, chaves)
+    validos = provedores_do_projeto()
+    comentarios = aplicar_novos(pasta_dados, dados, provedores, validos)
+    for ibge in comentarios:
+        proprias.pop(ibge, None)
     enderecos = [homologacao_bauhaus] + [c for p, _, c in dados.values() if p == "Bauhaus"]
     verificar_bauhaus(familias_md, {c[k].split("/")[2] for c in enderecos for k in c if k.endswith("GerarNFSe")})
 
@@ -772,6 +907,12 @@ def gerar(pasta_dados):
                 compartilhado.setdefault(prov, {})[chave] = vistos[0]
     compartilhar_parciais(por_provedor, compartilhado)
     catalogo_sigiss(dados, compartilhado, provedores, familias_md)
+    pasta_shared = os.path.dirname(os.path.abspath(pasta_dados))
+    for prov, chaves in fatos_provedores(pasta_shared, validos).items():
+        for chave, valor in chaves.items():
+            if compartilhado.get(prov, {}).get(chave, valor) != valor:
+                raise SystemExit("catalogo_fatos.csv disagrees with the sources' " + prov + " " + chave)
+            compartilhado.setdefault(prov, {})[chave] = valor
 
     linhas = CABECALHO.rstrip("\n").split("\n")
     linhas.append("")
@@ -798,6 +939,8 @@ def gerar(pasta_dados):
         ibge = m["ibge"]
         linhas.append("")
         linhas.append("[" + ibge + "]")
+        if ibge in comentarios:
+            linhas.append(comentarios[ibge])
         linhas.append("Nome=" + sem_acentos(m["nome"]))
         linhas.append("UF=" + m["uf"])
         prov, ver, chaves = dados.get(ibge, ("", "", {}))

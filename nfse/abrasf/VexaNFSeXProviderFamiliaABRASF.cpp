@@ -146,13 +146,14 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFamiliaABRASF<TBase>::Cri
   const std::string URL = this->ExigirURL(AMetodo);
 
   // What the family takes from the catalogue must be there.
-  const std::string falta = FaltaNoCatalogo();
-  if (!falta.empty()) throw EVexaDFeException(falta);
+  const std::vector<TFaltaCatalogo> faltas = FaltasNoCatalogo();
+  if (!faltas.empty()) this->LevantarFaltaCatalogo(faltas.front());
   return CriarCliente(AMetodo, URL);
 }
 
 template <class TBase>
-std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
+std::vector<TFaltaCatalogo> TVexaNFSeProviderFamiliaABRASF<TBase>::FaltasNoCatalogo() const {
+  std::vector<TFaltaCatalogo> r = TBase::FaltasNoCatalogo();
   const TContextoFamilia ctx = ContextoFamilia();
   // The required texts must be there; a prefixed namespace declaration always is (an
   // empty prefixed declaration is not XML).
@@ -164,21 +165,34 @@ std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
   for (const TTextoFamilia& t : f.Exigidos) textos.emplace_back(&t, true);
   for (const auto& [t, exigido] : textos) {
     if (!exigido || !Trim(ctx.Resolver(*t)).empty()) continue;
-    const std::string provedor = ProvedorToStr(this->ConfigGeral().Provedor);
     const std::string nome = ctx.NomeCatalogo(*t);
-    // A family constant that is blank is the family's fault, not the catalogue's.
-    if (nome.empty()) return "Texto obrigatório vazio na descrição do provedor " + provedor + ".";
-    // A Params value is the same in both environments.
-    if (t->Origem == TTextoFamilia::toParametro || t->Origem == TTextoFamilia::toParametroEmProducao)
-      return "Não informado o " + nome + " do provedor " + provedor +
-             " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.";
-    // A production value is read in both environments.
-    if (t->Origem == TTextoFamilia::toCatalogoXMLNameSpaceProducao)
-      return "Não informado o " + nome + " do provedor " + provedor + " no catálogo de municípios (chave Pro" + nome +
-             "), favor entrar em contato com a Prefeitura ou Provedor.";
-    return this->MensagemChaveCatalogo(nome, provedor);
+    TFaltaCatalogo falta;
+    if (nome.empty())
+      // A family constant that is blank is the family's fault, not the catalogue's.
+      falta.Descricao = "Texto obrigatório vazio na descrição do provedor " +
+                        ProvedorToStr(this->ConfigGeral().Provedor) + ".";
+    else if (t->Origem == TTextoFamilia::toParametro || t->Origem == TTextoFamilia::toParametroEmProducao)
+      // A Params value is the same in both environments.
+      falta = this->FaltaParametroCatalogo(nome);
+    else if (t->Origem == TTextoFamilia::toHostDoEndereco)
+      // A text on the host of the reception address lacks that address.
+      falta = this->FaltaEnderecoCatalogo(tmRecepcionar);
+    else if (t->Origem == TTextoFamilia::toCatalogoXMLNameSpaceProducao)
+      // A production value is read in both environments.
+      falta = this->FaltaChaveCatalogo(nome, taProducao);
+    else
+      falta = this->FaltaChaveCatalogo(nome, this->AmbienteComponente());
+    const bool repetida = std::any_of(r.begin(), r.end(),
+                                      [&](const TFaltaCatalogo& x) { return x.Descricao == falta.Descricao; });
+    if (!repetida) r.push_back(std::move(falta));
   }
-  return {};
+  return r;
+}
+
+template <class TBase>
+std::string TVexaNFSeProviderFamiliaABRASF<TBase>::FaltaNoCatalogo() const {
+  const std::vector<TFaltaCatalogo> faltas = FaltasNoCatalogo();
+  return faltas.empty() ? std::string() : faltas.front().Descricao;
 }
 
 template <class TBase>
@@ -193,16 +207,8 @@ void TVexaNFSeProviderFamiliaABRASF<TBase>::ConfigurarEscritor(TNFSeWClass&) con
 
 template <class TBase>
 void TVexaNFSeProviderFamiliaABRASF<TBase>::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
-  if (std::string falta = FaltaNoCatalogo(); !falta.empty()) {
-    // As the client step would: a missing address is named before a missing text.
-    try {
-      this->ExigirURL(aMetodo);
-    } catch (const std::exception& E) {
-      falta = E.what();
-    }
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, std::string(Desc999) + falta);
-    return;
-  }
+  // Nothing is validated for a request the catalogue cannot complete.
+  if (this->ConferirCatalogo(Response, aMetodo)) return;
   TBase::ValidarSchema(Response, aMetodo);
   if (Response.Erros().Count() > 0) return;
 
@@ -243,7 +249,7 @@ bool TVexaNFSeProviderFamiliaABRASF<TBase>::GerarXml(TNFSe& aNFSe, std::string& 
     // without it: the error names the missing key.
     const std::optional<TTextoFamilia>& ns = Familia().Config.NameSpace;
     if (ns && ns->Exigido && Trim(ContextoFamilia().Resolver(*ns)).empty())
-      throw EVexaDFeException(FaltaNoCatalogo());
+      this->LevantarFaltaCatalogo(FaltasNoCatalogo().front());
     throw;
   }
   // The writer escaped the references as any text; the serialised '&' is always

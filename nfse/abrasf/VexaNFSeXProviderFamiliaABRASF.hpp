@@ -71,10 +71,9 @@ public:
   // Params>), favor entrar em contato com a Prefeitura ou Provedor.".
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   // A namespace or action the family takes from the catalogue and does not find there
-  // records X999 with the message of CriarServiceClient before anything is validated
-  // (a message without its namespace would only fail the schema; when the operation's
-  // address is missing too, the address is the one named, as in the client step). Then
-  // the base validation, then, when the family sends the issuer's user and password,
+  // records its X999 items (ConferirCatalogo: the missing address too, then every
+  // missing value) before anything is validated (the operation template has already
+  // stopped there, before building). Then the base validation, then, when the family sends the issuer's user and password,
   // X119 "Emitente.WSUser não informado." / X120 "Emitente.WSSenha não informada." for
   // each one that is empty; X124 "Emitente.WSChaveAcesso não informada." when
   // Autenticacao.RequerChaveAcesso and X125 "Emitente.WSChaveAutoriz não informada."
@@ -94,8 +93,11 @@ public:
   // What the family's texts resolve against now: the environment of the component,
   // its address set and the municipality's Params.
   TContextoFamilia ContextoFamilia() const;
-  // The error naming the first catalogue key of a namespace or action the family takes
-  // from the catalogue and the catalogue lacks; empty when every one is there.
+  // The base's (ConfigWebServices.Exigidos), then every namespace, action or Params
+  // value the family takes from the catalogue (its description's required texts) and
+  // the catalogue lacks for the environment in use, each named once.
+  std::vector<TFaltaCatalogo> FaltasNoCatalogo() const override;
+  // The message of the first of them; empty when every one is there.
   std::string FaltaNoCatalogo() const;
 
 protected:

@@ -193,6 +193,20 @@ struct TCampoEnderecoWebservice {
 };
 const std::vector<TCampoEnderecoWebservice>& CamposEnderecoWebservice();
 
+// A value a provider takes from the municipality catalogue and cannot work without.
+struct TExigenciaCatalogo {
+  enum TValor : std::uint8_t {
+    ecNameSpace,             // NameSpace of the environment in use
+    ecXMLNameSpace,          // XMLNameSpace of the environment in use
+    ecSoapAction,            // SoapAction of the environment in use
+    ecXMLNameSpaceProducao,  // XMLNameSpace of production, read in both environments
+    ecParametro,             // the Params key Parametro (the same in both environments)
+  };
+  TValor Valor = ecNameSpace;
+  std::string Parametro{};  // ecParametro: the key ("CodigoCidade")
+  std::string Descricao{};  // what the value holds, for the message ("idEntidade"); may be empty
+};
+
 class TConfigWebServices {
 public:
   TConfigWebServices();
@@ -229,6 +243,10 @@ public:
   std::string VersaoDados;
   std::string VersaoAtrib;
   std::string AtribVerLote;
+  // What the provider takes from the catalogue and cannot work without: an operation
+  // that finds one of them missing stops before anything is built (the provider base's
+  // FaltasNoCatalogo), naming the key.
+  std::vector<TExigenciaCatalogo> Exigidos;
   TWebserviceInfo& Producao() const { return *FProducao; }
   TWebserviceInfo& Homologacao() const { return *FHomologacao; }
 

@@ -143,6 +143,46 @@ void TVexaNFSeXProvider::ExecutarOperacao(TNFSeWebserviceResponse& r, TStatusVex
   ExecutarPassos(r, p);
 }
 
+void TVexaNFSeXProvider::RegistrarFalta(TNFSeWebserviceResponse& Response, const TFaltaCatalogo& AFalta) {
+  TNFSeEventoCollectionItem& erro = Response.Erros().New();
+  erro.Codigo = std::string(Cod999);
+  erro.Descricao = VexaStr(std::string(Desc999) + AFalta.Descricao);
+  erro.Correcao = VexaStr(AFalta.Correcao);
+}
+
+bool TVexaNFSeXProvider::ConferirCatalogo(TNFSeWebserviceResponse& Response, TMetodo AMetodo) {
+  const std::vector<TFaltaCatalogo> faltas = FaltasNoCatalogo();
+  if (faltas.empty()) return false;
+  // Everything the installation must add, at once: the address too, when the operation
+  // has one and the catalogue lacks it.
+  TWebserviceInfo marcado;
+  for (const auto& campo : CamposEnderecoWebservice()) marcado.*campo.Campo = "*";
+  std::string endereco;
+  if (!EnderecoDoMetodo(marcado, AMetodo).empty() && GetWebServiceURL(AMetodo).empty()) {
+    const TFaltaCatalogo f = FaltaEnderecoCatalogo(AMetodo);
+    endereco = f.Descricao;
+    RegistrarFalta(Response, f);
+  }
+  // A value taken from the address (a namespace on its host) is that address, named once.
+  for (const TFaltaCatalogo& f : faltas)
+    if (f.Descricao != endereco) RegistrarFalta(Response, f);
+  return true;
+}
+
+bool TVexaNFSeXProvider::FaltaLevantada(std::string_view AMensagem) const {
+  return FFaltaCatalogo && FFaltaCatalogo->Descricao == AMensagem;
+}
+
+void TVexaNFSeXProvider::MontarSemFaltas(TNFSeWebserviceResponse& Response, const std::function<void()>& APasso) {
+  FFaltaCatalogo.reset();
+  try {
+    APasso();
+  } catch (const EVexaDFeException& E) {
+    if (!FaltaLevantada(E.what())) throw;
+    RegistrarFalta(Response, *FFaltaCatalogo);
+  }
+}
+
 void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPassosOperacao& p) {
   TVexaNFSeX& c = ComponenteNFSe(FAOwner);
   auto Parar = [&] {
@@ -151,14 +191,17 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     return true;
   };
   IniciarOperacao();
-  p.Preparar();
+  ConferirCatalogo(r, p.Metodo);
   if (Parar()) return;
-  p.Assinar();
+  MontarSemFaltas(r, p.Preparar);
   if (Parar()) return;
-  ValidarSchema(r, p.Metodo);
+  MontarSemFaltas(r, p.Assinar);
+  if (Parar()) return;
+  MontarSemFaltas(r, [&] { ValidarSchema(r, p.Metodo); });
   if (Parar()) return;
 
   std::unique_ptr<TVexaNFSeXWebservice> Cliente;
+  FFaltaCatalogo.reset();
   try {
     c.SetStatus(p.StatusChamada);
     if (p.AntesDaChamada) p.AntesDaChamada();
@@ -186,10 +229,15 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
       r.EnvelopeRetorno = Cliente->TomarRetorno();
     }
     r.Sucesso = false;
-    // The municipality's own fault, or an answer that is none, is not a failure of the
-    // connection: its message stands alone.
+    // A value the catalogue lacks (the operation's address, a namespace the client
+    // needs) is recorded with what the installation must add. The municipality's own
+    // fault, or an answer that is none, is not a failure of the connection: its message
+    // stands alone.
     const bool daPrefeitura = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr;
-    AdicionarErro(r, Cod999, daPrefeitura ? std::string(E.what()) : std::string(Desc999) + E.what());
+    if (Cliente == nullptr && FaltaLevantada(E.what()))
+      RegistrarFalta(r, *FFaltaCatalogo);
+    else
+      AdicionarErro(r, Cod999, daPrefeitura ? std::string(E.what()) : std::string(Desc999) + E.what());
   }
 
   if (!r.Sucesso) {
@@ -265,11 +313,13 @@ void TVexaNFSeXProvider::GeraLote() {
     return true;
   };
   IniciarOperacao();
-  PrepararEmitir(r);
+  ConferirCatalogo(r, MetodoDoModo(r.ModoEnvio));
   if (Parar()) return;
-  AssinarEmitir(r);
+  MontarSemFaltas(r, [&] { PrepararEmitir(r); });
   if (Parar()) return;
-  ValidarSchema(r, MetodoDoModo(r.ModoEnvio));
+  MontarSemFaltas(r, [&] { AssinarEmitir(r); });
+  if (Parar()) return;
+  MontarSemFaltas(r, [&] { ValidarSchema(r, MetodoDoModo(r.ModoEnvio)); });
   if (Parar()) return;
 
   r.NomeArq = r.NumeroLote + "-env-lot.xml";
@@ -439,9 +489,14 @@ void TVexaNFSeXProvider::SubstituiNFSe() {
       return true;
     };
     IniciarOperacao();
-    PrepararCancelaNFSe(Canc);
+    // What the catalogue lacks is the substitution's own error, with its correction.
+    if (ConferirCatalogo(r, tmSubstituirNFSe)) {
+      c.SetStatus(stNFSeIdle);
+      return;
+    }
+    MontarSemFaltas(Canc, [&] { PrepararCancelaNFSe(Canc); });
     if (CopiarErros()) return;
-    AssinarCancelaNFSe(Canc);
+    MontarSemFaltas(Canc, [&] { AssinarCancelaNFSe(Canc); });
     if (CopiarErros()) return;
     r.PedCanc = SepararDados(Canc.ArquivoEnvio, "CancelarNfseEnvio", false, true);
   }

@@ -122,6 +122,7 @@ void TVexaNFSeXProvider::Configuracao() {
   SetNomeXSD("nfse.xsd");
 
   FConfigWebServices->AtribVerLote.clear();
+  FConfigWebServices->Exigidos.clear();
 
   CarregarURL();
 }
@@ -201,15 +202,121 @@ const TWebserviceInfo& TVexaNFSeXProvider::WebServiceDoAmbiente() const {
 
 std::string TVexaNFSeXProvider::ExigirURL(TMetodo AMetodo) const {
   std::string URL = GetWebServiceURL(AMetodo);
-  if (URL.empty())
-    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  if (URL.empty()) LevantarFaltaCatalogo(FaltaEnderecoCatalogo(AMetodo));
   return URL;
 }
 
 std::string TVexaNFSeXProvider::ExigirChaveCatalogo(const std::string& AValor, std::string_view AChave,
                                                     std::string_view AProvedor) const {
   if (!Trim(AValor).empty()) return AValor;
-  throw EVexaDFeException(MensagemChaveCatalogo(AChave, AProvedor));
+  TFaltaCatalogo f = FaltaChaveCatalogo(AChave, AmbienteComponente());
+  f.Descricao = MensagemChaveCatalogo(AChave, AProvedor);
+  LevantarFaltaCatalogo(std::move(f));
+}
+
+void TVexaNFSeXProvider::LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const {
+  const std::string mensagem = AFalta.Descricao;
+  FFaltaCatalogo = std::move(AFalta);
+  throw EVexaDFeException(mensagem);
+}
+
+// ---------------------------------------------------------------------------------------
+// What the catalogue must give
+
+namespace {
+
+// What an installation adds, and where: the line ALinha in the municipality's section,
+// or (AProvedor not empty) in the provider's, of its own catalogue file.
+std::string CorrecaoCatalogo(const TConfigGeral& g, std::string_view ALinha, std::string_view AProvedor) {
+  std::string r = "Acrescente a linha \"" + std::string(ALinha) + "\" à seção ";
+  const std::string provedor =
+      AProvedor.empty() ? std::string() : "[" + std::string(AProvedor) + "] (todos os municípios do provedor)";
+  // Without a municipality chosen only the provider's section can hold it.
+  if (Trim(g.CodIBGE).empty() || g.CodIBGE == "0") {
+    r += provedor.empty() ? "do município (seu código IBGE)" : provedor;
+  } else {
+    r += "[" + g.CodIBGE + "]";
+    if (!g.xMunicipio.empty()) r += " (" + g.xMunicipio + ")";
+    if (!provedor.empty()) r += " ou à seção " + provedor;
+  }
+  return r + " do catálogo de municípios da instalação (" + std::string(kCatalogoNFSeResourceName) + ".ini).";
+}
+
+std::string PrefixoAmbiente(TVexaTipoAmbiente AAmbiente) { return AAmbiente == taHomologacao ? "Hom" : "Pro"; }
+
+// The value of AChave the line of the correction holds, as the installation fills it in.
+std::string ValorDaChave(std::string_view AChave) {
+  if (AChave == "NameSpace") return "<namespace do serviço>";
+  if (AChave == "XMLNameSpace") return "<namespace das mensagens>";
+  if (AChave == "SoapAction") return "<SOAPAction, ou seu início>";
+  // The other keys of an address set are operations' addresses.
+  for (const auto& campo : CamposEnderecoWebservice())
+    if (AChave == campo.Nome) return "<endereço da operação>";
+  return "<valor>";
+}
+
+}  // namespace
+
+std::vector<TFaltaCatalogo> TVexaNFSeXProvider::FaltasNoCatalogo() const {
+  std::vector<TFaltaCatalogo> r;
+  const TWebserviceInfo& ws = WebServiceDoAmbiente();
+  const TVexaTipoAmbiente amb = AmbienteComponente();
+  for (const TExigenciaCatalogo& e : FConfigWebServices->Exigidos) {
+    switch (e.Valor) {
+      case TExigenciaCatalogo::ecNameSpace:
+        if (Trim(ws.NameSpace).empty()) r.push_back(FaltaChaveCatalogo("NameSpace", amb));
+        break;
+      case TExigenciaCatalogo::ecXMLNameSpace:
+        if (Trim(ws.XMLNameSpace).empty()) r.push_back(FaltaChaveCatalogo("XMLNameSpace", amb));
+        break;
+      case TExigenciaCatalogo::ecSoapAction:
+        if (Trim(ws.SoapAction).empty()) r.push_back(FaltaChaveCatalogo("SoapAction", amb));
+        break;
+      case TExigenciaCatalogo::ecXMLNameSpaceProducao:
+        if (Trim(FConfigWebServices->Producao().XMLNameSpace).empty())
+          r.push_back(FaltaChaveCatalogo("XMLNameSpace", taProducao));
+        break;
+      case TExigenciaCatalogo::ecParametro:
+        if (Trim(FConfigGeral->Params().ValorParametro(e.Parametro)).empty())
+          r.push_back(FaltaParametroCatalogo(e.Parametro, e.Descricao));
+        break;
+    }
+  }
+  return r;
+}
+
+TFaltaCatalogo TVexaNFSeXProvider::FaltaChaveCatalogo(std::string_view AValor, TVexaTipoAmbiente AAmbiente) const {
+  const std::string provedor = ProvedorToStr(FConfigGeral->Provedor);
+  const std::string chave = PrefixoAmbiente(AAmbiente) + std::string(AValor);
+  return {MensagemChaveCatalogo(AValor, provedor, AAmbiente),
+          CorrecaoCatalogo(*FConfigGeral, chave + "=" + ValorDaChave(AValor), provedor)};
+}
+
+TFaltaCatalogo TVexaNFSeXProvider::FaltaParametroCatalogo(std::string_view AParametro,
+                                                          std::string_view ADescricao) const {
+  const std::string nome =
+      std::string(AParametro) + (ADescricao.empty() ? std::string() : " (" + std::string(ADescricao) + ")");
+  const std::string linha = "Params=" + std::string(AParametro) + ":<valor>";
+  return {"Não informado o " + nome + " do provedor " + ProvedorToStr(FConfigGeral->Provedor) +
+              " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.",
+          CorrecaoCatalogo(*FConfigGeral, linha, "") +
+              " Se a seção já tem Params, junte " + std::string(AParametro) + ":<valor> a eles com \"|\"."};
+}
+
+TFaltaCatalogo TVexaNFSeXProvider::FaltaEnderecoCatalogo(TMetodo AMetodo) const {
+  const TVexaTipoAmbiente amb = AmbienteComponente();
+  const std::string prefixo = PrefixoAmbiente(amb);
+  std::string linha = prefixo + "Recepcionar=<endereço do serviço>";
+  // The key of the operation: the one whose address field EnderecoDoMetodo reads.
+  const auto& campos = CamposEnderecoWebservice();
+  for (size_t i = 1; i < campos.size(); ++i) {
+    TWebserviceInfo w;
+    w.*campos[i].Campo = "*";
+    if (EnderecoDoMetodo(w, AMetodo) == "*")
+      linha += "\" (todas as operações) ou \"" + prefixo + std::string(campos[i].Nome) + "=<endereço da operação>";
+  }
+  return {std::string(amb == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO),
+          CorrecaoCatalogo(*FConfigGeral, linha, ProvedorToStr(FConfigGeral->Provedor))};
 }
 
 std::string TVexaNFSeXProvider::MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const {

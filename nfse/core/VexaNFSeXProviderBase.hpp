@@ -8,7 +8,9 @@
 // anyone sees the provider.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,14 @@ class TNFSeWebserviceResponse;
 class TNotaFiscal;
 class TNFSeWClass;
 class TNFSeRClass;
+
+// A value the provider takes from the municipality catalogue and the catalogue lacks:
+// the message naming the key (Descricao) and what an installation's catalogue must
+// add, in which section (Correcao).
+struct TFaltaCatalogo {
+  std::string Descricao;
+  std::string Correcao;
+};
 
 class TVexaNFSeXProvider : public IVexaNFSeXProvider, public std::enable_shared_from_this<TVexaNFSeXProvider> {
 public:
@@ -83,6 +93,24 @@ public:
   // provider section xProvedor.
   void CarregarURL(const TCatalogoNFSe& Catalogo, std::string_view CodIBGE, std::string_view xProvedor,
                    TnfseProvedor Provedor);
+
+  // ---- What the catalogue must give
+  // The values of ConfigWebServices.Exigidos the catalogue lacks for the environment in
+  // use, in that order (each text blank counts as missing). A family that takes more
+  // from the catalogue adds its own after these.
+  virtual std::vector<TFaltaCatalogo> FaltasNoCatalogo() const;
+  // The missing catalogue value AValor ("NameSpace", "XMLNameSpace", "SoapAction") of the
+  // environment AAmbiente: "Não informado o <AValor> do provedor <P> no catálogo de
+  // municípios (chave <Pro|Hom><AValor>), favor entrar em contato com a Prefeitura ou
+  // Provedor.", to be added in the municipality's section or the provider's.
+  TFaltaCatalogo FaltaChaveCatalogo(std::string_view AValor, TVexaTipoAmbiente AAmbiente) const;
+  // The missing Params key AParametro (ADescricao, when given, says what it holds, as
+  // in "CodigoCidade (idEntidade)"): the message names the key Params; the value belongs
+  // to the municipality's section.
+  TFaltaCatalogo FaltaParametroCatalogo(std::string_view AParametro, std::string_view ADescricao = "") const;
+  // The missing address of AMetodo in the environment in use: ERR_SEM_URL_PRO /
+  // ERR_SEM_URL_HOM, naming the key of the operation and the reception key.
+  TFaltaCatalogo FaltaEnderecoCatalogo(TMetodo AMetodo) const;
 
   // ---- Addresses, namespaces and schemas
   // The address of the operation in the environment of the component's
@@ -386,6 +414,8 @@ protected:
   // AValor when it is not blank; else EVexaDFeException "Não informado o <AChave> do
   // provedor <AProvedor> no catálogo de municípios (chave <Pro|Hom><AChave>), favor
   // entrar em contato com a Prefeitura ou Provedor." for the component's environment.
+  // The operation template records it as an error item with what the installation's
+  // catalogue must add, wherever in the operation it is raised.
   std::string ExigirChaveCatalogo(const std::string& AValor, std::string_view AChave,
                                   std::string_view AProvedor) const;
   // That message, for a family that reports it as a response item.
@@ -394,8 +424,20 @@ protected:
   std::string MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor,
                                     TVexaTipoAmbiente AAmbiente) const;
   // GetWebServiceURL, or EVexaDFeException ERR_SEM_URL_PRO / ERR_SEM_URL_HOM when the
-  // catalogue gives the operation no address in that environment.
+  // catalogue gives the operation no address in that environment (recorded by the
+  // template with the keys to add, as ExigirChaveCatalogo's).
   std::string ExigirURL(TMetodo AMetodo) const;
+  // Raises EVexaDFeException with AFalta's message, and keeps AFalta for the operation
+  // template, which records it with its correction.
+  [[noreturn]] void LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const;
+  // Before anything of the operation AMetodo is built: every value FaltasNoCatalogo
+  // gives becomes an error item X999 "Erro de Conexão: " + its message, with its
+  // correction, preceded by the missing address of AMetodo when that is missing too.
+  // True when anything was recorded.
+  bool ConferirCatalogo(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
+  // The error item of AFalta in Response (X999 "Erro de Conexão: " + message, the
+  // correction in Correcao).
+  static void RegistrarFalta(TNFSeWebserviceResponse& Response, const TFaltaCatalogo& AFalta);
   const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;
   // The NFS-e configuration; EVexaNFSeException when the owner has none.
   TConfiguracoesNFSe& ConfiguracoesNFSeObrigatoria() const;
@@ -480,6 +522,14 @@ private:
   std::unique_ptr<TConfigAssinar> FConfigAssinar;
   std::unique_ptr<TConfigSchemas> FConfigSchemas;
   std::string FDefaultNameSpaceURI;
+  // The catalogue value last found missing by ExigirURL, ExigirChaveCatalogo or
+  // LevantarFaltaCatalogo, for the operation template (cleared when an operation starts).
+  mutable std::optional<TFaltaCatalogo> FFaltaCatalogo;
+  // APasso (a building step of an operation) run; a missing catalogue value it raises
+  // becomes its error item in Response instead of leaving the operation.
+  void MontarSemFaltas(TNFSeWebserviceResponse& Response, const std::function<void()>& APasso);
+  // Whether AMensagem is that of the catalogue value last found missing.
+  bool FaltaLevantada(std::string_view AMensagem) const;
 };
 
 }  // namespace vexa

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unordered_map>
 
 #include "VexaIniFile.hpp"
 #include "VexaResources.hpp"
@@ -23,8 +24,75 @@ bool ArquivoComConteudo(const std::string& Arquivo) {
   return !Arquivo.empty() && ::stat(Arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
-// The embedded list is Windows-1252 text.
-std::string TextoEmbutido() { return AnsiToNativeString(FindResource(kRecursoTabServicos)); }
+bool EhBranco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view Aparar(std::string_view s) {
+  while (!s.empty() && EhBranco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && EhBranco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The next line of Texto from position i (lines end at CR, LF or CR LF), trimmed.
+std::string_view ProximaLinha(std::string_view Texto, size_t& i) {
+  size_t fim = i;
+  while (fim < Texto.size() && Texto[fim] != '\r' && Texto[fim] != '\n') ++fim;
+  std::string_view linha = Texto.substr(i, fim - i);
+  i = fim;
+  if (i < Texto.size()) i += Texto[i] == '\r' && i + 1 < Texto.size() && Texto[i + 1] == '\n' ? 2 : 1;
+  return Aparar(linha);
+}
+
+// The embedded list (Windows-1252 text) read where it lies in the program: its sections
+// are indexed at the first lookup and a description is decoded when asked for. A process
+// reads a few descriptions; parsing the whole list into an INI object cost more than
+// the reading of the NFS-e that needed one. The reading rules are the INI object's:
+// trimmed lines, ';' comments, the first of repeated sections, the first of repeated
+// keys, key names without regard to letter case.
+class TListaEmbutida {
+public:
+  static const TListaEmbutida& Instancia() {
+    static const TListaEmbutida lista;
+    return lista;
+  }
+
+  // The description of the section named Secao (digits only), or empty.
+  std::string Descricao(std::string_view Secao) const {
+    const auto it = secoes_.find(Secao);
+    if (it == secoes_.end()) return {};
+    const std::string_view corpo = it->second;
+    for (size_t i = 0; i < corpo.size();) {
+      const std::string_view linha = ProximaLinha(corpo, i);
+      if (linha.empty() || linha[0] == ';') continue;
+      const size_t igual = linha.find('=');
+      if (igual == std::string_view::npos) continue;
+      std::string_view nome = linha.substr(0, igual);
+      while (!nome.empty() && EhBranco(nome.back())) nome.remove_suffix(1);
+      if (!SameText(nome, "Descricao")) continue;
+      std::string_view valor = linha.substr(igual + 1);
+      while (!valor.empty() && EhBranco(valor.front())) valor.remove_prefix(1);
+      return AnsiToNativeString(valor);
+    }
+    return {};
+  }
+
+private:
+  TListaEmbutida() {
+    const std::string_view texto = FindResource(kRecursoTabServicos);
+    std::string_view* aberta = nullptr;  // the body of the section being read
+    for (size_t i = 0; i < texto.size();) {
+      const size_t inicio = i;
+      const std::string_view linha = ProximaLinha(texto, i);
+      if (linha.size() >= 2 && linha.front() == '[' && linha.back() == ']') {
+        if (aberta) *aberta = aberta->substr(0, inicio - static_cast<size_t>(aberta->data() - texto.data()));
+        const auto [it, nova] = secoes_.emplace(Aparar(linha.substr(1, linha.size() - 2)), texto.substr(i));
+        aberta = nova ? &it->second : nullptr;
+      }
+    }
+  }
+
+  // Section name -> its lines (up to the next heading), both within the resource.
+  std::unordered_map<std::string_view, std::string_view> secoes_;
+};
 
 std::string ArquivoExterno(const std::string& Nome) {
   return Nome.empty() ? ProgramHomePath() + std::string(kArquivoTabServicos) : Nome;
@@ -61,8 +129,6 @@ std::vector<std::string> Linhas(std::string_view Texto) {
   }
   return out;
 }
-
-bool EhBranco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // Position of the first "<"+Chave followed by a blank, '>' or '/', or npos.
 size_t AcharAbertura(std::string_view S, std::string_view Chave) {
@@ -112,18 +178,17 @@ bool CortarElemento(std::string_view S, std::string_view Chave, bool MantemChave
 // ---------------------------------------------------------------------------
 // Service list
 
-TTabServicos::TTabServicos(const std::string& AArquivoExterno) : ini_(std::make_unique<TMemIniFile>()) {
+TTabServicos::TTabServicos(const std::string& AArquivoExterno) {
   const std::string arquivo = ArquivoExterno(AArquivoExterno);
   std::string bytes;
   if (ArquivoComConteudo(arquivo) && LerBytes(arquivo, bytes) && !bytes.empty()) {
+    ini_ = std::make_unique<TMemIniFile>();
     ini_->SetText(DecodificarTexto(bytes));
     externa_ = true;
-    return;
   }
-  ini_->SetText(TextoEmbutido());
 }
 
-TTabServicos::TTabServicos(SomenteEmbutida) : ini_(std::make_unique<TMemIniFile>()) { ini_->SetText(TextoEmbutido()); }
+TTabServicos::TTabServicos(SomenteEmbutida) {}
 
 const TTabServicos& TTabServicos::Embutida() {
   static const TTabServicos embutida{SomenteEmbutida{}};
@@ -144,6 +209,7 @@ std::shared_ptr<const TTabServicos> TTabServicos::Carregar(const std::string& AA
 std::string TTabServicos::Descricao(std::string_view ACodigo) const {
   const std::string secao = OnlyNumber(ACodigo);
   if (secao.empty()) return {};
+  if (!ini_) return TListaEmbutida::Instancia().Descricao(secao);
   return ini_->ReadString(secao, "Descricao", "");
 }
 

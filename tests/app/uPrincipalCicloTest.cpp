@@ -17,6 +17,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "uPrincipal.hpp"
 
 using namespace vexa::platform;
@@ -29,7 +30,8 @@ constexpr double kAgora = 45723.5;  // 07/03/2025 12:00
 constexpr int kIbge = 5103403;
 
 struct TFixedClock : IVexaClock {
-  double Now() override { return kAgora; }
+  double agora = kAgora;  // moved on by a test whose waits take time
+  double Now() override { return agora; }
 };
 struct TRecordingSleeper : IVexaSleeper {
   std::vector<int64_t> waits;
@@ -174,6 +176,8 @@ TEST(Ciclo, ReplaceIgnoresTheLetterCaseAndNeverRescans) {
   EXPECT_EQ(fReplace("a<BR>b<br>", "<br>", "\\n", true), "a<BR>b\\n");
   EXPECT_EQ(fReplace("aaa", "a", "aa", false), "aaaaaa");
   EXPECT_EQ(fReplace("abc", "", "x", false), "abc");
+  EXPECT_EQ(fReplace("x<b<br><BR", "<br>", "|", false), "x<b|<BR");  // a partial match at the end is kept
+  EXPECT_EQ(fReplace("ABab", "b", "-", false), "A-a-");
   EXPECT_EQ(fReplace("<b", "<br>", "x", false), "<b");
 }
 
@@ -221,6 +225,25 @@ TEST(Ciclo, CoplanIssuedOnSendIsRecordedInOneGoAndEndsTheRun) {
   EXPECT_EQ(arquivo.substr(0, arquivo.find('\n')).rfind("=== ", 0), 0u) << arquivo;
   EXPECT_NE(arquivo.substr(0, arquivo.find('\n')).find("| nota 10 |"), std::string::npos) << arquivo;
   EXPECT_EQ(arquivo.substr(arquivo.find('\n') + 1), log + "\n");
+}
+
+// The entry's header is dated when the run started: before the times of its lines, however
+// long the follow-up of the lot took.
+TEST(Ciclo, LogHeaderIsDatedWhenTheRunStarted) {
+  TCenario c("ISS.NET");
+  c.sleeper.aoEsperar = [&](int64_t ms) { c.clock.agora += static_cast<double>(ms) / 86400000.0; };
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-7";
+  };
+  const std::string inicio = vexa::FormatDateTimeBr(c.frm.Agora(), "dd/mm/yyyy hh:nn:ss");
+  c.frm.pEnviaNotaPrefeitura(1, 10, 0);
+  ASSERT_FALSE(c.sleeper.waits.empty());
+  ASSERT_TRUE(c.LogGravado());
+  const std::string arquivo = testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log");
+  EXPECT_EQ(arquivo.rfind("=== " + inicio + " | filial 1 | nota 10 |", 0), 0u) << arquivo;
+  // The clock moved during the waits: the last line is later than the header.
+  EXPECT_NE(vexa::FormatDateTimeBr(c.frm.Agora(), "dd/mm/yyyy hh:nn:ss"), inicio);
 }
 
 TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSending) {

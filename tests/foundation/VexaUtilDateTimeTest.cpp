@@ -139,6 +139,14 @@ TEST(DateTime, ClockAndUnixTimeFollowTheZone) {
   EXPECT_EQ(DateTimeToUnix(DT(2021, 5, 3, 13, 20, 30)), unix);
   EXPECT_EQ(DateTimeToUnix(DT(2021, 5, 3, 10, 20, 30), false), unix);
   EXPECT_EQ(DateTimeToUnix(0), -2209161600LL);
+  // Milliseconds round alike in both forms: the local one is the UTC one plus the offset,
+  // whatever the fraction of the second.
+  for (int ms : {0, 1, 499, 500, 501, 999}) {
+    SCOPED_TRACE(ms);
+    const TDateTime local = DT(2021, 5, 3, 10, 20, 30, ms);
+    EXPECT_EQ(DateTimeToUnix(local, true) - DateTimeToUnix(local, false), -3 * 3600);
+    EXPECT_EQ(DateTimeToUnix(local, false), unix + (ms >= 500 ? 1 : 0));
+  }
 }
 
 TEST(DateTime, FormatDateTimeLetters) {

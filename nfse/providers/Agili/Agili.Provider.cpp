@@ -181,8 +181,17 @@ void TVexaNFSeProviderAgili::Configuracao() {
   canc.InfElemento.clear();
   canc.DocElemento = "CancelarNfseEnvio";
 
+  // Every message is in the catalogue's namespace (no public default): without it no
+  // operation builds anything.
+  GetConfigWebServices().Exigidos = {{TExigenciaCatalogo::ecXMLNameSpace}};
   SetXmlNameSpace(NameSpaceCatalogo());
   SetNomeXSD(kSchema);
+}
+
+void TVexaNFSeProviderAgili::IniciarOperacao() {
+  TVexaNFSeProviderProprio::IniciarOperacao();
+  // The environment may have changed since the provider was made.
+  if (NameSpaceCatalogo() != GetConfigMsgDados().XmlRps().xmlns) SetXmlNameSpace(NameSpaceCatalogo());
 }
 
 std::unique_ptr<TNFSeWClass> TVexaNFSeProviderAgili::CriarGeradorXml(TNFSe& ANFSe) {
@@ -202,18 +211,11 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderAgili::CriarServiceClient
   // An operation the catalogue leaves without address takes the lot's; the range query
   // is served at its own address only.
   if (AMetodo == tmConsultarNFSePorFaixa && URL == GetWebServiceURL(tmRecepcionar)) URL.clear();
-  if (URL.empty())
-    throw EVexaDFeException(std::string(AmbienteComponente() == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO));
+  if (URL.empty()) LevantarFaltaCatalogo(FaltaEnderecoCatalogo(AMetodo));
   return std::make_unique<TVexaNFSeXWebserviceAgili>(Owner(), AMetodo, URL);
 }
 
 std::string TVexaNFSeProviderAgili::NameSpaceCatalogo() const { return WebServiceDoAmbiente().XMLNameSpace; }
-
-bool TVexaNFSeProviderAgili::ExigirNameSpace(TNFSeWebserviceResponse& Response, const TDocElement& Doc) {
-  if (!Trim(Doc.xmlns).empty()) return true;
-  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("XMLNameSpace", "Agili"));
-  return false;
-}
 
 // ---------------------------------------------------------------------------------------
 // Requests
@@ -250,12 +252,6 @@ std::string TVexaNFSeProviderAgili::TextoArquivoLote(const std::string& ALote) {
   return SemCredenciais(TVexaNFSeProviderProprio::TextoArquivoLote(ALote));
 }
 
-void TVexaNFSeProviderAgili::PrepararEmitir(TNFSeEmiteResponse& Response) {
-  const TConfigMsgDados& m = GetConfigMsgDados();
-  if (!ExigirNameSpace(Response, Response.ModoEnvio == meUnitario ? m.GerarNFSe() : m.LoteRps())) return;
-  TVexaNFSeProviderProprio::PrepararEmitir(Response);
-}
-
 std::string TVexaNFSeProviderAgili::PrepararRpsParaLote(const std::string& aXml) {
   return Grupo("DeclaracaoPrestacaoServico", SeparaDados(aXml, "InfDeclaracaoPrestacaoServico", false, true, true));
 }
@@ -278,7 +274,6 @@ void TVexaNFSeProviderAgili::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, T
 
 void TVexaNFSeProviderAgili::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
   const TDocElement& doc = GetConfigMsgDados().ConsultarLote();
-  if (!ExigirNameSpace(Response, doc)) return;
   if (Trim(Response.Protocolo).empty()) {
     AdicionarErro(Response, Cod101, Desc101);
     return;
@@ -290,7 +285,6 @@ void TVexaNFSeProviderAgili::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsRespons
 
 void TVexaNFSeProviderAgili::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
   const TDocElement& doc = GetConfigMsgDados().ConsultarNFSeRps();
-  if (!ExigirNameSpace(Response, doc)) return;
   if (Trim(Response.NumeroRps).empty())
     AdicionarErro(Response, Cod102, Desc102);
   else if (Trim(Response.SerieRps).empty())
@@ -310,7 +304,6 @@ void TVexaNFSeProviderAgili::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsR
 void TVexaNFSeProviderAgili::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
   const TDocElement& doc = GetConfigMsgDados().ConsultarNFSePorFaixa();
   Response.Metodo = tmConsultarNFSePorFaixa;
-  if (!ExigirNameSpace(Response, doc)) return;
   const TInfConsultaNFSe& inf = Response.InfConsultaNFSe();
   if (Trim(inf.NumeroIniNFSe).empty())
     AdicionarErro(Response, Cod105, Desc105);
@@ -333,7 +326,6 @@ std::string TVexaNFSeProviderAgili::PedidoCancelamento(const TInfCancelamento& I
 
 void TVexaNFSeProviderAgili::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
   const TDocElement& doc = GetConfigMsgDados().CancelarNFSe();
-  if (!ExigirNameSpace(Response, doc)) return;
   const TInfCancelamento& inf = Response.InfCancelamento();
   if (Trim(inf.NumeroNFSe).empty())
     AdicionarErro(Response, Cod108, Desc108);
@@ -343,11 +335,6 @@ void TVexaNFSeProviderAgili::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Respo
     AdicionarErro(Response, Cod110, Desc110);
   else
     Response.ArquivoEnvio = Mensagem("CancelarNfseEnvio", doc, PedidoCancelamento(inf));
-}
-
-void TVexaNFSeProviderAgili::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) {
-  if (!ExigirNameSpace(Response, GetConfigMsgDados().SubstituirNFSe())) return;
-  TVexaNFSeProviderProprio::PrepararSubstituiNFSe(Response);
 }
 
 void TVexaNFSeProviderAgili::GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response,

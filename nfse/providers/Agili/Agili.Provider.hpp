@@ -104,9 +104,12 @@ public:
   // The base defaults, then: no Id attribute, no client certificate, asynchronous lot
   // by default with at least two RPS, NFS-e queried by range (also after a
   // cancellation), access key required, the services above, the
-  // catalogue's XMLNameSpace on every message and "nfse_v_1.00.xsd" (validated) for
+  // catalogue's XMLNameSpace on every message (required: without it every operation
+  // stops before building, naming the key) and "nfse_v_1.00.xsd" (validated) for
   // every operation. The cancellation's signing element is its root.
   void Configuracao() override;
+  // The messages' namespace taken again for the environment in use.
+  void IniciarOperacao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // The family's client for the operation's address. No address raises the missing-URL
@@ -114,8 +117,6 @@ public:
   // the catalogue's fall-back to the lot address.
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
 
-  // The namespace check, then the base's lot builder.
-  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // "<DeclaracaoPrestacaoServico>" + the content of the RPS's InfDeclaracaoPrestacaoServico
   // + "</DeclaracaoPrestacaoServico>".
   std::string PrepararRpsParaLote(const std::string& aXml) override;
@@ -142,8 +143,6 @@ public:
   // DataHora and ProtocoloRequerimentoCancelamento; an answer without messages that
   // holds neither records X204 (a cancellation nobody confirmed is no success).
   void TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;
-  // The namespace check, then the base's substitution builder.
-  void PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response) override;
   // "SubstituirNfseEnvio": UnidadeGestora and PedidoCancelamento (the cancellation
   // request's content, without any signature of that request) and the declaration.
   void GerarMsgDadosSubstituiNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
@@ -183,9 +182,6 @@ private:
   std::string SemCredenciais(const std::string& ATexto) const;
   // The catalogue's XMLNameSpace of the environment in use (maybe empty).
   std::string NameSpaceCatalogo() const;
-  // False, with an X999 error naming the missing catalogue key, when Doc has no
-  // namespace.
-  bool ExigirNameSpace(TNFSeWebserviceResponse& Response, const TDocElement& Doc);
   // "<ATag xmlns=...>" + AConteudo + "</ATag>" in Doc's namespace.
   static std::string Mensagem(const std::string& ATag, const TDocElement& Doc, const std::string& AConteudo);
   // "<UnidadeGestora>" + Geral.CNPJPrefeitura + "</UnidadeGestora>".

@@ -169,7 +169,7 @@ std::string TVexaNFSeProviderCTAConsult::TextoArquivoLote(const std::string& ALo
 
 bool TVexaNFSeProviderCTAConsult::ExigirNameSpace(TNFSeWebserviceResponse& Response) {
   if (!Trim(WebServiceDoAmbiente().XMLNameSpace).empty()) return true;
-  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("XMLNameSpace", kFamilia));
+  RegistrarFalta(Response, FaltaChaveCatalogo("XMLNameSpace", AmbienteComponente()));
   return false;
 }
 

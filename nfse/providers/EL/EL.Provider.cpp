@@ -172,6 +172,10 @@ void TVexaNFSeProviderEL::Configuracao() {
   g.Particularidades().PermiteTagOutrasInformacoes = true;
   g.Particularidades().PermiteMaisDeUmServico = true;
 
+  // Both namespaces are the catalogue's (no public source gives the lot's). Every
+  // operation needs the service's; only the lot and the NFS-e built from a query need the
+  // lot's, and ask for it where they use it.
+  GetConfigWebServices().Exigidos = {{TExigenciaCatalogo::ecNameSpace}};
   SetXmlNameSpace(NameSpaceLote());
   SetNomeXSD(kSchemaLote);
   GetConfigSchemas().Validar = false;
@@ -222,13 +226,10 @@ void TVexaNFSeProviderEL::Emite() {
   const std::string lote = r.NumeroLote;
 
   TNFSeAbreSessaoResponse sessao;
-  try {
-    // What the lot needs is there before a session is opened for it.
-    EnderecoServico(tmRecepcionar);
-    ExigirChaveCatalogo(NameSpaceLote(), "XMLNameSpace", "EL");
-  } catch (const std::exception& E) {
-    AdicionarErro(sessao, Cod999, std::string(Desc999) + E.what());
-  }
+  // What the lot needs is there before a session is opened for it.
+  if (!ConferirCatalogo(sessao, tmRecepcionar) && GetWebServiceURL(tmRecepcionar).empty())
+    RegistrarFalta(sessao, FaltaEnderecoCatalogo(tmRecepcionar));
+  if (Trim(NameSpaceLote()).empty()) RegistrarFalta(sessao, FaltaChaveCatalogo("XMLNameSpace", AmbienteComponente()));
   if (sessao.Erros().Count() > 0 || !AbreSessao(sessao, lote)) {
     r.Sucesso = false;
     r.Erros().Clear();

@@ -87,8 +87,8 @@ public:
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
 
   // Opens the session, runs the base emission and closes the session (see above).
-  // The lot's address and both namespaces are checked first: without them the
-  // emission records X999 with the reason and sends nothing.
+  // The lot's address and both namespaces are checked first: each one missing is
+  // recorded as X999 naming its catalogue key, and nothing is sent.
   void Emite() override;
 
   // "<Rps>" + the content of the RPS's first Rps element + "</Rps>".

@@ -198,6 +198,12 @@ void TVexaNFSeProviderEquiplano::Configuracao() {
   sc.CancelarNFSe = "esCancelarNfseEnvio_v01.xsd";
 
   FpCodigoCidade = g.Params().ValorParametro("CodigoCidade");
+  // Every message names the municipality by its entity (idEntidade), which no public
+  // source gives: an installation's catalogue does, else nothing is built. The service
+  // and message namespaces are the family's section's.
+  GetConfigWebServices().Exigidos = {{TExigenciaCatalogo::ecParametro, "CodigoCidade", "idEntidade"},
+                                     {TExigenciaCatalogo::ecNameSpace},
+                                     {TExigenciaCatalogo::ecXMLNameSpace}};
 }
 
 void TVexaNFSeProviderEquiplano::IniciarOperacao() {
@@ -228,12 +234,6 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderEquiplano::CriarServiceCl
 // ---------------------------------------------------------------------------------------
 // Messages
 
-bool TVexaNFSeProviderEquiplano::SemEntidade(TNFSeWebserviceResponse& Response) {
-  if (!Trim(FpCodigoCidade).empty()) return false;
-  AdicionarErro(Response, "", kSemCodigoCidade);
-  return true;
-}
-
 std::string TVexaNFSeProviderEquiplano::NameSpaceMensagem() const {
   return ExigirChaveCatalogo(WebServiceDoAmbiente().XMLNameSpace, "XMLNameSpace", kProvedor);
 }
@@ -250,7 +250,6 @@ std::string TVexaNFSeProviderEquiplano::Prestador() const {
 }
 
 void TVexaNFSeProviderEquiplano::PrepararEmitir(TNFSeEmiteResponse& Response) {
-  if (SemEntidade(Response)) return;
   TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
   for (int i = 0; i < notas.Count(); ++i) {
     int item = 0, subItem = 0;
@@ -284,7 +283,6 @@ void TVexaNFSeProviderEquiplano::GerarMsgDadosEmitir(TNFSeEmiteResponse& Respons
 }
 
 std::string TVexaNFSeProviderEquiplano::ConsultaDoLote(TNFSeWebserviceResponse& Response, const std::string& ATag) {
-  if (SemEntidade(Response)) return {};
   const bool comProtocolo = !Trim(Response.Protocolo).empty();
   if (!comProtocolo && Trim(Response.NumeroLote).empty()) {
     AdicionarErro(Response, Cod101, Desc101);
@@ -304,7 +302,6 @@ void TVexaNFSeProviderEquiplano::PrepararConsultaLoteRps(TNFSeConsultaLoteRpsRes
 }
 
 void TVexaNFSeProviderEquiplano::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  if (SemEntidade(Response)) return;
   if (Trim(Response.NumeroRps).empty()) {
     AdicionarErro(Response, Cod102, Desc102);
     return;
@@ -316,7 +313,6 @@ void TVexaNFSeProviderEquiplano::PrepararConsultaNFSeporRps(TNFSeConsultaNFSepor
 
 void TVexaNFSeProviderEquiplano::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
   Response.Metodo = tmConsultarNFSe;
-  if (SemEntidade(Response)) return;
   const std::string& numero = Response.InfConsultaNFSe().NumeroIniNFSe;
   if (Trim(numero).empty()) {
     AdicionarErro(Response, Cod108, Desc108);
@@ -327,7 +323,6 @@ void TVexaNFSeProviderEquiplano::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSe
 }
 
 void TVexaNFSeProviderEquiplano::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
-  if (SemEntidade(Response)) return;
   const TInfCancelamento& inf = Response.InfCancelamento();
   if (Trim(inf.NumeroNFSe).empty()) {
     AdicionarErro(Response, Cod108, Desc108);

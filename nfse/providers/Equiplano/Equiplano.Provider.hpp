@@ -66,12 +66,10 @@ class TVexaNFSeProviderEquiplano : public TVexaNFSeProviderProprio {
 public:
   using TVexaNFSeProviderProprio::TVexaNFSeProviderProprio;
 
-  // Error text of a municipality whose Params give no CodigoCidade.
-  static constexpr const char* kSemCodigoCidade = "Params CodigoCidade (idEntidade) não informado para o município.";
-
   // The base defaults, then the family's settings (asynchronous lots, the services
   // above, signed messages, the message elements and schema names, "es", the lot number
-  // in the lot query) and CodigoCidade of the Params.
+  // in the lot query) and CodigoCidade of the Params, which the catalogue must give
+  // (ConfigWebServices.Exigidos, with both namespaces).
   void Configuracao() override;
   // The message namespace of the environment in use.
   void IniciarOperacao() override;
@@ -122,8 +120,6 @@ public:
   std::string GerarXmlNota(const std::string& ADocumento, const TVexaXmlNode& ANfse) const;
 
 private:
-  // The entity error when CodigoCidade is empty; true when it was recorded.
-  bool SemEntidade(TNFSeWebserviceResponse& Response);
   // "<es:ATag xmlns:es=...>" + AConteudo + "</es:ATag>".
   std::string Mensagem(const std::string& ATag, const std::string& AConteudo) const;
   // The issuer block "prestador" of the queries and of the cancellation.

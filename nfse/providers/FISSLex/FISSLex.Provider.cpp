@@ -146,7 +146,7 @@ std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderFISSLex::CriarServiceClie
         default: return "CancelarNFSe";
       }
     }();
-    throw EVexaDFeException(MensagemChaveCatalogo(chave, ProvedorToStr(ConfigGeral().Provedor)));
+    LevantarFaltaCatalogo(FaltaChaveCatalogo(chave, AmbienteComponente()));
   }
   return TVexaNFSeProviderFamiliaV1::CriarServiceClient(AMetodo);
 }

@@ -223,7 +223,7 @@ void TVexaNFSeProviderGeisWeb::ProcessarMensagemErros(TVexaXmlNode* RootNode, TN
 void TVexaNFSeProviderGeisWeb::PrepararEmitir(TNFSeEmiteResponse& Response) {
   if (!ExigirAlias(Response)) return;
   if (NameSpaceCatalogo().empty()) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("XMLNameSpace", "GeisWeb"));
+    RegistrarFalta(Response, FaltaChaveCatalogo("XMLNameSpace", AmbienteComponente()));
     return;
   }
   TVexaNFSeProviderProprio::PrepararEmitir(Response);

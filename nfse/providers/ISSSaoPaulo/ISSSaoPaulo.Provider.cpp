@@ -272,7 +272,7 @@ std::string TVexaNFSeProviderISSSaoPaulo::SituacaoLoteRpsToDescr(TSituacaoLoteRp
 
 bool TVexaNFSeProviderISSSaoPaulo::ExigirNameSpace(TNFSeWebserviceResponse& Response) {
   if (!Trim(WebServiceDoAmbiente().NameSpace).empty()) return true;
-  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo("NameSpace", "ISSSaoPaulo"));
+  RegistrarFalta(Response, FaltaChaveCatalogo("NameSpace", AmbienteComponente()));
   return false;
 }
 

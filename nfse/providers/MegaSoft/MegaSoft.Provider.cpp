@@ -65,14 +65,6 @@ void TVexaNFSeProviderMegaSoft200::Configuracao() {
   s.ConsultarNFSeRps = "nfse_v01.xsd";
 }
 
-void TVexaNFSeProviderMegaSoft200::PrepararEmitir(TNFSeEmiteResponse& Response) {
-  if (const std::string falta = FaltaNoCatalogo(); !falta.empty()) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + falta);
-    return;
-  }
-  TVexaNFSeProviderFamilia::PrepararEmitir(Response);
-}
-
 void TVexaNFSeProviderMegaSoft200::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
   if (aMetodo == tmConsultarNFSePorRps) {
     const std::optional<std::string> consulta = ConsultaRpsSoNumero(Response.ArquivoEnvio);

@@ -32,9 +32,6 @@ public:
   // The query by RPS loses the RPS's series and type (ConsultaRpsSoNumero) before the
   // kit's validation; a query without them records X800 and is not sent.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
-  // The RPS are written in the catalogue's schema namespace: without it (or without the
-  // web-service namespace) X999 names the missing key before any RPS is written.
-  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
 };
 
 // AEnvio with what stands between its first "<Serie>" and the first

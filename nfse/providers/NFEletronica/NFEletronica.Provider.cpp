@@ -144,8 +144,7 @@ std::string TVexaNFSeProviderNFEletronica::DefinirIDLote(std::string_view ID) {
 
 void TVexaNFSeProviderNFEletronica::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
   if (aMetodo == tmRecepcionar && Trim(WebServiceDoAmbiente().XMLNameSpace).empty()) {
-    AdicionarErro(Response, Cod999,
-                  std::string(Desc999) + MensagemChaveCatalogo("XMLNameSpace", ProvedorToStr(ConfigGeral().Provedor)));
+    RegistrarFalta(Response, FaltaChaveCatalogo("XMLNameSpace", AmbienteComponente()));
     return;
   }
   TVexaNFSeProviderFamiliaV1::ValidarSchema(Response, aMetodo);

@@ -193,8 +193,7 @@ std::string TVexaNFSeProviderNFSeBrasil::DefinirIDLote(std::string_view ID) {
 
 void TVexaNFSeProviderNFSeBrasil::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
   if ((aMetodo == tmRecepcionar || aMetodo == tmTeste) && NameSpaceMensagem().empty()) {
-    AdicionarErro(Response, Cod999,
-                  std::string(Desc999) + MensagemChaveCatalogo("XMLNameSpace", ProvedorToStr(ConfigGeral().Provedor)));
+    RegistrarFalta(Response, FaltaChaveCatalogo("XMLNameSpace", AmbienteComponente()));
     return;
   }
   TVexaNFSeProviderFamiliaV1::ValidarSchema(Response, aMetodo);

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "TestSupport.hpp"
+#include "VexaIniFile.hpp"
 #include "VexaNFSeXConversao.hpp"
+#include "VexaResources.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.DateTime.hpp"
 
 using namespace vexa;
@@ -25,6 +28,22 @@ TEST(TabServicos, EmbeddedList) {
   EXPECT_EQ(tab.Descricao("9999"), "");
   EXPECT_EQ(tab.Descricao(""), "");
   EXPECT_EQ(ObterDescricaoTabServicos("01.01"), "Analise e desenvolvimento de sistemas.");
+}
+
+// The embedded list is looked up where it lies in the program; every section gives the
+// description the INI object reads from the whole decoded list.
+TEST(TabServicos, EmbeddedLookupReadsLikeTheIniObject) {
+  TMemIniFile ini;
+  ini.SetText(AnsiToNativeString(FindResource("TabServicos")));
+  const std::vector<std::string> secoes = ini.ReadSections();
+  ASSERT_GT(secoes.size(), 100u);
+  int comAcento = 0;
+  for (const std::string& secao : secoes) {
+    const std::string esperada = ini.ReadString(secao, "Descricao", "");
+    EXPECT_EQ(TTabServicos::Embutida().Descricao(secao), esperada) << secao;
+    comAcento += esperada.find("\xC3") != std::string::npos;
+  }
+  EXPECT_GT(comAcento, 0);  // the decoding of Windows-1252 is exercised
 }
 
 TEST(TabServicos, ExternalFileReplacesTheWholeList) {

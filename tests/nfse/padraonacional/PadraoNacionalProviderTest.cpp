@@ -380,6 +380,12 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
     OpcoesCenario Opcoes;
     TmodoEnvio Modo;
     std::string Erro;
+    std::string Correcao{};  // the keys the installation's catalogue adds, and where
+  };
+  auto correcao = [](const std::string& APrefixo) {
+    return "Acrescente a linha \"" + APrefixo + "Recepcionar=<endereço do serviço>\" (todas as operações) ou \"" +
+           APrefixo + "GerarNFSe=<endereço da operação>\" à seção [9999901] (Cidade Teste) ou à seção [PadraoNacional] "
+           "(todos os municípios do provedor) do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
   };
   const std::vector<Caso> casos = {
       {"asynchronous lot", Nacional(), meLoteAssincrono,
@@ -387,10 +393,12 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
       {"synchronous lot", Nacional(), meLoteSincrono,
        "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
       {"no production address", Nacional(true, false), meAutomatico,
-       "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor."},
+       "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.",
+       correcao("Pro")},
       {"no homologation address", Nacional(false, false), meAutomatico,
        "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou "
-       "Provedor."},
+       "Provedor.",
+       correcao("Hom")},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -398,7 +406,7 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
     TNFSe& n = s.Nota();
     const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
     EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", k.Erro, ""}}));
+    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", k.Erro, k.Correcao}}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
     const bool lote = k.Modo != meAutomatico;
     // A lot's DPS are written but not signed, and no JSON body is built.

@@ -447,7 +447,22 @@ TEST(Agili, RequestChecks) {
   }
 }
 
-// Addresses and namespace come from the catalogue: without them nothing goes out.
+// What the installation's catalogue must add for the test municipality: ALinha, in its
+// section or the family's.
+std::string Correcao(const std::string& ALinha) {
+  return "Acrescente a linha \"" + ALinha +
+         "\" à seção [9999901] (Cidade Teste) ou à seção [Agili] (todos os municípios do provedor) do catálogo de "
+         "municípios da instalação (VexaNFSeXServicos.ini).";
+}
+
+// The missing address of an operation: the reception key, or the operation's own.
+std::string CorrecaoEndereco(const std::string& AAmbiente, const std::string& AOperacao) {
+  return Correcao(AAmbiente + "Recepcionar=<endereço do serviço>\" (todas as operações) ou \"" + AAmbiente +
+                  AOperacao + "=<endereço da operação>");
+}
+
+// Addresses and namespace come from the catalogue: without them nothing goes out, and the
+// error says which key the installation's catalogue must add.
 TEST(Agili, CatalogueAddressesAndNamespace) {
   const std::string semURLPro = "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a "
                                 "Prefeitura ou Provedor.";
@@ -457,7 +472,8 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     auto s = Novo(a);
     Nota(*s, "42");
     EmitirUnitario(*s);
-    EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()), (std::vector<Item>{{"X999", semURLPro, ""}}));
+    EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()),
+              (std::vector<Item>{{"X999", semURLPro, CorrecaoEndereco("Pro", "GerarNFSe")}}));
     EXPECT_TRUE(s->http->Requisicoes().empty());
   }
   {
@@ -470,7 +486,7 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
               (std::vector<Item>{{"X999",
                                   "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com "
                                   "a Prefeitura ou Provedor.",
-                                  ""}}));
+                                  CorrecaoEndereco("Hom", "ConsultarLote")}}));
   }
   {
     // The range query never goes to the lot's address the catalogue falls back to.
@@ -478,7 +494,8 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     a.ComFaixa = false;
     auto s = Novo(a);
     s->c.ConsultarNFSePorFaixa("1", "2");
-    EXPECT_EQ(Itens(s->c.WebService().ConsultaNFSe().Erros()), (std::vector<Item>{{"X999", semURLPro, ""}}));
+    EXPECT_EQ(Itens(s->c.WebService().ConsultaNFSe().Erros()),
+              (std::vector<Item>{{"X999", semURLPro, CorrecaoEndereco("Pro", "ConsultarNFSePorFaixa")}}));
     EXPECT_TRUE(s->http->Requisicoes().empty());
   }
   for (bool producao : {true, false}) {
@@ -486,10 +503,11 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     OpcoesAgili a;
     a.ComNameSpace = false;
     a.Producao = producao;
-    const std::string erro = std::string("Erro de Conexão: Não informado o XMLNameSpace do provedor Agili no catálogo "
-                                         "de municípios (chave ") +
-                             (producao ? "Pro" : "Hom") +
-                             "XMLNameSpace), favor entrar em contato com a Prefeitura ou Provedor.";
+    const std::string amb = producao ? "Pro" : "Hom";
+    const Item erro{"X999",
+                    "Erro de Conexão: Não informado o XMLNameSpace do provedor Agili no catálogo de municípios (chave " +
+                        amb + "XMLNameSpace), favor entrar em contato com a Prefeitura ou Provedor.",
+                    Correcao(amb + "XMLNameSpace=<namespace das mensagens>")};
     auto s = Novo(a);
     Nota(*s, "42");
     Nota(*s, "43");
@@ -507,14 +525,14 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     };
     for (const auto& [executar, resposta] : ops) {
       executar();
-      EXPECT_EQ(Itens(resposta->Erros()), (std::vector<Item>{{"X999", erro, ""}}));
+      EXPECT_EQ(Itens(resposta->Erros()), std::vector<Item>{erro});
     }
     // The substitution, with one invoice.
     s->c.NotasFiscais().Clear();
     Nota(*s, "44");
     TInfCancelamento inf = Cancelamento();
     s->c.SubstituirNFSe(inf);
-    EXPECT_EQ(Itens(s->c.WebService().SubstituiNFSe().Erros()), (std::vector<Item>{{"X999", erro, ""}}));
+    EXPECT_EQ(Itens(s->c.WebService().SubstituiNFSe().Erros()), std::vector<Item>{erro});
     EXPECT_TRUE(s->http->Requisicoes().empty());
   }
 }
@@ -930,8 +948,9 @@ TEST(Agili, EmbeddedCatalogue) {
   EXPECT_EQ(p->GetWebServiceURL(tmConsultarNFSePorFaixa), base + "ConsultarNfseFaixa");
   EXPECT_EQ(p->GetWebServiceURL(tmCancelarNFSe), base + "CancelarNfse");
   EXPECT_EQ(p->GetWebServiceURL(tmSubstituirNFSe), base + "SubstituirNfse");
-  // No source gives the layout's namespace nor a homologation address.
-  EXPECT_EQ(p->GetConfigMsgDados().GerarNFSe().xmlns, "");
+  // The layout's namespace is that of the family's real messages; no source gives a
+  // homologation address.
+  EXPECT_EQ(p->GetConfigMsgDados().GerarNFSe().xmlns, "http://www.agili.com.br/nfse_v_1.00.xsd");
   EXPECT_EQ(p->GetConfigWebServices().Homologacao().GerarNFSe, "");
 
   for (int ibge : {5104104, 5107925}) {

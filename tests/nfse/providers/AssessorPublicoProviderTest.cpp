@@ -516,8 +516,8 @@ TEST(AssessorPublico, MissingAddressOrNamespaceStopsBeforeSending) {
   auto semEndereco = Novo(o);
   semEndereco->c.ConsultarLoteRps("PROT1", "77");
   EXPECT_EQ(Erros(semEndereco->c.WebService().ConsultaLoteRps()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: Não informado a URL de Homologação, favor entrar em "
-                                        "contato com a Prefeitura ou Provedor."}}));
+            (std::vector<Item>{FaltaEndereco("AssessorPublico", false, "ConsultarLote")}));
+  EXPECT_TRUE(semEndereco->http->Requisicoes().empty());
 }
 
 TEST(AssessorPublico, EmbeddedCatalogue) {

@@ -497,9 +497,9 @@ TEST(BHISS, RealMessagesOfTheService) {
   }
 }
 
-// The embedded catalogue names the family for two municipalities with their addresses
-// and the message namespace; it has no service namespace, so nothing is sent until an
-// installation's catalogue gives one.
+// The embedded catalogue names the family for two municipalities with their addresses,
+// the message namespace and the service namespace (that of the service's real answers):
+// a query goes to the municipality's address in that namespace.
 TEST(BHISS, EmbeddedCatalogueMunicipalities) {
   struct Caso {
     int codigo;
@@ -523,15 +523,15 @@ TEST(BHISS, EmbeddedCatalogueMunicipalities) {
     EXPECT_EQ(p->ConfigWebServices().Producao().Recepcionar, k.producao);
     EXPECT_EQ(p->ConfigWebServices().Homologacao().Recepcionar, k.homologacao);
     EXPECT_EQ(p->ConfigWebServices().Producao().XMLNameSpace, kAbrasf);
-    EXPECT_TRUE(p->ConfigWebServices().Producao().NameSpace.empty());
+    EXPECT_EQ(p->ConfigWebServices().Producao().NameSpace, "http://ws.bhiss.pbh.gov.br");
+    EXPECT_EQ(p->ConfigWebServices().Homologacao().NameSpace, "http://ws.bhiss.pbh.gov.br");
     TDFeHttpTeste& http = TDFeHttpTeste::Instalar(c.SSL());
     p->ConfigSchemas().Validar = false;
     c.ConsultarSituacao("PROT1");
-    const TNFSeConsultaSituacaoResponse& r = c.WebService().ConsultaSituacao();
-    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-    EXPECT_NE(r.Erros().Items(0).Descricao.find("(chave ProNameSpace)"), std::string::npos)
-        << r.Erros().Items(0).Descricao;
-    EXPECT_TRUE(http.Requisicoes().empty());
+    ASSERT_EQ(http.Requisicoes().size(), 1u);
+    EXPECT_EQ(http.Requisicoes()[0].URL, k.producao);
+    EXPECT_NE(http.Requisicoes()[0].Body.find("\"http://ws.bhiss.pbh.gov.br\""), std::string::npos)
+        << http.Requisicoes()[0].Body;
   }
 }
 

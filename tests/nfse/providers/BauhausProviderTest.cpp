@@ -260,8 +260,12 @@ TEST(BauhausProvider, OperationWithoutAddressIsAConnectionError) {
   o.Catalogo.clear();
   CenarioBauhaus s(o);
   const TNFSeWebserviceResponse& r = s.PorRps("15");
+  // The correction names the operation's own key beside the reception key, and both sections.
   EXPECT_EQ(ItemUnico(r), "X999|Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a "
-                          "Prefeitura ou Provedor.|");
+                          "Prefeitura ou Provedor.|Acrescente a linha \"ProRecepcionar=<endereço do serviço>\" (todas "
+                          "as operações) ou \"ProConsultarNFSeRps=<endereço da operação>\" à seção [9999901] (Cidade "
+                          "Teste) ou à seção [Bauhaus] (todos os municípios do provedor) do catálogo de municípios da "
+                          "instalação (VexaNFSeXServicos.ini).");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -329,13 +329,11 @@ TEST(CatalogoFamilias, CatalogueDrivenNamespaceFamilies) {
   EXPECT_EQ(vitoria.Provider()->ConfigWebServices().Homologacao().Recepcionar,
             "https://wsnfse.vitoria.es.gov.br/homologacao/NotaFiscalService.asmx");
 
+  // Ubá: the newer public facts name Actcon 2.02 (no production address is public).
   TVexaNFSeX uba;
-  try {
-    uba.Configuracoes().Geral().SetCodigoMunicipio(3169901);
-    ADD_FAILURE() << "Uba has a provider";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("não está associado a nenhum Provedor"), std::string::npos) << e.what();
-  }
+  uba.Configuracoes().Geral().SetCodigoMunicipio(3169901);
+  EXPECT_EQ(uba.Configuracoes().Geral().Provedor, proActcon);
+  EXPECT_EQ(uba.Configuracoes().Geral().Versao, ve202);
 
   TVexaNFSeX paraiso;
   paraiso.Configuracoes().Geral().SetCodigoMunicipio(3164704);
@@ -404,7 +402,13 @@ TEST(CatalogoFamilias, SigCorpRowsSplitByAddress) {
     c.Configuracoes().Geral().SetCodigoMunicipio(codigo);
     EXPECT_EQ(c.Configuracoes().Geral().Provedor, proSigISS);
   }
-  for (int codigo : {3131307, 3303203, 3554102, 4204202}) {
+  // Chapecó: the newer public facts name Publica.
+  {
+    TVexaNFSeX c;
+    c.Configuracoes().Geral().SetCodigoMunicipio(4204202);
+    EXPECT_EQ(c.Configuracoes().Geral().Provedor, proPublica);
+  }
+  for (int codigo : {3131307, 3303203, 3554102}) {
     SCOPED_TRACE(codigo);
     TVexaNFSeX c;
     try {

@@ -1003,13 +1003,11 @@ TEST(ConamAnswers, CancellationEmptyAndBrokenAnswers) {
 
 TEST(ConamCatalogo, AnAddressOnlyWhereItsPathNamesTheMunicipality) {
   {
+    // Varginha moved to the national layout: its Conam row is gone.
     TVexaNFSeX c;
-    c.Configuracoes().Geral().SetCodigoMunicipio(3170701);
-    ASSERT_NE(dynamic_cast<TVexaNFSeProviderConam*>(c.Provider().get()), nullptr);
-    EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().Recepcionar,
-              "https://nfe.etransparencia.com.br/mg.varginha/webservice/aws_nfe.aspx");
-    EXPECT_EQ(c.Provider()->ConfigWebServices().Homologacao().Recepcionar,
-              "https://nfehomologacao.etransparencia.com.br/mg.varginha/webservice/aws_nfe.aspx");
+    EXPECT_NE(testsupport::MessageOf<std::exception>([&] { c.Configuracoes().Geral().SetCodigoMunicipio(3170701); })
+                  .find("não está associado a nenhum Provedor"),
+              std::string::npos);
   }
   for (int codigo : {3552809, 3506102, 3509007, 3528502, 3539806}) {
     SCOPED_TRACE(codigo);
@@ -1023,6 +1021,7 @@ TEST(ConamCatalogo, AnAddressOnlyWhereItsPathNamesTheMunicipality) {
   // Limeira's own address.
   TVexaNFSeX c;
   c.Configuracoes().Geral().SetCodigoMunicipio(3526902);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderConam*>(c.Provider().get()), nullptr);
   EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().Recepcionar,
             "https://nfe.etransparencia.com.br/sp.limeira/webservice/aws_nfe.aspx");
 }

@@ -847,10 +847,7 @@ TEST(EL, MissingCatalogueNamespacesStopBeforeAnythingIsSent) {
       NotaComRps(*s, "10");
       s->c.Emitir("15", meAutomatico, false);
       const TNFSeEmiteResponse& e = s->c.WebService().Emite();
-      ASSERT_EQ(CodigosErro(e), std::vector<std::string>{"X999"});
-      EXPECT_EQ(e.Erros().Items(0).Descricao,
-                "Erro de Conexão: Não informado o XMLNameSpace do provedor EL no catálogo de municípios (chave " +
-                    ambiente + "XMLNameSpace), favor entrar em contato com a Prefeitura ou Provedor.");
+      EXPECT_EQ(Itens(e.Erros()), std::vector<Item>{FaltaChave("EL", ambiente + "XMLNameSpace")});
       EXPECT_TRUE(s->http->Requisicoes().empty());
       // A query that builds an NFS-e needs it as well; the others do not.
       s->Responder(Resposta("ConsultarNfseEnvio", EscaparTextoXml(DadosNota("7", "10"))));
@@ -864,13 +861,10 @@ TEST(EL, MissingCatalogueNamespacesStopBeforeAnythingIsSent) {
       auto s = Novo(Opcoes(producao), false, true);
       NotaComRps(*s, "10");
       s->c.Emitir("15", meAutomatico, false);
-      ASSERT_EQ(CodigosErro(s->c.WebService().Emite()), std::vector<std::string>{"X999"});
-      EXPECT_NE(s->c.WebService().Emite().Erros().Items(0).Descricao.find("(chave " + ambiente + "NameSpace)"),
-                std::string::npos);
+      EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()), std::vector<Item>{FaltaChave("EL", ambiente + "NameSpace")});
       s->c.ConsultarSituacao("P1");
-      EXPECT_NE(
-          s->c.WebService().ConsultaSituacao().Erros().Items(0).Descricao.find("(chave " + ambiente + "NameSpace)"),
-          std::string::npos);
+      EXPECT_EQ(Itens(s->c.WebService().ConsultaSituacao().Erros()),
+                std::vector<Item>{FaltaChave("EL", ambiente + "NameSpace")});
       EXPECT_TRUE(s->http->Requisicoes().empty());
     }
   }
@@ -909,8 +903,8 @@ TEST(EL, EmbeddedCatalogue) {
     linhares.Configuracoes().Geral().Emitente().WSSenha = "s";
     linhares.NotasFiscais().New();
     linhares.Emitir("1", meAutomatico, false);
-    ASSERT_EQ(CodigosErro(linhares.WebService().Emite()), std::vector<std::string>{"X999"});
-    EXPECT_NE(linhares.WebService().Emite().Erros().Items(0).Descricao.find("ProXMLNameSpace"), std::string::npos);
+    EXPECT_EQ(Itens(linhares.WebService().Emite().Erros()),
+              std::vector<Item>{FaltaChave("EL", "ProXMLNameSpace", "[3203205] (Linhares)")});
     EXPECT_TRUE(http.Requisicoes().empty());
   }
 
@@ -926,21 +920,23 @@ TEST(EL, EmbeddedCatalogue) {
   hom.NotasFiscais().New();
   struct Operacao {
     const char* nome;
+    TMetodo metodo;  // whose address key the correction names
     std::function<void()> executar;
     std::function<const TNFSeWebserviceResponse&()> resposta;
   };
+  const std::string linhares = "[3203205] (Linhares)";
   const std::vector<Operacao> ops = {
-      {"emissao", [&] { hom.Emitir("1", meAutomatico, false); },
+      {"emissao", tmRecepcionar, [&] { hom.Emitir("1", meAutomatico, false); },
        [&]() -> const TNFSeWebserviceResponse& { return hom.WebService().Emite(); }},
-      {"situacao", [&] { hom.ConsultarSituacao("P1"); },
+      {"situacao", tmConsultarSituacao, [&] { hom.ConsultarSituacao("P1"); },
        [&]() -> const TNFSeWebserviceResponse& { return hom.WebService().ConsultaSituacao(); }},
-      {"lote", [&] { hom.ConsultarLoteRps("P1"); },
+      {"lote", tmConsultarLote, [&] { hom.ConsultarLoteRps("P1"); },
        [&]() -> const TNFSeWebserviceResponse& { return hom.WebService().ConsultaLoteRps(); }},
-      {"rps", [&] { hom.ConsultarNFSePorRps("10", "A", "1"); },
+      {"rps", tmConsultarNFSePorRps, [&] { hom.ConsultarNFSePorRps("10", "A", "1"); },
        [&]() -> const TNFSeWebserviceResponse& { return hom.WebService().ConsultaNFSeporRps(); }},
-      {"numero", [&] { hom.ConsultarNFSePorNumero("7"); },
+      {"numero", tmConsultarNFSe, [&] { hom.ConsultarNFSePorNumero("7"); },
        [&]() -> const TNFSeWebserviceResponse& { return hom.WebService().ConsultaNFSe(); }},
-      {"cancelamento",
+      {"cancelamento", tmCancelarNFSe,
        [&] {
          TInfCancelamento inf;
          inf.NumeroNFSe = "7";
@@ -952,10 +948,10 @@ TEST(EL, EmbeddedCatalogue) {
     SCOPED_TRACE(op.nome);
     op.executar();
     const TNFSeWebserviceResponse& r = op.resposta();
-    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-    EXPECT_EQ(r.Erros().Items(0).Descricao,
-              "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou "
-              "Provedor.");
+    std::vector<Item> esperados{FaltaEndereco("EL", false, ChaveEndereco(op.metodo), linhares)};
+    // The lot needs the lot namespace as well, named beside the address.
+    if (op.metodo == tmRecepcionar) esperados.push_back(FaltaChave("EL", "HomXMLNameSpace", linhares));
+    EXPECT_EQ(Itens(r.Erros()), esperados);
   }
   EXPECT_TRUE(http.Requisicoes().empty());
 }

@@ -626,16 +626,29 @@ TEST(Equiplano, ChecksBeforeSending) {
   }
 }
 
-// Without CodigoCidade no operation sends anything.
+// The error of a municipality whose catalogue section gives no entity: the key, and the
+// line the installation adds to the municipality's section.
+Item SemEntidade(const std::string& ACodigo, const std::string& ANome) {
+  return {"X999",
+          "Erro de Conexão: Não informado o CodigoCidade (idEntidade) do provedor Equiplano no catálogo de "
+          "municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.",
+          "Acrescente a linha \"Params=CodigoCidade:<valor>\" à seção [" + ACodigo + "] (" + ANome +
+              ") do catálogo de municípios da instalação (VexaNFSeXServicos.ini). Se a seção já tem Params, junte "
+              "CodigoCidade:<valor> a eles com \"|\"."};
+}
+
+// Without CodigoCidade no operation builds or sends anything.
 TEST(Equiplano, NoEntityStopsEveryOperation) {
   for (const Operacao& op : Operacoes()) {
     SCOPED_TRACE(op.Nome);
     Cenario s(Equiplano(true, ""));
+    s.c.Configuracoes().Arquivos().Salvar = true;
     Completa(s);
     op.Executar(s);
-    EXPECT_EQ(Itens(op.Resposta(s).Erros()),
-              (std::vector<Item>{{"", TVexaNFSeProviderEquiplano::kSemCodigoCidade}}));
+    EXPECT_EQ(Itens(op.Resposta(s).Erros()), (std::vector<Item>{SemEntidade("9999901", "Cidade Teste")}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
+    EXPECT_TRUE(s.Assinados.empty());
+    EXPECT_TRUE(ArquivosTerminadosEm(s.dir.path(), ".xml").empty());
   }
 }
 
@@ -659,10 +672,9 @@ TEST(Equiplano, EmbeddedCatalogueMunicipality) {
   n.IdentificacaoRps.Numero = "1";
   n.Servico.ItemListaServico = "14.01";
   c.Emitir("1", meAutomatico, false);
-  EXPECT_EQ(Itens(c.WebService().Emite().Erros()),
-            (std::vector<Item>{{"", TVexaNFSeProviderEquiplano::kSemCodigoCidade}}));
+  EXPECT_EQ(Itens(c.WebService().Emite().Erros()), (std::vector<Item>{SemEntidade("4100806", "Alvorada do Sul")}));
   c.ConsultarSituacao("P-1");
-  EXPECT_EQ(CodigosErro(c.WebService().ConsultaSituacao()), std::vector<std::string>{""});
+  EXPECT_EQ(CodigosErro(c.WebService().ConsultaSituacao()), std::vector<std::string>{"X999"});
   EXPECT_TRUE(http.Requisicoes().empty());
 
   // A row of the sources without message namespace has the family's too.

@@ -399,17 +399,20 @@ TEST(EtheriumFintelISS, SignedDocumentsVerifyWithXmlsec1) {
   }
 }
 
-// The embedded catalogue keeps Juiz de Fora on fintelISS with the service namespace and
-// no layout version: without an installation's version it gets no provider.
-TEST(EtheriumFintelISS, EmbeddedCatalogueGivesFintelISSNoVersion) {
+// The embedded catalogue keeps Juiz de Fora on fintelISS with the service namespace of
+// the family's "web" dialect and the layout that needs nothing more (2.00): it gets the
+// family's class with its addresses.
+TEST(EtheriumFintelISS, EmbeddedCatalogueGivesFintelISSItsWebLayout) {
   TMemIniFile ini((testsupport::SourceDir() / "resources/data/VexaNFSeXServicos.ini").string());
   EXPECT_EQ(ini.ReadString("3136702", "Provedor", ""), "fintelISS");
-  EXPECT_FALSE(ini.ValueExists("3136702", "Versao"));
+  EXPECT_EQ(ini.ReadString("3136702", "Versao", ""), "2.00");
   EXPECT_EQ(ini.ReadString("fintelISS", "ProNameSpace", ""), kNameSpaceFintel);
   EXPECT_EQ(ini.ReadString("fintelISS", "HomNameSpace", ""), kNameSpaceFintel);
   TVexaNFSeX c;
   c.Configuracoes().Geral().SetCodigoMunicipio(3136702);
-  EXPECT_EQ(c.Provider(), nullptr);
+  ASSERT_NE(dynamic_cast<TVexaNFSeProviderfintelISS200*>(c.Provider().get()), nullptr);
+  EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().Recepcionar, "https://nfse.pjf.mg.gov.br:4431/WebService.asmx");
+  EXPECT_EQ(c.Provider()->ConfigWebServices().Producao().NameSpace, kNameSpaceFintel);
 }
 
 }  // namespace vexa::teste

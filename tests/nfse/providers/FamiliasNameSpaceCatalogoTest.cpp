@@ -278,28 +278,18 @@ TEST(FamiliasNameSpaceCatalogo, GoldenRequestsOfEveryOperationInBothEnvironments
 // environment stops the operation before anything is sent, naming the key; the bare
 // action name is used where the SoapAction is optional.
 TEST(FamiliasNameSpaceCatalogo, MissingCatalogueValuesStopBeforeSending) {
-  const std::string fim = ", favor entrar em contato com a Prefeitura ou Provedor.";
-  auto msg = [&](const std::string& valor, const std::string& prov, const std::string& chave) {
-    return "Erro de Conexão: Não informado o " + valor + " do provedor " + prov +
-           " no catálogo de municípios (chave " + chave + ")" + fim;
-  };
   struct Caso {
     std::string provedor, versao;
     bool producao;
     const char* falta;  // NameSpace, SoapAction or XMLNameSpace
-    std::string erro;   // empty: sent
+    bool enviado;       // the value is optional: the request goes
   };
   const std::vector<Caso> casos = {
-      {"Actcon", "2.02", true, "NameSpace", msg("NameSpace", "Actcon", "ProNameSpace")},
-      {"Actcon", "2.01", false, "XMLNameSpace", msg("XMLNameSpace", "Actcon", "HomXMLNameSpace")},
-      {"Actcon", "2.02", true, "SoapAction", ""},
-      {"DeISS", "2.03", false, "NameSpace", msg("NameSpace", "DeISS", "HomNameSpace")},
-      {"DeISS", "2.03", true, "SoapAction", ""},
-      {"Desenvolve", "2.03", true, "NameSpace", msg("NameSpace", "Desenvolve", "ProNameSpace")},
-      {"eReceita", "2.02", false, "NameSpace", msg("NameSpace", "eReceita", "HomNameSpace")},
-      {"eReceita", "2.02", true, "SoapAction", msg("SoapAction", "eReceita", "ProSoapAction")},
-      {"ISSe", "2.01", false, "SoapAction", msg("SoapAction", "ISSe", "HomSoapAction")},
-      {"Libre", "2.04", true, "NameSpace", msg("NameSpace", "Libre", "ProNameSpace")},
+      {"Actcon", "2.02", true, "NameSpace", false},    {"Actcon", "2.01", false, "XMLNameSpace", false},
+      {"Actcon", "2.02", true, "SoapAction", true},    {"DeISS", "2.03", false, "NameSpace", false},
+      {"DeISS", "2.03", true, "SoapAction", true},     {"Desenvolve", "2.03", true, "NameSpace", false},
+      {"eReceita", "2.02", false, "NameSpace", false}, {"eReceita", "2.02", true, "SoapAction", false},
+      {"ISSe", "2.01", false, "SoapAction", false},    {"Libre", "2.04", true, "NameSpace", false},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.provedor + " " + k.versao + " sem " + k.falta + (k.producao ? " producao" : " homologacao"));
@@ -321,11 +311,12 @@ TEST(FamiliasNameSpaceCatalogo, MissingCatalogueValuesStopBeforeSending) {
     inf.CodCancelamento = "1";
     s.c.CancelarNFSe(inf);
     const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
-    if (k.erro.empty()) {
+    if (k.enviado) {
       ASSERT_EQ(s.http->Requisicoes().size(), 1u) << Itens(r.Erros()).size();
       EXPECT_EQ(s.Ultima().Header("SOAPAction"), "CancelarNfse");
     } else {
-      EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", k.erro}}));
+      const std::string chave = (k.producao ? "Pro" : "Hom") + std::string(k.falta);
+      EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{FaltaChave(k.provedor, chave)});
       EXPECT_TRUE(s.http->Requisicoes().empty());
     }
   }

@@ -187,6 +187,64 @@ void PrintTo(const Item& i, std::ostream* os) {
   *os << "{" << i.Codigo << ", " << i.Descricao << ", " << i.Correcao << "}";
 }
 
+namespace {
+std::string CorrecaoCatalogo(const std::string& ALinha, const std::string& ASecao, const std::string& AProvedor) {
+  std::string r = "Acrescente a linha \"" + ALinha + "\" à seção " + ASecao;
+  if (!AProvedor.empty()) r += " ou à seção [" + AProvedor + "] (todos os municípios do provedor)";
+  return r + " do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
+}
+}  // namespace
+
+Item FaltaChave(const std::string& AProvedor, const std::string& AChave, const std::string& ASecao) {
+  const std::string valor = AChave.substr(3);
+  const std::string exemplo = valor == "NameSpace"      ? "<namespace do serviço>"
+                              : valor == "XMLNameSpace" ? "<namespace das mensagens>"
+                              : valor == "SoapAction"   ? "<SOAPAction, ou seu início>"
+                                                        : "<valor>";
+  return {"X999",
+          "Erro de Conexão: Não informado o " + valor + " do provedor " + AProvedor +
+              " no catálogo de municípios (chave " + AChave + "), favor entrar em contato com a Prefeitura ou Provedor.",
+          CorrecaoCatalogo(AChave + "=" + exemplo, ASecao, AProvedor)};
+}
+
+Item FaltaEndereco(const std::string& AProvedor, bool AProducao, const std::string& AOperacao,
+                   const std::string& ASecao) {
+  const std::string prefixo = AProducao ? "Pro" : "Hom";
+  std::string linha = prefixo + "Recepcionar=<endereço do serviço>";
+  if (!AOperacao.empty())
+    linha += "\" (todas as operações) ou \"" + prefixo + AOperacao + "=<endereço da operação>";
+  return {"X999",
+          std::string("Erro de Conexão: Não informado a URL de ") + (AProducao ? "Produção" : "Homologação") +
+              ", favor entrar em contato com a Prefeitura ou Provedor.",
+          CorrecaoCatalogo(linha, ASecao, AProvedor)};
+}
+
+std::string ChaveEndereco(TMetodo AMetodo) {
+  switch (AMetodo) {
+    case tmConsultarSituacao: return "ConsultarSituacao";
+    case tmConsultarLote: return "ConsultarLote";
+    case tmConsultarNFSePorRps: return "ConsultarNFSeRps";
+    case tmConsultarNFSe: return "ConsultarNFSe";
+    case tmConsultarNFSePorFaixa: return "ConsultarNFSePorFaixa";
+    case tmConsultarNFSeServicoPrestado: return "ConsultarNFSeServicoPrestado";
+    case tmConsultarNFSeServicoTomado: return "ConsultarNFSeServicoTomado";
+    case tmCancelarNFSe: return "CancelarNFSe";
+    case tmGerar: return "GerarNFSe";
+    case tmRecepcionarSincrono: return "RecepcionarSincrono";
+    case tmSubstituirNFSe: return "SubstituirNFSe";
+    default: return "";
+  }
+}
+
+Item FaltaParametro(const std::string& AProvedor, const std::string& AParametro, const std::string& ADescricao) {
+  const std::string nome = AParametro + (ADescricao.empty() ? "" : " (" + ADescricao + ")");
+  return {"X999",
+          "Erro de Conexão: Não informado o " + nome + " do provedor " + AProvedor +
+              " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.",
+          CorrecaoCatalogo("Params=" + AParametro + ":<valor>", kSecaoCenario, "") + " Se a seção já tem Params, junte " +
+              AParametro + ":<valor> a eles com \"|\"."};
+}
+
 void ConferirNFSeRecebida(Cenario& s, const TNFSeWebserviceResponse& r, const std::vector<std::string>& ATrechos) {
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno;
   EXPECT_EQ(r.NumeroNota, "321");

@@ -133,6 +133,22 @@ struct Item {
 std::vector<Item> Itens(const TNFSeEventoCollection& l);
 void PrintTo(const Item& i, std::ostream* os);
 
+// The error item of a value the municipality's catalogue lacks, as an installation is told
+// it: X999 naming the key, and in Correcao the line to add to the section ASecao (the test
+// scene's municipality by default) or, for a provider value, to the provider's section.
+inline constexpr const char* kSecaoCenario = "[9999901] (Cidade Teste)";
+// AChave: "ProNameSpace", "HomXMLNameSpace", "ProSoapAction"...
+Item FaltaChave(const std::string& AProvedor, const std::string& AChave, const std::string& ASecao = kSecaoCenario);
+// The address of the environment (AProducao); AOperacao, when given, the operation's own
+// key beside the reception's ("GerarNFSe").
+Item FaltaEndereco(const std::string& AProvedor, bool AProducao, const std::string& AOperacao = "",
+                   const std::string& ASecao = kSecaoCenario);
+// The catalogue key of AMetodo's own address ("ConsultarNFSeRps"); empty for the
+// reception's (tmRecepcionar).
+std::string ChaveEndereco(TMetodo AMetodo);
+// The Params key AParametro (ADescricao: what it holds), in the municipality's section only.
+Item FaltaParametro(const std::string& AProvedor, const std::string& AParametro, const std::string& ADescricao = "");
+
 // A query's answer that carried NFS-e 321 of RPS 10 (CompNfseTeste, signed by the
 // municipality) was read into the one note and saved as received: no error, the number
 // and the description read once, the saved file holding each of ATrechos (the CompNfse

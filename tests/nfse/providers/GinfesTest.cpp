@@ -521,7 +521,7 @@ TEST(Ginfes, SignedRequestsVerifyAndValidateAsSent) {
 TEST(Ginfes, EmbeddedCatalogue) {
   {
     TVexaNFSeX c;
-    c.Configuracoes().Geral().SetCodigoMunicipio(2704302);  // Maceió, "3.00" in the sources
+    c.Configuracoes().Geral().SetCodigoMunicipio(1500800);  // Ananindeua
     EXPECT_EQ(c.Configuracoes().Geral().Provedor, proGinfes);
     auto* p = dynamic_cast<TVexaNFSeProviderGinfes*>(c.Provider().get());
     ASSERT_NE(p, nullptr);

@@ -274,22 +274,18 @@ TEST(Governa, CatalogueNamespaceAndAddressRequired) {
       Cenario s(semNs);
       op.Executar(s);
       EXPECT_EQ(s.http->Requisicoes().size(), 0u);
-      const std::vector<Item> erros = Erros(op.Resposta(s));
-      ASSERT_EQ(erros.size(), 1u);
-      EXPECT_EQ(erros[0].Codigo, "X999");
-      EXPECT_NE(erros[0].Descricao.find(std::string("chave ") + (producao ? "Pro" : "Hom") + "NameSpace"),
-                std::string::npos)
-          << erros[0].Descricao;
+      EXPECT_EQ(Erros(op.Resposta(s)),
+                std::vector<Item>{FaltaChave("Governa", std::string(producao ? "Pro" : "Hom") + "NameSpace")});
 
       OpcoesCenario semUrl = OpcoesGoverna("1.01", producao);
       semUrl.ComEnderecos = false;
       Cenario u(semUrl);
       op.Executar(u);
       EXPECT_EQ(u.http->Requisicoes().size(), 0u);
-      EXPECT_EQ(Erros(op.Resposta(u)),
-                (std::vector<Item>{{"X999", std::string("Erro de Conexão: Não informado a URL de ") +
-                                                (producao ? "Produção" : "Homologação") +
-                                                ", favor entrar em contato com a Prefeitura ou Provedor."}}));
+      // The correction names the operation's own key beside the reception's.
+      const std::string nome = op.Nome;
+      const std::string chave = nome == "lote" ? "" : nome == "cancelamento" ? "CancelarNFSe" : "ConsultarNFSeRps";
+      EXPECT_EQ(Erros(op.Resposta(u)), std::vector<Item>{FaltaEndereco("Governa", producao, chave)});
     }
   }
 }

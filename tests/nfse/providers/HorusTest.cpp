@@ -4,6 +4,7 @@
 // domain it needs, the escaped answers under "return", and the ABRASF schema of the lot.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -155,29 +156,28 @@ TEST(Horus, LotAnswerGivesTheProtocol) {
 // The alias must be there in production, and be a host label; the domain must be there
 // and be a host name: otherwise nothing is sent and the error names the key.
 TEST(Horus, AliasAndDomainAreCheckedBeforeSending) {
-  const std::string fim = ", favor entrar em contato com a Prefeitura ou Provedor.";
+  // A value the catalogue holds and is no host name: the message says so, nothing to add.
+  auto invalido = [](const std::string& AMensagem) { return Item{"X999", "Erro de Conexão: " + AMensagem}; };
   struct Caso {
     const char* nome;
     bool producao;
     std::string params;
     std::string dominio;
-    std::string erro;  // empty: sent
+    std::optional<Item> erro;  // none: sent
   };
   const std::vector<Caso> casos = {
-      {"production without alias", true, "Outro:1", kDominio,
-       "Não informado o AliasCidade do provedor Horus no catálogo de municípios (chave Params)" + fim},
-      {"homologation without alias", false, "", kDominio, ""},
+      {"production without alias", true, "Outro:1", kDominio, FaltaParametro("Horus", "AliasCidade")},
+      {"homologation without alias", false, "", kDominio, std::nullopt},
       {"alias that is no host label", true, "AliasCidade:evil.example/x", kDominio,
-       "O AliasCidade do provedor Horus no catálogo de municípios (chave Params) não é um nome de host válido: "
-       "\"evil.example/x\"."},
+       invalido("O AliasCidade do provedor Horus no catálogo de municípios (chave Params) não é um nome de host "
+                "válido: \"evil.example/x\".")},
       {"alias with a quote", true, "AliasCidade:a\"b", kDominio,
-       "O AliasCidade do provedor Horus no catálogo de municípios (chave Params) não é um nome de host válido: "
-       "\"a\"b\"."},
-      {"no domain", true, "AliasCidade:cidade", "",
-       "Não informado o NameSpace do provedor Horus no catálogo de municípios (chave ProNameSpace)" + fim},
+       invalido("O AliasCidade do provedor Horus no catálogo de municípios (chave Params) não é um nome de host "
+                "válido: \"a\"b\".")},
+      {"no domain", true, "AliasCidade:cidade", "", FaltaChave("Horus", "ProNameSpace")},
       {"domain that is a URI", false, "", "http://horus.teste/",
-       "O NameSpace do provedor Horus no catálogo de municípios (chave HomNameSpace) não é um domínio válido: "
-       "\"http://horus.teste/\"."},
+       invalido("O NameSpace do provedor Horus no catálogo de municípios (chave HomNameSpace) não é um domínio "
+                "válido: \"http://horus.teste/\".")},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -187,12 +187,12 @@ TEST(Horus, AliasAndDomainAreCheckedBeforeSending) {
     s.Responder(Resposta("ConsultarSituacaoLoteRpsEnvio", RespostaComErro("ConsultarSituacaoLoteRpsResposta", "H1", "x")));
     s.c.ConsultarSituacao("PROT1");
     const TNFSeConsultaSituacaoResponse& r = s.c.WebService().ConsultaSituacao();
-    if (k.erro.empty()) {
+    if (!k.erro) {
       ASSERT_EQ(s.http->Requisicoes().size(), 1u);
       EXPECT_EQ(s.Ultima().Header("SOAPAction"), Servico("teste") + "#ConsultarSituacaoLoteRpsEnvio");
       continue;
     }
-    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", "Erro de Conexão: " + k.erro}}));
+    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{*k.erro});
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

@@ -155,7 +155,6 @@ TEST(ISSCuritiba, LotIsSentAndItsResultRead) {
 // Without the schema namespace (the embedded catalogue has none) or the service
 // namespace, nothing is sent and the error names the catalogue key.
 TEST(ISSCuritiba, MissingNamespacesStopBeforeSending) {
-  const std::string fim = ", favor entrar em contato com a Prefeitura ou Provedor.";
   struct Caso {
     const char* nome;
     bool producao;
@@ -163,10 +162,8 @@ TEST(ISSCuritiba, MissingNamespacesStopBeforeSending) {
     std::string chave;
   };
   const std::vector<Caso> casos = {
-      {"schema namespace", true, {kServico, kServico}, {"", kSchemaHom}, "XMLNameSpace do provedor ISSCuritiba no "
-                                                                        "catálogo de municípios (chave ProXMLNameSpace)"},
-      {"service namespace", false, {kServico, ""}, {kSchemaPro, kSchemaHom}, "NameSpace do provedor ISSCuritiba no "
-                                                                              "catálogo de municípios (chave HomNameSpace)"},
+      {"schema namespace", true, {kServico, kServico}, {"", kSchemaHom}, "ProXMLNameSpace"},
+      {"service namespace", false, {kServico, ""}, {kSchemaPro, kSchemaHom}, "HomNameSpace"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -176,7 +173,7 @@ TEST(ISSCuritiba, MissingNamespacesStopBeforeSending) {
     Cenario s(o);
     s.c.ConsultarSituacao("PROT1");
     EXPECT_EQ(Itens(s.c.WebService().ConsultaSituacao().Erros()),
-              (std::vector<Item>{{"X999", "Erro de Conexão: Não informado o " + k.chave + fim}}));
+              std::vector<Item>{FaltaChave("ISSCuritiba", k.chave)});
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

@@ -153,18 +153,15 @@ TEST(ISSIntel, GoldenRequestsInBothEnvironments) {
 // Namespace and action are the catalogue's: without the environment's record, the call
 // records X999 naming the key and nothing reaches the transport.
 TEST(ISSIntel, MissingNamespaceOrActionStopsBeforeSending) {
-  const std::string fim = ", favor entrar em contato com a Prefeitura ou Provedor.";
   struct Caso {
     const char* nome;
     bool producao;
     std::pair<std::string, std::string> ns, acao;
-    std::string mensagem;
+    std::string chave;
   };
   const std::vector<Caso> casos = {
-      {"homologation namespace empty", false, {kNsPro, ""}, {kAcaoPro, kAcaoHom},
-       "Não informado o NameSpace do provedor ISSIntel no catálogo de municípios (chave HomNameSpace)" + fim},
-      {"production action empty", true, {kNsPro, kNsHom}, {"", kAcaoHom},
-       "Não informado o SoapAction do provedor ISSIntel no catálogo de municípios (chave ProSoapAction)" + fim},
+      {"homologation namespace empty", false, {kNsPro, ""}, {kAcaoPro, kAcaoHom}, "HomNameSpace"},
+      {"production action empty", true, {kNsPro, kNsHom}, {"", kAcaoHom}, "ProSoapAction"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -175,7 +172,7 @@ TEST(ISSIntel, MissingNamespaceOrActionStopsBeforeSending) {
     s.NovaNota();
     s.c.Emitir("1", meAutomatico, false);
     EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()),
-              (std::vector<Item>{{"X999", "Erro de Conexão: " + k.mensagem}}));
+              std::vector<Item>{FaltaChave("ISSIntel", k.chave)});
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

@@ -117,13 +117,15 @@ TEST(ISSJoinville, SwitchingEnvironmentChangesEverythingTogether) {
   EXPECT_NE(lote.find("<Rps Id=\"Rps_10A\">"), std::string::npos) << lote;
 }
 
+// The namespaces are on the address's host: one missing address is one error naming it.
 TEST(ISSJoinville, MissingAddressSendsNothing) {
   OpcoesCenario o = ISSJoinville();
   o.ComEnderecos = false;
   Cenario s(o);
   s.c.ConsultarLoteRps("P1");
   EXPECT_TRUE(s.http->Requisicoes().empty());
-  EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaLoteRps()), std::vector<std::string>{"X999"});
+  EXPECT_EQ(Itens(s.c.WebService().ConsultaLoteRps().Erros()),
+            std::vector<Item>{FaltaEndereco("ISSJoinville", true, "ConsultarLote")});
 }
 
 TEST(ISSJoinville, SchemaFolderPerEnvironment) {

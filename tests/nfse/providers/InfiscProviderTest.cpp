@@ -653,17 +653,12 @@ TEST(InfiscProprio, MissingAddressNamespaceOrSchemaStopsWithAClearError) {
     CenaInfisc semEndereco(o);
     semEndereco.s.c.ConsultarLoteRps("", "1");
     EXPECT_EQ(Itens(semEndereco.s.c.WebService().ConsultaLoteRps().Erros()),
-              (std::vector<Item>{{"X999", std::string("Erro de Conexão: Não informado a URL de ") +
-                                              (producao ? "Produção" : "Homologação") +
-                                              ", favor entrar em contato com a Prefeitura ou Provedor."}}));
+              std::vector<Item>{FaltaEndereco("Infisc", producao, "ConsultarLote")});
 
     CenaInfisc semNameSpace(Opcoes("1.00", producao), false);
     semNameSpace.s.c.ConsultarLoteRps("", "1");
     EXPECT_EQ(Itens(semNameSpace.s.c.WebService().ConsultaLoteRps().Erros()),
-              (std::vector<Item>{{"X999", std::string("Erro de Conexão: Não informado o NameSpace do provedor Infisc "
-                                                      "no catálogo de municípios (chave ") +
-                                              (producao ? "ProNameSpace" : "HomNameSpace") +
-                                              "), favor entrar em contato com a Prefeitura ou Provedor."}}));
+              std::vector<Item>{FaltaChave("Infisc", producao ? "ProNameSpace" : "HomNameSpace")});
     EXPECT_TRUE(semEndereco.s.http->Requisicoes().empty());
     EXPECT_TRUE(semNameSpace.s.http->Requisicoes().empty());
   }

@@ -169,17 +169,16 @@ TEST(Kalana, NothingIsSentWithoutKeyOrNamespace) {
       o.NameSpace = {};
       Cenario s(o);
       op.Executar(s);
-      EXPECT_EQ(Itens(op.Resposta(s).Erros()),
-                (std::vector<Item>{{"X999", "Erro de Conexão: Não informado o NameSpace do provedor Kalana no "
-                                            "catálogo de municípios (chave HomNameSpace), favor entrar em contato "
-                                            "com a Prefeitura ou Provedor."}}));
+      EXPECT_EQ(Itens(op.Resposta(s).Erros()), std::vector<Item>{FaltaChave("Kalana", "HomNameSpace")});
       EXPECT_TRUE(s.http->Requisicoes().empty());
     }
   }
 }
 
 // The embedded catalogue has no Kalana section (nor a Kalana municipality): the NFS-e
-// query and the cancellation stop at the missing production address.
+// query and the cancellation stop at the missing service namespace, the cancellation
+// (whose address is known before its message is built) at its missing address as well;
+// with no municipality chosen, the provider's section is the one to complete.
 TEST(Kalana, EmbeddedCatalogueGivesNoAddress) {
   TVexaNFSeX c;
   c.Configuracoes().WebServices().Ambiente = taProducao;
@@ -188,15 +187,21 @@ TEST(Kalana, EmbeddedCatalogueGivesNoAddress) {
   c.SetProvedor(proKalana, ve100);
   ASSERT_NE(dynamic_cast<TVexaNFSeProviderKalana*>(c.Provider().get()), nullptr);
   TDFeHttpTeste& http = TDFeHttpTeste::Instalar(c.SSL());
-  const Item esperado{"X999", "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a "
-                              "Prefeitura ou Provedor."};
+  const std::string secao = "[Kalana] (todos os municípios do provedor)";
+  Item semNameSpace = FaltaChave("Kalana", "ProNameSpace");
+  semNameSpace.Correcao = "Acrescente a linha \"ProNameSpace=<namespace do serviço>\" à seção " + secao +
+                          " do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
+  Item semEndereco = FaltaEndereco("Kalana", true);
+  semEndereco.Correcao = "Acrescente a linha \"ProRecepcionar=<endereço do serviço>\" (todas as operações) ou "
+                         "\"ProCancelarNFSe=<endereço da operação>\" à seção " + secao +
+                         " do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
   c.ConsultarNFSePorNumero("7");
-  EXPECT_EQ(Itens(c.WebService().ConsultaNFSe().Erros()), std::vector<Item>{esperado});
+  EXPECT_EQ(Itens(c.WebService().ConsultaNFSe().Erros()), std::vector<Item>{semNameSpace});
   TInfCancelamento inf;
   inf.NumeroNFSe = "7";
   inf.CodCancelamento = "1";
   c.CancelarNFSe(inf);
-  EXPECT_EQ(Itens(c.WebService().CancelaNFSe().Erros()), std::vector<Item>{esperado});
+  EXPECT_EQ(Itens(c.WebService().CancelaNFSe().Erros()), (std::vector<Item>{semEndereco, semNameSpace}));
   EXPECT_TRUE(http.Requisicoes().empty());
 }
 

@@ -663,13 +663,11 @@ TEST(NFEletronica, ChecksBeforeSending) {
        [](Cenario& s) { s.c.ConsultarLinkNFSe(InfLink("321", 10)); }, link,
        {{"X124", "Emitente.WSChaveAcesso não informada."}, {"X125", "Emitente.WSChaveAutoriz não informada."}}},
       {"envio sem namespace da NFS-e", [](OpcoesCenario& o) { o.XMLNameSpace = {}; }, enviar, emite,
-       {{"X999", "Erro de Conexão: Não informado o XMLNameSpace do provedor NFEletronica no catálogo de municípios "
-                 "(chave ProXMLNameSpace), favor entrar em contato com a Prefeitura ou Provedor."}}},
+       {FaltaChave("NFEletronica", "ProXMLNameSpace")}},
       {"sem namespace do servico", [](OpcoesCenario& o) { o.NameSpace = {}; },
        [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "A", "1"); },
        [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); },
-       {{"X999", "Erro de Conexão: Não informado o NameSpace do provedor NFEletronica no catálogo de municípios "
-                 "(chave ProNameSpace), favor entrar em contato com a Prefeitura ou Provedor."}}},
+       {FaltaChave("NFEletronica", "ProNameSpace")}},
       {"sincrono", nada, [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meLoteSincrono, false); }, emite,
        {{"X001", "Serviço não implementado pelo Provedor."}}},
       {"sem numero do rps", nada, [](Cenario& s) { s.c.ConsultarNFSePorRps("", "A", "1"); },

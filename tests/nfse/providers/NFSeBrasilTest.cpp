@@ -657,9 +657,7 @@ TEST(NFSeBrasil, ChecksBeforeSending) {
   };
   auto emite = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); };
   auto nada = [](OpcoesCenario&) {};
-  const std::string semXmlNs = "Erro de Conexão: Não informado o XMLNameSpace do provedor NFSeBrasil no catálogo de "
-                               "municípios (chave ProXMLNameSpace), favor entrar em contato com a Prefeitura ou "
-                               "Provedor.";
+  const Item semXmlNs = FaltaChave("NFSeBrasil", "ProXMLNameSpace");
   const std::vector<Caso> casos = {
       {"sincrono", nada, [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meLoteSincrono, false); }, emite,
        {{"X001", "Serviço não implementado pelo Provedor."}}},
@@ -677,13 +675,12 @@ TEST(NFSeBrasil, ChecksBeforeSending) {
        [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meLoteAssincrono, false); }, emite,
        {{"X124", "Emitente.WSChaveAcesso não informada."}}},
       {"sem namespace", [](OpcoesCenario& o) { o.XMLNameSpace = {}; },
-       [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meLoteAssincrono, false); }, emite, {{"X999", semXmlNs}}},
+       [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meLoteAssincrono, false); }, emite, {semXmlNs}},
       {"sem namespace no teste", [](OpcoesCenario& o) { o.XMLNameSpace = {}; },
-       [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meTeste, false); }, emite, {{"X999", semXmlNs}}},
+       [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meTeste, false); }, emite, {semXmlNs}},
       {"sem endereco", [](OpcoesCenario& o) { o.ComEnderecos = false; },
        [](Cenario& s) { s.NovaNota(); s.c.Emitir("1", meLoteAssincrono, false); }, emite,
-       {{"X999", "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou "
-                 "Provedor."}}},
+       {FaltaEndereco("NFSeBrasil", true)}},
       {"sem protocolo", nada, [](Cenario& s) { s.c.ConsultarLoteRps(""); },
        [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); },
        {{"X101", "Número do Protocolo não informado."}}},

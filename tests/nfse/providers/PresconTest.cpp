@@ -884,7 +884,11 @@ TEST(Prescon, MissingAddressOfTheEnvironment) {
   EXPECT_EQ(Itens(s.c.WebService().ConsultaNFSe().Erros()),
             (std::vector<Item>{{"X999",
                                 "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato "
-                                "com a Prefeitura ou Provedor."}}));
+                                "com a Prefeitura ou Provedor.",
+                                "Acrescente a linha \"HomRecepcionar=<endereço do serviço>\" (todas as operações) ou "
+                "\"HomConsultarNFSePorFaixa=<endereço da operação>\" à seção [9999901] (Cidade Teste) ou à seção [Prescon] "
+                "(todos os municípios do provedor) do catálogo de municípios da instalação "
+                "(VexaNFSeXServicos.ini)."}}));
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 

@@ -584,18 +584,13 @@ TEST(SmarAPD, MissingAddressOrNamespaceStopsWithAClearError) {
     semEndereco->NovaNota("10");
     semEndereco->c.Emitir("1", meLoteAssincrono, false);
     EXPECT_EQ(Erros(semEndereco->c.WebService().Emite()),
-              (std::vector<Item>{{"X999", std::string("Erro de Conexão: Não informado a URL de ") +
-                                              (producao ? "Produção" : "Homologação") +
-                                              ", favor entrar em contato com a Prefeitura ou Provedor."}}));
+              std::vector<Item>{FaltaEndereco("SmarAPD", producao)});
 
     auto semNameSpace = Novo(Opcoes(producao), false);
     semNameSpace->NovaNota("10");
     semNameSpace->c.Emitir("1", meLoteAssincrono, false);
     EXPECT_EQ(Erros(semNameSpace->c.WebService().Emite()),
-              (std::vector<Item>{{"X999", std::string("Erro de Conexão: Não informado o NameSpace do provedor SmarAPD "
-                                                      "no catálogo de municípios (chave ") +
-                                              (producao ? "ProNameSpace" : "HomNameSpace") +
-                                              "), favor entrar em contato com a Prefeitura ou Provedor."}}));
+              std::vector<Item>{FaltaChave("SmarAPD", producao ? "ProNameSpace" : "HomNameSpace")});
     // The RPS is still written, without a namespace.
     EXPECT_EQ(semNameSpace->c.NotasFiscais().Items(0)->XmlRps.find("xmlns"), std::string::npos);
     EXPECT_TRUE(semEndereco->http->Requisicoes().empty());

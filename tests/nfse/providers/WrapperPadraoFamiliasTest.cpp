@@ -297,11 +297,7 @@ TEST(Virtual, WithoutAddressEveryOperationRecordsTheMissingAddress) {
     o.ComEnderecos = false;
     Cenario s(o);
     op.Executar(s);
-    EXPECT_EQ(Itens(op.Resposta(s).Erros()),
-              (std::vector<Item>{{"X999",
-                                  "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a "
-                                  "Prefeitura ou Provedor.",
-                                  ""}}));
+    EXPECT_EQ(Itens(op.Resposta(s).Erros()), std::vector<Item>{FaltaEndereco("Virtual", true, ChaveEndereco(op.Metodo))});
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

@@ -186,26 +186,20 @@ TEST(Mitra, EveryOperationIsValidatedAgainstTheInstallationsSchema) {
 // The schema namespace comes from the catalogue: without it no RPS is written, no
 // request is built, and the error names the key.
 TEST(Mitra, WithoutSchemaNamespaceNothingIsSent) {
-  const std::string falta =
-      "Não informado o XMLNameSpace do provedor Mitra no catálogo de municípios (chave ProXMLNameSpace), favor "
-      "entrar em contato com a Prefeitura ou Provedor.";
+  const Item falta = FaltaChave("Mitra", "ProXMLNameSpace");
   OpcoesCenario o = Opcoes("Mitra");
   o.XMLNameSpace = {};
   {
     Cenario s(o);
     s.NovaNota();
-    try {
-      s.c.Emitir("1", meLoteSincrono, false);
-      ADD_FAILURE() << "the lot was built without its namespace";
-    } catch (const EVexaDFeException& e) {
-      EXPECT_EQ(std::string(e.what()), falta);
-    }
+    s.c.Emitir("1", meLoteSincrono, false);
+    EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()), std::vector<Item>{falta});
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlRps, "");
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
   Cenario s(o);
   s.c.ConsultarLoteRps("PROT1");
-  EXPECT_EQ(Itens(s.c.WebService().ConsultaLoteRps().Erros()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: " + falta, ""}}));
+  EXPECT_EQ(Itens(s.c.WebService().ConsultaLoteRps().Erros()), std::vector<Item>{falta});
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
@@ -273,12 +267,7 @@ TEST(NotaInteligente, WithoutNamespaceNothingIsSent) {
     s.NovaNota();
     s.c.Emitir("1", meLoteAssincrono, false);
     EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()),
-              (std::vector<Item>{{"X999",
-                                  std::string("Erro de Conexão: Não informado o NameSpace do provedor "
-                                              "NotaInteligente no catálogo de municípios (chave ") +
-                                      (producao ? "Pro" : "Hom") +
-                                      "NameSpace), favor entrar em contato com a Prefeitura ou Provedor.",
-                                  ""}}));
+              std::vector<Item>{FaltaChave("NotaInteligente", std::string(producao ? "Pro" : "Hom") + "NameSpace")});
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }
