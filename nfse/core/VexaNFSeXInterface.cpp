@@ -20,6 +20,8 @@ bool IVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode&
 
 std::vector<const TVexaXmlNode*> IVexaNFSeXProvider::NotasDoDocumento(const TVexaXmlNode& ARaiz) { return {&ARaiz}; }
 
+std::vector<std::string> IVexaNFSeXProvider::NotasDoTexto(const std::string& ATexto) { return {ATexto}; }
+
 bool IVexaNFSeXProvider::SituacaoLoteConcluida(const TNFSeConsultaSituacaoResponse& ASituacao) const {
   return StrToIntDef(Trim(ASituacao.Situacao), 0) >= 3;
 }

@@ -44,6 +44,10 @@ public:
   // reader reads: ARaiz itself when it is one, else those below it (a lot, a request,
   // an answer's list); empty when the reader knows none of them. This default: ARaiz.
   virtual std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz);
+  // The same for a document that is no XML (a positional or delimited RPS file, JSON):
+  // the texts the family's reader reads as one invoice each, in document order; empty
+  // when the reader knows none in it. This default: the whole text.
+  virtual std::vector<std::string> NotasDoTexto(const std::string& ATexto);
   // Invoice to its INI text (the RPS INI form unless the family has its own).
   virtual std::string GerarIni(TNFSe& aNFSe) = 0;
   // INI text (never a file name) to invoice.

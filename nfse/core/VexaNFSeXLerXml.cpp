@@ -132,6 +132,8 @@ std::vector<const TVexaXmlNode*> TNFSeRClass::NotasDoDocumento(const TVexaXmlNod
   return r;
 }
 
+std::vector<std::string> TNFSeRClass::NotasDoTexto(const std::string& ATexto) const { return {ATexto}; }
+
 void TNFSeRClass::AlertarCodigo(std::string_view AElemento, std::string_view AValor) {
   ListaDeAlertas.push_back("Código desconhecido em " + std::string(AElemento) + ": \"" + std::string(AValor) + "\"");
 }

@@ -85,6 +85,11 @@ public:
   // element below it (a lot, a request, an answer's list), in document order, none
   // taken from inside another. Empty when the document holds none of the layout's.
   std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz) const;
+  // The same for a text that is no XML: the texts that are each one invoice LerXml
+  // reads, in order; empty when the text holds none of the layout's. The base gives the
+  // whole text; a family whose file holds several RPS (records of a positional file)
+  // cuts it into theirs.
+  virtual std::vector<std::string> NotasDoTexto(const std::string& ATexto) const;
   // True for an NFS-e: the document has an element named InfNfse (any prefix, any
   // letter case); false for an RPS.
   virtual bool TipodeXMLLeitura(const std::string& aArquivo);

@@ -483,8 +483,14 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFS
   try {
     const std::string texto = TextoParaLeitura(AXMLString);
     if (!XmlBemFormado(texto)) {
-      // A layout that is not XML (JSON, text records), or a text the reader is to judge.
-      ler(AXMLString, nullptr);
+      // A layout that is not XML (JSON, text records), or a text the reader is to judge:
+      // each invoice the family's reader finds in it (the RPS of a positional lot file).
+      const std::vector<std::string> notas = ProvedorDe(*FOwner).NotasDoTexto(AXMLString);
+      if (notas.empty()) {
+        ErroCarga = "Documento não reconhecido pelo provedor: texto sem RPS nem NFS-e.";
+        return false;
+      }
+      for (const std::string& nota : notas) ler(nota, nullptr);
     } else {
       TVexaXmlDocument doc;
       doc.LoadFromXml(texto);

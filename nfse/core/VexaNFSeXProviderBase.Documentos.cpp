@@ -111,6 +111,11 @@ std::vector<const TVexaXmlNode*> TVexaNFSeXProvider::NotasDoDocumento(const TVex
   return CriarLeitorXml(nenhuma)->NotasDoDocumento(ARaiz);
 }
 
+std::vector<std::string> TVexaNFSeXProvider::NotasDoTexto(const std::string& ATexto) {
+  TNFSe nenhuma;
+  return CriarLeitorXml(nenhuma)->NotasDoTexto(ATexto);
+}
+
 std::string TVexaNFSeXProvider::GerarIni(TNFSe& aNFSe) {
   std::unique_ptr<TNFSeWClass> w = CriarGeradorXml(aNFSe);
   w->NFSe = &aNFSe;

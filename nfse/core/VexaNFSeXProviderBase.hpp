@@ -229,6 +229,8 @@ public:
   // The invoices of a parsed document as the family's reader knows them
   // (TNFSeRClass::NotasDoDocumento).
   std::vector<const TVexaXmlNode*> NotasDoDocumento(const TVexaXmlNode& ARaiz) override;
+  // (TNFSeRClass::NotasDoTexto).
+  std::vector<std::string> NotasDoTexto(const std::string& ATexto) override;
   // The invoice's INI text through the family's writer (its GerarIni); no
   // configuration is copied into the writer.
   std::string GerarIni(TNFSe& aNFSe) override;

@@ -69,6 +69,26 @@ bool TNFSeR_ISSBarueri::IsXML(std::string_view ATexto) {
 
 bool TNFSeR_ISSBarueri::TipodeXMLLeitura(const std::string&) { return true; }
 
+std::vector<std::string> TNFSeR_ISSBarueri::NotasDoTexto(const std::string& ATexto) const {
+  if (IsXML(ATexto)) return {ATexto};
+  std::vector<std::string> r;
+  std::string_view cabecalho;
+  for (size_t inicio = 0; inicio < ATexto.size();) {
+    size_t fim = ATexto.find('\n', inicio);
+    fim = fim == std::string::npos ? ATexto.size() : fim + 1;
+    // Each line is taken with its own line end, so an invoice's text is the file's.
+    const std::string_view linha = std::string_view(ATexto).substr(inicio, fim - inicio);
+    if (linha.front() == '2')
+      r.emplace_back(cabecalho).append(linha);
+    else if (r.empty())
+      cabecalho = std::string_view(ATexto).substr(0, fim);
+    else
+      r.back().append(linha);
+    inicio = fim;
+  }
+  return r;
+}
+
 TnfseSituacaoTributaria TNFSeR_ISSBarueri::StrToSituacaoTributaria(std::string_view s) {
   return s == "S" ? stRetencao : stNormal;
 }
@@ -118,6 +138,7 @@ void TNFSeR_ISSBarueri::LerArquivo() {
   // The file we send (its record 2 typed "RPS", its record 3 the retentions), or the
   // service's return file.
   bool envio = false;
+  std::string remessa;
   for (const std::string& texto : SplitLines(Arquivo)) {
     if (texto.empty()) continue;
     const std::u32string linha = Utf8ToCodePoints(texto);
@@ -125,6 +146,8 @@ void TNFSeR_ISSBarueri::LerArquivo() {
       envio = true;
       tpXML = txmlRPS;
       NFSe->tpXML = txmlRPS;
+      // The remittance identification of our own file's header, as the invoice gave it.
+      NFSe->IdentificacaoRemessa = RemoveZerosEsquerda(remessa);
     }
     if (envio) {
       if (linha[0] == U'2') LerRegistroTipo2Rps(linha);
@@ -134,8 +157,10 @@ void TNFSeR_ISSBarueri::LerArquivo() {
     switch (linha[0]) {
       case U'1': {
         const size_t p = texto.find(kPMB002);
-        if (p != std::string::npos)
-          NFSe->IdentificacaoRps.Numero = Trim(FastStringReplace(texto.substr(p), kPMB002, "", rfReplaceAll));
+        if (p != std::string::npos) {
+          remessa = Trim(FastStringReplace(texto.substr(p), kPMB002, "", rfReplaceAll));
+          NFSe->IdentificacaoRps.Numero = remessa;
+        }
         NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal = Campo(linha, 2, 7);
         break;
       }

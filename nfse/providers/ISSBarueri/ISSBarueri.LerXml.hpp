@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VexaNFSeXLerXml.hpp"
 
@@ -28,6 +29,11 @@ public:
   static bool IsXML(std::string_view ATexto);
   // Always an NFS-e.
   bool TipodeXMLLeitura(const std::string& aArquivo) override;
+  // A positional file cut into its invoices: each record 2 with the lines after it up to
+  // the next record 2 (its record 3 retentions or items, its record 4 values), each
+  // preceded by the lines before the first record 2 (the record 1 header), so every
+  // invoice reads its remittance. Empty for a file without record 2; an XML form whole.
+  std::vector<std::string> NotasDoTexto(const std::string& ATexto) const override;
 
   // "S" stRetencao, else stNormal; "C" snCancelado, else snNormal (return record 2).
   static TnfseSituacaoTributaria StrToSituacaoTributaria(std::string_view s);

@@ -311,8 +311,9 @@ TEST(ISSBarueri, FieldsTheFileCannotHoldAreErrorsNamingThem) {
 // ---------------------------------------------------------------------------------------
 // The lot: records 1 and 9, the file's bytes, the message
 
-TEST(ISSBarueri, LotFileFramesTheRpsWithRecords1And9) {
-  Cenario s(Barueri());
+// A lot's first two RPS: 10 of remittance 55 with an accented taker, and 11 of 100.00
+// with PIS and COFINS retained. Gives the second.
+TNFSe& DuasNotasDoLote(Cenario& s) {
   TNFSe& a = Nota(s, "10");
   a.IdentificacaoRemessa = "55";
   a.Tomador.RazaoSocial = "JOSÉ & FILHOS";
@@ -322,6 +323,12 @@ TEST(ISSBarueri, LotFileFramesTheRpsWithRecords1And9) {
   b.Servico.Valores.RetidoPis = snSim;
   b.Servico.Valores.ValorCofins = 20;
   b.Servico.Valores.RetidoCofins = snSim;
+  return b;
+}
+
+TEST(ISSBarueri, LotFileFramesTheRpsWithRecords1And9) {
+  Cenario s(Barueri());
+  DuasNotasDoLote(s);
   s.Responder(Resposta("NFeLoteEnviarArquivo", "<NFeLoteEnviarArquivoResposta xmlns=\"" + kNs + "\">" +
                                                    Mensagens("OK200") +
                                                    "<ProtocoloRemessa>PR-1</ProtocoloRemessa></NFeLoteEnviarArquivoResposta>"));
@@ -509,6 +516,108 @@ TEST(ISSBarueri, ReturnFileFaultsRaise) {
     std::string tratado;
     TtpXML tipo = txmlRPS;
     EXPECT_ANY_THROW(Provedor(s).LerXML(texto, n, tipo, tratado)) << texto;
+  }
+}
+
+// The lot file sent (records 1 and 9 around three RPS, the second with PIS and COFINS
+// retained) loads as three invoices, each with its own values and retentions, in file
+// order; sent again from them, it is the same file.
+TEST(ISSBarueri, LotFileLoadsOneInvoicePerRpsAndIsWrittenAgainTheSame) {
+  const std::string protocolo = Resposta(
+      "NFeLoteEnviarArquivo", "<R>" + Mensagens("OK200") + "<ProtocoloRemessa>PR-1</ProtocoloRemessa></R>");
+  Cenario s(Barueri());
+  TNFSe& b = DuasNotasDoLote(s);
+  b.Tomador.RazaoSocial = "MARIA LTDA";
+  b.Servico.Discriminacao = "Corte\r\nEscova";
+  TNFSe& c = Nota(s, "12");
+  c.IdentificacaoRps.Serie = "B";
+  c.Servico.Valores.ValorServicos = 7.5;
+  c.Tomador.Endereco.CEP = "06455000";
+  s.Responder(protocolo);
+  s.c.Emitir("1", meLoteAssincrono, false);
+  const std::string lote = Arquivo(s.c.WebService().Emite().ArquivoEnvio);
+  ASSERT_EQ(Linhas(lote).size(), 7u) << lote;
+
+  Cenario lido(Barueri());
+  TNotasFiscais& notas = lido.c.NotasFiscais();
+  ASSERT_TRUE(notas.LoadFromString(lote)) << notas.ErroCarga;
+  ASSERT_EQ(notas.Count(), 3);
+  struct Esperado {
+    const char* rps;
+    const char* serie;
+    double servicos, pis, cofins;
+    const char* tomador;
+    const char* discriminacao;
+    const char* cep;
+  };
+  const Esperado esperados[] = {
+      {"10", "A", 1234.56, 0, 0, "JOSÉ & FILHOS", "Corte de cabelo", "01001000"},
+      {"11", "A", 100, 10, 20, "MARIA LTDA", "Corte\r\nEscova", "01001000"},
+      {"12", "B", 7.5, 0, 0, "CLIENTE TESTE", "Corte de cabelo", "06455000"},
+  };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Esperado& e = esperados[i];
+    const TNFSe& n = notas.Items(i)->NFSe();
+    EXPECT_EQ(n.tpXML, txmlRPS);
+    EXPECT_EQ(n.IdentificacaoRps.Numero, e.rps);
+    EXPECT_EQ(n.IdentificacaoRps.Serie, e.serie);
+    EXPECT_EQ(n.IdentificacaoRemessa, "55") << "the remittance of the header";
+    EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "12345");
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, e.servicos);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorPis, e.pis);
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorCofins, e.cofins);
+    EXPECT_DOUBLE_EQ(TNFSeW_ISSBarueri::TotalRetencoes(n), e.pis + e.cofins);
+    EXPECT_EQ(n.Tomador.RazaoSocial, e.tomador);
+    EXPECT_EQ(n.Servico.Discriminacao, e.discriminacao);
+    EXPECT_EQ(n.Tomador.Endereco.CEP, e.cep);
+  }
+
+  lido.Responder(protocolo);
+  lido.c.Emitir("1", meLoteAssincrono, false);
+  const TNFSeEmiteResponse& r = lido.c.WebService().Emite();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(Arquivo(r.ArquivoEnvio), lote);
+  EXPECT_EQ(Elemento(r.ArquivoEnvio, "NomeArquivoRPS"), "Rps-055.txt");
+}
+
+// The service's return file with two issued notes: two invoices, each with its own
+// record 3 item and record 4 value, and the header's registration in both.
+TEST(ISSBarueri, ReturnFileLoadsOneInvoicePerIssuedNote) {
+  Cenario s(Barueri());
+  const std::string item = "3000002" + TNFSeW_ISSBarueri::Texto("Corte", 60) + TNFSeW_ISSBarueri::Texto("0101", 9) +
+                           "000000000001050" + "0500";
+  const std::string texto = Retorno1() + "\r\n" + Retorno2("321", "10") + "\r\n" + item + "\r\n" +
+                            "401000000000000150\r\n" + Retorno2("322", "11", "101500", "OUTRO CLIENTE") + "\r\n" +
+                            "9xxxxxxx\r\n";
+  TNotasFiscais& notas = s.c.NotasFiscais();
+  ASSERT_TRUE(notas.LoadFromString(texto)) << notas.ErroCarga;
+  ASSERT_EQ(notas.Count(), 2);
+  const TNFSe& a = notas.Items(0)->NFSe();
+  const TNFSe& b = notas.Items(1)->NFSe();
+  EXPECT_EQ(a.Numero, "000321");
+  EXPECT_EQ(b.Numero, "000322");
+  EXPECT_EQ(b.Tomador.RazaoSocial, "OUTRO CLIENTE");
+  EXPECT_EQ(b.DataEmissao, EncodeDateTime(2024, 3, 16, 10, 15, 0));
+  EXPECT_EQ(a.Servico.ItemServico.Count(), 1);
+  EXPECT_DOUBLE_EQ(a.Servico.Valores.ValorIr, 1.5);
+  EXPECT_EQ(b.Servico.ItemServico.Count(), 0) << "the first note's item stays with it";
+  EXPECT_DOUBLE_EQ(b.Servico.Valores.ValorIr, 0);
+  EXPECT_EQ(b.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "12345");
+}
+
+// A text without any record 2 is no document of the family: false, a message, and the
+// list keeps what it had.
+TEST(ISSBarueri, TextWithoutRecord2LoadsNothing) {
+  for (const std::string& texto : {std::string(), std::string("texto qualquer\r\n"),
+                                   Retorno1() + "\r\n" + TNFSeW_ISSBarueri::Registro9(2, 0, 0) + "\r\n"}) {
+    SCOPED_TRACE(texto);
+    Cenario s(Barueri());
+    TNotasFiscais& notas = s.c.NotasFiscais();
+    Nota(s, "1");
+    EXPECT_FALSE(notas.LoadFromString(texto));
+    EXPECT_EQ(notas.Count(), 1);
+    EXPECT_NE(notas.ErroCarga.find("não reconhecido"), std::string::npos) << notas.ErroCarga;
   }
 }
 
