@@ -169,17 +169,11 @@ bool TVexaNFSeXProvider::ConferirCatalogo(TNFSeWebserviceResponse& Response, TMe
   return true;
 }
 
-bool TVexaNFSeXProvider::FaltaLevantada(std::string_view AMensagem) const {
-  return FFaltaCatalogo && FFaltaCatalogo->Descricao == AMensagem;
-}
-
 void TVexaNFSeXProvider::MontarSemFaltas(TNFSeWebserviceResponse& Response, const std::function<void()>& APasso) {
-  FFaltaCatalogo.reset();
   try {
     APasso();
-  } catch (const EVexaDFeException& E) {
-    if (!FaltaLevantada(E.what())) throw;
-    RegistrarFalta(Response, *FFaltaCatalogo);
+  } catch (const EVexaNFSeFaltaCatalogo& E) {
+    RegistrarFalta(Response, E.Falta);
   }
 }
 
@@ -201,7 +195,6 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
   if (Parar()) return;
 
   std::unique_ptr<TVexaNFSeXWebservice> Cliente;
-  FFaltaCatalogo.reset();
   try {
     c.SetStatus(p.StatusChamada);
     if (p.AntesDaChamada) p.AntesDaChamada();
@@ -234,8 +227,9 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     // fault, or an answer that is none, is not a failure of the connection: its message
     // stands alone.
     const bool daPrefeitura = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr;
-    if (Cliente == nullptr && FaltaLevantada(E.what()))
-      RegistrarFalta(r, *FFaltaCatalogo);
+    const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E);
+    if (Cliente == nullptr && falta != nullptr)
+      RegistrarFalta(r, falta->Falta);
     else
       AdicionarErro(r, Cod999, daPrefeitura ? std::string(E.what()) : std::string(Desc999) + E.what());
   }

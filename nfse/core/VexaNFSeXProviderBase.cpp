@@ -215,7 +215,6 @@ std::string TVexaNFSeXProvider::ExigirChaveCatalogo(const std::string& AValor, s
 }
 
 void TVexaNFSeXProvider::LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const {
-  FFaltaCatalogo = AFalta;
   throw EVexaNFSeFaltaCatalogo(std::move(AFalta));
 }
 

@@ -439,8 +439,8 @@ protected:
   // catalogue gives the operation no address in that environment (recorded by the
   // template with the keys to add, as ExigirChaveCatalogo's).
   std::string ExigirURL(TMetodo AMetodo) const;
-  // Raises EVexaNFSeFaltaCatalogo with AFalta's message, and keeps AFalta for the
-  // operation template, which records it with its correction.
+  // Raises EVexaNFSeFaltaCatalogo carrying AFalta, which the operation template records
+  // with its correction.
   [[noreturn]] void LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const;
   // Before anything of the operation AMetodo is built: every value FaltasNoCatalogo
   // gives becomes an error item X999 "Erro de Conexão: " + its message, with its
@@ -534,14 +534,9 @@ private:
   std::unique_ptr<TConfigAssinar> FConfigAssinar;
   std::unique_ptr<TConfigSchemas> FConfigSchemas;
   std::string FDefaultNameSpaceURI;
-  // The catalogue value last found missing by ExigirURL, ExigirChaveCatalogo or
-  // LevantarFaltaCatalogo, for the operation template (cleared when an operation starts).
-  mutable std::optional<TFaltaCatalogo> FFaltaCatalogo;
   // APasso (a building step of an operation) run; a missing catalogue value it raises
   // becomes its error item in Response instead of leaving the operation.
   void MontarSemFaltas(TNFSeWebserviceResponse& Response, const std::function<void()>& APasso);
-  // Whether AMensagem is that of the catalogue value last found missing.
-  bool FaltaLevantada(std::string_view AMensagem) const;
 };
 
 }  // namespace vexa
