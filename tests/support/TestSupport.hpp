@@ -38,7 +38,8 @@ void WriteFile(const std::filesystem::path& file, const std::string& content);
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
 // The Python interpreter that runs the tests' helper scripts: $QUORVANE_PYTHON, else the
-// program that "python3" on the PATH starts, asked once per process (a version
+// one the build was configured with, else the program that "python3" on the PATH starts,
+// asked once per process (a version
 // manager's launcher in front of it runs a shell and several programs on every start).
 const std::string& Python();
 // The same, quoted for a shell command line ("'<interpreter>'").
