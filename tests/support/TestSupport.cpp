@@ -34,6 +34,9 @@ namespace testsupport {
 #ifndef QUORVANE_PYTHON_PADRAO
 #define QUORVANE_PYTHON_PADRAO ""
 #endif
+#ifndef QUORVANE_TEST_KEYS_PADRAO
+#define QUORVANE_TEST_KEYS_PADRAO ""
+#endif
 
 namespace {
 
@@ -45,6 +48,13 @@ namespace {
 const bool kSemAutoridadesDoSistema = [] {
   setenv("SSL_CERT_FILE", "/dev/null", 0);
   setenv("SSL_CERT_DIR", "/dev/null", 0);
+  return true;
+}();
+
+// The build's key pool, also for the scripts the tests start (the demo folder's maker).
+const bool kChavesParaOsScripts = [] {
+  const fs::path chaves = testsupport::TestKeysDir();
+  if (!chaves.empty()) setenv("QUORVANE_TEST_KEYS", chaves.c_str(), 0);
   return true;
 }();
 
@@ -69,6 +79,13 @@ fs::path SourceDir() {
   const fs::path padrao = QUORVANE_SOURCE_DIR_PADRAO;
   if (!padrao.empty() && fs::is_directory(padrao)) return padrao;
   return fs::current_path();
+}
+
+fs::path TestKeysDir() {
+  const char* env = std::getenv("QUORVANE_TEST_KEYS");
+  const fs::path chaves = env && *env ? fs::path(env) : fs::path(QUORVANE_TEST_KEYS_PADRAO);
+  if (!chaves.empty() && fs::is_directory(chaves)) return chaves;
+  return {};
 }
 
 TempDir::TempDir() {

@@ -16,6 +16,11 @@ std::filesystem::path SharedDir();
 // tree the build was configured from, so a test program runs from any folder.
 std::filesystem::path SourceDir();
 
+// The build's pool of RSA keys (<n>.pem, made once per build tree), which the tests'
+// certificates take instead of making keys of their own: $QUORVANE_TEST_KEYS, else the
+// build's folder; empty when there is none (the keys are then made as needed).
+std::filesystem::path TestKeysDir();
+
 // A fresh temporary folder, removed with everything in it when the object goes.
 class TempDir {
 public:
