@@ -55,8 +55,14 @@ endfunction()
 # ctest entries ("<layer>.0" to "<layer>.<n-1>", all labelled <layer>), each running one
 # share of its tests through GoogleTest's sharding, so that ctest -j spreads a large
 # program over the cores; the program run by hand still runs all of its tests.
+# COST s is the seconds one entry takes: ctest starts the costliest entries first on a
+# build that has not run its tests yet (afterwards it goes by the times it measured),
+# so that a long entry does not start last and run alone at the end.
 function(quorvane_test_layer name)
-  cmake_parse_arguments(T "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST" "DEPS" ${ARGN})
+  if(NOT T_COST)
+    set(T_COST 1)
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
   if(NOT _srcs)
     return()
@@ -67,7 +73,7 @@ function(quorvane_test_layer name)
   set(_env "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_SHARED_DIR=${QUORVANE_SHARED_DIR}")
   if(NOT T_SHARDS OR T_SHARDS LESS 2)
     add_test(NAME ${_id} COMMAND test_${_id} --gtest_color=no)
-    set_tests_properties(${_id} PROPERTIES ENVIRONMENT "${_env}" LABELS ${_id} TIMEOUT 900)
+    set_tests_properties(${_id} PROPERTIES ENVIRONMENT "${_env}" LABELS ${_id} TIMEOUT 900 COST ${T_COST})
     return()
   endif()
   math(EXPR _last "${T_SHARDS} - 1")
@@ -75,7 +81,7 @@ function(quorvane_test_layer name)
     add_test(NAME ${_id}.${_i} COMMAND test_${_id} --gtest_color=no)
     set_tests_properties(${_id}.${_i} PROPERTIES
       ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_i}"
-      LABELS ${_id} TIMEOUT 900)
+      LABELS ${_id} TIMEOUT 900 COST ${T_COST})
   endforeach()
 endfunction()
 

@@ -108,25 +108,37 @@ def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
 
 
+def chave(arquivo, nome):
+    """The openssl arguments that give the key <arquivo>: a new 2048-bit key, or, when
+    QUORVANE_TEST_KEYS names the test build's key pool, its key "demo-<nome>" copied
+    (the tests make this folder many times, and a new key is most of what that costs)."""
+    pool = os.environ.get("QUORVANE_TEST_KEYS", "")
+    pronta = os.path.join(pool, "demo-%s.pem" % nome) if pool else ""
+    if pronta and os.path.isfile(pronta):
+        shutil.copyfile(pronta, arquivo)
+        return ["-key", arquivo]
+    return ["-newkey", "rsa:2048", "-nodes", "-keyout", arquivo]
+
+
 def certificados(pasta):
     d = os.path.join(pasta, "certificados")
     if os.path.exists(os.path.join(d, "My", "empresa.pfx")):
         return
     os.makedirs(os.path.join(d, "My"), exist_ok=True)
     j = lambda n: os.path.join(d, n)
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3650", "-keyout", j("ca.key"),
+    openssl("req", "-x509", *chave(j("ca.key"), "ca"), "-days", "3650",
             "-out", j("ca.crt"), "-subj", "/CN=Quorvane Demo CA",
             "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     with open(j("servidor.ext"), "w") as f:
         f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n")
-    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", j("servidor.key"), "-out",
+    openssl("req", "-new", *chave(j("servidor.key"), "servidor"), "-out",
             j("servidor.csr"), "-subj", "/CN=127.0.0.1")
     openssl("x509", "-req", "-in", j("servidor.csr"), "-CA", j("ca.crt"), "-CAkey", j("ca.key"),
             "-set_serial", "0x1001", "-days", "3650", "-out", j("servidor.crt"), "-extfile", j("servidor.ext"))
     with open(j("empresa.ext"), "w") as f:
         f.write("extendedKeyUsage=clientAuth,emailProtection\nkeyUsage=digitalSignature,nonRepudiation,"
                 "keyEncipherment\nbasicConstraints=CA:FALSE\n")
-    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", j("empresa.key"), "-out",
+    openssl("req", "-new", *chave(j("empresa.key"), "empresa"), "-out",
             j("empresa.csr"), "-subj", "/C=BR/O=ICP-Brasil Demo/CN=SALAO EXEMPLO LTDA:11222333000181")
     openssl("x509", "-req", "-in", j("empresa.csr"), "-CA", j("ca.crt"), "-CAkey", j("ca.key"),
             "-set_serial", "0x" + SERIE, "-days", "3650", "-out", j("empresa.crt"), "-extfile", j("empresa.ext"))

@@ -52,6 +52,8 @@ struct TBase {
   std::unique_ptr<TVexaDbConnection> db;
   TBase() {
     db = OpenSQLiteDatabase((dir / "velmor.db").string(), true);
+    // One transaction for the tables and the fixed rows (one disk sync instead of twenty).
+    db->BeginTransaction();
     db->Execute(std::string("CREATE TABLE NOTA_SERVICO (") + kColunasNota + ")");
     db->Execute(std::string("CREATE TABLE NOTA_SERVICO_PROFISSIONAL (") + kColunasNota + ")");
     db->Execute("CREATE TABLE PESSOA (COD_PESSOA INTEGER PRIMARY KEY, NOME TEXT, COD_LOCALIDADE INTEGER, "
@@ -78,6 +80,7 @@ struct TBase {
     db->Execute("INSERT INTO CNAE VALUES ('9602501')");
     db->Execute("INSERT INTO LOCALIDADE VALUES (10, 5103403)");
     db->Execute("INSERT INTO LOCALIDADE VALUES (20, 5105259)");
+    db->Commit();
   }
 
   // A note of branch 1 with the given code; the fields override the defaults.

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -77,14 +78,56 @@ std::vector<std::string> Sobrepostas(const std::vector<TPalavra>& APalavras) {
   return r;
 }
 
+namespace {
+
+struct FecharSuperficie {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using TSuperficie = std::unique_ptr<cairo_surface_t, FecharSuperficie>;
+
+// A page (the first by default) rendered by pdftoppm at ADpi, as an RGB24 image; null
+// (with the failure recorded) when it cannot be read. pdftoppm writes a plain PPM file:
+// the same pixels as its PNG output without the compression, which took ten times
+// longer than the rendering itself.
+TSuperficie RenderizarPagina(const std::filesystem::path& APdf, int ADpi, int APagina = 1) {
+  const std::string pagina = std::to_string(APagina);
+  const std::string base = APdf.string() + ".r" + std::to_string(ADpi) + "p" + pagina;
+  Executar("pdftoppm -r " + std::to_string(ADpi) + " -f " + pagina + " -l " + pagina + " -singlefile '" +
+           APdf.string() + "' '" + base + "'");
+  // P6 <width> <height> 255, one whitespace, then three bytes a pixel, row by row.
+  const std::string ppm = testsupport::ReadFile(base + ".ppm");
+  std::istringstream cabecalho(ppm);
+  std::string magica;
+  int w = 0, h = 0, maximo = 0;
+  cabecalho >> magica >> w >> h >> maximo;
+  const std::streamoff inicio = cabecalho.tellg() + std::streamoff(1);
+  if (!cabecalho || magica != "P6" || maximo != 255 || w <= 0 || h <= 0 ||
+      ppm.size() < static_cast<size_t>(inicio) + static_cast<size_t>(w) * h * 3) {
+    ADD_FAILURE() << "página ilegível: " << base << ".ppm";
+    return nullptr;
+  }
+  TSuperficie s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+  cairo_surface_flush(s.get());
+  unsigned char* d = cairo_image_surface_get_data(s.get());
+  const int passo = cairo_image_surface_get_stride(s.get());
+  const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.data() + inicio);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x, rgb += 3)
+      *reinterpret_cast<uint32_t*>(d + y * passo + x * 4) = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  cairo_surface_mark_dirty(s.get());
+  return s;
+}
+
+}  // namespace
+
 std::vector<std::string> QRCodesZbar(const std::filesystem::path& APdf, int ADpi) {
   const std::string prefixo = APdf.string() + ".zbar" + std::to_string(ADpi);
-  Executar("pdftoppm -r " + std::to_string(ADpi) + " -png '" + APdf.string() + "' '" + prefixo + "'");
+  Executar("pdftoppm -r " + std::to_string(ADpi) + " '" + APdf.string() + "' '" + prefixo + "'");
   std::string saida;
   // zbarimg ends with 4 when it finds no code.
   // Only its standard output: the messages it may write (about D-Bus) are not codes.
   const int rc = testsupport::RunCommand(
-      "{ zbarimg --quiet --raw -Sdisable -Sqrcode.enable '" + prefixo + "'-*.png 2>/dev/null; }", &saida);
+      "{ zbarimg --quiet --raw -Sdisable -Sqrcode.enable '" + prefixo + "'-*.ppm 2>/dev/null; }", &saida);
   EXPECT_TRUE(rc == 0 || rc == 4) << "zbarimg (Debian zbar-tools): " << rc << "\n" << saida;
   std::vector<std::string> r;
   std::istringstream in(saida);
@@ -94,11 +137,9 @@ std::vector<std::string> QRCodesZbar(const std::filesystem::path& APdf, int ADpi
 }
 
 std::string MolduraAberta(const std::filesystem::path& APdf, int APagina, double AEsquerdaMm, double ALarguraPx) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(RenderizarPagina(APdf, 96, APagina).c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return "página " + std::to_string(APagina) + " ilegível";
-  }
+  const TSuperficie imagem = RenderizarPagina(APdf, 96, APagina);
+  if (!imagem) return "página " + std::to_string(APagina) + " ilegível";
+  cairo_surface_t* s = imagem.get();
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   const int passo = cairo_image_surface_get_stride(s);
   const unsigned char* d = cairo_image_surface_get_data(s);
@@ -124,20 +165,11 @@ std::string MolduraAberta(const std::filesystem::path& APdf, int APagina, double
     return ultimo;
   };
   const int esq = ladoAte(esquerda), dir = ladoAte(direita);
-  cairo_surface_destroy(s);
   if (fundo < 0) return "página " + std::to_string(APagina) + ": nenhuma linha atravessa a moldura";
   if (esq > fundo + 1 || dir > fundo + 1)
     return "página " + std::to_string(APagina) + ": os lados descem até " + std::to_string(std::max(esq, dir)) +
            " abaixo da última linha, em " + std::to_string(fundo);
   return "";
-}
-
-std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi, int APagina) {
-  const std::string pagina = std::to_string(APagina);
-  const std::string base = APdf.string() + ".r" + std::to_string(ADpi) + "p" + pagina;
-  Executar("pdftoppm -r " + std::to_string(ADpi) + " -png -f " + pagina + " -l " + pagina + " -singlefile '" +
-           APdf.string() + "' '" + base + "'");
-  return base + ".png";
 }
 
 namespace {
@@ -154,16 +186,10 @@ std::vector<TQRCode> LerQRCodes(const uint8_t* ADados, int AW, int AH, int APass
 }  // namespace
 
 std::vector<TQRCode> QRCodesComPosicao(const std::filesystem::path& APdf, int ADpi, int APagina) {
-  const std::filesystem::path png = RenderizarPagina(APdf, ADpi, APagina);
-  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-  std::vector<TQRCode> r;
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
-    r = LerQRCodes(cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
-                   cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s), ADpi);
-  else
-    ADD_FAILURE() << "PNG ilegível: " << png;
-  cairo_surface_destroy(s);
-  return r;
+  const TSuperficie s = RenderizarPagina(APdf, ADpi, APagina);
+  if (!s) return {};
+  return LerQRCodes(cairo_image_surface_get_data(s.get()), cairo_image_surface_get_width(s.get()),
+                    cairo_image_surface_get_height(s.get()), cairo_image_surface_get_stride(s.get()), ADpi);
 }
 
 std::vector<std::string> QRCodes(const std::filesystem::path& APdf, int ADpi, int APagina) {
@@ -195,14 +221,13 @@ std::filesystem::path Gravar(const std::filesystem::path& APasta, const std::str
 }
 
 uint32_t Pixel(const std::filesystem::path& APdf, int AX, int AY) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(RenderizarPagina(APdf, 96).c_str());
+  const TSuperficie imagem = RenderizarPagina(APdf, 96);
+  cairo_surface_t* s = imagem.get();
   uint32_t cor = 0xFFFFFFFF;
-  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && AX < cairo_image_surface_get_width(s) &&
-      AY < cairo_image_surface_get_height(s)) {
+  if (s && AX < cairo_image_surface_get_width(s) && AY < cairo_image_surface_get_height(s)) {
     const unsigned char* d = cairo_image_surface_get_data(s);
     cor = *reinterpret_cast<const uint32_t*>(d + AY * cairo_image_surface_get_stride(s) + AX * 4) & 0xFFFFFF;
   }
-  cairo_surface_destroy(s);
   return cor;
 }
 

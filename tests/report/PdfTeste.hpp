@@ -40,9 +40,6 @@ std::vector<std::string> QRCodesZbar(const std::filesystem::path& APdf, int ADpi
 // edge, ALarguraPx pixels at 96 dpi wide) is closed: its left and right sides end on a
 // line drawn across it. Otherwise what is open.
 std::string MolduraAberta(const std::filesystem::path& APdf, int APagina, double AEsquerdaMm, double ALarguraPx);
-// A page (the first by default) rendered by pdftoppm at ADpi as a PNG file beside
-// the PDF; returns its path.
-std::filesystem::path RenderizarPagina(const std::filesystem::path& APdf, int ADpi, int APagina = 1);
 
 // The document information as pdfinfo prints it.
 std::string Info(const std::filesystem::path& APdf);

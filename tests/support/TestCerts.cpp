@@ -1,5 +1,6 @@
 #include "TestCerts.hpp"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -67,6 +68,18 @@ private:
   std::map<std::string, TestCert> made_;
 };
 
+// Puts the next unused key of the build's pool (TestKeysDir) at AKey; false when there is
+// no pool or it is used up, and the caller makes a new key. Within a process every key is
+// handed out once, so two certificates made never share a key.
+bool KeyFromPool(const fs::path& AKey) {
+  static std::atomic<int> next{0};
+  const fs::path pool = TestKeysDir();
+  if (pool.empty()) return false;
+  const fs::path key = pool / (std::to_string(next++) + ".pem");
+  std::error_code ec;
+  return fs::copy_file(key, AKey, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
 TestCert NewTestCA(const fs::path& dir, const std::string& name, const std::string& subject);
 TestCert NewTestCert(const fs::path& dir, const std::string& name, const TestCertOptions& o);
 
@@ -94,8 +107,9 @@ TestCert NewTestCA(const fs::path& dir, const std::string& name, const std::stri
   TestCert c;
   c.KeyFile = dir / (name + ".key");
   c.CertFile = dir / (name + ".crt");
-  Run("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + Q(c.KeyFile) + " -out " + Q(c.CertFile) +
-      " -days 365 -subj " + Q(subject) + " -addext basicConstraints=critical,CA:TRUE" +
+  const std::string key =
+      KeyFromPool(c.KeyFile) ? " -key " + Q(c.KeyFile) : " -newkey rsa:2048 -nodes -keyout " + Q(c.KeyFile);
+  Run("openssl req -x509" + key + " -out " + Q(c.CertFile) + " -days 365 -subj " + Q(subject) + " -addext basicConstraints=critical,CA:TRUE" +
       " -addext keyUsage=critical,keyCertSign,cRLSign");
   return c;
 }
@@ -110,7 +124,8 @@ TestCert NewTestCert(const fs::path& dir, const std::string& name, const TestCer
   if (!o.SubjectAltName.empty()) extText += "subjectAltName=" + o.SubjectAltName + "\n";
   WriteFile(ext, extText);
 
-  Run("openssl genrsa -out " + Q(c.KeyFile) + " " + std::to_string(o.Bits));
+  if (o.Bits != 2048 || !KeyFromPool(c.KeyFile))
+    Run("openssl genrsa -out " + Q(c.KeyFile) + " " + std::to_string(o.Bits));
   const std::string serial = o.Serial.empty() ? "" : " -set_serial " + o.Serial;
   const fs::path csr = dir / (name + ".csr");
   Run("openssl req -new -key " + Q(c.KeyFile) + " -out " + Q(csr) + " -subj " + Q(o.Subject));

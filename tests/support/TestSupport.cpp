@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wordexp.h>
+
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +31,34 @@ namespace testsupport {
 #ifndef QUORVANE_SHARED_DIR_PADRAO
 #define QUORVANE_SHARED_DIR_PADRAO ""
 #endif
+#ifndef QUORVANE_PYTHON_PADRAO
+#define QUORVANE_PYTHON_PADRAO ""
+#endif
+#ifndef QUORVANE_TEST_KEYS_PADRAO
+#define QUORVANE_TEST_KEYS_PADRAO ""
+#endif
+
+namespace {
+
+// The tests trust only the authorities they make themselves, never the system's: the
+// OpenSSL programs they start (xmlsec1 above all, run hundreds of times) are pointed at an
+// empty system store, instead of decoding the whole system bundle at every start (90 % of
+// an xmlsec1 run). The product's own HTTPS client does not read these variables. Set
+// before any test starts a program; a value already in the environment stays.
+const bool kSemAutoridadesDoSistema = [] {
+  setenv("SSL_CERT_FILE", "/dev/null", 0);
+  setenv("SSL_CERT_DIR", "/dev/null", 0);
+  return true;
+}();
+
+// The build's key pool, also for the scripts the tests start (the demo folder's maker).
+const bool kChavesParaOsScripts = [] {
+  const fs::path chaves = testsupport::TestKeysDir();
+  if (!chaves.empty()) setenv("QUORVANE_TEST_KEYS", chaves.c_str(), 0);
+  return true;
+}();
+
+}  // namespace
 
 fs::path SharedDir() {
   const char* env = std::getenv("QUORVANE_SHARED_DIR");
@@ -44,6 +79,13 @@ fs::path SourceDir() {
   const fs::path padrao = QUORVANE_SOURCE_DIR_PADRAO;
   if (!padrao.empty() && fs::is_directory(padrao)) return padrao;
   return fs::current_path();
+}
+
+fs::path TestKeysDir() {
+  const char* env = std::getenv("QUORVANE_TEST_KEYS");
+  const fs::path chaves = env && *env ? fs::path(env) : fs::path(QUORVANE_TEST_KEYS_PADRAO);
+  if (!chaves.empty() && fs::is_directory(chaves)) return chaves;
+  return {};
 }
 
 TempDir::TempDir() {
@@ -88,18 +130,94 @@ ScopedEnv::~ScopedEnv() {
     unsetenv(name_.c_str());
 }
 
+namespace {
+
+// Reads the pipe to its end.
+std::string LerTudo(int AFd) {
+  std::string out;
+  std::array<char, 4096> buf{};
+  for (;;) {
+    const ssize_t n = read(AFd, buf.data(), buf.size());
+    if (n > 0)
+      out.append(buf.data(), static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
+  }
+  return out;
+}
+
+int Status(int AStatus) { return WIFEXITED(AStatus) ? WEXITSTATUS(AStatus) : -1; }
+
+// The command as one program call without a shell: its words as the shell would make them
+// (wordexp(3) quotes, expands variables and globs alike, and refuses redirections, pipes,
+// lists and command substitution), any "2>&1" at its end dropped, since the output gathers
+// both streams anyway. Empty when the command needs the shell.
+std::vector<std::string> PalavrasSemShell(std::string ACommand) {
+  const std::string juntar = " 2>&1";
+  for (;;) {
+    while (!ACommand.empty() && std::isspace(static_cast<unsigned char>(ACommand.back()))) ACommand.pop_back();
+    if (ACommand.size() <= juntar.size() || ACommand.compare(ACommand.size() - juntar.size(), juntar.size(), juntar) != 0)
+      break;
+    ACommand.resize(ACommand.size() - juntar.size());
+  }
+  std::vector<std::string> r;
+  wordexp_t w{};
+  if (wordexp(ACommand.c_str(), &w, WRDE_NOCMD) != 0) return r;
+  for (size_t i = 0; i < w.we_wordc; ++i) r.emplace_back(w.we_wordv[i]);
+  wordfree(&w);
+  // An assignment before the program stays with the shell.
+  if (!r.empty() && r[0].find('=') != std::string::npos) r.clear();
+  return r;
+}
+
+// Starts the program of AWords with both output streams into one pipe; false when it
+// cannot be started (not found: the shell then says so in its own words).
+bool RodarSemShell(const std::vector<std::string>& AWords, int& AStatus, std::string& AOut) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&acoes, fds[1], STDERR_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& w : AWords) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acoes);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return false;
+  }
+  AOut = LerTudo(fds[0]);
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  AStatus = Status(status);
+  return true;
+}
+
+}  // namespace
+
 int RunCommand(const std::string& command, std::string* output) {
+  // A plain program call goes without the shell: the tests run xmlsec1, xmllint and
+  // openssl hundreds of times, and every shell started in between costs as much again.
+  const std::vector<std::string> palavras = PalavrasSemShell(command);
+  int status = -1;
+  std::string out;
+  if (!palavras.empty() && RodarSemShell(palavras, status, out)) {
+    if (output) *output = out;
+    return status;
+  }
   std::string full = command + " 2>&1";
   FILE* pipe = popen(full.c_str(), "r");
   if (!pipe) return -1;
-  std::array<char, 4096> buf{};
-  std::string out;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  int status = pclose(pipe);
+  out = LerTudo(fileno(pipe));
+  status = pclose(pipe);
   if (output) *output = out;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return -1;
+  return Status(status);
 }
 
 const std::string& Python() {
@@ -109,6 +227,12 @@ const std::string& Python() {
     const char* env = std::getenv("QUORVANE_PYTHON");
     if (env && *env) {
       python = env;
+      return;
+    }
+    // The interpreter the build was configured with, when it is still there.
+    const std::string padrao = QUORVANE_PYTHON_PADRAO;
+    if (!padrao.empty() && access(padrao.c_str(), X_OK) == 0) {
+      python = padrao;
       return;
     }
     python = "python3";

@@ -16,6 +16,11 @@ std::filesystem::path SharedDir();
 // tree the build was configured from, so a test program runs from any folder.
 std::filesystem::path SourceDir();
 
+// The build's pool of RSA keys (<n>.pem, made once per build tree), which the tests'
+// certificates take instead of making keys of their own: $QUORVANE_TEST_KEYS, else the
+// build's folder; empty when there is none (the keys are then made as needed).
+std::filesystem::path TestKeysDir();
+
 // A fresh temporary folder, removed with everything in it when the object goes.
 class TempDir {
 public:
@@ -38,7 +43,8 @@ void WriteFile(const std::filesystem::path& file, const std::string& content);
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
 // The Python interpreter that runs the tests' helper scripts: $QUORVANE_PYTHON, else the
-// program that "python3" on the PATH starts, asked once per process (a version
+// one the build was configured with, else the program that "python3" on the PATH starts,
+// asked once per process (a version
 // manager's launcher in front of it runs a shell and several programs on every start).
 const std::string& Python();
 // The same, quoted for a shell command line ("'<interpreter>'").
