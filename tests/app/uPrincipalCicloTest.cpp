@@ -79,7 +79,12 @@ protected:
   void ConsultarNFSePorRps(const std::string& rps, const std::string& serie, const std::string& tipo,
                            const std::string& codigo) override {
     chamadas.push_back("rps " + rps + " " + serie + " " + tipo + " " + codigo);
-    VexaNFSeX1->WebService().ConsultaNFSeporRps().Clear();
+    // As the component does: the response carries the RPS the query asked for.
+    auto& r = VexaNFSeX1->WebService().ConsultaNFSeporRps();
+    r.Clear();
+    r.NumeroRps = rps;
+    r.SerieRps = serie;
+    r.TipoRps = tipo;
     if (aoConsultarRps) aoConsultarRps();
   }
 };
@@ -507,16 +512,28 @@ TEST(Ciclo, SentNoteIsQueriedByLotAndSituationThreeKeepsTheWindowOpen) {
   }
 }
 
+// The query of a note already sent asks for the RPS as it went out: ISSRio and SAATRI
+// send its number with ten digits, and the note without a number of its own went out
+// under the note's code.
 TEST(Ciclo, StatusQueryByProviderName) {
   struct {
     const char* provedor;
     const char* chamada;
-  } casos[] = {{"BETHA", "rps 110 A1 1 P"},    {"ISSDSF", "rps 110 99 1 P"},  {"AGILI", "rps 110 A1 -2 P"},
-               {"WEBISS", "lote P P"},          {"AssessorPublico", "lote P 110"}, {"ISS.NET", "lote P P"},
-               {"SAATRI", "rps 110 A1 1 P"}};
+    bool semNumero = false;  // the note's NumeroRPS is NULL
+  } casos[] = {{"BETHA", "rps 110 A1 1 P"},
+               {"ISSDSF", "rps 110 99 1 P"},
+               {"AGILI", "rps 110 A1 -2 P"},
+               {"WEBISS", "lote P P"},
+               {"AssessorPublico", "lote P 110"},
+               {"ISS.NET", "lote P P"},
+               {"SAATRI", "rps 0000000110 A1 1 P"},
+               {"ISSRio", "rps 0000000110 A1 1 P"},
+               {"SAATRI", "rps 0000000010 A1 1 P", true},
+               {"COPLAN", "rps 10 A1 1 P", true}};
   for (const auto& caso : casos) {
     TCenario c(caso.provedor);
     c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
+    if (caso.semNumero) c.base.Db().Execute("UPDATE NOTA_SERVICO SET NumeroRPS = NULL");
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", caso.chamada})) << caso.provedor;
   }
@@ -898,6 +915,40 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     EXPECT_NE(c.Log().find(": a nota continua aguardando; execute o envio de novo mais tarde."), std::string::npos)
         << c.Log();
     EXPECT_TRUE(c.LogGravado());
+    EXPECT_FALSE(c.janela.Terminated());
+  }
+}
+
+// A "not found" that names the RPS under another spelling than the one sent ("110" for
+// the "0000000110" SAATRI and ISSRio send) says nothing of the RPS sent: the note waits,
+// nothing is sent again.
+TEST(Ciclo, NotFoundForAnotherSpellingOfTheRpsIsNoAnswer) {
+  for (const char* provedor : {"SAATRI", "ISSRio"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    c.ComCertificado();
+    MarcadaSemResposta(c);
+    c.frm.aoConsultarRps = [&] {
+      auto& q = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
+      q.NumeroRps = "110";
+      auto& e = q.Erros().New();
+      e.Codigo = "E10";
+      e.Descricao = "RPS nao encontrado";
+    };
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-2";
+      c.Emitida("2025000556", "C556");
+    };
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 0000000110 A1 1 "}));
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+    EXPECT_NE(c.Log().find("A prefeitura respondeu sobre o RPS 110, não sobre o RPS 0000000110 como foi enviado: a "
+                           "nota continua aguardando"),
+              std::string::npos)
+        << c.Log();
     EXPECT_FALSE(c.janela.Terminated());
   }
 }
