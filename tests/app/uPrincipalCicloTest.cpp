@@ -141,6 +141,15 @@ struct TCenario {
     n.NomeArq = "/nfse/" + numero + "-nfse.xml";
   }
 
+  // A send, when one is made, is accepted and its invoice issued.
+  void EnvioEmitido() {
+    frm.aoEmitir = [this] {
+      Emite().Sucesso = true;
+      Emite().Protocolo = "P-2";
+      Emitida("2025000556", "C556");
+    };
+  }
+
   // The query by RPS finds the issued invoice.
   void ConsultaPorRpsAcha(const std::string& numero, const std::string& codigo) {
     frm.aoConsultarRps = [this, numero, codigo] {
@@ -738,11 +747,7 @@ TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
       e.Codigo = "E10";
       e.Descricao = "RPS nao encontrado";
     };
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 -2 ",
                                                         "emitir 110 " + vexa::ModoEnvioToStr(vexa::meUnitario)}));
@@ -896,11 +901,7 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     TCenario c(caso.provedor);
     MarcadaSemResposta(c);
     if (*caso.codigo) ConsultasRespondem(c, caso.codigo, caso.texto, caso.alerta);
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     ASSERT_GE(c.frm.chamadas.size(), 2u);
     EXPECT_EQ(c.frm.chamadas.size(), caso.reenvia ? 3u : 2u) << testing::PrintToString(c.frm.chamadas);
@@ -928,18 +929,13 @@ TEST(Ciclo, NotFoundForAnotherSpellingOfTheRpsIsNoAnswer) {
     TCenario c(provedor);
     c.ComCertificado();
     MarcadaSemResposta(c);
-    c.frm.aoConsultarRps = [&] {
-      auto& q = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
-      q.NumeroRps = "110";
-      auto& e = q.Erros().New();
-      e.Codigo = "E10";
-      e.Descricao = "RPS nao encontrado";
+    // The answer names the RPS by its stored number.
+    ConsultasRespondem(c, "E10", "RPS nao encontrado");
+    c.frm.aoConsultarRps = [&c, responder = c.frm.aoConsultarRps] {
+      responder();
+      c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().NumeroRps = "110";
     };
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 0000000110 A1 1 "}));
     auto n = c.NotaDb();
