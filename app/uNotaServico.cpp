@@ -395,9 +395,7 @@ void DeducoesFixas(TValores& v) {
 void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTomador,
                   const std::string& documentoTomador, TNFSe& n, TVexaTipoAmbiente ambiente) {
   n.verAplic = kVersaoAplicativo;
-  int64_t rps = c.Int("NumeroRPS");
-  if (rps < 1) rps = f.vNotaServico;
-  n.IdentificacaoRps.Numero = IntToStr(rps);
+  n.IdentificacaoRps.Numero = NumeroRpsDoEnvio(f.vTipoNFSE, c.Int("NumeroRPS"), f.vNotaServico);
   n.IdentificacaoRps.Serie = "85";
   n.IdentificacaoRps.Tipo = trRPS;
   n.SeriePrestacao = "1";
@@ -515,6 +513,12 @@ const TRegrasNota* RegrasNota(const std::string& ATipoNFSE) {
   return nullptr;
 }
 
+std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico) {
+  const int64_t rps = ANumeroRps >= 1 ? ANumeroRps : ANotaServico;
+  const TRegrasNota* r = RegrasNota(ATipoNFSE);
+  return r && r->NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
+}
+
 // ---------------------------------------------------------------------------
 // The builder
 
@@ -562,7 +566,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (rps < 1) rps = f.vNotaServico;
   // The lot is the RPS number, the note's code without one: never 0.
   if (r.LoteDoRps) n.NumeroLote = IntToStr(rps);
-  n.IdentificacaoRps.Numero = r.NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
+  n.IdentificacaoRps.Numero = NumeroRpsDoEnvio(f.vTipoNFSE, rps, f.vNotaServico);
   n.IdentificacaoRps.Serie = c.Txt("SerieRPS");
   n.IdentificacaoRps.Tipo = trRPS;
   const TDateTime agora = f.Agora();

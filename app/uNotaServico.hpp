@@ -129,6 +129,12 @@ struct TRegrasNota {
 // The rules of a provider name; nullptr for a name that has no note builder here.
 const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
 
+// The RPS number as the note builder of ATipoNFSE sends it, from the note's stored number
+// ANumeroRps (below 1: the note's code ANotaServico): ten digits with leading zeros where
+// the builder writes them (ISSRio, SAATRI), the decimal number otherwise. A note already
+// sent is asked for by this number, never by the stored one.
+std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico);
+
 // Gives the invoice to fill: called once, only when the note row was found (the
 // component's list, emptied by the caller beforehand, creates it; tests give their own).
 using TNovaNFSe = std::function<vexa::TNFSe&()>;

@@ -143,12 +143,20 @@ enum class TVeredito {
   Desconhecido,   // the municipality says it does not know the RPS: it may be sent again
   NaoProcessado,  // held, not processed yet
   Incerto,        // the query failed, its answer could not be read or does not say
+  OutroNumero,    // the answer is about the RPS under another spelling than the one sent
 };
 
-TVeredito VereditoDaConsulta(const TNFSeWebserviceResponse& AResposta) {
+// ARpsEnviado: the RPS number as the send carried it. A "not found" speaks only of the RPS
+// the query carried (or the answer names): under another spelling ("1001" for the
+// "0000001001" sent) it says nothing of the RPS sent.
+TVeredito VereditoDaConsulta(const TNFSeWebserviceResponse& AResposta, const std::string& ARpsEnviado) {
   if (DizNaoProcessado(AResposta)) return TVeredito::NaoProcessado;
   if (!Empty(AResposta.NumeroNota) || ConsultaSemResposta(AResposta.Erros())) return TVeredito::Incerto;
-  return DizDesconhecido(AResposta) ? TVeredito::Desconhecido : TVeredito::Incerto;
+  if (!DizDesconhecido(AResposta)) return TVeredito::Incerto;
+  const auto* porRps = dynamic_cast<const TNFSeConsultaNFSeporRpsResponse*>(&AResposta);
+  if (porRps && !Empty(porRps->NumeroRps) && Trim(porRps->NumeroRps) != Trim(ARpsEnviado))
+    return TVeredito::OutroNumero;
+  return TVeredito::Desconhecido;
 }
 
 bool ConsultaOferecida(TVexaNFSeX& ANFSe, TConsultaEnviada AConsulta) {
@@ -443,10 +451,15 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::
     Encerrar(4000);
     return false;
   }
-  switch (VereditoDaConsulta(*resposta)) {
+  switch (VereditoDaConsulta(*resposta, ARps)) {
     case TVeredito::Desconhecido:
       AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
       return true;
+    case TVeredito::OutroNumero:
+      AdicionarLog("A prefeitura respondeu sobre o RPS " +
+                   Trim(static_cast<const TNFSeConsultaNFSeporRpsResponse*>(resposta)->NumeroRps) +
+                   ", não sobre o RPS " + ARps + " como foi enviado" + kAguardando);
+      break;
     case TVeredito::NaoProcessado:
       AdicionarLog("A prefeitura recebeu o RPS " + ARps + " mas ainda não o processou" + kAguardando);
       break;
@@ -495,7 +508,10 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   std::string rps, tipo, serie;
   if (checaSituacaoRps(vProtocolo, rps, tipo, serie)) {
     if (!Empty(vProtocolo)) {
-      ConsultarNotaEnviada(ACiclo, rps, serie, tipo);
+      // Asked for by the number as it went out (ISSRio and SAATRI send ten digits): the
+      // municipality knows the RPS by it, and may not know the stored spelling.
+      ConsultarNotaEnviada(ACiclo, NumeroRpsDoEnvio(vTipoNFSE, StrToInt64Def(Trim(rps), 0), vNotaServico), serie,
+                           tipo);
       return;
     }
     // Asked for as it was sent: the invoice is built again for its RPS identification.

@@ -80,6 +80,7 @@ struct TMunicipio {
   fs::path controle = dir / "modo";
   fs::path diario = dir / "municipio.log";
   fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
+  fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
   std::unique_ptr<testsupport::TestProcesso> servidor;
 
   TMunicipio() {
@@ -91,6 +92,7 @@ struct TMunicipio {
         (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
         (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
         "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
+        "--matar", matar.string(),
         "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
@@ -132,14 +134,17 @@ struct TMunicipio {
     return l;
   }
   size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
-  // The numbers of the NFS-e the municipality issued for an RPS number.
+  // The numbers of the NFS-e the municipality issued for an RPS number (written with
+  // leading zeros or not).
   std::vector<std::string> NFSeDoRps(const std::string& ARps) const {
     std::vector<std::string> r;
     if (!fs::exists(emitidas)) return r;
     std::istringstream in(testsupport::ReadFile(emitidas));
-    const std::string prefixo = "rps=" + ARps + " nfse=";
+    const std::regex linha("rps=0*([0-9]+) nfse=(.*)");
+    const std::string rps = ARps.substr(std::min(ARps.find_first_not_of('0'), ARps.size()));
+    std::smatch m;
     for (std::string s; std::getline(in, s);)
-      if (s.rfind(prefixo, 0) == 0) r.push_back(s.substr(prefixo.size()));
+      if (std::regex_match(s, m, linha) && m[1] == rps) r.push_back(m[2]);
     return r;
   }
 };
@@ -632,6 +637,104 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(TEtapa::AntesDoEnvio, TEtapa::DepoisDoEnvio, TEtapa::DepoisDaResposta,
                                      TEtapa::DuranteAGravacao)),
     NomeMorteEmEtapa);
+
+// ---------------------------------------------------------------------------
+// Each of the fourteen provider names after the two faults that leave a note sent but not
+// recorded: the run killed (SIGKILL, by the municipality itself) the moment the NFS-e is
+// issued, before its answer reaches the emitter; and the lot held "not yet processed" for
+// two runs. Within at most two further runs the note is recorded, the municipality having
+// received the note once and issued exactly one NFS-e for it. No run waits: the pauses
+// are the injected sleeper's, the faults the municipality's.
+
+namespace {
+
+enum class TFalhaEnvio { MortaAoEmitir, RetidaDuasExecucoes };
+
+// Runs the program in a child process that the municipality kills when it issues the
+// NFS-e of the note's RPS; true when it was killed.
+bool RodarAteAEmissao(TEmissor& e) {
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    testsupport::WriteFile(e.m.matar, std::to_string(getpid()) + " " + e.rps);
+    const int rc = e.Executar();
+    _exit(rc == 0 ? 10 : 11);  // the municipality did not kill it
+  }
+  int estado = 0;
+  const bool esperado = pid > 0 && waitpid(pid, &estado, 0) == pid;
+  fs::remove(e.m.matar);
+  return esperado && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+}
+
+// The requests that brought the municipality a note (a lot, an RPS, a note document):
+// those that are no query ("consultar...", "Consultar...", "consulta_rps") and that it
+// answered with a protocol, an NFS-e or the note held.
+int Envios(const std::vector<std::string>& ADiario) {
+  static const std::regex envio("^[^ ]+ [^ ]+ .* -> (protocolo|emitida|pendente)( |$)");
+  static const std::regex consulta("^([^ ]+ )?[^ ]*onsult");
+  int n = 0;
+  for (const auto& l : ADiario) n += std::regex_search(l, envio) && !std::regex_search(l, consulta);
+  return n;
+}
+
+}  // namespace
+
+using TFalhaDoNome = std::tuple<const char*, TFalhaEnvio>;
+class PontaAPontaRecuperada : public testing::TestWithParam<TFalhaDoNome> {};
+
+TEST_P(PontaAPontaRecuperada, NoteEndsRecordedWithOneNfse) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = std::get<0>(GetParam());
+  TEmissor e(provedor);
+  auto diario = [&] { return testing::PrintToString(e.m.Diario(e.inicioDiario)); };
+  if (std::get<1>(GetParam()) == TFalhaEnvio::MortaAoEmitir) {
+    ASSERT_TRUE(RodarAteAEmissao(e)) << diario();
+    ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << diario();
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  } else {
+    e.m.Modo("pendente");
+    for (int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE("held, run " + std::to_string(i));
+      EXPECT_NE(e.Executar(), 0);
+      auto n = e.NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo << "\n" << diario();
+      EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+      EXPECT_EQ(e.banner, quorvane::kBannerAguardando) << e.memo;
+      EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << diario();
+    }
+    e.m.Modo("emitir");
+  }
+
+  // At most two further runs record it.
+  for (int i = 0; i < 2 && e.NotaDb()["SITUACAO_NFSE"] != "4"; ++i) e.Executar();
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo << "\n" << diario();
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida) << e.memo;
+  const auto emitidas = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(emitidas.size(), 1u) << diario();
+  EXPECT_EQ(n["NumeroNFSe"], emitidas[0]);
+  EXPECT_NE(n["CodigoVerificacao"], "<NULL>");
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << diario();
+
+  // A further run finds nothing to send and changes nothing.
+  const std::string estado = e.Estado();
+  e.Executar();
+  EXPECT_EQ(e.Estado(), estado);
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << diario();
+}
+
+// One entry per name and fault, so that ctest spreads them over its entries.
+INSTANTIATE_TEST_SUITE_P(
+    Nomes, PontaAPontaRecuperada,
+    testing::Combine(testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
+                                     "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
+                     testing::Values(TFalhaEnvio::MortaAoEmitir, TFalhaEnvio::RetidaDuasExecucoes)),
+    [](const testing::TestParamInfo<TFalhaDoNome>& i) {
+      std::string nome;
+      for (const char* p = std::get<0>(i.param); *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+      return nome + (std::get<1>(i.param) == TFalhaEnvio::MortaAoEmitir ? "_KilledWhenIssued" : "_HeldTwoRuns");
+    });
 
 // ---------------------------------------------------------------------------
 // The emitter as a process of its own, its pauses real (the start-up timer's aside), killed (SIGKILL) a given time

@@ -79,7 +79,12 @@ protected:
   void ConsultarNFSePorRps(const std::string& rps, const std::string& serie, const std::string& tipo,
                            const std::string& codigo) override {
     chamadas.push_back("rps " + rps + " " + serie + " " + tipo + " " + codigo);
-    VexaNFSeX1->WebService().ConsultaNFSeporRps().Clear();
+    // As the component does: the response carries the RPS the query asked for.
+    auto& r = VexaNFSeX1->WebService().ConsultaNFSeporRps();
+    r.Clear();
+    r.NumeroRps = rps;
+    r.SerieRps = serie;
+    r.TipoRps = tipo;
     if (aoConsultarRps) aoConsultarRps();
   }
 };
@@ -134,6 +139,15 @@ struct TCenario {
     n.NFSe().DataEmissao = 45720;  // 04/03/2025
     n.XmlRps = xmlRps;
     n.NomeArq = "/nfse/" + numero + "-nfse.xml";
+  }
+
+  // A send, when one is made, is accepted and its invoice issued.
+  void EnvioEmitido() {
+    frm.aoEmitir = [this] {
+      Emite().Sucesso = true;
+      Emite().Protocolo = "P-2";
+      Emitida("2025000556", "C556");
+    };
   }
 
   // The query by RPS finds the issued invoice.
@@ -507,16 +521,28 @@ TEST(Ciclo, SentNoteIsQueriedByLotAndSituationThreeKeepsTheWindowOpen) {
   }
 }
 
+// The query of a note already sent asks for the RPS as it went out: ISSRio and SAATRI
+// send its number with ten digits, and the note without a number of its own went out
+// under the note's code.
 TEST(Ciclo, StatusQueryByProviderName) {
   struct {
     const char* provedor;
     const char* chamada;
-  } casos[] = {{"BETHA", "rps 110 A1 1 P"},    {"ISSDSF", "rps 110 99 1 P"},  {"AGILI", "rps 110 A1 -2 P"},
-               {"WEBISS", "lote P P"},          {"AssessorPublico", "lote P 110"}, {"ISS.NET", "lote P P"},
-               {"SAATRI", "rps 110 A1 1 P"}};
+    bool semNumero = false;  // the note's NumeroRPS is NULL
+  } casos[] = {{"BETHA", "rps 110 A1 1 P"},
+               {"ISSDSF", "rps 110 99 1 P"},
+               {"AGILI", "rps 110 A1 -2 P"},
+               {"WEBISS", "lote P P"},
+               {"AssessorPublico", "lote P 110"},
+               {"ISS.NET", "lote P P"},
+               {"SAATRI", "rps 0000000110 A1 1 P"},
+               {"ISSRio", "rps 0000000110 A1 1 P"},
+               {"SAATRI", "rps 0000000010 A1 1 P", true},
+               {"COPLAN", "rps 10 A1 1 P", true}};
   for (const auto& caso : casos) {
     TCenario c(caso.provedor);
     c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
+    if (caso.semNumero) c.base.Db().Execute("UPDATE NOTA_SERVICO SET NumeroRPS = NULL");
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", caso.chamada})) << caso.provedor;
   }
@@ -721,11 +747,7 @@ TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
       e.Codigo = "E10";
       e.Descricao = "RPS nao encontrado";
     };
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 -2 ",
                                                         "emitir 110 " + vexa::ModoEnvioToStr(vexa::meUnitario)}));
@@ -879,11 +901,7 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     TCenario c(caso.provedor);
     MarcadaSemResposta(c);
     if (*caso.codigo) ConsultasRespondem(c, caso.codigo, caso.texto, caso.alerta);
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     ASSERT_GE(c.frm.chamadas.size(), 2u);
     EXPECT_EQ(c.frm.chamadas.size(), caso.reenvia ? 3u : 2u) << testing::PrintToString(c.frm.chamadas);
@@ -898,6 +916,35 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     EXPECT_NE(c.Log().find(": a nota continua aguardando; execute o envio de novo mais tarde."), std::string::npos)
         << c.Log();
     EXPECT_TRUE(c.LogGravado());
+    EXPECT_FALSE(c.janela.Terminated());
+  }
+}
+
+// A "not found" that names the RPS under another spelling than the one sent ("110" for
+// the "0000000110" SAATRI and ISSRio send) says nothing of the RPS sent: the note waits,
+// nothing is sent again.
+TEST(Ciclo, NotFoundForAnotherSpellingOfTheRpsIsNoAnswer) {
+  for (const char* provedor : {"SAATRI", "ISSRio"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    c.ComCertificado();
+    MarcadaSemResposta(c);
+    // The answer names the RPS by its stored number.
+    ConsultasRespondem(c, "E10", "RPS nao encontrado");
+    c.frm.aoConsultarRps = [&c, responder = c.frm.aoConsultarRps] {
+      responder();
+      c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().NumeroRps = "110";
+    };
+    c.EnvioEmitido();
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 0000000110 A1 1 "}));
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+    EXPECT_NE(c.Log().find("A prefeitura respondeu sobre o RPS 110, não sobre o RPS 0000000110 como foi enviado: a "
+                           "nota continua aguardando"),
+              std::string::npos)
+        << c.Log();
     EXPECT_FALSE(c.janela.Terminated());
   }
 }

@@ -548,7 +548,12 @@ void TVexaNFSeProviderIPM::MontarXMLNFSe(const TVexaXmlNode* ANode, TNFSeWebserv
   // Without a match only a list of one note says whose NFS-e this is.
   if (!nota && notas.Count() == 1) nota = notas.Items(0);
   if (!nota) return;
-  const std::string completo = GerarXMLNota(nota->XmlRps.empty() ? nota->GetXmlNfse() : nota->XmlRps, Response);
+  std::string base = nota->XmlRps.empty() ? nota->GetXmlNfse() : nota->XmlRps;
+  if (base.empty()) {
+    std::string alertas;
+    GerarXml(nota->NFSe(), base, alertas);
+  }
+  const std::string completo = GerarXMLNota(base, Response);
   if (completo.empty()) return;
   CarregarXmlNfse(nota, completo);
   SalvarXmlNfse(*nota);
