@@ -1,8 +1,10 @@
 #include "VexaXmlReader.hpp"
 #include "VexaXmlWriter.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "TestSupport.hpp"
@@ -81,12 +83,12 @@ TEST(XmlWriter, Decimals) {
   EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, "abc"), "<Nome>0.00</Nome>");
   EXPECT_TRUE(w.ListaDeAlertas.empty());
 
-  // The separator counts: max 4 becomes 5, and "12.45" fits while "123.45" does not.
+  // The separator does not count: max 4 is four digits, and "12.45" fits while
+  // "123.45" is never written (DecimalsThatNoFieldHolds).
   EXPECT_EQ(w.Add(tcDe2, 1, 4, 1, 12.45), "<Nome>12.45</Nome>");
   EXPECT_TRUE(w.ListaDeAlertas.empty());
-  EXPECT_EQ(w.Add(tcDe2, 1, 4, 1, 123.45), "<Nome>123.45</Nome>");
-  ASSERT_EQ(w.ListaDeAlertas.size(), 1u);
-  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Tamanho maior que o máximo permitido [123,45]");
+  EXPECT_THROW(w.Add(tcDe2, 1, 4, 1, 123.45), EVexaValorForaDoCampo);
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
 
   w.Opcoes().SuprimirDecimais = true;
   EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, 1234.0), "<Nome>1234</Nome>");
@@ -94,6 +96,70 @@ TEST(XmlWriter, Decimals) {
   w.Opcoes().SuprimirDecimais = false;
   w.Opcoes().DecimalChar = ',';
   EXPECT_EQ(w.Add(tcDe3, 6, 15, 1, 1.5), "<Nome>001,500</Nome>"  /* min 6 becomes 7 */);
+}
+
+// A decimal that is not a finite number, or has more digits than its field once written
+// with the field's decimals, never reaches a document: AddNode raises, naming the field.
+TEST(XmlWriter, DecimalsThatNoFieldHolds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    TVexaTipoCampo tipo;
+    int16_t max;
+    double valor;
+    const char* escrito;  // nullptr: refused
+  } casos[] = {
+      {tcDe2, 15, inf, nullptr},
+      {tcDe2, 15, -inf, nullptr},
+      {tcDe2, 15, nan, nullptr},
+      {tcDe2, 15, 1e20, nullptr},
+      {tcDe2, 15, 1e308, nullptr},
+      {tcDe2, 15, 9999999999999.99, "9999999999999.99"},
+      {tcDe2, 15, -9999999999999.99, "-9999999999999.99"},
+      {tcDe2, 15, 10000000000000.00, nullptr},
+      // Written with two decimals it has sixteen digits.
+      {tcDe2, 15, 9999999999999.996, nullptr},
+      {tcDe4, 5, 9.9999, "9.9999"},
+      {tcDe4, 5, 10.0, nullptr},
+      {tcDe2, 5, 999.99, "999.99"},
+      {tcDe2, 5, 1000.0, nullptr},
+      {tcDe10, 15, 99999.99, "99999.9900000000"},
+      {tcDe10, 15, 100000.0, nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.valor << " max " << c.max);
+    TestWriter w;
+    for (int16_t oc : {0, 1}) {
+      if (c.escrito) {
+        EXPECT_EQ(TestWriter::Xml(w.AddNode(c.tipo, "#13", "ValorServicos", 1, c.max, oc, c.valor, "Valor do Serviço")),
+                  std::string("<ValorServicos>") + c.escrito + "</ValorServicos>");
+        continue;
+      }
+      const std::string msg = testsupport::MessageOf<EVexaValorForaDoCampo>(
+          [&] { w.AddNode(c.tipo, "#13", "ValorServicos", 1, c.max, oc, c.valor, "Valor do Serviço"); });
+      EXPECT_EQ(msg.rfind("Campo ValorServicos (Valor do Serviço): o valor ", 0), 0u) << msg;
+      EXPECT_EQ(msg.find("INF"), std::string::npos) << msg;
+      EXPECT_EQ(msg.find("NAN"), std::string::npos) << msg;
+    }
+    // (The sign is no digit, but the length alert counts it as a character.)
+    if (!(c.valor < 0)) {
+      EXPECT_TRUE(w.ListaDeAlertas.empty());
+    }
+    EXPECT_EQ(w.Document().Root(), nullptr);
+  }
+  // The messages: what is wrong, and the field's size.
+  TestWriter w;
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { w.AddNode(tcDe2, "#1", "vServ", 1, 15, 1, 1e20); }),
+            "Campo vServ: o valor 1E20 tem mais dígitos que os 15 do campo");
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { w.AddNode(tcDe4, "#1", "Aliquota", 1, 5, 1, nan); }),
+            "Campo Aliquota: o valor não é um número finito");
+  // Suppressed decimals: a whole value is written, and counted, without them.
+  w.Opcoes().SuprimirDecimais = true;
+  EXPECT_EQ(TestWriter::Xml(w.AddNode(tcDe2, "#1", "Nome", 1, 15, 1, 999999999999999.0)), "<Nome>999999999999999</Nome>");
+  EXPECT_THROW(w.AddNode(tcDe2, "#1", "Nome", 1, 15, 1, 1e15), EVexaValorForaDoCampo);
+  // In validation mode too: nothing is recorded as if it could be written.
+  w.Opcoes().SomenteValidar = true;
+  EXPECT_THROW(w.AddNode(tcDe2, "#1", "Nome", 1, 15, 1, inf), EVexaValorForaDoCampo);
 }
 
 TEST(XmlWriter, Integers) {
