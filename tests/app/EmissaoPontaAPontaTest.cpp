@@ -953,6 +953,30 @@ TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
   }
 }
 
+// The demo database holds the certificate's and the portal's passwords: the demo folder
+// makes it its owner's only, and so again one that an older demo left readable.
+TEST(PontaAPonta, DemoDatabaseIsItsOwnersOnly) {
+  TempDir dir;
+  const fs::path pasta = dir / "demo";
+  const fs::path banco = pasta / "velmor.db";
+  auto modo = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(banco.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  // Under the usual umask, which would leave a new file readable by others.
+  const std::string preparar = "umask 022; " + DemoAmbiente("preparar --pasta " + Q(pasta) + " --raiz " +
+                                                            Q(testsupport::SourceDir()) + " --provedor COPLAN");
+  Rodar(preparar + " > /dev/null");
+  EXPECT_EQ(modo(), 0600u);
+  ASSERT_EQ(::chmod(banco.c_str(), 0644), 0);
+  Rodar(preparar + " > /dev/null");
+  EXPECT_EQ(modo(), 0600u);
+  // The note is still there: the database was kept, not made again.
+  EXPECT_EQ(OpenSQLiteDatabase(banco.string())->Query("SELECT COUNT(*) FROM NOTA_SERVICO").Rows.at(0).at(0).AsInteger(),
+            1);
+}
+
 // An amount that no field holds is never sent: for the service value, a deduction and
 // the rate, a value that is not finite (INF, NaN), 1e20 and the smallest value above the
 // field's largest stop the note before anything is built, marked or sent (the step log
