@@ -1,8 +1,11 @@
-// Part of the unit VexaXmlWriter: the limit of a decimal field. A decimal goes into a
-// document only when it is a finite number that, written with the field's decimals,
-// has no more digits than the field (TVexaXmlWriter::AddNode of the decimal types);
-// otherwise AddNode raises EVexaValorForaDoCampo instead of writing it, so no document
-// ever holds "INF", "NAN" or a number wider than its field.
+// Part of the unit VexaXmlWriter: the limit of a decimal field. TVexaXmlWriter::AddNode
+// of the decimal types never writes a value that is not a finite number, nor one whose
+// whole part alone has more digits than the field: it raises EVexaValorForaDoCampo
+// instead, so no document ever holds "INF", "NAN" or a number that no decimals could
+// make fit. (A value that fits only without some of its decimals is written with the
+// size alert, as before: several layouts' schemas give a field more room than its
+// writer states. Callers that know the layout check the exact limit themselves with
+// CabeNoCampoDecimal.)
 #pragma once
 
 #include "VexaBase.hpp"

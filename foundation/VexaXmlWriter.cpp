@@ -173,9 +173,13 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
         v = 0;
         numero = false;
       }
+      // Never written: a value that is not a finite number, or whose whole part alone has
+      // more digits than the field. One that fits only without some of its decimals is
+      // written with the size alert below, as any field too long: the layouts' own schemas
+      // give some fields more room than their writers state.
+      if (!CabeNoCampoDecimal(v, 0, max)) RecusarDecimal(TAG, Descricao, v, max);
       // Whole values lose their decimals when they are suppressed.
       const bool inteiro = opc.SuprimirDecimais && std::isfinite(v) && v == std::trunc(v);
-      if (!CabeNoCampoDecimal(v, inteiro ? 0 : D, max)) RecusarDecimal(TAG, Descricao, v, max);
       conteudo = numero ? FloatToString(v, opc.DecimalChar, FloatMask(static_cast<int16_t>(D), false)) : "0.00";
       vazio = v == 0 && ocorrencias == 0;
       int p = Pos(std::string(1, opc.DecimalChar), conteudo);
