@@ -127,6 +127,10 @@ std::string MaiorValor(TCampoDecimal ACampo) {
   return r;
 }
 
+EVexaException NaoCabe(const std::string& ANome, TCampoDecimal ACampo, const std::string& AValor) {
+  return EVexaException(ANome + " não cabe no campo da NFS-e (máximo " + MaiorValor(ACampo) + "): " + AValor);
+}
+
 // An amount of the note (ANome names it and the note) that must be a finite number,
 // not negative unless ANegativo, fitting kCampoValor and each of ACampos as the builders
 // read it (ValorDaColuna) and the writers write it. A NULL passes (it reads as 0).
@@ -143,8 +147,7 @@ void ConferirValor(const TVexaDbValue& AValor, const std::string& ANome, bool AN
   if (numero < 0 && !ANegativo) throw EVexaException(ANome + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
   const double lido = ValorDaColuna(AValor);
   auto conferir = [&](TCampoDecimal c) {
-    if (!CabeNoCampoDecimal(lido, c.Casas, c.Digitos))
-      throw EVexaException(ANome + " não cabe no campo da NFS-e (máximo " + MaiorValor(c) + "): " + AValor.AsString());
+    if (!CabeNoCampoDecimal(lido, c.Casas, c.Digitos)) throw NaoCabe(ANome, c, AValor.AsString());
   };
   conferir(kCampoValor);
   for (const TCampoDecimal& c : ACampos) conferir(c);
@@ -217,9 +220,12 @@ TRegrasNota Regras(const char* nome) {
 std::vector<TRegrasNota> MontarTabela() {
   std::vector<TRegrasNota> t;
 
-  // Each name checks the rate against the narrowest rate field of its layouts: the
-  // ABRASF one, 5 digits with 4 decimals (the rules' default), or 5 digits with 2 where
-  // that is the narrowest; the DSF layout has a wider field, the national one a narrower.
+  // Each name checks the rate against the narrowest rate field of its layouts, as their
+  // schemas and writers give it: 5 digits with 4 decimals in ABRASF 1.00 (the rules'
+  // default); 4 digits with 2 decimals where the rate is written with two decimals into
+  // an ABRASF 2 field (COPLAN, IPM's ABRASF 2.04 layout); the DSF layout's 6 with 4; the
+  // national layout's 3 with 2; the layouts of their own of AssessorPublico and AGILI,
+  // 5 with 2.
   const TCampoDecimal aliquotaDuasCasas{5, 2};
 
   TRegrasNota issnet = Regras("ISS.NET");
@@ -250,7 +256,7 @@ std::vector<TRegrasNota> MontarTabela() {
   coplan.SemIssMunicipio5106752 = true;
   coplan.Documento = TRegraDocumentoTomador::Tamanho;
   coplan.Endereco = TRegraEndereco::Guardado;
-  coplan.Aliquota = aliquotaDuasCasas;
+  coplan.Aliquota = {4, 2};
   t.push_back(coplan);
 
   TRegrasNota fiorilli = Regras("FIORILLI");
@@ -314,7 +320,7 @@ std::vector<TRegrasNota> MontarTabela() {
   dsf.Endereco = TRegraEndereco::Guardado;
   dsf.SemCodigoPaisTomador = true;
   dsf.TipoLogradouro = "Rua";
-  dsf.Aliquota = {11, 4};
+  dsf.Aliquota = {6, 4};
   t.push_back(dsf);
 
   TRegrasNota agili = Regras("AGILI");
@@ -342,7 +348,6 @@ std::vector<TRegrasNota> MontarTabela() {
   publica.Documento = TRegraDocumentoTomador::Sempre;
   publica.TipoLogradouro = "RUA";
   publica.Endereco = TRegraEndereco::Guardado;
-  // The national layout's rate (3 digits, 2 decimals) is narrower than the ABRASF one.
   publica.Aliquota = {3, 2};
   t.push_back(publica);
 
@@ -350,9 +355,8 @@ std::vector<TRegrasNota> MontarTabela() {
   ipm.Ipm = true;
   ipm.Valores = TRegraValores::DeducoesFixas;
   ipm.Documento = TRegraDocumentoTomador::SoCpf;
-  // The services' value is also the item's unit value (15 digits, 10 decimals); the
-  // ABRASF 2.04 layout writes the rate with two decimals.
-  ipm.Aliquota = aliquotaDuasCasas;
+  // The services' value is also the item's unit value (15 digits, 10 decimals).
+  ipm.Aliquota = {4, 2};
   ipm.ValorServicos = {15, 10};
   t.push_back(ipm);
   return t;
@@ -473,6 +477,29 @@ void DeducoesFixas(TValores& v) {
   v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
   v.ValorIss = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
   v.ValorLiquidoNfse = ValorLiquido(v, false);
+}
+
+// The amounts the builder computed from those it read (the base, the ISS and the net
+// value; each item's base and ISS, and the partner's share of AGILI's items) must fit
+// their fields too: the note stops here, before anything is sent.
+void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n) {
+  const std::string nota = " da nota " + IntToStr(f.vNotaServico);
+  auto conferir = [&](double AValor, const std::string& ANome, TCampoDecimal ACampo) {
+    if (!CabeNoCampoDecimal(AValor, ACampo.Casas, ACampo.Digitos))
+      throw NaoCabe(ANome + nota, ACampo, TVexaDbValue::Float(AValor).AsString());
+  };
+  const TValores& v = n.Servico.Valores;
+  conferir(v.BaseCalculo, "Base de cálculo calculada", kCampoValor);
+  conferir(v.ValorIss, "Valor do ISS calculado", kCampoValor);
+  conferir(v.ValorLiquidoNfse, "Valor líquido calculado", kCampoValor);
+  for (int i = 0; i < n.Servico.ItemServico.Count(); ++i) {
+    const TItemServicoCollectionItem& it = *n.Servico.ItemServico.Items(i);
+    const std::string item = " do item " + IntToStr(i + 1);
+    conferir(it.BaseCalculo, "Base de cálculo" + item, kCampoValor);
+    conferir(it.ValorISS, "Valor do ISS" + item, kCampoValor);
+    // The share is a percentage of 5 digits with 2 decimals.
+    conferir(it.DadosProfissionalParceiro.PercentualProfissionalParceiro, "Percentual do parceiro" + item, {5, 2});
+  }
 }
 
 // The IPM invoice: one full item, fixed state SC and the natural-person taker.
@@ -642,6 +669,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   TNFSe& n = ANovaNFSe();
   if (r.Ipm) {
     PreencherIPM(f, c, numeroTomador, documentoTomador, n, AAmbiente);
+    ConferirCalculados(f, n);
     return true;
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
@@ -778,6 +806,8 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     if (r.ItemComCodLCServ) item->CodLCServ = itemLista;
     if (r.ItemComValorTotal) item->ValorTotal = v.ValorServicos;
   }
+
+  ConferirCalculados(f, n);
 
   // Service provider.
   n.Prestador.IdentificacaoPrestador.SetCnpj(c.Txt("CnpjPrestador"));

@@ -166,7 +166,10 @@ using TNovaNFSe = std::function<vexa::TNFSe&()>;
 // note row was found (no invoice asked for). Database and conversion errors raise.
 // AProvedor is the provider that the component selected (PUBLICA leaves the provider's
 // name out for the national standard).
-// Raises vexa::EVexaException for a provider name without a builder.
+// Raises vexa::EVexaException for a provider name without a builder, for a note that
+// ConferirNota refuses (before the invoice is asked for), and for an amount the builder
+// computes (base, ISS, net value, an item's base, ISS or partner share) that does not
+// fit its field (before anything is sent).
 bool MontarNotaServico(TfrmPrincipal& AFrm, const TNovaNFSe& ANovaNFSe, vexa::TVexaTipoAmbiente& AAmbiente,
                        vexa::TnfseProvedor AProvedor = vexa::proNenhum);
 

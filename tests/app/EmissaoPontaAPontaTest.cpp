@@ -982,10 +982,9 @@ TEST(PontaAPonta, DemoDatabaseIsItsOwnersOnly) {
 // field's largest stop the note before anything is built, marked or sent (the step log
 // names the field and the note; the database is as it was; the municipality heard
 // nothing), and the largest value that fits is issued, written exactly. Amounts have 15
-// digits with 2 decimals; COPLAN's rate 5 digits with 2 decimals; IPM's unit value (the
+// digits with 2 decimals; COPLAN's rate 4 digits with 2 decimals; IPM's unit value (the
 // services' value) 15 digits with 10 decimals. An amount the builder computes that its
-// field cannot hold (the ISS of the largest value at the largest rate) is refused by the
-// writer: nothing is sent, and the step log says why.
+// field cannot hold stops the note as well.
 TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   QV_REQUIRE_FAMILIAS();
   struct TCaso {
@@ -1011,7 +1010,7 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
        "<ValorServicos>9999999999999.99</ValorServicos>", 10000000000000, "9.999.999.999.999,99"},
       {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
        "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
-      {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 999.99, "<Aliquota>999.99</Aliquota>", 1000, "999,99"},
+      {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
       {"IPM", "ValorServicos", "Valor dos serviços", 99999.9999,
        "<unidade_valor_unitario>99999,9999000000</unidade_valor_unitario>", 100000, "99.999,9999999999"},
       {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
@@ -1069,19 +1068,18 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
     EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(esperado), std::string::npos);
   }
 
-  // The largest value at the largest rate: each fits, their ISS does not.
+  // Retentions that each fit, whose net value does not: refused once computed, before
+  // anything is sent.
   TEmissor e("COPLAN");
-  for (const auto& [coluna, valor] : {std::pair<const char*, double>{"ValorServicos", 9999999999999.99},
-                                      std::pair<const char*, double>{"AliquotaServicos", 999.99}})
+  for (const char* coluna : {"ValorPIS", "ValorCOFINS", "ValorINSS", "ValorIR", "ValorCSLL"})
     e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
-                    {TVexaDbValue::Float(valor), TVexaDbValue::Integer(std::stoi(e.nota))});
+                    {TVexaDbValue::Float(9999999999999.99), TVexaDbValue::Integer(std::stoi(e.nota))});
   const std::string antes = e.Estado();
   EXPECT_NE(e.Executar(), 0);
   EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
   EXPECT_EQ(e.Estado(), antes);
-  EXPECT_NE(e.memo.find("Nada foi enviado à prefeitura. A nota " + e.nota +
-                        " continua como estava. Motivo: Erro de Validação: Campo ValorIss (Valor do Imposto sobre "
-                        "Serviço): o valor "),
+  EXPECT_NE(e.memo.find("ERRO\nValor líquido calculado da nota " + e.nota +
+                        " não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): -4"),
             std::string::npos)
       << e.memo;
 }

@@ -742,11 +742,11 @@ TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
   } nomes[] = {
       {"ISS.NET", "9.9999", "10", "9,9999"},    {"RLZ", "9.9999", "10", "9,9999"},
       {"ISSRio", "9.9999", "10", "9,9999"},     {"SAATRI", "9.9999", "10", "9,9999"},
-      {"COPLAN", "999.99", "1000", "999,99"},   {"FIORILLI", "9.9999", "10", "9,9999"},
+      {"COPLAN", "99.99", "100", "99,99"},       {"FIORILLI", "9.9999", "10", "9,9999"},
       {"WEBISS", "9.9999", "10", "9,9999"},     {"AssessorPublico", "999.99", "1000", "999,99"},
-      {"BETHA", "9.9999", "10", "9,9999"},      {"ISSDSF", "9999999.9999", "10000000", "9.999.999,9999"},
+      {"BETHA", "9.9999", "10", "9,9999"},      {"ISSDSF", "99.9999", "100", "99,9999"},
       {"AGILI", "999.99", "1000", "999,99"},    {"PUBLICA", "9.99", "10", "9,99"},
-      {"IPM", "999.99", "1000", "999,99"},
+      {"IPM", "99.99", "100", "99,99"},
   };
   for (const auto& nome : nomes) {
     const bool ipm = std::string(nome.provedor) == "IPM";
@@ -840,6 +840,10 @@ TEST(NotaServico, AgiliPartnerItemAmountsThatNoFieldHolds) {
        TVexaDbValue::Float(1e20), "Comissão do parceiro do item 1 da nota 1 " + valor + "1e+20"},
       {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ? WHERE COD_PROFISSIONAL = 1", TVexaDbValue::Float(inf),
        "Comissão do parceiro do item 1 da nota 1 não é um número: \"inf\""},
+      // A share of 2500 % (5 digits with 2 decimals at most): found once computed.
+      {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ?, VLR_TOTAL_CARTAO_SPLIT = 0 WHERE COD_PROFISSIONAL = 1",
+       TVexaDbValue::Float(3000),
+       "Percentual do parceiro do item 1 da nota 1 não cabe no campo da NFS-e (máximo 999,99): 2500"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.sql) + " " + c.valor.AsString());
@@ -856,7 +860,25 @@ TEST(NotaServico, AgiliPartnerItemAmountsThatNoFieldHolds) {
       continue;
     }
     EXPECT_EQ(testsupport::MessageOf<vexa::EVexaException>([&] { e.Montar(); }), c.mensagem);
-    EXPECT_FALSE(e.nfse) << "an invoice was built";
+  }
+}
+
+// An amount the builder computes from amounts that each fit (the net value of a note
+// whose retentions are each the largest amount) stops the note when it does not fit.
+TEST(NotaServico, ComputedAmountsThatNoFieldHoldsStopTheNote) {
+  TBase b;
+  TCampos campos;
+  for (const char* c : {"ValorPIS", "ValorCOFINS", "ValorINSS", "ValorIR", "ValorCSLL"})
+    campos[c] = TVexaDbValue::Float(9999999999999.99);
+  b.Nota(5, campos);
+  for (const char* provedor : {"ISS.NET", "IPM"}) {
+    SCOPED_TRACE(provedor);
+    TExecucao e(b, provedor);
+    e.frm.vNotaServico = 5;
+    const std::string msg = testsupport::MessageOf<vexa::EVexaException>([&] { e.Montar(); });
+    EXPECT_EQ(msg.rfind("Valor líquido calculado da nota 5 não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): -4", 0),
+              0u)
+        << msg;
   }
 }
 
