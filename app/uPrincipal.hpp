@@ -61,6 +61,7 @@ inline constexpr int kArquivosLog = 3;
 
 // Appends ATexto to AArquivo (created with mode 0600, and set to 0600 when it existed),
 // first renaming the files as above when the file is not empty and would pass ALimite.
+// The file and its renamed copies are set to mode 0600 before anything is renamed.
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite = kLimiteArquivoLog,
                       int AArquivos = kArquivosLog);
 

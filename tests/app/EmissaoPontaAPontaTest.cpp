@@ -15,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -1053,6 +1054,137 @@ TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
     ASSERT_TRUE(fs::exists(e.ArquivoLog()));
     EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(esperado), std::string::npos);
   }
+}
+
+// The demo database holds the certificate's and the portal's passwords: the demo folder
+// makes it its owner's only, and so again one that an older demo left readable.
+TEST(PontaAPonta, DemoDatabaseIsItsOwnersOnly) {
+  TempDir dir;
+  const fs::path pasta = dir / "demo";
+  const fs::path banco = pasta / "velmor.db";
+  auto modo = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(banco.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  // Under the usual umask, which would leave a new file readable by others.
+  const std::string preparar = "umask 022; " + DemoAmbiente("preparar --pasta " + Q(pasta) + " --raiz " +
+                                                            Q(testsupport::SourceDir()) + " --provedor COPLAN");
+  Rodar(preparar + " > /dev/null");
+  EXPECT_EQ(modo(), 0600u);
+  ASSERT_EQ(::chmod(banco.c_str(), 0644), 0);
+  Rodar(preparar + " > /dev/null");
+  EXPECT_EQ(modo(), 0600u);
+  // The note is still there: the database was kept, not made again.
+  EXPECT_EQ(OpenSQLiteDatabase(banco.string())->Query("SELECT COUNT(*) FROM NOTA_SERVICO").Rows.at(0).at(0).AsInteger(),
+            1);
+}
+
+// An amount that no field holds is never sent: for the service value, a deduction and
+// the rate, a value that is not finite (INF, NaN), 1e20 and the smallest value above the
+// field's largest stop the note before anything is built, marked or sent (the step log
+// names the field and the note; the database is as it was; the municipality heard
+// nothing), and the largest value that fits is issued, written exactly. Amounts have 15
+// digits with 2 decimals; COPLAN's rate 4 digits with 2 decimals; IPM's unit value (the
+// services' value) 15 digits with 10 decimals. An amount the builder computes that its
+// field cannot hold stops the note as well.
+TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
+  QV_REQUIRE_FAMILIAS();
+  struct TCaso {
+    const char* provedor;
+    std::vector<std::pair<const char*, TVexaDbValue>> colunas;
+    std::string campo;     // refused: the field named, then the note, then the cause
+    std::string causa;
+    std::string escrito;   // issued: as the request carries it
+  };
+  // For each field: INF, NaN and 1e20 refused, the largest value that fits issued (with
+  // the services' value as large, so that a deduction leaves a base of zero), the
+  // smallest above it refused.
+  const struct {
+    const char* provedor;
+    const char* coluna;
+    std::string campo;
+    double maior;
+    std::string escrito;
+    double acima;
+    std::string maximo;
+  } campos[] = {
+      {"COPLAN", "ValorServicos", "Valor dos serviços", 9999999999999.99,
+       "<ValorServicos>9999999999999.99</ValorServicos>", 10000000000000, "9.999.999.999.999,99"},
+      {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
+       "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
+      {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
+      {"IPM", "ValorServicos", "Valor dos serviços", 99999.9999,
+       "<unidade_valor_unitario>99999,9999000000</unidade_valor_unitario>", 100000, "99.999,9999999999"},
+      {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
+       10000000000000, "9.999.999.999.999,99"},
+  };
+  std::vector<TCaso> casos;
+  for (const auto& f : campos) {
+    const std::string cabe = " não cabe no campo da NFS-e (máximo ";
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(std::numeric_limits<double>::infinity())}}, f.campo,
+                     " não é um número: \"inf\"", ""});
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Text("NaN")}}, f.campo, " não é um número: \"NaN\"", ""});
+    // Every amount is checked against the amounts' own field first.
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(1e20)}}, f.campo,
+                     cabe + "9.999.999.999.999,99): 1e+20", ""});
+    TCaso maior{f.provedor, {{f.coluna, TVexaDbValue::Float(f.maior)}}, "", "", f.escrito};
+    if (std::string(f.coluna) == "ValorDeducoes")
+      maior.colunas.insert(maior.colunas.begin(), {"ValorServicos", TVexaDbValue::Float(f.maior)});
+    casos.push_back(maior);
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}}, f.campo,
+                     cabe + f.maximo + "): " + TVexaDbValue::Float(f.acima).AsString(), ""});
+  }
+  const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
+  for (const TCaso& c : casos) {
+    if (std::string(c.provedor) == "IPM" && !ipm) continue;
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.colunas.back().first + " " + c.colunas.back().second.AsString());
+    TEmissor e(c.provedor);
+    for (const auto& [coluna, valor] : c.colunas)
+      e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                      {valor, TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    const int rc = e.Executar();
+    const auto diario = e.m.Diario(e.inicioDiario);
+    if (!c.escrito.empty()) {
+      EXPECT_EQ(rc, 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+      EXPECT_TRUE(Contem(diario, "emitida")) << testing::PrintToString(diario);
+      // What went out: the RPS the municipality issued (for the direct client, its document).
+      const std::string enviado =
+          std::string(c.provedor) == "BAUHAUS"
+              ? e.NotaDb()["XML_RETORNO"]
+              : e.Db()->Query("SELECT XML_RPS FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                              {TVexaDbValue::Integer(std::stoi(e.nota))})
+                    .Rows.at(0)
+                    .at(0)
+                    .AsString();
+      EXPECT_NE(enviado.find(c.escrito), std::string::npos) << enviado;
+      continue;
+    }
+    const std::string esperado = "ERRO\n" + c.campo + " da nota " + e.nota + c.causa;
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_EQ(diario, std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(esperado), std::string::npos);
+  }
+
+  // Retentions that each fit, whose net value does not: refused once computed, before
+  // anything is sent.
+  TEmissor e("COPLAN");
+  for (const char* coluna : {"ValorPIS", "ValorCOFINS", "ValorINSS", "ValorIR", "ValorCSLL"})
+    e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Float(9999999999999.99), TVexaDbValue::Integer(std::stoi(e.nota))});
+  const std::string antes = e.Estado();
+  EXPECT_NE(e.Executar(), 0);
+  EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+  EXPECT_EQ(e.Estado(), antes);
+  EXPECT_NE(e.memo.find("ERRO\nValor líquido calculado da nota " + e.nota +
+                        " não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): -4"),
+            std::string::npos)
+      << e.memo;
 }
 
 namespace {
