@@ -506,9 +506,8 @@ void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n) {
 void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTomador,
                   const std::string& documentoTomador, TNFSe& n, TVexaTipoAmbiente ambiente) {
   n.verAplic = kVersaoAplicativo;
-  n.IdentificacaoRps.Numero = NumeroRpsDoEnvio(f.vTipoNFSE, c.Int("NumeroRPS"), f.vNotaServico);
-  n.IdentificacaoRps.Serie = "85";
-  n.IdentificacaoRps.Tipo = trRPS;
+  // Its series is its own: the note's is not read.
+  n.IdentificacaoRps = IdentificacaoRpsDoEnvio(f.vTipoNFSE, c.Int("NumeroRPS"), "", f.vNotaServico);
   n.SeriePrestacao = "1";
   const TDateTime agora = f.Agora();
   n.DataEmissao = n.Competencia = n.DataEmissaoRps = agora;
@@ -630,6 +629,16 @@ std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, i
   return r && r->NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
 }
 
+TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, const std::string& ASerieRps,
+                                          int ANotaServico) {
+  const TRegrasNota* r = RegrasNota(ATipoNFSE);
+  TIdentificacaoRps id;
+  id.Numero = NumeroRpsDoEnvio(ATipoNFSE, ANumeroRps, ANotaServico);
+  id.Serie = r && r->Ipm ? "85" : ASerieRps;
+  id.Tipo = trRPS;
+  return id;
+}
+
 // ---------------------------------------------------------------------------
 // The builder
 
@@ -683,12 +692,10 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (rps < 1) rps = f.vNotaServico;
   // The lot is the RPS number, the note's code without one: never 0.
   if (r.LoteDoRps) n.NumeroLote = IntToStr(rps);
-  n.IdentificacaoRps.Numero = NumeroRpsDoEnvio(f.vTipoNFSE, rps, f.vNotaServico);
-  n.IdentificacaoRps.Serie = c.Txt("SerieRPS");
-  n.IdentificacaoRps.Tipo = trRPS;
+  n.IdentificacaoRps = IdentificacaoRpsDoEnvio(f.vTipoNFSE, rps, c.Txt("SerieRPS"), f.vNotaServico);
   const TDateTime agora = f.Agora();
   if (r.Dsf) {
-    n.SeriePrestacao = "99";
+    n.SeriePrestacao = kSeriePrestacaoDsf;
     n.DataEmissaoRps = agora;
   }
   n.DataEmissao = agora;

@@ -161,6 +161,16 @@ const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
 // sent is asked for by this number, never by the stored one.
 std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico);
 
+// The RPS identification the note builder of ATipoNFSE gives the invoice, from the note's
+// stored RPS number and series: the number as NumeroRpsDoEnvio writes it, the stored series
+// ASerieRps ("85" for IPM, whose builder does not read it) and always the type trRPS,
+// whatever the note's TipoRPS column holds. A note already sent is asked for by it.
+vexa::TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps,
+                                                const std::string& ASerieRps, int ANotaServico);
+
+// The series of provision the ISSDSF builder sends; ISSDSF's query by RPS names the RPS by it.
+inline constexpr const char* kSeriePrestacaoDsf = "99";
+
 // Gives the invoice to fill: called once, only when the note row was found (the
 // component's list, emptied by the caller beforehand, creates it; tests give their own).
 using TNovaNFSe = std::function<vexa::TNFSe&()>;
