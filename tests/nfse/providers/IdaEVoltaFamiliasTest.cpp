@@ -389,6 +389,17 @@ void Item(TNFSe& n, const std::string& Descricao, double Quantidade, double Valo
   i.ValorISS = i.BaseCalculo * Aliquota / 100;
 }
 
+// An address in the test municipality's centre.
+void EnderecoNoMunicipio(TEndereco& e, const char* Logradouro, const char* Numero, const char* CEP) {
+  e.Endereco = Logradouro;
+  e.Numero = Numero;
+  e.Bairro = "CENTRO";
+  e.CodigoMunicipio = std::to_string(kMunicipioTeste);
+  e.xMunicipio = "Cidade Teste";
+  e.UF = "SP";
+  e.CEP = CEP;
+}
+
 // One service, ISS paid by the provider, a taker with CPF in the municipality.
 void NotaSimples(TNFSe& n) {
   n.IdentificacaoRps.Numero = "25";
@@ -404,13 +415,7 @@ void NotaSimples(TNFSe& n) {
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
   n.Prestador.RazaoSocial = "PRESTADORA TESTE LTDA";
   n.Prestador.NomeFantasia = "SALAO TESTE";
-  n.Prestador.Endereco.Endereco = "RUA DO PRESTADOR";
-  n.Prestador.Endereco.Numero = "100";
-  n.Prestador.Endereco.Bairro = "CENTRO";
-  n.Prestador.Endereco.CodigoMunicipio = std::to_string(kMunicipioTeste);
-  n.Prestador.Endereco.xMunicipio = "Cidade Teste";
-  n.Prestador.Endereco.UF = "SP";
-  n.Prestador.Endereco.CEP = "01001000";
+  EnderecoNoMunicipio(n.Prestador.Endereco, "RUA DO PRESTADOR", "100", "01001000");
   n.Prestador.Contato.Telefone = "1133334444";
   n.Prestador.Contato.Email = "prestador@teste.com.br";
   n.Servico.ItemListaServico = "14.01";
@@ -428,25 +433,24 @@ void NotaSimples(TNFSe& n) {
   n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909";
   n.Tomador.IdentificacaoTomador.Tipo = tpPF;
   n.Tomador.RazaoSocial = "CLIENTE TESTE";
-  n.Tomador.Endereco.Endereco = "RUA A";
-  n.Tomador.Endereco.Numero = "1";
+  EnderecoNoMunicipio(n.Tomador.Endereco, "RUA A", "1", "01002000");
   n.Tomador.Endereco.Complemento = "SALA 2";
-  n.Tomador.Endereco.Bairro = "CENTRO";
-  n.Tomador.Endereco.CodigoMunicipio = std::to_string(kMunicipioTeste);
-  n.Tomador.Endereco.xMunicipio = "Cidade Teste";
-  n.Tomador.Endereco.UF = "SP";
-  n.Tomador.Endereco.CEP = "01002000";
   n.Tomador.Contato.Telefone = "11987654321";
   n.Tomador.Contato.Email = "cliente@teste.com.br";
   Item(n, "Corte de cabelo", 1, 100, 5);
 }
 
+// The simple invoice as the start of another: its own RPS number, no service item yet.
+void OutraNota(TNFSe& n, const char* Numero) {
+  NotaSimples(n);
+  n.IdentificacaoRps.Numero = Numero;
+  n.Servico.ItemServico.Clear();
+}
+
 // Three services of two units each, ISS withheld by the taker (a company), an
 // intermediary, a deduction, discounts, federal withholdings and a construction work.
 void NotaRetida(TNFSe& n) {
-  NotaSimples(n);
-  n.IdentificacaoRps.Numero = "26";
-  n.Servico.ItemServico.Clear();
+  OutraNota(n, "26");
   Item(n, "Escova", 2, 100, 5);
   Item(n, "Coloracao", 2, 100, 5);
   Item(n, "Manicure", 2, 100, 5);
@@ -498,9 +502,7 @@ void NotaRetida(TNFSe& n) {
 // A taker abroad, with its country, a service exported by a provider of the Simples
 // Nacional; two services of different rates.
 void NotaExterior(TNFSe& n) {
-  NotaSimples(n);
-  n.IdentificacaoRps.Numero = "27";
-  n.Servico.ItemServico.Clear();
+  OutraNota(n, "27");
   Item(n, "Consultoria", 1, 300, 2);
   Item(n, "Treinamento", 3, 50, 3);
   n.Servico.Discriminacao = "Consultoria e treinamento";
@@ -537,8 +539,7 @@ void NotaExterior(TNFSe& n) {
 // An RPS that replaces another, with the details of a construction work, instalments, an
 // expense, a carrier and the texts and identifiers the layouts carry beside the service.
 void NotaSubstituta(TNFSe& n) {
-  NotaSimples(n);
-  n.IdentificacaoRps.Numero = "28";
+  OutraNota(n, "28");
   n.RpsSubstituido.Numero = "20";
   n.RpsSubstituido.Serie = "1";
   n.RpsSubstituido.Tipo = trRPS;
@@ -552,7 +553,6 @@ void NotaSubstituta(TNFSe& n) {
   n.Prestador.IdentificacaoPrestador.InscricaoEstadual = "110042490114";
   n.Prestador.Contato.xSite = "www.salao.com.br";
   n.Tomador.Endereco.TipoLogradouro = "RUA";
-  n.Servico.ItemServico.Clear();
   Item(n, "Penteado", 1, 120, 5);
   n.Servico.ItemServico.Items(0)->DescontoIncondicionado = 5;
   n.Servico.Discriminacao = "Penteado";
