@@ -94,7 +94,9 @@ void TfrlXDANFSeRL::RLNFSeBeforePrint(bool& PrintIt) {
   }
   RLNFSe.Title = "NFS-e: " + fpNFSe->Numero;
   TDFeReportAjustes::AjustarMargem(RLNFSe, *fpDANFSe);
-  // Each invoice of a chain prints with its own taker's data.
+  // Each invoice of a chain prints with its own provider's and taker's data, nothing
+  // of the invoice printed before it.
+  fpDANFSe->SetDadosPrestador(*fpNFSe);
   fpDANFSe->SetDadosTomador(*fpNFSe);
 
   const bool detalhar = DetalharItens();

@@ -204,7 +204,7 @@ void TfrlXDANFSeRLISSnet::CriarTomador() {
 
   b.BeforePrint = [=, this, &nome, &im, &ie, &endereco, &complemento, &cep, &municipio, &uf, &fone,
                    &email](TBand&, bool&) {
-    const TTomadorConfig& t = fpDANFSe->Tomador;
+    const TTomadorConfig& t = fpDANFSe->TomadorImpresso();
     const TEndereco& e = fpNFSe->Tomador.Endereco;
     nome.Text = fpNFSe->Tomador.RazaoSocial;
     std::tie(cnpj.Legenda.Text, cnpj.Valor.Text) = IdentificacaoTomador(*fpNFSe);

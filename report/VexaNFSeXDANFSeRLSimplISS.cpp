@@ -191,7 +191,7 @@ void TfrlXDANFSeRLSimplISS::CriarTomador() {
 
   b.BeforePrint = [=, this, &nome, &endereco, &im, &complemento, &municipio, &uf, &ie, &fone, &email](TBand&,
                                                                                                       bool&) {
-    const TTomadorConfig& t = fpDANFSe->Tomador;
+    const TTomadorConfig& t = fpDANFSe->TomadorImpresso();
     const TEndereco& e = fpNFSe->Tomador.Endereco;
     nome.Text = fpNFSe->Tomador.RazaoSocial;
     std::tie(cnpj.Legenda.Text, cnpj.Valor.Text) = IdentificacaoTomador(*fpNFSe);
