@@ -190,7 +190,10 @@ report::TPDFInfo TfrlXDANFSeRL::InformacoesPDF(const std::vector<TNFSe*>& ANFSes
 }
 
 std::string TfrlXDANFSeRL::Numero11(const std::string& ANumero) {
-  return FormatFloat("00000000000", static_cast<long double>(StrToInt64Def(Trim(ANumero), 0)));
+  constexpr size_t kDigitos = 11;
+  const std::string numero = Trim(ANumero);
+  if (OnlyNumber(numero) != numero) return numero;
+  return numero.size() >= kDigitos ? numero : std::string(kDigitos - numero.size(), '0') + numero;
 }
 
 std::string TfrlXDANFSeRL::Dinheiro(double AValor) { return FormatFloatBr(AValor, ",0.00"); }

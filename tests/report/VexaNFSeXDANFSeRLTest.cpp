@@ -265,6 +265,16 @@ TEST_F(DANFSeRL, EachPageShowsOnlyItsOwnInvoicesParties) {
   }
 }
 
+// An invoice number of digits prints in eleven digits; any other as it is stated.
+TEST(DANFSeNumero, ElevenDigitsOnlyForANumber) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"123", "00000000123"},   {" 45 ", "00000000045"},         {"00000000007", "00000000007"},
+      {"", "00000000000"},      {"123456789012345678901", "123456789012345678901"},
+      {"NFSE-ABC", "NFSE-ABC"}, {"2024/15", "2024/15"},          {"12 34", "12 34"},
+  };
+  for (const auto& [numero, impresso] : casos) EXPECT_EQ(TfrlXDANFSeRL::Numero11(numero), impresso) << numero;
+}
+
 TEST_F(DANFSeRL, ThroughTheInvoiceListAndTheComponentLink) {
   Nova("8");
   TNotaFiscal& nota = *c.NotasFiscais().Items(0);
