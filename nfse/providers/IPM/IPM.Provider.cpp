@@ -407,7 +407,7 @@ void LerDadosNota(const TVexaXmlNode* ANode, TNFSeWebserviceResponse& r) {
   r.SerieNota = LerStr(ANode, "serie_nfse");
   const std::string data = LerStr(ANode, "data_nfse");
   r.Data = data.empty() ? 0 : EncodeDataHora(Trim(data + " " + LerStr(ANode, "hora_nfse")), "DD/MM/YYYY");
-  r.Link = StringReplace(LerStr(ANode, "link_nfse"), "&amp;", "&", rfReplaceAll);
+  r.Link = LerLink(ANode, "link_nfse");
   r.Protocolo = LerStr(ANode, "cod_verificador_autenticidade");
   r.CodigoVerificacao = r.Protocolo;
   r.Situacao = LerStr(ANode, "situacao_codigo_nfse");
