@@ -7,6 +7,7 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <cstdlib>
@@ -19,6 +20,11 @@ namespace {
 constexpr int kWidth = 971;
 constexpr int kHeight = 435;
 constexpr int kBannerHeight = 48;
+// A message dialog's text: at most this wide and this many lines, so that the dialog
+// (text, icon and button) fits a 1024 x 768 screen whatever the message.
+constexpr int kMessageFontSize = 14;
+constexpr double kMessageMaxWidth = 640;
+constexpr size_t kMessageMaxLines = 30;
 
 class TFltkWindow : public IVexaWindow {
 public:
@@ -88,7 +94,12 @@ public:
 
   void ShowMessage(const std::string& AText) override {
     fl_message_title("Quorvane");
-    fl_message("%s", ScreenText(AText).c_str());
+    fl_message_font(FL_HELVETICA, kMessageFontSize);
+    fl_font(FL_HELVETICA, kMessageFontSize);
+    const std::string text = WrapText(ScreenText(AText), kMessageMaxWidth, kMessageMaxLines, [](std::string_view s) {
+      return fl_width(s.data(), static_cast<int>(s.size()));
+    });
+    fl_message("%s", text.c_str());
   }
 
   void ProcessMessages() override { Fl::check(); }
