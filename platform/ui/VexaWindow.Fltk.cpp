@@ -42,6 +42,9 @@ public:
     FMemo->textfont(FL_HELVETICA);
     FMemo->textsize(13);
     FMemo->scrollbar_align(FL_ALIGN_RIGHT);
+    // Long lines wrap at the log's width: a line never hides its start behind a
+    // horizontal scroll.
+    FMemo->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
     FWindow->resizable(FMemo);
     FWindow->end();
     FWindow->position((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2);

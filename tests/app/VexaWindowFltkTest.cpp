@@ -215,6 +215,32 @@ TEST(VexaWindowFltk, LogLineIsDrawnWhenWrittenWithoutTheLoop) {
   w.reset();
 }
 
+// A log line longer than the log's width wraps: its start stays in view and the rest
+// shows on the next rows, with no horizontal scroll.
+TEST(VexaWindowFltk, LongLogLineWrapsWithItsStartInView) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  auto w = vexa::platform::CreateFltkWindow();
+  ASSERT_NE(w, nullptr);
+  w->SetBanner(quorvane::kBannerErro);
+  w->Show();
+  Display* d = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const int x0 = (1280 - 971) / 2, y0 = (800 - 435) / 2;
+  ASSERT_TRUE(JanelaNaTela(*w, d, x0, y0));
+  w->AppendLog("ERRO");
+  w->AppendLog(quorvane::kMsgProvedorNaoAceito);
+  for (int i = 0; i < 20; ++i) w->ProcessMessages();
+  Captura(d, x0 + 2, y0 + 50, 950, 120);
+  // Rows of about 17 pixels from the top of the log: "ERRO", then the long line on two.
+  const int altura = 17;
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50, 40, altura), 20) << "the first line shows from its start";
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50 + altura, 100, altura), 20) << "the long line shows from its start";
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50 + 2 * altura, 100, altura), 20) << "the long line goes on below";
+  XCloseDisplay(d);
+  w.reset();
+}
+
 namespace {
 
 struct TRelogio : vexa::platform::IVexaClock {
