@@ -455,23 +455,27 @@ TEST(uPrincipal, LogHeaderGivesTheTimeZoneOfItsTimes) {
   testsupport::TFusoDaMaquina fuso("UTC");
   TFixture fx;
   fx.Parametro("TIPO_NFSE", "COPLAN");
-  {
-    // Cuiabá, Mato Grosso: 09:05:03 UTC is 05:05:03 there.
+  const struct {
+    const char* conf;  // quorvane.conf, when there is one
+    const char* cabecalho;
+  } casos[] = {
+      // Cuiabá, Mato Grosso: 09:05:03 UTC is 05:05:03 there.
+      {nullptr, "=== 07/03/2025 05:05:03 UTC-04:00 | filial 5 |"},
+      {"[FusoHorario]\nDeslocamento=+02:00\n", "=== 07/03/2025 11:05:03 UTC+02:00 | filial 5 |"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cabecalho);
+    if (c.conf) {
+      testsupport::WriteFile(fx.dir / "quorvane.conf", c.conf);
+      ::chmod((fx.dir / "quorvane.conf").c_str(), 0600);
+    }
     TRun r;
     TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
     frm.FormCreate({"5", "10", "0"});
     ASSERT_TRUE(frm.pConectBD());
     ASSERT_TRUE(frm.ConfigurarComponente());
-    EXPECT_EQ(frm.CabecalhoLog().rfind("=== 07/03/2025 05:05:03 UTC-04:00 | filial 5 |", 0), 0u) << frm.CabecalhoLog();
+    EXPECT_EQ(frm.CabecalhoLog().rfind(c.cabecalho, 0), 0u) << frm.CabecalhoLog();
   }
-  testsupport::WriteFile(fx.dir / "quorvane.conf", "[FusoHorario]\nDeslocamento=+02:00\n");
-  ::chmod((fx.dir / "quorvane.conf").c_str(), 0600);
-  TRun r;
-  TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
-  frm.FormCreate({"5", "10", "0"});
-  ASSERT_TRUE(frm.pConectBD());
-  ASSERT_TRUE(frm.ConfigurarComponente());
-  EXPECT_EQ(frm.CabecalhoLog().rfind("=== 07/03/2025 11:05:03 UTC+02:00 | filial 5 |", 0), 0u) << frm.CabecalhoLog();
 }
 
 TEST(uPrincipal, ReadErrorIsShownAndTheTimerStaysOff) {
