@@ -412,7 +412,8 @@ private:
   size_t FLogGravadoAte = 0;
   // When this run started (Agora), 0 before the first run.
   vexa::platform::TDateTime FInicioExecucao = 0;
-  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query.
+  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query (attempt
+  // 0: the query that reads the lot's result, said without an attempt number).
   void AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos);
   void AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal);
   // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).
