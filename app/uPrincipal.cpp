@@ -194,13 +194,13 @@ void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {
 TDateTime TfrmPrincipal::Agora() const {
   const TDateTime local = FClock.Now();
   if (FUFEmissor.empty() && FDeslocamento.empty()) return local;
-  // The instant in UTC: the machine's offset in force at that local time taken off.
-  const int64_t adiante = vexa::DateTimeToUnix(local, true) - vexa::DateTimeToUnix(local, false);
-  const TDateTime utc = local - static_cast<double>(adiante) / 86400.0;
-  const std::string d = FDeslocamento.empty() ? vexa::GetUTCUF(FUFEmissor, utc) : FDeslocamento;
-  // "-04:00": sign, hours, minutes (checked when the settings were read).
-  const int minutos = ((d[1] - '0') * 10 + (d[2] - '0')) * 60 + (d[4] - '0') * 10 + (d[5] - '0');
-  return utc + (d[0] == '-' ? -minutos : minutos) / 1440.0;
+  // The instant on the issuer's clock: its municipality's legal time (the state's where
+  // the municipality keeps no other), or the offset the settings fix.
+  const TDateTime utc = vexa::LocalParaUTC(local);
+  const std::string d =
+      FDeslocamento.empty() ? vexa::GetUTCMunicipio(vexa::TTimeZoneConf(), vMunicipioIBGE, FUFEmissor, utc)
+                            : FDeslocamento;
+  return vexa::UTCParaFuso(utc, d);
 }
 
 void TfrmPrincipal::AdicionarLog(const std::string& AMsg) {

@@ -12,6 +12,7 @@
 #include "../providers/FamiliasTesteSupport.hpp"
 #include "PadraoNacional.Provider.hpp"
 #include "PadraoNacionalTestSupport.hpp"
+#include "VexaClock.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 
 namespace vexa::teste {
@@ -59,6 +60,12 @@ struct CenarioNacional : Cenario {
   std::vector<std::filesystem::path> Arquivos(const std::string& Sufixo = "") const {
     return ArquivosTerminadosEm(dir.path(), Sufixo);
   }
+};
+
+// A clock that tells the time it is given (the machine's local time).
+struct RelogioFixo : platform::IVexaClock {
+  TDateTime Agora = 0;
+  TDateTime Now() override { return Agora; }
 };
 
 // A real national answer of ../shared/samples/nacional ("" when absent).
