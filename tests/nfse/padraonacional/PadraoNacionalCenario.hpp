@@ -62,6 +62,15 @@ struct CenarioNacional : Cenario {
   }
 };
 
+// One answer of the service, by name, with its HTTP status, and the error items the
+// operation records for it.
+struct CasoResposta {
+  const char* Nome;
+  int Status;
+  std::string Resposta;
+  std::vector<Item> Erros;
+};
+
 // A clock that tells the time it is given (the machine's local time).
 struct RelogioFixo : platform::IVexaClock {
   TDateTime Agora = 0;

@@ -1149,18 +1149,18 @@ TEST(PadraoNacionalConsultas, DanfseIsSavedOnlyWhenThePdfCame) {
   const std::string pdf = std::string("%PDF-1.7\n\xE2\xE3\xCF\xD3\n1 0 obj\n", 22) + std::string("\0\xFF", 2) +
                           "\n%%EOF\n";
   const std::string X214 = "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado.";
-  struct Caso {
-    const char* Nome;
-    int Status;
-    std::string Resposta;
-    std::vector<Item> Erros;
-  };
+  using Caso = teste::CasoResposta;
   const std::vector<Caso> casos = {
       {"a PDF", 200, pdf, {}},
       {"not found", 404,
        R"({"type":"https://tools.ietf.org/html/rfc9110#section-15.5.5","title":"Not Found","status":404,"traceId":"00-1"})",
        {{"X214", X214}}},
-      {"an error page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>", {{"X214", X214}}},
+      {"an error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>", {{"X214", X214}}},
+      // A gateway's answer in the service's place says so, with its status.
+      {"a gateway's page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
+       {{"X999", "Erro de Conexão: serviço indisponível (HTTP 502)"}}},
+      {"a gateway, no body", 503, "", {{"X999", "Erro de Conexão: serviço indisponível (HTTP 503)"}}},
+      {"no body", 200, "", {{"X215", "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP 200)"}}},
       {"a page that mentions a PDF", 200, "<html><body>Gerar %PDF-1.4 falhou</body></html>", {{"X214", X214}}},
       {"the service's errors", 400, R"({"erros":[{"codigo":"E0101","descricao":"Chave inexistente"}]})",
        {{"E0101", "Chave inexistente"}}},

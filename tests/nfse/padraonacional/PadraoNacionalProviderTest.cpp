@@ -548,12 +548,7 @@ TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreReadingErrors) {
 TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
   const std::string indisponivel = "Erro de Conexão: serviço indisponível (HTTP ";
   const std::string vazia = "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP ";
-  struct Caso {
-    const char* Nome;
-    int Status;
-    std::string Resposta;
-    std::vector<Item> Erros;
-  };
+  using Caso = teste::CasoResposta;
   const std::vector<Caso> casos = {
       {"no body, created", 201, "", {{"X215", vazia + "201)", ""}}},
       {"no body", 200, "", {{"X215", vazia + "200)", ""}}},
