@@ -385,9 +385,8 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
 TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador) {
   // What holds no issued NFS-e is never taken for one (an empty invoice).
   const TVexaXmlNode* infNFSe = Filho(&ARaiz, "infNFSe");
-  if (ARaiz.LocalName() != "NFSe" || infNFSe == nullptr)
-    throw EVexaNFSeException("documento retornado não é uma NFS-e (elemento NFSe com infNFSe): <" +
-                             ARaiz.LocalName() + ">");
+  if (ARaiz.LocalName() != "NFSe") throw EVexaNFSeException("Documento não reconhecido: " + ARaiz.LocalName());
+  if (infNFSe == nullptr) throw EVexaNFSeException("NFS-e sem o grupo infNFSe.");
   const TVexaXmlNode* infDPS = Filho(Filho(infNFSe, "DPS"), "infDPS");
   const std::string nDPS = LerStr(infDPS, "nDPS");
   TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();

@@ -664,8 +664,8 @@ TEST(PadraoNacionalConsultas, EventTimeIsTheIssuersLegalTime) {
 // whatever the machine's zone.
 TEST(PadraoNacionalConsultas, ParametersWithoutCompetenceAskForTodayAtTheIssuer) {
   teste::RelogioFixo relogio;
-  // 01:30 UTC on 1 April 2026: still 31 March in Manaus, already 1 April at Noronha.
-  const int64_t instante = DateTimeToUnix(EncodeDateTime(2026, 4, 1, 1, 30, 0), true);
+  // 03:30 UTC on 1 April 2026: still 31 March in Manaus, already 1 April at Noronha.
+  const int64_t instante = DateTimeToUnix(EncodeDateTime(2026, 4, 1, 3, 30, 0), true);
   for (const char* zona : {"UTC0", "<+09>-9", "<-03>3"}) {
     testsupport::ScopedTZ tz(zona);
     relogio.Agora = UnixToDateTime(instante, false);
