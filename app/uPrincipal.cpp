@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -145,7 +146,7 @@ int TfrmPrincipal::Executar(const std::vector<std::string>& AArgs) {
   } catch (const std::exception& e) {
     // Like an error that reaches the window's default handler: shown, timer not armed.
     FJanela.StopTimer();
-    FJanela.ShowMessage(e.what());
+    FalhaNaPartida(e.what());
   }
   FJanela.Run();
   const bool headless = FJanela.Headless();
@@ -191,16 +192,34 @@ void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {
   if (FUFEmissor.empty()) FUFEmissor = vexa::AnsiUpperCase(vexa::Trim(vPrestadorUF));
 }
 
+namespace {
+
+// The machine's offset in force at a local time, in seconds (local minus UTC).
+int64_t AdianteDoRelogio(TDateTime ALocal) {
+  return vexa::DateTimeToUnix(ALocal, true) - vexa::DateTimeToUnix(ALocal, false);
+}
+
+}  // namespace
+
+std::string TfrmPrincipal::Fuso() const {
+  if (!FDeslocamento.empty()) return FDeslocamento;
+  const TDateTime local = FClock.Now();
+  if (!FUFEmissor.empty())
+    return vexa::GetUTCMunicipio(vexa::TTimeZoneConf(), vMunicipioIBGE, FUFEmissor, vexa::LocalParaUTC(local));
+  const int64_t adiante = AdianteDoRelogio(local);
+  const int64_t minutos = (adiante < 0 ? -adiante : adiante) / 60;
+  char d[16];
+  std::snprintf(d, sizeof d, "%c%02d:%02d", adiante < 0 ? '-' : '+', static_cast<int>(minutos / 60),
+                static_cast<int>(minutos % 60));
+  return d;
+}
+
 TDateTime TfrmPrincipal::Agora() const {
   const TDateTime local = FClock.Now();
   if (FUFEmissor.empty() && FDeslocamento.empty()) return local;
   // The instant on the issuer's clock: its municipality's legal time (the state's where
   // the municipality keeps no other), or the offset the settings fix.
-  const TDateTime utc = vexa::LocalParaUTC(local);
-  const std::string d =
-      FDeslocamento.empty() ? vexa::GetUTCMunicipio(vexa::TTimeZoneConf(), vMunicipioIBGE, FUFEmissor, utc)
-                            : FDeslocamento;
-  return vexa::UTCParaFuso(utc, d);
+  return vexa::UTCParaFuso(vexa::LocalParaUTC(local), Fuso());
 }
 
 void TfrmPrincipal::AdicionarLog(const std::string& AMsg) {
@@ -217,8 +236,25 @@ std::string TfrmPrincipal::ArquivoLog() const {
   return FPastaPrograma + kPastaLog + "/" + kArquivoLog;
 }
 
+namespace {
+
+// The file AArquivo, when it is there as a regular file, set to mode 0600.
+void ArquivoSoDoDono(const std::string& AArquivo) {
+  struct stat st {};
+  if (::lstat(AArquivo.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 07777) == 0600) return;
+  if (::chmod(AArquivo.c_str(), 0600) != 0)
+    throw vexa::Exception("Não foi possível restringir o acesso ao arquivo de log " + AArquivo + ": " +
+                          std::strerror(errno));
+}
+
+}  // namespace
+
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite, int AArquivos) {
   namespace fs = std::filesystem;
+  // The log and its older copies, whatever an older version left them at, are the
+  // owner's only before any of them is renamed: a rename keeps the mode.
+  ArquivoSoDoDono(AArquivo);
+  for (int i = 1; i < AArquivos; ++i) ArquivoSoDoDono(AArquivo + "." + std::to_string(i));
   std::error_code ec;
   const uintmax_t tamanho = fs::file_size(AArquivo, ec);
   if (!ec && tamanho > 0 && tamanho + ATexto.size() > ALimite) {
@@ -250,9 +286,24 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
 
 std::string TfrmPrincipal::CabecalhoLog() const {
   const TDateTime inicio = FInicioExecucao > 0 ? FInicioExecucao : Agora();
-  return "=== " + vexa::FormatDateTimeBr(inicio, "dd/mm/yyyy hh:nn:ss") + " | filial " + std::to_string(vCodFilial) +
+  return "=== " + vexa::FormatDateTimeBr(inicio, "dd/mm/yyyy hh:nn:ss") + " UTC" + Fuso() + " | filial " +
+         std::to_string(vCodFilial) +
          " | nota " + std::to_string(vNotaServico) + " | profissional " + std::to_string(vCodProfissional) +
          " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) + " ===";
+}
+
+void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
+  // Shown before the dialog, which waits for the user: the window behind it tells the
+  // outcome and the log file has the entry even if the dialog is never closed.
+  FJanela.SetBanner(kBannerErro);
+  FJanela.AppendLog("ERRO");
+  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  try {
+    GravarArquivoLog();
+  } catch (const std::exception& e) {
+    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
+  }
+  FJanela.ShowMessage(AMensagem);
 }
 
 void TfrmPrincipal::GravarArquivoLog() {

@@ -27,6 +27,7 @@ namespace vexa {
 class TVexaNFSeX;
 class TNotaFiscal;
 class TNFSe;
+struct TIdentificacaoRps;
 template <class T>
 class TNFSeItemCollection;
 struct TNFSeEventoCollectionItem;
@@ -61,6 +62,7 @@ inline constexpr int kArquivosLog = 3;
 
 // Appends ATexto to AArquivo (created with mode 0600, and set to 0600 when it existed),
 // first renaming the files as above when the file is not empty and would pass ALimite.
+// The file and its renamed copies are set to mode 0600 before anything is renamed.
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite = kLimiteArquivoLog,
                       int AArquivos = kArquivosLog);
 
@@ -97,6 +99,9 @@ std::string UmaLinha(std::string_view ATexto);
 // protocol (or lot), NFS-e number, verification code and emission date (dd/mm/yyyy).
 std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
                                            const std::string& ACodigoVerificacao, double ADataEmissao);
+
+// A yes/no of the log ("Sucesso: Sim", "Enviado      : Não").
+inline const char* SimNao(bool AValor) { return AValor ? "Sim" : "Não"; }
 
 // Memo lines of the answer analysis.
 inline constexpr const char* kMsgNotaGerada = "Nota Fiscal gerada com sucesso";
@@ -169,10 +174,13 @@ public:
   // first write of a run starts with the header line (CabecalhoLog), every write adds
   // the log lines not written yet; the branch's secrets are masked.
   void GravarArquivoLog();
-  // "=== dd/mm/yyyy hh:nn:ss | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
+  // "=== dd/mm/yyyy hh:nn:ss UTC-04:00 | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
   // dated when the run started (pEnviaNotaPrefeitura), so that it comes before the times of
-  // its lines; outside a run, now.
+  // its lines; outside a run, now. The offset is the one of every time of the entry (Fuso).
   std::string CabecalhoLog() const;
+  // The offset of the times the log gives ("-04:00"): the one quorvane.conf fixes, else
+  // the issuer's state's, else (before the branch is read) the machine's.
+  std::string Fuso() const;
   // The banner for what became of the note: issued in this run, waiting for the
   // municipality (the note is sent and awaiting, status 2), or an error.
   void MostrarResultado();
@@ -346,16 +354,15 @@ protected:
 private:
   void CaminhoComponente(const TCicloProvedor& ACiclo);
   // A note marked as sent whose answer was never recorded: asked for with the query the
-  // provider name checks a send with (by the RPS number and series it was sent with, the
-  // invoice built again; AssessorPublico: its lot, whose number is the RPS number).
+  // provider name checks a send with (for the RPS AEnviado as it was sent, the invoice
+  // built again; AssessorPublico: its lot, whose number is the RPS number).
   // Returns true only when the municipality answered that it does not know the RPS (it
   // may be sent again); false when it was recorded now, when the answer says it is not
   // processed yet, when the query failed or its answer leaves it open, and when the
   // provider offers no such query (the note stays marked, the log says to run again).
-  // The RPS number and series are taken by value: they come from the invoice in the
+  // The RPS identification is taken by value: it comes from the invoice in the
   // component's list, which the query empties.
-  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
-                                const std::string& ATipo);
+  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, vexa::TIdentificacaoRps AEnviado);
   // The send mark is made by the first request of the send that goes out (AntesDeEnviar).
   void ArmarMarcaEnvio(const std::string& ANumeroRps);
   // After the component's send returned: an error of the mark is raised again; a send
@@ -369,8 +376,9 @@ private:
   void ConcluirMarcaEnvio();
   // The note back to what it was before this run's send mark.
   void DesfazerMarcaEnvio();
-  void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
-                            const std::string& ATipo);
+  // A note sent with a protocol: asked for with the provider name's status query, for
+  // the RPS AEnviado as it was sent.
+  void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const vexa::TIdentificacaoRps& AEnviado);
   void LerNumeroLote(const TCicloProvedor& ACiclo);
   void MontarNota();
   // The lot number and the invoice of the note, first in the component's list; a note
@@ -381,6 +389,10 @@ private:
   // memoLog's lines appended to the log as one addition (nothing when it is empty).
   void AnexarMemoLog();
   void FalhaDoCiclo(const std::string& AMensagem);
+  // A start-up that stops before the cycle (no database, a provider name refused, the
+  // branch missing, an error while reading): the banner says so, the log shows "ERRO"
+  // and the message, the run's entry goes to the log file, then the message dialog.
+  void FalhaNaPartida(const std::string& AMensagem);
 
   void BlocoErros(const vexa::TNFSeEventoCollection& AErros);
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
@@ -403,7 +415,8 @@ private:
   size_t FLogGravadoAte = 0;
   // When this run started (Agora), 0 before the first run.
   vexa::platform::TDateTime FInicioExecucao = 0;
-  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query.
+  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query (attempt
+  // 0: the query that reads the lot's result, said without an attempt number).
   void AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos);
   void AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal);
   // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).

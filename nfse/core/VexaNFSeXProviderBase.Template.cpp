@@ -17,6 +17,7 @@
 #include "VexaNFSeXItemEvento.hpp"
 #include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa {
 
@@ -174,6 +175,9 @@ void TVexaNFSeXProvider::MontarSemFaltas(TNFSeWebserviceResponse& Response, cons
     APasso();
   } catch (const EVexaNFSeFaltaCatalogo& E) {
     RegistrarFalta(Response, E.Falta);
+  } catch (const EVexaValorForaDoCampo& E) {
+    // An amount no document of the layout can hold: the request is not made.
+    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
   }
 }
 

@@ -5,17 +5,23 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BaseGestaoTeste.hpp"
 #include "TestCerts.hpp"
+#include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "uPrincipal.hpp"
@@ -52,7 +58,30 @@ public:
   // fails before anything leaves (certificate, schema, TLS).
   bool transmitir = true;
 
-  void ConfigurarComponenteVexa() override { chamadas.push_back("configurar"); }
+  // As the configuration does, the provider of the name's municipality is selected (the
+  // demo catalogue's family and version): the query by RPS writes the RPS type as that
+  // provider's writers do. It signs nothing and presents no certificate here (the sends
+  // are scripted), and the queries offered stay the ones the test chose.
+  void ConfigurarComponenteVexa() override {
+    chamadas.push_back("configurar");
+    static const std::map<std::string, std::pair<vexa::TnfseProvedor, vexa::TVersaoNFSe>> kProvedores = {
+        {"BETHA", {vexa::proBetha, vexa::ve202}},     {"ISSDSF", {vexa::proISSDSF, vexa::ve100}},
+        {"COPLAN", {vexa::proCoplan, vexa::ve201}},   {"IPM", {vexa::proIPM, vexa::ve100}},
+        {"ISS.NET", {vexa::proISSNet, vexa::ve100}},  {"AssessorPublico", {vexa::proAssessorPublico, vexa::ve100}},
+        {"WEBISS", {vexa::proWebISS, vexa::ve100}},   {"FIORILLI", {vexa::proFiorilli, vexa::ve200}},
+        {"AGILI", {vexa::proAgili, vexa::ve100}},     {"PUBLICA", {vexa::proPublica, vexa::ve100}},
+        {"RLZ", {vexa::proRLZ, vexa::ve203}},         {"ISSRio", {vexa::proISSRio, vexa::ve100}},
+        {"SAATRI", {vexa::proSaatri, vexa::ve203}}};
+    const auto it = kProvedores.find(vTipoNFSE);
+    if (it == kProvedores.end()) return;
+    auto& servicos = VexaNFSeX1->Configuracoes().Geral().ServicosDisponibilizados();
+    const auto oferecidos = servicos;
+    VexaNFSeX1->SetProvedor(it->second.first, it->second.second);
+    servicos = oferecidos;
+    if (!VexaNFSeX1->Provider()) throw std::runtime_error("no provider for " + vTipoNFSE);
+    VexaNFSeX1->Provider()->ConfigAssinar() = {};
+    VexaNFSeX1->Provider()->ConfigGeral().UseCertificateHTTP = false;
+  }
 
 protected:
   void EmitirNotas(const std::string& lote, vexa::TmodoEnvio modo) override {
@@ -79,7 +108,12 @@ protected:
   void ConsultarNFSePorRps(const std::string& rps, const std::string& serie, const std::string& tipo,
                            const std::string& codigo) override {
     chamadas.push_back("rps " + rps + " " + serie + " " + tipo + " " + codigo);
-    VexaNFSeX1->WebService().ConsultaNFSeporRps().Clear();
+    // As the component does: the response carries the RPS the query asked for.
+    auto& r = VexaNFSeX1->WebService().ConsultaNFSeporRps();
+    r.Clear();
+    r.NumeroRps = rps;
+    r.SerieRps = serie;
+    r.TipoRps = tipo;
     if (aoConsultarRps) aoConsultarRps();
   }
 };
@@ -134,6 +168,15 @@ struct TCenario {
     n.NFSe().DataEmissao = 45720;  // 04/03/2025
     n.XmlRps = xmlRps;
     n.NomeArq = "/nfse/" + numero + "-nfse.xml";
+  }
+
+  // A send, when one is made, is accepted and its invoice issued.
+  void EnvioEmitido() {
+    frm.aoEmitir = [this] {
+      Emite().Sucesso = true;
+      Emite().Protocolo = "P-2";
+      Emitida("2025000556", "C556");
+    };
   }
 
   // The query by RPS finds the issued invoice.
@@ -241,7 +284,7 @@ TEST(Ciclo, LogHeaderIsDatedWhenTheRunStarted) {
   ASSERT_FALSE(c.sleeper.waits.empty());
   ASSERT_TRUE(c.LogGravado());
   const std::string arquivo = testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log");
-  EXPECT_EQ(arquivo.rfind("=== " + inicio + " | filial 1 | nota 10 |", 0), 0u) << arquivo;
+  EXPECT_EQ(arquivo.rfind("=== " + inicio + " UTC" + c.frm.Fuso() + " | filial 1 | nota 10 |", 0), 0u) << arquivo;
   // The clock moved during the waits: the last line is later than the header.
   EXPECT_NE(vexa::FormatDateTimeBr(c.frm.Agora(), "dd/mm/yyyy hh:nn:ss"), inicio);
 }
@@ -262,8 +305,15 @@ TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSendi
   EXPECT_FALSE(c.frm.ExecucaoComSucesso);
   // The note waits for the municipality, and the banner says so; the run has its log entry.
   EXPECT_EQ(c.janela.Banner(), quorvane::kBannerAguardando);
-  EXPECT_NE(c.Log().find(" - Aguardando a prefeitura processar o lote 10 (3 s)…"), std::string::npos) << c.Log();
   EXPECT_TRUE(c.LogGravado());
+  // The pause after the send comes after the outcome and nothing follows it: no line
+  // announces a wait there.
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{3000}));
+  EXPECT_EQ(c.Log().find("Aguardando a prefeitura processar"), std::string::npos) << c.Log();
+  const std::string espera = " - A NFS-e do lote 10 ainda não foi confirmada pela prefeitura: a nota continua "
+                             "aguardando; execute o envio de novo mais tarde.";
+  EXPECT_EQ(c.Log().size() - c.Log().rfind(espera), espera.size()) << "the last line says what became of the note\n"
+                                                                   << c.Log();
 
   // The first answer document stays when the protocol is stored again.
   c.frm.VexaNFSeX1->NotasFiscais().Items(0)->XmlRps = "<Rps>segundo</Rps>";
@@ -507,18 +557,84 @@ TEST(Ciclo, SentNoteIsQueriedByLotAndSituationThreeKeepsTheWindowOpen) {
   }
 }
 
+// The query of a note already sent asks for the RPS as it went out: ISSRio and SAATRI
+// send its number with ten digits, and the note without a number of its own went out
+// under the note's code.
 TEST(Ciclo, StatusQueryByProviderName) {
   struct {
     const char* provedor;
     const char* chamada;
-  } casos[] = {{"BETHA", "rps 110 A1 1 P"},    {"ISSDSF", "rps 110 99 1 P"},  {"AGILI", "rps 110 A1 -2 P"},
-               {"WEBISS", "lote P P"},          {"AssessorPublico", "lote P 110"}, {"ISS.NET", "lote P P"},
-               {"SAATRI", "rps 110 A1 1 P"}};
+    bool semNumero = false;  // the note's NumeroRPS is NULL
+  } casos[] = {{"BETHA", "rps 110 A1 1 P"},
+               {"ISSDSF", "rps 110 99 1 P"},
+               {"AGILI", "rps 110 A1 -2 P"},
+               {"WEBISS", "lote P P"},
+               {"AssessorPublico", "lote P 110"},
+               {"ISS.NET", "lote P P"},
+               {"SAATRI", "rps 0000000110 A1 1 P"},
+               {"ISSRio", "rps 0000000110 A1 1 P"},
+               {"SAATRI", "rps 0000000010 A1 1 P", true},
+               {"COPLAN", "rps 10 A1 1 P", true}};
   for (const auto& caso : casos) {
     TCenario c(caso.provedor);
     c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
+    if (caso.semNumero) c.base.Db().Execute("UPDATE NOTA_SERVICO SET NumeroRPS = NULL");
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", caso.chamada})) << caso.provedor;
+  }
+
+  // A note row that does not store the RPS as it went out (a TipoRPS that no builder reads,
+  // a series IPM's builder does not send): the query asks for the RPS the send carried, its
+  // type as the provider writes it. With the protocol ("P"), and for a send whose answer was
+  // never recorded (no protocol: the check before a resend). ISSDSF's query names the RPS
+  // by its series of provision; BAUHAUS asks its service by the RPS number alone, and has
+  // nothing to ask for a note with a protocol.
+  const struct {
+    const char* provedor;
+    const char* comProtocolo;  // "": nothing asked
+    const char* semProtocolo;
+  } enviados[] = {
+      {"BETHA", "rps 110 Z9 1 P", "rps 110 Z9 1 "},     {"ISSDSF", "rps 110 99 1 P", "rps 110 99 1 "},
+      {"COPLAN", "rps 110 Z9 1 P", "rps 110 Z9 1 "},    {"IPM", "lote P P", "rps 110 85 1 "},
+      {"ISS.NET", "lote P P", "rps 110 Z9 1 "},         {"AssessorPublico", "lote P 110", "lote  110"},
+      {"WEBISS", "lote P P", "rps 110 Z9 1 "},          {"FIORILLI", "lote P P", "rps 110 Z9 1 "},
+      {"AGILI", "rps 110 Z9 -2 P", "rps 110 Z9 -2 "},   {"PUBLICA", "lote P P", "rps 110 Z9 1 "},
+      {"RLZ", "rps 110 Z9 1 P", "rps 110 Z9 1 "},       {"ISSRio", "rps 0000000110 Z9 1 P", "rps 0000000110 Z9 1 "},
+      {"SAATRI", "rps 0000000110 Z9 1 P", "rps 0000000110 Z9 1 "},
+      {"BAUHAUS", "", "GET /ws/services/consultar?NumeroRps=110"},
+  };
+  for (const auto& caso : enviados) {
+    for (const char* tipo : {"NULL", "0", "2"}) {
+      for (const bool protocolo : {true, false}) {
+        SCOPED_TRACE(std::string(caso.provedor) + ", TipoRPS " + tipo + (protocolo ? ", protocol" : ", no protocol"));
+        TCenario c(caso.provedor);
+        c.base.Db().Execute(std::string("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, SerieRPS = 'Z9', TipoRPS = ") +
+                            tipo + (protocolo ? ", Assinatura = 'P'" : ", NUMERO_LOTE = 10"));
+        const bool bauhaus = std::string(caso.provedor) == "BAUHAUS";
+        auto& servico = testsupport::TestRestServer::Shared();
+        if (bauhaus) {
+          // Its service answers nothing it was not told to: the note waits.
+          servico.Reset();
+          testsupport::WriteFile(c.dir / quorvane::kArquivoConfig,
+                                 "[Bauhaus]\nHostHomologacao=" + servico.Host() + "\n[HTTPS]\nArquivoCA=" +
+                                     testsupport::TestPki::Get().CaCert.string() + "\n");
+          ::chmod((c.dir / quorvane::kArquivoConfig).c_str(), 0600);
+          c.frm.vAmbienteNFSE = 2;
+        }
+        c.Rodar();
+        const std::string esperado = protocolo ? caso.comProtocolo : caso.semProtocolo;
+        std::vector<std::string> pedidos;
+        if (bauhaus) {
+          for (const auto& r : servico.Requests()) pedidos.push_back(r.Method + " " + r.Path);
+        } else {
+          pedidos = c.frm.chamadas;
+          EXPECT_FALSE(pedidos.empty()) << c.Log();
+          if (!pedidos.empty() && pedidos[0] == "configurar") pedidos.erase(pedidos.begin());
+        }
+        EXPECT_EQ(pedidos, esperado.empty() ? std::vector<std::string>{} : std::vector<std::string>{esperado}) << c.Log();
+        EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+      }
+    }
   }
 }
 
@@ -549,6 +665,95 @@ TEST(Ciclo, SendModeAndPauseByProviderName) {
         << caso.provedor << ": " << emitir;
     EXPECT_EQ(c.sleeper.waits, caso.pausas) << caso.provedor;
     EXPECT_FALSE(c.janela.Terminated()) << caso.provedor;
+  }
+}
+
+// The banner tells the outcome as soon as it is known: during the pause that follows the
+// send it already says what became of the note.
+TEST(Ciclo, BannerTellsTheOutcomeBeforeThePauseAfterTheSend) {
+  const struct {
+    const char* provedor;
+    const char* banner;
+    std::function<void(TCenario&)> resposta;
+  } casos[] = {
+      {"COPLAN", quorvane::kBannerEmitida,
+       [](TCenario& c) {
+         c.Emite().Sucesso = true;
+         c.Emite().Protocolo = "PROT-1";
+         c.Emitida("2025000123", "ABC-123");
+       }},
+      {"RLZ", quorvane::kBannerAguardando,
+       [](TCenario& c) {
+         c.Emite().Sucesso = true;
+         c.Emite().Protocolo = "PROT-2";
+       }},
+      {"AGILI", quorvane::kBannerErro,
+       [](TCenario& c) {
+         auto& e = c.Emite().Erros().New();
+         e.Codigo = "E160";
+         e.Descricao = "CNPJ do tomador inválido";
+       }},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.provedor);
+    TCenario c(k.provedor);
+    c.frm.aoEmitir = [&] { k.resposta(c); };
+    std::vector<std::string> banners;
+    c.sleeper.aoEsperar = [&](int64_t) { banners.push_back(c.janela.Banner()); };
+    c.Rodar();
+    ASSERT_FALSE(banners.empty());
+    EXPECT_EQ(banners.front(), k.banner) << "the banner during the pause after the send";
+    EXPECT_EQ(c.janela.Banner(), k.banner);
+  }
+}
+
+// The follow-up of a sent lot: each situation query is an attempt of at most the
+// situation queries; the lot query that reads the result is said as such, no attempt.
+TEST(Ciclo, FollowUpLinesCountOnlyTheSituationQueries) {
+  TCenario c("COPLAN");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-3";
+    // What the component tells while it follows the lot: processed at the first query.
+    c.frm.VexaNFSeX1->OnConsultaAposEnvio(1, 4);
+    c.frm.VexaNFSeX1->OnConsultaAposEnvio(0, 4);
+    c.Emitida("2025000124", "ABC-124");
+  };
+  c.Rodar();
+  const std::string log = c.Log();
+  const size_t consulta = log.find(" - Consultando o lote 10 na prefeitura (tentativa 1 de 4)…\n");
+  const size_t leitura = log.find(" - Lendo o resultado do lote 10 na prefeitura…\n");
+  EXPECT_NE(consulta, std::string::npos) << log;
+  EXPECT_NE(leitura, std::string::npos) << log;
+  EXPECT_LT(consulta, leitura) << log;
+  EXPECT_EQ(log.find("tentativa 2"), std::string::npos) << log;
+}
+
+// The situation of a lot read right after its send says its success in Portuguese.
+TEST(Ciclo, SituationAfterTheSendSaysSimOrNao) {
+  for (const bool sucesso : {true, false}) {
+    SCOPED_TRACE(sucesso);
+    TCenario c("ISS.NET");
+    c.ComCertificado();
+    c.frm.VexaNFSeX1->SetProvedor(vexa::proISSNet, vexa::ve100);
+    c.frm.VexaNFSeX1->Configuracoes().Geral().ConsultaLoteAposEnvio = true;
+    c.frm.VexaNFSeX1->Provider()->ConfigGeral().ConsultaSitLote = true;
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-5";
+      auto& sit = c.frm.VexaNFSeX1->WebService().ConsultaSituacao();
+      sit.Protocolo = "P-5";
+      sit.Situacao = "2";
+      sit.Sucesso = sucesso;
+    };
+    c.Rodar();
+    const std::string log = c.Log();
+    EXPECT_NE(log.find("Numero do Protocolo: P-5\nSituação RPS : 2\nEnviado      : " +
+                       std::string(sucesso ? "Sim" : "Não") + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("True"), std::string::npos) << log;
+    EXPECT_EQ(log.find("False"), std::string::npos) << log;
   }
 }
 
@@ -615,7 +820,7 @@ TEST(Ciclo, OwnPathReportsTheSendAndShowsTheErrorsOfARejection) {
   // The builder of ISSRio takes the branch's environment (2: homologation).
   for (const char* linha : {"- === DADOS DE ENVIO ===\n", "- Ambiente: Homologação\n", "- Certificado: ",
                             " \nErro(s):\nCódigo  : E1\nMensagem: Lote recusado\n",
-                            "- === RESULTADO DO ENVIO ===\n", "- Sucesso: False\n", "- Protocolo: \n",
+                            "- === RESULTADO DO ENVIO ===\n", "- Sucesso: Não\n", "- Protocolo: \n",
                             "- Erro: E1 - Lote recusado"})
     EXPECT_NE(log.find(linha), std::string::npos) << linha << "\n" << log;
   EXPECT_EQ(c.err.str(), std::string(quorvane::kMsgVerifiqueErros) + "\n");
@@ -643,7 +848,7 @@ TEST(Ciclo, OwnPathRecordsTheNfseTheAnswerPutInTheInvoice) {
   EXPECT_EQ(n["SITUACAO_NFSE"], "4");
   EXPECT_EQ(n["NumeroNFSe"], "202600000007");
   EXPECT_EQ(c.base.Linha("SELECT COD_COMANDA_FECH FROM COMANDA_RPS")["COD_COMANDA_FECH"], "700");
-  EXPECT_NE(c.Log().find("- Sucesso: True\n"), std::string::npos) << c.Log();
+  EXPECT_NE(c.Log().find("- Sucesso: Sim\n"), std::string::npos) << c.Log();
   EXPECT_TRUE(c.janela.Terminated());
   EXPECT_TRUE(c.frm.ExecucaoComSucesso);
 }
@@ -721,11 +926,7 @@ TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
       e.Codigo = "E10";
       e.Descricao = "RPS nao encontrado";
     };
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 -2 ",
                                                         "emitir 110 " + vexa::ModoEnvioToStr(vexa::meUnitario)}));
@@ -879,11 +1080,7 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     TCenario c(caso.provedor);
     MarcadaSemResposta(c);
     if (*caso.codigo) ConsultasRespondem(c, caso.codigo, caso.texto, caso.alerta);
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     ASSERT_GE(c.frm.chamadas.size(), 2u);
     EXPECT_EQ(c.frm.chamadas.size(), caso.reenvia ? 3u : 2u) << testing::PrintToString(c.frm.chamadas);
@@ -898,6 +1095,35 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     EXPECT_NE(c.Log().find(": a nota continua aguardando; execute o envio de novo mais tarde."), std::string::npos)
         << c.Log();
     EXPECT_TRUE(c.LogGravado());
+    EXPECT_FALSE(c.janela.Terminated());
+  }
+}
+
+// A "not found" that names the RPS under another spelling than the one sent ("110" for
+// the "0000000110" SAATRI and ISSRio send) says nothing of the RPS sent: the note waits,
+// nothing is sent again.
+TEST(Ciclo, NotFoundForAnotherSpellingOfTheRpsIsNoAnswer) {
+  for (const char* provedor : {"SAATRI", "ISSRio"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    c.ComCertificado();
+    MarcadaSemResposta(c);
+    // The answer names the RPS by its stored number.
+    ConsultasRespondem(c, "E10", "RPS nao encontrado");
+    c.frm.aoConsultarRps = [&c, responder = c.frm.aoConsultarRps] {
+      responder();
+      c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().NumeroRps = "110";
+    };
+    c.EnvioEmitido();
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 0000000110 A1 1 "}));
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+    EXPECT_NE(c.Log().find("A prefeitura respondeu sobre o RPS 110, não sobre o RPS 0000000110 como foi enviado: a "
+                           "nota continua aguardando"),
+              std::string::npos)
+        << c.Log();
     EXPECT_FALSE(c.janela.Terminated());
   }
 }
