@@ -204,8 +204,9 @@ int64_t AdianteDoRelogio(TDateTime ALocal) {
 std::string TfrmPrincipal::Fuso() const {
   if (!FDeslocamento.empty()) return FDeslocamento;
   const TDateTime local = FClock.Now();
+  if (!FUFEmissor.empty())
+    return vexa::GetUTCMunicipio(vexa::TTimeZoneConf(), vMunicipioIBGE, FUFEmissor, vexa::LocalParaUTC(local));
   const int64_t adiante = AdianteDoRelogio(local);
-  if (!FUFEmissor.empty()) return vexa::GetUTCUF(FUFEmissor, local - static_cast<double>(adiante) / 86400.0);
   const int64_t minutos = (adiante < 0 ? -adiante : adiante) / 60;
   char d[16];
   std::snprintf(d, sizeof d, "%c%02d:%02d", adiante < 0 ? '-' : '+', static_cast<int>(minutos / 60),
@@ -216,12 +217,9 @@ std::string TfrmPrincipal::Fuso() const {
 TDateTime TfrmPrincipal::Agora() const {
   const TDateTime local = FClock.Now();
   if (FUFEmissor.empty() && FDeslocamento.empty()) return local;
-  // The instant in UTC: the machine's offset in force at that local time taken off.
-  const TDateTime utc = local - static_cast<double>(AdianteDoRelogio(local)) / 86400.0;
-  const std::string d = Fuso();
-  // "-04:00": sign, hours, minutes (checked when the settings were read).
-  const int minutos = ((d[1] - '0') * 10 + (d[2] - '0')) * 60 + (d[4] - '0') * 10 + (d[5] - '0');
-  return utc + (d[0] == '-' ? -minutos : minutos) / 1440.0;
+  // The instant on the issuer's clock: its municipality's legal time (the state's where
+  // the municipality keeps no other), or the offset the settings fix.
+  return vexa::UTCParaFuso(vexa::LocalParaUTC(local), Fuso());
 }
 
 void TfrmPrincipal::AdicionarLog(const std::string& AMsg) {

@@ -155,9 +155,10 @@ public:
   void FormDestroy();
 
   // ---- The issuer's clock
-  // The current date and time of the issuer: the clock's instant in the issuer's state's
-  // zone (the per-state rule, by the branch's municipality, else its state), or at the
-  // offset quorvane.conf fixes, whatever the machine's zone. Before the branch is read,
+  // The current date and time of the issuer: the clock's instant at the legal time of the
+  // branch's municipality (its state's, except where the municipality keeps another:
+  // Fernando de Noronha, the west of Amazonas on Acre time; without municipality the
+  // branch's state's), or at the offset quorvane.conf fixes, whatever the machine's zone. Before the branch is read,
   // the clock's local time. Every date the emitter writes (RPS, competence, log) is it.
   vexa::platform::TDateTime Agora() const;
   // The zone of Agora from the branch just read (ConfigurarComponente) and the settings.

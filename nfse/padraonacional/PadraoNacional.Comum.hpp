@@ -3,6 +3,7 @@
 // regime (its RegimeEspecialTributacao conversions return these).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace vexa {
 // Target namespace of the national schemas (DPS, NFS-e, events); the provider gives
 // it to every message element, and the DPS writer declares it on "DPS".
 inline constexpr const char* NameSpacePadraoNacional = "http://www.sped.fazenda.gov.br/nfse";
+
+// Digits of an NFS-e access key.
+inline constexpr size_t kTamanhoChaveNFSe = 50;
 
 // "0" retNenhum, "1" retCooperativa, "2" retEstimativa, "3" retMicroempresaMunicipal,
 // "4" retNotarioRegistrador, "5" retISSQNAutonomos, "6" retSociedadeProfissionais;

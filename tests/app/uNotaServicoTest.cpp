@@ -973,5 +973,14 @@ TEST(NotaServico, DatesAreTheIssuersStateWhateverTheMachinesZone) {
     manual.DeslocamentoFusoHorario = "+01:00";
     frm.DefinirFusoDoEmissor(manual);
     EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "01/04/2026 01:30:00");
+
+    // Municipalities whose legal time is not their state's: Fernando de Noronha (-02:00),
+    // Eirunepé on Acre time (-05:00).
+    frm.vMunicipioIBGE = 2605459;
+    frm.DefinirFusoDoEmissor(TQuorvaneConfig{});
+    EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "31/03/2026 22:30:00");
+    frm.vMunicipioIBGE = 1301407;
+    frm.DefinirFusoDoEmissor(TQuorvaneConfig{});
+    EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "31/03/2026 19:30:00");
   }
 }
