@@ -93,6 +93,9 @@ void RelatorRazao::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const auto& r : runs) {
     if (FReferencia <= 0 || r.iterations == 0 || FUnidades <= 0) continue;
+    // A ratio means something for a time: a run, or the mean or median of repetitions,
+    // not for their spread (stddev, cv).
+    if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean" && r.aggregate_name != "median") continue;
     const double escala = 1.0 / benchmark::GetTimeUnitMultiplier(r.time_unit) / FUnidades;
     const double real = r.GetAdjustedRealTime() * escala;
     const double cpu = r.GetAdjustedCPUTime() * escala;

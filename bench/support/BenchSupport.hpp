@@ -21,8 +21,9 @@ double ReferenciaOpenSSLRsa2048();
 // (password "1234"), made in a temporary folder that is removed again; empty on failure.
 std::string FazerPfxTeste();
 
-// Console output plus, for each run, the time per unit (a run's iteration holds
-// UnidadesPorIteracao units) as a ratio to Referencia seconds, real and CPU time.
+// Console output plus, for each run and for the mean and median of repetitions, the
+// time per unit (a run's iteration holds UnidadesPorIteracao units) as a ratio to
+// Referencia seconds, real and CPU time, with the target (none on the stddev and cv rows).
 class RelatorRazao : public benchmark::ConsoleReporter {
 public:
   RelatorRazao(double Referencia, double UnidadesPorIteracao, double Alvo)
