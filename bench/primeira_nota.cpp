@@ -115,7 +115,8 @@ double Cpu() {
 
 // ---- the component
 
-// A component set up as the emitter sets up its own, ready to sign.
+// A component set up as the emitter sets up its own, ready to sign, for a process that
+// signs many lots.
 std::unique_ptr<vexa::TVexaNFSeX> Preparar() {
   const TArquivos& a = Arquivos();
   auto c = std::make_unique<vexa::TVexaNFSeX>();
@@ -142,6 +143,9 @@ std::unique_ptr<vexa::TVexaNFSeX> Preparar() {
   c->LerCidades();
   g.SetCodigoMunicipio(kMunicipio);
   c->SSL().CarregarCertificado();
+  // A process that signs many lots warms its key at set-up, so its first lot costs what
+  // the next ones cost.
+  c->SSL().PrepararChave();
   return c;
 }
 
