@@ -504,11 +504,7 @@ double MemoriaPorPagina(TnfseProvedor AProvedor) {
 int main(int argc, char** argv) {
   // The repetitions of the DANFSe and of its reference alternate, so that a change in the
   // machine's load falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  std::string intercalar = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, intercalar.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
+  benchsupport::InicializarIntercalado(argc, argv);
   benchsupport::FixarCpuSePedido();
   // The memory first, in children of a process that has printed nothing yet.
   double memoria[std::size(kLayouts)];

@@ -9,8 +9,8 @@
 //      validation, nothing sent, no file written) against one RSA-2048 signature with the
 //      same key straight through OpenSSL.
 //      Target: at most 2.5x.
-// Every figure is CPU time (the machine the benchmarks run on is shared); the ratios are
-// given for the best and for the median of the repetitions.
+// Every figure is CPU time (the machine the benchmarks run on is shared), the repetitions
+// interleaved; the ratios are given for the best and for the median of the repetitions.
 // QUORVANE_BENCH_CPU=N binds the run to processor N.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -169,7 +169,8 @@ void BM_DpsNacional(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchsupport::FixarCpuSePedido();
-  benchmark::Initialize(&argc, argv);
+  // Each measure's repetitions alternate with its reference's.
+  benchsupport::InicializarIntercalado(argc, argv);
   g_pfx = benchsupport::FazerPfxTeste();
   if (g_pfx.empty()) {
     std::fprintf(stderr, "could not make a test certificate with openssl\n");

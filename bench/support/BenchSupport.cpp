@@ -163,6 +163,15 @@ double Mediana(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+void InicializarIntercalado(int argc, char** argv) {
+  static char intercalar[] = "--benchmark_enable_random_interleaving=true";
+  static std::vector<char*> args;
+  args.assign(argv, argv + argc);
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), intercalar);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+}
+
 bool FixarCpuSePedido() {
   const char* e = std::getenv("QUORVANE_BENCH_CPU");
   if (!e || !*e) return false;

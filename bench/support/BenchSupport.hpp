@@ -67,6 +67,12 @@ private:
 double Minimo(const std::vector<double>& v);   // 0 for none
 double Mediana(std::vector<double> v);         // 0 for none
 
+// benchmark::Initialize with the repetitions of the registered benchmarks interleaved
+// (--benchmark_enable_random_interleaving, before the command line's own options, which
+// may override it), so that a change in the machine's load falls on a measure and on its
+// reference alike.
+void InicializarIntercalado(int argc, char** argv);
+
 // When QUORVANE_BENCH_CPU names a processor (a number), binds this process (and the
 // processes it starts) to it, as `taskset -c N` would; prints what it did. Returns false
 // when the variable is absent or the binding failed.
