@@ -87,7 +87,9 @@ std::string TRESTResponse::JSONText() const {
 
 void TRESTResponse::Clear() { *this = TRESTResponse(); }
 
-TRESTClient::TRESTClient() { ResetToDefaults(); }
+TRESTClient::TRESTClient() : FTransporte(std::make_unique<vexa::platform::HttpClient>()) { ResetToDefaults(); }
+
+TRESTClient::~TRESTClient() = default;
 
 void TRESTClient::ResetToDefaults() {
   BaseURL.clear();
@@ -158,7 +160,7 @@ void TRESTRequest::Execute() {
   };
   montarCabecalhos();
 
-  vexa::platform::HttpClient http;
+  vexa::platform::HttpClient& http = FClient.Transporte();
   for (int redir = 0;; ++redir) {
     vexa::platform::HttpResponse resp = http.Perform(req);
     if (!resp.Ok())

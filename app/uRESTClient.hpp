@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace vexa::platform {
+class HttpClient;
+}
+
 namespace quorvane {
 
 class TRESTResponse {
@@ -36,8 +40,11 @@ public:
 class TRESTClient {
 public:
   TRESTClient();
+  ~TRESTClient();
+  TRESTClient(const TRESTClient&) = delete;
+  TRESTClient& operator=(const TRESTClient&) = delete;
   // The defaults: no base address, accept "application/json", no content type,
-  // redirections not followed, 30 s time-out. The CA file is kept.
+  // redirections not followed, 30 s time-out. The CA file and the kept connection stay.
   void ResetToDefaults();
 
   std::string BaseURL;          // "https://host[:port]/path[?query]"
@@ -46,6 +53,14 @@ public:
   bool HandleRedirects = false;
   long TimeoutMs = 30000;
   std::string ArquivoCA;        // PEM file of further trusted authorities; empty: none
+
+  // The transport of the client's requests. It keeps the connection of one request for
+  // the next one to the same host and port with the same CA file (verified when it was
+  // opened, as every new one is), so the calls of one run share one TLS connection.
+  vexa::platform::HttpClient& Transporte() { return *FTransporte; }
+
+private:
+  std::unique_ptr<vexa::platform::HttpClient> FTransporte;
 };
 
 class TRESTRequest {

@@ -201,11 +201,7 @@ int main(int argc, char** argv) {
   benchsupport::FixarCpuSePedido();
   // The repetitions of the trivial program and of the runs alternate, so that a change in
   // the machine's load falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  std::string intercalar = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, intercalar.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
+  benchsupport::InicializarIntercalado(argc, argv);
   TAmbiente ambiente;
   g_ambiente = &ambiente;
   benchsupport::RelatorEstatisticas relator;

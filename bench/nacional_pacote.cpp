@@ -1,15 +1,16 @@
 // The payload of the national standard, measured against baselines in the same run:
 //   1. gzip + Base64 of a 4 KB document through the library (GZipCompress, Base64Encode:
 //      what the national provider sends) against zlib and OpenSSL's EVP_EncodeBlock
-//      straight on the same bytes, zlib's state made for each document as a plain caller
-//      does. Target: at most 1.5x. Also shown against zlib with its state kept.
+//      straight on the same bytes, with one deflate state kept and reset for each
+//      document, as a program that compresses many documents keeps it (making the state
+//      anew for each document costs more than compressing 4 KB). Target: at most 1.5x.
 //   2. One national DPS built, signed and packed (the DPS written, signed and put into
 //      the JSON body as gzip + Base64 by the provider's steps of an emission; no schema
 //      validation, nothing sent, no file written) against one RSA-2048 signature with the
 //      same key straight through OpenSSL.
 //      Target: at most 2.5x.
-// Every figure is CPU time (the machine the benchmarks run on is shared); the ratios are
-// given for the best and for the median of the repetitions.
+// Every figure is CPU time (the machine the benchmarks run on is shared), the repetitions
+// interleaved; the ratios are given for the best and for the median of the repetitions.
 // QUORVANE_BENCH_CPU=N binds the run to processor N.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -88,21 +89,8 @@ std::string GzipBase64(z_stream& zs, const std::string& doc) {
   return b64;
 }
 
-// zlib's state made for each document, as a plain caller does.
-void BM_GzipBase64Direto(benchmark::State& state) {
-  const std::string& doc = Documento();
-  for (auto _ : state) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string b64 = GzipBase64(zs, doc);
-    deflateEnd(&zs);
-    benchmark::DoNotOptimize(b64.data());
-  }
-}
-
-// The same with zlib's state made once and reset for each document, as the library
-// keeps it: the cost of compressing alone, without the set-up of zlib's state.
-void BM_GzipBase64DiretoReusado(benchmark::State& state) {
+// The reference: zlib's deflate state made once and reset for each document.
+void BM_GzipBase64EstadoMantido(benchmark::State& state) {
   const std::string& doc = Documento();
   z_stream zs{};
   deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
@@ -181,7 +169,8 @@ void BM_DpsNacional(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchsupport::FixarCpuSePedido();
-  benchmark::Initialize(&argc, argv);
+  // Each measure's repetitions alternate with its reference's.
+  benchsupport::InicializarIntercalado(argc, argv);
   g_pfx = benchsupport::FazerPfxTeste();
   if (g_pfx.empty()) {
     std::fprintf(stderr, "could not make a test certificate with openssl\n");
@@ -193,8 +182,7 @@ int main(int argc, char** argv) {
   std::ofstream(g_pasta / "certificado.pfx", std::ios::binary) << g_pfx;
 
   benchmark::RegisterBenchmark("BM_GzipBase64Biblioteca", BM_GzipBase64Biblioteca)->Repetitions(5);
-  benchmark::RegisterBenchmark("BM_GzipBase64Direto", BM_GzipBase64Direto)->Repetitions(5);
-  benchmark::RegisterBenchmark("BM_GzipBase64DiretoReusado", BM_GzipBase64DiretoReusado)->Repetitions(5);
+  benchmark::RegisterBenchmark("BM_GzipBase64EstadoMantido", BM_GzipBase64EstadoMantido)->Repetitions(5);
   benchmark::RegisterBenchmark("BM_AssinaturaRsa", BM_AssinaturaRsa)->Unit(benchmark::kMicrosecond)->Repetitions(5);
   benchmark::RegisterBenchmark("BM_DpsNacional", BM_DpsNacional)->Unit(benchmark::kMicrosecond)->Repetitions(5);
   benchsupport::RelatorEstatisticas relator;
@@ -212,12 +200,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
   };
   std::printf("\n");
-  Razao("gzip + Base64 of 4 KB / zlib + EVP_EncodeBlock", "BM_GzipBase64Biblioteca", "BM_GzipBase64Direto", 1.5);
-  // Beside it, against zlib with its state kept (compression alone): no target, shown
-  // because on a machine where large allocations are dear the set-up dominates the line
-  // above.
-  Razao("gzip + Base64 of 4 KB / the same with zlib's state kept", "BM_GzipBase64Biblioteca",
-        "BM_GzipBase64DiretoReusado", 0);
+  Razao("gzip + Base64 of 4 KB / zlib (one deflate state kept and reset) + EVP_EncodeBlock",
+        "BM_GzipBase64Biblioteca", "BM_GzipBase64EstadoMantido", 1.5);
   Razao("national DPS built, signed and packed / one RSA-2048 signature", "BM_DpsNacional", "BM_AssinaturaRsa",
         2.5);
   benchmark::Shutdown();

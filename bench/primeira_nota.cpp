@@ -14,9 +14,11 @@
 // lot of a process under 1.5x a warm one; a one-RPS lot with validation at most 1.3x
 // the same lot without, after the first.
 //
-// The schemas come from the shared reference folder (QUORVANE_SHARED_DIR, else
-// ../shared of QUORVANE_SOURCE_DIR, else ../shared of the working folder); without it
-// the lots are measured without validation and the validation figures are skipped.
+// The schemas come from the shared reference folder, found as the tests find it
+// (QUORVANE_SHARED_DIR, else ../shared of QUORVANE_SOURCE_DIR, else the one the build was
+// configured with), so the program finds them from any folder; without it the lots are
+// measured without validation, and the output says so where the validated figures
+// would be.
 // QUORVANE_BENCH_CPU=N binds the run (and its measuring processes) to processor N.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -36,6 +38,7 @@
 
 #include "ABRASFv2TestSupport.hpp"
 #include "BenchSupport.hpp"
+#include "TestSupport.hpp"
 #include "VexaDFeSSL.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -63,14 +66,6 @@ struct TArquivos {
   bool ComSchema = false;
 };
 
-fs::path PastaCompartilhada() {
-  if (const char* e = std::getenv("QUORVANE_SHARED_DIR"); e && *e && fs::is_directory(e)) return e;
-  if (const char* s = std::getenv("QUORVANE_SOURCE_DIR"); s && *s && fs::is_directory(fs::path(s) / ".." / "shared"))
-    return fs::path(s) / ".." / "shared";
-  if (fs::is_directory("../shared")) return fs::absolute("../shared");
-  return {};
-}
-
 TArquivos g_arquivos;
 bool g_proprios = false;  // this process made the files (and removes them)
 const TArquivos& Arquivos() { return g_arquivos; }
@@ -86,9 +81,10 @@ void CriarArquivos() {
   r.Schemas = r.Dir / "schemas";
   const fs::path pasta = r.Schemas / "Saatri" / "2.03";  // the provider's own folder
   fs::create_directories(pasta);
-  const fs::path origem = PastaCompartilhada() / "schemas" / "abrasf_v2.03";
+  const fs::path compartilhada = testsupport::SharedDir();
+  const fs::path origem = compartilhada / "schemas" / "abrasf_v2.03";
   std::error_code ec;
-  if (fs::exists(origem / "nfse_v2-03.xsd")) {
+  if (!compartilhada.empty() && fs::exists(origem / "nfse_v2-03.xsd")) {
     fs::create_symlink(origem / "nfse_v2-03.xsd", pasta / "nfse.xsd", ec);
     if (!ec) fs::create_symlink(origem / "xmldsig-core-schema20020212.xsd", pasta / "xmldsig-core-schema20020212.xsd", ec);
     r.ComSchema = !ec;
@@ -119,7 +115,8 @@ double Cpu() {
 
 // ---- the component
 
-// A component set up as the emitter sets up its own, ready to sign.
+// A component set up as the emitter sets up its own, ready to sign, for a process that
+// signs many lots.
 std::unique_ptr<vexa::TVexaNFSeX> Preparar() {
   const TArquivos& a = Arquivos();
   auto c = std::make_unique<vexa::TVexaNFSeX>();
@@ -146,6 +143,9 @@ std::unique_ptr<vexa::TVexaNFSeX> Preparar() {
   c->LerCidades();
   g.SetCodigoMunicipio(kMunicipio);
   c->SSL().CarregarCertificado();
+  // A process that signs many lots warms its key at set-up, so its first lot costs what
+  // the next ones cost.
+  c->SSL().PrepararChave();
   return c;
 }
 
@@ -369,7 +369,13 @@ int main(int argc, char** argv) {
     Apagar();
     return 1;
   }
-  if (!Arquivos().ComSchema) std::printf("shared schemas absent: the lots are measured without validation\n");
+  // Said before the runs and again with the figures.
+  const std::string semSchema =
+      "official ABRASF 2.03 schema not found (shared reference folder: " +
+      (testsupport::SharedDir().empty() ? std::string("absent; set QUORVANE_SHARED_DIR")
+                                        : testsupport::SharedDir().string()) +
+      "): the lots are measured without schema validation, and the validated figures are not given";
+  if (!Arquivos().ComSchema) std::printf("%s\n", semSchema.c_str());
   Registrar();
   TRelator relator;
   benchmark::RunSpecifiedBenchmarks(&relator);
@@ -382,7 +388,8 @@ int main(int argc, char** argv) {
   std::printf("\none RSA-2048 SHA-1 signature: %.3f ms\n", rsa * 1e3);
   Linha("component set-up, cold", relator.Tempo("BM_PreparoFrio"), "");
   Linha("component set-up, warm", relator.Tempo("BM_PreparoMorno"), " (target < 1 ms)");
-  Linha("first lot of 1 RPS of a process", relator.Tempo("BM_PrimeiroLote"), "");
+  Linha(Arquivos().ComSchema ? "first lot of 1 RPS of a process" : "first lot of 1 RPS, not validated",
+        relator.Tempo("BM_PrimeiroLote"), "");
   for (const char* n : {"1", "50"}) {
     Linha((std::string("warm lot of ") + n + " RPS, validated").c_str(), relator.Tempo(std::string("BM_LoteValidado/") + n), "");
     Linha((std::string("warm lot of ") + n + " RPS, not validated").c_str(),
@@ -410,6 +417,7 @@ int main(int argc, char** argv) {
   }
   const double com = relator.Tempo("BM_LoteValidado/1"), sem = relator.Tempo("BM_LoteSemValidacao/1");
   if (com > 0 && sem > 0) std::printf("one-RPS lot validated / not validated: %.2fx (target <= 1.30)\n", com / sem);
+  if (!Arquivos().ComSchema) std::printf("%s\n", semSchema.c_str());
   benchmark::Shutdown();
   Apagar();
   return 0;

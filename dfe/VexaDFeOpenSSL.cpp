@@ -59,7 +59,6 @@ std::string TDFeOpenSSL::Versao() { return OpenSSLVersion(); }
 void TDFeOpenSSL::AssumirConteudo(platform::TConteudoPfx&& conteudo) {
   FConteudo = std::move(conteudo);
   GetCertInfo(FConteudo.Certificado.get());
-  platform::PrepararChaveParaAssinar(FConteudo.Chave.get());  // the certificate is loaded to sign
 }
 
 std::string TDFeOpenSSL::GetCertPFXData() {

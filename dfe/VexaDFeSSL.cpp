@@ -816,6 +816,7 @@ void TDFeSSL::CarregarCertificado() { FSSLCryptClass->CarregarCertificado(); }
 void TDFeSSL::CarregarCertificadoSeNecessario() {
   if (!CertificadoLido()) CarregarCertificado();
 }
+void TDFeSSL::PrepararChave() { platform::PrepararChaveParaAssinar(ChavePrivada()); }
 void TDFeSSL::DescarregarCertificado() {
   if (FSSLCryptClass) FSSLCryptClass->DescarregarCertificado();
 }

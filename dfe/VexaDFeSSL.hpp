@@ -389,6 +389,13 @@ public:
 
   void CarregarCertificado();
   void CarregarCertificadoSeNecessario();
+  // Makes the loaded key's first private-key operation now, once per key in the process
+  // (OpenSSL's per-key set-up, one signature of a short text), loading the certificate
+  // if needed, so that the first document signed costs what the next ones cost. For a
+  // process that signs many documents; one that signs a single document does without
+  // (its first signature makes that set-up anyway: warming would cost one signature
+  // more). Loading a certificate does not do it.
+  void PrepararChave();
   void DescarregarCertificado();
   virtual bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
   std::string SelecionarCertificado();

@@ -87,7 +87,6 @@ void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie() {
 void TDFeWinCrypt::LerInfoCertificadoCarregado() {
   if (!FConteudo.Certificado) throw EVexaDFeException("Certificado Digital não Carregado!");
   GetCertInfo(FConteudo.Certificado.get());
-  platform::PrepararChaveParaAssinar(FConteudo.Chave.get());  // the certificate is loaded to sign
 }
 
 void TDFeWinCrypt::LerCertificadosStore() {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "VexaBase.hpp"
@@ -146,16 +147,35 @@ std::string_view TextoValido(const std::string& ATexto, std::string& AAuxiliar) 
   return AAuxiliar;
 }
 
-// One font of a document: its description, made once, and one layout that every text
-// drawn or measured in it reuses.
+// A text laid out in a font, shared by whoever measures or draws it; never changed once
+// laid out.
+using LayoutCompartilhado = std::shared_ptr<PangoLayout>;
+
+// One font of a document: its description, made once, and the texts laid out in it.
 struct Fonte {
   TFont Base;  // size already scaled
   FonteDescPtr Descricao;
   AtributosPtr Atributos;  // underline, or none
-  LayoutPtr Layout;
+
+  // A text laid out at one width (below 0: none) and alignment, and the round of use
+  // (Fontes::Varrer) it was last asked for in.
+  struct Texto {
+    double Quebra;
+    TAlign Alinhamento;
+    LayoutCompartilhado Layout;
+    unsigned Uso;
+  };
+  struct HashTexto {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  mutable std::unordered_map<std::string, std::vector<Texto>, HashTexto, std::equal_to<>> Textos;
 };
 
-// The fonts of one document (or of one thread's measurements).
+// The fonts of one document (or of one thread's measurements) and the texts laid out in
+// them. A text is laid out once in its font, width and alignment, and that layout is
+// measured and drawn wherever the same text comes again, as the captions of every page
+// of a document do, for as long as it keeps being asked for (see Varrer).
 class Fontes {
 public:
   Fontes() : FCtx(NovoContexto()) {}
@@ -181,51 +201,71 @@ public:
       nova->Atributos.reset(pango_attr_list_new());
       pango_attr_list_insert(nova->Atributos.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     }
-    nova->Layout = Criar(*nova);
     FFontes.push_back(std::move(nova));
     return *FFontes.back();
   }
 
-  // The font's shared layout holding the text: one line per paragraph when AQuebra is
-  // below 0, else wrapped to AQuebra pixels and aligned.
+  // The text laid out in the font: one line per paragraph when AQuebra is below 0, else
+  // wrapped to AQuebra pixels and aligned. Only to be measured and drawn.
   PangoLayout* Preparar(const Fonte& f, const std::string& ATexto, double AQuebra, TAlign AAlinhamento) {
-    Ajustar(f.Layout.get(), ATexto, AQuebra, AAlinhamento);
-    return f.Layout.get();
+    return Texto(f, ATexto, AQuebra, AAlinhamento).get();
   }
-  // A layout of its own, for a text that is measured now and drawn later.
-  LayoutPtr Novo(const Fonte& f, const std::string& ATexto, double AQuebra, TAlign AAlinhamento) const {
-    LayoutPtr l = Criar(f);
-    Ajustar(l.get(), ATexto, AQuebra, AAlinhamento);
-    return l;
+  // The same, held by the caller (a text measured now and drawn later).
+  LayoutCompartilhado Compartilhado(const Fonte& f, const std::string& ATexto, double AQuebra,
+                                    TAlign AAlinhamento) {
+    return Texto(f, ATexto, AQuebra, AAlinhamento);
   }
 
-private:
-  LayoutPtr Criar(const Fonte& f) const {
-    LayoutPtr l(pango_layout_new(FCtx.get()));
-    pango_layout_set_font_description(l.get(), f.Descricao.get());
-    if (f.Atributos) pango_layout_set_attributes(l.get(), f.Atributos.get());
-    pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
-    return l;
+  // Forgets the texts not asked for since the last call (a caller holding one keeps it).
+  void Varrer() {
+    FGuardados = 0;
+    for (const auto& fonte : FFontes)
+      for (auto it = fonte->Textos.begin(); it != fonte->Textos.end();) {
+        std::erase_if(it->second, [this](const Fonte::Texto& t) { return t.Uso != FUso; });
+        FGuardados += it->second.size();
+        it = it->second.empty() ? fonte->Textos.erase(it) : std::next(it);
+      }
+    ++FUso;
   }
-  static void Ajustar(PangoLayout* l, const std::string& ATexto, double AQuebra, TAlign AAlinhamento) {
+  // The texts laid out and kept.
+  size_t Guardados() const { return FGuardados; }
+
+private:
+  LayoutCompartilhado Texto(const Fonte& AFonte, const std::string& ATexto, double AQuebra, TAlign AAlinhamento) {
+    auto& textos = AFonte.Textos;
+    const double quebra = AQuebra < 0 ? -1 : std::max(1.0, AQuebra);
+    const TAlign alinhamento = AQuebra < 0 ? TAlign::Left : AAlinhamento;
+    auto it = textos.find(std::string_view(ATexto));
+    if (it != textos.end())
+      for (Fonte::Texto& t : it->second)
+        if (t.Quebra == quebra && t.Alinhamento == alinhamento) {
+          t.Uso = FUso;
+          return t.Layout;
+        }
+    LayoutCompartilhado l(pango_layout_new(FCtx.get()), g_object_unref);
+    pango_layout_set_font_description(l.get(), AFonte.Descricao.get());
+    if (AFonte.Atributos) pango_layout_set_attributes(l.get(), AFonte.Atributos.get());
+    pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
     std::string auxiliar;
     const std::string_view t = TextoValido(ATexto, auxiliar);
-    pango_layout_set_text(l, t.data(), static_cast<int>(t.size()));
-    if (AQuebra < 0) {
-      pango_layout_set_width(l, -1);
-      pango_layout_set_alignment(l, PANGO_ALIGN_LEFT);
-      pango_layout_set_justify(l, false);
-      return;
+    pango_layout_set_text(l.get(), t.data(), static_cast<int>(t.size()));
+    if (quebra >= 0) {
+      pango_layout_set_width(l.get(), static_cast<int>(quebra * PANGO_SCALE));
+      pango_layout_set_alignment(l.get(), alinhamento == TAlign::Center  ? PANGO_ALIGN_CENTER
+                                          : alinhamento == TAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                         : PANGO_ALIGN_LEFT);
+      pango_layout_set_justify(l.get(), alinhamento == TAlign::Justify);
     }
-    pango_layout_set_width(l, static_cast<int>(std::max(1.0, AQuebra) * PANGO_SCALE));
-    pango_layout_set_alignment(l, AAlinhamento == TAlign::Center  ? PANGO_ALIGN_CENTER
-                                  : AAlinhamento == TAlign::Right ? PANGO_ALIGN_RIGHT
-                                                                  : PANGO_ALIGN_LEFT);
-    pango_layout_set_justify(l, AAlinhamento == TAlign::Justify);
+    if (it == textos.end()) it = textos.emplace(ATexto, std::vector<Fonte::Texto>{}).first;
+    it->second.push_back({quebra, alinhamento, l, FUso});
+    ++FGuardados;
+    return l;
   }
 
   ContextoPtr FCtx;
   std::vector<std::unique_ptr<Fonte>> FFontes;
+  unsigned FUso = 0;
+  size_t FGuardados = 0;
 };
 
 void Medir(PangoLayout* l, double& w, double& h) {
@@ -235,9 +275,15 @@ void Medir(PangoLayout* l, double& w, double& h) {
   h = static_cast<double>(logico.height) / PANGO_SCALE;
 }
 
-// The measurements of the calling thread (the default font map is per thread).
+// The measurements of the calling thread (the default font map is per thread). The texts
+// measured are kept while they are measured again; past a few hundred, those not measured
+// since the last sweep go (and all of them when most were).
 Fontes& FontesDaThread() {
   thread_local Fontes f;
+  if (f.Guardados() > 256) {
+    f.Varrer();
+    if (f.Guardados() > 128) f.Varrer();
+  }
   return f;
 }
 
@@ -424,7 +470,7 @@ private:
       if (!m || !m->Visible || !m->AutoSize) continue;
       MedidaMemo x;
       x.Memo = m;
-      x.Layout = FFontes.Novo(FFontes.Obter(m->Font, E), m->Text, m->Width * E, m->Alignment);
+      x.Layout = FFontes.Compartilhado(FFontes.Obter(m->Font, E), m->Text, m->Width * E, m->Alignment);
       double w, h;
       Medir(x.Layout.get(), w, h);
       x.Altura = std::max(h, m->Height * E);
@@ -925,6 +971,7 @@ std::vector<int> CountPages(const std::vector<TReport*>& AChain) {
     Diagramador(fontes, *rel, paginas).Executar();
     r.push_back(static_cast<int>(paginas.size()));
     paginas.clear();  // only the count is kept
+    fontes.Varrer();
   }
   return r;
 }
@@ -969,6 +1016,8 @@ std::string RenderPDF(const std::vector<TReport*>& AChain, const TPDFInfo& AInfo
       ++desenhadas;
     }
     serie.clear();
+    // Texts laid out before this run and not used in it go; this run's wait for the next.
+    fontes.Varrer();
   };
   for (TReport* r : AChain) {
     if (!r) continue;

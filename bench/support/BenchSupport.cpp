@@ -93,6 +93,9 @@ void RelatorRazao::ReportRuns(const std::vector<Run>& runs) {
   ConsoleReporter::ReportRuns(runs);
   for (const auto& r : runs) {
     if (FReferencia <= 0 || r.iterations == 0 || FUnidades <= 0) continue;
+    // A ratio means something for a time: a run, or the mean or median of repetitions,
+    // not for their spread (stddev, cv).
+    if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean" && r.aggregate_name != "median") continue;
     const double escala = 1.0 / benchmark::GetTimeUnitMultiplier(r.time_unit) / FUnidades;
     const double real = r.GetAdjustedRealTime() * escala;
     const double cpu = r.GetAdjustedCPUTime() * escala;
@@ -158,6 +161,15 @@ double Mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void InicializarIntercalado(int argc, char** argv) {
+  static char intercalar[] = "--benchmark_enable_random_interleaving=true";
+  static std::vector<char*> args;
+  args.assign(argv, argv + argc);
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), intercalar);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
 }
 
 bool FixarCpuSePedido() {

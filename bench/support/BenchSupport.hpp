@@ -21,8 +21,9 @@ double ReferenciaOpenSSLRsa2048();
 // (password "1234"), made in a temporary folder that is removed again; empty on failure.
 std::string FazerPfxTeste();
 
-// Console output plus, for each run, the time per unit (a run's iteration holds
-// UnidadesPorIteracao units) as a ratio to Referencia seconds, real and CPU time.
+// Console output plus, for each run and for the mean and median of repetitions, the
+// time per unit (a run's iteration holds UnidadesPorIteracao units) as a ratio to
+// Referencia seconds, real and CPU time, with the target (none on the stddev and cv rows).
 class RelatorRazao : public benchmark::ConsoleReporter {
 public:
   RelatorRazao(double Referencia, double UnidadesPorIteracao, double Alvo)
@@ -65,6 +66,12 @@ private:
 
 double Minimo(const std::vector<double>& v);   // 0 for none
 double Mediana(std::vector<double> v);         // 0 for none
+
+// benchmark::Initialize with the repetitions of the registered benchmarks interleaved
+// (--benchmark_enable_random_interleaving, before the command line's own options, which
+// may override it), so that a change in the machine's load falls on a measure and on its
+// reference alike.
+void InicializarIntercalado(int argc, char** argv);
 
 // When QUORVANE_BENCH_CPU names a processor (a number), binds this process (and the
 // processes it starts) to it, as `taskset -c N` would; prints what it did. Returns false

@@ -332,6 +332,8 @@ TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
   EXPECT_EQ(req[1].Path, "/ws/services/consultar?NumeroNfse=1001");
   EXPECT_EQ(req[1].Header("Authorization"), kChave);
   EXPECT_EQ(req[1].Header("Accept"), "application/json");
+  // The query goes over the connection of the send: one TLS connection for the run.
+  EXPECT_EQ(req[1].Connection, req[0].Connection);
 
   EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
   EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsInteger(), 4);
@@ -583,6 +585,9 @@ TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
     const auto req = b.servidor.Requests();
     ASSERT_EQ(req.size(), 3u);
     EXPECT_EQ(req[1].Path, "/ws/services/gerar");
+    // The question, the send and the query over one TLS connection.
+    EXPECT_EQ(req[1].Connection, req[0].Connection);
+    EXPECT_EQ(req[2].Connection, req[0].Connection);
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1002");
     EXPECT_EQ(b.Coluna("Assinatura").AsString(), "C2");
     EXPECT_NE(b.janela.LogText().find("A prefeitura não tem NFS-e para o RPS 123: ele será enviado de novo."),
@@ -691,6 +696,7 @@ TEST(PontaAPontaBauhaus, InvoiceIssuedAndTheRerunFindsNothingToSend) {
   EXPECT_EQ(req[0].Body, kCorpoEsperado);
   EXPECT_EQ(req[0].Header("Authorization"), kChave);  // the branch's key, blanks trimmed
   EXPECT_EQ(req[1].Path, "/ws/services/consultar?NumeroNfse=2025000123");
+  EXPECT_EQ(req[1].Connection, req[0].Connection);  // the run opens one TLS connection
   EXPECT_EQ(p.Coluna("SITUACAO_NFSE").AsInteger(), 4);
   EXPECT_EQ(p.Coluna("NumeroNFSe").AsString(), "2025000123");
   EXPECT_EQ(p.Coluna("CodigoVerificacao").AsString(), "9F3A-77C1");

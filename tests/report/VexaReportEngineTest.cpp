@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <regex>
+#include <set>
 
 #include "PdfTeste.hpp"
 #include "TestSupport.hpp"
@@ -361,6 +363,65 @@ TEST(ReportEngine, QRCodePictureOfOnePixelPerModule) {
   const int modulo = 230 / img.Picture->Width();
   EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo * 7 / 2, 100 + modulo * 7 / 2), 0xFFFFFFu);
   EXPECT_EQ(testepdf::Pixel(arq, 100 + modulo * 9 / 2 + 1, 100 + modulo * 9 / 2 + 1), 0x000000u);
+}
+
+// One text in several boxes of a page (a memo wrapped narrow, one wide and centred, a
+// label, an underlined label) is laid out for each box as it is, and again the same on
+// the next run of pages, which draws the texts the first one laid out.
+TEST(ReportEngine, SameTextInOtherBoxesIsLaidOutForEach) {
+  testsupport::TempDir dir;
+  const std::string texto = "Corte feminino escova progressiva e hidratação capilar completa";
+  std::vector<std::unique_ptr<TReport>> cadeia;
+  for (int i = 0; i < 2; ++i) {
+    auto r = std::make_unique<TReport>();
+    r->LeftMargin = r->TopMargin = 0;
+    r->PageNumberRestart = true;  // each report a run of its own
+    TBand& b = r->AddBand("b", TBandType::Detail, 300);
+    auto& estreito = b.Add<TMemo>();
+    estreito.SetBounds(0, 0, 120, 100);
+    estreito.Text = texto;
+    auto& largo = b.Add<TMemo>();
+    largo.SetBounds(300, 0, 440, 40);
+    largo.Alignment = TAlign::Center;
+    largo.Text = texto;
+    auto& rotulo = b.Add<TLabel>();
+    rotulo.SetBounds(0, 150, 740, 16);
+    rotulo.Text = texto;
+    auto& sublinhado = b.Add<TLabel>();
+    sublinhado.SetBounds(0, 200, 740, 16);
+    sublinhado.Font.Underline = true;
+    sublinhado.Text = texto;
+    cadeia.push_back(std::move(r));
+  }
+  const auto arq = testepdf::Gravar(dir.path(), "mesmo.pdf", RenderPDF({cadeia[0].get(), cadeia[1].get()}, {}));
+  const auto paginas = testepdf::PalavrasPorPagina(arq);
+  ASSERT_EQ(paginas.size(), 2u);
+  // Lines of each box (points: the narrow memo left of 100, the wide one right of 200,
+  // the labels at 112 and 150 from the top).
+  std::set<int> linhasEstreito, linhasLargo;
+  double inicioLargo = 1e9;
+  int palavrasRotulos = 0;
+  for (const auto& p : paginas[0]) {
+    if (p.YMin > 100) {
+      ++palavrasRotulos;
+    } else if (p.XMin < 100) {
+      linhasEstreito.insert(static_cast<int>(p.YMin));
+    } else {
+      linhasLargo.insert(static_cast<int>(p.YMin));
+      inicioLargo = std::min(inicioLargo, p.XMin);
+    }
+  }
+  EXPECT_GE(linhasEstreito.size(), 4u);
+  EXPECT_EQ(linhasLargo.size(), 1u);
+  EXPECT_GT(inicioLargo, 300 * 0.75 + 20);  // centred in its box
+  EXPECT_EQ(palavrasRotulos, 2 * 8);        // each label on one line, whole
+  // The second run's page shows the same words in the same places.
+  ASSERT_EQ(paginas[1].size(), paginas[0].size());
+  for (size_t i = 0; i < paginas[0].size(); ++i) {
+    EXPECT_EQ(paginas[1][i].Texto, paginas[0][i].Texto);
+    EXPECT_NEAR(paginas[1][i].XMin, paginas[0][i].XMin, 0.01);
+    EXPECT_NEAR(paginas[1][i].YMin, paginas[0][i].YMin, 0.01);
+  }
 }
 
 TEST(ReportEngine, LongWordsWrapInsideTheMemo) {

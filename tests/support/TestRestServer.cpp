@@ -101,6 +101,7 @@ std::vector<TestRestServer::Received> TestRestServer::Requests() const {
     r.Method = j.at("method").get<std::string>();
     r.Path = j.at("path").get<std::string>();
     r.Body = j.at("body").get<std::string>();
+    r.Connection = j.at("connection").get<int>();
     for (const auto& h : j.at("headers")) r.Headers.emplace_back(h.at(0).get<std::string>(), h.at(1).get<std::string>());
     out.push_back(std::move(r));
   }

@@ -32,6 +32,9 @@ public:
   struct Received {
     std::string Method, Path, Body;
     std::vector<std::pair<std::string, std::string>> Headers;
+    // The number of the TLS connection that carried it (the server counts the connections
+    // it accepts, from 1): requests of one connection share it.
+    int Connection = 0;
     // Value of the first header of that name (letter case ignored); empty when absent.
     std::string Header(const std::string& name) const;
     bool HasHeader(const std::string& name) const;

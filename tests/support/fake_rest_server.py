@@ -13,8 +13,10 @@ path holding '?' is compared with the whole request path, else with the path wit
 its query. Without a matching route the answer is 404 with an empty body.
 
 Every request is appended to the log file as one JSON line:
-  {"method": ..., "path": ..., "headers": [[name, value], ...], "body": ...}
-before it is answered. The server ends when its standard input closes.
+  {"method": ..., "path": ..., "headers": [[name, value], ...], "body": ...,
+   "connection": N}
+before it is answered; N numbers the TLS connections the server accepted (from 1), so
+requests with the same N came over one connection. The server ends when its standard input closes.
 """
 import argparse
 import http.server
@@ -31,6 +33,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def setup(self):
         self.request.settimeout(10)
         self.request.do_handshake()
+        with self.server.lock:
+            self.server.connections += 1
+            self.connection_number = self.server.connections
         super().setup()
 
     def log_message(self, *args):
@@ -44,6 +49,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "path": self.path,
             "headers": [[k, v] for k, v in self.headers.items()],
             "body": body.decode("utf-8", "replace"),
+            "connection": self.connection_number,
         }
         with self.server.lock:
             with open(self.server.log, "a", encoding="utf-8") as f:
@@ -107,6 +113,7 @@ def main():
     ctx.load_cert_chain(args.cert, args.key)
     server.socket = ctx.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     server.script, server.log, server.lock = args.script, args.log, threading.Lock()
+    server.connections = 0
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print("port=%d" % server.server_address[1], flush=True)
     sys.stdin.read()
