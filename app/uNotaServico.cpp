@@ -2,6 +2,7 @@
 // invoice by the reference assignments, adjusted by the provider name's rules.
 #include "uNotaServico.hpp"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaValidador.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
@@ -109,13 +111,59 @@ std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const TVexaDbResult& ANota,
   return aparar(std::string_view(texto).substr(0, corte));
 }
 
+double ValorDaColuna(const TVexaDbValue& AValor) { return std::round(AValor.AsFloat() * 10000.0) / 10000.0; }
+
+namespace {
+
+// The largest value of a field in the Brazilian print form: 9.999.999.999.999,99.
+std::string MaiorValor(TCampoDecimal ACampo) {
+  const int inteiros = std::max(ACampo.Digitos - ACampo.Casas, 1);
+  std::string r;
+  for (int i = 0; i < inteiros; ++i) {
+    if (i > 0 && (inteiros - i) % 3 == 0) r += '.';
+    r += '9';
+  }
+  if (ACampo.Casas > 0) r += "," + std::string(static_cast<size_t>(ACampo.Casas), '9');
+  return r;
+}
+
+EVexaException NaoCabe(const std::string& ANome, TCampoDecimal ACampo, const std::string& AValor) {
+  return EVexaException(ANome + " não cabe no campo da NFS-e (máximo " + MaiorValor(ACampo) + "): " + AValor);
+}
+
+// An amount of the note (ANome names it and the note) that must be a finite number,
+// not negative unless ANegativo, fitting kCampoValor and each of ACampos as the builders
+// read it (ValorDaColuna) and the writers write it. A NULL passes (it reads as 0).
+void ConferirValor(const TVexaDbValue& AValor, const std::string& ANome, bool ANegativo,
+                   const std::vector<TCampoDecimal>& ACampos) {
+  if (AValor.IsNull()) return;
+  double numero = 0;
+  try {
+    numero = AValor.AsFloat();
+  } catch (const EVexaDbError&) {
+    throw EVexaException(ANome + " não é um número: \"" + AValor.AsString() + "\"");
+  }
+  if (!std::isfinite(numero)) throw EVexaException(ANome + " não é um número: \"" + AValor.AsString() + "\"");
+  if (numero < 0 && !ANegativo) throw EVexaException(ANome + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
+  const double lido = ValorDaColuna(AValor);
+  auto conferir = [&](TCampoDecimal c) {
+    if (!CabeNoCampoDecimal(lido, c.Casas, c.Digitos)) throw NaoCabe(ANome, c, AValor.AsString());
+  };
+  conferir(kCampoValor);
+  for (const TCampoDecimal& c : ACampos) conferir(c);
+}
+
+}  // namespace
+
 std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha,
-                         bool AConferirDocumento) {
+                         bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos) {
   const std::string nota = " da nota " + IntToStr(AFrm.vNotaServico);
-  // The amounts of the note query with the names the user knows them by.
+  // The amounts of the note query with the names the user knows them by. The net value
+  // may be below zero; only the direct JSON client sends it.
   static const struct {
     const char* Coluna;
     const char* Nome;
+    bool Negativo = false;
   } kValores[] = {
       {"ValorServicos", "Valor dos serviços"},
       {"ValorDeducoes", "Valor das deduções"},
@@ -131,22 +179,17 @@ std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, 
       {"ValorISSRetido", "Valor do ISS retido"},
       {"ValorDescontoIncondicionado", "Desconto incondicionado"},
       {"ValorDescontoCondicionado", "Desconto condicionado"},
+      {"ValorLiquidoNFSe", "Valor líquido", true},
   };
   for (const auto& v : kValores) {
     const TVexaDbValue& valor = ANota.Field(ALinha, v.Coluna);
-    if (valor.IsNull()) {
-      // Only the services' value must be there; the others are 0 when absent.
-      if (std::strcmp(v.Coluna, "ValorServicos") == 0) throw EVexaException(v.Nome + nota + " não informado");
-      continue;
-    }
-    double numero = 0;
-    try {
-      numero = valor.AsFloat();
-    } catch (const EVexaDbError&) {
-      throw EVexaException(v.Nome + nota + " não é um número: \"" + valor.AsString() + "\"");
-    }
-    if (!std::isfinite(numero)) throw EVexaException(v.Nome + nota + " não é um número: \"" + valor.AsString() + "\"");
-    if (numero < 0) throw EVexaException(v.Nome + nota + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
+    // Only the services' value must be there; the others are 0 when absent.
+    if (valor.IsNull() && std::strcmp(v.Coluna, "ValorServicos") == 0)
+      throw EVexaException(v.Nome + nota + " não informado");
+    std::vector<TCampoDecimal> campos;
+    for (const TCampoDaColuna& c : ACampos)
+      if (std::strcmp(c.Coluna, v.Coluna) == 0) campos.push_back(c.Campo);
+    ConferirValor(valor, v.Nome + nota, v.Negativo, campos);
   }
 
   // The taker's CPF or CNPJ: none at all is a taker without document; anything else
@@ -177,6 +220,14 @@ TRegrasNota Regras(const char* nome) {
 std::vector<TRegrasNota> MontarTabela() {
   std::vector<TRegrasNota> t;
 
+  // Each name checks the rate against the narrowest rate field of its layouts, as their
+  // schemas and writers give it: 5 digits with 4 decimals in ABRASF 1.00 (the rules'
+  // default); 4 digits with 2 decimals where the rate is written with two decimals into
+  // an ABRASF 2 field (COPLAN, IPM's ABRASF 2.04 layout); the DSF layout's 6 with 4; the
+  // national layout's 3 with 2; the layouts of their own of AssessorPublico and AGILI,
+  // 5 with 2.
+  const TCampoDecimal aliquotaDuasCasas{5, 2};
+
   TRegrasNota issnet = Regras("ISS.NET");
   issnet.ResponsavelReferencia = true;
   t.push_back(issnet);
@@ -205,6 +256,7 @@ std::vector<TRegrasNota> MontarTabela() {
   coplan.SemIssMunicipio5106752 = true;
   coplan.Documento = TRegraDocumentoTomador::Tamanho;
   coplan.Endereco = TRegraEndereco::Guardado;
+  coplan.Aliquota = {4, 2};
   t.push_back(coplan);
 
   TRegrasNota fiorilli = Regras("FIORILLI");
@@ -236,6 +288,7 @@ std::vector<TRegrasNota> MontarTabela() {
   assessor.Documento = TRegraDocumentoTomador::Tamanho;
   assessor.TipoLogradouro = "Rua";
   assessor.Endereco = TRegraEndereco::Guardado;
+  assessor.Aliquota = aliquotaDuasCasas;
   t.push_back(assessor);
 
   TRegrasNota betha = Regras("BETHA");
@@ -267,6 +320,7 @@ std::vector<TRegrasNota> MontarTabela() {
   dsf.Endereco = TRegraEndereco::Guardado;
   dsf.SemCodigoPaisTomador = true;
   dsf.TipoLogradouro = "Rua";
+  dsf.Aliquota = {6, 4};
   t.push_back(dsf);
 
   TRegrasNota agili = Regras("AGILI");
@@ -280,6 +334,7 @@ std::vector<TRegrasNota> MontarTabela() {
   agili.ItemComCnae = true;
   agili.ItensPorParceiro = true;
   agili.TipoLogradouro = "RUA";
+  agili.Aliquota = aliquotaDuasCasas;
   t.push_back(agili);
 
   TRegrasNota publica = Regras("PUBLICA");
@@ -293,12 +348,16 @@ std::vector<TRegrasNota> MontarTabela() {
   publica.Documento = TRegraDocumentoTomador::Sempre;
   publica.TipoLogradouro = "RUA";
   publica.Endereco = TRegraEndereco::Guardado;
+  publica.Aliquota = {3, 2};
   t.push_back(publica);
 
   TRegrasNota ipm = Regras("IPM");
   ipm.Ipm = true;
   ipm.Valores = TRegraValores::DeducoesFixas;
   ipm.Documento = TRegraDocumentoTomador::SoCpf;
+  // The services' value is also the item's unit value (15 digits, 10 decimals).
+  ipm.Aliquota = {4, 2};
+  ipm.ValorServicos = {15, 10};
   t.push_back(ipm);
   return t;
 }
@@ -311,7 +370,7 @@ struct TLinha {
   std::string Txt(const char* c) const { return TextoDaColuna(r, i, c); }
   int64_t Int(const char* c) const { return V(c).AsInteger(); }
   // Amounts are currency values of four decimals.
-  double Valor(const char* c) const { return std::round(V(c).AsFloat() * 10000.0) / 10000.0; }
+  double Valor(const char* c) const { return ValorDaColuna(V(c)); }
 };
 
 constexpr const char* kNaoInformado = "NÃO INFORMADO";
@@ -342,31 +401,60 @@ std::string DocumentoTomador(const TRegrasNota& r, const TfrmPrincipal& f, const
   return ADoc;
 }
 
-void ItensPorParceiro(TfrmPrincipal& f, TNFSe& n, const std::string& cnae) {
+// One item of the closed service order, with its partner professional when it has one.
+struct TItemParceiro {
+  std::string Descricao;
+  double Total = 0;
+  bool ComParceiro = false;
+  std::string Cnpj, Inscricao, Nome;
+  double Comissao = 0;
+};
+
+// The items of the closed service order and their partners (AGILI), read before the
+// invoice exists: an amount that no field holds stops the note here.
+std::vector<TItemParceiro> LerItensParceiro(TfrmPrincipal& f) {
   const TVexaDbDialect d = f.DataBase->Dialect();
+  const std::string nota = " da nota " + IntToStr(f.vNotaServico);
   f.Sql = ComandoSql(TComandoSql::ItensComandaAgili, d);
   const TVexaDbResult itens = f.DataBase->Query(
       f.Sql, {TVexaDbValue::Integer(f.vCod_comanda_fechado), TVexaDbValue::Integer(f.vCodFilial)});
+  std::vector<TItemParceiro> r;
   for (size_t i = 0; i < itens.Rows.size(); ++i) {
     const TLinha it{itens, i};
-    TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
-    const double total = it.Valor("VLR_TOTAL");
-    item->Descricao = Trim(it.Txt("DESCRICAO"));
-    item->Quantidade = 1;
-    item->ValorUnitario = total;
-    item->CodigoCnae = cnae;
+    const std::string item = " do item " + it.Txt("COD_ITEM") + nota;
+    ConferirValor(it.V("VLR_TOTAL"), "Valor" + item, true, {});
+    TItemParceiro& novo = r.emplace_back();
+    novo.Descricao = Trim(it.Txt("DESCRICAO"));
+    novo.Total = it.Valor("VLR_TOTAL");
     f.Sql = ComandoSql(TComandoSql::ParceiroItemAgili, d);
     const TVexaDbResult parceiro = f.DataBase->Query(f.Sql, {it.V("COD_COMANDA"), it.V("COD_ITEM")});
     if (parceiro.Empty()) continue;
     const TLinha p{parceiro, 0};
-    const double comissao = p.Valor("VLR_COMISSAO_BASE");
+    ConferirValor(p.V("VLR_COMISSAO_BASE"), "Comissão do parceiro" + item, true, {});
+    novo.ComParceiro = true;
+    novo.Cnpj = p.Txt("CNPJ");
+    novo.Inscricao = p.Txt("INSC_MUNICIPAL");
+    novo.Nome = Trim(p.Txt("NOME"));
+    novo.Comissao = p.Valor("VLR_COMISSAO_BASE");
+  }
+  return r;
+}
+
+void ItensPorParceiro(TNFSe& n, const std::vector<TItemParceiro>& AItens, const std::string& cnae) {
+  for (const TItemParceiro& it : AItens) {
+    TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
+    item->Descricao = it.Descricao;
+    item->Quantidade = 1;
+    item->ValorUnitario = it.Total;
+    item->CodigoCnae = cnae;
+    if (!it.ComParceiro) continue;
     // A zero total leaves nothing to share: the percentage is 0.
-    double percentual = comissao <= 0 || total == 0 ? 0 : comissao * 100 / total;
+    double percentual = it.Comissao <= 0 || it.Total == 0 ? 0 : it.Comissao * 100 / it.Total;
     if (percentual < 0) percentual = 0;
     auto& dp = item->DadosProfissionalParceiro;
-    dp.IdentificacaoParceiro.CpfCnpj = p.Txt("CNPJ");
-    dp.IdentificacaoParceiro.InscricaoMunicipal = p.Txt("INSC_MUNICIPAL");
-    dp.RazaoSocial = Trim(p.Txt("NOME"));
+    dp.IdentificacaoParceiro.CpfCnpj = it.Cnpj;
+    dp.IdentificacaoParceiro.InscricaoMunicipal = it.Inscricao;
+    dp.RazaoSocial = it.Nome;
     dp.PercentualProfissionalParceiro = percentual;
   }
 }
@@ -391,15 +479,35 @@ void DeducoesFixas(TValores& v) {
   v.ValorLiquidoNfse = ValorLiquido(v, false);
 }
 
+// The amounts the builder computed from those it read (the base, the ISS and the net
+// value; each item's base and ISS, and the partner's share of AGILI's items) must fit
+// their fields too: the note stops here, before anything is sent.
+void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n) {
+  const std::string nota = " da nota " + IntToStr(f.vNotaServico);
+  auto conferir = [&](double AValor, const std::string& ANome, TCampoDecimal ACampo) {
+    if (!CabeNoCampoDecimal(AValor, ACampo.Casas, ACampo.Digitos))
+      throw NaoCabe(ANome + nota, ACampo, TVexaDbValue::Float(AValor).AsString());
+  };
+  const TValores& v = n.Servico.Valores;
+  conferir(v.BaseCalculo, "Base de cálculo calculada", kCampoValor);
+  conferir(v.ValorIss, "Valor do ISS calculado", kCampoValor);
+  conferir(v.ValorLiquidoNfse, "Valor líquido calculado", kCampoValor);
+  for (int i = 0; i < n.Servico.ItemServico.Count(); ++i) {
+    const TItemServicoCollectionItem& it = *n.Servico.ItemServico.Items(i);
+    const std::string item = " do item " + IntToStr(i + 1);
+    conferir(it.BaseCalculo, "Base de cálculo" + item, kCampoValor);
+    conferir(it.ValorISS, "Valor do ISS" + item, kCampoValor);
+    // The share is a percentage of 5 digits with 2 decimals.
+    conferir(it.DadosProfissionalParceiro.PercentualProfissionalParceiro, "Percentual do parceiro" + item, {5, 2});
+  }
+}
+
 // The IPM invoice: one full item, fixed state SC and the natural-person taker.
 void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTomador,
                   const std::string& documentoTomador, TNFSe& n, TVexaTipoAmbiente ambiente) {
   n.verAplic = kVersaoAplicativo;
-  int64_t rps = c.Int("NumeroRPS");
-  if (rps < 1) rps = f.vNotaServico;
-  n.IdentificacaoRps.Numero = IntToStr(rps);
-  n.IdentificacaoRps.Serie = "85";
-  n.IdentificacaoRps.Tipo = trRPS;
+  // Its series is its own: the note's is not read.
+  n.IdentificacaoRps = IdentificacaoRpsDoEnvio(f.vTipoNFSE, c.Int("NumeroRPS"), "", f.vNotaServico);
   n.SeriePrestacao = "1";
   const TDateTime agora = f.Agora();
   n.DataEmissao = n.Competencia = n.DataEmissaoRps = agora;
@@ -515,6 +623,22 @@ const TRegrasNota* RegrasNota(const std::string& ATipoNFSE) {
   return nullptr;
 }
 
+std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico) {
+  const int64_t rps = ANumeroRps >= 1 ? ANumeroRps : ANotaServico;
+  const TRegrasNota* r = RegrasNota(ATipoNFSE);
+  return r && r->NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
+}
+
+TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, const std::string& ASerieRps,
+                                          int ANotaServico) {
+  const TRegrasNota* r = RegrasNota(ATipoNFSE);
+  TIdentificacaoRps id;
+  id.Numero = NumeroRpsDoEnvio(ATipoNFSE, ANumeroRps, ANotaServico);
+  id.Serie = r && r->Ipm ? "85" : ASerieRps;
+  id.Tipo = trRPS;
+  return id;
+}
+
 // ---------------------------------------------------------------------------
 // The builder
 
@@ -545,7 +669,12 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (r.LoteDaNota && c.Int("NUMERO_LOTE") >= 1) f.vNumeroLote = static_cast<int>(c.Int("NUMERO_LOTE"));
 
   // Nothing is built from a note that no invoice may carry.
-  const std::string documentoTomador = ConferirNota(f, qry, 0, !SemDocumento(r, f));
+  const std::string documentoTomador = ConferirNota(
+      f, qry, 0, !SemDocumento(r, f), {{"AliquotaServicos", r.Aliquota}, {"ValorServicos", r.ValorServicos}});
+  // AGILI's per-item partner emission, in one municipality: its items are checked too.
+  const bool itensPorParceiro = r.ItensPorParceiro && f.vMunicipioIBGE == 5107925 && f.vTIPO_EMISSAO_NFSE == "P" &&
+                                c.Valor("ValorDeducoes") > 0;
+  const std::vector<TItemParceiro> itensParceiro = itensPorParceiro ? LerItensParceiro(f) : std::vector<TItemParceiro>();
 
   // Step 5: the taker's house number.
   const std::string numeroTomador = NumeroTomador(r, c.Txt("NumeroTomador"));
@@ -553,6 +682,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   TNFSe& n = ANovaNFSe();
   if (r.Ipm) {
     PreencherIPM(f, c, numeroTomador, documentoTomador, n, AAmbiente);
+    ConferirCalculados(f, n);
     return true;
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
@@ -562,12 +692,10 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (rps < 1) rps = f.vNotaServico;
   // The lot is the RPS number, the note's code without one: never 0.
   if (r.LoteDoRps) n.NumeroLote = IntToStr(rps);
-  n.IdentificacaoRps.Numero = r.NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
-  n.IdentificacaoRps.Serie = c.Txt("SerieRPS");
-  n.IdentificacaoRps.Tipo = trRPS;
+  n.IdentificacaoRps = IdentificacaoRpsDoEnvio(f.vTipoNFSE, rps, c.Txt("SerieRPS"), f.vNotaServico);
   const TDateTime agora = f.Agora();
   if (r.Dsf) {
-    n.SeriePrestacao = "99";
+    n.SeriePrestacao = kSeriePrestacaoDsf;
     n.DataEmissaoRps = agora;
   }
   n.DataEmissao = agora;
@@ -678,8 +806,8 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (!r.SemMunicipioIncidencia) n.Servico.MunicipioIncidencia = f.vMunicipioIBGE;
 
   // Items.
-  if (r.ItensPorParceiro && f.vMunicipioIBGE == 5107925 && f.vTIPO_EMISSAO_NFSE == "P" && v.ValorDeducoes > 0) {
-    ItensPorParceiro(f, n, cnae);
+  if (itensPorParceiro) {
+    ItensPorParceiro(n, itensParceiro, cnae);
   } else if (r.ItemUnico) {
     TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
     item->Descricao = discriminacao;
@@ -689,6 +817,8 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     if (r.ItemComCodLCServ) item->CodLCServ = itemLista;
     if (r.ItemComValorTotal) item->ValorTotal = v.ValorServicos;
   }
+
+  ConferirCalculados(f, n);
 
   // Service provider.
   n.Prestador.IdentificacaoPrestador.SetCnpj(c.Txt("CnpjPrestador"));

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "VexaDFe.Conversao.hpp"
 #include "VexaDatabase.hpp"
@@ -43,15 +44,36 @@ inline constexpr size_t kLimiteDiscriminacao = 1000;
 // in the column raises (TextoDaColuna).
 std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha = 0);
 
+// An amount column read as the builders read it: a currency value of four decimals.
+double ValorDaColuna(const vexa::platform::TVexaDbValue& AValor);
+
+// A decimal field of a layout: at most Digitos digits, Casas of them after the point.
+struct TCampoDecimal {
+  int Digitos;
+  int Casas;
+};
+
+// The amounts' own field in the ABRASF and national layouts (the largest value it holds
+// is 9999999999999.99): no note holds an amount wider than it.
+inline constexpr TCampoDecimal kCampoValor{15, 2};
+
+// A narrower field that a provider name's layouts give a column of the note.
+struct TCampoDaColuna {
+  const char* Coluna;
+  TCampoDecimal Campo;
+};
+
 // The checks a note passes before anything is built from it or sent (row ALinha of the
 // note query ANota): the services' value given and not negative, no other amount
-// negative or unreadable, and, when AConferirDocumento, the taker's CPF/CNPJ valid
-// (checked by the document validator; a blank one is a taker without document). Raises
-// vexa::EVexaException naming the field and the note ("Valor dos serviços da nota 5 não
-// informado", "CPF/CNPJ do tomador inválido: ..."). Returns the taker's document
-// without its punctuation (dots, dashes, slashes, blanks).
+// negative or unreadable, every amount finite and fitting kCampoValor and the fields of
+// ACampos its column goes into (as written, with the field's decimals), and, when
+// AConferirDocumento, the taker's CPF/CNPJ valid (checked by the document validator; a
+// blank one is a taker without document). Raises vexa::EVexaException naming the field
+// and the note ("Valor dos serviços da nota 5 não informado", "... não cabe no campo da
+// NFS-e (máximo 9.999.999.999.999,99): 1e+20", "CPF/CNPJ do tomador inválido: ...").
+// Returns the taker's document without its punctuation (dots, dashes, slashes, blanks).
 std::string ConferirNota(const TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha,
-                         bool AConferirDocumento);
+                         bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos = {});
 
 // ---- Per-provider rules
 
@@ -124,10 +146,30 @@ struct TRegrasNota {
   TRegraDocumentoTomador Documento = TRegraDocumentoTomador::Guardado;
   TRegraValores Valores = TRegraValores::Parceiro;
   TRegraEndereco Endereco = TRegraEndereco::Padroes;
+  // The narrowest fields of the name's layouts that the rate and the services' value go
+  // into (each amount also into kCampoValor): by default the ABRASF rate field.
+  TCampoDecimal Aliquota = {5, 4};
+  TCampoDecimal ValorServicos = kCampoValor;
 };
 
 // The rules of a provider name; nullptr for a name that has no note builder here.
 const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
+
+// The RPS number as the note builder of ATipoNFSE sends it, from the note's stored number
+// ANumeroRps (below 1: the note's code ANotaServico): ten digits with leading zeros where
+// the builder writes them (ISSRio, SAATRI), the decimal number otherwise. A note already
+// sent is asked for by this number, never by the stored one.
+std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico);
+
+// The RPS identification the note builder of ATipoNFSE gives the invoice, from the note's
+// stored RPS number and series: the number as NumeroRpsDoEnvio writes it, the stored series
+// ASerieRps ("85" for IPM, whose builder does not read it) and always the type trRPS,
+// whatever the note's TipoRPS column holds. A note already sent is asked for by it.
+vexa::TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps,
+                                                const std::string& ASerieRps, int ANotaServico);
+
+// The series of provision the ISSDSF builder sends; ISSDSF's query by RPS names the RPS by it.
+inline constexpr const char* kSeriePrestacaoDsf = "99";
 
 // Gives the invoice to fill: called once, only when the note row was found (the
 // component's list, emptied by the caller beforehand, creates it; tests give their own).
@@ -140,7 +182,10 @@ using TNovaNFSe = std::function<vexa::TNFSe&()>;
 // note row was found (no invoice asked for). Database and conversion errors raise.
 // AProvedor is the provider that the component selected (PUBLICA leaves the provider's
 // name out for the national standard).
-// Raises vexa::EVexaException for a provider name without a builder.
+// Raises vexa::EVexaException for a provider name without a builder, for a note that
+// ConferirNota refuses (before the invoice is asked for), and for an amount the builder
+// computes (base, ISS, net value, an item's base, ISS or partner share) that does not
+// fit its field (before anything is sent).
 bool MontarNotaServico(TfrmPrincipal& AFrm, const TNovaNFSe& ANovaNFSe, vexa::TVexaTipoAmbiente& AAmbiente,
                        vexa::TnfseProvedor AProvedor = vexa::proNenhum);
 

@@ -312,7 +312,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
 
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
   auto txt = [&](const char* c) { return TextoDaColuna(qry, 0, c); };
-  auto valor = [&](const char* c) { return ValorJson(std::round(col(c).AsFloat() * 10000.0) / 10000.0); };
+  auto valor = [&](const char* c) { return ValorJson(ValorDaColuna(col(c))); };
   auto numero = [&](const char* c) { return NumeroJson(c, txt(c)); };
 
   if (Empty(vInscricaoMunicipal)) vInscricaoMunicipal = "0";

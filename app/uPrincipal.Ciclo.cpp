@@ -9,6 +9,7 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -143,12 +144,20 @@ enum class TVeredito {
   Desconhecido,   // the municipality says it does not know the RPS: it may be sent again
   NaoProcessado,  // held, not processed yet
   Incerto,        // the query failed, its answer could not be read or does not say
+  OutroNumero,    // the answer is about the RPS under another spelling than the one sent
 };
 
-TVeredito VereditoDaConsulta(const TNFSeWebserviceResponse& AResposta) {
+// ARpsEnviado: the RPS number as the send carried it. A "not found" speaks only of the RPS
+// the query carried (or the answer names): under another spelling ("1001" for the
+// "0000001001" sent) it says nothing of the RPS sent.
+TVeredito VereditoDaConsulta(const TNFSeWebserviceResponse& AResposta, const std::string& ARpsEnviado) {
   if (DizNaoProcessado(AResposta)) return TVeredito::NaoProcessado;
   if (!Empty(AResposta.NumeroNota) || ConsultaSemResposta(AResposta.Erros())) return TVeredito::Incerto;
-  return DizDesconhecido(AResposta) ? TVeredito::Desconhecido : TVeredito::Incerto;
+  if (!DizDesconhecido(AResposta)) return TVeredito::Incerto;
+  const auto* porRps = dynamic_cast<const TNFSeConsultaNFSeporRpsResponse*>(&AResposta);
+  if (porRps && !Empty(porRps->NumeroRps) && Trim(porRps->NumeroRps) != Trim(ARpsEnviado))
+    return TVeredito::OutroNumero;
+  return TVeredito::Desconhecido;
 }
 
 bool ConsultaOferecida(TVexaNFSeX& ANFSe, TConsultaEnviada AConsulta) {
@@ -160,6 +169,33 @@ bool ConsultaOferecida(TVexaNFSeX& ANFSe, TConsultaEnviada AConsulta) {
     case TConsultaEnviada::LoteComRps: return s.ConsultarLote;
   }
   return false;
+}
+
+// The RPS as a query of the kind AConsulta asks for it: number, series and type as the
+// send carried them (AEnviado: the identification the note builder gives the invoice),
+// never as the note row stores them. The type is written as the provider's writers write
+// it; AGILI's query asks with the type "-2", and ISSDSF's names the RPS by the series of
+// provision its builder sends. A lot query carries no type.
+struct TRpsDaConsulta {
+  std::string Numero;
+  std::string Serie;
+  std::string Tipo;
+};
+
+TRpsDaConsulta RpsDaConsulta(const TVexaNFSeX& ANFSe, const std::string& ATipoNFSE, const TIdentificacaoRps& AEnviado,
+                             TConsultaEnviada AConsulta) {
+  TRpsDaConsulta r{AEnviado.Numero, ATipoNFSE == "ISSDSF" ? std::string(kSeriePrestacaoDsf) : AEnviado.Serie, ""};
+  switch (AConsulta) {
+    case TConsultaEnviada::PorRps:
+      // Without a provider the component refuses every query: the same error, before it.
+      if (!ANFSe.Provider()) throw EVexaNFSeException(std::string(ERR_SEM_PROVEDOR));
+      r.Tipo = ANFSe.Provider()->TipoRPSToStr(AEnviado.Tipo);
+      break;
+    case TConsultaEnviada::PorRpsTipoMenos2: r.Tipo = "-2"; break;
+    case TConsultaEnviada::Lote:
+    case TConsultaEnviada::LoteComRps: break;
+  }
+  return r;
 }
 
 // Marks the cycle as inside a send of the component for as long as it lives.
@@ -411,9 +447,9 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
   Pausa(AMilissegundos);
 }
 
-bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
-                                             const std::string& ATipo) {
+bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIdentificacaoRps AEnviado) {
   FJanela.SetBanner(kBannerVerificandoRps);
+  const std::string& ARps = AEnviado.Numero;  // as it was sent
   if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
     AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada, e o provedor " + vTipoNFSE +
                  " não oferece consulta que diga se a prefeitura o recebeu: a nota continua aguardando; confira a " +
@@ -432,7 +468,8 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::
     resposta = &ws.ConsultaLoteRps();
   } else {
     AvisarConsulta("o RPS " + ARps, 1, 1);
-    ConsultarNFSePorRps(ARps, ASerie, ACiclo.Conferencia == TConsultaEnviada::PorRpsTipoMenos2 ? "-2" : ATipo, "");
+    const TRpsDaConsulta consulta = RpsDaConsulta(*VexaNFSeX1, vTipoNFSE, AEnviado, ACiclo.Conferencia);
+    ConsultarNFSePorRps(consulta.Numero, consulta.Serie, consulta.Tipo, "");
     ChecarResposta(tmConsultarNFSePorRps);
     resposta = &ws.ConsultaNFSeporRps();
   }
@@ -443,10 +480,15 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::
     Encerrar(4000);
     return false;
   }
-  switch (VereditoDaConsulta(*resposta)) {
+  switch (VereditoDaConsulta(*resposta, ARps)) {
     case TVeredito::Desconhecido:
       AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
       return true;
+    case TVeredito::OutroNumero:
+      AdicionarLog("A prefeitura respondeu sobre o RPS " +
+                   Trim(static_cast<const TNFSeConsultaNFSeporRpsResponse*>(resposta)->NumeroRps) +
+                   ", não sobre o RPS " + ARps + " como foi enviado" + kAguardando);
+      break;
     case TVeredito::NaoProcessado:
       AdicionarLog("A prefeitura recebeu o RPS " + ARps + " mas ainda não o processou" + kAguardando);
       break;
@@ -495,13 +537,16 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   std::string rps, tipo, serie;
   if (checaSituacaoRps(vProtocolo, rps, tipo, serie)) {
     if (!Empty(vProtocolo)) {
-      ConsultarNotaEnviada(ACiclo, rps, serie, tipo);
+      // Asked for as it went out: the municipality knows the RPS by the identification its
+      // builder gave the invoice (ISSRio and SAATRI send ten digits, IPM its own series, every
+      // builder the type of an RPS), and may know nothing of what the note row stores. The
+      // note, which has a protocol, is not built again.
+      ConsultarNotaEnviada(ACiclo,
+                           IdentificacaoRpsDoEnvio(vTipoNFSE, StrToInt64Def(Trim(rps), 0), serie, vNotaServico));
       return;
     }
     // Asked for as it was sent: the invoice is built again for its RPS identification.
-    const TIdentificacaoRps& enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
-    if (!ConferirEnvioSemResposta(ACiclo, enviado.Numero, vTipoNFSE == "ISSDSF" ? serie : enviado.Serie, tipo))
-      return;
+    if (!ConferirEnvioSemResposta(ACiclo, MontarNotaDoEnvio(ACiclo).IdentificacaoRps)) return;
   }
 
   vProtocolo.clear();
@@ -550,19 +595,21 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   }
 }
 
-void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std::string& ARps,
-                                         const std::string& ASerie, const std::string& ATipo) {
+void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const TIdentificacaoRps& AEnviado) {
   FJanela.SetBanner(kBannerVerificandoRps);
+  const std::string& ARps = AEnviado.Numero;  // as it was sent
   const TWebServices& ws = VexaNFSeX1->WebService();
   const TNFSeWebserviceResponse* resposta = nullptr;
   switch (ACiclo.Consulta) {
     case TConsultaEnviada::PorRps:
-    case TConsultaEnviada::PorRpsTipoMenos2:
+    case TConsultaEnviada::PorRpsTipoMenos2: {
       AvisarConsulta("o RPS " + ARps, 1, 1);
-      ConsultarNFSePorRps(ARps, ASerie, ACiclo.Consulta == TConsultaEnviada::PorRps ? ATipo : "-2", vProtocolo);
+      const TRpsDaConsulta consulta = RpsDaConsulta(*VexaNFSeX1, vTipoNFSE, AEnviado, ACiclo.Consulta);
+      ConsultarNFSePorRps(consulta.Numero, consulta.Serie, consulta.Tipo, vProtocolo);
       ChecarResposta(tmConsultarNFSePorRps);
       resposta = &ws.ConsultaNFSeporRps();
       break;
+    }
     case TConsultaEnviada::Lote:
     case TConsultaEnviada::LoteComRps:
       AvisarConsulta(ACiclo.Consulta == TConsultaEnviada::Lote ? "o protocolo " + vProtocolo : "o lote " + ARps, 1, 1);

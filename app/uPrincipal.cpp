@@ -217,8 +217,25 @@ std::string TfrmPrincipal::ArquivoLog() const {
   return FPastaPrograma + kPastaLog + "/" + kArquivoLog;
 }
 
+namespace {
+
+// The file AArquivo, when it is there as a regular file, set to mode 0600.
+void ArquivoSoDoDono(const std::string& AArquivo) {
+  struct stat st {};
+  if (::lstat(AArquivo.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 07777) == 0600) return;
+  if (::chmod(AArquivo.c_str(), 0600) != 0)
+    throw vexa::Exception("Não foi possível restringir o acesso ao arquivo de log " + AArquivo + ": " +
+                          std::strerror(errno));
+}
+
+}  // namespace
+
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite, int AArquivos) {
   namespace fs = std::filesystem;
+  // The log and its older copies, whatever an older version left them at, are the
+  // owner's only before any of them is renamed: a rename keeps the mode.
+  ArquivoSoDoDono(AArquivo);
+  for (int i = 1; i < AArquivos; ++i) ArquivoSoDoDono(AArquivo + "." + std::to_string(i));
   std::error_code ec;
   const uintmax_t tamanho = fs::file_size(AArquivo, ec);
   if (!ec && tamanho > 0 && tamanho + ATexto.size() > ALimite) {

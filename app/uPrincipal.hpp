@@ -27,6 +27,7 @@ namespace vexa {
 class TVexaNFSeX;
 class TNotaFiscal;
 class TNFSe;
+struct TIdentificacaoRps;
 template <class T>
 class TNFSeItemCollection;
 struct TNFSeEventoCollectionItem;
@@ -61,6 +62,7 @@ inline constexpr int kArquivosLog = 3;
 
 // Appends ATexto to AArquivo (created with mode 0600, and set to 0600 when it existed),
 // first renaming the files as above when the file is not empty and would pass ALimite.
+// The file and its renamed copies are set to mode 0600 before anything is renamed.
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite = kLimiteArquivoLog,
                       int AArquivos = kArquivosLog);
 
@@ -345,16 +347,15 @@ protected:
 private:
   void CaminhoComponente(const TCicloProvedor& ACiclo);
   // A note marked as sent whose answer was never recorded: asked for with the query the
-  // provider name checks a send with (by the RPS number and series it was sent with, the
-  // invoice built again; AssessorPublico: its lot, whose number is the RPS number).
+  // provider name checks a send with (for the RPS AEnviado as it was sent, the invoice
+  // built again; AssessorPublico: its lot, whose number is the RPS number).
   // Returns true only when the municipality answered that it does not know the RPS (it
   // may be sent again); false when it was recorded now, when the answer says it is not
   // processed yet, when the query failed or its answer leaves it open, and when the
   // provider offers no such query (the note stays marked, the log says to run again).
-  // The RPS number and series are taken by value: they come from the invoice in the
+  // The RPS identification is taken by value: it comes from the invoice in the
   // component's list, which the query empties.
-  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, std::string ARps, std::string ASerie,
-                                const std::string& ATipo);
+  bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, vexa::TIdentificacaoRps AEnviado);
   // The send mark is made by the first request of the send that goes out (AntesDeEnviar).
   void ArmarMarcaEnvio(const std::string& ANumeroRps);
   // After the component's send returned: an error of the mark is raised again; a send
@@ -368,8 +369,9 @@ private:
   void ConcluirMarcaEnvio();
   // The note back to what it was before this run's send mark.
   void DesfazerMarcaEnvio();
-  void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const std::string& ARps, const std::string& ASerie,
-                            const std::string& ATipo);
+  // A note sent with a protocol: asked for with the provider name's status query, for
+  // the RPS AEnviado as it was sent.
+  void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const vexa::TIdentificacaoRps& AEnviado);
   void LerNumeroLote(const TCicloProvedor& ACiclo);
   void MontarNota();
   // The lot number and the invoice of the note, first in the component's list; a note

@@ -213,9 +213,12 @@ std::string SeparaDados(std::string_view AString, std::string_view Chave, bool M
         }
       } else {
         size_t close = AcharPecas(w, {"</", k, ">"}, 0, ci);
-        if (close != std::string::npos) {
+        // A start tag that never ends ("<b attr" at the end of the text) has no content:
+        // the content must not start at the beginning of the text.
+        const size_t fimAbertura = w.find('>', pos);
+        if (close != std::string::npos && fimAbertura != std::string::npos) {
           found = true;
-          size_t start = w.find('>', pos) + 1;
+          size_t start = fimAbertura + 1;
           if (close >= start) result = std::string(AString.substr(start, close - start));
         }
       }

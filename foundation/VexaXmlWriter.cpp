@@ -1,5 +1,6 @@
 #include "VexaXmlWriter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaValidador.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa {
 
@@ -34,7 +36,24 @@ std::string Year4(int v) {
 // The zero date: the date part is 30/12/1899.
 bool IsZeroDate(int y, int m, int d) { return y == 1899 && m == 12 && d == 30; }
 
+// A decimal value the field cannot hold: the field named, the value in the general form.
+[[noreturn]] void RecusarDecimal(std::string_view TAG, std::string_view Descricao, double v, int max) {
+  std::string campo = "Campo " + std::string(TAG);
+  if (!Trim(Descricao).empty()) campo += " (" + Trim(Descricao) + ")";
+  if (!std::isfinite(v)) throw EVexaValorForaDoCampo(campo + ": o valor não é um número finito");
+  throw EVexaValorForaDoCampo(campo + ": o valor " + FloatToStrGeneral(v, '.') + " tem mais dígitos que os " +
+                              IntToStr(max) + " do campo");
+}
+
 }  // namespace
+
+bool CabeNoCampoDecimal(double AValor, int ACasas, int ADigitos) {
+  if (!std::isfinite(AValor)) return false;
+  // A whole part of more digits than the field has never fits: no need to write it out.
+  if (std::fabs(AValor) >= std::pow(10.0, std::max(ADigitos, 0))) return false;
+  const std::string texto = FloatToString(AValor, '.', FloatMask(static_cast<int16_t>(std::max(ACasas, 0)), false));
+  return std::count_if(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; }) <= ADigitos;
+}
 
 TVexaXmlWriter::TVexaXmlWriter() : FDocument(std::make_unique<TVexaXmlDocument>()) {
   FDocument->SaveOptions = {xmlNoDecl, xmlNoEmpty};
@@ -153,18 +172,26 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
       }
       const int D = CasasDecimais(Tipo);
       double v = 0;
+      bool numero = true;
       try {
         v = valor.AsFloat();
-        conteudo = FloatToString(v, opc.DecimalChar, FloatMask(static_cast<int16_t>(D), false));
       } catch (const EConvertError&) {
         v = 0;
-        conteudo = "0.00";
+        numero = false;
       }
+      // Never written: a value that is not a finite number, or whose whole part alone has
+      // more digits than the field. One that fits only without some of its decimals is
+      // written with the size alert below, as any field too long: the layouts' own schemas
+      // give some fields more room than their writers state.
+      if (!CabeNoCampoDecimal(v, 0, max)) RecusarDecimal(TAG, Descricao, v, max);
+      // Whole values lose their decimals when they are suppressed.
+      const bool inteiro = opc.SuprimirDecimais && std::isfinite(v) && v == std::trunc(v);
+      conteudo = numero ? FloatToString(v, opc.DecimalChar, FloatMask(static_cast<int16_t>(D), false)) : "0.00";
       vazio = v == 0 && ocorrencias == 0;
       int p = Pos(std::string(1, opc.DecimalChar), conteudo);
       if (StrToIntDef(Copy(conteudo, p + D + 1, 10), 0) > 0)
         wAlerta(ID, TAG, Descricao, "Numero máximo de casas decimais permitidas " + IntToStr(D));
-      if (opc.SuprimirDecimais && std::isfinite(v) && v == std::trunc(v)) conteudo = FloatToString(v, '.', "0");
+      if (inteiro) conteudo = FloatToString(v, '.', "0");
       fillZeros();
       break;
     }

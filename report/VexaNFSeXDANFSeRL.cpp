@@ -94,7 +94,9 @@ void TfrlXDANFSeRL::RLNFSeBeforePrint(bool& PrintIt) {
   }
   RLNFSe.Title = "NFS-e: " + fpNFSe->Numero;
   TDFeReportAjustes::AjustarMargem(RLNFSe, *fpDANFSe);
-  // Each invoice of a chain prints with its own taker's data.
+  // Each invoice of a chain prints with its own provider's and taker's data, nothing
+  // of the invoice printed before it.
+  fpDANFSe->SetDadosPrestador(*fpNFSe);
   fpDANFSe->SetDadosTomador(*fpNFSe);
 
   const bool detalhar = DetalharItens();
@@ -188,7 +190,10 @@ report::TPDFInfo TfrlXDANFSeRL::InformacoesPDF(const std::vector<TNFSe*>& ANFSes
 }
 
 std::string TfrlXDANFSeRL::Numero11(const std::string& ANumero) {
-  return FormatFloat("00000000000", static_cast<long double>(StrToInt64Def(Trim(ANumero), 0)));
+  constexpr size_t kDigitos = 11;
+  const std::string numero = Trim(ANumero);
+  if (OnlyNumber(numero) != numero) return numero;
+  return numero.size() >= kDigitos ? numero : std::string(kDigitos - numero.size(), '0') + numero;
 }
 
 std::string TfrlXDANFSeRL::Dinheiro(double AValor) { return FormatFloatBr(AValor, ",0.00"); }

@@ -71,7 +71,9 @@ public:
   // services value. Several invoices: their numbers joined by ", " and their keyword
   // texts by " | ".
   static report::TPDFInfo InformacoesPDF(const std::vector<TNFSe*>& ANFSes);
-  // The invoice number read as a number (0 when it is not one) in eleven digits.
+  // An invoice number of digits filled with zeros on the left to eleven digits (a
+  // longer one whole, no number eleven zeros); any other number as the invoice states
+  // it, trimmed.
   static std::string Numero11(const std::string& ANumero);
 
   // What the layouts print alike. Every amount, date and time is in the fixed pt-BR

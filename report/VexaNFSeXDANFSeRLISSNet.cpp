@@ -73,7 +73,8 @@ void TfrlXDANFSeRLISSnet::CriarCabecalho() {
   static_cast<TLabel&>(*b.Find("rliPagina")).Alignment = TAlign::Left;
   Linha(b, 586, 0, 0, 78);
   Linha(b, 586, 33, 166, 0);
-  Legenda(b, "Série do Documento", 590, 35, 162, 7, false, TAlign::Center);
+  TLabel& serie = Legenda(b, "Série do Documento", 590, 35, 162, 7, false, TAlign::Center);
+  serie.Name = "rllSerieDocumento";
 
   TImage& logo = Criar<TImage>(b, "rliLogo", 4, 4, 100, 70);
   logo.Stretch = logo.Scaled = logo.Center = true;
@@ -84,8 +85,12 @@ void TfrlXDANFSeRLISSnet::CriarCabecalho() {
         TAlign::Center));
 
   auto identificacao = b.BeforePrint;
-  b.BeforePrint = [=, this, &logo](TBand& ABanda, bool& PrintIt) {
+  b.BeforePrint = [=, this, &logo, &serie](TBand& ABanda, bool& PrintIt) {
     if (identificacao) identificacao(ABanda, PrintIt);
+    // The NFS-e's series beside its caption; an invoice without one prints neither.
+    const std::string serieNota = Trim(fpNFSe->SeriePrestacao);
+    serie.Text = "Série do Documento: " + serieNota;
+    serie.Visible = !serieNota.empty();
     TDFeReportAjustes::CarregarLogo(logo, fpDANFSe->Logo);
     const std::vector<std::string> partes = LinhasPrefeitura(fpDANFSe->Prefeitura);
     const bool expandido = ExpandirLogo(logo, 4, 7, 580, 62);
@@ -154,8 +159,12 @@ void TfrlXDANFSeRLISSnet::CriarPrestador() {
     caixas[0]->Text = FormatDateTime("dd/mm/yyyy hh:nn:ss", fpNFSe->DataEmissao);
     caixas[1]->Text = Competencia(fpNFSe->Competencia, true);
     caixas[2]->Text = fpNFSe->CodigoVerificacao;
+    // Who withholds the ISS only when it is withheld.
     IVexaNFSeXProvider* prov = ProvedorNFSe();
-    caixas[3]->Text = prov ? VexaStr(prov->ResponsavelRetencaoDescricao(fpNFSe->Servico.ResponsavelRetencao)) : "";
+    const TDadosServico& sv = fpNFSe->Servico;
+    caixas[3]->Text = prov && sv.Valores.IssRetido == stRetencao
+                          ? VexaStr(prov->ResponsavelRetencaoDescricao(sv.ResponsavelRetencao))
+                          : "";
     DesenharQRCode(qr, fpNFSe->Link);
   };
 }
@@ -204,7 +213,7 @@ void TfrlXDANFSeRLISSnet::CriarTomador() {
 
   b.BeforePrint = [=, this, &nome, &im, &ie, &endereco, &complemento, &cep, &municipio, &uf, &fone,
                    &email](TBand&, bool&) {
-    const TTomadorConfig& t = fpDANFSe->Tomador;
+    const TTomadorConfig& t = fpDANFSe->TomadorImpresso();
     const TEndereco& e = fpNFSe->Tomador.Endereco;
     nome.Text = fpNFSe->Tomador.RazaoSocial;
     std::tie(cnpj.Legenda.Text, cnpj.Valor.Text) = IdentificacaoTomador(*fpNFSe);

@@ -199,9 +199,8 @@ void TfrlXDANFSeRLRetrato::CriarTomador() {
 
   b.BeforePrint = [=, this, &nome, &im, &ie, &endereco, &complemento, &municipio, &uf, &fone,
                    &email](TBand&, bool&) {
-    // The printout's taker data already hold this invoice's values (taken before
-    // the report is laid out).
-    const TTomadorConfig& t = fpDANFSe->Tomador;
+    // The taker data printed for this invoice (taken before the report is laid out).
+    const TTomadorConfig& t = fpDANFSe->TomadorImpresso();
     nome.Text = fpNFSe->Tomador.RazaoSocial;
     std::tie(cnpj.Legenda.Text, cnpj.Valor.Text) = IdentificacaoTomador(*fpNFSe);
     im.Text = t.InscricaoMunicipal;

@@ -1,13 +1,17 @@
 #include "VexaNFSeXDANFSeRLSimplISS.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "VexaClock.hpp"
 #include "VexaDFeReportAjustes.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXDANFSeRLClass.hpp"
 #include "VexaNFSeXInterface.hpp"
+#include "VexaReportEngine.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaValidador.hpp"
@@ -35,6 +39,38 @@ constexpr double kAlturaClassificacao = 12;
 constexpr double kCabecalhoDiscriminacao = 16;
 constexpr double kCabecalhoComFaixa = 40;
 constexpr double kDiscriminacao = 206 - kCabecalhoComFaixa;
+// A name field's own line, and what each further line of a long name adds.
+constexpr double kAlturaNome = 14;
+constexpr double kLinhaNome = 13;
+
+// A name field that takes as many lines as its name needs, breaking between words,
+// in its own size: the band's controls below the field's first line move down by
+// the lines the name adds and the band grows by as much. Made once the band holds
+// all its controls.
+class TNomeEmLinhas {
+public:
+  TNomeEmLinhas(TBand& ABanda, TMemo& ANome) : FBanda(&ABanda), FNome(&ANome), FAlturaBanda(ABanda.Height) {
+    ANome.AutoSize = true;
+    // Below the first line: not the captions and fields beside the name.
+    for (const auto& c : ABanda.Controls())
+      if (c->Top > ANome.Top + kLinhaNome / 2) FAbaixo.emplace_back(c.get(), c->Top);
+  }
+
+  void Escrever(const std::string& ANome) const {
+    const std::string linhas = report::FitPartsToWidth(Split(' ', Trim(ANome)), " ", FNome->Font, FNome->Width);
+    const double extra = kLinhaNome * static_cast<double>(std::count(linhas.begin(), linhas.end(), '\n'));
+    FNome->Text = linhas;
+    FNome->Height = kAlturaNome + extra;
+    for (const auto& [controle, topo] : FAbaixo) controle->Top = topo + extra;
+    FBanda->Height = FAlturaBanda + extra;
+  }
+
+private:
+  TBand* FBanda;
+  TMemo* FNome;
+  double FAlturaBanda;
+  std::vector<std::pair<report::TControl*, double>> FAbaixo;
+};
 
 }  // namespace
 
@@ -139,7 +175,8 @@ void TfrlXDANFSeRLSimplISS::CriarPrestador() {
   logo.Stretch = logo.Scaled = logo.Center = true;
   // Names and address beside the logo, the registrations on the right; the
   // complement, municipality and UF, then the e-mail, across the band below them.
-  TLabel& nome = Campo(b, "Razão Social:", 100, 15, 62, "rllPrestNome", 376, true).Valor;
+  Legenda(b, "Razão Social:", 100, 16, 62);
+  TMemo& nomeEmLinhas = Criar<TMemo>(b, "rllPrestNome", 164, 15, 376, kAlturaNome, 8, true);
   TLabel& fantasia = Campo(b, "Nome Fantasia:", 100, 28, 68, "rllPrestFantasia", 370).Valor;
   Legenda(b, "Endereço:", 100, 42, 45);
   TMemo& endereco = Criar<TMemo>(b, "rllPrestEndereco", 147, 41, 393, 26);
@@ -151,12 +188,13 @@ void TfrlXDANFSeRLSimplISS::CriarPrestador() {
   TLabel& municipio = Campo(b, "Município:", 450, 67, 47, "rllPrestMunicipio", 191).Valor;
   TLabel& uf = Campo(b, "UF:", 700, 67, 16, "rllPrestUF", 30).Valor;
   TLabel& email = Campo(b, "E-mail:", 100, 80, 33, "rllPrestEmail", 613).Valor;
+  const TNomeEmLinhas nome(b, nomeEmLinhas);
 
-  b.BeforePrint = [this, &logo, &nome, &fantasia, &endereco, &complemento, &municipio, &uf, &cnpj, &im, &ie, &fone,
+  b.BeforePrint = [this, &logo, nome, &fantasia, &endereco, &complemento, &municipio, &uf, &cnpj, &im, &ie, &fone,
                    &email](TBand&, bool&) {
     const TPrestadorConfig& p = fpDANFSe->Prestador();
     TDFeReportAjustes::CarregarLogo(logo, p.Logo);
-    nome.Text = p.RazaoSocial;
+    nome.Escrever(p.RazaoSocial);
     fantasia.Text = p.NomeFantasia;
     // Street and number, then district and CEP, each line whole.
     const std::string cep = Trim(p.CEP);
@@ -177,7 +215,8 @@ void TfrlXDANFSeRLSimplISS::CriarTomador() {
   TBand& b = *RLNFSe.FindBand("rlbTomador");
   b.Borders.All(true);
   Legenda(b, "DADOS DO TOMADOR", 0, 1, kLargura, 8, true, TAlign::Center);
-  TLabel& nome = Campo(b, "Razão Social:", 6, 16, 62, "rllTomaNome", 470, true).Valor;
+  Legenda(b, "Razão Social:", 6, 17, 62);
+  TMemo& nomeEmLinhas = Criar<TMemo>(b, "rllTomaNome", 70, 16, 470, kAlturaNome, 8, true);
   const TCampo cnpj = Campo(b, "CPF/CNPJ:", 545, 16, 48, "rllTomaCNPJ", 155);
   cnpj.Legenda.Name = "lbIdentificacao";
   TLabel& endereco = Campo(b, "Endereço:", 6, 31, 45, "rllTomaEndereco", 695).Valor;
@@ -188,12 +227,12 @@ void TfrlXDANFSeRLSimplISS::CriarTomador() {
   TLabel& ie = Campo(b, "Insc. Estadual:", 250, 61, 68, "rllTomaInscEstadual", 170).Valor;
   TLabel& fone = Campo(b, "Telefone:", 500, 61, 42, "rllTomaTelefone", 204).Valor;
   TLabel& email = Campo(b, "E-mail:", 6, 76, 33, "rllTomaEmail", 707).Valor;
+  const TNomeEmLinhas nome(b, nomeEmLinhas);
 
-  b.BeforePrint = [=, this, &nome, &endereco, &im, &complemento, &municipio, &uf, &ie, &fone, &email](TBand&,
-                                                                                                      bool&) {
-    const TTomadorConfig& t = fpDANFSe->Tomador;
+  b.BeforePrint = [=, this, &endereco, &im, &complemento, &municipio, &uf, &ie, &fone, &email](TBand&, bool&) {
+    const TTomadorConfig& t = fpDANFSe->TomadorImpresso();
     const TEndereco& e = fpNFSe->Tomador.Endereco;
-    nome.Text = fpNFSe->Tomador.RazaoSocial;
+    nome.Escrever(fpNFSe->Tomador.RazaoSocial);
     std::tie(cnpj.Legenda.Text, cnpj.Valor.Text) = IdentificacaoTomador(*fpNFSe);
     // With an address on the invoice its street, number, district and CEP; without,
     // the printout's own taker address. There is no form for a taker abroad.

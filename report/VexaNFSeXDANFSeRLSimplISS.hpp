@@ -1,8 +1,9 @@
 // The DANFSe of the SimplISS provider.
 //
 // Bands, top to bottom: the header on every page (logo, municipality, number in
-// eleven digits, series "E", emission, certification code); the provider and the
-// taker field by field; the discrimination under its caption and the environment or
+// eleven digits when it is a number, series "E", emission, certification code); the provider and the
+// taker field by field (a name too long for its line goes on over further lines, in
+// its own size, and what is below it moves down); the discrimination under its caption and the environment or
 // cancellation banner (going on over further pages when it is long), and the item
 // table after it when the printout details items; values, service
 // classification, dates, printing time and issuing system, construction codes; the

@@ -216,6 +216,11 @@ def schema(pasta, raiz):
 def banco(pasta, raiz, provedor):
     arquivo = os.path.join(pasta, "velmor.db")
     novo = not os.path.exists(arquivo)
+    # The database holds the certificate's and the portal's passwords: its owner's only,
+    # made so before anything is written, and so also when an older demo made it readable.
+    if novo:
+        os.close(os.open(arquivo, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600))
+    os.chmod(arquivo, 0o600)
     db = sqlite3.connect(arquivo)
     if novo:
         with open(os.path.join(raiz, "tests", "municipio", "base_gestao.sql")) as f:

@@ -1,5 +1,7 @@
 #include "VexaNFSeXDANFSeClass.hpp"
 
+#include <utility>
+
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -50,17 +52,15 @@ const std::string& ValorOu(const std::string& AValor, const std::string& AReserv
   return AValor.empty() ? AReserva : AValor;
 }
 
-// An empty value keeps the setting as it was.
-void SubstituirSePreenchido(std::string& AConfig, const std::string& AValor) {
-  if (!AValor.empty()) AConfig = AValor;
-}
-
 }  // namespace
 
-void TVexaNFSeXDANFSeClass::SetDadosPrestador() {
-  TVexaNFSeX& comp = ComponenteComNotas();
-  const TDadosPrestador& p = comp.NotasFiscais().Items(0)->NFSe().Prestador;
-  const TEmitenteConfNFSe& e = comp.Configuracoes().Geral().Emitente();
+void TVexaNFSeXDANFSeClass::SetDadosPrestador() { SetDadosPrestador(ComponenteComNotas().NotasFiscais().Items(0)->NFSe()); }
+
+void TVexaNFSeXDANFSeClass::SetDadosPrestador(const TNFSe& ANFSe) {
+  const TDadosPrestador& p = ANFSe.Prestador;
+  // Without a linked component there is no issuer to fall back on.
+  static const TEmitenteConfNFSe kSemEmitente;
+  const TEmitenteConfNFSe& e = FVexaNFSe ? FVexaNFSe->Configuracoes().Geral().Emitente() : kSemEmitente;
   const TDadosEmitente& d = e.DadosEmitente();
 
   TPrestadorConfig& c = FPrestador;
@@ -83,12 +83,16 @@ void TVexaNFSeXDANFSeClass::SetDadosPrestador() {
 
 void TVexaNFSeXDANFSeClass::SetDadosTomador(const TNFSe& ANFSe) {
   const TDadosTomador& t = ANFSe.Tomador;
-  SubstituirSePreenchido(Tomador.InscricaoEstadual, t.IdentificacaoTomador.InscricaoEstadual);
-  SubstituirSePreenchido(Tomador.InscricaoMunicipal, t.IdentificacaoTomador.InscricaoMunicipal);
-  SubstituirSePreenchido(Tomador.Endereco, t.Endereco.Endereco);
-  SubstituirSePreenchido(Tomador.Complemento, t.Endereco.Complemento);
-  SubstituirSePreenchido(Tomador.Fone, t.Contato.Telefone);
-  SubstituirSePreenchido(Tomador.Email, t.Contato.Email);
+  // Each printed field: the invoice's value, else the user's setting of that field.
+  const std::pair<std::string TTomadorConfig::*, const std::string*> campos[] = {
+      {&TTomadorConfig::InscricaoEstadual, &t.IdentificacaoTomador.InscricaoEstadual},
+      {&TTomadorConfig::InscricaoMunicipal, &t.IdentificacaoTomador.InscricaoMunicipal},
+      {&TTomadorConfig::Endereco, &t.Endereco.Endereco},
+      {&TTomadorConfig::Complemento, &t.Endereco.Complemento},
+      {&TTomadorConfig::Fone, &t.Contato.Telefone},
+      {&TTomadorConfig::Email, &t.Contato.Email},
+  };
+  for (const auto& [campo, valor] : campos) FTomadorImpresso.*campo = ValorOu(*valor, Tomador.*campo);
 }
 
 void TVexaNFSeXDANFSeClass::SetDadosTomador(int AIndex) {

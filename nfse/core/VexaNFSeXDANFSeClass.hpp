@@ -15,8 +15,8 @@ namespace vexa {
 class TNFSe;
 class TVexaNFSeX;
 
-// The service provider's printable data: filled from the first invoice and the
-// issuer's configuration (SetDadosPrestador), except Logo, which is a setting.
+// The service provider's printable data: filled from an invoice and the issuer's
+// configuration (SetDadosPrestador), except Logo, which is a setting.
 struct TPrestadorConfig {
   std::string RazaoSocial;
   std::string NomeFantasia;
@@ -37,8 +37,9 @@ struct TPrestadorConfig {
   std::string CodigoMunicipio;
 };
 
-// Fallback data of the service taker: an invoice's non-empty values replace them
-// (SetDadosTomador), empty ones keep what was there.
+// Printable data of the service taker. As the printout's setting Tomador: what the
+// user gives for an invoice that leaves a field empty; as TomadorImpresso(): what is
+// printed for one invoice (SetDadosTomador).
 struct TTomadorConfig {
   std::string InscricaoEstadual;
   std::string InscricaoMunicipal;
@@ -52,6 +53,8 @@ class TVexaNFSeXDANFSeClass : public TVexaDFeReport {
 public:
   TVexaNFSeXDANFSeClass() = default;
 
+  // The user's taker data, printed where an invoice leaves the field empty. Printing
+  // never changes it.
   TTomadorConfig Tomador;
   // Other information printed in place of the invoice's own.
   std::string OutrasInformacaoesImp;
@@ -82,12 +85,18 @@ public:
   // EVexaNFSeException "Nenhuma NFS-e para imprimir." without a linked component or
   // with an empty invoice list.
   void SetDadosPrestador();
-  // The invoice's non-empty taker registrations, address, complement, phone and
-  // e-mail replace those of Tomador; empty ones keep the value held.
+  // The same from the given invoice (the issuer's configuration only when a component
+  // is linked): each page of a printout shows its own invoice's provider.
+  void SetDadosPrestador(const TNFSe& ANFSe);
+  // Fills TomadorImpresso from the invoice: its taker registrations, address,
+  // complement, phone and e-mail, and for each one it leaves empty the value of the
+  // setting Tomador. Nothing of an invoice printed before stays.
   void SetDadosTomador(const TNFSe& ANFSe);
   // The same with the invoice at AIndex of the linked component's list (the
   // error above without one).
   void SetDadosTomador(int AIndex);
+  // The taker data of the invoice being printed (SetDadosTomador).
+  const TTomadorConfig& TomadorImpresso() const { return FTomadorImpresso; }
 
   // Without a linked component or invoices, the path unchanged; otherwise the folder
   // the component's file settings build from it for the first invoice (CNPJ and
@@ -121,6 +130,7 @@ protected:
 private:
   TVexaNFSeX* FVexaNFSe = nullptr;
   TPrestadorConfig FPrestador;
+  TTomadorConfig FTomadorImpresso;
 };
 
 }  // namespace vexa

@@ -394,7 +394,12 @@ void TNFSeWClass::GerarIniTransportadora(TMemIniFile& AINIRec) {
 
 void TNFSeWClass::GerarIniConstrucaoCivil(TMemIniFile& AINIRec) {
   const auto& c = NFSeIni().ConstrucaoCivil;
-  if (!NaoVazio(c.CodigoObra)) return;
+  // The work is written whenever the invoice holds any of it: layouts without a code of
+  // the work still state its registrations and address.
+  const bool comEndereco = NaoVazio(c.Endereco.Endereco) || NaoVazio(c.Endereco.CEP);
+  if (!(NaoVazio(c.CodigoObra) || NaoVazio(c.Art) || NaoVazio(c.nCei) || NaoVazio(c.nProj) || NaoVazio(c.nMatri) ||
+        NaoVazio(c.nNumeroEncapsulamento) || NaoVazio(c.inscImobFisc) || comEndereco))
+    return;
   TSecaoIni s(*this, AINIRec, "ConstrucaoCivil");
   s.Texto("CodigoObra", c.CodigoObra)
       .Texto("Art", c.Art)
@@ -403,7 +408,7 @@ void TNFSeWClass::GerarIniConstrucaoCivil(TMemIniFile& AINIRec) {
       .Texto("nMatri", c.nMatri)
       .Texto("nNumeroEncapsulamento", c.nNumeroEncapsulamento)
       .Texto("inscImobFisc", c.inscImobFisc);
-  if (NaoVazio(c.Endereco.Endereco) || NaoVazio(c.Endereco.CEP))
+  if (comEndereco)
     s.Texto("CEP", c.Endereco.CEP)
         .Texto("xMunicipio", c.Endereco.xMunicipio)
         .Texto("UF", c.Endereco.UF)

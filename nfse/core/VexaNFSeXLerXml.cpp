@@ -233,6 +233,12 @@ std::string TNFSeRClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string&
   return ObterNomeMunicipioCatalogo(IniParams, ACodigoMunicipio, xUF);
 }
 
+std::string TNFSeRClass::NomeMunicipioLido(std::string_view AElemento, const std::string& ACodigo, std::string& xUF) {
+  const std::string nome = ObterNomeMunicipioUF(static_cast<int>(StrToIntDef(OnlyNumber(ACodigo), 0)), xUF);
+  if (nome.empty() && IniParams && !Trim(ACodigo).empty()) AlertarCodigo(AElemento, ACodigo);
+  return nome;
+}
+
 std::string TNFSeRClass::ExtrairLista(const std::string& ADiscriminacao) {
   if (ADiscriminacao.empty()) return {};
   const auto ini = ADiscriminacao.find_first_of("[{");

@@ -254,6 +254,11 @@ public:
   std::string ItemListaServicoDescricao(std::string_view Codigo);
   // The municipality's name from the catalogue (section = the code), its UF in xUF.
   std::string ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const;
+  // The same for the municipality code the document states in AElemento (its digits).
+  // A code the catalogue does not know gives an empty name and UF and an alert
+  // (AlertarCodigo); the caller keeps the code as stated. An empty code, or a read
+  // without catalogue, gives no alert.
+  std::string NomeMunicipioLido(std::string_view AElemento, const std::string& ACodigo, std::string& xUF);
 
   // Item lists merged into the service description: sets DetalharServico of the
   // provider and adds one service item per listed item when the text holds a list.

@@ -17,6 +17,7 @@
 #include "VexaNFSeXItemEvento.hpp"
 #include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa {
 
@@ -190,6 +191,9 @@ void TVexaNFSeXProvider::MontarSemFaltas(TNFSeWebserviceResponse& Response, cons
     RegistrarFalta(Response, E.Falta);
   } catch (const EVexaNFSeCamposRecusados& E) {
     for (const std::string& erro : E.Erros) AdicionarErro(Response, Cod800, std::string(Desc800) + erro);
+  } catch (const EVexaValorForaDoCampo& E) {
+    // An amount no document of the layout can hold: the request is not made.
+    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
   } catch (...) {
     EntregarAlertas();
     throw;

@@ -1,5 +1,6 @@
 #include "VexaNFSeXXmlFilhos.hpp"
 
+#include "VexaUtil.Strings.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -20,6 +21,10 @@ std::vector<TVexaXmlNode*> Filhos(const TVexaXmlNode* ANode, std::string_view No
 
 std::string LerStr(const TVexaXmlNode* ANode, std::string_view Nome) {
   return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
+}
+
+std::string LerLink(const TVexaXmlNode* ANode, std::string_view Nome) {
+  return FastStringReplace(LerStr(ANode, Nome), "&amp;", "&", rfReplaceAll);
 }
 
 int LerInt(const TVexaXmlNode* ANode, std::string_view Nome) {

@@ -34,5 +34,10 @@ bool LerBool(const TVexaXmlNode* ANode, std::string_view Nome);
 // Whether the document states the value of the child Nome: the child is there and its
 // trimmed text is not empty. A reader computes a value only when the document lacks it.
 bool TemValor(const TVexaXmlNode* ANode, std::string_view Nome);
+// A link the document states in the child Nome: its text (LerStr) with every "&amp;"
+// turned into "&". Services escape the separators of their links once more than the
+// document needs, so after parsing they still read "&amp;"; every reader and answer
+// step takes a link through here, so one rule holds for all of them.
+std::string LerLink(const TVexaXmlNode* ANode, std::string_view Nome);
 
 }  // namespace vexa

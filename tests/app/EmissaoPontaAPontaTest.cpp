@@ -15,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <regex>
@@ -80,6 +81,7 @@ struct TMunicipio {
   fs::path controle = dir / "modo";
   fs::path diario = dir / "municipio.log";
   fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
+  fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
   std::unique_ptr<testsupport::TestProcesso> servidor;
 
   TMunicipio() {
@@ -91,6 +93,7 @@ struct TMunicipio {
         (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
         (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
         "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
+        "--matar", matar.string(),
         "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
@@ -132,14 +135,17 @@ struct TMunicipio {
     return l;
   }
   size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
-  // The numbers of the NFS-e the municipality issued for an RPS number.
+  // The numbers of the NFS-e the municipality issued for an RPS number (written with
+  // leading zeros or not).
   std::vector<std::string> NFSeDoRps(const std::string& ARps) const {
     std::vector<std::string> r;
     if (!fs::exists(emitidas)) return r;
     std::istringstream in(testsupport::ReadFile(emitidas));
-    const std::string prefixo = "rps=" + ARps + " nfse=";
+    const std::regex linha("rps=0*([0-9]+) nfse=(.*)");
+    const std::string rps = ARps.substr(std::min(ARps.find_first_not_of('0'), ARps.size()));
+    std::smatch m;
     for (std::string s; std::getline(in, s);)
-      if (s.rfind(prefixo, 0) == 0) r.push_back(s.substr(prefixo.size()));
+      if (std::regex_match(s, m, linha) && m[1] == rps) r.push_back(m[2]);
     return r;
   }
 };
@@ -634,6 +640,104 @@ INSTANTIATE_TEST_SUITE_P(
     NomeMorteEmEtapa);
 
 // ---------------------------------------------------------------------------
+// Each of the fourteen provider names after the two faults that leave a note sent but not
+// recorded: the run killed (SIGKILL, by the municipality itself) the moment the NFS-e is
+// issued, before its answer reaches the emitter; and the lot held "not yet processed" for
+// two runs. Within at most two further runs the note is recorded, the municipality having
+// received the note once and issued exactly one NFS-e for it. No run waits: the pauses
+// are the injected sleeper's, the faults the municipality's.
+
+namespace {
+
+enum class TFalhaEnvio { MortaAoEmitir, RetidaDuasExecucoes };
+
+// Runs the program in a child process that the municipality kills when it issues the
+// NFS-e of the note's RPS; true when it was killed.
+bool RodarAteAEmissao(TEmissor& e) {
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    testsupport::WriteFile(e.m.matar, std::to_string(getpid()) + " " + e.rps);
+    const int rc = e.Executar();
+    _exit(rc == 0 ? 10 : 11);  // the municipality did not kill it
+  }
+  int estado = 0;
+  const bool esperado = pid > 0 && waitpid(pid, &estado, 0) == pid;
+  fs::remove(e.m.matar);
+  return esperado && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+}
+
+// The requests that brought the municipality a note (a lot, an RPS, a note document):
+// those that are no query ("consultar...", "Consultar...", "consulta_rps") and that it
+// answered with a protocol, an NFS-e or the note held.
+int Envios(const std::vector<std::string>& ADiario) {
+  static const std::regex envio("^[^ ]+ [^ ]+ .* -> (protocolo|emitida|pendente)( |$)");
+  static const std::regex consulta("^([^ ]+ )?[^ ]*onsult");
+  int n = 0;
+  for (const auto& l : ADiario) n += std::regex_search(l, envio) && !std::regex_search(l, consulta);
+  return n;
+}
+
+}  // namespace
+
+using TFalhaDoNome = std::tuple<const char*, TFalhaEnvio>;
+class PontaAPontaRecuperada : public testing::TestWithParam<TFalhaDoNome> {};
+
+TEST_P(PontaAPontaRecuperada, NoteEndsRecordedWithOneNfse) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = std::get<0>(GetParam());
+  TEmissor e(provedor);
+  auto diario = [&] { return testing::PrintToString(e.m.Diario(e.inicioDiario)); };
+  if (std::get<1>(GetParam()) == TFalhaEnvio::MortaAoEmitir) {
+    ASSERT_TRUE(RodarAteAEmissao(e)) << diario();
+    ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << diario();
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  } else {
+    e.m.Modo("pendente");
+    for (int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE("held, run " + std::to_string(i));
+      EXPECT_NE(e.Executar(), 0);
+      auto n = e.NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo << "\n" << diario();
+      EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+      EXPECT_EQ(e.banner, quorvane::kBannerAguardando) << e.memo;
+      EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << diario();
+    }
+    e.m.Modo("emitir");
+  }
+
+  // At most two further runs record it.
+  for (int i = 0; i < 2 && e.NotaDb()["SITUACAO_NFSE"] != "4"; ++i) e.Executar();
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo << "\n" << diario();
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida) << e.memo;
+  const auto emitidas = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(emitidas.size(), 1u) << diario();
+  EXPECT_EQ(n["NumeroNFSe"], emitidas[0]);
+  EXPECT_NE(n["CodigoVerificacao"], "<NULL>");
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << diario();
+
+  // A further run finds nothing to send and changes nothing.
+  const std::string estado = e.Estado();
+  e.Executar();
+  EXPECT_EQ(e.Estado(), estado);
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1) << diario();
+}
+
+// One entry per name and fault, so that ctest spreads them over its entries.
+INSTANTIATE_TEST_SUITE_P(
+    Nomes, PontaAPontaRecuperada,
+    testing::Combine(testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
+                                     "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
+                     testing::Values(TFalhaEnvio::MortaAoEmitir, TFalhaEnvio::RetidaDuasExecucoes)),
+    [](const testing::TestParamInfo<TFalhaDoNome>& i) {
+      std::string nome;
+      for (const char* p = std::get<0>(i.param); *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+      return nome + (std::get<1>(i.param) == TFalhaEnvio::MortaAoEmitir ? "_KilledWhenIssued" : "_HeldTwoRuns");
+    });
+
+// ---------------------------------------------------------------------------
 // The emitter as a process of its own, its pauses real (the start-up timer's aside), killed (SIGKILL) a given time
 // after the municipality answered its send, then run again: the municipality issued
 // exactly one NFS-e for the note, and the note holds that number.
@@ -950,6 +1054,137 @@ TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
     ASSERT_TRUE(fs::exists(e.ArquivoLog()));
     EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(esperado), std::string::npos);
   }
+}
+
+// The demo database holds the certificate's and the portal's passwords: the demo folder
+// makes it its owner's only, and so again one that an older demo left readable.
+TEST(PontaAPonta, DemoDatabaseIsItsOwnersOnly) {
+  TempDir dir;
+  const fs::path pasta = dir / "demo";
+  const fs::path banco = pasta / "velmor.db";
+  auto modo = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(banco.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  // Under the usual umask, which would leave a new file readable by others.
+  const std::string preparar = "umask 022; " + DemoAmbiente("preparar --pasta " + Q(pasta) + " --raiz " +
+                                                            Q(testsupport::SourceDir()) + " --provedor COPLAN");
+  Rodar(preparar + " > /dev/null");
+  EXPECT_EQ(modo(), 0600u);
+  ASSERT_EQ(::chmod(banco.c_str(), 0644), 0);
+  Rodar(preparar + " > /dev/null");
+  EXPECT_EQ(modo(), 0600u);
+  // The note is still there: the database was kept, not made again.
+  EXPECT_EQ(OpenSQLiteDatabase(banco.string())->Query("SELECT COUNT(*) FROM NOTA_SERVICO").Rows.at(0).at(0).AsInteger(),
+            1);
+}
+
+// An amount that no field holds is never sent: for the service value, a deduction and
+// the rate, a value that is not finite (INF, NaN), 1e20 and the smallest value above the
+// field's largest stop the note before anything is built, marked or sent (the step log
+// names the field and the note; the database is as it was; the municipality heard
+// nothing), and the largest value that fits is issued, written exactly. Amounts have 15
+// digits with 2 decimals; COPLAN's rate 4 digits with 2 decimals; IPM's unit value (the
+// services' value) 15 digits with 10 decimals. An amount the builder computes that its
+// field cannot hold stops the note as well.
+TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
+  QV_REQUIRE_FAMILIAS();
+  struct TCaso {
+    const char* provedor;
+    std::vector<std::pair<const char*, TVexaDbValue>> colunas;
+    std::string campo;     // refused: the field named, then the note, then the cause
+    std::string causa;
+    std::string escrito;   // issued: as the request carries it
+  };
+  // For each field: INF, NaN and 1e20 refused, the largest value that fits issued (with
+  // the services' value as large, so that a deduction leaves a base of zero), the
+  // smallest above it refused.
+  const struct {
+    const char* provedor;
+    const char* coluna;
+    std::string campo;
+    double maior;
+    std::string escrito;
+    double acima;
+    std::string maximo;
+  } campos[] = {
+      {"COPLAN", "ValorServicos", "Valor dos serviços", 9999999999999.99,
+       "<ValorServicos>9999999999999.99</ValorServicos>", 10000000000000, "9.999.999.999.999,99"},
+      {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
+       "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
+      {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
+      {"IPM", "ValorServicos", "Valor dos serviços", 99999.9999,
+       "<unidade_valor_unitario>99999,9999000000</unidade_valor_unitario>", 100000, "99.999,9999999999"},
+      {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
+       10000000000000, "9.999.999.999.999,99"},
+  };
+  std::vector<TCaso> casos;
+  for (const auto& f : campos) {
+    const std::string cabe = " não cabe no campo da NFS-e (máximo ";
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(std::numeric_limits<double>::infinity())}}, f.campo,
+                     " não é um número: \"inf\"", ""});
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Text("NaN")}}, f.campo, " não é um número: \"NaN\"", ""});
+    // Every amount is checked against the amounts' own field first.
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(1e20)}}, f.campo,
+                     cabe + "9.999.999.999.999,99): 1e+20", ""});
+    TCaso maior{f.provedor, {{f.coluna, TVexaDbValue::Float(f.maior)}}, "", "", f.escrito};
+    if (std::string(f.coluna) == "ValorDeducoes")
+      maior.colunas.insert(maior.colunas.begin(), {"ValorServicos", TVexaDbValue::Float(f.maior)});
+    casos.push_back(maior);
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}}, f.campo,
+                     cabe + f.maximo + "): " + TVexaDbValue::Float(f.acima).AsString(), ""});
+  }
+  const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
+  for (const TCaso& c : casos) {
+    if (std::string(c.provedor) == "IPM" && !ipm) continue;
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.colunas.back().first + " " + c.colunas.back().second.AsString());
+    TEmissor e(c.provedor);
+    for (const auto& [coluna, valor] : c.colunas)
+      e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                      {valor, TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    const int rc = e.Executar();
+    const auto diario = e.m.Diario(e.inicioDiario);
+    if (!c.escrito.empty()) {
+      EXPECT_EQ(rc, 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+      EXPECT_TRUE(Contem(diario, "emitida")) << testing::PrintToString(diario);
+      // What went out: the RPS the municipality issued (for the direct client, its document).
+      const std::string enviado =
+          std::string(c.provedor) == "BAUHAUS"
+              ? e.NotaDb()["XML_RETORNO"]
+              : e.Db()->Query("SELECT XML_RPS FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                              {TVexaDbValue::Integer(std::stoi(e.nota))})
+                    .Rows.at(0)
+                    .at(0)
+                    .AsString();
+      EXPECT_NE(enviado.find(c.escrito), std::string::npos) << enviado;
+      continue;
+    }
+    const std::string esperado = "ERRO\n" + c.campo + " da nota " + e.nota + c.causa;
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_EQ(diario, std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(e.ArquivoLog()));
+    EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(esperado), std::string::npos);
+  }
+
+  // Retentions that each fit, whose net value does not: refused once computed, before
+  // anything is sent.
+  TEmissor e("COPLAN");
+  for (const char* coluna : {"ValorPIS", "ValorCOFINS", "ValorINSS", "ValorIR", "ValorCSLL"})
+    e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Float(9999999999999.99), TVexaDbValue::Integer(std::stoi(e.nota))});
+  const std::string antes = e.Estado();
+  EXPECT_NE(e.Executar(), 0);
+  EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+  EXPECT_EQ(e.Estado(), antes);
+  EXPECT_NE(e.memo.find("ERRO\nValor líquido calculado da nota " + e.nota +
+                        " não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): -4"),
+            std::string::npos)
+      << e.memo;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -722,6 +723,162 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
       }
       EXPECT_FALSE(e.nfse) << "an invoice was built";
     }
+  }
+}
+
+// An amount that no field of the provider name's layouts holds (not a finite number,
+// or wider than the field once written with its decimals) stops the note before the
+// invoice exists, naming the field and the note; the largest value that fits is built.
+// Amounts have 15 digits with 2 decimals; the rate and IPM's unit value (the services'
+// value) have the narrowest field the name's layouts give them.
+TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string valor = "não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): ";
+  const struct {
+    const char* provedor;
+    const char* aliquotaMaxima;  // the largest rate that fits, then the smallest that does not
+    const char* aliquotaAcima;
+    const char* maximoAliquota;  // as the message gives it
+  } nomes[] = {
+      {"ISS.NET", "9.9999", "10", "9,9999"},    {"RLZ", "9.9999", "10", "9,9999"},
+      {"ISSRio", "9.9999", "10", "9,9999"},     {"SAATRI", "9.9999", "10", "9,9999"},
+      {"COPLAN", "99.99", "100", "99,99"},       {"FIORILLI", "9.9999", "10", "9,9999"},
+      {"WEBISS", "9.9999", "10", "9,9999"},     {"AssessorPublico", "999.99", "1000", "999,99"},
+      {"BETHA", "9.9999", "10", "9,9999"},      {"ISSDSF", "99.9999", "100", "99,9999"},
+      {"AGILI", "999.99", "1000", "999,99"},    {"PUBLICA", "9.99", "10", "9,99"},
+      {"IPM", "99.99", "100", "99,99"},
+  };
+  for (const auto& nome : nomes) {
+    const bool ipm = std::string(nome.provedor) == "IPM";
+    struct TCaso {
+      const char* coluna;
+      TVexaDbValue valor;
+      std::string mensagem;  // empty: built
+    };
+    std::vector<TCaso> casos = {
+        {"ValorServicos", TVexaDbValue::Float(inf), "Valor dos serviços da nota 5 não é um número: \"inf\""},
+        {"ValorServicos", TVexaDbValue::Text("NaN"), "Valor dos serviços da nota 5 não é um número: \"NaN\""},
+        {"ValorServicos", TVexaDbValue::Float(1e20), "Valor dos serviços da nota 5 " + valor + "1e+20"},
+        {"ValorServicos", TVexaDbValue::Float(1e308), "Valor dos serviços da nota 5 " + valor + "1e+308"},
+        {"ValorServicos", TVexaDbValue::Float(ipm ? 99999.9999 : 9999999999999.99), ""},
+        {"ValorServicos", TVexaDbValue::Float(ipm ? 100000 : 10000000000000),
+         ipm ? "Valor dos serviços da nota 5 não cabe no campo da NFS-e (máximo 99.999,9999999999): 100000"
+             : "Valor dos serviços da nota 5 " + valor + "10000000000000"},
+        {"ValorDeducoes", TVexaDbValue::Float(-inf), "Valor das deduções da nota 5 não é um número: \"-inf\""},
+        {"ValorDeducoes", TVexaDbValue::Text("nan"), "Valor das deduções da nota 5 não é um número: \"nan\""},
+        {"ValorDeducoes", TVexaDbValue::Text("1e20"), "Valor das deduções da nota 5 " + valor + "1e+20"},
+        {"ValorDeducoes", TVexaDbValue::Float(9999999999999.99), ""},
+        {"ValorDeducoes", TVexaDbValue::Float(10000000000000), "Valor das deduções da nota 5 " + valor + "10000000000000"},
+        {"AliquotaServicos", TVexaDbValue::Float(inf), "Alíquota do ISS da nota 5 não é um número: \"inf\""},
+        {"AliquotaServicos", TVexaDbValue::Text("NaN"), "Alíquota do ISS da nota 5 não é um número: \"NaN\""},
+        {"AliquotaServicos", TVexaDbValue::Float(1e20), "Alíquota do ISS da nota 5 " + valor + "1e+20"},
+        {"AliquotaServicos", TVexaDbValue::Float(std::stod(nome.aliquotaMaxima)), ""},
+        {"AliquotaServicos", TVexaDbValue::Float(std::stod(nome.aliquotaAcima)),
+         std::string("Alíquota do ISS da nota 5 não cabe no campo da NFS-e (máximo ") + nome.maximoAliquota +
+             "): " + nome.aliquotaAcima},
+    };
+    // Every other amount the note query reads has the amounts' field whatever the name.
+    const TCaso outros[] = {
+        {"ValorPIS", TVexaDbValue::Float(1e20), "Valor do PIS da nota 5 " + valor + "1e+20"},
+        {"ValorCOFINS", TVexaDbValue::Float(inf), "Valor da COFINS da nota 5 não é um número: \"inf\""},
+        {"ValorINSS", TVexaDbValue::Float(1e16), "Valor do INSS da nota 5 " + valor + "1e+16"},
+        {"ValorIR", TVexaDbValue::Float(1e20), "Valor do IR da nota 5 " + valor + "1e+20"},
+        {"ValorCSLL", TVexaDbValue::Float(1e20), "Valor da CSLL da nota 5 " + valor + "1e+20"},
+        {"OutrasRetencoes", TVexaDbValue::Float(1e20), "Outras retenções da nota 5 " + valor + "1e+20"},
+        {"BaseCalculo", TVexaDbValue::Float(1e20), "Base de cálculo da nota 5 " + valor + "1e+20"},
+        {"ValorISS", TVexaDbValue::Float(1e20), "Valor do ISS da nota 5 " + valor + "1e+20"},
+        {"ValorISSRetido", TVexaDbValue::Float(1e20), "Valor do ISS retido da nota 5 " + valor + "1e+20"},
+        {"ValorDescontoIncondicionado", TVexaDbValue::Float(1e20),
+         "Desconto incondicionado da nota 5 " + valor + "1e+20"},
+        {"ValorDescontoCondicionado", TVexaDbValue::Float(1e20), "Desconto condicionado da nota 5 " + valor + "1e+20"},
+        {"ValorLiquidoNFSe", TVexaDbValue::Float(1e20), "Valor líquido da nota 5 " + valor + "1e+20"},
+        {"ValorLiquidoNFSe", TVexaDbValue::Float(-1e20), "Valor líquido da nota 5 " + valor + "-1e+20"},
+        // The net value may be below zero.
+        {"ValorLiquidoNFSe", TVexaDbValue::Float(-5), ""},
+    };
+    if (&nome == &nomes[0]) casos.insert(casos.end(), std::begin(outros), std::end(outros));
+    TBase b;
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(nome.provedor) + " " + c.coluna + " " + c.valor.AsString());
+      b.db->Execute("DELETE FROM NOTA_SERVICO");
+      b.Nota(5, {{c.coluna, c.valor}});
+      TExecucao e(b, nome.provedor);
+      e.frm.vNotaServico = 5;
+      if (c.mensagem.empty()) {
+        ASSERT_TRUE(e.Montar());
+        const vexa::TValores& v = e.N().Servico.Valores;
+        const std::string coluna = c.coluna;
+        if (coluna == "ValorServicos") {
+          EXPECT_EQ(v.ValorServicos, c.valor.AsFloat());
+        } else if (coluna == "AliquotaServicos") {
+          EXPECT_EQ(v.Aliquota, c.valor.AsFloat());
+        }
+        continue;
+      }
+      EXPECT_EQ(testsupport::MessageOf<vexa::EVexaException>([&] { e.Montar(); }), c.mensagem);
+      EXPECT_FALSE(e.nfse) << "an invoice was built";
+    }
+  }
+}
+
+// AGILI's per-item partner emission reads the service order's items and the partners'
+// commissions: an item amount that no field holds stops the note before the invoice exists.
+TEST(NotaServico, AgiliPartnerItemAmountsThatNoFieldHolds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string valor = "não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): ";
+  const struct {
+    const char* sql;
+    TVexaDbValue valor;
+    std::string mensagem;  // empty: built
+  } casos[] = {
+      {"UPDATE COMANDA_ITEM SET VLR_TOTAL = ? WHERE COD_ITEM = 1", TVexaDbValue::Float(1e20),
+       "Valor do item 1 da nota 1 " + valor + "1e+20"},
+      {"UPDATE COMANDA_ITEM SET VLR_TOTAL = ? WHERE COD_ITEM = 2", TVexaDbValue::Float(inf),
+       "Valor do item 2 da nota 1 não é um número: \"inf\""},
+      {"UPDATE COMANDA_ITEM SET VLR_TOTAL = ? WHERE COD_ITEM = 1", TVexaDbValue::Float(9999999999999.99), ""},
+      {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ?, VLR_TOTAL_CARTAO_SPLIT = 0 WHERE COD_PROFISSIONAL = 1",
+       TVexaDbValue::Float(1e20), "Comissão do parceiro do item 1 da nota 1 " + valor + "1e+20"},
+      {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ? WHERE COD_PROFISSIONAL = 1", TVexaDbValue::Float(inf),
+       "Comissão do parceiro do item 1 da nota 1 não é um número: \"inf\""},
+      // A share of 2500 % (5 digits with 2 decimals at most): found once computed.
+      {"UPDATE COMISSAO SET VLR_TOTAL_COMISSAO = ?, VLR_TOTAL_CARTAO_SPLIT = 0 WHERE COD_PROFISSIONAL = 1",
+       TVexaDbValue::Float(3000),
+       "Percentual do parceiro do item 1 da nota 1 não cabe no campo da NFS-e (máximo 999,99): 2500"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.sql) + " " + c.valor.AsString());
+    TBase b;
+    ComandaAgili(b);
+    b.Nota(1);
+    b.db->Execute(c.sql, {c.valor});
+    TExecucao e(b, "AGILI");
+    e.frm.vMunicipioIBGE = 5107925;
+    e.frm.vTIPO_EMISSAO_NFSE = "P";
+    if (c.mensagem.empty()) {
+      ASSERT_TRUE(e.Montar());
+      EXPECT_EQ(e.N().Servico.ItemServico.Count(), 2);
+      continue;
+    }
+    EXPECT_EQ(testsupport::MessageOf<vexa::EVexaException>([&] { e.Montar(); }), c.mensagem);
+  }
+}
+
+// An amount the builder computes from amounts that each fit (the net value of a note
+// whose retentions are each the largest amount) stops the note when it does not fit.
+TEST(NotaServico, ComputedAmountsThatNoFieldHoldsStopTheNote) {
+  TBase b;
+  TCampos campos;
+  for (const char* c : {"ValorPIS", "ValorCOFINS", "ValorINSS", "ValorIR", "ValorCSLL"})
+    campos[c] = TVexaDbValue::Float(9999999999999.99);
+  b.Nota(5, campos);
+  for (const char* provedor : {"ISS.NET", "IPM"}) {
+    SCOPED_TRACE(provedor);
+    TExecucao e(b, provedor);
+    e.frm.vNotaServico = 5;
+    const std::string msg = testsupport::MessageOf<vexa::EVexaException>([&] { e.Montar(); });
+    EXPECT_EQ(msg.rfind("Valor líquido calculado da nota 5 não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): -4", 0),
+              0u)
+        << msg;
   }
 }
 

@@ -5,17 +5,23 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BaseGestaoTeste.hpp"
 #include "TestCerts.hpp"
+#include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "uPrincipal.hpp"
@@ -52,7 +58,30 @@ public:
   // fails before anything leaves (certificate, schema, TLS).
   bool transmitir = true;
 
-  void ConfigurarComponenteVexa() override { chamadas.push_back("configurar"); }
+  // As the configuration does, the provider of the name's municipality is selected (the
+  // demo catalogue's family and version): the query by RPS writes the RPS type as that
+  // provider's writers do. It signs nothing and presents no certificate here (the sends
+  // are scripted), and the queries offered stay the ones the test chose.
+  void ConfigurarComponenteVexa() override {
+    chamadas.push_back("configurar");
+    static const std::map<std::string, std::pair<vexa::TnfseProvedor, vexa::TVersaoNFSe>> kProvedores = {
+        {"BETHA", {vexa::proBetha, vexa::ve202}},     {"ISSDSF", {vexa::proISSDSF, vexa::ve100}},
+        {"COPLAN", {vexa::proCoplan, vexa::ve201}},   {"IPM", {vexa::proIPM, vexa::ve100}},
+        {"ISS.NET", {vexa::proISSNet, vexa::ve100}},  {"AssessorPublico", {vexa::proAssessorPublico, vexa::ve100}},
+        {"WEBISS", {vexa::proWebISS, vexa::ve100}},   {"FIORILLI", {vexa::proFiorilli, vexa::ve200}},
+        {"AGILI", {vexa::proAgili, vexa::ve100}},     {"PUBLICA", {vexa::proPublica, vexa::ve100}},
+        {"RLZ", {vexa::proRLZ, vexa::ve203}},         {"ISSRio", {vexa::proISSRio, vexa::ve100}},
+        {"SAATRI", {vexa::proSaatri, vexa::ve203}}};
+    const auto it = kProvedores.find(vTipoNFSE);
+    if (it == kProvedores.end()) return;
+    auto& servicos = VexaNFSeX1->Configuracoes().Geral().ServicosDisponibilizados();
+    const auto oferecidos = servicos;
+    VexaNFSeX1->SetProvedor(it->second.first, it->second.second);
+    servicos = oferecidos;
+    if (!VexaNFSeX1->Provider()) throw std::runtime_error("no provider for " + vTipoNFSE);
+    VexaNFSeX1->Provider()->ConfigAssinar() = {};
+    VexaNFSeX1->Provider()->ConfigGeral().UseCertificateHTTP = false;
+  }
 
 protected:
   void EmitirNotas(const std::string& lote, vexa::TmodoEnvio modo) override {
@@ -79,7 +108,12 @@ protected:
   void ConsultarNFSePorRps(const std::string& rps, const std::string& serie, const std::string& tipo,
                            const std::string& codigo) override {
     chamadas.push_back("rps " + rps + " " + serie + " " + tipo + " " + codigo);
-    VexaNFSeX1->WebService().ConsultaNFSeporRps().Clear();
+    // As the component does: the response carries the RPS the query asked for.
+    auto& r = VexaNFSeX1->WebService().ConsultaNFSeporRps();
+    r.Clear();
+    r.NumeroRps = rps;
+    r.SerieRps = serie;
+    r.TipoRps = tipo;
     if (aoConsultarRps) aoConsultarRps();
   }
 };
@@ -134,6 +168,15 @@ struct TCenario {
     n.NFSe().DataEmissao = 45720;  // 04/03/2025
     n.XmlRps = xmlRps;
     n.NomeArq = "/nfse/" + numero + "-nfse.xml";
+  }
+
+  // A send, when one is made, is accepted and its invoice issued.
+  void EnvioEmitido() {
+    frm.aoEmitir = [this] {
+      Emite().Sucesso = true;
+      Emite().Protocolo = "P-2";
+      Emitida("2025000556", "C556");
+    };
   }
 
   // The query by RPS finds the issued invoice.
@@ -507,18 +550,84 @@ TEST(Ciclo, SentNoteIsQueriedByLotAndSituationThreeKeepsTheWindowOpen) {
   }
 }
 
+// The query of a note already sent asks for the RPS as it went out: ISSRio and SAATRI
+// send its number with ten digits, and the note without a number of its own went out
+// under the note's code.
 TEST(Ciclo, StatusQueryByProviderName) {
   struct {
     const char* provedor;
     const char* chamada;
-  } casos[] = {{"BETHA", "rps 110 A1 1 P"},    {"ISSDSF", "rps 110 99 1 P"},  {"AGILI", "rps 110 A1 -2 P"},
-               {"WEBISS", "lote P P"},          {"AssessorPublico", "lote P 110"}, {"ISS.NET", "lote P P"},
-               {"SAATRI", "rps 110 A1 1 P"}};
+    bool semNumero = false;  // the note's NumeroRPS is NULL
+  } casos[] = {{"BETHA", "rps 110 A1 1 P"},
+               {"ISSDSF", "rps 110 99 1 P"},
+               {"AGILI", "rps 110 A1 -2 P"},
+               {"WEBISS", "lote P P"},
+               {"AssessorPublico", "lote P 110"},
+               {"ISS.NET", "lote P P"},
+               {"SAATRI", "rps 0000000110 A1 1 P"},
+               {"ISSRio", "rps 0000000110 A1 1 P"},
+               {"SAATRI", "rps 0000000010 A1 1 P", true},
+               {"COPLAN", "rps 10 A1 1 P", true}};
   for (const auto& caso : casos) {
     TCenario c(caso.provedor);
     c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
+    if (caso.semNumero) c.base.Db().Execute("UPDATE NOTA_SERVICO SET NumeroRPS = NULL");
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", caso.chamada})) << caso.provedor;
+  }
+
+  // A note row that does not store the RPS as it went out (a TipoRPS that no builder reads,
+  // a series IPM's builder does not send): the query asks for the RPS the send carried, its
+  // type as the provider writes it. With the protocol ("P"), and for a send whose answer was
+  // never recorded (no protocol: the check before a resend). ISSDSF's query names the RPS
+  // by its series of provision; BAUHAUS asks its service by the RPS number alone, and has
+  // nothing to ask for a note with a protocol.
+  const struct {
+    const char* provedor;
+    const char* comProtocolo;  // "": nothing asked
+    const char* semProtocolo;
+  } enviados[] = {
+      {"BETHA", "rps 110 Z9 1 P", "rps 110 Z9 1 "},     {"ISSDSF", "rps 110 99 1 P", "rps 110 99 1 "},
+      {"COPLAN", "rps 110 Z9 1 P", "rps 110 Z9 1 "},    {"IPM", "lote P P", "rps 110 85 1 "},
+      {"ISS.NET", "lote P P", "rps 110 Z9 1 "},         {"AssessorPublico", "lote P 110", "lote  110"},
+      {"WEBISS", "lote P P", "rps 110 Z9 1 "},          {"FIORILLI", "lote P P", "rps 110 Z9 1 "},
+      {"AGILI", "rps 110 Z9 -2 P", "rps 110 Z9 -2 "},   {"PUBLICA", "lote P P", "rps 110 Z9 1 "},
+      {"RLZ", "rps 110 Z9 1 P", "rps 110 Z9 1 "},       {"ISSRio", "rps 0000000110 Z9 1 P", "rps 0000000110 Z9 1 "},
+      {"SAATRI", "rps 0000000110 Z9 1 P", "rps 0000000110 Z9 1 "},
+      {"BAUHAUS", "", "GET /ws/services/consultar?NumeroRps=110"},
+  };
+  for (const auto& caso : enviados) {
+    for (const char* tipo : {"NULL", "0", "2"}) {
+      for (const bool protocolo : {true, false}) {
+        SCOPED_TRACE(std::string(caso.provedor) + ", TipoRPS " + tipo + (protocolo ? ", protocol" : ", no protocol"));
+        TCenario c(caso.provedor);
+        c.base.Db().Execute(std::string("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, SerieRPS = 'Z9', TipoRPS = ") +
+                            tipo + (protocolo ? ", Assinatura = 'P'" : ", NUMERO_LOTE = 10"));
+        const bool bauhaus = std::string(caso.provedor) == "BAUHAUS";
+        auto& servico = testsupport::TestRestServer::Shared();
+        if (bauhaus) {
+          // Its service answers nothing it was not told to: the note waits.
+          servico.Reset();
+          testsupport::WriteFile(c.dir / quorvane::kArquivoConfig,
+                                 "[Bauhaus]\nHostHomologacao=" + servico.Host() + "\n[HTTPS]\nArquivoCA=" +
+                                     testsupport::TestPki::Get().CaCert.string() + "\n");
+          ::chmod((c.dir / quorvane::kArquivoConfig).c_str(), 0600);
+          c.frm.vAmbienteNFSE = 2;
+        }
+        c.Rodar();
+        const std::string esperado = protocolo ? caso.comProtocolo : caso.semProtocolo;
+        std::vector<std::string> pedidos;
+        if (bauhaus) {
+          for (const auto& r : servico.Requests()) pedidos.push_back(r.Method + " " + r.Path);
+        } else {
+          pedidos = c.frm.chamadas;
+          EXPECT_FALSE(pedidos.empty()) << c.Log();
+          if (!pedidos.empty() && pedidos[0] == "configurar") pedidos.erase(pedidos.begin());
+        }
+        EXPECT_EQ(pedidos, esperado.empty() ? std::vector<std::string>{} : std::vector<std::string>{esperado}) << c.Log();
+        EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+      }
+    }
   }
 }
 
@@ -721,11 +830,7 @@ TEST(Ciclo, NoteMarkedWithoutAnswerIsQueriedByRpsBeforeItIsSentAgain) {
       e.Codigo = "E10";
       e.Descricao = "RPS nao encontrado";
     };
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 110 A1 -2 ",
                                                         "emitir 110 " + vexa::ModoEnvioToStr(vexa::meUnitario)}));
@@ -879,11 +984,7 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     TCenario c(caso.provedor);
     MarcadaSemResposta(c);
     if (*caso.codigo) ConsultasRespondem(c, caso.codigo, caso.texto, caso.alerta);
-    c.frm.aoEmitir = [&] {
-      c.Emite().Sucesso = true;
-      c.Emite().Protocolo = "P-2";
-      c.Emitida("2025000556", "C556");
-    };
+    c.EnvioEmitido();
     c.Rodar();
     ASSERT_GE(c.frm.chamadas.size(), 2u);
     EXPECT_EQ(c.frm.chamadas.size(), caso.reenvia ? 3u : 2u) << testing::PrintToString(c.frm.chamadas);
@@ -898,6 +999,35 @@ TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
     EXPECT_NE(c.Log().find(": a nota continua aguardando; execute o envio de novo mais tarde."), std::string::npos)
         << c.Log();
     EXPECT_TRUE(c.LogGravado());
+    EXPECT_FALSE(c.janela.Terminated());
+  }
+}
+
+// A "not found" that names the RPS under another spelling than the one sent ("110" for
+// the "0000000110" SAATRI and ISSRio send) says nothing of the RPS sent: the note waits,
+// nothing is sent again.
+TEST(Ciclo, NotFoundForAnotherSpellingOfTheRpsIsNoAnswer) {
+  for (const char* provedor : {"SAATRI", "ISSRio"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    c.ComCertificado();
+    MarcadaSemResposta(c);
+    // The answer names the RPS by its stored number.
+    ConsultasRespondem(c, "E10", "RPS nao encontrado");
+    c.frm.aoConsultarRps = [&c, responder = c.frm.aoConsultarRps] {
+      responder();
+      c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().NumeroRps = "110";
+    };
+    c.EnvioEmitido();
+    c.Rodar();
+    EXPECT_EQ(c.frm.chamadas, (std::vector<std::string>{"configurar", "rps 0000000110 A1 1 "}));
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+    EXPECT_NE(c.Log().find("A prefeitura respondeu sobre o RPS 110, não sobre o RPS 0000000110 como foi enviado: a "
+                           "nota continua aguardando"),
+              std::string::npos)
+        << c.Log();
     EXPECT_FALSE(c.janela.Terminated());
   }
 }

@@ -174,6 +174,32 @@ TEST(uPrincipal, LogFileRotatesAtTheSizeLimitKeepingThreeFiles) {
   EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), "2" + entrada + "\n3" + entrada + "\n");
 }
 
+// Files an older version left readable by others (0644) end their owner's only, the
+// renamed ones too: the mode is set before the rename, and also when nothing is renamed.
+TEST(uPrincipal, LogFilesLeftReadableByAnOlderVersionEndOwnersOnly) {
+  const std::string entrada(40, 'x');
+  for (const bool gira : {true, false}) {
+    SCOPED_TRACE(gira ? "rotated" : "appended");
+    testsupport::TempDir dir;
+    const std::string arquivo = (dir / "log/LogNotaServico.log").string();
+    std::filesystem::create_directories(dir / "log");
+    const std::vector<std::string> arquivos = {arquivo, arquivo + ".1", arquivo + ".2"};
+    for (size_t i = 0; i < arquivos.size(); ++i) {
+      testsupport::WriteFile(arquivos[i], std::to_string(i) + entrada + "\n");
+      ASSERT_EQ(::chmod(arquivos[i].c_str(), 0644), 0);
+    }
+    quorvane::AnexarArquivoLog(arquivo, "novo\n", gira ? 45 : 100, 3);
+    EXPECT_EQ(testsupport::ReadFile(arquivo), gira ? "novo\n" : "0" + entrada + "\nnovo\n");
+    EXPECT_EQ(testsupport::ReadFile(arquivo + ".1"), (gira ? "0" : "1") + entrada + "\n");
+    EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), (gira ? "1" : "2") + entrada + "\n");
+    for (const std::string& f : arquivos) {
+      struct stat st {};
+      ASSERT_EQ(::stat(f.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << f;
+    }
+  }
+}
+
 TEST(uPrincipal, LogLinesNeverShowTheBranchSecrets) {
   TRun r;
   TfrmPrincipal frm(r.janela, r.clock, r.sleeper, "/tmp");

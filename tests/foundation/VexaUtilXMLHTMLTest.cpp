@@ -97,6 +97,9 @@ TEST(XMLHTML, SeparaDados) {
       {"<b attr=\"v\">Ção</b>", "B", false, true, true, "Ção"},
       {"</b><b>late</b>", "b", false, true, true, ""},  // closing tag searched from the start
       {"<b>only open", "b", false, true, true, ""},
+      // A start tag that never ends: no content, not the text before it.
+      {"<a></b><b attr", "b", false, true, true, ""},
+      {"<a></b><b attr", "b", false, false, true, ""},
       {"", "b", false, true, true, ""},
       // Letter case of the tag ignored in place, accented text before and inside kept
       // at its byte positions.

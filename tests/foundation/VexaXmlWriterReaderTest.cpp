@@ -1,8 +1,10 @@
 #include "VexaXmlReader.hpp"
 #include "VexaXmlWriter.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "TestSupport.hpp"
@@ -160,6 +162,86 @@ TEST(XmlWriter, Decimals) {
   w.Opcoes().SuprimirDecimais = false;
   w.Opcoes().DecimalChar = ',';
   EXPECT_EQ(w.Add(tcDe3, 6, 15, 1, 1.5), "<Nome>001,500</Nome>"  /* min 6 becomes 7 */);
+}
+
+// A decimal that is not a finite number, or whose whole part alone has more digits than
+// its field, never reaches a document: AddNode raises, naming the field. One that fits
+// only without some of its decimals is written with the size alert, as before.
+TEST(XmlWriter, DecimalsThatNoFieldHolds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string alerta = "#13/ValorServicos - Tamanho maior que o máximo permitido [";
+  const struct {
+    TVexaTipoCampo tipo;
+    int16_t max;
+    double valor;
+    const char* escrito;  // nullptr: refused
+    bool alerta;          // written with the size alert
+  } casos[] = {
+      {tcDe2, 15, inf, nullptr, false},
+      {tcDe2, 15, -inf, nullptr, false},
+      {tcDe2, 15, nan, nullptr, false},
+      {tcDe2, 15, 1e20, nullptr, false},
+      {tcDe2, 15, 1e308, nullptr, false},
+      {tcDe2, 15, 1e15, nullptr, false},
+      {tcDe2, 15, -1e15, nullptr, false},
+      // Rounded to a whole number it has sixteen digits.
+      {tcDe2, 15, 999999999999999.6, nullptr, false},
+      {tcDe2, 15, 9999999999999.99, "9999999999999.99", false},
+      {tcDe2, 15, 10000000000000.0, "10000000000000.00", true},
+      {tcDe2, 15, 999999999999999.0, "999999999999999.00", true},
+      {tcDe4, 5, 99999.0, "99999.0000", true},
+      {tcDe4, 5, 100000.0, nullptr, false},
+      {tcDe10, 15, 99999.99, "99999.9900000000", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.valor << " max " << c.max);
+    for (int16_t oc : {0, 1}) {
+      TestWriter w;
+      auto escrever = [&] { return w.AddNode(c.tipo, "#13", "ValorServicos", 1, c.max, oc, c.valor, "Valor do Serviço"); };
+      if (c.escrito) {
+        EXPECT_EQ(TestWriter::Xml(escrever()), std::string("<ValorServicos>") + c.escrito + "</ValorServicos>");
+        ASSERT_EQ(w.ListaDeAlertas.size(), c.alerta ? 1u : 0u);
+        if (c.alerta) {
+          EXPECT_EQ(w.ListaDeAlertas[0].rfind(alerta, 0), 0u) << w.ListaDeAlertas[0];
+        }
+        continue;
+      }
+      const std::string msg = testsupport::MessageOf<EVexaValorForaDoCampo>([&] { escrever(); });
+      EXPECT_EQ(msg.rfind("Campo ValorServicos (Valor do Serviço): o valor ", 0), 0u) << msg;
+      EXPECT_EQ(msg.find("INF"), std::string::npos) << msg;
+      EXPECT_EQ(msg.find("NAN"), std::string::npos) << msg;
+      EXPECT_TRUE(w.ListaDeAlertas.empty());
+      EXPECT_EQ(w.Document().Root(), nullptr);
+    }
+  }
+  // The messages: what is wrong, and the field's size.
+  TestWriter w;
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { w.AddNode(tcDe2, "#1", "vServ", 1, 15, 1, 1e20); }),
+            "Campo vServ: o valor 1E20 tem mais dígitos que os 15 do campo");
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { w.AddNode(tcDe4, "#1", "Aliquota", 1, 5, 1, nan); }),
+            "Campo Aliquota: o valor não é um número finito");
+  // In validation mode too: nothing is recorded as if it could be written.
+  w.Opcoes().SomenteValidar = true;
+  EXPECT_THROW(w.AddNode(tcDe2, "#1", "Nome", 1, 15, 1, inf), EVexaValorForaDoCampo);
+}
+
+// The exact limit, for callers that know their layout's field: the value as the decimal
+// fields write it with the field's decimals.
+TEST(XmlWriter, CabeNoCampoDecimalCountsTheDigitsAsWritten) {
+  EXPECT_TRUE(CabeNoCampoDecimal(9999999999999.99, 2, 15));
+  EXPECT_TRUE(CabeNoCampoDecimal(-9999999999999.99, 2, 15));  // the sign is no digit
+  EXPECT_FALSE(CabeNoCampoDecimal(10000000000000.0, 2, 15));
+  EXPECT_FALSE(CabeNoCampoDecimal(9999999999999.996, 2, 15));  // written 10000000000000.00
+  EXPECT_TRUE(CabeNoCampoDecimal(9.9999, 4, 5));
+  EXPECT_FALSE(CabeNoCampoDecimal(9.99995, 4, 5));
+  EXPECT_TRUE(CabeNoCampoDecimal(99.99, 2, 4));
+  EXPECT_FALSE(CabeNoCampoDecimal(99.995, 2, 4));
+  EXPECT_TRUE(CabeNoCampoDecimal(99999.9999, 10, 15));
+  EXPECT_FALSE(CabeNoCampoDecimal(100000.0, 10, 15));
+  for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN(), 1e308})
+    EXPECT_FALSE(CabeNoCampoDecimal(v, 2, 15)) << v;
 }
 
 TEST(XmlWriter, Integers) {

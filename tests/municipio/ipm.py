@@ -16,6 +16,11 @@ whose "nf" has "situacao" C, or "solicitacao_cancelamento"). Answers are "retorn
 documents whose "mensagem" holds "00001 - Sucesso" on success (the service's alert
 code) or the error's code and text. Journal lines: "/ipm <document> cert=<common name
 or -> assinaturas=<verified count> -> <result>".
+
+The service follows the municipality's mode: in "pendente" an emission is received but
+the RPS is not converted into an NFS-e (the answer is "00001 - Sucesso" without the NFS-e
+data), and the query by RPS answers "00004 - RPS ainda nao processado" for as long as the
+mode stays; the first query by RPS made in mode "emitir" converts it.
 """
 import base64
 import datetime
@@ -60,6 +65,7 @@ class IPM:
     def __init__(self, municipio):
         self.m = municipio
         self.notas = {}  # verification code -> {"numero", "serie", "data", "hora", "rps", "situacao"}
+        self.pendentes = {}  # RPS number without leading zeros -> (RPS number, city, document) not converted
 
     def verificar(self, xml_texto):
         """Number of signatures, each verified; ValueError for one that does not verify."""
@@ -93,16 +99,26 @@ class IPM:
             raise ValueError("Documento sem prestador, tomador ou nf")
         if not _texto(_primeiro(nf, "valor_total")):
             return _mensagem("00110", "Valor total nao informado"), "recusada: sem valor"
+        rps = _texto(_primeiro(raiz, "rps", "nro_recibo_provisorio"))
+        cidade = _texto(_primeiro(raiz, "prestador", "cidade"))
+        if self.m.modo() == "pendente":
+            self.pendentes[rps.lstrip("0")] = (rps, cidade, xml_texto)
+            return _mensagem("00001", "Sucesso"), "pendente rps %s" % rps
+        codigo = self.converter(rps, cidade, xml_texto)
+        return _mensagem("00001", "Sucesso") + self.dados(codigo), "emitida %s %s" % (self.notas[codigo]["numero"],
+                                                                                     codigo)
+
+    def converter(self, rps, cidade, xml_texto):
+        """Issues the NFS-e of an RPS; its verification code."""
         with self.m.trava:
             self.m.sequencia += 1
             numero = "%d%08d" % (datetime.date.today().year, self.m.sequencia)
         codigo = hashlib.sha1(("%s-%s" % (numero, xml_texto)).encode()).hexdigest()[:8].upper()
         agora = datetime.datetime.now()
         self.notas[codigo] = {"numero": numero, "serie": "1", "data": agora.strftime("%d/%m/%Y"),
-                              "hora": agora.strftime("%H:%M:%S"), "situacao": "1",
-                              "rps": _texto(_primeiro(raiz, "rps", "nro_recibo_provisorio")),
-                              "cidade": _texto(_primeiro(raiz, "prestador", "cidade"))}
-        return _mensagem("00001", "Sucesso") + self.dados(codigo), "emitida %s %s" % (numero, codigo)
+                              "hora": agora.strftime("%H:%M:%S"), "situacao": "1", "rps": rps, "cidade": cidade}
+        self.m.registrar_emissao(rps, numero)
+        return codigo
 
     def por_numero(self, numero):
         return next((c for c, n in self.notas.items() if n["numero"] == numero), None)
@@ -111,6 +127,10 @@ class IPM:
         """(content of "retorno", journal text); ValueError for a refused document."""
         if raiz.localName == "consulta_rps":
             rps = _texto(_primeiro(raiz, "numero_rps")).lstrip("0")
+            if rps in self.pendentes:
+                if self.m.modo() == "pendente":
+                    return _mensagem("00004", "RPS ainda nao processado"), "rps %s pendente" % rps
+                self.converter(*self.pendentes.pop(rps))
             codigo = next((c for c, n in self.notas.items() if n["rps"].lstrip("0") == rps), None)
             if codigo is None:
                 return _mensagem("00404", "RPS nao encontrado"), "rps %s desconhecido" % rps

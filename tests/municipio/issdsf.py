@@ -127,6 +127,7 @@ class DSF:
                     "data": datetime.date.today().isoformat(), "corpo": corpo}
             lote["notas"].append(nota)
             self.notas[numero] = nota
+            self.m.registrar_emissao(nota["rps"], numero)
 
     @staticmethod
     def nota_xml(nota):

@@ -93,6 +93,7 @@ class ISSNet:
         """(number, CompNfse) for an InfRps: its data copied, the signature template."""
         numero = self.numero()
         codigo = hashlib.sha1(("%s-%s" % (numero, inf.toxml())).encode()).hexdigest()[:8].upper()
+        self.m.registrar_emissao(_texto(_primeiro(inf, "IdentificacaoRps", "Numero")), numero)
         copia = lambda nome: "".join(c.toxml() for c in _filhos(inf, nome))
         data = _texto(_primeiro(inf, "DataEmissao"))[:10]
         prestador = _primeiro(inf, "Prestador")

@@ -43,13 +43,16 @@ Answers, by the mode read from --controle (a file holding "emitir" or "pendente"
             the service answers a single RPS), and every query, by lot or by RPS,
             answers that it is still being processed, for as long as the mode stays.
             Lots received in this mode are processed by the first query made in mode
-            emitir. (The Bauhaus service issues at once in both modes.)
+            emitir. (The Bauhaus service answers a note held so with "Nota em
+            processamento" and no number, to the send and to the query by RPS.)
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
 its number and authenticity code). The journal line of a request is written before its
-answer goes out. Every NFS-e issued by the ABRASF 2 paths, ISSRio, Publica, Bauhaus and
-AssessorPublico is also written to the ledger (--emitidas): "rps=<RPS number> nfse=<number>".
+answer goes out. Every NFS-e issued, by every family, is also written to the ledger
+(--emitidas): "rps=<RPS number> nfse=<number>"; and when the file of --matar names that
+RPS with a process id, the process is killed (SIGKILL) there and then, before the answer
+goes out (an emitter killed after the municipality issued its note).
 
 ISSRio (/issrio): the Nota Carioca service. Each ABRASF 1.00 message comes escaped in
 "inputXML" of the operation's request element (default namespace NS_CARIOCA) with the
@@ -87,6 +90,7 @@ import http.server
 import json
 import os
 import re
+import signal
 import socketserver
 import ssl
 import subprocess
@@ -200,6 +204,7 @@ class Municipio:
         self.assessor = {}
         self.bauhaus = {}     # NFS-e number -> note issued by the Bauhaus service
         self.bauhaus_rps = {}  # RPS number (text) -> NFS-e number
+        self.bauhaus_pendentes = {}  # RPS number (text) -> (DadosNota text, its Rps) held unprocessed
 
     def modo(self):
         if self.args.controle and os.path.exists(self.args.controle):
@@ -213,10 +218,32 @@ class Municipio:
                 f.write(linha + "\n")
 
     def registrar_emissao(self, rps, numero):
-        """One line of the ledger of issued NFS-e (--emitidas): the RPS and the NFS-e number."""
+        """One line of the ledger of issued NFS-e (--emitidas): the RPS and the NFS-e number.
+        Then the process the file of --matar names for this RPS, if any, is killed."""
         if self.args.emitidas:
             with self.trava, open(self.args.emitidas, "a") as f:
                 f.write("rps=%s nfse=%s\n" % (rps, numero))
+        self.matar_emissor(rps)
+
+    def matar_emissor(self, rps):
+        """When the file of --matar holds "<process id> <RPS number>" for this RPS (leading
+        zeros aside), that process is killed (SIGKILL) and the file removed: the NFS-e is
+        issued, and its answer never reaches the emitter that asked for it."""
+        if not self.args.matar:
+            return
+        with self.trava:
+            try:
+                with open(self.args.matar) as f:
+                    pid, alvo = f.read().split()
+            except (OSError, ValueError):
+                return
+            if alvo.lstrip("0") != str(rps).lstrip("0"):
+                return
+            os.remove(self.args.matar)
+        try:
+            os.kill(int(pid), signal.SIGKILL)
+        except (OSError, ValueError):
+            pass
 
     # ---- signatures
 
@@ -520,6 +547,16 @@ class Municipio:
         if dados is None or faltando or not isinstance(rps.get("Numero"), int) or isinstance(rps.get("Numero"), bool):
             detalhe = "DadosNota incompleto: " + ", ".join(faltando or ["Rps.Numero"])
             return 400, self.bauhaus_erro(422, "Documento da nota invalido", detalhe), "recusado: " + detalhe
+        if self.modo() == "pendente":
+            with self.trava:
+                self.bauhaus_pendentes[str(rps["Numero"])] = (corpo, rps)
+            return 200, {"DadosNfse": {"Mensagem": "Nota em processamento"}}, "pendente rps %s" % rps["Numero"]
+        nota = self.bauhaus_emitir(corpo, rps)
+        return 200, {"DadosNfse": {"Numero": nota["numero"], "DataEmissao": nota["emissao"],
+                                   "Mensagem": "NFS-e gerada com sucesso"}}, "emitida %s" % nota["numero"]
+
+    def bauhaus_emitir(self, corpo, rps):
+        """Issues the NFS-e of a DadosNota document (its text and its Rps object)."""
         with self.trava:
             self.sequencia += 1
             seq = self.sequencia
@@ -531,8 +568,7 @@ class Municipio:
             self.bauhaus[numero] = nota
             self.bauhaus_rps[nota["rps"]] = numero
         self.registrar_emissao(nota["rps"], numero)
-        return 200, {"DadosNfse": {"Numero": numero, "DataEmissao": nota["emissao"],
-                                   "Mensagem": "NFS-e gerada com sucesso"}}, "emitida %s" % numero
+        return nota
 
     def bauhaus_xml(self, nota):
         """The NFS-e XML of a note, gzip-compressed and Base64-encoded."""
@@ -545,7 +581,12 @@ class Municipio:
     def bauhaus_consultar(self, consulta):
         numero = (consulta.get("NumeroNfse") or [""])[0]
         if not numero:
-            numero = self.bauhaus_rps.get((consulta.get("NumeroRps") or [""])[0], "")
+            rps = (consulta.get("NumeroRps") or [""])[0]
+            if rps in self.bauhaus_pendentes:
+                if self.modo() == "pendente":
+                    return 200, {"DadosNfse": {"Mensagem": "Nota em processamento"}}, "rps %s pendente" % rps
+                self.bauhaus_emitir(*self.bauhaus_pendentes.pop(rps))
+            numero = self.bauhaus_rps.get(rps, "")
         nota = self.bauhaus.get(numero)
         if nota is None:
             return 404, self.bauhaus_erro(404, "NFS-e nao encontrada"), "nota desconhecida"
@@ -689,6 +730,7 @@ class Agili:
         corpo = "".join(c.toxml() for c in filhos(decl))
         codigo = hashlib.sha1(("%s-%s" % (numero, corpo)).encode()).hexdigest()[:8].upper()
         codigo = codigo[:4] + "-" + codigo[4:]
+        self.m.registrar_emissao(texto(primeiro(decl, "Rps", "IdentificacaoRps", "Numero")), numero)
         copia = decl.cloneNode(True)
         for chave in descendentes(copia, "ChaveDigital"):
             chave.parentNode.removeChild(chave)
@@ -1050,6 +1092,8 @@ def main():
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--emitidas", help="ledger of the NFS-e issued, one line each: rps=<RPS number> nfse=<number>")
+    ap.add_argument("--matar", help="file naming a process to kill when the NFS-e of an RPS is issued: "
+                                    "\"<process id> <RPS number>\"")
     ap.add_argument("--usuario", default="")
     ap.add_argument("--senha", default="")
     ap.add_argument("--chave", default="", help="authorisation key of the Bauhaus service")

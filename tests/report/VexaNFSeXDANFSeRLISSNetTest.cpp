@@ -44,11 +44,12 @@ TEST_F(ISSNet, EveryBandPrintsItsCaptionsAndValues) {
   n.Servico.CodigoNBS = "115022000";
   n.DescricaoCodigoTributacaoMunicipio = "Cabeleireiros e barbeiros";
   n.OutrasInformacoes = "Texto da nota";
+  n.SeriePrestacao = "U";
   const std::string t = Texto(n);
 
   const char* esperados[] = {
       // header: the number as it is
-      "PREFEITURA MUNICIPAL DE CAMPINAS", "Nota FIscal de Serviço", "Eletrônica - NFS-e", "Série do Documento",
+      "PREFEITURA MUNICIPAL DE CAMPINAS", "Nota FIscal de Serviço", "Eletrônica - NFS-e", "Série do Documento: U",
       "Número do Documento", " 123\n",
       // provider with the dates and the authenticity code
       "Dados do Prestador de Serviço", "Salão Bela Vista Ltda", "Bela Vista", "CPF/CNPJ: 11.222.333/0001-81",
@@ -78,10 +79,10 @@ TEST_F(ISSNet, EveryBandPrintsItsCaptionsAndValues) {
       "www.vexa.com.br", "Desenvolvido por Biblioteca Vexa"};
   for (const char* e : esperados) EXPECT_TRUE(Tem(t, e)) << e << "\n" << t;
 
-  // The coded fields are described by the provider.
+  // The coded fields are described by the provider (the retention party only when the
+  // ISS is withheld: RetentionPartyOnlyWhenWithheldAndTheDocumentsSeries).
   IVexaNFSeXProvider& p = *c.Provider();
   for (const std::string& desc : {p.ExigibilidadeISSDescricao(n.Servico.ExigibilidadeISS),
-                                  p.ResponsavelRetencaoDescricao(n.Servico.ResponsavelRetencao),
                                   " R$ 24,09 " + p.SituacaoTributariaDescricao(stNormal) + " R$ 30,00\n"}) {
     ASSERT_FALSE(desc.empty());
     EXPECT_TRUE(Tem(t, desc)) << desc << "\n" << t;
@@ -94,6 +95,39 @@ TEST_F(ISSNet, EveryBandPrintsItsCaptionsAndValues) {
   const fs::path pdf = Pdf(n);
   EXPECT_TRUE(Tem(Junto(testepdf::TextoLayout(pdf)), "R$ 1.234.567,89\n")) << testepdf::TextoLayout(pdf);
   EXPECT_EQ(testepdf::Sobrepostas(testepdf::Palavras(pdf)), std::vector<std::string>{});
+}
+
+// Who withholds the ISS is printed only when it is withheld; the document's series
+// only when the invoice has one (no empty caption).
+TEST_F(ISSNet, RetentionPartyOnlyWhenWithheldAndTheDocumentsSeries) {
+  IVexaNFSeXProvider& p = *c.Provider();
+  struct Caso {
+    TnfseSituacaoTributaria IssRetido;
+    TnfseResponsavelRetencao Responsavel;
+    const char* Serie;
+    bool ComResponsavel;
+  };
+  const Caso casos[] = {
+      {stNormal, rtTomador, "", false},
+      {stRetencao, rtTomador, "U", true},
+      {stRetencao, rtIntermediario, "", true},
+      {stSubstituicao, rtPrestador, "U", false},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(testing::Message() << k.IssRetido << " " << k.Responsavel << " " << k.Serie);
+    TNFSe& n = Nota();
+    n.Servico.Valores.IssRetido = k.IssRetido;
+    n.Servico.ResponsavelRetencao = k.Responsavel;
+    n.SeriePrestacao = k.Serie;
+    const std::string t = Texto(n);
+    const std::string responsavel =
+        "AB12-CD34 " + VexaStr(p.ResponsavelRetencaoDescricao(k.Responsavel)) + "\n";
+    EXPECT_EQ(Tem(t, responsavel), k.ComResponsavel) << responsavel << "\n" << t;
+    EXPECT_TRUE(Tem(t, "Cód de Autenticidade Responsável pela Retenção\n")) << t;
+    const std::string serie = std::string("Série do Documento: ") + k.Serie;
+    EXPECT_EQ(Tem(t, "Série do Documento"), *k.Serie != '\0') << t;
+    EXPECT_EQ(Tem(t, serie), *k.Serie != '\0') << serie << "\n" << t;
+  }
 }
 
 TEST_F(ISSNet, MunicipalityHeaderTakesTheFirstThreeParts) {

@@ -136,12 +136,13 @@ TEST_F(Retrato, EmissionCompetenceAndRpsForms) {
   n.DataEmissao = EncodeDate(2024, 3, 5);
   n.Competencia = 0;
   n.IdentificacaoRps.Serie = "";
-  n.Numero = "NFSE-ABC";  // not a number: eleven zeros
+  n.Numero = "NFSE-ABC";  // not a number: printed as the invoice states it
   std::string t = Junto(Texto(n));
   EXPECT_TRUE(Tem(t, "Data e Hora de Emissão")) << t;
   EXPECT_FALSE(Tem(t, "00:00:00")) << t;
   EXPECT_TRUE(std::regex_search(t, std::regex("Competência: Num\\. RPS/Ser\\.: 45 Número"))) << t;
-  EXPECT_TRUE(Tem(t, "00000000000")) << t;
+  EXPECT_TRUE(Tem(t, "NFSE-ABC")) << t;
+  EXPECT_FALSE(Tem(t, "00000000000")) << t;
 
   n.Competencia = EncodeDate(2024, 3, 5);
   d.DataCompetenciaCompleta = true;

@@ -1,9 +1,13 @@
 // The SimplISS DANFSe read back from its PDF: captions and values of every band
-// (pdftotext -layout), the item table with its computed totals, the rules that choose
-// what is printed, and the QR code of the invoice's link decoded from the page.
+// (pdftotext -layout), long names over two lines in their own size, the item table
+// with its computed totals, the rules that choose what is printed, and the QR code of
+// the invoice's link decoded from the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "NotaTeste.hpp"
 #include "PdfTeste.hpp"
@@ -11,6 +15,7 @@
 #include "VexaNFSeXDANFSeRLSimplISS.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Strings.hpp"
 
 namespace vexa {
 namespace {
@@ -76,6 +81,44 @@ TEST_F(SimplISS, EveryBandPrintsItsCaptionsAndValues) {
                               "NFS-e CANCELADA", "CONSTRUÇÃO CIVIL", "Código da Obra", "14:05:09"})
     EXPECT_FALSE(Tem(t, ausente)) << ausente << "\n" << t;
   EXPECT_EQ(testepdf::Paginas(Pdf(n)), 1);
+}
+
+// A provider's or taker's name too long for its line goes on over a second line in
+// its own size, and the fields below it move down: nothing is shrunk, cut or printed
+// over.
+TEST_F(SimplISS, LongNamesWrapInTheirOwnSize) {
+  TNFSe& curta = Nota();
+  // The height of a word of the names' font, from a name that fits.
+  double altura = 0;
+  for (const auto& w : testepdf::Palavras(Pdf(curta)))
+    if (w.Texto == "Vista") altura = std::max(altura, w.YMax - w.YMin);
+  ASSERT_GT(altura, 0);
+
+  TNFSe& n = Nota();
+  n.Prestador.RazaoSocial =
+      "Instituto Capilar Esplendoroso Madalena Figueiredo Quintanilha Barbearia Perfumaria Cosmeticos";
+  n.Tomador.RazaoSocial = "Condominio Residencial Jardim Primavera Torre Azulada Associacao Moradores Bairro Alvorada";
+  const fs::path pdf = Pdf(n);
+  const auto palavras = testepdf::Palavras(pdf);
+  for (const std::string& nome : {n.Prestador.RazaoSocial, n.Tomador.RazaoSocial}) {
+    SCOPED_TRACE(nome);
+    std::vector<double> linhas;
+    for (const std::string& palavra : Split(' ', nome)) {
+      // The first on the page: the names print above anything else with their words.
+      const auto achada = std::find_if(palavras.begin(), palavras.end(),
+                                       [&palavra](const testepdf::TPalavra& w) { return w.Texto == palavra; });
+      ASSERT_NE(achada, palavras.end()) << palavra;
+      EXPECT_GE(achada->YMax - achada->YMin, altura * 0.95) << palavra;
+      if (std::find(linhas.begin(), linhas.end(), achada->YMin) == linhas.end()) linhas.push_back(achada->YMin);
+    }
+    EXPECT_EQ(linhas.size(), 2u);
+  }
+  EXPECT_EQ(testepdf::Sobrepostas(palavras), std::vector<std::string>{});
+  const std::string t = Junto(testepdf::TextoLayout(pdf));
+  for (const char* e : {"Nome Fantasia: Bela Vista", "E-mail: contato@belavista.com.br", "Compl.: Apto 31",
+                        "E-mail: maria@exemplo.com.br", "DISCRIMINAÇÃO DO SERVIÇO"})
+    EXPECT_TRUE(Tem(t, e)) << e << "\n" << t;
+  EXPECT_EQ(testepdf::Paginas(pdf), 1);
 }
 
 TEST_F(SimplISS, WithholdingPrintsItsOwnWords) {

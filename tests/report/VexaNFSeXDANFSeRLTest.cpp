@@ -222,6 +222,59 @@ TEST_F(DANFSeRL, PrintingGoesToThePrinterOrThePreview) {
   EXPECT_NE(testepdf::Texto(Pdf(saida->Visualizados[0].first)).find("00000000002"), std::string::npos);
 }
 
+// Each page shows its own invoice's provider and taker, in every layout: in one job of
+// several invoices and across print calls with the same printout. The second invoice
+// states no taker e-mail, phone, street, complement or registrations, and another
+// provider.
+TEST_F(DANFSeRL, EachPageShowsOnlyItsOwnInvoicesParties) {
+  const std::vector<std::string> daPrimeira = {"Prestador Alfa",      "cliente.alfa@exemplo.com.br", "3333-4444",
+                                               "Rua do Cliente Alfa", "Sala Alfa 77",                "IMALFA555",
+                                               "IEALFA666"};
+  for (TnfseProvedor layout : {proBetha, proSimplISS, proISSNet}) {
+    SCOPED_TRACE(layout);
+    c.NotasFiscais().Clear();
+    c.Configuracoes().Geral().Provedor = layout;
+    TNFSe& a = Nova("1");
+    a.Prestador.RazaoSocial = "Prestador Alfa Ltda";
+    a.Tomador.Contato.Email = "cliente.alfa@exemplo.com.br";
+    a.Tomador.Contato.Telefone = "1133334444";
+    a.Tomador.Endereco.Endereco = "Rua do Cliente Alfa";
+    a.Tomador.Endereco.Complemento = "Sala Alfa 77";
+    a.Tomador.IdentificacaoTomador.InscricaoMunicipal = "IMALFA555";
+    a.Tomador.IdentificacaoTomador.InscricaoEstadual = "IEALFA666";
+    TNFSe& b = Nova("2");
+    b.Prestador.RazaoSocial = "Prestador Beta Ltda";
+
+    TMemoryStream todos;
+    d.ImprimirDANFSePDF(todos);
+    const std::string arq = Pdf(todos.DataString(), "todos.pdf");
+    ASSERT_EQ(testepdf::Paginas(arq), 2);
+    const std::string pagina1 = testepdf::Texto(arq, 1, 1), pagina2 = testepdf::Texto(arq, 2, 2);
+    for (const std::string& dado : daPrimeira) {
+      EXPECT_NE(pagina1.find(dado), std::string::npos) << dado << "\n" << pagina1;
+      EXPECT_EQ(pagina2.find(dado), std::string::npos) << dado << "\n" << pagina2;
+    }
+    EXPECT_NE(pagina2.find("Prestador Beta"), std::string::npos) << pagina2;
+
+    // The second invoice printed by itself after the first, with the same printout.
+    TMemoryStream primeira, segunda;
+    d.ImprimirDANFSePDF(primeira, &a);
+    d.ImprimirDANFSePDF(segunda, &b);
+    const std::string texto = testepdf::Texto(Pdf(segunda.DataString(), "segunda.pdf"));
+    for (const std::string& dado : daPrimeira) EXPECT_EQ(texto.find(dado), std::string::npos) << dado << "\n" << texto;
+  }
+}
+
+// An invoice number of digits prints in eleven digits; any other as it is stated.
+TEST(DANFSeNumero, ElevenDigitsOnlyForANumber) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"123", "00000000123"},   {" 45 ", "00000000045"},         {"00000000007", "00000000007"},
+      {"", "00000000000"},      {"123456789012345678901", "123456789012345678901"},
+      {"NFSE-ABC", "NFSE-ABC"}, {"2024/15", "2024/15"},          {"12 34", "12 34"},
+  };
+  for (const auto& [numero, impresso] : casos) EXPECT_EQ(TfrlXDANFSeRL::Numero11(numero), impresso) << numero;
+}
+
 TEST_F(DANFSeRL, ThroughTheInvoiceListAndTheComponentLink) {
   Nova("8");
   TNotaFiscal& nota = *c.NotasFiscais().Items(0);

@@ -164,7 +164,11 @@ void TNFSeR_Bauhaus::LerEndereco(TVexaJSONObject* AEndereco, TEndereco& Endereco
   std::string uf;
   Endereco.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(Endereco.CodigoMunicipio, 0), uf);
   if (Endereco.UF.empty()) Endereco.UF = uf;
+  // The postal code travels as a number: the zeros in front of its eight digits come back
+  // (0, the number of no postal code, stays as it is).
   Endereco.CEP = AEndereco->GetAsString("Cep");
+  if (Endereco.CEP.size() < 8 && StrIsNumber(Endereco.CEP) && StrToIntDef(Endereco.CEP, 0) > 0)
+    Endereco.CEP = PadLeft(Endereco.CEP, 8, U'0');
 }
 
 void TNFSeR_Bauhaus::LerContato(TVexaJSONObject* AContato, TContato& Contato) {

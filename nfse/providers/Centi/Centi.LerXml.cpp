@@ -25,6 +25,15 @@ std::string LerCpfCnpj(const TVexaXmlNode* X) {
   return r.empty() ? LerStr(c, "Cnpj") : r;
 }
 
+// The ISS retention as the declaration states it: in the writer's codes ("1" retained,
+// "2" not), else through the provider's reading of the NFS-e's codes.
+TnfseSituacaoTributaria IssRetidoDaDeclaracao(IVexaNFSeXProvider& p, const std::string& ATexto) {
+  for (const TnfseSituacaoTributaria st : {stRetencao, stNormal})
+    if (!ATexto.empty() && p.SituacaoTributariaToStr(st) == ATexto) return st;
+  bool ok = true;
+  return p.StrToSituacaoTributaria(ok, ATexto);
+}
+
 }  // namespace
 
 bool TNFSeR_Centi202::LerXml() {
@@ -73,6 +82,7 @@ void TNFSeR_Centi202::LerInfNfse(const TVexaXmlNode* ANode) {
   NFSe->StatusRps = p.StrToStatusRPS(ok, LerStr(I, "Status"));
   NFSe->InformacoesComplementares = LerStr(I, "Observacao");
   NFSe->Servico.Valores.IssRetido = p.StrToSituacaoTributaria(ok, LerStr(I, "IssRetido"));
+  FIssRetidoDaNfse = TemValor(I, "IssRetido");
   LerValoresNfse(I);
   LerDeclaracaoPrestacaoServico(I);
   LerConstrucaoCivil(I);
@@ -171,6 +181,8 @@ void TNFSeR_Centi202::LerServico(const TVexaXmlNode* ANode) {
   bool ok = true;
   auto& s = NFSe->Servico;
   LerValores(S);
+  if (!FIssRetidoDaNfse && Filho(S, "IssRetido"))
+    s.Valores.IssRetido = IssRetidoDaDeclaracao(p, LerStr(S, "IssRetido"));
   const std::string item = LerStr(S, "ItemListaServico");
   const std::string resp = LerStr(S, "ResponsavelRetencao");
   s.ResponsavelRetencao = resp.empty() ? rtNenhum : p.StrToResponsavelRetencao(ok, resp);
@@ -317,6 +329,8 @@ void TNFSeR_Centi202::LerEnderecoTomador(const TVexaXmlNode* ANode) {
   e.Bairro = LerStr(E, "Bairro");
   e.CodigoMunicipio = LerStr(E, "CodigoMunicipio");
   e.UF = LerStr(E, "Uf");
+  // The country of a taker abroad (municipality 9999999).
+  if (Filho(E, "CodigoPais")) e.CodigoPais = LerInt(E, "CodigoPais");
   e.CEP = LerStr(E, "Cep");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
@@ -333,9 +347,15 @@ void TNFSeR_Centi202::LerContatoTomador(const TVexaXmlNode* ANode) {
 void TNFSeR_Centi202::LerIntermediarioServico(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* M = Filho(ANode, "Intermediario");
   if (!M) return;
-  NFSe->Intermediario.RazaoSocial = LerStr(M, "RazaoSocial");
-  NFSe->Intermediario.Identificacao.CpfCnpj = LerCpfCnpj(M);
-  NFSe->Intermediario.Identificacao.InscricaoMunicipal = LerStr(M, "InscricaoMunicipal");
+  TDadosIntermediario& i = NFSe->Intermediario;
+  i.RazaoSocial = LerStr(M, "RazaoSocial");
+  // The RPS holds the document and registration in IdentificacaoIntermediario; the
+  // NFS-e may hold them beside the name.
+  const TVexaXmlNode* id = Filho(M, "IdentificacaoIntermediario");
+  const TVexaXmlNode* X = id ? id : M;
+  i.Identificacao.CpfCnpj = LerCpfCnpj(X);
+  i.Identificacao.InscricaoMunicipal = LerStr(X, "InscricaoMunicipal");
+  if (Filho(M, "CodigoMunicipio")) i.CodigoMunicipio = LerStr(M, "CodigoMunicipio");
 }
 
 void TNFSeR_Centi202::LerConstrucaoCivil(const TVexaXmlNode* ANode) {

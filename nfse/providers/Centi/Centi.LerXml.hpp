@@ -47,6 +47,11 @@ protected:
   void LerContatoTomador(const TVexaXmlNode* ANode);
   void LerIntermediarioServico(const TVexaXmlNode* ANode);
   void LerConstrucaoCivil(const TVexaXmlNode* ANode);
+
+private:
+  // The NFS-e being read states the ISS retention in its InfNfse: the declaration's
+  // does not replace it.
+  bool FIssRetidoDaNfse = false;
 };
 
 }  // namespace vexa

@@ -144,7 +144,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Equiplano::GerarServico(int Indice, const s
     descricao = TrocarQuebraDeLinha(ChangeLineBreak(s.Discriminacao, Opcoes().QuebraLinha));
   } else {
     const auto& it = *s.ItemServico[Indice];
-    valor = it.ValorUnitario;
+    // The value of the service line (the reader adds them up into the invoice's value):
+    // the item's total, else its unit value times its quantity.
+    valor = it.ValorTotal > 0 ? it.ValorTotal : it.Quantidade > 0 ? it.ValorUnitario * it.Quantidade : it.ValorUnitario;
     aliquota = it.Aliquota;
     base = it.BaseCalculo;
     iss = it.ValorISS;

@@ -60,8 +60,11 @@ bool DocumentoDeNFSe(const TVexaXmlNode* ANode) {
 
 }  // namespace
 
-std::string TNFSeR_IPM::CodigoIBGE(const std::string& ACodigoTOM) {
-  return ACodigoTOM.empty() ? std::string() : CodTOMToCodIBGE(ACodigoTOM);
+std::string TNFSeR_IPM::CodigoIBGE(const std::string& ACodigo) {
+  if (ACodigo.empty()) return {};
+  // Layout 1.2 states the seven-digit IBGE code itself; TOM codes have four digits.
+  if (ACodigo.size() == 7 && OnlyNumber(ACodigo) == ACodigo) return ACodigo;
+  return CodTOMToCodIBGE(ACodigo);
 }
 
 bool TNFSeR_IPM::LerXml() {
@@ -244,8 +247,7 @@ void TNFSeR_IPM::LerNota(const TVexaXmlNode* ANode) {
   f.Numero = LerStr(nf, "numero");
   f.CodigoVerificacao = LerStr(nf, "codigo_autenticidade");
   if (f.CodigoVerificacao.empty()) f.CodigoVerificacao = LerStr(nf, "cod_verificador_autenticidade");
-  // The parser has decoded the escaped characters of the link once, as they were sent.
-  f.Link = LerStr(nf, "link_nfse");
+  f.Link = LerLink(nf, "link_nfse");
   f.Competencia = LerData(nf, "data_fato_gerador", tcDatVcto);
   if (f.Numero.empty()) {
     f.Numero = LerStr(nf, "numero_nfse");
@@ -270,6 +272,9 @@ void TNFSeR_IPM::LerNota(const TVexaXmlNode* ANode) {
   v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.DescontoCondicionado +
                                           v.DescontoIncondicionado + v.ValorIssRetido);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+
+  // Layout 1.2: the invoice's IBS/CBS values (the NFS-e side of the group).
+  LerXMLIBSCBSNFSe(Filho(nf, "IBSCBS"), f.infNFSe.IBSCBS);
 }
 
 void TNFSeR_IPM::LerFormaPagamento(const TVexaXmlNode* ANode) {

@@ -12,12 +12,17 @@
 // that was sent keeps one copy of each item.
 //
 // Municipalities arrive as TOM codes and are kept as IBGE codes with the catalogue's name
-// (a municipality given by name stays a name); service-list codes come back with four
+// (a municipality given by name stays a name, a seven-digit IBGE code, as layout 1.2
+// writes it, stays that code); service-list codes come back with four
 // digits, activity codes with nine; item totals, ISS values and the invoice's totals
 // are derived from the amounts. The provider's line-break text in descriptions comes
 // back as CR LF. The IBS/CBS group is read as the writer sends it (without tpOper,
-// indDest, the destination and gReeRepRes, which the invoice keeps as it holds them). An answer that is not well-formed because of the HTML copy of the
-// invoice it carries in "codigo_html" is read without that group.
+// indDest, the destination and gReeRepRes, which the invoice keeps as it holds them);
+// the IBS/CBS group layout 1.2 carries inside "nf" (rate reduction, values, totals) is
+// read into the invoice's IBS/CBS values (infNFSe.IBSCBS). The link comes back without
+// the "&amp;" the service leaves in it (LerLink). An answer that is not well-formed
+// because of the HTML copy of the invoice it carries in "codigo_html" is read without
+// that group.
 #pragma once
 
 #include <string>
@@ -65,8 +70,8 @@ private:
   void LerParcelas(const TVexaXmlNode* ANode);
   void LerParcela(const TVexaXmlNode* ANode);
   void LerGenericos(const TVexaXmlNode* ANode);
-  // The IBGE code of a TOM code; '' for an empty text.
-  static std::string CodigoIBGE(const std::string& ACodigoTOM);
+  // The IBGE code of a TOM code; a seven-digit code as it stands; '' for an empty text.
+  static std::string CodigoIBGE(const std::string& ACodigo);
 };
 
 // Layout 1.01 reads as 1.00.

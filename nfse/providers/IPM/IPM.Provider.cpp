@@ -407,7 +407,7 @@ void LerDadosNota(const TVexaXmlNode* ANode, TNFSeWebserviceResponse& r) {
   r.SerieNota = LerStr(ANode, "serie_nfse");
   const std::string data = LerStr(ANode, "data_nfse");
   r.Data = data.empty() ? 0 : EncodeDataHora(Trim(data + " " + LerStr(ANode, "hora_nfse")), "DD/MM/YYYY");
-  r.Link = StringReplace(LerStr(ANode, "link_nfse"), "&amp;", "&", rfReplaceAll);
+  r.Link = LerLink(ANode, "link_nfse");
   r.Protocolo = LerStr(ANode, "cod_verificador_autenticidade");
   r.CodigoVerificacao = r.Protocolo;
   r.Situacao = LerStr(ANode, "situacao_codigo_nfse");
@@ -548,7 +548,12 @@ void TVexaNFSeProviderIPM::MontarXMLNFSe(const TVexaXmlNode* ANode, TNFSeWebserv
   // Without a match only a list of one note says whose NFS-e this is.
   if (!nota && notas.Count() == 1) nota = notas.Items(0);
   if (!nota) return;
-  const std::string completo = GerarXMLNota(nota->XmlRps.empty() ? nota->GetXmlNfse() : nota->XmlRps, Response);
+  std::string base = nota->XmlRps.empty() ? nota->GetXmlNfse() : nota->XmlRps;
+  if (base.empty()) {
+    std::string alertas;
+    GerarXml(nota->NFSe(), base, alertas);
+  }
+  const std::string completo = GerarXMLNota(base, Response);
   if (completo.empty()) return;
   CarregarXmlNfse(nota, completo);
   SalvarXmlNfse(*nota);

@@ -157,7 +157,10 @@ public:
   std::string GerarXMLNota(const std::string& AXml, const TNFSeWebserviceResponse& Response);
   // Completes the note of the answer's RPS number ("rps"/"nro_recibo_provisorio" of
   // ANode), else of the response's NFS-e number, else the only note of the list, stores
-  // the result as its NFS-e document, saves it and names the file in AResumo.
+  // the result as its NFS-e document, saves it and names the file in AResumo. A note that
+  // holds no document yet (an invoice built to query its RPS, whose RPS was sent by
+  // another process) is written by the family's writer first, its XmlRps left empty:
+  // the data of the NFS-e are read into it all the same.
   void MontarXMLNFSe(const TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response, TNFSeResumoCollectionItem& AResumo);
 
 protected:

@@ -14,8 +14,6 @@ namespace vexa {
 
 namespace {
 
-std::string SemEntidadeAmp(const std::string& ALink) { return FastStringReplace(ALink, "&amp;", "&", rfReplaceAll); }
-
 bool Digitos(const std::string& s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -64,7 +62,7 @@ void TNFSeR_ISSCambe::LerIdentificacaoNFSe(const TVexaXmlNode* ANode) {
   TNFSe& f = *NFSe;
   f.Numero = LerStr(ANode, "numero");
   f.CodigoVerificacao = LerStr(ANode, "codigoVerificacao");
-  f.Link = SemEntidadeAmp(LerStr(ANode, "linkImpressao"));
+  f.Link = LerLink(ANode, "linkImpressao");
   f.DataEmissao = LerData(ANode, "dataEmissao", tcDatHor);
   f.Competencia = LerCompetencia(LerStr(ANode, "anoCompetencia"), LerStr(ANode, "mesCompetencia"));
   f.dhRecebimento = Now();
@@ -75,6 +73,14 @@ void TNFSeR_ISSCambe::LerSubstituicaoNFSe(const TVexaXmlNode* ANode) {
   if (!ANode) return;
   NFSe->NfseSubstituidora = LerStr(ANode, "NFSeSubstituta");
   NFSe->NfseSubstituida = LerStr(ANode, "NFSeSubstituida");
+}
+
+void TNFSeR_ISSCambe::LerMunicipio(std::string_view AElemento, TEndereco& AEndereco) {
+  // The name is always the catalogue's for the code read (none for a code it does not
+  // know, never a town left from an earlier read); the UF the document states stays.
+  std::string uf;
+  AEndereco.xMunicipio = NomeMunicipioLido(AElemento, AEndereco.CodigoMunicipio, uf);
+  if (AEndereco.UF.empty()) AEndereco.UF = uf;
 }
 
 void TNFSeR_ISSCambe::LerDadosPrestador(const TVexaXmlNode* ANode) {
@@ -91,9 +97,7 @@ void TNFSeR_ISSCambe::LerDadosPrestador(const TVexaXmlNode* ANode) {
   p.Endereco.CEP = LerStr(ANode, "prestadorCEP");
   p.Endereco.CodigoMunicipio = LerStr(ANode, "prestadorMunicipio");
   p.Endereco.UF = LerStr(ANode, "prestadorUF");
-  std::string uf;
-  p.Endereco.xMunicipio = ObterNomeMunicipioUF(std::atoi(OnlyNumber(p.Endereco.CodigoMunicipio).c_str()), uf);
-  if (p.Endereco.UF.empty()) p.Endereco.UF = uf;
+  LerMunicipio("prestadorMunicipio", p.Endereco);
   p.Contato.Telefone = LerStr(ANode, "prestadorTelefone");
   p.Contato.Email = LerStr(ANode, "prestadorEmail");
 }
@@ -115,12 +119,7 @@ void TNFSeR_ISSCambe::LerDadosTomador(const TVexaXmlNode* ANode) {
   t.Endereco.CodigoMunicipio = LerStr(ANode, "tomadorMunicipio");
   t.Endereco.UF = LerStr(ANode, "tomadorUF");
   t.Endereco.CodigoPais = LerInt(ANode, "tomadorPais");
-  std::string uf;
-  const std::string nome = ObterNomeMunicipioUF(std::atoi(OnlyNumber(t.Endereco.CodigoMunicipio).c_str()), uf);
-  if (!nome.empty()) {
-    t.Endereco.xMunicipio = nome;
-    t.Endereco.UF = uf;
-  }
+  LerMunicipio("tomadorMunicipio", t.Endereco);
   NFSe->Servico.CodigoMunicipio = t.Endereco.CodigoMunicipio;
   t.Contato.Email = LerStr(ANode, "tomadorEmail");
 }

@@ -2,12 +2,18 @@
 // mirror "ListaDadosNFSeInfo/DadosNFSe/EspelhoXML/NFSe" (the first of each) is read
 // group by group; a missing group is skipped. Any other text is an RPS and leaves the
 // invoice as it is. The provider's line-break text (";") becomes CR LF in the
-// description and the other information.
+// description and the other information. The reader keeps what the document states:
+// the UF of an address stays as written; a municipality code the catalogue does not
+// know is kept, with an empty town name and an alert.
 #pragma once
+
+#include <string_view>
 
 #include "VexaNFSeXLerXml.hpp"
 
 namespace vexa {
+
+struct TEndereco;
 
 class TNFSeR_ISSCambe : public TNFSeRClass {
 public:
@@ -28,6 +34,9 @@ private:
   void LerDadosPrestador(const TVexaXmlNode* ANode);
   void LerDadosTomador(const TVexaXmlNode* ANode);
   void LerDemaisDados(const TVexaXmlNode* ANode);
+  // Name and UF of the address's municipality code (read from AElemento): the name
+  // from the catalogue, the UF from it only when the document states none.
+  void LerMunicipio(std::string_view AElemento, TEndereco& AEndereco);
 };
 
 }  // namespace vexa

@@ -176,7 +176,7 @@ void TVexaNFSeProviderISSCambe::TratarRetorno(TNFSeWebserviceResponse& Response,
       if (!n) return;
     }
     Response.NumeroNota = LerStr(n, "numero");
-    Response.Link = FastStringReplace(LerStr(n, "linkImpressao"), "&amp;", "&", rfReplaceAll);
+    Response.Link = LerLink(n, "linkImpressao");
     TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
     TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
     // The emission sends exactly one invoice: its note is the one returned.

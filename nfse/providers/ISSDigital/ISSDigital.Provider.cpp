@@ -73,8 +73,8 @@ std::string TVexaNFSeProviderISSDigital200::TextoNaMensagem(TMetodo AMetodo, TPo
                                                             const std::string& APrefixoTS) {
   if (APonto != pmFimPrestador || AMetodo == tmConsultarNFSeServicoTomado) return {};
   const TEmitenteConfNFSe& e = ConfiguracoesNFSe()->Geral().Emitente();
-  return Elemento(APrefixoTS, "Senha", Valor(Trim(e.WSSenha))) +
-         Elemento(APrefixoTS, "FraseSecreta", Valor(Trim(e.WSFraseSecr)));
+  // As configured: a blank in a password belongs to it.
+  return Elemento(APrefixoTS, "Senha", Valor(e.WSSenha)) + Elemento(APrefixoTS, "FraseSecreta", Valor(e.WSFraseSecr));
 }
 
 }  // namespace vexa

@@ -163,6 +163,8 @@ void TNFSeR_ISSLencois::LerXmlRps(const TVexaXmlNode* N) {
   if (const TVexaXmlNode* T = Filho(N, "Tomador")) {
     auto& t = f.Tomador;
     t.IdentificacaoTomador.CpfCnpj = LerStr(T, "CPF_CNPJ");
+    // The layout leaves the document out only for a taker abroad.
+    if (!Filho(T, "CPF_CNPJ") && Filho(T, "Endereco")) t.Endereco.UF = "EX";
     t.RazaoSocial = LerStr(T, "Nome");
     t.Contato.Email = LerStr(T, "Email");
     if (const TVexaXmlNode* e = Filho(T, "Endereco")) {

@@ -274,6 +274,8 @@ void TNFSeR_Infisc::LerCobranca(const TVexaXmlNode* ANode) {
     p.DataVencimento = LerData(dup, "dVenc", tcDat);
     p.Valor = LerDec(dup, "vDup");
   }
+  // The count of the instalments is the number the document states.
+  NFSe->CondicaoPagamento.QtdParcela = parcelas.Count();
 }
 
 void TNFSeR_Infisc::LerFaturas(const TVexaXmlNode* ANode) {
@@ -287,6 +289,7 @@ void TNFSeR_Infisc::LerFaturas(const TVexaXmlNode* ANode) {
     p.DataVencimento = LerData(fat, "dVenc", tcDat);
     p.Valor = LerDec(fat, "vFat");
   }
+  NFSe->CondicaoPagamento.QtdParcela = parcelas.Count();
 }
 
 void TNFSeR_Infisc::LerObservacoes(const TVexaXmlNode* ANode) {

@@ -39,7 +39,7 @@ void TNFSeR_RLZ::LerXmlNfse(const TVexaXmlNode* ANota) {
   f.OptanteSimplesNacional = FPAOwner()->StrToSimNao(ok, LerStr(ANota, "optantesimples"));
   f.CodigoVerificacao = LerStr(ANota, "codigoverificacao");
   if (LerStr(ANota, "situacao") == "Emitida") f.SituacaoNfse = snNormal;
-  f.Link = FastStringReplace(LerStr(ANota, "url"), "&amp;", "&", rfReplaceAll);
+  f.Link = LerLink(ANota, "url");
 
   // What the RPS carries besides.
   auto& p = f.Prestador;

@@ -45,7 +45,7 @@ void LerDadosNota(TVexaXmlNode* ANota, TNFSeEmiteResponse& Response) {
   Response.Protocolo = LerStr(ANota, "guia");
   Response.CodigoVerificacao = LerStr(ANota, "codigoverificacao");
   static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-  Response.Link = FastStringReplace(LerStr(ANota, "url"), "&amp;", "&", rfReplaceAll);
+  Response.Link = LerLink(ANota, "url");
   Response.Situacao = LerStr(ANota, "situacao");
 }
 

@@ -123,10 +123,10 @@ void TVexaNFSeProviderSigep200::CompletarMensagem(TNFSeWebserviceResponse& Respo
     return;
   const TRaizMensagem partes = SepararRaiz(Response.ArquivoEnvio);
   const TEmitenteConfNFSe& e = ConfiguracoesNFSe()->Geral().Emitente();
+  // As configured: a blank in a user name or password belongs to it.
   const std::string credenciais =
-      Elemento("", "credenciais",
-               Elemento("", "usuario", Valor(Trim(e.WSUser))) + Elemento("", "senha", Valor(Trim(e.WSSenha))) +
-                   Elemento("", "chavePrivada", Valor(Trim(e.WSChaveAcesso))));
+      Elemento("", "credenciais", Elemento("", "usuario", Valor(e.WSUser)) + Elemento("", "senha", Valor(e.WSSenha)) +
+                                      Elemento("", "chavePrivada", Valor(e.WSChaveAcesso)));
   Response.ArquivoEnvio.insert(partes.Abertura.empty() ? 0 : Response.ArquivoEnvio.find(partes.Abertura) + partes.Abertura.size(),
                                credenciais);
 }

@@ -25,6 +25,8 @@ void TNFSeR_Simple::LerXmlNfse(const TVexaXmlNode* ANode) {
   f.dhRecebimento = LerData(ANode, "dDataRecibo", tcDatHor);
   f.Numero = LerStr(ANode, "iNota");
   f.SeriePrestacao = LerStr(ANode, "sSerie");
+  // An RPS (no NFS-e number yet: iNota 0) states the series of the RPS.
+  if (StrToIntDef(f.Numero, 0) == 0) f.IdentificacaoRps.Serie = f.SeriePrestacao;
   f.DataEmissao = LerData(ANode, "dDataEmissao", tcDatHor);
   f.Competencia = f.DataEmissao;
   f.CodigoVerificacao = LerStr(ANode, "sCodigoVerificador");

@@ -109,6 +109,8 @@ void TNFSeR_SmarAPD::LerFaturas(TVexaXmlNode* ANode) {
   if (!ANode) return;
   NFSe->CondicaoPagamento.Parcelas.Clear();
   for (TVexaXmlNode* fatura : Filhos(ANode, "fatura")) LerFatura(fatura);
+  // The count of the instalments is the number the document states.
+  NFSe->CondicaoPagamento.QtdParcela = NFSe->CondicaoPagamento.Parcelas.Count();
 }
 
 void TNFSeR_SmarAPD::LerFatura(TVexaXmlNode* ANode) {

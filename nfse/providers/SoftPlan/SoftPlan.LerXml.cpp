@@ -8,6 +8,11 @@
 
 namespace vexa {
 
+void TNFSeR_SoftPlan::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("xmlProcessamentoNfpseSubstituta");
+}
+
 bool TNFSeR_SoftPlan::LerXml() {
   PrepararLeitura("TNFSeR_SoftPlan");
   tpXML = Arquivo.find("xmlNfpse") != std::string::npos ? txmlNFSe : txmlRPS;

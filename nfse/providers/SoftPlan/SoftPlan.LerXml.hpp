@@ -14,6 +14,9 @@ class TNFSeR_SoftPlan : public TNFSeRClass {
 public:
   using TNFSeRClass::TNFSeRClass;
 
+  // The base's, and the substitution RPS ("xmlProcessamentoNfpseSubstituta") as an
+  // invoice of a document.
+  void Configuracao() override;
   // Reads Arquivo into NFSe; true. Raises vexa::Exception "Arquivo xml não carregado."
   // for an empty text and "Arquivo xml vazio." for a document without root.
   bool LerXml() override;

@@ -88,6 +88,8 @@ void TNFSeR_WebFisco::LerXmlNfse(const TVexaXmlNode* r) {
     p.DataVencimento = LerData(r, Numerado("nfedatfatura", n), tcDat);
     p.Valor = LerDec(r, Numerado("nfevalfatura", n));
   }
+  // The count of the instalments is the number the document states.
+  f.CondicaoPagamento.QtdParcela = parcelas.Count();
 
   auto& v = f.Servico.Valores;
   v.ValorServicos = LerDec(r, "nfevalor");
@@ -184,6 +186,7 @@ void TNFSeR_WebFisco::LerXmlRps(const TVexaXmlNode* r) {
     it.DataVencimento = LerData(r, Numerado("f", n) + "d", tcDatVcto);
     it.Valor = LerDec(r, Numerado("f", n) + "v");
   }
+  f.CondicaoPagamento.QtdParcela = parcelas.Count();
 
   auto& itens = f.Servico.ItemServico;
   itens.Clear();

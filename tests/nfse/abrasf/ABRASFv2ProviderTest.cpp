@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,60 @@ TEST_F(ABRASFv2Provedor, LotChecksAreAllRecordedAndNoMessageIsBuilt) {
   ASSERT_EQ(Codigos(r.Erros()), (std::vector<std::string>{"X111", "X003"}));
   EXPECT_EQ(r.Erros().Items(1).Descricao,
             "Conjunto de RPS transmitidos (máximo de 50 RPS) excedido. Quantidade atual: 51");
+}
+
+// An amount that no field can hold (not a finite number, or a whole part of more digits
+// than the field) stops the send: one X800 item names the field, nothing goes out. The
+// largest value that fits goes out as written.
+TEST_F(ABRASFv2Provedor, AmountNoFieldHoldsIsRefusedBeforeTheRequest) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double TValores::*campo;
+    const char* elemento;
+    double valor;
+    const char* escrito;  // nullptr: refused
+  } casos[] = {
+      {&TValores::ValorServicos, "ValorServicos", inf, nullptr},
+      {&TValores::ValorServicos, "ValorServicos", nan, nullptr},
+      {&TValores::ValorServicos, "ValorServicos", 1e20, nullptr},
+      {&TValores::ValorServicos, "ValorServicos", 9999999999999.99, "9999999999999.99"},
+      {&TValores::ValorDeducoes, "ValorDeducoes", inf, nullptr},
+      {&TValores::ValorDeducoes, "ValorDeducoes", nan, nullptr},
+      {&TValores::ValorDeducoes, "ValorDeducoes", 1e20, nullptr},
+      {&TValores::ValorDeducoes, "ValorDeducoes", 9999999999999.99, "9999999999999.99"},
+      // The layout's rate: five digits, four of them decimals.
+      {&TValores::Aliquota, "Aliquota", inf, nullptr},
+      {&TValores::Aliquota, "Aliquota", nan, nullptr},
+      {&TValores::Aliquota, "Aliquota", 1e20, nullptr},
+      {&TValores::Aliquota, "Aliquota", 9.9999, "9.9999"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(testing::Message() << caso.elemento << " " << caso.valor);
+    c.NotasFiscais().Clear();
+    TNotaFiscal& n = NovaNota("15");
+    n.NFSe().Servico.Valores.*caso.campo = caso.valor;
+    Responder(EnvelopeResposta("RecepcionarLoteRpsSincrono",
+                               "<EnviarLoteRpsSincronoResposta><NumeroLote>7</NumeroLote><Protocolo>P-1</Protocolo>"
+                               "<ListaNfse>" + CompNfse("901", "AB12", "15") +
+                                   "</ListaNfse></EnviarLoteRpsSincronoResposta>"));
+    c.Emitir("7", meLoteSincrono, false);
+    const TNFSeEmiteResponse& r = c.WebService().Emite();
+    if (caso.escrito) {
+      EXPECT_EQ(r.Erros().Count(), 0) << r.Erros().Items(0).Descricao;
+      ASSERT_EQ(http->Requisicoes().size(), 1u);
+      const std::string elemento = "<" + std::string(caso.elemento) + ">" + caso.escrito + "</" + caso.elemento + ">";
+      EXPECT_NE(http->Ultima().Body.find(elemento), std::string::npos) << http->Ultima().Body;
+      continue;
+    }
+    ASSERT_EQ(Codigos(r.Erros()), std::vector<std::string>{"X800"});
+    const std::string& d = r.Erros().Items(0).Descricao;
+    EXPECT_EQ(d.rfind("Erro de Validação: Campo " + std::string(caso.elemento) + " (", 0), 0u) << d;
+    EXPECT_TRUE(http->Requisicoes().empty());
+    EXPECT_TRUE(r.ArquivoEnvio.empty());
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(c.Status(), stNFSeIdle);
+  }
 }
 
 TEST_F(ABRASFv2Provedor, SingleModeTakesOneRpsAndNeverChecksTheMinimum) {

@@ -67,7 +67,9 @@ TEST_F(DANFSeBase, ProviderDataComesFromTheFirstInvoiceElseFromTheIssuer) {
   for (const Campo& f : campos) EXPECT_EQ(f.valor, f.esperado);
 }
 
-TEST_F(DANFSeBase, TakerDataKeepsWhatAnInvoiceLeavesEmpty) {
+// The taker data printed for an invoice are its own, and the user's settings where it
+// has none: never those of an invoice printed before.
+TEST_F(DANFSeBase, TakerDataAreTheInvoicesOwnElseTheUsersSettings) {
   d.Tomador.Fone = "definido pelo usuário";
   TNFSe& a = Nova();
   a.Tomador.Contato.Email = "a@exemplo.com.br";
@@ -80,16 +82,51 @@ TEST_F(DANFSeBase, TakerDataKeepsWhatAnInvoiceLeavesEmpty) {
   b.Tomador.Contato.Telefone = "1955556666";
 
   d.SetDadosTomador(a);
-  EXPECT_EQ(d.Tomador.Email, "a@exemplo.com.br");
+  const TTomadorConfig& t = d.TomadorImpresso();
+  EXPECT_EQ(t.Email, "a@exemplo.com.br");
+  EXPECT_EQ(t.InscricaoMunicipal, "IM-A");
+  EXPECT_EQ(t.InscricaoEstadual, "IE-A");
+  EXPECT_EQ(t.Endereco, "Rua A");
+  EXPECT_EQ(t.Complemento, "Apto A");
+  EXPECT_EQ(t.Fone, "definido pelo usuário");
+  d.SetDadosTomador(1);  // the second invoice has no e-mail: none is printed
+  EXPECT_EQ(t.Email, "");
+  EXPECT_EQ(t.InscricaoMunicipal, "IM-B");
+  EXPECT_EQ(t.InscricaoEstadual, "");
+  EXPECT_EQ(t.Endereco, "");
+  EXPECT_EQ(t.Complemento, "");
+  EXPECT_EQ(t.Fone, "1955556666");
+  // The user's settings stay as the user gave them.
   EXPECT_EQ(d.Tomador.Fone, "definido pelo usuário");
-  d.SetDadosTomador(1);  // the second invoice has no e-mail: the first one's stays
-  EXPECT_EQ(d.Tomador.Email, "a@exemplo.com.br");
-  EXPECT_EQ(d.Tomador.InscricaoMunicipal, "IM-B");
-  EXPECT_EQ(d.Tomador.InscricaoEstadual, "IE-A");
-  EXPECT_EQ(d.Tomador.Endereco, "Rua A");
-  EXPECT_EQ(d.Tomador.Complemento, "Apto A");
-  EXPECT_EQ(d.Tomador.Fone, "1955556666");
+  EXPECT_EQ(d.Tomador.Email, "");
+  EXPECT_EQ(d.Tomador.InscricaoMunicipal, "");
   EXPECT_THROW(d.SetDadosTomador(2), EListError);
+}
+
+// The provider's data of a given invoice: its own values, the issuer's where it has
+// none; nothing of another invoice.
+TEST_F(DANFSeBase, ProviderDataOfAGivenInvoice) {
+  c.Configuracoes().Geral().Emitente().RazSocial = "Emitente Ltda";
+  c.Configuracoes().Geral().Emitente().DadosEmitente().Email = "emit@exemplo.com.br";
+  TNFSe& a = Nova();
+  a.Prestador.RazaoSocial = "Prestador A";
+  a.Prestador.Contato.Email = "a@exemplo.com.br";
+  a.Prestador.Endereco.Complemento = "Sala A";
+  TNFSe& b = Nova();
+  b.Prestador.RazaoSocial = "Prestador B";
+
+  d.SetDadosPrestador(a);
+  EXPECT_EQ(d.Prestador().RazaoSocial, "Prestador A");
+  d.SetDadosPrestador(b);
+  EXPECT_EQ(d.Prestador().RazaoSocial, "Prestador B");
+  EXPECT_EQ(d.Prestador().EMail, "emit@exemplo.com.br");
+  EXPECT_EQ(d.Prestador().Complemento, "");
+
+  // Without a linked component: the invoice's values alone.
+  TVexaNFSeXDANFSeClass solto;
+  solto.SetDadosPrestador(b);
+  EXPECT_EQ(solto.Prestador().RazaoSocial, "Prestador B");
+  EXPECT_EQ(solto.Prestador().EMail, "");
 }
 
 TEST_F(DANFSeBase, NoInvoiceOrNoComponentIsAClearError) {

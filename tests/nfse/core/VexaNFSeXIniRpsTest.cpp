@@ -680,6 +680,26 @@ TEST_F(IniRps, ConditionalSectionsAndKeys) {
     EXPECT_FALSE(vazio.ValueExists("Prestador", k)) << k;
 }
 
+// Layouts without a code of the work still state its registrations and address: an
+// invoice read from one keeps them through the INI form.
+TEST_F(IniRps, ConstructionWorkWithoutItsCodeIsKept) {
+  EXPECT_FALSE(Ini(Gerar(nfse)).SectionExists("ConstrucaoCivil"));
+  nfse.ConstrucaoCivil.nCei = "123456789012";
+  nfse.ConstrucaoCivil.Endereco.Endereco = "Rua da Obra";
+  nfse.ConstrucaoCivil.Endereco.Bairro = "Centro";
+  TNFSe lida;
+  ASSERT_TRUE(Ler(Gerar(nfse), lida));
+  EXPECT_EQ(lida.ConstrucaoCivil.CodigoObra, "");
+  EXPECT_EQ(lida.ConstrucaoCivil.nCei, "123456789012");
+  EXPECT_EQ(lida.ConstrucaoCivil.Endereco.Endereco, "Rua da Obra");
+  EXPECT_EQ(lida.ConstrucaoCivil.Endereco.Bairro, "Centro");
+  // The address keys still come only with a street or a postal code.
+  TNFSe soArt;
+  soArt.ConstrucaoCivil.Art = "ART1";
+  EXPECT_EQ(Ini(Gerar(soArt)).ReadString("ConstrucaoCivil", "Art", ""), "ART1");
+  EXPECT_FALSE(Ini(Gerar(soArt)).ValueExists("ConstrucaoCivil", "Logradouro"));
+}
+
 TEST_F(IniRps, LineBreaksNeverSplitAValue) {
   // A break in any text would otherwise open lines (even sections) of their own.
   nfse.Tomador.RazaoSocial = "Ana\r\n[Prestador]\r\nCNPJ=00000000000000\nfim\rx";

@@ -50,5 +50,20 @@ TEST(XmlFilhos, TypedValuesAndTheEmptyValueOfAnAbsentChild) {
   }
 }
 
+// A link as stated, once the service's extra escaping of its separators is undone: the
+// one rule of every family's links.
+TEST(XmlFilhos, LinkWithoutTheExtraEscaping) {
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(
+      "<R><Duplo>https://x.teste/v?n=1&amp;amp;c=A&amp;amp;t=2</Duplo><Simples> https://x.teste/v?n=1&amp;c=A </Simples>"
+      "<Sem>https://x.teste/v</Sem></R>");
+  const TVexaXmlNode* r = doc.Root();
+  EXPECT_EQ(LerLink(r, "Duplo"), "https://x.teste/v?n=1&c=A&t=2");
+  EXPECT_EQ(LerLink(r, "Simples"), "https://x.teste/v?n=1&c=A");
+  EXPECT_EQ(LerLink(r, "Sem"), "https://x.teste/v");
+  EXPECT_EQ(LerLink(r, "Falta"), "");
+  EXPECT_EQ(LerLink(nullptr, "Duplo"), "");
+}
+
 }  // namespace
 }  // namespace vexa

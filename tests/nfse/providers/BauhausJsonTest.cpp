@@ -229,7 +229,8 @@ TEST_F(BauhausJson, RpsReadBackFillsTheInvoice) {
   EXPECT_EQ(lida.Tomador.IdentificacaoTomador.CpfCnpj, "01222333000181");
   // An RPS carries no issuer address: the taker of 9999901 is outside its municipality.
   EXPECT_EQ(lida.Tomador.IdentificacaoTomador.Tipo, tpPJforaMunicipio);
-  EXPECT_EQ(lida.Tomador.Endereco.CEP, "1310100");
+  // The CEP travels as an integer: its eight digits come back with the zero in front.
+  EXPECT_EQ(lida.Tomador.Endereco.CEP, "01310100");
   EXPECT_EQ(lida.Tomador.Endereco.xMunicipio, "Cidade Teste");
   EXPECT_EQ(lida.Tomador.Endereco.UF, "SP");
   EXPECT_EQ(lida.DataEmissaoRps, EncodeDate(2024, 3, 15));

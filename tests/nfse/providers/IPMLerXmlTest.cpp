@@ -1,5 +1,6 @@
 // The IPM NFS-e reader: an answer's NFS-e with its derived totals, the NFS-e number from
-// "nf" or from the answer's NFS-e data, the taker's kinds, the HTML copy of an answer,
+// "nf" or from the answer's NFS-e data, the taker's kinds, municipality codes in TOM or
+// IBGE form, the IBS/CBS values of layout 1.2, the link, the HTML copy of an answer,
 // the document kind, the items of an answer replacing those of the note that was sent,
 // the writer's documents read back (written, read, written again: the same document),
 // the real documents of the family and the layout's code tables.
@@ -260,6 +261,96 @@ TEST_F(LerIPM, ForeignTakerAndMunicipalitiesByName) {
   EXPECT_EQ(m.Tomador.Endereco.CodigoMunicipio, "");
 }
 
+// Municipality codes: TOM codes become IBGE codes; a seven-digit IBGE code (layout 1.2)
+// stays as it stands, for the provider, the taker and the place of each item.
+TEST_F(LerIPM, MunicipalityCodesTomOrIbge) {
+  struct Caso {
+    const char* Cidade;
+    const char* Esperado;
+    const char* Nome;
+  };
+  const Caso casos[] = {
+      {"8291", teste::kRioDoSul, "Rio do Sul"},
+      {"4214805", teste::kRioDoSul, "Rio do Sul"},
+      {"4200200", teste::kAgrolandia, "Agrolandia"},
+      // A code the catalogue does not know, in either form, is kept as read.
+      {"4118402", "4118402", ""},
+      // Not a TOM code: converted as every TOM code is.
+      {"9999", "-1", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Cidade);
+    const std::string cidade = std::string("<cidade>") + c.Cidade + "</cidade>";
+    TNFSe n;
+    Ler(n, "<nfse><prestador><cpfcnpj>11222333000181</cpfcnpj>" + cidade + "</prestador><tomador><tipo>F</tipo>" +
+               cidade + "</tomador><itens><lista><codigo_local_prestacao_servico>" + c.Cidade +
+               "</codigo_local_prestacao_servico></lista></itens></nfse>");
+    EXPECT_EQ(n.Prestador.Endereco.CodigoMunicipio, c.Esperado);
+    EXPECT_EQ(n.Prestador.Endereco.xMunicipio, c.Nome);
+    EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, c.Esperado);
+    EXPECT_EQ(n.Tomador.Endereco.xMunicipio, c.Nome);
+    ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+    EXPECT_EQ(n.Servico.ItemServico.Items(0)->CodMunPrestacao, c.Esperado);
+    EXPECT_EQ(n.Servico.CodigoMunicipio, c.Esperado);
+  }
+}
+
+// Layout 1.2 carries the invoice's IBS/CBS values inside "nf"; they are read into the
+// invoice's IBS/CBS group of the NFS-e.
+TEST_F(LerIPM, IbsCbsValuesOfTheNote) {
+  TNFSe n;
+  Ler(n, R"(<nfse><nf><valor_total>250,00</valor_total><IBSCBS><pRedutor>10,00</pRedutor>
+    <valores><vBC>250,00</vBC><uf><pIBSUF>0,10</pIBSUF><pRedAliqUF>1,00</pRedAliqUF><pAliqEfetUF>0,09</pAliqEfetUF></uf>
+      <mun><pIBSMun>0,05</pIBSMun><pRedAliqMun>2,00</pRedAliqMun><pAliqEfetMun>0,04</pAliqEfetMun></mun>
+      <fed><pCBS>0,90</pCBS><pRedAliqCBS>3,00</pRedAliqCBS><pAliqEfetCBS>0,80</pAliqEfetCBS></fed></valores>
+    <totCIBS><vTotNF>252,50</vTotNF>
+      <gTribRegular><pAliqEfeRegIBSUF>0,11</pAliqEfeRegIBSUF><vTribRegIBSUF>0,27</vTribRegIBSUF>
+        <pAliqEfeRegIBSMun>0,06</pAliqEfeRegIBSMun><vTribRegIBSMun>0,15</vTribRegIBSMun>
+        <pAliqEfeRegCBS>0,85</pAliqEfeRegCBS><vTribRegCBS>2,12</vTribRegCBS></gTribRegular>
+      <gIBS><vIBSTot>0,32</vIBSTot><gIBSUFTot><vDifUF>0,01</vDifUF><vIBSUF>0,22</vIBSUF></gIBSUFTot>
+        <gIBSMunTot><vDifMun>0,02</vDifMun><vIBSMun>0,10</vIBSMun></gIBSMunTot></gIBS>
+      <gCBS><vDifCBS>0,03</vDifCBS><vCBS>2,00</vCBS></gCBS></totCIBS></IBSCBS></nf></nfse>)");
+  const TIBSCBSNfse& g = n.infNFSe.IBSCBS;
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 250);
+  const std::pair<double, double> valores[] = {
+      {g.pRedutor, 10},
+      {g.valores.vBC, 250},
+      {g.valores.uf.pIBSUF, 0.10},
+      {g.valores.uf.pRedAliqUF, 1},
+      {g.valores.uf.pAliqEfetUF, 0.09},
+      {g.valores.mun.pIBSMun, 0.05},
+      {g.valores.mun.pRedAliqMun, 2},
+      {g.valores.mun.pAliqEfetMun, 0.04},
+      {g.valores.fed.pCBS, 0.90},
+      {g.valores.fed.pRedAliqCBS, 3},
+      {g.valores.fed.pAliqEfetCBS, 0.80},
+      {g.totCIBS.vTotNF, 252.50},
+      {g.totCIBS.gTribRegular.pAliqEfeRegIBSUF, 0.11},
+      {g.totCIBS.gTribRegular.vTribRegIBSUF, 0.27},
+      {g.totCIBS.gTribRegular.pAliqEfeRegIBSMun, 0.06},
+      {g.totCIBS.gTribRegular.vTribRegIBSMun, 0.15},
+      {g.totCIBS.gTribRegular.pAliqEfeRegCBS, 0.85},
+      {g.totCIBS.gTribRegular.vTribRegCBS, 2.12},
+      {g.totCIBS.gIBS.vIBSTot, 0.32},
+      {g.totCIBS.gIBS.gIBSUFTot.vDifUF, 0.01},
+      {g.totCIBS.gIBS.gIBSUFTot.vIBSUF, 0.22},
+      {g.totCIBS.gIBS.gIBSMunTot.vDifMun, 0.02},
+      {g.totCIBS.gIBS.gIBSMunTot.vIBSMun, 0.10},
+      {g.totCIBS.gCBS.vDifCBS, 0.03},
+      {g.totCIBS.gCBS.vCBS, 2},
+  };
+  for (size_t i = 0; i < std::size(valores); ++i) EXPECT_DOUBLE_EQ(valores[i].first, valores[i].second) << i;
+}
+
+// A link escaped once more than the document needs reads with plain "&", as the other
+// families' links do.
+TEST_F(LerIPM, LinkWithoutTheServicesEscaping) {
+  TNFSe n;
+  Ler(n, "<nfse><nf><numero>1</numero><link_nfse>https://nfse.cidade.teste/imp.php?cod=1&amp;amp;tipo=2&amp;x=3"
+         "</link_nfse></nf></nfse>");
+  EXPECT_EQ(n.Link, "https://nfse.cidade.teste/imp.php?cod=1&tipo=2&x=3");
+}
+
 TEST_F(LerIPM, ItemAmountsAndCodes) {
   struct Caso {
     const char* Lista;
@@ -509,6 +600,18 @@ TEST_F(LerIPM, RealDocumentsOfTheFamily) {
   EXPECT_EQ(l.Tomador.Contato.Telefone, "36721722");
   EXPECT_EQ(l.Servico.ItemServico.Items(0)->ItemListaServico, "0101");
   EXPECT_EQ(l.CondicaoPagamento.Parcelas.Items(0)->DataVencimento, Momento(2023, 4, 10));
+
+  // Layout 1.2 with the tax reform's group: the provider's seven-digit IBGE code stays,
+  // the taker's TOM code is converted, the IBS/CBS values of "nf" are read.
+  const std::string rtc = "samples/uninfe_examples/IPM/1.2/RecepcionarLoteRps_COM_RTC-env-loterps.xml";
+  QV_REQUIRE_SHARED(rtc);
+  TNFSe r;
+  Ler(r, ReadFile(SharedDir() / rtc), ve101);
+  EXPECT_EQ(r.Prestador.Endereco.CodigoMunicipio, "4118402");
+  EXPECT_EQ(r.Tomador.Endereco.CodigoMunicipio, "4122602");
+  EXPECT_EQ(r.Servico.ItemServico.Items(0)->CodMunPrestacao, "4118402");
+  EXPECT_DOUBLE_EQ(r.infNFSe.IBSCBS.valores.vBC, 1);
+  EXPECT_DOUBLE_EQ(r.infNFSe.IBSCBS.valores.fed.pCBS, 0.01);
 
   const std::string cancelamento = "samples/uninfe_examples/IPM/1.2/CancelarNfse-ped-cannfse.xml";
   QV_REQUIRE_SHARED(cancelamento);

@@ -574,6 +574,46 @@ TEST(IPM, QueryAndCancellationAnswers) {
   }
 }
 
+// A query answered with the NFS-e data only, for a note built in this process to ask for
+// its RPS (sent by an earlier one, so no document of it is held): the data are read into
+// the note all the same, through its document as the family's writer gives it, and the
+// note claims no RPS document it did not send.
+TEST(IPM, QueryAnswerWithTheDataFillsANoteHoldingNoDocument) {
+  const struct {
+    const char* nome;
+    std::function<void(Cenario&)> consultar;
+    std::function<const TNFSeWebserviceResponse&(Cenario&)> resposta;
+  } casos[] = {
+      {"rps query", [](Cenario& s) { s.c.ConsultarNFSePorRps("10", "85", "1"); },
+       [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); }},
+      {"lot query", [](Cenario& s) { s.c.ConsultarLoteRps("ABC123"); },
+       [](Cenario& s) -> const TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLoteRps(); }},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.nome);
+    auto s = Novo();
+    s->ResponderTexto(RespostaDados("77", "ABC123"));
+    s->NovaNota("10");
+    k.consultar(*s);
+    const TNFSeWebserviceResponse& r = k.resposta(*s);
+    EXPECT_TRUE(r.Sucesso) << r.ArquivoRetorno;
+    EXPECT_EQ(r.NumeroNota, "77");
+    ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+    const TNotaFiscal& nota = *s->c.NotasFiscais().Items(0);
+    EXPECT_EQ(nota.NFSe().Numero, "77");
+    EXPECT_EQ(nota.NFSe().CodigoVerificacao, "ABC123");
+    EXPECT_EQ(nota.NFSe().DataEmissao, EncodeDateTime(2024, 3, 20, 10, 11, 12));
+    EXPECT_EQ(nota.NFSe().IdentificacaoRps.Numero, "10");
+    EXPECT_EQ(nota.XmlRps, "");
+    const std::string xml = nota.GetXmlNfse();
+    EXPECT_NE(xml.find("<numero_nfse>77</numero_nfse>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<valor_total>100,00</valor_total>"), std::string::npos) << xml;
+    ASSERT_EQ(r.Resumos().Count(), 1);
+    EXPECT_FALSE(nota.NomeArq.empty());
+    EXPECT_EQ(r.Resumos().Items(0).NomeArq, nota.NomeArq);
+  }
+}
+
 // With several notes and no match the answer's data go into none of them.
 TEST(IPM, CompletionNeedsAMatchOrASingleNote) {
   auto s = Novo();

@@ -72,8 +72,14 @@ std::string Mensagem(const std::string& Codigo, const std::string& Texto, const 
          "</ns2:Mensagem><ns2:Correcao>" + Correcao + "</ns2:Correcao></ns2:MensagemRetorno>";
 }
 
-// A mirror of NFS-e ANumero; ADemais: the content of "demaisDados".
-std::string Espelho(const std::string& ANumero, const std::string& ADemais = "") {
+const std::string kTomador =
+    "<ns2:tipoTomador>3</ns2:tipoTomador><ns2:tomadorCPFCNPJ>12345678909</ns2:tomadorCPFCNPJ>"
+    "<ns2:tomadorRazaoSocial>CLIENTE &amp; CIA</ns2:tomadorRazaoSocial>";
+
+// A mirror of NFS-e ANumero; ADemais: the content of "demaisDados", ATomador that of
+// "dadosTomador".
+std::string Espelho(const std::string& ANumero, const std::string& ADemais = "",
+                    const std::string& ATomador = kTomador) {
   return "<ns2:ListaDadosNFSeInfo><ns2:DadosNFSe><ns2:EspelhoXML><ns2:NFSe>"
          "<ns2:identificacaoNFSe><ns2:numero>" + ANumero +
          "</ns2:numero><ns2:codigoVerificacao>AB12</ns2:codigoVerificacao>"
@@ -83,8 +89,7 @@ std::string Espelho(const std::string& ANumero, const std::string& ADemais = "")
          "<ns2:statusNFSe>NORMAL</ns2:statusNFSe></ns2:identificacaoNFSe>"
          "<ns2:dadosNFSe><ns2:dadosPrestador><ns2:prestadorCMC>12345</ns2:prestadorCMC>"
          "<ns2:prestadorCNPJ>11222333000181</ns2:prestadorCNPJ></ns2:dadosPrestador>"
-         "<ns2:dadosTomador><ns2:tipoTomador>3</ns2:tipoTomador><ns2:tomadorCPFCNPJ>12345678909</ns2:tomadorCPFCNPJ>"
-         "<ns2:tomadorRazaoSocial>CLIENTE &amp; CIA</ns2:tomadorRazaoSocial></ns2:dadosTomador></ns2:dadosNFSe>"
+         "<ns2:dadosTomador>" + ATomador + "</ns2:dadosTomador></ns2:dadosNFSe>"
          "<ns2:demaisDados>" + ADemais + "</ns2:demaisDados>"
          "</ns2:NFSe></ns2:EspelhoXML></ns2:DadosNFSe></ns2:ListaDadosNFSeInfo>";
 }
@@ -227,6 +232,46 @@ TEST(ISSCambe, ReaderOfTheMirror) {
   EXPECT_EQ(r.Numero, "intocado");
   EXPECT_EQ(testsupport::MessageOf<Exception>([&] { Provedor(s).LerXML("", r, tipo, tratado); }),
             "Arquivo xml não carregado.");
+}
+
+// The taker's UF stays as the answer states it, the town's name comes from the
+// catalogue for the code read; a code the catalogue does not know is kept, with no
+// town (never the one of the invoice read before into the same note) and an alert.
+TEST(ISSCambe, ReaderKeepsTheStatedStateAndNoEarlierTown) {
+  OpcoesCenario o = Cambe();
+  o.Catalogo = {"[4103701]", "Nome=Cambe", "UF=PR"};
+  Cenario s(o);
+  struct Caso {
+    const char* nome;
+    std::string municipio, uf;
+    std::string xMunicipio, ufLida;
+    std::vector<std::string> alertas;
+  };
+  const std::vector<Caso> casos = {
+      {"known code, other UF stated", "4103701", "SP", "Cambe", "SP", {}},
+      {"known code, no UF", "4103701", "", "Cambe", "PR", {}},
+      {"unknown code", "9999999", "", "", "", {"Código desconhecido em tomadorMunicipio: \"9999999\""}},
+      {"unknown code with UF", "9999999", "MG", "", "MG", {"Código desconhecido em tomadorMunicipio: \"9999999\""}},
+      {"no code", "", "", "", "", {}},
+  };
+  // One note read again and again, as a note of the list is when its answers come in.
+  TNFSe n;
+  n.Tomador.Endereco.xMunicipio = "Cidade Anterior";
+  n.Tomador.Endereco.UF = "RS";
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    const std::string tomador = kTomador + "<ns2:tomadorMunicipio>" + k.municipio + "</ns2:tomadorMunicipio><ns2:tomadorUF>" +
+                                k.uf + "</ns2:tomadorUF>";
+    TtpXML tipo = txmlRPS;
+    std::string tratado;
+    ASSERT_TRUE(Provedor(s).LerXML(Resposta("GeracaoNFSeResponse", Espelho("77", "", tomador)), n, tipo, tratado));
+    EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, k.municipio);
+    EXPECT_EQ(n.Tomador.Endereco.xMunicipio, k.xMunicipio);
+    EXPECT_EQ(n.Tomador.Endereco.UF, k.ufLida);
+    EXPECT_EQ(Provedor(s).AlertasLeitura(), k.alertas);
+    // Read once more into the note that now holds a town.
+    n.Tomador.Endereco.xMunicipio = "Cidade Anterior";
+  }
 }
 
 TEST(ISSCambe, Competence) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CredenciaisTesteSupport.hpp"
@@ -141,15 +142,20 @@ TEST(ISSDigital, EmptyCredentialsStopBeforeSendingAndValuesAreEscaped) {
       EXPECT_TRUE(s.http->Requisicoes().empty());
     }
   }
-  OpcoesCenario o = ISSDigital();
-  o.WSSenha = "s&<\"1";
-  o.WSFraseSecr = "f&<\"2";
-  Cenario s(o);
-  s.Responder("<x/>");
-  s.c.ConsultarLoteRps("PROT1");
-  const std::string msg = ConteudoDe(s.Ultima().Body, "xml");
-  EXPECT_EQ(TextoEm(msg, {"Prestador", "Senha"}), "s&<\"1");
-  EXPECT_EQ(TextoEm(msg, {"Prestador", "FraseSecreta"}), "f&<\"2");
+  // The values reach the query as configured: escaped, blanks at either end kept (a
+  // password may hold them).
+  for (const auto& [senha, frase] : {std::pair<std::string, std::string>{"s&<\"1", "f&<\"2"}, {" s 1 ", "f 2  "}}) {
+    SCOPED_TRACE(senha);
+    OpcoesCenario o = ISSDigital();
+    o.WSSenha = senha;
+    o.WSFraseSecr = frase;
+    Cenario s(o);
+    s.Responder("<x/>");
+    s.c.ConsultarLoteRps("PROT1");
+    const std::string msg = ConteudoDe(s.Ultima().Body, "xml");
+    EXPECT_EQ(TextoEm(msg, {"Prestador", "Senha"}), senha);
+    EXPECT_EQ(TextoEm(msg, {"Prestador", "FraseSecreta"}), frase);
+  }
 }
 
 TEST(ISSDigital, SavedFilesMaskPasswordAndPhrase) {

@@ -2,7 +2,8 @@
 // "RecepcionarLoteRpsResposta", golden requests of the ten operations in both
 // environments, and the reader's own rules: municipality codes completed with their
 // check digit, names and states from the table, the retained ISS kept in ValorIss, the
-// net value never above the computed one, the total without the tourism fee.
+// net value as the document states it (also 0 or above the computed one; computed only
+// when the document has none), the total without the tourism fee.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -215,15 +215,25 @@ TEST(Sigep, EmptyCredentialsStopOneAtATimeAndValuesAreEscaped) {
       EXPECT_TRUE(s.http->Requisicoes().empty());
     }
   }
-  OpcoesCenario o = Sigep();
-  o.WSUser = "u&<\"1";
-  o.WSSenha = "s&<\"2";
-  Cenario s(o);
-  s.Responder("<x/>");
-  s.c.ConsultarLoteRps("PROT1");
-  const std::string msg = ConteudoDe(s.Ultima().Body, "ConsultarLoteRpsEnvio");
-  EXPECT_EQ(TextoEm(msg, {"credenciais", "usuario"}), "u&<\"1");
-  EXPECT_EQ(TextoEm(msg, {"credenciais", "senha"}), "s&<\"2");
+  // The values reach the request as configured: escaped, blanks at either end kept (a
+  // user name or password may hold them).
+  struct Valores {
+    std::string Usuario, Senha, Chave;
+  };
+  for (const Valores& v : {Valores{"u&<\"1", "s&<\"2", "chave-acesso"}, Valores{" u 1", "s 2 ", " k "}}) {
+    SCOPED_TRACE(v.Usuario);
+    OpcoesCenario o = Sigep();
+    o.WSUser = v.Usuario;
+    o.WSSenha = v.Senha;
+    o.WSChaveAcesso = v.Chave;
+    Cenario s(o);
+    s.Responder("<x/>");
+    s.c.ConsultarLoteRps("PROT1");
+    const std::string msg = ConteudoDe(s.Ultima().Body, "ConsultarLoteRpsEnvio");
+    EXPECT_EQ(TextoEm(msg, {"credenciais", "usuario"}), v.Usuario);
+    EXPECT_EQ(TextoEm(msg, {"credenciais", "senha"}), v.Senha);
+    EXPECT_EQ(TextoEm(msg, {"credenciais", "chavePrivada"}), v.Chave);
+  }
 }
 
 // The operations the service lacks: X001 with the schema step on (after the
