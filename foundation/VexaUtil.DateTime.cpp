@@ -757,15 +757,66 @@ namespace {
 bool InList(std::string_view list, const std::string& UF) {
   return list.find("." + UF + ".") != std::string_view::npos;
 }
-}  // namespace
 
-std::string GetUTCUF(const std::string& UF, TDateTime DataHora) {
+// Manual mode with a text: that text; else empty.
+std::string FusoManual(const TTimeZoneConf& AConf) {
+  return AConf.ModoDeteccao() == TTimeZoneModoDeteccao::tzManual ? AConf.TimeZoneStr() : std::string();
+}
+
+// The per-state table alone.
+std::string FusoDoEstado(const std::string& UF, TDateTime DataHora) {
   const std::string uf = (UF.empty() || UF == "90" || UF == "91") ? std::string("DF") : UF;
   const bool verao = IsHorarioDeVerao(uf, DataHora);
   if (InList(".AM.RR.RO.MT.MS.", uf)) return verao ? "-03:00" : "-04:00";
   if (InList(".AP.PA.MA.PI.TO.GO.CE.RN.PB.PE.AL.SE.BA.MG.ES.RJ.SP.PR.SC.RS.DF.", uf)) return verao ? "-02:00" : "-03:00";
   if (InList(".AC.", uf)) return "-05:00";
   return "-03:00";
+}
+
+// Municipalities whose legal time is not their state's. Fernando de Noronha keeps the
+// islands' time; the municipalities of the west of Amazonas that the time-zone
+// database (America/Eirunepe, the region west of the great circle from Tabatinga to
+// Porto Acre) lists by name keep Acre's.
+struct TFusoProprio {
+  int Codigo;
+  const char* Fuso;
+};
+constexpr TFusoProprio kFusosProprios[] = {
+    {1300201, "-05:00"},  // Atalaia do Norte (AM)
+    {1300607, "-05:00"},  // Benjamin Constant (AM)
+    {1301407, "-05:00"},  // Eirunepé (AM)
+    {1301506, "-05:00"},  // Envira (AM)
+    {1301803, "-05:00"},  // Ipixuna (AM)
+    {2605459, "-02:00"},  // Fernando de Noronha (PE)
+};
+}  // namespace
+
+std::string GetUTCUF(const std::string& UF, TDateTime DataHora) {
+  std::string manual = FusoManual(TimeZoneConf());
+  return manual.empty() ? FusoDoEstado(UF, DataHora) : manual;
+}
+
+std::string GetUTCMunicipio(const TTimeZoneConf& AConf, int CodigoMunicipio, const std::string& UF,
+                            TDateTime DataHora) {
+  std::string manual = FusoManual(AConf);
+  if (!manual.empty()) return manual;
+  for (const TFusoProprio& f : kFusosProprios)
+    if (f.Codigo == CodigoMunicipio) return f.Fuso;
+  const std::string estado =
+      CodigoMunicipio >= 1000000 && CodigoMunicipio <= 9999999 ? CodigoUFparaUF(CodigoMunicipio / 100000) : "";
+  return FusoDoEstado(estado.empty() ? UF : estado, DataHora);
+}
+
+TDateTime LocalParaUTC(TDateTime ALocal) {
+  // How far the machine's clock runs ahead of UTC at that local time.
+  const int64_t adiante = DateTimeToUnix(ALocal, true) - DateTimeToUnix(ALocal, false);
+  return ALocal - static_cast<double>(adiante) / 86400.0;
+}
+
+TDateTime UTCParaFuso(TDateTime AUTC, std::string_view AFuso) {
+  if (!StrIsTimeZone(AFuso) || AFuso.size() != 6) return AUTC;
+  const int minutos = ((AFuso[1] - '0') * 10 + (AFuso[2] - '0')) * 60 + (AFuso[4] - '0') * 10 + (AFuso[5] - '0');
+  return AUTC + (AFuso[0] == '-' ? -minutos : minutos) / 1440.0;
 }
 
 bool IsHorarioDeVerao(const std::string& UF, TDateTime DataHora) {

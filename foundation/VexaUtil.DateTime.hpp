@@ -139,8 +139,24 @@ extern TAjustarDataHoraParaUfFunc OnAjustarDataHoraParaUf;
 // Offset text ("-03:00") for a state at a moment, by the mode of TimeZoneConf().
 std::string GetUTC(const std::string& UF, TDateTime DataHora);
 // The per-state table with the daylight-saving rule (last season: 04/11/2018 to
-// 17/02/2019). "90", "91" and "" count as DF; unknown states give "-03:00".
+// 17/02/2019). "90", "91" and "" count as DF; unknown states give "-03:00". An offset
+// set by hand (TimeZoneConf() in tzManual with a text) wins over the table.
 std::string GetUTCUF(const std::string& UF, TDateTime DataHora);
+// The legal offset of a municipality (IBGE code) at a moment: the offset set by hand in
+// AConf when it is in tzManual with a text; else the municipality's own legal time where
+// it differs from its state's (Fernando de Noronha, 2605459: "-02:00"; the west of
+// Amazonas on Acre time, as the time-zone database lists it: Atalaia do Norte,
+// Benjamin Constant, Eirunepé, Envira and Ipixuna: "-05:00"); else its state's table
+// (GetUTCUF's), the state being the one the code's first two digits name, or UF when
+// the code names none. Never the machine's zone.
+std::string GetUTCMunicipio(const TTimeZoneConf& AConf, int CodigoMunicipio, const std::string& UF,
+                            TDateTime DataHora);
+// The machine's local date-time (a clock's Now) as the instant in UTC, by the machine's
+// zone in force at that time.
+TDateTime LocalParaUTC(TDateTime ALocal);
+// The instant AUTC on the clock of the offset AFuso ("-03:00", "+05:30"); AUTC itself
+// for a text that is no offset.
+TDateTime UTCParaFuso(TDateTime AUTC, std::string_view AFuso);
 // The machine's offset right now ("+00:00" for UTC, '-' west of Greenwich).
 std::string GetUTCSistema();
 bool IsHorarioDeVerao(const std::string& UF, TDateTime DataHora);

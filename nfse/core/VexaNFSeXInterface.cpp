@@ -22,6 +22,11 @@ std::vector<const TVexaXmlNode*> IVexaNFSeXProvider::NotasDoDocumento(const TVex
 
 std::vector<std::string> IVexaNFSeXProvider::NotasDoTexto(const std::string& ATexto) { return {ATexto}; }
 
+const std::vector<std::string>& IVexaNFSeXProvider::AlertasLeitura() const {
+  static const std::vector<std::string> nenhum;
+  return nenhum;
+}
+
 bool IVexaNFSeXProvider::SituacaoLoteConcluida(const TNFSeConsultaSituacaoResponse& ASituacao) const {
   return StrToIntDef(Trim(ASituacao.Situacao), 0) >= 3;
 }

@@ -55,6 +55,9 @@ public:
   // The INI file aArquivo to invoice. This default loads the file and hands its text
   // to LerIni; vexa::Exception "Arquivo: <name> não encontrado." when it is no file.
   virtual bool LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe);
+  // The alerts of the last read above (codes the document states that the reader's
+  // tables do not hold, and the like), one line each. This default: none.
+  virtual const std::vector<std::string>& AlertasLeitura() const;
 
   // ---- Operations: each reads its input from and writes its result into the
   // component's response object of the same operation.

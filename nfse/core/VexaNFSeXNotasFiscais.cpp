@@ -469,6 +469,7 @@ TNotaFiscal& CarregarEntrada(TNotasFiscais& Lista, FLer Ler) {
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFSe) {
   ErroCarga.clear();
+  Alertas.clear();
   const int inicio = Count();
   // An invoice the reader could not read (its result false) is not kept.
   const auto ler = [&](const std::string& AXml, const TVexaXmlNode* ANo) {
@@ -477,6 +478,11 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFS
       Delete(Count() - 1);
       ErroCarga = "Documento não reconhecido pelo leitor do provedor.";
       return;
+    }
+    // What the reader met and kept with an alert (a code outside its tables...).
+    for (const std::string& a : ProvedorDe(*FOwner).AlertasLeitura()) {
+      n->Alertas += (n->Alertas.empty() ? "" : "\r\n") + a;
+      Alertas += (Alertas.empty() ? "" : "\r\n") + a;
     }
     if (AGerarNFSe) n->GerarXML();
   };
@@ -511,6 +517,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFS
     }
   } catch (...) {
     while (Count() > inicio) Delete(Count() - 1);
+    Alertas.clear();
     throw;
   }
   return Count() > inicio;

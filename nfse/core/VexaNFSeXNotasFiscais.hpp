@@ -40,6 +40,9 @@ public:
     if (FLista && !FPendente) MarcarPendente();
     return *FNFSe;
   }
+  // The alerts of the last generation (the writer's), one per line; for an entry
+  // LoadFromString made, until it is generated, the reader's (codes the document states
+  // that its tables do not hold).
   std::string Alertas;
   std::string NomeArq;
   std::string NomeArqRps;
@@ -119,6 +122,8 @@ public:
   std::string NumeroLote;
   std::string XMLLoteOriginal;
   std::string XMLLoteAssinado;
+  // The reading alerts of every entry the last LoadFromString (LoadFromFile,
+  // LoadFromStream) added, one per line ('' when none).
   std::string Alertas;
   // Why the last LoadFromString (LoadFromFile, LoadFromStream) added nothing; '' when it
   // read its document.

@@ -227,6 +227,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     if (!p.Path.empty()) Cliente->SetPath(p.Path);
     Cliente->SetManterAnalise(LeRespostaAnalisada());
     r.ArquivoRetorno = p.Chamar(*Cliente, ConfigMsgDados().DadosCabecalho, r.ArquivoEnvio);
+    r.StatusHttp = Cliente->StatusHttp();
     r.RespostaAnalisada = Cliente->TomarRespostaAnalisada();
     r.Sucesso = true;
     r.EnvelopeEnvio = Cliente->Envio();
@@ -244,6 +245,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     if (Cliente) {
       r.EnvelopeEnvio = Cliente->Envio();
       r.EnvelopeRetorno = Cliente->TomarRetorno();
+      r.StatusHttp = Cliente->StatusHttp();
     }
     r.Sucesso = false;
     // A value the catalogue lacks (the operation's address, a namespace the client

@@ -251,7 +251,7 @@ public:
   bool LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe) override;
   // The alerts of the last read above (the reader's ListaDeAlertas: codes the document
   // states that its tables do not hold), one line each.
-  const std::vector<std::string>& AlertasLeitura() const { return FAlertasLeitura; }
+  const std::vector<std::string>& AlertasLeitura() const override { return FAlertasLeitura; }
 
   // A new web-service client of the family for one call of the operation
   // (VexaNFSeXWebserviceBase.hpp).

@@ -53,6 +53,7 @@ void TNFSeWebserviceResponse::Clear() {
   tpEvento = teCancelamento;
   nSeqEvento = 0;
   HtmlRetorno.clear();
+  StatusHttp = 0;
   EsvaziarDoFim(*FErros);
   EsvaziarDoFim(*FAlertas);
   EsvaziarDoFim(*FResumos);

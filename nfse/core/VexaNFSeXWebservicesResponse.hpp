@@ -166,6 +166,9 @@ public:
   std::string ArquivoEnvio;
   std::string ArquivoRetorno;
   std::string HtmlRetorno;
+  // The HTTP status of the answer (0 when no exchange took place or its transport gives
+  // none), for the answer step to say what came back.
+  int StatusHttp = 0;
   // While the answer is read: the client's parse of it, when the provider asked for it
   // and the client kept it (its element is ArquivoRetorno as received).
   std::shared_ptr<const TRespostaAnalisada> RespostaAnalisada;

@@ -3,6 +3,7 @@
 // regime (its RegimeEspecialTributacao conversions return these).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ inline constexpr const char* NameSpacePadraoNacional = "http://www.sped.fazenda.
 // alphanumeric CNPJ): those of 1.00 and 1.01 take 14 digits only. While they do not,
 // such a CNPJ is refused before anything is sent, never reduced to its digits.
 constexpr bool CNPJComLetrasAceito(TVersaoNFSe) { return false; }
+
+// Digits of an NFS-e access key.
+inline constexpr size_t kTamanhoChaveNFSe = 50;
 
 // "0" retNenhum, "1" retCooperativa, "2" retEstimativa, "3" retMicroempresaMunicipal,
 // "4" retNotarioRegistrador, "5" retISSQNAutonomos, "6" retSociedadeProfissionais;

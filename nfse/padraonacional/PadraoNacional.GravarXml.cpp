@@ -211,11 +211,15 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLInfDps() {
   if (!Identificador.empty()) r->SetAttribute(Identificador, n.InfID.ID);
 
   r->AppendChild(AddNode(tcStr, "#1", "tpAmb", 1, 1, 1, TipoAmbienteToStr(Ambiente)));
-  // The offset of the provider's state at that moment, whatever the machine's zone;
-  // an unset date is an empty value.
+  // The issuer's time with the legal offset of its municipality at that moment (the
+  // component's, else the provider's), whatever the machine's zone; an offset set by
+  // hand wins. An unset date is an empty value.
   const bool semData = static_cast<int64_t>(n.DataEmissao) == 0;
-  const std::string dhEmi =
-      semData ? std::string() : DateTimeTodh(n.DataEmissao) + GetUTCUF(n.Prestador.Endereco.UF, n.DataEmissao);
+  const int municipio = CodMunEmit != 0 ? CodMunEmit : StrToIntDef(n.Prestador.Endereco.CodigoMunicipio, 0);
+  const std::string dhEmi = semData ? std::string()
+                                    : DateTimeTodh(n.DataEmissao) + GetUTCMunicipio(TimeZoneConf(), municipio,
+                                                                                    n.Prestador.Endereco.UF,
+                                                                                    n.DataEmissao);
   r->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1, dhEmi, "Data de emissão"));
   r->AppendChild(AddNode(tcStr, "#1", "verAplic", 1, 20, 1, n.verAplic));
   r->AppendChild(AddNode(tcInt, "#1", "serie", 1, 5, 1, n.IdentificacaoRps.Serie));

@@ -33,6 +33,11 @@ bool TemLinha(const std::string& Texto, const std::string& Linha) {
 // ---------------------------------------------------------------------------
 // Entry
 
+void TNFSeR_PadraoNacional::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("NFSe");
+}
+
 bool TNFSeR_PadraoNacional::LerXml() {
   if (EstaVazio(Arquivo)) throw Exception("Arquivo xml não carregado.");
   // The code conversions and the line-break text come from the provider.

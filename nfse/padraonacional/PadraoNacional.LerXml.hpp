@@ -49,6 +49,10 @@ class TNFSeR_PadraoNacional : public TNFSeRClass {
 public:
   using TNFSeRClass::TNFSeRClass;
 
+  // The base's, with the issued NFS-e ("NFSe") among the invoice elements beside the
+  // DPS: a saved NFS-e is one invoice, read whole, not the DPS it embeds.
+  void Configuracao() override;
+
   // Reads Arquivo into NFSe and sets tpXML (and NFSe->tpXML); Arquivo ends as the
   // normalised text that was parsed. True. Raises vexa::Exception "Arquivo xml não
   // carregado." for an empty text, "Arquivo xml vazio." for a document without root

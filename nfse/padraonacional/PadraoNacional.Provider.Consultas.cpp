@@ -14,6 +14,7 @@
 
 #include "PadraoNacional.Comum.hpp"
 #include "PadraoNacional.Provider.hpp"
+#include "VexaClock.hpp"
 #include "VexaHttpClient.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeX.hpp"
@@ -49,7 +50,6 @@ constexpr std::string_view kPathDanfse = "/danfse/";
 constexpr std::string_view kMembroEvento = "eventoXmlGZipB64";
 constexpr std::string_view kDocumentosLocalizados = "DOCUMENTOS_LOCALIZADOS";
 
-constexpr size_t kTamanhoChaveNFSe = 50;
 constexpr size_t kTamanhoCNPJ = 14;
 constexpr size_t kTamanhoCPF = 11;
 constexpr size_t kTamanhoIdDPS = 45;  // "DPS" + 42 digits
@@ -383,7 +383,11 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
 }
 
 TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador) {
-  const TVexaXmlNode* infDPS = Filho(Filho(Filho(&ARaiz, "infNFSe"), "DPS"), "infDPS");
+  // What holds no issued NFS-e is never taken for one (an empty invoice).
+  const TVexaXmlNode* infNFSe = Filho(&ARaiz, "infNFSe");
+  if (ARaiz.LocalName() != "NFSe") throw EVexaNFSeException("Documento não reconhecido: " + ARaiz.LocalName());
+  if (infNFSe == nullptr) throw EVexaNFSeException("NFS-e sem o grupo infNFSe.");
+  const TVexaXmlNode* infDPS = Filho(Filho(infNFSe, "DPS"), "infDPS");
   const std::string nDPS = LerStr(infDPS, "nDPS");
   TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
   TNotaFiscal* nota = nullptr;
@@ -401,10 +405,10 @@ TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& AR
 }
 
 void TVexaNFSeProviderPadraoNacional::SalvarPDFRetornado(TNFSeWebserviceResponse& Response, const std::string& AChave) {
-  if (Response.ArquivoRetorno.empty()) {
-    AdicionarErro(Response, Cod201, Desc201);
-  } else if (EhPDF(Response.ArquivoRetorno)) {
+  if (EhPDF(Response.ArquivoRetorno)) {
     Response.PathNome = SalvarPDFNfse(AChave, Response.ArquivoRetorno);
+  } else if (RespostaSemConteudo(Response)) {
+    return;
   } else {
     // An error page or object: the service's own messages when it is one of its JSON
     // answers, and in any case no PDF.
@@ -501,7 +505,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
   const std::string sequencia = FormatFloat("000", R.nPedRegEvento > 0 ? R.nPedRegEvento : 1);
   R.ID = R.chNFSe + codigo + (anterior ? sequencia : "");
   if (R.tpAmb == 0) R.tpAmb = AmbienteComponente() == taProducao ? 1 : 2;
-  if (R.dhEvento == 0) R.dhEvento = Now();
+  if (R.dhEvento == 0) R.dhEvento = AgoraNoEmissor();
 
   auto Elemento = [](std::string_view Nome, std::string_view Valor) {
     return "<" + std::string(Nome) + ">" + EscaparTextoXml(Valor) + "</" + std::string(Nome) + ">";
@@ -527,7 +531,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
     case TCamposEvento::Nenhum: break;
   }
 
-  const std::string dhEvento = DateTimeTodh(R.dhEvento) + GetUTC(cfg.WebServices().UF(), R.dhEvento);
+  const std::string dhEvento = DateTimeTodh(R.dhEvento) + FusoDoEmissor(R.dhEvento);
   const std::string evento = "e" + codigo;
   const std::string xml =
       "<pedRegEvento xmlns=\"" + EscaparTextoXml(ConfigMsgDados().EnviarEvento().xmlns) + "\" versao=\"" +
@@ -616,6 +620,17 @@ bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoADN(TNFSeWebserviceRespons
   return false;
 }
 
+std::string TVexaNFSeProviderPadraoNacional::FusoDoEmissor(TDateTime ADataHora) {
+  const TConfiguracoesNFSe& cfg = ConfiguracoesNFSeObrigatoria();
+  return GetUTCMunicipio(cfg.WebServices().TimeZoneConf(), cfg.Geral().CodigoMunicipio(), cfg.WebServices().UF(),
+                         ADataHora);
+}
+
+TDateTime TVexaNFSeProviderPadraoNacional::AgoraNoEmissor() {
+  const TDateTime utc = LocalParaUTC((Relogio != nullptr ? *Relogio : platform::SystemClock()).Now());
+  return UTCParaFuso(utc, FusoDoEmissor(utc));
+}
+
 bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoDistribuicao(TNFSeWebserviceResponse& Response) {
   return ConferirEnderecoADN(Response, tmConsultarDFe, "ConsultarDFe");
 }
@@ -636,8 +651,12 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDF
 // Municipal parameters
 
 void TVexaNFSeProviderPadraoNacional::PrepararConsultarParam(TNFSeConsultarParamResponse& Response) {
+  // The parameters resource is the national data environment's, not the emission service's.
+  if (!ConferirEnderecoADN(Response, tmConsultarParam, "ConsultarParam")) return;
   const std::string S = platform::PercentEncode(CodigoServicoAgrupado(Response.CodigoServico));
-  const std::string D = FormatDateTime("mm-dd-yyyy", Response.Competencia);
+  // A competence not given is today's at the issuer.
+  const TDateTime competencia = Response.Competencia != 0 ? Response.Competencia : DateOf(AgoraNoEmissor());
+  const std::string D = FormatDateTime("mm-dd-yyyy", competencia);
   std::string cauda;
   switch (Response.tpParamMunic) {
     case pmAliquota: cauda = "/" + S + "/" + D + "/aliquota"; break;

@@ -33,6 +33,8 @@ constexpr std::string_view kMembroDps = "dpsXmlGZipB64";
 constexpr std::string_view kMembroEvento = "pedidoRegistroEventoXmlGZipB64";
 constexpr std::string_view kMembroNFSe = "nfseXmlGZipB64";
 constexpr size_t kTamanhoChaveDPS = 42;
+// The service's code for a DPS it already holds.
+constexpr std::string_view kDPSJaExiste = "E0014";
 
 std::string DescExcessoDPS(int Maximo, int Quantidade) {
   return "Conjunto de DPS transmitidos (máximo de " + std::to_string(Maximo) +
@@ -76,6 +78,37 @@ void AdicionarElemento(TVexaJSONNode& AValor, TNFSeEventoCollection& ALista) {
   }
 }
 
+// Whether an answer is one of the service's own: a JSON object that carries its
+// messages or a document. A gateway's page, an empty body or its own JSON object is not.
+bool RespostaDoServico(const std::string& AResposta) {
+  try {
+    const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(AResposta);
+    for (const char* membro : {"Erros", "erros", "erro", "Alertas", "alertas", kMembroNFSe.data()})
+      if (json->ValueExists(membro)) return true;
+  } catch (const std::exception&) {
+    // no JSON object: a page or a text
+  }
+  return false;
+}
+
+// The access key a message's complement names: its first run of exactly 50 digits;
+// empty when it names none.
+std::string ChaveNoComplemento(std::string_view ATexto) {
+  const auto digito = [&](size_t p) { return p < ATexto.size() && ATexto[p] >= '0' && ATexto[p] <= '9'; };
+  size_t i = 0;
+  while (i < ATexto.size()) {
+    if (!digito(i)) {
+      ++i;
+      continue;
+    }
+    size_t f = i;
+    while (digito(f)) ++f;
+    if (f - i == kTamanhoChaveNFSe) return std::string(ATexto.substr(i, f - i));
+    i = f;
+  }
+  return {};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -84,6 +117,17 @@ void AdicionarElemento(TVexaJSONNode& AValor, TNFSeEventoCollection& ALista) {
 std::string TVexaNFSeXWebservicePadraoNacional::TratarXmlRetornado(const std::string& aXML) {
   const std::string r = TVexaNFSeXWebserviceRest::TratarXmlRetornado(aXML);
   return StringIsPDF(r) ? r : UTF8ToNativeString(r);
+}
+
+void TVexaNFSeXWebservicePadraoNacional::EnvioInterno(int& HTTPResultCode, int& InternalErrorCode) {
+  try {
+    TVexaNFSeXWebserviceRest::EnvioInterno(HTTPResultCode, InternalErrorCode);
+  } catch (const EVexaNFSeRespostaPrefeitura&) {
+    throw;
+  } catch (const std::exception&) {
+    // The exchange took place and its answer has no body: the answer step says so.
+    if (InternalErrorCode != 0 || HTTPResultCode == 0 || !Retorno().empty()) throw;
+  }
 }
 
 std::string TVexaNFSeXWebservicePadraoNacional::Chamar(const std::string& AMSG) {
@@ -303,6 +347,10 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     Response.idNota = json.GetAsString("idDPS");
     if (Response.idNota.empty()) Response.idNota = json.GetAsString("idDps");
     Response.Link = json.GetAsString("chaveAcesso");
+    // A DPS sent before was issued: the service names its NFS-e in the complement.
+    for (int i = 0; Response.Link.empty() && i < Response.Erros().Count(); ++i)
+      if (Response.Erros().Items(i).Codigo == kDPSJaExiste)
+        Response.Link = ChaveNoComplemento(Response.Erros().Items(i).Correcao);
 
     TVexaXmlDocument doc;
     const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc);
@@ -331,13 +379,26 @@ const TVexaXmlNode* TVexaNFSeProviderPadraoNacional::NFSeDaResposta(TVexaJSONObj
 // ---------------------------------------------------------------------------------------
 // Answers
 
+bool TVexaNFSeProviderPadraoNacional::RespostaSemConteudo(TNFSeWebserviceResponse& Response) {
+  const int status = Response.StatusHttp;
+  const std::string http = " (HTTP " + std::to_string(status) + ")";
+  // A gateway answered in the service's place: nothing says what became of the request.
+  if ((status == 429 || (status >= 502 && status <= 504)) && !RespostaDoServico(Response.ArquivoRetorno))
+    AdicionarErro(Response, Cod999, std::string(Desc999) + "serviço indisponível" + http);
+  // The exchange took place and its answer has no body at all.
+  else if (Response.ArquivoRetorno.empty() && status != 0)
+    AdicionarErro(Response, Cod215, std::string(Desc215) + "resposta sem conteúdo" + http);
+  else if (Trim(Response.ArquivoRetorno).empty())
+    AdicionarErro(Response, Cod201, Desc201);
+  else
+    return false;
+  Response.Sucesso = false;
+  return true;
+}
+
 void TVexaNFSeProviderPadraoNacional::TratarRetornoJson(TNFSeWebserviceResponse& Response,
                                                         const std::function<void(TVexaJSONObject&)>& ALer) {
-  if (Trim(Response.ArquivoRetorno).empty()) {
-    AdicionarErro(Response, Cod201, Desc201);
-    Response.Sucesso = false;
-    return;
-  }
+  if (RespostaSemConteudo(Response)) return;
   try {
     const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Response.ArquivoRetorno);
     ProcessarMensagemDeErros(*json, Response);

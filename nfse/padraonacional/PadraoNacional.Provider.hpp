@@ -35,6 +35,9 @@ namespace vexa {
 
 class TVexaJSONObject;
 class TVexaXmlDocument;
+namespace platform {
+class IVexaClock;
+}
 
 // REST client of the national API: the prepared request is the body of a POST as it is
 // and only recorded for a GET; no SOAP action, no header text.
@@ -56,6 +59,12 @@ public:
   std::string ConsultarDFe(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ConsultarParam(const std::string& ACabecalho, const std::string& AMSG) override;
   std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
+
+protected:
+  // An HTTP answer without a body is an answer: it reaches the provider's answer step
+  // (RespostaSemConteudo), instead of a transport failure. A failure of the transport
+  // itself still raises.
+  void EnvioInterno(int& HTTPResultCode, int& InternalErrorCode) override;
 
 private:
   std::string Chamar(const std::string& AMSG);
@@ -99,7 +108,8 @@ public:
   // modes, off), saved as the RPS file and appended to ArquivoEnvio.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // X201 for an empty answer; the service's messages; Data, idNota ("idDPS", else
-  // "idDps"), Link ("chaveAcesso"); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
+  // "idDps"), Link ("chaveAcesso"; for a DPS that already exists, E0014, the key its
+  // complement names, so that the NFS-e can be queried); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
   // empty) read into the invoice of its DPS number (a new invoice when none has it) and
   // saved; NumeroNota and Data from it. An answer that cannot be read is X215
   // (TratarRetornoJson); the reader's alerts (codes outside their tables) become the
@@ -127,7 +137,8 @@ public:
   // description and fields the version's schema fixes, every value escaped; with the
   // catalogue's Params key "NumerarPedRegEvento" the older form (version 1.00 with
   // "nPedRegEvento" and Id "PRE" + key + code + three-digit sequence). tpAmb 0 takes the
-  // component's environment, dhEvento 0 the current time. Refused, nothing sent: X004
+  // component's environment; dhEvento is the issuer's time (FusoDoEmissor), 0 the current
+  // time at the issuer (AgoraNoEmissor). Refused, nothing sent: X004
   // without chNFSe or event type, X118 for a key that is not 50 digits, X001 for the events
   // the municipal administration registers (they carry its agent's CPF), X130/X800 for an
   // author that is no CNPJ or CPF, X800 for verAplic outside 1 to 20 characters, X109 for a
@@ -159,7 +170,9 @@ public:
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
-  // "01.02.03.456", competence "MM-DD-YYYY"). Answer: the lines of Parametros.
+  // "01.02.03.456", competence "MM-DD-YYYY", today's date at the issuer when not given)
+  // on the catalogue's ConsultarParam address (X999 naming the missing key and nothing
+  // sent when the catalogue gives none of its own). Answer: the lines of Parametros.
   void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
   void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
   // GET "/danfse/<key>" (X118 unless a key). Answer: a PDF saved as "<key>-nfse.pdf";
@@ -201,6 +214,15 @@ public:
   std::string VersaoEvento();
   // The catalogue's Params key "NumerarPedRegEvento": event requests in the older form.
   bool PedRegEventoNumerado();
+
+  // The offset the provider writes beside a time of its issuer: the component's offset
+  // set by hand, else the legal time of the component's municipality (its state when the
+  // municipality is not set) at that moment (GetUTCMunicipio); never the machine's zone.
+  std::string FusoDoEmissor(TDateTime ADataHora);
+  // The current date-time at the issuer: the clock's instant on the issuer's offset.
+  TDateTime AgoraNoEmissor();
+  // Clock of AgoraNoEmissor; nullptr: the machine's. Not owned.
+  platform::IVexaClock* Relogio = nullptr;
 
 protected:
   // The version attributes, the schema names and the header text of the provider's
@@ -254,13 +276,22 @@ protected:
                                      TVexaXmlDocument& ADoc);
   // The NFS-e document (its root element) of an answer into the invoice list, as
   // received, and its file: the invoice of its DPS number (with APorPrestador also of
-  // its provider's CPF/CNPJ and its series), else a new one. Gives the invoice.
+  // its provider's CPF/CNPJ and its series), else a new one. Gives the invoice. A
+  // document that is no NFS-e ("NFSe" with its "infNFSe") raises: nothing is loaded.
   TNotaFiscal& ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador);
-  // A PDF answer (one that starts with "%PDF-") saved as "<AChave>-nfse.pdf"; anything else
-  // read for the service's errors, and X214 when it holds none.
+  // A PDF answer (one that starts with "%PDF-") saved as "<AChave>-nfse.pdf"; an answer
+  // that says nothing (RespostaSemConteudo) recorded as such; anything else read for the
+  // service's errors, and X214 when it holds none.
   void SalvarPDFRetornado(TNFSeWebserviceResponse& Response, const std::string& AChave);
 
-  // The frame of every answer: X201 for an empty answer; the answer parsed as a JSON
+  // An answer that says nothing of the request, recorded (Sucesso false, true returned):
+  // a gateway's answer in the service's place (HTTP 429, 502, 503 or 504 with a page, an
+  // empty body or a JSON object without the service's messages or document) is X999
+  // "Erro de Conexão: serviço indisponível (HTTP <status>)"; a body with nothing at all
+  // is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the exchange
+  // took place: its outcome is open); a body of blanks X201. False for any other answer.
+  bool RespostaSemConteudo(TNFSeWebserviceResponse& Response);
+  // The frame of every answer: RespostaSemConteudo first; the answer parsed as a JSON
   // object, its service messages collected and Sucesso set; then ALer with it. An
   // exception on the way (an answer that is no JSON object included) is X215 "Erro ao
   // Ler o Retorno: " + its message and Sucesso false: the exchange took place, so it is

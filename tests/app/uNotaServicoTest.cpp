@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "BaseGestaoTeste.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -914,27 +915,7 @@ TEST(NotaServico, TakerDocumentsThatPass) {
 
 namespace {
 
-// The machine's zone for as long as it lives.
-class TFusoDaMaquina {
-public:
-  explicit TFusoDaMaquina(const char* ATz) {
-    if (const char* tz = std::getenv("TZ")) FAnterior = tz;
-    FTinha = std::getenv("TZ") != nullptr;
-    setenv("TZ", ATz, 1);
-    tzset();
-  }
-  ~TFusoDaMaquina() {
-    if (FTinha)
-      setenv("TZ", FAnterior.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  std::string FAnterior;
-  bool FTinha = false;
-};
+using testsupport::TFusoDaMaquina;
 
 struct TRelogioFixo : IVexaClock {
   double Agora = 0;
@@ -992,5 +973,14 @@ TEST(NotaServico, DatesAreTheIssuersStateWhateverTheMachinesZone) {
     manual.DeslocamentoFusoHorario = "+01:00";
     frm.DefinirFusoDoEmissor(manual);
     EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "01/04/2026 01:30:00");
+
+    // Municipalities whose legal time is not their state's: Fernando de Noronha (-02:00),
+    // Eirunepé on Acre time (-05:00).
+    frm.vMunicipioIBGE = 2605459;
+    frm.DefinirFusoDoEmissor(TQuorvaneConfig{});
+    EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "31/03/2026 22:30:00");
+    frm.vMunicipioIBGE = 1301407;
+    frm.DefinirFusoDoEmissor(TQuorvaneConfig{});
+    EXPECT_EQ(vexa::FormatDateTimeBr(frm.Agora()), "31/03/2026 19:30:00");
   }
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.hpp"
 #include "VexaBase.hpp"
 #include "VexaUtil.DateTime.hpp"
 
@@ -13,26 +14,7 @@ using namespace vexa;
 
 namespace {
 
-// Sets the process time zone for one test and puts the previous one back. POSIX zone
-// strings need no zone database on the machine.
-class ScopedTZ {
-public:
-  explicit ScopedTZ(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTZ() {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedTZ;
 
 // Puts the process-wide time-zone configuration back after a test changes it.
 class ScopedTimeZoneConf {
@@ -386,6 +368,77 @@ TEST(DateTime, UtcOffsetPerState) {
   EXPECT_TRUE(IsHorarioDeVerao("RS", DT(2016, 12, 1)));
   EXPECT_FALSE(IsHorarioDeVerao("BA", DT(2016, 12, 1)));
   EXPECT_FALSE(IsHorarioDeVerao("SP", EncodeDate(1, 2, 1)));
+}
+
+// The legal time of a municipality: its state's, except where the municipality keeps
+// another (Fernando de Noronha, the west of Amazonas on Acre time); an offset set by hand
+// wins; the machine's zone never counts, whatever mode the configuration is in.
+TEST(DateTime, MunicipalityLegalTime) {
+  struct Caso {
+    int Municipio;
+    const char* UF;
+    TDateTime Quando;
+    const char* Esperado;
+  } casos[] = {
+      {2605459, "PE", DT(2026, 3, 10, 10), "-02:00"},  // Fernando de Noronha
+      {2605459, "", DT(2018, 12, 1, 10), "-02:00"},    // no daylight saving there
+      {2611606, "PE", DT(2026, 3, 10, 10), "-03:00"},  // Recife
+      {1301407, "AM", DT(2026, 3, 10, 10), "-05:00"},  // Eirunepé
+      {1300201, "AM", DT(2026, 3, 10, 10), "-05:00"},  // Atalaia do Norte
+      {1300607, "AM", DT(2026, 3, 10, 10), "-05:00"},  // Benjamin Constant
+      {1301506, "AM", DT(2026, 3, 10, 10), "-05:00"},  // Envira
+      {1301803, "AM", DT(2026, 3, 10, 10), "-05:00"},  // Ipixuna
+      {1302603, "AM", DT(2026, 3, 10, 10), "-04:00"},  // Manaus
+      {1200401, "AC", DT(2026, 3, 10, 10), "-05:00"},  // Rio Branco
+      {3550308, "", DT(2026, 3, 10, 10), "-03:00"},    // São Paulo, its state from the code
+      {3550308, "AM", DT(2018, 12, 1, 10), "-02:00"},  // the code's state wins over UF
+      {5103403, "MT", DT(2026, 3, 10, 10), "-04:00"},  // Cuiabá
+      {0, "MT", DT(2026, 3, 10, 10), "-04:00"},        // no municipality: the state's
+      {9999901, "AC", DT(2026, 3, 10, 10), "-05:00"},  // a code of no state: the state's
+  };
+  TTimeZoneConf sistema;
+  TTimeZoneConf porEstado;
+  porEstado.SetModoDeteccao(TTimeZoneModoDeteccao::tzQVD);
+  TTimeZoneConf manual;
+  manual.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  manual.SetTimeZoneStr("+01:00");
+  for (const char* zona : {"UTC0", "<+09>-9", "<-03>3"}) {
+    ScopedTZ tz(zona);
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(zona) + " " + std::to_string(c.Municipio) + " " + FormatDateTimeBr(c.Quando));
+      EXPECT_EQ(GetUTCMunicipio(sistema, c.Municipio, c.UF, c.Quando), c.Esperado);
+      EXPECT_EQ(GetUTCMunicipio(porEstado, c.Municipio, c.UF, c.Quando), c.Esperado);
+      EXPECT_EQ(GetUTCMunicipio(manual, c.Municipio, c.UF, c.Quando), "+01:00");
+    }
+  }
+}
+
+// The state table gives way to an offset set by hand in the process-wide configuration.
+TEST(DateTime, StateOffsetHonoursTheManualSetting) {
+  ScopedTimeZoneConf keep;
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzQVD);
+  EXPECT_EQ(GetUTCUF("AM", DT(2026, 3, 10)), "-04:00");
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  TimeZoneConf().SetTimeZoneStr("-02:30");
+  EXPECT_EQ(GetUTCUF("AM", DT(2026, 3, 10)), "-02:30");
+  EXPECT_EQ(GetUTCUF("SP", DT(2019, 1, 10)), "-02:30");
+}
+
+// A clock's local time becomes the same instant on any offset, whatever the machine's zone.
+TEST(DateTime, LocalTimeToAnotherOffset) {
+  const TDateTime utc = DT(2026, 3, 10, 13, 0, 0);
+  const int64_t unix = DateTimeToUnix(utc, true);
+  for (const char* zona : {"UTC0", "<+09>-9", "<-03>3", "<+0530>-5:30"}) {
+    SCOPED_TRACE(zona);
+    ScopedTZ tz(zona);
+    const TDateTime local = UnixToDateTime(unix, false);
+    ExpectSameMoment(LocalParaUTC(local), utc, "UTC");
+    ExpectSameMoment(UTCParaFuso(LocalParaUTC(local), "-02:00"), DT(2026, 3, 10, 11, 0, 0), "-02:00");
+    ExpectSameMoment(UTCParaFuso(LocalParaUTC(local), "+05:30"), DT(2026, 3, 10, 18, 30, 0), "+05:30");
+  }
+  // A text that is no offset leaves the instant as it is.
+  ExpectSameMoment(UTCParaFuso(utc, "Z"), utc, "Z");
+  ExpectSameMoment(UTCParaFuso(utc, ""), utc, "empty");
 }
 
 TEST(DateTime, SystemOffsetFollowsTheProcessZone) {

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -128,6 +130,13 @@ ScopedEnv::~ScopedEnv() {
     setenv(name_.c_str(), old_.c_str(), 1);
   else
     unsetenv(name_.c_str());
+}
+
+ScopedTZ::ScopedTZ(const char* tz) : env_(std::make_unique<ScopedEnv>("TZ", tz)) { tzset(); }
+
+ScopedTZ::~ScopedTZ() {
+  env_.reset();
+  tzset();
 }
 
 namespace {

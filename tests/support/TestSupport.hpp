@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace testsupport {
@@ -63,6 +64,20 @@ private:
   std::string name_;
   bool had_;
   std::string old_;
+};
+
+// The process's time zone (TZ, the C library told of it) for the life of the object,
+// then the previous one back. POSIX zone strings ("UTC0", "<+09>-9") need no zone
+// database on the machine.
+class ScopedTZ {
+public:
+  explicit ScopedTZ(const char* tz);
+  ~ScopedTZ();
+  ScopedTZ(const ScopedTZ&) = delete;
+  ScopedTZ& operator=(const ScopedTZ&) = delete;
+
+private:
+  std::unique_ptr<ScopedEnv> env_;
 };
 
 // The message of the E that f raises, or "(no exception)" when it raises none (other

@@ -12,6 +12,7 @@
 #include "../providers/FamiliasTesteSupport.hpp"
 #include "PadraoNacional.Provider.hpp"
 #include "PadraoNacionalTestSupport.hpp"
+#include "VexaClock.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 
 namespace vexa::teste {
@@ -59,6 +60,21 @@ struct CenarioNacional : Cenario {
   std::vector<std::filesystem::path> Arquivos(const std::string& Sufixo = "") const {
     return ArquivosTerminadosEm(dir.path(), Sufixo);
   }
+};
+
+// One answer of the service, by name, with its HTTP status, and the error items the
+// operation records for it.
+struct CasoResposta {
+  const char* Nome;
+  int Status;
+  std::string Resposta;
+  std::vector<Item> Erros;
+};
+
+// A clock that tells the time it is given (the machine's local time).
+struct RelogioFixo : platform::IVexaClock {
+  TDateTime Agora = 0;
+  TDateTime Now() override { return Agora; }
 };
 
 // A real national answer of ../shared/samples/nacional ("" when absent).

@@ -325,6 +325,12 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       return s.c.WebService().ObterDANFSE();
     };
   };
+  auto Parametros = [](TParamMunic Tipo) -> TExecutar {
+    return [Tipo](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
+      s.c.ConsultarParametros(Tipo, "010203456", EncodeDate(2026, 3, 10));
+      return s.c.WebService().ConsultarParam();
+    };
+  };
   auto Evento = [](TtpEvento Tipo, std::string Chave) -> TExecutar {
     return [=](CenarioNacional& s) -> const TNFSeWebserviceResponse& {
       return EnviarEvento(s, Tipo, [&](TpedRegEvento& r) { r.chNFSe = Chave; });
@@ -357,6 +363,13 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       // Nor has the distribution: its paths are none of the national service's.
       {"distribution by NSU without the distribution address", DFeNSU(15), {"X999", SemADN}},
       {"distribution by key without the distribution address", DFe(K), {"X999", SemADN}},
+      // Nor the municipal parameters, which the emission service's description lacks.
+      {"parameters without their address", Parametros(pmConvenio),
+       {"X999", "Erro de Conexão: Não informado o ConsultarParam do provedor PadraoNacional no catálogo de "
+                "municípios (chave HomConsultarParam), favor entrar em contato com a Prefeitura ou Provedor."}},
+      {"rates without their address", Parametros(pmAliquota),
+       {"X999", "Erro de Conexão: Não informado o ConsultarParam do provedor PadraoNacional no catálogo de "
+                "municípios (chave HomConsultarParam), favor entrar em contato com a Prefeitura ou Provedor."}},
       // Nor the DANFSe, which the data environment draws.
       {"DANFSe without its address", Danfse(K),
        {"X999", "Erro de Conexão: Não informado o ObterDANFSE do provedor PadraoNacional no catálogo de municípios "
@@ -576,14 +589,15 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
 }
 
 // A request without environment or time takes the component's environment and the current
-// time, in the form the schema asks.
+// time at the issuer (the scene's state, São Paulo's time), in the form the schema asks.
 TEST(PadraoNacionalConsultas, EventRequestWithoutEnvironmentOrTime) {
   // The national route's default version.
   const fs::path xsd = SchemaPedRegEvento("1.01");
+  auto AgoraEmSaoPaulo = [] { return UTCParaFuso(LocalParaUTC(Now()), "-03:00"); };
   for (const bool producao : {true, false}) {
     SCOPED_TRACE(producao ? "production" : "homologation");
     CenarioNacional s(Nacional(producao));
-    const TDateTime antes = Now();
+    const TDateTime antes = AgoraEmSaoPaulo();
     EnviarEvento(s, teCancelamento, [](TpedRegEvento& r) {
       r.tpAmb = 0;
       r.dhEvento = 0;
@@ -593,10 +607,83 @@ TEST(PadraoNacionalConsultas, EventRequestWithoutEnvironmentOrTime) {
     EXPECT_NE(doc.find(producao ? "<tpAmb>1</tpAmb>" : "<tpAmb>2</tpAmb>"), std::string::npos) << doc;
     const size_t i = doc.find("<dhEvento>") + 10;
     const TDateTime dh = Iso8601ToDateTime(doc.substr(i, 19));
+    EXPECT_EQ(doc.substr(i + 19, 6), "-03:00");
     EXPECT_GE(dh, antes - 1.0 / 86400);
-    EXPECT_LE(dh, Now() + 1.0 / 86400);
+    EXPECT_LE(dh, AgoraEmSaoPaulo() + 1.0 / 86400);
     if (!xsd.empty()) {
       EXPECT_EQ(teste::ErrosSchema(StringReplace(doc, "<Signature/>", "", rfReplaceAll), xsd), "");
+    }
+  }
+}
+
+// The event's time is the issuer's: a time given is written with the legal offset of the
+// component's municipality, and none given is the current time there, whatever the
+// machine's zone; an offset set by hand wins.
+TEST(PadraoNacionalConsultas, EventTimeIsTheIssuersLegalTime) {
+  teste::RelogioFixo relogio;
+  // 13:00 UTC on 10 March 2026; the time given is 14:05 at the issuer.
+  const int64_t instante = DateTimeToUnix(EncodeDateTime(2026, 3, 10, 13, 0, 0), true);
+  struct Caso {
+    const char* Nome;
+    int Municipio;
+    const char* Manual;
+    const char* Dado;
+    const char* Agora;
+  };
+  const Caso casos[] = {
+      {"São Paulo", kSaoPaulo, "", "2026-03-10T14:05:00-03:00", "2026-03-10T10:00:00-03:00"},
+      {"Manaus", 1302603, "", "2026-03-10T14:05:00-04:00", "2026-03-10T09:00:00-04:00"},
+      {"Eirunepé, on Acre time", 1301407, "", "2026-03-10T14:05:00-05:00", "2026-03-10T08:00:00-05:00"},
+      {"Fernando de Noronha", 2605459, "", "2026-03-10T14:05:00-02:00", "2026-03-10T11:00:00-02:00"},
+      {"an offset set by hand", 2605459, "+01:00", "2026-03-10T14:05:00+01:00", "2026-03-10T14:00:00+01:00"},
+  };
+  for (const char* zona : {"UTC0", "<+09>-9", "<-03>3"}) {
+    testsupport::ScopedTZ tz(zona);
+    relogio.Agora = UnixToDateTime(instante, false);
+    for (const Caso& k : casos) {
+      for (const bool agora : {false, true}) {
+        SCOPED_TRACE(std::string(zona) + " " + k.Nome + (agora ? ", now" : ", given"));
+        CenarioCatalogo s;
+        TConfiguracoesNFSe& cfg = s.c.Configuracoes();
+        cfg.Geral().SetCodigoMunicipio(k.Municipio);
+        s.Provedor().ConfigSchemas().Validar = false;
+        if (*k.Manual) {
+          cfg.WebServices().TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+          cfg.WebServices().TimeZoneConf().SetTimeZoneStr(k.Manual);
+        }
+        s.Provedor().Relogio = &relogio;
+        EnviarEvento(s, teCancelamento, [&](TpedRegEvento& r) {
+          if (agora) r.dhEvento = 0;
+        });
+        ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+        const std::string doc = DocumentoDoCorpo(s.Ultima().Body);
+        EXPECT_NE(doc.find("<dhEvento>" + std::string(agora ? k.Agora : k.Dado) + "</dhEvento>"), std::string::npos)
+            << doc;
+      }
+    }
+  }
+}
+
+// The municipal parameters of a competence not given are those of today at the issuer,
+// whatever the machine's zone.
+TEST(PadraoNacionalConsultas, ParametersWithoutCompetenceAskForTodayAtTheIssuer) {
+  teste::RelogioFixo relogio;
+  // 03:30 UTC on 1 April 2026: still 31 March in Manaus, already 1 April at Noronha.
+  const int64_t instante = DateTimeToUnix(EncodeDateTime(2026, 4, 1, 3, 30, 0), true);
+  for (const char* zona : {"UTC0", "<+09>-9", "<-03>3"}) {
+    testsupport::ScopedTZ tz(zona);
+    relogio.Agora = UnixToDateTime(instante, false);
+    for (const auto& [municipio, data] : {std::pair{1302603, "03-31-2026"}, std::pair{2605459, "04-01-2026"}}) {
+      SCOPED_TRACE(std::string(zona) + " " + std::to_string(municipio));
+      CenarioCatalogo s;
+      s.c.Configuracoes().Geral().SetCodigoMunicipio(municipio);
+      s.Provedor().ConfigSchemas().Validar = false;
+      s.Provedor().Relogio = &relogio;
+      s.http->Responder(200, "{}");
+      s.c.ConsultarParametros(pmRetencoes);
+      ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+      EXPECT_EQ(s.Ultima().URL, std::string(kAdn) + "/parametrizacao/" + std::to_string(municipio) + "/" + data +
+                                    "/retencoes");
     }
   }
 }
@@ -1040,11 +1127,16 @@ TEST(PadraoNacionalConsultas, ParameterAnswersBecomeLines) {
         "Descrição: Construção civil", "Data Inicial: 01/01/2025", "Data Final: ", "Código: 07.02.01.000",
         "Data Inicial: 01/02/2025", "Data Final: ", "Tipo Inscrição: 2", "Inscrição: 11222333000181"}},
   };
+  // The parameters' own address (the national data environment's).
+  OpcoesCenario o = Nacional();
+  o.Catalogo.push_back("HomConsultarParam=https://adn.homologacao.nacional.teste");
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
-    CenarioNacional s;
+    CenarioNacional s(o);
     s.http->Responder(200, k.Resposta);
     s.c.ConsultarParametros(k.Tipo, "010203456", EncodeDate(2026, 3, 10));
+    EXPECT_EQ(s.Ultima().URL.rfind("https://adn.homologacao.nacional.teste/parametrizacao/", 0), 0u)
+        << s.Ultima().URL;
     const TNFSeConsultarParamResponse& r = s.c.WebService().ConsultarParam();
     EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
     EXPECT_EQ(r.Parametros, k.Linhas);
@@ -1061,18 +1153,18 @@ TEST(PadraoNacionalConsultas, DanfseIsSavedOnlyWhenThePdfCame) {
   const std::string pdf = std::string("%PDF-1.7\n\xE2\xE3\xCF\xD3\n1 0 obj\n", 22) + std::string("\0\xFF", 2) +
                           "\n%%EOF\n";
   const std::string X214 = "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado.";
-  struct Caso {
-    const char* Nome;
-    int Status;
-    std::string Resposta;
-    std::vector<Item> Erros;
-  };
+  using Caso = teste::CasoResposta;
   const std::vector<Caso> casos = {
       {"a PDF", 200, pdf, {}},
       {"not found", 404,
        R"({"type":"https://tools.ietf.org/html/rfc9110#section-15.5.5","title":"Not Found","status":404,"traceId":"00-1"})",
        {{"X214", X214}}},
-      {"an error page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>", {{"X214", X214}}},
+      {"an error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>", {{"X214", X214}}},
+      // A gateway's answer in the service's place says so, with its status.
+      {"a gateway's page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
+       {{"X999", "Erro de Conexão: serviço indisponível (HTTP 502)"}}},
+      {"a gateway, no body", 503, "", {{"X999", "Erro de Conexão: serviço indisponível (HTTP 503)"}}},
+      {"no body", 200, "", {{"X215", "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP 200)"}}},
       {"a page that mentions a PDF", 200, "<html><body>Gerar %PDF-1.4 falhou</body></html>", {{"X214", X214}}},
       {"the service's errors", 400, R"({"erros":[{"codigo":"E0101","descricao":"Chave inexistente"}]})",
        {{"E0101", "Chave inexistente"}}},

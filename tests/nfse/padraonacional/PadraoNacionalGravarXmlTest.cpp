@@ -344,34 +344,56 @@ TEST_F(GravarPadraoNacional, IdentificationElements) {
   EXPECT_TRUE(Tem(xml, "<DPS xmlns=\"http://www.sped.fazenda.gov.br/nfse\" versao=\"1.00\">")) << xml;
 }
 
-// dhEmi carries the offset of the provider's state at that date, daylight saving
-// included, never the machine's or the configured zone.
-TEST_F(GravarPadraoNacional, IssueTimeTakesTheOffsetOfTheProvidersState) {
+// dhEmi carries the legal offset of the issuer's municipality at that date (the
+// component's municipality, else the provider's; daylight saving included), whatever
+// the machine's zone; an offset set by hand wins.
+TEST_F(GravarPadraoNacional, IssueTimeTakesTheLegalOffsetOfTheIssuersMunicipality) {
   const TTimeZoneConf antes = [] {
     TTimeZoneConf c;
     c.Assign(TimeZoneConf());
     return c;
   }();
-  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
-  TimeZoneConf().SetTimeZoneStr("+05:00");
   struct Caso {
+    const char* Municipio;
     const char* UF;
     TDateTime Quando;
     const char* dhEmi;
   } casos[] = {
-      {"SP", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-03:00"},
-      {"AM", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-04:00"},
-      {"SP", EncodeDateTime(2018, 12, 1, 8, 0, 0), "2018-12-01T08:00:00-02:00"},
-      {"BA", EncodeDateTime(2018, 12, 1, 8, 0, 0), "2018-12-01T08:00:00-03:00"},
+      {"3550308", "SP", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-03:00"},
+      {"1302603", "AM", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-04:00"},
+      // Eirunepé keeps Acre's time; Fernando de Noronha the islands'.
+      {"1301407", "AM", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-05:00"},
+      {"2605459", "PE", EncodeDateTime(2026, 3, 10, 9, 30, 15), "2026-03-10T09:30:15-02:00"},
+      {"3550308", "SP", EncodeDateTime(2018, 12, 1, 8, 0, 0), "2018-12-01T08:00:00-02:00"},
+      {"2927408", "BA", EncodeDateTime(2018, 12, 1, 8, 0, 0), "2018-12-01T08:00:00-03:00"},
   };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.dhEmi);
-    TNFSe n;
-    Minima(n);
-    n.Prestador.Endereco.UF = c.UF;
-    n.DataEmissao = c.Quando;
-    EXPECT_EQ(Texto(Gerar(n), "infDPS/dhEmi"), c.dhEmi);
+  for (const char* zona : {"UTC0", "<+09>-9"}) {
+    testsupport::ScopedTZ tz(zona);
+    for (const auto modo : {TTimeZoneModoDeteccao::tzSistema, TTimeZoneModoDeteccao::tzQVD}) {
+      TimeZoneConf().SetModoDeteccao(modo);
+      for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(zona) + " " + c.dhEmi);
+        TNFSe n;
+        Minima(n);
+        n.Prestador.Endereco.CodigoMunicipio = c.Municipio;
+        n.Prestador.Endereco.UF = c.UF;
+        n.DataEmissao = c.Quando;
+        EXPECT_EQ(Texto(Gerar(n), "infDPS/dhEmi"), c.dhEmi);
+        // The component's municipality stands over the provider's.
+        auto w = Writer(n);
+        w->CodMunEmit = 2605459;
+        w->GerarXml();
+        EXPECT_EQ(Texto(w->Document().GetXml(), "infDPS/dhEmi"), DateTimeTodh(c.Quando) + "-02:00");
+      }
+    }
   }
+  TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  TimeZoneConf().SetTimeZoneStr("+05:00");
+  TNFSe n;
+  Minima(n);
+  n.Prestador.Endereco.CodigoMunicipio = "2605459";
+  n.Prestador.Endereco.UF = "PE";
+  EXPECT_EQ(Texto(Gerar(n), "infDPS/dhEmi"), "2026-03-10T09:30:15+05:00");
   TimeZoneConf().Assign(antes);
 }
 

@@ -597,6 +597,90 @@ TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreReadingErrors) {
   }
 }
 
+// Answers that say nothing of the DPS sent: what came back is named with its HTTP status
+// and the outcome stays open (never a success; no connection error where the service
+// answered). The DPS went out each time.
+TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
+  const std::string indisponivel = "Erro de Conexão: serviço indisponível (HTTP ";
+  const std::string vazia = "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP ";
+  using Caso = teste::CasoResposta;
+  const std::vector<Caso> casos = {
+      {"no body, created", 201, "", {{"X215", vazia + "201)", ""}}},
+      {"no body", 200, "", {{"X215", vazia + "200)", ""}}},
+      {"a gateway's page", 503, "<html><body><h1>503 Service Unavailable</h1></body></html>",
+       {{"X999", indisponivel + "503)", ""}}},
+      {"a gateway's JSON", 502, R"({"message":"Bad Gateway"})", {{"X999", indisponivel + "502)", ""}}},
+      {"too many requests, no body", 429, "", {{"X999", indisponivel + "429)", ""}}},
+      {"gateway time-out, a text", 504, "upstream request timeout", {{"X999", indisponivel + "504)", ""}}},
+      // The service's own answer keeps its words, whatever the status.
+      {"the service's errors", 503, R"({"erros":[{"codigo":"E9999","descricao":"Em manutenção"}]})",
+       {{"E9999", "Em manutenção", ""}, {"X203", "Não foi retornado nenhuma NFSe.", ""}}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s;
+    s.Nota();
+    s.http->Responder(k.Status, k.Resposta);
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_EQ(s.http->Requisicoes().size(), 1u);
+    EXPECT_EQ(Itens(r.Erros()), k.Erros);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.StatusHttp, k.Status);
+  }
+}
+
+// An answer whose document is no issued NFS-e (an "NFSe" without "infNFSe") is a failure
+// to read it, and no invoice is filled from it.
+TEST(PadraoNacionalProvider, NFSeWithoutInfNFSeIsNoSuccess) {
+  for (const std::string& doc : {std::string(R"(<NFSe xmlns="http://www.sped.fazenda.gov.br/nfse" versao="1.01"/>)"),
+                                 std::string(R"(<NFSe xmlns="http://www.sped.fazenda.gov.br/nfse" versao="1.01">)"
+                                             R"(<Signature/></NFSe>)")}) {
+    SCOPED_TRACE(doc);
+    CenarioNacional s;
+    s.Nota();
+    s.http->Responder(201, RespostaEmissao(doc, "\"chaveAcesso\":\"" + std::string(50, '1') + "\","));
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_FALSE(r.Sucesso);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X215"});
+    EXPECT_NE(r.Erros().Items(0).Descricao.find("infNFSe"), std::string::npos) << r.Erros().Items(0).Descricao;
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().tpXML, txmlRPS);
+  }
+}
+
+// A DPS the service already holds (E0014): the key of its NFS-e, which the complement
+// names, is taken, so that the NFS-e can be queried.
+TEST(PadraoNacionalProvider, DPSAlreadyIssuedGivesTheKeyOfItsNFSe) {
+  const std::string chave = "35503082211222333000181000000000001526031234567897";
+  struct Caso {
+    const char* Nome;
+    std::string Resposta;
+    std::string Link;
+  };
+  const std::vector<Caso> casos = {
+      {"key in the complement",
+       R"({"idDPS":"DPS1","erros":[{"codigo":"E0014","descricao":"DPS já existe",)"
+       R"("complemento":"Chave de Acesso da NFS-e: )" + chave + R"("}]})",
+       chave},
+      {"the key prefixed",
+       R"({"erros":[{"Codigo":"E0014","Descricao":"DPS já existe","Complemento":"NFS)" + chave + R"("}]})", chave},
+      {"a number of other length is no key",
+       R"({"erros":[{"codigo":"E0014","descricao":"DPS já existe","complemento":"Protocolo 12345678901"}]})", ""},
+      {"another error's complement is not read",
+       R"({"erros":[{"codigo":"E0004","descricao":"Assinatura inválida","complemento":")" + chave + R"("}]})", ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s;
+    s.Nota();
+    s.http->Responder(400, k.Resposta);
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.Link, k.Link);
+  }
+}
+
 // The NFS-e the service issued states codes outside the tables: it is read whole into
 // the invoice sent, and each code is an alert of the answer; the issue succeeded.
 TEST(PadraoNacionalProvider, CodesOutsideTheTablesOfTheIssuedNFSeAreAlerts) {
@@ -623,11 +707,85 @@ TEST(PadraoNacionalProvider, CodesOutsideTheTablesOfTheIssuedNFSeAreAlerts) {
   s.Nota();
   s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
   EXPECT_EQ(Itens(s.Emitir().Alertas()), std::vector<Item>{});
-  // A document loaded by the caller leaves its alerts with the provider.
+  // A document loaded by the caller leaves its alerts with the provider, with the invoice
+  // loaded and with the list.
   ASSERT_TRUE(s.c.NotasFiscais().LoadFromString(teste::NFSeNacional(dps)));
-  EXPECT_EQ(s.Provedor().AlertasLeitura(),
-            (std::vector<std::string>{"Código desconhecido em gIBSCBS/CST: \"001\"",
-                                      "Código desconhecido em cCredPres: \"77\""}));
+  const std::vector<std::string> alertas = {"Código desconhecido em gIBSCBS/CST: \"001\"",
+                                            "Código desconhecido em cCredPres: \"77\""};
+  EXPECT_EQ(s.Provedor().AlertasLeitura(), alertas);
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(s.c.NotasFiscais().Items(1)->Alertas, alertas[0] + "\r\n" + alertas[1]);
+  EXPECT_EQ(s.c.NotasFiscais().Alertas, alertas[0] + "\r\n" + alertas[1]);
+  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "15");
+  // The next load that meets none leaves none.
+  ASSERT_TRUE(s.c.NotasFiscais().LoadFromString(teste::NFSeNacional(s.Dps())));
+  EXPECT_EQ(s.c.NotasFiscais().Alertas, "");
+  EXPECT_EQ(s.c.NotasFiscais().Items(2)->Alertas, "");
+}
+
+// Every value an invoice holds, as text: the national INI form (the NFS-e's
+// identification, issuer, values and IBS/CBS totals, and the DPS's groups) and the
+// core's RPS INI form (number, verification code, link, derived amounts...), the
+// latter's "current moment" defaults taken from a fixed clock.
+std::string ValoresDaNota(CenarioNacional& s, TNFSe& n) {
+  teste::RelogioFixo relogio;
+  relogio.Agora = EncodeDateTime(2026, 1, 1, 0, 0, 0);
+  std::unique_ptr<TNFSeWClass> w = s.Provedor().CriarGeradorXml(n);
+  w->NFSe = &n;
+  w->Relogio = &relogio;
+  return w->GerarIni() + "\r\n----\r\n" + w->GerarIniRps() + "\r\ntpXML=" + std::to_string(n.tpXML);
+}
+
+// A saved NFS-e (its root "NFSe") loaded by the caller is the whole invoice, value for
+// value what the query by key reads from the same document: not the DPS it embeds.
+TEST(PadraoNacionalProvider, SavedNFSeLoadsWholeAsTheQueryAnswerReadsIt) {
+  struct Caso {
+    const char* Arquivo;
+    std::string Numero, CodigoVerificacao, Emitente;
+    double vLiq, vTotNF, vCBS;
+  };
+  const std::vector<Caso> casos = {
+      {"php_nfse_nacional/nfse-autorizada_v1.01_synthetic.xml", "123",
+       "35012345200001234567890123456789012345678123456789", "12345678000195", 32.97, 32.97, 1.86},
+      {"unimake_dfe_tests/RetornoNACIONAL_NFSe_v1.01_producao_restrita.xml", "2",
+       "43149022226263261000198000000000000225120787292537", "26263261000198", 1500.00, 1500.00, 12.83},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Arquivo);
+    const fs::path arquivo = Amostra(k.Arquivo);
+    if (arquivo.empty()) GTEST_SKIP() << "../shared/samples/nacional absent";
+    const std::string xml = ReadFile(arquivo);
+
+    // The query's answer, read into a new invoice.
+    CenarioNacional consulta;
+    consulta.http->Responder(200, "{\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64(xml) + "\"}");
+    consulta.c.ConsultarNFSePorChave("35503082211222333000181000000000001526031234567897");
+    EXPECT_EQ(Itens(consulta.c.WebService().ConsultaNFSe().Erros()), std::vector<Item>{});
+    ASSERT_EQ(consulta.c.NotasFiscais().Count(), 1);
+    TNFSe& lida = consulta.c.NotasFiscais().Items(0)->NFSe();
+    const std::string esperado = ValoresDaNota(consulta, lida);
+
+    for (const bool deArquivo : {false, true}) {
+      SCOPED_TRACE(deArquivo ? "LoadFromFile" : "LoadFromString");
+      CenarioNacional s;
+      TNotasFiscais& notas = s.c.NotasFiscais();
+      ASSERT_TRUE(deArquivo ? notas.LoadFromFile(arquivo.string()) : notas.LoadFromString(xml)) << notas.ErroCarga;
+      ASSERT_EQ(notas.Count(), 1);
+      TNFSe& n = notas.Items(0)->NFSe();
+      EXPECT_EQ(n.tpXML, txmlNFSe);
+      EXPECT_EQ(n.Numero, k.Numero);
+      EXPECT_EQ(n.CodigoVerificacao, k.CodigoVerificacao);
+      EXPECT_EQ(n.infNFSe.emit.Identificacao.CpfCnpj, k.Emitente);
+      EXPECT_EQ(n.Prestador.IdentificacaoPrestador.CpfCnpj, k.Emitente);
+      EXPECT_DOUBLE_EQ(n.infNFSe.valores.ValorLiquidoNfse, k.vLiq);
+      EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.totCIBS.vTotNF, k.vTotNF);
+      EXPECT_DOUBLE_EQ(n.infNFSe.IBSCBS.totCIBS.gCBS.vCBS, k.vCBS);
+      EXPECT_EQ(ValoresDaNota(s, n), esperado);
+      if (deArquivo) {
+        EXPECT_EQ(notas.Items(0)->NomeArq, arquivo.string());
+      }
+    }
+  }
 }
 
 // The answers kept beside the project: a rejection in each of the member forms the
