@@ -765,6 +765,7 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlNode::AdoptInto(std::unique_ptr<TVexaXmlNo
   try {
     auto w = std::make_unique<TVexaXmlNode>(ADocument, copy);
     w->FloatIsIntString = ANode->FloatIsIntString;
+    w->MarcaEscritor = ANode->MarcaEscritor;
     return w;
   } catch (...) {
     xmlFreeNode(copy);

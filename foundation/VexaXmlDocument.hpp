@@ -242,6 +242,9 @@ public:
   // Read by the typed reads of the decimal types: the content is a digit text with
   // implied decimals.
   bool FloatIsIntString = false;
+  // The mark a writer puts on an element it made (0: none), by which it finds the
+  // element's place once the document is complete (TVexaXmlWriter::CompletarAlertas).
+  uint32_t MarcaEscritor = 0;
 
   TVexaXmlDocument* Document() const { return FXmlDoc; }
   _xmlNode* XmlNode() const { return FXmlNode; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <unordered_map>
 
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 constexpr std::string_view kConteudoInvalido = "Conteúdo inválido";
+constexpr std::string_view kTamanhoMaior = "Tamanho maior que o máximo permitido";
+constexpr std::string_view kTagNivel = "%TAGNIVEL%";
 
 std::string Digits2(int v) {
   char b[16];
@@ -75,6 +79,8 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
                                                       std::string_view Descricao, bool ParseTextoXML,
                                                       std::string_view AAtributo) {
   if (ocorrencias < 0) return nullptr;
+  const size_t alertasAntes = ListaDeAlertas.size();
+  const size_t errosAntes = ListaDeErros.size();
 
   const std::string ID = Trim(AID);
   const std::string TAG = Trim(ATAG);
@@ -198,23 +204,53 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
   const int len = LengthNativeString(conteudo);
   if (ocorrencias == 1 && vazio && nMin > 0) alerta = kNenhumValor;
   if (len < nMin && alerta.empty() && len > 1) alerta = "Tamanho menor que o mínimo permitido";
-  if (len > nMax) alerta = "Tamanho maior que o máximo permitido";
+  if (len > nMax) {
+    alerta = kTamanhoMaior;
+    if (opc.TamanhoExcedido == teErro) {
+      // The layout does not take it: an error naming the field and the limit instead.
+      alerta.clear();
+      const std::string descricao = Trim(Descricao);
+      ListaDeErros.push_back(std::string(kTagNivel) + TAG + (descricao.empty() ? "" : " (" + descricao + ")") + ": " +
+                             std::string(kTamanhoMaior) + " (" + IntToStr(nMax) + " caracteres; informados " +
+                             IntToStr(len) + ")");
+    }
+  }
   if (!alerta.empty() && alerta != kNenhumValor && !vazio) alerta += " [" + valor.AsString() + "]";
   wAlerta(ID, TAG, Descricao, alerta);
 
   if (opc.SomenteValidar) return nullptr;
-  if (vazio) return ocorrencias == 1 ? CreateElement(TAG) : nullptr;
-
-  auto node = CreateElement(TAG);
-  const std::string texto =
-      ParseTextoXML ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
-                    : conteudo;
-  node->SetContent(texto);
-  if (!Atributo.empty()) {
-    TSplitResult partes = Split('=', Atributo);
-    if (!partes.empty())
-      node->SetAttribute(Trim(partes[0]), partes.size() > 1 ? Trim(partes[1]) : std::string());
+  std::unique_ptr<TVexaXmlNode> node;
+  if (vazio) {
+    if (ocorrencias == 1) node = CreateElement(TAG);
+  } else {
+    node = CreateElement(TAG);
+    const std::string texto =
+        ParseTextoXML ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
+                      : conteudo;
+    node->SetContent(texto);
+    if (!Atributo.empty()) {
+      TSplitResult partes = Split('=', Atributo);
+      if (!partes.empty())
+        node->SetAttribute(Trim(partes[0]), partes.size() > 1 ? Trim(partes[1]) : std::string());
+    }
   }
+  MarcarLinhas(node.get(), alertasAntes, errosAntes);
+  return node;
+}
+
+std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCortado(std::string_view ID, std::string_view TAG, int16_t min,
+                                                             int16_t max, int16_t ocorrencias, const std::string& valor,
+                                                             std::string_view Descricao) {
+  const TVexaXmlWriterOptions& opc = Opcoes();
+  const std::string texto = FiltrarTextoXML(opc.RetirarEspacos, valor, opc.RetirarAcentos, true, opc.QuebraLinha);
+  const int tamanho = LengthNativeString(texto);
+  if (max <= 0 || tamanho <= max) return AddNode(tcStr, ID, TAG, min, max, ocorrencias, texto, Descricao, false);
+  auto node = AddNode(tcStr, ID, TAG, min, max, ocorrencias, Copy(texto, 1, max), Descricao, false);
+  const size_t alertasAntes = ListaDeAlertas.size();
+  wAlerta(Trim(ID), Trim(TAG), Descricao,
+          std::string(kTamanhoMaior) + ": cortado em " + IntToStr(max) + " caracteres (informados " +
+              IntToStr(tamanho) + ")");
+  MarcarLinhas(node.get(), alertasAntes, ListaDeErros.size());
   return node;
 }
 
@@ -224,6 +260,7 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCDATA(std::string_view ID, 
   std::unique_ptr<TVexaXmlNode> texto = AddNode(tcStr, ID, TAG, min, max, ocorrencias, valor, Descricao, ParseTextoXML);
   if (!texto) return texto;
   auto node = CreateElement(Trim(TAG));
+  node->MarcaEscritor = texto->MarcaEscritor;
   const std::string conteudo = texto->Content();
   if (!conteudo.empty()) node->SetContentCDATA(conteudo);
   return node;
@@ -236,6 +273,8 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCNPJCPF(std::string_view id
   int L = LengthNativeString(doc);
   const int16_t oc = obrigatorio ? 1 : 0;
   std::unique_ptr<TVexaXmlNode> node;
+  // The alerts of the number itself, after those of its element.
+  size_t alertasAntes = 0;
 
   if (L >= 1 && L <= 11) {
     if (PreencheZeros && L != 11) {
@@ -243,6 +282,7 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCNPJCPF(std::string_view id
       L = 11;
     }
     node = AddNode(tcStr, id2, "CPF", 0, 11, oc, doc);
+    alertasAntes = ListaDeAlertas.size();
     if (!ValidarCPF(doc).empty()) wAlerta(id2, "CPF", "CPF", kConteudoInvalido);
   } else {
     if (PreencheZeros && (obrigatorio || L > 0) && L != 14) {
@@ -250,10 +290,12 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCNPJCPF(std::string_view id
       L = 14;
     }
     node = AddNode(tcStr, id1, "CNPJ", 0, 14, oc, doc);
+    alertasAntes = ListaDeAlertas.size();
     if (L > 0 && !ValidarCNPJ(doc).empty()) wAlerta(id1, "CNPJ", "CNPJ", kConteudoInvalido);
   }
   if (L != 0 && L != 11 && L != 14)
     wAlerta(std::string(id1) + "-" + std::string(id2), "CNPJ-CPF", "CNPJ/CPF", kConteudoInvalido);
+  MarcarLinhas(node.get(), alertasAntes, ListaDeErros.size());
   return node;
 }
 
@@ -266,6 +308,48 @@ void TVexaXmlWriter::wAlerta(std::string_view ID, std::string_view TAG, std::str
   linha = FastStringReplace(linha, "%MSG%", Alerta, rfReplaceAll);
   linha = FastStringReplace(linha, "%DESCRICAO%", Trim(Descricao), rfReplaceAll);
   ListaDeAlertas.push_back(std::move(linha));
+}
+
+void TVexaXmlWriter::MarcarLinhas(TVexaXmlNode* ANode, size_t AlertasAntes, size_t ErrosAntes) {
+  if (ANode == nullptr) return;
+  if (AlertasAntes >= ListaDeAlertas.size() && ErrosAntes >= ListaDeErros.size()) return;
+  if (ANode->MarcaEscritor == 0) ANode->MarcaEscritor = ++FUltimaMarca;
+  for (size_t i = AlertasAntes; i < ListaDeAlertas.size(); ++i)
+    FLinhasDosCampos.push_back({false, i, ListaDeAlertas[i], ANode->MarcaEscritor});
+  for (size_t i = ErrosAntes; i < ListaDeErros.size(); ++i)
+    FLinhasDosCampos.push_back({true, i, ListaDeErros[i], ANode->MarcaEscritor});
+}
+
+void TVexaXmlWriter::CompletarAlertas() {
+  // The ancestors of every marked element of the document.
+  std::unordered_map<uint32_t, std::vector<std::string>> ancestrais;
+  if (!FLinhasDosCampos.empty() && FDocument->Root() != nullptr) {
+    std::vector<std::string> caminho;
+    std::function<void(const TVexaXmlNode&)> visitar = [&](const TVexaXmlNode& ANo) {
+      if (ANo.MarcaEscritor != 0) ancestrais.emplace(ANo.MarcaEscritor, caminho);
+      caminho.push_back(ANo.Name());
+      for (const TVexaXmlNode* f : ANo.Childrens())
+        if (f->NodeType() == ntElement) visitar(*f);
+      caminho.pop_back();
+    };
+    visitar(*FDocument->Root());
+  }
+  auto Caminho = [](const std::vector<std::string>& ANomes, bool AErro) {
+    std::string r;
+    for (const std::string& n : ANomes) r += AErro ? n + "/" : "<" + n + ">";
+    return r;
+  };
+  // The latest record of a line first: a writer that starts again keeps its list.
+  for (auto it = FLinhasDosCampos.rbegin(); it != FLinhasDosCampos.rend(); ++it) {
+    std::vector<std::string>& lista = it->Erro ? ListaDeErros : ListaDeAlertas;
+    if (it->Indice >= lista.size() || lista[it->Indice] != it->Texto) continue;
+    const auto a = ancestrais.find(it->Marca);
+    if (a != ancestrais.end())
+      lista[it->Indice] = FastStringReplace(lista[it->Indice], kTagNivel, Caminho(a->second, it->Erro), rfReplaceAll);
+  }
+  FLinhasDosCampos.clear();
+  for (std::vector<std::string>* lista : {&ListaDeAlertas, &ListaDeErros})
+    for (std::string& linha : *lista) linha = FastStringReplace(linha, kTagNivel, "", rfReplaceAll);
 }
 
 }  // namespace vexa

@@ -2,6 +2,11 @@
 // typed field value into one element, applying the field's occurrence rule, length
 // limits and format, and records each problem as an alert line instead of failing.
 //
+// Length limits: a value shorter than min gets an alert; one longer than max gets an
+// alert, or, when the options say the layout refuses it (TamanhoExcedido = teErro), a
+// line of ListaDeErros naming the field and the limit. A layout that cuts a long field
+// says so where it writes it (AddNodeCortado).
+//
 // Occurrence rule (`ocorrencias`): below 0 the field is skipped; 1 it is required (an
 // empty value still gives an empty element, and with min above 0 the alert "Nenhum
 // valor informado"); 0 or any other positive value it is optional (an empty value gives
@@ -21,6 +26,12 @@
 
 namespace vexa {
 
+// What AddNode does with a value longer than its field's maximum.
+enum TVexaTamanhoExcedido : std::uint8_t {
+  teAlerta,  // written whole, with the alert "Tamanho maior que o máximo permitido"
+  teErro,    // written whole, and recorded in ListaDeErros: the layout does not take it
+};
+
 class TVexaXmlWriterOptions {
 public:
   virtual ~TVexaXmlWriterOptions() = default;
@@ -37,10 +48,13 @@ public:
   bool IdentarXML = false;
   // Whole decimal values are written without decimals.
   bool SuprimirDecimais = false;
-  // Template of an alert line: %TAG%, %ID%, %MSG% and %DESCRICAO% are replaced.
+  // Template of an alert line: %TAG%, %ID%, %MSG% and %DESCRICAO% are replaced when the
+  // alert is recorded, %TAGNIVEL% by CompletarAlertas.
   std::string FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
   // Replaces each line break in filtered text.
   std::string QuebraLinha = ";";
+  // A value longer than its field's maximum: an alert, or an error of the writer.
+  TVexaTamanhoExcedido TamanhoExcedido = teAlerta;
 };
 
 class TVexaXmlWriter {
@@ -53,6 +67,10 @@ public:
 
   // Alert lines in the order recorded.
   std::vector<std::string> ListaDeAlertas;
+  // Field values the layout does not take (TamanhoExcedido = teErro), one line each:
+  // "%TAGNIVEL%<TAG> (<Descricao>): Tamanho maior que o máximo permitido (<max>
+  // caracteres; informados <n>)". A document with errors is not to be sent.
+  std::vector<std::string> ListaDeErros;
   // Default element prefix ("" for none): elements are named PrefixoPadrao + ":" + name.
   std::string PrefixoPadrao;
 
@@ -77,6 +95,12 @@ public:
   std::unique_ptr<TVexaXmlNode> AddNodeCDATA(std::string_view ID, std::string_view TAG, int16_t min, int16_t max,
                                              int16_t ocorrencias, const std::string& valor,
                                              std::string_view Descricao = "", bool ParseTextoXML = true);
+  // A text field that the layout cuts to its maximum: the (filtered) text cut to max
+  // characters, with the alert "Tamanho maior que o máximo permitido: cortado em <max>
+  // caracteres (informados <n>)" when it was longer; otherwise as AddNode of tcStr.
+  std::unique_ptr<TVexaXmlNode> AddNodeCortado(std::string_view ID, std::string_view TAG, int16_t min, int16_t max,
+                                               int16_t ocorrencias, const std::string& valor,
+                                               std::string_view Descricao = "");
   // A "CPF" element (1 to 11 letters and digits) or a "CNPJ" element (none or more
   // than 11), zero-filled with PreencheZeros, with "Conteúdo inválido" alerts for a
   // number that does not check.
@@ -84,6 +108,11 @@ public:
                                                bool obrigatorio = true, bool PreencheZeros = true);
   // Formats one alert with FormatoAlerta and records it; a blank alert records nothing.
   void wAlerta(std::string_view ID, std::string_view TAG, std::string_view Descricao, std::string_view Alerta);
+  // Fills "%TAGNIVEL%" in the lines of ListaDeAlertas and ListaDeErros, once the
+  // document is complete: a line of a field whose element is in Document gets the path
+  // of the element's ancestors, as "<DPS><infDPS>" in an alert and "DPS/infDPS/" in an
+  // error; every other line an empty text.
+  void CompletarAlertas();
   virtual std::string ObterNomeArquivo() { return {}; }
 
   // Supplied by the descendant: its options object.
@@ -94,6 +123,18 @@ public:
 private:
   std::unique_ptr<TVexaXmlDocument> FDocument;
   std::unique_ptr<TVexaXmlWriterOptions> FOpcoes;
+
+  // A line recorded for a field whose element bears Marca, until CompletarAlertas.
+  struct TLinhaDoCampo {
+    bool Erro;
+    size_t Indice;
+    std::string Texto;
+    uint32_t Marca;
+  };
+  std::vector<TLinhaDoCampo> FLinhasDosCampos;
+  uint32_t FUltimaMarca = 0;
+  // Ties the lines recorded since AlertasAntes / ErrosAntes to ANode (nothing for nullptr).
+  void MarcarLinhas(TVexaXmlNode* ANode, size_t AlertasAntes, size_t ErrosAntes);
 };
 
 }  // namespace vexa

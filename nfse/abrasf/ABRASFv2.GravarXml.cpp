@@ -12,6 +12,12 @@ namespace {
 
 TVexaVariant Data(TDateTime d) { return TVexaVariant::FromDateTime(d); }
 
+// The length of a date as its format writes it: "yyyy-mm-ddThh:nn:ss" for the families
+// that send the time too, "yyyy-mm-dd" otherwise. A date-time is no longer than its
+// element takes: the writer's alerts reach the response, and this one would stand on
+// every invoice of those families.
+int16_t TamanhoData(TVexaTipoCampo Formato) { return Formato == tcDatHor ? 19 : 10; }
+
 }  // namespace
 
 TNFSeW_ABRASFv2::TNFSeW_ABRASFv2(IVexaNFSeXProviderPtr AOwner) : TNFSeWClass(std::move(AOwner)) {
@@ -178,7 +184,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServic
   Result->AppendChild(AddNode(tcStr, "#4", "Id", 1, 15, NrOcorrID, n.InfID.ID, ""));
   if (!n.IdentificacaoRps.Numero.empty() && GerarTagRps) Result->AppendChild(GerarRps());
   Result->AppendChild(GerarListaServicos());
-  Result->AppendChild(AddNode(FormatoCompetencia, "#4", "Competencia", 10, 10, NrOcorrCompetencia,
+  Result->AppendChild(AddNode(FormatoCompetencia, "#4", "Competencia", 10, TamanhoData(FormatoCompetencia),
+                              NrOcorrCompetencia,
                               Data(n.Competencia), "Data e Hora de Emissão"));
   Result->AppendChild(GerarServico());
   for (auto& no : GerarServicos()) Result->AppendChild(std::move(no));
@@ -242,7 +249,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarRps() {
 
   Result->AppendChild(GerarIdentificacaoRPS());
   if (NFSe->DataEmissaoRps == 0) NFSe->DataEmissaoRps = NFSe->DataEmissao;
-  Result->AppendChild(AddNode(FormatoEmissao, "#4", "DataEmissao", 10, 10, 1,
+  Result->AppendChild(AddNode(FormatoEmissao, "#4", "DataEmissao", 10, TamanhoData(FormatoEmissao), 1,
                               Data(AjustarDataHoraParaUf(NFSe->DataEmissaoRps, CodMunEmit / 100000)),
                               "Data e Hora de Emissão"));
   Result->AppendChild(GerarStatus());

@@ -26,7 +26,11 @@ class IVexaClock;
 }
 
 // The options of the RPS writers: the XML writer's plus the layout switches below,
-// which only the family writers read.
+// which only the family writers read. A family whose writer declares the maxima of its
+// layout's official schema sets TamanhoExcedido to teErro: a longer value is then an
+// error of the writer (ListaDeErros), and the provider refuses the invoice before
+// anything is signed or sent (elsewhere the maxima are hints, and a longer value is an
+// alert). A layout that cuts a long field writes it with AddNodeCortado.
 class TXmlWriterOptions : public TVexaXmlWriterOptions {
 public:
   bool AjustarTagNro = true;

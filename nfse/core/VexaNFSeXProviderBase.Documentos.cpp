@@ -14,6 +14,17 @@
 
 namespace vexa {
 
+namespace {
+std::string Linhas(const std::vector<std::string>& ALinhas) {
+  std::string r;
+  for (const std::string& l : ALinhas) r += (r.empty() ? "" : "\r\n") + l;
+  return r;
+}
+}  // namespace
+
+EVexaNFSeCamposRecusados::EVexaNFSeCamposRecusados(std::vector<std::string> AErros)
+    : EVexaDFeException(Linhas(AErros)), Erros(std::move(AErros)) {}
+
 std::unique_ptr<TNFSeWClass> TVexaNFSeXProvider::CriarGeradorXml(TNFSe&) {
   throw EVexaNFSeException(NomeClasse(typeid(*this)) + ".CriarGeradorXml, não implementado");
 }
@@ -51,13 +62,22 @@ bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& 
   w->MarcaQuebraDeLinha = c.WebServices().QuebradeLinha;
 
   const bool r = w->GerarXml();
+  w->CompletarAlertas();
   aXml = w->ConteudoTxtLinhas.empty() ? w->Document().GetXml() : w->ConteudoTxt();
-  std::string alertas;
-  for (size_t i = 0; i < w->ListaDeAlertas.size(); ++i) {
-    if (i > 0) alertas += "\r\n";
-    alertas += w->ListaDeAlertas[i];
+  std::vector<std::string> linhas = w->ListaDeAlertas;
+  if (FMontando) {
+    FAlertasEscrita.insert(FAlertasEscrita.end(), linhas.begin(), linhas.end());
+    if (!w->ListaDeErros.empty()) {
+      // Named by the RPS: a lot may carry several.
+      const std::string rps = "RPS " + Trim(aNFSe.IdentificacaoRps.Numero) + ": ";
+      std::vector<std::string> erros;
+      for (const std::string& e : w->ListaDeErros) erros.push_back(rps + e);
+      throw EVexaNFSeCamposRecusados(std::move(erros));
+    }
+  } else {
+    linhas.insert(linhas.end(), w->ListaDeErros.begin(), w->ListaDeErros.end());
   }
-  aAlerts = VexaStr(alertas);
+  aAlerts = VexaStr(Linhas(linhas));
   return r;
 }
 

@@ -171,14 +171,34 @@ bool TVexaNFSeXProvider::ConferirCatalogo(TNFSeWebserviceResponse& Response, TMe
 }
 
 void TVexaNFSeXProvider::MontarSemFaltas(TNFSeWebserviceResponse& Response, const std::function<void()>& APasso) {
+  struct TMontando {
+    TVexaNFSeXProvider& P;
+    bool Antes;
+    ~TMontando() {
+      P.FMontando = Antes;
+      P.FAlertasEscrita.clear();
+    }
+  } montando{*this, FMontando};
+  FMontando = true;
+  FAlertasEscrita.clear();
+  auto EntregarAlertas = [&] {
+    for (std::string& alerta : FAlertasEscrita) Response.Alertas().New().Descricao = std::move(alerta);
+    FAlertasEscrita.clear();
+  };
   try {
     APasso();
   } catch (const EVexaNFSeFaltaCatalogo& E) {
     RegistrarFalta(Response, E.Falta);
+  } catch (const EVexaNFSeCamposRecusados& E) {
+    for (const std::string& erro : E.Erros) AdicionarErro(Response, Cod800, std::string(Desc800) + erro);
   } catch (const EVexaValorForaDoCampo& E) {
     // An amount no document of the layout can hold: the request is not made.
     AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
+  } catch (...) {
+    EntregarAlertas();
+    throw;
   }
+  EntregarAlertas();
 }
 
 void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPassosOperacao& p) {

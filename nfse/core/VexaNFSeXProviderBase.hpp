@@ -67,6 +67,15 @@ public:
   TFaltaCatalogo Falta;
 };
 
+// The writer of an invoice found values its layout does not take (ListaDeErros of the
+// writer) while a request was being built: one line each, led by the invoice's RPS. The
+// operation records each as an error item; nothing is signed, saved or sent.
+class EVexaNFSeCamposRecusados : public EVexaDFeException {
+public:
+  explicit EVexaNFSeCamposRecusados(std::vector<std::string> AErros);
+  std::vector<std::string> Erros;
+};
+
 class TVexaNFSeXProvider : public IVexaNFSeXProvider, public std::enable_shared_from_this<TVexaNFSeXProvider> {
 public:
   // Raises EVexaDFeException "Componente VexaNFSeX não informado" without an owner.
@@ -216,7 +225,10 @@ public:
   virtual std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe);
   // The invoice's RPS text through the family's writer, filled with the component's
   // configuration; aXml is the writer's text content, else its XML document; aAlerts
-  // its alert lines. Gives the writer's result.
+  // its alert lines, their place in the document filled in. Gives the writer's result.
+  // While an operation builds its request (MontarSemFaltas) the alerts go to the
+  // operation's response as well, and values the layout does not take (the writer's
+  // errors) raise EVexaNFSeCamposRecusados; at other times those errors are alert lines.
   bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) override;
   // Reads aXML into aNFSe through the family's reader; ATipo is the kind it found and
   // aXmlTratado its (possibly normalised) text. A taker without name becomes
@@ -535,8 +547,13 @@ private:
   std::unique_ptr<TConfigSchemas> FConfigSchemas;
   std::string FDefaultNameSpaceURI;
   // APasso (a building step of an operation) run; a missing catalogue value it raises
-  // becomes its error item in Response instead of leaving the operation.
+  // becomes its error item in Response instead of leaving the operation, and so does
+  // each value a writer refused (EVexaNFSeCamposRecusados, X800). The alerts of the
+  // writers it ran go to Response's Alertas.
   void MontarSemFaltas(TNFSeWebserviceResponse& Response, const std::function<void()>& APasso);
+  // A building step is running (MontarSemFaltas), and the writers' alerts it gathers.
+  bool FMontando = false;
+  std::vector<std::string> FAlertasEscrita;
 };
 
 }  // namespace vexa

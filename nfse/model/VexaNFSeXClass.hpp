@@ -331,7 +331,9 @@ struct Tvalorestrib {
 
 struct TIBSCBSDPS {
   TfinNFSe finNFSe = fnfsRegular;
-  TindFinal indFinal = ifSim;
+  // Not stated until the caller states it: the element is optional, and a default of
+  // "yes" would declare a final-consumer operation nobody declared.
+  TindFinal indFinal = ifNenhum;
   std::string cIndOp;
   TtpOperGov tpOper = togNenhum;
   TgRefNFSeCollection gRefNFSe;

@@ -15,6 +15,11 @@ namespace vexa {
 // it to every message element, and the DPS writer declares it on "DPS".
 inline constexpr const char* NameSpacePadraoNacional = "http://www.sped.fazenda.gov.br/nfse";
 
+// Whether the official schemas of the layout version take a CNPJ with letters (the
+// alphanumeric CNPJ): those of 1.00 and 1.01 take 14 digits only. While they do not,
+// such a CNPJ is refused before anything is sent, never reduced to its digits.
+constexpr bool CNPJComLetrasAceito(TVersaoNFSe) { return false; }
+
 // Digits of an NFS-e access key.
 inline constexpr size_t kTamanhoChaveNFSe = 50;
 

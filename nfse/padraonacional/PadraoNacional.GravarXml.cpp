@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "PadraoNacional.Comum.hpp"
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Paises.hpp"
@@ -42,6 +43,19 @@ void ColherVazios(const TVexaXmlNode& ANo, const std::string& ACaminho, std::vec
   if (!temFilho && Trim(ANo.Content()).empty()) AVazios.push_back(ACaminho);
 }
 
+// ANo (at ACaminho) and the elements below it that are a CNPJ or a CPF holding other
+// than digits.
+void ColherDocumentosComLetras(const TVexaXmlNode& ANo, const std::string& ACaminho, const std::string& AVersao,
+                               std::vector<std::string>& AR) {
+  const std::string nome = ANo.LocalName();
+  const std::string valor = Trim(ANo.Content());
+  if ((nome == "CNPJ" || nome == "CPF") && !valor.empty() && !StrIsNumber(valor))
+    AR.push_back(ACaminho + ": " + nome + " com letras, que a versão " + AVersao +
+                 " do leiaute nacional não aceita (só dígitos) [" + valor + "]");
+  for (const TVexaXmlNode* f : ANo.Childrens())
+    if (f->NodeType() == ntElement) ColherDocumentosComLetras(*f, ACaminho + "/" + f->LocalName(), AVersao, AR);
+}
+
 // Whether a place of service (construction work) is given by its address.
 bool EnderecoLocalInformado(const TEndereco& e) { return !e.CEP.empty() || !e.Endereco.empty(); }
 
@@ -73,6 +87,28 @@ std::vector<std::string> TNFSeW_PadraoNacional::ElementosSemValor(const std::str
   return r;
 }
 
+std::vector<std::string> TNFSeW_PadraoNacional::DocumentosComLetras(const std::string& Xml, TVersaoNFSe Versao) {
+  std::vector<std::string> r;
+  if (CNPJComLetrasAceito(Versao)) return r;
+  TVexaXmlDocument doc;
+  doc.LoadFromXml(Xml);
+  if (const TVexaXmlNode* raiz = doc.Root())
+    for (const TVexaXmlNode* f : raiz->Childrens())
+      if (f->NodeType() == ntElement) ColherDocumentosComLetras(*f, f->LocalName(), VersaoNFSeToStr(Versao), r);
+  return r;
+}
+
+std::string TNFSeW_PadraoNacional::NumeroDPS(std::string_view ANumero) {
+  const std::string numero = Trim(ANumero);
+  if (!StrIsNumber(numero)) return numero;
+  const size_t p = numero.find_first_not_of('0');
+  return p == std::string::npos ? std::string() : numero.substr(p);
+}
+
+bool TNFSeW_PadraoNacional::PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial) {
+  return !RazaoSocial.empty() || !Trim(Identificacao.CpfCnpj).empty() || !Trim(Identificacao.Nif).empty();
+}
+
 std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_PadraoNacional: NFSe ou provedor não informado");
   const TNFSe& n = *NFSe;
@@ -82,6 +118,22 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
                 " não existe no leiaute nacional (versões 1.00 e 1.01)");
     return r;
   }
+  // The key carries 15 digits of the number: a longer one would name another DPS.
+  const std::string numero = NumeroDPS(n.IdentificacaoRps.Numero);
+  if (StrIsNumber(numero) && numero.size() > 15)
+    r.push_back("nDPS: o número da DPS \"" + numero + "\" tem " + std::to_string(numero.size()) +
+                " dígitos; o leiaute aceita de 1 a 15 (sem zeros à esquerda)");
+  // A party the invoice identifies is written, and its group requires the name.
+  auto semNome = [&](const std::string& AGrupo, const std::string& AParte, const TIdentificacao& AId,
+                     const std::string& ARazaoSocial) {
+    if (ARazaoSocial.empty() && PessoaIdentificada(AId, ARazaoSocial))
+      r.push_back(AGrupo + "/xNome: " + AParte +
+                  " identificado pelo CPF/CNPJ ou NIF não tem nome (RazaoSocial); o nome é obrigatório no grupo " +
+                  AGrupo);
+  };
+  semNome("toma", "o tomador", n.Tomador.IdentificacaoTomador, n.Tomador.RazaoSocial);
+  semNome("interm", "o intermediário", n.Intermediario.Identificacao, n.Intermediario.RazaoSocial);
+
   const std::string versao = NaVersao(VersaoNFSe);
   if (Leiaute100()) {
     if (TemIBSCBS(n.IBSCBS))
@@ -114,17 +166,20 @@ void TNFSeW_PadraoNacional::AlertarSeNaoNumerico(std::string_view Tag, std::stri
 
 std::string TNFSeW_PadraoNacional::GerarChaveDPS(std::string_view AcMun, std::string_view ACNPJCPF,
                                                  std::string_view ASerie, std::string_view ANumero) {
-  const std::string documento = OnlyNumber(ACNPJCPF);
-  const std::string tipoInscricao = documento.size() == 11 ? "1" : "2";
+  const std::string documento = OnlyAlphaNum(ACNPJCPF);
+  const std::string tipoInscricao = documento.size() == 11 && StrIsNumber(documento) ? "1" : "2";
   return Poem_Zeros(AcMun, 7) + tipoInscricao + PadLeft(documento, 14, U'0') + Poem_Zeros(ASerie, 5) +
-         Poem_Zeros(ANumero, 15);
+         Poem_Zeros(NumeroDPS(ANumero), 15);
 }
 
 bool TNFSeW_PadraoNacional::GerarXml() {
   // The namespace, the identifier attribute and the regime codes come from the provider.
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_PadraoNacional.GerarXml: NFSe ou provedor não informado");
   Configuracao();
+  // The lengths below are those of the official schemas: a longer value is refused.
+  Opcoes().TamanhoExcedido = teErro;
   ListaDeAlertas.clear();
+  ListaDeErros.clear();
   Document().Clear();
   for (const std::string& fora : ConteudoForaDoLeiaute()) {
     const size_t p = fora.find(": ");
@@ -168,7 +223,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLInfDps() {
   r->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1, dhEmi, "Data de emissão"));
   r->AppendChild(AddNode(tcStr, "#1", "verAplic", 1, 20, 1, n.verAplic));
   r->AppendChild(AddNode(tcInt, "#1", "serie", 1, 5, 1, n.IdentificacaoRps.Serie));
-  r->AppendChild(AddNode(tcStr, "#1", "nDPS", 15, 15, 1, n.IdentificacaoRps.Numero));
+  r->AppendChild(AddNode(tcStr, "#1", "nDPS", 1, 15, 1, NumeroDPS(n.IdentificacaoRps.Numero)));
   // The key carries series and number as written: a series or number that holds other
   // than digits makes "serie" / "nDPS" describe another DPS ("A1" is written 0).
   AlertarSeNaoNumerico("serie", n.IdentificacaoRps.Serie);
@@ -253,7 +308,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLRegimeTributacaoPre
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTomador() {
   const TDadosTomador& t = NFSe->Tomador;
-  if (t.RazaoSocial.empty()) return nullptr;
+  if (!PessoaIdentificada(t.IdentificacaoTomador, t.RazaoSocial)) return nullptr;
   return GerarXMLPessoa("toma", t.IdentificacaoTomador, t.RazaoSocial, GerarXMLEnderecoTomador(), t.Contato, true);
 }
 
@@ -264,7 +319,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoTomador() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLIntermediario() {
   const TDadosIntermediario& i = NFSe->Intermediario;
-  if (i.RazaoSocial.empty()) return nullptr;
+  if (!PessoaIdentificada(i.Identificacao, i.RazaoSocial)) return nullptr;
   return GerarXMLPessoa("interm", i.Identificacao, i.RazaoSocial, GerarXMLEnderecoIntermediario(), i.Contato, true);
 }
 

@@ -6,8 +6,12 @@
 // line-break text (ConfigGeral()) and the special-regime codes
 // (RegimeEspecialTributacaoToStr).
 //
-// Problems in the values never stop the writer: lengths, missing values and check
-// digits become lines of ListaDeAlertas and the document is complete anyway.
+// Problems in the values never stop the writer: short values, missing values and check
+// digits become lines of ListaDeAlertas, a value longer than the maximum of the official
+// schemas (the lengths the writer declares) a line of ListaDeErros, and the document is
+// complete anyway. A party the invoice identifies
+// (taker and intermediary, by name, CPF/CNPJ or NIF) is always written; the provider
+// refuses, before building, one whose name is missing (ConteudoForaDoLeiaute).
 //
 // Layout versions. Version 1.00 follows the official 1.00 schema where the later
 // revision renamed or moved elements: the event is "desc" / "id", and the municipal
@@ -53,11 +57,18 @@ public:
   bool GerarXml() override;
 
   // The 42-character DPS key: municipality (7, zero-filled, cut to 7), inscription
-  // kind ("1" for exactly 11 digits of ACNPJCPF, else "2"), the digits of ACNPJCPF
-  // (14, zero-filled, cut to 14), series (5) and number (15), both trimmed and
-  // zero-filled (cut when longer).
+  // kind ("1" for a CPF, exactly 11 digits, else "2"), the letters and digits of
+  // ACNPJCPF (14, zero-filled, cut to 14; a CNPJ with letters keeps them, so the key
+  // never names another CNPJ), series (5) and the number as nDPS writes it (15), both
+  // trimmed and zero-filled (cut when longer: the provider refuses such a DPS first).
   static std::string GerarChaveDPS(std::string_view AcMun, std::string_view ACNPJCPF, std::string_view ASerie,
                                    std::string_view ANumero);
+  // The DPS number as "nDPS" carries it: trimmed, and without leading zeros when it is
+  // all digits (the schema's pattern [1-9][0-9]{0,14}); anything else as given.
+  static std::string NumeroDPS(std::string_view ANumero);
+  // Whether the invoice identifies a party: by name, CPF/CNPJ or NIF. Such a taker or
+  // intermediary is written ("toma", "interm"), never left out.
+  static bool PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial);
 
   // The layout versions of the national standard: 1.00 and 1.01.
   static bool VersaoDoLeiaute(TVersaoNFSe Versao);
@@ -66,16 +77,22 @@ public:
   // (the taker's TomadorExterior). A Brazilian municipality code stands over the country.
   static bool EnderecoPessoaNoExterior(const TEndereco& Endereco, bool Exterior = false);
   // What the invoice states that a DPS of the writer's version cannot carry, one line
-  // each, "<element>: <reason>" naming the version: a version that is not the national
-  // standard's, the IBS/CBS group and cMotivoEmisTI in 1.00, lsadppu and explRod in 1.01,
-  // a construction work with only its inscImobFisc in 1.01, a special regime without a
-  // code of the version. Empty when the invoice fits its version. Needs NFSe and the
-  // provider.
+  // each, "<element>: <reason>": a version that is not the national standard's, a DPS
+  // number of more than 15 digits (its key would name another DPS), a taker or an
+  // intermediary identified without its name (xNome is required wherever toma or interm is),
+  // and, naming the version, the IBS/CBS group and cMotivoEmisTI in 1.00, lsadppu and
+  // explRod in 1.01, a construction work with only its inscImobFisc in 1.01, a special
+  // regime without a code of the version. Empty when the invoice fits its version.
+  // Needs NFSe and the provider.
   std::vector<std::string> ConteudoForaDoLeiaute() const;
   // The paths ("infDPS/toma/end/endNac/CEP") of the elements of a DPS text that hold
   // nothing, neither an element nor text: no type of the national schemas takes an
   // empty value, nor a group no children. A text that is not XML raises.
   static std::vector<std::string> ElementosSemValor(const std::string& Xml);
+  // The CNPJ and CPF elements of a DPS text that hold other than digits, while the
+  // version's schemas take digits only (CNPJComLetrasAceito), one line each:
+  // "<path>: <reason> [<value>]" ("infDPS/toma/CNPJ: ..."). A text that is not XML raises.
+  static std::vector<std::string> DocumentosComLetras(const std::string& Xml, TVersaoNFSe Versao);
 
   // ---- Identification and parties
   std::unique_ptr<TVexaXmlNode> GerarXMLInfDps();

@@ -486,8 +486,15 @@ void TVexaNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
     return;
   }
   TConfiguracoesNFSe& cfg = ConfiguracoesNFSeObrigatoria();
-  // The author by the digits of the configured document: 14 a CNPJ, 11 a CPF.
-  const std::string autor = OnlyNumber(cfg.Geral().Emitente().CNPJ);
+  // The author by the configured document: 14 digits a CNPJ, 11 a CPF. A CNPJ with
+  // letters is the author whole or not at all: never the digits it holds.
+  const std::string autor = OnlyAlphaNum(cfg.Geral().Emitente().CNPJ);
+  if (!autor.empty() && !StrIsNumber(autor) && !CNPJComLetrasAceito(ConfigGeral().Versao)) {
+    AdicionarErro(Response, Cod800,
+                  std::string(Desc800) + "CNPJAutor: Emitente.CNPJ \"" + autor + "\" tem letras; a versão " +
+                      VersaoEvento() + " do evento nacional aceita só dígitos.");
+    return;
+  }
   ConferirEvento(Response, R, leiaute->Campos, autor);
   if (Response.Erros().Count() > 0) return;
 

@@ -281,10 +281,19 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   if (Response.Erros().Count() > 0) return;
 
   // The DPS key names the document at the national service and is what it is signed
-  // by: a key with letters (a series or number that is not all digits) never goes out.
+  // by: a key with letters (a series or number that is not all digits, a CNPJ with
+  // letters) never goes out, nor one made of part of an identifier.
+  const TVersaoNFSe versao = ConfigGeral().Versao;
   for (int i = 0; i < n; ++i) {
-    const std::string chave = ChaveDPS(notas.Items(i)->NFSe());
-    if (!ChaveDPSValida(chave))
+    const TNFSe& nfse = notas.Items(i)->NFSe();
+    const std::string chave = ChaveDPS(nfse);
+    const std::string documento = OnlyAlphaNum(nfse.Prestador.IdentificacaoPrestador.CpfCnpj);
+    if (!CNPJComLetrasAceito(versao) && !StrIsNumber(documento) && !documento.empty())
+      AdicionarErro(Response, Cod800,
+                    std::string(Desc800) + "DPS \"DPS" + chave + "\": prest/CNPJ: o CNPJ do prestador \"" + documento +
+                        "\" tem letras; a versão " + VersaoNFSeToStr(versao) +
+                        " do leiaute nacional aceita só dígitos (nem a chave da DPS se faz com parte dele).");
+    else if (!ChaveDPSValida(chave))
       AdicionarErro(Response, Cod800,
                     std::string(Desc800) + "chave da DPS \"DPS" + chave +
                         "\" inválida: deve ter 42 dígitos (série e número da DPS apenas com dígitos).");
@@ -308,6 +317,8 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   for (int i = 0; i < n; ++i) {
     TNotaFiscal& nota = *notas.Items(i);
     nota.GerarXML();
+    for (const std::string& documento : TNFSeW_PadraoNacional::DocumentosComLetras(nota.XmlRps, versao))
+      recusar(nota.NFSe(), documento);
     const std::vector<std::string> vazios = TNFSeW_PadraoNacional::ElementosSemValor(nota.XmlRps);
     if (vazios.empty()) continue;
     std::string lista;

@@ -73,6 +73,72 @@ TEST(XmlWriter, DefaultAlertFormatAndWAlerta) {
   EXPECT_EQ(w.ListaDeAlertas[0], "TAG:%TAGNIVEL% ID:#2/Cnpj(CNPJ do prestador) - Conteúdo inválido.");
 }
 
+// Where the layout refuses a longer value, it is an error naming the field and the
+// limit instead of an alert; the element is still made (the caller sends nothing).
+TEST(XmlWriter, LongerThanTheMaximumIsAnErrorWhereTheLayoutRefusesIt) {
+  TestWriter w;
+  w.Opcoes().TamanhoExcedido = teErro;
+  EXPECT_EQ(w.Add(tcStr, 1, 3, 1, "Maria"), "<Nome>Maria</Nome>");
+  EXPECT_EQ(w.Xml(w.AddNode(tcDe2, "#2", "Valor", 1, 4, 1, 123.45, " Valor do Serviço ")), "<Valor>123.45</Valor>");
+  EXPECT_EQ(w.Add(tcStr, 1, 5, 1, "Maria"), "<Nome>Maria</Nome>");
+  // A short value is still an alert.
+  EXPECT_EQ(w.Add(tcStr, 3, 10, 1, "AB"), "<Nome>AB</Nome>");
+  EXPECT_EQ(w.ListaDeAlertas, std::vector<std::string>{"#1/Nome - Tamanho menor que o mínimo permitido [AB]"});
+  w.CompletarAlertas();
+  EXPECT_EQ(w.ListaDeErros,
+            (std::vector<std::string>{
+                "Nome: Tamanho maior que o máximo permitido (3 caracteres; informados 5)",
+                "Valor (Valor do Serviço): Tamanho maior que o máximo permitido (5 caracteres; informados 6)"}));
+}
+
+// "%TAGNIVEL%" becomes the place of the field's element in the finished document: its
+// ancestors, in an alert as the open tags, in an error as a path; a line whose field has
+// no element there gets nothing.
+TEST(XmlWriter, CompletarAlertasFillsThePlaceOfEachField) {
+  class Escritor : public TestWriter {
+  public:
+    Escritor() {
+      Opcoes().FormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG% - %MSG%";
+      Opcoes().TamanhoExcedido = teErro;
+    }
+    bool GerarXml() override {
+      auto raiz = CreateElement("Rps");
+      auto tomador = CreateElement("Tomador");
+      tomador->AppendChild(AddNode(tcStr, "#1", "Nome", 1, 10, 1, ""));
+      tomador->AppendChild(AddNodeCNPJCPF("#2", "#3", "11222333000180"));
+      raiz->AppendChild(AddNode(tcStr, "#4", "Discriminacao", 1, 3, 1, "Corte"));
+      raiz->AppendChild(std::move(tomador));
+      // An element the writer made and then dropped.
+      AddNode(tcStr, "#5", "Perdido", 1, 10, 1, "");
+      wAlerta("#6", "Item", "", "Número de ocorrências maior que o máximo permitido - Máximo 10");
+      Document().SetRootElement(std::move(raiz));
+      return true;
+    }
+  } w;
+  w.GerarXml();
+  w.CompletarAlertas();
+  EXPECT_EQ(w.ListaDeAlertas,
+            (std::vector<std::string>{"TAG:<Rps><Tomador> ID:#1/Nome - Nenhum valor informado",
+                                      "TAG:<Rps><Tomador> ID:#2/CNPJ - Conteúdo inválido",
+                                      "TAG: ID:#5/Perdido - Nenhum valor informado",
+                                      "TAG: ID:#6/Item - Número de ocorrências maior que o máximo permitido - Máximo 10"}));
+  EXPECT_EQ(w.ListaDeErros, std::vector<std::string>{
+                                "Rps/Discriminacao: Tamanho maior que o máximo permitido (3 caracteres; informados 5)"});
+}
+
+// A layout that cuts a long text says so: the text cut to the maximum, with an alert.
+TEST(XmlWriter, AddNodeCortadoCutsWithAnAlert) {
+  TestWriter w;
+  w.Opcoes().TamanhoExcedido = teErro;
+  EXPECT_EQ(w.Xml(w.AddNodeCortado("#1", "Obs", 1, 4, 1, "Ação  longa")), "<Obs>Acao</Obs>");
+  EXPECT_EQ(w.Xml(w.AddNodeCortado("#1", "Obs", 1, 4, 1, "Bem")), "<Obs>Bem</Obs>");
+  EXPECT_EQ(w.Xml(w.AddNodeCortado("#1", "Obs", 1, 4, 0, "")), "nil");
+  EXPECT_EQ(w.ListaDeAlertas,
+            std::vector<std::string>{"#1/Obs - Tamanho maior que o máximo permitido: cortado em 4 caracteres "
+                                     "(informados 10)"});
+  EXPECT_TRUE(w.ListaDeErros.empty());
+}
+
 TEST(XmlWriter, Decimals) {
   TestWriter w;
   EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, 0.0), "<Nome>0.00</Nome>");

@@ -78,8 +78,10 @@ void TVexaNFSeProviderElmar202::TratarRetornoEmitir(TNFSeEmiteResponse& Response
     AdicionarErro(Response, Cod999, std::string(Desc999) + Trim(Response.ArquivoRetorno));
     return;
   }
+  // The writer's alerts are already there: only what the answer said counts.
+  const int alertas = Response.Alertas().Count();
   TVexaNFSeProviderFamiliaABRASFv2::TratarRetornoEmitir(Response);
-  if (Response.Erros().Count() == 0 && Response.Alertas().Count() == 0 && Response.Protocolo.empty() &&
+  if (Response.Erros().Count() == 0 && Response.Alertas().Count() == alertas && Response.Protocolo.empty() &&
       Response.NumeroNota.empty())
     AdicionarErro(Response, Cod203, Desc203);
 }

@@ -143,7 +143,10 @@ bool TNFSeW_ISSDSF::GerarXml() {
   Configuracao();
   Opcoes().SuprimirDecimais = true;
   Opcoes().DecimalChar = '.';
+  // The lengths below are those of the layout's lot schema: a longer value is refused.
+  Opcoes().TamanhoExcedido = teErro;
   ListaDeAlertas.clear();
+  ListaDeErros.clear();
   Document().Clear();
 
   TNFSe& f = *NFSe;
@@ -251,7 +254,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarDeducao(const TDeducaoCollecti
     n->AppendChild(AddNode(Tipo, kIDGrupo, Tag, Min, Max, Ocorrencias, Valor));
   };
   add(tcStr, "DeducaoPor", 1, 20, FPAOwner()->DeducaoPorToStr(ADeducao.DeducaoPor));
-  add(tcStr, "TipoDeducao", 0, 30, TipoDeducaoToStr(ADeducao.TipoDeducao));
+  // The longest kind of the schema's table, "Servicos de Veiculacao e Divulgacao", has 35.
+  add(tcStr, "TipoDeducao", 0, 35, TipoDeducaoToStr(ADeducao.TipoDeducao));
   add(tcStr, "CPFCNPJReferencia", 0, 14, OnlyNumber(ADeducao.CpfCnpjReferencia), kPreenchido);
   add(tcStr, "NumeroNFReferencia", 0, 10, ADeducao.NumeroNFReferencia, kPreenchido);
   add(tcDe2, "ValorTotalReferencia", 0, 18, ADeducao.ValorTotalReferencia, kPreenchido);
@@ -282,8 +286,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarListaServicos() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarItem(const TItemServicoCollectionItem& AItem) {
   auto n = CreateElement("Item");
+  // The lot schema of the layout (tpDiscriminacao) takes up to 250 characters.
   n->AppendChild(
-      AddNode(tcStr, kIDGrupo, "DiscriminacaoServico", 1, 80, kSempre, ComQuebraDoProvedor(AItem.Descricao)));
+      AddNode(tcStr, kIDGrupo, "DiscriminacaoServico", 1, 250, kSempre, ComQuebraDoProvedor(AItem.Descricao)));
   n->AppendChild(AddNode(tcDe4, kIDGrupo, "Quantidade", 1, 15, kSempre, AItem.Quantidade));
   n->AppendChild(AddNode(tcDe4, kIDGrupo, "ValorUnitario", 1, 20, kSempre, AItem.ValorUnitario));
   n->AppendChild(AddNode(tcDe2, kIDGrupo, "ValorTotal", 1, 18, kSempre, AItem.ValorTotal));

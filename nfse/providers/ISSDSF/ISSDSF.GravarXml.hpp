@@ -13,9 +13,11 @@
 // Decimals are written with '.' and whole values without decimals (150, 150.50,
 // "AliquotaAtividade" 2.5000). Municipalities go as their TOM codes ("CidadeTomador",
 // "MunicipioPrestacao"); a taker abroad (IBGE 9999999) is the layout's TOM 9999. A
-// description's line breaks go out as the provider's line-break text. Lengths and
-// missing values become alerts, never errors; more than 10 deductions or items are all
-// written, with one alert each.
+// description's line breaks go out as the provider's line-break text. The maxima are
+// those of the layout's lot schema ("DiscriminacaoServico" 250): a longer value is an
+// error of the writer (ListaDeErros), which the provider refuses before the lot is
+// signed or sent. Short and missing values become alerts; more than 10 deductions or
+// items are all written, with one alert each.
 #pragma once
 
 #include <memory>

@@ -475,7 +475,8 @@ TNFSeW_Infisc::TListaNos TNFSeW_Infisc::GerarDuplicatasv110() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_Infisc::GerarObservacoes() {
   auto n = CreateElement("Observacoes");
-  n->AppendChild(AddNode(tcStr, kID, "xinf", 1, 100, kSempre, Copy(NFSe->OutrasInformacoes, 1, 100)));
+  // The layout takes the first 100 characters: a longer text is cut, with an alert.
+  n->AppendChild(AddNodeCortado(kID, "xinf", 1, 100, kSempre, NFSe->OutrasInformacoes));
   return n;
 }
 

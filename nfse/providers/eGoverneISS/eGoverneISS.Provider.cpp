@@ -252,10 +252,12 @@ void TVexaNFSeProvidereGoverneISS::TratarRetornoEmitir(TNFSeEmiteResponse& Respo
       AdicionarErro(Response, "", kSemRetorno);
       return;
     }
+    // The lot's code is in the answer's first message, after the writer's alerts.
+    const int alertas = Response.Alertas().Count();
     ProcessarMensagemErros(Raiz, Response, "", tag);
     Response.Sucesso = Response.Erros().Count() == 0;
-    if (Response.Alertas().Count() > 0) {
-      Response.NumeroLote = OnlyNumber(RightStrNativeString(Response.Alertas().Items(0).Descricao, 20));
+    if (Response.Alertas().Count() > alertas) {
+      Response.NumeroLote = OnlyNumber(RightStrNativeString(Response.Alertas().Items(alertas).Descricao, 20));
       FCodigoLote = Response.NumeroLote;
     }
     for (TVexaXmlNode* nota : Itens(resultado, "NotaFiscalGerada")) LerNota(Response, nota, "Autenticador", "Link");

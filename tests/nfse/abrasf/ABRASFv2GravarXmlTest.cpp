@@ -354,11 +354,11 @@ TEST_F(GravarABRASFv2, CompetenceFormats) {
     teste::PreencherMinima(n);
     auto w = Writer(n);
     w->FormatoCompetencia = tcDatHor;
+    w->FormatoEmissao = tcDatHor;
     w->GerarXml();
     EXPECT_TRUE(Tem(Xml(*w), "<Competencia>2026-03-01T00:00:00</Competencia>"));
-    ASSERT_EQ(w->ListaDeAlertas.size(), 1u);
-    EXPECT_TRUE(Tem(w->ListaDeAlertas[0], "Competencia(Data e Hora de Emissão) - Tamanho maior que o máximo permitido ["))
-        << w->ListaDeAlertas[0];
+    // A date-time is as long as its format: no alert (it would reach every response).
+    EXPECT_EQ(w->ListaDeAlertas, std::vector<std::string>{});
   }
 }
 

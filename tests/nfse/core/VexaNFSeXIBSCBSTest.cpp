@@ -282,6 +282,45 @@ TEST_F(IBSCBS, ReadingKeepsEveryCodeAndAlertsTheUnknownOnes) {
   }
 }
 
+// indFinal ("uso ou consumo pessoal") is written only when the caller stated it: a new
+// invoice states nothing, neither in XML nor in INI; a stated value goes both ways.
+TEST_F(IBSCBS, IndFinalOnlyWhenStated) {
+  struct Caso {
+    const char* Nome;
+    std::function<void(TIBSCBSDPS&)> Declarar;
+    const char* Elemento;
+    const char* Ini;
+    TindFinal Lido;
+  };
+  const std::vector<Caso> casos = {
+      {"not stated", [](TIBSCBSDPS&) {}, "", "", ifNenhum},
+      {"stated yes", [](TIBSCBSDPS& g) { g.indFinal = ifSim; }, "<indFinal>1</indFinal>", "1", ifSim},
+      {"stated no", [](TIBSCBSDPS& g) { g.indFinal = ifNao; }, "<indFinal>0</indFinal>", "0", ifNao},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe nova;
+    nova.IBSCBS.cIndOp = "100301";
+    nova.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
+    nova.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+    c.Declarar(nova.IBSCBS);
+    w->NFSe = &nova;
+    const std::string xml = w->GerarXMLIBSCBS(nova.IBSCBS)->OuterXml();
+    EXPECT_TRUE(xml.starts_with("<IBSCBS><finNFSe>0</finNFSe>" + std::string(c.Elemento) + "<cIndOp>100301</cIndOp>"))
+        << xml;
+
+    TMemIniFile ini;
+    w->GerarINIIBSCBS(ini, nova.IBSCBS);
+    EXPECT_EQ(ini.ReadString("IBSCBSDPS", "indFinal", "x"), c.Ini);
+    TNFSe lida;
+    r->LerINIIBSCBS(ini, lida.IBSCBS);
+    EXPECT_EQ(lida.IBSCBS.indFinal, c.Lido);
+    TNFSe relida;
+    LerDPS(xml, relida.IBSCBS);
+    EXPECT_EQ(relida.IBSCBS.indFinal, c.Lido);
+  }
+}
+
 // What was read is written again as the document stated it, in XML and in INI.
 TEST_F(IBSCBS, CodesKeptAsReadAreWrittenBack) {
   const std::string grupo =

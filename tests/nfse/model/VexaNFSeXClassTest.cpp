@@ -75,7 +75,7 @@ TEST(NFSeDocumento, NewDocumentDefaults) {
   EXPECT_EQ(n.infNFSe.tpEmis, tePadraoNacional);
   EXPECT_EQ(n.infNFSe.procEmi, peWebService);
   EXPECT_EQ(n.IBSCBS.finNFSe, fnfsRegular);
-  EXPECT_EQ(n.IBSCBS.indFinal, ifSim);
+  EXPECT_EQ(n.IBSCBS.indFinal, ifNenhum);  // not stated
   EXPECT_EQ(n.IBSCBS.tpOper, togNenhum);
   EXPECT_EQ(n.IBSCBS.tpEnteGov, tcgNenhum);
   EXPECT_EQ(n.IBSCBS.indDest, idTomadorAdquirenteDestinatarioIguais);

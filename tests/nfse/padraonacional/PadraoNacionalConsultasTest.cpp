@@ -565,6 +565,10 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
       {"an issuer document of 12 digits", teConfirmacaoTomador, {}, "123456789012",
        {"X800", "Erro de Validação: Emitente.CNPJ \"123456789012\" não é um CNPJ (14 dígitos) nem um CPF (11 "
                 "dígitos)."}},
+      // A CNPJ with letters is never reduced to its digits (here eleven of them, a CPF).
+      {"an issuer CNPJ with letters", teConfirmacaoTomador, {}, "12.ABC.345/6789-01",
+       {"X800", "Erro de Validação: CNPJAutor: Emitente.CNPJ \"12ABC345678901\" tem letras; a versão 1.01 do evento "
+                "nacional aceita só dígitos."}},
       {"no application version", teConfirmacaoTomador, [](TpedRegEvento& r) { r.verAplic.clear(); }, documento,
        {"X800", "Erro de Validação: verAplic deve ter de 1 a 20 caracteres, sem brancos nas pontas."}},
       {"an application version of 21 characters", teConfirmacaoTomador,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -85,9 +86,7 @@ struct Golden {
 
 const std::vector<Golden>& Goldens() {
   static const std::vector<Golden> g{
-      {"dps_prestador_cnpj.xml",
-       teste::PreencherPrestadorCNPJ,
-       {"TAG:%TAGNIVEL% ID:#1/nDPS() - Tamanho menor que o mínimo permitido [123]."}},
+      {"dps_prestador_cnpj.xml", teste::PreencherPrestadorCNPJ, {}},
       {"dps_prestador_cpf_exterior.xml", teste::PreencherPrestadorCPF, {}},
       {"dps_deducoes_tributos.xml", teste::PreencherDeducoes, {}},
   };
@@ -188,6 +187,13 @@ TEST_F(GravarPadraoNacional, GerarChaveDPSTable) {
                                                                           "12345" "123456789012345"},
       // Texts are trimmed; a series with letters stays in the key.
       {" 3550308 ", "11222333000181", " A1 ", " 42 ", "3550308" "2" "11222333000181" "000A1" "000000000000042"},
+      // A CNPJ with letters stays whole: its digits alone would name another CNPJ.
+      {"3550308", "12.ABC.345/01DE-35", "1", "1", "3550308" "2" "12ABC34501DE35" "00001" "000000000000001"},
+      // Eleven characters with a letter are no CPF.
+      {"3550308", "1234567890A", "1", "1", "3550308" "2" "0001234567890A" "00001" "000000000000001"},
+      // The number as nDPS carries it: its leading zeros do not count.
+      {"3550308", "11222333000181", "1", "0000000000000000123", "3550308" "2" "11222333000181" "00001"
+                                                              "000000000000123"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.Doc) + " / " + c.Serie + " / " + c.Numero);
@@ -210,6 +216,8 @@ TEST_F(GravarPadraoNacional, SeriesAndNumberThatAreNotDigitsRaiseAlerts) {
   EXPECT_NE(std::find(a.begin(), a.end(), "TAG:%TAGNIVEL% ID:#1/nDPS() - Conteúdo inválido [12B]."), a.end());
 }
 
+// A number of fewer than 15 digits is what the schema takes ([1-9][0-9]{0,14}): no
+// alert; a wrong CPF has one, and its place in the document once the alerts are completed.
 TEST_F(GravarPadraoNacional, AlertLinesOfAShortNumberAndAWrongCpf) {
   TNFSe n;
   Minima(n);
@@ -217,10 +225,86 @@ TEST_F(GravarPadraoNacional, AlertLinesOfAShortNumberAndAWrongCpf) {
   n.Prestador.IdentificacaoPrestador.CpfCnpj = "123.456.789-00";
   auto w = Writer(n);
   w->GerarXml();
-  EXPECT_EQ(w->ListaDeAlertas, (Strings{"TAG:%TAGNIVEL% ID:#1/nDPS() - Tamanho menor que o mínimo permitido [123].",
-                                        "TAG:%TAGNIVEL% ID:#1/CPF(CPF) - Conteúdo inválido."}));
+  EXPECT_EQ(w->ListaDeAlertas, (Strings{"TAG:%TAGNIVEL% ID:#1/CPF(CPF) - Conteúdo inválido."}));
+  EXPECT_TRUE(w->ListaDeErros.empty());
   // The document is written all the same.
   EXPECT_EQ(Texto(w->Document().GetXml(), "infDPS/prest/CPF"), "12345678900");
+  w->CompletarAlertas();
+  EXPECT_EQ(w->ListaDeAlertas, (Strings{"TAG:<DPS><infDPS><prest> ID:#1/CPF(CPF) - Conteúdo inválido."}));
+}
+
+// nDPS carries the number as the schema's pattern takes it: no leading zeros; the key
+// is the same as for the number without them.
+TEST_F(GravarPadraoNacional, NumberWithLeadingZerosIsWrittenWithoutThem) {
+  for (const char* numero : {"000123", "123", " 0123 "}) {
+    SCOPED_TRACE(numero);
+    TNFSe n;
+    Minima(n);
+    n.IdentificacaoRps.Numero = numero;
+    auto w = Writer(n);
+    w->GerarXml();
+    EXPECT_EQ(Texto(w->Document().GetXml(), "infDPS/nDPS"), "123");
+    EXPECT_TRUE(n.InfID.ID.ends_with("00001" "000000000000123")) << n.InfID.ID;
+    EXPECT_TRUE(w->ListaDeAlertas.empty()) << w->ListaDeAlertas.front();
+  }
+  EXPECT_EQ(TNFSeW_PadraoNacional::NumeroDPS("00012B"), "00012B");
+  EXPECT_EQ(TNFSeW_PadraoNacional::NumeroDPS("0000"), "");
+}
+
+// A taker or intermediary the invoice identifies by CPF, CNPJ or NIF is written even
+// without a name (whose absence the provider refuses before building: it is listed with
+// what the DPS cannot carry); one identified by nothing is not written.
+TEST_F(GravarPadraoNacional, IdentifiedPartiesWithoutNameAreWrittenAndListed) {
+  struct Caso {
+    const char* Nome;
+    std::function<void(TNFSe&)> Preencher;
+    const char* Grupo;
+    Strings Esperados;
+    const char* Fora;
+  };
+  const std::vector<Caso> casos = {
+      {"taker by CNPJ", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181"; }, "toma",
+       Strings{"CNPJ", "xNome"}, "toma/xNome"},
+      {"taker by CPF", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; }, "toma",
+       Strings{"CPF", "xNome"}, "toma/xNome"},
+      {"taker by NIF", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Nif = "NIF-1"; }, "toma", Strings{"NIF", "xNome"},
+       "toma/xNome"},
+      {"intermediary by CNPJ", [](TNFSe& n) { n.Intermediario.Identificacao.CpfCnpj = "11222333000181"; }, "interm",
+       Strings{"CNPJ", "xNome"}, "interm/xNome"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    c.Preencher(n);
+    auto w = Writer(n, ve101);
+    w->GerarXml();
+    EXPECT_EQ(Filhos(w->Document().GetXml(), std::string("infDPS/") + c.Grupo), c.Esperados);
+    const auto fora = w->ConteudoForaDoLeiaute();
+    ASSERT_EQ(fora.size(), 1u);
+    EXPECT_TRUE(fora[0].starts_with(std::string(c.Fora) + ": ")) << fora[0];
+  }
+  TNFSe n;
+  Minima(n);
+  n.Tomador.Endereco.Bairro = "Centro";
+  auto w = Writer(n, ve101);
+  w->GerarXml();
+  EXPECT_EQ(Filhos(w->Document().GetXml(), "infDPS/toma"), Strings{"(none)"});
+  EXPECT_TRUE(w->ConteudoForaDoLeiaute().empty());
+}
+
+// The CNPJ and CPF elements that hold letters, by their place in the DPS.
+TEST_F(GravarPadraoNacional, DocumentsWithLettersAreListedByPlace) {
+  TNFSe n;
+  teste::PreencherPrestadorCNPJ(n);
+  EXPECT_EQ(TNFSeW_PadraoNacional::DocumentosComLetras(Gerar(n, ve101), ve101), Strings{});
+  n.Tomador.IdentificacaoTomador.CpfCnpj = "12.ABC.345/01DE-35";
+  n.Intermediario.Identificacao.CpfCnpj = "1234567890A";
+  EXPECT_EQ(TNFSeW_PadraoNacional::DocumentosComLetras(Gerar(n, ve101), ve101),
+            (Strings{"infDPS/toma/CNPJ: CNPJ com letras, que a versão 1.01 do leiaute nacional não aceita (só dígitos) "
+                     "[12ABC34501DE35]",
+                     "infDPS/interm/CPF: CPF com letras, que a versão 1.01 do leiaute nacional não aceita (só dígitos) "
+                     "[1234567890A]"}));
 }
 
 TEST_F(GravarPadraoNacional, UnsetDatesAreEmptyValues) {
@@ -427,14 +511,15 @@ TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
   }
 }
 
-// toma and interm need a name; their address needs a municipality or a country.
+// toma and interm identified by a CPF are written, with their name or without it (which
+// the provider refuses); their address needs a municipality or a country.
 TEST_F(GravarPadraoNacional, TakerAndIntermediaryConditions) {
   struct Caso {
     const char *Nome, *Municipio;
     int Pais;
     Strings Grupo, End;
   } casos[] = {
-      {"", "3304557", 1058, kAusente, kAusente},
+      {"", "3304557", 1058, {"CPF", "xNome", "end"}, {"endNac", "xLgr", "nro", "xBairro"}},
       {"Nome", "", 0, {"CPF", "xNome"}, kAusente},
       {"Nome", "3304557", 0, {"CPF", "xNome", "end"}, {"endNac", "xLgr", "nro", "xBairro"}},
       {"Nome", "", 2496, {"CPF", "xNome", "end"}, {"endExt", "xLgr", "nro", "xBairro"}},
@@ -1319,8 +1404,8 @@ TEST_F(GravarPadraoNacional, VariedInvoicesAreValidAgainstTheSchemaOfTheirVersio
   EXPECT_EQ(Filhos(Gerar(n, ve101), "infDPS/toma/end"), (Strings{"endExt", "xLgr", "nro", "xBairro"}));
   TNFSe ibs;
   IBSCBSSemDestinatarioNemImovel(ibs);
-  EXPECT_EQ(Filhos(Gerar(ibs, ve101), "infDPS/IBSCBS"),
-            (Strings{"finNFSe", "indFinal", "cIndOp", "indDest", "valores"}));
+  // indFinal only when stated.
+  EXPECT_EQ(Filhos(Gerar(ibs, ve101), "infDPS/IBSCBS"), (Strings{"finNFSe", "cIndOp", "indDest", "valores"}));
 }
 
 }  // namespace

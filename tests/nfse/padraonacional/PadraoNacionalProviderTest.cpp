@@ -231,6 +231,59 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
              "regEspTrib: o Regime Especial de Tributação do ISSQN informado não tem código na versão 1.01 do "
              "leiaute nacional (o Simples Nacional e o MEI vão em opSimpNac)",
          ""}}},
+      // A party the invoice identifies is never left out: without its name it is refused.
+      {"a taker identified by CNPJ without name", Nacional(),
+       [](CenarioNacional& s) { s.Nota().Tomador.RazaoSocial.clear(); }, meAutomatico,
+       {{"X800",
+         std::string(kErroDPS) +
+             "toma/xNome: o tomador identificado pelo CPF/CNPJ ou NIF não tem nome (RazaoSocial); o nome é "
+             "obrigatório no grupo toma",
+         ""}}},
+      {"an intermediary identified by NIF without name", Nacional(),
+       [](CenarioNacional& s) {
+         TDadosIntermediario& i = s.Nota().Intermediario;
+         i.RazaoSocial.clear();
+         i.Identificacao.CpfCnpj.clear();
+         i.Identificacao.Nif = "NIF-998877";
+       },
+       meAutomatico,
+       {{"X800",
+         std::string(kErroDPS) +
+             "interm/xNome: o intermediário identificado pelo CPF/CNPJ ou NIF não tem nome (RazaoSocial); o nome é "
+             "obrigatório no grupo interm",
+         ""}}},
+      // Sixteen digits: the key would carry only fifteen of them, naming another DPS.
+      {"a number of sixteen digits", Nacional(), [](CenarioNacional& s) { s.Nota("1234567890123456"); },
+       meAutomatico,
+       {{"X800",
+         "Erro de Validação: DPS \"DPS355030821122233300018100001123456789012345\": nDPS: o número da DPS "
+         "\"1234567890123456\" tem 16 dígitos; o leiaute aceita de 1 a 15 (sem zeros à esquerda)",
+         ""}}},
+      // A CNPJ with letters is never reduced to its digits, in the key or anywhere else.
+      {"a provider's CNPJ with letters", Nacional(),
+       [](CenarioNacional& s) { s.Nota().Prestador.IdentificacaoPrestador.CpfCnpj = "12.ABC.345/01DE-35"; },
+       meAutomatico,
+       {{"X800",
+         "Erro de Validação: DPS \"DPS3550308212ABC34501DE3500001000000000000123\": prest/CNPJ: o CNPJ do prestador "
+         "\"12ABC34501DE35\" tem letras; a versão 1.01 do leiaute nacional aceita só dígitos (nem a chave da DPS "
+         "se faz com parte dele).",
+         ""}}},
+      {"a taker's CNPJ with letters", Nacional(),
+       [](CenarioNacional& s) { s.Nota().Tomador.IdentificacaoTomador.CpfCnpj = "12.ABC.345/01DE-35"; },
+       meAutomatico,
+       {{"X800",
+         std::string(kErroDPS) +
+             "infDPS/toma/CNPJ: CNPJ com letras, que a versão 1.01 do leiaute nacional não aceita (só dígitos) "
+             "[12ABC34501DE35]",
+         ""}}},
+      // A value longer than its schema's maximum is the writer's error, naming the field
+      // and the limit.
+      {"a description longer than the layout takes", Nacional(),
+       [](CenarioNacional& s) { s.Nota().Servico.Discriminacao = std::string(2001, 'x'); }, meAutomatico,
+       {{"X800",
+         "Erro de Validação: RPS 123: DPS/infDPS/serv/cServ/xDescServ: Tamanho maior que o máximo permitido (2000 "
+         "caracteres; informados 2001)",
+         ""}}},
       {"required elements without value", Nacional(),
        [](CenarioNacional& s) {
          TNFSe& n = s.Nota();
@@ -270,9 +323,11 @@ TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) 
     std::vector<std::string> Grupo;
   };
   const std::vector<Caso> casos = {
-      {"classification only", [](TNFSe&) {}, {"finNFSe", "indFinal", "cIndOp", "indDest", "valores"}},
-      {"with a recipient",
+      // indFinal goes out only when stated.
+      {"classification only", [](TNFSe&) {}, {"finNFSe", "cIndOp", "indDest", "valores"}},
+      {"with a recipient, final consumer stated",
        [](TNFSe& n) {
+         n.IBSCBS.indFinal = ifSim;
          n.IBSCBS.indDest = idTomadorAdquirenteIguais;
          n.IBSCBS.dest.CNPJCPF = "11444777000161";
          n.IBSCBS.dest.xNome = "Destinataria Exemplo SA";
@@ -286,7 +341,7 @@ TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) 
          i.ender.nro = "900";
          i.ender.xBairro = "Bela Vista";
        },
-       {"finNFSe", "indFinal", "cIndOp", "indDest", "imovel", "valores"}},
+       {"finNFSe", "cIndOp", "indDest", "imovel", "valores"}},
   };
   const fs::path xsd = teste::SchemaDPS("1.01");
   for (const Caso& k : casos) {

@@ -842,7 +842,7 @@ TEST(ConamAnswers, ServiceMessagesByTheirId) {
     s.c.Emitir("1", meLoteAssincrono, false);
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
     EXPECT_EQ(Itens(r.Erros()), k.erros);
-    EXPECT_EQ(Itens(r.Alertas()), k.alertas);
+    EXPECT_EQ(AlertasDoServico(r, s.c), k.alertas);
     EXPECT_EQ(r.Sucesso, k.erros.empty());
     EXPECT_EQ(r.Protocolo, "P-9");
   }

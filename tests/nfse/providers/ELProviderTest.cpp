@@ -209,7 +209,7 @@ TEST(EL, EmissionOpensTheSessionSendsTheLotAndClosesTheSession) {
   EXPECT_EQ(e.Protocolo, "PROT-9");
   EXPECT_EQ(e.NumeroLote, "15");
   EXPECT_EQ(e.Data, EncodeDateTime(2024, 3, 15, 10, 30, 0));
-  EXPECT_EQ(e.Alertas().Count(), 0);
+  EXPECT_EQ(AlertasDoServico(e, s->c), std::vector<Item>{});
 
   const auto& reqs = s->http->Requisicoes();
   ASSERT_EQ(Raizes(*s), (std::vector<std::string>{"autenticarContribuinte", "EnviarLoteRpsEnvio", "finalizarSessao"}));
@@ -448,7 +448,7 @@ TEST(EL, TheSessionIsClosedAfterAFailedSendAndAFailedCloseIsAnAlert) {
     EXPECT_EQ(e.Protocolo, "PROT-9");
     EXPECT_EQ(CodigosErro(e), std::vector<std::string>{});
     std::vector<std::string> alertas;
-    for (const Item& i : Itens(e.Alertas())) alertas.push_back(i.Codigo);
+    for (const Item& i : AlertasDoServico(e, s->c)) alertas.push_back(i.Codigo);
     EXPECT_EQ(alertas, k.alertas);
     EXPECT_EQ(s->http->Requisicoes().size(), 3u);
   }

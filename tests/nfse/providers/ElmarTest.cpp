@@ -237,6 +237,16 @@ TEST(Elmar, SendAnswers) {
       EXPECT_EQ(r.NumeroNota, c.Numero);
     }
   }
+  {  // an answer that says nothing is no success, whatever the writer noted
+    Cenario s(Elmar());
+    s.NovaNota().Servico.Discriminacao.clear();
+    s.ResponderTexto("<EnviarLoteRpsResposta/>");
+    s.c.Emitir("1", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    EXPECT_EQ(r.Alertas().Count(), 1);
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"X203"});
+    EXPECT_FALSE(r.Sucesso);
+  }
   {  // an empty answer is no success
     Cenario s(Elmar());
     s.NovaNota();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -180,6 +181,23 @@ std::vector<std::filesystem::path> ArquivosTerminadosEm(const std::filesystem::p
 std::vector<Item> Itens(const TNFSeEventoCollection& l) {
   std::vector<Item> v;
   for (int i = 0; i < l.Count(); ++i) v.push_back({l.Items(i).Codigo, l.Items(i).Descricao, l.Items(i).Correcao});
+  return v;
+}
+
+std::vector<Item> AlertasDoServico(const TNFSeWebserviceResponse& r, TVexaNFSeX& c) {
+  std::vector<std::string> daEscrita;
+  for (int i = 0; i < c.NotasFiscais().Count(); ++i) {
+    const std::string& alertas = c.NotasFiscais().Items(i)->Alertas;
+    for (size_t ini = 0; ini < alertas.size();) {
+      const size_t fim = std::min(alertas.find("\r\n", ini), alertas.size());
+      daEscrita.push_back(alertas.substr(ini, fim - ini));
+      ini = fim + 2;
+    }
+  }
+  std::vector<Item> v;
+  for (const Item& i : Itens(r.Alertas()))
+    if (!i.Codigo.empty() || std::find(daEscrita.begin(), daEscrita.end(), i.Descricao) == daEscrita.end())
+      v.push_back(i);
   return v;
 }
 

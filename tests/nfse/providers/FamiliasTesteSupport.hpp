@@ -132,6 +132,9 @@ struct Item {
 };
 std::vector<Item> Itens(const TNFSeEventoCollection& l);
 void PrintTo(const Item& i, std::ostream* os);
+// The alerts of a response that the service gave: its items without the lines the
+// writers noted of the component's invoices (which the emission puts first).
+std::vector<Item> AlertasDoServico(const TNFSeWebserviceResponse& r, TVexaNFSeX& c);
 
 // The error item of a value the municipality's catalogue lacks, as an installation is told
 // it: X999 naming the key, and in Correcao the line to add to the section ASecao (the test

@@ -452,7 +452,7 @@ TEST(IPM, EmissionAnswers) {
     s->c.Emitir("1", meAutomatico, false);
     const TNFSeEmiteResponse& r = s->c.WebService().Emite();
     EXPECT_EQ(Itens(r.Erros()), k.erros);
-    EXPECT_EQ(Itens(r.Alertas()), k.alertas);
+    EXPECT_EQ(AlertasDoServico(r, s->c), k.alertas);
     EXPECT_EQ(r.Sucesso, k.sucesso);
   }
 }
@@ -472,7 +472,7 @@ TEST(IPM, IncompleteEmissionAnswerCompletesTheRps) {
   EXPECT_EQ(r.CodigoVerificacao, "ABC123");
   EXPECT_EQ(r.Link, "https://ipm.teste/nfse?a=1&b=2");
   EXPECT_EQ(r.Data, EncodeDateTime(2024, 3, 20, 10, 11, 12));
-  EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"00001", "Sucesso"}}));
+  EXPECT_EQ(AlertasDoServico(r, s->c), (std::vector<Item>{{"00001", "Sucesso"}}));
   ASSERT_EQ(r.Resumos().Count(), 1);
   const TNotaFiscal& nota = *s->c.NotasFiscais().Items(0);
   EXPECT_EQ(r.Resumos().Items(0).NomeArq, nota.NomeArq);

@@ -204,6 +204,7 @@ inline void PreencherCanceladaIPM(TNFSe& n) {
 inline void PreencherReformaIPM(TNFSe& n) {
   PreencherNacionalIPM(n);
   auto& g = n.IBSCBS;
+  g.indFinal = ifSim;  // stated: written
   g.cIndOp = "100301";
   g.imovel.cCIB = "1234567";
   g.valores.trib.gIBSCBS.CST = cst000;

@@ -454,10 +454,8 @@ TEST_F(GravarISSDSF, EdgeRows) {
         "<Deducao><DeducaoPor></DeducaoPor><TipoDeducao></TipoDeducao><PercentualDeduzir>0</PercentualDeduzir>"
         "<ValorDeduzir>0</ValorDeduzir></Deducao>"},
        {},
-       // The layout's 30 characters are fewer than this kind's text: an alert, the text whole.
-       {"TAG:%TAGNIVEL% ID:#/TipoDeducao() - Tamanho maior que o máximo permitido "
-        "[Servicos de Veiculacao e Divulgacao].",
-        "TAG:%TAGNIVEL% ID:#/DeducaoPor() - Nenhum valor informado."}},
+       // The longest kind of the layout's table has 35 characters: no alert.
+       {"TAG:%TAGNIVEL% ID:#/DeducaoPor() - Nenhum valor informado."}},
       {"line breaks and the options' break mark go out as the provider's",
        [](TNFSe& n) { n.OutrasInformacoes = "Linha 1\r\nLinha 2;Linha 3"; },
        {"<DescricaoRPS>Linha 1&lt;br &gt;Linha 2&lt;br &gt;Linha 3</DescricaoRPS>",

@@ -372,6 +372,47 @@ TEST(ISSDSF, RequestChecks) {
   }
 }
 
+// A service description longer than the layout's 250 characters is refused before the
+// lot is signed or sent, naming the field and the limit; one of 250 goes out whole.
+TEST(ISSDSF, DescriptionLongerThanTheLayoutTakesIsRefusedBeforeSending) {
+  struct Caso {
+    const char* Nome;
+    std::function<void(TNFSe&)> Descrever;
+  };
+  const std::vector<Caso> casos = {
+      {"an item's description", [](TNFSe& n) { n.Servico.ItemServico.Items(0)->Descricao = std::string(2000, 'a'); }},
+      {"the service's description, without items",
+       [](TNFSe& n) {
+         n.Servico.ItemServico.Clear();
+         n.Servico.Discriminacao = std::string(2000, 'a');
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    auto s = Novo();
+    c.Descrever(Nota(*s));
+    s->c.Emitir("5", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s->c.WebService().Emite();
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Itens(r.Erros()),
+              (std::vector<Item>{{"X800",
+                                  "Erro de Validação: RPS 46: RPS/Itens/Item/DiscriminacaoServico: Tamanho maior que "
+                                  "o máximo permitido (250 caracteres; informados 2000)",
+                                  ""}}));
+    EXPECT_TRUE(s->http->Requisicoes().empty());
+    EXPECT_TRUE(s->Assinados.empty());
+  }
+
+  auto s = Novo();
+  Nota(*s).Servico.ItemServico.Items(0)->Descricao = std::string(250, 'a');
+  s->Responder(Resposta("enviar", Ret("RetornoEnvioLoteRPS", "<Cabecalho><NumeroLote>777</NumeroLote></Cabecalho>")));
+  s->c.Emitir("5", meLoteAssincrono, false);
+  EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()), std::vector<Item>{});
+  ASSERT_EQ(s->http->Requisicoes().size(), 1u);
+  EXPECT_NE(Mensagem(s->Ultima().Body).find("<DiscriminacaoServico>" + std::string(250, 'a') + "</DiscriminacaoServico>"),
+            std::string::npos);
+}
+
 // ---------------------------------------------------------------------------------------
 // Schemas and signatures of what is sent
 

@@ -382,8 +382,13 @@ TEST_F(GravarInfisc, ObservationOfVersion100) {
   std::string longo;
   for (int i = 0; i < 15; ++i) longo += "abcdefghij";
   n.OutrasInformacoes = longo;
-  EXPECT_EQ(Trecho(Gerar(n, false), "infNFSe/Observacoes"),
+  std::vector<std::string> alertas;
+  EXPECT_EQ(Trecho(Gerar(n, false, &alertas), "infNFSe/Observacoes"),
             "<Observacoes><xinf>" + longo.substr(0, 100) + "</xinf></Observacoes>");
+  // The layout takes the first 100 characters: the cut is told.
+  EXPECT_EQ(Com(alertas, "xinf"),
+            std::vector<std::string>{"TAG:%TAGNIVEL% ID:#1/xinf() - Tamanho maior que o máximo permitido: cortado em "
+                                     "100 caracteres (informados 150)."});
 }
 
 TEST_F(GravarInfisc, CustomerDocumentAndPlace) {

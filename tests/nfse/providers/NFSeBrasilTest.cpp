@@ -829,7 +829,7 @@ TEST(NFSeBrasil, SendAnswers) {
     s.c.Emitir("15", meLoteAssincrono, false);
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
     EXPECT_EQ(Itens(r.Erros()), k.erros);
-    EXPECT_EQ(Itens(r.Alertas()), k.alertas);
+    EXPECT_EQ(AlertasDoServico(r, s.c), k.alertas);
     EXPECT_EQ(r.Sucesso, k.erros.empty());
     EXPECT_EQ(r.Protocolo, k.protocolo);
     EXPECT_EQ(r.Situacao, k.situacao);

@@ -219,7 +219,7 @@ TEST(Tecnos, NotesWithoutRpsAndA0000Alerts) {
   const TNFSeEmiteResponse& r = s.c.WebService().Emite();
   EXPECT_TRUE(r.Sucesso);
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
-  EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"A0000", "Processado"}, {"W1", "Aviso"}}));
+  EXPECT_EQ(AlertasDoServico(r, s.c), (std::vector<Item>{{"A0000", "Processado"}, {"W1", "Aviso"}}));
   ASSERT_EQ(r.Resumos().Count(), 2);
   EXPECT_EQ(r.Resumos().Items(1).NumeroRps, "");
   ASSERT_EQ(s.c.NotasFiscais().Count(), 2);

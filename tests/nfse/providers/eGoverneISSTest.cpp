@@ -651,6 +651,20 @@ TEST(eGoverneISS, LotCodeOfTheSendingAnswer) {
     EXPECT_EQ(consultar(s, "77"), "77");
     EXPECT_EQ(consultar(s, "78"), "78");
   }
+  {
+    // The writer's alerts come first in the response: the code is still the answer's.
+    Cenario s(EGoverneISS());
+    Completa(s).Tomador.Endereco.Endereco.clear();
+    s.Responder(Resposta("EmitirEmLote", Ok("Lote 9 recebido com sucesso. Codigo do lote: 000123", "")));
+    s.c.Emitir("9", meLoteAssincrono, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    const std::vector<Item> doServico = AlertasDoServico(r, s.c);
+    EXPECT_EQ(doServico, (std::vector<Item>{{"", "Lote 9 recebido com sucesso. Codigo do lote: 000123"}}));
+    ASSERT_GT(r.Alertas().Count(), 1);
+    EXPECT_NE(r.Alertas().Items(0).Descricao.find("Nenhum valor informado"), std::string::npos);
+    EXPECT_EQ(r.NumeroLote, "000123");
+    EXPECT_EQ(Provedor(s).CodigoLote(), "000123");
+  }
 }
 
 // The component's lot query right after a lot sent carries the lot code the answer gave.
