@@ -36,13 +36,22 @@ constexpr const char* kUso =
     "  VELMOR.udl      arquivo de conexão com o banco de dados (Provider=SQLite;Data Source=<arquivo>,\n"
     "                  Provider=MSDASQL com Extended Properties=\"<conexão ODBC>\", ou SQL Server)\n"
     "  quorvane.conf   configurações (INI, legível só pelo dono: chmod 600): [BancoDados],\n"
-    "                  [ServidorHospedado], [HTTPS] ArquivoCA, [Bauhaus]\n"
-    "  LogNotaFiscalEletronica/LogNotaServico.log   registro das etapas da última execução\n"
+    "                  [ServidorHospedado], [HTTPS] ArquivoCA, [Schemas] Validar,\n"
+    "                  [FusoHorario] Deslocamento, [Bauhaus]\n"
+    "  LogNotaFiscalEletronica/LogNotaServico.log\n"
+    "                  registro das etapas: cada execução acrescenta a sua entrada, que começa\n"
+    "                  com a data, a hora e o fuso (UTC-04:00) do início, a filial, a nota e o\n"
+    "                  provedor; quando o arquivo passaria de 5 MB, ele vira LogNotaServico.log.1\n"
+    "                  (o .1 anterior vira .2, e o mais antigo é apagado): no máximo 3 arquivos\n"
     "\n"
     "Código de saída: sem janela, 0 quando a NFS-e foi emitida ou a consulta da nota enviada\n"
     "deu certo e 1 nos demais casos; com janela, sempre 0. Uma linha de comando inválida\n"
     "(opção desconhecida, código que não é um número inteiro, mais de três códigos) termina\n"
     "com o código 2, antes de abrir o banco de dados.\n";
+
+// The log's limits as the help states them.
+static_assert(quorvane::kLimiteArquivoLog == 5u * 1024u * 1024u && quorvane::kArquivosLog == 3,
+              "the help text gives the log file's size limit and number of files");
 
 }  // namespace
 

@@ -61,4 +61,64 @@ TCredencialProvedor CredencialDoProvedor(vexa::TnfseProvedor AProvedor) {
   }
 }
 
+namespace {
+
+struct TNomeFamilias {
+  const char* Nome;
+  std::vector<vexa::TnfseProvedor> Familias;
+};
+
+const std::vector<TNomeFamilias>& NomesFamilias() {
+  static const std::vector<TNomeFamilias> t = {
+      {"BETHA", {vexa::proBetha}},
+      {"ISSDSF", {vexa::proISSDSF, vexa::proSiat}},
+      {"COPLAN", {vexa::proCoplan}},
+      {"IPM", {vexa::proIPM}},
+      {"ISS.NET", {vexa::proISSNet}},
+      {"AssessorPublico", {vexa::proAssessorPublico}},
+      {"WEBISS", {vexa::proWebISS}},
+      {"FIORILLI", {vexa::proFiorilli}},
+      {"AGILI", {vexa::proAgili}},
+      {"PUBLICA", {vexa::proPublica}},
+      {"RLZ", {vexa::proRLZ}},
+      {"ISSRio", {vexa::proISSRio}},
+      {"SAATRI", {vexa::proSaatri}},
+  };
+  return t;
+}
+
+}  // namespace
+
+std::vector<vexa::TnfseProvedor> FamiliasDoNome(const std::string& ATipoNFSE) {
+  for (const auto& n : NomesFamilias())
+    if (ATipoNFSE == n.Nome) return n.Familias;
+  return {};
+}
+
+std::string NomeDaFamilia(vexa::TnfseProvedor AFamilia) {
+  for (const auto& n : NomesFamilias())
+    for (vexa::TnfseProvedor f : n.Familias)
+      if (f == AFamilia) return n.Nome;
+  return {};
+}
+
+std::string MsgFamiliaDoCatalogo(const std::string& ATipoNFSE, vexa::TnfseProvedor AFamilia,
+                                 const std::string& AxFamilia, const std::string& AVersao, int AIbge,
+                                 const std::string& AxMunicipio, const std::string& AUF) {
+  const std::vector<vexa::TnfseProvedor> familias = FamiliasDoNome(ATipoNFSE);
+  if (familias.empty()) return {};
+  for (vexa::TnfseProvedor f : familias)
+    if (f == AFamilia) return {};
+  const std::string outro = NomeDaFamilia(AFamilia);
+  std::string municipio = std::to_string(AIbge);
+  if (!AxMunicipio.empty()) municipio += " (" + AxMunicipio + (AUF.empty() ? "" : "/" + AUF) + ")";
+  return "ATENÇÃO: PARAMETRO.TIPO_NFSE é " + ATipoNFSE + ", mas o catálogo indica o provedor " +
+         (AxFamilia.empty() ? std::string("(nenhum)") : AxFamilia) + (AVersao.empty() ? "" : " " + AVersao) +
+         " para o município " + municipio + ": " +
+         (outro.empty() ? std::string("esse provedor não corresponde a nenhum dos nomes do emissor")
+                        : "o nome que corresponde a ele é " + outro) +
+         ". A nota segue o nome " + ATipoNFSE + " e a mensagem, o provedor do catálogo; confira TIPO_NFSE e o " +
+         "código IBGE da cidade da filial.";
+}
+
 }  // namespace quorvane

@@ -51,4 +51,19 @@ enum class TCredencialProvedor {
 };
 TCredencialProvedor CredencialDoProvedor(vexa::TnfseProvedor AProvedor);
 
+// The provider families of the catalogue a provider name goes with: the one whose
+// layout its note builder and send cycle are made for (ISSDSF: ISSDSF and Siat, which
+// speaks the same layout). Empty for BAUHAUS, whose own client does not use the catalogue,
+// and for a name the program does not serve.
+std::vector<vexa::TnfseProvedor> FamiliasDoNome(const std::string& ATipoNFSE);
+// The provider name (of the fourteen) that goes with a catalogue family; empty when none.
+std::string NomeDaFamilia(vexa::TnfseProvedor AFamilia);
+// The line that names a mismatch between the provider name and the family the catalogue
+// selected for the branch's municipality (AFamilia, shown as AxFamilia and AVersao; the
+// municipality as AIbge, AxMunicipio and AUF); empty when they go together, or for a
+// name without families.
+std::string MsgFamiliaDoCatalogo(const std::string& ATipoNFSE, vexa::TnfseProvedor AFamilia,
+                                 const std::string& AxFamilia, const std::string& AVersao, int AIbge,
+                                 const std::string& AxMunicipio, const std::string& AUF);
+
 }  // namespace quorvane

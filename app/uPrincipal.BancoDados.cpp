@@ -132,7 +132,7 @@ bool TfrmPrincipal::pConectBD() {
     return true;
   } catch (const std::exception& e) {
     DataBase.reset();
-    FJanela.ShowMessage(std::string(kMsgErroConexao) + e.what());
+    FalhaNaPartida(std::string(kMsgErroConexao) + e.what());
     return false;
   }
 }
@@ -161,7 +161,7 @@ bool TfrmPrincipal::ConfigurarComponente() {
 
   if (!ProvedorAceito(vTipoNFSE)) {
     // The end takes effect when the start-up returns, before the timer can fire.
-    FJanela.ShowMessage(kMsgProvedorNaoAceito);
+    FalhaNaPartida(kMsgProvedorNaoAceito);
     FJanela.Terminate();
   }
 
@@ -174,7 +174,7 @@ bool TfrmPrincipal::ConfigurarComponente() {
     Sql = ComandoSql(TComandoSql::FilialCadastrada, dialeto);
     const bool cadastrada = !DataBase->Query(Sql, {TVexaDbValue::Integer(vCodFilial)}).Empty();
     Sql = ComandoSql(TComandoSql::LerFilial, dialeto);
-    FJanela.ShowMessage(cadastrada ? MsgFilialSemCidade(vCodFilial) : MsgFilialNaoEncontrada(vCodFilial));
+    FalhaNaPartida(cadastrada ? MsgFilialSemCidade(vCodFilial) : MsgFilialNaoEncontrada(vCodFilial));
     return false;
   }
   if (!QryAux.Empty()) {
@@ -201,7 +201,7 @@ bool TfrmPrincipal::ConfigurarComponente() {
   DefinirFusoDoEmissor(TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig));
 
   if (vTipoNFSE == "BAUHAUS" && Empty(vPrestadorCidade) && Empty(vPrestadorUF)) {
-    FJanela.ShowMessage(kMsgCidadeEstado);
+    FalhaNaPartida(kMsgCidadeEstado);
     return false;
   }
   return true;

@@ -293,6 +293,12 @@ void TfrmPrincipal::AvisarEspera(const std::string& AObjeto, int64_t AMilissegun
 }
 
 void TfrmPrincipal::AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal) {
+  // Attempt 0: the query that reads the result of the lot (after its situation said it
+  // was processed, or the only one a provider makes), not an attempt of its own.
+  if (ATentativa <= 0) {
+    AdicionarLog("Lendo o resultado d" + AObjeto + " na prefeitura…");
+    return;
+  }
   AdicionarLog("Consultando " + AObjeto + " na prefeitura (tentativa " + std::to_string(ATentativa) + " de " +
                std::to_string(ATotal) + ")…");
 }
@@ -583,9 +589,12 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     case TAposEmitir::CaminhoProprio: break;
   }
   ConcluirMarcaEnvio();
-  // The pause after the send; said only when the municipality holds the note unissued.
-  if (!(vSituacao == "4" && !Empty(vNumeroNFSe)) && (FProtocoloGravado || FEstadoEnvio == TEstadoEnvio::Marcado))
-    AvisarEspera(LoteAcompanhado(), ACiclo.Pausa);
+  // The outcome is known: the banner says it now, not after the pause. Nothing follows
+  // the pause but the end of the run, so no line announces it; a note left waiting is
+  // said so.
+  MostrarResultado();
+  if (FJanela.Banner() == kBannerAguardando)
+    AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada pela prefeitura" + kAguardando);
   Pausa(ACiclo.Pausa);
 
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
@@ -681,7 +690,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
     FJanela.ShowMessage(kMsgVerifiqueErros);
   }
   AdicionarLog("=== RESULTADO DO ENVIO ===");
-  AdicionarLog(std::string("Sucesso: ") + (emite.Sucesso ? "True" : "False"));
+  AdicionarLog(std::string("Sucesso: ") + SimNao(emite.Sucesso));
   AdicionarLog("Protocolo: " + emite.Protocolo);
   for (int i = 0; i < emite.Erros().Count(); ++i) {
     const auto& e = emite.Erros().Items(i);

@@ -136,6 +136,12 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
 
   nfse.LerCidades();
   geral.SetCodigoMunicipio(vMunicipioIBGE);
+  // The provider name and the family the catalogue selected for the municipality may
+  // disagree; each side then does its own part, and the log names the mismatch.
+  const std::string divergencia =
+      MsgFamiliaDoCatalogo(vTipoNFSE, geral.Provedor, geral.xProvedor(), vexa::VersaoNFSeToStr(geral.Versao),
+                           vMunicipioIBGE, geral.xMunicipio(), geral.xUF());
+  if (!divergencia.empty()) AdicionarLog(divergencia);
 
   switch (CredencialDoProvedor(geral.Provedor)) {
     case TCredencialProvedor::ChaveAcesso: emitente.WSChaveAcesso = vNFSE_CHAVE_ACESSO; break;

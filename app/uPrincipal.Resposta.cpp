@@ -261,7 +261,7 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
             memoLog->insert(memoLog->end(), {" ", " ", " "});
             memoLog->push_back("Numero do Protocolo: " + sit.Protocolo);
             memoLog->push_back("Situação RPS : " + sit.Situacao);
-            memoLog->push_back(std::string("Enviado      : ") + (sit.Sucesso ? "True" : "False"));
+            memoLog->push_back(std::string("Enviado      : ") + SimNao(sit.Sucesso));
             vSituacao = sit.Situacao;
             BlocoErros(sit.Erros());
             BlocoAlertas(sit.Alertas());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -145,7 +146,7 @@ int TfrmPrincipal::Executar(const std::vector<std::string>& AArgs) {
   } catch (const std::exception& e) {
     // Like an error that reaches the window's default handler: shown, timer not armed.
     FJanela.StopTimer();
-    FJanela.ShowMessage(e.what());
+    FalhaNaPartida(e.what());
   }
   FJanela.Run();
   const bool headless = FJanela.Headless();
@@ -191,13 +192,33 @@ void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {
   if (FUFEmissor.empty()) FUFEmissor = vexa::AnsiUpperCase(vexa::Trim(vPrestadorUF));
 }
 
+namespace {
+
+// The machine's offset in force at a local time, in seconds (local minus UTC).
+int64_t AdianteDoRelogio(TDateTime ALocal) {
+  return vexa::DateTimeToUnix(ALocal, true) - vexa::DateTimeToUnix(ALocal, false);
+}
+
+}  // namespace
+
+std::string TfrmPrincipal::Fuso() const {
+  if (!FDeslocamento.empty()) return FDeslocamento;
+  const TDateTime local = FClock.Now();
+  const int64_t adiante = AdianteDoRelogio(local);
+  if (!FUFEmissor.empty()) return vexa::GetUTCUF(FUFEmissor, local - static_cast<double>(adiante) / 86400.0);
+  const int64_t minutos = (adiante < 0 ? -adiante : adiante) / 60;
+  char d[16];
+  std::snprintf(d, sizeof d, "%c%02d:%02d", adiante < 0 ? '-' : '+', static_cast<int>(minutos / 60),
+                static_cast<int>(minutos % 60));
+  return d;
+}
+
 TDateTime TfrmPrincipal::Agora() const {
   const TDateTime local = FClock.Now();
   if (FUFEmissor.empty() && FDeslocamento.empty()) return local;
   // The instant in UTC: the machine's offset in force at that local time taken off.
-  const int64_t adiante = vexa::DateTimeToUnix(local, true) - vexa::DateTimeToUnix(local, false);
-  const TDateTime utc = local - static_cast<double>(adiante) / 86400.0;
-  const std::string d = FDeslocamento.empty() ? vexa::GetUTCUF(FUFEmissor, utc) : FDeslocamento;
+  const TDateTime utc = local - static_cast<double>(AdianteDoRelogio(local)) / 86400.0;
+  const std::string d = Fuso();
   // "-04:00": sign, hours, minutes (checked when the settings were read).
   const int minutos = ((d[1] - '0') * 10 + (d[2] - '0')) * 60 + (d[4] - '0') * 10 + (d[5] - '0');
   return utc + (d[0] == '-' ? -minutos : minutos) / 1440.0;
@@ -267,9 +288,24 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
 
 std::string TfrmPrincipal::CabecalhoLog() const {
   const TDateTime inicio = FInicioExecucao > 0 ? FInicioExecucao : Agora();
-  return "=== " + vexa::FormatDateTimeBr(inicio, "dd/mm/yyyy hh:nn:ss") + " | filial " + std::to_string(vCodFilial) +
+  return "=== " + vexa::FormatDateTimeBr(inicio, "dd/mm/yyyy hh:nn:ss") + " UTC" + Fuso() + " | filial " +
+         std::to_string(vCodFilial) +
          " | nota " + std::to_string(vNotaServico) + " | profissional " + std::to_string(vCodProfissional) +
          " | provedor " + (vTipoNFSE.empty() ? "(não informado)" : vTipoNFSE) + " ===";
+}
+
+void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
+  // Shown before the dialog, which waits for the user: the window behind it tells the
+  // outcome and the log file has the entry even if the dialog is never closed.
+  FJanela.SetBanner(kBannerErro);
+  FJanela.AppendLog("ERRO");
+  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  try {
+    GravarArquivoLog();
+  } catch (const std::exception& e) {
+    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
+  }
+  FJanela.ShowMessage(AMensagem);
 }
 
 void TfrmPrincipal::GravarArquivoLog() {

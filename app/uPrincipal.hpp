@@ -100,6 +100,9 @@ std::string UmaLinha(std::string_view ATexto);
 std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
                                            const std::string& ACodigoVerificacao, double ADataEmissao);
 
+// A yes/no of the log ("Sucesso: Sim", "Enviado      : Não").
+inline const char* SimNao(bool AValor) { return AValor ? "Sim" : "Não"; }
+
 // Memo lines of the answer analysis.
 inline constexpr const char* kMsgNotaGerada = "Nota Fiscal gerada com sucesso";
 inline constexpr const char* kMsgNotaJaGravada =
@@ -170,10 +173,13 @@ public:
   // first write of a run starts with the header line (CabecalhoLog), every write adds
   // the log lines not written yet; the branch's secrets are masked.
   void GravarArquivoLog();
-  // "=== dd/mm/yyyy hh:nn:ss | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
+  // "=== dd/mm/yyyy hh:nn:ss UTC-04:00 | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
   // dated when the run started (pEnviaNotaPrefeitura), so that it comes before the times of
-  // its lines; outside a run, now.
+  // its lines; outside a run, now. The offset is the one of every time of the entry (Fuso).
   std::string CabecalhoLog() const;
+  // The offset of the times the log gives ("-04:00"): the one quorvane.conf fixes, else
+  // the issuer's state's, else (before the branch is read) the machine's.
+  std::string Fuso() const;
   // The banner for what became of the note: issued in this run, waiting for the
   // municipality (the note is sent and awaiting, status 2), or an error.
   void MostrarResultado();
@@ -382,6 +388,10 @@ private:
   // memoLog's lines appended to the log as one addition (nothing when it is empty).
   void AnexarMemoLog();
   void FalhaDoCiclo(const std::string& AMensagem);
+  // A start-up that stops before the cycle (no database, a provider name refused, the
+  // branch missing, an error while reading): the banner says so, the log shows "ERRO"
+  // and the message, the run's entry goes to the log file, then the message dialog.
+  void FalhaNaPartida(const std::string& AMensagem);
 
   void BlocoErros(const vexa::TNFSeEventoCollection& AErros);
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
@@ -404,7 +414,8 @@ private:
   size_t FLogGravadoAte = 0;
   // When this run started (Agora), 0 before the first run.
   vexa::platform::TDateTime FInicioExecucao = 0;
-  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query.
+  // Lines about the follow-up of a sent lot or RPS: a wait, an attempt of a query (attempt
+  // 0: the query that reads the lot's result, said without an attempt number).
   void AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos);
   void AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal);
   // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).

@@ -1,7 +1,9 @@
 #include "VexaWindow.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "VexaClock.hpp"
 
@@ -68,6 +70,66 @@ std::string ScreenText(std::string_view AText) {
     else
       out.append(text, i, len);
     i += len;
+  }
+  return out;
+}
+
+namespace {
+
+// The index after the UTF-8 sequence that starts at AIndex.
+size_t NextCharacter(std::string_view AText, size_t AIndex) {
+  ++AIndex;
+  while (AIndex < AText.size() && (static_cast<unsigned char>(AText[AIndex]) & 0xC0u) == 0x80u) ++AIndex;
+  return AIndex;
+}
+
+}  // namespace
+
+std::string WrapText(std::string_view AText, double AMaxWidth, size_t AMaxLines,
+                     const std::function<double(std::string_view)>& AMeasure) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(AText.find('\n', start), AText.size());
+    std::string_view rest = AText.substr(start, end - start);
+    bool used = false;  // the line was broken and nothing of it is left
+    while (!used && AMeasure(rest) > AMaxWidth) {
+      // The longest beginning that fits, whole characters; one character at least.
+      size_t fit = NextCharacter(rest, 0);
+      for (size_t i = fit; i < rest.size();) {
+        const size_t next = NextCharacter(rest, i);
+        if (AMeasure(rest.substr(0, next)) > AMaxWidth) break;
+        fit = i = next;
+      }
+      // Broken at the last blank of that beginning, or at the blank right after it.
+      const size_t blank = rest.substr(0, std::min(fit + 1, rest.size())).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) {
+        lines.emplace_back(rest.substr(0, blank));
+        rest.remove_prefix(blank + 1);
+      } else {
+        lines.emplace_back(rest.substr(0, fit));
+        rest.remove_prefix(fit);
+      }
+      used = rest.empty();
+    }
+    if (!used) lines.emplace_back(rest);
+    if (end >= AText.size()) break;
+    start = end + 1;
+  }
+  if (AMaxLines > 0 && lines.size() > AMaxLines) {
+    lines.resize(AMaxLines);
+    std::string& last = lines.back();
+    while (!last.empty() && AMeasure(last + " [...]") > AMaxWidth) {
+      size_t cut = last.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(last[cut]) & 0xC0u) == 0x80u) --cut;
+      last.resize(cut);
+    }
+    last += " [...]";
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
   }
   return out;
 }

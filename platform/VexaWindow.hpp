@@ -8,6 +8,7 @@
 // characters never reach the screen (ScreenText).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -99,5 +100,13 @@ std::string NormalizeLineBreaks(std::string_view AText);
 // as a blank, and every other control character (C0, DEL, C1) and every byte that is
 // not well-formed UTF-8 as U+FFFD, so that nothing a peer sent can command a terminal.
 std::string ScreenText(std::string_view AText);
+
+// AText (lines separated by '\n') broken into lines no wider than AMaxWidth as AMeasure
+// gives the width of a text: each line is broken at its last blank that fits (the blank
+// dropped), and a word wider than AMaxWidth alone is cut between two characters (UTF-8
+// sequences are kept whole). Beyond AMaxLines lines the text is cut and its last line
+// ends in " [...]". Nothing else of the text changes: every word is kept in its order.
+std::string WrapText(std::string_view AText, double AMaxWidth, size_t AMaxLines,
+                     const std::function<double(std::string_view)>& AMeasure);
 
 }  // namespace vexa::platform

@@ -223,8 +223,9 @@ void TVexaNFSeX::ConsultasAposEnvio() {
   TWebServicesConf& ws = Configuracoes().WebServices();
   const bool ConsultaSitLote = p.ConfigGeral().ConsultaSitLote;
   const bool ConsultaLote = p.ConfigGeral().ConsultaLote;
-  // At least one situation query is made, at most Tentativas; then the lot query.
-  const int Total = (ConsultaSitLote ? std::max<int32_t>(1, ws.Tentativas()) : 0) + (ConsultaLote ? 1 : 0);
+  // At least one situation query is made, at most Tentativas: those are the attempts.
+  // The lot query that follows reads the result and is told as attempt 0.
+  const int Total = ConsultaSitLote ? std::max<int32_t>(1, ws.Tentativas()) : 0;
   int Feitas = 0;
   auto avisar = [&] {
     ++Feitas;
@@ -254,7 +255,7 @@ void TVexaNFSeX::ConsultasAposEnvio() {
     lote.Protocolo = p.ProtocoloConsultaLote(env, ConsultaSitLote ? &FWebService->ConsultaSituacao() : nullptr);
     lote.NumeroLote = p.ConfigMsgDados().UsarNumLoteConsLote ? env.NumeroLote : std::string();
     if (!ConsultaSitLote) Aguardar(ws.AguardarConsultaRet);
-    avisar();
+    if (OnConsultaAposEnvio) OnConsultaAposEnvio(0, Total);
     p.ConsultaLoteRps();
   }
 }

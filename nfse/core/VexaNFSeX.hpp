@@ -26,8 +26,9 @@ class TVexaNFSeXDANFSeClass;
 
 // Blocking wait of the given number of milliseconds.
 using TVexaNFSeXAguardar = std::function<void(uint32_t Milissegundos)>;
-// A query of the follow-up of a sent lot about to be made: attempt ATentativa of at most
-// ATotal (the situation queries, then the lot query).
+// A query of the follow-up of a sent lot about to be made: the situation queries are
+// attempt ATentativa (from 1) of at most ATotal; the lot query that reads the result
+// (after them, or alone) is ATentativa 0.
 using TVexaNFSeXConsultaAposEnvio = std::function<void(int ATentativa, int ATotal)>;
 
 class TVexaNFSeX : public TVexaDFe, public INFSeConfigOwner {

@@ -380,7 +380,11 @@ void TVexaNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std:
   const std::string extensaoSoap = ExtensaoDoFormato(d.FormatoArqEnvioSoap);
   const bool comoXml = d.FormatoArqEnvio == tfaXml;
   const std::string msg = comoXml ? ADadosMsg : RemoverDeclaracaoXML(ADadosMsg);
-  const std::string soap = comoXml ? ADadosSoap : RemoverDeclaracaoXML(ADadosSoap);
+  // The request body is saved as it was sent: as XML only when it is an XML envelope; a
+  // body of another form (a multipart upload of the XML message, say) as its own bytes,
+  // never with an XML declaration put in front of it or taken out of its parts.
+  const bool soapComoXml = comoXml && d.FormatoArqEnvioSoap == tfaXml;
+  const std::string soap = soapComoXml || comoXml ? ADadosSoap : RemoverDeclaracaoXML(ADadosSoap);
 
   if (FPConfiguracoes->Geral().Salvar) {
     FPrefixo = GerarPrefixoArquivo();
@@ -388,7 +392,7 @@ void TVexaNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std:
   }
   if (FPConfiguracoes->WebServices().Salvar) {
     FPrefixo = GerarPrefixoArquivo();
-    GravarArquivo(FPrefixo + "-" + FPArqEnv + "-soap" + extensaoSoap, soap, comoXml);
+    GravarArquivo(FPrefixo + "-" + FPArqEnv + "-soap" + extensaoSoap, soap, soapComoXml);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <cstdlib>
@@ -19,6 +20,11 @@ namespace {
 constexpr int kWidth = 971;
 constexpr int kHeight = 435;
 constexpr int kBannerHeight = 48;
+// A message dialog's text: at most this wide and this many lines, so that the dialog
+// (text, icon and button) fits a 1024 x 768 screen whatever the message.
+constexpr int kMessageFontSize = 14;
+constexpr double kMessageMaxWidth = 640;
+constexpr size_t kMessageMaxLines = 30;
 
 class TFltkWindow : public IVexaWindow {
 public:
@@ -36,6 +42,9 @@ public:
     FMemo->textfont(FL_HELVETICA);
     FMemo->textsize(13);
     FMemo->scrollbar_align(FL_ALIGN_RIGHT);
+    // Long lines wrap at the log's width: a line never hides its start behind a
+    // horizontal scroll.
+    FMemo->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
     FWindow->resizable(FMemo);
     FWindow->end();
     FWindow->position((Fl::w() - kWidth) / 2, (Fl::h() - kHeight) / 2);
@@ -88,7 +97,12 @@ public:
 
   void ShowMessage(const std::string& AText) override {
     fl_message_title("Quorvane");
-    fl_message("%s", ScreenText(AText).c_str());
+    fl_message_font(FL_HELVETICA, kMessageFontSize);
+    fl_font(FL_HELVETICA, kMessageFontSize);
+    const std::string text = WrapText(ScreenText(AText), kMessageMaxWidth, kMessageMaxLines, [](std::string_view s) {
+      return fl_width(s.data(), static_cast<int>(s.size()));
+    });
+    fl_message("%s", text.c_str());
   }
 
   void ProcessMessages() override { Fl::check(); }

@@ -2,6 +2,8 @@
 // tests/municipio/base_gestao.sql, with helpers to add the rows a run needs.
 #pragma once
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -40,6 +42,30 @@ public:
 private:
   std::filesystem::path FArquivo;
   std::unique_ptr<vexa::platform::TVexaDbConnection> FDb;
+};
+
+// The machine's zone (TZ) for as long as it lives.
+class TFusoDaMaquina {
+public:
+  explicit TFusoDaMaquina(const char* ATz) {
+    if (const char* tz = std::getenv("TZ")) FAnterior = tz;
+    FTinha = std::getenv("TZ") != nullptr;
+    setenv("TZ", ATz, 1);
+    tzset();
+  }
+  ~TFusoDaMaquina() {
+    if (FTinha)
+      setenv("TZ", FAnterior.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  TFusoDaMaquina(const TFusoDaMaquina&) = delete;
+  TFusoDaMaquina& operator=(const TFusoDaMaquina&) = delete;
+
+private:
+  std::string FAnterior;
+  bool FTinha = false;
 };
 
 }  // namespace testsupport

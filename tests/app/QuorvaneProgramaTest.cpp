@@ -38,19 +38,30 @@ TEST(Programa, HelpPrintsTheUsageAndEndsWithoutARun) {
     EXPECT_EQ(rc, 0) << out;
     for (const char* trecho :
          {"Uso: quorvane [--console] <filial> <nota> <profissional>", "--console", "--version", "--help, -h",
-          "VELMOR.udl", "quorvane.conf", "Código de saída", "NOTA_SERVICO_PROFISSIONAL"})
+          "VELMOR.udl", "quorvane.conf", "Código de saída", "NOTA_SERVICO_PROFISSIONAL",
+          // What the log keeps: every run's entry, headed with its time zone, in at most
+          // three files of 5 MB.
+          "cada execução acrescenta a sua entrada", "fuso (UTC-04:00)", "passaria de 5 MB",
+          "LogNotaServico.log.1", "no máximo 3 arquivos"})
       EXPECT_NE(out.find(trecho), std::string::npos) << trecho << "\n" << out;
+    EXPECT_EQ(out.find("última execução"), std::string::npos) << out;
     // No run started: nothing was looked for or written in the program's folder.
     EXPECT_EQ(out.find("Ocorreu um erro"), std::string::npos) << out;
     EXPECT_TRUE(fs::is_empty(home.path()));
   }
-  // Without it, a run starts (and here stops at the missing data-link file).
+  // Without it, a run starts (and here stops at the missing data-link file), and leaves
+  // its entry in the log file like every run.
   testsupport::TempDir home;
   std::string out;
   EXPECT_NE(testsupport::RunCommand("QUORVANE_HOME='" + home.str() + "' '" + Programa() + "' --console 1 2 0",
                                     &out),
             0);
   EXPECT_NE(out.find("VELMOR.udl"), std::string::npos) << out;
+  const std::string log = testsupport::ReadFile(home / "LogNotaFiscalEletronica/LogNotaServico.log");
+  EXPECT_NE(log.find(" | filial 1 | nota 2 | profissional 0 | provedor (não informado) ===\nERRO\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("VELMOR.udl"), std::string::npos) << log;
 }
 
 // A command line the program does not understand is refused with the usage line and

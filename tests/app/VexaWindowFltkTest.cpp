@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,32 @@ TEST(VexaWindowFltk, LogLineIsDrawnWhenWrittenWithoutTheLoop) {
   w.reset();
 }
 
+// A log line longer than the log's width wraps: its start stays in view and the rest
+// shows on the next rows, with no horizontal scroll.
+TEST(VexaWindowFltk, LongLogLineWrapsWithItsStartInView) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  auto w = vexa::platform::CreateFltkWindow();
+  ASSERT_NE(w, nullptr);
+  w->SetBanner(quorvane::kBannerErro);
+  w->Show();
+  Display* d = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(d, nullptr);
+  const int x0 = (1280 - 971) / 2, y0 = (800 - 435) / 2;
+  ASSERT_TRUE(JanelaNaTela(*w, d, x0, y0));
+  w->AppendLog("ERRO");
+  w->AppendLog(quorvane::kMsgProvedorNaoAceito);
+  for (int i = 0; i < 20; ++i) w->ProcessMessages();
+  Captura(d, x0 + 2, y0 + 50, 950, 120);
+  // Rows of about 17 pixels from the top of the log: "ERRO", then the long line on two.
+  const int altura = 17;
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50, 40, altura), 20) << "the first line shows from its start";
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50 + altura, 100, altura), 20) << "the long line shows from its start";
+  EXPECT_GT(DarkPixels(d, x0 + 2, y0 + 50 + 2 * altura, 100, altura), 20) << "the long line goes on below";
+  XCloseDisplay(d);
+  w.reset();
+}
+
 namespace {
 
 struct TRelogio : vexa::platform::IVexaClock {
@@ -328,7 +356,17 @@ namespace {
 // then closed. Looked for from the toolkit's loop while a modal dialog runs it.
 struct TDialogos {
   std::vector<std::string> botoes;
+  // Each dialog's size and the longest label it shows (the message).
+  std::vector<std::pair<int, int>> tamanhos;
+  std::vector<std::string> textos;
   int voltas = 0;
+  static void MaiorRotulo(Fl_Group* g, std::string& r) {
+    for (int i = 0; i < g->children(); ++i) {
+      Fl_Widget* c = g->child(i);
+      if (c->label() && std::string(c->label()).size() > r.size()) r = c->label();
+      if (auto* sub = c->as_group()) MaiorRotulo(sub, r);
+    }
+  }
   static void Botoes(Fl_Group* g, std::vector<std::string>& r) {
     for (int i = 0; i < g->children(); ++i) {
       Fl_Widget* c = g->child(i);
@@ -345,6 +383,9 @@ struct TDialogos {
     const bool achou = !modais.empty();
     for (Fl_Window* w : modais) {
       Botoes(w, self->botoes);
+      self->tamanhos.emplace_back(w->w(), w->h());
+      self->textos.emplace_back();
+      MaiorRotulo(w, self->textos.back());
       w->hide();
     }
     // The dialog may not be up yet; never wait for ever.
@@ -368,6 +409,55 @@ TEST(VexaWindowFltk, MessageDialogClosesWithFechar) {
   w.reset();
 }
 
+// Every message dialog fits a 1024 x 768 screen: a long message is wrapped (every word
+// kept, in order), a word longer than a line is cut, and a message of very many lines is
+// cut short.
+TEST(VexaWindowFltk, MessageDialogsFitTheSmallestScreen) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  auto w = vexa::platform::CreateFltkWindow();
+  ASSERT_NE(w, nullptr);
+  w->Show();
+  std::string odbc = "[unixODBC][FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does "
+                     "not exist";
+  for (int i = 0; i < 6; ++i) odbc += " (servidor sqlserver.salao.local, porta 1433, instância VELMOR" + std::to_string(i) + ")";
+  std::string muitasLinhas;
+  for (int i = 0; i < 120; ++i) muitasLinhas += "linha " + std::to_string(i) + "\n";
+  const struct {
+    const char* nome;
+    std::string texto;
+    bool inteiro;  // every word shows
+  } casos[] = {
+      {"provider name refused", quorvane::kMsgProvedorNaoAceito, true},
+      {"database", std::string(quorvane::kMsgErroConexao) + odbc, true},
+      {"branch missing", quorvane::MsgFilialNaoEncontrada(123456), true},
+      {"a path without blanks", "O banco de dados /" + std::string(300, 'p') + "/velmor.db não existe", false},
+      {"many lines", muitasLinhas, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TDialogos dialogos;
+    Fl::add_timeout(0.05, &TDialogos::Olhar, &dialogos);
+    w->ShowMessage(c.texto);
+    ASSERT_EQ(dialogos.tamanhos.size(), 1u);
+    EXPECT_LE(dialogos.tamanhos[0].first, 1024);
+    EXPECT_LE(dialogos.tamanhos[0].second, 768);
+    if (c.inteiro) {
+      // The words of the message, in order, whatever the line breaks.
+      auto palavras = [](std::string t) {
+        for (char& ch : t)
+          if (ch == '\n' || ch == '\r') ch = ' ';
+        std::vector<std::string> r;
+        std::stringstream ss(t);
+        for (std::string p; ss >> p;) r.push_back(p);
+        return r;
+      };
+      EXPECT_EQ(palavras(dialogos.textos[0]), palavras(c.texto)) << dialogos.textos[0];
+    }
+  }
+  w.reset();
+}
+
 // The banner the window shows at the end of a run says what became of the note: issued,
 // refused (the errors below it), or left waiting for the municipality; each drawn.
 TEST(VexaWindowFltk, BannerStatesTheOutcomeOfTheRun) {
@@ -380,7 +470,7 @@ TEST(VexaWindowFltk, BannerStatesTheOutcomeOfTheRun) {
     const char* linha;  // a line of the log that explains it
   } casos[] = {{R::Emitida, quorvane::kBannerEmitida, "Nota Fiscal gerada com sucesso"},
                {R::Recusada, quorvane::kBannerErro, "Mensagem: CNPJ do tomador inválido"},
-               {R::Aguardando, quorvane::kBannerAguardando, "Aguardando a prefeitura processar o lote 10 (3 s)…"}};
+               {R::Aguardando, quorvane::kBannerAguardando, "A NFS-e do lote 10 ainda não foi confirmada pela prefeitura"}};
   std::vector<std::string> desenhos;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.banner);

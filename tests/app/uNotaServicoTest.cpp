@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "BaseGestaoTeste.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -914,27 +915,7 @@ TEST(NotaServico, TakerDocumentsThatPass) {
 
 namespace {
 
-// The machine's zone for as long as it lives.
-class TFusoDaMaquina {
-public:
-  explicit TFusoDaMaquina(const char* ATz) {
-    if (const char* tz = std::getenv("TZ")) FAnterior = tz;
-    FTinha = std::getenv("TZ") != nullptr;
-    setenv("TZ", ATz, 1);
-    tzset();
-  }
-  ~TFusoDaMaquina() {
-    if (FTinha)
-      setenv("TZ", FAnterior.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  std::string FAnterior;
-  bool FTinha = false;
-};
+using testsupport::TFusoDaMaquina;
 
 struct TRelogioFixo : IVexaClock {
   double Agora = 0;

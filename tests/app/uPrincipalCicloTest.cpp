@@ -284,7 +284,7 @@ TEST(Ciclo, LogHeaderIsDatedWhenTheRunStarted) {
   ASSERT_FALSE(c.sleeper.waits.empty());
   ASSERT_TRUE(c.LogGravado());
   const std::string arquivo = testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log");
-  EXPECT_EQ(arquivo.rfind("=== " + inicio + " | filial 1 | nota 10 |", 0), 0u) << arquivo;
+  EXPECT_EQ(arquivo.rfind("=== " + inicio + " UTC" + c.frm.Fuso() + " | filial 1 | nota 10 |", 0), 0u) << arquivo;
   // The clock moved during the waits: the last line is later than the header.
   EXPECT_NE(vexa::FormatDateTimeBr(c.frm.Agora(), "dd/mm/yyyy hh:nn:ss"), inicio);
 }
@@ -305,8 +305,15 @@ TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSendi
   EXPECT_FALSE(c.frm.ExecucaoComSucesso);
   // The note waits for the municipality, and the banner says so; the run has its log entry.
   EXPECT_EQ(c.janela.Banner(), quorvane::kBannerAguardando);
-  EXPECT_NE(c.Log().find(" - Aguardando a prefeitura processar o lote 10 (3 s)…"), std::string::npos) << c.Log();
   EXPECT_TRUE(c.LogGravado());
+  // The pause after the send comes after the outcome and nothing follows it: no line
+  // announces a wait there.
+  EXPECT_EQ(c.sleeper.waits, (std::vector<int64_t>{3000}));
+  EXPECT_EQ(c.Log().find("Aguardando a prefeitura processar"), std::string::npos) << c.Log();
+  const std::string espera = " - A NFS-e do lote 10 ainda não foi confirmada pela prefeitura: a nota continua "
+                             "aguardando; execute o envio de novo mais tarde.";
+  EXPECT_EQ(c.Log().size() - c.Log().rfind(espera), espera.size()) << "the last line says what became of the note\n"
+                                                                   << c.Log();
 
   // The first answer document stays when the protocol is stored again.
   c.frm.VexaNFSeX1->NotasFiscais().Items(0)->XmlRps = "<Rps>segundo</Rps>";
@@ -661,6 +668,95 @@ TEST(Ciclo, SendModeAndPauseByProviderName) {
   }
 }
 
+// The banner tells the outcome as soon as it is known: during the pause that follows the
+// send it already says what became of the note.
+TEST(Ciclo, BannerTellsTheOutcomeBeforeThePauseAfterTheSend) {
+  const struct {
+    const char* provedor;
+    const char* banner;
+    std::function<void(TCenario&)> resposta;
+  } casos[] = {
+      {"COPLAN", quorvane::kBannerEmitida,
+       [](TCenario& c) {
+         c.Emite().Sucesso = true;
+         c.Emite().Protocolo = "PROT-1";
+         c.Emitida("2025000123", "ABC-123");
+       }},
+      {"RLZ", quorvane::kBannerAguardando,
+       [](TCenario& c) {
+         c.Emite().Sucesso = true;
+         c.Emite().Protocolo = "PROT-2";
+       }},
+      {"AGILI", quorvane::kBannerErro,
+       [](TCenario& c) {
+         auto& e = c.Emite().Erros().New();
+         e.Codigo = "E160";
+         e.Descricao = "CNPJ do tomador inválido";
+       }},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.provedor);
+    TCenario c(k.provedor);
+    c.frm.aoEmitir = [&] { k.resposta(c); };
+    std::vector<std::string> banners;
+    c.sleeper.aoEsperar = [&](int64_t) { banners.push_back(c.janela.Banner()); };
+    c.Rodar();
+    ASSERT_FALSE(banners.empty());
+    EXPECT_EQ(banners.front(), k.banner) << "the banner during the pause after the send";
+    EXPECT_EQ(c.janela.Banner(), k.banner);
+  }
+}
+
+// The follow-up of a sent lot: each situation query is an attempt of at most the
+// situation queries; the lot query that reads the result is said as such, no attempt.
+TEST(Ciclo, FollowUpLinesCountOnlyTheSituationQueries) {
+  TCenario c("COPLAN");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-3";
+    // What the component tells while it follows the lot: processed at the first query.
+    c.frm.VexaNFSeX1->OnConsultaAposEnvio(1, 4);
+    c.frm.VexaNFSeX1->OnConsultaAposEnvio(0, 4);
+    c.Emitida("2025000124", "ABC-124");
+  };
+  c.Rodar();
+  const std::string log = c.Log();
+  const size_t consulta = log.find(" - Consultando o lote 10 na prefeitura (tentativa 1 de 4)…\n");
+  const size_t leitura = log.find(" - Lendo o resultado do lote 10 na prefeitura…\n");
+  EXPECT_NE(consulta, std::string::npos) << log;
+  EXPECT_NE(leitura, std::string::npos) << log;
+  EXPECT_LT(consulta, leitura) << log;
+  EXPECT_EQ(log.find("tentativa 2"), std::string::npos) << log;
+}
+
+// The situation of a lot read right after its send says its success in Portuguese.
+TEST(Ciclo, SituationAfterTheSendSaysSimOrNao) {
+  for (const bool sucesso : {true, false}) {
+    SCOPED_TRACE(sucesso);
+    TCenario c("ISS.NET");
+    c.ComCertificado();
+    c.frm.VexaNFSeX1->SetProvedor(vexa::proISSNet, vexa::ve100);
+    c.frm.VexaNFSeX1->Configuracoes().Geral().ConsultaLoteAposEnvio = true;
+    c.frm.VexaNFSeX1->Provider()->ConfigGeral().ConsultaSitLote = true;
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-5";
+      auto& sit = c.frm.VexaNFSeX1->WebService().ConsultaSituacao();
+      sit.Protocolo = "P-5";
+      sit.Situacao = "2";
+      sit.Sucesso = sucesso;
+    };
+    c.Rodar();
+    const std::string log = c.Log();
+    EXPECT_NE(log.find("Numero do Protocolo: P-5\nSituação RPS : 2\nEnviado      : " +
+                       std::string(sucesso ? "Sim" : "Não") + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("True"), std::string::npos) << log;
+    EXPECT_EQ(log.find("False"), std::string::npos) << log;
+  }
+}
+
 TEST(Ciclo, IssdsfQueryAnsweredWithoutSituationCountsAsAwaiting) {
   TCenario c("ISSDSF");
   c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P'");
@@ -724,7 +820,7 @@ TEST(Ciclo, OwnPathReportsTheSendAndShowsTheErrorsOfARejection) {
   // The builder of ISSRio takes the branch's environment (2: homologation).
   for (const char* linha : {"- === DADOS DE ENVIO ===\n", "- Ambiente: Homologação\n", "- Certificado: ",
                             " \nErro(s):\nCódigo  : E1\nMensagem: Lote recusado\n",
-                            "- === RESULTADO DO ENVIO ===\n", "- Sucesso: False\n", "- Protocolo: \n",
+                            "- === RESULTADO DO ENVIO ===\n", "- Sucesso: Não\n", "- Protocolo: \n",
                             "- Erro: E1 - Lote recusado"})
     EXPECT_NE(log.find(linha), std::string::npos) << linha << "\n" << log;
   EXPECT_EQ(c.err.str(), std::string(quorvane::kMsgVerifiqueErros) + "\n");
@@ -752,7 +848,7 @@ TEST(Ciclo, OwnPathRecordsTheNfseTheAnswerPutInTheInvoice) {
   EXPECT_EQ(n["SITUACAO_NFSE"], "4");
   EXPECT_EQ(n["NumeroNFSe"], "202600000007");
   EXPECT_EQ(c.base.Linha("SELECT COD_COMANDA_FECH FROM COMANDA_RPS")["COD_COMANDA_FECH"], "700");
-  EXPECT_NE(c.Log().find("- Sucesso: True\n"), std::string::npos) << c.Log();
+  EXPECT_NE(c.Log().find("- Sucesso: Sim\n"), std::string::npos) << c.Log();
   EXPECT_TRUE(c.janela.Terminated());
   EXPECT_TRUE(c.frm.ExecucaoComSucesso);
 }

@@ -5,10 +5,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BaseGestaoTeste.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
 #include "VexaNFSeX.hpp"
@@ -16,6 +18,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "uConfigComponente.hpp"
 #include "uDANFSe.hpp"
 #include "uPrincipal.hpp"
 
@@ -104,6 +107,7 @@ struct TRun {
 }  // namespace
 
 TEST(uPrincipal, LogLinesCarryTheTimeStampAndTheComponentPrefix) {
+  testsupport::TFusoDaMaquina fuso("UTC");
   TRun r;
   testsupport::TempDir dir;
   TfrmPrincipal frm(r.janela, r.clock, r.sleeper, dir.str());
@@ -115,7 +119,7 @@ TEST(uPrincipal, LogLinesCarryTheTimeStampAndTheComponentPrefix) {
   frm.GravarArquivoLog();
   EXPECT_TRUE(frm.LogGravado);
   EXPECT_EQ(testsupport::ReadFile(dir / "LogNotaFiscalEletronica/LogNotaServico.log"),
-            "=== 07/03/2025 09:05:03 | filial 0 | nota 0 | profissional 0 | provedor (não informado) ===\n"
+            "=== 07/03/2025 09:05:03 UTC+00:00 | filial 0 | nota 0 | profissional 0 | provedor (não informado) ===\n"
             "07/03/2025 09:05:03 - x\n07/03/2025 09:05:03 - [LOG] abc\n");
   struct stat st {};
   ASSERT_EQ(::stat((dir / "LogNotaFiscalEletronica/LogNotaServico.log").c_str(), &st), 0);
@@ -126,6 +130,7 @@ TEST(uPrincipal, LogLinesCarryTheTimeStampAndTheComponentPrefix) {
 // file does not have yet, the branch's secrets masked; a file others could read is made
 // its owner's only.
 TEST(uPrincipal, LogFileEntryIsHeadedAppendedOnceAndMasked) {
+  testsupport::TFusoDaMaquina fuso("UTC");
   TRun r;
   testsupport::TempDir dir;
   const auto arquivo = dir / "LogNotaFiscalEletronica/LogNotaServico.log";
@@ -144,7 +149,7 @@ TEST(uPrincipal, LogFileEntryIsHeadedAppendedOnceAndMasked) {
   frm.GravarArquivoLog();  // nothing new: nothing written
   EXPECT_EQ(testsupport::ReadFile(arquivo),
             "=== entrada anterior ===\nlinha antiga\n"
-            "=== 07/03/2025 09:05:03 | filial 3 | nota 42 | profissional 7 | provedor ISS.NET ===\n"
+            "=== 07/03/2025 09:05:03 UTC+00:00 | filial 3 | nota 42 | profissional 7 | provedor ISS.NET ===\n"
             "07/03/2025 09:05:03 - um\nsenha ******** sem carimbo\n07/03/2025 09:05:03 - dois\n");
   struct stat st {};
   ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
@@ -391,10 +396,112 @@ TEST(uPrincipal, DatabaseThatCannotBeOpenedLeavesTheWindowOpenWithTheDialog) {
             0u)
       << err;
   EXPECT_NE(err.find("VELMOR.udl"), std::string::npos);
-  EXPECT_EQ(r.janela.Banner(), quorvane::kBannerInicial);
-  EXPECT_EQ(r.janela.LogText(), "");
+  // The window tells the outcome and the log has the message on one line.
+  EXPECT_EQ(r.janela.Banner(), quorvane::kBannerErro);
+  EXPECT_EQ(r.janela.LogText().rfind("ERRO\nOcorreu um erro ao tentar encontrar o Servidor de banco de dados. Por "
+                                     "favor, tente NOVAMENTE",
+                                     0),
+            0u)
+      << r.janela.LogText();
   EXPECT_TRUE(frm.ciclos.empty());
   EXPECT_EQ(std::string(quorvane::kMsgErroConexao).find('\n'), std::string::npos);  // CR only
+}
+
+// Every run leaves its entry in the log file, the ones that stop before the cycle too:
+// no data-link file, a provider name refused, a branch missing or without its city, the
+// JSON path without city and state, an error while reading the parameters. The banner
+// then says the run stopped, and the entry holds the message of the dialog.
+TEST(uPrincipal, EveryRunThatStopsBeforeTheCycleLeavesItsEntry) {
+  const struct {
+    const char* nome;
+    std::function<void(TFixture&)> preparar;
+    std::vector<std::string> args;
+    std::string cabecalho, mensagem;
+  } casos[] = {
+      {"no data-link file", [](TFixture& fx) { std::filesystem::remove(fx.dir / "VELMOR.udl"); }, {"5", "10"},
+       "| filial 5 | nota 10 | profissional 0 | provedor (não informado) ===",
+       "Ocorreu um erro ao tentar encontrar o Servidor de banco de dados."},
+      {"provider name refused", [](TFixture& fx) { fx.Parametro("TIPO_NFSE", "iss.net"); }, {"5", "10"},
+       "| filial 5 | nota 10 | profissional 0 | provedor iss.net ===", quorvane::kMsgProvedorNaoAceito},
+      {"branch missing", [](TFixture& fx) { fx.Parametro("TIPO_NFSE", "COPLAN"); }, {"99", "10", "2"},
+       "| filial 99 | nota 10 | profissional 2 | provedor COPLAN ===", quorvane::MsgFilialNaoEncontrada(99)},
+      {"branch without its city",
+       [](TFixture& fx) {
+         fx.Parametro("TIPO_NFSE", "COPLAN");
+         fx.db->Execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, NOME) VALUES (7, 999, 'Sem localidade')");
+       },
+       {"7", "10"}, "| filial 7 | nota 10 | profissional 0 | provedor COPLAN ===", quorvane::MsgFilialSemCidade(7)},
+      {"JSON path without city and state",
+       [](TFixture& fx) {
+         fx.Parametro("TIPO_NFSE", "BAUHAUS");
+         fx.db->Execute("INSERT INTO LOCALIDADE VALUES (8, NULL, ' ', '', NULL)");
+         fx.db->Execute("INSERT INTO LOCALIDADE VALUES (9, 8, ' ', NULL, 5103403)");
+         fx.db->Execute("INSERT INTO FILIAL (COD_FILIAL, COD_LOCALIDADE, NOME) VALUES (98, 9, 'Sem cidade')");
+       },
+       {"98", "3"}, "| filial 98 | nota 3 | profissional 0 | provedor BAUHAUS ===", quorvane::kMsgCidadeEstado},
+      {"read error", [](TFixture& fx) { fx.db->Execute("DROP TABLE PARAMETRO"); }, {"5", "10"},
+       "| filial 5 | nota 10 | profissional 0 | provedor (não informado) ===", "PARAMETRO"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TFixture fx;
+    c.preparar(fx);
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar(c.args), 1);
+    EXPECT_TRUE(frm.ciclos.empty());
+    EXPECT_EQ(r.janela.Banner(), quorvane::kBannerErro);
+    EXPECT_NE(r.err.str().find(c.mensagem), std::string::npos) << r.err.str();
+    const auto arquivo = fx.dir / "LogNotaFiscalEletronica/LogNotaServico.log";
+    ASSERT_TRUE(std::filesystem::exists(arquivo));
+    const std::string log = testsupport::ReadFile(arquivo);
+    const std::string primeira = log.substr(0, log.find('\n'));
+    EXPECT_EQ(primeira.rfind("=== 07/03/2025 ", 0), 0u) << log;
+    EXPECT_NE(primeira.find(" UTC"), std::string::npos) << log;
+    EXPECT_NE(primeira.find(c.cabecalho), std::string::npos) << log;
+    EXPECT_EQ(log.substr(primeira.size(), 6), "\nERRO\n") << log;
+    EXPECT_NE(log.find(quorvane::UmaLinha(c.mensagem)), std::string::npos) << log;
+    struct stat st {};
+    ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
+// The header of the log's entry gives the offset of its times: the issuer's state's once
+// the branch is read (or the one quorvane.conf fixes), the machine's before.
+TEST(uPrincipal, LogHeaderGivesTheTimeZoneOfItsTimes) {
+  for (const auto& [tz, esperado] : {std::pair{"UTC", " UTC+00:00 |"}, std::pair{"America/Sao_Paulo", " UTC-03:00 |"},
+                                     std::pair{"Asia/Kolkata", " UTC+05:30 |"}}) {
+    SCOPED_TRACE(tz);
+    testsupport::TFusoDaMaquina fuso(tz);
+    TRun r;
+    TfrmPrincipal frm(r.janela, r.clock, r.sleeper, "/tmp");
+    EXPECT_NE(frm.CabecalhoLog().find(std::string("09:05:03") + esperado), std::string::npos) << frm.CabecalhoLog();
+  }
+  testsupport::TFusoDaMaquina fuso("UTC");
+  TFixture fx;
+  fx.Parametro("TIPO_NFSE", "COPLAN");
+  const struct {
+    const char* conf;  // quorvane.conf, when there is one
+    const char* cabecalho;
+  } casos[] = {
+      // Cuiabá, Mato Grosso: 09:05:03 UTC is 05:05:03 there.
+      {nullptr, "=== 07/03/2025 05:05:03 UTC-04:00 | filial 5 |"},
+      {"[FusoHorario]\nDeslocamento=+02:00\n", "=== 07/03/2025 11:05:03 UTC+02:00 | filial 5 |"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cabecalho);
+    if (c.conf) {
+      testsupport::WriteFile(fx.dir / "quorvane.conf", c.conf);
+      ::chmod((fx.dir / "quorvane.conf").c_str(), 0600);
+    }
+    TRun r;
+    TfrmPrincipal frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    frm.FormCreate({"5", "10", "0"});
+    ASSERT_TRUE(frm.pConectBD());
+    ASSERT_TRUE(frm.ConfigurarComponente());
+    EXPECT_EQ(frm.CabecalhoLog().rfind(c.cabecalho, 0), 0u) << frm.CabecalhoLog();
+  }
 }
 
 TEST(uPrincipal, ReadErrorIsShownAndTheTimerStaysOff) {
@@ -589,6 +696,84 @@ TEST(uPrincipal, ComponentConfiguredByProviderNameAndMunicipality) {
       EXPECT_TRUE(frm.VexaNFSeX1->Provider()->ConfigAssinar().LoteRps);
       EXPECT_TRUE(frm.VexaNFSeX1->Provider()->ConfigAssinar().Rps);
     }
+  }
+}
+
+// The provider name and the family the catalogue selects for the branch's municipality
+// may disagree: the run goes on, and the log names the mismatch and the name that goes
+// with the catalogue's family, if any.
+TEST(uPrincipal, ProviderNameThatDisagreesWithTheCatalogueIsNamed) {
+  const struct {
+    const char* tipo;
+    int municipio;
+    const char* aviso;  // nullptr: they go together
+  } casos[] = {
+      {"ISS.NET", 5103403, nullptr},           // Cuiabá: ISSNet
+      {"IPM", 4214805, nullptr},               // Rio do Sul: IPM
+      {"ISSDSF", 2211001, nullptr},            // Teresina: ISSDSF
+      {"WEBISS", 3170107, nullptr},            // Uberaba: WebISS
+      {"COPLAN", 5103403,
+       "ATENÇÃO: PARAMETRO.TIPO_NFSE é COPLAN, mas o catálogo indica o provedor ISSNet 1.00 para o município 5103403 "
+       "(Cuiaba/MT): o nome que corresponde a ele é ISS.NET. A nota segue o nome COPLAN e a mensagem, o provedor do "
+       "catálogo; confira TIPO_NFSE e o código IBGE da cidade da filial."},
+      {"BETHA", 3550308,
+       "ATENÇÃO: PARAMETRO.TIPO_NFSE é BETHA, mas o catálogo indica o provedor ISSSaoPaulo 1.00 para o município "
+       "3550308 (Sao Paulo/SP): esse provedor não corresponde a nenhum dos nomes do emissor. A nota segue o nome "
+       "BETHA e a mensagem, o provedor do catálogo; confira TIPO_NFSE e o código IBGE da cidade da filial."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.municipio));
+    TJanelaConfigurada j(c.tipo, c.municipio);
+    j.frm->ConfigurarComponenteVexa();
+    const std::string log = j.r.janela.LogText();
+    if (c.aviso) {
+      EXPECT_NE(log.find(std::string(" - ") + c.aviso), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("ATENÇÃO"), std::string::npos) << log;
+    }
+  }
+  // BAUHAUS does not use the catalogue: nothing to compare.
+  EXPECT_EQ(quorvane::MsgFamiliaDoCatalogo("BAUHAUS", vexa::proISSNet, "ISSNet", "1.00", 5103403, "Cuiaba", "MT"), "");
+  // Every name but BAUHAUS goes with at least one family, and each family back with it.
+  for (const char* nome : {"BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS", "FIORILLI",
+                           "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(nome);
+    const auto familias = quorvane::FamiliasDoNome(nome);
+    ASSERT_FALSE(familias.empty());
+    for (vexa::TnfseProvedor f : familias) EXPECT_EQ(quorvane::NomeDaFamilia(f), nome);
+  }
+}
+
+// The installer's list of municipalities and provider names (docs/municipios-por-provedor.md,
+// generated from the embedded catalogue) gives, for each municipality, the name the
+// emitter's own table pairs with the catalogue's family, and a run with that name in that
+// municipality draws no warning.
+TEST(uPrincipal, MunicipalityListOfTheGuideAgreesWithTheEmitter) {
+  std::stringstream doc(testsupport::ReadFile(testsupport::SourceDir() / "docs/municipios-por-provedor.md"));
+  int linhas = 0;
+  std::map<std::string, std::pair<int, std::string>> umPorNome;  // a municipality of each name
+  for (std::string l; std::getline(doc, l);) {
+    // "| UF | municipality | IBGE | family | version | `NAME` |"
+    std::vector<std::string> c;
+    std::stringstream ss(l);
+    for (std::string campo; std::getline(ss, campo, '|');) c.push_back(vexa::Trim(campo));
+    if (c.size() != 7 || c[3].size() != 7 || c[3].find_first_not_of("0123456789") != std::string::npos) continue;
+    ++linhas;
+    const std::string nome = c[6].substr(1, c[6].size() - 2);
+    SCOPED_TRACE(l);
+    const vexa::TnfseProvedor familia = vexa::StrToProvedor(c[4]);
+    ASSERT_NE(familia, vexa::proNenhum);
+    EXPECT_EQ(quorvane::NomeDaFamilia(familia), nome);
+    umPorNome.emplace(nome, std::pair{std::stoi(c[3]), c[4]});
+  }
+  EXPECT_GT(linhas, 600);
+  EXPECT_EQ(umPorNome.size(), 13u);  // every name but BAUHAUS
+  for (const auto& [nome, municipio] : umPorNome) {
+    SCOPED_TRACE(nome + " " + std::to_string(municipio.first));
+    TJanelaConfigurada j(nome.c_str(), municipio.first);
+    j.frm->ConfigurarComponenteVexa();
+    EXPECT_EQ(j.frm->VexaNFSeX1->Configuracoes().Geral().xProvedor(), municipio.second);
+    EXPECT_EQ(j.r.janela.LogText().find("ATENÇÃO"), std::string::npos) << j.r.janela.LogText();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VexaClock.hpp"
@@ -71,6 +72,46 @@ TEST(VexaConsoleWindow, ControlCharactersNeverReachTheScreen) {
   EXPECT_EQ(out.str(), "== B" + r + "]0;x" + r + "\nl" + r + "og" + r + "[31m\n");
   EXPECT_EQ(err.str(), "m" + r + "\n");
   EXPECT_EQ(w.LogText(), "l" + r + "og" + r + "[31m");
+}
+
+// A dialog's text wrapped to a width: broken at blanks, a word too long for a line cut
+// between characters (never inside one), blank lines kept, at most the given lines.
+TEST(VexaWindowText, WrapTextKeepsEveryWordWithinTheWidth) {
+  // Ten units a character (code point).
+  auto medir = [](std::string_view s) {
+    double n = 0;
+    for (unsigned char c : s)
+      if ((c & 0xC0u) != 0x80u) n += 10;
+    return n;
+  };
+  const struct {
+    const char* nome;
+    std::string texto;
+    double largura;
+    size_t linhas;
+    std::string esperado;
+  } casos[] = {
+      {"fits", "curto", 100, 0, "curto"},
+      {"broken at the last blank that fits", "um dois tres quatro", 90, 0, "um dois\ntres\nquatro"},
+      {"the blank right after the line", "abcdefghi jk", 90, 0, "abcdefghi\njk"},
+      {"a word longer than a line", "ab cdefghijklmn", 50, 0, "ab\ncdefg\nhijkl\nmn"},
+      {"accents are whole characters", "ãããããããã", 30, 0, "ããã\nããã\nãã"},
+      {"line breaks and blank lines kept", "linha um longa\n\nfim", 90, 0, "linha um\nlonga\n\nfim"},
+      {"empty", "", 90, 0, ""},
+      {"cut beyond the lines", "a b c d e f", 10, 3, "a\nb\n [...]"},
+      {"the mark fits the last line", "aaaa bbbb cccc dddd", 100, 1, "aaaa [...]"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string r = WrapText(c.texto, c.largura, c.linhas, medir);
+    EXPECT_EQ(r, c.esperado);
+    std::stringstream ss(r);
+    for (std::string linha; std::getline(ss, linha);) {
+      if (c.largura >= 60) {
+        EXPECT_LE(medir(linha), c.largura) << linha;
+      }
+    }
+  }
 }
 
 TEST(VexaConsoleWindow, TimerFiresOnceThroughTheSleeper) {

@@ -178,6 +178,8 @@ TEST_F(Componente, EmitirPollsTheLotSituationThenQueriesTheLot) {
       {"one attempt: one query, then the lot without another wait", meLoteAssincrono, 1, 0, {"1"}, true, true,
        true, {"Emite", "Situacao:P1/L9", "Lote:P1/L9"}, {700}},
       {"processed at once", meLoteAssincrono, 5, 0, {"4"}, true, false, true, {"Emite", "Situacao:P1/L9"}, {700}},
+      {"processed at the first of four: the lot read after it is no second attempt", meLoteAssincrono, 4, 0, {"4"},
+       true, true, true, {"Emite", "Situacao:P1/L9", "Lote:P1/L9"}, {700}},
       {"processed with errors at once", meLoteAssincrono, 5, 0, {"3"}, true, false, true,
        {"Emite", "Situacao:P1/L9"}, {700}},
       {"not yet, empty and non-numeric go on", meLoteAssincrono, 5, 300, {"2", "", "x", "4"}, true, false, true,
@@ -205,21 +207,24 @@ TEST_F(Componente, EmitirPollsTheLotSituationThenQueriesTheLot) {
     comp.Configuracoes().WebServices().SetTentativas(k.tentativas);
     comp.Configuracoes().WebServices().SetIntervaloTentativas(k.intervalo);
 
-    // Each query of the follow-up is told first: its attempt and the most there can be.
+    // Each query of the follow-up is told first: a situation query as its attempt and the
+    // most there can be (the situation queries only); the lot query, which reads the
+    // result, as attempt 0.
     comp.OnConsultaAposEnvio = [&p](int t, int n) {
       p.Chamadas.push_back("Tentativa " + std::to_string(t) + " de " + std::to_string(n));
     };
 
     comp.Emitir("L9", k.modo, false);
     std::vector<std::string> chamadas;
-    const int total = (k.consultaSitLote ? k.tentativas : 0) + (k.consultaLote ? 1 : 0);
+    const int total = k.consultaSitLote ? k.tentativas : 0;
     int tentativa = 0;
     for (size_t i = 0; i < p.Chamadas.size(); ++i) {
       const std::string& c = p.Chamadas[i];
       if (c.rfind("Tentativa ", 0) == 0) {
-        EXPECT_EQ(c, "Tentativa " + std::to_string(++tentativa) + " de " + std::to_string(total));
         ASSERT_LT(i + 1, p.Chamadas.size()) << "an attempt told without its query";
-        EXPECT_TRUE(p.Chamadas[i + 1].rfind("Situacao", 0) == 0 || p.Chamadas[i + 1].rfind("Lote", 0) == 0);
+        const bool lote = p.Chamadas[i + 1].rfind("Lote", 0) == 0;
+        EXPECT_TRUE(lote || p.Chamadas[i + 1].rfind("Situacao", 0) == 0) << p.Chamadas[i + 1];
+        EXPECT_EQ(c, "Tentativa " + std::to_string(lote ? 0 : ++tentativa) + " de " + std::to_string(total));
         continue;
       }
       if (c != "Emite") {

@@ -341,6 +341,40 @@ TEST(WebserviceBase, JsonFormatWritesPlainTextWithoutDeclaration) {
   EXPECT_EQ(a.Arquivo("10-lista-nfse-con-lot-soap.txt"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>");
 }
 
+// A request body that is no XML envelope (IPM's multipart upload of the signed RPS) is
+// saved as it was sent (the portal password masked): no XML declaration glued in front
+// of the multipart body, and the XML document inside it keeps its own declaration.
+TEST(WebserviceBase, MultipartRequestIsSavedAsSent) {
+  Ambiente a;
+  a.SalvarTudo();
+  a.comp.ConfigGeral.FormatoArqEnvioSoap = tfaTxt;
+  a.comp.Emitente().WSUser = "usuario";
+  a.comp.Emitente().WSSenha = "s3nha-do-portal";
+  a.http->Responder(200, "<retorno/>");
+  const std::string rps = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfse><rps>1</rps></nfse>";
+  for (const bool layout101 : {false, true}) {
+    SCOPED_TRACE(layout101 ? "file alone" : "file with login fields");
+    std::unique_ptr<TVexaNFSeXWebservice> c;
+    if (layout101)
+      c = std::make_unique<TVexaNFSeXWebserviceMulti2>(&a.comp, tmRecepcionar, "https://h/ipm");
+    else
+      c = std::make_unique<TVexaNFSeXWebserviceMulti1>(&a.comp, tmRecepcionar, "https://h/ipm");
+    const std::string prefixo = layout101 ? "8" : "7";
+    c->SetPath(a.dir.str());
+    c->SetPrefixo(prefixo);
+    c->Executar("", rps, {}, {});
+    const std::string enviado = a.http->Ultima().Body;
+    ASSERT_EQ(enviado.rfind("--", 0), 0u) << enviado;
+    const std::string salvo = a.Arquivo(prefixo + "-env-lot-soap.txt");
+    EXPECT_EQ(salvo, StringReplace(enviado, "s3nha-do-portal", "********", rfReplaceAll));
+    EXPECT_NE(salvo.find(rps), std::string::npos) << salvo;
+    EXPECT_EQ(salvo.find("s3nha"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(stat((a.dir / (prefixo + "-env-lot-soap.txt")).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
 TEST(WebserviceBase, ExpiredCertificateIsRefusedBeforeSending) {
   Ambiente a;
   testsupport::TestCertOptions o;
