@@ -39,51 +39,47 @@ std::string Documento(Cenario& s, const std::string& ATexto) {
   return n.Link;
 }
 
-// The answer step of an operation, given the answer (its SOAP body) of a note's RPS 10.
-template <class R>
-R& Preparar(Cenario& s, R& r, const std::string& ATexto) {
+// The answer step ATratar of the provider over ATexto, the answer (its SOAP body) of a
+// note's RPS 10, into the operation's response r; AAntes sets what the step needs first.
+template <class R, class F>
+R& Tratar(Cenario& s, R& r, const std::string& ATexto, F ATratar, const std::function<void(R&)>& AAntes = {}) {
   s.NovaNota("10");
   r.Clear();
   r.ArquivoRetorno = ATexto;
+  if (AAntes) AAntes(r);
+  std::invoke(ATratar, Provedor(s), r);
   return r;
 }
 std::string Emissao(Cenario& s, const std::string& ATexto) {
-  TNFSeEmiteResponse& r = Preparar(s, s.c.WebService().Emite(), ATexto);
-  r.ModoEnvio = meUnitario;
-  Provedor(s).TratarRetornoEmitir(r);
-  return r.Link;
+  return Tratar<TNFSeEmiteResponse>(s, s.c.WebService().Emite(), ATexto, &TVexaNFSeXProvider::TratarRetornoEmitir,
+                                    [](TNFSeEmiteResponse& r) { r.ModoEnvio = meUnitario; })
+      .Link;
 }
 std::string ConsultaRps(Cenario& s, const std::string& ATexto) {
-  TNFSeConsultaNFSeporRpsResponse& r = Preparar(s, s.c.WebService().ConsultaNFSeporRps(), ATexto);
-  Provedor(s).TratarRetornoConsultaNFSeporRps(r);
-  return r.Link;
+  return Tratar(s, s.c.WebService().ConsultaNFSeporRps(), ATexto, &TVexaNFSeXProvider::TratarRetornoConsultaNFSeporRps)
+      .Link;
 }
 std::string ConsultaNumero(Cenario& s, const std::string& ATexto) {
-  TNFSeConsultaNFSeResponse& r = Preparar(s, s.c.WebService().ConsultaNFSe(), ATexto);
-  r.InfConsultaNFSe().tpConsulta = tcPorNumero;
-  Provedor(s).TratarRetornoConsultaNFSe(r);
-  return r.Link;
+  return Tratar<TNFSeConsultaNFSeResponse>(
+             s, s.c.WebService().ConsultaNFSe(), ATexto, &TVexaNFSeXProvider::TratarRetornoConsultaNFSe,
+             [](TNFSeConsultaNFSeResponse& r) { r.InfConsultaNFSe().tpConsulta = tcPorNumero; })
+      .Link;
 }
 std::string ConsultaLote(Cenario& s, const std::string& ATexto) {
-  TNFSeConsultaLoteRpsResponse& r = Preparar(s, s.c.WebService().ConsultaLoteRps(), ATexto);
-  Provedor(s).TratarRetornoConsultaLoteRps(r);
+  auto& r = Tratar(s, s.c.WebService().ConsultaLoteRps(), ATexto, &TVexaNFSeXProvider::TratarRetornoConsultaLoteRps);
   return r.Resumos().Count() > 0 ? r.Resumos().Items(0).Link : "<sem resumo>";
 }
 std::string ConsultaLink(Cenario& s, const std::string& ATexto) {
-  TNFSeConsultaLinkNFSeResponse& r = Preparar(s, s.c.WebService().ConsultaLinkNFSe(), ATexto);
-  Provedor(s).TratarRetornoConsultaLinkNFSe(r);
-  return r.Link;
+  return Tratar(s, s.c.WebService().ConsultaLinkNFSe(), ATexto, &TVexaNFSeXProvider::TratarRetornoConsultaLinkNFSe).Link;
 }
 std::string Cancelamento(Cenario& s, const std::string& ATexto) {
-  TNFSeCancelaNFSeResponse& r = Preparar(s, s.c.WebService().CancelaNFSe(), ATexto);
-  Provedor(s).TratarRetornoCancelaNFSe(r);
-  return r.Link;
+  return Tratar(s, s.c.WebService().CancelaNFSe(), ATexto, &TVexaNFSeXProvider::TratarRetornoCancelaNFSe).Link;
 }
 // The link the service answers a cancellation with, in place of a message.
 std::string LinkDoCancelamento(Cenario& s, const std::string& ATexto) {
-  TNFSeCancelaNFSeResponse& r = Preparar(s, s.c.WebService().CancelaNFSe(), ATexto);
-  Provedor(s).TratarRetornoCancelaNFSe(r);
-  return r.RetCancelamento().Link;
+  return Tratar(s, s.c.WebService().CancelaNFSe(), ATexto, &TVexaNFSeXProvider::TratarRetornoCancelaNFSe)
+      .RetCancelamento()
+      .Link;
 }
 
 struct CasoLink {
