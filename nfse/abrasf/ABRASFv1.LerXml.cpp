@@ -3,6 +3,7 @@
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -104,8 +105,7 @@ void TNFSeR_ABRASFv1::LerInfNfse(const TVexaXmlNode* ANode) {
   const std::string& ident = p.GetConfigGeral().Identificador;
   NFSe->infNFSe.ID = ident.empty() ? std::string() : ObterConteudoTag(inf->Attributes().Items(ident));
   NFSe->Numero = LerStr(inf, "Numero");
-  NFSe->Link = FastStringReplace(Primeiro(LerStr(inf, "LinkVisualizacaoNfse"), LerStr(inf, "LinkPdf")), "&amp;", "&",
-                                 rfReplaceAll);
+  NFSe->Link = Primeiro(LerLink(inf, "LinkVisualizacaoNfse"), LerLink(inf, "LinkPdf"));
   NFSe->CodigoVerificacao = LerStr(inf, "CodigoVerificacao");
   NFSe->DataEmissao = LerDataEmissao(inf);
   NFSe->NfseSubstituida = LerStr(inf, "NfseSubstituida");

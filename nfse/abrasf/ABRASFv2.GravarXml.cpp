@@ -404,8 +404,11 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ABRASFv2::GerarPrestador() {
   Result->AppendChild(AddNode(tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, p.IdentificacaoPrestador.InscricaoMunicipal,
                               "Inscrição Municipal"));
   Result->AppendChild(AddNode(tcStr, "#35", "Token", 1, 255, NrOcorrToken, ChaveAutoriz, "Chave de segurança"));
-  Result->AppendChild(AddNode(tcStr, "#36", "Senha", 1, 255, NrOcorrSenha, Senha, "Senha"));
-  Result->AppendChild(AddNode(tcStr, "#37", "FraseSecreta", 1, 255, NrOcorrFraseSecreta, FraseSecreta, "Frase Secreta"));
+  // The password and the phrase as configured, unfiltered: a blank at either end, an
+  // accent or a run of blanks belongs to them.
+  Result->AppendChild(AddNode(tcStrOrig, "#36", "Senha", 1, 255, NrOcorrSenha, Senha, "Senha", false));
+  Result->AppendChild(
+      AddNode(tcStrOrig, "#37", "FraseSecreta", 1, 255, NrOcorrFraseSecreta, FraseSecreta, "Frase Secreta", false));
   return Result;
 }
 

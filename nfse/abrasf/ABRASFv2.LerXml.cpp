@@ -3,6 +3,7 @@
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -124,12 +125,11 @@ void TNFSeR_ABRASFv2::LerInfNfse(const TVexaXmlNode* ANode) {
   n.NfseSubstituida = LerStr(no, "NfseSubstituida");
   n.OutrasInformacoes = RestaurarQuebras(LerStr(no, "OutrasInformacoes"));
   n.InformacoesComplementares = RestaurarQuebras(LerStr(no, "InformacoesComplementares"));
-  n.Link = LerStr(no, "UrlNfse");
+  n.Link = LerLink(no, "UrlNfse");
   n.Competencia = LerCompetencia(no);
   bool ok;
   n.Servico.Valores.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(no, "IssRetido"));
-  if (n.Link.empty()) n.Link = LerStr(no, "LinkNota");
-  n.Link = SemAmp(n.Link);
+  if (n.Link.empty()) n.Link = LerLink(no, "LinkNota");
 
   LerValoresNfse(no);
   n.DescricaoCodigoTributacaoMunicipio = LerStr(no, "DescricaoCodigoTributacaoMunicípio");

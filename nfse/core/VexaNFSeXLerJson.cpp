@@ -5,6 +5,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 
@@ -76,7 +77,7 @@ void TNFSeRJson::LerNota(TVexaJSONObject& ANota, bool AFormaRps) {
   } else {
     n.Numero = ANota.GetAsString("NumeroNfse");
     n.CodigoVerificacao = ANota.GetAsString("CodigoValidacao");
-    n.Link = FastStringReplace(ANota.GetAsString("LinkNfse"), "&amp;", "&", rfReplaceAll);
+    n.Link = LerLink(ANota, "LinkNfse");
     if (TVexaJSONObject* rps = ANota.GetAsJSONObject("Rps")) n.SeriePrestacao = rps->GetAsString("Serie");
     n.DataEmissao = ANota.GetAsISODateTime("DataEmissao");
     n.Competencia = ANota.GetAsISODate("Competencia");
@@ -215,6 +216,8 @@ void TNFSeRJson::LerServicos(TVexaJSONObject& ANota) {
   }
 }
 
+std::string LerLink(const TVexaJSONObject& AObjeto, std::string_view Nome) { return TextoDeLink(AObjeto.GetAsString(Nome)); }
+
 bool LerMensagemErroJson(TVexaJSONObject& ARetorno, TNFSeWebserviceResponse& Response) {
   TVexaJSONObject* msg = ARetorno.GetAsJSONObject("Message");
   if (!msg) return false;
@@ -281,7 +284,7 @@ void LerRespostaDadosNfse(TVexaJSONObject& ADadosNfse, TNFSeWebserviceResponse& 
   Response.NumeroNota = ADadosNfse.GetAsString("NumeroNfse");
   Response.SerieNota = GetAsString(rps, "Serie");
   Response.Data = ADadosNfse.GetAsISODateTime("DataEmissao");
-  Response.Link = FastStringReplace(ADadosNfse.GetAsString("LinkNfse"), "&amp;", "&", rfReplaceAll);
+  Response.Link = LerLink(ADadosNfse, "LinkNfse");
   Response.Protocolo = ADadosNfse.GetAsString("CodigoValidacao");
   Response.Situacao = ADadosNfse.GetAsString("SituacaoNfse");
   Response.NumeroLote = GetAsString(rps, "Numero");

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "VexaNFSeXLerXml.hpp"
 
@@ -76,6 +77,10 @@ private:
 
   TOpcoesLerJson FOpcoes;
 };
+
+// The link the object states in its member Nome, by the readers' one rule for links
+// (TextoDeLink: every "&amp;" read as "&").
+std::string LerLink(const TVexaJSONObject& AObjeto, std::string_view Nome);
 
 // The service's error object of the REST families ("Message": "Code", "Message",
 // "MessageDev", "Detail", "DetailDev", "DetailError"), when the answer has one, as one

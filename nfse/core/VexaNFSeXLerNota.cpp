@@ -79,7 +79,7 @@ void LerNotaNfse(const TVexaXmlNode* ANota, TNFSe& f, const TLeituraNotaNfse& AO
   const auto texto = [&](const std::string& ATexto) { return AOpcoes.Texto ? AOpcoes.Texto(ATexto) : ATexto; };
   LerCancelamento(ANota, f);
 
-  f.Link = FastStringReplace(LerStr(ANota, "LINK"), "&amp;", "&", rfReplaceAll);
+  f.Link = LerLink(ANota, "LINK");
   f.NumeroLote = LerStr(ANota, "LOTE");
   f.Numero = LerStr(ANota, "COD");
   f.InfID.ID = f.Numero;

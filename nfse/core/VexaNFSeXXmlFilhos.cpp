@@ -23,9 +23,9 @@ std::string LerStr(const TVexaXmlNode* ANode, std::string_view Nome) {
   return ObterConteudoTag(Filho(ANode, Nome), tcStr).AsString();
 }
 
-std::string LerLink(const TVexaXmlNode* ANode, std::string_view Nome) {
-  return FastStringReplace(LerStr(ANode, Nome), "&amp;", "&", rfReplaceAll);
-}
+std::string TextoDeLink(std::string_view ALink) { return FastStringReplace(ALink, "&amp;", "&", rfReplaceAll); }
+
+std::string LerLink(const TVexaXmlNode* ANode, std::string_view Nome) { return TextoDeLink(LerStr(ANode, Nome)); }
 
 int LerInt(const TVexaXmlNode* ANode, std::string_view Nome) {
   return ObterConteudoTag(Filho(ANode, Nome), tcInt).AsInteger();

@@ -34,10 +34,13 @@ bool LerBool(const TVexaXmlNode* ANode, std::string_view Nome);
 // Whether the document states the value of the child Nome: the child is there and its
 // trimmed text is not empty. A reader computes a value only when the document lacks it.
 bool TemValor(const TVexaXmlNode* ANode, std::string_view Nome);
-// A link the document states in the child Nome: its text (LerStr) with every "&amp;"
-// turned into "&". Services escape the separators of their links once more than the
-// document needs, so after parsing they still read "&amp;"; every reader and answer
-// step takes a link through here, so one rule holds for all of them.
+// A link as a service states it, with every "&amp;" turned into "&". Services escape
+// the separators of their links once more than the document needs, so after parsing
+// (XML or JSON) they still read "&amp;"; every reader and answer step takes a link
+// through here (LerLink for a child element, the JSON readers' LerLink for a member), so
+// one rule holds for all of them.
+std::string TextoDeLink(std::string_view ALink);
+// The link the document states in the child Nome: TextoDeLink of its text (LerStr).
 std::string LerLink(const TVexaXmlNode* ANode, std::string_view Nome);
 
 }  // namespace vexa

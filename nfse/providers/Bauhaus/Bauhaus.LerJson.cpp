@@ -3,6 +3,7 @@
 #include "VexaBase.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXLerJson.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -47,7 +48,7 @@ void TNFSeR_Bauhaus::LerNota(TVexaJSONObject& ADados, bool ANFSe) {
   if (ANFSe) {
     n.Numero = ADados.GetAsString("NumeroNfse");
     n.CodigoVerificacao = ADados.GetAsString("CodigoValidacao");
-    n.Link = FastStringReplace(ADados.GetAsString("LinkNfse"), "&amp;", "&", rfReplaceAll);
+    n.Link = LerLink(ADados, "LinkNfse");
     if (TVexaJSONObject* rps = ADados.GetAsJSONObject("Rps")) n.SeriePrestacao = rps->GetAsString("Serie");
     n.DataEmissao = ADados.GetAsISODateTime("DataEmissao");
     n.Competencia = ADados.GetAsISODate("Competencia");

@@ -44,11 +44,6 @@ std::string Elemento(const char* Tag, const std::string& Valor) {
   return std::string("<") + Tag + ">" + abrasf::Valor(Valor) + "</" + Tag + ">";
 }
 
-// A link as the service sends it, escaped ampersands undone.
-std::string Link(const TVexaXmlNode* ANode, std::string_view ANome) {
-  return StringReplace(LerStr(ANode, ANome), "&amp;", "&", rfReplaceAll);
-}
-
 // The date of "data_nfse" and the time of "hora_nfse" of ANode.
 TDateTime DataHoraNota(const TVexaXmlNode* ANode) {
   const TDateTime data = LerData(ANode, "data_nfse", tcDatVcto);
@@ -214,7 +209,7 @@ void TVexaNFSeProviderCTA200::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
       const std::string numeroRps = ident ? LerStr(ident, "Numero") : std::string();
       Response.NumeroNota = LerStr(nfse, "NumeroNFSe");
       Response.Data = LerData(nfse, "DataEmissaoNFSe", tcDat);
-      Response.Link = Link(nfse, "LinkNFSe");
+      Response.Link = LerLink(nfse, "LinkNFSe");
       Response.CodigoVerificacao = LerStr(nfse, "CodigoVerificacao");
       static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
@@ -257,7 +252,7 @@ void LerNotaCancelada(const TVexaXmlNode* ANode, TNFSeCancelaNFSeResponse& Respo
   Response.NumeroNota = LerStr(ANode, "numero_nfse");
   Response.SerieNota = LerStr(ANode, "serie_nfse");
   Response.Data = DataHoraNota(ANode);
-  Response.Link = Link(ANode, "link_nfse");
+  Response.Link = LerLink(ANode, "link_nfse");
   Response.Protocolo = LerStr(ANode, "cod_verificador_autenticidade");
   Response.Situacao = LerStr(ANode, "situacao_codigo_nfse");
   Response.DescSituacao = LerStr(ANode, "situacao_descricao_nfse");

@@ -242,7 +242,7 @@ void TVexaNFSeProviderCTAConsult::TratarRetornoEmitir(TNFSeEmiteResponse& Respon
       Response,
       [&](TVexaXmlNode* Raiz) {
         Response.NumeroNota = LerStr(Raiz, "numeroNota");
-        Response.Link = LerStr(Raiz, "linkPdfNota");
+        Response.Link = LerLink(Raiz, "linkPdfNota");
         Response.CodigoVerificacao = LerStr(Raiz, "chaveSeguranca");
         static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
       },

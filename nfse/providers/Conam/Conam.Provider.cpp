@@ -402,7 +402,7 @@ void TVexaNFSeProviderConam::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSe
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    Response.Link = LerStr(nota, "LinkImpressao");
+    Response.Link = LerLink(nota, "LinkImpressao");
   });
 }
 

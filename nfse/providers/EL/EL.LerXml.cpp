@@ -6,6 +6,7 @@
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -93,7 +94,7 @@ bool TNFSeR_EL::LerXmlNfse(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* nfse = Filho(ANode, "Nfse");
   if (!nfse) nfse = ANode;
   LerCamposRaiz(nfse);
-  n.Link = FastStringReplace(n.CodigoVerificacao, "&amp;", "&", rfReplaceAll);
+  n.Link = TextoDeLink(n.CodigoVerificacao);
   LerIdentificacaoNfse(nfse);
   LerDadosPrestador(nfse);
   LerDadosTomador(nfse);

@@ -4,6 +4,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -38,7 +39,7 @@ void TNFSeR_GeisWeb::LerNfse(const TVexaXmlNode* ARaiz) {
   f.Competencia = LerData(ARaiz, "Competencia", tcDatVcto);
   LerRegime(ARaiz);
   LerGrupos(ARaiz);
-  f.Link = FastStringReplace(LerStr(ARaiz, "LinkConsulta"), "&amp;", "&", rfReplaceAll);
+  f.Link = LerLink(ARaiz, "LinkConsulta");
 }
 
 void TNFSeR_GeisWeb::LerRps(const TVexaXmlNode* ARaiz) {

@@ -15,6 +15,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -251,7 +252,7 @@ void TVexaNFSeProviderGeisWeb::TratarRetornoEmitir(TNFSeEmiteResponse& Response)
     TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* nfse : notas) {
       Response.Data = LerData(nfse, "DataLancamento", tcDatVcto);
-      Response.Link = FastStringReplace(LerStr(nfse, "LinkConsulta"), "&amp;", "&", rfReplaceAll);
+      Response.Link = LerLink(nfse, "LinkConsulta");
       const TVexaXmlNode* id = Filho(nfse, "IdentificacaoNfse");
       if (!id) continue;
       Response.NumeroNota = LerStr(id, "NumeroNfse");
@@ -356,7 +357,7 @@ void TVexaNFSeProviderGeisWeb::PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeRes
 void TVexaNFSeProviderGeisWeb::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) {
   LerResposta(*this, Response, [&](TVexaXmlNode* Raiz) {
     Response.NumeroNota = LerStr(Raiz, "NumeroNfse");
-    Response.Link = LerStr(Raiz, "Link");
+    Response.Link = LerLink(Raiz, "Link");
   });
 }
 

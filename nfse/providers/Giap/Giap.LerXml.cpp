@@ -36,7 +36,7 @@ void TNFSeR_Giap::LerDadosPrestador(const TVexaXmlNode* ANode) {
   NFSe->IdentificacaoRps.Tipo = trRPS;
   NFSe->NumeroLote = LerStr(ANode, "loteRps");
   NFSe->CodigoVerificacao = LerStr(ANode, "codigoVerificacao");
-  NFSe->Link = LerStr(ANode, "link");
+  NFSe->Link = LerLink(ANode, "link");
   NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal = LerStr(ANode, "im");
 }
 

@@ -82,7 +82,7 @@ void LerRetornoEmitir(TVexaNFSeXProvider& p, TNFSeEmiteResponse& Response, const
       Response.NumeroNota = LerStr(nota, "numeroNota");
       Response.CodigoVerificacao = LerStr(nota, "codigoVerificacao");
       Response.Situacao = LerStr(nota, "statusEmissao");
-      Response.Link = StringReplace(LerStr(nota, "link"), "&amp;", "&", rfReplaceAll);
+      Response.Link = LerLink(nota, "link");
       Response.NumeroRps = LerStr(nota, "numeroRps");
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
       resumo.NumeroNota = Response.NumeroNota;
@@ -141,7 +141,7 @@ void LerRetornoConsulta(TNFSeConsultaNFSeporRpsResponse& Response, const char* A
       Response.DescSituacao = "Nota não Encontrada";
     }
     Response.NumeroNota = LerStr(Root, "numeroNota");
-    Response.Link = LerStr(Root, "wsLink");
+    Response.Link = LerLink(Root, "wsLink");
     if (ALerDataEmissao) Response.Data = LerData(Root, "dataEmissao", tcDatVcto);
   });
   Response.Sucesso = Response.Erros().Count() == 0;

@@ -60,11 +60,23 @@ bool DocumentoDeNFSe(const TVexaXmlNode* ANode) {
 
 }  // namespace
 
-std::string TNFSeR_IPM::CodigoIBGE(const std::string& ACodigo) {
+std::string TNFSeR_IPM::CodigoIBGE(const std::string& ACodigo, bool* AConhecido) {
+  if (AConhecido) *AConhecido = true;
   if (ACodigo.empty()) return {};
   // Layout 1.2 states the seven-digit IBGE code itself; TOM codes have four digits.
   if (ACodigo.size() == 7 && OnlyNumber(ACodigo) == ACodigo) return ACodigo;
-  return CodTOMToCodIBGE(ACodigo);
+  const std::string ibge = CodTOMToCodIBGE(ACodigo);
+  if (ibge != "-1") return ibge;
+  if (AConhecido) *AConhecido = false;
+  return ACodigo;
+}
+
+std::string TNFSeR_IPM::LerCodigoMunicipio(const TVexaXmlNode* ANode, std::string_view AElemento) {
+  const std::string codigo = LerStr(ANode, AElemento);
+  bool conhecido = true;
+  const std::string r = CodigoIBGE(codigo, &conhecido);
+  if (!conhecido) AlertarCodigo(AElemento, codigo);
+  return r;
 }
 
 bool TNFSeR_IPM::LerXml() {
@@ -138,7 +150,7 @@ void TNFSeR_IPM::LerTomador(const TVexaXmlNode* ANode) {
       e.CodigoMunicipio.clear();
       e.xMunicipio = cidade;
     } else {
-      e.CodigoMunicipio = CodigoIBGE(cidade);
+      e.CodigoMunicipio = LerCodigoMunicipio(tomador, "cidade");
       std::string uf;
       e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
       if (e.UF.empty()) e.UF = uf;
@@ -170,7 +182,7 @@ void TNFSeR_IPM::LerPrestador(const TVexaXmlNode* ANode) {
   // A CPF (11 digits) stays a CPF; anything else is a CNPJ.
   const std::string documento = OnlyNumber(LerStr(prestador, "cpfcnpj"));
   p.IdentificacaoPrestador.CpfCnpj = documento.size() == 11 ? documento : ComZeros(documento, 14);
-  p.Endereco.CodigoMunicipio = CodigoIBGE(LerStr(prestador, "cidade"));
+  p.Endereco.CodigoMunicipio = LerCodigoMunicipio(prestador, "cidade");
   std::string uf;
   p.Endereco.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(p.Endereco.CodigoMunicipio, 0), uf);
   if (p.Endereco.UF.empty()) p.Endereco.UF = uf;
@@ -195,7 +207,7 @@ void TNFSeR_IPM::LerItens(const TVexaXmlNode* ANode) {
   for (const TVexaXmlNode* lista : listas) {
     auto& it = *s.ItemServico.New();
     it.TribMunPrestador = p.StrToSimNao(ok, LerStr(lista, "tributa_municipio_prestador"));
-    it.CodMunPrestacao = CodigoIBGE(LerStr(lista, "codigo_local_prestacao_servico"));
+    it.CodMunPrestacao = LerCodigoMunicipio(lista, "codigo_local_prestacao_servico");
     it.ItemListaServico = ComZeros(LerStr(lista, "codigo_item_lista_servico"), 4);
     it.xItemListaServico = ItemListaServicoDescricao(it.ItemListaServico);
     it.TipoUnidade = StrToUnidade(ok, LerStr(lista, "unidade_codigo"));
@@ -230,13 +242,10 @@ void TNFSeR_IPM::LerItens(const TVexaXmlNode* ANode) {
   s.CodigoMunicipio = primeiro.CodMunPrestacao;
   s.MunicipioIncidencia = StrToIntDef(
       primeiro.TribMunPrestador == snNao ? NFSe->Tomador.Endereco.CodigoMunicipio : s.CodigoMunicipio, 0);
-  if (s.MunicipioIncidencia > 0) {
-    std::string uf;
-    const std::string nome = ObterNomeMunicipioUF(s.MunicipioIncidencia, uf);
-    s.MunicipioPrestacaoServico = nome + "/" + uf;
-  } else {
-    s.MunicipioPrestacaoServico.clear();
-  }
+  // "name/UF" of a municipality the catalogue knows; none for any other code.
+  std::string uf;
+  const std::string nome = s.MunicipioIncidencia > 0 ? ObterNomeMunicipioUF(s.MunicipioIncidencia, uf) : "";
+  s.MunicipioPrestacaoServico = nome.empty() ? "" : nome + "/" + uf;
   s.xMunicipioIncidencia = s.MunicipioPrestacaoServico;
 }
 

@@ -13,7 +13,8 @@
 //
 // Municipalities arrive as TOM codes and are kept as IBGE codes with the catalogue's name
 // (a municipality given by name stays a name, a seven-digit IBGE code, as layout 1.2
-// writes it, stays that code); service-list codes come back with four
+// writes it, stays that code, and a TOM code the table does not know is kept as stated,
+// with an alert naming the element); service-list codes come back with four
 // digits, activity codes with nine; item totals, ISS values and the invoice's totals
 // are derived from the amounts. The provider's line-break text in descriptions comes
 // back as CR LF. The IBS/CBS group is read as the writer sends it (without tpOper,
@@ -26,6 +27,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ABRASFv2.LerXml.hpp"
 #include "VexaNFSeXLerXml.hpp"
@@ -71,7 +73,11 @@ private:
   void LerParcela(const TVexaXmlNode* ANode);
   void LerGenericos(const TVexaXmlNode* ANode);
   // The IBGE code of a TOM code; a seven-digit code as it stands; '' for an empty text.
-  static std::string CodigoIBGE(const std::string& ACodigo);
+  // A code the TOM table does not know stays as it stands, AConhecido (when given) false.
+  static std::string CodigoIBGE(const std::string& ACodigo, bool* AConhecido = nullptr);
+  // The municipality code the child AElemento of ANode states, as CodigoIBGE gives it; a
+  // code the TOM table does not know is kept as stated, with an alert (AlertarCodigo).
+  std::string LerCodigoMunicipio(const TVexaXmlNode* ANode, std::string_view AElemento);
 };
 
 // Layout 1.01 reads as 1.00.

@@ -308,7 +308,7 @@ bool TNFSeR_ISSDSF::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   f.OutrasInformacoes = RestaurarQuebras(f.OutrasInformacoes);
   if (temTexto("MotCancelamento")) f.MotivoCancelamento = LerStr(ARaiz, "MotCancelamento");
   if (temTexto("CPFCNPJIntermediario")) f.Intermediario.Identificacao.CpfCnpj = LerStr(ARaiz, "CPFCNPJIntermediario");
-  f.Link = FastStringReplace(LerStr(ARaiz, "URLNotaFiscal"), "&amp;", "&", rfReplaceAll);
+  f.Link = LerLink(ARaiz, "URLNotaFiscal");
 
   LerDeducoes(ARaiz);
   LerItens(ARaiz);

@@ -490,7 +490,7 @@ void TVexaNFSeProviderISSDSF::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsR
       resumo.CodigoVerificacao = LerStr(n, "CodigoVerificacao");
       resumo.NumeroRps = LerStr(n, "NumeroRPS");
       resumo.SerieRps = LerStr(n, "SerieRPS");
-      resumo.Link = LerStr(n, "URLNotaFiscal");
+      resumo.Link = LerLink(n, "URLNotaFiscal");
       Response.NumeroNota = resumo.NumeroNota;
       Response.CodigoVerificacao = resumo.CodigoVerificacao;
       Response.NumeroRps = resumo.NumeroRps;

@@ -150,7 +150,7 @@ void TVexaNFSeProviderISSLencois::TratarRetornoEmitir(TNFSeEmiteResponse& Respon
       AdicionarErro(Response, Cod201, Desc201);
       return;
     }
-    Response.Link = LerStr(retorno, "url");
+    Response.Link = LerLink(retorno, "url");
     TVexaXmlNode* nota = Filho(retorno, "Nota");
     if (!nota) {
       AdicionarErro(Response, Cod203, Desc203);
@@ -200,7 +200,7 @@ void TVexaNFSeProviderISSLencois::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespo
       AdicionarErro(Response, Cod201, Desc201);
       return;
     }
-    Response.Link = LerStr(retorno, "url");
+    Response.Link = LerLink(retorno, "url");
     TVexaXmlNode* nota = Filho(retorno, "Nota");
     if (!nota) {
       AdicionarErro(Response, Cod203, Desc203);

@@ -72,9 +72,7 @@ void TNFSeR_ISSMap::LerXmlNfse(const TVexaXmlNode* ARaiz) {
   TNFSe& f = *NFSe;
   LerInformacoesCancelamento(n);
 
-  // The parser has decoded the answer's escapes; a link escaped twice by the service
-  // still holds "&amp;" for its separators.
-  f.Link = FastStringReplace(LerStr(n, "LINK"), "&amp;", "&", rfReplaceAll);
+  f.Link = LerLink(n, "LINK");
   f.NumeroLote = LerStr(n, "LOTE");
   f.Numero = LerStr(n, "COD");
   f.Situacao = LerInt(n, "SITCOD");

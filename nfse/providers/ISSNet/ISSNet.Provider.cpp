@@ -361,7 +361,7 @@ void TVexaNFSeProviderISSNet204::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLink
         resumo.NumeroRps = LerStr(Rps, "Numero");
         resumo.SerieRps = LerStr(Rps, "Serie");
       }
-      resumo.Link = LerStr(l, "UrlVisualizacaoNfse");
+      resumo.Link = LerLink(l, "UrlVisualizacaoNfse");
       if (Response.Link.empty()) {
         Response.NumeroNota = resumo.NumeroNota;
         Response.NumeroRps = resumo.NumeroRps;

@@ -287,7 +287,7 @@ void TVexaNFSeProviderNFEletronica::TratarRetornoConsultaLinkNFSe(TNFSeConsultaL
       [&](const std::string& Texto, bool) {
         if (Texto.empty() && Response.Erros().Count() == 0) AdicionarErro(Response, Cod201, Desc201);
         // A text that was an error is no link.
-        if (Response.Erros().Count() == 0) Response.Link = Texto;
+        if (Response.Erros().Count() == 0) Response.Link = TextoDeLink(Texto);
       });
 }
 

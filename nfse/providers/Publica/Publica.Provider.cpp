@@ -183,9 +183,7 @@ void TVexaNFSeProviderPublica::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
     if (InfNfse == nullptr) return;
     Response.idNota = ObterConteudoTag(InfNfse->Attributes().Items(ConfigGeral().Identificador));
     Response.NumeroNota = LerStr(InfNfse, "Numero");
-    // The parser decoded the answer's references once; a link escaped twice by the
-    // service still holds "&amp;" as its query separator.
-    Response.Link = FastStringReplace(LerStr(InfNfse, "LinkVisualizacaoNfse"), "&amp;", "&", rfReplaceAll);
+    Response.Link = LerLink(InfNfse, "LinkVisualizacaoNfse");
     Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);

@@ -228,7 +228,7 @@ void TVexaNFSeProviderSiappa::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
     Response.NumeroNota = LerStr(r, "ws_001_out_nfse_numero");
     Response.Data = EncodeDataHora(LerStr(r, "ws_001_out_nfse_data_hora"), "DD/MM/YYYY");
     Response.CodigoVerificacao = LerStr(r, "ws_001_out_nfse_cod_validacao");
-    Response.Link = LerStr(r, "ws_001_out_nfse_url_emissao");
+    Response.Link = LerLink(r, "ws_001_out_nfse_url_emissao");
   });
 }
 
@@ -243,8 +243,7 @@ void TVexaNFSeProviderSiappa::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNF
       Response.NumeroNota = LerStr(r, "ws_003_out_nfse_numero");
       TNotaFiscal& nota = CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), *r);
       Response.Data = EncodeDataHora(LerStr(r, "ws_003_out_nfse_data_hora"), "DD/MM/YYYY");
-      // The parser has decoded the text once; a link sent escaped twice keeps "&amp;".
-      Response.Link = FastStringReplace(LerStr(r, "ws_003_out_nfse_url_emissao"), "&amp;", "&", rfReplaceAll);
+      Response.Link = LerLink(r, "ws_003_out_nfse_url_emissao");
       TNFSe& f = nota.NFSe();
       if (f.Numero.empty()) f.Numero = Response.NumeroNota;
       if (f.Link.empty()) f.Link = Response.Link;

@@ -18,8 +18,6 @@ int Inteiro(const std::string& ATexto) {
   return std::stoi(ATexto);
 }
 
-std::string SemEntidadeAmp(const std::string& ALink) { return FastStringReplace(ALink, "&amp;", "&", rfReplaceAll); }
-
 }  // namespace
 
 TDateTime TNFSeR_SigISS::DataDasPartes(const std::string& ADia, const std::string& AMes, const std::string& AAno) {
@@ -167,7 +165,7 @@ void TNFSeR_SigISS::LerXmlNfse(const TVexaXmlNode* ANode) {
   f.Numero = LerStr(ANode, "nota");
   f.DataEmissao = DataDoTexto(LerStr(ANode, "dt_conversao"));
   f.DataEmissaoRps = DataDoTexto(LerStr(ANode, "emissao_rps"));
-  f.Link = SemEntidadeAmp(LerStr(ANode, "LinkImpressao"));
+  f.Link = LerLink(ANode, "LinkImpressao");
   const std::string status = LerStr(ANode, "StatusNFe");
   if (status == "Cancelada" || status == "2") f.SituacaoNfse = snCancelado;
   f.OptanteSimplesNacional = LerStr(ANode, "OpcaoSimples") == "NAO" ? snNao : snSim;
@@ -227,7 +225,7 @@ void TNFSeR_SigISS::LerXmlEspelho(const TVexaXmlNode* ANode) {
     f.dhRecebimento = f.DataEmissao;
     f.Numero = LerStr(id, "Numero");
     f.CodigoVerificacao = LerStr(id, "CodigoVerificacao");
-    f.Link = SemEntidadeAmp(LerStr(id, "LinkImpressao"));
+    f.Link = LerLink(id, "LinkImpressao");
     f.SituacaoNfse = LerStr(id, "StatusNfse") == "1" ? snNormal : snCancelado;
   }
   const TVexaXmlNode* d = Filho(nfse, "DadosNfse");

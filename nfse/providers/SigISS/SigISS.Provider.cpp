@@ -152,10 +152,6 @@ void TVexaNFSeProviderSigISS::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, 
   for (int i = 0; i < notas.Count(); ++i) notas.Items(i)->XmlRps = MascararElementos(notas.Items(i)->XmlRps, kSecretos);
 }
 
-std::string TVexaNFSeProviderSigISS::Link(const std::string& ATexto) {
-  return FastStringReplace(ATexto, "&amp;", "&", rfReplaceAll);
-}
-
 void TVexaNFSeProviderSigISS::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                                                      const std::string& AListTag, const std::string& AMessageTag) {
   if (!RootNode) return;
@@ -189,7 +185,7 @@ void TVexaNFSeProviderSigISS::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
     Response.Situacao = LerStr(ret, "Resultado");
     Response.Protocolo = LerStr(ret, "autenticidade");
     Response.NumeroNota = LerStr(ret, "Nota");
-    Response.Link = Link(LerStr(ret, "LinkImpressao"));
+    Response.Link = LerLink(ret, "LinkImpressao");
   });
 }
 
@@ -201,7 +197,7 @@ void TVexaNFSeProviderSigISS::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse&
     if (!ret) return;
     Response.Situacao = LerStr(ret, "Resultado");
     Response.NumeroNota = LerStr(ret, "Nota");
-    Response.Link = Link(LerStr(ret, "LinkImpressao"));
+    Response.Link = LerLink(ret, "LinkImpressao");
   });
 }
 
@@ -304,7 +300,7 @@ void TVexaNFSeProviderSigISS::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNF
     Response.NumeroNota = LerStr(dados, "nota");
     Response.CodigoVerificacao = LerStr(dados, "autenticidade");
     Response.Protocolo = Response.CodigoVerificacao;
-    Response.Link = Link(LerStr(dados, "LinkImpressao"));
+    Response.Link = LerLink(dados, "LinkImpressao");
     TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
     TNotaFiscal* nota = Response.NumeroRps.empty() ? nullptr : notas.FindByRps(Response.NumeroRps);
     SalvarXmlNfse(CarregarXmlNfse(nota, *Raiz));
@@ -354,7 +350,7 @@ void TVexaNFSeProviderSigISS103::TratarRetornoConsultaNFSeporNumero(TNFSeConsult
       Response.NumeroNota = LerStr(id, "Numero");
       Response.CodigoVerificacao = LerStr(id, "CodigoVerificacao");
       Response.Protocolo = Response.CodigoVerificacao;
-      Response.Link = Link(LerStr(id, "LinkImpressao"));
+      Response.Link = LerLink(id, "LinkImpressao");
       Response.Situacao = LerStr(id, "StatusNfse");
     }
     TVexaXmlNode* dados = Filho(nfse, "DadosNfse");

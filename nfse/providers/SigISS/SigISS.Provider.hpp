@@ -108,8 +108,6 @@ protected:
   std::string MensagemCancelamento(const std::string& AConteudo, const std::string& ANameSpace) const;
   // The checks shared by every version's cancellation; false when one failed.
   bool ConferirCancelamento(TNFSeCancelaNFSeResponse& Response, bool ComCodigo);
-  // The link without its escaped ampersands.
-  static std::string Link(const std::string& ATexto);
 };
 
 class TVexaNFSeProviderSigISS101 : public TVexaNFSeProviderSigISS {

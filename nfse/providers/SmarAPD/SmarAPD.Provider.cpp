@@ -334,7 +334,7 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLinkNFSe(TNFSeConsultaLinkNF
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    Response.Link = LerStr(util, "urlAutenticidade");
+    Response.Link = LerLink(util, "urlAutenticidade");
     Response.Protocolo.clear();
     const int p = Pos("&CHAVE=", UpperCase(Response.Link));
     if (p > 0) Response.Protocolo = Trim(Copy(Response.Link, p + 7, 12));

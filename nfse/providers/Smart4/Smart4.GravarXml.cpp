@@ -43,7 +43,10 @@ bool TNFSeW_Smart4::GerarXml() {
   add(tcStr, "DATAEMISSAO", 1, 10, FormatDateBr(f.DataEmissao, "DD/MM/YYYY"));
   add(tcHor, "HORAEMISSAO", 1, 10, f.DataEmissao);
   const std::string municipioIncidencia = std::to_string(s.MunicipioIncidencia);
-  if (s.CodigoMunicipio == municipioIncidencia) {
+  // A note that names neither municipality (as one read from a "D") has no place
+  // outside to state: "D" as well.
+  const bool semMunicipios = Trim(s.CodigoMunicipio).empty() && s.MunicipioIncidencia == 0;
+  if (s.CodigoMunicipio == municipioIncidencia || semMunicipios) {
     add(tcStr, "LOCAL", 1, 1, "D");
   } else {
     add(tcStr, "LOCAL", 1, 1, "F");

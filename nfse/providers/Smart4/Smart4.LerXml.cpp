@@ -57,13 +57,11 @@ void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
 
   auto& s = f.Servico;
   auto& v = s.Valores;
+  // "F": rendered outside, in the state and municipality the document names. "D" (within)
+  // names no municipality, so neither code is set: a "D" gives no code of its own.
   if (LerStr(ANota, "LOCAL") == "F") {
     s.UFPrestacao = LerStr(ANota, "UFFORA");
     s.MunicipioIncidencia = LerInt(ANota, "MUNICIPIOFORA");
-    if (s.CodigoMunicipio == std::to_string(s.MunicipioIncidencia)) s.CodigoMunicipio.clear();
-  } else {
-    // Rendered where the tax is due.
-    s.CodigoMunicipio = std::to_string(s.MunicipioIncidencia);
   }
   f.Situacao = LerInt(ANota, "SITUACAO");
   v.IssRetido = LerStr(ANota, "RETIDO") == "S" ? stRetencao : stNormal;

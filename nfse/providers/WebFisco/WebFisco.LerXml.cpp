@@ -4,6 +4,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
@@ -62,7 +63,7 @@ void TNFSeR_WebFisco::LerXmlNfse(const TVexaXmlNode* r) {
   f.InfID.ID = LerStr(r, "nfecontrole");
   f.Prestador.IdentificacaoPrestador.CpfCnpj = LerStr(r, "emitentecnpj");
   f.IdentificacaoRps.Numero = LerStr(r, "nfenumerorps");
-  f.Link = FastStringReplace(LerStr(r, "nfelink"), "&amp;", "&", rfReplaceAll);
+  f.Link = LerLink(r, "nfelink");
   f.MotivoCancelamento = LerStr(r, "nfeobservacoes");
 
   auto& t = f.Tomador;

@@ -247,7 +247,7 @@ void TVexaNFSeProviderWebFisco::TratarRetornoConsulta(TNFSeWebserviceResponse& R
     Response.NumeroNota = LerStr(Raiz, "nfenumero");
     Response.Data = LerData(Raiz, "nfedata", tcDat) + LerData(Raiz, "nfehora", tcHor);
     Response.CodigoVerificacao = LerStr(Raiz, "nfeautenticacao");
-    Response.Link = FastStringReplace(LerStr(Raiz, "nfelink"), "&amp;", "&", rfReplaceAll);
+    Response.Link = LerLink(Raiz, "nfelink");
     if (UpperCase(LerStr(Raiz, "nfestatus")) == "SIM") Response.DescSituacao = "NFSe Cancelada";
     Response.Sucesso = Response.Situacao == "OK";
     if (!Response.Sucesso) {
@@ -291,7 +291,7 @@ void TVexaNFSeProviderWebFisco::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeRespons
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     TRetCancelamento& ret = Response.RetCancelamento();
     ret.MsgCanc = Okk(Raiz);
-    ret.Link = FastStringReplace(ret.MsgCanc, "&amp;", "&", rfReplaceAll);
+    ret.Link = TextoDeLink(ret.MsgCanc);
     if (StartsStr("https", ret.Link) || StartsStr("http:", ret.Link) || StartsStr("www.", ret.Link)) {
       Response.Sucesso = true;
       ret.Sucesso = "SIM";

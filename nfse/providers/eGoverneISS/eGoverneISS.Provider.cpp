@@ -58,15 +58,13 @@ std::vector<TVexaXmlNode*> Itens(TVexaXmlNode* AResultado, const std::string& AI
   return r;
 }
 
-std::string SemEntidadeAmp(const std::string& ALink) { return FastStringReplace(ALink, "&amp;", "&", rfReplaceAll); }
-
 // One note of an answer into the response and its summaries.
 template <class R>
 void LerNota(R& Response, TVexaXmlNode* ANota, const char* ACodigo, const char* ALink) {
   Response.NumeroNota = LerStr(ANota, "Numero");
   Response.CodigoVerificacao = LerStr(ANota, ACodigo);
   static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-  Response.Link = SemEntidadeAmp(LerStr(ANota, ALink));
+  Response.Link = LerLink(ANota, ALink);
   TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
   resumo.NumeroNota = Response.NumeroNota;
   resumo.CodigoVerificacao = Response.CodigoVerificacao;

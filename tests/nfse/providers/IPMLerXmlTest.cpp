@@ -6,6 +6,9 @@
 // the real documents of the family and the layout's code tables.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "IPMTestSupport.hpp"
 #include "TestSupport.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -262,36 +265,52 @@ TEST_F(LerIPM, ForeignTakerAndMunicipalitiesByName) {
 }
 
 // Municipality codes: TOM codes become IBGE codes; a seven-digit IBGE code (layout 1.2)
-// stays as it stands, for the provider, the taker and the place of each item.
+// stays as it stands, for the provider, the taker and the place of each item. A TOM code
+// the table does not know is kept as the document states it, with an alert naming the
+// element and the code, never turned into another value.
 TEST_F(LerIPM, MunicipalityCodesTomOrIbge) {
   struct Caso {
     const char* Cidade;
     const char* Esperado;
     const char* Nome;
+    const char* PrestacaoServico;
+    bool Alerta;  // the code is unknown: one alert for each element that states it
   };
   const Caso casos[] = {
-      {"8291", teste::kRioDoSul, "Rio do Sul"},
-      {"4214805", teste::kRioDoSul, "Rio do Sul"},
-      {"4200200", teste::kAgrolandia, "Agrolandia"},
+      {"8291", teste::kRioDoSul, "Rio do Sul", "Rio do Sul/SC", false},
+      {"4214805", teste::kRioDoSul, "Rio do Sul", "Rio do Sul/SC", false},
+      {"4200200", teste::kAgrolandia, "Agrolandia", "Agrolandia/SC", false},
       // A code the catalogue does not know, in either form, is kept as read.
-      {"4118402", "4118402", ""},
-      // Not a TOM code: converted as every TOM code is.
-      {"9999", "-1", ""},
+      {"4118402", "4118402", "", "", false},
+      // Codes the TOM table does not know, leading zeros and all.
+      {"9999", "9999", "", "", true},
+      {"0319", "0319", "", "", true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Cidade);
     const std::string cidade = std::string("<cidade>") + c.Cidade + "</cidade>";
     TNFSe n;
-    Ler(n, "<nfse><prestador><cpfcnpj>11222333000181</cpfcnpj>" + cidade + "</prestador><tomador><tipo>F</tipo>" +
-               cidade + "</tomador><itens><lista><codigo_local_prestacao_servico>" + c.Cidade +
-               "</codigo_local_prestacao_servico></lista></itens></nfse>");
+    auto r = Leitor(n, "<nfse><prestador><cpfcnpj>11222333000181</cpfcnpj>" + cidade + "</prestador><tomador><tipo>J</tipo>" +
+                           cidade + "</tomador><itens><lista><codigo_local_prestacao_servico>" + c.Cidade +
+                           "</codigo_local_prestacao_servico></lista></itens></nfse>");
+    r->LerXml();
     EXPECT_EQ(n.Prestador.Endereco.CodigoMunicipio, c.Esperado);
     EXPECT_EQ(n.Prestador.Endereco.xMunicipio, c.Nome);
     EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, c.Esperado);
     EXPECT_EQ(n.Tomador.Endereco.xMunicipio, c.Nome);
+    // The taker of the provider's municipality, whatever the code.
+    EXPECT_EQ(n.Tomador.IdentificacaoTomador.Tipo, tpPJdoMunicipio);
     ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
     EXPECT_EQ(n.Servico.ItemServico.Items(0)->CodMunPrestacao, c.Esperado);
     EXPECT_EQ(n.Servico.CodigoMunicipio, c.Esperado);
+    EXPECT_EQ(n.Servico.MunicipioPrestacaoServico, c.PrestacaoServico);
+    std::vector<std::string> alertas;
+    if (c.Alerta) {
+      const std::string codigo = std::string(": \"") + c.Cidade + "\"";
+      alertas = {"Código desconhecido em cidade" + codigo, "Código desconhecido em cidade" + codigo,
+                 "Código desconhecido em codigo_local_prestacao_servico" + codigo};
+    }
+    EXPECT_EQ(r->ListaDeAlertas, alertas);
   }
 }
 

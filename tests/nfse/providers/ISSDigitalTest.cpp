@@ -142,8 +142,8 @@ TEST(ISSDigital, EmptyCredentialsStopBeforeSendingAndValuesAreEscaped) {
       EXPECT_TRUE(s.http->Requisicoes().empty());
     }
   }
-  // The values reach the query as configured: escaped, blanks at either end kept (a
-  // password may hold them).
+  // The values reach the query and every RPS as configured: escaped, blanks at either
+  // end kept (a password may hold them).
   for (const auto& [senha, frase] : {std::pair<std::string, std::string>{"s&<\"1", "f&<\"2"}, {" s 1 ", "f 2  "}}) {
     SCOPED_TRACE(senha);
     OpcoesCenario o = ISSDigital();
@@ -155,6 +155,16 @@ TEST(ISSDigital, EmptyCredentialsStopBeforeSendingAndValuesAreEscaped) {
     const std::string msg = ConteudoDe(s.Ultima().Body, "xml");
     EXPECT_EQ(TextoEm(msg, {"Prestador", "Senha"}), senha);
     EXPECT_EQ(TextoEm(msg, {"Prestador", "FraseSecreta"}), frase);
+    s.NovaNota("10");
+    s.c.Emitir("1", meLoteSincrono, false);
+    const std::string lote = ConteudoDe(s.Ultima().Body, "xml");
+    EXPECT_EQ(TextoEm(lote, {"LoteRps", "ListaRps", "Rps", "InfDeclaracaoPrestacaoServico", "Prestador", "Senha"}),
+              senha)
+        << lote;
+    EXPECT_EQ(
+        TextoEm(lote, {"LoteRps", "ListaRps", "Rps", "InfDeclaracaoPrestacaoServico", "Prestador", "FraseSecreta"}),
+        frase)
+        << lote;
   }
 }
 

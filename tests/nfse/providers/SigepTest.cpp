@@ -233,6 +233,12 @@ TEST(Sigep, EmptyCredentialsStopOneAtATimeAndValuesAreEscaped) {
     EXPECT_EQ(TextoEm(msg, {"credenciais", "usuario"}), v.Usuario);
     EXPECT_EQ(TextoEm(msg, {"credenciais", "senha"}), v.Senha);
     EXPECT_EQ(TextoEm(msg, {"credenciais", "chavePrivada"}), v.Chave);
+    // The emission's message too.
+    s.NovaNota();
+    s.c.Emitir("1", meLoteSincrono, false);
+    const std::string lote = ConteudoDe(s.Ultima().Body, "EnviarLoteRpsSincronoEnvio");
+    EXPECT_EQ(TextoEm(lote, {"credenciais", "usuario"}), v.Usuario) << lote;
+    EXPECT_EQ(TextoEm(lote, {"credenciais", "senha"}), v.Senha) << lote;
   }
 }
 

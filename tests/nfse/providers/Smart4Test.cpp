@@ -165,7 +165,9 @@ TEST_F(XmlSmart4, PlaceOfService) {
   };
   for (const Caso& k : std::vector<Caso>{{"3550308", 3550308, "D", false},
                                          {"3550308", 3502804, "F", true},
-                                         {"", 3502804, "F", true}}) {
+                                         {"", 3502804, "F", true},
+                                         // Neither named: nothing outside to state.
+                                         {"", 0, "D", false}}) {
     SCOPED_TRACE(k.codigo + " " + std::to_string(k.incidencia));
     TNFSe n;
     Preencher(n);
@@ -347,6 +349,9 @@ TEST_F(XmlSmart4, WriterAndReaderAreInverses) {
     EXPECT_EQ(Ler(lida, xml), txmlRPS);
     EXPECT_EQ(lida.Servico.Discriminacao, "Corte\r\nEscova");
     EXPECT_EQ(lida.DataEmissao, n.DataEmissao);
+    // "F" names the municipality of incidence; "D" names none, and none is made up.
+    EXPECT_EQ(lida.Servico.MunicipioIncidencia, fora ? 3502804 : 0);
+    EXPECT_EQ(lida.Servico.CodigoMunicipio, "");
     EXPECT_EQ(Gerar(lida), xml);
     // Inside the lot's NOTAS as well.
     TNFSe noLote;
