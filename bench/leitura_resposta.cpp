@@ -9,17 +9,21 @@
 // default: one file written per NFS-e, file system work) is measured beside it for
 // 1,000 NFS-e and printed as a figure of its own.
 //
-// Baselines measured in the same run on the same answer: a plain libxml2 parse, and a
-// plain libxml2 parse plus XPath of the same 18 fields per NFS-e (what a small reader
-// built on libxml2 does). Each benchmark runs 7 repetitions; the machine is shared, so
-// every figure is printed as the minimum (the run least disturbed) and the median of
-// them, in CPU time and in wall time. Printed for each N: the time per NFS-e, the ratio
-// to both baselines and the page faults per NFS-e (memory the kernel had to map in); then
-// the growth from 1,000 to 10,000 NFS-e of the component and of the baselines (what the
-// machine itself does with a ten times larger answer), and the peak memory of one read
-// of the largest answer (measured in a new process) against the answer's size. Targets:
-// within 3x the parse plus XPath; 10,000 NFS-e at most 12x the cost of 1,000; peak
-// memory under 10x the answer. QUORVANE_BENCH_CPU=N binds the run to processor N.
+// Baselines measured in the same run on the same answer: a plain libxml2 parse, and the
+// cheapest honest way to do the component's extraction with libxml2 in C (what lxml
+// does, without Python): one parse, then for each CompNfse one compiled XPath per field
+// the component reads (every leaf element of the NFS-e outside its signature, relative
+// to the CompNfse) and the CompNfse's text (xmlNodeDump, as lxml's tostring gives it),
+// kept until the read ends as the component keeps it. Each benchmark runs 7
+// repetitions; the machine is shared, so every figure is printed as the minimum (the run
+// least disturbed) and the median of them, in CPU time and in wall time. Printed for each
+// N: the time per NFS-e, the ratio to both baselines and the page faults per NFS-e; the
+// interleaved CPU ratio (the component and the parse+XPath read alternately, the ratio
+// taken pair by pair, so that a change in the machine's load touches both alike); the
+// growth from 1,000 to 10,000 NFS-e of the component and of the baselines; and for each N
+// the peak memory of one read (measured in a new process) against the answer's size.
+// Targets: within 1.3x the parse plus XPath; 10,000 NFS-e at most 12x the cost of 1,000;
+// peak memory at most 5x the answer. QUORVANE_BENCH_CPU=N binds the run to processor N.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <libxml/parser.h>
@@ -29,7 +33,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -148,40 +155,89 @@ void BM_Libxml2Parse(benchmark::State& state, int nfse) {
   }
 }
 
-// The 18 fields the component reads of each NFS-e, relative to its CompNfse.
-const char* const kCampos[] = {
-    "a:Nfse/a:InfNfse/a:Numero",
-    "a:Nfse/a:InfNfse/a:CodigoVerificacao",
-    "a:Nfse/a:InfNfse/a:DataEmissao",
-    "a:Nfse/a:InfNfse/a:ValoresNfse/a:BaseCalculo",
-    "a:Nfse/a:InfNfse/a:ValoresNfse/a:ValorIss",
-    "a:Nfse/a:InfNfse/a:ValoresNfse/a:ValorLiquidoNfse",
-    "a:Nfse/a:InfNfse/a:PrestadorServico/a:RazaoSocial",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Rps/a:IdentificacaoRps/a:Numero",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Rps/a:IdentificacaoRps/a:Serie",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Rps/a:IdentificacaoRps/a:Tipo",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Competencia",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:Valores/a:ValorServicos",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:ItemListaServico",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:Discriminacao",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Servico/a:CodigoMunicipio",
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Prestador/a:CpfCnpj/a:Cnpj",
-    ("a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Tomador/"
-     "a:IdentificacaoTomador/a:CpfCnpj/a:Cpf"),
-    "a:Nfse/a:InfNfse/a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/a:Tomador/a:RazaoSocial",
-};
+// The fields the component reads of each NFS-e: every leaf element of the answer's first
+// CompNfse outside its signature, grouped by the element that holds them, as the XPath of
+// that element relative to the CompNfse ("." for the CompNfse itself, "a:Nfse/a:InfNfse",
+// ...) and the XPath of each leaf relative to it ("a:Numero", ...), in document order. A
+// careful XPath reader finds each group's element once and its fields from there.
+using TGrupos = std::vector<std::pair<std::string, std::vector<std::string>>>;
+TGrupos CamposDaNota() {
+  const std::string& t = Texto(1);
+  xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+  auto Elemento = [](xmlNodePtr n) { return n->type == XML_ELEMENT_NODE; };
+  auto Nome = [](xmlNodePtr n) { return std::string(reinterpret_cast<const char*>(n->name)); };
+  std::function<xmlNodePtr(xmlNodePtr)> AcharComp = [&](xmlNodePtr no) -> xmlNodePtr {
+    if (Nome(no) == "CompNfse") return no;
+    for (xmlNodePtr c = no->children; c; c = c->next)
+      if (Elemento(c))
+        if (xmlNodePtr r = AcharComp(c)) return r;
+    return nullptr;
+  };
+  TGrupos grupos;
+  std::function<void(xmlNodePtr, const std::string&)> Folhas = [&](xmlNodePtr no, const std::string& caminho) {
+    std::vector<std::string> folhas;
+    for (xmlNodePtr c = no->children; c; c = c->next) {
+      if (!Elemento(c) || Nome(c) == "Signature") continue;
+      bool folha = true;
+      for (xmlNodePtr f = c->children; f; f = f->next) folha = folha && !Elemento(f);
+      if (folha)
+        folhas.push_back("a:" + Nome(c));
+      else
+        Folhas(c, (caminho == "." ? "" : caminho + "/") + "a:" + Nome(c));
+    }
+    if (!folhas.empty()) grupos.emplace_back(caminho, std::move(folhas));
+  };
+  if (xmlNodePtr comp = AcharComp(xmlDocGetRootElement(doc))) Folhas(comp, ".");
+  xmlFreeDoc(doc);
+  return grupos;
+}
+
+// The 18 fields the first form of this benchmark read (a subset of what the component
+// reads), each by its whole path from the CompNfse: for the instruction-count mode only.
+TGrupos Campos18() {
+  const std::string inf = "a:Nfse/a:InfNfse/", decl = inf + "a:DeclaracaoPrestacaoServico/a:InfDeclaracaoPrestacaoServico/";
+  return {{".",
+           {inf + "a:Numero", inf + "a:CodigoVerificacao", inf + "a:DataEmissao", inf + "a:ValoresNfse/a:BaseCalculo",
+            inf + "a:ValoresNfse/a:ValorIss", inf + "a:ValoresNfse/a:ValorLiquidoNfse",
+            inf + "a:PrestadorServico/a:RazaoSocial", decl + "a:Rps/a:IdentificacaoRps/a:Numero",
+            decl + "a:Rps/a:IdentificacaoRps/a:Serie", decl + "a:Rps/a:IdentificacaoRps/a:Tipo", decl + "a:Competencia",
+            decl + "a:Servico/a:Valores/a:ValorServicos", decl + "a:Servico/a:ItemListaServico",
+            decl + "a:Servico/a:Discriminacao", decl + "a:Servico/a:CodigoMunicipio",
+            decl + "a:Prestador/a:CpfCnpj/a:Cnpj", decl + "a:Tomador/a:IdentificacaoTomador/a:CpfCnpj/a:Cpf",
+            decl + "a:Tomador/a:RazaoSocial"}}};
+}
 
 struct TLeitorXPath {
-  std::vector<xmlXPathCompExprPtr> campos;
+  struct TGrupo {
+    xmlXPathCompExprPtr Pai;
+    std::vector<xmlXPathCompExprPtr> Folhas;
+  };
+  std::vector<TGrupo> grupos;
+  size_t campos = 0;
+  bool GuardarTextos = true;
   xmlXPathCompExprPtr comps = xmlXPathCompile(reinterpret_cast<const xmlChar*>("//a:CompNfse"));
-  TLeitorXPath() {
-    for (const char* c : kCampos) campos.push_back(xmlXPathCompile(reinterpret_cast<const xmlChar*>(c)));
+  static xmlXPathCompExprPtr Compilar(const std::string& x) {
+    return xmlXPathCompile(reinterpret_cast<const xmlChar*>(x.c_str()));
+  }
+  explicit TLeitorXPath(const TGrupos& Grupos = CamposDaNota(), bool Textos = true) : GuardarTextos(Textos) {
+    for (const auto& [pai, folhas] : Grupos) {
+      TGrupo g{Compilar(pai), {}};
+      for (const std::string& f : folhas) g.Folhas.push_back(Compilar(f));
+      campos += folhas.size();
+      grupos.push_back(std::move(g));
+    }
   }
   ~TLeitorXPath() {
-    for (xmlXPathCompExprPtr c : campos) xmlXPathFreeCompExpr(c);
+    for (const TGrupo& g : grupos) {
+      xmlXPathFreeCompExpr(g.Pai);
+      for (xmlXPathCompExprPtr f : g.Folhas) xmlXPathFreeCompExpr(f);
+    }
     xmlXPathFreeCompExpr(comps);
   }
-  // Parses the answer and reads every field of every NFS-e; the bytes read.
+  TLeitorXPath(const TLeitorXPath&) = delete;
+  TLeitorXPath& operator=(const TLeitorXPath&) = delete;
+  // Parses the answer, reads every field of every NFS-e and keeps each one's text; the
+  // bytes read and kept.
   size_t Ler(const std::string& t) const {
     size_t lidos = 0;
     xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
@@ -189,16 +245,34 @@ struct TLeitorXPath {
     xmlXPathRegisterNs(ctx, reinterpret_cast<const xmlChar*>("a"), reinterpret_cast<const xmlChar*>(kAbrasf));
     xmlXPathObjectPtr lista = xmlXPathCompiledEval(comps, ctx);
     const int n = lista->nodesetval ? lista->nodesetval->nodeNr : 0;
+    std::vector<std::string> textos;
+    textos.reserve(static_cast<size_t>(n));
+    xmlBufferPtr buf = xmlBufferCreate();
     for (int i = 0; i < n; ++i) {
-      ctx->node = lista->nodesetval->nodeTab[i];
-      for (xmlXPathCompExprPtr c : campos) {
-        xmlXPathObjectPtr v = xmlXPathCompiledEval(c, ctx);
-        xmlChar* s = xmlXPathCastToString(v);
-        lidos += static_cast<size_t>(xmlStrlen(s));
-        xmlFree(s);
-        xmlXPathFreeObject(v);
+      xmlNodePtr comp = lista->nodesetval->nodeTab[i];
+      for (const TGrupo& g : grupos) {
+        ctx->node = comp;
+        xmlXPathObjectPtr pai = xmlXPathCompiledEval(g.Pai, ctx);
+        if (pai && pai->nodesetval && pai->nodesetval->nodeNr > 0) {
+          ctx->node = pai->nodesetval->nodeTab[0];
+          for (xmlXPathCompExprPtr f : g.Folhas) {
+            xmlXPathObjectPtr v = xmlXPathCompiledEval(f, ctx);
+            xmlChar* s = xmlXPathCastToString(v);
+            lidos += static_cast<size_t>(xmlStrlen(s));
+            xmlFree(s);
+            xmlXPathFreeObject(v);
+          }
+        }
+        xmlXPathFreeObject(pai);
       }
+      if (!GuardarTextos) continue;
+      xmlBufferEmpty(buf);
+      xmlNodeDump(buf, doc, comp, 0, 0);
+      textos.emplace_back(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                          static_cast<size_t>(xmlBufferLength(buf)));
+      lidos += textos.back().size();
     }
+    xmlBufferFree(buf);
     xmlXPathFreeObject(lista);
     xmlXPathFreeContext(ctx);
     xmlFreeDoc(doc);
@@ -285,8 +359,10 @@ void BM_Componente(benchmark::State& state, int nfse, bool SalvarNotas) {
 
 // Peak memory of one read, in a new process of this program (--pico N): the peak of
 // the resident set over the read (the peak is reset to the current size just before
-// it) less the size before it, plus the answer held as input, against the answer's
-// size.
+// it) less the size before it, against the answer's size. The answer as received is in
+// it: the test transport hands the read a copy of its canned text, made during the read
+// (it is the response's EnvelopeRetorno afterwards), as a real transport receives it
+// there. (The first form of this measure added the answer's size once more.)
 long KbDoStatus(const char* Campo) {
   std::ifstream in("/proc/self/status");
   std::string linha;
@@ -303,8 +379,7 @@ int MedirPico(int nfse) {
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   comp.Ler();
   const long pico = KbDoStatus("VmHWM");
-  std::printf("%.4f %ld\n", (static_cast<double>(pico - antes) * 1024.0 + static_cast<double>(t.size())) /
-                               static_cast<double>(t.size()), pico - antes);
+  std::printf("%.4f %ld\n", static_cast<double>(pico - antes) * 1024.0 / static_cast<double>(t.size()), pico - antes);
   return 0;
 }
 
@@ -338,21 +413,58 @@ void Registrar() {
 //   valgrind --tool=callgrind --callgrind-out-file=cg.out bench_leitura_resposta --uma-vez 1000
 //   callgrind_annotate --inclusive=yes cg.out | grep UmaLeitura
 // compares the inclusive counts of UmaLeituraXPath and UmaLeituraComponente (the
-// component read once before, so the count is that of a warm read).
+// component read once before, so the count is that of a warm read); UmaLeituraXPath18
+// gives the count of the first form of the baseline (18 fields, no NFS-e text kept).
 __attribute__((noinline)) size_t UmaLeituraXPath(const TLeitorXPath& leitor, const std::string& t) {
   return leitor.Ler(t);
 }
 __attribute__((noinline)) int UmaLeituraComponente(TComponente& comp) { return comp.Ler(); }
+// (Not the same code as UmaLeituraXPath, so that the two are never folded into one.)
+__attribute__((noinline)) size_t UmaLeituraXPath18(const TLeitorXPath* leitor, const std::string& t) {
+  return leitor ? leitor->Ler(t) : 0;
+}
 
 int UmaVez(int nfse) {
   const std::string& t = Texto(nfse);
   TLeitorXPath leitor;
   const size_t lidos = UmaLeituraXPath(leitor, t);
+  const TLeitorXPath leitor18(Campos18(), false);
+  UmaLeituraXPath18(&leitor18, t);
   TComponente comp(t);
   comp.Ler();
   const int notas = UmaLeituraComponente(comp);
   std::printf("%d NFS-e: %zu bytes read by XPath, %d NFS-e by the component\n", nfse, lidos, notas);
   return notas == nfse ? 0 : 1;
+}
+
+// CPU seconds of this process so far.
+double CpuDoProcesso() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The component and the parse+XPath read the same answer alternately, Rodadas times
+// (each side repeated so that one turn lasts some milliseconds); the ratio of their CPU
+// times is taken turn by turn. Minimum and median of those ratios.
+std::pair<double, double> RazaoIntercalada(int nfse, int Rodadas) {
+  const std::string& t = Texto(nfse);
+  TLeitorXPath leitor;
+  TComponente comp(t);
+  comp.Ler();
+  const int vezes = std::max(1, 2000 / nfse);
+  size_t lidos = 0;
+  std::vector<double> razoes;
+  for (int r = 0; r < Rodadas; ++r) {
+    const double t0 = CpuDoProcesso();
+    for (int i = 0; i < vezes; ++i) lidos += leitor.Ler(t);
+    const double t1 = CpuDoProcesso();
+    for (int i = 0; i < vezes; ++i) lidos += static_cast<size_t>(comp.Ler());
+    const double t2 = CpuDoProcesso();
+    if (t1 > t0) razoes.push_back((t2 - t1) / (t1 - t0));
+  }
+  benchmark::DoNotOptimize(lidos);
+  return {benchsupport::Minimo(razoes), benchsupport::Mediana(razoes)};
 }
 
 int main(int argc, char** argv) {
@@ -370,8 +482,11 @@ int main(int argc, char** argv) {
   // Every figure twice: the minimum over the repetitions (the run least disturbed by the
   // other loads of the machine) and their median; CPU time (this process's own work,
   // page faults included) and wall time.
-  std::printf("\nper NFS-e: min / median of %s; ratios of the component to libxml2 parse+XPath "
-              "(target <= 3.00) and to the plain parse\n", "the repetitions");
+  std::printf("\nbaseline: libxml2 parse + compiled XPath of the %zu fields the component reads of each NFS-e + "
+              "each CompNfse's text (xmlNodeDump), in C\n",
+              TLeitorXPath().campos);
+  std::printf("per NFS-e: min / median of %s; ratios of the component to that baseline (parse+XPath) "
+              "and to the plain parse\n", "the repetitions");
   for (int n : kTamanhos) {
     const auto *parse = M("BM_Libxml2Parse", n), *xpath = M("BM_Libxml2ParseXPath", n),
                *comp = M("BM_Componente", n);
@@ -409,13 +524,15 @@ int main(int argc, char** argv) {
                 Minimo(dezmil->Real) / Minimo(mil->Real), Mediana(dezmil->Real) / Mediana(mil->Real),
                 std::string(f) == "BM_Componente" ? " (target <= 12.00)" : "");
   }
-  const int maior = kTamanhos[std::size(kTamanhos) - 1];
-  if (M("BM_Componente", maior) || M("BM_Componente", 1000)) {
+  // Per size: the interleaved CPU ratio to parse+XPath and the peak memory of one read.
+  for (int n : kTamanhos) {
+    if (!M("BM_Componente", n)) continue;
+    const auto [minimo, mediana] = RazaoIntercalada(n, 9);
     long kb = 0;
-    const double pico = PicoMemoria(maior, kb);
-    std::printf("peak memory of one read of %d NFS-e: %.2fx the answer's %zu bytes (%ld kB above the set-up; "
-                "target < 10.00)\n",
-                maior, pico, Texto(maior).size(), kb);
+    const double pico = PicoMemoria(n, kb);
+    std::printf("%5d NFS-e: interleaved cpu ratio to parse+XPath min %.2f / median %.2f (target <= 1.30); "
+                "peak memory of one read %.2fx the answer's %zu bytes (%ld kB above the set-up; target <= 5.00)\n",
+                n, minimo, mediana, pico, Texto(n).size(), kb);
   }
   benchmark::Shutdown();
   return 0;

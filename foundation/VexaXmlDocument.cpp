@@ -41,6 +41,8 @@ struct TFaixaElemento {
 struct TVexaXmlDocument::TFonte {
   // Held with whoever else holds it (the answer a client received, for one).
   std::shared_ptr<const std::string> Texto;
+  // Its size when parsed (TrocarTexto checks the new holder against it).
+  size_t Tamanho = 0;
   // Element i + 1 of the parse (its number is kept in the libxml2 node's _private).
   std::vector<TFaixaElemento> Faixas;
   // Some element was kept closed: the tree is only whole together with this text.
@@ -1038,6 +1040,7 @@ void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> AText
   if (!ATexto) ATexto = std::make_shared<const std::string>();
   auto fonte = std::make_unique<TFonte>();
   fonte->Texto = std::move(ATexto);
+  fonte->Tamanho = fonte->Texto->size();
   TRegistroFaixas registro;
   if (APoda && (APoda->Profundidade > 0 || !APoda->Nomes.empty())) registro.Poda = APoda;
   TakeDocument(SafeParse(*fonte->Texto, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
@@ -1055,6 +1058,13 @@ void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> AText
     for (const TFaixaElemento& f : fonte->Faixas)
       if (f.Podado) fonte->InicioPodados.push_back(f.Inicio);
   FFonte = std::move(fonte);
+}
+
+void TVexaXmlDocument::TrocarTexto(std::shared_ptr<const std::string> ATexto) {
+  if (!FFonte) return;
+  if (!ATexto || ATexto->size() != FFonte->Tamanho)
+    throw EVexaXmlException("Texto do documento trocado por outro de tamanho diferente.");
+  FFonte->Texto = std::move(ATexto);
 }
 
 void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF8) {

@@ -439,6 +439,11 @@ public:
   // The same on a text held with others: the document keeps its own reference instead
   // of a copy (the text must not change while the document is kept).
   void LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda = {});
+  // The text the tree was parsed from is now held by ATexto (the same bytes, moved to
+  // whoever keeps them): the document reads it there from now on instead of in the
+  // string it was given. A text of another size raises EVexaXmlException and leaves the
+  // document as it was; a tree without its text (built in memory) takes none.
+  void TrocarTexto(std::shared_ptr<const std::string> ATexto);
   void LoadFromFile(const std::string& AFilename);
   // Reads the stream from its position to its end.
   void LoadFromStream(std::istream& AStream);

@@ -1,6 +1,8 @@
 #include "VexaNFSeXABRASFComum.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConsts.hpp"
@@ -40,9 +42,16 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
   }
   try {
     // The client's own parse of the answer, when it kept it, is read as it stands: its
-    // element is the answer as the response holds it, built whole.
+    // element is the answer as the response holds it, built whole or with closed only
+    // elements this reading opens itself.
+    const auto LidosAqui = [&Fechados](const std::vector<std::string>& AFechados) {
+      for (const std::string& nome : AFechados)
+        if (std::find(Fechados.begin(), Fechados.end(), nome) == Fechados.end()) return false;
+      return true;
+    };
     if (const TRespostaAnalisada* analisada = Response.RespostaAnalisada.get();
-        analisada && analisada->Elemento->EhXmlComoDocumento(Response.ArquivoRetorno)) {
+        analisada && LidosAqui(analisada->Fechados) &&
+        analisada->Elemento->EhXmlComoDocumento(Response.ArquivoRetorno)) {
       Ler(const_cast<TVexaXmlNode*>(analisada->Elemento));
       return;
     }
@@ -65,7 +74,7 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
 
 TVexaXmlNode* Aberto(TVexaXmlNode* ANo, TVexaXmlDocument& AParte) {
   if (ANo == nullptr || !ANo->TemPodado()) return ANo;
-  AParte.LoadFromXml(DocumentoRecebido(*ANo));
+  AParte.LoadFromXml(std::make_shared<const std::string>(DocumentoRecebido(*ANo)));  // the text itself, not a copy
   return AParte.Root();
 }
 

@@ -619,6 +619,15 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeServicoTomado(TNFSeCons
   TratarRetornoConsultaPaginada(Response, true);
 }
 
+std::vector<std::string> TVexaNFSeProviderABRASFv2::ElementosLidosUmAUm(TMetodo AMetodo) const {
+  switch (AMetodo) {
+    case tmConsultarNFSePorFaixa:
+    case tmConsultarNFSeServicoPrestado:
+    case tmConsultarNFSeServicoTomado: return {"CompNfse"};
+    default: return {};
+  }
+}
+
 void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaPaginada(TNFSeConsultaNFSeResponse& Response,
                                                               bool SemListaLeRaiz) {
   // The list holds exactly this answer page afterwards.

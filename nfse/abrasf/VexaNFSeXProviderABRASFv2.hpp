@@ -40,6 +40,8 @@ class TVexaNFSeProviderABRASFv2 : public TVexaNFSeXProvider {
 public:
   // Answers are read from the client's parse of them when it kept one.
   bool LeRespostaAnalisada() const override { return true; }
+  // The NFS-e queries' pages are read one CompNfse at a time (TratarRetornoConsultaPaginada).
+  std::vector<std::string> ElementosLidosUmAUm(TMetodo AMetodo) const override;
   using TVexaNFSeXProvider::TVexaNFSeXProvider;
 
   // The base defaults, then: layout ABRASF, synchronous lot, range query with the

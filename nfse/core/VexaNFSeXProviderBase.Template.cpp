@@ -226,12 +226,13 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     Cliente->SetPrefixo(p.Prefixo);
     if (!p.Path.empty()) Cliente->SetPath(p.Path);
     Cliente->SetManterAnalise(LeRespostaAnalisada());
+    Cliente->SetFechadosNaAnalise(ElementosLidosUmAUm(p.Metodo));
     r.ArquivoRetorno = p.Chamar(*Cliente, ConfigMsgDados().DadosCabecalho, r.ArquivoEnvio);
     r.StatusHttp = Cliente->StatusHttp();
+    Cliente->TomarRetorno(r.EnvelopeRetorno);  // the answer is held once, where its kept parse reads it
     r.RespostaAnalisada = Cliente->TomarRespostaAnalisada();
     r.Sucesso = true;
     r.EnvelopeEnvio = Cliente->Envio();
-    r.EnvelopeRetorno = Cliente->TomarRetorno();  // the answer is held once
     if (p.CopiarHtml) r.HtmlRetorno = Cliente->HtmlRetorno();
     if (Cliente->LoginRecusado()) {
       // A refused login is no answer to read for a token.
@@ -314,6 +315,8 @@ void TVexaNFSeXProvider::PrepararEmissao() {
 void TVexaNFSeXProvider::IniciarOperacao() {}
 
 bool TVexaNFSeXProvider::LeRespostaAnalisada() const { return false; }
+
+std::vector<std::string> TVexaNFSeXProvider::ElementosLidosUmAUm(TMetodo) const { return {}; }
 
 void TVexaNFSeXProvider::AjustarEnvio(TNFSeEmiteResponse& r) {
   if (r.ModoEnvio == meAutomatico) r.ModoEnvio = ConfigGeral().ModoEnvio;

@@ -337,6 +337,11 @@ public:
   // (TNFSeWebserviceResponse::RespostaAnalisada) when there is one: the client then keeps
   // it. False here.
   virtual bool LeRespostaAnalisada() const;
+  // The local names of the elements the provider's reading of AMetodo's answer opens one
+  // at a time (each read from its own text): a large answer's parse keeps them closed
+  // and serves the reading as it is (TVexaNFSeXWebservice::SetFechadosNaAnalise). None
+  // here.
+  virtual std::vector<std::string> ElementosLidosUmAUm(TMetodo AMetodo) const;
   // Appends the error item Codigo / Descricao (through VexaStr) to the response.
   static void AdicionarErro(TNFSeWebserviceResponse& Response, std::string_view Codigo, std::string_view Descricao);
   // X215 "Erro ao Ler o Retorno: " + the cause's text: an answer (or a document it

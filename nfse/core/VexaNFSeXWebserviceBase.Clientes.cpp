@@ -281,11 +281,17 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
   // ExtrairRetorno.
   FCorpoAnalisado.reset();
   FCorpoNo = nullptr;
+  FCorpoFechadoPorNomes = false;
   if (StringIsXML(Response)) {
     auto doc = std::make_unique<TVexaXmlDocument>();
-    // A small answer whose parse is kept for the provider is built whole.
-    const bool inteira = FManterAnalise && FProfundidadeCorpo > 0 && Response.size() <= kRespostaLidaInteira;
-    const TVexaXmlPoda poda{inteira ? 0 : std::max(FProfundidadeCorpo, 3), {}};
+    // A small answer whose parse is kept for the provider is built whole; a larger one
+    // whose elements the provider reads one at a time keeps those closed (and only
+    // those), so that this parse serves the provider too.
+    const bool manter = FManterAnalise && FProfundidadeCorpo > 0;
+    const bool inteira = manter && Response.size() <= kRespostaLidaInteira;
+    FCorpoFechadoPorNomes = manter && !inteira && !FFechadosNaAnalise.empty();
+    const TVexaXmlPoda poda = FCorpoFechadoPorNomes ? TVexaXmlPoda{0, FFechadosNaAnalise}
+                                                    : TVexaXmlPoda{inteira ? 0 : std::max(FProfundidadeCorpo, 3), {}};
     try {
       // Within ExtrairRetorno the answer received is parsed where it is held, not
       // copied: ExtrairRetorno lets the parse go before the answer can change.
@@ -600,7 +606,7 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
   } profundidade{*this};
   FRespostaAnalisada.reset();
   FProfundidadeCorpo = 4 + static_cast<int>(responseTag.size());
-  const std::string xRetorno = TratarXmlRetornado(ARetorno);
+  std::string xRetorno = TratarXmlRetornado(ARetorno);
   FProfundidadeCorpo = 0;
   if (xRetorno.empty()) return {};
   if (!StringIsXML(xRetorno)) return xRetorno;
@@ -625,6 +631,7 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
   const TVexaXmlNode* raiz = nullptr;
   if (EhCorpoAnalisado(xRetorno)) {
     raiz = FCorpoNo;
+    std::string().swap(xRetorno);  // the parse holds the answer: no second copy of it is kept
   } else {
     doc.LoadFromXml(xRetorno, TVexaXmlPoda{2 + static_cast<int>(responseTag.size()), {}});
     raiz = doc.Root();
@@ -659,17 +666,34 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
   if (const TVexaXmlNode* interno = Interno(node)) return DocumentoRecebido(*interno);
   if (!FUseOuterXml) return node->Content();
   std::string resultado = DocumentoRecebido(*node);
-  // The parse of a small answer, built whole, is kept for the provider when asked.
-  if (FManterAnalise && FCorpoAnalisado && node->Document() == FCorpoAnalisado.get() && !node->TemPodado()) {
+  // The parse is kept for the provider when asked: a small answer's, built whole, or a
+  // larger one's that keeps closed only the elements the provider reads one at a time.
+  if (FManterAnalise && FCorpoAnalisado && node->Document() == FCorpoAnalisado.get() &&
+      (FCorpoFechadoPorNomes || !node->TemPodado())) {
     auto mantida = std::make_shared<TRespostaAnalisada>();
     mantida->Documento = std::move(FCorpoAnalisado);
     mantida->Elemento = node;
+    if (FCorpoFechadoPorNomes && node->TemPodado()) mantida->Fechados = FFechadosNaAnalise;
     FRespostaAnalisada = std::move(mantida);
   }
   return resultado;
 }
 
 TRespostaAnalisada::~TRespostaAnalisada() = default;
+
+void TVexaNFSeXWebservice::TomarRetorno(std::string& ADestino) {
+  const long leitores = FPRetorno.use_count();
+  const bool lidoPelaAnalise = leitores == 2 && FRespostaAnalisada && FRespostaAnalisada->Documento;
+  if (leitores > 1 && !lidoPelaAnalise) {
+    ADestino = *FPRetorno;  // held by someone else as well: it stays where it is
+    return;
+  }
+  ADestino = std::move(*FPRetorno);
+  FPRetorno->clear();
+  // The kept parse read the answer where the client held it: it reads it in ADestino now.
+  if (lidoPelaAnalise)
+    FRespostaAnalisada->Documento->TrocarTexto(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &ADestino));
+}
 
 std::string TVexaNFSeXWebservice::RetornaHTMLNota(const std::string& Retorno) {
   const size_t ini = Retorno.find("<codigo_html>");

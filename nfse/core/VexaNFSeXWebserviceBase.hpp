@@ -162,6 +162,9 @@ inline constexpr size_t kRespostaLidaInteira = 512 * 1024;
 struct TRespostaAnalisada {
   std::unique_ptr<TVexaXmlDocument> Documento;
   const TVexaXmlNode* Elemento = nullptr;
+  // The local names of the elements the parse kept closed (TVexaXmlPoda); empty when
+  // the answer element is built whole.
+  std::vector<std::string> Fechados;
   ~TRespostaAnalisada();
 };
 
@@ -215,10 +218,21 @@ public:
   // the response) instead of a copy; Retorno is empty afterwards. While a kept parse of
   // the answer reads from it (ManterAnalise), the caller gets a copy.
   std::string TomarRetorno() { return FPRetorno.use_count() > 1 ? *FPRetorno : std::move(*FPRetorno); }
+  // The same into ADestino, never copied: a parse kept for the provider (below) reads the
+  // answer there from now on, so ADestino must outlive it and stay as it is while the
+  // parse is kept. Call it before TomarRespostaAnalisada.
+  void TomarRetorno(std::string& ADestino);
   // Whether the next call keeps its parse of a small answer (up to kRespostaLidaInteira
   // bytes), built whole, for the provider to read the answer element from it
-  // (TomarRespostaAnalisada) instead of parsing its text again.
+  // (TomarRespostaAnalisada) instead of parsing its text again; a larger one too when
+  // the provider names the elements it reads one at a time (SetFechadosNaAnalise).
   void SetManterAnalise(bool AValue) { FManterAnalise = AValue; }
+  // The local names of the elements the provider reads one at a time from the next
+  // call's answer (opened from their text as it reads them). With ManterAnalise, an
+  // answer larger than kRespostaLidaInteira is then parsed once with these elements
+  // kept closed, and that parse is kept for the provider too: the answer element is not
+  // parsed a second time. Empty (the default): such an answer's parse is not kept.
+  void SetFechadosNaAnalise(std::vector<std::string> ANomes) { FFechadosNaAnalise = std::move(ANomes); }
   // The parse kept by the last call, when its answer element is given as received from
   // it; null otherwise. The caller takes it over.
   std::shared_ptr<const TRespostaAnalisada> TomarRespostaAnalisada() { return std::move(FRespostaAnalisada); }
@@ -384,7 +398,10 @@ private:
   // While ExtrairRetorno runs: the depth below which GetSoapBody keeps elements closed.
   int FProfundidadeCorpo = 0;
   bool FManterAnalise = false;
-  std::shared_ptr<const TRespostaAnalisada> FRespostaAnalisada;
+  std::vector<std::string> FFechadosNaAnalise;
+  // Whether GetSoapBody's last parse kept the elements FFechadosNaAnalise names closed.
+  bool FCorpoFechadoPorNomes = false;
+  std::shared_ptr<TRespostaAnalisada> FRespostaAnalisada;
 };
 
 // The SOAP 1.1 and 1.2 envelope namespaces.

@@ -60,6 +60,7 @@ void TNFSeWebserviceResponse::Clear() {
   ArquivoEnvio.clear();
   ArquivoRetorno.clear();
   EnvelopeEnvio.clear();
+  RespostaAnalisada.reset();  // it may read the answer in EnvelopeRetorno
   EnvelopeRetorno.clear();
 }
 

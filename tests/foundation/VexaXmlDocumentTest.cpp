@@ -502,6 +502,29 @@ TEST(XmlDocument, SharedTextIsHeldNotCopied) {
   EXPECT_EQ(ruim.use_count(), 1);
 }
 
+// The text a parse reads moved to another keeper (the same bytes, not copied): the
+// document reads its closed elements there. A text of another size is refused and the
+// document keeps reading the one it had.
+TEST(XmlDocument, TextMovedToItsKeeperIsReadThere) {
+  auto origem = std::make_shared<std::string>("<a xmlns=\"u\"><Comp><n>1</n></Comp><Comp><n>2</n></Comp></a>");
+  TVexaXmlDocument d;
+  d.LoadFromXml(std::shared_ptr<const std::string>(origem), TVexaXmlPoda{0, {"Comp"}});
+  const TVexaXmlNode* segundo = d.Root()->Childrens()[1];
+  ASSERT_TRUE(segundo->Podado());
+  std::string guardado = std::move(*origem);
+  origem->clear();
+  EXPECT_THROW(d.TrocarTexto(std::make_shared<const std::string>("<a/>")), EVexaXmlException);
+  d.TrocarTexto(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &guardado));
+  origem.reset();
+  EXPECT_EQ(segundo->XmlComoDocumento(), "<Comp xmlns=\"u\"><n>2</n></Comp>");
+  EXPECT_EQ(segundo->Content(), "2");
+  EXPECT_TRUE(d.Root()->EhXmlComoDocumento(guardado));
+  // A tree built in memory has no text to move.
+  TVexaXmlDocument feito("a");
+  EXPECT_NO_THROW(feito.TrocarTexto(std::make_shared<const std::string>("x")));
+  EXPECT_EQ(feito.Root()->XmlComoDocumento(), "<a/>");
+}
+
 TEST(XmlDocument, ClosedElementsAreReadFromTheirOwnText) {
   const std::string texto =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

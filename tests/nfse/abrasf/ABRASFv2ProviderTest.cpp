@@ -18,12 +18,14 @@
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
 #include "TestXmlsec.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXProviderManager.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -1033,6 +1035,36 @@ TEST_F(ABRASFv2Provedor, LargeAndSmallAnswersReadTheSame) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(grande[i], pequena[i]) << i;
   EXPECT_EQ(grande.back().substr(0, 5), std::to_string(numero) + "|");
   EXPECT_NE(grande[2].find("Corte & escova <especial>"), std::string::npos);
+}
+
+// The client's kept parse of an answer that keeps elements closed serves only a reading
+// that opens those elements itself; any other reading gets the answer built whole.
+TEST(ABRASFLeitura, KeptParseWithClosedElementsOnlyForTheReadingThatOpensThem) {
+  TNFSeConsultaNFSeResponse r;
+  r.ArquivoRetorno = "<Resp><ListaNfse><CompNfse><Numero>1</Numero></CompNfse></ListaNfse></Resp>";
+  auto analisada = std::make_shared<TRespostaAnalisada>();
+  analisada->Documento = std::make_unique<TVexaXmlDocument>();
+  analisada->Documento->LoadFromXml(r.ArquivoRetorno, TVexaXmlPoda{0, {"CompNfse"}});
+  analisada->Elemento = analisada->Documento->Root();
+  analisada->Fechados = {"CompNfse"};
+  r.RespostaAnalisada = analisada;
+  struct Caso {
+    std::vector<std::string> Fechados;
+    bool UsaAnalise;
+  };
+  for (const Caso& k : {Caso{{}, false}, Caso{{"Nfse"}, false}, Caso{{"CompNfse"}, true}}) {
+    SCOPED_TRACE(k.Fechados.size());
+    const TVexaXmlNode* lido = nullptr;
+    std::string numero;
+    abrasf::LerResposta(r, k.Fechados, [&](TVexaXmlNode* Root) {
+      lido = Root;
+      TVexaXmlDocument parte;
+      numero = LerStr(abrasf::Aberto(Filho(Filho(Root, "ListaNfse"), "CompNfse"), parte), "Numero");
+    });
+    EXPECT_EQ(r.Erros().Count(), 0);
+    EXPECT_EQ(lido == analisada->Elemento, k.UsaAnalise);
+    EXPECT_EQ(numero, "1");
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "VexaNFSeXHttpTeste.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaXmlDocument.hpp"
 
 using namespace vexa;
 namespace fs = std::filesystem;
@@ -467,6 +468,52 @@ TEST(WebserviceBase, ExtrairRetornoPaths) {
   w.SetUseOuterXml(false);
   EXPECT_EQ(w.ExtrairRetorno(Envelope11(corpo), {"A", "B"}), "1");
   EXPECT_THROW(w.ExtrairRetorno("<R><A></R>", {"A"}), std::exception);
+}
+
+// A large answer whose parse the provider asked to keep, naming the elements it reads one
+// at a time: the client's one parse keeps those closed (and only those) and is handed
+// over, and the answer moves to the response without a copy, the parse reading it there.
+// Without names, such an answer's parse is not kept (the provider parses the answer
+// element itself).
+TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
+  std::string lista;
+  for (int i = 0; lista.size() <= kRespostaLidaInteira; ++i)
+    lista += "<CompNfse><Nfse><Numero>" + std::to_string(i) + "</Numero></Nfse></CompNfse>";
+  const std::string resposta = "<Resp xmlns=\"urn:r\"><Msg>ok</Msg><ListaNfse>" + lista + "</ListaNfse></Resp>";
+  for (const bool comNomes : {true, false}) {
+    SCOPED_TRACE(comNomes);
+    Ambiente a;
+    a.http->Responder(200, Envelope11(resposta));
+    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.Caminho = {"Resp"};
+    c.SetManterAnalise(true);
+    if (comNomes) c.SetFechadosNaAnalise({"CompNfse"});
+    const std::string retorno = c.RecepcionarSincrono("", "<l/>");
+    const std::string esperado = "<Resp xmlns=\"urn:r\"" + kNsEnvelope + resposta.substr(std::string("<Resp xmlns=\"urn:r\"").size());
+    EXPECT_EQ(retorno, esperado);
+    const char* bytes = c.Retorno().data();
+    std::string envelope;
+    c.TomarRetorno(envelope);
+    EXPECT_EQ(envelope.data(), bytes);  // moved, not copied
+    EXPECT_EQ(envelope, Envelope11(resposta));
+    const std::shared_ptr<const TRespostaAnalisada> analisada = c.TomarRespostaAnalisada();
+    if (!comNomes) {
+      EXPECT_EQ(analisada, nullptr);
+      continue;
+    }
+    ASSERT_NE(analisada, nullptr);
+    EXPECT_EQ(analisada->Fechados, std::vector<std::string>{"CompNfse"});
+    const TVexaXmlNode& elemento = *analisada->Elemento;
+    EXPECT_TRUE(elemento.EhXmlComoDocumento(retorno));
+    EXPECT_EQ(elemento.Childrens().FindAnyNs("Msg")->Content(), "ok");
+    const TVexaXmlNodeArray comps = elemento.Childrens().FindAnyNs("ListaNfse")->Childrens().FindAllAnyNs("CompNfse");
+    ASSERT_GT(comps.size(), 1000u);
+    EXPECT_TRUE(comps[7]->Podado());
+    EXPECT_EQ(comps[7]->XmlComoDocumento(),
+              "<CompNfse xmlns=\"urn:r\"" + kNsEnvelope + "><Nfse><Numero>7</Numero></Nfse></CompNfse>");
+    EXPECT_EQ(comps[7]->Content(), "7");
+    EXPECT_TRUE(c.Retorno().empty());
+  }
 }
 
 TEST(WebserviceBase, HtmlNote) {
