@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -192,26 +191,12 @@ void TfrmPrincipal::DefinirFusoDoEmissor(const TQuorvaneConfig& AConfig) {
   if (FUFEmissor.empty()) FUFEmissor = vexa::AnsiUpperCase(vexa::Trim(vPrestadorUF));
 }
 
-namespace {
-
-// The machine's offset in force at a local time, in seconds (local minus UTC).
-int64_t AdianteDoRelogio(TDateTime ALocal) {
-  return vexa::DateTimeToUnix(ALocal, true) - vexa::DateTimeToUnix(ALocal, false);
-}
-
-}  // namespace
-
 std::string TfrmPrincipal::Fuso() const {
   if (!FDeslocamento.empty()) return FDeslocamento;
   const TDateTime local = FClock.Now();
   if (!FUFEmissor.empty())
     return vexa::GetUTCMunicipio(vexa::TTimeZoneConf(), vMunicipioIBGE, FUFEmissor, vexa::LocalParaUTC(local));
-  const int64_t adiante = AdianteDoRelogio(local);
-  const int64_t minutos = (adiante < 0 ? -adiante : adiante) / 60;
-  char d[16];
-  std::snprintf(d, sizeof d, "%c%02d:%02d", adiante < 0 ? '-' : '+', static_cast<int>(minutos / 60),
-                static_cast<int>(minutos % 60));
-  return d;
+  return vexa::GetUTCSistema(local);
 }
 
 TDateTime TfrmPrincipal::Agora() const {

@@ -807,10 +807,18 @@ std::string GetUTCMunicipio(const TTimeZoneConf& AConf, int CodigoMunicipio, con
   return FusoDoEstado(estado.empty() ? UF : estado, DataHora);
 }
 
-TDateTime LocalParaUTC(TDateTime ALocal) {
-  // How far the machine's clock runs ahead of UTC at that local time.
-  const int64_t adiante = DateTimeToUnix(ALocal, true) - DateTimeToUnix(ALocal, false);
-  return ALocal - static_cast<double>(adiante) / 86400.0;
+namespace {
+// How far the machine's clock runs ahead of UTC at a local time, in seconds.
+int64_t AdianteDoRelogio(TDateTime ALocal) { return DateTimeToUnix(ALocal, true) - DateTimeToUnix(ALocal, false); }
+}  // namespace
+
+TDateTime LocalParaUTC(TDateTime ALocal) { return ALocal - static_cast<double>(AdianteDoRelogio(ALocal)) / 86400.0; }
+
+std::string GetUTCSistema(TDateTime ALocal) {
+  int64_t minutos = AdianteDoRelogio(ALocal) / 60;
+  const char sinal = minutos < 0 ? '-' : '+';
+  if (minutos < 0) minutos = -minutos;
+  return sinal + ZeroPad(minutos / 60, 2) + ":" + ZeroPad(minutos % 60, 2);
 }
 
 TDateTime UTCParaFuso(TDateTime AUTC, std::string_view AFuso) {

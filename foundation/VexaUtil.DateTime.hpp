@@ -159,6 +159,8 @@ TDateTime LocalParaUTC(TDateTime ALocal);
 TDateTime UTCParaFuso(TDateTime AUTC, std::string_view AFuso);
 // The machine's offset right now ("+00:00" for UTC, '-' west of Greenwich).
 std::string GetUTCSistema();
+// The machine's offset in force at its local date-time ALocal (a clock's Now).
+std::string GetUTCSistema(TDateTime ALocal);
 bool IsHorarioDeVerao(const std::string& UF, TDateTime DataHora);
 // First and last day of the daylight-saving season starting / ending in a year; 0 for
 // the years after the rule was abolished.

@@ -129,6 +129,10 @@ TEST(DateTime, ClockAndUnixTimeFollowTheZone) {
     EXPECT_EQ(DateTimeToUnix(local, true) - DateTimeToUnix(local, false), -3 * 3600);
     EXPECT_EQ(DateTimeToUnix(local, false), unix + (ms >= 500 ? 1 : 0));
   }
+  // The machine's offset, now and at a given local time, in the form the documents take.
+  EXPECT_EQ(GetUTCSistema(), "-03:00");
+  EXPECT_EQ(GetUTCSistema(DT(2021, 5, 3, 10, 20, 30)), "-03:00");
+  ExpectSameMoment(LocalParaUTC(DT(2021, 5, 3, 10, 20, 30)), DT(2021, 5, 3, 13, 20, 30), "local to UTC");
 }
 
 TEST(DateTime, FormatDateTimeLetters) {
