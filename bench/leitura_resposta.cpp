@@ -374,7 +374,8 @@ long KbDoStatus(const char* Campo) {
 
 int MedirPico(int nfse) {
   const std::string& t = Texto(nfse);
-  TComponente comp(t);
+  TComponente comp(Texto(1));
+  if (std::getenv("PICO_AQUECIDO")) { comp.Ler(); comp.http->Responder(200, t); }
   const long antes = KbDoStatus("VmRSS");
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   comp.Ler();

@@ -49,6 +49,8 @@ struct TVexaXmlDocument::TFonte {
   bool TemPodados = false;
   // Where the closed elements start, in the order of the text.
   std::vector<size_t> InicioPodados;
+  // The text is this part of a larger received text (LoadFromXml of a TTrechoRecebido).
+  TTrechoRecebido Origem;
 };
 
 namespace {
@@ -675,6 +677,20 @@ bool TVexaXmlNode::EhXmlComoDocumento(std::string_view ATexto) const {
          ATexto.substr(abertura.size() + declaracoes.size()) == resto;
 }
 
+TTrechoRecebido TVexaXmlNode::TrechoRecebido() const {
+  const TFaixaElemento* f = Faixa();
+  if (!f) return {};
+  const TVexaXmlDocument::TFonte& fonte = *FXmlDoc->FFonte;
+  const std::vector<const xmlNs*> herdados = NamespacesHerdados(FXmlNode);
+  // The root of a part loaded on its own, as the whole of that part: the larger text.
+  if (!fonte.Origem.empty() && herdados.empty() && f->Inicio == 0 && f->Fim == fonte.Tamanho) return fonte.Origem;
+  // A text only lent to the document (it holds no share of it) is no text to hold.
+  if (fonte.Texto.use_count() == 0) return {};
+  std::string declaracoes;
+  for (const xmlNs* ns : herdados) declaracoes += DeclaracaoNamespace(ns);
+  return TTrechoRecebido(fonte.Texto, f->Inicio, f->FimAbertura, f->Fim, std::move(declaracoes));
+}
+
 std::string TVexaXmlNode::XmlComoDocumento() const {
   if (!FXmlNode || FXmlNode->type != XML_ELEMENT_NODE) return OuterXml();
   const std::vector<const xmlNs*> herdados = NamespacesHerdados(FXmlNode);
@@ -1077,6 +1093,11 @@ void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, const TVexaXml
 
 void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda) {
   CarregarComFonte(std::move(AXmlDocument), nullptr, false, &APoda);
+}
+
+void TVexaXmlDocument::LoadFromXml(const TTrechoRecebido& ATrecho) {
+  CarregarComFonte(std::make_shared<const std::string>(ATrecho.Texto()), nullptr, false, nullptr);
+  if (FFonte) FFonte->Origem = ATrecho;
 }
 
 void TVexaXmlDocument::LoadFromFile(const std::string& AFilename) {

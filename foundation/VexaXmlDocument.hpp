@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "VexaBase.hpp"
+#include "VexaTextoRecebido.hpp"
 
 // libxml2 types, declared here so that this header does not pull in libxml2's headers.
 struct _xmlDoc;
@@ -290,6 +291,12 @@ public:
   std::string XmlComoDocumento() const;
   // Whether ATexto is exactly what XmlComoDocumento gives, compared in place.
   bool EhXmlComoDocumento(std::string_view ATexto) const;
+  // The same document as a part of the text it was received in, holding that text
+  // rather than a copy of its part: for an element of a tree parsed from a text held
+  // with others (LoadFromXml of a shared text, or TrocarTexto), and for the root of a
+  // document loaded from such a part. Empty otherwise (the text is then only in
+  // XmlComoDocumento).
+  TTrechoRecebido TrechoRecebido() const;
   TVexaXmlNodeType NodeType() const;
 
   // Renames the node; an empty name raises "O nome do nó não pode ser vazio.".
@@ -439,6 +446,9 @@ public:
   // The same on a text held with others: the document keeps its own reference instead
   // of a copy (the text must not change while the document is kept).
   void LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda = {});
+  // The same on a document taken out of a larger received text: its root's
+  // TrechoRecebido is that part of the larger text from then on.
+  void LoadFromXml(const TTrechoRecebido& ATrecho);
   // The text the tree was parsed from is now held by ATexto (the same bytes, moved to
   // whoever keeps them): the document reads it there from now on instead of in the
   // string it was given. A text of another size raises EVexaXmlException and leaves the

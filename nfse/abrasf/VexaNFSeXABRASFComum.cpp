@@ -74,7 +74,12 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
 
 TVexaXmlNode* Aberto(TVexaXmlNode* ANo, TVexaXmlDocument& AParte) {
   if (ANo == nullptr || !ANo->TemPodado()) return ANo;
-  AParte.LoadFromXml(std::make_shared<const std::string>(DocumentoRecebido(*ANo)));  // the text itself, not a copy
+  // Taken out of the answer as its part, so that what keeps the document as received
+  // keeps that part of the answer, not a copy.
+  if (const TTrechoRecebido trecho = ANo->TrechoRecebido(); !trecho.empty())
+    AParte.LoadFromXml(trecho);
+  else
+    AParte.LoadFromXml(std::make_shared<const std::string>(DocumentoRecebido(*ANo)));  // the text itself, not a copy
   return AParte.Root();
 }
 

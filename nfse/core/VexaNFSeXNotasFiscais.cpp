@@ -88,18 +88,44 @@ TNotaFiscal::TNotaFiscal(TVexaDFe* AOwner) : FNFSe(std::make_unique<TNFSe>()), F
 TNotaFiscal::~TNotaFiscal() = default;
 
 std::string TNotaFiscal::GetXmlNfse() const {
-  if (FXmlNfse.empty() || XmlEhUTF8(FXmlNfse)) return FXmlNfse;
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + FXmlNfse;
+  std::string xml = TextoXmlNfse();
+  if (xml.empty() || XmlEhUTF8(xml)) return xml;
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + xml;
+}
+
+const std::string& TNotaFiscal::XmlNfseArmazenado() const {
+  if (!FXmlNfseRecebido.empty()) {
+    FXmlNfse = FXmlNfseRecebido.Texto();
+    FXmlNfseRecebido = {};
+  }
+  return FXmlNfse;
+}
+
+std::string TNotaFiscal::TextoXmlNfse() const {
+  return FXmlNfseRecebido.empty() ? FXmlNfse : FXmlNfseRecebido.Texto();
+}
+
+void TNotaFiscal::GuardarXmlNfse(std::string AXml, const TVexaXmlNode* ANo) {
+  if (ANo) {
+    TTrechoRecebido trecho = ANo->TrechoRecebido();
+    if (!trecho.empty() && trecho.Igual(AXml)) {
+      FXmlNfseRecebido = std::move(trecho);
+      std::string().swap(FXmlNfse);
+      return;
+    }
+  }
+  FXmlNfseRecebido = {};
+  FXmlNfse = std::move(AXml);
 }
 
 void TNotaFiscal::SetXmlNfse(const std::string& Value) {
   LerXML(Value);
-  FXmlNfse = Value;
+  GuardarXmlNfse(Value, nullptr);
 }
 
 void TNotaFiscal::SetXmlNfse(const std::string& Value, const TVexaXmlNode& ANo) {
   LerXML(Value, ANo);
-  FXmlNfse = Value;
+  GuardarXmlNfse(Value, &ANo);
 }
 
 std::string TNotaFiscal::GerarXML() {
@@ -121,7 +147,7 @@ bool TNotaFiscal::Ler(const std::string& AXML, const TVexaXmlNode* ANo) {
   std::string tratado;
   const bool r = ANo ? p.LerXMLDoNo(AXML, *ANo, *FNFSe, tipo, tratado) : p.LerXML(AXML, *FNFSe, tipo, tratado);
   if (tipo == txmlNFSe)
-    FXmlNfse = std::move(tratado);
+    GuardarXmlNfse(std::move(tratado), ANo);
   else if (tipo == txmlEspelho)
     XmlEspelho = std::move(tratado);
   else
@@ -217,7 +243,7 @@ bool TNotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& P
       ParseNomeArquivo(NomeArquivo, pasta, nome, ext);
       NomeArq = ext.empty() ? NomeArquivo + ".xml" : NomeArquivo;
     }
-    return Componente().Gravar(NomeArq, FXmlNfse, PathArquivo, ehUTF8);
+    return Componente().Gravar(NomeArq, TextoXmlNfse(), PathArquivo, ehUTF8);
   }
   NomeArqRps = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
   return Componente().Gravar(NomeArqRps, XmlRps, "", ehUTF8);
@@ -225,6 +251,10 @@ bool TNotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& P
 
 bool TNotaFiscal::GravarStream(std::ostream& AStream) {
   if (XmlRps.empty()) GerarXML();
+  if (!FXmlNfseRecebido.empty()) {
+    FXmlNfseRecebido.Escrever(AStream);
+    return true;
+  }
   if (FXmlNfse.empty()) FXmlNfse = XmlRps;
   AStream.write(FXmlNfse.data(), static_cast<std::streamsize>(FXmlNfse.size()));
   return true;

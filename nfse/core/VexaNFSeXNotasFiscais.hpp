@@ -15,6 +15,7 @@
 #include "VexaBase.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaStreams.hpp"
+#include "VexaTextoRecebido.hpp"
 
 namespace vexa {
 
@@ -58,7 +59,11 @@ public:
   // The same where Value is the text as received (DocumentoRecebido) of ANo, an element
   // of a parsed answer: the invoice is read from the element itself.
   void SetXmlNfse(const std::string& Value, const TVexaXmlNode& ANo);
-  const std::string& XmlNfseArmazenado() const { return FXmlNfse; }
+  // XmlNfse as stored. An NFS-e read out of a received list keeps its part of the
+  // received text until then (TTrechoRecebido): it becomes a text of its own here.
+  const std::string& XmlNfseArmazenado() const;
+  // Whether an NFS-e text is stored, without taking it out of the received text.
+  bool TemXmlNfse() const { return !FXmlNfseRecebido.empty() || !FXmlNfse.empty(); }
 
   // The provider's writer: XmlRps and Alertas of this invoice; gives XmlRps. Raises
   // "Nenhum provedor selecionado" without a provider.
@@ -98,9 +103,15 @@ private:
   TVexaNFSeX& Componente() const { return *FOwner; }
   void MarcarPendente() const;
   bool Ler(const std::string& AXML, const TVexaXmlNode* ANo);
+  // Keeps AXml as XmlNfse: as ANo's part of the text it was received in when AXml is
+  // exactly that part, otherwise as a text of its own.
+  void GuardarXmlNfse(std::string AXml, const TVexaXmlNode* ANo);
+  // XmlNfse's text, taken out of the received text for the moment when it is there.
+  std::string TextoXmlNfse() const;
   std::unique_ptr<TNFSe> FNFSe;
   TVexaNFSeX* FOwner;
-  std::string FXmlNfse;
+  mutable std::string FXmlNfse;
+  mutable TTrechoRecebido FXmlNfseRecebido;  // XmlNfse, while it is only the received text's
 
   // ---- Kept by the list that holds the entry (its search index).
   TNotasFiscais* FLista = nullptr;

@@ -32,7 +32,7 @@ std::string Declaracao(const std::string& xmlns, const std::string& prefixo) {
 
 // A new entry's NFS-e text falls back to its RPS text when the reader kept none.
 TNotaFiscal& NfseDaNovaEntrada(TNotaFiscal& nota) {
-  if (!nota.XmlRps.empty() && nota.XmlNfseArmazenado().empty()) nota.SetXmlNfse(nota.XmlRps);
+  if (!nota.XmlRps.empty() && !nota.TemXmlNfse()) nota.SetXmlNfse(nota.XmlRps);
   return nota;
 }
 

@@ -681,7 +681,7 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
 
 TRespostaAnalisada::~TRespostaAnalisada() = default;
 
-void TVexaNFSeXWebservice::TomarRetorno(std::string& ADestino) {
+void TVexaNFSeXWebservice::TomarRetorno(TTextoRecebido& ADestino) {
   const long leitores = FPRetorno.use_count();
   const bool lidoPelaAnalise = leitores == 2 && FRespostaAnalisada && FRespostaAnalisada->Documento;
   if (leitores > 1 && !lidoPelaAnalise) {
@@ -690,9 +690,8 @@ void TVexaNFSeXWebservice::TomarRetorno(std::string& ADestino) {
   }
   ADestino = std::move(*FPRetorno);
   FPRetorno->clear();
-  // The kept parse read the answer where the client held it: it reads it in ADestino now.
-  if (lidoPelaAnalise)
-    FRespostaAnalisada->Documento->TrocarTexto(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &ADestino));
+  // The kept parse read the answer where the client held it: it shares ADestino's now.
+  if (lidoPelaAnalise) FRespostaAnalisada->Documento->TrocarTexto(ADestino.Compartilhado());
 }
 
 std::string TVexaNFSeXWebservice::RetornaHTMLNota(const std::string& Retorno) {

@@ -27,6 +27,7 @@
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXConversao.hpp"
+#include "VexaTextoRecebido.hpp"
 
 namespace vexa {
 
@@ -218,10 +219,10 @@ public:
   // the response) instead of a copy; Retorno is empty afterwards. While a kept parse of
   // the answer reads from it (ManterAnalise), the caller gets a copy.
   std::string TomarRetorno() { return FPRetorno.use_count() > 1 ? *FPRetorno : std::move(*FPRetorno); }
-  // The same into ADestino, never copied: a parse kept for the provider (below) reads the
-  // answer there from now on, so ADestino must outlive it and stay as it is while the
-  // parse is kept. Call it before TomarRespostaAnalisada.
-  void TomarRetorno(std::string& ADestino);
+  // The same into ADestino, never copied: a parse kept for the provider (below) shares
+  // the answer with ADestino from now on, and so do the documents taken out of it
+  // (TTrechoRecebido). Call it before TomarRespostaAnalisada.
+  void TomarRetorno(TTextoRecebido& ADestino);
   // Whether the next call keeps its parse of a small answer (up to kRespostaLidaInteira
   // bytes), built whole, for the provider to read the answer element from it
   // (TomarRespostaAnalisada) instead of parsing its text again; a larger one too when

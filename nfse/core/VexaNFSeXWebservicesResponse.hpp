@@ -162,7 +162,9 @@ public:
   TNFSeEventoCollection& Erros() const { return *FErros; }
   TNFSeResumoCollection& Resumos() const { return *FResumos; }
   std::string EnvelopeEnvio;
-  std::string EnvelopeRetorno;
+  // The answer as received, shared with the documents taken out of it (an NFS-e of a
+  // list keeps its part of it as its XmlNfse until that is read as a text).
+  TTextoRecebido EnvelopeRetorno;
   std::string ArquivoEnvio;
   std::string ArquivoRetorno;
   std::string HtmlRetorno;

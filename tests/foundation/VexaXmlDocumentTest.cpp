@@ -502,6 +502,75 @@ TEST(XmlDocument, SharedTextIsHeldNotCopied) {
   EXPECT_EQ(ruim.use_count(), 1);
 }
 
+// A document taken out of a text held with others is a part of that text: it holds the
+// text (never a copy of its part), reads as XmlComoDocumento gives it, and a document
+// loaded from it gives back, for its root, the same part of the larger text, which lives
+// on with it. A text only lent to the document, or a tree built or changed in memory,
+// gives no part.
+TEST(XmlDocument, PartsOfAReceivedTextHoldThatText) {
+  TTextoRecebido recebido(
+      "<r:Resp xmlns=\"http://abrasf\" xmlns:r=\"http://ret\"><Lista>"
+      "<Comp Id='c1'><Nfse><Numero>1</Numero></Nfse></Comp><Comp Id='c2'><Nfse><Numero>2</Numero></Nfse></Comp>"
+      "</Lista></r:Resp>");
+  const std::shared_ptr<const std::string> texto = recebido.Compartilhado();
+  std::vector<TVexaXmlDocument> partes(2);
+  {
+    TVexaXmlDocument d;
+    d.LoadFromXml(texto, TVexaXmlPoda{0, {"Comp"}});
+    const TVexaXmlNodeArray comps = d.Root()->Childrens().FindAnyNs("Lista")->Childrens().FindAllAnyNs("Comp");
+    ASSERT_EQ(comps.size(), 2u);
+    for (size_t i = 0; i < comps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const long antes = texto.use_count();
+      const TTrechoRecebido trecho = comps[i]->TrechoRecebido();
+      ASSERT_FALSE(trecho.empty());
+      EXPECT_EQ(texto.use_count(), antes + 1);
+      const std::string esperado = comps[i]->XmlComoDocumento();
+      EXPECT_EQ(trecho.Texto(), esperado);
+      EXPECT_EQ(trecho.size(), esperado.size());
+      EXPECT_TRUE(trecho.Igual(esperado));
+      EXPECT_FALSE(trecho.Igual(esperado.substr(1)));
+      EXPECT_FALSE(trecho.Igual("<Comp Id='c1'><Nfse><Numero>1</Numero></Nfse></Comp>"));
+      std::ostringstream escrito;
+      trecho.Escrever(escrito);
+      EXPECT_EQ(escrito.str(), esperado);
+      partes[i].LoadFromXml(trecho);
+    }
+    // The root as a part is the whole text.
+    EXPECT_EQ(d.Root()->TrechoRecebido().Texto(), recebido.Texto());
+  }
+  recebido = "<outro/>";  // a new value: whoever held the former one keeps it
+  for (size_t i = 0; i < partes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TVexaXmlNode* raiz = partes[i].Root();
+    EXPECT_EQ(raiz->Childrens()[0]->Childrens()[0]->Content(), std::to_string(i + 1));
+    const long antes = texto.use_count();
+    const TTrechoRecebido trecho = raiz->TrechoRecebido();
+    EXPECT_EQ(texto.use_count(), antes + 1);  // the larger text, not the part's own copy
+    EXPECT_EQ(trecho.Texto(), raiz->XmlComoDocumento());
+    // An element inside the part is a part of the part's own text.
+    const TVexaXmlNode* nfse = raiz->Childrens()[0];
+    EXPECT_EQ(nfse->TrechoRecebido().Texto(), nfse->XmlComoDocumento());
+    EXPECT_EQ(texto.use_count(), antes + 1);
+  }
+  EXPECT_EQ(recebido.Texto(), "<outro/>");
+
+  std::string emprestado = "<a xmlns=\"u\"><b/></a>";
+  TVexaXmlDocument lendo;
+  lendo.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &emprestado));
+  EXPECT_TRUE(lendo.Root()->Childrens()[0]->TrechoRecebido().empty());
+  TVexaXmlDocument feito("a");
+  EXPECT_TRUE(feito.Root()->TrechoRecebido().empty());
+  TVexaXmlDocument mudado;
+  mudado.LoadFromXml("<a><b/></a>");
+  EXPECT_FALSE(mudado.Root()->TrechoRecebido().empty());
+  mudado.Root()->SetAttribute("x", "1");
+  EXPECT_TRUE(mudado.Root()->TrechoRecebido().empty());
+  // A range outside its text is no part.
+  EXPECT_TRUE(TTrechoRecebido(texto, 5, 3, 9, "").empty());
+  EXPECT_TRUE(TTrechoRecebido(texto, 0, 3, texto->size() + 1, "").empty());
+}
+
 // The text a parse reads moved to another keeper (the same bytes, not copied): the
 // document reads its closed elements there. A text of another size is refused and the
 // document keeps reading the one it had.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -996,7 +997,9 @@ TEST_F(ABRASFv2Provedor, NFSeOfAnAnswerReadAsItsTextReads) {
 }
 
 // A large answer is read with each CompNfse kept closed until it is read; a small one is
-// built whole. Either way every NFS-e reads, and is kept, the same.
+// built whole. Either way every NFS-e reads, and is kept, the same: each keeps its part
+// of the answer as received (the answer itself, shared, not a copy of the part) and
+// gives it back byte for byte, as a text, written to a stream or with its declaration.
 TEST_F(ABRASFv2Provedor, LargeAndSmallAnswersReadTheSame) {
   const std::string cancelada =
       "<NfseCancelamento><Confirmacao><DataHora>2026-03-11T08:00:00</DataHora></Confirmacao></NfseCancelamento>";
@@ -1016,11 +1019,20 @@ TEST_F(ABRASFv2Provedor, LargeAndSmallAnswersReadTheSame) {
     c.ConsultarNFSePorFaixa("1", "999");
     const TNFSeConsultaNFSeResponse& r = c.WebService().ConsultaNFSe();
     EXPECT_EQ(r.Erros().Count(), 0) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
+    EXPECT_GT(r.EnvelopeRetorno.Compartilhado().use_count(), c.NotasFiscais().Count());
     std::vector<std::string> lidas;
     for (int i = 0; i < c.NotasFiscais().Count(); ++i) {
       TNotaFiscal& n = *c.NotasFiscais().Items(i);
+      EXPECT_TRUE(n.TemXmlNfse());
+      std::ostringstream escrito;
+      n.GravarStream(escrito);
+      const std::string comDeclaracao = n.GetXmlNfse();
+      const std::string& guardado = n.XmlNfseArmazenado();
+      EXPECT_EQ(escrito.str(), guardado);
+      EXPECT_EQ(comDeclaracao, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + guardado);
+      EXPECT_EQ(guardado.find("<?xml"), std::string::npos);
       lidas.push_back(n.NFSe().Numero + "|" + p->GerarIni(n.NFSe()) + "|" +
-                      std::to_string(n.NFSe().NfseCancelamento.DataHora) + "|" + n.XmlNfseArmazenado());
+                      std::to_string(n.NFSe().NfseCancelamento.DataHora) + "|" + guardado);
     }
     return lidas;
   };

@@ -492,9 +492,9 @@ TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
     const std::string esperado = "<Resp xmlns=\"urn:r\"" + kNsEnvelope + resposta.substr(std::string("<Resp xmlns=\"urn:r\"").size());
     EXPECT_EQ(retorno, esperado);
     const char* bytes = c.Retorno().data();
-    std::string envelope;
+    TTextoRecebido envelope;
     c.TomarRetorno(envelope);
-    EXPECT_EQ(envelope.data(), bytes);  // moved, not copied
+    EXPECT_EQ(envelope.Texto().data(), bytes);  // moved, not copied
     EXPECT_EQ(envelope, Envelope11(resposta));
     const std::shared_ptr<const TRespostaAnalisada> analisada = c.TomarRespostaAnalisada();
     if (!comNomes) {
