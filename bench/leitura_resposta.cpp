@@ -31,6 +31,10 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <malloc.h>
+#include <string.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -40,6 +44,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -357,12 +362,56 @@ void BM_Componente(benchmark::State& state, int nfse, bool SalvarNotas) {
   if (lidas != nfse) state.SkipWithError(("read " + std::to_string(lidas) + " NFS-e").c_str());
 }
 
-// Peak memory of one read, in a new process of this program (--pico N): the peak of
-// the resident set over the read (the peak is reset to the current size just before
-// it) less the size before it, against the answer's size. The answer as received is in
-// it: the test transport hands the read a copy of its canned text, made during the read
-// (it is the response's EnvelopeRetorno afterwards), as a real transport receives it
-// there. (The first form of this measure added the answer's size once more.)
+// Peak memory of one read, in a new process of this program (--pico N, and --pico-xpath N
+// for the parse+XPath read), measured twice:
+// - the live heap: every allocation of the process (operator new and libxml2's, which
+//   xmlMemSetup routes here) is counted by its usable size while it lives; the figure is
+//   the highest count during the read less the count before it;
+// - the resident set: its peak over the read (reset just before it) less its size before
+//   it, which also shows what the allocator keeps around the live heap.
+// Both against the answer's size. The component is set up and has read a one-NFS-e
+// answer before (the provider, its tables and the transport are made once a process,
+// and are not part of what a read of N NFS-e holds). The answer as received is in the
+// figure: the test transport hands the read a copy of its canned text, made during the
+// read (it is the response's EnvelopeRetorno afterwards), as a real transport receives
+// it there; the parse+XPath read parses the text it is given, which is not counted.
+std::atomic<bool> g_contando{false};
+std::atomic<long long> g_vivos{0};
+std::atomic<long long> g_pico{0};
+
+void Contar(void* p) {
+  if (!p || !g_contando.load(std::memory_order_relaxed)) return;
+  const long long v = g_vivos.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                      static_cast<long long>(malloc_usable_size(p));
+  long long pico = g_pico.load(std::memory_order_relaxed);
+  while (v > pico && !g_pico.compare_exchange_weak(pico, v)) {
+  }
+}
+void Descontar(void* p) {
+  if (p && g_contando.load(std::memory_order_relaxed))
+    g_vivos.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+void* MallocContado(size_t n) {
+  void* p = std::malloc(n);
+  Contar(p);
+  return p;
+}
+void FreeContado(void* p) {
+  Descontar(p);
+  std::free(p);
+}
+void* ReallocContado(void* p, size_t n) {
+  Descontar(p);
+  void* q = std::realloc(p, n);
+  Contar(q ? q : (n == 0 ? nullptr : p));
+  return q;
+}
+char* StrdupContado(const char* s) {
+  char* r = strdup(s);
+  Contar(r);
+  return r;
+}
+
 long KbDoStatus(const char* Campo) {
   std::ifstream in("/proc/self/status");
   std::string linha;
@@ -372,25 +421,52 @@ long KbDoStatus(const char* Campo) {
   return -1;
 }
 
-int MedirPico(int nfse) {
+// Runs ALer once, measured as above; prints "<heap ratio> <rss ratio> <heap kB> <rss kB>".
+int MedirPico(int nfse, const std::function<void()>& ALer) {
   const std::string& t = Texto(nfse);
-  TComponente comp(Texto(1));
-  if (std::getenv("PICO_AQUECIDO")) { comp.Ler(); comp.http->Responder(200, t); }
   const long antes = KbDoStatus("VmRSS");
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-  comp.Ler();
+  std::ofstream("/proc/self/clear_refs") << "5";  // the resident peak starts again from here
+  const long long inicio = g_vivos.load();
+  g_pico = inicio;
+  ALer();
   const long pico = KbDoStatus("VmHWM");
-  std::printf("%.4f %ld\n", static_cast<double>(pico - antes) * 1024.0 / static_cast<double>(t.size()), pico - antes);
+  const double tamanho = static_cast<double>(t.size());
+  const long long heap = g_pico.load() - inicio;
+  std::printf("%.4f %.4f %lld %ld\n", static_cast<double>(heap) / tamanho,
+              static_cast<double>(pico - antes) * 1024.0 / tamanho, heap / 1024, pico - antes);
   return 0;
 }
 
-// The ratio MedirPico prints; -1 when the process failed.
-double PicoMemoria(int nfse, long& KbLeitura) {
-  const std::string saida = benchsupport::Run("'" + std::filesystem::read_symlink("/proc/self/exe").string() +
-                                              "' --pico " + std::to_string(nfse));
-  double razao = -1;
-  if (std::sscanf(saida.c_str(), "%lf %ld", &razao, &KbLeitura) != 2) razao = -1;
-  return razao;
+int MedirPicoComponente(int nfse) {
+  TComponente comp(Texto(1));
+  comp.Ler();  // set up once a process
+  // What that read left is let go first, so that the read measured finds no room of it.
+  comp.c.NotasFiscais().Clear();
+  comp.c.WebService().ConsultaNFSe().Clear();
+  comp.http->Responder(200, Texto(nfse));
+  return MedirPico(nfse, [&] { comp.Ler(); });
+}
+
+int MedirPicoXPath(int nfse) {
+  const TLeitorXPath leitor;
+  const std::string& t = Texto(nfse);
+  leitor.Ler(Texto(1));
+  return MedirPico(nfse, [&] { benchmark::DoNotOptimize(leitor.Ler(t)); });
+}
+
+struct TPico {
+  double Heap = -1, Rss = -1;
+  long long KbHeap = 0;
+  long KbRss = 0;
+};
+
+// What MedirPico printed in a new process of this program; -1 ratios when it failed.
+TPico Pico(const char* Modo, int nfse) {
+  const std::string saida = benchsupport::Run("'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' " +
+                                              Modo + " " + std::to_string(nfse));
+  TPico r;
+  if (std::sscanf(saida.c_str(), "%lf %lf %lld %ld", &r.Heap, &r.Rss, &r.KbHeap, &r.KbRss) != 4) r = TPico{};
+  return r;
 }
 
 void Registrar() {
@@ -468,9 +544,33 @@ std::pair<double, double> RazaoIntercalada(int nfse, int Rodadas) {
   return {benchsupport::Minimo(razoes), benchsupport::Mediana(razoes)};
 }
 
+// Every allocation of the C++ side goes through the counter (which counts only in the
+// --pico modes). Both sides are malloc and free, which the compiler cannot see through
+// the replaced operators.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  Contar(p);
+  return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+  Descontar(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--uma-vez") return UmaVez(std::atoi(argv[2]));
-  if (argc == 3 && std::string(argv[1]) == "--pico") return MedirPico(std::atoi(argv[2]));
+  if (argc == 3 && (std::string(argv[1]) == "--pico" || std::string(argv[1]) == "--pico-xpath")) {
+    xmlMemSetup(FreeContado, MallocContado, ReallocContado, StrdupContado);
+    g_contando = true;
+    return std::string(argv[1]) == "--pico" ? MedirPicoComponente(std::atoi(argv[2]))
+                                            : MedirPicoXPath(std::atoi(argv[2]));
+  }
   benchsupport::FixarCpuSePedido();
   benchmark::Initialize(&argc, argv);
   Registrar();
@@ -529,11 +629,12 @@ int main(int argc, char** argv) {
   for (int n : kTamanhos) {
     if (!M("BM_Componente", n)) continue;
     const auto [minimo, mediana] = RazaoIntercalada(n, 9);
-    long kb = 0;
-    const double pico = PicoMemoria(n, kb);
+    const TPico comp = Pico("--pico", n), xpath = Pico("--pico-xpath", n);
     std::printf("%5d NFS-e: interleaved cpu ratio to parse+XPath min %.2f / median %.2f (target <= 1.30); "
-                "peak memory of one read %.2fx the answer's %zu bytes (%ld kB above the set-up; target <= 5.00)\n",
-                n, minimo, mediana, pico, Texto(n).size(), kb);
+                "peak memory of one read, to the answer's %zu bytes: live heap %.2fx (%lld kB; target <= 5.00), "
+                "resident %.2fx (%ld kB); parse+XPath: live heap %.2fx, resident %.2fx\n",
+                n, minimo, mediana, Texto(n).size(), comp.Heap, comp.KbHeap, comp.Rss, comp.KbRss, xpath.Heap,
+                xpath.Rss);
   }
   benchmark::Shutdown();
   return 0;

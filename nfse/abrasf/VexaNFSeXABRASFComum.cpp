@@ -57,9 +57,11 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     }
     // Otherwise the answer is parsed where the response holds it, not copied (the
     // document is let go here, and reading an answer does not change it); a small one
-    // is built whole (kRespostaLidaInteira).
+    // is built whole (kRespostaLidaInteira, kListaLidaInteira for a list read one
+    // element at a time).
     TVexaXmlDocument Documento;
-    const bool Inteiro = Response.ArquivoRetorno.size() <= kRespostaLidaInteira;
+    const bool Inteiro =
+        Response.ArquivoRetorno.size() <= (Fechados.empty() ? kRespostaLidaInteira : kListaLidaInteira);
     Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),
                           Inteiro ? TVexaXmlPoda{} : TVexaXmlPoda{0, Fechados});
     if (Documento.Root() == nullptr) throw EVexaXmlException("Resposta sem elemento raiz.");

@@ -288,7 +288,8 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
     // whose elements the provider reads one at a time keeps those closed (and only
     // those), so that this parse serves the provider too.
     const bool manter = FManterAnalise && FProfundidadeCorpo > 0;
-    const bool inteira = manter && Response.size() <= kRespostaLidaInteira;
+    const bool inteira =
+        manter && Response.size() <= (FFechadosNaAnalise.empty() ? kRespostaLidaInteira : kListaLidaInteira);
     FCorpoFechadoPorNomes = manter && !inteira && !FFechadosNaAnalise.empty();
     const TVexaXmlPoda poda = FCorpoFechadoPorNomes ? TVexaXmlPoda{0, FFechadosNaAnalise}
                                                     : TVexaXmlPoda{inteira ? 0 : std::max(FProfundidadeCorpo, 3), {}};

@@ -157,6 +157,10 @@ class TVexaXmlNode;
 // one that keeps elements closed and a second one for each element opened. Closing them
 // pays only where their number would make the whole tree large.
 inline constexpr size_t kRespostaLidaInteira = 512 * 1024;
+// A list the provider reads one element at a time (a page of NFS-e) is built whole only
+// up to this size (a few of its elements): above it its elements are kept closed, so that
+// what a read holds grows with the list as the list itself does.
+inline constexpr size_t kListaLidaInteira = 16 * 1024;
 
 // A client's parse of the answer, kept for the provider: the answer element as parsed,
 // with the document (and the text) it was parsed from.
@@ -230,9 +234,10 @@ public:
   void SetManterAnalise(bool AValue) { FManterAnalise = AValue; }
   // The local names of the elements the provider reads one at a time from the next
   // call's answer (opened from their text as it reads them). With ManterAnalise, an
-  // answer larger than kRespostaLidaInteira is then parsed once with these elements
-  // kept closed, and that parse is kept for the provider too: the answer element is not
-  // parsed a second time. Empty (the default): such an answer's parse is not kept.
+  // answer larger than kListaLidaInteira is then parsed once with these elements kept
+  // closed, and that parse is kept for the provider too: the answer element is not
+  // parsed a second time. Empty (the default): an answer larger than
+  // kRespostaLidaInteira is not kept.
   void SetFechadosNaAnalise(std::vector<std::string> ANomes) { FFechadosNaAnalise = std::move(ANomes); }
   // The parse kept by the last call, when its answer element is given as received from
   // it; null otherwise. The caller takes it over.

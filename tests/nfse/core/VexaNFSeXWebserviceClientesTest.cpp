@@ -516,6 +516,35 @@ TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
   }
 }
 
+// A list the provider reads one element at a time is kept closed from a few elements on
+// (kListaLidaInteira), so that what a read holds grows as the list does; an answer of
+// that size whose elements nobody names is kept built whole.
+TEST(WebserviceBase, ListOfAFewElementsOnIsKeptClosed) {
+  std::string lista;
+  for (int i = 0; lista.size() <= kListaLidaInteira; ++i)
+    lista += "<CompNfse><Nfse><Numero>" + std::to_string(i) + "</Numero></Nfse></CompNfse>";
+  ASSERT_LT(lista.size(), kRespostaLidaInteira);
+  const std::string resposta = "<Resp xmlns=\"urn:r\"><ListaNfse>" + lista + "</ListaNfse></Resp>";
+  for (const bool comNomes : {true, false}) {
+    SCOPED_TRACE(comNomes);
+    Ambiente a;
+    a.http->Responder(200, Envelope11(resposta));
+    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.Caminho = {"Resp"};
+    c.SetManterAnalise(true);
+    if (comNomes) c.SetFechadosNaAnalise({"CompNfse"});
+    c.RecepcionarSincrono("", "<l/>");
+    TTextoRecebido envelope;
+    c.TomarRetorno(envelope);
+    const std::shared_ptr<const TRespostaAnalisada> analisada = c.TomarRespostaAnalisada();
+    ASSERT_NE(analisada, nullptr);
+    const TVexaXmlNode* primeiro = analisada->Elemento->Childrens().FindAnyNs("ListaNfse")->Childrens()[0];
+    EXPECT_EQ(primeiro->Podado(), comNomes);
+    EXPECT_EQ(analisada->Fechados.empty(), !comNomes);
+    EXPECT_EQ(primeiro->Content(), "0");
+  }
+}
+
 TEST(WebserviceBase, HtmlNote) {
   EXPECT_EQ(TVexaNFSeXWebservice::RetornaHTMLNota("<r>&lt;codigo_html&gt;x&lt;/codigo_html&gt;</r>"), "");
   EXPECT_EQ(TVexaNFSeXWebservice::RetornaHTMLNota("<r><codigo_html>&lt;b&gt;&quot;x&quot;&lt;/b&gt;</codigo_html></r>"),
