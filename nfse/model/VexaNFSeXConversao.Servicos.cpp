@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -199,9 +200,30 @@ TTabServicos::~TTabServicos() = default;
 
 std::shared_ptr<const TTabServicos> TTabServicos::Carregar(const std::string& AArquivoExterno) {
   const std::string arquivo = ArquivoExterno(AArquivoExterno);
-  if (ArquivoComConteudo(arquivo)) {
+  struct stat st {};
+  if (!arquivo.empty() && ::stat(arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    // Every reader of a list of NFS-e asks for the list: the file is read again only
+    // when it is another file or was written since.
+    struct TLida {
+      std::string Arquivo;
+      dev_t Disp = 0;
+      ino_t No = 0;
+      off_t Tamanho = 0;
+      timespec Alterado{};
+      std::shared_ptr<const TTabServicos> Tabela;
+    };
+    static std::mutex trava;
+    static TLida lida;
+    const std::lock_guard<std::mutex> guarda(trava);
+    if (lida.Tabela && lida.Arquivo == arquivo && lida.Disp == st.st_dev && lida.No == st.st_ino &&
+        lida.Tamanho == st.st_size && lida.Alterado.tv_sec == st.st_mtim.tv_sec &&
+        lida.Alterado.tv_nsec == st.st_mtim.tv_nsec)
+      return lida.Tabela;
     auto t = std::make_shared<const TTabServicos>(arquivo);
-    if (t->Externa()) return t;
+    if (t->Externa()) {
+      lida = TLida{arquivo, st.st_dev, st.st_ino, st.st_size, st.st_mtim, t};
+      return t;
+    }
   }
   return std::shared_ptr<const TTabServicos>(std::shared_ptr<const TTabServicos>(), &Embutida());
 }

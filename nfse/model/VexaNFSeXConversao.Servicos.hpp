@@ -40,7 +40,8 @@ public:
   // The embedded list alone, loaded once per process.
   static const TTabServicos& Embutida();
   // The list as the constructor chooses it, without parsing the embedded list again:
-  // the external file read now when it is usable, else Embutida() (not owned).
+  // the external file when it is usable (read again only when it is another file or was
+  // written since it was last read), else Embutida() (not owned).
   static std::shared_ptr<const TTabServicos> Carregar(const std::string& AArquivoExterno = "");
 
 private:

@@ -1,5 +1,7 @@
 // Service list, the plain-text service file, the long NFS-e name and the element cutter.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <chrono>
 
 #include <cstdlib>
 #include <string>
@@ -78,6 +80,16 @@ TEST(TabServicos, LoadSharesTheEmbeddedList) {
   const auto tab = TTabServicos::Carregar(arq);
   EXPECT_TRUE(tab->Externa());
   EXPECT_EQ(tab->Descricao("0101"), "Propria");
+  // Asked for again (each reader of a list asks), the file unchanged is not read again;
+  // written since, it is, even with the same size.
+  EXPECT_EQ(TTabServicos::Carregar(arq).get(), tab.get());
+  std::filesystem::last_write_time(arq, std::filesystem::last_write_time(arq) + std::chrono::seconds(2));
+  WriteFile(arq, "[0101]\nDescricao=Outras!\n");
+  std::filesystem::last_write_time(arq, std::filesystem::last_write_time(arq) + std::chrono::seconds(4));
+  const auto nova = TTabServicos::Carregar(arq);
+  EXPECT_NE(nova.get(), tab.get());
+  EXPECT_EQ(nova->Descricao("0101"), "Outras!");
+  EXPECT_EQ(tab->Descricao("0101"), "Propria");  // a reader holding the former list keeps it
 }
 
 TEST(TabServicosTxt, LineLookup) {
