@@ -625,16 +625,29 @@ int main(int argc, char** argv) {
                 Minimo(dezmil->Real) / Minimo(mil->Real), Mediana(dezmil->Real) / Mediana(mil->Real),
                 std::string(f) == "BM_Componente" ? " (target <= 12.00)" : "");
   }
-  // Per size: the interleaved CPU ratio to parse+XPath and the peak memory of one read.
+  // Per size: the interleaved CPU ratio to parse+XPath and the peak memory of one read;
+  // then how the peak grows with the answer from the smallest to the largest (a read's
+  // fixed cost, which is most of the smallest one's, taken out).
+  std::map<int, TPico> picos;
   for (int n : kTamanhos) {
     if (!M("BM_Componente", n)) continue;
     const auto [minimo, mediana] = RazaoIntercalada(n, 9);
-    const TPico comp = Pico("--pico", n), xpath = Pico("--pico-xpath", n);
+    const TPico comp = picos[n] = Pico("--pico", n), xpath = Pico("--pico-xpath", n);
     std::printf("%5d NFS-e: interleaved cpu ratio to parse+XPath min %.2f / median %.2f (target <= 1.30); "
                 "peak memory of one read, to the answer's %zu bytes: live heap %.2fx (%lld kB; target <= 5.00), "
                 "resident %.2fx (%ld kB); parse+XPath: live heap %.2fx, resident %.2fx\n",
                 n, minimo, mediana, Texto(n).size(), comp.Heap, comp.KbHeap, comp.Rss, comp.KbRss, xpath.Heap,
                 xpath.Rss);
+  }
+  if (picos.size() > 1) {
+    const auto& [n0, p0] = *picos.begin();
+    const auto& [n1, p1] = *picos.rbegin();
+    const double bytes = static_cast<double>(Texto(n1).size()) - static_cast<double>(Texto(n0).size());
+    const double porByte = static_cast<double>(p1.KbHeap - p0.KbHeap) * 1024.0 / bytes;
+    std::printf("peak memory from %d to %d NFS-e: %.2f bytes of live heap more for each byte more of answer "
+                "(target <= 5.00), over a fixed %.0f kB\n",
+                n0, n1, porByte,
+                static_cast<double>(p0.KbHeap) - porByte * static_cast<double>(Texto(n0).size()) / 1024.0);
   }
   benchmark::Shutdown();
   return 0;
