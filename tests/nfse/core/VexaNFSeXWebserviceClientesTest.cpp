@@ -470,41 +470,60 @@ TEST(WebserviceBase, ExtrairRetornoPaths) {
   EXPECT_THROW(w.ExtrairRetorno("<R><A></R>", {"A"}), std::exception);
 }
 
+// What a client that keeps its parse gives for an answer whose list holds CompNfse until
+// it is larger than Tamanho: the answer element, the answer moved out of the client (and
+// where its bytes were before), the parse handed over, and whether the client still held
+// the answer afterwards.
+struct TLeituraMantida {
+  std::string Resposta, Retorno;
+  const char* Bytes = nullptr;
+  TTextoRecebido Envelope;
+  std::shared_ptr<const TRespostaAnalisada> Analisada;
+  bool RetornoFicou = false;
+};
+TLeituraMantida LerMantendoAnalise(size_t Tamanho, bool ComNomes) {
+  std::string lista;
+  for (int i = 0; lista.size() <= Tamanho; ++i)
+    lista += "<CompNfse><Nfse><Numero>" + std::to_string(i) + "</Numero></Nfse></CompNfse>";
+  TLeituraMantida r;
+  r.Resposta = "<Resp xmlns=\"urn:r\"><Msg>ok</Msg><ListaNfse>" + lista + "</ListaNfse></Resp>";
+  Ambiente a;
+  a.http->Responder(200, Envelope11(r.Resposta));
+  Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+  c.Caminho = {"Resp"};
+  c.SetManterAnalise(true);
+  if (ComNomes) c.SetFechadosNaAnalise({"CompNfse"});
+  r.Retorno = c.RecepcionarSincrono("", "<l/>");
+  r.Bytes = c.Retorno().data();
+  c.TomarRetorno(r.Envelope);
+  r.Analisada = c.TomarRespostaAnalisada();
+  r.RetornoFicou = !c.Retorno().empty();
+  return r;
+}
+
 // A large answer whose parse the provider asked to keep, naming the elements it reads one
 // at a time: the client's one parse keeps those closed (and only those) and is handed
 // over, and the answer moves to the response without a copy, the parse reading it there.
 // Without names, such an answer's parse is not kept (the provider parses the answer
 // element itself).
 TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
-  std::string lista;
-  for (int i = 0; lista.size() <= kRespostaLidaInteira; ++i)
-    lista += "<CompNfse><Nfse><Numero>" + std::to_string(i) + "</Numero></Nfse></CompNfse>";
-  const std::string resposta = "<Resp xmlns=\"urn:r\"><Msg>ok</Msg><ListaNfse>" + lista + "</ListaNfse></Resp>";
   for (const bool comNomes : {true, false}) {
     SCOPED_TRACE(comNomes);
-    Ambiente a;
-    a.http->Responder(200, Envelope11(resposta));
-    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
-    c.Caminho = {"Resp"};
-    c.SetManterAnalise(true);
-    if (comNomes) c.SetFechadosNaAnalise({"CompNfse"});
-    const std::string retorno = c.RecepcionarSincrono("", "<l/>");
-    const std::string esperado = "<Resp xmlns=\"urn:r\"" + kNsEnvelope + resposta.substr(std::string("<Resp xmlns=\"urn:r\"").size());
-    EXPECT_EQ(retorno, esperado);
-    const char* bytes = c.Retorno().data();
-    TTextoRecebido envelope;
-    c.TomarRetorno(envelope);
-    EXPECT_EQ(envelope.Texto().data(), bytes);  // moved, not copied
-    EXPECT_EQ(envelope, Envelope11(resposta));
-    const std::shared_ptr<const TRespostaAnalisada> analisada = c.TomarRespostaAnalisada();
+    const TLeituraMantida r = LerMantendoAnalise(kRespostaLidaInteira, comNomes);
+    const std::string esperado =
+        "<Resp xmlns=\"urn:r\"" + kNsEnvelope + r.Resposta.substr(std::string("<Resp xmlns=\"urn:r\"").size());
+    EXPECT_EQ(r.Retorno, esperado);
+    EXPECT_EQ(r.Envelope.Texto().data(), r.Bytes);  // moved, not copied
+    EXPECT_EQ(r.Envelope, Envelope11(r.Resposta));
+    EXPECT_FALSE(r.RetornoFicou);
     if (!comNomes) {
-      EXPECT_EQ(analisada, nullptr);
+      EXPECT_EQ(r.Analisada, nullptr);
       continue;
     }
-    ASSERT_NE(analisada, nullptr);
-    EXPECT_EQ(analisada->Fechados, std::vector<std::string>{"CompNfse"});
-    const TVexaXmlNode& elemento = *analisada->Elemento;
-    EXPECT_TRUE(elemento.EhXmlComoDocumento(retorno));
+    ASSERT_NE(r.Analisada, nullptr);
+    EXPECT_EQ(r.Analisada->Fechados, std::vector<std::string>{"CompNfse"});
+    const TVexaXmlNode& elemento = *r.Analisada->Elemento;
+    EXPECT_TRUE(elemento.EhXmlComoDocumento(r.Retorno));
     EXPECT_EQ(elemento.Childrens().FindAnyNs("Msg")->Content(), "ok");
     const TVexaXmlNodeArray comps = elemento.Childrens().FindAnyNs("ListaNfse")->Childrens().FindAllAnyNs("CompNfse");
     ASSERT_GT(comps.size(), 1000u);
@@ -512,7 +531,6 @@ TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
     EXPECT_EQ(comps[7]->XmlComoDocumento(),
               "<CompNfse xmlns=\"urn:r\"" + kNsEnvelope + "><Nfse><Numero>7</Numero></Nfse></CompNfse>");
     EXPECT_EQ(comps[7]->Content(), "7");
-    EXPECT_TRUE(c.Retorno().empty());
   }
 }
 
@@ -520,27 +538,14 @@ TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
 // (kListaLidaInteira), so that what a read holds grows as the list does; an answer of
 // that size whose elements nobody names is kept built whole.
 TEST(WebserviceBase, ListOfAFewElementsOnIsKeptClosed) {
-  std::string lista;
-  for (int i = 0; lista.size() <= kListaLidaInteira; ++i)
-    lista += "<CompNfse><Nfse><Numero>" + std::to_string(i) + "</Numero></Nfse></CompNfse>";
-  ASSERT_LT(lista.size(), kRespostaLidaInteira);
-  const std::string resposta = "<Resp xmlns=\"urn:r\"><ListaNfse>" + lista + "</ListaNfse></Resp>";
   for (const bool comNomes : {true, false}) {
     SCOPED_TRACE(comNomes);
-    Ambiente a;
-    a.http->Responder(200, Envelope11(resposta));
-    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
-    c.Caminho = {"Resp"};
-    c.SetManterAnalise(true);
-    if (comNomes) c.SetFechadosNaAnalise({"CompNfse"});
-    c.RecepcionarSincrono("", "<l/>");
-    TTextoRecebido envelope;
-    c.TomarRetorno(envelope);
-    const std::shared_ptr<const TRespostaAnalisada> analisada = c.TomarRespostaAnalisada();
-    ASSERT_NE(analisada, nullptr);
-    const TVexaXmlNode* primeiro = analisada->Elemento->Childrens().FindAnyNs("ListaNfse")->Childrens()[0];
+    const TLeituraMantida r = LerMantendoAnalise(kListaLidaInteira, comNomes);
+    ASSERT_LT(r.Resposta.size(), kRespostaLidaInteira);
+    ASSERT_NE(r.Analisada, nullptr);
+    const TVexaXmlNode* primeiro = r.Analisada->Elemento->Childrens().FindAnyNs("ListaNfse")->Childrens()[0];
     EXPECT_EQ(primeiro->Podado(), comNomes);
-    EXPECT_EQ(analisada->Fechados.empty(), !comNomes);
+    EXPECT_EQ(r.Analisada->Fechados.empty(), !comNomes);
     EXPECT_EQ(primeiro->Content(), "0");
   }
 }
