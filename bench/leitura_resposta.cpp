@@ -381,8 +381,8 @@ std::atomic<long long> g_pico{0};
 
 void Contar(void* p) {
   if (!p || !g_contando.load(std::memory_order_relaxed)) return;
-  const long long v = g_vivos.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                      static_cast<long long>(malloc_usable_size(p));
+  const auto n = static_cast<long long>(malloc_usable_size(p));
+  const long long v = g_vivos.fetch_add(n) + n;
   long long pico = g_pico.load(std::memory_order_relaxed);
   while (v > pico && !g_pico.compare_exchange_weak(pico, v)) {
   }

@@ -17,9 +17,7 @@ class TTextoRecebido {
 public:
   TTextoRecebido() = default;
   TTextoRecebido(std::string ATexto);  // NOLINT: takes a text as a string does
-  TTextoRecebido(const char* ATexto) : TTextoRecebido(std::string(ATexto ? ATexto : "")) {}  // NOLINT
   TTextoRecebido& operator=(std::string ATexto);
-  TTextoRecebido& operator=(const char* ATexto) { return *this = std::string(ATexto ? ATexto : ""); }
 
   // The text ('' when none).
   const std::string& Texto() const;

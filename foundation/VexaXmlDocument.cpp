@@ -663,18 +663,17 @@ bool TVexaXmlNode::TemPodado() const {
   return it != inicios.end() && *it < f->Fim;
 }
 
-bool TVexaXmlNode::EhXmlComoDocumento(std::string_view ATexto) const {
+TTrechoRecebido TVexaXmlNode::TrechoNaFonte(const std::vector<const xmlNs*>& AHerdados) const {
   const TFaixaElemento* f = Faixa();
-  if (!f) return XmlComoDocumento() == ATexto;
-  const std::string_view fonte = *FXmlDoc->FFonte->Texto;
+  if (!f) return {};
   std::string declaracoes;
-  for (const xmlNs* ns : NamespacesHerdados(FXmlNode)) declaracoes += DeclaracaoNamespace(ns);
-  const std::string_view abertura = fonte.substr(f->Inicio, f->FimAbertura - f->Inicio);
-  const std::string_view resto = fonte.substr(f->FimAbertura, f->Fim - f->FimAbertura);
-  return ATexto.size() == abertura.size() + declaracoes.size() + resto.size() &&
-         ATexto.substr(0, abertura.size()) == abertura &&
-         ATexto.substr(abertura.size(), declaracoes.size()) == declaracoes &&
-         ATexto.substr(abertura.size() + declaracoes.size()) == resto;
+  for (const xmlNs* ns : AHerdados) declaracoes += DeclaracaoNamespace(ns);
+  return TTrechoRecebido(FXmlDoc->FFonte->Texto, f->Inicio, f->FimAbertura, f->Fim, std::move(declaracoes));
+}
+
+bool TVexaXmlNode::EhXmlComoDocumento(std::string_view ATexto) const {
+  if (!Faixa()) return XmlComoDocumento() == ATexto;
+  return TrechoNaFonte(NamespacesHerdados(FXmlNode)).Igual(ATexto);
 }
 
 TTrechoRecebido TVexaXmlNode::TrechoRecebido() const {
@@ -686,9 +685,7 @@ TTrechoRecebido TVexaXmlNode::TrechoRecebido() const {
   if (!fonte.Origem.empty() && herdados.empty() && f->Inicio == 0 && f->Fim == fonte.Tamanho) return fonte.Origem;
   // A text only lent to the document (it holds no share of it) is no text to hold.
   if (fonte.Texto.use_count() == 0) return {};
-  std::string declaracoes;
-  for (const xmlNs* ns : herdados) declaracoes += DeclaracaoNamespace(ns);
-  return TTrechoRecebido(fonte.Texto, f->Inicio, f->FimAbertura, f->Fim, std::move(declaracoes));
+  return TrechoNaFonte(herdados);
 }
 
 std::string TVexaXmlNode::XmlComoDocumento() const {
@@ -696,15 +693,7 @@ std::string TVexaXmlNode::XmlComoDocumento() const {
   const std::vector<const xmlNs*> herdados = NamespacesHerdados(FXmlNode);
 
   // As received: the element's own bytes, the declarations put at the end of its start tag.
-  if (const TFaixaElemento* f = Faixa()) {
-    const std::string& texto = *FXmlDoc->FFonte->Texto;
-    std::string r;
-    r.reserve(f->Fim - f->Inicio + 64 * herdados.size());
-    r.append(texto, f->Inicio, f->FimAbertura - f->Inicio);
-    for (const xmlNs* ns : herdados) r += DeclaracaoNamespace(ns);
-    r.append(texto, f->FimAbertura, f->Fim - f->FimAbertura);
-    return r;
-  }
+  if (Faixa()) return TrechoNaFonte(herdados).Texto();
 
   // Built or changed in memory: a copy in a document of its own, where libxml2 declares
   // the namespaces the copy uses on its top; the others in scope are added there.

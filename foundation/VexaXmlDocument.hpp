@@ -339,6 +339,9 @@ private:
   // Where this element lies in the text it was parsed from; nullptr when the tree is not
   // that text (built or changed in memory, or parsed from another encoding).
   const TFaixaElemento* Faixa() const;
+  // The element as it stands in that text (Faixa), with the declarations of AHerdados,
+  // the namespaces in scope it does not declare; empty without a place in the text.
+  TTrechoRecebido TrechoNaFonte(const std::vector<const _xmlNs*>& AHerdados) const;
   // Drops the libxml2 pointers of the whole wrapper subtree (the libxml2 subtree is
   // then freed in one piece by the top wrapper).
   void ReleaseSubtree();

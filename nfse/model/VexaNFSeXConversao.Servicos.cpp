@@ -20,9 +20,12 @@ namespace {
 
 constexpr std::string_view kRecursoTabServicos = "TabServicos";
 
-bool ArquivoComConteudo(const std::string& Arquivo) {
+// A regular file with something in it; AEstado, when given, gets what stat says of it.
+bool ArquivoComConteudo(const std::string& Arquivo, struct stat* AEstado = nullptr) {
   struct stat st {};
-  return !Arquivo.empty() && ::stat(Arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  if (!AEstado) AEstado = &st;
+  return !Arquivo.empty() && ::stat(Arquivo.c_str(), AEstado) == 0 && S_ISREG(AEstado->st_mode) &&
+         AEstado->st_size > 0;
 }
 
 bool EhBranco(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -201,7 +204,7 @@ TTabServicos::~TTabServicos() = default;
 std::shared_ptr<const TTabServicos> TTabServicos::Carregar(const std::string& AArquivoExterno) {
   const std::string arquivo = ArquivoExterno(AArquivoExterno);
   struct stat st {};
-  if (!arquivo.empty() && ::stat(arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (ArquivoComConteudo(arquivo, &st)) {
     // Every reader of a list of NFS-e asks for the list: the file is read again only
     // when it is another file or was written since.
     struct TLida {
