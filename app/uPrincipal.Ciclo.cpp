@@ -16,6 +16,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
@@ -304,8 +305,9 @@ bool TfrmPrincipal::TravarNota() {
   LiberarNota();
   const std::string nota = "A nota " + IntToStr(vNotaServico);
   const std::string arquivo = ArquivoTravaNota();
+  // Folders made here are the owner's only (0700), as the component's.
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(arquivo).parent_path(), ec);
+  ForceDirectories(std::filesystem::path(arquivo).parent_path().string(), ec);
   char host[256] = {0};
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
   const std::string dono = "processo " + std::to_string(::getpid()) + " em " + (host[0] ? host : "?") + ", desde " +

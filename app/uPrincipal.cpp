@@ -262,7 +262,7 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path pasta = fs::path(AArquivo).parent_path();
-  if (!pasta.empty()) fs::create_directories(pasta, ec);
+  if (!pasta.empty()) vexa::ForceDirectories(pasta.string(), ec);
   // Runs writing their entries at once take turns: no run renames a generation while
   // another one counts or renames them.
   const TVezNaPasta vez(pasta.empty() ? std::string(".") : pasta.string());
