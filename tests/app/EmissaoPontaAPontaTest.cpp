@@ -2027,3 +2027,116 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitido
                              if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
                            return nome;
                          });
+
+// ---------------------------------------------------------------------------
+// Two runs of one note at once (the management system started twice, a double click, a
+// retry while the first run still works), started together and 300 ms apart, as
+// processes of their own, for each of the fourteen provider names. The run that takes the
+// note lingers between its send mark and the request it is made for (a slow link), so
+// that the other one meets it at work: the municipality issues one NFS-e, the note holds
+// it, and the other run says that another run is sending the note, with its own exit
+// code and banner, having sent and changed nothing.
+
+namespace {
+
+// How long the run that took the note waits, for real, between its send mark and its
+// request.
+constexpr int64_t kEsperaNoEnvio = 1500;
+
+class TJanelaLenta : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  void MarcarEnvio(const std::string& ANumeroRps) override {
+    TfrmPrincipal::MarcarEnvio(ANumeroRps);
+    SystemSleeper().Sleep(kEsperaNoEnvio);
+  }
+};
+
+// What one run in a child process left: its exit code, banner and log.
+struct TExecucaoFilha {
+  pid_t pid = -1;
+  fs::path saida;
+  int codigo = -1;
+  std::string banner, memo;
+};
+
+void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha) {
+  std::cout.flush();
+  AFilha.pid = fork();
+  if (AFilha.pid == 0) {
+    const int rc = e.Executar<TJanelaLenta>();
+    testsupport::WriteFile(AFilha.saida, e.banner + "\n" + e.memo);
+    _exit(rc);
+  }
+}
+
+void EsperarFilha(TExecucaoFilha& AFilha) {
+  int estado = 0;
+  ASSERT_EQ(waitpid(AFilha.pid, &estado, 0), AFilha.pid);
+  ASSERT_TRUE(WIFEXITED(estado)) << "the run did not end by itself";
+  AFilha.codigo = WEXITSTATUS(estado);
+  const std::string texto = testsupport::ReadFile(AFilha.saida);
+  AFilha.banner = texto.substr(0, texto.find('\n'));
+  AFilha.memo = texto.substr(std::min(texto.find('\n') + 1, texto.size()));
+}
+
+std::string NomeDeTeste(const char* AProvedor) {
+  std::string nome;
+  for (const char* p = AProvedor; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+  return nome;
+}
+
+}  // namespace
+
+class PontaAPontaConcorrente : public testing::TestWithParam<const char*> {};
+
+TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e(GetParam());
+  for (const int atraso : {0, 300}) {
+    SCOPED_TRACE(std::string(GetParam()) + ", the second run " + std::to_string(atraso) + " ms after the first");
+    if (atraso > 0) e.Renovar();
+    TExecucaoFilha filhas[2];
+    filhas[0].saida = e.dir / "primeira.txt";
+    filhas[1].saida = e.dir / "segunda.txt";
+    IniciarFilha(e, filhas[0]);
+    ASSERT_GT(filhas[0].pid, 0);
+    if (atraso > 0) usleep(static_cast<useconds_t>(atraso) * 1000);
+    IniciarFilha(e, filhas[1]);
+    ASSERT_GT(filhas[1].pid, 0);
+    for (auto& f : filhas) EsperarFilha(f);
+    const auto diario = e.m.Diario(e.inicioDiario);
+
+    // One run issued the note, the other left it alone and said so.
+    const int emissora = filhas[0].codigo == 0 ? 0 : 1;
+    const TExecucaoFilha& emitiu = filhas[emissora];
+    const TExecucaoFilha& deixou = filhas[1 - emissora];
+    EXPECT_EQ(emitiu.codigo, 0) << emitiu.memo;
+    EXPECT_EQ(emitiu.banner, quorvane::kBannerEmitida) << emitiu.memo;
+    EXPECT_EQ(deixou.codigo, quorvane::kSaidaOutraExecucao) << deixou.memo << "\n" << testing::PrintToString(diario);
+    EXPECT_EQ(deixou.banner, quorvane::kBannerOutraExecucao) << deixou.memo;
+    EXPECT_NE(deixou.memo.find("A nota " + e.nota + " está sendo enviada por outra execução do emissor"),
+              std::string::npos)
+        << deixou.memo;
+    if (atraso > 0) {
+      EXPECT_EQ(emissora, 0) << "the first run took the note";
+    }
+
+    // The municipality received the note once and issued one NFS-e, which the note holds.
+    EXPECT_EQ(Envios(diario), 1) << testing::PrintToString(diario);
+    const auto emitidas = e.m.NFSeDoRps(e.rps);
+    ASSERT_EQ(emitidas.size(), 1u) << testing::PrintToString(emitidas) << "\n" << testing::PrintToString(diario);
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << emitiu.memo;
+    EXPECT_EQ(n["NumeroNFSe"], emitidas[0]) << emitiu.memo;
+    // Nothing of the note is locked any more.
+    EXPECT_TRUE(fs::is_empty(e.pasta / quorvane::kPastaTravas));
+  }
+}
+
+// One test per name, so that the runs spread over the test entries.
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaConcorrente,
+                         testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
+                                         "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
+                         [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
