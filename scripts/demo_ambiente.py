@@ -49,7 +49,7 @@ UNIDADE_GESTORA_AGILI = "03347101000121"
 # provider, layout version and service path at the test municipality.
 PROVEDORES = {
     "COPLAN": (5103403, "Cuiaba", "Coplan", "2.01", "coplan"),
-    "FIORILLI": (5107909, "Sinop", "Fiorilli", "2.00", "fiorilli"),
+    "FIORILLI": (5107909, "Sinop", "Fiorilli", "2.01", "fiorilli"),
     "SAATRI": (5108402, "Varzea Grande", "Saatri", "2.03", "saatri"),
     "BAUHAUS": (4218707, "Tubarao", "Bauhaus", "1.00", "ws/services/"),
     "RLZ": (5102504, "Caceres", "RLZ", "2.03", "rlz"),
@@ -155,7 +155,7 @@ def schema(pasta, raiz):
     # ABRASF 2 messages stands in for the municipality's files. The emitter looks for it
     # by its provider name (COPLAN, SAATRI, RLZ) or by the provider the municipality selected.
     origem = os.path.join(raiz, "tests", "municipio", "nfse_livre.xsd")
-    for sub in ("COPLAN", "SAATRI", "Coplan/2.01", "Fiorilli/2.00", "Saatri/2.01", "Saatri/2.03", "RLZ"):
+    for sub in ("COPLAN", "SAATRI", "Coplan/2.01", "Fiorilli/2.01", "Saatri/2.01", "Saatri/2.03", "RLZ"):
         d = os.path.join(pasta, "NFSeSchemas", sub)
         os.makedirs(d, exist_ok=True)
         shutil.copyfile(origem, os.path.join(d, "nfse.xsd"))
