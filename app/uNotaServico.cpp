@@ -355,9 +355,9 @@ std::vector<TRegrasNota> MontarTabela() {
   ipm.Ipm = true;
   ipm.Valores = TRegraValores::DeducoesFixas;
   ipm.Documento = TRegraDocumentoTomador::SoCpf;
-  // The services' value is also the item's unit value (15 digits, 10 decimals).
+  // The services' value is also the item's unit value, a field of 15 digits that keeps
+  // the decimals its whole part leaves room for: it takes what the amounts' field takes.
   ipm.Aliquota = {4, 2};
-  ipm.ValorServicos = {15, 10};
   t.push_back(ipm);
   return t;
 }
@@ -670,7 +670,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
 
   // Nothing is built from a note that no invoice may carry.
   const std::string documentoTomador = ConferirNota(
-      f, qry, 0, !SemDocumento(r, f), {{"AliquotaServicos", r.Aliquota}, {"ValorServicos", r.ValorServicos}});
+      f, qry, 0, !SemDocumento(r, f), {{"AliquotaServicos", r.Aliquota}});
   // AGILI's per-item partner emission, in one municipality: its items are checked too.
   const bool itensPorParceiro = r.ItensPorParceiro && f.vMunicipioIBGE == 5107925 && f.vTIPO_EMISSAO_NFSE == "P" &&
                                 c.Valor("ValorDeducoes") > 0;

@@ -146,10 +146,9 @@ struct TRegrasNota {
   TRegraDocumentoTomador Documento = TRegraDocumentoTomador::Guardado;
   TRegraValores Valores = TRegraValores::Parceiro;
   TRegraEndereco Endereco = TRegraEndereco::Padroes;
-  // The narrowest fields of the name's layouts that the rate and the services' value go
-  // into (each amount also into kCampoValor): by default the ABRASF rate field.
+  // The narrowest field of the name's layouts that the rate goes into (each amount goes
+  // into kCampoValor): by default the ABRASF rate field.
   TCampoDecimal Aliquota = {5, 4};
-  TCampoDecimal ValorServicos = kCampoValor;
 };
 
 // The rules of a provider name; nullptr for a name that has no note builder here.

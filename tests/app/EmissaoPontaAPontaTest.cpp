@@ -1086,8 +1086,9 @@ TEST(PontaAPonta, DemoDatabaseIsItsOwnersOnly) {
 // names the field and the note; the database is as it was; the municipality heard
 // nothing), and the largest value that fits is issued, written exactly. Amounts have 15
 // digits with 2 decimals; COPLAN's rate 4 digits with 2 decimals; IPM's unit value (the
-// services' value) 15 digits with 10 decimals. An amount the builder computes that its
-// field cannot hold stops the note as well.
+// services' value) 15 digits that keep the decimals the whole part leaves room for, so
+// that R$ 100.000,00 and more are issued. An amount the builder computes that its field
+// cannot hold stops the note as well.
 TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   QV_REQUIRE_FAMILIAS();
   struct TCaso {
@@ -1114,8 +1115,8 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
       {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
        "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
       {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
-      {"IPM", "ValorServicos", "Valor dos serviços", 99999.9999,
-       "<unidade_valor_unitario>99999,9999000000</unidade_valor_unitario>", 100000, "99.999,9999999999"},
+      {"IPM", "ValorServicos", "Valor dos serviços", 9999999999999.99,
+       "<unidade_valor_unitario>9999999999999,99</unidade_valor_unitario>", 10000000000000, "9.999.999.999.999,99"},
       {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
        10000000000000, "9.999.999.999.999,99"},
   };
@@ -1135,6 +1136,11 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
     casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}}, f.campo,
                      cabe + f.maximo + "): " + TVexaDbValue::Float(f.acima).AsString(), ""});
   }
+  // IPM: from R$ 100.000,00 on, the unit value goes with fewer decimals.
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(100000)}}, "", "",
+                   "<unidade_valor_unitario>100000,00000000</unidade_valor_unitario>"});
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(123456.78)}}, "", "",
+                   "<unidade_valor_unitario>123456,78000000</unidade_valor_unitario>"});
   const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
   for (const TCaso& c : casos) {
     if (std::string(c.provedor) == "IPM" && !ipm) continue;

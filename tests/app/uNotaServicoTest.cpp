@@ -730,8 +730,9 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
 // An amount that no field of the provider name's layouts holds (not a finite number,
 // or wider than the field once written with its decimals) stops the note before the
 // invoice exists, naming the field and the note; the largest value that fits is built.
-// Amounts have 15 digits with 2 decimals; the rate and IPM's unit value (the services'
-// value) have the narrowest field the name's layouts give them.
+// Amounts have 15 digits with 2 decimals, IPM's services' value too (its unit value
+// keeps the decimals its whole part leaves room for); the rate has the narrowest field
+// the name's layouts give it.
 TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::string valor = "não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): ";
@@ -750,7 +751,6 @@ TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
       {"IPM", "99.99", "100", "99,99"},
   };
   for (const auto& nome : nomes) {
-    const bool ipm = std::string(nome.provedor) == "IPM";
     struct TCaso {
       const char* coluna;
       TVexaDbValue valor;
@@ -761,10 +761,9 @@ TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
         {"ValorServicos", TVexaDbValue::Text("NaN"), "Valor dos serviços da nota 5 não é um número: \"NaN\""},
         {"ValorServicos", TVexaDbValue::Float(1e20), "Valor dos serviços da nota 5 " + valor + "1e+20"},
         {"ValorServicos", TVexaDbValue::Float(1e308), "Valor dos serviços da nota 5 " + valor + "1e+308"},
-        {"ValorServicos", TVexaDbValue::Float(ipm ? 99999.9999 : 9999999999999.99), ""},
-        {"ValorServicos", TVexaDbValue::Float(ipm ? 100000 : 10000000000000),
-         ipm ? "Valor dos serviços da nota 5 não cabe no campo da NFS-e (máximo 99.999,9999999999): 100000"
-             : "Valor dos serviços da nota 5 " + valor + "10000000000000"},
+        {"ValorServicos", TVexaDbValue::Float(100000), ""},
+        {"ValorServicos", TVexaDbValue::Float(9999999999999.99), ""},
+        {"ValorServicos", TVexaDbValue::Float(10000000000000), "Valor dos serviços da nota 5 " + valor + "10000000000000"},
         {"ValorDeducoes", TVexaDbValue::Float(-inf), "Valor das deduções da nota 5 não é um número: \"-inf\""},
         {"ValorDeducoes", TVexaDbValue::Text("nan"), "Valor das deduções da nota 5 não é um número: \"nan\""},
         {"ValorDeducoes", TVexaDbValue::Text("1e20"), "Valor das deduções da nota 5 " + valor + "1e+20"},
