@@ -308,7 +308,8 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   const TVexaDbResult qry = DataBase->Query(
       Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
-  const std::string documentoTomador = ConferirNota(*this, qry, 0, true);
+  // Every amount goes as the note holds it, the net value too.
+  const std::string documentoTomador = ConferirNota(*this, qry, 0, true, {}, true);
 
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
   auto txt = [&](const char* c) { return TextoDaColuna(qry, 0, c); };

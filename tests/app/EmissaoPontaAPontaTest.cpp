@@ -1193,6 +1193,53 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
       << e.memo;
 }
 
+// Deductions or an unconditional discount above the services' value, and an amount the
+// builder computes below zero (the base, the net value), are never sent: the run stops
+// before anything is built, marked or sent, names the fields and the note, and the
+// database is as it was; the municipality heard nothing.
+TEST(PontaAPonta, NoteThatWouldGoOutWithANegativeAmountIsNeverSent) {
+  QV_REQUIRE_FAMILIAS();
+  const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
+  const struct {
+    const char* provedor;
+    std::vector<std::pair<const char*, TVexaDbValue>> colunas;
+    std::string mensagem;  // after "ERRO\n"; <nota> is the note's code
+  } casos[] = {
+      {"COPLAN", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"IPM", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"BAUHAUS", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"FIORILLI",
+       {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.5)}},
+       "Desconto incondicionado da nota <nota> maior que o valor dos serviços: 100,50 (serviços: 100,00)"},
+      {"COPLAN",
+       {{"ValorServicos", TVexaDbValue::Float(100)},
+        {"ValorDeducoes", TVexaDbValue::Float(60)},
+        {"ValorDescontoIncondicionado", TVexaDbValue::Float(50)}},
+       "Base de cálculo calculada da nota <nota> negativa: -10,00 (valor dos serviços menos deduções e desconto "
+       "incondicionado)"},
+      {"RLZ", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoCondicionado", TVexaDbValue::Float(150)}},
+       "Valor líquido calculado da nota <nota> negativo: -50,00"},
+  };
+  for (const auto& c : casos) {
+    if (std::string(c.provedor) == "IPM" && !ipm) continue;
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.colunas.back().first);
+    TEmissor e(c.provedor);
+    for (const auto& [coluna, valor] : c.colunas)
+      e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                      {valor, TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string esperado = "ERRO\n" + std::regex_replace(c.mensagem, std::regex("<nota>"), e.nota);
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps), std::vector<std::string>{});
+  }
+}
+
 namespace {
 
 // The program folder's Coplan municipality moved to the scripted server, whose

@@ -241,6 +241,12 @@ TEST(Bauhaus, NoteDocumentCases) {
       const char* mensagem;
     } recusas[] = {
         {{{"OutrasRetencoes", TVexaDbValue::Float(-1.005)}}, "Outras retenções da nota 42 negativo: -1,01"},
+        // The document carries the deductions and the net value as the note holds them.
+        {{{"ValorDeducoes", TVexaDbValue::Float(1500)}},
+         "Valor das deduções da nota 42 maior que o valor dos serviços: 1.500,00 (serviços: 1.234,50)"},
+        {{{"ValorDescontoIncondicionado", TVexaDbValue::Float(1234.51)}},
+         "Desconto incondicionado da nota 42 maior que o valor dos serviços: 1.234,51 (serviços: 1.234,50)"},
+        {{{"ValorLiquidoNFSe", TVexaDbValue::Float(-5)}}, "Valor líquido da nota 42 negativo: -5,00"},
         {{{"ValorServicos", TVexaDbValue::Null()}}, "Valor dos serviços da nota 42 não informado"},
         {{{"CnpjTomador", TVexaDbValue::Text("12345678901")}},
          "CPF/CNPJ do tomador inválido: 12345678901 (nota 42). CPF inválido."},
