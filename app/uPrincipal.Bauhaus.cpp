@@ -109,18 +109,22 @@ std::string ValorJson(double AValor) {
   return StrTran(StrTran(TfrmPrincipal::FormatCurrOkj(AValor), ".", ""), ",", ".");
 }
 
-// A date column as "yyyy-mm-dd" (NULL is day 0, as the date type gives it).
-std::string DataJson(const TVexaDbValue& AValor) {
+// A date column as "yyyy-mm-dd"; a note without the date (NULL, blank, day 0) is dated
+// ASemData, as every other provider name dates its RPS: the run's date, the issuer's.
+std::string DataJson(const TVexaDbValue& AValor, vexa::TDateTime ASemData) {
   vexa::TDateTime d = 0;
   if (AValor.kind() == TVexaDbValue::Kind::Float || AValor.kind() == TVexaDbValue::Kind::Integer) {
     d = AValor.AsFloat();
   } else if (!AValor.IsNull()) {
     const std::string t = vexa::Trim(AValor.AsString());
-    if (t.find('/') != std::string::npos)
+    if (t.empty())
+      d = 0;
+    else if (t.find('/') != std::string::npos)
       d = vexa::StringToDateTime(t, "DD/MM/YYYY");
     else
       d = vexa::StringToDateTime(t.substr(0, 10), "YYYY-MM-DD");
   }
+  if (std::trunc(d) == 0) d = ASemData;
   return vexa::FormatDateTime("yyyy-mm-dd", d);
 }
 
@@ -357,7 +361,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Numero("Numero", numero("NumeroRPS"));
   d.Numero("Serie", numero("SerieRPS"));
   d.Numero("Tipo", "1");
-  d.Texto("DataEmissao", DataJson(col("DataEmissaoRPS")));
+  d.Texto("DataEmissao", DataJson(col("DataEmissaoRPS"), Agora()));
   d.Fechar();
   d.Abrir("Servicos", '[');
   d.Abrir();

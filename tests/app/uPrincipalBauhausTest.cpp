@@ -14,6 +14,7 @@
 #include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "uPrincipal.hpp"
 #include "uRESTClient.hpp"
 
@@ -27,11 +28,17 @@ constexpr double kFixo = 45723.0 + (9 * 3600 + 5 * 60 + 3) / 86400.0;
 constexpr const char* kChave = "chave-secreta-123";
 
 struct TFixedClock : IVexaClock {
-  double Now() override { return kFixo; }
+  double agora = kFixo;
+  double Now() override { return agora; }
 };
 struct TRecordingSleeper : IVexaSleeper {
   std::vector<int64_t> waits;
-  void Sleep(int64_t ms) override { waits.push_back(ms); }
+  std::vector<std::string> banners;  // the banner at each wait, when a window is given
+  const IVexaWindow* janela = nullptr;
+  void Sleep(int64_t ms) override {
+    waits.push_back(ms);
+    if (janela) banners.push_back(janela->Banner());
+  }
 };
 
 using TCampos = testsupport::TCamposNota;
@@ -51,6 +58,7 @@ struct TBauhaus {
   std::unique_ptr<TfrmPrincipal> frm;
 
   TBauhaus() {
+    sleeper.janela = &janela;
     servidor.Reset();
     base.Filial(1, kIbge, 2, "", "", "");
     Configuracao("[Bauhaus]\nHostHomologacao=" + servidor.Host() + "\n[HTTPS]\nArquivoCA=" +
@@ -292,6 +300,35 @@ TEST(Bauhaus, NoteDocumentCases) {
     b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
     b.frm->pNotaBAUHAUS();
     EXPECT_NE(b.Documento().find("\"RazaoSocial\": \"Prof\","), std::string::npos);
+  }
+}
+
+// The RPS goes dated with the note's RPS date; a note without one (NULL, blank) is dated
+// as every other provider name dates its RPS: the run's date in the issuer's zone. At
+// 00:30 UTC on 1 April a Santa Catarina issuer (UTC-3) is still on 31 March.
+TEST(Bauhaus, RpsWithoutDateIsDatedWithTheIssuersDateOfTheRun) {
+  testsupport::TFusoDaMaquina fuso("UTC");
+  const struct {
+    TVexaDbValue data;
+    const char* esperado;
+  } casos[] = {
+      {TVexaDbValue::Text("2025-03-07 10:20:00"), "2025-03-07"},
+      {TVexaDbValue::Text("07/03/2025"), "2025-03-07"},
+      {TVexaDbValue::Null(), "2026-03-31"},
+      {TVexaDbValue::Text("  "), "2026-03-31"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.data.IsNull() ? std::string("NULL") : c.data.AsString());
+    TBauhaus b;
+    b.Nota(42, {{"DataEmissaoRPS", c.data}});
+    b.clock.agora = vexa::EncodeDateTime(2026, 4, 1, 0, 30, 0);
+    b.frm->vMunicipioIBGE = kIbge;
+    b.frm->DefinirFusoDoEmissor(quorvane::TQuorvaneConfig{});
+    b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+    b.frm->pNotaBAUHAUS();
+    const std::string doc = b.Documento();
+    EXPECT_NE(doc.find(std::string("\"DataEmissao\": \"") + c.esperado + "\"\n"), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("1899"), std::string::npos) << doc;
   }
 }
 
