@@ -440,6 +440,12 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // The RPS number is the lot the note goes (or went) as.
   vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
   FDataEmissaoBauhaus = 0;
+  if (NotaJaEmitida(assinatura)) {
+    // Nothing to send, as the banner says: an earlier run issued it.
+    FJanela.SetBanner(kBannerNenhumRps);
+    InformarNotaJaEmitida();
+    return;
+  }
   if (FNotaExiste && Empty(assinatura)) {
     if (!Empty(FNumeroNFSeNota)) {
       CompletarNotaBAUHAUS();
@@ -485,6 +491,8 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
         GravarNumeroBAUHAUS(numeroNfse);
         gravada = true;
         ExecucaoComSucesso = true;
+        // The outcome is known: the banner says it now, not after the pause.
+        MostrarResultado();
         Pausa(2000);
         pConsultarNotaFiscal();
         Encerrar(2000);
@@ -615,7 +623,9 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   const TVexaDbResult qry = DataBase->Query(
       Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
-  FJanela.SetBanner(kBannerConsultadoNota);
+  // The banner of a run that completes a note issued before; after this run's own send
+  // it keeps saying that the NFS-e was issued.
+  if (FJanela.Banner() != kBannerEmitida) FJanela.SetBanner(kBannerConsultadoNota);
 
   PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
                       "application/json", "application/x-www-form-urlencoded");

@@ -394,6 +394,10 @@ TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
             "Cod. Verificação: AB'12\nData de Emissão.: 07/03/2025\n ");
   EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   EXPECT_EQ(b.sleeper.waits, (std::vector<int64_t>{2000, 2000}));
+  // The banner says the NFS-e was issued as soon as its number is recorded, before the
+  // pause; the query that completes the record is no re-run and has no banner of its own.
+  EXPECT_EQ(b.sleeper.banners, (std::vector<std::string>{quorvane::kBannerEmitida, quorvane::kBannerEmitida}));
+  EXPECT_EQ(b.out.str().find(quorvane::kBannerConsultadoNota), std::string::npos) << b.out.str();
   EXPECT_TRUE(b.janela.Terminated());
   EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   EXPECT_TRUE(b.frm->LogGravado);
@@ -523,6 +527,26 @@ TEST(Bauhaus, NoteAlreadySentIsNotFound) {
   EXPECT_FALSE(b.frm->LogGravado);
   EXPECT_EQ(b.frm->DadosNota, nullptr);
   EXPECT_FALSE(std::filesystem::exists(b.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json"));
+}
+
+// A note issued before (its NFS-e number and validation code recorded) run again: nothing
+// to send, which is the run's outcome, not an error; the log names its NFS-e.
+TEST(Bauhaus, NoteIssuedBeforeIsAnOutcome) {
+  TBauhaus b;
+  b.Nota(42, {{"Assinatura", TVexaDbValue::Text("C1")},
+              {"CodigoVerificacao", TVexaDbValue::Text("C1")},
+              {"NumeroNFSe", TVexaDbValue::Integer(1001)},
+              {"SITUACAO_NFSE", TVexaDbValue::Integer(4)}});
+  const std::string antes = b.base.Estado();
+  b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+  EXPECT_TRUE(b.servidor.Requests().empty());
+  EXPECT_EQ(b.base.Estado(), antes);
+  EXPECT_EQ(b.janela.LogText(), "07/03/2025 09:05:03 - Nota 42 já emitida: NFS-e 1001.");
+  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerNenhumRps);
+  EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+  EXPECT_TRUE(b.janela.Terminated());
+  EXPECT_TRUE(b.frm->LogGravado);
+  EXPECT_EQ(b.out.str().find("ERRO"), std::string::npos) << b.out.str();
 }
 
 TEST(Bauhaus, ProfessionalNoteWriteBack) {
@@ -671,6 +695,11 @@ TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
     EXPECT_TRUE(b.janela.Terminated());
     EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+    // A run that queries a note issued before says so on the banner, then the outcome.
+    const std::string out = b.out.str();
+    const size_t consultado = out.find(std::string("== ") + quorvane::kBannerConsultadoNota + "\n");
+    ASSERT_NE(consultado, std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("== ") + quorvane::kBannerEmitida + "\n", consultado), std::string::npos) << out;
   }
   {
     // A number written while the request was out (another run) stays; the one the
@@ -759,11 +788,14 @@ TEST(PontaAPontaBauhaus, InvoiceIssuedAndTheRerunFindsNothingToSend) {
   EXPECT_NE(arquivo.find("| nota 42 | profissional 0 | provedor BAUHAUS ===\n" + p.memo + "\n"), std::string::npos)
       << arquivo;
 
-  // The note is issued (Assinatura set): a second run has nothing to send.
+  // The note is issued (Assinatura set): a second run has nothing to send, and says so
+  // as its outcome.
   p.servidor.Reset();
-  EXPECT_NE(p.Executar(), 0);
+  EXPECT_EQ(p.Executar(), 0) << p.memo;
   EXPECT_TRUE(p.servidor.Requests().empty());
   EXPECT_EQ(p.Coluna("NumeroNFSe").AsString(), "2025000123");
+  EXPECT_NE(p.memo.find("Nota 42 já emitida: NFS-e 2025000123."), std::string::npos) << p.memo;
+  EXPECT_EQ(p.memo.find("ERRO"), std::string::npos) << p.memo;
 }
 
 TEST(PontaAPontaBauhaus, RejectedNoteIsSentAgainByTheNextRun) {
