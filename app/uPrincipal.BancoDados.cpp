@@ -40,6 +40,11 @@ const char* const kMsgErroConexao =
     "\r"
     "Mensagem Original: \r";
 
+std::string MsgProvedorNaoAceito(const std::string& ATipoNFSE, bool ACadastrado) {
+  return std::string(kMsgProvedorNaoAceito) + ": PARAMETRO.TIPO_NFSE " +
+         (ACadastrado ? "contém \"" + ATipoNFSE + "\"" : std::string("não está cadastrado")) + ".";
+}
+
 std::string MsgFilialNaoEncontrada(int ACodFilial) {
   return "Filial " + std::to_string(ACodFilial) + " não encontrada no cadastro de filiais (FILIAL): confira o " +
          "código da filial, o primeiro argumento do programa.";
@@ -163,10 +168,12 @@ void TfrmPrincipal::AbrirQryAux(const TVexaDbParams& AParams) {
   QryAux = DataBase->Query(Sql, AParams);
 }
 
-void TfrmPrincipal::LerParametro(const char* AChave, const char* ANulo, std::string& ACampo) {
+bool TfrmPrincipal::LerParametro(const char* AChave, const char* ANulo, std::string& ACampo) {
   Sql = ComandoSql(TComandoSql::LerParametro, DataBase ? DataBase->Dialect() : TVexaDbDialect::TSql);
   AbrirQryAux({TVexaDbValue::Text(ANulo), TVexaDbValue::Text(AChave)});
-  if (!QryAux.Empty()) ACampo = QryAux.Rows[0][0].AsString();
+  if (QryAux.Empty()) return false;
+  ACampo = QryAux.Rows[0][0].AsString();
+  return true;
 }
 
 bool TfrmPrincipal::ConfigurarComponente() {
@@ -174,14 +181,14 @@ bool TfrmPrincipal::ConfigurarComponente() {
   vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
   vTIPO_EMISSAO_NFSE = "T";
 
-  LerParametro("TIPO_NFSE", "ISS.NET", vTipoNFSE);
+  const bool tipoCadastrado = LerParametro("TIPO_NFSE", "ISS.NET", vTipoNFSE);
   LerParametro("SALAO_PARCEIRO_NAO_DEDUZIR", "N", vSALAO_PARCEIRO_NAO_DEDUZIR);
   LerParametro("TIPO_EMISSAO_NFSE", "N", vTIPO_EMISSAO_NFSE);
   LerParametro("VALIDAR_CPF_COMANDA_NFSE", "S", vVALIDAR_CPF_COMANDA_NFSE);
 
   if (!ProvedorAceito(vTipoNFSE)) {
     // The end takes effect when the start-up returns, before the timer can fire.
-    FalhaNaPartida(kMsgProvedorNaoAceito);
+    FalhaNaPartida(MsgProvedorNaoAceito(vTipoNFSE, tipoCadastrado));
     FJanela.Terminate();
   }
 

@@ -230,6 +230,8 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FRpsDaMarca.clear();
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
+  FJaEmitida = false;
+  FAvisoArquivoLog = false;
   FLogGravadoAte = 0;
   vSituacao.clear();
   vNumeroNFSe.clear();
@@ -256,11 +258,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   MostrarResultado();
   // Every run leaves its entry in the log file, with whatever was logged after the
   // cycle's own write.
-  try {
-    GravarArquivoLog();
-  } catch (const std::exception& e) {
-    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
-  }
+  GravarArquivoLog();
 }
 
 void TfrmPrincipal::MostrarResultado() {
@@ -270,6 +268,10 @@ void TfrmPrincipal::MostrarResultado() {
   }
   // A note the JSON path did not find keeps the banner that says so.
   if (FJanela.Banner() == kBannerNenhumRps) return;
+  if (FJaEmitida) {
+    FJanela.SetBanner(kBannerJaEmitida);
+    return;
+  }
   const bool emitida = vTipoNFSE == "BAUHAUS" ? ExecucaoComSucesso && !Empty(vNumeroNFSe)
                                               : vSituacao == "4" && !Empty(vNumeroNFSe);
   if (emitida) {
@@ -386,6 +388,8 @@ void TfrmPrincipal::AvisarConsulta(const std::string& AObjeto, int ATentativa, i
 
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
+  // The banner first, as for a stop before the cycle: then the lines that explain it.
+  MostrarResultado();
   FJanela.AppendLog("ERRO");
   FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
   // What the service answered is in its saved copy; the screen gets one line about it.
@@ -395,13 +399,7 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
     FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
   else if (FEstadoEnvio == TEstadoEnvio::Marcado)
     FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
-  if (!LogGravado) {
-    try {
-      GravarArquivoLog();
-    } catch (const std::exception& e) {
-      FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
-    }
-  }
+  if (!LogGravado) GravarArquivoLog();
 }
 
 bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps, std::string& ATipoRps,
@@ -429,11 +427,27 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   return FSituacaoNota == "2";
 }
 
+std::string TfrmPrincipal::MsgNotaJaEmitida() const {
+  return "Nota " + IntToStr(vNotaServico) + " já emitida" + (Empty(FNumeroNFSeNota) ? "" : ": NFS-e " + FNumeroNFSeNota) +
+         ".";
+}
+
+bool TfrmPrincipal::NotaJaEmitida(const std::string& AAssinatura) const {
+  return FNotaExiste && !Empty(AAssinatura) && (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota));
+}
+
+void TfrmPrincipal::InformarNotaJaEmitida() {
+  FJaEmitida = true;
+  ExecucaoComSucesso = true;
+  AdicionarLog(MsgNotaJaEmitida());
+  GravarArquivoLog();
+  Encerrar(3000);
+}
+
 void TfrmPrincipal::NotaNaoEncontrada() const {
   const std::string nota = "Nota " + IntToStr(vNotaServico);
   if (!FNotaExiste) throw EVexaException(nota + " não encontrada.");
-  if (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota))
-    throw EVexaException(nota + " já emitida" + (Empty(FNumeroNFSeNota) ? "" : ": NFS-e " + FNumeroNFSeNota) + ".");
+  if (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota)) throw EVexaException(MsgNotaJaEmitida());
   throw EVexaException(nota + " não pode ser enviada: ela já tem protocolo (Assinatura) ou o cliente ou o CNAE " +
                        "dela não estão cadastrados.");
 }
@@ -628,7 +642,12 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   FEstadoEnvio = TEstadoEnvio::Nenhum;
   vProtocolo.clear();
   std::string rps, tipo, serie;
-  if (checaSituacaoRps(vProtocolo, rps, tipo, serie)) {
+  const bool enviada = checaSituacaoRps(vProtocolo, rps, tipo, serie);
+  if (!enviada && NotaJaEmitida(vProtocolo)) {
+    InformarNotaJaEmitida();
+    return;
+  }
+  if (enviada) {
     if (!Empty(vProtocolo)) {
       // Asked for as it went out: the municipality knows the RPS by the identification its
       // builder gave the invoice (ISSRio and SAATRI send ten digits, IPM its own series, every

@@ -319,15 +319,27 @@ void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
   FJanela.SetBanner(kBannerErro);
   FJanela.AppendLog("ERRO");
   FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
-  try {
-    GravarArquivoLog();
-  } catch (const std::exception& e) {
-    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
-  }
+  GravarArquivoLog();
   FJanela.ShowMessage(AMensagem);
 }
 
 void TfrmPrincipal::GravarArquivoLog() {
+  // Said once: the run goes on, and later writes try again without repeating it.
+  auto avisar = [this](const std::string& AMotivo) {
+    if (FAvisoArquivoLog) return;
+    FAvisoArquivoLog = true;
+    FJanela.AppendLog(AMotivo);
+  };
+  try {
+    AnexarEntradaLog();
+  } catch (const vexa::Exception& e) {
+    avisar(e.what());  // names the file and the cause
+  } catch (const std::exception& e) {
+    avisar("Não foi possível gravar o arquivo de log " + ArquivoLog() + ": " + e.what());
+  }
+}
+
+void TfrmPrincipal::AnexarEntradaLog() {
   // This run's entry: its header once, then the log lines the file does not have yet.
   const std::string texto = FJanela.LogText();
   std::string novo;

@@ -51,6 +51,8 @@ inline constexpr const char* kBannerConsultadoNota = "Consultado Nota Fiscal Ger
 inline constexpr const char* kBannerEmitida = "NFS-e emitida";
 inline constexpr const char* kBannerErro = "Erro — veja abaixo";
 inline constexpr const char* kBannerAguardando = "Aguardando a prefeitura: execute novamente mais tarde";
+// A note that an earlier run issued: nothing to do.
+inline constexpr const char* kBannerJaEmitida = "NFS-e já emitida";
 inline constexpr const char* kBannerOutraExecucao = "Outra execução está enviando esta nota: nada foi feito";
 
 // Exit code, without a window, of a run that left the note to another run sending it.
@@ -88,6 +90,9 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
 // The fourteen provider names the program serves, compared exactly.
 bool ProvedorAceito(const std::string& ATipoNFSE);
 extern const char* const kMsgProvedorNaoAceito;
+// kMsgProvedorNaoAceito with what was read and where: ": PARAMETRO.TIPO_NFSE contém
+// "iss.net"." (ACadastrado), or ": PARAMETRO.TIPO_NFSE não está cadastrado." (no row).
+std::string MsgProvedorNaoAceito(const std::string& ATipoNFSE, bool ACadastrado);
 extern const char* const kMsgCidadeEstado;
 extern const char* const kMsgErroConexao;
 // The branch of the command line is not in FILIAL / has no city with its state.
@@ -194,7 +199,9 @@ public:
   void VexaNFSeXGerarLog(const std::string& ALogLine, bool& Tratado);
   // Appends this run's entry to LogNotaFiscalEletronica/LogNotaServico.log (UTF-8): the
   // first write of a run starts with the header line (CabecalhoLog), every write adds
-  // the log lines not written yet; the branch's secrets are masked.
+  // the log lines not written yet; the branch's secrets are masked. Never raises: a file
+  // that cannot be written (a full disk) is said once per run in the log, and the run
+  // goes on to its own outcome; a later write of the run tries again.
   void GravarArquivoLog();
   // "=== dd/mm/yyyy hh:nn:ss UTC-04:00 | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
   // dated when the run started (pEnviaNotaPrefeitura), so that it comes before the times of
@@ -410,6 +417,15 @@ private:
   void ConferirMarcaEnvio();
   // The note could not be built: says whether it does not exist or was issued already.
   [[noreturn]] void NotaNaoEncontrada() const;
+  // "Nota 42 já emitida: NFS-e 2025000077." of the note row the already-sent test read.
+  std::string MsgNotaJaEmitida() const;
+  // The note row the already-sent test read is an issued note (its protocol or
+  // validation code AAssinatura and an NFS-e number or status 4): nothing to send.
+  bool NotaJaEmitida(const std::string& AAssinatura) const;
+  // The outcome of a run for a note issued before: said in the log, the run succeeds and
+  // ends after the pause, nothing is sent or changed.
+  void InformarNotaJaEmitida();
+  bool FJaEmitida = false;
   // After the answer of a send was analysed: a send the municipality refused outright
   // (no protocol, no NFS-e, nothing that leaves the outcome open or says it is held
   // unprocessed) undoes the send mark.
@@ -451,6 +467,10 @@ private:
   // it with the lot number), or one that came with the NFS-e document.
   bool NotaEmitida(const vexa::TNotaFiscal& ANota) const;
   bool FEmTransacao = false;
+  // GravarArquivoLog, raising what stops the write.
+  void AnexarEntradaLog();
+  // This run said already that its log file cannot be written.
+  bool FAvisoArquivoLog = false;
   // How much of the log's text the log file has of this run.
   size_t FLogGravadoAte = 0;
   // When this run started (Agora), 0 before the first run.
@@ -506,7 +526,9 @@ private:
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
   // The emission date the service gave for the note (0 while none).
   double FDataEmissaoBauhaus = 0;
-  void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
+  // The parameter's value (ANulo for a NULL one) into ACampo; false, ACampo untouched,
+  // when PARAMETRO has no row for it.
+  bool LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
 
   // The note left to another run: the log says so, the banner and the exit code too.
   void DeixarParaOutraExecucao(const std::string& AMensagem);

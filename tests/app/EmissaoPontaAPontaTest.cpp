@@ -1087,8 +1087,9 @@ TEST(PontaAPonta, DemoDatabaseIsItsOwnersOnly) {
 // names the field and the note; the database is as it was; the municipality heard
 // nothing), and the largest value that fits is issued, written exactly. Amounts have 15
 // digits with 2 decimals; COPLAN's rate 4 digits with 2 decimals; IPM's unit value (the
-// services' value) 15 digits with 10 decimals. An amount the builder computes that its
-// field cannot hold stops the note as well.
+// services' value) 15 digits that keep the decimals the whole part leaves room for, so
+// that R$ 100.000,00 and more are issued. An amount the builder computes that its field
+// cannot hold stops the note as well.
 TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   QV_REQUIRE_FAMILIAS();
   struct TCaso {
@@ -1115,8 +1116,8 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
       {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
        "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
       {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
-      {"IPM", "ValorServicos", "Valor dos serviços", 99999.9999,
-       "<unidade_valor_unitario>99999,9999000000</unidade_valor_unitario>", 100000, "99.999,9999999999"},
+      {"IPM", "ValorServicos", "Valor dos serviços", 9999999999999.99,
+       "<unidade_valor_unitario>9999999999999,99</unidade_valor_unitario>", 10000000000000, "9.999.999.999.999,99"},
       {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
        10000000000000, "9.999.999.999.999,99"},
   };
@@ -1136,6 +1137,11 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
     casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}}, f.campo,
                      cabe + f.maximo + "): " + TVexaDbValue::Float(f.acima).AsString(), ""});
   }
+  // IPM: from R$ 100.000,00 on, the unit value goes with fewer decimals.
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(100000)}}, "", "",
+                   "<unidade_valor_unitario>100000,00000000</unidade_valor_unitario>"});
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(123456.78)}}, "", "",
+                   "<unidade_valor_unitario>123456,78000000</unidade_valor_unitario>"});
   const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
   for (const TCaso& c : casos) {
     if (std::string(c.provedor) == "IPM" && !ipm) continue;
@@ -1186,6 +1192,53 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
                         " não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): -4"),
             std::string::npos)
       << e.memo;
+}
+
+// Deductions or an unconditional discount above the services' value, and an amount the
+// builder computes below zero (the base, the net value), are never sent: the run stops
+// before anything is built, marked or sent, names the fields and the note, and the
+// database is as it was; the municipality heard nothing.
+TEST(PontaAPonta, NoteThatWouldGoOutWithANegativeAmountIsNeverSent) {
+  QV_REQUIRE_FAMILIAS();
+  const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
+  const struct {
+    const char* provedor;
+    std::vector<std::pair<const char*, TVexaDbValue>> colunas;
+    std::string mensagem;  // after "ERRO\n"; <nota> is the note's code
+  } casos[] = {
+      {"COPLAN", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"IPM", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"BAUHAUS", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"FIORILLI",
+       {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.5)}},
+       "Desconto incondicionado da nota <nota> maior que o valor dos serviços: 100,50 (serviços: 100,00)"},
+      {"COPLAN",
+       {{"ValorServicos", TVexaDbValue::Float(100)},
+        {"ValorDeducoes", TVexaDbValue::Float(60)},
+        {"ValorDescontoIncondicionado", TVexaDbValue::Float(50)}},
+       "Base de cálculo calculada da nota <nota> negativa: -10,00 (valor dos serviços menos deduções e desconto "
+       "incondicionado)"},
+      {"RLZ", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoCondicionado", TVexaDbValue::Float(150)}},
+       "Valor líquido calculado da nota <nota> negativo: -50,00"},
+  };
+  for (const auto& c : casos) {
+    if (std::string(c.provedor) == "IPM" && !ipm) continue;
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.colunas.back().first);
+    TEmissor e(c.provedor);
+    for (const auto& [coluna, valor] : c.colunas)
+      e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                      {valor, TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string esperado = "ERRO\n" + std::regex_replace(c.mensagem, std::regex("<nota>"), e.nota);
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps), std::vector<std::string>{});
+  }
 }
 
 namespace {

@@ -523,8 +523,6 @@ TEST(Ciclo, NoteThatCannotBeSentSaysWhyAndSendsNothing) {
     const char* mensagem;
   } casos[] = {
       {"ISSDSF", "DELETE FROM NOTA_SERVICO", "ERRO\nNota 10 não encontrada."},
-      {"COPLAN", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 2025000077, Assinatura = 'P'",
-       "ERRO\nNota 10 já emitida: NFS-e 2025000077."},
       {"IPM", "UPDATE NOTA_SERVICO SET Assinatura = 'P'", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo"},
       {"FIORILLI", "DELETE FROM CNAE", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo (Assinatura) ou o "
                                        "cliente ou o CNAE dela não estão cadastrados."},
@@ -540,6 +538,90 @@ TEST(Ciclo, NoteThatCannotBeSentSaysWhyAndSendsNothing) {
     EXPECT_TRUE(c.LogGravado());
     EXPECT_FALSE(c.janela.Terminated());
     EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  }
+}
+
+// A note issued before, run again: nothing to send, which is the run's outcome, not an
+// error. The log names its NFS-e, the banner says it, the run succeeds and ends after the
+// pause; nothing is built, sent or changed.
+TEST(Ciclo, NoteIssuedBeforeIsAnOutcomeNotAnError) {
+  const struct {
+    const char* provedor;
+    const char* preparo;
+    const char* linha;
+  } casos[] = {
+      {"COPLAN", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 2025000077, Assinatura = 'P'",
+       "07/03/2025 12:00:00 - Nota 10 já emitida: NFS-e 2025000077."},
+      {"IPM", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 31, Assinatura = 'P-IPM'",
+       "07/03/2025 12:00:00 - Nota 10 já emitida: NFS-e 31."},
+      {"ISSRio", "UPDATE NOTA_SERVICO SET NumeroNFSe = 5, Assinatura = 'P'",
+       "07/03/2025 12:00:00 - Nota 10 já emitida: NFS-e 5."},
+      {"ISS.NET", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, Assinatura = 'P'", "07/03/2025 12:00:00 - Nota 10 já emitida."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.provedor);
+    TCenario c(caso.provedor);
+    c.base.Db().Execute(caso.preparo);
+    const std::string antes = c.base.Estado();
+    c.Rodar();
+    EXPECT_EQ(c.Log(), caso.linha);
+    EXPECT_EQ(c.out.str().find("ERRO"), std::string::npos) << c.out.str();
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerJaEmitida);
+    EXPECT_EQ(c.frm.chamadas, std::vector<std::string>{"configurar"});
+    EXPECT_EQ(c.base.Estado(), antes);
+    EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+    EXPECT_TRUE(c.janela.Terminated());
+    EXPECT_EQ(c.sleeper.waits, std::vector<int64_t>{3000});
+    ASSERT_TRUE(c.LogGravado());
+    EXPECT_NE(testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log").find(caso.linha),
+              std::string::npos);
+  }
+}
+
+// A run the cycle stops shows, as a start-up that stops does, its banner first and then
+// the lines that explain it.
+TEST(Ciclo, StopInsideTheCycleShowsItsBannerBeforeTheMessage) {
+  TCenario c("ISSDSF");
+  c.base.Db().Execute("DELETE FROM NOTA_SERVICO");
+  c.Rodar();
+  const std::string out = c.out.str();
+  const std::string linha = std::string("== ") + quorvane::kBannerErro + "\n";
+  const size_t banner = out.find(linha);
+  ASSERT_NE(banner, std::string::npos) << out;
+  EXPECT_LT(banner, out.find("ERRO\nNota 10 não encontrada.")) << out;
+  EXPECT_EQ(out.find(linha, banner + linha.size()), std::string::npos) << "the banner shows once\n" << out;
+}
+
+// A log file that cannot be written (a full disk) is said once in the run's log, whatever
+// number of times the run tries to write it; the run goes on to its own outcome: an
+// issued invoice stays a run that succeeded.
+TEST(Ciclo, LogFileThatCannotBeWrittenIsSaidOnceAndTheOutcomeStands) {
+  for (const bool emitida : {true, false}) {
+    SCOPED_TRACE(emitida ? "issued" : "refused");
+    TCenario c("COPLAN");
+    // The log file's place taken by a folder: every write of it fails.
+    std::filesystem::create_directories(c.frm.ArquivoLog());
+    if (emitida) {
+      c.EnvioEmitido();
+    } else {
+      c.frm.aoEmitir = [&] {
+        auto& e = c.Emite().Erros().New();
+        e.Codigo = "E160";
+        e.Descricao = "CNPJ do tomador inválido";
+      };
+    }
+    c.Rodar();
+    const std::string log = c.Log();
+    size_t vezes = 0;
+    for (size_t p = log.find("arquivo de log"); p != std::string::npos; p = log.find("arquivo de log", p + 1)) ++vezes;
+    EXPECT_EQ(vezes, 1u) << log;
+    EXPECT_NE(log.find("Não foi possível abrir o arquivo de log " + c.frm.ArquivoLog() + ": Is a directory"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
+    EXPECT_EQ(c.frm.ExecucaoComSucesso, emitida);
+    EXPECT_EQ(c.janela.Terminated(), emitida);
+    EXPECT_EQ(c.janela.Banner(), emitida ? quorvane::kBannerEmitida : quorvane::kBannerErro);
   }
 }
 

@@ -368,9 +368,20 @@ TEST(uPrincipal, UnservedProviderEndsTheRunBeforeTheCycle) {
   TRun r;
   TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
   EXPECT_EQ(frm.Executar({"5", "10"}), 1);
+  // The message names the value read and where it was read from.
   EXPECT_EQ(r.err.str(),
             "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, "
-            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]\n");
+            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]: PARAMETRO.TIPO_NFSE contém "
+            "\"iss.net\".\n");
+  {
+    // No row for the parameter at all.
+    TFixture semLinha;
+    TRun r2;
+    TJanelaTeste frm2(r2.janela, r2.clock, r2.sleeper, semLinha.dir.str());
+    EXPECT_EQ(frm2.Executar({"5", "10"}), 1);
+    EXPECT_EQ(r2.err.str(), std::string(quorvane::kMsgProvedorNaoAceito) + ": PARAMETRO.TIPO_NFSE não está cadastrado.\n");
+    EXPECT_NE(r2.janela.LogText().find("PARAMETRO.TIPO_NFSE não está cadastrado."), std::string::npos);
+  }
   // Every name the refusal lists is accepted as it is written there, and they are fourteen.
   const std::string msg = quorvane::kMsgProvedorNaoAceito;
   const size_t a = msg.find('['), b = msg.find(']');
