@@ -296,8 +296,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLRegimeTributacaoPre
   auto r = CreateElement("regTrib");
   r->AppendChild(AddNode(tcStr, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(n.OptanteSN),
                          "Indicador do Optante pelo Simples Nacional"));
+  // Optional: only the regime the caller stated (raNenhum has no code).
   if (n.OptanteSN == osnOptanteMEEPP)
-    r->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(n.RegimeApuracaoSN)));
+    r->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 0, RegimeApuracaoSNToStr(n.RegimeApuracaoSN)));
   // A regime without a code of the version is an empty element (and the provider sends
   // no such DPS).
   std::string regime = FPAOwner()->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao);
@@ -711,6 +712,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacaoOutrosPis
   r->AppendChild(AddNode(tcDe2, "#1", "pAliqCofins", 1, 5, 0, f.pAliqCofins));
   r->AppendChild(AddNode(tcDe2, "#1", "vPis", 1, 15, 0, f.vPis));
   r->AppendChild(AddNode(tcDe2, "#1", "vCofins", 1, 15, 0, f.vCofins));
+  // Optional: only the withholding the caller stated (trpcNenhum has no code).
   r->AppendChild(AddNode(tcStr, "#1", "tpRetPisCofins", 1, 1, 0, tpRetPisCofinsToStr(f.tpRetPisCofins)));
   return r;
 }

@@ -479,6 +479,69 @@ TEST_F(GravarPadraoNacional, PartyBlockOrderAndProviderTaxRegime) {
   }
 }
 
+// The optional codes of the DPS are written only when the caller states them: an invoice
+// that states PIS/COFINS amounts but no withholding declares none, and an ME/EPP optant
+// that never stated its regime declares none; in XML and in INI, and the document stays
+// valid against the official schema of each version.
+TEST_F(GravarPadraoNacional, OptionalCodesAreWrittenOnlyWhenStated) {
+  struct Caso {
+    const char* Nome;
+    std::function<void(TNFSe&)> Declarar;
+    const char* Caminho;  // the element, below infDPS
+    const char* Valor;    // its text; "(none)" when left out
+    const char* ChaveIni;
+    const char* ValorIni;
+  };
+  const std::vector<Caso> casos = {
+      {"withholding not stated", [](TNFSe&) {}, "infDPS/valores/trib/tribFed/piscofins/tpRetPisCofins", "(none)",
+       "tpRetPisCofins", ""},
+      {"withholding stated: none withheld",
+       [](TNFSe& n) { n.Servico.Valores.tribFed.tpRetPisCofins = trpcNenhumRetido; },
+       "infDPS/valores/trib/tribFed/piscofins/tpRetPisCofins", "0", "tpRetPisCofins", "0"},
+      {"withholding stated: withheld", [](TNFSe& n) { n.Servico.Valores.tribFed.tpRetPisCofins = trpcRetido; },
+       "infDPS/valores/trib/tribFed/piscofins/tpRetPisCofins", "1", "tpRetPisCofins", "1"},
+      {"ME/EPP regime not stated", [](TNFSe&) {}, "infDPS/prest/regTrib/regApTribSN", "(none)", "RegimeApuracaoSN",
+       ""},
+      {"ME/EPP regime stated", [](TNFSe& n) { n.RegimeApuracaoSN = raFederaisMunicipalpeloSN; },
+       "infDPS/prest/regTrib/regApTribSN", "1", "RegimeApuracaoSN", "1"},
+  };
+  const auto xsd100 = teste::SchemaDPS("1.00");
+  const auto xsd101 = teste::SchemaDPS("1.01");
+  if (xsd100.empty() || xsd101.empty()) std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    n.OptanteSN = osnOptanteMEEPP;
+    n.Servico.Valores.tribFed = {
+        .CST = cst01, .vBCPisCofins = 100, .pAliqPis = 0.65, .pAliqCofins = 3, .vPis = 0.65, .vCofins = 3};
+    c.Declarar(n);
+    for (TVersaoNFSe versao : {ve100, ve101}) {
+      SCOPED_TRACE(VersaoNFSeToStr(versao));
+      const std::string xml = Gerar(n, versao);
+      EXPECT_EQ(Texto(xml, c.Caminho), c.Valor);
+      EXPECT_EQ(Texto(xml, "infDPS/prest/regTrib/opSimpNac"), "3");
+      const auto& xsd = versao == ve100 ? xsd100 : xsd101;
+      if (!xsd.empty()) {
+        EXPECT_EQ(teste::ErrosSchema(xml, xsd), "") << xml;
+      }
+
+      // Read back, the DPS declares what it declared, and so does the INI form.
+      TNFSe lida;
+      Ler(lida, xml);
+      EXPECT_EQ(Gerar(lida, versao), xml);
+      const std::string ini = Writer(n, versao)->GerarIni();
+      EXPECT_NE(ini.find(std::string("\r\n") + c.ChaveIni + "=" + c.ValorIni + "\r\n"), std::string::npos) << ini;
+      TNFSe daIni;
+      auto r = Reader(daIni, ini);
+      r->LerIni();
+      EXPECT_EQ(daIni.Servico.Valores.tribFed.tpRetPisCofins, n.Servico.Valores.tribFed.tpRetPisCofins);
+      EXPECT_EQ(daIni.RegimeApuracaoSN, n.RegimeApuracaoSN);
+      EXPECT_EQ(Gerar(daIni, versao), xml);
+    }
+  }
+}
+
 // When the provider's address is written and which form it takes.
 TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
   struct Caso {
