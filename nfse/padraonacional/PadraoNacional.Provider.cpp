@@ -317,9 +317,10 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   for (int i = 0; i < n; ++i) {
     TNotaFiscal& nota = *notas.Items(i);
     nota.GerarXML();
-    for (const std::string& documento : TNFSeW_PadraoNacional::DocumentosComLetras(nota.XmlRps, versao))
-      recusar(nota.NFSe(), documento);
-    const std::vector<std::string> vazios = TNFSeW_PadraoNacional::ElementosSemValor(nota.XmlRps);
+    // Both checks of the written document on one reading of it.
+    std::vector<std::string> vazios, letras;
+    TNFSeW_PadraoNacional::ConferirDPS(nota.XmlRps, versao, &vazios, &letras);
+    for (const std::string& documento : letras) recusar(nota.NFSe(), documento);
     if (vazios.empty()) continue;
     std::string lista;
     for (const std::string& v : vazios) lista += (lista.empty() ? "" : ", ") + v;
