@@ -287,7 +287,11 @@ protected:
   // An answer that says nothing of the request, recorded (Sucesso false, true returned):
   // a gateway's answer in the service's place (HTTP 429, 502, 503 or 504 with a page, an
   // empty body or a JSON object without the service's messages or document) is X999
-  // "Erro de Conexão: serviço indisponível (HTTP <status>)"; a body with nothing at all
+  // "Erro de Conexão: serviço indisponível (HTTP <status>)"; any other error status (400
+  // and above) with a body that is no JSON (an HTML page, a text) is X999 naming the
+  // status: "acesso recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor
+  // (HTTP 500)" (500 and above), "pedido recusado pelo servidor (HTTP 404)" (other
+  // 4xx); both leave the outcome open; a body with nothing at all
   // is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the exchange
   // took place: its outcome is open); a body of blanks X201. False for any other answer.
   bool RespostaSemConteudo(TNFSeWebserviceResponse& Response);

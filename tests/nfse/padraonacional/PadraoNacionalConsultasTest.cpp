@@ -1159,7 +1159,9 @@ TEST(PadraoNacionalConsultas, DanfseIsSavedOnlyWhenThePdfCame) {
       {"not found", 404,
        R"({"type":"https://tools.ietf.org/html/rfc9110#section-15.5.5","title":"Not Found","status":404,"traceId":"00-1"})",
        {{"X214", X214}}},
-      {"an error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>", {{"X214", X214}}},
+      // An error status with a page names the status.
+      {"an error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>",
+       {{"X999", "Erro de Conexão: erro no servidor (HTTP 500)"}}},
       // A gateway's answer in the service's place says so, with its status.
       {"a gateway's page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
        {{"X999", "Erro de Conexão: serviço indisponível (HTTP 502)"}}},

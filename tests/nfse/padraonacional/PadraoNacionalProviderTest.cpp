@@ -650,6 +650,13 @@ TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
       {"a gateway's JSON", 502, R"({"message":"Bad Gateway"})", {{"X999", indisponivel + "502)", ""}}},
       {"too many requests, no body", 429, "", {{"X999", indisponivel + "429)", ""}}},
       {"gateway time-out, a text", 504, "upstream request timeout", {{"X999", indisponivel + "504)", ""}}},
+      // Any other error status with a page or a text: the status, never a parse error.
+      {"a server's error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>",
+       {{"X999", "Erro de Conexão: erro no servidor (HTTP 500)", ""}}},
+      {"access refused, a page", 403, "<!DOCTYPE html><html><head><title>403 Forbidden</title></head></html>",
+       {{"X999", "Erro de Conexão: acesso recusado pelo servidor (HTTP 403)", ""}}},
+      {"not found, a text", 404, "Not Found",
+       {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 404)", ""}}},
       // The service's own answer keeps its words, whatever the status.
       {"the service's errors", 503, R"({"erros":[{"codigo":"E9999","descricao":"Em manutenção"}]})",
        {{"E9999", "Em manutenção", ""}, {"X203", "Não foi retornado nenhuma NFSe.", ""}}},
