@@ -144,10 +144,13 @@ void CopiarEvento(const De& AEvento, Para& ADestino) {
 // The summary's kind of an event of the event query: "Evento de <description>".
 std::string TipoDocEvento(TtpEvento t) { return "Evento de " + tpEventoToDesc(t); }
 
-// The service code's digits regrouped 2.2.2.3 ("010203456" -> "01.02.03.456"); fewer
-// digits give shorter groups.
+// The service code's digits regrouped 2.2.2.3 ("010203456" -> "01.02.03.456"), as the
+// parameters service names a service: the national taxation code (6 digits, as the DPS
+// carries it in cTribNac) and its 3-digit subdivision. A code of 6 digits has none:
+// "010101" is "01.01.01.000". Other lengths give shorter groups.
 std::string CodigoServicoAgrupado(std::string_view ACodigo) {
-  const std::string d = OnlyNumber(ACodigo);
+  std::string d = OnlyNumber(ACodigo);
+  if (d.size() == 6) d += "000";
   return Copy(d, 1, 2) + "." + Copy(d, 3, 2) + "." + Copy(d, 5, 2) + "." + Copy(d, 7, 3);
 }
 
