@@ -774,9 +774,11 @@ std::string FusoDoEstado(const std::string& UF, TDateTime DataHora) {
 }
 
 // Municipalities whose legal time is not their state's. Fernando de Noronha keeps the
-// islands' time; the municipalities of the west of Amazonas that the time-zone
-// database (America/Eirunepe, the region west of the great circle from Tabatinga to
-// Porto Acre) lists by name keep Acre's.
+// islands' time. Acre's time (-05:00) covers, besides Acre, the part of Amazonas west of
+// the line from Tabatinga to Porto Acre (Decreto 2.784/1913, art. 2, as Lei 12.876/2013
+// restored it; the time-zone database's America/Eirunepe, "Amazonas (west)"): the law
+// names no municipality, so these are the municipalities of Amazonas whose seat lies
+// west of that line (Tabatinga itself, on it, keeps Amazonas time).
 struct TFusoProprio {
   int Codigo;
   const char* Fuso;
@@ -786,6 +788,7 @@ constexpr TFusoProprio kFusosProprios[] = {
     {1300607, "-05:00"},  // Benjamin Constant (AM)
     {1301407, "-05:00"},  // Eirunepé (AM)
     {1301506, "-05:00"},  // Envira (AM)
+    {1301654, "-05:00"},  // Guajará (AM)
     {1301803, "-05:00"},  // Ipixuna (AM)
     {2605459, "-02:00"},  // Fernando de Noronha (PE)
 };

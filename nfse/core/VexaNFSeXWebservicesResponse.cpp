@@ -166,6 +166,7 @@ void TNFSeConsultarDFeResponse::Clear() {
   TNFSeWebserviceResponse::Clear();
   NSU = -1;
   ChaveNFSe.clear();
+  ProximoNSU = -1;
 }
 
 void TNFSeConsultarParamResponse::Clear() {

@@ -319,6 +319,11 @@ public:
   void Clear() override;
   int64_t NSU = 0;  // 64 bits: the national distribution numbers past 2^31-1
   std::string ChaveNFSe;
+  // Answer: the NSU the next request asks for so that no document of the lot that was
+  // not read is skipped (the lot is given from the NSU asked, that one included): the
+  // first document not read (without its file, or unreadable), else one past the
+  // greatest NSU read; the NSU asked when nothing was read. -1 after Clear.
+  int64_t ProximoNSU = -1;
 };
 
 class TNFSeConsultarParamResponse : public TNFSeWebserviceResponse {

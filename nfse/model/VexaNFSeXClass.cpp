@@ -53,7 +53,7 @@ void TNFSe::Clear() {
 
   verAplic.clear();
   OptanteSN = osnNaoOptante;
-  RegimeApuracaoSN = raFederaisMunicipalpeloSN;
+  RegimeApuracaoSN = raNenhum;
 }
 
 }  // namespace vexa

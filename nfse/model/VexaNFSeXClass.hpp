@@ -183,7 +183,9 @@ struct TtribFed {
   double pAliqCofins = 0;
   double vPis = 0;
   double vCofins = 0;
-  TtpRetPisCofins tpRetPisCofins = trpcRetido;
+  // Not stated until the caller states it: the element is optional, and a default of
+  // "withheld" would declare a withholding nobody declared.
+  TtpRetPisCofins tpRetPisCofins = trpcNenhum;
   double vRetCP = 0;
   double vRetIRRF = 0;
   double vRetCSLL = 0;
@@ -1018,7 +1020,8 @@ public:
   std::string verAplic;
   TtpEmit tpEmit = tePrestador;
   TOptanteSN OptanteSN = osnNaoOptante;
-  TRegimeApuracaoSN RegimeApuracaoSN = raFederaisMunicipalpeloSN;
+  // Not stated until the caller states it (regApTribSN is optional).
+  TRegimeApuracaoSN RegimeApuracaoSN = raNenhum;
   TSubstituicao subst;
   TcMotivoEmisTI cMotivoEmisTI = meNenhum;
   TIBSCBSDPS IBSCBS;

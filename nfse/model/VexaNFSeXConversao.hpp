@@ -425,7 +425,8 @@ enum TcMotivo : std::uint8_t { cmDesenquadramento, cmEnquadramento, cmInclusao, 
 
 enum TOptanteSN : std::uint8_t { osnNaoOptante, osnOptanteMEI, osnOptanteMEEPP };
 
-enum TRegimeApuracaoSN : std::uint8_t { raFederaisMunicipalpeloSN, raFederaisSN, raFederaisMunicipalforaSN };
+// raNenhum: not stated (the element is optional: written only when the caller states it).
+enum TRegimeApuracaoSN : std::uint8_t { raFederaisMunicipalpeloSN, raFederaisSN, raFederaisMunicipalforaSN, raNenhum };
 
 enum TNaoNIF : std::uint8_t { tnnNaoInformado, tnnDispensado, tnnNaoExigencia };
 

@@ -8,6 +8,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Paises.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
@@ -32,34 +33,51 @@ bool CodigoRegimeDaVersao(std::string_view Codigo, TVersaoNFSe Versao) {
   return Versao == ve101 && Codigo == "9";
 }
 
-// The empty elements of ANo (at ACaminho) and below it into AVazios.
-void ColherVazios(const TVexaXmlNode& ANo, const std::string& ACaminho, std::vector<std::string>& AVazios) {
+// One walk over the elements of a DPS: those that hold nothing (into AVazios) and,
+// when ALetras is given, the CNPJ and CPF elements that hold other than digits, which
+// the version AVersao does not take (into ALetras). ACaminho is ANo's place.
+void ColherConferencia(const TVexaXmlNode& ANo, const std::string& ACaminho, const std::string& AVersao,
+                       std::vector<std::string>* AVazios, std::vector<std::string>* ALetras) {
   bool temFilho = false;
   for (const TVexaXmlNode* f : ANo.Childrens()) {
     if (f->NodeType() != ntElement) continue;
     temFilho = true;
-    ColherVazios(*f, ACaminho + "/" + f->LocalName(), AVazios);
+    ColherConferencia(*f, ACaminho + "/" + f->LocalName(), AVersao, AVazios, ALetras);
   }
-  if (!temFilho && Trim(ANo.Content()).empty()) AVazios.push_back(ACaminho);
-}
-
-// ANo (at ACaminho) and the elements below it that are a CNPJ or a CPF holding other
-// than digits.
-void ColherDocumentosComLetras(const TVexaXmlNode& ANo, const std::string& ACaminho, const std::string& AVersao,
-                               std::vector<std::string>& AR) {
-  const std::string nome = ANo.LocalName();
+  if (temFilho) return;
   const std::string valor = Trim(ANo.Content());
-  if ((nome == "CNPJ" || nome == "CPF") && !valor.empty() && !StrIsNumber(valor))
-    AR.push_back(ACaminho + ": " + nome + " com letras, que a versão " + AVersao +
-                 " do leiaute nacional não aceita (só dígitos) [" + valor + "]");
-  for (const TVexaXmlNode* f : ANo.Childrens())
-    if (f->NodeType() == ntElement) ColherDocumentosComLetras(*f, ACaminho + "/" + f->LocalName(), AVersao, AR);
+  if (valor.empty()) {
+    if (AVazios) AVazios->push_back(ACaminho);
+    return;
+  }
+  if (!ALetras) return;
+  const std::string nome = ANo.LocalName();
+  if ((nome == "CNPJ" || nome == "CPF") && !StrIsNumber(valor))
+    ALetras->push_back(ACaminho + ": " + nome + " com letras, que a versão " + AVersao +
+                       " do leiaute nacional não aceita (só dígitos) [" + valor + "]");
 }
 
 // Whether a place of service (construction work) is given by its address.
 bool EnderecoLocalInformado(const TEndereco& e) { return !e.CEP.empty() || !e.Endereco.empty(); }
 
 std::string NaVersao(TVersaoNFSe Versao) { return "na versão " + VersaoNFSeToStr(Versao) + " do leiaute nacional"; }
+
+// Why an address without municipality or country (of ADeQuem: "do tomador") cannot go
+// in the version (ANaVersao, as NaVersao gives it).
+std::string SemLocal(const std::string& ADeQuem, const std::string& ANaVersao) {
+  return "o endereço " + ADeQuem + " não tem município (CodigoMunicipio) nem país (CodigoPais), e " + ANaVersao +
+         " o endereço leva um deles";
+}
+
+// The place of deduction document AIndice (0 for the first) in the DPS.
+std::string DocDedRed(int AIndice) {
+  return "vDedRed/documentos/docDedRed[" + std::to_string(AIndice + 1) + "]";
+}
+
+// Whether ATexto is exactly ADigitos digits.
+bool Digitos(const std::string& ATexto, size_t ADigitos) {
+  return ATexto.size() == ADigitos && StrIsNumber(ATexto);
+}
 
 }  // namespace
 
@@ -77,24 +95,27 @@ bool TNFSeW_PadraoNacional::EnderecoPessoaNoExterior(const TEndereco& Endereco, 
          UpperCase(Trim(Endereco.UF)) == "EX";
 }
 
-std::vector<std::string> TNFSeW_PadraoNacional::ElementosSemValor(const std::string& Xml) {
+void TNFSeW_PadraoNacional::ConferirDPS(const std::string& Xml, TVersaoNFSe Versao, std::vector<std::string>* AVazios,
+                                        std::vector<std::string>* ALetras) {
+  if (CNPJComLetrasAceito(Versao)) ALetras = nullptr;
+  if (!AVazios && !ALetras) return;
   TVexaXmlDocument doc;
   doc.LoadFromXml(Xml);
-  std::vector<std::string> r;
+  const std::string versao = VersaoNFSeToStr(Versao);
   if (const TVexaXmlNode* raiz = doc.Root())
     for (const TVexaXmlNode* f : raiz->Childrens())
-      if (f->NodeType() == ntElement) ColherVazios(*f, f->LocalName(), r);
+      if (f->NodeType() == ntElement) ColherConferencia(*f, f->LocalName(), versao, AVazios, ALetras);
+}
+
+std::vector<std::string> TNFSeW_PadraoNacional::ElementosSemValor(const std::string& Xml) {
+  std::vector<std::string> r;
+  ConferirDPS(Xml, ve101, &r, nullptr);
   return r;
 }
 
 std::vector<std::string> TNFSeW_PadraoNacional::DocumentosComLetras(const std::string& Xml, TVersaoNFSe Versao) {
   std::vector<std::string> r;
-  if (CNPJComLetrasAceito(Versao)) return r;
-  TVexaXmlDocument doc;
-  doc.LoadFromXml(Xml);
-  if (const TVexaXmlNode* raiz = doc.Root())
-    for (const TVexaXmlNode* f : raiz->Childrens())
-      if (f->NodeType() == ntElement) ColherDocumentosComLetras(*f, f->LocalName(), VersaoNFSeToStr(Versao), r);
+  ConferirDPS(Xml, Versao, nullptr, &r);
   return r;
 }
 
@@ -105,8 +126,33 @@ std::string TNFSeW_PadraoNacional::NumeroDPS(std::string_view ANumero) {
   return p == std::string::npos ? std::string() : numero.substr(p);
 }
 
-bool TNFSeW_PadraoNacional::PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial) {
-  return !RazaoSocial.empty() || !Trim(Identificacao.CpfCnpj).empty() || !Trim(Identificacao.Nif).empty();
+std::vector<std::string> TNFSeW_PadraoNacional::DadosDaPessoa(const TIdentificacao& Identificacao,
+                                                               const std::string& RazaoSocial,
+                                                               const TContato& Contato) {
+  std::vector<std::string> r;
+  auto se = [&r](bool AInformado, const char* AElemento) {
+    if (AInformado) r.emplace_back(AElemento);
+  };
+  se(!Trim(RazaoSocial).empty(), "xNome");
+  se(!Trim(Identificacao.CpfCnpj).empty(), "CNPJ/CPF");
+  se(!Trim(Identificacao.Nif).empty(), "NIF");
+  // "0" (not informed) is the model's value when nothing was stated.
+  se(Identificacao.cNaoNIF != tnnNaoInformado, "cNaoNIF");
+  se(!Trim(Identificacao.CAEPF).empty(), "CAEPF");
+  se(!Trim(Identificacao.InscricaoMunicipal).empty(), "IM");
+  se(!Trim(Contato.Telefone).empty(), "fone");
+  se(!Trim(Contato.Email).empty(), "email");
+  return r;
+}
+
+bool TNFSeW_PadraoNacional::PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
+                                               const TContato& Contato) {
+  return !DadosDaPessoa(Identificacao, RazaoSocial, Contato).empty();
+}
+
+bool TNFSeW_PadraoNacional::EnderecoSemLocal(const TEndereco& Endereco, bool Exterior) {
+  return Trim(Endereco.CodigoMunicipio).empty() && Endereco.CodigoPais == 0 && !Exterior &&
+         UpperCase(Trim(Endereco.UF)) != "EX";
 }
 
 std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
@@ -123,18 +169,38 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
   if (StrIsNumber(numero) && numero.size() > 15)
     r.push_back("nDPS: o número da DPS \"" + numero + "\" tem " + std::to_string(numero.size()) +
                 " dígitos; o leiaute aceita de 1 a 15 (sem zeros à esquerda)");
-  // A party the invoice identifies is written, and its group requires the name.
-  auto semNome = [&](const std::string& AGrupo, const std::string& AParte, const TIdentificacao& AId,
-                     const std::string& ARazaoSocial) {
-    if (ARazaoSocial.empty() && PessoaIdentificada(AId, ARazaoSocial))
-      r.push_back(AGrupo + "/xNome: " + AParte +
-                  " identificado pelo CPF/CNPJ ou NIF não tem nome (RazaoSocial); o nome é obrigatório no grupo " +
-                  AGrupo);
-  };
-  semNome("toma", "o tomador", n.Tomador.IdentificacaoTomador, n.Tomador.RazaoSocial);
-  semNome("interm", "o intermediário", n.Intermediario.Identificacao, n.Intermediario.RazaoSocial);
-
   const std::string versao = NaVersao(VersaoNFSe);
+  // A party the invoice states anything of is written, and its group requires the name;
+  // 1.01 requires the address's municipality or country besides its street.
+  auto pessoa = [&](const std::string& AGrupo, const std::string& AQuem, const TIdentificacao& AId,
+                    const std::string& ARazaoSocial, const TContato& AContato, const TEndereco& AEndereco,
+                    bool AExterior) {
+    const std::vector<std::string> dados = DadosDaPessoa(AId, ARazaoSocial, AContato);
+    if (dados.empty()) return;
+    if (Trim(ARazaoSocial).empty()) {
+      std::string lista;
+      for (const std::string& d : dados) lista += (lista.empty() ? "" : ", ") + d;
+      r.push_back(AGrupo + "/xNome: o " + AQuem + " informado (" + lista +
+                  ") não tem nome (RazaoSocial); o nome é obrigatório no grupo " + AGrupo);
+    }
+    if (!Leiaute100() && !Trim(AEndereco.Endereco).empty() && EnderecoSemLocal(AEndereco, AExterior))
+      r.push_back(AGrupo + "/end/endNac/cMun: " + SemLocal("do " + AQuem, versao));
+  };
+  pessoa("toma", "tomador", n.Tomador.IdentificacaoTomador, n.Tomador.RazaoSocial, n.Tomador.Contato,
+         n.Tomador.Endereco, n.Tomador.TomadorExterior == snSim);
+  pessoa("interm", "intermediário", n.Intermediario.Identificacao, n.Intermediario.RazaoSocial,
+         n.Intermediario.Contato, n.Intermediario.Endereco, false);
+  if (!Leiaute100() && n.tpEmit != tePrestador && !Trim(n.Prestador.Endereco.Endereco).empty() &&
+      EnderecoSemLocal(n.Prestador.Endereco, false))
+    r.push_back("prest/end/endNac/cMun: " + SemLocal("do prestador", versao));
+  const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
+  for (int i = 0; !Leiaute100() && i < docs.Count(); ++i) {
+    const TInfoPessoa& f = docs.Items(i)->fornec;
+    if (!f.RazaoSocial.empty() && !Trim(f.Endereco.Endereco).empty() && EnderecoSemLocal(f.Endereco, false))
+      r.push_back(DocDedRed(i) + "/fornec/end/endNac/cMun: " + SemLocal("do fornecedor", versao));
+  }
+
+  ValoresForaDoEsquema(r);
   if (Leiaute100()) {
     if (TemIBSCBS(n.IBSCBS))
       r.push_back("IBSCBS: o grupo do IBS e da CBS não existe " + versao + " (só a partir da versão 1.01)");
@@ -157,6 +223,52 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
                 (regime.empty() ? std::string() : " [" + regime + "]") +
                 " (o Simples Nacional e o MEI vão em opSimpNac)");
   return r;
+}
+
+void TNFSeW_PadraoNacional::ValoresForaDoEsquema(std::vector<std::string>& AR) const {
+  const TNFSe& n = *NFSe;
+  auto digitos = [&AR](const std::string& ACaminho, const std::string& AValor, size_t ADigitos) {
+    const std::string v = Trim(AValor);
+    if (!Digitos(v, ADigitos))
+      AR.push_back(ACaminho + ": deve ter exatamente " + std::to_string(ADigitos) + " dígitos [" + v + "]");
+  };
+  // The substitution: the key of the NFS-e substituted and the reason, when given.
+  const TSubstituicao& sb = n.subst;
+  if (!sb.chSubstda.empty()) {
+    digitos("subst/chSubstda", sb.chSubstda, kTamanhoChaveNFSe);
+    const int tamanho = LengthNativeString(Trim(sb.xMotivo));
+    if (tamanho > 0 && tamanho < 15)
+      AR.push_back("subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [" +
+                   std::to_string(tamanho) + "]");
+  }
+  // The reference each deduction document is written with.
+  const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
+  for (int i = 0; i < docs.Count(); ++i) {
+    const TDocDeducaoCollectionItem& d = *docs.Items(i);
+    const std::string lugar = DocDedRed(i) + "/";
+    if (!d.chNFSe.empty()) {
+      digitos(lugar + "chNFSe", d.chNFSe, kTamanhoChaveNFSe);
+    } else if (!d.chNFe.empty()) {
+      digitos(lugar + "chNFe", d.chNFe, 44);
+    } else if (!d.NFSeMun.cMunNFSeMun.empty()) {
+      digitos(lugar + "NFSeMun/cMunNFSeMun", d.NFSeMun.cMunNFSeMun, 7);
+      digitos(lugar + "NFSeMun/nNFSeMun", d.NFSeMun.nNFSeMun, 15);
+    } else if (!d.NFNFS.nNFS.empty()) {
+      digitos(lugar + "NFNFS/nNFS", d.NFNFS.nNFS, 7);
+      digitos(lugar + "NFNFS/modNFS", d.NFNFS.modNFS, 15);
+    }
+  }
+  // The service refuses a discount that takes the service's whole value and more.
+  const TValores& v = n.Servico.Valores;
+  if (v.DescontoIncondicionado > 0 && v.DescontoIncondicionado > v.ValorServicos)
+    AR.push_back("vDescCondIncond/vDescIncond: o desconto incondicionado (" +
+                 FloatToString(v.DescontoIncondicionado, '.', "0.00") + ") é maior que o valor do serviço (vServ " +
+                 FloatToString(v.ValorServicos, '.', "0.00") + ")");
+  // A recipient other than the taker is described in "dest".
+  if (!Leiaute100() && TemIBSCBS(n.IBSCBS) && n.IBSCBS.indDest == idTomadorAdquirenteIguais &&
+      Trim(n.IBSCBS.dest.xNome).empty())
+    AR.push_back("IBSCBS/dest: indDest 1 (o destinatário não é o tomador) pede o grupo do destinatário (dest), que "
+                 "não foi informado (dest.xNome)");
 }
 
 void TNFSeW_PadraoNacional::AlertarSeNaoNumerico(std::string_view Tag, std::string_view Valor) {
@@ -296,8 +408,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLRegimeTributacaoPre
   auto r = CreateElement("regTrib");
   r->AppendChild(AddNode(tcStr, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(n.OptanteSN),
                          "Indicador do Optante pelo Simples Nacional"));
+  // Optional: only the regime the caller stated (raNenhum has no code).
   if (n.OptanteSN == osnOptanteMEEPP)
-    r->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(n.RegimeApuracaoSN)));
+    r->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 0, RegimeApuracaoSNToStr(n.RegimeApuracaoSN)));
   // A regime without a code of the version is an empty element (and the provider sends
   // no such DPS).
   std::string regime = FPAOwner()->RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao);
@@ -308,7 +421,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLRegimeTributacaoPre
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTomador() {
   const TDadosTomador& t = NFSe->Tomador;
-  if (!PessoaIdentificada(t.IdentificacaoTomador, t.RazaoSocial)) return nullptr;
+  if (!PessoaIdentificada(t.IdentificacaoTomador, t.RazaoSocial, t.Contato)) return nullptr;
   return GerarXMLPessoa("toma", t.IdentificacaoTomador, t.RazaoSocial, GerarXMLEnderecoTomador(), t.Contato, true);
 }
 
@@ -319,7 +432,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoTomador() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLIntermediario() {
   const TDadosIntermediario& i = NFSe->Intermediario;
-  if (!PessoaIdentificada(i.Identificacao, i.RazaoSocial)) return nullptr;
+  if (!PessoaIdentificada(i.Identificacao, i.RazaoSocial, i.Contato)) return nullptr;
   return GerarXMLPessoa("interm", i.Identificacao, i.RazaoSocial, GerarXMLEnderecoIntermediario(), i.Contato, true);
 }
 
@@ -329,17 +442,22 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoIntermediar
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoPessoa(const TEndereco& Endereco,
                                                                             bool Exterior) {
-  if (Endereco.CodigoMunicipio.empty() && Endereco.CodigoPais == 0) return nullptr;
+  // An address with its street is kept even without a place (as version 1.00 takes it).
+  if (Endereco.CodigoMunicipio.empty() && Endereco.CodigoPais == 0 && Trim(Endereco.Endereco).empty())
+    return nullptr;
   return GerarXMLEndereco(Endereco, false, Exterior);
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP,
                                                                       bool Exterior) {
   auto r = CreateElement("end");
-  // Version 1.00 takes an address without its national or foreign part; 1.01 does not.
-  if (EnderecoPessoaNoExterior(Endereco, Exterior))
+  // Version 1.00 takes an address without its national or foreign part; 1.01 does not
+  // (ConteudoForaDoLeiaute lists such an address: no DPS of 1.01 goes out with one).
+  // An address that names no place has neither part.
+  const bool semLocal = EnderecoSemLocal(Endereco, Exterior);
+  if (!semLocal && EnderecoPessoaNoExterior(Endereco, Exterior))
     r->AppendChild(GerarXMLEnderecoExterior(Endereco));
-  else if (!ExigirCEP || !Endereco.CEP.empty() || !Leiaute100())
+  else if (!semLocal && (!ExigirCEP || !Endereco.CEP.empty() || !Leiaute100()))
     r->AppendChild(GerarXMLEnderecoNacional(Endereco));
   AnexarLogradouro(*r, Endereco.Endereco, Endereco.Numero, Endereco.Complemento, Endereco.Bairro);
   return r;
@@ -711,6 +829,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacaoOutrosPis
   r->AppendChild(AddNode(tcDe2, "#1", "pAliqCofins", 1, 5, 0, f.pAliqCofins));
   r->AppendChild(AddNode(tcDe2, "#1", "vPis", 1, 15, 0, f.vPis));
   r->AppendChild(AddNode(tcDe2, "#1", "vCofins", 1, 15, 0, f.vCofins));
+  // Optional: only the withholding the caller stated (trpcNenhum has no code).
   r->AppendChild(AddNode(tcStr, "#1", "tpRetPisCofins", 1, 1, 0, tpRetPisCofinsToStr(f.tpRetPisCofins)));
   return r;
 }

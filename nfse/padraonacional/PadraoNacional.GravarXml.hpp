@@ -66,9 +66,19 @@ public:
   // The DPS number as "nDPS" carries it: trimmed, and without leading zeros when it is
   // all digits (the schema's pattern [1-9][0-9]{0,14}); anything else as given.
   static std::string NumeroDPS(std::string_view ANumero);
-  // Whether the invoice identifies a party: by name, CPF/CNPJ or NIF. Such a taker or
-  // intermediary is written ("toma", "interm"), never left out.
-  static bool PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial);
+  // The elements a party states, in the DPS's names: "xNome", "CNPJ/CPF", "NIF",
+  // "cNaoNIF" (other than 0, not informed), "CAEPF", "IM", "fone", "email".
+  static std::vector<std::string> DadosDaPessoa(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
+                                                const TContato& Contato);
+  // Whether the invoice states anything of a party (DadosDaPessoa). Such a taker or
+  // intermediary is written ("toma", "interm"), never left out; without its name the
+  // provider refuses it (ConteudoForaDoLeiaute).
+  static bool PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
+                                 const TContato& Contato);
+  // Whether a party's address names no place: no municipality, no country, and nothing
+  // that marks it abroad (Exterior, the UF "EX"). Its "end" then has neither "endNac" nor
+  // "endExt", which only version 1.00 takes.
+  static bool EnderecoSemLocal(const TEndereco& Endereco, bool Exterior);
 
   // The layout versions of the national standard: 1.00 and 1.01.
   static bool VersaoDoLeiaute(TVersaoNFSe Versao);
@@ -79,7 +89,9 @@ public:
   // What the invoice states that a DPS of the writer's version cannot carry, one line
   // each, "<element>: <reason>": a version that is not the national standard's, a DPS
   // number of more than 15 digits (its key would name another DPS), a taker or an
-  // intermediary identified without its name (xNome is required wherever toma or interm is),
+  // intermediary stated without its name (xNome is required wherever toma or interm is),
+  // in 1.01 an address of a party written with its street but without municipality or
+  // country, the values the official schema or the service refuses (ValoresForaDoEsquema)
   // and, naming the version, the IBS/CBS group and cMotivoEmisTI in 1.00, lsadppu and
   // explRod in 1.01, a construction work with only its inscImobFisc in 1.01, a special
   // regime without a code of the version. Empty when the invoice fits its version.
@@ -93,6 +105,11 @@ public:
   // version's schemas take digits only (CNPJComLetrasAceito), one line each:
   // "<path>: <reason> [<value>]" ("infDPS/toma/CNPJ: ..."). A text that is not XML raises.
   static std::vector<std::string> DocumentosComLetras(const std::string& Xml, TVersaoNFSe Versao);
+  // Both of the above on one reading of the DPS text: the elements without value into
+  // AVazios and the CNPJ/CPF with letters into ALetras (either may be nullptr, and is
+  // then not looked for). A text that is not XML raises.
+  static void ConferirDPS(const std::string& Xml, TVersaoNFSe Versao, std::vector<std::string>* AVazios,
+                          std::vector<std::string>* ALetras);
 
   // ---- Identification and parties
   std::unique_ptr<TVexaXmlNode> GerarXMLInfDps();
@@ -104,10 +121,10 @@ public:
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoTomador();
   std::unique_ptr<TVexaXmlNode> GerarXMLIntermediario();
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoIntermediario();
-  // The "end" of a party: "endExt" (cPais, cEndPost, xCidade, xEstProvReg) when the
-  // address is abroad (EnderecoPessoaNoExterior with Exterior), else "endNac" (cMun,
-  // CEP), which in version 1.00 with ExigirCEP is left out without a CEP; then the
-  // street.
+  // The "end" of a party: nothing of a place when the address names none
+  // (EnderecoSemLocal), "endExt" (cPais, cEndPost, xCidade, xEstProvReg) when it is
+  // abroad (EnderecoPessoaNoExterior with Exterior), else "endNac" (cMun, CEP), which in
+  // version 1.00 with ExigirCEP is left out without a CEP; then the street.
   std::unique_ptr<TVexaXmlNode> GerarXMLEndereco(const TEndereco& Endereco, bool ExigirCEP = false,
                                                  bool Exterior = false);
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoNacional(const TEndereco& Endereco);
@@ -209,11 +226,18 @@ private:
   std::unique_ptr<TVexaXmlNode> GerarXMLPessoa(std::string_view Tag, const TIdentificacao& Identificacao,
                                                const std::string& RazaoSocial, std::unique_ptr<TVexaXmlNode> End,
                                                const TContato& Contato, bool NomeObrigatorio);
-  // The "end" of toma, interm and fornec: written when the municipality or the
-  // country is filled; abroad as EnderecoPessoaNoExterior says (Exterior: marked so).
+  // The "end" of toma, interm and fornec: written when the municipality, the country or
+  // the street is filled; abroad as EnderecoPessoaNoExterior says (Exterior: marked so).
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoPessoa(const TEndereco& Endereco, bool Exterior = false);
   // Version 1.00 of the layout (see the top of this file).
   bool Leiaute100() const;
+  // The values the official schemas (or the service, for the discount and the recipient)
+  // refuse, into AR as ConteudoForaDoLeiaute gives them: a substituted key that is not 50
+  // digits, a substitution reason of fewer than 15 characters, a deduction document's
+  // reference of the wrong number of digits (chNFSe 50, chNFe 44, cMunNFSeMun 7,
+  // nNFSeMun 15, nNFS 7, modNFS 15), an unconditional discount above the service value,
+  // and, where the IBS/CBS group is written, indDest 1 without the recipient ("dest").
+  void ValoresForaDoEsquema(std::vector<std::string>& AR) const;
   // The alert "Conteúdo inválido [<value>]" for Tag when the trimmed value is not all digits.
   void AlertarSeNaoNumerico(std::string_view Tag, std::string_view Valor);
 };

@@ -304,7 +304,7 @@ void TNFSeR_PadraoNacional::LerXMLRegimeTributacaoPrestador(const TVexaXmlNode* 
   if (!no) return;
   TNFSe& n = *NFSe;
   n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", LerStr(no, "opSimpNac"));
-  n.RegimeApuracaoSN = LerCodigo(StrToRegimeApuracaoSN, "regApTribSN", LerStr(no, "regApTribSN"));
+  n.RegimeApuracaoSN = LerCodigo(StrToRegimeApuracaoSN, "regApTribSN", LerStr(no, "regApTribSN"), raNenhum);
   const std::string regime = LerStr(no, "regEspTrib");
   bool ok = false;
   n.RegimeEspecialTributacao = FPAOwner()->StrToRegimeEspecialTributacao(ok, regime);

@@ -18,6 +18,7 @@
 #include "VexaHttpClient.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
@@ -144,10 +145,13 @@ void CopiarEvento(const De& AEvento, Para& ADestino) {
 // The summary's kind of an event of the event query: "Evento de <description>".
 std::string TipoDocEvento(TtpEvento t) { return "Evento de " + tpEventoToDesc(t); }
 
-// The service code's digits regrouped 2.2.2.3 ("010203456" -> "01.02.03.456"); fewer
-// digits give shorter groups.
+// The service code's digits regrouped 2.2.2.3 ("010203456" -> "01.02.03.456"), as the
+// parameters service names a service: the national taxation code (6 digits, as the DPS
+// carries it in cTribNac) and its 3-digit subdivision. A code of 6 digits has none:
+// "010101" is "01.01.01.000". Other lengths give shorter groups.
 std::string CodigoServicoAgrupado(std::string_view ACodigo) {
-  const std::string d = OnlyNumber(ACodigo);
+  std::string d = OnlyNumber(ACodigo);
+  if (d.size() == 6) d += "000";
   return Copy(d, 1, 2) + "." + Copy(d, 3, 2) + "." + Copy(d, 5, 2) + "." + Copy(d, 7, 3);
 }
 
@@ -330,56 +334,94 @@ void TVexaNFSeProviderPadraoNacional::AplicarEvento(const TEventoLido& AEvento, 
   Response.PathNome = AEvento.PathNome;
 }
 
-int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
-                                                bool AApenasEventos, TtpEvento ATipo) {
+TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::LerLoteDFe(
+    TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos, TtpEvento ATipo) {
   Response.Data = AJson.GetAsISODateTime("DataHoraProcessamento");
   Response.Situacao = AJson.GetAsString("StatusProcessamento");
-  if (Response.Situacao != kDocumentosLocalizados) return 0;
-  int eventos = 0;
-  bool parar = false;
+  TLoteDFeLido lote;
+  if (Response.Situacao != kDocumentosLocalizados) return lote;
+  // Where the distribution goes on: the first document not read, else past the last.
+  bool semLeitura = false;  // a document not read whose NSU is unknown
+  int64_t primeiroNaoLido = -1, maiorLido = -1;
   ParaCadaObjeto(&AJson, "LoteDFe", [&](TVexaJSONObject& item) {
-    if (parar) return;
+    const std::string tipo = item.GetAsString("TipoDocumento");
+    bool nsuLido = false;
+    int64_t nsu = 0;
+    auto NSU = [&] {
+      if (!nsuLido) nsu = NSUDoDocumento(item, Response);
+      nsuLido = true;
+      return nsu;
+    };
     TNFSeResumoCollectionItem* resumo = nullptr;
+    // What the lot states of the document; a document that is no event has no event type.
     auto Resumo = [&]() -> TNFSeResumoCollectionItem& {
       if (resumo == nullptr) {
         resumo = &Response.Resumos().New();
-        resumo->NSU = NSUDoDocumento(item, Response);
+        resumo->NSU = NSU();
         resumo->ChaveDFe = item.GetAsString("ChaveAcesso");
-        resumo->TipoDoc = item.GetAsString("TipoDocumento");
+        resumo->TipoDoc = tipo;
         resumo->TipoEvento = item.GetAsString("TipoEvento");
+        resumo->tpEvento = teNenhum;
+        try {
+          resumo->Data = item.GetAsISODateTime("DataHoraGeracao");
+        } catch (const std::exception&) {
+          // a generation time that is no date leaves none
+        }
       }
       return *resumo;
     };
+    bool lido = false;
     try {
-      // Every document of a distribution has its summary, one that cannot be read
-      // included (its NSU is where the next request goes on); a list of events
-      // summarises the events it gives.
+      // Every document of a distribution has its summary, one without its file or that
+      // cannot be read included; a list of events summarises the events it gives.
       if (!AApenasEventos) Resumo();
       const std::string xml = DescompactarBase64(item.GetAsString("ArquivoXml"));
       if (xml.empty()) {
-        AdicionarErro(Response, Cod203, Desc203);
-        parar = true;
-        return;
+        Response.Alertas().New().Descricao = "Documento do lote sem ArquivoXml (NSU " + std::to_string(NSU()) +
+                                             (tipo.empty() ? std::string() : ", " + tipo) +
+                                             "): só o resumo do que o lote informa; não foi lido";
+      } else if (tipo == "NFSE") {
+        if (!AApenasEventos) {
+          TVexaXmlDocument doc;
+          const TNotaFiscal& nota = ReceberNFSe(RaizDe(doc, xml), true);
+          TNFSeResumoCollectionItem& r = Resumo();
+          r.NumeroNota = nota.NFSe().Numero;
+          r.idNota = r.ChaveDFe;
+          r.NomeArq = nota.NomeArq;
+        }
+        lido = true;
+      } else {
+        // An event, or a document of another kind (a CNC), which is read and summarised.
+        TEventoLido e = LerEvento(xml);
+        lido = true;
+        if (!e.idEvento.empty() && (ATipo == teNenhum || e.tpEvento == ATipo)) {
+          GuardarEvento(e, xml);
+          AplicarEvento(e, Response);
+          TNFSeResumoCollectionItem& r = Resumo();
+          CopiarEvento(e, r);
+          if (AApenasEventos) r.TipoDoc = TipoDocEvento(e.tpEvento);
+          ++lote.Eventos;
+        }
       }
-      if (item.GetAsString("TipoDocumento") == "NFSE") {
-        if (AApenasEventos) return;
-        TVexaXmlDocument doc;
-        ReceberNFSe(RaizDe(doc, xml), true);
-        return;
-      }
-      TEventoLido e = LerEvento(xml);
-      if (e.idEvento.empty() || (ATipo != teNenhum && e.tpEvento != ATipo)) return;
-      GuardarEvento(e, xml);
-      AplicarEvento(e, Response);
-      TNFSeResumoCollectionItem& r = Resumo();
-      CopiarEvento(e, r);
-      if (AApenasEventos) r.TipoDoc = TipoDocEvento(e.tpEvento);
-      ++eventos;
     } catch (const std::exception& E) {
       AdicionarErroLeitura(Response, E);
     }
+    if (AApenasEventos) return;
+    if (lido) {
+      maiorLido = std::max(maiorLido, NSU());
+    } else if (NSU() > 0) {
+      primeiroNaoLido = primeiroNaoLido < 0 ? NSU() : std::min(primeiroNaoLido, NSU());
+    } else {
+      semLeitura = true;
+    }
   });
-  return eventos;
+  if (semLeitura)
+    lote.ProximoNSU = -1;
+  else if (primeiroNaoLido >= 0)
+    lote.ProximoNSU = primeiroNaoLido;
+  else if (maiorLido > 0)
+    lote.ProximoNSU = maiorLido + 1;
+  return lote;
 }
 
 TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador) {
@@ -591,7 +633,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     if (FpTipoConsultaEvento != 3) {
       // A list without the event asked is no success.
-      if (LerLoteDFe(json, Response, true, FpTipoConsultaEvento == 2 ? pedido : teNenhum) == 0 &&
+      if (LerLoteDFe(json, Response, true, FpTipoConsultaEvento == 2 ? pedido : teNenhum).Eventos == 0 &&
           Response.Erros().Count() == 0)
         AdicionarErro(Response, Cod211, Desc211);
       return;
@@ -644,7 +686,12 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResp
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) {
-  TratarRetornoJson(Response, [&](TVexaJSONObject& json) { LerLoteDFe(json, Response, false, teNenhum); });
+  // Without documents read the distribution goes on from the NSU asked.
+  Response.ProximoNSU = Response.NSU;
+  TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
+    const TLoteDFeLido lote = LerLoteDFe(json, Response, false, teNenhum);
+    if (lote.ProximoNSU >= 0) Response.ProximoNSU = lote.ProximoNSU;
+  });
 }
 
 // ---------------------------------------------------------------------------------------

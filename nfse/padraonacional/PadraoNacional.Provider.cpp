@@ -78,17 +78,27 @@ void AdicionarElemento(TVexaJSONNode& AValor, TNFSeEventoCollection& ALista) {
   }
 }
 
-// Whether an answer is one of the service's own: a JSON object that carries its
-// messages or a document. A gateway's page, an empty body or its own JSON object is not.
-bool RespostaDoServico(const std::string& AResposta) {
+// What an answer's body is: no JSON object at all (a page, a text, nothing), a JSON
+// object of someone else (a gateway's), or one of the service's own, which carries its
+// messages or a document.
+enum class TCorpoResposta { NaoJson, JsonAlheio, DoServico };
+
+TCorpoResposta CorpoResposta(const std::string& AResposta) {
   try {
     const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(AResposta);
     for (const char* membro : {"Erros", "erros", "erro", "Alertas", "alertas", kMembroNFSe.data()})
-      if (json->ValueExists(membro)) return true;
+      if (json->ValueExists(membro)) return TCorpoResposta::DoServico;
+    return TCorpoResposta::JsonAlheio;
   } catch (const std::exception&) {
-    // no JSON object: a page or a text
+    return TCorpoResposta::NaoJson;
   }
-  return false;
+}
+
+// What an HTTP error status says when the body is no answer of the service.
+std::string SituacaoHttp(int AStatus) {
+  if (AStatus == 401 || AStatus == 403) return "acesso recusado pelo servidor";
+  if (AStatus >= 500) return "erro no servidor";
+  return "pedido recusado pelo servidor";
 }
 
 // The access key a message's complement names: its first run of exactly 50 digits;
@@ -317,9 +327,10 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   for (int i = 0; i < n; ++i) {
     TNotaFiscal& nota = *notas.Items(i);
     nota.GerarXML();
-    for (const std::string& documento : TNFSeW_PadraoNacional::DocumentosComLetras(nota.XmlRps, versao))
-      recusar(nota.NFSe(), documento);
-    const std::vector<std::string> vazios = TNFSeW_PadraoNacional::ElementosSemValor(nota.XmlRps);
+    // Both checks of the written document on one reading of it.
+    std::vector<std::string> vazios, letras;
+    TNFSeW_PadraoNacional::ConferirDPS(nota.XmlRps, versao, &vazios, &letras);
+    for (const std::string& documento : letras) recusar(nota.NFSe(), documento);
     if (vazios.empty()) continue;
     std::string lista;
     for (const std::string& v : vazios) lista += (lista.empty() ? "" : ", ") + v;
@@ -383,8 +394,13 @@ bool TVexaNFSeProviderPadraoNacional::RespostaSemConteudo(TNFSeWebserviceRespons
   const int status = Response.StatusHttp;
   const std::string http = " (HTTP " + std::to_string(status) + ")";
   // A gateway answered in the service's place: nothing says what became of the request.
-  if ((status == 429 || (status >= 502 && status <= 504)) && !RespostaDoServico(Response.ArquivoRetorno))
+  const TCorpoResposta corpo = CorpoResposta(Response.ArquivoRetorno);
+  if ((status == 429 || (status >= 502 && status <= 504)) && corpo != TCorpoResposta::DoServico)
     AdicionarErro(Response, Cod999, std::string(Desc999) + "serviço indisponível" + http);
+  // An error status with a page or a text (a server's or a proxy's error page): the
+  // status says what happened, not the page.
+  else if (status >= 400 && corpo == TCorpoResposta::NaoJson && !Trim(Response.ArquivoRetorno).empty())
+    AdicionarErro(Response, Cod999, std::string(Desc999) + SituacaoHttp(status) + http);
   // The exchange took place and its answer has no body at all.
   else if (Response.ArquivoRetorno.empty() && status != 0)
     AdicionarErro(Response, Cod215, std::string(Desc215) + "resposta sem conteúdo" + http);

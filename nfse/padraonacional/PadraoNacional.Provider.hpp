@@ -164,9 +164,9 @@ public:
   void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
   void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
   // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>" (ConferirEnderecoDistribuicao
-  // first: X999 and nothing sent without the catalogue's address). Answer: LerLoteDFe; a
-  // document that cannot be read is X215 (no new invoice is left for it) and the others
-  // are still read.
+  // first: X999 and nothing sent without the catalogue's address). Answer: LerLoteDFe;
+  // every document is read (one that cannot be read is X215, and no new invoice is left
+  // for it), and ProximoNSU never passes a document that was not read.
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
@@ -259,17 +259,27 @@ protected:
                         std::string& AXml);
   // The event's data into the response.
   static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
+  // What a distribution answer's lot gave: the events read and where the distribution
+  // goes on (ProximoNSU of TNFSeConsultarDFeResponse; -1 when the lot says nothing of it:
+  // no document read, or one not read whose NSU is unknown).
+  struct TLoteDFeLido {
+    int Eventos = 0;
+    int64_t ProximoNSU = -1;
+  };
   // A distribution answer: Data ("DataHoraProcessamento"), Situacao
-  // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", the documents of
+  // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", every document of
   // "LoteDFe" (each decoded once): an NFS-e into the invoice of its provider, series and
   // number (a new one when none has them) and saved, an event read, saved and its data
-  // copied into its summary and the response. Every document gets a summary (NSU, 64
-  // bits: one that is no integer gives 0 and an alert, "ChaveAcesso", "TipoDocumento", "TipoEvento"); with AApenasEventos only the events do
-  // (TipoDoc "Evento de <description>") and NFS-e are left, and with ATipo only the events
-  // of that type. A document that decodes to nothing is X203 and ends the list; one that
-  // cannot be read is X215 (a reading error, no new invoice left for it) and the next is
-  // read. Gives the number of events read.
-  int LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos, TtpEvento ATipo);
+  // copied into its summary and the response, a document of another kind (a CNC) read.
+  // Every document gets a summary (NSU, 64 bits: one that is no integer gives 0 and an
+  // alert, "ChaveAcesso", "TipoDocumento", "TipoEvento", "DataHoraGeracao"; tpEvento
+  // teNenhum unless it is an event read; an NFS-e also its number, key and file); with
+  // AApenasEventos only the events do (TipoDoc "Evento de <description>") and NFS-e are
+  // left, and with ATipo only the events of that type. A document without its file is
+  // summarised with what the lot states and an alert; one that cannot be read is X215 (a
+  // reading error, no new invoice left for it); the documents after either are read.
+  TLoteDFeLido LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos,
+                          TtpEvento ATipo);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
   // and X203 when the member is absent or decodes to nothing. Raises when it is not XML.
   const TVexaXmlNode* NFSeDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
@@ -287,7 +297,11 @@ protected:
   // An answer that says nothing of the request, recorded (Sucesso false, true returned):
   // a gateway's answer in the service's place (HTTP 429, 502, 503 or 504 with a page, an
   // empty body or a JSON object without the service's messages or document) is X999
-  // "Erro de Conexão: serviço indisponível (HTTP <status>)"; a body with nothing at all
+  // "Erro de Conexão: serviço indisponível (HTTP <status>)"; any other error status (400
+  // and above) with a body that is no JSON (an HTML page, a text) is X999 naming the
+  // status: "acesso recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor
+  // (HTTP 500)" (500 and above), "pedido recusado pelo servidor (HTTP 404)" (other
+  // 4xx); both leave the outcome open; a body with nothing at all
   // is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the exchange
   // took place: its outcome is open); a body of blanks X201. False for any other answer.
   bool RespostaSemConteudo(TNFSeWebserviceResponse& Response);

@@ -546,7 +546,7 @@ TEST_F(IniRps, FreshInvoiceGivesTheBaseSectionsOnly) {
       "TipoNota=0\r\nSiglaUF=\r\nEspecieDocumento=0\r\nSerieTalonario=0\r\nFormaPagamento=0\r\nNumeroParcelas=0\r\n"
       "id_sis_legado=0\r\nDeducaoMateriais=1\r\n"
       "[Prestador]\r\nRegime=\r\nOptanteSN=2\r\nopSimpNac=1\r\nOptanteMEISimei=2\r\ncrc=\r\ncrc_estado=\r\n"
-      "IncentivadorCultural=2\r\nCNPJ=\r\nInscricaoMunicipal=\r\nRegimeApuracaoSN=1\r\nInscricaoEstadual=\r\n"
+      "IncentivadorCultural=2\r\nCNPJ=\r\nInscricaoMunicipal=\r\nRegimeApuracaoSN=\r\nInscricaoEstadual=\r\n"
       "NIF=\r\ncNaoNIF=0\r\nCAEPF=\r\nTipoPessoa=1\r\nRazaoSocial=\r\nNomeFantasia=\r\nTipoLogradouro=\r\n"
       "Logradouro=\r\nNumero=\r\nComplemento=\r\nBairro=\r\nCodigoMunicipio=\r\nxMunicipio=\r\nUF=\r\n"
       "CodigoPais=0\r\nxPais=\r\nCEP=\r\nDDD=\r\nTelefone=\r\nEmail=\r\nxSite=\r\n"

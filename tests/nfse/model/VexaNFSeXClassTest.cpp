@@ -40,6 +40,7 @@ TEST(NFSeDocumento, NewDocumentDefaults) {
   EXPECT_EQ(n.subst.cMotivo, cmDesenquadramento);
   EXPECT_EQ(n.Transportadora.vTipoFreteTrans, tfPrestador);
   EXPECT_EQ(n.tpXML, txmlRPS);
+  EXPECT_EQ(n.RegimeApuracaoSN, raNenhum);  // not stated
   EXPECT_EQ(n.DataEmissao, 0);
   EXPECT_EQ(n.Situacao, 0);
   EXPECT_TRUE(n.Numero.empty());
@@ -67,7 +68,7 @@ TEST(NFSeDocumento, NewDocumentDefaults) {
   EXPECT_EQ(n.Servico.ResponsavelRetencao, rtTomador);
   EXPECT_EQ(n.CondicaoPagamento.Condicao, cpAVista);
   EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, tiOperacaoTributavel);
-  EXPECT_EQ(n.Servico.Valores.tribFed.tpRetPisCofins, trpcRetido);
+  EXPECT_EQ(n.Servico.Valores.tribFed.tpRetPisCofins, trpcNenhum);  // not stated
   EXPECT_EQ(n.Servico.Valores.totTrib.indTotTrib, indNao);
 
   // National result and IBS/CBS groups.
@@ -207,7 +208,7 @@ TEST(NFSeDocumento, ClearResetsOnlyWhatItOwns) {
   EXPECT_EQ(n.LogradouLocalPrestacaoServico, llpTomador);
   EXPECT_TRUE(n.verAplic.empty());
   EXPECT_EQ(n.OptanteSN, osnNaoOptante);
-  EXPECT_EQ(n.RegimeApuracaoSN, raFederaisMunicipalpeloSN);
+  EXPECT_EQ(n.RegimeApuracaoSN, raNenhum);
   EXPECT_EQ(n.Servico.ItemServico.Count(), 0);
   EXPECT_EQ(n.Servico.Deducao.Count(), 0);
   EXPECT_EQ(n.CondicaoPagamento.Parcelas.Count(), 0);

@@ -202,8 +202,9 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
                            {"1", "06", "9", ""});
   VerificaTabela<TOptanteSN>("TOptanteSN", OptanteSNToStr, StrToOptanteSN, Palavras("1 2 3"), {"0", ""});
   VerificaTabela<TOptanteSN>("TOptanteSN display", OptanteSNToDesc, nullptr, {"Não", "MEI", "ME/EPP"}, {});
+  // The last value, not stated, has the empty code.
   VerificaTabela<TRegimeApuracaoSN>("TRegimeApuracaoSN", RegimeApuracaoSNToStr, StrToRegimeApuracaoSN,
-                                    Palavras("1 2 3"), {"0", ""});
+                                    {"1", "2", "3", ""}, {"0", "4"});
   VerificaTabela<TNaoNIF>("TNaoNIF", NaoNIFToStr, StrToNaoNIF, Palavras("0 1 2"), {"3", ""});
   VerificaTabela<TmdPrestacao>("TmdPrestacao", mdPrestacaoToStr, StrTomdPrestacao, Palavras("0 1 2 3 4"),
                                {"5", "00", ""});

@@ -238,6 +238,16 @@ TEST(PadraoNacionalConsultas, GoldenRequests) {
        param + "/01.02.03.456/01-31-2026/aliquota"},
       {"rate of a short service code", [&](TVexaNFSeX& c) { c.ConsultarParametros(pmAliquota, "01.01", competencia); },
        RespParam, param + "/01.01../01-31-2026/aliquota"},
+      // The national taxation code as the DPS carries it (6 digits): no subdivision.
+      {"rate of a 6-digit national code",
+       [&](TVexaNFSeX& c) { c.ConsultarParametros(pmAliquota, "010101", competencia); }, RespParam,
+       param + "/01.01.01.000/01-31-2026/aliquota"},
+      {"rate of a punctuated 6-digit national code",
+       [&](TVexaNFSeX& c) { c.ConsultarParametros(pmAliquota, "01.01.01", competencia); }, RespParam,
+       param + "/01.01.01.000/01-31-2026/aliquota"},
+      {"rate history of a 6-digit national code",
+       [&](TVexaNFSeX& c) { c.ConsultarParametros(pmHistoricoAliquota, "070201"); }, RespParam,
+       param + "/07.02.01.000/historicoaliquotas"},
       {"rate history", [&](TVexaNFSeX& c) { c.ConsultarParametros(pmHistoricoAliquota, "07.02.01.000"); }, RespParam,
        param + "/07.02.01.000/historicoaliquotas"},
       {"agreement", [](TVexaNFSeX& c) { c.ConsultarParametros(pmConvenio); }, RespParam, param + "/convenio"},
@@ -998,6 +1008,116 @@ TEST(PadraoNacionalConsultas, DistributionLoadsTheNFSeIntoItsInvoiceAndReadsTheE
   EXPECT_EQ(ReadFile(s.Arquivos("-procEveNFSe.xml").at(0)), evento);
 }
 
+// A CNC (the register of new taxpayers) as the distribution gives it: not an event.
+std::string CNC() {
+  return std::string("<CNC xmlns=\"") + NameSpacePadraoNacional +
+         "\" versao=\"1.00\"><infCNC><tpAmb>2</tpAmb><dhGeracaoArquivo>2026-03-11T08:00:00-03:00"
+         "</dhGeracaoArquivo><verAplic>ADN</verAplic><contribuintesCnc><contribuinteCnc><CNPJ>11222333000181</CNPJ>"
+         "</contribuinteCnc></contribuintesCnc></infCNC></CNC>";
+}
+
+// Every document of a lot is read and summarised: two NFS-e, an event, a document the lot
+// gives without its file and a CNC. The one without its file is summarised with what the
+// lot states (and an alert says so); it stops neither the lot nor the answer, which is no
+// "X203" since NFS-e came. Only the event's summary has an event type. The distribution
+// goes on from the document that was not read; with every document read, past the last.
+TEST(PadraoNacionalConsultas, DistributionReadsEveryDocumentOfTheLotAndItsSummary) {
+  CenarioCatalogo s;
+  s.Nota("301");
+  s.Nota("302");
+  s.Nota("303");
+  auto NFSe = [&](int Indice, const std::string& Numero) {
+    teste::TNFSeNacionalTeste d;
+    d.nNFSe = Numero;
+    d.Id = "NFS3550308" "2" "2" "11222333000181" + Poem_Zeros(Numero, 13) + "2603" "123456789" "7";
+    return teste::NFSeNacional(s.Dps(Indice), d);
+  };
+  const std::string primeira = NFSe(0, "41");
+  const std::string segunda = NFSe(1, "42");
+  const std::string terceira = NFSe(2, "43");
+  const std::string evento = EventoProcessado(K, "101101", "001", "2026-03-10T14:05:03-03:00");
+  auto Documento = [](int NSU, const std::string& Tipo, const std::string& Extra) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K + "\",\"TipoDocumento\":\"" + Tipo + "\"," +
+           Extra + "\"DataHoraGeracao\":\"2026-03-11T08:00:0" + std::to_string(NSU % 10) + "-03:00\"}";
+  };
+  auto Arquivo = [](const std::string& Xml) { return "\"ArquivoXml\":\"" + Compactado(Xml) + "\","; };
+  auto Lote = [&](bool ComFaltante) {
+    return "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
+           Documento(15, "NFSE", Arquivo(primeira)) + "," +
+           Documento(16, "EVENTO", "\"TipoEvento\":\"CANCELAMENTO\"," + Arquivo(evento)) + "," +
+           Documento(17, "NFSE", ComFaltante ? "\"ArquivoXml\":null," : Arquivo(terceira)) + "," +
+           Documento(18, "CNC", Arquivo(CNC())) + "," + Documento(19, "NFSE", Arquivo(segunda)) + "]}";
+  };
+  s.c.NotasFiscais().Clear();
+  s.http->Responder(200, Lote(true));
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.Sucesso);
+  ASSERT_EQ(r.Alertas().Count(), 1);
+  EXPECT_EQ(r.Alertas().Items(0).Descricao,
+            "Documento do lote sem ArquivoXml (NSU 17, NFSE): só o resumo do que o lote informa; não foi lido");
+  struct Resumo {
+    int64_t NSU;
+    const char* TipoDoc;
+    TtpEvento tpEvento;
+    const char* NumeroNota;
+    const char* idEvento;
+  };
+  const std::vector<Resumo> esperados = {
+      {15, "NFSE", teNenhum, "41", ""},
+      {16, "EVENTO", teCancelamento, "", "101101001"},
+      {17, "NFSE", teNenhum, "", ""},
+      {18, "CNC", teNenhum, "", ""},
+      {19, "NFSE", teNenhum, "42", ""},
+  };
+  ASSERT_EQ(r.Resumos().Count(), static_cast<int>(esperados.size()));
+  for (size_t i = 0; i < esperados.size(); ++i) {
+    const TNFSeResumoCollectionItem& a = r.Resumos().Items(static_cast<int>(i));
+    const Resumo& e = esperados[i];
+    SCOPED_TRACE(e.NSU);
+    EXPECT_EQ(a.NSU, e.NSU);
+    EXPECT_EQ(a.ChaveDFe, K);
+    EXPECT_EQ(a.TipoDoc, e.TipoDoc);
+    EXPECT_EQ(a.tpEvento, e.tpEvento);
+    EXPECT_EQ(a.NumeroNota, e.NumeroNota);
+    EXPECT_EQ(a.idEvento, *e.idEvento ? K + e.idEvento : std::string());
+    // What the lot states of each document: its generation time, unless an event's
+    // processing time stands for it.
+    if (e.tpEvento == teNenhum) {
+      EXPECT_EQ(a.Data, EncodeDateTime(2026, 3, 11, 8, 0, static_cast<int>(e.NSU % 10)));
+    }
+  }
+  EXPECT_EQ(r.Resumos().Items(1).Data, EncodeDateTime(2026, 3, 10, 14, 5, 3));
+  // Both NFS-e with their files are loaded, the one after the missing file included.
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "41");
+  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "42");
+  for (int i : {0, 4}) {
+    EXPECT_EQ(r.Resumos().Items(i).NomeArq, s.c.NotasFiscais().Items(i == 0 ? 0 : 1)->NomeArq);
+    EXPECT_TRUE(fs::exists(r.Resumos().Items(i).NomeArq)) << r.Resumos().Items(i).NomeArq;
+  }
+  EXPECT_EQ(r.idEvento, K + "101101001");
+  // The document without its file was not read: the distribution goes on from it.
+  EXPECT_EQ(r.ProximoNSU, 17);
+
+  // With every file given, every document is read and the distribution goes past the last.
+  s.c.NotasFiscais().Clear();
+  s.http->Responder(200, Lote(false));
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& t = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(Itens(t.Erros()), std::vector<Item>{});
+  EXPECT_EQ(Itens(t.Alertas()), std::vector<Item>{});
+  EXPECT_EQ(t.Resumos().Count(), 5);
+  EXPECT_EQ(s.c.NotasFiscais().Count(), 3);
+  EXPECT_EQ(t.ProximoNSU, 20);
+
+  // Nothing found: from where it was asked.
+  s.http->Responder(200, R"({"StatusProcessamento":"NENHUM_DOCUMENTO_LOCALIZADO"})");
+  s.c.ConsultarDFe(20);
+  EXPECT_EQ(s.c.WebService().ConsultarDFe().ProximoNSU, 20);
+}
+
 // A document of the lot that cannot be read is a reading error (never a connection
 // error) and leaves no invoice behind; the documents around it are read, and the codes a
 // readable NFS-e states outside the tables become the answer's alerts.
@@ -1031,6 +1151,8 @@ TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(r.Erros().Items(i).Descricao.rfind("Erro ao Ler o Retorno: ", 0), 0u);
   EXPECT_NE(r.Erros().Items(1).Descricao.find("pedRegEvento"), std::string::npos) << r.Erros().Items(1).Descricao;
   EXPECT_EQ(r.Resumos().Count(), 4);
+  // The distribution goes on from the first document that could not be read.
+  EXPECT_EQ(r.ProximoNSU, 16);
   // Only the two NFS-e that were read are in the list, whole.
   ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
   for (int i = 0; i < 2; ++i) {
@@ -1159,7 +1281,9 @@ TEST(PadraoNacionalConsultas, DanfseIsSavedOnlyWhenThePdfCame) {
       {"not found", 404,
        R"({"type":"https://tools.ietf.org/html/rfc9110#section-15.5.5","title":"Not Found","status":404,"traceId":"00-1"})",
        {{"X214", X214}}},
-      {"an error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>", {{"X214", X214}}},
+      // An error status with a page names the status.
+      {"an error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>",
+       {{"X999", "Erro de Conexão: erro no servidor (HTTP 500)"}}},
       // A gateway's answer in the service's place says so, with its status.
       {"a gateway's page", 502, "<html><body><h1>502 Bad Gateway</h1></body></html>",
        {{"X999", "Erro de Conexão: serviço indisponível (HTTP 502)"}}},

@@ -59,6 +59,20 @@ std::string Texto(const std::string& xml, const std::string& Caminho) {
 using Strings = std::vector<std::string>;
 const Strings kAusente{"(none)"};
 
+// The IBS/CBS classification of an operation.
+void ClassificacaoIBSCBS(TNFSe& n) {
+  n.IBSCBS.cIndOp = "100301";
+  n.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
+  n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+}
+
+// The part of each line of ConteudoForaDoLeiaute before ": " (the element).
+Strings ElementosFora(const std::vector<std::string>& Linhas) {
+  Strings r;
+  for (const auto& l : Linhas) r.push_back(l.substr(0, l.find(": ")));
+  return r;
+}
+
 class GravarPadraoNacional : public ::testing::Test, public teste::PadraoNacionalBase {
 protected:
   // A minimal invoice every test starts from: provider by CNPJ, series 1, number 1.
@@ -251,9 +265,11 @@ TEST_F(GravarPadraoNacional, NumberWithLeadingZerosIsWrittenWithoutThem) {
   EXPECT_EQ(TNFSeW_PadraoNacional::NumeroDPS("0000"), "");
 }
 
-// A taker or intermediary the invoice identifies by CPF, CNPJ or NIF is written even
-// without a name (whose absence the provider refuses before building: it is listed with
-// what the DPS cannot carry); one identified by nothing is not written.
+// A taker or intermediary the invoice states anything of (document, NIF, the reason
+// for no NIF, CAEPF, municipal registration, phone, e-mail) is written even without a
+// name, whose absence the provider refuses before building: it is listed with what the
+// DPS cannot carry, naming what the party was given by. One stated by nothing of these
+// is not written.
 TEST_F(GravarPadraoNacional, IdentifiedPartiesWithoutNameAreWrittenAndListed) {
   struct Caso {
     const char* Nome;
@@ -264,13 +280,29 @@ TEST_F(GravarPadraoNacional, IdentifiedPartiesWithoutNameAreWrittenAndListed) {
   };
   const std::vector<Caso> casos = {
       {"taker by CNPJ", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181"; }, "toma",
-       Strings{"CNPJ", "xNome"}, "toma/xNome"},
+       Strings{"CNPJ", "xNome"}, "toma/xNome: o tomador informado (CNPJ/CPF) não tem nome"},
       {"taker by CPF", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; }, "toma",
-       Strings{"CPF", "xNome"}, "toma/xNome"},
+       Strings{"CPF", "xNome"}, "toma/xNome: o tomador informado (CNPJ/CPF) não tem nome"},
       {"taker by NIF", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Nif = "NIF-1"; }, "toma", Strings{"NIF", "xNome"},
-       "toma/xNome"},
+       "toma/xNome: o tomador informado (NIF) não tem nome"},
       {"intermediary by CNPJ", [](TNFSe& n) { n.Intermediario.Identificacao.CpfCnpj = "11222333000181"; }, "interm",
-       Strings{"CNPJ", "xNome"}, "interm/xNome"},
+       Strings{"CNPJ", "xNome"}, "interm/xNome: o intermediário informado (CNPJ/CPF) não tem nome"},
+      // A foreign taker whose NIF is waived, given by nothing else.
+      {"taker by cNaoNIF alone", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.cNaoNIF = tnnDispensado; }, "toma",
+       Strings{"cNaoNIF", "xNome"}, "toma/xNome: o tomador informado (cNaoNIF) não tem nome"},
+      {"intermediary by its municipal registration alone",
+       [](TNFSe& n) { n.Intermediario.Identificacao.InscricaoMunicipal = "998877"; }, "interm",
+       Strings{"cNaoNIF", "IM", "xNome"}, "interm/xNome: o intermediário informado (IM) não tem nome"},
+      {"taker by e-mail alone", [](TNFSe& n) { n.Tomador.Contato.Email = "t@example.com"; }, "toma",
+       Strings{"cNaoNIF", "xNome", "email"}, "toma/xNome: o tomador informado (email) não tem nome"},
+      {"taker by phone alone", [](TNFSe& n) { n.Tomador.Contato.Telefone = "11 3333-4444"; }, "toma",
+       Strings{"cNaoNIF", "xNome", "fone"}, "toma/xNome: o tomador informado (fone) não tem nome"},
+      {"taker by CAEPF and phone", [](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.CAEPF = "12345678901234";
+         n.Tomador.Contato.Telefone = "1133334444";
+       },
+       "toma", Strings{"cNaoNIF", "CAEPF", "xNome", "fone"},
+       "toma/xNome: o tomador informado (CAEPF, fone) não tem nome"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -282,7 +314,7 @@ TEST_F(GravarPadraoNacional, IdentifiedPartiesWithoutNameAreWrittenAndListed) {
     EXPECT_EQ(Filhos(w->Document().GetXml(), std::string("infDPS/") + c.Grupo), c.Esperados);
     const auto fora = w->ConteudoForaDoLeiaute();
     ASSERT_EQ(fora.size(), 1u);
-    EXPECT_TRUE(fora[0].starts_with(std::string(c.Fora) + ": ")) << fora[0];
+    EXPECT_TRUE(fora[0].starts_with(c.Fora)) << fora[0];
   }
   TNFSe n;
   Minima(n);
@@ -479,6 +511,215 @@ TEST_F(GravarPadraoNacional, PartyBlockOrderAndProviderTaxRegime) {
   }
 }
 
+// The optional codes of the DPS are written only when the caller states them: an invoice
+// that states PIS/COFINS amounts but no withholding declares none, and an ME/EPP optant
+// that never stated its regime declares none; in XML and in INI, and the document stays
+// valid against the official schema of each version.
+TEST_F(GravarPadraoNacional, OptionalCodesAreWrittenOnlyWhenStated) {
+  struct Caso {
+    const char* Nome;
+    std::function<void(TNFSe&)> Declarar;
+    const char* Caminho;  // the element, below infDPS
+    const char* Valor;    // its text; "(none)" when left out
+    const char* ChaveIni;
+    const char* ValorIni;
+  };
+  const std::vector<Caso> casos = {
+      {"withholding not stated", [](TNFSe&) {}, "infDPS/valores/trib/tribFed/piscofins/tpRetPisCofins", "(none)",
+       "tpRetPisCofins", ""},
+      {"withholding stated: none withheld",
+       [](TNFSe& n) { n.Servico.Valores.tribFed.tpRetPisCofins = trpcNenhumRetido; },
+       "infDPS/valores/trib/tribFed/piscofins/tpRetPisCofins", "0", "tpRetPisCofins", "0"},
+      {"withholding stated: withheld", [](TNFSe& n) { n.Servico.Valores.tribFed.tpRetPisCofins = trpcRetido; },
+       "infDPS/valores/trib/tribFed/piscofins/tpRetPisCofins", "1", "tpRetPisCofins", "1"},
+      {"ME/EPP regime not stated", [](TNFSe&) {}, "infDPS/prest/regTrib/regApTribSN", "(none)", "RegimeApuracaoSN",
+       ""},
+      {"ME/EPP regime stated", [](TNFSe& n) { n.RegimeApuracaoSN = raFederaisMunicipalpeloSN; },
+       "infDPS/prest/regTrib/regApTribSN", "1", "RegimeApuracaoSN", "1"},
+  };
+  const auto xsd100 = teste::SchemaDPS("1.00");
+  const auto xsd101 = teste::SchemaDPS("1.01");
+  if (xsd100.empty() || xsd101.empty()) std::cout << "[ SKIPPED  ] schema check: ../shared/schemas absent\n";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    n.OptanteSN = osnOptanteMEEPP;
+    n.Servico.Valores.tribFed = {
+        .CST = cst01, .vBCPisCofins = 100, .pAliqPis = 0.65, .pAliqCofins = 3, .vPis = 0.65, .vCofins = 3};
+    c.Declarar(n);
+    for (TVersaoNFSe versao : {ve100, ve101}) {
+      SCOPED_TRACE(VersaoNFSeToStr(versao));
+      const std::string xml = Gerar(n, versao);
+      EXPECT_EQ(Texto(xml, c.Caminho), c.Valor);
+      EXPECT_EQ(Texto(xml, "infDPS/prest/regTrib/opSimpNac"), "3");
+      const auto& xsd = versao == ve100 ? xsd100 : xsd101;
+      if (!xsd.empty()) {
+        EXPECT_EQ(teste::ErrosSchema(xml, xsd), "") << xml;
+      }
+
+      // Read back, the DPS declares what it declared, and so does the INI form.
+      TNFSe lida;
+      Ler(lida, xml);
+      EXPECT_EQ(Gerar(lida, versao), xml);
+      const std::string ini = Writer(n, versao)->GerarIni();
+      EXPECT_NE(ini.find(std::string("\r\n") + c.ChaveIni + "=" + c.ValorIni + "\r\n"), std::string::npos) << ini;
+      TNFSe daIni;
+      auto r = Reader(daIni, ini);
+      r->LerIni();
+      EXPECT_EQ(daIni.Servico.Valores.tribFed.tpRetPisCofins, n.Servico.Valores.tribFed.tpRetPisCofins);
+      EXPECT_EQ(daIni.RegimeApuracaoSN, n.RegimeApuracaoSN);
+      EXPECT_EQ(Gerar(daIni, versao), xml);
+    }
+  }
+}
+
+// Values the official schema (or the service) refuses are listed with their place and
+// rule, and the provider refuses the invoice before building it; the values it takes
+// are not listed.
+TEST_F(GravarPadraoNacional, ValuesTheSchemaRefusesAreListed) {
+  auto Deducao = [](TNFSe& n) -> TDocDeducaoCollectionItem& {
+    TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
+    d.tpDedRed = drMateriais;
+    d.dtEmiDoc = EncodeDate(2026, 2, 20);
+    d.vDedutivelRedutivel = 10;
+    d.vDeducaoReducao = 10;
+    return d;
+  };
+  auto NFSeMun = [&](TNFSe& n, const char* Numero) {
+    TDocDeducaoCollectionItem& d = Deducao(n);
+    d.NFSeMun.cMunNFSeMun = "3550308";
+    d.NFSeMun.nNFSeMun = Numero;
+    d.NFSeMun.cVerifNFSeMun = "X1";
+  };
+  auto NFNFS = [&](TNFSe& n, const char* Numero, const char* Modelo) {
+    TDocDeducaoCollectionItem& d = Deducao(n);
+    d.NFNFS.nNFS = Numero;
+    d.NFNFS.modNFS = Modelo;
+    d.NFNFS.serieNFS = "A";
+  };
+  struct Caso {
+    const char* Nome;
+    std::function<void(TNFSe&)> Preencher;
+    Strings Fora;
+  };
+  const std::string chave = "35503082211222333000181000000000001526031234567897";
+  const std::vector<Caso> casos = {
+      {"substitution whole",
+       [&](TNFSe& n) {
+         n.subst.chSubstda = chave;
+         n.subst.xMotivo = "Valor do servico errado";
+       },
+       {}},
+      {"substitution without reason", [&](TNFSe& n) { n.subst.chSubstda = chave; }, {}},
+      {"substituted key of 49 digits", [&](TNFSe& n) { n.subst.chSubstda = chave.substr(1); },
+       {"subst/chSubstda: deve ter exatamente 50 dígitos [" + chave.substr(1) + "]"}},
+      {"substitution reason of 14 characters",
+       [&](TNFSe& n) {
+         n.subst.chSubstda = chave;
+         n.subst.xMotivo = "  Valor errado.  ";
+       },
+       {"subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [13]"}},
+      {"municipal NFS-e of 15 digits", [&](TNFSe& n) { NFSeMun(n, "000000000012345"); }, {}},
+      {"municipal NFS-e number with a letter", [&](TNFSe& n) { NFSeMun(n, "00000000001234A"); },
+       {"vDedRed/documentos/docDedRed[1]/NFSeMun/nNFSeMun: deve ter exatamente 15 dígitos [00000000001234A]"}},
+      {"invoice of 7 and 15 digits", [&](TNFSe& n) { NFNFS(n, "0001234", "000000000000001"); }, {}},
+      {"second document: invoice of 6 digits, model of 2",
+       [&](TNFSe& n) {
+         Deducao(n).nDoc = "REC-1";
+         NFNFS(n, "123456", "01");
+       },
+       {"vDedRed/documentos/docDedRed[2]/NFNFS/nNFS: deve ter exatamente 7 dígitos [123456]",
+        "vDedRed/documentos/docDedRed[2]/NFNFS/modNFS: deve ter exatamente 15 dígitos [01]"}},
+      {"NFS-e key of 49 digits", [&](TNFSe& n) { Deducao(n).chNFSe = chave.substr(1); },
+       {"vDedRed/documentos/docDedRed[1]/chNFSe: deve ter exatamente 50 dígitos [" + chave.substr(1) + "]"}},
+      {"discount equal to the service value", [](TNFSe& n) { n.Servico.Valores.DescontoIncondicionado = 100; }, {}},
+      {"discount above the service value", [](TNFSe& n) { n.Servico.Valores.DescontoIncondicionado = 100.01; },
+       {"vDescCondIncond/vDescIncond: o desconto incondicionado (100.01) é maior que o valor do serviço (vServ "
+        "100.00)"}},
+      {"recipient other than the taker, described",
+       [](TNFSe& n) {
+         ClassificacaoIBSCBS(n);
+         n.IBSCBS.indDest = idTomadorAdquirenteIguais;
+         n.IBSCBS.dest.CNPJCPF = "52998224725";
+         n.IBSCBS.dest.xNome = "Destinatario";
+       },
+       {}},
+      {"recipient other than the taker, not described",
+       [](TNFSe& n) {
+         ClassificacaoIBSCBS(n);
+         n.IBSCBS.indDest = idTomadorAdquirenteIguais;
+       },
+       {"IBSCBS/dest: indDest 1 (o destinatário não é o tomador) pede o grupo do destinatário (dest), que não foi "
+        "informado (dest.xNome)"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Minima(n);
+    c.Preencher(n);
+    EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), c.Fora);
+  }
+}
+
+// In 1.01 an address must name its municipality or its country: one written with its
+// street alone is listed, for every party; 1.00 takes it.
+TEST_F(GravarPadraoNacional, AddressesWithoutAPlaceAreListedWhereTheVersionNeedsOne) {
+  TNFSe n;
+  Minima(n);
+  n.tpEmit = teTomador;
+  n.Tomador.RazaoSocial = "Tomador";
+  n.Intermediario.RazaoSocial = "Intermediario";
+  for (TEndereco* e : {&n.Prestador.Endereco, &n.Tomador.Endereco, &n.Intermediario.Endereco}) {
+    e->CodigoMunicipio.clear();
+    e->UF = "SP";
+    e->Endereco = "Rua A";
+    e->Numero = "1";
+    e->Bairro = "Centro";
+  }
+  n.Tomador.Endereco.CodigoMunicipio = "3304557";  // where the taker issues
+  n.Tomador.Endereco.CEP = "20040020";
+  TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
+  d.nDoc = "REC-1";
+  d.dtEmiDoc = EncodeDate(2026, 2, 20);
+  d.fornec.RazaoSocial = "Fornecedor";
+  d.fornec.Endereco.Endereco = "Rua B";
+  d.fornec.Endereco.Numero = "2";
+  d.fornec.Endereco.Bairro = "Centro";
+  EXPECT_EQ(ElementosFora(Writer(n, ve100)->ConteudoForaDoLeiaute()), Strings{});
+  const std::string xml100 = Gerar(n, ve100);
+  for (const char* parte : {"infDPS/prest/end", "infDPS/interm/end",
+                            "infDPS/valores/vDedRed/documentos/docDedRed/fornec/end"})
+    EXPECT_EQ(Filhos(xml100, parte), (Strings{"xLgr", "nro", "xBairro"})) << parte;
+  EXPECT_EQ(ElementosFora(Writer(n, ve101)->ConteudoForaDoLeiaute()),
+            (Strings{"interm/end/endNac/cMun", "prest/end/endNac/cMun",
+                     "vDedRed/documentos/docDedRed[1]/fornec/end/endNac/cMun"}));
+  n.Intermediario.Endereco.CodigoPais = 2496;
+  EXPECT_EQ(ElementosFora(Writer(n, ve101)->ConteudoForaDoLeiaute()),
+            (Strings{"prest/end/endNac/cMun", "vDedRed/documentos/docDedRed[1]/fornec/end/endNac/cMun"}));
+}
+
+// Both checks of a written DPS on one reading give what each gives alone.
+TEST_F(GravarPadraoNacional, OneReadingGivesTheElementsWithoutValueAndTheDocumentsWithLetters) {
+  TNFSe n;
+  teste::PreencherPrestadorCNPJ(n);
+  n.Tomador.IdentificacaoTomador.CpfCnpj = "12.ABC.345/01DE-35";
+  n.Tomador.Endereco.CEP.clear();
+  const std::string xml = Gerar(n, ve101);
+  Strings vazios, letras;
+  TNFSeW_PadraoNacional::ConferirDPS(xml, ve101, &vazios, &letras);
+  EXPECT_EQ(vazios, Strings{"infDPS/toma/end/endNac/CEP"});
+  EXPECT_EQ(vazios, TNFSeW_PadraoNacional::ElementosSemValor(xml));
+  EXPECT_EQ(letras, TNFSeW_PadraoNacional::DocumentosComLetras(xml, ve101));
+  ASSERT_EQ(letras.size(), 1u);
+  EXPECT_TRUE(letras[0].starts_with("infDPS/toma/CNPJ: ")) << letras[0];
+  // Either list may be left out.
+  Strings so;
+  TNFSeW_PadraoNacional::ConferirDPS(xml, ve101, nullptr, &so);
+  EXPECT_EQ(so, letras);
+  EXPECT_THROW(TNFSeW_PadraoNacional::ConferirDPS("not xml", ve101, &so, nullptr), std::exception);
+}
+
 // When the provider's address is written and which form it takes.
 TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
   struct Caso {
@@ -494,7 +735,8 @@ TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
       // one of them, so its endNac goes with the CEP it lacks (an empty element).
       {ve100, teTomador, "Rua A", "3550308", "", {"xLgr", "nro", "xBairro"}},
       {ve101, teTomador, "Rua A", "3550308", "", {"endNac", "xLgr", "nro", "xBairro"}},
-      {ve100, teIntermediario, "Rua A", "", "", {"endExt", "xLgr", "nro", "xBairro"}},
+      // An address that names no place keeps its street, with neither part (1.00).
+      {ve100, teIntermediario, "Rua A", "", "", {"xLgr", "nro", "xBairro"}},
       {ve101, teIntermediario, "Rua A", "9999999", "", {"endExt", "xLgr", "nro", "xBairro"}},
   };
   for (const auto& c : casos) {
@@ -512,7 +754,8 @@ TEST_F(GravarPadraoNacional, ProviderAddressConditions) {
 }
 
 // toma and interm identified by a CPF are written, with their name or without it (which
-// the provider refuses); their address needs a municipality or a country.
+// the provider refuses); their address is written with its municipality or country, or,
+// naming neither, with its street alone (as version 1.00 takes it).
 TEST_F(GravarPadraoNacional, TakerAndIntermediaryConditions) {
   struct Caso {
     const char *Nome, *Municipio;
@@ -520,7 +763,7 @@ TEST_F(GravarPadraoNacional, TakerAndIntermediaryConditions) {
     Strings Grupo, End;
   } casos[] = {
       {"", "3304557", 1058, {"CPF", "xNome", "end"}, {"endNac", "xLgr", "nro", "xBairro"}},
-      {"Nome", "", 0, {"CPF", "xNome"}, kAusente},
+      {"Nome", "", 0, {"CPF", "xNome", "end"}, {"xLgr", "nro", "xBairro"}},
       {"Nome", "3304557", 0, {"CPF", "xNome", "end"}, {"endNac", "xLgr", "nro", "xBairro"}},
       {"Nome", "", 2496, {"CPF", "xNome", "end"}, {"endExt", "xLgr", "nro", "xBairro"}},
   };
@@ -1099,20 +1342,6 @@ TEST_F(GravarPadraoNacional, WritingTwiceGivesTheSameDocument) {
 
 // ---------------------------------------------------------------------------
 // What each version can carry
-
-// The IBS/CBS classification of an operation.
-void ClassificacaoIBSCBS(TNFSe& n) {
-  n.IBSCBS.cIndOp = "100301";
-  n.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
-  n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
-}
-
-// The part of each line of ConteudoForaDoLeiaute before ": " (the element).
-Strings ElementosFora(const std::vector<std::string>& Linhas) {
-  Strings r;
-  for (const auto& l : Linhas) r.push_back(l.substr(0, l.find(": ")));
-  return r;
-}
 
 // What an invoice states that its version cannot carry is listed (and given as alerts),
 // and the element is never written; everything else fits.

@@ -153,11 +153,10 @@ TEST_P(LerGolden, WrittenAgainIsTheSameDocument) {
   const std::string outra = Trim(Gerar(lido));
   if (GetParam() == 1) {
     // But for the intermediary's address abroad: its country "ZZ" reads as none, and an
-    // address with neither municipality nor country is not written.
+    // address with neither municipality nor country keeps only its street (as 1.00 takes it).
     EXPECT_EQ(outra, Trocar(RemoverIdentacao(Trim(xml)),
-                            "<end><endExt><cPais>ZZ</cPais><cEndPost>SW1A 1AA</cEndPost><xCidade>London</xCidade>"
-                            "<xEstProvReg>England</xEstProvReg></endExt><xLgr>Downing Street</xLgr><nro>10</nro>"
-                            "<xBairro>Westminster</xBairro></end>",
+                            "<endExt><cPais>ZZ</cPais><cEndPost>SW1A 1AA</cEndPost><xCidade>London</xCidade>"
+                            "<xEstProvReg>England</xEstProvReg></endExt>",
                             ""));
   } else {
     EXPECT_EQ(outra, RemoverIdentacao(Trim(xml)));

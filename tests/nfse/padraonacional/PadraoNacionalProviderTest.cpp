@@ -156,6 +156,9 @@ const std::string kIBSCBSEm100 = std::string(kErroDPS) +
                                  "IBSCBS: o grupo do IBS e da CBS não existe na versão 1.00 do leiaute nacional (só "
                                  "a partir da versão 1.01)";
 
+// The refusal of the test invoice's DPS for Motivo.
+std::vector<Item> RecusaDPS(const std::string& Motivo) { return {{"X800", std::string(kErroDPS) + Motivo, ""}}; }
+
 // The IBS/CBS classification of an operation, without recipient or property.
 TNFSe& ComIBSCBS(TNFSe& n) {
   n.IBSCBS.cIndOp = "100301";
@@ -222,23 +225,16 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          s.c.Configuracoes().Geral().Versao = ve202;
        },
        meAutomatico,
-       {{"X800", std::string(kErroDPS) + "versao: a versão 2.02 não existe no leiaute nacional (versões 1.00 e 1.01)",
-         ""}}},
+       RecusaDPS("versao: a versão 2.02 não existe no leiaute nacional (versões 1.00 e 1.01)")},
       {"a special regime without a national code", Nacional(),
        [](CenarioNacional& s) { s.Nota().RegimeEspecialTributacao = retMicroempresarioEmpresaPP; }, meAutomatico,
-       {{"X800",
-         std::string(kErroDPS) +
-             "regEspTrib: o Regime Especial de Tributação do ISSQN informado não tem código na versão 1.01 do "
-             "leiaute nacional (o Simples Nacional e o MEI vão em opSimpNac)",
-         ""}}},
+       RecusaDPS("regEspTrib: o Regime Especial de Tributação do ISSQN informado não tem código na versão 1.01 do "
+                 "leiaute nacional (o Simples Nacional e o MEI vão em opSimpNac)")},
       // A party the invoice identifies is never left out: without its name it is refused.
       {"a taker identified by CNPJ without name", Nacional(),
        [](CenarioNacional& s) { s.Nota().Tomador.RazaoSocial.clear(); }, meAutomatico,
-       {{"X800",
-         std::string(kErroDPS) +
-             "toma/xNome: o tomador identificado pelo CPF/CNPJ ou NIF não tem nome (RazaoSocial); o nome é "
-             "obrigatório no grupo toma",
-         ""}}},
+       RecusaDPS("toma/xNome: o tomador informado (CNPJ/CPF, email) não tem nome (RazaoSocial); o nome é "
+                 "obrigatório no grupo toma")},
       {"an intermediary identified by NIF without name", Nacional(),
        [](CenarioNacional& s) {
          TDadosIntermediario& i = s.Nota().Intermediario;
@@ -247,11 +243,8 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          i.Identificacao.Nif = "NIF-998877";
        },
        meAutomatico,
-       {{"X800",
-         std::string(kErroDPS) +
-             "interm/xNome: o intermediário identificado pelo CPF/CNPJ ou NIF não tem nome (RazaoSocial); o nome é "
-             "obrigatório no grupo interm",
-         ""}}},
+       RecusaDPS("interm/xNome: o intermediário informado (NIF, IM) não tem nome (RazaoSocial); o nome é "
+                 "obrigatório no grupo interm")},
       // Sixteen digits: the key would carry only fifteen of them, naming another DPS.
       {"a number of sixteen digits", Nacional(), [](CenarioNacional& s) { s.Nota("1234567890123456"); },
        meAutomatico,
@@ -271,11 +264,8 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
       {"a taker's CNPJ with letters", Nacional(),
        [](CenarioNacional& s) { s.Nota().Tomador.IdentificacaoTomador.CpfCnpj = "12.ABC.345/01DE-35"; },
        meAutomatico,
-       {{"X800",
-         std::string(kErroDPS) +
-             "infDPS/toma/CNPJ: CNPJ com letras, que a versão 1.01 do leiaute nacional não aceita (só dígitos) "
-             "[12ABC34501DE35]",
-         ""}}},
+       RecusaDPS("infDPS/toma/CNPJ: CNPJ com letras, que a versão 1.01 do leiaute nacional não aceita (só "
+                 "dígitos) [12ABC34501DE35]")},
       // A value longer than its schema's maximum is the writer's error, naming the field
       // and the limit.
       {"a description longer than the layout takes", Nacional(),
@@ -284,6 +274,57 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          "Erro de Validação: RPS 123: DPS/infDPS/serv/cServ/xDescServ: Tamanho maior que o máximo permitido (2000 "
          "caracteres; informados 2001)",
          ""}}},
+      // Values the official schema (or the service) refuses, named with their rule.
+      {"a substitution reason of fewer than 15 characters", Nacional(),
+       [](CenarioNacional& s) {
+         TSubstituicao& sb = s.Nota().subst;
+         sb.chSubstda = "35503082211222333000181000000000001526031234567897";
+         sb.xMotivo = "Erro no valor";
+       },
+       meAutomatico,
+       RecusaDPS("subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [13]")},
+      {"a substituted key that is not 50 digits", Nacional(),
+       [](CenarioNacional& s) { s.Nota().subst.chSubstda = "3550308221122233300018100000000000152603123456789"; },
+       meAutomatico,
+       RecusaDPS("subst/chSubstda: deve ter exatamente 50 dígitos "
+                 "[3550308221122233300018100000000000152603123456789]")},
+      {"a municipal NFS-e deducted by a number of 14 digits", Nacional(),
+       [](CenarioNacional& s) {
+         TDocDeducaoCollectionItem& d = *s.Nota().Servico.Valores.DocDeducao.New();
+         d.NFSeMun.cMunNFSeMun = "3550308";
+         d.NFSeMun.nNFSeMun = "12345678901234";
+         d.NFSeMun.cVerifNFSeMun = "ABC123";
+         d.tpDedRed = drMateriais;
+         d.dtEmiDoc = EncodeDate(2026, 2, 20);
+         d.vDedutivelRedutivel = 100;
+         d.vDeducaoReducao = 100;
+       },
+       meAutomatico,
+       RecusaDPS("vDedRed/documentos/docDedRed[1]/NFSeMun/nNFSeMun: deve ter exatamente 15 dígitos "
+                 "[12345678901234]")},
+      {"an unconditional discount above the service value", Nacional(),
+       [](CenarioNacional& s) { s.Nota().Servico.Valores.DescontoIncondicionado = 1600; }, meAutomatico,
+       RecusaDPS("vDescCondIncond/vDescIncond: o desconto incondicionado (1600.00) é maior que o valor do serviço "
+                 "(vServ 1500.50)")},
+      {"a recipient other than the taker, not described", Nacional(),
+       [](CenarioNacional& s) { ComIBSCBS(s.Nota()).IBSCBS.indDest = idTomadorAdquirenteIguais; }, meAutomatico,
+       RecusaDPS("IBSCBS/dest: indDest 1 (o destinatário não é o tomador) pede o grupo do destinatário (dest), "
+                 "que não foi informado (dest.xNome)")},
+      // A party given by its data but no name, and an address that names no place where
+      // the version needs one.
+      {"a taker given only by its e-mail", Nacional(),
+       [](CenarioNacional& s) {
+         TDadosTomador& t = s.Nota().Tomador;
+         t = TDadosTomador{};
+         t.Contato.Email = "cliente@example.com";
+       },
+       meAutomatico,
+       RecusaDPS("toma/xNome: o tomador informado (email) não tem nome (RazaoSocial); o nome é obrigatório no "
+                 "grupo toma")},
+      {"a taker's address without municipality in 1.01", Nacional(),
+       [](CenarioNacional& s) { s.Nota().Tomador.Endereco.CodigoMunicipio.clear(); }, meAutomatico,
+       RecusaDPS("toma/end/endNac/cMun: o endereço do tomador não tem município (CodigoMunicipio) nem país "
+                 "(CodigoPais), e na versão 1.01 do leiaute nacional o endereço leva um deles")},
       {"required elements without value", Nacional(),
        [](CenarioNacional& s) {
          TNFSe& n = s.Nota();
@@ -291,11 +332,8 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          n.Servico.Discriminacao.clear();
        },
        meAutomatico,
-       {{"X800",
-         std::string(kErroDPS) +
-             "elementos sem valor, que o leiaute nacional não aceita vazios: infDPS/toma/end/endNac/CEP, "
-             "infDPS/serv/cServ/xDescServ",
-         ""}}},
+       RecusaDPS("elementos sem valor, que o leiaute nacional não aceita vazios: infDPS/toma/end/endNac/CEP, "
+                 "infDPS/serv/cServ/xDescServ")},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -612,6 +650,13 @@ TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
       {"a gateway's JSON", 502, R"({"message":"Bad Gateway"})", {{"X999", indisponivel + "502)", ""}}},
       {"too many requests, no body", 429, "", {{"X999", indisponivel + "429)", ""}}},
       {"gateway time-out, a text", 504, "upstream request timeout", {{"X999", indisponivel + "504)", ""}}},
+      // Any other error status with a page or a text: the status, never a parse error.
+      {"a server's error page", 500, "<html><body><h1>500 Internal Server Error</h1></body></html>",
+       {{"X999", "Erro de Conexão: erro no servidor (HTTP 500)", ""}}},
+      {"access refused, a page", 403, "<!DOCTYPE html><html><head><title>403 Forbidden</title></head></html>",
+       {{"X999", "Erro de Conexão: acesso recusado pelo servidor (HTTP 403)", ""}}},
+      {"not found, a text", 404, "Not Found",
+       {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 404)", ""}}},
       // The service's own answer keeps its words, whatever the status.
       {"the service's errors", 503, R"({"erros":[{"codigo":"E9999","descricao":"Em manutenção"}]})",
        {{"E9999", "Em manutenção", ""}, {"X203", "Não foi retornado nenhuma NFSe.", ""}}},
@@ -721,6 +766,41 @@ TEST(PadraoNacionalProvider, CodesOutsideTheTablesOfTheIssuedNFSeAreAlerts) {
   ASSERT_TRUE(s.c.NotasFiscais().LoadFromString(teste::NFSeNacional(s.Dps())));
   EXPECT_EQ(s.c.NotasFiscais().Alertas, "");
   EXPECT_EQ(s.c.NotasFiscais().Items(2)->Alertas, "");
+}
+
+// A DPS of version 1.00 whose taker's address names no municipality ("end" without
+// "endNac", as 1.00 allows), loaded with LoadFromString and written again, keeps the
+// street, number and district; version 1.01, which requires the municipality, refuses
+// the invoice naming it, and nothing is sent.
+TEST(PadraoNacionalProvider, ATakersAddressWithoutMunicipalityIsKeptWhereTheVersionAllowsIt) {
+  CenarioNacional s(Versao100NoMunicipio());
+  s.Nota();
+  const std::string escrita = s.Dps();
+  const std::string endNac = "<endNac><cMun>3304557</cMun><CEP>20040020</CEP></endNac>";
+  const size_t p = escrita.find(endNac, escrita.find("<toma>"));
+  ASSERT_NE(p, std::string::npos) << escrita;
+  std::string dps = escrita;
+  dps.erase(p, endNac.size());
+  const auto xsd = teste::SchemaDPS("1.00");
+  if (!xsd.empty()) {
+    EXPECT_EQ(teste::ErrosSchema(dps, xsd), "") << dps;
+  }
+
+  TNotasFiscais& notas = s.c.NotasFiscais();
+  notas.Clear();
+  ASSERT_TRUE(notas.LoadFromString(dps)) << notas.ErroCarga;
+  ASSERT_EQ(notas.Count(), 1);
+  const TEndereco& e = notas.Items(0)->NFSe().Tomador.Endereco;
+  EXPECT_EQ(e.CodigoMunicipio, "");
+  EXPECT_EQ(e.Endereco, "Avenida Rio Branco");
+  EXPECT_EQ(e.Complemento, "Sala 101");
+  EXPECT_EQ(s.Dps(), dps);
+
+  s.c.Configuracoes().Geral().Versao = ve101;
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_EQ(Itens(r.Erros()), RecusaDPS("toma/end/endNac/cMun: o endereço do tomador não tem município (CodigoMunicipio) nem país "
+           "(CodigoPais), e na versão 1.01 do leiaute nacional o endereço leva um deles"));
+  EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
 // Every value an invoice holds, as text: the national INI form (the NFS-e's
