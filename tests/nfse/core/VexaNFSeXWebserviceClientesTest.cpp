@@ -560,9 +560,9 @@ TEST(WebserviceBase, TransportFailureAndTransmitErrorHook) {
   Ambiente a;
   a.http->Falhar(12029, "Erro: 12029 - Conexão com o Servidor falhou");
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://u:p@h/ws");
+  // The failure with its code once, then the address without credentials.
   EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {"X"}, {}); }),
-            "Erro Interno: 12029\r\nErro HTTP: 0\r\nURL: https://***@h/ws\r\n"
-            "Erro: 12029 - Conexão com o Servidor falhou\r\nErro: 12029 - Conexão com o Servidor falhou");
+            "Erro: 12029 - Conexão com o Servidor falhou\r\nURL: https://***@h/ws");
 
   // Handled: no exception, empty result.
   int chamadas = 0;
@@ -591,8 +591,8 @@ TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
   Ambiente a;
   a.http->Responder(200, "");
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
-  EXPECT_NE(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }).find("\r\nWebService retornou um XML vazio."),
-            std::string::npos);
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }),
+            "WebService retornou um XML vazio.\r\nErro HTTP: 200\r\nURL: https://h/ws");
 
   std::string recebido;
   a.comp.OnTransmit = [&](const std::string& Dados, const std::string&, const std::string& SoapAction,
