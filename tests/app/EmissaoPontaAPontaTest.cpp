@@ -986,6 +986,7 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
     std::function<void(TEmissor&)> prepara;
     const char* causa;
     const char* ausente = "\x01";  // what the run must not say
+    const char* correcao = "";      // what the run says must be done, besides
   } casos[] = {
       {"wrong certificate password, signed lot", "COPLAN",
        [](TEmissor& e) { e.Db()->Execute("UPDATE FILIAL SET NFSE_CERTIFICADO_SENHA = 'errada'"); },
@@ -1015,7 +1016,10 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
        },
        "Não informado a URL de Homologação do provedor Coplan no catálogo de municípios (chave HomRecepcionar ou "
        "HomRecepcionarSincrono)",
-       "Erro de Conexão"},
+       "Erro de Conexão",
+       "Correção: Acrescente a linha \"HomRecepcionar=<endereço do serviço>\" (todas as operações) ou "
+       "\"HomRecepcionarSincrono=<endereço da operação>\" à seção [5103403] (Cuiaba) ou à seção [Coplan] (todos os "
+       "municípios do provedor) do catálogo de municípios da instalação (VexaNFSeXServicos.ini)."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -1027,6 +1031,7 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
     EXPECT_EQ(e.Estado(), antes);
     EXPECT_NE(e.memo.find(c.causa), std::string::npos) << e.memo;
     EXPECT_EQ(e.memo.find(c.ausente), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(c.correcao), std::string::npos) << e.memo;
     EXPECT_NE(e.memo.find(nada + e.nota + " continua como estava."), std::string::npos) << e.memo;
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
   }
