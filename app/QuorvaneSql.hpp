@@ -75,8 +75,10 @@ enum class TComandoCiclo {
   // NumeroRPS. ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
   EstadoAntesDoEnvio,
   // Sent, its answer not recorded yet (the mark committed before anything goes out): the
-  // note not sent yet (Assinatura NULL) gets SITUACAO_NFSE 2 with the lot and RPS numbers.
-  // ? = NUMERO_LOTE, ? = NumeroRPS, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
+  // note not sent yet (Assinatura NULL) whose SITUACAO_NFSE is still the one the run found
+  // (NULL counted as 0) gets SITUACAO_NFSE 2 with the lot and RPS numbers; no row changes
+  // when another run marked it meanwhile. ? = NUMERO_LOTE, ? = NumeroRPS,
+  // ? = SITUACAO_NFSE as found, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
   MarcarEnvio,
   // The mark undone after a send the municipality refused (Assinatura still NULL):
   // ? = SITUACAO_NFSE, ? = NUMERO_LOTE, ? = NumeroRPS, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).

@@ -45,13 +45,15 @@ constexpr const char* kUso =
     "                  (o .1 anterior vira .2, e o mais antigo é apagado): no máximo 3 arquivos\n"
     "\n"
     "Código de saída: sem janela, 0 quando a NFS-e foi emitida ou a consulta da nota enviada\n"
-    "deu certo e 1 nos demais casos; com janela, sempre 0. Uma linha de comando inválida\n"
-    "(opção desconhecida, código que não é um número inteiro, mais de três códigos) termina\n"
-    "com o código 2, antes de abrir o banco de dados.\n";
+    "deu certo, 3 quando outra execução do emissor estava enviando a mesma nota (esta não\n"
+    "enviou nem alterou nada) e 1 nos demais casos; com janela, sempre 0. Uma linha de\n"
+    "comando inválida (opção desconhecida, código que não é um número inteiro, mais de três\n"
+    "códigos) termina com o código 2, antes de abrir o banco de dados.\n";
 
 // The log's limits as the help states them.
 static_assert(quorvane::kLimiteArquivoLog == 5u * 1024u * 1024u && quorvane::kArquivosLog == 3,
               "the help text gives the log file's size limit and number of files");
+static_assert(quorvane::kSaidaOutraExecucao == 3, "the help text gives the exit code of a note left to another run");
 
 }  // namespace
 

@@ -156,10 +156,11 @@ void ConferirValor(const TVexaDbValue& AValor, const std::string& ANome, bool AN
 }  // namespace
 
 std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha,
-                         bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos) {
+                         bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos, bool ALiquidoEnviado) {
   const std::string nota = " da nota " + IntToStr(AFrm.vNotaServico);
   // The amounts of the note query with the names the user knows them by. The net value
-  // may be below zero; only the direct JSON client sends it.
+  // column counts only where it is sent (the direct JSON client): only there it must not
+  // be below zero.
   static const struct {
     const char* Coluna;
     const char* Nome;
@@ -189,7 +190,18 @@ std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, 
     std::vector<TCampoDecimal> campos;
     for (const TCampoDaColuna& c : ACampos)
       if (std::strcmp(c.Coluna, v.Coluna) == 0) campos.push_back(c.Campo);
-    ConferirValor(valor, v.Nome + nota, v.Negativo, campos);
+    ConferirValor(valor, v.Nome + nota, v.Negativo && !ALiquidoEnviado, campos);
+  }
+
+  // The deductions and the unconditional discount come off the services' value: neither
+  // may be more than it.
+  const double servicos = ValorDaColuna(ANota.Field(ALinha, "ValorServicos"));
+  for (const auto& [coluna, nome] : {std::pair{"ValorDeducoes", "Valor das deduções"},
+                                     std::pair{"ValorDescontoIncondicionado", "Desconto incondicionado"}}) {
+    const double valor = ValorDaColuna(ANota.Field(ALinha, coluna));
+    if (valor > servicos)
+      throw EVexaException(nome + nota + " maior que o valor dos serviços: " + TfrmPrincipal::FormatCurrOkj(valor) +
+                           " (serviços: " + TfrmPrincipal::FormatCurrOkj(servicos) + ")");
   }
 
   // The taker's CPF or CNPJ: none at all is a taker without document; anything else
@@ -355,9 +367,9 @@ std::vector<TRegrasNota> MontarTabela() {
   ipm.Ipm = true;
   ipm.Valores = TRegraValores::DeducoesFixas;
   ipm.Documento = TRegraDocumentoTomador::SoCpf;
-  // The services' value is also the item's unit value (15 digits, 10 decimals).
+  // The services' value is also the item's unit value, a field of 15 digits that keeps
+  // the decimals its whole part leaves room for: it takes what the amounts' field takes.
   ipm.Aliquota = {4, 2};
-  ipm.ValorServicos = {15, 10};
   t.push_back(ipm);
   return t;
 }
@@ -481,22 +493,39 @@ void DeducoesFixas(TValores& v) {
 
 // The amounts the builder computed from those it read (the base, the ISS and the net
 // value; each item's base and ISS, and the partner's share of AGILI's items) must fit
-// their fields too: the note stops here, before anything is sent.
+// their fields too, and but for the share not be below zero: the note stops here, before
+// anything is sent.
 void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n) {
   const std::string nota = " da nota " + IntToStr(f.vNotaServico);
   auto conferir = [&](double AValor, const std::string& ANome, TCampoDecimal ACampo) {
     if (!CabeNoCampoDecimal(AValor, ACampo.Casas, ACampo.Digitos))
       throw NaoCabe(ANome + nota, ACampo, TVexaDbValue::Float(AValor).AsString());
   };
+  // An amount below zero is no amount of an invoice: ANegativo says it of the value named,
+  // AOrigem what it was computed from. Below zero in cents: a computation's rounding noise
+  // (100 - 60 - 40 giving -1e-14) is zero.
+  auto positivo = [&](double AValor, const std::string& ANome, const char* ANegativo, const char* AOrigem) {
+    if (std::round(AValor * 100) < 0)
+      throw EVexaException(ANome + nota + " " + ANegativo + ": " + TfrmPrincipal::FormatCurrOkj(AValor) + " (" +
+                           AOrigem + ")");
+  };
+  constexpr const char* kOrigemBase = "valor dos serviços menos deduções e desconto incondicionado";
+  constexpr const char* kOrigemIss = "base de cálculo vezes a alíquota";
   const TValores& v = n.Servico.Valores;
   conferir(v.BaseCalculo, "Base de cálculo calculada", kCampoValor);
+  positivo(v.BaseCalculo, "Base de cálculo calculada", "negativa", kOrigemBase);
   conferir(v.ValorIss, "Valor do ISS calculado", kCampoValor);
+  positivo(v.ValorIss, "Valor do ISS calculado", "negativo", kOrigemIss);
   conferir(v.ValorLiquidoNfse, "Valor líquido calculado", kCampoValor);
+  positivo(v.ValorLiquidoNfse, "Valor líquido calculado", "negativo",
+           "valor dos serviços menos retenções, ISS retido, deduções e descontos");
   for (int i = 0; i < n.Servico.ItemServico.Count(); ++i) {
     const TItemServicoCollectionItem& it = *n.Servico.ItemServico.Items(i);
     const std::string item = " do item " + IntToStr(i + 1);
     conferir(it.BaseCalculo, "Base de cálculo" + item, kCampoValor);
+    positivo(it.BaseCalculo, "Base de cálculo" + item, "negativa", kOrigemBase);
     conferir(it.ValorISS, "Valor do ISS" + item, kCampoValor);
+    positivo(it.ValorISS, "Valor do ISS" + item, "negativo", kOrigemIss);
     // The share is a percentage of 5 digits with 2 decimals.
     conferir(it.DadosProfissionalParceiro.PercentualProfissionalParceiro, "Percentual do parceiro" + item, {5, 2});
   }
@@ -670,7 +699,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
 
   // Nothing is built from a note that no invoice may carry.
   const std::string documentoTomador = ConferirNota(
-      f, qry, 0, !SemDocumento(r, f), {{"AliquotaServicos", r.Aliquota}, {"ValorServicos", r.ValorServicos}});
+      f, qry, 0, !SemDocumento(r, f), {{"AliquotaServicos", r.Aliquota}});
   // AGILI's per-item partner emission, in one municipality: its items are checked too.
   const bool itensPorParceiro = r.ItensPorParceiro && f.vMunicipioIBGE == 5107925 && f.vTIPO_EMISSAO_NFSE == "P" &&
                                 c.Valor("ValorDeducoes") > 0;

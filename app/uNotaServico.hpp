@@ -65,15 +65,19 @@ struct TCampoDaColuna {
 
 // The checks a note passes before anything is built from it or sent (row ALinha of the
 // note query ANota): the services' value given and not negative, no other amount
-// negative or unreadable, every amount finite and fitting kCampoValor and the fields of
+// negative (the net value column only when ALiquidoEnviado: it is sent as it stands) or
+// unreadable, neither the deductions nor the unconditional discount more than the
+// services' value, every amount finite and fitting kCampoValor and the fields of
 // ACampos its column goes into (as written, with the field's decimals), and, when
 // AConferirDocumento, the taker's CPF/CNPJ valid (checked by the document validator; a
 // blank one is a taker without document). Raises vexa::EVexaException naming the field
 // and the note ("Valor dos serviços da nota 5 não informado", "... não cabe no campo da
-// NFS-e (máximo 9.999.999.999.999,99): 1e+20", "CPF/CNPJ do tomador inválido: ...").
+// NFS-e (máximo 9.999.999.999.999,99): 1e+20", "Valor das deduções da nota 5 maior que o
+// valor dos serviços: 150,00 (serviços: 100,00)", "CPF/CNPJ do tomador inválido: ...").
 // Returns the taker's document without its punctuation (dots, dashes, slashes, blanks).
 std::string ConferirNota(const TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha,
-                         bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos = {});
+                         bool AConferirDocumento, const std::vector<TCampoDaColuna>& ACampos = {},
+                         bool ALiquidoEnviado = false);
 
 // ---- Per-provider rules
 
@@ -146,10 +150,9 @@ struct TRegrasNota {
   TRegraDocumentoTomador Documento = TRegraDocumentoTomador::Guardado;
   TRegraValores Valores = TRegraValores::Parceiro;
   TRegraEndereco Endereco = TRegraEndereco::Padroes;
-  // The narrowest fields of the name's layouts that the rate and the services' value go
-  // into (each amount also into kCampoValor): by default the ABRASF rate field.
+  // The narrowest field of the name's layouts that the rate goes into (each amount goes
+  // into kCampoValor): by default the ABRASF rate field.
   TCampoDecimal Aliquota = {5, 4};
-  TCampoDecimal ValorServicos = kCampoValor;
 };
 
 // The rules of a provider name; nullptr for a name that has no note builder here.
@@ -185,7 +188,7 @@ using TNovaNFSe = std::function<vexa::TNFSe&()>;
 // Raises vexa::EVexaException for a provider name without a builder, for a note that
 // ConferirNota refuses (before the invoice is asked for), and for an amount the builder
 // computes (base, ISS, net value, an item's base, ISS or partner share) that does not
-// fit its field (before anything is sent).
+// fit its field or, but for the partner share, is below zero (before anything is sent).
 bool MontarNotaServico(TfrmPrincipal& AFrm, const TNovaNFSe& ANovaNFSe, vexa::TVexaTipoAmbiente& AAmbiente,
                        vexa::TnfseProvedor AProvedor = vexa::proNenhum);
 

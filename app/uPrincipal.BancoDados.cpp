@@ -40,6 +40,11 @@ const char* const kMsgErroConexao =
     "\r"
     "Mensagem Original: \r";
 
+std::string MsgProvedorNaoAceito(const std::string& ATipoNFSE, bool ACadastrado) {
+  return std::string(kMsgProvedorNaoAceito) + ": PARAMETRO.TIPO_NFSE " +
+         (ACadastrado ? "contém \"" + ATipoNFSE + "\"" : std::string("não está cadastrado")) + ".";
+}
+
 std::string MsgFilialNaoEncontrada(int ACodFilial) {
   return "Filial " + std::to_string(ACodFilial) + " não encontrada no cadastro de filiais (FILIAL): confira o " +
          "código da filial, o primeiro argumento do programa.";
@@ -75,7 +80,8 @@ TVexaSqlServerLogin MontarLoginSqlServer(const TDataLink& ALink, const TQuorvane
   return l;
 }
 
-std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& APasta) {
+std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& APasta, std::string* AArquivo) {
+  if (AArquivo) AArquivo->clear();
   // The entries as the SQLite driver reads them: "name=value" separated by ';'.
   struct TEntrada {
     size_t Inicio, Fim;  // of the value
@@ -103,13 +109,26 @@ std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& A
   // is a wrong name, never a database to start.
   if (!std::filesystem::is_regular_file(arquivo))
     throw EVexaDbError("O banco de dados " + arquivo + " não existe (Database da conexão ODBC)");
+  if (AArquivo) *AArquivo = arquivo;
   std::string r = AConexao.substr(0, banco->Inicio) + arquivo + AConexao.substr(banco->Fim);
   if (!semCriar) r += std::string(r.empty() || r.back() == ';' ? "" : ";") + "NoCreat=1";
   return r;
 }
 
+namespace {
+
+// An SQLite database is known by its file, however the data-link file reaches it.
+std::string IdentidadeSQLite(const std::string& AArquivo) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(AArquivo, ec);
+  return "sqlite:" + (ec ? AArquivo : p.string());
+}
+
+}  // namespace
+
 bool TfrmPrincipal::pConectBD() {
   DataBase.reset();
+  FIdentidadeBanco.clear();
   try {
     const TDataLink link = TDataLink::FromFile(FPastaPrograma + kArquivoDataLink);
     const std::string provedor = vexa::Trim(link.Value("Provider"));
@@ -118,16 +137,22 @@ bool TfrmPrincipal::pConectBD() {
       const std::string odbc = link.Value("Extended Properties");
       if (vexa::Trim(odbc).empty())
         throw EVexaDbError("O arquivo de conexão não informa a conexão ODBC (Extended Properties)");
-      DataBase = OpenOdbcDatabase(ConexaoOdbcNaPasta(odbc, FPastaPrograma));
+      std::string arquivo;
+      DataBase = OpenOdbcDatabase(ConexaoOdbcNaPasta(odbc, FPastaPrograma, &arquivo));
+      FIdentidadeBanco = arquivo.empty() ? "odbc:" + vexa::Trim(odbc) : IdentidadeSQLite(arquivo);
     } else if (vexa::SameText(provedor, "SQLite")) {
       // The embedded database: Data Source names the file, relative to the program's folder.
       std::string arquivo = link.Value("Data Source");
       if (arquivo.empty()) throw EVexaDbError("O arquivo de conexão não informa o banco de dados (Data Source)");
       if (Relative(arquivo)) arquivo = FPastaPrograma + arquivo;
       DataBase = OpenSQLiteDatabase(arquivo);
+      FIdentidadeBanco = IdentidadeSQLite(arquivo);
     } else {
       const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
-      DataBase = AbrirSqlServer(MontarLoginSqlServer(link, config));
+      const TVexaSqlServerLogin login = MontarLoginSqlServer(link, config);
+      DataBase = AbrirSqlServer(login);
+      FIdentidadeBanco =
+          "sqlserver:" + vexa::AnsiLowerCase(vexa::Trim(login.DataSource)) + "/" + vexa::AnsiLowerCase(login.Catalog);
     }
     return true;
   } catch (const std::exception& e) {
@@ -143,10 +168,12 @@ void TfrmPrincipal::AbrirQryAux(const TVexaDbParams& AParams) {
   QryAux = DataBase->Query(Sql, AParams);
 }
 
-void TfrmPrincipal::LerParametro(const char* AChave, const char* ANulo, std::string& ACampo) {
+bool TfrmPrincipal::LerParametro(const char* AChave, const char* ANulo, std::string& ACampo) {
   Sql = ComandoSql(TComandoSql::LerParametro, DataBase ? DataBase->Dialect() : TVexaDbDialect::TSql);
   AbrirQryAux({TVexaDbValue::Text(ANulo), TVexaDbValue::Text(AChave)});
-  if (!QryAux.Empty()) ACampo = QryAux.Rows[0][0].AsString();
+  if (QryAux.Empty()) return false;
+  ACampo = QryAux.Rows[0][0].AsString();
+  return true;
 }
 
 bool TfrmPrincipal::ConfigurarComponente() {
@@ -154,14 +181,14 @@ bool TfrmPrincipal::ConfigurarComponente() {
   vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
   vTIPO_EMISSAO_NFSE = "T";
 
-  LerParametro("TIPO_NFSE", "ISS.NET", vTipoNFSE);
+  const bool tipoCadastrado = LerParametro("TIPO_NFSE", "ISS.NET", vTipoNFSE);
   LerParametro("SALAO_PARCEIRO_NAO_DEDUZIR", "N", vSALAO_PARCEIRO_NAO_DEDUZIR);
   LerParametro("TIPO_EMISSAO_NFSE", "N", vTIPO_EMISSAO_NFSE);
   LerParametro("VALIDAR_CPF_COMANDA_NFSE", "S", vVALIDAR_CPF_COMANDA_NFSE);
 
   if (!ProvedorAceito(vTipoNFSE)) {
     // The end takes effect when the start-up returns, before the timer can fire.
-    FalhaNaPartida(kMsgProvedorNaoAceito);
+    FalhaNaPartida(MsgProvedorNaoAceito(vTipoNFSE, tipoCadastrado));
     FJanela.Terminate();
   }
 

@@ -109,18 +109,22 @@ std::string ValorJson(double AValor) {
   return StrTran(StrTran(TfrmPrincipal::FormatCurrOkj(AValor), ".", ""), ",", ".");
 }
 
-// A date column as "yyyy-mm-dd" (NULL is day 0, as the date type gives it).
-std::string DataJson(const TVexaDbValue& AValor) {
+// A date column as "yyyy-mm-dd"; a note without the date (NULL, blank, day 0) is dated
+// ASemData, as every other provider name dates its RPS: the run's date, the issuer's.
+std::string DataJson(const TVexaDbValue& AValor, vexa::TDateTime ASemData) {
   vexa::TDateTime d = 0;
   if (AValor.kind() == TVexaDbValue::Kind::Float || AValor.kind() == TVexaDbValue::Kind::Integer) {
     d = AValor.AsFloat();
   } else if (!AValor.IsNull()) {
     const std::string t = vexa::Trim(AValor.AsString());
-    if (t.find('/') != std::string::npos)
+    if (t.empty())
+      d = 0;
+    else if (t.find('/') != std::string::npos)
       d = vexa::StringToDateTime(t, "DD/MM/YYYY");
     else
       d = vexa::StringToDateTime(t.substr(0, 10), "YYYY-MM-DD");
   }
+  if (std::trunc(d) == 0) d = ASemData;
   return vexa::FormatDateTime("yyyy-mm-dd", d);
 }
 
@@ -308,7 +312,8 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   const TVexaDbResult qry = DataBase->Query(
       Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
-  const std::string documentoTomador = ConferirNota(*this, qry, 0, true);
+  // Every amount goes as the note holds it, the net value too.
+  const std::string documentoTomador = ConferirNota(*this, qry, 0, true, {}, true);
 
   auto col = [&](const char* c) -> const TVexaDbValue& { return qry.Field(0, c); };
   auto txt = [&](const char* c) { return TextoDaColuna(qry, 0, c); };
@@ -356,7 +361,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Numero("Numero", numero("NumeroRPS"));
   d.Numero("Serie", numero("SerieRPS"));
   d.Numero("Tipo", "1");
-  d.Texto("DataEmissao", DataJson(col("DataEmissaoRPS")));
+  d.Texto("DataEmissao", DataJson(col("DataEmissaoRPS"), Agora()));
   d.Fechar();
   d.Abrir("Servicos", '[');
   d.Abrir();
@@ -435,6 +440,12 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // The RPS number is the lot the note goes (or went) as.
   vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
   FDataEmissaoBauhaus = 0;
+  if (NotaJaEmitida(assinatura)) {
+    // Nothing to send, as the banner says: an earlier run issued it.
+    FJanela.SetBanner(kBannerNenhumRps);
+    InformarNotaJaEmitida();
+    return;
+  }
   if (FNotaExiste && Empty(assinatura)) {
     if (!Empty(FNumeroNFSeNota)) {
       CompletarNotaBAUHAUS();
@@ -480,6 +491,8 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
         GravarNumeroBAUHAUS(numeroNfse);
         gravada = true;
         ExecucaoComSucesso = true;
+        // The outcome is known: the banner says it now, not after the pause.
+        MostrarResultado();
         Pausa(2000);
         pConsultarNotaFiscal();
         Encerrar(2000);
@@ -610,7 +623,9 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   const TVexaDbResult qry = DataBase->Query(
       Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
-  FJanela.SetBanner(kBannerConsultadoNota);
+  // The banner of a run that completes a note issued before; after this run's own send
+  // it keeps saying that the NFS-e was issued.
+  if (FJanela.Banner() != kBannerEmitida) FJanela.SetBanner(kBannerConsultadoNota);
 
   PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
                       "application/json", "application/x-www-form-urlencoded");

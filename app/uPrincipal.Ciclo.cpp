@@ -1,6 +1,9 @@
 // The send and status cycle: one run for one note, by the provider name.
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <utility>
@@ -12,6 +15,8 @@
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uNotaServico.hpp"
 #include "uPrincipal.hpp"
@@ -225,34 +230,48 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FRpsDaMarca.clear();
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
+  FJaEmitida = false;
+  FAvisoArquivoLog = false;
   FLogGravadoAte = 0;
   vSituacao.clear();
   vNumeroNFSe.clear();
+  OutraExecucao = false;
   FJanela.ClearLog();
   try {
-    if (vTipoNFSE == "BAUHAUS") {
+    // Nothing of the note is read before its locks are held: a second run of the same
+    // note leaves it to the first.
+    if (!TravarNota()) {
+      // Another run holds the note: this one ends here.
+    } else if (vTipoNFSE == "BAUHAUS") {
       pEnviaNotaBAUHAUS();
     } else {
       const TCicloProvedor* ciclo = CicloDoProvedor(vTipoNFSE);
       if (!ciclo) throw EVexaException("Provedor não atendido pelo emissor: " + vTipoNFSE);
       CaminhoComponente(*ciclo);
     }
+  } catch (const EOutraExecucao& e) {
+    DeixarParaOutraExecucao(e.what());
   } catch (const std::exception& e) {
     FalhaDoCiclo(e.what());
   }
+  LiberarNota();
   MostrarResultado();
   // Every run leaves its entry in the log file, with whatever was logged after the
   // cycle's own write.
-  try {
-    GravarArquivoLog();
-  } catch (const std::exception& e) {
-    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
-  }
+  GravarArquivoLog();
 }
 
 void TfrmPrincipal::MostrarResultado() {
+  if (OutraExecucao) {
+    FJanela.SetBanner(kBannerOutraExecucao);
+    return;
+  }
   // A note the JSON path did not find keeps the banner that says so.
   if (FJanela.Banner() == kBannerNenhumRps) return;
+  if (FJaEmitida) {
+    FJanela.SetBanner(kBannerJaEmitida);
+    return;
+  }
   const bool emitida = vTipoNFSE == "BAUHAUS" ? ExecucaoComSucesso && !Empty(vNumeroNFSe)
                                               : vSituacao == "4" && !Empty(vNumeroNFSe);
   if (emitida) {
@@ -272,6 +291,70 @@ void TfrmPrincipal::MostrarResultado() {
     // The database is what failed: what this run knows of its send stands.
   }
   FJanela.SetBanner(aguardando ? kBannerAguardando : kBannerErro);
+}
+
+std::string TfrmPrincipal::ChaveDaNota() const {
+  return FIdentidadeBanco + "|filial " + std::to_string(vCodFilial) + "|nota " + std::to_string(vNotaServico) +
+         "|profissional " + std::to_string(vCodProfissional);
+}
+
+std::string TfrmPrincipal::ArquivoTravaNota() const {
+  return FPastaPrograma + kPastaTravas + "/" +
+         NomeArquivoTravaNota(ChaveDaNota(), vCodFilial, vNotaServico, vCodProfissional);
+}
+
+bool TfrmPrincipal::TravarNota() {
+  LiberarNota();
+  const std::string nota = "A nota " + IntToStr(vNotaServico);
+  const std::string arquivo = ArquivoTravaNota();
+  // Folders made here are the owner's only (0700), as the component's.
+  std::error_code ec;
+  ForceDirectories(std::filesystem::path(arquivo).parent_path().string(), ec);
+  char host[256] = {0};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string dono = "processo " + std::to_string(::getpid()) + " em " + (host[0] ? host : "?") + ", desde " +
+                           FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss");
+  std::string outro;
+  FTravaNota = TTravaArquivo::Tentar(arquivo, dono, outro);
+  if (!FTravaNota) {
+    DeixarParaOutraExecucao(nota + " está sendo enviada por outra execução do emissor" +
+                            (outro.empty() ? std::string() : " (" + outro + ")") + ": esta execução a deixou " +
+                            "como estava, sem enviar nada. Aguarde o fim da outra execução.");
+    return false;
+  }
+  if (!DataBase) return true;
+  const std::string recurso = "quorvane|nota|" + std::to_string(vCodFilial) + "|" + std::to_string(vNotaServico) +
+                              "|" + std::to_string(vCodProfissional);
+  try {
+    switch (TravarNotaNoBanco(*DataBase, recurso)) {
+      case TTravaBanco::Tomada: FRecursoTravaBanco = recurso; break;
+      case TTravaBanco::SemTrava: break;
+      case TTravaBanco::OutraSessao:
+        LiberarNota();
+        DeixarParaOutraExecucao(nota + " está sendo enviada por outra execução do emissor, numa conexão ao mesmo " +
+                                "banco de dados (outra máquina, ou outra pasta do programa): esta execução a deixou " +
+                                "como estava, sem enviar nada. Aguarde o fim da outra execução.");
+        return false;
+    }
+  } catch (const std::exception& e) {
+    // Without it, runs of other machines are kept away by the send mark's claim only.
+    AdicionarLog("ATENÇÃO: o banco de dados não guardou a trava da nota (" + UmaLinha(e.what()) +
+                 "): só as execuções desta pasta do programa ficam impedidas de enviá-la ao mesmo tempo.");
+  }
+  return true;
+}
+
+void TfrmPrincipal::LiberarNota() {
+  if (!FRecursoTravaBanco.empty() && DataBase) LiberarNotaNoBanco(*DataBase, FRecursoTravaBanco);
+  FRecursoTravaBanco.clear();
+  FTravaNota.reset();
+}
+
+void TfrmPrincipal::DeixarParaOutraExecucao(const std::string& AMensagem) {
+  OutraExecucao = true;
+  ExecucaoComSucesso = false;
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
+  AdicionarLog(AMensagem);
 }
 
 void TfrmPrincipal::Encerrar(int64_t AMilissegundos) {
@@ -305,6 +388,8 @@ void TfrmPrincipal::AvisarConsulta(const std::string& AObjeto, int ATentativa, i
 
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
+  // The banner first, as for a stop before the cycle: then the lines that explain it.
+  MostrarResultado();
   FJanela.AppendLog("ERRO");
   FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
   // What the service answered is in its saved copy; the screen gets one line about it.
@@ -314,13 +399,7 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
     FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
   else if (FEstadoEnvio == TEstadoEnvio::Marcado)
     FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
-  if (!LogGravado) {
-    try {
-      GravarArquivoLog();
-    } catch (const std::exception& e) {
-      FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
-    }
-  }
+  if (!LogGravado) GravarArquivoLog();
 }
 
 bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps, std::string& ATipoRps,
@@ -348,11 +427,27 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   return FSituacaoNota == "2";
 }
 
+std::string TfrmPrincipal::MsgNotaJaEmitida() const {
+  return "Nota " + IntToStr(vNotaServico) + " já emitida" + (Empty(FNumeroNFSeNota) ? "" : ": NFS-e " + FNumeroNFSeNota) +
+         ".";
+}
+
+bool TfrmPrincipal::NotaJaEmitida(const std::string& AAssinatura) const {
+  return FNotaExiste && !Empty(AAssinatura) && (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota));
+}
+
+void TfrmPrincipal::InformarNotaJaEmitida() {
+  FJaEmitida = true;
+  ExecucaoComSucesso = true;
+  AdicionarLog(MsgNotaJaEmitida());
+  GravarArquivoLog();
+  Encerrar(3000);
+}
+
 void TfrmPrincipal::NotaNaoEncontrada() const {
   const std::string nota = "Nota " + IntToStr(vNotaServico);
   if (!FNotaExiste) throw EVexaException(nota + " não encontrada.");
-  if (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota))
-    throw EVexaException(nota + " já emitida" + (Empty(FNumeroNFSeNota) ? "" : ": NFS-e " + FNumeroNFSeNota) + ".");
+  if (FSituacaoNota == "4" || !Empty(FNumeroNFSeNota)) throw EVexaException(MsgNotaJaEmitida());
   throw EVexaException(nota + " não pode ser enviada: ela já tem protocolo (Assinatura) ou o cliente ou o CNAE " +
                        "dela não estão cadastrados.");
 }
@@ -372,10 +467,16 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
       // said that it does not know this RPS, so the note was never sent.
       if (Trim(FAntesDaMarca[0].AsString()) == "2") FAntesDaMarca[0] = TVexaDbValue::Null();
     }
-    TVexaDbParams p{TVexaDbValue::Integer(vNumeroLote), TVexaDbValue::Integer(StrToInt64Def(Trim(ANumeroRps), 0))};
+    // Taken only as the already-sent test found it: a run that marked it (or got its
+    // protocol) meanwhile has it.
+    TVexaDbParams p{TVexaDbValue::Integer(vNumeroLote), TVexaDbValue::Integer(StrToInt64Def(Trim(ANumeroRps), 0)),
+                    TVexaDbValue::Integer(StrToInt64Def(FSituacaoNota, 0))};
     p.insert(p.end(), chave.begin(), chave.end());
     Sql = ComandoSqlCiclo(TComandoCiclo::MarcarEnvio, prof);
-    FMarcaEnvio = DataBase->Execute(Sql, p) > 0;
+    if (DataBase->Execute(Sql, p) == 0)
+      throw EOutraExecucao("A nota " + IntToStr(vNotaServico) + " foi marcada como enviada por outra execução do " +
+                           "emissor depois que esta a conferiu: esta execução a deixou como estava, sem enviar nada.");
+    FMarcaEnvio = true;
   });
 }
 
@@ -541,7 +642,12 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   FEstadoEnvio = TEstadoEnvio::Nenhum;
   vProtocolo.clear();
   std::string rps, tipo, serie;
-  if (checaSituacaoRps(vProtocolo, rps, tipo, serie)) {
+  const bool enviada = checaSituacaoRps(vProtocolo, rps, tipo, serie);
+  if (!enviada && NotaJaEmitida(vProtocolo)) {
+    InformarNotaJaEmitida();
+    return;
+  }
+  if (enviada) {
     if (!Empty(vProtocolo)) {
       // Asked for as it went out: the municipality knows the RPS by the identification its
       // builder gave the invoice (ISSRio and SAATRI send ten digits, IPM its own series, every

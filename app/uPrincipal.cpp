@@ -1,9 +1,11 @@
 #include "uPrincipal.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -151,6 +153,7 @@ int TfrmPrincipal::Executar(const std::vector<std::string>& AArgs) {
   const bool headless = FJanela.Headless();
   FormDestroy();
   if (!headless) return 0;
+  if (OutraExecucao) return kSaidaOutraExecucao;
   return ExecucaoComSucesso ? 0 : 1;
 }
 
@@ -232,28 +235,61 @@ void ArquivoSoDoDono(const std::string& AArquivo) {
                           std::strerror(errno));
 }
 
+// The log folder held for one run's write (an exclusive flock on the folder, let go of
+// when the object ends or the process dies). A folder that cannot be locked is written
+// all the same.
+class TVezNaPasta {
+public:
+  explicit TVezNaPasta(const std::string& APasta) : FFd(::open(APasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (FFd < 0) return;
+    while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~TVezNaPasta() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TVezNaPasta(const TVezNaPasta&) = delete;
+  TVezNaPasta& operator=(const TVezNaPasta&) = delete;
+
+private:
+  int FFd;
+};
+
 }  // namespace
 
-void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite, int AArquivos) {
+void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite, int AArquivos,
+                      const std::function<void()>& AAposEtapa) {
   namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path pasta = fs::path(AArquivo).parent_path();
+  if (!pasta.empty()) vexa::ForceDirectories(pasta.string(), ec);
+  // Runs writing their entries at once take turns: no run renames a generation while
+  // another one counts or renames them.
+  const TVezNaPasta vez(pasta.empty() ? std::string(".") : pasta.string());
   // The log and its older copies, whatever an older version left them at, are the
   // owner's only before any of them is renamed: a rename keeps the mode.
   ArquivoSoDoDono(AArquivo);
   for (int i = 1; i < AArquivos; ++i) ArquivoSoDoDono(AArquivo + "." + std::to_string(i));
-  std::error_code ec;
   const uintmax_t tamanho = fs::file_size(AArquivo, ec);
   if (!ec && tamanho > 0 && tamanho + ATexto.size() > ALimite) {
-    // The oldest goes, each older one moves one number up, the current one becomes .1.
-    fs::remove(AArquivo + "." + std::to_string(AArquivos - 1), ec);
-    for (int i = AArquivos - 2; i >= 1; --i)
-      fs::rename(AArquivo + "." + std::to_string(i), AArquivo + "." + std::to_string(i + 1), ec);
-    if (AArquivos > 1)
-      fs::rename(AArquivo, AArquivo + ".1");
-    else
-      fs::remove(AArquivo);
+    AArquivos = std::max(AArquivos, 1);
+    auto nome = [&](int i) { return i == 0 ? AArquivo : AArquivo + "." + std::to_string(i); };
+    // The generations below the first free number move one number up, the current file
+    // becoming .1; when none is free the oldest goes first. Every rename goes to a free
+    // name, so a run stopped between two of them leaves each generation under a name of
+    // its own, and the next rotation goes on from there.
+    int livre = 1;
+    while (livre < AArquivos && fs::exists(nome(livre), ec)) ++livre;
+    if (livre >= AArquivos) {
+      livre = AArquivos - 1;
+      fs::remove(nome(livre), ec);
+      if (AAposEtapa) AAposEtapa();
+    }
+    for (int i = livre; i >= 1; --i) {
+      fs::rename(nome(i - 1), nome(i), ec);
+      if (AAposEtapa) AAposEtapa();
+    }
   }
-  const fs::path pasta = fs::path(AArquivo).parent_path();
-  if (!pasta.empty()) fs::create_directories(pasta, ec);
   const int fd = ::open(AArquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) throw vexa::Exception("Não foi possível abrir o arquivo de log " + AArquivo + ": " + std::strerror(errno));
   // A file made by an older version may be readable by others: it holds CNPJ and numbers.
@@ -283,15 +319,27 @@ void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
   FJanela.SetBanner(kBannerErro);
   FJanela.AppendLog("ERRO");
   FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
-  try {
-    GravarArquivoLog();
-  } catch (const std::exception& e) {
-    FJanela.AppendLog("Não foi possível gravar o arquivo de log: " + std::string(e.what()));
-  }
+  GravarArquivoLog();
   FJanela.ShowMessage(AMensagem);
 }
 
 void TfrmPrincipal::GravarArquivoLog() {
+  // Said once: the run goes on, and later writes try again without repeating it.
+  auto avisar = [this](const std::string& AMotivo) {
+    if (FAvisoArquivoLog) return;
+    FAvisoArquivoLog = true;
+    FJanela.AppendLog(AMotivo);
+  };
+  try {
+    AnexarEntradaLog();
+  } catch (const vexa::Exception& e) {
+    avisar(e.what());  // names the file and the cause
+  } catch (const std::exception& e) {
+    avisar("Não foi possível gravar o arquivo de log " + ArquivoLog() + ": " + e.what());
+  }
+}
+
+void TfrmPrincipal::AnexarEntradaLog() {
   // This run's entry: its header once, then the log lines the file does not have yet.
   const std::string texto = FJanela.LogText();
   std::string novo;

@@ -10,11 +10,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "QuorvaneConfig.hpp"
+#include "QuorvaneTrava.hpp"
 #include "VexaClock.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaDataLink.hpp"
@@ -49,11 +51,27 @@ inline constexpr const char* kBannerConsultadoNota = "Consultado Nota Fiscal Ger
 inline constexpr const char* kBannerEmitida = "NFS-e emitida";
 inline constexpr const char* kBannerErro = "Erro — veja abaixo";
 inline constexpr const char* kBannerAguardando = "Aguardando a prefeitura: execute novamente mais tarde";
+// A note that an earlier run issued: nothing to do.
+inline constexpr const char* kBannerJaEmitida = "NFS-e já emitida";
+inline constexpr const char* kBannerOutraExecucao = "Outra execução está enviando esta nota: nada foi feito";
+
+// Exit code, without a window, of a run that left the note to another run sending it.
+inline constexpr int kSaidaOutraExecucao = 3;
+
+// Raised when another run changed the note between this run's check and its send mark:
+// nothing is sent, and the run ends saying that another run is sending the note.
+class EOutraExecucao : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
 
 // Files and folders under the program's folder.
 inline constexpr const char* kArquivoDataLink = "VELMOR.udl";
 inline constexpr const char* kPastaLog = "LogNotaFiscalEletronica";
 inline constexpr const char* kArquivoLog = "LogNotaServico.log";
+// The locks of the notes being sent by a run of this program folder (one file per note,
+// removed when its run ends).
+inline constexpr const char* kPastaTravas = "LogNotaFiscalEletronica/Travas";
 // The log file is renamed LogNotaServico.log.1 (the older ones .2, ...) when the next run
 // would take it past the size limit; the current file and the renamed ones make
 // kArquivosLog files at most.
@@ -62,13 +80,19 @@ inline constexpr int kArquivosLog = 3;
 
 // Appends ATexto to AArquivo (created with mode 0600, and set to 0600 when it existed),
 // first renaming the files as above when the file is not empty and would pass ALimite.
-// The file and its renamed copies are set to mode 0600 before anything is renamed.
+// The file and its renamed copies are set to mode 0600 before anything is renamed. A
+// rotation stopped anywhere (a kill) loses no generation: the next one goes on from the
+// files as they stand. Runs writing at once take turns. AAposEtapa, when given, is
+// called after each removal or rename of a rotation (tests stop it there).
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite = kLimiteArquivoLog,
-                      int AArquivos = kArquivosLog);
+                      int AArquivos = kArquivosLog, const std::function<void()>& AAposEtapa = nullptr);
 
 // The fourteen provider names the program serves, compared exactly.
 bool ProvedorAceito(const std::string& ATipoNFSE);
 extern const char* const kMsgProvedorNaoAceito;
+// kMsgProvedorNaoAceito with what was read and where: ": PARAMETRO.TIPO_NFSE contém
+// "iss.net"." (ACadastrado), or ": PARAMETRO.TIPO_NFSE não está cadastrado." (no row).
+std::string MsgProvedorNaoAceito(const std::string& ATipoNFSE, bool ACadastrado);
 extern const char* const kMsgCidadeEstado;
 extern const char* const kMsgErroConexao;
 // The branch of the command line is not in FILIAL / has no city with its state.
@@ -125,8 +149,10 @@ vexa::platform::TVexaSqlServerLogin MontarLoginSqlServer(const vexa::platform::T
 // The ODBC connection string of a data-link file as it is opened: for the SQLite
 // driver, a relative database file taken in APasta (the data-link file's folder,
 // ending in '/') and the driver told never to create it; a file that is not there
-// raises EVexaDbError naming it. Any other connection string comes back unchanged.
-std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& APasta);
+// raises EVexaDbError naming it; AArquivo, when given, receives the file's path. Any
+// other connection string comes back unchanged (AArquivo empty).
+std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& APasta,
+                               std::string* AArquivo = nullptr);
 
 class TfrmPrincipal {
 public:
@@ -142,7 +168,8 @@ public:
   TfrmPrincipal& operator=(const TfrmPrincipal&) = delete;
 
   // The whole run: creation, show, message loop, destruction. Returns the process exit
-  // code: 0 with a window; headless, 0 only when the cycle marked the run successful.
+  // code: 0 with a window; headless, kSaidaOutraExecucao when another run was sending the
+  // note, else 0 only when the cycle marked the run successful.
   int Executar(const std::vector<std::string>& AArgs);
 
   // ---- Events
@@ -172,7 +199,9 @@ public:
   void VexaNFSeXGerarLog(const std::string& ALogLine, bool& Tratado);
   // Appends this run's entry to LogNotaFiscalEletronica/LogNotaServico.log (UTF-8): the
   // first write of a run starts with the header line (CabecalhoLog), every write adds
-  // the log lines not written yet; the branch's secrets are masked.
+  // the log lines not written yet; the branch's secrets are masked. Never raises: a file
+  // that cannot be written (a full disk) is said once per run in the log, and the run
+  // goes on to its own outcome; a later write of the run tries again.
   void GravarArquivoLog();
   // "=== dd/mm/yyyy hh:nn:ss UTC-04:00 | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
   // dated when the run started (pEnviaNotaPrefeitura), so that it comes before the times of
@@ -222,6 +251,20 @@ public:
   // for the RPS first and sends again only when it has no NFS-e for it.
   bool checaSituacaoRps(std::string& AProtocolo, std::string& ARps, std::string& ATipoRps, std::string& ASerieRps);
 
+  // ---- One run per note (uPrincipal.Ciclo.cpp)
+  // The note's key in full: the database (SQLite: its file; SQL Server: server and
+  // catalog; other ODBC: the connection), the branch, the note and the professional.
+  std::string ChaveDaNota() const;
+  // The lock file of the note under the program's folder.
+  std::string ArquivoTravaNota() const;
+  // Takes the note's locks for this run: the lock file (every run of this program folder)
+  // and, on SQL Server, the database session's lock (every machine sharing the database).
+  // False when another run holds one: the log says so (EOutraExecucao's text); nothing
+  // was read of the note, changed or sent.
+  bool TravarNota();
+  // Lets go of the locks TravarNota took.
+  void LiberarNota();
+
   // ---- Answer analysis and write-back (uPrincipal.Resposta.cpp)
   // Reads the component's response of aMetodo (tmRecepcionar, tmConsultarLote or
   // tmConsultarNFSePorRps) into the summary lines of memoLog and the fields vProtocolo,
@@ -242,7 +285,9 @@ public:
   // (SITUACAO_NFSE 2) with the lot and RPS numbers of the send, so that a run that ends
   // before the answer is written back never sends it blindly again. The send cycle makes
   // this mark when the signed message is about to go out (AntesDeEnviar), never before.
-  void MarcarEnvio(const std::string& ANumeroRps);
+  // The mark is a claim: it takes the note only as the already-sent test found it (its
+  // status, no protocol); a note another run changed since raises EOutraExecucao.
+  virtual void MarcarEnvio(const std::string& ANumeroRps);
   // The transport's notice that a request is about to go out (its connection is up,
   // nothing of it sent yet): the first one of an armed send makes the send mark. An
   // error of the mark ends the request with nothing sent and is raised again by the
@@ -341,6 +386,8 @@ public:
 
   // Set by the cycle when the invoice was issued or its query succeeded.
   bool ExecucaoComSucesso = false;
+  // Set by the cycle when another run is sending the note: this one left it alone.
+  bool OutraExecucao = false;
   // The log file was written in this run.
   bool LogGravado = false;
 
@@ -370,6 +417,15 @@ private:
   void ConferirMarcaEnvio();
   // The note could not be built: says whether it does not exist or was issued already.
   [[noreturn]] void NotaNaoEncontrada() const;
+  // "Nota 42 já emitida: NFS-e 2025000077." of the note row the already-sent test read.
+  std::string MsgNotaJaEmitida() const;
+  // The note row the already-sent test read is an issued note (its protocol or
+  // validation code AAssinatura and an NFS-e number or status 4): nothing to send.
+  bool NotaJaEmitida(const std::string& AAssinatura) const;
+  // The outcome of a run for a note issued before: said in the log, the run succeeds and
+  // ends after the pause, nothing is sent or changed.
+  void InformarNotaJaEmitida();
+  bool FJaEmitida = false;
   // After the answer of a send was analysed: a send the municipality refused outright
   // (no protocol, no NFS-e, nothing that leaves the outcome open or says it is held
   // unprocessed) undoes the send mark.
@@ -411,6 +467,10 @@ private:
   // it with the lot number), or one that came with the NFS-e document.
   bool NotaEmitida(const vexa::TNotaFiscal& ANota) const;
   bool FEmTransacao = false;
+  // GravarArquivoLog, raising what stops the write.
+  void AnexarEntradaLog();
+  // This run said already that its log file cannot be written.
+  bool FAvisoArquivoLog = false;
   // How much of the log's text the log file has of this run.
   size_t FLogGravadoAte = 0;
   // When this run started (Agora), 0 before the first run.
@@ -466,7 +526,16 @@ private:
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
   // The emission date the service gave for the note (0 while none).
   double FDataEmissaoBauhaus = 0;
-  void LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
+  // The parameter's value (ANulo for a NULL one) into ACampo; false, ACampo untouched,
+  // when PARAMETRO has no row for it.
+  bool LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);
+
+  // The note left to another run: the log says so, the banner and the exit code too.
+  void DeixarParaOutraExecucao(const std::string& AMensagem);
+  // The database's identity for the notes' keys (set when it is opened).
+  std::string FIdentidadeBanco;
+  std::unique_ptr<TTravaArquivo> FTravaNota;
+  std::string FRecursoTravaBanco;  // the database lock held ('' when none)
 
   // The issuer's state ("MT") and the offset set by hand; both empty: the clock's time.
   std::string FUFEmissor, FDeslocamento;

@@ -33,6 +33,14 @@ std::string Year4(int v) {
   return b;
 }
 
+// A count of characters: "1 caractere", "<n> caracteres".
+std::string Caracteres(int ATamanho) { return IntToStr(ATamanho) + (ATamanho == 1 ? " caractere" : " caracteres"); }
+
+// The limit a value exceeds and its size: "<max> caracteres; informados <n>".
+std::string TamanhoExcedido(int AMaximo, int ATamanho) {
+  return Caracteres(AMaximo) + "; informados " + IntToStr(ATamanho);
+}
+
 // The zero date: the date part is 30/12/1899.
 bool IsZeroDate(int y, int m, int d) { return y == 1899 && m == 12 && d == 30; }
 
@@ -204,18 +212,22 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
   const int len = LengthNativeString(conteudo);
   if (ocorrencias == 1 && vazio && nMin > 0) alerta = kNenhumValor;
   if (len < nMin && alerta.empty() && len > 1) alerta = "Tamanho menor que o mínimo permitido";
+  bool maior = false;
   if (len > nMax) {
     alerta = kTamanhoMaior;
+    maior = true;
     if (opc.TamanhoExcedido == teErro) {
       // The layout does not take it: an error naming the field and the limit instead.
       alerta.clear();
       const std::string descricao = Trim(Descricao);
       ListaDeErros.push_back(std::string(kTagNivel) + TAG + (descricao.empty() ? "" : " (" + descricao + ")") + ": " +
-                             std::string(kTamanhoMaior) + " (" + IntToStr(nMax) + " caracteres; informados " +
-                             IntToStr(len) + ")");
+                             std::string(kTamanhoMaior) + " (" + TamanhoExcedido(nMax, len) + ")");
     }
   }
-  if (!alerta.empty() && alerta != kNenhumValor && !vazio) alerta += " [" + valor.AsString() + "]";
+  // A value too long is named by the limit and its size (a long text is not repeated);
+  // one too short by the value itself.
+  if (!alerta.empty() && alerta != kNenhumValor && !vazio)
+    alerta += " [" + (maior ? TamanhoExcedido(nMax, len) : valor.AsString()) + "]";
   wAlerta(ID, TAG, Descricao, alerta);
 
   if (opc.SomenteValidar) return nullptr;
@@ -247,11 +259,17 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCortado(std::string_view ID
   if (max <= 0 || tamanho <= max) return AddNode(tcStr, ID, TAG, min, max, ocorrencias, texto, Descricao, false);
   auto node = AddNode(tcStr, ID, TAG, min, max, ocorrencias, Copy(texto, 1, max), Descricao, false);
   const size_t alertasAntes = ListaDeAlertas.size();
-  wAlerta(Trim(ID), Trim(TAG), Descricao,
-          std::string(kTamanhoMaior) + ": cortado em " + IntToStr(max) + " caracteres (informados " +
-              IntToStr(tamanho) + ")");
+  AlertarCorte(Trim(ID), Trim(TAG), Descricao, max, tamanho);
   MarcarLinhas(node.get(), alertasAntes, ListaDeErros.size());
   return node;
+}
+
+void TVexaXmlWriter::AlertarCorte(std::string_view ID, std::string_view TAG, std::string_view Descricao, int AMaximo,
+                                  int ATamanho) {
+  if (ATamanho <= AMaximo) return;
+  wAlerta(ID, TAG, Descricao,
+          std::string(kTamanhoMaior) + ": cortado em " + Caracteres(AMaximo) + " (informados " + IntToStr(ATamanho) +
+              ")");
 }
 
 std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCDATA(std::string_view ID, std::string_view TAG, int16_t min,

@@ -2,10 +2,12 @@
 // typed field value into one element, applying the field's occurrence rule, length
 // limits and format, and records each problem as an alert line instead of failing.
 //
-// Length limits: a value shorter than min gets an alert; one longer than max gets an
-// alert, or, when the options say the layout refuses it (TamanhoExcedido = teErro), a
-// line of ListaDeErros naming the field and the limit. A layout that cuts a long field
-// says so where it writes it (AddNodeCortado).
+// Length limits: a value shorter than min gets an alert that repeats it ("Tamanho menor
+// que o mínimo permitido [<value>]"); one longer than max gets an alert naming the limit
+// and its size, not the value ("Tamanho maior que o máximo permitido [<max> caracteres;
+// informados <n>]"), or, when the options say the layout refuses it (TamanhoExcedido =
+// teErro), a line of ListaDeErros naming the field and the limit. A layout that cuts a
+// long field says so where it writes it (AddNodeCortado).
 //
 // Occurrence rule (`ocorrencias`): below 0 the field is skipped; 1 it is required (an
 // empty value still gives an empty element, and with min above 0 the alert "Nenhum
@@ -101,6 +103,11 @@ public:
   std::unique_ptr<TVexaXmlNode> AddNodeCortado(std::string_view ID, std::string_view TAG, int16_t min, int16_t max,
                                                int16_t ocorrencias, const std::string& valor,
                                                std::string_view Descricao = "");
+  // The alert of a text a layout cut to its maximum: "Tamanho maior que o máximo
+  // permitido: cortado em <max> caracteres (informados <n>)"; nothing when ATamanho is
+  // within AMaximo. For the layouts that are not XML too (positional files).
+  void AlertarCorte(std::string_view ID, std::string_view TAG, std::string_view Descricao, int AMaximo,
+                    int ATamanho);
   // A "CPF" element (1 to 11 letters and digits) or a "CNPJ" element (none or more
   // than 11), zero-filled with PreencheZeros, with "Conteúdo inválido" alerts for a
   // number that does not check.

@@ -35,7 +35,9 @@ public:
   virtual void ClearLog() = 0;
   // The log's whole text, lines separated by '\n' (no break after the last one).
   virtual std::string LogText() const = 0;
-  // A modal message dialog; returns when the user closed it (console: at once).
+  // A modal message dialog; returns when the user closed it (console: at once). Every
+  // dialog of the program tells of a problem: the window shows it with the error icon,
+  // over the window.
   virtual void ShowMessage(const std::string& AText) = 0;
   // Lets the window repaint and handle pending events.
   virtual void ProcessMessages() = 0;

@@ -20,6 +20,10 @@ local test municipality (tests/municipio/municipio_teste.py).
       the provider name as PARAMETRO.TIPO_NFSE spells it, for NAME in any letter case;
       fails, saying so, for a name the emitter does not accept or one the test
       municipality does not serve yet.
+  fuso      --provedor NAME
+      the time zone of the demo municipality of that provider name, as a TZ value that
+      needs no zone database ("<-04>4" for Mato Grosso): the test municipality runs in it,
+      so that it dates the NFS-e in the issuer's time, as a real municipality does.
   assinaturas --pasta DIR
       checks with `xmlsec1 --verify`, against the test CA, every signature of every XML
       file under the folder (the NFS-e the municipality signed, the RPS and lots the
@@ -49,7 +53,7 @@ UNIDADE_GESTORA_AGILI = "03347101000121"
 # provider, layout version and service path at the test municipality.
 PROVEDORES = {
     "COPLAN": (5103403, "Cuiaba", "Coplan", "2.01", "coplan"),
-    "FIORILLI": (5107909, "Sinop", "Fiorilli", "2.00", "fiorilli"),
+    "FIORILLI": (5107909, "Sinop", "Fiorilli", "2.01", "fiorilli"),
     "SAATRI": (5108402, "Varzea Grande", "Saatri", "2.03", "saatri"),
     "BAUHAUS": (4218707, "Tubarao", "Bauhaus", "1.00", "ws/services/"),
     "RLZ": (5102504, "Caceres", "RLZ", "2.03", "rlz"),
@@ -93,7 +97,10 @@ SCHEMAS_ISSNET = [("servico_enviar_lote_rps_envio.xsd", "EnviarLoteRpsEnvio"),
                   ("servico_consultar_nfse_rps_envio.xsd", "ConsultarNfseRpsEnvio"),
                   ("servico_consultar_nfse_envio.xsd", "ConsultarNfseEnvio")]
 # The state of a demo municipality outside Mato Grosso.
-UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC", "ISSDSF": "PI", "WEBISS": "MG"}
+UFS = {"AssessorPublico": "SP", "ISSRio": "RJ", "PUBLICA": "SC", "ISSDSF": "PI", "WEBISS": "MG", "BAUHAUS": "SC"}
+# The states whose time is not Brasília's (UTC-03:00), with their offset in hours west of
+# UTC (no state keeps daylight saving time since 2019).
+HORAS_A_OESTE = {"AC": 5, "AM": 4, "MS": 4, "MT": 4, "RO": 4, "RR": 4}
 # Betha 2.02: its service and messages are in Betha's own namespace; the lax stand-in of
 # its schema is the ABRASF one in that namespace.
 NS_BETHA = "http://www.betha.com.br/e-nota-contribuinte-ws"
@@ -155,7 +162,7 @@ def schema(pasta, raiz):
     # ABRASF 2 messages stands in for the municipality's files. The emitter looks for it
     # by its provider name (COPLAN, SAATRI, RLZ) or by the provider the municipality selected.
     origem = os.path.join(raiz, "tests", "municipio", "nfse_livre.xsd")
-    for sub in ("COPLAN", "SAATRI", "Coplan/2.01", "Fiorilli/2.00", "Saatri/2.01", "Saatri/2.03", "RLZ"):
+    for sub in ("COPLAN", "SAATRI", "Coplan/2.01", "Fiorilli/2.01", "Saatri/2.01", "Saatri/2.03", "RLZ"):
         d = os.path.join(pasta, "NFSeSchemas", sub)
         os.makedirs(d, exist_ok=True)
         shutil.copyfile(origem, os.path.join(d, "nfse.xsd"))
@@ -411,6 +418,12 @@ def provedor(args):
     return 0
 
 
+def fuso(args):
+    horas = HORAS_A_OESTE.get(UFS.get(args.provedor, "MT"), 3)
+    print("<-%02d>%d" % (horas, horas))
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     sub = ap.add_subparsers(dest="cmd", required=True)
@@ -429,10 +442,12 @@ def main():
     sub.add_parser("chave-agili")
     n = sub.add_parser("provedor")
     n.add_argument("--nome", required=True)
+    f = sub.add_parser("fuso")
+    f.add_argument("--provedor", required=True, choices=sorted(PROVEDORES))
     args = ap.parse_args()
     return {"preparar": preparar, "catalogo": catalogo, "resultado": resultado,
             "assinaturas": assinaturas, "chave-agili": lambda _: print(CHAVE_AGILI),
-            "provedor": provedor}[args.cmd](args) or 0
+            "provedor": provedor, "fuso": fuso}[args.cmd](args) or 0
 
 
 if __name__ == "__main__":

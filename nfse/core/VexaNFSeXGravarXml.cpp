@@ -263,6 +263,20 @@ std::string ObterNomeMunicipioCatalogo(const TCatalogoNFSe* ACatalogo, int ACodi
   return ACatalogo->ReadString(secao, "Nome", "");
 }
 
+int ObterCodigoMunicipioCatalogo(const TCatalogoNFSe* ACatalogo, std::string_view ANome, std::string_view AUF) {
+  const std::string nome = TiraAcentos(Trim(ANome));
+  const std::string uf = Trim(AUF);
+  if (!ACatalogo || nome.empty() || uf.empty()) return 0;
+  for (const std::string& secao : ACatalogo->Sections()) {
+    // The municipalities' sections are named by their code.
+    if (secao.empty() || secao.size() > 9 || OnlyNumber(secao) != secao) continue;
+    if (SameText(ACatalogo->ReadString(secao, "UF", ""), uf) &&
+        SameText(TiraAcentos(ACatalogo->ReadString(secao, "Nome", "")), nome))
+      return std::stoi(secao);
+  }
+  return 0;
+}
+
 std::string TNFSeWClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const {
   return ObterNomeMunicipioCatalogo(IniParams, ACodigoMunicipio, xUF);
 }

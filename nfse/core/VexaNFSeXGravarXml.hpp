@@ -44,6 +44,10 @@ public:
 // The municipality's name in the catalogue (section = the code in decimal, key
 // "Nome"), its UF (key "UF") in xUF; '' for what is missing or without a catalogue.
 std::string ObterNomeMunicipioCatalogo(const TCatalogoNFSe* ACatalogo, int ACodigoMunicipio, std::string& xUF);
+// The other way: the code of the municipality named ANome in the state AUF (names
+// compared without regard to case and accents); 0 when the catalogue has none (or
+// there is no catalogue).
+int ObterCodigoMunicipioCatalogo(const TCatalogoNFSe* ACatalogo, std::string_view ANome, std::string_view AUF);
 
 class TNFSeWClass : public TVexaXmlWriter {
 public:

@@ -233,6 +233,10 @@ std::string TNFSeRClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string&
   return ObterNomeMunicipioCatalogo(IniParams, ACodigoMunicipio, xUF);
 }
 
+int TNFSeRClass::ObterCodigoMunicipio(std::string_view ANome, std::string_view AUF) const {
+  return ObterCodigoMunicipioCatalogo(IniParams, ANome, AUF);
+}
+
 std::string TNFSeRClass::NomeMunicipioLido(std::string_view AElemento, const std::string& ACodigo, std::string& xUF) {
   const std::string nome = ObterNomeMunicipioUF(static_cast<int>(StrToIntDef(OnlyNumber(ACodigo), 0)), xUF);
   if (nome.empty() && IniParams && !Trim(ACodigo).empty()) AlertarCodigo(AElemento, ACodigo);

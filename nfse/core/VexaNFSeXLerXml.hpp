@@ -254,6 +254,9 @@ public:
   std::string ItemListaServicoDescricao(std::string_view Codigo);
   // The municipality's name from the catalogue (section = the code), its UF in xUF.
   std::string ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const;
+  // The code of the municipality a document names by name and UF; 0 when the catalogue
+  // does not know it.
+  int ObterCodigoMunicipio(std::string_view ANome, std::string_view AUF) const;
   // The same for the municipality code the document states in AElemento (its digits).
   // A code the catalogue does not know gives an empty name and UF and an alert
   // (AlertarCodigo); the caller keeps the code as stated. An empty code, or a read

@@ -4,12 +4,14 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -25,6 +27,71 @@ constexpr int kBannerHeight = 48;
 constexpr int kMessageFontSize = 14;
 constexpr double kMessageMaxWidth = 640;
 constexpr size_t kMessageMaxLines = 30;
+constexpr int kMargin = 10;
+constexpr int kIconSize = 50;
+
+// Every '@' of a label doubled: the toolkit takes a lone one for the start of a symbol.
+std::string LabelText(const std::string& AText) {
+  std::string r;
+  for (char c : AText) {
+    r += c;
+    if (c == '@') r += '@';
+  }
+  return r;
+}
+
+// The program's message dialog: the error icon, the message and "Fechar", modal, centred
+// over the main window (kept on its screen). The toolkit's own message box stands where
+// the pointer is and shows the information icon.
+class TDialogoErro {
+public:
+  TDialogoErro(const std::string& AText, Fl_Window& AOwner) : FText(LabelText(AText)) {
+    fl_font(FL_HELVETICA, kMessageFontSize);
+    int tw = 0, th = 0;
+    fl_measure(FText.c_str(), tw, th);
+    const int bw = std::max(static_cast<int>(fl_width(fl_close)) + 40, 90), bh = 25;
+    tw = std::max(tw, 300);
+    th = std::max(th, kIconSize);
+    const int w = kMargin + kIconSize + kMargin + tw + kMargin, h = kMargin + th + kMargin + bh + kMargin;
+    FWindow = std::make_unique<Fl_Double_Window>(w, h, "Quorvane");
+    auto* icone = new Fl_Box(kMargin, kMargin, kIconSize, kIconSize, "X");
+    icone->box(FL_OVAL_BOX);
+    icone->color(FL_RED);
+    icone->labelcolor(FL_WHITE);
+    icone->labelfont(FL_HELVETICA_BOLD);
+    icone->labelsize(30);
+    auto* texto = new Fl_Box(2 * kMargin + kIconSize, kMargin, tw, th, FText.c_str());
+    texto->labelfont(FL_HELVETICA);
+    texto->labelsize(kMessageFontSize);
+    texto->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
+    auto* fechar = new Fl_Return_Button(w - kMargin - bw, h - kMargin - bh, bw, bh, fl_close);
+    fechar->callback([](Fl_Widget* b, void*) { b->window()->hide(); });
+    FWindow->end();
+    FWindow->set_modal();
+    // Over the main window when it shows, else at the centre of the screen.
+    int sx, sy, sw, sh;
+    if (AOwner.shown()) {
+      Fl::screen_work_area(sx, sy, sw, sh, AOwner.x() + AOwner.w() / 2, AOwner.y() + AOwner.h() / 2);
+    } else {
+      Fl::screen_work_area(sx, sy, sw, sh);
+    }
+    int x = AOwner.shown() ? AOwner.x() + (AOwner.w() - w) / 2 : sx + (sw - w) / 2;
+    int y = AOwner.shown() ? AOwner.y() + (AOwner.h() - h) / 2 : sy + (sh - h) / 2;
+    x = std::max(sx, std::min(x, sx + sw - w));
+    y = std::max(sy, std::min(y, sy + sh - h));
+    FWindow->position(x, y);
+  }
+
+  // Shows the dialog and returns when the user closed it.
+  void Run() {
+    FWindow->show();
+    while (FWindow->shown()) Fl::wait();
+  }
+
+private:
+  std::string FText;  // the label's text, which the toolkit does not copy
+  std::unique_ptr<Fl_Double_Window> FWindow;
+};
 
 class TFltkWindow : public IVexaWindow {
 public:
@@ -96,13 +163,11 @@ public:
   }
 
   void ShowMessage(const std::string& AText) override {
-    fl_message_title("Quorvane");
-    fl_message_font(FL_HELVETICA, kMessageFontSize);
     fl_font(FL_HELVETICA, kMessageFontSize);
     const std::string text = WrapText(ScreenText(AText), kMessageMaxWidth, kMessageMaxLines, [](std::string_view s) {
       return fl_width(s.data(), static_cast<int>(s.size()));
     });
-    fl_message("%s", text.c_str());
+    TDialogoErro(text, *FWindow).Run();
   }
 
   void ProcessMessages() override { Fl::check(); }

@@ -1,7 +1,8 @@
 // The graphic form of the program's window (FLTK): caption "Quorvane", 971 x 435 pixels
 // at the centre of the screen, a bold banner 48 pixels high on top and a read-only,
-// scrolling log filling the rest, its long lines wrapped; message dialogs are modal, their
-// text wrapped so that they fit a 1024 x 768 screen.
+// scrolling log filling the rest, its long lines wrapped; message dialogs are modal, with
+// the error icon, centred over the window, their text wrapped so that they fit a
+// 1024 x 768 screen.
 #pragma once
 
 #include <memory>

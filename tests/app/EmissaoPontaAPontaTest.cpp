@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -1148,8 +1149,9 @@ TEST(PontaAPonta, DemoDatabaseIsItsOwnersOnly) {
 // names the field and the note; the database is as it was; the municipality heard
 // nothing), and the largest value that fits is issued, written exactly. Amounts have 15
 // digits with 2 decimals; COPLAN's rate 4 digits with 2 decimals; IPM's unit value (the
-// services' value) 15 digits with 10 decimals. An amount the builder computes that its
-// field cannot hold stops the note as well.
+// services' value) 15 digits that keep the decimals the whole part leaves room for, so
+// that R$ 100.000,00 and more are issued. An amount the builder computes that its field
+// cannot hold stops the note as well.
 TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   QV_REQUIRE_FAMILIAS();
   struct TCaso {
@@ -1176,8 +1178,8 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
       {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
        "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
       {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
-      {"IPM", "ValorServicos", "Valor dos serviços", 99999.9999,
-       "<unidade_valor_unitario>99999,9999000000</unidade_valor_unitario>", 100000, "99.999,9999999999"},
+      {"IPM", "ValorServicos", "Valor dos serviços", 9999999999999.99,
+       "<unidade_valor_unitario>9999999999999,99</unidade_valor_unitario>", 10000000000000, "9.999.999.999.999,99"},
       {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
        10000000000000, "9.999.999.999.999,99"},
   };
@@ -1197,6 +1199,11 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
     casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}}, f.campo,
                      cabe + f.maximo + "): " + TVexaDbValue::Float(f.acima).AsString(), ""});
   }
+  // IPM: from R$ 100.000,00 on, the unit value goes with fewer decimals.
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(100000)}}, "", "",
+                   "<unidade_valor_unitario>100000,00000000</unidade_valor_unitario>"});
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(123456.78)}}, "", "",
+                   "<unidade_valor_unitario>123456,78000000</unidade_valor_unitario>"});
   const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
   for (const TCaso& c : casos) {
     if (std::string(c.provedor) == "IPM" && !ipm) continue;
@@ -1247,6 +1254,53 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
                         " não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): -4"),
             std::string::npos)
       << e.memo;
+}
+
+// Deductions or an unconditional discount above the services' value, and an amount the
+// builder computes below zero (the base, the net value), are never sent: the run stops
+// before anything is built, marked or sent, names the fields and the note, and the
+// database is as it was; the municipality heard nothing.
+TEST(PontaAPonta, NoteThatWouldGoOutWithANegativeAmountIsNeverSent) {
+  QV_REQUIRE_FAMILIAS();
+  const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
+  const struct {
+    const char* provedor;
+    std::vector<std::pair<const char*, TVexaDbValue>> colunas;
+    std::string mensagem;  // after "ERRO\n"; <nota> is the note's code
+  } casos[] = {
+      {"COPLAN", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"IPM", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"BAUHAUS", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
+       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"FIORILLI",
+       {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.5)}},
+       "Desconto incondicionado da nota <nota> maior que o valor dos serviços: 100,50 (serviços: 100,00)"},
+      {"COPLAN",
+       {{"ValorServicos", TVexaDbValue::Float(100)},
+        {"ValorDeducoes", TVexaDbValue::Float(60)},
+        {"ValorDescontoIncondicionado", TVexaDbValue::Float(50)}},
+       "Base de cálculo calculada da nota <nota> negativa: -10,00 (valor dos serviços menos deduções e desconto "
+       "incondicionado)"},
+      {"RLZ", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoCondicionado", TVexaDbValue::Float(150)}},
+       "Valor líquido calculado da nota <nota> negativo: -50,00"},
+  };
+  for (const auto& c : casos) {
+    if (std::string(c.provedor) == "IPM" && !ipm) continue;
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.colunas.back().first);
+    TEmissor e(c.provedor);
+    for (const auto& [coluna, valor] : c.colunas)
+      e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET ") + coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                      {valor, TVexaDbValue::Integer(std::stoi(e.nota))});
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string esperado = "ERRO\n" + std::regex_replace(c.mensagem, std::regex("<nota>"), e.nota);
+    EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps), std::vector<std::string>{});
+  }
 }
 
 namespace {
@@ -2086,6 +2140,428 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitido
                          [](const testing::TestParamInfo<TNomeEmitido>& i) {
                            std::string nome;
                            for (const char* p = i.param.provedor; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+                           return nome;
+                         });
+
+// ---------------------------------------------------------------------------
+// Two runs of one note at once (the management system started twice, a double click, a
+// retry while the first run still works), started together and 300 ms apart, as
+// processes of their own, for each of the fourteen provider names. The run that takes the
+// note lingers between its send mark and the request it is made for (a slow link), so
+// that the other one meets it at work: the municipality issues one NFS-e, the note holds
+// it, and the other run says that another run is sending the note, with its own exit
+// code and banner, having sent and changed nothing.
+
+namespace {
+
+// How long the run that took the note waits, for real, between its send mark and its
+// request.
+constexpr int64_t kEsperaNoEnvio = 1500;
+
+class TJanelaLenta : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  void MarcarEnvio(const std::string& ANumeroRps) override {
+    TfrmPrincipal::MarcarEnvio(ANumeroRps);
+    SystemSleeper().Sleep(kEsperaNoEnvio);
+  }
+};
+
+// What one run in a child process left: its exit code, banner and log.
+struct TExecucaoFilha {
+  pid_t pid = -1;
+  fs::path saida;
+  int codigo = -1;
+  std::string banner, memo;
+};
+
+void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha) {
+  std::cout.flush();
+  AFilha.pid = fork();
+  if (AFilha.pid == 0) {
+    const int rc = e.Executar<TJanelaLenta>();
+    testsupport::WriteFile(AFilha.saida, e.banner + "\n" + e.memo);
+    _exit(rc);
+  }
+}
+
+void EsperarFilha(TExecucaoFilha& AFilha) {
+  int estado = 0;
+  ASSERT_EQ(waitpid(AFilha.pid, &estado, 0), AFilha.pid);
+  ASSERT_TRUE(WIFEXITED(estado)) << "the run did not end by itself";
+  AFilha.codigo = WEXITSTATUS(estado);
+  const std::string texto = testsupport::ReadFile(AFilha.saida);
+  AFilha.banner = texto.substr(0, texto.find('\n'));
+  AFilha.memo = texto.substr(std::min(texto.find('\n') + 1, texto.size()));
+}
+
+std::string NomeDeTeste(const char* AProvedor) {
+  std::string nome;
+  for (const char* p = AProvedor; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+  return nome;
+}
+
+}  // namespace
+
+class PontaAPontaConcorrente : public testing::TestWithParam<const char*> {};
+
+TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e(GetParam());
+  for (const int atraso : {0, 300}) {
+    SCOPED_TRACE(std::string(GetParam()) + ", the second run " + std::to_string(atraso) + " ms after the first");
+    if (atraso > 0) e.Renovar();
+    TExecucaoFilha filhas[2];
+    filhas[0].saida = e.dir / "primeira.txt";
+    filhas[1].saida = e.dir / "segunda.txt";
+    IniciarFilha(e, filhas[0]);
+    ASSERT_GT(filhas[0].pid, 0);
+    if (atraso > 0) usleep(static_cast<useconds_t>(atraso) * 1000);
+    IniciarFilha(e, filhas[1]);
+    ASSERT_GT(filhas[1].pid, 0);
+    for (auto& f : filhas) EsperarFilha(f);
+    const auto diario = e.m.Diario(e.inicioDiario);
+
+    // One run issued the note, the other left it alone and said so.
+    const int emissora = filhas[0].codigo == 0 ? 0 : 1;
+    const TExecucaoFilha& emitiu = filhas[emissora];
+    const TExecucaoFilha& deixou = filhas[1 - emissora];
+    EXPECT_EQ(emitiu.codigo, 0) << emitiu.memo;
+    EXPECT_EQ(emitiu.banner, quorvane::kBannerEmitida) << emitiu.memo;
+    EXPECT_EQ(deixou.codigo, quorvane::kSaidaOutraExecucao) << deixou.memo << "\n" << testing::PrintToString(diario);
+    EXPECT_EQ(deixou.banner, quorvane::kBannerOutraExecucao) << deixou.memo;
+    EXPECT_NE(deixou.memo.find("A nota " + e.nota + " está sendo enviada por outra execução do emissor"),
+              std::string::npos)
+        << deixou.memo;
+    if (atraso > 0) {
+      EXPECT_EQ(emissora, 0) << "the first run took the note";
+    }
+
+    // The municipality received the note once and issued one NFS-e, which the note holds.
+    EXPECT_EQ(Envios(diario), 1) << testing::PrintToString(diario);
+    const auto emitidas = e.m.NFSeDoRps(e.rps);
+    ASSERT_EQ(emitidas.size(), 1u) << testing::PrintToString(emitidas) << "\n" << testing::PrintToString(diario);
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << emitiu.memo;
+    EXPECT_EQ(n["NumeroNFSe"], emitidas[0]) << emitiu.memo;
+    // Nothing of the note is locked any more.
+    EXPECT_TRUE(fs::is_empty(e.pasta / quorvane::kPastaTravas));
+  }
+}
+
+// One test per name, so that the runs spread over the test entries.
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaConcorrente,
+                         testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
+                                         "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
+                         [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
+
+// The installer's guide's schema table (docs/guia-de-instalacao.md, section 6.3), read
+// from the guide itself. For every row of each of the fourteen names, a note of the demo
+// folder, its municipality set to the row's layout version, is run with validation on and,
+// in its schema folder, exactly the files the row names as they are published (from the
+// reference schemas): it ends as the row's "com Validar=S" column says. The files shipped
+// in resources/NFSeSchemas, which the guide's install step copies, are the published ones.
+
+namespace {
+
+// One shipped schema file and the published file it is (under the reference folder's
+// schemas/), with the one replacement made in it, when there is one.
+struct TOrigemSchema {
+  const char* instalado;  // under resources/NFSeSchemas/, as under the program's NFSeSchemas/
+  const char* publicado;
+  const char* de = nullptr;
+  const char* para = nullptr;
+};
+// An ABRASF schema saved as nfse.xsd, with the signature schema it imports.
+#define QV_ABRASF(pasta, versao, arquivo)              \
+  {pasta "nfse.xsd", "abrasf_v" versao "/" arquivo}, { \
+    pasta "xmldsig-core-schema20020212.xsd", "abrasf_v" versao "/xmldsig-core-schema20020212.xsd" }
+#define QV_COLECAO "providers_uninfe_via_nfselib/"
+const TOrigemSchema kOrigensSchemas[] = {
+    QV_ABRASF("COPLAN/", "2.01", "nfse_v2-01.xsd"),
+    QV_ABRASF("Fiorilli/1.00/", "2.01", "nfse_v2-01.xsd"),
+    QV_ABRASF("Fiorilli/2.01/", "2.01", "nfse_v2-01.xsd"),
+    QV_ABRASF("WebISS/2.02/", "2.02", "nfse_v2-02.xsd"),
+    QV_ABRASF("SAATRI/", "2.03", "nfse_v2-03.xsd"),
+    QV_ABRASF("ISSNet/2.04/", "2.04", "nfse_v2-04.xsd"),
+    {"Betha/2.02/nfse_v202.xsd", QV_COLECAO "BETHA/nfse_v202.xsd"},
+    {"Betha/2.02/xmldsig-core-schema20020212.xsd", QV_COLECAO "BETHA/xmldsig-core-schema20020212.xsd"},
+    {"RLZ/nfse.xsd", QV_COLECAO "RLZ_INFORMATICA_02/XSDRLZ_Informatica_02.xsd"},
+    {"RLZ/xmldsig-core-schema20020212.xsd", QV_COLECAO "RLZ_INFORMATICA_02/xmldsig-core-schema20020212.xsd"},
+    {"Publica/1.00/nfse.xsd", QV_COLECAO "PUBLICA/schema_nfse_v03.xsd"},
+    {"Publica/1.00/xmldsig-core-schema20020212.xsd", QV_COLECAO "PUBLICA/xmldsig-core-schema20020212.xsd"},
+    {"ISSRio/nfse.xsd", QV_COLECAO "CARIOCA/tipos_nfse_v01.xsd"},
+    {"ISSRio/xmldsig-core-schema_v01.xsd", QV_COLECAO "CARIOCA/xmldsig-core-schema_v01.xsd"},
+    {"ISSDSF/ReqEnvioLoteRPS.xsd", QV_COLECAO "DSF/ReqEnvioLoteRPS.xsd"},
+    {"ISSDSF/ReqConsultaLote.xsd", QV_COLECAO "DSF/ReqConsultaLote.xsd"},
+    {"ISSDSF/ReqConsultaNFSeRPS.xsd", QV_COLECAO "DSF/ReqConsultaNFSeRPS.xsd"},
+    {"ISSDSF/ReqConsultaNotas.xsd", QV_COLECAO "DSF/ReqConsultaNotas.xsd"},
+    {"ISSDSF/ReqCancelamentoNFSe.xsd", QV_COLECAO "DSF/ReqCancelamentoNFSe.xsd"},
+    {"ISSDSF/ConsultaSeqRps.xsd", QV_COLECAO "DSF/ConsultaSeqRps.xsd"},
+    {"ISSDSF/Tipos.xsd", QV_COLECAO "DSF/Tipos.xsd"},
+    {"ISSDSF/xmldsig-core-schema_v1.01.xsd", QV_COLECAO "DSF/xmldsig-core-schema_v1.01.xsd"},
+    {"ISSNet/1.00/servico_enviar_lote_rps_envio.xsd", QV_COLECAO "ISSNET/servico_enviar_lote_rps_envio.xsd"},
+    {"ISSNet/1.00/servico_consultar_situacao_lote_rps_envio.xsd",
+     QV_COLECAO "ISSNET/servico_consultar_situacao_lote_rps_envio.xsd"},
+    {"ISSNet/1.00/servico_consultar_lote_rps_envio.xsd", QV_COLECAO "ISSNET/servico_consultar_lote_rps_envio.xsd"},
+    {"ISSNet/1.00/servico_consultar_nfse_rps_envio.xsd", QV_COLECAO "ISSNET/servico_consultar_nfse_rps_envio.xsd"},
+    {"ISSNet/1.00/servico_consultar_nfse_envio.xsd", QV_COLECAO "ISSNET/servico_consultar_nfse_envio.xsd"},
+    {"ISSNet/1.00/servico_cancelar_nfse_envio.xsd", QV_COLECAO "ISSNET/servico_cancelar_nfse_envio.xsd"},
+    {"ISSNet/1.00/tipos_complexos.xsd", QV_COLECAO "ISSNET/tipos_complexos.xsd"},
+    // The published pattern is a Perl-style expression that XML Schema does not compile.
+    {"ISSNet/1.00/tipos_simples.xsd", QV_COLECAO "ISSNET/tipos_simples.xsd", R"(^20(?:09|[1-9]\d)(?:0[1-9]|1[0-2])$)",
+     R"(20(09|[1-9]\d)(0[1-9]|1[0-2]))"},
+    {"ISSNet/1.00/xmldsig-core-schema20020212.xsd", QV_COLECAO "ISSNET/xmldsig-core-schema20020212.xsd"},
+};
+// Folders the guide names files for that are published but not shipped (they refuse the
+// note), and the published folder they are in.
+const std::map<std::string, std::string> kPastasPublicadasNaoInstaladas = {{"WebISS/1.00/", QV_COLECAO "WEBISS/"}};
+#undef QV_COLECAO
+#undef QV_ABRASF
+
+fs::path SchemasInstalados() { return testsupport::SourceDir() / "resources/NFSeSchemas"; }
+fs::path SchemasPublicados() { return testsupport::SharedDir() / "schemas"; }
+
+// The published file as it is shipped: with its replacement made, when it has one.
+std::string ConteudoInstalado(const TOrigemSchema& o) {
+  std::string texto = testsupport::ReadFile(SchemasPublicados() / o.publicado);
+  if (o.de == nullptr) return texto;
+  const size_t p = texto.find(o.de);
+  if (p == std::string::npos || texto.find(o.de, p + 1) != std::string::npos)
+    throw std::runtime_error(std::string(o.publicado) + " does not hold its replaced text exactly once");
+  return texto.replace(p, std::string_view(o.de).size(), o.para);
+}
+
+// One row of the guide's schema table.
+struct TLinhaSchemas {
+  std::string texto;  // as the guide has it
+  std::string nome, familia;
+  bool fixaVersao = false;  // the row is for one version of the catalogue's section
+  std::string versao;       // that version ("": the section without Versao)
+  std::string pasta;        // under NFSeSchemas/ ("": none)
+  std::vector<std::string> arquivos;
+  std::string resultado;  // "emite", "não valida", "para com X800", "para com X001", "para com X999"
+  std::string origem;     // where the files come from
+};
+
+std::vector<std::string> EntreCrases(const std::string& celula) {
+  std::vector<std::string> r;
+  for (size_t i = celula.find('`'); i != std::string::npos; i = celula.find('`', i + 1)) {
+    const size_t f = celula.find('`', i + 1);
+    if (f == std::string::npos) break;
+    r.push_back(celula.substr(i + 1, f - i - 1));
+    i = f;
+  }
+  return r;
+}
+
+std::vector<TLinhaSchemas> TabelaDeSchemasDoGuia() {
+  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
+  const size_t secao = guia.find("\n### 6.3 ");
+  const size_t tabela = guia.find("\n| nome (`TIPO_NFSE`) |", secao);
+  if (secao == std::string::npos || tabela == std::string::npos || tabela > guia.find("\n## 7.", secao))
+    throw std::runtime_error("the guide's section 6.3 has no schema table");
+  std::istringstream in(guia.substr(tabela + 1));
+  std::string linha;
+  std::getline(in, linha);  // the header
+  std::getline(in, linha);  // the separator
+  std::vector<TLinhaSchemas> r;
+  while (std::getline(in, linha) && linha.rfind("| ", 0) == 0) {
+    std::vector<std::string> c;
+    for (size_t i = 1, f; (f = linha.find(" |", i)) != std::string::npos; i = f + 2) c.push_back(linha.substr(i, f - i));
+    for (auto& s : c) s = s.substr(s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+    if (c.size() != 7) throw std::runtime_error("a row of the schema table without its 7 columns: " + linha);
+    TLinhaSchemas l;
+    l.texto = linha;
+    l.nome = EntreCrases(c[0]).at(0);
+    const auto familia = EntreCrases(c[1]);
+    l.familia = familia.empty() ? "" : familia[0];
+    l.fixaVersao = !c[2].empty() && c[2].rfind("qualquer", 0) != 0;
+    if (l.fixaVersao && c[2].rfind("sem ", 0) != 0) l.versao = EntreCrases(c[2]).at(0);
+    const auto pasta = EntreCrases(c[3]);
+    l.pasta = pasta.empty() ? "" : pasta[0];
+    for (const auto& a : EntreCrases(c[4]))
+      if (a.ends_with(".xsd")) l.arquivos.push_back(a);
+    for (const char* resultado : {"emite", "não valida", "para com X800", "para com X001", "para com X999"})
+      if (c[5].rfind(resultado, 0) == 0) l.resultado = resultado;
+    if (l.resultado.empty()) throw std::runtime_error("a row of the schema table says no outcome: " + linha);
+    l.origem = c[6];
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
+constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
+                                           "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
+
+// Sets the catalogue section of the demo municipality of a family to a layout version
+// (that of the row), at the path where the test municipality speaks that version.
+void FixarVersao(const fs::path& APasta, const std::string& AFamilia, const std::string& AVersao) {
+  const fs::path ini = APasta / "VexaNFSeXServicos.ini";
+  std::string texto = testsupport::ReadFile(ini);
+  const size_t p = texto.find("\nProvedor=" + AFamilia + "\n");
+  if (p == std::string::npos) throw std::runtime_error("the demo catalogue has no section of " + AFamilia);
+  const size_t i = texto.rfind("\n[", p) + 1, f = std::min(texto.find("\n[", p), texto.size());
+  std::string s = std::regex_replace(texto.substr(i, f - i), std::regex("\nVersao=[^\n]*\n"), "\nVersao=" + AVersao + "\n");
+  if (AFamilia == "WebISS" && AVersao == "2.02") s = std::regex_replace(s, std::regex("/webiss\n"), "/webiss202\n");
+  texto.replace(i, f - i, s);
+  testsupport::WriteFile(ini, texto);
+}
+
+// The lot the run sent (as it was saved), or an empty path when there is not exactly one.
+fs::path LoteEnviado(const fs::path& APasta) {
+  std::vector<fs::path> r;
+  for (const auto& e : fs::recursive_directory_iterator(APasta / "LogNotaFiscalEletronica")) {
+    const std::string n = e.path().filename().string();
+    if (e.is_regular_file() && n.find("-env-lot") != std::string::npos && n.find("-soap") == std::string::npos)
+      r.push_back(e.path());
+  }
+  return r.size() == 1 ? r[0] : fs::path();
+}
+
+// The layout versions of a name's rows that the test municipality does not speak: the
+// note is validated and sent, and the municipality refuses the message.
+bool VersaoServida(const TLinhaSchemas& l) { return !(l.nome == "ISS.NET" && l.versao == "2.04"); }
+
+}  // namespace
+
+TEST(GuiaDeInstalacao, SchemaTableCoversTheFourteenNamesWithTheShippedFiles) {
+  const std::vector<TLinhaSchemas> linhas = TabelaDeSchemasDoGuia();
+  std::set<std::string> nomes, pastas;
+  for (const auto& l : linhas) {
+    SCOPED_TRACE(l.texto);
+    nomes.insert(l.nome);
+    if (l.resultado != "emite") continue;
+    ASSERT_FALSE(l.pasta.empty());
+    ASSERT_FALSE(l.arquivos.empty());
+    pastas.insert(l.pasta);
+    for (const auto& a : l.arquivos) EXPECT_TRUE(fs::is_regular_file(SchemasInstalados() / l.pasta / a)) << a;
+    // A file shipped under another name than its publisher's: the row says which it is.
+    for (const auto& o : kOrigensSchemas) {
+      if (l.pasta + l.arquivos[0] != o.instalado) continue;
+      const std::string publicado = fs::path(o.publicado).filename().string();
+      if (publicado != l.arquivos[0]) {
+        EXPECT_NE(l.origem.find("`" + publicado + "`"), std::string::npos) << publicado;
+      }
+    }
+  }
+  EXPECT_EQ(nomes, std::set<std::string>(std::begin(kNomesDoEmissor), std::end(kNomesDoEmissor)));
+  // Every shipped file is one of a row's folder and is known for its published origin,
+  // and every known origin is shipped.
+  std::set<std::string> instalados, conhecidos;
+  for (const auto& o : kOrigensSchemas) conhecidos.insert(o.instalado);
+  for (const auto& e : fs::recursive_directory_iterator(SchemasInstalados())) {
+    if (!e.is_regular_file() || e.path().extension() != ".xsd") continue;
+    const std::string r = fs::relative(e.path(), SchemasInstalados()).string();
+    instalados.insert(r);
+    EXPECT_EQ(pastas.count(r.substr(0, r.rfind('/') + 1)), 1u) << r;
+  }
+  EXPECT_EQ(instalados, conhecidos);
+}
+
+TEST(GuiaDeInstalacao, ShippedSchemasAreThePublishedFiles) {
+  QV_REQUIRE_SHARED("schemas");
+  for (const auto& o : kOrigensSchemas) {
+    SCOPED_TRACE(o.instalado);
+    const std::string instalado = testsupport::ReadFile(SchemasInstalados() / o.instalado);
+    EXPECT_TRUE(instalado == ConteudoInstalado(o)) << "differs from " << o.publicado;
+  }
+}
+
+class GuiaDeInstalacaoSchemas : public testing::TestWithParam<const char*> {};
+
+TEST_P(GuiaDeInstalacaoSchemas, NoteOfEachRowEndsAsTheGuideSays) {
+  QV_REQUIRE_SHARED("schemas");
+  QV_REQUIRE_FAMILIAS();
+  const std::string nome = GetParam();
+  int linhas = 0;
+  for (const TLinhaSchemas& l : TabelaDeSchemasDoGuia()) {
+    if (l.nome != nome) continue;
+    ++linhas;
+    SCOPED_TRACE(l.texto);
+    TEmissor e(nome);
+    if (l.fixaVersao) FixarVersao(e.pasta, l.familia, l.versao);
+    ASSERT_EQ(testsupport::ReadFile(e.pasta / "quorvane.conf").find("Validar"), std::string::npos);
+    // The schema folder holds what the row names, as published, and nothing else.
+    const fs::path schemas = e.pasta / "NFSeSchemas";
+    fs::remove_all(schemas);
+    fs::create_directories(schemas);
+    int copiados = 0;
+    if (l.resultado == "emite") {
+      for (const auto& o : kOrigensSchemas) {
+        if (std::string_view(o.instalado).rfind(l.pasta, 0) != 0) continue;
+        fs::create_directories((schemas / o.instalado).parent_path());
+        testsupport::WriteFile(schemas / o.instalado, ConteudoInstalado(o));
+        ++copiados;
+      }
+    } else if (auto p = kPastasPublicadasNaoInstaladas.find(l.pasta); p != kPastasPublicadasNaoInstaladas.end()) {
+      fs::create_directories(schemas / l.pasta);
+      for (const auto& a : fs::directory_iterator(SchemasPublicados() / p->second)) {
+        if (a.path().extension() != ".xsd") continue;
+        fs::copy_file(a.path(), schemas / l.pasta / a.path().filename());
+        ++copiados;
+      }
+    }
+    if (nome == "ISSDSF") {
+      // As the guide says for ISSDSF: the series NF, a registration of 6 to 11 digits.
+      e.Db()->Execute("UPDATE NOTA_SERVICO SET SerieRPS = 'NF', InscricaoMunicipalPrestador = '123456'", {});
+      e.Db()->Execute("UPDATE FILIAL SET INSC_MUNICIPAL = '123456'", {});
+    }
+
+    const int rc = e.Executar();
+    const std::string situacao = e.NotaDb()["SITUACAO_NFSE"];
+    if (l.resultado == "emite") {
+      EXPECT_GT(copiados, 0);
+      EXPECT_EQ(e.memo.find("X800"), std::string::npos) << e.memo;
+      const fs::path lote = LoteEnviado(e.pasta);
+      ASSERT_FALSE(lote.empty()) << e.memo;
+      std::string out;
+      EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema " + Q(schemas / l.pasta / l.arquivos[0]) + " " +
+                                            Q(lote),
+                                        &out),
+                0)
+          << out;
+      if (VersaoServida(l)) {
+        EXPECT_EQ(rc, 0) << e.memo;
+        EXPECT_EQ(situacao, "4") << e.memo;
+      }
+    } else if (l.resultado == "não valida") {
+      EXPECT_EQ(rc, 0) << e.memo;
+      EXPECT_EQ(situacao, "4") << e.memo;
+      EXPECT_EQ(e.memo.find("X800"), std::string::npos) << e.memo;
+    } else {
+      // The note stops before anything leaves: nothing reached the municipality.
+      EXPECT_NE(rc, 0) << e.memo;
+      EXPECT_NE(situacao, "4");
+      EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+      if (l.resultado != "para com X800") {
+        EXPECT_NE(e.memo.find("Código  : " + l.resultado.substr(l.resultado.size() - 4)), std::string::npos) << e.memo;
+        continue;
+      }
+      EXPECT_NE(e.memo.find("Erro de Validação"), std::string::npos) << e.memo;
+      if (copiados > 0) {
+        // The published files are there, and they refuse the note.
+        EXPECT_EQ(e.memo.find("Não encontrado"), std::string::npos) << e.memo;
+      } else {
+        EXPECT_NE(e.memo.find("NFSeSchemas/" + l.pasta + l.arquivos.at(0)), std::string::npos) << e.memo;
+      }
+      // What the guide says to do then: without the validation, the note is issued.
+      testsupport::WriteFile(e.pasta / "quorvane.conf",
+                             testsupport::ReadFile(e.pasta / "quorvane.conf") + "[Schemas]\nValidar=N\n");
+      e.Renovar();
+      EXPECT_EQ(e.Executar(), 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+    }
+  }
+  EXPECT_GT(linhas, 0) << "the guide's schema table has no row for " << nome;
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomes, GuiaDeInstalacaoSchemas, testing::ValuesIn(kNomesDoEmissor),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           std::string nome;
+                           for (const char* p = i.param; *p; ++p)
                              if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
                            return nome;
                          });

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -166,4 +169,45 @@ TEST(Demo, ProviderNamesAsTheManagementSystemSpellsThem) {
       EXPECT_NE(out.find("demo: " + nome + " is not served by the test municipality yet"), std::string::npos) << out;
     }
   }
+}
+
+// scripts/demo runs the test municipality in the time zone of the demo municipality's
+// state, whatever the machine's: on a machine in UTC, the NFS-e of a Cuiaba note (UTC-04:00)
+// is dated in Cuiaba's time, as the municipality would date it and the DANFSe prints it.
+TEST(Demo, TestMunicipalityDatesTheNfseInTheIssuersTime) {
+  if (Programa().empty()) GTEST_SKIP() << "the program is not built (quorvane, or QUORVANE_PROGRAMA)";
+  testsupport::TempDir dir;
+  const fs::path pasta = dir / "demo";
+  const std::string cmd = "TZ=UTC0 DEMO_PROVEDOR=COPLAN DEMO_PROGRAMA='" + Programa() + "' DEMO_DIR='" +
+                          pasta.string() + "' QUORVANE_TEST_KEYS='" + testsupport::TestKeysDir().string() + "' '" +
+                          (testsupport::SourceDir() / "scripts/demo").string() + "'";
+  const auto segundos = [](std::chrono::system_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+  };
+  const long long antes = segundos(std::chrono::system_clock::now());
+  std::string out;
+  ASSERT_EQ(testsupport::RunCommand(cmd, &out), 0) << out;
+  const long long depois = segundos(std::chrono::system_clock::now());
+
+  std::vector<fs::path> nfse;
+  for (const auto& e : fs::recursive_directory_iterator(pasta / "NfsXml"))
+    if (e.is_regular_file() && e.path().filename().string().ends_with("-nfse.xml"))
+      nfse.push_back(e.path());
+  ASSERT_EQ(nfse.size(), 1u) << out;
+  const std::string xml = testsupport::ReadFile(nfse[0]);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(xml, m, std::regex("<DataEmissao>([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):"
+                                                   "([0-9]{2})</DataEmissao>")))
+      << xml;
+  std::tm tm{};
+  tm.tm_year = std::stoi(m[1]) - 1900;
+  tm.tm_mon = std::stoi(m[2]) - 1;
+  tm.tm_mday = std::stoi(m[3]);
+  tm.tm_hour = std::stoi(m[4]);
+  tm.tm_min = std::stoi(m[5]);
+  tm.tm_sec = std::stoi(m[6]);
+  // The date and time read in Cuiaba's offset are the instant the note was issued.
+  const long long emissao = static_cast<long long>(timegm(&tm)) + 4 * 3600;
+  EXPECT_GE(emissao, antes) << m[0];
+  EXPECT_LE(emissao, depois) << m[0];
 }

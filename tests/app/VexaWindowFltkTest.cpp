@@ -359,7 +359,21 @@ struct TDialogos {
   // Each dialog's size and the longest label it shows (the message).
   std::vector<std::pair<int, int>> tamanhos;
   std::vector<std::string> textos;
+  // Each dialog's place on the screen and the icon it shows: "erro" (a red "X"),
+  // "informação" (the toolkit's "i") or "".
+  std::vector<std::pair<int, int>> posicoes;
+  std::vector<std::string> icones;
   int voltas = 0;
+  static std::string Icone(Fl_Group* g) {
+    for (int i = 0; i < g->children(); ++i) {
+      Fl_Widget* c = g->child(i);
+      if (!c->visible() || !c->label() || dynamic_cast<Fl_Button*>(c)) continue;
+      const std::string rotulo = c->label();
+      if (rotulo == "X" && c->color() == FL_RED) return "erro";
+      if (rotulo == "i") return "informação";
+    }
+    return "";
+  }
   static void MaiorRotulo(Fl_Group* g, std::string& r) {
     for (int i = 0; i < g->children(); ++i) {
       Fl_Widget* c = g->child(i);
@@ -384,6 +398,8 @@ struct TDialogos {
     for (Fl_Window* w : modais) {
       Botoes(w, self->botoes);
       self->tamanhos.emplace_back(w->w(), w->h());
+      self->posicoes.emplace_back(w->x(), w->y());
+      self->icones.push_back(Icone(w));
       self->textos.emplace_back();
       MaiorRotulo(w, self->textos.back());
       w->hide();
@@ -406,6 +422,42 @@ TEST(VexaWindowFltk, MessageDialogClosesWithFechar) {
   Fl::add_timeout(0.05, &TDialogos::Olhar, &dialogos);
   w->ShowMessage(quorvane::kMsgVerifiqueErros);
   EXPECT_EQ(dialogos.botoes, std::vector<std::string>{"Fechar"});
+  w.reset();
+}
+
+// A message dialog tells of a problem: it shows the error icon and stands over the
+// program's window, wherever that window is (not where the pointer happens to be), kept
+// on the screen; its text shows whole, an '@' included.
+TEST(VexaWindowFltk, MessageDialogShowsTheErrorIconOverTheWindow) {
+  TTelaTeste xvfb;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb not available";
+  auto w = vexa::platform::CreateFltkWindow();
+  ASSERT_NE(w, nullptr);
+  w->Show();
+  Fl_Window* principal = Fl::first_window();
+  ASSERT_NE(principal, nullptr);
+  const std::string texto = "Filial 1 não encontrada: avise suporte@salao.com.br";
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{20, 30}, {300, 360}}) {
+    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+    principal->position(x, y);
+    for (int i = 0; i < 20; ++i) w->ProcessMessages();
+    TDialogos dialogos;
+    Fl::add_timeout(0.05, &TDialogos::Olhar, &dialogos);
+    w->ShowMessage(texto);
+    ASSERT_EQ(dialogos.posicoes.size(), 1u);
+    EXPECT_EQ(dialogos.icones[0], "erro");
+    const auto [dx, dy] = dialogos.posicoes[0];
+    const auto [dw, dh] = dialogos.tamanhos[0];
+    // Centred over the window (the toolkit may round by a pixel).
+    EXPECT_NEAR(dx + dw / 2, principal->x() + principal->w() / 2, 2);
+    EXPECT_NEAR(dy + dh / 2, principal->y() + principal->h() / 2, 2);
+    EXPECT_GE(dx, 0);
+    EXPECT_GE(dy, 0);
+    EXPECT_LE(dx + dw, 1280);
+    EXPECT_LE(dy + dh, 800);
+    // The label doubles the '@' so that the toolkit draws it as a character.
+    EXPECT_EQ(dialogos.textos[0], "Filial 1 não encontrada: avise suporte@@salao.com.br");
+  }
   w.reset();
 }
 

@@ -697,6 +697,11 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
       {"ValorDeducoes", TVexaDbValue::Float(-0.01), "Valor das deduções da nota 5 negativo: -0,01"},
       {"AliquotaServicos", TVexaDbValue::Float(-2), "Alíquota do ISS da nota 5 negativo: -2,00"},
       {"ValorDescontoIncondicionado", TVexaDbValue::Float(-1), "Desconto incondicionado da nota 5 negativo: -1,00"},
+      // Deductions or an unconditional discount above the services' value (100).
+      {"ValorDeducoes", TVexaDbValue::Float(150),
+       "Valor das deduções da nota 5 maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+      {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.01),
+       "Desconto incondicionado da nota 5 maior que o valor dos serviços: 100,01 (serviços: 100,00)"},
       {"CnpjTomador", TVexaDbValue::Text("123"),
        "CPF/CNPJ do tomador inválido: 123 (nota 5). CPF deve ter 11 dígitos. (Apenas números)"},
       {"CnpjTomador", TVexaDbValue::Text("123456789012"),
@@ -730,8 +735,9 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
 // An amount that no field of the provider name's layouts holds (not a finite number,
 // or wider than the field once written with its decimals) stops the note before the
 // invoice exists, naming the field and the note; the largest value that fits is built.
-// Amounts have 15 digits with 2 decimals; the rate and IPM's unit value (the services'
-// value) have the narrowest field the name's layouts give them.
+// Amounts have 15 digits with 2 decimals, IPM's services' value too (its unit value
+// keeps the decimals its whole part leaves room for); the rate has the narrowest field
+// the name's layouts give it.
 TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::string valor = "não cabe no campo da NFS-e (máximo 9.999.999.999.999,99): ";
@@ -750,7 +756,6 @@ TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
       {"IPM", "99.99", "100", "99,99"},
   };
   for (const auto& nome : nomes) {
-    const bool ipm = std::string(nome.provedor) == "IPM";
     struct TCaso {
       const char* coluna;
       TVexaDbValue valor;
@@ -761,10 +766,9 @@ TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
         {"ValorServicos", TVexaDbValue::Text("NaN"), "Valor dos serviços da nota 5 não é um número: \"NaN\""},
         {"ValorServicos", TVexaDbValue::Float(1e20), "Valor dos serviços da nota 5 " + valor + "1e+20"},
         {"ValorServicos", TVexaDbValue::Float(1e308), "Valor dos serviços da nota 5 " + valor + "1e+308"},
-        {"ValorServicos", TVexaDbValue::Float(ipm ? 99999.9999 : 9999999999999.99), ""},
-        {"ValorServicos", TVexaDbValue::Float(ipm ? 100000 : 10000000000000),
-         ipm ? "Valor dos serviços da nota 5 não cabe no campo da NFS-e (máximo 99.999,9999999999): 100000"
-             : "Valor dos serviços da nota 5 " + valor + "10000000000000"},
+        {"ValorServicos", TVexaDbValue::Float(100000), ""},
+        {"ValorServicos", TVexaDbValue::Float(9999999999999.99), ""},
+        {"ValorServicos", TVexaDbValue::Float(10000000000000), "Valor dos serviços da nota 5 " + valor + "10000000000000"},
         {"ValorDeducoes", TVexaDbValue::Float(-inf), "Valor das deduções da nota 5 não é um número: \"-inf\""},
         {"ValorDeducoes", TVexaDbValue::Text("nan"), "Valor das deduções da nota 5 não é um número: \"nan\""},
         {"ValorDeducoes", TVexaDbValue::Text("1e20"), "Valor das deduções da nota 5 " + valor + "1e+20"},
@@ -802,7 +806,14 @@ TEST(NotaServico, AmountsThatNoFieldHoldsAreRefusedBeforeTheInvoiceExists) {
     for (const auto& c : casos) {
       SCOPED_TRACE(std::string(nome.provedor) + " " + c.coluna + " " + c.valor.AsString());
       b.db->Execute("DELETE FROM NOTA_SERVICO");
-      b.Nota(5, {{c.coluna, c.valor}});
+      TCampos campos{{c.coluna, c.valor}};
+      // The deductions come off the services' value: as large as they are, for the largest
+      // (without retentions, the net value is then zero).
+      if (std::string(c.coluna) == "ValorDeducoes" && c.mensagem.empty()) {
+        campos["ValorServicos"] = c.valor;
+        for (const char* retencao : {"ValorPIS", "ValorCOFINS", "ValorISSRetido"}) campos[retencao] = TVexaDbValue::Float(0);
+      }
+      b.Nota(5, campos);
       TExecucao e(b, nome.provedor);
       e.frm.vNotaServico = 5;
       if (c.mensagem.empty()) {
@@ -883,13 +894,80 @@ TEST(NotaServico, ComputedAmountsThatNoFieldHoldsStopTheNote) {
   }
 }
 
+// An amount the builder computes below zero is no amount of an invoice: the base (the
+// deductions and the unconditional discount together above the services' value, where
+// the deductions count), its ISS and the net value (retentions and discounts above the
+// value) stop the note, naming the amount, the note and what it comes from. Where the
+// deductions do not count (the partner rule with "S", AGILI's own base), the same note
+// is built.
+TEST(NotaServico, ComputedAmountsBelowZeroStopTheNote) {
+  const std::string base =
+      "Base de cálculo calculada da nota 5 negativa: -10,00 (valor dos serviços menos deduções e desconto "
+      "incondicionado)";
+  const std::string liquido = " (valor dos serviços menos retenções, ISS retido, deduções e descontos)";
+  // Services 100, PIS 1, COFINS 2, the ISS withheld column 5, deductions 40 by default.
+  const TCampos deducoesEDesconto{{"ValorDeducoes", TVexaDbValue::Float(60)},
+                                  {"ValorDescontoIncondicionado", TVexaDbValue::Float(50)}};
+  const TCampos descontoCondicionado{{"ValorDescontoCondicionado", TVexaDbValue::Float(100)}};
+  const struct {
+    const char* provedor;
+    const char* naoDeduzir;  // SALAO_PARCEIRO_NAO_DEDUZIR
+    TCampos campos;
+    std::string mensagem;  // empty: built
+  } casos[] = {
+      {"ISS.NET", "N", deducoesEDesconto, base},
+      {"COPLAN", "N", deducoesEDesconto, base},
+      {"ISSRio", "N", deducoesEDesconto, base},
+      {"BETHA", "S", deducoesEDesconto, base},  // fixed deductions: whatever the parameter
+      {"ISSDSF", "N", deducoesEDesconto, base},
+      {"IPM", "N", deducoesEDesconto, base},
+      {"ISS.NET", "S", deducoesEDesconto, ""},  // the deductions count in neither
+      {"AGILI", "N", deducoesEDesconto, ""},    // the base is the note's own (60)
+      {"ISS.NET", "N", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -48,00" + liquido},
+      {"PUBLICA", "N", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -43,00" + liquido},
+      {"WEBISS", "S", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -8,00" + liquido},
+      {"IPM", "N", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -8,00" + liquido},
+      // Exactly zero is an amount.
+      {"ISS.NET",
+       "N",
+       {{"ValorDeducoes", TVexaDbValue::Float(100)},
+        {"ValorPIS", TVexaDbValue::Float(0)},
+        {"ValorCOFINS", TVexaDbValue::Float(0)},
+        {"ValorISSRetido", TVexaDbValue::Float(0)}},
+       ""},
+      {"IPM", "N", {{"ValorDeducoes", TVexaDbValue::Float(60)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(40)}},
+       ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.naoDeduzir + " " + c.mensagem);
+    TBase b;
+    b.Nota(5, c.campos);
+    TExecucao e(b, c.provedor);
+    e.frm.vNotaServico = 5;
+    e.frm.vSALAO_PARCEIRO_NAO_DEDUZIR = c.naoDeduzir;
+    if (c.mensagem.empty()) {
+      ASSERT_TRUE(e.Montar());
+      const vexa::TValores& v = e.N().Servico.Valores;
+      EXPECT_GE(v.BaseCalculo, 0);
+      EXPECT_GE(v.ValorIss, 0);
+      EXPECT_GE(v.ValorLiquidoNfse, 0);
+      continue;
+    }
+    EXPECT_EQ(testsupport::MessageOf<vexa::EVexaException>([&] { e.Montar(); }), c.mensagem);
+  }
+}
+
 // What the document rule leaves out is not checked; a document in its printed form is
 // sent as its digits; a blank one is a taker without document.
 TEST(NotaServico, TakerDocumentsThatPass) {
   TBase b;
   b.Nota(1, {{"CnpjTomador", TVexaDbValue::Text("123")}});
   b.Nota(2, {{"CnpjTomador", TVexaDbValue::Text(" 12.345.678/0001-95 ")}});
-  b.Nota(3, {{"CnpjTomador", TVexaDbValue::Text("   ")}, {"ValorServicos", TVexaDbValue::Float(0)}});
+  // A note of no value: nothing deducted or withheld from it.
+  TCampos semValor{{"CnpjTomador", TVexaDbValue::Text("   ")}};
+  for (const char* c : {"ValorServicos", "ValorDeducoes", "ValorPIS", "ValorCOFINS", "ValorISSRetido"})
+    semValor[c] = TVexaDbValue::Float(0);
+  b.Nota(3, semValor);
   TExecucao e(b, "ISS.NET");
   e.frm.vVALIDAR_CPF_COMANDA_NFSE = "N";
   ASSERT_TRUE(e.Montar());

@@ -14,6 +14,7 @@
 #include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
+#include "VexaUtil.DateTime.hpp"
 #include "uPrincipal.hpp"
 #include "uRESTClient.hpp"
 
@@ -27,11 +28,17 @@ constexpr double kFixo = 45723.0 + (9 * 3600 + 5 * 60 + 3) / 86400.0;
 constexpr const char* kChave = "chave-secreta-123";
 
 struct TFixedClock : IVexaClock {
-  double Now() override { return kFixo; }
+  double agora = kFixo;
+  double Now() override { return agora; }
 };
 struct TRecordingSleeper : IVexaSleeper {
   std::vector<int64_t> waits;
-  void Sleep(int64_t ms) override { waits.push_back(ms); }
+  std::vector<std::string> banners;  // the banner at each wait, when a window is given
+  const IVexaWindow* janela = nullptr;
+  void Sleep(int64_t ms) override {
+    waits.push_back(ms);
+    if (janela) banners.push_back(janela->Banner());
+  }
 };
 
 using TCampos = testsupport::TCamposNota;
@@ -51,6 +58,7 @@ struct TBauhaus {
   std::unique_ptr<TfrmPrincipal> frm;
 
   TBauhaus() {
+    sleeper.janela = &janela;
     servidor.Reset();
     base.Filial(1, kIbge, 2, "", "", "");
     Configuracao("[Bauhaus]\nHostHomologacao=" + servidor.Host() + "\n[HTTPS]\nArquivoCA=" +
@@ -241,6 +249,12 @@ TEST(Bauhaus, NoteDocumentCases) {
       const char* mensagem;
     } recusas[] = {
         {{{"OutrasRetencoes", TVexaDbValue::Float(-1.005)}}, "Outras retenções da nota 42 negativo: -1,01"},
+        // The document carries the deductions and the net value as the note holds them.
+        {{{"ValorDeducoes", TVexaDbValue::Float(1500)}},
+         "Valor das deduções da nota 42 maior que o valor dos serviços: 1.500,00 (serviços: 1.234,50)"},
+        {{{"ValorDescontoIncondicionado", TVexaDbValue::Float(1234.51)}},
+         "Desconto incondicionado da nota 42 maior que o valor dos serviços: 1.234,51 (serviços: 1.234,50)"},
+        {{{"ValorLiquidoNFSe", TVexaDbValue::Float(-5)}}, "Valor líquido da nota 42 negativo: -5,00"},
         {{{"ValorServicos", TVexaDbValue::Null()}}, "Valor dos serviços da nota 42 não informado"},
         {{{"CnpjTomador", TVexaDbValue::Text("12345678901")}},
          "CPF/CNPJ do tomador inválido: 12345678901 (nota 42). CPF inválido."},
@@ -286,6 +300,35 @@ TEST(Bauhaus, NoteDocumentCases) {
     b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
     b.frm->pNotaBAUHAUS();
     EXPECT_NE(b.Documento().find("\"RazaoSocial\": \"Prof\","), std::string::npos);
+  }
+}
+
+// The RPS goes dated with the note's RPS date; a note without one (NULL, blank) is dated
+// as every other provider name dates its RPS: the run's date in the issuer's zone. At
+// 00:30 UTC on 1 April a Santa Catarina issuer (UTC-3) is still on 31 March.
+TEST(Bauhaus, RpsWithoutDateIsDatedWithTheIssuersDateOfTheRun) {
+  testsupport::TFusoDaMaquina fuso("UTC");
+  const struct {
+    TVexaDbValue data;
+    const char* esperado;
+  } casos[] = {
+      {TVexaDbValue::Text("2025-03-07 10:20:00"), "2025-03-07"},
+      {TVexaDbValue::Text("07/03/2025"), "2025-03-07"},
+      {TVexaDbValue::Null(), "2026-03-31"},
+      {TVexaDbValue::Text("  "), "2026-03-31"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.data.IsNull() ? std::string("NULL") : c.data.AsString());
+    TBauhaus b;
+    b.Nota(42, {{"DataEmissaoRPS", c.data}});
+    b.clock.agora = vexa::EncodeDateTime(2026, 4, 1, 0, 30, 0);
+    b.frm->vMunicipioIBGE = kIbge;
+    b.frm->DefinirFusoDoEmissor(quorvane::TQuorvaneConfig{});
+    b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+    b.frm->pNotaBAUHAUS();
+    const std::string doc = b.Documento();
+    EXPECT_NE(doc.find(std::string("\"DataEmissao\": \"") + c.esperado + "\"\n"), std::string::npos) << doc;
+    EXPECT_EQ(doc.find("1899"), std::string::npos) << doc;
   }
 }
 
@@ -351,6 +394,10 @@ TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
             "Cod. Verificação: AB'12\nData de Emissão.: 07/03/2025\n ");
   EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   EXPECT_EQ(b.sleeper.waits, (std::vector<int64_t>{2000, 2000}));
+  // The banner says the NFS-e was issued as soon as its number is recorded, before the
+  // pause; the query that completes the record is no re-run and has no banner of its own.
+  EXPECT_EQ(b.sleeper.banners, (std::vector<std::string>{quorvane::kBannerEmitida, quorvane::kBannerEmitida}));
+  EXPECT_EQ(b.out.str().find(quorvane::kBannerConsultadoNota), std::string::npos) << b.out.str();
   EXPECT_TRUE(b.janela.Terminated());
   EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   EXPECT_TRUE(b.frm->LogGravado);
@@ -480,6 +527,26 @@ TEST(Bauhaus, NoteAlreadySentIsNotFound) {
   EXPECT_FALSE(b.frm->LogGravado);
   EXPECT_EQ(b.frm->DadosNota, nullptr);
   EXPECT_FALSE(std::filesystem::exists(b.dir / "LogNotaFiscalEletronica/RPS/RPS000042.json"));
+}
+
+// A note issued before (its NFS-e number and validation code recorded) run again: nothing
+// to send, which is the run's outcome, not an error; the log names its NFS-e.
+TEST(Bauhaus, NoteIssuedBeforeIsAnOutcome) {
+  TBauhaus b;
+  b.Nota(42, {{"Assinatura", TVexaDbValue::Text("C1")},
+              {"CodigoVerificacao", TVexaDbValue::Text("C1")},
+              {"NumeroNFSe", TVexaDbValue::Integer(1001)},
+              {"SITUACAO_NFSE", TVexaDbValue::Integer(4)}});
+  const std::string antes = b.base.Estado();
+  b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+  EXPECT_TRUE(b.servidor.Requests().empty());
+  EXPECT_EQ(b.base.Estado(), antes);
+  EXPECT_EQ(b.janela.LogText(), "07/03/2025 09:05:03 - Nota 42 já emitida: NFS-e 1001.");
+  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerNenhumRps);
+  EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+  EXPECT_TRUE(b.janela.Terminated());
+  EXPECT_TRUE(b.frm->LogGravado);
+  EXPECT_EQ(b.out.str().find("ERRO"), std::string::npos) << b.out.str();
 }
 
 TEST(Bauhaus, ProfessionalNoteWriteBack) {
@@ -628,6 +695,11 @@ TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
     EXPECT_TRUE(b.janela.Terminated());
     EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+    // A run that queries a note issued before says so on the banner, then the outcome.
+    const std::string out = b.out.str();
+    const size_t consultado = out.find(std::string("== ") + quorvane::kBannerConsultadoNota + "\n");
+    ASSERT_NE(consultado, std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("== ") + quorvane::kBannerEmitida + "\n", consultado), std::string::npos) << out;
   }
   {
     // A number written while the request was out (another run) stays; the one the
@@ -716,11 +788,14 @@ TEST(PontaAPontaBauhaus, InvoiceIssuedAndTheRerunFindsNothingToSend) {
   EXPECT_NE(arquivo.find("| nota 42 | profissional 0 | provedor BAUHAUS ===\n" + p.memo + "\n"), std::string::npos)
       << arquivo;
 
-  // The note is issued (Assinatura set): a second run has nothing to send.
+  // The note is issued (Assinatura set): a second run has nothing to send, and says so
+  // as its outcome.
   p.servidor.Reset();
-  EXPECT_NE(p.Executar(), 0);
+  EXPECT_EQ(p.Executar(), 0) << p.memo;
   EXPECT_TRUE(p.servidor.Requests().empty());
   EXPECT_EQ(p.Coluna("NumeroNFSe").AsString(), "2025000123");
+  EXPECT_NE(p.memo.find("Nota 42 já emitida: NFS-e 2025000123."), std::string::npos) << p.memo;
+  EXPECT_EQ(p.memo.find("ERRO"), std::string::npos) << p.memo;
 }
 
 TEST(PontaAPontaBauhaus, RejectedNoteIsSentAgainByTheNextRun) {

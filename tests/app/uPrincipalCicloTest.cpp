@@ -54,6 +54,8 @@ public:
   using TfrmPrincipal::TfrmPrincipal;
   std::vector<std::string> chamadas;
   std::function<void()> aoEmitir, aoConsultarLote, aoConsultarRps;
+  // Runs when the send's request is about to go out, before the send mark.
+  std::function<void()> antesDaMarca;
   // The send's request goes out (the transport's notice comes first); false: the send
   // fails before anything leaves (certificate, schema, TLS).
   bool transmitir = true;
@@ -88,6 +90,7 @@ protected:
     chamadas.push_back("emitir " + lote + " " + vexa::ModoEnvioToStr(modo));
     VexaNFSeX1->WebService().Emite().Clear();
     if (transmitir && VexaNFSeX1->OnAntesDeEnviar()) {
+      if (antesDaMarca) antesDaMarca();
       try {
         VexaNFSeX1->OnAntesDeEnviar()();
       } catch (const std::exception& e) {
@@ -131,16 +134,21 @@ struct TCenario {
     std::filesystem::create_directories(dir / "LogNotaFiscalEletronica");
     base.Filial(1, kIbge, 2, "", "", "");
     base.Nota(1, 10);
-    frm.DataBase = OpenSQLiteDatabase(base.Arquivo().string());
-    frm.FormCreate({"1", "10", std::to_string(profissional)});
-    frm.vTipoNFSE = provedor;
-    frm.vMunicipioIBGE = kIbge;
-    frm.vRazaoSocial = "Salão Exemplo Ltda";
-    frm.vRegime = "1";
-    frm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
-    frm.vVALIDAR_CPF_COMANDA_NFSE = "S";
+    Preparar(frm, provedor, profissional);
+  }
+
+  // A run of note 10 of branch 1 over this scenario's database and program folder.
+  void Preparar(TJanelaRoteiro& AFrm, const std::string& provedor, int profissional) {
+    AFrm.DataBase = OpenSQLiteDatabase(base.Arquivo().string());
+    AFrm.FormCreate({"1", "10", std::to_string(profissional)});
+    AFrm.vTipoNFSE = provedor;
+    AFrm.vMunicipioIBGE = kIbge;
+    AFrm.vRazaoSocial = "Salão Exemplo Ltda";
+    AFrm.vRegime = "1";
+    AFrm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
+    AFrm.vVALIDAR_CPF_COMANDA_NFSE = "S";
     // The queries the selected provider offers.
-    auto& servicos = frm.VexaNFSeX1->Configuracoes().Geral().ServicosDisponibilizados();
+    auto& servicos = AFrm.VexaNFSeX1->Configuracoes().Geral().ServicosDisponibilizados();
     servicos.ConsultarRps = servicos.ConsultarLote = true;
   }
 
@@ -515,8 +523,6 @@ TEST(Ciclo, NoteThatCannotBeSentSaysWhyAndSendsNothing) {
     const char* mensagem;
   } casos[] = {
       {"ISSDSF", "DELETE FROM NOTA_SERVICO", "ERRO\nNota 10 não encontrada."},
-      {"COPLAN", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 2025000077, Assinatura = 'P'",
-       "ERRO\nNota 10 já emitida: NFS-e 2025000077."},
       {"IPM", "UPDATE NOTA_SERVICO SET Assinatura = 'P'", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo"},
       {"FIORILLI", "DELETE FROM CNAE", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo (Assinatura) ou o "
                                        "cliente ou o CNAE dela não estão cadastrados."},
@@ -532,6 +538,90 @@ TEST(Ciclo, NoteThatCannotBeSentSaysWhyAndSendsNothing) {
     EXPECT_TRUE(c.LogGravado());
     EXPECT_FALSE(c.janela.Terminated());
     EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  }
+}
+
+// A note issued before, run again: nothing to send, which is the run's outcome, not an
+// error. The log names its NFS-e, the banner says it, the run succeeds and ends after the
+// pause; nothing is built, sent or changed.
+TEST(Ciclo, NoteIssuedBeforeIsAnOutcomeNotAnError) {
+  const struct {
+    const char* provedor;
+    const char* preparo;
+    const char* linha;
+  } casos[] = {
+      {"COPLAN", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 2025000077, Assinatura = 'P'",
+       "07/03/2025 12:00:00 - Nota 10 já emitida: NFS-e 2025000077."},
+      {"IPM", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 31, Assinatura = 'P-IPM'",
+       "07/03/2025 12:00:00 - Nota 10 já emitida: NFS-e 31."},
+      {"ISSRio", "UPDATE NOTA_SERVICO SET NumeroNFSe = 5, Assinatura = 'P'",
+       "07/03/2025 12:00:00 - Nota 10 já emitida: NFS-e 5."},
+      {"ISS.NET", "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, Assinatura = 'P'", "07/03/2025 12:00:00 - Nota 10 já emitida."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.provedor);
+    TCenario c(caso.provedor);
+    c.base.Db().Execute(caso.preparo);
+    const std::string antes = c.base.Estado();
+    c.Rodar();
+    EXPECT_EQ(c.Log(), caso.linha);
+    EXPECT_EQ(c.out.str().find("ERRO"), std::string::npos) << c.out.str();
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerJaEmitida);
+    EXPECT_EQ(c.frm.chamadas, std::vector<std::string>{"configurar"});
+    EXPECT_EQ(c.base.Estado(), antes);
+    EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+    EXPECT_TRUE(c.janela.Terminated());
+    EXPECT_EQ(c.sleeper.waits, std::vector<int64_t>{3000});
+    ASSERT_TRUE(c.LogGravado());
+    EXPECT_NE(testsupport::ReadFile(c.dir / "LogNotaFiscalEletronica/LogNotaServico.log").find(caso.linha),
+              std::string::npos);
+  }
+}
+
+// A run the cycle stops shows, as a start-up that stops does, its banner first and then
+// the lines that explain it.
+TEST(Ciclo, StopInsideTheCycleShowsItsBannerBeforeTheMessage) {
+  TCenario c("ISSDSF");
+  c.base.Db().Execute("DELETE FROM NOTA_SERVICO");
+  c.Rodar();
+  const std::string out = c.out.str();
+  const std::string linha = std::string("== ") + quorvane::kBannerErro + "\n";
+  const size_t banner = out.find(linha);
+  ASSERT_NE(banner, std::string::npos) << out;
+  EXPECT_LT(banner, out.find("ERRO\nNota 10 não encontrada.")) << out;
+  EXPECT_EQ(out.find(linha, banner + linha.size()), std::string::npos) << "the banner shows once\n" << out;
+}
+
+// A log file that cannot be written (a full disk) is said once in the run's log, whatever
+// number of times the run tries to write it; the run goes on to its own outcome: an
+// issued invoice stays a run that succeeded.
+TEST(Ciclo, LogFileThatCannotBeWrittenIsSaidOnceAndTheOutcomeStands) {
+  for (const bool emitida : {true, false}) {
+    SCOPED_TRACE(emitida ? "issued" : "refused");
+    TCenario c("COPLAN");
+    // The log file's place taken by a folder: every write of it fails.
+    std::filesystem::create_directories(c.frm.ArquivoLog());
+    if (emitida) {
+      c.EnvioEmitido();
+    } else {
+      c.frm.aoEmitir = [&] {
+        auto& e = c.Emite().Erros().New();
+        e.Codigo = "E160";
+        e.Descricao = "CNPJ do tomador inválido";
+      };
+    }
+    c.Rodar();
+    const std::string log = c.Log();
+    size_t vezes = 0;
+    for (size_t p = log.find("arquivo de log"); p != std::string::npos; p = log.find("arquivo de log", p + 1)) ++vezes;
+    EXPECT_EQ(vezes, 1u) << log;
+    EXPECT_NE(log.find("Não foi possível abrir o arquivo de log " + c.frm.ArquivoLog() + ": Is a directory"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
+    EXPECT_EQ(c.frm.ExecucaoComSucesso, emitida);
+    EXPECT_EQ(c.janela.Terminated(), emitida);
+    EXPECT_EQ(c.janela.Banner(), emitida ? quorvane::kBannerEmitida : quorvane::kBannerErro);
   }
 }
 
@@ -898,6 +988,94 @@ TEST(Ciclo, ProtocolOfAnAcceptedLotIsWrittenBeforeTheComponentWaits) {
   EXPECT_EQ(naEspera["SITUACAO_NFSE"], "2");
   EXPECT_EQ(naEspera["Assinatura"], "LOTE-77");
   EXPECT_EQ(c.NotaDb()["Assinatura"], "LOTE-77");
+}
+
+// A second run of the note while the first one is at work (here: while it pauses after
+// its send, holding the note marked) reads, sends and changes nothing: it says that
+// another run is sending the note, names that run, and its banner says so. Once the
+// first one ends, the note's lock is gone.
+TEST(Ciclo, SecondRunOfANoteWhileTheFirstWorksLeavesItAlone) {
+  for (const char* provedor : {"COPLAN", "BAUHAUS"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "PROT-1";
+    };
+    std::ostringstream out, err;
+    TRecordingSleeper sleeper;
+    TConsoleWindow janela{out, err, sleeper};
+    TJanelaRoteiro segunda{janela, c.clock, sleeper, c.dir.str()};
+    c.Preparar(segunda, provedor, 0);
+    bool rodou = false;
+    std::string estadoAntes, estadoDepois;
+    auto rodarSegunda = [&] {
+      if (rodou) return;
+      rodou = true;
+      estadoAntes = c.base.Estado();
+      segunda.pEnviaNotaPrefeitura(1, 10, 0);
+      estadoDepois = c.base.Estado();
+    };
+    if (std::string(provedor) == "COPLAN") {
+      c.sleeper.aoEsperar = [&](int64_t) { rodarSegunda(); };
+      c.Rodar();
+    } else {
+      // BAUHAUS's own client: the first run holds the note as its cycle does.
+      ASSERT_TRUE(c.frm.TravarNota());
+      rodarSegunda();
+      c.frm.LiberarNota();
+    }
+    ASSERT_TRUE(rodou);
+    EXPECT_TRUE(segunda.chamadas.empty()) << testing::PrintToString(segunda.chamadas);
+    EXPECT_EQ(estadoDepois, estadoAntes);
+    EXPECT_TRUE(segunda.OutraExecucao);
+    EXPECT_FALSE(segunda.ExecucaoComSucesso);
+    EXPECT_EQ(janela.Banner(), quorvane::kBannerOutraExecucao);
+    const std::string log = janela.LogText();
+    EXPECT_NE(log.find("A nota 10 está sendo enviada por outra execução do emissor (processo " +
+                       std::to_string(getpid()) + " em "),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(c.frm.ArquivoTravaNota()));
+  }
+}
+
+// Another run (on a machine whose lock this one cannot see) marked the note between this
+// run's check and its send mark: the mark claims the note only as this run found it, so
+// nothing goes out, nothing of the note changes, and the run says another run is sending
+// it.
+TEST(Ciclo, NoteMarkedByAnotherRunAfterTheCheckIsNotSent) {
+  for (const bool marcadaAntes : {false, true}) {
+    SCOPED_TRACE(marcadaAntes ? "a note left marked, asked for, then claimed by another run"
+                              : "a note not sent yet, marked by another run");
+    TCenario c("AGILI");
+    if (marcadaAntes) {
+      c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10");
+      c.frm.aoConsultarRps = [&] {
+        auto& e = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps().Erros().New();
+        e.Codigo = "E10";
+        e.Descricao = "RPS nao encontrado";
+      };
+    }
+    bool enviada = false;
+    c.frm.aoEmitir = [&] { enviada = true; };
+    std::string estadoDaOutra;
+    c.frm.antesDaMarca = [&] {
+      // The other run's mark (and, for a note it asked for, its protocol).
+      c.base.Db().Execute(marcadaAntes ? "UPDATE NOTA_SERVICO SET Assinatura = 'P-OUTRA'"
+                                       : "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 99");
+      estadoDaOutra = c.base.Estado();
+    };
+    c.Rodar();
+    EXPECT_FALSE(enviada);
+    EXPECT_EQ(c.base.Estado(), estadoDaOutra);
+    EXPECT_TRUE(c.frm.OutraExecucao);
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerOutraExecucao);
+    EXPECT_NE(c.Log().find("A nota 10 foi marcada como enviada por outra execução do emissor"), std::string::npos)
+        << c.Log();
+    EXPECT_EQ(c.Log().find("ERRO"), std::string::npos) << c.Log();
+  }
 }
 
 // A note left marked without protocol is first asked for by RPS.

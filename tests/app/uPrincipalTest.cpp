@@ -179,6 +179,54 @@ TEST(uPrincipal, LogFileRotatesAtTheSizeLimitKeepingThreeFiles) {
   EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), "2" + entrada + "\n3" + entrada + "\n");
 }
 
+// A rotation stopped after any of its steps (removing the oldest, each rename), as a kill
+// stops it, loses no generation: the next run's write goes on from the files as they
+// stand and ends with what an uninterrupted rotation leaves (the new entry, then the
+// two newest generations), from a full set of files and from a set with a gap.
+TEST(uPrincipal, LogRotationStoppedBetweenItsStepsLosesNoGeneration) {
+  struct TParada : std::runtime_error {
+    TParada() : std::runtime_error("parada") {}
+  };
+  const std::string g0 = "g0" + std::string(60, 'x') + "\n", g1 = "g1\n", g2 = "g2\n";
+  for (const bool lacuna : {false, true}) {
+    for (int parada = 1; parada <= 3; ++parada) {
+      SCOPED_TRACE(std::string(lacuna ? "log and .2" : "log, .1 and .2") + ", stopped after step " +
+                   std::to_string(parada));
+      testsupport::TempDir dir;
+      const std::string arquivo = (dir / "log/LogNotaServico.log").string();
+      std::filesystem::create_directories(dir / "log");
+      // The gap: a rotation stopped between the two renames by an older version.
+      testsupport::WriteFile(arquivo, g0);
+      if (lacuna) {
+        testsupport::WriteFile(arquivo + ".2", g1);
+      } else {
+        testsupport::WriteFile(arquivo + ".1", g1);
+        testsupport::WriteFile(arquivo + ".2", g2);
+      }
+      int etapas = 0;
+      bool parou = false;
+      try {
+        quorvane::AnexarArquivoLog(arquivo, "parada\n", 50, 3, [&] {
+          if (++etapas == parada) throw TParada();
+        });
+      } catch (const TParada&) {
+        parou = true;
+      }
+      if (!parou) {
+        EXPECT_LT(etapas, parada) << "a rotation from a gap has fewer steps";
+      }
+      quorvane::AnexarArquivoLog(arquivo, "depois\n", 50, 3);
+      const std::string esperado = parou ? "depois\n" : "parada\ndepois\n";
+      EXPECT_EQ(testsupport::ReadFile(arquivo), esperado);
+      ASSERT_TRUE(std::filesystem::exists(arquivo + ".1"));
+      EXPECT_EQ(testsupport::ReadFile(arquivo + ".1"), g0);
+      ASSERT_TRUE(std::filesystem::exists(arquivo + ".2"));
+      EXPECT_EQ(testsupport::ReadFile(arquivo + ".2"), g1);
+      EXPECT_FALSE(std::filesystem::exists(arquivo + ".3"));
+    }
+  }
+}
+
 // Files an older version left readable by others (0644) end their owner's only, the
 // renamed ones too: the mode is set before the rename, and also when nothing is renamed.
 TEST(uPrincipal, LogFilesLeftReadableByAnOlderVersionEndOwnersOnly) {
@@ -320,9 +368,20 @@ TEST(uPrincipal, UnservedProviderEndsTheRunBeforeTheCycle) {
   TRun r;
   TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
   EXPECT_EQ(frm.Executar({"5", "10"}), 1);
+  // The message names the value read and where it was read from.
   EXPECT_EQ(r.err.str(),
             "Emissor desenvolvido apenas para provedores [BAUHAUS, BETHA, ISSDSF, COPLAN, IPM, ISS.NET, "
-            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]\n");
+            "AssessorPublico, WEBISS, FIORILLI, AGILI, PUBLICA, RLZ, ISSRio, SAATRI]: PARAMETRO.TIPO_NFSE contém "
+            "\"iss.net\".\n");
+  {
+    // No row for the parameter at all.
+    TFixture semLinha;
+    TRun r2;
+    TJanelaTeste frm2(r2.janela, r2.clock, r2.sleeper, semLinha.dir.str());
+    EXPECT_EQ(frm2.Executar({"5", "10"}), 1);
+    EXPECT_EQ(r2.err.str(), std::string(quorvane::kMsgProvedorNaoAceito) + ": PARAMETRO.TIPO_NFSE não está cadastrado.\n");
+    EXPECT_NE(r2.janela.LogText().find("PARAMETRO.TIPO_NFSE não está cadastrado."), std::string::npos);
+  }
   // Every name the refusal lists is accepted as it is written there, and they are fourteen.
   const std::string msg = quorvane::kMsgProvedorNaoAceito;
   const size_t a = msg.find('['), b = msg.find(']');

@@ -58,7 +58,8 @@ TEST(XmlWriter, LengthAlertsCountCharacters) {
   w.Opcoes().RetirarAcentos = false;
   EXPECT_EQ(w.Add(tcStr, 1, 3, 1, "ÇÃO"), "<Nome>ÇÃO</Nome>");
   ASSERT_EQ(w.ListaDeAlertas.size(), 2u);
-  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Tamanho maior que o máximo permitido [Maria]");
+  // A value too long is named by the limit and its size, not repeated; one too short is.
+  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Tamanho maior que o máximo permitido [3 caracteres; informados 5]");
   EXPECT_EQ(w.ListaDeAlertas[1], "#1/Nome - Tamanho menor que o mínimo permitido [AB]");
 }
 
@@ -154,7 +155,7 @@ TEST(XmlWriter, Decimals) {
   EXPECT_TRUE(w.ListaDeAlertas.empty());
   EXPECT_EQ(w.Add(tcDe2, 1, 4, 1, 123.45), "<Nome>123.45</Nome>");
   ASSERT_EQ(w.ListaDeAlertas.size(), 1u);
-  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Tamanho maior que o máximo permitido [123,45]");
+  EXPECT_EQ(w.ListaDeAlertas[0], "#1/Nome - Tamanho maior que o máximo permitido [5 caracteres; informados 6]");
 
   w.Opcoes().SuprimirDecimais = true;
   EXPECT_EQ(w.Add(tcDe2, 1, 15, 1, 1234.0), "<Nome>1234</Nome>");

@@ -181,8 +181,10 @@ void TNFSeR_Agili::LerDeclaracaoPrestacaoServico(const TVexaXmlNode* ANode) {
   const std::string cnae = LerStr(ANode, "CodigoCnaeAtividadeEconomica");
   const std::string itemLei116 = LerStr(ANode, "ItemLei116AtividadeEconomica");
   s.CodigoTributacaoMunicipio = !atividade.empty() ? atividade : !cnae.empty() ? cnae : itemLei116;
-  s.CodigoCnae = FpCodCNAE;
-  if (s.CodigoCnae.empty()) s.CodigoCnae = !cnae.empty() ? cnae : LerStr(ANode, "CodigoCnae");
+  // The service's activity as the service states it; the last item's only when it
+  // states none (each item keeps its own).
+  s.CodigoCnae = !cnae.empty() ? cnae : LerStr(ANode, "CodigoCnae");
+  if (s.CodigoCnae.empty()) s.CodigoCnae = FpCodCNAE;
   s.ItemListaServico = !FpCodLCServ.empty() ? FpCodLCServ : NormatizarItemLei116(itemLei116);
   s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
   s.NumeroProcesso = LerStr(ANode, "BeneficioProcesso");

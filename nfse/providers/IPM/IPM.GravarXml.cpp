@@ -9,6 +9,7 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa {
 
@@ -25,6 +26,18 @@ constexpr const char* kIDLista = "#3";
 constexpr int kMaxOcorrencias = 10;
 
 TVexaVariant Data(TDateTime d) { return TVexaVariant::FromDateTime(d); }
+
+// The item's quantity and unit value are fields of 15 digits written with 10 decimals
+// where the whole part leaves them room; a larger value keeps the decimals that fit (a
+// unit value of 100000 or more goes with 8 decimals, one of 10000000000000 with 2), so
+// that every amount the layout's totals take fits the item too.
+constexpr int kDigitosUnidade = 15;
+
+TVexaTipoCampo TipoDecimalUnidade(double AValor) {
+  for (TVexaTipoCampo t : {tcDe10, tcDe8, tcDe7, tcDe6, tcDe5, tcDe4, tcDe3})
+    if (CabeNoCampoDecimal(AValor, CasasDecimais(t), kDigitosUnidade)) return t;
+  return tcDe2;
+}
 
 // The TOM code of a municipality given by its IBGE code as text ('' for none).
 std::string CodigoTOM(const std::string& CodigoIBGE) {
@@ -204,8 +217,10 @@ TNFSeW_IPM::TListaNos TNFSeW_IPM::GerarLista() {
     n->AppendChild(
         AddNode(tcStr, kIDLista, "codigo_local_prestacao_servico", 1, 9, kSempre, CodigoTOM(it.CodMunPrestacao)));
     n->AppendChild(AddNode(tcStr, kIDLista, "unidade_codigo", 1, 9, kPreenchido, UnidadeToStr(it.TipoUnidade)));
-    n->AppendChild(AddNode(tcDe10, kIDLista, "unidade_quantidade", 1, 15, kPreenchido, it.Quantidade));
-    n->AppendChild(AddNode(tcDe10, kIDLista, "unidade_valor_unitario", 1, 15, kPreenchido, it.ValorUnitario));
+    n->AppendChild(AddNode(TipoDecimalUnidade(it.Quantidade), kIDLista, "unidade_quantidade", 1, kDigitosUnidade,
+                           kPreenchido, it.Quantidade));
+    n->AppendChild(AddNode(TipoDecimalUnidade(it.ValorUnitario), kIDLista, "unidade_valor_unitario", 1,
+                           kDigitosUnidade, kPreenchido, it.ValorUnitario));
     n->AppendChild(
         AddNode(tcStr, kIDLista, "codigo_item_lista_servico", 1, 9, kSempre, OnlyNumber(it.ItemListaServico)));
     n->AppendChild(AddNode(tcStr, kIDLista, "codigo_atividade", 1, 9,

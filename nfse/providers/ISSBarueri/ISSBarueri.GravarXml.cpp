@@ -19,27 +19,74 @@ std::string SemQuebras(std::string_view AValor, std::string_view ASubstituto) {
 
 std::string Data(TDateTime AData) { return FormatDateTime("yyyymmdd", AData); }
 
+constexpr int kCodigoPaisBrasil = 1058;
+
 }  // namespace
 
 std::string TNFSeW_ISSBarueri::Texto(std::string_view AValor, int ALargura) {
   return PadRight(SemQuebras(AValor, " "), ALargura);
 }
 
-std::string TNFSeW_ISSBarueri::Numero(std::string_view ACampo, std::string_view AValor, int ALargura) {
+std::string TNFSeW_ISSBarueri::NumeroOuMotivo(std::string_view ACampo, std::string_view AValor, int ALargura,
+                                              std::string& AMotivo) {
   const std::string v = Trim(AValor);
+  AMotivo.clear();
   if (!v.empty() && !StrIsNumber(v))
-    throw ECampoPMB002("Campo " + std::string(ACampo) + " não numérico: \"" + v + "\"");
-  if (static_cast<int>(v.size()) > ALargura)
-    throw ECampoPMB002("Campo " + std::string(ACampo) + " com mais de " + std::to_string(ALargura) +
-                       " dígitos: " + v);
-  return PadLeft(v, ALargura, U'0');
+    AMotivo = "Campo " + std::string(ACampo) + " não numérico: \"" + v + "\"";
+  else if (static_cast<int>(v.size()) > ALargura)
+    AMotivo = "Campo " + std::string(ACampo) + " com mais de " + std::to_string(ALargura) + " dígitos: " + v;
+  return AMotivo.empty() ? PadLeft(v, ALargura, U'0') : std::string(static_cast<size_t>(ALargura), '0');
+}
+
+std::string TNFSeW_ISSBarueri::ValorOuMotivo(std::string_view ACampo, double AValor, int ALargura,
+                                             std::string& AMotivo) {
+  const long long centavos = std::llround(AValor * 100.0);
+  if (centavos < 0) {
+    AMotivo = "Campo " + std::string(ACampo) + " negativo: " + std::to_string(centavos) + " centavos";
+    return std::string(static_cast<size_t>(ALargura), '0');
+  }
+  return NumeroOuMotivo(ACampo, std::to_string(centavos), ALargura, AMotivo);
+}
+
+std::string TNFSeW_ISSBarueri::Numero(std::string_view ACampo, std::string_view AValor, int ALargura) {
+  std::string motivo;
+  std::string r = NumeroOuMotivo(ACampo, AValor, ALargura, motivo);
+  if (!motivo.empty()) throw ECampoPMB002(motivo);
+  return r;
 }
 
 std::string TNFSeW_ISSBarueri::Valor(std::string_view ACampo, double AValor, int ALargura) {
-  const long long centavos = std::llround(AValor * 100.0);
-  if (centavos < 0)
-    throw ECampoPMB002("Campo " + std::string(ACampo) + " negativo: " + std::to_string(centavos) + " centavos");
-  return Numero(ACampo, std::to_string(centavos), ALargura);
+  std::string motivo;
+  std::string r = ValorOuMotivo(ACampo, AValor, ALargura, motivo);
+  if (!motivo.empty()) throw ECampoPMB002(motivo);
+  return r;
+}
+
+std::string TNFSeW_ISSBarueri::TextoRps(int APosicao, std::string_view ACampo, std::string_view AValor,
+                                       int ALargura) {
+  const std::string texto = SemQuebras(AValor, " ");
+  AlertarCorte("#" + std::to_string(APosicao), ACampo, "", ALargura, LengthNativeString(texto));
+  return PadRight(texto, ALargura);
+}
+
+std::string TNFSeW_ISSBarueri::NumeroRps(std::string_view ACampo, std::string_view AValor, int ALargura) {
+  std::string motivo;
+  std::string r = NumeroOuMotivo(ACampo, AValor, ALargura, motivo);
+  if (!motivo.empty()) ListaDeErros.push_back(std::move(motivo));
+  return r;
+}
+
+std::string TNFSeW_ISSBarueri::ValorRps(std::string_view ACampo, double AValor) {
+  std::string motivo;
+  std::string r = ValorOuMotivo(ACampo, AValor, 15, motivo);
+  if (!motivo.empty()) ListaDeErros.push_back(std::move(motivo));
+  return r;
+}
+
+std::string TNFSeW_ISSBarueri::PaisTomador(int ACodigoPais) {
+  // The nationality of a taker abroad: none for Brazil, nor for a country not given.
+  if (ACodigoPais <= 0 || ACodigoPais == kCodigoPaisBrasil) return Texto("", 3);
+  return NumeroRps("País do Tomador", std::to_string(ACodigoPais), 3);
 }
 
 std::vector<TNFSeW_ISSBarueri::TRetencao> TNFSeW_ISSBarueri::Retencoes(const TNFSe& ANFSe) {
@@ -78,6 +125,7 @@ std::string TNFSeW_ISSBarueri::Registro9(int ATotalLinhas, double ATotalServicos
 
 bool TNFSeW_ISSBarueri::GerarXml() {
   IniciarTexto("TNFSeW_ISSBarueri");
+  ListaDeErros.clear();
   GerarRegistroTipo2();
   GerarRegistroTipo3();
   return true;
@@ -95,56 +143,55 @@ void TNFSeW_ISSBarueri::GerarRegistroTipo2() {
   l.reserve(2048);
   l += "2";
   l += "RPS  ";
-  l += Texto(n.IdentificacaoRps.Serie, 4);
+  l += TextoRps(7, "Série do RPS", n.IdentificacaoRps.Serie, 4);
   l += Texto("", 5);
-  l += "000" + Numero("Número do RPS", n.IdentificacaoRps.Numero, 7);
+  l += "000" + NumeroRps("Número do RPS", n.IdentificacaoRps.Numero, 7);
   l += Data(n.DataEmissaoRps);
   l += "000000";  // the service takes the day only
   l += cancelado ? "C" : "E";
-  l += Texto(cancelado ? n.CodigoCancelamento : "", 2);
-  l += Texto(cancelado ? n.Numero : "", 7);
-  l += Texto(cancelado ? n.SeriePrestacao : "", 5);
+  l += TextoRps(41, "Código do Motivo de Cancelamento", cancelado ? n.CodigoCancelamento : "", 2);
+  l += TextoRps(43, "Número da NF-e", cancelado ? n.Numero : "", 7);
+  l += TextoRps(50, "Série da NF-e", cancelado ? n.SeriePrestacao : "", 5);
   l += Texto(cancelado ? Data(n.DataEmissao) : "", 8);
-  l += Texto(cancelado ? n.MotivoCancelamento : "", 180);
-  l += Texto(s.CodigoTributacaoMunicipio, 9);
+  l += TextoRps(63, "Descrição do Cancelamento", cancelado ? n.MotivoCancelamento : "", 180);
+  l += TextoRps(243, "Código do Serviço", s.CodigoTributacaoMunicipio, 9);
   l += s.LocalPrestacao == lpForaMunicipio ? "2" : "1";
   l += s.PrestadoEmViasPublicas ? "1" : "2";
-  l += Texto(es.Endereco, 75);
-  l += Texto(es.Numero, 9);
-  l += Texto(es.Complemento, 30);
-  l += Texto(es.Bairro, 40);
-  l += Texto(es.xMunicipio, 40);
-  l += Texto(es.UF, 2);
-  l += Texto(es.CEP, 8);
-  const long long quantidade =
-      s.ItemServico.Count() >= 2 ? static_cast<long long>(std::trunc(s.ItemServico.Items(0)->Quantidade)) : 1;
-  l += Numero("Quantidade de Serviço", std::to_string(quantidade), 6);
-  l += Valor("Valor do Serviço", s.Valores.ValorServicos);
+  l += TextoRps(254, "Endereço do Serviço Prestado", es.Endereco, 75);
+  l += TextoRps(329, "Número do Logradouro do Serviço Prestado", es.Numero, 9);
+  l += TextoRps(338, "Complemento do Serviço Prestado", es.Complemento, 30);
+  l += TextoRps(368, "Bairro do Serviço Prestado", es.Bairro, 40);
+  l += TextoRps(408, "Cidade do Serviço Prestado", es.xMunicipio, 40);
+  l += TextoRps(448, "UF do Serviço Prestado", es.UF, 2);
+  l += TextoRps(450, "CEP do Serviço Prestado", es.CEP, 8);
+  l += "000001";  // the quantity: the value below is the whole service
+  l += ValorRps("Valor do Serviço", s.Valores.ValorServicos);
   l += Texto("", 5);
-  l += Valor("Valor Total das Retenções", TotalRetencoes(n));
+  l += ValorRps("Valor Total das Retenções", TotalRetencoes(n));
   const std::string documento = OnlyNumber(t.IdentificacaoTomador.CpfCnpj);
   l += documento.size() > 10 ? "2" : "1";
-  l += et.CodigoPais > 0 ? Numero("País do Tomador", std::to_string(et.CodigoPais), 3) : Texto("", 3);
+  l += PaisTomador(et.CodigoPais);
   l += "2";
   l += documento.size() > 11 ? "2" : "1";
   l += PadLeft(documento, 14);
-  l += Texto(t.RazaoSocial, 60);
-  l += Texto(et.Endereco, 75);
-  l += Texto(et.Numero, 9);
-  l += Texto(et.Complemento, 30);
-  l += Texto(et.Bairro, 40);
-  l += Texto(et.xMunicipio, 40);
-  l += Texto(et.UF, 2);
-  l += Texto(et.CEP, 8);
-  l += Texto(t.Contato.Email, 152);
+  l += TextoRps(519, "Nome ou Razão Social do Tomador", t.RazaoSocial, 60);
+  l += TextoRps(579, "Endereço do Tomador", et.Endereco, 75);
+  l += TextoRps(654, "Número do Logradouro do Tomador", et.Numero, 9);
+  l += TextoRps(663, "Complemento do Tomador", et.Complemento, 30);
+  l += TextoRps(693, "Bairro do Tomador", et.Bairro, 40);
+  l += TextoRps(733, "Cidade do Tomador", et.xMunicipio, 40);
+  l += TextoRps(773, "UF do Tomador", et.UF, 2);
+  l += TextoRps(775, "CEP do Tomador", et.CEP, 8);
+  l += TextoRps(783, "Email do Tomador", t.Contato.Email, 152);
   l += Texto("", 36);
-  l += Texto(SemQuebras(TrocarQuebraDeLinha(s.Discriminacao), kQuebraDeLinha), 1000);
+  l += TextoRps(971, "Discriminação do Serviço", SemQuebras(TrocarQuebraDeLinha(s.Discriminacao), kQuebraDeLinha),
+                1000);
   ConteudoTxtLinhas.push_back(std::move(l));
 }
 
 void TNFSeW_ISSBarueri::GerarRegistroTipo3() {
   for (const TRetencao& r : Retencoes(*NFSe))
-    ConteudoTxtLinhas.push_back(std::string("3") + r.Codigo + Valor("Outros Valores " + std::string(r.Codigo), r.Valor));
+    ConteudoTxtLinhas.push_back(std::string("3") + r.Codigo + ValorRps("Outros Valores " + std::string(r.Codigo), r.Valor));
 }
 
 }  // namespace vexa

@@ -6,10 +6,19 @@
 //
 // Field kinds: text, left-aligned and blank-padded, cut to its width (line breaks inside a
 // text become blanks, the description's become the family's line-break text, so a value
-// can never split a record); numbers, right-aligned and zero-padded; amounts, rounded to
+// can never split a record); a text the record 2 cuts gets an alert naming the field, its
+// width and the size given; numbers, right-aligned and zero-padded; amounts, rounded to
 // whole cents and written as a number of width 15. A number with more digits than its
-// width (or that is not a number) raises ECampoPMB002 naming the field: the file would
-// otherwise carry another value than the invoice's.
+// width (or that is not a number) would carry another value than the invoice's: in the
+// RPS it is an error of the writer (ListaDeErros, naming the field), which the provider
+// refuses before anything is sent; in the frame the provider builds (records 1 and 9)
+// it raises ECampoPMB002.
+//
+// The service quantity of record 2 is always 1 and its value the whole ValorServicos:
+// the service takes quantity times value as the invoice's total (and as its share of
+// record 9's), so no item quantity may multiply it. The taker's country is the
+// nationality of a taker abroad, three digits: Brazil (1058) leaves it blank, a code of
+// more digits is an error naming the field.
 #pragma once
 
 #include <string>
@@ -56,10 +65,24 @@ public:
   // "yyyymmddzzz" instead.
   static std::string IdentificacaoRemessa(const TNFSe& ANFSe, TDateTime AAgora);
 
-  // Field kinds (widths in characters).
+  // Field kinds (widths in characters). Numero and Valor raise ECampoPMB002 for a value
+  // the field cannot hold.
   static std::string Texto(std::string_view AValor, int ALargura);
   static std::string Numero(std::string_view ACampo, std::string_view AValor, int ALargura);
   static std::string Valor(std::string_view ACampo, double AValor, int ALargura = 15);
+  // The same as the field of kind N, or, when it cannot hold AValor, zeros and AMotivo
+  // naming the field and why.
+  static std::string NumeroOuMotivo(std::string_view ACampo, std::string_view AValor, int ALargura,
+                                    std::string& AMotivo);
+  static std::string ValorOuMotivo(std::string_view ACampo, double AValor, int ALargura, std::string& AMotivo);
+
+private:
+  // The fields of record 2 from the invoice: a text cut with an alert naming the field
+  // (its position and name), a number or an amount that does not fit as an error.
+  std::string TextoRps(int APosicao, std::string_view ACampo, std::string_view AValor, int ALargura);
+  std::string NumeroRps(std::string_view ACampo, std::string_view AValor, int ALargura);
+  std::string ValorRps(std::string_view ACampo, double AValor);
+  std::string PaisTomador(int ACodigoPais);
 };
 
 }  // namespace vexa

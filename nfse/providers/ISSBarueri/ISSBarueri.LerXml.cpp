@@ -1,5 +1,7 @@
 #include "ISSBarueri.LerXml.hpp"
 
+#include <cmath>
+
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.hpp"
@@ -242,7 +244,15 @@ void TNFSeR_ISSBarueri::LerRegistroTipo2Rps(const std::u32string& l) {
   s.LocalPrestacao = Campo(l, 252, 1) == "2" ? lpForaMunicipio : lpMunicipio;
   s.PrestadoEmViasPublicas = Campo(l, 253, 1) == "1";
   endereco(254, s.Endereco);
-  s.Valores.ValorServicos = Centavos(Campo(l, 464, 15));
+  // The service's total is its quantity times its value. Ours state the whole value once;
+  // a file of several units keeps them as one item, and its total as the service's.
+  const double valor = Centavos(Campo(l, 464, 15));
+  const std::string quantidade = Campo(l, 458, 6);
+  int64_t unidades = 1;
+  if (quantidade.empty() || !StrIsNumber(quantidade) || !TryStrToInt64(quantidade, unidades) || unidades < 1)
+    unidades = 1;
+  s.Valores.ValorServicos =
+      unidades > 1 ? static_cast<double>(std::llround(valor * 100.0) * unidades) / 100.0 : valor;
   TDadosTomador& t = f.Tomador;
   t.Endereco.CodigoPais = StrToIntDef(Campo(l, 500, 3), 0);
   t.IdentificacaoTomador.CpfCnpj = Campo(l, 505, 14);
@@ -250,6 +260,13 @@ void TNFSeR_ISSBarueri::LerRegistroTipo2Rps(const std::u32string& l) {
   endereco(579, t.Endereco);
   t.Contato.Email = Campo(l, 783, 152);
   s.Discriminacao = RestaurarQuebras(Campo(l, 971, 1000), FQuebra);
+  if (unidades > 1) {
+    TItemServicoCollectionItem& item = *s.ItemServico.New();
+    item.Descricao = s.Discriminacao;
+    item.Quantidade = static_cast<double>(unidades);
+    item.ValorUnitario = valor;
+    item.ValorTotal = s.Valores.ValorServicos;
+  }
 }
 
 void TNFSeR_ISSBarueri::LerRegistroTipo3Rps(const std::u32string& l) {

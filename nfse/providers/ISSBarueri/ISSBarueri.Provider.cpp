@@ -379,8 +379,9 @@ void TVexaNFSeProviderISSBarueri::PrepararEmitir(TNFSeEmiteResponse& Response) {
   try {
     TVexaNFSeProviderProprio::PrepararEmitir(Response);
   } catch (const ECampoPMB002& E) {
+    // A total or the remittance identification the lot's frame cannot hold.
     Response.ArquivoEnvio.clear();
-    AdicionarErro(Response, "", E.what());
+    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
   }
 }
 
@@ -465,13 +466,8 @@ void TVexaNFSeProviderISSBarueri::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& 
   n.MotivoCancelamento = inf.MotCancelamento;
   n.CodigoCancelamento = inf.CodCancelamento;
   n.Numero = Trim(inf.NumeroNFSe);  // the record names the NFS-e asked for
-  try {
-    PrepararRps(*nota, false, "", "");
-  } catch (const ECampoPMB002& E) {
-    AdicionarErro(Response, "", E.what());
-    Response.Sucesso = false;
-    return;
-  }
+  // A field the record cannot hold stops the cancellation as an error of its own.
+  PrepararRps(*nota, false, "", "");
   Response.ArquivoEnvio = Remessa("Rps-Canc-" + numero + ".txt", RemoverDeclaracaoXML(nota->XmlRps));
 }
 

@@ -1,5 +1,7 @@
 #include "ISSCambe.LerXml.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "VexaBase.hpp"
@@ -39,12 +41,21 @@ bool TNFSeR_ISSCambe::LerXml() {
   NFSe->tpXML = tpXML;
   if (tpXML == txmlRPS) return true;
   const TVexaXmlNode* n = doc.Raiz();
-  for (const char* passo : {"ListaDadosNFSeInfo", "DadosNFSe", "EspelhoXML", "NFSe"}) {
-    n = Filho(n, passo);
+  static constexpr std::array<std::string_view, 4> kCaminho = {"ListaDadosNFSeInfo", "DadosNFSe", "EspelhoXML",
+                                                               "NFSe"};
+  // The steps below the root: all of them under the answer's own element.
+  const auto raiz = std::find(kCaminho.begin(), kCaminho.end(), n->LocalName());
+  for (auto passo = raiz == kCaminho.end() ? kCaminho.begin() : raiz + 1; passo != kCaminho.end(); ++passo) {
+    n = Filho(n, *passo);
     if (!n) return true;
   }
   LerNFSe(n);
   return true;
+}
+
+void TNFSeR_ISSCambe::Configuracao() {
+  TNFSeRClass::Configuracao();
+  ElementosNota.push_back("DadosNFSe");
 }
 
 void TNFSeR_ISSCambe::LerNFSe(const TVexaXmlNode* ANode) {

@@ -72,8 +72,13 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_ISSLencois::GerarTomador() {
   e->AppendChild(AddNode(tcStr, kID, "Municipio", 7, 7, kSempre, OnlyNumber(t.Endereco.CodigoMunicipio)));
   n->AppendChild(std::move(e));
   n->AppendChild(AddNode(tcStr, kID, "Email", 1, 50, kSempre, t.Contato.Email));
-  // The issuer's document decides: a company (CNPJ) is "0", a person "1".
-  const bool empresa = OnlyNumber(f.Prestador.IdentificacaoPrestador.CpfCnpj).size() > 11;
+  // The issuer's document decides: a company (CNPJ) is "0", a person "1"; without one,
+  // the issuer's kind (an RPS read from this layout keeps it there).
+  const auto& prestador = f.Prestador.IdentificacaoPrestador;
+  const std::string documento = OnlyNumber(prestador.CpfCnpj);
+  const bool empresa = documento.empty() ? prestador.Tipo == tpPJdoMunicipio || prestador.Tipo == tpPJforaMunicipio ||
+                                               prestador.Tipo == tpPJforaPais
+                                         : documento.size() > 11;
   n->AppendChild(AddNode(tcStr, kID, "Particular", 1, 1, kSempre, empresa ? "0" : "1"));
   return n;
 }

@@ -162,6 +162,9 @@ void TNFSeR_ISSLencois::LerXmlRps(const TVexaXmlNode* N) {
   f.DataEmissao = LerData(pas, "Data", tcDat);
   if (const TVexaXmlNode* T = Filho(N, "Tomador")) {
     auto& t = f.Tomador;
+    // Whether the issuer is a company: its kind, as the RPS carries no issuer document.
+    if (Filho(T, "Particular"))
+      f.Prestador.IdentificacaoPrestador.Tipo = LerStr(T, "Particular") == "0" ? tpPJdoMunicipio : tpPF;
     t.IdentificacaoTomador.CpfCnpj = LerStr(T, "CPF_CNPJ");
     // The layout leaves the document out only for a taker abroad.
     if (!Filho(T, "CPF_CNPJ") && Filho(T, "Endereco")) t.Endereco.UF = "EX";
@@ -189,6 +192,11 @@ void TNFSeR_ISSLencois::LerXmlRps(const TVexaXmlNode* N) {
   if (const TVexaXmlNode* r = Filho(N, "RecolhimentoFora")) {
     f.Servico.ResponsavelRetencao = LerStr(r, "Obrigacao") == "1" ? rtTomador : rtPrestador;
     f.Servico.Valores.Aliquota = LerDec(r, "Aliquota", tcDe6);
+    // The group names no municipality: the tax is due where the service was rendered,
+    // else (no place stated) in the provider's municipality, as an NFS-e reads it.
+    const std::string& execucao = f.Servico.CodigoMunicipio;
+    const int local = !execucao.empty() && OnlyNumber(execucao) == execucao && execucao.size() < 10 ? std::stoi(execucao) : 0;
+    f.Servico.MunicipioIncidencia = local > 0 ? local : MunicipioProvedor(*FPAOwner());
   }
 }
 

@@ -52,6 +52,7 @@ bool TNFSeR_Infisc::LerXmlNfse(const TVexaXmlNode* ANode) {
   LerTomador(dados);
   LerDadosObra(dados);
   LerServicos(dados);
+  if (NFSe->Servico.MunicipioIncidencia == 0) LerPraca(Filho(dados, "TomS"));
   LerTotal(dados);
   LerCobranca(dados);
   LerObservacoes(dados);
@@ -225,6 +226,19 @@ void TNFSeR_Infisc::LerServicos(const TVexaXmlNode* ANode) {
   }
 }
 
+void TNFSeR_Infisc::LerPraca(const TVexaXmlNode* ANode) {
+  const std::string praca = LerStr(ANode, "Praca");
+  if (praca.empty()) return;
+  // The name may hold a hyphen itself: the UF follows the last one.
+  const size_t hifen = praca.rfind('-');
+  const int codigo =
+      hifen == std::string::npos ? 0 : ObterCodigoMunicipio(praca.substr(0, hifen), praca.substr(hifen + 1));
+  if (codigo == 0)
+    ListaDeAlertas.push_back("Município desconhecido em Praca: \"" + praca + "\"");
+  else
+    NFSe->Servico.MunicipioIncidencia = codigo;
+}
+
 void TNFSeR_Infisc::LerTotal(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = Filho(ANode, "total");
   if (!n) return;
@@ -347,6 +361,8 @@ void TNFSeR_Infisc::LerInformacoesAdic(const TVexaXmlNode* ANode) {
     NFSe->OutrasInformacoes = RestaurarQuebras(Trim(texto));
   }
   NFSe->infAdicAT = LerStr(ANode, "infAdicAT") == "1" ? snSim : snNao;
+  // Version 1.1 states the place of the tax here too: it stands where no item named it.
+  if (NFSe->Servico.MunicipioIncidencia == 0) NFSe->Servico.MunicipioIncidencia = LerInt(ANode, "infAdicLT");
 }
 
 }  // namespace vexa

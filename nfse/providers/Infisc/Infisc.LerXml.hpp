@@ -40,6 +40,8 @@ private:
   void LerTomador(const TVexaXmlNode* ANode);
   void LerDadosObra(const TVexaXmlNode* ANode);
   void LerServicos(const TVexaXmlNode* ANode);
+  // Version 1.0: the place of the tax the taker group names (Praca, "<municipality>-<UF>").
+  void LerPraca(const TVexaXmlNode* ANode);
   void LerTotal(const TVexaXmlNode* ANode);
   void LerISS(const TVexaXmlNode* ANode);
   void LerRetencao(const TVexaXmlNode* ANode);

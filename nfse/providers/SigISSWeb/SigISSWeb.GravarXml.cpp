@@ -12,10 +12,18 @@ constexpr int16_t kSempre = 1;
 constexpr int16_t kPreenchido = 0;
 constexpr const char* kID = "";
 constexpr int kBrasil = 1058;
+constexpr const char* kUFExterior = "EX";
 
 // "0" in Brazil, "1" abroad. A place without country code (0) is in Brazil: an invoice
 // that names no country is not declared as a service abroad.
 const char* Exterior(int ACodigoPais) { return ACodigoPais == kBrasil || ACodigoPais == 0 ? "0" : "1"; }
+
+// The place of the service: by its country; without one, abroad when its address is
+// marked abroad (UF "EX"), as an RPS of this layout read back keeps it.
+const char* ExteriorServico(const TDadosServico& AServico) {
+  if (AServico.CodigoPais == 0 && AServico.Endereco.UF == kUFExterior) return "1";
+  return Exterior(AServico.CodigoPais);
+}
 
 const char* IssRetido(TnfseSituacaoTributaria AIssRetido) {
   switch (AIssRetido) {
@@ -107,7 +115,7 @@ void TNFSeW_SigISSWeb::GerarNotaFiscal(TVexaXmlNode& n) {
   Texto(n, "serie_rps", 1, 10, f.IdentificacaoRps.Serie);
   Texto(n, "rps", 1, 10, f.IdentificacaoRps.Numero);
   Texto(n, "codigo_nbs", 1, 12, s.CodigoNBS);
-  Texto(n, "exterior_prestacao_servico", 1, 1, Exterior(s.CodigoPais));
+  Texto(n, "exterior_prestacao_servico", 1, 1, ExteriorServico(s));
   Texto(n, "pais_local_prest", 1, 60, s.xPais);
   Texto(n, "cidade_local_prest", 1, 60, s.MunicipioPrestacaoServico);
   Texto(n, "uf_local_prest", 2, 2, s.UFPrestacao);

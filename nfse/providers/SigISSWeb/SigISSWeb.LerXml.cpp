@@ -107,6 +107,9 @@ void TNFSeR_SigISSWeb::LerComum(const TVexaXmlNode* ANode) {
   f.IdentificacaoRps.Serie = LerStr(ANode, "serie_rps");
   f.IdentificacaoRps.Numero = LerStr(ANode, "rps");
   s.CodigoNBS = LerStr(ANode, "codigo_nbs");
+  // Rendered abroad, in a country the document does not code: the service's address is
+  // marked abroad (the model's mark), as the writer gives it back.
+  if (LerStr(ANode, "exterior_prestacao_servico") == "1" && s.CodigoPais == 0) s.Endereco.UF = "EX";
   s.MunicipioPrestacaoServico = LerStr(ANode, "cidade_local_prest");
   s.UFPrestacao = LerStr(ANode, "uf_local_prest");
 }

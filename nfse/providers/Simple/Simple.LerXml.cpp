@@ -79,7 +79,9 @@ void TNFSeR_Simple::LerTItens(const TVexaXmlNode* ANode) {
     it.ValorTotal = LerDec(no, "nValorTotal");
     // No unit value: the quotient is undefined, the item counts once.
     it.Quantidade = it.ValorUnitario != 0 ? it.ValorTotal / it.ValorUnitario : 1;
-    s.CodigoCnae = LerStr(no, "sCNAE");
+    // Each item's activity is its own; the service's is the last item's.
+    it.CodigoCnae = LerStr(no, "sCNAE");
+    s.CodigoCnae = it.CodigoCnae;
   }
 }
 

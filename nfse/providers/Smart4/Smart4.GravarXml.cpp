@@ -44,8 +44,10 @@ bool TNFSeW_Smart4::GerarXml() {
   add(tcHor, "HORAEMISSAO", 1, 10, f.DataEmissao);
   const std::string municipioIncidencia = std::to_string(s.MunicipioIncidencia);
   // A note that names neither municipality (as one read from a "D") has no place
-  // outside to state: "D" as well.
-  const bool semMunicipios = Trim(s.CodigoMunicipio).empty() && s.MunicipioIncidencia == 0;
+  // outside to state: "D" as well, unless it says it was rendered outside (one read from
+  // an "F" that named no municipality).
+  const bool semMunicipios = Trim(s.CodigoMunicipio).empty() && s.MunicipioIncidencia == 0 &&
+                             s.LocalPrestacao != lpForaMunicipio;
   if (s.CodigoMunicipio == municipioIncidencia || semMunicipios) {
     add(tcStr, "LOCAL", 1, 1, "D");
   } else {

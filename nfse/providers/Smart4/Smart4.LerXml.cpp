@@ -57,11 +57,15 @@ void TNFSeR_Smart4::LerXmlRps(TVexaXmlNode* ANota) {
 
   auto& s = f.Servico;
   auto& v = s.Valores;
-  // "F": rendered outside, in the state and municipality the document names. "D" (within)
-  // names no municipality, so neither code is set: a "D" gives no code of its own.
+  // "F": rendered outside, in the state and municipality the document names (that it
+  // was outside is kept even when it names none). "D" (within) names no municipality, so
+  // neither code is set: a "D" gives no code of its own.
   if (LerStr(ANota, "LOCAL") == "F") {
+    s.LocalPrestacao = lpForaMunicipio;
     s.UFPrestacao = LerStr(ANota, "UFFORA");
     s.MunicipioIncidencia = LerInt(ANota, "MUNICIPIOFORA");
+  } else {
+    s.LocalPrestacao = lpMunicipio;
   }
   f.Situacao = LerInt(ANota, "SITUACAO");
   v.IssRetido = LerStr(ANota, "RETIDO") == "S" ? stRetencao : stNormal;

@@ -12,13 +12,22 @@ constexpr int16_t kSempre = 1;
 constexpr int16_t kPreenchido = 0;
 constexpr const char* kID = "#1";
 
+constexpr int kCodigoPaisBrasil = 1058;
+
 const char* Booleano(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
-std::string TNFSeW_eGoverneISS::TomadorEstrangeiro(const std::string& xPais) {
-  const std::string pais = Trim(xPais);
-  return Booleano(!pais.empty() && pais != "BRASIL");
+std::string TNFSeW_eGoverneISS::TomadorEstrangeiro(const TDadosTomador& ATomador) {
+  const TEndereco& e = ATomador.Endereco;
+  const std::string pais = Trim(e.xPais);
+  if (!pais.empty()) return Booleano(!SameText(TiraAcentos(pais), "BRASIL"));
+  if (e.CodigoPais > 0) return Booleano(e.CodigoPais != kCodigoPaisBrasil);
+  return Booleano(ATomador.TomadorExterior == snSim);
+}
+
+const char* TNFSeW_eGoverneISS::ElementoDocumento(const std::string& ACpfCnpj) {
+  return OnlyNumber(ACpfCnpj).size() <= 11 ? "CPF" : "CNPJ";
 }
 
 void TNFSeW_eGoverneISS::DividirTelefone(const std::string& Telefone, std::string& DDD, std::string& Numero) {
@@ -43,7 +52,10 @@ bool TNFSeW_eGoverneISS::GerarXml() {
   const auto& t = f.Tomador;
   const auto& v = f.Servico.Valores;
   const auto& cc = f.ConstrucaoCivil;
-  const std::string estrangeiro = TomadorEstrangeiro(t.Endereco.xPais);
+  const std::string estrangeiro = TomadorEstrangeiro(t);
+  // The taker's group, and with it its e-mail, goes only with the taker's document: the
+  // service is asked to notify the taker only when it is given the address.
+  const bool comTomador = !t.IdentificacaoTomador.CpfCnpj.empty();
   const bool comRps = !f.IdentificacaoRps.Numero.empty();
 
   n->AppendChild(AddNode(tcDe4, kID, "Aliquota", 1, 15, kSempre, v.Aliquota));
@@ -59,7 +71,8 @@ bool TNFSeW_eGoverneISS::GerarXml() {
   n->AppendChild(AddNode(tcStr, kID, "Homologacao", 4, 5, kSempre, Booleano(f.Producao != snSim)));
   n->AppendChild(AddNode(tcStr, kID, "InformacoesAdicionais", 1, 2300, kPreenchido, f.OutrasInformacoes));
   n->AppendChild(AddNode(tcStr, kID, "NotaSubstituida", 1, 10, kPreenchido, f.NfseSubstituida));
-  n->AppendChild(AddNode(tcStr, kID, "NotificarTomadorPorEmail", 4, 5, kSempre, Booleano(!t.Contato.Email.empty())));
+  n->AppendChild(AddNode(tcStr, kID, "NotificarTomadorPorEmail", 4, 5, kSempre,
+                         Booleano(comTomador && !t.Contato.Email.empty())));
   n->AppendChild(AddNode(tcStr, kID, "NumeroCDC", 1, 15, kPreenchido, cc.Art));
   n->AppendChild(AddNode(tcStr, kID, "NumeroCei", 1, 15, kPreenchido, cc.nCei));
   n->AppendChild(AddNode(tcStr, kID, "NumeroRecibo", 1, 15, kPreenchido, f.IdentificacaoRps.Numero));
@@ -68,7 +81,7 @@ bool TNFSeW_eGoverneISS::GerarXml() {
       AddNode(tcStr, kID, "SimplesNacional", 4, 5, kSempre, Booleano(f.OptanteSimplesNacional == snSim)));
   const bool retido = v.IssRetido == stRetencao;
   n->AppendChild(AddNode(tcStr, kID, "SubstituicaoTributaria", retido ? 4 : 5, 5, kSempre, Booleano(retido)));
-  if (!t.IdentificacaoTomador.CpfCnpj.empty()) n->AppendChild(GerarTomador());
+  if (comTomador) n->AppendChild(GerarTomador());
   PrefixoPadrao = "eis1";
   n->AppendChild(AddNode(tcStr, kID, "TomadorEstrangeiro", 4, 5, kSempre, estrangeiro));
   n->AppendChild(AddNode(tcDe2, kID, "Valor", 1, 15, kSempre, v.ValorServicos));
@@ -88,8 +101,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_eGoverneISS::GerarTomador() {
   PrefixoPadrao = "eis2";
   const auto& t = NFSe->Tomador;
   const std::string& doc = t.IdentificacaoTomador.CpfCnpj;
-  // The length of the text as stored decides, punctuation included.
-  n->AppendChild(AddNode(tcStr, kID, LengthNativeString(doc) < 12 ? "CPF" : "CNPJ", 1, 14, kSempre, doc));
+  // The number's digits decide; it is written as stored.
+  n->AppendChild(AddNode(tcStr, kID, ElementoDocumento(doc), 1, 14, kSempre, doc));
   std::string ddd, telefone;
   DividirTelefone(t.Contato.Telefone, ddd, telefone);
   n->AppendChild(AddNode(tcStr, kID, "DDD", 1, 3, kPreenchido, ddd));

@@ -17,6 +17,8 @@
 
 namespace vexa {
 
+struct TDadosTomador;
+
 class TNFSeW_eGoverneISS : public TNFSeWClass {
 public:
   using TNFSeWClass::TNFSeWClass;
@@ -25,9 +27,14 @@ public:
   // without an invoice.
   bool GerarXml() override;
 
-  // "true" when the trimmed country is given and is not "BRASIL" (letter case counts:
-  // "brasil" is abroad), else "false".
-  static std::string TomadorEstrangeiro(const std::string& xPais);
+  // "true" for a taker abroad, else "false". The country's name decides when the
+  // address has one, trimmed and compared without regard to case and accents ("Brasil",
+  // "brasil" and "BRASIL" are Brazil); else its code (1058 is Brazil); with neither, the
+  // taker's own mark (TomadorExterior, which an RPS read keeps).
+  static std::string TomadorEstrangeiro(const TDadosTomador& ATomador);
+  // The element of the taker's document: "CPF" for a number of up to 11 digits,
+  // "CNPJ" for more (punctuation does not count).
+  static const char* ElementoDocumento(const std::string& ACpfCnpj);
   // The area code and the number the layout takes from a phone: of its digits, the
   // first 3 (11 digits) or 2 (10 digits) as area code, none otherwise; the last 8 (all
   // when fewer) as number.

@@ -65,8 +65,9 @@ void TNFSeR_eGoverneISS::LerXmlRps(const TVexaXmlNode* ANode) {
   }
 
   LerTomador(Filho(ANode, "Tomador"));
-  if (LerStr(ANode, "TomadorEstrangeiro") == "false" && !Filho(Filho(Filho(ANode, "Tomador"), "Endereco"), "Pais"))
-    f.Tomador.Endereco.xPais = "BRASIL";
+  const bool estrangeiro = LerStr(ANode, "TomadorEstrangeiro") == "true";
+  f.Tomador.TomadorExterior = estrangeiro ? snSim : snNao;
+  if (!estrangeiro && !Filho(Filho(Filho(ANode, "Tomador"), "Endereco"), "Pais")) f.Tomador.Endereco.xPais = "BRASIL";
 }
 
 void TNFSeR_eGoverneISS::LerTomador(const TVexaXmlNode* ANode) {

@@ -138,7 +138,11 @@ TEST_F(LerAgili, IssuerBodyAndDeclarationOfAnIssuedNote) {
   // "-8" is the code of a fixed ISS.
   EXPECT_EQ(n.Servico.ExigibilidadeISS, exiISSFixo);
   EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "96.0.2-5.01");
-  EXPECT_EQ(n.Servico.CodigoCnae, "96.0.2-5.02");  // the last item's
+  // The service's activity as the service states it; each item keeps its own.
+  EXPECT_EQ(n.Servico.CodigoCnae, "96.0.2-5.01");
+  ASSERT_EQ(n.Servico.ItemServico.Count(), 2);
+  EXPECT_EQ(n.Servico.ItemServico[0]->CodigoCnae, "96.0.2-5.01");
+  EXPECT_EQ(n.Servico.ItemServico[1]->CodigoCnae, "96.0.2-5.02");
   EXPECT_EQ(n.Servico.ItemListaServico, "14.01");
   EXPECT_EQ(n.Servico.MunicipioIncidencia, 5100250);
   EXPECT_EQ(n.Servico.CodigoMunicipio, "5100250");

@@ -1,7 +1,8 @@
 // What a family's writer notes about an invoice reaches the emission's response: its
 // alert lines, with their place in the document, are items of the response's Alertas,
 // and the request goes out all the same. One family of each kind: the national
-// standard, an ABRASF version 2 family and a proprietary layout.
+// standard, an ABRASF version 2 family and a proprietary layout. A size alert names the
+// layout's maximum.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +14,9 @@
 #include "FamiliasTesteSupport.hpp"
 #include "ISSDSFProviderTestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaUtil.Strings.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -70,6 +73,51 @@ TEST(AlertasEscritaFamilias, WriterAlertsReachTheResponseWithTheirPlace) {
     // The invoice keeps its writer's lines too.
     const std::string& daNota = s->c.NotasFiscais().Items(0)->Alertas;
     for (const std::string& a : c.Alertas) EXPECT_NE(daNota.find(a), std::string::npos) << daNota;
+  }
+}
+
+// A text longer than its layout's maximum, where the maximum is only an alert rule, is
+// written whole; its alert names the field, the maximum and the size given, and does
+// not repeat the text.
+TEST(AlertasEscritaFamilias, SizeAlertsNameTheLayoutsMaximumNotTheText) {
+  struct Caso {
+    const char* Provedor;
+    const char* Versao;
+    const char* Tag;
+    int Maximo;
+    std::string TNFSe::*Texto;  // the invoice's field the element holds
+    bool DoServico;             // Servico.Discriminacao rather than a field of TNFSe
+  };
+  const std::vector<Caso> casos = {
+      {"Conam", "", "DiscrSrv", 4000, nullptr, true},
+      {"Giap", "1.00", "descricao", 4000, nullptr, true},
+      {"Giap", "1.00", "obs", 4000, &TNFSe::OutrasInformacoes, false},
+      {"Intertec", "", "descricao", 4000, nullptr, true},
+      {"Intertec", "", "obs", 4000, &TNFSe::OutrasInformacoes, false},
+      {"IPM", "1.00", "observacao", 1000, &TNFSe::OutrasInformacoes, false},
+      {"IPM", "1.01", "observacao", 1000, &TNFSe::OutrasInformacoes, false},
+      {"RLZ", "", "texto", 3200, &TNFSe::OutrasInformacoes, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.Provedor) + " " + c.Versao + " " + c.Tag);
+    OpcoesCenario o;
+    o.Provedor = c.Provedor;
+    o.Versao = c.Versao;
+    o.NameSpace = o.XMLNameSpace = {"http://servico.cidade.teste/", "http://servico.cidade.teste/"};
+    Cenario s(o);
+    TNFSe& n = s.NovaNota();
+    const std::string texto(static_cast<size_t>(c.Maximo) + 1, 'A');
+    (c.DoServico ? n.Servico.Discriminacao : n.*c.Texto) = texto;
+    std::string xml, alertas;
+    s.c.Provider()->GerarXml(n, xml, alertas);
+    EXPECT_NE(xml.find(">" + texto + "<"), std::string::npos) << "written whole";
+    const std::string tamanho = "Tamanho maior que o máximo permitido [" + std::to_string(c.Maximo) +
+                                " caracteres; informados " + std::to_string(c.Maximo + 1) + "]";
+    bool achado = false;
+    for (const std::string& a : SplitLines(alertas))
+      achado = achado || (a.find("/" + std::string(c.Tag) + "(") != std::string::npos && a.find(tamanho) != std::string::npos);
+    EXPECT_TRUE(achado) << alertas;
+    EXPECT_EQ(alertas.find(texto), std::string::npos) << "the alert repeats the text";
   }
 }
 

@@ -62,8 +62,8 @@ TEST_F(XmlAssessor, GoldenRpsInTheMunicipalityAndElsewhere) {
   EXPECT_EQ(xml, Golden("assessorpublico_nota_fora.xml"));
   EXPECT_TRUE(Tem(xml, "<LOCAL>F</LOCAL><UFFORA>SP</UFFORA><MUNICIPIOFORA>3550308</MUNICIPIOFORA>")) << xml;
   EXPECT_EQ(alertas, (std::vector<std::string>{
-                         "TAG:%TAGNIVEL% ID:#1/UFFORA() - Tamanho maior que o máximo permitido [SP].",
-                         "TAG:%TAGNIVEL% ID:#1/MUNICIPIOFORA() - Tamanho maior que o máximo permitido [3550308]."}));
+                         "TAG:%TAGNIVEL% ID:#1/UFFORA() - Tamanho maior que o máximo permitido [1 caractere; informados 2].",
+                         "TAG:%TAGNIVEL% ID:#1/MUNICIPIOFORA() - Tamanho maior que o máximo permitido [1 caractere; informados 7]."}));
   const std::vector<std::string> ordem = {
       "LOTE",      "SEQUENCIA",  "DATAEMISSAO", "HORAEMISSAO", "LOCAL",        "UFFORA",         "MUNICIPIOFORA",
       "SITUACAO",  "RETIDO",     "ATIVIDADE",   "ALIQUOTAAPLICADA", "DEDUCAO", "IMPOSTO",        "RETENCAO",

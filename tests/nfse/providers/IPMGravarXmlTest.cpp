@@ -63,6 +63,44 @@ TEST_F(GravarIPM, DecimalCommaWithTheDecimalsOfEachField) {
   EXPECT_EQ(TextoEm(xml, {"rps", "hora_emissao_recibo_provisorio"}), "14:05:09");
 }
 
+// The item's quantity and unit value are fields of 15 digits: 10 decimals where the whole
+// part leaves them room, fewer for a larger value, so that the services' value of any
+// note (up to the totals' 9999999999999,99) goes as the unit value of one item, without a
+// size alert, and is read back as it was.
+TEST_F(GravarIPM, UnitValueKeepsTheDecimalsItsWholePartLeavesRoomFor) {
+  const struct {
+    double valor;
+    const char* escrito;
+  } casos[] = {
+      {99999.9999, "99999,9999000000"},
+      {100000, "100000,00000000"},
+      {123456.78, "123456,78000000"},
+      {1234567.89, "1234567,89000000"},
+      {12345678.9, "12345678,9000000"},
+      {123456789012.34, "123456789012,340"},
+      {9999999999999.99, "9999999999999,99"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.escrito);
+    TNFSe n;
+    teste::PreencherNacionalIPM(n);
+    TItemServicoCollectionItem& item = *n.Servico.ItemServico.Items(0);
+    item.ValorUnitario = c.valor;
+    item.Quantidade = 1;
+    n.Servico.Valores.ValorServicos = c.valor;
+    auto w = Writer(n);
+    ASSERT_TRUE(w->GerarXml());
+    const std::string xml = w->Document().GetXml();
+    EXPECT_EQ(TextoEm(xml, {"itens", "lista", "unidade_valor_unitario"}), c.escrito);
+    EXPECT_EQ(TextoEm(xml, {"itens", "lista", "unidade_quantidade"}), "1,0000000000");
+    EXPECT_FALSE(TemAlerta(*w, "unidade_")) << testing::PrintToString(w->ListaDeAlertas);
+    TNFSe lida;
+    Ler(lida, xml);
+    ASSERT_GE(lida.Servico.ItemServico.Count(), 1);
+    EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(0)->ValorUnitario, c.valor);
+  }
+}
+
 TEST_F(GravarIPM, IdentifierAndRpsGroup) {
   struct Caso {
     const char* Numero;

@@ -227,12 +227,13 @@ TEST(ISSBarueri, Record2CasesOfQuantityTimeAndTaker) {
       {"no retentions: fifteen zeros", [](TNFSe&) {}, 484, 498, std::string(15, '0')},
       {"issued at 14:35: time zero", [](TNFSe&) {}, 34, 39, "000000"},
       {"no items: quantity 1", [](TNFSe& n) { n.Servico.ItemServico.Clear(); }, 458, 463, "000001"},
-      {"two items: the first's whole quantity",
+      // The service takes quantity times value as the total: the value is the whole.
+      {"two items: quantity 1 still",
        [](TNFSe& n) {
          n.Servico.ItemServico.Items(0)->Quantidade = 3.7;
          n.Servico.ItemServico.New()->Quantidade = 9;
        },
-       458, 463, "000003"},
+       458, 478, "000001000000000123456"},
       {"CPF of 11 digits", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909"; }, 499, 518,
        "2   21   12345678909"},
       {"no taker document", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = ""; }, 499, 518,
@@ -276,6 +277,23 @@ TEST(ISSBarueri, Record3LinesInTaxOrderOnlyForRetainedValues) {
             (std::vector<std::string>{"302000000000001000", "303000000000002000", "304000000000000150"}));
 }
 
+// Whether the response has errors, every one coded X800, and one of them names ACampo.
+::testing::AssertionResult NomeiaCampo(const TNFSeWebserviceResponse& r, const std::string& ACampo) {
+  std::string todas;
+  bool nomeado = false;
+  for (int i = 0; i < r.Erros().Count(); ++i) {
+    const TNFSeEventoCollectionItem& e = r.Erros().Items(i);
+    todas += e.Codigo + " " + e.Descricao + "\n";
+    if (e.Codigo != "X800") return ::testing::AssertionFailure() << "an error without its code:\n" << todas;
+    nomeado = nomeado || e.Descricao.find(ACampo) != std::string::npos;
+  }
+  if (!nomeado) return ::testing::AssertionFailure() << ACampo << " not named:\n" << todas;
+  return ::testing::AssertionSuccess();
+}
+
+// A value the file cannot hold stops the lot with a coded error naming the field, and
+// the cancellation record too; the writer itself, called directly, gives it among its
+// lines and raises nothing.
 TEST(ISSBarueri, FieldsTheFileCannotHoldAreErrorsNamingThem) {
   struct Caso {
     const char* nome;
@@ -285,27 +303,90 @@ TEST(ISSBarueri, FieldsTheFileCannotHoldAreErrorsNamingThem) {
   const std::vector<Caso> casos = {
       {"RPS number of 8 digits", [](TNFSe& n) { n.IdentificacaoRps.Numero = "12345678"; }, "Número do RPS"},
       {"RPS number not a number", [](TNFSe& n) { n.IdentificacaoRps.Numero = "12A"; }, "Número do RPS"},
-      {"quantity of 7 digits",
-       [](TNFSe& n) {
-         n.Servico.ItemServico.Items(0)->Quantidade = 1234567;
-         n.Servico.ItemServico.New();
-       },
-       "Quantidade de Serviço"},
       {"amount above fifteen digits", [](TNFSe& n) { n.Servico.Valores.ValorServicos = 1e14; }, "Valor do Serviço"},
       {"negative amount", [](TNFSe& n) { n.Servico.Valores.ValorServicos = -1; }, "Valor do Serviço"},
-      {"country of four digits", [](TNFSe& n) { n.Tomador.Endereco.CodigoPais = 1058; }, "País do Tomador"},
+      {"retained amount above fifteen digits",
+       [](TNFSe& n) {
+         n.Servico.Valores.ValorPis = 1e14;
+         n.Servico.Valores.RetidoPis = snSim;
+       },
+       "Outros Valores 02"},
+      {"country of four digits (the United States)", [](TNFSe& n) { n.Tomador.Endereco.CodigoPais = 2496; },
+       "País do Tomador"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    Cenario s(Barueri());
-    c.mudar(Nota(s));
-    s.c.Emitir("1", meLoteAssincrono, false);
-    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
-    ASSERT_EQ(r.Erros().Count(), 1);
-    EXPECT_NE(r.Erros().Items(0).Descricao.find(c.campo), std::string::npos) << r.Erros().Items(0).Descricao;
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_TRUE(s.http->Requisicoes().empty());
+    {
+      Cenario s(Barueri());
+      c.mudar(Nota(s));
+      s.c.Emitir("1", meLoteAssincrono, false);
+      const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+      EXPECT_TRUE(NomeiaCampo(r, c.campo));
+      EXPECT_FALSE(r.Sucesso);
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+    }
+    {
+      Cenario s(Barueri());
+      TNFSe& n = Nota(s);
+      c.mudar(n);
+      n.Numero = "789";
+      TInfCancelamento inf;
+      inf.NumeroNFSe = "789";
+      inf.CodCancelamento = "02";
+      inf.MotCancelamento = "Dados incorretos";
+      s.c.CancelarNFSe(inf);
+      const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
+      EXPECT_TRUE(NomeiaCampo(r, c.campo));
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+    }
+    {
+      Cenario s(Barueri());
+      TNFSe& n = Nota(s);
+      c.mudar(n);
+      std::string xml, alertas;
+      EXPECT_NO_THROW(Provedor(s).GerarXml(n, xml, alertas));
+      EXPECT_NE(alertas.find(c.campo), std::string::npos) << alertas;
+    }
   }
+}
+
+// Brazil is no foreign nationality: its code leaves the taker's country blank, as no
+// country does.
+TEST(ISSBarueri, BrazilIsNoForeignTakersCountry) {
+  for (int pais : {1058, 0}) {
+    SCOPED_TRACE(pais);
+    Cenario s(Barueri());
+    Nota(s).Tomador.Endereco.CodigoPais = pais;
+    const std::vector<std::string> l = Linhas(Gerar(s));
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(Pos(l[0], 500, 502), "   ");
+  }
+}
+
+// A text longer than its field is cut to it, with an alert naming the field, the width
+// and the size given; a text that fits gives none.
+TEST(ISSBarueri, TextsCutToTheirFieldAreAlerted) {
+  Cenario s(Barueri());
+  TNFSe& n = Nota(s);
+  n.Servico.Discriminacao = std::string(1001, 'D');
+  n.Tomador.RazaoSocial = std::string(61, 'N');
+  n.Tomador.Endereco.Endereco = std::string(76, 'R');
+  n.Tomador.Endereco.Bairro = std::string(40, 'B');
+  std::string xml, alertas;
+  Provedor(s).GerarXml(n, xml, alertas);
+  const std::vector<std::string> l = Linhas(RemoverDeclaracaoXML(xml));
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(Largura(l[0]), 1970);
+  EXPECT_EQ(Pos(l[0], 971, 1970), std::string(1000, 'D'));
+  const std::vector<std::string> esperados = {
+      "TAG: ID:#519/Nome ou Razão Social do Tomador() - Tamanho maior que o máximo permitido: cortado em 60 "
+      "caracteres (informados 61).",
+      "TAG: ID:#579/Endereço do Tomador() - Tamanho maior que o máximo permitido: cortado em 75 caracteres "
+      "(informados 76).",
+      "TAG: ID:#971/Discriminação do Serviço() - Tamanho maior que o máximo permitido: cortado em 1000 caracteres "
+      "(informados 1001).",
+  };
+  EXPECT_EQ(SplitLines(alertas), esperados) << alertas;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -501,12 +582,34 @@ TEST(ISSBarueri, RpsFileReadBackAndWrittenAgainTheSame) {
       EXPECT_EQ(lida.MotivoCancelamento, "Dados incorretos");
     }
 
-    // The file carries no items: the quantity comes from the invoice's own.
-    lida.Servico.ItemServico.New()->Quantidade = 4;
     std::string segundo, alertas;
     Provedor(s).GerarXml(lida, segundo, alertas);
     EXPECT_EQ(RemoverDeclaracaoXML(segundo), primeiro);
   }
+}
+
+// A file that states several units (quantity times the value) is read with its total as
+// the service's value and the units as one item; written again it states the same
+// total, as the whole value once.
+TEST(ISSBarueri, RpsFileOfSeveralUnitsReadsItsTotal) {
+  Cenario s(Barueri());
+  Nota(s).Servico.Valores.ValorServicos = 100.5;
+  std::string arquivo = Gerar(s);
+  ASSERT_EQ(Pos(arquivo, 458, 478), "000001000000000010050");
+  arquivo = Pos(arquivo, 1, 457) + "000003" + arquivo.substr(463);
+  TNFSe lida;
+  TtpXML tipo = txmlNFSe;
+  std::string tratado;
+  ASSERT_TRUE(Provedor(s).LerXML(arquivo, lida, tipo, tratado));
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 301.5);
+  ASSERT_EQ(lida.Servico.ItemServico.Count(), 1);
+  const TItemServicoCollectionItem& item = *lida.Servico.ItemServico.Items(0);
+  EXPECT_DOUBLE_EQ(item.Quantidade, 3);
+  EXPECT_DOUBLE_EQ(item.ValorUnitario, 100.5);
+  EXPECT_DOUBLE_EQ(item.ValorTotal, 301.5);
+  std::string segundo, alertas;
+  Provedor(s).GerarXml(lida, segundo, alertas);
+  EXPECT_EQ(Pos(RemoverDeclaracaoXML(segundo), 458, 478), "000001000000000030150");
 }
 
 TEST(ISSBarueri, ReturnFileFaultsRaise) {
@@ -814,7 +917,7 @@ TEST(ISSBarueri, ChecksBeforeSending) {
          inf.MotCancelamento = "Erro";
          s.c.CancelarNFSe(inf);
        },
-       canc, {""}},
+       canc, {"X800"}},
       {"services taken without dates",
        [](Cenario& s) {
          TInfConsultaNFSe inf;

@@ -465,6 +465,39 @@ TEST(ISSCambe, ReturnedNotes) {
   }
 }
 
+// What the family saves it loads: the NFS-e file of an emission (the service's whole
+// answer) is one invoice again; an answer holding several notes is one invoice each.
+TEST(ISSCambe, SavedNfseLoadsAgain) {
+  std::string salvo;
+  {
+    Cenario s(Cambe());
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    s.NovaNota("10");
+    s.Responder(Resposta("GeracaoNFSeResponse", Espelho("77")));
+    s.c.Emitir("1", meUnitario, false);
+    const auto arquivos = ArquivosTerminadosEm(s.dir.path(), "77-nfse.xml");
+    ASSERT_EQ(arquivos.size(), 1u);
+    salvo = testsupport::ReadFile(arquivos[0]);
+  }
+  Cenario s(Cambe());
+  TNotasFiscais& notas = s.c.NotasFiscais();
+  ASSERT_TRUE(notas.LoadFromString(salvo)) << notas.ErroCarga << "\n" << salvo;
+  ASSERT_EQ(notas.Count(), 1);
+  const TNFSe& n = notas.Items(0)->NFSe();
+  EXPECT_EQ(n.Numero, "77");
+  EXPECT_EQ(n.CodigoVerificacao, "AB12");
+  EXPECT_EQ(n.Tomador.RazaoSocial, "CLIENTE & CIA");
+  EXPECT_EQ(n.Link, "https://nfse.cidade.teste/ver?n=77&c=AB12");
+
+  Cenario d(Cambe());
+  TNotasFiscais& duas = d.c.NotasFiscais();
+  ASSERT_TRUE(duas.LoadFromString(Resposta("ConsultarNFSeResponse", Espelho("77") + Espelho("78"))))
+      << duas.ErroCarga;
+  ASSERT_EQ(duas.Count(), 2);
+  EXPECT_EQ(duas.Items(0)->NFSe().Numero, "77");
+  EXPECT_EQ(duas.Items(1)->NFSe().Numero, "78");
+}
+
 // The header carries the values escaped (the service reads them back as they are); the
 // password is masked in every saved file.
 TEST(ISSCambe, HeaderValuesEscapedAndPasswordMasked) {

@@ -326,7 +326,7 @@ TEST_F(ISSSaoPaulo, WriterAlerts) {
   EXPECT_NE(alertas[0].find("Assinatura"), std::string::npos) << alertas[0];
   EXPECT_NE(alertas[0].find("Nenhum valor informado"), std::string::npos) << alertas[0];
   EXPECT_NE(alertas[1].find("Serie do RPS"), std::string::npos) << alertas[1];
-  EXPECT_NE(alertas[1].find("[ABCDEF]"), std::string::npos) << alertas[1];
+  EXPECT_NE(alertas[1].find("[5 caracteres; informados 6]"), std::string::npos) << alertas[1];
 }
 
 // Written RPS of varied invoices, as the lot carries them, against the official type.

@@ -49,6 +49,7 @@ constexpr const char* kSoData = "the layout holds the issue date without its tim
 constexpr const char* kItemEmDigitos = "the layout writes the service-list item as its digits (1401)";
 constexpr const char* kDocumentoComMascara = "the layout writes the CNPJ/CPF with its punctuation";
 constexpr const char* kCnaeNoveDigitos = "CodigoAtividade holds the CNAE padded with zeros to nine digits";
+constexpr const char* kCnaeComMascara = "the layout writes the CNAE with its mask (96.0.2-5.01)";
 constexpr const char* kAliquotaFracao =
     "the layout states the item's rate as a fraction (0.0500 for 5%), read as stated";
 constexpr const char* kLocalWebFisco =
@@ -67,7 +68,10 @@ const std::vector<CampoQueNaoVolta> kWebFisco = {
     {"Prestador.CodigoMunicipio", kLocalWebFisco},
     {"Servico.MunicipioIncidencia", kLocalWebFisco},
 };
-const std::vector<CampoQueNaoVolta> kDSF = {{"Servico.CodigoCnae", kCnaeNoveDigitos}};
+const std::vector<CampoQueNaoVolta> kDSF = {
+    {"Servico.CodigoCnae", kCnaeNoveDigitos},
+    {"Servico.Discriminacao", "the layout describes the services by item: an invoice without items is written as one "
+                              "item of its description, and read back as that item"}};
 const std::vector<CampoQueNaoVolta> kSigISS = {{"Servico.ItemListaServico", kItemEmDigitos}};
 
 // The families whose writer and reader are their own, by class (Intertec on Giap's, and
@@ -82,7 +86,8 @@ const std::vector<Familia>& FamiliasComLayoutProprio() {
   static const std::vector<Familia> f = {
       {"Agili", "",
        {{"IdentificacaoRps.DataEmissao", kSoData},
-        {"Servico.CodigoCnae", "the layout writes the CNAE with its mask (96.0.2-5.01)"},
+        {"Servico.CodigoCnae", kCnaeComMascara},
+        {"Itens.CodigoCnae", kCnaeComMascara},
         {"Itens.CodServico", "ItemLei116 holds the item's code as a service-list item (14.01)"}}},
       {"AssessorPublico", ""},
       {"Bauhaus", ""},
@@ -112,41 +117,35 @@ const std::vector<Familia>& FamiliasComLayoutProprio() {
       {"SigISS", "1.03", kSigISS},
       {"SigISSWeb", "",
        {{"IdentificacaoRps.DataEmissao", kSoData},
-        {"Servico.CodigoPais", "exterior_prestacao_servico states only whether the service was rendered abroad"}}},
+        {"Servico.CodigoPais", "exterior_prestacao_servico states only whether the service was rendered abroad: "
+                               "kept as the service's address marked abroad"}}},
       {"Simple", "", {{"IdentificacaoRps.DataEmissao", kSoData}}},
       {"SmarAPD", "",
        {{"IdentificacaoRps.DataEmissao", kSoData},
         {"IdentificacaoRps.Competencia", "fatorgerador holds the month and year of the competence"}}},
       {"Smart4", "",
-       {{"Servico.CodigoMunicipio", "LOCAL \"D\" states only that the service was rendered where its tax is due"},
+       {{"Servico.CodigoMunicipio", "LOCAL \"D\" states only that the service was rendered where its tax is due, "
+                                    "\"F\" that it was rendered elsewhere (kept as its place)"},
         {"Servico.MunicipioIncidencia", "LOCAL \"D\" states only that the service was rendered where its tax is due"}}},
-      {"SoftPlan", "", {{"IdentificacaoRps.DataEmissao", kSoData}, {"Itens.Aliquota", kAliquotaFracao}}},
+      {"SoftPlan", "",
+       {{"IdentificacaoRps.DataEmissao", kSoData},
+        {"Itens.Aliquota", kAliquotaFracao},
+        {"Itens.CodigoCnae", "idCNAE holds the item's activity, read back as the activity's id (idCnae)"}}},
       {"WebFisco", "", kWebFisco},
       {"Facundo", "", kWebFisco},
-      {"eGoverneISS", "",
-       {{"Tomador.Email", "a taker without CPF/CNPJ has no Tomador group: NotificarTomadorPorEmail states only "
-                          "whether it has an e-mail"},
-        {"Tomador.xPais", "a taker without CPF/CNPJ has no Tomador group: TomadorEstrangeiro states only "
-                          "whether it is abroad"}}},
+      {"eGoverneISS", ""},
       {"Betha", "1.00"},
       {"ABase", "2.04",
        {{"Tomador.Logradouro", kEnderecoExterior},
         {"Tomador.Numero", kEnderecoExterior},
         {"Tomador.Bairro", kEnderecoExterior},
         {"Tomador.xMunicipio", kEnderecoExterior}}},
-      {"ISSBarueri", "",
-       {{"Itens.Quantidade", "the file has no items: the first item's quantity of an invoice with several is "
-                             "written as the service's quantity"}}},
+      {"ISSBarueri", ""},
       {"ISSLencois", "",
        {{"IdentificacaoRps.DataEmissao", kSoData},
-        {"Prestador.CNPJ", "Particular states only whether the issuer is a company"},
-        {"Servico.MunicipioIncidencia", "RecolhimentoFora states only that the tax is due elsewhere"}}},
+        {"Prestador.CNPJ", "Particular states only whether the issuer is a company: kept as its kind"}}},
       {"ISSMap", ""},
-      {"Infisc", "1.00",
-       {{"Itens.Descricao", kDescricaoInfisc},
-        {"Prestador.Regime", kRegimeInfisc},
-        {"Servico.MunicipioIncidencia",
-         "version 1.0 names the place of the tax (Praca) by name and UF, without its code"}}},
+      {"Infisc", "1.00", {{"Itens.Descricao", kDescricaoInfisc}, {"Prestador.Regime", kRegimeInfisc}}},
       {"Infisc", "1.01", {{"Itens.Descricao", kDescricaoInfisc}, {"Prestador.Regime", kRegimeInfisc}}},
       {"Centi", ""},
       {"Intertec", "", {{"Servico.ItemListaServico", kItemEmDigitos}}},
@@ -454,6 +453,10 @@ void NotaRetida(TNFSe& n) {
   Item(n, "Escova", 2, 100, 5);
   Item(n, "Coloracao", 2, 100, 5);
   Item(n, "Manicure", 2, 100, 5);
+  // Each service its own activity.
+  n.Servico.ItemServico.Items(0)->CodigoCnae = "9602501";
+  n.Servico.ItemServico.Items(1)->CodigoCnae = "9602501";
+  n.Servico.ItemServico.Items(2)->CodigoCnae = "9602502";
   n.Servico.Discriminacao = "Escova, coloracao e manicure";
   n.Servico.ResponsavelRetencao = rtTomador;
   n.NaturezaOperacao = no2;
@@ -499,8 +502,8 @@ void NotaRetida(TNFSe& n) {
   n.OutrasInformacoes = "Pedido 789";
 }
 
-// A taker abroad, with its country, a service exported by a provider of the Simples
-// Nacional; two services of different rates.
+// A taker abroad, with its country, a service exported (rendered abroad, no municipality
+// of incidence) by a provider of the Simples Nacional; two services of different rates.
 void NotaExterior(TNFSe& n) {
   OutraNota(n, "27");
   Item(n, "Consultoria", 1, 300, 2);
@@ -508,6 +511,7 @@ void NotaExterior(TNFSe& n) {
   n.Servico.Discriminacao = "Consultoria e treinamento";
   n.Servico.ExigibilidadeISS = exiExportacao;
   n.Servico.CodigoPais = 639;
+  n.Servico.MunicipioIncidencia = 0;
   n.OptanteSimplesNacional = snSim;
   n.RegimeEspecialTributacao = retSimplesNacional;
   TValores& v = n.Servico.Valores;
@@ -599,11 +603,15 @@ void NotaSubstituta(TNFSe& n) {
   t.vTipoFreteTrans = tfTomador;
 }
 
+// The simple invoice without service items: the service alone states what it is.
+void NotaSemItens(TNFSe& n) { OutraNota(n, "29"); }
+
 const std::vector<CasoNota>& CasosNota() {
   static const std::vector<CasoNota> c = {{"simples", NotaSimples},
                                           {"retida", NotaRetida},
                                           {"exterior", NotaExterior},
-                                          {"substituta", NotaSubstituta}};
+                                          {"substituta", NotaSubstituta},
+                                          {"sem itens", NotaSemItens}};
   return c;
 }
 
@@ -638,9 +646,10 @@ void ConferirCampos(const Familia& f, const CasoNota& k, std::set<std::string>& 
   TNFSe& lida = notas.Items(1)->NFSe();
   const TMemIniFile releitura = forma.De(lida);
   const Campos antes = CamposDoIni(original), depois = CamposDoIni(releitura);
-  // The invoice as it should come back: the original, with the fields the layout does
-  // not give back as they were read (a list element that did not come back dropped).
-  TMemIniFile esperado(original);
+  // Every field the document states comes back, unless the family lists it; even then
+  // the document written again from what was read is the same: a reader keeps what the
+  // document states (where the model has no field for it, in the nearest one that the
+  // writer states it from again).
   for (const std::string& campo : escritos) {
     const std::string generico = NomeGenerico(campo);
     const auto lido = depois.find(campo);
@@ -653,24 +662,8 @@ void ConferirCampos(const Familia& f, const CasoNota& k, std::set<std::string>& 
       continue;
     }
     Usadas.insert(generico);
-    const size_t ponto = campo.find('.');
-    const std::string secao = campo.substr(0, ponto), chave = campo.substr(ponto + 1);
-    const bool elementoDeLista = secao != generico.substr(0, ponto);
-    if (lido != depois.end())
-      esperado.WriteString(secao, chave, lido->second);
-    else if (elementoDeLista && !releitura.SectionExists(secao))
-      esperado.EraseSection(secao);
-    else
-      esperado.DeleteKey(secao, chave);
   }
-  // Written again from what was read: the same document; where a field did not come back,
-  // the document may instead be the one written from that invoice.
-  const std::string segundo = notas.Items(1)->GerarXML();
-  if (segundo == xml) return;
-  TNFSe e;
-  forma.Ler(esperado, e, n.cNFSe);
-  EXPECT_EQ(Diferenca(segundo, XmlDe(*s.c.Provider(), e)), "") << "differs from the first document:"
-                                                               << Diferenca(segundo, xml);
+  EXPECT_EQ(Diferenca(notas.Items(1)->GerarXML(), xml), "") << "written again, the document differs from the first";
 }
 
 TEST(IdaEVoltaFamilias, EveryFieldTheWriterWroteIsReadBackAndWrittenAgainTheSame) {

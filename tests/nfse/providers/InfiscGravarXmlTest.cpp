@@ -37,12 +37,12 @@ TEST_F(GravarInfisc, GoldenDocumentsOfBothVersions) {
   const Caso casos[] = {
       {false,
        "infisc_v100_completa.xml",
-       {"TAG:%TAGNIVEL% ID:#1/xServ() - Tamanho maior que o máximo permitido [Revisao (Class.: 14.01)]."}},
+       {"TAG:%TAGNIVEL% ID:#1/xServ() - Tamanho maior que o máximo permitido [12 caracteres; informados 23]."}},
       {true,
        "infisc_v101_completa.xml",
-       {"TAG:%TAGNIVEL% ID:#1/xServ() - Tamanho maior que o máximo permitido [Revisao (Class.: 14.01)].",
-        "TAG:%TAGNIVEL% ID:#1/localTributacao() - Tamanho maior que o máximo permitido [4305108].",
-        "TAG:%TAGNIVEL% ID:#1/localTributacao() - Tamanho maior que o máximo permitido [4305108]."}},
+       {"TAG:%TAGNIVEL% ID:#1/xServ() - Tamanho maior que o máximo permitido [12 caracteres; informados 23].",
+        "TAG:%TAGNIVEL% ID:#1/localTributacao() - Tamanho maior que o máximo permitido [4 caracteres; informados 7].",
+        "TAG:%TAGNIVEL% ID:#1/localTributacao() - Tamanho maior que o máximo permitido [4 caracteres; informados 7]."}},
   };
   for (const auto& c : casos) {
     TNFSe n;
@@ -164,7 +164,7 @@ TEST_F(GravarInfisc, ItemDescriptionWithServiceCode) {
   Gerar(n, true, &alertas);
   EXPECT_EQ(Com(alertas, "xServ"),
             std::vector<std::string>{
-                "TAG:%TAGNIVEL% ID:#1/xServ() - Tamanho maior que o máximo permitido [Corte (Class.: 06.01)]."});
+                "TAG:%TAGNIVEL% ID:#1/xServ() - Tamanho maior que o máximo permitido [12 caracteres; informados 21]."});
 }
 
 TEST_F(GravarInfisc, LongLists) {
@@ -175,7 +175,7 @@ TEST_F(GravarInfisc, LongLists) {
   const std::string xml = Gerar(n, true, &alertas);
   EXPECT_TRUE(Tem(xml, "<det><nItem>100</nItem>"));
   EXPECT_EQ(Com(alertas, "nItem"),
-            std::vector<std::string>{"TAG:%TAGNIVEL% ID:#1/nItem() - Tamanho maior que o máximo permitido [100]."});
+            std::vector<std::string>{"TAG:%TAGNIVEL% ID:#1/nItem() - Tamanho maior que o máximo permitido [2 caracteres; informados 3]."});
 
   // From 1000 items on, an occurrence alert; every item is written all the same.
   for (int i = 100; i < 1000; ++i) n.Servico.ItemServico.New()->Descricao = "Item";

@@ -212,8 +212,9 @@ TEST_F(LerInfisc, ReadsWhatTheVersion100WriterWrites) {
   Ler(n, Gerar(o, false), false);
   EXPECT_EQ(n.NaturezaOperacao, no2);
   EXPECT_EQ(n.Servico.CodigoMunicipio, "4305108");
-  // cMunFG gives the place of incidence until the items, which carry none in 1.0.
-  EXPECT_EQ(n.Servico.MunicipioIncidencia, 0);
+  // The items carry no place of incidence in 1.0: the taker's Praca names it (name and
+  // UF, found in the catalogue).
+  EXPECT_EQ(n.Servico.MunicipioIncidencia, 4305108);
   EXPECT_EQ(n.Prestador.RazaoSocial, "Oficina Exemplo Ltda");
   ASSERT_EQ(n.Servico.ItemServico.Count(), 2);
   const auto& i1 = *n.Servico.ItemServico[0];

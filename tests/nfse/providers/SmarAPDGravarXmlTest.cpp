@@ -193,7 +193,7 @@ TEST_F(GravarSmarAPD, AlertsOfEmptyRequiredValuesLongValuesAndLongLists) {
             (std::vector<std::string>{
                 "TAG:%TAGNIVEL% ID:#2/razaotomador() - Nenhum valor informado.",
                 "TAG:%TAGNIVEL% ID:#54/servico() - Número de ocorrências maior que o máximo permitido - Máximo 10.",
-                "TAG:%TAGNIVEL% ID:#2/numerort() - Tamanho maior que o máximo permitido [123]."}));
+                "TAG:%TAGNIVEL% ID:#2/numerort() - Tamanho maior que o máximo permitido [2 caracteres; informados 3]."}));
 }
 
 TEST_F(GravarSmarAPD, RefusesToRunWithoutInvoice) {

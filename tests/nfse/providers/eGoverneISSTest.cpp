@@ -191,11 +191,15 @@ TEST(eGoverneISS, WriterRules) {
   };
   const std::vector<Caso> casos = {
       {"CPF of 11 digits", [](TNFSe&) {}, {"NotaFiscal", "Tomador", "CPF"}, "12345678909"},
-      {"punctuated CPF (14 characters) is written as CNPJ",
-       [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; }, {"NotaFiscal", "Tomador", "CNPJ"},
+      // The digits choose the element: punctuation does not make a CPF a CNPJ.
+      {"punctuated CPF is written as CPF",
+       [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; }, {"NotaFiscal", "Tomador", "CPF"},
        "123.456.789-09"},
-      {"punctuated CPF: no CPF", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; },
-       {"NotaFiscal", "Tomador", "CPF"}, "(ausente)"},
+      {"punctuated CPF: no CNPJ", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; },
+       {"NotaFiscal", "Tomador", "CNPJ"}, "(ausente)"},
+      {"punctuated CNPJ is written as CNPJ",
+       [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "11.222.333/0001-81"; },
+       {"NotaFiscal", "Tomador", "CNPJ"}, "11.222.333/0001-81"},
       {"phone of 11 digits: 3-digit area code", [](TNFSe&) {}, {"NotaFiscal", "Tomador", "DDD"}, "119"},
       {"phone of 11 digits: last 8 digits", [](TNFSe&) {}, {"NotaFiscal", "Tomador", "Telefone"}, "87654321"},
       {"phone of 10 digits: 2-digit area code", [](TNFSe& n) { n.Tomador.Contato.Telefone = "(11) 3333-4444"; },
@@ -214,8 +218,27 @@ TEST(eGoverneISS, WriterRules) {
        {"NotaFiscal", "DataRecibo"}, "(ausente)"},
       {"receipt date", [](TNFSe&) {}, {"NotaFiscal", "DataRecibo"}, "2024-03-15"},
       {"BRASIL is at home", [](TNFSe&) {}, {"NotaFiscal", "TomadorEstrangeiro"}, "false"},
-      {"lower-case brasil counts as abroad", [](TNFSe& n) { n.Tomador.Endereco.xPais = "brasil"; },
+      // Brazil whatever its letter case or accents: a domestic service keeps its ISS.
+      {"lower-case brasil is at home", [](TNFSe& n) { n.Tomador.Endereco.xPais = "brasil"; },
+       {"NotaFiscal", "SemIncidenciaISS"}, "false"},
+      {"Brasil is at home", [](TNFSe& n) { n.Tomador.Endereco.xPais = " Brasil "; },
+       {"NotaFiscal", "TomadorEstrangeiro"}, "false"},
+      {"accented BRASÍL is at home", [](TNFSe& n) { n.Tomador.Endereco.xPais = "BRASÍL"; },
+       {"NotaFiscal", "SemIncidenciaISS"}, "false"},
+      {"another country is abroad", [](TNFSe& n) { n.Tomador.Endereco.xPais = "Argentina"; },
        {"NotaFiscal", "SemIncidenciaISS"}, "true"},
+      {"no name: Brazil's code is at home",
+       [](TNFSe& n) {
+         n.Tomador.Endereco.xPais.clear();
+         n.Tomador.Endereco.CodigoPais = 1058;
+       },
+       {"NotaFiscal", "TomadorEstrangeiro"}, "false"},
+      {"no name: another country's code is abroad",
+       [](TNFSe& n) {
+         n.Tomador.Endereco.xPais.clear();
+         n.Tomador.Endereco.CodigoPais = 639;
+       },
+       {"NotaFiscal", "TomadorEstrangeiro"}, "true"},
       {"no country is at home", [](TNFSe& n) { n.Tomador.Endereco.xPais.clear(); },
        {"NotaFiscal", "SemIncidenciaISS"}, "false"},
       {"no taker document: no taker group", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj.clear(); },
@@ -230,6 +253,10 @@ TEST(eGoverneISS, WriterRules) {
       {"ISS not withheld", [](TNFSe& n) { n.Servico.Valores.IssRetido = stNormal; },
        {"NotaFiscal", "SubstituicaoTributaria"}, "false"},
       {"no e-mail: no notice", [](TNFSe& n) { n.Tomador.Contato.Email.clear(); },
+       {"NotaFiscal", "NotificarTomadorPorEmail"}, "false"},
+      {"e-mail: notice", [](TNFSe&) {}, {"NotaFiscal", "NotificarTomadorPorEmail"}, "true"},
+      // Without the taker's group the service is given no address to notify.
+      {"no taker document: no notice", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj.clear(); },
        {"NotaFiscal", "NotificarTomadorPorEmail"}, "false"},
       {"zero amounts: no optional amount", [](TNFSe& n) { ZerarValores(n); }, {"NotaFiscal", "ValorPisPasep"},
        "(ausente)"},
@@ -295,10 +322,16 @@ TEST(eGoverneISS, WriterAndReaderAreInverses) {
       [](TNFSe& n) { n.Tomador.Endereco.xPais = "brasil"; },
       [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "123.456.789-09"; },
       [](TNFSe& n) { n.Tomador.Contato.Telefone = "98765-4321"; },
-      // Without the taker's group the layout keeps no e-mail of the taker.
+      // Without the taker's group the layout keeps no e-mail of the taker, nor asks to
+      // notify it; a taker abroad stays abroad.
       [](TNFSe& n) {
         n.Tomador.IdentificacaoTomador.CpfCnpj.clear();
         n.Tomador.Contato.Email.clear();
+      },
+      [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj.clear(); },
+      [](TNFSe& n) {
+        n.Tomador.IdentificacaoTomador.CpfCnpj.clear();
+        n.Tomador.Endereco.xPais = "ARGENTINA";
       },
       [](TNFSe& n) {
         ZerarValores(n);
