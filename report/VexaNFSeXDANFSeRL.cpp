@@ -206,25 +206,41 @@ std::string TfrlXDANFSeRL::Competencia(TDateTime ACompetencia, bool ACompleta) {
 std::string TfrlXDANFSeRL::EnderecoPrestador(const TPrestadorConfig& APrestador, const report::TMemo& AMemo) {
   const std::string numero = Trim(APrestador.Numero), cep = Trim(APrestador.CEP), fone = Trim(APrestador.Fone),
                     email = Trim(APrestador.EMail);
-  const std::string endereco = Trim(APrestador.Endereco) + (numero.empty() ? "" : ", " + numero);
-  const std::string parteCEP = cep.empty() ? "" : " CEP: " + FormatarCEP(cep);
+  const std::string endereco = Juntar({APrestador.Endereco, numero}, ", ");
+  const std::string parteCEP = cep.empty() ? "" : "CEP: " + FormatarCEP(cep);
   const std::string parteFone = fone.empty() ? "" : "Fone: " + FormatarFone(fone);
   const std::string parteEmail = email.empty() ? "" : "e-mail: " + email;
   auto linha = [&AMemo](std::vector<std::string> APartes, const char* ASeparador) {
     return report::FitPartsToWidth(APartes, ASeparador, AMemo.Font, AMemo.Width);
   };
   return linha({endereco, Trim(APrestador.Complemento)}, " ") + "\n" +
-         linha({Trim(APrestador.Bairro), Trim(APrestador.Municipio), Trim(APrestador.UF) + parteCEP}, " - ") + "\n" +
+         linha({Trim(APrestador.Bairro), Trim(APrestador.Municipio), Juntar({APrestador.UF, parteCEP}, " ")}, " - ") + "\n" +
          linha({parteFone, parteEmail}, " ");
+}
+
+std::string TfrlXDANFSeRL::Juntar(std::initializer_list<std::string> APartes, const std::string& ASeparador) {
+  std::string r;
+  for (const std::string& parte : APartes) {
+    const std::string p = Trim(parte);
+    if (p.empty()) continue;
+    if (!r.empty()) r += ASeparador;
+    r += p;
+  }
+  return r;
+}
+
+std::string TfrlXDANFSeRL::EnderecoNacional(const std::string& AEndereco, const std::string& ANumero,
+                                            const std::string& ABairro, const std::string& ACEP) {
+  // An absent CEP prints nothing rather than zeros or its caption alone.
+  const std::string cep = Trim(ACEP).empty() ? std::string() : "CEP: " + FormatarCEP(Trim(ACEP));
+  return Juntar({Juntar({AEndereco, ANumero}, ", "), ABairro, cep}, " - ");
 }
 
 std::string TfrlXDANFSeRL::EnderecoTomador(const TNFSe& ANFSe, const TTomadorConfig& ATomador) {
   const TEndereco& e = ANFSe.Tomador.Endereco;
-  // An absent CEP stays empty instead of printing as zeros.
-  const std::string cep = " - CEP: " + (Trim(e.CEP).empty() ? std::string() : FormatarCEP(Trim(e.CEP)));
-  if (Trim(e.Endereco).empty()) return Trim(ATomador.Endereco) + cep;
-  if (e.UF == "EX") return Trim(e.Endereco) + ", Pais: " + Trim(e.xPais);
-  return Trim(e.Endereco) + ", " + Trim(e.Numero) + " - " + Trim(e.Bairro) + cep;
+  if (Trim(e.Endereco).empty()) return EnderecoNacional(ATomador.Endereco, "", "", e.CEP);
+  if (e.UF == "EX") return Juntar({e.Endereco, Trim(e.xPais).empty() ? "" : "Pais: " + Trim(e.xPais)}, ", ");
+  return EnderecoNacional(e.Endereco, e.Numero, e.Bairro, e.CEP);
 }
 
 std::pair<std::string, std::string> TfrlXDANFSeRL::IdentificacaoTomador(const TNFSe& ANFSe) {
@@ -284,6 +300,50 @@ IVexaNFSeXProvider* TfrlXDANFSeRL::ProvedorNFSe() const {
 const TConfigGeral* TfrlXDANFSeRL::ConfigGeral() const {
   TVexaNFSeX* comp = GetVexaNFSe();
   return comp ? comp->ConfigGeralProvedor() : nullptr;
+}
+
+std::string TfrlXDANFSeRL::MunicipioUF(const std::string& ATexto, const std::string& ACodigo) const {
+  // "name/UF" as readers compose it, possibly with a part missing ("/", "Campinas/").
+  std::string nome = Trim(ATexto), uf;
+  if (const size_t barra = nome.rfind('/'); barra != std::string::npos) {
+    uf = Trim(nome.substr(barra + 1));
+    nome = Trim(nome.substr(0, barra));
+  }
+  std::string codigo = Trim(ACodigo);
+  // A text that is a code names the municipality by it.
+  if (!nome.empty() && OnlyNumber(nome) == nome) {
+    codigo = nome;
+    nome.clear();
+  }
+  if (nome.empty() && fpDANFSe) {
+    std::string ufCatalogo;
+    nome = fpDANFSe->NomeMunicipio(codigo, ufCatalogo);
+    if (uf.empty()) uf = ufCatalogo;
+  }
+  // A code the catalogue does not know is printed as it is.
+  if (nome.empty() && uf.empty()) return OnlyNumber(codigo).find_first_not_of('0') == std::string::npos ? "" : codigo;
+  return Juntar({nome, uf}, "/");
+}
+
+std::string TfrlXDANFSeRL::LocalPrestacao() const {
+  return MunicipioUF(fpNFSe->Servico.MunicipioPrestacaoServico, fpNFSe->Servico.CodigoMunicipio);
+}
+
+std::string TfrlXDANFSeRL::MunicipioIncidencia() const {
+  const TDadosServico& s = fpNFSe->Servico;
+  return MunicipioUF(s.xMunicipioIncidencia, s.MunicipioIncidencia != 0 ? IntToStr(s.MunicipioIncidencia) : "");
+}
+
+std::pair<std::string, std::string> TfrlXDANFSeRL::MunicipioTomador() const {
+  const TEndereco& e = fpNFSe->Tomador.Endereco;
+  std::string nome = Trim(e.xMunicipio), uf = Trim(e.UF);
+  if ((nome.empty() || uf.empty()) && fpDANFSe) {
+    std::string ufCatalogo;
+    const std::string doCodigo = fpDANFSe->NomeMunicipio(e.CodigoMunicipio, ufCatalogo);
+    if (nome.empty()) nome = doCodigo;
+    if (uf.empty()) uf = ufCatalogo;
+  }
+  return {nome, uf};
 }
 
 std::string TfrlXDANFSeRL::NomePrestador() const {

@@ -89,8 +89,15 @@ public:
   static std::string EnderecoPrestador(const TPrestadorConfig& APrestador, const report::TMemo& AMemo);
   // The taker's address: without a street on the invoice, the printout's own taker
   // address and the invoice's CEP; abroad (UF "EX") the street and the country;
-  // otherwise street, number, district and CEP.
+  // otherwise street, number, district and CEP. The separators of empty parts are
+  // left out.
   static std::string EnderecoTomador(const TNFSe& ANFSe, const TTomadorConfig& ATomador);
+  // Street, number, district and CEP of an address in Brazil: "Rua A, 10 - Centro -
+  // CEP: 13020-200", each separator only between parts that are there.
+  static std::string EnderecoNacional(const std::string& AEndereco, const std::string& ANumero,
+                                      const std::string& ABairro, const std::string& ACEP);
+  // The parts that are not blank (each trimmed) joined by ASeparador.
+  static std::string Juntar(std::initializer_list<std::string> APartes, const std::string& ASeparador);
   // The caption and value identifying the taker: "NIF:" and the NIF when there is
   // one, else "CPF/CNPJ:" and the CPF or CNPJ formatted.
   static std::pair<std::string, std::string> IdentificacaoTomador(const TNFSe& ANFSe);
@@ -123,6 +130,18 @@ protected:
   std::string DesenvolvidoPor() const;
   // The provider's name as printed: its company name, else its trade name.
   std::string NomePrestador() const;
+  // A municipality as printed, "name/UF": ATexto as the invoice states it (a text that
+  // names one, its empty parts left out), else the name and UF the catalogue gives for
+  // the IBGE code ACodigo (or for ATexto when that is a code), else the code itself.
+  std::string MunicipioUF(const std::string& ATexto, const std::string& ACodigo) const;
+  // The place of service of the invoice (MunicipioUF of its MunicipioPrestacaoServico
+  // and CodigoMunicipio) and the municipality of incidence (of xMunicipioIncidencia
+  // and MunicipioIncidencia).
+  std::string LocalPrestacao() const;
+  std::string MunicipioIncidencia() const;
+  // The taker's municipality and UF as printed: the invoice's, or where it gives the
+  // code only, the catalogue's.
+  std::pair<std::string, std::string> MunicipioTomador() const;
   // The header logo takes the frame (top, left, width, height in pixels) when the
   // printout expands it and no logo size is set; true when it did.
   bool ExpandirLogo(report::TImage& ALogo, double ATopo, double AEsquerda, double ALargura, double AAltura) const;

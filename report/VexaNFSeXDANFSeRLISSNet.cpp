@@ -185,12 +185,12 @@ void TfrlXDANFSeRLISSnet::CriarDadosNota() {
   b.BeforePrint = [this, &natureza, &local, &rps, &serie, &dataRps, &incidencia](TBand&, bool&) {
     IVexaNFSeXProvider* prov = ProvedorNFSe();
     natureza.Text = prov ? VexaStr(prov->ExigibilidadeISSDescricao(fpNFSe->Servico.ExigibilidadeISS)) : "";
-    local.Text = fpNFSe->Servico.MunicipioPrestacaoServico;
+    local.Text = LocalPrestacao();
     rps.Text = fpNFSe->IdentificacaoRps.Numero;
     serie.Text = fpNFSe->IdentificacaoRps.Serie;
     // An RPS without a date prints none rather than the calendar's day zero.
     dataRps.Text = fpNFSe->DataEmissaoRps > 0 ? FormatDateTime("dd/mm/yyyy", fpNFSe->DataEmissaoRps) : "";
-    incidencia.Text = fpNFSe->Servico.xMunicipioIncidencia;
+    incidencia.Text = MunicipioIncidencia();
   };
 }
 
@@ -222,8 +222,7 @@ void TfrlXDANFSeRLISSnet::CriarTomador() {
     endereco.Text = EnderecoTomador(*fpNFSe, t);
     complemento.Text = t.Complemento;
     cep.Text = Trim(e.CEP).empty() ? std::string() : FormatarCEP(Trim(e.CEP));
-    municipio.Text = e.xMunicipio;
-    uf.Text = e.UF;
+    std::tie(municipio.Text, uf.Text) = MunicipioTomador();
     fone.Text = Trim(t.Fone).empty() ? std::string() : FormatarFone(t.Fone);
     email.Text = t.Email;
   };

@@ -89,9 +89,12 @@ std::string TfrlXDANFSeRLRetrato::OutrasInformacoes() const {
   std::string r;
   auto linha = [&r](const std::string& s) { r += (r.empty() ? "" : "\n") + s; };
   const TDadosServico& sv = fpNFSe->Servico;
-  if (sv.MunicipioIncidencia != 0)
-    linha("Cod/Municipio da incidencia do ISSQN: " + IntToStr(sv.MunicipioIncidencia) + " / " +
-          sv.xMunicipioIncidencia);
+  if (sv.MunicipioIncidencia != 0) {
+    // The code and, when known, the municipality's name and UF.
+    const std::string codigo = IntToStr(sv.MunicipioIncidencia);
+    const std::string municipio = MunicipioIncidencia();
+    linha("Cod/Municipio da incidencia do ISSQN: " + Juntar({codigo, municipio == codigo ? "" : municipio}, " / "));
+  }
   if (!fpDANFSe->OutrasInformacaoesImp.empty())
     linha(ComQuebras(fpDANFSe->OutrasInformacaoesImp));
   else if (!fpNFSe->OutrasInformacoes.empty())
@@ -154,7 +157,7 @@ void TfrlXDANFSeRLRetrato::CriarCabecalho() {
     substituida.Text = fpNFSe->NfseSubstituida;
     const TConfigGeral* cg = ConfigGeral();
     local.Valor.Visible = local.Legenda.Visible = cg && cg->ImprimirLocalPrestServ;
-    local.Valor.Text = fpNFSe->Servico.MunicipioPrestacaoServico;
+    local.Valor.Text = LocalPrestacao();
   };
 }
 
@@ -207,8 +210,7 @@ void TfrlXDANFSeRLRetrato::CriarTomador() {
     ie.Text = t.InscricaoEstadual;
     endereco.Text = EnderecoTomador(*fpNFSe, t);
     complemento.Text = t.Complemento;
-    municipio.Text = fpNFSe->Tomador.Endereco.xMunicipio;
-    uf.Text = fpNFSe->Tomador.Endereco.UF;
+    std::tie(municipio.Text, uf.Text) = MunicipioTomador();
     fone.Text = Trim(t.Fone).empty() ? std::string() : FormatarFone(t.Fone);
     email.Text = t.Email;
   };

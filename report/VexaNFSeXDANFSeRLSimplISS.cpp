@@ -197,9 +197,7 @@ void TfrlXDANFSeRLSimplISS::CriarPrestador() {
     nome.Escrever(p.RazaoSocial);
     fantasia.Text = p.NomeFantasia;
     // Street and number, then district and CEP, each line whole.
-    const std::string cep = Trim(p.CEP);
-    endereco.Text = Trim(p.Endereco) + ", " + Trim(p.Numero) + "\n" + Trim(p.Bairro) +
-                    (cep.empty() ? "" : " - CEP: " + FormatarCEP(cep));
+    endereco.Text = Juntar({Juntar({p.Endereco, p.Numero}, ", "), EnderecoNacional("", "", p.Bairro, p.CEP)}, "\n");
     complemento.Text = p.Complemento;
     municipio.Text = p.Municipio;
     uf.Text = p.UF;
@@ -236,15 +234,12 @@ void TfrlXDANFSeRLSimplISS::CriarTomador() {
     std::tie(cnpj.Legenda.Text, cnpj.Valor.Text) = IdentificacaoTomador(*fpNFSe);
     // With an address on the invoice its street, number, district and CEP; without,
     // the printout's own taker address. There is no form for a taker abroad.
-    const std::string cep = " - CEP: " + (Trim(e.CEP).empty() ? std::string() : FormatarCEP(Trim(e.CEP)));
-    endereco.Text = Trim(e.Endereco).empty()
-                        ? Trim(t.Endereco) + cep
-                        : Trim(e.Endereco) + ", " + Trim(e.Numero) + " - " + Trim(e.Bairro) + cep;
+    endereco.Text = Trim(e.Endereco).empty() ? EnderecoNacional(t.Endereco, "", "", e.CEP)
+                                             : EnderecoNacional(e.Endereco, e.Numero, e.Bairro, e.CEP);
     im.Text = t.InscricaoMunicipal;
     ie.Text = t.InscricaoEstadual;
     complemento.Text = t.Complemento;
-    municipio.Text = e.xMunicipio;
-    uf.Text = e.UF;
+    std::tie(municipio.Text, uf.Text) = MunicipioTomador();
     fone.Text = Trim(t.Fone).empty() ? std::string() : FormatarFone(t.Fone);
     email.Text = t.Email;
   };
@@ -383,7 +378,7 @@ void TfrlXDANFSeRLSimplISS::CriarValores() {
     competencia.Text = Competencia(fpNFSe->Competencia, fpDANFSe->DataCompetenciaCompleta);
     rps.Text = fpNFSe->IdentificacaoRps.Numero;
     serie.Text = fpNFSe->IdentificacaoRps.Serie;
-    local.Text = fpNFSe->Servico.MunicipioPrestacaoServico;
+    local.Text = LocalPrestacao();
 
     // The classification: the activity and the service's code with its description,
     // in a memo two and a half times its height; else the activity alone.

@@ -1,9 +1,12 @@
 #include "VexaNFSeXDANFSeClass.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXGravarXml.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -79,6 +82,26 @@ void TVexaNFSeXDANFSeClass::SetDadosPrestador(const TNFSe& ANFSe) {
   c.CodigoMunicipio = ValorOu(p.Endereco.CodigoMunicipio, d.CodigoMunicipio);
   c.Fone = ValorOu(p.Contato.Telefone, d.Telefone);
   c.EMail = ValorOu(p.Contato.Email, d.Email);
+  // An invoice that names its municipality by the code only.
+  if (Trim(c.Municipio).empty() || Trim(c.UF).empty()) {
+    std::string uf;
+    const std::string nome = NomeMunicipio(c.CodigoMunicipio, uf);
+    if (Trim(c.Municipio).empty()) c.Municipio = nome;
+    if (Trim(c.UF).empty()) c.UF = uf;
+  }
+}
+
+std::string TVexaNFSeXDANFSeClass::NomeMunicipio(std::string_view ACodigo, std::string& xUF) const {
+  xUF.clear();
+  const std::string digitos = OnlyNumber(ACodigo);
+  // An IBGE code has seven digits; anything else names no municipality.
+  if (digitos.size() != 7) return {};
+  const std::shared_ptr<const TCatalogoNFSe> catalogo =
+      FVexaNFSe ? CatalogoDaConfiguracao(FVexaNFSe->Configuracoes()) : CatalogoNFSe({}, "");
+  if (!catalogo) return {};
+  const std::string nome = Trim(ObterNomeMunicipioCatalogo(catalogo.get(), std::stoi(digitos), xUF));
+  xUF = Trim(xUF);
+  return nome;
 }
 
 void TVexaNFSeXDANFSeClass::SetDadosTomador(const TNFSe& ANFSe) {

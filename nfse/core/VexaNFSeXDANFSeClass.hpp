@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "VexaBase.hpp"
 #include "VexaDFeReport.hpp"
@@ -81,7 +82,8 @@ public:
   const TPrestadorConfig& Prestador() const { return FPrestador; }
 
   // Fills Prestador (all but Logo) from the first invoice of the linked component
-  // and, for each field the invoice leaves empty, from the issuer's configuration.
+  // and, for each field the invoice leaves empty, from the issuer's configuration; a
+  // municipality or UF still empty, from the catalogue by the municipality's code.
   // EVexaNFSeException "Nenhuma NFS-e para imprimir." without a linked component or
   // with an empty invoice list.
   void SetDadosPrestador();
@@ -97,6 +99,11 @@ public:
   void SetDadosTomador(int AIndex);
   // The taker data of the invoice being printed (SetDadosTomador).
   const TTomadorConfig& TomadorImpresso() const { return FTomadorImpresso; }
+
+  // The name of the municipality whose IBGE code ACodigo holds (its digits) and its UF
+  // in xUF, from the municipality catalogue of the linked component (the embedded one
+  // without a component); both empty for a code the catalogue does not list.
+  std::string NomeMunicipio(std::string_view ACodigo, std::string& xUF) const;
 
   // Without a linked component or invoices, the path unchanged; otherwise the folder
   // the component's file settings build from it for the first invoice (CNPJ and

@@ -11,6 +11,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
+#include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
@@ -52,7 +53,7 @@ void TVexaNFSeXProvider::AdicionarErroLeitura(TNFSeWebserviceResponse& Response,
 
 void TVexaNFSeXProvider::NaoImplementado(const std::string& ACaption) {
   if (auto* c = dynamic_cast<TVexaNFSeX*>(FAOwner)) c->SetStatus(stNFSeIdle);
-  throw EVexaDFeException(FastStringReplace(ERR_NAO_IMP, "%s", ACaption, rfReplaceAll));
+  throw EVexaNFSeServicoNaoOferecido(MsgServicoNaoImplementado(ACaption));
 }
 
 std::string TVexaNFSeXProvider::AplicarLineBreak(const std::string& AXMLRps, const std::string& ABreak) {

@@ -145,9 +145,11 @@ void TVexaNFSeXProvider::ExecutarOperacao(TNFSeWebserviceResponse& r, TStatusVex
 }
 
 void TVexaNFSeXProvider::RegistrarFalta(TNFSeWebserviceResponse& Response, const TFaltaCatalogo& AFalta) {
+  // The code of an operation that did not reach its answer (a caller leaves its outcome
+  // open by it); the text names the key, never a failure of the connection.
   TNFSeEventoCollectionItem& erro = Response.Erros().New();
   erro.Codigo = std::string(Cod999);
-  erro.Descricao = VexaStr(std::string(Desc999) + AFalta.Descricao);
+  erro.Descricao = VexaStr(AFalta.Descricao);
   erro.Correcao = VexaStr(AFalta.Correcao);
 }
 
@@ -158,15 +160,14 @@ bool TVexaNFSeXProvider::ConferirCatalogo(TNFSeWebserviceResponse& Response, TMe
   // has one and the catalogue lacks it.
   TWebserviceInfo marcado;
   for (const auto& campo : CamposEnderecoWebservice()) marcado.*campo.Campo = "*";
-  std::string endereco;
+  bool endereco = false;
   if (!EnderecoDoMetodo(marcado, AMetodo).empty() && GetWebServiceURL(AMetodo).empty()) {
-    const TFaltaCatalogo f = FaltaEnderecoCatalogo(AMetodo);
-    endereco = f.Descricao;
-    RegistrarFalta(Response, f);
+    RegistrarFalta(Response, FaltaEnderecoCatalogo(AMetodo));
+    endereco = true;
   }
   // A value taken from the address (a namespace on its host) is that address, named once.
   for (const TFaltaCatalogo& f : faltas)
-    if (f.Descricao != endereco) RegistrarFalta(Response, f);
+    if (!(endereco && f.Endereco)) RegistrarFalta(Response, f);
   return true;
 }
 
@@ -251,14 +252,15 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     r.Sucesso = false;
     // A value the catalogue lacks (the operation's address, a namespace the client
     // needs) is recorded with what the installation must add. The municipality's own
-    // fault, or an answer that is none, is not a failure of the connection: its message
-    // stands alone.
-    const bool daPrefeitura = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr;
-    const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E);
-    if (Cliente == nullptr && falta != nullptr)
+    // fault, an answer that is none, or an operation the client does not offer is not a
+    // failure of the connection: its message stands alone. All keep the code of an
+    // operation that did not reach its answer.
+    const bool semConexao = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr ||
+                            dynamic_cast<const EVexaNFSeServicoNaoOferecido*>(&E) != nullptr;
+    if (const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E))
       RegistrarFalta(r, falta->Falta);
     else
-      AdicionarErro(r, Cod999, daPrefeitura ? std::string(E.what()) : std::string(Desc999) + E.what());
+      AdicionarErro(r, Cod999, semConexao ? std::string(E.what()) : std::string(Desc999) + E.what());
   }
 
   if (!r.Sucesso) {

@@ -304,17 +304,24 @@ TFaltaCatalogo TVexaNFSeXProvider::FaltaParametroCatalogo(std::string_view APara
 TFaltaCatalogo TVexaNFSeXProvider::FaltaEnderecoCatalogo(TMetodo AMetodo) const {
   const TVexaTipoAmbiente amb = AmbienteComponente();
   const std::string prefixo = PrefixoAmbiente(amb);
+  const std::string provedor = ProvedorToStr(FConfigGeral->Provedor);
+  std::string chaves = prefixo + "Recepcionar";
   std::string linha = prefixo + "Recepcionar=<endereço do serviço>";
   // The key of the operation: the one whose address field EnderecoDoMetodo reads.
   const auto& campos = CamposEnderecoWebservice();
   for (size_t i = 1; i < campos.size(); ++i) {
     TWebserviceInfo w;
     w.*campos[i].Campo = "*";
-    if (EnderecoDoMetodo(w, AMetodo) == "*")
-      linha += "\" (todas as operações) ou \"" + prefixo + std::string(campos[i].Nome) + "=<endereço da operação>";
+    if (EnderecoDoMetodo(w, AMetodo) != "*") continue;
+    chaves += " ou " + prefixo + std::string(campos[i].Nome);
+    linha += "\" (todas as operações) ou \"" + prefixo + std::string(campos[i].Nome) + "=<endereço da operação>";
   }
-  return {std::string(amb == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO),
-          CorrecaoCatalogo(*FConfigGeral, linha, ProvedorToStr(FConfigGeral->Provedor))};
+  // The keys go where the message of the missing address names the environment.
+  const std::string_view semURL = amb == taHomologacao ? ERR_SEM_URL_HOM : ERR_SEM_URL_PRO;
+  const size_t virgula = semURL.find(',');
+  return {std::string(semURL.substr(0, virgula)) + " do provedor " + provedor + " no catálogo de municípios (chave " +
+              chaves + ")" + std::string(semURL.substr(virgula)),
+          CorrecaoCatalogo(*FConfigGeral, linha, provedor), true};
 }
 
 std::string TVexaNFSeXProvider::MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor) const {

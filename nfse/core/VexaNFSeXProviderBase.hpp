@@ -56,6 +56,8 @@ class TNFSeRClass;
 struct TFaltaCatalogo {
   std::string Descricao;
   std::string Correcao;
+  // The value missing is a service address (FaltaEnderecoCatalogo).
+  bool Endereco = false;
 };
 
 // A catalogue value found missing while an operation runs (its message is the fault's):
@@ -128,8 +130,11 @@ public:
   // in "CodigoCidade (idEntidade)"): the message names the key Params; the value belongs
   // to the municipality's section.
   TFaltaCatalogo FaltaParametroCatalogo(std::string_view AParametro, std::string_view ADescricao = "") const;
-  // The missing address of AMetodo in the environment in use: ERR_SEM_URL_PRO /
-  // ERR_SEM_URL_HOM, naming the key of the operation and the reception key.
+  // The missing address of AMetodo in the environment in use: "Não informado a URL de
+  // <Produção|Homologação> do provedor <P> no catálogo de municípios (chave
+  // <Pro|Hom>Recepcionar[ ou <Pro|Hom><operation's own key>]), favor entrar em contato
+  // com a Prefeitura ou Provedor.", to be added in the municipality's section or the
+  // provider's.
   TFaltaCatalogo FaltaEnderecoCatalogo(TMetodo AMetodo) const;
 
   // ---- Addresses, namespaces and schemas
@@ -311,7 +316,9 @@ public:
   // call, read), every step only while no error is recorded in the component's
   // response object of the operation. An exception while reading the answer leaves
   // Sucesso false and goes on to the caller; an exception of the web-service call
-  // becomes X999 "Erro de Conexão: " + its message.
+  // becomes X999 "Erro de Conexão: " + its message, except a missing catalogue value
+  // (its message and correction, RegistrarFalta), an operation the client does not
+  // offer and an answer that is none (their messages alone).
   void GeraLote() override;
   void Emite() override;
   void ConsultaSituacao() override;
@@ -452,7 +459,7 @@ protected:
   // The same message for the key of environment AAmbiente.
   std::string MensagemChaveCatalogo(std::string_view AChave, std::string_view AProvedor,
                                     TVexaTipoAmbiente AAmbiente) const;
-  // GetWebServiceURL, or EVexaDFeException ERR_SEM_URL_PRO / ERR_SEM_URL_HOM when the
+  // GetWebServiceURL, or the EVexaNFSeFaltaCatalogo of FaltaEnderecoCatalogo when the
   // catalogue gives the operation no address in that environment (recorded by the
   // template with the keys to add, as ExigirChaveCatalogo's).
   std::string ExigirURL(TMetodo AMetodo) const;
@@ -460,11 +467,11 @@ protected:
   // with its correction.
   [[noreturn]] void LevantarFaltaCatalogo(TFaltaCatalogo AFalta) const;
   // Before anything of the operation AMetodo is built: every value FaltasNoCatalogo
-  // gives becomes an error item X999 "Erro de Conexão: " + its message, with its
-  // correction, preceded by the missing address of AMetodo when that is missing too.
+  // gives becomes an error item X999 with its message and its correction, preceded by
+  // the missing address of AMetodo when that is missing too.
   // True when anything was recorded.
   bool ConferirCatalogo(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
-  // The error item of AFalta in Response (X999 "Erro de Conexão: " + message, the
+  // The error item of AFalta in Response (X999, the message naming the key, the
   // correction in Correcao).
   static void RegistrarFalta(TNFSeWebserviceResponse& Response, const TFaltaCatalogo& AFalta);
   const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;

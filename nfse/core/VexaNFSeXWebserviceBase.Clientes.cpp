@@ -16,6 +16,7 @@
 #include "VexaHttpClient.hpp"
 #include "VexaJSON.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
@@ -79,6 +80,22 @@ std::string LiteralJSON(const std::string& AValor) {
   a.AddElement(AValor);
   const std::string s = a.ToJSON();  // ["..."]
   return s.substr(1, s.size() - 2);
+}
+
+// The message of an exchange that failed on the way (AFalha: what the worker raised):
+// what failed, with the engine's code and text once (the worker's text ends the
+// message it raised), then the HTTP status when one came and the address without
+// credentials, each on a line of its own.
+std::string FalhaDaTroca(TDFeSSLHttpClass& AHttp, const std::string& AFalha) {
+  const std::string erro = AHttp.GetLastErrorDesc();
+  std::string r = Trim(AFalha);
+  if (!erro.empty() && r.find(erro) == std::string::npos) r = r.empty() ? erro : erro + "\r\n" + r;
+  if (erro.empty() && AHttp.InternalErrorCode() != 0)
+    r = "Erro Interno: " + std::to_string(AHttp.InternalErrorCode()) + (r.empty() ? "" : "\r\n" + r);
+  if (AHttp.HTTPResultCode() != 0 && r.find("Erro HTTP: ") == std::string::npos) r += "\r\nErro HTTP: " + std::to_string(AHttp.HTTPResultCode());
+  const std::string url = UrlSemCredenciais(AHttp.URL);
+  if (r.find(url) == std::string::npos) r += "\r\nURL: " + url;
+  return r;
 }
 
 }  // namespace
@@ -520,11 +537,7 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     if (http.InternalErrorCode() == static_cast<int>(WinReqRespError::InvalidServerResponse))
       throw EVexaNFSeRespostaPrefeitura("Resposta inválida da prefeitura (HTTP " + std::to_string(http.HTTPResultCode()) +
                                         "): " + E.what());
-    char cabecalho[64];
-    std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", http.InternalErrorCode(),
-                  http.HTTPResultCode());
-    throw EVexaDFeException::CreateDef(std::string(cabecalho) + UrlSemCredenciais(http.URL) + "\r\n" +
-                                       http.GetLastErrorDesc() + "\r\n" + E.what());
+    throw EVexaDFeException::CreateDef(FalhaDaTroca(http, E.what()));
   }
 }
 
@@ -754,7 +767,7 @@ void TVexaNFSeXWebservice::ObterCredenciais(std::string& AUser, std::string& ASe
 }
 
 void TVexaNFSeXWebservice::NaoImplementado(const std::string& ACaption) {
-  throw EVexaDFeException("Serviço " + ACaption + " não implementado para este provedor.");
+  throw EVexaNFSeServicoNaoOferecido(MsgServicoNaoImplementado(ACaption));
 }
 
 #define QV_NAO_IMPLEMENTADO(Metodo, Caption)                                                      \

@@ -499,6 +499,14 @@ public:
   using EVexaNFSeException::EVexaNFSeException;
 };
 
+// An operation the provider or its client does not offer ("Serviço <name> não
+// implementado para este provedor."): nothing was built or sent. Where the operation
+// records it, its message stands alone, never as a failure of the connection.
+class EVexaNFSeServicoNaoOferecido : public EVexaDFeException {
+public:
+  using EVexaDFeException::EVexaDFeException;
+};
+
 // What came back, for a one-line message: "HTTP 500, text/html, 3.2 KB" (the content
 // type without its parameters, "sem tipo" when there is none; sizes below 1 KB in
 // bytes, "812 bytes"; above in KB or MB with one decimal).

@@ -658,7 +658,9 @@ bool TVexaNFSeProviderPadraoNacional::ConferirEnderecoADN(TNFSeWebserviceRespons
   // data environment's paths.
   const std::string adn = GetWebServiceURL(AMetodo);
   if (!adn.empty() && adn != GetWebServiceURL(tmConsultarEvento)) return true;
-  AdicionarErro(Response, Cod999, std::string(Desc999) + MensagemChaveCatalogo(AChave, "PadraoNacional"));
+  TFaltaCatalogo falta = FaltaChaveCatalogo(AChave, AmbienteComponente());
+  falta.Descricao = MensagemChaveCatalogo(AChave, "PadraoNacional");
+  RegistrarFalta(Response, falta);
   return false;
 }
 

@@ -986,6 +986,8 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
     const char* provedor;
     std::function<void(TEmissor&)> prepara;
     const char* causa;
+    const char* ausente = "\x01";  // what the run must not say
+    const char* correcao = "";      // what the run says must be done, besides
   } casos[] = {
       {"wrong certificate password, signed lot", "COPLAN",
        [](TEmissor& e) { e.Db()->Execute("UPDATE FILIAL SET NFSE_CERTIFICADO_SENHA = 'errada'"); },
@@ -1005,6 +1007,20 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
          fs::remove_all(e.pasta / "NFSeSchemas/Coplan");
        },
        "Não encontrado"},
+      // A catalogue without the service's address names the key the installation adds,
+      // and is no failure of the connection.
+      {"catalogue without the address", "COPLAN",
+       [](TEmissor& e) {
+         const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+         testsupport::WriteFile(
+             catalogo, std::regex_replace(testsupport::ReadFile(catalogo), std::regex("(Pro|Hom)Recepcionar=[^\n]*\n"), ""));
+       },
+       "Não informado a URL de Homologação do provedor Coplan no catálogo de municípios (chave HomRecepcionar ou "
+       "HomRecepcionarSincrono)",
+       "Erro de Conexão",
+       "Correção: Acrescente a linha \"HomRecepcionar=<endereço do serviço>\" (todas as operações) ou "
+       "\"HomRecepcionarSincrono=<endereço da operação>\" à seção [5103403] (Cuiaba) ou à seção [Coplan] (todos os "
+       "municípios do provedor) do catálogo de municípios da instalação (VexaNFSeXServicos.ini)."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -1015,9 +1031,55 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
     EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
     EXPECT_EQ(e.Estado(), antes);
     EXPECT_NE(e.memo.find(c.causa), std::string::npos) << e.memo;
+    EXPECT_EQ(e.memo.find(c.ausente), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(c.correcao), std::string::npos) << e.memo;
     EXPECT_NE(e.memo.find(nada + e.nota + " continua como estava."), std::string::npos) << e.memo;
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
   }
+}
+
+namespace {
+
+// The program's main window with a cap on the size of the answers far below any answer
+// of the municipality: the request goes out, its answer is cut off.
+class TJanelaRespostaLimitada : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  void ConfigurarComponenteVexa() override {
+    TfrmPrincipal::ConfigurarComponenteVexa();
+    VexaNFSeX1->Configuracoes().WebServices().SetTamanhoMaximoResposta(64);
+  }
+};
+
+}  // namespace
+
+// An answer over the size cap is a failure of the exchange after the note went out: the
+// note waits (its outcome is open), the message gives the engine's code once, and the
+// next run asks the municipality and records the one NFS-e it issued.
+TEST(PontaAPonta, AnswerOverTheSizeCapLeavesTheOutcomeOpen) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  EXPECT_NE(e.Executar<TJanelaRespostaLimitada>(), 0);
+  ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+  EXPECT_NE(e.memo.find(": a nota continua aguardando; execute o envio de novo mais tarde."), std::string::npos)
+      << e.memo;
+  // One message: the connection, the step, the engine's code and text, the address.
+  const std::string falha = "Erro de Conexão: Falha ao Receber Resposta. Erro: 12184 - A resposta excede o tamanho "
+                            "máximo permitido (TamanhoMaximoResposta: 64 bytes)";
+  const size_t p = e.memo.find(falha);
+  ASSERT_NE(p, std::string::npos) << e.memo;
+  const std::string linha = e.memo.substr(p, e.memo.find('\n', p) - p);
+  EXPECT_EQ(linha.find("12184"), linha.rfind("12184")) << linha;
+  EXPECT_EQ(linha.find("Erro Interno"), std::string::npos) << linha;
+
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], e.m.NFSeDoRps(e.rps).at(0));
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
 }
 
 // A note no invoice may carry is refused before anything is built, marked or sent: the

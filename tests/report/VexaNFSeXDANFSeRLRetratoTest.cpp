@@ -170,9 +170,9 @@ TEST_F(Retrato, TakerIdentificationAndAddressCases) {
   d.Tomador.Endereco = "  Rua Guardada, 9 ";
   t = Junto(Texto(n));
   EXPECT_TRUE(Tem(t, "Endereço: Rua Guardada, 9 - CEP: 13020-200")) << t;
-  // A missing CEP stays empty rather than printing as zeros.
+  // A missing CEP prints nothing, neither zeros nor its caption.
   n.Tomador.Endereco.CEP = "";
-  EXPECT_EQ(TfrlXDANFSeRL::EnderecoTomador(n, d.Tomador), "Rua Guardada, 9 - CEP: ");
+  EXPECT_EQ(TfrlXDANFSeRL::EnderecoTomador(n, d.Tomador), "Rua Guardada, 9");
 
   const std::pair<std::string, std::string> cpf = {"CPF/CNPJ:", "123.456.789-09"};
   n.Tomador.IdentificacaoTomador.Nif = "";

@@ -15,8 +15,7 @@ std::string TVexaNFSeXWebservicePriMax::GetSoapActionURL() {
   if (base.empty()) base = Trim(c.SoapActionProducao);
   if (base.empty())
     // The production key serves both environments.
-    throw EVexaDFeException(c.ChaveProducaoAusente ? c.ChaveProducaoAusente("SoapAction")
-                                                   : std::string("SoapAction"));
+    TContextoWebFisco::LevantarAusente(c.ChaveProducaoAusente, "SoapAction");
   return base;
 }
 

@@ -157,8 +157,7 @@ void TVexaNFSeProviderPublicSoft203::GerarMsgDadosEmitir(TNFSeEmiteResponse& Res
 }
 
 void TVexaNFSeProviderPublicSoft203::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
-  AdicionarErro(Response, Cod999,
-                std::string(Desc999) + "Serviço Consultar NFSe Por Faixa não implementado para este provedor.");
+  AdicionarErro(Response, Cod999, MsgServicoNaoImplementado("Consultar NFSe Por Faixa"));
 }
 
 void TVexaNFSeProviderPublicSoft203::PrepararGerarToken(TNFSeGerarTokenResponse& Response) {

@@ -53,7 +53,8 @@ public:
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   // The lot without Id and repeated namespace; the unitary request without namespace.
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
-  // The range query is not offered: X999 before any client is made.
+  // The range query is not offered: X999 "Serviço Consultar NFSe Por Faixa não
+  // implementado para este provedor." before any client is made.
   void PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) override;
   // An empty request; the token of the last call cleared.
   void PrepararGerarToken(TNFSeGerarTokenResponse& Response) override;

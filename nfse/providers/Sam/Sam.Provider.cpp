@@ -13,8 +13,7 @@ std::string TVexaNFSeXWebserviceSam::GetSoapActionURL() {
   const TContextoWebFisco& c = Contexto();
   const std::string base = Trim(c.SoapActionProducao);
   if (base.empty())
-    throw EVexaDFeException(c.ChaveProducaoAusente ? c.ChaveProducaoAusente("SoapAction")
-                                                   : std::string("SoapAction"));
+    TContextoWebFisco::LevantarAusente(c.ChaveProducaoAusente, "SoapAction");
   return base;
 }
 

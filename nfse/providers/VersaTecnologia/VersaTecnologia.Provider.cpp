@@ -121,17 +121,15 @@ void TVexaNFSeProviderVersaTecnologia200::CompletarMensagem(TNFSeWebserviceRespo
   Response.ArquivoEnvio = TrocarNameSpaceDaRaiz(Response.ArquivoEnvio, FNameSpaceMensagens, NameSpaceDoAmbiente());
 }
 
-std::string TVexaNFSeProviderVersaTecnologia200::FaltaHost() const {
+std::optional<TFaltaCatalogo> TVexaNFSeProviderVersaTecnologia200::FaltaHost() const {
   const TContextoFamilia ctx = ContextoFamilia();
-  if (!Host(ctx).empty()) return {};
-  return "Não informado o " + std::string(ChaveHost(ctx.Producao)) + " do provedor " +
-         ProvedorToStr(ConfigGeral().Provedor) +
-         " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.";
+  if (!Host(ctx).empty()) return std::nullopt;
+  return FaltaParametroCatalogo(ChaveHost(ctx.Producao));
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderVersaTecnologia200::CriarServiceClient(TMetodo AMetodo) {
   std::unique_ptr<TVexaNFSeXWebservice> cliente = TVexaNFSeProviderFamilia::CriarServiceClient(AMetodo);
-  if (const std::string falta = FaltaHost(); !falta.empty()) throw EVexaDFeException(falta);
+  if (std::optional<TFaltaCatalogo> falta = FaltaHost()) LevantarFaltaCatalogo(std::move(*falta));
   return cliente;
 }
 
@@ -139,8 +137,8 @@ void TVexaNFSeProviderVersaTecnologia200::ValidarSchema(TNFSeWebserviceResponse&
   // Without the service's host nothing is sent (the kit names a missing address or
   // catalogue value first).
   if (const std::string falta = FaltaNoCatalogo(); falta.empty())
-    if (const std::string host = FaltaHost(); !host.empty()) {
-      AdicionarErro(Response, Cod999, std::string(Desc999) + host);
+    if (const std::optional<TFaltaCatalogo> host = FaltaHost()) {
+      RegistrarFalta(Response, *host);
       return;
     }
   const std::string enviado = Response.ArquivoEnvio;

@@ -20,6 +20,8 @@
 // carry the header in the environment's namespace.
 #pragma once
 
+#include <optional>
+
 #include "VersaTecnologia.GravarXml.hpp"
 #include "VersaTecnologia.LerXml.hpp"
 #include "VexaNFSeXProviderFamiliaABRASF.hpp"
@@ -79,8 +81,9 @@ protected:
 
 private:
   void AplicarNameSpaces();
-  // The error naming the Params key of the environment's host when it is blank.
-  std::string FaltaHost() const;
+  // The Params key of the environment's host, missing (what to add) when it is blank;
+  // nullopt when the host is there.
+  std::optional<TFaltaCatalogo> FaltaHost() const;
   // The namespace of the messages as written (the RPS's).
   std::string FNameSpaceMensagens;
 };

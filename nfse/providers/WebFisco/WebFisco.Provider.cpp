@@ -44,6 +44,12 @@ std::string Okk(const TVexaXmlNode* ARaiz) {
 // ---------------------------------------------------------------------------------------
 // Client
 
+void TContextoWebFisco::LevantarAusente(const std::function<TFaltaCatalogo(std::string_view)>& AFalta,
+                                        std::string_view AChave) {
+  if (AFalta) throw EVexaNFSeFaltaCatalogo(AFalta(AChave));
+  throw EVexaDFeException(std::string(AChave));
+}
+
 TVexaNFSeXWebserviceWebFisco::TVexaNFSeXWebserviceWebFisco(TVexaDFe* AOwner, TMetodo AMetodo,
                                                            const std::string& AURL, TContextoWebFisco AContexto)
     : TVexaNFSeXWebserviceSoap11(AOwner, AMetodo, AURL, "POST", "text/xml"), FContexto(std::move(AContexto)) {}
@@ -51,9 +57,7 @@ TVexaNFSeXWebserviceWebFisco::TVexaNFSeXWebserviceWebFisco(TVexaDFe* AOwner, TMe
 std::string TVexaNFSeXWebserviceWebFisco::BaseDoNameSpace() const {
   const std::string ns = Trim(FContexto.NameSpace);
   const size_t p = ns.find(kCaminhoServicos);
-  if (p == std::string::npos)
-    throw EVexaDFeException(FContexto.ChaveAusente ? FContexto.ChaveAusente("NameSpace")
-                                                   : std::string("NameSpace"));
+  if (p == std::string::npos) TContextoWebFisco::LevantarAusente(FContexto.ChaveAusente, "NameSpace");
   return ns.substr(0, p + std::string_view(kCaminhoServicos).size());
 }
 
@@ -132,13 +136,9 @@ TContextoWebFisco TVexaNFSeProviderWebFisco::ContextoCliente() const {
   c.NameSpace = w.NameSpace;
   c.SoapAction = w.SoapAction;
   // The provider outlives every client it creates.
-  c.ChaveAusente = [this, provedor = ProvedorToStr(ConfigGeral().Provedor)](std::string_view AChave) {
-    return MensagemChaveCatalogo(AChave, provedor);
-  };
+  c.ChaveAusente = [this](std::string_view AChave) { return FaltaChaveCatalogo(AChave, AmbienteComponente()); };
   c.SoapActionProducao = GetConfigWebServices().Producao().SoapAction;
-  c.ChaveProducaoAusente = [this, provedor = ProvedorToStr(ConfigGeral().Provedor)](std::string_view AChave) {
-    return MensagemChaveCatalogo(AChave, provedor, taProducao);
-  };
+  c.ChaveProducaoAusente = [this](std::string_view AChave) { return FaltaChaveCatalogo(AChave, taProducao); };
   return c;
 }
 

@@ -54,13 +54,17 @@ struct TContextoWebFisco {
   bool Producao = true;     // the component's environment code is 1
   std::string NameSpace;    // the catalogue's NameSpace of the environment in use
   std::string SoapAction;   // the catalogue's SoapAction of the environment in use
-  // The error naming a catalogue key (AChave: "NameSpace", "SoapAction") that the
-  // environment in use lacks.
-  std::function<std::string(std::string_view AChave)> ChaveAusente;
-  // The catalogue's production SoapAction, whatever the environment in use, and the
-  // error naming the production key (AChave: "SoapAction") it lacks.
+  // What the installation adds for a catalogue key (AChave: "NameSpace", "SoapAction")
+  // that the environment in use lacks.
+  std::function<TFaltaCatalogo(std::string_view AChave)> ChaveAusente;
+  // The catalogue's production SoapAction, whatever the environment in use, and what
+  // the installation adds for the production key (AChave: "SoapAction") it lacks.
   std::string SoapActionProducao;
-  std::function<std::string(std::string_view AChave)> ChaveProducaoAusente;
+  std::function<TFaltaCatalogo(std::string_view AChave)> ChaveProducaoAusente;
+  // Raises the missing key AChave as the catalogue value to add (EVexaNFSeFaltaCatalogo
+  // of AFalta; a plain error naming the key without it).
+  [[noreturn]] static void LevantarAusente(const std::function<TFaltaCatalogo(std::string_view)>& AFalta,
+                                           std::string_view AChave);
 };
 
 class TVexaNFSeXWebserviceWebFisco : public TVexaNFSeXWebserviceSoap11 {

@@ -430,7 +430,8 @@ TEST(FamiliaABRASF, ProviderCreatesTheFamilysClientOrFailsWithoutAddress) {
     p->CriarServiceClient(tmRecepcionar);
     FAIL() << "no exception";
   } catch (const EVexaDFeException& e) {
-    EXPECT_STREQ(e.what(), "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.");
+    EXPECT_STREQ(e.what(), "Não informado a URL de Produção do provedor Nenhum no catálogo de municípios (chave "
+                           "ProRecepcionar), favor entrar em contato com a Prefeitura ou Provedor.");
   }
   p->ConfigWebServices().Producao().Recepcionar = "https://127.0.0.1:1/ws";
   // The messages' namespace the family takes from the catalogue must be there too.
@@ -513,14 +514,15 @@ std::vector<std::pair<std::string, std::string>> ItensDe(const TNFSeEventoCollec
 }
 
 // Without AMensagem: sent, and the answer (without a list of NFS-e) read. With it:
-// stopped with X999 "Erro de Conexão: " + AMensagem, and nothing sent.
+// stopped with X999 AMensagem (naming the key, never as a failure of the connection),
+// and nothing sent.
 void ConferirEnvio(const Consulta& q, const TNFSeConsultaLoteRpsResponse& r, const std::string& AMensagem) {
   if (AMensagem.empty()) {
     EXPECT_EQ(q.http->Requisicoes().size(), 1u);
     EXPECT_EQ(CodigosDe(r), std::vector<std::string>{"X202"});
   } else {
     EXPECT_EQ(ItensDe(r.Erros()),
-              (std::vector<std::pair<std::string, std::string>>{{"X999", "Erro de Conexão: " + AMensagem}}));
+              (std::vector<std::pair<std::string, std::string>>{{"X999", AMensagem}}));
     EXPECT_TRUE(q.http->Requisicoes().empty());
   }
 }

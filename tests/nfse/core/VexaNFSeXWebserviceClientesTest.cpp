@@ -560,9 +560,9 @@ TEST(WebserviceBase, TransportFailureAndTransmitErrorHook) {
   Ambiente a;
   a.http->Falhar(12029, "Erro: 12029 - Conexão com o Servidor falhou");
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://u:p@h/ws");
+  // The failure with its code once, then the address without credentials.
   EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {"X"}, {}); }),
-            "Erro Interno: 12029\r\nErro HTTP: 0\r\nURL: https://***@h/ws\r\n"
-            "Erro: 12029 - Conexão com o Servidor falhou\r\nErro: 12029 - Conexão com o Servidor falhou");
+            "Erro: 12029 - Conexão com o Servidor falhou\r\nURL: https://***@h/ws");
 
   // Handled: no exception, empty result.
   int chamadas = 0;
@@ -591,8 +591,8 @@ TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
   Ambiente a;
   a.http->Responder(200, "");
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
-  EXPECT_NE(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }).find("\r\nWebService retornou um XML vazio."),
-            std::string::npos);
+  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }),
+            "WebService retornou um XML vazio.\r\nErro HTTP: 200\r\nURL: https://h/ws");
 
   std::string recebido;
   a.comp.OnTransmit = [&](const std::string& Dados, const std::string&, const std::string& SoapAction,
@@ -670,6 +670,44 @@ TEST(WebserviceHttps, EveryKindReachesTheServerByteForByte) {
   EXPECT_FALSE(testsupport::EchoedRequest::Parse(clientes[1]->Retorno()).HasHeader("SOAPAction"));
   EXPECT_EQ(clientes[1]->MimeType(), "application/soap+xml;action=\"urn:acao\"");
   EXPECT_EQ(testsupport::EchoedRequest::Parse(clientes[2]->Retorno()).Header("SOAPAction"), "urn:acao");
+}
+
+// An exchange that the deadline or the size cap ends is one message: what failed, with
+// the engine's code and text once, then the address; never the code again under another
+// caption.
+TEST(WebserviceHttps, TimeoutAndSizeCapGiveTheirCodeOnce) {
+  const struct {
+    const char* Nome;
+    const char* Caminho;
+    int TimeOut;
+    int64_t TamanhoMaximo;
+    std::string Falha;  // the engine's text of the failure, with its code
+  } casos[] = {
+      // Room for the TLS handshake on a loaded machine: the time runs out while the
+      // answer is awaited.
+      {"deadline", "/slow?ms=4000", 1500, 1 << 20, "Erro: 12002 - TimeOut de Requisição (TimeOut: 1500 ms)"},
+      {"size cap", "/big?bytes=300000", 30000, 1000,
+       "Erro: 12184 - A resposta excede o tamanho máximo permitido (TamanhoMaximoResposta: 1000 bytes)"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Ambiente a;
+    a.comp.SSL().SetSSLHttpLib(httpWinHttp);
+    a.comp.SSL().CAFile = testsupport::TestPki::Get().CaCert.string();
+    a.comp.SSL().TimeOut = k.TimeOut;
+    a.comp.SSL().TamanhoMaximoResposta = k.TamanhoMaximo;
+    const std::string url = testsupport::TestServers::Get().Url("main", k.Caminho);
+    TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, url);
+    const std::string msg = testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {"X"}, {}); });
+    // "Falha <step>. <the engine's failure>", the status when one came, the address.
+    EXPECT_EQ(msg.rfind("Falha ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(". " + k.Falha + "\r\n"), std::string::npos) << msg;
+    const std::string fim = "\r\nURL: " + url;
+    EXPECT_EQ(msg.compare(msg.size() - std::min(msg.size(), fim.size()), std::string::npos, fim), 0) << msg;
+    const std::string codigo = k.Falha.substr(6, 5);
+    EXPECT_EQ(msg.find(codigo), msg.rfind(codigo)) << msg;
+    EXPECT_EQ(msg.find("Erro Interno"), std::string::npos) << msg;
+  }
 }
 
 // The recording transport gives each queued answer once and repeats the last one given

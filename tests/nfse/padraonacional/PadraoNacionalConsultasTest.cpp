@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using teste::Amostra;
 using teste::CenarioNacional;
 using teste::CodigosErro;
+using teste::FaltaChave;
 using teste::Item;
 using teste::Itens;
 using teste::Nacional;
@@ -290,9 +291,8 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
   const std::string X126 = "Chave da DPS não informada.";
   const std::string X126Invalida = "Chave da DPS inválida: deve ser \"DPS\" seguido de 42 dígitos.";
   const std::string X004 = "Nenhum Evento adicionado ao componente";
-  const std::string SemADN =
-      "Erro de Conexão: Não informado o ConsultarDFe do provedor PadraoNacional no catálogo de municípios (chave "
-      "HomConsultarDFe), favor entrar em contato com a Prefeitura ou Provedor.";
+  // The catalogue key to add, with the line and the sections in its correction.
+  const Item SemADN = FaltaChave("PadraoNacional", "HomConsultarDFe");
   const std::string comLetra = K.substr(0, 20) + "A" + K.substr(21);
   using TExecutar = std::function<const TNFSeWebserviceResponse&(CenarioNacional&)>;
   auto Dps = [](std::string Id) -> TExecutar {
@@ -368,22 +368,19 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
       {"event on a key with a letter", Evento(teCancelamento, comLetra), {"X118", X118Invalida}},
       // The scene's catalogue gives the national service only: the list of a key's events
       // has no address of its own.
-      {"every event without the distribution address", Eventos(K, teNenhum, 0), {"X999", SemADN}},
-      {"events of a type without the distribution address", Eventos(K, teCancelamento, 0), {"X999", SemADN}},
+      {"every event without the distribution address", Eventos(K, teNenhum, 0), SemADN},
+      {"events of a type without the distribution address", Eventos(K, teCancelamento, 0), SemADN},
       // Nor has the distribution: its paths are none of the national service's.
-      {"distribution by NSU without the distribution address", DFeNSU(15), {"X999", SemADN}},
-      {"distribution by key without the distribution address", DFe(K), {"X999", SemADN}},
+      {"distribution by NSU without the distribution address", DFeNSU(15), SemADN},
+      {"distribution by key without the distribution address", DFe(K), SemADN},
       // Nor the municipal parameters, which the emission service's description lacks.
       {"parameters without their address", Parametros(pmConvenio),
-       {"X999", "Erro de Conexão: Não informado o ConsultarParam do provedor PadraoNacional no catálogo de "
-                "municípios (chave HomConsultarParam), favor entrar em contato com a Prefeitura ou Provedor."}},
+       FaltaChave("PadraoNacional", "HomConsultarParam")},
       {"rates without their address", Parametros(pmAliquota),
-       {"X999", "Erro de Conexão: Não informado o ConsultarParam do provedor PadraoNacional no catálogo de "
-                "municípios (chave HomConsultarParam), favor entrar em contato com a Prefeitura ou Provedor."}},
+       FaltaChave("PadraoNacional", "HomConsultarParam")},
       // Nor the DANFSe, which the data environment draws.
       {"DANFSe without its address", Danfse(K),
-       {"X999", "Erro de Conexão: Não informado o ObterDANFSE do provedor PadraoNacional no catálogo de municípios "
-                "(chave HomObterDANFSE), favor entrar em contato com a Prefeitura ou Provedor."}},
+       FaltaChave("PadraoNacional", "HomObterDANFSE")},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);

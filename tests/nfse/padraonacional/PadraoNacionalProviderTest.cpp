@@ -466,32 +466,25 @@ TEST(PadraoNacionalProvider, VersionComesFromTheConfiguration) {
 }
 
 // The signed DPS is all that goes out; what the transport cannot serve is X999 and no
-// request is made.
-TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
+// request is made: a lot mode the service does not offer names the operation, a missing
+// address the catalogue key to add (the line and its sections in the correction), neither
+// as a failure of the connection.
+TEST(PadraoNacionalProvider, LotModesAndMissingAddressesSendNothing) {
   struct Caso {
     const char* Nome;
     OpcoesCenario Opcoes;
     TmodoEnvio Modo;
-    std::string Erro;
-    std::string Correcao{};  // the keys the installation's catalogue adds, and where
-  };
-  auto correcao = [](const std::string& APrefixo) {
-    return "Acrescente a linha \"" + APrefixo + "Recepcionar=<endereço do serviço>\" (todas as operações) ou \"" +
-           APrefixo + "GerarNFSe=<endereço da operação>\" à seção [9999901] (Cidade Teste) ou à seção [PadraoNacional] "
-           "(todos os municípios do provedor) do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
+    Item Erro;
   };
   const std::vector<Caso> casos = {
       {"asynchronous lot", Nacional(), meLoteAssincrono,
-       "Erro de Conexão: Serviço Recepcionar não implementado para este provedor."},
+       {"X999", "Serviço Recepcionar não implementado para este provedor."}},
       {"synchronous lot", Nacional(), meLoteSincrono,
-       "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
+       {"X999", "Serviço Recepcionar Síncrono não implementado para este provedor."}},
       {"no production address", Nacional(true, false), meAutomatico,
-       "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.",
-       correcao("Pro")},
+       teste::FaltaEndereco("PadraoNacional", true, "GerarNFSe")},
       {"no homologation address", Nacional(false, false), meAutomatico,
-       "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou "
-       "Provedor.",
-       correcao("Hom")},
+       teste::FaltaEndereco("PadraoNacional", false, "GerarNFSe")},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -499,7 +492,7 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesEndInAConnectionError) {
     TNFSe& n = s.Nota();
     const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
     EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X999", k.Erro, k.Correcao}}));
+    EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{k.Erro});
     EXPECT_TRUE(s.http->Requisicoes().empty());
     const bool lote = k.Modo != meAutomatico;
     // A lot's DPS are written but not signed, and no JSON body is built.

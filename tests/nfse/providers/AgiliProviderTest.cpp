@@ -464,8 +464,8 @@ std::string CorrecaoEndereco(const std::string& AAmbiente, const std::string& AO
 // Addresses and namespace come from the catalogue: without them nothing goes out, and the
 // error says which key the installation's catalogue must add.
 TEST(Agili, CatalogueAddressesAndNamespace) {
-  const std::string semURLPro = "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a "
-                                "Prefeitura ou Provedor.";
+  // The keys the installation adds, in the message and, with the sections, in the correction.
+  auto semURLPro = [](const char* AOperacao) { return FaltaEndereco("Agili", true, AOperacao).Descricao; };
   {
     OpcoesAgili a;
     a.ComEnderecos = false;
@@ -473,7 +473,7 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     Nota(*s, "42");
     EmitirUnitario(*s);
     EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()),
-              (std::vector<Item>{{"X999", semURLPro, CorrecaoEndereco("Pro", "GerarNFSe")}}));
+              (std::vector<Item>{{"X999", semURLPro("GerarNFSe"), CorrecaoEndereco("Pro", "GerarNFSe")}}));
     EXPECT_TRUE(s->http->Requisicoes().empty());
   }
   {
@@ -483,9 +483,7 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     auto s = Novo(a);
     s->c.ConsultarLoteRps("P1");
     EXPECT_EQ(Itens(s->c.WebService().ConsultaLoteRps().Erros()),
-              (std::vector<Item>{{"X999",
-                                  "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com "
-                                  "a Prefeitura ou Provedor.",
+              (std::vector<Item>{{"X999", FaltaEndereco("Agili", false, "ConsultarLote").Descricao,
                                   CorrecaoEndereco("Hom", "ConsultarLote")}}));
   }
   {
@@ -495,7 +493,8 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     auto s = Novo(a);
     s->c.ConsultarNFSePorFaixa("1", "2");
     EXPECT_EQ(Itens(s->c.WebService().ConsultaNFSe().Erros()),
-              (std::vector<Item>{{"X999", semURLPro, CorrecaoEndereco("Pro", "ConsultarNFSePorFaixa")}}));
+              (std::vector<Item>{{"X999", semURLPro("ConsultarNFSePorFaixa"),
+                                  CorrecaoEndereco("Pro", "ConsultarNFSePorFaixa")}}));
     EXPECT_TRUE(s->http->Requisicoes().empty());
   }
   for (bool producao : {true, false}) {
@@ -505,7 +504,7 @@ TEST(Agili, CatalogueAddressesAndNamespace) {
     a.Producao = producao;
     const std::string amb = producao ? "Pro" : "Hom";
     const Item erro{"X999",
-                    "Erro de Conexão: Não informado o XMLNameSpace do provedor Agili no catálogo de municípios (chave " +
+                    "Não informado o XMLNameSpace do provedor Agili no catálogo de municípios (chave " +
                         amb + "XMLNameSpace), favor entrar em contato com a Prefeitura ou Provedor.",
                     Correcao(amb + "XMLNameSpace=<namespace das mensagens>")};
     auto s = Novo(a);
@@ -578,7 +577,7 @@ TEST(Agili, SynchronousLotIsNotServed) {
   const TNFSeEmiteResponse& r = s->c.WebService().Emite();
   EXPECT_EQ(Itens(r.Erros()),
             (std::vector<Item>{
-                {"X999", "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor.", ""}}));
+                {"X999", "Serviço Recepcionar Síncrono não implementado para este provedor.", ""}}));
   EXPECT_FALSE(r.Sucesso);
   EXPECT_TRUE(s->http->Requisicoes().empty());
   // The lot message was built all the same.

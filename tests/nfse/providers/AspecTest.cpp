@@ -470,26 +470,15 @@ TEST(AspecProvider, ValidAnswerHoldingTheRepairPatternIsNotRewritten) {
 }
 
 TEST(AspecProvider, MissingAddressOfTheEnvironmentSendsNothing) {
-  struct Caso {
-    bool Producao;
-    std::string Texto;
-    std::string Prefixo;  // of the keys the installation adds
-  };
-  for (const Caso& k : std::vector<Caso>{
-           {false, "Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor.", "Hom"},
-           {true, "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.", "Pro"}}) {
-    SCOPED_TRACE(k.Producao);
-    OpcoesCenario o = Aspec(k.Producao);
-    if (k.Producao) o.Catalogo.clear();
+  for (const bool producao : {false, true}) {
+    SCOPED_TRACE(producao);
+    OpcoesCenario o = Aspec(producao);
+    if (producao) o.Catalogo.clear();
     CenarioAspec s(o);
     const TNFSeWebserviceResponse& r = s.Emitir();
     EXPECT_FALSE(r.Sucesso);
     // The address is named with the keys the installation's catalogue adds, and where.
-    const std::string correcao = "Acrescente a linha \"" + k.Prefixo + "Recepcionar=<endereço do serviço>\" (todas as "
-                                 "operações) ou \"" + k.Prefixo + "GerarNFSe=<endereço da operação>\" à seção [9999901] "
-                                 "(Cidade Teste) ou à seção [Aspec] (todos os municípios do provedor) do catálogo de "
-                                 "municípios da instalação (VexaNFSeXServicos.ini).";
-    EXPECT_EQ(teste::Itens(r.Erros()), (std::vector<Item>{{"X999", "Erro de Conexão: " + k.Texto, correcao}}));
+    EXPECT_EQ(teste::Itens(r.Erros()), std::vector<Item>{teste::FaltaEndereco("Aspec", producao, "GerarNFSe")});
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

@@ -255,14 +255,15 @@ TEST(BauhausProvider, AnswerCleanUpAndHomologationAddress) {
   EXPECT_EQ(ra.ArquivoRetorno, "{\"DadosNfse\":{\"Numero\":\"9\",\"Mensagem\":\"Emissão <?xml ok?>\"}}");
 }
 
-TEST(BauhausProvider, OperationWithoutAddressIsAConnectionError) {
+TEST(BauhausProvider, OperationWithoutAddressNamesItsKeys) {
   OpcoesCenario o = Bauhaus();
   o.Catalogo.clear();
   CenarioBauhaus s(o);
   const TNFSeWebserviceResponse& r = s.PorRps("15");
   // The correction names the operation's own key beside the reception key, and both sections.
-  EXPECT_EQ(ItemUnico(r), "X999|Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a "
-                          "Prefeitura ou Provedor.|Acrescente a linha \"ProRecepcionar=<endereço do serviço>\" (todas "
+  EXPECT_EQ(ItemUnico(r), "X999|Não informado a URL de Produção do provedor Bauhaus no catálogo de municípios (chave "
+                          "ProRecepcionar ou ProConsultarNFSeRps), favor entrar em contato com a Prefeitura ou "
+                          "Provedor.|Acrescente a linha \"ProRecepcionar=<endereço do serviço>\" (todas "
                           "as operações) ou \"ProConsultarNFSeRps=<endereço da operação>\" à seção [9999901] (Cidade "
                           "Teste) ou à seção [Bauhaus] (todos os municípios do provedor) do catálogo de municípios da "
                           "instalação (VexaNFSeXServicos.ini).");

@@ -174,7 +174,7 @@ TEST(Coplan, WriterSettings) {
   }
 }
 
-TEST(Coplan, MissingAddressStopsWithConnectionError) {
+TEST(Coplan, MissingAddressStopsNamingItsKeys) {
   for (bool producao : {true, false}) {
     OpcoesCenario o = Coplan(producao);
     o.ComEnderecos = false;
@@ -184,10 +184,7 @@ TEST(Coplan, MissingAddressStopsWithConnectionError) {
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
     ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
     EXPECT_EQ(r.Erros().Items(0).Descricao,
-              producao ? "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a "
-                         "Prefeitura ou Provedor."
-                       : "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a "
-                         "Prefeitura ou Provedor.");
+              FaltaEndereco("Coplan", producao, ChaveEndereco(tmRecepcionarSincrono)).Descricao);
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

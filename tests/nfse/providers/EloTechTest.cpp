@@ -224,7 +224,7 @@ TEST(EloTech, UnitaryAndTestSendsAreNotOffered) {
     s.c.Emitir("1", meUnitario, false);
     const auto erros = Itens(s.c.WebService().Emite().Erros());
     ASSERT_EQ(erros.size(), 1u);
-    EXPECT_EQ(erros[0], (Item{"X999", "Erro de Conexão: Serviço Gerar NFSe não implementado para este provedor."}));
+    EXPECT_EQ(erros[0], (Item{"X999", "Serviço Gerar NFSe não implementado para este provedor."}));
   }
   Cenario s(EloTech());
   s.NovaNota();
@@ -235,7 +235,7 @@ TEST(EloTech, UnitaryAndTestSendsAreNotOffered) {
   EXPECT_EQ(NomesFilhos(d.Raiz()), (std::vector<std::string>{"Rps"}));
   const auto erros = Itens(r.Erros());
   ASSERT_EQ(erros.size(), 1u);
-  EXPECT_EQ(erros[0], (Item{"X999", "Erro de Conexão: Serviço Teste Envio não implementado para este provedor."}));
+  EXPECT_EQ(erros[0], (Item{"X999", "Serviço Teste Envio não implementado para este provedor."}));
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 

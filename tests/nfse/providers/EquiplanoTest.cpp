@@ -630,7 +630,7 @@ TEST(Equiplano, ChecksBeforeSending) {
 // line the installation adds to the municipality's section.
 Item SemEntidade(const std::string& ACodigo, const std::string& ANome) {
   return {"X999",
-          "Erro de Conexão: Não informado o CodigoCidade (idEntidade) do provedor Equiplano no catálogo de "
+          "Não informado o CodigoCidade (idEntidade) do provedor Equiplano no catálogo de "
           "municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.",
           "Acrescente a linha \"Params=CodigoCidade:<valor>\" à seção [" + ACodigo + "] (" + ANome +
               ") do catálogo de municípios da instalação (VexaNFSeXServicos.ini). Se a seção já tem Params, junte "

@@ -380,7 +380,7 @@ TEST(FamiliasNameSpaceCatalogo, OperationsLeftOutRecordX999) {
     const OperacaoComponente& op = Operacao(k.metodo);
     op.Executar(s);
     EXPECT_EQ(Itens(op.Resposta(s).Erros()),
-              (std::vector<Item>{{"X999", "Erro de Conexão: Serviço " + k.operacao +
+              (std::vector<Item>{{"X999", "Serviço " + k.operacao +
                                               " não implementado para este provedor."}}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }

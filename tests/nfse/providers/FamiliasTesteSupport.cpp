@@ -13,6 +13,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
+#include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -215,13 +216,16 @@ std::string CorrecaoCatalogo(const std::string& ALinha, const std::string& ASeca
 
 Item FaltaChave(const std::string& AProvedor, const std::string& AChave, const std::string& ASecao) {
   const std::string valor = AChave.substr(3);
+  const auto& enderecos = CamposEnderecoWebservice();
+  const bool endereco = std::any_of(enderecos.begin(), enderecos.end(), [&](const auto& c) { return valor == c.Nome; });
   const std::string exemplo = valor == "NameSpace"      ? "<namespace do serviço>"
                               : valor == "XMLNameSpace" ? "<namespace das mensagens>"
                               : valor == "SoapAction"   ? "<SOAPAction, ou seu início>"
+                              : endereco                ? "<endereço da operação>"
                                                         : "<valor>";
   return {"X999",
-          "Erro de Conexão: Não informado o " + valor + " do provedor " + AProvedor +
-              " no catálogo de municípios (chave " + AChave + "), favor entrar em contato com a Prefeitura ou Provedor.",
+          "Não informado o " + valor + " do provedor " + AProvedor + " no catálogo de municípios (chave " + AChave +
+              "), favor entrar em contato com a Prefeitura ou Provedor.",
           CorrecaoCatalogo(AChave + "=" + exemplo, ASecao, AProvedor)};
 }
 
@@ -229,11 +233,15 @@ Item FaltaEndereco(const std::string& AProvedor, bool AProducao, const std::stri
                    const std::string& ASecao) {
   const std::string prefixo = AProducao ? "Pro" : "Hom";
   std::string linha = prefixo + "Recepcionar=<endereço do serviço>";
-  if (!AOperacao.empty())
+  std::string chaves = prefixo + "Recepcionar";
+  if (!AOperacao.empty()) {
     linha += "\" (todas as operações) ou \"" + prefixo + AOperacao + "=<endereço da operação>";
+    chaves += " ou " + prefixo + AOperacao;
+  }
   return {"X999",
-          std::string("Erro de Conexão: Não informado a URL de ") + (AProducao ? "Produção" : "Homologação") +
-              ", favor entrar em contato com a Prefeitura ou Provedor.",
+          std::string("Não informado a URL de ") + (AProducao ? "Produção" : "Homologação") + " do provedor " +
+              AProvedor + " no catálogo de municípios (chave " + chaves +
+              "), favor entrar em contato com a Prefeitura ou Provedor.",
           CorrecaoCatalogo(linha, ASecao, AProvedor)};
 }
 
@@ -257,7 +265,7 @@ std::string ChaveEndereco(TMetodo AMetodo) {
 Item FaltaParametro(const std::string& AProvedor, const std::string& AParametro, const std::string& ADescricao) {
   const std::string nome = AParametro + (ADescricao.empty() ? "" : " (" + ADescricao + ")");
   return {"X999",
-          "Erro de Conexão: Não informado o " + nome + " do provedor " + AProvedor +
+          "Não informado o " + nome + " do provedor " + AProvedor +
               " no catálogo de municípios (chave Params), favor entrar em contato com a Prefeitura ou Provedor.",
           CorrecaoCatalogo("Params=" + AParametro + ":<valor>", kSecaoCenario, "") + " Se a seção já tem Params, junte " +
               AParametro + ":<valor> a eles com \"|\"."};

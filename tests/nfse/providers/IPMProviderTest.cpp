@@ -394,7 +394,7 @@ TEST(IPM, OperationsTheClientRefuses) {
   auto s = Novo(o);
   s->c.ConsultarNFSePorRps("10", "1", "1");
   EXPECT_EQ(Itens(s->c.WebService().ConsultaNFSeporRps().Erros()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: Serviço Consultar NFSe Por RPS não implementado para este "
+            (std::vector<Item>{{"X999", "Serviço Consultar NFSe Por RPS não implementado para este "
                                         "provedor."}}));
   EXPECT_TRUE(s->http->Requisicoes().empty());
 

@@ -120,7 +120,7 @@ TEST(ISSGoiania, GoldenRequestsAndOperationsNotOffered) {
             {tmCancelarNFSe, "Cancelar"},
             {tmSubstituirNFSe, "Substituir NFSe"}};
         ASSERT_EQ(servicos.count(op.Metodo), 1u);
-        EXPECT_EQ(erros, (std::vector<Item>{{"X999", "Erro de Conexão: Serviço " + servicos.at(op.Metodo) +
+        EXPECT_EQ(erros, (std::vector<Item>{{"X999", "Serviço " + servicos.at(op.Metodo) +
                                                          " não implementado para este provedor."}}));
         continue;
       }

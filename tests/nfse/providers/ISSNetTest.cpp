@@ -794,7 +794,7 @@ TEST(ISSNet, EmbeddedCatalogue) {
   const TNFSeConsultaSituacaoResponse& r = c.WebService().ConsultaSituacao();
   ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
   EXPECT_EQ(r.Erros().Items(0).Descricao,
-            "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.");
+            FaltaEndereco("ISSNet", true, ChaveEndereco(tmConsultarSituacao)).Descricao);
 }
 
 }  // namespace vexa::teste

@@ -353,8 +353,7 @@ TEST(ISSRio, MissingCatalogueValuesStopBeforeSending) {
     s.c.Emitir("1", meUnitario, false);
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
     ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-    EXPECT_EQ(r.Erros().Items(0).Descricao,
-              "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor.");
+    EXPECT_EQ(r.Erros().Items(0).Descricao, FaltaEndereco("ISSRio", false, ChaveEndereco(tmGerar)).Descricao);
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
   {

@@ -641,7 +641,7 @@ TEST(InfiscProprio, OperationsNotOffered) {
   s.c.Emitir("1", meLoteSincrono, false);
   EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()),
             (std::vector<Item>{
-                {"X999", "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."}}));
+                {"X999", "Serviço Recepcionar Síncrono não implementado para este provedor."}}));
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 

@@ -191,7 +191,7 @@ TEST(Kalana, EmbeddedCatalogueGivesNoAddress) {
   Item semNameSpace = FaltaChave("Kalana", "ProNameSpace");
   semNameSpace.Correcao = "Acrescente a linha \"ProNameSpace=<namespace do serviço>\" à seção " + secao +
                           " do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
-  Item semEndereco = FaltaEndereco("Kalana", true);
+  Item semEndereco = FaltaEndereco("Kalana", true, "CancelarNFSe");
   semEndereco.Correcao = "Acrescente a linha \"ProRecepcionar=<endereço do serviço>\" (todas as operações) ou "
                          "\"ProCancelarNFSe=<endereço da operação>\" à seção " + secao +
                          " do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";

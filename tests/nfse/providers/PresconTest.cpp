@@ -882,9 +882,7 @@ TEST(Prescon, MissingAddressOfTheEnvironment) {
   Cenario s(o);
   ProximoNumero(s);
   EXPECT_EQ(Itens(s.c.WebService().ConsultaNFSe().Erros()),
-            (std::vector<Item>{{"X999",
-                                "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato "
-                                "com a Prefeitura ou Provedor.",
+            (std::vector<Item>{{"X999", FaltaEndereco("Prescon", false, "ConsultarNFSePorFaixa").Descricao,
                                 "Acrescente a linha \"HomRecepcionar=<endereço do serviço>\" (todas as operações) ou "
                 "\"HomConsultarNFSePorFaixa=<endereço da operação>\" à seção [9999901] (Cidade Teste) ou à seção [Prescon] "
                 "(todos os municípios do provedor) do catálogo de municípios da instalação "

@@ -114,7 +114,7 @@ std::string Erros(const TNFSeWebserviceResponse& r) {
 }
 
 std::string FaltaChave(const char* Provedor, const char* Chave) {
-  return std::string("X999 Erro de Conexão: Não informado o SoapAction do provedor ") + Provedor +
+  return std::string("X999 Não informado o SoapAction do provedor ") + Provedor +
          " no catálogo de municípios (chave " + Chave + "), favor entrar em contato com a Prefeitura ou Provedor.\n";
 }
 
@@ -231,15 +231,11 @@ TEST(PriMaxSam, SoapActionBaseFromTheCatalogue) {
 }
 
 // The catalogue's one PriMax municipality names the family and no address: in either
-// environment every operation stops with that environment's missing-address error
-// before a client exists.
+// environment every operation stops with that environment's missing-address error,
+// naming the operation's catalogue keys, before a client exists.
 TEST(PriMaxSam, EmbeddedCatalogueEntry) {
-  const std::pair<TVexaTipoAmbiente, const char*> casos[] = {
-      {taProducao, "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor."},
-      {taHomologacao, "Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor."},
-  };
-  for (const auto& [ambiente, mensagem] : casos) {
-    SCOPED_TRACE(mensagem);
+  for (const TVexaTipoAmbiente ambiente : {taProducao, taHomologacao}) {
+    SCOPED_TRACE(ambiente == taProducao);
     TVexaNFSeX c;
     c.Configuracoes().WebServices().Ambiente = ambiente;
     c.Configuracoes().Geral().SetCodigoMunicipio(3518602);
@@ -251,7 +247,7 @@ TEST(PriMaxSam, EmbeddedCatalogueEntry) {
         p->CriarServiceClient(metodo);
         ADD_FAILURE() << "a client without address, operation " << static_cast<int>(metodo);
       } catch (const EVexaDFeException& e) {
-        EXPECT_STREQ(e.what(), mensagem);
+        EXPECT_EQ(e.what(), FaltaEndereco("PriMax", ambiente == taProducao, ChaveEndereco(metodo)).Descricao);
       }
     }
   }

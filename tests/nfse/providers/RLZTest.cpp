@@ -435,7 +435,7 @@ TEST(RLZ, ChecksBeforeSending) {
          s.NovaNota("1");
          s.c.Emitir("1", meLoteSincrono, false);
        },
-       emite, "X999", "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
+       emite, "X999", "Serviço Recepcionar Síncrono não implementado para este provedor."},
       // As the emitter configures RLZ: the layout has no signature, so the mode decides.
       {"synchronous lot with signing switched on",
        [](Cenario& s) {
@@ -444,13 +444,13 @@ TEST(RLZ, ChecksBeforeSending) {
          s.NovaNota("1");
          s.c.Emitir("1", meLoteSincrono, false);
        },
-       emite, "X999", "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este provedor."},
+       emite, "X999", "Serviço Recepcionar Síncrono não implementado para este provedor."},
       {"asynchronous lot",
        [](Cenario& s) {
          s.NovaNota("1");
          s.c.Emitir("1", meLoteAssincrono, false);
        },
-       emite, "X999", "Erro de Conexão: Serviço Recepcionar não implementado para este provedor."},
+       emite, "X999", "Serviço Recepcionar não implementado para este provedor."},
       {"listing without start date", consultar(0), consulta, "X115", "Data Inicial não informada."},
       {"emission without key",
        [](Cenario& s) {
@@ -488,9 +488,7 @@ TEST(RLZ, MissingAddressStopsTheEmission) {
   s->c.Emitir("1", meUnitario, false);
   const TNFSeEmiteResponse& r = s->c.WebService().Emite();
   ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao,
-            "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou "
-            "Provedor.");
+  EXPECT_EQ(r.Erros().Items(0).Descricao, FaltaEndereco("RLZ", false, "GerarNFSe").Descricao);
   EXPECT_TRUE(s->http->Requisicoes().empty());
 }
 

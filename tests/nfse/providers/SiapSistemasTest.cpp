@@ -196,7 +196,7 @@ TEST(SiapSistemas, MissingAliasAndMissingOperations) {
       op.Executar(s);
       EXPECT_EQ(Itens(op.Resposta(s).Erros()),
                 (std::vector<Item>{
-                    {"X999", "Erro de Conexão: Serviço " + nome + " não implementado para este provedor."}}));
+                    {"X999", "Serviço " + nome + " não implementado para este provedor."}}));
       EXPECT_TRUE(s.http->Requisicoes().empty());
     }
   }

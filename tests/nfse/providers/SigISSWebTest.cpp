@@ -858,8 +858,7 @@ TEST(SigISSWeb, MissingAddress) {
   s.c.GerarToken();
   const TNFSeGerarTokenResponse& r = s.c.WebService().GerarToken();
   ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao,
-            "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.");
+  EXPECT_EQ(r.Erros().Items(0).Descricao, FaltaEndereco("SigISSWeb", true, "GerarToken").Descricao);
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 

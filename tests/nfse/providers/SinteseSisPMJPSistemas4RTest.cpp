@@ -282,7 +282,7 @@ TEST(Sistemas4R, OperationsTheServiceLacksRecordX999) {
     Cenario s(Opcoes("Sistemas4R", "2.00"));
     op.Executar(s);
     EXPECT_EQ(Itens(op.Resposta(s).Erros()),
-              (std::vector<Item>{{"X999", "Erro de Conexão: Serviço " + nome + " não implementado para este provedor."}}));
+              (std::vector<Item>{{"X999", "Serviço " + nome + " não implementado para este provedor."}}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

@@ -570,7 +570,7 @@ TEST(SmarAPD, OperationsNotOffered) {
   s->c.Emitir("1", meLoteSincrono, false);
   EXPECT_EQ(Erros(s->c.WebService().Emite()),
             (std::vector<Item>{{"X999",
-                                "Erro de Conexão: Serviço Recepcionar Síncrono não implementado para este "
+                                "Serviço Recepcionar Síncrono não implementado para este "
                                 "provedor."}}));
   EXPECT_TRUE(s->http->Requisicoes().empty());
 }

@@ -728,7 +728,7 @@ TEST(Smart4, NamespaceComesFromTheCatalogue) {
   auto s = Novo(o);
   s->c.ConsultarLoteRps("PROT", "77");
   EXPECT_EQ(Erros(s->c.WebService().ConsultaLoteRps()),
-            "X999 Erro de Conexão: Não informado o NameSpace do provedor Smart4 no catálogo de municípios (chave "
+            "X999 Não informado o NameSpace do provedor Smart4 no catálogo de municípios (chave "
             "HomNameSpace), favor entrar em contato com a Prefeitura ou Provedor.\n");
   EXPECT_TRUE(s->http->Requisicoes().empty());
 }

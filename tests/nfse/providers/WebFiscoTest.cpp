@@ -741,7 +741,7 @@ TEST(WebFisco, MissingActionBaseStopsTheCall) {
       op.Executar(*s);
       const TNFSeWebserviceResponse& r = op.Resposta(*s);
       EXPECT_FALSE(r.Sucesso);
-      EXPECT_EQ(Erros(r), "X999 Erro de Conexão: Não informado o NameSpace do provedor " + std::string(k.familia->Nome) +
+      EXPECT_EQ(Erros(r), "X999 Não informado o NameSpace do provedor " + std::string(k.familia->Nome) +
                               " no catálogo de municípios (chave " + k.chave +
                               "), favor entrar em contato com a Prefeitura ou Provedor.\n");
       EXPECT_TRUE(s->http->Requisicoes().empty());

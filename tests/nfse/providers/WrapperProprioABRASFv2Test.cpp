@@ -319,7 +319,7 @@ TEST(WrapperProprioABRASFv2, OperationsLeftOutSendNothing) {
       op.Executar(s);
       EXPECT_EQ(Itens(op.Resposta(s).Erros()),
                 (std::vector<Item>{{"X999",
-                                    "Erro de Conexão: Serviço " + NomesDe(op.Metodo).Caption +
+                                    "Serviço " + NomesDe(op.Metodo).Caption +
                                         " não implementado para este provedor.",
                                     ""}}));
       EXPECT_TRUE(s.http->Requisicoes().empty());

@@ -703,8 +703,7 @@ TEST(WrappersV1Familias, RecifeInTheEmbeddedCatalogue) {
   c.Emitir("1", meUnitario, false);
   const TNFSeEmiteResponse& r = c.WebService().Emite();
   ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-  EXPECT_EQ(r.Erros().Items(0).Descricao,
-            "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor.");
+  EXPECT_EQ(r.Erros().Items(0).Descricao, FaltaEndereco("ISSRecife", false, "GerarNFSe").Descricao);
   EXPECT_TRUE(http.Requisicoes().empty());
 }
 

@@ -617,25 +617,15 @@ TEST(XTRTecnologiaProvider, CancellationAnswers) {
 }
 
 TEST(XTRTecnologiaProvider, MissingAddressOfTheEnvironmentSendsNothing) {
-  struct Caso {
-    bool Producao;
-    std::string Texto;
-    std::string Prefixo;  // of the keys the installation adds
-  };
-  for (const Caso& k : std::vector<Caso>{
-           {false, "Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor.", "Hom"},
-           {true, "Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor.", "Pro"}}) {
-    SCOPED_TRACE(k.Producao);
-    OpcoesCenario o = XTR(k.Producao);
+  for (const bool producao : {false, true}) {
+    SCOPED_TRACE(producao);
+    OpcoesCenario o = XTR(producao);
     o.Catalogo.clear();
     CenarioXTR s(o);
     const TNFSeWebserviceResponse& r = s.PorRps("12");
     EXPECT_FALSE(r.Sucesso);
-    const std::string correcao = "Acrescente a linha \"" + k.Prefixo + "Recepcionar=<endereço do serviço>\" (todas as "
-                                 "operações) ou \"" + k.Prefixo + "ConsultarNFSeRps=<endereço da operação>\" à seção "
-                                 "[9999901] (Cidade Teste) ou à seção [XTRTecnologia] (todos os municípios do provedor) "
-                                 "do catálogo de municípios da instalação (VexaNFSeXServicos.ini).";
-    EXPECT_EQ(teste::Itens(r.Erros()), (std::vector<Item>{{"X999", "Erro de Conexão: " + k.Texto, correcao}}));
+    EXPECT_EQ(teste::Itens(r.Erros()),
+              std::vector<Item>{teste::FaltaEndereco("XTRTecnologia", producao, "ConsultarNFSeRps")});
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
 }

@@ -428,8 +428,9 @@ TEST(EISSProvider, MissingAddressOfTheEnvironmentSendsNothing) {
   CenarioEISS s(o);
   const TNFSeGerarTokenResponse& r = s.GerarToken(kToken);
   EXPECT_EQ(teste::Itens(r.Erros()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato "
-                                        "com a Prefeitura ou Provedor.",
+            (std::vector<Item>{{"X999", "Não informado a URL de Homologação do provedor eISS no catálogo de municípios "
+                                        "(chave HomRecepcionar ou HomGerarToken), favor entrar em contato com a "
+                                        "Prefeitura ou Provedor.",
                                 "Acrescente a linha \"HomRecepcionar=<endereço do serviço>\" (todas as operações) ou "
                 "\"HomGerarToken=<endereço da operação>\" à seção [9999901] (Cidade Teste) ou à seção [eISS] "
                 "(todos os municípios do provedor) do catálogo de municípios da instalação "
