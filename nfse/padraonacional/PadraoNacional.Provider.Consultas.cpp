@@ -337,6 +337,8 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
   if (Response.Situacao != kDocumentosLocalizados) return 0;
   int eventos = 0;
   bool parar = false;
+  // The invoices the lot's NFS-e are matched to, each taking one.
+  TIndiceNotas notas(dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais());
   ParaCadaObjeto(&AJson, "LoteDFe", [&](TVexaJSONObject& item) {
     if (parar) return;
     TNFSeResumoCollectionItem* resumo = nullptr;
@@ -364,7 +366,7 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
       if (item.GetAsString("TipoDocumento") == "NFSE") {
         if (AApenasEventos) return;
         TVexaXmlDocument doc;
-        ReceberNFSe(RaizDe(doc, xml), true);
+        ReceberNFSe(RaizDe(doc, xml), notas);
         return;
       }
       TEventoLido e = LerEvento(xml);
@@ -382,23 +384,23 @@ int TVexaNFSeProviderPadraoNacional::LerLoteDFe(TVexaJSONObject& AJson, TNFSeWeb
   return eventos;
 }
 
-TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador) {
+TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz) {
+  TIndiceNotas notas(dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais());
+  return ReceberNFSe(ARaiz, notas);
+}
+
+TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, TIndiceNotas& ANotas) {
   // What holds no issued NFS-e is never taken for one (an empty invoice).
   const TVexaXmlNode* infNFSe = Filho(&ARaiz, "infNFSe");
   if (ARaiz.LocalName() != "NFSe") throw EVexaNFSeException("Documento não reconhecido: " + ARaiz.LocalName());
   if (infNFSe == nullptr) throw EVexaNFSeException("NFS-e sem o grupo infNFSe.");
   const TVexaXmlNode* infDPS = Filho(Filho(infNFSe, "DPS"), "infDPS");
   const std::string nDPS = LerStr(infDPS, "nDPS");
-  TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-  TNotaFiscal* nota = nullptr;
-  if (APorPrestador) {
-    const TVexaXmlNode* prest = Filho(infDPS, "prest");
-    std::string CnpjCpf = LerStr(prest, "CNPJ");
-    if (CnpjCpf.empty()) CnpjCpf = LerStr(prest, "CPF");
-    nota = notas.FindByCnpjCpfSerieRps(CnpjCpf, LerStr(infDPS, "serie"), nDPS);
-  } else if (!nDPS.empty()) {
-    nota = notas.FindByRps(nDPS);
-  }
+  const TVexaXmlNode* prest = Filho(infDPS, "prest");
+  std::string CnpjCpf = LerStr(prest, "CNPJ");
+  if (CnpjCpf.empty()) CnpjCpf = LerStr(prest, "CPF");
+  // The invoice of that DPS: its number, series and provider.
+  TNotaFiscal* nota = ANotas.PorRps(TRpsDaResposta(nDPS, LerStr(infDPS, "serie"), CnpjCpf));
   TNotaFiscal& lida = CarregarXmlNfse(nota, DocumentoRecebido(ARaiz));
   SalvarXmlNfse(lida);
   return lida;
@@ -463,7 +465,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporChave(TNFSeCon
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
     TVexaXmlDocument doc;
-    if (const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc)) ReceberNFSe(*raiz, false);
+    if (const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc)) ReceberNFSe(*raiz);
   });
 }
 
