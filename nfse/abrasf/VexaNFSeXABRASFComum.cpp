@@ -116,4 +116,14 @@ void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response
   if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
 }
 
+std::string PrestadorDaNfse(const TVexaXmlNode* InfNfse) {
+  const TVexaXmlNode* Declaracao = FilhoOu(InfNfse, "DeclaracaoPrestacaoServico", "Rps");
+  TVexaXmlNode* Prestador = Filho(Filho(Declaracao, "InfDeclaracaoPrestacaoServico"), "Prestador");
+  if (Prestador == nullptr) Prestador = Filho(Filho(InfNfse, "PrestadorServico"), "IdentificacaoPrestador");
+  TVexaXmlNode* Documento = Filho(Prestador, "CpfCnpj");
+  if (Documento == nullptr) Documento = Prestador;
+  const std::string Cnpj = LerStr(Documento, "Cnpj");
+  return Cnpj.empty() ? LerStr(Documento, "Cpf") : Cnpj;
+}
+
 }  // namespace vexa::abrasf

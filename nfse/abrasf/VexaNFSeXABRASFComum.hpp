@@ -74,5 +74,10 @@ TComprovanteCancelamento ComprovanteCancelamento(const std::string& Envio, const
 // "NfseSubstituicao".
 void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response);
 
+// The provider's CPF/CNPJ an "InfNfse" states: its declaration's "Prestador" (version
+// 2), else its "PrestadorServico"/"IdentificacaoPrestador"; under either, "CpfCnpj"'s
+// "Cnpj" or "Cpf", or "Cnpj" itself (version 1). Empty when it states none.
+std::string PrestadorDaNfse(const TVexaXmlNode* InfNfse);
+
 }  // namespace abrasf
 }  // namespace vexa

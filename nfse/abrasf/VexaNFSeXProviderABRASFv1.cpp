@@ -206,22 +206,25 @@ void TVexaNFSeProviderABRASFv1::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRp
       AdicionarErro(Response, Cod202, Desc202);
       return;
     }
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     LerListaNfse(ListaNfse, Response, [&](TVexaXmlNode* Nfse, TVexaXmlNode* No) {
-      return PreencherNotaRespostaConsultaLoteRps(Nfse, No, Response);
+      return PreencherNotaRespostaConsultaLoteRps(Nfse, No, Response, enviadas);
     });
   });
 }
 
+// ANotasEnviadas: the invoices the NFS-e may go into (nullptr: a page, a new invoice).
 template <class TResposta>
 static bool PreencherNotaRespostaV1(TVexaNFSeProviderABRASFv1& p, TVexaXmlNode* Node, TVexaXmlNode* parentNode,
-                                    TResposta& Response) {
+                                    TResposta& Response, TIndiceNotas* ANotasEnviadas) {
   TVexaXmlNode* InfNfse = Filho(Node, "InfNfse");
   if (InfNfse == nullptr) return false;
   const std::string NumNfse = LerStr(InfNfse, "Numero");
   const std::string CodVerif = LerStr(InfNfse, "CodigoVerificacao");
-  TVexaXmlNode* Ident = Filho(InfNfse, "IdentificacaoRps");
-  const std::string NumRps = LerStr(Ident, "Numero");
-  const std::string SerieRps = LerStr(Ident, "Serie");
+  TRpsDaResposta Rps = p.RpsDaResposta(Filho(InfNfse, "IdentificacaoRps"));
+  Rps.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
+  const std::string& NumRps = Rps.Numero;
+  const std::string& SerieRps = Rps.Serie;
 
   TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
   resumo.NumeroNota = NumNfse;
@@ -234,8 +237,10 @@ static bool PreencherNotaRespostaV1(TVexaNFSeProviderABRASFv1& p, TVexaXmlNode* 
   Response.NumeroRps = NumRps;
   Response.SerieRps = SerieRps;
 
-  TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
-  TNotaFiscal* nota = StrToIntDef(NumRps, 0) <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
+  TNotaFiscal* nota = nullptr;
+  if (ANotasEnviadas != nullptr)
+    nota = StrToIntDef(NumRps, 0) <= 0 ? ANotasEnviadas->PorNfse(NumNfse, Rps.CnpjPrestador)
+                                       : ANotasEnviadas->PorRps(Rps);
   TNotaFiscal& carregada = p.CarregarXmlNfse(nota, *parentNode);
   p.SalvarXmlNfse(carregada);
   resumo.NomeArq = carregada.NomeArq;
@@ -244,12 +249,19 @@ static bool PreencherNotaRespostaV1(TVexaNFSeProviderABRASFv1& p, TVexaXmlNode* 
 
 bool TVexaNFSeProviderABRASFv1::PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                                                      TNFSeConsultaLoteRpsResponse& Response) {
-  return PreencherNotaRespostaV1(*this, Node, parentNode, Response);
+  TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
+  return PreencherNotaRespostaConsultaLoteRps(Node, parentNode, Response, enviadas);
+}
+
+bool TVexaNFSeProviderABRASFv1::PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                                                     TNFSeConsultaLoteRpsResponse& Response,
+                                                                     TIndiceNotas& ANotasEnviadas) {
+  return PreencherNotaRespostaV1(*this, Node, parentNode, Response, &ANotasEnviadas);
 }
 
 bool TVexaNFSeProviderABRASFv1::PreencherNotaRespostaConsultaNFSe(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                                                   TNFSeConsultaNFSeResponse& Response) {
-  return PreencherNotaRespostaV1(*this, Node, parentNode, Response);
+  return PreencherNotaRespostaV1(*this, Node, parentNode, Response, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,7 +320,8 @@ void TVexaNFSeProviderABRASFv1::CarregarNfseConsultaRps(TVexaXmlNode* InfNfse, c
   Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
   static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
   Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
-  SalvarXmlNfse(CarregarXmlNfse(Componente(FAOwner).NotasFiscais().FindByNFSe(Response.NumeroNota), ANo));
+  // The list was emptied for this answer: its NFS-e is an invoice of its own.
+  SalvarXmlNfse(CarregarXmlNfse(nullptr, ANo));
 }
 
 // ---------------------------------------------------------------------------

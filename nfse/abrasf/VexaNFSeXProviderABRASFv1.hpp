@@ -127,10 +127,15 @@ public:
                                       const std::string& AMessageTag = "MensagemRetorno");
 
   // One "Nfse" (Node) of the NFS-e node parentNode into a summary, the response and the
-  // invoice list (by NFS-e number when the RPS number is not above 0, else by RPS
-  // number; a new invoice when none), its file saved. False without Node or "InfNfse".
+  // invoice list, its file saved. False without Node or "InfNfse". A lot's NFS-e goes
+  // into the invoice sent from its RPS (the whole RPS identification; by NFS-e number
+  // when the RPS number is not above 0; ANotasEnviadas holds the invoices of the answer,
+  // one is built for this NFS-e without it), else into a new invoice; the NFS-e of a page
+  // (PreencherNotaRespostaConsultaNFSe) each into a new invoice.
   bool PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                             TNFSeConsultaLoteRpsResponse& Response);
+  bool PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                            TNFSeConsultaLoteRpsResponse& Response, TIndiceNotas& ANotasEnviadas);
   bool PreencherNotaRespostaConsultaNFSe(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                          TNFSeConsultaNFSeResponse& Response);
 
@@ -142,8 +147,8 @@ protected:
   TVexaTipoCampo FpFormatoDataHora = tcDatHor;
 
   // The NFS-e of a query-by-RPS answer (its InfNfse): Id, number, verification code and
-  // issue date into the response, and ANo, as received, into the invoice with that NFS-e
-  // number or a new one, its file saved.
+  // issue date into the response, and ANo, as received, into a new invoice (the query
+  // empties the list first), its file saved.
   void CarregarNfseConsultaRps(TVexaXmlNode* InfNfse, const TVexaXmlNode& ANo,
                                TNFSeConsultaNFSeporRpsResponse& Response);
   // The asynchronous lot's form around the RPS list of Params (GerarMsgDadosEmitir in

@@ -156,7 +156,7 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
 
     const TVexaXmlNodeArray Comps = CompNfseDaListaNfse(Root, Response);
 
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* Comp : Comps) {
       TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
       if (Nfse == nullptr) break;
@@ -173,20 +173,23 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
 
       TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
       if (InfDecl == nullptr) break;
-      std::string NumRps, SerieRps;
-      if (TVexaXmlNode* Rps = Filho(InfDecl, "Rps")) {
-        TVexaXmlNode* Ident = Filho(Rps, "IdentificacaoRps");
+      TRpsDaResposta Rps;
+      if (TVexaXmlNode* RpsNo = Filho(InfDecl, "Rps")) {
+        TVexaXmlNode* Ident = Filho(RpsNo, "IdentificacaoRps");
         if (Ident == nullptr) break;
-        NumRps = LerStr(Ident, "Numero");
-        SerieRps = LerStr(Ident, "Serie");
+        Rps = RpsDaResposta(Ident);
       }
+      Rps.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
 
-      TNotaFiscal* nota = !NumRps.empty() ? notas.FindByRps(NumRps) : notas.FindByNFSe(Response.NumeroNota);
+      // The invoice sent from that RPS (the whole identification), else the one of
+      // that NFS-e number; each takes one NFS-e of the answer.
+      TNotaFiscal* nota = !Rps.Numero.empty() ? enviadas.PorRps(Rps)
+                                              : enviadas.PorNfse(Response.NumeroNota, Rps.CnpjPrestador);
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
       resumo.NumeroNota = Response.NumeroNota;
       resumo.CodigoVerificacao = Response.CodigoVerificacao;
-      resumo.NumeroRps = NumRps;
-      resumo.SerieRps = SerieRps;
+      resumo.NumeroRps = Rps.Numero;
+      resumo.SerieRps = Rps.Serie;
 
       TNotaFiscal& carregada = CarregarXmlNfse(nota, *Comp);
       SalvarXmlNfse(carregada);
@@ -195,9 +198,11 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& Response
   });
 }
 
+// ANotasEnviadas: the invoices the NFS-e may go into (nullptr: a page, a new invoice).
 template <class TResposta>
 static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* Node, TVexaXmlNode* parentNode,
-                                  TResposta& Response, TVexaTipoCampo FormatoDataEmissao) {
+                                  TResposta& Response, TVexaTipoCampo FormatoDataEmissao,
+                                  TIndiceNotas* ANotasEnviadas) {
   TVexaXmlNode* InfNfse = Filho(Node, "InfNfse");
   if (InfNfse == nullptr) return false;
   const std::string NumNfse = LerStr(InfNfse, "Numero");
@@ -206,12 +211,11 @@ static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* No
 
   TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
   if (InfDecl == nullptr) return false;
-  std::string NumRps, SerieRps;
-  if (TVexaXmlNode* Ident = Filho(Filho(InfDecl, "Rps"), "IdentificacaoRps")) {
-    NumRps = LerStr(Ident, "Numero");
-    SerieRps = LerStr(Ident, "Serie");
-  }
-  const int iRps = StrToIntDef(NumRps, 0);
+  TRpsDaResposta Rps;
+  if (TVexaXmlNode* Ident = Filho(Filho(InfDecl, "Rps"), "IdentificacaoRps")) Rps = p.RpsDaResposta(Ident);
+  Rps.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
+  const std::string& NumRps = Rps.Numero;
+  const std::string& SerieRps = Rps.Serie;
 
   TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
   resumo.NumeroNota = NumNfse;
@@ -225,8 +229,10 @@ static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* No
   Response.NumeroRps = NumRps;
   Response.SerieRps = SerieRps;
 
-  TNotasFiscais& notas = Componente(p.Owner()).NotasFiscais();
-  TNotaFiscal* nota = iRps <= 0 ? notas.FindByNFSe(NumNfse) : notas.FindByRps(NumRps);
+  TNotaFiscal* nota = nullptr;
+  if (ANotasEnviadas != nullptr)
+    nota = StrToIntDef(NumRps, 0) <= 0 ? ANotasEnviadas->PorNfse(NumNfse, Rps.CnpjPrestador)
+                                       : ANotasEnviadas->PorRps(Rps);
   TNotaFiscal& carregada = p.CarregarXmlNfse(nota, *parentNode);
   p.SalvarXmlNfse(carregada);
   resumo.NomeArq = carregada.NomeArq;
@@ -237,12 +243,19 @@ static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* No
 
 bool TVexaNFSeProviderABRASFv2::PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                                                      TNFSeConsultaLoteRpsResponse& Response) {
-  return PreencherNotaResposta(*this, Node, parentNode, Response, FpFormatoDataEmissao);
+  TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
+  return PreencherNotaRespostaConsultaLoteRps(Node, parentNode, Response, enviadas);
+}
+
+bool TVexaNFSeProviderABRASFv2::PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                                                     TNFSeConsultaLoteRpsResponse& Response,
+                                                                     TIndiceNotas& ANotasEnviadas) {
+  return PreencherNotaResposta(*this, Node, parentNode, Response, FpFormatoDataEmissao, &ANotasEnviadas);
 }
 
 bool TVexaNFSeProviderABRASFv2::PreencherNotaRespostaConsultaNFSe(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                                                   TNFSeConsultaNFSeResponse& Response) {
-  return PreencherNotaResposta(*this, Node, parentNode, Response, FpFormatoDataEmissao);
+  return PreencherNotaResposta(*this, Node, parentNode, Response, FpFormatoDataEmissao, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,13 +356,14 @@ void TVexaNFSeProviderABRASFv2::LerRespostaConsultaLoteRps(TNFSeConsultaLoteRpsR
     if (Response.Situacao.empty()) Response.Situacao = LerStr(Root, "SituacaoLoteRps");
 
     const TVexaXmlNodeArray Comps = CompNfseDaListaNfse(Root, Response);
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* Comp : Comps) {
       if (LerMarcas) {
         LerCancelamento(Comp, Response);
         LerSubstituicao(Comp, Response);
       }
       TVexaXmlNode* Nfse = NfseDoCompNfse(Comp);
-      if (Nfse == nullptr || !PreencherNotaRespostaConsultaLoteRps(Nfse, Comp, Response)) {
+      if (Nfse == nullptr || !PreencherNotaRespostaConsultaLoteRps(Nfse, Comp, Response, enviadas)) {
         AdicionarErro(Response, Cod203, Desc203);
         return;
       }
@@ -409,16 +423,20 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
 
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
+    // The invoice of that NFS-e, else the one sent from its RPS (the whole
+    // identification), else a new one.
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
+    const std::string Prestador = abrasf::PrestadorDaNfse(InfNfse);
+    TNotaFiscal* nota = enviadas.PorNfse(Response.NumeroNota, Prestador);
     if (nota == nullptr) {
       TVexaXmlNode* InfDecl = InfDeclaracao(InfNfse);
       if (InfDecl == nullptr) return;
       if (TVexaXmlNode* Rps = Filho(InfDecl, "Rps")) {
         TVexaXmlNode* Ident = Filho(Rps, "IdentificacaoRps");
         if (Ident == nullptr) return;
-        if (TVexaXmlNode* Numero = Filho(Ident, "Numero"))
-          nota = notas.FindByRps(ObterConteudoTag(Numero, tcStr).AsString());
+        TRpsDaResposta Identificacao = RpsDaResposta(Ident);
+        Identificacao.CnpjPrestador = Prestador;
+        nota = enviadas.PorRps(Identificacao);
       }
     }
     SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
@@ -839,8 +857,9 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeRes
       return;
     }
 
-    // The NFS-e of a node loaded into the list; false (with X203) without "CompNfse".
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    // The NFS-e of a node loaded into the list (the invoice of that NFS-e number and
+    // provider, else a new one); false (with X203) without "CompNfse".
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     auto Localizar = [&](TVexaXmlNode* No, std::string& Numero) {
       TVexaXmlNode* Comp = Filho(No, "CompNfse");
       if (Comp == nullptr) {
@@ -848,9 +867,10 @@ void TVexaNFSeProviderABRASFv2::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeRes
         return false;
       }
       Numero.clear();
-      if (TVexaXmlNode* N = Filho(Filho(Filho(Comp, "Nfse"), "InfNfse"), "Numero")) {
+      TVexaXmlNode* InfNfse = Filho(Filho(Comp, "Nfse"), "InfNfse");
+      if (TVexaXmlNode* N = Filho(InfNfse, "Numero")) {
         Numero = ObterConteudoTag(N, tcStr).AsString();
-        SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), *Comp));
+        SalvarXmlNfse(CarregarXmlNfse(enviadas.PorNfse(Numero, abrasf::PrestadorDaNfse(InfNfse)), *Comp));
       }
       return true;
     };

@@ -183,10 +183,16 @@ public:
   virtual std::string TextoNaMensagem(TMetodo AMetodo, TPontoMensagem APonto, const std::string& APrefixoTS);
 
   // One "Nfse" (Node) of the "CompNfse" parentNode into a summary, the response and
-  // the invoice list (found by RPS number, else by NFS-e number, else a new invoice),
-  // its file saved. False when Node, "InfNfse" or the declaration is missing.
+  // the invoice list, its file saved. False when Node, "InfNfse" or the declaration is
+  // missing. A lot's NFS-e goes into the invoice sent from its RPS (the whole RPS
+  // identification; by NFS-e number when the RPS number is not above 0; ANotasEnviadas
+  // holds the invoices of the answer, one is built for this NFS-e without it), else
+  // into a new invoice; the NFS-e of a page (PreencherNotaRespostaConsultaNFSe) each
+  // into a new invoice.
   bool PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                             TNFSeConsultaLoteRpsResponse& Response);
+  bool PreencherNotaRespostaConsultaLoteRps(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
+                                            TNFSeConsultaLoteRpsResponse& Response, TIndiceNotas& ANotasEnviadas);
   bool PreencherNotaRespostaConsultaNFSe(TVexaXmlNode* Node, TVexaXmlNode* parentNode,
                                          TNFSeConsultaNFSeResponse& Response);
   // "NfseSubstituicao"/"SubstituicaoNfse"/"NfseSubstituidora" gives

@@ -135,14 +135,18 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoComNfse(TNFSeEmiteResponse& 
     }
 
     int carregadas = 0;
+    TIndiceNotas indice(notas);
     for (TVexaXmlNode* Comp : Comps) {
       TVexaXmlNode* InfNfse = Filho(Filho(Comp, "Nfse"), "InfNfse");
       if (InfNfse == nullptr) continue;  // no NFS-e in it
       TVexaXmlNode* Ident = Filho(InfNfse, "IdentificacaoRps");
-      const std::string NumRps = LerStr(Ident, "Numero");
+      TRpsDaResposta Rps = RpsDaResposta(Ident);
+      Rps.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
+      const std::string& NumRps = Rps.Numero;
       TNotaFiscal* nota = nullptr;
       if (!NumRps.empty()) {
-        nota = notas.FindByRps(NumRps);
+        // The invoice sent from that RPS (the whole identification), once.
+        nota = indice.PorRps(Rps);
       } else if (enviadas == 1) {
         // The one RPS sent is the one issued.
         nota = notas.Items(0);

@@ -109,15 +109,19 @@ void TVexaNFSeProviderJson::Falhar(TNFSeWebserviceResponse& Response, std::strin
   Response.Sucesso = false;
 }
 
-TNotaFiscal* TVexaNFSeProviderJson::LerNfseConsultada(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response) {
+TNotaFiscal* TVexaNFSeProviderJson::LerNfseConsultada(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response,
+                                                      bool ADoRpsEnviado) {
   if (!ADadosNfse) {
     Falhar(Response, Cod203, Desc203);
     return nullptr;
   }
   LerRespostaDadosNfse(*ADadosNfse, Response);
-  TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-  TNotaFiscal* nota =
-      Response.NumeroLote.empty() ? notas.FindByNFSe(Response.NumeroNota) : notas.FindByRps(Response.NumeroLote);
+  TNotaFiscal* nota = nullptr;
+  if (ADoRpsEnviado) {
+    TIndiceNotas enviadas(dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais());
+    nota = Response.NumeroLote.empty() ? enviadas.PorNfse(Response.NumeroNota)
+                                       : enviadas.PorRps(TRpsDaResposta(Response.NumeroLote, Response.SerieNota));
+  }
   TNotaFiscal& lida = CarregarXmlNfse(nota, Response.ArquivoRetorno);
   SalvarXmlNfse(lida);
   return &lida;

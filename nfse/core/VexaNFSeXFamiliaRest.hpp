@@ -80,10 +80,11 @@ protected:
   // The error item, and Sucesso false.
   static void Falhar(TNFSeWebserviceResponse& Response, std::string_view ACodigo, std::string_view ADescricao);
   // The NFS-e of a query answer, its "DadosNfse" object ADadosNfse: read into Response
-  // (LerRespostaDadosNfse), loaded into the component's invoice of that RPS (Response's
-  // NumeroLote) or, without RPS number, of that NFS-e number (a new one when none is
-  // found) and saved; that invoice. Without ADadosNfse: X203, Sucesso false, nullptr.
-  TNotaFiscal* LerNfseConsultada(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response);
+  // (LerRespostaDadosNfse), loaded and saved; that invoice. The answer to a query by RPS
+  // (ADoRpsEnviado) goes into the component's invoice of that RPS (Response's NumeroLote
+  // and series) or, without RPS number, of that NFS-e number; any other, and one that
+  // matches none, into a new invoice. Without ADadosNfse: X203, Sucesso false, nullptr.
+  TNotaFiscal* LerNfseConsultada(TVexaJSONObject* ADadosNfse, TNFSeWebserviceResponse& Response, bool ADoRpsEnviado);
 
   // Text appended to the operation's address by the next client, and its HTTP method;
   // set by each preparation step.

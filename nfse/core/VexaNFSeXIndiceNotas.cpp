@@ -6,17 +6,69 @@
 
 namespace vexa {
 
-TIndiceNotas::TIndiceNotas(TNotasFiscais& ANotas) {
-  for (int i = 0; i < ANotas.Count(); ++i) Incluir(*ANotas.Items(i));
+namespace {
+
+// Two stated values agree; a blank one agrees with any.
+bool Concordam(const std::string& A, const std::string& B) { return A.empty() || B.empty() || A == B; }
+
+std::string Prestador(const TNFSe& ANFSe) { return OnlyNumber(ANFSe.Prestador.IdentificacaoPrestador.CpfCnpj); }
+
+}  // namespace
+
+TIndiceNotas::TIndiceNotas(TNotasFiscais& ANotas, bool ATextoExato) : FTextoExato(ATextoExato) {
+  for (int i = 0; i < ANotas.Count(); ++i) {
+    TNotaFiscal* nota = ANotas.Items(i);
+    const TNFSe& n = nota->NFSe();
+    if (std::string k = ChaveNumero(n.IdentificacaoRps.Numero); !k.empty()) FRps[k].push_back(nota);
+    if (std::string k = ChaveNumero(n.Numero); !k.empty()) FNfse[k].push_back(nota);
+  }
 }
 
-TNotaFiscal* TIndiceNotas::PorRps(const std::string& ANumero) const { return Achar(FRps, ANumero); }
-TNotaFiscal* TIndiceNotas::PorNfse(const std::string& ANumero) const { return Achar(FNfse, ANumero); }
+template <class TConfere>
+TNotaFiscal* TIndiceNotas::Achar(TMapa& AMapa, const std::string& ANumero, const TConfere& AConfere) {
+  const std::string chave = ChaveNumero(ANumero);
+  if (chave.empty()) return nullptr;
+  const auto i = AMapa.find(chave);
+  if (i == AMapa.end()) return nullptr;
+  std::vector<TNotaFiscal*>& candidatas = i->second;
+  for (auto c = candidatas.begin(); c != candidatas.end();) {
+    TNotaFiscal* nota = *c;
+    // An invoice matched already (by this key or the other) is not looked at again.
+    if (FTomadas.count(nota) != 0) {
+      c = candidatas.erase(c);
+      continue;
+    }
+    if (AConfere(nota->NFSe())) {
+      candidatas.erase(c);
+      FTomadas.insert(nota);
+      return nota;
+    }
+    ++c;
+  }
+  return nullptr;
+}
 
-void TIndiceNotas::Incluir(TNotaFiscal& ANota) {
-  const TNFSe& n = ANota.NFSe();
-  if (!Trim(n.IdentificacaoRps.Numero).empty()) FRps.emplace(Chave(n.IdentificacaoRps.Numero), &ANota);
-  if (!Trim(n.Numero).empty()) FNfse.emplace(Chave(n.Numero), &ANota);
+TNotaFiscal* TIndiceNotas::PorRps(const TRpsDaResposta& ARps) {
+  const std::string serie = Chave(ARps.Serie);
+  const std::string prestador = OnlyNumber(ARps.CnpjPrestador);
+  const std::string nfse = Chave(ARps.NumeroNfse);
+  return Achar(FRps, ARps.Numero, [&](const TNFSe& n) {
+    return Concordam(serie, Chave(n.IdentificacaoRps.Serie)) && (!ARps.Tipo || *ARps.Tipo == n.IdentificacaoRps.Tipo) &&
+           Concordam(prestador, Prestador(n)) && Concordam(nfse, Chave(n.Numero));
+  });
+}
+
+TNotaFiscal* TIndiceNotas::PorNfse(const std::string& ANumero, const std::string& ACnpjPrestador) {
+  const std::string prestador = OnlyNumber(ACnpjPrestador);
+  return Achar(FNfse, ANumero, [&](const TNFSe& n) { return Concordam(prestador, Prestador(n)); });
+}
+
+void TIndiceNotas::Tomar(const TNotaFiscal* ANota) {
+  if (ANota) FTomadas.insert(ANota);
+}
+
+std::string TIndiceNotas::ChaveNumero(const std::string& ANumero) const {
+  return FTextoExato ? Trim(ANumero) : Chave(ANumero);
 }
 
 std::string TIndiceNotas::Chave(const std::string& ANumero) {
@@ -24,13 +76,6 @@ std::string TIndiceNotas::Chave(const std::string& ANumero) {
   if (t.empty() || OnlyNumber(t) != t) return t;
   const size_t p = t.find_first_not_of('0');
   return p == std::string::npos ? "0" : t.substr(p);
-}
-
-TNotaFiscal* TIndiceNotas::Achar(const TMapa& AMapa, const std::string& ANumero) {
-  const std::string chave = Chave(ANumero);
-  if (chave.empty()) return nullptr;
-  const auto i = AMapa.find(chave);
-  return i == AMapa.end() ? nullptr : i->second;
 }
 
 }  // namespace vexa

@@ -1,31 +1,71 @@
-// The invoices of a list by RPS number and by NFS-e number, built once for an answer so
-// that matching the NFS-e of an answer to their invoices stays linear in its size.
-// Numbers made of digits only compare as numbers ("042" finds "42"); the first invoice
-// of a number wins.
+// The invoices an answer's NFS-e are matched to: those of the list the caller sent
+// (emission, lot query, query by RPS, cancellation, substitution). A page of NFS-e
+// (query by number, range, period, services rendered or taken) is matched to none:
+// every NFS-e of a page is an invoice of its own, whatever its RPS or provider.
+//
+// An NFS-e is matched by the whole identification of its RPS - the number and, where
+// both the answer and the invoice state them, the series, the type and the provider's
+// CPF/CNPJ - or by its own number (and provider). Each invoice takes at most one NFS-e
+// of an answer, and an invoice loaded from the answer takes none, so no NFS-e of an
+// answer ever replaces another. Built once for an answer (from the list as it stands
+// then), so that matching stays linear in the answer's size. Numbers and series made of
+// digits only compare as numbers ("042" finds "42").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "VexaNFSeXConversao.hpp"
 
 namespace vexa {
 
 class TNotasFiscais;
 class TNotaFiscal;
 
+// What an answer states of the RPS an NFS-e came from; a blank part (no type) is not
+// stated and matches any. With NumeroNfse (the NFS-e's own number) an invoice that holds
+// another NFS-e already does not take it.
+struct TRpsDaResposta {
+  TRpsDaResposta() = default;
+  TRpsDaResposta(std::string ANumero, std::string ASerie = {}, std::string ACnpjPrestador = {})
+      : Numero(std::move(ANumero)), Serie(std::move(ASerie)), CnpjPrestador(std::move(ACnpjPrestador)) {}
+  std::string Numero;
+  std::string Serie;
+  std::optional<TTipoRPS> Tipo;
+  std::string CnpjPrestador;
+  std::string NumeroNfse;
+};
+
 class TIndiceNotas {
 public:
-  explicit TIndiceNotas(TNotasFiscais& ANotas);
-  // nullptr for an empty number or one no invoice has.
-  TNotaFiscal* PorRps(const std::string& ANumero) const;
-  TNotaFiscal* PorNfse(const std::string& ANumero) const;
-  // Adds an invoice loaded afterwards (its numbers as they stand now).
-  void Incluir(TNotaFiscal& ANota);
+  // ATextoExato: numbers compare as the texts they are ("0123" is not "123"), for a
+  // layout whose RPS numbers are texts.
+  explicit TIndiceNotas(TNotasFiscais& ANotas, bool ATextoExato = false);
+  // The first invoice (in the list's order) not matched yet in this answer whose RPS
+  // agrees with ARps; nullptr when none or the number is blank. It counts as matched
+  // from then on.
+  TNotaFiscal* PorRps(const TRpsDaResposta& ARps);
+  TNotaFiscal* PorRps(const std::string& ANumero) { return PorRps(TRpsDaResposta(ANumero)); }
+  // The same by the NFS-e number (and the provider where both state it).
+  TNotaFiscal* PorNfse(const std::string& ANumero, const std::string& ACnpjPrestador = "");
+  // ANota (found otherwise) counts as matched in this answer.
+  void Tomar(const TNotaFiscal* ANota);
+
+  // The form a number or series is compared in (digits only: as a number).
+  static std::string Chave(const std::string& ANumero);
 
 private:
-  using TMapa = std::unordered_map<std::string, TNotaFiscal*>;
-  static std::string Chave(const std::string& ANumero);
-  static TNotaFiscal* Achar(const TMapa& AMapa, const std::string& ANumero);
+  std::string ChaveNumero(const std::string& ANumero) const;
+  using TMapa = std::unordered_map<std::string, std::vector<TNotaFiscal*>>;
+  template <class TConfere>
+  TNotaFiscal* Achar(TMapa& AMapa, const std::string& ANumero, const TConfere& AConfere);
+  bool FTextoExato;
   TMapa FRps, FNfse;
+  std::unordered_set<const TNotaFiscal*> FTomadas;
 };
 
 }  // namespace vexa

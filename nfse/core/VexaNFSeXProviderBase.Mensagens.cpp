@@ -13,6 +13,7 @@
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 
@@ -77,6 +78,18 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexa
   }
   // A new entry at the end, read from the element.
   return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(xml, &ANo)));
+}
+
+TRpsDaResposta TVexaNFSeXProvider::RpsDaResposta(const TVexaXmlNode* AIdentificacaoRps) {
+  TRpsDaResposta rps;
+  rps.Numero = LerStr(AIdentificacaoRps, "Numero");
+  rps.Serie = LerStr(AIdentificacaoRps, "Serie");
+  if (const std::string tipo = LerStr(AIdentificacaoRps, "Tipo"); !tipo.empty()) {
+    bool ok = false;
+    const TTipoRPS t = StrToTipoRPS(ok, tipo);
+    if (ok) rps.Tipo = t;
+  }
+  return rps;
 }
 
 TNotaFiscal& TVexaNFSeXProvider::ReunirAlertasLeitura(TNotaFiscal& ANota) {

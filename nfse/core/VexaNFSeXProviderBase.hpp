@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "VexaBase.hpp"
+#include "VexaNFSeXIndiceNotas.hpp"
 #include "VexaNFSeXInterface.hpp"
 
 namespace vexa {
@@ -202,6 +203,10 @@ public:
   // The same for an element of a parsed answer: its text as received
   // (DocumentoRecebido) is kept, and the invoice is read from the element itself.
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo);
+  // What an answer's RPS identification group states: its "Numero", "Serie" and "Tipo"
+  // (read with the family's codes; a type they do not know is not stated), for matching
+  // the NFS-e to the invoice sent (TIndiceNotas::PorRps).
+  TRpsDaResposta RpsDaResposta(const TVexaXmlNode* AIdentificacaoRps);
   // NFS-e folder + aNome + "-nfse.pdf", written whatever Arquivos.Salvar says.
   std::string SalvarPDFNfse(std::string_view aNome, std::string_view aPDF);
   // Event folder + aNome + ".xml" (extension by FormatoArqEvento): the bytes as they

@@ -343,6 +343,8 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
   // Where the distribution goes on: the first document not read, else past the last.
   bool semLeitura = false;  // a document not read whose NSU is unknown
   int64_t primeiroNaoLido = -1, maiorLido = -1;
+  // The invoices the lot's NFS-e are matched to, each taking one.
+  TIndiceNotas notas(dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais());
   ParaCadaObjeto(&AJson, "LoteDFe", [&](TVexaJSONObject& item) {
     const std::string tipo = item.GetAsString("TipoDocumento");
     bool nsuLido = false;
@@ -383,7 +385,7 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
       } else if (tipo == "NFSE") {
         if (!AApenasEventos) {
           TVexaXmlDocument doc;
-          const TNotaFiscal& nota = ReceberNFSe(RaizDe(doc, xml), true);
+          const TNotaFiscal& nota = ReceberNFSe(RaizDe(doc, xml), notas);
           TNFSeResumoCollectionItem& r = Resumo();
           r.NumeroNota = nota.NFSe().Numero;
           r.idNota = r.ChaveDFe;
@@ -424,23 +426,23 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
   return lote;
 }
 
-TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador) {
+TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz) {
+  TIndiceNotas notas(dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais());
+  return ReceberNFSe(ARaiz, notas);
+}
+
+TNotaFiscal& TVexaNFSeProviderPadraoNacional::ReceberNFSe(const TVexaXmlNode& ARaiz, TIndiceNotas& ANotas) {
   // What holds no issued NFS-e is never taken for one (an empty invoice).
   const TVexaXmlNode* infNFSe = Filho(&ARaiz, "infNFSe");
   if (ARaiz.LocalName() != "NFSe") throw EVexaNFSeException("Documento não reconhecido: " + ARaiz.LocalName());
   if (infNFSe == nullptr) throw EVexaNFSeException("NFS-e sem o grupo infNFSe.");
   const TVexaXmlNode* infDPS = Filho(Filho(infNFSe, "DPS"), "infDPS");
   const std::string nDPS = LerStr(infDPS, "nDPS");
-  TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-  TNotaFiscal* nota = nullptr;
-  if (APorPrestador) {
-    const TVexaXmlNode* prest = Filho(infDPS, "prest");
-    std::string CnpjCpf = LerStr(prest, "CNPJ");
-    if (CnpjCpf.empty()) CnpjCpf = LerStr(prest, "CPF");
-    nota = notas.FindByCnpjCpfSerieRps(CnpjCpf, LerStr(infDPS, "serie"), nDPS);
-  } else if (!nDPS.empty()) {
-    nota = notas.FindByRps(nDPS);
-  }
+  const TVexaXmlNode* prest = Filho(infDPS, "prest");
+  std::string CnpjCpf = LerStr(prest, "CNPJ");
+  if (CnpjCpf.empty()) CnpjCpf = LerStr(prest, "CPF");
+  // The invoice of that DPS: its number, series and provider.
+  TNotaFiscal* nota = ANotas.PorRps(TRpsDaResposta(nDPS, LerStr(infDPS, "serie"), CnpjCpf));
   TNotaFiscal& lida = CarregarXmlNfse(nota, DocumentoRecebido(ARaiz));
   SalvarXmlNfse(lida);
   return lida;
@@ -505,7 +507,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporChave(TNFSeCon
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
     TVexaXmlDocument doc;
-    if (const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc)) ReceberNFSe(*raiz, false);
+    if (const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc)) ReceberNFSe(*raiz);
   });
 }
 

@@ -369,7 +369,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     const TVexaXmlNode* inf = Filho(raiz, "infNFSe");
     Response.NumeroNota = LerStr(inf, "nNFSe");
     Response.Data = LerData(inf, "dhProc", tcDatHor);
-    ReceberNFSe(*raiz, false);
+    ReceberNFSe(*raiz);
   });
 }
 

@@ -285,10 +285,12 @@ protected:
   const TVexaXmlNode* NFSeDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
                                      TVexaXmlDocument& ADoc);
   // The NFS-e document (its root element) of an answer into the invoice list, as
-  // received, and its file: the invoice of its DPS number (with APorPrestador also of
-  // its provider's CPF/CNPJ and its series), else a new one. Gives the invoice. A
-  // document that is no NFS-e ("NFSe" with its "infNFSe") raises: nothing is loaded.
-  TNotaFiscal& ReceberNFSe(const TVexaXmlNode& ARaiz, bool APorPrestador);
+  // received, and its file: the invoice of its DPS (number, series and provider's
+  // CPF/CNPJ) that took no other NFS-e of the answer (ANotas: the answer's invoices; one
+  // is built for this NFS-e without it), else a new one. Gives the invoice. A document
+  // that is no NFS-e ("NFSe" with its "infNFSe") raises: nothing is loaded.
+  TNotaFiscal& ReceberNFSe(const TVexaXmlNode& ARaiz);
+  TNotaFiscal& ReceberNFSe(const TVexaXmlNode& ARaiz, TIndiceNotas& ANotas);
   // A PDF answer (one that starts with "%PDF-") saved as "<AChave>-nfse.pdf"; an answer
   // that says nothing (RespostaSemConteudo) recorded as such; anything else read for the
   // service's errors, and X214 when it holds none.

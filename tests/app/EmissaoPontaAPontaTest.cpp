@@ -1601,10 +1601,14 @@ TEST(PontaAPonta, AgiliServiceOfTheTestMunicipality) {
   const auto& canc = c.WebService().CancelaNFSe();
   EXPECT_TRUE(canc.Sucesso) << canc.ArquivoRetorno;
   EXPECT_FALSE(canc.Protocolo.empty());
-  // The query after the cancellation brings the note back cancelled.
+  // The query after the cancellation brings the note back cancelled, as an invoice of its
+  // own (a query's NFS-e are matched to no invoice sent).
   EXPECT_TRUE(c.WebService().ConsultaNFSe().Sucesso) << c.WebService().ConsultaNFSe().ArquivoRetorno;
-  EXPECT_EQ(c.NotasFiscais().Items(1)->NFSe().SituacaoNfse, vexa::snCancelado);
-  EXPECT_EQ(c.NotasFiscais().Items(1)->NFSe().MotivoCancelamento, "Servico nao prestado");
+  ASSERT_EQ(c.NotasFiscais().Count(), 3);
+  const vexa::TNFSe& consultada = c.NotasFiscais().Items(2)->NFSe();
+  EXPECT_EQ(consultada.Numero, numero502);
+  EXPECT_EQ(consultada.SituacaoNfse, vexa::snCancelado);
+  EXPECT_EQ(consultada.MotivoCancelamento, "Servico nao prestado");
 
   const auto diario = m.Diario(inicio);
   const std::vector<std::string> esperado = {

@@ -99,13 +99,16 @@ void TVexaNFSeProviderABase201::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
 
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
+    const std::string Prestador = abrasf::PrestadorDaNfse(InfNfse);
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
+    TNotaFiscal* nota = enviadas.PorNfse(Response.NumeroNota, Prestador);
     if (nota == nullptr) {
       // This layout names the RPS directly under InfNfse.
       TVexaXmlNode* Ident = Filho(InfNfse, "IdentificacaoRps");
       if (Ident == nullptr) return;
-      nota = notas.FindByRps(LerStr(Ident, "Numero"));
+      TRpsDaResposta Rps = RpsDaResposta(Ident);
+      Rps.CnpjPrestador = Prestador;
+      nota = enviadas.PorRps(Rps);
     }
     SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
   });

@@ -1,7 +1,6 @@
 #include "Agili.Provider.hpp"
 
 #include <functional>
-#include <unordered_map>
 
 #include "Agili.GravarXml.hpp"
 #include "Agili.LerXml.hpp"
@@ -89,36 +88,6 @@ std::string Grupo(const std::string& ATag, const std::string& AConteudo) {
 // <ATag>AValor</ATag> with the value escaped as XML text.
 std::string Valor(const std::string& ATag, std::string_view AValor) { return Grupo(ATag, EscaparTextoXml(AValor)); }
 
-// The invoices of the component's list by RPS number and by NFS-e number, compared as
-// numbers when they are digits only (so "042" finds "42"), the first of a number
-// winning. Built once for an answer, so loading a list of NFS-e stays linear.
-class TIndiceNotas {
-public:
-  explicit TIndiceNotas(TNotasFiscais& ANotas) {
-    for (int i = 0; i < ANotas.Count(); ++i) Incluir(*ANotas.Items(i));
-  }
-  TNotaFiscal* PorRps(const std::string& ANumero) const { return Achar(FRps, ANumero); }
-  TNotaFiscal* PorNfse(const std::string& ANumero) const { return Achar(FNfse, ANumero); }
-  void Incluir(TNotaFiscal& ANota) {
-    const TNFSe& n = ANota.NFSe();
-    if (!Trim(n.IdentificacaoRps.Numero).empty()) FRps.emplace(Chave(n.IdentificacaoRps.Numero), &ANota);
-    if (!Trim(n.Numero).empty()) FNfse.emplace(Chave(n.Numero), &ANota);
-  }
-
-private:
-  using TMapa = std::unordered_map<std::string, TNotaFiscal*>;
-  static std::string Chave(const std::string& ANumero) {
-    const std::string t = Trim(ANumero);
-    if (t.empty() || OnlyNumber(t) != t) return t;
-    const size_t p = t.find_first_not_of('0');
-    return p == std::string::npos ? "0" : t.substr(p);
-  }
-  static TNotaFiscal* Achar(const TMapa& AMapa, const std::string& ANumero) {
-    const auto i = AMapa.find(Chave(ANumero));
-    return i == AMapa.end() ? nullptr : i->second;
-  }
-  TMapa FRps, FNfse;
-};
 
 }  // namespace
 
@@ -369,13 +338,15 @@ void TVexaNFSeProviderAgili::LerRetorno(TNFSeWebserviceResponse& Response,
   Response.Sucesso = Response.Erros().Count() == 0;
 }
 
-// Each NFS-e goes into the invoice of its RPS number (Nfse / DeclaracaoPrestacaoServico
-// / Rps / IdentificacaoRps / Numero); one without RPS number into the invoice of its
-// own number; a new invoice when none matches. An NFS-e without declaration, or with
-// neither number, is not one that can be read: it is skipped.
+// With ADoRpsEnviado each NFS-e goes into the invoice sent from its RPS (the whole
+// identification of Nfse / DeclaracaoPrestacaoServico / Rps / IdentificacaoRps); one
+// without RPS number into the invoice of its own number; each invoice takes one NFS-e;
+// a new invoice when none matches. Without it (a page) every NFS-e is a new invoice. An
+// NFS-e without declaration, or with neither number, is not one that can be read: it is
+// skipped.
 int TVexaNFSeProviderAgili::CarregarNotas(TNFSeWebserviceResponse& Response, const std::vector<TVexaXmlNode*>& ANfses,
-                                          std::string* ANumeroRps) {
-  TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+                                          bool ADoRpsEnviado, std::string* ANumeroRps) {
+  TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
   int carregadas = 0;
   for (TVexaXmlNode* nfse : ANfses) {
     TVexaXmlNode* declaracao = Filho(nfse, "DeclaracaoPrestacaoServico");
@@ -385,10 +356,10 @@ int TVexaNFSeProviderAgili::CarregarNotas(TNFSeWebserviceResponse& Response, con
     const std::string numero = LerStr(nfse, "Numero");
     if (numeroRps.empty() && numero.empty()) continue;
 
-    TNotaFiscal* nota = numeroRps.empty() ? indice.PorNfse(numero) : indice.PorRps(numeroRps);
+    TNotaFiscal* nota = nullptr;
+    if (ADoRpsEnviado) nota = numeroRps.empty() ? enviadas.PorNfse(numero) : enviadas.PorRps(RpsDaResposta(identificacao));
     TNotaFiscal& carregada = CarregarXmlNfse(nota, DocumentoRecebido(*nfse));
     SalvarXmlNfse(carregada);
-    indice.Incluir(carregada);
     ++carregadas;
 
     const TNFSe& n = carregada.NFSe();
@@ -413,27 +384,29 @@ void TVexaNFSeProviderAgili::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
     Response.Protocolo = LerStr(Raiz, "Protocolo");
     if (Response.ModoEnvio != meUnitario) return;
     TVexaXmlNode* nfse = Filho(Raiz, "Nfse");
-    if (!nfse || CarregarNotas(Response, {nfse}) == 0) AdicionarErro(Response, Cod203, Desc203);
+    if (!nfse || CarregarNotas(Response, {nfse}, true) == 0) AdicionarErro(Response, Cod203, Desc203);
   });
 }
 
 // The NFS-e of a list element (ListaNfse, NfseSubstituidora): X203 when the list is
 // there but none of its NFS-e could be loaded.
-void TVexaNFSeProviderAgili::CarregarLista(TNFSeWebserviceResponse& Response, TVexaXmlNode* ALista) {
-  if (ALista && CarregarNotas(Response, Filhos(ALista, "Nfse")) == 0) AdicionarErro(Response, Cod203, Desc203);
+void TVexaNFSeProviderAgili::CarregarLista(TNFSeWebserviceResponse& Response, TVexaXmlNode* ALista,
+                                           bool ADoRpsEnviado) {
+  if (ALista && CarregarNotas(Response, Filhos(ALista, "Nfse"), ADoRpsEnviado) == 0)
+    AdicionarErro(Response, Cod203, Desc203);
 }
 
 void TVexaNFSeProviderAgili::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
   LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
     Response.Situacao = LerStr(Raiz, "Situacao");
-    CarregarLista(Response, Filho(Raiz, "ListaNfse"));
+    CarregarLista(Response, Filho(Raiz, "ListaNfse"), true);
   });
 }
 
 void TVexaNFSeProviderAgili::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
   LerRetorno(Response, [&](TVexaXmlNode* Raiz) {
     std::string numeroRps;
-    if (CarregarNotas(Response, Filhos(Raiz, "Nfse"), &numeroRps) == 0) {
+    if (CarregarNotas(Response, Filhos(Raiz, "Nfse"), true, &numeroRps) == 0) {
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
@@ -442,7 +415,7 @@ void TVexaNFSeProviderAgili::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSepo
 }
 
 void TVexaNFSeProviderAgili::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
-  LerRetorno(Response, [&](TVexaXmlNode* Raiz) { CarregarLista(Response, Filho(Raiz, "ListaNfse")); });
+  LerRetorno(Response, [&](TVexaXmlNode* Raiz) { CarregarLista(Response, Filho(Raiz, "ListaNfse"), false); });
 }
 
 void TVexaNFSeProviderAgili::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
@@ -464,7 +437,7 @@ void TVexaNFSeProviderAgili::TratarRetornoSubstituiNFSe(TNFSeSubstituiNFSeRespon
     }
     Response.RetCancelamento().DataHora = LerData(Filho(ret, "NfseSubstituida"), "DataHora", tcDatHor);
     const int erros = Response.Erros().Count();
-    CarregarLista(Response, Filho(ret, "NfseSubstituidora"));
+    CarregarLista(Response, Filho(ret, "NfseSubstituidora"), true);
     if (Response.Erros().Count() == erros) Response.NumNotaSubstituidora = Response.NumeroNota;
   });
 }

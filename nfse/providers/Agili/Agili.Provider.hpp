@@ -194,12 +194,14 @@ private:
   // The answer frame: X201 / X999, the messages of ListaMensagemRetorno (or of the
   // root), then Ler with the root.
   void LerRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Raiz)>& Ler);
-  // Loads every element of ANfses into the invoice list (see the .cpp) and gives how
-  // many were loaded; the RPS number of the last one loaded goes to ANumeroRps.
-  int CarregarNotas(TNFSeWebserviceResponse& Response, const std::vector<TVexaXmlNode*>& ANfses,
+  // Loads every element of ANfses into the invoice list - into the invoices sent from
+  // their RPS when ADoRpsEnviado, else (a page) into new ones; see the .cpp - and gives
+  // how many were loaded; the RPS number of the last one loaded goes to ANumeroRps.
+  int CarregarNotas(TNFSeWebserviceResponse& Response, const std::vector<TVexaXmlNode*>& ANfses, bool ADoRpsEnviado,
                     std::string* ANumeroRps = nullptr);
-  // The NFS-e of ALista (when there is one); X203 when none of them loads.
-  void CarregarLista(TNFSeWebserviceResponse& Response, TVexaXmlNode* ALista);
+  // The NFS-e of ALista (when there is one), as CarregarNotas; X203 when none of them
+  // loads.
+  void CarregarLista(TNFSeWebserviceResponse& Response, TVexaXmlNode* ALista, bool ADoRpsEnviado);
 };
 
 }  // namespace vexa

@@ -1,7 +1,6 @@
 #include "AssessorPublico.Provider.hpp"
 
 #include <cstdio>
-#include <unordered_map>
 
 #include "AssessorPublico.GravarXml.hpp"
 #include "AssessorPublico.LerXml.hpp"
@@ -45,34 +44,6 @@ std::string Campo(const char* Tag, const std::string& Valor) {
   return std::string("<") + Tag + ">" + EscaparTextoXml(Valor) + "</" + Tag + ">";
 }
 
-// The invoices of the component by NFS-e number, and those still without one by RPS
-// number, indexed once: an answer costs one pass however many NOTA it brings.
-class TIndiceNotas {
-public:
-  explicit TIndiceNotas(TNotasFiscais& ANotas) {
-    for (int i = 0; i < ANotas.Count(); ++i) Registrar(*ANotas.Items(i));
-  }
-  // The invoice with that NFS-e number, else the one of that RPS still without NFS-e
-  // number, else nullptr.
-  TNotaFiscal* Achar(const std::string& ANumeroNFSe, const std::string& ANumeroRps) const {
-    if (auto i = FPorNFSe.find(ANumeroNFSe); !ANumeroNFSe.empty() && i != FPorNFSe.end()) return i->second;
-    if (auto i = FPorRps.find(ANumeroRps); !ANumeroRps.empty() && i != FPorRps.end()) return i->second;
-    return nullptr;
-  }
-  void Registrar(TNotaFiscal& ANota) {
-    const TNFSe& n = ANota.NFSe();
-    if (!n.Numero.empty()) {
-      FPorNFSe.emplace(n.Numero, &ANota);
-      if (auto i = FPorRps.find(n.IdentificacaoRps.Numero); i != FPorRps.end() && i->second == &ANota) FPorRps.erase(i);
-    } else if (!n.IdentificacaoRps.Numero.empty()) {
-      FPorRps.emplace(n.IdentificacaoRps.Numero, &ANota);
-    }
-  }
-
-private:
-  std::unordered_map<std::string, TNotaFiscal*> FPorNFSe;
-  std::unordered_map<std::string, TNotaFiscal*> FPorRps;
-};
 
 }  // namespace
 
@@ -271,7 +242,7 @@ void TVexaNFSeProviderAssessorPublico::TratarRetornoEmitir(TNFSeEmiteResponse& R
   });
 }
 
-void TVexaNFSeProviderAssessorPublico::LerNotasRetornadas(TNFSeWebserviceResponse& Response) {
+void TVexaNFSeProviderAssessorPublico::LerNotasRetornadas(TNFSeWebserviceResponse& Response, bool ADoLoteEnviado) {
   LerRetorno(Response, true, [&](TVexaXmlNode* Conteudo, const std::string&) {
     ProcessarMensagemErros(Conteudo, Response, "NFSE", "INCONSISTENCIA");
     TVexaXmlNode* nfse = ElementoNFSE(Conteudo);
@@ -280,22 +251,28 @@ void TVexaNFSeProviderAssessorPublico::LerNotasRetornadas(TNFSeWebserviceRespons
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* nota : notas) {
-      TNotaFiscal& lida =
-          CarregarXmlNfse(indice.Achar(LerStr(nota, "COD"), LerStr(nota, "SEQUENCIA")), DocumentoRecebido(*nota));
-      SalvarXmlNfse(lida);
-      indice.Registrar(lida);
+      TNotaFiscal* alvo = nullptr;
+      if (ADoLoteEnviado) {
+        // The invoice with that NFS-e number, else the one of that RPS that holds no other
+        // NFS-e; each takes one NOTA.
+        TRpsDaResposta rps(LerStr(nota, "SEQUENCIA"));
+        rps.NumeroNfse = LerStr(nota, "COD");
+        alvo = enviadas.PorNfse(rps.NumeroNfse);
+        if (!alvo) alvo = enviadas.PorRps(rps);
+      }
+      SalvarXmlNfse(CarregarXmlNfse(alvo, DocumentoRecebido(*nota)));
     }
   });
 }
 
 void TVexaNFSeProviderAssessorPublico::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  LerNotasRetornadas(Response);
+  LerNotasRetornadas(Response, true);
 }
 
 void TVexaNFSeProviderAssessorPublico::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
-  LerNotasRetornadas(Response);
+  LerNotasRetornadas(Response, false);
 }
 
 void TVexaNFSeProviderAssessorPublico::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

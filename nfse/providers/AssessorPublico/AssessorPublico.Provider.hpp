@@ -113,8 +113,11 @@ private:
   // without Mensagem when AExigirMensagem is on records X999.
   void LerRetorno(TNFSeWebserviceResponse& Response, bool AExigirMensagem,
                   const std::function<void(TVexaXmlNode* Conteudo, const std::string& Texto)>& Ler);
-  // The query answers: inconsistencies, then each NOTA loaded and saved.
-  void LerNotasRetornadas(TNFSeWebserviceResponse& Response);
+  // The query answers: inconsistencies, then each NOTA loaded and saved: the lot query's
+  // (ADoLoteEnviado) into the invoice sent with its NFS-e number ("COD"), else from its
+  // RPS ("SEQUENCIA") when that holds no other NFS-e, each taking one; the NOTA of the
+  // query by number (a page), and one that matches none, into new invoices.
+  void LerNotasRetornadas(TNFSeWebserviceResponse& Response, bool ADoLoteEnviado);
 };
 
 }  // namespace vexa

@@ -181,7 +181,7 @@ void TVexaNFSeProviderBauhaus::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRp
 }
 
 void TVexaNFSeProviderBauhaus::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, true);
 }
 
 void TVexaNFSeProviderBauhaus::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
@@ -195,12 +195,12 @@ void TVexaNFSeProviderBauhaus::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaN
     return;
   }
   if (Response.InfConsultaNFSe().tpRetorno != trXml) return;
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, false);
 }
 
-void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
+void TVexaNFSeProviderBauhaus::TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado) {
   TratarRetorno(Response, [&](TVexaJSONObject* nfse) {
-    const TNotaFiscal* lida = LerNfseConsultada(nfse, Response);
+    const TNotaFiscal* lida = LerNfseConsultada(nfse, Response, ADoRpsEnviado);
     if (!lida) return;
 
     const std::string compactado = nfse->GetAsString("XmlCompactado");

@@ -96,8 +96,9 @@ private:
   // errors ALer with the "DadosNfse" object (nullptr when absent); any exception (an
   // answer that is no JSON object included) as X999 "Erro de Conexão: " + its message.
   void TratarRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject* ADadosNfse)>& ALer);
-  // The answer of both queries.
-  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response);
+  // The answer of both queries; the one to the query by RPS (ADoRpsEnviado) goes into
+  // the invoice of that RPS, the other into a new invoice.
+  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado);
   // The answer of the cancellation and of the substitution.
   void TratarRetornoCancelamento(TNFSeWebserviceResponse& Response);
   // The checks of a cancellation (of a substitution with ASubstituta: X108, X135, X110

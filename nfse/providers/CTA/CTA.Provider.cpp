@@ -201,12 +201,11 @@ void TVexaNFSeProviderCTA200::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     TVexaXmlNode* atual = Raiz;
     for (TVexaXmlNode* nfse : nfses) {
       atual = nfse;
-      const TVexaXmlNode* ident = Filho(nfse, "IdentificacaoRps");
-      const std::string numeroRps = ident ? LerStr(ident, "Numero") : std::string();
+      const TRpsDaResposta rps = RpsDaResposta(Filho(nfse, "IdentificacaoRps"));
       Response.NumeroNota = LerStr(nfse, "NumeroNFSe");
       Response.Data = LerData(nfse, "DataEmissaoNFSe", tcDat);
       Response.Link = LerLink(nfse, "LinkNFSe");
@@ -217,7 +216,8 @@ void TVexaNFSeProviderCTA200::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
       resumo.Data = Response.Data;
       resumo.Link = Response.Link;
       resumo.CodigoVerificacao = Response.CodigoVerificacao;
-      TNotaFiscal* nota = numeroRps.empty() ? notas.FindByNFSe(Response.NumeroNota) : notas.FindByRps(numeroRps);
+      // The invoice sent from that RPS (the whole identification), one NFS-e each.
+      TNotaFiscal* nota = rps.Numero.empty() ? enviadas.PorNfse(Response.NumeroNota) : enviadas.PorRps(rps);
       SalvarXmlNfse(CarregarXmlNfse(nota, *nfse));
     }
     if (Response.Sucesso) return;
@@ -284,12 +284,14 @@ void TVexaNFSeProviderCTA200::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse&
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* nfse : nfses) {
       const TVexaXmlNode* rps = Filho(nfse, "rps");
-      const std::string numeroRps = rps ? LerStr(rps, "nro_recibo_provisorio") : std::string();
+      const std::string numeroRps = LerStr(rps, "nro_recibo_provisorio");
       if (const TVexaXmlNode* nf = Filho(nfse, "nf")) LerNotaCancelada(nf, Response);
-      TNotaFiscal* nota = numeroRps.empty() ? notas.FindByNFSe(Response.NumeroNota) : notas.FindByRps(numeroRps);
+      TNotaFiscal* nota = numeroRps.empty()
+                              ? enviadas.PorNfse(Response.NumeroNota)
+                              : enviadas.PorRps(TRpsDaResposta(numeroRps, LerStr(rps, "serie_recibo_provisorio")));
       SalvarXmlNfse(CarregarXmlNfse(nota, *nfse));
     }
   });

@@ -138,7 +138,7 @@ void TVexaNFSeProviderCenti202::TratarRetornoEmitir(TNFSeEmiteResponse& Response
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* Comp : Comps) {
       // A CompNfse without its NFS-e (or without the NFS-e's data) ends the list.
       TVexaXmlNode* InfNfse = InfNfseDe(Comp);
@@ -146,8 +146,9 @@ void TVexaNFSeProviderCenti202::TratarRetornoEmitir(TNFSeEmiteResponse& Response
       Response.NumeroNota = LerStr(InfNfse, "Numero");
       Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
       static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
-      // The RPS number is the text of IdentificacaoRps itself in this layout.
-      TNotaFiscal* nota = notas.FindByRps(LerStr(InfNfse, "IdentificacaoRps"));
+      // The RPS number is the text of IdentificacaoRps itself in this layout; each
+      // invoice sent takes one NFS-e.
+      TNotaFiscal* nota = enviadas.PorRps(LerStr(InfNfse, "IdentificacaoRps"));
       SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
     }
   });
@@ -184,9 +185,9 @@ void TVexaNFSeProviderCenti202::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFS
     Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
-    if (nota == nullptr) nota = notas.FindByRps(LerStr(InfNfse, "IdentificacaoRps"));
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
+    TNotaFiscal* nota = enviadas.PorNfse(Response.NumeroNota);
+    if (nota == nullptr) nota = enviadas.PorRps(LerStr(InfNfse, "IdentificacaoRps"));
     SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
   });
 }

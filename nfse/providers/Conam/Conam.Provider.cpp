@@ -365,12 +365,14 @@ void TVexaNFSeProviderConam::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsRe
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    // Each record into the invoice sent from its RPS (number and series), one record each.
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* registro : Filhos(reg20, "Reg20Item")) {
       // The record as received, namespaces in scope kept, in the wrapper the reader
       // takes for an NFS-e.
-      TNotaFiscal& nota = CarregarXmlNfse(notas.FindByRps(LerStr(registro, "NumRps")),
-                                          "<Reg20>" + DocumentoRecebido(*registro) + "</Reg20>");
+      TNotaFiscal& nota =
+          CarregarXmlNfse(enviadas.PorRps(TRpsDaResposta(LerStr(registro, "NumRps"), LerStr(registro, "SerRps"))),
+                          "<Reg20>" + DocumentoRecebido(*registro) + "</Reg20>");
       const TNFSe& f = nota.NFSe();
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
       resumo.NumeroNota = f.Numero;

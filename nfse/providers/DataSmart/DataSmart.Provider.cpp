@@ -70,9 +70,9 @@ TFamiliaABRASF MontarFamiliaDataSmart() {
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderDataSmart202> RegDataSmart(proDataSmart);
 
 // The RPS number an NFS-e names; empty when a step of the path is missing.
-std::string NumeroRpsDe(TVexaXmlNode* AInfNfse) {
+TVexaXmlNode* IdentificacaoRpsDe(TVexaXmlNode* AInfNfse) {
   TVexaXmlNode* no = Filho(Filho(AInfNfse, "DeclaracaoPrestacaoServico"), "InfDeclaracaoPrestacaoServico");
-  return LerStr(Filho(Filho(no, "Rps"), "IdentificacaoRps"), "Numero");
+  return Filho(Filho(no, "Rps"), "IdentificacaoRps");
 }
 
 }  // namespace
@@ -130,10 +130,11 @@ TVexaXmlNode* TVexaNFSeProviderDataSmart202::InfNfseDe(TVexaXmlNode* AComp) {
 }
 
 bool TVexaNFSeProviderDataSmart202::CarregarPorRps(TVexaXmlNode* AComp) {
-  const std::string NumRps = NumeroRpsDe(InfNfseDe(AComp));
-  if (NumRps.empty()) return false;
-  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-  SalvarXmlNfse(CarregarXmlNfse(notas.FindByRps(NumRps), *AComp));
+  TVexaXmlNode* InfNfse = InfNfseDe(AComp);
+  TRpsDaResposta Rps = RpsDaResposta(IdentificacaoRpsDe(InfNfse));
+  if (Rps.Numero.empty()) return false;
+  Rps.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
+  SalvarXmlNfse(CarregarXmlNfse(TIndiceNotas(Componente(FAOwner).NotasFiscais()).PorRps(Rps), *AComp));
   return true;
 }
 
@@ -180,8 +181,13 @@ void TVexaNFSeProviderDataSmart202::TratarRetornoConsultaNFSeporRps(TNFSeConsult
 void TVexaNFSeProviderDataSmart202::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     if (LerPortao(Root, Response)) return;
+    // A page: every NFS-e is an invoice of its own.
     bool carregou = false;
-    for (TVexaXmlNode* Comp : Filhos(Root, "CompNfse")) carregou = CarregarPorRps(Comp) || carregou;
+    for (TVexaXmlNode* Comp : Filhos(Root, "CompNfse")) {
+      if (InfNfseDe(Comp) == nullptr) continue;
+      SalvarXmlNfse(CarregarXmlNfse(nullptr, *Comp));
+      carregou = true;
+    }
     if (!carregou) AdicionarErro(Response, Cod203, Desc203);
   });
 }

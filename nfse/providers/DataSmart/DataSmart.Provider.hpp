@@ -63,7 +63,8 @@ private:
   bool LerPortao(TVexaXmlNode* Root, TNFSeWebserviceResponse& Response);
   // The data of the NFS-e of a CompNfse (NfseDoCompNfse), or nullptr.
   TVexaXmlNode* InfNfseDe(TVexaXmlNode* AComp);
-  // Loads a CompNfse into the note of its RPS number and saves it; false (nothing
+  // Loads a CompNfse of the unitary send or of the query by RPS into the note sent from
+  // its RPS (the whole identification; a new note when none) and saves it; false (nothing
   // loaded) when the CompNfse does not name its RPS.
   bool CarregarPorRps(TVexaXmlNode* AComp);
 };

@@ -3,7 +3,6 @@
 #include <exception>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "EL.GravarXml.hpp"
@@ -460,18 +459,16 @@ void TVexaNFSeProviderEL::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsRespo
     TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
     if (notas.Count() == 0) return;
 
+    // Each NFS-e completes the invoice sent from its RPS (the number as the text it is),
+    // one NFS-e each (indexed once: a lot costs one pass however many it brings).
+    TIndiceNotas enviadas(notas, true);
     const TVexaXmlNodeArray itens = A->Childrens().FindAllAnyNs("nfeRpsNotaFiscal");
     if (!itens.empty()) {
-      // The invoices by exact RPS number, indexed once (the first of a number wins).
-      std::unordered_map<std::string, TNotaFiscal*> porRps;
-      for (int i = 0; i < notas.Count(); ++i)
-        porRps.emplace(notas.Items(i)->NFSe().IdentificacaoRps.Numero, notas.Items(i));
       for (TVexaXmlNode* item : itens) {
         LerDadosNota(item, Response, true);
         AdicionarResumo(Response);
         if (Response.NumeroRps.empty() || Response.NumeroNota.empty()) continue;
-        const auto achada = porRps.find(Response.NumeroRps);
-        if (achada != porRps.end()) CarregarNotaDaResposta(*achada->second, *item);
+        if (TNotaFiscal* nota = enviadas.PorRps(Response.NumeroRps)) CarregarNotaDaResposta(*nota, *item);
       }
       return;
     }
@@ -481,8 +478,8 @@ void TVexaNFSeProviderEL::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsRespo
       return;
     }
     AdicionarResumo(Response);
-    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
-    if (!nota && !Response.NumeroRps.empty()) nota = notas.FindByRps(Response.NumeroRps);
+    TNotaFiscal* nota = enviadas.PorNfse(Response.NumeroNota);
+    if (!nota) nota = enviadas.PorRps(Response.NumeroRps);
     if (nota) CarregarNotaDaResposta(*nota, *A);
   });
 }

@@ -456,14 +456,18 @@ void TVexaNFSeProviderEquiplano::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteR
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+    // Each NFS-e completes the invoice sent from its RPS (number and issuer series),
+    // one NFS-e each.
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* e : elementos) {
       TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
       resumo.NumeroRps = LerStr(e, "nrRps");
+      resumo.SerieRps = LerStr(e, "nrEmissorRps");
       resumo.CodigoVerificacao = LerStr(e, "cdAutenticacao");
       resumo.NumeroNota = LerStr(e, "nrNfse");
       resumo.Data = LerData(e, "dtEmissaoNfs", tcDatHor);
-      if (TNotaFiscal* nota = indice.PorRps(resumo.NumeroRps)) CompletarNota(*nota, *e);
+      if (TNotaFiscal* nota = enviadas.PorRps(TRpsDaResposta(resumo.NumeroRps, resumo.SerieRps)))
+        CompletarNota(*nota, *e);
     }
   });
 }
@@ -489,13 +493,12 @@ void TVexaNFSeProviderEquiplano::TratarRetornoConsultaNFSeporNumero(TNFSeConsult
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+    // A page: every NFS-e is an invoice of its own (an element that names neither an
+    // NFS-e nor an RPS holds none).
     for (TVexaXmlNode* e : elementos) {
-      const std::string rps = LerStr(Filho(e, "nfse"), "nrRps");
-      if (rps.empty()) continue;
-      TNotaFiscal& lida = CarregarXmlNfse(indice.PorRps(rps), *e);
-      SalvarXmlNfse(lida);
-      indice.Incluir(lida);
+      const TVexaXmlNode* nfse = Filho(e, "nfse");
+      if (LerStr(nfse, "nrNfse").empty() && LerStr(nfse, "nrRps").empty()) continue;
+      SalvarXmlNfse(CarregarXmlNfse(nullptr, *e));
     }
   });
 }

@@ -169,11 +169,12 @@ void TVexaNFSeProviderFISSLex::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
     Response.Sucesso = Response.Erros().Count() == 0;
     // Also after errors; empty without the element.
     Response.Situacao = LerStr(Root, "SituacaoLoteRps");
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* No : NosNfse(Root, "Consultarloterpsresposta", Response)) {
       TVexaXmlNodeArray Itens = No->Childrens().FindAllAnyNs("tcCompNfse");
       if (Itens.empty()) Itens.push_back(No);
       for (TVexaXmlNode* Item : Itens) {
-        if (!PreencherNotaRespostaConsultaLoteRps(Filho(Item, "Nfse"), Item, Response)) {
+        if (!PreencherNotaRespostaConsultaLoteRps(Filho(Item, "Nfse"), Item, Response, enviadas)) {
           AdicionarErro(Response, Cod203, Desc203);
           return;
         }

@@ -190,24 +190,24 @@ std::string TVexaNFSeProviderGeisWeb::CnpjCpfEmitente() const {
   return Elemento("CnpjCpf", OnlyNumber(ConfiguracoesNFSeObrigatoria().Geral().Emitente().CNPJ));
 }
 
-TNotaFiscal& TVexaNFSeProviderGeisWeb::CarregarNota(TIndiceNotas& AIndice, const TVexaXmlNode& ANo,
+TNotaFiscal& TVexaNFSeProviderGeisWeb::CarregarNota(TIndiceNotas* AEnviadas, const TVexaXmlNode& ANo,
                                                     const std::string& ANumeroRps) {
   // An element that names no RPS is never taken for another invoice's.
-  TNotaFiscal* existente = AIndice.PorRps(ANumeroRps);
-  TNotaFiscal& nota = CarregarXmlNfse(existente, ANo);
-  if (!existente) AIndice.Incluir(nota);
+  TNotaFiscal& nota = CarregarXmlNfse(AEnviadas ? AEnviadas->PorRps(ANumeroRps) : nullptr, ANo);
   SalvarXmlNfse(nota);
   return nota;
 }
 
-void TVexaNFSeProviderGeisWeb::CarregarNotasNfse(TNFSeWebserviceResponse& Response, TVexaXmlNode* ARaiz) {
+void TVexaNFSeProviderGeisWeb::CarregarNotasNfse(TNFSeWebserviceResponse& Response, TVexaXmlNode* ARaiz,
+                                                 bool ADoEnviado) {
   const std::vector<TVexaXmlNode*> notas = Filhos(ARaiz, "Nfse");
   if (notas.empty()) {
     AdicionarErro(Response, Cod203, Desc203);
     return;
   }
-  TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
-  for (TVexaXmlNode* nfse : notas) CarregarNota(indice, *nfse, LerStr(Filho(nfse, "IdentificacaoNfse"), "NumeroRps"));
+  TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
+  for (TVexaXmlNode* nfse : notas)
+    CarregarNota(ADoEnviado ? &enviadas : nullptr, *nfse, LerStr(Filho(nfse, "IdentificacaoNfse"), "NumeroRps"));
 }
 
 void TVexaNFSeProviderGeisWeb::ProcessarMensagemErros(TVexaXmlNode* RootNode, TNFSeWebserviceResponse& Response,
@@ -249,7 +249,7 @@ void TVexaNFSeProviderGeisWeb::TratarRetornoEmitir(TNFSeEmiteResponse& Response)
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* nfse : notas) {
       Response.Data = LerData(nfse, "DataLancamento", tcDatVcto);
       Response.Link = LerLink(nfse, "LinkConsulta");
@@ -257,7 +257,7 @@ void TVexaNFSeProviderGeisWeb::TratarRetornoEmitir(TNFSeEmiteResponse& Response)
       if (!id) continue;
       Response.NumeroNota = LerStr(id, "NumeroNfse");
       Response.CodigoVerificacao = LerStr(id, "CodigoVerificacao");
-      TNotaFiscal& nota = CarregarNota(indice, *nfse, LerStr(id, "NumeroRps"));
+      TNotaFiscal& nota = CarregarNota(&enviadas, *nfse, LerStr(id, "NumeroRps"));
       nota.NFSe().Numero = Response.NumeroNota;
       nota.NFSe().CodigoVerificacao = Response.CodigoVerificacao;
     }
@@ -285,12 +285,12 @@ void TVexaNFSeProviderGeisWeb::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
       AdicionarErro(Response, Cod208, Desc208);
       return;
     }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* rps : lista) {
       // Each element by its own identification only.
       std::string numero = LerStr(Filho(rps, "IdentificacaoNfse"), "NumeroRps");
       if (numero.empty()) numero = LerStr(Filho(rps, "IdentificacaoRps"), "NumeroRps");
-      CarregarNota(indice, *rps, numero);
+      CarregarNota(&enviadas, *rps, numero);
     }
   });
 }
@@ -327,7 +327,7 @@ void TVexaNFSeProviderGeisWeb::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeRe
 }
 
 void TVexaNFSeProviderGeisWeb::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
-  LerResposta(*this, Response, [&](TVexaXmlNode* Raiz) { CarregarNotasNfse(Response, Raiz); });
+  LerResposta(*this, Response, [&](TVexaXmlNode* Raiz) { CarregarNotasNfse(Response, Raiz, false); });
 }
 
 // ---- Link query
@@ -378,7 +378,7 @@ void TVexaNFSeProviderGeisWeb::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Res
 void TVexaNFSeProviderGeisWeb::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {
   LerResposta(*this, Response, [&](TVexaXmlNode* Raiz) {
     Response.NumeroLote = LerStr(Raiz, "NumeroLote");
-    CarregarNotasNfse(Response, Raiz);
+    CarregarNotasNfse(Response, Raiz, true);
   });
 }
 

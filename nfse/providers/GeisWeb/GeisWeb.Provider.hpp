@@ -134,12 +134,14 @@ private:
   bool ExigirAlias(TNFSeWebserviceResponse& Response);
   // "<CnpjCpf>" + the issuer's CNPJ digits + "</CnpjCpf>".
   std::string CnpjCpfEmitente() const;
-  // ANo loaded into the invoice of the RPS number ANumeroRps (a new invoice when none has
-  // it or the number is empty; the index learns it), and saved.
-  TNotaFiscal& CarregarNota(TIndiceNotas& AIndice, const TVexaXmlNode& ANo, const std::string& ANumeroRps);
-  // The answer's "Nfse" children, each loaded by the RPS number of its identification;
-  // X203 without any.
-  void CarregarNotasNfse(TNFSeWebserviceResponse& Response, TVexaXmlNode* ARaiz);
+  // ANo loaded into the invoice of AEnviadas sent from the RPS number ANumeroRps (a new
+  // invoice when none is left with it, the number is empty or there is no AEnviadas: a
+  // page), and saved.
+  TNotaFiscal& CarregarNota(TIndiceNotas* AEnviadas, const TVexaXmlNode& ANo, const std::string& ANumeroRps);
+  // The answer's "Nfse" children, each loaded (ADoEnviado: the cancellation's, by the RPS
+  // number of its identification; else, a page, each into a new invoice); X203 without
+  // any.
+  void CarregarNotasNfse(TNFSeWebserviceResponse& Response, TVexaXmlNode* ARaiz, bool ADoEnviado);
 };
 
 }  // namespace vexa

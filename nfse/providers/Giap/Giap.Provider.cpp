@@ -76,7 +76,7 @@ void LerRetornoEmitir(TVexaNFSeXProvider& p, TNFSeEmiteResponse& Response, const
       if (Response.Erros().Count() == 0) TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notasFiscais = abrasf::Componente(p.Owner()).NotasFiscais();
+    TIndiceNotas enviadas(abrasf::Componente(p.Owner()).NotasFiscais());
     for (const TVexaXmlNode* nota : notas) {
       if (Status(nota) != kStatusEmitida) continue;
       Response.NumeroNota = LerStr(nota, "numeroNota");
@@ -91,8 +91,9 @@ void LerRetornoEmitir(TVexaNFSeXProvider& p, TNFSeEmiteResponse& Response, const
       resumo.Link = Response.Link;
       resumo.Situacao = Response.Situacao;
 
-      // The invoice of the RPS, else a new one from the RPS as it was sent.
-      TNotaFiscal* existente = notasFiscais.FindByRps(Response.NumeroRps);
+      // The invoice of the RPS (each takes one NFS-e), else a new one from the RPS as it
+      // was sent.
+      TNotaFiscal* existente = enviadas.PorRps(Response.NumeroRps);
       if (existente == nullptr) {
         const std::string enviada = NotaDoEnvio(Response.ArquivoEnvio, Response.NumeroRps);
         existente = &p.CarregarXmlNfse(nullptr, enviada.empty() ? Response.ArquivoEnvio : enviada);

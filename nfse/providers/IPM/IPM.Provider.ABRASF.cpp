@@ -207,7 +207,7 @@ void TVexaNFSeProviderIPM204::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
     if (Response.ModoEnvio != meLoteSincrono && Response.ModoEnvio != meUnitario) return;
 
     const TVexaXmlNodeArray Comps = CompNfseDaListaNfse(Root, Response);
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* Comp : Comps) {
       TVexaXmlNode* InfNfse = Filho(NfseDoCompNfse(Comp), "InfNfse");
       TVexaXmlNode* InfDecl =
@@ -221,10 +221,13 @@ void TVexaNFSeProviderIPM204::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
       if (TVexaXmlNode* Rps = Filho(InfDecl, "Rps")) {
         TVexaXmlNode* Ident = Filho(Rps, "IdentificacaoRps");
         if (Ident == nullptr) break;
-        nota = notas.FindByRps(LerStr(Ident, "Numero"));
+        // The note sent from that RPS (the whole identification), one NFS-e each.
+        TRpsDaResposta Identificacao = RpsDaResposta(Ident);
+        Identificacao.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
+        nota = enviadas.PorRps(Identificacao);
       } else {
         // A note that names no RPS still reaches the list, by its NFS-e number.
-        nota = notas.FindByNFSe(Response.NumeroNota);
+        nota = enviadas.PorNfse(Response.NumeroNota, abrasf::PrestadorDaNfse(InfNfse));
       }
       SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
     }
@@ -255,7 +258,8 @@ void TVexaNFSeProviderIPM204::LerNotasDaLista(TNFSeConsultaNFSeResponse& Respons
       TVexaXmlNode* Comp = abrasf::Aberto(Fechado, Parte);
       const std::string Numero = LerStr(Filho(NfseDoCompNfse(Comp), "InfNfse"), "Numero");
       if (Numero.empty()) return;
-      SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Numero), *Comp));
+      // A page: every NFS-e is an invoice of its own (the list was emptied).
+      SalvarXmlNfse(CarregarXmlNfse(nullptr, *Comp));
     }
   });
 }

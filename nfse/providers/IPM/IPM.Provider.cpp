@@ -427,7 +427,11 @@ TNFSeResumoCollectionItem& NovoResumo(TNFSeWebserviceResponse& r) {
   return s;
 }
 
-std::string NumeroRpsDe(const TVexaXmlNode* ANode) { return LerStr(Filho(ANode, "rps"), "nro_recibo_provisorio"); }
+// The RPS identification ANode's "rps" states: number and series.
+TRpsDaResposta RpsDe(const TVexaXmlNode* ANode) {
+  const TVexaXmlNode* rps = Filho(ANode, "rps");
+  return TRpsDaResposta(LerStr(rps, "nro_recibo_provisorio"), LerStr(rps, "serie_recibo_provisorio"));
+}
 
 // The NFS-e document of a complete answer: the root when it is one, else its "nfse".
 const TVexaXmlNode* DocumentoNota(const TVexaXmlNode* Raiz) {
@@ -440,11 +444,14 @@ const TVexaXmlNode* DocumentoNota(const TVexaXmlNode* Raiz) {
 
 void TVexaNFSeProviderIPM::TratarRetorno(TNFSeWebserviceResponse& Response, TOperacao AOperacao) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    // The note of an RPS number, else (APorNumero) of the NFS-e number; nullptr for none.
-    auto Nota = [&](const std::string& NumeroRps, bool APorNumero) -> TNotaFiscal* {
-      TNotaFiscal* n = NumeroRps.empty() ? nullptr : notas.FindByRps(NumeroRps);
-      if (!n && APorNumero && !Response.NumeroNota.empty()) n = notas.FindByNFSe(Response.NumeroNota);
+    // The note sent from the RPS ADoc states (number and series), else (APorNumero) with
+    // the NFS-e number; each note takes one NFS-e of the answer; nullptr for none. The
+    // NFS-e of a query by number or period are notes of their own.
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
+    auto Nota = [&](const TVexaXmlNode* ADoc, bool APorNumero) -> TNotaFiscal* {
+      if (AOperacao == TOperacao::NFSe) return nullptr;
+      TNotaFiscal* n = enviadas.PorRps(RpsDe(ADoc));
+      if (!n && APorNumero) n = enviadas.PorNfse(Response.NumeroNota);
       return n;
     };
     auto Carregar = [&](TNotaFiscal* ANota, const TVexaXmlNode& ADoc) {
@@ -473,7 +480,7 @@ void TVexaNFSeProviderIPM::TratarRetorno(TNFSeWebserviceResponse& Response, TOpe
         if (AOperacao == TOperacao::Cancelar && !nf) continue;
         LerDadosNota(nf, Response);
         NovoResumo(Response);
-        Carregar(Nota(NumeroRpsDe(doc), true), *doc);
+        Carregar(Nota(doc, true), *doc);
       }
       Response.Sucesso = Response.Erros().Count() == 0;
       return;
@@ -482,7 +489,7 @@ void TVexaNFSeProviderIPM::TratarRetorno(TNFSeWebserviceResponse& Response, TOpe
       const TVexaXmlNode* doc = DocumentoNota(Raiz);
       LerDadosNota(Filho(doc, "nf"), Response);
       NovoResumo(Response);
-      Carregar(Nota(NumeroRpsDe(doc), AOperacao == TOperacao::Lote), *Raiz);
+      Carregar(Nota(doc, AOperacao == TOperacao::Lote), *Raiz);
       return;
     }
 
@@ -541,10 +548,9 @@ void TVexaNFSeProviderIPM::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Re
 void TVexaNFSeProviderIPM::MontarXMLNFSe(const TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response,
                                          TNFSeResumoCollectionItem& AResumo) {
   TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-  const std::string numeroRps = NumeroRpsDe(ANode);
-  TNotaFiscal* nota = !numeroRps.empty()                ? notas.FindByRps(numeroRps)
-                      : !Response.NumeroNota.empty() ? notas.FindByNFSe(Response.NumeroNota)
-                                                      : nullptr;
+  TIndiceNotas enviadas(notas);
+  const TRpsDaResposta rps = RpsDe(ANode);
+  TNotaFiscal* nota = !rps.Numero.empty() ? enviadas.PorRps(rps) : enviadas.PorNfse(Response.NumeroNota);
   // Without a match only a list of one note says whose NFS-e this is.
   if (!nota && notas.Count() == 1) nota = notas.Items(0);
   if (!nota) return;

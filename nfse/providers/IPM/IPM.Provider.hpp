@@ -155,8 +155,9 @@ public:
   // the document is no longer the one that was signed (the signed RPS stays in its own
   // file).
   std::string GerarXMLNota(const std::string& AXml, const TNFSeWebserviceResponse& Response);
-  // Completes the note of the answer's RPS number ("rps"/"nro_recibo_provisorio" of
-  // ANode), else of the response's NFS-e number, else the only note of the list, stores
+  // Completes the note sent from the answer's RPS ("rps"/"nro_recibo_provisorio" and
+  // "serie_recibo_provisorio" of ANode), else with the response's NFS-e number, else the
+  // only note of the list, stores
   // the result as its NFS-e document, saves it and names the file in AResumo. A note that
   // holds no document yet (an invoice built to query its RPS, whose RPS was sent by
   // another process) is written by the family's writer first, its XmlRps left empty:

@@ -641,12 +641,14 @@ void TVexaNFSeProviderISSBarueri::TratarRetornoConsultaLoteRps(TNFSeConsultaLote
     if (hora.size() == 6 && StrIsNumber(hora))
       Response.Data += EncodeTime(StrToInt(hora.substr(0, 2)), StrToInt(hora.substr(2, 2)), StrToInt(hora.substr(4, 2)));
 
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    // The note of a record 2: the one of its own RPS number, else the one of the
-    // remittance identification (a new note when neither is in the list).
+    // The note of a record 2: the one sent from its own RPS (number and series), else
+    // the one of the remittance identification (a new note when neither is in the list);
+    // each note takes one NFS-e of the file.
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     auto notaDo = [&](const std::u32string& ARegistro2) {
-      TNotaFiscal* n = notas.FindByRps(TNFSeR_ISSBarueri::Campo(ARegistro2, 55, 10));
-      return n ? n : notas.FindByRps(Response.NumeroRps);
+      TNotaFiscal* n = enviadas.PorRps(
+          TRpsDaResposta(TNFSeR_ISSBarueri::Campo(ARegistro2, 55, 10), TNFSeR_ISSBarueri::Campo(ARegistro2, 51, 4)));
+      return n ? n : enviadas.PorRps(Response.NumeroRps);
     };
     const std::string pagina = WebServiceDoAmbiente().LinkURL;
     if (!Trim(pagina).empty()) {
@@ -692,11 +694,8 @@ void TVexaNFSeProviderISSBarueri::TratarRetornoConsultaNFSeServicoTomado(TNFSeCo
       Response.Sucesso = false;
       return;
     }
-    for (TVexaXmlNode* comp : comps) {
-      const std::string numero = LerStr(Filho(Filho(comp, "Nfe"), "InfNFe"), "NumeroNfe");
-      TNotaFiscal& n = CarregarXmlNfse(notas.FindByNFSe(numero), DocumentoRecebido(*comp));
-      SalvarXmlNfse(n);
-    }
+    // A page of NFS-e of several providers: every one is an invoice of its own.
+    for (TVexaXmlNode* comp : comps) SalvarXmlNfse(CarregarXmlNfse(nullptr, DocumentoRecebido(*comp)));
   });
 }
 

@@ -177,10 +177,14 @@ void TVexaNFSeProviderISSCambe::TratarRetorno(TNFSeWebserviceResponse& Response,
     }
     Response.NumeroNota = LerStr(n, "numero");
     Response.Link = LerLink(n, "linkImpressao");
+    // The emission sends exactly one invoice: its note is the one returned. The answer to
+    // a query is an invoice of its own.
     TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
-    // The emission sends exactly one invoice: its note is the one returned.
-    if (!nota && AEmissao && notas.Count() == 1) nota = notas.Items(0);
+    TNotaFiscal* nota = nullptr;
+    if (AEmissao) {
+      nota = TIndiceNotas(notas).PorNfse(Response.NumeroNota);
+      if (!nota && notas.Count() == 1) nota = notas.Items(0);
+    }
     SalvarXmlNfse(CarregarXmlNfse(nota, *Raiz));
   });
 }

@@ -499,23 +499,27 @@ void TVexaNFSeProviderISSDSF::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsR
   });
 }
 
-void TVexaNFSeProviderISSDSF::CarregarNotas(TNFSeWebserviceResponse& Response, TVexaXmlNode* AList, bool AFallback) {
+void TVexaNFSeProviderISSDSF::CarregarNotas(TNFSeWebserviceResponse& Response, TVexaXmlNode* AList,
+                                           bool ADoRpsEnviado) {
   const std::vector<TVexaXmlNode*> notas = Filhos(AList, "Nota");
   if (notas.empty()) {
     AdicionarErro(Response, Cod203, Desc203);
     return;
   }
-  TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+  TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
   for (TVexaXmlNode* nota : notas) {
-    std::string rps = LerStr(Filho(nota, "ChaveRPS"), "NumeroRPS");
-    std::string nfse = LerStr(Filho(nota, "ChaveNFe"), "NumeroNFe");
-    if (AFallback && rps.empty()) rps = LerStr(nota, "NumeroRPS");
-    if (AFallback && nfse.empty()) nfse = LerStr(nota, "NumeroNota");
-    TNotaFiscal* alvo = indice.PorRps(rps);
-    if (!alvo) alvo = indice.PorNfse(nfse);
-    TNotaFiscal& lida = CarregarXmlNfse(alvo, DocumentoRecebido(*nota));
-    SalvarXmlNfse(lida);
-    indice.Incluir(lida);
+    TNotaFiscal* alvo = nullptr;
+    if (ADoRpsEnviado) {
+      const TVexaXmlNode* chave = Filho(nota, "ChaveRPS");
+      TRpsDaResposta rps(LerStr(chave, "NumeroRPS"), LerStr(chave, "SerieRPS"));
+      std::string nfse = LerStr(Filho(nota, "ChaveNFe"), "NumeroNFe");
+      if (rps.Numero.empty()) rps.Numero = LerStr(nota, "NumeroRPS");
+      if (rps.Serie.empty()) rps.Serie = LerStr(nota, "SerieRPS");
+      if (nfse.empty()) nfse = LerStr(nota, "NumeroNota");
+      alvo = enviadas.PorRps(rps);
+      if (!alvo) alvo = enviadas.PorNfse(nfse);
+    }
+    SalvarXmlNfse(CarregarXmlNfse(alvo, DocumentoRecebido(*nota)));
   }
 }
 
@@ -559,13 +563,12 @@ void TVexaNFSeProviderISSDSF::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse&
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TIndiceNotas indice(abrasf::Componente(FAOwner).NotasFiscais());
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* nota : notas) {
       TVexaXmlNode* numero = Filho(nota, "NumeroNota");
-      TNotaFiscal* alvo = numero ? indice.PorNfse(Trim(numero->Content())) : indice.PorRps(LerStr(nota, "NumeroRPS"));
-      TNotaFiscal& lida = CarregarXmlNfse(alvo, DocumentoRecebido(*nota));
-      SalvarXmlNfse(lida);
-      indice.Incluir(lida);
+      TNotaFiscal* alvo = numero ? enviadas.PorNfse(Trim(numero->Content()))
+                                 : enviadas.PorRps(TRpsDaResposta(LerStr(nota, "NumeroRPS"), LerStr(nota, "SerieRPS")));
+      SalvarXmlNfse(CarregarXmlNfse(alvo, DocumentoRecebido(*nota)));
     }
   });
 }

@@ -112,8 +112,8 @@ public:
   void TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
   // X102 / X103 without RPS number or series.
   void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
-  // Every "NotasConsultadas/Nota" loaded into the invoice of its RPS (else NFS-e)
-  // number and saved; X203 without answer element or without notes.
+  // Every "NotasConsultadas/Nota" loaded into the invoice sent from its RPS (else with
+  // its NFS-e number) and saved; X203 without answer element or without notes.
   void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   // X115 / X116 without the period.
   void PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;
@@ -183,10 +183,12 @@ private:
                        const std::string& AConteudo) const;
   // "<CodCidade>" TOM "</CodCidade><CPFCNPJRemetente>" digits "</CPFCNPJRemetente>".
   std::string Remetente(const std::string& ATagCidade = "CodCidade") const;
-  // Every ANome child of AList loaded into the invoice whose RPS number (else NFS-e
-  // number) matches, and saved; X203 when there is none. With AFallback the note's own
-  // "NumeroRPS"/"NumeroNota" stand in for missing keys.
-  void CarregarNotas(TNFSeWebserviceResponse& Response, TVexaXmlNode* AList, bool AFallback);
+  // Every "Nota" child of AList loaded and saved; X203 when there is none. The answer to
+  // the query by RPS (ADoRpsEnviado) goes into the invoices sent whose RPS (number and
+  // series; else NFS-e number) matches, each taking one, the note's own "NumeroRPS",
+  // "SerieRPS" and "NumeroNota" standing in for missing keys; any other note, and the
+  // notes of a period (a page), into new invoices.
+  void CarregarNotas(TNFSeWebserviceResponse& Response, TVexaXmlNode* AList, bool ADoRpsEnviado);
 };
 
 }  // namespace vexa

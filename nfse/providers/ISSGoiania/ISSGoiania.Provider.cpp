@@ -110,7 +110,7 @@ void TVexaNFSeProviderISSGoiania200::TratarRetornoEmitir(TNFSeEmiteResponse& Res
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* Comp : Comps) {
       TVexaXmlNode* InfNfse = Filho(Filho(Comp, "Nfse"), "InfNfse");
       if (InfNfse == nullptr) return;
@@ -119,7 +119,10 @@ void TVexaNFSeProviderISSGoiania200::TratarRetornoEmitir(TNFSeEmiteResponse& Res
       static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
       TVexaXmlNode* IdRps = IdentificacaoRpsDe(InfNfse);
       if (IdRps == nullptr) return;
-      SalvarXmlNfse(CarregarXmlNfse(notas.FindByRps(LerStr(IdRps, "Numero")), *Comp));
+      // The invoice sent from that RPS (the whole identification), one NFS-e each.
+      TRpsDaResposta Rps = RpsDaResposta(IdRps);
+      Rps.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
+      SalvarXmlNfse(CarregarXmlNfse(enviadas.PorRps(Rps), *Comp));
     }
   });
 }
@@ -149,10 +152,16 @@ void TVexaNFSeProviderISSGoiania200::TratarRetornoConsultaNFSeporRps(TNFSeConsul
     Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = LerData(InfNfse, "DataEmissao", tcDatHor);
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = notas.FindByNFSe(Response.NumeroNota);
+    // The invoice of that NFS-e, else the one sent from its RPS (the whole identification).
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
+    const std::string Prestador = abrasf::PrestadorDaNfse(InfNfse);
+    TNotaFiscal* nota = enviadas.PorNfse(Response.NumeroNota, Prestador);
     if (nota == nullptr)
-      if (TVexaXmlNode* IdRps = IdentificacaoRpsDe(InfNfse)) nota = notas.FindByRps(LerStr(IdRps, "Numero"));
+      if (TVexaXmlNode* IdRps = IdentificacaoRpsDe(InfNfse)) {
+        TRpsDaResposta Rps = RpsDaResposta(IdRps);
+        Rps.CnpjPrestador = Prestador;
+        nota = enviadas.PorRps(Rps);
+      }
     SalvarXmlNfse(CarregarXmlNfse(nota, *Comp));
   });
 }

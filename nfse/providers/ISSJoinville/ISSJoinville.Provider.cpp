@@ -87,11 +87,12 @@ void TVexaNFSeProviderISSJoinville204::TratarRetornoConsultaLoteRps(TNFSeConsult
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    // Each NFS-e into the invoice sent from its RPS, one NFS-e each.
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* Comp : Comps) {
       TVexaXmlNode* InfNfse = Filho(NfseDoCompNfse(Comp), "InfNfse");
       if (InfNfse == nullptr) throw EVexaNFSeException("CompNfse sem Nfse/InfNfse na resposta.");
-      SalvarXmlNfse(CarregarXmlNfse(notas.FindByRps(LerStr(InfNfse, "NumeroRps")), *Comp));
+      SalvarXmlNfse(CarregarXmlNfse(enviadas.PorRps(LerStr(InfNfse, "NumeroRps")), *Comp));
       Response.Situacao = "4";
     }
   });

@@ -513,34 +513,39 @@ void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaSituacao(TNFSeConsultaSi
   });
 }
 
-void TVexaNFSeProviderISSSaoPaulo::LerNFes(TNFSeWebserviceResponse& Response) {
+void TVexaNFSeProviderISSSaoPaulo::LerNFes(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado) {
   LerRetorno(*this, Response, [&](TVexaXmlNode* Raiz) {
     const std::vector<TVexaXmlNode*> nfes = Filhos(Raiz, "NFe");
     if (nfes.empty()) {
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     for (TVexaXmlNode* no : nfes) {
-      const std::string numeroRps = LerChaveRPS(no);
-      const std::string numeroNFe = LerChaveNFe(no);
-      TNotaFiscal* nota = numeroNFe.empty() ? nullptr : notas.FindByNFSe(numeroNFe);
-      if (!nota && !numeroRps.empty()) nota = notas.FindByRps(numeroRps);
+      TNotaFiscal* nota = nullptr;
+      if (ADoRpsEnviado) {
+        const TVexaXmlNode* documento = Filho(no, "CPFCNPJPrestador");
+        std::string prestador = LerStr(documento, "CNPJ");
+        if (prestador.empty()) prestador = LerStr(documento, "CPF");
+        nota = enviadas.PorNfse(LerChaveNFe(no), prestador);
+        if (!nota)
+          nota = enviadas.PorRps(TRpsDaResposta(LerChaveRPS(no), LerStr(Filho(no, "ChaveRPS"), "SerieRPS"), prestador));
+      }
       SalvarXmlNfse(CarregarXmlNfse(nota, *no));
     }
   });
 }
 
 void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) {
-  LerNFes(Response);
+  LerNFes(Response, true);
 }
 
 void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  LerNFes(Response);
+  LerNFes(Response, true);
 }
 
 void TVexaNFSeProviderISSSaoPaulo::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeResponse& Response) {
-  LerNFes(Response);
+  LerNFes(Response, false);
 }
 
 void TVexaNFSeProviderISSSaoPaulo::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

@@ -163,8 +163,11 @@ private:
   std::string Mensagem(const TDocElement& ADoc, const std::string& ACabecalho, const std::string& ADepois = {}) const;
   // The period query of both kinds.
   void PrepararPeriodo(TNFSeConsultaNFSeResponse& Response, TMetodo AMetodo);
-  // The answer of the five queries: every "NFe" of the root into its invoice.
-  void LerNFes(TNFSeWebserviceResponse& Response);
+  // The answer of the five queries: every "NFe" of the root loaded and saved. The lot's
+  // and the RPS query's (ADoRpsEnviado) go into the invoice sent with that NFS-e number,
+  // else from that RPS (number, series, provider), each invoice taking one; the NFe of
+  // the other queries (pages), and one that matches none, into new invoices.
+  void LerNFes(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado);
 };
 
 }  // namespace vexa

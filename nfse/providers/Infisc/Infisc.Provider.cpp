@@ -1,6 +1,5 @@
 #include "Infisc.Provider.hpp"
 
-#include <unordered_map>
 
 #include "VexaClock.hpp"
 #include "VexaDFe.hpp"
@@ -306,20 +305,10 @@ void TVexaNFSeProviderInfisc::LerNotasDaConsulta(TNFSeConsultaNFSeResponse& Resp
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    // The invoices by NFS-e number, indexed once: an answer costs one pass however many
-    // NFS-e it brings.
-    TNotasFiscais& lista = abrasf::Componente(FAOwner).NotasFiscais();
-    std::unordered_map<std::string, TNotaFiscal*> porNumero;
-    for (int i = 0; i < lista.Count(); ++i)
-      if (!lista.Items(i)->NFSe().Numero.empty()) porNumero.emplace(lista.Items(i)->NFSe().Numero, lista.Items(i));
+    // A page: every NFS-e is an invoice of its own.
     for (TVexaXmlNode* nota : notas) {
-      TVexaXmlNode* id = Filho(Filho(nota, "infNFSe"), "Id");
-      if (!id) break;
-      const auto achada = porNumero.find(LerStr(id, "nNFS-e"));
-      TNotaFiscal& lida =
-          CarregarXmlNfse(achada == porNumero.end() ? nullptr : achada->second, *nota);
-      SalvarXmlNfse(lida);
-      if (!lida.NFSe().Numero.empty()) porNumero.emplace(lida.NFSe().Numero, &lida);
+      if (!Filho(Filho(nota, "infNFSe"), "Id")) break;
+      SalvarXmlNfse(CarregarXmlNfse(nullptr, *nota));
     }
   });
 }

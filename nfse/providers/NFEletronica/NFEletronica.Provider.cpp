@@ -243,14 +243,10 @@ void TVexaNFSeProviderNFEletronica::TratarRetornoConsultaNFSe(TNFSeConsultaNFSeR
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+    // The answer of a query by NFS-e number: every NFS-e is an invoice of its own.
     for (TVexaXmlNode* nfse : nfses) {
-      const TVexaXmlNode* nf = Filho(nfse, "NF");
-      if (nf == nullptr) throw EVexaDFeException("NFSE sem o grupo NF.");
-      const std::string numero = LerStr(nf, "Numero");
-      // Only a number finds an invoice: the ones still without NFS-e have none.
-      TNotaFiscal* nota = StrToInt64Def(numero, 0) > 0 ? notas.FindByNFSe(numero) : nullptr;
-      SalvarXmlNfse(CarregarXmlNfse(nota, *nfse));
+      if (Filho(nfse, "NF") == nullptr) throw EVexaDFeException("NFSE sem o grupo NF.");
+      SalvarXmlNfse(CarregarXmlNfse(nullptr, *nfse));
     }
   });
 }

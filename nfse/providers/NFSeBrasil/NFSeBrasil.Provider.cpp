@@ -309,8 +309,8 @@ TNotaResposta NfseDaNota(const TVexaXmlNode* AXml, TVexaXmlDocument& Interno) {
 // then the answer (MontarMensagemErros) read: CodSem without RespostaLoteRps, its errors
 // and alerts, its status (and what LerCabecalho takes from it), X202 without "notas",
 // X203 without "nota"; each "nota" in order read by LerNfse from its InfNfse, loaded into
-// the invoice of its NFS-e number, else of its RPS number (a new one when none has
-// either) and saved, Situacao "4";
+// the invoice sent with its NFS-e number, else with its RPS number (each invoice takes
+// one "nota"; a new one when none is left) and saved, Situacao "4";
 // a "nota" without "xml" records X203 and ends the reading.
 template <class TResposta, class TLerCabecalho, class TLerNfse>
 void LerRespostaNotas(TVexaNFSeProviderNFSeBrasil& p, TResposta& Response, std::string_view CodSem,
@@ -341,7 +341,7 @@ void LerRespostaNotas(TVexaNFSeProviderNFSeBrasil& p, TResposta& Response, std::
       TVexaNFSeXProvider::AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notasFiscais = Componente(p.Owner()).NotasFiscais();
+    TIndiceNotas enviadas(Componente(p.Owner()).NotasFiscais());
     for (TVexaXmlNode* nota : lista) {
       const TVexaXmlNode* xml = Filho(nota, "xml");
       if (xml == nullptr) {
@@ -353,9 +353,8 @@ void LerRespostaNotas(TVexaNFSeProviderNFSeBrasil& p, TResposta& Response, std::
       LerNfse(nfse.InfNfse);
       // The invoice of the NFS-e number, else the invoice of the RPS it names (a lot just
       // sent has no NFS-e number yet), else a new one.
-      TNotaFiscal* existente = notasFiscais.FindByNFSe(LerStr(nfse.InfNfse, "Numero"));
-      const std::string rps = LerStr(nfse.InfNfse, "NumeroRps");
-      if (existente == nullptr && !rps.empty()) existente = notasFiscais.FindByRps(rps);
+      TNotaFiscal* existente = enviadas.PorNfse(LerStr(nfse.InfNfse, "Numero"));
+      if (existente == nullptr) existente = enviadas.PorRps(LerStr(nfse.InfNfse, "NumeroRps"));
       p.SalvarXmlNfse(p.CarregarXmlNfse(existente, *nfse.Xml));
       Response.Situacao = "4";
     }

@@ -302,10 +302,10 @@ void TVexaNFSeProviderPrescon::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
     if (!raiz) return AdicionarErro(Response, Cod999, std::string(Desc999) + kSemInformacoes);
     std::string numero = LerStr(raiz, "numeroNota");
     if (numero.empty()) numero = LerStr(FilhoOu(raiz, "NfeCabecario", "NfeCabecalho"), "numeroNota");
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     // The invoice went out with its NFS-e number; an older one is known by its RPS.
-    TNotaFiscal* nota = numero.empty() ? nullptr : notas.FindByNFSe(numero);
-    if (!nota && !numero.empty()) nota = notas.FindByRps(numero);
+    TNotaFiscal* nota = enviadas.PorNfse(numero);
+    if (!nota) nota = enviadas.PorRps(numero);
     SalvarXmlNfse(CarregarXmlNfse(nota, *raiz));
     Response.Sucesso = Response.Erros().Count() == 0;
   } catch (const std::exception& E) {

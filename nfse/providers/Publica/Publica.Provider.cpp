@@ -187,7 +187,8 @@ void TVexaNFSeProviderPublica::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
     Response.CodigoVerificacao = LerStr(InfNfse, "CodigoVerificacao");
     static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
     Response.Data = LerData(InfNfse, "DataEmissao", FpFormatoDataEmissao);
-    SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), DocumentoRecebido(*No)));
+    // The list was emptied for this answer: its NFS-e is an invoice of its own.
+    SalvarXmlNfse(CarregarXmlNfse(nullptr, DocumentoRecebido(*No)));
   });
 }
 

@@ -1,6 +1,5 @@
 #include "RLZ.Provider.hpp"
 
-#include <unordered_map>
 
 #include "RLZ.GravarXml.hpp"
 #include "RLZ.LerXml.hpp"
@@ -201,17 +200,10 @@ void TVexaNFSeProviderRLZ::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeR
       if (Response.Sucesso) AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    // The invoices by RPS number, indexed once: a listing costs one pass however many
-    // invoices it brings.
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    std::unordered_map<std::string, TNotaFiscal*> porRps;
-    for (int i = 0; i < notas.Count(); ++i)
-      porRps.emplace(notas.Items(i)->NFSe().IdentificacaoRps.Numero, notas.Items(i));
+    // A month's listing: every NFS-e is an invoice of its own.
     for (TVexaXmlNode* nota : itens) {
-      const std::string numero = LerStr(nota, "numero");
-      if (numero.empty()) continue;
-      const auto achada = porRps.find(numero);
-      SalvarXmlNfse(CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, DocumentoRecebido(*nota)));
+      if (LerStr(nota, "numero").empty()) continue;
+      SalvarXmlNfse(CarregarXmlNfse(nullptr, DocumentoRecebido(*nota)));
     }
   });
 }

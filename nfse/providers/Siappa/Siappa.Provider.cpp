@@ -238,10 +238,10 @@ void TVexaNFSeProviderSiappa::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNF
     ProcessarMensagemErros(Raiz, Response, tag, "ws_003");
     const std::vector<TVexaXmlNode*> registros = Filhos(Raiz, tag);
     if (registros.empty()) return AdicionarErro(Response, Cod999, std::string(Desc999) + kSemInformacoes);
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
+    // A page: every NFS-e is an invoice of its own.
     for (TVexaXmlNode* r : registros) {
       Response.NumeroNota = LerStr(r, "ws_003_out_nfse_numero");
-      TNotaFiscal& nota = CarregarXmlNfse(notas.FindByNFSe(Response.NumeroNota), *r);
+      TNotaFiscal& nota = CarregarXmlNfse(nullptr, *r);
       Response.Data = EncodeDataHora(LerStr(r, "ws_003_out_nfse_data_hora"), "DD/MM/YYYY");
       Response.Link = LerLink(r, "ws_003_out_nfse_url_emissao");
       TNFSe& f = nota.NFSe();

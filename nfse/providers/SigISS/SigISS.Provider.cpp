@@ -301,9 +301,8 @@ void TVexaNFSeProviderSigISS::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNF
     Response.CodigoVerificacao = LerStr(dados, "autenticidade");
     Response.Protocolo = Response.CodigoVerificacao;
     Response.Link = LerLink(dados, "LinkImpressao");
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = Response.NumeroRps.empty() ? nullptr : notas.FindByRps(Response.NumeroRps);
-    SalvarXmlNfse(CarregarXmlNfse(nota, *Raiz));
+    // The answer to a query by NFS-e number is an invoice of its own.
+    SalvarXmlNfse(CarregarXmlNfse(nullptr, *Raiz));
   });
 }
 
@@ -356,9 +355,8 @@ void TVexaNFSeProviderSigISS103::TratarRetornoConsultaNFSeporNumero(TNFSeConsult
     TVexaXmlNode* dados = Filho(nfse, "DadosNfse");
     if (!dados) return;
     Response.NumeroRps = LerStr(dados, "RpsNumero");
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = Response.NumeroRps.empty() ? nullptr : notas.FindByRps(Response.NumeroRps);
-    SalvarXmlNfse(CarregarXmlNfse(nota, *espelho));
+    // The answer to a query by NFS-e number is an invoice of its own.
+    SalvarXmlNfse(CarregarXmlNfse(nullptr, *espelho));
   });
 }
 

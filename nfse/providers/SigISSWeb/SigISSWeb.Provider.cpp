@@ -320,8 +320,9 @@ void TVexaNFSeProviderSigISSWeb::TratarRetornoNota(TNFSeWebserviceResponse& Resp
     // Only an answer that carries an NFS-e fills an invoice: the success message alone
     // adds none.
     if (Response.Erros().Count() > 0 || Filho(Raiz, "numero_nf") == nullptr) return;
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = Response.NumeroRps.empty() ? nullptr : notas.FindByRps(Response.NumeroRps);
+    // The invoice sent from that RPS (number and series), else a new one.
+    TNotaFiscal* nota = TIndiceNotas(abrasf::Componente(FAOwner).NotasFiscais())
+                            .PorRps(TRpsDaResposta(Response.NumeroRps, Response.SerieRps));
     SalvarXmlNfse(CarregarXmlNfse(nota, *Raiz));
   });
 }

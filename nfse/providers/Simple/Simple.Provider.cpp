@@ -163,7 +163,7 @@ void TVexaNFSeProviderSimple::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
   });
 }
 
-void TVexaNFSeProviderSimple::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
+void TVexaNFSeProviderSimple::TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     ProcessarMensagemErros(Raiz, Response, "", "");
     Response.Sucesso = Response.Erros().Count() == 0;
@@ -172,9 +172,15 @@ void TVexaNFSeProviderSimple::TratarRetornoConsulta(TNFSeWebserviceResponse& Res
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    for (TVexaXmlNode* n : notasResposta)
-      SalvarXmlNfse(CarregarXmlNfse(notas.FindByNFSe(LerStr(n, "iNota")), *n));
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
+    for (TVexaXmlNode* n : notasResposta) {
+      TNotaFiscal* nota = nullptr;
+      if (ADoRpsEnviado) {
+        nota = enviadas.PorNfse(LerStr(n, "iNota"));
+        if (!nota) nota = enviadas.PorRps(LerStr(n, "iRecibo"));
+      }
+      SalvarXmlNfse(CarregarXmlNfse(nota, *n));
+    }
   });
 }
 
@@ -193,7 +199,7 @@ void TVexaNFSeProviderSimple::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRps
 }
 
 void TVexaNFSeProviderSimple::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, true);
 }
 
 void TVexaNFSeProviderSimple::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
@@ -211,7 +217,7 @@ void TVexaNFSeProviderSimple::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeRes
 }
 
 void TVexaNFSeProviderSimple::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, false);
 }
 
 void TVexaNFSeProviderSimple::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
@@ -230,7 +236,7 @@ void TVexaNFSeProviderSimple::PrepararConsultaNFSeporFaixa(TNFSeConsultaNFSeResp
 }
 
 void TVexaNFSeProviderSimple::TratarRetornoConsultaNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) {
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, false);
 }
 
 void TVexaNFSeProviderSimple::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

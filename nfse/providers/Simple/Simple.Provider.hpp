@@ -83,7 +83,11 @@ public:
   TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, std::string_view s) override;
 
 private:
-  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response);
+  // The "Nota" of a query answer, each loaded and saved: the query by RPS's
+  // (ADoRpsEnviado) into the invoice sent with that NFS-e number, else from that RPS
+  // ("iRecibo"), each taking one; the others (pages), and one that matches none, into new
+  // invoices.
+  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado);
   std::string CNPJ() const;
 };
 

@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <unordered_map>
 
 #include "SmarAPD.GravarXml.hpp"
 #include "SmarAPD.LerXml.hpp"
@@ -285,23 +284,15 @@ void TVexaNFSeProviderSmarAPD::TratarRetornoConsultaLoteRps(TNFSeConsultaLoteRps
     ProcessarMensagemErros(Raiz, Response, "", "return");
     Response.Sucesso = Response.Erros().Count() == 0;
     TVexaXmlNode* retorno = Filho(Raiz, "return");
-    // The invoices by RPS number, indexed once: a lot answer costs one pass however
-    // many NFS-e it brings.
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    std::unordered_map<std::string, TNotaFiscal*> porRps;
-    for (int i = 0; i < notas.Count(); ++i)
-      porRps.emplace(notas.Items(i)->NFSe().IdentificacaoRps.Numero, notas.Items(i));
+    // Each NFS-e into the invoice sent from its RPS, one NFS-e each (indexed once: a lot
+    // answer costs one pass however many NFS-e it brings).
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
     bool carregada = false;
     for (TVexaXmlNode* tbnfd : Filhos(retorno, "tbnfd")) {
       TVexaXmlNode* nota = Filho(Filho(Filho(tbnfd, "nfdok"), "NewDataSet"), "NOTA_FISCAL");
       if (!nota) continue;
       Response.NumeroNota = LerStr(nota, "NumeroNota");
-      const std::string numeroRps = LerStr(nota, "NumeroRps");
-      const auto achada = numeroRps.empty() ? porRps.end() : porRps.find(numeroRps);
-      TNotaFiscal& lida =
-          CarregarXmlNfse(achada == porRps.end() ? nullptr : achada->second, *tbnfd);
-      SalvarXmlNfse(lida);
-      porRps.emplace(lida.NFSe().IdentificacaoRps.Numero, &lida);
+      SalvarXmlNfse(CarregarXmlNfse(enviadas.PorRps(LerStr(nota, "NumeroRps")), *tbnfd));
       carregada = true;
     }
     if (!carregada) AdicionarErro(Response, Cod203, Desc203);

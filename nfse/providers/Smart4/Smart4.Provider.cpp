@@ -259,12 +259,10 @@ void TVexaNFSeProviderSmart4::LerNotasRetornadas(TNFSeWebserviceResponse& Respon
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    TNotasFiscais& lista = abrasf::Componente(FAOwner).NotasFiscais();
-    for (TVexaXmlNode* nota : notas) {
-      const std::string numero = LerStr(nota, "COD");
-      TNotaFiscal* existente = numero.empty() ? nullptr : lista.FindByNFSe(numero);
-      SalvarXmlNfse(CarregarXmlNfse(existente, DocumentoRecebido(*nota)));
-    }
+    // Each NOTA into the invoice with its NFS-e number, one NOTA each, else a new one.
+    TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
+    for (TVexaXmlNode* nota : notas)
+      SalvarXmlNfse(CarregarXmlNfse(enviadas.PorNfse(LerStr(nota, "COD")), DocumentoRecebido(*nota)));
   });
 }
 

@@ -287,12 +287,13 @@ void TVexaNFSeProviderSoftPlan::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse
   FpMimeType = kMimeXml;
 }
 
-void TVexaNFSeProviderSoftPlan::CarregarNFSeRetornada(const TVexaXmlNode& ANo) {
-  TNotasFiscais& notas = Componente(Owner()).NotasFiscais();
-  const std::string rps = LerStr(&ANo, "identificacao");
-  const std::string numero = LerStr(&ANo, "numeroSerie");
-  TNotaFiscal* nota = rps.empty() ? nullptr : notas.FindByRps(rps);
-  if (nota == nullptr && !numero.empty()) nota = notas.FindByNFSe(numero);
+void TVexaNFSeProviderSoftPlan::CarregarNFSeRetornada(const TVexaXmlNode& ANo, bool ADoEnviado) {
+  TNotaFiscal* nota = nullptr;
+  if (ADoEnviado) {
+    TIndiceNotas enviadas(Componente(Owner()).NotasFiscais());
+    nota = enviadas.PorRps(LerStr(&ANo, "identificacao"));
+    if (nota == nullptr) nota = enviadas.PorNfse(LerStr(&ANo, "numeroSerie"));
+  }
   SalvarXmlNfse(CarregarXmlNfse(nota, ANo));
 }
 
@@ -329,7 +330,7 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoDocumento(
       return;
     }
     ALerIdentificadores(*raiz);
-    CarregarNFSeRetornada(*raiz);
+    CarregarNFSeRetornada(*raiz, true);
   } catch (const std::exception& E) {
     AdicionarErroLeitura(Response, E);
   }
@@ -469,7 +470,8 @@ void TVexaNFSeProviderSoftPlan::TratarRetornoConsultarDFe(TNFSeConsultarDFeRespo
       AdicionarErro(Response, Cod203, Desc203);
       return;
     }
-    CarregarNFSeRetornada(*doc.Root());
+    // A download: the invoice of its own.
+    CarregarNFSeRetornada(*doc.Root(), false);
   } catch (const std::exception& E) {
     AdicionarErroLeitura(Response, E);
   }

@@ -131,8 +131,10 @@ private:
   void TratarRetornoDocumento(TNFSeWebserviceResponse& Response,
                               const std::function<void(const TVexaXmlNode&)>& ALerIdentificadores);
   // The returned NFS-e (ANo, the root of its answer) into the invoice of its RPS number,
-  // else of its NFS-e number, else a new one; saved.
-  void CarregarNFSeRetornada(const TVexaXmlNode& ANo);
+  // else of its NFS-e number, when it answers what the caller sent (ADoEnviado: emission,
+  // substitution, cancellation), else (a download) or when none matches into a new one;
+  // saved.
+  void CarregarNFSeRetornada(const TVexaXmlNode& ANo, bool ADoEnviado);
 };
 
 }  // namespace vexa

@@ -240,7 +240,7 @@ void TVexaNFSeProviderWebFisco::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeR
   Response.ArquivoEnvio = MensagemLogin("ConsultaNfe", numero, "1");
 }
 
-void TVexaNFSeProviderWebFisco::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
+void TVexaNFSeProviderWebFisco::TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado) {
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     Response.Situacao = Okk(Raiz);
     Response.NumeroRps = LerStr(Raiz, "nfenumerorps");
@@ -255,20 +255,25 @@ void TVexaNFSeProviderWebFisco::TratarRetornoConsulta(TNFSeWebserviceResponse& R
       ProcessarMensagemErros(Raiz, Response, "", "okk");
       return;
     }
-    TNotasFiscais& notas = abrasf::Componente(FAOwner).NotasFiscais();
-    TNotaFiscal* nota = notas.FindByRps(Response.NumeroRps);
-    if (!nota) nota = notas.FindByRps(Response.NumeroNota);
+    // The answer to the query by RPS goes into the invoice sent from that RPS; the one to
+    // the query by NFS-e number is an invoice of its own.
+    TNotaFiscal* nota = nullptr;
+    if (ADoRpsEnviado) {
+      TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());
+      nota = enviadas.PorRps(Response.NumeroRps);
+      if (!nota) nota = enviadas.PorRps(Response.NumeroNota);
+    }
     SalvarXmlNfse(CarregarXmlNfse(nota, *Raiz));
   });
 }
 
 void TVexaNFSeProviderWebFisco::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, true);
   Response.CodigoVerificacao = static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao;
 }
 
 void TVexaNFSeProviderWebFisco::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, false);
 }
 
 void TVexaNFSeProviderWebFisco::PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) {

@@ -163,8 +163,9 @@ private:
   // "ConsultaNfe" / "CancelaNfe": the login, "ctr", "tipo" and, when AObs is given, "obs".
   std::string MensagemLogin(const char* ARaiz, const std::string& ANumero, const char* ATipo,
                             const std::string* AObs = nullptr) const;
-  // The common answer of both queries.
-  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response);
+  // The common answer of both queries; the one to the query by RPS (ADoRpsEnviado) goes
+  // into the invoice sent from that RPS, the other into a new invoice.
+  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado);
 };
 
 // A family that speaks this layout on its own host, with its own writer W, reader R and

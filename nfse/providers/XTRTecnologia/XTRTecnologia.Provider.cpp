@@ -134,7 +134,7 @@ void TVexaNFSeProviderXTRTecnologia::PrepararConsultaNFSeporRps(TNFSeConsultaNFS
 }
 
 void TVexaNFSeProviderXTRTecnologia::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, true);
 }
 
 void TVexaNFSeProviderXTRTecnologia::PrepararConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
@@ -143,11 +143,11 @@ void TVexaNFSeProviderXTRTecnologia::PrepararConsultaNFSeporNumero(TNFSeConsulta
 
 void TVexaNFSeProviderXTRTecnologia::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNFSeResponse& Response) {
   if (Response.InfConsultaNFSe().tpRetorno != trXml && !Trim(Response.ArquivoRetorno).empty()) return;
-  TratarRetornoConsulta(Response);
+  TratarRetornoConsulta(Response, false);
 }
 
-void TVexaNFSeProviderXTRTecnologia::TratarRetornoConsulta(TNFSeWebserviceResponse& Response) {
-  TratarRetorno(Response, [&](TVexaJSONObject* nfse) { LerNfseConsultada(nfse, Response); });
+void TVexaNFSeProviderXTRTecnologia::TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado) {
+  TratarRetorno(Response, [&](TVexaJSONObject* nfse) { LerNfseConsultada(nfse, Response, ADoRpsEnviado); });
 }
 
 // ---------------------------------------------------------------------------------------

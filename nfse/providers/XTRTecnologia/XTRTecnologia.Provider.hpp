@@ -81,8 +81,9 @@ private:
   // The common answer frame (TratarRetornoJson with the service's refusal), ALer given
   // the "DadosNfse" object (nullptr when absent).
   void TratarRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject* ADadosNfse)>& ALer);
-  // The answer of both queries.
-  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response);
+  // The answer of both queries; the one to the query by RPS (ADoRpsEnviado) goes into
+  // the invoice of that RPS, the other into a new invoice.
+  void TratarRetornoConsulta(TNFSeWebserviceResponse& Response, bool ADoRpsEnviado);
   // The query of a number: ACodigo / ADescricao when it is blank, else the request text
   // APrefixo + the number (percent-encoded) and a GET of it.
   void PrepararConsulta(TNFSeWebserviceResponse& Response, const std::string& ANumero, std::string_view ACodigo,

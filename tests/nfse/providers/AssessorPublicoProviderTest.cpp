@@ -427,16 +427,16 @@ TEST(AssessorPublico, LotQueryLoadsEveryNoteByItsNumber) {
 }
 
 TEST(AssessorPublico, QueriedNfseGoesToTheRpsJustSent) {
-  // The RPS sent (no NFS-e number yet) receives its NFS-e by its sequence; a NOTA of
-  // no invoice of the list becomes a new one.
+  // The lot query: the RPS sent (no NFS-e number yet) receives its NFS-e by its
+  // sequence; a NOTA of no invoice of the list becomes a new one.
   auto s = Novo();
   s->NovaNota("15");
   // Elements of Mensagem in the response's default namespace: the saved NFS-e keeps
   // every namespace in scope.
   s->Responder(Resposta("<NFSE>" + NotaRetornada("2024000123", "15", "AB12CD34") +
                         NotaRetornada("2024000124", "99", "EF56") + "</NFSE>"));
-  ConsultarNFSe(*s);
-  const TNFSeConsultaNFSeResponse& r = s->c.WebService().ConsultaNFSe();
+  s->c.ConsultarLoteRps("PROT1", "77");
+  const TNFSeConsultaLoteRpsResponse& r = s->c.WebService().ConsultaLoteRps();
   EXPECT_TRUE(r.Sucesso) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
   TNotasFiscais& notas = s->c.NotasFiscais();
   ASSERT_EQ(notas.Count(), 2);
@@ -451,6 +451,18 @@ TEST(AssessorPublico, QueriedNfseGoesToTheRpsJustSent) {
       << enviada.GetXmlNfse();
   EXPECT_EQ(notas.Items(1)->NFSe().Numero, "2024000124");
   EXPECT_EQ(notas.Items(1)->NFSe().IdentificacaoRps.Numero, "99");
+
+  // The NFS-e query answers what the caller did not send: its NOTA is an invoice of its
+  // own, and the sent one stays as it was.
+  auto q = Novo();
+  q->NovaNota("15");
+  const TNotaFiscal& enviada15 = *q->c.NotasFiscais().Items(0);
+  q->Responder(Resposta("<NFSE>" + NotaRetornada("2024000123", "15", "AB12CD34") + "</NFSE>"));
+  ConsultarNFSe(*q);
+  EXPECT_TRUE(q->c.WebService().ConsultaNFSe().Sucesso);
+  ASSERT_EQ(q->c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(enviada15.NFSe().Numero, "");
+  EXPECT_EQ(q->c.NotasFiscais().Items(1)->NFSe().Numero, "2024000123");
 }
 
 TEST(AssessorPublico, QueryAnswersWithoutNfse) {

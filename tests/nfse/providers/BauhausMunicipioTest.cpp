@@ -128,10 +128,12 @@ TEST(BauhausMunicipio, IssuesQueriesAndCancelsAtTheTestMunicipality) {
   EXPECT_EQ(porNumero.NumeroNota, numero);
   EXPECT_TRUE(std::regex_match(porNumero.Protocolo, std::regex("[0-9A-F]{8}"))) << porNumero.Protocolo;
   EXPECT_EQ(porNumero.DescSituacao, "Normal");
-  // The query's answer went into the invoice of RPS 31, and its NFS-e into the XML file.
-  ASSERT_EQ(e.c.NotasFiscais().Count(), 1);
-  EXPECT_EQ(e.c.NotasFiscais().Items(0)->NFSe().Numero, numero);
-  EXPECT_EQ(e.c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, porNumero.Protocolo);
+  // The query's answer is an invoice of its own beside the one of RPS 31 (a query by NFS-e
+  // number is matched to no invoice sent), and its NFS-e went into the XML file.
+  ASSERT_EQ(e.c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(e.c.NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, "31");
+  EXPECT_EQ(e.c.NotasFiscais().Items(1)->NFSe().Numero, numero);
+  EXPECT_EQ(e.c.NotasFiscais().Items(1)->NFSe().CodigoVerificacao, porNumero.Protocolo);
   const auto xml = e.Arquivos(numero + "1-nfse.xml");
   ASSERT_EQ(xml.size(), 1u);
   const std::string nfse = ReadFile(xml[0]);

@@ -260,9 +260,11 @@ TEST(DataSmart, QueryAnswers) {
     const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
     EXPECT_TRUE(r.NumeroNota.empty());
-    ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
-    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "321");
-    EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "400");
+    // A page: each NFS-e is an invoice of its own, the invoice of RPS 10 stays as it was.
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 3);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
+    EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "321");
+    EXPECT_EQ(s.c.NotasFiscais().Items(2)->NFSe().Numero, "400");
   }
   {
     SCOPED_TRACE("range query answered with the messages only");

@@ -910,9 +910,11 @@ TEST(Equiplano, QueryByNumberAnswer) {
   s.c.ConsultarNFSePorNumero("321");
   const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
-  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
-  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "321");
-  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "322");
+  // A page: each NFS-e is an invoice of its own, the invoice of RPS 10 stays as it was.
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 3);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
+  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "321");
+  EXPECT_EQ(s.c.NotasFiscais().Items(2)->NFSe().Numero, "322");
 }
 
 TEST(Equiplano, CancellationAnswers) {

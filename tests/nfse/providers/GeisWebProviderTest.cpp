@@ -478,8 +478,11 @@ TEST(GeisWebProvider, NfseQueryAndCancellationAnswers) {
     s->c.ConsultarNFSePorNumero("501");
     const TNFSeConsultaNFSeResponse& r = s->c.WebService().ConsultaNFSe();
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
-    ASSERT_EQ(s->c.NotasFiscais().Count(), 2);
-    EXPECT_EQ(NotaDoRps(*s, "10")->NFSe().Numero, "501");
+    // A page: each NFS-e is an invoice of its own, the invoice of RPS 10 stays as it was.
+    ASSERT_EQ(s->c.NotasFiscais().Count(), 3);
+    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().Numero, "");
+    EXPECT_EQ(s->c.NotasFiscais().Items(1)->NFSe().Numero, "501");
+    EXPECT_EQ(s->c.NotasFiscais().Items(1)->NFSe().IdentificacaoRps.Numero, "10");
     ASSERT_NE(NotaDoRps(*s, "99"), nullptr);
     EXPECT_EQ(NotaDoRps(*s, "99")->NFSe().Tomador.RazaoSocial, "Outro");
 

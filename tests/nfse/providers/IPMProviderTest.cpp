@@ -95,7 +95,8 @@ std::string RespostaDados(const std::string& Numero = "77", const std::string& C
 }
 // One NFS-e document of an answer, for RPS ARps.
 std::string DocumentoNfse(const std::string& Numero, const std::string& Rps) {
-  return "<nfse><rps><nro_recibo_provisorio>" + Rps + "</nro_recibo_provisorio><serie_recibo_provisorio>1" +
+  // The RPS as the test invoices send it (series "A"), echoed by the service.
+  return "<nfse><rps><nro_recibo_provisorio>" + Rps + "</nro_recibo_provisorio><serie_recibo_provisorio>A" +
          "</serie_recibo_provisorio></rps><nf><numero_nfse>" + Numero + "</numero_nfse><serie_nfse>1</serie_nfse>" +
          "<data_nfse>21/03/2024</data_nfse><hora_nfse>08:00:00</hora_nfse><cod_verificador_autenticidade>V" +
          Numero + "</cod_verificador_autenticidade><valor_total>100,00</valor_total></nf>" +

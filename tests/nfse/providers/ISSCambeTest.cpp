@@ -431,7 +431,7 @@ TEST(ISSCambe, AnswerMessages) {
 }
 
 // The mirror of an emission is loaded into the invoice that was sent; a range query
-// answer becomes a new note unless one carries its number.
+// answer becomes a new note, even where one already carries its number.
 TEST(ISSCambe, ReturnedNotes) {
   {
     Cenario s(Cambe());
@@ -453,8 +453,10 @@ TEST(ISSCambe, ReturnedNotes) {
     s.NovaNota("10").Numero = "78";
     s.Responder(Resposta("ConsultarNFSeResponse", Espelho("78")));
     ConsultarFaixa(s, tcPorPeriodo, "", "", EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2));
-    EXPECT_EQ(s.c.NotasFiscais().Count(), 1);
-    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "AB12");
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "");
+    EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "78");
+    EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().CodigoVerificacao, "AB12");
   }
   {
     Cenario s(Cambe());

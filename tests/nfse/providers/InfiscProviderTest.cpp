@@ -508,7 +508,8 @@ TEST(InfiscProprio, NFSeQueryAnswersLoadTheInvoices) {
     s.c.Configuracoes().Arquivos().Salvar = true;
     TNFSe& enviada = c.Nota("12");
     enviada.Tomador.RazaoSocial = "Outro nome";
-    // The answer's NFS-e as the writer makes them: 12 (the invoice sent) and 14 (new).
+    // The answer's NFS-e as the writer makes them: 12 (also the number of the invoice
+    // sent) and 14.
     auto documento = [&](const std::string& numero) {
       TNFSe n;
       PreencherBasica(n);
@@ -532,13 +533,15 @@ TEST(InfiscProprio, NFSeQueryAnswersLoadTheInvoices) {
     const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
     EXPECT_TRUE(r.Sucesso) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
     EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", "Consulta efetuada"}}));
+    // A query's NFS-e are invoices of their own: the one sent stays as it was.
     TNotasFiscais& notas = s.c.NotasFiscais();
-    ASSERT_EQ(notas.Count(), 2);
-    TNotaFiscal* doze = notas.FindByNFSe("12");
-    TNotaFiscal* catorze = notas.FindByNFSe("14");
-    ASSERT_NE(doze, nullptr);
-    ASSERT_NE(catorze, nullptr);
-    EXPECT_EQ(&doze->NFSe(), &enviada);
+    ASSERT_EQ(notas.Count(), 3);
+    EXPECT_EQ(&notas.Items(0)->NFSe(), &enviada);
+    EXPECT_EQ(enviada.Tomador.RazaoSocial, "Outro nome");
+    TNotaFiscal* doze = notas.Items(1);
+    TNotaFiscal* catorze = notas.Items(2);
+    EXPECT_EQ(doze->NFSe().Numero, "12");
+    EXPECT_EQ(catorze->NFSe().Numero, "14");
     EXPECT_EQ(doze->NFSe().Tomador.RazaoSocial, "Cliente 12");
     EXPECT_EQ(catorze->NFSe().Tomador.RazaoSocial, "Cliente 14");
     for (TNotaFiscal* n : {doze, catorze}) {

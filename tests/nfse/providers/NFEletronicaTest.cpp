@@ -919,7 +919,8 @@ TEST(NFEletronica, NFSeQueryAnswers) {
   const std::vector<Caso> casos = {
       {"duas escapadas", EscaparTextoXml(duas), {}, {"55", "321", "322"}, 2},
       {"duas como elementos", duas, {}, {"55", "321", "322"}, 2},
-      {"a nota da lista", EscaparTextoXml("<XML>" + NfseConsulta("55") + "</XML>"), {}, {"55"}, 1},
+      // A query's NFS-e is an invoice of its own, also where the list holds its number.
+      {"a nota da lista", EscaparTextoXml("<XML>" + NfseConsulta("55") + "</XML>"), {}, {"55", "55"}, 1},
       {"mensagem", "Nota nao encontrada", {{"", "Nota nao encontrada"}}, {"55"}},
       {"vazio", "", {{"X203", "Não foi retornado nenhuma NFSe."}}, {"55"}},
       {"sem XML", EscaparTextoXml("<Outro/>"), {{"X203", "Não foi retornado nenhuma NFSe."}}, {"55"}},
@@ -952,7 +953,7 @@ TEST(NFEletronica, NFSeQueryAnswers) {
       EXPECT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
     }
     EXPECT_EQ(carregadas, k.carregadas);
-    EXPECT_DOUBLE_EQ(existente.Servico.Valores.ValorServicos, k.carregadas == 1 ? 100 : 1500);
+    EXPECT_DOUBLE_EQ(existente.Servico.Valores.ValorServicos, 1500);
     EXPECT_EQ(existente.Tomador.Contato.Telefone, "(11) 3333-4444");
   }
 }

@@ -554,21 +554,23 @@ TEST(RLZ, MonthListing) {
   const TNFSeConsultaNFSeResponse& r = s->c.WebService().ConsultaNFSe();
   EXPECT_TRUE(r.Sucesso) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
   TNotasFiscais& notas = s->c.NotasFiscais();
-  // The loaded invoice whose RPS number is 501 took that NFS-e; two were appended; the
-  // nota without number was skipped.
-  ASSERT_EQ(notas.Count(), 3);
-  EXPECT_EQ(notas.Items(0)->NFSe().Numero, "501");
-  EXPECT_EQ(notas.Items(0)->NFSe().CodigoVerificacao, "K501");
+  // A listing: each nota is an invoice of its own, the loaded invoice of RPS 501 stays as
+  // it was; the nota without number was skipped.
+  ASSERT_EQ(notas.Count(), 4);
+  EXPECT_EQ(notas.Items(0)->NFSe().Numero, "");
+  EXPECT_FALSE(notas.Items(0)->Confirmada);
   EXPECT_EQ(notas.Items(1)->NFSe().Numero, "500");
-  EXPECT_EQ(notas.Items(2)->NFSe().Numero, "502");
-  for (int i = 0; i < notas.Count(); ++i) {
+  EXPECT_EQ(notas.Items(2)->NFSe().Numero, "501");
+  EXPECT_EQ(notas.Items(2)->NFSe().CodigoVerificacao, "K501");
+  EXPECT_EQ(notas.Items(3)->NFSe().Numero, "502");
+  for (int i = 1; i < notas.Count(); ++i) {
     EXPECT_TRUE(notas.Items(i)->Confirmada);
     ASSERT_TRUE(std::filesystem::exists(notas.Items(i)->NomeArq)) << notas.Items(i)->NomeArq;
     EXPECT_EQ(Valor(testsupport::ReadFile(notas.Items(i)->NomeArq), {"nota", "numero"}),
               notas.Items(i)->NFSe().Numero);
   }
   // The saved NFS-e keeps the namespace declared around it in the answer.
-  EXPECT_NE(testsupport::ReadFile(notas.Items(2)->NomeArq).find("xmlns:s=\"urn:selo\""), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(notas.Items(3)->NomeArq).find("xmlns:s=\"urn:selo\""), std::string::npos);
 
   struct Caso {
     const char* nome;

@@ -320,8 +320,8 @@ TEST(Siappa, SendAnswers) {
   }
 }
 
-// Two records of a query answer: each into its invoice (found by number, else a new
-// one); the cancelled test note; the link's "&amp;" written "&".
+// Two records of a query answer: each an invoice of its own (the one already holding
+// number 55 stays as it was); the cancelled test note; the link's "&amp;" written "&".
 TEST(Siappa, QueryAnswerWithTwoRecords) {
   Cenario s(Siappa());
   Completa(s).Numero = "55";
@@ -340,13 +340,15 @@ TEST(Siappa, QueryAnswerWithTwoRecords) {
   s.c.ConsultarNFSeGenerico(q);
   const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
-  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
-  const TNFSe& a = s.c.NotasFiscais().Items(0)->NFSe();
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 3);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "");
+  const TNFSe& a = s.c.NotasFiscais().Items(1)->NFSe();
+  EXPECT_EQ(a.Numero, "55");
   EXPECT_EQ(a.SituacaoNfse, snCancelado);
   EXPECT_EQ(a.StatusRps, srCancelado);
   EXPECT_EQ(a.Link, "https://v.teste/?n=55&c=AB12");
   EXPECT_EQ(a.CodigoVerificacao, "AB12");
-  const TNFSe& b = s.c.NotasFiscais().Items(1)->NFSe();
+  const TNFSe& b = s.c.NotasFiscais().Items(2)->NFSe();
   EXPECT_EQ(b.Numero, "56");
   EXPECT_EQ(b.CodigoVerificacao, "CD34");
   EXPECT_EQ(b.SituacaoNfse, snNormal);

@@ -631,7 +631,9 @@ TEST(SigISS, EmissionAndCancellationAnswers) {
       << s.http->Requisicoes().size() << " [" << s.c.WebService().CancelaNFSe().ArquivoRetorno << "]";
 }
 
-TEST(SigISS, Query100LoadsTheNoteOfItsRpsOrRecordsX203) {
+// A query by NFS-e number answers what the caller did not send: its note is an invoice
+// of its own, beside the invoice of its RPS (which stays as it was).
+TEST(SigISS, Query100LoadsTheNoteAsAnInvoiceOfItsOwnOrRecordsX203) {
   Cenario s(SigISS());
   Completa(s, "10");
   s.Responder(Resposta("ConsultarNotaPrestador",
@@ -648,8 +650,9 @@ TEST(SigISS, Query100LoadsTheNoteOfItsRpsOrRecordsX203) {
   EXPECT_EQ(r.Situacao, "2");
   EXPECT_EQ(r.CodigoVerificacao, "AB<1");
   EXPECT_EQ(r.Link, "https://x.teste/?a=1&b=2");
-  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
-  const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
+  const TNFSe& n = s.c.NotasFiscais().Items(1)->NFSe();
   EXPECT_EQ(n.Numero, "321");
   EXPECT_EQ(n.CodigoVerificacao, "AB<1");
   EXPECT_EQ(n.SituacaoNfse, snCancelado);
@@ -658,7 +661,7 @@ TEST(SigISS, Query100LoadsTheNoteOfItsRpsOrRecordsX203) {
   const auto& semNota = s.c.WebService().ConsultaNFSe();
   EXPECT_EQ(CodigosErro(semNota), (std::vector<std::string>{"E9", "X203"}));
   EXPECT_FALSE(semNota.Sucesso);
-  EXPECT_EQ(s.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(s.c.NotasFiscais().Count(), 2);
 }
 
 TEST(SigISS, Query103LoadsTheMirror) {
@@ -681,8 +684,10 @@ TEST(SigISS, Query103LoadsTheMirror) {
   EXPECT_EQ(r.CodigoVerificacao, "V1");
   EXPECT_EQ(r.Situacao, "2");
   EXPECT_EQ(r.Link, "https://x.teste/?n=88&v=V1");
-  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
-  const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+  // An invoice of its own, beside the invoice of RPS 7.
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
+  const TNFSe& n = s.c.NotasFiscais().Items(1)->NFSe();
   EXPECT_EQ(n.tpXML, txmlEspelho);
   EXPECT_EQ(n.Numero, "88");
   EXPECT_EQ(n.SituacaoNfse, snCancelado);
@@ -690,7 +695,7 @@ TEST(SigISS, Query103LoadsTheMirror) {
 
   s.c.ConsultarNFSePorNumero("89");
   EXPECT_EQ(s.c.WebService().ConsultaNFSe().NumeroNota, "89");
-  EXPECT_EQ(s.c.NotasFiscais().Count(), 1);
+  EXPECT_EQ(s.c.NotasFiscais().Count(), 2);
 }
 
 // The password the RPS and the messages carry is in no saved file and not in the notes'

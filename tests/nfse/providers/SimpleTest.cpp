@@ -430,8 +430,8 @@ TEST(Simple, SendAndCancellationAnswers) {
   }
 }
 
-// A query with two notes loads both: the one of a known number into its invoice, the
-// other as a new invoice; a query by number of kind period is a range query.
+// A query with two notes loads both, each as a new invoice (the invoice already holding
+// number 77 stays as it was); a query by number of kind period is a range query.
 TEST(Simple, QueryAnswers) {
   Cenario s(Simple());
   s.NovaNota("10").Numero = "77";
@@ -441,10 +441,12 @@ TEST(Simple, QueryAnswers) {
   const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
   EXPECT_TRUE(r.Sucesso);
   EXPECT_EQ(r.Metodo, tmConsultarNFSePorFaixa);
-  ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
-  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "XYZ");
-  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "78");
-  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().SituacaoNfse, snCancelado);
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 3);
+  EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "");
+  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().Numero, "77");
+  EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().CodigoVerificacao, "XYZ");
+  EXPECT_EQ(s.c.NotasFiscais().Items(2)->NFSe().Numero, "78");
+  EXPECT_EQ(s.c.NotasFiscais().Items(2)->NFSe().SituacaoNfse, snCancelado);
 
   Cenario v(Simple());
   v.Responder(Resposta("ConsultaNota", ""));

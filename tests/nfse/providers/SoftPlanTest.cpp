@@ -684,7 +684,8 @@ TEST(SoftPlan, EmissionSuccessFillsTheInvoice) {
 }
 
 // The number query reads the answer's first note (or the object itself) and downloads
-// the invoice's XML by its id into the invoice of the same RPS or NFS-e number.
+// the invoice's XML by its id into an invoice of its own: whatever the list holds (an
+// invoice of the same RPS or NFS-e number included) stays as it was.
 TEST(SoftPlan, NumberQueryAndDownload) {
   struct Caso {
     const char* nome;
@@ -697,11 +698,11 @@ TEST(SoftPlan, NumberQueryAndDownload) {
   const std::string nota = "{\"id\":4321,\"numero\":\"77\",\"cdVerificacao\":\"CV77\","
                            "\"dataEmissao\":\"2024-03-15T10:30:00-03:00\",\"motivoCancelamento\":\"\"}";
   const std::vector<Caso> casos = {
-      {"notas array", "{\"notas\":[" + nota + "]}", "10", "", "10", 1},
-      {"top-level object", nota, "10", "", "10", 1},
+      {"notas array", "{\"notas\":[" + nota + "]}", "10", "", "10", 2},
+      {"top-level object", nota, "10", "", "10", 2},
       {"no invoice in the list", nota, "", "", "10", 1},
       {"other invoice in the list", nota, "55", "", "10", 2},
-      {"invoice of that NFS-e number", nota, "55", "77", "10", 1},
+      {"invoice of that NFS-e number", nota, "55", "77", "10", 2},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -726,6 +727,10 @@ TEST(SoftPlan, NumberQueryAndDownload) {
     const TNFSe& lida = s.c.NotasFiscais().Items(k.notas - 1)->NFSe();
     EXPECT_EQ(lida.Numero, "77");
     EXPECT_EQ(lida.IdentificacaoRps.Numero, "10");
+    if (k.notas == 2) {
+      EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, k.rpsLocal);
+      EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, k.numeroLocal);
+    }
   }
 }
 

@@ -900,9 +900,12 @@ TEST(WebFisco, QueryAnswers) {
   };
   const std::vector<Caso> casos = {
       {"by RPS: the note of the RPS", true, RegistroNfse("OK", "321", "10"), 2, 0, {}, ""},
-      {"by number: RPS number unknown, NFS-e number is an RPS number", false,
-       RegistroNfse("OK", "20", "999"), 2, 1, {}, ""},
-      {"no note matches: a new one", false, RegistroNfse("OK", "321", "999"), 3, 2, {}, ""},
+      {"by RPS: RPS number unknown, NFS-e number is an RPS number", true, RegistroNfse("OK", "20", "999"), 2, 1, {},
+       ""},
+      {"no note matches: a new one", true, RegistroNfse("OK", "321", "999"), 3, 2, {}, ""},
+      // The query by NFS-e number answers what the caller did not send: a new note,
+      // whatever its numbers.
+      {"by number: a note of its own", false, RegistroNfse("OK", "20", "10"), 3, 2, {}, ""},
       {"cancelled", true, RegistroNfse("OK", "321", "10", "<nfestatus>sim</nfestatus>"), 2, 0, {},
        "NFSe Cancelada"},
       {"a message: no note takes it", true, "<okk>Nota nao encontrada</okk><nfenumerorps>10</nfenumerorps>",

@@ -545,18 +545,28 @@ TEST(XTRTecnologiaProvider, QueryAnswerSituationAndTheInvoiceOfTheList) {
   }
 }
 
+// The answer to the query by RPS that names no RPS goes into the invoice of its NFS-e
+// number; the answer to the query by NFS-e number is an invoice of its own.
 TEST(XTRTecnologiaProvider, QueryAnswerWithoutRpsFindsTheInvoiceByItsNumber) {
   CenarioXTR s;
   s.NovaNota("11");
   s.NovaNota("12").Numero = "77";
   s.Json(RespostaConsulta("1", false));
-  const TNFSeWebserviceResponse& r = s.PorNumero("77");
+  const TNFSeWebserviceResponse& r = s.PorRps("12");
   ASSERT_TRUE(r.Sucesso) << teste::Itens(r.Erros()).size();
   EXPECT_EQ(r.NumeroLote, "");
   ASSERT_EQ(s.c.NotasFiscais().Count(), 2);
   EXPECT_EQ(s.c.NotasFiscais().Items(1)->XmlNfseArmazenado(), r.ArquivoRetorno);
   EXPECT_EQ(s.c.NotasFiscais().Items(1)->NFSe().CodigoVerificacao, "AB12");
   EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlNfseArmazenado(), "");
+
+  CenarioXTR porNumero;
+  porNumero.NovaNota("12").Numero = "77";
+  porNumero.Json(RespostaConsulta("1", false));
+  ASSERT_TRUE(porNumero.PorNumero("77").Sucesso);
+  ASSERT_EQ(porNumero.c.NotasFiscais().Count(), 2);
+  EXPECT_EQ(porNumero.c.NotasFiscais().Items(0)->XmlNfseArmazenado(), "");
+  EXPECT_EQ(porNumero.c.NotasFiscais().Items(1)->NFSe().Numero, "77");
 
   // Without any invoice of that number the answer becomes a new invoice.
   CenarioXTR novo;

@@ -1,0 +1,137 @@
+// The invoices an answer's NFS-e are matched to: the whole RPS identification (number,
+// and series, type and provider where both sides state them), the NFS-e number, each
+// invoice taken once per answer, and never an invoice loaded after the answer began.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VexaNFSeX.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaNFSeXIndiceNotas.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
+
+namespace vexa {
+namespace {
+
+class IndiceNotas : public ::testing::Test {
+protected:
+  TVexaNFSeX c;
+  TNotasFiscais& l = c.NotasFiscais();
+  TNotaFiscal* Nota(const std::string& Rps, const std::string& Serie, const std::string& Cnpj = "",
+                    const std::string& Nfse = "", TTipoRPS Tipo = trRPS) {
+    TNotaFiscal* n = l.New();
+    TNFSe& f = n->NFSe();
+    f.IdentificacaoRps.Numero = Rps;
+    f.IdentificacaoRps.Serie = Serie;
+    f.IdentificacaoRps.Tipo = Tipo;
+    f.Prestador.IdentificacaoPrestador.CpfCnpj = Cnpj;
+    f.Numero = Nfse;
+    return n;
+  }
+  // The position of an invoice in the list; -1 for none.
+  int Posicao(const TNotaFiscal* n) const {
+    for (int i = 0; i < l.Count(); ++i)
+      if (l.Items(i) == n) return i;
+    return -1;
+  }
+};
+
+TRpsDaResposta Rps(const std::string& Numero, const std::string& Serie = "", const std::string& Cnpj = "") {
+  return TRpsDaResposta(Numero, Serie, Cnpj);
+}
+
+TRpsDaResposta ComTipo(TRpsDaResposta r, TTipoRPS t) {
+  r.Tipo = t;
+  return r;
+}
+
+TRpsDaResposta ComNfse(TRpsDaResposta r, const std::string& n) {
+  r.NumeroNfse = n;
+  return r;
+}
+
+TEST_F(IndiceNotas, TheWholeRpsIdentificationFindsTheInvoiceOnce) {
+  Nota("15", "A", "11.222.333/0001-81");  // 0
+  Nota("015", "B");                       // 1
+  Nota("15", "C", "", "", trNFConjugada);  // 2
+  Nota("16", "00001", "44555666000172");  // 3
+  Nota("X7", "A");                        // 4
+  struct Busca {
+    const char* nome;
+    TRpsDaResposta rps;
+    int esperada;
+  };
+  // One index, the searches in order: an invoice found is not found again.
+  const std::vector<Busca> buscas = {
+      {"series B, number with zeros", Rps("0015", "B"), 1},
+      {"series B again: taken", Rps("15", "B"), -1},
+      {"series D: none sent", Rps("15", "D"), -1},
+      {"type of C differs", ComTipo(Rps("15", "C"), trRPS), -1},
+      {"type of C", ComTipo(Rps("15", "C"), trNFConjugada), 2},
+      {"provider of A differs", Rps("15", "A", "44555666000172"), -1},
+      {"provider of A, as digits", Rps("15", "A", "11222333000181"), 0},
+      {"no series stated, all of 15 taken", Rps("15"), -1},
+      {"series as a number", Rps("16", "1"), 3},
+      {"a number that is a text", Rps("x7"), -1},
+      {"the text itself", Rps(" X7 ", "A"), 4},
+      {"blank number", Rps("", "A"), -1},
+  };
+  TIndiceNotas indice(l);
+  for (const Busca& b : buscas) {
+    SCOPED_TRACE(b.nome);
+    EXPECT_EQ(Posicao(indice.PorRps(b.rps)), b.esperada);
+  }
+}
+
+TEST_F(IndiceNotas, SeriesAndProviderMatchAnyWhereOneSideStatesNone) {
+  Nota("15", "", "");
+  Nota("15", "A", "11222333000181");
+  TIndiceNotas indice(l);
+  EXPECT_EQ(Posicao(indice.PorRps(Rps("15", "Z", "99888777000166"))), 0);
+  EXPECT_EQ(Posicao(indice.PorRps(Rps("15"))), 1);
+  EXPECT_EQ(indice.PorRps(Rps("15")), nullptr);
+}
+
+TEST_F(IndiceNotas, AnInvoiceHoldingAnotherNFSeDoesNotTakeIt) {
+  Nota("15", "A", "", "901");
+  Nota("15", "A", "", "");
+  Nota("15", "A", "", "903");
+  TIndiceNotas indice(l);
+  EXPECT_EQ(Posicao(indice.PorRps(ComNfse(Rps("15", "A"), "902"))), 1);
+  EXPECT_EQ(Posicao(indice.PorRps(ComNfse(Rps("15", "A"), "903"))), 2);
+  EXPECT_EQ(indice.PorRps(ComNfse(Rps("15", "A"), "904")), nullptr);
+}
+
+TEST_F(IndiceNotas, NFSeNumberAndProviderShareWhatWasTaken) {
+  Nota("15", "A", "11222333000181", "7");  // 0
+  Nota("16", "A", "44555666000172", "7");  // 1
+  Nota("17", "A", "", "007");              // 2
+  TIndiceNotas indice(l);
+  EXPECT_EQ(Posicao(indice.PorNfse("7", "44555666000172")), 1);
+  EXPECT_EQ(Posicao(indice.PorRps(Rps("15"))), 0);
+  // Invoice 0 was taken by its RPS: NFS-e 7 goes to the next one that has it.
+  EXPECT_EQ(Posicao(indice.PorNfse("7")), 2);
+  EXPECT_EQ(indice.PorNfse("7"), nullptr);
+  EXPECT_EQ(indice.PorNfse(""), nullptr);
+}
+
+TEST_F(IndiceNotas, InvoicesLoadedAfterTheAnswerBeganOrTakenOtherwiseAreNotMatched) {
+  TNotaFiscal* a = Nota("15", "A");
+  TIndiceNotas indice(l);
+  Nota("15", "A");
+  indice.Tomar(a);
+  EXPECT_EQ(indice.PorRps(Rps("15", "A")), nullptr);
+}
+
+TEST_F(IndiceNotas, NumbersAsTextsWhereTheLayoutSaysSo) {
+  Nota("0123", "");
+  Nota("123", "");
+  TIndiceNotas indice(l, true);
+  EXPECT_EQ(Posicao(indice.PorRps(Rps("123"))), 1);
+  EXPECT_EQ(Posicao(indice.PorRps(Rps("0123"))), 0);
+  EXPECT_EQ(indice.PorRps(Rps("00123")), nullptr);
+}
+
+}  // namespace
+}  // namespace vexa
