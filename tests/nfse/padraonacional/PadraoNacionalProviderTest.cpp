@@ -889,7 +889,10 @@ TEST(PadraoNacionalProvider, SampleAnswers) {
   {
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
-    s.Nota("2");
+    // The invoice whose DPS the answer carries: its number, series and provider.
+    TNFSe& enviada = s.Nota("2");
+    enviada.IdentificacaoRps.Serie = "001";
+    enviada.Prestador.IdentificacaoPrestador.CpfCnpj = "26263261000198";
     s.http->Responder(200, RespostaEmissao(ReadFile(real)));
     const TNFSeEmiteResponse& r = s.Emitir();
     EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
