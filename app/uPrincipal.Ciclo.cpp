@@ -693,7 +693,18 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
       else
         AnexarMemoLog();
       break;
-    case TAposEmitir::AnalisarEnvio: analisarEnvioVexa(); break;
+    case TAposEmitir::AnalisarEnvio: {
+      // A send that did not succeed (a schema refusal, a failed exchange, the lot's
+      // errors) shows its errors as every other name does: the follow-up reads a query
+      // this run did not make.
+      const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
+      if (!emite.Sucesso && emite.Erros().Count() > 0) {
+        ListaDeErros(emite.Erros());
+        ListaDeAlertas(emite.Alertas());
+      }
+      analisarEnvioVexa();
+      break;
+    }
     case TAposEmitir::CaminhoProprio: break;
   }
   ConcluirMarcaEnvio();
