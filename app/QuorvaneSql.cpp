@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "VexaBase.hpp"
+#include "VexaUtil.DateTime.hpp"
 
 namespace quorvane {
 
@@ -147,7 +148,8 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
   };
   switch (AComando) {
     case TComandoCiclo::SituacaoRps:
-      return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE, NumeroNFSe FROM " + tabela +
+      return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE, NumeroNFSe, DataEmissaoRPS FROM " +
+             tabela +
              " WHERE COD_NOTA_SERVICO = ?" + prof;
     case TComandoCiclo::NumeroLote:
       // COALESCE: the same text for SQL Server and SQLite.
@@ -202,7 +204,7 @@ std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa
   switch (AComando) {
     case TComandoBauhaus::GravarNumero:
       return "UPDATE " + tabela +
-             " SET NumeroNFSe = ?, SITUACAO_NFSE = 4, DataEmissaoNFSe = DataEmissaoRPS"
+             " SET NumeroNFSe = ?, SITUACAO_NFSE = 4, DataEmissaoNFSe = COALESCE(?, DataEmissaoRPS)"
              " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND NumeroNFSe IS NULL";
     case TComandoBauhaus::LerNumero: {
       const bool lite = ADialeto == vexa::platform::TVexaDbDialect::SQLite;
@@ -211,14 +213,22 @@ std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa
              (lite ? " LIMIT 1" : "");
     }
     case TComandoBauhaus::GravarCodigo:
-      return "UPDATE " + tabela + " SET Assinatura = ?, CodigoVerificacao = ? WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" +
-             prof;
+      return "UPDATE " + tabela +
+             " SET Assinatura = ?, CodigoVerificacao = ?, DataEmissaoNFSe = COALESCE(DataEmissaoNFSe, ?)"
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
     case TComandoBauhaus::GravarXml:
       return "UPDATE " + tabela + " SET XML = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof;
     case TComandoBauhaus::GravarXmlRetorno:
       return "UPDATE " + tabela + " SET XML_RETORNO = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof;
   }
   throw std::logic_error("comando SQL desconhecido");
+}
+
+vexa::platform::TVexaDbValue DataHoraSql(double AData, vexa::platform::TVexaDbDialect ADialeto) {
+  using vexa::platform::TVexaDbValue;
+  if (AData == 0) return TVexaDbValue::Null();
+  const bool lite = ADialeto == vexa::platform::TVexaDbDialect::SQLite;
+  return TVexaDbValue::Text(vexa::FormatDateTime(lite ? "yyyy-mm-dd hh:nn:ss" : "yyyy-mm-dd\"T\"hh:nn:ss", AData));
 }
 
 }  // namespace quorvane

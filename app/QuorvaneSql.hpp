@@ -46,7 +46,7 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
 // the order given; (P) marks ? = COD_PROFISSIONAL, present only for a professional's note.
 enum class TComandoCiclo {
   // The already-sent test: NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE,
-  // NumeroNFSe.
+  // NumeroNFSe, DataEmissaoRPS.
   // ? = COD_NOTA_SERVICO, (P).
   SituacaoRps,
   // The lot number (always NOTA_SERVICO): NumeroRPS (0 when NULL), COD_NOTA_SERVICO.
@@ -102,14 +102,16 @@ std::string TextoDaColuna(const vexa::platform::TVexaDbResult& AResultado, size_
 // and, with AProfissional, for NOTA_SERVICO_PROFISSIONAL, whose variant takes one more
 // parameter at the end: ? = COD_PROFISSIONAL.
 enum class TComandoBauhaus {
-  // The note issued: ? = NumeroNFSe, ? = COD_FILIAL, ? = COD_NOTA_SERVICO. Sets
-  // SITUACAO_NFSE 4 and DataEmissaoNFSe = DataEmissaoRPS; a note that holds an NFS-e
-  // number already is left as it is (no row changes).
+  // The note issued: ? = NumeroNFSe, ? = the NFS-e's issue date (DataHoraSql) or NULL,
+  // ? = COD_FILIAL, ? = COD_NOTA_SERVICO. Sets SITUACAO_NFSE 4 and DataEmissaoNFSe to
+  // the date given, or to DataEmissaoRPS when the date is NULL; a note that holds an
+  // NFS-e number already is left as it is (no row changes).
   GravarNumero,
   // The note's NFS-e number (one column, NumeroNFSe): ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
   LerNumero,
   // Validation code as Assinatura and CodigoVerificacao: ? = the code, ? = the code,
-  // ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
+  // ? = the NFS-e's issue date (DataHoraSql) or NULL, written only where DataEmissaoNFSe
+  // is NULL, ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
   GravarCodigo,
   // ? = XML, ? = COD_NOTA_SERVICO, ? = COD_FILIAL.
   GravarXml,
@@ -117,5 +119,10 @@ enum class TComandoBauhaus {
   GravarXmlRetorno,
 };
 std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa::platform::TVexaDbDialect ADialeto);
+
+// A date-time as the bound parameter of a date column: "yyyy-mm-dd hh:nn:ss" for SQLite
+// (its own date text), "yyyy-mm-ddThh:nn:ss" for SQL Server (ISO 8601, read the same
+// whatever the server's language and date format). NULL for a date of 0.
+vexa::platform::TVexaDbValue DataHoraSql(double AData, vexa::platform::TVexaDbDialect ADialeto);
 
 }  // namespace quorvane

@@ -109,9 +109,9 @@ std::string ValorJson(double AValor) {
   return StrTran(StrTran(TfrmPrincipal::FormatCurrOkj(AValor), ".", ""), ",", ".");
 }
 
-// A date column as "yyyy-mm-dd"; a note without the date (NULL, blank, day 0) is dated
-// ASemData, as every other provider name dates its RPS: the run's date, the issuer's.
-std::string DataJson(const TVexaDbValue& AValor, vexa::TDateTime ASemData) {
+// The date of a date column; 0 for a note without it (NULL, blank, day 0). A text that
+// is no date raises.
+vexa::TDateTime DataDaColuna(const TVexaDbValue& AValor) {
   vexa::TDateTime d = 0;
   if (AValor.kind() == TVexaDbValue::Kind::Float || AValor.kind() == TVexaDbValue::Kind::Integer) {
     d = AValor.AsFloat();
@@ -124,8 +124,16 @@ std::string DataJson(const TVexaDbValue& AValor, vexa::TDateTime ASemData) {
     else
       d = vexa::StringToDateTime(t.substr(0, 10), "YYYY-MM-DD");
   }
-  if (std::trunc(d) == 0) d = ASemData;
-  return vexa::FormatDateTime("yyyy-mm-dd", d);
+  return std::trunc(d) == 0 ? 0 : d;
+}
+
+// Whether the note has no RPS date of its own (a text that is no date is the note's).
+bool SemDataRps(const TVexaDbValue& AValor) {
+  try {
+    return DataDaColuna(AValor) == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // ---- Compact JSON text of a document, numbers kept as written (1234.50 stays 1234.50)
@@ -361,7 +369,11 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Numero("Numero", numero("NumeroRPS"));
   d.Numero("Serie", numero("SerieRPS"));
   d.Numero("Tipo", "1");
-  d.Texto("DataEmissao", DataJson(col("DataEmissaoRPS"), Agora()));
+  // A note without its RPS date goes dated, as every other provider name dates its RPS,
+  // with the run's date in the issuer's zone.
+  const TDateTime dataRps = DataDaColuna(col("DataEmissaoRPS"));
+  FDataEnvioBauhaus = dataRps > 0 ? 0 : Agora();
+  d.Texto("DataEmissao", vexa::FormatDateTime("yyyy-mm-dd", dataRps > 0 ? dataRps : FDataEnvioBauhaus));
   d.Fechar();
   d.Abrir("Servicos", '[');
   d.Abrir();
@@ -440,6 +452,7 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // The RPS number is the lot the note goes (or went) as.
   vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
   FDataEmissaoBauhaus = 0;
+  FDataEnvioBauhaus = 0;
   if (NotaJaEmitida(assinatura)) {
     // Nothing to send, as the banner says: an earlier run issued it.
     FJanela.SetBanner(kBannerNenhumRps);
@@ -527,9 +540,16 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
   if (!SoDigitos(ANumero)) throw vexa::Exception("Número da NFS-e inválido no retorno da prefeitura: \"" + ANumero + "\"");
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   const bool prof = vCodProfissional >= 1;
+  // The NFS-e's issue date: the note's RPS date, as always; a note without one has the
+  // date the service states, else the date this run sent the RPS with. A run that only
+  // asked for an RPS sent before, without a date in the answer, leaves the column as the
+  // RPS date leaves it: nothing is recorded that nobody stated.
+  TVexaDbValue data = TVexaDbValue::Null();
+  if (SemDataRps(FDataRpsNota))
+    data = DataHoraSql(FDataEmissaoBauhaus > 0 ? FDataEmissaoBauhaus : FDataEnvioBauhaus, DataBase->Dialect());
   Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
   const int64_t linhas = DataBase->Execute(
-      Sql, ComProfissional({NumeroParametro(ANumero), TVexaDbValue::Integer(vCodFilial),
+      Sql, ComProfissional({NumeroParametro(ANumero), data, TVexaDbValue::Integer(vCodFilial),
                             TVexaDbValue::Integer(vNotaServico)},
                            vCodProfissional));
   if (linhas == 0) {
@@ -580,7 +600,9 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
     TVexaJSONObject* nfse = LerRespostaBAUHAUS() ? Objeto(JsonObj.get(), "DadosNfse") : nullptr;
     const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
     if (!numero.empty()) {
-      // Issued before the run ended: recorded now, nothing posted.
+      // Issued before the run ended: recorded now, nothing posted, with the issue date
+      // the service states.
+      FDataEmissaoBauhaus = DataDoServico(TextoMembro(nfse, "DataEmissao"));
       GravarNumeroBAUHAUS(numero);
       GravarConsultaBAUHAUS();
       ExecucaoComSucesso = true;
@@ -649,7 +671,9 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
     AdicionarTexto(texto);
     if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
+      // A note recorded without its issue date gets the one the service states.
       DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),
+                                              DataHoraSql(FDataEmissaoBauhaus, DataBase->Dialect()),
                                               TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)},
                                              vCodProfissional));
       vCodigoVerificacao = codigo;

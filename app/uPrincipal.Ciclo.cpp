@@ -411,6 +411,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   FNotaExiste = false;
   FSituacaoNota.clear();
   FNumeroNFSeNota.clear();
+  FDataRpsNota = TVexaDbValue::Null();
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
   if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
@@ -424,6 +425,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   ASerieRps = vTipoNFSE == "ISSDSF" ? "99" : TextoDaColuna(r, 0, "SerieRPS");
   FSituacaoNota = Trim(r.Field(0, "SITUACAO_NFSE").AsString());
   FNumeroNFSeNota = Trim(r.Field(0, "NumeroNFSe").AsString());
+  FDataRpsNota = r.Field(0, "DataEmissaoRPS");
   return FSituacaoNota == "2";
 }
 
@@ -691,7 +693,18 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
       else
         AnexarMemoLog();
       break;
-    case TAposEmitir::AnalisarEnvio: analisarEnvioVexa(); break;
+    case TAposEmitir::AnalisarEnvio: {
+      // A send that did not succeed (a schema refusal, a failed exchange, the lot's
+      // errors) shows its errors as every other name does: the follow-up reads a query
+      // this run did not make.
+      const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
+      if (!emite.Sucesso && emite.Erros().Count() > 0) {
+        ListaDeErros(emite.Erros());
+        ListaDeAlertas(emite.Alertas());
+      }
+      analisarEnvioVexa();
+      break;
+    }
     case TAposEmitir::CaminhoProprio: break;
   }
   ConcluirMarcaEnvio();

@@ -486,6 +486,7 @@ private:
   std::string FNumeroMontado;
   // The note row as the already-sent test found it.
   std::string FSituacaoNota, FNumeroNFSeNota;
+  vexa::platform::TVexaDbValue FDataRpsNota;  // DataEmissaoRPS
   bool FNotaExiste = false;
   // The send mark of this run and what it replaced; the protocol written back.
   bool FMarcaEnvio = false;
@@ -526,6 +527,8 @@ private:
   void AbrirQryAux(const vexa::platform::TVexaDbParams& AParams);
   // The emission date the service gave for the note (0 while none).
   double FDataEmissaoBauhaus = 0;
+  // The date this run sent the RPS with, when the note has none of its own (0 otherwise).
+  double FDataEnvioBauhaus = 0;
   // The parameter's value (ANulo for a NULL one) into ACampo; false, ACampo untouched,
   // when PARAMETRO has no row for it.
   bool LerParametro(const char* AChave, const char* ANulo, std::string& ACampo);

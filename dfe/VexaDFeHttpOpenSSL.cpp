@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 
-#include <cstdio>
 #include <utility>
 
 #include "VexaDFeHttpWinApi.hpp"
@@ -98,11 +97,9 @@ void TDFeHttpOpenSSL::Execute() {
   FpHTTPResultCode = static_cast<int>(r.StatusCode);
   FpInternalErrorCode = SocketErrorCode(r);
   if (!r.Ok()) {
-    FSocketErrorDesc = r.ErrorText;
-    char cabecalho[64];
-    std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,
-                  FpHTTPResultCode);
-    DoException(std::string(cabecalho) + URL + "\r\n" + GetLastErrorDesc());
+    // The engine's code and text, as every worker gives them ("Erro: 10060 - ...").
+    FSocketErrorDesc = "Erro: " + std::to_string(FpInternalErrorCode) + (r.ErrorText.empty() ? "" : " - " + r.ErrorText);
+    DoException(MensagemFalhaHttp(*this, ""));
   }
   DataResp = std::move(r.Body);
   HeaderResp.Clear();

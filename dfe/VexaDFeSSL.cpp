@@ -446,6 +446,23 @@ std::string UrlSemCredenciais(const std::string& AURL) {
   return saida + r.substr(fimQuery);
 }
 
+std::string MensagemFalhaHttp(TDFeSSLHttpClass& AHttp, const std::string& AFalha) {
+  const std::string url = UrlSemCredenciais(AHttp.URL);
+  const auto mascarada = [&](const std::string& ATexto) {
+    return AHttp.URL.empty() || AHttp.URL == url ? ATexto : StringReplace(ATexto, AHttp.URL, url, rfReplaceAll);
+  };
+  const std::string erro = mascarada(Trim(AHttp.GetLastErrorDesc()));
+  std::string r = mascarada(Trim(AFalha));
+  const auto linha = [&](const std::string& ALinha) { r += (r.empty() ? "" : "\r\n") + ALinha; };
+  if (!erro.empty() && r.find(erro) == std::string::npos) r = r.empty() ? erro : erro + "\r\n" + r;
+  if (erro.empty() && AHttp.InternalErrorCode() != 0)
+    r = "Erro Interno: " + std::to_string(AHttp.InternalErrorCode()) + (r.empty() ? "" : "\r\n" + r);
+  if (AHttp.HTTPResultCode() != 0 && r.find("Erro HTTP: ") == std::string::npos)
+    linha("Erro HTTP: " + std::to_string(AHttp.HTTPResultCode()));
+  if (!url.empty() && r.find(url) == std::string::npos) linha("URL: " + url);
+  return r;
+}
+
 std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::string& AURL,
                                      const std::string& ASoapAction, const std::string& AMimeType,
                                      const std::string& AAuthorizationHeader, bool AValidateReturnCode) {
@@ -465,12 +482,9 @@ std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::
     HTTPMethod(metodo, AURL);
     resultado.swap(DataResp);  // the answer is held once: taken over, not copied
     if (AValidateReturnCode && (FpHTTPResultCode < 200 || FpHTTPResultCode > 202)) throw EVexaDFeException("");
-  } catch (const std::exception&) {
-    char cabecalho[64];
-    std::snprintf(cabecalho, sizeof cabecalho, "Erro Interno: %d\r\nErro HTTP: %d\r\nURL: ", FpInternalErrorCode,
-                  FpHTTPResultCode);
-    throw EVexaDFeException(std::string(cabecalho) + UrlSemCredenciais(URL) + "\r\n" + GetLastErrorDesc() + "\r\n" +
-                            resultado);
+  } catch (const std::exception& E) {
+    // An answer with a failing status ends the message with its body.
+    throw EVexaDFeException(MensagemFalhaHttp(*this, E.what()) + (resultado.empty() ? "" : "\r\n" + resultado));
   }
   return resultado;
 }

@@ -208,6 +208,13 @@ std::string UrlSemCredenciais(const std::string& AURL);
 // Whether a header or parameter name speaks of a token, a key, a secret or a password
 // ("postman-token", "X-Api-Key", "tokenAuth", ...), letter case ignored.
 bool NomeDeCredencial(std::string_view ANome);
+// The message of an exchange of AHttp that failed (AFalha: what the worker or the step
+// raised, possibly empty): what failed, with the engine's code and text once (a worker's
+// text ends the message it raised; a code without a text is "Erro Interno: <code>"),
+// then "Erro HTTP: <status>" when a status came and "URL: " + the address without
+// credentials, each on a line of its own. The address as it was given never reaches the
+// message: wherever it appears, it appears masked (UrlSemCredenciais).
+std::string MensagemFalhaHttp(TDFeSSLHttpClass& AHttp, const std::string& AFalha);
 
 // A new HTTP worker for a selection: TDFeHttpWinHttp for httpWinHttp and httpWinINet,
 // TDFeHttpOpenSSL for httpOpenSSL, TDFeHttpIndy for httpIndy, the base for httpNone.

@@ -161,14 +161,8 @@ void TNFSeR_ABRASFv1::LerServico(const TVexaXmlNode* ANode) {
 
   s.CodigoMunicipio = Primeiro(LerStr(n, "CodigoMunicipio"), LerStr(n, "MunicipioPrestacaoServico"));
   s.MunicipioIncidencia = StrToIntDef(s.CodigoMunicipio, 0);
-  s.MunicipioPrestacaoServico.clear();
-  s.xMunicipioIncidencia.clear();
-  if (s.MunicipioIncidencia > 0) {
-    std::string uf;
-    const std::string nome = ObterNomeMunicipioUF(s.MunicipioIncidencia, uf);
-    s.MunicipioPrestacaoServico = nome + "/" + uf;
-    s.xMunicipioIncidencia = s.MunicipioPrestacaoServico;
-  }
+  s.MunicipioPrestacaoServico = NomeMunicipioUFCatalogo(s.MunicipioIncidencia);
+  s.xMunicipioIncidencia = s.MunicipioPrestacaoServico;
   NFSe->InformacoesComplementares = RestaurarQuebras(LerStr(n, "InformacoesComplementares"));
   LerItensServico(n);
 }

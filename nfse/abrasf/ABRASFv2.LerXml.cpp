@@ -211,24 +211,14 @@ void TNFSeR_ABRASFv2::LerServico(const TVexaXmlNode* ANode) {
 
   s.CodigoMunicipio = LerStr(no, "CodigoMunicipio");
   if (s.CodigoMunicipio.empty()) s.CodigoMunicipio = LerStr(no, "MunicipioPrestacaoServico");
-  s.MunicipioPrestacaoServico.clear();
-  if (!s.CodigoMunicipio.empty()) {
-    std::string uf;
-    const std::string nome = ObterNomeMunicipioUF(StrToIntDef(s.CodigoMunicipio, 0), uf);
-    s.MunicipioPrestacaoServico = nome + "/" + uf;
-  }
+  s.MunicipioPrestacaoServico = NomeMunicipioUFCatalogo(StrToIntDef(s.CodigoMunicipio, 0));
 
   s.CodigoPais = LerCodigoPaisServico(no);
   s.ExigibilidadeISS = prov.StrToExigibilidadeISS(ok, LerStr(no, "ExigibilidadeISS"));
   s.IdentifNaoExigibilidade = LerStr(no, "IdentifNaoExigibilidade");
 
   s.MunicipioIncidencia = LerInt(no, "MunicipioIncidencia");
-  s.xMunicipioIncidencia.clear();
-  if (s.MunicipioIncidencia > 0) {
-    std::string uf;
-    const std::string nome = ObterNomeMunicipioUF(s.MunicipioIncidencia, uf);
-    s.xMunicipioIncidencia = nome + "/" + uf;
-  }
+  s.xMunicipioIncidencia = NomeMunicipioUFCatalogo(s.MunicipioIncidencia);
   s.NumeroProcesso = LerStr(no, "NumeroProcesso");
 
   if (v.IssRetido == stNenhum) v.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(no, "IssRetido"));

@@ -37,7 +37,8 @@ std::string Elemento(const std::string& Prefixo, const std::string& Tag, const s
 
 // One answer step over the parsed answer: X201 for an empty answer; text that does not
 // parse becomes X999 "Resposta ilegível da prefeitura: " + the parser's message, any
-// other exception while reading X999 "Erro de Conexão: " + its message.
+// other exception while reading X215 "Erro ao Ler o Retorno: " + its message (a missing
+// catalogue value its own item, AdicionarErroLeitura).
 void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler);
 // The same, the parse keeping the elements of these local names closed, so that an
 // answer carrying many of them is never built whole at once: Ler opens each one it reads

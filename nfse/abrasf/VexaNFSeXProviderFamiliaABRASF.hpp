@@ -249,8 +249,8 @@ struct TFamiliaABRASFv1 : TFamiliaABRASF {
 //   the note sent when the request held exactly one; with several it records X208
 //   naming the missing element and the NFS-e becomes a note of its own (never
 //   dropped). An answer ends successful only when an NFS-e reached a note: no NFS-e at
-//   all records X203. An empty or unreadable answer records X999
-//   "Erro de Conexão: " + the reason.
+//   all records X203. An empty answer records X999 "Erro de Conexão: " + the text of
+//   X201, an unreadable one what abrasf::LerResposta records.
 class TVexaNFSeProviderFamiliaABRASFv1 : public TVexaNFSeProviderFamiliaABRASF<TVexaNFSeProviderABRASFv1> {
 public:
   using TVexaNFSeProviderFamiliaABRASF::TVexaNFSeProviderFamiliaABRASF;

@@ -233,6 +233,15 @@ std::string TNFSeRClass::ObterNomeMunicipioUF(int ACodigoMunicipio, std::string&
   return ObterNomeMunicipioCatalogo(IniParams, ACodigoMunicipio, xUF);
 }
 
+std::string TNFSeRClass::NomeMunicipioUFCatalogo(int ACodigoMunicipio) const {
+  if (ACodigoMunicipio <= 0) return {};
+  std::string uf;
+  const std::string nome = Trim(ObterNomeMunicipioUF(ACodigoMunicipio, uf));
+  uf = Trim(uf);
+  if (nome.empty()) return {};
+  return uf.empty() ? nome : nome + "/" + uf;
+}
+
 int TNFSeRClass::ObterCodigoMunicipio(std::string_view ANome, std::string_view AUF) const {
   return ObterCodigoMunicipioCatalogo(IniParams, ANome, AUF);
 }

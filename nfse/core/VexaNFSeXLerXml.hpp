@@ -254,6 +254,10 @@ public:
   std::string ItemListaServicoDescricao(std::string_view Codigo);
   // The municipality's name from the catalogue (section = the code), its UF in xUF.
   std::string ObterNomeMunicipioUF(int ACodigoMunicipio, std::string& xUF) const;
+  // "name/UF" of the municipality ACodigoMunicipio as the catalogue names it (the name
+  // alone when it gives no UF); empty when the catalogue does not name it: a reader
+  // writes no text the document does not state ("/" of nothing).
+  std::string NomeMunicipioUFCatalogo(int ACodigoMunicipio) const;
   // The code of the municipality a document names by name and UF; 0 when the catalogue
   // does not know it.
   int ObterCodigoMunicipio(std::string_view ANome, std::string_view AUF) const;

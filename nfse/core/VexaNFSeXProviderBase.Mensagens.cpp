@@ -16,6 +16,7 @@
 #include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 
@@ -50,6 +51,29 @@ void TVexaNFSeXProvider::AdicionarErro(TNFSeWebserviceResponse& Response, std::s
 void TVexaNFSeXProvider::AdicionarErroLeitura(TNFSeWebserviceResponse& Response, const std::exception& E) {
   if (const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E)) return RegistrarFalta(Response, falta->Falta);
   AdicionarErro(Response, Cod215, std::string(Desc215) + E.what());
+}
+
+void TVexaNFSeXProvider::AdicionarErroSemRegistro(TNFSeWebserviceResponse& Response, std::string_view ARegistro,
+                                                  const TVexaXmlNode* ARaiz) {
+  std::string veio;
+  if (ARaiz == nullptr) {
+    veio = "nenhum elemento";
+  } else {
+    // The names of what came, a few of them.
+    constexpr int kMaximo = 5;
+    int n = 0;
+    for (const TVexaXmlNode* filho : ARaiz->Childrens()) {
+      if (filho->NodeType() != ntElement) continue;
+      if (n++ == kMaximo) {
+        veio += ", ...";
+        break;
+      }
+      veio += (veio.empty() ? "" : ", ") + filho->LocalName();
+    }
+    if (veio.empty()) veio = ARaiz->LocalName() + " vazio";
+  }
+  AdicionarErro(Response, Cod215,
+                std::string(Desc215) + "a resposta não traz " + std::string(ARegistro) + " (traz " + veio + ")");
 }
 
 void TVexaNFSeXProvider::NaoImplementado(const std::string& ACaption) {

@@ -153,6 +153,20 @@ void TVexaNFSeXProvider::RegistrarFalta(TNFSeWebserviceResponse& Response, const
   erro.Correcao = VexaStr(AFalta.Correcao);
 }
 
+void TVexaNFSeXProvider::RegistrarFalhaDaChamada(TNFSeWebserviceResponse& Response, const std::exception& E) {
+  // A value the catalogue lacks (the operation's address, a namespace the client needs)
+  // is recorded with what the installation must add. The municipality's own fault, an
+  // answer that is none, or an operation the client does not offer is not a failure of
+  // the connection: its message stands alone. All keep the code of an operation that did
+  // not reach its answer.
+  const bool semConexao = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr ||
+                          dynamic_cast<const EVexaNFSeServicoNaoOferecido*>(&E) != nullptr;
+  if (const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E))
+    RegistrarFalta(Response, falta->Falta);
+  else
+    AdicionarErro(Response, Cod999, semConexao ? std::string(E.what()) : std::string(Desc999) + E.what());
+}
+
 bool TVexaNFSeXProvider::ConferirCatalogo(TNFSeWebserviceResponse& Response, TMetodo AMetodo) {
   const std::vector<TFaltaCatalogo> faltas = FaltasNoCatalogo();
   if (faltas.empty()) return false;
@@ -250,17 +264,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
       r.StatusHttp = Cliente->StatusHttp();
     }
     r.Sucesso = false;
-    // A value the catalogue lacks (the operation's address, a namespace the client
-    // needs) is recorded with what the installation must add. The municipality's own
-    // fault, an answer that is none, or an operation the client does not offer is not a
-    // failure of the connection: its message stands alone. All keep the code of an
-    // operation that did not reach its answer.
-    const bool semConexao = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr ||
-                            dynamic_cast<const EVexaNFSeServicoNaoOferecido*>(&E) != nullptr;
-    if (const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E))
-      RegistrarFalta(r, falta->Falta);
-    else
-      AdicionarErro(r, Cod999, semConexao ? std::string(E.what()) : std::string(Desc999) + E.what());
+    RegistrarFalhaDaChamada(r, E);
   }
 
   if (!r.Sucesso) {

@@ -360,6 +360,12 @@ public:
   // carries) that came but cannot be read, never a connection error. A catalogue value
   // found missing while reading is recorded as such (RegistrarFalta).
   static void AdicionarErroLeitura(TNFSeWebserviceResponse& Response, const std::exception& E);
+  // X215 for an answer that was read but holds no ARegistro, the element the operation
+  // reads: "Erro ao Ler o Retorno: a resposta não traz <ARegistro>" and what it holds
+  // instead (the elements under ARaiz, or ARaiz itself when it has none; nullptr: no
+  // element at all). The exchange took place: never a connection error.
+  static void AdicionarErroSemRegistro(TNFSeWebserviceResponse& Response, std::string_view ARegistro,
+                                       const TVexaXmlNode* ARaiz);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
   // messages record X800. A schema file that does not exist raises.
@@ -479,6 +485,11 @@ protected:
   // The error item of AFalta in Response (X999, the message naming the key, the
   // correction in Correcao).
   static void RegistrarFalta(TNFSeWebserviceResponse& Response, const TFaltaCatalogo& AFalta);
+  // The error item of an exception of a web-service call (the client's creation, the
+  // exchange, the extraction of the answer): a missing catalogue value as RegistrarFalta
+  // records it; an answer that is none or an operation the client does not offer, X999
+  // with its message alone; any other failure X999 "Erro de Conexão: " + its message.
+  static void RegistrarFalhaDaChamada(TNFSeWebserviceResponse& Response, const std::exception& E);
   const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;
   // The NFS-e configuration; EVexaNFSeException when the owner has none.
   TConfiguracoesNFSe& ConfiguracoesNFSeObrigatoria() const;

@@ -82,22 +82,6 @@ std::string LiteralJSON(const std::string& AValor) {
   return s.substr(1, s.size() - 2);
 }
 
-// The message of an exchange that failed on the way (AFalha: what the worker raised):
-// what failed, with the engine's code and text once (the worker's text ends the
-// message it raised), then the HTTP status when one came and the address without
-// credentials, each on a line of its own.
-std::string FalhaDaTroca(TDFeSSLHttpClass& AHttp, const std::string& AFalha) {
-  const std::string erro = AHttp.GetLastErrorDesc();
-  std::string r = Trim(AFalha);
-  if (!erro.empty() && r.find(erro) == std::string::npos) r = r.empty() ? erro : erro + "\r\n" + r;
-  if (erro.empty() && AHttp.InternalErrorCode() != 0)
-    r = "Erro Interno: " + std::to_string(AHttp.InternalErrorCode()) + (r.empty() ? "" : "\r\n" + r);
-  if (AHttp.HTTPResultCode() != 0 && r.find("Erro HTTP: ") == std::string::npos) r += "\r\nErro HTTP: " + std::to_string(AHttp.HTTPResultCode());
-  const std::string url = UrlSemCredenciais(AHttp.URL);
-  if (r.find(url) == std::string::npos) r += "\r\nURL: " + url;
-  return r;
-}
-
 }  // namespace
 
 std::string GerarHexaAleatorio8() {
@@ -537,7 +521,7 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     if (http.InternalErrorCode() == static_cast<int>(WinReqRespError::InvalidServerResponse))
       throw EVexaNFSeRespostaPrefeitura("Resposta inválida da prefeitura (HTTP " + std::to_string(http.HTTPResultCode()) +
                                         "): " + E.what());
-    throw EVexaDFeException::CreateDef(FalhaDaTroca(http, E.what()));
+    throw EVexaDFeException::CreateDef(MensagemFalhaHttp(http, E.what()));
   }
 }
 

@@ -2545,6 +2545,8 @@ TEST_P(GuiaDeInstalacaoSchemas, NoteOfEachRowEndsAsTheGuideSays) {
         continue;
       }
       EXPECT_NE(e.memo.find("Erro de Validação"), std::string::npos) << e.memo;
+      // The error block every name shows, its code with it.
+      EXPECT_NE(e.memo.find("Código  : X800\nMensagem: Erro de Validação"), std::string::npos) << e.memo;
       if (copiados > 0) {
         // The published files are there, and they refuse the note.
         EXPECT_EQ(e.memo.find("Não encontrado"), std::string::npos) << e.memo;

@@ -11,6 +11,7 @@
 
 #include "BaseGestaoTeste.hpp"
 #include "QuorvaneConfig.hpp"
+#include "QuorvaneSql.hpp"
 #include "TestRestServer.hpp"
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
@@ -716,6 +717,95 @@ TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
         << msg;
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "999");
   }
+}
+
+// The NFS-e's issue date recorded with its number: the note's RPS date as always; for a
+// note without one, the date the service states, else the date the RPS was sent with (the
+// run's date in the issuer's zone, 21:30 in Santa Catarina at 00:30 UTC). A later run that
+// completes the note by a query records the date the answer states, and nothing when the
+// answer states none.
+TEST(Bauhaus, IssueDateOfANoteWithoutRpsDate) {
+  testsupport::TFusoDaMaquina fuso("UTC");
+  const std::string porRps = "/ws/services/consultar?NumeroRps=123";
+  const std::string porNumero = "/ws/services/consultar?NumeroNfse=1001";
+  const auto envio = [](const std::string& data) {
+    return Rota("POST", "/ws/services/gerar", 200,
+                R"({"DadosNfse":{"Numero":"1001")" + (data.empty() ? "" : R"(,"DataEmissao":")" + data + "\"") + "}}");
+  };
+  const auto consulta = [](const std::string& caminho, const std::string& data) {
+    return Rota("GET", caminho, 200,
+                R"({"DadosNfse":{"NumeroNfse":"1001","CodigoValidacao":"C1")" +
+                    (data.empty() ? "" : R"(,"DataEmissao":")" + data + "\"") + "}}");
+  };
+  const struct {
+    const char* nome;
+    TCampos campos;
+    std::vector<TestRestServer::Route> rotas;
+    const char* esperado;  // nullptr: NULL
+  } casos[] = {
+      {"the note's RPS date, whatever the service says",
+       {},
+       {envio("2026-03-29T08:00:00"), consulta(porNumero, "2026-03-29T08:00:00")},
+       "2025-03-07 10:20:00"},
+      {"no RPS date: the date the send's answer states",
+       {{"DataEmissaoRPS", TVexaDbValue::Null()}},
+       {envio("2026-03-31T21:33:47"), consulta(porNumero, "")},
+       "2026-03-31 21:33:47"},
+      {"no RPS date, none in the answer: the date the RPS went with",
+       {{"DataEmissaoRPS", TVexaDbValue::Null()}},
+       {envio(""), consulta(porNumero, "")},
+       "2026-03-31 21:30:00"},
+      {"a blank RPS date is none",
+       {{"DataEmissaoRPS", TVexaDbValue::Text("  ")}},
+       {envio(""), consulta(porNumero, "")},
+       "2026-03-31 21:30:00"},
+      {"sent by an earlier run, found by its RPS: the date the query states",
+       {{"DataEmissaoRPS", TVexaDbValue::Null()}, {"SITUACAO_NFSE", TVexaDbValue::Integer(2)}},
+       {consulta(porRps, "2026-03-30T15:00:00")},
+       "2026-03-30 15:00:00"},
+      {"sent by an earlier run, the query states no date: nothing is recorded",
+       {{"DataEmissaoRPS", TVexaDbValue::Null()}, {"SITUACAO_NFSE", TVexaDbValue::Integer(2)}},
+       {consulta(porRps, "")},
+       nullptr},
+      {"recorded without its date by an earlier run: completed by its number",
+       {{"DataEmissaoRPS", TVexaDbValue::Null()},
+        {"SITUACAO_NFSE", TVexaDbValue::Integer(4)},
+        {"NumeroNFSe", TVexaDbValue::Integer(1001)}},
+       {consulta(porNumero, "2026-03-30")},
+       "2026-03-30 00:00:00"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TBauhaus b;
+    b.Nota(42, c.campos);
+    b.clock.agora = vexa::EncodeDateTime(2026, 4, 1, 0, 30, 0);
+    b.frm->vMunicipioIBGE = kIbge;
+    b.frm->DefinirFusoDoEmissor(quorvane::TQuorvaneConfig{});
+    b.servidor.SetRoutes(c.rotas);
+    b.frm->pEnviaNotaBAUHAUS();
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001") << b.janela.LogText();
+    EXPECT_EQ(b.Coluna("Assinatura").AsString(), "C1") << b.janela.LogText();
+    const TVexaDbValue data = b.Coluna("DataEmissaoNFSe");
+    if (c.esperado) {
+      EXPECT_EQ(data.AsString(), c.esperado);
+    } else {
+      EXPECT_TRUE(data.IsNull()) << data.AsString();
+    }
+    // The date the RPS went with is the one recorded.
+    const auto req = b.servidor.Requests();
+    if (!req.empty() && req[0].Method == "POST" && c.campos.count("DataEmissaoRPS")) {
+      EXPECT_NE(req[0].Body.find(R"("DataEmissao":"2026-03-31")"), std::string::npos) << req[0].Body;
+    }
+  }
+}
+
+// The statement's date parameter: the database's own date text (SQLite), ISO 8601 with
+// its "T" for SQL Server, read the same whatever the server's language.
+TEST(Bauhaus, DateParameterOfEachDatabase) {
+  const vexa::TDateTime d = vexa::EncodeDateTime(2026, 3, 31, 21, 30, 5);
+  EXPECT_EQ(quorvane::DataHoraSql(d, TVexaDbDialect::SQLite).AsString(), "2026-03-31 21:30:05");
+  EXPECT_EQ(quorvane::DataHoraSql(d, TVexaDbDialect::TSql).AsString(), "2026-03-31T21:30:05");
+  EXPECT_TRUE(quorvane::DataHoraSql(0, TVexaDbDialect::TSql).IsNull());
 }
 
 // ---------------------------------------------------------------------------

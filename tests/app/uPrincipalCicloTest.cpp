@@ -1161,6 +1161,32 @@ TEST(Ciclo, RefusedSendUndoesTheMarkAndAFailedExchangeKeepsIt) {
   }
 }
 
+// A send the schema refused before it went out shows its error block, code and all,
+// once, under every name served through the component; nothing was sent, the note is
+// as it was.
+TEST(Ciclo, RefusedSendShowsItsErrorBlockUnderEveryName) {
+  const std::string bloco =
+      "Código  : X800\nMensagem: Erro de Validação: Element 'Rps': Missing child element(s).\nCorreção: \n";
+  for (const char* provedor : {"BETHA", "ISSDSF", "COPLAN", "IPM", "AssessorPublico", "WEBISS", "FIORILLI", "AGILI",
+                               "PUBLICA", "RLZ", "ISS.NET", "ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    if (std::string(provedor) == "ISSRio" || std::string(provedor) == "SAATRI") c.ComCertificado();
+    c.frm.aoEmitir = [&c] {
+      c.Emite().Sucesso = false;
+      auto& e = c.Emite().Erros().New();
+      e.Codigo = "X800";
+      e.Descricao = "Erro de Validação: Element 'Rps': Missing child element(s).";
+    };
+    c.Rodar();
+    const std::string log = c.Log();
+    EXPECT_NE(log.find(bloco), std::string::npos) << log;
+    EXPECT_EQ(log.find("Código  : X800"), log.rfind("Código  : X800")) << log;
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+    EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Only a municipality that says it does not know the RPS gets it again; the note is
 // marked as sent only when its request goes out.

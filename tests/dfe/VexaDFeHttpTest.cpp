@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -292,7 +293,7 @@ TEST(DFeHttpWinHttp, EnviarWithoutContentGetsAndChecksTheStatusOnlyWhenAsked) {
 
   std::string xml = "<a/>";
   std::string msg = ExceptionText([&] { ssl->Enviar(xml, Url("/status/500"), "", "text/xml", "", true); });
-  std::string prefix = "Erro Interno: 0\r\nErro HTTP: 500\r\nURL: " + Url("/status/500") + "\r\n\r\n";
+  std::string prefix = "Erro HTTP: 500\r\nURL: " + Url("/status/500") + "\r\n";
   ASSERT_EQ(msg.substr(0, prefix.size()), prefix);
   EXPECT_EQ(EchoedRequest::Parse(msg.substr(prefix.size())).Body, "<a/>");  // ends with the answer's body
 }
@@ -367,8 +368,9 @@ TEST(DFeHttpWinHttp, TimeoutAndUntrustedServerGiveTheEngineTexts) {
   ssl->TimeOut = 1500;
   std::string xml = "<a/>";
   std::string url = Url("/slow?ms=4000");
+  // The engine's step, code and text once, then the address.
   EXPECT_EQ(ExceptionText([&] { ssl->Enviar(xml, url, "", "text/xml", "", true); }),
-            "Erro Interno: 12002\r\nErro HTTP: 0\r\nURL: " + url + "\r\nErro: 12002 - TimeOut de Requisição\r\n");
+            "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição (TimeOut: 1500 ms)\r\nURL: " + url);
   EXPECT_EQ(ssl->InternalErrorCode(), 12002);
 
   // The engine's own text for a server that took the request and never answered.
@@ -556,7 +558,7 @@ TEST(DFeSendThread, TimedSendAnswersFailsOrGivesUp) {
 
   // The status is always checked on this road.
   std::string msg = ExceptionText([&] { ssl->Enviar(xml, Url("/status/500"), "", "text/xml", "", false); });
-  EXPECT_EQ(msg.rfind("Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\n", 0), 0u) << msg;
+  EXPECT_EQ(msg.rfind("Erro na thread de envio: Erro HTTP: 500\r\nURL: " + Url("/status/500") + "\r\n", 0), 0u) << msg;
 
   // 999 ms are 0 whole seconds: the send is given up at once.
   ssl->TimeOut = 999;
@@ -572,7 +574,9 @@ TEST(DFeSendThread, FailedRequestIsDoneThroughItsErrorText) {
   ASSERT_TRUE(t.WaitDone(5000));
   EXPECT_TRUE(t.Done());
   EXPECT_EQ(t.Response(), "");
-  EXPECT_NE(t.ExceptMessage().find("Erro Interno: 12045"), std::string::npos) << t.ExceptMessage();
+  const std::string msg = t.ExceptMessage();
+  EXPECT_NE(msg.find("Erro: 12045 - "), std::string::npos) << msg;
+  EXPECT_EQ(msg.find("12045"), msg.rfind("12045")) << msg;
 }
 
 TEST(DFeSendThread, InvalidParametersRaiseBeforeAnyThreadStarts) {
@@ -618,9 +622,43 @@ TEST(DFeHttpOpenSSL, FailedRequestCarriesItsCodes) {
   worker.Clear();
   std::string url = Url("/slow?ms=4000");
   std::string msg = ExceptionText([&] { worker.HTTPMethod("GET", url); });
-  EXPECT_EQ(msg.rfind("Erro Interno: 10060\r\nErro HTTP: 0\r\nURL: " + url + "\r\n", 0), 0u) << msg;
+  // The engine's code and text once, then the address, as every worker gives them.
+  EXPECT_EQ(msg.rfind("Erro: 10060 - ", 0), 0u) << msg;
+  EXPECT_EQ(msg.find("10060"), msg.rfind("10060")) << msg;
+  const std::string fim = "\r\nURL: " + url;
+  EXPECT_EQ(msg.substr(msg.size() - std::min(msg.size(), fim.size())), fim) << msg;
   EXPECT_EQ(worker.InternalErrorCode(), 10060);
-  EXPECT_FALSE(worker.LastErrorDesc().empty());
+  EXPECT_EQ(msg.rfind(worker.LastErrorDesc(), 0), 0u) << msg;
+}
+
+// An address that carries a user, a password or a token never reaches the message of a
+// failed exchange as it was given: every worker, and the generic send over it, name it
+// with its credentials masked, and give the engine's code once.
+TEST(DFeHttpWorkers, FailedExchangeNamesTheAddressWithoutItsCredentials) {
+  const std::string url = "https://usuario:segredo@127.0.0.1:1/ws?token=abc123&lote=7";
+  const std::string mascarada = "URL: https://***@127.0.0.1:1/ws?token=***&lote=7";
+  for (TSSLHttpLib lib : {httpOpenSSL, httpWinHttp}) {
+    auto ssl = Facade(lib, false);
+    TDFeSSLHttpClass& worker = ssl->SSLHttpClass();
+    SCOPED_TRACE(worker.ClassName());
+    worker.Clear();
+    std::string xml = "<a/>";
+    // The worker's own message (the WinHTTP engine's names no address), then the send's.
+    const std::pair<bool, std::function<void()>> chamadas[] = {
+        {lib == httpOpenSSL, [&] { worker.HTTPMethod("GET", url); }},
+        {true, [&] { ssl->Enviar(xml, url, "", "text/xml", "", true); }}};
+    for (const auto& [comEndereco, chamada] : chamadas) {
+      const std::string msg = ExceptionText(chamada);
+      for (const char* segredo : {"usuario", "segredo", "abc123"}) EXPECT_EQ(msg.find(segredo), std::string::npos) << msg;
+      EXPECT_EQ(msg.find(mascarada) != std::string::npos, comEndereco) << msg;
+      EXPECT_EQ(msg.find(mascarada), msg.rfind(mascarada)) << msg;
+      const std::string codigo = std::to_string(worker.InternalErrorCode());
+      EXPECT_NE(worker.InternalErrorCode(), 0);
+      EXPECT_NE(msg.find("Erro: " + codigo + " - "), std::string::npos) << msg;
+      EXPECT_EQ(msg.find(codigo), msg.rfind(codigo)) << msg;
+      EXPECT_EQ(msg.find("Erro Interno"), std::string::npos) << msg;
+    }
+  }
 }
 
 TEST(DFeHttpIndy, PostsWithOneContentTypeAndReportsTheRealStatus) {

@@ -13,6 +13,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
+#include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 
@@ -85,9 +86,10 @@ void TVexaNFSeProviderAspec::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
     return;
   }
   if (texto.front() != '{') {
-    // An HTML error page or a plain text: no note was issued.
+    // An HTML error page or a plain text: no note was issued. What it says (a page's
+    // title), in the service's words: the exchange itself took place.
     Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + PrimeiraLinha(texto));
+    AdicionarErro(Response, Cod999, PrimeiraLinha(TextoDaResposta(texto)));
     return;
   }
   TratarRetornoObjeto(Response);

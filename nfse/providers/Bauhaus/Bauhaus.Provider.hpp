@@ -94,7 +94,8 @@ protected:
 private:
   // The frame of every answer step: X201 for an empty answer; the error object; without
   // errors ALer with the "DadosNfse" object (nullptr when absent); any exception (an
-  // answer that is no JSON object included) as X999 "Erro de Conexão: " + its message.
+  // answer that is no JSON object included) as X215 "Erro ao Ler o Retorno: " + its
+  // message.
   void TratarRetorno(TNFSeWebserviceResponse& Response, const std::function<void(TVexaJSONObject* ADadosNfse)>& ALer);
   // The answer of both queries; the one to the query by RPS (ADoRpsEnviado) goes into
   // the invoice of that RPS, the other into a new invoice.

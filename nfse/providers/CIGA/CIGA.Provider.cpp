@@ -118,7 +118,9 @@ std::string TVexaNFSeXWebserviceCIGA::ExtrairRetorno(const std::string& ARetorno
                                                      const std::vector<std::string>& responseTag) {
   std::string r = TVexaNFSeXWebserviceFamiliaABRASF::ExtrairRetorno(ARetorno, responseTag);
   const bool erroHttp = FStatusHttp != 0 && (FStatusHttp < 200 || FStatusHttp > 202);
-  if (erroHttp && !TemMensagem(r)) throw EVexaDFeException("Erro HTTP: " + std::to_string(FStatusHttp));
+  // The service answered, with a failure status and nothing of its own to say: an answer
+  // that is none, not a failure of the connection.
+  if (erroHttp && !TemMensagem(r)) throw EVexaNFSeRespostaPrefeitura("Resposta inválida da prefeitura: " + ResumoRetorno());
   return r;
 }
 

@@ -39,7 +39,8 @@ public:
   void LevantarExcecaoHttp() override;
   // The answer element; with an HTTP status outside 200 to 202, an answer that carries
   // no message of the service ("MensagemRetorno" with a "Mensagem") raises
-  // "Erro HTTP: <status>" (X999 "Erro de Conexão: ..." for the operation).
+  // EVexaNFSeRespostaPrefeitura "Resposta inválida da prefeitura: HTTP 500, text/xml,
+  // 1.2 KB" (X999 with that text alone for the operation).
   std::string ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& responseTag) override;
   // The base's exchange, its HTTP status kept.
   void EnvioInterno(int& HTTPResultCode, int& InternalErrorCode) override;

@@ -288,7 +288,9 @@ void TVexaNFSeProviderEL::ExecutarSessao(TNFSeWebserviceResponse& Response, TMet
     Response.Sucesso = true;
   } catch (const std::exception& E) {
     Response.Sucesso = false;
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    // As every operation records the failure of its call: a missing address names its
+    // key, an answer that is none says so, only a failed exchange is a connection error.
+    RegistrarFalhaDaChamada(Response, E);
   }
   if (cliente) {
     Response.EnvelopeEnvio = cliente->Envio();

@@ -73,9 +73,10 @@ void TVexaNFSeProviderElmar202::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response
 }
 
 void TVexaNFSeProviderElmar202::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
-  // A text that is not XML ("Unauthorized", ...) is the service's word on the send.
+  // A text that is not XML ("Unauthorized", ...) is the service's word on the send, not a
+  // failure of the connection.
   if (!Trim(Response.ArquivoRetorno).empty() && !StringIsXML(Response.ArquivoRetorno)) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + Trim(Response.ArquivoRetorno));
+    AdicionarErro(Response, Cod999, Trim(Response.ArquivoRetorno));
     return;
   }
   // The writer's alerts are already there: only what the answer said counts.

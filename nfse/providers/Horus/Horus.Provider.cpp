@@ -5,6 +5,7 @@
 #include "VexaBase.hpp"
 #include "VexaNFSeXConversao.Provedor.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -72,14 +73,18 @@ std::string TVexaNFSeXWebserviceHorus::ServicoHorus() const {
   const std::string alias = GetAliasCidade();
   const std::string dominio = Trim(Contexto().Resolver(Dominio()));
   const std::string provedor = ProvedorToStr(proHorus);
+  // A catalogue value to mend, named with its key (nothing to add, so no correction): no
+  // connection error, and nothing is sent.
   if (!RotuloHost(alias))
-    throw EVexaDFeException("O AliasCidade do provedor " + provedor +
-                            " no catálogo de municípios (chave Params) não é um nome de host válido: \"" + alias +
-                            "\".");
+    throw EVexaNFSeFaltaCatalogo({"O AliasCidade do provedor " + provedor +
+                                      " no catálogo de municípios (chave Params) não é um nome de host válido: \"" +
+                                      alias + "\".",
+                                  ""});
   if (!NomeHost(dominio))
-    throw EVexaDFeException("O NameSpace do provedor " + provedor + " no catálogo de municípios (chave " +
-                            (Contexto().Producao ? "Pro" : "Hom") + "NameSpace) não é um domínio válido: \"" +
-                            dominio + "\".");
+    throw EVexaNFSeFaltaCatalogo({"O NameSpace do provedor " + provedor + " no catálogo de municípios (chave " +
+                                      (Contexto().Producao ? "Pro" : "Hom") + "NameSpace) não é um domínio válido: \"" +
+                                      dominio + "\".",
+                                  ""});
   return "http://" + alias + "." + dominio + "/service?wsdl";
 }
 

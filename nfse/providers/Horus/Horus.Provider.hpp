@@ -36,8 +36,9 @@ public:
 
   // "teste" in homologation, the Params key "AliasCidade" in production.
   std::string GetAliasCidade() const;
-  // The service URI of the municipality; raises EVexaDFeException naming the catalogue
-  // key when the alias is no host label or the domain no host name.
+  // The service URI of the municipality; raises EVexaNFSeFaltaCatalogo naming the
+  // catalogue key (no correction: the value is there, to be mended) when the alias is no
+  // host label or the domain no host name.
   std::string ServicoHorus() const;
   // The declaration xmlns:ser of the service URI.
   std::vector<std::string> GetNamespaces() override;

@@ -243,9 +243,7 @@ void TNFSeR_IPM::LerItens(const TVexaXmlNode* ANode) {
   s.MunicipioIncidencia = StrToIntDef(
       primeiro.TribMunPrestador == snNao ? NFSe->Tomador.Endereco.CodigoMunicipio : s.CodigoMunicipio, 0);
   // "name/UF" of a municipality the catalogue knows; none for any other code.
-  std::string uf;
-  const std::string nome = s.MunicipioIncidencia > 0 ? ObterNomeMunicipioUF(s.MunicipioIncidencia, uf) : "";
-  s.MunicipioPrestacaoServico = nome.empty() ? "" : nome + "/" + uf;
+  s.MunicipioPrestacaoServico = NomeMunicipioUFCatalogo(s.MunicipioIncidencia);
   s.xMunicipioIncidencia = s.MunicipioPrestacaoServico;
 }
 

@@ -48,10 +48,10 @@ TFamiliaABRASF MontarFamiliaISSDigital() {
                {lpRemoverCaracteresDesnecessarios}};
   f.CredenciaisMensagem = {
       {&TEmitenteConfNFSe::WSSenha, std::string(Cod120), std::string(Desc120)},
+      // A setting the installation lacks, named: nothing was sent.
       {&TEmitenteConfNFSe::WSFraseSecr, std::string(Cod999),
-       std::string(Desc999) +
-           "O provedor ISSDigital necessita que a propriedade: Configuracoes.Geral.Emitente.WSFraseSecr seja "
-           "informada."}};
+       "O provedor ISSDigital necessita que a propriedade: Configuracoes.Geral.Emitente.WSFraseSecr seja "
+       "informada."}};
   f.ElementosSecretos = {"Senha", "FraseSecreta"};
 
   TConfigFamiliaABRASF& c = f.Config;

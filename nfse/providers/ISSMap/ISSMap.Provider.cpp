@@ -23,9 +23,6 @@ namespace {
 
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderISSMap> RegISSMap(proISSMap);
 
-constexpr const char* kSemCodigoCidade =
-    "Não informado o CodigoCidade do provedor ISSMap nos Params do município no catálogo de municípios, "
-    "favor entrar em contato com a Prefeitura ou Provedor.";
 constexpr const char* kNaoCatalogado = "Código de erro não catalogado";
 
 struct TCodigoErro {
@@ -225,7 +222,8 @@ std::string TVexaNFSeProviderISSMap::Caminho(std::initializer_list<std::string> 
 }
 
 bool TVexaNFSeProviderISSMap::ConferirConfiguracao(TNFSeWebserviceResponse& Response, bool ACifra) {
-  if (Trim(FpCodigoCidade).empty()) AdicionarErro(Response, "", kSemCodigoCidade);
+  // The key the municipality's catalogue section lacks, with the line to add.
+  if (Trim(FpCodigoCidade).empty()) RegistrarFalta(Response, FaltaParametroCatalogo("CodigoCidade"));
   if (ACifra && ConfiguracoesNFSeObrigatoria().Geral().Emitente().WSChaveAutoriz.empty())
     AdicionarErro(Response, Cod125, Desc125);
   return Response.Erros().Count() == 0;

@@ -15,7 +15,8 @@
 // the authorisation key (TCifraISSMap). Saved RPS and request files hold neither the
 // access key nor the enciphered password.
 //
-// Checks before anything is sent: the Params value "CodigoCidade", the authorisation key
+// Checks before anything is sent: the Params value "CodigoCidade" (X999 naming the
+// catalogue key, with the line to add as its correction), the authorisation key
 // (X125) for the send and the cancellation, and each operation's own (X002/X003,
 // X102, X127, X110).
 //

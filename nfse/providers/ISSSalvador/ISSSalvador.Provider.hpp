@@ -36,8 +36,8 @@ public:
   const TFamiliaABRASFv1& Familia() const override;
   // The lot answer: X201 when it is empty (also a result element with nothing in it);
   // the vendor's messages; success when there is none; DataRecebimento as a date
-  // day/month/year and Protocolo. X999 "Erro de Conexão: " + the reason when it cannot
-  // be read.
+  // day/month/year and Protocolo. An answer that cannot be read is recorded as every
+  // reader records it (abrasf::LerResposta).
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   // X001: the service has no cancellation.
   void PrepararCancelaNFSe(TNFSeCancelaNFSeResponse& Response) override;

@@ -35,7 +35,6 @@ constexpr const char* kNameSpaceXsd = "http://www.w3.org/2001/XMLSchema";
 constexpr const char* kRetorno = "retorno";
 constexpr const char* kSemNumero =
     "Número da NFSe não informado. Utilize o ConsultarNFSePorFaixa para receber o próximo número do provedor.";
-constexpr const char* kSemInformacoes = "Webservice não retornou informações";
 constexpr std::string_view kMarcaNota = "Nota:";
 constexpr std::string_view kMarcaCodigo = "cod.Autenticação:";
 
@@ -299,7 +298,7 @@ void TVexaNFSeProviderPrescon::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSe
     TVexaXmlDocument doc;
     doc.LoadFromXml(Response.ArquivoRetorno);
     TVexaXmlNode* raiz = doc.Root();
-    if (!raiz) return AdicionarErro(Response, Cod999, std::string(Desc999) + kSemInformacoes);
+    if (!raiz) return AdicionarErroSemRegistro(Response, "NFS-e", raiz);
     std::string numero = LerStr(raiz, "numeroNota");
     if (numero.empty()) numero = LerStr(FilhoOu(raiz, "NfeCabecario", "NfeCabecalho"), "numeroNota");
     TIndiceNotas enviadas(abrasf::Componente(FAOwner).NotasFiscais());

@@ -73,19 +73,15 @@ void TNFSeR_SiapNet200::LerServico(const TVexaXmlNode* ANode) {
   s.Discriminacao = RestaurarQuebras(LerStr(no, "Discriminacao"));
   VerificarSeConteudoEhLista(s.Discriminacao);
 
-  std::string uf;
   s.CodigoMunicipio = CodigoMunicipioComDigito(LerStr(no, "CodigoMunicipio"));
-  std::string nome = ObterNomeMunicipioUF(StrToIntDef(s.CodigoMunicipio, 0), uf);
-  s.MunicipioPrestacaoServico = nome + "/" + uf;
+  s.MunicipioPrestacaoServico = NomeMunicipioUFCatalogo(StrToIntDef(s.CodigoMunicipio, 0));
 
   s.CodigoPais = LerInt(no, "CodigoPais");
   s.ExigibilidadeISS = prov.StrToExigibilidadeISS(ok, LerStr(no, "ExigibilidadeISS"));
   s.IdentifNaoExigibilidade = LerStr(no, "IdentifNaoExigibilidade");
 
   s.MunicipioIncidencia = StrToIntDef(CodigoMunicipioComDigito(LerStr(no, "MunicipioIncidencia")), 0);
-  uf.clear();
-  nome = ObterNomeMunicipioUF(s.MunicipioIncidencia, uf);
-  s.xMunicipioIncidencia = nome + "/" + uf;
+  s.xMunicipioIncidencia = NomeMunicipioUFCatalogo(s.MunicipioIncidencia);
   s.NumeroProcesso = LerStr(no, "NumeroProcesso");
 
   if (v.IssRetido == stNenhum) v.IssRetido = prov.StrToSituacaoTributaria(ok, LerStr(no, "IssRetido"));

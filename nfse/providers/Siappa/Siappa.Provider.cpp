@@ -25,7 +25,6 @@ namespace {
 const TVexaNFSeXProviderManager::TRegistro<TVexaNFSeProviderSiappa> RegSiappa(proSiappa);
 
 constexpr const char* kNameSpace = "issqnwebev3v2";
-constexpr const char* kSemInformacoes = "Webservice não retornou informações";
 constexpr const char* kEspecie = "10";
 const std::vector<std::string> kSecretos = {
     "ws_001_in_prest_ws_senha", "ws_001_in_prest_ws_token", "ws_002_in_prest_ws_senha", "ws_002_in_prest_ws_token",
@@ -222,8 +221,9 @@ void TVexaNFSeProviderSiappa::TratarRetornoEmitir(TNFSeEmiteResponse& Response) 
     ProcessarMensagemErros(Raiz, Response, tag, "ws_001");
     Response.Sucesso = Response.Erros().Count() == 0;
     TVexaXmlNode* r = Filho(Raiz, tag);
-    // An answer without its record says nothing of the invoice: no success.
-    if (!r) return AdicionarErro(Response, Cod999, std::string(Desc999) + kSemInformacoes);
+    // An answer without its record says nothing of the invoice: no success, its outcome
+    // open (an answer that could not be read).
+    if (!r) return AdicionarErroSemRegistro(Response, tag, Raiz);
     Response.Sucesso = LerStr(r, "ws_001_out_status_retorno") == "S";
     Response.NumeroNota = LerStr(r, "ws_001_out_nfse_numero");
     Response.Data = EncodeDataHora(LerStr(r, "ws_001_out_nfse_data_hora"), "DD/MM/YYYY");
@@ -237,7 +237,7 @@ void TVexaNFSeProviderSiappa::TratarRetornoConsultaNFSeporNumero(TNFSeConsultaNF
     const std::string tag = "Sdt_ws_003_out_cons_nfse_token";
     ProcessarMensagemErros(Raiz, Response, tag, "ws_003");
     const std::vector<TVexaXmlNode*> registros = Filhos(Raiz, tag);
-    if (registros.empty()) return AdicionarErro(Response, Cod999, std::string(Desc999) + kSemInformacoes);
+    if (registros.empty()) return AdicionarErroSemRegistro(Response, tag, Raiz);
     // A page: every NFS-e is an invoice of its own.
     for (TVexaXmlNode* r : registros) {
       Response.NumeroNota = LerStr(r, "ws_003_out_nfse_numero");
@@ -261,7 +261,7 @@ void TVexaNFSeProviderSiappa::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse&
     const std::string tag = "Sdt_ws_002_out_canc_nfse_token";
     ProcessarMensagemErros(Raiz, Response, tag, "ws_002");
     TVexaXmlNode* r = Filho(Raiz, tag);
-    if (!r) return AdicionarErro(Response, Cod999, std::string(Desc999) + kSemInformacoes);
+    if (!r) return AdicionarErroSemRegistro(Response, tag, Raiz);
     const bool ok = LerStr(r, "ws_002_out_status_retorno") == "S";
     Response.Sucesso = ok;
     Response.RetCancelamento().MsgCanc = LerStr(r, "ws_002_out_msg_retorno");

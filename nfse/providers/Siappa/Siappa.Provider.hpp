@@ -12,7 +12,8 @@
 //
 // Answers: each record holds "<tag>_out_status_retorno" ("S" success, "N" error),
 // "<tag>_out_msg_retorno" and "<tag>_out_codigo_retorno"; a send, query or cancellation
-// answer without its record records X999.
+// answer without its record records X215 naming the record and what came instead (the
+// exchange took place: no connection error).
 #pragma once
 
 #include <memory>

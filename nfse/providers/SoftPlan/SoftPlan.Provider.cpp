@@ -278,7 +278,8 @@ void TVexaNFSeProviderSoftPlan::PrepararSubstituiNFSe(TNFSeSubstituiNFSeResponse
   try {
     PrepararDocumento(nota, kDocSubstituicao, true);
   } catch (const std::exception& E) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + E.what());
+    // The replacing document could not be made: nothing was sent.
+    AdicionarErro(Response, Cod999, E.what());
     return;
   }
   Response.ArquivoEnvio = nota.XmlRps;

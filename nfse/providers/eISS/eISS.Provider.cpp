@@ -138,8 +138,9 @@ void TVexaNFSeProvidereISS::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
     if (texto.front() == '{')
       RegistrarMensagem(texto, Response);
     else if (EhPaginaHtml(texto))
-      // An error page of the server or a proxy: the lot was not received.
-      AdicionarErro(Response, Cod999, std::string(Desc999) + TextoDaResposta(texto));
+      // An error page of the server or a proxy: the lot was not received. What the page
+      // says, not a failure of the connection.
+      AdicionarErro(Response, Cod999, TextoDaResposta(texto));
   } catch (const std::exception& E) {
     AdicionarErroLeitura(Response, E);
   }

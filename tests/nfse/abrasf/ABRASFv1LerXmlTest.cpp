@@ -5,6 +5,7 @@
 #include "../core/VexaNFSeXProviderTestSupport.hpp"
 #include "TestSupport.hpp"
 #include "VexaDFe.hpp"
+#include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "ABRASFv1.GravarXml.hpp"
 #include "ABRASFv1.LerXml.hpp"
@@ -151,6 +152,24 @@ TEST_F(LerXmlABRASFv1, WholeNfse) {
   EXPECT_DOUBLE_EQ(c.DataHora, EncodeDateTime(2024, 3, 20, 9, 30, 0));
   EXPECT_EQ(nfse.SituacaoNfse, snCancelado);
   EXPECT_EQ(nfse.NfseSubstituidora, "78");
+}
+
+// The place of service as text: "name/UF" as the catalogue names the code; nothing, not
+// "/", when no catalogue does.
+TEST_F(LerXmlABRASFv1, MunicipalityTextsAreOnlyWhatTheCatalogueNames) {
+  const auto catalogo = CatalogoNFSe({}, "");
+  for (const bool comCatalogo : {false, true}) {
+    SCOPED_TRACE(comCatalogo);
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv1>(p);
+    r->NFSe = &n;
+    r->Arquivo = kCompNfse;
+    if (comCatalogo) r->IniParams = catalogo.get();
+    ASSERT_TRUE(r->LerXml());
+    const std::string esperado = comCatalogo ? "Sao Paulo/SP" : "";
+    EXPECT_EQ(n.Servico.MunicipioPrestacaoServico, esperado);
+    EXPECT_EQ(n.Servico.xMunicipioIncidencia, esperado);
+  }
 }
 
 TEST_F(LerXmlABRASFv1, ContainerTcCompNfseIsReadTheSameWay) {

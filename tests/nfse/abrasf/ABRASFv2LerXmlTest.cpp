@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ABRASFv2TestSupport.hpp"
+#include "VexaNFSeXCatalogo.hpp"
 #include "TestSupport.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -110,6 +111,24 @@ TEST_F(LerABRASFv2, IssuedInvoiceWithCancellationAndSubstitution) {
   EXPECT_EQ(n.NfseCancelamento.DataHora, EncodeDateTime(2026, 3, 11, 8, 0, 0));
   EXPECT_EQ(n.SituacaoNfse, snCancelado);
   EXPECT_EQ(n.NfseSubstituidora, "43");
+}
+
+// The place of service and the municipality of incidence as text: "name/UF" as the
+// catalogue names the code the NFS-e states; nothing, not "/", when no catalogue does.
+TEST_F(LerABRASFv2, MunicipalityTextsAreOnlyWhatTheCatalogueNames) {
+  const auto catalogo = CatalogoNFSe({}, "");
+  for (const bool comCatalogo : {false, true}) {
+    SCOPED_TRACE(comCatalogo);
+    TNFSe n;
+    auto r = Reader(n, Nfse());
+    if (comCatalogo) r->IniParams = catalogo.get();
+    ASSERT_TRUE(r->LerXml());
+    const std::string esperado = comCatalogo ? "Florianopolis/SC" : "";
+    EXPECT_EQ(n.Servico.CodigoMunicipio, "4205407");
+    EXPECT_EQ(n.Servico.MunicipioPrestacaoServico, esperado);
+    EXPECT_EQ(n.Servico.MunicipioIncidencia, 4205407);
+    EXPECT_EQ(n.Servico.xMunicipioIncidencia, esperado);
+  }
 }
 
 TEST_F(LerABRASFv2, RetainedIss) {

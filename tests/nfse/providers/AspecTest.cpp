@@ -424,9 +424,9 @@ TEST(AspecProvider, AnswersBecomeErrorsOrASuccess) {
       {"object without number", "{\"msg\":\"ok\"}", false, {{"X203", "Não foi retornado nenhuma NFSe."}}},
       {"repaired answer", "{\"numeroNFSe\":\"77\",\"x\":{\"a\":\"b\"}\"}", true, {}, "77"},
       {"html page", "<html><head><title>502 Bad Gateway</title></head>\r\n<body>x</body></html>", false,
-       {{"X999", "Erro de Conexão: <html><head><title>502 Bad Gateway</title></head>"}}},
+       {{"X999", "502 Bad Gateway"}}},
       {"plain text", "Servico indisponivel\nTente mais tarde", false,
-       {{"X999", "Erro de Conexão: Servico indisponivel"}}},
+       {{"X999", "Servico indisponivel"}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);

@@ -240,8 +240,11 @@ TEST(CIGA, HttpErrorStatusAroundXmlAnswers) {
   const std::vector<Caso> casos = {
       {"500 com lista de erros", 500, EnvelopeResposta(Resposta(Erro("ConsultarLoteRpsResposta"))),
        {{"E4", "Recusado", "Corrija"}}},
-      {"500 sem mensagens", 500, EnvelopeResposta(Resposta(vazio)), {{"X999", "Erro de Conexão: Erro HTTP: 500"}}},
-      {"404 sem mensagens", 404, EnvelopeResposta(Resposta(vazio)), {{"X999", "Erro de Conexão: Erro HTTP: 404"}}},
+      // The service answered with a failure status and nothing to say: no connection error.
+      {"500 sem mensagens", 500, EnvelopeResposta(Resposta(vazio)),
+       {{"X999", "Resposta inválida da prefeitura: HTTP 500, sem tipo, 355 bytes"}}},
+      {"404 sem mensagens", 404, EnvelopeResposta(Resposta(vazio)),
+       {{"X999", "Resposta inválida da prefeitura: HTTP 404, sem tipo, 355 bytes"}}},
       {"500 com falha SOAP", 500,
        EnvelopeResposta("<soapenv:Fault><faultcode>soap:Server</faultcode><faultstring>Quebrou</faultstring>"
                         "</soapenv:Fault>"),

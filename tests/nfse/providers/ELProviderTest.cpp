@@ -387,7 +387,10 @@ TEST(EL, AFailedSessionOpeningSendsNoLot) {
     s->c.Emitir("15", meAutomatico, false);
     const TNFSeEmiteResponse& e = s->c.WebService().Emite();
     ASSERT_EQ(CodigosErro(e), std::vector<std::string>{"X999"});
-    EXPECT_EQ(e.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0), 0u);
+    // Only the failed exchange is a connection error; the service's fault is its own
+    // word, as in every other operation.
+    EXPECT_EQ(e.Erros().Items(0).Descricao.rfind("Erro de Conexão: ", 0) == 0, caso == 0)
+        << e.Erros().Items(0).Descricao;
     EXPECT_NE(e.Erros().Items(0).Descricao.find(caso == 0 ? "Conexão com o Servidor falhou"
                                                           : "soap:Server - Sessao recusada"),
               std::string::npos)

@@ -263,7 +263,7 @@ TEST(Elmar, SendAnswers) {
     s.NovaNota();
     s.ResponderTexto(" Unauthorized\r\n");
     s.c.Emitir("1", meLoteAssincrono, false);
-    EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()), std::vector<Item>({{"X999", "Erro de Conexão: Unauthorized"}}));
+    EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()), std::vector<Item>({{"X999", "Unauthorized"}}));
     EXPECT_FALSE(s.c.WebService().Emite().Sucesso);
   }
 }

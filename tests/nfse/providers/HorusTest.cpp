@@ -156,8 +156,9 @@ TEST(Horus, LotAnswerGivesTheProtocol) {
 // The alias must be there in production, and be a host label; the domain must be there
 // and be a host name: otherwise nothing is sent and the error names the key.
 TEST(Horus, AliasAndDomainAreCheckedBeforeSending) {
-  // A value the catalogue holds and is no host name: the message says so, nothing to add.
-  auto invalido = [](const std::string& AMensagem) { return Item{"X999", "Erro de Conexão: " + AMensagem}; };
+  // A value the catalogue holds and is no host name: the message says so, nothing to add,
+  // and it is no connection error.
+  auto invalido = [](const std::string& AMensagem) { return Item{"X999", AMensagem}; };
   struct Caso {
     const char* nome;
     bool producao;

@@ -119,9 +119,9 @@ TEST(ISSDigital, EveryRpsCarriesPasswordAndPhrase) {
 }
 
 TEST(ISSDigital, EmptyCredentialsStopBeforeSendingAndValuesAreEscaped) {
+  // A missing setting is named, never called a connection error.
   const std::string frase =
-      "Erro de Conexão: O provedor ISSDigital necessita que a propriedade: "
-      "Configuracoes.Geral.Emitente.WSFraseSecr seja informada.";
+      "O provedor ISSDigital necessita que a propriedade: Configuracoes.Geral.Emitente.WSFraseSecr seja informada.";
   struct Caso {
     std::string Senha, Frase;
     std::vector<Item> Erros;

@@ -802,12 +802,11 @@ TEST(ISSMap, ChecksStopTheRequest) {
   OpcoesCenario semChave = Mapa();
   semChave.WSChaveAutoriz = "";
   const OpcoesCenario semCidade = Mapa(true, "");
-  const std::string textoCidade =
-      "Não informado o CodigoCidade do provedor ISSMap nos Params do município no catálogo de municípios, "
-      "favor entrar em contato com a Prefeitura ou Provedor.";
   const Item X102{"X102", "Número do RPS não informado."}, X127{"X127", "CNPJ do Tomador não informado."},
       X110{"X110", "Motivo do Cancelamento não informado."},
-      X125{"X125", "Emitente.WSChaveAutoriz não informada."}, cidade{"", textoCidade};
+      X125{"X125", "Emitente.WSChaveAutoriz não informada."};
+  // A missing catalogue key as every family gives it: X999 naming it, the line to add.
+  const Item cidade = FaltaParametro("ISSMap", "CodigoCidade");
   const std::vector<Caso> casos = {
       {"no invoice", Mapa(), [](Cenario& s) { s.c.Emitir("1", meAutomatico, false); }, emite,
        {{"X002", "Nenhum RPS adicionado ao componente."}}},

@@ -142,12 +142,19 @@ TEST(SiapNet, MunicipalityCodesCompletedWithTheirCheckDigit) {
                            "</Endereco>"));
   EXPECT_EQ(n.Servico.CodigoMunicipio, "3550308");
   EXPECT_EQ(n.Servico.MunicipioIncidencia, 3550308);
-  EXPECT_NE(n.Servico.MunicipioPrestacaoServico.find("/SP"), std::string::npos) << n.Servico.MunicipioPrestacaoServico;
+  EXPECT_EQ(n.Servico.MunicipioPrestacaoServico, "Sao Paulo/SP");
+  EXPECT_EQ(n.Servico.xMunicipioIncidencia, "Sao Paulo/SP");
   // An empty state takes the table's; a filled one stays.
   EXPECT_EQ(n.Prestador.Endereco.CodigoMunicipio, "3157203");
   EXPECT_EQ(n.Prestador.Endereco.UF, "MG");
   EXPECT_EQ(n.Tomador.Endereco.CodigoMunicipio, "3145208");
   EXPECT_EQ(n.Tomador.Endereco.UF, "SP");
+  // A code no catalogue names: kept as stated, and no "/" of a name and state not stated.
+  Cenario d(SiapNet());
+  const TNFSe& m = Ler(d, Nfse(Servico("<ValorServicos>1.00</ValorServicos>", "2", "990000")));
+  EXPECT_EQ(m.Servico.CodigoMunicipio, CodigoMunicipioComDigito("990000"));
+  EXPECT_EQ(m.Servico.MunicipioPrestacaoServico, "");
+  EXPECT_EQ(m.Servico.xMunicipioIncidencia, "Sao Paulo/SP");
 }
 
 TEST(SiapNet, ForeignTakerStateByCountry) {

@@ -300,7 +300,8 @@ TEST(Siappa, SendAnswers) {
     s.Responder(Resposta("ws_gera_nfse_token", "<Outro/>"));
     s.c.Emitir("1", meLoteSincrono, false);
     EXPECT_EQ(Itens(s.c.WebService().Emite().Erros()),
-              (std::vector<Item>{{"X999", "Erro de Conexão: Webservice não retornou informações"}}));
+              (std::vector<Item>{{"X215", "Erro ao Ler o Retorno: a resposta não traz Sdt_ws_001_out_gera_nfse_token "
+                                          "(traz Outro)"}}));
     EXPECT_FALSE(s.c.WebService().Emite().Sucesso);
   }
   for (const Caso& k : casos) {
@@ -357,7 +358,8 @@ TEST(Siappa, QueryAnswerWithTwoRecords) {
   v.Responder(Resposta("ws_consulta_nfse_token", "<Outro/>"));
   v.c.ConsultarNFSeGenerico(q);
   EXPECT_EQ(Itens(v.c.WebService().ConsultaNFSe().Erros()),
-            (std::vector<Item>{{"X999", "Erro de Conexão: Webservice não retornou informações"}}));
+            (std::vector<Item>{{"X215", "Erro ao Ler o Retorno: a resposta não traz Sdt_ws_003_out_cons_nfse_token "
+                                        "(traz Outro)"}}));
 }
 
 TEST(Siappa, CancellationAndTokenAnswers) {

@@ -602,6 +602,19 @@ TEST(SoftPlan, SubstitutionRules) {
                   {"X003", "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2"}}));
     EXPECT_TRUE(s.http->Requisicoes().empty());
   }
+  {
+    SCOPED_TRACE("the replacing document cannot be signed: its cause, nothing sent");
+    Cenario s(SoftPlan());
+    ComToken(s);
+    NotaCompleta(s, "11");
+    s.c.SetOnAntesDeAssinar([](std::string&, const std::string&, const std::string&, const std::string&,
+                               const std::string&, const std::string&) {
+      throw EVexaDFeException("Certificado vencido");
+    });
+    s.c.SubstituirNFSe("77", "", "1", "Troca", "", "CV77");
+    EXPECT_EQ(Itens(s.c.WebService().SubstituiNFSe().Erros()), (std::vector<Item>{{"X999", "Certificado vencido"}}));
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
   // The substitution signs only its document; a cancellation made afterwards through the
   // same provider is signed like any other.
   Cenario s(SoftPlan());

@@ -401,7 +401,7 @@ TEST(EISSProvider, SendAnswers) {
       {"doubled closing", "{\"message\":\"Erro\",\"x\":{\"a\":\"b\"}\"}", {{"X999", "Erro"}}},
       {"blank", " \r\n ", {{"X201", "WebService retornou um XML vazio."}}},
       {"HTML error page", "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>",
-       {{"X999", "Erro de Conexão: 502 Bad Gateway"}}},
+       {{"X999", "502 Bad Gateway"}}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
