@@ -29,6 +29,19 @@ namespace vexa {
 
 int XmlSafeParseOptions() { return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING; }
 
+namespace {
+
+// The options for a text of this size: the safe ones, and for a text longer than the
+// longest text node libxml2 takes by default (10 MB), its option for large documents, so
+// that a document a service carries as one text (a page of thousands of NFS-e escaped or
+// in CDATA) is read. A shorter text cannot hold such a node and is parsed as before;
+// entities stay unsubstituted and the nesting depth bounded either way.
+int OpcoesParaTamanho(size_t ATamanho) {
+  return XmlSafeParseOptions() | (ATamanho > XML_MAX_TEXT_LENGTH ? XML_PARSE_HUGE : 0);
+}
+
+}  // namespace
+
 // Where one element lies in the text it was parsed from: its '<', the end of its start
 // tag (before the '>' or "/>") and the end of its end tag.
 struct TFaixaElemento {
@@ -261,7 +274,7 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
       if (sax->reference) sax->reference = ReferenciaPodada;
     }
   }
-  xmlDocPtr doc = LerNoLugar(ctxt, text, url, XmlSafeParseOptions() | opcoes);
+  xmlDocPtr doc = LerNoLugar(ctxt, text, url, OpcoesParaTamanho(text.size()) | opcoes);
   if (!doc) {
     std::string msg = ErrorText(&ctxt->lastError, "Erro ao carregar o XML");
     xmlFreeParserCtxt(ctxt);
@@ -272,7 +285,7 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
   // expanded wherever the text of an element is read.
   if (doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities)) {
     xmlFreeDoc(doc);
-    throw EVexaXmlException("Documento XML com declaração de entidades não é aceito.");
+    throw EVexaXmlEntidades("Documento XML com declaração de entidades não é aceito.");
   }
   return doc;
 }
@@ -330,7 +343,7 @@ bool XmlBemFormado(std::string_view ATexto) {
   sax->comment = SemComentarioOuReferencia;
   sax->reference = SemComentarioOuReferencia;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, ATexto.data(), static_cast<int>(ATexto.size()), nullptr, nullptr,
-                                    XmlSafeParseOptions());
+                                    OpcoesParaTamanho(ATexto.size()));
   xmlFreeParserCtxt(ctxt);
   if (!doc) return false;
   const bool entidades = doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
@@ -1043,21 +1056,36 @@ void TVexaXmlDocument::CarregarComFonte(std::string_view ATexto, const char* AUr
 void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> ATexto, const char* AUrl,
                                         bool ATextoUTF8, const TVexaXmlPoda* APoda) {
   if (!ATexto) ATexto = std::make_shared<const std::string>();
+  const size_t fim = ATexto->size();
+  CarregarComFonte(std::move(ATexto), 0, fim, AUrl, ATextoUTF8, APoda);
+}
+
+void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
+                                        const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda) {
+  if (!ATexto || AInicio > AFim || AFim > ATexto->size())
+    throw EVexaXmlException("Parte do texto fora do texto.");
   auto fonte = std::make_unique<TFonte>();
   fonte->Texto = std::move(ATexto);
   fonte->Tamanho = fonte->Texto->size();
   TRegistroFaixas registro;
   if (APoda && (APoda->Profundidade > 0 || !APoda->Nomes.empty())) registro.Poda = APoda;
-  TakeDocument(SafeParse(*fonte->Texto, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
+  const std::string_view parte = std::string_view(*fonte->Texto).substr(AInicio, AFim - AInicio);
+  TakeDocument(SafeParse(parte, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
   const bool comFaixas = registro.Valido && !(xmlDocInternal && xmlDocInternal->intSubset);
   if (registro.Podou && !comFaixas) {
     // A closed element is only whole with its place in the text: without the places
     // (a text the parser converted, a document type), the tree is built whole.
-    CarregarComFonte(fonte->Texto, AUrl, ATextoUTF8, nullptr);
+    CarregarComFonte(fonte->Texto, AInicio, AFim, AUrl, ATextoUTF8, nullptr);
     return;
   }
   if (!comFaixas) return;
   fonte->Faixas = std::move(registro.Faixas);
+  if (AInicio > 0)  // places in the whole text
+    for (TFaixaElemento& f : fonte->Faixas) {
+      f.Inicio += AInicio;
+      f.FimAbertura += AInicio;
+      f.Fim += AInicio;
+    }
   fonte->TemPodados = registro.Podou;
   if (registro.Podou)
     for (const TFaixaElemento& f : fonte->Faixas)
@@ -1082,6 +1110,47 @@ void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, const TVexaXml
 
 void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda) {
   CarregarComFonte(std::move(AXmlDocument), nullptr, false, &APoda);
+}
+
+void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
+                                   const TVexaXmlPoda& APoda, bool ATextoUTF8) {
+  CarregarComFonte(std::move(ATexto), AInicio, AFim, nullptr, ATextoUTF8, &APoda);
+}
+
+bool TVexaXmlDocument::CarregarSecaoCData(const TVexaXmlNode& ANo, const TVexaXmlPoda& APoda) {
+  const TFaixaElemento* f = ANo.Faixa();
+  // A text only lent to ANo's document (it holds no share of it) is no text to hold.
+  if (!f || ANo.FXmlDoc->FFonte->Texto.use_count() == 0) return false;
+  std::shared_ptr<const std::string> texto = ANo.FXmlDoc->FFonte->Texto;
+  const std::string_view t(*texto);
+  auto Branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  // The content runs from the end of the start tag to the '<' of the end tag.
+  const size_t fimConteudo = t.rfind('<', f->Fim - 1);
+  size_t p = f->FimAbertura + 1;
+  if (fimConteudo == std::string_view::npos || fimConteudo < p) return false;
+  while (p < fimConteudo && Branco(t[p])) ++p;
+  constexpr std::string_view kAbre = "<![CDATA[", kFecha = "]]>";
+  if (t.compare(p, kAbre.size(), kAbre) != 0) return false;
+  size_t inicio = p + kAbre.size();
+  const size_t fecha = t.find(kFecha, inicio);
+  if (fecha == std::string_view::npos || fecha >= fimConteudo) return false;
+  for (size_t q = fecha + kFecha.size(); q < fimConteudo; ++q)
+    if (!Branco(t[q])) return false;
+  size_t fim = fecha;
+  // Blanks as Trim takes them: every byte up to the space.
+  while (inicio < fim && static_cast<unsigned char>(t[inicio]) <= 32) ++inicio;
+  while (fim > inicio && static_cast<unsigned char>(t[fim - 1]) <= 32) --fim;
+  if (inicio == fim || t[inicio] != '<') return false;
+  CarregarComFonte(std::move(texto), inicio, fim, nullptr, true, &APoda);
+  // The parser hands a CDATA section over byte for byte but for its line ends ("\r\n"
+  // and a lone '\r' become '\n'): the section stands for its document only where the
+  // root element holds none (a line end after its declaration changes nothing kept).
+  const TFaixaElemento* raiz = Root() ? Root()->Faixa() : nullptr;
+  if (!raiz || t.substr(raiz->Inicio, raiz->Fim - raiz->Inicio).find('\r') != std::string_view::npos) {
+    Clear();
+    return false;
+  }
+  return true;
 }
 
 void TVexaXmlDocument::LoadFromXml(const TTrechoRecebido& ATrecho) {
@@ -1117,3 +1186,4 @@ void TVexaXmlDocument::SaveToStream(std::ostream& AStream) const {
 }
 
 }  // namespace vexa
+
