@@ -152,6 +152,7 @@ class TDFeSSLHttpClass;
 class THttpHeader;
 class TVexaXmlDocument;
 class TVexaXmlNode;
+struct TVexaXmlPoda;
 
 // Answers up to this size are built whole when they are read: one parse costs less than
 // one that keeps elements closed and a second one for each element opened. Closing them
@@ -392,8 +393,27 @@ protected:
   // The SOAP body of a text a clean-up step made (TratarXmlRetornado), taken over instead
   // of copied: within ExtrairRetorno the parse of the body keeps the text as its source.
   std::string CorpoSoapDoTexto(std::string&& ATexto);
+  // A document the answer carries that the parser cannot read once it decoded it one level
+  // (ATexto, DocumentoInternoIlegivel): the text that replaces the answer (the family's
+  // clean-up of it, when that makes it the operation's answer element), or empty for none.
+  // Asked by ExtrairRetorno only when no carried document could be read. Empty here.
+  virtual std::string DocumentoInternoReparado(const std::string& ATexto) const;
+  // Whether the family's clean-up takes the first declaration out of the text it reads
+  // (a carried document's, when the answer's body has none before it): a carried
+  // document that cannot be read as it stands is then read without its leading
+  // declaration, as that step leaves it. False here.
+  virtual bool RetiraPrimeiraDeclaracao() const;
 
 private:
+  // ExtrairRetorno from the answer's parsed root on: the walk down the response tags,
+  // carried documents read on the way, the parse kept for the provider when asked.
+  // AReparar: the answer may carry a document to mend (DocumentoInternoReparado).
+  std::string RetornoDoElemento(const TVexaXmlNode& ARaiz, const std::vector<std::string>& responseTag,
+                                bool AReparar);
+  // The document ANo carries read without its leading declaration, when the family's
+  // clean-up takes it out (RetiraPrimeiraDeclaracao) and it cannot be read with it.
+  bool CarregarSemDeclaracao(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento, const TVexaXmlPoda& APoda) const;
+
   TMetodo FMetodoChamada;
   int FStatusHttp = 0;
   // A text handed over by CorpoSoapDoTexto while GetSoapBody runs on it.

@@ -275,4 +275,12 @@ TEST(Coplan, AnswerIsReadAndTheNFSeSavedAsReceived) {
                           }});
 }
 
+// A page of NFS-e in the CDATA section (with its declaration and a Windows line end after
+// it) is read in the answer as received: each NFS-e keeps its part of it.
+TEST(Coplan, PageOfNFSeReadWhereItStandsInTheAnswer) {
+  ConferirPaginaPortada(Coplan(), "ConsultarNfseFaixaResposta", [](const std::string& documento) {
+    return RespostaCoplan(Linha(tmConsultarNFSePorFaixa), documento);
+  }, true);
+}
+
 }  // namespace vexa::teste
