@@ -484,16 +484,46 @@ TVexaXmlNodeArray TVexaXMLNodeList::FindAll(std::string_view Name) const {
   return r;
 }
 
+namespace {
+
+// Whether the local part of a node's name (after its first ':'; the whole name without
+// one) is Name, for a Name without ':', without measuring the name first: the searches of
+// the readers ask this of every child they pass.
+bool LocalIgual(const xmlNode* ANo, std::string_view Name) {
+  const auto* s = reinterpret_cast<const unsigned char*>(ANo ? ANo->name : nullptr);
+  if (!s) return Name.empty();
+  const size_t n = Name.size();
+  size_t i = 0;
+  while (i < n && s[i] == static_cast<unsigned char>(Name[i])) ++i;
+  if (i == n && s[n] == '\0') return true;
+  // The part read matched Name, so it holds no ':'; the local part starts after the first.
+  const char* dp = std::strchr(reinterpret_cast<const char*>(s) + i, ':');
+  if (!dp) return false;
+  s = reinterpret_cast<const unsigned char*>(dp) + 1;
+  for (i = 0; i < n; ++i)
+    if (s[i] != static_cast<unsigned char>(Name[i])) return false;
+  return s[n] == '\0';
+}
+
+// The same for any Name.
+bool NomeLocalIgual(const xmlNode* ANo, std::string_view Name) {
+  if (Name.find(':') == std::string_view::npos) return LocalIgual(ANo, Name);
+  return LocalPart(NameView(ANo)) == Name;
+}
+
+}  // namespace
+
 TVexaXmlNode* TVexaXMLNodeList::FindAnyNs(std::string_view Name) const {
+  const bool semPrefixo = Name.find(':') == std::string_view::npos;
   for (const auto& n : FItems)
-    if (LocalPart(NameView(n->FXmlNode)) == Name) return n.get();
+    if (semPrefixo ? LocalIgual(n->FXmlNode, Name) : NomeLocalIgual(n->FXmlNode, Name)) return n.get();
   return nullptr;
 }
 
 TVexaXmlNodeArray TVexaXMLNodeList::FindAllAnyNs(std::string_view Name) const {
   TVexaXmlNodeArray r;
   for (const auto& n : FItems)
-    if (LocalPart(NameView(n->FXmlNode)) == Name) r.push_back(n.get());
+    if (NomeLocalIgual(n->FXmlNode, Name)) r.push_back(n.get());
   return r;
 }
 
@@ -515,6 +545,51 @@ TVexaXmlNamespace* TVexaXMLNamespaceList::Add(std::string_view ANamespace, std::
 
 // ---------------------------------------------------------------------------
 // TVexaXmlNode
+
+namespace {
+
+// The memory of wrappers let go, kept by each thread for its next ones (at most
+// kNosGuardados of them; plain thread data, reached without a call), and given back to
+// the allocator when the thread ends. A wrapper let go after that (a document destroyed
+// as the process ends) goes back to the allocator at once.
+constexpr size_t kNosGuardados = 1024;
+
+struct TNosGuardados {
+  void* Livres[kNosGuardados];
+  size_t N;
+  bool Devolvidos;  // the thread is ending: nothing more is kept
+  bool Registrados;  // tl_DevolverNos will give them back
+};
+thread_local TNosGuardados tl_Nos{};
+
+struct TDevolverNos {
+  ~TDevolverNos() {
+    tl_Nos.Devolvidos = true;
+    while (tl_Nos.N > 0) ::operator delete(tl_Nos.Livres[--tl_Nos.N]);
+  }
+};
+thread_local TDevolverNos tl_DevolverNos;
+
+}  // namespace
+
+void* TVexaXmlNode::operator new(size_t ATamanho) {
+  TNosGuardados& g = tl_Nos;
+  if (ATamanho == sizeof(TVexaXmlNode) && g.N > 0) return g.Livres[--g.N];
+  return ::operator new(ATamanho);
+}
+
+void TVexaXmlNode::operator delete(void* APonteiro, size_t ATamanho) noexcept {
+  TNosGuardados& g = tl_Nos;
+  if (APonteiro && ATamanho == sizeof(TVexaXmlNode) && !g.Devolvidos && g.N < kNosGuardados) {
+    if (!g.Registrados) {
+      static_cast<void>(&tl_DevolverNos);  // set up once a thread, so that it runs at the thread's end
+      g.Registrados = true;
+    }
+    g.Livres[g.N++] = APonteiro;
+    return;
+  }
+  ::operator delete(APonteiro);
+}
 
 TVexaXmlNode::TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode)
     : FXmlNode(ANode), FXmlDoc(ADocument), FNamespaceList(this), FNodeList(this), FAttributeList(this) {
@@ -540,7 +615,7 @@ TVexaXmlNode::TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode)
 }
 
 TVexaXmlNode::~TVexaXmlNode() {
-  if (!FXmlNode) return;
+  if (!FXmlNode || (FXmlDoc && FXmlDoc->FLiberandoTudo)) return;
   // libxml2 frees the whole subtree below; the wrappers below only let go of it.
   ReleaseSubtree();
   xmlUnlinkNode(FXmlNode);
@@ -867,7 +942,7 @@ TVexaXmlAttribute::TVexaXmlAttribute(TVexaXmlNode* AParent, _xmlAttr* AAttribute
     : FParentNode(AParent), xmlAttInternal(AAttribute) {}
 
 TVexaXmlAttribute::~TVexaXmlAttribute() {
-  if (!xmlAttInternal) return;
+  if (!xmlAttInternal || (FParentNode && FParentNode->Document() && FParentNode->Document()->FLiberandoTudo)) return;
   xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(xmlAttInternal));
   xmlFreeProp(xmlAttInternal);
 }
@@ -909,7 +984,7 @@ TVexaXmlNamespace::TVexaXmlNamespace(TVexaXmlNode* AParent, _xmlNs* ANamespace)
     : FParentNode(AParent), xmlNsInternal(ANamespace) {}
 
 TVexaXmlNamespace::~TVexaXmlNamespace() {
-  if (!xmlNsInternal) return;
+  if (!xmlNsInternal || (FParentNode && FParentNode->Document() && FParentNode->Document()->FLiberandoTudo)) return;
   xmlNodePtr elem = FParentNode->XmlNode();
   if (elem) {
     for (xmlNsPtr* p = &elem->nsDef; *p; p = &(*p)->next) {
@@ -975,9 +1050,14 @@ TVexaXmlDocument::TVexaXmlDocument(std::string_view AName, std::string_view ANam
   }
 }
 
-TVexaXmlDocument::~TVexaXmlDocument() {
+TVexaXmlDocument::~TVexaXmlDocument() { LiberarTudo(); }
+
+void TVexaXmlDocument::LiberarTudo() {
+  FLiberandoTudo = true;
   xmlRootElement.reset();
   if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
+  xmlDocInternal = nullptr;
+  FLiberandoTudo = false;
 }
 
 std::string TVexaXmlDocument::Name() const { return xmlDocInternal ? std::string(xmlDocInternal->name ? xmlDocInternal->name : "") : std::string(); }
@@ -1040,8 +1120,7 @@ std::string TVexaXmlDocument::GetXml() const {
 
 void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
   FFonte.reset();
-  xmlRootElement.reset();
-  if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
+  LiberarTudo();
   xmlDocInternal = ADoc;
   xmlNodePtr root = xmlDocGetRootElement(ADoc);
   if (!root) throw EVexaXmlException(ErrorText(xmlGetLastError(), "Documento XML sem elemento raiz"));

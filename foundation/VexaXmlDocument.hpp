@@ -245,6 +245,11 @@ public:
   // nulo." / "XmlNode não pode ser nulo." for a missing document or node.
   TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode);
   ~TVexaXmlNode();
+  // Wrappers are made and let go by the hundred for each document read (a page of NFS-e
+  // opens one document for each): the memory of a few thousand let go is kept for the
+  // next ones instead of going back to the allocator each time.
+  static void* operator new(size_t ATamanho);
+  static void operator delete(void* APonteiro, size_t ATamanho) noexcept;
   TVexaXmlNode(const TVexaXmlNode&) = delete;
   TVexaXmlNode& operator=(const TVexaXmlNode&) = delete;
 
@@ -507,8 +512,12 @@ private:
                         bool ATextoUTF8, const TVexaXmlPoda* APoda);
   // The tree no longer is the text it was parsed from.
   void DescartarFonte();
+  // Frees the libxml2 document and the wrappers of its tree at once: the wrappers leave
+  // their nodes to the document's one free instead of freeing them one by one.
+  void LiberarTudo();
 
   std::unique_ptr<TFonte> FFonte;  // null for a tree built in memory or changed since parsed
+  bool FLiberandoTudo = false;     // while LiberarTudo runs
   _xmlDoc* xmlDocInternal = nullptr;
   std::unique_ptr<TVexaXmlNode> xmlRootElement;
 };
