@@ -284,13 +284,12 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
   FCorpoFechadoPorNomes = false;
   if (StringIsXML(Response)) {
     auto doc = std::make_unique<TVexaXmlDocument>();
-    // A small answer whose parse is kept for the provider is built whole; a larger one
-    // whose elements the provider reads one at a time keeps those closed (and only
-    // those), so that this parse serves the provider too.
+    // A small answer whose parse is kept for the provider is built whole; one whose
+    // elements the provider reads one at a time keeps those closed (and only those),
+    // whatever its size, so that this parse serves the provider too.
     const bool manter = FManterAnalise && FProfundidadeCorpo > 0;
-    const bool inteira =
-        manter && Response.size() <= (FFechadosNaAnalise.empty() ? kRespostaLidaInteira : kListaLidaInteira);
-    FCorpoFechadoPorNomes = manter && !inteira && !FFechadosNaAnalise.empty();
+    FCorpoFechadoPorNomes = manter && !FFechadosNaAnalise.empty();
+    const bool inteira = manter && !FCorpoFechadoPorNomes && Response.size() <= kRespostaLidaInteira;
     const TVexaXmlPoda poda = FCorpoFechadoPorNomes ? TVexaXmlPoda{0, FFechadosNaAnalise}
                                                     : TVexaXmlPoda{inteira ? 0 : std::max(FProfundidadeCorpo, 3), {}};
     try {

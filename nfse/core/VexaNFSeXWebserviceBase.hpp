@@ -156,12 +156,11 @@ struct TVexaXmlPoda;
 
 // Answers up to this size are built whole when they are read: one parse costs less than
 // one that keeps elements closed and a second one for each element opened. Closing them
-// pays only where their number would make the whole tree large.
+// pays only where their number would make the whole tree large. A list the provider reads
+// one element at a time (a page of NFS-e) is never built whole: what a read holds grows
+// with the list as the list itself does, and a page costs no more for each of its
+// elements than a smaller one.
 inline constexpr size_t kRespostaLidaInteira = 512 * 1024;
-// A list the provider reads one element at a time (a page of NFS-e) is built whole only
-// up to this size (a few of its elements): above it its elements are kept closed, so that
-// what a read holds grows with the list as the list itself does.
-inline constexpr size_t kListaLidaInteira = 16 * 1024;
 
 // A client's parse of the answer, kept for the provider: the answer element as parsed,
 // with the document (and the text) it was parsed from.
@@ -234,11 +233,10 @@ public:
   // the provider names the elements it reads one at a time (SetFechadosNaAnalise).
   void SetManterAnalise(bool AValue) { FManterAnalise = AValue; }
   // The local names of the elements the provider reads one at a time from the next
-  // call's answer (opened from their text as it reads them). With ManterAnalise, an
-  // answer larger than kListaLidaInteira is then parsed once with these elements kept
-  // closed, and that parse is kept for the provider too: the answer element is not
-  // parsed a second time. Empty (the default): an answer larger than
-  // kRespostaLidaInteira is not kept.
+  // call's answer (opened from their text as it reads them). With ManterAnalise, the
+  // answer is then parsed once with these elements kept closed, whatever its size, and
+  // that parse is kept for the provider too: the answer element is not parsed a second
+  // time. Empty (the default): an answer larger than kRespostaLidaInteira is not kept.
   void SetFechadosNaAnalise(std::vector<std::string> ANomes) { FFechadosNaAnalise = std::move(ANomes); }
   // The parse kept by the last call, when its answer element is given as received from
   // it; null otherwise. The caller takes it over.

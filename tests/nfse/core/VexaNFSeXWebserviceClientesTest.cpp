@@ -536,20 +536,22 @@ TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
   }
 }
 
-// A list the provider reads one element at a time is kept closed from a few elements on
-// (kListaLidaInteira), so that what a read holds grows as the list does; an answer of
-// that size whose elements nobody names is kept built whole.
-TEST(WebserviceBase, ListOfAFewElementsOnIsKeptClosed) {
-  for (const bool comNomes : {true, false}) {
-    SCOPED_TRACE(comNomes);
-    const TLeituraMantida r = LerMantendoAnalise(kListaLidaInteira, comNomes);
-    ASSERT_LT(r.Resposta.size(), kRespostaLidaInteira);
-    ASSERT_NE(r.Analisada, nullptr);
-    const TVexaXmlNode* primeiro = r.Analisada->Elemento->Childrens().FindAnyNs("ListaNfse")->Childrens()[0];
-    EXPECT_EQ(primeiro->Podado(), comNomes);
-    EXPECT_EQ(r.Analisada->Fechados.empty(), !comNomes);
-    EXPECT_EQ(primeiro->Content(), "0");
-  }
+// A list the provider reads one element at a time is kept closed whatever its size, one
+// element or a few, so that what a read holds grows as the list does and a page costs no
+// more for each of its elements than a smaller one; an answer of that size whose elements
+// nobody names is kept built whole.
+TEST(WebserviceBase, ListReadOneAtATimeIsKeptClosedWhateverItsSize) {
+  for (const size_t tamanho : {size_t{0}, size_t{16 * 1024}})
+    for (const bool comNomes : {true, false}) {
+      SCOPED_TRACE(std::to_string(tamanho) + (comNomes ? " named" : ""));
+      const TLeituraMantida r = LerMantendoAnalise(tamanho, comNomes);
+      ASSERT_LT(r.Resposta.size(), kRespostaLidaInteira);
+      ASSERT_NE(r.Analisada, nullptr);
+      const TVexaXmlNode* primeiro = r.Analisada->Elemento->Childrens().FindAnyNs("ListaNfse")->Childrens()[0];
+      EXPECT_EQ(primeiro->Podado(), comNomes);
+      EXPECT_EQ(r.Analisada->Fechados.empty(), !comNomes);
+      EXPECT_EQ(primeiro->Content(), "0");
+    }
 }
 
 // A list carried as a document inside an element of the answer - in a CDATA section or
