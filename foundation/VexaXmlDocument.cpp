@@ -1265,4 +1265,3 @@ void TVexaXmlDocument::SaveToStream(std::ostream& AStream) const {
 }
 
 }  // namespace vexa
-

@@ -985,4 +985,3 @@ std::string TVexaNFSeXWebserviceMulti2::DefinirMsgEnvio(const std::string& Messa
 }
 
 }  // namespace vexa
-
