@@ -1,4 +1,4 @@
-quorvane_bench(emissao_processo DEPS quorvane_app quorvane_testsupport CURL::libcurl)
+quorvane_bench(emissao_processo DEPS quorvane_benchemissor CURL::libcurl)
 # The counter of CA file openings the benchmark preloads into one run of each provider,
 # built beside it and without the sanitizers (a preloaded library cannot carry them).
 add_library(quorvane_contar_aberturas SHARED ${CMAKE_CURRENT_SOURCE_DIR}/support/ContarAberturas.c)

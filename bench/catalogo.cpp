@@ -1,13 +1,15 @@
 // Municipality catalogue: first load of the embedded catalogue (target under 20 ms)
 // and resolution of a municipality once the index is held (target under 100 us).
 // Each result also reports its ratio to one plain pass over the catalogue text
-// (counting its lines), measured in the same run.
+// (counting its lines), measured in the same run (counters us_por_op and razao_ref, on the
+// runs and on the mean and median of repetitions, not on their stddev and cv).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string_view>
 
+#include "BenchSupport.hpp"
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXConversao.hpp"
 #include "VexaResources.hpp"
@@ -96,4 +98,10 @@ BENCHMARK(BM_PrimeiraCarga)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObterTextoJaLido)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolverMunicipio)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchsupport::RelatorContadoresSoNosTempos relator;
+  benchmark::RunSpecifiedBenchmarks(&relator);
+  benchmark::Shutdown();
+  return 0;
+}

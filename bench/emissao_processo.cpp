@@ -21,10 +21,6 @@
 // QUORVANE_SOURCE_DIR); it uses scripts/demo_ambiente.py and the test municipality.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,16 +29,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchEmissor.hpp"
 #include "BenchSupport.hpp"
-#include "TestProcesso.hpp"
-#include "TestSupport.hpp"
-#include "VexaClock.hpp"
-#include "VexaWindow.hpp"
-#include "uPrincipal.hpp"
 
 namespace fs = std::filesystem;
 
@@ -50,92 +41,16 @@ namespace {
 
 constexpr const char* kProvedores[] = {"COPLAN", "IPM", "BAUHAUS"};
 
-struct TSemPausa : vexa::platform::IVexaSleeper {
-  void Sleep(int64_t) override {}
-};
-
-// The emitter's run as main.cpp makes it, in a console window whose lines go nowhere and
-// without pauses; the program's folder is $QUORVANE_HOME.
-int Emitir(int argc, char** argv) {
-  ::umask(077);
-  std::ostringstream out, err;
-  TSemPausa semPausa;
-  vexa::platform::TConsoleWindow janela(out, err, semPausa);
-  quorvane::TfrmPrincipal frm(janela, vexa::platform::SystemClock(), semPausa);
-  return frm.Executar(std::vector<std::string>(argv, argv + argc));
-}
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
 std::string Executavel() { return fs::read_symlink("/proc/self/exe").string(); }
 
 // Runs this program with AArgs and AEnv added to the environment; the child's CPU time
 // in seconds, or a negative value when it did not end with status 0.
 double CpuDoFilho(const std::vector<std::string>& AArgs, const std::vector<std::string>& AEnv = {}) {
-  const std::string exe = Executavel();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (const std::string& e : AEnv) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int estado = 0;
-  rusage uso{};
-  if (pid < 0 || wait4(pid, &estado, 0, &uso) != pid) return -1;
-  const double cpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-                     static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) * 1e-6;
-  return WIFEXITED(estado) && WEXITSTATUS(estado) == 0 ? cpu : -cpu - 1;
+  const benchsupport::TUsoFilho uso = benchsupport::ExecutarFilho(AArgs, AEnv);
+  return uso.Ok ? uso.Cpu : -uso.Cpu - 1;
 }
 
-// The demo folder of each provider and the test municipality serving them.
-struct TAmbiente {
-  testsupport::TempDir dir;
-  std::unique_ptr<testsupport::TestProcesso> municipio;
-  std::map<std::string, std::string> notas;  // provider name -> note code
-  int execucao = 0;
-
-  fs::path Modelo(const std::string& p) const { return dir / ("modelo-" + p); }
-
-  TAmbiente() {
-    const fs::path src = testsupport::SourceDir();
-    const std::string ambiente = "python3 " + Q(src / "scripts/demo_ambiente.py");
-    for (const char* p : kProvedores) {
-      // One set of certificates for every folder: the municipality's server certificate
-      // and the authority the runs trust are the first folder's.
-      if (p != kProvedores[0] && fs::create_directories(Modelo(p)))
-        fs::copy(Modelo(kProvedores[0]) / "certificados", Modelo(p) / "certificados",
-                 fs::copy_options::recursive);
-      const std::string saida = benchsupport::Run(ambiente + " preparar --pasta " + Q(Modelo(p)) + " --raiz " +
-                                                  Q(src) + " --provedor " + p);
-      const size_t i = saida.find("nota=");
-      notas[p] = i == std::string::npos ? "1" : saida.substr(i + 5, saida.find('\n', i) - i - 5);
-    }
-    const fs::path c = Modelo(kProvedores[0]) / "certificados";
-    std::string chaveAgili = benchsupport::Run(ambiente + " chave-agili");
-    chaveAgili = chaveAgili.substr(0, chaveAgili.find('\n'));
-    municipio = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
-        "python3", (src / "tests/municipio/municipio_teste.py").string(), "--cert", (c / "servidor.crt").string(),
-        "--key", (c / "servidor.key").string(), "--ca", (c / "ca.crt").string(), "--usuario", "demo", "--senha",
-        "demo-senha", "--chave", "demo-chave-bauhaus", "--chave-agili", chaveAgili, "--sem-verificar-assinaturas",
-        "--parar-com-stdin"});
-    const std::string porta = municipio->PrimeiraLinha().substr(6);
-    for (const char* p : kProvedores)
-      benchsupport::Run(ambiente + " catalogo --pasta " + Q(Modelo(p)) + " --porta " + porta);
-  }
-
-  // A fresh copy of the provider's demo folder, its note not yet sent, and the
-  // environment of a run in it.
-  std::vector<std::string> NovaPasta(const std::string& p) {
-    const fs::path pasta = dir / ("execucao" + std::to_string(++execucao));
-    fs::copy(Modelo(p), pasta, fs::copy_options::recursive);
-    return {"QUORVANE_HOME=" + pasta.string(), "QUORVANE_CERT_STORE=" + (pasta / "certificados").string()};
-  }
-};
-
-TAmbiente* g_ambiente = nullptr;
+benchsupport::TAmbienteEmissor* g_ambiente = nullptr;
 
 void BM_ProgramaTrivial(benchmark::State& state) {
   for (auto _ : state) {
@@ -151,7 +66,7 @@ void BM_Emissao(benchmark::State& state) {
   int falhas = 0;
   for (auto _ : state) {
     const std::vector<std::string> env = g_ambiente->NovaPasta(p);
-    double cpu = CpuDoFilho({"--emitir", "1", g_ambiente->notas[p], "0"}, env);
+    double cpu = CpuDoFilho(g_ambiente->ArgumentosDaNota(p), env);
     if (cpu < 0) {
       ++falhas;
       cpu = -cpu - 1;
@@ -187,7 +102,7 @@ bool ContarAberturas(const std::string& p, int& APacote, int& APasta) {
   env.push_back("QUORVANE_CONTAR_PASTA=" + std::string(pasta ? pasta : ""));
   env.push_back("QUORVANE_CONTAR_SAIDA=" + saida.string());
   fs::remove(saida);
-  if (CpuDoFilho({"--emitir", "1", g_ambiente->notas[p], "0"}, env) < 0 || !fs::exists(saida)) return false;
+  if (CpuDoFilho(g_ambiente->ArgumentosDaNota(p), env) < 0 || !fs::exists(saida)) return false;
   std::ifstream in(saida);
   return static_cast<bool>(in >> APacote >> APasta);
 }
@@ -196,13 +111,13 @@ bool ContarAberturas(const std::string& p, int& APacote, int& APasta) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--trivial") == 0) return 0;
-  if (argc >= 2 && std::strcmp(argv[1], "--emitir") == 0) return Emitir(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "--emitir") == 0) return benchsupport::Emitir(argc - 2, argv + 2);
 
   benchsupport::FixarCpuSePedido();
   // The repetitions of the trivial program and of the runs alternate, so that a change in
   // the machine's load falls on both.
   benchsupport::InicializarIntercalado(argc, argv);
-  TAmbiente ambiente;
+  benchsupport::TAmbienteEmissor ambiente({std::begin(kProvedores), std::end(kProvedores)});
   g_ambiente = &ambiente;
   benchsupport::RelatorEstatisticas relator;
   benchmark::RunSpecifiedBenchmarks(&relator);

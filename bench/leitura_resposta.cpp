@@ -1,29 +1,39 @@
-// Reading a period query's answer that carries N issued NFS-e (N = 1, 50, 1,000 and
-// 10,000): the whole road through the NFS-e component of an ABRASF version 2 family
-// (Fiorilli) - the SOAP answer taken from the transport, cleaned, the answer element
-// taken out, every CompNfse matched in the invoice list, read into its invoice and kept
-// as received. The answer repeats one real-shaped CompNfse (provider, taker, values,
-// the municipality's signature with its certificate) with its own numbers. The reading
-// is measured with the saving of files off (Arquivos.Salvar false, as the other two
-// savings); what saving each NFS-e to its own file adds (Arquivos.Salvar true, the
-// default: one file written per NFS-e, file system work) is measured beside it for
-// 1,000 NFS-e and printed as a figure of its own.
+// Reading a period query's answer that carries N issued NFS-e: the whole road through the
+// NFS-e component of an ABRASF version 2 family - the SOAP answer taken from the
+// transport, cleaned, the answer element taken out, every CompNfse matched in the invoice
+// list, read into its invoice and kept as received - for the three ways a service sends
+// the page:
+// - Fiorilli: the answer document as plain XML in the SOAP body;
+// - CDATA: the answer document inside a CDATA section of the body (COPLAN, "outputXML");
+// - escaped: the answer document escaped as the text of a body element (SAATRI,
+//   "outputXML").
+// The page repeats one real-shaped CompNfse (provider, taker, values, the municipality's
+// signature with its certificate) with its own numbers. The reading is measured with the
+// saving of files off (Arquivos.Salvar false, as the other two savings); what saving each
+// NFS-e to its own file adds is measured beside it for 1,000 NFS-e of the Fiorilli page.
 //
-// Baselines measured in the same run on the same answer: a plain libxml2 parse, and the
-// cheapest honest way to do the component's extraction with libxml2 in C (what lxml
-// does, without Python): one parse, then for each CompNfse one compiled XPath per field
-// the component reads (every leaf element of the NFS-e outside its signature, relative
-// to the CompNfse) and the CompNfse's text (xmlNodeDump, as lxml's tostring gives it),
-// kept until the read ends as the component keeps it. Each benchmark runs 7
-// repetitions; the machine is shared, so every figure is printed as the minimum (the run
-// least disturbed) and the median of them, in CPU time and in wall time. Printed for each
-// N: the time per NFS-e, the ratio to both baselines and the page faults per NFS-e; the
-// interleaved CPU ratio (the component and the parse+XPath read alternately, the ratio
-// taken pair by pair, so that a change in the machine's load touches both alike); the
-// growth from 1,000 to 10,000 NFS-e of the component and of the baselines; and for each N
-// the peak memory of one read (measured in a new process) against the answer's size.
-// Targets: within 1.3x the parse plus XPath; 10,000 NFS-e at most 12x the cost of 1,000;
-// peak memory at most 5x the answer. QUORVANE_BENCH_CPU=N binds the run to processor N.
+// Baseline, measured in the same run on the same answer: the cheapest honest way to do
+// the same extraction with libxml2 in C (what lxml does, without Python), named in the
+// output as "parse+XPath": the answer parsed once (the carried document taken out of its
+// element with xmlNodeGetContent and parsed: the escaped and CDATA forms), then for each
+// CompNfse one compiled XPath per field the component reads (every leaf element of the
+// NFS-e outside its signature, each group's element found once), each CompNfse's node
+// kept until the read ends (its text is taken only when asked for, as the component's).
+// A plain libxml2 parse of the answer is measured beside it.
+//
+// Printed:
+// - instructions (callgrind, which the machine's load does not move; when valgrind is
+//   installed) of one read by the component and by the baseline, for each form and N
+//   (1, 3, 4, 50, 100, 1,000, 10,000: the sizes around the 16 KB at which a page used to
+//   be kept closed too), their ratio (target <= 1.3) and the instructions per NFS-e,
+//   which a larger page must not exceed at a smaller one;
+// - the peak memory of one read (measured in a new process) against the answer's size
+//   (target <= 5), and the baseline's, for N = 1, 50, 1,000 and 10,000;
+// - CPU and wall time per NFS-e (min / median of 7 repetitions; the machine is shared)
+//   and their ratios to the baseline, the interleaved CPU ratio (the two reads
+//   alternately, the ratio taken pair by pair), and the growth from 1,000 to 10,000 NFS-e
+//   (target <= 12).
+// QUORVANE_BENCH_CPU=N binds the run to processor N.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <libxml/parser.h>
@@ -33,19 +43,21 @@
 
 #include <malloc.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.hpp"
@@ -61,8 +73,24 @@
 
 namespace {
 
+// The sizes of the timing and memory tables, and those of the instruction table.
 constexpr int kTamanhos[] = {1, 50, 1000, 10000};
+constexpr int kTamanhosInstrucoes[] = {1, 3, 4, 50, 100, 1000, 10000};
 constexpr const char* kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
+// The parser options of the baseline: the component's (no network, nothing printed; a
+// text node longer than 10 MB taken, as in a page of thousands of NFS-e carried as text).
+constexpr int kOpcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+
+// How the service sends the page.
+enum TForma : int { fFiorilli, fCData, fEscapado };
+constexpr TForma kFormas[] = {fFiorilli, fCData, fEscapado};
+const char* NomeForma(int f) {
+  switch (f) {
+    case fCData: return "CDATA (COPLAN)";
+    case fEscapado: return "escaped (SAATRI)";
+    default: return "Fiorilli";
+  }
+}
 
 // A certificate-sized Base64 text (the municipality's X509Certificate).
 std::string Base64Ficticio(size_t n) {
@@ -130,31 +158,64 @@ std::string CompNfse(int i) {
   return E("CompNfse", "<Nfse versao=\"2.00\">" + inf + assinatura + "</Nfse>");
 }
 
-std::string Resposta(int nfse) {
+// The answer document: the list of N NFS-e under the operation's answer element.
+std::string Documento(const char* Raiz, int nfse) {
   std::string corpo;
   corpo.reserve(static_cast<size_t>(nfse) * 4600 + 512);
   for (int i = 1; i <= nfse; ++i) corpo += CompNfse(i);
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
-                     "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                     "<ns2:consultarNfsePorFaixaResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">"
-                     "<ConsultarNfseFaixaResposta xmlns=\"") +
-         kAbrasf + "\"><ListaNfse>" + corpo +
-         "</ListaNfse></ConsultarNfseFaixaResposta></ns2:consultarNfsePorFaixaResponse></soap:Body></soap:Envelope>";
+  return std::string("<") + Raiz + " xmlns=\"" + kAbrasf + "\"><ListaNfse>" + corpo + "</ListaNfse></" + Raiz + ">";
 }
 
-const std::string& Texto(int nfse) {
-  static std::map<int, std::string> textos;
-  auto it = textos.find(nfse);
-  if (it == textos.end()) it = textos.emplace(nfse, Resposta(nfse)).first;
+// Text escaped as the services escape a document they carry as text.
+std::string Escapar(const std::string& t) {
+  std::string r;
+  r.reserve(t.size() + t.size() / 4);
+  for (char c : t) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+std::string Envelope(const std::string& Corpo) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" +
+         Corpo + "</soap:Body></soap:Envelope>";
+}
+
+std::string Resposta(int forma, int nfse) {
+  switch (forma) {
+    case fCData:
+      return Envelope("<CONSULTARNFSEFAIXAResponse xmlns=\"Tributario\"><Consultarnfseporfaixaresponse><outputXML>"
+                      "<![CDATA[" + Documento("ConsultarNfseFaixaResposta", nfse) +
+                      "]]></outputXML></Consultarnfseporfaixaresponse></CONSULTARNFSEFAIXAResponse>");
+    case fEscapado:
+      return Envelope("<ConsultarNfsePorFaixaResponse xmlns=\"http://nfse.abrasf.org.br\"><outputXML>" +
+                      Escapar(Documento("ConsultarNfsePorFaixaResposta", nfse)) +
+                      "</outputXML></ConsultarNfsePorFaixaResponse>");
+    default:
+      return Envelope("<ns2:consultarNfsePorFaixaResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">" +
+                      Documento("ConsultarNfseFaixaResposta", nfse) + "</ns2:consultarNfsePorFaixaResponse>");
+  }
+}
+
+const std::string& Texto(int forma, int nfse) {
+  static std::map<std::pair<int, int>, std::string> textos;
+  auto it = textos.find({forma, nfse});
+  if (it == textos.end()) it = textos.emplace(std::make_pair(forma, nfse), Resposta(forma, nfse)).first;
   return it->second;
 }
 
 // ---- baselines
 
-void BM_Libxml2Parse(benchmark::State& state, int nfse) {
-  const std::string& t = Texto(nfse);
+void BM_Libxml2Parse(benchmark::State& state, int forma, int nfse) {
+  const std::string& t = Texto(forma, nfse);
   for (auto _ : state) {
-    xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
   }
@@ -167,8 +228,8 @@ void BM_Libxml2Parse(benchmark::State& state, int nfse) {
 // careful XPath reader finds each group's element once and its fields from there.
 using TGrupos = std::vector<std::pair<std::string, std::vector<std::string>>>;
 TGrupos CamposDaNota() {
-  const std::string& t = Texto(1);
-  xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+  const std::string& t = Texto(fFiorilli, 1);
+  xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
   auto Elemento = [](xmlNodePtr n) { return n->type == XML_ELEMENT_NODE; };
   auto Nome = [](xmlNodePtr n) { return std::string(reinterpret_cast<const char*>(n->name)); };
   std::function<xmlNodePtr(xmlNodePtr)> AcharComp = [&](xmlNodePtr no) -> xmlNodePtr {
@@ -219,12 +280,13 @@ struct TLeitorXPath {
   };
   std::vector<TGrupo> grupos;
   size_t campos = 0;
-  bool GuardarTextos = true;
   xmlXPathCompExprPtr comps = xmlXPathCompile(reinterpret_cast<const xmlChar*>("//a:CompNfse"));
+  // The element of the body that carries the answer document as text.
+  xmlXPathCompExprPtr portador = xmlXPathCompile(reinterpret_cast<const xmlChar*>("//*[local-name()='outputXML']"));
   static xmlXPathCompExprPtr Compilar(const std::string& x) {
     return xmlXPathCompile(reinterpret_cast<const xmlChar*>(x.c_str()));
   }
-  explicit TLeitorXPath(const TGrupos& Grupos = CamposDaNota(), bool Textos = true) : GuardarTextos(Textos) {
+  explicit TLeitorXPath(const TGrupos& Grupos = CamposDaNota()) {
     for (const auto& [pai, folhas] : Grupos) {
       TGrupo g{Compilar(pai), {}};
       for (const std::string& f : folhas) g.Folhas.push_back(Compilar(f));
@@ -238,21 +300,42 @@ struct TLeitorXPath {
       for (xmlXPathCompExprPtr f : g.Folhas) xmlXPathFreeCompExpr(f);
     }
     xmlXPathFreeCompExpr(comps);
+    xmlXPathFreeCompExpr(portador);
   }
   TLeitorXPath(const TLeitorXPath&) = delete;
   TLeitorXPath& operator=(const TLeitorXPath&) = delete;
-  // Parses the answer, reads every field of every NFS-e and keeps each one's text; the
-  // bytes read and kept.
-  size_t Ler(const std::string& t) const {
+
+  // The answer document: the answer parsed, and for a document carried as text (CDATA or
+  // escaped), that text taken out of its element (decoded by the parser) and parsed, the
+  // answer's tree let go.
+  xmlDocPtr Documento(const std::string& t, int forma) const {
+    xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
+    if (forma == fFiorilli || !doc) return doc;
+    xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
+    xmlXPathObjectPtr achado = xmlXPathCompiledEval(portador, ctx);
+    xmlChar* interno = achado && achado->nodesetval && achado->nodesetval->nodeNr > 0
+                           ? xmlNodeGetContent(achado->nodesetval->nodeTab[0])
+                           : nullptr;
+    xmlXPathFreeObject(achado);
+    xmlXPathFreeContext(ctx);
+    xmlFreeDoc(doc);
+    if (!interno) return nullptr;
+    doc = xmlReadMemory(reinterpret_cast<const char*>(interno), xmlStrlen(interno), nullptr, nullptr, kOpcoes);
+    xmlFree(interno);
+    return doc;
+  }
+
+  // Parses the answer, reads every field of every NFS-e and keeps each one's node until
+  // the read ends; the bytes read.
+  size_t Ler(const std::string& t, int forma = fFiorilli) const {
     size_t lidos = 0;
-    xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc = Documento(t, forma);
     xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
     xmlXPathRegisterNs(ctx, reinterpret_cast<const xmlChar*>("a"), reinterpret_cast<const xmlChar*>(kAbrasf));
     xmlXPathObjectPtr lista = xmlXPathCompiledEval(comps, ctx);
     const int n = lista->nodesetval ? lista->nodesetval->nodeNr : 0;
-    std::vector<std::string> textos;
-    textos.reserve(static_cast<size_t>(n));
-    xmlBufferPtr buf = xmlBufferCreate();
+    std::vector<xmlNodePtr> notas;
+    notas.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
       xmlNodePtr comp = lista->nodesetval->nodeTab[i];
       for (const TGrupo& g : grupos) {
@@ -270,14 +353,9 @@ struct TLeitorXPath {
         }
         xmlXPathFreeObject(pai);
       }
-      if (!GuardarTextos) continue;
-      xmlBufferEmpty(buf);
-      xmlNodeDump(buf, doc, comp, 0, 0);
-      textos.emplace_back(reinterpret_cast<const char*>(xmlBufferContent(buf)),
-                          static_cast<size_t>(xmlBufferLength(buf)));
-      lidos += textos.back().size();
+      notas.push_back(comp);
     }
-    xmlBufferFree(buf);
+    lidos += notas.size();
     xmlXPathFreeObject(lista);
     xmlXPathFreeContext(ctx);
     xmlFreeDoc(doc);
@@ -304,12 +382,12 @@ struct TContaFaltas {
   }
 };
 
-void BM_Libxml2ParseXPath(benchmark::State& state, int nfse) {
-  const std::string& t = Texto(nfse);
+void BM_Libxml2ParseXPath(benchmark::State& state, int forma, int nfse) {
+  const std::string& t = Texto(forma, nfse);
   TLeitorXPath leitor;
   size_t lidos = 0;
   TContaFaltas faltas{state, nfse};
-  for (auto _ : state) lidos += leitor.Ler(t);
+  for (auto _ : state) lidos += leitor.Ler(t, forma);
   benchmark::DoNotOptimize(lidos);
 }
 
@@ -320,7 +398,7 @@ struct TComponente {
   vexa::TVexaNFSeX c;
   vexa::TDFeHttpTeste* http = nullptr;
 
-  explicit TComponente(const std::string& Resposta, bool SalvarNotas = false) {
+  TComponente(int forma, const std::string& Resposta, bool SalvarNotas = false) {
     char modelo[] = "/tmp/quorvane-bench-leitura-XXXXXX";
     dir = mkdtemp(modelo);
     vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
@@ -335,7 +413,9 @@ struct TComponente {
     e.InscMun = "12345";
     e.WSUser = "usuario";
     e.WSSenha = "senha";
-    cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SC", "Provedor=Fiorilli", "Versao=2.00",
+    const char* provedor = forma == fCData ? "Provedor=Coplan" : forma == fEscapado ? "Provedor=Saatri" : "Provedor=Fiorilli";
+    const char* versao = forma == fFiorilli ? "Versao=2.00" : "Versao=2.01";
+    cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SC", provedor, versao,
                                 "ProRecepcionar=https://producao.cidade.teste/ws"};
     cfg.Geral().SetCodigoMunicipio(9999901);
     c.Provider()->ConfigSchemas().Validar = false;
@@ -354,27 +434,28 @@ struct TComponente {
   }
 };
 
-void BM_Componente(benchmark::State& state, int nfse, bool SalvarNotas) {
-  TComponente comp(Texto(nfse), SalvarNotas);
+void BM_Componente(benchmark::State& state, int forma, int nfse, bool SalvarNotas) {
+  TComponente comp(forma, Texto(forma, nfse), SalvarNotas);
   int lidas = 0;
   TContaFaltas faltas{state, nfse};
   for (auto _ : state) lidas = comp.Ler();
   if (lidas != nfse) state.SkipWithError(("read " + std::to_string(lidas) + " NFS-e").c_str());
 }
 
-// Peak memory of one read, in a new process of this program (--pico N, and --pico-xpath N
-// for the parse+XPath read), measured twice:
+// Peak memory of one read, in a new process of this program (--pico FORMA N, and
+// --pico-xpath FORMA N for the parse+XPath read), measured twice:
 // - the live heap: every allocation of the process (operator new and libxml2's, which
 //   xmlMemSetup routes here) is counted by its usable size while it lives; the figure is
 //   the highest count during the read less the count before it;
 // - the resident set: its peak over the read (reset just before it) less its size before
 //   it, which also shows what the allocator keeps around the live heap.
 // Both against the answer's size. The component is set up and has read a one-NFS-e
-// answer before (the provider, its tables and the transport are made once a process,
-// and are not part of what a read of N NFS-e holds). The answer as received is in the
-// figure: the test transport hands the read a copy of its canned text, made during the
-// read (it is the response's EnvelopeRetorno afterwards), as a real transport receives
-// it there; the parse+XPath read parses the text it is given, which is not counted.
+// answer of the same form before (the provider, its tables and the transport are made
+// once a process, and are not part of what a read of N NFS-e holds). The answer as
+// received is in the figure: the test transport hands the read a copy of its canned
+// text, made during the read (it is the response's EnvelopeRetorno afterwards), as a real
+// transport receives it there; the parse+XPath read parses the text it is given, which
+// is not counted.
 std::atomic<bool> g_contando{false};
 std::atomic<long long> g_vivos{0};
 std::atomic<long long> g_pico{0};
@@ -422,8 +503,7 @@ long KbDoStatus(const char* Campo) {
 }
 
 // Runs ALer once, measured as above; prints "<heap ratio> <rss ratio> <heap kB> <rss kB>".
-int MedirPico(int nfse, const std::function<void()>& ALer) {
-  const std::string& t = Texto(nfse);
+int MedirPico(const std::string& t, const std::function<void()>& ALer) {
   const long antes = KbDoStatus("VmRSS");
   std::ofstream("/proc/self/clear_refs") << "5";  // the resident peak starts again from here
   const long long inicio = g_vivos.load();
@@ -437,21 +517,26 @@ int MedirPico(int nfse, const std::function<void()>& ALer) {
   return 0;
 }
 
-int MedirPicoComponente(int nfse) {
-  TComponente comp(Texto(1));
-  comp.Ler();  // set up once a process
-  // What that read left is let go first, so that the read measured finds no room of it.
+// The component set up and warmed by a one-NFS-e read of the form, what that read left
+// let go, and the answer of N NFS-e queued.
+void Preparar(TComponente& comp, int forma, int nfse) {
+  comp.Ler();
   comp.c.NotasFiscais().Clear();
   comp.c.WebService().ConsultaNFSe().Clear();
-  comp.http->Responder(200, Texto(nfse));
-  return MedirPico(nfse, [&] { comp.Ler(); });
+  comp.http->Responder(200, Texto(forma, nfse));
 }
 
-int MedirPicoXPath(int nfse) {
+int MedirPicoComponente(int forma, int nfse) {
+  TComponente comp(forma, Texto(forma, 1));
+  Preparar(comp, forma, nfse);
+  return MedirPico(Texto(forma, nfse), [&] { comp.Ler(); });
+}
+
+int MedirPicoXPath(int forma, int nfse) {
   const TLeitorXPath leitor;
-  const std::string& t = Texto(nfse);
-  leitor.Ler(Texto(1));
-  return MedirPico(nfse, [&] { benchmark::DoNotOptimize(leitor.Ler(t)); });
+  const std::string& t = Texto(forma, nfse);
+  leitor.Ler(Texto(forma, 1), forma);
+  return MedirPico(t, [&] { benchmark::DoNotOptimize(leitor.Ler(t, forma)); });
 }
 
 struct TPico {
@@ -460,40 +545,45 @@ struct TPico {
   long KbRss = 0;
 };
 
+std::string Executavel() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
 // What MedirPico printed in a new process of this program; -1 ratios when it failed.
-TPico Pico(const char* Modo, int nfse) {
-  const std::string saida = benchsupport::Run("'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' " +
-                                              Modo + " " + std::to_string(nfse));
+TPico Pico(const char* Modo, int forma, int nfse) {
+  const std::string saida =
+      benchsupport::Run("'" + Executavel() + "' " + Modo + " " + std::to_string(forma) + " " + std::to_string(nfse));
   TPico r;
   if (std::sscanf(saida.c_str(), "%lf %lf %lld %ld", &r.Heap, &r.Rss, &r.KbHeap, &r.KbRss) != 4) r = TPico{};
   return r;
 }
 
 void Registrar() {
-  for (int n : kTamanhos) {
-    const std::string s = std::to_string(n);
-    const int reps = 7;
-    benchmark::RegisterBenchmark(("BM_Libxml2Parse/" + s).c_str(), BM_Libxml2Parse, n)
-        ->Unit(benchmark::kMillisecond)->Repetitions(reps);
-    benchmark::RegisterBenchmark(("BM_Libxml2ParseXPath/" + s).c_str(), BM_Libxml2ParseXPath, n)
-        ->Unit(benchmark::kMillisecond)->Repetitions(reps);
-    benchmark::RegisterBenchmark(("BM_Componente/" + s).c_str(), BM_Componente, n, false)
-        ->Unit(benchmark::kMillisecond)->Repetitions(reps);
-  }
-  benchmark::RegisterBenchmark("BM_ComponenteSalvando/1000", BM_Componente, 1000, true)
+  for (int forma : kFormas)
+    for (int n : kTamanhos) {
+      const std::string s = std::to_string(forma) + "/" + std::to_string(n);
+      const int reps = 7;
+      benchmark::RegisterBenchmark(("BM_Libxml2Parse/" + s).c_str(), BM_Libxml2Parse, forma, n)
+          ->Unit(benchmark::kMillisecond)->Repetitions(reps);
+      benchmark::RegisterBenchmark(("BM_Libxml2ParseXPath/" + s).c_str(), BM_Libxml2ParseXPath, forma, n)
+          ->Unit(benchmark::kMillisecond)->Repetitions(reps);
+      benchmark::RegisterBenchmark(("BM_Componente/" + s).c_str(), BM_Componente, forma, n, false)
+          ->Unit(benchmark::kMillisecond)->Repetitions(reps);
+    }
+  benchmark::RegisterBenchmark("BM_ComponenteSalvando/0/1000", BM_Componente, fFiorilli, 1000, true)
       ->Unit(benchmark::kMillisecond)->Repetitions(7);
 }
 
 }  // namespace
 
-// One read of each kind, for instruction counts where wall time is noisy:
-//   valgrind --tool=callgrind --callgrind-out-file=cg.out bench_leitura_resposta --uma-vez 1000
-//   callgrind_annotate --inclusive=yes cg.out | grep UmaLeitura
-// compares the inclusive counts of UmaLeituraXPath and UmaLeituraComponente (the
-// component read once before, so the count is that of a warm read); UmaLeituraXPath18
-// gives the count of the first form of the baseline (18 fields, no NFS-e text kept).
-__attribute__((noinline)) size_t UmaLeituraXPath(const TLeitorXPath& leitor, const std::string& t) {
-  return leitor.Ler(t);
+// One read of each kind, for instruction counts (callgrind), where wall time is noisy:
+//   bench_leitura_resposta --uma-leitura componente|xpath|xpath18 FORMA N
+// (FORMA 0 Fiorilli, 1 CDATA, 2 escaped) sets up (the component warmed by a one-NFS-e
+// read of the form, the baseline by reading that answer) and reads the answer of N NFS-e
+// once inside UmaLeituraComponente, UmaLeituraXPath or UmaLeituraXPath18 (the first form
+// of the baseline: 18 fields, Fiorilli); the main run counts each under
+//   valgrind --tool=callgrind --toggle-collect='UmaLeitura*'
+// whose total is then that function's inclusive count.
+__attribute__((noinline)) size_t UmaLeituraXPath(const TLeitorXPath& leitor, const std::string& t, int forma) {
+  return leitor.Ler(t, forma);
 }
 __attribute__((noinline)) int UmaLeituraComponente(TComponente& comp) { return comp.Ler(); }
 // (Not the same code as UmaLeituraXPath, so that the two are never folded into one.)
@@ -501,17 +591,49 @@ __attribute__((noinline)) size_t UmaLeituraXPath18(const TLeitorXPath* leitor, c
   return leitor ? leitor->Ler(t) : 0;
 }
 
-int UmaVez(int nfse) {
-  const std::string& t = Texto(nfse);
-  TLeitorXPath leitor;
-  const size_t lidos = UmaLeituraXPath(leitor, t);
-  const TLeitorXPath leitor18(Campos18(), false);
-  UmaLeituraXPath18(&leitor18, t);
-  TComponente comp(t);
-  comp.Ler();
-  const int notas = UmaLeituraComponente(comp);
-  std::printf("%d NFS-e: %zu bytes read by XPath, %d NFS-e by the component\n", nfse, lidos, notas);
-  return notas == nfse ? 0 : 1;
+int LeituraMedida(const std::string& lado, int forma, int nfse) {
+  const std::string& t = Texto(forma, nfse);
+  if (lado == "componente") {
+    TComponente comp(forma, Texto(forma, 1));
+    Preparar(comp, forma, nfse);
+    const int notas = UmaLeituraComponente(comp);
+    return notas == nfse ? 0 : 1;
+  }
+  if (lado == "xpath18") {
+    const TLeitorXPath leitor(Campos18());
+    leitor.Ler(Texto(fFiorilli, 1));
+    return UmaLeituraXPath18(&leitor, Texto(fFiorilli, nfse)) > 0 ? 0 : 1;
+  }
+  const TLeitorXPath leitor;
+  leitor.Ler(Texto(forma, 1), forma);
+  return UmaLeituraXPath(leitor, t, forma) > 0 ? 0 : 1;
+}
+
+// The instructions callgrind counts in one read (--uma-leitura in a new process under
+// valgrind); -1 when valgrind is not there or the read failed.
+bool TemValgrind() {
+  static const bool valgrind = benchsupport::Run("command -v valgrind").find("valgrind") != std::string::npos;
+  return valgrind;
+}
+
+long long Instrucoes(const char* lado, int forma, int nfse) {
+  if (!TemValgrind()) return -1;
+  char saida[] = "/tmp/quorvane-bench-callgrind-XXXXXX";
+  const int fd = mkstemp(saida);
+  if (fd < 0) return -1;
+  close(fd);
+  const std::string status = benchsupport::Run(
+      "valgrind --tool=callgrind --callgrind-out-file='" + std::string(saida) +
+      "' --toggle-collect='UmaLeitura*' '" + Executavel() + "' --uma-leitura " + lado + " " + std::to_string(forma) +
+      " " + std::to_string(nfse) + " >/dev/null 2>&1; echo $?");
+  long long total = -1;
+  std::ifstream in(saida);
+  std::string linha;
+  while (std::getline(in, linha))
+    if (linha.rfind("totals:", 0) == 0 || linha.rfind("summary:", 0) == 0)
+      total = std::strtoll(linha.c_str() + linha.find(':') + 1, nullptr, 10);
+  std::remove(saida);
+  return std::atoi(status.c_str()) == 0 ? total : -1;
 }
 
 // CPU seconds of this process so far.
@@ -524,17 +646,17 @@ double CpuDoProcesso() {
 // The component and the parse+XPath read the same answer alternately, Rodadas times
 // (each side repeated so that one turn lasts some milliseconds); the ratio of their CPU
 // times is taken turn by turn. Minimum and median of those ratios.
-std::pair<double, double> RazaoIntercalada(int nfse, int Rodadas) {
-  const std::string& t = Texto(nfse);
+std::pair<double, double> RazaoIntercalada(int forma, int nfse, int Rodadas) {
+  const std::string& t = Texto(forma, nfse);
   TLeitorXPath leitor;
-  TComponente comp(t);
+  TComponente comp(forma, t);
   comp.Ler();
   const int vezes = std::max(1, 2000 / nfse);
   size_t lidos = 0;
   std::vector<double> razoes;
   for (int r = 0; r < Rodadas; ++r) {
     const double t0 = CpuDoProcesso();
-    for (int i = 0; i < vezes; ++i) lidos += leitor.Ler(t);
+    for (int i = 0; i < vezes; ++i) lidos += leitor.Ler(t, forma);
     const double t1 = CpuDoProcesso();
     for (int i = 0; i < vezes; ++i) lidos += static_cast<size_t>(comp.Ler());
     const double t2 = CpuDoProcesso();
@@ -563,13 +685,95 @@ void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
+namespace {
+
+void ImprimirPicos(int forma, const std::function<std::pair<double, double>(int)>& ARazaoIntercalada);
+
+// The instruction table: each form and size, the component against the parse+XPath
+// read; then whether a larger page ever costs more instructions per NFS-e than a smaller.
+void ImprimirInstrucoes() {
+  std::printf("\ninstructions of one read (callgrind), component against the baseline parse+XPath (libxml2 parse, "
+              "compiled XPath of the %zu fields the component reads of each NFS-e, each CompNfse's node kept; the "
+              "carried document taken out of its element and parsed), target <= 1.30:\n",
+              TLeitorXPath().campos);
+  for (int forma : kFormas) {
+    double anterior = 0;
+    int nAnterior = 0;
+    bool cresceu = false, contou = true;
+    for (int n : kTamanhosInstrucoes) {
+      const long long comp = Instrucoes("componente", forma, n), xpath = Instrucoes("xpath", forma, n);
+      if (comp < 0 || xpath < 0) {
+        std::printf("%-17s %5d NFS-e: not counted (%s)\n", NomeForma(forma), n,
+                    TemValgrind() ? "the read failed" : "valgrind is not installed");
+        contou = false;
+        continue;
+      }
+      const double porNota = static_cast<double>(comp) / n;
+      std::printf("%-17s %5d NFS-e (%8zu bytes): component %12lld, parse+XPath %12lld: %.2fx parse+XPath; "
+                  "per NFS-e %.0f (parse+XPath %.0f)\n",
+                  NomeForma(forma), n, Texto(forma, n).size(), comp, xpath,
+                  static_cast<double>(comp) / static_cast<double>(xpath), porNota, static_cast<double>(xpath) / n);
+      if (nAnterior > 0 && porNota > anterior) {
+        cresceu = true;
+        std::printf("%-17s   %d NFS-e cost more per NFS-e than %d\n", NomeForma(forma), n, nAnterior);
+      }
+      anterior = porNota;
+      nAnterior = n;
+    }
+    if (contou)
+      std::printf("%-17s instructions per NFS-e never higher on a larger page: %s\n", NomeForma(forma),
+                  cresceu ? "NO" : "yes");
+  }
+  const long long x18 = Instrucoes("xpath18", fFiorilli, 1000), x = Instrucoes("xpath", fFiorilli, 1000);
+  if (x18 > 0 && x > 0)
+    std::printf("(the first form of the baseline, 18 fields by their whole path, Fiorilli 1000 NFS-e: %lld, "
+                "%.2fx the baseline above)\n",
+                x18, static_cast<double>(x18) / static_cast<double>(x));
+}
+
+// Per size: the peak memory of one read, with the interleaved CPU ratio to parse+XPath
+// when ARazaoIntercalada gives one (not negative); then how the peak grows with the answer
+// from the smallest to the largest (a read's fixed cost, which is most of the smallest
+// one's, taken out).
+void ImprimirPicos(int forma, const std::function<std::pair<double, double>(int)>& ARazaoIntercalada) {
+  std::map<int, TPico> picos;
+  for (int n : kTamanhos) {
+    const auto [minimo, mediana] = ARazaoIntercalada(n);
+    const TPico comp = picos[n] = Pico("--pico", forma, n), xpath = Pico("--pico-xpath", forma, n);
+    std::printf("%-17s %5d NFS-e: ", NomeForma(forma), n);
+    if (minimo >= 0) std::printf("interleaved cpu ratio to parse+XPath min %.2f / median %.2f; ", minimo, mediana);
+    std::printf("peak memory of one read, to the answer's %zu bytes: live heap %.2fx (%lld kB; target <= 5.00), "
+                "resident %.2fx (%ld kB); parse+XPath: live heap %.2fx, resident %.2fx\n",
+                Texto(forma, n).size(), comp.Heap, comp.KbHeap, comp.Rss, comp.KbRss, xpath.Heap, xpath.Rss);
+  }
+  const auto& [n0, p0] = *picos.begin();
+  const auto& [n1, p1] = *picos.rbegin();
+  const double bytes = static_cast<double>(Texto(forma, n1).size()) - static_cast<double>(Texto(forma, n0).size());
+  const double porByte = static_cast<double>(p1.KbHeap - p0.KbHeap) * 1024.0 / bytes;
+  std::printf("%-17s peak memory from %d to %d NFS-e: %.2f bytes of live heap more for each byte more of answer "
+              "(target <= 5.00), over a fixed %.0f kB\n",
+              NomeForma(forma), n0, n1, porByte,
+              static_cast<double>(p0.KbHeap) - porByte * static_cast<double>(Texto(forma, n0).size()) / 1024.0);
+}
+
+}  // namespace
+
+// --instrucoes: only the instruction table; --memoria: only the peaks (no timing).
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--uma-vez") return UmaVez(std::atoi(argv[2]));
-  if (argc == 3 && (std::string(argv[1]) == "--pico" || std::string(argv[1]) == "--pico-xpath")) {
+  if (argc == 2 && std::string(argv[1]) == "--instrucoes") {
+    ImprimirInstrucoes();
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--memoria") {
+    for (int forma : kFormas) ImprimirPicos(forma, [](int) { return std::pair<double, double>{-1, -1}; });
+    return 0;
+  }
+  if (argc == 5 && std::string(argv[1]) == "--uma-leitura") return LeituraMedida(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 4 && (std::string(argv[1]) == "--pico" || std::string(argv[1]) == "--pico-xpath")) {
     xmlMemSetup(FreeContado, MallocContado, ReallocContado, StrdupContado);
     g_contando = true;
-    return std::string(argv[1]) == "--pico" ? MedirPicoComponente(std::atoi(argv[2]))
-                                            : MedirPicoXPath(std::atoi(argv[2]));
+    return std::string(argv[1]) == "--pico" ? MedirPicoComponente(std::atoi(argv[2]), std::atoi(argv[3]))
+                                            : MedirPicoXPath(std::atoi(argv[2]), std::atoi(argv[3]));
   }
   benchsupport::FixarCpuSePedido();
   benchmark::Initialize(&argc, argv);
@@ -578,38 +782,45 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   using benchsupport::Mediana;
   using benchsupport::Minimo;
-  auto M = [&](const char* f, int n) { return reporter.Medidas(std::string(f) + "/" + std::to_string(n)); };
+  auto M = [&](const char* f, int forma, int n) {
+    return reporter.Medidas(std::string(f) + "/" + std::to_string(forma) + "/" + std::to_string(n));
+  };
 
   // Every figure twice: the minimum over the repetitions (the run least disturbed by the
   // other loads of the machine) and their median; CPU time (this process's own work,
   // page faults included) and wall time.
-  std::printf("\nbaseline: libxml2 parse + compiled XPath of the %zu fields the component reads of each NFS-e + "
-              "each CompNfse's text (xmlNodeDump), in C\n",
+  std::printf("\nbaseline parse+XPath: libxml2 parse + compiled XPath of the %zu fields the component reads of each "
+              "NFS-e, each CompNfse's node kept (no text taken out); for the CDATA and escaped forms the carried "
+              "document taken out of its element (xmlNodeGetContent) and parsed; in C\n",
               TLeitorXPath().campos);
-  std::printf("per NFS-e: min / median of %s; ratios of the component to that baseline (parse+XPath) "
-              "and to the plain parse\n", "the repetitions");
-  for (int n : kTamanhos) {
-    const auto *parse = M("BM_Libxml2Parse", n), *xpath = M("BM_Libxml2ParseXPath", n),
-               *comp = M("BM_Componente", n);
-    if (!parse || !xpath || !comp) continue;
-    auto Faltas = [](const benchsupport::RelatorEstatisticas::Medida* m) {
-      auto it = m->Contadores.find("faltas");
-      return it == m->Contadores.end() ? 0.0 : Mediana(it->second);
-    };
-    std::printf("%5d NFS-e (%zu bytes): cpu %.1f / %.1f us, wall %.1f / %.1f us; to parse+XPath: cpu %.2f / %.2f, "
-                "wall %.2f / %.2f; to plain parse: cpu %.2f / %.2f; page faults per NFS-e %.1f (parse+XPath %.1f)\n",
-                n, Texto(n).size(), Minimo(comp->Cpu) * 1e6 / n, Mediana(comp->Cpu) * 1e6 / n,
-                Minimo(comp->Real) * 1e6 / n, Mediana(comp->Real) * 1e6 / n, Minimo(comp->Cpu) / Minimo(xpath->Cpu),
-                Mediana(comp->Cpu) / Mediana(xpath->Cpu), Minimo(comp->Real) / Minimo(xpath->Real),
-                Mediana(comp->Real) / Mediana(xpath->Real), Minimo(comp->Cpu) / Minimo(parse->Cpu),
-                Mediana(comp->Cpu) / Mediana(parse->Cpu), Faltas(comp), Faltas(xpath));
-  }
+  std::printf("per NFS-e: min / median of the repetitions; ratios of the component to the baseline parse+XPath "
+              "and to a plain parse of the answer\n");
+  for (int forma : kFormas)
+    for (int n : kTamanhos) {
+      const auto *parse = M("BM_Libxml2Parse", forma, n), *xpath = M("BM_Libxml2ParseXPath", forma, n),
+                 *comp = M("BM_Componente", forma, n);
+      if (!parse || !xpath || !comp) continue;
+      auto Faltas = [](const benchsupport::RelatorEstatisticas::Medida* m) {
+        auto it = m->Contadores.find("faltas");
+        return it == m->Contadores.end() ? 0.0 : Mediana(it->second);
+      };
+      std::printf("%-17s %5d NFS-e (%zu bytes): cpu %.1f / %.1f us, wall %.1f / %.1f us; to parse+XPath: cpu %.2f / "
+                  "%.2f, wall %.2f / %.2f; to plain parse: cpu %.2f / %.2f; page faults per NFS-e %.1f (parse+XPath "
+                  "%.1f)\n",
+                  NomeForma(forma), n, Texto(forma, n).size(), Minimo(comp->Cpu) * 1e6 / n,
+                  Mediana(comp->Cpu) * 1e6 / n, Minimo(comp->Real) * 1e6 / n, Mediana(comp->Real) * 1e6 / n,
+                  Minimo(comp->Cpu) / Minimo(xpath->Cpu), Mediana(comp->Cpu) / Mediana(xpath->Cpu),
+                  Minimo(comp->Real) / Minimo(xpath->Real), Mediana(comp->Real) / Mediana(xpath->Real),
+                  Minimo(comp->Cpu) / Minimo(parse->Cpu), Mediana(comp->Cpu) / Mediana(parse->Cpu), Faltas(comp),
+                  Faltas(xpath));
+    }
   // The same read of 1,000 NFS-e saving each to its own file (the default setting).
-  if (const auto *salvando = M("BM_ComponenteSalvando", 1000), *xpath = M("BM_Libxml2ParseXPath", 1000),
-      *comp = M("BM_Componente", 1000);
+  if (const auto *salvando = M("BM_ComponenteSalvando", fFiorilli, 1000),
+      *xpath = M("BM_Libxml2ParseXPath", fFiorilli, 1000), *comp = M("BM_Componente", fFiorilli, 1000);
       salvando && xpath && comp)
-    std::printf(" 1000 NFS-e, each also saved to its file: cpu %.1f / %.1f us, wall %.1f / %.1f us per NFS-e; "
-                "to parse+XPath: cpu %.2f / %.2f, wall %.2f / %.2f; to the read without files: wall %.2f / %.2f\n",
+    std::printf("Fiorilli           1000 NFS-e, each also saved to its file: cpu %.1f / %.1f us, wall %.1f / %.1f us "
+                "per NFS-e; to parse+XPath: cpu %.2f / %.2f, wall %.2f / %.2f; to the read without files: wall %.2f "
+                "/ %.2f\n",
                 Minimo(salvando->Cpu) * 1e3, Mediana(salvando->Cpu) * 1e3, Minimo(salvando->Real) * 1e3,
                 Mediana(salvando->Real) * 1e3, Minimo(salvando->Cpu) / Minimo(xpath->Cpu),
                 Mediana(salvando->Cpu) / Mediana(xpath->Cpu), Minimo(salvando->Real) / Minimo(xpath->Real),
@@ -617,38 +828,22 @@ int main(int argc, char** argv) {
                 Mediana(salvando->Real) / Mediana(comp->Real));
   // Growth from 1,000 to 10,000 NFS-e, of the component and, for comparison, of the
   // baselines on the same machine in the same run (10.00 is linear).
-  for (const char* f : {"BM_Componente", "BM_Libxml2ParseXPath", "BM_Libxml2Parse"}) {
-    const auto *mil = M(f, 1000), *dezmil = M(f, 10000);
-    if (!mil || !dezmil) continue;
-    std::printf("growth 1,000 -> 10,000 NFS-e, %-22s cpu %.2f / %.2f, wall %.2f / %.2f%s\n", f,
-                Minimo(dezmil->Cpu) / Minimo(mil->Cpu), Mediana(dezmil->Cpu) / Mediana(mil->Cpu),
-                Minimo(dezmil->Real) / Minimo(mil->Real), Mediana(dezmil->Real) / Mediana(mil->Real),
-                std::string(f) == "BM_Componente" ? " (target <= 12.00)" : "");
-  }
-  // Per size: the interleaved CPU ratio to parse+XPath and the peak memory of one read;
-  // then how the peak grows with the answer from the smallest to the largest (a read's
-  // fixed cost, which is most of the smallest one's, taken out).
-  std::map<int, TPico> picos;
-  for (int n : kTamanhos) {
-    if (!M("BM_Componente", n)) continue;
-    const auto [minimo, mediana] = RazaoIntercalada(n, 9);
-    const TPico comp = picos[n] = Pico("--pico", n), xpath = Pico("--pico-xpath", n);
-    std::printf("%5d NFS-e: interleaved cpu ratio to parse+XPath min %.2f / median %.2f (target <= 1.30); "
-                "peak memory of one read, to the answer's %zu bytes: live heap %.2fx (%lld kB; target <= 5.00), "
-                "resident %.2fx (%ld kB); parse+XPath: live heap %.2fx, resident %.2fx\n",
-                n, minimo, mediana, Texto(n).size(), comp.Heap, comp.KbHeap, comp.Rss, comp.KbRss, xpath.Heap,
-                xpath.Rss);
-  }
-  if (picos.size() > 1) {
-    const auto& [n0, p0] = *picos.begin();
-    const auto& [n1, p1] = *picos.rbegin();
-    const double bytes = static_cast<double>(Texto(n1).size()) - static_cast<double>(Texto(n0).size());
-    const double porByte = static_cast<double>(p1.KbHeap - p0.KbHeap) * 1024.0 / bytes;
-    std::printf("peak memory from %d to %d NFS-e: %.2f bytes of live heap more for each byte more of answer "
-                "(target <= 5.00), over a fixed %.0f kB\n",
-                n0, n1, porByte,
-                static_cast<double>(p0.KbHeap) - porByte * static_cast<double>(Texto(n0).size()) / 1024.0);
-  }
+  for (int forma : kFormas)
+    for (const char* f : {"BM_Componente", "BM_Libxml2ParseXPath", "BM_Libxml2Parse"}) {
+      const auto *mil = M(f, forma, 1000), *dezmil = M(f, forma, 10000);
+      if (!mil || !dezmil) continue;
+      std::printf("%-17s growth 1,000 -> 10,000 NFS-e, %-22s cpu %.2f / %.2f, wall %.2f / %.2f%s\n",
+                  NomeForma(forma), f, Minimo(dezmil->Cpu) / Minimo(mil->Cpu), Mediana(dezmil->Cpu) / Mediana(mil->Cpu),
+                  Minimo(dezmil->Real) / Minimo(mil->Real), Mediana(dezmil->Real) / Mediana(mil->Real),
+                  std::string(f) == "BM_Componente" ? " (target <= 12.00)" : "");
+    }
+  // Per form and size: the interleaved CPU ratio to parse+XPath and the peak memory of
+  // one read; then how the peak grows with the answer.
+  for (int forma : kFormas)
+    ImprimirPicos(forma, [&](int n) {
+      return M("BM_Componente", forma, n) ? RazaoIntercalada(forma, n, 9) : std::pair<double, double>{-1, -1};
+    });
+  ImprimirInstrucoes();
   benchmark::Shutdown();
   return 0;
 }

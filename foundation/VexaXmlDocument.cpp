@@ -29,6 +29,19 @@ namespace vexa {
 
 int XmlSafeParseOptions() { return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING; }
 
+namespace {
+
+// The options for a text of this size: the safe ones, and for a text longer than the
+// longest text node libxml2 takes by default (10 MB), its option for large documents, so
+// that a document a service carries as one text (a page of thousands of NFS-e escaped or
+// in CDATA) is read. A shorter text cannot hold such a node and is parsed as before;
+// entities stay unsubstituted and the nesting depth bounded either way.
+int OpcoesParaTamanho(size_t ATamanho) {
+  return XmlSafeParseOptions() | (ATamanho > XML_MAX_TEXT_LENGTH ? XML_PARSE_HUGE : 0);
+}
+
+}  // namespace
+
 // Where one element lies in the text it was parsed from: its '<', the end of its start
 // tag (before the '>' or "/>") and the end of its end tag.
 struct TFaixaElemento {
@@ -261,7 +274,7 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
       if (sax->reference) sax->reference = ReferenciaPodada;
     }
   }
-  xmlDocPtr doc = LerNoLugar(ctxt, text, url, XmlSafeParseOptions() | opcoes);
+  xmlDocPtr doc = LerNoLugar(ctxt, text, url, OpcoesParaTamanho(text.size()) | opcoes);
   if (!doc) {
     std::string msg = ErrorText(&ctxt->lastError, "Erro ao carregar o XML");
     xmlFreeParserCtxt(ctxt);
@@ -272,7 +285,7 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
   // expanded wherever the text of an element is read.
   if (doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities)) {
     xmlFreeDoc(doc);
-    throw EVexaXmlException("Documento XML com declaração de entidades não é aceito.");
+    throw EVexaXmlEntidades("Documento XML com declaração de entidades não é aceito.");
   }
   return doc;
 }
@@ -330,7 +343,7 @@ bool XmlBemFormado(std::string_view ATexto) {
   sax->comment = SemComentarioOuReferencia;
   sax->reference = SemComentarioOuReferencia;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, ATexto.data(), static_cast<int>(ATexto.size()), nullptr, nullptr,
-                                    XmlSafeParseOptions());
+                                    OpcoesParaTamanho(ATexto.size()));
   xmlFreeParserCtxt(ctxt);
   if (!doc) return false;
   const bool entidades = doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
@@ -471,16 +484,46 @@ TVexaXmlNodeArray TVexaXMLNodeList::FindAll(std::string_view Name) const {
   return r;
 }
 
+namespace {
+
+// Whether the local part of a node's name (after its first ':'; the whole name without
+// one) is Name, for a Name without ':', without measuring the name first: the searches of
+// the readers ask this of every child they pass.
+bool LocalIgual(const xmlNode* ANo, std::string_view Name) {
+  const auto* s = reinterpret_cast<const unsigned char*>(ANo ? ANo->name : nullptr);
+  if (!s) return Name.empty();
+  const size_t n = Name.size();
+  size_t i = 0;
+  while (i < n && s[i] == static_cast<unsigned char>(Name[i])) ++i;
+  if (i == n && s[n] == '\0') return true;
+  // The part read matched Name, so it holds no ':'; the local part starts after the first.
+  const char* dp = std::strchr(reinterpret_cast<const char*>(s) + i, ':');
+  if (!dp) return false;
+  s = reinterpret_cast<const unsigned char*>(dp) + 1;
+  for (i = 0; i < n; ++i)
+    if (s[i] != static_cast<unsigned char>(Name[i])) return false;
+  return s[n] == '\0';
+}
+
+// The same for any Name.
+bool NomeLocalIgual(const xmlNode* ANo, std::string_view Name) {
+  if (Name.find(':') == std::string_view::npos) return LocalIgual(ANo, Name);
+  return LocalPart(NameView(ANo)) == Name;
+}
+
+}  // namespace
+
 TVexaXmlNode* TVexaXMLNodeList::FindAnyNs(std::string_view Name) const {
+  const bool semPrefixo = Name.find(':') == std::string_view::npos;
   for (const auto& n : FItems)
-    if (LocalPart(NameView(n->FXmlNode)) == Name) return n.get();
+    if (semPrefixo ? LocalIgual(n->FXmlNode, Name) : NomeLocalIgual(n->FXmlNode, Name)) return n.get();
   return nullptr;
 }
 
 TVexaXmlNodeArray TVexaXMLNodeList::FindAllAnyNs(std::string_view Name) const {
   TVexaXmlNodeArray r;
   for (const auto& n : FItems)
-    if (LocalPart(NameView(n->FXmlNode)) == Name) r.push_back(n.get());
+    if (NomeLocalIgual(n->FXmlNode, Name)) r.push_back(n.get());
   return r;
 }
 
@@ -502,6 +545,51 @@ TVexaXmlNamespace* TVexaXMLNamespaceList::Add(std::string_view ANamespace, std::
 
 // ---------------------------------------------------------------------------
 // TVexaXmlNode
+
+namespace {
+
+// The memory of wrappers let go, kept by each thread for its next ones (at most
+// kNosGuardados of them; plain thread data, reached without a call), and given back to
+// the allocator when the thread ends. A wrapper let go after that (a document destroyed
+// as the process ends) goes back to the allocator at once.
+constexpr size_t kNosGuardados = 1024;
+
+struct TNosGuardados {
+  void* Livres[kNosGuardados];
+  size_t N;
+  bool Devolvidos;  // the thread is ending: nothing more is kept
+  bool Registrados;  // tl_DevolverNos will give them back
+};
+thread_local TNosGuardados tl_Nos{};
+
+struct TDevolverNos {
+  ~TDevolverNos() {
+    tl_Nos.Devolvidos = true;
+    while (tl_Nos.N > 0) ::operator delete(tl_Nos.Livres[--tl_Nos.N]);
+  }
+};
+thread_local TDevolverNos tl_DevolverNos;
+
+}  // namespace
+
+void* TVexaXmlNode::operator new(size_t ATamanho) {
+  TNosGuardados& g = tl_Nos;
+  if (ATamanho == sizeof(TVexaXmlNode) && g.N > 0) return g.Livres[--g.N];
+  return ::operator new(ATamanho);
+}
+
+void TVexaXmlNode::operator delete(void* APonteiro, size_t ATamanho) noexcept {
+  TNosGuardados& g = tl_Nos;
+  if (APonteiro && ATamanho == sizeof(TVexaXmlNode) && !g.Devolvidos && g.N < kNosGuardados) {
+    if (!g.Registrados) {
+      static_cast<void>(&tl_DevolverNos);  // set up once a thread, so that it runs at the thread's end
+      g.Registrados = true;
+    }
+    g.Livres[g.N++] = APonteiro;
+    return;
+  }
+  ::operator delete(APonteiro);
+}
 
 TVexaXmlNode::TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode)
     : FXmlNode(ANode), FXmlDoc(ADocument), FNamespaceList(this), FNodeList(this), FAttributeList(this) {
@@ -527,7 +615,7 @@ TVexaXmlNode::TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode)
 }
 
 TVexaXmlNode::~TVexaXmlNode() {
-  if (!FXmlNode) return;
+  if (!FXmlNode || (FXmlDoc && FXmlDoc->FLiberandoTudo)) return;
   // libxml2 frees the whole subtree below; the wrappers below only let go of it.
   ReleaseSubtree();
   xmlUnlinkNode(FXmlNode);
@@ -854,7 +942,7 @@ TVexaXmlAttribute::TVexaXmlAttribute(TVexaXmlNode* AParent, _xmlAttr* AAttribute
     : FParentNode(AParent), xmlAttInternal(AAttribute) {}
 
 TVexaXmlAttribute::~TVexaXmlAttribute() {
-  if (!xmlAttInternal) return;
+  if (!xmlAttInternal || (FParentNode && FParentNode->Document() && FParentNode->Document()->FLiberandoTudo)) return;
   xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(xmlAttInternal));
   xmlFreeProp(xmlAttInternal);
 }
@@ -896,7 +984,7 @@ TVexaXmlNamespace::TVexaXmlNamespace(TVexaXmlNode* AParent, _xmlNs* ANamespace)
     : FParentNode(AParent), xmlNsInternal(ANamespace) {}
 
 TVexaXmlNamespace::~TVexaXmlNamespace() {
-  if (!xmlNsInternal) return;
+  if (!xmlNsInternal || (FParentNode && FParentNode->Document() && FParentNode->Document()->FLiberandoTudo)) return;
   xmlNodePtr elem = FParentNode->XmlNode();
   if (elem) {
     for (xmlNsPtr* p = &elem->nsDef; *p; p = &(*p)->next) {
@@ -962,9 +1050,14 @@ TVexaXmlDocument::TVexaXmlDocument(std::string_view AName, std::string_view ANam
   }
 }
 
-TVexaXmlDocument::~TVexaXmlDocument() {
+TVexaXmlDocument::~TVexaXmlDocument() { LiberarTudo(); }
+
+void TVexaXmlDocument::LiberarTudo() {
+  FLiberandoTudo = true;
   xmlRootElement.reset();
   if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
+  xmlDocInternal = nullptr;
+  FLiberandoTudo = false;
 }
 
 std::string TVexaXmlDocument::Name() const { return xmlDocInternal ? std::string(xmlDocInternal->name ? xmlDocInternal->name : "") : std::string(); }
@@ -1027,8 +1120,7 @@ std::string TVexaXmlDocument::GetXml() const {
 
 void TVexaXmlDocument::TakeDocument(_xmlDoc* ADoc) {
   FFonte.reset();
-  xmlRootElement.reset();
-  if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
+  LiberarTudo();
   xmlDocInternal = ADoc;
   xmlNodePtr root = xmlDocGetRootElement(ADoc);
   if (!root) throw EVexaXmlException(ErrorText(xmlGetLastError(), "Documento XML sem elemento raiz"));
@@ -1043,21 +1135,36 @@ void TVexaXmlDocument::CarregarComFonte(std::string_view ATexto, const char* AUr
 void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> ATexto, const char* AUrl,
                                         bool ATextoUTF8, const TVexaXmlPoda* APoda) {
   if (!ATexto) ATexto = std::make_shared<const std::string>();
+  const size_t fim = ATexto->size();
+  CarregarComFonte(std::move(ATexto), 0, fim, AUrl, ATextoUTF8, APoda);
+}
+
+void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
+                                        const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda) {
+  if (!ATexto || AInicio > AFim || AFim > ATexto->size())
+    throw EVexaXmlException("Parte do texto fora do texto.");
   auto fonte = std::make_unique<TFonte>();
   fonte->Texto = std::move(ATexto);
   fonte->Tamanho = fonte->Texto->size();
   TRegistroFaixas registro;
   if (APoda && (APoda->Profundidade > 0 || !APoda->Nomes.empty())) registro.Poda = APoda;
-  TakeDocument(SafeParse(*fonte->Texto, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
+  const std::string_view parte = std::string_view(*fonte->Texto).substr(AInicio, AFim - AInicio);
+  TakeDocument(SafeParse(parte, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
   const bool comFaixas = registro.Valido && !(xmlDocInternal && xmlDocInternal->intSubset);
   if (registro.Podou && !comFaixas) {
     // A closed element is only whole with its place in the text: without the places
     // (a text the parser converted, a document type), the tree is built whole.
-    CarregarComFonte(fonte->Texto, AUrl, ATextoUTF8, nullptr);
+    CarregarComFonte(fonte->Texto, AInicio, AFim, AUrl, ATextoUTF8, nullptr);
     return;
   }
   if (!comFaixas) return;
   fonte->Faixas = std::move(registro.Faixas);
+  if (AInicio > 0)  // places in the whole text
+    for (TFaixaElemento& f : fonte->Faixas) {
+      f.Inicio += AInicio;
+      f.FimAbertura += AInicio;
+      f.Fim += AInicio;
+    }
   fonte->TemPodados = registro.Podou;
   if (registro.Podou)
     for (const TFaixaElemento& f : fonte->Faixas)
@@ -1082,6 +1189,47 @@ void TVexaXmlDocument::LoadFromXml(std::string_view AXmlDocument, const TVexaXml
 
 void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda) {
   CarregarComFonte(std::move(AXmlDocument), nullptr, false, &APoda);
+}
+
+void TVexaXmlDocument::LoadFromXml(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
+                                   const TVexaXmlPoda& APoda, bool ATextoUTF8) {
+  CarregarComFonte(std::move(ATexto), AInicio, AFim, nullptr, ATextoUTF8, &APoda);
+}
+
+bool TVexaXmlDocument::CarregarSecaoCData(const TVexaXmlNode& ANo, const TVexaXmlPoda& APoda) {
+  const TFaixaElemento* f = ANo.Faixa();
+  // A text only lent to ANo's document (it holds no share of it) is no text to hold.
+  if (!f || ANo.FXmlDoc->FFonte->Texto.use_count() == 0) return false;
+  std::shared_ptr<const std::string> texto = ANo.FXmlDoc->FFonte->Texto;
+  const std::string_view t(*texto);
+  auto Branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  // The content runs from the end of the start tag to the '<' of the end tag.
+  const size_t fimConteudo = t.rfind('<', f->Fim - 1);
+  size_t p = f->FimAbertura + 1;
+  if (fimConteudo == std::string_view::npos || fimConteudo < p) return false;
+  while (p < fimConteudo && Branco(t[p])) ++p;
+  constexpr std::string_view kAbre = "<![CDATA[", kFecha = "]]>";
+  if (t.compare(p, kAbre.size(), kAbre) != 0) return false;
+  size_t inicio = p + kAbre.size();
+  const size_t fecha = t.find(kFecha, inicio);
+  if (fecha == std::string_view::npos || fecha >= fimConteudo) return false;
+  for (size_t q = fecha + kFecha.size(); q < fimConteudo; ++q)
+    if (!Branco(t[q])) return false;
+  size_t fim = fecha;
+  // Blanks as Trim takes them: every byte up to the space.
+  while (inicio < fim && static_cast<unsigned char>(t[inicio]) <= 32) ++inicio;
+  while (fim > inicio && static_cast<unsigned char>(t[fim - 1]) <= 32) --fim;
+  if (inicio == fim || t[inicio] != '<') return false;
+  CarregarComFonte(std::move(texto), inicio, fim, nullptr, true, &APoda);
+  // The parser hands a CDATA section over byte for byte but for its line ends ("\r\n"
+  // and a lone '\r' become '\n'): the section stands for its document only where the
+  // root element holds none (a line end after its declaration changes nothing kept).
+  const TFaixaElemento* raiz = Root() ? Root()->Faixa() : nullptr;
+  if (!raiz || t.substr(raiz->Inicio, raiz->Fim - raiz->Inicio).find('\r') != std::string_view::npos) {
+    Clear();
+    return false;
+  }
+  return true;
 }
 
 void TVexaXmlDocument::LoadFromXml(const TTrechoRecebido& ATrecho) {

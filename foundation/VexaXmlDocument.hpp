@@ -50,6 +50,14 @@ public:
   using Exception::Exception;
 };
 
+// A document that declares entities of its own, which is never read (their references
+// would be expanded wherever the text of an element is read): a document refused, not a
+// text that is no XML.
+class EVexaXmlEntidades : public EVexaXmlException {
+public:
+  using EVexaXmlException::EVexaXmlException;
+};
+
 // Serialisation flags; each has the value of the libxml2 save option it stands for.
 enum TSaveOption : unsigned {
   xmlNone = 0,
@@ -237,6 +245,11 @@ public:
   // nulo." / "XmlNode não pode ser nulo." for a missing document or node.
   TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode);
   ~TVexaXmlNode();
+  // Wrappers are made and let go by the hundred for each document read (a page of NFS-e
+  // opens one document for each): the memory of a few thousand let go is kept for the
+  // next ones instead of going back to the allocator each time.
+  static void* operator new(size_t ATamanho);
+  static void operator delete(void* APonteiro, size_t ATamanho) noexcept;
   TVexaXmlNode(const TVexaXmlNode&) = delete;
   TVexaXmlNode& operator=(const TVexaXmlNode&) = delete;
 
@@ -449,6 +462,21 @@ public:
   // The same on a text held with others: the document keeps its own reference instead
   // of a copy (the text must not change while the document is kept).
   void LoadFromXml(std::shared_ptr<const std::string> AXmlDocument, const TVexaXmlPoda& APoda = {});
+  // The same on the part [AInicio, AFim) of a text held with others (a document carried
+  // inside it): the document holds the whole text, not a copy of the part, and the places
+  // of its elements are places in the whole text (XmlComoDocumento and TrechoRecebido give
+  // them from there). A range outside the text raises.
+  void LoadFromXml(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
+                   const TVexaXmlPoda& APoda, bool ATextoUTF8);
+  // The document ANo (an element of another document) carries as its one CDATA section,
+  // parsed where it stands in the text ANo's document was parsed from, as the part above
+  // (ATextoUTF8: the bytes are that text's UTF-8); blanks around the section and at the
+  // ends of its content are left out. False, with no tree of it kept, when ANo's content is not
+  // one such section standing there byte for byte (a tree built or changed in memory,
+  // parsed from a text in another encoding or only lent to it, a root element holding a
+  // '\r', which the parser turns into another line end) or its content does not begin
+  // with '<'; a content that is no well-formed document raises as LoadFromXml does.
+  bool CarregarSecaoCData(const TVexaXmlNode& ANo, const TVexaXmlPoda& APoda = {});
   // The same on a document taken out of a larger received text: its root's
   // TrechoRecebido is that part of the larger text from then on.
   void LoadFromXml(const TTrechoRecebido& ATrecho);
@@ -479,10 +507,17 @@ private:
   void CarregarComFonte(std::string_view ATexto, const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda);
   void CarregarComFonte(std::shared_ptr<const std::string> ATexto, const char* AUrl, bool ATextoUTF8,
                         const TVexaXmlPoda* APoda);
+  // The same on the part [AInicio, AFim) of ATexto, the places noted in the whole text.
+  void CarregarComFonte(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim, const char* AUrl,
+                        bool ATextoUTF8, const TVexaXmlPoda* APoda);
   // The tree no longer is the text it was parsed from.
   void DescartarFonte();
+  // Frees the libxml2 document and the wrappers of its tree at once: the wrappers leave
+  // their nodes to the document's one free instead of freeing them one by one.
+  void LiberarTudo();
 
   std::unique_ptr<TFonte> FFonte;  // null for a tree built in memory or changed since parsed
+  bool FLiberandoTudo = false;     // while LiberarTudo runs
   _xmlDoc* xmlDocInternal = nullptr;
   std::unique_ptr<TVexaXmlNode> xmlRootElement;
 };

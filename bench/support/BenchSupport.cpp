@@ -20,6 +20,16 @@ namespace fs = std::filesystem;
 
 namespace benchsupport {
 
+namespace {
+
+// A row of a time (a run, or the mean or median of repetitions), not of a spread.
+bool LinhaDeTempo(const benchmark::BenchmarkReporter::Run& r) {
+  return r.run_type != benchmark::BenchmarkReporter::Run::RT_Aggregate || r.aggregate_name == "mean" ||
+         r.aggregate_name == "median";
+}
+
+}  // namespace
+
 std::string Run(const std::string& cmd) {
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -95,7 +105,7 @@ void RelatorRazao::ReportRuns(const std::vector<Run>& runs) {
     if (FReferencia <= 0 || r.iterations == 0 || FUnidades <= 0) continue;
     // A ratio means something for a time: a run, or the mean or median of repetitions,
     // not for their spread (stddev, cv).
-    if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean" && r.aggregate_name != "median") continue;
+    if (!LinhaDeTempo(r)) continue;
     const double escala = 1.0 / benchmark::GetTimeUnitMultiplier(r.time_unit) / FUnidades;
     const double real = r.GetAdjustedRealTime() * escala;
     const double cpu = r.GetAdjustedCPUTime() * escala;
@@ -118,6 +128,13 @@ int ExecutarContraRsa2048(int argc, char** argv, std::string& Pfx, double& Refer
   benchmark::RunSpecifiedBenchmarks(&relator);
   benchmark::Shutdown();
   return 0;
+}
+
+void RelatorContadoresSoNosTempos::ReportRuns(const std::vector<Run>& runs) {
+  std::vector<Run> linhas = runs;
+  for (Run& r : linhas)
+    if (!LinhaDeTempo(r)) r.counters.clear();
+  ConsoleReporter::ReportRuns(linhas);
 }
 
 void RelatorMelhorTempo::ReportRuns(const std::vector<Run>& runs) {

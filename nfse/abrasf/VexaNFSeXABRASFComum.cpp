@@ -57,11 +57,9 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     }
     // Otherwise the answer is parsed where the response holds it, not copied (the
     // document is let go here, and reading an answer does not change it); a small one
-    // is built whole (kRespostaLidaInteira, kListaLidaInteira for a list read one
-    // element at a time).
+    // is built whole (kRespostaLidaInteira), a list read one element at a time never.
     TVexaXmlDocument Documento;
-    const bool Inteiro =
-        Response.ArquivoRetorno.size() <= (Fechados.empty() ? kRespostaLidaInteira : kListaLidaInteira);
+    const bool Inteiro = Fechados.empty() && Response.ArquivoRetorno.size() <= kRespostaLidaInteira;
     Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),
                           Inteiro ? TVexaXmlPoda{} : TVexaXmlPoda{0, Fechados});
     if (Documento.Root() == nullptr) throw EVexaXmlException("Resposta sem elemento raiz.");

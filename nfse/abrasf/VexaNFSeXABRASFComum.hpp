@@ -42,8 +42,9 @@ std::string Elemento(const std::string& Prefixo, const std::string& Tag, const s
 void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler);
 // The same, the parse keeping the elements of these local names closed, so that an
 // answer carrying many of them is never built whole at once: Ler opens each one it reads
-// with Aberto. An answer of up to kListaLidaInteira bytes (kRespostaLidaInteira without
-// names) is built whole (nothing is closed; Aberto then gives each element itself).
+// with Aberto, whatever the answer's size. Without names, an answer of up to
+// kRespostaLidaInteira bytes is built whole (nothing is closed; Aberto then gives each
+// element itself).
 void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::string>& Fechados,
                  const std::function<void(TVexaXmlNode* Root)>& Ler);
 // ANo itself when the parse built it whole; otherwise (a closed element) its text as

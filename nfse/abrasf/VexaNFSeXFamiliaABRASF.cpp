@@ -587,6 +587,11 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
       if (!bemFormado) bemFormado = EhCorpoAnalisado(*atual) || XmlBemFormado(*atual);
       if (*bemFormado) continue;
     }
+    // The body element as received has no declaration of its own: a "<?xml" in it is a
+    // carried document's, which is read where it stands (without it when it cannot be
+    // read with it: RetiraPrimeiraDeclaracao), and the body's parse stays the answer's
+    // one parse.
+    if (p.Tipo == lpRemoverDeclaracaoXML && EhCorpoAnalisado(*atual)) continue;
     if (p.Tipo == lpRemoverDeclaracaoXML && atual == &r) {
       // The text is already this step's own: the declaration is taken out where it is.
       const std::string declaracao = ObtemDeclaracaoXML(r);
@@ -597,24 +602,17 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
     atual = &r;
   }
   AplicarAdiados();
-  std::string interno = DocumentoInternoReparado(*atual);
-  if (!interno.empty()) return interno;
   if (atual == &r) return r;
   return aXML;
 }
 
-std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const std::string& aXML) const {
-  // Only an escaped or CDATA text can carry a document.
-  if (aXML.find("&lt;") == std::string::npos && aXML.find("<![CDATA[") == std::string::npos) return {};
-  TVexaXmlDocument resposta;
-  try {
-    resposta.LoadFromXml(aXML);
-  } catch (const std::exception&) {
-    return {};  // not XML even after the clean-up: the reading reports it
-  }
-  if (resposta.Root() == nullptr) return {};
-  std::string r = DocumentoInternoIlegivel(*resposta.Root());
-  if (r.empty()) return {};
+bool TVexaNFSeXWebserviceFamiliaABRASF::RetiraPrimeiraDeclaracao() const {
+  return std::any_of(FFamilia.Limpeza.begin(), FFamilia.Limpeza.end(),
+                     [](const TPassoLimpeza& p) { return p.Tipo == lpRemoverDeclaracaoXML; });
+}
+
+std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const std::string& ATexto) const {
+  std::string r = ATexto;
   bool mudou = false;
   for (const TPassoLimpeza& p : FFamilia.Limpeza) {
     if (p.Tipo == lpCorpoSoap || p.Tipo == lpPaginaHtml) continue;

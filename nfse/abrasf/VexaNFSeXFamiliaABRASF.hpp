@@ -483,11 +483,14 @@ public:
   std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
 
   // The family's clean-up steps in order (the text-rewriting ones only on an answer that
-  // is not well-formed XML). A well-formed answer whose carried document cannot be read
-  // once decoded by the parser (DocumentoInternoIlegivel) gives that decoded document
-  // mended by the text steps, in their order, when that makes it the operation's answer
-  // element; otherwise the answer stays as received.
+  // is not well-formed XML).
   std::string TratarXmlRetornado(const std::string& aXML) override;
+  // A carried document the parser cannot read once decoded, mended by the text steps, in
+  // their order, when that makes it the operation's answer element (its declaration
+  // taken off); otherwise empty, and the answer stays as received.
+  std::string DocumentoInternoReparado(const std::string& ATexto) const override;
+  // True when the clean-up has the step that takes the first declaration out.
+  bool RetiraPrimeiraDeclaracao() const override;
   // The envelope (or none) of the family's client kind.
   std::string DefinirMsgEnvio(const std::string& Message, const std::string& SoapAction,
                               const std::string& SoapHeader, const std::vector<std::string>& Namespaces) override;
@@ -523,9 +526,6 @@ protected:
   std::string Chamar(TMetodo AMetodo, const char* ACaption, const std::string& ACabecalho, const std::string& AMSG);
 
 private:
-  // The carried document of a well-formed answer, mended; empty when there is none to mend.
-  std::string DocumentoInternoReparado(const std::string& aXML) const;
-
   const TFamiliaABRASF& FFamilia;
   TContextoFamilia FContexto;
   const TOperacaoFamilia* FOperacao = nullptr;  // the operation being called

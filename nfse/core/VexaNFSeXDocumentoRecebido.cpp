@@ -1,6 +1,8 @@
 #include "VexaNFSeXDocumentoRecebido.hpp"
 
 #include <cctype>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "VexaUtil.Strings.hpp"
@@ -37,18 +39,33 @@ std::string DocumentoEscapado(const std::string& ATexto) {
 
 std::string DocumentoRecebido(const TVexaXmlNode& ANo) { return ANo.XmlComoDocumento(); }
 
-bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento) {
+bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento, const TVexaXmlPoda& APoda) {
   if (ANo.NodeType() != ntElement) return false;
   for (const TVexaXmlNode* c : ANo.Childrens())
     if (c->NodeType() == ntElement) return false;
-  const std::string texto = Trim(ANo.Content());
-  if (!PareceXml(texto)) return false;
+  try {
+    if (ADocumento.CarregarSecaoCData(ANo, APoda)) return ADocumento.Root() != nullptr;
+  } catch (const EVexaXmlEntidades&) {
+    throw;
+  } catch (const std::exception&) {
+    // Not a document as it stands: read below as the parser decodes it, mended if it can be.
+  }
+  // The text decoded once; the document is read from it without blanks at its ends.
+  const auto decodificado = std::make_shared<const std::string>(ANo.Content());
+  const std::string_view t(*decodificado);
+  size_t inicio = 0, fim = t.size();
+  while (inicio < fim && static_cast<unsigned char>(t[inicio]) <= 32) ++inicio;
+  while (fim > inicio && static_cast<unsigned char>(t[fim - 1]) <= 32) --fim;
+  if (inicio == fim || t[inicio] != '<') return false;
   try {
     // What the parser decoded is UTF-8, whatever the inner declaration says.
-    ADocumento.LoadFromXml(texto, true);
+    ADocumento.LoadFromXml(decodificado, inicio, fim, APoda, true);
+  } catch (const EVexaXmlEntidades&) {
+    throw;
   } catch (const std::exception&) {
     // A service that escapes only '<' and '>' leaves the document's "&amp;" as "&":
     // decoded, it holds a bare '&', which is mended so the value reads as it was sent.
+    const std::string texto(t.substr(inicio, fim - inicio));
     const std::string reparado = RepararReferenciasXml(texto);
     if (reparado == texto) return false;  // not a document: the element's text is just text
     try {
@@ -60,11 +77,16 @@ bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocume
   return ADocumento.Root() != nullptr;
 }
 
+bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento) {
+  return CarregarDocumentoInterno(ANo, ADocumento, TVexaXmlPoda{});
+}
+
 std::string DocumentoInternoIlegivel(const TVexaXmlNode& ARaiz) {
   std::vector<const TVexaXmlNode*> pendentes{&ARaiz};
   while (!pendentes.empty()) {
     const TVexaXmlNode* no = pendentes.back();
     pendentes.pop_back();
+    if (no->Podado()) continue;  // kept closed for its reader, which reads it as elements
     bool folha = true;
     const auto& filhos = no->Childrens();
     for (int i = filhos.Count(); i-- > 0;)  // taken back in document order

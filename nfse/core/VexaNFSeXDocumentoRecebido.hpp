@@ -22,24 +22,33 @@ namespace vexa {
 
 class TVexaXmlNode;
 class TVexaXmlDocument;
+struct TVexaXmlPoda;
 
 // The element as a document of its own, as received (see above).
 std::string DocumentoRecebido(const TVexaXmlNode& ANo);
 
 // When ANo carries a document as text - no element children, and its text (escaped
 // characters and CDATA sections decoded by the parser, one level) is an XML document -
-// loads that document into ADocumento and returns true; otherwise ADocumento is left
-// as it was and the result is false. A document whose decoded text holds a bare '&' or
+// loads that document into ADocumento and returns true; otherwise the result is false
+// and ADocumento holds no document of ANo. A document whose decoded text holds a bare '&' or
 // an HTML reference (a service that escaped only '<' and '>') is mended first
 // (RepararReferenciasXml), so "Silva &amp; Filhos" sent that way reads "Silva & Filhos".
+// A carried document that declares entities of its own is refused: EVexaXmlEntidades
+// (a reading problem to report, not a text that is no document).
+// The text is decoded and parsed once: a document in one CDATA section is parsed where it
+// stands in the answer (the document holds the answer, not a copy of the section); an
+// escaped one from the one text its decoding gives, which the document holds. APoda: the
+// elements of the carried document to keep closed (TVexaXmlPoda).
+bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento, const TVexaXmlPoda& APoda);
 bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento);
 
 // The text of the first element under ARaiz (ARaiz included) that carries a document
 // which cannot be read: an element without element children whose text, decoded one
 // level by the XML parser, begins with '<' but is not a well-formed document (a
 // municipality that escaped its document once and left a quoted "<Signature>)" of a
-// message unescaped inside it). Empty when there is none. The answer is not changed; the
-// family mends the decoded text with its own clean-up steps.
+// message unescaped inside it). Empty when there is none. An element a parse kept closed
+// is read as elements, not as a carried text, and is passed over. The answer is not
+// changed; the family mends the decoded text with its own clean-up steps.
 std::string DocumentoInternoIlegivel(const TVexaXmlNode& ARaiz);
 
 // The text a reader parses: a well-formed text as it is; a text that is a whole

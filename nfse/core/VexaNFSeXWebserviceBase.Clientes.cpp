@@ -285,13 +285,12 @@ std::string TVexaNFSeXWebservice::GetSoapBody(const std::string& Response) {
   FCorpoFechadoPorNomes = false;
   if (StringIsXML(Response)) {
     auto doc = std::make_unique<TVexaXmlDocument>();
-    // A small answer whose parse is kept for the provider is built whole; a larger one
-    // whose elements the provider reads one at a time keeps those closed (and only
-    // those), so that this parse serves the provider too.
+    // A small answer whose parse is kept for the provider is built whole; one whose
+    // elements the provider reads one at a time keeps those closed (and only those),
+    // whatever its size, so that this parse serves the provider too.
     const bool manter = FManterAnalise && FProfundidadeCorpo > 0;
-    const bool inteira =
-        manter && Response.size() <= (FFechadosNaAnalise.empty() ? kRespostaLidaInteira : kListaLidaInteira);
-    FCorpoFechadoPorNomes = manter && !inteira && !FFechadosNaAnalise.empty();
+    FCorpoFechadoPorNomes = manter && !FFechadosNaAnalise.empty();
+    const bool inteira = manter && !FCorpoFechadoPorNomes && Response.size() <= kRespostaLidaInteira;
     const TVexaXmlPoda poda = FCorpoFechadoPorNomes ? TVexaXmlPoda{0, FFechadosNaAnalise}
                                                     : TVexaXmlPoda{inteira ? 0 : std::max(FProfundidadeCorpo, 3), {}};
     try {
@@ -635,13 +634,27 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
     raiz = doc.Root();
   }
   VerificarErroNoRetorno(*raiz);
+  // Only an escaped or CDATA text can carry a document that needs mending.
+  const std::string& texto = xRetorno.empty() ? ARetorno : xRetorno;
+  const bool podeCarregar = texto.find("&lt;") != std::string::npos || texto.find("<![CDATA[") != std::string::npos;
+  return RetornoDoElemento(*raiz, responseTag, podeCarregar);
+}
 
+std::string TVexaNFSeXWebservice::RetornoDoElemento(const TVexaXmlNode& ARaiz,
+                                                    const std::vector<std::string>& responseTag, bool AReparar) {
+  const TVexaXmlNode* raiz = &ARaiz;
   // A document the answer carries as text inside an element (escaped or in CDATA) is
-  // decoded one level, by the parser, where the walk down the response tags meets it.
+  // decoded one level, by the parser, where the walk down the response tags meets it. It
+  // is parsed once: where it stands in the answer (CDATA) or from the one text its
+  // decoding gives, with the elements the provider reads one at a time kept closed when
+  // the provider reads this parse.
+  const TVexaXmlPoda podaInterna =
+      FManterAnalise && !FFechadosNaAnalise.empty() ? TVexaXmlPoda{0, FFechadosNaAnalise} : TVexaXmlPoda{};
   std::vector<std::unique_ptr<TVexaXmlDocument>> internos;
-  auto Interno = [&internos](const TVexaXmlNode* no) -> const TVexaXmlNode* {
+  auto Interno = [&](const TVexaXmlNode* no) -> const TVexaXmlNode* {
     auto d = std::make_unique<TVexaXmlDocument>();
-    if (!CarregarDocumentoInterno(*no, *d)) return nullptr;
+    if (!CarregarDocumentoInterno(*no, *d, podaInterna) && !CarregarSemDeclaracao(*no, *d, podaInterna))
+      return nullptr;
     internos.push_back(std::move(d));
     return internos.back()->Root();
   };
@@ -660,21 +673,66 @@ std::string TVexaNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno,
     if (!node) node = raiz->Childrens().FindAnyNs(responseTag.front());
     if (!node) node = raiz;
   }
+  const TVexaXmlNode* interno = Interno(node);
+  if (internos.empty() && AReparar) {
+    // No carried document could be read: one the parser cannot read, mended by the
+    // family's clean-up, replaces the answer when it is the operation's answer element.
+    if (const std::string ilegivel = DocumentoInternoIlegivel(*raiz); !ilegivel.empty())
+      if (const std::string reparado = DocumentoInternoReparado(ilegivel); !reparado.empty()) {
+        TVexaXmlDocument mendado;
+        mendado.LoadFromXml(reparado, TVexaXmlPoda{2 + static_cast<int>(responseTag.size()), {}});
+        VerificarErroNoRetorno(*mendado.Root());
+        return RetornoDoElemento(*mendado.Root(), responseTag, false);
+      }
+  }
   // The answer element as received (namespaces in scope kept), never rebuilt as text.
-  if (const TVexaXmlNode* interno = Interno(node)) return DocumentoRecebido(*interno);
-  if (!FUseOuterXml) return node->Content();
+  if (interno) node = interno;
+  else if (!FUseOuterXml) return node->Content();
   std::string resultado = DocumentoRecebido(*node);
   // The parse is kept for the provider when asked: a small answer's, built whole, or a
-  // larger one's that keeps closed only the elements the provider reads one at a time.
-  if (FManterAnalise && FCorpoAnalisado && node->Document() == FCorpoAnalisado.get() &&
-      (FCorpoFechadoPorNomes || !node->TemPodado())) {
+  // larger one's that keeps closed only the elements the provider reads one at a time;
+  // likewise the parse of a carried document.
+  if (!FManterAnalise) return resultado;
+  std::unique_ptr<TVexaXmlDocument> mantido;
+  bool fechadoPorNomes = false;
+  if (FCorpoAnalisado && node->Document() == FCorpoAnalisado.get()) {
+    mantido = std::move(FCorpoAnalisado);
+    fechadoPorNomes = FCorpoFechadoPorNomes;
+  } else if (!internos.empty() && node->Document() == internos.back().get()) {
+    mantido = std::move(internos.back());
+    fechadoPorNomes = !podaInterna.Nomes.empty();
+  }
+  if (mantido && (fechadoPorNomes || !node->TemPodado())) {
     auto mantida = std::make_shared<TRespostaAnalisada>();
-    mantida->Documento = std::move(FCorpoAnalisado);
+    mantida->Documento = std::move(mantido);
     mantida->Elemento = node;
-    if (FCorpoFechadoPorNomes && node->TemPodado()) mantida->Fechados = FFechadosNaAnalise;
+    if (fechadoPorNomes && node->TemPodado()) mantida->Fechados = FFechadosNaAnalise;
     FRespostaAnalisada = std::move(mantida);
   }
   return resultado;
+}
+
+std::string TVexaNFSeXWebservice::DocumentoInternoReparado(const std::string& /*ATexto*/) const { return {}; }
+
+bool TVexaNFSeXWebservice::RetiraPrimeiraDeclaracao() const { return false; }
+
+bool TVexaNFSeXWebservice::CarregarSemDeclaracao(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento,
+                                                 const TVexaXmlPoda& APoda) const {
+  if (!RetiraPrimeiraDeclaracao() || ANo.NodeType() != ntElement) return false;
+  for (const TVexaXmlNode* c : ANo.Childrens())
+    if (c->NodeType() == ntElement) return false;
+  const std::string texto = Trim(ANo.Content());
+  if (!StartsStr("<?", texto)) return false;
+  auto semDeclaracao = std::make_shared<const std::string>(Trim(RemoverDeclaracaoXML(texto)));
+  try {
+    // What the parser decoded is UTF-8, whatever another declaration says.
+    ADocumento.LoadFromXml(semDeclaracao, 0, semDeclaracao->size(), APoda, true);
+  } catch (const EVexaXmlEntidades&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return ADocumento.Root() != nullptr;
 }
 
 TRespostaAnalisada::~TRespostaAnalisada() = default;

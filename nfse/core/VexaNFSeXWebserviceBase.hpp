@@ -152,15 +152,15 @@ class TDFeSSLHttpClass;
 class THttpHeader;
 class TVexaXmlDocument;
 class TVexaXmlNode;
+struct TVexaXmlPoda;
 
 // Answers up to this size are built whole when they are read: one parse costs less than
 // one that keeps elements closed and a second one for each element opened. Closing them
-// pays only where their number would make the whole tree large.
+// pays only where their number would make the whole tree large. A list the provider reads
+// one element at a time (a page of NFS-e) is never built whole: what a read holds grows
+// with the list as the list itself does, and a page costs no more for each of its
+// elements than a smaller one.
 inline constexpr size_t kRespostaLidaInteira = 512 * 1024;
-// A list the provider reads one element at a time (a page of NFS-e) is built whole only
-// up to this size (a few of its elements): above it its elements are kept closed, so that
-// what a read holds grows with the list as the list itself does.
-inline constexpr size_t kListaLidaInteira = 16 * 1024;
 
 // A client's parse of the answer, kept for the provider: the answer element as parsed,
 // with the document (and the text) it was parsed from.
@@ -233,11 +233,10 @@ public:
   // the provider names the elements it reads one at a time (SetFechadosNaAnalise).
   void SetManterAnalise(bool AValue) { FManterAnalise = AValue; }
   // The local names of the elements the provider reads one at a time from the next
-  // call's answer (opened from their text as it reads them). With ManterAnalise, an
-  // answer larger than kListaLidaInteira is then parsed once with these elements kept
-  // closed, and that parse is kept for the provider too: the answer element is not
-  // parsed a second time. Empty (the default): an answer larger than
-  // kRespostaLidaInteira is not kept.
+  // call's answer (opened from their text as it reads them). With ManterAnalise, the
+  // answer is then parsed once with these elements kept closed, whatever its size, and
+  // that parse is kept for the provider too: the answer element is not parsed a second
+  // time. Empty (the default): an answer larger than kRespostaLidaInteira is not kept.
   void SetFechadosNaAnalise(std::vector<std::string> ANomes) { FFechadosNaAnalise = std::move(ANomes); }
   // The parse kept by the last call, when its answer element is given as received from
   // it; null otherwise. The caller takes it over.
@@ -392,8 +391,27 @@ protected:
   // The SOAP body of a text a clean-up step made (TratarXmlRetornado), taken over instead
   // of copied: within ExtrairRetorno the parse of the body keeps the text as its source.
   std::string CorpoSoapDoTexto(std::string&& ATexto);
+  // A document the answer carries that the parser cannot read once it decoded it one level
+  // (ATexto, DocumentoInternoIlegivel): the text that replaces the answer (the family's
+  // clean-up of it, when that makes it the operation's answer element), or empty for none.
+  // Asked by ExtrairRetorno only when no carried document could be read. Empty here.
+  virtual std::string DocumentoInternoReparado(const std::string& ATexto) const;
+  // Whether the family's clean-up takes the first declaration out of the text it reads
+  // (a carried document's, when the answer's body has none before it): a carried
+  // document that cannot be read as it stands is then read without its leading
+  // declaration, as that step leaves it. False here.
+  virtual bool RetiraPrimeiraDeclaracao() const;
 
 private:
+  // ExtrairRetorno from the answer's parsed root on: the walk down the response tags,
+  // carried documents read on the way, the parse kept for the provider when asked.
+  // AReparar: the answer may carry a document to mend (DocumentoInternoReparado).
+  std::string RetornoDoElemento(const TVexaXmlNode& ARaiz, const std::vector<std::string>& responseTag,
+                                bool AReparar);
+  // The document ANo carries read without its leading declaration, when the family's
+  // clean-up takes it out (RetiraPrimeiraDeclaracao) and it cannot be read with it.
+  bool CarregarSemDeclaracao(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento, const TVexaXmlPoda& APoda) const;
+
   TMetodo FMetodoChamada;
   int FStatusHttp = 0;
   // A text handed over by CorpoSoapDoTexto while GetSoapBody runs on it.

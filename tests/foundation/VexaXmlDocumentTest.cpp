@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "TestSupport.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -666,4 +668,129 @@ TEST(XmlDocument, ElementTextComparedInPlace) {
   b->SetAttribute("y", "2");  // changed: compared with its serialisation
   EXPECT_TRUE(b->EhXmlComoDocumento(b->XmlComoDocumento()));
   EXPECT_FALSE(b->EhXmlComoDocumento(t));
+}
+
+// A part of a text held with others is parsed where it stands: the document holds the
+// whole text, its elements' places are places in it, and what it gives of an element is
+// what a copy of the part would give.
+TEST(XmlDocument, PartOfAHeldTextIsParsedInPlace) {
+  const auto texto = std::make_shared<const std::string>(
+      "<env xmlns:p=\"urn:p\"><corpo>  <p:Resp xmlns=\"urn:r\"><Item>1</Item><Item>2</Item></p:Resp> </corpo></env>");
+  const size_t inicio = texto->find("<p:Resp"), fim = texto->find("</corpo>") - 1;
+  TVexaXmlDocument copia;
+  copia.LoadFromXml(texto->substr(inicio, fim - inicio));
+  TVexaXmlDocument d;
+  const long antes = texto.use_count();
+  // The part as it stands: its "p" prefix is declared above it, which the parser reports
+  // and reads on.
+  d.LoadFromXml(texto, inicio, fim, TVexaXmlPoda{0, {"Item"}}, false);
+  EXPECT_EQ(texto.use_count(), antes + 1);
+  const TVexaXmlNodeArray itens = d.Root()->Childrens().FindAllAnyNs("Item");
+  ASSERT_EQ(itens.size(), 2u);
+  EXPECT_TRUE(itens[1]->Podado());
+  EXPECT_EQ(itens[1]->XmlComoDocumento(), "<Item xmlns=\"urn:r\">2</Item>");
+  EXPECT_EQ(itens[1]->XmlComoDocumento(), copia.Root()->Childrens()[1]->XmlComoDocumento());
+  EXPECT_EQ(itens[1]->Content(), "2");
+  EXPECT_EQ(d.Root()->TrechoRecebido().Texto(), texto->substr(inicio, fim - inicio));
+  EXPECT_THROW(d.LoadFromXml(texto, fim, inicio, TVexaXmlPoda{}, false), EVexaXmlException);
+  EXPECT_THROW(d.LoadFromXml(texto, 0, texto->size() + 1, TVexaXmlPoda{}, false), EVexaXmlException);
+}
+
+// A document carried in one CDATA section is read where it stands in the text of the
+// element that carries it (blanks around the section and at the ends of its content left
+// out), holding that text; what the parser would hand over otherwise than byte for byte
+// (a line end inside the root element), and any other content, is left to the caller.
+TEST(XmlDocument, DocumentInOneCDataSectionIsReadWhereItStands) {
+  const std::string doc = "<Resp xmlns=\"urn:r\"><Item>1 &amp; 2</Item></Resp>";
+  struct Caso {
+    const char* Nome;
+    std::string Conteudo;
+    bool Lido;
+  };
+  const Caso casos[] = {
+      {"section", "<![CDATA[" + doc + "]]>", true},
+      {"blanks, declaration and a line end before the root", " \n<![CDATA[ <?xml version=\"1.0\"?>\r\n" + doc + "\n]]> ",
+       true},
+      {"line end inside the root", "<![CDATA[<Resp>\r\n<Item/></Resp>]]>", false},
+      {"two sections", "<![CDATA[<Resp>]]><![CDATA[</Resp>]]>", false},
+      {"text before the section", "x<![CDATA[" + doc + "]]>", false},
+      {"escaped, no section", "&lt;Resp/&gt;", false},
+      {"a section that is no markup", "<![CDATA[texto]]>", false},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    const auto texto = std::make_shared<const std::string>("<env><out>" + k.Conteudo + "</out></env>");
+    TVexaXmlDocument env;
+    env.LoadFromXml(texto);
+    TVexaXmlDocument interno;
+    const long antes = texto.use_count();
+    ASSERT_EQ(interno.CarregarSecaoCData(*env.Root()->Childrens()[0]), k.Lido);
+    if (!k.Lido) {
+      EXPECT_EQ(interno.Root(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(texto.use_count(), antes + 1);
+    EXPECT_EQ(interno.Root()->XmlComoDocumento(), doc);
+    EXPECT_EQ(interno.Root()->Childrens()[0]->Content(), "1 & 2");
+  }
+  // Not well-formed: raises; a text only lent to the answer's document: not read there.
+  auto ruim = std::make_shared<const std::string>("<env><out><![CDATA[<Resp><Item></Resp>]]></out></env>");
+  TVexaXmlDocument env;
+  env.LoadFromXml(ruim);
+  TVexaXmlDocument interno;
+  EXPECT_THROW(interno.CarregarSecaoCData(*env.Root()->Childrens()[0]), EVexaXmlException);
+  std::string emprestado = "<env><out><![CDATA[" + doc + "]]></out></env>";
+  env.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &emprestado));
+  EXPECT_FALSE(interno.CarregarSecaoCData(*env.Root()->Childrens()[0]));
+}
+
+// A text node longer than libxml2's default limit (10 MB), as in a page of thousands of
+// NFS-e carried escaped, is read.
+TEST(XmlDocument, TextNodeLongerThanTenMegabytesIsRead) {
+  const std::string longo(10'500'000, 'x');
+  TVexaXmlDocument d;
+  d.LoadFromXml("<a>" + longo + "</a>");
+  EXPECT_EQ(d.Root()->Content().size(), longo.size());
+  EXPECT_TRUE(XmlBemFormado("<a><![CDATA[" + longo + "]]></a>"));
+}
+
+// A document that declares entities of its own is refused as such.
+TEST(XmlDocument, DocumentDeclaringEntitiesIsRefusedAsSuch) {
+  TVexaXmlDocument d;
+  EXPECT_THROW(d.LoadFromXml("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"), EVexaXmlEntidades);
+  EXPECT_NO_THROW(d.LoadFromXml("<!DOCTYPE a><a>x</a>"));
+  EXPECT_THROW(d.LoadFromXml("<a>"), EVexaXmlException);
+}
+
+// Documents made and let go on several threads, each read right (the memory of the
+// wrappers a thread let go is kept for its next ones and given back when it ends).
+TEST(XmlDocument, DocumentsOfSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::vector<std::string> lidos(4);
+  for (size_t t = 0; t < lidos.size(); ++t)
+    threads.emplace_back([t, &lidos] {
+      for (int i = 0; i < 200; ++i) {
+        TVexaXmlDocument d;
+        d.LoadFromXml("<a><b>" + std::to_string(t) + "</b><c x=\"1\">" + std::to_string(i) + "</c></a>");
+        lidos[t] = d.Root()->Childrens().FindAnyNs("b")->Content() + "/" + d.Root()->Childrens().FindAnyNs("c")->Content();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t t = 0; t < lidos.size(); ++t) EXPECT_EQ(lidos[t], std::to_string(t) + "/199");
+}
+
+// The search by local name: the name after its first ':', the whole name without one.
+TEST(XmlDocument, SearchByLocalName) {
+  TVexaXmlDocument d;
+  d.LoadFromXml("<a xmlns:p=\"urn:p\"><Numero>1</Numero><p:Numero>2</p:Numero><x:Numero>3</x:Numero>"
+                "<NumeroRps>4</NumeroRps><Num>5</Num><q:r:Numero>6</q:r:Numero></a>");
+  const TVexaXMLNodeList& l = d.Root()->Childrens();
+  std::vector<std::string> achados;
+  for (const TVexaXmlNode* n : l.FindAllAnyNs("Numero")) achados.push_back(n->Content());
+  EXPECT_EQ(achados, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(l.FindAnyNs("Num")->Content(), "5");
+  EXPECT_EQ(l.FindAnyNs("NumeroRps")->Content(), "4");
+  EXPECT_EQ(l.FindAnyNs("r:Numero")->Content(), "6");
+  EXPECT_EQ(l.FindAnyNs("Nume"), nullptr);
+  EXPECT_EQ(l.FindAnyNs(""), nullptr);
 }

@@ -16,6 +16,8 @@
 #include "VexaNFSeXHttpTeste.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
 using namespace vexa;
@@ -534,19 +536,72 @@ TEST(WebserviceBase, LargeAnswerParsedOnceAndKeptWithItsElementsClosed) {
   }
 }
 
-// A list the provider reads one element at a time is kept closed from a few elements on
-// (kListaLidaInteira), so that what a read holds grows as the list does; an answer of
-// that size whose elements nobody names is kept built whole.
-TEST(WebserviceBase, ListOfAFewElementsOnIsKeptClosed) {
-  for (const bool comNomes : {true, false}) {
-    SCOPED_TRACE(comNomes);
-    const TLeituraMantida r = LerMantendoAnalise(kListaLidaInteira, comNomes);
-    ASSERT_LT(r.Resposta.size(), kRespostaLidaInteira);
-    ASSERT_NE(r.Analisada, nullptr);
-    const TVexaXmlNode* primeiro = r.Analisada->Elemento->Childrens().FindAnyNs("ListaNfse")->Childrens()[0];
-    EXPECT_EQ(primeiro->Podado(), comNomes);
-    EXPECT_EQ(r.Analisada->Fechados.empty(), !comNomes);
-    EXPECT_EQ(primeiro->Content(), "0");
+// A list the provider reads one element at a time is kept closed whatever its size, one
+// element or a few, so that what a read holds grows as the list does and a page costs no
+// more for each of its elements than a smaller one; an answer of that size whose elements
+// nobody names is kept built whole.
+TEST(WebserviceBase, ListReadOneAtATimeIsKeptClosedWhateverItsSize) {
+  for (const size_t tamanho : {size_t{0}, size_t{16 * 1024}})
+    for (const bool comNomes : {true, false}) {
+      SCOPED_TRACE(std::to_string(tamanho) + (comNomes ? " named" : ""));
+      const TLeituraMantida r = LerMantendoAnalise(tamanho, comNomes);
+      ASSERT_LT(r.Resposta.size(), kRespostaLidaInteira);
+      ASSERT_NE(r.Analisada, nullptr);
+      const TVexaXmlNode* primeiro = r.Analisada->Elemento->Childrens().FindAnyNs("ListaNfse")->Childrens()[0];
+      EXPECT_EQ(primeiro->Podado(), comNomes);
+      EXPECT_EQ(r.Analisada->Fechados.empty(), !comNomes);
+      EXPECT_EQ(primeiro->Content(), "0");
+    }
+}
+
+// A list carried as a document inside an element of the answer - in a CDATA section or
+// escaped - is parsed once: the walk reads the carried document with the elements the
+// provider reads one at a time kept closed, and hands that parse over. In a CDATA section
+// the document is read where it stands in the answer, which the parse then shares with
+// the response (a line end after its declaration changes nothing kept); escaped, or with
+// line ends inside it that the parser changes, from the one text the parser's decoding
+// gives. The answer element is the carried document as the parser decodes it.
+TEST(WebserviceBase, CarriedListParsedOnceAndKeptWithItsElementsClosed) {
+  std::string lista;
+  for (int i = 0; i < 40; ++i) lista += "<CompNfse><Nfse><Numero>" + std::to_string(i) + "</Numero></Nfse></CompNfse>";
+  const std::string documento = "<Resp xmlns=\"urn:r\"><Msg>ok &amp; bem</Msg><ListaNfse>" + lista + "</ListaNfse></Resp>";
+  const std::string comLinhas = FastStringReplace(documento, "<ListaNfse>", "\r\n<ListaNfse>", rfReplaceAll);
+  struct Caso {
+    const char* Nome;
+    std::string Portado, Documento;
+    bool LidoNaResposta;
+  };
+  const Caso casos[] = {
+      {"CDATA", "<![CDATA[<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + documento + "]]>", documento, true},
+      {"escaped", EscaparTextoXml(documento), documento, false},
+      {"CDATA with line ends inside", "<![CDATA[" + comLinhas + "]]>",
+       FastStringReplace(comLinhas, "\r\n", "\n", rfReplaceAll), false},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Ambiente a;
+    a.http->Responder(200, Envelope11("<Op><outputXML>" + k.Portado + "</outputXML></Op>"));
+    Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+    c.Caminho = {"outputXML", "Resp"};
+    c.SetManterAnalise(true);
+    c.SetFechadosNaAnalise({"CompNfse"});
+    const std::string retorno = c.RecepcionarSincrono("", "<l/>");
+    EXPECT_EQ(retorno, k.Documento);
+    TTextoRecebido envelope;
+    c.TomarRetorno(envelope);
+    const std::shared_ptr<const TRespostaAnalisada> analisada = c.TomarRespostaAnalisada();
+    ASSERT_NE(analisada, nullptr);
+    EXPECT_EQ(analisada->Fechados, std::vector<std::string>{"CompNfse"});
+    const TVexaXmlNode& elemento = *analisada->Elemento;
+    EXPECT_TRUE(elemento.EhXmlComoDocumento(retorno));
+    EXPECT_EQ(elemento.Childrens().FindAnyNs("Msg")->Content(), "ok & bem");
+    const TVexaXmlNodeArray comps = elemento.Childrens().FindAnyNs("ListaNfse")->Childrens().FindAllAnyNs("CompNfse");
+    ASSERT_EQ(comps.size(), 40u);
+    EXPECT_TRUE(comps[7]->Podado());
+    EXPECT_EQ(comps[7]->XmlComoDocumento(), "<CompNfse xmlns=\"urn:r\"><Nfse><Numero>7</Numero></Nfse></CompNfse>");
+    EXPECT_EQ(comps[7]->Content(), "7");
+    // Read in the answer: the parse holds the answer the response holds, not a copy.
+    EXPECT_EQ(envelope.Compartilhado().use_count() > 2, k.LidoNaResposta);  // the copy asked for counts
   }
 }
 

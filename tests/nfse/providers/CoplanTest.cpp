@@ -5,6 +5,7 @@
 
 #include "Coplan.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
+#include "TestRespostas.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -270,6 +271,47 @@ TEST(Coplan, AnswerIsReadAndTheNFSeSavedAsReceived) {
   ConferirRespostaIntacta(Coplan(), {[](const std::string& abrasf, const auto& assinar) {
                             return EnvelopeResposta(RespostaCoplan(Linha(tmRecepcionarSincrono), assinar(abrasf)));
                           }});
+}
+
+// A page of NFS-e in the CDATA section (with its declaration and a Windows line end after
+// it) is read in the answer as received: each NFS-e keeps its part of it.
+TEST(Coplan, PageOfNFSeReadWhereItStandsInTheAnswer) {
+  ConferirPaginaPortada(Coplan(), "ConsultarNfseFaixaResposta", [](const std::string& documento) {
+    return RespostaCoplan(Linha(tmConsultarNFSePorFaixa), documento);
+  }, true);
+}
+
+// An entity in the carried document: a reference XML does not know is mended and read; a
+// document that declares entities of its own is refused and the answer says so, never
+// "no NFS-e found".
+TEST(Coplan, EntitiesInTheCarriedDocumentAreReadOrRefusedByName) {
+  const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
+  auto Pagina = [&](const std::string& Prologo, const std::string& Discriminacao) {
+    return RespostaCoplan(Linha(tmConsultarNFSePorFaixa),
+                          Prologo + "<ConsultarNfseFaixaResposta xmlns=\"" + ns + "\"><ListaNfse>" +
+                              testsupport::CompNfseTeste("501", "1", 2, "", false, Discriminacao) +
+                              "</ListaNfse></ConsultarNfseFaixaResposta>");
+  };
+  {
+    Cenario s(Coplan());
+    s.Responder(Pagina("", "Corte &ccedil; escova"));
+    s.c.ConsultarNFSePorFaixa("501", "501");
+    EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSe()), std::vector<std::string>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Servico.Discriminacao, "Corte \xC3\xA7 escova");
+  }
+  {
+    Cenario s(Coplan());
+    s.Responder(Pagina("<!DOCTYPE ConsultarNfseFaixaResposta [<!ENTITY e \"escova\">]>", "Corte &e;"));
+    s.c.ConsultarNFSePorFaixa("501", "501");
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(s.c.NotasFiscais().Count(), 0);
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u) << r.Erros().Items(0).Descricao;
+    EXPECT_NE(r.Erros().Items(0).Descricao.find("declaração de entidades"), std::string::npos)
+        << r.Erros().Items(0).Descricao;
+  }
 }
 
 }  // namespace vexa::teste

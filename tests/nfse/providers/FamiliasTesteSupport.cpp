@@ -157,6 +157,32 @@ void ConferirRespostaIntacta(const OpcoesCenario& AOpcoes, const TRespostaFamili
   }
 }
 
+void ConferirPaginaPortada(const OpcoesCenario& AOpcoes, const std::string& ARaiz,
+                           const std::function<std::string(const std::string& Documento)>& ACorpo,
+                           bool ALidaNaResposta) {
+  const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
+  std::vector<std::string> comps;
+  std::string lista;
+  for (int i = 0; i < 60; ++i) {
+    comps.push_back(testsupport::CompNfseTeste(std::to_string(500 + i), std::to_string(i + 1), 2, "", false));
+    lista += comps.back();
+  }
+  Cenario s(AOpcoes);
+  s.Responder(ACorpo("<" + ARaiz + " xmlns=\"" + ns + "\"><ListaNfse>" + lista + "</ListaNfse></" + ARaiz + ">"));
+  s.c.ConsultarNFSePorFaixa("500", "559");
+  const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 60);
+  // Each NFS-e holds the answer while its text is only its part of it.
+  EXPECT_EQ(r.EnvelopeRetorno.Compartilhado().use_count() > s.c.NotasFiscais().Count(), ALidaNaResposta);
+  for (int i = 0; i < 60; ++i) {
+    const TNotaFiscal& nota = *s.c.NotasFiscais().Items(i);
+    EXPECT_EQ(nota.NFSe().Numero, std::to_string(500 + i));
+    EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+    EXPECT_EQ(nota.XmlNfseArmazenado(), "<CompNfse xmlns=\"" + ns + "\"" + comps[static_cast<size_t>(i)].substr(9)) << i;
+  }
+}
+
 std::string CorpoSoap(const std::string& Envelope) {
   const std::string abre = "<soapenv:Body>", fecha = "</soapenv:Body>";
   const size_t i = Envelope.find(abre), f = Envelope.rfind(fecha);

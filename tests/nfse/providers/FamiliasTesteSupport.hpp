@@ -84,6 +84,17 @@ struct TRespostaFamilia {
 };
 void ConferirRespostaIntacta(const OpcoesCenario& AOpcoes, const TRespostaFamilia& AResposta);
 
+// Queries NFS-e 500 to 559 through the family and checks the page the service answers: the
+// ABRASF answer element ARaiz holding 60 NFS-e (a page kept closed and read one NFS-e at a
+// time), turned by ACorpo into the SOAP body the family's service sends (the document
+// carried in CDATA or escaped). Expected: every NFS-e read in order, and kept byte for byte
+// as it stands in the carried document with the namespace it takes from there; with
+// ALidaNaResposta, each kept as its part of the answer as received (the response's
+// EnvelopeRetorno, shared, not copied).
+void ConferirPaginaPortada(const OpcoesCenario& AOpcoes, const std::string& ARaiz,
+                           const std::function<std::string(const std::string& Documento)>& ACorpo,
+                           bool ALidaNaResposta);
+
 // The content of the request's soapenv:Body, and the start tag of its envelope.
 std::string CorpoSoap(const std::string& Envelope);
 std::string InicioEnvelope(const std::string& Envelope);

@@ -14,6 +14,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.XMLHTML.hpp"
+#include "VexaXmlBase.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -238,6 +239,14 @@ TEST(Saatri, AnswerIsReadAndTheNFSeSavedAsReceived) {
                                                     ParseText(assinar(abrasf), false) + "</outputXML></" + acao +
                                                     "Response>");
                           }});
+}
+
+// A page of NFS-e escaped in outputXML is read from the one text its decoding gives.
+TEST(Saatri, PageOfNFSeReadFromTheDecodedDocument) {
+  ConferirPaginaPortada(Saatri(), "ConsultarNfsePorFaixaResposta", [](const std::string& documento) {
+    return "<ConsultarNfsePorFaixaResponse xmlns=\"http://nfse.abrasf.org.br\"><outputXML>" +
+           EscaparTextoXml(documento) + "</outputXML></ConsultarNfsePorFaixaResponse>";
+  }, false);
 }
 
 }  // namespace vexa::teste
