@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "VexaBase.hpp"
 #include "VexaUtil.FilesIO.hpp"
+#include "VexaUtil.Math.hpp"
+#include "VexaUtil.Strings.hpp"
 
 namespace quorvane {
 
@@ -85,13 +89,9 @@ std::string NomeArquivoTravaNota(const std::string& AChave, int ACodFilial, int 
   unsigned char resumo[EVP_MAX_MD_SIZE];
   unsigned int tamanho = 0;
   std::string hex;
-  if (EVP_Digest(AChave.data(), AChave.size(), resumo, &tamanho, EVP_sha256(), nullptr) == 1) {
-    static const char* const kHex = "0123456789abcdef";
-    for (unsigned int i = 0; i < tamanho && i < 8; ++i) {
-      hex += kHex[resumo[i] >> 4];
-      hex += kHex[resumo[i] & 0x0f];
-    }
-  }
+  if (EVP_Digest(AChave.data(), AChave.size(), resumo, &tamanho, EVP_sha256(), nullptr) == 1)
+    hex = vexa::LowerCase(
+        vexa::AsciiToHex(std::string_view(reinterpret_cast<const char*>(resumo), std::min(tamanho, 8u))));
   return vexa::SafeFileName("nota-" + std::to_string(ACodFilial) + "-" + std::to_string(ANotaServico) + "-" +
                             std::to_string(ACodProfissional) + "-" + hex) +
          ".trava";

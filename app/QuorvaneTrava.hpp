@@ -33,7 +33,7 @@ private:
   std::string FArquivo;
 };
 
-// The lock file of one note: ANota identifies it in full (database, branch, note,
+// The lock file of one note: AChave identifies it in full (database, branch, note,
 // professional); the name carries the codes and a digest of the whole key.
 std::string NomeArquivoTravaNota(const std::string& AChave, int ACodFilial, int ANotaServico, int ACodProfissional);
 
