@@ -17,6 +17,8 @@
 
 namespace vexa {
 
+class TIndiceNotas;
+
 class TVexaNFSeXWebserviceDataSmart202 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
   using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
@@ -63,10 +65,11 @@ private:
   bool LerPortao(TVexaXmlNode* Root, TNFSeWebserviceResponse& Response);
   // The data of the NFS-e of a CompNfse (NfseDoCompNfse), or nullptr.
   TVexaXmlNode* InfNfseDe(TVexaXmlNode* AComp);
-  // Loads a CompNfse of the unitary send or of the query by RPS into the note sent from
-  // its RPS (the whole identification; a new note when none) and saves it; false (nothing
-  // loaded) when the CompNfse does not name its RPS.
-  bool CarregarPorRps(TVexaXmlNode* AComp);
+  // Loads a CompNfse of the unitary send or of the query by RPS into the note of
+  // AEnviadas (the answer's index) sent from its RPS (the whole identification; a new
+  // note when none is left) and saves it; false (nothing loaded) when the CompNfse does
+  // not name its RPS.
+  bool CarregarPorRps(TVexaXmlNode* AComp, TIndiceNotas& AEnviadas);
 };
 
 }  // namespace vexa
