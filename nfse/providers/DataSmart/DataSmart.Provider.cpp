@@ -129,12 +129,12 @@ TVexaXmlNode* TVexaNFSeProviderDataSmart202::InfNfseDe(TVexaXmlNode* AComp) {
   return Filho(NfseDoCompNfse(AComp), "InfNfse");
 }
 
-bool TVexaNFSeProviderDataSmart202::CarregarPorRps(TVexaXmlNode* AComp) {
+bool TVexaNFSeProviderDataSmart202::CarregarPorRps(TVexaXmlNode* AComp, TIndiceNotas& AEnviadas) {
   TVexaXmlNode* InfNfse = InfNfseDe(AComp);
   TRpsDaResposta Rps = RpsDaResposta(IdentificacaoRpsDe(InfNfse));
   if (Rps.Numero.empty()) return false;
   Rps.CnpjPrestador = abrasf::PrestadorDaNfse(InfNfse);
-  SalvarXmlNfse(CarregarXmlNfse(TIndiceNotas(Componente(FAOwner).NotasFiscais()).PorRps(Rps), *AComp));
+  SalvarXmlNfse(CarregarXmlNfse(AEnviadas.PorRps(Rps), *AComp));
   return true;
 }
 
@@ -142,6 +142,8 @@ void TVexaNFSeProviderDataSmart202::TratarRetornoEmitir(TNFSeEmiteResponse& Resp
   LerResposta(Response, [&](TVexaXmlNode* Root) {
     if (LerPortao(Root, Response)) return;
     const TVexaXmlNodeArray Comps = Filhos(Root, "CompNfse");
+    // One index for the answer: each invoice sent takes one of its NFS-e.
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
     bool carregou = false;
     for (TVexaXmlNode* Comp : Comps) {
       if (TVexaXmlNode* InfNfse = InfNfseDe(Comp)) {
@@ -150,7 +152,7 @@ void TVexaNFSeProviderDataSmart202::TratarRetornoEmitir(TNFSeEmiteResponse& Resp
         static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
         Response.Data = DateOf(LerData(InfNfse, "DataEmissao", tcDatHor));
       }
-      carregou = CarregarPorRps(Comp) || carregou;
+      carregou = CarregarPorRps(Comp, enviadas) || carregou;
     }
     if (!carregou) AdicionarErro(Response, Cod203, Desc203);
   });
@@ -174,7 +176,8 @@ void TVexaNFSeProviderDataSmart202::TratarRetornoConsultaNFSeporRps(TNFSeConsult
       static_cast<TNFSeWebserviceResponse&>(Response).CodigoVerificacao = Response.CodigoVerificacao;
       Response.Data = DateOf(LerData(InfNfse, "DataEmissao", tcDatHor));
     }
-    if (!CarregarPorRps(Comp)) AdicionarErro(Response, Cod203, Desc203);
+    TIndiceNotas enviadas(Componente(FAOwner).NotasFiscais());
+    if (!CarregarPorRps(Comp, enviadas)) AdicionarErro(Response, Cod203, Desc203);
   });
 }
 

@@ -17,6 +17,8 @@
 
 namespace vexa {
 
+class TIndiceNotas;
+
 class TVexaNFSeXWebserviceDataSmart202 : public TVexaNFSeXWebserviceFamiliaABRASF {
 public:
   using TVexaNFSeXWebserviceFamiliaABRASF::TVexaNFSeXWebserviceFamiliaABRASF;
@@ -42,14 +44,15 @@ protected:
   // (or that is its GerarNfseResposta) carries the service's messages, which are read,
   // and nothing else. Then:
   // - send: each CompNfse of the answer gives the response's number, code and date
-  //   (without time) and is loaded into the note of its RPS number
+  //   (without time) and is loaded into the note sent from its RPS
   //   (Nfse/InfNfse/DeclaracaoPrestacaoServico/InfDeclaracaoPrestacaoServico/Rps/
-  //   IdentificacaoRps/Numero; a new note when none has it) and saved as received; a
-  //   CompNfse without that number is not loaded, and X203 is recorded when no CompNfse
-  //   was loaded;
+  //   IdentificacaoRps: number, series, type, and the provider; each note takes one; a
+  //   new note when none is left) and saved as received; a CompNfse without an RPS number
+  //   is not loaded, and X203 is recorded when no CompNfse was loaded;
   // - query by RPS: the same for the first CompNfse, with DataCanc and
   //   "Nota Cancelada" from a NfseCancelamento/Confirmacao;
-  // - range query: each CompNfse loaded by its RPS number, the response's number not set;
+  // - range query (a page): each CompNfse with its NFS-e into a new note, the response's
+  //   number not set;
   // - cancellation: cancelarNfseResponse (X209 without), its
   //   CancelarNfseResposta/RetCancelamento/NfseCancelamento (X210 without) and its
   //   Confirmacao (X204 without) into RetCancelamento: DataHora and the echoed request.
@@ -63,10 +66,11 @@ private:
   bool LerPortao(TVexaXmlNode* Root, TNFSeWebserviceResponse& Response);
   // The data of the NFS-e of a CompNfse (NfseDoCompNfse), or nullptr.
   TVexaXmlNode* InfNfseDe(TVexaXmlNode* AComp);
-  // Loads a CompNfse of the unitary send or of the query by RPS into the note sent from
-  // its RPS (the whole identification; a new note when none) and saves it; false (nothing
-  // loaded) when the CompNfse does not name its RPS.
-  bool CarregarPorRps(TVexaXmlNode* AComp);
+  // Loads a CompNfse of the unitary send or of the query by RPS into the note of
+  // AEnviadas (the answer's index) sent from its RPS (the whole identification; a new
+  // note when none is left) and saves it; false (nothing loaded) when the CompNfse does
+  // not name its RPS.
+  bool CarregarPorRps(TVexaXmlNode* AComp, TIndiceNotas& AEnviadas);
 };
 
 }  // namespace vexa

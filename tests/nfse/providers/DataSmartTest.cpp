@@ -207,6 +207,9 @@ TEST(DataSmart, SendAnswers) {
   const std::vector<Caso> casos = {
       {"two CompNfse", testsupport::CompNfseTeste("321", "10") + testsupport::CompNfseTeste("322", "11"), {}, 2,
        "322"},
+      // The invoice sent takes the first; the second never replaces it.
+      {"two CompNfse of one RPS", testsupport::CompNfseTeste("321", "10") + testsupport::CompNfseTeste("322", "10"),
+       {}, 2, "322"},
       {"gate at the first level wins over CompNfse", kPortao + testsupport::CompNfseTeste("321", "10"), {"E45"}, 1,
        ""},
       {"no CompNfse", "", {"X203"}, 1, ""},
