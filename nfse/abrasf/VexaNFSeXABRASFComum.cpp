@@ -114,9 +114,12 @@ void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response
   if (!Response.NumNotaSubstituidora.empty()) Response.DescSituacao = "Nota Substituida";
 }
 
+TVexaXmlNode* InfDeclaracao(const TVexaXmlNode* InfNfse) {
+  return Filho(FilhoOu(InfNfse, "DeclaracaoPrestacaoServico", "Rps"), "InfDeclaracaoPrestacaoServico");
+}
+
 std::string PrestadorDaNfse(const TVexaXmlNode* InfNfse) {
-  const TVexaXmlNode* Declaracao = FilhoOu(InfNfse, "DeclaracaoPrestacaoServico", "Rps");
-  TVexaXmlNode* Prestador = Filho(Filho(Declaracao, "InfDeclaracaoPrestacaoServico"), "Prestador");
+  TVexaXmlNode* Prestador = Filho(InfDeclaracao(InfNfse), "Prestador");
   if (Prestador == nullptr) Prestador = Filho(Filho(InfNfse, "PrestadorServico"), "IdentificacaoPrestador");
   TVexaXmlNode* Documento = Filho(Prestador, "CpfCnpj");
   if (Documento == nullptr) Documento = Prestador;

@@ -76,6 +76,10 @@ TComprovanteCancelamento ComprovanteCancelamento(const std::string& Envio, const
 // "NfseSubstituicao".
 void LerMarcaSubstituicao(TVexaXmlNode* ANode, TNFSeWebserviceResponse& Response);
 
+// The declaration group of an "InfNfse" (version 2): "DeclaracaoPrestacaoServico", or
+// "Rps" when that is missing, and its "InfDeclaracaoPrestacaoServico"; nullptr when either
+// is missing.
+TVexaXmlNode* InfDeclaracao(const TVexaXmlNode* InfNfse);
 // The provider's CPF/CNPJ an "InfNfse" states: its declaration's "Prestador" (version
 // 2), else its "PrestadorServico"/"IdentificacaoPrestador"; under either, "CpfCnpj"'s
 // "Cnpj" or "Cpf", or "Cnpj" itself (version 1). Empty when it states none.

@@ -611,8 +611,9 @@ bool TVexaNFSeXWebserviceFamiliaABRASF::RetiraPrimeiraDeclaracao() const {
                      [](const TPassoLimpeza& p) { return p.Tipo == lpRemoverDeclaracaoXML; });
 }
 
-std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const std::string& ATexto) const {
-  std::string r = ATexto;
+std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const TVexaXmlNode& ARaiz) const {
+  std::string r = DocumentoInternoIlegivel(ARaiz);
+  if (r.empty()) return {};
   bool mudou = false;
   for (const TPassoLimpeza& p : FFamilia.Limpeza) {
     if (p.Tipo == lpCorpoSoap || p.Tipo == lpPaginaHtml) continue;

@@ -485,10 +485,10 @@ public:
   // The family's clean-up steps in order (the text-rewriting ones only on an answer that
   // is not well-formed XML).
   std::string TratarXmlRetornado(const std::string& aXML) override;
-  // A carried document the parser cannot read once decoded, mended by the text steps, in
-  // their order, when that makes it the operation's answer element (its declaration
-  // taken off); otherwise empty, and the answer stays as received.
-  std::string DocumentoInternoReparado(const std::string& ATexto) const override;
+  // A carried document under ARaiz the parser cannot read once decoded, mended by the
+  // text steps, in their order, when that makes it the operation's answer element (its
+  // declaration taken off); otherwise empty, and the answer stays as received.
+  std::string DocumentoInternoReparado(const TVexaXmlNode& ARaiz) const override;
   // True when the clean-up has the step that takes the first declaration out.
   bool RetiraPrimeiraDeclaracao() const override;
   // The envelope (or none) of the family's client kind.

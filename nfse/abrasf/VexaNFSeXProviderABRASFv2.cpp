@@ -28,6 +28,7 @@ namespace vexa {
 using abrasf::Aberto;
 using abrasf::Componente;
 using abrasf::Elemento;
+using abrasf::InfDeclaracao;
 using abrasf::LerResposta;
 using abrasf::Valor;
 
@@ -38,13 +39,6 @@ namespace {
 std::string GrupoCpfCnpj(const std::string& CpfCnpj, const std::string& InscMun, const std::string& T) {
   return Elemento(T, "CpfCnpj", TVexaNFSeXProvider::GetCpfCnpj(CpfCnpj, T)) +
          TVexaNFSeXProvider::GetInscMunic(InscMun, T);
-}
-
-// The declaration group of an "InfNfse": "DeclaracaoPrestacaoServico", or "Rps" when
-// that is missing, and its "InfDeclaracaoPrestacaoServico"; nullptr when either is
-// missing.
-TVexaXmlNode* InfDeclaracao(TVexaXmlNode* InfNfse) {
-  return Filho(FilhoOu(InfNfse, "DeclaracaoPrestacaoServico", "Rps"), "InfDeclaracaoPrestacaoServico");
 }
 
 bool ContemL000(const std::string& Codigo) { return Codigo.find("L000") != std::string::npos; }

@@ -11,7 +11,11 @@ namespace {
 // Two stated values agree; a blank one agrees with any.
 bool Concordam(const std::string& A, const std::string& B) { return A.empty() || B.empty() || A == B; }
 
-std::string Prestador(const TNFSe& ANFSe) { return OnlyNumber(ANFSe.Prestador.IdentificacaoPrestador.CpfCnpj); }
+// A CPF/CNPJ by its digits, without leading zeros: the request carries it zero-filled,
+// the invoice may hold it without them.
+std::string Documento(const std::string& ACpfCnpj) { return TIndiceNotas::Chave(OnlyNumber(ACpfCnpj)); }
+
+std::string Prestador(const TNFSe& ANFSe) { return Documento(ANFSe.Prestador.IdentificacaoPrestador.CpfCnpj); }
 
 }  // namespace
 
@@ -50,7 +54,7 @@ TNotaFiscal* TIndiceNotas::Achar(TMapa& AMapa, const std::string& ANumero, const
 
 TNotaFiscal* TIndiceNotas::PorRps(const TRpsDaResposta& ARps) {
   const std::string serie = Chave(ARps.Serie);
-  const std::string prestador = OnlyNumber(ARps.CnpjPrestador);
+  const std::string prestador = Documento(ARps.CnpjPrestador);
   const std::string nfse = Chave(ARps.NumeroNfse);
   return Achar(FRps, ARps.Numero, [&](const TNFSe& n) {
     return Concordam(serie, Chave(n.IdentificacaoRps.Serie)) && (!ARps.Tipo || *ARps.Tipo == n.IdentificacaoRps.Tipo) &&
@@ -59,7 +63,7 @@ TNotaFiscal* TIndiceNotas::PorRps(const TRpsDaResposta& ARps) {
 }
 
 TNotaFiscal* TIndiceNotas::PorNfse(const std::string& ANumero, const std::string& ACnpjPrestador) {
-  const std::string prestador = OnlyNumber(ACnpjPrestador);
+  const std::string prestador = Documento(ACnpjPrestador);
   return Achar(FNfse, ANumero, [&](const TNFSe& n) { return Concordam(prestador, Prestador(n)); });
 }
 

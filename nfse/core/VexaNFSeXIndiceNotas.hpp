@@ -9,7 +9,8 @@
 // of an answer, and an invoice loaded from the answer takes none, so no NFS-e of an
 // answer ever replaces another. Built once for an answer (from the list as it stands
 // then), so that matching stays linear in the answer's size. Numbers and series made of
-// digits only compare as numbers ("042" finds "42").
+// digits only compare as numbers ("042" finds "42"), and so do the CPF/CNPJ's digits (a
+// request carries them zero-filled, an invoice may hold them without the leading zeros).
 #pragma once
 
 #include <optional>

@@ -677,13 +677,12 @@ std::string TVexaNFSeXWebservice::RetornoDoElemento(const TVexaXmlNode& ARaiz,
   if (internos.empty() && AReparar) {
     // No carried document could be read: one the parser cannot read, mended by the
     // family's clean-up, replaces the answer when it is the operation's answer element.
-    if (const std::string ilegivel = DocumentoInternoIlegivel(*raiz); !ilegivel.empty())
-      if (const std::string reparado = DocumentoInternoReparado(ilegivel); !reparado.empty()) {
-        TVexaXmlDocument mendado;
-        mendado.LoadFromXml(reparado, TVexaXmlPoda{2 + static_cast<int>(responseTag.size()), {}});
-        VerificarErroNoRetorno(*mendado.Root());
-        return RetornoDoElemento(*mendado.Root(), responseTag, false);
-      }
+    if (const std::string reparado = DocumentoInternoReparado(*raiz); !reparado.empty()) {
+      TVexaXmlDocument mendado;
+      mendado.LoadFromXml(reparado, TVexaXmlPoda{2 + static_cast<int>(responseTag.size()), {}});
+      VerificarErroNoRetorno(*mendado.Root());
+      return RetornoDoElemento(*mendado.Root(), responseTag, false);
+    }
   }
   // The answer element as received (namespaces in scope kept), never rebuilt as text.
   if (interno) node = interno;
@@ -712,7 +711,7 @@ std::string TVexaNFSeXWebservice::RetornoDoElemento(const TVexaXmlNode& ARaiz,
   return resultado;
 }
 
-std::string TVexaNFSeXWebservice::DocumentoInternoReparado(const std::string& /*ATexto*/) const { return {}; }
+std::string TVexaNFSeXWebservice::DocumentoInternoReparado(const TVexaXmlNode& /*ARaiz*/) const { return {}; }
 
 bool TVexaNFSeXWebservice::RetiraPrimeiraDeclaracao() const { return false; }
 

@@ -391,11 +391,12 @@ protected:
   // The SOAP body of a text a clean-up step made (TratarXmlRetornado), taken over instead
   // of copied: within ExtrairRetorno the parse of the body keeps the text as its source.
   std::string CorpoSoapDoTexto(std::string&& ATexto);
-  // A document the answer carries that the parser cannot read once it decoded it one level
-  // (ATexto, DocumentoInternoIlegivel): the text that replaces the answer (the family's
-  // clean-up of it, when that makes it the operation's answer element), or empty for none.
-  // Asked by ExtrairRetorno only when no carried document could be read. Empty here.
-  virtual std::string DocumentoInternoReparado(const std::string& ATexto) const;
+  // A document the answer (its root ARaiz) carries that the parser cannot read once it
+  // decoded it one level (DocumentoInternoIlegivel): the text that replaces the answer (the
+  // family's clean-up of it, when that makes it the operation's answer element), or empty
+  // for none. Asked by ExtrairRetorno only when no carried document could be read. Empty
+  // here, without looking for one: only a family that mends looks.
+  virtual std::string DocumentoInternoReparado(const TVexaXmlNode& ARaiz) const;
   // Whether the family's clean-up takes the first declaration out of the text it reads
   // (a carried document's, when the answer's body has none before it): a carried
   // document that cannot be read as it stands is then read without its leading

@@ -93,6 +93,19 @@ TEST_F(IndiceNotas, SeriesAndProviderMatchAnyWhereOneSideStatesNone) {
   EXPECT_EQ(indice.PorRps(Rps("15")), nullptr);
 }
 
+// The request carries the provider's number zero-filled, as the writer fills it; the
+// invoice may hold it without its leading zeros (given as a number): the same provider.
+TEST_F(IndiceNotas, TheProviderStatedZeroFilledIsTheInvoicesOwn) {
+  Nota("15", "A", "1222333000181");          // 0
+  Nota("16", "A", "1.222.333/0001-81", "7");  // 1
+  Nota("15", "A", "9876543210");             // 2: a CPF
+  TIndiceNotas indice(l);
+  EXPECT_EQ(Posicao(indice.PorRps(Rps("15", "A", "01222333000181"))), 0);
+  EXPECT_EQ(Posicao(indice.PorNfse("7", "01.222.333/0001-81")), 1);
+  EXPECT_EQ(indice.PorRps(Rps("15", "A", "01222333000181")), nullptr);
+  EXPECT_EQ(Posicao(indice.PorRps(Rps("15", "A", "09876543210"))), 2);
+}
+
 TEST_F(IndiceNotas, AnInvoiceHoldingAnotherNFSeDoesNotTakeIt) {
   Nota("15", "A", "", "901");
   Nota("15", "A", "", "");
