@@ -69,6 +69,18 @@ std::string TNFSeW_ISSBarueri::TextoRps(int APosicao, std::string_view ACampo, s
   return PadRight(texto, ALargura);
 }
 
+std::string TNFSeW_ISSBarueri::EnderecoRps(int APosicao, std::string_view ADe, const TEndereco& AEndereco) {
+  const std::string de = " " + std::string(ADe);
+  std::string r = TextoRps(APosicao, "Endereço" + de, AEndereco.Endereco, 75);
+  r += TextoRps(APosicao + 75, "Número do Logradouro" + de, AEndereco.Numero, 9);
+  r += TextoRps(APosicao + 84, "Complemento" + de, AEndereco.Complemento, 30);
+  r += TextoRps(APosicao + 114, "Bairro" + de, AEndereco.Bairro, 40);
+  r += TextoRps(APosicao + 154, "Cidade" + de, AEndereco.xMunicipio, 40);
+  r += TextoRps(APosicao + 194, "UF" + de, AEndereco.UF, 2);
+  r += TextoRps(APosicao + 196, "CEP" + de, AEndereco.CEP, 8);
+  return r;
+}
+
 std::string TNFSeW_ISSBarueri::NumeroRps(std::string_view ACampo, std::string_view AValor, int ALargura) {
   std::string motivo;
   std::string r = NumeroOuMotivo(ACampo, AValor, ALargura, motivo);
@@ -157,13 +169,7 @@ void TNFSeW_ISSBarueri::GerarRegistroTipo2() {
   l += TextoRps(243, "Código do Serviço", s.CodigoTributacaoMunicipio, 9);
   l += s.LocalPrestacao == lpForaMunicipio ? "2" : "1";
   l += s.PrestadoEmViasPublicas ? "1" : "2";
-  l += TextoRps(254, "Endereço do Serviço Prestado", es.Endereco, 75);
-  l += TextoRps(329, "Número do Logradouro do Serviço Prestado", es.Numero, 9);
-  l += TextoRps(338, "Complemento do Serviço Prestado", es.Complemento, 30);
-  l += TextoRps(368, "Bairro do Serviço Prestado", es.Bairro, 40);
-  l += TextoRps(408, "Cidade do Serviço Prestado", es.xMunicipio, 40);
-  l += TextoRps(448, "UF do Serviço Prestado", es.UF, 2);
-  l += TextoRps(450, "CEP do Serviço Prestado", es.CEP, 8);
+  l += EnderecoRps(254, "do Serviço Prestado", es);
   l += "000001";  // the quantity: the value below is the whole service
   l += ValorRps("Valor do Serviço", s.Valores.ValorServicos);
   l += Texto("", 5);
@@ -175,13 +181,7 @@ void TNFSeW_ISSBarueri::GerarRegistroTipo2() {
   l += documento.size() > 11 ? "2" : "1";
   l += PadLeft(documento, 14);
   l += TextoRps(519, "Nome ou Razão Social do Tomador", t.RazaoSocial, 60);
-  l += TextoRps(579, "Endereço do Tomador", et.Endereco, 75);
-  l += TextoRps(654, "Número do Logradouro do Tomador", et.Numero, 9);
-  l += TextoRps(663, "Complemento do Tomador", et.Complemento, 30);
-  l += TextoRps(693, "Bairro do Tomador", et.Bairro, 40);
-  l += TextoRps(733, "Cidade do Tomador", et.xMunicipio, 40);
-  l += TextoRps(773, "UF do Tomador", et.UF, 2);
-  l += TextoRps(775, "CEP do Tomador", et.CEP, 8);
+  l += EnderecoRps(579, "do Tomador", et);
   l += TextoRps(783, "Email do Tomador", t.Contato.Email, 152);
   l += Texto("", 36);
   l += TextoRps(971, "Discriminação do Serviço", SemQuebras(TrocarQuebraDeLinha(s.Discriminacao), kQuebraDeLinha),

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 
 namespace vexa {
@@ -80,6 +81,9 @@ private:
   // The fields of record 2 from the invoice: a text cut with an alert naming the field
   // (its position and name), a number or an amount that does not fit as an error.
   std::string TextoRps(int APosicao, std::string_view ACampo, std::string_view AValor, int ALargura);
+  // The seven address fields of record 2 from APosicao on (the service's place or the
+  // taker's), each named with ADe ("do Tomador").
+  std::string EnderecoRps(int APosicao, std::string_view ADe, const TEndereco& AEndereco);
   std::string NumeroRps(std::string_view ACampo, std::string_view AValor, int ALargura);
   std::string ValorRps(std::string_view ACampo, double AValor);
   std::string PaisTomador(int ACodigoPais);
