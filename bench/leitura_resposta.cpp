@@ -28,7 +28,8 @@
 //   be kept closed too), their ratio (target <= 1.3) and the instructions per NFS-e,
 //   which a larger page must not exceed at a smaller one;
 // - the peak memory of one read (measured in a new process) against the answer's size
-//   (target <= 5), and the baseline's, for N = 1, 50, 1,000 and 10,000;
+//   (target <= 5), the baseline's, and the floor of any read with libxml2 that fills the
+//   component's invoices (TLeituraMinima), for N = 1, 50, 1,000 and 10,000;
 // - CPU and wall time per NFS-e (min / median of 7 repetitions; the machine is shared)
 //   and their ratios to the baseline, the interleaved CPU ratio (the two reads
 //   alternately, the ratio taken pair by pair), and the growth from 1,000 to 10,000 NFS-e
@@ -57,6 +58,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -442,8 +444,91 @@ void BM_Componente(benchmark::State& state, int forma, int nfse, bool SalvarNota
   if (lidas != nfse) state.SkipWithError(("read " + std::to_string(lidas) + " NFS-e").c_str());
 }
 
+// The lowest peak a read of the answer with libxml2 can have, measured the same way
+// (--pico-piso FORMA N): the answer as received (a copy, as the transport hands it), a
+// push parse of it in pieces that builds no tree (every SAX event dropped: the fewest
+// allocations libxml2 makes for a document), the carried document parsed the same way
+// where it stands (CDATA) or as the outer parse decodes it (escaped: fed to the second
+// parse as it comes, or gathered first; the lower of the two is printed), and, as each
+// CompNfse ends, the invoice the read fills (an empty entry of the component's list, no
+// field read). A read with libxml2 that fills the component's invoices holds at least this.
+struct TLeituraMinima {
+  vexa::TNotasFiscais* Notas = nullptr;
+  xmlParserCtxtPtr Interna = nullptr;  // the carried document's parse
+  // The escaped form, read the other way: its decoded text gathered first, then parsed
+  // once the answer's parse is let go (less at a small size, more at a large one).
+  bool DecodificarAntes = false;
+  std::string Decodificado;
+  xmlSAXHandler SaxExterno{}, SaxInterno{};
+
+  static void FimElemento(void* ctx, const xmlChar* nome, const xmlChar*, const xmlChar*) {
+    auto* l = static_cast<TLeituraMinima*>(ctx);
+    if (xmlStrEqual(nome, BAD_CAST "CompNfse")) l->Notas->New();
+  }
+  static void TextoCarregado(void* ctx, const xmlChar* t, int n) {
+    auto* l = static_cast<TLeituraMinima*>(ctx);
+    if (l->Interna) xmlParseChunk(l->Interna, reinterpret_cast<const char*>(t), n, 0);
+    if (l->DecodificarAntes) l->Decodificado.append(reinterpret_cast<const char*>(t), static_cast<size_t>(n));
+  }
+
+  // Feeds ATexto to a push parse in pieces, as a transport delivers it: the parser lets
+  // go of what it has read.
+  static void Alimentar(xmlParserCtxtPtr ctxt, std::string_view ATexto) {
+    constexpr size_t kPedaco = 4096;
+    for (size_t i = 0; i < ATexto.size(); i += kPedaco)
+      xmlParseChunk(ctxt, ATexto.data() + i, static_cast<int>(std::min(kPedaco, ATexto.size() - i)), 0);
+    xmlParseChunk(ctxt, nullptr, 0, 1);
+  }
+
+  static xmlParserCtxtPtr NovaLeitura(xmlSAXHandler& ASax, void* ctx) {
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&ASax, ctx, nullptr, 0, nullptr);
+    xmlCtxtUseOptions(ctxt, kOpcoes);
+    return ctxt;
+  }
+
+  // Reads AResposta (a Fiorilli answer: the page itself; a carried one: the page inside
+  // it, read where it stands in a CDATA section, or from the parser's decoding of its
+  // escaped text as it comes); the number of CompNfse met.
+  int Ler(const std::string& AResposta, int forma) {
+    const int antes = Notas->Count();
+    SaxExterno = {};
+    SaxExterno.initialized = XML_SAX2_MAGIC;
+    SaxInterno = SaxExterno;
+    SaxInterno.endElementNs = FimElemento;
+    if (forma == fFiorilli) SaxExterno.endElementNs = FimElemento;
+    if (forma == fEscapado) {
+      SaxExterno.characters = TextoCarregado;
+      if (!DecodificarAntes) Interna = NovaLeitura(SaxInterno, this);
+    }
+    xmlParserCtxtPtr externa = NovaLeitura(SaxExterno, this);
+    Alimentar(externa, AResposta);
+    xmlFreeParserCtxt(externa);
+    if (Interna) {
+      xmlParseChunk(Interna, nullptr, 0, 1);
+      xmlFreeParserCtxt(Interna);
+      Interna = nullptr;
+    }
+    if (forma == fEscapado && DecodificarAntes) {
+      xmlParserCtxtPtr interna = NovaLeitura(SaxInterno, this);
+      Alimentar(interna, Decodificado);
+      xmlFreeParserCtxt(interna);
+      std::string().swap(Decodificado);
+    }
+    if (forma == fCData) {
+      const size_t i = AResposta.find("<![CDATA["), f = AResposta.rfind("]]>");
+      if (i != std::string::npos && f != std::string::npos && f > i + 9) {
+        xmlParserCtxtPtr interna = NovaLeitura(SaxInterno, this);
+        Alimentar(interna, std::string_view(AResposta).substr(i + 9, f - i - 9));
+        xmlFreeParserCtxt(interna);
+      }
+    }
+    return Notas->Count() - antes;
+  }
+};
+
 // Peak memory of one read, in a new process of this program (--pico FORMA N, and
-// --pico-xpath FORMA N for the parse+XPath read), measured twice:
+// --pico-xpath FORMA N for the parse+XPath read, --pico-piso and --pico-piso-texto FORMA N
+// for the floor), measured twice:
 // - the live heap: every allocation of the process (operator new and libxml2's, which
 //   xmlMemSetup routes here) is counted by its usable size while it lives; the figure is
 //   the highest count during the read less the count before it;
@@ -530,6 +615,22 @@ int MedirPicoComponente(int forma, int nfse) {
   TComponente comp(forma, Texto(forma, 1));
   Preparar(comp, forma, nfse);
   return MedirPico(Texto(forma, nfse), [&] { comp.Ler(); });
+}
+
+int MedirPicoPiso(int forma, int nfse, bool ADecodificarAntes) {
+  TComponente comp(forma, Texto(forma, 1));
+  TLeituraMinima leitura;
+  leitura.Notas = &comp.c.NotasFiscais();
+  leitura.DecodificarAntes = ADecodificarAntes;
+  if (leitura.Ler(Texto(forma, 1), forma) != 1) return 1;
+  comp.c.NotasFiscais().Clear();
+  const std::string& t = Texto(forma, nfse);
+  int lidas = 0;
+  const int r = MedirPico(t, [&] {
+    const std::string recebida = t;  // the answer as the transport hands it
+    lidas = leitura.Ler(recebida, forma);
+  });
+  return lidas == nfse ? r : 1;
 }
 
 int MedirPicoXPath(int forma, int nfse) {
@@ -731,6 +832,14 @@ void ImprimirInstrucoes() {
                 x18, static_cast<double>(x18) / static_cast<double>(x));
 }
 
+// The floor of a size: for the escaped form, the lower of its two ways.
+TPico MenorPiso(int forma, int nfse) {
+  const TPico a = Pico("--pico-piso", forma, nfse);
+  if (forma != fEscapado) return a;
+  const TPico b = Pico("--pico-piso-texto", forma, nfse);
+  return (b.Heap >= 0 && (a.Heap < 0 || b.Heap < a.Heap)) ? b : a;
+}
+
 // Per size: the peak memory of one read, with the interleaved CPU ratio to parse+XPath
 // when ARazaoIntercalada gives one (not negative); then how the peak grows with the answer
 // from the smallest to the largest (a read's fixed cost, which is most of the smallest
@@ -739,12 +848,15 @@ void ImprimirPicos(int forma, const std::function<std::pair<double, double>(int)
   std::map<int, TPico> picos;
   for (int n : kTamanhos) {
     const auto [minimo, mediana] = ARazaoIntercalada(n);
-    const TPico comp = picos[n] = Pico("--pico", forma, n), xpath = Pico("--pico-xpath", forma, n);
+    const TPico comp = picos[n] = Pico("--pico", forma, n), xpath = Pico("--pico-xpath", forma, n),
+                piso = MenorPiso(forma, n);
     std::printf("%-17s %5d NFS-e: ", NomeForma(forma), n);
     if (minimo >= 0) std::printf("interleaved cpu ratio to parse+XPath min %.2f / median %.2f; ", minimo, mediana);
     std::printf("peak memory of one read, to the answer's %zu bytes: live heap %.2fx (%lld kB; target <= 5.00), "
-                "resident %.2fx (%ld kB); parse+XPath: live heap %.2fx, resident %.2fx\n",
-                Texto(forma, n).size(), comp.Heap, comp.KbHeap, comp.Rss, comp.KbRss, xpath.Heap, xpath.Rss);
+                "resident %.2fx (%ld kB); parse+XPath: live heap %.2fx, resident %.2fx; floor (no tree, empty "
+                "invoices): live heap %.2fx (%lld kB)%s\n",
+                Texto(forma, n).size(), comp.Heap, comp.KbHeap, comp.Rss, comp.KbRss, xpath.Heap, xpath.Rss,
+                piso.Heap, piso.KbHeap, piso.Heap > 5.0 ? " - over the target before any field is read" : "");
   }
   const auto& [n0, p0] = *picos.begin();
   const auto& [n1, p1] = *picos.rbegin();
@@ -769,11 +881,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 5 && std::string(argv[1]) == "--uma-leitura") return LeituraMedida(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  if (argc == 4 && (std::string(argv[1]) == "--pico" || std::string(argv[1]) == "--pico-xpath")) {
+  if (argc == 4 && (std::string(argv[1]) == "--pico" || std::string(argv[1]) == "--pico-xpath" ||
+                    std::string(argv[1]) == "--pico-piso" || std::string(argv[1]) == "--pico-piso-texto")) {
     xmlMemSetup(FreeContado, MallocContado, ReallocContado, StrdupContado);
     g_contando = true;
-    return std::string(argv[1]) == "--pico" ? MedirPicoComponente(std::atoi(argv[2]), std::atoi(argv[3]))
-                                            : MedirPicoXPath(std::atoi(argv[2]), std::atoi(argv[3]));
+    const std::string modo = argv[1];
+    const int forma = std::atoi(argv[2]), nfse = std::atoi(argv[3]);
+    return modo == "--pico"         ? MedirPicoComponente(forma, nfse)
+           : modo == "--pico-xpath" ? MedirPicoXPath(forma, nfse)
+                                    : MedirPicoPiso(forma, nfse, modo == "--pico-piso-texto");
   }
   benchsupport::FixarCpuSePedido();
   benchmark::Initialize(&argc, argv);
