@@ -59,4 +59,43 @@ void TTrechoRecebido::Escrever(std::ostream& AStream) const {
   AStream.write(r.data(), static_cast<std::streamsize>(r.size()));
 }
 
+bool TTrechoRecebido::MesmaParte(const TTrechoRecebido& B) const {
+  return FFonte && FFonte == B.FFonte && FInicio == B.FInicio && FFimAbertura == B.FFimAbertura && FFim == B.FFim &&
+         FDeclaracoes == B.FDeclaracoes;
+}
+
+TTextoOuTrecho& TTextoOuTrecho::operator=(std::string ATexto) {
+  FTexto = std::move(ATexto);
+  FTrecho = {};
+  return *this;
+}
+
+bool TTextoOuTrecho::GuardarComoTrecho(TTrechoRecebido ATrecho) {
+  if (!FTrecho.empty() || ATrecho.empty() || !ATrecho.Igual(FTexto)) return false;
+  FTrecho = std::move(ATrecho);
+  std::string().swap(FTexto);
+  return true;
+}
+
+const std::string& TTextoOuTrecho::Texto() const {
+  if (!FTrecho.empty()) {
+    FTexto = FTrecho.Texto();
+    FTrecho = {};
+  }
+  return FTexto;
+}
+
+void TTextoOuTrecho::clear() {
+  std::string().swap(FTexto);
+  FTrecho = {};
+}
+
+std::ostream& operator<<(std::ostream& S, const TTextoOuTrecho& T) {
+  if (const TTrechoRecebido* t = T.Trecho()) {
+    t->Escrever(S);
+    return S;
+  }
+  return S << T.FTexto;
+}
+
 }  // namespace vexa

@@ -56,6 +56,9 @@ public:
   bool Igual(std::string_view ATexto) const;
   // Writes the document's text.
   void Escrever(std::ostream& AStream) const;
+  // Whether B is this very part of the same received text (nothing is compared but
+  // where the two stand).
+  bool MesmaParte(const TTrechoRecebido& B) const;
 
 private:
   std::string_view Abertura() const;
@@ -66,6 +69,42 @@ private:
   size_t FFimAbertura = 0;
   size_t FFim = 0;
   std::string FDeclaracoes;
+};
+
+// A text that, until it is read as one, may be held as the part of a received text that
+// it equals (TTrechoRecebido): an answer element kept beside the answer it stands in is
+// then held once. Read as a text, that text is made once and kept. One holder at a time:
+// reading it changes what it holds.
+class TTextoOuTrecho {
+public:
+  TTextoOuTrecho() = default;
+  TTextoOuTrecho(std::string ATexto) : FTexto(std::move(ATexto)) {}  // NOLINT: set as a string is
+  TTextoOuTrecho& operator=(std::string ATexto);
+
+  // Holds ATrecho instead of the text when the text is exactly that part (compared in
+  // place); whether it does.
+  bool GuardarComoTrecho(TTrechoRecebido ATrecho);
+  // The part held instead of a text; nullptr when a text is held.
+  const TTrechoRecebido* Trecho() const { return FTrecho.empty() ? nullptr : &FTrecho; }
+
+  // The text ('' when none).
+  const std::string& Texto() const;
+  operator const std::string&() const { return Texto(); }  // NOLINT: read where a string is read
+  operator std::string_view() const { return Texto(); }     // NOLINT: likewise
+
+  bool empty() const { return FTrecho.empty() ? FTexto.empty() : FTrecho.size() == 0; }
+  size_t size() const { return FTrecho.empty() ? FTexto.size() : FTrecho.size(); }
+  void clear();
+  size_t find(std::string_view AParte, size_t APos = 0) const { return Texto().find(AParte, APos); }
+
+  friend bool operator==(const TTextoOuTrecho& A, std::string_view B) {
+    return A.FTrecho.empty() ? std::string_view(A.FTexto) == B : A.FTrecho.Igual(B);
+  }
+  friend std::ostream& operator<<(std::ostream& S, const TTextoOuTrecho& T);
+
+private:
+  mutable std::string FTexto;
+  mutable TTrechoRecebido FTrecho;
 };
 
 }  // namespace vexa

@@ -49,9 +49,13 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
         if (std::find(Fechados.begin(), Fechados.end(), nome) == Fechados.end()) return false;
       return true;
     };
+    const auto EhAResposta = [&Response](const TVexaXmlNode& AElemento) {
+      if (const TTrechoRecebido* parte = Response.ArquivoRetorno.Trecho())
+        return parte->MesmaParte(AElemento.TrechoRecebido());
+      return AElemento.EhXmlComoDocumento(Response.ArquivoRetorno.Texto());
+    };
     if (const TRespostaAnalisada* analisada = Response.RespostaAnalisada.get();
-        analisada && LidosAqui(analisada->Fechados) &&
-        analisada->Elemento->EhXmlComoDocumento(Response.ArquivoRetorno)) {
+        analisada && LidosAqui(analisada->Fechados) && EhAResposta(*analisada->Elemento)) {
       Ler(const_cast<TVexaXmlNode*>(analisada->Elemento));
       return;
     }
@@ -60,7 +64,7 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     // is built whole (kRespostaLidaInteira), a list read one element at a time never.
     TVexaXmlDocument Documento;
     const bool Inteiro = Fechados.empty() && Response.ArquivoRetorno.size() <= kRespostaLidaInteira;
-    Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno),
+    Documento.LoadFromXml(std::shared_ptr<const std::string>(std::shared_ptr<void>(), &Response.ArquivoRetorno.Texto()),
                           Inteiro ? TVexaXmlPoda{} : TVexaXmlPoda{0, Fechados});
     if (Documento.Root() == nullptr) throw EVexaXmlException("Resposta sem elemento raiz.");
     Ler(Documento.Root());

@@ -13,6 +13,7 @@
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
+#include "VexaXmlDocument.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaNFSeXItemEvento.hpp"
 #include "VexaPaginaHtml.hpp"
@@ -246,6 +247,10 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     r.StatusHttp = Cliente->StatusHttp();
     Cliente->TomarRetorno(r.EnvelopeRetorno);  // the answer is held once, where its kept parse reads it
     r.RespostaAnalisada = Cliente->TomarRespostaAnalisada();
+    // The answer element the kept parse stands on is a part of the answer held above: it
+    // is held there, not as a second text of the answer.
+    if (r.RespostaAnalisada && r.RespostaAnalisada->Elemento)
+      r.ArquivoRetorno.GuardarComoTrecho(r.RespostaAnalisada->Elemento->TrechoRecebido());
     r.Sucesso = true;
     r.EnvelopeEnvio = Cliente->Envio();
     if (p.CopiarHtml) r.HtmlRetorno = Cliente->HtmlRetorno();

@@ -166,7 +166,10 @@ public:
   // list keeps its part of it as its XmlNfse until that is read as a text).
   TTextoRecebido EnvelopeRetorno;
   std::string ArquivoEnvio;
-  std::string ArquivoRetorno;
+  // The answer element (or what the family reads as its answer). Where the client's kept
+  // parse stands on it, it is held as that part of EnvelopeRetorno (or of the decoded
+  // document) until read as a text.
+  TTextoOuTrecho ArquivoRetorno;
   std::string HtmlRetorno;
   // The HTTP status of the answer (0 when no exchange took place or its transport gives
   // none), for the answer step to say what came back.

@@ -573,6 +573,63 @@ TEST(XmlDocument, PartsOfAReceivedTextHoldThatText) {
   EXPECT_TRUE(TTrechoRecebido(texto, 0, 3, texto->size() + 1, "").empty());
 }
 
+// A text held as the part of a received text it equals: it is held there (the larger
+// text, no copy) until it is read as a text, and reads, compares, measures and writes as
+// that text meanwhile; a part that differs from the text is not taken, and a new value
+// lets the part go. A part is the same part only where the same text holds it.
+TEST(XmlDocument, TextHeldAsItsPartOfAReceivedText) {
+  TTextoRecebido recebido("<s:Env xmlns:s=\"http://env\"><s:Body><Resp xmlns=\"http://ret\"><n>1</n></Resp>"
+                          "</s:Body></s:Env>");
+  const std::shared_ptr<const std::string> texto = recebido.Compartilhado();
+  TVexaXmlDocument d;
+  d.LoadFromXml(texto);
+  const TVexaXmlNode* resp = d.Root()->Childrens()[0]->Childrens()[0];
+  const std::string esperado = resp->XmlComoDocumento();
+  ASSERT_NE(esperado.find("xmlns:s=\"http://env\""), std::string::npos) << esperado;  // what it takes on
+
+  TTextoOuTrecho t = esperado;
+  EXPECT_EQ(t.Trecho(), nullptr);
+  EXPECT_FALSE(t.GuardarComoTrecho(d.Root()->TrechoRecebido()));  // another text: kept as it is
+  EXPECT_FALSE(t.GuardarComoTrecho(TTrechoRecebido()));
+  EXPECT_EQ(t.Trecho(), nullptr);
+  EXPECT_EQ(t.Texto(), esperado);
+
+  const long antes = texto.use_count();
+  ASSERT_TRUE(t.GuardarComoTrecho(resp->TrechoRecebido()));
+  EXPECT_EQ(texto.use_count(), antes + 1);
+  ASSERT_NE(t.Trecho(), nullptr);
+  EXPECT_TRUE(t.Trecho()->MesmaParte(resp->TrechoRecebido()));
+  EXPECT_FALSE(t.Trecho()->MesmaParte(d.Root()->TrechoRecebido()));
+  // The same bytes in another text are not the same part.
+  TVexaXmlDocument copia;
+  copia.LoadFromXml(std::make_shared<const std::string>(*texto));
+  EXPECT_FALSE(t.Trecho()->MesmaParte(copia.Root()->Childrens()[0]->Childrens()[0]->TrechoRecebido()));
+  // Measured, compared and written where it stands.
+  EXPECT_EQ(t.size(), esperado.size());
+  EXPECT_FALSE(t.empty());
+  EXPECT_TRUE(t == esperado);
+  EXPECT_FALSE(t == esperado.substr(1));
+  std::ostringstream escrito;
+  escrito << t;
+  EXPECT_EQ(escrito.str(), esperado);
+  EXPECT_NE(t.Trecho(), nullptr);
+  // Read as a text: made once, and the part let go.
+  const std::string& lido = t;
+  EXPECT_EQ(lido, esperado);
+  EXPECT_EQ(t.Trecho(), nullptr);
+  EXPECT_EQ(texto.use_count(), antes);
+  EXPECT_EQ(std::string_view(t), esperado);
+
+  ASSERT_TRUE(t.GuardarComoTrecho(resp->TrechoRecebido()));
+  t = "<outro/>";
+  EXPECT_EQ(t.Trecho(), nullptr);
+  EXPECT_EQ(texto.use_count(), antes);
+  EXPECT_EQ(t.Texto(), "<outro/>");
+  t.clear();
+  EXPECT_TRUE(t.empty());
+  EXPECT_EQ(t.Texto(), "");
+}
+
 // The text a parse reads moved to another keeper (the same bytes, not copied): the
 // document reads its closed elements there. A text of another size is refused and the
 // document keeps reading the one it had.

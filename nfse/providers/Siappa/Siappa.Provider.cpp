@@ -270,7 +270,7 @@ void TVexaNFSeProviderSiappa::TratarRetornoCancelaNFSe(TNFSeCancelaNFSeResponse&
 }
 
 void TVexaNFSeProviderSiappa::TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) {
-  if (!Response.ArquivoRetorno.empty()) Response.ArquivoRetorno = "<retorno>" + Response.ArquivoRetorno + "</retorno>";
+  if (!Response.ArquivoRetorno.empty()) Response.ArquivoRetorno = "<retorno>" + Response.ArquivoRetorno.Texto() + "</retorno>";
   abrasf::LerResposta(Response, [&](TVexaXmlNode* Raiz) {
     const std::string tag = "ws_gera_token.ExecuteResponse";
     ProcessarMensagemErros(Raiz, Response, tag, "Ws_000");

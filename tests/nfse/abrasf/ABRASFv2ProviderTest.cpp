@@ -999,7 +999,8 @@ TEST_F(ABRASFv2Provedor, NFSeOfAnAnswerReadAsItsTextReads) {
 // A large answer is read with each CompNfse kept closed until it is read; a small one is
 // built whole. Either way every NFS-e reads, and is kept, the same: each keeps its part
 // of the answer as received (the answer itself, shared, not a copy of the part) and
-// gives it back byte for byte, as a text, written to a stream or with its declaration.
+// gives it back byte for byte, as a text, written to a stream or with its declaration;
+// so does the answer element the response keeps.
 TEST_F(ABRASFv2Provedor, LargeAndSmallAnswersReadTheSame) {
   const std::string cancelada =
       "<NfseCancelamento><Confirmacao><DataHora>2026-03-11T08:00:00</DataHora></Confirmacao></NfseCancelamento>";
@@ -1020,6 +1021,14 @@ TEST_F(ABRASFv2Provedor, LargeAndSmallAnswersReadTheSame) {
     const TNFSeConsultaNFSeResponse& r = c.WebService().ConsultaNFSe();
     EXPECT_EQ(r.Erros().Count(), 0) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
     EXPECT_GT(r.EnvelopeRetorno.Compartilhado().use_count(), c.NotasFiscais().Count());
+    // The answer element is held as its part of the answer, not as a second text of it;
+    // read as a text, it is the element as received.
+    EXPECT_NE(r.ArquivoRetorno.Trecho(), nullptr);
+    TVexaXmlDocument recebida;
+    recebida.LoadFromXml(Texto);
+    const TVexaXmlNode* elemento = recebida.Root()->Childrens().FindAnyNs("Body")->Childrens()[0]->Childrens()[0];
+    EXPECT_EQ(r.ArquivoRetorno.Texto(), elemento->XmlComoDocumento());
+    EXPECT_EQ(r.ArquivoRetorno.Trecho(), nullptr);
     std::vector<std::string> lidas;
     for (int i = 0; i < c.NotasFiscais().Count(); ++i) {
       TNotaFiscal& n = *c.NotasFiscais().Items(i);

@@ -89,7 +89,7 @@ public:
   void GerarToken() override { TVexaNFSeXProvider::GerarToken(); }
   void PrepararGerarToken(TNFSeGerarTokenResponse& r) override { r.ArquivoEnvio = "{\"chave\":\"k\"}"; }
   void TratarRetornoGerarToken(TNFSeGerarTokenResponse& r) override {
-    R.Passos.push_back("TratarToken:" + r.ArquivoRetorno);
+    R.Passos.push_back("TratarToken:" + r.ArquivoRetorno.Texto());
     r.Token = r.ArquivoRetorno;
   }
 
@@ -113,7 +113,7 @@ public:
     if (ErroPreparar) r.Erros().New().Codigo = "E1";
   }
   void TratarRetornoEmitir(TNFSeEmiteResponse& r) override {
-    R.Passos.push_back("Tratar:" + r.ArquivoRetorno);
+    R.Passos.push_back("Tratar:" + r.ArquivoRetorno.Texto());
     if (FalharTratar) throw EVexaException("resposta ilegível");
     if (ErroTratar) r.Erros().New().Codigo = "E2";
   }
@@ -302,7 +302,7 @@ TEST_F(Operacao, EmiteOverASoap11ClientAndTheRecordingTransport) {
   EXPECT_TRUE(r.Sucesso);
   EXPECT_NE(r.ArquivoRetorno.find("<Protocolo>77</Protocolo>"), std::string::npos) << r.ArquivoRetorno;
   EXPECT_EQ(r.ArquivoRetorno.find("Envelope"), std::string::npos);
-  EXPECT_EQ(p->R.Passos.back(), "Tratar:" + r.ArquivoRetorno);
+  EXPECT_EQ(p->R.Passos.back(), "Tratar:" + r.ArquivoRetorno.Texto());
   EXPECT_EQ(c.Status(), stNFSeIdle);
 
   // A transport failure of the real client becomes X999 and the answer is not read.

@@ -175,6 +175,9 @@ void ConferirPaginaPortada(const OpcoesCenario& AOpcoes, const std::string& ARai
   ASSERT_EQ(s.c.NotasFiscais().Count(), 60);
   // Each NFS-e holds the answer while its text is only its part of it.
   EXPECT_EQ(r.EnvelopeRetorno.Compartilhado().use_count() > s.c.NotasFiscais().Count(), ALidaNaResposta);
+  // So does the carried document the response keeps as its answer, until read as a text.
+  EXPECT_NE(r.ArquivoRetorno.Trecho(), nullptr);
+  EXPECT_EQ(r.ArquivoRetorno.Texto(), "<" + ARaiz + " xmlns=\"" + ns + "\"><ListaNfse>" + lista + "</ListaNfse></" + ARaiz + ">");
   for (int i = 0; i < 60; ++i) {
     const TNotaFiscal& nota = *s.c.NotasFiscais().Items(i);
     EXPECT_EQ(nota.NFSe().Numero, std::to_string(500 + i));

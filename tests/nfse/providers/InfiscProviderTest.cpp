@@ -414,7 +414,7 @@ TEST(InfiscProprio, AnswerCarriedEscapedWithDeclarationAndIndentation) {
   EXPECT_TRUE(r.Sucesso);
   EXPECT_EQ(r.NumeroLote, "81");
   EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", "Acentuação ok"}}));
-  EXPECT_EQ(r.ArquivoRetorno.rfind("<confirmaLote", 0), 0u) << r.ArquivoRetorno;
+  EXPECT_EQ(r.ArquivoRetorno.Texto().rfind("<confirmaLote", 0), 0u) << r.ArquivoRetorno;
   // The carried document as sent: decoded once, its layout kept.
   EXPECT_NE(r.ArquivoRetorno.find(">\n  <cLote>81</cLote>"), std::string::npos) << r.ArquivoRetorno;
 }

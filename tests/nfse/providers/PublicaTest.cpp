@@ -768,7 +768,7 @@ TEST(Publica, RealAnswersOfTheService) {
     s.Responder(Resposta(k.operacao, documento));
     k.executar(s);
     const TNFSeWebserviceResponse& r = k.resposta(s);
-    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno.substr(0, 300);
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << r.ArquivoRetorno.Texto().substr(0, 300);
     EXPECT_EQ(r.NumeroNota, "201100000000093");
     ASSERT_GE(s.c.NotasFiscais().Count(), 1);
     const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();

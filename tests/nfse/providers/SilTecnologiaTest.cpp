@@ -249,7 +249,7 @@ TEST(SilTecnologia, Version1CancellationAnswer) {
   const TNFSeCancelaNFSeResponse& r = s.c.WebService().CancelaNFSe();
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
   EXPECT_TRUE(r.Sucesso);
-  EXPECT_EQ(r.ArquivoRetorno.rfind("<CancelarNfseResposta", 0), 0u) << r.ArquivoRetorno;
+  EXPECT_EQ(r.ArquivoRetorno.Texto().rfind("<CancelarNfseResposta", 0), 0u) << r.ArquivoRetorno;
   EXPECT_GT(r.RetCancelamento().DataHora, 0);
 }
 
