@@ -55,9 +55,9 @@ endfunction()
 # ctest entries ("<layer>.0" to "<layer>.<n-1>", all labelled <layer>), each running one
 # share of its tests through GoogleTest's sharding, so that ctest -j spreads a large
 # program over the cores; the program run by hand still runs all of its tests.
-# COST s is the seconds one entry takes: ctest starts the costliest entries first on a
-# build that has not run its tests yet (afterwards it goes by the times it measured),
-# so that a long entry does not start last and run alone at the end.
+# COST s is the seconds of processor time one entry takes: ctest starts the costliest
+# entries first on a build that has not run its tests yet (afterwards it goes by the
+# times it measured), so that a long entry does not start last and run alone at the end.
 function(quorvane_test_layer name)
   cmake_parse_arguments(T "" "SHARDS;COST" "DEPS" ${ARGN})
   if(NOT T_COST)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -666,23 +667,33 @@ void ConferirCampos(const Familia& f, const CasoNota& k, std::set<std::string>& 
   EXPECT_EQ(Diferenca(notas.Items(1)->GerarXML(), xml), "") << "written again, the document differs from the first";
 }
 
-TEST(IdaEVoltaFamilias, EveryFieldTheWriterWroteIsReadBackAndWrittenAgainTheSame) {
-  for (const Familia& f : FamiliasComLayoutProprio()) {
-    SCOPED_TRACE(Nome(f));
-    std::set<std::string> usadas;
-    for (const CasoNota& k : CasosNota()) {
-      SCOPED_TRACE(k.Nome);
-      try {
-        ConferirCampos(f, k, usadas);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-      }
+// One test for each family (the whole table takes seconds), so that the suite's entries
+// share the families.
+class IdaEVoltaFamilias : public testing::TestWithParam<Familia> {};
+
+TEST_P(IdaEVoltaFamilias, EveryFieldTheWriterWroteIsReadBackAndWrittenAgainTheSame) {
+  const Familia& f = GetParam();
+  std::set<std::string> usadas;
+  for (const CasoNota& k : CasosNota()) {
+    SCOPED_TRACE(k.Nome);
+    try {
+      ConferirCampos(f, k, usadas);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
     }
-    // An exception no invoice needs would hide the loss it names if one appeared.
-    for (const CampoQueNaoVolta& c : f.NaoVolta)
-      EXPECT_TRUE(usadas.count(c.Campo)) << c.Campo << " comes back: drop it from the family's list";
   }
+  // An exception no invoice needs would hide the loss it names if one appeared.
+  for (const CampoQueNaoVolta& c : f.NaoVolta)
+    EXPECT_TRUE(usadas.count(c.Campo)) << c.Campo << " comes back: drop it from the family's list";
 }
+
+INSTANTIATE_TEST_SUITE_P(Familias, IdaEVoltaFamilias, testing::ValuesIn(FamiliasComLayoutProprio()),
+                         [](const testing::TestParamInfo<Familia>& i) {
+                           std::string nome = Nome(i.param);
+                           for (char& c : nome)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return nome;
+                         });
 
 // Real request files of municipal services: each RPS of a lot or request is an invoice.
 TEST(CargaDeDocumentos, RealRequestsGiveOneInvoicePerRps) {
