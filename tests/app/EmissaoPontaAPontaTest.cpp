@@ -58,6 +58,10 @@ struct TSemPausa : IVexaSleeper {
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 
+// The fourteen provider names the emitter serves.
+constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
+                                           "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
+
 void Rodar(const std::string& cmd) {
   std::string out;
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
@@ -749,8 +753,7 @@ TEST_P(PontaAPontaRecuperada, NoteEndsRecordedWithOneNfse) {
 // One entry per name and fault, so that ctest spreads them over its entries.
 INSTANTIATE_TEST_SUITE_P(
     Nomes, PontaAPontaRecuperada,
-    testing::Combine(testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
-                                     "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
+    testing::Combine(testing::ValuesIn(kNomesDoEmissor),
                      testing::Values(TFalhaEnvio::MortaAoEmitir, TFalhaEnvio::RetidaDuasExecucoes)),
     [](const testing::TestParamInfo<TFalhaDoNome>& i) {
       std::string nome;
@@ -2402,8 +2405,7 @@ TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
 // One test per name and folder, so that the runs spread over the test entries.
 INSTANTIATE_TEST_SUITE_P(
     Nomes, PontaAPontaConcorrente,
-    testing::Combine(testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
-                                     "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
+    testing::Combine(testing::ValuesIn(kNomesDoEmissor),
                      testing::Values(TPastaDaSegunda::Mesma, TPastaDaSegunda::Outra)),
     [](const testing::TestParamInfo<TConcorrencia>& i) {
       return NomeDeTeste(std::get<0>(i.param)) +
@@ -2546,8 +2548,6 @@ std::vector<TLinhaSchemas> TabelaDeSchemasDoGuia() {
   return r;
 }
 
-constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
-                                           "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
 
 // Sets the catalogue section of the demo municipality of a family to a layout version
 // (that of the row), at the path where the test municipality speaks that version.

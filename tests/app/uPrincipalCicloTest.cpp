@@ -1335,6 +1335,20 @@ TEST(Ciclo, NotFoundForAnotherSpellingOfTheRpsIsNoAnswer) {
 
 // A send that failed before its request went out (a wrong certificate password, an
 // unknown authority, a schema missing) leaves the note as it was, and the log says so.
+namespace {
+
+// A run that stops before its send: nothing went out, and the note is as it was.
+void RodarSemEnviar(TCenario& c) {
+  const std::string antes = c.base.Estado();
+  bool enviada = false;
+  c.frm.aoEmitir = [&] { enviada = true; };
+  c.Rodar();
+  EXPECT_FALSE(enviada);
+  EXPECT_EQ(c.base.Estado(), antes);
+}
+
+}  // namespace
+
 TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
   const std::string nada = "Nada foi enviado à prefeitura. A nota 10 continua como estava.";
   {
@@ -1396,12 +1410,7 @@ TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
       SCOPED_TRACE(provedor);
       TCenario c(provedor);
       c.base.Db().Execute("UPDATE NOTA_SERVICO SET ValorDeducoes = 150, ValorServicos = 100");
-      const std::string antes = c.base.Estado();
-      bool enviada = false;
-      c.frm.aoEmitir = [&] { enviada = true; };
-      c.Rodar();
-      EXPECT_FALSE(enviada);
-      EXPECT_EQ(c.base.Estado(), antes);
+      RodarSemEnviar(c);
       EXPECT_NE(c.Log().find("maior que o valor dos serviços"), std::string::npos) << c.Log();
       EXPECT_NE(c.Log().find(nada), std::string::npos) << c.Log();
       EXPECT_EQ(c.out.str().find(quorvane::kBannerEnviandoRps), std::string::npos) << c.out.str();
@@ -1413,12 +1422,7 @@ TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
     TCenario c("COPLAN");
     // The lock folder's place is taken by a file.
     testsupport::WriteFile(c.frm.PastaTravas(), "x");
-    const std::string antes = c.base.Estado();
-    bool enviada = false;
-    c.frm.aoEmitir = [&] { enviada = true; };
-    c.Rodar();
-    EXPECT_FALSE(enviada);
-    EXPECT_EQ(c.base.Estado(), antes);
+    RodarSemEnviar(c);
     EXPECT_NE(c.Log().find("Não foi possível criar o arquivo de trava"), std::string::npos) << c.Log();
     EXPECT_NE(c.Log().find("uma parte do caminho não é uma pasta"), std::string::npos) << c.Log();
     EXPECT_NE(c.Log().find(nada), std::string::npos) << c.Log();
