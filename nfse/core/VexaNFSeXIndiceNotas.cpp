@@ -17,6 +17,15 @@ std::string Documento(const std::string& ACpfCnpj) { return TIndiceNotas::Chave(
 
 std::string Prestador(const TNFSe& ANFSe) { return Documento(ANFSe.Prestador.IdentificacaoPrestador.CpfCnpj); }
 
+// A series as the services compare it: blanks around it and the case of its letters do
+// not count ("a" sent is the "A" answered).
+std::string Serie(const std::string& ASerie) { return TIndiceNotas::Chave(AnsiUpperCase(ASerie)); }
+
+// The type where it is stated: a blank or "none" (trNone) on either side matches any.
+bool TiposConcordam(const std::optional<TTipoRPS>& AResposta, TTipoRPS ANota) {
+  return !AResposta || *AResposta == trNone || ANota == trNone || *AResposta == ANota;
+}
+
 }  // namespace
 
 TIndiceNotas::TIndiceNotas(TNotasFiscais& ANotas, bool ATextoExato) : FTextoExato(ATextoExato) {
@@ -53,11 +62,11 @@ TNotaFiscal* TIndiceNotas::Achar(TMapa& AMapa, const std::string& ANumero, const
 }
 
 TNotaFiscal* TIndiceNotas::PorRps(const TRpsDaResposta& ARps) {
-  const std::string serie = Chave(ARps.Serie);
+  const std::string serie = Serie(ARps.Serie);
   const std::string prestador = Documento(ARps.CnpjPrestador);
   const std::string nfse = Chave(ARps.NumeroNfse);
   return Achar(FRps, ARps.Numero, [&](const TNFSe& n) {
-    return Concordam(serie, Chave(n.IdentificacaoRps.Serie)) && (!ARps.Tipo || *ARps.Tipo == n.IdentificacaoRps.Tipo) &&
+    return Concordam(serie, Serie(n.IdentificacaoRps.Serie)) && TiposConcordam(ARps.Tipo, n.IdentificacaoRps.Tipo) &&
            Concordam(prestador, Prestador(n)) && Concordam(nfse, Chave(n.Numero));
   });
 }

@@ -4,12 +4,13 @@
 // every NFS-e of a page is an invoice of its own, whatever its RPS or provider.
 //
 // An NFS-e is matched by the whole identification of its RPS - the number and, where
-// both the answer and the invoice state them, the series, the type and the provider's
-// CPF/CNPJ - or by its own number (and provider). Each invoice takes at most one NFS-e
-// of an answer, and an invoice loaded from the answer takes none, so no NFS-e of an
-// answer ever replaces another. Built once for an answer (from the list as it stands
-// then), so that matching stays linear in the answer's size. Numbers and series made of
-// digits only compare as numbers ("042" finds "42"), and so do the CPF/CNPJ's digits (a
+// both the answer and the invoice state them, the series (blanks around it and the case
+// of its letters aside), the type and the provider's CPF/CNPJ - or by its own number
+// (and provider). Each invoice takes at most one NFS-e of an answer, and an invoice
+// loaded from the answer takes none, so no NFS-e of an answer ever replaces another.
+// Built once for an answer (from the list as it stands then), so that matching stays
+// linear in the answer's size. Numbers and series made of digits only compare as numbers
+// ("042" finds "42"), whatever their count of digits, and so do the CPF/CNPJ's digits (a
 // request carries them zero-filled, an invoice may hold them without the leading zeros).
 #pragma once
 
@@ -27,9 +28,9 @@ namespace vexa {
 class TNotasFiscais;
 class TNotaFiscal;
 
-// What an answer states of the RPS an NFS-e came from; a blank part (no type) is not
-// stated and matches any. With NumeroNfse (the NFS-e's own number) an invoice that holds
-// another NFS-e already does not take it.
+// What an answer states of the RPS an NFS-e came from; a blank part is not stated and
+// matches any, and so does a type of trNone, here or on the invoice. With NumeroNfse
+// (the NFS-e's own number) an invoice that holds another NFS-e already does not take it.
 struct TRpsDaResposta {
   TRpsDaResposta() = default;
   TRpsDaResposta(std::string ANumero, std::string ASerie = {}, std::string ACnpjPrestador = {})
