@@ -23,7 +23,9 @@
 // leaves the invoice as the first read left it.
 //
 // Both layout versions are read: the event's "desc" / "id" of version 1.00 as well as
-// "xNome" / "idAtvEvt", and the benefit kind "tpBM" where the document has it.
+// "xNome" / "idAtvEvt", and the benefit kind "tpBM" where the document has it. The codes
+// whose meaning moved between the versions (tribISSQN, tpBM, mdPrestacao) are read with
+// the table of the DPS's own version (its "versao"; without one, the provider's).
 //
 // Every group reader takes the PARENT node and looks for its element among the
 // parent's direct children by local name (namespace prefix ignored); nothing is read
@@ -171,6 +173,8 @@ protected:
 
 private:
   std::string FpTipoXML;
+  // The layout version of the DPS being read.
+  TVersaoNFSe FVersaoDPS = ve101;
   // The sections from "IdentificacaoRps" to "totTrib", then the DPS's IBS/CBS.
   void LerINISecoesDPS(const TMemIniFile& AINIRec);
   // The issuer of infNFSe.emit copied onto Prestador (XML and INI alike).

@@ -756,7 +756,7 @@ TEST_F(LerRegras, RoadHaulageWheels) {
   struct Caso {
     const char* Rodagem;
     Trodagem Esperado;
-  } casos[] = {{"", trSimples}, {"<rodagem>1</rodagem>", trSimples}, {"<rodagem>2</rodagem>", trDupla}};
+  } casos[] = {{"", trNenhum}, {"<rodagem>1</rodagem>", trSimples}, {"<rodagem>2</rodagem>", trDupla}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Rodagem);
     TNFSe n;

@@ -233,7 +233,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
       // A party the invoice identifies is never left out: without its name it is refused.
       {"a taker identified by CNPJ without name", Nacional(),
        [](CenarioNacional& s) { s.Nota().Tomador.RazaoSocial.clear(); }, meAutomatico,
-       RecusaDPS("toma/xNome: o tomador informado (CNPJ/CPF, email) não tem nome (RazaoSocial); o nome é "
+       RecusaDPS("toma/xNome: o tomador informado (CNPJ/CPF, end, email) não tem nome (RazaoSocial); o nome é "
                  "obrigatório no grupo toma")},
       {"an intermediary identified by NIF without name", Nacional(),
        [](CenarioNacional& s) {
@@ -243,7 +243,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          i.Identificacao.Nif = "NIF-998877";
        },
        meAutomatico,
-       RecusaDPS("interm/xNome: o intermediário informado (NIF, IM) não tem nome (RazaoSocial); o nome é "
+       RecusaDPS("interm/xNome: o intermediário informado (NIF, IM, end) não tem nome (RazaoSocial); o nome é "
                  "obrigatório no grupo interm")},
       // Sixteen digits: the key would carry only fifteen of them, naming another DPS.
       {"a number of sixteen digits", Nacional(), [](CenarioNacional& s) { s.Nota("1234567890123456"); },
@@ -279,12 +279,17 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
        [](CenarioNacional& s) {
          TSubstituicao& sb = s.Nota().subst;
          sb.chSubstda = "35503082211222333000181000000000001526031234567897";
+         sb.cMotivo = cmOutros;
          sb.xMotivo = "Erro no valor";
        },
        meAutomatico,
        RecusaDPS("subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [13]")},
       {"a substituted key that is not 50 digits", Nacional(),
-       [](CenarioNacional& s) { s.Nota().subst.chSubstda = "3550308221122233300018100000000000152603123456789"; },
+       [](CenarioNacional& s) {
+         TSubstituicao& sb = s.Nota().subst;
+         sb.chSubstda = "3550308221122233300018100000000000152603123456789";
+         sb.cMotivo = cmOutros;
+       },
        meAutomatico,
        RecusaDPS("subst/chSubstda: deve ter exatamente 50 dígitos "
                  "[3550308221122233300018100000000000152603123456789]")},
