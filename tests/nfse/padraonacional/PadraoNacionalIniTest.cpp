@@ -498,15 +498,15 @@ TEST_F(IniPadraoNacional, MissingSectionsKeepTheirFieldsAndMissingKeysGiveTheDef
   EXPECT_EQ(mecAFComexTToStr(c.mecAFComexT), "00");
   // "00" is no code of this table: its first value.
   EXPECT_EQ(c.movTempBens, mtDesconhecido);
-  EXPECT_EQ(v.Servico.Locacao.categ, cNenhum);
-  EXPECT_EQ(v.Servico.Locacao.objeto, oNenhum);
+  EXPECT_EQ(categToStr(v.Servico.Locacao.categ), "");
+  EXPECT_EQ(objetoToStr(v.Servico.Locacao.objeto), "");
   EXPECT_EQ(categVeicToStr(v.Servico.ExplRod.categVeic), "00");
-  EXPECT_EQ(v.Servico.ExplRod.rodagem, trNenhum);
+  EXPECT_EQ(rodagemToStr(v.Servico.ExplRod.rodagem), "");
   EXPECT_EQ(tribISSQNToStr(v.Servico.Valores.tribMun.tribISSQN), "1");
   EXPECT_EQ(indTotTribToStr(v.Servico.Valores.totTrib.indTotTrib), "0");
   ASSERT_EQ(v.Servico.Valores.DocDeducao.Count(), 1);
   const auto& d = *v.Servico.Valores.DocDeducao.Items(0);
-  EXPECT_EQ(d.tpDedRed, drNenhum);
+  EXPECT_EQ(tpDedRedToStr(d.tpDedRed), "");
   EXPECT_EQ(d.dtEmiDoc, 0);
   EXPECT_EQ(NaoNIFToStr(d.fornec.Identificacao.cNaoNIF), "0");
 }

@@ -187,6 +187,8 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     std::function<void(CenarioNacional&)> Preparar;
     TmodoEnvio Modo;
     std::vector<Item> Erros;
+    // Refused before its DPS is built.
+    bool AntesDeConstruir = false;
   };
   const std::vector<Caso> casos = {
       {"two invoices", Nacional(),
@@ -330,6 +332,18 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
        [](CenarioNacional& s) { s.Nota().Tomador.Endereco.CodigoMunicipio.clear(); }, meAutomatico,
        RecusaDPS("toma/end/endNac/cMun: o endereço do tomador não tem município (CodigoMunicipio) nem país "
                  "(CodigoPais), e na versão 1.01 do leiaute nacional o endereço leva um deles")},
+      // A required code nobody stated is never sent as a statement.
+      {"a substitution stated by the substituted key alone", Nacional(),
+       [](CenarioNacional& s) { s.Nota().subst.chSubstda = "35503082211222333000181000000000001526031234567897"; },
+       meAutomatico,
+       RecusaDPS("subst/cMotivo: o motivo da substituição (cMotivo) não foi informado; o leiaute nacional o exige no "
+                 "grupo subst"),
+       true},
+      {"an IBS/CBS group stated by its situation and classification alone", Nacional(),
+       [](CenarioNacional& s) { ComIBSCBS(s.Nota()).IBSCBS.cIndOp.clear(); }, meAutomatico,
+       RecusaDPS("IBSCBS/cIndOp: o indicador da operação (cIndOp) não foi informado; o leiaute nacional o exige no "
+                 "grupo IBSCBS"),
+       true},
       {"required elements without value", Nacional(),
        [](CenarioNacional& s) {
          TNFSe& n = s.Nota();
@@ -351,6 +365,10 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     EXPECT_TRUE(s.http->Requisicoes().empty());
     EXPECT_TRUE(s.Assinados.empty());
     EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    if (k.AntesDeConstruir) {
+      ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+      EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlRps, "");
+    }
   }
 }
 
