@@ -81,8 +81,12 @@ bool Digitos(const std::string& ATexto, size_t ADigitos) {
 
 // The meaning of each mode of supply, for the messages.
 constexpr std::string_view kModosPrestacao[] = {
-    "Desconhecido",   "Transfronteiriço",     "Consumo no Brasil", "Movimento Temporário de Pessoas Físicas",
-    "Consumo no Exterior", "Presença Comercial no Exterior",
+    "Desconhecido",
+    "Transfronteiriço",
+    "Consumo no Brasil",
+    "Movimento Temporário de Pessoas Físicas",
+    "Consumo no Exterior",
+    "Presença Comercial no Exterior",
 };
 static_assert(std::size(kModosPrestacao) == mpPresencaComercialExterior + 1);
 
