@@ -170,9 +170,10 @@ std::string TNFSeW_PadraoNacional::NumeroDPS(std::string_view ANumero) {
 }
 
 bool TNFSeW_PadraoNacional::EnderecoInformado(const TEndereco& e) {
-  return !Trim(e.Endereco).empty() || !Trim(e.Numero).empty() || !Trim(e.Complemento).empty() ||
-         !Trim(e.Bairro).empty() || !Trim(e.CodigoMunicipio).empty() || !Trim(e.xMunicipio).empty() ||
-         !Trim(e.CEP).empty() || !Trim(e.UF).empty() || e.CodigoPais != 0;
+  // The number, the UF and the country alone name no place: callers fill them in for a
+  // taker nobody identified ("0", Brazil).
+  return !Trim(e.Endereco).empty() || !Trim(e.Bairro).empty() || !Trim(e.CEP).empty() ||
+         !Trim(e.xMunicipio).empty() || StrToIntDef(OnlyNumber(e.CodigoMunicipio), 0) != 0;
 }
 
 std::vector<std::string> TNFSeW_PadraoNacional::DadosDaPessoa(const TIdentificacao& Identificacao,

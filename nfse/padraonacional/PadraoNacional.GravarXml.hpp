@@ -67,8 +67,8 @@ public:
   // all digits (the schema's pattern [1-9][0-9]{0,14}); anything else as given.
   static std::string NumeroDPS(std::string_view ANumero);
   // The elements a party states, in the DPS's names: "xNome", "CNPJ/CPF", "NIF",
-  // "cNaoNIF" (other than 0, not informed), "CAEPF", "IM", "end" (any part of the
-  // address, when Endereco is given: EnderecoInformado), "fone", "email".
+  // "cNaoNIF" (other than 0, not informed), "CAEPF", "IM", "end" (an address that names
+  // a place, when Endereco is given: EnderecoInformado), "fone", "email".
   static std::vector<std::string> DadosDaPessoa(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
                                                 const TContato& Contato, const TEndereco* Endereco = nullptr);
   // Whether the invoice states anything of a party (DadosDaPessoa, its address
@@ -76,8 +76,9 @@ public:
   // out; without its name the provider refuses it (ConteudoForaDoLeiaute).
   static bool PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
                                  const TContato& Contato, const TEndereco* Endereco = nullptr);
-  // Whether any part of an address is filled: street, number, complement, district,
-  // municipality (code or name), CEP, UF or country.
+  // Whether an address names a place: its street, district, CEP, city name or a
+  // municipality code (not 0) is filled. A number, UF or country alone does not (callers
+  // fill them in for a taker nobody identified).
   static bool EnderecoInformado(const TEndereco& Endereco);
   // Whether a party's address names no place: no municipality, no country, and nothing
   // that marks it abroad (Exterior, the UF "EX"). Its "end" then has neither "endNac" nor

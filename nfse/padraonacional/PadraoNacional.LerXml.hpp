@@ -11,9 +11,10 @@
 //
 // The invoice is not cleared first. A group that is absent leaves its fields as they
 // were; a group that is present sets every field it carries, an absent child giving
-// the empty value of its kind (empty text, 0, the first code of its table). A code
-// outside its table never stops the reading: it gives the table's empty or first value
-// (or, for the IBS/CBS situation codes, is kept as text) and an alert in
+// the empty value of its kind (empty text, 0, "not stated" or the schema's "unknown"
+// code where the model has one, else the first code of its table). A code outside its
+// table never stops the reading: it gives that same value (or, for the IBS/CBS
+// situation codes, is kept as text) and an alert in
 // ListaDeAlertas naming the element and the text. The
 // exceptions: the provider's identification, name, address and contact are taken from
 // "prest" only where still empty, so that the issuer of an NFS-e ("emit") stands; a

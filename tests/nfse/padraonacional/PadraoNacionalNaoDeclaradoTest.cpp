@@ -224,6 +224,19 @@ TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy
     c.Preencher(n);
     EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), Strings{c.Linha});
   }
+  // A taker nobody identified, with the number and country callers fill in ("0", Brazil),
+  // is no party: no "toma", nothing refused.
+  {
+    TNFSe n;
+    Nota(n);
+    n.Tomador = TDadosTomador();
+    n.Tomador.Endereco.Numero = "0";
+    n.Tomador.Endereco.CodigoPais = 1058;
+    n.Tomador.Endereco.xPais = "BRASIL";
+    n.Tomador.Endereco.TipoLogradouro = "RUA";
+    EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), Strings{});
+    EXPECT_FALSE(Tem(Gerar(n, ve101), "<toma>"));
+  }
   // In 1.00, which has no IBS/CBS group, a recipient stated alone is content the version
   // cannot carry.
   TNFSe n;
