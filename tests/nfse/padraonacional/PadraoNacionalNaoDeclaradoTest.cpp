@@ -37,6 +37,12 @@ protected:
     return r;
   }
   static bool Tem(const std::string& Texto, const std::string& Parte) { return Texto.find(Parte) != std::string::npos; }
+  // An invoice made by Preencher and the line of ConteudoForaDoLeiaute it gives.
+  struct CasoLinha {
+    const char* Nome;
+    std::function<void(TNFSe&)> Preencher;
+    std::string Linha;
+  };
 };
 
 // A required code of a group the DPS writes that the caller never set: refused before the
@@ -139,14 +145,9 @@ TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
 // the schema's "unknown" code (9), never "sem vínculo" (0); read back it stays unknown.
 TEST_F(NaoDeclarado, AnUnstatedLinkOfForeignTradeIsWrittenUnknown) {
   TNFSe n;
-  Nota(n);
-  TComExterior& c = n.Servico.comExt;
-  c.mdPrestacao = mpTransfronteirico;
-  c.tpMoeda = 220;
-  c.vServMoeda = 150;
-  c.mecAFComexP = mapsNenhum;
-  c.mecAFComexT = matsNenhum;
-  c.movTempBens = mtNao;
+  teste::PreencherPrestadorCPF(n);  // with a foreign-trade group
+  n.Servico.comExt.vincPrest = TComExterior().vincPrest;
+  n.Intermediario.Endereco.CodigoPais = 6289;  // a country the table knows, read back as such
   for (const TVersaoNFSe v : {ve100, ve101}) {
     SCOPED_TRACE(VersaoNFSeToStr(v));
     const std::string xml = Gerar(n, v);
@@ -165,12 +166,7 @@ TEST_F(NaoDeclarado, AnUnstatedLinkOfForeignTradeIsWrittenUnknown) {
 // A party the layout must name, given without its name, is refused naming what it was
 // given by; so is an IBS/CBS recipient; a recipient's address must name its place.
 TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy) {
-  struct Caso {
-    const char* Nome;
-    std::function<void(TNFSe&)> Preencher;
-    std::string Linha;
-  };
-  const std::vector<Caso> casos = {
+  const std::vector<CasoLinha> casos = {
       {"a taker by its address alone",
        [](TNFSe& n) {
          n.Tomador.IdentificacaoTomador.CpfCnpj.clear();
@@ -217,7 +213,7 @@ TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy
        "IBSCBS/dest/end/endNac/cMun: o endereço do destinatário não tem município (cMun) nem país (cPais), e o grupo "
        "end leva um deles"},
   };
-  for (const Caso& c : casos) {
+  for (const CasoLinha& c : casos) {
     SCOPED_TRACE(c.Nome);
     TNFSe n;
     Nota(n);
@@ -248,12 +244,7 @@ TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy
 // An address marked abroad (UF "EX", the municipality 9999999, a foreign taker) without
 // its country is refused naming endExt/cPais, and its cPais is never written "ZZ".
 TEST_F(NaoDeclarado, AnAddressAbroadWithoutItsCountryIsRefusedNeverWrittenZZ) {
-  struct Caso {
-    const char* Nome;
-    std::function<void(TNFSe&)> Preencher;
-    std::string Linha;
-  };
-  const std::vector<Caso> casos = {
+  const std::vector<CasoLinha> casos = {
       {"a taker marked UF EX",
        [](TNFSe& n) {
          n.Tomador.Endereco.CodigoMunicipio.clear();
@@ -273,7 +264,7 @@ TEST_F(NaoDeclarado, AnAddressAbroadWithoutItsCountryIsRefusedNeverWrittenZZ) {
        "toma/end/endExt/cPais: o endereço do tomador está no exterior (tomador do exterior) e não tem país "
        "(CodigoPais), que o grupo endExt exige"},
   };
-  for (const Caso& c : casos) {
+  for (const CasoLinha& c : casos) {
     SCOPED_TRACE(c.Nome);
     for (const TVersaoNFSe v : {ve100, ve101}) {
       SCOPED_TRACE(VersaoNFSeToStr(v));
