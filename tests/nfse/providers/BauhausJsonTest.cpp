@@ -132,9 +132,31 @@ TEST_F(BauhausJson, TakerKindsRetentionAndIntegerMembers) {
     const char* Esperado;
   };
   const std::vector<Caso> casos = {
-      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPFNaoIdentificada; }, "\"TipoPessoa\":\"J\""},
-      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; }, "\"TipoPessoa\":\"J\""},
-      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaMunicipio; }, "\"TipoPessoa\":\"J\""},
+      // The kind the document states: a CPF is a person's, a CNPJ a company's, whatever
+      // Tipo says; without either, Tipo decides.
+      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPFNaoIdentificada; }, "\"TipoPessoa\":\"F\""},
+      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; }, "\"TipoPessoa\":\"F\""},
+      {[](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.Tipo = tpPF;
+         n.Tomador.IdentificacaoTomador.CpfCnpj = "11.222.333/0001-81";
+       },
+       "\"TipoPessoa\":\"J\""},
+      {[](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.Tipo = tpPFNaoIdentificada;
+         n.Tomador.IdentificacaoTomador.CpfCnpj = "";
+       },
+       "\"TipoPessoa\":\"J\""},
+      {[](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.Tipo = tpPJforaMunicipio;
+         n.Tomador.IdentificacaoTomador.CpfCnpj = "123";
+       },
+       "\"TipoPessoa\":\"J\""},
+      {[](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.Tipo = tpPF;
+         n.Tomador.IdentificacaoTomador.CpfCnpj = "";
+       },
+       "\"TipoPessoa\":\"F\""},
+      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaPais; }, "\"TipoPessoa\":\"E\""},
       {[](TNFSe& n) { n.Servico.Valores.IssRetido = stSubstituicao; }, "\"IssRetido\":\"N\""},
       {[](TNFSe& n) { n.Servico.Valores.IssRetido = stRetencao; }, "\"IssRetido\":\"S\""},
       {[](TNFSe& n) { n.Tomador.Endereco.CEP = "88802400"; }, "\"Cep\":88802400}"},
@@ -337,6 +359,24 @@ TEST_F(BauhausJson, TakerDocumentByKind) {
                         "\",\"NrDocumento\":\"1-2-3\",\"Endereco\":{\"Municipio\":4205407}}}}",
                     n));
     EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, k.Documento);
+    EXPECT_EQ(n.Tomador.IdentificacaoTomador.Tipo, k.Esperado);
+  }
+  // A CPF or a CNPJ is the kind it is whatever "TipoPessoa" says, and keeps its number; no
+  // document stays none.
+  const std::vector<Caso> documentos = {
+      {"J", "52998224725", tpPF},
+      {"2", "529.982.247-25", tpPF},
+      {"F", "11222333000181", tpPJforaMunicipio},
+      {"J", "", tpPJforaMunicipio},
+      {"F", "", tpPF},
+  };
+  for (const Caso& k : documentos) {
+    SCOPED_TRACE(std::string(k.Tipo) + " [" + k.Documento + "]");
+    TNFSe n;
+    ASSERT_TRUE(Ler(std::string("{\"DadosNfse\":{\"Tomador\":{\"TipoPessoa\":\"") + k.Tipo +
+                        "\",\"NrDocumento\":\"" + k.Documento + "\",\"Endereco\":{\"Municipio\":4205407}}}}",
+                    n));
+    EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, OnlyNumber(k.Documento));
     EXPECT_EQ(n.Tomador.IdentificacaoTomador.Tipo, k.Esperado);
   }
 }
