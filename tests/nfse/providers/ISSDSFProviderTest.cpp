@@ -770,7 +770,9 @@ TEST(ISSDSF, AnNFSeListedSeveralTimesIsOneInvoice) {
       lidas.push_back(n.Numero + "/" + n.CodigoVerificacao);
     }
     EXPECT_EQ(lidas, c.Esperadas);
-    if (c.ComEnviada) EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, "46");
+    if (c.ComEnviada) {
+      EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, "46");
+    }
   }
 }
 
