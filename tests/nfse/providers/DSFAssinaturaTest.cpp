@@ -77,12 +77,6 @@ std::string TextoDoDocumento(const TVexaXmlNode& ARps) {
          ZerosAEsquerda(Digitos(t("CPFCNPJTomador")), 14);
 }
 
-// Every "RPS" with an "Assinatura" under ANo.
-void ColetarRps(const TVexaXmlNode& ANo, std::vector<const TVexaXmlNode*>& ALista) {
-  if (ANo.LocalName() == "RPS" && Filho(&ANo, "Assinatura")) ALista.push_back(&ANo);
-  for (const TVexaXmlNode* f : ANo.Childrens()) ColetarRps(*f, ALista);
-}
-
 // The recomputation is the layout's: it gives the digest of every RPS of the layout's own
 // lots with deductions (those whose amounts were not edited after they were signed).
 TEST(AssinaturaDSF, TheRecomputationFromTheDocumentIsTheLayouts) {

@@ -570,11 +570,6 @@ const std::set<std::string> kEditadosAposAssinatura = {
     "VariosExemplos/remessa_lote30033.xml#47", "VariosExemplos/remessa_lote54934.xml#46",
     "Campinas/Envio/EnvioAssinado02.xml#2"};
 
-void ColetarRps(const TVexaXmlNode& ANo, std::vector<const TVexaXmlNode*>& ALista) {
-  if (ANo.LocalName() == "RPS" && Filho(&ANo, "Assinatura")) ALista.push_back(&ANo);
-  for (const TVexaXmlNode* f : ANo.Childrens()) ColetarRps(*f, ALista);
-}
-
 TEST_F(GravarISSDSF, RealLotsKeepTheirDigestWhenReadAndWrittenAgain) {
   QV_REQUIRE_SHARED("samples/dsf_issdsf");
   const auto pasta = SharedDir() / "samples/dsf_issdsf";
@@ -592,10 +587,10 @@ TEST_F(GravarISSDSF, RealLotsKeepTheirDigestWhenReadAndWrittenAgain) {
     // A lot sent inside a SOAP envelope carries its document as text.
     TVexaXmlDocument interno;
     std::vector<const TVexaXmlNode*> lista;
-    ColetarRps(*doc.Root(), lista);
+    teste::ColetarRps(*doc.Root(), lista);
     if (const TVexaXmlNode* msg = Filho(Filho(Filho(doc.Root(), "Body"), "enviar"), "mensagemXml");
         msg && CarregarDocumentoInterno(*msg, interno))
-      ColetarRps(*interno.Root(), lista);
+      teste::ColetarRps(*interno.Root(), lista);
     for (const TVexaXmlNode* rps : lista) {
       const std::string chave = relativo + "#" + LerStr(rps, "NumeroRPS");
       SCOPED_TRACE(chave);
