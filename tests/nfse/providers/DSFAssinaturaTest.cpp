@@ -6,6 +6,7 @@
 // recomputation below is the layout's, checked against the layout's own lots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
