@@ -349,7 +349,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Texto("IssRetido", retido ? "S" : "N");
   d.Texto("Observacoes", "");
   d.Abrir("Tomador");
-  d.Texto("TipoPessoa", txt("TIPO"));
+  d.Texto("TipoPessoa", documentoTomador.size() == 11 ? "F" : documentoTomador.size() == 14 ? "J" : txt("TIPO"));
   d.Texto("NrDocumento", documentoTomador);
   d.Texto("RazaoSocial", txt("RazaoSocialTomador"));
   d.Abrir("Endereco");

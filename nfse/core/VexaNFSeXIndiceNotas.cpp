@@ -91,4 +91,35 @@ std::string TIndiceNotas::Chave(const std::string& ANumero) {
   return p == std::string::npos ? "0" : t.substr(p);
 }
 
+TNfseDaResposta::TNfse TNfseDaResposta::Identificacao(const TNFSe& ANFSe) {
+  const TIdentificacao& p = ANFSe.Prestador.IdentificacaoPrestador;
+  return {Trim(ANFSe.CodigoVerificacao), Documento(p.CpfCnpj), TIndiceNotas::Chave(p.InscricaoMunicipal)};
+}
+
+TNotaFiscal* TNfseDaResposta::Achar(const TNFSe& ANFSe) const {
+  const auto i = FPorNumero.find(TIndiceNotas::Chave(ANFSe.Numero));
+  if (i == FPorNumero.end()) return nullptr;
+  const TNfse n = Identificacao(ANFSe);
+  for (const TNfse& r : i->second) {
+    const bool codigo = !n.Codigo.empty() && !r.Codigo.empty();
+    const bool documento = !n.Documento.empty() && !r.Documento.empty();
+    const bool inscricao = !n.Inscricao.empty() && !r.Inscricao.empty();
+    if (!codigo && !documento && !inscricao) continue;
+    if ((codigo && n.Codigo != r.Codigo) || (documento && n.Documento != r.Documento) ||
+        (inscricao && n.Inscricao != r.Inscricao))
+      continue;
+    return r.Nota;
+  }
+  return nullptr;
+}
+
+void TNfseDaResposta::Registrar(TNotaFiscal& ANota) {
+  const TNFSe& n = ANota.NFSe();
+  const std::string numero = TIndiceNotas::Chave(n.Numero);
+  if (numero.empty()) return;
+  TNfse r = Identificacao(n);
+  r.Nota = &ANota;
+  FPorNumero[numero].push_back(std::move(r));
+}
+
 }  // namespace vexa

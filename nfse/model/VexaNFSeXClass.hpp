@@ -82,6 +82,10 @@ struct TIdentificacao {
 
   const std::string& Cnpj() const { return CpfCnpj; }
   void SetCnpj(std::string_view Value) { CpfCnpj = Value; }
+  // Whether the party is a person, as its document states it: a CPF (11 digits) is a
+  // person's, a CNPJ (14) a company's; a party abroad (tpPJforaPais), or one whose
+  // document states neither, is what Tipo says (tpPF a person).
+  bool PessoaFisica() const;
 };
 
 // Postal address. The municipality is a text code ("9999999" abroad), the country a

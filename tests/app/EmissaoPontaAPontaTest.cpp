@@ -1811,8 +1811,11 @@ TEST(PontaAPonta, PublicaLotSignedWithoutClientCertificate) {
 // ISSDSF: the DSF lot (signed, each RPS with the digest of its fixed-width text, which
 // the municipality recomputes) sent asynchronously, and the NFS-e taken from the query
 // by RPS that follows; a lot left pending is stored with its protocol and the next run
-// queries the note by RPS. Through the component: the refusal of an RPS whose digest
-// the municipality does not recompute, the NFS-e query and the cancellation.
+// queries the note by RPS; a note with deductions (a value, as the emitter's notes carry
+// them) is issued too, its RPS stating them as the digest counts them. Through the
+// component: an RPS whose services' value differs from its items and whose deductions
+// are a value has the digest of what it states (the municipality recomputes it), the
+// NFS-e query and the cancellation.
 TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proISSDSF, vexa::ve100))
     GTEST_SKIP() << "the ISSDSF family is not in this build";
@@ -1856,6 +1859,19 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
     EXPECT_EQ(consulta[0].rfind("/issdsf consultarNFSeRps " + cert + "assinaturas=1 -> emitida ", 0), 0u);
     EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
   }
+  {
+    TEmissor e("ISSDSF");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET ValorDeducoes = 20 WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    const auto diario = e.m.Diario(e.inicioDiario);
+    ASSERT_FALSE(diario.empty());
+    const std::regex enviado("^/issdsf enviar " + cert + "assinaturas=1 -> protocolo [0-9]+$");
+    EXPECT_TRUE(std::regex_match(diario[0], enviado)) << diario[0];
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_NE(n["XML"].find("<ValorDeduzir>20</ValorDeduzir>"), std::string::npos) << n["XML"];
+  }
 
   TMunicipio& m = TMunicipio::Get();
   m.Modo("emitir");
@@ -1886,15 +1902,12 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
     n.Servico.ItemServico.New()->ValorTotal = 150;
   };
   const size_t inicio = m.TamanhoDiario();
-  // The services' value differs from its items: the municipality's digest is another.
+  // The services' value differs from its items, the deductions are a value: the digest is
+  // of the items and the deduction the RPS states, as the municipality recomputes it.
   Nota("7701", 200);
+  c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorDeducoes = 12.5;
   c.Emitir("91", vexa::meLoteSincrono, false);
-  {
-    const auto& erros = c.WebService().Emite().Erros();
-    ASSERT_EQ(erros.Count(), 1);
-    EXPECT_EQ(erros.Items(0).Codigo, "1206");
-    EXPECT_EQ(erros.Items(0).Correcao, "RPS 7701");
-  }
+  EXPECT_TRUE(c.WebService().Emite().Sucesso) << c.WebService().Emite().ArquivoRetorno;
   Nota("7702", 150);
   c.Emitir("92", vexa::meLoteSincrono, false);
   const auto& emite = c.WebService().Emite();
@@ -1918,7 +1931,7 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
 
   const auto diario = m.Diario(inicio);
   const std::vector<std::string> esperado = {
-      "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> recusado: assinatura do RPS 7701$",
+      "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> protocolo [0-9]+$",
       "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> protocolo [0-9]+$",
       "^/issdsf consultarNota " + cert + "assinaturas=1 -> [0-9]+ nota\\(s\\)$",
       "^/issdsf cancelar " + cert + "assinaturas=1 -> cancelada " + numero + "$",
