@@ -10,6 +10,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 #include "qvdConversao.hpp"
@@ -258,9 +259,11 @@ void TNFSeW_PadraoNacional::ValoresForaDoEsquema(std::vector<std::string>& AR) c
       digitos(lugar + "NFNFS/modNFS", d.NFNFS.modNFS, 15);
     }
   }
-  // The service refuses a discount that takes the service's whole value and more.
+  // The service refuses a discount that takes the service's whole value and more, both
+  // as the DPS writes them (float noise below the cent is no amount).
   const TValores& v = n.Servico.Valores;
-  if (v.DescontoIncondicionado > 0 && v.DescontoIncondicionado > v.ValorServicos)
+  if (CompararValores(v.DescontoIncondicionado, 0) > 0 &&
+      CompararValores(v.DescontoIncondicionado, v.ValorServicos) > 0)
     AR.push_back("vDescCondIncond/vDescIncond: o desconto incondicionado (" +
                  FloatToString(v.DescontoIncondicionado, '.', "0.00") + ") é maior que o valor do serviço (vServ " +
                  FloatToString(v.ValorServicos, '.', "0.00") + ")");

@@ -349,6 +349,43 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
   }
 }
 
+// The discount is compared with the service value as the DPS writes both, in cents: a
+// discount equal to the value by what the float sum leaves below the cent (0.1 + 0.2
+// against 0.3; a full discount summed from two items) or by a fraction of a cent goes out,
+// one cent above is refused.
+TEST(PadraoNacionalProvider, DiscountIsComparedWithTheValueAsTheDpsWritesThem) {
+  const struct {
+    double Servico, Desconto;
+    const char* Escritos;  // vServ and vDescIncond as written; nullptr: refused
+  } casos[] = {
+      {0.3, 0.1 + 0.2, "<vServ>0.30</vServ></vServPrest><vDescCondIncond><vDescIncond>0.30</vDescIncond>"},
+      {3.3, 1.1 + 2.2, "<vServ>3.30</vServ></vServPrest><vDescCondIncond><vDescIncond>3.30</vDescIncond>"},
+      {100, 100.004, "<vServ>100.00</vServ></vServPrest><vDescCondIncond><vDescIncond>100.00</vDescIncond>"},
+      {0.3, 0.31, nullptr},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::to_string(k.Servico) + " " + std::to_string(k.Desconto));
+    CenarioNacional s;
+    TValores& v = s.Nota().Servico.Valores;
+    v.ValorServicos = k.Servico;
+    v.DescontoIncondicionado = k.Desconto;
+    v.ValorDeducoes = 0;
+    s.http->Responder(200, R"({"erros":[{"codigo":"E0001","descricao":"recusada"}]})");
+    const TNFSeEmiteResponse& r = s.Emitir();
+    if (k.Escritos == nullptr) {
+      EXPECT_EQ(Itens(r.Erros()), RecusaDPS("vDescCondIncond/vDescIncond: o desconto incondicionado (0.31) é maior "
+                                            "que o valor do serviço (vServ 0.30)"));
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+      continue;
+    }
+    // It went out: the service's answer is what refused it.
+    EXPECT_EQ(CodigosErro(r), (std::vector<std::string>{"E0001", "X203"}));
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const std::string dps = s.c.NotasFiscais().Items(0)->XmlRps;
+    EXPECT_NE(dps.find(k.Escritos), std::string::npos) << dps;
+  }
+}
+
 // A DPS with the IBS/CBS group, with and without recipient and property, issued under
 // the national-layout setting with nothing naming a version: it goes as version 1.01,
 // valid against the official 1.01 schema, its signature verifying once the gzip and
