@@ -94,11 +94,20 @@ TCorpoResposta CorpoResposta(const std::string& AResposta) {
   }
 }
 
-// What an HTTP error status says when the body is no answer of the service.
+// What an HTTP status says when the body is no answer of the service.
 std::string SituacaoHttp(int AStatus) {
+  if (AStatus < 300) return "resposta do servidor que não é do serviço";
+  if (AStatus < 400) return "redirecionamento do servidor";
   if (AStatus == 401 || AStatus == 403) return "acesso recusado pelo servidor";
   if (AStatus >= 500) return "erro no servidor";
   return "pedido recusado pelo servidor";
+}
+
+// Whether a body is a page or a text, not even the start of a JSON document: its first
+// character that is no blank opens neither an object nor an array.
+bool PaginaOuTexto(const std::string& ACorpo) {
+  const size_t p = ACorpo.find_first_not_of(" \t\r\n");
+  return p != std::string::npos && ACorpo[p] != '{' && ACorpo[p] != '[';
 }
 
 // The access key a message's complement names: its first run of exactly 50 digits;
@@ -397,9 +406,11 @@ bool TVexaNFSeProviderPadraoNacional::RespostaSemConteudo(TNFSeWebserviceRespons
   const TCorpoResposta corpo = CorpoResposta(Response.ArquivoRetorno);
   if ((status == 429 || (status >= 502 && status <= 504)) && corpo != TCorpoResposta::DoServico)
     AdicionarErro(Response, Cod999, std::string(Desc999) + "serviço indisponível" + http);
-  // An error status with a page or a text (a server's or a proxy's error page): the
-  // status says what happened, not the page.
-  else if (status >= 400 && corpo == TCorpoResposta::NaoJson && !Trim(Response.ArquivoRetorno).empty())
+  // An error status with a page or a text (a server's or a proxy's error page), or any
+  // other status with a page or a text where the service answers JSON (a proxy's or a
+  // portal's page under 200, a redirection): the status says what happened, not the page.
+  else if (status != 0 && corpo == TCorpoResposta::NaoJson && !Trim(Response.ArquivoRetorno).empty() &&
+           (status >= 400 || PaginaOuTexto(Response.ArquivoRetorno)))
     AdicionarErro(Response, Cod999, std::string(Desc999) + SituacaoHttp(status) + http);
   // The exchange took place and its answer has no body at all.
   else if (Response.ArquivoRetorno.empty() && status != 0)

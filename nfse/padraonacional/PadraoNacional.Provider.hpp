@@ -172,7 +172,10 @@ public:
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
   // "01.02.03.456", competence "MM-DD-YYYY", today's date at the issuer when not given)
   // on the catalogue's ConsultarParam address (X999 naming the missing key and nothing
-  // sent when the catalogue gives none of its own). Answer: the lines of Parametros.
+  // sent when the catalogue gives none of its own). The kinds that name a service take
+  // its national code of 6 digits or 9 (with its subdivision), dots allowed: none is
+  // X123 "Código do Serviço não informado.", any other X123 naming the code, and nothing
+  // is sent. Answer: the lines of Parametros.
   void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
   void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
   // GET "/danfse/<key>" (X118 unless a key). Answer: a PDF saved as "<key>-nfse.pdf";
@@ -278,6 +281,10 @@ protected:
   // left, and with ATipo only the events of that type. A document without its file is
   // summarised with what the lot states and an alert; one that cannot be read is X215 (a
   // reading error, no new invoice left for it); the documents after either are read.
+  // Where the distribution stays at such a document, an alert names its NSU and, in its
+  // Correcao, the NSU to ask from to go past it. A document of a kind the reader does
+  // not know (only "NFSE", "EVENTO" and "CNC" are) is summarised, passed over (it counts
+  // as read) and alerted.
   TLoteDFeLido LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos,
                           TtpEvento ATipo);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
@@ -300,10 +307,12 @@ protected:
   // a gateway's answer in the service's place (HTTP 429, 502, 503 or 504 with a page, an
   // empty body or a JSON object without the service's messages or document) is X999
   // "Erro de Conexão: serviço indisponível (HTTP <status>)"; any other error status (400
-  // and above) with a body that is no JSON (an HTML page, a text) is X999 naming the
-  // status: "acesso recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor
-  // (HTTP 500)" (500 and above), "pedido recusado pelo servidor (HTTP 404)" (other
-  // 4xx); both leave the outcome open; a body with nothing at all
+  // and above) with a body that is no JSON (an HTML page, a text), and any other status
+  // with a body that does not even start as JSON, is X999 naming the status: "acesso
+  // recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor (HTTP 500)" (500
+  // and above), "pedido recusado pelo servidor (HTTP 404)" (other 4xx), "redirecionamento
+  // do servidor (HTTP 302)" (3xx), "resposta do servidor que não é do serviço (HTTP 200)"
+  // (2xx); all leave the outcome open; a body with nothing at all
   // is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the exchange
   // took place: its outcome is open); a body of blanks X201. False for any other answer.
   bool RespostaSemConteudo(TNFSeWebserviceResponse& Response);

@@ -641,7 +641,7 @@ TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreReadingErrors) {
     std::string Resposta;
   };
   const std::vector<Caso> casos = {
-      {"not JSON", "<html><body>Bad Gateway</body></html>"},
+      {"JSON cut short", R"({"erros":[{"codigo":"E1")"},
       {"a JSON array", R"([{"codigo":"E1"}])"},
       {"a corrupt compressed NFS-e", "{\"nfseXmlGZipB64\":\"" + platform::Base64Encode(gzipCortado) + "\"}"},
       {"an NFS-e that is not XML",
@@ -687,6 +687,15 @@ TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
        {{"X999", "Erro de Conexão: acesso recusado pelo servidor (HTTP 403)", ""}}},
       {"not found, a text", 404, "Not Found",
        {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 404)", ""}}},
+      // A page or a text where the service answers JSON names its status too (a proxy's
+      // or a portal's page under a success status, a redirection not followed).
+      {"a page under 200", 200, "<html><body>Bad Gateway</body></html>",
+       {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 200)", ""}}},
+      {"a page under 201", 201, "<!DOCTYPE html><html><body>Login</body></html>",
+       {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 201)", ""}}},
+      {"a redirection to a page", 302, "<html><body>Object moved</body></html>",
+       {{"X999", "Erro de Conexão: redirecionamento do servidor (HTTP 302)", ""}}},
+      {"a text under 200", 200, "OK", {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 200)", ""}}},
       // The service's own answer keeps its words, whatever the status.
       {"the service's errors", 503, R"({"erros":[{"codigo":"E9999","descricao":"Em manutenção"}]})",
        {{"E9999", "Em manutenção", ""}, {"X203", "Não foi retornado nenhuma NFSe.", ""}}},
