@@ -147,7 +147,8 @@ void ConferirValor(const TVexaDbValue& AValor, const std::string& ANome, bool AN
   if (!std::isfinite(numero)) throw EVexaException(ANome + " não é um número: \"" + AValor.AsString() + "\"");
   int casas = kCampoValor.Casas;
   for (const TCampoDecimal& c : ACampos) casas = std::max(casas, c.Casas);
-  if (CompararValores(numero, 0, casas) < 0 && !ANegativo) throw EVexaException(ANome + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
+  if (CompararValores(numero, 0, casas) < 0 && !ANegativo)
+    throw EVexaException(ANome + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
   const double lido = ValorDaColuna(AValor);
   auto conferir = [&](TCampoDecimal c) {
     if (!CabeNoCampoDecimal(lido, c.Casas, c.Digitos)) throw NaoCabe(ANome, c, AValor.AsString());

@@ -76,6 +76,7 @@ std::string DocDedRed(int AIndice) {
 }
 
 // Whether ATexto is exactly ADigitos digits.
+[[maybe_unused]]
 bool Digitos(const std::string& ATexto, size_t ADigitos) {
   return ATexto.size() == ADigitos && StrIsNumber(ATexto);
 }
@@ -228,37 +229,6 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
 
 void TNFSeW_PadraoNacional::ValoresForaDoEsquema(std::vector<std::string>& AR) const {
   const TNFSe& n = *NFSe;
-  auto digitos = [&AR](const std::string& ACaminho, const std::string& AValor, size_t ADigitos) {
-    const std::string v = Trim(AValor);
-    if (!Digitos(v, ADigitos))
-      AR.push_back(ACaminho + ": deve ter exatamente " + std::to_string(ADigitos) + " dígitos [" + v + "]");
-  };
-  // The substitution: the key of the NFS-e substituted and the reason, when given.
-  const TSubstituicao& sb = n.subst;
-  if (!sb.chSubstda.empty()) {
-    digitos("subst/chSubstda", sb.chSubstda, kTamanhoChaveNFSe);
-    const int tamanho = LengthNativeString(Trim(sb.xMotivo));
-    if (tamanho > 0 && tamanho < 15)
-      AR.push_back("subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [" +
-                   std::to_string(tamanho) + "]");
-  }
-  // The reference each deduction document is written with.
-  const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
-  for (int i = 0; i < docs.Count(); ++i) {
-    const TDocDeducaoCollectionItem& d = *docs.Items(i);
-    const std::string lugar = DocDedRed(i) + "/";
-    if (!d.chNFSe.empty()) {
-      digitos(lugar + "chNFSe", d.chNFSe, kTamanhoChaveNFSe);
-    } else if (!d.chNFe.empty()) {
-      digitos(lugar + "chNFe", d.chNFe, 44);
-    } else if (!d.NFSeMun.cMunNFSeMun.empty()) {
-      digitos(lugar + "NFSeMun/cMunNFSeMun", d.NFSeMun.cMunNFSeMun, 7);
-      digitos(lugar + "NFSeMun/nNFSeMun", d.NFSeMun.nNFSeMun, 15);
-    } else if (!d.NFNFS.nNFS.empty()) {
-      digitos(lugar + "NFNFS/nNFS", d.NFNFS.nNFS, 7);
-      digitos(lugar + "NFNFS/modNFS", d.NFNFS.modNFS, 15);
-    }
-  }
   // The service refuses a discount that takes the service's whole value and more, both
   // as the DPS writes them (float noise below the cent is no amount).
   const TValores& v = n.Servico.Valores;

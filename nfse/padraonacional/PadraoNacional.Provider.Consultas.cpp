@@ -637,6 +637,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
   // Saved once signed, as it goes out (AssinarEnviarEvento).
   Response.ArquivoEnvio = ChangeLineBreak(ConverteXMLtoUTF8(xml), "");
   FpChave = R.chNFSe;
+  ValidarAntesDeAssinar(Response, tmEnviarEvento, Response.ArquivoEnvio, "evento \"PRE" + R.ID + "\"");
 }
 
 void TVexaNFSeProviderPadraoNacional::AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) {

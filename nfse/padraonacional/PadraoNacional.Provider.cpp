@@ -271,10 +271,40 @@ std::string TVexaNFSeProviderPadraoNacional::DescompactarBase64(std::string_view
   return compactado.empty() ? std::string() : DeCompress(compactado);
 }
 
+bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                                            const std::string& AXml, const std::string& AQual) {
+  if (!ConfigSchemas().Validar) return true;
+  const std::string schema = NomeSchemaDoMetodo(AMetodo);
+  if (schema == "***") {
+    AdicionarErro(Response, Cod001, Desc001);
+    return false;
+  }
+  // An event request of the older form (1.00) under a 1.01 layout has its schema in the
+  // folder of its own version.
+  std::string pasta = PastaSchemas();
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  if (AMetodo == tmEnviarEvento && cfg != nullptr && cfg->Geral().MontarPathSchema) {
+    bool ok = false;
+    const TVersaoNFSe versao = StrToVersaoNFSe(ok, VersaoEvento());
+    if (ok) pasta = PathWithDelim(MontarSchemaPath(Owner()->Configuracoes().Arquivos().PathSchemas(),
+                                                   ProvedorToStr(ConfigGeral().Provedor), versao));
+  }
+  std::vector<TErroSchema> erros;
+  try {
+    if (Owner()->SSL().ValidarErros(AXml, pasta + schema, erros)) return true;
+  } catch (const std::exception& E) {
+    // A schema that cannot be had (a missing file names itself).
+    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
+    return false;
+  }
+  for (const TErroSchema& e : erros) AdicionarErro(Response, Cod800, std::string(Desc800) + AQual + ": " + e.Texto());
+  return false;
+}
+
 void TVexaNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  // The document was validated before it was signed (ValidarAntesDeAssinar); the
+  // signature is all that came since.
   if (aMetodo != tmGerar && aMetodo != tmEnviarEvento) return;
-  TVexaNFSeProviderProprio::ValidarSchema(Response, aMetodo);
-  if (Response.Erros().Count() > 0) return;
 
   // The signed document as it is: its line breaks went before the signature.
   TVexaJSONObject corpo;
@@ -346,6 +376,14 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
     recusar(nota.NFSe(), "elementos sem valor, que o leiaute nacional não aceita vazios: " + lista);
   }
   if (Response.Erros().Count() > 0) return;
+  // Every rule of the official schema of the version, each broken one named.
+  bool valido = true;
+  for (int i = 0; i < n; ++i) {
+    TNotaFiscal& nota = *notas.Items(i);
+    const std::string qual = "DPS \"DPS" + ChaveDPS(nota.NFSe()) + "\"";
+    valido = ValidarAntesDeAssinar(Response, tmGerar, nota.XmlRps, qual) && valido;
+  }
+  if (!valido) return;
 
   const TConfigAssinar& sig = ConfigAssinar();
   const TmodoEnvio modo = Response.ModoEnvio;

@@ -91,11 +91,22 @@ public:
   // EVexaDFeException "Não informado a URL de Produção|Homologação, favor entrar em
   // contato com a Prefeitura ou Provedor.".
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
-  // Only for tmGerar and tmEnviarEvento (nothing at all for the others): the inherited
-  // schema validation of the signed document, then ArquivoEnvio becomes its JSON payload
-  // ({"dpsXmlGZipB64":…} to "/nfse", {"pedidoRegistroEventoXmlGZipB64":…} to
-  // "/nfse/<FpChave>/eventos") and FpMethod "POST". The document is not changed.
+  // Only for tmGerar and tmEnviarEvento (nothing at all for the others): ArquivoEnvio
+  // becomes the JSON payload of the signed document ({"dpsXmlGZipB64":…} to "/nfse",
+  // {"pedidoRegistroEventoXmlGZipB64":…} to "/nfse/<FpChave>/eventos") and FpMethod
+  // "POST". The document is not changed; it was validated before it was signed
+  // (ValidarAntesDeAssinar).
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
+  // A DPS or an event request against the official schema of its version (the schema
+  // of AMetodo in ConfigSchemas, under PastaSchemas: "<folder>/PadraoNacional/<version>/
+  // DPS_v<version>.xsd" with the component's MontarPathSchema) when ConfigSchemas.Validar
+  // is on, as it is unless the caller turns it off: every rule the document breaks is one
+  // X800 "Erro de Validação: " + AQual + ": " + the element's place and the rule in
+  // Portuguese ("DPS/infDPS/serv/cServ/cTribNac: deve ter exatamente 6 dígitos (padrão
+  // [0-9]{6}) [01A10]"); a schema file that is not there is X800 naming it. True when
+  // the document is valid (or not validated).
+  bool ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo, const std::string& AXml,
+                             const std::string& AQual);
 
   // ---- Emission: one signed DPS
   // X002 without invoices; X003 "Conjunto de DPS transmitidos (máximo de N DPS) excedido.
@@ -103,7 +114,8 @@ public:
   // whose DPS key is not 42 digits (series and number must be digits), then for what the
   // layout version cannot carry (the writer's ConteudoForaDoLeiaute: an IBS/CBS group in
   // 1.00, a version that is not the standard's, a regime without a code...), then for the
-  // elements its DPS would carry empty. Nothing is signed, saved or sent then. Otherwise
+  // elements its DPS would carry empty, then for each rule of the official schema its DPS
+  // breaks (ValidarAntesDeAssinar). Nothing is signed, saved or sent then. Otherwise
   // each DPS written, signed when the mode is unitary (RpsGerarNFSe; Rps for the lot
   // modes, off), saved as the RPS file and appended to ArquivoEnvio.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;

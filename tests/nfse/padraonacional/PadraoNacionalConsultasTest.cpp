@@ -596,6 +596,8 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
       {"a reason of 14 characters", teCancelamento, Texto("Erro na emissa"), documento, textoInvalido},
       {"a reason of 256 characters", teCancelamento, Texto(std::string(256, 'a')), documento, textoInvalido},
       {"a reason ending in a blank", teCancelamento, Texto("Erro na emissao da nota "), documento, textoInvalido},
+      // What only the official schema states: the event request is validated against it
+      // before it is signed, and the rule is named with its element.
       {"substitution without the substitute", teCancelamentoSubstituicao,
        [](TpedRegEvento& r) { r.chSubstituta.clear(); }, documento,
        {"X135", "Número da NFSe Substituta não informado."}},
@@ -627,6 +629,31 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
     });
     NadaEnviado(s, r, k.Erro);
   }
+}
+
+// An event request is validated against the schema of its version in the schema folder
+// before it is signed, and each rule it breaks is named with its element: the older form
+// (version 1.00 with "nPedRegEvento", under a 1.01 layout) against the official 1.00
+// schema that ships with the program, which has neither that element nor so long an Id,
+// is refused; nothing is signed, saved or sent.
+TEST(PadraoNacionalConsultas, EventRequestsAreValidatedBeforeTheyAreSigned) {
+  OpcoesCenario o = Nacional();
+  o.Params = "NumerarPedRegEvento:";
+  CenarioNacional s(o);
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+  const std::string evento = "Erro de Validação: evento \"PRE" + K + "101101001\": pedRegEvento/infPedReg";
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Erros()),
+            (std::vector<Item>{{"X800", evento + "/@Id: deve ter no máximo 59 caracteres; tem 62", ""},
+                               {"X800",
+                                evento + "/nPedRegEvento: o elemento nPedRegEvento não é esperado aqui; esperado: "
+                                         "e101101, e105102, e101103, e105104, e105105, e202201, e203202, e204203, "
+                                         "e205204, e202205",
+                                ""}}));
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+  EXPECT_TRUE(s.Assinados.empty());
+  EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
 }
 
 // A request without environment or time takes the component's environment and the current
