@@ -156,8 +156,9 @@ public:
   // author that is no CNPJ or CPF, X800 for verAplic outside 1 to 20 characters, X109 for a
   // reason code outside the event's table, X110 without the reason's text where required,
   // X800 for a text outside 15 to 255 characters, X135/X800 for a substitution without a
-  // valid chSubstituta. It is signed, saved as "<identifier>-pedRegEvento" and posted to
-  // "/nfse/<key>/eventos".
+  // valid chSubstituta. It is validated against the schema of its version (each rule it
+  // breaks an X800, ValidarAntesDeAssinar), signed, saved as "<identifier>-pedRegEvento"
+  // and posted to "/nfse/<key>/eventos".
   void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // The inherited signing step, then the request saved as it goes out.
   void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) override;

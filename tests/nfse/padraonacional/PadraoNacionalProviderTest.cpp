@@ -159,6 +159,15 @@ const std::string kIBSCBSEm100 = std::string(kErroDPS) +
 // The refusal of the test invoice's DPS for Motivo.
 std::vector<Item> RecusaDPS(const std::string& Motivo) { return {{"X800", std::string(kErroDPS) + Motivo, ""}}; }
 
+// An emission refused with AErros before anything was signed, saved or sent.
+void NadaSaiu(CenarioNacional& s, const TNFSeEmiteResponse& r, const std::vector<Item>& AErros) {
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Erros()), AErros);
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+  EXPECT_TRUE(s.Assinados.empty());
+  EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+}
+
 // The IBS/CBS classification of an operation, without recipient or property.
 TNFSe& ComIBSCBS(TNFSe& n) {
   n.IBSCBS.cIndOp = "100301";
@@ -313,12 +322,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     CenarioNacional s(k.Opcoes);
     s.c.Configuracoes().Arquivos().Salvar = true;
     k.Preparar(s);
-    const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), k.Erros);
-    EXPECT_TRUE(s.http->Requisicoes().empty());
-    EXPECT_TRUE(s.Assinados.empty());
-    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    NadaSaiu(s, s.Emitir(k.Modo), k.Erros);
   }
 }
 
@@ -428,12 +432,7 @@ TEST(PadraoNacionalProvider, ValuesTheOfficialSchemaRefusesAreStoppedNamingEleme
     CenarioNacional s(k.Opcoes);
     s.c.Configuracoes().Arquivos().Salvar = true;
     k.Preparar(s.Nota());
-    const TNFSeEmiteResponse& r = s.Emitir();
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), RecusaDPS(k.Motivo));
-    EXPECT_TRUE(s.http->Requisicoes().empty());
-    EXPECT_TRUE(s.Assinados.empty());
-    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    NadaSaiu(s, s.Emitir(), RecusaDPS(k.Motivo));
   }
   // Without the shipped schemas in the schema folder nothing goes out either, and the
   // error names the file that is missing.
