@@ -52,7 +52,6 @@ struct ErroLibXml {
 
 void GuardarErro(void* ud, xmlErrorPtr e) { static_cast<ErroLibXml*>(ud)->Guardar(e); }
 
-
 // MsgErroAtual + " --> " + code (+ " - " + message as libxml2 wrote it), or MsgErroAtual
 // when libxml2 reported nothing.
 std::string TentaPegarMensagemErroDetalhada(const std::string& MsgErroAtual, const ErroLibXml& e) {

@@ -148,7 +148,7 @@ std::string TipoDocEvento(TtpEvento t) { return "Evento de " + tpEventoToDesc(t)
 // The service code's digits regrouped 2.2.2.3 ("010203456" -> "01.02.03.456"), as the
 // parameters service names a service: the national taxation code (6 digits, as the DPS
 // carries it in cTribNac) and its 3-digit subdivision. A code of 6 digits has none:
-// "010101" is "01.01.01.000". Other lengths give shorter groups.
+// "010101" is "01.01.01.000". (ConferirCodigoServico lets no other length through.)
 std::string CodigoServicoAgrupado(std::string_view ACodigo) {
   std::string d = OnlyNumber(ACodigo);
   if (d.size() == 6) d += "000";
@@ -173,9 +173,9 @@ bool ConferirCodigoServico(TNFSeWebserviceResponse& Response, const std::string&
   }
   if (soDigitos && (digitos.size() == 6 || digitos.size() == 9)) return true;
   TVexaNFSeXProvider::AdicionarErro(Response, Cod123,
-                "Código do Serviço inválido: \"" + ACodigo +
-                    "\"; a consulta de parâmetros pede o código de tributação nacional, com 6 dígitos "
-                    "(\"010101\"), ou com o seu desdobramento, com 9 (\"01.01.01.001\")");
+                                    "Código do Serviço inválido: \"" + ACodigo +
+                                        "\"; a consulta de parâmetros pede o código de tributação nacional, com 6 "
+                                        "dígitos (\"010101\"), ou com o seu desdobramento, com 9 (\"01.01.01.001\")");
   return false;
 }
 
