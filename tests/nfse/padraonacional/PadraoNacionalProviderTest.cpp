@@ -322,7 +322,72 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     CenarioNacional s(k.Opcoes);
     s.c.Configuracoes().Arquivos().Salvar = true;
     k.Preparar(s);
-    NadaSaiu(s, s.Emitir(k.Modo), k.Erros);
+    const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Itens(r.Erros()), k.Erros);
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+    EXPECT_TRUE(s.Assinados.empty());
+    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+  }
+}
+
+// A DPS with the IBS/CBS group, with and without recipient and property, issued under
+// the national-layout setting with nothing naming a version: it goes as version 1.01,
+// valid against the official 1.01 schema, its signature verifying once the gzip and
+// Base64 of the payload are undone.
+TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  struct Caso {
+    const char* Nome;
+    void (*Preencher)(TNFSe&);
+    std::vector<std::string> Grupo;
+  };
+  const std::vector<Caso> casos = {
+      // indFinal goes out only when stated.
+      {"classification only", [](TNFSe&) {}, {"finNFSe", "cIndOp", "indDest", "valores"}},
+      {"with a recipient, final consumer stated",
+       [](TNFSe& n) {
+         n.IBSCBS.indFinal = ifSim;
+         n.IBSCBS.indDest = idTomadorAdquirenteIguais;
+         n.IBSCBS.dest.CNPJCPF = "11444777000161";
+         n.IBSCBS.dest.xNome = "Destinataria Exemplo SA";
+       },
+       {"finNFSe", "indFinal", "cIndOp", "indDest", "dest", "valores"}},
+      {"with a property",
+       [](TNFSe& n) {
+         auto& i = n.IBSCBS.imovel;
+         i.ender.CEP = "01310100";
+         i.ender.xLgr = "Avenida Paulista";
+         i.ender.nro = "900";
+         i.ender.xBairro = "Bela Vista";
+       },
+       {"finNFSe", "cIndOp", "indDest", "imovel", "valores"}},
+  };
+  const fs::path xsd = teste::SchemaDPS("1.01");
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    const auto cenario = CenarioLeiauteNacional();
+    CenarioNacional& s = *cenario;
+    s.Provedor().ConfigSchemas().Validar = false;
+    k.Preencher(ComIBSCBS(s.Nota()));
+    s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
+    const TNFSeEmiteResponse& r = s.Emitir();
+    ASSERT_EQ(Itens(r.Erros()), std::vector<Item>{});
+
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const auto json = TVexaJSONObject::Parse(s.Ultima().Body);
+    const std::string dps = TVexaNFSeProviderPadraoNacional::DescompactarBase64(json->GetAsString("dpsXmlGZipB64"));
+    EXPECT_EQ(dps.rfind("<?xml", 0), 0u);
+    EXPECT_NE(dps.find("versao=\"1.01\""), std::string::npos) << dps;
+    TVexaXmlDocument d;
+    d.LoadFromXml(dps);
+    const TVexaXmlNode* ibs = d.Root()->Childrens().FindAnyNs("infDPS")->Childrens().FindAnyNs("IBSCBS");
+    ASSERT_NE(ibs, nullptr) << dps;
+    std::vector<std::string> grupo;
+    for (const TVexaXmlNode* f : ibs->Childrens()) grupo.push_back(f->LocalName());
+    EXPECT_EQ(grupo, k.Grupo);
+
+    VerificarDpsEnviada(dps, s, xsd);
   }
 }
 
@@ -480,66 +545,6 @@ TEST(PadraoNacionalProvider, DiscountIsComparedWithTheValueAsTheDpsWritesThem) {
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);
     const std::string dps = s.c.NotasFiscais().Items(0)->XmlRps;
     EXPECT_NE(dps.find(k.Escritos), std::string::npos) << dps;
-  }
-}
-
-// A DPS with the IBS/CBS group, with and without recipient and property, issued under
-// the national-layout setting with nothing naming a version: it goes as version 1.01,
-// valid against the official 1.01 schema, its signature verifying once the gzip and
-// Base64 of the payload are undone.
-TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) {
-  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
-  struct Caso {
-    const char* Nome;
-    void (*Preencher)(TNFSe&);
-    std::vector<std::string> Grupo;
-  };
-  const std::vector<Caso> casos = {
-      // indFinal goes out only when stated.
-      {"classification only", [](TNFSe&) {}, {"finNFSe", "cIndOp", "indDest", "valores"}},
-      {"with a recipient, final consumer stated",
-       [](TNFSe& n) {
-         n.IBSCBS.indFinal = ifSim;
-         n.IBSCBS.indDest = idTomadorAdquirenteIguais;
-         n.IBSCBS.dest.CNPJCPF = "11444777000161";
-         n.IBSCBS.dest.xNome = "Destinataria Exemplo SA";
-       },
-       {"finNFSe", "indFinal", "cIndOp", "indDest", "dest", "valores"}},
-      {"with a property",
-       [](TNFSe& n) {
-         auto& i = n.IBSCBS.imovel;
-         i.ender.CEP = "01310100";
-         i.ender.xLgr = "Avenida Paulista";
-         i.ender.nro = "900";
-         i.ender.xBairro = "Bela Vista";
-       },
-       {"finNFSe", "cIndOp", "indDest", "imovel", "valores"}},
-  };
-  const fs::path xsd = teste::SchemaDPS("1.01");
-  for (const Caso& k : casos) {
-    SCOPED_TRACE(k.Nome);
-    const auto cenario = CenarioLeiauteNacional();
-    CenarioNacional& s = *cenario;
-    s.Provedor().ConfigSchemas().Validar = false;
-    k.Preencher(ComIBSCBS(s.Nota()));
-    s.http->Responder(200, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
-    const TNFSeEmiteResponse& r = s.Emitir();
-    ASSERT_EQ(Itens(r.Erros()), std::vector<Item>{});
-
-    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
-    const auto json = TVexaJSONObject::Parse(s.Ultima().Body);
-    const std::string dps = TVexaNFSeProviderPadraoNacional::DescompactarBase64(json->GetAsString("dpsXmlGZipB64"));
-    EXPECT_EQ(dps.rfind("<?xml", 0), 0u);
-    EXPECT_NE(dps.find("versao=\"1.01\""), std::string::npos) << dps;
-    TVexaXmlDocument d;
-    d.LoadFromXml(dps);
-    const TVexaXmlNode* ibs = d.Root()->Childrens().FindAnyNs("infDPS")->Childrens().FindAnyNs("IBSCBS");
-    ASSERT_NE(ibs, nullptr) << dps;
-    std::vector<std::string> grupo;
-    for (const TVexaXmlNode* f : ibs->Childrens()) grupo.push_back(f->LocalName());
-    EXPECT_EQ(grupo, k.Grupo);
-
-    VerificarDpsEnviada(dps, s, xsd);
   }
 }
 
