@@ -75,12 +75,6 @@ std::string DocDedRed(int AIndice) {
   return "vDedRed/documentos/docDedRed[" + std::to_string(AIndice + 1) + "]";
 }
 
-// Whether ATexto is exactly ADigitos digits.
-[[maybe_unused]]
-bool Digitos(const std::string& ATexto, size_t ADigitos) {
-  return ATexto.size() == ADigitos && StrIsNumber(ATexto);
-}
-
 // The meaning of each mode of supply, for the messages.
 constexpr std::string_view kModosPrestacao[] = {
     "Desconhecido",
