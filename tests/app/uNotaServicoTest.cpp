@@ -24,6 +24,11 @@ namespace {
 
 constexpr double kAgora = 45723.5;
 
+// The emitter's names whose invoice is built from the note (BAUHAUS has no builder).
+constexpr const char* kNomesComConstrutor[] = {"ISS.NET", "COPLAN",  "FIORILLI", "WEBISS", "AssessorPublico",
+                                               "BETHA",   "ISSDSF",  "AGILI",    "PUBLICA", "IPM",
+                                               "RLZ",     "ISSRio",  "SAATRI"};
+
 struct TFixedClock : IVexaClock {
   double Now() override { return kAgora; }
 };
@@ -713,8 +718,7 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
       {"CnpjTomador", TVexaDbValue::Text("111.111.111-11"),
        "CPF/CNPJ do tomador inválido: 111.111.111-11 (nota 5). CPF inválido !"},
   };
-  for (const char* provedor : {"ISS.NET", "COPLAN", "FIORILLI", "WEBISS", "AssessorPublico", "BETHA", "ISSDSF", "AGILI",
-                               "PUBLICA", "IPM", "RLZ", "ISSRio", "SAATRI"}) {
+  for (const char* provedor : kNomesComConstrutor) {
     for (const auto& c : casos) {
       SCOPED_TRACE(std::string(provedor) + " " + c.campo + " " + c.mensagem);
       TBase b;
@@ -752,8 +756,7 @@ TEST(NotaServico, AmountsAreComparedAsTheInvoiceWritesThem) {
        {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.004)}}},
       {"deductions a fraction of a cent below zero", {{"ValorDeducoes", TVexaDbValue::Float(-0.004)}}},
   };
-  for (const char* provedor : {"ISS.NET", "COPLAN", "FIORILLI", "WEBISS", "AssessorPublico", "BETHA", "ISSDSF", "AGILI",
-                               "PUBLICA", "IPM", "RLZ", "ISSRio", "SAATRI"}) {
+  for (const char* provedor : kNomesComConstrutor) {
     for (const auto& c : casos) {
       SCOPED_TRACE(std::string(provedor) + ": " + c.nome);
       TCampos campos = zeros;

@@ -336,12 +336,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     CenarioNacional s(k.Opcoes);
     s.c.Configuracoes().Arquivos().Salvar = true;
     k.Preparar(s);
-    const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), k.Erros);
-    EXPECT_TRUE(s.http->Requisicoes().empty());
-    EXPECT_TRUE(s.Assinados.empty());
-    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    NadaSaiu(s, s.Emitir(k.Modo), k.Erros);
     if (k.AntesDeConstruir) {
       ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
       EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlRps, "");
