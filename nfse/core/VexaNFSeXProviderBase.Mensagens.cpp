@@ -95,13 +95,12 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::
 }
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
-  const std::string xml = DocumentoRecebido(ANo);
   if (ANota != nullptr) {
-    ANota->SetXmlNfse(xml, ANo);
+    ANota->SetXmlNfse(ANo);
     return ReunirAlertasLeitura(*ANota);
   }
   // A new entry at the end, read from the element.
-  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(xml, &ANo)));
+  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(ANo)));
 }
 
 TRpsDaResposta TVexaNFSeXProvider::RpsDaResposta(const TVexaXmlNode* AIdentificacaoRps) {
