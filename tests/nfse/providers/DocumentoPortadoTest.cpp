@@ -109,9 +109,11 @@ TEST(DocumentoPortado, NotWellFormedIsUnreadableInACDATASectionAndEscaped) {
       const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
       EXPECT_FALSE(r.Sucesso);
       EXPECT_EQ(s.c.NotasFiscais().Count(), 0);
-      ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-      EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u)
-          << r.Erros().Items(0).Descricao;
+      EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+      if (r.Erros().Count() > 0) {
+        EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u)
+            << r.Erros().Items(0).Descricao;
+      }
     }
   }
 }
