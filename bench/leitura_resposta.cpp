@@ -871,6 +871,7 @@ void ImprimirPicos(int forma, const std::function<std::pair<double, double>(int)
   std::map<int, TPico> picos;
   std::vector<int> tamanhos(std::begin(kTamanhos), std::end(kTamanhos));
   tamanhos.push_back(NotasDoMaior(forma));
+  std::sort(tamanhos.begin(), tamanhos.end());
   for (int n : tamanhos) {
     const auto [minimo, mediana] = ARazaoIntercalada(n);
     const TPico comp = picos[n] = Pico("--pico", forma, n), xpath = Pico("--pico-xpath", forma, n),

@@ -4,58 +4,12 @@
 // nor "Lista de NFSe não encontrada!"; a well-formed one reads the same in every form.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "FamiliasTesteSupport.hpp"
 #include "TestRespostas.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
-#include "VexaXmlBase.hpp"
 
 namespace vexa::teste {
-namespace {
-
-// How a family's service sends the document of a query by range: its provider, the
-// document's root element, and the SOAP body around the document.
-struct TFormaPortada {
-  const char* Nome;
-  OpcoesCenario Opcoes;
-  std::string Raiz;
-  std::function<std::string(const std::string& Documento)> Corpo;
-};
-
-OpcoesCenario Provedor(const char* ANome, const char* AVersao) {
-  OpcoesCenario o;
-  o.Provedor = ANome;
-  o.Versao = AVersao;
-  return o;
-}
-
-// The two families' answers, each with the document in a CDATA section and escaped.
-std::vector<TFormaPortada> Formas() {
-  const auto Coplan = [](const std::string& AConteudo) {
-    return "<trib:nfse_web_service.CONSULTARNFSEFAIXAResponse xmlns:trib=\"Tributario\">"
-           "<trib:Consultarnfseporfaixaresponse><outputXML>" +
-           AConteudo + "</outputXML></trib:Consultarnfseporfaixaresponse></trib:nfse_web_service.CONSULTARNFSEFAIXAResponse>";
-  };
-  const auto Saatri = [](const std::string& AConteudo) {
-    return "<ConsultarNfsePorFaixaResponse xmlns=\"http://nfse.abrasf.org.br\"><outputXML>" + AConteudo +
-           "</outputXML></ConsultarNfsePorFaixaResponse>";
-  };
-  const auto CData = [](const std::string& d) { return "<![CDATA[" + d + "]]>"; };
-  return {
-      {"COPLAN, CDATA", Provedor("Coplan", "2.01"), "ConsultarNfseFaixaResposta",
-       [=](const std::string& d) { return Coplan(CData(d)); }},
-      {"COPLAN, escaped", Provedor("Coplan", "2.01"), "ConsultarNfseFaixaResposta",
-       [=](const std::string& d) { return Coplan(EscaparTextoXml(d)); }},
-      {"SAATRI, CDATA", Provedor("Saatri", "2.03"), "ConsultarNfsePorFaixaResposta",
-       [=](const std::string& d) { return Saatri(CData(d)); }},
-      {"SAATRI, escaped", Provedor("Saatri", "2.03"), "ConsultarNfsePorFaixaResposta",
-       [=](const std::string& d) { return Saatri(EscaparTextoXml(d)); }},
-  };
-}
-
-}  // namespace
 
 TEST(DocumentoPortado, NotWellFormedIsUnreadableInACDATASectionAndEscaped) {
   const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
@@ -91,7 +45,8 @@ TEST(DocumentoPortado, NotWellFormedIsUnreadableInACDATASectionAndEscaped) {
     return k.Prologo + "<" + ARaiz + k.NaRaiz + " xmlns=\"" + ns + "\"><" + k.Lista + ">" + notas + k.NaLista +
            (k.FechaLista ? "</" + k.Lista + ">" : std::string()) + "</" + ARaiz + ">";
   };
-  for (const TFormaPortada& f : Formas()) {
+  for (const TPaginaPorFaixa& f : PaginasPorFaixa()) {
+    if (!f.Portado) continue;
     SCOPED_TRACE(f.Nome);
     {
       // The same document, well-formed: its two NFS-e, no error.

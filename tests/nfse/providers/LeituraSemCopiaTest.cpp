@@ -1,13 +1,12 @@
 // Each NFS-e of a page is read from its part of the answer: while the page is read, no
 // text of the size of one NFS-e is made (no copy of its part, of its text as received nor
-// for its reader), in the three ways a page comes (plain XML, in a CDATA section, escaped),
+// for its reader), in every way a page comes (plain XML, in a CDATA section, escaped),
 // and each invoice keeps its NFS-e as received. The texts are counted by
 // a hook on the program's allocations that counts only while a page is read.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <functional>
 #include <new>
 
 #include "FamiliasTesteSupport.hpp"
@@ -15,7 +14,6 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
-#include "VexaXmlBase.hpp"
 
 namespace {
 
@@ -39,23 +37,6 @@ void operator delete(void* APonteiro) noexcept { std::free(APonteiro); }
 void operator delete(void* APonteiro, size_t) noexcept { std::free(APonteiro); }
 
 namespace vexa::teste {
-namespace {
-
-struct TFormaPagina {
-  const char* Nome;
-  OpcoesCenario Opcoes;
-  std::string Raiz;
-  std::function<std::string(const std::string& Documento)> Corpo;
-};
-
-OpcoesCenario Provedor(const char* ANome, const char* AVersao) {
-  OpcoesCenario o;
-  o.Provedor = ANome;
-  o.Versao = AVersao;
-  return o;
-}
-
-}  // namespace
 
 TEST(LeituraSemCopia, EachNFSeOfAPageIsReadFromItsPartOfTheAnswer) {
   const std::string ns = "http://www.abrasf.org.br/nfse.xsd";
@@ -69,25 +50,7 @@ TEST(LeituraSemCopia, EachNFSeOfAPageIsReadFromItsPartOfTheAnswer) {
                                                discriminacao + std::to_string(i)));
     lista += comps.back();
   }
-  const std::vector<TFormaPagina> formas = {
-      {"plain", Provedor("Fiorilli", "2.00"), "ConsultarNfseFaixaResposta",
-       [](const std::string& d) {
-         return "<ns2:consultarNfsePorFaixaResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">" + d +
-                "</ns2:consultarNfsePorFaixaResponse>";
-       }},
-      {"CDATA", Provedor("Coplan", "2.01"), "ConsultarNfseFaixaResposta",
-       [](const std::string& d) {
-         return "<trib:nfse_web_service.CONSULTARNFSEFAIXAResponse xmlns:trib=\"Tributario\">"
-                "<trib:Consultarnfseporfaixaresponse><outputXML><![CDATA[" +
-                d + "]]></outputXML></trib:Consultarnfseporfaixaresponse></trib:nfse_web_service.CONSULTARNFSEFAIXAResponse>";
-       }},
-      {"escaped", Provedor("Saatri", "2.03"), "ConsultarNfsePorFaixaResposta",
-       [](const std::string& d) {
-         return "<ConsultarNfsePorFaixaResponse xmlns=\"http://nfse.abrasf.org.br\"><outputXML>" + EscaparTextoXml(d) +
-                "</outputXML></ConsultarNfsePorFaixaResponse>";
-       }},
-  };
-  for (const TFormaPagina& f : formas) {
+  for (const TPaginaPorFaixa& f : PaginasPorFaixa()) {
     SCOPED_TRACE(f.Nome);
     Cenario s(f.Opcoes);
     s.c.Configuracoes().Arquivos().Salvar = false;  // the read alone (saving makes the text to write it)
