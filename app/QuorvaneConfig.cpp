@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "QuorvaneTextoBanco.hpp"
 #include "VexaBase.hpp"
 #include "VexaIniFile.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace quorvane {
@@ -17,7 +19,7 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   struct stat st {};
   if (::stat(AArquivo.c_str(), &st) != 0) {
     if (errno == ENOENT) return c;
-    throw vexa::Exception("Não foi possível ler o arquivo de configuração " + AArquivo + ": " + std::strerror(errno));
+    throw vexa::Exception("Não foi possível ler o arquivo de configuração " + AArquivo + ": " + vexa::MotivoDoErroDoSistema(errno));
   }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
     throw vexa::Exception("O arquivo de configuração " + AArquivo +
@@ -31,6 +33,11 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   if (c.UsuarioBanco.empty()) c.UsuarioBanco = "sa";
   c.DriverODBC = ler("BancoDados", "DriverODBC", c.DriverODBC);
   if (c.DriverODBC.empty()) c.DriverODBC = "FreeTDS";
+  try {
+    c.CodificacaoBanco = CodificacaoDoBanco(ler("BancoDados", "Codificacao", c.CodificacaoBanco));
+  } catch (const vexa::Exception& e) {
+    throw vexa::Exception(std::string(e.what()) + " (" + AArquivo + ")");
+  }
   c.HostServidorHospedado = ler("ServidorHospedado", "Host", "");
   c.IPServidorHospedado = ler("ServidorHospedado", "IP", "");
   c.UsuarioServidorHospedado = ler("ServidorHospedado", "Usuario", "");

@@ -5,6 +5,8 @@
 //   [BancoDados]
 //   Usuario=sa            ; login of the SQL Server named by the data-link file
 //   DriverODBC=FreeTDS    ; ODBC driver name or library path
+//   Codificacao=UTF-8     ; the encoding of the database's texts: UTF-8, or a single-byte
+//                         ; code page (WINDOWS-1252, ISO-8859-1, ...)
 //   [ServidorHospedado]
 //   Host=                 ; host name of the hosted database server
 //   IP=                   ; its IP address (the address connected to)
@@ -32,6 +34,9 @@ namespace quorvane {
 struct TQuorvaneConfig {
   std::string UsuarioBanco = "sa";
   std::string DriverODBC = "FreeTDS";
+  // The encoding the database keeps its texts in, as iconv names it (checked: UTF-8 or a
+  // single-byte code page).
+  std::string CodificacaoBanco = "UTF-8";
   std::string HostServidorHospedado;
   std::string IPServidorHospedado;
   std::string UsuarioServidorHospedado;
@@ -50,7 +55,8 @@ struct TQuorvaneConfig {
 
   // Reads the file; a missing file gives the defaults. Throws vexa::Exception when the
   // file may be read or written by others than its owner, or cannot be read, or holds
-  // an offset that is not one ("+hh:mm"/"-hh:mm", hours -11 to +14).
+  // an offset that is not one ("+hh:mm"/"-hh:mm", hours -11 to +14), or an encoding that
+  // is neither UTF-8 nor a single-byte code page.
   static TQuorvaneConfig Carregar(const std::string& AArquivo);
 };
 

@@ -135,6 +135,10 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
   return s;
 }
 
+// Only a note that no run recorded as issued: once a run wrote its NFS-e (status 4, or
+// its number), no later write of another run lowers it or takes its place.
+constexpr const char* kNaoRegistrada = " AND COALESCE(SITUACAO_NFSE, 0) <> 4 AND NumeroNFSe IS NULL";
+
 std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNota AChave) {
   const std::string tabela = AProfissional ? "NOTA_SERVICO_PROFISSIONAL" : "NOTA_SERVICO";
   const std::string prof = AProfissional ? " AND COD_PROFISSIONAL = ?" : "";
@@ -157,12 +161,14 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
              "WHERE COD_NOTA_SERVICO = ?";
     case TComandoCiclo::GravarProtocolo:
       return "UPDATE " + tabela + " SET ASSINATURA = ?, SITUACAO_NFSE = 2 WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" +
-             prof;
+             prof + kNaoRegistrada;
     case TComandoCiclo::GravarPrimeiroRetorno:
       return "UPDATE " + tabela + " SET XML_RETORNO = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof +
-             " AND XML_RETORNO IS NULL";
+             " AND XML_RETORNO IS NULL" + kNaoRegistrada;
     case TComandoCiclo::NotaComMesmaNFSe:
-      return "SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE NumeroNFSe = ? AND Assinatura = ?";
+      // A professional's note is in the other table: every NOTA_SERVICO row is another note.
+      return std::string("SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE NumeroNFSe = ? AND Assinatura = ?") +
+             (AProfissional ? "" : " AND COD_NOTA_SERVICO <> ?");
     case TComandoCiclo::FilialDaNota:
       return "SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?";
     case TComandoCiclo::ApagarComandaRps:
@@ -173,9 +179,12 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
     case TComandoCiclo::GravarNFSe:
       return "UPDATE " + tabela +
              " SET NumeroNFSe = ?, ASSINATURA = ?, CodigoVerificacao = ?, SITUACAO_NFSE = 4, NOME_ARQUIVO = ?" +
-             chave() + prof;
+             chave() + prof + " AND (NumeroNFSe IS NULL OR NumeroNFSe = ?)";
     case TComandoCiclo::GravarXmls:
       return "UPDATE " + tabela + " SET XML_RETORNO = ?, XML = ?" + chave() + prof;
+    case TComandoCiclo::ConfirmarNFSe:
+      return "UPDATE " + tabela + " SET SITUACAO_NFSE = 4 WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof +
+             " AND NumeroNFSe = ? AND SITUACAO_NFSE = 2";
     case TComandoCiclo::EstadoAntesDoEnvio:
       return "SELECT SITUACAO_NFSE, NUMERO_LOTE, NumeroRPS FROM " + tabela +
              " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
@@ -185,7 +194,7 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
              " AND Assinatura IS NULL";
     case TComandoCiclo::DesfazerMarcaEnvio:
       return "UPDATE " + tabela + " SET SITUACAO_NFSE = ?, NUMERO_LOTE = ?, NumeroRPS = ?" +
-             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND Assinatura IS NULL";
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND Assinatura IS NULL" + kNaoRegistrada;
   }
   throw std::logic_error("comando SQL desconhecido");
 }
@@ -214,8 +223,8 @@ std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa
     }
     case TComandoBauhaus::GravarCodigo:
       return "UPDATE " + tabela +
-             " SET Assinatura = ?, CodigoVerificacao = ?, DataEmissaoNFSe = COALESCE(DataEmissaoNFSe, ?)"
-             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof;
+             " SET Assinatura = ?, CodigoVerificacao = ?, SITUACAO_NFSE = 4, DataEmissaoNFSe = COALESCE(DataEmissaoNFSe, ?)"
+             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ? AND NumeroNFSe = ?" + prof;
     case TComandoBauhaus::GravarXml:
       return "UPDATE " + tabela + " SET XML = ? WHERE COD_NOTA_SERVICO = ? AND COD_FILIAL = ?" + prof;
     case TComandoBauhaus::GravarXmlRetorno:

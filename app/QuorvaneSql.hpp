@@ -53,12 +53,15 @@ enum class TComandoCiclo {
   // ? = COD_NOTA_SERVICO.
   NumeroLote,
   // Sent, awaiting the municipality: ? = ASSINATURA (protocol), ? = COD_FILIAL,
-  // ? = COD_NOTA_SERVICO, (P).
+  // ? = COD_NOTA_SERVICO, (P). A note recorded as issued (status 4, or an NFS-e number)
+  // is left as it is: no row changes.
   GravarProtocolo,
   // The first answer document, kept once: ? = XML_RETORNO, ? = COD_NOTA_SERVICO,
   // ? = COD_FILIAL, (P).
   GravarPrimeiroRetorno,
-  // The duplicate guard (always NOTA_SERVICO): ? = NumeroNFSe (integer), ? = Assinatura.
+  // The duplicate guard (always NOTA_SERVICO): another note holding this NFS-e with this
+  // protocol. ? = NumeroNFSe (integer), ? = Assinatura and, for the branch's own note (not
+  // Profissional), ? = COD_NOTA_SERVICO of the note being recorded, which is left out.
   NotaComMesmaNFSe,
   // The note's branch (always NOTA_SERVICO): ? = COD_NOTA_SERVICO.
   FilialDaNota,
@@ -67,10 +70,14 @@ enum class TComandoCiclo {
   // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_COMANDA_FECH, ? = PROTOCOLO, ? = XML_RPS.
   InserirComandaRps,
   // The issued note: ? = NumeroNFSe (integer), ? = ASSINATURA, ? = CodigoVerificacao,
-  // ? = NOME_ARQUIVO, then the note's key (TChaveNota), (P).
+  // ? = NOME_ARQUIVO, then the note's key (TChaveNota), (P), then ? = NumeroNFSe again:
+  // a note that holds another NFS-e is left as it is (no row changes).
   GravarNFSe,
   // The XML documents: ? = XML_RETORNO, ? = XML, then the note's key (TChaveNota), (P).
   GravarXmls,
+  // A note set back to "sent" (status 2) that holds the NFS-e its query answered with,
+  // recorded again (status 4): ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P), ? = NumeroNFSe.
+  ConfirmarNFSe,
   // What the send mark changes, as it stands before it: SITUACAO_NFSE, NUMERO_LOTE,
   // NumeroRPS. ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
   EstadoAntesDoEnvio,
@@ -80,7 +87,8 @@ enum class TComandoCiclo {
   // when another run marked it meanwhile. ? = NUMERO_LOTE, ? = NumeroRPS,
   // ? = SITUACAO_NFSE as found, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
   MarcarEnvio,
-  // The mark undone after a send the municipality refused (Assinatura still NULL):
+  // The mark undone after a send the municipality refused (Assinatura still NULL, no
+  // run recorded an NFS-e):
   // ? = SITUACAO_NFSE, ? = NUMERO_LOTE, ? = NumeroRPS, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
   DesfazerMarcaEnvio,
 };
@@ -109,9 +117,10 @@ enum class TComandoBauhaus {
   GravarNumero,
   // The note's NFS-e number (one column, NumeroNFSe): ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
   LerNumero,
-  // Validation code as Assinatura and CodigoVerificacao: ? = the code, ? = the code,
-  // ? = the NFS-e's issue date (DataHoraSql) or NULL, written only where DataEmissaoNFSe
-  // is NULL, ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
+  // Validation code as Assinatura and CodigoVerificacao, and the note recorded (status
+  // 4): ? = the code, ? = the code, ? = the NFS-e's issue date (DataHoraSql) or NULL,
+  // written only where DataEmissaoNFSe is NULL, ? = COD_FILIAL, ? = COD_NOTA_SERVICO,
+  // ? = NumeroNFSe: only the note that holds the NFS-e whose code it is.
   GravarCodigo,
   // ? = XML, ? = COD_NOTA_SERVICO, ? = COD_FILIAL.
   GravarXml,

@@ -57,7 +57,7 @@ std::unique_ptr<TTravaArquivo> TTravaArquivo::Tentar(const std::string& AArquivo
   for (int tentativa = 0; tentativa < 100; ++tentativa) {
     const int fd = ::open(AArquivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-      throw vexa::Exception("Não foi possível criar o arquivo de trava " + AArquivo + ": " + std::strerror(errno));
+      throw vexa::Exception("Não foi possível criar o arquivo de trava " + AArquivo + ": " + vexa::MotivoDoErroDoSistema(errno) + ".");
     int rc;
     do rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
@@ -66,7 +66,7 @@ std::unique_ptr<TTravaArquivo> TTravaArquivo::Tentar(const std::string& AArquivo
       if (erro == EWOULDBLOCK) ADonoAtual = LerDono(fd);
       ::close(fd);
       if (erro == EWOULDBLOCK) return nullptr;
-      throw vexa::Exception("Não foi possível travar o arquivo " + AArquivo + ": " + std::strerror(erro));
+      throw vexa::Exception("Não foi possível travar o arquivo " + AArquivo + ": " + vexa::MotivoDoErroDoSistema(erro) + ".");
     }
     struct stat aberto {}, caminho {};
     if (::fstat(fd, &aberto) == 0 && ::stat(AArquivo.c_str(), &caminho) == 0 && aberto.st_dev == caminho.st_dev &&

@@ -494,8 +494,9 @@ void DeducoesFixas(TValores& v) {
 // The amounts the builder computed from those it read (the base, the ISS and the net
 // value; each item's base and ISS, and the partner's share of AGILI's items) must fit
 // their fields too, and but for the share not be below zero: the note stops here, before
-// anything is sent.
-void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n) {
+// anything is sent. ADeducoesNoLiquido: the net value was computed with the deductions
+// subtracted (the message names what it was computed from).
+void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n, bool ADeducoesNoLiquido = false) {
   const std::string nota = " da nota " + IntToStr(f.vNotaServico);
   auto conferir = [&](double AValor, const std::string& ANome, TCampoDecimal ACampo) {
     if (!CabeNoCampoDecimal(AValor, ACampo.Casas, ACampo.Digitos))
@@ -518,7 +519,8 @@ void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n) {
   positivo(v.ValorIss, "Valor do ISS calculado", "negativo", kOrigemIss);
   conferir(v.ValorLiquidoNfse, "Valor líquido calculado", kCampoValor);
   positivo(v.ValorLiquidoNfse, "Valor líquido calculado", "negativo",
-           "valor dos serviços menos retenções, ISS retido, deduções e descontos");
+           ADeducoesNoLiquido ? "valor dos serviços menos retenções, ISS retido, deduções e descontos"
+                              : "valor dos serviços menos retenções, ISS retido e descontos");
   for (int i = 0; i < n.Servico.ItemServico.Count(); ++i) {
     const TItemServicoCollectionItem& it = *n.Servico.ItemServico.Items(i);
     const std::string item = " do item " + IntToStr(i + 1);
@@ -695,7 +697,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
 
   if (r.ComandaFechada) f.vCod_comanda_fechado = static_cast<int>(c.Int("COD_COMANDA_FECH"));
   // The note's own lot number when it has one; else the one the cycle took (its RPS number).
-  if (r.LoteDaNota && c.Int("NUMERO_LOTE") >= 1) f.vNumeroLote = static_cast<int>(c.Int("NUMERO_LOTE"));
+  if (r.LoteDaNota && c.Int("NUMERO_LOTE") >= 1) f.vNumeroLote = c.Int("NUMERO_LOTE");
 
   // Nothing is built from a note that no invoice may carry.
   const std::string documentoTomador = ConferirNota(
@@ -777,6 +779,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   }
   if (r.IssRetidoMovido && !retido) v.ValorIssRetido = 0;
 
+  bool liquidoComDeducoes = false;
   switch (r.Valores) {
     case TRegraValores::Parceiro: {
       const bool deduz = f.vSALAO_PARCEIRO_NAO_DEDUZIR != "S";
@@ -784,6 +787,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
       if (!retido && !(r.SemIssMunicipio5106752 && f.vMunicipioIBGE == 5106752))
         v.ValorIss = RoundTo5(v.BaseCalculo * v.Aliquota / 100, -2);
       v.ValorLiquidoNfse = ValorLiquido(v, deduz);
+      liquidoComDeducoes = deduz;
       break;
     }
     case TRegraValores::DeducoesFixas:
@@ -847,7 +851,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     if (r.ItemComValorTotal) item->ValorTotal = v.ValorServicos;
   }
 
-  ConferirCalculados(f, n);
+  ConferirCalculados(f, n, liquidoComDeducoes);
 
   // Service provider.
   n.Prestador.IdentificacaoPrestador.SetCnpj(c.Txt("CnpjPrestador"));

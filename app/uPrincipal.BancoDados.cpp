@@ -1,11 +1,13 @@
 // Database connection, application parameters and the issuing branch.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
 
 #include "QuorvaneSql.hpp"
+#include "QuorvaneTextoBanco.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uPrincipal.hpp"
 
@@ -117,11 +119,19 @@ std::string ConexaoOdbcNaPasta(const std::string& AConexao, const std::string& A
 
 namespace {
 
-// An SQLite database is known by its file, however the data-link file reaches it.
-std::string IdentidadeSQLite(const std::string& AArquivo) {
+// An SQLite database is known by its file's real path, however the data-link file
+// reaches it (a relative name, a link).
+std::string CaminhoReal(const std::string& AArquivo) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::weakly_canonical(AArquivo, ec);
-  return "sqlite:" + (ec ? AArquivo : p.string());
+  return ec ? AArquivo : p.string();
+}
+
+// The user's own folder for state kept between runs, shared by every program folder.
+std::string PastaEstadoDoUsuario() {
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x == '/') return std::string(x) + "/quorvane/Travas";
+  if (const char* h = std::getenv("HOME"); h && *h == '/') return std::string(h) + "/.local/state/quorvane/Travas";
+  return std::string();
 }
 
 }  // namespace
@@ -129,7 +139,15 @@ std::string IdentidadeSQLite(const std::string& AArquivo) {
 bool TfrmPrincipal::pConectBD() {
   DataBase.reset();
   FIdentidadeBanco.clear();
+  FPastaTravas.clear();
+  // An SQLite file's locks are beside it.
+  auto sqlite = [this](const std::string& AArquivo) {
+    const std::string real = CaminhoReal(AArquivo);
+    FIdentidadeBanco = "sqlite:" + real;
+    FPastaTravas = real + ".travas";
+  };
   try {
+    const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
     const TDataLink link = TDataLink::FromFile(FPastaPrograma + kArquivoDataLink);
     const std::string provedor = vexa::Trim(link.Value("Provider"));
     if (ProvedorOdbc(provedor)) {
@@ -139,21 +157,30 @@ bool TfrmPrincipal::pConectBD() {
         throw EVexaDbError("O arquivo de conexão não informa a conexão ODBC (Extended Properties)");
       std::string arquivo;
       DataBase = OpenOdbcDatabase(ConexaoOdbcNaPasta(odbc, FPastaPrograma, &arquivo));
-      FIdentidadeBanco = arquivo.empty() ? "odbc:" + vexa::Trim(odbc) : IdentidadeSQLite(arquivo);
+      if (!arquivo.empty()) {
+        sqlite(arquivo);
+      } else {
+        FIdentidadeBanco = "odbc:" + vexa::Trim(odbc);
+        FPastaTravas = PastaEstadoDoUsuario();
+      }
     } else if (vexa::SameText(provedor, "SQLite")) {
       // The embedded database: Data Source names the file, relative to the program's folder.
       std::string arquivo = link.Value("Data Source");
       if (arquivo.empty()) throw EVexaDbError("O arquivo de conexão não informa o banco de dados (Data Source)");
       if (Relative(arquivo)) arquivo = FPastaPrograma + arquivo;
       DataBase = OpenSQLiteDatabase(arquivo);
-      FIdentidadeBanco = IdentidadeSQLite(arquivo);
+      sqlite(arquivo);
     } else {
-      const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
       const TVexaSqlServerLogin login = MontarLoginSqlServer(link, config);
       DataBase = AbrirSqlServer(login);
       FIdentidadeBanco =
           "sqlserver:" + vexa::AnsiLowerCase(vexa::Trim(login.DataSource)) + "/" + vexa::AnsiLowerCase(login.Catalog);
     }
+    // Every text read comes in the database's own encoding.
+    DataBase = ComCodificacao(std::move(DataBase), config.CodificacaoBanco, [this] {
+      return "nota " + std::to_string(vNotaServico) + ", filial " + std::to_string(vCodFilial) +
+             (vCodProfissional >= 1 ? ", profissional " + std::to_string(vCodProfissional) : std::string());
+    });
     return true;
   } catch (const std::exception& e) {
     DataBase.reset();

@@ -349,7 +349,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
   d.Texto("IssRetido", retido ? "S" : "N");
   d.Texto("Observacoes", "");
   d.Abrir("Tomador");
-  d.Texto("TipoPessoa", txt("TIPO"));
+  d.Texto("TipoPessoa", documentoTomador.size() == 11 ? "F" : documentoTomador.size() == 14 ? "J" : txt("TIPO"));
   d.Texto("NrDocumento", documentoTomador);
   d.Texto("RazaoSocial", txt("RazaoSocialTomador"));
   d.Abrir("Endereco");
@@ -450,25 +450,28 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   std::string assinatura, rps, tipo, serie;
   const bool marcada = checaSituacaoRps(assinatura, rps, tipo, serie);
   // The RPS number is the lot the note goes (or went) as.
-  vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
+  vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
   FDataEmissaoBauhaus = 0;
   FDataEnvioBauhaus = 0;
-  if (NotaJaEmitida(assinatura)) {
+  if (!marcada && NotaJaEmitida(assinatura)) {
     // Nothing to send, as the banner says: an earlier run issued it.
     FJanela.SetBanner(kBannerNenhumRps);
     InformarNotaJaEmitida();
     return;
   }
-  if (FNotaExiste && Empty(assinatura)) {
-    if (!Empty(FNumeroNFSeNota)) {
-      CompletarNotaBAUHAUS();
-      return;
-    }
-    if (marcada && !ConferirEnvioBAUHAUS(rps)) return;
+  if (FNotaExiste && !Empty(FNumeroNFSeNota) && (Empty(assinatura) || marcada)) {
+    // Its NFS-e is known, the record of it is not whole (no validation code, or the note
+    // back at "sent"): asked for by its number, never posted again.
+    CompletarNotaBAUHAUS();
+    return;
   }
+  if (FNotaExiste && Empty(assinatura) && marcada && !ConferirEnvioBAUHAUS(rps)) return;
 
   DadosNota = std::make_unique<std::vector<std::string>>();
+  // A note that no invoice may carry stops here: nothing was sent.
+  FEstadoEnvio = TEstadoEnvio::Preparando;
   pNotaBAUHAUS();
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
   if (DadosNota->empty()) {
     DadosNota.reset();
     FJanela.SetBanner(kBannerNenhumRps);
@@ -478,7 +481,7 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   PrepararRESTBauhaus(kCaminhoGerar, "POST", kAcceptEnvio, "application/json");
   RESTRequest1.Body = CorpoJson(Juntar(*DadosNota, "\n"));
   // The note is marked as sent (the RPS number as its lot) when the request goes out.
-  vNumeroLote = static_cast<int>(vexa::StrToInt64Def(vexa::Trim(rps), 0));
+  vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
   ArmarMarcaEnvio(rps);
   RESTRequest1.AntesDeEnviar = [this] { AntesDeEnviar(); };
   RESTRequest1.Execute();
@@ -672,10 +675,19 @@ void TfrmPrincipal::GravarConsultaBAUHAUS() {
     if (!Empty(TextoMembro(nfse, "NumeroNfse"))) {
       Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarCodigo, prof, DataBase->Dialect());
       // A note recorded without its issue date gets the one the service states.
-      DataBase->Execute(Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),
-                                              DataHoraSql(FDataEmissaoBauhaus, DataBase->Dialect()),
-                                              TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)},
-                                             vCodProfissional));
+      // Recorded (status 4) on the note that holds this NFS-e only.
+      const int64_t linhas = DataBase->Execute(
+          Sql, ComProfissional({TVexaDbValue::Text(codigo), TVexaDbValue::Text(codigo),
+                                DataHoraSql(FDataEmissaoBauhaus, DataBase->Dialect()),
+                                TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico),
+                                NumeroParametro(numero)},
+                               vCodProfissional));
+      if (linhas == 0) {
+        AdicionarTexto("A NFS-e " + numero + " da consulta não é a NFS-e registrada na nota " +
+                       vexa::IntToStr(vNotaServico) + ": nada foi gravado. Confira a nota no portal da prefeitura.");
+        if (JsonObj->ValueExists("Message")) MostrarMensagensBauhaus();
+        return;
+      }
       vCodigoVerificacao = codigo;
       try {
         Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarXml, prof, DataBase->Dialect());

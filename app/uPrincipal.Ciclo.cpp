@@ -231,6 +231,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
   FJaEmitida = false;
+  FConsultaRecusada = false;
   FAvisoArquivoLog = false;
   FLogGravadoAte = 0;
   vSituacao.clear();
@@ -239,12 +240,14 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FJanela.ClearLog();
   try {
     // Nothing of the note is read before its locks are held: a second run of the same
-    // note leaves it to the first.
-    if (!TravarNota()) {
-      // Another run holds the note: this one ends here.
-    } else if (vTipoNFSE == "BAUHAUS") {
+    // note leaves it to the first. A lock that cannot be taken stops the run before
+    // anything is read or sent.
+    FEstadoEnvio = TEstadoEnvio::Preparando;
+    const bool travada = TravarNota();  // false: another run holds the note, this one ends here
+    if (travada) FEstadoEnvio = TEstadoEnvio::Nenhum;
+    if (travada && vTipoNFSE == "BAUHAUS") {
       pEnviaNotaBAUHAUS();
-    } else {
+    } else if (travada) {
       const TCicloProvedor* ciclo = CicloDoProvedor(vTipoNFSE);
       if (!ciclo) throw EVexaException("Provedor não atendido pelo emissor: " + vTipoNFSE);
       CaminhoComponente(*ciclo);
@@ -278,6 +281,11 @@ void TfrmPrincipal::MostrarResultado() {
     FJanela.SetBanner(kBannerEmitida);
     return;
   }
+  // A query the local schema refused never goes out, however often the run is repeated.
+  if (FConsultaRecusada) {
+    FJanela.SetBanner(kBannerErro);
+    return;
+  }
   // Waiting is what the note row says: sent and awaiting the municipality (status 2).
   bool aguardando = FEstadoEnvio == TEstadoEnvio::Marcado;
   try {
@@ -298,9 +306,12 @@ std::string TfrmPrincipal::ChaveDaNota() const {
          "|profissional " + std::to_string(vCodProfissional);
 }
 
+std::string TfrmPrincipal::PastaTravas() const {
+  return FPastaTravas.empty() ? FPastaPrograma + kPastaTravas : FPastaTravas;
+}
+
 std::string TfrmPrincipal::ArquivoTravaNota() const {
-  return FPastaPrograma + kPastaTravas + "/" +
-         NomeArquivoTravaNota(ChaveDaNota(), vCodFilial, vNotaServico, vCodProfissional);
+  return PastaTravas() + "/" + NomeArquivoTravaNota(ChaveDaNota(), vCodFilial, vNotaServico, vCodProfissional);
 }
 
 bool TfrmPrincipal::TravarNota() {
@@ -589,6 +600,10 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
     Encerrar(4000);
     return false;
   }
+  if (ConsultaRecusadaPeloSchema(*resposta, "o RPS " + ARps)) {
+    GravarArquivoLog();
+    return false;
+  }
   switch (VereditoDaConsulta(*resposta, ARps)) {
     case TVeredito::Desconhecido:
       AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
@@ -606,6 +621,43 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
       break;
   }
   GravarArquivoLog();
+  return false;
+}
+
+void TfrmPrincipal::ConfirmarNFSeDaNota(const TNFSeWebserviceResponse& AResposta) {
+  // The NFS-e numbers as numbers: leading zeros aside.
+  auto numero = [](const std::string& s) {
+    const std::string t = Trim(s);
+    const size_t p = t.find_first_not_of('0');
+    return p == std::string::npos ? std::string() : t.substr(p);
+  };
+  const std::string nota = numero(FNumeroNFSeNota);
+  if (nota.empty() || !AResposta.Sucesso || AResposta.Erros().Count() > 0 || numero(AResposta.NumeroNota) != nota) return;
+  const int64_t n = StrToInt64Def(nota, 0);
+  if (n <= 0) return;
+  TVexaDbParams p{TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)};
+  if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+  p.push_back(TVexaDbValue::Integer(n));
+  int64_t linhas = 0;
+  EmTransacao([&] { linhas = DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::ConfirmarNFSe, Profissional()), p); });
+  if (linhas == 0) return;
+  vSituacao = "4";
+  vNumeroNFSe = FNumeroNFSeNota;
+  AdicionarLog("A prefeitura confirmou a NFS-e " + FNumeroNFSeNota + ", que a nota " + IntToStr(vNotaServico) +
+               " já tinha: a nota voltou a constar como emitida.");
+}
+
+bool TfrmPrincipal::ConsultaRecusadaPeloSchema(const TNFSeWebserviceResponse& AResposta, const std::string& AObjeto) {
+  for (int i = 0; i < AResposta.Erros().Count(); ++i) {
+    const auto& e = AResposta.Erros().Items(i);
+    if (e.Codigo != Cod800) continue;
+    FConsultaRecusada = true;
+    ExecucaoComSucesso = false;
+    AdicionarLog("A consulta d" + AObjeto + " não saiu: o schema local (pasta NFSeSchemas) recusou a mensagem (" +
+                 UmaLinha(e.Descricao) + "). Corrija o campo apontado no cadastro (ou o arquivo de schema) e execute " +
+                 "de novo; até lá a nota continua aguardando a prefeitura, que não foi consultada.");
+    return true;
+  }
   return false;
 }
 
@@ -659,16 +711,24 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
                            IdentificacaoRpsDoEnvio(vTipoNFSE, StrToInt64Def(Trim(rps), 0), serie, vNotaServico));
       return;
     }
-    // Asked for as it was sent: the invoice is built again for its RPS identification.
-    if (!ConferirEnvioSemResposta(ACiclo, MontarNotaDoEnvio(ACiclo).IdentificacaoRps)) return;
+    // Asked for as it was sent: the invoice is built again for its RPS identification
+    // (a note that cannot be built again stops before anything is asked).
+    FEstadoEnvio = TEstadoEnvio::Preparando;
+    TIdentificacaoRps enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
+    FEstadoEnvio = TEstadoEnvio::Nenhum;
+    if (!ConferirEnvioSemResposta(ACiclo, std::move(enviado))) return;
   }
 
   vProtocolo.clear();
   vSituacao.clear();
   vNumeroNFSe.clear();
+  // A note that no invoice may carry stops here: nothing was sent, the banner does not
+  // say that it is being sent.
+  FEstadoEnvio = TEstadoEnvio::Preparando;
+  const std::string numeroRps = MontarNotaDoEnvio(ACiclo).IdentificacaoRps.Numero;
   FJanela.SetBanner(kBannerEnviandoRps);
   // The note is marked as sent by the first request of the send that goes out.
-  ArmarMarcaEnvio(MontarNotaDoEnvio(ACiclo).IdentificacaoRps.Numero);
+  ArmarMarcaEnvio(numeroRps);
 
   if (ACiclo.Apos == TAposEmitir::CaminhoProprio) {
     EnviarCaminhoProprio();
@@ -747,8 +807,15 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const TId
       break;
   }
   AnexarMemoLog();
+  if (!(!Empty(vNumeroNFSe) && vSituacao == "4")) ConfirmarNFSeDaNota(*resposta);
   const bool emitida = !Empty(vNumeroNFSe) && vSituacao == "4";
   ExecucaoComSucesso = resposta->Sucesso || emitida;
+  if (!emitida && ConsultaRecusadaPeloSchema(*resposta, ACiclo.Consulta == TConsultaEnviada::Lote
+                                                            ? "o protocolo " + vProtocolo
+                                                            : "o RPS " + ARps)) {
+    GravarArquivoLog();
+    return;
+  }
   if (!emitida && DizNaoProcessado(*resposta))
     AdicionarLog("A prefeitura recebeu o RPS " + ARps + " mas ainda não o processou" + kAguardando);
   else if (!emitida && vSituacao != "3")
@@ -765,7 +832,7 @@ void TfrmPrincipal::LerNumeroLote(const TCicloProvedor& ACiclo) {
   vNumeroLote = vNotaServico;
   if (r.Empty()) return;
   const int64_t lote = r.Field(0, ACiclo.LoteDaNota ? "COD_NOTA_SERVICO" : "NumeroRPS").AsInteger();
-  if (lote >= 1) vNumeroLote = static_cast<int>(lote);
+  if (lote >= 1) vNumeroLote = lote;
 }
 
 const TNFSe& TfrmPrincipal::MontarNotaDoEnvio(const TCicloProvedor& ACiclo) {

@@ -146,7 +146,11 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
                     TVexaDbValue::Integer(vNotaServico)};
     if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
     Sql = ComandoSqlCiclo(TComandoCiclo::GravarProtocolo, Profissional());
-    DataBase->Execute(Sql, p);
+    if (DataBase->Execute(Sql, p) == 0)
+      AdicionarLog("A nota " + IntToStr(vNotaServico) + " já está registrada como emitida (por outra execução do " +
+                   "emissor): o protocolo " + Protocolo + " desta execução não foi gravado, e a nota continua como " +
+                   "está.");
+    // Held either way: the outcome of this send is with the municipality.
     FProtocoloGravado = true;
 
     // The first answer document, kept once.
@@ -195,8 +199,21 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
   TVexaDbParams nota{TVexaDbValue::Integer(numero), TVexaDbValue::Text(vProtocolo),
                      TVexaDbValue::Text(vCodigoVerificacao), TVexaDbValue::Text(ANota.NomeArq)};
   chave(nota, k7);
+  nota.push_back(TVexaDbValue::Integer(numero));
   Sql = ComandoSqlCiclo(TComandoCiclo::GravarNFSe, prof, k7);
-  DataBase->Execute(Sql, nota);
+  if (DataBase->Execute(Sql, nota) == 0) {
+    // The note holds another NFS-e (or is gone): nothing of this answer is recorded.
+    TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
+    if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+    const TVexaDbResult r = DataBase->Query(ComandoSqlCiclo(TComandoCiclo::SituacaoRps, prof), p);
+    const std::string gravado = r.Empty() ? std::string() : Trim(r.Field(0, "NumeroNFSe").AsString());
+    if (gravado.empty())
+      throw EVexaException("A nota " + IntToStr(vNotaServico) + " não foi encontrada para gravar a NFS-e " +
+                           vNumeroNFSe + " informada pela prefeitura.");
+    throw EVexaException("A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + gravado + "; a NFS-e " +
+                         vNumeroNFSe + " informada agora pela prefeitura não foi gravada. Confira as duas no " +
+                         "portal da prefeitura.");
+  }
 
   // The XML columns: a failure here does not undo the recorded invoice, it is logged.
   try {
@@ -311,8 +328,10 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
 
     // The same NFS-e number with the same protocol recorded on any note: nothing written.
     const int64_t numero = NumeroNFSeGravavel(nota.NFSe().Numero);
-    Sql = ComandoSqlCiclo(TComandoCiclo::NotaComMesmaNFSe, false);
-    if (!DataBase->Query(Sql, {TVexaDbValue::Integer(numero), TVexaDbValue::Text(vProtocolo)}).Empty()) {
+    Sql = ComandoSqlCiclo(TComandoCiclo::NotaComMesmaNFSe, Profissional());
+    TVexaDbParams mesma{TVexaDbValue::Integer(numero), TVexaDbValue::Text(vProtocolo)};
+    if (!Profissional()) mesma.push_back(TVexaDbValue::Integer(vNotaServico));
+    if (!DataBase->Query(Sql, mesma).Empty()) {
       memoLog->clear();
       memoLog->push_back(kMsgNotaJaGravada);
       memoLog->push_back("Protocolo/Lote..: " + vProtocolo);

@@ -232,7 +232,7 @@ void ArquivoSoDoDono(const std::string& AArquivo) {
   if (::lstat(AArquivo.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 07777) == 0600) return;
   if (::chmod(AArquivo.c_str(), 0600) != 0)
     throw vexa::Exception("Não foi possível restringir o acesso ao arquivo de log " + AArquivo + ": " +
-                          std::strerror(errno));
+                          vexa::MotivoDoErroDoSistema(errno));
 }
 
 // The log folder held for one run's write (an exclusive flock on the folder, let go of
@@ -291,7 +291,7 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
     }
   }
   const int fd = ::open(AArquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) throw vexa::Exception("Não foi possível abrir o arquivo de log " + AArquivo + ": " + std::strerror(errno));
+  if (fd < 0) throw vexa::Exception("Não foi possível abrir o arquivo de log " + AArquivo + ": " + vexa::MotivoDoErroDoSistema(errno));
   // A file made by an older version may be readable by others: it holds CNPJ and numbers.
   bool ok = ::fchmod(fd, 0600) == 0;
   for (size_t feito = 0; ok && feito < ATexto.size();) {
@@ -302,7 +302,7 @@ void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, ui
   }
   const int erro = errno;
   ::close(fd);
-  if (!ok) throw vexa::Exception("Não foi possível gravar o arquivo de log " + AArquivo + ": " + std::strerror(erro));
+  if (!ok) throw vexa::Exception("Não foi possível gravar o arquivo de log " + AArquivo + ": " + vexa::MotivoDoErroDoSistema(erro));
 }
 
 std::string TfrmPrincipal::CabecalhoLog() const {
@@ -319,6 +319,9 @@ void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
   FJanela.SetBanner(kBannerErro);
   FJanela.AppendLog("ERRO");
   FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  // The start-up reads only: the note is as it was, whatever stopped it.
+  if (vNotaServico > 0)
+    FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + std::to_string(vNotaServico) + " continua como estava.");
   GravarArquivoLog();
   FJanela.ShowMessage(AMensagem);
 }

@@ -33,6 +33,7 @@ struct TIdentificacaoRps;
 template <class T>
 class TNFSeItemCollection;
 struct TNFSeEventoCollectionItem;
+class TNFSeWebserviceResponse;
 using TNFSeEventoCollection = TNFSeItemCollection<TNFSeEventoCollectionItem>;
 }
 
@@ -255,10 +256,19 @@ public:
   // The note's key in full: the database (SQLite: its file; SQL Server: server and
   // catalog; other ODBC: the connection), the branch, the note and the professional.
   std::string ChaveDaNota() const;
-  // The lock file of the note under the program's folder.
+  // The lock file of the note, in PastaTravas().
   std::string ArquivoTravaNota() const;
-  // Takes the note's locks for this run: the lock file (every run of this program folder)
-  // and, on SQL Server, the database session's lock (every machine sharing the database).
+  // The folder of the notes' lock files, where every run that uses the database looks:
+  // an SQLite database's is beside its file (the file's real path with ".travas"), so
+  // that runs of every program folder, and of every machine whose network file system
+  // keeps locks, meet there; SQL Server's is the program folder's (its session lock
+  // covers the rest); any other database's is the user's state folder
+  // ($XDG_STATE_HOME/quorvane/Travas, or ~/.local/state/quorvane/Travas), shared by
+  // every program folder of the machine's user. Without a database: the program folder's.
+  std::string PastaTravas() const;
+  // Takes the note's locks for this run: the lock file (every run that meets at
+  // PastaTravas()) and, on SQL Server, the database session's lock (every machine
+  // sharing the database).
   // False when another run holds one: the log says so (EOutraExecucao's text); nothing
   // was read of the note, changed or sent.
   bool TravarNota();
@@ -372,7 +382,7 @@ public:
   std::string vPrestadorCidade, vPrestadorUF, vCertificadoNFSE, vCertificadoSenhaNFSE, vCertificadoNumeroSerie;
   std::string vNFSE_CHAVE_ACESSO, vNFSE_UNIDADE_GESTORA, vNFSE_PORTAL_USUARIO, vNFSE_PORTAL_SENHA;
   std::string vNFSE_CODIGO_CNAE, vNFSE_LISTA_SERVICO_NFSE;
-  int vNumeroLote = 0;
+  int64_t vNumeroLote = 0;
   int vCod_comanda_fechado = 0;
   // The one establishment (CNPJ) whose PUBLICA invoices go out as ME/EPP under the
   // Simples Nacional with the total-tax group; empty: none.
@@ -426,6 +436,15 @@ private:
   // ends after the pause, nothing is sent or changed.
   void InformarNotaJaEmitida();
   bool FJaEmitida = false;
+  // A query whose message the local schema refused (X800) did not go out: the log names
+  // the schema folder and the error, the banner says the run failed (repeating it alone
+  // never helps). True when it was so.
+  bool ConsultaRecusadaPeloSchema(const vexa::TNFSeWebserviceResponse& AResposta, const std::string& AObjeto);
+  bool FConsultaRecusada = false;
+  // A note back at "sent" (status 2) that holds its NFS-e, whose query answered with that
+  // same NFS-e without loading it into an invoice (the query went without the invoice,
+  // which a note with a protocol never is built into again): recorded as issued again.
+  void ConfirmarNFSeDaNota(const vexa::TNFSeWebserviceResponse& AResposta);
   // After the answer of a send was analysed: a send the municipality refused outright
   // (no protocol, no NFS-e, nothing that leaves the outcome open or says it is held
   // unprocessed) undoes the send mark.
@@ -537,6 +556,8 @@ private:
   void DeixarParaOutraExecucao(const std::string& AMensagem);
   // The database's identity for the notes' keys (set when it is opened).
   std::string FIdentidadeBanco;
+  // Where the notes' lock files are for this database (set when it is opened).
+  std::string FPastaTravas;
   std::unique_ptr<TTravaArquivo> FTravaNota;
   std::string FRecursoTravaBanco;  // the database lock held ('' when none)
 

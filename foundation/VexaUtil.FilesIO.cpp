@@ -23,6 +23,35 @@ namespace fs = std::filesystem;
 
 namespace vexa {
 
+std::string MotivoDoErroDoSistema(int AErrno) {
+  switch (AErrno) {
+    case EACCES:
+    case EPERM: return "permissão negada";
+    case ENOENT: return "arquivo ou pasta inexistente";
+    case ENOTDIR: return "uma parte do caminho não é uma pasta";
+    case EISDIR: return "é uma pasta";
+    case EEXIST: return "já existe";
+    case ELOOP: return "o caminho passa por um link simbólico que não pode ser seguido";
+    case ENAMETOOLONG: return "nome longo demais";
+    case EROFS: return "o sistema de arquivos é somente leitura";
+    case ENOSPC: return "não há espaço no disco";
+#if defined(EDQUOT)
+    case EDQUOT: return "a cota de disco do usuário acabou";
+#endif
+    case EMFILE:
+    case ENFILE: return "arquivos abertos demais";
+    case EIO: return "erro de entrada e saída no disco";
+    case ENOLCK: return "o sistema de arquivos não oferece travas";
+    case EBUSY: return "em uso";
+    case ETXTBSY: return "arquivo em uso";
+    case EWOULDBLOCK: return "travado por outro processo";
+    case EINVAL: return "operação inválida para este arquivo";
+    case ENOMEM: return "memória insuficiente";
+    case ESTALE: return "o arquivo da rede não existe mais";
+    default: return std::string(std::strerror(AErrno)) + " (erro " + std::to_string(AErrno) + ")";
+  }
+}
+
 namespace {
 
 [[noreturn]] void RaiseFileError(const char* what, const std::string& name, int err) {

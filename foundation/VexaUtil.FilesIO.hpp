@@ -18,6 +18,11 @@ enum class TFindFileSortDirection { fsdNone, fsdAscending, fsdDescending };
 
 constexpr char PathDelim = '/';
 
+// The reason of a failed system call (an errno value) in Portuguese, for the messages
+// people read ("permissão negada", "disco cheio", ...): the common file and folder
+// errors have their own text; any other gives the system's text with its number.
+std::string MotivoDoErroDoSistema(int AErrno);
+
 // ---- Folders and file names
 
 // The path trimmed; a '/' appended when it is not empty and does not end in one.

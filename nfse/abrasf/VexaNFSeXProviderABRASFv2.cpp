@@ -223,9 +223,10 @@ static bool PreencherNotaResposta(TVexaNFSeProviderABRASFv2& p, TVexaXmlNode* No
   Response.NumeroRps = NumRps;
   Response.SerieRps = SerieRps;
 
+  // The layout's RPS numbers have up to 15 digits: read as 64-bit.
   TNotaFiscal* nota = nullptr;
   if (ANotasEnviadas != nullptr)
-    nota = StrToIntDef(NumRps, 0) <= 0 ? ANotasEnviadas->PorNfse(NumNfse, Rps.CnpjPrestador)
+    nota = StrToInt64Def(NumRps, 0) <= 0 ? ANotasEnviadas->PorNfse(NumNfse, Rps.CnpjPrestador)
                                        : ANotasEnviadas->PorRps(Rps);
   TNotaFiscal& carregada = p.CarregarXmlNfse(nota, *parentNode);
   p.SalvarXmlNfse(carregada);

@@ -17,6 +17,15 @@ std::string Documento(const std::string& ACpfCnpj) { return TIndiceNotas::Chave(
 
 std::string Prestador(const TNFSe& ANFSe) { return Documento(ANFSe.Prestador.IdentificacaoPrestador.CpfCnpj); }
 
+// A series as the services compare it: blanks around it and the case of its letters do
+// not count ("a" sent is the "A" answered).
+std::string Serie(const std::string& ASerie) { return TIndiceNotas::Chave(AnsiUpperCase(ASerie)); }
+
+// The type where it is stated: a blank or "none" (trNone) on either side matches any.
+bool TiposConcordam(const std::optional<TTipoRPS>& AResposta, TTipoRPS ANota) {
+  return !AResposta || *AResposta == trNone || ANota == trNone || *AResposta == ANota;
+}
+
 }  // namespace
 
 TIndiceNotas::TIndiceNotas(TNotasFiscais& ANotas, bool ATextoExato) : FTextoExato(ATextoExato) {
@@ -53,11 +62,11 @@ TNotaFiscal* TIndiceNotas::Achar(TMapa& AMapa, const std::string& ANumero, const
 }
 
 TNotaFiscal* TIndiceNotas::PorRps(const TRpsDaResposta& ARps) {
-  const std::string serie = Chave(ARps.Serie);
+  const std::string serie = Serie(ARps.Serie);
   const std::string prestador = Documento(ARps.CnpjPrestador);
   const std::string nfse = Chave(ARps.NumeroNfse);
   return Achar(FRps, ARps.Numero, [&](const TNFSe& n) {
-    return Concordam(serie, Chave(n.IdentificacaoRps.Serie)) && (!ARps.Tipo || *ARps.Tipo == n.IdentificacaoRps.Tipo) &&
+    return Concordam(serie, Serie(n.IdentificacaoRps.Serie)) && TiposConcordam(ARps.Tipo, n.IdentificacaoRps.Tipo) &&
            Concordam(prestador, Prestador(n)) && Concordam(nfse, Chave(n.Numero));
   });
 }
@@ -80,6 +89,37 @@ std::string TIndiceNotas::Chave(const std::string& ANumero) {
   if (t.empty() || OnlyNumber(t) != t) return t;
   const size_t p = t.find_first_not_of('0');
   return p == std::string::npos ? "0" : t.substr(p);
+}
+
+TNfseDaResposta::TNfse TNfseDaResposta::Identificacao(const TNFSe& ANFSe) {
+  const TIdentificacao& p = ANFSe.Prestador.IdentificacaoPrestador;
+  return {Trim(ANFSe.CodigoVerificacao), Documento(p.CpfCnpj), TIndiceNotas::Chave(p.InscricaoMunicipal)};
+}
+
+TNotaFiscal* TNfseDaResposta::Achar(const TNFSe& ANFSe) const {
+  const auto i = FPorNumero.find(TIndiceNotas::Chave(ANFSe.Numero));
+  if (i == FPorNumero.end()) return nullptr;
+  const TNfse n = Identificacao(ANFSe);
+  for (const TNfse& r : i->second) {
+    const bool codigo = !n.Codigo.empty() && !r.Codigo.empty();
+    const bool documento = !n.Documento.empty() && !r.Documento.empty();
+    const bool inscricao = !n.Inscricao.empty() && !r.Inscricao.empty();
+    if (!codigo && !documento && !inscricao) continue;
+    if ((codigo && n.Codigo != r.Codigo) || (documento && n.Documento != r.Documento) ||
+        (inscricao && n.Inscricao != r.Inscricao))
+      continue;
+    return r.Nota;
+  }
+  return nullptr;
+}
+
+void TNfseDaResposta::Registrar(TNotaFiscal& ANota) {
+  const TNFSe& n = ANota.NFSe();
+  const std::string numero = TIndiceNotas::Chave(n.Numero);
+  if (numero.empty()) return;
+  TNfse r = Identificacao(n);
+  r.Nota = &ANota;
+  FPorNumero[numero].push_back(std::move(r));
 }
 
 }  // namespace vexa

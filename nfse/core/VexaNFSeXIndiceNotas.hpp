@@ -4,12 +4,14 @@
 // every NFS-e of a page is an invoice of its own, whatever its RPS or provider.
 //
 // An NFS-e is matched by the whole identification of its RPS - the number and, where
-// both the answer and the invoice state them, the series, the type and the provider's
-// CPF/CNPJ - or by its own number (and provider). Each invoice takes at most one NFS-e
-// of an answer, and an invoice loaded from the answer takes none, so no NFS-e of an
-// answer ever replaces another. Built once for an answer (from the list as it stands
-// then), so that matching stays linear in the answer's size. Numbers and series made of
-// digits only compare as numbers ("042" finds "42"), and so do the CPF/CNPJ's digits (a
+// both the answer and the invoice state them, the series (blanks around it and the case
+// of its letters aside), the type and the provider's CPF/CNPJ - or by its own number
+// (and provider). Each invoice takes at most one NFS-e of an answer, and an invoice
+// loaded from the answer takes none, so no NFS-e of an answer ever replaces another. An
+// answer that lists one NFS-e several times still gives it one invoice (TNfseDaResposta).
+// Built once for an answer (from the list as it stands then), so that matching stays
+// linear in the answer's size. Numbers and series made of digits only compare as numbers
+// ("042" finds "42"), whatever their count of digits, and so do the CPF/CNPJ's digits (a
 // request carries them zero-filled, an invoice may hold them without the leading zeros).
 #pragma once
 
@@ -26,10 +28,11 @@ namespace vexa {
 
 class TNotasFiscais;
 class TNotaFiscal;
+class TNFSe;
 
-// What an answer states of the RPS an NFS-e came from; a blank part (no type) is not
-// stated and matches any. With NumeroNfse (the NFS-e's own number) an invoice that holds
-// another NFS-e already does not take it.
+// What an answer states of the RPS an NFS-e came from; a blank part is not stated and
+// matches any, and so does a type of trNone, here or on the invoice. With NumeroNfse
+// (the NFS-e's own number) an invoice that holds another NFS-e already does not take it.
 struct TRpsDaResposta {
   TRpsDaResposta() = default;
   TRpsDaResposta(std::string ANumero, std::string ASerie = {}, std::string ACnpjPrestador = {})
@@ -67,6 +70,34 @@ private:
   bool FTextoExato;
   TMapa FRps, FNfse;
   std::unordered_set<const TNotaFiscal*> FTomadas;
+};
+
+// The NFS-e an answer (any answer: to what was sent, or a page) has loaded, each by the
+// invoice that holds it, so that a later listing of the same NFS-e in that answer (a
+// cancellation answer that lists the NFS-e once per request, a query that asks for it
+// by its number and by its RPS) is the invoice it already has: one NFS-e is one invoice.
+// An NFS-e is identified by its number with its verification code or its provider (the
+// CPF/CNPJ's digits, the municipal registration): two listings are one NFS-e when their
+// numbers are the same, both state at least one of the others and none that both state
+// differs. Two NFS-e of one RPS, or of two providers, stay two; a listing that states
+// only a number is an NFS-e of its own. Lookups cost O(1).
+class TNfseDaResposta {
+public:
+  // The invoice registered for the NFS-e ANFSe holds; nullptr when none.
+  TNotaFiscal* Achar(const TNFSe& ANFSe) const;
+  // ANota holds an NFS-e of the answer (nothing without an NFS-e number).
+  void Registrar(TNotaFiscal& ANota);
+  void Limpar() { FPorNumero.clear(); }
+
+private:
+  struct TNfse {
+    std::string Codigo;
+    std::string Documento;
+    std::string Inscricao;
+    TNotaFiscal* Nota = nullptr;
+  };
+  static TNfse Identificacao(const TNFSe& ANFSe);
+  std::unordered_map<std::string, std::vector<TNfse>> FPorNumero;
 };
 
 }  // namespace vexa

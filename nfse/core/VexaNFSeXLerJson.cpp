@@ -148,6 +148,16 @@ void TNFSeRJson::LerPrestador(TVexaJSONObject& ANota) {
   LerContato(*prestador, p.Contato);
 }
 
+bool LerDocumentoTomadorJson(TIdentificacao& AId, std::string_view ANrDocumento, std::string_view ATipoPessoa) {
+  const std::string documento = OnlyNumber(ANrDocumento);
+  AId.CpfCnpj = documento;
+  AId.Tipo = ATipoPessoa == "J" || ATipoPessoa == "2" ? tpPJdoMunicipio : tpPF;
+  const bool juridica = !AId.PessoaFisica();
+  AId.Tipo = juridica ? tpPJdoMunicipio : tpPF;
+  if (!documento.empty()) AId.CpfCnpj = PadLeft(documento, juridica ? 14 : 11, U'0');
+  return juridica;
+}
+
 void TNFSeRJson::LerTomador(TVexaJSONObject& ANota) {
   TVexaJSONObject* tomador = ANota.GetAsJSONObject("Tomador");
   if (!tomador) return;
@@ -155,11 +165,8 @@ void TNFSeRJson::LerTomador(TVexaJSONObject& ANota) {
   TDadosTomador& t = n.Tomador;
   t.RazaoSocial = tomador->GetAsString("RazaoSocial");
   t.NomeFantasia = tomador->GetAsString("NomeFantasia");
-  const std::string documento = OnlyNumber(tomador->GetAsString("NrDocumento"));
-  const std::string tipo = tomador->GetAsString("TipoPessoa");
-  const bool juridica = tipo == "J" || tipo == "2";
-  t.IdentificacaoTomador.CpfCnpj = PadLeft(documento, juridica ? 14 : 11, U'0');
-  if (!juridica) t.IdentificacaoTomador.Tipo = tpPF;
+  const bool juridica = LerDocumentoTomadorJson(t.IdentificacaoTomador, tomador->GetAsString("NrDocumento"),
+                                                 tomador->GetAsString("TipoPessoa"));
   LerEndereco(*tomador, t.Endereco);
   LerContato(*tomador, t.Contato);
   if (juridica)

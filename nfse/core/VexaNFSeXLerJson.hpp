@@ -29,6 +29,17 @@ struct TEndereco;
 struct TContato;
 struct TValores;
 
+struct TIdentificacao;
+
+// The taker's CPF/CNPJ and kind as the JSON invoice form states them ("NrDocumento" and
+// "TipoPessoa" of "Tomador"), into AId.CpfCnpj and AId.Tipo: a CPF (11 digits) is a
+// person's and a CNPJ (14) a company's whatever "TipoPessoa" says; a number of another
+// length is of the kind "TipoPessoa" gives ("J" or "2" a company, anything else a
+// person), with the leading zeros a number of that kind has. The number stated is
+// kept: a CPF never becomes a CNPJ, and no document stays none. A company is
+// tpPJdoMunicipio here (the caller knows its municipality); gives whether a company.
+bool LerDocumentoTomadorJson(TIdentificacao& AId, std::string_view ANrDocumento, std::string_view ATipoPessoa);
+
 struct TOpcoesLerJson {
   bool QuebraSemCaixa = false;          // the line-break text found ignoring case
   bool CopiarTipoXml = true;            // LerXml sets NFSe->tpXML to the kind found

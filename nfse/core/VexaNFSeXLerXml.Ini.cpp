@@ -225,7 +225,7 @@ void TNFSeRClass::LerIniNFSeSubstituicao(const TMemIniFile& AINIRec) {
   if (!s.Existe()) return;
   auto& sb = NFSeIni().subst;
   sb.chSubstda = s.Texto("chSubstda");
-  sb.cMotivo = Modelo(StrTocMotivo, s.Texto("cMotivo"));
+  sb.cMotivo = LerCodigo(StrTocMotivo, "cMotivo", s.Texto("cMotivo"), cmNenhum);
   sb.xMotivo = s.Texto("xMotivo");
 }
 
@@ -264,8 +264,9 @@ void TNFSeRClass::LerIniPrestador(const TMemIniFile& AINIRec) {
   n.IncentivadorCultural = p.StrToSimNao(ok, s.Texto("IncentivadorCultural", "1"));
   id.CpfCnpj = s.Texto("CNPJ");
   id.InscricaoMunicipal = s.Texto("InscricaoMunicipal");
+  // A code outside the table states nothing: not stated, with an alert.
   if (!s.Texto("RegimeApuracaoSN").empty())
-    n.RegimeApuracaoSN = Modelo(StrToRegimeApuracaoSN, s.Texto("RegimeApuracaoSN", "1"));
+    n.RegimeApuracaoSN = LerCodigo(StrToRegimeApuracaoSN, "RegimeApuracaoSN", s.Texto("RegimeApuracaoSN"), raNenhum);
   id.InscricaoEstadual = s.Texto("InscricaoEstadual");
   id.Nif = s.Texto("NIF");
   id.cNaoNIF = Modelo(StrToNaoNIF, s.Texto("cNaoNIF", "0"));
@@ -630,13 +631,15 @@ void TNFSeRClass::LerIniComercioExterior(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "ComercioExterior");
   if (!s.Existe()) return;
   auto& c = NFSeIni().Servico.comExt;
-  c.mdPrestacao = Modelo(StrTomdPrestacao, s.Texto("mdPrestacao"));
-  c.vincPrest = Modelo(StrTovincPrest, s.Texto("vincPrest"));
+  // A code that is missing or outside its table gives the group's "unknown" code (an
+  // alert for one outside it).
+  c.mdPrestacao = LerCodigo(StrTomdPrestacao, "mdPrestacao", s.Texto("mdPrestacao"));
+  c.vincPrest = LerCodigo(StrTovincPrest, "vincPrest", s.Texto("vincPrest"), vpDesconhecido);
   c.tpMoeda = s.Inteiro("tpMoeda");
   c.vServMoeda = s.Valor("vServMoeda");
-  c.mecAFComexP = Modelo(StrTomecAFComexP, s.Texto("mecAFComexP"));
-  c.mecAFComexT = Modelo(StrTomecAFComexT, s.Texto("mecAFComexT"));
-  c.movTempBens = Modelo(StrToMovTempBens, s.Texto("movTempBens"));
+  c.mecAFComexP = LerCodigo(StrTomecAFComexP, "mecAFComexP", s.Texto("mecAFComexP"));
+  c.mecAFComexT = LerCodigo(StrTomecAFComexT, "mecAFComexT", s.Texto("mecAFComexT"));
+  c.movTempBens = LerCodigo(StrToMovTempBens, "movTempBens", s.Texto("movTempBens"));
   c.nDI = s.Texto("nDI");
   c.nRE = s.Texto("nRE");
   c.mdic = s.Inteiro("mdic");
@@ -646,8 +649,8 @@ void TNFSeRClass::LerIniLocacaoSubLocacao(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "LocacaoSubLocacao");
   if (!s.Existe()) return;
   auto& l = NFSeIni().Servico.Locacao;
-  l.categ = Modelo(StrTocateg, s.Texto("categ"));
-  l.objeto = Modelo(StrToobjeto, s.Texto("objeto"));
+  l.categ = LerCodigo(StrTocateg, "categ", s.Texto("categ"), cNenhum);
+  l.objeto = LerCodigo(StrToobjeto, "objeto", s.Texto("objeto"), oNenhum);
   l.extensao = s.Texto("extensao");
   l.nPostes = s.Inteiro("nPostes");
 }
@@ -672,9 +675,9 @@ void TNFSeRClass::LerIniRodoviaria(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "Rodoviaria");
   if (!s.Existe()) return;
   auto& r = NFSeIni().Servico.ExplRod;
-  r.categVeic = Modelo(StrTocategVeic, s.Texto("categVeic"));
+  r.categVeic = LerCodigo(StrTocategVeic, "categVeic", s.Texto("categVeic"));
   r.nEixos = s.Inteiro("nEixos");
-  r.rodagem = Modelo(StrTorodagem, s.Texto("rodagem"));
+  r.rodagem = LerCodigo(StrTorodagem, "rodagem", s.Texto("rodagem"), trNenhum);
   r.placa = s.Texto("placa");
   r.sentido = s.Texto("sentido");
   r.codAcessoPed = s.Texto("codAcessoPed");
@@ -699,7 +702,7 @@ void TNFSeRClass::LerIniDocumentosDeducoes(const TMemIniFile& AINIRec) {
         d->chNFSe = s.Texto("chNFSe");
         d->chNFe = s.Texto("chNFe");
         d->nDoc = s.Texto("nDoc");
-        d->tpDedRed = Modelo(StrTotpDedRed, s.Texto("tpDedRed"));
+        d->tpDedRed = LerCodigo(StrTotpDedRed, "tpDedRed", s.Texto("tpDedRed"), drNenhum);
         d->xDescOutDed = s.Texto("xDescOutDed");
         d->dtEmiDoc = s.DataHoraIni("dtEmiDoc");
         d->vDedutivelRedutivel = s.Valor("vDedutivelRedutivel");
@@ -734,30 +737,32 @@ void TNFSeRClass::LerIniTribMun(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "tribMun");
   if (!s.Existe()) return;
   auto& t = NFSeIni().Servico.Valores.tribMun;
-  t.tribISSQN = Modelo(StrTotribISSQN, s.Texto("tribISSQN"));
+  t.tribISSQN = LerCodigo(StrTotribISSQN, "tribISSQN", s.Texto("tribISSQN"));
   t.cPaisResult = s.Inteiro("cPaisResult");
-  t.tpBM = Modelo(StrTotpBM, s.Texto("tpBM"));
+  t.tpBM = LerCodigo([](bool& ok, std::string_view c) { return StrTotpBM(ok, c); }, "tpBM", s.Texto("tpBM"), tbNenhum);
   t.nBM = s.Texto("nBM");
   t.vRedBCBM = s.Valor("vRedBCBM");
   t.pRedBCBM = s.Valor("pRedBCBM");
-  t.tpSusp = Modelo(StrTotpSusp, s.Texto("tpSusp"));
+  t.tpSusp = LerCodigo(StrTotpSusp, "tpSusp", s.Texto("tpSusp"), tsNenhum);
   t.nProcesso = s.Texto("nProcesso");
-  t.tpImunidade = Modelo(StrTotpImunidade, s.Texto("tpImunidade"));
+  t.tpImunidade = LerCodigo(StrTotpImunidade, "tpImunidade", s.Texto("tpImunidade"), timNenhum);
   t.pAliq = s.Valor("pAliq");
-  t.tpRetISSQN = Modelo(StrTotpRetISSQN, s.Texto("tpRetISSQN"));
+  t.tpRetISSQN = LerCodigo(StrTotpRetISSQN, "tpRetISSQN", s.Texto("tpRetISSQN"));
 }
 
 void TNFSeRClass::LerIniTribFederal(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "tribFederal");
   if (!s.Existe()) return;
   auto& t = NFSeIni().Servico.Valores.tribFed;
-  t.CST = Modelo(StrToCST, s.Texto("CST"));
+  t.CST = LerCodigo(StrToCST, "CST", s.Texto("CST"));
   t.vBCPisCofins = s.Valor("vBCPisCofins");
   t.pAliqPis = s.Valor("pAliqPis");
   t.pAliqCofins = s.Valor("pAliqCofins");
   t.vPis = s.Valor("vPis");
   t.vCofins = s.Valor("vCofins");
-  t.tpRetPisCofins = Modelo(StrTotpRetPisCofins, s.Texto("tpRetPisCofins"));
+  // A code outside the table says nothing of what is withheld: not stated, with an
+  // alert, as from XML (never "1", withheld).
+  t.tpRetPisCofins = LerCodigo(StrTotpRetPisCofins, "tpRetPisCofins", s.Texto("tpRetPisCofins"), trpcNenhum);
   t.vRetCP = s.Valor("vRetCP");
   t.vRetIRRF = s.Valor("vRetIRRF");
   t.vRetCSLL = s.Valor("vRetCSLL");

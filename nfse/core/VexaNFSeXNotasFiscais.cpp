@@ -49,7 +49,11 @@ bool LerArquivoBytes(const std::string& Caminho, std::string& Conteudo) {
   return true;
 }
 
-int Sinal(int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+// An RPS or NFS-e number as the searches compare it: 64-bit (the layouts allow 15
+// digits), 0 when it is not a number.
+int64_t ChaveNumero(const std::string& ANumero) { return StrToInt64Def(ANumero, 0); }
+
+int Comparar(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 std::string Ajustar(std::string_view s, int n) { return PadLeft(s, n, U'0'); }
 
@@ -291,15 +295,11 @@ bool TNotaFiscal::GravarStream(std::ostream& AStream) {
 // Comparers
 
 int CompRpsPorNumero(const TNotaFiscal* A, const TNotaFiscal* B) {
-  const int64_t a = StrToIntDef(A->NFSe().IdentificacaoRps.Numero, 0);
-  const int64_t b = StrToIntDef(B->NFSe().IdentificacaoRps.Numero, 0);
-  return Sinal(a - b);
+  return Comparar(ChaveNumero(A->NFSe().IdentificacaoRps.Numero), ChaveNumero(B->NFSe().IdentificacaoRps.Numero));
 }
 
 int CompNFSePorNumero(const TNotaFiscal* A, const TNotaFiscal* B) {
-  const int64_t a = StrToInt64Def(A->NFSe().Numero, 0);
-  const int64_t b = StrToInt64Def(B->NFSe().Numero, 0);
-  return a < b ? -1 : (a > b ? 1 : 0);
+  return Comparar(ChaveNumero(A->NFSe().Numero), ChaveNumero(B->NFSe().Numero));
 }
 
 namespace {
@@ -326,7 +326,7 @@ int CompRpsPorCnpjCpfSerieNumero(const TNotaFiscal* A, const TNotaFiscal* B) {
 // other change of the list builds the index again at the next search.
 struct TNotasFiscais::TIndice {
   uint8_t Construidos = 0;
-  std::unordered_map<int32_t, std::set<int>> Rps;
+  std::unordered_map<int64_t, std::set<int>> Rps;
   std::unordered_map<int64_t, std::set<int>> NFSe;
   std::unordered_map<std::string, std::set<int>> CnpjCpfSerieRps;
 
@@ -344,12 +344,12 @@ struct TNotasFiscais::TIndice {
     const TNFSe& d = *n.FNFSe;
     if (ATipos & tcRps) {
       if (n.FChavesIndexadas & tcRps) Retirar(Rps, n.FChaveRps, n.FPosicao);
-      n.FChaveRps = StrToIntDef(d.IdentificacaoRps.Numero, 0);
+      n.FChaveRps = ChaveNumero(d.IdentificacaoRps.Numero);
       Rps[n.FChaveRps].insert(n.FPosicao);
     }
     if (ATipos & tcNFSe) {
       if (n.FChavesIndexadas & tcNFSe) Retirar(NFSe, n.FChaveNFSe, n.FPosicao);
-      n.FChaveNFSe = StrToInt64Def(d.Numero, 0);
+      n.FChaveNFSe = ChaveNumero(d.Numero);
       NFSe[n.FChaveNFSe].insert(n.FPosicao);
     }
     if (ATipos & tcCnpjCpfSerieRps) {
@@ -490,13 +490,13 @@ std::string TNotasFiscais::GerarIni() { return Count() == 0 ? std::string() : It
 
 TNotaFiscal* TNotasFiscais::FindByRps(const std::string& ANumRPS) {
   if (Count() == 0) return nullptr;
-  const int i = TIndice::Primeira(Indice(tcRps).Rps, StrToIntDef(ANumRPS, 0));
+  const int i = TIndice::Primeira(Indice(tcRps).Rps, ChaveNumero(ANumRPS));
   return i < 0 ? nullptr : GetItem(i);
 }
 
 TNotaFiscal* TNotasFiscais::FindByNFSe(const std::string& ANumNFSe) {
   if (Count() == 0) return nullptr;
-  const int i = TIndice::Primeira(Indice(tcNFSe).NFSe, StrToInt64Def(ANumNFSe, 0));
+  const int i = TIndice::Primeira(Indice(tcNFSe).NFSe, ChaveNumero(ANumNFSe));
   return i < 0 ? nullptr : GetItem(i);
 }
 

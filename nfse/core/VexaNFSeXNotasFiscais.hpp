@@ -124,7 +124,7 @@ private:
   TNotasFiscais* FLista = nullptr;
   mutable bool FPendente = false;  // handed out since its keys were last read
   int FPosicao = -1;
-  int32_t FChaveRps = 0;
+  int64_t FChaveRps = 0;
   int64_t FChaveNFSe = 0;
   std::string FChaveCnpjCpfSerieRps;
   uint8_t FChavesIndexadas = 0;  // the kinds of key this entry is indexed under

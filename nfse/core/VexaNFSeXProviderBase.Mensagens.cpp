@@ -88,19 +88,35 @@ std::string TVexaNFSeXProvider::AplicarLineBreak(const std::string& AXMLRps, con
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml) {
   if (ANota != nullptr) {
     ANota->SetXmlNfse(aXml);
+    if (FLendoResposta) FNfseDaResposta.Registrar(*ANota);
     return ReunirAlertasLeitura(*ANota);
   }
   // A new entry at the end, read from the text as one NFS-e.
-  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(aXml)));
+  return NfseUnicaDaResposta(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(aXml)));
 }
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
   if (ANota != nullptr) {
     ANota->SetXmlNfse(ANo);
+    if (FLendoResposta) FNfseDaResposta.Registrar(*ANota);
     return ReunirAlertasLeitura(*ANota);
   }
   // A new entry at the end, read from the element.
-  return ReunirAlertasLeitura(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(ANo)));
+  return NfseUnicaDaResposta(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(ANo)));
+}
+
+TNotaFiscal& TVexaNFSeXProvider::NfseUnicaDaResposta(TNotaFiscal& ANova) {
+  if (!FLendoResposta) return ReunirAlertasLeitura(ANova);
+  TNotaFiscal* mesma = FNfseDaResposta.Achar(ANova.NFSe());
+  TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();
+  const int ultima = notas.Count() - 1;
+  if (mesma == nullptr || mesma == &ANova || ultima < 0 || notas.Items(ultima) != &ANova) {
+    FNfseDaResposta.Registrar(ANova);
+    return ReunirAlertasLeitura(ANova);
+  }
+  // The same NFS-e listed again: its invoice stays as the answer's first listing gave it.
+  notas.Delete(ultima);
+  return *mesma;
 }
 
 TRpsDaResposta TVexaNFSeXProvider::RpsDaResposta(const TVexaXmlNode* AIdentificacaoRps) {

@@ -283,6 +283,17 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     ~TSoltarAnalise() { R.RespostaAnalisada.reset(); }
   } soltar{r};
   FAlertasResposta.clear();
+  // The NFS-e of this answer, each in one invoice, while it is read.
+  struct TLeitura {
+    TNfseDaResposta& Nfse;
+    bool& Lendo;
+    ~TLeitura() {
+      Lendo = false;
+      Nfse.Limpar();
+    }
+  } leitura{FNfseDaResposta, FLendoResposta};
+  FNfseDaResposta.Limpar();
+  FLendoResposta = true;
   try {
     p.Tratar();
   } catch (...) {

@@ -196,9 +196,11 @@ public:
   virtual std::string TextoArquivoCancelamento(std::string_view ACancelamento);
   // A returned NFS-e into the invoice list: with ANota, its NFS-e document becomes aXml
   // (read through the family's reader); without, aXml is loaded as a new invoice at the
-  // end of the list (whose NFS-e text falls back to its RPS text when empty). Gives the
-  // invoice. Reading errors propagate, and a new invoice whose reading raised is not
-  // left in the list. The reader's alerts join the alerts of the operation's answer.
+  // end of the list (whose NFS-e text falls back to its RPS text when empty), unless the
+  // answer being read loaded the same NFS-e already (TNfseDaResposta): a listing of it
+  // again gives the invoice that holds it. Gives the invoice. Reading errors propagate,
+  // and a new invoice whose reading raised is not left in the list. The reader's alerts
+  // join the alerts of the operation's answer.
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml);
   // The same for an element of a parsed answer: its text as received
   // (DocumentoRecebido) is kept, and the invoice is read from the element itself. An
@@ -564,11 +566,19 @@ private:
   bool Ler(const std::string& aXML, const TVexaXmlNode* ANo, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado);
   // Adds the last read's alerts to the answer's (CarregarXmlNfse); gives ANota.
   TNotaFiscal& ReunirAlertasLeitura(TNotaFiscal& ANota);
+  // ANova, a new entry CarregarXmlNfse has just read an NFS-e of the answer being read
+  // into: when the answer loaded that NFS-e already, the entry is let go and the invoice
+  // that holds it given (one NFS-e is one invoice); else ANova, registered.
+  TNotaFiscal& NfseUnicaDaResposta(TNotaFiscal& ANova);
 
   std::vector<std::string> FAlertasLeitura;
   // The alerts of the documents read from the answer being read; the operation
   // template hands them to the response's Alertas.
   std::vector<std::string> FAlertasResposta;
+  // The NFS-e loaded from the answer being read (while FLendoResposta: the operation
+  // template reads one).
+  TNfseDaResposta FNfseDaResposta;
+  bool FLendoResposta = false;
 
   std::unique_ptr<TConfigGeral> FConfigGeral;
   std::unique_ptr<TConfigWebServices> FConfigWebServices;

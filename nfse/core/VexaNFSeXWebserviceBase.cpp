@@ -59,7 +59,7 @@ bool TInfCancelamento::LerFromIni(std::string_view AIniStr) {
   CodCancelamento = ini.ReadString(s, "CodCancelamento", "");
   MotCancelamento = ini.ReadString(s, "MotCancelamento", "");
   NumeroLote = ini.ReadString(s, "NumeroLote", "");
-  NumeroRps = ini.ReadInteger(s, "NumeroRps", 0);
+  NumeroRps = ini.ReadInt64(s, "NumeroRps", 0);
   SerieRps = ini.ReadString(s, "SerieRps", "");
   ValorNFSe = StringToFloatDef(ini.ReadString(s, "ValorNFSe", ""), 0);
   CodVerificacao = ini.ReadString(s, "CodVerificacao", "");
@@ -100,7 +100,7 @@ bool TInfConsultaLinkNFSe::LerFromIni(std::string_view AIniStr) {
 
   Competencia = ini.ReadDateTime(s, "Competencia", 0);
   DtEmissao = ini.ReadDateTime(s, "DtEmissao", 0);
-  NumeroRps = ini.ReadInteger(s, "NumeroRps", 0);
+  NumeroRps = ini.ReadInt64(s, "NumeroRps", 0);
   NumeroNFSe = ini.ReadString(s, "NumeroNFSe", "");
   SerieNFSe = ini.ReadString(s, "SerieNFSe", "");
   SerieRps = ini.ReadString(s, "SerieRps", "");

@@ -75,7 +75,7 @@ public:
   std::string CodCancelamento;
   std::string MotCancelamento;
   std::string NumeroLote;
-  int32_t NumeroRps = 0;
+  int64_t NumeroRps = 0;  // the layouts allow 15 digits
   std::string SerieRps;
   double ValorNFSe = 0;
   std::string CodVerificacao;
@@ -133,7 +133,7 @@ public:
   TDateTime DtEmissao = 0;
   std::string NumeroNFSe;
   std::string SerieNFSe;
-  int32_t NumeroRps = 0;
+  int64_t NumeroRps = 0;  // the layouts allow 15 digits
   std::string SerieRps;
   std::string TipoRps;
   int32_t Pagina = 0;

@@ -3,6 +3,16 @@
 
 namespace vexa {
 
+bool TIdentificacao::PessoaFisica() const {
+  if (Tipo != tpPJforaPais) {
+    size_t digitos = 0;
+    for (char c : CpfCnpj) digitos += c >= '0' && c <= '9' ? 1 : 0;
+    if (digitos == 11) return true;
+    if (digitos == 14) return false;
+  }
+  return Tipo == tpPF;
+}
+
 // Every part is built by the member initialisers; Clear then sets the defaults that
 // a reused document also gets back (they equal the initial values).
 TNFSe::TNFSe() { Clear(); }

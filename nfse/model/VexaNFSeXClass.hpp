@@ -82,6 +82,10 @@ struct TIdentificacao {
 
   const std::string& Cnpj() const { return CpfCnpj; }
   void SetCnpj(std::string_view Value) { CpfCnpj = Value; }
+  // Whether the party is a person, as its document states it: a CPF (11 digits) is a
+  // person's, a CNPJ (14) a company's; a party abroad (tpPJforaPais), or one whose
+  // document states neither, is what Tipo says (tpPF a person).
+  bool PessoaFisica() const;
 };
 
 // Postal address. The municipality is a text code ("9999999" abroad), the country a
@@ -165,7 +169,7 @@ struct TDadosProfissionalParceiro {
 struct TtribMun {
   TtribISSQN tribISSQN = tiOperacaoTributavel;
   int cPaisResult = 0;  // Central Bank country code
-  TtpBM tpBM = tbIsencao;
+  TtpBM tpBM = tbNenhum;  // not stated
   std::string nBM;
   double vRedBCBM = 0;
   double pRedBCBM = 0;
@@ -372,7 +376,7 @@ struct TDocDeducaoCollectionItem {
   TNFNFS NFNFS;
   std::string nDocFisc;
   std::string nDoc;
-  TtpDedRed tpDedRed = drAlimentacao;
+  TtpDedRed tpDedRed = drNenhum;  // not stated
   std::string xDescOutDed;
   TDateTime dtEmiDoc = 0;
   double vDedutivelRedutivel = 0;
@@ -547,7 +551,7 @@ class TImpostoCollection : public TVexaDocCollection<TImpostoCollectionItem> {};
 
 struct TComExterior {
   TmdPrestacao mdPrestacao = mpDesconhecido;
-  TvincPrest vincPrest = vpSemVinculo;
+  TvincPrest vincPrest = vpDesconhecido;  // "9": what the document of origin does not state
   int tpMoeda = 0;
   double vServMoeda = 0;
   TmecAFComexP mecAFComexP = mapsDesconhecido;
@@ -559,8 +563,8 @@ struct TComExterior {
 };
 
 struct TLocacao {
-  Tcateg categ = cLocacao;
-  Tobjeto objeto = oFerrovia;
+  Tcateg categ = cNenhum;  // not stated
+  Tobjeto objeto = oNenhum;  // not stated
   std::string extensao;
   int nPostes = 0;
 };
@@ -576,7 +580,7 @@ struct TEvento {
 struct TExplRod {
   TcategVeic categVeic = cvDesconhecido;
   int nEixos = 0;
-  Trodagem rodagem = trSimples;
+  Trodagem rodagem = trNenhum;  // not stated
   std::string sentido;
   std::string placa;
   std::string codAcessoPed;
@@ -836,7 +840,7 @@ struct TConfirmacaoCancelamento {
 
 struct TSubstituicao {
   std::string chSubstda;
-  TcMotivo cMotivo = cmDesenquadramento;
+  TcMotivo cMotivo = cmNenhum;  // not stated
   std::string xMotivo;
 };
 

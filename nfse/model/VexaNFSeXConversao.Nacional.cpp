@@ -12,13 +12,15 @@ using nfsex::TabelaToStr;
 namespace {
 
 constexpr std::array<std::string_view, 3> kTpEmit{"1", "2", "3"};
-constexpr std::array<std::string_view, 6> kCMotivo{"01", "02", "03", "04", "05", "99"};
+constexpr std::array<std::string_view, 7> kCMotivo{"01", "02", "03", "04", "05", "99", ""};
+static_assert(kCMotivo.size() == cmNenhum + 1);
 constexpr std::array<std::string_view, 3> kOptanteSN{"1", "2", "3"};
 constexpr std::array<std::string_view, 3> kOptanteSNDesc{"Não", "MEI", "ME/EPP"};
 constexpr std::array<std::string_view, 4> kRegimeApuracaoSN{"1", "2", "3", ""};
 static_assert(kRegimeApuracaoSN.size() == raNenhum + 1);
 constexpr std::array<std::string_view, 3> kNaoNIF{"0", "1", "2"};
-constexpr std::array<std::string_view, 5> kMdPrestacao{"0", "1", "2", "3", "4"};
+constexpr std::array<std::string_view, 6> kMdPrestacao{"0", "1", "2", "3", "4", "5"};
+static_assert(kMdPrestacao.size() == mpPresencaComercialExterior + 1);
 constexpr std::array<std::string_view, 8> kVincPrest{"0", "1", "2", "3", "4", "5", "6", "9"};
 static_assert(kVincPrest.size() == vpDesconhecido + 1);
 constexpr std::array<std::string_view, 9> kMecAFComexP{"00", "01", "02", "03", "04", "05", "06", "07", "08"};
@@ -28,19 +30,23 @@ constexpr std::array<std::string_view, 27> kMecAFComexT{
 };
 static_assert(kMecAFComexT.size() == matsZPE + 1);
 constexpr std::array<std::string_view, 4> kMovTempBens{"0", "1", "2", "3"};
-constexpr std::array<std::string_view, 5> kCateg{"1", "2", "3", "4", "5"};
-constexpr std::array<std::string_view, 6> kObjeto{"1", "2", "3", "4", "5", "6"};
+constexpr std::array<std::string_view, 6> kCateg{"1", "2", "3", "4", "5", ""};
+static_assert(kCateg.size() == cNenhum + 1);
+constexpr std::array<std::string_view, 7> kObjeto{"1", "2", "3", "4", "5", "6", ""};
+static_assert(kObjeto.size() == oNenhum + 1);
 constexpr std::array<std::string_view, 11> kCategVeic{"00", "01", "02", "03", "04", "05",
                                                       "06", "07", "08", "09", "10"};
 static_assert(kCategVeic.size() == cvVeiculoIsento + 1);
-constexpr std::array<std::string_view, 2> kRodagem{"1", "2"};
-constexpr std::array<std::string_view, 10> kTpDedRed{"1", "2", "3", "4", "5", "6", "7", "8", "99", "9"};
-static_assert(kTpDedRed.size() == drProfissionalParceiro + 1);
+constexpr std::array<std::string_view, 3> kRodagem{"1", "2", ""};
+static_assert(kRodagem.size() == trNenhum + 1);
+constexpr std::array<std::string_view, 11> kTpDedRed{"1", "2", "3", "4", "5", "6", "7", "8", "99", "9", ""};
+static_assert(kTpDedRed.size() == drNenhum + 1);
 constexpr std::array<std::string_view, 4> kTribISSQN{"1", "2", "3", "4"};
 constexpr std::array<std::string_view, 7> kTpImunidade{"", "0", "1", "2", "3", "4", "5"};
 static_assert(kTpImunidade.size() == timFonogramas + 1);
 constexpr std::array<std::string_view, 3> kTpRetISSQN{"1", "2", "3"};
-constexpr std::array<std::string_view, 4> kTpBM{"1", "2", "3", "4"};
+constexpr std::array<std::string_view, 5> kTpBM{"1", "2", "3", "4", ""};
+static_assert(kTpBM.size() == tbNenhum + 1);
 constexpr std::array<std::string_view, 3> kTpSusp{"", "1", "2"};
 constexpr std::array<std::string_view, 34> kCST{"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50",
                                                 "51", "52", "53", "54", "55", "56", "60", "61", "62", "63", "64", "65",
@@ -63,6 +69,43 @@ constexpr std::array<TRetencoesPisCofins, 11> kRetencoesPisCofins{{
     {true, false, true},    // "9"
 }};
 constexpr std::array<std::string_view, 2> kIndTotTrib{"0", "1"};
+
+// The codes of the DPS of each layout version for the elements whose codes moved
+// between the official schemas of 1.00 and 1.01. Row i holds the code of ordinal i in
+// that version, "" where the version has none.
+// tribISSQN, 1.00: 1 tributável, 2 exportação, 3 não incidência, 4 imunidade; 1.01:
+// 1 tributável, 2 imunidade, 3 exportação, 4 não incidência.
+constexpr std::array<std::string_view, 4> kTribISSQN100{"1", "4", "2", "3"};
+static_assert(kTribISSQN100.size() == tiNaoIncidencia + 1);
+// BM/tpBM, 1.00 only: 1 alíquota diferenciada, 2 redução da BC, 3 isenção.
+constexpr std::array<std::string_view, 5> kTpBM100{"3", "2", "2", "1", ""};
+static_assert(kTpBM100.size() == tbNenhum + 1);
+// mdPrestacao, 1.00: 0 desconhecido, 1 transfronteiriço, 2 consumo no Brasil, 3 presença
+// comercial no exterior, 4 movimento temporário de pessoas físicas; 1.01: 0, 1, 2 the
+// same, 3 movimento temporário de pessoas físicas, 4 consumo no exterior.
+constexpr std::array<std::string_view, 6> kMdPrestacao100{"0", "1", "2", "4", "", "3"};
+constexpr std::array<std::string_view, 6> kMdPrestacao101{"0", "1", "2", "3", "4", ""};
+static_assert(kMdPrestacao100.size() == mpPresencaComercialExterior + 1);
+
+// The code of t in a version's table ("" for none).
+template <class E, size_t N>
+std::string CodigoDaVersao(E t, const std::array<std::string_view, N>& ATabela) {
+  const auto i = static_cast<size_t>(t);
+  return i < N ? std::string(ATabela[i]) : std::string();
+}
+
+// The first value whose code in a version's table is s; ok false and ordinal 0 for a
+// code the table does not hold (the empty code never matches).
+template <class E, size_t N>
+E ValorDaVersao(bool& ok, std::string_view s, const std::array<std::string_view, N>& ATabela) {
+  for (size_t i = 0; i < N; ++i)
+    if (!ATabela[i].empty() && ATabela[i] == s) {
+      ok = true;
+      return static_cast<E>(i);
+    }
+  ok = false;
+  return static_cast<E>(0);
+}
 constexpr std::array<std::string_view, 2> kAmbGer{"1", "2"};
 constexpr std::array<std::string_view, 2> kTpEmis{"1", "2"};
 constexpr std::array<std::string_view, 3> kProcEmi{"1", "2", "3"};
@@ -129,6 +172,12 @@ TNaoNIF StrToNaoNIF(bool& ok, std::string_view s) { return StrToTabela<TNaoNIF>(
 
 std::string mdPrestacaoToStr(TmdPrestacao t) { return TabelaToStr(t, kMdPrestacao); }
 TmdPrestacao StrTomdPrestacao(bool& ok, std::string_view s) { return StrToTabela<TmdPrestacao>(ok, s, kMdPrestacao); }
+std::string mdPrestacaoToStr(TmdPrestacao t, TVersaoNFSe Versao) {
+  return CodigoDaVersao(t, Versao == ve100 ? kMdPrestacao100 : kMdPrestacao101);
+}
+TmdPrestacao StrTomdPrestacao(bool& ok, std::string_view s, TVersaoNFSe Versao) {
+  return ValorDaVersao<TmdPrestacao>(ok, s, Versao == ve100 ? kMdPrestacao100 : kMdPrestacao101);
+}
 
 std::string vincPrestToStr(TvincPrest t) { return TabelaToStr(t, kVincPrest); }
 TvincPrest StrTovincPrest(bool& ok, std::string_view s) { return StrToTabela<TvincPrest>(ok, s, kVincPrest); }
@@ -159,6 +208,12 @@ TtpDedRed StrTotpDedRed(bool& ok, std::string_view s) { return StrToTabela<TtpDe
 
 std::string tribISSQNToStr(TtribISSQN t) { return TabelaToStr(t, kTribISSQN); }
 TtribISSQN StrTotribISSQN(bool& ok, std::string_view s) { return StrToTabela<TtribISSQN>(ok, s, kTribISSQN); }
+std::string tribISSQNToStr(TtribISSQN t, TVersaoNFSe Versao) {
+  return CodigoDaVersao(t, Versao == ve100 ? kTribISSQN100 : kTribISSQN);
+}
+TtribISSQN StrTotribISSQN(bool& ok, std::string_view s, TVersaoNFSe Versao) {
+  return ValorDaVersao<TtribISSQN>(ok, s, Versao == ve100 ? kTribISSQN100 : kTribISSQN);
+}
 
 std::string tpImunidadeToStr(TtpImunidade t) { return TabelaToStr(t, kTpImunidade); }
 TtpImunidade StrTotpImunidade(bool& ok, std::string_view s) { return StrToTabela<TtpImunidade>(ok, s, kTpImunidade); }
@@ -168,6 +223,10 @@ TtpRetISSQN StrTotpRetISSQN(bool& ok, std::string_view s) { return StrToTabela<T
 
 std::string tpBMToStr(TtpBM t) { return TabelaToStr(t, kTpBM); }
 TtpBM StrTotpBM(bool& ok, std::string_view s) { return StrToTabela<TtpBM>(ok, s, kTpBM); }
+std::string tpBMToStr(TtpBM t, TVersaoNFSe Versao) { return CodigoDaVersao(t, Versao == ve100 ? kTpBM100 : kTpBM); }
+TtpBM StrTotpBM(bool& ok, std::string_view s, TVersaoNFSe Versao) {
+  return ValorDaVersao<TtpBM>(ok, s, Versao == ve100 ? kTpBM100 : kTpBM);
+}
 
 std::string tpSuspToStr(TtpSusp t) { return TabelaToStr(t, kTpSusp); }
 TtpSusp StrTotpSusp(bool& ok, std::string_view s) { return StrToTabela<TtpSusp>(ok, s, kTpSusp); }

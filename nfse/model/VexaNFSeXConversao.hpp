@@ -421,7 +421,17 @@ enum TcMotivoEmisTI : std::uint8_t {
   meEmitidoPorRejeitar
 };
 
-enum TcMotivo : std::uint8_t { cmDesenquadramento, cmEnquadramento, cmInclusao, cmExclusao, cmRejeicao, cmOutros };
+// cmNenhum: not stated (empty code). The group "subst" requires its cMotivo, so a
+// substitution without its reason is refused, never sent as reason 01.
+enum TcMotivo : std::uint8_t {
+  cmDesenquadramento,
+  cmEnquadramento,
+  cmInclusao,
+  cmExclusao,
+  cmRejeicao,
+  cmOutros,
+  cmNenhum
+};
 
 enum TOptanteSN : std::uint8_t { osnNaoOptante, osnOptanteMEI, osnOptanteMEEPP };
 
@@ -430,12 +440,18 @@ enum TRegimeApuracaoSN : std::uint8_t { raFederaisMunicipalpeloSN, raFederaisSN,
 
 enum TNaoNIF : std::uint8_t { tnnNaoInformado, tnnDispensado, tnnNaoExigencia };
 
+// The mode of supply of a foreign-trade service. The codes differ between the layout
+// versions (mdPrestacaoToStr with the version): 1.01 has "4" Consumo no Exterior and no
+// Presença Comercial no Exterior, which 1.00 codes "3" (and Movimento Temporário "4").
+// The version-less code (the INI form's) is 1.01's; mpPresencaComercialExterior, which
+// 1.01 lacks, is "5" there, a code no version of the layout uses.
 enum TmdPrestacao : std::uint8_t {
   mpDesconhecido,
   mpTransfronteirico,
   mpConsumoBrasil,
   mpMovimentoTempPessoasFisicas,
-  mpConsumoExterior
+  mpConsumoExterior,
+  mpPresencaComercialExterior
 };
 
 enum TvincPrest : std::uint8_t {
@@ -446,7 +462,7 @@ enum TvincPrest : std::uint8_t {
   vpMatriz,
   vpFilial,
   vpOutro,
-  vpDesconhecido  // "9": not stated in the document of origin
+  vpDesconhecido  // "9": not stated in the document of origin (the model's default)
 };
 
 enum TmecAFComexP : std::uint8_t {
@@ -493,9 +509,11 @@ enum TmecAFComexT : std::uint8_t {
 
 enum TMovTempBens : std::uint8_t { mtDesconhecido, mtNao, mtVincDeclImport, mtVincDeclExport };
 
-enum Tcateg : std::uint8_t { cLocacao, cSubLocacao, cArrendamento, cDireitoPassagem, cPermissao };
+// cNenhum, oNenhum, trNenhum: not stated (empty code); the 1.00 groups lsadppu and
+// explRod require them, so such a group is refused, never sent with the first code.
+enum Tcateg : std::uint8_t { cLocacao, cSubLocacao, cArrendamento, cDireitoPassagem, cPermissao, cNenhum };
 
-enum Tobjeto : std::uint8_t { oFerrovia, oRodovia, oPostes, oCabos, oDutos, oCondutos };
+enum Tobjeto : std::uint8_t { oFerrovia, oRodovia, oPostes, oCabos, oDutos, oCondutos, oNenhum };
 
 enum TcategVeic : std::uint8_t {
   cvDesconhecido,
@@ -511,7 +529,7 @@ enum TcategVeic : std::uint8_t {
   cvVeiculoIsento
 };
 
-enum Trodagem : std::uint8_t { trSimples, trDupla };
+enum Trodagem : std::uint8_t { trSimples, trDupla, trNenhum };
 
 enum TtpDedRed : std::uint8_t {
   drAlimentacao,
@@ -523,9 +541,12 @@ enum TtpDedRed : std::uint8_t {
   drServicos,
   drSubEmpreitada,
   drOutrasDeducoes,
-  drProfissionalParceiro  // "9"
+  drProfissionalParceiro,  // "9"
+  drNenhum                 // not stated (empty code): a deduction document requires it
 };
 
+// The version-less codes are 1.01's ("2" imunidade, "3" exportação, "4" não
+// incidência); 1.00 codes them "4", "2" and "3" (tribISSQNToStr with the version).
 enum TtribISSQN : std::uint8_t { tiOperacaoTributavel, tiImunidade, tiExportacao, tiNaoIncidencia };
 
 enum TtpImunidade : std::uint8_t {
@@ -540,7 +561,13 @@ enum TtpImunidade : std::uint8_t {
 
 enum TtpRetISSQN : std::uint8_t { trNaoRetido, trRetidoPeloTomador, trRetidoPeloIntermediario };
 
-enum TtpBM : std::uint8_t { tbIsencao, tbReducaoBCperc, tbReducaoBCvalor, tbAliquota };
+// The kind of a municipal benefit. The version-less codes are those of the NFS-e of
+// 1.01 ("1" isenção, "2" redução da BC em %, "3" redução da BC em R$, "4" alíquota
+// diferenciada); the DPS of 1.00 states it in BM/tpBM as "1" alíquota diferenciada, "2"
+// redução da BC (either kind: the reduction element says which) and "3" isenção
+// (tpBMToStr with the version); the DPS of 1.01 has no tpBM. tbNenhum: not stated
+// (empty code, the model's default), which a 1.00 BM group does not take.
+enum TtpBM : std::uint8_t { tbIsencao, tbReducaoBCperc, tbReducaoBCvalor, tbAliquota, tbNenhum };
 
 enum TtpSusp : std::uint8_t { tsNenhum, tsDecisaoJudicial, tsProcessoAdm };
 
@@ -661,6 +688,19 @@ std::string tpDedRedToStr(TtpDedRed t);
 [[nodiscard]] TtpDedRed StrTotpDedRed(bool& ok, std::string_view s);
 std::string tribISSQNToStr(TtribISSQN t);
 [[nodiscard]] TtribISSQN StrTotribISSQN(bool& ok, std::string_view s);
+// The codes of the DPS of a layout version (ve100: the official 1.00 schema's; any other
+// version: 1.01's) for the elements whose codes moved between the versions: tribISSQN,
+// tpBM (of the 1.00 benefit group) and mdPrestacao. Value to code gives "" for a value
+// without a code in that version (the writer refuses it, never writing another code);
+// code to value compares exactly, takes the first value of the code (tpBM "2" of 1.00
+// is tbReducaoBCperc: the reader tells the kind by the reduction element) and sets ok
+// false, giving the value of ordinal 0, for a code the version does not have or "".
+std::string tribISSQNToStr(TtribISSQN t, TVersaoNFSe Versao);
+[[nodiscard]] TtribISSQN StrTotribISSQN(bool& ok, std::string_view s, TVersaoNFSe Versao);
+std::string tpBMToStr(TtpBM t, TVersaoNFSe Versao);
+[[nodiscard]] TtpBM StrTotpBM(bool& ok, std::string_view s, TVersaoNFSe Versao);
+std::string mdPrestacaoToStr(TmdPrestacao t, TVersaoNFSe Versao);
+[[nodiscard]] TmdPrestacao StrTomdPrestacao(bool& ok, std::string_view s, TVersaoNFSe Versao);
 std::string tpImunidadeToStr(TtpImunidade t);
 [[nodiscard]] TtpImunidade StrTotpImunidade(bool& ok, std::string_view s);
 std::string tpRetISSQNToStr(TtpRetISSQN t);

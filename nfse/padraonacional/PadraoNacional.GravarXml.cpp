@@ -79,6 +79,49 @@ bool Digitos(const std::string& ATexto, size_t ADigitos) {
   return ATexto.size() == ADigitos && StrIsNumber(ATexto);
 }
 
+// The meaning of each mode of supply, for the messages.
+constexpr std::string_view kModosPrestacao[] = {
+    "Desconhecido",
+    "Transfronteiriço",
+    "Consumo no Brasil",
+    "Movimento Temporário de Pessoas Físicas",
+    "Consumo no Exterior",
+    "Presença Comercial no Exterior",
+};
+static_assert(std::size(kModosPrestacao) == mpPresencaComercialExterior + 1);
+
+// "A, B, C" of the names.
+std::string Lista(const std::vector<std::string>& ANomes) {
+  std::string r;
+  for (const std::string& n : ANomes) r += (r.empty() ? "" : ", ") + n;
+  return r;
+}
+
+// What an IBS/CBS recipient states besides its name: "CNPJ/CPF", "NIF", "cNaoNIF",
+// "end", "fone", "email".
+std::vector<std::string> DadosDoDestinatario(const TDadosdaPessoa& d) {
+  std::vector<std::string> r;
+  if (!Trim(d.CNPJCPF).empty()) r.emplace_back("CNPJ/CPF");
+  if (!Trim(d.NIF).empty()) r.emplace_back("NIF");
+  if (d.cNaoNIF != tnnNaoInformado) r.emplace_back("cNaoNIF");
+  const Tender& e = d.ender;
+  if (e.endNac.cMun != 0 || !Trim(e.endNac.CEP).empty() || e.endExt.cPais != 0 || !Trim(e.endExt.cEndPost).empty() ||
+      !Trim(e.endExt.xCidade).empty() || !Trim(e.endExt.xEstProvReg).empty() || !Trim(e.xLgr).empty() ||
+      !Trim(e.nro).empty() || !Trim(e.xCpl).empty() || !Trim(e.xBairro).empty())
+    r.emplace_back("end");
+  if (!Trim(d.fone).empty()) r.emplace_back("fone");
+  if (!Trim(d.email).empty()) r.emplace_back("email");
+  return r;
+}
+
+// Why an address is abroad (EnderecoPessoaNoExterior), for the messages.
+std::string PorQueNoExterior(const TEndereco& e, bool AExterior) {
+  if (UpperCase(Trim(e.UF)) == "EX") return "UF \"EX\"";
+  if (OnlyNumber(Trim(e.CodigoMunicipio)) == kMunicipioExterior) return "município 9999999";
+  if (AExterior) return "tomador do exterior";
+  return "sem município";
+}
+
 }  // namespace
 
 TNFSeW_PadraoNacional::TNFSeW_PadraoNacional(IVexaNFSeXProviderPtr AOwner) : TNFSeWClass(std::move(AOwner)) {}
@@ -126,9 +169,16 @@ std::string TNFSeW_PadraoNacional::NumeroDPS(std::string_view ANumero) {
   return p == std::string::npos ? std::string() : numero.substr(p);
 }
 
+bool TNFSeW_PadraoNacional::EnderecoInformado(const TEndereco& e) {
+  // The number, the UF and the country alone name no place: callers fill them in for a
+  // taker nobody identified ("0", Brazil).
+  return !Trim(e.Endereco).empty() || !Trim(e.Bairro).empty() || !Trim(e.CEP).empty() ||
+         !Trim(e.xMunicipio).empty() || StrToIntDef(OnlyNumber(e.CodigoMunicipio), 0) != 0;
+}
+
 std::vector<std::string> TNFSeW_PadraoNacional::DadosDaPessoa(const TIdentificacao& Identificacao,
                                                                const std::string& RazaoSocial,
-                                                               const TContato& Contato) {
+                                                               const TContato& Contato, const TEndereco* Endereco) {
   std::vector<std::string> r;
   auto se = [&r](bool AInformado, const char* AElemento) {
     if (AInformado) r.emplace_back(AElemento);
@@ -140,14 +190,15 @@ std::vector<std::string> TNFSeW_PadraoNacional::DadosDaPessoa(const TIdentificac
   se(Identificacao.cNaoNIF != tnnNaoInformado, "cNaoNIF");
   se(!Trim(Identificacao.CAEPF).empty(), "CAEPF");
   se(!Trim(Identificacao.InscricaoMunicipal).empty(), "IM");
+  se(Endereco && EnderecoInformado(*Endereco), "end");
   se(!Trim(Contato.Telefone).empty(), "fone");
   se(!Trim(Contato.Email).empty(), "email");
   return r;
 }
 
 bool TNFSeW_PadraoNacional::PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
-                                               const TContato& Contato) {
-  return !DadosDaPessoa(Identificacao, RazaoSocial, Contato).empty();
+                                               const TContato& Contato, const TEndereco* Endereco) {
+  return !DadosDaPessoa(Identificacao, RazaoSocial, Contato, Endereco).empty();
 }
 
 bool TNFSeW_PadraoNacional::EnderecoSemLocal(const TEndereco& Endereco, bool Exterior) {
@@ -170,39 +221,65 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
     r.push_back("nDPS: o número da DPS \"" + numero + "\" tem " + std::to_string(numero.size()) +
                 " dígitos; o leiaute aceita de 1 a 15 (sem zeros à esquerda)");
   const std::string versao = NaVersao(VersaoNFSe);
-  // A party the invoice states anything of is written, and its group requires the name;
-  // 1.01 requires the address's municipality or country besides its street.
+  // An address written abroad names its country: never "ZZ" for none.
+  auto pais = [&](const std::string& AGrupo, const std::string& AQuem, const TEndereco& AEndereco, bool AExterior) {
+    if (AEndereco.CodigoPais != 0 || EnderecoSemLocal(AEndereco, AExterior) ||
+        !EnderecoPessoaNoExterior(AEndereco, AExterior))
+      return;
+    r.push_back(AGrupo + "/end/endExt/cPais: o endereço do " + AQuem + " está no exterior (" +
+                PorQueNoExterior(AEndereco, AExterior) + ") e não tem país (CodigoPais), que o grupo endExt exige");
+  };
+  // A party the invoice states anything of (its address included) is written, and its
+  // group requires the name; 1.01 requires the address's municipality or country
+  // besides its street.
   auto pessoa = [&](const std::string& AGrupo, const std::string& AQuem, const TIdentificacao& AId,
                     const std::string& ARazaoSocial, const TContato& AContato, const TEndereco& AEndereco,
                     bool AExterior) {
-    const std::vector<std::string> dados = DadosDaPessoa(AId, ARazaoSocial, AContato);
+    const std::vector<std::string> dados = DadosDaPessoa(AId, ARazaoSocial, AContato, &AEndereco);
     if (dados.empty()) return;
-    if (Trim(ARazaoSocial).empty()) {
-      std::string lista;
-      for (const std::string& d : dados) lista += (lista.empty() ? "" : ", ") + d;
-      r.push_back(AGrupo + "/xNome: o " + AQuem + " informado (" + lista +
+    if (Trim(ARazaoSocial).empty())
+      r.push_back(AGrupo + "/xNome: o " + AQuem + " informado (" + Lista(dados) +
                   ") não tem nome (RazaoSocial); o nome é obrigatório no grupo " + AGrupo);
-    }
     if (!Leiaute100() && !Trim(AEndereco.Endereco).empty() && EnderecoSemLocal(AEndereco, AExterior))
       r.push_back(AGrupo + "/end/endNac/cMun: " + SemLocal("do " + AQuem, versao));
+    // The address is written when it names a place or its street.
+    if (!Trim(AEndereco.CodigoMunicipio).empty() || AEndereco.CodigoPais != 0 || !Trim(AEndereco.Endereco).empty())
+      pais(AGrupo, AQuem, AEndereco, AExterior);
   };
   pessoa("toma", "tomador", n.Tomador.IdentificacaoTomador, n.Tomador.RazaoSocial, n.Tomador.Contato,
          n.Tomador.Endereco, n.Tomador.TomadorExterior == snSim);
   pessoa("interm", "intermediário", n.Intermediario.Identificacao, n.Intermediario.RazaoSocial,
          n.Intermediario.Contato, n.Intermediario.Endereco, false);
-  if (!Leiaute100() && n.tpEmit != tePrestador && !Trim(n.Prestador.Endereco.Endereco).empty() &&
-      EnderecoSemLocal(n.Prestador.Endereco, false))
-    r.push_back("prest/end/endNac/cMun: " + SemLocal("do prestador", versao));
-  const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
-  for (int i = 0; !Leiaute100() && i < docs.Count(); ++i) {
-    const TInfoPessoa& f = docs.Items(i)->fornec;
-    if (!f.RazaoSocial.empty() && !Trim(f.Endereco.Endereco).empty() && EnderecoSemLocal(f.Endereco, false))
-      r.push_back(DocDedRed(i) + "/fornec/end/endNac/cMun: " + SemLocal("do fornecedor", versao));
+  if (n.tpEmit != tePrestador && !n.Prestador.Endereco.Endereco.empty()) {
+    if (!Leiaute100() && EnderecoSemLocal(n.Prestador.Endereco, false))
+      r.push_back("prest/end/endNac/cMun: " + SemLocal("do prestador", versao));
+    pais("prest", "prestador", n.Prestador.Endereco, false);
   }
+  const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
+  for (int i = 0; i < docs.Count(); ++i) {
+    const TInfoPessoa& f = docs.Items(i)->fornec;
+    if (f.RazaoSocial.empty()) continue;
+    if (!Leiaute100() && !Trim(f.Endereco.Endereco).empty() && EnderecoSemLocal(f.Endereco, false))
+      r.push_back(DocDedRed(i) + "/fornec/end/endNac/cMun: " + SemLocal("do fornecedor", versao));
+    if (!f.Endereco.CodigoMunicipio.empty() || f.Endereco.CodigoPais != 0 || !Trim(f.Endereco.Endereco).empty())
+      pais(DocDedRed(i) + "/fornec", "fornecedor", f.Endereco, false);
+  }
+  // The IBS/CBS recipient requires its name, and its address the municipality or the
+  // country (without them the address would be left out).
+  const TDadosdaPessoa& dest = n.IBSCBS.dest;
+  const std::vector<std::string> destinatario = DadosDoDestinatario(dest);
+  if (!Leiaute100() && Trim(dest.xNome).empty() && !destinatario.empty())
+    r.push_back("IBSCBS/dest/xNome: o destinatário informado (" + Lista(destinatario) +
+                ") não tem nome (xNome); o nome é obrigatório no grupo dest");
+  if (!Leiaute100() && !Trim(dest.xNome).empty() && dest.ender.endNac.cMun == 0 && dest.ender.endExt.cPais == 0 &&
+      std::find(destinatario.begin(), destinatario.end(), "end") != destinatario.end())
+    r.push_back("IBSCBS/dest/end/endNac/cMun: o endereço do destinatário não tem município (cMun) nem país (cPais), "
+                "e o grupo end leva um deles");
+  CodigosDoGrupo(r);
 
   ValoresForaDoEsquema(r);
   if (Leiaute100()) {
-    if (TemIBSCBS(n.IBSCBS))
+    if (TemIBSCBS(n.IBSCBS) || !destinatario.empty())
       r.push_back("IBSCBS: o grupo do IBS e da CBS não existe " + versao + " (só a partir da versão 1.01)");
     if (!cMotivoEmisTIToStr(n.cMotivoEmisTI).empty())
       r.push_back("cMotivoEmisTI: o motivo da emissão pelo tomador ou intermediário não existe " + versao +
@@ -271,6 +348,89 @@ void TNFSeW_PadraoNacional::ValoresForaDoEsquema(std::vector<std::string>& AR) c
                  "não foi informado (dest.xNome)");
 }
 
+void TNFSeW_PadraoNacional::CodigosDoGrupo(std::vector<std::string>& AR) const {
+  const TNFSe& n = *NFSe;
+  const std::string versao = NaVersao(VersaoNFSe);
+  // A required code nobody stated is never written as a statement.
+  auto exigido = [&AR](bool ANaoInformado, const std::string& ACaminho, const std::string& AQue,
+                       const std::string& AGrupo) {
+    if (ANaoInformado)
+      AR.push_back(ACaminho + ": " + AQue + " não foi informado; o leiaute nacional o exige no grupo " + AGrupo);
+  };
+  // A value is written with the code its version gives it, or not at all.
+  auto semCodigo = [&AR, &versao](const std::string& ACodigo, const std::string& ACaminho, const std::string& AQue) {
+    if (ACodigo.empty()) AR.push_back(ACaminho + ": " + AQue + " não tem código " + versao);
+  };
+
+  exigido(!n.subst.chSubstda.empty() && n.subst.cMotivo == cmNenhum, "subst/cMotivo",
+          "o motivo da substituição (cMotivo)", "subst");
+
+  const TValores& v = n.Servico.Valores;
+  if (v.AliquotaDeducoes <= 0 && v.ValorDeducoes <= 0)
+    for (int i = 0; i < v.DocDeducao.Count(); ++i)
+      exigido(v.DocDeducao.Items(i)->tpDedRed == drNenhum, DocDedRed(i) + "/tpDedRed",
+              "o tipo da dedução ou redução (tpDedRed)", "docDedRed");
+
+  const TtribMun& t = v.tribMun;
+  semCodigo(tribISSQNToStr(t.tribISSQN, VersaoNFSe), "tribMun/tribISSQN", "a tributação do ISSQN informada");
+  exigido(!t.nProcesso.empty() && t.tpSusp == tsNenhum, "tribMun/exigSusp/tpSusp",
+          "o tipo da suspensão da exigibilidade (tpSusp)", "exigSusp");
+  if (Leiaute100() && !t.nBM.empty()) {
+    exigido(t.tpBM == tbNenhum, "tribMun/BM/tpBM", "o tipo do benefício municipal (tpBM)", "BM");
+    if (t.tpBM != tbNenhum) semCodigo(tpBMToStr(t.tpBM, VersaoNFSe), "tribMun/BM/tpBM", "o tipo do benefício informado");
+  }
+
+  const TComExterior& c = n.Servico.comExt;
+  if (c.vServMoeda > 0) {
+    const auto modo = static_cast<size_t>(c.mdPrestacao);
+    semCodigo(mdPrestacaoToStr(c.mdPrestacao, VersaoNFSe), "comExt/mdPrestacao",
+              "o modo de prestação \"" +
+                  std::string(modo < std::size(kModosPrestacao) ? kModosPrestacao[modo] : std::string_view("?")) +
+                  "\"");
+  }
+  if (Leiaute100() && !n.Servico.Locacao.extensao.empty()) {
+    exigido(n.Servico.Locacao.categ == cNenhum, "lsadppu/categ", "a categoria do serviço (categ)", "lsadppu");
+    exigido(n.Servico.Locacao.objeto == oNenhum, "lsadppu/objeto", "o objeto da locação (objeto)", "lsadppu");
+  }
+  if (Leiaute100() && n.Servico.ExplRod.nEixos >= 1)
+    exigido(n.Servico.ExplRod.rodagem == trNenhum, "explRod/rodagem", "o tipo de rodagem (rodagem)", "explRod");
+
+  // The IBS/CBS group, where written, requires its operation indicator and its
+  // situation and classification.
+  if (!Leiaute100() && TemIBSCBS(n.IBSCBS)) {
+    const TIBSCBSDPS& g = n.IBSCBS;
+    const TgIBSCBS& trib = g.valores.trib.gIBSCBS;
+    exigido(Trim(g.cIndOp).empty(), "IBSCBS/cIndOp", "o indicador da operação (cIndOp)", "IBSCBS");
+    exigido(trib.CST == cstNenhum && Trim(trib.CSTOutro).empty(), "IBSCBS/valores/trib/gIBSCBS/CST",
+            "a situação tributária do IBS e da CBS (CST)", "gIBSCBS");
+    exigido(Trim(trib.cClassTrib).empty(), "IBSCBS/valores/trib/gIBSCBS/cClassTrib",
+            "a classificação tributária do IBS e da CBS (cClassTrib)", "gIBSCBS");
+    const TgTribRegular& regular = trib.gTribRegular;
+    if (regular.CSTReg != cstNenhum || !regular.CSTRegOutro.empty())
+      exigido(Trim(regular.cClassTribReg).empty(), "IBSCBS/valores/trib/gIBSCBS/gTribRegular/cClassTribReg",
+              "a classificação tributária regular (cClassTribReg)", "gTribRegular");
+  }
+}
+
+std::vector<std::string> TNFSeW_PadraoNacional::ConteudoNaoLevado() const {
+  if (!NFSe) throw EVexaNFSeException("TNFSeW_PadraoNacional: NFSe não informado");
+  std::vector<std::string> r;
+  auto pessoa = [&r](const std::string& AGrupo, const std::string& AQuem, const TIdentificacao& AId) {
+    if (const std::string ie = Trim(AId.InscricaoEstadual); !ie.empty())
+      r.push_back(AGrupo + "/IE: a inscrição estadual do " + AQuem +
+                  " não tem lugar no leiaute nacional e não é enviada [" + ie + "]");
+    if (const std::string doc = Trim(AId.DocEstrangeiro); !doc.empty())
+      r.push_back(AGrupo + "/DocEstrangeiro: o documento estrangeiro do " + AQuem +
+                  " não tem lugar no leiaute nacional (que leva o NIF) e não é enviado [" + doc + "]");
+    if (const std::string nif = Trim(AId.Nif); !nif.empty() && !Trim(AId.CpfCnpj).empty())
+      r.push_back(AGrupo + "/NIF: o NIF do " + AQuem +
+                  " não vai ao lado do CNPJ/CPF (o leiaute leva um dos dois) e não é enviado [" + nif + "]");
+  };
+  pessoa("toma", "tomador", NFSe->Tomador.IdentificacaoTomador);
+  pessoa("interm", "intermediário", NFSe->Intermediario.Identificacao);
+  return r;
+}
+
 void TNFSeW_PadraoNacional::AlertarSeNaoNumerico(std::string_view Tag, std::string_view Valor) {
   const std::string v = Trim(Valor);
   if (!v.empty() && !StrIsNumber(v)) wAlerta("#1", Tag, "", std::string(kConteudoInvalido) + " [" + v + "]");
@@ -293,10 +453,12 @@ bool TNFSeW_PadraoNacional::GerarXml() {
   ListaDeAlertas.clear();
   ListaDeErros.clear();
   Document().Clear();
-  for (const std::string& fora : ConteudoForaDoLeiaute()) {
-    const size_t p = fora.find(": ");
-    wAlerta("#1", fora.substr(0, p), "", fora.substr(p + 2));
-  }
+  auto alertar = [this](const std::string& ALinha) {
+    const size_t p = ALinha.find(": ");
+    wAlerta("#1", ALinha.substr(0, p), "", ALinha.substr(p + 2));
+  };
+  for (const std::string& fora : ConteudoForaDoLeiaute()) alertar(fora);
+  for (const std::string& ausente : ConteudoNaoLevado()) alertar(ausente);
 
   const std::string versao = VersaoNFSeToStr(VersaoNFSe);
   const TNFSe& n = *NFSe;
@@ -421,7 +583,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLRegimeTributacaoPre
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTomador() {
   const TDadosTomador& t = NFSe->Tomador;
-  if (!PessoaIdentificada(t.IdentificacaoTomador, t.RazaoSocial, t.Contato)) return nullptr;
+  if (!PessoaIdentificada(t.IdentificacaoTomador, t.RazaoSocial, t.Contato, &t.Endereco)) return nullptr;
   return GerarXMLPessoa("toma", t.IdentificacaoTomador, t.RazaoSocial, GerarXMLEnderecoTomador(), t.Contato, true);
 }
 
@@ -432,7 +594,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoTomador() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLIntermediario() {
   const TDadosIntermediario& i = NFSe->Intermediario;
-  if (!PessoaIdentificada(i.Identificacao, i.RazaoSocial, i.Contato)) return nullptr;
+  if (!PessoaIdentificada(i.Identificacao, i.RazaoSocial, i.Contato, &i.Endereco)) return nullptr;
   return GerarXMLPessoa("interm", i.Identificacao, i.RazaoSocial, GerarXMLEnderecoIntermediario(), i.Contato, true);
 }
 
@@ -472,7 +634,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoNacional(co
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLEnderecoExterior(const TEndereco& Endereco) {
   auto r = CreateElement("endExt");
-  r->AppendChild(AddNode(tcStr, "#1", "cPais", 2, 2, 1, CodIBGEPaisToSiglaISO2(Endereco.CodigoPais)));
+  // No country is no country: never "ZZ" (and the provider sends no such DPS).
+  const std::string pais = Endereco.CodigoPais != 0 ? CodIBGEPaisToSiglaISO2(Endereco.CodigoPais) : std::string();
+  r->AppendChild(AddNode(tcStr, "#1", "cPais", 2, 2, 1, pais));
   AnexarEnderecoExterior(*r, Endereco.CEP, Endereco.xMunicipio, Endereco.UF);
   return r;
 }
@@ -522,7 +686,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLComercioExterior() 
   const TComExterior& c = NFSe->Servico.comExt;
   if (c.vServMoeda <= 0) return nullptr;
   auto r = CreateElement("comExt");
-  r->AppendChild(AddNode(tcStr, "#1", "mdPrestacao", 1, 1, 1, mdPrestacaoToStr(c.mdPrestacao)));
+  r->AppendChild(AddNode(tcStr, "#1", "mdPrestacao", 1, 1, 1, mdPrestacaoToStr(c.mdPrestacao, VersaoNFSe)));
   r->AppendChild(AddNode(tcStr, "#1", "vincPrest", 1, 1, 1, vincPrestToStr(c.vincPrest)));
   r->AppendChild(AddNode(tcInt, "#1", "tpMoeda", 3, 3, 1, c.tpMoeda));
   r->AppendChild(AddNode(tcDe2, "#1", "vServMoeda", 1, 15, 1, c.vServMoeda));
@@ -759,7 +923,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacao() {
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLTributacaoMunicipal() {
   const TtribMun& t = NFSe->Servico.Valores.tribMun;
   auto r = CreateElement("tribMun");
-  r->AppendChild(AddNode(tcStr, "#1", "tribISSQN", 1, 1, 1, tribISSQNToStr(t.tribISSQN)));
+  r->AppendChild(AddNode(tcStr, "#1", "tribISSQN", 1, 1, 1, tribISSQNToStr(t.tribISSQN, VersaoNFSe)));
   if (t.cPaisResult > 0)
     r->AppendChild(AddNode(tcStr, "#1", "cPaisResult", 2, 2, 1, CodIBGEPaisToSiglaISO2(t.cPaisResult)));
   auto imunidade = [&] {
@@ -788,7 +952,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLBeneficioMunicipal(
   const TtribMun& t = NFSe->Servico.Valores.tribMun;
   if (t.nBM.empty()) return nullptr;
   auto r = CreateElement("BM");
-  if (Leiaute100()) r->AppendChild(AddNode(tcStr, "#1", "tpBM", 1, 1, 1, tpBMToStr(t.tpBM)));
+  if (Leiaute100()) r->AppendChild(AddNode(tcStr, "#1", "tpBM", 1, 1, 1, tpBMToStr(t.tpBM, VersaoNFSe)));
   r->AppendChild(AddNode(tcStr, "#1", "nBM", 14, 14, 1, t.nBM));
   if (t.vRedBCBM > 0)
     r->AppendChild(AddNode(tcDe2, "#1", "vRedBCBM", 1, 15, 1, t.vRedBCBM));

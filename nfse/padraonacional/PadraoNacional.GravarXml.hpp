@@ -67,14 +67,19 @@ public:
   // all digits (the schema's pattern [1-9][0-9]{0,14}); anything else as given.
   static std::string NumeroDPS(std::string_view ANumero);
   // The elements a party states, in the DPS's names: "xNome", "CNPJ/CPF", "NIF",
-  // "cNaoNIF" (other than 0, not informed), "CAEPF", "IM", "fone", "email".
+  // "cNaoNIF" (other than 0, not informed), "CAEPF", "IM", "end" (an address that names
+  // a place, when Endereco is given: EnderecoInformado), "fone", "email".
   static std::vector<std::string> DadosDaPessoa(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
-                                                const TContato& Contato);
-  // Whether the invoice states anything of a party (DadosDaPessoa). Such a taker or
-  // intermediary is written ("toma", "interm"), never left out; without its name the
-  // provider refuses it (ConteudoForaDoLeiaute).
+                                                const TContato& Contato, const TEndereco* Endereco = nullptr);
+  // Whether the invoice states anything of a party (DadosDaPessoa, its address
+  // included). Such a taker or intermediary is written ("toma", "interm"), never left
+  // out; without its name the provider refuses it (ConteudoForaDoLeiaute).
   static bool PessoaIdentificada(const TIdentificacao& Identificacao, const std::string& RazaoSocial,
-                                 const TContato& Contato);
+                                 const TContato& Contato, const TEndereco* Endereco = nullptr);
+  // Whether an address names a place: its street, district, CEP, city name or a
+  // municipality code (not 0) is filled. A number, UF or country alone does not (callers
+  // fill them in for a taker nobody identified).
+  static bool EnderecoInformado(const TEndereco& Endereco);
   // Whether a party's address names no place: no municipality, no country, and nothing
   // that marks it abroad (Exterior, the UF "EX"). Its "end" then has neither "endNac" nor
   // "endExt", which only version 1.00 takes.
@@ -94,9 +99,19 @@ public:
   // country, the values the official schema or the service refuses (ValoresForaDoEsquema)
   // and, naming the version, the IBS/CBS group and cMotivoEmisTI in 1.00, lsadppu and
   // explRod in 1.01, a construction work with only its inscImobFisc in 1.01, a special
-  // regime without a code of the version. Empty when the invoice fits its version.
-  // Needs NFSe and the provider.
+  // regime without a code of the version; a required code of a group written that the
+  // invoice does not state, or whose value has no code in the version (CodigosDoGrupo);
+  // a party given by its address alone (toma, interm), an IBS/CBS recipient ("dest")
+  // stated without its name or with an address that names no place, a party's address
+  // abroad without its country ("<group>/end/endExt/cPais", never written "ZZ").
+  // Empty when the invoice fits its version. Needs NFSe and the provider.
   std::vector<std::string> ConteudoForaDoLeiaute() const;
+  // What the invoice states of a party that the layout has no room for and that the
+  // DPS therefore does not carry, one alert line each, "<element>: <reason>": the
+  // state registration (IE) and the foreign document (DocEstrangeiro) of the taker and
+  // of the intermediary, and their NIF beside a CPF/CNPJ (the layout takes one of
+  // them). GerarXml gives them as alerts; nothing is refused for them.
+  std::vector<std::string> ConteudoNaoLevado() const;
   // The paths ("infDPS/toma/end/endNac/CEP") of the elements of a DPS text that hold
   // nothing, neither an element nor text: no type of the national schemas takes an
   // empty value, nor a group no children. A text that is not XML raises.
@@ -238,6 +253,13 @@ private:
   // nNFSeMun 15, nNFS 7, modNFS 15), an unconditional discount above the service value,
   // and, where the IBS/CBS group is written, indDest 1 without the recipient ("dest").
   void ValoresForaDoEsquema(std::vector<std::string>& AR) const;
+  // The codes of the groups the DPS writes, into AR as ConteudoForaDoLeiaute gives them:
+  // a required code the invoice does not state (subst/cMotivo, a deduction document's
+  // tpDedRed, exigSusp/tpSusp, the 1.00 BM/tpBM, lsadppu's categ and objeto, explRod's
+  // rodagem; the IBS/CBS group's cIndOp, CST and cClassTrib and, with the regular
+  // taxation, its cClassTribReg), and a value that has no code in the version
+  // (tribISSQN, tpBM, mdPrestacao: tribISSQNToStr and the like with the version).
+  void CodigosDoGrupo(std::vector<std::string>& AR) const;
   // The alert "Conteúdo inválido [<value>]" for Tag when the trimmed value is not all digits.
   void AlertarSeNaoNumerico(std::string_view Tag, std::string_view Valor);
 };

@@ -15,13 +15,6 @@ namespace vexa {
 
 namespace {
 
-// A code of a table-style conversion; a text outside the table gives its first value.
-template <class T>
-T Codigo(T (*Converter)(bool&, std::string_view), std::string_view Texto) {
-  bool ok = false;
-  return Converter(ok, Texto);
-}
-
 // A date (dd/mm/yyyy) or date-time (yyyy-mm-ddThh:nn:ss, or dd/mm/yyyy hh:nn:ss); 0 -
 // no date - for an empty or unreadable text.
 TDateTime DataIni(const std::string& Texto) {
@@ -112,9 +105,9 @@ void TNFSeR_PadraoNacional::LerINIIdentificacaoNFSe(const TMemIniFile& AINIRec) 
   i.xTribMun = s.Texto("xTribMun");
   i.xNBS = s.Texto("xNBS");
   i.verAplic = s.Texto("verAplic");
-  i.ambGer = Codigo(StrToambGer, s.Texto("ambGer"));
-  i.tpEmis = Codigo(StrTotpEmis, s.Texto("tpEmis"));
-  i.procEmi = Codigo(StrToprocEmis, s.Texto("procEmi"));
+  i.ambGer = LerCodigo(StrToambGer, "ambGer", s.Texto("ambGer"));
+  i.tpEmis = LerCodigo(StrTotpEmis, "tpEmis", s.Texto("tpEmis"));
+  i.procEmi = LerCodigo(StrToprocEmis, "procEmi", s.Texto("procEmi"));
   i.cStat = s.Inteiro("cStat");
   i.dhProc = DataIni(s.Texto("dhProc"));
   i.nDFSe = s.Texto("nDFSe");
@@ -179,7 +172,7 @@ void TNFSeR_PadraoNacional::LerINIIdentificacaoRps(const TMemIniFile& AINIRec) {
   const std::string competencia = s.Texto("Competencia");
   if (!competencia.empty()) n.Competencia = DataIni(competencia);
   n.verAplic = s.Texto("verAplic", "VexaNFSeX-1.00");
-  n.tpEmit = Codigo(StrTotpEmit, s.Texto("tpEmit", "1"));
+  n.tpEmit = LerCodigo(StrTotpEmit, "tpEmit", s.Texto("tpEmit", "1"));
   n.cMotivoEmisTI = StrTocMotivoEmisTI(s.Texto("cMotivoEmisTI"));
 }
 
@@ -188,7 +181,7 @@ void TNFSeR_PadraoNacional::LerININFSeSubstituicao(const TMemIniFile& AINIRec) {
   if (!s.Existe()) return;
   TSubstituicao& sb = NFSeIni().subst;
   sb.chSubstda = s.Texto("chSubstda");
-  sb.cMotivo = Codigo(StrTocMotivo, s.Texto("cMotivo"));
+  sb.cMotivo = LerCodigo(StrTocMotivo, "cMotivo", s.Texto("cMotivo"), cmNenhum);
   sb.xMotivo = RestaurarQuebras(s.Texto("xMotivo"));
 }
 
@@ -199,7 +192,7 @@ void TNFSeR_PadraoNacional::LerINIPessoa(const TMemIniFile& AINIRec, const std::
   Identificacao.CpfCnpj = s.Texto(ChaveDocumento);
   Identificacao.InscricaoMunicipal = s.Texto("InscricaoMunicipal");
   Identificacao.Nif = s.Texto("NIF");
-  Identificacao.cNaoNIF = Codigo(StrToNaoNIF, s.Texto("cNaoNIF", "0"));
+  Identificacao.cNaoNIF = LerCodigo(StrToNaoNIF, "cNaoNIF", s.Texto("cNaoNIF", "0"));
   Identificacao.CAEPF = s.Texto("CAEPF");
   RazaoSocial = s.Texto("RazaoSocial");
   Endereco.CodigoMunicipio = s.Texto("CodigoMunicipio");
@@ -221,9 +214,10 @@ void TNFSeR_PadraoNacional::LerINIDadosPrestador(const TMemIniFile& AINIRec) {
   TNFSe& n = NFSeIni();
   TDadosPrestador& p = n.Prestador;
   LerINIPessoa(AINIRec, "Prestador", "CNPJ", p.IdentificacaoPrestador, p.RazaoSocial, p.Endereco, p.Contato);
-  n.OptanteSN = Codigo(StrToOptanteSN, s.Texto("opSimpNac", "2"));
+  n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", s.Texto("opSimpNac", "2"));
+  // A code outside the table states nothing: not stated, with an alert, as from XML.
   const std::string regime = s.Texto("RegimeApuracaoSN");
-  if (!regime.empty()) n.RegimeApuracaoSN = Codigo(StrToRegimeApuracaoSN, regime);
+  if (!regime.empty()) n.RegimeApuracaoSN = LerCodigo(StrToRegimeApuracaoSN, "RegimeApuracaoSN", regime, raNenhum);
   bool ok = false;
   n.RegimeEspecialTributacao = ProvedorIni().StrToRegimeEspecialTributacao(ok, s.Texto("Regime", "0"));
 }
@@ -296,9 +290,9 @@ void TNFSeR_PadraoNacional::LerINIRodoviaria(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "Rodoviaria");
   if (!s.Existe()) return;
   TExplRod& r = NFSeIni().Servico.ExplRod;
-  r.categVeic = Codigo(StrTocategVeic, s.Texto("categVeic", "00"));
+  r.categVeic = LerCodigo(StrTocategVeic, "categVeic", s.Texto("categVeic", "00"));
   r.nEixos = s.Inteiro("nEixos");
-  r.rodagem = Codigo(StrTorodagem, s.Texto("rodagem", "1"));
+  r.rodagem = LerCodigo(StrTorodagem, "rodagem", s.Texto("rodagem"), trNenhum);
   r.sentido = s.Texto("sentido");
   r.placa = s.Texto("placa");
   r.codAcessoPed = s.Texto("codAcessoPed");
@@ -339,7 +333,7 @@ void TNFSeR_PadraoNacional::LerINIDocumentosDeducoes(const TMemIniFile& AINIRec)
     d.chNFe = s.Texto("chNFe");
     d.nDocFisc = s.Texto("nDocFisc");
     d.nDoc = s.Texto("nDoc");
-    d.tpDedRed = Codigo(StrTotpDedRed, s.Texto("tpDedRed", "1"));
+    d.tpDedRed = LerCodigo(StrTotpDedRed, "tpDedRed", s.Texto("tpDedRed"), drNenhum);
     d.xDescOutDed = s.Texto("xDescOutDed");
     d.dtEmiDoc = DataIni(s.Texto("dtEmiDoc"));
     d.vDedutivelRedutivel = s.Valor("vDedutivelRedutivel");

@@ -19,6 +19,13 @@ std::string IdDoElemento(const TVexaXmlNode& ANode) {
   return OnlyNumber(ObterConteudoTag(ANode.Attributes().Items("Id")));
 }
 
+// The layout version a DPS element states ("versao"), else ASenao.
+TVersaoNFSe VersaoDoElemento(const TVexaXmlNode& ANode, TVersaoNFSe ASenao) {
+  bool ok = false;
+  const TVersaoNFSe v = StrToVersaoNFSe(ok, Trim(ObterConteudoTag(ANode.Attributes().Items("versao"))));
+  return ok ? v : ASenao;
+}
+
 // Whether Texto holds Linha as a line of its own (followed by its end or a line break).
 bool TemLinha(const std::string& Texto, const std::string& Linha) {
   for (size_t p = Texto.find(Linha); p != std::string::npos; p = Texto.find(Linha, p + 1)) {
@@ -201,6 +208,8 @@ void TNFSeR_PadraoNacional::CalcularValoresDerivados(TValores& v) {
 void TNFSeR_PadraoNacional::LerXMLinfDPS(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "infDPS");
   if (!no) return;
+  // Its codes are those of its own version.
+  FVersaoDPS = VersaoDoElemento(*ANode, FPAOwner()->GetConfigGeral().Versao);
   TNFSe& n = *NFSe;
   n.InfID.ID = IdDoElemento(*no);
   n.DataEmissao = LerData(no, "dhEmi", tcDatHor);
@@ -235,7 +244,7 @@ void TNFSeR_PadraoNacional::LerXMLSubstituicao(const TVexaXmlNode* ANode) {
   TNFSe& n = *NFSe;
   TSubstituicao& s = n.subst;
   s.chSubstda = LerStr(no, "chSubstda");
-  s.cMotivo = LerCodigo(StrTocMotivo, "cMotivo", LerStr(no, "cMotivo"));
+  s.cMotivo = LerCodigo(StrTocMotivo, "cMotivo", LerStr(no, "cMotivo"), cmNenhum);
   s.xMotivo = LerStr(no, "xMotivo");
   n.NfseSubstituida = Copy(s.chSubstda, 24, 13);
   // Once: the same document read again leaves the note as it was.
@@ -384,8 +393,9 @@ void TNFSeR_PadraoNacional::LerXMLComercioExterior(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "comExt");
   if (!no) return;
   TComExterior& c = NFSe->Servico.comExt;
-  c.mdPrestacao = LerCodigo(StrTomdPrestacao, "mdPrestacao", LerStr(no, "mdPrestacao"));
-  c.vincPrest = LerCodigo(StrTovincPrest, "vincPrest", LerStr(no, "vincPrest"));
+  c.mdPrestacao = LerCodigo([this](bool& ok, std::string_view s) { return StrTomdPrestacao(ok, s, FVersaoDPS); },
+                            "mdPrestacao", LerStr(no, "mdPrestacao"), mpDesconhecido);
+  c.vincPrest = LerCodigo(StrTovincPrest, "vincPrest", LerStr(no, "vincPrest"), vpDesconhecido);
   c.tpMoeda = LerInt(no, "tpMoeda");
   c.vServMoeda = LerDec(no, "vServMoeda");
   c.mecAFComexP = LerCodigo(StrTomecAFComexP, "mecAFComexP", LerStr(no, "mecAFComexP"));
@@ -400,8 +410,8 @@ void TNFSeR_PadraoNacional::LerXMLLocacaoSubLocacao(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* no = Filho(ANode, "lsadppu");
   if (!no) return;
   TLocacao& l = NFSe->Servico.Locacao;
-  l.categ = LerCodigo(StrTocateg, "categ", LerStr(no, "categ"));
-  l.objeto = LerCodigo(StrToobjeto, "objeto", LerStr(no, "objeto"));
+  l.categ = LerCodigo(StrTocateg, "categ", LerStr(no, "categ"), cNenhum);
+  l.objeto = LerCodigo(StrToobjeto, "objeto", LerStr(no, "objeto"), oNenhum);
   l.extensao = LerStr(no, "extensao");
   l.nPostes = LerInt(no, "nPostes");
 }
@@ -448,7 +458,7 @@ void TNFSeR_PadraoNacional::LerXMLExploracaoRodoviaria(const TVexaXmlNode* ANode
   TExplRod& e = NFSe->Servico.ExplRod;
   e.categVeic = LerCodigo(StrTocategVeic, "categVeic", LerStr(no, "categVeic"));
   e.nEixos = LerInt(no, "nEixos");
-  e.rodagem = LerCodigo(StrTorodagem, "rodagem", LerStr(no, "rodagem"));
+  e.rodagem = LerCodigo(StrTorodagem, "rodagem", LerStr(no, "rodagem"), trNenhum);
   e.sentido = LerStr(no, "sentido");
   e.placa = LerStr(no, "placa");
   e.codAcessoPed = LerStr(no, "codAcessoPed");
@@ -515,7 +525,7 @@ void TNFSeR_PadraoNacional::LerXMLDocDeducoes(const TVexaXmlNode* ANode) {
     LerXMLNFNFS(Filho(doc, "NFNFS"), d);
     d.nDocFisc = LerStr(doc, "nDocFisc");
     d.nDoc = LerStr(doc, "nDoc");
-    d.tpDedRed = LerCodigo(StrTotpDedRed, "tpDedRed", LerStr(doc, "tpDedRed"));
+    d.tpDedRed = LerCodigo(StrTotpDedRed, "tpDedRed", LerStr(doc, "tpDedRed"), drNenhum);
     d.xDescOutDed = LerStr(doc, "xDescOutDed");
     d.dtEmiDoc = LerData(doc, "dtEmiDoc", tcDat);
     d.vDedutivelRedutivel = LerDec(doc, "vDedutivelRedutivel");
@@ -560,7 +570,8 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoMunicipal(const TVexaXmlNode* ANode)
   if (!no) return;
   TValores& v = NFSe->Servico.Valores;
   TtribMun& t = v.tribMun;
-  t.tribISSQN = LerCodigo(StrTotribISSQN, "tribISSQN", LerStr(no, "tribISSQN"));
+  t.tribISSQN = LerCodigo([this](bool& ok, std::string_view s) { return StrTotribISSQN(ok, s, FVersaoDPS); },
+                          "tribISSQN", LerStr(no, "tribISSQN"), tiOperacaoTributavel);
   t.cPaisResult = SiglaISO2ToCodIBGEPais(LerStr(no, "cPaisResult"));
   LerXMLBeneficioMunicipal(no);
   LerXMLExigibilidadeSuspensa(no);
@@ -586,9 +597,13 @@ void TNFSeR_PadraoNacional::LerXMLBeneficioMunicipal(const TVexaXmlNode* ANode) 
   const TVexaXmlNode* no = Filho(ANode, "BM");
   if (!no) return;
   TtribMun& t = NFSe->Servico.Valores.tribMun;
-  // Only version 1.00 of the layout states the kind of the benefit.
-  if (const TVexaXmlNode* tp = Filho(no, "tpBM"))
-    t.tpBM = LerCodigo(StrTotpBM, "tpBM", ObterConteudo(tp, tcStr).AsString());
+  // Only version 1.00 of the layout states the kind of the benefit; its "2" (redução da
+  // BC) is by amount or by percentage as the reduction element says.
+  if (const TVexaXmlNode* tp = Filho(no, "tpBM")) {
+    t.tpBM = LerCodigo([this](bool& ok, std::string_view s) { return StrTotpBM(ok, s, FVersaoDPS); }, "tpBM",
+                       ObterConteudo(tp, tcStr).AsString(), tbNenhum);
+    if (t.tpBM == tbReducaoBCperc && Filho(no, "vRedBCBM")) t.tpBM = tbReducaoBCvalor;
+  }
   t.nBM = LerStr(no, "nBM");
   t.vRedBCBM = LerDec(no, "vRedBCBM");
   t.pRedBCBM = LerDec(no, "pRedBCBM");

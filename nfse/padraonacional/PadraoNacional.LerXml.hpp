@@ -11,9 +11,10 @@
 //
 // The invoice is not cleared first. A group that is absent leaves its fields as they
 // were; a group that is present sets every field it carries, an absent child giving
-// the empty value of its kind (empty text, 0, the first code of its table). A code
-// outside its table never stops the reading: it gives the table's empty or first value
-// (or, for the IBS/CBS situation codes, is kept as text) and an alert in
+// the empty value of its kind (empty text, 0, "not stated" or the schema's "unknown"
+// code where the model has one, else the first code of its table). A code outside its
+// table never stops the reading: it gives that same value (or, for the IBS/CBS
+// situation codes, is kept as text) and an alert in
 // ListaDeAlertas naming the element and the text. The
 // exceptions: the provider's identification, name, address and contact are taken from
 // "prest" only where still empty, so that the issuer of an NFS-e ("emit") stands; a
@@ -23,7 +24,9 @@
 // leaves the invoice as the first read left it.
 //
 // Both layout versions are read: the event's "desc" / "id" of version 1.00 as well as
-// "xNome" / "idAtvEvt", and the benefit kind "tpBM" where the document has it.
+// "xNome" / "idAtvEvt", and the benefit kind "tpBM" where the document has it. The codes
+// whose meaning moved between the versions (tribISSQN, tpBM, mdPrestacao) are read with
+// the table of the DPS's own version (its "versao"; without one, the provider's).
 //
 // Every group reader takes the PARENT node and looks for its element among the
 // parent's direct children by local name (namespace prefix ignored); nothing is read
@@ -171,6 +174,8 @@ protected:
 
 private:
   std::string FpTipoXML;
+  // The layout version of the DPS being read.
+  TVersaoNFSe FVersaoDPS = ve101;
   // The sections from "IdentificacaoRps" to "totTrib", then the DPS's IBS/CBS.
   void LerINISecoesDPS(const TMemIniFile& AINIRec);
   // The issuer of infNFSe.emit copied onto Prestador (XML and INI alike).

@@ -42,6 +42,7 @@
 #include "VexaNFSeXProviderManager.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaWindow.hpp"
 #include "uPrincipal.hpp"
 
@@ -56,6 +57,10 @@ struct TSemPausa : IVexaSleeper {
 };
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The fourteen provider names the emitter serves.
+constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
+                                           "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
 
 void Rodar(const std::string& cmd) {
   std::string out;
@@ -201,17 +206,37 @@ struct TEmissor {
 
   std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
 
+  // A second program folder (another installation of the program on this machine) whose
+  // data-link file names this folder's database by its full path.
+  fs::path SegundaPasta() {
+    const fs::path outra = dir / "outro-programa";
+    if (fs::exists(outra)) return outra;
+    fs::copy(pasta, outra, fs::copy_options::recursive);
+    for (const char* arquivo : {"velmor.db", "velmor.db-journal", "velmor.db-wal", "velmor.db-shm"})
+      fs::remove(outra / arquivo);
+    fs::remove_all(outra / "velmor.db.travas");
+    testsupport::WriteFile(outra / "VELMOR.udl",
+                           "[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=" +
+                               (pasta / "velmor.db").string() + "\n");
+    return outra;
+  }
+  // Where the notes' locks of this folder's database are: beside its file.
+  fs::path PastaTravas() const { return pasta / "velmor.db.travas"; }
+
   // One run of `quorvane 1 <note> 0` headless by AJanela (the program's own main window
-  // when empty), its pauses through ASleeper (none when null); returns its exit code.
+  // when empty), its pauses through ASleeper (none when null), from the program folder
+  // APasta (this one's when empty); returns its exit code.
   template <class TJanela = quorvane::TfrmPrincipal>
-  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr, IVexaSleeper* ASleeper = nullptr) {
-    setenv("QUORVANE_HOME", pasta.c_str(), 1);
-    setenv("QUORVANE_CERT_STORE", (pasta / "certificados").c_str(), 1);
+  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr, IVexaSleeper* ASleeper = nullptr,
+               const fs::path& APasta = {}) {
+    const fs::path programa = APasta.empty() ? pasta : APasta;
+    setenv("QUORVANE_HOME", programa.c_str(), 1);
+    setenv("QUORVANE_CERT_STORE", (programa / "certificados").c_str(), 1);
     std::ostringstream out, err;
     TSemPausa sem;
     IVexaSleeper& pausas = ASleeper ? *ASleeper : sem;
     TConsoleWindow janela(out, err, pausas);
-    TJanela frm(janela, SystemClock(), pausas, pasta.string());
+    TJanela frm(janela, SystemClock(), pausas, programa.string());
     if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
     memo = janela.LogText();
@@ -728,8 +753,7 @@ TEST_P(PontaAPontaRecuperada, NoteEndsRecordedWithOneNfse) {
 // One entry per name and fault, so that ctest spreads them over its entries.
 INSTANTIATE_TEST_SUITE_P(
     Nomes, PontaAPontaRecuperada,
-    testing::Combine(testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
-                                     "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
+    testing::Combine(testing::ValuesIn(kNomesDoEmissor),
                      testing::Values(TFalhaEnvio::MortaAoEmitir, TFalhaEnvio::RetidaDuasExecucoes)),
     [](const testing::TestParamInfo<TFalhaDoNome>& i) {
       std::string nome;
@@ -1787,8 +1811,11 @@ TEST(PontaAPonta, PublicaLotSignedWithoutClientCertificate) {
 // ISSDSF: the DSF lot (signed, each RPS with the digest of its fixed-width text, which
 // the municipality recomputes) sent asynchronously, and the NFS-e taken from the query
 // by RPS that follows; a lot left pending is stored with its protocol and the next run
-// queries the note by RPS. Through the component: the refusal of an RPS whose digest
-// the municipality does not recompute, the NFS-e query and the cancellation.
+// queries the note by RPS; a note with deductions (a value, as the emitter's notes carry
+// them) is issued too, its RPS stating them as the digest counts them. Through the
+// component: an RPS whose services' value differs from its items and whose deductions
+// are a value has the digest of what it states (the municipality recomputes it), the
+// NFS-e query and the cancellation.
 TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
   if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proISSDSF, vexa::ve100))
     GTEST_SKIP() << "the ISSDSF family is not in this build";
@@ -1832,6 +1859,19 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
     EXPECT_EQ(consulta[0].rfind("/issdsf consultarNFSeRps " + cert + "assinaturas=1 -> emitida ", 0), 0u);
     EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
   }
+  {
+    TEmissor e("ISSDSF");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET ValorDeducoes = 20 WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    const auto diario = e.m.Diario(e.inicioDiario);
+    ASSERT_FALSE(diario.empty());
+    const std::regex enviado("^/issdsf enviar " + cert + "assinaturas=1 -> protocolo [0-9]+$");
+    EXPECT_TRUE(std::regex_match(diario[0], enviado)) << diario[0];
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_NE(n["XML"].find("<ValorDeduzir>20</ValorDeduzir>"), std::string::npos) << n["XML"];
+  }
 
   TMunicipio& m = TMunicipio::Get();
   m.Modo("emitir");
@@ -1862,15 +1902,12 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
     n.Servico.ItemServico.New()->ValorTotal = 150;
   };
   const size_t inicio = m.TamanhoDiario();
-  // The services' value differs from its items: the municipality's digest is another.
+  // The services' value differs from its items, the deductions are a value: the digest is
+  // of the items and the deduction the RPS states, as the municipality recomputes it.
   Nota("7701", 200);
+  c.NotasFiscais().Items(0)->NFSe().Servico.Valores.ValorDeducoes = 12.5;
   c.Emitir("91", vexa::meLoteSincrono, false);
-  {
-    const auto& erros = c.WebService().Emite().Erros();
-    ASSERT_EQ(erros.Count(), 1);
-    EXPECT_EQ(erros.Items(0).Codigo, "1206");
-    EXPECT_EQ(erros.Items(0).Correcao, "RPS 7701");
-  }
+  EXPECT_TRUE(c.WebService().Emite().Sucesso) << c.WebService().Emite().ArquivoRetorno;
   Nota("7702", 150);
   c.Emitir("92", vexa::meLoteSincrono, false);
   const auto& emite = c.WebService().Emite();
@@ -1894,7 +1931,7 @@ TEST(PontaAPonta, ISSDSFInvoiceIssuedAndPendingNoteQueriedByRps) {
 
   const auto diario = m.Diario(inicio);
   const std::vector<std::string> esperado = {
-      "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> recusado: assinatura do RPS 7701$",
+      "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> protocolo [0-9]+$",
       "^/issdsf enviarSincrono " + cert + "assinaturas=1 -> protocolo [0-9]+$",
       "^/issdsf consultarNota " + cert + "assinaturas=1 -> [0-9]+ nota\\(s\\)$",
       "^/issdsf cancelar " + cert + "assinaturas=1 -> cancelada " + numero + "$",
@@ -2139,6 +2176,122 @@ TEST_P(PontaAPontaNome, EveryProviderNameClosesWithOneSummary) {
   EXPECT_NE(entradas[0].find(e.CabecalhoLog(c.provedor) + "\n" + e.memo + "\n"), std::string::npos) << entradas[0];
 }
 
+// A note recorded as issued (status 4, its NFS-e) that something set back to "sent"
+// (status 2, its protocol and NFS-e kept): the next run asks the municipality, which
+// answers with the NFS-e the note holds, and records it again. Nothing is sent.
+TEST_P(PontaAPontaNome, RecordedNoteSetBackToSentIsRecordedAgainWithNothingSent) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e(GetParam().provedor);
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  const auto emitida = e.NotaDb();
+  ASSERT_EQ(emitida.at("SITUACAO_NFSE"), "4") << e.memo;
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2 WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(e.nota))});
+  const size_t inicio = e.m.TamanhoDiario();
+
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const auto diario = e.m.Diario(inicio);
+  EXPECT_EQ(Envios(diario), 0) << testing::PrintToString(diario);
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], emitida.at("NumeroNFSe"));
+  EXPECT_EQ(n["CodigoVerificacao"], emitida.at("CodigoVerificacao"));
+  EXPECT_EQ(e.memo.find(quorvane::kMsgNotaJaGravada), std::string::npos) << e.memo;
+}
+
+namespace {
+
+// The demo database as a management system that keeps Latin-1 texts has it: every text of
+// every table in ISO-8859-1, the note's taker a name with accents.
+constexpr const char* kTomadorLatin1 = "Jo\xE3o da Concei\xE7\xE3o";
+
+std::string Utf8ParaLatin1(const std::string& AUtf8) {
+  std::string r;
+  const std::u32string cps = vexa::Utf8ToCodePoints(AUtf8);
+  for (char32_t c : cps) {
+    if (c > 0xFF) throw std::runtime_error("no Latin-1 character: " + AUtf8);
+    r += static_cast<char>(c);
+  }
+  return r;
+}
+
+void BancoEmLatin1(TEmissor& e) {
+  auto db = e.Db();
+  for (const auto& tabela : db->Query("SELECT name FROM sqlite_master WHERE type = 'table'").Rows) {
+    const std::string t = tabela[0].AsString();
+    const TVexaDbResult linhas = db->Query("SELECT rowid AS QV_ROWID, * FROM " + t);
+    for (const auto& linha : linhas.Rows)
+      for (size_t c = 1; c < linhas.Columns.size(); ++c) {
+        const TVexaDbValue& v = linha[c];
+        if (v.kind() != TVexaDbValue::Kind::Text) continue;
+        const std::string texto = v.AsString();
+        const std::string latin1 = Utf8ParaLatin1(texto);
+        if (latin1 != texto)
+          db->Execute("UPDATE " + t + " SET " + linhas.Columns[c] + " = ? WHERE rowid = ?",
+                      {TVexaDbValue::Text(latin1), linha[0]});
+      }
+  }
+  db->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ? WHERE COD_NOTA_SERVICO = ?",
+              {TVexaDbValue::Text(kTomadorLatin1), TVexaDbValue::Integer(std::stoi(e.nota))});
+  db->Execute("UPDATE PESSOA SET NOME = ? WHERE COD_PESSOA = (SELECT COD_PESSOA FROM NOTA_SERVICO "
+              "WHERE COD_NOTA_SERVICO = ?)",
+              {TVexaDbValue::Text(kTomadorLatin1), TVexaDbValue::Integer(std::stoi(e.nota))});
+}
+
+// The text documents a run left in its folder (requests, answers, invoices, the note
+// document), and the documents it wrote back into the note.
+std::string DocumentosDaExecucao(TEmissor& e) {
+  std::string r;
+  for (const auto& f : fs::recursive_directory_iterator(e.pasta)) {
+    const std::string ext = f.path().extension().string();
+    if (f.is_regular_file() && (ext == ".xml" || ext == ".json" || ext == ".txt"))
+      r += testsupport::ReadFile(f.path()) + "\n";
+  }
+  auto n = e.NotaDb();
+  return r + n["XML"] + "\n" + n["XML_RETORNO"];
+}
+
+}  // namespace
+
+// A database whose texts are Latin-1: under the default setting (UTF-8) the note is
+// refused before anything is built, naming the note, the column and the setting, and
+// nothing changes or goes out; with the setting naming the code page, the note is issued
+// with every text as the database holds it, never a '?' in a character's place.
+TEST_P(PontaAPontaNome, LatinOneTextsAreRefusedUnderUtf8AndIssuedWholeUnderTheirCodePage) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e(GetParam().provedor);
+  BancoEmLatin1(e);
+  const std::string antes = e.Estado();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+  EXPECT_EQ(e.Estado(), antes);
+  EXPECT_NE(e.memo.find("não está em UTF-8, a codificação de textos do banco de dados"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("(nota " + e.nota + ", filial 1)"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("[BancoDados], chave Codificacao"), std::string::npos) << e.memo;
+  EXPECT_TRUE(std::regex_search(e.memo, std::regex("O texto da coluna [A-Za-z_]+ "))) << e.memo;
+  EXPECT_NE(e.memo.find("Nada foi enviado à prefeitura. A nota " + e.nota + " continua como estava."),
+            std::string::npos)
+      << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+
+  {
+    std::ofstream conf(e.pasta / "quorvane.conf", std::ios::app);
+    conf << "[BancoDados]\nCodificacao=ISO-8859-1\n";
+  }
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+  const std::string documentos = DocumentosDaExecucao(e);
+  // The taker's name as written (the layouts that fold accents or upper-case texts
+  // write it so), and nothing in the place of a character.
+  EXPECT_TRUE(std::regex_search(documentos, std::regex("(Jo|JO)(ã|a|Ã|A)(o|O) (da|DA) (Concei|CONCEI)(ç|c|Ç|C)(ã|a|Ã|A)(o|O)")))
+      << documentos;
+  EXPECT_FALSE(std::regex_search(documentos, std::regex("(Jo|JO)\\?(o|O)|Concei\\?|CONCEI\\?"))) << documentos;
+  // Every other text came through as the database holds it: no UTF-8 read as Latin-1.
+  EXPECT_EQ(documentos.find("\xC3\x83\xC2"), std::string::npos) << documentos;
+  EXPECT_TRUE(vexa::IsValidUtf8(e.NotaDb()["XML"] + e.NotaDb()["XML_RETORNO"]));
+}
+
 // One test per name, so that the runs spread over the test entries.
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitidos),
                          [](const testing::TestParamInfo<TNomeEmitido>& i) {
@@ -2180,11 +2333,11 @@ struct TExecucaoFilha {
   std::string banner, memo;
 };
 
-void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha) {
+void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha, const fs::path& APasta = {}) {
   std::cout.flush();
   AFilha.pid = fork();
   if (AFilha.pid == 0) {
-    const int rc = e.Executar<TJanelaLenta>();
+    const int rc = e.Executar<TJanelaLenta>(nullptr, nullptr, APasta);
     testsupport::WriteFile(AFilha.saida, e.banner + "\n" + e.memo);
     _exit(rc);
   }
@@ -2209,13 +2362,20 @@ std::string NomeDeTeste(const char* AProvedor) {
 
 }  // namespace
 
-class PontaAPontaConcorrente : public testing::TestWithParam<const char*> {};
+// Where the second run starts from: the same program folder, or another installation of
+// the program on the machine whose data-link file names the same SQLite database.
+enum class TPastaDaSegunda { Mesma, Outra };
+using TConcorrencia = std::tuple<const char*, TPastaDaSegunda>;
+class PontaAPontaConcorrente : public testing::TestWithParam<TConcorrencia> {};
 
 TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
   QV_REQUIRE_FAMILIAS();
-  TEmissor e(GetParam());
+  const char* provedor = std::get<0>(GetParam());
+  TEmissor e(provedor);
+  const fs::path pastaDaSegunda = std::get<1>(GetParam()) == TPastaDaSegunda::Outra ? e.SegundaPasta() : e.pasta;
   for (const int atraso : {0, 300}) {
-    SCOPED_TRACE(std::string(GetParam()) + ", the second run " + std::to_string(atraso) + " ms after the first");
+    SCOPED_TRACE(std::string(provedor) + ", the second run " + std::to_string(atraso) + " ms after the first, from " +
+                 pastaDaSegunda.string());
     if (atraso > 0) e.Renovar();
     TExecucaoFilha filhas[2];
     filhas[0].saida = e.dir / "primeira.txt";
@@ -2223,7 +2383,7 @@ TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
     IniciarFilha(e, filhas[0]);
     ASSERT_GT(filhas[0].pid, 0);
     if (atraso > 0) usleep(static_cast<useconds_t>(atraso) * 1000);
-    IniciarFilha(e, filhas[1]);
+    IniciarFilha(e, filhas[1], pastaDaSegunda);
     ASSERT_GT(filhas[1].pid, 0);
     for (auto& f : filhas) EsperarFilha(f);
     const auto diario = e.m.Diario(e.inicioDiario);
@@ -2251,15 +2411,19 @@ TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
     EXPECT_EQ(n["SITUACAO_NFSE"], "4") << emitiu.memo;
     EXPECT_EQ(n["NumeroNFSe"], emitidas[0]) << emitiu.memo;
     // Nothing of the note is locked any more.
-    EXPECT_TRUE(fs::is_empty(e.pasta / quorvane::kPastaTravas));
+    EXPECT_TRUE(fs::is_empty(e.PastaTravas()));
   }
 }
 
-// One test per name, so that the runs spread over the test entries.
-INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaConcorrente,
-                         testing::Values("BAUHAUS", "BETHA", "ISSDSF", "COPLAN", "IPM", "ISS.NET", "AssessorPublico",
-                                         "WEBISS", "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"),
-                         [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
+// One test per name and folder, so that the runs spread over the test entries.
+INSTANTIATE_TEST_SUITE_P(
+    Nomes, PontaAPontaConcorrente,
+    testing::Combine(testing::ValuesIn(kNomesDoEmissor),
+                     testing::Values(TPastaDaSegunda::Mesma, TPastaDaSegunda::Outra)),
+    [](const testing::TestParamInfo<TConcorrencia>& i) {
+      return NomeDeTeste(std::get<0>(i.param)) +
+             (std::get<1>(i.param) == TPastaDaSegunda::Outra ? "_OutraPasta" : "_MesmaPasta");
+    });
 
 // The installer's guide's schema table (docs/guia-de-instalacao.md, section 6.3), read
 // from the guide itself. For every row of each of the fourteen names, a note of the demo
@@ -2397,8 +2561,6 @@ std::vector<TLinhaSchemas> TabelaDeSchemasDoGuia() {
   return r;
 }
 
-constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
-                                           "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
 
 // Sets the catalogue section of the demo municipality of a family to a layout version
 // (that of the row), at the path where the test municipality speaks that version.

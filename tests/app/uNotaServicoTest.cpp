@@ -905,6 +905,8 @@ TEST(NotaServico, ComputedAmountsBelowZeroStopTheNote) {
       "Base de cálculo calculada da nota 5 negativa: -10,00 (valor dos serviços menos deduções e desconto "
       "incondicionado)";
   const std::string liquido = " (valor dos serviços menos retenções, ISS retido, deduções e descontos)";
+  // Where the deductions do not count, the message does not name them.
+  const std::string liquidoSemDeducoes = " (valor dos serviços menos retenções, ISS retido e descontos)";
   // Services 100, PIS 1, COFINS 2, the ISS withheld column 5, deductions 40 by default.
   const TCampos deducoesEDesconto{{"ValorDeducoes", TVexaDbValue::Float(60)},
                                   {"ValorDescontoIncondicionado", TVexaDbValue::Float(50)}};
@@ -925,8 +927,8 @@ TEST(NotaServico, ComputedAmountsBelowZeroStopTheNote) {
       {"AGILI", "N", deducoesEDesconto, ""},    // the base is the note's own (60)
       {"ISS.NET", "N", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -48,00" + liquido},
       {"PUBLICA", "N", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -43,00" + liquido},
-      {"WEBISS", "S", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -8,00" + liquido},
-      {"IPM", "N", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -8,00" + liquido},
+      {"WEBISS", "S", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -8,00" + liquidoSemDeducoes},
+      {"IPM", "N", descontoCondicionado, "Valor líquido calculado da nota 5 negativo: -8,00" + liquidoSemDeducoes},
       // Exactly zero is an amount.
       {"ISS.NET",
        "N",

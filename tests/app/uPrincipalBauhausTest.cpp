@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BaseGestaoTeste.hpp"
@@ -291,6 +292,19 @@ TEST(Bauhaus, NoteDocumentCases) {
     b.frm->pNotaBAUHAUS();
     EXPECT_EQ(b.frm->vInscricaoMunicipal, "0");
     EXPECT_NE(b.Documento().find("\"InscricaoMunicipal\": 0\n"), std::string::npos) << b.Documento();
+  }
+  {
+    // The taker's kind is the one its document states, whatever its person row says.
+    for (const auto& [tipo, documento, esperado] :
+         {std::tuple{"J", "123.456.789-09", "F"}, std::tuple{"F", "11.222.333/0001-81", "J"}}) {
+      TBauhaus b;
+      b.Nota(42, {{"CnpjTomador", TVexaDbValue::Text(documento)}});
+      b.base.Db().Execute(std::string("UPDATE PESSOA SET TIPO = '") + tipo + "'");
+      b.frm->DadosNota = std::make_unique<std::vector<std::string>>();
+      b.frm->pNotaBAUHAUS();
+      EXPECT_NE(b.Documento().find(std::string("\"TipoPessoa\": \"") + esperado + "\",\n"), std::string::npos)
+          << documento << "\n" << b.Documento();
+    }
   }
   {
     // The professional's note table.

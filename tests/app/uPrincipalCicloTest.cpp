@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -615,7 +616,7 @@ TEST(Ciclo, LogFileThatCannotBeWrittenIsSaidOnceAndTheOutcomeStands) {
     size_t vezes = 0;
     for (size_t p = log.find("arquivo de log"); p != std::string::npos; p = log.find("arquivo de log", p + 1)) ++vezes;
     EXPECT_EQ(vezes, 1u) << log;
-    EXPECT_NE(log.find("Não foi possível abrir o arquivo de log " + c.frm.ArquivoLog() + ": Is a directory"),
+    EXPECT_NE(log.find("Não foi possível abrir o arquivo de log " + c.frm.ArquivoLog() + ": é uma pasta"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
@@ -1334,6 +1335,20 @@ TEST(Ciclo, NotFoundForAnotherSpellingOfTheRpsIsNoAnswer) {
 
 // A send that failed before its request went out (a wrong certificate password, an
 // unknown authority, a schema missing) leaves the note as it was, and the log says so.
+namespace {
+
+// A run that stops before its send: nothing went out, and the note is as it was.
+void RodarSemEnviar(TCenario& c) {
+  const std::string antes = c.base.Estado();
+  bool enviada = false;
+  c.frm.aoEmitir = [&] { enviada = true; };
+  c.Rodar();
+  EXPECT_FALSE(enviada);
+  EXPECT_EQ(c.base.Estado(), antes);
+}
+
+}  // namespace
+
 TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
   const std::string nada = "Nada foi enviado à prefeitura. A nota 10 continua como estava.";
   {
@@ -1390,6 +1405,30 @@ TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
         << c.Log();
   }
   {
+    SCOPED_TRACE("amounts no invoice may carry: refused before the send's banner");
+    for (const char* provedor : {"COPLAN", "ISSDSF", "BAUHAUS"}) {
+      SCOPED_TRACE(provedor);
+      TCenario c(provedor);
+      c.base.Db().Execute("UPDATE NOTA_SERVICO SET ValorDeducoes = 150, ValorServicos = 100");
+      RodarSemEnviar(c);
+      EXPECT_NE(c.Log().find("maior que o valor dos serviços"), std::string::npos) << c.Log();
+      EXPECT_NE(c.Log().find(nada), std::string::npos) << c.Log();
+      EXPECT_EQ(c.out.str().find(quorvane::kBannerEnviandoRps), std::string::npos) << c.out.str();
+      EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro);
+    }
+  }
+  {
+    SCOPED_TRACE("the note's lock file cannot be made: said in Portuguese, nothing read or sent");
+    TCenario c("COPLAN");
+    // The lock folder's place is taken by a file.
+    testsupport::WriteFile(c.frm.PastaTravas(), "x");
+    RodarSemEnviar(c);
+    EXPECT_NE(c.Log().find("Não foi possível criar o arquivo de trava"), std::string::npos) << c.Log();
+    EXPECT_NE(c.Log().find("uma parte do caminho não é uma pasta"), std::string::npos) << c.Log();
+    EXPECT_NE(c.Log().find(nada), std::string::npos) << c.Log();
+    EXPECT_EQ(c.Log().find("Not a directory"), std::string::npos) << c.Log();
+  }
+  {
     SCOPED_TRACE("the request went out, then the run failed: the note waits");
     TCenario c("COPLAN");
     c.frm.aoEmitir = [] { throw vexa::EVexaException("Conexão perdida."); };
@@ -1399,4 +1438,115 @@ TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
               std::string::npos)
         << c.Log();
   }
+}
+
+// ---------------------------------------------------------------------------
+// A note recorded as issued stays recorded, whatever another run writes afterwards.
+
+// Another run recorded the NFS-e while this one waited for the answer of its own send
+// (two program folders, two machines): this run's protocol write leaves the note as the
+// other run left it.
+TEST(Ciclo, ProtocolWriteNeverLowersANoteAnotherRunRecorded) {
+  for (const char* provedor : {"ISSDSF", "ISS.NET", "WEBISS"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    std::string registrada;
+    c.frm.aoEmitir = [&] {
+      // The other run's record lands while this run's lot is processed.
+      c.base.Db().Execute(
+          "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 777, Assinatura = 'P-OUTRA', "
+          "CodigoVerificacao = 'C777'");
+      registrada = c.base.Estado();
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-ESTA";
+    };
+    c.Rodar();
+    EXPECT_EQ(c.base.Estado(), registrada) << c.Log();
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4");
+    EXPECT_EQ(n["NumeroNFSe"], "777");
+    EXPECT_EQ(n["Assinatura"], "P-OUTRA");
+    EXPECT_NE(c.Log().find("A nota 10 já está registrada como emitida (por outra execução do emissor): o protocolo "
+                           "P-ESTA desta execução não foi gravado"),
+              std::string::npos)
+        << c.Log();
+  }
+}
+
+// A note that holds its NFS-e but was set back to "sent" (status 2): its query answers
+// with the NFS-e it holds, and the run records it again (status 4) without sending. The
+// guard against an NFS-e recorded on another note does not take the note for another.
+TEST(Ciclo, RecordedNoteSetBackToSentEndsRecordedByItsQuery) {
+  for (const char* provedor : {"COPLAN", "ISSDSF", "FIORILLI", "IPM"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    c.base.Db().Execute(
+        "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NumeroNFSe = 2025000556, Assinatura = 'P-2', "
+        "CodigoVerificacao = 'C556', NUMERO_LOTE = 10");
+    bool enviada = false;
+    c.frm.aoEmitir = [&] { enviada = true; };
+    c.ConsultaPorRpsAcha("2025000556", "C556");
+    c.frm.aoConsultarLote = [&] {
+      auto& l = c.frm.VexaNFSeX1->WebService().ConsultaLoteRps();
+      l.Sucesso = true;
+      l.Protocolo = "P-2";
+      c.Emitida("2025000556", "C556");
+    };
+    c.Rodar();
+    EXPECT_FALSE(enviada);
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << c.Log();
+    EXPECT_EQ(n["NumeroNFSe"], "2025000556");
+    EXPECT_EQ(c.Log().find(quorvane::kMsgNotaJaGravada), std::string::npos) << c.Log();
+    EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+  }
+}
+
+// The answer states another NFS-e than the one the note holds: neither is lost, nothing
+// of the answer is recorded, and the run says which two.
+TEST(Ciclo, AnswerWithAnotherNfseNeverReplacesTheRecordedOne) {
+  TCenario c("COPLAN");
+  c.base.Db().Execute(
+      "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NumeroNFSe = 777, Assinatura = 'P-2', CodigoVerificacao = 'C777', "
+      "NUMERO_LOTE = 10");
+  c.ConsultaPorRpsAcha("888", "C888");
+  const std::string antes = c.base.Estado();
+  c.Rodar();
+  EXPECT_EQ(c.base.Estado(), antes);
+  EXPECT_NE(c.Log().find("A nota 10 já tem a NFS-e 777; a NFS-e 888 informada agora pela prefeitura não foi gravada"),
+            std::string::npos)
+      << c.Log();
+  EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+}
+
+// The notes' lock is where every run that uses the database looks: for an SQLite file,
+// beside the file as its real path names it, whichever program folder and whichever name
+// of the file (a link, a relative path) a run reaches it by.
+TEST(Ciclo, NoteLockOfAnSqliteDatabaseIsBesideItsFileForEveryProgramFolder) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir / "dados");
+  TBaseGestao base{dir / "dados/velmor.db"};
+  std::filesystem::create_directory_symlink(dir / "dados", dir / "atalho");
+  const std::vector<std::pair<std::string, std::string>> pastas = {
+      {"programa-a", "Provider=SQLite;Data Source=" + (dir / "dados/velmor.db").string()},
+      {"programa-b", "Provider=SQLite;Data Source=../atalho/velmor.db"},
+      {"programa-c", "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" +
+                         (dir / "atalho/velmor.db").string() + "\""}};
+  std::set<std::string> travas;
+  for (const auto& [pasta, conexao] : pastas) {
+    SCOPED_TRACE(pasta);
+    std::filesystem::create_directories(dir / pasta);
+    testsupport::WriteFile(dir / pasta / "VELMOR.udl", "[oledb]\n; Everything after this line is an OLE DB initstring\n" +
+                                                           conexao + "\n");
+    std::ostringstream out, err;
+    TFixedClock clock;
+    TRecordingSleeper sleeper;
+    TConsoleWindow janela{out, err, sleeper};
+    TJanelaRoteiro frm{janela, clock, sleeper, (dir / pasta).string() + "/"};
+    frm.FormCreate({"1", "10", "0"});
+    ASSERT_TRUE(frm.pConectBD()) << janela.LogText();
+    EXPECT_EQ(frm.PastaTravas(), (std::filesystem::canonical(dir / "dados") / "velmor.db.travas").string());
+    travas.insert(frm.ArquivoTravaNota());
+  }
+  EXPECT_EQ(travas.size(), 1u) << testing::PrintToString(travas);
 }

@@ -93,9 +93,10 @@ std::unique_ptr<TVexaJSONObject> TNFSeW_Bauhaus::GerarPrestador() {
 
 std::unique_ptr<TVexaJSONObject> TNFSeW_Bauhaus::GerarTomador() {
   const TDadosTomador& t = NFSe->Tomador;
-  const TTipoPessoa tipo = t.IdentificacaoTomador.Tipo;
+  const TIdentificacao& id = t.IdentificacaoTomador;
   auto o = std::make_unique<TVexaJSONObject>();
-  o->AddPair("TipoPessoa", tipo == tpPF ? "F" : tipo == tpPJforaPais ? "E" : "J");
+  // The kind the document states: a CPF is a person's whatever Tipo says.
+  o->AddPair("TipoPessoa", id.Tipo == tpPJforaPais ? "E" : id.PessoaFisica() ? "F" : "J");
   o->AddPair("NrDocumento", t.IdentificacaoTomador.CpfCnpj);
   o->AddPair("RazaoSocial", t.RazaoSocial);
   o->AddPair("Endereco", GerarTomadorEndereco());

@@ -9,6 +9,9 @@
 // that holds something else is written as 0; the provider refuses to send such an
 // invoice (CamposInteirosInvalidos).
 //
+// The taker's "TipoPessoa" is the kind its document states (TIdentificacao::PessoaFisica:
+// "F" for a CPF, "J" for a CNPJ, else by Tipo); "E" for a taker abroad.
+//
 // The invoice also goes out as INI text (GerarIni), in a short form of the family's own:
 // the RPS form for an RPS (tpXML txmlRPS), else the NFS-e form.
 #pragma once

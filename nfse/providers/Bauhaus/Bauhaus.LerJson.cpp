@@ -136,16 +136,15 @@ void TNFSeR_Bauhaus::LerTomador(TVexaJSONObject& ADados) {
   TDadosTomador& t = NFSe->Tomador;
   t.RazaoSocial = tomador->GetAsString("RazaoSocial");
   t.NomeFantasia = tomador->GetAsString("NomeFantasia");
-  const std::string documento = OnlyNumber(tomador->GetAsString("NrDocumento"));
+  const std::string documento = tomador->GetAsString("NrDocumento");
   const std::string tipo = tomador->GetAsString("TipoPessoa");
-  const bool juridica = tipo == "J" || tipo == "2";
+  bool juridica = false;
   if (tipo == "E") {
     // A taker abroad: its document is no CPF and keeps its digits as they are.
-    t.IdentificacaoTomador.CpfCnpj = documento;
+    t.IdentificacaoTomador.CpfCnpj = OnlyNumber(documento);
     t.IdentificacaoTomador.Tipo = tpPJforaPais;
   } else {
-    t.IdentificacaoTomador.CpfCnpj = PadLeft(documento, juridica ? 14 : 11, U'0');
-    if (!juridica) t.IdentificacaoTomador.Tipo = tpPF;
+    juridica = LerDocumentoTomadorJson(t.IdentificacaoTomador, documento, tipo);
   }
   LerEndereco(tomador->GetAsJSONObject("Endereco"), t.Endereco);
   LerContato(tomador->GetAsJSONObject("Contato"), t.Contato);

@@ -9,7 +9,9 @@
 //
 // Texts are read as they are (accents kept; a text that is not UTF-8 is read as
 // Windows-1252), so a document written, read and written again is the same. A taker of
-// kind "E" (abroad) is read back as such, its document digits kept as they are.
+// kind "E" (abroad) is read back as such, its document digits kept as they are; any
+// other taker is a person or a company as its CPF or CNPJ states it, its number kept
+// (LerDocumentoTomadorJson).
 //
 // LerIni reads the INI form of TNFSeW_Bauhaus::GerarIni back.
 #pragma once

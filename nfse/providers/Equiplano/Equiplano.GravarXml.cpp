@@ -67,7 +67,7 @@ bool TNFSeW_Equiplano::GerarXml() {
   const std::string numero = OnlyNumber(f.IdentificacaoRps.Numero);
   f.InfID.ID = numero + f.IdentificacaoRps.Serie;
 
-  n->AppendChild(AddNode(tcInt, kIDRps, "nrRps", 1, 15, kSempre, numero, "Numero do RPS"));
+  n->AppendChild(AddNode(tcInt64, kIDRps, "nrRps", 1, 15, kSempre, numero, "Numero do RPS"));
   n->AppendChild(AddNode(tcStr, kIDRps, "nrEmissorRps", 1, 1, kSempre, f.IdentificacaoRps.Serie, "Serie do RPS"));
   n->AppendChild(AddNode(tcDatHor, kIDRps, "dtEmissaoRps", 19, 19, kSempre, Data(f.DataEmissao),
                          "Data e Hora de Emissão"));

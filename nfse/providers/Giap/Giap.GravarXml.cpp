@@ -48,7 +48,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Giap::GerarDadosPrestador() {
   auto n = CreateElement("dadosPrestador");
   n->AppendChild(AddNode(tcDatVcto, "#1", "dataEmissao", 1, 21, 1, TVexaVariant::FromDateTime(NFSe->DataEmissaoRps), ""));
   n->AppendChild(AddNode(tcStr, "#1", "im", 1, 11, 1, NFSe->Prestador.IdentificacaoPrestador.InscricaoMunicipal, ""));
-  n->AppendChild(AddNode(tcInt, "#1", "numeroRps", 1, 11, 1, Digitos(NFSe->IdentificacaoRps.Numero), ""));
+  n->AppendChild(AddNode(tcInt64, "#1", "numeroRps", 1, 11, 1, Digitos(NFSe->IdentificacaoRps.Numero), ""));
   n->AppendChild(AddNode(tcStr, "#1", "loteRps", 1, 11, 0, NFSe->NumeroLote, ""));
   n->AppendChild(AddNode(tcStr, "#1", "numeroNota", 1, 11, 0, NFSe->Numero, ""));
   n->AppendChild(AddNode(tcStr, "#1", "codigoVerificacao", 1, 11, 0, NFSe->CodigoVerificacao, ""));

@@ -3,12 +3,14 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <vector>
 
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXConversao.TOM.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Math.hpp"
@@ -130,9 +132,18 @@ std::string TNFSeW_ISSDSF::TextoAssinatura() {
   return Poem_Zeros(f.Prestador.IdentificacaoPrestador.InscricaoMunicipal, 11) + PadRight(TextoEscrito(serie), 5) +
          Poem_Zeros(f.IdentificacaoRps.Numero, 12) +
          FormatDateTimeBr(f.DataEmissaoRps, "yyyymmdd") + FPAOwner()->TributacaoToStr(f.Servico.Tributacao) + " " +
-         FPSituacao + IssRetidoAssinatura(v.IssRetido) + ValorAssinatura(v.ValorServicos - v.ValorDeducoes) +
-         ValorAssinatura(v.ValorDeducoes) + Poem_Zeros(CodigoAtividade(f.Servico.CodigoCnae), 10) +
+         FPSituacao + IssRetidoAssinatura(v.IssRetido) +
+         ValorAssinatura(FPValoresEscritos.Servicos - FPValoresEscritos.Deducoes) +
+         ValorAssinatura(FPValoresEscritos.Deducoes) + Poem_Zeros(CodigoAtividade(f.Servico.CodigoCnae), 10) +
          Poem_Zeros(OnlyNumber(f.Tomador.IdentificacaoTomador.CpfCnpj), 14);
+}
+
+TNFSeW_ISSDSF::TValoresEscritos TNFSeW_ISSDSF::ValoresEscritos(const TVexaXmlNode* ADeducoes,
+                                                               const TVexaXmlNode* AItens) {
+  TValoresEscritos r;
+  for (const TVexaXmlNode* item : Filhos(AItens, "Item")) r.Servicos += LerDec(item, "ValorTotal");
+  for (const TVexaXmlNode* deducao : Filhos(ADeducoes, "Deducao")) r.Deducoes += LerDec(deducao, "ValorDeduzir");
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -161,12 +172,14 @@ bool TNFSeW_ISSDSF::GerarXml() {
   const auto& v = s.Valores;
   const auto& p = f.Prestador;
   const auto& t = f.Tomador;
+  // The elements after "Assinatura", which is the digest of what they state and comes
+  // first.
+  std::vector<std::unique_ptr<TVexaXmlNode>> elementos;
   auto add = [&](TVexaTipoCampo Tipo, const char* Tag, int16_t Min, int16_t Max, const TVexaVariant& Valor,
                  int16_t Ocorrencias = kSempre) {
-    n->AppendChild(AddNode(Tipo, kID, Tag, Min, Max, Ocorrencias, Valor));
+    elementos.push_back(AddNode(Tipo, kID, Tag, Min, Max, Ocorrencias, Valor));
   };
 
-  add(tcStr, "Assinatura", 1, 2000, CalcularAssinatura(TextoAssinatura()));
   add(tcStr, "InscricaoMunicipalPrestador", 1, 11, p.IdentificacaoPrestador.InscricaoMunicipal);
   add(tcStr, "RazaoSocialPrestador", 1, 120, p.RazaoSocial);
   add(tcStr, "TipoRPS", 1, 3, "RPS");
@@ -233,14 +246,33 @@ bool TNFSeW_ISSDSF::GerarXml() {
     add(tcStr, "MotCancelamento", 0, 80, f.MotivoCancelamento, kPreenchido);
   add(tcStr, "CPFCNPJIntermediario", 0, 14, OnlyNumber(f.Intermediario.Identificacao.CpfCnpj), kPreenchido);
 
-  if (s.Deducao.Count() > 0) n->AppendChild(GerarDeducoes());
-  n->AppendChild(GerarListaServicos());
+  std::unique_ptr<TVexaXmlNode> deducoes = GerarDeducoes();
+  std::unique_ptr<TVexaXmlNode> itens = GerarListaServicos();
+  // The amounts of the digest are those the document states: the items' and the
+  // deductions' as written, which a reader sums again.
+  FPValoresEscritos = ValoresEscritos(deducoes.get(), itens.get());
+  n->AppendChild(AddNode(tcStr, kID, "Assinatura", 1, 2000, kSempre, CalcularAssinatura(TextoAssinatura())));
+  for (auto& e : elementos) n->AppendChild(std::move(e));
+  n->AppendChild(std::move(deducoes));
+  n->AppendChild(std::move(itens));
   return true;
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_ISSDSF::GerarDeducoes() {
+  const auto& s = NFSe->Servico;
+  const auto& deducoes = s.Deducao;
+  if (deducoes.Count() == 0) {
+    if (EstaZerado(s.Valores.ValorDeducoes)) return nullptr;
+    // The deductions' value of an invoice without deduction items (the ABRASF way of
+    // stating them) is the one deduction the document states: by value, of no kind.
+    auto n = CreateElement("Deducoes");
+    TDeducaoCollectionItem valor;
+    valor.DeducaoPor = dpValor;
+    valor.ValorDeduzir = s.Valores.ValorDeducoes;
+    n->AppendChild(GerarDeducao(valor));
+    return n;
+  }
   auto n = CreateElement("Deducoes");
-  const auto& deducoes = NFSe->Servico.Deducao;
   for (int i = 0; i < deducoes.Count(); ++i) n->AppendChild(GerarDeducao(*deducoes[i]));
   if (deducoes.Count() > kMaxOcorrencias)
     wAlerta(kIDGrupo, "Deducao", "", std::string(ERR_MSG_MAIOR_MAXIMO) + std::to_string(kMaxOcorrencias));

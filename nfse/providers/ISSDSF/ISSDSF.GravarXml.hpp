@@ -3,12 +3,16 @@
 // children come always in the same order; "Deducoes" follows only when the invoice has
 // deductions, and "Itens" always: an invoice without service items (the ABRASF way of
 // describing a service) has its service written as the one item the lot schema requires
-// (the discrimination, quantity 1, the service value as unit and total value, taxable).
-// The provider puts these elements into its lot.
+// (the discrimination, quantity 1, the service value as unit and total value, taxable),
+// and one with a deductions' value but no deduction items (the ABRASF way again) has
+// that value written as its one deduction (by value, of no kind). The provider puts
+// these elements into its lot.
 //
 // "Assinatura" is not the RSA signature of the invoice: it is the lower-case hexadecimal
-// SHA-1 digest (40 characters) of a fixed-width text the municipality recomputes
-// (TextoAssinatura), taken over the text's Windows-1252 bytes.
+// SHA-1 digest (40 characters) of a fixed-width text the municipality recomputes from
+// the document (TextoAssinatura), taken over the text's Windows-1252 bytes. Its amounts
+// are those the document states: the sum of the items' "ValorTotal" and of the
+// deductions' "ValorDeduzir" as written, as the layout's own lots compute them.
 //
 // Decimals are written with '.' and whole values without decimals (150, 150.50,
 // "AliquotaAtividade" 2.5000). Municipalities go as their TOM codes ("CidadeTomador",
@@ -48,9 +52,10 @@ public:
   // the "SerieRPS" text written (5, blank-filled; the invoice's own series without
   // FPSerieEscritaNaAssinatura), the RPS number (12), the RPS date
   // "yyyymmdd", the taxation code and one blank, FPSituacao, "N" or "S" for the ISS
-  // withheld, the services less the deductions and the deductions (ValorAssinatura),
-  // the "CodigoAtividade" digits (10, zero-filled) and the taker's CPF/CNPJ digits (14,
-  // zero-filled, no indicator). Uses FPSituacao as GerarXml set it.
+  // withheld, the services less the deductions and the deductions the document states
+  // (ValorAssinatura of FPValoresEscritos), the "CodigoAtividade" digits (10,
+  // zero-filled) and the taker's CPF/CNPJ digits (14, zero-filled, no indicator). Uses
+  // FPSituacao and FPValoresEscritos as GerarXml set them.
   virtual std::string TextoAssinatura();
   // Lower-case hexadecimal SHA-1 of the Windows-1252 bytes of Texto (40 characters).
   static std::string CalcularAssinatura(std::string_view Texto);
@@ -82,6 +87,14 @@ public:
   };
   static TTelefone SepararTelefone(std::string_view Telefone);
 
+  // The amounts a written "RPS" states: its items' "ValorTotal" and its deductions'
+  // "ValorDeduzir", summed as they are written (and read).
+  struct TValoresEscritos {
+    double Servicos = 0;
+    double Deducoes = 0;
+  };
+  static TValoresEscritos ValoresEscritos(const TVexaXmlNode* ADeducoes, const TVexaXmlNode* AItens);
+
 protected:
   // Settings of the families that share this layout (ISSDSF's values by default; a
   // family's writer sets them in its Configuracao).
@@ -90,6 +103,8 @@ protected:
   // The series of the fixed-width text is the "SerieRPS" text written ("NF" when the
   // invoice has none); without it, the invoice's own series (blanks when it has none).
   bool FPSerieEscritaNaAssinatura = true;
+  // The amounts of the document GerarXml wrote.
+  TValoresEscritos FPValoresEscritos;
 
   // The text as a text element of this writer carries it (trimmed and filtered by the
   // options), so a fixed-width text describes the document and not the invoice.
@@ -100,7 +115,8 @@ protected:
   // provider's line-break text, which the reader turns back into CR LF.
   std::string ComQuebraDoProvedor(const std::string& Texto);
 
-  // "Deducoes" with one "Deducao" per deduction; more than 10 add one alert.
+  // "Deducoes" with one "Deducao" per deduction (without any, the deductions' value as
+  // one; nothing without that either); more than 10 add one alert.
   virtual std::unique_ptr<TVexaXmlNode> GerarDeducoes();
   virtual std::unique_ptr<TVexaXmlNode> GerarDeducao(const TDeducaoCollectionItem& ADeducao);
   // "Itens" with one "Item" per service item (without any, the service as one item);

@@ -258,7 +258,7 @@ void TVexaNFSeProviderISSMap::PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRps
 }
 
 void TVexaNFSeProviderISSMap::PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) {
-  const int32_t numero = Response.InfConsultaLinkNFSe().NumeroRps;
+  const int64_t numero = Response.InfConsultaLinkNFSe().NumeroRps;
   const std::string rps = numero > 0 ? std::to_string(numero) : Response.NumeroRps;
   if (FaltaValor(Response, {{rps, Cod102, Desc102}}) || !ConferirConfiguracao(Response, false)) return;
   FpMethod = "GET";
@@ -267,7 +267,7 @@ void TVexaNFSeProviderISSMap::PrepararConsultaLinkNFSe(TNFSeConsultaLinkNFSeResp
 
 std::string TVexaNFSeProviderISSMap::CartaCancelamento(const TCifraISSMap& ACifra, const std::string& ACNPJ,
                                                        const std::string& ATomador, const std::string& AChaveAcesso,
-                                                       const std::string& AMotivo, int ANumeroRps,
+                                                       const std::string& AMotivo, int64_t ANumeroRps,
                                                        const std::string& ASenha) {
   auto Campo = [](const char* ATag, const std::string& AValor) {
     return std::string("<") + ATag + ">" + EscaparTextoXml(AValor) + "</" + ATag + ">";

@@ -97,7 +97,7 @@ public:
   // reason, RPS number and password, each but the key enciphered with ACifra.
   static std::string CartaCancelamento(const TCifraISSMap& ACifra, const std::string& ACNPJ,
                                        const std::string& ATomador, const std::string& AChaveAcesso,
-                                       const std::string& AMotivo, int ANumeroRps, const std::string& ASenha);
+                                       const std::string& AMotivo, int64_t ANumeroRps, const std::string& ASenha);
 
   // The municipality's code at the service, text appended to the address by the next
   // client and its HTTP method.

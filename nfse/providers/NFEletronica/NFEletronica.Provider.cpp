@@ -181,9 +181,10 @@ void TVexaNFSeProviderNFEletronica::LerRespostaTexto(TNFSeWebserviceResponse& Re
 
 void TVexaNFSeProviderNFEletronica::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   const std::string R = "UploadArquivoResult";
-  int numero = 0;
+  // The answer is the NFS-e's number (64-bit: more than ten digits are a number too).
+  int64_t numero = 0;
   auto falha = [&](const std::string& Texto) {
-    numero = StrToIntDef(Texto, 0);
+    numero = StrToInt64Def(Texto, 0);
     return numero <= 0;
   };
   LerRespostaTexto(Response, R, falha, [&](const std::string& Texto, bool) {

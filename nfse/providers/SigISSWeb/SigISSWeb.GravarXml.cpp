@@ -70,7 +70,8 @@ void TNFSeW_SigISSWeb::GerarNotaFiscal(TVexaXmlNode& n) {
   Texto(n, "cnpj_cpf_prestador", 11, 14, f.Prestador.IdentificacaoPrestador.CpfCnpj);
   Texto(n, "exterior_dest", 1, 1, exterior ? "1" : "0");
   Texto(n, "cnpj_cpf_destinatario", 11, 14, exterior ? id.Nif : id.CpfCnpj);
-  Texto(n, "pessoa_destinatario", 1, 1, id.Tipo == tpPF ? "F" : "J");
+  // The kind the document states: a CPF is a person's whatever Tipo says.
+  Texto(n, "pessoa_destinatario", 1, 1, id.PessoaFisica() ? "F" : "J");
   Texto(n, "ie_destinatario", 1, 16, id.InscricaoEstadual);
   Texto(n, "im_destinatario", 1, 16, id.InscricaoMunicipal);
   Texto(n, "razao_social_destinatario", 1, 60, t.RazaoSocial);

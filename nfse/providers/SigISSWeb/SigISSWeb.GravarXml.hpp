@@ -4,7 +4,9 @@
 // construction address has a street, the intermediary block only when the
 // intermediary has a CPF/CNPJ. Amounts are written with a decimal comma
 // ("1500,50"), dates as "dd/mm/yyyy". A line break of the description is written as
-// the provider's line-break text ("|").
+// the provider's line-break text ("|"). The taker's "pessoa_destinatario" is the kind
+// its document states (TIdentificacao::PessoaFisica: "F" for a CPF, "J" for a CNPJ,
+// else by Tipo).
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,10 @@ void TNFSeR_SigISSWeb::LerTomador(const TVexaXmlNode* ANode) {
   const std::string exterior = LerStr(ANode, "exterior_dest");
   id.CpfCnpj = LerStr(ANode, "cnpj_cpf_destinatario");
   if (exterior == "0") {
-    id.Tipo = id.CpfCnpj.size() == 14 ? tpPJdoMunicipio : tpPF;
+    // The kind the document states: a CPF (11 digits) is a person's and a CNPJ (14) a
+    // company's; another number is of the kind "pessoa_destinatario" says.
+    id.Tipo = LerStr(ANode, "pessoa_destinatario") == "J" ? tpPJdoMunicipio : tpPF;
+    id.Tipo = id.PessoaFisica() ? tpPF : tpPJdoMunicipio;
   } else {
     id.Tipo = tpPJforaPais;
     // A taker abroad is written by its foreign number: kept there too, so that the

@@ -2,7 +2,9 @@
 // "<numero_nf>" is an NFS-e (the service's answer): the issuer, the taker, the values
 // with the derived totals, the status and the public link are read. Any other text is
 // an RPS as the family's writer makes it, construction and intermediary blocks
-// included. The provider's line-break text ("|") becomes CR LF in the description.
+// included. The provider's line-break text ("|") becomes CR LF in the description. A
+// taker in Brazil is a person or a company as its CPF or CNPJ states it, else as
+// "pessoa_destinatario" says.
 #pragma once
 
 #include "VexaNFSeXLerXml.hpp"

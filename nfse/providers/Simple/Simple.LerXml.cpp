@@ -26,7 +26,7 @@ void TNFSeR_Simple::LerXmlNfse(const TVexaXmlNode* ANode) {
   f.Numero = LerStr(ANode, "iNota");
   f.SeriePrestacao = LerStr(ANode, "sSerie");
   // An RPS (no NFS-e number yet: iNota 0) states the series of the RPS.
-  if (StrToIntDef(f.Numero, 0) == 0) f.IdentificacaoRps.Serie = f.SeriePrestacao;
+  if (StrToInt64Def(f.Numero, 0) == 0) f.IdentificacaoRps.Serie = f.SeriePrestacao;
   f.DataEmissao = LerData(ANode, "dDataEmissao", tcDatHor);
   f.Competencia = f.DataEmissao;
   f.CodigoVerificacao = LerStr(ANode, "sCodigoVerificador");

@@ -338,6 +338,28 @@ TEST_F(ProviderABRASFv1, LotQueryReadsEveryNfseShape) {
   EXPECT_EQ(Codigos(r), std::vector<std::string>{"X203"});
 }
 
+// The layout's RPS numbers have up to 15 digits: a lot query's NFS-e of RPS
+// 123456789012345 (and of 2147483648, one past the 32-bit range) lands in the invoice
+// sent from it, not in a second invoice.
+TEST_F(ProviderABRASFv1, LotQueryNFSeOfAFifteenDigitRpsLandsInItsInvoice) {
+  TNFSeConsultaLoteRpsResponse& r = c.WebService().ConsultaLoteRps();
+  for (const std::string rps : {"123456789012345", "2147483648"}) {
+    SCOPED_TRACE(rps);
+    c.NotasFiscais().Clear();
+    TNotaFiscal& enviada = Nota(rps);
+    Responder("<ConsultarLoteRpsResposta xmlns=\"" + kNs + "\"><SituacaoLoteRps>4</SituacaoLoteRps><ListaNfse>"
+              "<CompNfse>" + CompNfse("31", rps) + "</CompNfse></ListaNfse></ConsultarLoteRpsResposta>");
+    r.Clear();
+    r.Protocolo = "P77";
+    p->ConsultaLoteRps();
+    EXPECT_EQ(Codigos(r), std::vector<std::string>{});
+    EXPECT_EQ(r.NumeroRps, rps);
+    ASSERT_EQ(c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(c.NotasFiscais().Items(0), &enviada);
+    EXPECT_EQ(enviada.NFSe().Numero, "31");
+  }
+}
+
 // What the municipality sent comes back intact: escaped text read once, the NFS-e saved
 // as received with the answer's namespace declared on it, its signature verifying.
 TEST_F(ProviderABRASFv1, AnswerIsReadAndTheNFSeSavedAsReceived) {

@@ -779,6 +779,28 @@ TEST_F(ABRASFv2Provedor, LotQueryAnswers) {
   EXPECT_EQ(c.NotasFiscais().Items(0)->NFSe().Numero, "905");
 }
 
+// The layout's RPS numbers have up to 15 digits: a lot query's NFS-e of RPS
+// 123456789012345 (and of 2147483648, one past the 32-bit range) lands in the invoice
+// sent from it, not in a second invoice.
+TEST_F(ABRASFv2Provedor, LotQueryNFSeOfAFifteenDigitRpsLandsInItsInvoice) {
+  for (const std::string rps : {"123456789012345", "2147483648"}) {
+    SCOPED_TRACE(rps);
+    c.NotasFiscais().Clear();
+    TNotaFiscal& enviada = NovaNota(rps);
+    Responder(EnvelopeResposta("ConsultarLoteRps", "<ConsultarLoteRpsResposta><Situacao>4</Situacao><ListaNfse>" +
+                                                       CompNfse("901", "AB12", rps) +
+                                                       "</ListaNfse></ConsultarLoteRpsResposta>"));
+    c.ConsultarLoteRps("998877");
+    const TNFSeConsultaLoteRpsResponse& r = c.WebService().ConsultaLoteRps();
+    EXPECT_EQ(Codigos(r.Erros()), std::vector<std::string>{});
+    EXPECT_EQ(r.NumeroRps, rps);
+    ASSERT_EQ(c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(c.NotasFiscais().Items(0), &enviada);
+    EXPECT_EQ(enviada.NFSe().Numero, "901");
+    EXPECT_EQ(enviada.NFSe().IdentificacaoRps.Numero, rps);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Query by RPS
 

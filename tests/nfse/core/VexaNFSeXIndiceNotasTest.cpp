@@ -84,6 +84,50 @@ TEST_F(IndiceNotas, TheWholeRpsIdentificationFindsTheInvoiceOnce) {
   }
 }
 
+// As the services compare them: the series without its blanks and the case of its
+// letters, and a type that one side leaves unstated ("none") agreeing with any. Each case
+// is one invoice sent and one answer; what still differs keeps them apart.
+TEST_F(IndiceNotas, SeriesCaseAndBlanksAsideAndAnUnstatedTypeOnEitherSideMatch) {
+  struct Caso {
+    const char* nome;
+    std::string serieEnviada;
+    TTipoRPS tipoEnviado;
+    TRpsDaResposta resposta;
+    bool casa;
+  };
+  const std::vector<Caso> casos = {
+      {"sent a, answered A", "a", trRPS, ComTipo(Rps("15", "A"), trRPS), true},
+      {"sent A, answered a", "A", trRPS, Rps("15", "a"), true},
+      {"blanks and case", " nf ", trRPS, Rps("15", "NF "), true},
+      {"accented letters", "única", trRPS, Rps("15", "ÚNICA"), true},
+      {"digits with zeros", "001", trRPS, Rps("15", " 1 "), true},
+      {"another series", "a", trRPS, Rps("15", "B"), false},
+      {"type unstated on the invoice", "A", trNone, ComTipo(Rps("15", "A"), trNFConjugada), true},
+      {"type unstated in the answer", "A", trCupom, ComTipo(Rps("15", "A"), trNone), true},
+      {"type not given by the answer", "A", trCupom, Rps("15", "A"), true},
+      {"both types stated and different", "A", trRPS, ComTipo(Rps("15", "A"), trCupom), false},
+      {"type unstated, series differs", "A", trNone, ComTipo(Rps("15", "B"), trRPS), false},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    l.Clear();
+    TNotaFiscal* enviada = Nota("15", k.serieEnviada, "", "", k.tipoEnviado);
+    TIndiceNotas indice(l);
+    EXPECT_EQ(indice.PorRps(k.resposta), k.casa ? enviada : nullptr);
+  }
+}
+
+// The looser comparison still gives each invoice one NFS-e, and keeps apart what differs
+// in the provider: two NFS-e of RPS 15 "a" from two providers go to their own invoices.
+TEST_F(IndiceNotas, LooserSeriesAndTypeStillMatchEachInvoiceOnce) {
+  Nota("15", "a", "11222333000181", "", trNone);  // 0
+  Nota("15", "A", "44555666000172");              // 1
+  TIndiceNotas indice(l);
+  EXPECT_EQ(Posicao(indice.PorRps(ComTipo(Rps("15", "A", "44555666000172"), trRPS))), 1);
+  EXPECT_EQ(Posicao(indice.PorRps(ComTipo(Rps("15", "A", "11222333000181"), trRPS))), 0);
+  EXPECT_EQ(indice.PorRps(Rps("15", " A ")), nullptr);
+}
+
 TEST_F(IndiceNotas, SeriesAndProviderMatchAnyWhereOneSideStatesNone) {
   Nota("15", "", "");
   Nota("15", "A", "11222333000181");

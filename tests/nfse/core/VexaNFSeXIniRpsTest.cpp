@@ -807,6 +807,20 @@ TEST_F(IniRps, ReadingDefaultsAndRules) {
   EXPECT_EQ(outra.Prestador.Endereco.Bairro, "São José");
 }
 
+// A code outside its table states nothing: the withholding and the Simples regime are
+// read as not stated (never "1"), each with an alert naming the key and the text.
+TEST_F(IniRps, UnknownWithholdingAndRegimeCodesAreNotStated) {
+  auto r = TNFSeRClass::Criar<TNFSeRClass>(p);
+  r->NFSe = &nfse;
+  r->Relogio = &relogio;
+  r->Arquivo = "[Prestador]\nRegimeApuracaoSN=4\n[tribFederal]\nvPis=10\ntpRetPisCofins=10\n";
+  ASSERT_TRUE(r->LerIni());
+  EXPECT_EQ(RegimeApuracaoSNToStr(nfse.RegimeApuracaoSN), "");
+  EXPECT_EQ(tpRetPisCofinsToStr(nfse.Servico.Valores.tribFed.tpRetPisCofins), "");
+  EXPECT_EQ(r->ListaDeAlertas, (std::vector<std::string>{"Código desconhecido em RegimeApuracaoSN: \"4\"",
+                                                         "Código desconhecido em tpRetPisCofins: \"10\""}));
+}
+
 TEST_F(IniRps, OnlyRpsDocumentsAreReadByTheBase) {
   for (const char* tipo : {"NFSE", "rps"}) {
     TNFSe n;

@@ -178,6 +178,22 @@ TEST_F(NotasFiscais, IndexFollowsEveryChangeOfTheList) {
   EXPECT_EQ(l.Count(), 2000);
 }
 
+// RPS numbers of up to 15 digits (what the layouts allow) are numbers: found, sorted
+// and told apart beyond 2,147,483,647, not taken for 0 (the key of "not a number").
+TEST_F(NotasFiscais, RpsNumbersOfFifteenDigitsAreFoundAndSorted) {
+  TNotaFiscal* zero = Rps("abc");
+  TNotaFiscal* grande = Rps("123456789012345");
+  TNotaFiscal* limite = Rps("2147483648");
+  TNotaFiscal* pequeno = Rps("2147483647");
+  EXPECT_EQ(l.FindByRps("0123456789012345"), grande);
+  EXPECT_EQ(l.FindByRps("2147483648"), limite);
+  EXPECT_EQ(l.FindByRps("0"), zero);
+  EXPECT_EQ(l.FindByRps("123456789012346"), nullptr);
+  l.Sort(CompRpsPorNumero);
+  EXPECT_EQ(Ordem(), (std::vector<std::string>{"abc", "2147483647", "2147483648", "123456789012345"}));
+  EXPECT_EQ(l.FindByRps("2147483647"), pequeno);
+}
+
 TEST_F(NotasFiscais, SearchByCnpjSeriesAndNumber) {
   Rps("10", "A", "12345678000195");
   Rps("10", "00001", "12345678000195");

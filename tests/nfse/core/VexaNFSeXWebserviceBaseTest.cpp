@@ -98,6 +98,16 @@ TEST(InfCancelamento, ValueReadsTheSameWithEitherDecimalMark) {
   EXPECT_EQ(c.NumeroRps, 0);
 }
 
+// The layouts' RPS numbers have up to 15 digits: read whole, beyond 2,147,483,647.
+TEST(InfCancelamento, RpsNumbersOfFifteenDigitsAreReadWhole) {
+  TInfCancelamento c;
+  ASSERT_TRUE(c.LerFromIni("[CancelarNFSe]\nNumeroRps=123456789012345\n"));
+  EXPECT_EQ(c.NumeroRps, 123456789012345);
+  TInfConsultaLinkNFSe l;
+  ASSERT_TRUE(l.LerFromIni("[ConsultarLinkNFSe]\nNumeroRps=2147483648\n"));
+  EXPECT_EQ(l.NumeroRps, 2147483648);
+}
+
 TEST(InfEvento, ReadsIntoTheRequestOnly) {
   TInfEvento e;
   e.verAplic = "app";

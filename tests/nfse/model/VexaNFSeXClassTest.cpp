@@ -37,7 +37,13 @@ TEST(NFSeDocumento, NewDocumentDefaults) {
   EXPECT_EQ(n.SituacaoTrib, tsTributadaNoPrestador);
   EXPECT_EQ(n.TipoTributacaoRPS, ttTribnoMun);
   EXPECT_EQ(n.IdentificacaoRps.Tipo, trRPS);
-  EXPECT_EQ(n.subst.cMotivo, cmDesenquadramento);
+  // Required codes of the national groups start not stated, never as a statement.
+  EXPECT_EQ(n.subst.cMotivo, cmNenhum);
+  EXPECT_EQ(n.Servico.Valores.tribMun.tpBM, tbNenhum);
+  EXPECT_EQ(n.Servico.comExt.vincPrest, vpDesconhecido);
+  EXPECT_EQ(n.Servico.Locacao.categ, cNenhum);
+  EXPECT_EQ(n.Servico.Locacao.objeto, oNenhum);
+  EXPECT_EQ(n.Servico.ExplRod.rodagem, trNenhum);
   EXPECT_EQ(n.Transportadora.vTipoFreteTrans, tfPrestador);
   EXPECT_EQ(n.tpXML, txmlRPS);
   EXPECT_EQ(n.RegimeApuracaoSN, raNenhum);  // not stated
@@ -103,7 +109,7 @@ TEST(NFSeDocumento, NewItemsHaveTheirDefaultsAndParts) {
   EXPECT_TRUE(item->DadosProfissionalParceiro.IdentificacaoParceiro.CpfCnpj.empty());
 
   TDocDeducaoCollectionItem* doc = n.Servico.Valores.DocDeducao.Add();
-  EXPECT_EQ(doc->tpDedRed, drAlimentacao);
+  EXPECT_EQ(doc->tpDedRed, drNenhum);
   EXPECT_EQ(doc->dtEmiDoc, 0);
   EXPECT_TRUE(doc->fornec.RazaoSocial.empty());
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -196,18 +197,64 @@ TEST(NFSeXConversao, RpsETributacaoMunicipal) {
   EXPECT_TRUE(ok);
 }
 
+// The codes of one layout version: ordinal i has Codigos[i] ("" for none in that
+// version, which no code reads back to); each code reads back to the first ordinal
+// that has it; Faltas are codes the version does not have.
+template <class E>
+void VerificaVersao(const char* nome, TVersaoNFSe Versao, std::string (*toStr)(E, TVersaoNFSe),
+                    E (*strTo)(bool&, std::string_view, TVersaoNFSe), const std::vector<std::string>& codigos,
+                    const std::vector<std::string>& faltas) {
+  SCOPED_TRACE(std::string(nome) + " " + VersaoNFSeToStr(Versao));
+  for (size_t i = 0; i < codigos.size(); ++i) {
+    SCOPED_TRACE("ordinal " + std::to_string(i));
+    EXPECT_EQ(toStr(static_cast<E>(i), Versao), codigos[i]);
+    if (codigos[i].empty()) continue;
+    bool ok = false;
+    const size_t primeiro = static_cast<size_t>(std::find(codigos.begin(), codigos.end(), codigos[i]) - codigos.begin());
+    EXPECT_EQ(Ord(strTo(ok, codigos[i], Versao)), static_cast<int>(primeiro));
+    EXPECT_TRUE(ok);
+  }
+  EXPECT_EQ(toStr(static_cast<E>(codigos.size()), Versao), "");
+  for (const std::string& falta : faltas) {
+    SCOPED_TRACE("miss [" + falta + "]");
+    bool ok = true;
+    EXPECT_EQ(Ord(strTo(ok, falta, Versao)), 0);
+    EXPECT_FALSE(ok);
+  }
+}
+
+// The DPS codes whose meaning moved between the official schemas of 1.00 and 1.01: each
+// version has its own table; the model's value is the meaning.
+TEST(NFSeXConversao, CodigosDeCadaVersaoDoLeiauteNacional) {
+  // tributável, imunidade, exportação, não incidência
+  VerificaVersao<TtribISSQN>("tribISSQN", ve100, tribISSQNToStr, StrTotribISSQN, {"1", "4", "2", "3"}, {"5", "", "01"});
+  VerificaVersao<TtribISSQN>("tribISSQN", ve101, tribISSQNToStr, StrTotribISSQN, {"1", "2", "3", "4"}, {"5", ""});
+  // isenção, redução da BC em %, em R$, alíquota diferenciada, not stated
+  VerificaVersao<TtpBM>("tpBM", ve100, tpBMToStr, StrTotpBM, {"3", "2", "2", "1", ""}, {"4", ""});
+  VerificaVersao<TtpBM>("tpBM", ve101, tpBMToStr, StrTotpBM, {"1", "2", "3", "4", ""}, {"5", ""});
+  // desconhecido, transfronteiriço, consumo no Brasil, movimento temporário, consumo no
+  // exterior, presença comercial no exterior
+  VerificaVersao<TmdPrestacao>("mdPrestacao", ve100, mdPrestacaoToStr, StrTomdPrestacao, {"0", "1", "2", "4", "", "3"},
+                               {"5", ""});
+  VerificaVersao<TmdPrestacao>("mdPrestacao", ve101, mdPrestacaoToStr, StrTomdPrestacao, {"0", "1", "2", "3", "4", ""},
+                               {"5", ""});
+}
+
 TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   VerificaTabela<TtpEmit>("TtpEmit", tpEmitToStr, StrTotpEmit, Palavras("1 2 3"), {"0", "4", ""});
-  VerificaTabela<TcMotivo>("TcMotivo", cMotivoToStr, StrTocMotivo, Palavras("01 02 03 04 05 99"),
-                           {"1", "06", "9", ""});
+  // The last value of several tables, not stated, has the empty code.
+  Codigos motivos = Palavras("01 02 03 04 05 99");
+  motivos.push_back("");
+  VerificaTabela<TcMotivo>("TcMotivo", cMotivoToStr, StrTocMotivo, motivos, {"1", "06", "9"});
   VerificaTabela<TOptanteSN>("TOptanteSN", OptanteSNToStr, StrToOptanteSN, Palavras("1 2 3"), {"0", ""});
   VerificaTabela<TOptanteSN>("TOptanteSN display", OptanteSNToDesc, nullptr, {"Não", "MEI", "ME/EPP"}, {});
   // The last value, not stated, has the empty code.
   VerificaTabela<TRegimeApuracaoSN>("TRegimeApuracaoSN", RegimeApuracaoSNToStr, StrToRegimeApuracaoSN,
                                     {"1", "2", "3", ""}, {"0", "4"});
   VerificaTabela<TNaoNIF>("TNaoNIF", NaoNIFToStr, StrToNaoNIF, Palavras("0 1 2"), {"3", ""});
-  VerificaTabela<TmdPrestacao>("TmdPrestacao", mdPrestacaoToStr, StrTomdPrestacao, Palavras("0 1 2 3 4"),
-                               {"5", "00", ""});
+  // 5: the meaning only version 1.00 has (its code 3), outside every version's codes.
+  VerificaTabela<TmdPrestacao>("TmdPrestacao", mdPrestacaoToStr, StrTomdPrestacao, Palavras("0 1 2 3 4 5"),
+                               {"6", "00", ""});
   VerificaTabela<TvincPrest>("TvincPrest", vincPrestToStr, StrTovincPrest, Palavras("0 1 2 3 4 5 6 9"), {"7", ""});
   VerificaTabela<TmecAFComexP>("TmecAFComexP", mecAFComexPToStr, StrTomecAFComexP,
                                Palavras("00 01 02 03 04 05 06 07 08"), {"09", "1", ""});
@@ -217,19 +264,24 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
       {"27", "0", ""});
   VerificaTabela<TMovTempBens>("TMovTempBens", MovTempBensToStr, StrToMovTempBens, Palavras("0 1 2 3"),
                                {"4", ""});
-  VerificaTabela<Tcateg>("Tcateg", categToStr, StrTocateg, Palavras("1 2 3 4 5"), {"0", "6", ""});
-  VerificaTabela<Tobjeto>("Tobjeto", objetoToStr, StrToobjeto, Palavras("1 2 3 4 5 6"), {"0", "7", ""});
+  Codigos categorias = Palavras("1 2 3 4 5");
+  categorias.push_back("");
+  VerificaTabela<Tcateg>("Tcateg", categToStr, StrTocateg, categorias, {"0", "6"});
+  Codigos objetos = Palavras("1 2 3 4 5 6");
+  objetos.push_back("");
+  VerificaTabela<Tobjeto>("Tobjeto", objetoToStr, StrToobjeto, objetos, {"0", "7"});
   VerificaTabela<TcategVeic>("TcategVeic", categVeicToStr, StrTocategVeic,
                              Palavras("00 01 02 03 04 05 06 07 08 09 10"), {"11", "1", ""});
-  VerificaTabela<Trodagem>("Trodagem", rodagemToStr, StrTorodagem, Palavras("1 2"), {"0", ""});
-  VerificaTabela<TtpDedRed>("TtpDedRed", tpDedRedToStr, StrTotpDedRed, Palavras("1 2 3 4 5 6 7 8 99 9"),
-                            {"10", "0", ""});
+  VerificaTabela<Trodagem>("Trodagem", rodagemToStr, StrTorodagem, {"1", "2", ""}, {"0"});
+  Codigos deducoes = Palavras("1 2 3 4 5 6 7 8 99 9");
+  deducoes.push_back("");
+  VerificaTabela<TtpDedRed>("TtpDedRed", tpDedRedToStr, StrTotpDedRed, deducoes, {"10", "0"});
   VerificaTabela<TtribISSQN>("TtribISSQN", tribISSQNToStr, StrTotribISSQN, Palavras("1 2 3 4"), {"5", ""});
   Codigos imunidade = Palavras("0 1 2 3 4 5");
   imunidade.insert(imunidade.begin(), "");
   VerificaTabela<TtpImunidade>("TtpImunidade", tpImunidadeToStr, StrTotpImunidade, imunidade, {"6", " "});
   VerificaTabela<TtpRetISSQN>("TtpRetISSQN", tpRetISSQNToStr, StrTotpRetISSQN, Palavras("1 2 3"), {"0", ""});
-  VerificaTabela<TtpBM>("TtpBM", tpBMToStr, nullptr, Palavras("1 2 3 4"), {});
+  VerificaTabela<TtpBM>("TtpBM", tpBMToStr, nullptr, {"1", "2", "3", "4", ""}, {});
   VerificaTabela<TtpSusp>("TtpSusp", tpSuspToStr, StrTotpSusp, {"", "1", "2"}, {"0", "3"});
   VerificaTabela<TCST>("TCST", CSTToStr, StrToCST,
                        Palavras("00 01 02 03 04 05 06 07 08 09 49 50 51 52 53 54 55 56 60 61 62 63 64 65 66 67 70 "

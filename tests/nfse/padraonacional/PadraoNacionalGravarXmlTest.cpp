@@ -303,6 +303,19 @@ TEST_F(GravarPadraoNacional, IdentifiedPartiesWithoutNameAreWrittenAndListed) {
        },
        "toma", Strings{"cNaoNIF", "CAEPF", "xNome", "fone"},
        "toma/xNome: o tomador informado (CAEPF, fone) não tem nome"},
+      // A party given by its address alone is a party: it is never left out unnamed.
+      {"taker by its address alone",
+       [](TNFSe& n) {
+         auto& e = n.Tomador.Endereco;
+         e.CodigoMunicipio = "3304557";
+         e.CEP = "20040020";
+         e.Endereco = "Avenida Rio Branco";
+         e.Numero = "1";
+         e.Bairro = "Centro";
+       },
+       "toma", Strings{"cNaoNIF", "xNome", "end"}, "toma/xNome: o tomador informado (end) não tem nome"},
+      {"intermediary by its district alone", [](TNFSe& n) { n.Intermediario.Endereco.Bairro = "Centro"; }, "interm",
+       Strings{"cNaoNIF", "xNome"}, "interm/xNome: o intermediário informado (end) não tem nome"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -316,13 +329,6 @@ TEST_F(GravarPadraoNacional, IdentifiedPartiesWithoutNameAreWrittenAndListed) {
     ASSERT_EQ(fora.size(), 1u);
     EXPECT_TRUE(fora[0].starts_with(c.Fora)) << fora[0];
   }
-  TNFSe n;
-  Minima(n);
-  n.Tomador.Endereco.Bairro = "Centro";
-  auto w = Writer(n, ve101);
-  w->GerarXml();
-  EXPECT_EQ(Filhos(w->Document().GetXml(), "infDPS/toma"), Strings{"(none)"});
-  EXPECT_TRUE(w->ConteudoForaDoLeiaute().empty());
 }
 
 // The CNPJ and CPF elements that hold letters, by their place in the DPS.
@@ -608,15 +614,24 @@ TEST_F(GravarPadraoNacional, ValuesTheSchemaRefusesAreListed) {
       {"substitution whole",
        [&](TNFSe& n) {
          n.subst.chSubstda = chave;
+         n.subst.cMotivo = cmOutros;
          n.subst.xMotivo = "Valor do servico errado";
        },
        {}},
-      {"substitution without reason", [&](TNFSe& n) { n.subst.chSubstda = chave; }, {}},
-      {"substituted key of 49 digits", [&](TNFSe& n) { n.subst.chSubstda = chave.substr(1); },
+      {"substitution without its text", [&](TNFSe& n) {
+         n.subst.chSubstda = chave;
+         n.subst.cMotivo = cmOutros;
+       },
+       {}},
+      {"substituted key of 49 digits", [&](TNFSe& n) {
+         n.subst.chSubstda = chave.substr(1);
+         n.subst.cMotivo = cmOutros;
+       },
        {"subst/chSubstda: deve ter exatamente 50 dígitos [" + chave.substr(1) + "]"}},
       {"substitution reason of 14 characters",
        [&](TNFSe& n) {
          n.subst.chSubstda = chave;
+         n.subst.cMotivo = cmOutros;
          n.subst.xMotivo = "  Valor errado.  ";
        },
        {"subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [13]"}},
@@ -681,6 +696,7 @@ TEST_F(GravarPadraoNacional, AddressesWithoutAPlaceAreListedWhereTheVersionNeeds
   n.Tomador.Endereco.CEP = "20040020";
   TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
   d.nDoc = "REC-1";
+  d.tpDedRed = drMateriais;
   d.dtEmiDoc = EncodeDate(2026, 2, 20);
   d.fornec.RazaoSocial = "Fornecedor";
   d.fornec.Endereco.Endereco = "Rua B";
@@ -1147,6 +1163,7 @@ TEST_F(GravarPadraoNacional, MoreThanAThousandDeductionDocumentsAreWrittenWithAn
     for (int i = 0; i < Quantos; ++i) {
       auto* d = nota.Servico.Valores.DocDeducao.New();
       d->nDoc = "D" + std::to_string(i);
+      d->tpDedRed = drOutrasDeducoes;
       d->dtEmiDoc = EncodeDate(2026, 1, 5);
     }
   };
@@ -1362,9 +1379,20 @@ TEST_F(GravarPadraoNacional, ContentsTheLayoutVersionCannotCarry) {
       {"issue reason, 1.01", ve101, [](TNFSe& n) { n.cMotivoEmisTI = meImportacao; }, {}, ""},
       {"lease of public ways, 1.01", ve101, [](TNFSe& n) { n.Servico.Locacao.extensao = "120"; }, {"lsadppu"},
        "<lsadppu>"},
-      {"lease of public ways, 1.00", ve100, [](TNFSe& n) { n.Servico.Locacao.extensao = "120"; }, {}, ""},
+      {"lease of public ways, 1.00", ve100,
+       [](TNFSe& n) {
+         n.Servico.Locacao.extensao = "120";
+         n.Servico.Locacao.categ = cLocacao;
+         n.Servico.Locacao.objeto = oPostes;
+       },
+       {}, ""},
       {"toll road, 1.01", ve101, [](TNFSe& n) { n.Servico.ExplRod.nEixos = 2; }, {"explRod"}, "<explRod>"},
-      {"toll road, 1.00", ve100, [](TNFSe& n) { n.Servico.ExplRod.nEixos = 2; }, {}, ""},
+      {"toll road, 1.00", ve100,
+       [](TNFSe& n) {
+         n.Servico.ExplRod.nEixos = 2;
+         n.Servico.ExplRod.rodagem = trDupla;
+       },
+       {}, ""},
       {"fiscal registration alone, 1.01", ve101, [](TNFSe& n) { n.ConstrucaoCivil.inscImobFisc = "IMOB1"; },
        {"obra"}, ""},
       {"fiscal registration and code, 1.01", ve101,

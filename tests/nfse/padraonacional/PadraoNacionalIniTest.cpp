@@ -491,20 +491,22 @@ TEST_F(IniPadraoNacional, MissingSectionsKeepTheirFieldsAndMissingKeysGiveTheDef
   EXPECT_EQ(NaoNIFToStr(v.Prestador.IdentificacaoPrestador.cNaoNIF), "0");
   const auto& c = v.Servico.comExt;
   EXPECT_EQ(mdPrestacaoToStr(c.mdPrestacao), "0");
-  EXPECT_EQ(vincPrestToStr(c.vincPrest), "0");
+  // A required code nobody stated: the "unknown" code where the table has one, else
+  // not stated (which the DPS writer refuses), never the first code of the table.
+  EXPECT_EQ(vincPrestToStr(c.vincPrest), "9");
   EXPECT_EQ(mecAFComexPToStr(c.mecAFComexP), "00");
   EXPECT_EQ(mecAFComexTToStr(c.mecAFComexT), "00");
   // "00" is no code of this table: its first value.
   EXPECT_EQ(c.movTempBens, mtDesconhecido);
-  EXPECT_EQ(categToStr(v.Servico.Locacao.categ), "1");
-  EXPECT_EQ(objetoToStr(v.Servico.Locacao.objeto), "1");
+  EXPECT_EQ(categToStr(v.Servico.Locacao.categ), "");
+  EXPECT_EQ(objetoToStr(v.Servico.Locacao.objeto), "");
   EXPECT_EQ(categVeicToStr(v.Servico.ExplRod.categVeic), "00");
-  EXPECT_EQ(rodagemToStr(v.Servico.ExplRod.rodagem), "1");
+  EXPECT_EQ(rodagemToStr(v.Servico.ExplRod.rodagem), "");
   EXPECT_EQ(tribISSQNToStr(v.Servico.Valores.tribMun.tribISSQN), "1");
   EXPECT_EQ(indTotTribToStr(v.Servico.Valores.totTrib.indTotTrib), "0");
   ASSERT_EQ(v.Servico.Valores.DocDeducao.Count(), 1);
   const auto& d = *v.Servico.Valores.DocDeducao.Items(0);
-  EXPECT_EQ(tpDedRedToStr(d.tpDedRed), "1");
+  EXPECT_EQ(tpDedRedToStr(d.tpDedRed), "");
   EXPECT_EQ(d.dtEmiDoc, 0);
   EXPECT_EQ(NaoNIFToStr(d.fornec.Identificacao.cNaoNIF), "0");
 }

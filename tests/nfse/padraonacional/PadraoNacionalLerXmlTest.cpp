@@ -753,16 +753,17 @@ TEST_F(LerRegras, RoadHaulageWheels) {
   const std::string grupo =
       "<explRod><categVeic>02</categVeic><nEixos>3</nEixos>%<sentido>S</sentido><placa>ABC1D23</placa>"
       "<codAcessoPed>1234567890</codAcessoPed><codContrato>9876</codContrato></explRod>";
+  // Absent, it is not stated (no code), never the first code.
   struct Caso {
     const char* Rodagem;
-    Trodagem Esperado;
-  } casos[] = {{"", trSimples}, {"<rodagem>1</rodagem>", trSimples}, {"<rodagem>2</rodagem>", trDupla}};
+    const char* Esperado;
+  } casos[] = {{"", ""}, {"<rodagem>1</rodagem>", "1"}, {"<rodagem>2</rodagem>", "2"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Rodagem);
     TNFSe n;
     n.Servico.ExplRod.rodagem = trDupla;  // what the note held
     Ler(n, Trocar(Base(), "</cServ>", "</cServ>" + Trocar(grupo, "%", c.Rodagem)));
-    EXPECT_EQ(n.Servico.ExplRod.rodagem, c.Esperado);
+    EXPECT_EQ(rodagemToStr(n.Servico.ExplRod.rodagem), c.Esperado);
     EXPECT_EQ(n.Servico.ExplRod.nEixos, 3);
     EXPECT_EQ(n.Servico.ExplRod.categVeic, cvCaminhao);
   }

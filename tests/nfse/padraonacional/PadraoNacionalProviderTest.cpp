@@ -187,6 +187,8 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     std::function<void(CenarioNacional&)> Preparar;
     TmodoEnvio Modo;
     std::vector<Item> Erros;
+    // Refused before its DPS is built.
+    bool AntesDeConstruir = false;
   };
   const std::vector<Caso> casos = {
       {"two invoices", Nacional(),
@@ -233,7 +235,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
       // A party the invoice identifies is never left out: without its name it is refused.
       {"a taker identified by CNPJ without name", Nacional(),
        [](CenarioNacional& s) { s.Nota().Tomador.RazaoSocial.clear(); }, meAutomatico,
-       RecusaDPS("toma/xNome: o tomador informado (CNPJ/CPF, email) não tem nome (RazaoSocial); o nome é "
+       RecusaDPS("toma/xNome: o tomador informado (CNPJ/CPF, end, email) não tem nome (RazaoSocial); o nome é "
                  "obrigatório no grupo toma")},
       {"an intermediary identified by NIF without name", Nacional(),
        [](CenarioNacional& s) {
@@ -243,7 +245,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          i.Identificacao.Nif = "NIF-998877";
        },
        meAutomatico,
-       RecusaDPS("interm/xNome: o intermediário informado (NIF, IM) não tem nome (RazaoSocial); o nome é "
+       RecusaDPS("interm/xNome: o intermediário informado (NIF, IM, end) não tem nome (RazaoSocial); o nome é "
                  "obrigatório no grupo interm")},
       // Sixteen digits: the key would carry only fifteen of them, naming another DPS.
       {"a number of sixteen digits", Nacional(), [](CenarioNacional& s) { s.Nota("1234567890123456"); },
@@ -279,12 +281,17 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
        [](CenarioNacional& s) {
          TSubstituicao& sb = s.Nota().subst;
          sb.chSubstda = "35503082211222333000181000000000001526031234567897";
+         sb.cMotivo = cmOutros;
          sb.xMotivo = "Erro no valor";
        },
        meAutomatico,
        RecusaDPS("subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [13]")},
       {"a substituted key that is not 50 digits", Nacional(),
-       [](CenarioNacional& s) { s.Nota().subst.chSubstda = "3550308221122233300018100000000000152603123456789"; },
+       [](CenarioNacional& s) {
+         TSubstituicao& sb = s.Nota().subst;
+         sb.chSubstda = "3550308221122233300018100000000000152603123456789";
+         sb.cMotivo = cmOutros;
+       },
        meAutomatico,
        RecusaDPS("subst/chSubstda: deve ter exatamente 50 dígitos "
                  "[3550308221122233300018100000000000152603123456789]")},
@@ -325,6 +332,18 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
        [](CenarioNacional& s) { s.Nota().Tomador.Endereco.CodigoMunicipio.clear(); }, meAutomatico,
        RecusaDPS("toma/end/endNac/cMun: o endereço do tomador não tem município (CodigoMunicipio) nem país "
                  "(CodigoPais), e na versão 1.01 do leiaute nacional o endereço leva um deles")},
+      // A required code nobody stated is never sent as a statement.
+      {"a substitution stated by the substituted key alone", Nacional(),
+       [](CenarioNacional& s) { s.Nota().subst.chSubstda = "35503082211222333000181000000000001526031234567897"; },
+       meAutomatico,
+       RecusaDPS("subst/cMotivo: o motivo da substituição (cMotivo) não foi informado; o leiaute nacional o exige no "
+                 "grupo subst"),
+       true},
+      {"an IBS/CBS group stated by its situation and classification alone", Nacional(),
+       [](CenarioNacional& s) { ComIBSCBS(s.Nota()).IBSCBS.cIndOp.clear(); }, meAutomatico,
+       RecusaDPS("IBSCBS/cIndOp: o indicador da operação (cIndOp) não foi informado; o leiaute nacional o exige no "
+                 "grupo IBSCBS"),
+       true},
       {"required elements without value", Nacional(),
        [](CenarioNacional& s) {
          TNFSe& n = s.Nota();
@@ -346,6 +365,10 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     EXPECT_TRUE(s.http->Requisicoes().empty());
     EXPECT_TRUE(s.Assinados.empty());
     EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    if (k.AntesDeConstruir) {
+      ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+      EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlRps, "");
+    }
   }
 }
 

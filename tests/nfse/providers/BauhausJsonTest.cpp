@@ -131,10 +131,23 @@ TEST_F(BauhausJson, TakerKindsRetentionAndIntegerMembers) {
     std::function<void(TNFSe&)> Preparar;
     const char* Esperado;
   };
+  // A taker of the kind Tipo says with the document given (nullptr: the invoice's CPF).
+  auto tomador = [](TTipoPessoa Tipo, const char* Documento = nullptr) {
+    return [=](TNFSe& n) {
+      n.Tomador.IdentificacaoTomador.Tipo = Tipo;
+      if (Documento) n.Tomador.IdentificacaoTomador.CpfCnpj = Documento;
+    };
+  };
   const std::vector<Caso> casos = {
-      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPFNaoIdentificada; }, "\"TipoPessoa\":\"J\""},
-      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; }, "\"TipoPessoa\":\"J\""},
-      {[](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaMunicipio; }, "\"TipoPessoa\":\"J\""},
+      // The kind the document states: a CPF is a person's, a CNPJ a company's, whatever
+      // Tipo says; without either, Tipo decides.
+      {tomador(tpPFNaoIdentificada), "\"TipoPessoa\":\"F\""},
+      {tomador(tpPJdoMunicipio), "\"TipoPessoa\":\"F\""},
+      {tomador(tpPF, "11.222.333/0001-81"), "\"TipoPessoa\":\"J\""},
+      {tomador(tpPFNaoIdentificada, ""), "\"TipoPessoa\":\"J\""},
+      {tomador(tpPJforaMunicipio, "123"), "\"TipoPessoa\":\"J\""},
+      {tomador(tpPF, ""), "\"TipoPessoa\":\"F\""},
+      {tomador(tpPJforaPais), "\"TipoPessoa\":\"E\""},
       {[](TNFSe& n) { n.Servico.Valores.IssRetido = stSubstituicao; }, "\"IssRetido\":\"N\""},
       {[](TNFSe& n) { n.Servico.Valores.IssRetido = stRetencao; }, "\"IssRetido\":\"S\""},
       {[](TNFSe& n) { n.Tomador.Endereco.CEP = "88802400"; }, "\"Cep\":88802400}"},
@@ -320,23 +333,32 @@ TEST_F(BauhausJson, SituationOnlyWithACancellationObject) {
 TEST_F(BauhausJson, TakerDocumentByKind) {
   struct Caso {
     const char* Tipo;
-    const char* Documento;
+    const char* Documento;  // as the document states it
+    const char* CpfCnpj;    // as read
     TTipoPessoa Esperado;
   };
   const std::vector<Caso> casos = {
-      {"2", "00000000000123", tpPJforaMunicipio},
-      {"J", "00000000000123", tpPJforaMunicipio},
-      {"F", "00000000123", tpPF},
-      {"", "00000000123", tpPF},
-      {"E", "123", tpPJforaPais},
+      // A number of neither length is of the kind "TipoPessoa" says, with its zeros.
+      {"2", "1-2-3", "00000000000123", tpPJforaMunicipio},
+      {"J", "1-2-3", "00000000000123", tpPJforaMunicipio},
+      {"F", "1-2-3", "00000000123", tpPF},
+      {"", "1-2-3", "00000000123", tpPF},
+      {"E", "1-2-3", "123", tpPJforaPais},
+      // A CPF or a CNPJ is the kind it is whatever "TipoPessoa" says, and keeps its
+      // number; no document stays none.
+      {"J", "52998224725", "52998224725", tpPF},
+      {"2", "529.982.247-25", "52998224725", tpPF},
+      {"F", "11222333000181", "11222333000181", tpPJforaMunicipio},
+      {"J", "", "", tpPJforaMunicipio},
+      {"F", "", "", tpPF},
   };
   for (const Caso& k : casos) {
-    SCOPED_TRACE(k.Tipo);
+    SCOPED_TRACE(std::string(k.Tipo) + " [" + k.Documento + "]");
     TNFSe n;
     ASSERT_TRUE(Ler(std::string("{\"DadosNfse\":{\"Tomador\":{\"TipoPessoa\":\"") + k.Tipo +
-                        "\",\"NrDocumento\":\"1-2-3\",\"Endereco\":{\"Municipio\":4205407}}}}",
+                        "\",\"NrDocumento\":\"" + k.Documento + "\",\"Endereco\":{\"Municipio\":4205407}}}}",
                     n));
-    EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, k.Documento);
+    EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, k.CpfCnpj);
     EXPECT_EQ(n.Tomador.IdentificacaoTomador.Tipo, k.Esperado);
   }
 }

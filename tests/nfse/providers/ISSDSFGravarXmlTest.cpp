@@ -40,6 +40,23 @@ const std::string kTextoTipico = std::string("00000370835") + "NF   " + "0000000
 
 class GravarISSDSF : public ::testing::Test, public teste::ISSDSFBase {};
 
+// The amounts of an invoice as its document states them: one item of the services'
+// value, one deduction by value of the deductions' (none for 0).
+void Valores(TNFSe& n, double Servicos, double Deducoes) {
+  auto& s = n.Servico;
+  s.ItemServico.Clear();
+  s.Deducao.Clear();
+  auto& i = *s.ItemServico.New();
+  i.Descricao = "Servico";
+  i.Quantidade = 1;
+  i.ValorUnitario = i.ValorTotal = s.Valores.ValorServicos = Servicos;
+  s.Valores.ValorDeducoes = Deducoes;
+  if (Deducoes == 0) return;
+  auto& d = *s.Deducao.New();
+  d.DeducaoPor = dpValor;
+  d.ValorDeduzir = Deducoes;
+}
+
 TEST_F(GravarISSDSF, GoldenRpsOfATypicalInvoice) {
   TNFSe n;
   teste::PreencherRpsDSF(n);
@@ -142,6 +159,11 @@ TEST_F(GravarISSDSF, GoldenRpsValidatesAgainstTheDsfLotSchema) {
          n.Servico.ItemServico.Clear();
          n.Servico.Discriminacao = "Corte e escova";
        }},
+      {"deductions as a value, without deduction items",
+       [](TNFSe& n) {
+         n.Servico.Deducao.Clear();
+         n.Servico.Valores.ValorDeducoes = 12.5;
+       }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -188,29 +210,20 @@ TEST_F(GravarISSDSF, FixedWidthTextCharacterByCharacter) {
        "",
        std::string("00000370835") + "A1   " + "000000000046" + "20240305" + "T " + "C" + "S" + "000000000020847" +
            "000000000002203" + "0620150100" + "00052998224725"},
-      {"deductions above the services lose the sign",
-       [](TNFSe& n) {
-         n.Servico.Valores.ValorServicos = 10;
-         n.Servico.Valores.ValorDeducoes = 25.5;
-       },
+      {"deductions above the services lose the sign", [](TNFSe& n) { Valores(n, 10, 25.5); },
        "",
        std::string("00000370835") + "NF   " + "000000000046" + "20240305" + "T " + "N" + "N" + "000000000001550" +
            "000000000002550" + "0620150100" + "11222333000181"},
       {"zero amounts, no CNAE, no taker",
        [](TNFSe& n) {
-         n.Servico.Valores.ValorServicos = 0;
-         n.Servico.Valores.ValorDeducoes = 0;
+         Valores(n, 0, 0);
          n.Servico.CodigoCnae = "";
          n.Tomador.IdentificacaoTomador.CpfCnpj = "";
        },
        "",
        std::string("00000370835") + "NF   " + "000000000046" + "20240305" + "T " + "N" + "N" + "000000000000000" +
            "000000000000000" + "0000000000" + "00000000000000"},
-      {"a value of more than 15 digits keeps its first 15",
-       [](TNFSe& n) {
-         n.Servico.Valores.ValorServicos = 12345678901234.5;
-         n.Servico.Valores.ValorDeducoes = 0;
-       },
+      {"a value of more than 15 digits keeps its first 15", [](TNFSe& n) { Valores(n, 12345678901234.5, 0); },
        "",
        std::string("00000370835") + "NF   " + "000000000046" + "20240305" + "T " + "N" + "N" + "123456789012345" +
            "000000000000000" + "0620150100" + "11222333000181"},
@@ -425,9 +438,20 @@ TEST_F(GravarISSDSF, EdgeRows) {
        {}},
       // The lot schema requires Itens: an invoice described as an ABRASF service (no
       // items) goes as one item of quantity 1 worth the service value.
+      {"deductions as a value only: that value as the one deduction, by value",
+       [](TNFSe& n) {
+         n.Servico.Deducao.Clear();
+         n.Servico.Valores.ValorDeducoes = 22.03;
+       },
+       {"<TelefoneTomador>87654321</TelefoneTomador><Deducoes><Deducao><DeducaoPor>Valor</DeducaoPor><TipoDeducao>"
+        "</TipoDeducao><PercentualDeduzir>0</PercentualDeduzir><ValorDeduzir>22.03</ValorDeduzir></Deducao>"
+        "</Deducoes><Itens>"},
+       {},
+       {}},
       {"no deductions, no items: the service as the one item",
        [](TNFSe& n) {
          n.Servico.Deducao.Clear();
+         n.Servico.Valores.ValorDeducoes = 0;
          n.Servico.ItemServico.Clear();
          n.Servico.Discriminacao = "Corte\r\nescova & hidratacao";
        },
@@ -546,11 +570,6 @@ const std::set<std::string> kEditadosAposAssinatura = {
     "VariosExemplos/remessa_lote30033.xml#47", "VariosExemplos/remessa_lote54934.xml#46",
     "Campinas/Envio/EnvioAssinado02.xml#2"};
 
-void ColetarRps(const TVexaXmlNode& ANo, std::vector<const TVexaXmlNode*>& ALista) {
-  if (ANo.LocalName() == "RPS" && Filho(&ANo, "Assinatura")) ALista.push_back(&ANo);
-  for (const TVexaXmlNode* f : ANo.Childrens()) ColetarRps(*f, ALista);
-}
-
 TEST_F(GravarISSDSF, RealLotsKeepTheirDigestWhenReadAndWrittenAgain) {
   QV_REQUIRE_SHARED("samples/dsf_issdsf");
   const auto pasta = SharedDir() / "samples/dsf_issdsf";
@@ -568,10 +587,10 @@ TEST_F(GravarISSDSF, RealLotsKeepTheirDigestWhenReadAndWrittenAgain) {
     // A lot sent inside a SOAP envelope carries its document as text.
     TVexaXmlDocument interno;
     std::vector<const TVexaXmlNode*> lista;
-    ColetarRps(*doc.Root(), lista);
+    teste::ColetarRps(*doc.Root(), lista);
     if (const TVexaXmlNode* msg = Filho(Filho(Filho(doc.Root(), "Body"), "enviar"), "mensagemXml");
         msg && CarregarDocumentoInterno(*msg, interno))
-      ColetarRps(*interno.Root(), lista);
+      teste::ColetarRps(*interno.Root(), lista);
     for (const TVexaXmlNode* rps : lista) {
       const std::string chave = relativo + "#" + LerStr(rps, "NumeroRPS");
       SCOPED_TRACE(chave);

@@ -730,6 +730,98 @@ TEST(ISSDSF, CancellationAnswers) {
   EXPECT_EQ(CodigosErro(s->c.WebService().CancelaNFSe()), std::vector<std::string>{"X203"});
 }
 
+// One NFS-e is one invoice however often an answer lists it: the listings of one NFS-e
+// (its number with its verification code) go into one invoice, the one sent from its RPS
+// when the caller holds it; two NFS-e of one RPS number, or one number with two codes,
+// stay two.
+TEST(ISSDSF, AnNFSeListedSeveralTimesIsOneInvoice) {
+  struct Caso {
+    const char* Nome;
+    std::vector<std::string> Notas;  // the listings of the answer
+    bool ComEnviada;                 // the caller holds the invoice of RPS 46
+    std::vector<std::string> Esperadas;  // NFS-e number / code of the invoices afterwards
+  };
+  const std::vector<Caso> casos = {
+      {"one NFS-e listed three times", {NotaDSF("321", "46"), NotaDSF("321", "46"), NotaDSF("321", "46")}, false,
+       {"321/cv321"}},
+      {"listed twice, into the invoice sent", {NotaDSF("321", "46"), NotaDSF("321", "46")}, true, {"321/cv321"}},
+      {"two NFS-e of one RPS number", {NotaDSF("321", "46"), NotaDSF("322", "46"), NotaDSF("321", "46")}, true,
+       {"321/cv321", "322/cv322"}},
+      {"one number, two codes",
+       {NotaDSF("321", "46"), [] {
+          std::string n = NotaDSF("321", "46");
+          return n.replace(n.find("cv321"), 5, "zz999");
+        }()},
+       false, {"321/cv321", "321/zz999"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    auto s = Novo();
+    if (c.ComEnviada) Nota(*s, "46");
+    std::string notas;
+    for (const std::string& n : c.Notas) notas += n;
+    s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
+                                                  "<Cabecalho/><NotasConsultadas>" + notas + "</NotasConsultadas>")));
+    ConsultarPorRps(*s);
+    EXPECT_EQ(CodigosErro(s->c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{});
+    std::vector<std::string> lidas;
+    for (int i = 0; i < s->c.NotasFiscais().Count(); ++i) {
+      const TNFSe& n = s->c.NotasFiscais().Items(i)->NFSe();
+      lidas.push_back(n.Numero + "/" + n.CodigoVerificacao);
+    }
+    EXPECT_EQ(lidas, c.Esperadas);
+    if (c.ComEnviada) {
+      EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, "46");
+    }
+  }
+}
+
+// The service's own answers that list one NFS-e several times: a Campo Grande
+// cancellation answer (the NFS-e cancelled, five times), and a Sorocaba query asking for
+// one NFS-e by its number and by its RPS (the NFS-e of that query's answer to the period
+// query, twice). Each gives one invoice.
+TEST(ISSDSF, RealAnswersListingOneNFSeSeveralTimes) {
+  QV_REQUIRE_SHARED("samples/dsf_issdsf/manual_examples/Campo_Grande/Cancelar/retorno_cancelamento-20100302.xml");
+  const auto pasta = SharedDir() / "samples/dsf_issdsf/manual_examples";
+  auto SemDeclaracao = [](const std::string& doc) { return doc.substr(doc.find("?>") + 2); };
+  {
+    SCOPED_TRACE("Campo Grande cancellation");
+    auto s = Novo();
+    const std::string cancelamento = ReadFile(pasta / "Campo_Grande/Cancelar/retorno_cancelamento-20100302.xml");
+    s->Responder(Resposta("cancelar", SemDeclaracao(cancelamento)));
+    Cancelar(*s);
+    EXPECT_EQ(CodigosErro(s->c.WebService().CancelaNFSe()), std::vector<std::string>{});
+    ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().Numero, "5");
+    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "ee4a34a2221b4ff9a3bef68eaaea892f390f02c5");
+  }
+  {
+    SCOPED_TRACE("Sorocaba query by RPS");
+    // The request: NFS-e 3 by its number and by its RPS (1).
+    const std::string pedido = ReadFile(pasta / "Sorocaba/ConsultaNFSeRPS/consultanfserps-20110303.xml");
+    ASSERT_NE(pedido.find("<NumeroNota>3</NumeroNota>"), std::string::npos);
+    ASSERT_NE(pedido.find("<NumeroRPS>1</NumeroRPS>"), std::string::npos);
+    const std::string periodo =
+        ReadFile(pasta / "Sorocaba/ConsultaNotas/retorno_consultanotas-inicial1-01-01-2010ate30-12-2011-20110303.xml");
+    const size_t inicio = periodo.find("<Nota>");
+    const std::string nota = periodo.substr(inicio, periodo.find("</Nota>", inicio) + 7 - inicio);
+    ASSERT_NE(nota.find("<NumeroNota>3</NumeroNota>"), std::string::npos);
+    for (bool comEnviada : {false, true}) {
+      SCOPED_TRACE(comEnviada ? "the caller holds RPS 1" : "an empty list");
+      auto s = Novo();
+      if (comEnviada) Nota(*s, "1");
+      const std::string resposta = "<Cabecalho><CodCidade>7145</CodCidade><Sucesso>true</Sucesso></Cabecalho>"
+                                   "<NotasConsultadas>" + nota + nota + "</NotasConsultadas>";
+      s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS", resposta)));
+      ConsultarPorRps(*s);
+      EXPECT_EQ(CodigosErro(s->c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{});
+      ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+      EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().Numero, "3");
+      EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().CodigoVerificacao, "c3afc848");
+    }
+  }
+}
+
 TEST(ISSDSF, SequenceQueryAnswer) {
   auto s = Novo();
   s->Responder(Resposta("consultarSequencialRps",

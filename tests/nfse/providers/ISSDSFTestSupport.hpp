@@ -85,6 +85,12 @@ inline std::string TextoDe(const std::string& Xml, const std::string& Nome) {
   return no ? no->Content() : "<ausente>";
 }
 
+// Every "RPS" with an "Assinatura" under ANo (a lot, a request, a document of samples).
+inline void ColetarRps(const TVexaXmlNode& ANo, std::vector<const TVexaXmlNode*>& ALista) {
+  if (ANo.LocalName() == "RPS" && ANo.Childrens().FindAnyNs("Assinatura")) ALista.push_back(&ANo);
+  for (const TVexaXmlNode* f : ANo.Childrens()) ColetarRps(*f, ALista);
+}
+
 // The names of the root's children, in order.
 inline std::vector<std::string> FilhosDaRaiz(const std::string& Xml) {
   TVexaXmlDocument d;

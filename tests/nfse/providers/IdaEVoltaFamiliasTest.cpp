@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -681,6 +682,50 @@ TEST(IdaEVoltaFamilias, EveryFieldTheWriterWroteIsReadBackAndWrittenAgainTheSame
     // An exception no invoice needs would hide the loss it names if one appeared.
     for (const CampoQueNaoVolta& c : f.NaoVolta)
       EXPECT_TRUE(usadas.count(c.Campo)) << c.Campo << " comes back: drop it from the family's list";
+  }
+}
+
+// The taker's kind is the one its document states: a CPF taker goes out as a person
+// whatever Tipo says (nothing, as an invoice built from the CPF alone holds it, or a
+// company), is read back as a person with the CPF's 11 digits and is written again the
+// same; a CNPJ taker likewise as a company.
+TEST(IdaEVoltaFamilias, TheTakersKindIsTheOneItsDocumentStates) {
+  struct Caso {
+    const char* Documento;
+    TTipoPessoa Tipo;
+    bool Pessoa;
+    bool SoSigISSWeb = false;  // Bauhaus writes the document as it is and reads its digits
+  };
+  const std::vector<Caso> casos = {{"52998224725", tpPFNaoIdentificada, true},
+                                   {"52998224725", tpPJdoMunicipio, true},
+                                   {"529.982.247-25", tpPJforaMunicipio, true, true},
+                                   {"11222333000181", tpPF, false}};
+  // The kind as each layout writes it.
+  const std::vector<std::pair<const char*, std::function<std::string(bool)>>> familias = {
+      {"Bauhaus", [](bool p) { return std::string("\"TipoPessoa\":\"") + (p ? "F" : "J") + "\""; }},
+      {"SigISSWeb", [](bool p) { return std::string("<pessoa_destinatario>") + (p ? "F" : "J") + "<"; }}};
+  for (const auto& [provedor, tipoEscrito] : familias) {
+    for (const Caso& c : casos) {
+      if (c.SoSigISSWeb && std::string(provedor) != "SigISSWeb") continue;
+      SCOPED_TRACE(std::string(provedor) + " " + c.Documento + " " + std::to_string(c.Tipo));
+      OpcoesCenario o;
+      o.Provedor = provedor;
+      o.NameSpace = o.XMLNameSpace = {"http://servico.cidade.teste/", "http://servico.cidade.teste/"};
+      Cenario s(o);
+      TNotasFiscais& notas = s.c.NotasFiscais();
+      TNFSe& n = notas.New()->NFSe();
+      NotaSimples(n);
+      n.Tomador.IdentificacaoTomador.CpfCnpj = c.Documento;
+      n.Tomador.IdentificacaoTomador.Tipo = c.Tipo;
+      const std::string xml = notas.Items(0)->GerarXML();
+      EXPECT_NE(xml.find(tipoEscrito(c.Pessoa)), std::string::npos) << xml;
+      ASSERT_TRUE(notas.LoadFromString(xml)) << notas.ErroCarga;
+      ASSERT_EQ(notas.Count(), 2);
+      const TIdentificacao& lida = notas.Items(1)->NFSe().Tomador.IdentificacaoTomador;
+      EXPECT_EQ(OnlyNumber(lida.CpfCnpj), OnlyNumber(c.Documento));
+      EXPECT_EQ(lida.Tipo == tpPF, c.Pessoa);
+      EXPECT_EQ(Diferenca(notas.Items(1)->GerarXML(), xml), "");
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 // no answer to a page and stays as it was. Families whose query answers one NFS-e are
 // given the first of the page.
 //
+// A page that lists one NFS-e twice gives it one invoice.
+//
 // Beside it, the answers to what the caller sent (emission, lot query, query by RPS) go
 // into the caller's invoices by the whole RPS identification: number and series (and
 // type, where the answer states it), each invoice taking one NFS-e.
@@ -40,6 +42,10 @@ struct NotaDaPagina {
   std::string Nfse, Rps, Serie, Prestador;
 };
 using Pagina = std::vector<NotaDaPagina>;
+
+// The verification code of an NFS-e of the page where a layout states no provider: each
+// NFS-e its own, as the services give them.
+std::string Codigo(const NotaDaPagina& n) { return "CV" + n.Nfse + "-" + n.Prestador.substr(0, 4); }
 
 // Two providers' NFS-e 1, both from RPS 15 A; NFS-e 2 from RPS 15 B; NFS-e 3 from RPS 15 A
 // again (a replacing NFS-e of provider A).
@@ -105,6 +111,9 @@ struct FamiliaComPagina {
   bool UmaNota = false;
   // Its page empties the invoice list first (else the caller's invoices stay in it).
   bool EsvaziaLista = false;
+  // Its page states only the NFS-e numbers (neither code nor provider): two listings of
+  // one number are not known to be one NFS-e.
+  bool SoNumero = false;
 };
 
 std::function<std::unique_ptr<Cenario>()> Criar(const OpcoesCenario& o,
@@ -261,7 +270,8 @@ void Proprios(std::vector<FamiliaComPagina>& f) {
                    inf.CodServ = "0601";
                    inf.CodVerificacao = "AB12";
                    s.c.ConsultarNFSeGenerico(inf);
-                 }});
+                 },
+                 false, false, true});
   }
   {
     const std::string ns = "http://www.prefeitura.sp.gov.br/nfe";
@@ -381,7 +391,7 @@ void Proprios(std::vector<FamiliaComPagina>& f) {
                                         Elemento("ConsultaXmlNotaResult", EscaparTextoXml("<XML>" + notas + "</XML>")),
                                         " xmlns=\"" + servico + "\""));
                  },
-                 Consultar(tcPorNumero)});
+                 Consultar(tcPorNumero), false, false, true});
   }
   {
     f.push_back({"RLZ", Criar(Familia("RLZ"),
@@ -395,7 +405,7 @@ void Proprios(std::vector<FamiliaComPagina>& f) {
                                         Elemento("return", EscaparTextoXml("<notas>" + notas + "</notas>")),
                                         " xmlns:ns1=\"urn:server.issqn\""));
                  },
-                 Consultar(tcPorNumero)});
+                 Consultar(tcPorNumero), false, false, true});
   }
   {
     const std::string ns = "https://nfse.geisweb.teste/xsd/envio_lote_rps.xsd";
@@ -408,8 +418,8 @@ void Proprios(std::vector<FamiliaComPagina>& f) {
     f.push_back({"GeisWeb", Criar(o),
                  [](Cenario& s, const Pagina& p) {
                    const std::string notas = Juntar(p, [](const NotaDaPagina& n) {
-                     return "<Nfse><IdentificacaoNfse><NumeroNfse>" + n.Nfse + "</NumeroNfse><CodigoVerificacao>CV" +
-                            n.Nfse + "</CodigoVerificacao><NumeroRps>" + n.Rps +
+                     return "<Nfse><IdentificacaoNfse><NumeroNfse>" + n.Nfse + "</NumeroNfse><CodigoVerificacao>" +
+                            Codigo(n) + "</CodigoVerificacao><NumeroRps>" + n.Rps +
                             "</NumeroRps></IdentificacaoNfse><DataEmissao>05/03/2026</DataEmissao>"
                             "<DataLancamento>06/03/2026</DataLancamento></Nfse>";
                    });
@@ -442,7 +452,7 @@ void Proprios(std::vector<FamiliaComPagina>& f) {
   f.push_back({"ISSDSF, period", [] { return dsf::Novo(); },
                [](Cenario& s, const Pagina& p) {
                  const std::string notas = Juntar(p, [](const NotaDaPagina& n) {
-                   return "<Nota><NumeroNota>" + n.Nfse + "</NumeroNota><CodigoVerificacao>cv" + n.Nfse +
+                   return "<Nota><NumeroNota>" + n.Nfse + "</NumeroNota><CodigoVerificacao>" + Codigo(n) +
                           "</CodigoVerificacao><InscricaoMunicipalPrestador>0370835</InscricaoMunicipalPrestador>"
                           "<SerieRPS>" + n.Serie + "</SerieRPS><NumeroRPS>" + n.Rps +
                           "</NumeroRPS><SituacaoRPS>N</SituacaoRPS></Nota>";
@@ -596,6 +606,26 @@ TEST(PaginaFamilias, EveryNFSeOfAPageIsAnInvoiceOfItsOwn) {
       EXPECT_FALSE(nota.Confirmada);
       EXPECT_EQ(nota.XmlNfseArmazenado(), "");
     }
+  }
+}
+
+// A page that lists one NFS-e twice (its number, code and provider) gives it one
+// invoice; the other NFS-e of its RPS stays one of its own. A page that states only the
+// numbers keeps each listing.
+TEST(PaginaFamilias, AnNFSeListedTwiceIsOneInvoice) {
+  const Pagina pagina = {{"1", "15", "A", kPrestadorA}, {"2", "15", "A", kPrestadorA}, {"1", "15", "A", kPrestadorA}};
+  for (const FamiliaComPagina& familia : Familias()) {
+    if (familia.UmaNota) continue;
+    SCOPED_TRACE(familia.Nome);
+    std::unique_ptr<Cenario> cenario = familia.Criar();
+    Cenario& s = *cenario;
+    familia.Responder(s, pagina);
+    familia.Consultar(s);
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
+    const std::vector<std::string> esperados =
+        familia.SoNumero ? std::vector<std::string>{"1", "2", "1"} : std::vector<std::string>{"1", "2"};
+    EXPECT_EQ(Numeros(s, 0), esperados);
   }
 }
 

@@ -1,0 +1,117 @@
+// The database's texts in its own encoding: UTF-8 checked, single-byte code pages
+// converted, and a text that is neither refused naming its column, the run and the setting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "QuorvaneConfig.hpp"
+#include "QuorvaneTextoBanco.hpp"
+#include "TestSupport.hpp"
+#include "VexaBase.hpp"
+#include "VexaDatabase.hpp"
+#include "VexaUtil.Strings.hpp"
+
+using namespace vexa::platform;
+using quorvane::ComCodificacao;
+using quorvane::CodificacaoDoBanco;
+
+namespace {
+
+// One table of texts, each row one stored value, read through the encoding.
+struct TBanco {
+  testsupport::TempDir dir;
+  std::unique_ptr<TVexaDbConnection> db;
+
+  explicit TBanco(const std::string& ACodificacao) {
+    auto bruto = OpenSQLiteDatabase((dir / "t.db").string(), true);
+    bruto->Execute("CREATE TABLE T (ID INTEGER, NOME TEXT, DADOS BLOB)");
+    db = ComCodificacao(std::move(bruto), ACodificacao, [] { return "nota 42, filial 1"; });
+  }
+  void Gravar(const std::string& ABytes) {
+    db->Execute("DELETE FROM T");
+    db->Execute("INSERT INTO T VALUES (1, ?, ?)", {TVexaDbValue::Text(ABytes), TVexaDbValue::Blob(ABytes)});
+  }
+  std::string Ler(const char* AColuna = "NOME") { return db->Query("SELECT * FROM T").Field(0, AColuna).AsString(); }
+};
+
+}  // namespace
+
+TEST(TextoBanco, TextsAreReadInTheDatabasesOwnEncoding) {
+  struct TCaso {
+    const char* codificacao;
+    std::string gravado, lido;
+  } casos[] = {
+      {"UTF-8", "Jo\xC3\xA3o", "Jo\xC3\xA3o"},
+      {"UTF-8", "Salao", "Salao"},
+      // A byte-order mark marks the encoding; it is no character of the text.
+      {"UTF-8", "\xEF\xBB\xBFMaria Jos\xEF\xBB\xBF\xC3\xA9", "Maria Jos\xC3\xA9"},
+      {"ISO-8859-1", "Jo\xE3o", "Jo\xC3\xA3o"},
+      {"WINDOWS-1252", "Jo\xE3o \x80 \x93x\x94", "Jo\xC3\xA3o \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"cp1252", "A\xE7\xFA", "A\xC3\xA7\xC3\xBA"},
+      {"ISO-8859-15", "\xA4", "\xE2\x82\xAC"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.codificacao) + ": " + c.gravado);
+    TBanco b(c.codificacao);
+    b.Gravar(c.gravado);
+    EXPECT_EQ(b.Ler(), c.lido);
+    // Bytes are bytes: a blob is never converted.
+    EXPECT_EQ(b.Ler("DADOS"), c.gravado);
+  }
+}
+
+TEST(TextoBanco, TextOutsideTheEncodingStopsTheRunNamingColumnRunAndSetting) {
+  struct TCaso {
+    const char* codificacao;
+    std::string gravado;
+    const char* byte;
+  } casos[] = {
+      {"UTF-8", "Jo\xE3o", "o byte 3 (E3)"},                  // Latin-1 taken for UTF-8
+      {"UTF-8", "Jos\xC3", "o byte 4 (C3)"},                  // a character cut at the end
+      {"UTF-8", "\xED\xA0\x80", "o byte 1 (ED)"},             // a surrogate
+      {"WINDOWS-1252", "Caf\x81", "o byte 4 (81)"},           // no character of the code page
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.codificacao);
+    TBanco b(c.codificacao);
+    b.Gravar(c.gravado);
+    try {
+      b.Ler();
+      ADD_FAILURE() << "read without error";
+    } catch (const vexa::EVexaException& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("coluna NOME (nota 42, filial 1)"), std::string::npos) << m;
+      EXPECT_NE(m.find(c.byte), std::string::npos) << m;
+      EXPECT_NE(m.find("[BancoDados], chave Codificacao"), std::string::npos) << m;
+      EXPECT_NE(m.find(std::string("hoje ela é ") + vexa::AnsiUpperCase(c.codificacao)), std::string::npos) << m;
+    }
+  }
+}
+
+TEST(TextoBanco, SettingTakesUtf8OrASingleByteCodePage) {
+  EXPECT_EQ(CodificacaoDoBanco(""), "UTF-8");
+  EXPECT_EQ(CodificacaoDoBanco(" utf8 "), "UTF-8");
+  EXPECT_EQ(CodificacaoDoBanco("windows-1252"), "WINDOWS-1252");
+  EXPECT_EQ(CodificacaoDoBanco("ISO-8859-1"), "ISO-8859-1");
+  for (const char* recusada : {"UTF-16", "GB18030", "SHIFT_JIS", "nao-existe"}) {
+    SCOPED_TRACE(recusada);
+    EXPECT_THROW(CodificacaoDoBanco(recusada), vexa::Exception);
+  }
+
+  testsupport::TempDir dir;
+  const auto conf = dir / "quorvane.conf";
+  testsupport::WriteFile(conf, "[BancoDados]\nCodificacao=iso-8859-1\n");
+  ::chmod(conf.c_str(), 0600);
+  EXPECT_EQ(quorvane::TQuorvaneConfig::Carregar(conf.string()).CodificacaoBanco, "ISO-8859-1");
+  EXPECT_EQ(quorvane::TQuorvaneConfig::Carregar((dir / "nenhum.conf").string()).CodificacaoBanco, "UTF-8");
+  testsupport::WriteFile(conf, "[BancoDados]\nCodificacao=UTF-16\n");
+  ::chmod(conf.c_str(), 0600);
+  try {
+    quorvane::TQuorvaneConfig::Carregar(conf.string());
+    ADD_FAILURE() << "a multi-byte encoding was taken";
+  } catch (const vexa::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("[BancoDados] Codificacao"), std::string::npos) << e.what();
+  }
+}

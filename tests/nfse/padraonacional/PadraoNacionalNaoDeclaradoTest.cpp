@@ -1,0 +1,336 @@
+// What nobody stated is never declared: a required code of a group the invoice writes
+// that the caller never set stops the DPS naming the element (or takes the schema's
+// "unknown" code); a party the layout must name is refused naming what it was given by;
+// what the layout has no room for is alerted; an INI code outside its table is read as
+// not stated, with an alert.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PadraoNacionalTestSupport.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+
+namespace vexa {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class NaoDeclarado : public ::testing::Test, public teste::PadraoNacionalBase {
+protected:
+  // An invoice whose DPS both versions' official schemas take.
+  static void Nota(TNFSe& n) { teste::PreencherPrestadorCNPJ(n); }
+  // The IBS/CBS group with its operation indicator, situation and classification.
+  static void IBSCBS(TNFSe& n) {
+    n.IBSCBS.cIndOp = "100301";
+    n.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
+    n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+  }
+  // The lines of ConteudoForaDoLeiaute that start with Elemento + ": ".
+  static Strings Linhas(const std::vector<std::string>& Fora, const std::string& Elemento) {
+    Strings r;
+    for (const std::string& l : Fora)
+      if (l.starts_with(Elemento + ": ")) r.push_back(l);
+    return r;
+  }
+  static bool Tem(const std::string& Texto, const std::string& Parte) { return Texto.find(Parte) != std::string::npos; }
+  // An invoice made by Preencher and the line of ConteudoForaDoLeiaute it gives.
+  struct CasoLinha {
+    const char* Nome;
+    std::function<void(TNFSe&)> Preencher;
+    std::string Linha;
+  };
+};
+
+// A required code of a group the DPS writes that the caller never set: refused before the
+// document is built, naming the element and that it was not stated, also as an alert of
+// the writer; with the code stated the same invoice fits its version.
+TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
+  struct Caso {
+    const char* Nome;
+    TVersaoNFSe Versao;
+    std::function<void(TNFSe&)> Preencher;
+    std::string Elemento;  // the element refused
+    std::string Motivo;    // what the line says of it
+    std::function<void(TNFSe&)> Declarar;  // the code stated
+  };
+  const std::string chave = "35503082211222333000181000000000001526031234567897";
+  const std::vector<Caso> casos = {
+      {"a substitution by its key alone", ve101, [&](TNFSe& n) { n.subst.chSubstda = chave; }, "subst/cMotivo",
+       "o motivo da substituição (cMotivo) não foi informado; o leiaute nacional o exige no grupo subst",
+       [](TNFSe& n) { n.subst.cMotivo = cmOutros; }},
+      {"a deduction document without its kind", ve101,
+       [](TNFSe& n) {
+         n.Servico.infoCompl.xInfComp.clear();
+         auto* d = n.Servico.Valores.DocDeducao.New();
+         d->nDoc = "REC-1";
+         d->dtEmiDoc = EncodeDate(2026, 2, 20);
+         d->vDedutivelRedutivel = 10;
+         d->vDeducaoReducao = 10;
+       },
+       "vDedRed/documentos/docDedRed[1]/tpDedRed",
+       "o tipo da dedução ou redução (tpDedRed) não foi informado; o leiaute nacional o exige no grupo docDedRed",
+       [](TNFSe& n) { n.Servico.Valores.DocDeducao.Items(0)->tpDedRed = drMateriais; }},
+      {"a 1.00 benefit stating a base reduction but not its kind", ve100,
+       [](TNFSe& n) {
+         n.Servico.Valores.tribMun.nBM = "35503080000001";
+         n.Servico.Valores.tribMun.pRedBCBM = 10;
+       },
+       "tribMun/BM/tpBM",
+       "o tipo do benefício municipal (tpBM) não foi informado; o leiaute nacional o exige no grupo BM",
+       [](TNFSe& n) { n.Servico.Valores.tribMun.tpBM = tbReducaoBCperc; }},
+      {"a suspension by its process alone", ve101,
+       [](TNFSe& n) { n.Servico.Valores.tribMun.nProcesso = "000123456789012345678901234567"; },
+       "tribMun/exigSusp/tpSusp",
+       "o tipo da suspensão da exigibilidade (tpSusp) não foi informado; o leiaute nacional o exige no grupo "
+       "exigSusp",
+       [](TNFSe& n) { n.Servico.Valores.tribMun.tpSusp = tsProcessoAdm; }},
+      {"a 1.00 toll road without its wheels", ve100,
+       [](TNFSe& n) {
+         TExplRod& r = n.Servico.ExplRod;
+         r.nEixos = 2;
+         r.categVeic = cvCaminhao;
+         r.sentido = "1";
+         r.placa = "ABC1234";
+         r.codAcessoPed = "1234567890";
+         r.codContrato = "9876";
+       },
+       "explRod/rodagem", "o tipo de rodagem (rodagem) não foi informado; o leiaute nacional o exige no grupo explRod",
+       [](TNFSe& n) { n.Servico.ExplRod.rodagem = trDupla; }},
+      {"an IBS/CBS group by its situation and classification alone", ve101,
+       [](TNFSe& n) {
+         IBSCBS(n);
+         n.IBSCBS.cIndOp.clear();
+       },
+       "IBSCBS/cIndOp",
+       "o indicador da operação (cIndOp) não foi informado; o leiaute nacional o exige no grupo IBSCBS",
+       [](TNFSe& n) { n.IBSCBS.cIndOp = "100301"; }},
+      {"an IBS/CBS group without its situation", ve101,
+       [](TNFSe& n) {
+         IBSCBS(n);
+         n.IBSCBS.valores.trib.gIBSCBS.CST = cstNenhum;
+       },
+       "IBSCBS/valores/trib/gIBSCBS/CST",
+       "a situação tributária do IBS e da CBS (CST) não foi informado; o leiaute nacional o exige no grupo gIBSCBS",
+       [](TNFSe& n) { n.IBSCBS.valores.trib.gIBSCBS.CST = cst000; }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Nota(n);
+    c.Preencher(n);
+    auto w = Writer(n, c.Versao);
+    EXPECT_EQ(w->ConteudoForaDoLeiaute(), Strings{c.Elemento + ": " + c.Motivo});
+    w->GerarXml();
+    EXPECT_TRUE(std::any_of(w->ListaDeAlertas.begin(), w->ListaDeAlertas.end(), [&](const std::string& a) {
+      return Tem(a, "/" + c.Elemento + "(") && Tem(a, c.Motivo);
+    }));
+    // Written, the element holds no code (nobody stated one).
+    const std::string nome = c.Elemento.substr(c.Elemento.rfind('/') + 1);
+    const std::string xml = w->Document().GetXml();
+    EXPECT_TRUE(Tem(xml, "<" + nome + "/>") || Tem(xml, "<" + nome + "></" + nome + ">")) << xml;
+    c.Declarar(n);
+    EXPECT_EQ(Writer(n, c.Versao)->ConteudoForaDoLeiaute(), Strings{});
+    const auto xsd = teste::SchemaDPS(VersaoNFSeToStr(c.Versao));
+    if (!xsd.empty()) {
+      EXPECT_EQ(teste::ErrosSchema(Gerar(n, c.Versao), xsd), "");
+    }
+  }
+}
+
+// A foreign-trade group that does not state the link between the parties is written with
+// the schema's "unknown" code (9), never "sem vínculo" (0); read back it stays unknown.
+TEST_F(NaoDeclarado, AnUnstatedLinkOfForeignTradeIsWrittenUnknown) {
+  TNFSe n;
+  teste::PreencherPrestadorCPF(n);  // with a foreign-trade group
+  n.Servico.comExt.vincPrest = TComExterior().vincPrest;
+  n.Intermediario.Endereco.CodigoPais = 6289;  // a country the table knows, read back as such
+  for (const TVersaoNFSe v : {ve100, ve101}) {
+    SCOPED_TRACE(VersaoNFSeToStr(v));
+    const std::string xml = Gerar(n, v);
+    EXPECT_TRUE(Tem(xml, "<vincPrest>9</vincPrest>")) << xml;
+    const auto xsd = teste::SchemaDPS(VersaoNFSeToStr(v));
+    if (!xsd.empty()) {
+      EXPECT_EQ(teste::ErrosSchema(xml, xsd), "");
+    }
+    TNFSe lida;
+    Ler(lida, xml);
+    EXPECT_EQ(vincPrestToStr(lida.Servico.comExt.vincPrest), "9");
+    EXPECT_EQ(Gerar(lida, v), xml);
+  }
+}
+
+// A party the layout must name, given without its name, is refused naming what it was
+// given by; so is an IBS/CBS recipient; a recipient's address must name its place.
+TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy) {
+  const std::vector<CasoLinha> casos = {
+      {"a taker by its address alone",
+       [](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.CpfCnpj.clear();
+         n.Tomador.RazaoSocial.clear();
+         n.Tomador.Contato.Email.clear();
+       },
+       "toma/xNome: o tomador informado (end) não tem nome (RazaoSocial); o nome é obrigatório no grupo toma"},
+      {"an intermediary by its address alone",
+       [](TNFSe& n) {
+         n.Intermediario.Identificacao = TIdentificacao();
+         n.Intermediario.RazaoSocial.clear();
+       },
+       "interm/xNome: o intermediário informado (end) não tem nome (RazaoSocial); o nome é obrigatório no grupo "
+       "interm"},
+      {"an IBS/CBS recipient without its name",
+       [](TNFSe& n) {
+         TDadosdaPessoa& d = n.IBSCBS.dest;
+         d.CNPJCPF = "11444777000161";
+         d.ender.endNac.cMun = 3304557;
+         d.ender.endNac.CEP = "20040020";
+         d.ender.xLgr = "Rua do Ouvidor";
+         d.ender.nro = "50";
+         d.ender.xBairro = "Centro";
+       },
+       "IBSCBS/dest/xNome: o destinatário informado (CNPJ/CPF, end) não tem nome (xNome); o nome é obrigatório no "
+       "grupo dest"},
+      {"an IBS/CBS recipient by its e-mail alone, beside the group",
+       [](TNFSe& n) {
+         IBSCBS(n);
+         n.IBSCBS.dest.email = "destino@example.com";
+       },
+       "IBSCBS/dest/xNome: o destinatário informado (email) não tem nome (xNome); o nome é obrigatório no grupo "
+       "dest"},
+      {"an IBS/CBS recipient's address naming no place",
+       [](TNFSe& n) {
+         IBSCBS(n);
+         TDadosdaPessoa& d = n.IBSCBS.dest;
+         d.CNPJCPF = "11444777000161";
+         d.xNome = "Destinatario SA";
+         d.ender.xLgr = "Rua do Ouvidor";
+         d.ender.nro = "50";
+         d.ender.xBairro = "Centro";
+       },
+       "IBSCBS/dest/end/endNac/cMun: o endereço do destinatário não tem município (cMun) nem país (cPais), e o grupo "
+       "end leva um deles"},
+  };
+  for (const CasoLinha& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFSe n;
+    Nota(n);
+    c.Preencher(n);
+    EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), Strings{c.Linha});
+  }
+  // A taker nobody identified, with the number and country callers fill in ("0", Brazil),
+  // is no party: no "toma", nothing refused.
+  {
+    TNFSe n;
+    Nota(n);
+    n.Tomador = TDadosTomador();
+    n.Tomador.Endereco.Numero = "0";
+    n.Tomador.Endereco.CodigoPais = 1058;
+    n.Tomador.Endereco.xPais = "BRASIL";
+    n.Tomador.Endereco.TipoLogradouro = "RUA";
+    EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), Strings{});
+    EXPECT_FALSE(Tem(Gerar(n, ve101), "<toma>"));
+  }
+  // In 1.00, which has no IBS/CBS group, a recipient stated alone is content the version
+  // cannot carry.
+  TNFSe n;
+  Nota(n);
+  n.IBSCBS.dest.CNPJCPF = "11444777000161";
+  EXPECT_EQ(Linhas(Writer(n, ve100)->ConteudoForaDoLeiaute(), "IBSCBS").size(), 1u);
+}
+
+// An address marked abroad (UF "EX", the municipality 9999999, a foreign taker) without
+// its country is refused naming endExt/cPais, and its cPais is never written "ZZ".
+TEST_F(NaoDeclarado, AnAddressAbroadWithoutItsCountryIsRefusedNeverWrittenZZ) {
+  const std::vector<CasoLinha> casos = {
+      {"a taker marked UF EX",
+       [](TNFSe& n) {
+         n.Tomador.Endereco.CodigoMunicipio.clear();
+         n.Tomador.Endereco.UF = "EX";
+       },
+       "toma/end/endExt/cPais: o endereço do tomador está no exterior (UF \"EX\") e não tem país (CodigoPais), que o "
+       "grupo endExt exige"},
+      {"an intermediary in the municipality 9999999",
+       [](TNFSe& n) { n.Intermediario.Endereco.CodigoMunicipio = "9999999"; },
+       "interm/end/endExt/cPais: o endereço do intermediário está no exterior (município 9999999) e não tem país "
+       "(CodigoPais), que o grupo endExt exige"},
+      {"a foreign taker",
+       [](TNFSe& n) {
+         n.Tomador.TomadorExterior = snSim;
+         n.Tomador.Endereco.CodigoMunicipio.clear();
+       },
+       "toma/end/endExt/cPais: o endereço do tomador está no exterior (tomador do exterior) e não tem país "
+       "(CodigoPais), que o grupo endExt exige"},
+  };
+  for (const CasoLinha& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    for (const TVersaoNFSe v : {ve100, ve101}) {
+      SCOPED_TRACE(VersaoNFSeToStr(v));
+      TNFSe n;
+      Nota(n);
+      c.Preencher(n);
+      EXPECT_EQ(Writer(n, v)->ConteudoForaDoLeiaute(), Strings{c.Linha});
+      const std::string xml = Gerar(n, v);
+      EXPECT_FALSE(Tem(xml, "ZZ")) << xml;
+      EXPECT_TRUE(Tem(xml, "<cPais></cPais>") || Tem(xml, "<cPais/>")) << xml;
+    }
+  }
+  // With its country it goes.
+  TNFSe n;
+  Nota(n);
+  n.Tomador.Endereco.CodigoMunicipio.clear();
+  n.Tomador.Endereco.UF = "EX";
+  n.Tomador.Endereco.CodigoPais = 2496;
+  EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), Strings{});
+}
+
+// What the layout has no room for (a taker's or intermediary's IE, a foreign document, a
+// NIF beside the CPF/CNPJ) is not sent, and is said so in an alert, not refused.
+TEST_F(NaoDeclarado, WhatTheLayoutCannotCarryOfAPartyIsAlerted) {
+  TNFSe n;
+  Nota(n);
+  n.Tomador.IdentificacaoTomador.InscricaoEstadual = "110042490114";
+  n.Tomador.IdentificacaoTomador.Nif = "NIF-77";
+  n.Intermediario.Identificacao.DocEstrangeiro = "PASS-123";
+  auto w = Writer(n, ve101);
+  EXPECT_EQ(w->ConteudoForaDoLeiaute(), Strings{});
+  const Strings esperadas{
+      "toma/IE: a inscrição estadual do tomador não tem lugar no leiaute nacional e não é enviada [110042490114]",
+      "toma/NIF: o NIF do tomador não vai ao lado do CNPJ/CPF (o leiaute leva um dos dois) e não é enviado [NIF-77]",
+      "interm/DocEstrangeiro: o documento estrangeiro do intermediário não tem lugar no leiaute nacional (que leva o "
+      "NIF) e não é enviado [PASS-123]"};
+  w->GerarXml();
+  for (const std::string& l : esperadas) {
+    const std::string elemento = l.substr(0, l.find(": "));
+    EXPECT_TRUE(std::any_of(w->ListaDeAlertas.begin(), w->ListaDeAlertas.end(), [&](const std::string& a) {
+      return Tem(a, "/" + elemento + "(") && Tem(a, l.substr(l.find(": ") + 2));
+    })) << l;
+  }
+  const std::string xml = w->Document().GetXml();
+  EXPECT_FALSE(Tem(xml, "110042490114"));
+  EXPECT_FALSE(Tem(xml, "PASS-123"));
+}
+
+// An INI code outside its table is read as not stated, with an alert naming the key and
+// the text, as the XML reading does: an unknown withholding never becomes "1" (withheld),
+// nor an unknown regime a statement.
+TEST_F(NaoDeclarado, IniCodesOutsideTheirTablesAreNotStatedWithAnAlert) {
+  TNFSe n;
+  auto r = Reader(n,
+                  "[IdentificacaoNFSe]\r\nTipoXML=RPS\r\n[Prestador]\r\nopSimpNac=3\r\nRegimeApuracaoSN=7\r\n"
+                  "[tribFederal]\r\nCST=01\r\nvPis=6,5\r\ntpRetPisCofins=X\r\n");
+  r->LerIni();
+  EXPECT_EQ(RegimeApuracaoSNToStr(n.RegimeApuracaoSN), "");
+  EXPECT_EQ(tpRetPisCofinsToStr(n.Servico.Valores.tribFed.tpRetPisCofins), "");
+  EXPECT_EQ(r->ListaDeAlertas, (Strings{"Código desconhecido em RegimeApuracaoSN: \"7\"",
+                                        "Código desconhecido em tpRetPisCofins: \"X\""}));
+  // Written again, neither is declared.
+  const std::string xml = Gerar(n, ve101);
+  EXPECT_FALSE(Tem(xml, "<regApTribSN>")) << xml;
+  EXPECT_FALSE(Tem(xml, "<tpRetPisCofins>")) << xml;
+}
+
+}  // namespace
+}  // namespace vexa
