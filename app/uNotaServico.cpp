@@ -11,6 +11,7 @@
 #include "QuorvaneSql.hpp"
 #include "VexaBase.hpp"
 #include "VexaUtil.Base.hpp"
+#include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaValidador.hpp"
 #include "VexaXmlWriter.Decimal.hpp"
@@ -144,7 +145,10 @@ void ConferirValor(const TVexaDbValue& AValor, const std::string& ANome, bool AN
     throw EVexaException(ANome + " não é um número: \"" + AValor.AsString() + "\"");
   }
   if (!std::isfinite(numero)) throw EVexaException(ANome + " não é um número: \"" + AValor.AsString() + "\"");
-  if (numero < 0 && !ANegativo) throw EVexaException(ANome + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
+  int casas = kCampoValor.Casas;
+  for (const TCampoDecimal& c : ACampos) casas = std::max(casas, c.Casas);
+  if (CompararValores(numero, 0, casas) < 0 && !ANegativo)
+    throw EVexaException(ANome + " negativo: " + TfrmPrincipal::FormatCurrOkj(numero));
   const double lido = ValorDaColuna(AValor);
   auto conferir = [&](TCampoDecimal c) {
     if (!CabeNoCampoDecimal(lido, c.Casas, c.Digitos)) throw NaoCabe(ANome, c, AValor.AsString());
@@ -199,7 +203,7 @@ std::string ConferirNota(const TfrmPrincipal& AFrm, const TVexaDbResult& ANota, 
   for (const auto& [coluna, nome] : {std::pair{"ValorDeducoes", "Valor das deduções"},
                                      std::pair{"ValorDescontoIncondicionado", "Desconto incondicionado"}}) {
     const double valor = ValorDaColuna(ANota.Field(ALinha, coluna));
-    if (valor > servicos)
+    if (CompararValores(valor, servicos, kCampoValor.Casas) > 0)
       throw EVexaException(nome + nota + " maior que o valor dos serviços: " + TfrmPrincipal::FormatCurrOkj(valor) +
                            " (serviços: " + TfrmPrincipal::FormatCurrOkj(servicos) + ")");
   }
@@ -506,7 +510,7 @@ void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n, bool ADeducoesNo
   // AOrigem what it was computed from. Below zero in cents: a computation's rounding noise
   // (100 - 60 - 40 giving -1e-14) is zero.
   auto positivo = [&](double AValor, const std::string& ANome, const char* ANegativo, const char* AOrigem) {
-    if (std::round(AValor * 100) < 0)
+    if (CompararValores(AValor, 0, kCampoValor.Casas) < 0)
       throw EVexaException(ANome + nota + " " + ANegativo + ": " + TfrmPrincipal::FormatCurrOkj(AValor) + " (" +
                            AOrigem + ")");
   };

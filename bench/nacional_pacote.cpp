@@ -131,10 +131,11 @@ std::unique_ptr<vexa::TVexaNFSeX> Componente() {
 }
 
 // One DPS built, signed and packed by the provider's own steps of an emission, as
-// Emitir runs them before it sends: the DPS written and signed (PrepararEmitir,
-// AssinarEmitir), then put into the JSON body as gzip + Base64 (the schema step, with
-// validation off). Nothing is sent and no file is written. Ends the program when the
-// provider reports an error or the body is not the national payload.
+// Emitir runs them before it sends: the DPS written (PrepararEmitir, with the schema
+// validation it runs before signing off) and signed (AssinarEmitir), then put into the
+// JSON body as gzip + Base64 (the schema step). Nothing is sent and no file is written.
+// Ends the program when the provider reports an error or the body is not the national
+// payload.
 void Gerar(vexa::TVexaNFSeX& c) {
   vexa::TNotasFiscais& notas = c.NotasFiscais();
   notas.Clear();

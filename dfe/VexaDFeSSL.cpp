@@ -625,6 +625,16 @@ bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::s
   throw EVexaDFeException("\"Validar\" não suportado em: " + ClassName());
 }
 
+bool TDFeSSLXmlSignClass::ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                       std::vector<TErroSchema>& Erros) {
+  Erros.clear();
+  std::string MsgErro;
+  const bool ok = Validar(ConteudoXML, ArqSchema, MsgErro);
+  if (!ok && MsgErro.empty()) MsgErro = "Erro indefinido, ao validar o Documento com o Schema";
+  if (!ok) Erros.push_back(TErroSchema{"", MsgErro});
+  return ok;
+}
+
 bool TDFeSSLXmlSignClass::VerificarAssinatura(const std::string&, std::string& MsgErro, const std::string&,
                                               const std::string&, const std::string&, const std::string&,
                                               const std::string&) {
@@ -892,13 +902,29 @@ void TDFeSSL::PrepararSchema(const std::string& ArqSchema) {
   FSSLXmlSignClass->PrepararSchema(ArqSchema);
 }
 
-bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
-  MsgErro.clear();
+namespace {
+
+// The schema file a validation needs: none named or none there raises.
+void ExigirArquivoSchema(const std::string& ArqSchema) {
   if (ArqSchema.empty()) throw EVexaDFeException("Arquivo de Schema não especificado");
   std::error_code ec;
   if (!std::filesystem::exists(ArqSchema, ec))
     throw EVexaDFeException("Arquivo \r\n" + ArqSchema + "\r\nNão encontrado");
+}
+
+}  // namespace
+
+bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) {
+  MsgErro.clear();
+  ExigirArquivoSchema(ArqSchema);
   return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+bool TDFeSSL::ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
+                           std::vector<TErroSchema>& Erros) {
+  Erros.clear();
+  ExigirArquivoSchema(ArqSchema);
+  return FSSLXmlSignClass->ValidarErros(ConteudoXML, ArqSchema, Erros);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

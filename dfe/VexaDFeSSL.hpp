@@ -249,6 +249,23 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------
+// One rule of a schema that a document breaks (ValidarErros).
+struct TErroSchema {
+  // Where: the local names from the root element down to the element the rule is about
+  // ("DPS/infDPS/serv/cServ/cTribNac"), with its position among siblings of the same
+  // name when it has such ("…/documentos/docDedRed[1001]") and "@name" for an
+  // attribute. Empty when the problem is the document or the schema as a whole.
+  std::string Caminho;
+  // The rule and how the value breaks it, in Portuguese ("deve ter exatamente 6 dígitos
+  // (padrão [0-9]{6}) [01A10]").
+  std::string Descricao;
+  int Codigo = 0;  // the validator's own code for the rule
+  int Linha = 0;   // the line of the document, when known
+  // "<Caminho>: <Descricao>", or Descricao alone without a place.
+  std::string Texto() const { return Caminho.empty() ? Descricao : Caminho + ": " + Descricao; }
+};
+
+// ---------------------------------------------------------------------------------------
 // XML-signature worker base: every operation refuses.
 
 class TDFeSSLXmlSignClass {
@@ -268,6 +285,12 @@ public:
                               const std::string& IdAttr, const std::string& IdSignatureValue,
                               const std::string& AssinaturaApos);
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  // As Validar, but every rule the document breaks (in document order, at most
+  // kMaxErrosSchema) goes into Erros, each naming its element and the rule in
+  // Portuguese. This base gives Validar's message as the one item without a place.
+  virtual bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
+                            std::vector<TErroSchema>& Erros);
+  static constexpr size_t kMaxErrosSchema = 50;
   // Readies what Validar needs of the schema ahead of its first use (a worker that keeps
   // nothing between validations does nothing); never raises.
   virtual void PrepararSchema(const std::string& /*ArqSchema*/) {}
@@ -416,6 +439,9 @@ public:
                       const std::string& IdSignature = "", const std::string& IdAttr = "",
                       const std::string& IdSignatureValue = "", const std::string& AssinaturaApos = "");
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  // Validar with every rule broken named (TDFeSSLXmlSignClass::ValidarErros); raises as
+  // Validar for an empty schema path or a schema file that does not exist.
+  bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema, std::vector<TErroSchema>& Erros);
   // Readies the schema file for Validar (see TDFeSSLXmlSignClass::PrepararSchema);
   // nothing for an empty name or a file that does not exist.
   void PrepararSchema(const std::string& ArqSchema);

@@ -10,6 +10,8 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <libxml/c14n.h>
@@ -692,6 +694,223 @@ void MendarConjunto(xmlDoc* ADoc) {
   MendarPadroes(ADoc);
 }
 
+// --- schema rules broken, in Portuguese
+
+std::string NomeDoNo(const xmlNode* n) { return n && n->name ? reinterpret_cast<const char*>(n->name) : ""; }
+
+bool MesmoElemento(const xmlNode* a, const xmlNode* b) {
+  return a->type == XML_ELEMENT_NODE && b->type == XML_ELEMENT_NODE && xmlStrEqual(a->name, b->name) &&
+         (a->ns == b->ns || (a->ns && b->ns && xmlStrEqual(a->ns->href, b->ns->href)));
+}
+
+// The element siblings of n with its name before it, and in all (n included).
+std::pair<size_t, size_t> PosicaoEntreIguais(const xmlNode* n) {
+  size_t antes = 0, todos = 0;
+  bool passou = false;
+  for (const xmlNode* c = n->parent ? n->parent->children : n; c; c = c->next) {
+    if (c == n) passou = true;
+    if (!MesmoElemento(c, n)) continue;
+    ++todos;
+    if (!passou) ++antes;
+  }
+  return {antes, todos};
+}
+
+// The place of a node: local names from the root element, "[i]" among siblings of the
+// same name, "@name" for an attribute.
+std::string CaminhoDoNo(const xmlNode* n) {
+  std::string r;
+  if (n && n->type == XML_ATTRIBUTE_NODE) {
+    r = "@" + NomeDoNo(n);
+    n = n->parent;
+  }
+  for (; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+    std::string passo = NomeDoNo(n);
+    if (const auto [antes, todos] = PosicaoEntreIguais(n); todos > 1) passo += "[" + std::to_string(antes + 1) + "]";
+    r = r.empty() ? passo : passo + "/" + r;
+  }
+  return r;
+}
+
+// The text of s between the first ADe and the AAte that follows it (AUltimo: the last AAte).
+std::string Entre(const std::string& s, std::string_view ADe, std::string_view AAte, bool AUltimo = false) {
+  const size_t i = s.find(ADe);
+  if (i == std::string::npos) return {};
+  const size_t inicio = i + ADe.size();
+  const size_t f = AUltimo ? s.rfind(AAte) : s.find(AAte, inicio);
+  return f == std::string::npos || f < inicio ? std::string() : s.substr(inicio, f - inicio);
+}
+
+// A list of names as libxml2 gives them ("{ns}a, {ns}b"), without their namespaces.
+std::string SemNamespaces(std::string s) {
+  for (size_t i = s.find('{'); i != std::string::npos; i = s.find('{', i)) {
+    const size_t f = s.find('}', i);
+    if (f == std::string::npos) break;
+    s.erase(i, f - i + 1);
+  }
+  return Trim(s);
+}
+
+// A value as a rule quotes it: " [value]", long ones cut.
+std::string ValorCitado(const std::string& AValor) {
+  constexpr int kMaximo = 60;
+  if (LengthNativeString(AValor) <= kMaximo) return " [" + AValor + "]";
+  return " [" + LeftStrNativeString(AValor, kMaximo) + "…]";
+}
+
+// "[0-9]{n}" gives n, n; "[0-9]{m,n}" gives m, n; anything else 0, 0.
+std::pair<int, int> DigitosDoPadrao(const std::string& APadrao) {
+  if (APadrao.rfind("[0-9]{", 0) != 0 || APadrao.back() != '}') return {0, 0};
+  const std::string dentro = APadrao.substr(6, APadrao.size() - 7);
+  const size_t v = dentro.find(',');
+  const std::string de = dentro.substr(0, v), ate = v == std::string::npos ? de : dentro.substr(v + 1);
+  if (!StrIsNumber(de) || !StrIsNumber(ate) || de.empty() || ate.empty()) return {0, 0};
+  return {std::stoi(de), std::stoi(ate)};
+}
+
+// libxml2's message of a broken rule split into the attribute it names, if any
+// ("Element '{ns}a', attribute 'Id': ...") and the rest, the rule itself.
+std::pair<std::string, std::string> AtributoERegra(const std::string& AMensagem) {
+  std::string m = Trim(AMensagem), atributo;
+  if (m.rfind("Element '", 0) == 0) {
+    const size_t a = m.find("', attribute '");
+    const size_t p = m.find("': ", a == std::string::npos ? 0 : a + 14);
+    if (a != std::string::npos && p != std::string::npos && a < p) atributo = m.substr(a + 14, p - a - 14);
+    if (p != std::string::npos) m = m.substr(p + 3);
+  }
+  return {atributo, m};
+}
+
+// What libxml2 says of a broken rule (AMensagem, after AtributoERegra) of element ANo or
+// of its attribute AAtributo, in Portuguese, with the rule it names.
+std::string DescreverErroSchema(const std::string& AMensagem, const xmlNode* ANo, const std::string& AAtributo) {
+  const std::string& m = AMensagem;
+  std::string valorNo;
+  if (ANo && !AAtributo.empty()) {
+    xmlChar* v = xmlGetProp(const_cast<xmlNode*>(ANo), BAD_CAST AAtributo.c_str());
+    valorNo = Texto(v);
+    xmlFree(v);
+  } else if (ANo) {
+    valorNo = ConteudoNo(const_cast<xmlNode*>(ANo));
+  }
+  const std::string nome = ANo ? NomeDoNo(ANo) : std::string();
+  auto faceta = [&](std::string_view f) { return m.find("[facet '" + std::string(f) + "']") != std::string::npos; };
+
+  if (faceta("pattern")) {
+    const std::string valor = Entre(m, "The value '", "' is not accepted by the pattern '");
+    const std::string padrao = Entre(m, "' is not accepted by the pattern '", "'", true);
+    const auto [de, ate] = DigitosDoPadrao(padrao);
+    std::string regra;
+    if (de > 0 && de == ate)
+      regra = "deve ter exatamente " + std::to_string(de) + " dígitos";
+    else if (de > 0 || ate > 0)
+      regra = "deve ter de " + std::to_string(de) + " a " + std::to_string(ate) + " dígitos";
+    else if (padrao.find("[!-\u00FF]") != std::string::npos)
+      // The text type of the national layouts: Latin-1 from the blank up, a visible
+      // character at each end.
+      regra = "o texto deve começar e terminar com um caractere visível e ter só caracteres de U+0020 a U+00FF, sem "
+              "quebras de linha nem tabulações";
+    else
+      regra = "o valor não segue o padrão do schema";
+    return regra + " (padrão " + padrao + ")" + ValorCitado(valor);
+  }
+  if (faceta("enumeration")) {
+    std::string conjunto = Entre(m, "is not an element of the set {", "}", true);
+    conjunto.erase(std::remove(conjunto.begin(), conjunto.end(), '\''), conjunto.end());
+    return "o valor não é um dos códigos que o schema aceita (" + conjunto + ")" +
+           ValorCitado(Entre(m, "The value '", "' is not an element of the set"));
+  }
+  const std::string tamanho = std::to_string(LengthNativeString(valorNo));
+  if (faceta("length"))
+    return "deve ter exatamente " + Entre(m, "the allowed length of '", "'") + " caracteres; tem " + tamanho +
+           ValorCitado(valorNo);
+  if (faceta("minLength"))
+    return "deve ter ao menos " + Entre(m, "the allowed minimum length of '", "'") + " caracteres; tem " + tamanho +
+           ValorCitado(valorNo);
+  if (faceta("maxLength"))
+    return "deve ter no máximo " + Entre(m, "the allowed maximum length of '", "'") + " caracteres; tem " + tamanho;
+  struct TLimite {
+    const char* Faceta;
+    const char* Texto;
+    const char* De;
+    const char* Ate;
+  };
+  for (const TLimite& l : {TLimite{"minInclusive", "é menor que o mínimo permitido", "allowed ('", "')"},
+                           TLimite{"maxInclusive", "é maior que o máximo permitido", "allowed ('", "')"},
+                           TLimite{"minExclusive", "deve ser maior que", "greater than '", "'"},
+                           TLimite{"maxExclusive", "deve ser menor que", "less than '", "'"},
+                           TLimite{"totalDigits", "tem mais dígitos que os permitidos,", "allowed ('", "')"},
+                           TLimite{"fractionDigits", "tem mais casas decimais que as permitidas,", "allowed ('", "')"}})
+    if (faceta(l.Faceta))
+      return "o valor " + Entre(m, "The value '", "'") + " " + l.Texto + " " + Entre(m, l.De, l.Ate) + " (" +
+             l.Faceta + ")";
+  if (m.find("is not a valid value of the") != std::string::npos) {
+    const std::string tipo = SemNamespaces(Entre(m, "type '", "'", true));
+    return "o valor não é válido para o " + (tipo.empty() ? std::string("seu tipo") : "tipo " + tipo) +
+           ValorCitado(Entre(m, "'", "' is not a valid value"));
+  }
+  if (m.rfind("This element is not expected.", 0) == 0) {
+    // The first one over the limit is the one libxml2 names: the limit is the ones before.
+    const xmlNode* anterior = ANo ? xmlPreviousElementSibling(const_cast<xmlNode*>(ANo)) : nullptr;
+    if (anterior && MesmoElemento(anterior, ANo)) {
+      const auto [antes, todos] = PosicaoEntreIguais(ANo);
+      return "o elemento " + nome + " ocorre mais vezes do que o schema permite: no máximo " + std::to_string(antes) +
+             " (informados " + std::to_string(todos) + ")";
+    }
+    std::string esperado = SemNamespaces(Entre(m, "( ", " )"));
+    return "o elemento " + nome + " não é esperado aqui" + (esperado.empty() ? "" : "; esperado: " + esperado);
+  }
+  if (m.rfind("Missing child element(s).", 0) == 0) {
+    const std::string esperado = SemNamespaces(Entre(m, "( ", " )"));
+    if (esperado.empty()) return "falta um elemento obrigatório";
+    return (m.find("Expected is one of") != std::string::npos ? "falta um dos elementos: " : "falta o elemento ") +
+           esperado;
+  }
+  if (m.find("is required but missing") != std::string::npos)
+    return "falta o atributo " + Entre(m, "The attribute '", "'");
+  if (m.find("is not allowed") != std::string::npos && m.rfind("The attribute '", 0) == 0)
+    return "o atributo " + Entre(m, "The attribute '", "'") + " não é permitido";
+  if (m.find("No matching global declaration available for the validation root") != std::string::npos)
+    return "o elemento raiz " + nome + " não é o documento que o schema descreve";
+  if (m.find("Character content other than whitespace is not allowed") != std::string::npos)
+    return "o elemento não aceita texto, só elementos";
+  if (m.find("Element content is not allowed") != std::string::npos)
+    return "o elemento aceita só texto, não elementos";
+  return "regra do schema: " + m;
+}
+
+// The rules one validation finds broken: every one, in document order (one per node, the
+// first libxml2 gives, since it may go on to say the same of the node's type), up to the
+// limit; and libxml2's last report, as Validar gives it.
+struct TColetaErros {
+  ErroLibXml Ultimo;
+  std::vector<TErroSchema>* Erros = nullptr;
+  // The element (or attribute) of the last rule kept.
+  const void* UltimoNo = nullptr;
+  std::string UltimoAtributo;
+
+  void Guardar(const xmlError* e) {
+    Ultimo.Guardar(e);
+    if (!Erros || !e || e->code == XML_ERR_OK || e->level < XML_ERR_ERROR) return;
+    if (Erros->size() >= TDFeSSLXmlSignClass::kMaxErrosSchema) return;
+    const auto* no = static_cast<const xmlNode*>(e->node);
+    const auto [atributo, regra] = AtributoERegra(e->message ? e->message : "");
+    if (no != nullptr && no == UltimoNo && atributo == UltimoAtributo) return;
+    UltimoNo = no;
+    UltimoAtributo = atributo;
+    TErroSchema r;
+    r.Caminho = CaminhoDoNo(no);
+    if (!atributo.empty() && (!no || no->type != XML_ATTRIBUTE_NODE)) r.Caminho += "/@" + atributo;
+    r.Descricao = DescreverErroSchema(regra, no && no->type == XML_ATTRIBUTE_NODE ? no->parent : no,
+                                      no && no->type == XML_ATTRIBUTE_NODE ? NomeDoNo(no) : atributo);
+    r.Codigo = e->code;
+    r.Linha = e->line;
+    Erros->push_back(std::move(r));
+  }
+};
+
+void GuardarErroColeta(void* ud, xmlErrorPtr e) { static_cast<TColetaErros*>(ud)->Guardar(e); }
+
 // The schema ArqSchema compiled: the one compiled before in this process unless its file
 // or a schema file beside it (what it includes or imports) changed since, else compiled
 // now (and kept when its files can be seen). nullptr with MsgErro when it cannot be read
@@ -743,6 +962,21 @@ void TDFeSSLXmlSignLibXml2::PrepararSchema(const std::string& ArqSchema) {
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
                                     std::string& MsgErro) {
+  return ValidarDocumento(ConteudoXML, ArqSchema, MsgErro, nullptr);
+}
+
+bool TDFeSSLXmlSignLibXml2::ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                         std::vector<TErroSchema>& Erros) {
+  Erros.clear();
+  std::string MsgErro;
+  const bool ok = ValidarDocumento(ConteudoXML, ArqSchema, MsgErro, &Erros);
+  // The document or the schema itself failed: its message, without a place.
+  if (!ok && Erros.empty()) Erros.push_back(TErroSchema{"", MsgErro});
+  return ok;
+}
+
+bool TDFeSSLXmlSignLibXml2::ValidarDocumento(const std::string& ConteudoXML, const std::string& ArqSchema,
+                                             std::string& MsgErro, std::vector<TErroSchema>* Erros) {
   InicializarLibXml2();
   MsgErro.clear();
   ErroLibXml erro;
@@ -752,19 +986,20 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     return false;
   }
 
-  ErroLibXml ultimo;
-  std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, ultimo, MsgErro);
+  TColetaErros coleta;
+  coleta.Erros = Erros;
+  std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, coleta.Ultimo, MsgErro);
   if (!compilado) return false;
   bool ok = false;
   if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(compilado->Schema); !vctxt) {
-    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Não foi possivel criar um contexto para o Schema", ultimo);
+    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Não foi possivel criar um contexto para o Schema", coleta.Ultimo);
   } else {
-    xmlSchemaSetValidStructuredErrors(vctxt, GuardarErro, &ultimo);
-    ultimo = ErroLibXml{};
+    xmlSchemaSetValidStructuredErrors(vctxt, GuardarErroColeta, &coleta);
+    coleta.Ultimo = ErroLibXml{};
     ok = xmlSchemaValidateDoc(vctxt, doc.get()) == 0;
     if (!ok)
-      MsgErro = ultimo.Tem ? TentaPegarMensagemErroDetalhada("", ultimo)
-                           : "Erro indefinido, ao validar o Documento com o Schema";
+      MsgErro = coleta.Ultimo.Tem ? TentaPegarMensagemErroDetalhada("", coleta.Ultimo)
+                                  : "Erro indefinido, ao validar o Documento com o Schema";
     xmlSchemaFreeValidCtxt(vctxt);
   }
   return ok;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "VexaDFeSSL.hpp"
 
@@ -32,6 +33,15 @@ public:
   // False with MsgErro for an unreadable document or schema, or with the last error of the
   // validation (" --> code - message").
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
+  // Every rule broken (at most kMaxErrosSchema, one per element or attribute: the first
+  // libxml2 reports of it), each with its place and the rule in Portuguese: a pattern
+  // ("deve ter exatamente 6 dígitos (padrão [0-9]{6}) [01A10]", or the pattern itself),
+  // a code outside its enumeration, a length, a bound, a missing or an unexpected
+  // element (an element over its maximum of occurrences gives that maximum), a missing
+  // attribute; any other rule as libxml2 words it. An unreadable document or schema is
+  // one item without a place, with Validar's message.
+  bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
+                    std::vector<TErroSchema>& Erros) override;
   // Compiles the schema into the process's cache of compiled schemas (nothing when it is
   // there already and its files did not change); a schema that cannot be compiled is left
   // for Validar to report.
@@ -49,6 +59,9 @@ protected:
 
 private:
   void InicializarLibXml2();
+  // Validar's work; with Erros, every rule broken is gathered into it as well.
+  bool ValidarDocumento(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro,
+                        std::vector<TErroSchema>* Erros);
 
   bool FLibXml2Inicializada = false;
 };

@@ -1,8 +1,11 @@
 #include "VexaUtil.Math.hpp"
 
 #include "VexaBase.hpp"
+#include "VexaUtil.Base.hpp"
 #include "VexaUtil.Strings.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace vexa {
@@ -39,6 +42,28 @@ long double SimpleRoundToEX(long double AValue, int ADigit) {
 }
 
 int64_t TruncFix(long double X) { return static_cast<int64_t>(truncl(SimpleRoundToEX(X, -9))); }
+
+int64_t ValorEscrito(double AValor, int ACasas) {
+  if (!std::isfinite(AValor)) throw EConvertError("valor que não é um número finito");
+  // The text the writers write, without its decimal point.
+  std::string texto = FloatToString(AValor, '.', FloatMask(static_cast<int16_t>(ACasas), false));
+  texto.erase(std::remove(texto.begin(), texto.end(), '.'), texto.end());
+  int64_t r = 0;
+  const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), r);
+  if (erro != std::errc() || fim != texto.data() + texto.size())
+    throw EConvertError("valor grande demais para " + std::to_string(ACasas) + " casas decimais: " + texto);
+  return r;
+}
+
+int CompararValores(double A, double B, int ACasas) {
+  // Units of the last decimal that 64 bits hold with room to spare.
+  constexpr double kMaximo = 1e18;
+  const double escala = static_cast<double>(PowerOfTen(ACasas < 0 ? 0 : ACasas));
+  const auto cabe = [&](double v) { return std::isfinite(v) && std::fabs(v) * escala < kMaximo; };
+  if (!cabe(A) || !cabe(B)) return A < B ? -1 : (B < A ? 1 : 0);
+  const int64_t a = ValorEscrito(A, ACasas), b = ValorEscrito(B, ACasas);
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 std::string HexToAscii(std::string_view HexStr) {
   std::string s = Trim(HexStr);

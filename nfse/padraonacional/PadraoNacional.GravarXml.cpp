@@ -10,6 +10,7 @@
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Math.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 #include "qvdConversao.hpp"
@@ -72,11 +73,6 @@ std::string SemLocal(const std::string& ADeQuem, const std::string& ANaVersao) {
 // The place of deduction document AIndice (0 for the first) in the DPS.
 std::string DocDedRed(int AIndice) {
   return "vDedRed/documentos/docDedRed[" + std::to_string(AIndice + 1) + "]";
-}
-
-// Whether ATexto is exactly ADigitos digits.
-bool Digitos(const std::string& ATexto, size_t ADigitos) {
-  return ATexto.size() == ADigitos && StrIsNumber(ATexto);
 }
 
 // The meaning of each mode of supply, for the messages.
@@ -304,40 +300,11 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
 
 void TNFSeW_PadraoNacional::ValoresForaDoEsquema(std::vector<std::string>& AR) const {
   const TNFSe& n = *NFSe;
-  auto digitos = [&AR](const std::string& ACaminho, const std::string& AValor, size_t ADigitos) {
-    const std::string v = Trim(AValor);
-    if (!Digitos(v, ADigitos))
-      AR.push_back(ACaminho + ": deve ter exatamente " + std::to_string(ADigitos) + " dígitos [" + v + "]");
-  };
-  // The substitution: the key of the NFS-e substituted and the reason, when given.
-  const TSubstituicao& sb = n.subst;
-  if (!sb.chSubstda.empty()) {
-    digitos("subst/chSubstda", sb.chSubstda, kTamanhoChaveNFSe);
-    const int tamanho = LengthNativeString(Trim(sb.xMotivo));
-    if (tamanho > 0 && tamanho < 15)
-      AR.push_back("subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [" +
-                   std::to_string(tamanho) + "]");
-  }
-  // The reference each deduction document is written with.
-  const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
-  for (int i = 0; i < docs.Count(); ++i) {
-    const TDocDeducaoCollectionItem& d = *docs.Items(i);
-    const std::string lugar = DocDedRed(i) + "/";
-    if (!d.chNFSe.empty()) {
-      digitos(lugar + "chNFSe", d.chNFSe, kTamanhoChaveNFSe);
-    } else if (!d.chNFe.empty()) {
-      digitos(lugar + "chNFe", d.chNFe, 44);
-    } else if (!d.NFSeMun.cMunNFSeMun.empty()) {
-      digitos(lugar + "NFSeMun/cMunNFSeMun", d.NFSeMun.cMunNFSeMun, 7);
-      digitos(lugar + "NFSeMun/nNFSeMun", d.NFSeMun.nNFSeMun, 15);
-    } else if (!d.NFNFS.nNFS.empty()) {
-      digitos(lugar + "NFNFS/nNFS", d.NFNFS.nNFS, 7);
-      digitos(lugar + "NFNFS/modNFS", d.NFNFS.modNFS, 15);
-    }
-  }
-  // The service refuses a discount that takes the service's whole value and more.
+  // The service refuses a discount that takes the service's whole value and more, both
+  // as the DPS writes them (float noise below the cent is no amount).
   const TValores& v = n.Servico.Valores;
-  if (v.DescontoIncondicionado > 0 && v.DescontoIncondicionado > v.ValorServicos)
+  if (CompararValores(v.DescontoIncondicionado, 0) > 0 &&
+      CompararValores(v.DescontoIncondicionado, v.ValorServicos) > 0)
     AR.push_back("vDescCondIncond/vDescIncond: o desconto incondicionado (" +
                  FloatToString(v.DescontoIncondicionado, '.', "0.00") + ") é maior que o valor do serviço (vServ " +
                  FloatToString(v.ValorServicos, '.', "0.00") + ")");

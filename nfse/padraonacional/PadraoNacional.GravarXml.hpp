@@ -96,7 +96,7 @@ public:
   // number of more than 15 digits (its key would name another DPS), a taker or an
   // intermediary stated without its name (xNome is required wherever toma or interm is),
   // in 1.01 an address of a party written with its street but without municipality or
-  // country, the values the official schema or the service refuses (ValoresForaDoEsquema)
+  // country, the values the service refuses (ValoresForaDoEsquema)
   // and, naming the version, the IBS/CBS group and cMotivoEmisTI in 1.00, lsadppu and
   // explRod in 1.01, a construction work with only its inscImobFisc in 1.01, a special
   // regime without a code of the version; a required code of a group written that the
@@ -246,12 +246,11 @@ private:
   std::unique_ptr<TVexaXmlNode> GerarXMLEnderecoPessoa(const TEndereco& Endereco, bool Exterior = false);
   // Version 1.00 of the layout (see the top of this file).
   bool Leiaute100() const;
-  // The values the official schemas (or the service, for the discount and the recipient)
-  // refuse, into AR as ConteudoForaDoLeiaute gives them: a substituted key that is not 50
-  // digits, a substitution reason of fewer than 15 characters, a deduction document's
-  // reference of the wrong number of digits (chNFSe 50, chNFe 44, cMunNFSeMun 7,
-  // nNFSeMun 15, nNFS 7, modNFS 15), an unconditional discount above the service value,
-  // and, where the IBS/CBS group is written, indDest 1 without the recipient ("dest").
+  // The values the service refuses that no rule of the official schemas states, into AR
+  // as ConteudoForaDoLeiaute gives them: an unconditional discount above the service
+  // value (both as written, in cents) and, where the IBS/CBS group is written, indDest 1
+  // without the recipient ("dest"). What the schemas state (patterns, lengths, codes,
+  // occurrences) the provider checks against the schema itself.
   void ValoresForaDoEsquema(std::vector<std::string>& AR) const;
   // The codes of the groups the DPS writes, into AR as ConteudoForaDoLeiaute gives them:
   // a required code the invoice does not state (subst/cMotivo, a deduction document's

@@ -148,11 +148,35 @@ std::string TipoDocEvento(TtpEvento t) { return "Evento de " + tpEventoToDesc(t)
 // The service code's digits regrouped 2.2.2.3 ("010203456" -> "01.02.03.456"), as the
 // parameters service names a service: the national taxation code (6 digits, as the DPS
 // carries it in cTribNac) and its 3-digit subdivision. A code of 6 digits has none:
-// "010101" is "01.01.01.000". Other lengths give shorter groups.
+// "010101" is "01.01.01.000". (ConferirCodigoServico lets no other length through.)
 std::string CodigoServicoAgrupado(std::string_view ACodigo) {
   std::string d = OnlyNumber(ACodigo);
   if (d.size() == 6) d += "000";
   return Copy(d, 1, 2) + "." + Copy(d, 3, 2) + "." + Copy(d, 5, 2) + "." + Copy(d, 7, 3);
+}
+
+// The service code of a parameter query: the national taxation code (6 digits) or the
+// code with its subdivision (9), written with or without its dots; false with X123
+// naming the code otherwise.
+bool ConferirCodigoServico(TNFSeWebserviceResponse& Response, const std::string& ACodigo) {
+  std::string digitos;
+  bool soDigitos = true;
+  for (char c : ACodigo) {
+    if (c >= '0' && c <= '9')
+      digitos += c;
+    else if (c != '.' && c != ' ')
+      soDigitos = false;
+  }
+  if (Trim(ACodigo).empty()) {
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod123, Desc123);
+    return false;
+  }
+  if (soDigitos && (digitos.size() == 6 || digitos.size() == 9)) return true;
+  TVexaNFSeXProvider::AdicionarErro(Response, Cod123,
+                                    "Código do Serviço inválido: \"" + ACodigo +
+                                        "\"; a consulta de parâmetros pede o código de tributação nacional, com 6 "
+                                        "dígitos (\"010101\"), ou com o seu desdobramento, com 9 (\"01.01.01.001\")");
+  return false;
 }
 
 // Loads the text into the document and gives its root element (raises without one).
@@ -267,6 +291,10 @@ void ConferirEvento(TNFSeWebserviceResponse& Response, const TpedRegEvento& R, T
 
 bool EhPDF(std::string_view ATexto) { return ATexto.substr(0, 5) == "%PDF-"; }
 
+// The kinds of document of a distribution lot this reader reads: an NFS-e, an event and
+// a CNC (read as a document of another kind).
+bool TipoDocumentoConhecido(std::string_view ATipo) { return ATipo == "NFSE" || ATipo == "EVENTO" || ATipo == "CNC"; }
+
 // The document's sequence number (64 bits, as the distribution service counts); one
 // that is no integer leaves 0 and an alert, and the document is read all the same.
 int64_t NSUDoDocumento(const TVexaJSONObject& AItem, TNFSeWebserviceResponse& Response) {
@@ -343,6 +371,7 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
   // Where the distribution goes on: the first document not read, else past the last.
   bool semLeitura = false;  // a document not read whose NSU is unknown
   int64_t primeiroNaoLido = -1, maiorLido = -1;
+  std::string porqueNaoLido;  // why the first document not read was not
   // The invoices the lot's NFS-e are matched to, each taking one.
   TIndiceNotas notas(dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais());
   ParaCadaObjeto(&AJson, "LoteDFe", [&](TVexaJSONObject& item) {
@@ -373,15 +402,22 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
       return *resumo;
     };
     bool lido = false;
+    std::string porque;  // why the document was not read
+    // The document as the alerts name it.
+    auto Qual = [&] { return "NSU " + std::to_string(NSU()) + (tipo.empty() ? std::string() : ", " + tipo); };
     try {
       // Every document of a distribution has its summary, one without its file or that
       // cannot be read included; a list of events summarises the events it gives.
       if (!AApenasEventos) Resumo();
-      const std::string xml = DescompactarBase64(item.GetAsString("ArquivoXml"));
-      if (xml.empty()) {
-        Response.Alertas().New().Descricao = "Documento do lote sem ArquivoXml (NSU " + std::to_string(NSU()) +
-                                             (tipo.empty() ? std::string() : ", " + tipo) +
-                                             "): só o resumo do que o lote informa; não foi lido";
+      if (!TipoDocumentoConhecido(tipo)) {
+        // A kind this reader does not know is passed over, and said so.
+        Response.Alertas().New().Descricao =
+            "Documento do lote de tipo desconhecido (" + Qual() + "): não foi lido; a distribuição passa adiante dele";
+        lido = true;
+      } else if (const std::string xml = DescompactarBase64(item.GetAsString("ArquivoXml")); xml.empty()) {
+        Response.Alertas().New().Descricao =
+            "Documento do lote sem ArquivoXml (" + Qual() + "): só o resumo do que o lote informa; não foi lido";
+        porque = "veio sem o arquivo (ArquivoXml)";
       } else if (tipo == "NFSE") {
         if (!AApenasEventos) {
           TVexaXmlDocument doc;
@@ -407,22 +443,34 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
       }
     } catch (const std::exception& E) {
       AdicionarErroLeitura(Response, E);
+      porque = "não pôde ser lido";
     }
     if (AApenasEventos) return;
     if (lido) {
       maiorLido = std::max(maiorLido, NSU());
     } else if (NSU() > 0) {
-      primeiroNaoLido = primeiroNaoLido < 0 ? NSU() : std::min(primeiroNaoLido, NSU());
+      if (primeiroNaoLido < 0 || NSU() < primeiroNaoLido) {
+        primeiroNaoLido = NSU();
+        porqueNaoLido = "o documento desse NSU" + (tipo.empty() ? std::string() : " (" + tipo + ")") + " " + porque;
+      }
     } else {
       semLeitura = true;
     }
   });
-  if (semLeitura)
+  if (semLeitura) {
     lote.ProximoNSU = -1;
-  else if (primeiroNaoLido >= 0)
+  } else if (primeiroNaoLido >= 0) {
     lote.ProximoNSU = primeiroNaoLido;
-  else if (maiorLido > 0)
+    // The distribution stays at a document the service may never give whole: which one,
+    // and how to go past it.
+    TNFSeEventoCollectionItem& a = Response.Alertas().New();
+    a.Descricao = "A distribuição fica no NSU " + std::to_string(primeiroNaoLido) + ": " + porqueNaoLido +
+                  ", e a consulta a partir dele (ProximoNSU) o pede de novo";
+    a.Correcao = "Para seguir sem ele, consulte a partir do NSU " + std::to_string(primeiroNaoLido + 1) +
+                 " (o documento do NSU " + std::to_string(primeiroNaoLido) + " fica sem ler)";
+  } else if (maiorLido > 0) {
     lote.ProximoNSU = maiorLido + 1;
+  }
   return lote;
 }
 
@@ -589,6 +637,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
   // Saved once signed, as it goes out (AssinarEnviarEvento).
   Response.ArquivoEnvio = ChangeLineBreak(ConverteXMLtoUTF8(xml), "");
   FpChave = R.chNFSe;
+  ValidarAntesDeAssinar(Response, tmEnviarEvento, Response.ArquivoEnvio, "evento \"PRE" + R.ID + "\"");
 }
 
 void TVexaNFSeProviderPadraoNacional::AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) {
@@ -704,6 +753,12 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDF
 void TVexaNFSeProviderPadraoNacional::PrepararConsultarParam(TNFSeConsultarParamResponse& Response) {
   // The parameters resource is the national data environment's, not the emission service's.
   if (!ConferirEnderecoADN(Response, tmConsultarParam, "ConsultarParam")) return;
+  // The kinds that name a service ask for it by its national code: a code the address
+  // cannot carry whole would ask about another service, or about none.
+  const TParamMunic tipo = Response.tpParamMunic;
+  if ((tipo == pmAliquota || tipo == pmHistoricoAliquota || tipo == pmRegimesEspeciais) &&
+      !ConferirCodigoServico(Response, Response.CodigoServico))
+    return;
   const std::string S = platform::PercentEncode(CodigoServicoAgrupado(Response.CodigoServico));
   // A competence not given is today's at the issuer.
   const TDateTime competencia = Response.Competencia != 0 ? Response.Competencia : DateOf(AgoraNoEmissor());

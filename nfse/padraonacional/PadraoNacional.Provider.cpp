@@ -94,11 +94,20 @@ TCorpoResposta CorpoResposta(const std::string& AResposta) {
   }
 }
 
-// What an HTTP error status says when the body is no answer of the service.
+// What an HTTP status says when the body is no answer of the service.
 std::string SituacaoHttp(int AStatus) {
+  if (AStatus < 300) return "resposta do servidor que não é do serviço";
+  if (AStatus < 400) return "redirecionamento do servidor";
   if (AStatus == 401 || AStatus == 403) return "acesso recusado pelo servidor";
   if (AStatus >= 500) return "erro no servidor";
   return "pedido recusado pelo servidor";
+}
+
+// Whether a body is a page or a text, not even the start of a JSON document: its first
+// character that is no blank opens neither an object nor an array.
+bool PaginaOuTexto(const std::string& ACorpo) {
+  const size_t p = ACorpo.find_first_not_of(" \t\r\n");
+  return p != std::string::npos && ACorpo[p] != '{' && ACorpo[p] != '[';
 }
 
 // The access key a message's complement names: its first run of exactly 50 digits;
@@ -262,10 +271,40 @@ std::string TVexaNFSeProviderPadraoNacional::DescompactarBase64(std::string_view
   return compactado.empty() ? std::string() : DeCompress(compactado);
 }
 
+bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                                            const std::string& AXml, const std::string& AQual) {
+  if (!ConfigSchemas().Validar) return true;
+  const std::string schema = NomeSchemaDoMetodo(AMetodo);
+  if (schema == "***") {
+    AdicionarErro(Response, Cod001, Desc001);
+    return false;
+  }
+  // An event request of the older form (1.00) under a 1.01 layout has its schema in the
+  // folder of its own version.
+  std::string pasta = PastaSchemas();
+  const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  if (AMetodo == tmEnviarEvento && cfg != nullptr && cfg->Geral().MontarPathSchema) {
+    bool ok = false;
+    const TVersaoNFSe versao = StrToVersaoNFSe(ok, VersaoEvento());
+    if (ok) pasta = PathWithDelim(MontarSchemaPath(Owner()->Configuracoes().Arquivos().PathSchemas(),
+                                                   ProvedorToStr(ConfigGeral().Provedor), versao));
+  }
+  std::vector<TErroSchema> erros;
+  try {
+    if (Owner()->SSL().ValidarErros(AXml, pasta + schema, erros)) return true;
+  } catch (const std::exception& E) {
+    // A schema that cannot be had (a missing file names itself).
+    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
+    return false;
+  }
+  for (const TErroSchema& e : erros) AdicionarErro(Response, Cod800, std::string(Desc800) + AQual + ": " + e.Texto());
+  return false;
+}
+
 void TVexaNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
+  // The document was validated before it was signed (ValidarAntesDeAssinar); the
+  // signature is all that came since.
   if (aMetodo != tmGerar && aMetodo != tmEnviarEvento) return;
-  TVexaNFSeProviderProprio::ValidarSchema(Response, aMetodo);
-  if (Response.Erros().Count() > 0) return;
 
   // The signed document as it is: its line breaks went before the signature.
   TVexaJSONObject corpo;
@@ -337,6 +376,14 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
     recusar(nota.NFSe(), "elementos sem valor, que o leiaute nacional não aceita vazios: " + lista);
   }
   if (Response.Erros().Count() > 0) return;
+  // Every rule of the official schema of the version, each broken one named.
+  bool valido = true;
+  for (int i = 0; i < n; ++i) {
+    TNotaFiscal& nota = *notas.Items(i);
+    const std::string qual = "DPS \"DPS" + ChaveDPS(nota.NFSe()) + "\"";
+    valido = ValidarAntesDeAssinar(Response, tmGerar, nota.XmlRps, qual) && valido;
+  }
+  if (!valido) return;
 
   const TConfigAssinar& sig = ConfigAssinar();
   const TmodoEnvio modo = Response.ModoEnvio;
@@ -397,9 +444,11 @@ bool TVexaNFSeProviderPadraoNacional::RespostaSemConteudo(TNFSeWebserviceRespons
   const TCorpoResposta corpo = CorpoResposta(Response.ArquivoRetorno);
   if ((status == 429 || (status >= 502 && status <= 504)) && corpo != TCorpoResposta::DoServico)
     AdicionarErro(Response, Cod999, std::string(Desc999) + "serviço indisponível" + http);
-  // An error status with a page or a text (a server's or a proxy's error page): the
-  // status says what happened, not the page.
-  else if (status >= 400 && corpo == TCorpoResposta::NaoJson && !Trim(Response.ArquivoRetorno).empty())
+  // An error status with a page or a text (a server's or a proxy's error page), or any
+  // other status with a page or a text where the service answers JSON (a proxy's or a
+  // portal's page under 200, a redirection): the status says what happened, not the page.
+  else if (status != 0 && corpo == TCorpoResposta::NaoJson && !Trim(Response.ArquivoRetorno).empty() &&
+           (status >= 400 || PaginaOuTexto(Response.ArquivoRetorno)))
     AdicionarErro(Response, Cod999, std::string(Desc999) + SituacaoHttp(status) + http);
   // The exchange took place and its answer has no body at all.
   else if (Response.ArquivoRetorno.empty() && status != 0)

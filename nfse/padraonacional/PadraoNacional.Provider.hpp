@@ -91,11 +91,22 @@ public:
   // EVexaDFeException "Não informado a URL de Produção|Homologação, favor entrar em
   // contato com a Prefeitura ou Provedor.".
   std::unique_ptr<TVexaNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
-  // Only for tmGerar and tmEnviarEvento (nothing at all for the others): the inherited
-  // schema validation of the signed document, then ArquivoEnvio becomes its JSON payload
-  // ({"dpsXmlGZipB64":…} to "/nfse", {"pedidoRegistroEventoXmlGZipB64":…} to
-  // "/nfse/<FpChave>/eventos") and FpMethod "POST". The document is not changed.
+  // Only for tmGerar and tmEnviarEvento (nothing at all for the others): ArquivoEnvio
+  // becomes the JSON payload of the signed document ({"dpsXmlGZipB64":…} to "/nfse",
+  // {"pedidoRegistroEventoXmlGZipB64":…} to "/nfse/<FpChave>/eventos") and FpMethod
+  // "POST". The document is not changed; it was validated before it was signed
+  // (ValidarAntesDeAssinar).
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
+  // A DPS or an event request against the official schema of its version (the schema
+  // of AMetodo in ConfigSchemas, under PastaSchemas: "<folder>/PadraoNacional/<version>/
+  // DPS_v<version>.xsd" with the component's MontarPathSchema) when ConfigSchemas.Validar
+  // is on, as it is unless the caller turns it off: every rule the document breaks is one
+  // X800 "Erro de Validação: " + AQual + ": " + the element's place and the rule in
+  // Portuguese ("DPS/infDPS/serv/cServ/cTribNac: deve ter exatamente 6 dígitos (padrão
+  // [0-9]{6}) [01A10]"); a schema file that is not there is X800 naming it. True when
+  // the document is valid (or not validated).
+  bool ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo, const std::string& AXml,
+                             const std::string& AQual);
 
   // ---- Emission: one signed DPS
   // X002 without invoices; X003 "Conjunto de DPS transmitidos (máximo de N DPS) excedido.
@@ -103,7 +114,8 @@ public:
   // whose DPS key is not 42 digits (series and number must be digits), then for what the
   // layout version cannot carry (the writer's ConteudoForaDoLeiaute: an IBS/CBS group in
   // 1.00, a version that is not the standard's, a regime without a code...), then for the
-  // elements its DPS would carry empty. Nothing is signed, saved or sent then. Otherwise
+  // elements its DPS would carry empty, then for each rule of the official schema its DPS
+  // breaks (ValidarAntesDeAssinar). Nothing is signed, saved or sent then. Otherwise
   // each DPS written, signed when the mode is unitary (RpsGerarNFSe; Rps for the lot
   // modes, off), saved as the RPS file and appended to ArquivoEnvio.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
@@ -144,8 +156,9 @@ public:
   // author that is no CNPJ or CPF, X800 for verAplic outside 1 to 20 characters, X109 for a
   // reason code outside the event's table, X110 without the reason's text where required,
   // X800 for a text outside 15 to 255 characters, X135/X800 for a substitution without a
-  // valid chSubstituta. It is signed, saved as "<identifier>-pedRegEvento" and posted to
-  // "/nfse/<key>/eventos".
+  // valid chSubstituta. It is validated against the schema of its version (each rule it
+  // breaks an X800, ValidarAntesDeAssinar), signed, saved as "<identifier>-pedRegEvento"
+  // and posted to "/nfse/<key>/eventos".
   void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // The inherited signing step, then the request saved as it goes out.
   void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
@@ -172,7 +185,10 @@ public:
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
   // "01.02.03.456", competence "MM-DD-YYYY", today's date at the issuer when not given)
   // on the catalogue's ConsultarParam address (X999 naming the missing key and nothing
-  // sent when the catalogue gives none of its own). Answer: the lines of Parametros.
+  // sent when the catalogue gives none of its own). The kinds that name a service take
+  // its national code of 6 digits or 9 (with its subdivision), dots allowed: none is
+  // X123 "Código do Serviço não informado.", any other X123 naming the code, and nothing
+  // is sent. Answer: the lines of Parametros.
   void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
   void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
   // GET "/danfse/<key>" (X118 unless a key). Answer: a PDF saved as "<key>-nfse.pdf";
@@ -278,6 +294,10 @@ protected:
   // left, and with ATipo only the events of that type. A document without its file is
   // summarised with what the lot states and an alert; one that cannot be read is X215 (a
   // reading error, no new invoice left for it); the documents after either are read.
+  // Where the distribution stays at such a document, an alert names its NSU and, in its
+  // Correcao, the NSU to ask from to go past it. A document of a kind the reader does
+  // not know (only "NFSE", "EVENTO" and "CNC" are) is summarised, passed over (it counts
+  // as read) and alerted.
   TLoteDFeLido LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos,
                           TtpEvento ATipo);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
@@ -300,10 +320,12 @@ protected:
   // a gateway's answer in the service's place (HTTP 429, 502, 503 or 504 with a page, an
   // empty body or a JSON object without the service's messages or document) is X999
   // "Erro de Conexão: serviço indisponível (HTTP <status>)"; any other error status (400
-  // and above) with a body that is no JSON (an HTML page, a text) is X999 naming the
-  // status: "acesso recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor
-  // (HTTP 500)" (500 and above), "pedido recusado pelo servidor (HTTP 404)" (other
-  // 4xx); both leave the outcome open; a body with nothing at all
+  // and above) with a body that is no JSON (an HTML page, a text), and any other status
+  // with a body that does not even start as JSON, is X999 naming the status: "acesso
+  // recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor (HTTP 500)" (500
+  // and above), "pedido recusado pelo servidor (HTTP 404)" (other 4xx), "redirecionamento
+  // do servidor (HTTP 302)" (3xx), "resposta do servidor que não é do serviço (HTTP 200)"
+  // (2xx); all leave the outcome open; a body with nothing at all
   // is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the exchange
   // took place: its outcome is open); a body of blanks X201. False for any other answer.
   bool RespostaSemConteudo(TNFSeWebserviceResponse& Response);

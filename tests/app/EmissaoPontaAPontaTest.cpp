@@ -2482,7 +2482,25 @@ const TOrigemSchema kOrigensSchemas[] = {
     {"ISSNet/1.00/tipos_simples.xsd", QV_COLECAO "ISSNET/tipos_simples.xsd", R"(^20(?:09|[1-9]\d)(?:0[1-9]|1[0-2])$)",
      R"(20(09|[1-9]\d)(0[1-9]|1[0-2]))"},
     {"ISSNet/1.00/xmldsig-core-schema20020212.xsd", QV_COLECAO "ISSNET/xmldsig-core-schema20020212.xsd"},
+    // The national standard's official package, both versions (no name of the fourteen
+    // uses it; a municipality the catalogue gives the national provider does).
+#define QV_NACIONAL(versao, arquivo) \
+  {"PadraoNacional/" versao "/" arquivo, "nacional_official_zip_v1.01_20260209/" versao "/" arquivo}
+    QV_NACIONAL("1.00", "CNC_v1.00.xsd"), QV_NACIONAL("1.00", "DPS_v1.00.xsd"),
+    QV_NACIONAL("1.00", "NFSe_v1.00.xsd"), QV_NACIONAL("1.00", "evento_v1.00.xsd"),
+    QV_NACIONAL("1.00", "pedRegEvento_v1.00.xsd"), QV_NACIONAL("1.00", "tiposCnc_v1.00.xsd"),
+    QV_NACIONAL("1.00", "tiposComplexos_v1.00.xsd"), QV_NACIONAL("1.00", "tiposEventos_v1.00.xsd"),
+    QV_NACIONAL("1.00", "tiposSimples_v1.00.xsd"), QV_NACIONAL("1.00", "xmldsig-core-schema.xsd"),
+    QV_NACIONAL("1.01", "CNC_v1.00.xsd"), QV_NACIONAL("1.01", "DPS_v1.01.xsd"),
+    QV_NACIONAL("1.01", "NFSe_v1.01.xsd"), QV_NACIONAL("1.01", "evento_v1.01.xsd"),
+    QV_NACIONAL("1.01", "pedRegEvento_v1.01.xsd"), QV_NACIONAL("1.01", "tiposCnc_v1.00.xsd"),
+    QV_NACIONAL("1.01", "tiposComplexos_v1.01.xsd"), QV_NACIONAL("1.01", "tiposEventos_v1.01.xsd"),
+    QV_NACIONAL("1.01", "tiposSimples_v1.01.xsd"), QV_NACIONAL("1.01", "xmldsig-core-schema.xsd"),
+#undef QV_NACIONAL
 };
+// The folders of the national standard's schemas (the guide's section 6.3 names them
+// beside the table of the fourteen names).
+const char* const kPastasNacionais[] = {"PadraoNacional/1.00/", "PadraoNacional/1.01/"};
 // Folders the guide names files for that are published but not shipped (they refuse the
 // note), and the published folder they are in.
 const std::map<std::string, std::string> kPastasPublicadasNaoInstaladas = {{"WebISS/1.00/", QV_COLECAO "WEBISS/"}};
@@ -2614,8 +2632,13 @@ TEST(GuiaDeInstalacao, SchemaTableCoversTheFourteenNamesWithTheShippedFiles) {
     }
   }
   EXPECT_EQ(nomes, std::set<std::string>(std::begin(kNomesDoEmissor), std::end(kNomesDoEmissor)));
-  // Every shipped file is one of a row's folder and is known for its published origin,
-  // and every known origin is shipped.
+  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
+  for (const char* p : kPastasNacionais) {
+    EXPECT_NE(guia.find(std::string("NFSeSchemas/") + p), std::string::npos) << p;
+    pastas.insert(p);
+  }
+  // Every shipped file is one of a row's folder (or the national standard's) and is known
+  // for its published origin, and every known origin is shipped.
   std::set<std::string> instalados, conhecidos;
   for (const auto& o : kOrigensSchemas) conhecidos.insert(o.instalado);
   for (const auto& e : fs::recursive_directory_iterator(SchemasInstalados())) {

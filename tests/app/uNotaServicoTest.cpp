@@ -24,6 +24,11 @@ namespace {
 
 constexpr double kAgora = 45723.5;
 
+// The emitter's names whose invoice is built from the note (BAUHAUS has no builder).
+constexpr const char* kNomesComConstrutor[] = {"ISS.NET", "COPLAN",  "FIORILLI", "WEBISS", "AssessorPublico",
+                                               "BETHA",   "ISSDSF",  "AGILI",    "PUBLICA", "IPM",
+                                               "RLZ",     "ISSRio",  "SAATRI"};
+
 struct TFixedClock : IVexaClock {
   double Now() override { return kAgora; }
 };
@@ -713,8 +718,7 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
       {"CnpjTomador", TVexaDbValue::Text("111.111.111-11"),
        "CPF/CNPJ do tomador inválido: 111.111.111-11 (nota 5). CPF inválido !"},
   };
-  for (const char* provedor : {"ISS.NET", "COPLAN", "FIORILLI", "WEBISS", "AssessorPublico", "BETHA", "ISSDSF", "AGILI",
-                               "PUBLICA", "IPM", "RLZ", "ISSRio", "SAATRI"}) {
+  for (const char* provedor : kNomesComConstrutor) {
     for (const auto& c : casos) {
       SCOPED_TRACE(std::string(provedor) + " " + c.campo + " " + c.mensagem);
       TBase b;
@@ -728,6 +732,44 @@ TEST(NotaServico, NoteThatNoInvoiceMayCarryIsRefusedBeforeTheInvoiceExists) {
         EXPECT_EQ(std::string(x.what()), c.mensagem);
       }
       EXPECT_FALSE(e.nfse) << "an invoice was built";
+    }
+  }
+}
+
+// Amounts are compared as the invoice writes them, in cents: what lies below the cent
+// (float noise such as 0.1 + 0.2 against 0.3, or the fourth decimal a column keeps) never
+// makes the deductions or the discount more than the services' value, nor an amount
+// negative; the note is built with what it states.
+TEST(NotaServico, AmountsAreComparedAsTheInvoiceWritesThem) {
+  const TCampos zeros{{"ValorDeducoes", TVexaDbValue::Float(0)},  {"ValorPIS", TVexaDbValue::Float(0)},
+                      {"ValorCOFINS", TVexaDbValue::Float(0)},    {"ValorISSRetido", TVexaDbValue::Float(0)},
+                      {"ValorDescontoIncondicionado", TVexaDbValue::Float(0)}};
+  const struct {
+    const char* nome;
+    TCampos campos;
+  } casos[] = {
+      {"a discount summed in floating point equal to the value",
+       {{"ValorServicos", TVexaDbValue::Float(0.3)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(0.1 + 0.2)}}},
+      {"deductions a fraction of a cent above the value",
+       {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(100.004)}}},
+      {"a discount a fraction of a cent above the value",
+       {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.004)}}},
+      {"deductions a fraction of a cent below zero", {{"ValorDeducoes", TVexaDbValue::Float(-0.004)}}},
+  };
+  for (const char* provedor : kNomesComConstrutor) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(provedor) + ": " + c.nome);
+      TCampos campos = zeros;
+      for (const auto& [coluna, valor] : c.campos) campos[coluna] = valor;
+      TBase b;
+      b.Nota(5, campos);
+      TExecucao e(b, provedor);
+      e.frm.vNotaServico = 5;
+      try {
+        EXPECT_TRUE(e.Montar());
+      } catch (const vexa::EVexaException& x) {
+        ADD_FAILURE() << "refused: " << x.what();
+      }
     }
   }
 }

@@ -511,6 +511,108 @@ TEST(XmlSignLibXml2, ValidarReportsTheLastSchemaError) {
   EXPECT_EQ(Msg([&] { a.ssl.Validar("<a/>", falta, msg); }), "Arquivo \r\n" + falta + "\r\nNão encontrado");
 }
 
+// Every rule a document breaks, each naming its element and the rule in Portuguese: one
+// case per kind of rule of a small schema that has them all.
+TEST(XmlSignLibXml2, ValidarErrosNamesEachElementAndItsRuleInPortuguese) {
+  Assinador a;
+  testsupport::TempDir dir;
+  const std::string xsd = (dir / "regras.xsd").string();
+  WriteFile(xsd,
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:t\" xmlns=\"urn:t\" "
+            "elementFormDefault=\"qualified\">"
+            "<xs:simpleType name=\"TCodigo\"><xs:restriction base=\"xs:string\"><xs:pattern value=\"[0-9]{6}\"/>"
+            "</xs:restriction></xs:simpleType>"
+            "<xs:simpleType name=\"TFone\"><xs:restriction base=\"xs:string\"><xs:pattern value=\"[0-9]{6,20}\"/>"
+            "</xs:restriction></xs:simpleType>"
+            "<xs:simpleType name=\"TVerif\"><xs:restriction base=\"xs:string\"><xs:pattern value=\"[a-zA-Z0-9]{1,9}\"/>"
+            "</xs:restriction></xs:simpleType>"
+            "<xs:simpleType name=\"TTipo\"><xs:restriction base=\"xs:string\"><xs:enumeration value=\"1\"/>"
+            "<xs:enumeration value=\"2\"/></xs:restriction></xs:simpleType>"
+            "<xs:simpleType name=\"TMotivo\"><xs:restriction base=\"xs:string\"><xs:minLength value=\"15\"/>"
+            "<xs:maxLength value=\"20\"/></xs:restriction></xs:simpleType>"
+            "<xs:simpleType name=\"TUF\"><xs:restriction base=\"xs:string\"><xs:length value=\"2\"/>"
+            "</xs:restriction></xs:simpleType>"
+            "<xs:simpleType name=\"TQtd\"><xs:restriction base=\"xs:integer\"><xs:minInclusive value=\"1\"/>"
+            "<xs:maxInclusive value=\"99\"/></xs:restriction></xs:simpleType>"
+            "<xs:element name=\"Pedido\"><xs:complexType><xs:sequence>"
+            "<xs:element name=\"Codigo\" type=\"TCodigo\"/><xs:element name=\"Fone\" type=\"TFone\" minOccurs=\"0\"/>"
+            "<xs:element name=\"Verif\" type=\"TVerif\" minOccurs=\"0\"/>"
+            "<xs:element name=\"Tipo\" type=\"TTipo\" minOccurs=\"0\"/>"
+            "<xs:element name=\"Motivo\" type=\"TMotivo\" minOccurs=\"0\"/>"
+            "<xs:element name=\"UF\" type=\"TUF\" minOccurs=\"0\"/>"
+            "<xs:element name=\"Qtd\" type=\"TQtd\" minOccurs=\"0\"/>"
+            "<xs:element name=\"Ref\" type=\"TCodigo\" minOccurs=\"0\" maxOccurs=\"3\"/>"
+            "<xs:element name=\"End\" minOccurs=\"0\"><xs:complexType><xs:sequence><xs:choice>"
+            "<xs:element name=\"Nac\" type=\"xs:string\"/><xs:element name=\"Ext\" type=\"xs:string\"/></xs:choice>"
+            "<xs:element name=\"Rua\" type=\"xs:string\"/></xs:sequence></xs:complexType></xs:element>"
+            "</xs:sequence><xs:attribute name=\"versao\" type=\"xs:string\" use=\"required\"/>"
+            "<xs:attribute name=\"uf\" type=\"TUF\"/>"
+            "</xs:complexType></xs:element></xs:schema>");
+  auto Pedido = [](const std::string& Corpo, const std::string& Atributos = " versao=\"1\"") {
+    return "<Pedido xmlns=\"urn:t\"" + Atributos + ">" +
+           (Corpo.rfind("<Codigo>", 0) == 0 ? "" : "<Codigo>010101</Codigo>") + Corpo + "</Pedido>";
+  };
+  struct Caso {
+    const char* Nome;
+    std::string Xml;
+    std::vector<std::string> Erros;  // TErroSchema::Texto()
+  };
+  const std::vector<Caso> casos = {
+      {"valid", Pedido("<Ref>010101</Ref><Ref>020202</Ref>"), {}},
+      {"five digits", Pedido("<Codigo>01010</Codigo>"),
+       {"Pedido/Codigo: deve ter exatamente 6 dígitos (padrão [0-9]{6}) [01010]"}},
+      {"a letter", Pedido("<Codigo>01A101</Codigo>"),
+       {"Pedido/Codigo: deve ter exatamente 6 dígitos (padrão [0-9]{6}) [01A101]"}},
+      {"a phone with punctuation", Pedido("<Fone>(11) 3333-4444</Fone>"),
+       {"Pedido/Fone: deve ter de 6 a 20 dígitos (padrão [0-9]{6,20}) [(11) 3333-4444]"}},
+      {"a hyphen", Pedido("<Verif>AB-12</Verif>"),
+       {"Pedido/Verif: o valor não segue o padrão do schema (padrão [a-zA-Z0-9]{1,9}) [AB-12]"}},
+      {"a code outside the set", Pedido("<Tipo>7</Tipo>"),
+       {"Pedido/Tipo: o valor não é um dos códigos que o schema aceita (1, 2) [7]"}},
+      {"too short", Pedido("<Motivo>Erro no valor</Motivo>"),
+       {"Pedido/Motivo: deve ter ao menos 15 caracteres; tem 13 [Erro no valor]"}},
+      {"too long", Pedido("<Motivo>Motivo longo demais para o campo</Motivo>"),
+       {"Pedido/Motivo: deve ter no máximo 20 caracteres; tem 32"}},
+      {"a fixed length", Pedido("<UF>SPA</UF>"), {"Pedido/UF: deve ter exatamente 2 caracteres; tem 3 [SPA]"}},
+      {"above the maximum", Pedido("<Qtd>100</Qtd>"),
+       {"Pedido/Qtd: o valor 100 é maior que o máximo permitido 99 (maxInclusive)"}},
+      {"not a number", Pedido("<Qtd>dez</Qtd>"), {"Pedido/Qtd: o valor não é válido para o tipo TQtd [dez]"}},
+      {"too many occurrences", Pedido("<Ref>010101</Ref><Ref>020202</Ref><Ref>030303</Ref><Ref>040404</Ref>"),
+       {"Pedido/Ref[4]: o elemento Ref ocorre mais vezes do que o schema permite: no máximo 3 (informados 4)"}},
+      {"a missing element of a choice", Pedido("<End><Rua>A</Rua></End>"),
+       {"Pedido/End/Rua: o elemento Rua não é esperado aqui; esperado: Nac, Ext"}},
+      {"a missing last element", Pedido("<End><Nac>1</Nac></End>"), {"Pedido/End: falta o elemento Rua"}},
+      {"a missing required element", "<Pedido xmlns=\"urn:t\" versao=\"1\"/>", {"Pedido: falta o elemento Codigo"}},
+      {"a missing attribute", Pedido("", ""), {"Pedido: falta o atributo versao"}},
+      {"an attribute's length", Pedido("", " versao=\"1\" uf=\"SPA\""),
+       {"Pedido/@uf: deve ter exatamente 2 caracteres; tem 3 [SPA]"}},
+      {"an attribute's and the element's own rules", Pedido("<Ref>1</Ref>", " versao=\"1\" uf=\"SPA\""),
+       {"Pedido/@uf: deve ter exatamente 2 caracteres; tem 3 [SPA]",
+        "Pedido/Ref: deve ter exatamente 6 dígitos (padrão [0-9]{6}) [1]"}},
+      {"another root", "<Outro xmlns=\"urn:t\"/>",
+       {"Outro: o elemento raiz Outro não é o documento que o schema descreve"}},
+      {"several rules, each once", Pedido("<Fone>12</Fone><Tipo>3</Tipo>"),
+       {"Pedido/Fone: deve ter de 6 a 20 dígitos (padrão [0-9]{6,20}) [12]",
+        "Pedido/Tipo: o valor não é um dos códigos que o schema aceita (1, 2) [3]"}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    std::vector<TErroSchema> erros;
+    EXPECT_EQ(a.ssl.ValidarErros(k.Xml, xsd, erros), k.Erros.empty());
+    std::vector<std::string> textos;
+    for (const TErroSchema& e : erros) textos.push_back(e.Texto());
+    EXPECT_EQ(textos, k.Erros);
+  }
+  // A document that is no XML, and the same checks of the schema file as Validar.
+  std::vector<TErroSchema> erros;
+  EXPECT_FALSE(a.ssl.ValidarErros("<Pedido", xsd, erros));
+  ASSERT_EQ(erros.size(), 1u);
+  EXPECT_EQ(erros[0].Caminho, "");
+  EXPECT_EQ(erros[0].Descricao.rfind("Erro: Falha ao interpretar o XML", 0), 0u) << erros[0].Descricao;
+  const std::string falta = (dir / "falta.xsd").string();
+  EXPECT_EQ(Msg([&] { a.ssl.ValidarErros("<a/>", falta, erros); }), "Arquivo \r\n" + falta + "\r\nNão encontrado");
+}
+
 // A schema is compiled once per process and compiled again when its file, or a schema
 // file beside it that it includes, changed.
 TEST(XmlSignLibXml2, ValidarCompilesTheSchemaAgainWhenItsFilesChange) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 using namespace vexa;
 
 TEST(Numbers, StringToFloatAcceptsBothDecimalMarks) {
@@ -90,4 +93,37 @@ TEST(Numbers, RoundingAndHex) {
   EXPECT_EQ(StringToBinaryString("a\\x41\\x41b"), "aAAb");
   EXPECT_EQ(StringToBinaryString("\\xZZ"), "\\xZZ");
   EXPECT_EQ(StringToBinaryString("é\\xe9"), "\xE9\xE9");
+}
+
+// Amounts are compared as a document writes them: what float noise puts below the last
+// decimal never makes one amount above another, and every figure written differently does.
+TEST(Numbers, AmountsCompareAsWritten) {
+  EXPECT_EQ(ValorEscrito(0.1 + 0.2), 30);
+  EXPECT_EQ(ValorEscrito(0.3), 30);
+  EXPECT_EQ(ValorEscrito(100.004), 10000);
+  EXPECT_EQ(ValorEscrito(100.005), 10001);  // halves away from zero, as written
+  EXPECT_EQ(ValorEscrito(-1.005), -101);
+  EXPECT_EQ(ValorEscrito(-0.004), 0);
+  EXPECT_EQ(ValorEscrito(1234.5678, 4), 12345678);
+  EXPECT_EQ(ValorEscrito(7.6, 0), 8);
+  EXPECT_THROW(ValorEscrito(std::numeric_limits<double>::infinity()), EConvertError);
+  EXPECT_THROW(ValorEscrito(1e300), EConvertError);
+
+  const struct {
+    double a, b;
+    int casas, esperado;
+  } casos[] = {
+      {0.1 + 0.2, 0.3, 2, 0},    {0.3, 0.1 + 0.2, 2, 0},   {100.004, 100, 2, 0},   {100.01, 100, 2, 1},
+      {99.995, 100, 2, 0},       {99.994, 100, 2, -1},     {-0.004, 0, 2, 0},      {-0.005, 0, 2, -1},
+      {0.30004, 0.3, 4, 0},      {0.30005, 0.3, 4, 1},     {1e300, 1e299, 2, 1},   {-1e300, 0, 2, -1},
+      {std::numeric_limits<double>::infinity(), 1e300, 2, 1},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.casas));
+    EXPECT_EQ(CompararValores(c.a, c.b, c.casas), c.esperado);
+  }
+  // A full discount summed from two items in cents: never above the value it equals.
+  for (int i = 1; i < 100; ++i)
+    for (int j = 1; j < 100; ++j)
+      ASSERT_EQ(CompararValores(i / 100.0 + j / 100.0, (i + j) / 100.0), 0) << i << " " << j;
 }

@@ -281,11 +281,14 @@ void TVexaNFSeProviderISSDSF::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, 
       if (f.DataEmissao < inicio) inicio = f.DataEmissao;
       if (f.DataEmissao > fim) fim = f.DataEmissao;
     }
-    const auto& itens = f.Servico.ItemServico;
-    for (int j = 0; j < itens.Count(); ++j) {
-      servicos += itens[j]->ValorTotal;
-      deducoes += itens[j]->ValorDeducoes;
-    }
+    // The header totals what the lot's RPS state, as they are written: the services
+    // less the deductions, and the deductions (the layout's own lots do so).
+    TVexaXmlDocument rps;
+    rps.LoadFromXml(notas.Items(i)->XmlRps);
+    const TNFSeW_ISSDSF::TValoresEscritos v =
+        TNFSeW_ISSDSF::ValoresEscritos(Filho(rps.Root(), "Deducoes"), Filho(rps.Root(), "Itens"));
+    servicos += v.Servicos - v.Deducoes;
+    deducoes += v.Deducoes;
   }
   const TEmitenteConfNFSe& e = ConfiguracoesNFSeObrigatoria().Geral().Emitente();
   const std::string cabecalho =

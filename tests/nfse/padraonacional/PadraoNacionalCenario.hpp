@@ -35,8 +35,20 @@ inline OpcoesCenario Nacional(bool Producao = false, bool ComHosts = true) {
   return o;
 }
 
+// The official national schemas the program ships (resources/NFSeSchemas), in the
+// folder form the provider looks them up in: PadraoNacional/<version>/.
+inline std::filesystem::path SchemasNacionaisInstalados() {
+  return testsupport::SourceDir() / "resources/NFSeSchemas";
+}
+
 struct CenarioNacional : Cenario {
-  explicit CenarioNacional(const OpcoesCenario& o = Nacional()) : Cenario(o) {}
+  // Every DPS and event is validated, as by default, against the shipped schemas.
+  explicit CenarioNacional(const OpcoesCenario& o = Nacional()) : Cenario(o) {
+    c.Configuracoes().Arquivos().SetPathSchemas(SchemasNacionaisInstalados().string());
+    c.Configuracoes().Geral().MontarPathSchema = true;
+    c.Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);
+    if (c.Provider()) c.Provider()->ConfigSchemas().Validar = true;
+  }
 
   TVexaNFSeProviderPadraoNacional& Provedor() {
     auto* p = dynamic_cast<TVexaNFSeProviderPadraoNacional*>(c.Provider().get());

@@ -237,8 +237,6 @@ TEST(PadraoNacionalConsultas, GoldenRequests) {
        std::string(kAdn) + "/contribuintes/NFSe/" + K + "/Eventos"},
       {"rate", [&](TVexaNFSeX& c) { c.ConsultarParametros(pmAliquota, "010203456", competencia); }, RespParam,
        param + "/01.02.03.456/01-31-2026/aliquota"},
-      {"rate of a short service code", [&](TVexaNFSeX& c) { c.ConsultarParametros(pmAliquota, "01.01", competencia); },
-       RespParam, param + "/01.01../01-31-2026/aliquota"},
       // The national taxation code as the DPS carries it (6 digits): no subdivision.
       {"rate of a 6-digit national code",
        [&](TVexaNFSeX& c) { c.ConsultarParametros(pmAliquota, "010101", competencia); }, RespParam,
@@ -387,6 +385,42 @@ TEST(PadraoNacionalConsultas, RequestsThatCannotNameTheirDocumentAreNotSent) {
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
     NadaEnviado(s, k.Executar(s), k.Erro);
+  }
+}
+
+// A parameter query that names a service asks for it by its national code, of 6 digits or
+// 9 with the subdivision: any other code would build an address that asks about another
+// service (a 10-digit code cut to 9) or about none; it is refused naming the code, and
+// nothing goes out. The kinds that name no service take none.
+TEST(PadraoNacionalConsultas, ParameterQueriesRefuseServiceCodesTheAddressCannotCarry) {
+  const std::string invalido = "Código do Serviço inválido: \"";
+  const std::string regra =
+      "\"; a consulta de parâmetros pede o código de tributação nacional, com 6 dígitos (\"010101\"), ou com o seu "
+      "desdobramento, com 9 (\"01.01.01.001\")";
+  const struct {
+    TParamMunic Tipo;
+    const char* Codigo;
+    Item Erro;
+  } casos[] = {
+      {pmAliquota, "0101011234", {"X123", invalido + "0101011234" + regra, ""}},
+      {pmAliquota, "01.01", {"X123", invalido + "01.01" + regra, ""}},
+      {pmHistoricoAliquota, "01010", {"X123", invalido + "01010" + regra, ""}},
+      {pmRegimesEspeciais, "01A101", {"X123", invalido + "01A101" + regra, ""}},
+      {pmAliquota, "01/01/01", {"X123", invalido + "01/01/01" + regra, ""}},
+      {pmAliquota, "", {"X123", "Código do Serviço não informado.", ""}},
+      {pmRegimesEspeciais, "  ", {"X123", "Código do Serviço não informado.", ""}},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::string(ParamMunicToStr(k.Tipo)) + " \"" + k.Codigo + "\"");
+    CenarioCatalogo s;
+    s.c.ConsultarParametros(k.Tipo, k.Codigo, EncodeDate(2026, 3, 10));
+    NadaEnviado(s, s.c.WebService().ConsultarParam(), k.Erro);
+  }
+  for (TParamMunic tipo : {pmConvenio, pmRetencoes, pmBeneficios}) {
+    CenarioCatalogo s;
+    s.http->Responder(200, "{}");
+    s.c.ConsultarParametros(tipo, "", EncodeDate(2026, 3, 10), "3550308010000");
+    EXPECT_EQ(s.http->Requisicoes().size(), 1u) << ParamMunicToStr(tipo);
   }
 }
 
@@ -562,6 +596,8 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
       {"a reason of 14 characters", teCancelamento, Texto("Erro na emissa"), documento, textoInvalido},
       {"a reason of 256 characters", teCancelamento, Texto(std::string(256, 'a')), documento, textoInvalido},
       {"a reason ending in a blank", teCancelamento, Texto("Erro na emissao da nota "), documento, textoInvalido},
+      // What only the official schema states: the event request is validated against it
+      // before it is signed, and the rule is named with its element.
       {"substitution without the substitute", teCancelamentoSubstituicao,
        [](TpedRegEvento& r) { r.chSubstituta.clear(); }, documento,
        {"X135", "Número da NFSe Substituta não informado."}},
@@ -593,6 +629,31 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
     });
     NadaEnviado(s, r, k.Erro);
   }
+}
+
+// An event request is validated against the schema of its version in the schema folder
+// before it is signed, and each rule it breaks is named with its element: the older form
+// (version 1.00 with "nPedRegEvento", under a 1.01 layout) against the official 1.00
+// schema that ships with the program, which has neither that element nor so long an Id,
+// is refused; nothing is signed, saved or sent.
+TEST(PadraoNacionalConsultas, EventRequestsAreValidatedBeforeTheyAreSigned) {
+  OpcoesCenario o = Nacional();
+  o.Params = "NumerarPedRegEvento:";
+  CenarioNacional s(o);
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+  const std::string evento = "Erro de Validação: evento \"PRE" + K + "101101001\": pedRegEvento/infPedReg";
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Erros()),
+            (std::vector<Item>{{"X800", evento + "/@Id: deve ter no máximo 59 caracteres; tem 62", ""},
+                               {"X800",
+                                evento + "/nPedRegEvento: o elemento nPedRegEvento não é esperado aqui; esperado: "
+                                         "e101101, e105102, e101103, e105104, e105105, e202201, e203202, e204203, "
+                                         "e205204, e202205",
+                                ""}}));
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+  EXPECT_TRUE(s.Assinados.empty());
+  EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
 }
 
 // A request without environment or time takes the component's environment and the current
@@ -1051,9 +1112,10 @@ TEST(PadraoNacionalConsultas, DistributionReadsEveryDocumentOfTheLotAndItsSummar
   const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
   EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
   EXPECT_TRUE(r.Sucesso);
-  ASSERT_EQ(r.Alertas().Count(), 1);
+  ASSERT_EQ(r.Alertas().Count(), 2);
   EXPECT_EQ(r.Alertas().Items(0).Descricao,
             "Documento do lote sem ArquivoXml (NSU 17, NFSE): só o resumo do que o lote informa; não foi lido");
+  EXPECT_EQ(r.Alertas().Items(1).Descricao.rfind("A distribuição fica no NSU 17: ", 0), 0u);
   struct Resumo {
     int64_t NSU;
     const char* TipoDoc;
@@ -1159,7 +1221,66 @@ TEST(PadraoNacionalConsultas, DistributionReadsPastADocumentThatCannotBeRead) {
     EXPECT_EQ(n.IBSCBS.valores.trib.gIBSCBS.CSTOutro, "001");
   }
   const std::string alerta = "Código desconhecido em gIBSCBS/CST: \"001\"";
-  EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"", alerta, ""}, {"", alerta, ""}}));
+  EXPECT_EQ(Itens(r.Alertas()),
+            (std::vector<Item>{{"",
+                                "A distribuição fica no NSU 16: o documento desse NSU (NFSE) não pôde ser lido, e a "
+                                "consulta a partir dele (ProximoNSU) o pede de novo",
+                                "Para seguir sem ele, consulte a partir do NSU 17 (o documento do NSU 16 fica sem "
+                                "ler)"},
+                               {"", alerta, ""},
+                               {"", alerta, ""}}));
+}
+
+// A document the service never gives with its file would hold the distribution at its NSU
+// for ever: the answer says which NSU that is and how to go past it, and asking from the
+// next one goes on. A document of a kind the reader does not know (the service's own list
+// names DPS and event requests too) is passed over, and an alert says so.
+TEST(PadraoNacionalConsultas, DistributionSaysWhereItStaysAndWhatItPassesOver) {
+  CenarioCatalogo s;
+  s.Nota("301");
+  s.Nota("302");
+  const std::string primeira = teste::NFSeNacional(s.Dps(0), {});
+  teste::TNFSeNacionalTeste d;
+  d.nNFSe = "16";
+  d.Id = "NFS3550308" "2" "2" "11222333000181" "0000000000016" "2603" "123456789" "7";
+  const std::string segunda = teste::NFSeNacional(s.Dps(1), d);
+  const std::string dps = s.Dps(0);
+  s.c.NotasFiscais().Clear();
+  auto Documento = [](int NSU, const std::string& Tipo, const std::string& Xml) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K + "\",\"TipoDocumento\":\"" + Tipo +
+           "\",\"ArquivoXml\":" + (Xml.empty() ? std::string("null") : "\"" + Compactado(Xml) + "\"") + "}";
+  };
+  auto Lote = [](const std::string& Documentos) {
+    return "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documentos + "]}";
+  };
+  s.http->Responder(200, Lote(Documento(15, "NFSE", primeira) + "," + Documento(16, "DPS", dps) + "," +
+                              Documento(17, "PEDIDO_REGISTRO_EVENTO", "") + "," + Documento(18, "NFSE", "") + "," +
+                              Documento(19, "NFSE", segunda)));
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_EQ(r.Resumos().Count(), 5);
+  EXPECT_EQ(s.c.NotasFiscais().Count(), 2);
+  const std::string desconhecido = "): não foi lido; a distribuição passa adiante dele";
+  EXPECT_EQ(Itens(r.Alertas()),
+            (std::vector<Item>{
+                {"", "Documento do lote de tipo desconhecido (NSU 16, DPS" + desconhecido, ""},
+                {"", "Documento do lote de tipo desconhecido (NSU 17, PEDIDO_REGISTRO_EVENTO" + desconhecido, ""},
+                {"", "Documento do lote sem ArquivoXml (NSU 18, NFSE): só o resumo do que o lote informa; não foi lido",
+                 ""},
+                {"",
+                 "A distribuição fica no NSU 18: o documento desse NSU (NFSE) veio sem o arquivo (ArquivoXml), e a "
+                 "consulta a partir dele (ProximoNSU) o pede de novo",
+                 "Para seguir sem ele, consulte a partir do NSU 19 (o documento do NSU 18 fica sem ler)"}}));
+  EXPECT_EQ(r.ProximoNSU, 18);
+
+  // Asked from the next one, as the alert says, the distribution goes past it.
+  s.http->Responder(200, Lote(Documento(19, "NFSE", segunda) + "," + Documento(20, "CNC", CNC())));
+  s.c.ConsultarDFe(19);
+  const TNFSeConsultarDFeResponse& t = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(Itens(t.Erros()), std::vector<Item>{});
+  EXPECT_EQ(Itens(t.Alertas()), std::vector<Item>{});
+  EXPECT_EQ(t.ProximoNSU, 21);
 }
 
 // Sequence numbers are 64-bit: one past 2^31-1 is asked for and read as it is, and one
@@ -1286,7 +1407,12 @@ TEST(PadraoNacionalConsultas, DanfseIsSavedOnlyWhenThePdfCame) {
        {{"X999", "Erro de Conexão: serviço indisponível (HTTP 502)"}}},
       {"a gateway, no body", 503, "", {{"X999", "Erro de Conexão: serviço indisponível (HTTP 503)"}}},
       {"no body", 200, "", {{"X215", "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP 200)"}}},
-      {"a page that mentions a PDF", 200, "<html><body>Gerar %PDF-1.4 falhou</body></html>", {{"X214", X214}}},
+      // A page where the PDF should be, whatever its status: the status, never a file.
+      {"a page that mentions a PDF", 200, "<html><body>Gerar %PDF-1.4 falhou</body></html>",
+       {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 200)"}}},
+      {"a redirection to a page", 302, "<html><body>Moved</body></html>",
+       {{"X999", "Erro de Conexão: redirecionamento do servidor (HTTP 302)"}}},
+      {"a JSON object without messages", 200, R"({"status":"ok"})", {{"X214", X214}}},
       {"the service's errors", 400, R"({"erros":[{"codigo":"E0101","descricao":"Chave inexistente"}]})",
        {{"E0101", "Chave inexistente"}}},
   };

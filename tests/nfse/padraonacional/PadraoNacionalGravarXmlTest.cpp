@@ -580,74 +580,17 @@ TEST_F(GravarPadraoNacional, OptionalCodesAreWrittenOnlyWhenStated) {
   }
 }
 
-// Values the official schema (or the service) refuses are listed with their place and
-// rule, and the provider refuses the invoice before building it; the values it takes
-// are not listed.
-TEST_F(GravarPadraoNacional, ValuesTheSchemaRefusesAreListed) {
-  auto Deducao = [](TNFSe& n) -> TDocDeducaoCollectionItem& {
-    TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
-    d.tpDedRed = drMateriais;
-    d.dtEmiDoc = EncodeDate(2026, 2, 20);
-    d.vDedutivelRedutivel = 10;
-    d.vDeducaoReducao = 10;
-    return d;
-  };
-  auto NFSeMun = [&](TNFSe& n, const char* Numero) {
-    TDocDeducaoCollectionItem& d = Deducao(n);
-    d.NFSeMun.cMunNFSeMun = "3550308";
-    d.NFSeMun.nNFSeMun = Numero;
-    d.NFSeMun.cVerifNFSeMun = "X1";
-  };
-  auto NFNFS = [&](TNFSe& n, const char* Numero, const char* Modelo) {
-    TDocDeducaoCollectionItem& d = Deducao(n);
-    d.NFNFS.nNFS = Numero;
-    d.NFNFS.modNFS = Modelo;
-    d.NFNFS.serieNFS = "A";
-  };
+// Values the service refuses that no rule of the official schema states are listed with
+// their place and rule, and the provider refuses the invoice before building it; the
+// values it takes are not listed. (What the schema states, the provider checks against
+// the schema itself.)
+TEST_F(GravarPadraoNacional, ValuesTheServiceRefusesAreListed) {
   struct Caso {
     const char* Nome;
     std::function<void(TNFSe&)> Preencher;
     Strings Fora;
   };
-  const std::string chave = "35503082211222333000181000000000001526031234567897";
   const std::vector<Caso> casos = {
-      {"substitution whole",
-       [&](TNFSe& n) {
-         n.subst.chSubstda = chave;
-         n.subst.cMotivo = cmOutros;
-         n.subst.xMotivo = "Valor do servico errado";
-       },
-       {}},
-      {"substitution without its text", [&](TNFSe& n) {
-         n.subst.chSubstda = chave;
-         n.subst.cMotivo = cmOutros;
-       },
-       {}},
-      {"substituted key of 49 digits", [&](TNFSe& n) {
-         n.subst.chSubstda = chave.substr(1);
-         n.subst.cMotivo = cmOutros;
-       },
-       {"subst/chSubstda: deve ter exatamente 50 dígitos [" + chave.substr(1) + "]"}},
-      {"substitution reason of 14 characters",
-       [&](TNFSe& n) {
-         n.subst.chSubstda = chave;
-         n.subst.cMotivo = cmOutros;
-         n.subst.xMotivo = "  Valor errado.  ";
-       },
-       {"subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [13]"}},
-      {"municipal NFS-e of 15 digits", [&](TNFSe& n) { NFSeMun(n, "000000000012345"); }, {}},
-      {"municipal NFS-e number with a letter", [&](TNFSe& n) { NFSeMun(n, "00000000001234A"); },
-       {"vDedRed/documentos/docDedRed[1]/NFSeMun/nNFSeMun: deve ter exatamente 15 dígitos [00000000001234A]"}},
-      {"invoice of 7 and 15 digits", [&](TNFSe& n) { NFNFS(n, "0001234", "000000000000001"); }, {}},
-      {"second document: invoice of 6 digits, model of 2",
-       [&](TNFSe& n) {
-         Deducao(n).nDoc = "REC-1";
-         NFNFS(n, "123456", "01");
-       },
-       {"vDedRed/documentos/docDedRed[2]/NFNFS/nNFS: deve ter exatamente 7 dígitos [123456]",
-        "vDedRed/documentos/docDedRed[2]/NFNFS/modNFS: deve ter exatamente 15 dígitos [01]"}},
-      {"NFS-e key of 49 digits", [&](TNFSe& n) { Deducao(n).chNFSe = chave.substr(1); },
-       {"vDedRed/documentos/docDedRed[1]/chNFSe: deve ter exatamente 50 dígitos [" + chave.substr(1) + "]"}},
       {"discount equal to the service value", [](TNFSe& n) { n.Servico.Valores.DescontoIncondicionado = 100; }, {}},
       {"discount above the service value", [](TNFSe& n) { n.Servico.Valores.DescontoIncondicionado = 100.01; },
        {"vDescCondIncond/vDescIncond: o desconto incondicionado (100.01) é maior que o valor do serviço (vServ "

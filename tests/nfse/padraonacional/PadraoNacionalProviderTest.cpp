@@ -159,6 +159,15 @@ const std::string kIBSCBSEm100 = std::string(kErroDPS) +
 // The refusal of the test invoice's DPS for Motivo.
 std::vector<Item> RecusaDPS(const std::string& Motivo) { return {{"X800", std::string(kErroDPS) + Motivo, ""}}; }
 
+// An emission refused with AErros before anything was signed, saved or sent.
+void NadaSaiu(CenarioNacional& s, const TNFSeEmiteResponse& r, const std::vector<Item>& AErros) {
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(Itens(r.Erros()), AErros);
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+  EXPECT_TRUE(s.Assinados.empty());
+  EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+}
+
 // The IBS/CBS classification of an operation, without recipient or property.
 TNFSe& ComIBSCBS(TNFSe& n) {
   n.IBSCBS.cIndOp = "100301";
@@ -276,39 +285,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
          "Erro de Validação: RPS 123: DPS/infDPS/serv/cServ/xDescServ: Tamanho maior que o máximo permitido (2000 "
          "caracteres; informados 2001)",
          ""}}},
-      // Values the official schema (or the service) refuses, named with their rule.
-      {"a substitution reason of fewer than 15 characters", Nacional(),
-       [](CenarioNacional& s) {
-         TSubstituicao& sb = s.Nota().subst;
-         sb.chSubstda = "35503082211222333000181000000000001526031234567897";
-         sb.cMotivo = cmOutros;
-         sb.xMotivo = "Erro no valor";
-       },
-       meAutomatico,
-       RecusaDPS("subst/xMotivo: o motivo da substituição deve ter de 15 a 255 caracteres [13]")},
-      {"a substituted key that is not 50 digits", Nacional(),
-       [](CenarioNacional& s) {
-         TSubstituicao& sb = s.Nota().subst;
-         sb.chSubstda = "3550308221122233300018100000000000152603123456789";
-         sb.cMotivo = cmOutros;
-       },
-       meAutomatico,
-       RecusaDPS("subst/chSubstda: deve ter exatamente 50 dígitos "
-                 "[3550308221122233300018100000000000152603123456789]")},
-      {"a municipal NFS-e deducted by a number of 14 digits", Nacional(),
-       [](CenarioNacional& s) {
-         TDocDeducaoCollectionItem& d = *s.Nota().Servico.Valores.DocDeducao.New();
-         d.NFSeMun.cMunNFSeMun = "3550308";
-         d.NFSeMun.nNFSeMun = "12345678901234";
-         d.NFSeMun.cVerifNFSeMun = "ABC123";
-         d.tpDedRed = drMateriais;
-         d.dtEmiDoc = EncodeDate(2026, 2, 20);
-         d.vDedutivelRedutivel = 100;
-         d.vDeducaoReducao = 100;
-       },
-       meAutomatico,
-       RecusaDPS("vDedRed/documentos/docDedRed[1]/NFSeMun/nNFSeMun: deve ter exatamente 15 dígitos "
-                 "[12345678901234]")},
+      // Values the service refuses that no schema rule states.
       {"an unconditional discount above the service value", Nacional(),
        [](CenarioNacional& s) { s.Nota().Servico.Valores.DescontoIncondicionado = 1600; }, meAutomatico,
        RecusaDPS("vDescCondIncond/vDescIncond: o desconto incondicionado (1600.00) é maior que o valor do serviço "
@@ -359,12 +336,7 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
     CenarioNacional s(k.Opcoes);
     s.c.Configuracoes().Arquivos().Salvar = true;
     k.Preparar(s);
-    const TNFSeEmiteResponse& r = s.Emitir(k.Modo);
-    EXPECT_FALSE(r.Sucesso);
-    EXPECT_EQ(Itens(r.Erros()), k.Erros);
-    EXPECT_TRUE(s.http->Requisicoes().empty());
-    EXPECT_TRUE(s.Assinados.empty());
-    EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+    NadaSaiu(s, s.Emitir(k.Modo), k.Erros);
     if (k.AntesDeConstruir) {
       ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
       EXPECT_EQ(s.c.NotasFiscais().Items(0)->XmlRps, "");
@@ -429,6 +401,163 @@ TEST(PadraoNacionalProvider, IbsCbsGoesOutAsVersion101ThroughTheNationalLayout) 
     EXPECT_EQ(grupo, k.Grupo);
 
     VerificarDpsEnviada(dps, s, xsd);
+  }
+}
+
+// A deduction document of a municipal NFS-e, valid but for what the case changes.
+TDocDeducaoCollectionItem& DeducaoNFSeMun(TNFSe& n) {
+  TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
+  d.NFSeMun.cMunNFSeMun = "3550308";
+  d.NFSeMun.nNFSeMun = "123456789012345";
+  d.NFSeMun.cVerifNFSeMun = "ABC123";
+  d.tpDedRed = drMateriais;
+  d.dtEmiDoc = EncodeDate(2026, 2, 20);
+  d.vDedutivelRedutivel = 100;
+  d.vDeducaoReducao = 100;
+  return d;
+}
+
+// Every value the official schema of the DPS's version refuses is stopped before anything
+// is signed, saved or sent, naming the element and the rule: validation runs by default
+// against the official schemas the program ships (resources/NFSeSchemas/PadraoNacional/).
+TEST(PadraoNacionalProvider, ValuesTheOfficialSchemaRefusesAreStoppedNamingElementAndRule) {
+  struct Caso {
+    const char* Nome;
+    OpcoesCenario Opcoes;
+    std::function<void(TNFSe&)> Preparar;
+    std::string Motivo;  // after the DPS's name
+  };
+  const std::string seis = "deve ter exatamente 6 dígitos (padrão [0-9]{6}) ";
+  const std::vector<Caso> casos = {
+      {"a national taxation code of 5 digits", Nacional(), [](TNFSe& n) { n.Servico.ItemListaServico = "01010"; },
+       "DPS/infDPS/serv/cServ/cTribNac: " + seis + "[01010]"},
+      {"a national taxation code with a letter", Nacional(),
+       [](TNFSe& n) { n.Servico.ItemListaServico = "01A101"; }, "DPS/infDPS/serv/cServ/cTribNac: " + seis + "[01A101]"},
+      {"a national taxation code of 5 digits in 1.00", Versao100NoMunicipio(),
+       [](TNFSe& n) { n.Servico.ItemListaServico = "01010"; }, "DPS/infDPS/serv/cServ/cTribNac: " + seis + "[01010]"},
+      {"a CEP of 7 digits", Nacional(), [](TNFSe& n) { n.Tomador.Endereco.CEP = "2004002"; },
+       "DPS/infDPS/toma/end/endNac/CEP: deve ter exatamente 8 dígitos (padrão [0-9]{8}) [2004002]"},
+      {"a municipality code of 6 digits", Nacional(), [](TNFSe& n) { n.Tomador.Endereco.CodigoMunicipio = "330455"; },
+       "DPS/infDPS/toma/end/endNac/cMun: deve ter exatamente 7 dígitos (padrão [0-9]{7}) [330455]"},
+      {"an NBS code of 8 digits", Nacional(), [](TNFSe& n) { n.Servico.CodigoNBS = "11502100"; },
+       "DPS/infDPS/serv/cServ/cNBS: deve ter exatamente 9 dígitos (padrão [0-9]{9}) [11502100]"},
+      {"a municipal benefit number of 13 digits", Nacional(),
+       [](TNFSe& n) {
+         n.Servico.Valores.tribMun.nBM = "3550308010001";
+         n.Servico.Valores.tribMun.pRedBCBM = 10;
+       },
+       "DPS/infDPS/valores/trib/tribMun/BM/nBM: deve ter exatamente 14 dígitos (padrão [0-9]{14}) [3550308010001]"},
+      {"a suspension process number with punctuation", Nacional(),
+       [](TNFSe& n) {
+         n.Servico.Valores.tribMun.nProcesso = "0001234-56.2025.8.26.0100";
+         n.Servico.Valores.tribMun.tpSusp = tsDecisaoJudicial;
+       },
+       "DPS/infDPS/valores/trib/tribMun/exigSusp/nProcesso: deve ter exatamente 30 dígitos (padrão [0-9]{30}) "
+       "[0001234-56.2025.8.26.0100]"},
+      {"a phone of 4 digits", Nacional(), [](TNFSe& n) { n.Prestador.Contato.Telefone = "3333"; },
+       "DPS/infDPS/prest/fone: deve ter de 6 a 20 dígitos (padrão [0-9]{6,20}) [3333]"},
+      {"a municipal NFS-e's verification code with a hyphen", Nacional(),
+       [](TNFSe& n) { DeducaoNFSeMun(n).NFSeMun.cVerifNFSeMun = "AB-123"; },
+       "DPS/infDPS/valores/vDedRed/documentos/docDedRed/NFSeMun/cVerifNFSeMun: o valor não segue o padrão do schema "
+       "(padrão [a-zA-Z0-9]{1,9}) [AB-123]"},
+      {"a municipal NFS-e number of 14 digits", Nacional(),
+       [](TNFSe& n) { DeducaoNFSeMun(n).NFSeMun.nNFSeMun = "12345678901234"; },
+       "DPS/infDPS/valores/vDedRed/documentos/docDedRed/NFSeMun/nNFSeMun: deve ter exatamente 15 dígitos (padrão "
+       "[0-9]{15}) [12345678901234]"},
+      {"1,001 deduction documents", Nacional(),
+       [](TNFSe& n) {
+         for (int i = 0; i < 1001; ++i) DeducaoNFSeMun(n);
+       },
+       "DPS/infDPS/valores/vDedRed/documentos/docDedRed[1001]: o elemento docDedRed ocorre mais vezes do que o schema "
+       "permite: no máximo 1000 (informados 1001)"},
+      {"100 referenced NFS-e", Nacional(),
+       [](TNFSe& n) {
+         ComIBSCBS(n);
+         for (int i = 0; i < 100; ++i)
+           n.IBSCBS.gRefNFSe.New()->refNFSe = "355030822112223330001810000000000015260312345678" + Poem_Zeros(i, 2);
+       },
+       "DPS/infDPS/IBSCBS/gRefNFSe/refNFSe[100]: o elemento refNFSe ocorre mais vezes do que o schema permite: no "
+       "máximo 99 (informados 100)"},
+      {"a recipient with a municipality and no CEP", Nacional(),
+       [](TNFSe& n) {
+         ComIBSCBS(n).IBSCBS.indDest = idTomadorAdquirenteIguais;
+         TDadosdaPessoa& d = n.IBSCBS.dest;
+         d.CNPJCPF = "52998224725";
+         d.xNome = "Destinatario Exemplo";
+         d.ender.endNac.cMun = 3550308;
+         d.ender.xLgr = "Rua A";
+         d.ender.nro = "1";
+         d.ender.xBairro = "Centro";
+       },
+       "DPS/infDPS/IBSCBS/dest/end/xLgr: o elemento xLgr não é esperado aqui; esperado: endNac, endExt"},
+      {"a substitution reason of fewer than 15 characters", Nacional(),
+       [](TNFSe& n) {
+         n.subst.chSubstda = "35503082211222333000181000000000001526031234567897";
+         n.subst.cMotivo = cmOutros;
+         n.subst.xMotivo = "Erro no valor";
+       },
+       "DPS/infDPS/subst/xMotivo: deve ter ao menos 15 caracteres; tem 13 [Erro no valor]"},
+      {"a substituted key that is not 50 digits", Nacional(),
+       [](TNFSe& n) {
+         n.subst.chSubstda = "3550308221122233300018100000000000152603123456789";
+         n.subst.cMotivo = cmOutros;
+       },
+       "DPS/infDPS/subst/chSubstda: deve ter exatamente 50 dígitos (padrão [0-9]{50}) "
+       "[3550308221122233300018100000000000152603123456789]"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioNacional s(k.Opcoes);
+    s.c.Configuracoes().Arquivos().Salvar = true;
+    k.Preparar(s.Nota());
+    NadaSaiu(s, s.Emitir(), RecusaDPS(k.Motivo));
+  }
+  // Without the shipped schemas in the schema folder nothing goes out either, and the
+  // error names the file that is missing.
+  CenarioNacional s;
+  s.c.Configuracoes().Arquivos().SetPathSchemas(s.dir.str());
+  s.Nota();
+  const TNFSeEmiteResponse& r = s.Emitir();
+  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X800"});
+  EXPECT_NE(r.Erros().Items(0).Descricao.find("PadraoNacional/1.01/DPS_v1.01.xsd"), std::string::npos)
+      << r.Erros().Items(0).Descricao;
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+}
+
+// The discount is compared with the service value as the DPS writes both, in cents: a
+// discount equal to the value by what the float sum leaves below the cent (0.1 + 0.2
+// against 0.3; a full discount summed from two items) or by a fraction of a cent goes out,
+// one cent above is refused.
+TEST(PadraoNacionalProvider, DiscountIsComparedWithTheValueAsTheDpsWritesThem) {
+  const struct {
+    double Servico, Desconto;
+    const char* Escritos;  // vServ and vDescIncond as written; nullptr: refused
+  } casos[] = {
+      {0.3, 0.1 + 0.2, "<vServ>0.30</vServ></vServPrest><vDescCondIncond><vDescIncond>0.30</vDescIncond>"},
+      {3.3, 1.1 + 2.2, "<vServ>3.30</vServ></vServPrest><vDescCondIncond><vDescIncond>3.30</vDescIncond>"},
+      {100, 100.004, "<vServ>100.00</vServ></vServPrest><vDescCondIncond><vDescIncond>100.00</vDescIncond>"},
+      {0.3, 0.31, nullptr},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(std::to_string(k.Servico) + " " + std::to_string(k.Desconto));
+    CenarioNacional s;
+    TValores& v = s.Nota().Servico.Valores;
+    v.ValorServicos = k.Servico;
+    v.DescontoIncondicionado = k.Desconto;
+    v.ValorDeducoes = 0;
+    s.http->Responder(200, R"({"erros":[{"codigo":"E0001","descricao":"recusada"}]})");
+    const TNFSeEmiteResponse& r = s.Emitir();
+    if (k.Escritos == nullptr) {
+      EXPECT_EQ(Itens(r.Erros()), RecusaDPS("vDescCondIncond/vDescIncond: o desconto incondicionado (0.31) é maior "
+                                            "que o valor do serviço (vServ 0.30)"));
+      EXPECT_TRUE(s.http->Requisicoes().empty());
+      continue;
+    }
+    // It went out: the service's answer is what refused it.
+    EXPECT_EQ(CodigosErro(r), (std::vector<std::string>{"E0001", "X203"}));
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const std::string dps = s.c.NotasFiscais().Items(0)->XmlRps;
+    EXPECT_NE(dps.find(k.Escritos), std::string::npos) << dps;
   }
 }
 
@@ -627,7 +756,7 @@ TEST(PadraoNacionalProvider, AnswersThatCannotBeReadAreReadingErrors) {
     std::string Resposta;
   };
   const std::vector<Caso> casos = {
-      {"not JSON", "<html><body>Bad Gateway</body></html>"},
+      {"JSON cut short", R"({"erros":[{"codigo":"E1")"},
       {"a JSON array", R"([{"codigo":"E1"}])"},
       {"a corrupt compressed NFS-e", "{\"nfseXmlGZipB64\":\"" + platform::Base64Encode(gzipCortado) + "\"}"},
       {"an NFS-e that is not XML",
@@ -673,6 +802,16 @@ TEST(PadraoNacionalProvider, AnswersThatSayNothingOfTheDPSNameWhatCameBack) {
        {{"X999", "Erro de Conexão: acesso recusado pelo servidor (HTTP 403)", ""}}},
       {"not found, a text", 404, "Not Found",
        {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 404)", ""}}},
+      // A page or a text where the service answers JSON names its status too (a proxy's
+      // or a portal's page under a success status, a redirection not followed).
+      {"a page under 200", 200, "<html><body>Bad Gateway</body></html>",
+       {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 200)", ""}}},
+      {"a page under 201", 201, "<!DOCTYPE html><html><body>Login</body></html>",
+       {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 201)", ""}}},
+      {"a redirection to a page", 302, "<html><body>Object moved</body></html>",
+       {{"X999", "Erro de Conexão: redirecionamento do servidor (HTTP 302)", ""}}},
+      {"a text under 200", 200, "OK",
+       {{"X999", "Erro de Conexão: resposta do servidor que não é do serviço (HTTP 200)", ""}}},
       // The service's own answer keeps its words, whatever the status.
       {"the service's errors", 503, R"({"erros":[{"codigo":"E9999","descricao":"Em manutenção"}]})",
        {{"E9999", "Em manutenção", ""}, {"X203", "Não foi retornado nenhuma NFSe.", ""}}},

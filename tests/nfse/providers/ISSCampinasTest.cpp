@@ -232,7 +232,8 @@ TEST(ISSCampinas, ReaderOfTheRps) {
 // The lot
 
 // Three invoices of 12, 3 and 7 March: the period from the 3rd to the 12th, the totals
-// of the items, "transacao" of the invoice list, the golden lot.
+// of what the RPS state (the third has no items and is written as one of its value),
+// "transacao" of the invoice list, the golden lot.
 TEST(ISSCampinas, LotAsSent) {
   auto s = NovoCampinas();
   const int dias[] = {12, 3, 7};
@@ -255,7 +256,7 @@ TEST(ISSCampinas, LotAsSent) {
   EXPECT_EQ(Cab("dtInicio"), "2024-03-03");
   EXPECT_EQ(Cab("dtFim"), "2024-03-12");
   EXPECT_EQ(Cab("QtdRPS"), "3");
-  EXPECT_EQ(Cab("ValorTotalServicos"), "1500");
+  EXPECT_EQ(Cab("ValorTotalServicos"), "1730.50");
   EXPECT_EQ(Cab("ValorTotalDeducoes"), "0");
   // The invoices' own Transacao does not count.
   EXPECT_EQ(Cab("transacao"), "false");
@@ -267,11 +268,11 @@ TEST(ISSCampinas, LotAsSent) {
     const char* Nome;
     std::vector<double> Itens;  // one invoice per value; none: an invoice without items
     bool Transacao;
-    const char* Servicos;
+    const char* Servicos;  // the services less the deductions (22.03) the RPS states
     const char* Transacao_;
   };
-  for (const Caso& c : std::vector<Caso>{{"fractional total", {1000, 500.5}, true, "1500.50", "true"},
-                                         {"no items", {}, false, "0", "false"}}) {
+  for (const Caso& c : std::vector<Caso>{{"fractional total", {1000, 500.5}, true, "1478.47", "true"},
+                                         {"no items: one item of its value, 230.50", {}, false, "208.47", "false"}}) {
     SCOPED_TRACE(c.Nome);
     auto t = NovoCampinas();
     TNFSe& n = Nota(*t);
@@ -283,7 +284,7 @@ TEST(ISSCampinas, LotAsSent) {
     t->c.Emitir("5", meLoteAssincrono, false);
     const std::string& lote = t->c.WebService().Emite().ArquivoEnvio;
     EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalServicos"}), c.Servicos);
-    EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalDeducoes"}), "0");
+    EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalDeducoes"}), "22.03");
     EXPECT_EQ(TextoEm(lote, {"Cabecalho", "transacao"}), c.Transacao_);
   }
 }

@@ -92,6 +92,31 @@ TEST(ISSDSF, Catalogue) {
 // ---------------------------------------------------------------------------------------
 // The lot
 
+// The header totals what the lot's RPS state, as the layout's own lots do: the services
+// less the deductions, and the deductions, whether an invoice states them by deduction
+// items or by their value alone (written as the RPS's one deduction), with or without
+// service items (an invoice without them is written as one item of its value).
+TEST(ISSDSF, LotHeaderTotalsWhatItsRpsState) {
+  auto s = Novo();
+  TNFSe& a = Nota(*s, "46");  // items 150 + 50, deductions by their value alone: 30
+  a.Servico.ItemServico.Clear();
+  a.Servico.ItemServico.New()->ValorTotal = 150;
+  a.Servico.ItemServico.New()->ValorTotal = 50;
+  a.Servico.Deducao.Clear();
+  a.Servico.Valores.ValorDeducoes = 30;
+  TNFSe& b = Nota(*s, "47");  // no item: written as one of 100.25; no deduction
+  b.Servico.ItemServico.Clear();
+  b.Servico.Deducao.Clear();
+  b.Servico.Valores.ValorServicos = 100.25;
+  b.Servico.Valores.ValorDeducoes = 0;
+  s->Responder(Resposta("enviar", Ret("RetornoEnvioLoteRPS", "<Cabecalho><NumeroLote>777</NumeroLote></Cabecalho>")));
+  s->c.Emitir("5", meLoteAssincrono, false);
+  const std::string& lote = s->c.WebService().Emite().ArquivoEnvio;
+  ASSERT_NE(lote.find("<ValorDeduzir>30</ValorDeduzir>"), std::string::npos) << lote;
+  EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalServicos"}), "270.25") << lote;
+  EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalDeducoes"}), "30") << lote;
+}
+
 // The asynchronous lot of two invoices as posted: "lot:enviar" with an empty SOAP action,
 // the lot in CDATA exactly as signed, its header computed from the invoices.
 TEST(ISSDSF, AsynchronousLotAsSent) {
@@ -137,8 +162,8 @@ TEST(ISSDSF, AsynchronousLotAsSent) {
   EXPECT_EQ(Cab("dtInicio"), "2024-03-01");
   EXPECT_EQ(Cab("dtFim"), "2024-03-03");
   EXPECT_EQ(Cab("QtdRPS"), "2");
-  EXPECT_EQ(Cab("ValorTotalServicos"), "300.50");
-  EXPECT_EQ(Cab("ValorTotalDeducoes"), "0");
+  EXPECT_EQ(Cab("ValorTotalServicos"), "256.44");  // 2 × (230.50 − 22.03)
+  EXPECT_EQ(Cab("ValorTotalDeducoes"), "44.06");
   EXPECT_EQ(Cab("Versao"), "1");
   EXPECT_EQ(Cab("MetodoEnvio"), "WS");
   EXPECT_NE(lote.find("<Lote Id=\"Lote_5\"><RPS Id=\"Rps_46\">"), std::string::npos);
