@@ -29,7 +29,9 @@
 //   which a larger page must not exceed at a smaller one;
 // - the peak memory of one read (measured in a new process) against the answer's size
 //   (target <= 5), the baseline's, and the floor of any read with libxml2 that fills the
-//   component's invoices (TLeituraMinima), for N = 1, 50, 1,000 and 10,000;
+//   component's invoices (TLeituraMinima), for N = 1, 50, 1,000, 10,000 and the N of an
+//   answer of about 60 MB (the transport takes 64 MiB at most); and the read's peak
+//   against that floor (target <= 2 at 1 NFS-e);
 // - CPU and wall time per NFS-e (min / median of 7 repetitions; the machine is shared)
 //   and their ratios to the baseline, the interleaved CPU ratio (the two reads
 //   alternately, the ratio taken pair by pair), and the growth from 1,000 to 10,000 NFS-e
@@ -82,6 +84,10 @@ constexpr const char* kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 // The parser options of the baseline: the component's (no network, nothing printed; a
 // text node longer than 10 MB taken, as in a page of thousands of NFS-e carried as text).
 constexpr int kOpcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+
+// The largest answer of the memory table: about 60 MB, under the 64 MiB a transport takes
+// at most (NotasDoMaior gives the number of NFS-e that make it, for each form).
+constexpr size_t kBytesDoMaior = 60'000'000;
 
 // How the service sends the page.
 enum TForma : int { fFiorilli, fCData, fEscapado };
@@ -210,6 +216,12 @@ const std::string& Texto(int forma, int nfse) {
   auto it = textos.find({forma, nfse});
   if (it == textos.end()) it = textos.emplace(std::make_pair(forma, nfse), Resposta(forma, nfse)).first;
   return it->second;
+}
+
+// The number of NFS-e of a page of the form that makes an answer of kBytesDoMaior bytes.
+int NotasDoMaior(int forma) {
+  const size_t um = Texto(forma, 1).size(), porNota = Texto(forma, 2).size() - um;
+  return static_cast<int>((kBytesDoMaior - (um - porNota)) / porNota);
 }
 
 // ---- baselines
@@ -472,11 +484,22 @@ struct TLeituraMinima {
   }
 
   // Feeds ATexto to a push parse in pieces, as a transport delivers it: the parser lets
-  // go of what it has read.
+  // go of what it has read. Inside a CDATA section libxml2's push parser hands on at most
+  // 300 bytes of it for each piece, and only for a piece that holds a '>': fed 4 KB at a
+  // time, it gathered nearly the whole section and searched it again for its end at every
+  // piece (quadratic: minutes for a section of 50 MB). There each piece ends at the next
+  // '>', so that what the parser holds stays a few kB and the read stays linear.
   static void Alimentar(xmlParserCtxtPtr ctxt, std::string_view ATexto) {
     constexpr size_t kPedaco = 4096;
-    for (size_t i = 0; i < ATexto.size(); i += kPedaco)
-      xmlParseChunk(ctxt, ATexto.data() + i, static_cast<int>(std::min(kPedaco, ATexto.size() - i)), 0);
+    for (size_t i = 0; i < ATexto.size();) {
+      size_t n = std::min(kPedaco, ATexto.size() - i);
+      if (ctxt->instate == XML_PARSER_CDATA_SECTION) {
+        const size_t maior = ATexto.find('>', i);
+        n = (maior == std::string_view::npos ? ATexto.size() : maior + 1) - i;
+      }
+      xmlParseChunk(ctxt, ATexto.data() + i, static_cast<int>(n), 0);
+      i += n;
+    }
     xmlParseChunk(ctxt, nullptr, 0, 1);
   }
 
@@ -846,7 +869,10 @@ TPico MenorPiso(int forma, int nfse) {
 // one's, taken out).
 void ImprimirPicos(int forma, const std::function<std::pair<double, double>(int)>& ARazaoIntercalada) {
   std::map<int, TPico> picos;
-  for (int n : kTamanhos) {
+  std::vector<int> tamanhos(std::begin(kTamanhos), std::end(kTamanhos));
+  tamanhos.push_back(NotasDoMaior(forma));
+  std::sort(tamanhos.begin(), tamanhos.end());
+  for (int n : tamanhos) {
     const auto [minimo, mediana] = ARazaoIntercalada(n);
     const TPico comp = picos[n] = Pico("--pico", forma, n), xpath = Pico("--pico-xpath", forma, n),
                 piso = MenorPiso(forma, n);
@@ -854,9 +880,11 @@ void ImprimirPicos(int forma, const std::function<std::pair<double, double>(int)
     if (minimo >= 0) std::printf("interleaved cpu ratio to parse+XPath min %.2f / median %.2f; ", minimo, mediana);
     std::printf("peak memory of one read, to the answer's %zu bytes: live heap %.2fx (%lld kB; target <= 5.00), "
                 "resident %.2fx (%ld kB); parse+XPath: live heap %.2fx, resident %.2fx; floor (no tree, empty "
-                "invoices): live heap %.2fx (%lld kB)%s\n",
+                "invoices): live heap %.2fx (%lld kB)%s; the read's live heap to the floor's %.2fx%s\n",
                 Texto(forma, n).size(), comp.Heap, comp.KbHeap, comp.Rss, comp.KbRss, xpath.Heap, xpath.Rss,
-                piso.Heap, piso.KbHeap, piso.Heap > 5.0 ? " - over the target before any field is read" : "");
+                piso.Heap, piso.KbHeap, piso.Heap > 5.0 ? " - over the target before any field is read" : "",
+                piso.KbHeap > 0 ? static_cast<double>(comp.KbHeap) / static_cast<double>(piso.KbHeap) : -1.0,
+                n == 1 ? " (target <= 2.00)" : "");
   }
   const auto& [n0, p0] = *picos.begin();
   const auto& [n1, p1] = *picos.rbegin();

@@ -60,6 +60,15 @@ public:
   // where the two stand).
   bool MesmaParte(const TTrechoRecebido& B) const;
 
+  // Where the part stands: the larger text (nullptr for an empty part), the start of the
+  // document's start tag, the end of that tag (where the declarations go) and the end of
+  // the document, all places in the larger text; and the declarations themselves.
+  const std::shared_ptr<const std::string>& Fonte() const { return FFonte; }
+  size_t Inicio() const { return FInicio; }
+  size_t FimAbertura() const { return FFimAbertura; }
+  size_t Fim() const { return FFim; }
+  const std::string& Declaracoes() const { return FDeclaracoes; }
+
 private:
   std::string_view Abertura() const;
   std::string_view Resto() const;

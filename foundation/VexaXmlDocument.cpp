@@ -99,6 +99,11 @@ std::string ErrorText(const xmlError* err, const char* fallback) {
 struct TRegistroFaixas {
   xmlParserCtxtPtr Ctxt = nullptr;
   std::string_view Texto;
+  // Text the parser reads at this place of Texto that Texto does not hold (the namespace
+  // declarations a part of a larger text takes on its start tag): places after it are
+  // places in Texto once its size is taken off.
+  size_t Insercao = std::string_view::npos;
+  size_t TamanhoInsercao = 0;
   std::vector<TFaixaElemento> Faixas;
   bool Valido = true;
   // Elements kept closed (TVexaXmlPoda): the depth of the element being parsed (the
@@ -151,8 +156,12 @@ void ReferenciaPodada(void* ctx, const xmlChar* n) {
   if (!DentroDePodado(ctx)) Registro(ctx)->Referencia(ctx, n);
 }
 
-size_t PosicaoNoTexto(xmlParserCtxtPtr c) {
-  return static_cast<size_t>(c->input->consumed) + static_cast<size_t>(c->input->cur - c->input->base);
+// Where the parser is, as a place in the record's text (the text it was given to read
+// there, without what was read in between: TRegistroFaixas::Insercao).
+size_t PosicaoNoTexto(xmlParserCtxtPtr c, const TRegistroFaixas& r) {
+  const size_t p = static_cast<size_t>(c->input->consumed) + static_cast<size_t>(c->input->cur - c->input->base);
+  if (p < r.Insercao) return p;
+  return p >= r.Insercao + r.TamanhoInsercao ? p - r.TamanhoInsercao : r.Insercao;
 }
 
 TRegistroFaixas* RegistroDoParse(xmlParserCtxtPtr c) {
@@ -187,7 +196,7 @@ void InicioElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar
   }
   TRegistroFaixas* r = RegistroDoParse(c);
   if (!r) return;
-  const size_t fimAbertura = PosicaoNoTexto(c);
+  const size_t fimAbertura = PosicaoNoTexto(c, *r);
   const size_t inicio = fimAbertura < r->Texto.size() ? r->Texto.rfind('<', fimAbertura) : std::string_view::npos;
   if (inicio == std::string_view::npos) {
     r->Valido = false;
@@ -209,7 +218,7 @@ void FimElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* p
   auto* c = static_cast<xmlParserCtxtPtr>(ctx);
   if (TRegistroFaixas* r = RegistroDoParse(c)) {
     const auto n = reinterpret_cast<uintptr_t>(c->node->_private);
-    const size_t fim = PosicaoNoTexto(c);
+    const size_t fim = PosicaoNoTexto(c, *r);
     if (n == 0 || n > r->Faixas.size() || fim > r->Texto.size())
       r->Valido = false;
     else
@@ -218,34 +227,57 @@ void FimElementoRegistrado(void* ctx, const xmlChar* localname, const xmlChar* p
   xmlSAX2EndElementNs(ctx, localname, prefix, URI);
 }
 
-// The text handed to the parser a piece at a time, as it asks for more.
+// The text handed to the parser a piece at a time, as it asks for more: its parts one
+// after the other, read where each is held.
 struct TLeituraDoTexto {
-  const char* Proximo;
-  size_t Resta;
+  std::string_view Partes[3];
+  size_t Atual = 0;
 };
 
 int LerPedacoDoTexto(void* AContexto, char* ABuffer, int ATamanho) {
   auto* l = static_cast<TLeituraDoTexto*>(AContexto);
-  const size_t n = std::min(l->Resta, static_cast<size_t>(ATamanho > 0 ? ATamanho : 0));
-  std::memcpy(ABuffer, l->Proximo, n);
-  l->Proximo += n;
-  l->Resta -= n;
-  return static_cast<int>(n);
+  const size_t quer = static_cast<size_t>(ATamanho > 0 ? ATamanho : 0);
+  size_t dado = 0;
+  while (dado < quer && l->Atual < std::size(l->Partes)) {
+    std::string_view& parte = l->Partes[l->Atual];
+    const size_t n = std::min(parte.size(), quer - dado);
+    std::memcpy(ABuffer + dado, parte.data(), n);
+    parte.remove_prefix(n);
+    dado += n;
+    if (parte.empty()) ++l->Atual;
+  }
+  return static_cast<int>(dado);
 }
+
+// What a parse reads: a text, with AInsercao read at the place APosicao of it (none by
+// default).
+struct TTextoLido {
+  TTextoLido(std::string_view ATexto) : Texto(ATexto) {}  // NOLINT: a text is read as it is
+  TTextoLido(std::string_view ATexto, size_t APosicao, std::string_view AInsercao)
+      : Texto(ATexto), Posicao(APosicao), Insercao(AInsercao) {}
+  std::string_view Texto;
+  size_t Posicao = std::string_view::npos;
+  std::string_view Insercao;
+  size_t size() const { return Texto.size() + Insercao.size(); }
+};
 
 // The parse of xmlCtxtReadMemory, with the text read where it is held: the parser takes
 // it a piece at a time into its own small buffer, which it reuses as it goes, instead of
 // a copy of the whole text made first (an answer may be tens of megabytes). The
 // document is null when the text is not well-formed.
-xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, std::string_view text, const char* url, int opcoes) {
-  TLeituraDoTexto leitura{text.data(), text.size()};
+xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, const TTextoLido& ATexto, const char* url, int opcoes) {
+  TLeituraDoTexto leitura;
+  const size_t p = std::min(ATexto.Posicao, ATexto.Texto.size());
+  leitura.Partes[0] = ATexto.Texto.substr(0, p);
+  leitura.Partes[1] = ATexto.Insercao;
+  leitura.Partes[2] = ATexto.Texto.substr(p);
   return xmlCtxtReadIO(ctxt, LerPedacoDoTexto, nullptr, &leitura, url, nullptr, opcoes);
 }
 
 // Parses a document from memory with the safe options (url: the base name of the
 // document, or null); raises EVexaXmlException with libxml2's message on failure. With
 // a record, the elements' places in the text are noted in it.
-xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* registro = nullptr,
+xmlDocPtr SafeParse(const TTextoLido& text, const char* url, TRegistroFaixas* registro = nullptr,
                     int opcoes = 0) {
   EnsureLibXml();
   if (text.size() > static_cast<size_t>(INT_MAX)) throw EVexaXmlException("Documento XML muito grande.");
@@ -254,7 +286,11 @@ xmlDocPtr SafeParse(std::string_view text, const char* url, TRegistroFaixas* reg
   if (registro) {
     // The context's own copy of the SAX2 handler: only this parse is affected.
     registro->Ctxt = ctxt;
-    registro->Texto = text;
+    registro->Texto = text.Texto;
+    if (!text.Insercao.empty()) {
+      registro->Insercao = text.Posicao;
+      registro->TamanhoInsercao = text.Insercao.size();
+    }
     ctxt->_private = registro;
     ctxt->sax->startElementNs = InicioElementoRegistrado;
     ctxt->sax->endElementNs = FimElementoRegistrado;
@@ -326,7 +362,7 @@ void SemComentarioOuReferencia(void*, const xmlChar*) {}
 
 }  // namespace
 
-bool XmlBemFormado(std::string_view ATexto) {
+bool XmlBemFormado(std::string_view ATexto, bool ATextoUTF8) {
   // The same parse as SafeParse, with the same options and the same refusal of
   // documents that declare entities, but no tree is built for the content.
   EnsureLibXml();
@@ -343,7 +379,7 @@ bool XmlBemFormado(std::string_view ATexto) {
   sax->comment = SemComentarioOuReferencia;
   sax->reference = SemComentarioOuReferencia;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, ATexto.data(), static_cast<int>(ATexto.size()), nullptr, nullptr,
-                                    OpcoesParaTamanho(ATexto.size()));
+                                    OpcoesParaTamanho(ATexto.size()) | (ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
   xmlFreeParserCtxt(ctxt);
   if (!doc) return false;
   const bool entidades = doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
@@ -754,6 +790,11 @@ bool TVexaXmlNode::TemPodado() const {
 TTrechoRecebido TVexaXmlNode::TrechoNaFonte(const std::vector<const xmlNs*>& AHerdados) const {
   const TFaixaElemento* f = Faixa();
   if (!f) return {};
+  // The root of a document read from a part of a larger text: that part, with the
+  // declarations its start tag took there (the root declares them itself in the tree).
+  if (const TTrechoRecebido& origem = FXmlDoc->FFonte->Origem;
+      !origem.empty() && f->Inicio == origem.Inicio() && f->Fim == origem.Fim())
+    return origem;
   std::string declaracoes;
   for (const xmlNs* ns : AHerdados) declaracoes += DeclaracaoNamespace(ns);
   return TTrechoRecebido(FXmlDoc->FFonte->Texto, f->Inicio, f->FimAbertura, f->Fim, std::move(declaracoes));
@@ -767,13 +808,9 @@ bool TVexaXmlNode::EhXmlComoDocumento(std::string_view ATexto) const {
 TTrechoRecebido TVexaXmlNode::TrechoRecebido() const {
   const TFaixaElemento* f = Faixa();
   if (!f) return {};
-  const TVexaXmlDocument::TFonte& fonte = *FXmlDoc->FFonte;
-  const std::vector<const xmlNs*> herdados = NamespacesHerdados(FXmlNode);
-  // The root of a part loaded on its own, as the whole of that part: the larger text.
-  if (!fonte.Origem.empty() && herdados.empty() && f->Inicio == 0 && f->Fim == fonte.Tamanho) return fonte.Origem;
   // A text only lent to the document (it holds no share of it) is no text to hold.
-  if (fonte.Texto.use_count() == 0) return {};
-  return TrechoNaFonte(herdados);
+  if (FXmlDoc->FFonte->Texto.use_count() == 0) return {};
+  return TrechoNaFonte(NamespacesHerdados(FXmlNode));
 }
 
 std::string TVexaXmlNode::XmlComoDocumento() const {
@@ -873,7 +910,7 @@ void TVexaXmlNode::ImportXml(std::string_view AXmlString) {
   std::string text;
   text.reserve(AXmlString.size() + 7);
   text.append("<a>").append(AXmlString).append("</a>");
-  xmlDocPtr tmp = SafeParse(text, nullptr);
+  xmlDocPtr tmp = SafeParse(std::string_view(text), nullptr);
   struct Guard {
     xmlDocPtr d;
     ~Guard() { xmlFreeDoc(d); }
@@ -1140,7 +1177,8 @@ void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> AText
 }
 
 void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim,
-                                        const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda) {
+                                        const char* AUrl, bool ATextoUTF8, const TVexaXmlPoda* APoda,
+                                        const TTrechoRecebido* AOrigem) {
   if (!ATexto || AInicio > AFim || AFim > ATexto->size())
     throw EVexaXmlException("Parte do texto fora do texto.");
   auto fonte = std::make_unique<TFonte>();
@@ -1149,12 +1187,16 @@ void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> AText
   TRegistroFaixas registro;
   if (APoda && (APoda->Profundidade > 0 || !APoda->Nomes.empty())) registro.Poda = APoda;
   const std::string_view parte = std::string_view(*fonte->Texto).substr(AInicio, AFim - AInicio);
-  TakeDocument(SafeParse(parte, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
+  // A part of a larger text is read with the declarations it takes on its start tag, read
+  // there as the parse comes to them: the part is not copied to put them in.
+  const TTextoLido lido = AOrigem ? TTextoLido(parte, AOrigem->FimAbertura() - AInicio, AOrigem->Declaracoes())
+                                  : TTextoLido(parte);
+  TakeDocument(SafeParse(lido, AUrl, &registro, ATextoUTF8 ? XML_PARSE_IGNORE_ENC : 0));
   const bool comFaixas = registro.Valido && !(xmlDocInternal && xmlDocInternal->intSubset);
   if (registro.Podou && !comFaixas) {
     // A closed element is only whole with its place in the text: without the places
     // (a text the parser converted, a document type), the tree is built whole.
-    CarregarComFonte(fonte->Texto, AInicio, AFim, AUrl, ATextoUTF8, nullptr);
+    CarregarComFonte(fonte->Texto, AInicio, AFim, AUrl, ATextoUTF8, nullptr, AOrigem);
     return;
   }
   if (!comFaixas) return;
@@ -1169,6 +1211,7 @@ void TVexaXmlDocument::CarregarComFonte(std::shared_ptr<const std::string> AText
   if (registro.Podou)
     for (const TFaixaElemento& f : fonte->Faixas)
       if (f.Podado) fonte->InicioPodados.push_back(f.Inicio);
+  if (AOrigem) fonte->Origem = *AOrigem;
   FFonte = std::move(fonte);
 }
 
@@ -1233,8 +1276,11 @@ bool TVexaXmlDocument::CarregarSecaoCData(const TVexaXmlNode& ANo, const TVexaXm
 }
 
 void TVexaXmlDocument::LoadFromXml(const TTrechoRecebido& ATrecho) {
-  CarregarComFonte(std::make_shared<const std::string>(ATrecho.Texto()), nullptr, false, nullptr);
-  if (FFonte) FFonte->Origem = ATrecho;
+  if (ATrecho.empty()) {
+    CarregarComFonte(std::string_view(), nullptr, false, nullptr);  // raises as for an empty text
+    return;
+  }
+  CarregarComFonte(ATrecho.Fonte(), ATrecho.Inicio(), ATrecho.Fim(), nullptr, false, nullptr, &ATrecho);
 }
 
 void TVexaXmlDocument::LoadFromFile(const std::string& AFilename) {

@@ -42,7 +42,9 @@ namespace vexa {
 int XmlSafeParseOptions();
 
 // Whether the text is a well-formed XML document (parsed with the safe options).
-bool XmlBemFormado(std::string_view ATexto);
+// ATextoUTF8: the text is UTF-8 whatever its declaration says (a document taken out of
+// another one's text, which the parser already decoded), as LoadFromXml reads it.
+bool XmlBemFormado(std::string_view ATexto, bool ATextoUTF8 = false);
 
 // The exception of the XML document layer (beside EVexaException, not below it).
 class EVexaXmlException : public Exception {
@@ -477,8 +479,10 @@ public:
   // '\r', which the parser turns into another line end) or its content does not begin
   // with '<'; a content that is no well-formed document raises as LoadFromXml does.
   bool CarregarSecaoCData(const TVexaXmlNode& ANo, const TVexaXmlPoda& APoda = {});
-  // The same on a document taken out of a larger received text: its root's
-  // TrechoRecebido is that part of the larger text from then on.
+  // The same on a document taken out of a larger received text, read where it stands
+  // there (the declarations it takes on its start tag read in their place), not from a
+  // copy: the document holds the larger text, its elements' places are places in it, and
+  // its root's TrechoRecebido is that part from then on.
   void LoadFromXml(const TTrechoRecebido& ATrecho);
   // The text the tree was parsed from is now held by ATexto (the same bytes, moved to
   // whoever keeps them): the document reads it there from now on instead of in the
@@ -508,8 +512,10 @@ private:
   void CarregarComFonte(std::shared_ptr<const std::string> ATexto, const char* AUrl, bool ATextoUTF8,
                         const TVexaXmlPoda* APoda);
   // The same on the part [AInicio, AFim) of ATexto, the places noted in the whole text.
+  // With AOrigem (that part, as a document taken out of ATexto), its declarations are
+  // read on the root's start tag, where the part stands, and the document is that part.
   void CarregarComFonte(std::shared_ptr<const std::string> ATexto, size_t AInicio, size_t AFim, const char* AUrl,
-                        bool ATextoUTF8, const TVexaXmlPoda* APoda);
+                        bool ATextoUTF8, const TVexaXmlPoda* APoda, const TTrechoRecebido* AOrigem = nullptr);
   // The tree no longer is the text it was parsed from.
   void DescartarFonte();
   // Frees the libxml2 document and the wrappers of its tree at once: the wrappers leave

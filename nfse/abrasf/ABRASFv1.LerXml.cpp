@@ -18,8 +18,8 @@ std::string Primeiro(const std::string& a, const std::string& b) { return a.empt
 
 }  // namespace
 
-void TNFSeR_ABRASFv1::PrepararLeitura() {
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
+void TNFSeR_ABRASFv1::PrepararLeitura(bool ATexto) {
+  if (ATexto && Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   // The code conversions of the group readers go through the provider.
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv1.LerXml: NFSe ou provedor não informado");
   LerParamsTabIni(true);
@@ -41,8 +41,8 @@ bool TNFSeR_ABRASFv1::LerXml() {
 }
 
 bool TNFSeR_ABRASFv1::LerXmlDoNo(const TVexaXmlNode& ANo) {
-  PrepararLeitura();
-  tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
+  PrepararLeitura(false);
+  tpXML = TipodeXMLDoNo(ANo) ? txmlNFSe : txmlRPS;
   return LerDocumento(&ANo);
 }
 

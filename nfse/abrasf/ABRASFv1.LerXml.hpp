@@ -27,7 +27,8 @@ public:
   // carregado." for an empty text and "Arquivo xml vazio." for a document without
   // root element; text that is not XML raises from the XML layer. True otherwise.
   bool LerXml() override;
-  // The same from an element of a parsed answer (its text in Arquivo), without parsing.
+  // The same from an element of a parsed answer, without parsing and without its text
+  // (Arquivo is not needed: the kind is told from the element, TipodeXMLDoNo).
   bool LerXmlDoNo(const TVexaXmlNode& ANode) override;
 
   // ---- Date readers: the value of an element of ANode (not null).
@@ -116,8 +117,9 @@ public:
   virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
 
 protected:
-  // The checks and context of a read (empty text, invoice and provider, service list).
-  void PrepararLeitura();
+  // The checks and context of a read (empty text, invoice and provider, service list);
+  // ATexto false: a read of an element (LerXmlDoNo), which needs no text.
+  void PrepararLeitura(bool ATexto = true);
   // Clears the invoice and reads the NFS-e or RPS whose root element is raiz (tpXML set).
   bool LerDocumento(const TVexaXmlNode* raiz);
 

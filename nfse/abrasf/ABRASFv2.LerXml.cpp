@@ -51,8 +51,8 @@ void TNFSeR_ABRASFv2::LerEnderecoComum(const TVexaXmlNode* no, TEndereco& e, std
 
 // ---------------------------------------------------------------- entry
 
-void TNFSeR_ABRASFv2::PrepararLeitura() {
-  if (Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
+void TNFSeR_ABRASFv2::PrepararLeitura(bool ATexto) {
+  if (ATexto && Arquivo.empty()) throw Exception("Arquivo xml não carregado.");
   // The code conversions of the group readers go through the provider.
   if (!NFSe || !FPAOwner()) throw Exception("TNFSeR_ABRASFv2.LerXml: NFSe ou provedor não informado");
 
@@ -76,8 +76,8 @@ bool TNFSeR_ABRASFv2::LerXml() {
 }
 
 bool TNFSeR_ABRASFv2::LerXmlDoNo(const TVexaXmlNode& ANo) {
-  PrepararLeitura();
-  tpXML = TipodeXMLLeitura(Arquivo) ? txmlNFSe : txmlRPS;
+  PrepararLeitura(false);
+  tpXML = TipodeXMLDoNo(ANo) ? txmlNFSe : txmlRPS;
   return LerDocumento(&ANo);
 }
 

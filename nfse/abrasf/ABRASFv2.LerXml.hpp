@@ -30,7 +30,8 @@ public:
   // "Arquivo xml não carregado." for an empty text and "Arquivo xml vazio." for a
   // document without root; a malformed text raises from the XML layer. True.
   bool LerXml() override;
-  // The same from an element of a parsed answer (its text in Arquivo), without parsing.
+  // The same from an element of a parsed answer, without parsing and without its text
+  // (Arquivo is not needed: the kind is told from the element, TipodeXMLDoNo).
   bool LerXmlDoNo(const TVexaXmlNode& ANo) override;
 
   // ---- Dates and codes of a node (the node must not be null)
@@ -131,8 +132,9 @@ public:
   virtual void LerINISecaoParcelas(const TMemIniFile& AINIRec);
 
 protected:
-  // The checks and context of a read (empty text, invoice and provider, service list).
-  void PrepararLeitura();
+  // The checks and context of a read (empty text, invoice and provider, service list);
+  // ATexto false: a read of an element (LerXmlDoNo), which needs no text.
+  void PrepararLeitura(bool ATexto = true);
   // Clears the invoice and reads the NFS-e or RPS whose root element is root (tpXML set).
   bool LerDocumento(const TVexaXmlNode* root);
   // Cpf of the CpfCnpj group, else its Cnpj.

@@ -345,7 +345,9 @@ std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFa
 std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML) {
   switch (APasso.Tipo) {
     case lpCorpoSoap: return aXML;
-    case lpRemoverDeclaracaoXML: return RemoverDeclaracaoXML(aXML);
+    // A declaration that is not well-formed is no declaration to take out: it stays, and the
+    // text stays unreadable as a parse of it says.
+    case lpRemoverDeclaracaoXML: return RemoverDeclaracaoBemFormada(aXML);
     case lpInserirDeclaracaoXML: return InserirDeclaracaoXMLSeNecessario(aXML);
     // A UTF-8 answer is read where it is: the conditional form would copy it whole first
     // (an answer may be tens of megabytes).
@@ -595,7 +597,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
     if (p.Tipo == lpRemoverDeclaracaoXML && atual == &r) {
       // The text is already this step's own: the declaration is taken out where it is.
       const std::string declaracao = ObtemDeclaracaoXML(r);
-      if (!declaracao.empty()) r.erase(r.find(declaracao), declaracao.size());
+      if (!declaracao.empty() && DeclaracaoBemFormada(declaracao)) r.erase(r.find(declaracao), declaracao.size());
       continue;
     }
     r = AplicarLimpeza(p, *atual);
@@ -622,8 +624,9 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const TV
     r = std::move(passo);
   }
   if (!mudou) return {};
-  // What the parser decoded is UTF-8, whatever the inner declaration says.
-  r = RemoverDeclaracaoXML(r);
+  // What the parser decoded is UTF-8, whatever the declaration in front of it says (one
+  // further in is no declaration to take out: it leaves the document unreadable).
+  if (StartsStr("<?", TrimLeft(r))) r = RemoverDeclaracaoBemFormada(r);
   TVexaXmlDocument documento;
   try {
     documento.LoadFromXml(r, true);

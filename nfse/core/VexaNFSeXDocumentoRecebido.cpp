@@ -81,6 +81,30 @@ bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocume
   return CarregarDocumentoInterno(ANo, ADocumento, TVexaXmlPoda{});
 }
 
+std::string ErroDocumentoInterno(const TVexaXmlNode& ANo) {
+  if (ANo.NodeType() != ntElement) return {};
+  for (const TVexaXmlNode* c : ANo.Childrens())
+    if (c->NodeType() == ntElement) return {};
+  const std::string texto = Trim(ANo.Content());
+  if (!PareceXml(texto)) return {};
+  try {
+    TVexaXmlDocument d;
+    d.LoadFromXml(texto, true);  // as the carried document is read: decoded text, UTF-8
+  } catch (const EVexaXmlException& E) {
+    return E.what();
+  }
+  return {};
+}
+
+bool DeclaracaoBemFormada(std::string_view ADeclaracao) {
+  return XmlBemFormado(std::string(ADeclaracao) + "<a/>", true);
+}
+
+std::string RemoverDeclaracaoBemFormada(const std::string& ATexto) {
+  const std::string declaracao = ObtemDeclaracaoXML(ATexto);
+  return declaracao.empty() || !DeclaracaoBemFormada(declaracao) ? ATexto : RemoverDeclaracaoXML(ATexto);
+}
+
 std::string DocumentoInternoIlegivel(const TVexaXmlNode& ARaiz) {
   std::vector<const TVexaXmlNode*> pendentes{&ARaiz};
   while (!pendentes.empty()) {

@@ -42,6 +42,23 @@ std::string DocumentoRecebido(const TVexaXmlNode& ANo);
 bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento, const TVexaXmlPoda& APoda);
 bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocumento);
 
+// Why the document ANo carries cannot be read: the parser's message for the text ANo
+// carries (no element children; its text decoded one level, as CarregarDocumentoInterno
+// takes it) when that text begins as markup but is not a well-formed document. Empty when
+// ANo carries no such text (it holds elements, or a text that is not markup) or the text
+// is a document. The answer that carries it is then unreadable, whether the document came
+// in a CDATA section or escaped.
+std::string ErroDocumentoInterno(const TVexaXmlNode& ANo);
+
+// Whether ADeclaracao (an XML declaration or another processing instruction, "<?" to
+// "?>") is well-formed in front of a document, its encoding not looked at (a carried
+// document is decoded text).
+bool DeclaracaoBemFormada(std::string_view ADeclaracao);
+// The text without its first declaration (RemoverDeclaracaoXML), when that one is
+// well-formed (DeclaracaoBemFormada); otherwise the text as it is: a step that takes out a
+// declaration never takes out what makes a document unreadable.
+std::string RemoverDeclaracaoBemFormada(const std::string& ATexto);
+
 // The text of the first element under ARaiz (ARaiz included) that carries a document
 // which cannot be read: an element without element children whose text, decoded one
 // level by the XML parser, begins with '<' but is not a well-formed document (a

@@ -1,6 +1,7 @@
 #include "VexaNFSeXInterface.hpp"
 
 #include "VexaIniFile.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -13,9 +14,9 @@ bool IVexaNFSeXProvider::LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe
   return LerIni(ini.GetText(), aNFSe);
 }
 
-bool IVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& /*ANo*/, TNFSe& aNFSe,
+bool IVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe,
                                     TtpXML& ATipo, std::string& aXmlTratado) {
-  return LerXML(aXML, aNFSe, ATipo, aXmlTratado);
+  return LerXML(aXML.empty() ? DocumentoRecebido(ANo) : aXML, aNFSe, ATipo, aXmlTratado);
 }
 
 std::vector<const TVexaXmlNode*> IVexaNFSeXProvider::NotasDoDocumento(const TVexaXmlNode& ARaiz) { return {&ARaiz}; }

@@ -35,9 +35,11 @@ public:
   // XML (or other document text) to invoice through the family's reader.
   virtual bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) = 0;
   // The same for ANo, an element of a parsed answer whose text as received
-  // (DocumentoRecebido) is aXML, with the same result. This default reads aXML
-  // (LerXML); a provider whose readers can read the element itself, without parsing
-  // aXML again, overrides it.
+  // (DocumentoRecebido) is aXML, with the same result. An empty aXML: the text is not
+  // made for the read (an NFS-e read from its part of the answer); what reads text makes
+  // it from ANo, and aXmlTratado is then empty when nothing did. This default reads the
+  // text (LerXML); a provider whose readers can read the element itself, without parsing
+  // the text again, overrides it.
   virtual bool LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
                           std::string& aXmlTratado);
   // The elements of the parsed document ARaiz that are each one invoice the family's

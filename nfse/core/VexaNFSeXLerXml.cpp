@@ -83,6 +83,25 @@ std::string LerCampoTabulado(const std::string& s, std::string_view Campo, size_
   return s.substr(ini, f - ini);
 }
 
+// The same for a parsed element: it or an element in it so named, or such a tag in the
+// text of a CDATA section in it; in document order, the first found ends the search.
+bool TemElementoInfNfse(const TVexaXmlNode& ANo) {
+  std::vector<const TVexaXmlNode*> pilha{&ANo};
+  while (!pilha.empty()) {
+    const TVexaXmlNode* no = pilha.back();
+    pilha.pop_back();
+    if (no->NodeType() == ntCData) {
+      if (TemElementoInfNfse(std::string_view(no->Content()))) return true;
+      continue;
+    }
+    if (no->NodeType() != ntElement) continue;
+    if (NomeEhInfNfse(no->Name())) return true;
+    const auto& filhos = no->Childrens();
+    for (int i = filhos.Count(); i-- > 0;) pilha.push_back(filhos[i]);
+  }
+  return false;
+}
+
 double NumeroTabulado(const std::string& s) { return StringToFloatDef(FastStringReplace(s, ".", ",", rfReplaceAll), 0); }
 
 }  // namespace
@@ -97,7 +116,15 @@ bool TNFSeRClass::LerXml() {
   throw EVexaDFeException(NomeClasse(typeid(*this)) + ".LerXml, não implementado");
 }
 
-bool TNFSeRClass::LerXmlDoNo(const TVexaXmlNode& /*ANo*/) { return LerXml(); }
+bool TNFSeRClass::LerXmlDoNo(const TVexaXmlNode& ANo) {
+  TextoDoNo(ANo);
+  return LerXml();
+}
+
+const std::string& TNFSeRClass::TextoDoNo(const TVexaXmlNode& ANo) {
+  if (Arquivo.empty()) Arquivo = DocumentoRecebido(ANo);
+  return Arquivo;
+}
 
 void TNFSeRClass::Configuracao() {
   // The NFS-e of the layouts, one invoice each; the RPS element is the provider's.
@@ -161,6 +188,10 @@ TNFSeRClass::TDocumentoLido::TDocumentoLido(TNFSeRClass& ALeitor) : FDocumento(A
 TNFSeRClass::TDocumentoLido::~TDocumentoLido() { FDocumento.Clear(); }
 
 bool TNFSeRClass::TipodeXMLLeitura(const std::string& aArquivo) { return TemElementoInfNfse(aArquivo); }
+
+bool TNFSeRClass::TipodeXMLDoNo(const TVexaXmlNode& ANo) {
+  return Arquivo.empty() ? TemElementoInfNfse(ANo) : TipodeXMLLeitura(Arquivo);
+}
 
 std::string TNFSeRClass::NormatizarXml(const std::string& aXml) { return TextoParaLeitura(aXml); }
 

@@ -63,12 +63,15 @@ public:
 
   // Raises EVexaDFeException "<class>.LerXml, não implementado" unless overridden.
   bool LerXml() override;
-  // Reads ANo, an element of a document already parsed whose text as received
-  // (DocumentoRecebido) is in Arquivo, as LerXml reads that text. The base parses the
-  // text again (LerXml); the readers that can read the node itself override it, so an
-  // answer's NFS-e are read from the parse of the answer. Such a reader also reads
-  // with its own NormatizarXml and TipodeXMLLeitura: the text of a parsed element is
-  // well-formed XML, which the base NormatizarXml gives as it is.
+  // Reads ANo, an element of a document already parsed, as LerXml reads its text as
+  // received (DocumentoRecebido). That text is in Arquivo, or, when Arquivo is empty (an
+  // NFS-e read from its part of the answer, whose text is not made for the read), is made
+  // only by a reader that reads text (TextoDoNo). The base makes it and parses it again
+  // (LerXml); the readers that can read the node itself override it, so an answer's NFS-e
+  // are read from the parse of the answer, with no text of their own. Such a reader also
+  // reads with its own NormatizarXml and tells the kind from the node
+  // (TipodeXMLDoNo): the text of a parsed element is well-formed XML, which the base
+  // NormatizarXml gives as it is.
   virtual bool LerXmlDoNo(const TVexaXmlNode& ANo);
   // Takes the provider's line-break text, sets its ImprimirLocalPrestServ (unless the
   // Params say "NaoImprimirLocalPrestServ") and gives ElementosNota the base's names.
@@ -93,6 +96,11 @@ public:
   // True for an NFS-e: the document has an element named InfNfse (any prefix, any
   // letter case); false for an RPS.
   virtual bool TipodeXMLLeitura(const std::string& aArquivo);
+  // The same for ANo, the element LerXmlDoNo reads: TipodeXMLLeitura of Arquivo when the
+  // read was given its text, else ANo itself or an element in it named InfNfse, or one so
+  // named in the text of a CDATA section in it (as the text form reads such a section).
+  // A family whose TipodeXMLLeitura differs and that reads the node overrides this too.
+  virtual bool TipodeXMLDoNo(const TVexaXmlNode& ANo);
   // The text to parse (TextoParaLeitura, VexaNFSeXDocumentoRecebido.hpp): well-formed
   // XML as it is, so escaped characters come back as the characters they stand for; a
   // whole escaped document decoded one level by the XML parser; references XML does
@@ -283,6 +291,10 @@ public:
   std::string LerLinkURL();
 
 protected:
+  // Arquivo, made from ANo's text as received (DocumentoRecebido) when the read of ANo
+  // (LerXmlDoNo) was handed the element alone.
+  const std::string& TextoDoNo(const TVexaXmlNode& ANo);
+
   // Arquivo parsed into Document() (emptied first) for one read, which empties it again
   // when it ends, however it ends. vexa::Exception "Arquivo xml vazio." without a root;
   // a text that is not XML raises from the XML layer.

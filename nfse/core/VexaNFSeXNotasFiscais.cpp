@@ -127,9 +127,17 @@ void TNotaFiscal::SetXmlNfse(const std::string& Value) {
   GuardarXmlNfse(Value, nullptr);
 }
 
-void TNotaFiscal::SetXmlNfse(const std::string& Value, const TVexaXmlNode& ANo) {
-  LerXML(Value, ANo);
-  GuardarXmlNfse(Value, &ANo);
+void TNotaFiscal::SetXmlNfse(const TVexaXmlNode& ANo) {
+  TTrechoRecebido trecho = ANo.TrechoRecebido();
+  if (trecho.empty()) {
+    std::string xml = DocumentoRecebido(ANo);
+    Ler(xml, &ANo);
+    GuardarXmlNfse(std::move(xml), nullptr);
+    return;
+  }
+  LerDoTrecho(ANo, trecho);
+  FXmlNfseRecebido = std::move(trecho);
+  std::string().swap(FXmlNfse);
 }
 
 std::string TNotaFiscal::GerarXML() {
@@ -143,7 +151,10 @@ std::string TNotaFiscal::GerarXML() {
 
 bool TNotaFiscal::LerXML(const std::string& AXML) { return Ler(AXML, nullptr); }
 
-bool TNotaFiscal::LerXML(const std::string& AXML, const TVexaXmlNode& ANo) { return Ler(AXML, &ANo); }
+bool TNotaFiscal::LerXML(const TVexaXmlNode& ANo) {
+  const TTrechoRecebido trecho = ANo.TrechoRecebido();
+  return trecho.empty() ? Ler(DocumentoRecebido(ANo), &ANo) : LerDoTrecho(ANo, trecho);
+}
 
 bool TNotaFiscal::Ler(const std::string& AXML, const TVexaXmlNode* ANo) {
   auto& p = ProvedorDe(Componente());
@@ -156,6 +167,22 @@ bool TNotaFiscal::Ler(const std::string& AXML, const TVexaXmlNode* ANo) {
     XmlEspelho = std::move(tratado);
   else
     XmlRps = std::move(tratado);
+  return r;
+}
+
+bool TNotaFiscal::LerDoTrecho(const TVexaXmlNode& ANo, const TTrechoRecebido& ATrecho) {
+  auto& p = ProvedorDe(Componente());
+  TtpXML tipo = txmlRPS;
+  std::string tratado;  // stays empty unless the reader read the text
+  const bool r = p.LerXMLDoNo(std::string(), ANo, *FNFSe, tipo, tratado);
+  if (tipo == txmlNFSe && (tratado.empty() || ATrecho.Igual(tratado))) {
+    FXmlNfseRecebido = ATrecho;
+    std::string().swap(FXmlNfse);
+  } else if (tipo == txmlNFSe) {
+    GuardarXmlNfse(std::move(tratado), nullptr);
+  } else {
+    (tipo == txmlEspelho ? XmlEspelho : XmlRps) = tratado.empty() ? ATrecho.Texto() : std::move(tratado);
+  }
   return r;
 }
 
@@ -504,7 +531,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFS
   // An invoice the reader could not read (its result false) is not kept.
   const auto ler = [&](const std::string& AXml, const TVexaXmlNode* ANo) {
     TNotaFiscal* n = New();
-    if (!(ANo ? n->LerXML(AXml, *ANo) : n->LerXML(AXml))) {
+    if (!(ANo ? n->LerXML(*ANo) : n->LerXML(AXml))) {
       Delete(Count() - 1);
       ErroCarga = "Documento não reconhecido pelo leitor do provedor.";
       return;
@@ -543,7 +570,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFS
       if (notas.size() == 1 && notas.front() == raiz)
         ler(AXMLString, nullptr);
       else
-        for (const TVexaXmlNode* no : notas) ler(DocumentoRecebido(*no), no);
+        for (const TVexaXmlNode* no : notas) ler(std::string(), no);
     }
   } catch (...) {
     while (Count() > inicio) Delete(Count() - 1);
@@ -553,8 +580,12 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFS
   return Count() > inicio;
 }
 
-TNotaFiscal& TNotasFiscais::CarregarNota(const std::string& AXml, const TVexaXmlNode* ANo) {
-  return CarregarEntrada(*this, [&](TNotaFiscal& e) { ANo ? e.LerXML(AXml, *ANo) : e.LerXML(AXml); });
+TNotaFiscal& TNotasFiscais::CarregarNota(const std::string& AXml) {
+  return CarregarEntrada(*this, [&](TNotaFiscal& e) { e.LerXML(AXml); });
+}
+
+TNotaFiscal& TNotasFiscais::CarregarNota(const TVexaXmlNode& ANo) {
+  return CarregarEntrada(*this, [&](TNotaFiscal& e) { e.LerXML(ANo); });
 }
 
 bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFSe) {

@@ -56,9 +56,11 @@ public:
   std::string GetXmlNfse() const;
   // Reads Value into the invoice, then keeps Value itself as XmlNfse.
   void SetXmlNfse(const std::string& Value);
-  // The same where Value is the text as received (DocumentoRecebido) of ANo, an element
-  // of a parsed answer: the invoice is read from the element itself.
-  void SetXmlNfse(const std::string& Value, const TVexaXmlNode& ANo);
+  // The same for ANo, an element of a parsed answer: the invoice is read from the element
+  // itself and XmlNfse is its text as received (DocumentoRecebido). While ANo is held as
+  // its part of a received text (TrechoRecebido: an NFS-e of an answer), that part is
+  // kept and the text is not made (a reader that reads text makes it for its read only).
+  void SetXmlNfse(const TVexaXmlNode& ANo);
   // XmlNfse as stored. An NFS-e read out of a received list keeps its part of the
   // received text until then (TTrechoRecebido): it becomes a text of its own here.
   const std::string& XmlNfseArmazenado() const;
@@ -70,8 +72,10 @@ public:
   std::string GerarXML();
   // The provider's reader: fills the invoice and keeps the treated text by its kind.
   bool LerXML(const std::string& AXML);
-  // The same where AXML is the text as received of ANo, read from the element itself.
-  bool LerXML(const std::string& AXML, const TVexaXmlNode& ANo);
+  // The same for ANo, an element of a parsed answer, read from the element itself; its
+  // text as received is kept by its kind, as its part of the received text while ANo is
+  // held as one (then it is not made for the read, as SetXmlNfse).
+  bool LerXML(const TVexaXmlNode& ANo);
   // Reads INI text (LerArqIni) or an INI file (LerArqIniArquivo) into the invoice
   // through the provider; neither guesses whether its argument is a file name.
   bool LerArqIni(const std::string& AIniString);
@@ -103,6 +107,9 @@ private:
   TVexaNFSeX& Componente() const { return *FOwner; }
   void MarcarPendente() const;
   bool Ler(const std::string& AXML, const TVexaXmlNode* ANo);
+  // Reads ANo, held as ATrecho of a received text, handing the reader the element alone,
+  // and keeps the text by its kind: as ATrecho for an NFS-e the reader did not change.
+  bool LerDoTrecho(const TVexaXmlNode& ANo, const TTrechoRecebido& ATrecho);
   // Keeps AXml as XmlNfse: as ANo's part of the text it was received in when AXml is
   // exactly that part, otherwise as a text of its own.
   void GuardarXmlNfse(std::string AXml, const TVexaXmlNode* ANo);
@@ -178,10 +185,12 @@ public:
   // passes. With AGerarNFSe each new entry's RPS is generated (GerarXML).
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFSe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFSe = false);
-  // One new entry read from AXml as a single invoice (from ANo, the element of a parsed
-  // answer AXml is the text of, when given); an entry whose reading raised is dropped
-  // again before the exception leaves, so the list never keeps an invoice read halfway.
-  TNotaFiscal& CarregarNota(const std::string& AXml, const TVexaXmlNode* ANo = nullptr);
+  // One new entry read from AXml as a single invoice; an entry whose reading raised is
+  // dropped again before the exception leaves, so the list never keeps an invoice read
+  // halfway.
+  TNotaFiscal& CarregarNota(const std::string& AXml);
+  // The same from ANo, an element of a parsed answer (TNotaFiscal::LerXML of the element).
+  TNotaFiscal& CarregarNota(const TVexaXmlNode& ANo);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFSe = false);
   // A new entry read from INI text / from an INI file; true when the list has
   // entries.

@@ -6,6 +6,7 @@
 #include "VexaDFe.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXGravarXml.hpp"
 #include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXProviderBase.hpp"
@@ -108,7 +109,8 @@ bool TVexaNFSeXProvider::LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& A
 
 bool TVexaNFSeXProvider::LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
                                     std::string& aXmlTratado) {
-  return Ler(aXML, ANo.TemPodado() ? nullptr : &ANo, aNFSe, ATipo, aXmlTratado);
+  if (ANo.TemPodado()) return Ler(aXML.empty() ? DocumentoRecebido(ANo) : aXML, nullptr, aNFSe, ATipo, aXmlTratado);
+  return Ler(aXML, &ANo, aNFSe, ATipo, aXmlTratado);
 }
 
 bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, TNFSe& aNFSe, TtpXML& ATipo,

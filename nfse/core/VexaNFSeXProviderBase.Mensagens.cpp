@@ -96,14 +96,13 @@ TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::
 }
 
 TNotaFiscal& TVexaNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo) {
-  const std::string xml = DocumentoRecebido(ANo);
   if (ANota != nullptr) {
-    ANota->SetXmlNfse(xml, ANo);
+    ANota->SetXmlNfse(ANo);
     if (FLendoResposta) FNfseDaResposta.Registrar(*ANota);
     return ReunirAlertasLeitura(*ANota);
   }
   // A new entry at the end, read from the element.
-  return NfseUnicaDaResposta(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(xml, &ANo)));
+  return NfseUnicaDaResposta(NfseDaNovaEntrada(Componente(FAOwner).NotasFiscais().CarregarNota(ANo)));
 }
 
 TNotaFiscal& TVexaNFSeXProvider::NfseUnicaDaResposta(TNotaFiscal& ANova) {

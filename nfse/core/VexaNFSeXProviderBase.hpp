@@ -203,7 +203,9 @@ public:
   // join the alerts of the operation's answer.
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml);
   // The same for an element of a parsed answer: its text as received
-  // (DocumentoRecebido) is kept, and the invoice is read from the element itself.
+  // (DocumentoRecebido) is kept, and the invoice is read from the element itself. An
+  // element held as its part of the answer (an NFS-e of a page) keeps that part: its text
+  // is not made (TNotaFiscal::SetXmlNfse).
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const TVexaXmlNode& ANo);
   // What an answer's RPS identification group states: its "Numero", "Serie" and "Tipo"
   // (read with the family's codes; a type they do not know is not stated), for matching
@@ -247,7 +249,7 @@ public:
   // "Tomador Não Identificado"; a document without taker is left without one.
   bool LerXML(const std::string& aXML, TNFSe& aNFSe, TtpXML& ATipo, std::string& aXmlTratado) override;
   // The same from the element itself (the reader's LerXmlDoNo), unless the parse kept
-  // part of it closed: then from aXML.
+  // part of it closed: then from aXML (made from ANo when empty).
   bool LerXMLDoNo(const std::string& aXML, const TVexaXmlNode& ANo, TNFSe& aNFSe, TtpXML& ATipo,
                   std::string& aXmlTratado) override;
   // The invoices of a parsed document as the family's reader knows them

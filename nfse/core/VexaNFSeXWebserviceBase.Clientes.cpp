@@ -660,6 +660,9 @@ std::string TVexaNFSeXWebservice::RetornoDoElemento(const TVexaXmlNode& ARaiz,
   };
 
   const TVexaXmlNode* node = raiz;
+  // The first element in which the walk looked for the next answer element in the document
+  // it carries, and read none.
+  const TVexaXmlNode* portador = nullptr;
   if (raiz->Name() != "a") {
     for (const std::string& nome : responseTag) {
       if (!node) break;
@@ -667,6 +670,7 @@ std::string TVexaNFSeXWebservice::RetornoDoElemento(const TVexaXmlNode& ARaiz,
       if (!proximo) {
         const TVexaXmlNode* interno = Interno(node);
         if (interno && interno->LocalName() == nome) proximo = interno;
+        if (!interno && !portador) portador = node;
       }
       node = proximo;
     }
@@ -683,6 +687,13 @@ std::string TVexaNFSeXWebservice::RetornoDoElemento(const TVexaXmlNode& ARaiz,
       VerificarErroNoRetorno(*mendado.Root());
       return RetornoDoElemento(*mendado.Root(), responseTag, false);
     }
+  }
+  if (internos.empty() && portador) {
+    // The walk looked for the answer element in a carried document the parser cannot read,
+    // and nothing mended it: the answer is unreadable, as a parse of that document says,
+    // the same whether it came in a CDATA section or escaped. (A text the answer element
+    // itself holds is left to the provider, as received.)
+    if (const std::string erro = ErroDocumentoInterno(*portador); !erro.empty()) throw EVexaXmlException(erro);
   }
   // The answer element as received (namespaces in scope kept), never rebuilt as text.
   if (interno) node = interno;
@@ -721,7 +732,9 @@ bool TVexaNFSeXWebservice::CarregarSemDeclaracao(const TVexaXmlNode& ANo, TVexaX
   for (const TVexaXmlNode* c : ANo.Childrens())
     if (c->NodeType() == ntElement) return false;
   const std::string texto = Trim(ANo.Content());
-  if (!StartsStr("<?", texto)) return false;
+  // Only a declaration is taken out: a text in its place that is no well-formed one makes
+  // the document unreadable, as a parse of it says.
+  if (!StartsStr("<?", texto) || !DeclaracaoBemFormada(ObtemDeclaracaoXML(texto))) return false;
   auto semDeclaracao = std::make_shared<const std::string>(Trim(RemoverDeclaracaoXML(texto)));
   try {
     // What the parser decoded is UTF-8, whatever another declaration says.

@@ -573,6 +573,49 @@ TEST(XmlDocument, PartsOfAReceivedTextHoldThatText) {
   EXPECT_TRUE(TTrechoRecebido(texto, 0, 3, texto->size() + 1, "").empty());
 }
 
+// A document taken out of a received text is parsed where it stands there, with the
+// namespace declarations its start tag takes read in their place: no copy of its part is
+// made, so every element of it is the same part of the received text as the same element
+// of a parse of the whole text (an empty root and a root whose prefix is declared above it
+// alike), and reads the same.
+TEST(XmlDocument, PartOfAReceivedTextIsParsedWhereItStands) {
+  const auto texto = std::make_shared<const std::string>(
+      "<r:Resp xmlns=\"http://abrasf\" xmlns:r=\"http://ret\"><Lista>"
+      "<Comp Id=\"c1\"><Nfse><Numero>1</Numero><r:Obs>a &amp; b</r:Obs></Nfse></Comp>"
+      "<r:Item><Valor>2</Valor></r:Item><r:Vazio/></Lista></r:Resp>");
+  TVexaXmlDocument inteiro, fechado;
+  inteiro.LoadFromXml(texto);
+  fechado.LoadFromXml(texto, TVexaXmlPoda{3, {}});
+  const TVexaXmlNode* lista = fechado.Root()->Childrens()[0];
+  ASSERT_EQ(lista->Childrens().Count(), 3);
+  // Every element of a tree, depth first.
+  const std::function<void(const TVexaXmlNode*, std::vector<const TVexaXmlNode*>&)> Elementos =
+      [&](const TVexaXmlNode* no, std::vector<const TVexaXmlNode*>& r) {
+        if (no->NodeType() != ntElement) return;
+        r.push_back(no);
+        for (const TVexaXmlNode* f : no->Childrens()) Elementos(f, r);
+      };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TVexaXmlNode* fechadoNo = lista->Childrens()[i];
+    ASSERT_TRUE(fechadoNo->Podado());
+    TVexaXmlDocument parte;
+    parte.LoadFromXml(fechadoNo->TrechoRecebido());
+    std::vector<const TVexaXmlNode*> daParte, doInteiro;
+    Elementos(parte.Root(), daParte);
+    Elementos(inteiro.Root()->Childrens()[0]->Childrens()[i], doInteiro);
+    ASSERT_EQ(daParte.size(), doInteiro.size());
+    for (size_t k = 0; k < daParte.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_TRUE(daParte[k]->TrechoRecebido().MesmaParte(doInteiro[k]->TrechoRecebido()));
+      EXPECT_EQ(daParte[k]->XmlComoDocumento(), doInteiro[k]->XmlComoDocumento());
+      EXPECT_EQ(daParte[k]->LocalName(), doInteiro[k]->LocalName());
+      EXPECT_EQ(daParte[k]->Content(), doInteiro[k]->Content());
+    }
+    EXPECT_TRUE(parte.Root()->EhXmlComoDocumento(fechadoNo->XmlComoDocumento()));
+  }
+}
+
 // A text held as the part of a received text it equals: it is held there (the larger
 // text, no copy) until it is read as a text, and reads, compares, measures and writes as
 // that text meanwhile; a part that differs from the text is not taken, and a new value

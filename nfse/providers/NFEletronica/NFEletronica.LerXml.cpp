@@ -33,7 +33,8 @@ bool TNFSeR_NFEletronica::LerXml() {
 }
 
 bool TNFSeR_NFEletronica::LerXmlDoNo(const TVexaXmlNode& ANode) {
-  PrepararLeitura();
+  PrepararLeitura(false);
+  TextoDoNo(ANode);  // the kind is told from the text
   return LerRaiz(&ANode);
 }
 

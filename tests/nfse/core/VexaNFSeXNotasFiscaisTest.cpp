@@ -6,6 +6,7 @@
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.Servicos.hpp"
+#include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXProviderManager.hpp"
@@ -49,8 +50,10 @@ public:
     }
     return true;
   }
-  bool LerXMLDoNo(const std::string& xml, const TVexaXmlNode&, TNFSe& n, TtpXML& tipo, std::string& tratado) override {
-    return LerXML(xml, n, tipo, tratado);
+  // An element handed alone (its text not made) is read from its text as received.
+  bool LerXMLDoNo(const std::string& xml, const TVexaXmlNode& no, TNFSe& n, TtpXML& tipo,
+                  std::string& tratado) override {
+    return LerXML(xml.empty() ? DocumentoRecebido(no) : xml, n, tipo, tratado);
   }
   std::string GerarIni(TNFSe& n) override { return "[IdentificacaoRps]\nNumero=" + n.IdentificacaoRps.Numero; }
 };
@@ -328,13 +331,13 @@ TEST_F(NotasFiscais, AFailedReadLeavesNoEntry) {
   EXPECT_THROW(l.CarregarNota(quebrado), EVexaNFSeException);
   TVexaXmlDocument doc;
   doc.LoadFromXml(quebrado);
-  EXPECT_THROW(l.CarregarNota(quebrado, doc.Root()), EVexaNFSeException);
+  EXPECT_THROW(l.CarregarNota(*doc.Root()), EVexaNFSeException);
   EXPECT_EQ(Ordem(), std::vector<std::string>{"1"});
   EXPECT_EQ(l.FindByRps("5"), nullptr);
   // One that reads is added as before.
   TVexaXmlDocument bom;
   bom.LoadFromXml("<Rps><Numero>6</Numero></Rps>");
-  EXPECT_EQ(l.CarregarNota("<Rps><Numero>6</Numero></Rps>", bom.Root()).NFSe().IdentificacaoRps.Numero, "6");
+  EXPECT_EQ(l.CarregarNota(*bom.Root()).NFSe().IdentificacaoRps.Numero, "6");
   EXPECT_EQ(Ordem(), (std::vector<std::string>{"1", "6"}));
 }
 

@@ -17,6 +17,7 @@
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa::teste {
@@ -184,6 +185,40 @@ void ConferirPaginaPortada(const OpcoesCenario& AOpcoes, const std::string& ARai
     EXPECT_EQ(nota.NFSe().Servico.Discriminacao, testsupport::kDiscriminacaoLida);
     EXPECT_EQ(nota.XmlNfseArmazenado(), "<CompNfse xmlns=\"" + ns + "\"" + comps[static_cast<size_t>(i)].substr(9)) << i;
   }
+}
+
+std::vector<TPaginaPorFaixa> PaginasPorFaixa() {
+  const auto Opcoes = [](const char* AProvedor, const char* AVersao) {
+    OpcoesCenario o;
+    o.Provedor = AProvedor;
+    o.Versao = AVersao;
+    return o;
+  };
+  const auto Coplan = [](const std::string& AConteudo) {
+    return "<trib:nfse_web_service.CONSULTARNFSEFAIXAResponse xmlns:trib=\"Tributario\">"
+           "<trib:Consultarnfseporfaixaresponse><outputXML>" +
+           AConteudo + "</outputXML></trib:Consultarnfseporfaixaresponse></trib:nfse_web_service.CONSULTARNFSEFAIXAResponse>";
+  };
+  const auto Saatri = [](const std::string& AConteudo) {
+    return "<ConsultarNfsePorFaixaResponse xmlns=\"http://nfse.abrasf.org.br\"><outputXML>" + AConteudo +
+           "</outputXML></ConsultarNfsePorFaixaResponse>";
+  };
+  const auto CData = [](const std::string& d) { return "<![CDATA[" + d + "]]>"; };
+  return {
+      {"FIORILLI", Opcoes("Fiorilli", "2.00"), "ConsultarNfseFaixaResposta", false,
+       [](const std::string& d) {
+         return "<ns2:consultarNfsePorFaixaResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">" + d +
+                "</ns2:consultarNfsePorFaixaResponse>";
+       }},
+      {"COPLAN, CDATA", Opcoes("Coplan", "2.01"), "ConsultarNfseFaixaResposta", true,
+       [=](const std::string& d) { return Coplan(CData(d)); }},
+      {"COPLAN, escaped", Opcoes("Coplan", "2.01"), "ConsultarNfseFaixaResposta", true,
+       [=](const std::string& d) { return Coplan(EscaparTextoXml(d)); }},
+      {"SAATRI, CDATA", Opcoes("Saatri", "2.03"), "ConsultarNfsePorFaixaResposta", true,
+       [=](const std::string& d) { return Saatri(CData(d)); }},
+      {"SAATRI, escaped", Opcoes("Saatri", "2.03"), "ConsultarNfsePorFaixaResposta", true,
+       [=](const std::string& d) { return Saatri(EscaparTextoXml(d)); }},
+  };
 }
 
 std::string CorpoSoap(const std::string& Envelope) {

@@ -95,6 +95,20 @@ void ConferirPaginaPortada(const OpcoesCenario& AOpcoes, const std::string& ARai
                            const std::function<std::string(const std::string& Documento)>& ACorpo,
                            bool ALidaNaResposta);
 
+// How a family's service sends the answer to a query by range (ConsultarNFSePorFaixa):
+// the scene's options, the ABRASF answer element's name, and the SOAP body around that
+// document; Portado when the document is carried as text (in a CDATA section or escaped).
+struct TPaginaPorFaixa {
+  const char* Nome;
+  OpcoesCenario Opcoes;
+  std::string Raiz;
+  bool Portado;
+  std::function<std::string(const std::string& Documento)> Corpo;
+};
+// FIORILLI (the document as the body's element), and COPLAN and SAATRI each with the
+// document in a CDATA section and escaped in their "outputXML".
+std::vector<TPaginaPorFaixa> PaginasPorFaixa();
+
 // The content of the request's soapenv:Body, and the start tag of its envelope.
 std::string CorpoSoap(const std::string& Envelope);
 std::string InicioEnvelope(const std::string& Envelope);
