@@ -1,12 +1,16 @@
-// Municipality catalogue: first load of the embedded catalogue (target under 20 ms)
-// and resolution of a municipality once the index is held (target under 100 us).
-// Each result also reports its ratio to one plain pass over the catalogue text
-// (counting its lines), measured in the same run (counters us_por_op and razao_ref, on the
-// runs and on the mean and median of repetitions, not on their stddev and cv).
+// Municipality catalogue: first load of the embedded catalogue (target under 20 ms of CPU)
+// and resolution of a municipality once the index is held (target under 100 us of CPU).
+// Both are CPU work, so they are judged on CPU time, not on the wall clock (the machine
+// the benchmarks run on is shared). The reference, one plain pass over the catalogue text
+// (counting its lines), is measured in the same run, its repetitions interleaved with the
+// others', and each result also prints its ratio to it, for the best and for the median
+// of the repetitions (no target on the ratio). QUORVANE_BENCH_CPU=N binds the run to
+// processor N.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "BenchSupport.hpp"
@@ -22,59 +26,29 @@ std::string_view Texto() { return FindResource(kCatalogoNFSeResourceName); }
 
 size_t ContarLinhas(std::string_view t) { return static_cast<size_t>(std::count(t.begin(), t.end(), '\n')); }
 
-// Seconds of one plain pass over the text, the reference of every ratio.
-double Referencia() {
-  static const double ref = [] {
-    const std::string_view t = Texto();
-    constexpr int kReps = 200;
-    size_t total = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kReps; ++i) {
-      benchmark::DoNotOptimize(t.data());
-      total += ContarLinhas(t);
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(total);
-    return std::chrono::duration<double>(t1 - t0).count() / kReps;
-  }();
-  return ref;
-}
-
-void Razao(benchmark::State& state, double segundos) {
-  state.counters["us_por_op"] = segundos * 1e6;
-  state.counters["razao_ref"] = segundos / Referencia();
-}
-
-template <class F>
-double Medir(benchmark::State& state, F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) f();
-  auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(t1 - t0).count() / static_cast<double>(state.iterations());
-}
-
+// The reference of every ratio.
 void BM_Referencia_PassagemPeloTexto(benchmark::State& state) {
   const std::string_view t = Texto();
-  double s = Medir(state, [&] { benchmark::DoNotOptimize(ContarLinhas(t)); });
-  Razao(state, s);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(t.data());
+    benchmark::DoNotOptimize(ContarLinhas(t));
+  }
 }
 
 // What a component pays the first time: parse the whole embedded text.
 void BM_PrimeiraCarga(benchmark::State& state) {
   const std::string_view t = Texto();
-  double s = Medir(state, [&] {
+  for (auto _ : state) {
     TCatalogoNFSe c(t);
     benchmark::DoNotOptimize(c.SectionCount());
-  });
-  Razao(state, s);
+  }
 }
 
 // A second component with the same text: the index comes from the cache.
 void BM_ObterTextoJaLido(benchmark::State& state) {
   const std::string_view t = Texto();
   auto held = TCatalogoNFSe::Obter(t);
-  double s = Medir(state, [&] { benchmark::DoNotOptimize(TCatalogoNFSe::Obter(t).get()); });
-  Razao(state, s);
+  for (auto _ : state) benchmark::DoNotOptimize(TCatalogoNFSe::Obter(t).get());
 }
 
 // Municipality selection and the provider's addresses, with the index held.
@@ -82,26 +56,62 @@ void BM_ResolverMunicipio(benchmark::State& state) {
   auto c = TCatalogoNFSe::Obter(Texto());
   const int64_t codigos[] = {1200203, 1100023, 3550308, 3509502, 3304557, 4314902};
   size_t i = 0;
-  double s = Medir(state, [&] {
+  for (auto _ : state) {
     TMunicipioCatalogo m;
     ResolverMunicipio(*c, codigos[i++ % std::size(codigos)], lnfsProvedor, m);
     TServicosCatalogo sv = LerServicosCatalogo(*c, m.CodIBGE, m.xProvedor, m.Provedor);
     benchmark::DoNotOptimize(sv.Producao.Endereco[0].data());
-  });
-  Razao(state, s);
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_Referencia_PassagemPeloTexto);
-BENCHMARK(BM_PrimeiraCarga)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ObterTextoJaLido)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ResolverMunicipio)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchsupport::RelatorContadoresSoNosTempos relator;
+  benchsupport::FixarCpuSePedido();
+  // Each measure's repetitions alternate with the reference's.
+  benchsupport::InicializarIntercalado(argc, argv);
+  benchmark::RegisterBenchmark("BM_Referencia_PassagemPeloTexto", BM_Referencia_PassagemPeloTexto)
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(7);
+  benchmark::RegisterBenchmark("BM_PrimeiraCarga", BM_PrimeiraCarga)->Unit(benchmark::kMillisecond)->Repetitions(7);
+  benchmark::RegisterBenchmark("BM_ObterTextoJaLido", BM_ObterTextoJaLido)
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(7);
+  benchmark::RegisterBenchmark("BM_ResolverMunicipio", BM_ResolverMunicipio)
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(7);
+  benchsupport::RelatorEstatisticas relator;
   benchmark::RunSpecifiedBenchmarks(&relator);
+
+  // A time in the unit that reads best.
+  auto Tempo = [](double s) {
+    char t[32];
+    if (s >= 1e-3)
+      std::snprintf(t, sizeof t, "%.3g ms", s * 1e3);
+    else
+      std::snprintf(t, sizeof t, "%.3g us", s * 1e6);
+    return std::string(t);
+  };
+  const auto* ref = relator.Medidas("BM_Referencia_PassagemPeloTexto");
+  const double refMin = ref ? benchsupport::Minimo(ref->Cpu) : 0, refMed = ref ? benchsupport::Mediana(ref->Cpu) : 0;
+  std::printf("\n");
+  if (ref)
+    std::printf("reference, one pass over the catalogue text: %s of CPU best, %s median\n", Tempo(refMin).c_str(),
+                Tempo(refMed).c_str());
+  // Alvo: the target in seconds of CPU (0: none); met when the median is under it.
+  auto Linha = [&](const char* Nome, const char* Medido, double Alvo) {
+    const auto* m = relator.Medidas(Medido);
+    if (!m) return;
+    const double mMin = benchsupport::Minimo(m->Cpu), mMed = benchsupport::Mediana(m->Cpu);
+    std::printf("%s: %s of CPU best, %s median", Nome, Tempo(mMin).c_str(), Tempo(mMed).c_str());
+    if (refMin > 0 && refMed > 0)
+      std::printf("; %.3gx best, %.3gx median the reference", mMin / refMin, mMed / refMed);
+    if (Alvo > 0) std::printf(" (target < %s of CPU: %s)", Tempo(Alvo).c_str(), mMed < Alvo ? "met" : "NOT met");
+    std::printf("\n");
+  };
+  Linha("first load of the embedded catalogue", "BM_PrimeiraCarga", 20e-3);
+  Linha("a second component's catalogue (index from the cache)", "BM_ObterTextoJaLido", 0);
+  Linha("a municipality's resolution with the index held", "BM_ResolverMunicipio", 100e-6);
   benchmark::Shutdown();
   return 0;
 }

@@ -55,11 +55,14 @@ endfunction()
 # ctest entries ("<layer>.0" to "<layer>.<n-1>", all labelled <layer>), each running one
 # share of its tests through GoogleTest's sharding, so that ctest -j spreads a large
 # program over the cores; the program run by hand still runs all of its tests.
-# COST s is the seconds one entry takes: ctest starts the costliest entries first on a
-# build that has not run its tests yet (afterwards it goes by the times it measured),
-# so that a long entry does not start last and run alone at the end.
+# COST s is the seconds of processor time one entry takes: ctest starts the costliest
+# entries first on a build that has not run its tests yet (afterwards it goes by the
+# times it measured), so that a long entry does not start last and run alone at the end.
+# APART <part> <filter> runs the tests the GoogleTest filter names as an entry of their own
+# ("<layer>.<part>"), which the others leave out: tests that need what a fresh clone lacks
+# (../shared), so that ctest reports those alone as skipped without it.
 function(quorvane_test_layer name)
-  cmake_parse_arguments(T "" "SHARDS;COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST" "DEPS;APART" ${ARGN})
   if(NOT T_COST)
     set(T_COST 1)
   endif()
@@ -69,19 +72,29 @@ function(quorvane_test_layer name)
   endif()
   string(REPLACE "/" "_" _id "${name}")
   add_executable(test_${_id} ${_srcs})
-  target_link_libraries(test_${_id} PRIVATE ${T_DEPS} quorvane_testsupport GTest::gtest GTest::gtest_main)
-  set(_env "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVANE_SHARED_DIR=${QUORVANE_SHARED_DIR}")
+  target_link_libraries(test_${_id} PRIVATE ${T_DEPS} quorvane_testsupport quorvane_testmain GTest::gtest)
+  # The reference folder is the one compiled in, or $QUORVANE_SHARED_DIR of ctest's caller.
+  # An entry in which a test skipped for want of it ends with 77: ctest says "Skipped".
+  set(_env "QUORVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(_props LABELS ${_id} TIMEOUT 900 COST ${T_COST} SKIP_RETURN_CODE 77)
+  set(_filtro)
+  if(T_APART)
+    list(GET T_APART 0 _parte)
+    list(GET T_APART 1 _padrao)
+    add_test(NAME ${_id}.${_parte} COMMAND test_${_id} --gtest_color=no "--gtest_filter=${_padrao}")
+    set_tests_properties(${_id}.${_parte} PROPERTIES ENVIRONMENT "${_env}" ${_props})
+    set(_filtro "--gtest_filter=-${_padrao}")
+  endif()
   if(NOT T_SHARDS OR T_SHARDS LESS 2)
-    add_test(NAME ${_id} COMMAND test_${_id} --gtest_color=no)
-    set_tests_properties(${_id} PROPERTIES ENVIRONMENT "${_env}" LABELS ${_id} TIMEOUT 900 COST ${T_COST})
+    add_test(NAME ${_id} COMMAND test_${_id} --gtest_color=no ${_filtro})
+    set_tests_properties(${_id} PROPERTIES ENVIRONMENT "${_env}" ${_props})
     return()
   endif()
   math(EXPR _last "${T_SHARDS} - 1")
   foreach(_i RANGE ${_last})
-    add_test(NAME ${_id}.${_i} COMMAND test_${_id} --gtest_color=no)
+    add_test(NAME ${_id}.${_i} COMMAND test_${_id} --gtest_color=no ${_filtro})
     set_tests_properties(${_id}.${_i} PROPERTIES
-      ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_i}"
-      LABELS ${_id} TIMEOUT 900 COST ${T_COST})
+      ENVIRONMENT "${_env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_i}" ${_props})
   endforeach()
 endfunction()
 

@@ -130,13 +130,6 @@ int ExecutarContraRsa2048(int argc, char** argv, std::string& Pfx, double& Refer
   return 0;
 }
 
-void RelatorContadoresSoNosTempos::ReportRuns(const std::vector<Run>& runs) {
-  std::vector<Run> linhas = runs;
-  for (Run& r : linhas)
-    if (!LinhaDeTempo(r)) r.counters.clear();
-  ConsoleReporter::ReportRuns(linhas);
-}
-
 void RelatorMelhorTempo::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& r : runs) {
     if (r.run_type != Run::RT_Iteration) continue;

@@ -34,13 +34,6 @@ private:
   double FReferencia, FUnidades, FAlvo;
 };
 
-// Console output whose counters (times per operation, ratios) stand on the runs and on
-// the mean and median of repetitions only: on a spread (stddev, cv) they mean nothing.
-class RelatorContadoresSoNosTempos : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override;
-};
-
 // Console output, keeping for each benchmark function the best (lowest) CPU time of its
 // repetitions, the run least disturbed by other load on the machine.
 class RelatorMelhorTempo : public benchmark::ConsoleReporter {

@@ -2312,16 +2312,22 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitido
 
 namespace {
 
-// How long the run that took the note waits, for real, between its send mark and its
-// request.
-constexpr int64_t kEsperaNoEnvio = 1500;
+// The run that took the note waits, for real, between its send mark and its request,
+// until the other run has ended (its output file is there), so that the other run always
+// meets it at work however slowly either starts; 10 s at most, so that two runs that both
+// send (the fault) still end.
+constexpr int64_t kEsperaMaximaNoEnvio = 10000;
+constexpr int64_t kPassoDaEspera = 10;
+// The output file of the other run of the pair (set in each child process).
+fs::path gSaidaDaOutra;
 
 class TJanelaLenta : public quorvane::TfrmPrincipal {
 public:
   using TfrmPrincipal::TfrmPrincipal;
   void MarcarEnvio(const std::string& ANumeroRps) override {
     TfrmPrincipal::MarcarEnvio(ANumeroRps);
-    SystemSleeper().Sleep(kEsperaNoEnvio);
+    for (int64_t t = 0; t < kEsperaMaximaNoEnvio && !fs::exists(gSaidaDaOutra); t += kPassoDaEspera)
+      SystemSleeper().Sleep(kPassoDaEspera);
   }
 };
 
@@ -2333,10 +2339,11 @@ struct TExecucaoFilha {
   std::string banner, memo;
 };
 
-void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha, const fs::path& APasta = {}) {
+void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha, const TExecucaoFilha& AOutra, const fs::path& APasta = {}) {
   std::cout.flush();
   AFilha.pid = fork();
   if (AFilha.pid == 0) {
+    gSaidaDaOutra = AOutra.saida;
     const int rc = e.Executar<TJanelaLenta>(nullptr, nullptr, APasta);
     testsupport::WriteFile(AFilha.saida, e.banner + "\n" + e.memo);
     _exit(rc);
@@ -2380,10 +2387,11 @@ TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
     TExecucaoFilha filhas[2];
     filhas[0].saida = e.dir / "primeira.txt";
     filhas[1].saida = e.dir / "segunda.txt";
-    IniciarFilha(e, filhas[0]);
+    for (const auto& f : filhas) fs::remove(f.saida);
+    IniciarFilha(e, filhas[0], filhas[1]);
     ASSERT_GT(filhas[0].pid, 0);
     if (atraso > 0) usleep(static_cast<useconds_t>(atraso) * 1000);
-    IniciarFilha(e, filhas[1], pastaDaSegunda);
+    IniciarFilha(e, filhas[1], filhas[0], pastaDaSegunda);
     ASSERT_GT(filhas[1].pid, 0);
     for (auto& f : filhas) EsperarFilha(f);
     const auto diario = e.m.Diario(e.inicioDiario);

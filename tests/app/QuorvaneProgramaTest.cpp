@@ -178,7 +178,11 @@ TEST(Demo, TestMunicipalityDatesTheNfseInTheIssuersTime) {
   if (Programa().empty()) GTEST_SKIP() << "the program is not built (quorvane, or QUORVANE_PROGRAMA)";
   testsupport::TempDir dir;
   const fs::path pasta = dir / "demo";
-  const std::string cmd = "TZ=UTC0 DEMO_PROVEDOR=COPLAN DEMO_PROGRAMA='" + Programa() + "' DEMO_DIR='" +
+  // The demo's python3 is the tests' interpreter, started straight rather than through a
+  // version manager's launcher in front of it (a shell and several programs each time).
+  const fs::path python = testsupport::Python();
+  const std::string caminho = python.is_absolute() ? "PATH='" + python.parent_path().string() + "':\"$PATH\" " : "";
+  const std::string cmd = caminho + "TZ=UTC0 DEMO_PROVEDOR=COPLAN DEMO_PROGRAMA='" + Programa() + "' DEMO_DIR='" +
                           pasta.string() + "' QUORVANE_TEST_KEYS='" + testsupport::TestKeysDir().string() + "' '" +
                           (testsupport::SourceDir() / "scripts/demo").string() + "'";
   const auto segundos = [](std::chrono::system_clock::time_point t) {

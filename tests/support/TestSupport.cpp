@@ -9,6 +9,7 @@
 #include <wordexp.h>
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -64,7 +65,7 @@ const bool kChavesParaOsScripts = [] {
 
 fs::path SharedDir() {
   const char* env = std::getenv("QUORVANE_SHARED_DIR");
-  if (env && *env && fs::is_directory(env)) return fs::path(env);
+  if (env && *env) return fs::is_directory(env) ? fs::path(env) : fs::path();
   const char* src = std::getenv("QUORVANE_SOURCE_DIR");
   if (src && *src) {
     fs::path p = fs::path(src) / ".." / "shared";
@@ -74,6 +75,17 @@ fs::path SharedDir() {
   if (!padrao.empty() && fs::is_directory(padrao)) return padrao;
   return {};
 }
+
+namespace {
+std::atomic<bool> gReferenciaFaltou{false};
+}  // namespace
+
+std::string ReferenciaAusente() {
+  gReferenciaFaltou = true;
+  return "reference folder not available: ";
+}
+
+bool ReferenciaFaltou() { return gReferenciaFaltou; }
 
 fs::path SourceDir() {
   const char* src = std::getenv("QUORVANE_SOURCE_DIR");

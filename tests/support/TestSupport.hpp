@@ -9,9 +9,17 @@
 namespace testsupport {
 
 // Folder of public reference files (official schemas, data tables); empty when absent.
-// $QUORVANE_SHARED_DIR, else "shared" beside $QUORVANE_SOURCE_DIR, else the folder the
-// build was configured with.
+// $QUORVANE_SHARED_DIR when it is set (empty when it names no folder), else "shared"
+// beside $QUORVANE_SOURCE_DIR, else the folder the build was configured with.
 std::filesystem::path SharedDir();
+
+// A test that skips for want of a reference file says so through QV_REQUIRE_SHARED or
+// QV_SKIP_SEM_REFERENCIA; the test program then ends with kSemReferencia (unless a test
+// failed), and ctest reports its entry as skipped. ReferenciaAusente() records the skip
+// and gives the start of its message.
+inline constexpr int kSemReferencia = 77;
+std::string ReferenciaAusente();
+bool ReferenciaFaltou();
 
 // Root of the source tree (for golden files under tests/): $QUORVANE_SOURCE_DIR, else the
 // tree the build was configured from, so a test program runs from any folder.
@@ -94,10 +102,13 @@ std::string MessageOf(const std::function<void()>& f) {
 
 }  // namespace testsupport
 
+// Skips the current test for want of a reference file; the reason follows with <<.
+#define QV_SKIP_SEM_REFERENCIA() GTEST_SKIP() << ::testsupport::ReferenciaAusente()
+
 // Skips the current test when the shared reference folder (or a file in it) is absent.
 #define QV_REQUIRE_SHARED(rel)                                                            \
   do {                                                                                    \
     auto qv_p = ::testsupport::SharedDir();                                               \
     if (qv_p.empty() || !std::filesystem::exists(qv_p / (rel)))                           \
-      GTEST_SKIP() << "reference folder not available: " << (qv_p / (rel)).string();      \
+      QV_SKIP_SEM_REFERENCIA() << (qv_p / (rel)).string();                                \
   } while (0)

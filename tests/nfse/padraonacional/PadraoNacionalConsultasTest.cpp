@@ -1505,7 +1505,7 @@ TEST(PadraoNacionalConsultas, SampleEventAnswers) {
   const fs::path sucesso = Amostra("api_responses_json/cancelar_sucesso_synthetic.json");
   const fs::path erro = Amostra("api_responses_json/cancelar_rejeicao_erro_lista.json");
   const fs::path consulta = Amostra("api_responses_json/consultar_eventos_synthetic.json");
-  if (sucesso.empty() || erro.empty() || consulta.empty()) GTEST_SKIP() << "../shared/samples/nacional absent";
+  if (sucesso.empty() || erro.empty() || consulta.empty()) QV_SKIP_SEM_REFERENCIA() << "samples/nacional";
   const std::string chave = "33033021211222333000181000000000001026010000010000";
   {
     // The query of one event answers in the registration's shape.

@@ -125,7 +125,7 @@ TEST_F(GravarPadraoNacional, GoldenDocuments) {
 TEST_F(GravarPadraoNacional, GoldenDocumentsValidateAgainstTheOfficialSchemas) {
   const auto xsd100 = teste::SchemaDPS("1.00");
   const auto xsd101 = teste::SchemaDPS("1.01");
-  if (xsd100.empty() || xsd101.empty()) GTEST_SKIP() << "official national schemas not available";
+  if (xsd100.empty() || xsd101.empty()) QV_SKIP_SEM_REFERENCIA() << "the official national schemas";
   const auto pasta = SourceDir() / "tests/nfse/padraonacional/golden";
   for (const auto& g : Goldens()) {
     SCOPED_TRACE(g.Arquivo);

@@ -988,7 +988,7 @@ TEST(PadraoNacionalProvider, SavedNFSeLoadsWholeAsTheQueryAnswerReadsIt) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Arquivo);
     const fs::path arquivo = Amostra(k.Arquivo);
-    if (arquivo.empty()) GTEST_SKIP() << "../shared/samples/nacional absent";
+    if (arquivo.empty()) QV_SKIP_SEM_REFERENCIA() << "samples/nacional";
     const std::string xml = ReadFile(arquivo);
 
     // The query's answer, read into a new invoice.
@@ -1029,7 +1029,7 @@ TEST(PadraoNacionalProvider, SampleAnswers) {
   const fs::path rejeicao = Amostra("api_responses_json/emitir_rejeicao_synthetic.json");
   const fs::path lista = Amostra("api_responses_json/cancelar_rejeicao_erro_lista.json");
   const fs::path real = Amostra("unimake_dfe_tests/RetornoNACIONAL_NFSe_v1.01_producao_restrita.xml");
-  if (rejeicao.empty() || lista.empty() || real.empty()) GTEST_SKIP() << "../shared/samples/nacional absent";
+  if (rejeicao.empty() || lista.empty() || real.empty()) QV_SKIP_SEM_REFERENCIA() << "samples/nacional";
   const std::string X203 = "Não foi retornado nenhuma NFSe.";
   {
     CenarioNacional s;

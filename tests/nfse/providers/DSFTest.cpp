@@ -556,7 +556,7 @@ TEST(DSF, MessagesUseTheNamespacesOfTheVendorsExamples) {
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.amostra);
     const std::filesystem::path arquivo = testsupport::SharedDir() / k.amostra;
-    if (!std::filesystem::exists(arquivo)) GTEST_SKIP() << "sample not available: " << arquivo;
+    if (!std::filesystem::exists(arquivo)) QV_SKIP_SEM_REFERENCIA() << arquivo.string();
     std::string amostra = testsupport::ReadFile(arquivo);
     if (amostra.rfind("\xEF\xBB\xBF", 0) == 0) amostra.erase(0, 3);
     for (const OperacaoComponente& op : Operacoes(k.versao)) {

@@ -335,7 +335,7 @@ TEST(DataSmart, UnitaryMessageValidatesAgainstTheSchema) {
   const std::filesystem::path schema =
       testsupport::SharedDir().empty() ? std::filesystem::path()
                                        : testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd";
-  if (schema.empty() || !std::filesystem::exists(schema)) GTEST_SKIP() << "the ABRASF 2.02 schema: ../shared is absent";
+  if (schema.empty() || !std::filesystem::exists(schema)) QV_SKIP_SEM_REFERENCIA() << "the ABRASF 2.02 schema";
   Cenario s(DataSmart());
   s.Responder(Resposta("GerarNfse", kPortao));
   Linha(tmGerar).Executar(s);

@@ -582,7 +582,7 @@ TEST(EloTech, LotIsValidatedBeforeSending) {
   EXPECT_NE(falha.find("nfse_v2_03.xsd"), std::string::npos) << falha;
   EXPECT_TRUE(s.http->Requisicoes().empty());
 
-  if (testsupport::SharedDir().empty()) GTEST_SKIP() << "../shared is absent";
+  if (testsupport::SharedDir().empty()) QV_SKIP_SEM_REFERENCIA() << "../shared";
   const std::filesystem::path raiz = testsupport::SharedDir() / "schemas";
   std::filesystem::path schema;
   if (std::filesystem::exists(raiz))

@@ -293,7 +293,7 @@ TEST(FamiliasDef, ModernizacaoPublicaSignedLot) {
   const std::filesystem::path schema =
       testsupport::SharedDir().empty() ? std::filesystem::path()
                                        : testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd";
-  if (schema.empty() || !std::filesystem::exists(schema)) GTEST_SKIP() << "the ABRASF 2.02 schema: ../shared is absent";
+  if (schema.empty() || !std::filesystem::exists(schema)) QV_SKIP_SEM_REFERENCIA() << "the ABRASF 2.02 schema";
   EXPECT_EQ(ErrosSchema(s.dir, schema, enviado), "");
 }
 
@@ -302,7 +302,7 @@ TEST(FamiliasDef, SudoesteLotValidates) {
   const std::filesystem::path schema =
       testsupport::SharedDir().empty() ? std::filesystem::path()
                                        : testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd";
-  if (schema.empty() || !std::filesystem::exists(schema)) GTEST_SKIP() << "the ABRASF 2.02 schema: ../shared is absent";
+  if (schema.empty() || !std::filesystem::exists(schema)) QV_SKIP_SEM_REFERENCIA() << "the ABRASF 2.02 schema";
   Cenario s(Def("Sudoeste"));
   s.NovaNota("10");
   s.Responder(RespostaDef(Linha(tmRecepcionarSincrono), RespostaComErro("EnviarLoteRpsSincronoResposta", "E1", "x")));

@@ -215,7 +215,7 @@ TEST(ISSJoinville, SignedLotVerifiesAndValidates) {
   const std::filesystem::path schema =
       testsupport::SharedDir().empty() ? std::filesystem::path()
                                        : testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
-  if (schema.empty() || !std::filesystem::exists(schema)) GTEST_SKIP() << "the ABRASF 2.04 schema: ../shared is absent";
+  if (schema.empty() || !std::filesystem::exists(schema)) QV_SKIP_SEM_REFERENCIA() << "the ABRASF 2.04 schema";
   const std::string comoAbrasf = StringReplace(enviado, "xmlns=\"http://" + Host(true) + "\"",
                                                "xmlns=\"http://www.abrasf.org.br/nfse.xsd\"", rfReplaceAll);
   EXPECT_EQ(ErrosSchema(s.dir, schema, comoAbrasf), "");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -667,23 +668,33 @@ void ConferirCampos(const Familia& f, const CasoNota& k, std::set<std::string>& 
   EXPECT_EQ(Diferenca(notas.Items(1)->GerarXML(), xml), "") << "written again, the document differs from the first";
 }
 
-TEST(IdaEVoltaFamilias, EveryFieldTheWriterWroteIsReadBackAndWrittenAgainTheSame) {
-  for (const Familia& f : FamiliasComLayoutProprio()) {
-    SCOPED_TRACE(Nome(f));
-    std::set<std::string> usadas;
-    for (const CasoNota& k : CasosNota()) {
-      SCOPED_TRACE(k.Nome);
-      try {
-        ConferirCampos(f, k, usadas);
-      } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
-      }
+// One test for each family (the whole table takes seconds), so that the suite's entries
+// share the families.
+class IdaEVoltaDaFamilia : public testing::TestWithParam<Familia> {};
+
+TEST_P(IdaEVoltaDaFamilia, EveryFieldTheWriterWroteIsReadBackAndWrittenAgainTheSame) {
+  const Familia& f = GetParam();
+  std::set<std::string> usadas;
+  for (const CasoNota& k : CasosNota()) {
+    SCOPED_TRACE(k.Nome);
+    try {
+      ConferirCampos(f, k, usadas);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
     }
-    // An exception no invoice needs would hide the loss it names if one appeared.
-    for (const CampoQueNaoVolta& c : f.NaoVolta)
-      EXPECT_TRUE(usadas.count(c.Campo)) << c.Campo << " comes back: drop it from the family's list";
   }
+  // An exception no invoice needs would hide the loss it names if one appeared.
+  for (const CampoQueNaoVolta& c : f.NaoVolta)
+    EXPECT_TRUE(usadas.count(c.Campo)) << c.Campo << " comes back: drop it from the family's list";
 }
+
+INSTANTIATE_TEST_SUITE_P(Familias, IdaEVoltaDaFamilia, testing::ValuesIn(FamiliasComLayoutProprio()),
+                         [](const testing::TestParamInfo<Familia>& i) {
+                           std::string nome = Nome(i.param);
+                           for (char& c : nome)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return nome;
+                         });
 
 // The taker's kind is the one its document states: a CPF taker goes out as a person
 // whatever Tipo says (nothing, as an invoice built from the CPF alone holds it, or a

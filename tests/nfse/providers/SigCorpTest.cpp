@@ -326,7 +326,7 @@ TEST(SigCorp, Lot204ValidatesAgainstTheSchema) {
   const std::filesystem::path schema =
       testsupport::SharedDir().empty() ? std::filesystem::path()
                                        : testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
-  if (schema.empty() || !std::filesystem::exists(schema)) GTEST_SKIP() << "the ABRASF 2.04 schema: ../shared is absent";
+  if (schema.empty() || !std::filesystem::exists(schema)) QV_SKIP_SEM_REFERENCIA() << "the ABRASF 2.04 schema";
   OpcoesCenario o = SigCorp("2.04");
   o.NameSpace = {kAbrasf, kAbrasf};
   o.CertificadoReal = true;
