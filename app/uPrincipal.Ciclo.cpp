@@ -626,15 +626,11 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
 
 void TfrmPrincipal::ConfirmarNFSeDaNota(const TNFSeWebserviceResponse& AResposta) {
   // The NFS-e numbers as numbers: leading zeros aside.
-  auto numero = [](const std::string& s) {
-    const std::string t = Trim(s);
-    const size_t p = t.find_first_not_of('0');
-    return p == std::string::npos ? std::string() : t.substr(p);
-  };
-  const std::string nota = numero(FNumeroNFSeNota);
-  if (nota.empty() || !AResposta.Sucesso || AResposta.Erros().Count() > 0 || numero(AResposta.NumeroNota) != nota) return;
+  const std::string nota = RemoveZerosEsquerda(Trim(FNumeroNFSeNota));
   const int64_t n = StrToInt64Def(nota, 0);
-  if (n <= 0) return;
+  if (n <= 0 || !AResposta.Sucesso || AResposta.Erros().Count() > 0 ||
+      RemoveZerosEsquerda(Trim(AResposta.NumeroNota)) != nota)
+    return;
   TVexaDbParams p{TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)};
   if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
   p.push_back(TVexaDbValue::Integer(n));
@@ -807,8 +803,9 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const TId
       break;
   }
   AnexarMemoLog();
-  if (!(!Empty(vNumeroNFSe) && vSituacao == "4")) ConfirmarNFSeDaNota(*resposta);
-  const bool emitida = !Empty(vNumeroNFSe) && vSituacao == "4";
+  const auto Emitida = [&] { return !Empty(vNumeroNFSe) && vSituacao == "4"; };
+  if (!Emitida()) ConfirmarNFSeDaNota(*resposta);
+  const bool emitida = Emitida();
   ExecucaoComSucesso = resposta->Sucesso || emitida;
   if (!emitida && ConsultaRecusadaPeloSchema(*resposta, ACiclo.Consulta == TConsultaEnviada::Lote
                                                             ? "o protocolo " + vProtocolo
