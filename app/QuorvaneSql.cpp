@@ -135,9 +135,14 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
   return s;
 }
 
+// The note holds no NFS-e: its NumeroNFSe is NULL, empty, blanks or only zeros (as
+// NotaTemNFSe says). The column's value as text, whatever its type (a number or a text
+// column), with its zeros and blanks taken out: the same text for SQL Server and SQLite.
+const std::string kSemNFSe = "COALESCE(REPLACE(REPLACE(CAST(NumeroNFSe AS VARCHAR(40)), '0', ''), ' ', ''), '') = ''";
+
 // Only a note that no run recorded as issued: once a run wrote its NFS-e (status 4, or
 // its number), no later write of another run lowers it or takes its place.
-constexpr const char* kNaoRegistrada = " AND COALESCE(SITUACAO_NFSE, 0) <> 4 AND NumeroNFSe IS NULL";
+const std::string kNaoRegistrada = " AND COALESCE(SITUACAO_NFSE, 0) <> 4 AND " + kSemNFSe;
 
 std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNota AChave) {
   const std::string tabela = AProfissional ? "NOTA_SERVICO_PROFISSIONAL" : "NOTA_SERVICO";
@@ -152,7 +157,8 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
   };
   switch (AComando) {
     case TComandoCiclo::SituacaoRps:
-      return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE, NumeroNFSe, DataEmissaoRPS FROM " +
+      return "SELECT NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE, NumeroNFSe, DataEmissaoRPS, "
+             "COD_COMANDA_FECH, NUMERO_LOTE FROM " +
              tabela +
              " WHERE COD_NOTA_SERVICO = ?" + prof;
     case TComandoCiclo::NumeroLote:
@@ -179,9 +185,10 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
     case TComandoCiclo::GravarNFSe:
       return "UPDATE " + tabela +
              " SET NumeroNFSe = ?, ASSINATURA = ?, CodigoVerificacao = ?, SITUACAO_NFSE = 4, NOME_ARQUIVO = ?" +
-             chave() + prof + " AND (NumeroNFSe IS NULL OR NumeroNFSe = ?)";
+             chave() + prof + " AND (" + kSemNFSe + " OR NumeroNFSe = ?)";
     case TComandoCiclo::GravarXmls:
-      return "UPDATE " + tabela + " SET XML_RETORNO = ?, XML = ?" + chave() + prof;
+      return "UPDATE " + tabela + " SET XML_RETORNO = COALESCE(?, XML_RETORNO), XML = COALESCE(?, XML)" + chave() +
+             prof;
     case TComandoCiclo::ConfirmarNFSe:
       return "UPDATE " + tabela + " SET SITUACAO_NFSE = 4 WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof +
              " AND NumeroNFSe = ? AND SITUACAO_NFSE = 2";
@@ -199,6 +206,8 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
   throw std::logic_error("comando SQL desconhecido");
 }
 
+bool NotaTemNFSe(const std::string& ANumeroNFSe) { return ANumeroNFSe.find_first_not_of("0 ") != std::string::npos; }
+
 std::string TextoDaColuna(const vexa::platform::TVexaDbResult& AResultado, size_t ALinha, const char* AColuna) {
   std::string texto = AResultado.Field(ALinha, AColuna).AsString();
   if (texto.find('\0') != std::string::npos)
@@ -212,9 +221,10 @@ std::string ComandoSqlBauhaus(TComandoBauhaus AComando, bool AProfissional, vexa
   const char* const prof = AProfissional ? " AND COD_PROFISSIONAL = ?" : "";
   switch (AComando) {
     case TComandoBauhaus::GravarNumero:
-      return "UPDATE " + tabela +
-             " SET NumeroNFSe = ?, SITUACAO_NFSE = 4, DataEmissaoNFSe = COALESCE(?, DataEmissaoRPS)"
-             " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND NumeroNFSe IS NULL";
+      // The date of a note that holds this NFS-e already (another run recorded it) stays.
+      return "UPDATE " + tabela + " SET NumeroNFSe = ?, SITUACAO_NFSE = 4, DataEmissaoNFSe = CASE WHEN " + kSemNFSe +
+             " THEN COALESCE(?, DataEmissaoRPS) ELSE DataEmissaoNFSe END WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?"
+             " AND (" + kSemNFSe + " OR NumeroNFSe = ?)" + prof;
     case TComandoBauhaus::LerNumero: {
       const bool lite = ADialeto == vexa::platform::TVexaDbDialect::SQLite;
       return std::string(lite ? "SELECT " : "SELECT TOP 1 ") + "N.NumeroNFSe FROM " + tabela +

@@ -46,7 +46,7 @@ std::string ComandoSqlNota(const TOpcoesSqlNota& AOpcoes, vexa::platform::TVexaD
 // the order given; (P) marks ? = COD_PROFISSIONAL, present only for a professional's note.
 enum class TComandoCiclo {
   // The already-sent test: NumeroRPS, SerieRPS, TipoRPS, ASSINATURA, SITUACAO_NFSE,
-  // NumeroNFSe, DataEmissaoRPS.
+  // NumeroNFSe, DataEmissaoRPS, COD_COMANDA_FECH, NUMERO_LOTE.
   // ? = COD_NOTA_SERVICO, (P).
   SituacaoRps,
   // The lot number (always NOTA_SERVICO): NumeroRPS (0 when NULL), COD_NOTA_SERVICO.
@@ -73,7 +73,8 @@ enum class TComandoCiclo {
   // ? = NOME_ARQUIVO, then the note's key (TChaveNota), (P), then ? = NumeroNFSe again:
   // a note that holds another NFS-e is left as it is (no row changes).
   GravarNFSe,
-  // The XML documents: ? = XML_RETORNO, ? = XML, then the note's key (TChaveNota), (P).
+  // The XML documents: ? = XML_RETORNO, ? = XML (NULL: the column keeps what it holds),
+  // then the note's key (TChaveNota), (P).
   GravarXmls,
   // A note set back to "sent" (status 2) that holds the NFS-e its query answered with,
   // recorded again (status 4): ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P), ? = NumeroNFSe.
@@ -102,6 +103,11 @@ enum class TChaveNota {
 
 std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNota AChave = TChaveNota::Nota);
 
+// Whether a note's NumeroNFSe (as text, NULL as empty) names an NFS-e: empty, blanks or
+// only zeros is none, as management systems born on Windows keep "no NFS-e" ('' or 0).
+// Every guard of the statements above asks the same of the column.
+bool NotaTemNFSe(const std::string& ANumeroNFSe);
+
 // The text of column AColuna of row ALinha (NULL: empty). A text holding a NUL character
 // cannot be sent: vexa::EVexaException names the column.
 std::string TextoDaColuna(const vexa::platform::TVexaDbResult& AResultado, size_t ALinha, const char* AColuna);
@@ -111,9 +117,10 @@ std::string TextoDaColuna(const vexa::platform::TVexaDbResult& AResultado, size_
 // parameter at the end: ? = COD_PROFISSIONAL.
 enum class TComandoBauhaus {
   // The note issued: ? = NumeroNFSe, ? = the NFS-e's issue date (DataHoraSql) or NULL,
-  // ? = COD_FILIAL, ? = COD_NOTA_SERVICO. Sets SITUACAO_NFSE 4 and DataEmissaoNFSe to
-  // the date given, or to DataEmissaoRPS when the date is NULL; a note that holds an
-  // NFS-e number already is left as it is (no row changes).
+  // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = NumeroNFSe again. Sets SITUACAO_NFSE 4 and
+  // DataEmissaoNFSe to the date given, or to DataEmissaoRPS when the date is NULL; a note
+  // that holds this NFS-e already (another run recorded it) keeps its date, one that
+  // holds another NFS-e is left as it is (no row changes).
   GravarNumero,
   // The note's NFS-e number (one column, NumeroNFSe): ? = COD_FILIAL, ? = COD_NOTA_SERVICO.
   LerNumero,

@@ -477,10 +477,10 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
     FJanela.SetBanner(kBannerNenhumRps);
     return;
   }
-  FJanela.SetBanner(kBannerEnviandoRps);
   PrepararRESTBauhaus(kCaminhoGerar, "POST", kAcceptEnvio, "application/json");
   RESTRequest1.Body = CorpoJson(Juntar(*DadosNota, "\n"));
-  // The note is marked as sent (the RPS number as its lot) when the request goes out.
+  // The note is marked as sent (the RPS number as its lot), and the banner says it is
+  // being sent, when the request goes out.
   vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
   ArmarMarcaEnvio(rps);
   RESTRequest1.AntesDeEnviar = [this] { AntesDeEnviar(); };
@@ -551,16 +551,26 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
   if (SemDataRps(FDataRpsNota))
     data = DataHoraSql(FDataEmissaoBauhaus > 0 ? FDataEmissaoBauhaus : FDataEnvioBauhaus, DataBase->Dialect());
   Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
-  const int64_t linhas = DataBase->Execute(
-      Sql, ComProfissional({NumeroParametro(ANumero), data, TVexaDbValue::Integer(vCodFilial),
-                            TVexaDbValue::Integer(vNotaServico)},
-                           vCodProfissional));
+  int64_t linhas = 0;
+  try {
+    linhas = DataBase->Execute(Sql, ComProfissional({NumeroParametro(ANumero), data, TVexaDbValue::Integer(vCodFilial),
+                                                     TVexaDbValue::Integer(vNotaServico), NumeroParametro(ANumero)},
+                                                    vCodProfissional));
+  } catch (const std::exception& e) {
+    RegistroFalhou(e, ANumero);
+  }
   if (linhas == 0) {
-    // A number recorded is never replaced: the service has issued another one.
+    // A number recorded is never replaced: the service has issued another one. (The same
+    // one, recorded by another run, is recorded again.)
     Sql = ComandoSqlBauhaus(TComandoBauhaus::LerNumero, prof, DataBase->Dialect());
     const TVexaDbResult r = DataBase->Query(
         Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
     const std::string gravado = r.Empty() ? std::string() : vexa::Trim(r.Rows[0][0].AsString());
+    if (!NotaTemNFSe(gravado))
+      throw vexa::Exception("A nota " + vexa::IntToStr(vNotaServico) + " não foi encontrada para gravar a NFS-e " +
+                            ANumero + " informada pela prefeitura.");
+    // The note holds its NFS-e: whatever this run's send mark was, the note does not wait.
+    FOutraNFSe = true;
     throw vexa::Exception("A nota " + vexa::IntToStr(vNotaServico) + " já tem a NFS-e " + gravado + "; a NFS-e " +
                           ANumero + " informada agora pela prefeitura não foi gravada. Confira as duas no portal da " +
                           "prefeitura.");

@@ -232,6 +232,8 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FProtocoloGravado = false;
   FJaEmitida = false;
   FConsultaRecusada = false;
+  FOutraNFSe = false;
+  FAvisoJaRegistrada = false;
   FAvisoArquivoLog = false;
   FLogGravadoAte = 0;
   vSituacao.clear();
@@ -281,8 +283,9 @@ void TfrmPrincipal::MostrarResultado() {
     FJanela.SetBanner(kBannerEmitida);
     return;
   }
-  // A query the local schema refused never goes out, however often the run is repeated.
-  if (FConsultaRecusada) {
+  // A query the local schema refused never goes out, however often the run is repeated;
+  // an answer with another NFS-e than the note's is no wait either.
+  if (FConsultaRecusada || FOutraNFSe) {
     FJanela.SetBanner(kBannerErro);
     return;
   }
@@ -408,7 +411,7 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   // What became of the note: untouched when nothing went out, waiting otherwise.
   if (FEstadoEnvio == TEstadoEnvio::Preparando || FEstadoEnvio == TEstadoEnvio::Armado)
     FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
-  else if (FEstadoEnvio == TEstadoEnvio::Marcado)
+  else if (FEstadoEnvio == TEstadoEnvio::Marcado && !FOutraNFSe)
     FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
   if (!LogGravado) GravarArquivoLog();
 }
@@ -423,6 +426,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   FSituacaoNota.clear();
   FNumeroNFSeNota.clear();
   FDataRpsNota = TVexaDbValue::Null();
+  FLoteNota = 0;
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
   if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
@@ -435,8 +439,16 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   ATipoRps = TextoDaColuna(r, 0, "TipoRPS");
   ASerieRps = vTipoNFSE == "ISSDSF" ? "99" : TextoDaColuna(r, 0, "SerieRPS");
   FSituacaoNota = Trim(r.Field(0, "SITUACAO_NFSE").AsString());
+  // An empty text, blanks or zeros are no NFS-e, as for every guard of the statements.
   FNumeroNFSeNota = Trim(r.Field(0, "NumeroNFSe").AsString());
+  if (!NotaTemNFSe(FNumeroNFSeNota)) FNumeroNFSeNota.clear();
   FDataRpsNota = r.Field(0, "DataEmissaoRPS");
+  // The closed order whose COMANDA_RPS row the record replaces, as the note builder of
+  // the name reads it: a note completed by a query, never built again, has the same.
+  const TRegrasNota* regras = RegrasNota(vTipoNFSE);
+  if (regras && regras->ComandaFechada)
+    vCod_comanda_fechado = static_cast<int>(r.Field(0, "COD_COMANDA_FECH").AsInteger());
+  FLoteNota = r.Field(0, "NUMERO_LOTE").AsInteger();
   return FSituacaoNota == "2";
 }
 
@@ -501,6 +513,7 @@ void TfrmPrincipal::ArmarMarcaEnvio(const std::string& ANumeroRps) {
 
 void TfrmPrincipal::AntesDeEnviar() {
   if (FEstadoEnvio != TEstadoEnvio::Armado) return;
+  FJanela.SetBanner(kBannerEnviandoRps);
   try {
     MarcarEnvio(FRpsDaMarca);
   } catch (...) {
@@ -718,12 +731,12 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
   vProtocolo.clear();
   vSituacao.clear();
   vNumeroNFSe.clear();
-  // A note that no invoice may carry stops here: nothing was sent, the banner does not
-  // say that it is being sent.
+  // A note that no invoice may carry stops here: nothing was sent.
   FEstadoEnvio = TEstadoEnvio::Preparando;
   const std::string numeroRps = MontarNotaDoEnvio(ACiclo).IdentificacaoRps.Numero;
-  FJanela.SetBanner(kBannerEnviandoRps);
-  // The note is marked as sent by the first request of the send that goes out.
+  // The note is marked as sent, and the banner says it is being sent, by the first request
+  // of the send that goes out: a refusal inside the component before it (the schema, a
+  // missing address or login) never shows it.
   ArmarMarcaEnvio(numeroRps);
 
   if (ACiclo.Apos == TAposEmitir::CaminhoProprio) {

@@ -1,6 +1,7 @@
 // Answer analysis: the component's responses turned into the summary in the log, the
 // run's protocol, situation and NFS-e number, and the write-back into the note.
 #include <exception>
+#include <utility>
 
 #include "QuorvaneSql.hpp"
 #include "VexaNFSeX.hpp"
@@ -59,9 +60,24 @@ std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCol
 
 }  // namespace
 
-void TfrmPrincipal::EmTransacao(const std::function<void()>& AAcao) {
+void TfrmPrincipal::EmTransacao(const std::function<void()>& AAcao,
+                                const std::function<void(const std::exception&)>& AFalha) {
+  // What failed is told to AFalha, which may raise its own error in its place.
+  auto falhou = [&] {
+    if (!AFalha) return;
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      AFalha(e);
+    }
+  };
   if (FEmTransacao) {
-    AAcao();
+    try {
+      AAcao();
+    } catch (...) {
+      falhou();
+      throw;
+    }
     return;
   }
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
@@ -78,6 +94,7 @@ void TfrmPrincipal::EmTransacao(const std::function<void()>& AAcao) {
     } catch (const std::exception&) {
       // The original error is the one to report.
     }
+    falhou();
     throw;
   }
 }
@@ -113,7 +130,9 @@ std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, co
 std::string TfrmPrincipal::NumeroLoteDoEnvio() const {
   const std::string lote = Trim(VexaNFSeX1->WebService().Emite().NumeroLote);
   if (!lote.empty() && lote != "0") return lote;
-  return vNumeroLote > 0 ? IntToStr(vNumeroLote) : std::string();
+  if (vNumeroLote > 0) return IntToStr(vNumeroLote);
+  // A run that only queries a note sent before: the lot its send mark recorded.
+  return FLoteNota > 0 ? IntToStr(FLoteNota) : std::string();
 }
 
 void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
@@ -146,7 +165,8 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
                     TVexaDbValue::Integer(vNotaServico)};
     if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
     Sql = ComandoSqlCiclo(TComandoCiclo::GravarProtocolo, Profissional());
-    if (DataBase->Execute(Sql, p) == 0)
+    // Said once: every later write of the run's protocol meets the same record.
+    if (DataBase->Execute(Sql, p) == 0 && !std::exchange(FAvisoJaRegistrada, true))
       AdicionarLog("A nota " + IntToStr(vNotaServico) + " já está registrada como emitida (por outra execução do " +
                    "emissor): o protocolo " + Protocolo + " desta execução não foi gravado, e a nota continua como " +
                    "está.");
@@ -165,6 +185,24 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
       AdicionarLog("Não foi possível gravar o XML de retorno da nota: " + std::string(e.what()));
     }
   });
+}
+
+void TfrmPrincipal::RegistroFalhou(const std::exception& AErro, const std::string& ANumero) {
+  // Nothing of the NFS-e is recorded: the run did not issue it as far as the note says.
+  vSituacao.clear();
+  if (dynamic_cast<const EVexaDbError*>(&AErro))
+    throw EVexaException("Não foi possível gravar a NFS-e " + Trim(ANumero) + " na nota " + IntToStr(vNotaServico) +
+                         ": " + AErro.what());
+  throw;
+}
+
+void TfrmPrincipal::ProtocoloDaNota() {
+  TVexaDbParams p{TVexaDbValue::Integer(vNotaServico)};
+  if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
+  const TVexaDbResult r = DataBase->Query(ComandoSqlCiclo(TComandoCiclo::SituacaoRps, Profissional()), p);
+  if (r.Empty()) return;
+  const std::string protocolo = TextoDaColuna(r, 0, "ASSINATURA");
+  if (!Empty(protocolo)) vProtocolo = protocolo;
 }
 
 void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFilialComanda,
@@ -207,9 +245,11 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
     if (prof) p.push_back(TVexaDbValue::Integer(vCodProfissional));
     const TVexaDbResult r = DataBase->Query(ComandoSqlCiclo(TComandoCiclo::SituacaoRps, prof), p);
     const std::string gravado = r.Empty() ? std::string() : Trim(r.Field(0, "NumeroNFSe").AsString());
-    if (gravado.empty())
+    if (!NotaTemNFSe(gravado))
       throw EVexaException("A nota " + IntToStr(vNotaServico) + " não foi encontrada para gravar a NFS-e " +
                            vNumeroNFSe + " informada pela prefeitura.");
+    // The note holds its NFS-e: whatever this run's send mark was, the note does not wait.
+    FOutraNFSe = true;
     throw EVexaException("A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + gravado + "; a NFS-e " +
                          vNumeroNFSe + " informada agora pela prefeitura não foi gravada. Confira as duas no " +
                          "portal da prefeitura.");
@@ -218,8 +258,12 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
   // The XML columns: a failure here does not undo the recorded invoice, it is logged.
   try {
     const TChaveNota k8 = APorFilial ? TChaveNota::NotaEFilial : TChaveNota::Nota;
-    TVexaDbParams xml{TVexaDbValue::Text(MascararSegredos(ANota.XmlRps)),
-                      TVexaDbValue::Text(MascararSegredos(XmlDaNota(ANota)))};
+    // A document this answer did not bring (a query brings no RPS) leaves the column as
+    // it is: the first answer an earlier run kept stays.
+    auto documento = [&](const std::string& AXml) {
+      return AXml.empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(MascararSegredos(AXml));
+    };
+    TVexaDbParams xml{documento(ANota.XmlRps), documento(XmlDaNota(ANota))};
     chave(xml, k8);
     DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::GravarXmls, prof, k8), xml);
   } catch (const std::exception& e) {
@@ -237,6 +281,7 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
   const TWebServices& ws = nfse.WebService();
   const TNFSeEmiteResponse& emite = ws.Emite();
 
+  bool registrando = false;  // the NFS-e's record began
   EmTransacao([&] {
     switch (aMetodo) {
       case tmRecepcionar: {
@@ -319,6 +364,7 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     if (notas.Count() == 0 || !NotaEmitida(*notas.Items(0))) return;
     const TNotaFiscal& nota = *notas.Items(0);
 
+    ProtocoloDaNota();
     if (Empty(vProtocolo)) {
       if (!Empty(emite.Protocolo))
         vProtocolo = emite.Protocolo;
@@ -352,7 +398,10 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     if (Empty(vProtocolo)) vProtocolo = vCodigoVerificacao;
 
     const std::string xmlRps = ComQuebrasMarcadas(nota.XmlRps.empty() ? nota.GetXmlNfse() : nota.XmlRps);
+    registrando = true;
     GravarNotaEmitida(nota, codFilial, xmlRps, false);
+  }, [&](const std::exception& e) {
+    if (registrando) RegistroFalhou(e, vNumeroNFSe);
   });
 
   // Recorded: the run ends once the cycle is done.
@@ -372,22 +421,30 @@ void TfrmPrincipal::analisarEnvioVexa() {
   if (emite.Sucesso && semNumero && !Empty(vProtocolo)) {
     // Sent but not issued yet: stored as awaiting, then queried once.
     atualizarStatusVerificarSituacao(vProtocolo);
+    // The query's own refusal by the local schema (X800) is said as on every later run.
+    const TNFSeWebserviceResponse* consulta = nullptr;
+    std::string objeto;
     if (porLote) {
-      AvisarEspera(LoteAcompanhado(), 3000);
+      objeto = LoteAcompanhado();
+      AvisarEspera(objeto, 3000);
       Pausa(3000);
-      AvisarConsulta(LoteAcompanhado(), 1, 1);
+      AvisarConsulta(objeto, 1, 1);
       ConsultarLoteRps(vProtocolo, vProtocolo);
       ChecarResposta(tmConsultarLote);
+      consulta = &nfse.WebService().ConsultaLoteRps();
     } else if (vTipoNFSE == "ISSDSF" || vTipoNFSE == "ISSRio" || vTipoNFSE == "SAATRI") {
       const std::string numRps = nota.NFSe().IdentificacaoRps.Numero;
       const std::string serie = vTipoNFSE == "ISSDSF" ? "99" : nota.NFSe().IdentificacaoRps.Serie;
-      AvisarEspera("o RPS " + numRps, 3000);
+      objeto = "o RPS " + numRps;
+      AvisarEspera(objeto, 3000);
       Pausa(3000);
-      AvisarConsulta("o RPS " + numRps, 1, 1);
+      AvisarConsulta(objeto, 1, 1);
       ConsultarNFSePorRps(numRps, serie, "1", vProtocolo);
       ChecarResposta(tmConsultarNFSePorRps);
+      consulta = &nfse.WebService().ConsultaNFSeporRps();
     }
     AnexarMemoLog();
+    if (consulta && !(vSituacao == "4" && !Empty(vNumeroNFSe))) ConsultaRecusadaPeloSchema(*consulta, objeto);
     return;
   }
 
@@ -401,6 +458,7 @@ void TfrmPrincipal::analisarEnvioVexa() {
   // Issued with the send.
   NumeroNFSeGravavel(nota.NFSe().Numero);
   vSituacao = "4";
+  ProtocoloDaNota();
   if (Empty(vProtocolo)) {
     if (!Empty(emite.Protocolo))
       vProtocolo = emite.Protocolo;
@@ -413,7 +471,8 @@ void TfrmPrincipal::analisarEnvioVexa() {
   vCodigoVerificacao = nota.NFSe().CodigoVerificacao;
   vNumeroNFSe = nota.NFSe().Numero;
   if (Empty(vProtocolo)) vProtocolo = vCodigoVerificacao;
-  EmTransacao([&] { GravarNotaEmitida(nota, vCodFilial, ComQuebrasMarcadas(nota.XmlRps), true); });
+  EmTransacao([&] { GravarNotaEmitida(nota, vCodFilial, ComQuebrasMarcadas(nota.XmlRps), true); },
+              [&](const std::exception& e) { RegistroFalhou(e, vNumeroNFSe); });
   AnexarMemoLog();
 }
 

@@ -299,7 +299,8 @@ public:
   // status, no protocol); a note another run changed since raises EOutraExecucao.
   virtual void MarcarEnvio(const std::string& ANumeroRps);
   // The transport's notice that a request is about to go out (its connection is up,
-  // nothing of it sent yet): the first one of an armed send makes the send mark. An
+  // nothing of it sent yet): the first one of an armed send sets the banner
+  // kBannerEnviandoRps and makes the send mark. An
   // error of the mark ends the request with nothing sent and is raised again by the
   // cycle once the component returns.
   void AntesDeEnviar();
@@ -472,14 +473,30 @@ private:
   void BlocoErros(const vexa::TNFSeEventoCollection& AErros);
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);
-  // The lot number of this run's send ('' when none).
+  // The lot number of this run's send; in a run that sends nothing, the one the note's
+  // send mark recorded ('' when none).
   std::string NumeroLoteDoEnvio() const;
+  // The record of the NFS-e ANumero failed with AErro (called in its handler, which it
+  // leaves by raising): the run recorded nothing (vSituacao is no longer "4"); a refusal
+  // of the database is raised as "Não foi possível gravar a NFS-e N na nota X: " and its
+  // reason, any other error as it is.
+  [[noreturn]] void RegistroFalhou(const std::exception& AErro, const std::string& ANumero);
+  // The answer carried another NFS-e than the one the note holds: nothing was recorded,
+  // and the run ends in error whatever the note's status (it does not wait).
+  bool FOutraNFSe = false;
+  // vProtocolo := the protocol the note holds (ASSINATURA, written by an earlier run's
+  // send or by this one's), when it holds one: the record of an NFS-e, a query's too,
+  // keeps it (a query by RPS answers with no protocol), in the note and in COMANDA_RPS.
+  void ProtocoloDaNota();
   // Records the issued first invoice: COMANDA_RPS replaced, the note updated, then the
   // XML columns (their failure is logged, not fatal), in the caller's transaction.
   void GravarNotaEmitida(const vexa::TNotaFiscal& ANota, int64_t ACodFilialComanda, const std::string& AXmlRps,
                          bool APorFilial);
-  // Runs AAcao in one transaction (or inside the one already open).
-  void EmTransacao(const std::function<void()>& AAcao);
+  // Runs AAcao in one transaction (or inside the one already open). When AAcao or the
+  // commit fails, AFalha (when given) gets the error after the rollback, and may raise
+  // its own in its place; the error goes on otherwise.
+  void EmTransacao(const std::function<void()>& AAcao,
+                   const std::function<void(const std::exception&)>& AFalha = nullptr);
   bool Profissional() const { return vCodProfissional >= 1; }
   // True when the answer left an issued NFS-e in the invoice: a number other than the
   // one the note builder put there before the send (the ISSRio and SAATRI builders fill
@@ -506,6 +523,7 @@ private:
   // The note row as the already-sent test found it.
   std::string FSituacaoNota, FNumeroNFSeNota;
   vexa::platform::TVexaDbValue FDataRpsNota;  // DataEmissaoRPS
+  int64_t FLoteNota = 0;                      // NUMERO_LOTE (0 when none)
   bool FNotaExiste = false;
   // The send mark of this run and what it replaced; the protocol written back.
   bool FMarcaEnvio = false;
@@ -518,6 +536,8 @@ private:
   std::exception_ptr FFalhaDaMarca;
   bool FEnviando = false;
   bool FProtocoloGravado = false;
+  // This run said already that the note is recorded as issued by another run.
+  bool FAvisoJaRegistrada = false;
 
   // AMsg with the branch's secrets masked: every line of the log and every copy of a
   // message stored in the database goes through it.

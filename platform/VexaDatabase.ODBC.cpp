@@ -95,11 +95,34 @@ public:
   }
 
   void BeginTransaction() override {
+    // SQLite's driver begins its transactions deferred: one that reads first would be
+    // refused the write at once when another connection writes meanwhile. It is begun
+    // here taking the write lock, as the SQLite back end does, so that it waits for the
+    // other one within the driver's busy timeout.
+    if (FDialect == TVexaDbDialect::SQLite) {
+      Execute("BEGIN IMMEDIATE", {});
+      FTransacaoSQLite = true;
+      return;
+    }
     if (!SQL_SUCCEEDED(SQLSetConnectAttr(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
       Fail("iniciar a transação", SQL_HANDLE_DBC, FDbc);
   }
-  void Commit() override { EndTran(SQL_COMMIT); }
-  void Rollback() override { EndTran(SQL_ROLLBACK); }
+  void Commit() override {
+    if (FTransacaoSQLite) {
+      Execute("COMMIT", {});
+      FTransacaoSQLite = false;
+      return;
+    }
+    EndTran(SQL_COMMIT);
+  }
+  void Rollback() override {
+    if (FTransacaoSQLite) {
+      FTransacaoSQLite = false;
+      Execute("ROLLBACK", {});
+      return;
+    }
+    EndTran(SQL_ROLLBACK);
+  }
 
 private:
   void EndTran(SQLSMALLINT how) {
@@ -216,6 +239,7 @@ private:
   SQLHENV FEnv = SQL_NULL_HENV;
   SQLHDBC FDbc = SQL_NULL_HDBC;
   TVexaDbDialect FDialect = TVexaDbDialect::TSql;
+  bool FTransacaoSQLite = false;  // a transaction begun by statement (SQLite's driver)
 };
 
 }  // namespace

@@ -42,7 +42,11 @@ public:
     return sqlite3_changes64(FDb);
   }
 
-  void BeginTransaction() override { Execute("BEGIN", {}); }
+  // A transaction takes the write lock when it begins: one that read first and wrote
+  // after would be refused at once ("database is locked") when another connection writes
+  // meanwhile (SQLite never waits for the upgrade of a read), where a transaction begun
+  // so waits for the other one within the busy timeout.
+  void BeginTransaction() override { Execute("BEGIN IMMEDIATE", {}); }
   void Commit() override { Execute("COMMIT", {}); }
   void Rollback() override { Execute("ROLLBACK", {}); }
 

@@ -75,6 +75,9 @@ public:
   virtual TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams = {}) = 0;
   // Runs a statement that gives no rows; returns the number of rows changed.
   virtual int64_t Execute(std::string_view ASql, const TVexaDbParams& AParams = {}) = 0;
+  // A transaction is begun for writing: on SQLite it takes the write lock at once
+  // (BEGIN IMMEDIATE), waiting within the busy timeout while another connection writes,
+  // so that reading first and writing after is never refused halfway.
   virtual void BeginTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

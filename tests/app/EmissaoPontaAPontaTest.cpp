@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "TestHttpsServer.hpp"
@@ -197,11 +198,32 @@ struct TEmissor {
     inicioDiario = m.TamanhoDiario();
   }
 
-  void NovoRps() {
+  // An RPS number no other run against this municipality uses.
+  static int ProximoRps() {
     static int proximoRps = 5000;
-    rps = std::to_string(++proximoRps);
+    return ++proximoRps;
+  }
+
+  void NovoRps() {
+    rps = std::to_string(ProximoRps());
     Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
                   {TVexaDbValue::Integer(std::stoi(rps)), TVexaDbValue::Integer(std::stoi(nota))});
+  }
+
+  // Another note of the database, as the folder's note was made (not sent yet), under the
+  // next code and an RPS number of its own: its code and RPS number.
+  std::pair<std::string, std::string> NovaNota() {
+    auto db = Db();
+    const int64_t codigo = db->Query("SELECT MAX(COD_NOTA_SERVICO) + 1 FROM NOTA_SERVICO").Rows.at(0).at(0).AsInteger();
+    const int numeroRps = ProximoRps();
+    db->Execute("CREATE TEMP TABLE copia AS SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+                {TVexaDbValue::Integer(std::stoi(nota))});
+    db->Execute("UPDATE copia SET COD_NOTA_SERVICO = ?, NumeroRPS = ?, SITUACAO_NFSE = NULL, NUMERO_LOTE = NULL, "
+                "Assinatura = NULL, NumeroNFSe = NULL, CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL",
+                {TVexaDbValue::Integer(codigo), TVexaDbValue::Integer(numeroRps)});
+    db->Execute("INSERT INTO NOTA_SERVICO SELECT * FROM copia");
+    db->Execute("DROP TABLE copia");
+    return {std::to_string(codigo), std::to_string(numeroRps)};
   }
 
   std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
@@ -2292,6 +2314,84 @@ TEST_P(PontaAPontaNome, LatinOneTextsAreRefusedUnderUtf8AndIssuedWholeUnderTheir
   EXPECT_TRUE(vexa::IsValidUtf8(e.NotaDb()["XML"] + e.NotaDb()["XML_RETORNO"]));
 }
 
+// A note whose NumeroNFSe holds what management systems born on Windows keep for "no
+// NFS-e" (an empty text, a zero, blanks) is sent, and one run ends with the NFS-e the
+// municipality issued recorded under its number.
+TEST_P(PontaAPontaNome, NoteWhoseNfseNumberSaysNoneIsRecordedInOneRun) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e(GetParam().provedor);
+  bool primeira = true;
+  for (const char* nenhuma : {"", "0", "   "}) {
+    SCOPED_TRACE(std::string("NumeroNFSe '") + nenhuma + "'");
+    if (!std::exchange(primeira, false)) e.Renovar();
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroNFSe = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Text(nenhuma), TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    const auto emitidas = e.m.NFSeDoRps(e.rps);
+    ASSERT_EQ(emitidas.size(), 1u) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(n["NumeroNFSe"], emitidas[0]) << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida) << e.memo;
+  }
+}
+
+// A note the municipality answered "pending" (the lot held unprocessed) and a later run
+// completed by a query keeps what the earlier run recorded: its protocol (in the note and
+// in COMANDA_RPS) and its first answer document (XML_RETORNO); the closed order's row is
+// the one a direct issue writes (one row, the same closed order), and the summary names a
+// protocol or lot.
+TEST_P(PontaAPontaNome, NoteCompletedByAQueryKeepsWhatTheSendRecorded) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = GetParam().provedor;
+  TEmissor e(provedor);
+  auto comandas = [&] {
+    auto db = e.Db();
+    return db->Query("SELECT COD_FILIAL, COD_COMANDA_FECH, PROTOCOLO FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                     {TVexaDbValue::Integer(std::stoi(e.nota))});
+  };
+  // A direct issue: the closed order's rows as the name writes them.
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  const TVexaDbResult direta = comandas();
+
+  e.Renovar();
+  e.m.Modo("pendente");
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  const auto enviada = e.NotaDb();
+  ASSERT_EQ(enviada.at("SITUACAO_NFSE"), "2") << e.memo;
+  ASSERT_TRUE(e.m.NFSeDoRps(e.rps).empty());
+
+  e.m.Modo("emitir");
+  const size_t inicio = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(Envios(e.m.Diario(inicio)), 0) << testing::PrintToString(e.m.Diario(inicio));
+  const auto emitidas = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(emitidas.size(), 1u);
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], emitidas[0]);
+  EXPECT_NE(n["CodigoVerificacao"], "<NULL>");
+  // What the send recorded stays.
+  if (enviada.at("Assinatura") != "<NULL>") {
+    EXPECT_EQ(n["Assinatura"], enviada.at("Assinatura")) << e.memo;
+  }
+  if (enviada.at("XML_RETORNO") != "<NULL>") {
+    EXPECT_EQ(n["XML_RETORNO"], enviada.at("XML_RETORNO"));
+  }
+  EXPECT_NE(n["XML_RETORNO"], "") << e.memo;
+  const TVexaDbResult completada = comandas();
+  ASSERT_EQ(completada.Rows.size(), direta.Rows.size()) << e.memo;
+  for (size_t i = 0; i < completada.Rows.size(); ++i) {
+    EXPECT_EQ(completada.Rows[i][0].AsString(), direta.Rows[i][0].AsString());
+    EXPECT_EQ(completada.Rows[i][1].AsString(), direta.Rows[i][1].AsString()) << "COD_COMANDA_FECH";
+    EXPECT_EQ(completada.Rows[i][2].AsString(), n["Assinatura"]) << "PROTOCOLO";
+  }
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
+  EXPECT_FALSE(vexa::Trim(m[1].str()).empty()) << e.memo;
+  EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+}
+
 // One test per name, so that the runs spread over the test entries.
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitidos),
                          [](const testing::TestParamInfo<TNomeEmitido>& i) {
@@ -2432,6 +2532,110 @@ INSTANTIATE_TEST_SUITE_P(
       return NomeDeTeste(std::get<0>(i.param)) +
              (std::get<1>(i.param) == TPastaDaSegunda::Outra ? "_OutraPasta" : "_MesmaPasta");
     });
+
+// ---------------------------------------------------------------------------
+// Several notes of one database issued at once (the front desk issuing the day's notes,
+// one run each, all started together), as processes of their own over one SQLite file on
+// a slow disk: the runs of different notes wait for each other's writes, and each note
+// ends recorded by its single run, with the one NFS-e the municipality issued for its RPS.
+
+namespace {
+
+// The database on a slow disk or share: each statement of a transaction takes a few
+// milliseconds, so that the transactions of runs started together overlap.
+class TBancoLento : public TVexaDbConnection {
+public:
+  explicit TBancoLento(std::unique_ptr<TVexaDbConnection> ADb) : FDb(std::move(ADb)) {}
+  TVexaDbDialect Dialect() const override { return FDb->Dialect(); }
+  TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams) override {
+    Demorar();
+    return FDb->Query(ASql, AParams);
+  }
+  int64_t Execute(std::string_view ASql, const TVexaDbParams& AParams) override {
+    Demorar();
+    return FDb->Execute(ASql, AParams);
+  }
+  void BeginTransaction() override {
+    FDb->BeginTransaction();
+    FEmTransacao = true;
+  }
+  void Commit() override {
+    FEmTransacao = false;
+    FDb->Commit();
+  }
+  void Rollback() override {
+    FEmTransacao = false;
+    FDb->Rollback();
+  }
+
+private:
+  void Demorar() const {
+    if (FEmTransacao) SystemSleeper().Sleep(3);
+  }
+  std::unique_ptr<TVexaDbConnection> FDb;
+  bool FEmTransacao = false;
+};
+
+class TJanelaBancoLento : public quorvane::TfrmPrincipal {
+public:
+  using TfrmPrincipal::TfrmPrincipal;
+  void pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int ACodProfissional) override {
+    if (DataBase) DataBase = std::make_unique<TBancoLento>(std::move(DataBase));
+    TfrmPrincipal::pEnviaNotaPrefeitura(ACodFilial, ANotaServico, ACodProfissional);
+  }
+};
+
+}  // namespace
+
+using TNotasJuntas = std::tuple<const char*, int>;
+class PontaAPontaNotasJuntas : public testing::TestWithParam<TNotasJuntas> {};
+
+TEST_P(PontaAPontaNotasJuntas, EveryNoteStartedTogetherEndsRecordedByItsRun) {
+  QV_REQUIRE_FAMILIAS();
+  const char* provedor = std::get<0>(GetParam());
+  const int quantas = std::get<1>(GetParam());
+  TEmissor e(provedor);
+  std::vector<std::pair<std::string, std::string>> notas{{e.nota, e.rps}};
+  while (static_cast<int>(notas.size()) < quantas) notas.push_back(e.NovaNota());
+  std::vector<TExecucaoFilha> filhas(notas.size());
+  std::cout.flush();
+  for (size_t i = 0; i < notas.size(); ++i) {
+    filhas[i].saida = e.dir / ("nota-" + notas[i].first + ".txt");
+    filhas[i].pid = fork();
+    if (filhas[i].pid == 0) {
+      e.nota = notas[i].first;
+      const int rc = e.Executar<TJanelaBancoLento>();
+      testsupport::WriteFile(filhas[i].saida, e.banner + "\n" + e.memo);
+      _exit(rc);
+    }
+    ASSERT_GT(filhas[i].pid, 0);
+  }
+  for (auto& f : filhas) EsperarFilha(f);
+  const auto diario = e.m.Diario(e.inicioDiario);
+  for (size_t i = 0; i < notas.size(); ++i) {
+    SCOPED_TRACE("note " + notas[i].first + ", RPS " + notas[i].second);
+    EXPECT_EQ(filhas[i].codigo, 0) << filhas[i].memo;
+    EXPECT_EQ(filhas[i].banner, quorvane::kBannerEmitida) << filhas[i].memo;
+    EXPECT_EQ(filhas[i].memo.find("database is locked"), std::string::npos) << filhas[i].memo;
+    const auto emitidas = e.m.NFSeDoRps(notas[i].second);
+    ASSERT_EQ(emitidas.size(), 1u) << testing::PrintToString(diario);
+    e.nota = notas[i].first;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << filhas[i].memo;
+    EXPECT_EQ(n["NumeroNFSe"], emitidas[0]) << filhas[i].memo;
+  }
+  EXPECT_EQ(Envios(diario), quantas) << testing::PrintToString(diario);
+}
+
+// Four and eight notes for names of each kind of send (a synchronous lot, a lot followed
+// by its queries, the own path of ISSRio and SAATRI, the direct JSON client), one test each.
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNotasJuntas,
+                         testing::Combine(testing::Values("COPLAN", "ISS.NET", "SAATRI", "BAUHAUS"),
+                                          testing::Values(4, 8)),
+                         [](const testing::TestParamInfo<TNotasJuntas>& i) {
+                           return NomeDeTeste(std::get<0>(i.param)) + "_" + std::to_string(std::get<1>(i.param)) +
+                                  "Notas";
+                         });
 
 // The installer's guide's schema table (docs/guia-de-instalacao.md, section 6.3), read
 // from the guide itself. For every row of each of the fourteen names, a note of the demo

@@ -108,3 +108,44 @@ TEST(SqlOdbc, ValuesComeBackWholeAndTransactionsHold) {
   EXPECT_EQ(base.Linha("SELECT XML_RETORNO FROM NOTA_SERVICO")["XML_RETORNO"], xml);
   EXPECT_EQ(base.Linha("SELECT XML FROM NOTA_SERVICO")["XML"], longa);
 }
+
+// "The note has an NFS-e" means the same to every guard of the statements, on the
+// embedded SQLite database and through the ODBC driver, as to NotaTemNFSe: NULL, an empty
+// text, blanks or only zeros is none; any other number is one.
+TEST(SqlOdbc, EveryGuardAndNotaTemNFSeAgreeOnWhatIsNoNfse) {
+  const std::vector<TVexaDbValue> valores = {
+      TVexaDbValue::Null(),      TVexaDbValue::Text(""),    TVexaDbValue::Text("0"),  TVexaDbValue::Text("   "),
+      TVexaDbValue::Text("000"), TVexaDbValue::Integer(0),  TVexaDbValue::Text(" 0 "), TVexaDbValue::Integer(7),
+      TVexaDbValue::Text("0070"), TVexaDbValue::Integer(202500000001)};
+  for (const bool odbc : {false, true}) {
+    SCOPED_TRACE(odbc ? "ODBC" : "SQLite");
+    for (const TVexaDbValue& valor : valores) {
+      SCOPED_TRACE("NumeroNFSe '" + valor.AsString() + "'");
+      testsupport::TempDir dir;
+      testsupport::TBaseGestao base(dir / "velmor.db");
+      base.Filial(1, 5103403, 2, "", "", "");
+      base.Nota(1, 1, {{"NumeroNFSe", valor}, {"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+      auto db = odbc ? OpenOdbcDatabase(ConexaoOdbc(base.Arquivo())) : OpenSQLiteDatabase(base.Arquivo().string());
+      const std::string lido =
+          db->Query("SELECT NumeroNFSe FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = 1").Rows.at(0).at(0).AsString();
+      const bool tem = NotaTemNFSe(lido);
+      EXPECT_EQ(tem, valor.kind() == TVexaDbValue::Kind::Integer ? valor.AsInteger() != 0
+                                                                  : valor.AsString().find_first_not_of("0 ") !=
+                                                                        std::string::npos);
+      // The protocol of a send is written only on a note without NFS-e.
+      EXPECT_EQ(db->Execute(ComandoSqlCiclo(TComandoCiclo::GravarProtocolo, false),
+                            {TVexaDbValue::Text("P"), TVexaDbValue::Integer(1), TVexaDbValue::Integer(1)}),
+                tem ? 0 : 1);
+      // The NFS-e is recorded on a note without one, or holding that one.
+      EXPECT_EQ(db->Execute(ComandoSqlCiclo(TComandoCiclo::GravarNFSe, false),
+                            {TVexaDbValue::Integer(55), TVexaDbValue::Text("P"), TVexaDbValue::Text("C"),
+                             TVexaDbValue::Text("/n.xml"), TVexaDbValue::Integer(1), TVexaDbValue::Integer(55)}),
+                tem ? 0 : 1);
+      EXPECT_EQ(db->Execute(ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, false, db->Dialect()),
+                            {TVexaDbValue::Integer(55), TVexaDbValue::Null(), TVexaDbValue::Integer(1),
+                             TVexaDbValue::Integer(1), TVexaDbValue::Integer(55)}),
+                tem ? 0 : 1)
+          << "the same NFS-e again is taken, another one never";
+    }
+  }
+}

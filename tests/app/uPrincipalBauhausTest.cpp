@@ -121,6 +121,14 @@ struct TBauhaus {
   }
 };
 
+// Another run writes ASet (the columns of an UPDATE) on the note while this run's request
+// is out (when the send mark lands).
+void OutraExecucaoGrava(TBauhaus& b, const std::string& ASet) {
+  b.base.Db().Execute(
+      "CREATE TRIGGER outra AFTER UPDATE OF SITUACAO_NFSE ON NOTA_SERVICO WHEN NEW.SITUACAO_NFSE = 2 "
+      "BEGIN UPDATE NOTA_SERVICO SET " + ASet + " WHERE COD_NOTA_SERVICO = NEW.COD_NOTA_SERVICO; END");
+}
+
 TestRestServer::Route Rota(const char* metodo, const std::string& caminho, int status, const std::string& corpo) {
   TestRestServer::Route r;
   r.Method = metodo;
@@ -721,15 +729,90 @@ TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
     // service answered now is named, not written.
     TBauhaus b;
     b.Nota(42);
-    b.base.Db().Execute(
-        "CREATE TRIGGER outra AFTER UPDATE OF SITUACAO_NFSE ON NOTA_SERVICO WHEN NEW.SITUACAO_NFSE = 2 "
-        "BEGIN UPDATE NOTA_SERVICO SET NumeroNFSe = 999 WHERE COD_NOTA_SERVICO = NEW.COD_NOTA_SERVICO; END");
+    OutraExecucaoGrava(b, "NumeroNFSe = 999");
     b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1001"}})")});
     const std::string msg = testsupport::MessageOf<vexa::Exception>([&] { b.frm->pEnviaNotaBAUHAUS(); });
     EXPECT_NE(msg.find("A nota 42 já tem a NFS-e 999; a NFS-e 1001 informada agora pela prefeitura não foi gravada"),
               std::string::npos)
         << msg;
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "999");
+  }
+}
+
+// Another run recorded the same NFS-e while this run's request was out: as the other
+// provider names do, the number is accepted (the note keeps its date) and the run ends
+// with the NFS-e issued; no error names one number twice.
+TEST(Bauhaus, SameNumberRecordedByAnotherRunIsAccepted) {
+  TBauhaus b;
+  b.Nota(42);
+  OutraExecucaoGrava(b, "NumeroNFSe = 1001, DataEmissaoNFSe = '2025-03-06 08:00:00'");
+  b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1001"}})"),
+                        Rota("GET", "/ws/services/consultar?NumeroNfse=1001", 200,
+                             R"({"DadosNfse":{"NumeroNfse":"1001","CodigoValidacao":"C1"}})")});
+  b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+  EXPECT_EQ(b.janela.LogText().find("ERRO"), std::string::npos) << b.janela.LogText();
+  EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
+  EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsString(), "4");
+  EXPECT_EQ(b.Coluna("Assinatura").AsString(), "C1");
+  EXPECT_EQ(b.Coluna("DataEmissaoNFSe").AsString(), "2025-03-06 08:00:00");
+  EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
+  EXPECT_TRUE(b.frm->ExecucaoComSucesso);
+}
+
+// What the run says is what the note holds: another NFS-e recorded meanwhile ends the run
+// in error, with no line that says the note waits; a database that refuses the record
+// never leaves the banner saying the NFS-e was issued, and the message begins as the
+// guide's table has it.
+TEST(Bauhaus, RecordThatDoesNotHappenEndsInError) {
+  {
+    TBauhaus b;
+    b.Nota(42);
+    OutraExecucaoGrava(b, "NumeroNFSe = 999, SITUACAO_NFSE = 4");
+    b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1001"}})")});
+    b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+    const std::string log = b.janela.LogText();
+    EXPECT_NE(log.find("ERRO\nA nota 42 já tem a NFS-e 999; a NFS-e 1001"), std::string::npos) << log;
+    EXPECT_EQ(log.find("aguardando"), std::string::npos) << log;
+    EXPECT_EQ(b.janela.Banner(), quorvane::kBannerErro);
+  }
+  {
+    TBauhaus b;
+    b.Nota(42);
+    b.base.Db().Execute(
+        "CREATE TRIGGER falha BEFORE UPDATE OF NumeroNFSe ON NOTA_SERVICO BEGIN SELECT RAISE(ABORT, 'disco cheio'); "
+        "END");
+    b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1001"}})")});
+    b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+    const std::string log = b.janela.LogText();
+    EXPECT_NE(log.find("ERRO\nNão foi possível gravar a NFS-e 1001 na nota 42: SQLite: erro ao executar o comando: "
+                       "disco cheio\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(b.out.str().find(quorvane::kBannerEmitida), std::string::npos) << b.out.str();
+    EXPECT_EQ(b.janela.Banner(), quorvane::kBannerAguardando);
+    EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsString(), "2");
+  }
+}
+
+// An NFS-e number column that holds what management systems keep for "none" (an empty
+// text, blanks, zeros) is no NFS-e: the note is posted, never asked for by that number,
+// and the NFS-e issued is recorded.
+TEST(Bauhaus, EmptyBlankOrZeroNumberIsNoNfse) {
+  for (const TVexaDbValue& nenhuma :
+       {TVexaDbValue::Text(""), TVexaDbValue::Text("0"), TVexaDbValue::Text("  "), TVexaDbValue::Text("000")}) {
+    SCOPED_TRACE("NumeroNFSe '" + nenhuma.AsString() + "'");
+    TBauhaus b;
+    b.Nota(42, {{"NumeroNFSe", nenhuma}});
+    b.servidor.SetRoutes({Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1001"}})"),
+                          Rota("GET", "/ws/services/consultar?NumeroNfse=1001", 200,
+                               R"({"DadosNfse":{"NumeroNfse":"1001","CodigoValidacao":"C1"}})")});
+    b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+    const auto req = b.servidor.Requests();
+    ASSERT_FALSE(req.empty());
+    EXPECT_EQ(req.front().Method, "POST");
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001") << b.janela.LogText();
+    EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsString(), "4");
+    EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   }
 }
 

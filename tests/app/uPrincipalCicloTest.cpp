@@ -198,6 +198,15 @@ struct TCenario {
     };
   }
 
+  // Another run records NFS-e 777 on the note (while this run's send is out): the
+  // database as it leaves it.
+  std::string OutraExecucaoRegistra() {
+    base.Db().Execute(
+        "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 777, Assinatura = 'P-OUTRA', "
+        "CodigoVerificacao = 'C777'");
+    return base.Estado();
+  }
+
   void Rodar() { frm.pEnviaNotaPrefeitura(1, 10, frm.vCodProfissional); }
   std::string Log() const { return janela.LogText(); }
   std::map<std::string, std::string> NotaDb(int nota = 10) {
@@ -344,8 +353,10 @@ TEST(Ciclo, AcceptedWithoutNfseStoresTheProtocolAndTheRerunQueriesInsteadOfSendi
   n = r.NotaDb();
   EXPECT_EQ(n["SITUACAO_NFSE"], "4");
   EXPECT_EQ(n["NumeroNFSe"], "77");
-  // The query by RPS answers no protocol: the verification code takes its place.
-  EXPECT_EQ(n["Assinatura"], "COD77");
+  // The query by RPS answers no protocol: the note keeps the one of its send, in the note
+  // and in the closed order's row.
+  EXPECT_EQ(n["Assinatura"], "PROT-9");
+  EXPECT_EQ(c.base.Linha("SELECT PROTOCOLO FROM COMANDA_RPS")["PROTOCOLO"], "PROT-9");
   EXPECT_TRUE(r.frm.ExecucaoComSucesso);
   EXPECT_TRUE(r.LogGravado());
 }
@@ -1453,15 +1464,17 @@ TEST(Ciclo, ProtocolWriteNeverLowersANoteAnotherRunRecorded) {
     std::string registrada;
     c.frm.aoEmitir = [&] {
       // The other run's record lands while this run's lot is processed.
-      c.base.Db().Execute(
-          "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 4, NumeroNFSe = 777, Assinatura = 'P-OUTRA', "
-          "CodigoVerificacao = 'C777'");
-      registrada = c.base.Estado();
+      registrada = c.OutraExecucaoRegistra();
       c.Emite().Sucesso = true;
       c.Emite().Protocolo = "P-ESTA";
+      // The component's wait before its lot query: the first write of the protocol.
+      c.frm.VexaNFSeX1->Aguardar(1000);
     };
     c.Rodar();
     EXPECT_EQ(c.base.Estado(), registrada) << c.Log();
+    // Every later write of the protocol meets the same record: said once.
+    const std::string linha = "A nota 10 já está registrada como emitida";
+    EXPECT_EQ(c.Log().find(linha), c.Log().rfind(linha)) << c.Log();
     auto n = c.NotaDb();
     EXPECT_EQ(n["SITUACAO_NFSE"], "4");
     EXPECT_EQ(n["NumeroNFSe"], "777");
@@ -1517,6 +1530,192 @@ TEST(Ciclo, AnswerWithAnotherNfseNeverReplacesTheRecordedOne) {
             std::string::npos)
       << c.Log();
   EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro);
+}
+
+// What the run says is what the note holds. Another run recorded an NFS-e while this
+// run's send was out, and this run's answer carries another one: nothing of the answer is
+// recorded, the run ends in error, and no line says that the note waits or will be queried.
+TEST(Ciclo, AnswerWithAnotherNfseThanTheRecordedOneEndsInErrorWithoutAWait) {
+  for (const char* provedor : {"BETHA", "ISSDSF", "COPLAN", "IPM", "AssessorPublico", "WEBISS", "FIORILLI", "AGILI",
+                               "PUBLICA", "RLZ", "ISS.NET", "ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    if (std::string(provedor) == "ISSRio" || std::string(provedor) == "SAATRI") c.ComCertificado();
+    std::string registrada;
+    c.frm.aoEmitir = [&] {
+      registrada = c.OutraExecucaoRegistra();
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-ESTA";
+      c.Emitida("888", "C888");
+    };
+    c.Rodar();
+    EXPECT_EQ(c.base.Estado(), registrada) << c.Log();
+    EXPECT_NE(c.Log().find("A nota 10 já tem a NFS-e 777; a NFS-e 888 informada agora pela prefeitura não foi gravada"),
+              std::string::npos)
+        << c.Log();
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro) << c.Log();
+    EXPECT_EQ(c.Log().find("aguardando"), std::string::npos) << c.Log();
+    EXPECT_EQ(c.Log().find("será consultada"), std::string::npos) << c.Log();
+    EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  }
+}
+
+// A database that refuses the NFS-e's record: the banner never says that the NFS-e was
+// issued, the message begins as the guide's table has it, and the note waits (marked as
+// sent) for the next run to query it.
+TEST(Ciclo, DatabaseThatRefusesTheNfseRecordEndsInErrorNamingTheNfse) {
+  for (const char* provedor : {"COPLAN", "ISSDSF", "FIORILLI", "SAATRI"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    if (std::string(provedor) == "SAATRI") c.ComCertificado();
+    c.base.Db().Execute(
+        "CREATE TRIGGER falha BEFORE UPDATE OF NumeroNFSe ON NOTA_SERVICO BEGIN SELECT RAISE(ABORT, 'disco cheio'); "
+        "END");
+    c.EnvioEmitido();
+    std::vector<std::string> banners;
+    c.sleeper.aoEsperar = [&](int64_t) { banners.push_back(c.janela.Banner()); };
+    c.Rodar();
+    EXPECT_NE(c.Log().find("ERRO\nNão foi possível gravar a NFS-e 2025000556 na nota 10: SQLite: erro ao executar o "
+                           "comando: disco cheio\nA nota 10" +
+                           std::string(quorvane::kMsgAguardandoPrefeitura)),
+              std::string::npos)
+        << c.Log();
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerAguardando);
+    for (const auto& b : banners) EXPECT_NE(b, quorvane::kBannerEmitida);
+    EXPECT_EQ(c.out.str().find(quorvane::kBannerEmitida), std::string::npos) << c.out.str();
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+    EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+    EXPECT_FALSE(c.janela.Terminated());
+  }
+}
+
+// A note whose NumeroNFSe holds what management systems born on Windows keep for "none"
+// (an empty text, blanks, zeros) has no NFS-e: it is sent, and the NFS-e issued is
+// recorded under its number.
+TEST(Ciclo, EmptyBlankOrZeroNfseNumberIsNoNfse) {
+  for (const char* provedor : {"COPLAN", "ISSDSF", "FIORILLI", "IPM"}) {
+    for (const TVexaDbValue& nenhuma : {TVexaDbValue::Text(""), TVexaDbValue::Text("0"), TVexaDbValue::Text("   "),
+                                        TVexaDbValue::Integer(0), TVexaDbValue::Text("000")}) {
+      SCOPED_TRACE(std::string(provedor) + ", NumeroNFSe '" + nenhuma.AsString() + "'");
+      TCenario c(provedor);
+      c.base.Db().Execute("UPDATE NOTA_SERVICO SET NumeroNFSe = ?", {nenhuma});
+      c.EnvioEmitido();
+      c.Rodar();
+      auto n = c.NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "4") << c.Log();
+      EXPECT_EQ(n["NumeroNFSe"], "2025000556");
+      EXPECT_EQ(n["Assinatura"], "P-2");
+      EXPECT_EQ(c.janela.Banner(), quorvane::kBannerEmitida) << c.Log();
+      EXPECT_TRUE(c.frm.ExecucaoComSucesso);
+    }
+  }
+}
+
+// The query that follows a send of ISSDSF (and of the names that follow theirs) is refused
+// by the local schema: the run that sent says so, naming the error, as every later run
+// does, and ends in error; it never ends saying the note waits for the municipality.
+TEST(Ciclo, FollowUpQueryRefusedByTheLocalSchemaIsSaidByTheRunThatSent) {
+  for (const char* provedor : {"ISSDSF", "WEBISS", "SAATRI"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    if (std::string(provedor) == "SAATRI") c.ComCertificado();
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-7";
+    };
+    auto recusa = [](vexa::TNFSeWebserviceResponse& r) {
+      auto& e = r.Erros().New();
+      e.Codigo = "X800";
+      e.Descricao = "Erro de Validação: Element 'InscricaoMunicipal': [facet 'maxLength'] too long.";
+    };
+    c.frm.aoConsultarRps = [&] { recusa(c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps()); };
+    c.frm.aoConsultarLote = [&] { recusa(c.frm.VexaNFSeX1->WebService().ConsultaLoteRps()); };
+    c.Rodar();
+    EXPECT_NE(c.Log().find("não saiu: o schema local (pasta NFSeSchemas) recusou a mensagem (Erro de Validação: "
+                           "Element 'InscricaoMunicipal'"),
+              std::string::npos)
+        << c.Log();
+    EXPECT_EQ(c.Log().find("ainda não foi confirmada pela prefeitura"), std::string::npos) << c.Log();
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro);
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(c.NotaDb()["Assinatura"], "P-7");
+  }
+}
+
+// The banner says the RPS is being sent when its request goes out: a send the component
+// refuses before that (the schema, a missing address or login) never shows it.
+TEST(Ciclo, SendingBannerOnlyWhenTheRequestGoesOut) {
+  for (const char* codigo : {"X800", "X999", "X119"}) {
+    SCOPED_TRACE(codigo);
+    TCenario c("COPLAN");
+    c.frm.transmitir = false;
+    c.frm.aoEmitir = [&] {
+      auto& e = c.Emite().Erros().New();
+      e.Codigo = codigo;
+      e.Descricao = "recusado antes do envio";
+    };
+    c.Rodar();
+    EXPECT_EQ(c.out.str().find(quorvane::kBannerEnviandoRps), std::string::npos) << c.out.str();
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro);
+  }
+  TCenario c("COPLAN");
+  c.EnvioEmitido();
+  c.Rodar();
+  EXPECT_NE(c.out.str().find(std::string("== ") + quorvane::kBannerEnviandoRps + "\n"), std::string::npos)
+      << c.out.str();
+}
+
+// A note answered "pending" and completed by a later run's query keeps what the earlier
+// run recorded: its protocol (in the note and in COMANDA_RPS) and its first answer
+// document; the closed order's row is written as a direct issue writes it (the closed
+// order the name's builder reads), one row; the summary names the protocol.
+TEST(Ciclo, NoteCompletedByAQueryKeepsWhatTheSendRecorded) {
+  for (const char* provedor : {"BETHA", "SAATRI", "COPLAN", "RLZ", "IPM", "ISSDSF"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    if (std::string(provedor) == "SAATRI") c.ComCertificado();
+    // A direct issue of another note gives the closed order's row as the name writes it.
+    c.base.Nota(1, 11);
+    c.frm.aoEmitir = [&] {
+      c.Emite().Sucesso = true;
+      c.Emite().Protocolo = "P-11";
+      c.Emitida("2025000011", "C11");
+    };
+    c.frm.pEnviaNotaPrefeitura(1, 11, 0);
+    ASSERT_EQ(c.NotaDb(11)["SITUACAO_NFSE"], "4") << c.Log();
+    const std::string fechada =
+        c.base.Linha("SELECT COD_COMANDA_FECH FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = 11")["COD_COMANDA_FECH"];
+
+    c.base.Db().Execute(
+        "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = 'P-10', NUMERO_LOTE = 110, "
+        "XML_RETORNO = '<primeira/>' WHERE COD_NOTA_SERVICO = 10");
+    c.frm.VexaNFSeX1->NotasFiscais().Clear();
+    c.Emite().Clear();
+    c.frm.vCod_comanda_fechado = 0;
+    c.frm.aoConsultarRps = [&] {
+      auto& q = c.frm.VexaNFSeX1->WebService().ConsultaNFSeporRps();
+      q.Sucesso = true;
+      q.NumeroNota = "2025000010";
+      c.Emitida("2025000010", "C10", "");
+    };
+    c.frm.aoConsultarLote = [&] {
+      c.frm.VexaNFSeX1->WebService().ConsultaLoteRps().Sucesso = true;
+      c.Emitida("2025000010", "C10", "");
+    };
+    c.Rodar();
+    auto n = c.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << c.Log();
+    EXPECT_EQ(n["NumeroNFSe"], "2025000010");
+    EXPECT_EQ(n["CodigoVerificacao"], "C10");
+    EXPECT_EQ(n["Assinatura"], "P-10");
+    EXPECT_EQ(n["XML_RETORNO"], "<primeira/>");
+    EXPECT_EQ(c.base.Contar("SELECT COUNT(*) FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = 10"), 1);
+    const auto rps = c.base.Linha("SELECT * FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = 10");
+    EXPECT_EQ(rps.at("COD_COMANDA_FECH"), fechada);
+    EXPECT_EQ(rps.at("PROTOCOLO"), "P-10");
+    EXPECT_NE(c.Log().find("Protocolo/Lote..: P-10\n"), std::string::npos) << c.Log();
+  }
 }
 
 // The notes' lock is where every run that uses the database looks: for an SQLite file,

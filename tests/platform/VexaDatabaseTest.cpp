@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "TestSupport.hpp"
 #include "VexaDatabase.hpp"
@@ -87,5 +92,60 @@ TEST(VexaDatabase, OdbcFailureRaisesWithTheDriverManagersText) {
     FAIL() << "connection to a missing driver succeeded";
   } catch (const EVexaDbError& e) {
     EXPECT_NE(std::string(e.what()).find("ODBC"), std::string::npos) << e.what();
+  }
+}
+
+// Two connections to one SQLite file (two runs of the emitter, each on its own note), each
+// with a transaction that reads, then writes: the one that comes second waits for the
+// first one's commit (within the busy timeout) instead of being refused ("database is
+// locked"), on the embedded database and through the ODBC driver alike.
+TEST(VexaDatabase, SQLiteTransactionsThatReadThenWriteWaitForEachOther) {
+  for (const bool odbc : {false, true}) {
+    SCOPED_TRACE(odbc ? "ODBC" : "SQLite");
+    testsupport::TempDir dir;
+    const std::string arquivo = (dir / "t.db").string();
+    OpenSQLiteDatabase(arquivo, true)->Execute("CREATE TABLE T (ID INTEGER, N INTEGER)");
+    OpenSQLiteDatabase(arquivo)->Execute("INSERT INTO T VALUES (1, 0)");
+    auto abrir = [&] { return odbc ? OpenOdbcDatabase("Driver=SQLite3;Database=" + arquivo) : OpenSQLiteDatabase(arquivo); };
+    auto primeira = abrir();
+    auto segunda = abrir();
+
+    primeira->BeginTransaction();
+    primeira->Query("SELECT N FROM T WHERE ID = 1");
+    primeira->Execute("UPDATE T SET N = N + 1 WHERE ID = 1");
+    std::mutex m;
+    std::condition_variable cv;
+    bool leu = false;
+    std::string erro;
+    std::thread outra([&] {
+      try {
+        segunda->BeginTransaction();
+        segunda->Query("SELECT N FROM T WHERE ID = 1");
+        {
+          std::lock_guard<std::mutex> l(m);
+          leu = true;
+        }
+        cv.notify_all();
+        segunda->Execute("UPDATE T SET N = N + 1 WHERE ID = 1");
+        segunda->Commit();
+      } catch (const std::exception& e) {
+        erro = e.what();
+        try {
+          segunda->Rollback();
+        } catch (const std::exception&) {
+        }
+      }
+    });
+    {
+      // The second one has read (its transaction began without the write lock), or waits
+      // to begin; the first one commits after a few milliseconds either way.
+      std::unique_lock<std::mutex> l(m);
+      if (cv.wait_for(l, std::chrono::milliseconds(20), [&] { return leu; }))
+        cv.wait_for(l, std::chrono::milliseconds(5), [] { return false; });
+    }
+    primeira->Commit();
+    outra.join();
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(primeira->Query("SELECT N FROM T WHERE ID = 1").Rows.at(0).at(0).AsInteger(), 2);
   }
 }
