@@ -4,10 +4,13 @@
 //      straight on the same bytes, with one deflate state kept and reset for each
 //      document, as a program that compresses many documents keeps it (making the state
 //      anew for each document costs more than compressing 4 KB). Target: at most 1.5x.
-//   2. One national DPS built, signed and packed (the DPS written, signed and put into
-//      the JSON body as gzip + Base64 by the provider's steps of an emission; no schema
-//      validation, nothing sent, no file written) against one RSA-2048 signature with the
-//      same key straight through OpenSSL.
+//   2. One national DPS built, validated, signed and packed (the DPS written, validated
+//      against the official schema of its version as an emission does by default, signed
+//      and put into the JSON body as gzip + Base64 by the provider's steps of an emission;
+//      nothing sent, no file written) against one RSA-2048 signature with the same key
+//      straight through OpenSSL. The schemas are the program's own
+//      (resources/NFSeSchemas of the source tree, found as the tests find it), compiled
+//      before the measure as the first emission of a process compiles them.
 //      Target: at most 2.5x.
 // Every figure is CPU time (the machine the benchmarks run on is shared), the repetitions
 // interleaved; the ratios are given for the best and for the median of the repetitions.
@@ -25,6 +28,7 @@
 
 #include "BenchSupport.hpp"
 #include "PadraoNacionalTestSupport.hpp"
+#include "TestSupport.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaCompress.hpp"
 #include "VexaNFSeX.hpp"
@@ -121,6 +125,7 @@ std::unique_ptr<vexa::TVexaNFSeX> Componente() {
   g.Emitente().RazSocial = "Empresa Exemplo Ltda";
   cfg.Arquivos().Salvar = false;
   cfg.Arquivos().SetPathSalvar(g_pasta.string());
+  cfg.Arquivos().SetPathSchemas((testsupport::SourceDir() / "resources/NFSeSchemas").string());
   cfg.WebServices().Salvar = false;
   cfg.WebServices().Ambiente = vexa::taHomologacao;
   cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SP", "Provedor=PadraoNacional",
@@ -130,10 +135,11 @@ std::unique_ptr<vexa::TVexaNFSeX> Componente() {
   return c;
 }
 
-// One DPS built, signed and packed by the provider's own steps of an emission, as
-// Emitir runs them before it sends: the DPS written (PrepararEmitir, with the schema
-// validation it runs before signing off) and signed (AssinarEmitir), then put into the
-// JSON body as gzip + Base64 (the schema step). Nothing is sent and no file is written.
+// One DPS built, validated, signed and packed by the provider's own steps of an emission,
+// as Emitir runs them before it sends: the DPS written and validated against its schema
+// (PrepararEmitir, with the validation on as by default) and signed (AssinarEmitir), then
+// put into the JSON body as gzip + Base64 (the schema step). Nothing is sent and no file
+// is written.
 // Ends the program when the provider reports an error or the body is not the national
 // payload.
 void Gerar(vexa::TVexaNFSeX& c) {
@@ -161,8 +167,7 @@ void Gerar(vexa::TVexaNFSeX& c) {
 
 void BM_DpsNacional(benchmark::State& state) {
   auto c = Componente();
-  c->Provider()->ConfigSchemas().Validar = false;
-  Gerar(*c);  // the first of the component
+  Gerar(*c);  // the first of the component, which compiles the schema
   for (auto _ : state) Gerar(*c);
 }
 
@@ -203,8 +208,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   Razao("gzip + Base64 of 4 KB / zlib (one deflate state kept and reset) + EVP_EncodeBlock",
         "BM_GzipBase64Biblioteca", "BM_GzipBase64EstadoMantido", 1.5);
-  Razao("national DPS built, signed and packed / one RSA-2048 signature", "BM_DpsNacional", "BM_AssinaturaRsa",
-        2.5);
+  Razao("national DPS built, validated, signed and packed / one RSA-2048 signature", "BM_DpsNacional",
+        "BM_AssinaturaRsa", 2.5);
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(g_pasta, ec);
