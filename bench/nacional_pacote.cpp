@@ -26,16 +26,12 @@
 #include <memory>
 #include <string>
 
+#include "BenchNacional.hpp"
 #include "BenchSupport.hpp"
-#include "PadraoNacionalTestSupport.hpp"
 #include "TestSupport.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaCompress.hpp"
 #include "VexaNFSeX.hpp"
-#include "VexaNFSeXClass.hpp"
-#include "VexaNFSeXConfiguracoes.hpp"
-#include "VexaNFSeXNotasFiscais.hpp"
-#include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 
@@ -109,28 +105,12 @@ void BM_GzipBase64EstadoMantido(benchmark::State& state) {
 
 void BM_AssinaturaRsa(benchmark::State& state) { benchsupport::MedirAssinaturaRsa(state, g_pfx, "SHA256"); }
 
-// A component of the national layout for a test municipality, ready to sign.
+// A component of the national layout for a test municipality, ready to sign, validating
+// against the program's own schemas.
 std::unique_ptr<vexa::TVexaNFSeX> Componente() {
-  auto c = std::make_unique<vexa::TVexaNFSeX>();
-  vexa::TConfiguracoesNFSe& cfg = c->Configuracoes();
-  cfg.Certificados().SetArquivoPFX((g_pasta / "certificado.pfx").string());
-  cfg.Certificados().SetSenha("1234");
-  vexa::TGeralConfNFSe& g = cfg.Geral();
-  g.Salvar = false;
-  g.SetSSLLib(vexa::libWinCrypt);
-  g.SetSSLCryptLib(vexa::cryWinCrypt);
-  g.SetSSLXmlSignLib(vexa::xsLibXml2);
-  g.Emitente().CNPJ = "11222333000181";
-  g.Emitente().InscMun = "1234567";
-  g.Emitente().RazSocial = "Empresa Exemplo Ltda";
-  cfg.Arquivos().Salvar = false;
-  cfg.Arquivos().SetPathSalvar(g_pasta.string());
-  cfg.Arquivos().SetPathSchemas((testsupport::SourceDir() / "resources/NFSeSchemas").string());
-  cfg.WebServices().Salvar = false;
-  cfg.WebServices().Ambiente = vexa::taHomologacao;
-  cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SP", "Provedor=PadraoNacional",
-                              "Versao=1.01"};
-  g.SetCodigoMunicipio(9999901);
+  auto c = benchsupport::ComponenteNacional((g_pasta / "certificado.pfx").string(),
+                                            (testsupport::SourceDir() / "resources/NFSeSchemas").string());
+  c->Configuracoes().Arquivos().SetPathSalvar(g_pasta.string());
   c->SSL().CarregarCertificado();
   return c;
 }
@@ -143,18 +123,8 @@ std::unique_ptr<vexa::TVexaNFSeX> Componente() {
 // Ends the program when the provider reports an error or the body is not the national
 // payload.
 void Gerar(vexa::TVexaNFSeX& c) {
-  vexa::TNotasFiscais& notas = c.NotasFiscais();
-  notas.Clear();
-  // The tests' usual invoice: a company of the Simples Nacional to a person, with an
-  // intermediary.
-  vexa::teste::PreencherPrestadorCNPJ(notas.New()->NFSe());
+  vexa::TNFSeEmiteResponse& r = benchsupport::PrepararDpsNacional(c);
   auto& p = dynamic_cast<vexa::TVexaNFSeXProvider&>(*c.Provider());
-  vexa::TNFSeEmiteResponse& r = c.WebService().Gerar();
-  r.Clear();
-  r.NumeroLote = "1";
-  r.MaxRps = 1;
-  r.ModoEnvio = vexa::meUnitario;
-  p.PrepararEmitir(r);
   if (r.Erros().Count() == 0) p.AssinarEmitir(r);
   if (r.Erros().Count() == 0) p.ValidarSchema(r, vexa::tmGerar);
   if (r.Erros().Count() > 0 || r.ArquivoEnvio.rfind("{\"dpsXmlGZipB64\":\"", 0) != 0) {

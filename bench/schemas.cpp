@@ -36,17 +36,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchNacional.hpp"
 #include "BenchSupport.hpp"
-#include "PadraoNacionalTestSupport.hpp"
 #include "TestSupport.hpp"
 #include "VexaDFeSSL.hpp"
-#include "VexaNFSeX.hpp"
-#include "VexaNFSeXClass.hpp"
-#include "VexaNFSeXConfiguracoes.hpp"
-#include "VexaNFSeXNotasFiscais.hpp"
-#include "VexaNFSeXParametros.hpp"
-#include "VexaNFSeXProviderBase.hpp"
-#include "VexaNFSeXWebservicesResponse.hpp"
 
 namespace fs = std::filesystem;
 
@@ -98,32 +91,8 @@ std::string EscreverDps() {
   const std::string pfx = benchsupport::FazerPfxTeste();
   if (pfx.empty()) return {};
   testsupport::WriteFile(g_pasta / "certificado.pfx", pfx);
-  vexa::TVexaNFSeX c;
-  vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
-  cfg.Certificados().SetArquivoPFX((g_pasta / "certificado.pfx").string());
-  cfg.Certificados().SetSenha("1234");
-  cfg.Geral().Salvar = false;
-  cfg.Geral().SetSSLLib(vexa::libWinCrypt);
-  cfg.Geral().SetSSLCryptLib(vexa::cryWinCrypt);
-  cfg.Geral().SetSSLXmlSignLib(vexa::xsLibXml2);
-  cfg.Geral().Emitente().CNPJ = "11222333000181";
-  cfg.Geral().Emitente().InscMun = "1234567";
-  cfg.Geral().Emitente().RazSocial = "Empresa Exemplo Ltda";
-  cfg.Arquivos().Salvar = false;
-  cfg.WebServices().Salvar = false;
-  cfg.WebServices().Ambiente = vexa::taHomologacao;
-  cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SP", "Provedor=PadraoNacional",
-                              "Versao=1.01"};
-  cfg.Geral().SetCodigoMunicipio(9999901);
-  c.Provider()->ConfigSchemas().Validar = false;
-  vexa::teste::PreencherPrestadorCNPJ(c.NotasFiscais().New()->NFSe());
-  auto& p = dynamic_cast<vexa::TVexaNFSeXProvider&>(*c.Provider());
-  vexa::TNFSeEmiteResponse& r = c.WebService().Gerar();
-  r.Clear();
-  r.NumeroLote = "1";
-  r.MaxRps = 1;
-  r.ModoEnvio = vexa::meUnitario;
-  p.PrepararEmitir(r);
+  auto c = benchsupport::ComponenteNacional((g_pasta / "certificado.pfx").string(), "");
+  const vexa::TNFSeEmiteResponse& r = benchsupport::PrepararDpsNacional(*c);
   return r.Erros().Count() == 0 ? r.ArquivoEnvio : std::string();
 }
 
