@@ -95,7 +95,6 @@ struct TArquivoDoConjunto {
   std::string NomeadoPor;
   const char* Como = "";
   TMarca Marca;
-  int ErroLeitura = 0;  // errno of a read that failed (files libxml2 reads)
 };
 
 // The schemas compiled in this process, the most recently used first. An entry serves
@@ -144,7 +143,6 @@ TCacheSchemas& CacheSchemas() {
 struct TProblema {
   int Codigo = 0;
   std::string Texto;
-  bool Tem() const { return !Texto.empty(); }
 };
 
 std::string NomeDoArquivo(const std::string& ACaminho) {
@@ -415,7 +413,7 @@ public:
   const std::vector<TArquivoDoConjunto>& Arquivos() const { return FArquivos; }
   // A compile failure of libxml2 (its first error), told of the file it is in, unless a
   // file libxml2 reads itself is the cause.
-  TProblema ProblemaDaCompilacao(const TErroCompilacao& AErro);
+  TProblema ProblemaDaCompilacao(const TErroCompilacao& AErro) const;
   // The file an error's node was written in: the included file an element moved in from
   // came from; empty when it is not one of those.
   std::string OrigemDoNo(const xmlNode* ANo) const;
@@ -423,7 +421,9 @@ public:
   TProblema Problema;
 
 private:
-  DocPtr LerDocumento(TArquivoDoConjunto& a);
+  // The file parsed, sharing the set's dictionary (the first one read gives it); nullptr
+  // with AProblema when it cannot be read or is no schema.
+  DocPtr LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const;
   bool LerInclusoes(xmlDoc* ADoc, std::string ACaminho);  // a copy: FArquivos grows
   void MarcarLidosPelaLibXml2();
   void MoverIncluidos();
@@ -431,23 +431,26 @@ private:
   std::vector<TArquivoDoConjunto> FArquivos;  // [0]: the schema itself
   DocPtr FPrincipal;
   std::vector<std::pair<DocPtr, std::string>> FIncluidos;  // each with its path
-  // Files named by an import or redefine, read by libxml2: their index in FArquivos.
+  // Files libxml2 reads itself (what the set imports or redefines, and what those name in
+  // turn): their index in FArquivos; the first FNomeados of them are named by the
+  // documents read here.
   std::vector<size_t> FLidosPelaLibXml2;
+  size_t FNomeados = 0;
   bool FMovivel = true;  // the includes can be moved into the schema document
-  xmlDictPtr FDicionario = nullptr;  // one for every document of the set
+  mutable xmlDictPtr FDicionario = nullptr;  // one for every document of the set
   std::vector<std::pair<const xmlNode*, std::string>> FOrigens;
 };
 
-DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a) {
+DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const {
   TArquivoAberto arquivo(a.Caminho);
   a.Marca = arquivo.Marca;
   if (!arquivo.Aberto()) {
-    Problema = ProblemaDeLeitura(a, arquivo.Erro);
+    AProblema = ProblemaDeLeitura(a, arquivo.Erro);
     return nullptr;
   }
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) {
-    Problema = {XML_ERR_NO_MEMORY, Identificar(a) + " não pôde ser lido: falta memória."};
+    AProblema = {XML_ERR_NO_MEMORY, Identificar(a) + " não pôde ser lido: falta memória."};
     return nullptr;
   }
   // The documents share one dictionary of names, so that elements move between them.
@@ -460,17 +463,18 @@ DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a) {
   // the declarations means nothing to a schema: it is not kept.
   DocPtr doc(xmlCtxtReadIO(ctxt, TArquivoAberto::LerParaLibXml2, nullptr, &arquivo, a.Caminho.c_str(), nullptr,
                            XmlSafeParseOptions() | XML_PARSE_NOBLANKS));
-  if (!doc && arquivo.Erro != 0) Problema = ProblemaDeLeitura(a, arquivo.Erro);
-  else if (!doc) Problema = ProblemaDeXml(a, xmlCtxtGetLastError(ctxt), arquivo.Tamanho == 0);
+  if (!doc && arquivo.Erro != 0)
+    AProblema = ProblemaDeLeitura(a, arquivo.Erro);
+  else if (!doc)
+    AProblema = ProblemaDeXml(a, xmlCtxtGetLastError(ctxt), arquivo.Tamanho == 0);
   xmlFreeParserCtxt(ctxt);
   if (!doc) return nullptr;
   if (!FDicionario && doc->dict) {
     FDicionario = doc->dict;
     xmlDictReference(FDicionario);
   }
-  if (!doc->dict || doc->dict != FDicionario) FMovivel = false;
   if (!EhXsd(xmlDocGetRootElement(doc.get()), "schema")) {
-    Problema = ProblemaNaoESchema(a, xmlDocGetRootElement(doc.get()));
+    AProblema = ProblemaNaoESchema(a, xmlDocGetRootElement(doc.get()));
     return nullptr;
   }
   return doc;
@@ -497,8 +501,9 @@ bool TConjuntoSchema::LerInclusoes(xmlDoc* ADoc, std::string ACaminho) {
       FLidosPelaLibXml2.push_back(FArquivos.size() - 1);
       continue;
     }
-    DocPtr doc = LerDocumento(FArquivos.back());
+    DocPtr doc = LerDocumento(FArquivos.back(), Problema);
     if (!doc) return false;
+    if (!doc->dict || doc->dict != FDicionario) FMovivel = false;
     xmlDoc* lido = doc.get();
     FIncluidos.emplace_back(std::move(doc), local);
     if (!LerInclusoes(lido, local)) return false;
@@ -509,14 +514,13 @@ bool TConjuntoSchema::LerInclusoes(xmlDoc* ADoc, std::string ACaminho) {
 // The files libxml2 reads itself are marked (one stat each, taken with the read of its
 // text) and looked through for the files they name in turn.
 void TConjuntoSchema::MarcarLidosPelaLibXml2() {
+  FNomeados = FLidosPelaLibXml2.size();
   for (size_t k = 0; k < FLidosPelaLibXml2.size(); ++k) {
     const size_t i = FLidosPelaLibXml2[k];
     std::string texto;
     TArquivoAberto arquivo(FArquivos[i].Caminho);
-    const bool lido = arquivo.Aberto() && arquivo.LerTudo(texto);
     FArquivos[i].Marca = arquivo.Marca;
-    FArquivos[i].ErroLeitura = lido ? 0 : arquivo.Erro;
-    if (!lido) continue;
+    if (!arquivo.Aberto() || !arquivo.LerTudo(texto)) continue;
     const std::string caminho = FArquivos[i].Caminho;
     for (const std::string& nomeado : LocaisNoTexto(texto)) {
       const std::string local = CaminhoLocal(caminho, nomeado);
@@ -597,7 +601,7 @@ void TConjuntoSchema::MoverIncluidos() {
 }
 
 bool TConjuntoSchema::Ler() {
-  FPrincipal = LerDocumento(FArquivos.front());
+  FPrincipal = LerDocumento(FArquivos.front(), Problema);
   if (!FPrincipal) return false;
   if (!LerInclusoes(FPrincipal.get(), FArquivos.front().Caminho)) return false;
   xmlNode* raiz = xmlDocGetRootElement(FPrincipal.get());
@@ -645,19 +649,35 @@ struct TErroCompilacao {
 
 void GuardarErroCompilacao(void* ud, xmlErrorPtr e) { static_cast<TErroCompilacao*>(ud)->Guardar(e); }
 
-TProblema TConjuntoSchema::ProblemaDaCompilacao(const TErroCompilacao& AErro) {
-  // A file libxml2 reads itself that is missing or cannot be read is the cause, whatever
-  // libxml2 says after it (an import not found is only its warning, followed by every
-  // reference into that namespace that does not resolve).
-  for (size_t i : FLidosPelaLibXml2) {
-    TArquivoDoConjunto a = FArquivos[i];
-    if (a.ErroLeitura != 0) return ProblemaDeLeitura(a, a.ErroLeitura);
-    TProblema anterior = std::move(Problema);
-    Problema = {};
-    const bool bom = LerDocumento(a) != nullptr;
-    TProblema desse = std::move(Problema);
-    Problema = std::move(anterior);
-    if (!bom) return desse;
+TProblema TConjuntoSchema::ProblemaDaCompilacao(const TErroCompilacao& AErro) const {
+  // A file libxml2 reads itself that is missing, cannot be read or is no schema is the
+  // cause, whatever libxml2 says after it (an import not found is only its warning,
+  // followed by every reference into that namespace that does not resolve): each is read
+  // as libxml2 reads it, following what it imports, includes or redefines in turn.
+  std::vector<TArquivoDoConjunto> fila;
+  std::vector<std::string> vistos;  // the files read here, and those queued
+  for (size_t i = 0; i < FArquivos.size(); ++i)
+    if (std::find(FLidosPelaLibXml2.begin(), FLidosPelaLibXml2.end(), i) == FLidosPelaLibXml2.end())
+      vistos.push_back(FArquivos[i].Caminho);
+  for (size_t k = 0; k < FNomeados; ++k) {
+    fila.push_back(FArquivos[FLidosPelaLibXml2[k]]);
+    vistos.push_back(fila.back().Caminho);
+  }
+  for (size_t k = 0; k < fila.size(); ++k) {
+    TProblema problema;
+    const DocPtr doc = LerDocumento(fila[k], problema);
+    if (!doc) return problema;
+    const std::string caminho = fila[k].Caminho;
+    for (const xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next) {
+      const char* como = EhXsd(n, "import")    ? "importa"
+                         : EhXsd(n, "include") ? "inclui"
+                         : EhXsd(n, "redefine") ? "redefine"
+                                                : nullptr;
+      const std::string local = como ? CaminhoLocal(caminho, Atributo(n, "schemaLocation")) : std::string();
+      if (local.empty() || std::find(vistos.begin(), vistos.end(), local) != vistos.end()) continue;
+      vistos.push_back(local);
+      fila.emplace_back(local, caminho, como);
+    }
   }
   TArquivoDoConjunto a(AErro.Arquivo.empty() ? FArquivos.front().Caminho : AErro.Arquivo);
   const std::string linha = AErro.Linha > 0 ? " na linha " + std::to_string(AErro.Linha) : std::string();
