@@ -669,7 +669,7 @@ struct TPico {
   long KbRss = 0;
 };
 
-std::string Executavel() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+using benchsupport::Executavel;
 
 // What MedirPico printed in a new process of this program; -1 ratios when it failed.
 TPico Pico(const char* Modo, int forma, int nfse) {
@@ -735,29 +735,11 @@ int LeituraMedida(const std::string& lado, int forma, int nfse) {
 
 // The instructions callgrind counts in one read (--uma-leitura in a new process under
 // valgrind); -1 when valgrind is not there or the read failed.
-bool TemValgrind() {
-  static const bool valgrind = benchsupport::Run("command -v valgrind").find("valgrind") != std::string::npos;
-  return valgrind;
-}
+using benchsupport::TemValgrind;
 
 long long Instrucoes(const char* lado, int forma, int nfse) {
-  if (!TemValgrind()) return -1;
-  char saida[] = "/tmp/quorvane-bench-callgrind-XXXXXX";
-  const int fd = mkstemp(saida);
-  if (fd < 0) return -1;
-  close(fd);
-  const std::string status = benchsupport::Run(
-      "valgrind --tool=callgrind --callgrind-out-file='" + std::string(saida) +
-      "' --toggle-collect='UmaLeitura*' '" + Executavel() + "' --uma-leitura " + lado + " " + std::to_string(forma) +
-      " " + std::to_string(nfse) + " >/dev/null 2>&1; echo $?");
-  long long total = -1;
-  std::ifstream in(saida);
-  std::string linha;
-  while (std::getline(in, linha))
-    if (linha.rfind("totals:", 0) == 0 || linha.rfind("summary:", 0) == 0)
-      total = std::strtoll(linha.c_str() + linha.find(':') + 1, nullptr, 10);
-  std::remove(saida);
-  return std::atoi(status.c_str()) == 0 ? total : -1;
+  return benchsupport::InstrucoesCallgrind(
+      "--uma-leitura " + std::string(lado) + " " + std::to_string(forma) + " " + std::to_string(nfse), "UmaLeitura*");
 }
 
 // CPU seconds of this process so far.

@@ -4,10 +4,13 @@
 //      straight on the same bytes, with one deflate state kept and reset for each
 //      document, as a program that compresses many documents keeps it (making the state
 //      anew for each document costs more than compressing 4 KB). Target: at most 1.5x.
-//   2. One national DPS built, signed and packed (the DPS written, signed and put into
-//      the JSON body as gzip + Base64 by the provider's steps of an emission; no schema
-//      validation, nothing sent, no file written) against one RSA-2048 signature with the
-//      same key straight through OpenSSL.
+//   2. One national DPS built, validated, signed and packed (the DPS written, validated
+//      against the official schema of its version as an emission does by default, signed
+//      and put into the JSON body as gzip + Base64 by the provider's steps of an emission;
+//      nothing sent, no file written) against one RSA-2048 signature with the same key
+//      straight through OpenSSL. The schemas are the program's own
+//      (resources/NFSeSchemas of the source tree, found as the tests find it), compiled
+//      before the measure as the first emission of a process compiles them.
 //      Target: at most 2.5x.
 // Every figure is CPU time (the machine the benchmarks run on is shared), the repetitions
 // interleaved; the ratios are given for the best and for the median of the repetitions.
@@ -23,15 +26,12 @@
 #include <memory>
 #include <string>
 
+#include "BenchNacional.hpp"
 #include "BenchSupport.hpp"
-#include "PadraoNacionalTestSupport.hpp"
+#include "TestSupport.hpp"
 #include "VexaCertStore.hpp"
 #include "VexaCompress.hpp"
 #include "VexaNFSeX.hpp"
-#include "VexaNFSeXClass.hpp"
-#include "VexaNFSeXConfiguracoes.hpp"
-#include "VexaNFSeXNotasFiscais.hpp"
-#include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 
@@ -105,50 +105,26 @@ void BM_GzipBase64EstadoMantido(benchmark::State& state) {
 
 void BM_AssinaturaRsa(benchmark::State& state) { benchsupport::MedirAssinaturaRsa(state, g_pfx, "SHA256"); }
 
-// A component of the national layout for a test municipality, ready to sign.
+// A component of the national layout for a test municipality, ready to sign, validating
+// against the program's own schemas.
 std::unique_ptr<vexa::TVexaNFSeX> Componente() {
-  auto c = std::make_unique<vexa::TVexaNFSeX>();
-  vexa::TConfiguracoesNFSe& cfg = c->Configuracoes();
-  cfg.Certificados().SetArquivoPFX((g_pasta / "certificado.pfx").string());
-  cfg.Certificados().SetSenha("1234");
-  vexa::TGeralConfNFSe& g = cfg.Geral();
-  g.Salvar = false;
-  g.SetSSLLib(vexa::libWinCrypt);
-  g.SetSSLCryptLib(vexa::cryWinCrypt);
-  g.SetSSLXmlSignLib(vexa::xsLibXml2);
-  g.Emitente().CNPJ = "11222333000181";
-  g.Emitente().InscMun = "1234567";
-  g.Emitente().RazSocial = "Empresa Exemplo Ltda";
-  cfg.Arquivos().Salvar = false;
-  cfg.Arquivos().SetPathSalvar(g_pasta.string());
-  cfg.WebServices().Salvar = false;
-  cfg.WebServices().Ambiente = vexa::taHomologacao;
-  cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SP", "Provedor=PadraoNacional",
-                              "Versao=1.01"};
-  g.SetCodigoMunicipio(9999901);
+  auto c = benchsupport::ComponenteNacional((g_pasta / "certificado.pfx").string(),
+                                            (testsupport::SourceDir() / "resources/NFSeSchemas").string());
+  c->Configuracoes().Arquivos().SetPathSalvar(g_pasta.string());
   c->SSL().CarregarCertificado();
   return c;
 }
 
-// One DPS built, signed and packed by the provider's own steps of an emission, as
-// Emitir runs them before it sends: the DPS written (PrepararEmitir, with the schema
-// validation it runs before signing off) and signed (AssinarEmitir), then put into the
-// JSON body as gzip + Base64 (the schema step). Nothing is sent and no file is written.
+// One DPS built, validated, signed and packed by the provider's own steps of an emission,
+// as Emitir runs them before it sends: the DPS written and validated against its schema
+// (PrepararEmitir, with the validation on as by default) and signed (AssinarEmitir), then
+// put into the JSON body as gzip + Base64 (the schema step). Nothing is sent and no file
+// is written.
 // Ends the program when the provider reports an error or the body is not the national
 // payload.
 void Gerar(vexa::TVexaNFSeX& c) {
-  vexa::TNotasFiscais& notas = c.NotasFiscais();
-  notas.Clear();
-  // The tests' usual invoice: a company of the Simples Nacional to a person, with an
-  // intermediary.
-  vexa::teste::PreencherPrestadorCNPJ(notas.New()->NFSe());
+  vexa::TNFSeEmiteResponse& r = benchsupport::PrepararDpsNacional(c);
   auto& p = dynamic_cast<vexa::TVexaNFSeXProvider&>(*c.Provider());
-  vexa::TNFSeEmiteResponse& r = c.WebService().Gerar();
-  r.Clear();
-  r.NumeroLote = "1";
-  r.MaxRps = 1;
-  r.ModoEnvio = vexa::meUnitario;
-  p.PrepararEmitir(r);
   if (r.Erros().Count() == 0) p.AssinarEmitir(r);
   if (r.Erros().Count() == 0) p.ValidarSchema(r, vexa::tmGerar);
   if (r.Erros().Count() > 0 || r.ArquivoEnvio.rfind("{\"dpsXmlGZipB64\":\"", 0) != 0) {
@@ -161,8 +137,7 @@ void Gerar(vexa::TVexaNFSeX& c) {
 
 void BM_DpsNacional(benchmark::State& state) {
   auto c = Componente();
-  c->Provider()->ConfigSchemas().Validar = false;
-  Gerar(*c);  // the first of the component
+  Gerar(*c);  // the first of the component, which compiles the schema
   for (auto _ : state) Gerar(*c);
 }
 
@@ -203,8 +178,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   Razao("gzip + Base64 of 4 KB / zlib (one deflate state kept and reset) + EVP_EncodeBlock",
         "BM_GzipBase64Biblioteca", "BM_GzipBase64EstadoMantido", 1.5);
-  Razao("national DPS built, signed and packed / one RSA-2048 signature", "BM_DpsNacional", "BM_AssinaturaRsa",
-        2.5);
+  Razao("national DPS built, validated, signed and packed / one RSA-2048 signature", "BM_DpsNacional",
+        "BM_AssinaturaRsa", 2.5);
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(g_pasta, ec);

@@ -1,13 +1,11 @@
 #include "VexaDFeXsLibXml2.hpp"
+#include "VexaDFeXsLibXml2.Schemas.hpp"
 
 #include "VexaXmlDocument.hpp"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +15,6 @@
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
@@ -50,8 +47,6 @@ struct ErroLibXml {
   }
 };
 
-void GuardarErro(void* ud, xmlErrorPtr e) { static_cast<ErroLibXml*>(ud)->Guardar(e); }
-
 // MsgErroAtual + " --> " + code (+ " - " + message as libxml2 wrote it), or MsgErroAtual
 // when libxml2 reported nothing.
 std::string TentaPegarMensagemErroDetalhada(const std::string& MsgErroAtual, const ErroLibXml& e) {
@@ -59,79 +54,6 @@ std::string TentaPegarMensagemErroDetalhada(const std::string& MsgErroAtual, con
   std::string r = MsgErroAtual + " --> " + std::to_string(e.Codigo);
   if (!e.Mensagem.empty()) r += " - " + e.Mensagem;
   return r;
-}
-
-// A compiled schema; validation contexts only read it, so one serves every validation.
-struct TSchemaCompilado {
-  explicit TSchemaCompilado(xmlSchemaPtr S) : Schema(S) {}
-  ~TSchemaCompilado() { xmlSchemaFree(Schema); }
-  TSchemaCompilado(const TSchemaCompilado&) = delete;
-  TSchemaCompilado& operator=(const TSchemaCompilado&) = delete;
-  xmlSchemaPtr Schema;
-};
-
-// What the compiled schema depends on: the file and the schema files beside it (the
-// ones it includes or imports), by name, size and modification time. Empty when the
-// file cannot be seen (nothing is then kept).
-std::string CarimboSchema(const std::string& Arquivo) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path caminho(Arquivo);
-  if (!fs::is_regular_file(caminho, ec)) return {};
-  auto Marca = [](const fs::path& f, std::string& r) {
-    struct stat st {};
-    if (::stat(f.c_str(), &st) != 0) return;
-    r += f.filename().string();
-    r += '\0' + std::to_string(st.st_size) + '\0' + std::to_string(st.st_mtim.tv_sec) + '.' +
-         std::to_string(st.st_mtim.tv_nsec) + '\0' + std::to_string(st.st_ino) + '\n';
-  };
-  std::string r;
-  Marca(caminho, r);
-  std::vector<fs::path> vizinhos;
-  for (fs::directory_iterator it(caminho.has_parent_path() ? caminho.parent_path() : fs::path("."), ec), fim;
-       !ec && it != fim; it.increment(ec)) {
-    const fs::path& f = it->path();
-    if (LowerCase(f.extension().string()) == ".xsd" && f.filename() != caminho.filename()) vizinhos.push_back(f);
-  }
-  std::sort(vizinhos.begin(), vizinhos.end());
-  for (const fs::path& f : vizinhos) Marca(f, r);
-  return r;
-}
-
-// The schemas compiled in this process, the most recently used first.
-class TCacheSchemas {
-public:
-  std::shared_ptr<const TSchemaCompilado> Obter(const std::string& Arquivo, const std::string& Carimbo) {
-    if (Carimbo.empty()) return nullptr;
-    std::lock_guard<std::mutex> g(FMutex);
-    for (auto it = FEntradas.begin(); it != FEntradas.end(); ++it)
-      if (it->Arquivo == Arquivo && it->Carimbo == Carimbo) {
-        FEntradas.splice(FEntradas.begin(), FEntradas, it);
-        return FEntradas.front().Schema;
-      }
-    return nullptr;
-  }
-  void Guardar(const std::string& Arquivo, const std::string& Carimbo, std::shared_ptr<const TSchemaCompilado> S) {
-    std::lock_guard<std::mutex> g(FMutex);
-    FEntradas.remove_if([&](const TEntrada& e) { return e.Arquivo == Arquivo; });
-    FEntradas.push_front(TEntrada{Arquivo, Carimbo, std::move(S)});
-    while (FEntradas.size() > kMaxEntradas) FEntradas.pop_back();
-  }
-
-private:
-  static constexpr size_t kMaxEntradas = 16;
-  struct TEntrada {
-    std::string Arquivo;
-    std::string Carimbo;
-    std::shared_ptr<const TSchemaCompilado> Schema;
-  };
-  std::mutex FMutex;
-  std::list<TEntrada> FEntradas;
-};
-
-TCacheSchemas& CacheSchemas() {
-  static TCacheSchemas c;
-  return c;
 }
 
 DocPtr LerXml(const std::string& xml, ErroLibXml& erro) {
@@ -521,179 +443,6 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
 
 namespace {
 
-// ---- Patterns of published schemas that libxml2 cannot take as written
-
-constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
-
-bool EhXsd(const xmlNode* n, const char* nome) {
-  return n && n->type == XML_ELEMENT_NODE && n->ns && xmlStrEqual(n->ns->href, BAD_CAST kXsdNs) &&
-         xmlStrEqual(n->name, BAD_CAST nome);
-}
-
-std::string Atributo(const xmlNode* n, const char* nome) {
-  xmlChar* v = xmlGetProp(n, BAD_CAST nome);
-  std::string r = v ? reinterpret_cast<const char*>(v) : "";
-  xmlFree(v);
-  return r;
-}
-
-bool TemAtributo(const xmlNode* n, const char* nome) { return xmlHasProp(n, BAD_CAST nome) != nullptr; }
-
-// The pattern with "^" and "$" around it, as other regular expressions anchor theirs:
-// patterns of XML Schema are anchored already and take both as literal characters, so
-// no value could match ("^0{0,4}\d{1,5}$", the series of the national DPS 1.01 as
-// published). The pattern inside, or empty when the value is not of that form.
-std::string PadraoSemAncoras(const std::string& v) {
-  if (v.size() < 3 || v.front() != '^' || v.back() != '$' || v[v.size() - 2] == '\\') return {};
-  return v.substr(1, v.size() - 2);
-}
-
-// Visits every element under ARaiz (ARaiz included), in document order.
-template <class F>
-void ParaCadaElemento(xmlNode* ARaiz, F&& f) {
-  std::vector<xmlNode*> pilha{ARaiz};
-  while (!pilha.empty()) {
-    xmlNode* n = pilha.back();
-    pilha.pop_back();
-    if (n->type != XML_ELEMENT_NODE) continue;
-    f(n);
-    for (xmlNode* c = n->last; c; c = c->prev) pilha.push_back(c);
-  }
-}
-
-bool TemPadraoAncorado(xmlDoc* ADoc) {
-  bool tem = false;
-  ParaCadaElemento(xmlDocGetRootElement(ADoc), [&](xmlNode* n) {
-    if (EhXsd(n, "pattern") && !PadraoSemAncoras(Atributo(n, "value")).empty()) tem = true;
-  });
-  return tem;
-}
-
-void MendarPadroes(xmlDoc* ADoc) {
-  ParaCadaElemento(xmlDocGetRootElement(ADoc), [](xmlNode* n) {
-    if (!EhXsd(n, "pattern")) return;
-    const std::string dentro = PadraoSemAncoras(Atributo(n, "value"));
-    if (!dentro.empty()) xmlSetProp(n, BAD_CAST "value", BAD_CAST dentro.c_str());
-  });
-}
-
-// The address of a schemaLocation relative to the document that names it.
-std::string Endereco(const xmlDoc* ADoc, const std::string& ALocal) {
-  xmlChar* uri = xmlBuildURI(BAD_CAST ALocal.c_str(), ADoc->URL);
-  std::string r = uri ? reinterpret_cast<const char*>(uri) : ALocal;
-  xmlFree(uri);
-  return r;
-}
-
-// The schema documents a schema includes (xs:include, at any depth), each once, in the
-// order met; false when one of them cannot be read from a local file or redefines
-// (xs:redefine), which leaves the set to libxml2 as it is.
-bool LerInclusoes(xmlDoc* ADoc, std::vector<DocPtr>& AIncluidos, std::vector<std::string>& AVistos) {
-  for (xmlNode* n = xmlDocGetRootElement(ADoc)->children; n; n = n->next) {
-    if (EhXsd(n, "redefine")) return false;
-    if (!EhXsd(n, "include")) continue;
-    const std::string local = Endereco(ADoc, Atributo(n, "schemaLocation"));
-    if (local.find("://") != std::string::npos) return false;  // never fetched here
-    if (std::find(AVistos.begin(), AVistos.end(), local) != AVistos.end()) continue;
-    AVistos.push_back(local);
-    DocPtr doc;
-    if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
-      doc.reset(xmlCtxtReadFile(ctxt, local.c_str(), nullptr, XmlSafeParseOptions()));
-      xmlFreeParserCtxt(ctxt);
-    }
-    if (!doc || !EhXsd(xmlDocGetRootElement(doc.get()), "schema")) return false;
-    xmlDoc* lido = doc.get();
-    AIncluidos.push_back(std::move(doc));
-    if (!LerInclusoes(lido, AIncluidos, AVistos)) return false;
-  }
-  return true;
-}
-
-// Whether an included schema reads the same inside the one that includes it: the same
-// target namespace (a schema without one takes the includer's, which copying would not
-// give) and the same defaults for the forms, blocking and finality of its declarations.
-bool MesmosPadroes(const xmlNode* APrincipal, const xmlNode* AIncluido) {
-  for (const char* a : {"targetNamespace", "elementFormDefault", "attributeFormDefault", "blockDefault",
-                        "finalDefault"})
-    if (TemAtributo(APrincipal, a) != TemAtributo(AIncluido, a) || Atributo(APrincipal, a) != Atributo(AIncluido, a))
-      return false;
-  return true;
-}
-
-// A schema set whose files carry a pattern libxml2 cannot take as written (see
-// PadraoSemAncoras) is mended in memory before it is compiled; the files are never
-// touched. In the schema document itself the pattern is mended in place. A pattern in
-// an included file: libxml2 reads includes from disk itself, so every file of the
-// includes is copied into the schema document (their declarations at its end, their
-// imports among its imports, with the namespaces in scope where they were written) and
-// the copies are mended. A set whose includes cannot be copied faithfully (another
-// target namespace or other defaults, xs:redefine, a file that cannot be read) is left
-// to libxml2 as it is.
-void MendarConjunto(xmlDoc* ADoc) {
-  xmlNode* raiz = xmlDocGetRootElement(ADoc);
-  if (!EhXsd(raiz, "schema") || !ADoc->URL) return;
-  std::vector<DocPtr> incluidos;
-  std::vector<std::string> vistos{reinterpret_cast<const char*>(ADoc->URL)};
-  const bool lidos = LerInclusoes(ADoc, incluidos, vistos);
-  bool copiar = false;
-  for (const DocPtr& d : incluidos) copiar = copiar || TemPadraoAncorado(d.get());
-  if (copiar && lidos) {
-    for (const DocPtr& d : incluidos)
-      if (!MesmosPadroes(raiz, xmlDocGetRootElement(d.get()))) copiar = false;
-  }
-  if (copiar && lidos) {
-    // Where the imports end and the declarations begin.
-    xmlNode* primeiraDeclaracao = nullptr;
-    std::vector<std::string> importados;
-    for (xmlNode* n = raiz->children; n; n = n->next) {
-      if (EhXsd(n, "import")) importados.push_back(Atributo(n, "namespace"));
-      if (n->type == XML_ELEMENT_NODE && !EhXsd(n, "include") && !EhXsd(n, "import") && !EhXsd(n, "annotation") &&
-          !primeiraDeclaracao)
-        primeiraDeclaracao = n;
-    }
-    for (xmlNode* n = raiz->children; n;) {
-      xmlNode* proximo = n->next;
-      if (EhXsd(n, "include")) {
-        xmlUnlinkNode(n);
-        xmlFreeNode(n);
-      }
-      n = proximo;
-    }
-    for (const DocPtr& d : incluidos) {
-      const xmlNode* r = xmlDocGetRootElement(d.get());
-      for (const xmlNode* n = r->children; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE || EhXsd(n, "include") || EhXsd(n, "annotation")) continue;
-        if (EhXsd(n, "import")) {
-          const std::string ns = Atributo(n, "namespace");
-          if (std::find(importados.begin(), importados.end(), ns) != importados.end()) continue;
-          importados.push_back(ns);
-        }
-        xmlNode* copia = xmlDocCopyNode(const_cast<xmlNode*>(n), ADoc, 1);
-        if (!copia) continue;
-        // The names in attribute values (types, references) read as where they were
-        // written: the included schema's declarations go with the copy.
-        for (const xmlNs* ns = r->nsDef; ns; ns = ns->next) {
-          bool declarado = false;
-          for (const xmlNs* c = copia->nsDef; c; c = c->next) declarado = declarado || xmlStrEqual(c->prefix, ns->prefix);
-          if (!declarado) xmlNewNs(copia, ns->href, ns->prefix);
-        }
-        if (EhXsd(copia, "import")) {
-          if (TemAtributo(copia, "schemaLocation"))
-            xmlSetProp(copia, BAD_CAST "schemaLocation",
-                       BAD_CAST Endereco(d.get(), Atributo(copia, "schemaLocation")).c_str());
-          if (primeiraDeclaracao)
-            xmlAddPrevSibling(primeiraDeclaracao, copia);
-          else
-            xmlAddChild(raiz, copia);
-        } else {
-          xmlAddChild(raiz, copia);
-        }
-      }
-    }
-  }
-  MendarPadroes(ADoc);
-}
-
 // --- schema rules broken, in Portuguese
 
 std::string NomeDoNo(const xmlNode* n) { return n && n->name ? reinterpret_cast<const char*>(n->name) : ""; }
@@ -911,53 +660,12 @@ struct TColetaErros {
 
 void GuardarErroColeta(void* ud, xmlErrorPtr e) { static_cast<TColetaErros*>(ud)->Guardar(e); }
 
-// The schema ArqSchema compiled: the one compiled before in this process unless its file
-// or a schema file beside it (what it includes or imports) changed since, else compiled
-// now (and kept when its files can be seen). nullptr with MsgErro when it cannot be read
-// or compiled; ultimo holds libxml2's last report.
-std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, ErroLibXml& ultimo,
-                                                        std::string& MsgErro) {
-  const std::string carimbo = CarimboSchema(ArqSchema);
-  std::shared_ptr<const TSchemaCompilado> compilado = CacheSchemas().Obter(ArqSchema, carimbo);
-  if (compilado) return compilado;
-  // The schema document itself is read as safely as the documents; what it includes or
-  // imports is read by libxml2 relative to it.
-  DocPtr docSchema;
-  if (xmlParserCtxtPtr ctxt = xmlNewParserCtxt()) {
-    docSchema.reset(xmlCtxtReadFile(ctxt, ArqSchema.c_str(), nullptr, XmlSafeParseOptions()));
-    if (!docSchema) ultimo.Guardar(xmlCtxtGetLastError(ctxt));
-    xmlFreeParserCtxt(ctxt);
-  }
-  if (!docSchema) {
-    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
-    return nullptr;
-  }
-  MendarConjunto(docSchema.get());
-  xmlSchemaParserCtxtPtr pctxt = xmlSchemaNewDocParserCtxt(docSchema.get());
-  if (!pctxt) {
-    MsgErro =
-        TentaPegarMensagemErroDetalhada("Error: não foi possivel criar um contexto de validação para o Schema", ultimo);
-    return nullptr;
-  }
-  xmlSchemaSetParserStructuredErrors(pctxt, GuardarErro, &ultimo);
-  xmlSchemaPtr schema = xmlSchemaParse(pctxt);
-  xmlSchemaFreeParserCtxt(pctxt);
-  if (!schema) {
-    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Schema inválido", ultimo);
-    return nullptr;
-  }
-  compilado = std::make_shared<const TSchemaCompilado>(schema);
-  if (!carimbo.empty()) CacheSchemas().Guardar(ArqSchema, carimbo, compilado);
-  return compilado;
-}
-
 }  // namespace
 
 void TDFeSSLXmlSignLibXml2::PrepararSchema(const std::string& ArqSchema) {
   InicializarLibXml2();
-  ErroLibXml ultimo;
   std::string MsgErro;
-  SchemaCompilado(ArqSchema, ultimo, MsgErro);  // a schema that fails is reported when used
+  SchemaCompilado(ArqSchema, MsgErro);  // a schema that fails is reported when used
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
@@ -988,7 +696,7 @@ bool TDFeSSLXmlSignLibXml2::ValidarDocumento(const std::string& ConteudoXML, con
 
   TColetaErros coleta;
   coleta.Erros = Erros;
-  std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, coleta.Ultimo, MsgErro);
+  std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, MsgErro);
   if (!compilado) return false;
   bool ok = false;
   if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(compilado->Schema); !vctxt) {

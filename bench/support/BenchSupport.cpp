@@ -182,6 +182,32 @@ void InicializarIntercalado(int argc, char** argv) {
   benchmark::Initialize(&n, args.data());
 }
 
+bool TemValgrind() {
+  static const bool valgrind = Run("command -v valgrind").find("valgrind") != std::string::npos;
+  return valgrind;
+}
+
+std::string Executavel() { return fs::read_symlink("/proc/self/exe").string(); }
+
+long long InstrucoesCallgrind(const std::string& Argumentos, const std::string& Coletar) {
+  if (!TemValgrind()) return -1;
+  char saida[] = "/tmp/quorvane-bench-callgrind-XXXXXX";
+  const int fd = mkstemp(saida);
+  if (fd < 0) return -1;
+  close(fd);
+  const std::string status =
+      Run("valgrind --tool=callgrind --callgrind-out-file='" + std::string(saida) + "' --toggle-collect='" + Coletar +
+          "' '" + Executavel() + "' " + Argumentos + " >/dev/null 2>&1; echo $?");
+  long long total = -1;
+  std::ifstream in(saida);
+  std::string linha;
+  while (std::getline(in, linha))
+    if (linha.rfind("totals:", 0) == 0 || linha.rfind("summary:", 0) == 0)
+      total = std::strtoll(linha.c_str() + linha.find(':') + 1, nullptr, 10);
+  std::remove(saida);
+  return std::atoi(status.c_str()) == 0 ? total : -1;
+}
+
 bool FixarCpuSePedido() {
   const char* e = std::getenv("QUORVANE_BENCH_CPU");
   if (!e || !*e) return false;

@@ -78,6 +78,18 @@ void InicializarIntercalado(int argc, char** argv);
 // when the variable is absent or the binding failed.
 bool FixarCpuSePedido();
 
+// Whether valgrind is installed (for instruction counts under callgrind).
+bool TemValgrind();
+
+// This program's own executable, to run a measure of its own in a new process.
+std::string Executavel();
+
+// The instructions callgrind counts in the functions whose names match Coletar (a
+// --toggle-collect pattern, e.g. "UmaLeitura*") of one run of this program with
+// Argumentos (already quoted for the shell) under valgrind; -1 when valgrind is not
+// installed or the run failed (a status other than 0).
+long long InstrucoesCallgrind(const std::string& Argumentos, const std::string& Coletar);
+
 // Each iteration: one RSA-2048 signature of a short text with the key of the PFX (password
 // "1234"), straight through OpenSSL, with the digest named ("SHA1", "SHA256"): the
 // baseline of the programs that measure against a signature with the same key as theirs.

@@ -67,18 +67,16 @@ void TVexaNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& Response, TMetod
     return;
   }
 
-  std::string Erros;
+  // Every rule the message breaks, each naming its element and the rule in Portuguese as
+  // the validator words them for every layout; a schema that cannot be had or read is one
+  // item that names the file (and what to do).
+  std::vector<TErroSchema> Erros;
   try {
-    FAOwner->SSL().Validar(Response.ArquivoEnvio, PastaSchemas() + Schema, Erros);
+    FAOwner->SSL().ValidarErros(Response.ArquivoEnvio, PastaSchemas() + Schema, Erros);
   } catch (const std::exception& E) {
-    // A schema that cannot be had (a missing file names itself) is an error item too.
-    Erros = E.what();
+    Erros = {TErroSchema{"", E.what()}};
   }
-  if (!Erros.empty()) {
-    TNFSeEventoCollectionItem& erro = Response.Erros().New();
-    erro.Codigo = std::string(Cod800);
-    erro.Descricao = VexaStr(std::string(Desc800) + Erros);
-  }
+  for (const TErroSchema& e : Erros) AdicionarErro(Response, Cod800, std::string(Desc800) + e.Texto());
 }
 
 std::string TVexaNFSeXProvider::PastaSchemas() {

@@ -699,6 +699,176 @@ TEST(XmlSignLibXml2, PrepararSchemaLeavesFailuresToTheValidation) {
   EXPECT_EQ(Msg([&] { a.ssl.Validar("<a/>", falta, msg); }), "Arquivo \r\n" + falta + "\r\nNão encontrado");
 }
 
+// A schema set is compiled again when a file of it changes, wherever it lies (here a file
+// that an imported file imports, in a folder of its own), and only then: a file beside the
+// schema that the set does not name is no reason (the main file, rewritten behind the
+// cache's back with the same size and time, is then not read again).
+TEST(XmlSignLibXml2, CompiledSchemaFollowsTheFilesOfItsSetOnly) {
+  Assinador a;
+  testsupport::TempDir dir;
+  auto Avancar = [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(2)); };
+  const std::string pedido =
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:b=\"urn:b\" targetNamespace=\"urn:t\" "
+      "elementFormDefault=\"qualified\"><xs:import namespace=\"urn:b\" schemaLocation=\"sub/b.xsd\"/>"
+      "<xs:element name=\"Pedido\"><xs:complexType><xs:sequence><xs:element name=\"Numero\" type=\"b:TNumero\"/>"
+      "</xs:sequence></xs:complexType></xs:element></xs:schema>";
+  const std::string b =
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:c=\"urn:c\" targetNamespace=\"urn:b\">"
+      "<xs:import namespace=\"urn:c\" schemaLocation=\"c.xsd\"/><xs:simpleType name=\"TNumero\">"
+      "<xs:restriction base=\"c:TBase\"/></xs:simpleType></xs:schema>";
+  auto C = [](const char* base) {
+    return std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:c\">"
+                       "<xs:simpleType name=\"TBase\"><xs:restriction base=\"") +
+           base + "\"/></xs:simpleType></xs:schema>";
+  };
+  fs::create_directories(dir / "sub");
+  const std::string xsd = (dir / "pedido.xsd").string();
+  WriteFile(xsd, pedido);
+  WriteFile(dir / "sub/b.xsd", b);
+  WriteFile(dir / "sub/c.xsd", C("xs:positiveInteger"));
+  const std::string cinco = "<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>";
+  std::string msg;
+  EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
+  WriteFile(dir / "sub/c.xsd", C("xs:date"));
+  Avancar(dir / "sub/c.xsd");
+  EXPECT_FALSE(a.ssl.Validar(cinco, xsd, msg));
+  WriteFile(dir / "sub/c.xsd", C("xs:positiveInteger"));
+  Avancar(dir / "sub/c.xsd");
+  EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
+
+  // The schema rewritten behind the cache's back (same size, inode and time), then a
+  // schema file put beside it and another one changed there: the compiled set stays.
+  const auto hora = fs::last_write_time(xsd);
+  std::string outro = pedido;
+  const std::string numero = "name=\"Numero\"";
+  outro.replace(outro.find(numero), numero.size(), "name=\"Numerx\"");
+  WriteFile(xsd, outro);
+  fs::last_write_time(xsd, hora);
+  WriteFile(dir / "vizinho.xsd", C("xs:date"));
+  WriteFile(dir / "sub/vizinho.xsd", C("xs:date"));
+  EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
+  // Its own change is seen.
+  Avancar(xsd);
+  EXPECT_FALSE(a.ssl.Validar(cinco, xsd, msg));
+}
+
+// A file of a schema set that is missing, cannot be read or is not a schema, and a schema
+// that does not compile, are told in Portuguese: which file (and the file that names it),
+// what is wrong with it and what to do; ValidarErros gives the same as its one item.
+TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
+  Assinador a;
+  const std::string cabeca =
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns=\"urn:t\" xmlns:ds=\"urn:ds\" "
+      "targetNamespace=\"urn:t\" elementFormDefault=\"qualified\">";
+  const std::string corpo =
+      "<xs:element name=\"Pedido\"><xs:complexType><xs:sequence><xs:element name=\"Numero\" type=\"TNumero\"/>"
+      "</xs:sequence></xs:complexType></xs:element></xs:schema>";
+  const std::string tipos = cabeca + "<xs:simpleType name=\"TNumero\"><xs:restriction base=\"xs:int\"/>"
+                                     "</xs:simpleType></xs:schema>";
+  const std::string incluiTipos = cabeca + "<xs:include schemaLocation=\"tipos.xsd\"/>" + corpo;
+  const std::string copia = ". Substitua-o pela cópia da pasta de schemas que acompanha o programa (NFSeSchemas).";
+  struct Caso {
+    const char* Nome;
+    std::vector<std::pair<std::string, std::string>> Arquivos;  // name, text ("/" makes a folder)
+    std::vector<std::string> Texto;  // what the message says, in order (the folder's path before each)
+    // A schema that does not compile: libxml2's own words of the error, in parentheses,
+    // are the detail of the message.
+    bool ComDetalheDaLibXml2 = false;
+  };
+  const std::vector<Caso> casos = {
+      {"an included file missing",
+       {{"pedido.xsd", incluiTipos}},
+       {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não "
+        "existe. A pasta de schemas \"", "\" está incompleta: copie para ela o arquivo \"tipos.xsd\" da pasta de "
+        "schemas que acompanha o programa (NFSeSchemas), com os demais arquivos do provedor."}},
+      {"a file an included file includes, missing",
+       {{"pedido.xsd", cabeca + "<xs:include schemaLocation=\"sub/meio.xsd\"/>" + corpo},
+        {"sub/meio.xsd", cabeca + "<xs:include schemaLocation=\"tipos.xsd\"/></xs:schema>"}},
+       {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "sub/tipos.xsd\", que \"meio.xsd\" inclui, não "
+        "existe. A pasta de schemas \"", "sub/\" está incompleta"}},
+      {"an imported file missing",
+       {{"pedido.xsd",
+         cabeca + "<xs:import namespace=\"urn:ds\" schemaLocation=\"ds.xsd\"/><xs:element name=\"Pedido\">"
+                  "<xs:complexType><xs:sequence><xs:element ref=\"ds:Assinatura\"/></xs:sequence></xs:complexType>"
+                  "</xs:element></xs:schema>"}},
+       {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "ds.xsd\", que \"pedido.xsd\" importa, não "
+        "existe. A pasta de schemas \"", "\" está incompleta: copie para ela o arquivo \"ds.xsd\""}},
+      {"a file an imported file imports, missing",
+       {{"pedido.xsd",
+         cabeca + "<xs:import namespace=\"urn:ds\" schemaLocation=\"sub/ds.xsd\"/><xs:element name=\"Pedido\">"
+                  "<xs:complexType><xs:sequence><xs:element ref=\"ds:Assinatura\"/></xs:sequence></xs:complexType>"
+                  "</xs:element></xs:schema>"},
+        {"sub/ds.xsd",
+         "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:c=\"urn:c\" targetNamespace=\"urn:ds\">"
+         "<xs:import namespace=\"urn:c\" schemaLocation=\"c.xsd\"/><xs:element name=\"Assinatura\" "
+         "type=\"c:TBase\"/></xs:schema>"}},
+       {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "sub/c.xsd\", que \"ds.xsd\" importa, não "
+        "existe. A pasta de schemas \"", "sub/\" está incompleta: copie para ela o arquivo \"c.xsd\""}},
+      {"an included file that is not well-formed",
+       {{"pedido.xsd", incluiTipos}, {"tipos.xsd", cabeca + "<xs:simpleType name=\"TNumero\">"}},
+       {"Erro: Schema inválido --> ", " - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não é "
+        "um XML bem formado (linha 1: ", "): o arquivo está danificado ou incompleto" + copia}},
+      {"an included file that is empty",
+       {{"pedido.xsd", incluiTipos}, {"tipos.xsd", ""}},
+       {"Erro: Schema inválido --> 4 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, está "
+        "vazio: a cópia do arquivo não se completou" + copia}},
+      {"an included file that is a folder",
+       {{"pedido.xsd", incluiTipos}, {"tipos.xsd", "/"}},
+       {"Erro: Schema inválido --> 1517 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, é uma "
+        "pasta, não um arquivo. Ponha no lugar dela o arquivo de schema da pasta de schemas que acompanha o "
+        "programa (NFSeSchemas)."}},
+      {"an included file that is no schema",
+       {{"pedido.xsd", incluiTipos}, {"tipos.xsd", "<Pedido xmlns=\"urn:t\"/>"}},
+       {"Erro: Schema inválido --> 1772 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não "
+        "é um schema XML (o elemento raiz é Pedido, não xs:schema)" + copia}},
+      {"the schema itself not well-formed",
+       {{"pedido.xsd", cabeca + "<xs:element name=\"Pedido\">"}},
+       {"Erro: Schema inválido --> ", " - o arquivo de schema \"", "pedido.xsd\" não é um XML bem formado (linha 1: ",
+        "): o arquivo está danificado ou incompleto" + copia}},
+      {"an included file that does not compile",
+       {{"pedido.xsd", incluiTipos},
+        {"tipos.xsd", cabeca + "\n<xs:simpleType name=\"TNumero\">\n<xs:restriction base=\"TInexistente\"/>"
+                               "</xs:simpleType></xs:schema>"}},
+       {"Erro: Schema inválido --> ", " - o arquivo de schema \"", "tipos.xsd\" tem um erro na linha 2 que impede "
+        "compilar o schema (", "TInexistente", ")" + copia},
+       true},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    testsupport::TempDir dir;
+    for (const auto& [nome, texto] : k.Arquivos) {
+      fs::create_directories((dir / nome).parent_path());
+      if (texto == "/")
+        fs::create_directories(dir / nome);
+      else
+        WriteFile(dir / nome, texto);
+    }
+    const std::string xsd = (dir / "pedido.xsd").string();
+    const std::string pasta = dir.path().string() + "/";
+    std::string msg;
+    EXPECT_FALSE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, msg));
+    // Each piece in order, the folder's path between them where the message names a file.
+    size_t p = 0;
+    for (size_t i = 0; i < k.Texto.size(); ++i) {
+      const size_t achado = msg.find(k.Texto[i], p);
+      ASSERT_NE(achado, std::string::npos) << "\"" << k.Texto[i] << "\" in " << msg;
+      if (i == 0) {
+        EXPECT_EQ(achado, 0u) << msg;
+      }
+      p = achado + k.Texto[i].size();
+      if (k.Texto[i].back() == '"' && msg.compare(p, pasta.size(), pasta) == 0) p += pasta.size();
+    }
+    if (!k.ComDetalheDaLibXml2) {
+      for (const char* ingles : {"failed to load", "Failed to", "Skipping", "does not resolve"})
+        EXPECT_EQ(msg.find(ingles), std::string::npos) << msg;
+    }
+    std::vector<TErroSchema> erros;
+    EXPECT_FALSE(a.ssl.ValidarErros("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, erros));
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_EQ(erros[0].Texto(), msg);
+  }
+}
+
 TEST(XmlSignLibXml2, SignedLotIsValidAgainstTheOfficialSchema) {
   QV_REQUIRE_SHARED("schemas/abrasf_v2.04/nfse_v2-04.xsd");
   const std::string xsd = (testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd").string();
@@ -728,12 +898,19 @@ TEST(XmlSignLibXml2, AnchoredPatternsOfPublishedSchemasAreMendedInMemory) {
       "<xs:include schemaLocation=\"sub/complexos.xsd\"/><xs:element name=\"Pedido\" type=\"t:TPedido\"/>"
       "<xs:simpleType name=\"TNumero\"><xs:restriction base=\"xs:string\"><xs:pattern value=\"^[1-9][0-9]*$\"/>"
       "</xs:restriction></xs:simpleType></xs:schema>";
-  // Included: another prefix for the same namespace, and a file of its own included.
+  // Included: another prefix for the same namespace, a file of its own included, an
+  // import beside it (named relative to it) and a documentation in a language.
   const std::string complexos =
-      "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns=\"urn:t\" targetNamespace=\"urn:t\" "
-      "elementFormDefault=\"qualified\"><xsd:include schemaLocation=\"simples.xsd\"/>"
-      "<xsd:complexType name=\"TPedido\"><xsd:sequence><xsd:element name=\"Serie\" type=\"TSerie\"/>"
-      "<xsd:element name=\"Numero\" type=\"TNumero\"/></xsd:sequence></xsd:complexType></xsd:schema>";
+      "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns=\"urn:t\" xmlns:ds=\"urn:ds\" "
+      "targetNamespace=\"urn:t\" elementFormDefault=\"qualified\"><xsd:include schemaLocation=\"simples.xsd\"/>"
+      "<xsd:import namespace=\"urn:ds\" schemaLocation=\"ds.xsd\"/>"
+      "<xsd:complexType name=\"TPedido\"><xsd:annotation><xsd:documentation xml:lang=\"pt\">Pedido"
+      "</xsd:documentation></xsd:annotation><xsd:sequence><xsd:element name=\"Serie\" type=\"TSerie\"/>"
+      "<xsd:element name=\"Numero\" type=\"TNumero\"/><xsd:element ref=\"ds:Assinatura\" minOccurs=\"0\"/>"
+      "</xsd:sequence></xsd:complexType></xsd:schema>";
+  const std::string ds =
+      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:ds\" "
+      "elementFormDefault=\"qualified\"><xs:element name=\"Assinatura\" type=\"xs:string\"/></xs:schema>";
   const std::string simples =
       cabeca + "<xs:simpleType name=\"TSerie\"><xs:restriction base=\"xs:string\"><xs:maxLength value=\"5\"/>"
                "<xs:pattern value=\"^0{0,4}\\d{1,5}$\"/></xs:restriction></xs:simpleType></xs:schema>";
@@ -741,12 +918,16 @@ TEST(XmlSignLibXml2, AnchoredPatternsOfPublishedSchemasAreMendedInMemory) {
   WriteFile(dir / "pedido.xsd", principal);
   WriteFile(dir / "sub/complexos.xsd", complexos);
   WriteFile(dir / "sub/simples.xsd", simples);
+  WriteFile(dir / "sub/ds.xsd", ds);
   const std::string xsd = (dir / "pedido.xsd").string();
   auto Pedido = [](const std::string& serie, const std::string& numero) {
     return "<Pedido xmlns=\"urn:t\"><Serie>" + serie + "</Serie><Numero>" + numero + "</Numero></Pedido>";
   };
   std::string msg;
   for (const char* serie : {"900", "1", "00001"}) EXPECT_TRUE(a.ssl.Validar(Pedido(serie, "12"), xsd, msg)) << msg;
+  std::string assinado = Pedido("900", "12");
+  assinado.insert(assinado.find("</Pedido>"), "<ds:Assinatura xmlns:ds=\"urn:ds\">x</ds:Assinatura>");
+  EXPECT_TRUE(a.ssl.Validar(assinado, xsd, msg)) << msg;
   for (const auto& [serie, numero] : std::vector<std::pair<std::string, std::string>>{
            {"^900$", "12"}, {"9A", "12"}, {"123456", "12"}, {"900", "012"}, {"900", "^12$"}}) {
     SCOPED_TRACE(serie + " " + numero);

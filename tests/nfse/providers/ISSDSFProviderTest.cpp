@@ -502,6 +502,43 @@ TEST(ISSDSF, SignedRequestsValidateAndVerify) {
   }
 }
 
+// The lot checked against the schemas the program ships (resources/NFSeSchemas/ISSDSF,
+// validation on): each rule it breaks is an X800 naming the element and the rule in
+// Portuguese, as for every layout, and nothing is sent.
+TEST(ISSDSF, SchemaRefusalsNameTheElementAndTheRuleInPortuguese) {
+  auto Validando = [] {
+    auto s = Novo({.AssinaturaReal = true});
+    s->c.Configuracoes().Geral().MontarPathSchema = false;
+    const auto pasta = testsupport::SourceDir() / "resources/NFSeSchemas/ISSDSF";
+    s->c.Configuracoes().Arquivos().SetPathSchemas(pasta.string());
+    s->c.Provider()->ConfigSchemas().Validar = true;
+    return s;
+  };
+  auto s = Validando();
+  Nota(*s).IdentificacaoRps.Serie = "NF";
+  s->Responder(Resposta("enviar", Ret("RetornoEnvioLoteRPS", "<Cabecalho><NumeroLote>777</NumeroLote></Cabecalho>")));
+  s->c.Emitir("5", meLoteAssincrono, false);
+  EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()), std::vector<Item>{});
+  EXPECT_EQ(s->http->Requisicoes().size(), 1u);
+
+  s = Validando();
+  TNFSe& n = Nota(*s);
+  n.IdentificacaoRps.Serie = "A";
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
+  s->c.Emitir("5", meLoteAssincrono, false);
+  EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()),
+            (std::vector<Item>{
+                {"X800",
+                 "Erro de Validação: ReqEnvioLoteRPS/Lote/RPS/InscricaoMunicipalPrestador: deve ter de 6 a 11 dígitos "
+                 "(padrão [0-9]{6,11}) [12345]",
+                 ""},
+                {"X800",
+                 "Erro de Validação: ReqEnvioLoteRPS/Lote/RPS/SerieRPS: o valor não é um dos códigos que o schema "
+                 "aceita (NF) [A]",
+                 ""}}));
+  EXPECT_TRUE(s->http->Requisicoes().empty());
+}
+
 // The fixed-width text of two invoices (CPF and CNPJ takers, no indicator) and the
 // company's RSA-SHA1 signature of it, checked with openssl.
 TEST(ISSDSF, AdditionalSignatureOfEachRps) {
