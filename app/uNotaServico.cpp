@@ -393,8 +393,12 @@ constexpr const char* kNaoInformado = "NÃO INFORMADO";
 
 std::string NumeroTomador(const TRegrasNota& r, const std::string& numero) {
   switch (r.Numero) {
-    case TRegraNumeroTomador::Formatado:
-      return Formatar(Empty(numero) ? std::string("s/n") : numero, 10, false, U' ');
+    case TRegraNumeroTomador::Formatado: {
+      // Aligned to ten characters, never cut to them: a longer number goes whole.
+      const std::string texto = Empty(numero) ? std::string("s/n") : numero;
+      const int largura = std::max(10, static_cast<int>(Utf8ToCodePoints(Trim(texto)).size()));
+      return Formatar(texto, largura, false, U' ');
+    }
     case TRegraNumeroTomador::DigitosOuZeroAparado:
       return !Empty(numero) && IsNumeric(Trim(numero)) ? numero : "0";
     case TRegraNumeroTomador::DigitosOuZeroGuardado:
@@ -658,10 +662,24 @@ const TRegrasNota* RegrasNota(const std::string& ATipoNFSE) {
   return nullptr;
 }
 
+namespace {
+
+// A number of the RPS (its own, or the lot the invoice goes in) as the builder of the rules
+// writes it: with zeros before it up to ten digits where the name writes them. Ten is a
+// minimum, never a cut (Poem_Zeros keeps the first ten characters of a longer text): a
+// longer number keeps every digit.
+std::string NumeroEscrito(const TRegrasNota* ARegras, int64_t ANumero) {
+  std::string digitos = IntToStr(ANumero);
+  constexpr size_t kMinimo = 10;
+  if (ARegras && ARegras->NumerosComZeros && ANumero >= 0 && digitos.size() < kMinimo)
+    digitos.insert(0, kMinimo - digitos.size(), '0');
+  return digitos;
+}
+
+}  // namespace
+
 std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico) {
-  const int64_t rps = ANumeroRps >= 1 ? ANumeroRps : ANotaServico;
-  const TRegrasNota* r = RegrasNota(ATipoNFSE);
-  return r && r->NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
+  return NumeroEscrito(RegrasNota(ATipoNFSE), ANumeroRps >= 1 ? ANumeroRps : ANotaServico);
 }
 
 TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, const std::string& ASerieRps,
@@ -721,7 +739,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     return true;
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
-  if (r.NumerosComZeros) n.Numero = Poem_Zeros(f.vNumeroLote, 10);
+  if (r.NumerosComZeros) n.Numero = NumeroEscrito(&r, f.vNumeroLote);
 
   int64_t rps = c.Int("NumeroRPS");
   if (rps < 1) rps = f.vNotaServico;

@@ -986,6 +986,30 @@ TEST(PontaAPonta, LongDescriptionIsIssuedCutWithTheAlertInTheLogFile) {
   EXPECT_NE(xml.find("<Discriminacao>" + std::string(1000, 'a') + "</Discriminacao>"), std::string::npos) << xml;
 }
 
+// ISSRio and SAATRI write the RPS and lot numbers with zeros before them up to ten digits:
+// a number of fifteen digits (what their layouts take) goes out whole, is issued under its
+// own number, and the note keeps the number it stated.
+TEST(PontaAPonta, FifteenDigitRpsGoesOutWholeAndTheNoteKeepsIt) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    // Fifteen digits, and used by no other run against the municipality.
+    e.rps = "9" + std::string(14 - e.rps.size(), '0') + e.rps;
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoll(e.rps)), TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    const TVexaDbResult nota = e.Db()->Query("SELECT NumeroRPS, NUMERO_LOTE FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+                                             {TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_EQ(nota.Rows.at(0)[0].AsString(), e.rps);
+    EXPECT_EQ(nota.Rows.at(0)[1].AsString(), e.rps);
+    EXPECT_NE(e.NotaDb()["XML_RETORNO"].find("<Numero>" + e.rps + "</Numero>"), std::string::npos)
+        << e.NotaDb()["XML_RETORNO"];
+  }
+}
+
 // A description holding a CDATA opener is data: it goes out and comes back as written.
 TEST(PontaAPonta, DescriptionWithACDataOpenerIsIssuedIntact) {
   QV_REQUIRE_FAMILIAS();

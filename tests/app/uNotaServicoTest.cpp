@@ -294,6 +294,17 @@ TEST(NotaServico, TakerDefaultsAndHouseNumber) {
   EXPECT_EQ(n.RegimeEspecialTributacao, vexa::retMicroempresaMunicipal);
   EXPECT_EQ(n.OptanteSimplesNacional, vexa::snNao);
   EXPECT_EQ(n.Producao, vexa::snNao);
+
+  // Ten characters is the width the number is aligned to, never a cut: a longer number goes
+  // whole (the layout's own limit judges it), not as its last ten characters.
+  for (const char* nome : {"ISS.NET", "COPLAN", "IPM"}) {
+    SCOPED_TRACE(nome);
+    b.Nota(2, {{"NumeroTomador", TVexaDbValue::Text("12345678901")}});
+    TExecucao longo(b, nome);
+    longo.frm.vNotaServico = 2;
+    ASSERT_TRUE(longo.Montar());
+    EXPECT_EQ(longo.N().Tomador.Endereco.Numero, "12345678901");
+  }
 }
 
 TEST(NotaServico, OnlyUnsentNotesWithPersonAndCnaeAreFound) {
@@ -357,6 +368,29 @@ TEST(NotaServico, RlzAndIssRioDifferences) {
     rio.frm.vAmbienteNFSE = 1;
     ASSERT_TRUE(rio.Montar());
     EXPECT_EQ(rio.ambiente, vexa::taProducao);
+  }
+}
+
+// The ten digits of ISSRio and SAATRI are a minimum: a longer RPS or lot number goes out
+// whole (their layouts take 15 digits), so that two notes never go out, and are never
+// recorded, under one number.
+TEST(NotaServico, RpsAndLotNumbersWiderThanTenDigitsGoOutWhole) {
+  TBase b;
+  b.Nota(11, {{"NumeroRPS", TVexaDbValue::Integer(12345678901)}});
+  b.Nota(12, {{"NumeroRPS", TVexaDbValue::Integer(12345678902)}});
+  b.Nota(15, {{"NumeroRPS", TVexaDbValue::Integer(123456789012345)}});
+  for (const char* nome : {"ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(nome);
+    for (const auto& [nota, numero] : {std::pair{11, "12345678901"}, std::pair{12, "12345678902"},
+                                       std::pair{15, "123456789012345"}}) {
+      TExecucao rio(b, nome);
+      rio.frm.vNotaServico = nota;
+      rio.frm.vNumeroLote = std::stoll(numero);
+      ASSERT_TRUE(rio.Montar());
+      EXPECT_EQ(rio.N().IdentificacaoRps.Numero, numero);
+      EXPECT_EQ(rio.N().Numero, numero);
+      EXPECT_EQ(quorvane::NumeroRpsDoEnvio(nome, std::stoll(numero), nota), numero);
+    }
   }
 }
 
