@@ -233,6 +233,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FJaEmitida = false;
   FConsultaRecusada = false;
   FAvisoArquivoLog = false;
+  FFalhaArquivoLog.clear();
   FLogGravadoAte = 0;
   vSituacao.clear();
   vNumeroNFSe.clear();
@@ -260,8 +261,10 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   LiberarNota();
   MostrarResultado();
   // Every run leaves its entry in the log file, with whatever was logged after the
-  // cycle's own write.
+  // cycle's own write; a run that could not is told in a message, not only in the log.
   GravarArquivoLog();
+  const std::string falhaLog = MsgFalhaArquivoLog();
+  if (!falhaLog.empty()) FJanela.ShowMessage(falhaLog);
 }
 
 void TfrmPrincipal::MostrarResultado() {
@@ -318,15 +321,15 @@ bool TfrmPrincipal::TravarNota() {
   LiberarNota();
   const std::string nota = "A nota " + IntToStr(vNotaServico);
   const std::string arquivo = ArquivoTravaNota();
-  // Folders made here are the owner's only (0700), as the component's.
-  std::error_code ec;
-  ForceDirectories(std::filesystem::path(arquivo).parent_path().string(), ec);
+  // The folder is made for whoever may write the database (its group's access); one that
+  // cannot be made stops the run here, naming it, why and what to do.
+  const unsigned modo = PrepararPastaTravas(PastaTravas(), FArquivoBanco);
   char host[256] = {0};
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
   const std::string dono = "processo " + std::to_string(::getpid()) + " em " + (host[0] ? host : "?") + ", desde " +
                            FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss");
   std::string outro;
-  FTravaNota = TTravaArquivo::Tentar(arquivo, dono, outro);
+  FTravaNota = TTravaArquivo::Tentar(arquivo, dono, outro, modo);
   if (!FTravaNota) {
     DeixarParaOutraExecucao(nota + " está sendo enviada por outra execução do emissor" +
                             (outro.empty() ? std::string() : " (" + outro + ")") + ": esta execução a deixou " +

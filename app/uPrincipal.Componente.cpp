@@ -32,8 +32,9 @@ bool UsaCertificado(vexa::TVexaNFSeX& nfse) {
 void TfrmPrincipal::ConfigurarComponenteVexa() {
   const TConfigComponenteVexa cfg =
       MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma);
-  // Creation failures are not caught: they reach the cycle's failure handler.
-  for (const auto& pasta : cfg.Pastas) vexa::ForceDirectories(pasta);
+  // Creation failures are not caught: they reach the cycle's failure handler, naming the
+  // folder and the reason.
+  for (const auto& pasta : cfg.Pastas) CriarPasta(pasta);
 
   vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
   vexa::TConfiguracoesNFSe& conf = nfse.Configuracoes();
@@ -122,7 +123,7 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
     danfse->TipoDANFSE = vexa::tpPadrao;
     danfse->Logo.clear();
     danfse->Prefeitura.clear();
-    vexa::ForceDirectories(cfg.PathPDF);
+    CriarPasta(cfg.PathPDF);
     danfse->SetPathPDF(cfg.PathPDF);
     danfse->Prestador().Logo.clear();
     danfse->SetMargemDireita(5);

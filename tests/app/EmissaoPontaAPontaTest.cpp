@@ -2,6 +2,7 @@
 // database of the management system, certificates, data-link file, catalogue), the test
 // municipality (tests/municipio/municipio_teste.py) on 127.0.0.1, and one run of the
 // emitter in this process with every pause at zero.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -172,6 +173,7 @@ struct TEmissor {
   size_t inicioDiario = m.TamanhoDiario();
   std::string memo;
   std::string banner;  // the banner as the last run left it
+  std::string dialogos;  // what the last run's message dialogs said
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     const TMunicipio::TModelo& modelo = m.Modelo(provedor);
@@ -241,6 +243,7 @@ struct TEmissor {
     const int rc = frm.Executar({"1", nota, "0"});
     memo = janela.LogText();
     banner = janela.Banner();
+    dialogos = err.str();
     unsetenv("QUORVANE_HOME");
     unsetenv("QUORVANE_CERT_STORE");
     return rc;
@@ -1008,6 +1011,134 @@ TEST(PontaAPonta, FifteenDigitRpsGoesOutWholeAndTheNoteKeepsIt) {
     EXPECT_NE(e.NotaDb()["XML_RETORNO"].find("<Numero>" + e.rps + "</Numero>"), std::string::npos)
         << e.NotaDb()["XML_RETORNO"];
   }
+}
+
+// A folder or file of the installation that cannot be made or written is named with its
+// reason in Portuguese and what to do: the notes' locks folder (something else in its
+// place) and the log folder stop the run before anything is sent; a log file that cannot
+// be written leaves the run's outcome as it is and is said in a message, not only in a log
+// line.
+TEST(PontaAPonta, FoldersAndFilesThatCannotBeWrittenAreNamedWithTheirReason) {
+  QV_REQUIRE_FAMILIAS();
+  {
+    SCOPED_TRACE("the locks' folder");
+    TEmissor e("COPLAN");
+    testsupport::WriteFile(e.PastaTravas(), "");
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    EXPECT_NE(e.memo.find("ERRO\nNão foi possível criar a pasta das travas das notas " + e.PastaTravas().string() +
+                          ": há um arquivo com esse nome, que não é uma pasta. Tire esse arquivo de lá para que o "
+                          "emissor crie a pasta.\nNada foi enviado à prefeitura. A nota " + e.nota +
+                          " continua como estava."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+    EXPECT_EQ(e.Estado(), antes);
+  }
+  {
+    SCOPED_TRACE("the log folder");
+    TEmissor e("COPLAN");
+    const fs::path pasta = e.pasta / "LogNotaFiscalEletronica";
+    fs::remove_all(pasta);
+    testsupport::WriteFile(pasta, "");
+    EXPECT_NE(e.Executar(), 0);
+    EXPECT_NE(e.memo.find("ERRO\nNão foi possível criar a pasta " + pasta.string() +
+                          ": uma parte do caminho não é uma pasta. Há um arquivo no lugar de uma das pastas do "
+                          "caminho: tire-o de lá para que o emissor crie a pasta."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_NE(e.memo.find("Não foi possível criar a pasta do arquivo de log " + pasta.string() +
+                          ": uma parte do caminho não é uma pasta."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_NE(e.dialogos.find("O registro desta execução não foi gravado no arquivo de log " + e.ArquivoLog().string()),
+              std::string::npos)
+        << e.dialogos;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+  }
+  {
+    SCOPED_TRACE("the log file");
+    TEmissor e("COPLAN");
+    fs::create_directories(e.ArquivoLog());
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    const std::string motivo = "Não foi possível abrir o arquivo de log " + e.ArquivoLog().string() + ": é uma pasta";
+    EXPECT_NE(e.memo.find(motivo), std::string::npos) << e.memo;
+    EXPECT_EQ(e.dialogos, "O registro desta execução não foi gravado no arquivo de log " + e.ArquivoLog().string() +
+                              ". " + motivo + ". Libere espaço no disco ou corrija a permissão da pasta "
+                              "LogNotaFiscalEletronica; o resultado da nota é o que a janela mostra.\n");
+  }
+}
+
+namespace {
+
+// Two system users of one group (the management system's, whose members may write its
+// database), for the runs as them (only root can start those).
+constexpr uid_t kUsuarioA = 61001, kUsuarioB = 61002;
+constexpr gid_t kGrupoGestao = 61000;
+
+// One run of the emitter in a child process as the user AUsuario of the group
+// kGrupoGestao, under the program's own umask, from the program folder APasta; its exit
+// code, with its log in AMemo.
+int ExecutarComo(TEmissor& e, uid_t AUsuario, const fs::path& APasta, std::string& AMemo) {
+  int canal[2];
+  if (pipe(canal) != 0) return -1;
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(canal[0]);
+    const gid_t grupos[] = {kGrupoGestao};
+    if (setgroups(1, grupos) != 0 || setresgid(kGrupoGestao, kGrupoGestao, kGrupoGestao) != 0 ||
+        setresuid(AUsuario, AUsuario, AUsuario) != 0)
+      _exit(99);
+    ::umask(077);
+    const int rc = e.Executar<quorvane::TfrmPrincipal>(nullptr, nullptr, APasta);
+    (void)!write(canal[1], e.memo.data(), e.memo.size());
+    _exit(rc);
+  }
+  close(canal[1]);
+  AMemo.clear();
+  char buf[4096];
+  for (ssize_t n; (n = read(canal[0], buf, sizeof buf)) > 0;) AMemo.append(buf, static_cast<size_t>(n));
+  close(canal[0]);
+  int estado = 0;
+  waitpid(pid, &estado, 0);
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+}  // namespace
+
+// Two system users of the machine share the management system's database through its
+// group (each with a program folder of their own): the first user's run makes the notes'
+// locks folder beside the database, and the second user's run takes its note's lock there
+// and issues the note.
+TEST(PontaAPonta, TwoSystemUsersOfTheDatabasesGroupIssueItsNotes) {
+  QV_REQUIRE_FAMILIAS();
+  if (::geteuid() != 0) GTEST_SKIP() << "running as two system users needs root";
+  TEmissor e("COPLAN");
+  const fs::path segunda = e.SegundaPasta();
+  const std::string grupoA = std::to_string(kUsuarioA) + ":" + std::to_string(kGrupoGestao);
+  // The first user's folder holds the database, which the group may write.
+  auto compartilharBanco = [&] {
+    Rodar("chown " + grupoA + " " + Q(e.pasta / "velmor.db") + " && chmod 660 " + Q(e.pasta / "velmor.db"));
+  };
+  Rodar("chmod 755 " + Q(e.dir.path()) + " && chown -R " + grupoA + " " + Q(e.pasta) + " && chmod 2770 " +
+        Q(e.pasta) + " && chown -R " + std::to_string(kUsuarioB) + ":" + std::to_string(kGrupoGestao) + " " +
+        Q(segunda));
+  compartilharBanco();
+  std::string memo;
+  ASSERT_EQ(ExecutarComo(e, kUsuarioA, e.pasta, memo), 0) << memo;
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+  ASSERT_TRUE(fs::is_directory(e.PastaTravas()));
+
+  // The note again, under a new RPS, run by the second user.
+  e.Renovar();
+  compartilharBanco();
+  EXPECT_EQ(ExecutarComo(e, kUsuarioB, segunda, memo), 0) << memo;
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << memo;
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+  EXPECT_TRUE(fs::is_empty(e.PastaTravas()));
 }
 
 // A description holding a CDATA opener is data: it goes out and comes back as written.
