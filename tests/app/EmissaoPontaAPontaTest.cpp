@@ -2424,7 +2424,8 @@ TEST_P(PontaAPontaNome, LatinOneTextsAreRefusedUnderUtf8AndIssuedWholeUnderTheir
   EXPECT_NE(e.memo.find("não está em UTF-8, a codificação de textos do banco de dados"), std::string::npos) << e.memo;
   EXPECT_NE(e.memo.find("(nota " + e.nota + ", filial 1)"), std::string::npos) << e.memo;
   EXPECT_NE(e.memo.find("[BancoDados], chave Codificacao"), std::string::npos) << e.memo;
-  EXPECT_TRUE(std::regex_search(e.memo, std::regex("O texto da coluna [A-Za-z_]+ "))) << e.memo;
+  // The column by its table, as the user finds it in the database.
+  EXPECT_TRUE(std::regex_search(e.memo, std::regex("O texto da coluna [A-Z_]+\\.[A-Za-z_]+ \\(nota "))) << e.memo;
   EXPECT_NE(e.memo.find("Nada foi enviado à prefeitura. A nota " + e.nota + " continua como estava."),
             std::string::npos)
       << e.memo;
@@ -2445,6 +2446,62 @@ TEST_P(PontaAPontaNome, LatinOneTextsAreRefusedUnderUtf8AndIssuedWholeUnderTheir
   // Every other text came through as the database holds it: no UTF-8 read as Latin-1.
   EXPECT_EQ(documentos.find("\xC3\x83\xC2"), std::string::npos) << documentos;
   EXPECT_TRUE(vexa::IsValidUtf8(e.NotaDb()["XML"] + e.NotaDb()["XML_RETORNO"]));
+}
+
+// A database that keeps its texts in UTF-8 while the setting names a single-byte code
+// page: read in the code page, the taker's name would go out as mojibake ("JoÃ£o"). The
+// note is refused before anything is built, naming the column, the setting and what the
+// text would have become; nothing changes or goes out.
+TEST(PontaAPonta, Utf8TextsUnderASingleByteCodePageAreRefused) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"COPLAN", "BAUHAUS"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Text("Jo\xC3\xA3o da Concei\xC3\xA7\xC3\xA3o"), TVexaDbValue::Integer(std::stoi(e.nota))});
+    {
+      std::ofstream conf(e.pasta / "quorvane.conf", std::ios::app);
+      conf << "[BancoDados]\nCodificacao=WINDOWS-1252\n";
+    }
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_NE(e.memo.find("O texto da coluna NOTA_SERVICO.RazaoSocialTomador (nota " + e.nota +
+                          ", filial 1) está em UTF-8 (\"Jo\xC3\xA3o da Concei\xC3\xA7\xC3\xA3o\"), mas a codificação de "
+                          "textos do banco de dados é WINDOWS-1252: lido nela, ele iria como \"Jo\xC3\x83\xC2\xA3o"),
+              std::string::npos)
+        << e.memo;
+    EXPECT_NE(e.memo.find("[BancoDados], chave Codificacao; hoje ela é WINDOWS-1252."), std::string::npos) << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+}
+
+// A character the XML layouts cannot carry goes out as "?" (the component writes every
+// text through Windows-1252): the log, and so the log file, names the column and the
+// character. BAUHAUS's JSON carries it as it is, and says nothing.
+TEST(PontaAPonta, CharactersTheLayoutCannotCarryAreNamedInTheLog) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string nome = "Ana \xCE\xA9 Lima";
+  for (const char* provedor : {"COPLAN", "IPM", "BAUHAUS"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Text(nome), TVexaDbValue::Integer(std::stoi(e.nota))});
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    const std::string aviso = "ATENÇÃO: a coluna NOTA_SERVICO.RazaoSocialTomador da nota " + e.nota +
+                              " tem caracteres que o leiaute XML da NFS-e não comporta: \xCE\xA9 (U+03A9); na NFS-e vai "
+                              "\"?\" no lugar de cada um.";
+    const auto n = e.NotaDb();
+    if (std::string(provedor) == "BAUHAUS") {
+      EXPECT_NE(n.at("XML_RETORNO").find(nome), std::string::npos) << n.at("XML_RETORNO");
+      EXPECT_EQ(e.memo.find("ATENÇÃO: a coluna"), std::string::npos) << e.memo;
+    } else {
+      EXPECT_TRUE(std::regex_search(n.at("XML_RETORNO"), std::regex("(Ana|ANA) \\? (Lima|LIMA)"))) << n.at("XML_RETORNO");
+      EXPECT_NE(e.memo.find(aviso), std::string::npos) << e.memo;
+      EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(aviso), std::string::npos);
+    }
+  }
 }
 
 // One test per name, so that the runs spread over the test entries.
