@@ -405,7 +405,7 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   // The banner first, as for a stop before the cycle: then the lines that explain it.
   MostrarResultado();
   FJanela.AppendLog("ERRO");
-  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  FJanela.AppendLog(UmaLinha(MascararSegredos(ComColunaDoEmitente(AMensagem))));
   // What the service answered is in its saved copy; the screen gets one line about it.
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
@@ -522,7 +522,7 @@ void TfrmPrincipal::ConferirMarcaEnvio() {
   // of the send.
   std::string motivo;
   const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
-  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(erros.Items(0).Descricao);
+  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(ComColunaDoEmitente(erros.Items(0).Descricao));
   AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
 }
 
@@ -880,7 +880,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("Protocolo: " + emite.Protocolo);
   for (int i = 0; i < emite.Erros().Count(); ++i) {
     const auto& e = emite.Erros().Items(i);
-    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(e.Descricao));
+    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(ComColunaDoEmitente(e.Descricao)));
   }
 
   ChecarResposta(tmRecepcionar);

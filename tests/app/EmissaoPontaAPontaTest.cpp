@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -2976,3 +2977,136 @@ INSTANTIATE_TEST_SUITE_P(Nomes, GuiaDeInstalacaoSchemas, testing::ValuesIn(kNome
                              if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
                            return nome;
                          });
+
+namespace {
+
+// The quoted texts of the first column of the guide's message table (section 9,
+// "Mensagens"), each as a pattern of what the program says: "..." (and the blank before it)
+// stands for any text and a number for any number (the guide's note 42 is the test's note).
+std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
+  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
+  const size_t inicio = guia.find("### Mensagens");
+  if (inicio == std::string::npos) return {};
+  const size_t fim = guia.find("\n## ", inicio);
+  std::istringstream tabela(guia.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+  std::vector<std::pair<std::string, std::regex>> r;
+  for (std::string linha; std::getline(tabela, linha);) {
+    if (linha.rfind("| ", 0) != 0) continue;
+    const std::string celula = linha.substr(2, linha.find(" | ", 2) - 2);
+    for (size_t a = celula.find('"'); a != std::string::npos; a = celula.find('"', a + 1)) {
+      const size_t b = celula.find('"', a + 1);
+      if (b == std::string::npos) break;
+      const std::string texto = celula.substr(a + 1, b - a - 1);
+      a = b;
+      std::string padrao;
+      for (size_t i = 0; i < texto.size();) {
+        if (texto.compare(i, 3, "...") == 0 || texto.compare(i, 4, " ...") == 0) {
+          padrao += ".*";
+          i += texto[i] == ' ' ? 4 : 3;
+        } else if (std::isdigit(static_cast<unsigned char>(texto[i]))) {
+          padrao += "[0-9]+";
+          while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
+        } else {
+          if (std::strchr("\\^$.|?*+()[]{}", texto[i])) padrao += '\\';
+          padrao += texto[i++];
+        }
+      }
+      r.emplace_back(texto, std::regex(padrao));
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+// The rows of the guide's message table say what the program says: for the messages of a
+// text the database keeps in another encoding, of the notes' locks, of a character the
+// layouts cannot carry, of the log file, of the settings file, of a branch without its
+// portal login and of BAUHAUS's branch without city and state, the row that names the
+// message (found by its beginning) matches what a run shows in its log or its dialogs.
+TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
+  QV_REQUIRE_FAMILIAS();
+  const auto mensagens = MensagensDoGuia();
+  ASSERT_GT(mensagens.size(), 40u);
+  // The row whose text begins with AInicio matches what the run said.
+  auto conferir = [&](const std::string& AInicio, const std::string& ADito) {
+    SCOPED_TRACE(AInicio);
+    int linhas = 0;
+    for (const auto& [texto, padrao] : mensagens) {
+      if (texto.rfind(AInicio, 0) != 0) continue;
+      ++linhas;
+      EXPECT_TRUE(std::regex_search(ADito, padrao)) << "the guide: \"" << texto << "\"\nthe program:\n" << ADito;
+    }
+    EXPECT_EQ(linhas, 1) << "rows of the guide's message table that begin so";
+  };
+  auto conf = [](TEmissor& e, const std::string& ATexto) {
+    testsupport::WriteFile(e.pasta / "quorvane.conf", testsupport::ReadFile(e.pasta / "quorvane.conf") + ATexto);
+  };
+  {
+    TEmissor e("COPLAN");
+    BancoEmLatin1(e);
+    e.Executar();
+    conferir("O texto da coluna ... (nota 42, filial 1) não está em UTF-8", e.memo);
+  }
+  {
+    TEmissor e("COPLAN");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ?", {TVexaDbValue::Text("Jo\xC3\xA3o")});
+    conf(e, "[BancoDados]\nCodificacao=WINDOWS-1252\n");
+    e.Executar();
+    conferir("O texto da coluna ... (nota 42, filial 1) está em UTF-8", e.memo);
+  }
+  {
+    TEmissor e("COPLAN");
+    conf(e, "[BancoDados]\nCodificacao=UTF-16\n");
+    e.Executar();
+    conferir("Codificação inválida", e.dialogos);
+    EXPECT_EQ(e.dialogos.find("Servidor de banco de dados"), std::string::npos) << e.dialogos;
+  }
+  {
+    TEmissor e("COPLAN");
+    testsupport::WriteFile(e.PastaTravas(), "");
+    e.Executar();
+    conferir("Não foi possível criar a pasta das travas das notas", e.memo);
+  }
+  {
+    TEmissor e("COPLAN");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ?", {TVexaDbValue::Text("Ana \xCE\xA9")});
+    fs::create_directories(e.ArquivoLog());
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    conferir("ATENÇÃO: a coluna NOTA_SERVICO.RazaoSocialTomador", e.memo);
+    conferir("Não foi possível abrir o arquivo de log", e.memo);
+    conferir("O registro desta execução não foi gravado no arquivo de log", e.dialogos);
+  }
+  {
+    TEmissor e("COPLAN");
+    fs::remove_all(e.pasta / "LogNotaFiscalEletronica");
+    testsupport::WriteFile(e.pasta / "LogNotaFiscalEletronica", "");
+    e.Executar();
+    conferir("Não foi possível criar a pasta ...: ...", e.memo);
+  }
+  {
+    TEmissor e("FIORILLI");
+    e.Db()->Execute("UPDATE FILIAL SET NFSE_PORTAL_USUARIO = NULL, NFSE_PORTAL_SENHA = NULL");
+    e.Executar();
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+    conferir("Emitente.WSUser não informado.", e.memo);
+    conferir("Emitente.WSSenha não informada.", e.memo);
+  }
+  {
+    TEmissor e("IPM");
+    e.Db()->Execute("UPDATE FILIAL SET NFSE_PORTAL_USUARIO = NULL");
+    e.Executar();
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+    conferir("O provedor ... necessita que a propriedade", e.memo);
+  }
+  {
+    // The branch's city without a name, its state without an abbreviation.
+    TEmissor e("BAUHAUS");
+    e.Db()->Execute("UPDATE LOCALIDADE SET NOME = ' ' WHERE COD_LOCALIDADE = (SELECT COD_LOCALIDADE FROM FILIAL "
+                    "WHERE COD_FILIAL = 1)");
+    e.Db()->Execute("UPDATE LOCALIDADE SET SIGLA = '' WHERE COD_LOCALIDADE = (SELECT L.COD_LOCALIDADE_PAI FROM "
+                    "LOCALIDADE L JOIN FILIAL F ON F.COD_LOCALIDADE = L.COD_LOCALIDADE WHERE F.COD_FILIAL = 1)");
+    e.Executar();
+    conferir("Não foi informado a cidade e/ou estado", e.dialogos);
+  }
+}
