@@ -3084,20 +3084,20 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     e.Executar();
     conferir("Não foi possível criar a pasta ...: ...", e.memo);
   }
-  {
-    TEmissor e("FIORILLI");
+  // Without the portal login: a family that checks it with the others (Fiorilli), and one
+  // that checks it as it writes the request (IPM).
+  const struct {
+    const char* provedor;
+    std::vector<std::string> linhas;
+  } semLogin[] = {{"FIORILLI", {"Emitente.WSUser não informado.", "Emitente.WSSenha não informada."}},
+                  {"IPM", {"O provedor ... necessita que a propriedade"}}};
+  for (const auto& c : semLogin) {
+    SCOPED_TRACE(c.provedor);
+    TEmissor e(c.provedor);
     e.Db()->Execute("UPDATE FILIAL SET NFSE_PORTAL_USUARIO = NULL, NFSE_PORTAL_SENHA = NULL");
     e.Executar();
     EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
-    conferir("Emitente.WSUser não informado.", e.memo);
-    conferir("Emitente.WSSenha não informada.", e.memo);
-  }
-  {
-    TEmissor e("IPM");
-    e.Db()->Execute("UPDATE FILIAL SET NFSE_PORTAL_USUARIO = NULL");
-    e.Executar();
-    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
-    conferir("O provedor ... necessita que a propriedade", e.memo);
+    for (const std::string& l : c.linhas) conferir(l, e.memo);
   }
   {
     // The branch's city without a name, its state without an abbreviation.
