@@ -2,9 +2,12 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <regex>
 #include <utility>
+#include <vector>
 
 #include "VexaBase.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -67,6 +70,22 @@ std::string Hex(std::string_view ABytes) {
   return r;
 }
 
+bool EhMaiuscula(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(A[i])) != std::toupper(static_cast<unsigned char>(B[i]))) return false;
+  return true;
+}
+
+bool InicioDeNome(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool ParteDeNome(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A name of the statement at [Inicio, Fim) and the depth of parentheses it is at.
+struct TNome {
+  size_t Inicio, Fim;
+  int Profundidade;
+};
+
 class TBancoComCodificacao final : public TVexaDbConnection {
 public:
   TBancoComCodificacao(std::unique_ptr<TVexaDbConnection> ABanco, std::string ACodificacao,
@@ -83,7 +102,8 @@ public:
     TVexaDbResult r = FBanco->Query(ASql, AParams);
     for (auto& linha : r.Rows)
       for (size_t c = 0; c < linha.size() && c < r.Columns.size(); ++c)
-        if (linha[c].kind() == TVexaDbValue::Kind::Text) linha[c] = TVexaDbValue::Text(Texto(linha[c].AsString(), r.Columns[c]));
+        if (linha[c].kind() == TVexaDbValue::Kind::Text)
+          linha[c] = TVexaDbValue::Text(Texto(linha[c].AsString(), ASql, r.Columns[c]));
     return r;
   }
   int64_t Execute(std::string_view ASql, const TVexaDbParams& AParams) override {
@@ -94,7 +114,7 @@ public:
   void Rollback() override { FBanco->Rollback(); }
 
 private:
-  std::string Texto(const std::string& ABytes, const std::string& AColuna) {
+  std::string Texto(const std::string& ABytes, std::string_view ASql, const std::string& AColuna) {
     const bool utf8 = EhUtf8(FCodificacao);
     const std::string_view bytes(ABytes);
     bool ascii = true;
@@ -103,6 +123,20 @@ private:
     std::string saida;
     size_t erro = 0;
     const bool convertido = FConversor.Converter(bytes, saida, erro);
+    const std::string coluna = "O texto da coluna " + ColunaQualificada(ASql, AColuna);
+    const std::string contexto = FContexto ? FContexto() : std::string();
+    const std::string daNota = contexto.empty() ? std::string() : " (" + contexto + ")";
+    // UTF-8 in a database said to keep a single-byte code page: converted, it would go out
+    // as mojibake.
+    if (convertido && !utf8 && vexa::IsValidUtf8(ABytes)) {
+      std::string exemplo = ABytes;
+      for (size_t p = 0; (p = exemplo.find(kBom, p)) != std::string::npos;) exemplo.erase(p, 3);
+      throw vexa::EVexaException(
+          coluna + daNota + " está em UTF-8 (\"" + exemplo + "\"), mas a codificação de textos do banco de dados é " +
+          FCodificacao + ": lido nela, ele iria como \"" + saida + "\". Corrija o texto no cadastro, ou, se o banco " +
+          "guarda os textos em UTF-8, informe Codificacao=UTF-8 em quorvane.conf, seção [BancoDados], chave " +
+          "Codificacao; hoje ela é " + FCodificacao + ".");
+    }
     if (convertido && (!utf8 || vexa::IsValidUtf8(saida))) {
       if (!utf8) return saida;
       // A byte-order mark (U+FEFF) marks an encoding, it is no character of the text:
@@ -111,7 +145,6 @@ private:
       for (size_t p = 0; (p = texto.find(kBom, p)) != std::string::npos;) texto.erase(p, 3);
       return texto;
     }
-    const std::string contexto = FContexto ? FContexto() : std::string();
     std::string onde;
     if (!convertido) {
       const size_t inicio = erro > 8 ? erro - 8 : 0;
@@ -119,7 +152,7 @@ private:
              "bytes " + Hex(bytes.substr(inicio, erro - inicio + 8)) + ")";
     }
     throw vexa::EVexaException(
-        "O texto da coluna " + AColuna + (contexto.empty() ? std::string() : " (" + contexto + ")") + " não está em " +
+        coluna + daNota + " não está em " +
         FCodificacao + ", a codificação de textos do banco de dados" + onde + ". Corrija o texto no cadastro, ou " +
         "informe a codificação em que o banco guarda os textos em quorvane.conf, seção [BancoDados], chave " +
         "Codificacao (por exemplo Codificacao=WINDOWS-1252); hoje ela é " + FCodificacao + ".");
@@ -132,6 +165,132 @@ private:
 };
 
 }  // namespace
+
+std::string ColunaQualificada(std::string_view ASql, const std::string& AColuna) {
+  // The statement without its quoted texts (blanked, so that positions stay), and its names.
+  std::string texto(ASql);
+  std::vector<int> profundidade(texto.size(), 0);
+  std::vector<TNome> nomes;
+  int p = 0;
+  for (size_t i = 0; i < texto.size();) {
+    const char c = texto[i];
+    if (c == '\'') {
+      size_t j = i + 1;
+      while (j < texto.size() && !(texto[j] == '\'' && (j + 1 >= texto.size() || texto[j + 1] != '\''))) j += texto[j] == '\'' ? 2 : 1;
+      for (size_t k = i; k <= j && k < texto.size(); ++k) {
+        texto[k] = ' ';
+        profundidade[k] = p;
+      }
+      i = j + 1;
+      continue;
+    }
+    if (c == '(') ++p;
+    profundidade[i] = p;
+    if (c == ')') p = std::max(p - 1, 0);
+    if (InicioDeNome(c) && (i == 0 || !ParteDeNome(texto[i - 1]))) {
+      size_t j = i;
+      while (j < texto.size() && ParteDeNome(texto[j])) ++j;
+      nomes.push_back({i, j, profundidade[i]});
+      for (size_t k = i; k < j; ++k) profundidade[k] = p;
+      i = j;
+      continue;
+    }
+    ++i;
+  }
+  auto nome = [&](const TNome& n) { return std::string_view(texto).substr(n.Inicio, n.Fim - n.Inicio); };
+
+  // The select list: from the first SELECT to its FROM, outside parentheses.
+  size_t selecao = nomes.size(), de = nomes.size();
+  for (size_t i = 0; i < nomes.size(); ++i) {
+    if (nomes[i].Profundidade != 0) continue;
+    if (selecao == nomes.size() && EhMaiuscula(nome(nomes[i]), "SELECT")) selecao = i;
+    else if (selecao != nomes.size() && EhMaiuscula(nome(nomes[i]), "FROM")) {
+      de = i;
+      break;
+    }
+  }
+  if (selecao == nomes.size() || de == nomes.size()) return AColuna;
+  size_t inicio = nomes[selecao].Fim;
+  for (size_t i = selecao + 1; i < de && (EhMaiuscula(nome(nomes[i]), "TOP") || EhMaiuscula(nome(nomes[i]), "DISTINCT"));
+       ++i) {
+    inicio = nomes[i].Fim;
+    // TOP's count
+    while (inicio < texto.size() && (std::isspace(static_cast<unsigned char>(texto[inicio])) ||
+                                     std::isdigit(static_cast<unsigned char>(texto[inicio]))))
+      ++inicio;
+  }
+  const size_t fim = nomes[de].Inicio;
+
+  // The tables and their aliases: "FROM T A", "JOIN T A", "JOIN T AS A", "FROM T".
+  static const std::regex kTabela("\\b(FROM|JOIN)\\s+([A-Za-z_][A-Za-z0-9_]*)(\\s+(AS\\s+)?([A-Za-z_][A-Za-z0-9_]*))?",
+                                  std::regex::icase);
+  static const char* const kPalavras[] = {"WHERE", "JOIN",  "INNER", "LEFT", "RIGHT", "FULL",  "CROSS", "OUTER",
+                                          "ON",    "GROUP", "ORDER", "LIMIT", "UNION", "HAVING", "WITH"};
+  std::vector<std::pair<std::string, std::string>> apelidos;  // alias -> table
+  int tabelasNoTopo = 0;
+  std::string tabelaUnica;
+  for (auto it = std::sregex_iterator(texto.begin(), texto.end(), kTabela); it != std::sregex_iterator(); ++it) {
+    const std::string tabela = (*it)[2];
+    apelidos.emplace_back(tabela, tabela);
+    if (profundidade[static_cast<size_t>(it->position(0))] == 0) {
+      ++tabelasNoTopo;
+      tabelaUnica = tabela;
+    }
+    if (!(*it)[5].matched) continue;
+    const std::string apelido = (*it)[5];
+    bool palavra = false;
+    for (const char* k : kPalavras) palavra = palavra || EhMaiuscula(apelido, k);
+    if (!palavra) apelidos.emplace_back(apelido, tabela);
+  }
+  auto tabelaDe = [&](const std::string& AApelido) {
+    for (const auto& [apelido, tabela] : apelidos)
+      if (EhMaiuscula(apelido, AApelido)) return tabela;
+    return std::string();
+  };
+
+  // "SELECT *" of one table: every column is that table's.
+  const std::string_view lista = std::string_view(texto).substr(inicio, fim - inicio);
+  const size_t estrela = lista.find_first_not_of(" \t\r\n");
+  if (estrela != std::string_view::npos && lista[estrela] == '*' &&
+      lista.find_first_not_of(" \t\r\n", estrela + 1) == std::string_view::npos)
+    return tabelasNoTopo == 1 ? tabelaUnica + "." + AColuna : AColuna;
+
+  // Each expression of the list, with the name it gives its column.
+  size_t ini = inicio;
+  for (size_t i = inicio; i <= fim; ++i) {
+    if (i < fim && !(texto[i] == ',' && profundidade[i] == 0)) continue;
+    const std::string_view expressao = std::string_view(texto).substr(ini, i - ini);
+    const size_t base = ini;
+    ini = i + 1;
+    std::vector<TNome> proprios;
+    for (const TNome& n : nomes)
+      if (n.Inicio >= base && n.Fim <= base + expressao.size()) proprios.push_back(n);
+    if (proprios.empty()) continue;
+    // "... AS name" at its end, or a plain column ("N.NOME", "NOME").
+    const TNome& ultimo = proprios.back();
+    std::string_view resto = std::string_view(texto).substr(ultimo.Fim, base + expressao.size() - ultimo.Fim);
+    if (resto.find_first_not_of(" \t\r\n") != std::string_view::npos) continue;
+    const bool comoNome = proprios.size() >= 2 && proprios[proprios.size() - 2].Profundidade == ultimo.Profundidade &&
+                          EhMaiuscula(nome(proprios[proprios.size() - 2]), "AS");
+    if (!EhMaiuscula(nome(ultimo), AColuna)) continue;
+    // The columns it reads: "alias.column" of a known table.
+    std::string r;
+    static const std::regex kReferencia("([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*([A-Za-z_][A-Za-z0-9_]*)");
+    const std::string e(expressao);
+    for (auto it = std::sregex_iterator(e.begin(), e.end(), kReferencia); it != std::sregex_iterator(); ++it) {
+      const std::string tabela = tabelaDe((*it)[1]);
+      if (tabela.empty()) continue;
+      const std::string coluna = tabela + "." + std::string((*it)[2]);
+      if (r.find(coluna) != std::string::npos) continue;
+      r += (r.empty() ? "" : " ou ") + coluna;
+    }
+    if (!r.empty()) return r;
+    // A plain column of a statement of one table.
+    if (!comoNome && proprios.size() == 1 && tabelasNoTopo == 1) return tabelaUnica + "." + std::string(nome(ultimo));
+    return AColuna;
+  }
+  return AColuna;
+}
 
 std::string CodificacaoDoBanco(std::string_view ANome) {
   const std::string nome = vexa::AnsiUpperCase(vexa::Trim(std::string(ANome)));

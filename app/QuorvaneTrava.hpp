@@ -16,11 +16,14 @@ namespace quorvane {
 // keep each other away as two processes do.
 class TTravaArquivo {
 public:
-  // Takes the lock of AArquivo (made with mode 0600 when missing) without waiting, and
-  // writes ADono into the file. Returns nullptr when another run holds it; ADonoAtual
-  // then has what that run wrote. Raises vexa::Exception when the file cannot be made.
+  // Takes the lock of AArquivo without waiting, and writes ADono into the file. A file
+  // made here (or this user's own, left behind) gets AModo (its folder's, PastaTravas's
+  // AModoArquivo); one left by another user that this one may only read is locked all the
+  // same, without the owner's text. Returns nullptr when another run holds it; ADonoAtual
+  // then has what that run wrote. Raises vexa::Exception when the file cannot be made,
+  // naming it, the reason and what to do.
   static std::unique_ptr<TTravaArquivo> Tentar(const std::string& AArquivo, const std::string& ADono,
-                                               std::string& ADonoAtual);
+                                               std::string& ADonoAtual, unsigned AModo = 0600);
   // Removes the file, then releases the lock (a run waiting for the file meanwhile finds
   // it gone and makes a new one).
   ~TTravaArquivo();
@@ -32,6 +35,17 @@ private:
   int FFd;
   std::string FArquivo;
 };
+
+// The folder of the notes' lock files, made when missing. Beside a database file
+// (AArquivoBanco, not empty) the folder takes the file's group access: whoever may write the
+// database may take its notes' locks. When the file is writable by its group, the folder
+// gets that group and mode 2770 (the group's, and its files take the group with it) and
+// its files 0660; otherwise the folder is its owner's only (0700) and so are its files
+// (0600), as is a folder of no database (AArquivoBanco empty). A folder this user owns is
+// set so each run (one left by an older version included); another user's is left as it is.
+// Returns the mode its lock files take. Raises vexa::Exception naming the folder, why it
+// cannot be made, and what to do.
+unsigned PrepararPastaTravas(const std::string& APasta, const std::string& AArquivoBanco);
 
 // The lock file of one note: AChave identifies it in full (database, branch, note,
 // professional); the name carries the codes and a digest of the whole key.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "QuorvaneSql.hpp"
+#include "QuorvaneTextoBanco.hpp"
 #include "VexaBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Math.hpp"
@@ -378,23 +379,53 @@ std::vector<TRegrasNota> MontarTabela() {
   return t;
 }
 
-// One row of a query read the way the builders read columns.
+// A text the builder put into the invoice: the column it came from (by its table, as
+// the user finds it) and what it holds.
+struct TTextoDaNota {
+  std::string Coluna;
+  std::string Valor;
+};
+using TTextosDaNota = std::vector<TTextoDaNota>;
+
+// One row of a query read the way the builders read columns. With Textos, every text read
+// is noted with its column (named through Sql, the row's statement).
 struct TLinha {
   const TVexaDbResult& r;
   size_t i = 0;
+  TTextosDaNota* Textos = nullptr;
+  std::string Sql;
   const TVexaDbValue& V(const char* c) const { return r.Field(i, c); }
-  std::string Txt(const char* c) const { return TextoDaColuna(r, i, c); }
+  std::string Txt(const char* c) const {
+    std::string t = TextoDaColuna(r, i, c);
+    Anotar(c, t);
+    return t;
+  }
+  // AValor, read from column AColuna of the row by other means, noted as Txt notes it.
+  void Anotar(const char* AColuna, const std::string& AValor) const {
+    if (Textos && !AValor.empty()) Textos->push_back({ColunaQualificada(Sql, AColuna), AValor});
+  }
   int64_t Int(const char* c) const { return V(c).AsInteger(); }
   // Amounts are currency values of four decimals.
   double Valor(const char* c) const { return ValorDaColuna(V(c)); }
 };
 
+// The branch's name (read with the branch, FILIAL.NOME), noted as a text of the invoice.
+void AnotarRazaoSocial(const TfrmPrincipal& f, const TLinha& c) {
+  if (c.Textos && !f.vRazaoSocial.empty())
+    c.Textos->push_back(
+        {ColunaQualificada(ComandoSql(TComandoSql::LerFilial, f.DataBase->Dialect()), "NOME"), f.vRazaoSocial});
+}
+
 constexpr const char* kNaoInformado = "NÃO INFORMADO";
 
 std::string NumeroTomador(const TRegrasNota& r, const std::string& numero) {
   switch (r.Numero) {
-    case TRegraNumeroTomador::Formatado:
-      return Formatar(Empty(numero) ? std::string("s/n") : numero, 10, false, U' ');
+    case TRegraNumeroTomador::Formatado: {
+      // Aligned to ten characters, never cut to them: a longer number goes whole.
+      const std::string texto = Empty(numero) ? std::string("s/n") : numero;
+      const int largura = std::max(10, static_cast<int>(Utf8ToCodePoints(Trim(texto)).size()));
+      return Formatar(texto, largura, false, U' ');
+    }
     case TRegraNumeroTomador::DigitosOuZeroAparado:
       return !Empty(numero) && IsNumeric(Trim(numero)) ? numero : "0";
     case TRegraNumeroTomador::DigitosOuZeroGuardado:
@@ -428,7 +459,7 @@ struct TItemParceiro {
 
 // The items of the closed service order and their partners (AGILI), read before the
 // invoice exists: an amount that no field holds stops the note here.
-std::vector<TItemParceiro> LerItensParceiro(TfrmPrincipal& f) {
+std::vector<TItemParceiro> LerItensParceiro(TfrmPrincipal& f, TTextosDaNota& ATextos) {
   const TVexaDbDialect d = f.DataBase->Dialect();
   const std::string nota = " da nota " + IntToStr(f.vNotaServico);
   f.Sql = ComandoSql(TComandoSql::ItensComandaAgili, d);
@@ -436,7 +467,7 @@ std::vector<TItemParceiro> LerItensParceiro(TfrmPrincipal& f) {
       f.Sql, {TVexaDbValue::Integer(f.vCod_comanda_fechado), TVexaDbValue::Integer(f.vCodFilial)});
   std::vector<TItemParceiro> r;
   for (size_t i = 0; i < itens.Rows.size(); ++i) {
-    const TLinha it{itens, i};
+    const TLinha it{itens, i, &ATextos, ComandoSql(TComandoSql::ItensComandaAgili, d)};
     const std::string item = " do item " + it.Txt("COD_ITEM") + nota;
     ConferirValor(it.V("VLR_TOTAL"), "Valor" + item, true, {});
     TItemParceiro& novo = r.emplace_back();
@@ -445,7 +476,7 @@ std::vector<TItemParceiro> LerItensParceiro(TfrmPrincipal& f) {
     f.Sql = ComandoSql(TComandoSql::ParceiroItemAgili, d);
     const TVexaDbResult parceiro = f.DataBase->Query(f.Sql, {it.V("COD_COMANDA"), it.V("COD_ITEM")});
     if (parceiro.Empty()) continue;
-    const TLinha p{parceiro, 0};
+    const TLinha p{parceiro, 0, &ATextos, f.Sql};
     ConferirValor(p.V("VLR_COMISSAO_BASE"), "Comissão do parceiro" + item, true, {});
     novo.ComParceiro = true;
     novo.Cnpj = p.Txt("CNPJ");
@@ -560,6 +591,7 @@ void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTo
   v.RetidoPis = v.RetidoCofins = v.RetidoInss = v.RetidoIr = v.RetidoCsll = snNao;
 
   const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
+  c.Anotar("Discriminacao", discriminacao);
   const std::string municipio = IntToStr(f.vMunicipioIBGE);
   TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
   item->Descricao = discriminacao;
@@ -597,6 +629,7 @@ void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTo
   p.IdentificacaoPrestador.InscricaoMunicipal = fRetiraCaracter(c.Txt("InscricaoMunicipalPrestador"), {".", "-", "/"});
   p.RazaoSocial = f.vRazaoSocial;
   p.NomeFantasia = f.vRazaoSocial;
+  AnotarRazaoSocial(f, c);
   p.cUF = UFparaCodigoUF("SC");
   p.Endereco.CodigoMunicipio = c.Txt("MunicipioPrestacaoServico");
   p.Endereco.UF = "SC";
@@ -658,10 +691,24 @@ const TRegrasNota* RegrasNota(const std::string& ATipoNFSE) {
   return nullptr;
 }
 
+namespace {
+
+// A number of the RPS (its own, or the lot the invoice goes in) as the builder of the rules
+// writes it: with zeros before it up to ten digits where the name writes them. Ten is a
+// minimum, never a cut (Poem_Zeros keeps the first ten characters of a longer text): a
+// longer number keeps every digit.
+std::string NumeroEscrito(const TRegrasNota* ARegras, int64_t ANumero) {
+  std::string digitos = IntToStr(ANumero);
+  constexpr size_t kMinimo = 10;
+  if (ARegras && ARegras->NumerosComZeros && ANumero >= 0 && digitos.size() < kMinimo)
+    digitos.insert(0, kMinimo - digitos.size(), '0');
+  return digitos;
+}
+
+}  // namespace
+
 std::string NumeroRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, int ANotaServico) {
-  const int64_t rps = ANumeroRps >= 1 ? ANumeroRps : ANotaServico;
-  const TRegrasNota* r = RegrasNota(ATipoNFSE);
-  return r && r->NumerosComZeros ? Poem_Zeros(rps, 10) : IntToStr(rps);
+  return NumeroEscrito(RegrasNota(ATipoNFSE), ANumeroRps >= 1 ? ANumeroRps : ANotaServico);
 }
 
 TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t ANumeroRps, const std::string& ASerieRps,
@@ -677,8 +724,58 @@ TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t 
 // ---------------------------------------------------------------------------
 // The builder
 
+namespace {
+
+// The characters of a text that the component's writers cannot carry: every text goes into
+// the XML layouts through Windows-1252 with its accents folded (the component's own
+// TiraAcentos), and a character outside the code page without a plain letter of its own
+// (Ω, 日, 😀) becomes "?" there.
+std::vector<char32_t> CaracteresSemLugar(const std::string& ATexto) {
+  std::vector<char32_t> r;
+  for (char32_t c : Utf8ToCodePoints(ATexto)) {
+    if (c < 0x80 || std::find(r.begin(), r.end(), c) != r.end()) continue;
+    if (TiraAcentos(CodePointsToUtf8(std::u32string(1, c))) == "?") r.push_back(c);
+  }
+  return r;
+}
+
+// One line in the step log for each text of the invoice that holds characters the
+// layouts cannot carry, naming the column and the characters: nothing is lost silently.
+void AvisarCaracteresSemLugar(TfrmPrincipal& f, const TTextosDaNota& ATextos) {
+  std::vector<std::string> avisadas;
+  for (const TTextoDaNota& t : ATextos) {
+    const std::vector<char32_t> sem = CaracteresSemLugar(t.Valor);
+    if (sem.empty() || std::find(avisadas.begin(), avisadas.end(), t.Coluna) != avisadas.end()) continue;
+    avisadas.push_back(t.Coluna);
+    std::string lista;
+    for (char32_t c : sem) {
+      char codigo[16];
+      std::snprintf(codigo, sizeof codigo, "U+%04X", static_cast<unsigned>(c));
+      lista += (lista.empty() ? "" : ", ") + CodePointsToUtf8(std::u32string(1, c)) + " (" + codigo + ")";
+    }
+    f.AdicionarLog("ATENÇÃO: a coluna " + t.Coluna + " da nota " + IntToStr(f.vNotaServico) +
+                   " tem caracteres que o leiaute XML da NFS-e não comporta: " + lista +
+                   "; na NFS-e vai \"?\" no lugar de cada um. Se isso importar, troque-os no cadastro e emita de novo.");
+  }
+}
+
+bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAmbiente& AAmbiente,
+                       TnfseProvedor AProvedor, TTextosDaNota& ATextos);
+
+}  // namespace
+
 bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAmbiente& AAmbiente,
                        TnfseProvedor AProvedor) {
+  TTextosDaNota textos;
+  if (!MontarNotaDaLinha(f, ANovaNFSe, AAmbiente, AProvedor, textos)) return false;
+  AvisarCaracteresSemLugar(f, textos);
+  return true;
+}
+
+namespace {
+
+bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAmbiente& AAmbiente,
+                       TnfseProvedor AProvedor, TTextosDaNota& ATextos) {
   const TRegrasNota* regras = RegrasNota(f.vTipoNFSE);
   if (!regras) throw EVexaException("Provedor sem montagem de nota: " + f.vTipoNFSE);
   const TRegrasNota& r = *regras;
@@ -697,7 +794,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (o.Profissional) params.push_back(TVexaDbValue::Integer(f.vCodProfissional));
   const TVexaDbResult qry = f.DataBase->Query(f.Sql, params);
   if (qry.Empty()) return false;
-  const TLinha c{qry, 0};
+  const TLinha c{qry, 0, &ATextos, f.Sql};
 
   if (r.ComandaFechada) f.vCod_comanda_fechado = static_cast<int>(c.Int("COD_COMANDA_FECH"));
   // The note's own lot number when it has one; else the one the cycle took (its RPS number).
@@ -709,7 +806,8 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   // AGILI's per-item partner emission, in one municipality: its items are checked too.
   const bool itensPorParceiro = r.ItensPorParceiro && f.vMunicipioIBGE == 5107925 && f.vTIPO_EMISSAO_NFSE == "P" &&
                                 c.Valor("ValorDeducoes") > 0;
-  const std::vector<TItemParceiro> itensParceiro = itensPorParceiro ? LerItensParceiro(f) : std::vector<TItemParceiro>();
+  const std::vector<TItemParceiro> itensParceiro =
+      itensPorParceiro ? LerItensParceiro(f, ATextos) : std::vector<TItemParceiro>();
 
   // Step 5: the taker's house number.
   const std::string numeroTomador = NumeroTomador(r, c.Txt("NumeroTomador"));
@@ -721,7 +819,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     return true;
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
-  if (r.NumerosComZeros) n.Numero = Poem_Zeros(f.vNumeroLote, 10);
+  if (r.NumerosComZeros) n.Numero = NumeroEscrito(&r, f.vNumeroLote);
 
   int64_t rps = c.Int("NumeroRPS");
   if (rps < 1) rps = f.vNotaServico;
@@ -829,6 +927,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (!r.SemCnaeETributacao)
     n.Servico.CodigoTributacaoMunicipio = r.TributacaoDoItemLista ? itemLista : c.Txt("CodigoTributacaoMunicipio");
   const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
+  c.Anotar("Discriminacao", discriminacao);
   const bool semDiscriminacao = r.SemDiscriminacao || (r.SemDiscriminacaoEm5107925 && f.vMunicipioIBGE == 5107925);
   if (!semDiscriminacao) {
     if (r.PrefixoServico && Utf8ToCodePoints(discriminacao).size() <= 10)
@@ -863,7 +962,10 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal =
       r.Dsf ? fRetiraCaracter(imPrestador, {".", "-", "/"}) : imPrestador;
   n.Prestador.Endereco.CodigoMunicipio = c.Txt("MunicipioPrestacaoServico");
-  if (!r.Publica || AProvedor != proPadraoNacional) n.Prestador.RazaoSocial = f.vRazaoSocial;
+  if (!r.Publica || AProvedor != proPadraoNacional) {
+    n.Prestador.RazaoSocial = f.vRazaoSocial;
+    AnotarRazaoSocial(f, c);
+  }
 
   // Taker.
   auto& tom = n.Tomador;
@@ -901,5 +1003,7 @@ bool MontarNotaServico(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   tom.Contato.Email = c.Txt("EmailTomador");
   return true;
 }
+
+}  // namespace
 
 }  // namespace quorvane

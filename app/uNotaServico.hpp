@@ -82,7 +82,7 @@ std::string ConferirNota(const TfrmPrincipal& AFrm, const vexa::platform::TVexaD
 // ---- Per-provider rules
 
 enum class TRegraNumeroTomador {
-  Formatado,             // Formatar(number or "s/n", 10, left, blank)
+  Formatado,             // Formatar(number or "s/n", 10, left, blank), a longer number whole
   DigitosOuZeroAparado,  // the number when not blank and its trimmed text is numeric, else "0"
   DigitosOuZeroGuardado, // the number when not blank and its stored text is numeric, else "0"
   DigitosOuUm,           // the number when its trimmed text is non-empty and numeric, else "1"
@@ -114,7 +114,7 @@ struct TRegrasNota {
   bool NumeroLote = false;      // reads NUMERO_LOTE (BETHA takes it as the lot number)
   bool LocalidadeDaPessoa = false;
   bool DefineAmbiente = false;  // the environment comes from the branch
-  bool NumerosComZeros = false; // RPS number and invoice number with ten digits
+  bool NumerosComZeros = false; // RPS number and invoice number with at least ten digits (zeros before)
   bool RegimePadraoNenhum = false;
   bool OptanteDaNota = false;   // OptanteSimplesNacional "2" gives snNao
   bool DefineProducao = true;

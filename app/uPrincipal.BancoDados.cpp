@@ -140,14 +140,24 @@ bool TfrmPrincipal::pConectBD() {
   DataBase.reset();
   FIdentidadeBanco.clear();
   FPastaTravas.clear();
-  // An SQLite file's locks are beside it.
+  FArquivoBanco.clear();
+  // An SQLite file's locks are beside it, for whoever may write it.
   auto sqlite = [this](const std::string& AArquivo) {
     const std::string real = CaminhoReal(AArquivo);
     FIdentidadeBanco = "sqlite:" + real;
     FPastaTravas = real + ".travas";
+    FArquivoBanco = real;
   };
+  // The settings file's own faults (its access, an encoding or offset that is none) are
+  // said as they are: no database server was looked for yet.
+  TQuorvaneConfig config;
   try {
-    const TQuorvaneConfig config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
+    config = TQuorvaneConfig::Carregar(FPastaPrograma + kArquivoConfig);
+  } catch (const std::exception& e) {
+    FalhaNaPartida(e.what());
+    return false;
+  }
+  try {
     const TDataLink link = TDataLink::FromFile(FPastaPrograma + kArquivoDataLink);
     const std::string provedor = vexa::Trim(link.Value("Provider"));
     if (ProvedorOdbc(provedor)) {

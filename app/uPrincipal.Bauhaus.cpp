@@ -405,7 +405,7 @@ void TfrmPrincipal::pNotaBAUHAUS() {
 
   // The request copy, replaced on every send.
   const std::string pasta = FPastaPrograma + kPastaLog + "/RPS/";
-  vexa::ForceDirectories(pasta);
+  CriarPasta(pasta);
   const std::string arquivo = pasta + "RPS" + StrZero(vNotaServico, 6, 0) + ".json";
   std::filesystem::remove(arquivo);
   vexa::WriteToFile(arquivo, vexa::NativeStringToAnsi(Juntar(*DadosNota, "\r\n")));

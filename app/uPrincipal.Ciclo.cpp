@@ -235,6 +235,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FOutraNFSe = false;
   FAvisoJaRegistrada = false;
   FAvisoArquivoLog = false;
+  FFalhaArquivoLog.clear();
   FLogGravadoAte = 0;
   vSituacao.clear();
   vNumeroNFSe.clear();
@@ -262,8 +263,10 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   LiberarNota();
   MostrarResultado();
   // Every run leaves its entry in the log file, with whatever was logged after the
-  // cycle's own write.
+  // cycle's own write; a run that could not is told in a message, not only in the log.
   GravarArquivoLog();
+  const std::string falhaLog = MsgFalhaArquivoLog();
+  if (!falhaLog.empty()) FJanela.ShowMessage(falhaLog);
 }
 
 void TfrmPrincipal::MostrarResultado() {
@@ -321,15 +324,15 @@ bool TfrmPrincipal::TravarNota() {
   LiberarNota();
   const std::string nota = "A nota " + IntToStr(vNotaServico);
   const std::string arquivo = ArquivoTravaNota();
-  // Folders made here are the owner's only (0700), as the component's.
-  std::error_code ec;
-  ForceDirectories(std::filesystem::path(arquivo).parent_path().string(), ec);
+  // The folder is made for whoever may write the database (its group's access); one that
+  // cannot be made stops the run here, naming it, why and what to do.
+  const unsigned modo = PrepararPastaTravas(PastaTravas(), FArquivoBanco);
   char host[256] = {0};
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
   const std::string dono = "processo " + std::to_string(::getpid()) + " em " + (host[0] ? host : "?") + ", desde " +
                            FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss");
   std::string outro;
-  FTravaNota = TTravaArquivo::Tentar(arquivo, dono, outro);
+  FTravaNota = TTravaArquivo::Tentar(arquivo, dono, outro, modo);
   if (!FTravaNota) {
     DeixarParaOutraExecucao(nota + " está sendo enviada por outra execução do emissor" +
                             (outro.empty() ? std::string() : " (" + outro + ")") + ": esta execução a deixou " +
@@ -405,7 +408,7 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   // The banner first, as for a stop before the cycle: then the lines that explain it.
   MostrarResultado();
   FJanela.AppendLog("ERRO");
-  FJanela.AppendLog(UmaLinha(MascararSegredos(AMensagem)));
+  FJanela.AppendLog(UmaLinha(MascararSegredos(ComColunaDoEmitente(AMensagem))));
   // What the service answered is in its saved copy; the screen gets one line about it.
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
@@ -532,7 +535,7 @@ void TfrmPrincipal::ConferirMarcaEnvio() {
   // of the send.
   std::string motivo;
   const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
-  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(erros.Items(0).Descricao);
+  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(ComColunaDoEmitente(erros.Items(0).Descricao));
   AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
 }
 
@@ -890,7 +893,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("Protocolo: " + emite.Protocolo);
   for (int i = 0; i < emite.Erros().Count(); ++i) {
     const auto& e = emite.Erros().Items(i);
-    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(e.Descricao));
+    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(ComColunaDoEmitente(e.Descricao)));
   }
 
   ChecarResposta(tmRecepcionar);

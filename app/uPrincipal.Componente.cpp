@@ -1,4 +1,6 @@
 // Set-up of the window's NFS-e component for one run.
+#include <cctype>
+
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXInterface.hpp"
@@ -27,13 +29,43 @@ bool UsaCertificado(vexa::TVexaNFSeX& nfse) {
   return false;
 }
 
+// The branch's columns the issuer's identity and credentials come from (Emitente's
+// properties as ConfigurarComponenteVexa fills them; WSChaveAutoriz and WSFraseSecr have none).
+struct TColunaDoEmitente {
+  const char* Propriedade;
+  const char* Coluna;
+};
+constexpr TColunaDoEmitente kColunasDoEmitente[] = {
+    {"WSUser", "FILIAL.NFSE_PORTAL_USUARIO"}, {"WSSenha", "FILIAL.NFSE_PORTAL_SENHA"},
+    {"WSChaveAcesso", "FILIAL.NFSE_CHAVE_ACESSO"}, {"CNPJ", "FILIAL.CNPJ"},
+    {"InscMun", "FILIAL.INSC_MUNICIPAL"}, {"RazSocial", "FILIAL.NOME"},
+};
+
 }  // namespace
+
+std::string ComColunaDoEmitente(const std::string& AMensagem) {
+  for (const TColunaDoEmitente& c : kColunasDoEmitente) {
+    const std::string propriedade = std::string("Emitente.") + c.Propriedade;
+    const size_t p = AMensagem.find(propriedade);
+    if (p == std::string::npos) continue;
+    // The whole name: "Emitente.WSUser" is not "Emitente.WSUserX".
+    const size_t fim = p + propriedade.size();
+    if (fim < AMensagem.size() && (std::isalnum(static_cast<unsigned char>(AMensagem[fim])) || AMensagem[fim] == '_'))
+      continue;
+    if (AMensagem.find(c.Coluna) != std::string::npos) return AMensagem;
+    std::string r = vexa::TrimRight(AMensagem);
+    if (!r.empty() && r.back() != '.') r += '.';
+    return r + " Preencha " + c.Coluna + " no cadastro da filial.";
+  }
+  return AMensagem;
+}
 
 void TfrmPrincipal::ConfigurarComponenteVexa() {
   const TConfigComponenteVexa cfg =
       MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma);
-  // Creation failures are not caught: they reach the cycle's failure handler.
-  for (const auto& pasta : cfg.Pastas) vexa::ForceDirectories(pasta);
+  // Creation failures are not caught: they reach the cycle's failure handler, naming the
+  // folder and the reason.
+  for (const auto& pasta : cfg.Pastas) CriarPasta(pasta);
 
   vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
   vexa::TConfiguracoesNFSe& conf = nfse.Configuracoes();
@@ -122,7 +154,7 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
     danfse->TipoDANFSE = vexa::tpPadrao;
     danfse->Logo.clear();
     danfse->Prefeitura.clear();
-    vexa::ForceDirectories(cfg.PathPDF);
+    CriarPasta(cfg.PathPDF);
     danfse->SetPathPDF(cfg.PathPDF);
     danfse->Prestador().Logo.clear();
     danfse->SetMargemDireita(5);

@@ -51,7 +51,7 @@ std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCol
   for (int i = 0; i < AItens.Count(); ++i) {
     const auto& e = AItens.Items(i);
     l.push_back("Código  : " + UmaLinha(e.Codigo));
-    l.push_back("Mensagem: " + UmaLinha(e.Descricao));
+    l.push_back("Mensagem: " + UmaLinha(ComColunaDoEmitente(e.Descricao)));
     l.push_back("Correção: " + UmaLinha(e.Correcao));
     l.push_back("---------");
   }

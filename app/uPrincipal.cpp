@@ -257,12 +257,27 @@ private:
 
 }  // namespace
 
+void CriarPasta(const std::string& APasta, const std::string& AQual) {
+  std::error_code ec;
+  if (vexa::ForceDirectories(APasta, ec)) return;
+  const int erro = ec.value();
+  const bool permissao = erro == EACCES || erro == EPERM || erro == EROFS;
+  throw vexa::Exception("Não foi possível criar a pasta " + (AQual.empty() ? std::string() : AQual + " ") + APasta +
+                        ": " + vexa::MotivoDoErroDoSistema(erro) + "." +
+                        (permissao ? " Dê ao usuário que roda o emissor permissão de gravação na pasta do programa "
+                                     "(e nas pastas dentro dela que ele cria), ou crie a pasta com essa permissão."
+                                   : erro == ENOTDIR ? " Há um arquivo no lugar de uma das pastas do caminho: tire-o "
+                                                       "de lá para que o emissor crie a pasta."
+                                                     : std::string()));
+}
+
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite, int AArquivos,
                       const std::function<void()>& AAposEtapa) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path pasta = fs::path(AArquivo).parent_path();
-  if (!pasta.empty()) vexa::ForceDirectories(pasta.string(), ec);
+  // A folder that cannot be made is named, with its own reason (not the file's "missing").
+  if (!pasta.empty()) CriarPasta(pasta.string(), "do arquivo de log");
   // Runs writing their entries at once take turns: no run renames a generation while
   // another one counts or renames them.
   const TVezNaPasta vez(pasta.empty() ? std::string(".") : pasta.string());
@@ -323,23 +338,35 @@ void TfrmPrincipal::FalhaNaPartida(const std::string& AMensagem) {
   if (vNotaServico > 0)
     FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + std::to_string(vNotaServico) + " continua como estava.");
   GravarArquivoLog();
-  FJanela.ShowMessage(AMensagem);
+  // The dialog says it too when the entry could not go to the log file.
+  const std::string falhaLog = MsgFalhaArquivoLog();
+  FJanela.ShowMessage(falhaLog.empty() ? AMensagem : AMensagem + "\r\r" + falhaLog);
 }
 
 void TfrmPrincipal::GravarArquivoLog() {
   // Said once: the run goes on, and later writes try again without repeating it.
   auto avisar = [this](const std::string& AMotivo) {
+    FFalhaArquivoLog = AMotivo;
     if (FAvisoArquivoLog) return;
     FAvisoArquivoLog = true;
     FJanela.AppendLog(AMotivo);
   };
   try {
     AnexarEntradaLog();
+    FFalhaArquivoLog.clear();
   } catch (const vexa::Exception& e) {
     avisar(e.what());  // names the file and the cause
   } catch (const std::exception& e) {
     avisar("Não foi possível gravar o arquivo de log " + ArquivoLog() + ": " + e.what());
   }
+}
+
+std::string TfrmPrincipal::MsgFalhaArquivoLog() const {
+  if (FFalhaArquivoLog.empty()) return {};
+  return "O registro desta execução não foi gravado no arquivo de log " + ArquivoLog() + ". " +
+         FFalhaArquivoLog + (FFalhaArquivoLog.empty() || FFalhaArquivoLog.back() == '.' ? "" : ".") +
+         " Libere espaço no disco ou corrija a permissão da pasta " + kPastaLog +
+         "; o resultado da nota é o que a janela mostra.";
 }
 
 void TfrmPrincipal::AnexarEntradaLog() {

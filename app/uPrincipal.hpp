@@ -88,6 +88,17 @@ inline constexpr int kArquivosLog = 3;
 void AnexarArquivoLog(const std::string& AArquivo, const std::string& ATexto, uintmax_t ALimite = kLimiteArquivoLog,
                       int AArquivos = kArquivosLog, const std::function<void()>& AAposEtapa = nullptr);
 
+// Makes the folder APasta (and those above it) when missing, the owner's only. Raises
+// vexa::Exception naming the folder (AQual says what it is for: "do arquivo de log"), the
+// reason in Portuguese, and what to do.
+void CriarPasta(const std::string& APasta, const std::string& AQual = "");
+
+// AMensagem of the component that names a property of the issuer it lacks
+// ("Emitente.WSUser não informado.", "... Configuracoes.Geral.Emitente.WSSenha seja
+// informada."), with the column of the branch it comes from and what to do: " Preencha
+// FILIAL.NFSE_PORTAL_USUARIO no cadastro da filial."; any other message as it is.
+std::string ComColunaDoEmitente(const std::string& AMensagem);
+
 // The fourteen provider names the program serves, compared exactly.
 bool ProvedorAceito(const std::string& ATipoNFSE);
 extern const char* const kMsgProvedorNaoAceito;
@@ -202,8 +213,11 @@ public:
   // first write of a run starts with the header line (CabecalhoLog), every write adds
   // the log lines not written yet; the branch's secrets are masked. Never raises: a file
   // that cannot be written (a full disk) is said once per run in the log, and the run
-  // goes on to its own outcome; a later write of the run tries again.
+  // goes on to its own outcome; a later write of the run tries again. While the entry is
+  // not in the file, MsgFalhaArquivoLog says why.
   void GravarArquivoLog();
+  // Why this run's entry is not (wholly) in the log file, and what to do; empty when it is.
+  std::string MsgFalhaArquivoLog() const;
   // "=== dd/mm/yyyy hh:nn:ss UTC-04:00 | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
   // dated when the run started (pEnviaNotaPrefeitura), so that it comes before the times of
   // its lines; outside a run, now. The offset is the one of every time of the entry (Fuso).
@@ -507,6 +521,8 @@ private:
   void AnexarEntradaLog();
   // This run said already that its log file cannot be written.
   bool FAvisoArquivoLog = false;
+  // Why the last write of the log file failed ('' when it did not).
+  std::string FFalhaArquivoLog;
   // How much of the log's text the log file has of this run.
   size_t FLogGravadoAte = 0;
   // When this run started (Agora), 0 before the first run.
@@ -578,6 +594,9 @@ private:
   std::string FIdentidadeBanco;
   // Where the notes' lock files are for this database (set when it is opened).
   std::string FPastaTravas;
+  // The SQLite database's file whose group access the locks' folder takes ('' for another
+  // database; set when it is opened).
+  std::string FArquivoBanco;
   std::unique_ptr<TTravaArquivo> FTravaNota;
   std::string FRecursoTravaBanco;  // the database lock held ('' when none)
 

@@ -2,6 +2,7 @@
 // database of the management system, certificates, data-link file, catalogue), the test
 // municipality (tests/municipio/municipio_teste.py) on 127.0.0.1, and one run of the
 // emitter in this process with every pause at zero.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -173,6 +175,7 @@ struct TEmissor {
   size_t inicioDiario = m.TamanhoDiario();
   std::string memo;
   std::string banner;  // the banner as the last run left it
+  std::string dialogos;  // what the last run's message dialogs said
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     const TMunicipio::TModelo& modelo = m.Modelo(provedor);
@@ -263,6 +266,7 @@ struct TEmissor {
     const int rc = frm.Executar({"1", nota, "0"});
     memo = janela.LogText();
     banner = janela.Banner();
+    dialogos = err.str();
     unsetenv("QUORVANE_HOME");
     unsetenv("QUORVANE_CERT_STORE");
     return rc;
@@ -1006,6 +1010,158 @@ TEST(PontaAPonta, LongDescriptionIsIssuedCutWithTheAlertInTheLogFile) {
   EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(alerta), std::string::npos);
   const std::string xml = e.NotaDb()["XML"];
   EXPECT_NE(xml.find("<Discriminacao>" + std::string(1000, 'a') + "</Discriminacao>"), std::string::npos) << xml;
+}
+
+// ISSRio and SAATRI write the RPS and lot numbers with zeros before them up to ten digits:
+// a number of fifteen digits (what their layouts take) goes out whole, is issued under its
+// own number, and the note keeps the number it stated.
+TEST(PontaAPonta, FifteenDigitRpsGoesOutWholeAndTheNoteKeepsIt) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    // Fifteen digits, and used by no other run against the municipality.
+    e.rps = "9" + std::string(14 - e.rps.size(), '0') + e.rps;
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoll(e.rps)), TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    const TVexaDbResult nota = e.Db()->Query("SELECT NumeroRPS, NUMERO_LOTE FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
+                                             {TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_EQ(nota.Rows.at(0)[0].AsString(), e.rps);
+    EXPECT_EQ(nota.Rows.at(0)[1].AsString(), e.rps);
+    EXPECT_NE(e.NotaDb()["XML_RETORNO"].find("<Numero>" + e.rps + "</Numero>"), std::string::npos)
+        << e.NotaDb()["XML_RETORNO"];
+  }
+}
+
+// A folder or file of the installation that cannot be made or written is named with its
+// reason in Portuguese and what to do: the notes' locks folder (something else in its
+// place) and the log folder stop the run before anything is sent; a log file that cannot
+// be written leaves the run's outcome as it is and is said in a message, not only in a log
+// line.
+TEST(PontaAPonta, FoldersAndFilesThatCannotBeWrittenAreNamedWithTheirReason) {
+  QV_REQUIRE_FAMILIAS();
+  {
+    SCOPED_TRACE("the locks' folder");
+    TEmissor e("COPLAN");
+    testsupport::WriteFile(e.PastaTravas(), "");
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    EXPECT_NE(e.memo.find("ERRO\nNão foi possível criar a pasta das travas das notas " + e.PastaTravas().string() +
+                          ": há um arquivo com esse nome, que não é uma pasta. Tire esse arquivo de lá para que o "
+                          "emissor crie a pasta.\nNada foi enviado à prefeitura. A nota " + e.nota +
+                          " continua como estava."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+    EXPECT_EQ(e.Estado(), antes);
+  }
+  {
+    SCOPED_TRACE("the log folder");
+    TEmissor e("COPLAN");
+    const fs::path pasta = e.pasta / "LogNotaFiscalEletronica";
+    fs::remove_all(pasta);
+    testsupport::WriteFile(pasta, "");
+    EXPECT_NE(e.Executar(), 0);
+    EXPECT_NE(e.memo.find("ERRO\nNão foi possível criar a pasta " + pasta.string() +
+                          ": uma parte do caminho não é uma pasta. Há um arquivo no lugar de uma das pastas do "
+                          "caminho: tire-o de lá para que o emissor crie a pasta."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_NE(e.memo.find("Não foi possível criar a pasta do arquivo de log " + pasta.string() +
+                          ": uma parte do caminho não é uma pasta."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_NE(e.dialogos.find("O registro desta execução não foi gravado no arquivo de log " + e.ArquivoLog().string()),
+              std::string::npos)
+        << e.dialogos;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+  }
+  {
+    SCOPED_TRACE("the log file");
+    TEmissor e("COPLAN");
+    fs::create_directories(e.ArquivoLog());
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    const std::string motivo = "Não foi possível abrir o arquivo de log " + e.ArquivoLog().string() + ": é uma pasta";
+    EXPECT_NE(e.memo.find(motivo), std::string::npos) << e.memo;
+    EXPECT_EQ(e.dialogos, "O registro desta execução não foi gravado no arquivo de log " + e.ArquivoLog().string() +
+                              ". " + motivo + ". Libere espaço no disco ou corrija a permissão da pasta "
+                              "LogNotaFiscalEletronica; o resultado da nota é o que a janela mostra.\n");
+  }
+}
+
+namespace {
+
+// Two system users of one group (the management system's, whose members may write its
+// database), for the runs as them (only root can start those).
+constexpr uid_t kUsuarioA = 61001, kUsuarioB = 61002;
+constexpr gid_t kGrupoGestao = 61000;
+
+// One run of the emitter in a child process as the user AUsuario of the group
+// kGrupoGestao, under the program's own umask, from the program folder APasta; its exit
+// code, with its log in AMemo.
+int ExecutarComo(TEmissor& e, uid_t AUsuario, const fs::path& APasta, std::string& AMemo) {
+  int canal[2];
+  if (pipe(canal) != 0) return -1;
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(canal[0]);
+    const gid_t grupos[] = {kGrupoGestao};
+    if (setgroups(1, grupos) != 0 || setresgid(kGrupoGestao, kGrupoGestao, kGrupoGestao) != 0 ||
+        setresuid(AUsuario, AUsuario, AUsuario) != 0)
+      _exit(99);
+    ::umask(077);
+    const int rc = e.Executar<quorvane::TfrmPrincipal>(nullptr, nullptr, APasta);
+    (void)!write(canal[1], e.memo.data(), e.memo.size());
+    _exit(rc);
+  }
+  close(canal[1]);
+  AMemo.clear();
+  char buf[4096];
+  for (ssize_t n; (n = read(canal[0], buf, sizeof buf)) > 0;) AMemo.append(buf, static_cast<size_t>(n));
+  close(canal[0]);
+  int estado = 0;
+  waitpid(pid, &estado, 0);
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+}  // namespace
+
+// Two system users of the machine share the management system's database through its
+// group (each with a program folder of their own): the first user's run makes the notes'
+// locks folder beside the database, and the second user's run takes its note's lock there
+// and issues the note.
+TEST(PontaAPonta, TwoSystemUsersOfTheDatabasesGroupIssueItsNotes) {
+  QV_REQUIRE_FAMILIAS();
+  if (::geteuid() != 0) GTEST_SKIP() << "running as two system users needs root";
+  TEmissor e("COPLAN");
+  const fs::path segunda = e.SegundaPasta();
+  const std::string grupoA = std::to_string(kUsuarioA) + ":" + std::to_string(kGrupoGestao);
+  // The first user's folder holds the database, which the group may write.
+  auto compartilharBanco = [&] {
+    Rodar("chown " + grupoA + " " + Q(e.pasta / "velmor.db") + " && chmod 660 " + Q(e.pasta / "velmor.db"));
+  };
+  Rodar("chmod 755 " + Q(e.dir.path()) + " && chown -R " + grupoA + " " + Q(e.pasta) + " && chmod 2770 " +
+        Q(e.pasta) + " && chown -R " + std::to_string(kUsuarioB) + ":" + std::to_string(kGrupoGestao) + " " +
+        Q(segunda));
+  compartilharBanco();
+  std::string memo;
+  ASSERT_EQ(ExecutarComo(e, kUsuarioA, e.pasta, memo), 0) << memo;
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+  ASSERT_TRUE(fs::is_directory(e.PastaTravas()));
+
+  // The note again, under a new RPS, run by the second user.
+  e.Renovar();
+  compartilharBanco();
+  EXPECT_EQ(ExecutarComo(e, kUsuarioB, segunda, memo), 0) << memo;
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << memo;
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+  EXPECT_TRUE(fs::is_empty(e.PastaTravas()));
 }
 
 // A description holding a CDATA opener is data: it goes out and comes back as written.
@@ -2291,7 +2447,8 @@ TEST_P(PontaAPontaNome, LatinOneTextsAreRefusedUnderUtf8AndIssuedWholeUnderTheir
   EXPECT_NE(e.memo.find("não está em UTF-8, a codificação de textos do banco de dados"), std::string::npos) << e.memo;
   EXPECT_NE(e.memo.find("(nota " + e.nota + ", filial 1)"), std::string::npos) << e.memo;
   EXPECT_NE(e.memo.find("[BancoDados], chave Codificacao"), std::string::npos) << e.memo;
-  EXPECT_TRUE(std::regex_search(e.memo, std::regex("O texto da coluna [A-Za-z_]+ "))) << e.memo;
+  // The column by its table, as the user finds it in the database.
+  EXPECT_TRUE(std::regex_search(e.memo, std::regex("O texto da coluna [A-Z_]+\\.[A-Za-z_]+ \\(nota "))) << e.memo;
   EXPECT_NE(e.memo.find("Nada foi enviado à prefeitura. A nota " + e.nota + " continua como estava."),
             std::string::npos)
       << e.memo;
@@ -2390,6 +2547,61 @@ TEST_P(PontaAPontaNome, NoteCompletedByAQueryKeepsWhatTheSendRecorded) {
   ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
   EXPECT_FALSE(vexa::Trim(m[1].str()).empty()) << e.memo;
   EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+
+// A database that keeps its texts in UTF-8 while the setting names a single-byte code
+// page: read in the code page, the taker's name would go out as mojibake ("JoÃ£o"). The
+// note is refused before anything is built, naming the column, the setting and what the
+// text would have become; nothing changes or goes out.
+TEST(PontaAPonta, Utf8TextsUnderASingleByteCodePageAreRefused) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"COPLAN", "BAUHAUS"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Text("Jo\xC3\xA3o da Concei\xC3\xA7\xC3\xA3o"), TVexaDbValue::Integer(std::stoi(e.nota))});
+    {
+      std::ofstream conf(e.pasta / "quorvane.conf", std::ios::app);
+      conf << "[BancoDados]\nCodificacao=WINDOWS-1252\n";
+    }
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_EQ(e.Estado(), antes);
+    EXPECT_NE(e.memo.find("O texto da coluna NOTA_SERVICO.RazaoSocialTomador (nota " + e.nota +
+                          ", filial 1) está em UTF-8 (\"Jo\xC3\xA3o da Concei\xC3\xA7\xC3\xA3o\"), mas a codificação de "
+                          "textos do banco de dados é WINDOWS-1252: lido nela, ele iria como \"Jo\xC3\x83\xC2\xA3o"),
+              std::string::npos)
+        << e.memo;
+    EXPECT_NE(e.memo.find("[BancoDados], chave Codificacao; hoje ela é WINDOWS-1252."), std::string::npos) << e.memo;
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+}
+
+// A character the XML layouts cannot carry goes out as "?" (the component writes every
+// text through Windows-1252): the log, and so the log file, names the column and the
+// character. BAUHAUS's JSON carries it as it is, and says nothing.
+TEST(PontaAPonta, CharactersTheLayoutCannotCarryAreNamedInTheLog) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string nome = "Ana \xCE\xA9 Lima";
+  for (const char* provedor : {"COPLAN", "IPM", "BAUHAUS"}) {
+    SCOPED_TRACE(provedor);
+    TEmissor e(provedor);
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Text(nome), TVexaDbValue::Integer(std::stoi(e.nota))});
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    const std::string aviso = "ATENÇÃO: a coluna NOTA_SERVICO.RazaoSocialTomador da nota " + e.nota +
+                              " tem caracteres que o leiaute XML da NFS-e não comporta: \xCE\xA9 (U+03A9); na NFS-e vai "
+                              "\"?\" no lugar de cada um.";
+    const auto n = e.NotaDb();
+    if (std::string(provedor) == "BAUHAUS") {
+      EXPECT_NE(n.at("XML_RETORNO").find(nome), std::string::npos) << n.at("XML_RETORNO");
+      EXPECT_EQ(e.memo.find("ATENÇÃO: a coluna"), std::string::npos) << e.memo;
+    } else {
+      EXPECT_TRUE(std::regex_search(n.at("XML_RETORNO"), std::regex("(Ana|ANA) \\? (Lima|LIMA)"))) << n.at("XML_RETORNO");
+      EXPECT_NE(e.memo.find(aviso), std::string::npos) << e.memo;
+      EXPECT_NE(testsupport::ReadFile(e.ArquivoLog()).find(aviso), std::string::npos);
+    }
+  }
 }
 
 // One test per name, so that the runs spread over the test entries.
@@ -2968,3 +3180,136 @@ INSTANTIATE_TEST_SUITE_P(Nomes, GuiaDeInstalacaoSchemas, testing::ValuesIn(kNome
                              if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
                            return nome;
                          });
+
+namespace {
+
+// The quoted texts of the first column of the guide's message table (section 9,
+// "Mensagens"), each as a pattern of what the program says: "..." (and the blank before it)
+// stands for any text and a number for any number (the guide's note 42 is the test's note).
+std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
+  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
+  const size_t inicio = guia.find("### Mensagens");
+  if (inicio == std::string::npos) return {};
+  const size_t fim = guia.find("\n## ", inicio);
+  std::istringstream tabela(guia.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
+  std::vector<std::pair<std::string, std::regex>> r;
+  for (std::string linha; std::getline(tabela, linha);) {
+    if (linha.rfind("| ", 0) != 0) continue;
+    const std::string celula = linha.substr(2, linha.find(" | ", 2) - 2);
+    for (size_t a = celula.find('"'); a != std::string::npos; a = celula.find('"', a + 1)) {
+      const size_t b = celula.find('"', a + 1);
+      if (b == std::string::npos) break;
+      const std::string texto = celula.substr(a + 1, b - a - 1);
+      a = b;
+      std::string padrao;
+      for (size_t i = 0; i < texto.size();) {
+        if (texto.compare(i, 3, "...") == 0 || texto.compare(i, 4, " ...") == 0) {
+          padrao += ".*";
+          i += texto[i] == ' ' ? 4 : 3;
+        } else if (std::isdigit(static_cast<unsigned char>(texto[i]))) {
+          padrao += "[0-9]+";
+          while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
+        } else {
+          if (std::strchr("\\^$.|?*+()[]{}", texto[i])) padrao += '\\';
+          padrao += texto[i++];
+        }
+      }
+      r.emplace_back(texto, std::regex(padrao));
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+// The rows of the guide's message table say what the program says: for the messages of a
+// text the database keeps in another encoding, of the notes' locks, of a character the
+// layouts cannot carry, of the log file, of the settings file, of a branch without its
+// portal login and of BAUHAUS's branch without city and state, the row that names the
+// message (found by its beginning) matches what a run shows in its log or its dialogs.
+TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
+  QV_REQUIRE_FAMILIAS();
+  const auto mensagens = MensagensDoGuia();
+  ASSERT_GT(mensagens.size(), 40u);
+  // The row whose text begins with AInicio matches what the run said.
+  auto conferir = [&](const std::string& AInicio, const std::string& ADito) {
+    SCOPED_TRACE(AInicio);
+    int linhas = 0;
+    for (const auto& [texto, padrao] : mensagens) {
+      if (texto.rfind(AInicio, 0) != 0) continue;
+      ++linhas;
+      EXPECT_TRUE(std::regex_search(ADito, padrao)) << "the guide: \"" << texto << "\"\nthe program:\n" << ADito;
+    }
+    EXPECT_EQ(linhas, 1) << "rows of the guide's message table that begin so";
+  };
+  auto conf = [](TEmissor& e, const std::string& ATexto) {
+    testsupport::WriteFile(e.pasta / "quorvane.conf", testsupport::ReadFile(e.pasta / "quorvane.conf") + ATexto);
+  };
+  {
+    TEmissor e("COPLAN");
+    BancoEmLatin1(e);
+    e.Executar();
+    conferir("O texto da coluna ... (nota 42, filial 1) não está em UTF-8", e.memo);
+  }
+  {
+    TEmissor e("COPLAN");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ?", {TVexaDbValue::Text("Jo\xC3\xA3o")});
+    conf(e, "[BancoDados]\nCodificacao=WINDOWS-1252\n");
+    e.Executar();
+    conferir("O texto da coluna ... (nota 42, filial 1) está em UTF-8", e.memo);
+  }
+  {
+    TEmissor e("COPLAN");
+    conf(e, "[BancoDados]\nCodificacao=UTF-16\n");
+    e.Executar();
+    conferir("Codificação inválida", e.dialogos);
+    EXPECT_EQ(e.dialogos.find("Servidor de banco de dados"), std::string::npos) << e.dialogos;
+  }
+  {
+    TEmissor e("COPLAN");
+    testsupport::WriteFile(e.PastaTravas(), "");
+    e.Executar();
+    conferir("Não foi possível criar a pasta das travas das notas", e.memo);
+  }
+  {
+    TEmissor e("COPLAN");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ?", {TVexaDbValue::Text("Ana \xCE\xA9")});
+    fs::create_directories(e.ArquivoLog());
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    conferir("ATENÇÃO: a coluna NOTA_SERVICO.RazaoSocialTomador", e.memo);
+    conferir("Não foi possível abrir o arquivo de log", e.memo);
+    conferir("O registro desta execução não foi gravado no arquivo de log", e.dialogos);
+  }
+  {
+    TEmissor e("COPLAN");
+    fs::remove_all(e.pasta / "LogNotaFiscalEletronica");
+    testsupport::WriteFile(e.pasta / "LogNotaFiscalEletronica", "");
+    e.Executar();
+    conferir("Não foi possível criar a pasta ...: ...", e.memo);
+  }
+  // Without the portal login: a family that checks it with the others (Fiorilli), and one
+  // that checks it as it writes the request (IPM).
+  const struct {
+    const char* provedor;
+    std::vector<std::string> linhas;
+  } semLogin[] = {{"FIORILLI", {"Emitente.WSUser não informado.", "Emitente.WSSenha não informada."}},
+                  {"IPM", {"O provedor ... necessita que a propriedade"}}};
+  for (const auto& c : semLogin) {
+    SCOPED_TRACE(c.provedor);
+    TEmissor e(c.provedor);
+    e.Db()->Execute("UPDATE FILIAL SET NFSE_PORTAL_USUARIO = NULL, NFSE_PORTAL_SENHA = NULL");
+    e.Executar();
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+    for (const std::string& l : c.linhas) conferir(l, e.memo);
+  }
+  {
+    // The branch's city without a name, its state without an abbreviation.
+    TEmissor e("BAUHAUS");
+    e.Db()->Execute("UPDATE LOCALIDADE SET NOME = ' ' WHERE COD_LOCALIDADE = (SELECT COD_LOCALIDADE FROM FILIAL "
+                    "WHERE COD_FILIAL = 1)");
+    e.Db()->Execute("UPDATE LOCALIDADE SET SIGLA = '' WHERE COD_LOCALIDADE = (SELECT L.COD_LOCALIDADE_PAI FROM "
+                    "LOCALIDADE L JOIN FILIAL F ON F.COD_LOCALIDADE = L.COD_LOCALIDADE WHERE F.COD_FILIAL = 1)");
+    e.Executar();
+    conferir("Não foi informado a cidade e/ou estado", e.dialogos);
+  }
+}

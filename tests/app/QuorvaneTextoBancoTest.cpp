@@ -7,6 +7,7 @@
 #include <string>
 
 #include "QuorvaneConfig.hpp"
+#include "QuorvaneSql.hpp"
 #include "QuorvaneTextoBanco.hpp"
 #include "TestSupport.hpp"
 #include "VexaBase.hpp"
@@ -82,7 +83,7 @@ TEST(TextoBanco, TextOutsideTheEncodingStopsTheRunNamingColumnRunAndSetting) {
       ADD_FAILURE() << "read without error";
     } catch (const vexa::EVexaException& e) {
       const std::string m = e.what();
-      EXPECT_NE(m.find("coluna NOME (nota 42, filial 1)"), std::string::npos) << m;
+      EXPECT_NE(m.find("coluna T.NOME (nota 42, filial 1)"), std::string::npos) << m;
       EXPECT_NE(m.find(c.byte), std::string::npos) << m;
       EXPECT_NE(m.find("[BancoDados], chave Codificacao"), std::string::npos) << m;
       EXPECT_NE(m.find(std::string("hoje ela é ") + vexa::AnsiUpperCase(c.codificacao)), std::string::npos) << m;
@@ -114,4 +115,79 @@ TEST(TextoBanco, SettingTakesUtf8OrASingleByteCodePage) {
   } catch (const vexa::Exception& e) {
     EXPECT_NE(std::string(e.what()).find("[BancoDados] Codificacao"), std::string::npos) << e.what();
   }
+}
+
+// Under a single-byte code page, a text kept in UTF-8 would go out as mojibake: it is
+// refused naming the column, the run and the setting, with what it would have become.
+// The texts of the code page itself are read: a Portuguese text of it is never valid
+// UTF-8 (an accented letter is followed by letters, never by a sign of 0x80 to 0xBF).
+TEST(TextoBanco, Utf8TextUnderASingleByteCodePageIsRefused) {
+  for (const char* codificacao : {"WINDOWS-1252", "ISO-8859-1"}) {
+    SCOPED_TRACE(codificacao);
+    TBanco b(codificacao);
+    b.Gravar("Jo\xC3\xA3o");
+    try {
+      b.Ler();
+      ADD_FAILURE() << "UTF-8 read as " << codificacao;
+    } catch (const vexa::EVexaException& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("O texto da coluna T.NOME (nota 42, filial 1) está em UTF-8 (\"Jo\xC3\xA3o\"), mas a codificação "
+                       "de textos do banco de dados é " + std::string(codificacao) + ": lido nela, ele iria como \"Jo\xC3\x83\xC2"),
+                std::string::npos)
+          << m;
+      EXPECT_NE(m.find("[BancoDados], chave Codificacao; hoje ela é " + std::string(codificacao) + "."), std::string::npos)
+          << m;
+    }
+  }
+  const struct {
+    std::string gravado, lido;
+  } textos[] = {
+      {"S\xC3O JO\xC3O", "S\xC3\x83O JO\xC3\x83O"},
+      {"CONCEI\xC7\xC3O", "CONCEI\xC3\x87\xC3\x83O"},
+      {"Rua A, N\xBA 5, 1\xAA via", "Rua A, N\xC2\xBA 5, 1\xC2\xAA via"},
+      {"\xC0 vista \x96 \x93total\x94", "\xC3\x80 vista \xE2\x80\x93 \xE2\x80\x9Ctotal\xE2\x80\x9D"},
+      {"Jos\xE9 \xC9rica", "Jos\xC3\xA9 \xC3\x89rica"},
+  };
+  TBanco b("WINDOWS-1252");
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t.gravado);
+    b.Gravar(t.gravado);
+    EXPECT_EQ(b.Ler(), t.lido);
+  }
+}
+
+// A column is named by its table, as the user finds it in the database: through the
+// statement's aliases, the columns an expression reads, and the one table of a statement.
+TEST(TextoBanco, ColumnsAreNamedByTheirTables) {
+  using quorvane::ColunaQualificada;
+  using vexa::platform::TVexaDbDialect;
+  for (const TVexaDbDialect d : {TVexaDbDialect::TSql, TVexaDbDialect::SQLite}) {
+    SCOPED_TRACE(d == TVexaDbDialect::TSql ? "T-SQL" : "SQLite");
+    const std::string filial = quorvane::ComandoSql(quorvane::TComandoSql::LerFilial, d);
+    EXPECT_EQ(ColunaQualificada(filial, "NOME"), "FILIAL.NOME");
+    EXPECT_EQ(ColunaQualificada(filial, "UF"), "LOCALIDADE.SIGLA");
+    EXPECT_EQ(ColunaQualificada(filial, "CIDADE"), "LOCALIDADE.NOME");
+    EXPECT_EQ(ColunaQualificada(filial, "NFSE_PORTAL_USUARIO"), "FILIAL.NFSE_PORTAL_USUARIO");
+    quorvane::TOpcoesSqlNota o;
+    const std::string nota = quorvane::ComandoSqlNota(o, d);
+    EXPECT_EQ(ColunaQualificada(nota, "RazaoSocialTomador"), "NOTA_SERVICO.RazaoSocialTomador");
+    EXPECT_EQ(ColunaQualificada(nota, "razaosocialtomador"), "NOTA_SERVICO.RazaoSocialTomador");
+    EXPECT_EQ(ColunaQualificada(nota, "Discriminacao"), "NOTA_SERVICO.Discriminacao");
+    EXPECT_EQ(ColunaQualificada(nota, "NOME"), "PESSOA.NOME");
+    EXPECT_EQ(ColunaQualificada(nota, "CodigoMunicipioTomador"), "LOCALIDADE.COD_IBGE_CIDADE");
+    o.Profissional = true;
+    EXPECT_EQ(ColunaQualificada(quorvane::ComandoSqlNota(o, d), "EnderecoTomador"),
+              "NOTA_SERVICO_PROFISSIONAL.EnderecoTomador");
+    EXPECT_EQ(ColunaQualificada(quorvane::ComandoSql(quorvane::TComandoSql::ItensComandaAgili, d), "DESCRICAO"),
+              "PRODSERV.DESCRICAO ou PRODSERV.INSTRUCOES");
+    EXPECT_EQ(ColunaQualificada(quorvane::ComandoSql(quorvane::TComandoSql::ParceiroItemAgili, d), "NOME"),
+              "PESSOA.NOME");
+  }
+  EXPECT_EQ(ColunaQualificada(quorvane::ComandoSqlCiclo(quorvane::TComandoCiclo::SituacaoRps, false), "ASSINATURA"),
+            "NOTA_SERVICO.ASSINATURA");
+  EXPECT_EQ(ColunaQualificada("SELECT * FROM T WHERE ID = ?", "NOME"), "T.NOME");
+  // Nothing the statement says: as it is.
+  EXPECT_EQ(ColunaQualificada("SELECT 'a' || 'b' AS X FROM T, U", "X"), "X");
+  EXPECT_EQ(ColunaQualificada("", "NOME"), "NOME");
+  EXPECT_EQ(ColunaQualificada("SELECT A.B FROM T A", "NOME"), "NOME");
 }

@@ -1,16 +1,20 @@
 // The locks that keep a second run of a note away: the lock file (held while its run
 // lives, let go of by the system when the run dies) and SQL Server's session lock.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "QuorvaneTrava.hpp"
 #include "TestSupport.hpp"
+#include "VexaBase.hpp"
 
 using namespace vexa::platform;
 using quorvane::TTravaArquivo;
@@ -77,6 +81,181 @@ TEST(Trava, TheLockOfARunKilledIsTakenOver) {
   ASSERT_EQ(waitpid(filha, nullptr, 0), filha);
   ASSERT_TRUE(std::filesystem::exists(arquivo));  // left behind
   EXPECT_TRUE(TTravaArquivo::Tentar(arquivo, "eu", outro));
+}
+
+namespace {
+
+mode_t Modo(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+gid_t Grupo(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_gid : static_cast<gid_t>(-1);
+}
+
+// Two system users of one group, for the tests that run as them (only root can).
+constexpr uid_t kUsuarioA = 61001, kUsuarioB = 61002;
+constexpr gid_t kGrupo = 61000;
+
+// AAcao run in a child process as the user AUsuario of the group kGrupo, under the
+// program's own umask; its exit code (0 when it returned true, 1 when false; 2 when it
+// raised, with the message in AMensagem).
+int ComoUsuario(uid_t AUsuario, const std::function<bool()>& AAcao, std::string* AMensagem = nullptr) {
+  int canal[2];
+  if (pipe(canal) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(canal[0]);
+    const gid_t grupos[] = {kGrupo};
+    if (setgroups(1, grupos) != 0 || setresgid(kGrupo, kGrupo, kGrupo) != 0 || setresuid(AUsuario, AUsuario, AUsuario) != 0)
+      _exit(3);
+    ::umask(077);
+    int rc = 0;
+    try {
+      rc = AAcao() ? 0 : 1;
+    } catch (const std::exception& e) {
+      const std::string m = e.what();
+      (void)!write(canal[1], m.data(), m.size());
+      rc = 2;
+    }
+    _exit(rc);
+  }
+  close(canal[1]);
+  std::string m;
+  char buf[512];
+  for (ssize_t n; (n = read(canal[0], buf, sizeof buf)) > 0;) m.append(buf, static_cast<size_t>(n));
+  close(canal[0]);
+  int estado = 0;
+  waitpid(pid, &estado, 0);
+  if (AMensagem) *AMensagem = m;
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+}  // namespace
+
+// Beside a database its group may write, the locks' folder takes its group and the group's
+// access (made so, or set so when this user owns it), and so do the lock files whatever the
+// process's umask; beside one only its owner may write, or without a database, folder and
+// files are the owner's only.
+TEST(Trava, TheLocksFolderTakesTheDatabasesGroupAccess) {
+  using quorvane::PrepararPastaTravas;
+  testsupport::TempDir dir;
+  const auto banco = dir / "velmor.db";
+  testsupport::WriteFile(banco, "");
+  const auto pasta = dir / "velmor.db.travas";
+  const mode_t umaskAntes = ::umask(077);
+
+  ASSERT_EQ(::chmod(banco.c_str(), 0660), 0);
+  EXPECT_EQ(PrepararPastaTravas(pasta.string(), banco.string()), 0660u);
+  EXPECT_EQ(Modo(pasta), 02770u);
+  EXPECT_EQ(Grupo(pasta), Grupo(banco));
+  std::string outro;
+  {
+    auto trava = quorvane::TTravaArquivo::Tentar((pasta / "nota.trava").string(), "eu", outro, 0660);
+    ASSERT_TRUE(trava);
+    EXPECT_EQ(Modo(pasta / "nota.trava"), 0660u);
+  }
+
+  // A folder an older version made the owner's only is set to the group's access.
+  std::filesystem::remove_all(pasta);
+  ASSERT_EQ(::mkdir(pasta.c_str(), 0700), 0);
+  EXPECT_EQ(PrepararPastaTravas(pasta.string(), banco.string()), 0660u);
+  EXPECT_EQ(Modo(pasta), 02770u);
+
+  // A database only its owner writes: nothing for the group.
+  ASSERT_EQ(::chmod(banco.c_str(), 0640), 0);
+  EXPECT_EQ(PrepararPastaTravas(pasta.string(), banco.string()), 0600u);
+  EXPECT_EQ(Modo(pasta), 0700u);
+  const auto propria = dir / "LogNotaFiscalEletronica/Travas";
+  EXPECT_EQ(PrepararPastaTravas(propria.string(), ""), 0600u);
+  EXPECT_EQ(Modo(propria), 0700u);
+  {
+    auto trava = quorvane::TTravaArquivo::Tentar((propria / "nota.trava").string(), "eu", outro);
+    ASSERT_TRUE(trava);
+    EXPECT_EQ(Modo(propria / "nota.trava"), 0600u);
+  }
+  ::umask(umaskAntes);
+}
+
+// A folder that cannot be made is named, with its own reason and what to do, never as the
+// lock file's "arquivo ou pasta inexistente".
+TEST(Trava, ALocksFolderThatCannotBeMadeIsNamedWithItsReason) {
+  testsupport::TempDir dir;
+  const auto banco = dir / "velmor.db";
+  testsupport::WriteFile(banco, "");
+  const auto pasta = dir / "velmor.db.travas";
+  testsupport::WriteFile(pasta, "não é uma pasta");
+  try {
+    quorvane::PrepararPastaTravas(pasta.string(), banco.string());
+    ADD_FAILURE() << "a file in the folder's place was taken";
+  } catch (const vexa::Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Não foi possível criar a pasta das travas das notas " + pasta.string() +
+                  ": há um arquivo com esse nome, que não é uma pasta. Tire esse arquivo de lá para que o emissor "
+                  "crie a pasta.");
+  }
+
+  // The database's folder not writable by the user who runs the program.
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  std::filesystem::remove(pasta);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  std::string mensagem;
+  EXPECT_EQ(ComoUsuario(kUsuarioA, [&] { return quorvane::PrepararPastaTravas(pasta.string(), banco.string()) != 0; },
+                        &mensagem),
+            2);
+  EXPECT_EQ(mensagem, "Não foi possível criar a pasta das travas das notas " + pasta.string() +
+                          ": permissão negada. O usuário que roda o emissor precisa poder gravar na pasta " + dir.str() +
+                          " (a pasta do banco de dados, onde o SQLite também grava): dê a ele essa permissão (por "
+                          "exemplo pelo grupo do arquivo do banco), ou crie a pasta " + pasta.string() +
+                          " com permissão de gravação para ele.");
+}
+
+// Two system users of the database's group: each takes the note's lock in turn, the
+// second in the folder the first made, and a file the first left behind (its run died) is
+// taken over by the second. One left with the owner's mode of an older version cannot be
+// opened by the other user: the message names it and says what to do.
+TEST(Trava, EveryUserWhoMayWriteTheDatabaseTakesItsLocks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as two system users needs root";
+  testsupport::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const auto pastaBanco = dir / "gestao";
+  ASSERT_TRUE(std::filesystem::create_directory(pastaBanco));
+  const auto banco = pastaBanco / "velmor.db";
+  testsupport::WriteFile(banco, "");
+  for (const auto& p : {pastaBanco, banco}) ASSERT_EQ(::chown(p.c_str(), kUsuarioA, kGrupo), 0);
+  ASSERT_EQ(::chmod(pastaBanco.c_str(), 02770), 0);
+  ASSERT_EQ(::chmod(banco.c_str(), 0660), 0);
+  const std::string pasta = (pastaBanco / "velmor.db.travas").string();
+  const std::string arquivo = pasta + "/nota-1-42-0.trava";
+
+  auto travar = [&](const char* ADono, bool AManter) {
+    return [=] {
+      std::string outro;
+      auto trava = quorvane::TTravaArquivo::Tentar(arquivo, ADono, outro,
+                                                   quorvane::PrepararPastaTravas(pasta, banco.string()));
+      const bool tomada = static_cast<bool>(trava);
+      if (trava && AManter) (void)trava.release();  // left behind, as by a run that died
+      return tomada;
+    };
+  };
+  std::string mensagem;
+  EXPECT_EQ(ComoUsuario(kUsuarioA, travar("a", false), &mensagem), 0) << mensagem;
+  EXPECT_EQ(ComoUsuario(kUsuarioB, travar("b", false), &mensagem), 0) << mensagem;
+  // A's file left behind: B takes it over, and lets go of it.
+  EXPECT_EQ(ComoUsuario(kUsuarioA, travar("a", true), &mensagem), 0) << mensagem;
+  ASSERT_TRUE(std::filesystem::exists(arquivo));
+  EXPECT_EQ(Modo(arquivo), 0660u);
+  EXPECT_EQ(ComoUsuario(kUsuarioB, travar("b", false), &mensagem), 0) << mensagem;
+  EXPECT_FALSE(std::filesystem::exists(arquivo));
+  // Left with the owner's mode of an older version.
+  EXPECT_EQ(ComoUsuario(kUsuarioA, travar("a", true), &mensagem), 0) << mensagem;
+  ASSERT_EQ(::chmod(arquivo.c_str(), 0600), 0);
+  EXPECT_EQ(ComoUsuario(kUsuarioB, travar("b", false), &mensagem), 2);
+  EXPECT_EQ(mensagem, "O arquivo de trava " + arquivo + " é de outro usuário e não dá acesso a este (permissão "
+                      "negada): uma execução dele que terminou sem apagá-lo o deixou ali. Se nenhuma execução do "
+                      "emissor estiver enviando a nota, apague o arquivo.");
 }
 
 // The file's name tells notes apart by their whole key: the same codes in another

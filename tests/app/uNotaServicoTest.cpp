@@ -294,6 +294,47 @@ TEST(NotaServico, TakerDefaultsAndHouseNumber) {
   EXPECT_EQ(n.RegimeEspecialTributacao, vexa::retMicroempresaMunicipal);
   EXPECT_EQ(n.OptanteSimplesNacional, vexa::snNao);
   EXPECT_EQ(n.Producao, vexa::snNao);
+
+  // Ten characters is the width the number is aligned to, never a cut: a longer number goes
+  // whole (the layout's own limit judges it), not as its last ten characters.
+  for (const char* nome : {"ISS.NET", "COPLAN", "IPM"}) {
+    SCOPED_TRACE(nome);
+    b.Nota(2, {{"NumeroTomador", TVexaDbValue::Text("12345678901")}});
+    TExecucao longo(b, nome);
+    longo.frm.vNotaServico = 2;
+    ASSERT_TRUE(longo.Montar());
+    EXPECT_EQ(longo.N().Tomador.Endereco.Numero, "12345678901");
+  }
+}
+
+// A character the XML layouts cannot carry (outside Windows-1252, with no plain letter of
+// its own) goes out as "?": every builder says so in the log, naming the column by its
+// table and each character once; accented letters and the code page's signs, which the
+// layouts carry or fold, give no line.
+TEST(NotaServico, CharactersTheLayoutsCannotCarryAreNamedInTheLog) {
+  for (const char* nome : kNomesComConstrutor) {
+    SCOPED_TRACE(nome);
+    TBase b;
+    b.Nota(1, {{"RazaoSocialTomador", TVexaDbValue::Text("Ana \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 \xCE\xA9")},
+               {"EnderecoTomador", TVexaDbValue::Text("Rua Jos\xC3\xA9 \xE2\x80\x93 n\xC2\xBA 5")},
+               {"Discriminacao", TVexaDbValue::Text("Corte \xE2\x84\xA2 e escova")}});
+    TExecucao e(b, nome);
+    e.frm.vRazaoSocial = "Sal\xC3\xA3o \xE2\x98\x85";
+    ASSERT_TRUE(e.Montar());
+    const std::string log = e.janela.LogText();
+    EXPECT_NE(log.find("ATENÇÃO: a coluna NOTA_SERVICO.RazaoSocialTomador da nota 1 tem caracteres que o leiaute XML "
+                       "da NFS-e não comporta: \xCE\xA9 (U+03A9), \xE6\x97\xA5 (U+65E5), \xE6\x9C\xAC (U+672C), "
+                       "\xF0\x9F\x98\x80 (U+1F600); na NFS-e vai \"?\" no lugar de cada um."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ATENÇÃO: a coluna FILIAL.NOME da nota 1 tem caracteres que o leiaute XML da NFS-e não "
+                       "comporta: \xE2\x98\x85 (U+2605);"),
+              std::string::npos)
+        << log;
+    // The trade mark sign is a sign of the code page; the description has nothing lost.
+    EXPECT_EQ(log.find("EnderecoTomador"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Discriminacao"), std::string::npos) << log;
+  }
 }
 
 TEST(NotaServico, OnlyUnsentNotesWithPersonAndCnaeAreFound) {
@@ -357,6 +398,29 @@ TEST(NotaServico, RlzAndIssRioDifferences) {
     rio.frm.vAmbienteNFSE = 1;
     ASSERT_TRUE(rio.Montar());
     EXPECT_EQ(rio.ambiente, vexa::taProducao);
+  }
+}
+
+// The ten digits of ISSRio and SAATRI are a minimum: a longer RPS or lot number goes out
+// whole (their layouts take 15 digits), so that two notes never go out, and are never
+// recorded, under one number.
+TEST(NotaServico, RpsAndLotNumbersWiderThanTenDigitsGoOutWhole) {
+  TBase b;
+  b.Nota(11, {{"NumeroRPS", TVexaDbValue::Integer(12345678901)}});
+  b.Nota(12, {{"NumeroRPS", TVexaDbValue::Integer(12345678902)}});
+  b.Nota(15, {{"NumeroRPS", TVexaDbValue::Integer(123456789012345)}});
+  for (const char* nome : {"ISSRio", "SAATRI"}) {
+    SCOPED_TRACE(nome);
+    for (const auto& [nota, numero] : {std::pair{11, "12345678901"}, std::pair{12, "12345678902"},
+                                       std::pair{15, "123456789012345"}}) {
+      TExecucao rio(b, nome);
+      rio.frm.vNotaServico = nota;
+      rio.frm.vNumeroLote = std::stoll(numero);
+      ASSERT_TRUE(rio.Montar());
+      EXPECT_EQ(rio.N().IdentificacaoRps.Numero, numero);
+      EXPECT_EQ(rio.N().Numero, numero);
+      EXPECT_EQ(quorvane::NumeroRpsDoEnvio(nome, std::stoll(numero), nota), numero);
+    }
   }
 }
 

@@ -1429,13 +1429,15 @@ TEST(Ciclo, NothingWentOutTheNoteStaysAsItWasAndTheLogSaysSo) {
     }
   }
   {
-    SCOPED_TRACE("the note's lock file cannot be made: said in Portuguese, nothing read or sent");
+    SCOPED_TRACE("the note's lock folder cannot be made: said in Portuguese, nothing read or sent");
     TCenario c("COPLAN");
-    // The lock folder's place is taken by a file.
+    // The lock folder's place is taken by a file: the folder is named, with its own reason.
     testsupport::WriteFile(c.frm.PastaTravas(), "x");
     RodarSemEnviar(c);
-    EXPECT_NE(c.Log().find("Não foi possível criar o arquivo de trava"), std::string::npos) << c.Log();
-    EXPECT_NE(c.Log().find("uma parte do caminho não é uma pasta"), std::string::npos) << c.Log();
+    EXPECT_NE(c.Log().find("Não foi possível criar a pasta das travas das notas " + c.frm.PastaTravas() +
+                           ": há um arquivo com esse nome, que não é uma pasta."),
+              std::string::npos)
+        << c.Log();
     EXPECT_NE(c.Log().find(nada), std::string::npos) << c.Log();
     EXPECT_EQ(c.Log().find("Not a directory"), std::string::npos) << c.Log();
   }

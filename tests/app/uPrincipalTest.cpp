@@ -984,6 +984,40 @@ TEST(uPrincipal, OdbcConnectionStringOfTheDataLinkFile) {
   EXPECT_THROW(ConexaoOdbcNaPasta("Driver=SQLite3;Database=", pasta), EVexaDbError);
 }
 
+// A fault of the settings file (an encoding that is none, an offset that is none, a file
+// others may read) stops the start-up with its own message: no database server was looked
+// for, and the message does not say one was not found.
+TEST(uPrincipal, SettingsFileFaultsAreNotConnectionErrors) {
+  const struct {
+    const char* conteudo;
+    mode_t modo;
+    std::string mensagem;
+  } casos[] = {
+      {"[BancoDados]\nCodificacao=UTF-16\n", 0600,
+       "Codificação inválida em [BancoDados] Codificacao do arquivo de configuração: \"UTF-16\" não é uma página de "
+       "código de um byte. Use UTF-8 ou o nome de uma página de código de um byte, como WINDOWS-1252 ou ISO-8859-1."},
+      {"[BancoDados]\nCodificacao=LATIM\n", 0600,
+       "Codificação inválida em [BancoDados] Codificacao do arquivo de configuração: \"LATIM\" não é uma codificação "
+       "conhecida."},
+      {"[FusoHorario]\nDeslocamento=-3:00\n", 0600, "Deslocamento inválido em [FusoHorario]"},
+      {"", 0644, "deve ser acessível apenas pelo seu dono (chmod 600)."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.conteudo);
+    TFixture fx;
+    fx.Parametro("TIPO_NFSE", "COPLAN");
+    testsupport::WriteFile(fx.dir / "quorvane.conf", c.conteudo);
+    ::chmod((fx.dir / "quorvane.conf").c_str(), c.modo);
+    TRun r;
+    TJanelaTeste frm(r.janela, r.clock, r.sleeper, fx.dir.str());
+    EXPECT_EQ(frm.Executar({"5", "10"}), 1);
+    EXPECT_NE(r.err.str().find(c.mensagem), std::string::npos) << r.err.str();
+    EXPECT_EQ(r.err.str().find("Servidor de banco de dados"), std::string::npos) << r.err.str();
+    EXPECT_EQ(r.janela.Banner(), quorvane::kBannerErro);
+    EXPECT_TRUE(frm.ciclos.empty());
+  }
+}
+
 // The settings may fix the offset of the issuer's dates; one that is not an offset
 // stops the start-up naming the setting.
 TEST(uPrincipal, IssuerTimeZoneFromTheSettings) {
