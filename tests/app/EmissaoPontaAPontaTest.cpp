@@ -2547,6 +2547,7 @@ TEST_P(PontaAPontaNome, NoteCompletedByAQueryKeepsWhatTheSendRecorded) {
   ASSERT_TRUE(std::regex_search(e.memo, m, std::regex("Protocolo/Lote\\.\\.: ([^\n]*)"))) << e.memo;
   EXPECT_FALSE(vexa::Trim(m[1].str()).empty()) << e.memo;
   EXPECT_NE(m[1].str(), n["CodigoVerificacao"]) << e.memo;
+}
 
 // A database that keeps its texts in UTF-8 while the setting names a single-byte code
 // page: read in the code page, the taker's name would go out as mojibake ("JoÃ£o"). The
