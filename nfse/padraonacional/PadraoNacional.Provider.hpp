@@ -24,6 +24,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +86,8 @@ public:
   void IniciarOperacao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+  // An invoice's DPS as every error about it names it: DPS "DPS<key>".
+  std::string RotuloDocumento(const TNFSe& aNFSe) override;
   // A client for the operation's address of the environment (for the event query of a
   // key's events, all or of one type, the distribution's) followed by FpPath, content
   // type "application/json", method FpMethod. Without an address raises
@@ -231,6 +234,23 @@ public:
   // The catalogue's Params key "NumerarPedRegEvento": event requests in the older form.
   bool PedRegEventoNumerado();
 
+  // One identifier of the document an answer is about, as one of its parts states it:
+  // which part (for the message, "a NFS-e retornada (infNFSe Id)") and its value (empty:
+  // that part states none).
+  struct TIdentificador {
+    std::string Onde;
+    std::string Valor;
+  };
+  // Whether an answer is about the document of the request: every identifier it states
+  // (ADeclarados) equal to APedido's, the one sent or asked. AQual says what the
+  // identifiers are ("da DPS", "da NFS-e de chave", "do tipo de evento"). A difference is
+  // X216 "Retorno de outro documento: " naming both ("o pedido é da DPS \"DPS…123\", e a
+  // NFS-e retornada (infNFSe/DPS/infDPS Id) é da DPS \"DPS…124\"") and false: nothing of
+  // the answer is to be taken (no invoice loaded, no file saved, no success). An empty
+  // APedido asks nothing. Every answer of the provider is compared here.
+  static bool RespostaDoPedido(TNFSeWebserviceResponse& Response, std::string_view AQual,
+                               const TIdentificador& APedido, std::initializer_list<TIdentificador> ADeclarados);
+
   // The offset the provider writes beside a time of its issuer: the component's offset
   // set by hand, else the legal time of the component's municipality (its state when the
   // municipality is not set) at that moment (GetUTCMunicipio); never the machine's zone.
@@ -268,11 +288,17 @@ protected:
   static TEventoLido LerEvento(const std::string& AXml);
   // The event document saved, as received, as "<idEvento>-procEveNFSe"; PathNome its path.
   void GuardarEvento(TEventoLido& AEvento, const std::string& AXml);
-  // The event of the answer's "eventoXmlGZipB64" read, saved and put into the response.
+  // Whether an event read is one of the key asked (AChave: its "chNFSe" and the key in
+  // its Id) and, unless ATipo is teNenhum, of the type asked (RespostaDoPedido: X216 and
+  // false otherwise).
+  static bool EventoDoPedido(TNFSeWebserviceResponse& Response, const TEventoLido& AEvento,
+                             const std::string& AChave, TtpEvento ATipo);
+  // The event of the answer's "eventoXmlGZipB64" read, saved and put into the response,
+  // when it is an event of the key AChave and of the type ATipo asked (EventoDoPedido).
   // False with X211 when the member is absent (unless the service gave errors) or holds
-  // no event.
+  // no event, with X216 when the event is another's (nothing saved or put then).
   bool EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, TEventoLido& AEvento,
-                        std::string& AXml);
+                        std::string& AXml, const std::string& AChave, TtpEvento ATipo);
   // The event's data into the response.
   static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
   // What a distribution answer's lot gave: the events read and where the distribution
@@ -297,9 +323,14 @@ protected:
   // Where the distribution stays at such a document, an alert names its NSU and, in its
   // Correcao, the NSU to ask from to go past it. A document of a kind the reader does
   // not know (only "NFSE", "EVENTO" and "CNC" are) is summarised, passed over (it counts
-  // as read) and alerted.
+  // as read) and alerted. With AChave (a lot asked for one key) a document of another key
+  // (its "ChaveAcesso", the NFS-e's Id, the event's "chNFSe") is X216 and not loaded.
   TLoteDFeLido LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos,
-                          TtpEvento ATipo);
+                          TtpEvento ATipo, const std::string& AChave);
+  // The access key of an NFS-e document (the digits of its "infNFSe" Id) and the Id of
+  // the DPS it carries ("infNFSe"/"DPS"/"infDPS"); empty where the document states none.
+  static std::string ChaveDaNFSe(const TVexaXmlNode& ARaiz);
+  static std::string IdDPSDaNFSe(const TVexaXmlNode& ARaiz);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
   // and X203 when the member is absent or decodes to nothing. Raises when it is not XML.
   const TVexaXmlNode* NFSeDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
@@ -325,12 +356,17 @@ protected:
   // recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor (HTTP 500)" (500
   // and above), "pedido recusado pelo servidor (HTTP 404)" (other 4xx), "redirecionamento
   // do servidor (HTTP 302)" (3xx), "resposta do servidor que não é do serviço (HTTP 200)"
-  // (2xx); all leave the outcome open; a body with nothing at all
-  // is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the exchange
-  // took place: its outcome is open); a body of blanks X201. False for any other answer.
+  // (2xx); all leave the outcome open; a body with nothing in it (nothing at all or
+  // blanks) is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the
+  // exchange took place: its outcome is open); X201 only without a status. False for any
+  // other answer.
   bool RespostaSemConteudo(TNFSeWebserviceResponse& Response);
   // The frame of every answer: RespostaSemConteudo first; the answer parsed as a JSON
-  // object, its service messages collected and Sucesso set; then ALer with it. An
+  // object, its service messages collected and Sucesso set; then ALer with it. An error
+  // status (400 and above) whose object states no error of the service and gives none of
+  // its results (a framework's "title"/"status" object, the service's frame alone) is
+  // X999 naming the status, as for a page ("pedido recusado pelo servidor (HTTP 400)"),
+  // and ALer is not run. An
   // exception on the way (an answer that is no JSON object included) is X215 "Erro ao
   // Ler o Retorno: " + its message and Sucesso false: the exchange took place, so it is
   // never reported as a connection error.

@@ -801,11 +801,27 @@ TEST(PadraoNacionalConsultas, EventRegistrationAnswers) {
     std::vector<Item> Erros;
     bool SucessoCanc;
     TtpEvento Tipo;
+    TtpEvento Pedido = teCancelamento;  // the event asked
+    std::string Chave = K;              // the key of the processed event
   };
+  const std::string outra = "Retorno de outro documento: o pedido é ";
   const std::vector<Caso> casos = {
       {"cancellation", 200, "", "101101", {}, true, teCancelamento},
-      {"confirmation", 200, "", "203202", {}, false, teConfirmacaoTomador},
-      {"a code outside the table", 200, "", "907202", {}, false, teNenhum},
+      {"confirmation", 200, "", "203202", {}, false, teConfirmacaoTomador, teConfirmacaoTomador},
+      // An event of another key or of another type than asked is no answer to the
+      // request: nothing of it is taken, and a cancellation of another key cancels nothing.
+      {"the cancellation of another key", 200, "", "101101",
+       {{"X216", outra + "da NFS-e de chave \"" + K + "\", e o evento retornado (infPedReg/chNFSe) é da NFS-e de chave \"" +
+                     K2 + "\""}},
+       false, teCancelamento, teCancelamento, K2},
+      {"another event of the key", 200, "", "203202",
+       {{"X216", outra + "do tipo de evento \"e101101\", e o evento retornado (infEvento Id) é do tipo de evento "
+                         "\"e203202\""}},
+       false, teCancelamento},
+      {"a code outside the table", 200, "", "907202",
+       {{"X216", outra + "do tipo de evento \"e101101\", e o evento retornado (infEvento Id) é do tipo de evento "
+                         "\"e907202\""}},
+       false, teCancelamento},
       {"errors only", 400,
        R"({"dataHoraProcessamento":"2026-03-10T14:05:03-03:00","erros":[{"codigo":"E1830","descricao":"Evento duplicado"}]})",
        "", {{"E1830", "Evento duplicado"}}, false, teCancelamento},
@@ -823,17 +839,21 @@ TEST(PadraoNacionalConsultas, EventRegistrationAnswers) {
     SCOPED_TRACE(k.Nome);
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
-    const std::string evento = k.Codigo.empty() ? std::string() : EventoProcessado(K, k.Codigo);
-    s.http->Responder(k.Status, k.Resposta.empty() ? RespostaEvento(evento) : k.Resposta);
-    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+    const std::string evento = k.Codigo.empty() ? std::string() : EventoProcessado(k.Chave, k.Codigo);
+    const std::string resposta = k.Resposta.empty() ? RespostaEvento(evento) : k.Resposta;
+    s.http->Responder(k.Status, resposta);
+    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, k.Pedido);
     EXPECT_EQ(Itens(r.Erros()), k.Erros);
     EXPECT_EQ(r.Sucesso, k.Erros.empty());
     EXPECT_EQ(r.SucessoCanc, k.SucessoCanc);
     EXPECT_EQ(r.DescSituacao, k.SucessoCanc ? "Nota Cancelada" : "");
     EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 10, 14, 5, 3));
     EXPECT_EQ(r.tpEvento, k.Tipo);
-    if (evento.empty()) {
+    if (evento.empty() || !k.Erros.empty()) {
+      // No event taken: none in the response, none saved, the answer as it came.
       EXPECT_EQ(r.idEvento, "");
+      EXPECT_EQ(r.idNota, "");
+      EXPECT_EQ(r.ArquivoRetorno, resposta);
       EXPECT_EQ(s.Arquivos("-procEveNFSe.xml"), std::vector<fs::path>{});
       continue;
     }
@@ -1502,6 +1522,95 @@ TEST(PadraoNacionalConsultas, QueryByKeyLoadsTheNFSeAndQueryByDpsGivesTheKey) {
   }
 }
 
+// Queries answered about another document than the one asked: an error naming both, and
+// nothing of the answer taken (no invoice, no file, no summary, no key).
+TEST(PadraoNacionalConsultas, QueriesAnsweredAboutAnotherDocumentTakeNothing) {
+  const std::string outra = "Retorno de outro documento: o pedido é ";
+  const std::string dps = "DPS355030821122233300018100001000000000000123";
+  const std::string dpsOutra = "DPS355030821122233300018100001000000000000124";
+  teste::TNFSeNacionalTeste deOutra;
+  deOutra.Id = "NFS" + K2;
+  auto Lote = [](const std::string& AChave, const std::string& ATipo, const std::string& AArquivo) {
+    return "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"DataHoraProcessamento\":\"2026-03-12T09:00:00-03:00\","
+           "\"LoteDFe\":[{\"NSU\":40,\"ChaveAcesso\":\"" +
+           AChave + "\",\"TipoDocumento\":\"" + ATipo + "\",\"ArquivoXml\":\"" + Compactado(AArquivo) + "\"}]}";
+  };
+  struct Caso {
+    const char* Nome;
+    std::function<std::string(CenarioCatalogo&)> Resposta;
+    std::function<const TNFSeWebserviceResponse&(TVexaNFSeX&)> Consultar;
+    std::string Erro;
+  };
+  const std::vector<Caso> casos = {
+      {"query by key, another key in the answer",
+       [&](CenarioCatalogo& s) {
+         return "{\"chaveAcesso\":\"" + K2 + "\",\"nfseXmlGZipB64\":\"" +
+                Compactado(teste::NFSeNacionalAssinada(s.Dps())) + "\"}";
+       },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarNFSePorChave(K);
+         return c.WebService().ConsultaNFSe();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e a chaveAcesso do retorno é da NFS-e de chave \"" + K2 + "\""},
+      {"query by key, the NFS-e of another key",
+       [&](CenarioCatalogo& s) {
+         return "{\"nfseXmlGZipB64\":\"" + Compactado(teste::NFSeNacionalAssinada(s.Dps(), deOutra)) + "\"}";
+       },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarNFSePorChave(K);
+         return c.WebService().ConsultaNFSe();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e a NFS-e retornada (infNFSe Id) é da NFS-e de chave \"" + K2 + "\""},
+      {"query by DPS, another DPS in the answer",
+       [&](CenarioCatalogo&) { return "{\"idDps\":\"" + dpsOutra + "\",\"chaveAcesso\":\"" + K2 + "\"}"; },
+       [&](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarDPSPorChave(dps);
+         return c.WebService().ConsultaNFSeporRps();
+       },
+       outra + "da DPS \"" + dps + "\", e o idDps do retorno é da DPS \"" + dpsOutra + "\""},
+      {"one event, of another key",
+       [&](CenarioCatalogo&) { return RespostaEvento(EventoProcessado(K2, "101101")); },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarEvento(K, teCancelamento, 1);
+         return c.WebService().ConsultarEvento();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e o evento retornado (infPedReg/chNFSe) é da NFS-e de chave \"" + K2 +
+           "\""},
+      {"the events of a key, an event of another",
+       [&](CenarioCatalogo&) { return Lote(K, "EVENTO", EventoProcessado(K2, "101101")); },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarEvento(K);
+         return c.WebService().ConsultarEvento();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e o evento retornado (infPedReg/chNFSe) é da NFS-e de chave \"" + K2 +
+           "\""},
+      {"the distribution of a key, a document of another",
+       [&](CenarioCatalogo& s) { return Lote(K2, "NFSE", teste::NFSeNacionalAssinada(s.Dps(), deOutra)); },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarDFe(K);
+         return c.WebService().ConsultarDFe();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e o documento do lote (NSU 40, NFSE, ChaveAcesso) é da NFS-e de chave \"" +
+           K2 + "\""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioCatalogo s;
+    s.Nota();
+    s.http->Responder(200, k.Resposta(s));
+    s.c.NotasFiscais().Clear();
+    const TNFSeWebserviceResponse& r = k.Consultar(s.c);
+    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X216", k.Erro}}));
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.idNota, "");
+    EXPECT_EQ(r.idEvento, "");
+    EXPECT_EQ(r.Resumos().Count(), 0);
+    EXPECT_EQ(s.c.NotasFiscais().Count(), 0);
+    EXPECT_EQ(s.Arquivos("-nfse.xml"), std::vector<fs::path>{});
+    EXPECT_EQ(s.Arquivos("-procEveNFSe.xml"), std::vector<fs::path>{});
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Real answers
 
@@ -1526,7 +1635,9 @@ TEST(PadraoNacionalConsultas, SampleEventAnswers) {
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
     s.http->Responder(200, ReadFile(sucesso));
-    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+    // The cancellation of the key the sample's event is about.
+    const TNFSeEnviarEventoResponse& r =
+        EnviarEvento(s, teCancelamento, [&](TpedRegEvento& p) { p.chNFSe = chave; });
     EventoNaResposta(r, teCancelamento, 1, chave + "101101001", chave, EncodeDateTime(2026, 3, 2, 12, 0, 0));
     EXPECT_TRUE(r.SucessoCanc);
     EXPECT_EQ(r.DescSituacao, "Nota Cancelada");
