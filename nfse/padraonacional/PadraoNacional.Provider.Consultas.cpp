@@ -291,9 +291,16 @@ void ConferirEvento(TNFSeWebserviceResponse& Response, const TpedRegEvento& R, T
 
 bool EhPDF(std::string_view ATexto) { return ATexto.substr(0, 5) == "%PDF-"; }
 
-// The kinds of document of a distribution lot this reader reads: an NFS-e, an event and
-// a CNC (read as a document of another kind).
-bool TipoDocumentoConhecido(std::string_view ATipo) { return ATipo == "NFSE" || ATipo == "EVENTO" || ATipo == "CNC"; }
+// The kinds of document of a distribution lot this reader reads, of the service's list
+// (TipoDocumentoRequisicao): an NFS-e, an event, and the documents of other kinds - a CNC,
+// a DPS, an event request - read as such (no NFS-e, no processed event). The list's
+// "NENHUM" states no kind at all.
+constexpr std::string_view kTipoNenhum = "NENHUM";
+bool TipoDocumentoConhecido(std::string_view ATipo) {
+  for (const std::string_view t : {"NFSE", "EVENTO", "CNC", "DPS", "PEDIDO_REGISTRO_EVENTO"})
+    if (ATipo == t) return true;
+  return false;
+}
 
 // The document's sequence number (64 bits, as the distribution service counts); one
 // that is no integer leaves 0 and an alert, and the document is read all the same.
@@ -432,9 +439,11 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
       if (outraChave) {
         lido = true;
       } else if (!TipoDocumentoConhecido(tipo)) {
-        // A kind this reader does not know is passed over, and said so.
-        Response.Alertas().New().Descricao =
-            "Documento do lote de tipo desconhecido (" + Qual() + "): não foi lido; a distribuição passa adiante dele";
+        // A document without a kind, or of a kind this reader does not know, is passed
+        // over, and said so.
+        Response.Alertas().New().Descricao = std::string(tipo == kTipoNenhum ? "Documento do lote sem tipo ("
+                                                                             : "Documento do lote de tipo desconhecido (") +
+                                             Qual() + "): não foi lido; a distribuição passa adiante dele";
         lido = true;
       } else if (const std::string xml = DescompactarBase64(item.GetAsString("ArquivoXml")); xml.empty()) {
         Response.Alertas().New().Descricao =
@@ -453,7 +462,8 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
         }
         lido = true;
       } else {
-        // An event, or a document of another kind (a CNC), which is read and summarised.
+        // An event, or a document of another kind (a CNC, a DPS, an event request), which
+        // is read and summarised.
         TEventoLido e = LerEvento(xml);
         lido = true;
         if (!e.idEvento.empty() && (ATipo == teNenhum || e.tpEvento == ATipo) &&

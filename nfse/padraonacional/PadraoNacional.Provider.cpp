@@ -293,7 +293,13 @@ std::string TVexaNFSeProviderPadraoNacional::DescompactarBase64(std::string_view
 
 bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
                                                             const std::string& AXml, const std::string& AQual) {
-  if (!ConfigSchemas().Validar) return true;
+  if (!ConfigSchemas().Validar) {
+    // Nothing checks it before the service: the answer says so.
+    Response.Alertas().New().Descricao =
+        AQual + ": não conferido contra o schema oficial da versão (validação desligada: ConfigSchemas.Validar); "
+                "sai como está e só o serviço nacional o confere";
+    return true;
+  }
   const std::string schema = NomeSchemaDoMetodo(AMetodo);
   if (schema == "***") {
     AdicionarErro(Response, Cod001, Desc001);

@@ -107,7 +107,8 @@ public:
   // X800 "Erro de Validação: " + AQual + ": " + the element's place and the rule in
   // Portuguese ("DPS/infDPS/serv/cServ/cTribNac: deve ter exatamente 6 dígitos (padrão
   // [0-9]{6}) [01A10]"); a schema file that is not there is X800 naming it. True when
-  // the document is valid (or not validated).
+  // the document is valid (or not validated: then an alert of the response says that
+  // AQual was not checked against the schema).
   bool ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo, const std::string& AXml,
                              const std::string& AQual);
 
@@ -312,7 +313,8 @@ protected:
   // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", every document of
   // "LoteDFe" (each decoded once): an NFS-e into the invoice of its provider, series and
   // number (a new one when none has them) and saved, an event read, saved and its data
-  // copied into its summary and the response, a document of another kind (a CNC) read.
+  // copied into its summary and the response, a document of another kind of the service's
+  // list (a CNC, a DPS, an event request) read.
   // Every document gets a summary (NSU, 64 bits: one that is no integer gives 0 and an
   // alert, "ChaveAcesso", "TipoDocumento", "TipoEvento", "DataHoraGeracao"; tpEvento
   // teNenhum unless it is an event read; an NFS-e also its number, key and file); with
@@ -321,9 +323,9 @@ protected:
   // summarised with what the lot states and an alert; one that cannot be read is X215 (a
   // reading error, no new invoice left for it); the documents after either are read.
   // Where the distribution stays at such a document, an alert names its NSU and, in its
-  // Correcao, the NSU to ask from to go past it. A document of a kind the reader does
-  // not know (only "NFSE", "EVENTO" and "CNC" are) is summarised, passed over (it counts
-  // as read) and alerted. With AChave (a lot asked for one key) a document of another key
+  // Correcao, the NSU to ask from to go past it. A document of the kind "NENHUM" (none
+  // stated) or of a kind outside the service's list is summarised, passed over (it counts
+  // as read) and alerted ("sem tipo", "de tipo desconhecido"). With AChave (a lot asked for one key) a document of another key
   // (its "ChaveAcesso", the NFS-e's Id, the event's "chNFSe") is X216 and not loaded.
   TLoteDFeLido LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos,
                           TtpEvento ATipo, const std::string& AChave);

@@ -1277,34 +1277,42 @@ TEST(PadraoNacionalConsultas, DistributionSaysWhereItStaysAndWhatItPassesOver) {
   auto Lote = [](const std::string& Documentos) {
     return "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documentos + "]}";
   };
+  // A DPS is a kind of the service's list, read as such; "NENHUM" states no kind and a
+  // kind outside the list is unknown: both are passed over, and said so.
   s.http->Responder(200, Lote(Documento(15, "NFSE", primeira) + "," + Documento(16, "DPS", dps) + "," +
-                              Documento(17, "PEDIDO_REGISTRO_EVENTO", "") + "," + Documento(18, "NFSE", "") + "," +
-                              Documento(19, "NFSE", segunda)));
+                              Documento(17, "NENHUM", "") + "," + Documento(18, "NFSE", "") + "," +
+                              Documento(19, "NFSE", segunda) + "," + Documento(20, "NFCOM", dps)));
   s.c.ConsultarDFe(15);
   const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
   EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
-  EXPECT_EQ(r.Resumos().Count(), 5);
+  EXPECT_EQ(r.Resumos().Count(), 6);
   EXPECT_EQ(s.c.NotasFiscais().Count(), 2);
-  const std::string desconhecido = "): não foi lido; a distribuição passa adiante dele";
+  const std::string passa = "): não foi lido; a distribuição passa adiante dele";
   EXPECT_EQ(Itens(r.Alertas()),
             (std::vector<Item>{
-                {"", "Documento do lote de tipo desconhecido (NSU 16, DPS" + desconhecido, ""},
-                {"", "Documento do lote de tipo desconhecido (NSU 17, PEDIDO_REGISTRO_EVENTO" + desconhecido, ""},
+                {"", "Documento do lote sem tipo (NSU 17, NENHUM" + passa, ""},
                 {"", "Documento do lote sem ArquivoXml (NSU 18, NFSE): só o resumo do que o lote informa; não foi lido",
                  ""},
+                {"", "Documento do lote de tipo desconhecido (NSU 20, NFCOM" + passa, ""},
                 {"",
                  "A distribuição fica no NSU 18: o documento desse NSU (NFSE) veio sem o arquivo (ArquivoXml), e a "
                  "consulta a partir dele (ProximoNSU) o pede de novo",
                  "Para seguir sem ele, consulte a partir do NSU 19 (o documento do NSU 18 fica sem ler)"}}));
   EXPECT_EQ(r.ProximoNSU, 18);
 
-  // Asked from the next one, as the alert says, the distribution goes past it.
-  s.http->Responder(200, Lote(Documento(19, "NFSE", segunda) + "," + Documento(20, "CNC", CNC())));
+  // Asked from the next one, as the alert says, the distribution goes past it; a CNC and
+  // an event request are read as what they are, with nothing to say.
+  const std::string pedido = std::string("<pedRegEvento xmlns=\"") + NameSpacePadraoNacional +
+                             "\" versao=\"1.01\"><infPedReg Id=\"PRE" + K + "101101\"><chNFSe>" + K +
+                             "</chNFSe></infPedReg></pedRegEvento>";
+  s.http->Responder(200, Lote(Documento(19, "NFSE", segunda) + "," + Documento(20, "CNC", CNC()) + "," +
+                              Documento(21, "PEDIDO_REGISTRO_EVENTO", pedido)));
   s.c.ConsultarDFe(19);
   const TNFSeConsultarDFeResponse& t = s.c.WebService().ConsultarDFe();
   EXPECT_EQ(Itens(t.Erros()), std::vector<Item>{});
   EXPECT_EQ(Itens(t.Alertas()), std::vector<Item>{});
-  EXPECT_EQ(t.ProximoNSU, 21);
+  EXPECT_EQ(t.Resumos().Count(), 3);
+  EXPECT_EQ(t.ProximoNSU, 22);
 }
 
 // Sequence numbers are 64-bit: one past 2^31-1 is asked for and read as it is, and one

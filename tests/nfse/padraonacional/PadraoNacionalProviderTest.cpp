@@ -786,6 +786,24 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
   }
 }
 
+// With the validation turned off nothing checks the DPS before the service: the answer
+// says so, beside the issue that took place.
+TEST(PadraoNacionalProvider, WithValidationOffTheAnswerSaysTheDpsWasNotChecked) {
+  CenarioNacional s;
+  s.Provedor().ConfigSchemas().Validar = false;
+  s.Nota();
+  s.http->Responder(201, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_EQ(r.NumeroNota, "15");
+  EXPECT_EQ(Itens(r.Alertas()),
+            (std::vector<Item>{{"",
+                                "DPS \"DPS355030821122233300018100001000000000000123\": não conferido contra o schema "
+                                "oficial da versão (validação desligada: ConfigSchemas.Validar); sai como está e só o "
+                                "serviço nacional o confere",
+                                ""}}));
+}
+
 // The NFS-e file is named from values of the answer (its Id, else its number): it stays in
 // the NFS-e folder whatever they hold.
 TEST(PadraoNacionalProvider, NFSeFileStaysInItsFolder) {
