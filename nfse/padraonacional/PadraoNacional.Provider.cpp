@@ -1,5 +1,8 @@
 #include "PadraoNacional.Provider.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include <nlohmann/json.hpp>
 
 #include "PadraoNacional.Comum.hpp"
@@ -34,6 +37,9 @@ constexpr std::string_view kMembroDps = "dpsXmlGZipB64";
 constexpr std::string_view kMembroEvento = "pedidoRegistroEventoXmlGZipB64";
 constexpr std::string_view kMembroNFSe = "nfseXmlGZipB64";
 constexpr size_t kTamanhoChaveDPS = 42;
+// The folder, beside the official ones of each version, of the older event form's schema
+// set (NumerarPedRegEvento), which the installation puts there.
+constexpr std::string_view kPastaEventoAnterior = "NumerarPedRegEvento";
 // The service's code for a DPS it already holds.
 constexpr std::string_view kDPSJaExiste = "E0014";
 
@@ -296,8 +302,8 @@ bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceRespo
   if (!ConfigSchemas().Validar) {
     // Nothing checks it before the service: the answer says so.
     Response.Alertas().New().Descricao =
-        AQual + ": não conferido contra o schema oficial da versão (validação desligada: ConfigSchemas.Validar); "
-                "sai como está e só o serviço nacional o confere";
+        AQual + ": sem validação contra o schema oficial (validação desligada); só o serviço nacional confere o "
+                "documento";
     return true;
   }
   const std::string schema = NomeSchemaDoMetodo(AMetodo);
@@ -305,15 +311,33 @@ bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceRespo
     AdicionarErro(Response, Cod001, Desc001);
     return false;
   }
-  // An event request of the older form (1.00) under a 1.01 layout has its schema in the
-  // folder of its own version.
+  // An event request has its schema in the folder of its own version (1.00 under a 1.01
+  // layout too), the older form in a folder of its own, beside the official ones.
   std::string pasta = PastaSchemas();
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  const bool anterior = AMetodo == tmEnviarEvento && PedRegEventoNumerado();
   if (AMetodo == tmEnviarEvento && cfg != nullptr && cfg->Geral().MontarPathSchema) {
+    const std::string provedor =
+        PathWithDelim(PathWithDelim(Owner()->Configuracoes().Arquivos().PathSchemas()) +
+                      ProvedorToStr(ConfigGeral().Provedor));
     bool ok = false;
     const TVersaoNFSe versao = StrToVersaoNFSe(ok, VersaoEvento());
-    if (ok) pasta = PathWithDelim(MontarSchemaPath(Owner()->Configuracoes().Arquivos().PathSchemas(),
-                                                   ProvedorToStr(ConfigGeral().Provedor), versao));
+    if (anterior)
+      pasta = PathWithDelim(provedor + std::string(kPastaEventoAnterior));
+    else if (ok)
+      pasta = PathWithDelim(provedor + VersaoNFSeToStr(versao));
+  }
+  // The older form's schema is none the program ships: where it goes, and what it is.
+  std::error_code falha;
+  if (anterior && !std::filesystem::is_regular_file(pasta + schema, falha)) {
+    AdicionarErro(Response, Cod800,
+                  std::string(Desc800) + AQual +
+                      ": o pedido de evento na forma anterior (NumerarPedRegEvento) é validado contra o schema "
+                      "anterior, e o arquivo " + pasta + schema +
+                      " não existe: copie para essa pasta o conjunto anterior de schemas da versão 1.00 (o de "
+                      "tiposEventos_v1.00.xsd com nPedRegEvento: pedRegEvento_v1.00.xsd e os arquivos que ele "
+                      "inclui, com os nomes como vêm) ou desligue a validação");
+    return false;
   }
   std::vector<TErroSchema> erros;
   try {

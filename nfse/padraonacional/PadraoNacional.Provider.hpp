@@ -102,8 +102,12 @@ public:
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
   // A DPS or an event request against the official schema of its version (the schema
   // of AMetodo in ConfigSchemas, under PastaSchemas: "<folder>/PadraoNacional/<version>/
-  // DPS_v<version>.xsd" with the component's MontarPathSchema) when ConfigSchemas.Validar
-  // is on, as it is unless the caller turns it off: every rule the document breaks is one
+  // DPS_v<version>.xsd" with the component's MontarPathSchema; an event request in the
+  // folder of the event's version, one of the older form (NumerarPedRegEvento) in
+  // "<folder>/PadraoNacional/NumerarPedRegEvento/", where the installation puts the older
+  // 1.00 set, which the program does not ship: without its file X800 says where it goes)
+  // when ConfigSchemas.Validar is on, as it is unless the caller turns it off: every rule
+  // the document breaks is one
   // X800 "Erro de Validação: " + AQual + ": " + the element's place and the rule in
   // Portuguese ("DPS/infDPS/serv/cServ/cTribNac: deve ter exatamente 6 dígitos (padrão
   // [0-9]{6}) [01A10]"); a schema file that is not there is X800 naming it. True when

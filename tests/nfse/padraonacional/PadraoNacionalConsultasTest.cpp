@@ -635,16 +635,19 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
   }
 }
 
-// An event request is validated against the schema of its version in the schema folder
-// before it is signed, and each rule it breaks is named with its element: the older form
-// (version 1.00 with "nPedRegEvento", under a 1.01 layout) against the official 1.00
-// schema that ships with the program, which has neither that element nor so long an Id,
-// is refused; nothing is signed, saved or sent.
+// An event request is validated against the schema in the schema folder before it is
+// signed, and each rule it breaks is named with its element: the older form (version 1.00
+// with "nPedRegEvento", under a 1.01 layout) against the official 1.00 schema that ships
+// with the program, which has neither that element nor so long an Id, is refused; nothing
+// is signed, saved or sent.
 TEST(PadraoNacionalConsultas, EventRequestsAreValidatedBeforeTheyAreSigned) {
   OpcoesCenario o = Nacional();
   o.Params = "NumerarPedRegEvento:";
   CenarioNacional s(o);
   s.c.Configuracoes().Arquivos().Salvar = true;
+  // The folder named by hand: the official 1.00 schemas.
+  s.c.Configuracoes().Geral().MontarPathSchema = false;
+  s.c.Configuracoes().Arquivos().SetPathSchemas((teste::SchemasNacionaisInstalados() / "PadraoNacional/1.00").string());
   const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
   const std::string evento = "Erro de Validação: evento \"PRE" + K + "101101001\": pedRegEvento/infPedReg";
   EXPECT_FALSE(r.Sucesso);
@@ -658,6 +661,65 @@ TEST(PadraoNacionalConsultas, EventRequestsAreValidatedBeforeTheyAreSigned) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
   EXPECT_TRUE(s.Assinados.empty());
   EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+}
+
+// The installation guide's way for the older event form, followed: the program's schema
+// folder as the install copies it, and the older 1.00 set, whole and with its names, in
+// "PadraoNacional/NumerarPedRegEvento/". The older event is validated against that set and
+// goes out valid; the official folders stay as they came, so a DPS is still checked
+// against the official schema of its version. Without the older set the event stops with
+// an X800 that says where it goes.
+TEST(PadraoNacionalConsultas, OlderEventFormValidatesAgainstTheOlderSetWhereTheGuidePutsIt) {
+  const fs::path anterior = SchemaPedRegEvento("anterior");
+  if (anterior.empty()) QV_SKIP_SEM_REFERENCIA() << "schemas/nacional_v1.00_nfelib";
+  testsupport::TempDir instalacao;
+  const fs::path schemas = instalacao / "NFSeSchemas";
+  fs::copy(teste::SchemasNacionaisInstalados(), schemas, fs::copy_options::recursive);
+  const fs::path pasta = schemas / "PadraoNacional/NumerarPedRegEvento";
+
+  OpcoesCenario o = Nacional();
+  o.Params = "NumerarPedRegEvento:";
+  CenarioNacional s(o);
+  s.c.Configuracoes().Arquivos().SetPathSchemas(schemas.string());
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  ASSERT_TRUE(s.c.Configuracoes().Geral().MontarPathSchema);
+  ASSERT_TRUE(s.Provedor().ConfigSchemas().Validar);
+
+  // Before the older set is there: the place it goes, and nothing sent.
+  {
+    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+    EXPECT_EQ(Itens(r.Erros()),
+              (std::vector<Item>{{"X800",
+                                  "Erro de Validação: evento \"PRE" + K +
+                                      "101101001\": o pedido de evento na forma anterior (NumerarPedRegEvento) é "
+                                      "validado contra o schema anterior, e o arquivo " +
+                                      (pasta / "pedRegEvento_v1.00.xsd").string() +
+                                      " não existe: copie para essa pasta o conjunto anterior de schemas da versão "
+                                      "1.00 (o de tiposEventos_v1.00.xsd com nPedRegEvento: pedRegEvento_v1.00.xsd "
+                                      "e os arquivos que ele inclui, com os nomes como vêm) ou desligue a validação",
+                                  ""}}));
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+
+  // The guide: the older set, whole, into that folder.
+  fs::create_directories(pasta);
+  for (const auto& f : fs::directory_iterator(anterior.parent_path())) fs::copy(f.path(), pasta / f.path().filename());
+  s.http->Responder(201, RespostaEvento(EventoProcessado(K)));
+  const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.SucessoCanc);
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  const std::string doc = DocumentoDoCorpo(s.Ultima().Body);
+  EXPECT_NE(doc.find("<nPedRegEvento>001</nPedRegEvento>"), std::string::npos) << doc;
+  EXPECT_EQ(teste::ErrosSchema(StringReplace(doc, "<Signature/>", "", rfReplaceAll), anterior), "");
+
+  // The official folders are untouched: a DPS is still checked against its version's.
+  s.Nota().Servico.ItemListaServico = "01010";
+  const TNFSeEmiteResponse& e = s.Emitir();
+  ASSERT_EQ(CodigosErro(e), std::vector<std::string>{"X800"});
+  EXPECT_NE(e.Erros().Items(0).Descricao.find("DPS/infDPS/serv/cServ/cTribNac"), std::string::npos)
+      << e.Erros().Items(0).Descricao;
+  EXPECT_EQ(s.http->Requisicoes().size(), 1u);
 }
 
 // A request without environment or time takes the component's environment and the current

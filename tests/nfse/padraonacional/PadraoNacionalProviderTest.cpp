@@ -798,9 +798,8 @@ TEST(PadraoNacionalProvider, WithValidationOffTheAnswerSaysTheDpsWasNotChecked) 
   EXPECT_EQ(r.NumeroNota, "15");
   EXPECT_EQ(Itens(r.Alertas()),
             (std::vector<Item>{{"",
-                                "DPS \"DPS355030821122233300018100001000000000000123\": não conferido contra o schema "
-                                "oficial da versão (validação desligada: ConfigSchemas.Validar); sai como está e só o "
-                                "serviço nacional o confere",
+                                "DPS \"DPS355030821122233300018100001000000000000123\": sem validação contra o "
+                                "schema oficial (validação desligada); só o serviço nacional confere o documento",
                                 ""}}));
 }
 
