@@ -131,7 +131,9 @@ public:
   // "idDps"), Link ("chaveAcesso"; for a DPS that already exists, E0014, the key its
   // complement names, so that the NFS-e can be queried); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
   // empty) read into the invoice of its DPS number (a new invoice when none has it) and
-  // saved; NumeroNota and Data from it. An answer that cannot be read is X215
+  // saved; NumeroNota and Data from it. An answer about another DPS (its idDps/idDPS, its
+  // NFS-e's DPS) or whose chaveAcesso is not its NFS-e's is X216 naming both, and nothing
+  // of it is taken (RespostaDoPedido). An answer that cannot be read is X215
   // (TratarRetornoJson); the reader's alerts (codes outside their tables) become the
   // response's alerts.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
@@ -142,13 +144,15 @@ public:
   // an address must be 50 digits and DPS identifiers "DPS" + 42 digits; other caller
   // values in a path are percent-encoded.
 
-  // GET "/dps/<NumeroRps>" (X126 unless a DPS identifier). Answer: idNota = "chaveAcesso".
+  // GET "/dps/<NumeroRps>" (X126 unless a DPS identifier). Answer: idNota = "chaveAcesso";
+  // an "idDps" of another DPS is X216 (RespostaDoPedido).
   void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   // GET "/nfse/<ChaveNFSe>" (X118 unless a key). Answer in the PDF form: a PDF saved as
   // "<key>-nfse.pdf", anything else the service's errors or X214, no file; in the XML
   // form: the NFS-e of "nfseXmlGZipB64" (X203 without it) read into the invoice of its
-  // DPS number (a new one when none has it) and saved.
+  // DPS number (a new one when none has it) and saved; a "chaveAcesso" or NFS-e of
+  // another key is X216 and nothing is loaded (RespostaDoPedido).
   void PrepararConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
   // The event request "pedRegEvento" of InfEvento.pedRegEvento in the form of the official
@@ -170,8 +174,9 @@ public:
   void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // The inherited signing step, then the request saved as it goes out.
   void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  // The processed event of "eventoXmlGZipB64" (see EventoDaResposta); it becomes
-  // ArquivoRetorno, and a cancellation gives SucessoCanc and "Nota Cancelada".
+  // The processed event of "eventoXmlGZipB64" (see EventoDaResposta), when it is of the
+  // key and type asked (else X216, nothing taken); it becomes ArquivoRetorno, and a
+  // cancellation gives SucessoCanc and "Nota Cancelada".
   void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // One event by type and sequence: GET "/nfse/<key>/eventos/<code>/<three-digit
   // sequence>" of the national service, answered with one "eventoXmlGZipB64" (see
