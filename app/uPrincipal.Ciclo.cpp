@@ -100,7 +100,7 @@ bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(con
 }
 
 // A send whose outcome is open: the exchange failed (X999) or its answer could not be
-// read (X201 to X215); the municipality may hold the invoice.
+// read or spoke of another document (X201 to X216); the municipality may hold the invoice.
 bool EnvioIncerto(const TNFSeEventoCollection& AErros) {
   return ComCodigo(AErros, [](const std::string& c) { return c == Cod999 || c.rfind("X2", 0) == 0; });
 }

@@ -1,6 +1,11 @@
 #include "VexaXmlBase.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include <libxml/chvalid.h>
+#include <libxml/xmlstring.h>
 
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -236,6 +241,58 @@ std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool R
     while (r.find("  ") != std::string::npos) r = FastStringReplace(r, "  ", " ", rfReplaceAll);
   if (SubstituirQuebrasLinha) r = ChangeLineBreak(r, QuebraLinha);
   return Trim(r);
+}
+
+namespace {
+
+// One character of a text as an XML document may carry it: its code point (-1 for a
+// byte that is no UTF-8) and its length in bytes (1 for such a byte).
+struct TCaractereXml {
+  int Codigo;
+  size_t Tamanho;
+  bool Aceito() const { return Codigo >= 0 && xmlIsCharQ(Codigo); }
+};
+
+TCaractereXml CaractereEm(std::string_view ATexto, size_t APos) {
+  int tamanho = static_cast<int>(std::min<size_t>(ATexto.size() - APos, 4));
+  const int c = xmlGetUTF8Char(reinterpret_cast<const xmlChar*>(ATexto.data() + APos), &tamanho);
+  if (c < 0 || tamanho <= 0) return {-1, 1};
+  return {c, static_cast<size_t>(tamanho)};
+}
+
+}  // namespace
+
+std::string CaractereForaDoXml(std::string_view ATexto) {
+  size_t posicao = 1;
+  for (size_t p = 0; p < ATexto.size(); ++posicao) {
+    const TCaractereXml c = CaractereEm(ATexto, p);
+    if (!c.Aceito()) {
+      char codigo[16];
+      if (c.Codigo < 0) {
+        std::snprintf(codigo, sizeof codigo, "0x%02X", static_cast<unsigned char>(ATexto[p]));
+        return "o byte " + std::string(codigo) + " na posição " + std::to_string(posicao) + ", que não é UTF-8";
+      }
+      std::snprintf(codigo, sizeof codigo, "U+%04X", static_cast<unsigned>(c.Codigo));
+      return "o caractere " + std::string(codigo) + (c.Codigo < 0x20 ? " (de controle)" : "") + " na posição " +
+             std::to_string(posicao) + ", que o XML não aceita";
+    }
+    p += c.Tamanho;
+  }
+  return {};
+}
+
+std::string SemCaracteresForaDoXml(std::string_view ATexto) {
+  std::string r;
+  r.reserve(ATexto.size());
+  for (size_t p = 0; p < ATexto.size();) {
+    const TCaractereXml c = CaractereEm(ATexto, p);
+    if (c.Aceito())
+      r.append(ATexto.substr(p, c.Tamanho));
+    else
+      r.push_back(' ');
+    p += c.Tamanho;
+  }
+  return r;
 }
 
 std::string RemoverIdentacao(std::string_view aXML) {

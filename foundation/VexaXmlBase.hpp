@@ -90,6 +90,16 @@ std::string NormatizarBoolean(std::string_view aBool);
 std::string FiltrarTextoXML(bool RetirarEspacos, std::string_view aTexto, bool RetirarAcentos = true,
                             bool SubstituirQuebrasLinha = true, std::string_view QuebraLinha = ";");
 
+// The first character of ATexto that no XML document can carry - a control character
+// other than tab, line feed and carriage return, a surrogate, U+FFFE, U+FFFF - or the
+// first byte that is no UTF-8, with its 1-based position in characters, as a writer's
+// refusal says it: "o caractere U+000B (de controle) na posição 11, que o XML não
+// aceita", "o byte 0xE7 na posição 8, que não é UTF-8". Empty when the text can be
+// carried whole (libxml2 decides).
+std::string CaractereForaDoXml(std::string_view ATexto);
+// ATexto with each such character, and each byte that is no UTF-8, made a blank.
+std::string SemCaracteresForaDoXml(std::string_view ATexto);
+
 // Line breaks removed, then blanks before "<" and after ">" removed (tabs stay).
 std::string RemoverIdentacao(std::string_view aXML);
 // "<" -> "&lt;" and ">" -> "&gt;" only.

@@ -230,15 +230,28 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
     alerta += " [" + (maior ? TamanhoExcedido(nMax, len) : valor.AsString()) + "]";
   wAlerta(ID, TAG, Descricao, alerta);
 
+  std::string texto;
+  if (!vazio) {
+    texto = ParseTextoXML ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
+                          : conteudo;
+    // No XML document carries it (the accent filter makes a control character a blank;
+    // without it one may come): the field is refused naming the character, and its text
+    // written with a blank in that place.
+    const std::string fora = CaractereForaDoXml(texto);
+    if (!fora.empty()) {
+      const std::string descricao = Trim(Descricao);
+      ListaDeErros.push_back(std::string(kTagNivel) + TAG + (descricao.empty() ? "" : " (" + descricao + ")") +
+                             ": o texto tem " + fora);
+      texto = SemCaracteresForaDoXml(texto);
+    }
+  }
+
   if (opc.SomenteValidar) return nullptr;
   std::unique_ptr<TVexaXmlNode> node;
   if (vazio) {
     if (ocorrencias == 1) node = CreateElement(TAG);
   } else {
     node = CreateElement(TAG);
-    const std::string texto =
-        ParseTextoXML ? FiltrarTextoXML(opc.RetirarEspacos, conteudo, opc.RetirarAcentos, true, opc.QuebraLinha)
-                      : conteudo;
     node->SetContent(texto);
     if (!Atributo.empty()) {
       TSplitResult partes = Split('=', Atributo);

@@ -69,6 +69,7 @@ const std::vector<TCodigoMensagemNFSe>& CodigosMensagensNFSe() {
       {Cod213, Desc213},
       {Cod214, Desc214},
       {Cod215, Desc215},
+      {Cod216, Desc216},
       {Cod800, Desc800},
       {Cod801, Desc801},
       {Cod999, Desc999},

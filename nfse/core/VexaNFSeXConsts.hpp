@@ -3,7 +3,7 @@
 //
 // A code is "X" followed by three digits; it goes into the item's Codigo, and its
 // message (through VexaStr) into Descricao. Ranges: X001-X005 assembling the request,
-// X101-X136 missing input (there is no X114), X201-X215 problems of the answer, X800
+// X101-X136 missing input (there is no X114), X201-X216 problems of the answer, X800
 // validation, X801 signing, X999 transport.
 #pragma once
 
@@ -129,6 +129,11 @@ inline constexpr std::string_view Desc214 = "Não foi retornado nenhum DANFSE, c
 // followed by the cause's text. Never a connection error: the exchange took place.
 inline constexpr std::string_view Cod215 = "X215";
 inline constexpr std::string_view Desc215 = "Erro ao Ler o Retorno: ";
+// An answer about another document than the one sent or asked (another DPS, another
+// NFS-e, another event): the message is followed by both identifiers. Nothing of it is
+// taken.
+inline constexpr std::string_view Cod216 = "X216";
+inline constexpr std::string_view Desc216 = "Retorno de outro documento: ";
 
 // ---- Validation, signing, transport: the message is followed by the cause's text
 inline constexpr std::string_view Cod800 = "X800";
@@ -145,7 +150,7 @@ std::string Desc005(int Minimo, int Quantidade);
 
 struct TCodigoMensagemNFSe {
   std::string_view Codigo;
-  std::string_view Mensagem;  // for X215, X800, X801, X999 the start of the message
+  std::string_view Mensagem;  // for X215, X216, X800, X801, X999 the start of the message
 };
 // Every code with a fixed message, in code order (X003 and X005 are not listed).
 const std::vector<TCodigoMensagemNFSe>& CodigosMensagensNFSe();

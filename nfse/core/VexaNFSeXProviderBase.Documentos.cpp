@@ -34,6 +34,10 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeXProvider::CriarLeitorXml(TNFSe&) {
   throw EVexaNFSeException(NomeClasse(typeid(*this)) + ".CriarLeitorXml, não implementado");
 }
 
+std::string TVexaNFSeXProvider::RotuloDocumento(const TNFSe& aNFSe) {
+  return "RPS " + Trim(aNFSe.IdentificacaoRps.Numero);
+}
+
 bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) {
   std::unique_ptr<TNFSeWClass> w = CriarGeradorXml(aNFSe);
   w->NFSe = &aNFSe;
@@ -69,8 +73,8 @@ bool TVexaNFSeXProvider::GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& 
   if (FMontando) {
     FAlertasEscrita.insert(FAlertasEscrita.end(), linhas.begin(), linhas.end());
     if (!w->ListaDeErros.empty()) {
-      // Named by the RPS: a lot may carry several.
-      const std::string rps = "RPS " + Trim(aNFSe.IdentificacaoRps.Numero) + ": ";
+      // Named by the document: a lot may carry several.
+      const std::string rps = RotuloDocumento(aNFSe) + ": ";
       std::vector<std::string> erros;
       for (const std::string& e : w->ListaDeErros) erros.push_back(rps + e);
       throw EVexaNFSeCamposRecusados(std::move(erros));

@@ -244,6 +244,10 @@ public:
   // operation's response as well, and values the layout does not take (the writer's
   // errors) raise EVexaNFSeCamposRecusados; at other times those errors are alert lines.
   bool GerarXml(TNFSe& aNFSe, std::string& aXml, std::string& aAlerts) override;
+  // How the errors about an invoice's document name it ("RPS 123"), so that a lot's
+  // errors say which of its documents each is about. A family whose documents have a name
+  // of their own gives it (the national DPS: DPS "DPS<key>").
+  virtual std::string RotuloDocumento(const TNFSe& aNFSe);
   // Reads aXML into aNFSe through the family's reader; ATipo is the kind it found and
   // aXmlTratado its (possibly normalised) text. A taker without name becomes
   // "Tomador Não Identificado"; a document without taker is left without one.

@@ -784,7 +784,10 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLServicoPrestado() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLDescontos() {
   const TValores& v = NFSe->Servico.Valores;
-  if (v.DescontoIncondicionado <= 0 && v.DescontoCondicionado <= 0) return nullptr;
+  // A discount is written as stated, a negative one too (the schema refuses it, naming
+  // the element, as every negative amount of the DPS); none is no group.
+  if (CompararValores(v.DescontoIncondicionado, 0) == 0 && CompararValores(v.DescontoCondicionado, 0) == 0)
+    return nullptr;
   auto r = CreateElement("vDescCondIncond");
   r->AppendChild(AddNode(tcDe2, "#1", "vDescIncond", 1, 15, 0, v.DescontoIncondicionado));
   r->AppendChild(AddNode(tcDe2, "#1", "vDescCond", 1, 15, 0, v.DescontoCondicionado));

@@ -291,9 +291,16 @@ void ConferirEvento(TNFSeWebserviceResponse& Response, const TpedRegEvento& R, T
 
 bool EhPDF(std::string_view ATexto) { return ATexto.substr(0, 5) == "%PDF-"; }
 
-// The kinds of document of a distribution lot this reader reads: an NFS-e, an event and
-// a CNC (read as a document of another kind).
-bool TipoDocumentoConhecido(std::string_view ATipo) { return ATipo == "NFSE" || ATipo == "EVENTO" || ATipo == "CNC"; }
+// The kinds of document of a distribution lot this reader reads, of the service's list
+// (TipoDocumentoRequisicao): an NFS-e, an event, and the documents of other kinds - a CNC,
+// a DPS, an event request - read as such (no NFS-e, no processed event). The list's
+// "NENHUM" states no kind at all.
+constexpr std::string_view kTipoNenhum = "NENHUM";
+bool TipoDocumentoConhecido(std::string_view ATipo) {
+  for (const std::string_view t : {"NFSE", "EVENTO", "CNC", "DPS", "PEDIDO_REGISTRO_EVENTO"})
+    if (ATipo == t) return true;
+  return false;
+}
 
 // The document's sequence number (64 bits, as the distribution service counts); one
 // that is no integer leaves 0 and an alert, and the document is read all the same.
@@ -338,8 +345,22 @@ void TVexaNFSeProviderPadraoNacional::GuardarEvento(TEventoLido& AEvento, const 
   SalvarXmlEvento(AEvento.idEvento + "-procEveNFSe", AXml, AEvento.PathNome);
 }
 
+bool TVexaNFSeProviderPadraoNacional::EventoDoPedido(TNFSeWebserviceResponse& Response, const TEventoLido& AEvento,
+                                                     const std::string& AChave, TtpEvento ATipo) {
+  // The event's Id is "EVT", the key (50 digits), the event code (6) and the sequence.
+  const std::string chaveNoId = AEvento.idEvento.size() >= kTamanhoChaveNFSe ? Copy(AEvento.idEvento, 1, 50) : "";
+  const std::string codigo = Copy(AEvento.idEvento, 51, 6);
+  return RespostaDoPedido(Response, "da NFS-e de chave", {"o pedido", AChave},
+                          {{"o evento retornado (infPedReg/chNFSe)", AEvento.idNota},
+                           {"o evento retornado (infEvento Id)", chaveNoId}}) &&
+         (ATipo == teNenhum ||
+          RespostaDoPedido(Response, "do tipo de evento", {"o pedido", tpEventoToStr(ATipo)},
+                           {{"o evento retornado (infEvento Id)", codigo.size() == 6 ? "e" + codigo : ""}}));
+}
+
 bool TVexaNFSeProviderPadraoNacional::EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
-                                                       TEventoLido& AEvento, std::string& AXml) {
+                                                       TEventoLido& AEvento, std::string& AXml,
+                                                       const std::string& AChave, TtpEvento ATipo) {
   const std::string b64 = AJson.GetAsString(kMembroEvento);
   // Without the member the service's errors say why; without them, nothing came.
   if (b64.empty()) {
@@ -352,6 +373,7 @@ bool TVexaNFSeProviderPadraoNacional::EventoDaResposta(TVexaJSONObject& AJson, T
     AdicionarErro(Response, Cod211, Desc211);
     return false;
   }
+  if (!EventoDoPedido(Response, AEvento, AChave, ATipo)) return false;
   GuardarEvento(AEvento, AXml);
   AplicarEvento(AEvento, Response);
   return true;
@@ -363,7 +385,8 @@ void TVexaNFSeProviderPadraoNacional::AplicarEvento(const TEventoLido& AEvento, 
 }
 
 TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::LerLoteDFe(
-    TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos, TtpEvento ATipo) {
+    TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos, TtpEvento ATipo,
+    const std::string& AChave) {
   Response.Data = AJson.GetAsISODateTime("DataHoraProcessamento");
   Response.Situacao = AJson.GetAsString("StatusProcessamento");
   TLoteDFeLido lote;
@@ -408,20 +431,30 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
     try {
       // Every document of a distribution has its summary, one without its file or that
       // cannot be read included; a list of events summarises the events it gives.
-      if (!AApenasEventos) Resumo();
-      if (!TipoDocumentoConhecido(tipo)) {
-        // A kind this reader does not know is passed over, and said so.
-        Response.Alertas().New().Descricao =
-            "Documento do lote de tipo desconhecido (" + Qual() + "): não foi lido; a distribuição passa adiante dele";
+      // A lot asked for one key: a document of another is not the lot's, and is passed over.
+      const bool outraChave =
+          !RespostaDoPedido(Response, "da NFS-e de chave", {"o pedido", AChave},
+                            {{"o documento do lote (" + Qual() + ", ChaveAcesso)", item.GetAsString("ChaveAcesso")}});
+      if (!outraChave && !AApenasEventos) Resumo();
+      if (outraChave) {
+        lido = true;
+      } else if (!TipoDocumentoConhecido(tipo)) {
+        // A document without a kind, or of a kind this reader does not know, is passed
+        // over, and said so.
+        Response.Alertas().New().Descricao = std::string(tipo == kTipoNenhum ? "Documento do lote sem tipo ("
+                                                                             : "Documento do lote de tipo desconhecido (") +
+                                             Qual() + "): não foi lido; a distribuição passa adiante dele";
         lido = true;
       } else if (const std::string xml = DescompactarBase64(item.GetAsString("ArquivoXml")); xml.empty()) {
         Response.Alertas().New().Descricao =
             "Documento do lote sem ArquivoXml (" + Qual() + "): só o resumo do que o lote informa; não foi lido";
         porque = "veio sem o arquivo (ArquivoXml)";
       } else if (tipo == "NFSE") {
-        if (!AApenasEventos) {
-          TVexaXmlDocument doc;
-          const TNotaFiscal& nota = ReceberNFSe(RaizDe(doc, xml), notas);
+        TVexaXmlDocument doc;
+        const TVexaXmlNode* raiz = AApenasEventos ? nullptr : &RaizDe(doc, xml);
+        if (raiz != nullptr && RespostaDoPedido(Response, "da NFS-e de chave", {"o pedido", AChave},
+                                                {{"a NFS-e do lote (infNFSe Id)", ChaveDaNFSe(*raiz)}})) {
+          const TNotaFiscal& nota = ReceberNFSe(*raiz, notas);
           TNFSeResumoCollectionItem& r = Resumo();
           r.NumeroNota = nota.NFSe().Numero;
           r.idNota = r.ChaveDFe;
@@ -429,10 +462,12 @@ TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::L
         }
         lido = true;
       } else {
-        // An event, or a document of another kind (a CNC), which is read and summarised.
+        // An event, or a document of another kind (a CNC, a DPS, an event request), which
+        // is read and summarised.
         TEventoLido e = LerEvento(xml);
         lido = true;
-        if (!e.idEvento.empty() && (ATipo == teNenhum || e.tpEvento == ATipo)) {
+        if (!e.idEvento.empty() && (ATipo == teNenhum || e.tpEvento == ATipo) &&
+            EventoDoPedido(Response, e, AChave, teNenhum)) {
           GuardarEvento(e, xml);
           AplicarEvento(e, Response);
           TNFSeResumoCollectionItem& r = Resumo();
@@ -533,6 +568,9 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultaNFSeporRps(TNFSeConsultaNF
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
+    if (!RespostaDoPedido(Response, "da DPS", {"o pedido", Response.NumeroRps},
+                          {{"o idDps do retorno", json.GetAsString("idDps")}}))
+      return;
     Response.idNota = json.GetAsString("chaveAcesso");
   });
 }
@@ -552,10 +590,17 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporChave(TNFSeCon
     SalvarPDFRetornado(Response, Response.InfConsultaNFSe().ChaveNFSe);
     return;
   }
+  const TIdentificador pedida = {"o pedido", Response.InfConsultaNFSe().ChaveNFSe};
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
+    if (!RespostaDoPedido(Response, "da NFS-e de chave", pedida,
+                          {{"a chaveAcesso do retorno", json.GetAsString("chaveAcesso")}}))
+      return;
     TVexaXmlDocument doc;
-    if (const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc)) ReceberNFSe(*raiz);
+    const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc);
+    if (raiz != nullptr &&
+        RespostaDoPedido(Response, "da NFS-e de chave", pedida, {{"a NFS-e retornada (infNFSe Id)", ChaveDaNFSe(*raiz)}}))
+      ReceberNFSe(*raiz);
   });
 }
 
@@ -651,7 +696,8 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEvent
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
     TEventoLido e;
     std::string xml;
-    if (!EventoDaResposta(json, Response, e, xml)) return;
+    const TpedRegEvento& pedido = Response.InfEvento().pedRegEvento();
+    if (!EventoDaResposta(json, Response, e, xml, pedido.chNFSe, pedido.tpEvento)) return;
     Response.SetXmlRetorno(xml);
     Response.SucessoCanc = e.tpEvento == teCancelamento;
     Response.DescSituacao = Response.SucessoCanc ? "Nota Cancelada" : "";
@@ -684,7 +730,8 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     if (FpTipoConsultaEvento != 3) {
       // A list without the event asked is no success.
-      if (LerLoteDFe(json, Response, true, FpTipoConsultaEvento == 2 ? pedido : teNenhum).Eventos == 0 &&
+      if (LerLoteDFe(json, Response, true, FpTipoConsultaEvento == 2 ? pedido : teNenhum, Response.ChaveNFSe)
+                  .Eventos == 0 &&
           Response.Erros().Count() == 0)
         AdicionarErro(Response, Cod211, Desc211);
       return;
@@ -692,7 +739,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
     TEventoLido e;
     std::string xml;
-    if (!EventoDaResposta(json, Response, e, xml)) return;
+    if (!EventoDaResposta(json, Response, e, xml, Response.ChaveNFSe, pedido)) return;
     TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
     resumo.ChaveDFe = e.idNota;
     resumo.TipoDoc = TipoDocEvento(e.tpEvento);
@@ -742,7 +789,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDF
   // Without documents read the distribution goes on from the NSU asked.
   Response.ProximoNSU = Response.NSU;
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
-    const TLoteDFeLido lote = LerLoteDFe(json, Response, false, teNenhum);
+    const TLoteDFeLido lote = LerLoteDFe(json, Response, false, teNenhum, Response.ChaveNFSe);
     if (lote.ProximoNSU >= 0) Response.ProximoNSU = lote.ProximoNSU;
   });
 }

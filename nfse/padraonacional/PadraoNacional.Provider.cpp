@@ -1,5 +1,8 @@
 #include "PadraoNacional.Provider.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include <nlohmann/json.hpp>
 
 #include "PadraoNacional.Comum.hpp"
@@ -20,6 +23,7 @@
 #include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace vexa {
@@ -33,6 +37,9 @@ constexpr std::string_view kMembroDps = "dpsXmlGZipB64";
 constexpr std::string_view kMembroEvento = "pedidoRegistroEventoXmlGZipB64";
 constexpr std::string_view kMembroNFSe = "nfseXmlGZipB64";
 constexpr size_t kTamanhoChaveDPS = 42;
+// The folder, beside the official ones of each version, of the older event form's schema
+// set (NumerarPedRegEvento), which the installation puts there.
+constexpr std::string_view kPastaEventoAnterior = "NumerarPedRegEvento";
 // The service's code for a DPS it already holds.
 constexpr std::string_view kDPSJaExiste = "E0014";
 
@@ -78,17 +85,32 @@ void AdicionarElemento(TVexaJSONNode& AValor, TNFSeEventoCollection& ALista) {
   }
 }
 
+// The members only the service's answers carry: its messages, and what its operations
+// give (the NFS-e, the event, the keys, the distribution's lot and status, the municipal
+// parameters).
+constexpr const char* kMensagensDoServico[] = {"Erros", "erros", "erro", "Alertas", "alertas"};
+constexpr const char* kResultadosDoServico[] = {
+    "nfseXmlGZipB64", "eventoXmlGZipB64", "idDps",     "idDPS",     "chaveAcesso",        "StatusProcessamento",
+    "LoteDFe",        "mensagem",         "aliquotas", "retencoes", "parametrosConvenio"};
+
+// Whether the answer object gives one of the service's results.
+bool TemResultado(const TVexaJSONObject& AJson) {
+  for (const char* membro : kResultadosDoServico)
+    if (AJson.ValueExists(membro)) return true;
+  return false;
+}
+
 // What an answer's body is: no JSON object at all (a page, a text, nothing), a JSON
 // object of someone else (a gateway's), or one of the service's own, which carries its
-// messages or a document.
+// messages or a result.
 enum class TCorpoResposta { NaoJson, JsonAlheio, DoServico };
 
 TCorpoResposta CorpoResposta(const std::string& AResposta) {
   try {
     const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(AResposta);
-    for (const char* membro : {"Erros", "erros", "erro", "Alertas", "alertas", kMembroNFSe.data()})
+    for (const char* membro : kMensagensDoServico)
       if (json->ValueExists(membro)) return TCorpoResposta::DoServico;
-    return TCorpoResposta::JsonAlheio;
+    return TemResultado(*json) ? TCorpoResposta::DoServico : TCorpoResposta::JsonAlheio;
   } catch (const std::exception&) {
     return TCorpoResposta::NaoJson;
   }
@@ -251,6 +273,10 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderPadraoNacional::CriarLeitorXml(TNF
   return TNFSeRClass::Criar<TNFSeR_PadraoNacional>(shared_from_this());
 }
 
+std::string TVexaNFSeProviderPadraoNacional::RotuloDocumento(const TNFSe& aNFSe) {
+  return "DPS \"DPS" + ChaveDPS(aNFSe) + "\"";
+}
+
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderPadraoNacional::CriarServiceClient(TMetodo AMetodo) {
   // The events of a key, all or of one type, are the distribution service's list.
   const bool adn = AMetodo == tmConsultarEvento && FpTipoConsultaEvento != 3;
@@ -273,21 +299,45 @@ std::string TVexaNFSeProviderPadraoNacional::DescompactarBase64(std::string_view
 
 bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo,
                                                             const std::string& AXml, const std::string& AQual) {
-  if (!ConfigSchemas().Validar) return true;
+  if (!ConfigSchemas().Validar) {
+    // Nothing checks it before the service: the answer says so.
+    Response.Alertas().New().Descricao =
+        AQual + ": sem validação contra o schema oficial (validação desligada); só o serviço nacional confere o "
+                "documento";
+    return true;
+  }
   const std::string schema = NomeSchemaDoMetodo(AMetodo);
   if (schema == "***") {
     AdicionarErro(Response, Cod001, Desc001);
     return false;
   }
-  // An event request of the older form (1.00) under a 1.01 layout has its schema in the
-  // folder of its own version.
+  // An event request has its schema in the folder of its own version (1.00 under a 1.01
+  // layout too), the older form in a folder of its own, beside the official ones.
   std::string pasta = PastaSchemas();
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
+  const bool anterior = AMetodo == tmEnviarEvento && PedRegEventoNumerado();
   if (AMetodo == tmEnviarEvento && cfg != nullptr && cfg->Geral().MontarPathSchema) {
+    const std::string provedor =
+        PathWithDelim(PathWithDelim(Owner()->Configuracoes().Arquivos().PathSchemas()) +
+                      ProvedorToStr(ConfigGeral().Provedor));
     bool ok = false;
     const TVersaoNFSe versao = StrToVersaoNFSe(ok, VersaoEvento());
-    if (ok) pasta = PathWithDelim(MontarSchemaPath(Owner()->Configuracoes().Arquivos().PathSchemas(),
-                                                   ProvedorToStr(ConfigGeral().Provedor), versao));
+    if (anterior)
+      pasta = PathWithDelim(provedor + std::string(kPastaEventoAnterior));
+    else if (ok)
+      pasta = PathWithDelim(provedor + VersaoNFSeToStr(versao));
+  }
+  // The older form's schema is none the program ships: where it goes, and what it is.
+  std::error_code falha;
+  if (anterior && !std::filesystem::is_regular_file(pasta + schema, falha)) {
+    AdicionarErro(Response, Cod800,
+                  std::string(Desc800) + AQual +
+                      ": o pedido de evento na forma anterior (NumerarPedRegEvento) é validado contra o schema "
+                      "anterior, e o arquivo " + pasta + schema +
+                      " não existe: copie para essa pasta o conjunto anterior de schemas da versão 1.00 (o de "
+                      "tiposEventos_v1.00.xsd com nPedRegEvento: pedRegEvento_v1.00.xsd e os arquivos que ele "
+                      "inclui, com os nomes como vêm) ou desligue a validação");
+    return false;
   }
   std::vector<TErroSchema> erros;
   try {
@@ -339,7 +389,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
     const std::string documento = OnlyAlphaNum(nfse.Prestador.IdentificacaoPrestador.CpfCnpj);
     if (!CNPJComLetrasAceito(versao) && !StrIsNumber(documento) && !documento.empty())
       AdicionarErro(Response, Cod800,
-                    std::string(Desc800) + "DPS \"DPS" + chave + "\": prest/CNPJ: o CNPJ do prestador \"" + documento +
+                    std::string(Desc800) + RotuloDocumento(nfse) + ": prest/CNPJ: o CNPJ do prestador \"" + documento +
                         "\" tem letras; a versão " + VersaoNFSeToStr(versao) +
                         " do leiaute nacional aceita só dígitos (nem a chave da DPS se faz com parte dele).");
     else if (!ChaveDPSValida(chave))
@@ -352,7 +402,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   // What the layout version cannot carry, and then what the DPS would carry empty, is
   // refused before anything is signed, saved or sent.
   auto recusar = [&](const TNFSe& nfse, const std::string& motivo) {
-    AdicionarErro(Response, Cod800, std::string(Desc800) + "DPS \"DPS" + ChaveDPS(nfse) + "\": " + motivo);
+    AdicionarErro(Response, Cod800, std::string(Desc800) + RotuloDocumento(nfse) + ": " + motivo);
   };
   for (int i = 0; i < n; ++i) {
     TNFSe& nfse = notas.Items(i)->NFSe();
@@ -380,8 +430,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   bool valido = true;
   for (int i = 0; i < n; ++i) {
     TNotaFiscal& nota = *notas.Items(i);
-    const std::string qual = "DPS \"DPS" + ChaveDPS(nota.NFSe()) + "\"";
-    valido = ValidarAntesDeAssinar(Response, tmGerar, nota.XmlRps, qual) && valido;
+    valido = ValidarAntesDeAssinar(Response, tmGerar, nota.XmlRps, RotuloDocumento(nota.NFSe())) && valido;
   }
   if (!valido) return;
 
@@ -400,11 +449,19 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
+  // The DPS sent: the one invoice of the component (its Id, as the writer makes it).
+  TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
+  const TIdentificador enviada = {"o pedido", notas.Count() == 1 ? "DPS" + ChaveDPS(notas.Items(0)->NFSe()) : ""};
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
-    Response.idNota = json.GetAsString("idDPS");
-    if (Response.idNota.empty()) Response.idNota = json.GetAsString("idDps");
-    Response.Link = json.GetAsString("chaveAcesso");
+    const bool maiusculo = !json.GetAsString("idDPS").empty();
+    const std::string idDps = json.GetAsString(maiusculo ? "idDPS" : "idDps");
+    if (!RespostaDoPedido(Response, "da DPS", enviada,
+                          {{std::string("o ") + (maiusculo ? "idDPS" : "idDps") + " do retorno", idDps}}))
+      return;
+    Response.idNota = idDps;
+    const std::string chave = json.GetAsString("chaveAcesso");
+    Response.Link = chave;
     // A DPS sent before was issued: the service names its NFS-e in the complement.
     for (int i = 0; Response.Link.empty() && i < Response.Erros().Count(); ++i)
       if (Response.Erros().Items(i).Codigo == kDPSJaExiste)
@@ -413,11 +470,47 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     TVexaXmlDocument doc;
     const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc);
     if (raiz == nullptr) return;
+    // The NFS-e of the DPS sent, and the key the answer gives is its own.
+    if (!RespostaDoPedido(Response, "da DPS", enviada,
+                          {{"a NFS-e retornada (infNFSe/DPS/infDPS Id)", IdDPSDaNFSe(*raiz)}}) ||
+        !RespostaDoPedido(Response, "da NFS-e de chave", {"a NFS-e retornada (infNFSe Id)", ChaveDaNFSe(*raiz)},
+                          {{"a chaveAcesso do retorno", chave}})) {
+      Response.Link.clear();
+      return;
+    }
     const TVexaXmlNode* inf = Filho(raiz, "infNFSe");
     Response.NumeroNota = LerStr(inf, "nNFSe");
     Response.Data = LerData(inf, "dhProc", tcDatHor);
     ReceberNFSe(*raiz);
   });
+}
+
+bool TVexaNFSeProviderPadraoNacional::RespostaDoPedido(TNFSeWebserviceResponse& Response, std::string_view AQual,
+                                                       const TIdentificador& APedido,
+                                                       std::initializer_list<TIdentificador> ADeclarados) {
+  const std::string pedido = Trim(APedido.Valor);
+  if (pedido.empty()) return true;
+  const std::string qual(AQual);
+  for (const TIdentificador& d : ADeclarados) {
+    const std::string declarado = Trim(d.Valor);
+    if (declarado.empty() || declarado == pedido) continue;
+    AdicionarErro(Response, Cod216,
+                  std::string(Desc216) + APedido.Onde + " é " + qual + " \"" + pedido + "\", e " + d.Onde + " é " +
+                      qual + " \"" + declarado + "\"");
+    Response.Sucesso = false;
+    return false;
+  }
+  return true;
+}
+
+std::string TVexaNFSeProviderPadraoNacional::ChaveDaNFSe(const TVexaXmlNode& ARaiz) {
+  const TVexaXmlNode* inf = Filho(&ARaiz, "infNFSe");
+  return inf == nullptr ? std::string() : OnlyNumber(ObterConteudoTag(inf->Attributes().Items("Id")));
+}
+
+std::string TVexaNFSeProviderPadraoNacional::IdDPSDaNFSe(const TVexaXmlNode& ARaiz) {
+  const TVexaXmlNode* inf = Filho(Filho(Filho(&ARaiz, "infNFSe"), "DPS"), "infDPS");
+  return inf == nullptr ? std::string() : ObterConteudoTag(inf->Attributes().Items("Id"));
 }
 
 const TVexaXmlNode* TVexaNFSeProviderPadraoNacional::NFSeDaResposta(TVexaJSONObject& AJson,
@@ -450,8 +543,8 @@ bool TVexaNFSeProviderPadraoNacional::RespostaSemConteudo(TNFSeWebserviceRespons
   else if (status != 0 && corpo == TCorpoResposta::NaoJson && !Trim(Response.ArquivoRetorno).empty() &&
            (status >= 400 || PaginaOuTexto(Response.ArquivoRetorno)))
     AdicionarErro(Response, Cod999, std::string(Desc999) + SituacaoHttp(status) + http);
-  // The exchange took place and its answer has no body at all.
-  else if (Response.ArquivoRetorno.empty() && status != 0)
+  // The exchange took place and its answer has nothing in its body (nothing or blanks).
+  else if (Trim(Response.ArquivoRetorno).empty() && status != 0)
     AdicionarErro(Response, Cod215, std::string(Desc215) + "resposta sem conteúdo" + http);
   else if (Trim(Response.ArquivoRetorno).empty())
     AdicionarErro(Response, Cod201, Desc201);
@@ -467,6 +560,15 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoJson(TNFSeWebserviceResponse&
   try {
     const std::unique_ptr<TVexaJSONObject> json = TVexaJSONObject::Parse(Response.ArquivoRetorno);
     ProcessarMensagemDeErros(*json, Response);
+    // An error status whose object states no error and gives no result (a framework's or
+    // a gateway's object, the service's frame alone): the status is what it says.
+    const int status = Response.StatusHttp;
+    if (status >= 400 && Response.Erros().Count() == 0 && !TemResultado(*json)) {
+      AdicionarErro(Response, Cod999,
+                    std::string(Desc999) + SituacaoHttp(status) + " (HTTP " + std::to_string(status) + ")");
+      Response.Sucesso = false;
+      return;
+    }
     Response.Sucesso = Response.Erros().Count() == 0;
     ALer(*json);
   } catch (const std::exception& E) {

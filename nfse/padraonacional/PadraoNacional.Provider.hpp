@@ -24,6 +24,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +86,8 @@ public:
   void IniciarOperacao() override;
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+  // An invoice's DPS as every error about it names it: DPS "DPS<key>".
+  std::string RotuloDocumento(const TNFSe& aNFSe) override;
   // A client for the operation's address of the environment (for the event query of a
   // key's events, all or of one type, the distribution's) followed by FpPath, content
   // type "application/json", method FpMethod. Without an address raises
@@ -99,12 +102,17 @@ public:
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) override;
   // A DPS or an event request against the official schema of its version (the schema
   // of AMetodo in ConfigSchemas, under PastaSchemas: "<folder>/PadraoNacional/<version>/
-  // DPS_v<version>.xsd" with the component's MontarPathSchema) when ConfigSchemas.Validar
-  // is on, as it is unless the caller turns it off: every rule the document breaks is one
+  // DPS_v<version>.xsd" with the component's MontarPathSchema; an event request in the
+  // folder of the event's version, one of the older form (NumerarPedRegEvento) in
+  // "<folder>/PadraoNacional/NumerarPedRegEvento/", where the installation puts the older
+  // 1.00 set, which the program does not ship: without its file X800 says where it goes)
+  // when ConfigSchemas.Validar is on, as it is unless the caller turns it off: every rule
+  // the document breaks is one
   // X800 "Erro de Validação: " + AQual + ": " + the element's place and the rule in
   // Portuguese ("DPS/infDPS/serv/cServ/cTribNac: deve ter exatamente 6 dígitos (padrão
   // [0-9]{6}) [01A10]"); a schema file that is not there is X800 naming it. True when
-  // the document is valid (or not validated).
+  // the document is valid (or not validated: then an alert of the response says that
+  // AQual was not checked against the schema).
   bool ValidarAntesDeAssinar(TNFSeWebserviceResponse& Response, TMetodo AMetodo, const std::string& AXml,
                              const std::string& AQual);
 
@@ -123,7 +131,9 @@ public:
   // "idDps"), Link ("chaveAcesso"; for a DPS that already exists, E0014, the key its
   // complement names, so that the NFS-e can be queried); the NFS-e of "nfseXmlGZipB64" (X203 when absent or
   // empty) read into the invoice of its DPS number (a new invoice when none has it) and
-  // saved; NumeroNota and Data from it. An answer that cannot be read is X215
+  // saved; NumeroNota and Data from it. An answer about another DPS (its idDps/idDPS, its
+  // NFS-e's DPS) or whose chaveAcesso is not its NFS-e's is X216 naming both, and nothing
+  // of it is taken (RespostaDoPedido). An answer that cannot be read is X215
   // (TratarRetornoJson); the reader's alerts (codes outside their tables) become the
   // response's alerts.
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
@@ -134,13 +144,15 @@ public:
   // an address must be 50 digits and DPS identifiers "DPS" + 42 digits; other caller
   // values in a path are percent-encoded.
 
-  // GET "/dps/<NumeroRps>" (X126 unless a DPS identifier). Answer: idNota = "chaveAcesso".
+  // GET "/dps/<NumeroRps>" (X126 unless a DPS identifier). Answer: idNota = "chaveAcesso";
+  // an "idDps" of another DPS is X216 (RespostaDoPedido).
   void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   // GET "/nfse/<ChaveNFSe>" (X118 unless a key). Answer in the PDF form: a PDF saved as
   // "<key>-nfse.pdf", anything else the service's errors or X214, no file; in the XML
   // form: the NFS-e of "nfseXmlGZipB64" (X203 without it) read into the invoice of its
-  // DPS number (a new one when none has it) and saved.
+  // DPS number (a new one when none has it) and saved; a "chaveAcesso" or NFS-e of
+  // another key is X216 and nothing is loaded (RespostaDoPedido).
   void PrepararConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultaNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
   // The event request "pedRegEvento" of InfEvento.pedRegEvento in the form of the official
@@ -162,8 +174,9 @@ public:
   void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // The inherited signing step, then the request saved as it goes out.
   void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  // The processed event of "eventoXmlGZipB64" (see EventoDaResposta); it becomes
-  // ArquivoRetorno, and a cancellation gives SucessoCanc and "Nota Cancelada".
+  // The processed event of "eventoXmlGZipB64" (see EventoDaResposta), when it is of the
+  // key and type asked (else X216, nothing taken); it becomes ArquivoRetorno, and a
+  // cancellation gives SucessoCanc and "Nota Cancelada".
   void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // One event by type and sequence: GET "/nfse/<key>/eventos/<code>/<three-digit
   // sequence>" of the national service, answered with one "eventoXmlGZipB64" (see
@@ -231,6 +244,23 @@ public:
   // The catalogue's Params key "NumerarPedRegEvento": event requests in the older form.
   bool PedRegEventoNumerado();
 
+  // One identifier of the document an answer is about, as one of its parts states it:
+  // which part (for the message, "a NFS-e retornada (infNFSe Id)") and its value (empty:
+  // that part states none).
+  struct TIdentificador {
+    std::string Onde;
+    std::string Valor;
+  };
+  // Whether an answer is about the document of the request: every identifier it states
+  // (ADeclarados) equal to APedido's, the one sent or asked. AQual says what the
+  // identifiers are ("da DPS", "da NFS-e de chave", "do tipo de evento"). A difference is
+  // X216 "Retorno de outro documento: " naming both ("o pedido é da DPS \"DPS…123\", e a
+  // NFS-e retornada (infNFSe/DPS/infDPS Id) é da DPS \"DPS…124\"") and false: nothing of
+  // the answer is to be taken (no invoice loaded, no file saved, no success). An empty
+  // APedido asks nothing. Every answer of the provider is compared here.
+  static bool RespostaDoPedido(TNFSeWebserviceResponse& Response, std::string_view AQual,
+                               const TIdentificador& APedido, std::initializer_list<TIdentificador> ADeclarados);
+
   // The offset the provider writes beside a time of its issuer: the component's offset
   // set by hand, else the legal time of the component's municipality (its state when the
   // municipality is not set) at that moment (GetUTCMunicipio); never the machine's zone.
@@ -268,11 +298,17 @@ protected:
   static TEventoLido LerEvento(const std::string& AXml);
   // The event document saved, as received, as "<idEvento>-procEveNFSe"; PathNome its path.
   void GuardarEvento(TEventoLido& AEvento, const std::string& AXml);
-  // The event of the answer's "eventoXmlGZipB64" read, saved and put into the response.
+  // Whether an event read is one of the key asked (AChave: its "chNFSe" and the key in
+  // its Id) and, unless ATipo is teNenhum, of the type asked (RespostaDoPedido: X216 and
+  // false otherwise).
+  static bool EventoDoPedido(TNFSeWebserviceResponse& Response, const TEventoLido& AEvento,
+                             const std::string& AChave, TtpEvento ATipo);
+  // The event of the answer's "eventoXmlGZipB64" read, saved and put into the response,
+  // when it is an event of the key AChave and of the type ATipo asked (EventoDoPedido).
   // False with X211 when the member is absent (unless the service gave errors) or holds
-  // no event.
+  // no event, with X216 when the event is another's (nothing saved or put then).
   bool EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, TEventoLido& AEvento,
-                        std::string& AXml);
+                        std::string& AXml, const std::string& AChave, TtpEvento ATipo);
   // The event's data into the response.
   static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
   // What a distribution answer's lot gave: the events read and where the distribution
@@ -286,7 +322,8 @@ protected:
   // ("StatusProcessamento") and, only for "DOCUMENTOS_LOCALIZADOS", every document of
   // "LoteDFe" (each decoded once): an NFS-e into the invoice of its provider, series and
   // number (a new one when none has them) and saved, an event read, saved and its data
-  // copied into its summary and the response, a document of another kind (a CNC) read.
+  // copied into its summary and the response, a document of another kind of the service's
+  // list (a CNC, a DPS, an event request) read.
   // Every document gets a summary (NSU, 64 bits: one that is no integer gives 0 and an
   // alert, "ChaveAcesso", "TipoDocumento", "TipoEvento", "DataHoraGeracao"; tpEvento
   // teNenhum unless it is an event read; an NFS-e also its number, key and file); with
@@ -295,11 +332,16 @@ protected:
   // summarised with what the lot states and an alert; one that cannot be read is X215 (a
   // reading error, no new invoice left for it); the documents after either are read.
   // Where the distribution stays at such a document, an alert names its NSU and, in its
-  // Correcao, the NSU to ask from to go past it. A document of a kind the reader does
-  // not know (only "NFSE", "EVENTO" and "CNC" are) is summarised, passed over (it counts
-  // as read) and alerted.
+  // Correcao, the NSU to ask from to go past it. A document of the kind "NENHUM" (none
+  // stated) or of a kind outside the service's list is summarised, passed over (it counts
+  // as read) and alerted ("sem tipo", "de tipo desconhecido"). With AChave (a lot asked for one key) a document of another key
+  // (its "ChaveAcesso", the NFS-e's Id, the event's "chNFSe") is X216 and not loaded.
   TLoteDFeLido LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos,
-                          TtpEvento ATipo);
+                          TtpEvento ATipo, const std::string& AChave);
+  // The access key of an NFS-e document (the digits of its "infNFSe" Id) and the Id of
+  // the DPS it carries ("infNFSe"/"DPS"/"infDPS"); empty where the document states none.
+  static std::string ChaveDaNFSe(const TVexaXmlNode& ARaiz);
+  static std::string IdDPSDaNFSe(const TVexaXmlNode& ARaiz);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
   // and X203 when the member is absent or decodes to nothing. Raises when it is not XML.
   const TVexaXmlNode* NFSeDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
@@ -325,12 +367,17 @@ protected:
   // recusado pelo servidor (HTTP 403)" (401, 403), "erro no servidor (HTTP 500)" (500
   // and above), "pedido recusado pelo servidor (HTTP 404)" (other 4xx), "redirecionamento
   // do servidor (HTTP 302)" (3xx), "resposta do servidor que não é do serviço (HTTP 200)"
-  // (2xx); all leave the outcome open; a body with nothing at all
-  // is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the exchange
-  // took place: its outcome is open); a body of blanks X201. False for any other answer.
+  // (2xx); all leave the outcome open; a body with nothing in it (nothing at all or
+  // blanks) is X215 "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP <status>)" (the
+  // exchange took place: its outcome is open); X201 only without a status. False for any
+  // other answer.
   bool RespostaSemConteudo(TNFSeWebserviceResponse& Response);
   // The frame of every answer: RespostaSemConteudo first; the answer parsed as a JSON
-  // object, its service messages collected and Sucesso set; then ALer with it. An
+  // object, its service messages collected and Sucesso set; then ALer with it. An error
+  // status (400 and above) whose object states no error of the service and gives none of
+  // its results (a framework's "title"/"status" object, the service's frame alone) is
+  // X999 naming the status, as for a page ("pedido recusado pelo servidor (HTTP 400)"),
+  // and ALer is not run. An
   // exception on the way (an answer that is no JSON object included) is X215 "Erro ao
   // Ler o Retorno: " + its message and Sucesso false: the exchange took place, so it is
   // never reported as a connection error.

@@ -92,6 +92,43 @@ TEST(XmlWriter, LongerThanTheMaximumIsAnErrorWhereTheLayoutRefusesIt) {
                 "Valor (Valor do Serviço): Tamanho maior que o máximo permitido (5 caracteres; informados 6)"}));
 }
 
+// A text no XML document can carry is an error naming the field and the character, and
+// the element is written with a blank in its place (so the document stays XML): a
+// control character other than tab and line breaks, a byte that is no UTF-8, U+FFFE. The
+// accent filter makes a control character a blank before; line breaks and tabs are text.
+TEST(XmlWriter, TextsNoXmlCarriesAreErrorsNamingTheCharacter) {
+  TestWriter w;
+  w.Opcoes().RetirarAcentos = false;
+  w.Opcoes().QuebraLinha = "\n";
+  struct Caso {
+    std::string Valor, Xml, Erro;
+  };
+  const std::vector<Caso> casos = {
+      {"Manutenção\vmensal", "<Nome>Manutenção mensal</Nome>",
+       "Nome (Descrição): o texto tem o caractere U+000B (de controle) na posição 11, que o XML não aceita"},
+      {"a\x01" "b", "<Nome>a b</Nome>",
+       "Nome (Descrição): o texto tem o caractere U+0001 (de controle) na posição 2, que o XML não aceita"},
+      {"Manuten\xE7\xE3o", "<Nome>Manuten  o</Nome>",
+       "Nome (Descrição): o texto tem o byte 0xE7 na posição 8, que não é UTF-8"},
+      {"fim\xEF\xBF\xBE", "<Nome>fim </Nome>",
+       "Nome (Descrição): o texto tem o caractere U+FFFE na posição 4, que o XML não aceita"},
+      {"linha\tum\nlinha dois", "<Nome>linha\tum\nlinha dois</Nome>", ""},
+      {"ação ✓ 𝄞", "<Nome>ação ✓ 𝄞</Nome>", ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Valor);
+    w.ListaDeErros.clear();
+    EXPECT_EQ(w.Xml(w.AddNode(tcStr, "#1", "Nome", 1, 60, 1, k.Valor, "Descrição")), k.Xml);
+    w.CompletarAlertas();
+    EXPECT_EQ(w.ListaDeErros, k.Erro.empty() ? std::vector<std::string>{} : std::vector<std::string>{k.Erro});
+  }
+  // With the accent filter the control character is a blank already: nothing to refuse.
+  w.Opcoes().RetirarAcentos = true;
+  w.ListaDeErros.clear();
+  EXPECT_EQ(w.Add(tcStr, 1, 60, 1, "a\vb"), "<Nome>a b</Nome>");
+  EXPECT_TRUE(w.ListaDeErros.empty());
+}
+
 // "%TAGNIVEL%" becomes the place of the field's element in the finished document: its
 // ancestors, in an alert as the open tags, in an error as a path; a line whose field has
 // no element there gets nothing.

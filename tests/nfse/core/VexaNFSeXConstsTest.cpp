@@ -63,6 +63,7 @@ TEST(NFSeXConsts, EveryCodeHasItsExactMessage) {
       {"X213", "Não foi retornado nenhum Token."},
       {"X214", "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado."},
       {"X215", "Erro ao Ler o Retorno: "},
+      {"X216", "Retorno de outro documento: "},
       {"X800", "Erro de Validação: "},
       {"X801", "Erro ao Assinar: "},
       {"X999", "Erro de Conexão: "},

@@ -635,16 +635,19 @@ TEST(PadraoNacionalConsultas, EventRequestsTheSchemasWouldRefuseAreNotSent) {
   }
 }
 
-// An event request is validated against the schema of its version in the schema folder
-// before it is signed, and each rule it breaks is named with its element: the older form
-// (version 1.00 with "nPedRegEvento", under a 1.01 layout) against the official 1.00
-// schema that ships with the program, which has neither that element nor so long an Id,
-// is refused; nothing is signed, saved or sent.
+// An event request is validated against the schema in the schema folder before it is
+// signed, and each rule it breaks is named with its element: the older form (version 1.00
+// with "nPedRegEvento", under a 1.01 layout) against the official 1.00 schema that ships
+// with the program, which has neither that element nor so long an Id, is refused; nothing
+// is signed, saved or sent.
 TEST(PadraoNacionalConsultas, EventRequestsAreValidatedBeforeTheyAreSigned) {
   OpcoesCenario o = Nacional();
   o.Params = "NumerarPedRegEvento:";
   CenarioNacional s(o);
   s.c.Configuracoes().Arquivos().Salvar = true;
+  // The folder named by hand: the official 1.00 schemas.
+  s.c.Configuracoes().Geral().MontarPathSchema = false;
+  s.c.Configuracoes().Arquivos().SetPathSchemas((teste::SchemasNacionaisInstalados() / "PadraoNacional/1.00").string());
   const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
   const std::string evento = "Erro de Validação: evento \"PRE" + K + "101101001\": pedRegEvento/infPedReg";
   EXPECT_FALSE(r.Sucesso);
@@ -658,6 +661,65 @@ TEST(PadraoNacionalConsultas, EventRequestsAreValidatedBeforeTheyAreSigned) {
   EXPECT_TRUE(s.http->Requisicoes().empty());
   EXPECT_TRUE(s.Assinados.empty());
   EXPECT_EQ(s.Arquivos(), std::vector<fs::path>{});
+}
+
+// The installation guide's way for the older event form, followed: the program's schema
+// folder as the install copies it, and the older 1.00 set, whole and with its names, in
+// "PadraoNacional/NumerarPedRegEvento/". The older event is validated against that set and
+// goes out valid; the official folders stay as they came, so a DPS is still checked
+// against the official schema of its version. Without the older set the event stops with
+// an X800 that says where it goes.
+TEST(PadraoNacionalConsultas, OlderEventFormValidatesAgainstTheOlderSetWhereTheGuidePutsIt) {
+  const fs::path anterior = SchemaPedRegEvento("anterior");
+  if (anterior.empty()) QV_SKIP_SEM_REFERENCIA() << "schemas/nacional_v1.00_nfelib";
+  testsupport::TempDir instalacao;
+  const fs::path schemas = instalacao / "NFSeSchemas";
+  fs::copy(teste::SchemasNacionaisInstalados(), schemas, fs::copy_options::recursive);
+  const fs::path pasta = schemas / "PadraoNacional/NumerarPedRegEvento";
+
+  OpcoesCenario o = Nacional();
+  o.Params = "NumerarPedRegEvento:";
+  CenarioNacional s(o);
+  s.c.Configuracoes().Arquivos().SetPathSchemas(schemas.string());
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  ASSERT_TRUE(s.c.Configuracoes().Geral().MontarPathSchema);
+  ASSERT_TRUE(s.Provedor().ConfigSchemas().Validar);
+
+  // Before the older set is there: the place it goes, and nothing sent.
+  {
+    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+    EXPECT_EQ(Itens(r.Erros()),
+              (std::vector<Item>{{"X800",
+                                  "Erro de Validação: evento \"PRE" + K +
+                                      "101101001\": o pedido de evento na forma anterior (NumerarPedRegEvento) é "
+                                      "validado contra o schema anterior, e o arquivo " +
+                                      (pasta / "pedRegEvento_v1.00.xsd").string() +
+                                      " não existe: copie para essa pasta o conjunto anterior de schemas da versão "
+                                      "1.00 (o de tiposEventos_v1.00.xsd com nPedRegEvento: pedRegEvento_v1.00.xsd "
+                                      "e os arquivos que ele inclui, com os nomes como vêm) ou desligue a validação",
+                                  ""}}));
+    EXPECT_TRUE(s.http->Requisicoes().empty());
+  }
+
+  // The guide: the older set, whole, into that folder.
+  fs::create_directories(pasta);
+  for (const auto& f : fs::directory_iterator(anterior.parent_path())) fs::copy(f.path(), pasta / f.path().filename());
+  s.http->Responder(201, RespostaEvento(EventoProcessado(K)));
+  const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_TRUE(r.SucessoCanc);
+  ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+  const std::string doc = DocumentoDoCorpo(s.Ultima().Body);
+  EXPECT_NE(doc.find("<nPedRegEvento>001</nPedRegEvento>"), std::string::npos) << doc;
+  EXPECT_EQ(teste::ErrosSchema(StringReplace(doc, "<Signature/>", "", rfReplaceAll), anterior), "");
+
+  // The official folders are untouched: a DPS is still checked against its version's.
+  s.Nota().Servico.ItemListaServico = "01010";
+  const TNFSeEmiteResponse& e = s.Emitir();
+  ASSERT_EQ(CodigosErro(e), std::vector<std::string>{"X800"});
+  EXPECT_NE(e.Erros().Items(0).Descricao.find("DPS/infDPS/serv/cServ/cTribNac"), std::string::npos)
+      << e.Erros().Items(0).Descricao;
+  EXPECT_EQ(s.http->Requisicoes().size(), 1u);
 }
 
 // A request without environment or time takes the component's environment and the current
@@ -801,11 +863,27 @@ TEST(PadraoNacionalConsultas, EventRegistrationAnswers) {
     std::vector<Item> Erros;
     bool SucessoCanc;
     TtpEvento Tipo;
+    TtpEvento Pedido = teCancelamento;  // the event asked
+    std::string Chave = K;              // the key of the processed event
   };
+  const std::string outra = "Retorno de outro documento: o pedido é ";
   const std::vector<Caso> casos = {
       {"cancellation", 200, "", "101101", {}, true, teCancelamento},
-      {"confirmation", 200, "", "203202", {}, false, teConfirmacaoTomador},
-      {"a code outside the table", 200, "", "907202", {}, false, teNenhum},
+      {"confirmation", 200, "", "203202", {}, false, teConfirmacaoTomador, teConfirmacaoTomador},
+      // An event of another key or of another type than asked is no answer to the
+      // request: nothing of it is taken, and a cancellation of another key cancels nothing.
+      {"the cancellation of another key", 200, "", "101101",
+       {{"X216", outra + "da NFS-e de chave \"" + K + "\", e o evento retornado (infPedReg/chNFSe) é da NFS-e de chave \"" +
+                     K2 + "\""}},
+       false, teCancelamento, teCancelamento, K2},
+      {"another event of the key", 200, "", "203202",
+       {{"X216", outra + "do tipo de evento \"e101101\", e o evento retornado (infEvento Id) é do tipo de evento "
+                         "\"e203202\""}},
+       false, teCancelamento},
+      {"a code outside the table", 200, "", "907202",
+       {{"X216", outra + "do tipo de evento \"e101101\", e o evento retornado (infEvento Id) é do tipo de evento "
+                         "\"e907202\""}},
+       false, teCancelamento},
       {"errors only", 400,
        R"({"dataHoraProcessamento":"2026-03-10T14:05:03-03:00","erros":[{"codigo":"E1830","descricao":"Evento duplicado"}]})",
        "", {{"E1830", "Evento duplicado"}}, false, teCancelamento},
@@ -823,17 +901,21 @@ TEST(PadraoNacionalConsultas, EventRegistrationAnswers) {
     SCOPED_TRACE(k.Nome);
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
-    const std::string evento = k.Codigo.empty() ? std::string() : EventoProcessado(K, k.Codigo);
-    s.http->Responder(k.Status, k.Resposta.empty() ? RespostaEvento(evento) : k.Resposta);
-    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+    const std::string evento = k.Codigo.empty() ? std::string() : EventoProcessado(k.Chave, k.Codigo);
+    const std::string resposta = k.Resposta.empty() ? RespostaEvento(evento) : k.Resposta;
+    s.http->Responder(k.Status, resposta);
+    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, k.Pedido);
     EXPECT_EQ(Itens(r.Erros()), k.Erros);
     EXPECT_EQ(r.Sucesso, k.Erros.empty());
     EXPECT_EQ(r.SucessoCanc, k.SucessoCanc);
     EXPECT_EQ(r.DescSituacao, k.SucessoCanc ? "Nota Cancelada" : "");
     EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 10, 14, 5, 3));
     EXPECT_EQ(r.tpEvento, k.Tipo);
-    if (evento.empty()) {
+    if (evento.empty() || !k.Erros.empty()) {
+      // No event taken: none in the response, none saved, the answer as it came.
       EXPECT_EQ(r.idEvento, "");
+      EXPECT_EQ(r.idNota, "");
+      EXPECT_EQ(r.ArquivoRetorno, resposta);
       EXPECT_EQ(s.Arquivos("-procEveNFSe.xml"), std::vector<fs::path>{});
       continue;
     }
@@ -1257,34 +1339,42 @@ TEST(PadraoNacionalConsultas, DistributionSaysWhereItStaysAndWhatItPassesOver) {
   auto Lote = [](const std::string& Documentos) {
     return "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documentos + "]}";
   };
+  // A DPS is a kind of the service's list, read as such; "NENHUM" states no kind and a
+  // kind outside the list is unknown: both are passed over, and said so.
   s.http->Responder(200, Lote(Documento(15, "NFSE", primeira) + "," + Documento(16, "DPS", dps) + "," +
-                              Documento(17, "PEDIDO_REGISTRO_EVENTO", "") + "," + Documento(18, "NFSE", "") + "," +
-                              Documento(19, "NFSE", segunda)));
+                              Documento(17, "NENHUM", "") + "," + Documento(18, "NFSE", "") + "," +
+                              Documento(19, "NFSE", segunda) + "," + Documento(20, "NFCOM", dps)));
   s.c.ConsultarDFe(15);
   const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
   EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
-  EXPECT_EQ(r.Resumos().Count(), 5);
+  EXPECT_EQ(r.Resumos().Count(), 6);
   EXPECT_EQ(s.c.NotasFiscais().Count(), 2);
-  const std::string desconhecido = "): não foi lido; a distribuição passa adiante dele";
+  const std::string passa = "): não foi lido; a distribuição passa adiante dele";
   EXPECT_EQ(Itens(r.Alertas()),
             (std::vector<Item>{
-                {"", "Documento do lote de tipo desconhecido (NSU 16, DPS" + desconhecido, ""},
-                {"", "Documento do lote de tipo desconhecido (NSU 17, PEDIDO_REGISTRO_EVENTO" + desconhecido, ""},
+                {"", "Documento do lote sem tipo (NSU 17, NENHUM" + passa, ""},
                 {"", "Documento do lote sem ArquivoXml (NSU 18, NFSE): só o resumo do que o lote informa; não foi lido",
                  ""},
+                {"", "Documento do lote de tipo desconhecido (NSU 20, NFCOM" + passa, ""},
                 {"",
                  "A distribuição fica no NSU 18: o documento desse NSU (NFSE) veio sem o arquivo (ArquivoXml), e a "
                  "consulta a partir dele (ProximoNSU) o pede de novo",
                  "Para seguir sem ele, consulte a partir do NSU 19 (o documento do NSU 18 fica sem ler)"}}));
   EXPECT_EQ(r.ProximoNSU, 18);
 
-  // Asked from the next one, as the alert says, the distribution goes past it.
-  s.http->Responder(200, Lote(Documento(19, "NFSE", segunda) + "," + Documento(20, "CNC", CNC())));
+  // Asked from the next one, as the alert says, the distribution goes past it; a CNC and
+  // an event request are read as what they are, with nothing to say.
+  const std::string pedido = std::string("<pedRegEvento xmlns=\"") + NameSpacePadraoNacional +
+                             "\" versao=\"1.01\"><infPedReg Id=\"PRE" + K + "101101\"><chNFSe>" + K +
+                             "</chNFSe></infPedReg></pedRegEvento>";
+  s.http->Responder(200, Lote(Documento(19, "NFSE", segunda) + "," + Documento(20, "CNC", CNC()) + "," +
+                              Documento(21, "PEDIDO_REGISTRO_EVENTO", pedido)));
   s.c.ConsultarDFe(19);
   const TNFSeConsultarDFeResponse& t = s.c.WebService().ConsultarDFe();
   EXPECT_EQ(Itens(t.Erros()), std::vector<Item>{});
   EXPECT_EQ(Itens(t.Alertas()), std::vector<Item>{});
-  EXPECT_EQ(t.ProximoNSU, 21);
+  EXPECT_EQ(t.Resumos().Count(), 3);
+  EXPECT_EQ(t.ProximoNSU, 22);
 }
 
 // Sequence numbers are 64-bit: one past 2^31-1 is asked for and read as it is, and one
@@ -1502,6 +1592,95 @@ TEST(PadraoNacionalConsultas, QueryByKeyLoadsTheNFSeAndQueryByDpsGivesTheKey) {
   }
 }
 
+// Queries answered about another document than the one asked: an error naming both, and
+// nothing of the answer taken (no invoice, no file, no summary, no key).
+TEST(PadraoNacionalConsultas, QueriesAnsweredAboutAnotherDocumentTakeNothing) {
+  const std::string outra = "Retorno de outro documento: o pedido é ";
+  const std::string dps = "DPS355030821122233300018100001000000000000123";
+  const std::string dpsOutra = "DPS355030821122233300018100001000000000000124";
+  teste::TNFSeNacionalTeste deOutra;
+  deOutra.Id = "NFS" + K2;
+  auto Lote = [](const std::string& AChave, const std::string& ATipo, const std::string& AArquivo) {
+    return "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"DataHoraProcessamento\":\"2026-03-12T09:00:00-03:00\","
+           "\"LoteDFe\":[{\"NSU\":40,\"ChaveAcesso\":\"" +
+           AChave + "\",\"TipoDocumento\":\"" + ATipo + "\",\"ArquivoXml\":\"" + Compactado(AArquivo) + "\"}]}";
+  };
+  struct Caso {
+    const char* Nome;
+    std::function<std::string(CenarioCatalogo&)> Resposta;
+    std::function<const TNFSeWebserviceResponse&(TVexaNFSeX&)> Consultar;
+    std::string Erro;
+  };
+  const std::vector<Caso> casos = {
+      {"query by key, another key in the answer",
+       [&](CenarioCatalogo& s) {
+         return "{\"chaveAcesso\":\"" + K2 + "\",\"nfseXmlGZipB64\":\"" +
+                Compactado(teste::NFSeNacionalAssinada(s.Dps())) + "\"}";
+       },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarNFSePorChave(K);
+         return c.WebService().ConsultaNFSe();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e a chaveAcesso do retorno é da NFS-e de chave \"" + K2 + "\""},
+      {"query by key, the NFS-e of another key",
+       [&](CenarioCatalogo& s) {
+         return "{\"nfseXmlGZipB64\":\"" + Compactado(teste::NFSeNacionalAssinada(s.Dps(), deOutra)) + "\"}";
+       },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarNFSePorChave(K);
+         return c.WebService().ConsultaNFSe();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e a NFS-e retornada (infNFSe Id) é da NFS-e de chave \"" + K2 + "\""},
+      {"query by DPS, another DPS in the answer",
+       [&](CenarioCatalogo&) { return "{\"idDps\":\"" + dpsOutra + "\",\"chaveAcesso\":\"" + K2 + "\"}"; },
+       [&](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarDPSPorChave(dps);
+         return c.WebService().ConsultaNFSeporRps();
+       },
+       outra + "da DPS \"" + dps + "\", e o idDps do retorno é da DPS \"" + dpsOutra + "\""},
+      {"one event, of another key",
+       [&](CenarioCatalogo&) { return RespostaEvento(EventoProcessado(K2, "101101")); },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarEvento(K, teCancelamento, 1);
+         return c.WebService().ConsultarEvento();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e o evento retornado (infPedReg/chNFSe) é da NFS-e de chave \"" + K2 +
+           "\""},
+      {"the events of a key, an event of another",
+       [&](CenarioCatalogo&) { return Lote(K, "EVENTO", EventoProcessado(K2, "101101")); },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarEvento(K);
+         return c.WebService().ConsultarEvento();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e o evento retornado (infPedReg/chNFSe) é da NFS-e de chave \"" + K2 +
+           "\""},
+      {"the distribution of a key, a document of another",
+       [&](CenarioCatalogo& s) { return Lote(K2, "NFSE", teste::NFSeNacionalAssinada(s.Dps(), deOutra)); },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarDFe(K);
+         return c.WebService().ConsultarDFe();
+       },
+       outra + "da NFS-e de chave \"" + K + "\", e o documento do lote (NSU 40, NFSE, ChaveAcesso) é da NFS-e de chave \"" +
+           K2 + "\""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    CenarioCatalogo s;
+    s.Nota();
+    s.http->Responder(200, k.Resposta(s));
+    s.c.NotasFiscais().Clear();
+    const TNFSeWebserviceResponse& r = k.Consultar(s.c);
+    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X216", k.Erro}}));
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.idNota, "");
+    EXPECT_EQ(r.idEvento, "");
+    EXPECT_EQ(r.Resumos().Count(), 0);
+    EXPECT_EQ(s.c.NotasFiscais().Count(), 0);
+    EXPECT_EQ(s.Arquivos("-nfse.xml"), std::vector<fs::path>{});
+    EXPECT_EQ(s.Arquivos("-procEveNFSe.xml"), std::vector<fs::path>{});
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Real answers
 
@@ -1526,7 +1705,9 @@ TEST(PadraoNacionalConsultas, SampleEventAnswers) {
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
     s.http->Responder(200, ReadFile(sucesso));
-    const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+    // The cancellation of the key the sample's event is about.
+    const TNFSeEnviarEventoResponse& r =
+        EnviarEvento(s, teCancelamento, [&](TpedRegEvento& p) { p.chNFSe = chave; });
     EventoNaResposta(r, teCancelamento, 1, chave + "101101001", chave, EncodeDateTime(2026, 3, 2, 12, 0, 0));
     EXPECT_TRUE(r.SucessoCanc);
     EXPECT_EQ(r.DescSituacao, "Nota Cancelada");

@@ -983,12 +983,16 @@ TEST_F(GravarPadraoNacional, ServiceValueAndDiscounts) {
   TNFSe n;
   Minima(n);
   n.Servico.Valores.ValorServicos = 0;
-  n.Servico.Valores.DescontoCondicionado = -5;
   // Both schema versions require vServ: a zero is written.
   std::string xml = Gerar(n);
   EXPECT_EQ(Filhos(xml, "infDPS/valores"), (Strings{"vServPrest", "trib"}));
   EXPECT_EQ(Filhos(xml, "infDPS/valores/vServPrest"), (Strings{"vServ"}));
   EXPECT_EQ(Texto(xml, "infDPS/valores/vServPrest/vServ"), "0.00");
+  // A negative discount is written as stated (the schema refuses it), never left out.
+  n.Servico.Valores.DescontoCondicionado = -5;
+  xml = Gerar(n);
+  EXPECT_EQ(Filhos(xml, "infDPS/valores"), (Strings{"vServPrest", "vDescCondIncond", "trib"}));
+  EXPECT_EQ(Texto(xml, "infDPS/valores/vDescCondIncond/vDescCond"), "-5.00");
   n.Servico.Valores.ValorRecebido = 90;
   n.Servico.Valores.DescontoCondicionado = 0;
   n.Servico.Valores.DescontoIncondicionado = 1.5;

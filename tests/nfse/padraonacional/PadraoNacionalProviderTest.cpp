@@ -281,10 +281,30 @@ TEST(PadraoNacionalProvider, RequestsThatCannotGoOutAreRefusedBeforeAnythingIsWr
       // and the limit.
       {"a description longer than the layout takes", Nacional(),
        [](CenarioNacional& s) { s.Nota().Servico.Discriminacao = std::string(2001, 'x'); }, meAutomatico,
-       {{"X800",
-         "Erro de Validação: RPS 123: DPS/infDPS/serv/cServ/xDescServ: Tamanho maior que o máximo permitido (2000 "
-         "caracteres; informados 2001)",
-         ""}}},
+       RecusaDPS("DPS/infDPS/serv/cServ/xDescServ: Tamanho maior que o máximo permitido (2000 caracteres; "
+                 "informados 2001)")},
+      // Texts XML cannot carry, from a caller that keeps accents (the accent filter makes
+      // a control character a blank): the field named, never the XML library's words.
+      {"a control character in a text, accents kept", Nacional(),
+       [](CenarioNacional& s) {
+         s.c.Configuracoes().Geral().RetirarAcentos = false;
+         s.Nota().Servico.Discriminacao = "Manutenção\vmensal";
+       },
+       meAutomatico,
+       RecusaDPS("DPS/infDPS/serv/cServ/xDescServ: o texto tem o caractere U+000B (de controle) na posição 11, que "
+                 "o XML não aceita")},
+      {"a text that is not UTF-8, accents kept", Nacional(),
+       [](CenarioNacional& s) {
+         s.c.Configuracoes().Geral().RetirarAcentos = false;
+         s.Nota().Servico.Discriminacao = "Manuten\xE7\xE3o mensal";
+       },
+       meAutomatico,
+       RecusaDPS("DPS/infDPS/serv/cServ/xDescServ: o texto tem o byte 0xE7 na posição 8, que não é UTF-8")},
+      // A negative discount is written as stated, and the schema refuses it.
+      {"a negative unconditional discount", Nacional(),
+       [](CenarioNacional& s) { s.Nota().Servico.Valores.DescontoIncondicionado = -10; }, meAutomatico,
+       RecusaDPS("DPS/infDPS/valores/vDescCondIncond/vDescIncond: o valor não segue o padrão do schema (padrão "
+                 "0|0\\.[0-9]{2}|[1-9]{1}[0-9]{0,14}(\\.[0-9]{2})?) [-10.00]")},
       // Values the service refuses that no schema rule states.
       {"an unconditional discount above the service value", Nacional(),
        [](CenarioNacional& s) { s.Nota().Servico.Valores.DescontoIncondicionado = 1600; }, meAutomatico,
@@ -660,8 +680,16 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
   const std::string nfse = teste::NFSeNacional(R"(<DPS xmlns="http://www.sped.fazenda.gov.br/nfse" versao="1.00">)"
                                                R"(<infDPS Id="DPS355030821122233300018100001000000000000123">)"
                                                R"(<tpAmb>2</tpAmb><serie>1</serie><nDPS>123</nDPS></infDPS></DPS>)");
-  const std::string nfseOutra = StringReplace(nfse, "<nDPS>123</nDPS>", "<nDPS>124</nDPS>", rfReplaceAll);
+  // The DPS sent (the test invoice's) and another one, 124 of the same series and provider.
+  const std::string id = "DPS355030821122233300018100001000000000000123";
+  const std::string idOutra = "DPS355030821122233300018100001000000000000124";
+  const std::string nfseOutra = StringReplace(StringReplace(nfse, "<nDPS>123</nDPS>", "<nDPS>124</nDPS>", rfReplaceAll),
+                                              id, idOutra, rfReplaceAll);
+  // The key of the NFS-e of the fixture, and another one.
+  const std::string chave = "35503082211222333000181000000000001526031234567897";
+  const std::string chaveOutra = "35503082211222333000181000000000001626031234567891";
   const std::string X203 = "Não foi retornado nenhuma NFSe.";
+  const std::string outra = "Retorno de outro documento: ";
   struct Caso {
     const char* Nome;
     std::string Resposta;
@@ -671,32 +699,63 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
     std::string NumeroNota;
     std::string idNota;
     int Notas;  // invoices in the component afterwards
+    std::string Link = "";
   };
   const std::vector<Caso> casos = {
-      {"issued, idDps", RespostaEmissao(nfse, "\"idDps\":\"DPS1\","), 200, {}, {}, "15", "DPS1", 1},
-      {"idDPS wins over idDps", RespostaEmissao(nfse, "\"idDPS\":\"DPS2\",\"idDps\":\"DPS1\","), 201, {}, {}, "15",
-       "DPS2", 1},
+      {"issued, idDps", RespostaEmissao(nfse, "\"idDps\":\"" + id + "\",\"chaveAcesso\":\"" + chave + "\","), 200, {},
+       {}, "15", id, 1, chave},
+      {"idDPS wins over idDps", RespostaEmissao(nfse, "\"idDPS\":\"" + id + "\",\"idDps\":\"DPS1\","), 201, {}, {},
+       "15", id, 1},
       {"erros array",
-       R"({"idDPS":"DPS9","erros":[{"codigo":"E0014","descricao":"DPS já existe","complemento":"ver chave"}]})", 400,
-       {{"E0014", "DPS já existe", "ver chave"}, {"X203", X203, ""}}, {}, "", "DPS9", 1},
+       R"({"idDPS":")" + id +
+           R"(","erros":[{"codigo":"E0014","descricao":"DPS já existe","complemento":"ver chave"}]})",
+       400, {{"E0014", "DPS já existe", "ver chave"}, {"X203", X203, ""}}, {}, "", id, 1},
       {"Erros single object",
        R"({"Erros":{"Codigo":"E0004","Descricao":"Assinatura inválida","Complemento":"infDPS"}})", 400,
        {{"E0004", "Assinatura inválida", "infDPS"}, {"X203", X203, ""}}, {}, "", "", 1},
       {"description without code", R"({"erros":[{"descricao":"x"}]})", 400, {{"", "x", ""}, {"X203", X203, ""}},
        {}, "", "", 1},
+      // An error status whose object says nothing the service says: its status.
       {"neither code nor description", R"({"erros":[{"complemento":"y"},{}],"erro":[]})", 400,
-       {{"X203", X203, ""}}, {}, "", "", 1},
+       {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 400)", ""}}, {}, "", "", 1},
+      {"the service's frame alone", R"({"tipoAmbiente":2,"dataHoraProcessamento":"2026-03-10T09:31:02-03:00"})", 400,
+       {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 400)", ""}}, {}, "", "", 1},
+      {"a framework's object", R"({"title":"One or more validation errors occurred.","status":400})", 400,
+       {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 400)", ""}}, {}, "", "", 1},
       {"a text as message", R"({"erro":"Falha geral do serviço"})", 500,
        {{"", "Falha geral do serviço", ""}, {"X203", X203, ""}}, {}, "", "", 1},
       {"Alertas and alertas",
        RespostaEmissao(nfse, R"("Alertas":[{"Codigo":"A1","Descricao":"d1"}],)"
                              R"("alertas":{"codigo":"a2","descricao":"d2"},)"),
        200, {}, {{"A1", "d1", ""}, {"a2", "d2", ""}}, "15", "", 1},
-      {"NFS-e of another DPS", RespostaEmissao(nfseOutra), 200, {}, {}, "15", "", 2},
-      {"no NFS-e", R"({"idDPS":"DPS3"})", 200, {{"X203", X203, ""}}, {}, "", "DPS3", 1},
+      // An answer about another DPS or NFS-e than the one sent: an error naming both, and
+      // nothing of it taken (no number, no key, no invoice).
+      {"NFS-e of another DPS", RespostaEmissao(nfseOutra, "\"chaveAcesso\":\"" + chave + "\","), 201,
+       {{"X216",
+         outra + "o pedido é da DPS \"" + id + "\", e a NFS-e retornada (infNFSe/DPS/infDPS Id) é da DPS \"" + idOutra +
+             "\"",
+         ""}},
+       {}, "", "", 1},
+      {"answer about another DPS", RespostaEmissao(nfse, "\"idDps\":\"" + idOutra + "\","), 201,
+       {{"X216", outra + "o pedido é da DPS \"" + id + "\", e o idDps do retorno é da DPS \"" + idOutra + "\"", ""}}, {},
+       "", "", 1},
+      {"an error about another DPS",
+       R"({"idDPS":")" + idOutra + R"(","erros":[{"codigo":"E0014","descricao":"DPS já existe"}]})", 400,
+       {{"E0014", "DPS já existe", ""},
+        {"X216", outra + "o pedido é da DPS \"" + id + "\", e o idDPS do retorno é da DPS \"" + idOutra + "\"", ""}},
+       {}, "", "", 1},
+      {"the key of another NFS-e", RespostaEmissao(nfse, "\"idDps\":\"" + id + "\",\"chaveAcesso\":\"" + chaveOutra + "\","),
+       201,
+       {{"X216",
+         outra + "a NFS-e retornada (infNFSe Id) é da NFS-e de chave \"" + chave +
+             "\", e a chaveAcesso do retorno é da NFS-e de chave \"" + chaveOutra + "\"",
+         ""}},
+       {}, "", id, 1},
+      {"no NFS-e", R"({"idDPS":")" + id + R"("})", 200, {{"X203", X203, ""}}, {}, "", id, 1},
       {"NFS-e member that decodes to nothing", R"({"nfseXmlGZipB64":"!!!"})", 200, {{"X203", X203, ""}}, {}, "", "",
        1},
-      {"blank answer", " \r\n", 200, {{"X201", "WebService retornou um XML vazio.", ""}}, {}, "", "", 1},
+      {"blank answer", " \r\n", 200, {{"X215", "Erro ao Ler o Retorno: resposta sem conteúdo (HTTP 200)", ""}}, {}, "",
+       "", 1},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -710,8 +769,14 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
     EXPECT_EQ(r.Sucesso, k.Erros.empty());
     EXPECT_EQ(r.NumeroNota, k.NumeroNota);
     EXPECT_EQ(r.idNota, k.idNota);
+    EXPECT_EQ(r.Link, k.Link);
     ASSERT_EQ(s.c.NotasFiscais().Count(), k.Notas);
-    if (k.NumeroNota.empty()) continue;
+    if (k.NumeroNota.empty()) {
+      // Nothing read into the invoice sent, and no NFS-e file.
+      EXPECT_EQ(s.c.NotasFiscais().Items(0)->NFSe().Numero, "");
+      EXPECT_EQ(s.Arquivos("-nfse.xml"), std::vector<fs::path>{});
+      continue;
+    }
     // The NFS-e went to the invoice of its DPS number, else to a new one, and was saved.
     TNotaFiscal& lida = *s.c.NotasFiscais().Items(k.Notas - 1);
     EXPECT_EQ(lida.NFSe().Numero, k.NumeroNota);
@@ -721,6 +786,23 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
   }
 }
 
+// With the validation turned off nothing checks the DPS before the service: the answer
+// says so, beside the issue that took place.
+TEST(PadraoNacionalProvider, WithValidationOffTheAnswerSaysTheDpsWasNotChecked) {
+  CenarioNacional s;
+  s.Provedor().ConfigSchemas().Validar = false;
+  s.Nota();
+  s.http->Responder(201, RespostaEmissao(teste::NFSeNacionalAssinada(s.Dps())));
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
+  EXPECT_EQ(r.NumeroNota, "15");
+  EXPECT_EQ(Itens(r.Alertas()),
+            (std::vector<Item>{{"",
+                                "DPS \"DPS355030821122233300018100001000000000000123\": sem validação contra o "
+                                "schema oficial (validação desligada); só o serviço nacional confere o documento",
+                                ""}}));
+}
+
 // The NFS-e file is named from values of the answer (its Id, else its number): it stays in
 // the NFS-e folder whatever they hold.
 TEST(PadraoNacionalProvider, NFSeFileStaysInItsFolder) {
@@ -728,7 +810,8 @@ TEST(PadraoNacionalProvider, NFSeFileStaysInItsFolder) {
   dados.Id = "";
   dados.nNFSe = "../../../fora";
   const std::string nfse = teste::NFSeNacional(R"(<DPS xmlns="http://www.sped.fazenda.gov.br/nfse" versao="1.00">)"
-                                               R"(<infDPS Id="x"><nDPS>123</nDPS></infDPS></DPS>)",
+                                               R"(<infDPS Id="DPS355030821122233300018100001000000000000123">)"
+                                               R"(<nDPS>123</nDPS></infDPS></DPS>)",
                                                dados);
   CenarioNacional s;
   s.c.Configuracoes().Arquivos().Salvar = true;
@@ -860,7 +943,8 @@ TEST(PadraoNacionalProvider, DPSAlreadyIssuedGivesTheKeyOfItsNFSe) {
   };
   const std::vector<Caso> casos = {
       {"key in the complement",
-       R"({"idDPS":"DPS1","erros":[{"codigo":"E0014","descricao":"DPS já existe",)"
+       R"({"idDPS":"DPS355030821122233300018100001000000000000123","erros":[{"codigo":"E0014",)"
+       R"("descricao":"DPS já existe",)"
        R"("complemento":"Chave de Acesso da NFS-e: )" + chave + R"("}]})",
        chave},
       {"the key prefixed",
@@ -994,7 +1078,7 @@ TEST(PadraoNacionalProvider, SavedNFSeLoadsWholeAsTheQueryAnswerReadsIt) {
     // The query's answer, read into a new invoice.
     CenarioNacional consulta;
     consulta.http->Responder(200, "{\"nfseXmlGZipB64\":\"" + TVexaNFSeProviderPadraoNacional::CompactarBase64(xml) + "\"}");
-    consulta.c.ConsultarNFSePorChave("35503082211222333000181000000000001526031234567897");
+    consulta.c.ConsultarNFSePorChave(k.CodigoVerificacao);  // the sample's key
     EXPECT_EQ(Itens(consulta.c.WebService().ConsultaNFSe().Erros()), std::vector<Item>{});
     ASSERT_EQ(consulta.c.NotasFiscais().Count(), 1);
     TNFSe& lida = consulta.c.NotasFiscais().Items(0)->NFSe();
@@ -1036,8 +1120,15 @@ TEST(PadraoNacionalProvider, SampleAnswers) {
     s.Nota();
     s.http->Responder(400, ReadFile(rejeicao));
     const TNFSeEmiteResponse& r = s.Emitir();
-    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"E001", "CNPJ do prestador inválido", ""}, {"X203", X203, ""}}));
-    EXPECT_EQ(r.idNota, "DPS_ERR_001");
+    // The sample's rejection names a DPS of its own, not the one sent.
+    EXPECT_EQ(Itens(r.Erros()),
+              (std::vector<Item>{{"E001", "CNPJ do prestador inválido", ""},
+                                 {"X216",
+                                  "Retorno de outro documento: o pedido é da DPS "
+                                  "\"DPS355030821122233300018100001000000000000123\", e o idDPS do retorno é da DPS "
+                                  "\"DPS_ERR_001\"",
+                                  ""}}));
+    EXPECT_EQ(r.idNota, "");
     EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 2, 12, 0, 0));
   }
   {
@@ -1051,10 +1142,13 @@ TEST(PadraoNacionalProvider, SampleAnswers) {
   {
     CenarioNacional s;
     s.c.Configuracoes().Arquivos().Salvar = true;
-    // The invoice whose DPS the answer carries: its number, series and provider.
+    // The invoice whose DPS the answer carries: its number, series, provider and the
+    // provider's municipality (the DPS's Id).
     TNFSe& enviada = s.Nota("2");
     enviada.IdentificacaoRps.Serie = "001";
     enviada.Prestador.IdentificacaoPrestador.CpfCnpj = "26263261000198";
+    enviada.Prestador.Endereco.CodigoMunicipio = "4314902";
+    enviada.Prestador.Endereco.UF = "RS";
     s.http->Responder(200, RespostaEmissao(ReadFile(real)));
     const TNFSeEmiteResponse& r = s.Emitir();
     EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
