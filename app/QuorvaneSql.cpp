@@ -198,7 +198,7 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
     case TComandoCiclo::MarcarEnvio:
       return "UPDATE " + tabela + " SET SITUACAO_NFSE = 2, NUMERO_LOTE = ?, NumeroRPS = ?" +
              " WHERE COALESCE(SITUACAO_NFSE, 0) = ? AND COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof +
-             " AND Assinatura IS NULL";
+             " AND Assinatura IS NULL AND " + kSemNFSe;
     case TComandoCiclo::DesfazerMarcaEnvio:
       return "UPDATE " + tabela + " SET SITUACAO_NFSE = ?, NUMERO_LOTE = ?, NumeroRPS = ?" +
              " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND Assinatura IS NULL" + kNaoRegistrada;

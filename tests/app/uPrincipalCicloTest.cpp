@@ -538,6 +538,11 @@ TEST(Ciclo, NoteThatCannotBeSentSaysWhyAndSendsNothing) {
       {"IPM", "UPDATE NOTA_SERVICO SET Assinatura = 'P'", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo"},
       {"FIORILLI", "DELETE FROM CNAE", "ERRO\nNota 10 não pode ser enviada: ela já tem protocolo (Assinatura) ou o "
                                        "cliente ou o CNAE dela não estão cadastrados."},
+      // An NFS-e the management system wrote, with no protocol: never sent for a second one.
+      {"COPLAN", "UPDATE NOTA_SERVICO SET NumeroNFSe = '0777'",
+       "ERRO\nA nota 10 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura)"},
+      {"ISSDSF", "UPDATE NOTA_SERVICO SET NumeroNFSe = 777, SITUACAO_NFSE = 4",
+       "ERRO\nA nota 10 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura)"},
   };
   for (const auto& caso : casos) {
     TCenario c(caso.provedor);
