@@ -28,6 +28,7 @@
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -256,7 +257,7 @@ TEST(CTAConsult, GoldenNfseDocuments) {
       {"ctaconsult_nfse_numero_vazio.xml", [](TNFSe& n) { n.Tomador.Endereco.Numero.clear(); }},
       {"ctaconsult_nfse_quantidades.xml",
        [](TNFSe& n) {
-         n.Servico.ItemServico[0]->Quantidade = 2.5;
+         n.Servico.ItemServico[0]->Quantidade = 4;
          n.Servico.ItemServico[1]->Quantidade = 3;
        }},
       {"ctaconsult_nfse_sem_impostos.xml", [](TNFSe& n) { n.Servico.Imposto.Clear(); }},
@@ -312,8 +313,6 @@ TEST(CTAConsult, WriterRules) {
        "9"},
       {"rate with four decimals", [](TNFSe&) {}, {"atividadeExecutada", "aliquota"}, "2.0000"},
       {"deduction type", [](TNFSe&) {}, {"deducoes", "tipo"}, "2"},
-      {"quantity 2.5 is no integer", [](TNFSe& n) { n.Servico.ItemServico[0]->Quantidade = 2.5; },
-       {"detalhamentoNota", "itensServico", "item", "quantidade"}, "0"},
       {"quantity 3", [](TNFSe& n) { n.Servico.ItemServico[0]->Quantidade = 3; },
        {"detalhamentoNota", "itensServico", "item", "quantidade"}, "3"},
       {"taxable item", [](TNFSe&) {}, {"detalhamentoNota", "itensServico", "item", "tributavel"}, "1"},
@@ -334,6 +333,15 @@ TEST(CTAConsult, WriterRules) {
     k.mudar(Completa(c.s));
     EXPECT_EQ(TextoEm(Gerar(c.s), k.caminho), k.esperado);
   }
+}
+
+// "quantidade" is an integer of the layout: a quantity of 2.5 is no such number, and is
+// refused naming the field rather than written as another number.
+TEST(CTAConsult, AFractionalQuantityIsRefusedNamingTheField) {
+  CenarioCTA c;
+  Completa(c.s).Servico.ItemServico[0]->Quantidade = 2.5;
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { Gerar(c.s); }),
+            "Campo quantidade: o valor \"2,5\" não é um número inteiro");
 }
 
 // The items and taxes are numbered from 1 in "nItem"; beyond 99 one alert, all written.
