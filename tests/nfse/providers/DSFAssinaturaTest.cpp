@@ -147,6 +147,17 @@ std::string LidoEEscritoDeNovo(Cenario& s, const std::string& ARps, TNFSe& n) {
   return w->Document().GetXml();
 }
 
+// Sends the scene's invoices in an asynchronous lot, which the service takes, and gives
+// the lot as sent and its RPS elements; the send records no error.
+void EnviarLote(Cenario& s, TVexaXmlDocument& ALote, std::vector<const TVexaXmlNode*>& ARps) {
+  s.Responder(Resposta("enviar", Ret("RetornoEnvioLoteRPS", "")));
+  s.c.Emitir("5", meLoteAssincrono, false);
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{});
+  ALote.LoadFromXml(r.ArquivoEnvio);
+  ColetarRps(*ALote.Root(), ARps);
+}
+
 // A note whose deductions are a value without deduction items - with one service item
 // (the emitter's notes), with none, and deductions of both kinds for comparison - goes
 // out in a lot whose every RPS states the deductions the note has, and whose digest is
@@ -203,15 +214,9 @@ TEST(AssinaturaDSF, EachRpsOfTheLotCarriesTheDigestOfWhatItStates) {
       // A series the document states as the invoice holds it (every family hashes it so).
       n.IdentificacaoRps.Serie = "A1";
       c.Mudar(n);
-      s->Responder(Resposta("enviar", Ret("RetornoEnvioLoteRPS", "")));
-      s->c.Emitir("5", meLoteAssincrono, false);
-      const TNFSeEmiteResponse& r = s->c.WebService().Emite();
-      ASSERT_EQ(CodigosErro(r), std::vector<std::string>{});
-
       TVexaXmlDocument lote;
-      lote.LoadFromXml(r.ArquivoEnvio);
       std::vector<const TVexaXmlNode*> lista;
-      ColetarRps(*lote.Root(), lista);
+      EnviarLote(*s, lote, lista);
       ASSERT_EQ(lista.size(), 1u);
       const TVexaXmlNode& rps = *lista[0];
       EXPECT_NEAR(Deducoes(rps), c.Deducoes, 1e-9);
@@ -257,15 +262,9 @@ TEST(AssinaturaDSF, PublishedLotsWithADeductionByPercentageGoOutWithTheirDigests
       TNotasFiscais& notas = s->c.NotasFiscais();
       ASSERT_TRUE(notas.LoadFromString(ReadFile(pasta / l.Arquivo))) << notas.ErroCarga;
       ASSERT_EQ(notas.Count(), static_cast<int>(rpsPublicados.size()));
-      s->Responder(Resposta("enviar", Ret("RetornoEnvioLoteRPS", "")));
-      s->c.Emitir("5", meLoteAssincrono, false);
-      const TNFSeEmiteResponse& r = s->c.WebService().Emite();
-      ASSERT_EQ(CodigosErro(r), std::vector<std::string>{});
-
       TVexaXmlDocument lote;
-      lote.LoadFromXml(r.ArquivoEnvio);
       std::vector<const TVexaXmlNode*> enviados;
-      ColetarRps(*lote.Root(), enviados);
+      EnviarLote(*s, lote, enviados);
       ASSERT_EQ(enviados.size(), rpsPublicados.size());
       for (size_t i = 0; i < enviados.size(); ++i) {
         SCOPED_TRACE(LerStr(rpsPublicados[i], "NumeroRPS"));

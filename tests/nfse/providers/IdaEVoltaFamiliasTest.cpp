@@ -696,6 +696,19 @@ INSTANTIATE_TEST_SUITE_P(Familias, IdaEVoltaDaFamilia, testing::ValuesIn(Familia
                            return nome;
                          });
 
+// A scene of the family with the simple invoice, its taker's document and kind as given.
+std::unique_ptr<Cenario> CenarioComTomador(const char* AProvedor, const char* ADocumento, TTipoPessoa ATipo) {
+  OpcoesCenario o;
+  o.Provedor = AProvedor;
+  o.NameSpace = o.XMLNameSpace = {"http://servico.cidade.teste/", "http://servico.cidade.teste/"};
+  auto s = std::make_unique<Cenario>(o);
+  TNFSe& n = s->c.NotasFiscais().New()->NFSe();
+  NotaSimples(n);
+  n.Tomador.IdentificacaoTomador.CpfCnpj = ADocumento;
+  n.Tomador.IdentificacaoTomador.Tipo = ATipo;
+  return s;
+}
+
 // The taker's kind is the one its document states: a CPF taker goes out as a person
 // whatever Tipo says (nothing, as an invoice built from the CPF alone holds it, or a
 // company), is read back as a person with the CPF's 11 digits and is written again the
@@ -719,15 +732,8 @@ TEST(IdaEVoltaFamilias, TheTakersKindIsTheOneItsDocumentStates) {
     for (const Caso& c : casos) {
       if (c.SoSigISSWeb && std::string(provedor) != "SigISSWeb") continue;
       SCOPED_TRACE(std::string(provedor) + " " + c.Documento + " " + std::to_string(c.Tipo));
-      OpcoesCenario o;
-      o.Provedor = provedor;
-      o.NameSpace = o.XMLNameSpace = {"http://servico.cidade.teste/", "http://servico.cidade.teste/"};
-      Cenario s(o);
-      TNotasFiscais& notas = s.c.NotasFiscais();
-      TNFSe& n = notas.New()->NFSe();
-      NotaSimples(n);
-      n.Tomador.IdentificacaoTomador.CpfCnpj = c.Documento;
-      n.Tomador.IdentificacaoTomador.Tipo = c.Tipo;
+      const auto s = CenarioComTomador(provedor, c.Documento, c.Tipo);
+      TNotasFiscais& notas = s->c.NotasFiscais();
       const std::string xml = notas.Items(0)->GerarXML();
       EXPECT_NE(xml.find(tipoEscrito(c.Pessoa)), std::string::npos) << xml;
       ASSERT_TRUE(notas.LoadFromString(xml)) << notas.ErroCarga;
@@ -766,15 +772,9 @@ TEST(IdaEVoltaFamilias, WritersWithoutAReaderOfTheirRpsStateTheKindTheTakersDocu
   for (const auto& [provedor, tipoEscrito] : familias) {
     for (const Caso& c : casos) {
       SCOPED_TRACE(std::string(provedor) + " " + c.Documento + " " + std::to_string(c.Tipo));
-      OpcoesCenario o;
-      o.Provedor = provedor;
-      o.NameSpace = o.XMLNameSpace = {"http://servico.cidade.teste/", "http://servico.cidade.teste/"};
-      Cenario s(o);
-      TNotasFiscais& notas = s.c.NotasFiscais();
-      TNFSe& n = notas.New()->NFSe();
-      NotaSimples(n);
-      n.Tomador.IdentificacaoTomador.CpfCnpj = c.Documento;
-      n.Tomador.IdentificacaoTomador.Tipo = c.Tipo;
+      const auto s = CenarioComTomador(provedor, c.Documento, c.Tipo);
+      TNotasFiscais& notas = s->c.NotasFiscais();
+      TNFSe& n = notas.Items(0)->NFSe();
       n.Intermediario.Identificacao.CpfCnpj = c.Documento;
       n.Intermediario.Identificacao.Tipo = c.Tipo;
       n.Intermediario.RazaoSocial = "INTERMEDIARIO TESTE";
