@@ -12,7 +12,8 @@
 
 namespace vexa {
 
-// A decimal that its field cannot hold. The message names the field (its element and,
+// A value that its field cannot hold: a decimal too large or not finite, or a text that
+// states no integer in an integer field. The message names the field (its element and,
 // when given, its description) and says why.
 class EVexaValorForaDoCampo : public EVexaException {
 public:

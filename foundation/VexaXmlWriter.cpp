@@ -44,13 +44,34 @@ std::string TamanhoExcedido(int AMaximo, int ATamanho) {
 // The zero date: the date part is 30/12/1899.
 bool IsZeroDate(int y, int m, int d) { return y == 1899 && m == 12 && d == 30; }
 
-// A decimal value the field cannot hold: the field named, the value in the general form.
-[[noreturn]] void RecusarDecimal(std::string_view TAG, std::string_view Descricao, double v, int max) {
+// The field of a refusal: "Campo <TAG>" and, when given, " (<Descricao>)".
+std::string CampoRecusado(std::string_view TAG, std::string_view Descricao) {
   std::string campo = "Campo " + std::string(TAG);
   if (!Trim(Descricao).empty()) campo += " (" + Trim(Descricao) + ")";
+  return campo;
+}
+
+// A decimal value the field cannot hold: the field named, the value in the general form.
+[[noreturn]] void RecusarDecimal(std::string_view TAG, std::string_view Descricao, double v, int max) {
+  const std::string campo = CampoRecusado(TAG, Descricao);
   if (!std::isfinite(v)) throw EVexaValorForaDoCampo(campo + ": o valor não é um número finito");
   throw EVexaValorForaDoCampo(campo + ": o valor " + FloatToStrGeneral(v, '.') + " tem mais dígitos que os " +
                               IntToStr(max) + " do campo");
+}
+
+// An integer as a text states it (an optional sign and decimal digits, however many):
+// its digits without leading zeros, with the sign of a negative one; "" when the text
+// states no such number (a fraction, a hexadecimal form, letters).
+std::string InteiroDoTexto(std::string_view s) {
+  size_t i = 0;
+  const bool negativo = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
+  if (i >= s.size()) return {};
+  for (size_t j = i; j < s.size(); ++j)
+    if (s[j] < '0' || s[j] > '9') return {};
+  while (i + 1 < s.size() && s[i] == '0') ++i;
+  const std::string digitos(s.substr(i));
+  return negativo && digitos != "0" ? "-" + digitos : digitos;
 }
 
 }  // namespace
@@ -119,17 +140,13 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
       break;
     case tcInt:
     case tcInt64: {
-      int64_t v = 0;
-      std::string s = Trim(valor.AsString());
-      bool ok;
-      if (Tipo == tcInt) {
-        int i32 = 0;
-        ok = TryStrToInt(s, i32);
-        v = i32;
-      } else {
-        ok = TryStrToInt64(s, v);
-      }
-      conteudo = ok ? IntToStr(v) : "0";
+      // The number stated, whatever its size (the length rules below judge it as any
+      // other value); nothing stated is 0. A value that states no integer is refused:
+      // it is never written as another number.
+      const std::string s = Trim(valor.AsString());
+      conteudo = s.empty() ? "0" : InteiroDoTexto(s);
+      if (conteudo.empty())
+        throw EVexaValorForaDoCampo(CampoRecusado(TAG, Descricao) + ": o valor \"" + s + "\" não é um número inteiro");
       vazio = conteudo == "0" && ocorrencias == 0;
       fillZeros();
       break;

@@ -86,7 +86,11 @@ public:
                                                       std::string_view APrefixNamespace = "");
   // One typed element, not attached; nullptr when the occurrence rule gives none or in
   // SomenteValidar mode. Dates, times and Booleans that cannot be converted raise
-  // EConvertError. Atributo is 'name="value"', set on a non-empty element.
+  // EConvertError. An integer (tcInt, tcInt64) is written as the number stated, however
+  // many its digits (without leading zeros; nothing stated is 0), and a value that
+  // states no integer ("12A", "2,5", "$1F") raises EVexaValorForaDoCampo naming the
+  // field, as a decimal too large does: no field is written with a number other than
+  // the one given. Atributo is 'name="value"', set on a non-empty element.
   virtual std::unique_ptr<TVexaXmlNode> AddNode(TVexaTipoCampo Tipo, std::string_view ID, std::string_view TAG,
                                                 int16_t min, int16_t max, int16_t ocorrencias,
                                                 const TVexaVariant& valor, std::string_view Descricao = "",

@@ -465,8 +465,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLInfDps() {
   r->AppendChild(AddNode(tcStr, "#1", "verAplic", 1, 20, 1, n.verAplic));
   r->AppendChild(AddNode(tcInt, "#1", "serie", 1, 5, 1, n.IdentificacaoRps.Serie));
   r->AppendChild(AddNode(tcStr, "#1", "nDPS", 1, 15, 1, NumeroDPS(n.IdentificacaoRps.Numero)));
-  // The key carries series and number as written: a series or number that holds other
-  // than digits makes "serie" / "nDPS" describe another DPS ("A1" is written 0).
+  // The key carries series and number as written: a series that is no number is
+  // refused ("serie" is an integer field), a number that holds other than digits alerts.
   AlertarSeNaoNumerico("serie", n.IdentificacaoRps.Serie);
   AlertarSeNaoNumerico("nDPS", n.IdentificacaoRps.Numero);
   r->AppendChild(AddNode(tcDat, "#1", "dCompet", 10, 10, 1, Data(n.Competencia)));

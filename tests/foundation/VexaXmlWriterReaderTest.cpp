@@ -6,9 +6,11 @@
 
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "TestSupport.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 
 using namespace vexa;
 
@@ -285,15 +287,79 @@ TEST(XmlWriter, CabeNoCampoDecimalCountsTheDigitsAsWritten) {
 TEST(XmlWriter, Integers) {
   TestWriter w;
   EXPECT_EQ(w.Add(tcInt, 3, 5, 1, 7), "<Nome>007</Nome>");
-  EXPECT_EQ(w.Add(tcInt, 3, 5, 1, "abc"), "<Nome>000</Nome>");
   EXPECT_EQ(w.Add(tcInt, 1, 5, 1, -5), "<Nome>-5</Nome>");
   EXPECT_EQ(w.Add(tcInt, 1, 5, 0, 0), "nil");
   EXPECT_EQ(w.Add(tcInt, 3, 5, 0, 0), "nil");
   EXPECT_EQ(w.Add(tcInt, 1, 5, 1, 0), "<Nome>0</Nome>");
-  EXPECT_EQ(w.Add(tcInt, 1, 15, 1, "99999999999"), "<Nome>0</Nome>");
+  EXPECT_EQ(w.Add(tcInt, 1, 5, 1, ""), "<Nome>0</Nome>");
   EXPECT_EQ(w.Add(tcInt64, 1, 15, 1, "99999999999"), "<Nome>99999999999</Nome>");
   EXPECT_EQ(w.Add(tcNumStr, 4, 5, 1, " 12 "), "<Nome>0012</Nome>");
   EXPECT_EQ(w.Add(tcNumStr, 4, 5, 0, " "), "nil");
+  EXPECT_TRUE(w.ListaDeAlertas.empty());
+}
+
+// An integer field writes the number stated, however many its digits (past 32 and 64
+// bits alike); the size rules judge it as any other value. A value that states no
+// integer is refused naming the field: no number is ever written as another.
+TEST(XmlWriter, IntegersAreWrittenAsStatedOrRefused) {
+  struct Caso {
+    TVexaTipoCampo Tipo;
+    TVexaVariant Valor;
+    const char* Escrito;  // nullptr: refused
+    bool AlertaDeTamanho = false;
+  };
+  const std::vector<Caso> casos = {
+      {tcInt, "2147483647", "2147483647", true},
+      {tcInt, "2147483648", "2147483648", true},
+      {tcInt, " 123456789012345 ", "123456789012345", true},
+      {tcInt, "-2147483649", "-2147483649", true},
+      {tcInt, "00012", "12"},
+      {tcInt, "+12", "12"},
+      {tcInt, "-0", "0"},
+      {tcInt, 2147483648LL, "2147483648", true},
+      {tcInt64, "123456789012345678901234", "123456789012345678901234", true},
+      {tcInt, "abc", nullptr},
+      {tcInt, "12A", nullptr},
+      {tcInt, "2,5", nullptr},
+      {tcInt, 2.5, nullptr},
+      {tcInt, "$1F", nullptr},
+      {tcInt64, "0x10", nullptr},
+      {tcInt, "1 2", nullptr},
+      {tcInt, "-", nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Valor.AsString());
+    for (int16_t oc : {0, 1}) {
+      TestWriter w;
+      auto escrever = [&] {
+        return TestWriter::Xml(w.AddNode(c.Tipo, "#7", "NumeroRps", 1, 8, oc, c.Valor, "Número do RPS"));
+      };
+      if (c.Escrito) {
+        // An optional zero is no value, as ever.
+        EXPECT_EQ(escrever(), oc == 0 && std::string(c.Escrito) == "0"
+                                  ? std::string("nil")
+                                  : std::string("<NumeroRps>") + c.Escrito + "</NumeroRps>");
+        ASSERT_EQ(w.ListaDeAlertas.size(), c.AlertaDeTamanho ? 1u : 0u);
+        if (c.AlertaDeTamanho) {
+          EXPECT_EQ(w.ListaDeAlertas[0].rfind("#7/NumeroRps - Tamanho maior que o máximo permitido", 0), 0u)
+              << w.ListaDeAlertas[0];
+        }
+        continue;
+      }
+      EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { escrever(); }),
+                "Campo NumeroRps (Número do RPS): o valor \"" + Trim(c.Valor.AsString()) + "\" não é um número inteiro");
+      EXPECT_TRUE(w.ListaDeAlertas.empty());
+    }
+  }
+  // Where the layout refuses a value longer than its field, the stated number is that
+  // error, not a 0.
+  TestWriter w;
+  w.Opcoes().TamanhoExcedido = teErro;
+  EXPECT_EQ(w.Add(tcInt, 1, 8, 1, "2147483648"), "<Nome>2147483648</Nome>");
+  ASSERT_EQ(w.ListaDeErros.size(), 1u);
+  EXPECT_NE(w.ListaDeErros[0].find("Nome: Tamanho maior que o máximo permitido (8 caracteres; informados 10)"),
+            std::string::npos)
+      << w.ListaDeErros[0];
 }
 
 TEST(XmlWriter, DatesTimesAndBooleans) {

@@ -24,7 +24,7 @@ void AlertaOcorrencias(TNFSeW_CTAConsult& W, const char* ATag) {
 
 }  // namespace
 
-std::string TNFSeW_CTAConsult::TipoPessoa(const std::string& CpfCnpj) { return CpfCnpj.size() < 14 ? "1" : "2"; }
+std::string TNFSeW_CTAConsult::TipoPessoa(const TIdentificacao& AId) { return AId.PessoaFisica() ? "1" : "2"; }
 
 std::string TNFSeW_CTAConsult::CodigoTOM(const std::string& CodigoMunicipio) {
   return CodIBGEToCodTOM(StrToIntDef(Trim(CodigoMunicipio), 0));
@@ -46,22 +46,21 @@ bool TNFSeW_CTAConsult::GerarXml() {
   return true;
 }
 
-void TNFSeW_CTAConsult::GerarDocumento(TVexaXmlNode& ANode, const std::string& CpfCnpj) {
-  const std::string tipo = TipoPessoa(CpfCnpj);
+void TNFSeW_CTAConsult::GerarDocumento(TVexaXmlNode& ANode, const TIdentificacao& AId) {
+  const std::string tipo = TipoPessoa(AId);
   ANode.AppendChild(AddNode(tcStr, kID, "tipoPessoa", 1, 1, kSempre, tipo));
   if (tipo == "1")
-    ANode.AppendChild(AddNode(tcStr, kID, "cpf", 11, 11, kSempre, CpfCnpj));
+    ANode.AppendChild(AddNode(tcStr, kID, "cpf", 11, 11, kSempre, AId.CpfCnpj));
   else
-    ANode.AppendChild(AddNode(tcStr, kID, "cnpj", 14, 14, kSempre, CpfCnpj));
+    ANode.AppendChild(AddNode(tcStr, kID, "cnpj", 14, 14, kSempre, AId.CpfCnpj));
 }
 
-std::unique_ptr<TVexaXmlNode> TNFSeW_CTAConsult::GerarParte(const char* ATag, const std::string& CpfCnpj,
-                                                            const std::string& InscricaoMunicipal,
+std::unique_ptr<TVexaXmlNode> TNFSeW_CTAConsult::GerarParte(const char* ATag, const TIdentificacao& AId,
                                                             const std::string& RazaoSocial, const TEndereco& Endereco,
                                                             const TContato& Contato) {
   auto n = CreateElement(ATag);
-  GerarDocumento(*n, CpfCnpj);
-  n->AppendChild(AddNode(tcStr, kID, "inscricaoMunicipal", 1, 16, kSempre, InscricaoMunicipal));
+  GerarDocumento(*n, AId);
+  n->AppendChild(AddNode(tcStr, kID, "inscricaoMunicipal", 1, 16, kSempre, AId.InscricaoMunicipal));
   n->AppendChild(AddNode(tcStr, kID, "razaoSocial", 1, 60, kSempre, RazaoSocial));
   n->AppendChild(GerarEndereco(Endereco));
   n->AppendChild(AddNode(tcStr, kID, "email", 1, 100, kSempre, Contato.Email));
@@ -72,14 +71,12 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_CTAConsult::GerarParte(const char* ATag, co
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_CTAConsult::GerarPrestador() {
   const auto& p = NFSe->Prestador;
-  return GerarParte("prestador", p.IdentificacaoPrestador.CpfCnpj, p.IdentificacaoPrestador.InscricaoMunicipal,
-                    p.RazaoSocial, p.Endereco, p.Contato);
+  return GerarParte("prestador", p.IdentificacaoPrestador, p.RazaoSocial, p.Endereco, p.Contato);
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_CTAConsult::GerarIntermediador() {
   const auto& i = NFSe->Intermediario;
-  return GerarParte("intermediador", i.Identificacao.CpfCnpj, i.Identificacao.InscricaoMunicipal, i.RazaoSocial,
-                    i.Endereco, i.Contato);
+  return GerarParte("intermediador", i.Identificacao, i.RazaoSocial, i.Endereco, i.Contato);
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_CTAConsult::GerarTomador() {
@@ -88,7 +85,7 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_CTAConsult::GerarTomador() {
   auto n = CreateElement("tomador");
   n->AppendChild(AddNode(tcStr, kID, "tomadorIdentificado", 1, 1, kSempre, doc.empty() ? "2" : "1"));
   if (doc.empty()) return n;
-  GerarDocumento(*n, doc);
+  GerarDocumento(*n, t.IdentificacaoTomador);
   n->AppendChild(
       AddNode(tcStr, kID, "inscricaoMunicipal", 1, 16, kPreenchido, t.IdentificacaoTomador.InscricaoMunicipal));
   n->AppendChild(AddNode(tcStr, kID, "razaoSocial", 1, 60, kSempre, t.RazaoSocial));

@@ -7,9 +7,10 @@
 //         atividadeExecutada (with localPrestacao), deducoes, detalhamentoNota
 //         (descricaoNota, itensServico, totais, impostosFederais when there are taxes)
 //
-// A party is a person ("tipoPessoa" 1, "cpf") when its document, as typed, has fewer
-// than 14 characters, else a company ("tipoPessoa" 2, "cnpj"); the document is written
-// as typed. A taker without a document is "tomadorIdentificado" 2 and nothing else.
+// A party is a person ("tipoPessoa" 1, "cpf") or a company ("tipoPessoa" 2, "cnpj") as
+// its document states it: a CPF's 11 digits a person's, a CNPJ's 14 a company's however
+// typed (punctuation aside), by its Tipo without either; the document is written as
+// typed. A taker without a document is "tomadorIdentificado" 2 and nothing else.
 // Municipality codes are written as TOM codes. Values outside their sizes are written
 // whole with an alert; more than 99 service items or federal taxes give one alert
 // (all are written).
@@ -24,6 +25,7 @@ namespace vexa {
 
 struct TEndereco;
 struct TContato;
+struct TIdentificacao;
 
 class TNFSeW_CTAConsult : public TNFSeWClass {
 public:
@@ -33,8 +35,10 @@ public:
   // without an invoice or a provider.
   bool GerarXml() override;
 
-  // "1" (person) when the document as typed has fewer than 14 characters, else "2".
-  static std::string TipoPessoa(const std::string& CpfCnpj);
+  // "1" (person) or "2" (company): the kind the party's document states, a CPF a
+  // person's and a CNPJ a company's by their digits, by its Tipo without either
+  // (TIdentificacao::PessoaFisica).
+  static std::string TipoPessoa(const TIdentificacao& AId);
   // The TOM code of an IBGE municipality code given as text (0 when not numeric).
   static std::string CodigoTOM(const std::string& CodigoMunicipio);
 
@@ -43,11 +47,10 @@ private:
   std::unique_ptr<TVexaXmlNode> GerarTomador();
   std::unique_ptr<TVexaXmlNode> GerarIntermediador();
   // The groups of prestador and intermediador: identification, name, address, contact.
-  std::unique_ptr<TVexaXmlNode> GerarParte(const char* ATag, const std::string& CpfCnpj,
-                                           const std::string& InscricaoMunicipal, const std::string& RazaoSocial,
+  std::unique_ptr<TVexaXmlNode> GerarParte(const char* ATag, const TIdentificacao& AId, const std::string& RazaoSocial,
                                            const TEndereco& Endereco, const TContato& Contato);
   // "tipoPessoa" and "cpf" or "cnpj" appended to ANode.
-  void GerarDocumento(TVexaXmlNode& ANode, const std::string& CpfCnpj);
+  void GerarDocumento(TVexaXmlNode& ANode, const TIdentificacao& AId);
   std::unique_ptr<TVexaXmlNode> GerarEndereco(const TEndereco& Endereco);
   std::unique_ptr<TVexaXmlNode> GerarAtividadeExecutada();
   std::unique_ptr<TVexaXmlNode> GerarLocalPrestacao();

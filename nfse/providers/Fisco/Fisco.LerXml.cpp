@@ -1,21 +1,40 @@
 #include "Fisco.LerXml.hpp"
 
+#include <string_view>
+
 #include "VexaNFSeXXmlFilhos.hpp"
 
 namespace vexa {
 
-TDateTime TNFSeR_Fisco203::LerDataHoraCancelamento(const TVexaXmlNode* ANode) {
-  return LerData(ANode, "DataHora", tcDatVcto);
+namespace {
+
+// The service's answers date day/month/year ("05/03/2024"); the family's own RPS, which
+// the ABRASF writer writes, year first: each date is read in the form it has.
+bool DiaPrimeiro(const TVexaXmlNode* ANode, std::string_view ATag) {
+  const std::string texto = LerStr(ANode, ATag);
+  return texto.size() > 2 && texto[2] == '/';
 }
-TDateTime TNFSeR_Fisco203::LerDataHora(const TVexaXmlNode* ANode) { return LerData(ANode, "DataHora", tcDatVcto); }
+
+}  // namespace
+
+TDateTime TNFSeR_Fisco203::LerDataHoraCancelamento(const TVexaXmlNode* ANode) {
+  return DiaPrimeiro(ANode, "DataHora") ? LerData(ANode, "DataHora", tcDatVcto)
+                                        : TNFSeR_ABRASFv2::LerDataHoraCancelamento(ANode);
+}
+TDateTime TNFSeR_Fisco203::LerDataHora(const TVexaXmlNode* ANode) {
+  return DiaPrimeiro(ANode, "DataHora") ? LerData(ANode, "DataHora", tcDatVcto) : TNFSeR_ABRASFv2::LerDataHora(ANode);
+}
 TDateTime TNFSeR_Fisco203::LerDataEmissao(const TVexaXmlNode* ANode) {
-  return LerData(ANode, "DataEmissao", tcDatVcto);
+  return DiaPrimeiro(ANode, "DataEmissao") ? LerData(ANode, "DataEmissao", tcDatVcto)
+                                           : TNFSeR_ABRASFv2::LerDataEmissao(ANode);
 }
 TDateTime TNFSeR_Fisco203::LerDataEmissaoRps(const TVexaXmlNode* ANode) {
-  return LerData(ANode, "DataEmissao", tcDatVcto);
+  return DiaPrimeiro(ANode, "DataEmissao") ? LerData(ANode, "DataEmissao", tcDatVcto)
+                                           : TNFSeR_ABRASFv2::LerDataEmissaoRps(ANode);
 }
 TDateTime TNFSeR_Fisco203::LerCompetencia(const TVexaXmlNode* ANode) {
-  return LerData(ANode, "Competencia", tcDatVcto);
+  return DiaPrimeiro(ANode, "Competencia") ? LerData(ANode, "Competencia", tcDatVcto)
+                                           : TNFSeR_ABRASFv2::LerCompetencia(ANode);
 }
 
 }  // namespace vexa

@@ -1,5 +1,7 @@
 // NFS-e reader of the Fisco family: the ABRASF version 2 reader with every date
-// (competence, issue, RPS issue, date and time, cancellation) read day/month/year.
+// (competence, issue, RPS issue, date and time, cancellation) read day/month/year, as
+// the service's answers write them; a date written year first (the family's own RPS,
+// which the ABRASF writer writes) is read as the ABRASF reader reads it.
 #pragma once
 
 #include "ABRASFv2.LerXml.hpp"
@@ -10,7 +12,7 @@ class TNFSeR_Fisco203 : public TNFSeR_ABRASFv2 {
 public:
   using TNFSeR_ABRASFv2::TNFSeR_ABRASFv2;
 
-  // Day/month/year ("05/03/2024").
+  // Day/month/year ("05/03/2024"), or year first ("2024-03-05T10:30:00").
 
   TDateTime LerDataHoraCancelamento(const TVexaXmlNode* ANode) override;
   TDateTime LerDataHora(const TVexaXmlNode* ANode) override;

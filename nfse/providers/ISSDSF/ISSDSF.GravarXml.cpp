@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "VexaBase.hpp"
@@ -138,11 +139,23 @@ std::string TNFSeW_ISSDSF::TextoAssinatura() {
          Poem_Zeros(OnlyNumber(f.Tomador.IdentificacaoTomador.CpfCnpj), 14);
 }
 
-TNFSeW_ISSDSF::TValoresEscritos TNFSeW_ISSDSF::ValoresEscritos(const TVexaXmlNode* ADeducoes,
+TNFSeW_ISSDSF::TValoresEscritos TNFSeW_ISSDSF::ValoresEscritos(IVexaNFSeXProvider& AProvedor,
+                                                               const TVexaXmlNode* ADeducoes,
                                                                const TVexaXmlNode* AItens) {
   TValoresEscritos r;
   for (const TVexaXmlNode* item : Filhos(AItens, "Item")) r.Servicos += LerDec(item, "ValorTotal");
-  for (const TVexaXmlNode* deducao : Filhos(ADeducoes, "Deducao")) r.Deducoes += LerDec(deducao, "ValorDeduzir");
+  for (const TVexaXmlNode* deducao : Filhos(ADeducoes, "Deducao")) {
+    bool ok;
+    if (AProvedor.StrToDeducaoPor(ok, Trim(LerStr(deducao, "DeducaoPor"))) == dpPercentual) {
+      // In cents, as written: the items' cents times the percentage's hundredths, over
+      // 10,000, halves away from zero (exact, where a binary product is not).
+      const int64_t produto = ValorEscrito(r.Servicos) * ValorEscrito(LerDec(deducao, "PercentualDeduzir"));
+      const int64_t centavos = (produto + (produto < 0 ? -5000 : 5000)) / 10000;
+      r.Deducoes += static_cast<double>(centavos) / 100;
+    } else {
+      r.Deducoes += LerDec(deducao, "ValorDeduzir");
+    }
+  }
   return r;
 }
 
@@ -186,6 +199,8 @@ bool TNFSeW_ISSDSF::GerarXml() {
   add(tcStr, "SerieRPS", 1, 2, SerieRPS());
   add(tcStr, "NumeroRPS", 1, 12, f.IdentificacaoRps.Numero);
   add(tcDatHor, "DataEmissaoRPS", 1, 21, f.DataEmissaoRps);
+  // The digest is of the RPS's date: without one, the RPS is not to be sent.
+  if (std::trunc(f.DataEmissaoRps) == 0) ListaDeErros.emplace_back("RPS/DataEmissaoRPS: Nenhum valor informado");
   add(tcStr, "SituacaoRPS", 1, 1, FPSituacao);
   if (!Trim(f.RpsSubstituido.Numero).empty()) {
     const std::string& serie = f.RpsSubstituido.Serie;
@@ -250,7 +265,7 @@ bool TNFSeW_ISSDSF::GerarXml() {
   std::unique_ptr<TVexaXmlNode> itens = GerarListaServicos();
   // The amounts of the digest are those the document states: the items' and the
   // deductions' as written, which a reader sums again.
-  FPValoresEscritos = ValoresEscritos(deducoes.get(), itens.get());
+  FPValoresEscritos = ValoresEscritos(*FPAOwner(), deducoes.get(), itens.get());
   n->AppendChild(AddNode(tcStr, kID, "Assinatura", 1, 2000, kSempre, CalcularAssinatura(TextoAssinatura())));
   for (auto& e : elementos) n->AppendChild(std::move(e));
   n->AppendChild(std::move(deducoes));

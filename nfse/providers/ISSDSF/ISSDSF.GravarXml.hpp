@@ -11,8 +11,11 @@
 // "Assinatura" is not the RSA signature of the invoice: it is the lower-case hexadecimal
 // SHA-1 digest (40 characters) of a fixed-width text the municipality recomputes from
 // the document (TextoAssinatura), taken over the text's Windows-1252 bytes. Its amounts
-// are those the document states: the sum of the items' "ValorTotal" and of the
-// deductions' "ValorDeduzir" as written, as the layout's own lots compute them.
+// are those the document states, counted as the service counts them (ValoresEscritos):
+// the items' "ValorTotal" as written, and each deduction by value or, by percentage,
+// as that percentage of the items, as the layout's own lots compute them. An RPS
+// without its issue date ("DataEmissaoRPS") is an error of the writer: its digest would
+// be of no date.
 //
 // Decimals are written with '.' and whole values without decimals (150, 150.50,
 // "AliquotaAtividade" 2.5000). Municipalities go as their TOM codes ("CidadeTomador",
@@ -87,13 +90,17 @@ public:
   };
   static TTelefone SepararTelefone(std::string_view Telefone);
 
-  // The amounts a written "RPS" states: its items' "ValorTotal" and its deductions'
-  // "ValorDeduzir", summed as they are written (and read).
+  // The amounts a written "RPS" states, counted as the service counts them (the digest,
+  // the lot header and the reader all take them from here): the sum of its items'
+  // "ValorTotal", and of its deductions, each by its "DeducaoPor" (read through the
+  // provider's code table): one by percentage is its "PercentualDeduzir" of the items'
+  // sum, to the cent, whatever its "ValorDeduzir" says; any other its "ValorDeduzir".
   struct TValoresEscritos {
     double Servicos = 0;
     double Deducoes = 0;
   };
-  static TValoresEscritos ValoresEscritos(const TVexaXmlNode* ADeducoes, const TVexaXmlNode* AItens);
+  static TValoresEscritos ValoresEscritos(IVexaNFSeXProvider& AProvedor, const TVexaXmlNode* ADeducoes,
+                                          const TVexaXmlNode* AItens);
 
 protected:
   // Settings of the families that share this layout (ISSDSF's values by default; a

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ISSDSF.GravarXml.hpp"
 #include "VexaBase.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConversao.TOM.hpp"
@@ -157,8 +158,9 @@ void TNFSeR_ISSDSF::LerDeducoes(const TVexaXmlNode* ANode) {
     d.ValorTotalReferencia = LerDec(no, "ValorTotalReferencia");
     d.PercentualDeduzir = LerDec(no, "PercentualDeduzir");
     d.ValorDeduzir = LerDec(no, "ValorDeduzir");
-    v.ValorDeducoes += d.ValorDeduzir;
   }
+  // The deductions as the service counts them (one by percentage, of the items).
+  v.ValorDeducoes = TNFSeW_ISSDSF::ValoresEscritos(*FPAOwner(), Filho(ANode, "Deducoes"), Filho(ANode, "Itens")).Deducoes;
 }
 
 void TNFSeR_ISSDSF::LerItens(const TVexaXmlNode* ANode) {

@@ -7,7 +7,9 @@
 // the root's direct children; an absent one reads as the empty value of its kind. The
 // invoice is not cleared first: its deductions and items are replaced only when the
 // document carries some, so an NFS-e answer without "Itens" keeps the services' value
-// and the derived amounts are computed from it.
+// and the derived amounts are computed from it. The deductions' value is theirs as the
+// service counts them (TNFSeW_ISSDSF::ValoresEscritos): one by percentage is that
+// percentage of the items.
 //
 // The RPS and the NFS-e read some codes by different rules on purpose: an RPS is
 // cancelled unless its "SituacaoRPS" is exactly "N" and withholds its ISS unless its

@@ -281,12 +281,13 @@ void TVexaNFSeProviderISSDSF::GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, 
       if (f.DataEmissao < inicio) inicio = f.DataEmissao;
       if (f.DataEmissao > fim) fim = f.DataEmissao;
     }
-    // The header totals what the lot's RPS state, as they are written: the services
-    // less the deductions, and the deductions (the layout's own lots do so).
+    // The header totals what the lot's RPS state, as they are written and the service
+    // counts them: the services less the deductions, and the deductions (the layout's
+    // own lots do so).
     TVexaXmlDocument rps;
     rps.LoadFromXml(notas.Items(i)->XmlRps);
     const TNFSeW_ISSDSF::TValoresEscritos v =
-        TNFSeW_ISSDSF::ValoresEscritos(Filho(rps.Root(), "Deducoes"), Filho(rps.Root(), "Itens"));
+        TNFSeW_ISSDSF::ValoresEscritos(*this, Filho(rps.Root(), "Deducoes"), Filho(rps.Root(), "Itens"));
     servicos += v.Servicos - v.Deducoes;
     deducoes += v.Deducoes;
   }

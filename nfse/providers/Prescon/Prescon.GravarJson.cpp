@@ -12,10 +12,11 @@ namespace {
 
 std::string Logradouro(const TEndereco& e) { return Trim(e.TipoLogradouro + " " + e.Endereco); }
 
-std::string TipoDocumento(TTipoPessoa t) {
-  if (t == tpPF) return "F";
-  if (t == tpPJforaPais) return "E";
-  return "J";
+// "E" abroad, else the kind the document states: a CPF is a person's ("F"), a CNPJ a
+// company's ("J"), whatever Tipo says (TIdentificacao::PessoaFisica).
+std::string TipoDocumento(const TIdentificacao& AId) {
+  if (AId.Tipo == tpPJforaPais) return "E";
+  return AId.PessoaFisica() ? "F" : "J";
 }
 
 // "N" for an optant of the Simples Nacional (also when a MEI), "E" for a MEI only.
@@ -65,7 +66,7 @@ std::unique_ptr<TVexaJSONObject> TNFSeW_Prescon::GerarDadosNota() {
   o->AddPair("NumeroNota", n.Numero);
   o->AddPair("DataEmissao", n.DataEmissao > 0 ? FormatDateTime("yyyy-mm-dd", n.DataEmissao) : std::string());
   o->AddPair("NomeTomador", t.RazaoSocial);
-  o->AddPair("tipoDocTomador", TipoDocumento(t.IdentificacaoTomador.Tipo));
+  o->AddPair("tipoDocTomador", TipoDocumento(t.IdentificacaoTomador));
   o->AddPair("documentoTomador", t.IdentificacaoTomador.CpfCnpj);
   o->AddPair("InscricaoEstadualTomador", t.IdentificacaoTomador.InscricaoEstadual);
   o->AddPair("logradouroTomador", Logradouro(t.Endereco));

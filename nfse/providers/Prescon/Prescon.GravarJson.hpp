@@ -3,7 +3,8 @@
 // included). The invoice must already carry its final NFS-e number ("NumeroNota"),
 // which the service hands out beforehand through its next-number query.
 //
-// Derived members: "tipoDocTomador" ("F" person, "E" foreign, "J" any other),
+// Derived members: "tipoDocTomador" ("E" foreign, else the kind the taker's document
+// states: "F" for a CPF, "J" for a CNPJ, by its Tipo without either),
 // "issRetido"/"devidoNoLocal" (retention, and whether the tax is due where the issuer
 // is), "tipoEnquadramento" ("N" Simples Nacional, "E" MEI only, else empty), "tipoIss"
 // ("M" fixed monthly, else "F") and "deducaoMaterial" (the first material deduction,

@@ -79,7 +79,9 @@ std::unique_ptr<TVexaJSONObject> TNFSeW_eISS::GerarTomador() {
 std::unique_ptr<TVexaJSONObject> TNFSeW_eISS::GerarTomadorDocumento() {
   const TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   auto o = std::make_unique<TVexaJSONObject>();
-  o->AddPair("Tipo", id.Tipo == tpPF ? "1" : id.Tipo == tpPJforaPais ? "3" : "2");
+  // The kind the document states: a CPF is a person's, a CNPJ a company's, whatever Tipo
+  // says (TIdentificacao::PessoaFisica).
+  o->AddPair("Tipo", id.Tipo == tpPJforaPais ? "3" : id.PessoaFisica() ? "1" : "2");
   o->AddPair("Valor", id.CpfCnpj);
   return o;
 }

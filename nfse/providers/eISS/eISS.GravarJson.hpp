@@ -28,8 +28,9 @@ public:
 
   std::unique_ptr<TVexaJSONObject> GerarDadosNota();
   std::unique_ptr<TVexaJSONObject> GerarTomador();
-  // "Tipo": "1" for a natural person (tpPF), "3" for a foreign taker (tpPJforaPais),
-  // "2" for every other kind; "Valor": the document as stored.
+  // "Tipo": "3" for a foreign taker (tpPJforaPais), else the kind the document states
+  // (TIdentificacao::PessoaFisica): "1" for a person (a CPF, or tpPF without a CPF or
+  // CNPJ), "2" for a company; "Valor": the document as stored.
   std::unique_ptr<TVexaJSONObject> GerarTomadorDocumento();
   std::unique_ptr<TVexaJSONObject> GerarTomadorEndereco();
   std::unique_ptr<TVexaJSONArray> GerarItens();

@@ -15,6 +15,7 @@
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa {
 namespace {
@@ -215,18 +216,22 @@ TEST_F(GravarPadraoNacional, GerarChaveDPSTable) {
   }
 }
 
+// A series that is no number is refused naming the field (never written as another
+// number); a number that holds other than digits is written as stated, with an alert.
 TEST_F(GravarPadraoNacional, SeriesAndNumberThatAreNotDigitsRaiseAlerts) {
   TNFSe n;
   Minima(n);
   n.IdentificacaoRps.Serie = "A1";
   n.IdentificacaoRps.Numero = "12B";
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { Writer(n)->GerarXml(); }),
+            "Campo serie: o valor \"A1\" não é um número inteiro");
+  n.IdentificacaoRps.Serie = "1";
   auto w = Writer(n);
   w->GerarXml();
   const std::string xml = w->Document().GetXml();
-  EXPECT_EQ(Texto(xml, "infDPS/serie"), "0");
-  EXPECT_TRUE(n.InfID.ID.ends_with("000A1" "00000000000012B")) << n.InfID.ID;
+  EXPECT_EQ(Texto(xml, "infDPS/serie"), "1");
+  EXPECT_TRUE(n.InfID.ID.ends_with("00001" "00000000000012B")) << n.InfID.ID;
   const auto& a = w->ListaDeAlertas;
-  EXPECT_NE(std::find(a.begin(), a.end(), "TAG:%TAGNIVEL% ID:#1/serie() - Conteúdo inválido [A1]."), a.end());
   EXPECT_NE(std::find(a.begin(), a.end(), "TAG:%TAGNIVEL% ID:#1/nDPS() - Conteúdo inválido [12B]."), a.end());
 }
 

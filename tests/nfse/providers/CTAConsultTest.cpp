@@ -28,6 +28,7 @@
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -256,7 +257,7 @@ TEST(CTAConsult, GoldenNfseDocuments) {
       {"ctaconsult_nfse_numero_vazio.xml", [](TNFSe& n) { n.Tomador.Endereco.Numero.clear(); }},
       {"ctaconsult_nfse_quantidades.xml",
        [](TNFSe& n) {
-         n.Servico.ItemServico[0]->Quantidade = 2.5;
+         n.Servico.ItemServico[0]->Quantidade = 4;
          n.Servico.ItemServico[1]->Quantidade = 3;
        }},
       {"ctaconsult_nfse_sem_impostos.xml", [](TNFSe& n) { n.Servico.Imposto.Clear(); }},
@@ -284,14 +285,23 @@ TEST(CTAConsult, WriterRules) {
       {"identified taker", [](TNFSe&) {}, {"tomador", "tomadorIdentificado"}, "1"},
       {"taker's CPF of 11 digits: person", [](TNFSe&) {}, {"tomador", "tipoPessoa"}, "1"},
       {"taker's CPF of 11 digits: cpf", [](TNFSe&) {}, {"tomador", "cpf"}, "12345678909"},
-      {"punctuated CPF (14 characters): company",
+      {"punctuated CPF (14 characters, 11 digits): person",
        [](TNFSe& n) { n.Prestador.IdentificacaoPrestador.CpfCnpj = "123.456.789-09"; },
+       {"prestador", "tipoPessoa"}, "1"},
+      {"punctuated CPF: written as typed in cpf",
+       [](TNFSe& n) { n.Prestador.IdentificacaoPrestador.CpfCnpj = "123.456.789-09"; },
+       {"prestador", "cpf"}, "123.456.789-09"},
+      {"punctuated CPF: no cnpj", [](TNFSe& n) { n.Prestador.IdentificacaoPrestador.CpfCnpj = "123.456.789-09"; },
+       {"prestador", "cnpj"}, "<ausente>"},
+      {"punctuated CNPJ: company",
+       [](TNFSe& n) { n.Prestador.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81"; },
        {"prestador", "tipoPessoa"}, "2"},
-      {"punctuated CPF: written as typed in cnpj",
-       [](TNFSe& n) { n.Prestador.IdentificacaoPrestador.CpfCnpj = "123.456.789-09"; },
-       {"prestador", "cnpj"}, "123.456.789-09"},
-      {"punctuated CPF: no cpf", [](TNFSe& n) { n.Prestador.IdentificacaoPrestador.CpfCnpj = "123.456.789-09"; },
-       {"prestador", "cpf"}, "<ausente>"},
+      {"CNPJ of a taker said to be a person: company",
+       [](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181";
+         n.Tomador.IdentificacaoTomador.Tipo = tpPF;
+       },
+       {"tomador", "tipoPessoa"}, "2"},
       {"provider's CNPJ", [](TNFSe&) {}, {"prestador", "cnpj"}, "11222333000181"},
       {"intermediary with name and no document: no group",
        [](TNFSe& n) { n.Intermediario.Identificacao.CpfCnpj.clear(); }, {"intermediador"}, "<ausente>"},
@@ -312,8 +322,6 @@ TEST(CTAConsult, WriterRules) {
        "9"},
       {"rate with four decimals", [](TNFSe&) {}, {"atividadeExecutada", "aliquota"}, "2.0000"},
       {"deduction type", [](TNFSe&) {}, {"deducoes", "tipo"}, "2"},
-      {"quantity 2.5 is no integer", [](TNFSe& n) { n.Servico.ItemServico[0]->Quantidade = 2.5; },
-       {"detalhamentoNota", "itensServico", "item", "quantidade"}, "0"},
       {"quantity 3", [](TNFSe& n) { n.Servico.ItemServico[0]->Quantidade = 3; },
        {"detalhamentoNota", "itensServico", "item", "quantidade"}, "3"},
       {"taxable item", [](TNFSe&) {}, {"detalhamentoNota", "itensServico", "item", "tributavel"}, "1"},
@@ -334,6 +342,15 @@ TEST(CTAConsult, WriterRules) {
     k.mudar(Completa(c.s));
     EXPECT_EQ(TextoEm(Gerar(c.s), k.caminho), k.esperado);
   }
+}
+
+// "quantidade" is an integer of the layout: a quantity of 2.5 is no such number, and is
+// refused naming the field rather than written as another number.
+TEST(CTAConsult, AFractionalQuantityIsRefusedNamingTheField) {
+  CenarioCTA c;
+  Completa(c.s).Servico.ItemServico[0]->Quantidade = 2.5;
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { Gerar(c.s); }),
+            "Campo quantidade: o valor \"2,5\" não é um número inteiro");
 }
 
 // The items and taxes are numbered from 1 in "nItem"; beyond 99 one alert, all written.

@@ -110,6 +110,7 @@ public:
     for (int i = 0; i < std::max(1, g.NumMinRpsEnviar); ++i) {
       TNFSe& n = s.NovaNota(std::to_string(10 + i));
       n.IdentificacaoRps.Serie = "1";  // some services take numeric series only
+      n.DataEmissaoRps = n.DataEmissao;  // as the program's notes have it (the DSF digest takes it)
       n.NaturezaOperacao = no1;
       n.Servico.Valores.ValorIss = 5;
       n.Servico.CodigoCnae = "9602501";

@@ -197,6 +197,24 @@ TEST(Fisco, ValidatedInTheAbrasfFormThenSentWithoutDeclarations) {
   }
 }
 
+// The family's own RPS (the ABRASF writer's, dates year first) is read back with its
+// dates and number, as the answers dated day/month/year are.
+TEST(Fisco, ItsOwnRpsIsReadBackWithItsDates) {
+  Cenario s(Fisco());
+  TNFSe& n = s.NovaNota("2147483648");
+  n.DataEmissaoRps = EncodeDate(2024, 3, 4);
+  n.Competencia = EncodeDate(2024, 3, 1);
+  const std::string xml = s.c.NotasFiscais().Items(0)->GerarXML();
+  Cenario l(Fisco());
+  TNotasFiscais& notas = l.c.NotasFiscais();
+  ASSERT_TRUE(notas.LoadFromString(xml)) << notas.ErroCarga << "\n" << xml;
+  ASSERT_EQ(notas.Count(), 1);
+  const TNFSe& lida = notas.Items(0)->NFSe();
+  EXPECT_EQ(lida.IdentificacaoRps.Numero, "2147483648");
+  EXPECT_EQ(lida.DataEmissaoRps, EncodeDate(2024, 3, 4));
+  EXPECT_EQ(lida.Competencia, EncodeDate(2024, 3, 1));
+}
+
 // The service's dates are day/month/year: the reception, the NFS-e's issue and
 // competence, and the cancellation's date and time.
 TEST(Fisco, AnswersDatedDayMonthYear) {

@@ -16,6 +16,7 @@
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "VexaXmlWriter.Decimal.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -54,10 +55,10 @@ void PreencherCompleta(TNFSe& n) {
   v.ValorInss = 5;
 }
 
-// An RPS with a number that is no whole number, no date, a regime without a code and a
-// cancelled posting.
+// An RPS with a number past the 32-bit range (longer than the layout's 8 digits), no
+// date, a regime without a code and a cancelled posting.
 void PreencherMinima(TNFSe& n) {
-  n.IdentificacaoRps.Numero = "12A";
+  n.IdentificacaoRps.Numero = "2147483648";
   n.Servico.TipoLancamento = tlCancelado;
   n.Servico.ItemListaServico = "7.02";
   n.RegimeEspecialTributacao = retCooperativa;
@@ -145,8 +146,8 @@ TEST(GeisWebGravarXml, ValueFormsOfTheLayout) {
   const std::vector<Caso> casos = {
       {"date day first", [](TNFSe& n) { n.DataEmissao = EncodeDateTime(2024, 3, 5, 23, 59, 0); }, {"DataEmissao"},
        "05/03/2024"},
-      {"RPS number that is no whole number", [](TNFSe& n) { n.IdentificacaoRps.Numero = "12A"; },
-       {"IdentificacaoRps", "NumeroRps"}, "0"},
+      {"RPS number past the 32-bit range, as stated", [](TNFSe& n) { n.IdentificacaoRps.Numero = "2147483648"; },
+       {"IdentificacaoRps", "NumeroRps"}, "2147483648"},
       {"RPS number with leading zeros", [](TNFSe& n) { n.IdentificacaoRps.Numero = "000345"; },
        {"IdentificacaoRps", "NumeroRps"}, "345"},
       {"service code digits", [](TNFSe& n) { n.Servico.ItemListaServico = "14.01"; }, {"Servico", "CodigoServico"},
@@ -175,6 +176,11 @@ TEST(GeisWebGravarXml, ValueFormsOfTheLayout) {
     k.preencher(n);
     EXPECT_EQ(TextoEm(Gerar(*s, n), k.caminho), k.esperado);
   }
+  // A number that is no whole number is refused naming the field, never written as 0.
+  TNFSe n;
+  n.IdentificacaoRps.Numero = "12A";
+  EXPECT_EQ(testsupport::MessageOf<EVexaValorForaDoCampo>([&] { Gerar(*s, n); }),
+            "Campo NumeroRps: o valor \"12A\" não é um número inteiro");
 }
 
 TEST(GeisWebGravarXml, EmptyAndLongValuesAreWrittenWithAlerts) {

@@ -268,11 +268,13 @@ TEST(ISSCampinas, LotAsSent) {
     const char* Nome;
     std::vector<double> Itens;  // one invoice per value; none: an invoice without items
     bool Transacao;
-    const char* Servicos;  // the services less the deductions (22.03) the RPS states
+    const char* Servicos;  // the services less the deductions the RPS states
+    const char* Deducoes;  // 10.50 and 5 % of the items, to the cent
     const char* Transacao_;
   };
-  for (const Caso& c : std::vector<Caso>{{"fractional total", {1000, 500.5}, true, "1478.47", "true"},
-                                         {"no items: one item of its value, 230.50", {}, false, "208.47", "false"}}) {
+  for (const Caso& c :
+       std::vector<Caso>{{"fractional total", {1000, 500.5}, true, "1414.97", "85.53", "true"},
+                         {"no items: one item of its value, 230.50", {}, false, "208.47", "22.03", "false"}}) {
     SCOPED_TRACE(c.Nome);
     auto t = NovoCampinas();
     TNFSe& n = Nota(*t);
@@ -284,7 +286,7 @@ TEST(ISSCampinas, LotAsSent) {
     t->c.Emitir("5", meLoteAssincrono, false);
     const std::string& lote = t->c.WebService().Emite().ArquivoEnvio;
     EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalServicos"}), c.Servicos);
-    EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalDeducoes"}), "22.03");
+    EXPECT_EQ(TextoEm(lote, {"Cabecalho", "ValorTotalDeducoes"}), c.Deducoes);
     EXPECT_EQ(TextoEm(lote, {"Cabecalho", "transacao"}), c.Transacao_);
   }
 }

@@ -567,8 +567,7 @@ TEST_F(GravarISSDSF, IdAttributeNamedByTheProvider) {
 // digest matches other totals than the items they carry.
 const std::set<std::string> kEditadosAposAssinatura = {
     "VariosExemplos/remessa_lote30012.xml#70", "VariosExemplos/remessa_lote30014.xml#70",
-    "VariosExemplos/remessa_lote30033.xml#47", "VariosExemplos/remessa_lote54934.xml#46",
-    "Campinas/Envio/EnvioAssinado02.xml#2"};
+    "VariosExemplos/remessa_lote30033.xml#47", "VariosExemplos/remessa_lote54934.xml#46"};
 
 TEST_F(GravarISSDSF, RealLotsKeepTheirDigestWhenReadAndWrittenAgain) {
   QV_REQUIRE_SHARED("samples/dsf_issdsf");

@@ -162,8 +162,10 @@ TEST(ISSDSF, AsynchronousLotAsSent) {
   EXPECT_EQ(Cab("dtInicio"), "2024-03-01");
   EXPECT_EQ(Cab("dtFim"), "2024-03-03");
   EXPECT_EQ(Cab("QtdRPS"), "2");
-  EXPECT_EQ(Cab("ValorTotalServicos"), "256.44");  // 2 × (230.50 − 22.03)
-  EXPECT_EQ(Cab("ValorTotalDeducoes"), "44.06");
+  // Each RPS's items less its deductions, 10.50 and 5 % of the items: 150 − 18.00 and
+  // 150.50 − 18.03 (7.525 to the cent), whatever value the deduction by percentage holds.
+  EXPECT_EQ(Cab("ValorTotalServicos"), "264.47");
+  EXPECT_EQ(Cab("ValorTotalDeducoes"), "36.03");
   EXPECT_EQ(Cab("Versao"), "1");
   EXPECT_EQ(Cab("MetodoEnvio"), "WS");
   EXPECT_NE(lote.find("<Lote Id=\"Lote_5\"><RPS Id=\"Rps_46\">"), std::string::npos);

@@ -696,6 +696,19 @@ INSTANTIATE_TEST_SUITE_P(Familias, IdaEVoltaDaFamilia, testing::ValuesIn(Familia
                            return nome;
                          });
 
+// A scene of the family with the simple invoice, its taker's document and kind as given.
+std::unique_ptr<Cenario> CenarioComTomador(const char* AProvedor, const char* ADocumento, TTipoPessoa ATipo) {
+  OpcoesCenario o;
+  o.Provedor = AProvedor;
+  o.NameSpace = o.XMLNameSpace = {"http://servico.cidade.teste/", "http://servico.cidade.teste/"};
+  auto s = std::make_unique<Cenario>(o);
+  TNFSe& n = s->c.NotasFiscais().New()->NFSe();
+  NotaSimples(n);
+  n.Tomador.IdentificacaoTomador.CpfCnpj = ADocumento;
+  n.Tomador.IdentificacaoTomador.Tipo = ATipo;
+  return s;
+}
+
 // The taker's kind is the one its document states: a CPF taker goes out as a person
 // whatever Tipo says (nothing, as an invoice built from the CPF alone holds it, or a
 // company), is read back as a person with the CPF's 11 digits and is written again the
@@ -719,15 +732,8 @@ TEST(IdaEVoltaFamilias, TheTakersKindIsTheOneItsDocumentStates) {
     for (const Caso& c : casos) {
       if (c.SoSigISSWeb && std::string(provedor) != "SigISSWeb") continue;
       SCOPED_TRACE(std::string(provedor) + " " + c.Documento + " " + std::to_string(c.Tipo));
-      OpcoesCenario o;
-      o.Provedor = provedor;
-      o.NameSpace = o.XMLNameSpace = {"http://servico.cidade.teste/", "http://servico.cidade.teste/"};
-      Cenario s(o);
-      TNotasFiscais& notas = s.c.NotasFiscais();
-      TNFSe& n = notas.New()->NFSe();
-      NotaSimples(n);
-      n.Tomador.IdentificacaoTomador.CpfCnpj = c.Documento;
-      n.Tomador.IdentificacaoTomador.Tipo = c.Tipo;
+      const auto s = CenarioComTomador(provedor, c.Documento, c.Tipo);
+      TNotasFiscais& notas = s->c.NotasFiscais();
       const std::string xml = notas.Items(0)->GerarXML();
       EXPECT_NE(xml.find(tipoEscrito(c.Pessoa)), std::string::npos) << xml;
       ASSERT_TRUE(notas.LoadFromString(xml)) << notas.ErroCarga;
@@ -736,6 +742,48 @@ TEST(IdaEVoltaFamilias, TheTakersKindIsTheOneItsDocumentStates) {
       EXPECT_EQ(OnlyNumber(lida.CpfCnpj), OnlyNumber(c.Documento));
       EXPECT_EQ(lida.Tipo == tpPF, c.Pessoa);
       EXPECT_EQ(Diferenca(notas.Items(1)->GerarXML(), xml), "");
+    }
+  }
+}
+
+// The writers whose reader reads no RPS of theirs state the taker's kind its document
+// states too: a CPF as a person whatever Tipo says (nothing, or a company), typed with
+// its punctuation or not, and a CNPJ as a company even with Tipo tpPF; without a
+// document, Tipo decides. CTAConsult states the intermediary's kind by the same rule.
+TEST(IdaEVoltaFamilias, WritersWithoutAReaderOfTheirRpsStateTheKindTheTakersDocumentStates) {
+  struct Caso {
+    const char* Documento;
+    TTipoPessoa Tipo;
+    bool Pessoa;
+  };
+  const std::vector<Caso> casos = {{"52998224725", tpPFNaoIdentificada, true},
+                                   {"52998224725", tpPJdoMunicipio, true},
+                                   {"529.982.247-25", tpPJforaMunicipio, true},
+                                   {"11222333000181", tpPF, false},
+                                   {"11.222.333/0001-81", tpPF, false}};
+  // The kind as each layout writes it.
+  const std::vector<std::pair<const char*, std::function<std::string(bool)>>> familias = {
+      {"eISS", [](bool p) { return std::string("\"Documento\":{\"Tipo\":\"") + (p ? "1" : "2") + "\""; }},
+      {"Prescon", [](bool p) { return std::string("\"tipoDocTomador\":\"") + (p ? "F" : "J") + "\""; }},
+      {"CTAConsult", [](bool p) {
+         return std::string("<tomadorIdentificado>1</tomadorIdentificado><tipoPessoa>") + (p ? "1</tipoPessoa><cpf>"
+                                                                                              : "2</tipoPessoa><cnpj>");
+       }}};
+  for (const auto& [provedor, tipoEscrito] : familias) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(provedor) + " " + c.Documento + " " + std::to_string(c.Tipo));
+      const auto s = CenarioComTomador(provedor, c.Documento, c.Tipo);
+      TNotasFiscais& notas = s->c.NotasFiscais();
+      TNFSe& n = notas.Items(0)->NFSe();
+      n.Intermediario.Identificacao.CpfCnpj = c.Documento;
+      n.Intermediario.Identificacao.Tipo = c.Tipo;
+      n.Intermediario.RazaoSocial = "INTERMEDIARIO TESTE";
+      const std::string xml = notas.Items(0)->GerarXML();
+      EXPECT_NE(xml.find(tipoEscrito(c.Pessoa)), std::string::npos) << xml;
+      if (std::string(provedor) == "CTAConsult") {
+        EXPECT_NE(xml.find(std::string("<intermediador><tipoPessoa>") + (c.Pessoa ? "1" : "2")), std::string::npos)
+            << xml;
+      }
     }
   }
 }

@@ -205,10 +205,28 @@ TEST(Prescon, DerivedMembers) {
   };
   const std::string aqui = std::to_string(kMunicipioTeste);
   const std::vector<Caso> casos = {
+      // The kind the document states: a CPF a person's, a CNPJ a company's, whatever Tipo
+      // says; without either, Tipo decides.
       {"person", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPF; }, "tipoDocTomador", "F"},
-      {"company here", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; }, "tipoDocTomador", "J"},
-      {"company elsewhere", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaMunicipio; }, "tipoDocTomador",
-       "J"},
+      {"CPF said to be a company's", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; },
+       "tipoDocTomador", "F"},
+      {"CNPJ said to be a person's",
+       [](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.CpfCnpj = "33.444.555/0001-00";
+         n.Tomador.IdentificacaoTomador.Tipo = tpPF;
+       },
+       "tipoDocTomador", "J"},
+      {"company here, no document",
+       [](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.CpfCnpj.clear();
+         n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio;
+       },
+       "tipoDocTomador", "J"},
+      {"company elsewhere", [](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.CpfCnpj = "33444555000100";
+         n.Tomador.IdentificacaoTomador.Tipo = tpPJforaMunicipio;
+       },
+       "tipoDocTomador", "J"},
       {"company abroad", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaPais; }, "tipoDocTomador", "E"},
       {"retained by the taker elsewhere", retido(rtTomador, "3550308"), "issRetido", "1"},
       {"retained by the taker elsewhere: not due here", retido(rtTomador, "3550308"), "devidoNoLocal", "0"},

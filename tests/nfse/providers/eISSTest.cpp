@@ -155,10 +155,24 @@ TEST_F(EISSJson, TakerKindPlaceAndNumbersThatAreNoNumbers) {
     nlohmann::ordered_json Valor;
   };
   const std::vector<Caso> casos = {
-      {"unidentified natural person", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPFNaoIdentificada; },
+      // The kind the document states: a CPF a person's, a CNPJ a company's, whatever Tipo
+      // says; without either, Tipo decides.
+      {"CPF of an unidentified natural person",
+       [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPFNaoIdentificada; }, {"Tomador", "Documento", "Tipo"},
+       "1"},
+      {"CPF said to be a company's", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; },
+       {"Tomador", "Documento", "Tipo"}, "1"},
+      {"CNPJ said to be a person's",
+       [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj = "11.222.333/0001-81"; },
        {"Tomador", "Documento", "Tipo"}, "2"},
-      {"legal person of the municipality", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJdoMunicipio; },
+      {"no document: an unidentified natural person",
+       [](TNFSe& n) {
+         n.Tomador.IdentificacaoTomador.CpfCnpj.clear();
+         n.Tomador.IdentificacaoTomador.Tipo = tpPFNaoIdentificada;
+       },
        {"Tomador", "Documento", "Tipo"}, "2"},
+      {"no document: a person", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.CpfCnpj.clear(); },
+       {"Tomador", "Documento", "Tipo"}, "1"},
       {"foreign taker", [](TNFSe& n) { n.Tomador.IdentificacaoTomador.Tipo = tpPJforaPais; },
        {"Tomador", "Documento", "Tipo"}, "3"},
       {"taker without municipality", [](TNFSe& n) { n.Tomador.Endereco.CodigoMunicipio = ""; }, {"ForaDoMunicipio"},
