@@ -300,19 +300,14 @@ TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy
        [](TNFSe& n) { Deducao(n).fornec.Identificacao.CpfCnpj = "11.444.777/0001-61"; },
        "vDedRed/documentos/docDedRed[1]/fornec/xNome: o fornecedor informado (CNPJ/CPF) não tem nome (RazaoSocial); "
        "o nome é obrigatório no grupo fornec"},
-      {"a deduction document's supplier by its NIF and address",
+      {"a deduction document's supplier by its NIF and e-mail",
        [](TNFSe& n) {
          TInfoPessoa& f = Deducao(n).fornec;
          f.Identificacao.Nif = "NIF-4455";
-         f.Endereco.CodigoPais = 2496;
-         f.Endereco.CodigoMunicipio = "9999999";
-         f.Endereco.xMunicipio = "Lisboa";
-         f.Endereco.Endereco = "Rua Augusta";
-         f.Endereco.Numero = "10";
-         f.Endereco.Bairro = "Baixa";
+         f.Contato.Email = "fornecedor@example.com";
        },
-       "vDedRed/documentos/docDedRed[1]/fornec/xNome: o fornecedor informado (NIF, end) não tem nome (RazaoSocial); o "
-       "nome é obrigatório no grupo fornec"},
+       "vDedRed/documentos/docDedRed[1]/fornec/xNome: o fornecedor informado (NIF, email) não tem nome (RazaoSocial); "
+       "o nome é obrigatório no grupo fornec"},
       {"a reimbursement document's supplier by its CPF alone",
        [](TNFSe& n) {
          IBSCBS(n);
