@@ -852,7 +852,13 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     n.OptanteSimplesNacional = f.vRegime == "3" ? snNao : snSim;
   const bool estabelecimentoMEEPP = r.Publica && !Empty(f.vCnpjEstabelecimentoMEEPP) &&
                                    Trim(c.Txt("CnpjPrestador")) == Trim(f.vCnpjEstabelecimentoMEEPP);
-  if (estabelecimentoMEEPP) n.OptanteSN = osnOptanteMEEPP;
+  // The national layout's own statement of it: an optant's kind (MEI or ME/EPP) is known
+  // only for the ME/EPP establishment; otherwise it stays not stated, and the national
+  // provider asks for it rather than declare a kind nobody gave.
+  if (estabelecimentoMEEPP)
+    n.OptanteSN = osnOptanteMEEPP;
+  else if (n.OptanteSimplesNacional == snNao)
+    n.OptanteSN = osnNaoOptante;
   n.IncentivadorCultural = snNao;
   if (r.DefineProducao) n.Producao = AAmbiente == taHomologacao ? snNao : snSim;
   n.StatusRps = srNormal;
@@ -870,6 +876,10 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (r.Dsf) n.Servico.Tributacao = ttTributavelSN;
   const bool retido = c.Int("ISSRetido") == 1;
   v.IssRetido = retido ? stRetencao : stNormal;
+  // The same in the national layout's terms: the note's ISS is that of a taxable
+  // operation, withheld by the taker when the row says so.
+  v.tribMun.tribISSQN = tiOperacaoTributavel;
+  v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
   v.ValorIssRetido = c.Valor("ValorISSRetido");
   v.OutrasRetencoes = c.Valor("OutrasRetencoes");
   v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");

@@ -49,11 +49,11 @@ void TNFSeWClass::AnexarIdentificacao(TVexaXmlNode& No, std::string_view CNPJCPF
 // ---------------------------------------------------------------------------
 // XML
 
-bool TNFSeWClass::TemIBSCBS(const TIBSCBSDPS& g, bool ComDestinatario) {
+bool TNFSeWClass::TemIBSCBS(const TIBSCBSDPS& g, bool ComDestinatario, bool ComDocumentos) {
   const TgIBSCBS& c = g.valores.trib.gIBSCBS;
   return c.CST != cstNenhum || !c.cClassTrib.empty() || !g.cIndOp.empty() ||
          (ComDestinatario && !g.dest.xNome.empty()) || !g.imovel.cCIB.empty() || !g.imovel.ender.CEP.empty() ||
-         !g.imovel.ender.endExt.cEndPost.empty();
+         !g.imovel.ender.endExt.cEndPost.empty() || (ComDocumentos && g.valores.gReeRepRes.documentos.Count() > 0);
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLIBSCBS(const TIBSCBSDPS& IBSCBS) {
@@ -61,7 +61,12 @@ std::unique_ptr<TVexaXmlNode> TNFSeWClass::GerarXMLIBSCBS(const TIBSCBSDPS& IBSC
   r->AppendChild(AddNode(tcStr, "#1", "finNFSe", 1, 1, 1, finNFSeToStr(IBSCBS.finNFSe)));
   // Optional: a group that did not state it (ifNenhum) is written without it.
   r->AppendChild(AddNode(tcStr, "#1", "indFinal", 1, 1, 0, indFinalToStr(IBSCBS.indFinal)));
-  r->AppendChild(AddNode(tcStr, "#1", "cIndOp", 6, 6, 1, IBSCBS.cIndOp));
+  // Required, but never written empty: the alert says it is missing (the national
+  // provider refuses such a group before it is built).
+  if (Vazio(IBSCBS.cIndOp))
+    wAlerta("#1", "cIndOp", "", "Nenhum valor informado");
+  else
+    r->AppendChild(AddNode(tcStr, "#1", "cIndOp", 6, 6, 1, IBSCBS.cIndOp));
   r->AppendChild(AddNode(tcStr, "#1", "tpOper", 1, 1, static_cast<int16_t>(NrOcorrtpOper),
                          tpOperGovToStr(IBSCBS.tpOper)));
   r->AppendChild(GerarXMLgRefNFSe(IBSCBS.gRefNFSe));

@@ -172,8 +172,10 @@ public:
   // Whether an invoice carries the group, for every layout that writes it: its
   // classification (CST or cClassTrib), its operation indicator (cIndOp), a recipient
   // (dest.xNome; counted only ComDestinatario, where the layout writes the recipient,
-  // GerarDest) or a property (imovel: cCIB, CEP or foreign postal code).
-  static bool TemIBSCBS(const TIBSCBSDPS& IBSCBS, bool ComDestinatario = true);
+  // GerarDest), a property (imovel: cCIB, CEP or foreign postal code) or a reimbursement
+  // document (gReeRepRes; counted only ComDocumentos, where the layout writes them,
+  // GerargReeRepRes).
+  static bool TemIBSCBS(const TIBSCBSDPS& IBSCBS, bool ComDestinatario = true, bool ComDocumentos = true);
   // Alerts of the group go to ListaDeAlertas. The Ocorr / Gerar switches above
   // decide tpOper, indDest, dest and gReeRepRes.
   virtual std::unique_ptr<TVexaXmlNode> GerarXMLIBSCBS(const TIBSCBSDPS& IBSCBS);

@@ -433,7 +433,7 @@ void TNFSeRClass::LerINIDocumentos(const TMemIniFile& AINIRec, TgReeRepRes& GRee
     if (chave.empty() && nDocFiscal.empty() && nDoc.empty() && xNome.empty()) break;
     auto& d = *GReeRepRes.documentos.New();
     d.dFeNacional.tipoChaveDFe =
-        LerCodigo(TtipoChaveDFeArrayStrings, "tipoChaveDFe", AINIRec.ReadString(s, "tipoChaveDFe", ""), tcNFSe);
+        LerCodigo(TtipoChaveDFeArrayStrings, "tipoChaveDFe", AINIRec.ReadString(s, "tipoChaveDFe", ""), tcNaoInformado);
     d.dFeNacional.xtipoChaveDFe = AINIRec.ReadString(s, "xTipoChaveDFe", "");
     d.dFeNacional.ChaveDFe = chave;
     d.docFiscalOutro.cMunDocFiscal = AINIRec.ReadInteger(s, "cMunDocFiscal", 0);
@@ -447,7 +447,8 @@ void TNFSeRClass::LerINIDocumentos(const TMemIniFile& AINIRec, TgReeRepRes& GRee
     d.fornec.xNome = xNome;
     d.dtEmiDoc = AINIRec.ReadDate(s, "dtEmiDoc", 0);
     d.dtCompDoc = AINIRec.ReadDate(s, "dtCompDoc", 0);
-    d.tpReeRepRes = LerCodigo(TtpReeRepResArrayStrings, "tpReeRepRes", AINIRec.ReadString(s, "tpReeRepRes", ""), trrr01);
+    d.tpReeRepRes =
+        LerCodigo(TtpReeRepResArrayStrings, "tpReeRepRes", AINIRec.ReadString(s, "tpReeRepRes", ""), trrrNenhum);
     d.xTpReeRepRes = AINIRec.ReadString(s, "xTpReeRepRes", "");
     d.vlrReeRepRes = ValorIni(AINIRec, s, "vlrReeRepRes");
   }

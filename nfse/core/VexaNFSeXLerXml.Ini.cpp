@@ -256,7 +256,7 @@ void TNFSeRClass::LerIniPrestador(const TMemIniFile& AINIRec) {
   bool ok = false;
   n.RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, s.Texto("Regime", "0"));
   n.OptanteSimplesNacional = p.StrToSimNao(ok, s.Texto("OptanteSN", "1"));
-  n.OptanteSN = Modelo(StrToOptanteSN, s.Texto("opSimpNac", "2"));
+  n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", s.Texto("opSimpNac"), osnNenhum);
   n.OptanteMEISimei = p.StrToSimNao(ok, s.Texto("OptanteMEISimei"));
   n.DataOptanteSimplesNacional = s.DataHoraIni("DataOptanteSimplesNacional");
   pr.crc = s.Texto("crc");
@@ -737,7 +737,11 @@ void TNFSeRClass::LerIniTribMun(const TMemIniFile& AINIRec) {
   const TLeitorSecao s(AINIRec, "tribMun");
   if (!s.Existe()) return;
   auto& t = NFSeIni().Servico.Valores.tribMun;
-  t.tribISSQN = LerCodigo(StrTotribISSQN, "tribISSQN", s.Texto("tribISSQN"));
+  // A required code that is missing, empty or outside its table states nothing: not
+  // stated (an alert for one outside it), so the DPS is refused naming it, never sent
+  // with the table's first code.
+  t.tribISSQN = LerCodigo([](bool& ok, std::string_view c) { return StrTotribISSQN(ok, c); }, "tribISSQN",
+                          s.Texto("tribISSQN"), tiNenhum);
   t.cPaisResult = s.Inteiro("cPaisResult");
   t.tpBM = LerCodigo([](bool& ok, std::string_view c) { return StrTotpBM(ok, c); }, "tpBM", s.Texto("tpBM"), tbNenhum);
   t.nBM = s.Texto("nBM");
@@ -747,7 +751,7 @@ void TNFSeRClass::LerIniTribMun(const TMemIniFile& AINIRec) {
   t.nProcesso = s.Texto("nProcesso");
   t.tpImunidade = LerCodigo(StrTotpImunidade, "tpImunidade", s.Texto("tpImunidade"), timNenhum);
   t.pAliq = s.Valor("pAliq");
-  t.tpRetISSQN = LerCodigo(StrTotpRetISSQN, "tpRetISSQN", s.Texto("tpRetISSQN"));
+  t.tpRetISSQN = LerCodigo(StrTotpRetISSQN, "tpRetISSQN", s.Texto("tpRetISSQN"), trNaoInformado);
 }
 
 void TNFSeRClass::LerIniTribFederal(const TMemIniFile& AINIRec) {

@@ -524,6 +524,14 @@ TNotaFiscal& CarregarEntrada(TNotasFiscais& Lista, FLer Ler) {
 }
 }  // namespace
 
+void TNotasFiscais::AnexarAlertasLeitura(TNotaFiscal& ANota) {
+  // What the reader met and kept with an alert (a code outside its tables...).
+  for (const std::string& a : ProvedorDe(*FOwner).AlertasLeitura()) {
+    ANota.Alertas += (ANota.Alertas.empty() ? "" : "\r\n") + a;
+    Alertas += (Alertas.empty() ? "" : "\r\n") + a;
+  }
+}
+
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFSe) {
   ErroCarga.clear();
   Alertas.clear();
@@ -536,11 +544,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFS
       ErroCarga = "Documento não reconhecido pelo leitor do provedor.";
       return;
     }
-    // What the reader met and kept with an alert (a code outside its tables...).
-    for (const std::string& a : ProvedorDe(*FOwner).AlertasLeitura()) {
-      n->Alertas += (n->Alertas.empty() ? "" : "\r\n") + a;
-      Alertas += (Alertas.empty() ? "" : "\r\n") + a;
-    }
+    AnexarAlertasLeitura(*n);
     if (AGerarNFSe) n->GerarXML();
   };
   try {
@@ -606,12 +610,14 @@ bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarN
 }
 
 bool TNotasFiscais::LoadFromIni(const std::string& AIniString) {
-  CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIni(AIniString); });
+  Alertas.clear();
+  AnexarAlertasLeitura(CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIni(AIniString); }));
   return Count() > 0;
 }
 
 bool TNotasFiscais::LoadFromIniFile(const std::string& AArquivo) {
-  CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIniArquivo(AArquivo); });
+  Alertas.clear();
+  AnexarAlertasLeitura(CarregarEntrada(*this, [&](TNotaFiscal& n) { n.LerArqIniArquivo(AArquivo); }));
   return Count() > 0;
 }
 

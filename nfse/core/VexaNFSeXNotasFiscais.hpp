@@ -42,8 +42,8 @@ public:
     return *FNFSe;
   }
   // The alerts of the last generation (the writer's), one per line; for an entry
-  // LoadFromString made, until it is generated, the reader's (codes the document states
-  // that its tables do not hold).
+  // LoadFromString or LoadFromIni made, until it is generated, the reader's (codes the
+  // document states that its tables do not hold).
   std::string Alertas;
   std::string NomeArq;
   std::string NomeArqRps;
@@ -141,7 +141,7 @@ public:
   std::string XMLLoteOriginal;
   std::string XMLLoteAssinado;
   // The reading alerts of every entry the last LoadFromString (LoadFromFile,
-  // LoadFromStream) added, one per line ('' when none).
+  // LoadFromStream, LoadFromIni, LoadFromIniFile) added, one per line ('' when none).
   std::string Alertas;
   // Why the last LoadFromString (LoadFromFile, LoadFromStream) added nothing; '' when it
   // read its document.
@@ -193,7 +193,7 @@ public:
   TNotaFiscal& CarregarNota(const TVexaXmlNode& ANo);
   bool LoadFromStream(std::istream& AStream, bool AGerarNFSe = false);
   // A new entry read from INI text / from an INI file; true when the list has
-  // entries.
+  // entries. The reader's alerts go to the entry's and the list's Alertas.
   bool LoadFromIni(const std::string& AIniString);
   bool LoadFromIniFile(const std::string& AArquivo);
   // Splits a document holding several NFS-e (a file or the text itself) into entries.
@@ -219,6 +219,8 @@ private:
   void Soltar(TNotaFiscal* ANota);
   // Positions changed: the index is built again at the next search.
   void Invalidar();
+  // The provider's alerts of the last reading, into ANota's and the list's Alertas.
+  void AnexarAlertasLeitura(TNotaFiscal& ANota);
 
   TVexaNFSeX* FOwner;
   std::unique_ptr<TIndice> FIndice;

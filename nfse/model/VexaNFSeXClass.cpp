@@ -62,7 +62,7 @@ void TNFSe::Clear() {
   Genericos.Clear();
 
   verAplic.clear();
-  OptanteSN = osnNaoOptante;
+  OptanteSN = osnNenhum;
   RegimeApuracaoSN = raNenhum;
 }
 

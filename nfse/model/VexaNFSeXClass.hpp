@@ -167,7 +167,7 @@ struct TDadosProfissionalParceiro {
 // National tax groups of the service values and the IBS/CBS group of the DPS
 
 struct TtribMun {
-  TtribISSQN tribISSQN = tiOperacaoTributavel;
+  TtribISSQN tribISSQN = tiNenhum;  // not stated
   int cPaisResult = 0;  // Central Bank country code
   TtpBM tpBM = tbNenhum;  // not stated
   std::string nBM;
@@ -177,7 +177,7 @@ struct TtribMun {
   std::string nProcesso;
   TtpImunidade tpImunidade = timNenhum;
   double pAliq = 0;
-  TtpRetISSQN tpRetISSQN = trNaoRetido;
+  TtpRetISSQN tpRetISSQN = trNaoInformado;  // not stated
 };
 
 struct TtribFed {
@@ -259,7 +259,7 @@ struct TDadosimovel {
 };
 
 struct TdFeNacional {
-  TtipoChaveDFe tipoChaveDFe = tcNFSe;
+  TtipoChaveDFe tipoChaveDFe = tcNaoInformado;  // not stated
   std::string xtipoChaveDFe;
   std::string ChaveDFe;
 };
@@ -289,7 +289,7 @@ struct TdocumentosCollectionItem {
   Tfornec fornec;
   TDateTime dtEmiDoc = 0;
   TDateTime dtCompDoc = 0;
-  TtpReeRepRes tpReeRepRes = trrr01;
+  TtpReeRepRes tpReeRepRes = trrrNenhum;  // not stated
   std::string xTpReeRepRes;
   double vlrReeRepRes = 0;
 };
@@ -1022,8 +1022,12 @@ public:
   std::string refNF;
   TGenericosCollection Genericos;
   std::string verAplic;
+  // Who issues the DPS: the provider, whose certificate the component signs with,
+  // unless the caller states the taker or the intermediary.
   TtpEmit tpEmit = tePrestador;
-  TOptanteSN OptanteSN = osnNaoOptante;
+  // Not stated until the caller states it (opSimpNac is required: a DPS without it is
+  // refused, never sent as "não optante").
+  TOptanteSN OptanteSN = osnNenhum;
   // Not stated until the caller states it (regApTribSN is optional).
   TRegimeApuracaoSN RegimeApuracaoSN = raNenhum;
   TSubstituicao subst;

@@ -14,8 +14,9 @@ namespace {
 constexpr std::array<std::string_view, 3> kTpEmit{"1", "2", "3"};
 constexpr std::array<std::string_view, 7> kCMotivo{"01", "02", "03", "04", "05", "99", ""};
 static_assert(kCMotivo.size() == cmNenhum + 1);
-constexpr std::array<std::string_view, 3> kOptanteSN{"1", "2", "3"};
-constexpr std::array<std::string_view, 3> kOptanteSNDesc{"Não", "MEI", "ME/EPP"};
+constexpr std::array<std::string_view, 4> kOptanteSN{"1", "2", "3", ""};
+static_assert(kOptanteSN.size() == osnNenhum + 1);
+constexpr std::array<std::string_view, 4> kOptanteSNDesc{"Não", "MEI", "ME/EPP", ""};
 constexpr std::array<std::string_view, 4> kRegimeApuracaoSN{"1", "2", "3", ""};
 static_assert(kRegimeApuracaoSN.size() == raNenhum + 1);
 constexpr std::array<std::string_view, 3> kNaoNIF{"0", "1", "2"};
@@ -41,10 +42,12 @@ constexpr std::array<std::string_view, 3> kRodagem{"1", "2", ""};
 static_assert(kRodagem.size() == trNenhum + 1);
 constexpr std::array<std::string_view, 11> kTpDedRed{"1", "2", "3", "4", "5", "6", "7", "8", "99", "9", ""};
 static_assert(kTpDedRed.size() == drNenhum + 1);
-constexpr std::array<std::string_view, 4> kTribISSQN{"1", "2", "3", "4"};
+constexpr std::array<std::string_view, 5> kTribISSQN{"1", "2", "3", "4", ""};
+static_assert(kTribISSQN.size() == tiNenhum + 1);
 constexpr std::array<std::string_view, 7> kTpImunidade{"", "0", "1", "2", "3", "4", "5"};
 static_assert(kTpImunidade.size() == timFonogramas + 1);
-constexpr std::array<std::string_view, 3> kTpRetISSQN{"1", "2", "3"};
+constexpr std::array<std::string_view, 4> kTpRetISSQN{"1", "2", "3", ""};
+static_assert(kTpRetISSQN.size() == trNaoInformado + 1);
 constexpr std::array<std::string_view, 5> kTpBM{"1", "2", "3", "4", ""};
 static_assert(kTpBM.size() == tbNenhum + 1);
 constexpr std::array<std::string_view, 3> kTpSusp{"", "1", "2"};
@@ -75,8 +78,8 @@ constexpr std::array<std::string_view, 2> kIndTotTrib{"0", "1"};
 // that version, "" where the version has none.
 // tribISSQN, 1.00: 1 tributável, 2 exportação, 3 não incidência, 4 imunidade; 1.01:
 // 1 tributável, 2 imunidade, 3 exportação, 4 não incidência.
-constexpr std::array<std::string_view, 4> kTribISSQN100{"1", "4", "2", "3"};
-static_assert(kTribISSQN100.size() == tiNaoIncidencia + 1);
+constexpr std::array<std::string_view, 5> kTribISSQN100{"1", "4", "2", "3", ""};
+static_assert(kTribISSQN100.size() == tiNenhum + 1);
 // BM/tpBM, 1.00 only: 1 alíquota diferenciada, 2 redução da BC, 3 isenção.
 constexpr std::array<std::string_view, 5> kTpBM100{"3", "2", "2", "1", ""};
 static_assert(kTpBM100.size() == tbNenhum + 1);
@@ -147,8 +150,10 @@ const std::array<std::string_view, 5> TcMotivoEmisTIArrayStrings{"", "1", "2", "
 const std::array<std::string_view, 1> TfinNFSeArrayStrings{"0"};
 const std::array<std::string_view, 3> TindFinalArrayStrings{"1", "0", ""};
 const std::array<std::string_view, 2> TindDestArrayStrings{"0", "1"};
-const std::array<std::string_view, 4> TtipoChaveDFeArrayStrings{"1", "2", "3", "9"};
-const std::array<std::string_view, 5> TtpReeRepResArrayStrings{"01", "02", "03", "04", "99"};
+const std::array<std::string_view, 5> TtipoChaveDFeArrayStrings{"1", "2", "3", "9", ""};
+static_assert(TtipoChaveDFeArrayStrings.size() == tcNaoInformado + 1);
+const std::array<std::string_view, 6> TtpReeRepResArrayStrings{"01", "02", "03", "04", "99", ""};
+static_assert(TtpReeRepResArrayStrings.size() == trrrNenhum + 1);
 
 // --- table style -----------------------------------------------------------
 

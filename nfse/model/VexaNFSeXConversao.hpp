@@ -433,7 +433,9 @@ enum TcMotivo : std::uint8_t {
   cmNenhum
 };
 
-enum TOptanteSN : std::uint8_t { osnNaoOptante, osnOptanteMEI, osnOptanteMEEPP };
+// osnNenhum: not stated (empty code, the model's default). "regTrib" requires opSimpNac, so
+// a DPS that does not state it is refused, never sent as "1" (não optante).
+enum TOptanteSN : std::uint8_t { osnNaoOptante, osnOptanteMEI, osnOptanteMEEPP, osnNenhum };
 
 // raNenhum: not stated (the element is optional: written only when the caller states it).
 enum TRegimeApuracaoSN : std::uint8_t { raFederaisMunicipalpeloSN, raFederaisSN, raFederaisMunicipalforaSN, raNenhum };
@@ -547,7 +549,9 @@ enum TtpDedRed : std::uint8_t {
 
 // The version-less codes are 1.01's ("2" imunidade, "3" exportação, "4" não
 // incidência); 1.00 codes them "4", "2" and "3" (tribISSQNToStr with the version).
-enum TtribISSQN : std::uint8_t { tiOperacaoTributavel, tiImunidade, tiExportacao, tiNaoIncidencia };
+// tiNenhum: not stated (empty code, the model's default); "tribMun" requires it, so a
+// DPS that does not state it is refused, never sent as "1" (tributável).
+enum TtribISSQN : std::uint8_t { tiOperacaoTributavel, tiImunidade, tiExportacao, tiNaoIncidencia, tiNenhum };
 
 enum TtpImunidade : std::uint8_t {
   timNenhum,
@@ -559,7 +563,9 @@ enum TtpImunidade : std::uint8_t {
   timFonogramas
 };
 
-enum TtpRetISSQN : std::uint8_t { trNaoRetido, trRetidoPeloTomador, trRetidoPeloIntermediario };
+// trNaoInformado: not stated (empty code, the model's default); "tribMun" requires
+// tpRetISSQN, so a DPS that does not state it is refused, never sent as "1" (não retido).
+enum TtpRetISSQN : std::uint8_t { trNaoRetido, trRetidoPeloTomador, trRetidoPeloIntermediario, trNaoInformado };
 
 // The kind of a municipal benefit. The version-less codes are those of the NFS-e of
 // 1.01 ("1" isenção, "2" redução da BC em %, "3" redução da BC em R$, "4" alíquota
@@ -653,9 +659,12 @@ enum TindFinal : std::uint8_t { ifSim, ifNao, ifNenhum };
 
 enum TindDest : std::uint8_t { idTomadorAdquirenteDestinatarioIguais, idTomadorAdquirenteIguais };
 
-enum TtipoChaveDFe : std::uint8_t { tcNFSe, tcNFe, tcCTe, tcOutro };
+// tcNaoInformado and trrrNenhum: not stated (empty code, the models' defaults). A
+// reimbursement document requires its tpReeRepRes, and its dFeNacional the kind of its
+// key: a document that does not state them is refused, never sent as "01" or "1".
+enum TtipoChaveDFe : std::uint8_t { tcNFSe, tcNFe, tcCTe, tcOutro, tcNaoInformado };
 
-enum TtpReeRepRes : std::uint8_t { trrr01, trrr02, trrr03, trrr04, trrr99 };
+enum TtpReeRepRes : std::uint8_t { trrr01, trrr02, trrr03, trrr04, trrr99, trrrNenhum };
 
 std::string tpEmitToStr(TtpEmit t);
 [[nodiscard]] TtpEmit StrTotpEmit(bool& ok, std::string_view s);
@@ -735,8 +744,8 @@ extern const std::array<std::string_view, 5> TcMotivoEmisTIArrayStrings;
 extern const std::array<std::string_view, 1> TfinNFSeArrayStrings;
 extern const std::array<std::string_view, 3> TindFinalArrayStrings;
 extern const std::array<std::string_view, 2> TindDestArrayStrings;
-extern const std::array<std::string_view, 4> TtipoChaveDFeArrayStrings;
-extern const std::array<std::string_view, 5> TtpReeRepResArrayStrings;
+extern const std::array<std::string_view, 5> TtipoChaveDFeArrayStrings;
+extern const std::array<std::string_view, 6> TtpReeRepResArrayStrings;
 
 std::string cMotivoEmisTIToStr(TcMotivoEmisTI t);
 [[nodiscard]] TcMotivoEmisTI StrTocMotivoEmisTI(std::string_view s);

@@ -75,6 +75,11 @@ std::string DocDedRed(int AIndice) {
   return "vDedRed/documentos/docDedRed[" + std::to_string(AIndice + 1) + "]";
 }
 
+// The place of the IBS/CBS reimbursement document AIndice (0 for the first) in the DPS.
+std::string DocReembolso(int AIndice) {
+  return "IBSCBS/valores/gReeRepRes/documentos[" + std::to_string(AIndice + 1) + "]";
+}
+
 // The meaning of each mode of supply, for the messages.
 constexpr std::string_view kModosPrestacao[] = {
     "Desconhecido",
@@ -93,13 +98,29 @@ std::string Lista(const std::vector<std::string>& ANomes) {
   return r;
 }
 
+// What a party states of its identification, into AR: "CNPJ/CPF", "NIF", "cNaoNIF" ("0",
+// not informed, is the model's value when nothing was stated).
+void DadosDaIdentificacao(std::vector<std::string>& AR, std::string_view ACNPJCPF, std::string_view ANIF,
+                          TNaoNIF AcNaoNIF) {
+  if (!Trim(ACNPJCPF).empty()) AR.emplace_back("CNPJ/CPF");
+  if (!Trim(ANIF).empty()) AR.emplace_back("NIF");
+  if (AcNaoNIF != tnnNaoInformado) AR.emplace_back("cNaoNIF");
+}
+
+// A party the layout must name, stated (by ADados) without its name (the model's field
+// ACampo): the line that refuses it, at ACaminho/xNome, for the group ACaminho ends in.
+std::string SemNome(const std::string& ACaminho, const std::string& AQuem, const std::vector<std::string>& ADados,
+                    std::string_view ACampo) {
+  const std::string grupo = ACaminho.substr(ACaminho.rfind('/') + 1);
+  return ACaminho + "/xNome: o " + AQuem + " informado (" + Lista(ADados) + ") não tem nome (" + std::string(ACampo) +
+         "); o nome é obrigatório no grupo " + grupo;
+}
+
 // What an IBS/CBS recipient states besides its name: "CNPJ/CPF", "NIF", "cNaoNIF",
 // "end", "fone", "email".
 std::vector<std::string> DadosDoDestinatario(const TDadosdaPessoa& d) {
   std::vector<std::string> r;
-  if (!Trim(d.CNPJCPF).empty()) r.emplace_back("CNPJ/CPF");
-  if (!Trim(d.NIF).empty()) r.emplace_back("NIF");
-  if (d.cNaoNIF != tnnNaoInformado) r.emplace_back("cNaoNIF");
+  DadosDaIdentificacao(r, d.CNPJCPF, d.NIF, d.cNaoNIF);
   const Tender& e = d.ender;
   if (e.endNac.cMun != 0 || !Trim(e.endNac.CEP).empty() || e.endExt.cPais != 0 || !Trim(e.endExt.cEndPost).empty() ||
       !Trim(e.endExt.xCidade).empty() || !Trim(e.endExt.xEstProvReg).empty() || !Trim(e.xLgr).empty() ||
@@ -180,10 +201,7 @@ std::vector<std::string> TNFSeW_PadraoNacional::DadosDaPessoa(const TIdentificac
     if (AInformado) r.emplace_back(AElemento);
   };
   se(!Trim(RazaoSocial).empty(), "xNome");
-  se(!Trim(Identificacao.CpfCnpj).empty(), "CNPJ/CPF");
-  se(!Trim(Identificacao.Nif).empty(), "NIF");
-  // "0" (not informed) is the model's value when nothing was stated.
-  se(Identificacao.cNaoNIF != tnnNaoInformado, "cNaoNIF");
+  DadosDaIdentificacao(r, Identificacao.CpfCnpj, Identificacao.Nif, Identificacao.cNaoNIF);
   se(!Trim(Identificacao.CAEPF).empty(), "CAEPF");
   se(!Trim(Identificacao.InscricaoMunicipal).empty(), "IM");
   se(Endereco && EnderecoInformado(*Endereco), "end");
@@ -233,9 +251,7 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
                     bool AExterior) {
     const std::vector<std::string> dados = DadosDaPessoa(AId, ARazaoSocial, AContato, &AEndereco);
     if (dados.empty()) return;
-    if (Trim(ARazaoSocial).empty())
-      r.push_back(AGrupo + "/xNome: o " + AQuem + " informado (" + Lista(dados) +
-                  ") não tem nome (RazaoSocial); o nome é obrigatório no grupo " + AGrupo);
+    if (Trim(ARazaoSocial).empty()) r.push_back(SemNome(AGrupo, AQuem, dados, "RazaoSocial"));
     if (!Leiaute100() && !Trim(AEndereco.Endereco).empty() && EnderecoSemLocal(AEndereco, AExterior))
       r.push_back(AGrupo + "/end/endNac/cMun: " + SemLocal("do " + AQuem, versao));
     // The address is written when it names a place or its street.
@@ -251,22 +267,27 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
       r.push_back("prest/end/endNac/cMun: " + SemLocal("do prestador", versao));
     pais("prest", "prestador", n.Prestador.Endereco, false);
   }
+  // A deduction document's supplier is such a party too.
   const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
   for (int i = 0; i < docs.Count(); ++i) {
     const TInfoPessoa& f = docs.Items(i)->fornec;
-    if (f.RazaoSocial.empty()) continue;
-    if (!Leiaute100() && !Trim(f.Endereco.Endereco).empty() && EnderecoSemLocal(f.Endereco, false))
-      r.push_back(DocDedRed(i) + "/fornec/end/endNac/cMun: " + SemLocal("do fornecedor", versao));
-    if (!f.Endereco.CodigoMunicipio.empty() || f.Endereco.CodigoPais != 0 || !Trim(f.Endereco.Endereco).empty())
-      pais(DocDedRed(i) + "/fornec", "fornecedor", f.Endereco, false);
+    pessoa(DocDedRed(i) + "/fornec", "fornecedor", f.Identificacao, f.RazaoSocial, f.Contato, f.Endereco, false);
   }
-  // The IBS/CBS recipient requires its name, and its address the municipality or the
-  // country (without them the address would be left out).
+  // The IBS/CBS recipient and a reimbursement document's supplier require their name,
+  // and the recipient's address the municipality or the country (without them the
+  // address would be left out).
   const TDadosdaPessoa& dest = n.IBSCBS.dest;
   const std::vector<std::string> destinatario = DadosDoDestinatario(dest);
   if (!Leiaute100() && Trim(dest.xNome).empty() && !destinatario.empty())
-    r.push_back("IBSCBS/dest/xNome: o destinatário informado (" + Lista(destinatario) +
-                ") não tem nome (xNome); o nome é obrigatório no grupo dest");
+    r.push_back(SemNome("IBSCBS/dest", "destinatário", destinatario, "xNome"));
+  const TdocumentosCollection& reembolsos = n.IBSCBS.valores.gReeRepRes.documentos;
+  for (int i = 0; i < reembolsos.Count() && !Leiaute100(); ++i) {
+    const Tfornec& f = reembolsos.Items(i)->fornec;
+    std::vector<std::string> fornecedor;
+    DadosDaIdentificacao(fornecedor, f.CNPJCPF, f.NIF, f.cNaoNIF);
+    if (Trim(f.xNome).empty() && !fornecedor.empty())
+      r.push_back(SemNome(DocReembolso(i) + "/fornec", "fornecedor", fornecedor, "xNome"));
+  }
   if (!Leiaute100() && !Trim(dest.xNome).empty() && dest.ender.endNac.cMun == 0 && dest.ender.endExt.cPais == 0 &&
       std::find(destinatario.begin(), destinatario.end(), "end") != destinatario.end())
     r.push_back("IBSCBS/dest/end/endNac/cMun: o endereço do destinatário não tem município (cMun) nem país (cPais), "
@@ -331,6 +352,8 @@ void TNFSeW_PadraoNacional::CodigosDoGrupo(std::vector<std::string>& AR) const {
 
   exigido(!n.subst.chSubstda.empty() && n.subst.cMotivo == cmNenhum, "subst/cMotivo",
           "o motivo da substituição (cMotivo)", "subst");
+  exigido(n.OptanteSN == osnNenhum, "prest/regTrib/opSimpNac", "a situação perante o Simples Nacional (opSimpNac)",
+          "regTrib");
 
   const TValores& v = n.Servico.Valores;
   if (v.AliquotaDeducoes <= 0 && v.ValorDeducoes <= 0)
@@ -339,7 +362,10 @@ void TNFSeW_PadraoNacional::CodigosDoGrupo(std::vector<std::string>& AR) const {
               "o tipo da dedução ou redução (tpDedRed)", "docDedRed");
 
   const TtribMun& t = v.tribMun;
-  semCodigo(tribISSQNToStr(t.tribISSQN, VersaoNFSe), "tribMun/tribISSQN", "a tributação do ISSQN informada");
+  exigido(t.tribISSQN == tiNenhum, "tribMun/tribISSQN", "a tributação do ISSQN (tribISSQN)", "tribMun");
+  if (t.tribISSQN != tiNenhum)
+    semCodigo(tribISSQNToStr(t.tribISSQN, VersaoNFSe), "tribMun/tribISSQN", "a tributação do ISSQN informada");
+  exigido(t.tpRetISSQN == trNaoInformado, "tribMun/tpRetISSQN", "o tipo de retenção do ISSQN (tpRetISSQN)", "tribMun");
   exigido(!t.nProcesso.empty() && t.tpSusp == tsNenhum, "tribMun/exigSusp/tpSusp",
           "o tipo da suspensão da exigibilidade (tpSusp)", "exigSusp");
   if (Leiaute100() && !t.nBM.empty()) {
@@ -376,6 +402,17 @@ void TNFSeW_PadraoNacional::CodigosDoGrupo(std::vector<std::string>& AR) const {
     if (regular.CSTReg != cstNenhum || !regular.CSTRegOutro.empty())
       exigido(Trim(regular.cClassTribReg).empty(), "IBSCBS/valores/trib/gIBSCBS/gTribRegular/cClassTribReg",
               "a classificação tributária regular (cClassTribReg)", "gTribRegular");
+    // Each reimbursement document states its kind, and a key of the national repository
+    // the kind of document it is (a 44-digit key says nothing by itself).
+    const TdocumentosCollection& docs = g.valores.gReeRepRes.documentos;
+    for (int i = 0; i < docs.Count(); ++i) {
+      const TdocumentosCollectionItem& d = *docs.Items(i);
+      if (!d.dFeNacional.ChaveDFe.empty())
+        exigido(d.dFeNacional.tipoChaveDFe == tcNaoInformado, DocReembolso(i) + "/dFeNacional/tipoChaveDFe",
+                "o tipo do documento da chave (tipoChaveDFe)", "dFeNacional");
+      exigido(d.tpReeRepRes == trrrNenhum, DocReembolso(i) + "/tpReeRepRes",
+              "o tipo do reembolso, repasse ou ressarcimento (tpReeRepRes)", "documentos");
+    }
   }
 }
 

@@ -113,6 +113,9 @@ void TNFSeR_PadraoNacional::LerINIIdentificacaoNFSe(const TMemIniFile& AINIRec) 
   i.nDFSe = s.Texto("nDFSe");
   n.Servico.MunicipioIncidencia = i.cLocIncid;
   n.Servico.xMunicipioIncidencia = i.xLocIncid;
+  // The place of service as the NFS-e names it, as from XML (the catalogue's name only
+  // where it names none).
+  if (!Trim(i.xLocPrestacao).empty()) n.Servico.MunicipioPrestacaoServico = i.xLocPrestacao;
   n.Numero = i.nNFSe;
   n.CodigoVerificacao = i.ID;
 }
@@ -214,7 +217,9 @@ void TNFSeR_PadraoNacional::LerINIDadosPrestador(const TMemIniFile& AINIRec) {
   TNFSe& n = NFSeIni();
   TDadosPrestador& p = n.Prestador;
   LerINIPessoa(AINIRec, "Prestador", "CNPJ", p.IdentificacaoPrestador, p.RazaoSocial, p.Endereco, p.Contato);
-  n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", s.Texto("opSimpNac", "2"));
+  // Missing, empty or outside the table: not stated (refused by the writer), never a
+  // situation nobody declared.
+  n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", s.Texto("opSimpNac"), osnNenhum);
   // A code outside the table states nothing: not stated, with an alert, as from XML.
   const std::string regime = s.Texto("RegimeApuracaoSN");
   if (!regime.empty()) n.RegimeApuracaoSN = LerCodigo(StrToRegimeApuracaoSN, "RegimeApuracaoSN", regime, raNenhum);

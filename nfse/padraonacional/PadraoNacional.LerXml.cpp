@@ -312,7 +312,7 @@ void TNFSeR_PadraoNacional::LerXMLRegimeTributacaoPrestador(const TVexaXmlNode* 
   const TVexaXmlNode* no = Filho(ANode, "regTrib");
   if (!no) return;
   TNFSe& n = *NFSe;
-  n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", LerStr(no, "opSimpNac"));
+  n.OptanteSN = LerCodigo(StrToOptanteSN, "opSimpNac", LerStr(no, "opSimpNac"), osnNenhum);
   n.RegimeApuracaoSN = LerCodigo(StrToRegimeApuracaoSN, "regApTribSN", LerStr(no, "regApTribSN"), raNenhum);
   const std::string regime = LerStr(no, "regEspTrib");
   bool ok = false;
@@ -353,6 +353,12 @@ void TNFSeR_PadraoNacional::LerXMLLocalPrestacao(const TVexaXmlNode* ANode) {
   TDadosServico& s = NFSe->Servico;
   s.CodigoMunicipio = LerStr(no, "cLocPrestacao");
   s.CodigoPais = SiglaISO2ToCodIBGEPais(LerStr(no, "cPaisPrestacao"));
+  // The NFS-e's own text names the place; the catalogue's name only where it has none.
+  const std::string& xLocPrestacao = NFSe->infNFSe.xLocPrestacao;
+  if (tpXML == txmlNFSe && !Trim(xLocPrestacao).empty()) {
+    s.MunicipioPrestacaoServico = xLocPrestacao;
+    return;
+  }
   std::string uf;
   const std::string nome = ObterNomeMunicipioUF(StrToIntDef(s.CodigoMunicipio, 0), uf);
   // A municipality the catalogue does not know (or a service abroad) has no name: not "/".
@@ -571,19 +577,21 @@ void TNFSeR_PadraoNacional::LerXMLTributacaoMunicipal(const TVexaXmlNode* ANode)
   TValores& v = NFSe->Servico.Valores;
   TtribMun& t = v.tribMun;
   t.tribISSQN = LerCodigo([this](bool& ok, std::string_view s) { return StrTotribISSQN(ok, s, FVersaoDPS); },
-                          "tribISSQN", LerStr(no, "tribISSQN"), tiOperacaoTributavel);
+                          "tribISSQN", LerStr(no, "tribISSQN"), tiNenhum);
   t.cPaisResult = SiglaISO2ToCodIBGEPais(LerStr(no, "cPaisResult"));
   LerXMLBeneficioMunicipal(no);
   LerXMLExigibilidadeSuspensa(no);
   t.tpImunidade = LerCodigo(StrTotpImunidade, "tpImunidade", LerStr(no, "tpImunidade"));
-  t.tpRetISSQN = LerCodigo(StrTotpRetISSQN, "tpRetISSQN", LerStr(no, "tpRetISSQN"));
+  t.tpRetISSQN = LerCodigo(StrTotpRetISSQN, "tpRetISSQN", LerStr(no, "tpRetISSQN"), trNaoInformado);
   t.pAliq = LerDec(no, "pAliq");
   AplicarIssRetido();
 }
 
 void TNFSeR_PadraoNacional::AplicarIssRetido() {
   TValores& v = NFSe->Servico.Valores;
-  // Retained ISS is the amount the NFS-e computed (none for a DPS read alone).
+  // Retained ISS is the amount the NFS-e computed (none for a DPS read alone). A
+  // withholding not stated says nothing: the note keeps what it held.
+  if (v.tribMun.tpRetISSQN == trNaoInformado) return;
   if (v.tribMun.tpRetISSQN == trNaoRetido) {
     v.IssRetido = stNormal;
     v.ValorIssRetido = 0;

@@ -633,6 +633,7 @@ TEST(NotaServico, AgiliSingleItemAndAmounts) {
 TEST(NotaServico, PublicaDifferences) {
   TBase b;
   b.Nota(1, {{"NumeroTomador", TVexaDbValue::Text(" 12")}, {"CnpjTomador", TVexaDbValue::Text("123.456.789-09")}});
+  b.Nota(2, {{"ISSRetido", TVexaDbValue::Integer(1)}});
   TExecucao e(b, "PUBLICA");
   e.frm.vRegime = "3";
   ASSERT_TRUE(e.Montar());
@@ -640,6 +641,10 @@ TEST(NotaServico, PublicaDifferences) {
   EXPECT_EQ(n.verAplic, "VexaNFSeX-1.00");
   EXPECT_EQ(n.NaturezaOperacao, vexa::no101);
   EXPECT_EQ(n.OptanteSN, vexa::osnNaoOptante);
+  // The national layout's own statements of the note: a taxable operation whose ISS is
+  // not withheld (the row's ISSRetido 2).
+  EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, vexa::tiOperacaoTributavel);
+  EXPECT_EQ(n.Servico.Valores.tribMun.tpRetISSQN, vexa::trNaoRetido);
   // Not withheld: the row's withheld ISS (5) is ignored, also in the net value.
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, 0);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 40);
@@ -664,6 +669,17 @@ TEST(NotaServico, PublicaDifferences) {
   e.frm.vMunicipioIBGE = 4202008;
   ASSERT_TRUE(e.Montar());
   EXPECT_EQ(e.N().NaturezaOperacao, vexa::no1);
+
+  // An optant other than the ME/EPP establishment: whether it is MEI or ME/EPP is nobody's
+  // statement, so the national situation stays not stated (never "não optante"); a
+  // withheld ISS is withheld by the taker.
+  e.frm.vCnpjEstabelecimentoMEEPP.clear();
+  e.frm.vMunicipioIBGE = 5103403;
+  e.frm.vNotaServico = 2;
+  ASSERT_TRUE(e.Montar());
+  EXPECT_EQ(e.N().OptanteSimplesNacional, vexa::snSim);
+  EXPECT_EQ(e.N().OptanteSN, vexa::osnNenhum);
+  EXPECT_EQ(e.N().Servico.Valores.tribMun.tpRetISSQN, vexa::trRetidoPeloTomador);
 }
 
 TEST(NotaServico, IpmInvoice) {

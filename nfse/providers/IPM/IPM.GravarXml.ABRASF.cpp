@@ -20,7 +20,7 @@ void TNFSeW_IPM204::Configuracao() {
 
 bool TNFSeW_IPM204::GerarXml() {
   TNFSeW_ABRASFv2::GerarXml();
-  if (TemIBSCBS(NFSe->IBSCBS, GerarDest)) Document().Root()->AppendChild(GerarXMLIBSCBS(NFSe->IBSCBS));
+  if (TemIBSCBS(NFSe->IBSCBS, GerarDest, GerargReeRepRes)) Document().Root()->AppendChild(GerarXMLIBSCBS(NFSe->IBSCBS));
   return true;
 }
 

@@ -99,7 +99,7 @@ bool TNFSeW_IPM::GerarXml() {
   n->AppendChild(GerarTomador());
   n->AppendChild(GerarItens());
   // The group whenever the invoice carries it (the recipient is not the layout's).
-  if (TemIBSCBS(f.IBSCBS, GerarDest)) n->AppendChild(GerarXMLIBSCBS(f.IBSCBS));
+  if (TemIBSCBS(f.IBSCBS, GerarDest, GerargReeRepRes)) n->AppendChild(GerarXMLIBSCBS(f.IBSCBS));
   if (f.Genericos.Count() > 0) n->AppendChild(GerarGenericos());
   if (VersaoNFSe == ve101 && f.SituacaoNfse == snNormal) n->AppendChild(GerarFormaPagamento());
   return true;

@@ -251,8 +251,9 @@ TEST_F(IBSCBS, ReadingKeepsEveryCodeAndAlertsTheUnknownOnes) {
          ASSERT_EQ(g.valores.gReeRepRes.documentos.Count(), 1);
          const auto& d = *g.valores.gReeRepRes.documentos.Items(0);
          EXPECT_EQ(d.dFeNacional.ChaveDFe, "K");
-         EXPECT_EQ(d.dFeNacional.tipoChaveDFe, tcNFSe);
-         EXPECT_EQ(d.tpReeRepRes, trrr01);
+         // Not stated, never a code's statement.
+         EXPECT_EQ(d.dFeNacional.tipoChaveDFe, tcNaoInformado);
+         EXPECT_EQ(d.tpReeRepRes, trrrNenhum);
          EXPECT_DOUBLE_EQ(d.vlrReeRepRes, 2);
          EXPECT_EQ(g.valores.trib.gIBSCBS.CST, cst000);  // read after them all
        },

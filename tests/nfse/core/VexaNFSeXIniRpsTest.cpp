@@ -545,7 +545,7 @@ TEST_F(IniRps, FreshInvoiceGivesTheBaseSectionsOnly) {
       "verAplic=\r\ntpEmit=1\r\nRegRec=\r\nFrmRec=\r\nInformacoesComplementares=\r\nSituacao=0\r\nEqptoRecibo=\r\n"
       "TipoNota=0\r\nSiglaUF=\r\nEspecieDocumento=0\r\nSerieTalonario=0\r\nFormaPagamento=0\r\nNumeroParcelas=0\r\n"
       "id_sis_legado=0\r\nDeducaoMateriais=1\r\n"
-      "[Prestador]\r\nRegime=\r\nOptanteSN=2\r\nopSimpNac=1\r\nOptanteMEISimei=2\r\ncrc=\r\ncrc_estado=\r\n"
+      "[Prestador]\r\nRegime=\r\nOptanteSN=2\r\nopSimpNac=\r\nOptanteMEISimei=2\r\ncrc=\r\ncrc_estado=\r\n"
       "IncentivadorCultural=2\r\nCNPJ=\r\nInscricaoMunicipal=\r\nRegimeApuracaoSN=\r\nInscricaoEstadual=\r\n"
       "NIF=\r\ncNaoNIF=0\r\nCAEPF=\r\nTipoPessoa=1\r\nRazaoSocial=\r\nNomeFantasia=\r\nTipoLogradouro=\r\n"
       "Logradouro=\r\nNumero=\r\nComplemento=\r\nBairro=\r\nCodigoMunicipio=\r\nxMunicipio=\r\nUF=\r\n"

@@ -73,7 +73,9 @@ TEST(NFSeDocumento, NewDocumentDefaults) {
   EXPECT_EQ(n.Servico.ExigibilidadeISS, exiExigivel);
   EXPECT_EQ(n.Servico.ResponsavelRetencao, rtTomador);
   EXPECT_EQ(n.CondicaoPagamento.Condicao, cpAVista);
-  EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, tiOperacaoTributavel);
+  // The national layout's required codes start not stated.
+  EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, tiNenhum);
+  EXPECT_EQ(n.Servico.Valores.tribMun.tpRetISSQN, trNaoInformado);
   EXPECT_EQ(n.Servico.Valores.tribFed.tpRetPisCofins, trpcNenhum);  // not stated
   EXPECT_EQ(n.Servico.Valores.totTrib.indTotTrib, indNao);
 
@@ -118,8 +120,8 @@ TEST(NFSeDocumento, NewItemsHaveTheirDefaultsAndParts) {
   EXPECT_EQ(ded->TipoDeducao, tdNenhum);
 
   TdocumentosCollectionItem* d = n.IBSCBS.valores.gReeRepRes.documentos.Add();
-  EXPECT_EQ(d->dFeNacional.tipoChaveDFe, tcNFSe);
-  EXPECT_EQ(d->tpReeRepRes, trrr01);
+  EXPECT_EQ(d->dFeNacional.tipoChaveDFe, tcNaoInformado);
+  EXPECT_EQ(d->tpReeRepRes, trrrNenhum);
   EXPECT_EQ(d->fornec.cNaoNIF, tnnNaoInformado);
 }
 
@@ -213,7 +215,7 @@ TEST(NFSeDocumento, ClearResetsOnlyWhatItOwns) {
   EXPECT_EQ(n.Canhoto, tcNenhum);
   EXPECT_EQ(n.LogradouLocalPrestacaoServico, llpTomador);
   EXPECT_TRUE(n.verAplic.empty());
-  EXPECT_EQ(n.OptanteSN, osnNaoOptante);
+  EXPECT_EQ(n.OptanteSN, osnNenhum);
   EXPECT_EQ(n.RegimeApuracaoSN, raNenhum);
   EXPECT_EQ(n.Servico.ItemServico.Count(), 0);
   EXPECT_EQ(n.Servico.Deducao.Count(), 0);

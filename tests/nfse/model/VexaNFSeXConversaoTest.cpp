@@ -227,8 +227,10 @@ void VerificaVersao(const char* nome, TVersaoNFSe Versao, std::string (*toStr)(E
 // version has its own table; the model's value is the meaning.
 TEST(NFSeXConversao, CodigosDeCadaVersaoDoLeiauteNacional) {
   // tributável, imunidade, exportação, não incidência
-  VerificaVersao<TtribISSQN>("tribISSQN", ve100, tribISSQNToStr, StrTotribISSQN, {"1", "4", "2", "3"}, {"5", "", "01"});
-  VerificaVersao<TtribISSQN>("tribISSQN", ve101, tribISSQNToStr, StrTotribISSQN, {"1", "2", "3", "4"}, {"5", ""});
+  // tributável, imunidade, exportação, não incidência, not stated
+  VerificaVersao<TtribISSQN>("tribISSQN", ve100, tribISSQNToStr, StrTotribISSQN, {"1", "4", "2", "3", ""},
+                             {"5", "", "01"});
+  VerificaVersao<TtribISSQN>("tribISSQN", ve101, tribISSQNToStr, StrTotribISSQN, {"1", "2", "3", "4", ""}, {"5", ""});
   // isenção, redução da BC em %, em R$, alíquota diferenciada, not stated
   VerificaVersao<TtpBM>("tpBM", ve100, tpBMToStr, StrTotpBM, {"3", "2", "2", "1", ""}, {"4", ""});
   VerificaVersao<TtpBM>("tpBM", ve101, tpBMToStr, StrTotpBM, {"1", "2", "3", "4", ""}, {"5", ""});
@@ -246,8 +248,8 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   Codigos motivos = Palavras("01 02 03 04 05 99");
   motivos.push_back("");
   VerificaTabela<TcMotivo>("TcMotivo", cMotivoToStr, StrTocMotivo, motivos, {"1", "06", "9"});
-  VerificaTabela<TOptanteSN>("TOptanteSN", OptanteSNToStr, StrToOptanteSN, Palavras("1 2 3"), {"0", ""});
-  VerificaTabela<TOptanteSN>("TOptanteSN display", OptanteSNToDesc, nullptr, {"Não", "MEI", "ME/EPP"}, {});
+  VerificaTabela<TOptanteSN>("TOptanteSN", OptanteSNToStr, StrToOptanteSN, {"1", "2", "3", ""}, {"0", "4"});
+  VerificaTabela<TOptanteSN>("TOptanteSN display", OptanteSNToDesc, nullptr, {"Não", "MEI", "ME/EPP", ""}, {});
   // The last value, not stated, has the empty code.
   VerificaTabela<TRegimeApuracaoSN>("TRegimeApuracaoSN", RegimeApuracaoSNToStr, StrToRegimeApuracaoSN,
                                     {"1", "2", "3", ""}, {"0", "4"});
@@ -276,11 +278,11 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   Codigos deducoes = Palavras("1 2 3 4 5 6 7 8 99 9");
   deducoes.push_back("");
   VerificaTabela<TtpDedRed>("TtpDedRed", tpDedRedToStr, StrTotpDedRed, deducoes, {"10", "0"});
-  VerificaTabela<TtribISSQN>("TtribISSQN", tribISSQNToStr, StrTotribISSQN, Palavras("1 2 3 4"), {"5", ""});
+  VerificaTabela<TtribISSQN>("TtribISSQN", tribISSQNToStr, StrTotribISSQN, {"1", "2", "3", "4", ""}, {"5", "0"});
   Codigos imunidade = Palavras("0 1 2 3 4 5");
   imunidade.insert(imunidade.begin(), "");
   VerificaTabela<TtpImunidade>("TtpImunidade", tpImunidadeToStr, StrTotpImunidade, imunidade, {"6", " "});
-  VerificaTabela<TtpRetISSQN>("TtpRetISSQN", tpRetISSQNToStr, StrTotpRetISSQN, Palavras("1 2 3"), {"0", ""});
+  VerificaTabela<TtpRetISSQN>("TtpRetISSQN", tpRetISSQNToStr, StrTotpRetISSQN, {"1", "2", "3", ""}, {"0", "4"});
   VerificaTabela<TtpBM>("TtpBM", tpBMToStr, nullptr, {"1", "2", "3", "4", ""}, {});
   VerificaTabela<TtpSusp>("TtpSusp", tpSuspToStr, StrTotpSusp, {"", "1", "2"}, {"0", "3"});
   VerificaTabela<TCST>("TCST", CSTToStr, StrToCST,
@@ -319,10 +321,11 @@ TEST(NFSeXConversao, PadraoNacionalEIBSCBS) {
   VerificaArray<TfinNFSe>("TfinNFSe", finNFSeToStr, StrTofinNFSe, Palavras("0"), {"", "1", "00"});
   VerificaArray<TindFinal>("TindFinal", indFinalToStr, StrToindFinal, {"1", "0", ""}, {"2", " "});
   VerificaArray<TindDest>("TindDest", indDestToStr, StrToindDest, Palavras("0 1"), {"", "2"});
-  VerificaArray<TtipoChaveDFe>("TtipoChaveDFe", tipoChaveDFeToStr, StrTotipoChaveDFe, Palavras("1 2 3 9"),
-                               {"", "4", "1 "});
-  VerificaArray<TtpReeRepRes>("TtpReeRepRes", tpReeRepResToStr, StrTotpReeRepRes, Palavras("01 02 03 04 99"),
-                              {"", "1", "05", "9"});
+  // The last value, not stated, has the empty code.
+  VerificaArray<TtipoChaveDFe>("TtipoChaveDFe", tipoChaveDFeToStr, StrTotipoChaveDFe, {"1", "2", "3", "9", ""},
+                               {"4", "1 "});
+  VerificaArray<TtpReeRepRes>("TtpReeRepRes", tpReeRepResToStr, StrTotpReeRepRes, {"01", "02", "03", "04", "99", ""},
+                              {"1", "05", "9"});
 
   bool ok = false;
   EXPECT_EQ(StrTotpEvento(ok, "E305103"), teDesbloqueioPorOficio);

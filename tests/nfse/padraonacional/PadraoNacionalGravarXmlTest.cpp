@@ -90,6 +90,10 @@ protected:
     n.Servico.ItemListaServico = "010101";
     n.Servico.Discriminacao = "Servico";
     n.Servico.Valores.ValorServicos = 100;
+    // The codes the layout requires, which the model starts not stated.
+    n.OptanteSN = osnNaoOptante;
+    n.Servico.Valores.tribMun.tribISSQN = tiOperacaoTributavel;
+    n.Servico.Valores.tribMun.tpRetISSQN = trNaoRetido;
   }
 };
 
@@ -1066,7 +1070,8 @@ TEST_F(GravarPadraoNacional, DeductionDocumentReferencePrecedence) {
   d = lista.New();
   d->nDoc = "D1";
   d->xDescOutDed = "Outra";
-  d->fornec.Identificacao.CpfCnpj = "52998224725";  // a supplier without a name is left out
+  // A supplier without a name is not written (the provider refuses such a DPS first).
+  d->fornec.Identificacao.CpfCnpj = "52998224725";
   lista.New();                                       // no reference at all
   d = lista.New();
   d->nDoc = "D2";

@@ -485,7 +485,7 @@ TEST_F(IniPadraoNacional, MissingSectionsKeepTheirFieldsAndMissingKeysGiveTheDef
   EXPECT_EQ(v.verAplic, "VexaNFSeX-1.00");
   EXPECT_EQ(tpEmitToStr(v.tpEmit), "1");
   EXPECT_EQ(v.cMotivoEmisTI, meNenhum);
-  EXPECT_EQ(OptanteSNToStr(v.OptanteSN), "2");
+  EXPECT_EQ(OptanteSNToStr(v.OptanteSN), "");  // not stated, never a situation nobody gave
   EXPECT_EQ(v.RegimeApuracaoSN, raFederaisSN);  // read only when given
   EXPECT_EQ(p->RegimeEspecialTributacaoToStr(v.RegimeEspecialTributacao), "0");
   EXPECT_EQ(NaoNIFToStr(v.Prestador.IdentificacaoPrestador.cNaoNIF), "0");
@@ -502,7 +502,8 @@ TEST_F(IniPadraoNacional, MissingSectionsKeepTheirFieldsAndMissingKeysGiveTheDef
   EXPECT_EQ(objetoToStr(v.Servico.Locacao.objeto), "");
   EXPECT_EQ(categVeicToStr(v.Servico.ExplRod.categVeic), "00");
   EXPECT_EQ(rodagemToStr(v.Servico.ExplRod.rodagem), "");
-  EXPECT_EQ(tribISSQNToStr(v.Servico.Valores.tribMun.tribISSQN), "1");
+  EXPECT_EQ(tribISSQNToStr(v.Servico.Valores.tribMun.tribISSQN), "");
+  EXPECT_EQ(tpRetISSQNToStr(v.Servico.Valores.tribMun.tpRetISSQN), "");
   EXPECT_EQ(indTotTribToStr(v.Servico.Valores.totTrib.indTotTrib), "0");
   ASSERT_EQ(v.Servico.Valores.DocDeducao.Count(), 1);
   const auto& d = *v.Servico.Valores.DocDeducao.Items(0);

@@ -420,6 +420,32 @@ TEST_F(LerNFSe, NFSeGivesNumberVerificationCodeIssuerAndDerivedAmounts) {
   EXPECT_EQ(n.Servico.Discriminacao, "Desenvolvimento de sistema\r\nSuporte mensal");
 }
 
+// The place of service is the NFS-e's own text, as the incidence is (the DANFSe prints
+// it); the catalogue names it only where the NFS-e states none, and a DPS read alone.
+TEST_F(LerNFSe, ThePlaceOfServiceIsTheNFSeOwnText) {
+  const std::string nfse = NFSeComDeducao();
+  const std::string local = "<xLocPrestacao>São Paulo</xLocPrestacao>";
+  ASSERT_NE(nfse.find(local), std::string::npos);
+  TNFSe n;
+  Ler(n, Trocar(nfse, local, "<xLocPrestacao>Sao Paulo - Capital</xLocPrestacao>"));
+  EXPECT_EQ(n.Servico.CodigoMunicipio, "3550308");
+  EXPECT_EQ(n.Servico.MunicipioPrestacaoServico, "Sao Paulo - Capital");
+  // The INI form of the NFS-e carries it too.
+  const std::string ini = Writer(n)->GerarIni();
+  TNFSe m;
+  Reader(m, ini)->LerIni();
+  EXPECT_EQ(m.Servico.MunicipioPrestacaoServico, "Sao Paulo - Capital");
+  // Without the text: the catalogue's name of the code.
+  TNFSe semTexto;
+  Ler(semTexto, Trocar(nfse, local, ""));
+  EXPECT_EQ(semTexto.Servico.MunicipioPrestacaoServico, "São Paulo/SP");
+  // A DPS read alone into a note that held an NFS-e's text does not take that text.
+  TNFSe dps;
+  dps.infNFSe.xLocPrestacao = "Outro Lugar";
+  Ler(dps, Gerar(n));
+  EXPECT_EQ(dps.Servico.MunicipioPrestacaoServico, "São Paulo/SP");
+}
+
 TEST_F(LerNFSe, TheIssuerStandsOverTheProviderOfTheDps) {
   TNFSe n;
   Ler(n, NFSeEmitenteDiferente());
@@ -678,7 +704,7 @@ TEST_F(LerRegras, CodesOutsideTheirTablesAreAlerted) {
                                                "Código desconhecido em piscofins/CST: \"47\""}));
   EXPECT_EQ(n.Servico.comExt.vincPrest, vpDesconhecido);  // "9" of the official table
   EXPECT_EQ(n.RegimeEspecialTributacao, retNenhum);
-  EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, tiOperacaoTributavel);
+  EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, tiNenhum);  // not stated, never "tributável"
   EXPECT_EQ(n.Servico.Valores.tribFed.CST, cst00);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorPis, 6.5);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.totTrib.pTotTribFed, 4.5);  // read after them

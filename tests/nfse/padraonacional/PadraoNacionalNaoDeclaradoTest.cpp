@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "PadraoNacionalCenario.hpp"
 #include "PadraoNacionalTestSupport.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
 
@@ -28,6 +30,29 @@ protected:
     n.IBSCBS.cIndOp = "100301";
     n.IBSCBS.valores.trib.gIBSCBS.CST = cst000;
     n.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+  }
+  // A reimbursement document of the IBS/CBS group (gReeRepRes) by a 44-digit NF-e key,
+  // every code of it stated.
+  static TdocumentosCollectionItem& Reembolso(TNFSe& n) {
+    TdocumentosCollectionItem& d = *n.IBSCBS.valores.gReeRepRes.documentos.New();
+    d.dFeNacional.tipoChaveDFe = tcNFe;
+    d.dFeNacional.ChaveDFe = "35260211222333000181550010000012341000012345";
+    d.dtEmiDoc = EncodeDate(2026, 2, 20);
+    d.dtCompDoc = EncodeDate(2026, 2, 28);
+    d.tpReeRepRes = trrr03;
+    d.vlrReeRepRes = 120;
+    return d;
+  }
+  // A deduction document with its kind stated.
+  static TDocDeducaoCollectionItem& Deducao(TNFSe& n) {
+    n.Servico.infoCompl.xInfComp.clear();
+    TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
+    d.nDoc = "REC-1";
+    d.tpDedRed = drMateriais;
+    d.dtEmiDoc = EncodeDate(2026, 2, 20);
+    d.vDedutivelRedutivel = 10;
+    d.vDeducaoReducao = 10;
+    return d;
   }
   // The lines of ConteudoForaDoLeiaute that start with Elemento + ": ".
   static Strings Linhas(const std::vector<std::string>& Fora, const std::string& Elemento) {
@@ -56,6 +81,7 @@ TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
     std::string Elemento;  // the element refused
     std::string Motivo;    // what the line says of it
     std::function<void(TNFSe&)> Declarar;  // the code stated
+    bool Vazio = true;  // written as an empty element (false: not written at all)
   };
   const std::string chave = "35503082211222333000181000000000001526031234567897";
   const std::vector<Caso> casos = {
@@ -107,7 +133,7 @@ TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
        },
        "IBSCBS/cIndOp",
        "o indicador da operação (cIndOp) não foi informado; o leiaute nacional o exige no grupo IBSCBS",
-       [](TNFSe& n) { n.IBSCBS.cIndOp = "100301"; }},
+       [](TNFSe& n) { n.IBSCBS.cIndOp = "100301"; }, false},
       {"an IBS/CBS group without its situation", ve101,
        [](TNFSe& n) {
          IBSCBS(n);
@@ -116,6 +142,39 @@ TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
        "IBSCBS/valores/trib/gIBSCBS/CST",
        "a situação tributária do IBS e da CBS (CST) não foi informado; o leiaute nacional o exige no grupo gIBSCBS",
        [](TNFSe& n) { n.IBSCBS.valores.trib.gIBSCBS.CST = cst000; }},
+      // The model's defaults of the required codes below are "not stated": never "1"
+      // (não optante, tributável, não retido), "1" (NFS-e) or "01" (real estate).
+      {"a provider that does not state its Simples Nacional situation", ve101,
+       [](TNFSe& n) { n.OptanteSN = TNFSe().OptanteSN; }, "prest/regTrib/opSimpNac",
+       "a situação perante o Simples Nacional (opSimpNac) não foi informado; o leiaute nacional o exige no grupo "
+       "regTrib",
+       [](TNFSe& n) { n.OptanteSN = osnNaoOptante; }},
+      {"a 1.00 municipal taxation that does not state the ISSQN's taxation", ve100,
+       [](TNFSe& n) { n.Servico.Valores.tribMun.tribISSQN = TtribMun().tribISSQN; }, "tribMun/tribISSQN",
+       "a tributação do ISSQN (tribISSQN) não foi informado; o leiaute nacional o exige no grupo tribMun",
+       [](TNFSe& n) { n.Servico.Valores.tribMun.tribISSQN = tiExportacao; }},
+      {"a municipal taxation that does not state the ISSQN's withholding", ve101,
+       [](TNFSe& n) { n.Servico.Valores.tribMun.tpRetISSQN = TtribMun().tpRetISSQN; }, "tribMun/tpRetISSQN",
+       "o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o leiaute nacional o exige no grupo tribMun",
+       [](TNFSe& n) { n.Servico.Valores.tribMun.tpRetISSQN = trRetidoPeloTomador; }},
+      {"a reimbursement document by a 44-digit NF-e key without the key's kind", ve101,
+       [](TNFSe& n) {
+         IBSCBS(n);
+         Reembolso(n).dFeNacional.tipoChaveDFe = TdFeNacional().tipoChaveDFe;
+       },
+       "IBSCBS/valores/gReeRepRes/documentos[1]/dFeNacional/tipoChaveDFe",
+       "o tipo do documento da chave (tipoChaveDFe) não foi informado; o leiaute nacional o exige no grupo "
+       "dFeNacional",
+       [](TNFSe& n) { n.IBSCBS.valores.gReeRepRes.documentos.Items(0)->dFeNacional.tipoChaveDFe = tcNFe; }},
+      {"a reimbursement document without its kind", ve101,
+       [](TNFSe& n) {
+         IBSCBS(n);
+         Reembolso(n).tpReeRepRes = TdocumentosCollectionItem().tpReeRepRes;
+       },
+       "IBSCBS/valores/gReeRepRes/documentos[1]/tpReeRepRes",
+       "o tipo do reembolso, repasse ou ressarcimento (tpReeRepRes) não foi informado; o leiaute nacional o exige no "
+       "grupo documentos",
+       [](TNFSe& n) { n.IBSCBS.valores.gReeRepRes.documentos.Items(0)->tpReeRepRes = trrr99; }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -128,10 +187,13 @@ TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
     EXPECT_TRUE(std::any_of(w->ListaDeAlertas.begin(), w->ListaDeAlertas.end(), [&](const std::string& a) {
       return Tem(a, "/" + c.Elemento + "(") && Tem(a, c.Motivo);
     }));
-    // Written, the element holds no code (nobody stated one).
+    // Written, the element holds no code (nobody stated one), or is not there at all.
     const std::string nome = c.Elemento.substr(c.Elemento.rfind('/') + 1);
     const std::string xml = w->Document().GetXml();
-    EXPECT_TRUE(Tem(xml, "<" + nome + "/>") || Tem(xml, "<" + nome + "></" + nome + ">")) << xml;
+    if (c.Vazio)
+      EXPECT_TRUE(Tem(xml, "<" + nome + "/>") || Tem(xml, "<" + nome + "></" + nome + ">")) << xml;
+    else
+      EXPECT_FALSE(Tem(xml, "<" + nome)) << xml;
     c.Declarar(n);
     EXPECT_EQ(Writer(n, c.Versao)->ConteudoForaDoLeiaute(), Strings{});
     const auto xsd = teste::SchemaDPS(VersaoNFSeToStr(c.Versao));
@@ -139,6 +201,27 @@ TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
       EXPECT_EQ(teste::ErrosSchema(Gerar(n, c.Versao), xsd), "");
     }
   }
+}
+
+// A reimbursement document stated without the rest of the IBS/CBS group carries the group
+// (it is never dropped): the DPS is refused for what the group lacks; in 1.00 it is
+// content the version cannot carry.
+TEST_F(NaoDeclarado, AReimbursementDocumentAloneCarriesTheGroup) {
+  TNFSe n;
+  Nota(n);
+  Reembolso(n);
+  EXPECT_TRUE(TNFSeW_PadraoNacional::TemIBSCBS(n.IBSCBS));
+  EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(),
+            (Strings{"IBSCBS/cIndOp: o indicador da operação (cIndOp) não foi informado; o leiaute nacional o exige no "
+                     "grupo IBSCBS",
+                     "IBSCBS/valores/trib/gIBSCBS/CST: a situação tributária do IBS e da CBS (CST) não foi informado; o "
+                     "leiaute nacional o exige no grupo gIBSCBS",
+                     "IBSCBS/valores/trib/gIBSCBS/cClassTrib: a classificação tributária do IBS e da CBS (cClassTrib) "
+                     "não foi informado; o leiaute nacional o exige no grupo gIBSCBS"}));
+  EXPECT_TRUE(Tem(Gerar(n, ve101), "<gReeRepRes><documentos><dFeNacional><tipoChaveDFe>2</tipoChaveDFe>"));
+  EXPECT_EQ(Linhas(Writer(n, ve100)->ConteudoForaDoLeiaute(), "IBSCBS").size(), 1u);
+  // A layout that does not write the documents (IPM's) does not count them.
+  EXPECT_FALSE(TNFSeW_PadraoNacional::TemIBSCBS(n.IBSCBS, true, false));
 }
 
 // A foreign-trade group that does not state the link between the parties is written with
@@ -212,6 +295,34 @@ TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy
        },
        "IBSCBS/dest/end/endNac/cMun: o endereço do destinatário não tem município (cMun) nem país (cPais), e o grupo "
        "end leva um deles"},
+      // Suppliers are parties too: never dropped for want of a name.
+      {"a deduction document's supplier by its CNPJ alone",
+       [](TNFSe& n) { Deducao(n).fornec.Identificacao.CpfCnpj = "11.444.777/0001-61"; },
+       "vDedRed/documentos/docDedRed[1]/fornec/xNome: o fornecedor informado (CNPJ/CPF) não tem nome (RazaoSocial); "
+       "o nome é obrigatório no grupo fornec"},
+      {"a deduction document's supplier by its NIF and e-mail",
+       [](TNFSe& n) {
+         TInfoPessoa& f = Deducao(n).fornec;
+         f.Identificacao.Nif = "NIF-4455";
+         f.Contato.Email = "fornecedor@example.com";
+       },
+       "vDedRed/documentos/docDedRed[1]/fornec/xNome: o fornecedor informado (NIF, email) não tem nome (RazaoSocial); "
+       "o nome é obrigatório no grupo fornec"},
+      {"a reimbursement document's supplier by its CPF alone",
+       [](TNFSe& n) {
+         IBSCBS(n);
+         Reembolso(n).fornec.CNPJCPF = "52998224725";
+       },
+       "IBSCBS/valores/gReeRepRes/documentos[1]/fornec/xNome: o fornecedor informado (CNPJ/CPF) não tem nome (xNome); "
+       "o nome é obrigatório no grupo fornec"},
+      {"a reimbursement document's supplier by its NIF alone",
+       [](TNFSe& n) {
+         IBSCBS(n);
+         Reembolso(n);
+         Reembolso(n).fornec.NIF = "NIF-4455";
+       },
+       "IBSCBS/valores/gReeRepRes/documentos[2]/fornec/xNome: o fornecedor informado (NIF) não tem nome (xNome); o "
+       "nome é obrigatório no grupo fornec"},
   };
   for (const CasoLinha& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -219,6 +330,27 @@ TEST_F(NaoDeclarado, PartiesTheLayoutMustNameAreRefusedNamingWhatTheyWereGivenBy
     Nota(n);
     c.Preencher(n);
     EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), Strings{c.Linha});
+  }
+  // Named, both suppliers go out in their groups, and the DPS fits the official schema.
+  {
+    TNFSe n;
+    Nota(n);
+    IBSCBS(n);
+    TDocDeducaoCollectionItem& d = Deducao(n);
+    d.fornec.Identificacao.CpfCnpj = "11.444.777/0001-61";
+    d.fornec.RazaoSocial = "Fornecedora de Materiais SA";
+    TdocumentosCollectionItem& r = Reembolso(n);
+    r.fornec.NIF = "NIF-4455";
+    r.fornec.xNome = "Agencia do Exterior";
+    EXPECT_EQ(Writer(n, ve101)->ConteudoForaDoLeiaute(), Strings{});
+    const std::string xml = Gerar(n, ve101);
+    EXPECT_TRUE(Tem(xml, "<fornec><CNPJ>11444777000161</CNPJ><xNome>Fornecedora de Materiais SA</xNome></fornec>"))
+        << xml;
+    EXPECT_TRUE(Tem(xml, "<fornec><NIF>NIF-4455</NIF><xNome>Agencia do Exterior</xNome></fornec>")) << xml;
+    const auto xsd = teste::SchemaDPS("1.01");
+    if (!xsd.empty()) {
+      EXPECT_EQ(teste::ErrosSchema(xml, xsd), "");
+    }
   }
   // A taker nobody identified, with the number and country callers fill in ("0", Brazil),
   // is no party: no "toma", nothing refused.
@@ -330,6 +462,79 @@ TEST_F(NaoDeclarado, IniCodesOutsideTheirTablesAreNotStatedWithAnAlert) {
   const std::string xml = Gerar(n, ve101);
   EXPECT_FALSE(Tem(xml, "<regApTribSN>")) << xml;
   EXPECT_FALSE(Tem(xml, "<tpRetPisCofins>")) << xml;
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// Through the component: an INI of the national form whose required codes are outside
+// their tables (or empty) loads with those codes not stated and the reader's alerts on
+// the invoice and the list; the emission then refuses the DPS naming each element, and
+// nothing is signed, saved or sent.
+TEST(NaoDeclaradoIni, UnknownRequiredCodesAreNotStatedAlertedAndRefusedByTheEmission) {
+  teste::CenarioNacional s;
+  s.Nota();
+  std::string ini = s.c.NotasFiscais().GerarIni();
+  s.c.NotasFiscais().Clear();
+  auto trocar = [&ini](const std::string& De, const std::string& Para) {
+    const size_t p = ini.find(De);
+    ASSERT_NE(p, std::string::npos) << De << "\n" << ini;
+    ini.replace(p, De.size(), Para);
+  };
+  trocar("\r\nopSimpNac=3\r\n", "\r\nopSimpNac=8\r\n");
+  trocar("\r\ntribISSQN=1\r\n", "\r\ntribISSQN=7\r\n");
+  trocar("\r\ntpRetISSQN=1\r\n", "\r\ntpRetISSQN=9\r\n");
+
+  ASSERT_TRUE(s.c.NotasFiscais().LoadFromIni(ini));
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  const std::string alertas =
+      "Código desconhecido em opSimpNac: \"8\"\r\nCódigo desconhecido em tribISSQN: \"7\"\r\n"
+      "Código desconhecido em tpRetISSQN: \"9\"";
+  EXPECT_EQ(nota.Alertas, alertas);
+  EXPECT_EQ(s.c.NotasFiscais().Alertas, alertas);
+  EXPECT_EQ(OptanteSNToStr(nota.NFSe().OptanteSN), "");
+  EXPECT_EQ(tribISSQNToStr(nota.NFSe().Servico.Valores.tribMun.tribISSQN), "");
+  EXPECT_EQ(tpRetISSQNToStr(nota.NFSe().Servico.Valores.tribMun.tpRetISSQN), "");
+
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_FALSE(r.Sucesso);
+  const std::string dps = "Erro de Validação: DPS \"DPS355030821122233300018100001000000000000123\": ";
+  EXPECT_EQ(teste::Itens(r.Erros()),
+            (std::vector<teste::Item>{
+                {"X800", dps + "prest/regTrib/opSimpNac: a situação perante o Simples Nacional (opSimpNac) não foi "
+                               "informado; o leiaute nacional o exige no grupo regTrib"},
+                {"X800", dps + "tribMun/tribISSQN: a tributação do ISSQN (tribISSQN) não foi informado; o leiaute "
+                               "nacional o exige no grupo tribMun"},
+                {"X800", dps + "tribMun/tpRetISSQN: o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o "
+                               "leiaute nacional o exige no grupo tribMun"},
+            }));
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+  EXPECT_TRUE(s.Assinados.empty());
+  EXPECT_EQ(s.Arquivos(), std::vector<std::filesystem::path>{});
+
+  // Empty codes, or keys that are missing, state nothing either, and are no unknown
+  // codes: not stated, without an alert.
+  std::string vazio = ini;
+  for (const char* chave : {"opSimpNac=8", "tribISSQN=7"}) {
+    const size_t p = vazio.find(chave);
+    ASSERT_NE(p, std::string::npos);
+    vazio.replace(p, std::string(chave).size(), std::string(chave).substr(0, std::string(chave).size() - 1));
+  }
+  const size_t p = vazio.find("tpRetISSQN=9\r\n");
+  ASSERT_NE(p, std::string::npos);
+  vazio.erase(p, std::string("tpRetISSQN=9\r\n").size());
+  s.c.NotasFiscais().Clear();
+  ASSERT_TRUE(s.c.NotasFiscais().LoadFromIni(vazio));
+  const TNotaFiscal& semCodigos = *s.c.NotasFiscais().Items(0);
+  EXPECT_EQ(semCodigos.Alertas, "");
+  EXPECT_EQ(s.c.NotasFiscais().Alertas, "");
+  EXPECT_EQ(OptanteSNToStr(semCodigos.NFSe().OptanteSN), "");
+  EXPECT_EQ(tribISSQNToStr(semCodigos.NFSe().Servico.Valores.tribMun.tribISSQN), "");
+  EXPECT_EQ(tpRetISSQNToStr(semCodigos.NFSe().Servico.Valores.tribMun.tpRetISSQN), "");
 }
 
 }  // namespace

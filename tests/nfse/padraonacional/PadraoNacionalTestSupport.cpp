@@ -276,6 +276,7 @@ void PreencherPrestadorCPF(TNFSe& n) {
   auto& v = s.Valores;
   v.ValorServicos = 800;
   v.tribMun.tribISSQN = tiOperacaoTributavel;
+  v.tribMun.tpRetISSQN = trNaoRetido;
   v.totTrib.indTotTrib = indNao;
 }
 
@@ -285,6 +286,7 @@ void PreencherDeducoes(TNFSe& n) {
   p.IdentificacaoPrestador.CpfCnpj = "11222333000181";
   p.RazaoSocial = "Construtora Exemplo Ltda";
   PreencherEnderecoNacional(p.Endereco, "3550308", "SP", "01310100", "Avenida Paulista");
+  n.OptanteSN = osnNaoOptante;
   n.RegimeEspecialTributacao = retNenhum;
   // Issued by the taker: cLocEmi from its municipality, the provider's address written.
   n.tpEmit = teTomador;
@@ -318,8 +320,7 @@ void PreencherDeducoes(TNFSe& n) {
   d2->tpDedRed = drSubEmpreitada;
   d2->dtEmiDoc = EncodeDate(2026, 2, 21);
   d2->vDedutivelRedutivel = 2000;
-  d2->vDeducaoReducao = 2000;
-  d2->fornec.Identificacao.CpfCnpj = "11.222.333/0001-81";  // no name: no supplier
+  d2->vDeducaoReducao = 2000;  // no supplier
   auto* d3 = v.DocDeducao.New();
   d3->nDoc = "REC-99";
   d3->tpDedRed = drOutrasDeducoes;

@@ -190,6 +190,7 @@ protected:
     auto& l = n.Servico.Valores.DocDeducao;
     l.Delete(2);
     auto& f = l.Items(1)->fornec;
+    f.Identificacao.CpfCnpj = "11.222.333/0001-81";
     f.RazaoSocial = "Empreiteira Parceira Ltda";
     f.Endereco.CodigoMunicipio = "3304557";
     f.Endereco.CEP = "20040020";
