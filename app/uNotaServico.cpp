@@ -852,13 +852,19 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     n.OptanteSimplesNacional = f.vRegime == "3" ? snNao : snSim;
   const bool estabelecimentoMEEPP = r.Publica && !Empty(f.vCnpjEstabelecimentoMEEPP) &&
                                    Trim(c.Txt("CnpjPrestador")) == Trim(f.vCnpjEstabelecimentoMEEPP);
-  // The national layout's own statement of it: an optant's kind (MEI or ME/EPP) is known
-  // only for the ME/EPP establishment; otherwise it stays not stated, and the national
-  // provider asks for it rather than declare a kind nobody gave.
+  // The national layout's own statement of it (not optant, MEI or ME/EPP), as the branch's
+  // tax-regime code (FILIAL.CODIGO_REGIME_TRIBUTARIO, the codes of the NF-e's CRT) states
+  // it: 1 and 2 are the Simples Nacional of an ME/EPP, 4 that of an MEI. An optant whose
+  // kind no code states stays not stated, and the national provider asks for it rather
+  // than declare a kind nobody gave.
   if (estabelecimentoMEEPP)
     n.OptanteSN = osnOptanteMEEPP;
   else if (n.OptanteSimplesNacional == snNao)
     n.OptanteSN = osnNaoOptante;
+  else if (Trim(f.vRegime) == "1" || Trim(f.vRegime) == "2")
+    n.OptanteSN = osnOptanteMEEPP;
+  else if (Trim(f.vRegime) == "4")
+    n.OptanteSN = osnOptanteMEI;
   n.IncentivadorCultural = snNao;
   if (r.DefineProducao) n.Producao = AAmbiente == taHomologacao ? snNao : snSim;
   n.StatusRps = srNormal;

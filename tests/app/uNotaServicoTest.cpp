@@ -670,16 +670,25 @@ TEST(NotaServico, PublicaDifferences) {
   ASSERT_TRUE(e.Montar());
   EXPECT_EQ(e.N().NaturezaOperacao, vexa::no1);
 
-  // An optant other than the ME/EPP establishment: whether it is MEI or ME/EPP is nobody's
-  // statement, so the national situation stays not stated (never "não optante"); a
-  // withheld ISS is withheld by the taker.
+  // An optant other than the ME/EPP establishment: its kind is the one the branch's
+  // tax-regime code states (never "não optante"); where no code states it, the national
+  // situation stays not stated. A withheld ISS is withheld by the taker.
   e.frm.vCnpjEstabelecimentoMEEPP.clear();
   e.frm.vMunicipioIBGE = 5103403;
   e.frm.vNotaServico = 2;
-  ASSERT_TRUE(e.Montar());
-  EXPECT_EQ(e.N().OptanteSimplesNacional, vexa::snSim);
-  EXPECT_EQ(e.N().OptanteSN, vexa::osnNenhum);
-  EXPECT_EQ(e.N().Servico.Valores.tribMun.tpRetISSQN, vexa::trRetidoPeloTomador);
+  const struct {
+    const char* regime;
+    vexa::TOptanteSN optante;
+  } regimes[] = {{"1", vexa::osnOptanteMEEPP}, {"2", vexa::osnOptanteMEEPP}, {"4", vexa::osnOptanteMEI},
+                 {"", vexa::osnNenhum},        {"9", vexa::osnNenhum},        {"3", vexa::osnNaoOptante}};
+  for (const auto& caso : regimes) {
+    SCOPED_TRACE(std::string("CODIGO_REGIME_TRIBUTARIO '") + caso.regime + "'");
+    e.frm.vRegime = caso.regime;
+    ASSERT_TRUE(e.Montar());
+    EXPECT_EQ(e.N().OptanteSimplesNacional, caso.optante == vexa::osnNaoOptante ? vexa::snNao : vexa::snSim);
+    EXPECT_EQ(e.N().OptanteSN, caso.optante);
+    EXPECT_EQ(e.N().Servico.Valores.tribMun.tpRetISSQN, vexa::trRetidoPeloTomador);
+  }
 }
 
 TEST(NotaServico, IpmInvoice) {
