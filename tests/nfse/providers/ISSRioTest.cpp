@@ -427,6 +427,10 @@ std::string CancelamentoAbrasf(const std::string& ANumero, const std::string& AD
          "</Pedido><DataHoraCancelamento>" + ADataHora + "</DataHoraCancelamento></Confirmacao></NfseCancelamento>";
 }
 
+std::string Substituicao(const std::string& ASubstituidora) {
+  return "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>" + ASubstituidora +
+         "</NfseSubstituidora></SubstituicaoNfse></NfseSubstituicao>";
+}
 
 }  // namespace
 
@@ -450,6 +454,59 @@ TEST(ISSRio, CancellationInEitherShapeIsRead) {
   const TNFSe& valida = s.c.NotasFiscais().Items(2)->NFSe();
   EXPECT_EQ(valida.SituacaoNfse, snNormal);
   EXPECT_EQ(valida.NfseCancelamento.DataHora, 0);
+}
+
+// One NFS-e listed twice is one invoice that keeps what each listing states: the
+// cancellation and substitution a later listing carries are not dropped, whichever
+// listing carries them; where both state a fact with different values, the first
+// listing's value stays and an alert names the fact.
+TEST(ISSRio, AnNFSeListedTwiceKeepsWhatEachListingStates) {
+  const TDateTime dia12 = EncodeDateTime(2026, 3, 12, 10, 15, 0);
+  struct Caso {
+    const char* Nome;
+    std::vector<std::string> Listagens;
+    TDateTime Cancelada;      // the cancellation's date and time afterwards (0: none)
+    std::string Substituidora;
+    std::vector<std::string> Alertas;  // the names of the facts alerted
+  };
+  const std::vector<Caso> casos = {
+      {"the later listing cancels it", {CompRio("321"), CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00"))},
+       dia12, "", {}},
+      {"the first listing cancels it", {CompRio("321", CancelamentoAbrasf("321", "2026-03-12T10:15:00")), CompRio("321")},
+       dia12, "", {}},
+      {"the later one cancels, the first one names the substitute",
+       {CompRio("321", Substituicao("330")), CompRio("321", CancelamentoAbrasf("321", "2026-03-12T10:15:00"))}, dia12,
+       "330", {}},
+      {"two cancellation times",
+       {CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00")),
+        CompRio("321", CancelamentoDoManual("2026-03-13T11:00:00"))},
+       dia12, "", {"NfseCancelamento.DataHora"}},
+      {"a later listing states nothing else", {CompRio("321"), CompRio("321")}, 0, "", {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Cenario s(ISSRio());
+    s.Responder(PaginaRio(k.Listagens));
+    s.c.ConsultarNFSePorNumero("321");
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+    EXPECT_EQ(n.Numero, "321");
+    EXPECT_EQ(n.Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+    EXPECT_DOUBLE_EQ(n.NfseCancelamento.DataHora, k.Cancelada);
+    EXPECT_EQ(n.SituacaoNfse, k.Cancelada > 0 ? snCancelado : snNormal);
+    EXPECT_EQ(n.NfseSubstituidora, k.Substituidora);
+    std::vector<std::string> alertas;
+    for (int i = 0; i < r.Alertas().Count(); ++i) {
+      const std::string& d = r.Alertas().Items(i).Descricao;
+      if (d.find("mais de uma vez") == std::string::npos) continue;
+      EXPECT_NE(d.find("NFS-e 321"), std::string::npos) << d;
+      const size_t com = d.find(" com ") + 5;
+      alertas.push_back(d.substr(com, d.find(' ', com) - com));
+    }
+    EXPECT_EQ(alertas, k.Alertas);
+  }
 }
 
 }  // namespace vexa::teste
