@@ -241,7 +241,8 @@ int LerPedacoDoTexto(void* AContexto, char* ABuffer, int ATamanho) {
   while (dado < quer && l->Atual < std::size(l->Partes)) {
     std::string_view& parte = l->Partes[l->Atual];
     const size_t n = std::min(parte.size(), quer - dado);
-    std::memcpy(ABuffer + dado, parte.data(), n);
+    // An empty part (no insertion) may hold no address at all: nothing is copied from it.
+    if (n > 0) std::memcpy(ABuffer + dado, parte.data(), n);
     parte.remove_prefix(n);
     dado += n;
     if (parte.empty()) ++l->Atual;

@@ -358,6 +358,9 @@ void TNFSeR_ABRASFv1::LerNfseCancelamento(const TVexaXmlNode* ANode) {
 
 void TNFSeR_ABRASFv1::LerConfirmacao(const TVexaXmlNode* ANode) {
   const TVexaXmlNode* n = FilhoOu(ANode, "Confirmacao", "ConfirmacaoCancelamento");
+  // Without it, the confirmation's content stands right under the cancellation group (the
+  // shape of ISSRio's own manual: "DataHoraCancelamento" directly in "NfseCancelamento").
+  if (!n) n = ANode;
   if (!n) return;
   LerPedido(n);
   LerInfConfirmacaoCancelamento(n);

@@ -342,6 +342,21 @@ std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFa
   return corpo + fecha;
 }
 
+namespace {
+
+// The clean-up of RemoverCaracteresDesnecessarios as a step that mends a text: line feeds,
+// carriage returns and tabs taken out and "<br>" made ";", but no escaped character
+// ("&amp;lt;", "&#13;", ...) taken out: that never mends a text, it only loses what the
+// text states.
+std::string RemoverCaracteresParaReparo(std::string_view aXML) {
+  std::string r = FastStringReplace(aXML, "\n", "", rfReplaceAll);
+  for (const char* br : {"<br >", "<br>", "</br>"}) r = FastStringReplace(r, br, ";", rfReplaceAll);
+  r = FastStringReplace(r, "\t", "", rfReplaceAll);
+  return FastStringReplace(r, "\r", "", rfReplaceAll);
+}
+
+}  // namespace
+
 std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML) {
   switch (APasso.Tipo) {
     case lpCorpoSoap: return aXML;
@@ -361,7 +376,7 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
     case lpParseTextAnsi:
       return IsValidUtf8(aXML) ? TextoParaLeitura(aXML) : TextoParaLeitura(AnsiToNativeString(aXML));
     case lpRemoverPrefixosDesnecessarios: return RemoverPrefixosDesnecessarios(aXML);
-    case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresDesnecessarios(aXML);
+    case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresParaReparo(aXML);
     case lpRemoverIdentacao: return RemoverIdentacao(aXML);
     case lpTrocar:
       if (APasso.De.empty() || (!APasso.Quando.empty() && aXML.find(APasso.Quando) == std::string::npos)) return aXML;
@@ -525,6 +540,21 @@ bool SoDeclaracaoUTF8NoInicio(std::string_view ATexto) {
   return nome == "utf-8" || nome == "utf8";
 }
 
+// Whether the answer is to be read as UTF-8: the declaration at its start, if it has one,
+// names no other encoding (a carried document's further in is not the answer's).
+bool LeUTF8(std::string_view AResposta) {
+  const std::string_view t = AResposta.substr(std::min(AResposta.find_first_not_of(" \t\r\n"), AResposta.size()));
+  if (t.substr(0, 5) != "<?xml") return true;
+  const size_t fim = t.find("?>");
+  return fim != std::string_view::npos && SoDeclaracaoUTF8NoInicio(t.substr(0, fim + 2));
+}
+
+// Whether the clean-up reads an answer that is not UTF-8 as Windows-1252.
+bool LeAnsi(const TFamiliaABRASF& AFamilia) {
+  return std::any_of(AFamilia.Limpeza.begin(), AFamilia.Limpeza.end(),
+                     [](const TPassoLimpeza& p) { return p.Tipo == lpConverteANSItoUTF8 || p.Tipo == lpParseTextAnsi; });
+}
+
 }  // namespace
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::string& aXML) {
@@ -586,7 +616,16 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
       continue;
     }
     if (!PassoMantemDocumento(p.Tipo)) {
-      if (!bemFormado) bemFormado = EhCorpoAnalisado(*atual) || XmlBemFormado(*atual);
+      if (!bemFormado) {
+        bemFormado = EhCorpoAnalisado(*atual) || XmlBemFormado(*atual);
+        // Bytes that are not UTF-8 where UTF-8 is read are not mended: taking out a line
+        // break could join them into a character that was never sent. The answer is
+        // unreadable, whatever carries the document, as a parse of it says.
+        if (!*bemFormado && !LeAnsi(FFamilia) && !IsValidUtf8(*atual) && LeUTF8(aXML)) {
+          TVexaXmlDocument documento;
+          documento.LoadFromXml(*atual);  // raises with the parser's message
+        }
+      }
       if (*bemFormado) continue;
     }
     // The body element as received has no declaration of its own: a "<?xml" in it is a

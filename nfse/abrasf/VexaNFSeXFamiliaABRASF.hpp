@@ -219,7 +219,8 @@ enum TTipoLimpeza : std::uint8_t {
   lpParseTextAnsi,                  // the same for an answer in UTF-8 or in Windows-1252: bytes
                                     // that are not UTF-8 are read as Windows-1252
   lpRemoverPrefixosDesnecessarios,  // "ns1:" ... "m:" removed from tags
-  lpRemoverCaracteresDesnecessarios,
+  lpRemoverCaracteresDesnecessarios,  // line breaks and tabs out, "<br>" made ";"; escaped
+                                      // characters kept
   lpRemoverIdentacao,
   lpTrocar,                         // every De replaced by Para (only in a text holding
                                     // Quando, when that is given)

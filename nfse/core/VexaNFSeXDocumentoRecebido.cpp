@@ -19,6 +19,17 @@ bool PareceXml(std::string_view ATexto) {
   return p != std::string_view::npos && ATexto[p] == '<';
 }
 
+// Text that holds markup: it begins as markup (PareceXml), or an end tag stands in it
+// (a document cut at its start).
+bool TrazMarcacao(std::string_view ATexto) {
+  if (PareceXml(ATexto)) return true;
+  for (size_t p = ATexto.find("</"); p != std::string_view::npos; p = ATexto.find("</", p + 2)) {
+    const unsigned char c = p + 2 < ATexto.size() ? static_cast<unsigned char>(ATexto[p + 2]) : 0;
+    if (std::isalpha(c) || c == '_' || c >= 0x80) return true;
+  }
+  return false;
+}
+
 // The document that ATexto holds as character data (escaped one level), decoded by the
 // parser; empty when it holds none.
 std::string DocumentoEscapado(const std::string& ATexto) {
@@ -86,7 +97,7 @@ std::string ErroDocumentoInterno(const TVexaXmlNode& ANo) {
   for (const TVexaXmlNode* c : ANo.Childrens())
     if (c->NodeType() == ntElement) return {};
   const std::string texto = Trim(ANo.Content());
-  if (!PareceXml(texto)) return {};
+  if (!TrazMarcacao(texto)) return {};
   try {
     TVexaXmlDocument d;
     d.LoadFromXml(texto, true);  // as the carried document is read: decoded text, UTF-8

@@ -44,7 +44,8 @@ bool CarregarDocumentoInterno(const TVexaXmlNode& ANo, TVexaXmlDocument& ADocume
 
 // Why the document ANo carries cannot be read: the parser's message for the text ANo
 // carries (no element children; its text decoded one level, as CarregarDocumentoInterno
-// takes it) when that text begins as markup but is not a well-formed document. Empty when
+// takes it) when that text holds markup (begins as markup, or holds an end tag: a document
+// cut at its start) but is not a well-formed document. Empty when
 // ANo carries no such text (it holds elements, or a text that is not markup) or the text
 // is a document. The answer that carries it is then unreadable, whether the document came
 // in a CDATA section or escaped.

@@ -119,7 +119,10 @@ void TNfseDaResposta::Registrar(TNotaFiscal& ANota) {
   if (numero.empty()) return;
   TNfse r = Identificacao(n);
   r.Nota = &ANota;
-  FPorNumero[numero].push_back(std::move(r));
+  std::vector<TNfse>& registradas = FPorNumero[numero];
+  for (const TNfse& e : registradas)
+    if (e.Nota == r.Nota && e.Codigo == r.Codigo && e.Documento == r.Documento && e.Inscricao == r.Inscricao) return;
+  registradas.push_back(std::move(r));
 }
 
 }  // namespace vexa

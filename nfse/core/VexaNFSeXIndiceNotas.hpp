@@ -80,12 +80,14 @@ private:
 // CPF/CNPJ's digits, the municipal registration): two listings are one NFS-e when their
 // numbers are the same, both state at least one of the others and none that both state
 // differs. Two NFS-e of one RPS, or of two providers, stay two; a listing that states
-// only a number is an NFS-e of its own. Lookups cost O(1).
+// only a number is an NFS-e of its own. Lookups cost O(1). The invoice keeps what each
+// listing states (MesclarListagens, VexaNFSeXMesclagem.hpp).
 class TNfseDaResposta {
 public:
   // The invoice registered for the NFS-e ANFSe holds; nullptr when none.
   TNotaFiscal* Achar(const TNFSe& ANFSe) const;
-  // ANota holds an NFS-e of the answer (nothing without an NFS-e number).
+  // ANota holds an NFS-e of the answer (nothing without an NFS-e number). Registered
+  // again after a listing added to what it states, it is found by that too.
   void Registrar(TNotaFiscal& ANota);
   void Limpar() { FPorNumero.clear(); }
 

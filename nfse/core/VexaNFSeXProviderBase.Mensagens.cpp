@@ -8,6 +8,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
+#include "VexaNFSeXMesclagem.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
@@ -114,7 +115,12 @@ TNotaFiscal& TVexaNFSeXProvider::NfseUnicaDaResposta(TNotaFiscal& ANova) {
     FNfseDaResposta.Registrar(ANova);
     return ReunirAlertasLeitura(ANova);
   }
-  // The same NFS-e listed again: its invoice stays as the answer's first listing gave it.
+  // The same NFS-e listed again: its invoice keeps what each listing states (a
+  // cancellation the later one carries among it), the first listing's value where the two
+  // state different ones, with an alert.
+  MesclarListagens(mesma->NFSe(), ANova.NFSe(), FAlertasResposta);
+  ReunirAlertasLeitura(*mesma);
+  FNfseDaResposta.Registrar(*mesma);
   notas.Delete(ultima);
   return *mesma;
 }

@@ -198,7 +198,8 @@ public:
   // (read through the family's reader); without, aXml is loaded as a new invoice at the
   // end of the list (whose NFS-e text falls back to its RPS text when empty), unless the
   // answer being read loaded the same NFS-e already (TNfseDaResposta): a listing of it
-  // again gives the invoice that holds it. Gives the invoice. Reading errors propagate,
+  // again gives the invoice that holds it, which keeps what each listing states
+  // (MesclarListagens; its alerts join the answer's). Gives the invoice. Reading errors propagate,
   // and a new invoice whose reading raised is not left in the list. The reader's alerts
   // join the alerts of the operation's answer.
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml);

@@ -796,6 +796,43 @@ TEST(XmlDocument, PartOfAHeldTextIsParsedInPlace) {
   EXPECT_THROW(d.LoadFromXml(texto, 0, texto->size() + 1, TVexaXmlPoda{}, false), EVexaXmlException);
 }
 
+// A text read where it is held reaches the parser whole, a piece at a time, whatever its
+// size against the pieces the parser asks for: a document smaller than one piece, one
+// that ends at a piece's border or one byte past it, one of many pieces; alone, as a part
+// of a larger text, and as a part read with the declarations its start tag takes (read in
+// their place, between its pieces).
+TEST(XmlDocument, TextOfAnySizeIsReadInPlaceWhole) {
+  for (const size_t tamanho : {size_t{0}, size_t{1}, size_t{4000}, size_t{4096}, size_t{4097}, size_t{65539}}) {
+    SCOPED_TRACE(tamanho);
+    std::string valor;
+    for (size_t i = 0; i < tamanho; ++i) valor += static_cast<char>('a' + i % 26);
+    const std::string documento = "<p:Resp xmlns:p=\"urn:p\"><p:Item>" + valor + "</p:Item></p:Resp>";
+    {
+      TVexaXmlDocument d;
+      d.LoadFromXml(std::make_shared<const std::string>(documento));
+      EXPECT_EQ(d.Root()->Childrens()[0]->Content(), valor);
+    }
+    const auto texto = std::make_shared<const std::string>("<env xmlns:p=\"urn:p\"><corpo>" + documento +
+                                                           "</corpo></env>");
+    const size_t inicio = texto->find("<p:Resp");
+    {
+      TVexaXmlDocument d;
+      d.LoadFromXml(texto, inicio, inicio + documento.size(), TVexaXmlPoda{}, false);
+      EXPECT_EQ(d.Root()->Childrens()[0]->Content(), valor);
+    }
+    // The item kept closed in a parse of the whole text, read again from its part: its
+    // prefix is declared above it and is read in at the end of its start tag.
+    TVexaXmlDocument inteiro;
+    inteiro.LoadFromXml(texto, TVexaXmlPoda{0, {"Item"}});
+    const TVexaXmlNode* item = inteiro.Root()->Childrens()[0]->Childrens()[0]->Childrens()[0];
+    ASSERT_TRUE(item->Podado());
+    TVexaXmlDocument parte;
+    parte.LoadFromXml(item->TrechoRecebido());
+    EXPECT_EQ(parte.Root()->LocalName(), "Item");
+    EXPECT_EQ(parte.Root()->Content(), valor);
+  }
+}
+
 // A document carried in one CDATA section is read where it stands in the text of the
 // element that carries it (blanks around the section and at the ends of its content left
 // out), holding that text; what the parser would hand over otherwise than byte for byte

@@ -840,6 +840,32 @@ TEST(ISSDSF, AnNFSeListedSeveralTimesIsOneInvoice) {
   }
 }
 
+// A later listing of one NFS-e that carries its cancellation ("SituacaoRPS" C) is not
+// dropped: the one invoice reads as cancelled, whichever listing said it.
+TEST(ISSDSF, ACancellationInAnyListingOfAnNFSeIsKept) {
+  const std::string normal = NotaDSF("321", "46");
+  std::string cancelada = normal;
+  cancelada.replace(cancelada.find("<SituacaoRPS>N<"), 15, "<SituacaoRPS>C<");
+  const std::vector<std::pair<const char*, std::vector<std::string>>> casos = {
+      {"the later listing cancels it", {normal, cancelada}},
+      {"the first listing cancels it", {cancelada, normal}},
+      {"the last of three cancels it", {normal, normal, cancelada}},
+  };
+  for (const auto& [nome, listagens] : casos) {
+    SCOPED_TRACE(nome);
+    auto s = Novo();
+    std::string notas;
+    for (const std::string& n : listagens) notas += n;
+    s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
+                                                  "<Cabecalho/><NotasConsultadas>" + notas + "</NotasConsultadas>")));
+    ConsultarPorRps(*s);
+    EXPECT_EQ(CodigosErro(s->c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{});
+    ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().StatusRps, srCancelado);
+    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().Tomador.RazaoSocial, "Cliente & Cia");
+  }
+}
+
 // The service's own answers that list one NFS-e several times: a Campo Grande
 // cancellation answer (the NFS-e cancelled, five times), and a Sorocaba query asking for
 // one NFS-e by its number and by its RPS (the NFS-e of that query's answer to the period

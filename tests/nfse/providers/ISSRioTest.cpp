@@ -395,3 +395,118 @@ TEST(ISSRio, UnitaryAnswerIsReadAndTheNFSeSavedAsReceived) {
 }
 
 }  // namespace vexa::teste
+
+namespace vexa::teste {
+namespace {
+
+// A query by number answered with the NFS-e ANfse (the ABRASF version 1 "CompNfse"
+// elements), each followed by its cancellation and substitution groups as given.
+std::string PaginaRio(const std::vector<std::string>& ACompNfse) {
+  std::string lista;
+  for (const std::string& c : ACompNfse) lista += c;
+  return Resposta("ConsultarNfse",
+                  "<ConsultarNfseResposta xmlns=\"" + kAbrasf1 + "\"><ListaNfse>" + lista + "</ListaNfse></ConsultarNfseResposta>");
+}
+
+// NFS-e ANumero (RPS 10) with AGrupos (cancellation, substitution) after its "Nfse".
+std::string CompRio(const std::string& ANumero, const std::string& AGrupos = "") {
+  std::string c = testsupport::CompNfseTeste(ANumero, "10", 1, "", false);
+  return c.insert(c.rfind("</CompNfse>"), AGrupos);
+}
+
+// The cancellation group as the municipality's manual gives it: the date right under it.
+std::string CancelamentoDoManual(const std::string& ADataHora) {
+  return "<NfseCancelamento><DataHoraCancelamento>" + ADataHora + "</DataHoraCancelamento></NfseCancelamento>";
+}
+
+// The ABRASF form: inside "Confirmacao", after the request it confirms.
+std::string CancelamentoAbrasf(const std::string& ANumero, const std::string& ADataHora) {
+  return "<NfseCancelamento><Confirmacao><Pedido><InfPedidoCancelamento><IdentificacaoNfse><Numero>" + ANumero +
+         "</Numero><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>123</InscricaoMunicipal><CodigoMunicipio>3304557"
+         "</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>2</CodigoCancelamento></InfPedidoCancelamento>"
+         "</Pedido><DataHoraCancelamento>" + ADataHora + "</DataHoraCancelamento></Confirmacao></NfseCancelamento>";
+}
+
+std::string Substituicao(const std::string& ASubstituidora) {
+  return "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>" + ASubstituidora +
+         "</NfseSubstituidora></SubstituicaoNfse></NfseSubstituicao>";
+}
+
+}  // namespace
+
+// A cancelled NFS-e reads as cancelled in both shapes of its cancellation group: the
+// ABRASF one (the date inside "Confirmacao") and the one of the municipality's own
+// manual (the date right under "NfseCancelamento").
+TEST(ISSRio, CancellationInEitherShapeIsRead) {
+  Cenario s(ISSRio());
+  s.Responder(PaginaRio({CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00")),
+                         CompRio("322", CancelamentoAbrasf("322", "2026-03-13T11:00:00")), CompRio("323")}));
+  s.c.ConsultarNFSePorNumero("321");
+  EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSe()), std::vector<std::string>{});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 3);
+  const TNFSe& manual = s.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_EQ(manual.SituacaoNfse, snCancelado);
+  EXPECT_DOUBLE_EQ(manual.NfseCancelamento.DataHora, EncodeDateTime(2026, 3, 12, 10, 15, 0));
+  const TNFSe& abrasf = s.c.NotasFiscais().Items(1)->NFSe();
+  EXPECT_EQ(abrasf.SituacaoNfse, snCancelado);
+  EXPECT_DOUBLE_EQ(abrasf.NfseCancelamento.DataHora, EncodeDateTime(2026, 3, 13, 11, 0, 0));
+  EXPECT_EQ(abrasf.NfseCancelamento.Pedido.CodigoCancelamento, "2");
+  const TNFSe& valida = s.c.NotasFiscais().Items(2)->NFSe();
+  EXPECT_EQ(valida.SituacaoNfse, snNormal);
+  EXPECT_EQ(valida.NfseCancelamento.DataHora, 0);
+}
+
+// One NFS-e listed twice is one invoice that keeps what each listing states: the
+// cancellation and substitution a later listing carries are not dropped, whichever
+// listing carries them; where both state a fact with different values, the first
+// listing's value stays and an alert names the fact.
+TEST(ISSRio, AnNFSeListedTwiceKeepsWhatEachListingStates) {
+  const TDateTime dia12 = EncodeDateTime(2026, 3, 12, 10, 15, 0);
+  struct Caso {
+    const char* Nome;
+    std::vector<std::string> Listagens;
+    TDateTime Cancelada;      // the cancellation's date and time afterwards (0: none)
+    std::string Substituidora;
+    std::vector<std::string> Alertas;  // the names of the facts alerted
+  };
+  const std::vector<Caso> casos = {
+      {"the later listing cancels it", {CompRio("321"), CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00"))},
+       dia12, "", {}},
+      {"the first listing cancels it", {CompRio("321", CancelamentoAbrasf("321", "2026-03-12T10:15:00")), CompRio("321")},
+       dia12, "", {}},
+      {"the later one cancels, the first one names the substitute",
+       {CompRio("321", Substituicao("330")), CompRio("321", CancelamentoAbrasf("321", "2026-03-12T10:15:00"))}, dia12,
+       "330", {}},
+      {"two cancellation times",
+       {CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00")),
+        CompRio("321", CancelamentoDoManual("2026-03-13T11:00:00"))},
+       dia12, "", {"NfseCancelamento.DataHora"}},
+      {"a later listing states nothing else", {CompRio("321"), CompRio("321")}, 0, "", {}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Cenario s(ISSRio());
+    s.Responder(PaginaRio(k.Listagens));
+    s.c.ConsultarNFSePorNumero("321");
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+    EXPECT_EQ(n.Numero, "321");
+    EXPECT_EQ(n.Servico.Discriminacao, testsupport::kDiscriminacaoLida);
+    EXPECT_DOUBLE_EQ(n.NfseCancelamento.DataHora, k.Cancelada);
+    EXPECT_EQ(n.SituacaoNfse, k.Cancelada > 0 ? snCancelado : snNormal);
+    EXPECT_EQ(n.NfseSubstituidora, k.Substituidora);
+    std::vector<std::string> alertas;
+    for (int i = 0; i < r.Alertas().Count(); ++i) {
+      const std::string& d = r.Alertas().Items(i).Descricao;
+      if (d.find("mais de uma vez") == std::string::npos) continue;
+      EXPECT_NE(d.find("NFS-e 321"), std::string::npos) << d;
+      const size_t com = d.find(" com ") + 5;
+      alertas.push_back(d.substr(com, d.find(' ', com) - com));
+    }
+    EXPECT_EQ(alertas, k.Alertas);
+  }
+}
+
+}  // namespace vexa::teste
