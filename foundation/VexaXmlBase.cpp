@@ -346,10 +346,12 @@ std::string RemoverPrefixosDesnecessarios(std::string_view aXML) {
   return RemoverPrefixos(aXML, kPrefixos);
 }
 
+// Line feeds, carriage returns and tabs taken out and the "<br>" forms made ";". An
+// escaped character ("&amp;lt;", "&#13;", ...) stays: it is part of what the answer states,
+// and taking it out never makes a document readable.
 std::string RemoverCaracteresDesnecessarios(std::string_view aXML) {
   std::string r = FastStringReplace(aXML, "\n", "", rfReplaceAll);
   for (const char* br : {"<br >", "<br>", "</br>"}) r = FastStringReplace(r, br, ";", rfReplaceAll);
-  for (const char* e : {"&#xD;", "&#xd;", "&amp;lt;", "&amp;gt;", "&#13;"}) r = FastStringReplace(r, e, "", rfReplaceAll);
   r = FastStringReplace(r, "\t", "", rfReplaceAll);
   return FastStringReplace(r, "\r", "", rfReplaceAll);
 }

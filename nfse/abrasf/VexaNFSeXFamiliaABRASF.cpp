@@ -342,21 +342,6 @@ std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFa
   return corpo + fecha;
 }
 
-namespace {
-
-// The clean-up of RemoverCaracteresDesnecessarios as a step that mends a text: line feeds,
-// carriage returns and tabs taken out and "<br>" made ";", but no escaped character
-// ("&amp;lt;", "&#13;", ...) taken out: that never mends a text, it only loses what the
-// text states.
-std::string RemoverCaracteresParaReparo(std::string_view aXML) {
-  std::string r = FastStringReplace(aXML, "\n", "", rfReplaceAll);
-  for (const char* br : {"<br >", "<br>", "</br>"}) r = FastStringReplace(r, br, ";", rfReplaceAll);
-  r = FastStringReplace(r, "\t", "", rfReplaceAll);
-  return FastStringReplace(r, "\r", "", rfReplaceAll);
-}
-
-}  // namespace
-
 std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML) {
   switch (APasso.Tipo) {
     case lpCorpoSoap: return aXML;
@@ -376,7 +361,7 @@ std::string AplicarLimpeza(const TPassoLimpeza& APasso, const std::string& aXML)
     case lpParseTextAnsi:
       return IsValidUtf8(aXML) ? TextoParaLeitura(aXML) : TextoParaLeitura(AnsiToNativeString(aXML));
     case lpRemoverPrefixosDesnecessarios: return RemoverPrefixosDesnecessarios(aXML);
-    case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresParaReparo(aXML);
+    case lpRemoverCaracteresDesnecessarios: return RemoverCaracteresDesnecessarios(aXML);
     case lpRemoverIdentacao: return RemoverIdentacao(aXML);
     case lpTrocar:
       if (APasso.De.empty() || (!APasso.Quando.empty() && aXML.find(APasso.Quando) == std::string::npos)) return aXML;

@@ -144,7 +144,8 @@ TEST(XmlBase, IndentationAndAnswerCleanUp) {
   EXPECT_EQ(RemoverIdentacao("<a>\t<b/></a>"), "<a>\t<b/></a>");
   EXPECT_EQ(RemoverIdentacao(""), "");
   EXPECT_EQ(RemoverCaracteresDesnecessarios("a<br>b<br >c</br>d"), "a;b;c;d");
-  EXPECT_EQ(RemoverCaracteresDesnecessarios("x&amp;lt;y&#13;z\r\n\tw&#xD;"), "xyzw");
+  // Escaped characters are what the answer states: they stay.
+  EXPECT_EQ(RemoverCaracteresDesnecessarios("x&amp;lt;y&#13;z\r\n\tw&#xD;&amp;gt;"), "x&amp;lt;y&#13;zw&#xD;&amp;gt;");
 }
 
 TEST(XmlBase, PrefixRemovalTouchesTagNamesOnly) {
