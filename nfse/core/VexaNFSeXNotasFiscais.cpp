@@ -145,7 +145,9 @@ std::string TNotaFiscal::GerarXML() {
   std::string xml, alertas;
   p.GerarXml(*FNFSe, xml, alertas);
   XmlRps = xml;
-  Alertas = alertas;
+  Alertas.clear();
+  for (const std::string& a : AlertasCarga) Alertas += (Alertas.empty() ? "" : "\r\n") + a;
+  if (!alertas.empty()) Alertas += (Alertas.empty() ? "" : "\r\n") + alertas;
   return XmlRps;
 }
 
@@ -527,6 +529,7 @@ TNotaFiscal& CarregarEntrada(TNotasFiscais& Lista, FLer Ler) {
 void TNotasFiscais::AnexarAlertasLeitura(TNotaFiscal& ANota) {
   // What the reader met and kept with an alert (a code outside its tables...).
   for (const std::string& a : ProvedorDe(*FOwner).AlertasLeitura()) {
+    ANota.AlertasCarga.push_back(a);
     ANota.Alertas += (ANota.Alertas.empty() ? "" : "\r\n") + a;
     Alertas += (Alertas.empty() ? "" : "\r\n") + a;
   }

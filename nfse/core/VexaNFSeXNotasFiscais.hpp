@@ -41,10 +41,13 @@ public:
     if (FLista && !FPendente) MarcarPendente();
     return *FNFSe;
   }
-  // The alerts of the last generation (the writer's), one per line; for an entry
-  // LoadFromString or LoadFromIni made, until it is generated, the reader's (codes the
-  // document states that its tables do not hold).
+  // The alerts of the entry, one per line: for an entry LoadFromString or LoadFromIni made,
+  // the reader's (codes the document states that its tables do not hold: AlertasCarga),
+  // then, once generated, those of the last generation (the writer's).
   std::string Alertas;
+  // The reader's alerts of the load that made the entry, one per line: they stay on the
+  // entry's Alertas and reach the answer of every operation that generates it.
+  std::vector<std::string> AlertasCarga;
   std::string NomeArq;
   std::string NomeArqRps;
   bool Confirmada = false;

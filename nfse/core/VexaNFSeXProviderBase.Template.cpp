@@ -11,6 +11,7 @@
 #include "VexaUtil.DateTime.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXConsts.hpp"
+#include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderBase.hpp"
 #include "VexaXmlDocument.hpp"
@@ -115,6 +116,14 @@ void IniciarResposta(TNFSeWebserviceResponse& r) {
   r.Erros().Clear();
   r.Alertas().Clear();
   r.Resumos().Clear();
+}
+
+// What the loads of the invoices an emission takes met (their readers' alerts: codes the
+// documents stated that the tables do not hold) opens its answer's Alertas.
+void AlertasDaCarga(TVexaNFSeX& c, TNFSeWebserviceResponse& r) {
+  TNotasFiscais& notas = c.NotasFiscais();
+  for (int i = 0; i < notas.Count(); ++i)
+    for (const std::string& a : notas.Items(i)->AlertasCarga) r.Alertas().New().Descricao = a;
 }
 
 using TChamada = std::function<std::string(TVexaNFSeXWebservice&, const std::string&, const std::string&)>;
@@ -347,6 +356,7 @@ void TVexaNFSeXProvider::GeraLote() {
   TVexaNFSeX& c = ComponenteNFSe(FAOwner);
   TNFSeEmiteResponse& r = c.WebService().Gerar();
   IniciarResposta(r);
+  AlertasDaCarga(c, r);
   c.SetStatus(stNFSeRecepcao);
   AjustarEnvio(r);
 
@@ -376,6 +386,7 @@ void TVexaNFSeXProvider::Emite() {
   TVexaNFSeX& c = ComponenteNFSe(FAOwner);
   TNFSeEmiteResponse& r = c.WebService().Emite();
   IniciarResposta(r);
+  AlertasDaCarga(c, r);
   c.SetStatus(stNFSeRecepcao);
   AjustarEnvio(r);
   r.MinRps = ConfigGeral().NumMinRpsEnviar;

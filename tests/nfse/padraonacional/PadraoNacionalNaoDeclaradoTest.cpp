@@ -502,6 +502,11 @@ TEST(NaoDeclaradoIni, UnknownRequiredCodesAreNotStatedAlertedAndRefusedByTheEmis
 
   const TNFSeEmiteResponse& r = s.Emitir();
   EXPECT_FALSE(r.Sucesso);
+  // The load's alerts reach the emission's answer too, and stay on the invoice.
+  EXPECT_EQ(teste::Itens(r.Alertas()), (std::vector<teste::Item>{{"", "Código desconhecido em opSimpNac: \"8\""},
+                                                                  {"", "Código desconhecido em tribISSQN: \"7\""},
+                                                                  {"", "Código desconhecido em tpRetISSQN: \"9\""}}));
+  EXPECT_EQ(nota.Alertas.substr(0, alertas.size()), alertas);
   const std::string dps = "Erro de Validação: DPS \"DPS355030821122233300018100001000000000000123\": ";
   EXPECT_EQ(teste::Itens(r.Erros()),
             (std::vector<teste::Item>{
