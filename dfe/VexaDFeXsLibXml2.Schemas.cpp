@@ -1,13 +1,16 @@
 #include "VexaDFeXsLibXml2.Schemas.hpp"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <string>
@@ -98,38 +101,123 @@ struct TArquivoDoConjunto {
 };
 
 // The schemas compiled in this process, the most recently used first. An entry serves
-// while every file it was made of has the mark it had: one stat per file of the set,
-// not a listing of its folder.
+// while every file it was made of stays as it was. The folders of its files are watched
+// (inotify): a validation asks the kernel once whether anything happened there, and an
+// event for one of the entry's files (written, touched, replaced, removed, created where
+// it was missing) or for its folder puts the entry out of use; other files of the folders
+// do not. Where a folder cannot be watched (no inotify, a file reached through a link),
+// the entry is checked by its files' marks instead: one stat per file of the set, never
+// a listing of its folder.
 class TCacheSchemas {
 public:
+  ~TCacheSchemas() {
+    if (FInotify >= 0) ::close(FInotify);
+  }
+
   std::shared_ptr<const TSchemaCompilado> Obter(const std::string& Arquivo) {
     std::lock_guard<std::mutex> g(FMutex);
+    LerEventos();
     for (auto it = FEntradas.begin(); it != FEntradas.end(); ++it) {
       if (it->Arquivo != Arquivo) continue;
-      for (const TArquivoDoConjunto& a : it->Arquivos)
-        if (!(MarcaAtual(a.Caminho) == a.Marca)) return nullptr;
+      if (it->Observada) {
+        if (!it->Valida) return nullptr;
+      } else {
+        for (const TArquivoDoConjunto& a : it->Arquivos)
+          if (!(MarcaAtual(a.Caminho) == a.Marca)) return nullptr;
+      }
       FEntradas.splice(FEntradas.begin(), FEntradas, it);
       return FEntradas.front().Schema;
     }
     return nullptr;
   }
+
   void Guardar(const std::string& Arquivo, std::vector<TArquivoDoConjunto> Arquivos,
                std::shared_ptr<const TSchemaCompilado> S) {
     std::lock_guard<std::mutex> g(FMutex);
     FEntradas.remove_if([&](const TEntrada& e) { return e.Arquivo == Arquivo; });
-    FEntradas.push_front(TEntrada{Arquivo, std::move(Arquivos), std::move(S)});
+    TEntrada e{Arquivo, std::move(Arquivos), std::move(S), false, true, {}};
+    Observar(e);
+    FEntradas.push_front(std::move(e));
     while (FEntradas.size() > kMaxEntradas) FEntradas.pop_back();
   }
 
 private:
   static constexpr size_t kMaxEntradas = 16;
+  // A watched file: its folder's watch and its name there.
+  struct TObservado {
+    int Pasta = -1;
+    std::string Nome;
+  };
   struct TEntrada {
     std::string Arquivo;
     std::vector<TArquivoDoConjunto> Arquivos;
     std::shared_ptr<const TSchemaCompilado> Schema;
+    bool Observada = false;
+    bool Valida = true;
+    std::vector<TObservado> Observados;
   };
+
+  static constexpr uint32_t kEventos = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                       IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+
+  // The entry's folders watched, when each of its files can be (its folder watched and the
+  // file no link); its files' marks checked once after the watches are in place, so that a
+  // change made while the set was read and compiled is not missed.
+  void Observar(TEntrada& e) {
+    if (FInotify < 0 && !FSemInotify) {
+      FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      FSemInotify = FInotify < 0;
+    }
+    if (FInotify < 0) return;
+    for (const TArquivoDoConjunto& a : e.Arquivos) {
+      struct stat st {};
+      if (::lstat(a.Caminho.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return;
+      const size_t barra = a.Caminho.find_last_of('/');
+      const std::string pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : a.Caminho.substr(0, barra);
+      const int w = ::inotify_add_watch(FInotify, pasta.c_str(), kEventos);
+      if (w < 0) return;
+      e.Observados.push_back({w, barra == std::string::npos ? a.Caminho : a.Caminho.substr(barra + 1)});
+    }
+    e.Observada = true;
+    for (const TArquivoDoConjunto& a : e.Arquivos)
+      if (!(MarcaAtual(a.Caminho) == a.Marca)) e.Valida = false;
+  }
+
+  // What happened in the watched folders since the last call, read without waiting.
+  void LerEventos() {
+    if (FInotify < 0) return;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+      const ssize_t n = ::read(FInotify, buffer, sizeof buffer);
+      if (n <= 0) return;  // nothing more (EAGAIN), or a failure: the watches stay as they are
+      for (ssize_t i = 0; i < n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(buffer + i);
+        Aplicar(*ev, ev->len > 0 ? std::string_view(ev->name) : std::string_view());
+        i += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      }
+    }
+  }
+
+  void Aplicar(const inotify_event& AEvento, std::string_view ANome) {
+    // Events lost, or a folder itself gone, moved or no longer watched: everything it may
+    // concern is out of use.
+    const bool tudo = (AEvento.mask & IN_Q_OVERFLOW) != 0;
+    const bool pasta = ANome.empty();
+    for (TEntrada& e : FEntradas) {
+      if (!e.Observada || !e.Valida) continue;
+      for (const TObservado& o : e.Observados) {
+        if (tudo || (o.Pasta == AEvento.wd && (pasta || o.Nome == ANome))) {
+          e.Valida = false;
+          break;
+        }
+      }
+    }
+  }
+
   std::mutex FMutex;
   std::list<TEntrada> FEntradas;
+  int FInotify = -1;
+  bool FSemInotify = false;
 };
 
 TCacheSchemas& CacheSchemas() {
@@ -695,8 +783,15 @@ std::string MensagemSchemaInvalido(const TProblema& p) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::size_t> gCompilacoes{0};
+}  // namespace
+
+std::size_t CompilacoesDeSchema() { return gCompilacoes.load(); }
+
 std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, std::string& MsgErro) {
   if (std::shared_ptr<const TSchemaCompilado> c = CacheSchemas().Obter(ArqSchema)) return c;
+  ++gCompilacoes;
   TConjuntoSchema conjunto(ArqSchema);
   if (!conjunto.Ler()) {
     MsgErro = MensagemSchemaInvalido(conjunto.Problema);

@@ -4,6 +4,7 @@
 // kept compiled in the process while the files it was made of stay as they were.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -27,5 +28,8 @@ struct TSchemaCompilado {
 // be read or compiled: the message says in Portuguese which file, what is wrong with it
 // and what to do.
 std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, std::string& MsgErro);
+
+// How many schema sets this process has compiled so far (each compile SchemaCompilado ran).
+std::size_t CompilacoesDeSchema();
 
 }  // namespace vexa

@@ -12,6 +12,7 @@
 #include "VexaDFeSSL.hpp"
 #include "VexaDFeUtil.hpp"
 #include "VexaDFeXsLibXml2.hpp"
+#include "VexaDFeXsLibXml2.Schemas.hpp"
 
 namespace fs = std::filesystem;
 using namespace vexa;
@@ -656,27 +657,27 @@ TEST(XmlSignLibXml2, ValidarCompilesTheSchemaAgainWhenItsFilesChange) {
   EXPECT_FALSE(a.ssl.Validar(pedido, composto, msg));
 }
 
-// A schema prepared ahead of its first use is the one the validation then uses: here a
-// file rewritten behind the cache's back (same size, inode and modification time) is
-// not read again, which shows the compiled schema came from the preparation.
+// A schema prepared ahead of its first use is the one the validation then uses: the
+// compiled set the preparation made serves the validations that follow, until a file of
+// it changes.
 TEST(XmlSignLibXml2, PrepararSchemaCompilesForTheValidationsThatFollow) {
   Assinador a;
   testsupport::TempDir dir;
   const std::string xsd = (dir / "preparado.xsd").string();
   WriteFile(xsd, kSchema);
-  const auto hora = fs::last_write_time(xsd);
+  const std::size_t antes = CompilacoesDeSchema();
   a.ssl.PrepararSchema(xsd);
+  EXPECT_EQ(CompilacoesDeSchema(), antes + 1);
+  std::string msg;
+  EXPECT_TRUE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, msg)) << msg;
+  EXPECT_TRUE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>7</Numero></Pedido>", xsd, msg)) << msg;
+  EXPECT_EQ(CompilacoesDeSchema(), antes + 1);
 
+  // Once the file changes, it is compiled again.
   std::string negativo = kSchema;
   const std::string tipo = "xs:positiveInteger";
   negativo.replace(negativo.find(tipo), tipo.size(), "xs:negativeInteger");
   WriteFile(xsd, negativo);
-  fs::last_write_time(xsd, hora);
-  std::string msg;
-  EXPECT_TRUE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, msg)) << msg;
-
-  // Once the file is seen to change, it is compiled again.
-  fs::last_write_time(xsd, hora + std::chrono::seconds(2));
   EXPECT_FALSE(a.ssl.Validar("<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>", xsd, msg));
 }
 
@@ -700,9 +701,9 @@ TEST(XmlSignLibXml2, PrepararSchemaLeavesFailuresToTheValidation) {
 }
 
 // A schema set is compiled again when a file of it changes, wherever it lies (here a file
-// that an imported file imports, in a folder of its own), and only then: a file beside the
-// schema that the set does not name is no reason (the main file, rewritten behind the
-// cache's back with the same size and time, is then not read again).
+// that an imported file imports, in a folder of its own), however it changes (written in
+// place, touched, replaced by another file moved over it, removed and put back), and only
+// then: files beside the schema that the set does not name are no reason.
 TEST(XmlSignLibXml2, CompiledSchemaFollowsTheFilesOfItsSetOnly) {
   Assinador a;
   testsupport::TempDir dir;
@@ -736,20 +737,55 @@ TEST(XmlSignLibXml2, CompiledSchemaFollowsTheFilesOfItsSetOnly) {
   Avancar(dir / "sub/c.xsd");
   EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
 
-  // The schema rewritten behind the cache's back (same size, inode and time), then a
-  // schema file put beside it and another one changed there: the compiled set stays.
-  const auto hora = fs::last_write_time(xsd);
+  // Schema files put beside it and changed there: the same compiled set serves.
+  const auto compilado = SchemaCompilado(xsd, msg);
+  ASSERT_TRUE(compilado) << msg;
+  const std::size_t compilacoes = CompilacoesDeSchema();
+  WriteFile(dir / "vizinho.xsd", C("xs:date"));
+  WriteFile(dir / "sub/vizinho.xsd", C("xs:date"));
+  fs::rename(dir / "sub/vizinho.xsd", dir / "sub/outro.xsd");
+  fs::remove(dir / "vizinho.xsd");
+  EXPECT_EQ(SchemaCompilado(xsd, msg), compilado) << msg;
+  EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
+  EXPECT_EQ(CompilacoesDeSchema(), compilacoes);
+
+  // Its own changes are seen, each of them, and only after each the set is compiled again.
   std::string outro = pedido;
   const std::string numero = "name=\"Numero\"";
   outro.replace(outro.find(numero), numero.size(), "name=\"Numerx\"");
-  WriteFile(xsd, outro);
-  fs::last_write_time(xsd, hora);
-  WriteFile(dir / "vizinho.xsd", C("xs:date"));
-  WriteFile(dir / "sub/vizinho.xsd", C("xs:date"));
-  EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
-  // Its own change is seen.
-  Avancar(xsd);
-  EXPECT_FALSE(a.ssl.Validar(cinco, xsd, msg));
+  const std::function<void()> mudancas[] = {
+      // Rewritten in place, with the same size and time.
+      [&] {
+        const auto hora = fs::last_write_time(xsd);
+        WriteFile(xsd, outro);
+        fs::last_write_time(xsd, hora);
+      },
+      // Only touched.
+      [&] { Avancar(xsd); },
+      // Replaced by a file moved over it, as editors save.
+      [&] {
+        WriteFile(dir / "novo.tmp", pedido);
+        fs::rename(dir / "novo.tmp", xsd);
+      },
+      // Removed, then put back.
+      [&] {
+        fs::remove(dir / "sub/c.xsd");
+        EXPECT_FALSE(a.ssl.Validar(cinco, xsd, msg));
+        WriteFile(dir / "sub/c.xsd", C("xs:positiveInteger"));
+      },
+  };
+  const bool valido[] = {false, false, true, true};
+  std::shared_ptr<const TSchemaCompilado> antes = SchemaCompilado(xsd, msg);
+  for (size_t i = 0; i < std::size(mudancas); ++i) {
+    SCOPED_TRACE("mudança " + std::to_string(i));
+    mudancas[i]();
+    const auto depois = SchemaCompilado(xsd, msg);
+    ASSERT_TRUE(depois) << msg;
+    EXPECT_NE(depois, antes);
+    EXPECT_EQ(SchemaCompilado(xsd, msg), depois);
+    EXPECT_EQ(a.ssl.Validar(cinco, xsd, msg), valido[i]) << msg;
+    antes = depois;
+  }
 }
 
 // A file of a schema set that is missing, cannot be read or is not a schema, and a schema
