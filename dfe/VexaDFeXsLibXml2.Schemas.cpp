@@ -390,13 +390,32 @@ std::string CaminhoLocal(const std::string& ABase, const std::string& ALocal) {
   return CaminhoDoEndereco(endereco);
 }
 
-// Every schemaLocation value written in a text (without parsing it: the files libxml2
-// reads itself are only looked through for what they name).
-std::vector<std::string> LocaisNoTexto(std::string_view ATexto) {
-  std::vector<std::string> r;
+// What a schema names in a text, without parsing it (the files libxml2 reads itself are
+// only looked through for what they name): the schemaLocation of each xs:include,
+// xs:import and xs:redefine, with how it names it ("inclui", "importa", "redefine").
+struct TNomeado {
+  const char* Como;
+  std::string Local;
+};
+
+std::vector<TNomeado> NomeadosNoTexto(std::string_view ATexto) {
+  std::vector<TNomeado> r;
   constexpr std::string_view kChave = "schemaLocation";
   for (size_t p = ATexto.find(kChave); p != std::string_view::npos; p = ATexto.find(kChave, p)) {
+    const size_t atributo = p;
     p += kChave.size();
+    // The attribute of that name (not xsi:schemaLocation) of one of the three elements.
+    if (atributo == 0 || !std::isspace(static_cast<unsigned char>(ATexto[atributo - 1]))) continue;
+    const size_t abre = ATexto.rfind('<', atributo);
+    if (abre == std::string_view::npos) continue;
+    std::string_view elemento = ATexto.substr(abre + 1, atributo - abre - 1);
+    elemento = elemento.substr(0, elemento.find_first_of(" \t\r\n"));
+    if (const size_t dois = elemento.rfind(':'); dois != std::string_view::npos) elemento.remove_prefix(dois + 1);
+    const char* como = elemento == "include"    ? "inclui"
+                       : elemento == "import"   ? "importa"
+                       : elemento == "redefine" ? "redefine"
+                                                : nullptr;
+    if (!como) continue;
     size_t i = p;
     while (i < ATexto.size() && std::isspace(static_cast<unsigned char>(ATexto[i]))) ++i;
     if (i >= ATexto.size() || ATexto[i] != '=') continue;
@@ -405,7 +424,7 @@ std::vector<std::string> LocaisNoTexto(std::string_view ATexto) {
     if (i >= ATexto.size() || (ATexto[i] != '"' && ATexto[i] != '\'')) continue;
     const size_t fim = ATexto.find(ATexto[i], i + 1);
     if (fim == std::string_view::npos) break;
-    r.emplace_back(Trim(std::string(ATexto.substr(i + 1, fim - i - 1))));
+    r.push_back({como, Trim(std::string(ATexto.substr(i + 1, fim - i - 1)))});
     p = fim;
   }
   return r;
@@ -520,10 +539,8 @@ private:
   DocPtr FPrincipal;
   std::vector<std::pair<DocPtr, std::string>> FIncluidos;  // each with its path
   // Files libxml2 reads itself (what the set imports or redefines, and what those name in
-  // turn): their index in FArquivos; the first FNomeados of them are named by the
-  // documents read here.
+  // turn), breadth first in the order they are named: their index in FArquivos.
   std::vector<size_t> FLidosPelaLibXml2;
-  size_t FNomeados = 0;
   bool FMovivel = true;  // the includes can be moved into the schema document
   mutable xmlDictPtr FDicionario = nullptr;  // one for every document of the set
   std::vector<std::pair<const xmlNode*, std::string>> FOrigens;
@@ -600,9 +617,8 @@ bool TConjuntoSchema::LerInclusoes(xmlDoc* ADoc, std::string ACaminho) {
 }
 
 // The files libxml2 reads itself are marked (one stat each, taken with the read of its
-// text) and looked through for the files they name in turn.
+// text) and looked through for the files they name in turn, each once, breadth first.
 void TConjuntoSchema::MarcarLidosPelaLibXml2() {
-  FNomeados = FLidosPelaLibXml2.size();
   for (size_t k = 0; k < FLidosPelaLibXml2.size(); ++k) {
     const size_t i = FLidosPelaLibXml2[k];
     std::string texto;
@@ -610,12 +626,12 @@ void TConjuntoSchema::MarcarLidosPelaLibXml2() {
     FArquivos[i].Marca = arquivo.Marca;
     if (!arquivo.Aberto() || !arquivo.LerTudo(texto)) continue;
     const std::string caminho = FArquivos[i].Caminho;
-    for (const std::string& nomeado : LocaisNoTexto(texto)) {
-      const std::string local = CaminhoLocal(caminho, nomeado);
+    for (const TNomeado& nomeado : NomeadosNoTexto(texto)) {
+      const std::string local = CaminhoLocal(caminho, nomeado.Local);
       if (local.empty() || std::any_of(FArquivos.begin(), FArquivos.end(),
                                        [&](const TArquivoDoConjunto& a) { return a.Caminho == local; }))
         continue;
-      FArquivos.emplace_back(local, caminho, "importa");
+      FArquivos.emplace_back(local, caminho, nomeado.Como);
       FLidosPelaLibXml2.push_back(FArquivos.size() - 1);
     }
   }
@@ -741,31 +757,11 @@ TProblema TConjuntoSchema::ProblemaDaCompilacao(const TErroCompilacao& AErro) co
   // A file libxml2 reads itself that is missing, cannot be read or is no schema is the
   // cause, whatever libxml2 says after it (an import not found is only its warning,
   // followed by every reference into that namespace that does not resolve): each is read
-  // as libxml2 reads it, following what it imports, includes or redefines in turn.
-  std::vector<TArquivoDoConjunto> fila;
-  std::vector<std::string> vistos;  // the files read here, and those queued
-  for (size_t i = 0; i < FArquivos.size(); ++i)
-    if (std::find(FLidosPelaLibXml2.begin(), FLidosPelaLibXml2.end(), i) == FLidosPelaLibXml2.end())
-      vistos.push_back(FArquivos[i].Caminho);
-  for (size_t k = 0; k < FNomeados; ++k) {
-    fila.push_back(FArquivos[FLidosPelaLibXml2[k]]);
-    vistos.push_back(fila.back().Caminho);
-  }
-  for (size_t k = 0; k < fila.size(); ++k) {
+  // as libxml2 reads it, in the order they are named.
+  for (const size_t i : FLidosPelaLibXml2) {
+    TArquivoDoConjunto a = FArquivos[i];
     TProblema problema;
-    const DocPtr doc = LerDocumento(fila[k], problema);
-    if (!doc) return problema;
-    const std::string caminho = fila[k].Caminho;
-    for (const xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next) {
-      const char* como = EhXsd(n, "import")    ? "importa"
-                         : EhXsd(n, "include") ? "inclui"
-                         : EhXsd(n, "redefine") ? "redefine"
-                                                : nullptr;
-      const std::string local = como ? CaminhoLocal(caminho, Atributo(n, "schemaLocation")) : std::string();
-      if (local.empty() || std::find(vistos.begin(), vistos.end(), local) != vistos.end()) continue;
-      vistos.push_back(local);
-      fila.emplace_back(local, caminho, como);
-    }
+    if (!LerDocumento(a, problema)) return problema;
   }
   TArquivoDoConjunto a(AErro.Arquivo.empty() ? FArquivos.front().Caminho : AErro.Arquivo);
   const std::string linha = AErro.Linha > 0 ? " na linha " + std::to_string(AErro.Linha) : std::string();

@@ -840,6 +840,17 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
          "type=\"c:TBase\"/></xs:schema>"}},
        {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "sub/c.xsd\", que \"ds.xsd\" importa, não "
         "existe. A pasta de schemas \"", "sub/\" está incompleta: copie para ela o arquivo \"c.xsd\""}},
+      {"a file an imported file includes, missing",
+       {{"pedido.xsd",
+         cabeca + "<xs:import namespace=\"urn:ds\" schemaLocation=\"sub/ds.xsd\"/><xs:element name=\"Pedido\">"
+                  "<xs:complexType><xs:sequence><xs:element ref=\"ds:Assinatura\"/></xs:sequence></xs:complexType>"
+                  "</xs:element></xs:schema>"},
+        {"sub/ds.xsd",
+         "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:ds\">"
+         "<xs:include schemaLocation=\"tipos.xsd\"/><xs:element name=\"Assinatura\" type=\"xs:string\"/>"
+         "</xs:schema>"}},
+       {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "sub/tipos.xsd\", que \"ds.xsd\" inclui, não "
+        "existe. A pasta de schemas \"", "sub/\" está incompleta: copie para ela o arquivo \"tipos.xsd\""}},
       {"an included file that is not well-formed",
        {{"pedido.xsd", incluiTipos}, {"tipos.xsd", cabeca + "<xs:simpleType name=\"TNumero\">"}},
        {"Erro: Schema inválido --> ", " - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não é "
