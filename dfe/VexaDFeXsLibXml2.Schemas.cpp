@@ -24,6 +24,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -269,17 +270,16 @@ TProblema ProblemaDeLeitura(const TArquivoDoConjunto& a, int AErro) {
       return {XML_IO_EISDIR, quem + " é uma pasta, não um arquivo. Ponha no lugar dela o arquivo de schema " +
                                  kCopiaDoPrograma + "."};
     default:
-      return {XML_IO_UNKNOWN, quem + " não pode ser lido (erro " + std::to_string(AErro) +
-                                  " do sistema). Verifique o disco e copie o arquivo de novo " + kCopiaDoPrograma +
-                                  "."};
+      return {XML_IO_UNKNOWN, quem + " não pode ser lido (" + MotivoDoErroDoSistema(AErro) +
+                                  "). Verifique o disco e copie o arquivo de novo " + kCopiaDoPrograma + "."};
   }
 }
 
 std::string SubstituaPelaCopia() { return std::string(" Substitua-o pela cópia ") + kCopiaDoPrograma + "."; }
 
 // libxml2's own words of an error, on one line, as a detail of a message of ours.
-std::string DetalheLibXml(const xmlError* e) {
-  std::string m = e && e->message ? Trim(e->message) : std::string();
+std::string DetalheLibXml(const std::string& AMensagem) {
+  std::string m = Trim(AMensagem);
   std::replace(m.begin(), m.end(), '\n', ' ');
   return m;
 }
@@ -288,9 +288,10 @@ TProblema ProblemaDeXml(const TArquivoDoConjunto& a, const xmlError* e, bool AVa
   if (AVazio)
     return {XML_ERR_DOCUMENT_EMPTY, Identificar(a) + " está vazio: a cópia do arquivo não se completou." +
                                         SubstituaPelaCopia()};
-  std::string onde = e && e->line > 0 ? "linha " + std::to_string(e->line) + ": " : std::string();
-  return {e ? e->code : XML_ERR_INTERNAL_ERROR, Identificar(a) + " não é um XML bem formado (" + onde +
-                                                    DetalheLibXml(e) + "): o arquivo está danificado ou incompleto." +
+  const std::string onde = e && e->line > 0 ? "linha " + std::to_string(e->line) + ": " : std::string();
+  const std::string detalhe = DetalheLibXml(e && e->message ? e->message : "");
+  return {e ? e->code : XML_ERR_INTERNAL_ERROR, Identificar(a) + " não é um XML bem formado (" + onde + detalhe +
+                                                    "): o arquivo está danificado ou incompleto." +
                                                     SubstituaPelaCopia()};
 }
 
@@ -765,8 +766,7 @@ TProblema TConjuntoSchema::ProblemaDaCompilacao(const TErroCompilacao& AErro) co
   }
   TArquivoDoConjunto a(AErro.Arquivo.empty() ? FArquivos.front().Caminho : AErro.Arquivo);
   const std::string linha = AErro.Linha > 0 ? " na linha " + std::to_string(AErro.Linha) : std::string();
-  std::string detalhe = Trim(AErro.Mensagem);
-  std::replace(detalhe.begin(), detalhe.end(), '\n', ' ');
+  const std::string detalhe = DetalheLibXml(AErro.Mensagem);
   return {AErro.Tem ? AErro.Codigo : XML_SCHEMAP_INTERNAL,
           Identificar(a) + " tem um erro" + linha + " que impede compilar o schema" +
               (detalhe.empty() ? std::string() : " (" + detalhe + ")") + "." + SubstituaPelaCopia()};

@@ -805,7 +805,7 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
   const std::string copia = ". Substitua-o pela cópia da pasta de schemas que acompanha o programa (NFSeSchemas).";
   struct Caso {
     const char* Nome;
-    std::vector<std::pair<std::string, std::string>> Arquivos;  // name, text ("/" makes a folder)
+    std::vector<std::pair<std::string, std::string>> Arquivos;  // name, text ("/" makes a folder, "@" a link to itself)
     std::vector<std::string> Texto;  // what the message says, in order (the folder's path before each)
     // A schema that does not compile: libxml2's own words of the error, in parentheses,
     // are the detail of the message.
@@ -864,6 +864,11 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
        {"Erro: Schema inválido --> 1517 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, é uma "
         "pasta, não um arquivo. Ponha no lugar dela o arquivo de schema da pasta de schemas que acompanha o "
         "programa (NFSeSchemas)."}},
+      {"an included file that cannot be opened for another reason (a link to itself)",
+       {{"pedido.xsd", incluiTipos}, {"tipos.xsd", "@"}},
+       {"Erro: Schema inválido --> 1500 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não pode "
+        "ser lido (o caminho passa por um link simbólico que não pode ser seguido). Verifique o disco e copie o "
+        "arquivo de novo da pasta de schemas que acompanha o programa (NFSeSchemas)."}},
       {"an included file that is no schema",
        {{"pedido.xsd", incluiTipos}, {"tipos.xsd", "<Pedido xmlns=\"urn:t\"/>"}},
        {"Erro: Schema inválido --> 1772 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não "
@@ -887,6 +892,8 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
       fs::create_directories((dir / nome).parent_path());
       if (texto == "/")
         fs::create_directories(dir / nome);
+      else if (texto == "@")
+        fs::create_symlink(fs::path(nome).filename(), dir / nome);
       else
         WriteFile(dir / nome, texto);
     }
