@@ -772,15 +772,12 @@ TProblema TConjuntoSchema::ProblemaDaCompilacao(const TErroCompilacao& AErro) co
               (detalhe.empty() ? std::string() : " (" + detalhe + ")") + "." + SubstituaPelaCopia()};
 }
 
-
 std::string MensagemSchemaInvalido(const TProblema& p) {
   return "Erro: Schema inválido --> " + std::to_string(p.Codigo) + " - " + p.Texto;
 }
 
-}  // namespace
-
-namespace {
 std::atomic<std::size_t> gCompilacoes{0};
+
 }  // namespace
 
 std::size_t CompilacoesDeSchema() { return gCompilacoes.load(); }
