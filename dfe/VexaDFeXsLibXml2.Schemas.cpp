@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <string>
@@ -106,9 +107,9 @@ struct TArquivoDoConjunto {
 // (inotify): a validation asks the kernel once whether anything happened there, and an
 // event for one of the entry's files (written, touched, replaced, removed, created where
 // it was missing) or for its folder puts the entry out of use; other files of the folders
-// do not. Where a folder cannot be watched (no inotify, a file reached through a link),
-// the entry is checked by its files' marks instead: one stat per file of the set, never
-// a listing of its folder.
+// do not. Where a folder cannot be watched (no inotify, a file not named by its own path:
+// see Observar), the entry is checked by its files' marks instead: one stat per file of
+// the set, never a listing of its folder.
 class TCacheSchemas {
 public:
   ~TCacheSchemas() {
@@ -161,9 +162,12 @@ private:
   static constexpr uint32_t kEventos = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
                                        IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
-  // The entry's folders watched, when each of its files can be (its folder watched and the
-  // file no link); its files' marks checked once after the watches are in place, so that a
-  // change made while the set was read and compiled is not missed.
+  // The entry's folders watched, when each of its files can be: its folder watched, the
+  // file no link and its folder named by its own path (absolute, through no link: a link
+  // on the way may be pointed elsewhere, and a relative path read from another working
+  // folder, with no event in the folder watched). Its files' marks checked once after the
+  // watches are in place, so that a change made while the set was read and compiled is
+  // not missed.
   void Observar(TEntrada& e) {
     if (FInotify < 0 && !FSemInotify) {
       FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -175,6 +179,10 @@ private:
       if (::lstat(a.Caminho.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return;
       const size_t barra = a.Caminho.find_last_of('/');
       const std::string pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : a.Caminho.substr(0, barra);
+      char* real = ::realpath(pasta.c_str(), nullptr);
+      const bool propria = real && pasta == real;
+      std::free(real);
+      if (!propria) return;
       const int w = ::inotify_add_watch(FInotify, pasta.c_str(), kEventos);
       if (w < 0) return;
       e.Observados.push_back({w, barra == std::string::npos ? a.Caminho : a.Caminho.substr(barra + 1)});

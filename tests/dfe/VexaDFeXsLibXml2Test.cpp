@@ -788,6 +788,33 @@ TEST(XmlSignLibXml2, CompiledSchemaFollowsTheFilesOfItsSetOnly) {
   }
 }
 
+// A schema folder reached through a symbolic link, as an installation points a link at the
+// release it uses: once the link points at another folder, the next validation uses that
+// folder's schema, though nothing happened in the folder it pointed at before.
+TEST(XmlSignLibXml2, CompiledSchemaFollowsALinkOnItsPath) {
+  Assinador a;
+  testsupport::TempDir dir;
+  std::string negativo = kSchema;
+  const std::string tipo = "xs:positiveInteger";
+  negativo.replace(negativo.find(tipo), tipo.size(), "xs:negativeInteger");
+  fs::create_directories(dir / "r1");
+  fs::create_directories(dir / "r2");
+  WriteFile(dir / "r1/pedido.xsd", kSchema);
+  WriteFile(dir / "r2/pedido.xsd", negativo);
+  fs::create_directory_symlink("r1", dir / "atual");
+  const std::string xsd = (dir / "atual/pedido.xsd").string();
+  const std::string cinco = "<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>";
+  std::string msg;
+  EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
+  // A new link moved over the old one, pointing at the other folder, and back.
+  for (const char* pasta : {"r2", "r1"}) {
+    SCOPED_TRACE(pasta);
+    fs::create_directory_symlink(pasta, dir / "novo");
+    fs::rename(dir / "novo", dir / "atual");
+    EXPECT_EQ(a.ssl.Validar(cinco, xsd, msg), std::string(pasta) == "r1") << msg;
+  }
+}
+
 // A file of a schema set that is missing, cannot be read or is not a schema, and a schema
 // that does not compile, are told in Portuguese: which file (and the file that names it),
 // what is wrong with it and what to do; ValidarErros gives the same as its one item.
