@@ -41,8 +41,6 @@ namespace {
 
 constexpr const char* kProvedores[] = {"COPLAN", "IPM", "BAUHAUS"};
 
-std::string Executavel() { return fs::read_symlink("/proc/self/exe").string(); }
-
 // Runs this program with AArgs and AEnv added to the environment; the child's CPU time
 // in seconds, or a negative value when it did not end with status 0.
 double CpuDoFilho(const std::vector<std::string>& AArgs, const std::vector<std::string>& AEnv = {}) {
@@ -88,7 +86,7 @@ BENCHMARK(BM_Emissao)
 // The openings of the CA bundle and of files of the CA folder in one run of the provider,
 // counted by the preloaded counter next to this program; false when it cannot be used.
 bool ContarAberturas(const std::string& p, int& APacote, int& APasta) {
-  const fs::path contador = fs::path(Executavel()).parent_path() / "libquorvane_contar_aberturas.so";
+  const fs::path contador = fs::path(benchsupport::Executavel()).parent_path() / "libquorvane_contar_aberturas.so";
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
   char* pacote = nullptr;
   char* pasta = nullptr;

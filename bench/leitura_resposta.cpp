@@ -669,12 +669,11 @@ struct TPico {
   long KbRss = 0;
 };
 
-using benchsupport::Executavel;
-
 // What MedirPico printed in a new process of this program; -1 ratios when it failed.
 TPico Pico(const char* Modo, int forma, int nfse) {
   const std::string saida =
-      benchsupport::Run("'" + Executavel() + "' " + Modo + " " + std::to_string(forma) + " " + std::to_string(nfse));
+      benchsupport::Run("'" + benchsupport::Executavel() + "' " + Modo + " " + std::to_string(forma) + " " +
+                        std::to_string(nfse));
   TPico r;
   if (std::sscanf(saida.c_str(), "%lf %lf %lld %ld", &r.Heap, &r.Rss, &r.KbHeap, &r.KbRss) != 4) r = TPico{};
   return r;
@@ -735,8 +734,6 @@ int LeituraMedida(const std::string& lado, int forma, int nfse) {
 
 // The instructions callgrind counts in one read (--uma-leitura in a new process under
 // valgrind); -1 when valgrind is not there or the read failed.
-using benchsupport::TemValgrind;
-
 long long Instrucoes(const char* lado, int forma, int nfse) {
   return benchsupport::InstrucoesCallgrind(
       "--uma-leitura " + std::string(lado) + " " + std::to_string(forma) + " " + std::to_string(nfse), "UmaLeitura*");
@@ -810,7 +807,7 @@ void ImprimirInstrucoes() {
       const long long comp = Instrucoes("componente", forma, n), xpath = Instrucoes("xpath", forma, n);
       if (comp < 0 || xpath < 0) {
         std::printf("%-17s %5d NFS-e: not counted (%s)\n", NomeForma(forma), n,
-                    TemValgrind() ? "the read failed" : "valgrind is not installed");
+                    benchsupport::TemValgrind() ? "the read failed" : "valgrind is not installed");
         contou = false;
         continue;
       }

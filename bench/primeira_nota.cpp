@@ -212,7 +212,7 @@ int MedirFrio() {
 // One new process of this program measuring its cold figures (kept for the summary).
 std::vector<TFrio> g_frios;
 TFrio Filho() {
-  const std::string saida = benchsupport::Run("'" + fs::read_symlink("/proc/self/exe").string() + "' --frio " +
+  const std::string saida = benchsupport::Run("'" + benchsupport::Executavel() + "' --frio " +
                                               "'" + Arquivos().Dir.string() + "'");
   TFrio f;
   if (std::sscanf(saida.c_str(), "%lf %lf %lf %lf %lf", &f.Preparo, &f.SegundoPreparo, &f.PrimeiroLote,

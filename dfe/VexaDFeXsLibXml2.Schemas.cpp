@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <list>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -105,9 +107,9 @@ struct TArquivoDoConjunto {
 // (inotify): a validation asks the kernel once whether anything happened there, and an
 // event for one of the entry's files (written, touched, replaced, removed, created where
 // it was missing) or for its folder puts the entry out of use; other files of the folders
-// do not. Where a folder cannot be watched (no inotify, a file reached through a link),
-// the entry is checked by its files' marks instead: one stat per file of the set, never
-// a listing of its folder.
+// do not. Where a folder cannot be watched (no inotify, a file not named by its own path:
+// see Observar), the entry is checked by its files' marks instead: one stat per file of
+// the set, never a listing of its folder.
 class TCacheSchemas {
 public:
   ~TCacheSchemas() {
@@ -160,9 +162,12 @@ private:
   static constexpr uint32_t kEventos = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
                                        IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
-  // The entry's folders watched, when each of its files can be (its folder watched and the
-  // file no link); its files' marks checked once after the watches are in place, so that a
-  // change made while the set was read and compiled is not missed.
+  // The entry's folders watched, when each of its files can be: its folder watched, the
+  // file no link and its folder named by its own path (absolute, through no link: a link
+  // on the way may be pointed elsewhere, and a relative path read from another working
+  // folder, with no event in the folder watched). Its files' marks checked once after the
+  // watches are in place, so that a change made while the set was read and compiled is
+  // not missed.
   void Observar(TEntrada& e) {
     if (FInotify < 0 && !FSemInotify) {
       FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -174,6 +179,10 @@ private:
       if (::lstat(a.Caminho.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return;
       const size_t barra = a.Caminho.find_last_of('/');
       const std::string pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : a.Caminho.substr(0, barra);
+      char* real = ::realpath(pasta.c_str(), nullptr);
+      const bool propria = real && pasta == real;
+      std::free(real);
+      if (!propria) return;
       const int w = ::inotify_add_watch(FInotify, pasta.c_str(), kEventos);
       if (w < 0) return;
       e.Observados.push_back({w, barra == std::string::npos ? a.Caminho : a.Caminho.substr(barra + 1)});
@@ -269,17 +278,16 @@ TProblema ProblemaDeLeitura(const TArquivoDoConjunto& a, int AErro) {
       return {XML_IO_EISDIR, quem + " é uma pasta, não um arquivo. Ponha no lugar dela o arquivo de schema " +
                                  kCopiaDoPrograma + "."};
     default:
-      return {XML_IO_UNKNOWN, quem + " não pode ser lido (erro " + std::to_string(AErro) +
-                                  " do sistema). Verifique o disco e copie o arquivo de novo " + kCopiaDoPrograma +
-                                  "."};
+      return {XML_IO_UNKNOWN, quem + " não pode ser lido (" + MotivoDoErroDoSistema(AErro) +
+                                  "). Verifique o disco e copie o arquivo de novo " + kCopiaDoPrograma + "."};
   }
 }
 
 std::string SubstituaPelaCopia() { return std::string(" Substitua-o pela cópia ") + kCopiaDoPrograma + "."; }
 
 // libxml2's own words of an error, on one line, as a detail of a message of ours.
-std::string DetalheLibXml(const xmlError* e) {
-  std::string m = e && e->message ? Trim(e->message) : std::string();
+std::string DetalheLibXml(const std::string& AMensagem) {
+  std::string m = Trim(AMensagem);
   std::replace(m.begin(), m.end(), '\n', ' ');
   return m;
 }
@@ -288,9 +296,10 @@ TProblema ProblemaDeXml(const TArquivoDoConjunto& a, const xmlError* e, bool AVa
   if (AVazio)
     return {XML_ERR_DOCUMENT_EMPTY, Identificar(a) + " está vazio: a cópia do arquivo não se completou." +
                                         SubstituaPelaCopia()};
-  std::string onde = e && e->line > 0 ? "linha " + std::to_string(e->line) + ": " : std::string();
-  return {e ? e->code : XML_ERR_INTERNAL_ERROR, Identificar(a) + " não é um XML bem formado (" + onde +
-                                                    DetalheLibXml(e) + "): o arquivo está danificado ou incompleto." +
+  const std::string onde = e && e->line > 0 ? "linha " + std::to_string(e->line) + ": " : std::string();
+  const std::string detalhe = DetalheLibXml(e && e->message ? e->message : "");
+  return {e ? e->code : XML_ERR_INTERNAL_ERROR, Identificar(a) + " não é um XML bem formado (" + onde + detalhe +
+                                                    "): o arquivo está danificado ou incompleto." +
                                                     SubstituaPelaCopia()};
 }
 
@@ -390,13 +399,32 @@ std::string CaminhoLocal(const std::string& ABase, const std::string& ALocal) {
   return CaminhoDoEndereco(endereco);
 }
 
-// Every schemaLocation value written in a text (without parsing it: the files libxml2
-// reads itself are only looked through for what they name).
-std::vector<std::string> LocaisNoTexto(std::string_view ATexto) {
-  std::vector<std::string> r;
+// What a schema names in a text, without parsing it (the files libxml2 reads itself are
+// only looked through for what they name): the schemaLocation of each xs:include,
+// xs:import and xs:redefine, with how it names it ("inclui", "importa", "redefine").
+struct TNomeado {
+  const char* Como;
+  std::string Local;
+};
+
+std::vector<TNomeado> NomeadosNoTexto(std::string_view ATexto) {
+  std::vector<TNomeado> r;
   constexpr std::string_view kChave = "schemaLocation";
   for (size_t p = ATexto.find(kChave); p != std::string_view::npos; p = ATexto.find(kChave, p)) {
+    const size_t atributo = p;
     p += kChave.size();
+    // The attribute of that name (not xsi:schemaLocation) of one of the three elements.
+    if (atributo == 0 || !std::isspace(static_cast<unsigned char>(ATexto[atributo - 1]))) continue;
+    const size_t abre = ATexto.rfind('<', atributo);
+    if (abre == std::string_view::npos) continue;
+    std::string_view elemento = ATexto.substr(abre + 1, atributo - abre - 1);
+    elemento = elemento.substr(0, elemento.find_first_of(" \t\r\n"));
+    if (const size_t dois = elemento.rfind(':'); dois != std::string_view::npos) elemento.remove_prefix(dois + 1);
+    const char* como = elemento == "include"    ? "inclui"
+                       : elemento == "import"   ? "importa"
+                       : elemento == "redefine" ? "redefine"
+                                                : nullptr;
+    if (!como) continue;
     size_t i = p;
     while (i < ATexto.size() && std::isspace(static_cast<unsigned char>(ATexto[i]))) ++i;
     if (i >= ATexto.size() || ATexto[i] != '=') continue;
@@ -405,7 +433,7 @@ std::vector<std::string> LocaisNoTexto(std::string_view ATexto) {
     if (i >= ATexto.size() || (ATexto[i] != '"' && ATexto[i] != '\'')) continue;
     const size_t fim = ATexto.find(ATexto[i], i + 1);
     if (fim == std::string_view::npos) break;
-    r.emplace_back(Trim(std::string(ATexto.substr(i + 1, fim - i - 1))));
+    r.push_back({como, Trim(std::string(ATexto.substr(i + 1, fim - i - 1)))});
     p = fim;
   }
   return r;
@@ -520,10 +548,8 @@ private:
   DocPtr FPrincipal;
   std::vector<std::pair<DocPtr, std::string>> FIncluidos;  // each with its path
   // Files libxml2 reads itself (what the set imports or redefines, and what those name in
-  // turn): their index in FArquivos; the first FNomeados of them are named by the
-  // documents read here.
+  // turn), breadth first in the order they are named: their index in FArquivos.
   std::vector<size_t> FLidosPelaLibXml2;
-  size_t FNomeados = 0;
   bool FMovivel = true;  // the includes can be moved into the schema document
   mutable xmlDictPtr FDicionario = nullptr;  // one for every document of the set
   std::vector<std::pair<const xmlNode*, std::string>> FOrigens;
@@ -600,9 +626,8 @@ bool TConjuntoSchema::LerInclusoes(xmlDoc* ADoc, std::string ACaminho) {
 }
 
 // The files libxml2 reads itself are marked (one stat each, taken with the read of its
-// text) and looked through for the files they name in turn.
+// text) and looked through for the files they name in turn, each once, breadth first.
 void TConjuntoSchema::MarcarLidosPelaLibXml2() {
-  FNomeados = FLidosPelaLibXml2.size();
   for (size_t k = 0; k < FLidosPelaLibXml2.size(); ++k) {
     const size_t i = FLidosPelaLibXml2[k];
     std::string texto;
@@ -610,12 +635,12 @@ void TConjuntoSchema::MarcarLidosPelaLibXml2() {
     FArquivos[i].Marca = arquivo.Marca;
     if (!arquivo.Aberto() || !arquivo.LerTudo(texto)) continue;
     const std::string caminho = FArquivos[i].Caminho;
-    for (const std::string& nomeado : LocaisNoTexto(texto)) {
-      const std::string local = CaminhoLocal(caminho, nomeado);
+    for (const TNomeado& nomeado : NomeadosNoTexto(texto)) {
+      const std::string local = CaminhoLocal(caminho, nomeado.Local);
       if (local.empty() || std::any_of(FArquivos.begin(), FArquivos.end(),
                                        [&](const TArquivoDoConjunto& a) { return a.Caminho == local; }))
         continue;
-      FArquivos.emplace_back(local, caminho, "importa");
+      FArquivos.emplace_back(local, caminho, nomeado.Como);
       FLidosPelaLibXml2.push_back(FArquivos.size() - 1);
     }
   }
@@ -741,50 +766,26 @@ TProblema TConjuntoSchema::ProblemaDaCompilacao(const TErroCompilacao& AErro) co
   // A file libxml2 reads itself that is missing, cannot be read or is no schema is the
   // cause, whatever libxml2 says after it (an import not found is only its warning,
   // followed by every reference into that namespace that does not resolve): each is read
-  // as libxml2 reads it, following what it imports, includes or redefines in turn.
-  std::vector<TArquivoDoConjunto> fila;
-  std::vector<std::string> vistos;  // the files read here, and those queued
-  for (size_t i = 0; i < FArquivos.size(); ++i)
-    if (std::find(FLidosPelaLibXml2.begin(), FLidosPelaLibXml2.end(), i) == FLidosPelaLibXml2.end())
-      vistos.push_back(FArquivos[i].Caminho);
-  for (size_t k = 0; k < FNomeados; ++k) {
-    fila.push_back(FArquivos[FLidosPelaLibXml2[k]]);
-    vistos.push_back(fila.back().Caminho);
-  }
-  for (size_t k = 0; k < fila.size(); ++k) {
+  // as libxml2 reads it, in the order they are named.
+  for (const size_t i : FLidosPelaLibXml2) {
+    TArquivoDoConjunto a = FArquivos[i];
     TProblema problema;
-    const DocPtr doc = LerDocumento(fila[k], problema);
-    if (!doc) return problema;
-    const std::string caminho = fila[k].Caminho;
-    for (const xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next) {
-      const char* como = EhXsd(n, "import")    ? "importa"
-                         : EhXsd(n, "include") ? "inclui"
-                         : EhXsd(n, "redefine") ? "redefine"
-                                                : nullptr;
-      const std::string local = como ? CaminhoLocal(caminho, Atributo(n, "schemaLocation")) : std::string();
-      if (local.empty() || std::find(vistos.begin(), vistos.end(), local) != vistos.end()) continue;
-      vistos.push_back(local);
-      fila.emplace_back(local, caminho, como);
-    }
+    if (!LerDocumento(a, problema)) return problema;
   }
   TArquivoDoConjunto a(AErro.Arquivo.empty() ? FArquivos.front().Caminho : AErro.Arquivo);
   const std::string linha = AErro.Linha > 0 ? " na linha " + std::to_string(AErro.Linha) : std::string();
-  std::string detalhe = Trim(AErro.Mensagem);
-  std::replace(detalhe.begin(), detalhe.end(), '\n', ' ');
+  const std::string detalhe = DetalheLibXml(AErro.Mensagem);
   return {AErro.Tem ? AErro.Codigo : XML_SCHEMAP_INTERNAL,
           Identificar(a) + " tem um erro" + linha + " que impede compilar o schema" +
               (detalhe.empty() ? std::string() : " (" + detalhe + ")") + "." + SubstituaPelaCopia()};
 }
 
-
 std::string MensagemSchemaInvalido(const TProblema& p) {
   return "Erro: Schema inválido --> " + std::to_string(p.Codigo) + " - " + p.Texto;
 }
 
-}  // namespace
-
-namespace {
 std::atomic<std::size_t> gCompilacoes{0};
+
 }  // namespace
 
 std::size_t CompilacoesDeSchema() { return gCompilacoes.load(); }

@@ -3,7 +3,6 @@
 
 #include "VexaXmlDocument.hpp"
 
-
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -694,16 +693,15 @@ bool TDFeSSLXmlSignLibXml2::ValidarDocumento(const std::string& ConteudoXML, con
     return false;
   }
 
-  TColetaErros coleta;
-  coleta.Erros = Erros;
   std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, MsgErro);
   if (!compilado) return false;
   bool ok = false;
   if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(compilado->Schema); !vctxt) {
-    MsgErro = TentaPegarMensagemErroDetalhada("Erro: Não foi possivel criar um contexto para o Schema", coleta.Ultimo);
+    MsgErro = "Erro: Não foi possivel criar um contexto para o Schema";
   } else {
+    TColetaErros coleta;
+    coleta.Erros = Erros;
     xmlSchemaSetValidStructuredErrors(vctxt, GuardarErroColeta, &coleta);
-    coleta.Ultimo = ErroLibXml{};
     ok = xmlSchemaValidateDoc(vctxt, doc.get()) == 0;
     if (!ok)
       MsgErro = coleta.Ultimo.Tem ? TentaPegarMensagemErroDetalhada("", coleta.Ultimo)

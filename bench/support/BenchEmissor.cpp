@@ -39,7 +39,7 @@ int Emitir(int argc, char** argv) {
 }
 
 TUsoFilho ExecutarFilho(const std::vector<std::string>& AArgs, const std::vector<std::string>& AEnv) {
-  const std::string exe = fs::read_symlink("/proc/self/exe").string();
+  const std::string exe = Executavel();
   const auto inicio = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {

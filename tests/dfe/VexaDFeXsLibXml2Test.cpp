@@ -788,6 +788,33 @@ TEST(XmlSignLibXml2, CompiledSchemaFollowsTheFilesOfItsSetOnly) {
   }
 }
 
+// A schema folder reached through a symbolic link, as an installation points a link at the
+// release it uses: once the link points at another folder, the next validation uses that
+// folder's schema, though nothing happened in the folder it pointed at before.
+TEST(XmlSignLibXml2, CompiledSchemaFollowsALinkOnItsPath) {
+  Assinador a;
+  testsupport::TempDir dir;
+  std::string negativo = kSchema;
+  const std::string tipo = "xs:positiveInteger";
+  negativo.replace(negativo.find(tipo), tipo.size(), "xs:negativeInteger");
+  fs::create_directories(dir / "r1");
+  fs::create_directories(dir / "r2");
+  WriteFile(dir / "r1/pedido.xsd", kSchema);
+  WriteFile(dir / "r2/pedido.xsd", negativo);
+  fs::create_directory_symlink("r1", dir / "atual");
+  const std::string xsd = (dir / "atual/pedido.xsd").string();
+  const std::string cinco = "<Pedido xmlns=\"urn:t\"><Numero>5</Numero></Pedido>";
+  std::string msg;
+  EXPECT_TRUE(a.ssl.Validar(cinco, xsd, msg)) << msg;
+  // A new link moved over the old one, pointing at the other folder, and back.
+  for (const char* pasta : {"r2", "r1"}) {
+    SCOPED_TRACE(pasta);
+    fs::create_directory_symlink(pasta, dir / "novo");
+    fs::rename(dir / "novo", dir / "atual");
+    EXPECT_EQ(a.ssl.Validar(cinco, xsd, msg), std::string(pasta) == "r1") << msg;
+  }
+}
+
 // A file of a schema set that is missing, cannot be read or is not a schema, and a schema
 // that does not compile, are told in Portuguese: which file (and the file that names it),
 // what is wrong with it and what to do; ValidarErros gives the same as its one item.
@@ -805,7 +832,7 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
   const std::string copia = ". Substitua-o pela cópia da pasta de schemas que acompanha o programa (NFSeSchemas).";
   struct Caso {
     const char* Nome;
-    std::vector<std::pair<std::string, std::string>> Arquivos;  // name, text ("/" makes a folder)
+    std::vector<std::pair<std::string, std::string>> Arquivos;  // name, text ("/" makes a folder, "@" a link to itself)
     std::vector<std::string> Texto;  // what the message says, in order (the folder's path before each)
     // A schema that does not compile: libxml2's own words of the error, in parentheses,
     // are the detail of the message.
@@ -840,6 +867,17 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
          "type=\"c:TBase\"/></xs:schema>"}},
        {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "sub/c.xsd\", que \"ds.xsd\" importa, não "
         "existe. A pasta de schemas \"", "sub/\" está incompleta: copie para ela o arquivo \"c.xsd\""}},
+      {"a file an imported file includes, missing",
+       {{"pedido.xsd",
+         cabeca + "<xs:import namespace=\"urn:ds\" schemaLocation=\"sub/ds.xsd\"/><xs:element name=\"Pedido\">"
+                  "<xs:complexType><xs:sequence><xs:element ref=\"ds:Assinatura\"/></xs:sequence></xs:complexType>"
+                  "</xs:element></xs:schema>"},
+        {"sub/ds.xsd",
+         "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:ds\">"
+         "<xs:include schemaLocation=\"tipos.xsd\"/><xs:element name=\"Assinatura\" type=\"xs:string\"/>"
+         "</xs:schema>"}},
+       {"Erro: Schema inválido --> 1524 - o arquivo de schema \"", "sub/tipos.xsd\", que \"ds.xsd\" inclui, não "
+        "existe. A pasta de schemas \"", "sub/\" está incompleta: copie para ela o arquivo \"tipos.xsd\""}},
       {"an included file that is not well-formed",
        {{"pedido.xsd", incluiTipos}, {"tipos.xsd", cabeca + "<xs:simpleType name=\"TNumero\">"}},
        {"Erro: Schema inválido --> ", " - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não é "
@@ -853,6 +891,11 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
        {"Erro: Schema inválido --> 1517 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, é uma "
         "pasta, não um arquivo. Ponha no lugar dela o arquivo de schema da pasta de schemas que acompanha o "
         "programa (NFSeSchemas)."}},
+      {"an included file that cannot be opened for another reason (a link to itself)",
+       {{"pedido.xsd", incluiTipos}, {"tipos.xsd", "@"}},
+       {"Erro: Schema inválido --> 1500 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não pode "
+        "ser lido (o caminho passa por um link simbólico que não pode ser seguido). Verifique o disco e copie o "
+        "arquivo de novo da pasta de schemas que acompanha o programa (NFSeSchemas)."}},
       {"an included file that is no schema",
        {{"pedido.xsd", incluiTipos}, {"tipos.xsd", "<Pedido xmlns=\"urn:t\"/>"}},
        {"Erro: Schema inválido --> 1772 - o arquivo de schema \"", "tipos.xsd\", que \"pedido.xsd\" inclui, não "
@@ -876,6 +919,8 @@ TEST(XmlSignLibXml2, SchemaFileProblemsSayWhichFileWhatIsWrongAndWhatToDo) {
       fs::create_directories((dir / nome).parent_path());
       if (texto == "/")
         fs::create_directories(dir / nome);
+      else if (texto == "@")
+        fs::create_symlink(fs::path(nome).filename(), dir / nome);
       else
         WriteFile(dir / nome, texto);
     }
