@@ -123,16 +123,19 @@ private:
     std::string saida;
     size_t erro = 0;
     const bool convertido = FConversor.Converter(bytes, saida, erro);
-    const std::string coluna = "O texto da coluna " + ColunaQualificada(ASql, AColuna);
-    const std::string contexto = FContexto ? FContexto() : std::string();
-    const std::string daNota = contexto.empty() ? std::string() : " (" + contexto + ")";
+    // The column by its table and what the run says of the note: asked only for a message.
+    auto coluna = [&] {
+      const std::string contexto = FContexto ? FContexto() : std::string();
+      return "O texto da coluna " + ColunaQualificada(ASql, AColuna) +
+             (contexto.empty() ? std::string() : " (" + contexto + ")");
+    };
     // UTF-8 in a database said to keep a single-byte code page: converted, it would go out
     // as mojibake.
     if (convertido && !utf8 && vexa::IsValidUtf8(ABytes)) {
       std::string exemplo = ABytes;
       for (size_t p = 0; (p = exemplo.find(kBom, p)) != std::string::npos;) exemplo.erase(p, 3);
       throw vexa::EVexaException(
-          coluna + daNota + " está em UTF-8 (\"" + exemplo + "\"), mas a codificação de textos do banco de dados é " +
+          coluna() + " está em UTF-8 (\"" + exemplo + "\"), mas a codificação de textos do banco de dados é " +
           FCodificacao + ": lido nela, ele iria como \"" + saida + "\". Corrija o texto no cadastro, ou, se o banco " +
           "guarda os textos em UTF-8, informe Codificacao=UTF-8 em quorvane.conf, seção [BancoDados], chave " +
           "Codificacao; hoje ela é " + FCodificacao + ".");
@@ -152,7 +155,7 @@ private:
              "bytes " + Hex(bytes.substr(inicio, erro - inicio + 8)) + ")";
     }
     throw vexa::EVexaException(
-        coluna + daNota + " não está em " +
+        coluna() + " não está em " +
         FCodificacao + ", a codificação de textos do banco de dados" + onde + ". Corrija o texto no cadastro, ou " +
         "informe a codificação em que o banco guarda os textos em quorvane.conf, seção [BancoDados], chave " +
         "Codificacao (por exemplo Codificacao=WINDOWS-1252); hoje ela é " + FCodificacao + ".");

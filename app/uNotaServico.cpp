@@ -379,16 +379,38 @@ std::vector<TRegrasNota> MontarTabela() {
   return t;
 }
 
-// A text the builder put into the invoice: the column it came from (by its table, as
-// the user finds it) and what it holds.
+// The characters of a text that the component's writers cannot carry: every text goes into
+// the XML layouts through Windows-1252 with its accents folded (the component's own
+// TiraAcentos), and a character outside the code page without a plain letter of its own
+// (Ω, 日, 😀) becomes "?" there.
+std::vector<char32_t> CaracteresSemLugar(const std::string& ATexto) {
+  std::vector<char32_t> r;
+  for (char32_t c : Utf8ToCodePoints(ATexto)) {
+    if (c < 0x80 || std::find(r.begin(), r.end(), c) != r.end()) continue;
+    if (TiraAcentos(CodePointsToUtf8(std::u32string(1, c))) == "?") r.push_back(c);
+  }
+  return r;
+}
+
+// A text the builder put into the invoice that holds characters the layouts cannot carry:
+// the column it came from (by its table, as the user finds it) and those characters.
 struct TTextoDaNota {
   std::string Coluna;
-  std::string Valor;
+  std::vector<char32_t> SemLugar;
 };
 using TTextosDaNota = std::vector<TTextoDaNota>;
 
+// AValor, read from column AColuna of a result of the statement ASql, noted in ATextos
+// (when given) if it holds characters the layouts cannot carry.
+void Anotar(TTextosDaNota* ATextos, std::string_view ASql, const char* AColuna, const std::string& AValor) {
+  if (!ATextos) return;
+  std::vector<char32_t> sem = CaracteresSemLugar(AValor);
+  if (!sem.empty()) ATextos->push_back({ColunaQualificada(ASql, AColuna), std::move(sem)});
+}
+
 // One row of a query read the way the builders read columns. With Textos, every text read
-// is noted with its column (named through Sql, the row's statement).
+// that holds characters the layouts cannot carry is noted with its column (named through
+// Sql, the row's statement).
 struct TLinha {
   const TVexaDbResult& r;
   size_t i = 0;
@@ -401,9 +423,7 @@ struct TLinha {
     return t;
   }
   // AValor, read from column AColuna of the row by other means, noted as Txt notes it.
-  void Anotar(const char* AColuna, const std::string& AValor) const {
-    if (Textos && !AValor.empty()) Textos->push_back({ColunaQualificada(Sql, AColuna), AValor});
-  }
+  void Anotar(const char* AColuna, const std::string& AValor) const { quorvane::Anotar(Textos, Sql, AColuna, AValor); }
   int64_t Int(const char* c) const { return V(c).AsInteger(); }
   // Amounts are currency values of four decimals.
   double Valor(const char* c) const { return ValorDaColuna(V(c)); }
@@ -411,9 +431,7 @@ struct TLinha {
 
 // The branch's name (read with the branch, FILIAL.NOME), noted as a text of the invoice.
 void AnotarRazaoSocial(const TfrmPrincipal& f, const TLinha& c) {
-  if (c.Textos && !f.vRazaoSocial.empty())
-    c.Textos->push_back(
-        {ColunaQualificada(ComandoSql(TComandoSql::LerFilial, f.DataBase->Dialect()), "NOME"), f.vRazaoSocial});
+  Anotar(c.Textos, ComandoSql(TComandoSql::LerFilial, f.DataBase->Dialect()), "NOME", f.vRazaoSocial);
 }
 
 constexpr const char* kNaoInformado = "NÃO INFORMADO";
@@ -726,29 +744,15 @@ TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t 
 
 namespace {
 
-// The characters of a text that the component's writers cannot carry: every text goes into
-// the XML layouts through Windows-1252 with its accents folded (the component's own
-// TiraAcentos), and a character outside the code page without a plain letter of its own
-// (Ω, 日, 😀) becomes "?" there.
-std::vector<char32_t> CaracteresSemLugar(const std::string& ATexto) {
-  std::vector<char32_t> r;
-  for (char32_t c : Utf8ToCodePoints(ATexto)) {
-    if (c < 0x80 || std::find(r.begin(), r.end(), c) != r.end()) continue;
-    if (TiraAcentos(CodePointsToUtf8(std::u32string(1, c))) == "?") r.push_back(c);
-  }
-  return r;
-}
-
 // One line in the step log for each text of the invoice that holds characters the
 // layouts cannot carry, naming the column and the characters: nothing is lost silently.
 void AvisarCaracteresSemLugar(TfrmPrincipal& f, const TTextosDaNota& ATextos) {
   std::vector<std::string> avisadas;
   for (const TTextoDaNota& t : ATextos) {
-    const std::vector<char32_t> sem = CaracteresSemLugar(t.Valor);
-    if (sem.empty() || std::find(avisadas.begin(), avisadas.end(), t.Coluna) != avisadas.end()) continue;
+    if (std::find(avisadas.begin(), avisadas.end(), t.Coluna) != avisadas.end()) continue;
     avisadas.push_back(t.Coluna);
     std::string lista;
-    for (char32_t c : sem) {
+    for (char32_t c : t.SemLugar) {
       char codigo[16];
       std::snprintf(codigo, sizeof codigo, "U+%04X", static_cast<unsigned>(c));
       lista += (lista.empty() ? "" : ", ") + CodePointsToUtf8(std::u32string(1, c)) + " (" + codigo + ")";

@@ -713,14 +713,6 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     InformarNotaJaEmitida();
     return;
   }
-  if (!enviada && FNotaExiste && !Empty(FNumeroNFSeNota)) {
-    // The note holds an NFS-e that no run recorded with its protocol (the management system
-    // wrote it): a note that has an NFS-e is never sent again.
-    FEstadoEnvio = TEstadoEnvio::Preparando;
-    throw EVexaException("A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + FNumeroNFSeNota +
-                         " em NumeroNFSe, sem protocolo (Assinatura): uma nota com NFS-e não é enviada de novo. " +
-                         "Se a nota não tem NFS-e, apague NumeroNFSe no sistema de gestão e execute de novo.");
-  }
   if (enviada) {
     if (!Empty(vProtocolo)) {
       // Asked for as it went out: the municipality knows the RPS by the identification its
@@ -737,6 +729,15 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     TIdentificacaoRps enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
     FEstadoEnvio = TEstadoEnvio::Nenhum;
     if (!ConferirEnvioSemResposta(ACiclo, std::move(enviado))) return;
+  }
+  if (FNotaExiste && !Empty(FNumeroNFSeNota)) {
+    // The note holds an NFS-e that no run recorded with its protocol (the management system
+    // wrote it), and the municipality was not asked or does not know its RPS: a note that
+    // has an NFS-e is never sent again (the send mark's guard says the same).
+    FEstadoEnvio = TEstadoEnvio::Preparando;
+    throw EVexaException("A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + FNumeroNFSeNota +
+                         " em NumeroNFSe, sem protocolo (Assinatura): uma nota com NFS-e não é enviada de novo. " +
+                         "Se a nota não tem NFS-e, apague NumeroNFSe no sistema de gestão e execute de novo.");
   }
 
   vProtocolo.clear();

@@ -2,7 +2,6 @@
 // database of the management system, certificates, data-link file, catalogue), the test
 // municipality (tests/municipio/municipio_teste.py) on 127.0.0.1, and one run of the
 // emitter in this process with every pause at zero.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -1096,38 +1095,19 @@ TEST(PontaAPonta, FoldersAndFilesThatCannotBeWrittenAreNamedWithTheirReason) {
 
 namespace {
 
-// Two system users of one group (the management system's, whose members may write its
-// database), for the runs as them (only root can start those).
-constexpr uid_t kUsuarioA = 61001, kUsuarioB = 61002;
-constexpr gid_t kGrupoGestao = 61000;
+using testsupport::kGrupoGestao;
+using testsupport::kUsuarioA;
+using testsupport::kUsuarioB;
 
 // One run of the emitter in a child process as the user AUsuario of the group
 // kGrupoGestao, under the program's own umask, from the program folder APasta; its exit
 // code, with its log in AMemo.
 int ExecutarComo(TEmissor& e, uid_t AUsuario, const fs::path& APasta, std::string& AMemo) {
-  int canal[2];
-  if (pipe(canal) != 0) return -1;
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(canal[0]);
-    const gid_t grupos[] = {kGrupoGestao};
-    if (setgroups(1, grupos) != 0 || setresgid(kGrupoGestao, kGrupoGestao, kGrupoGestao) != 0 ||
-        setresuid(AUsuario, AUsuario, AUsuario) != 0)
-      _exit(99);
-    ::umask(077);
+  return testsupport::ComoUsuario(AUsuario, [&](std::string& ASaida) {
     const int rc = e.Executar<quorvane::TfrmPrincipal>(nullptr, nullptr, APasta);
-    (void)!write(canal[1], e.memo.data(), e.memo.size());
-    _exit(rc);
-  }
-  close(canal[1]);
-  AMemo.clear();
-  char buf[4096];
-  for (ssize_t n; (n = read(canal[0], buf, sizeof buf)) > 0;) AMemo.append(buf, static_cast<size_t>(n));
-  close(canal[0]);
-  int estado = 0;
-  waitpid(pid, &estado, 0);
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    ASaida = e.memo;
+    return rc;
+  }, AMemo);
 }
 
 }  // namespace

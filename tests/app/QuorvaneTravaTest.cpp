@@ -1,6 +1,5 @@
 // The locks that keep a second run of a note away: the lock file (held while its run
 // lives, let go of by the system when the run dies) and SQL Server's session lock.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "QuorvaneTrava.hpp"
+#include "TestProcesso.hpp"
 #include "TestSupport.hpp"
 #include "VexaBase.hpp"
 
@@ -95,42 +95,25 @@ gid_t Grupo(const std::filesystem::path& p) {
   return ::stat(p.c_str(), &st) == 0 ? st.st_gid : static_cast<gid_t>(-1);
 }
 
-// Two system users of one group, for the tests that run as them (only root can).
-constexpr uid_t kUsuarioA = 61001, kUsuarioB = 61002;
-constexpr gid_t kGrupo = 61000;
+using testsupport::kGrupoGestao;
+using testsupport::kUsuarioA;
+using testsupport::kUsuarioB;
 
-// AAcao run in a child process as the user AUsuario of the group kGrupo, under the
+// AAcao run in a child process as the user AUsuario of the group kGrupoGestao, under the
 // program's own umask; its exit code (0 when it returned true, 1 when false; 2 when it
 // raised, with the message in AMensagem).
 int ComoUsuario(uid_t AUsuario, const std::function<bool()>& AAcao, std::string* AMensagem = nullptr) {
-  int canal[2];
-  if (pipe(canal) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(canal[0]);
-    const gid_t grupos[] = {kGrupo};
-    if (setgroups(1, grupos) != 0 || setresgid(kGrupo, kGrupo, kGrupo) != 0 || setresuid(AUsuario, AUsuario, AUsuario) != 0)
-      _exit(3);
-    ::umask(077);
-    int rc = 0;
-    try {
-      rc = AAcao() ? 0 : 1;
-    } catch (const std::exception& e) {
-      const std::string m = e.what();
-      (void)!write(canal[1], m.data(), m.size());
-      rc = 2;
-    }
-    _exit(rc);
-  }
-  close(canal[1]);
   std::string m;
-  char buf[512];
-  for (ssize_t n; (n = read(canal[0], buf, sizeof buf)) > 0;) m.append(buf, static_cast<size_t>(n));
-  close(canal[0]);
-  int estado = 0;
-  waitpid(pid, &estado, 0);
+  const int rc = testsupport::ComoUsuario(AUsuario, [&](std::string& ASaida) {
+    try {
+      return AAcao() ? 0 : 1;
+    } catch (const std::exception& e) {
+      ASaida = e.what();
+      return 2;
+    }
+  }, m);
   if (AMensagem) *AMensagem = m;
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  return rc;
 }
 
 }  // namespace
@@ -224,7 +207,7 @@ TEST(Trava, EveryUserWhoMayWriteTheDatabaseTakesItsLocks) {
   ASSERT_TRUE(std::filesystem::create_directory(pastaBanco));
   const auto banco = pastaBanco / "velmor.db";
   testsupport::WriteFile(banco, "");
-  for (const auto& p : {pastaBanco, banco}) ASSERT_EQ(::chown(p.c_str(), kUsuarioA, kGrupo), 0);
+  for (const auto& p : {pastaBanco, banco}) ASSERT_EQ(::chown(p.c_str(), kUsuarioA, kGrupoGestao), 0);
   ASSERT_EQ(::chmod(pastaBanco.c_str(), 02770), 0);
   ASSERT_EQ(::chmod(banco.c_str(), 0660), 0);
   const std::string pasta = (pastaBanco / "velmor.db.travas").string();

@@ -1274,6 +1274,30 @@ TEST(Ciclo, CheckBeforeAResendUsesAQueryTheProviderOffers) {
   }
 }
 
+// A note left marked without protocol that holds an NFS-e (the management system wrote
+// it): when the municipality does not know its RPS, it is still never sent for a second
+// NFS-e, and the message says why (no other run touched it).
+TEST(Ciclo, NoteMarkedWithAnNfseIsNeverSentAgainWhenItsRpsIsUnknown) {
+  for (const char* provedor : {"COPLAN", "ISSDSF", "FIORILLI"}) {
+    SCOPED_TRACE(provedor);
+    TCenario c(provedor);
+    c.base.Db().Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 10, NumeroNFSe = 777");
+    ConsultasRespondem(c, "E10", "RPS nao encontrado");
+    c.EnvioEmitido();
+    const std::string antes = c.base.Estado();
+    c.Rodar();
+    ASSERT_EQ(c.frm.chamadas.size(), 2u) << testing::PrintToString(c.frm.chamadas) << "\n" << c.Log();
+    EXPECT_EQ(c.frm.chamadas[1].rfind("rps ", 0), 0u) << c.frm.chamadas[1];
+    EXPECT_NE(c.Log().find("ERRO\nA nota 10 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura)"),
+              std::string::npos)
+        << c.Log();
+    EXPECT_EQ(c.Log().find("outra execução"), std::string::npos) << c.Log();
+    EXPECT_FALSE(c.frm.OutraExecucao);
+    EXPECT_EQ(c.base.Estado(), antes);
+    EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+  }
+}
+
 TEST(Ciclo, OnlyAnAnswerThatSaysTheRpsIsUnknownLetsItBeSentAgain) {
   const struct {
     const char* provedor;

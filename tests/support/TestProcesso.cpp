@@ -1,9 +1,12 @@
 #include "TestProcesso.hpp"
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +63,38 @@ void TestProcesso::Parar() {
     waitpid(FPid, nullptr, 0);
   }
   FPid = -1;
+}
+
+int ComoUsuario(uid_t AUsuario, const std::function<int(std::string&)>& AAcao, std::string& ASaida) {
+  ASaida.clear();
+  int canal[2];
+  if (pipe(canal) != 0) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(canal[0]);
+    close(canal[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    close(canal[0]);
+    const gid_t grupos[] = {kGrupoGestao};
+    if (setgroups(1, grupos) != 0 || setresgid(kGrupoGestao, kGrupoGestao, kGrupoGestao) != 0 ||
+        setresuid(AUsuario, AUsuario, AUsuario) != 0)
+      _exit(99);
+    ::umask(077);
+    std::string saida;
+    const int rc = AAcao(saida);
+    (void)!write(canal[1], saida.data(), saida.size());
+    _exit(rc);
+  }
+  close(canal[1]);
+  char buf[4096];
+  for (ssize_t n; (n = read(canal[0], buf, sizeof buf)) > 0;) ASaida.append(buf, static_cast<size_t>(n));
+  close(canal[0]);
+  int estado = 0;
+  waitpid(pid, &estado, 0);
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 // object goes (standard input closed, then SIGTERM).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,5 +28,15 @@ private:
   int FEntrada = -1;
   std::string FLinha;
 };
+
+// Two system users of one group (the management system's, whose members may write its
+// database), for the tests that run as them (only root can start those).
+inline constexpr uid_t kUsuarioA = 61001, kUsuarioB = 61002;
+inline constexpr gid_t kGrupoGestao = 61000;
+
+// AAcao run in a child process as the user AUsuario of the group kGrupoGestao alone, under
+// the program's own umask (077): its exit code is AAcao's result (99 when the user could
+// not be taken), and ASaida the text AAcao left in its argument.
+int ComoUsuario(uid_t AUsuario, const std::function<int(std::string&)>& AAcao, std::string& ASaida);
 
 }  // namespace testsupport

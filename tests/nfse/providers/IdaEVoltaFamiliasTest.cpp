@@ -83,7 +83,11 @@ const std::vector<CampoQueNaoVolta> kSigISS = {{"Servico.ItemListaServico", kIte
 // that does not give the invoice's value back, and why.
 // Not here: the families whose reader reads no RPS of theirs (Siappa, ISSCambe and
 // Prescon read only the NFS-e; CTA and CTAConsult only the kind and link; Aspec, eISS and
-// XTRTecnologia the shared JSON form of the REST families, not their own RPS).
+// XTRTecnologia the shared JSON form of the REST families, not their own RPS). Of the ABRASF
+// families of the emitter's names, Saatri is not here (its declaration's Id takes the RPS's
+// identification once the component holds more than one invoice, as it does after a read,
+// so the document written again differs), nor Publica (its installments are read without
+// their count, and the RPS INI form writes installments only with a count).
 const std::vector<Familia>& FamiliasComLayoutProprio() {
   static const std::vector<Familia> f = {
       {"Agili", "",
@@ -137,6 +141,13 @@ const std::vector<Familia>& FamiliasComLayoutProprio() {
       {"Facundo", "", kWebFisco},
       {"eGoverneISS", ""},
       {"Betha", "1.00"},
+      // The ABRASF families of the emitter's names, at the versions its municipalities use.
+      {"Betha", "2.02"},
+      {"Coplan", "2.01"},
+      {"Fiorilli", "2.01"},
+      {"ISSNet", "1.00"},
+      {"ISSRio", ""},
+      {"WebISS", ""},
       {"ABase", "2.04",
        {{"Tomador.Logradouro", kEnderecoExterior},
         {"Tomador.Numero", kEnderecoExterior},
