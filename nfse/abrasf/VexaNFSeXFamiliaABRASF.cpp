@@ -76,6 +76,12 @@ const TOperacaoFamilia* TFamiliaABRASF::Operacao(TMetodo AMetodo) const {
   return nullptr;
 }
 
+bool TFamiliaABRASF::TemLimpeza(std::initializer_list<TTipoLimpeza> ATipos) const {
+  return std::any_of(Limpeza.begin(), Limpeza.end(), [&](const TPassoLimpeza& p) {
+    return std::find(ATipos.begin(), ATipos.end(), p.Tipo) != ATipos.end();
+  });
+}
+
 namespace {
 
 // Every operation of the standard wrappers of both versions.
@@ -422,10 +428,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::DefinirMsgEnvio(const std::string
 
 bool TVexaNFSeXWebserviceFamiliaABRASF::SoRespondeDocumentos() const { return true; }
 
-bool TVexaNFSeXWebserviceFamiliaABRASF::LePaginaHtml() const {
-  return std::any_of(FFamilia.Limpeza.begin(), FFamilia.Limpeza.end(),
-                     [](const TPassoLimpeza& p) { return p.Tipo == lpPaginaHtml; });
-}
+bool TVexaNFSeXWebserviceFamiliaABRASF::LePaginaHtml() const { return FFamilia.TemLimpeza({lpPaginaHtml}); }
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::GetSoapBody(const std::string& Response) {
   if (FFamilia.Cliente.Tipo == TClienteFamilia::tcRest || FFamilia.Cliente.Tipo == TClienteFamilia::tcRestJson)
@@ -534,12 +537,6 @@ bool LeUTF8(std::string_view AResposta) {
   return fim != std::string_view::npos && SoDeclaracaoUTF8NoInicio(t.substr(0, fim + 2));
 }
 
-// Whether the clean-up reads an answer that is not UTF-8 as Windows-1252.
-bool LeAnsi(const TFamiliaABRASF& AFamilia) {
-  return std::any_of(AFamilia.Limpeza.begin(), AFamilia.Limpeza.end(),
-                     [](const TPassoLimpeza& p) { return p.Tipo == lpConverteANSItoUTF8 || p.Tipo == lpParseTextAnsi; });
-}
-
 }  // namespace
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::string& aXML) {
@@ -603,10 +600,12 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
     if (!PassoMantemDocumento(p.Tipo)) {
       if (!bemFormado) {
         bemFormado = EhCorpoAnalisado(*atual) || XmlBemFormado(*atual);
-        // Bytes that are not UTF-8 where UTF-8 is read are not mended: taking out a line
-        // break could join them into a character that was never sent. The answer is
-        // unreadable, whatever carries the document, as a parse of it says.
-        if (!*bemFormado && !LeAnsi(FFamilia) && !IsValidUtf8(*atual) && LeUTF8(aXML)) {
+        // Bytes that are not UTF-8 where UTF-8 is read (the clean-up reads none as
+        // Windows-1252) are not mended: taking out a line break could join them into a
+        // character that was never sent. The answer is unreadable, whatever carries the
+        // document, as a parse of it says.
+        if (!*bemFormado && !FFamilia.TemLimpeza({lpConverteANSItoUTF8, lpParseTextAnsi}) && !IsValidUtf8(*atual) &&
+            LeUTF8(aXML)) {
           TVexaXmlDocument documento;
           documento.LoadFromXml(*atual);  // raises with the parser's message
         }
@@ -633,8 +632,7 @@ std::string TVexaNFSeXWebserviceFamiliaABRASF::TratarXmlRetornado(const std::str
 }
 
 bool TVexaNFSeXWebserviceFamiliaABRASF::RetiraPrimeiraDeclaracao() const {
-  return std::any_of(FFamilia.Limpeza.begin(), FFamilia.Limpeza.end(),
-                     [](const TPassoLimpeza& p) { return p.Tipo == lpRemoverDeclaracaoXML; });
+  return FFamilia.TemLimpeza({lpRemoverDeclaracaoXML});
 }
 
 std::string TVexaNFSeXWebserviceFamiliaABRASF::DocumentoInternoReparado(const TVexaXmlNode& ARaiz) const {

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -350,6 +351,8 @@ struct TFamiliaABRASF {
 
   // The row of AMetodo; nullptr when the family does not offer it.
   const TOperacaoFamilia* Operacao(TMetodo AMetodo) const;
+  // Whether the clean-up has a step of one of ATipos.
+  bool TemLimpeza(std::initializer_list<TTipoLimpeza> ATipos) const;
 };
 
 // How the standard table names the body element of an operation.

@@ -120,8 +120,13 @@ void TNfseDaResposta::Registrar(TNotaFiscal& ANota) {
   TNfse r = Identificacao(n);
   r.Nota = &ANota;
   std::vector<TNfse>& registradas = FPorNumero[numero];
-  for (const TNfse& e : registradas)
-    if (e.Nota == r.Nota && e.Codigo == r.Codigo && e.Documento == r.Documento && e.Inscricao == r.Inscricao) return;
+  // Registered again: by all it states now (what it stated before is part of that), so
+  // that a listing differing from what it has come to state is never taken for it.
+  for (TNfse& e : registradas)
+    if (e.Nota == r.Nota) {
+      e = std::move(r);
+      return;
+    }
   registradas.push_back(std::move(r));
 }
 

@@ -87,7 +87,7 @@ public:
   // The invoice registered for the NFS-e ANFSe holds; nullptr when none.
   TNotaFiscal* Achar(const TNFSe& ANFSe) const;
   // ANota holds an NFS-e of the answer (nothing without an NFS-e number). Registered
-  // again after a listing added to what it states, it is found by that too.
+  // again after a listing added to what it states, it is the NFS-e of all it states now.
   void Registrar(TNotaFiscal& ANota);
   void Limpar() { FPorNumero.clear(); }
 

@@ -10,7 +10,8 @@
 // (service items, deductions, instalments, ...) the first listing leaves empty takes the
 // later one's items; two lists of different sizes keep the first one's, with an alert. A
 // stated value equal to the default cannot be told from an unstated one. The national
-// layout's IBS/CBS groups stay those of the first listing.
+// layout's own groups (IBS/CBS, the service's tribMun, tribFed, totTrib, comExt, Locacao,
+// Evento, ExplRod and infoCompl) stay those of the first listing.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "Fisco.LerXml.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "VexaNFSeXXmlFilhos.hpp"
@@ -9,10 +10,14 @@ namespace vexa {
 namespace {
 
 // The service's answers date day/month/year ("05/03/2024"); the family's own RPS, which
-// the ABRASF writer writes, year first: each date is read in the form it has.
+// the ABRASF writer writes, year first: each date is read in the form it has. Only a
+// text that begins with a four-digit year is year first: any other is read day first,
+// in every form the day/month/year reader takes ("5/3/2024", "05-03-2024").
 bool DiaPrimeiro(const TVexaXmlNode* ANode, std::string_view ATag) {
   const std::string texto = LerStr(ANode, ATag);
-  return texto.size() > 2 && texto[2] == '/';
+  const bool anoPrimeiro = texto.size() > 4 && (texto[4] == '-' || texto[4] == '/') &&
+                           std::all_of(texto.begin(), texto.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+  return !anoPrimeiro;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // NFS-e reader of the Fisco family: the ABRASF version 2 reader with every date
 // (competence, issue, RPS issue, date and time, cancellation) read day/month/year, as
-// the service's answers write them; a date written year first (the family's own RPS,
-// which the ABRASF writer writes) is read as the ABRASF reader reads it.
+// the service's answers write them (in any form the day/month/year reader takes); a date
+// that begins with a four-digit year (the family's own RPS, which the ABRASF writer
+// writes) is read as the ABRASF reader reads it.
 #pragma once
 
 #include "ABRASFv2.LerXml.hpp"

@@ -190,5 +190,27 @@ TEST_F(IndiceNotas, NumbersAsTextsWhereTheLayoutSaysSo) {
   EXPECT_EQ(indice.PorRps(Rps("00123")), nullptr);
 }
 
+// An NFS-e registered again, once a later listing added to what it states, is the NFS-e
+// of all it states now: a listing with its number and code but another provider is
+// another NFS-e, and one that states only its provider is found.
+TEST_F(IndiceNotas, AnNFSeRegisteredAgainIsTheOneOfAllItStatesNow) {
+  auto Listagem = [](TNFSe& n, const std::string& Codigo, const std::string& Cnpj) -> TNFSe& {
+    n.Numero = "5";
+    n.CodigoVerificacao = Codigo;
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = Cnpj;
+    return n;
+  };
+  TNotaFiscal* a = Nota("", "", "", "5");
+  a->NFSe().CodigoVerificacao = "ABC";
+  TNfseDaResposta resposta;
+  resposta.Registrar(*a);
+  a->NFSe().Prestador.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81";
+  resposta.Registrar(*a);
+  TNFSe outroPrestador, soPrestador, soCodigo;
+  EXPECT_EQ(resposta.Achar(Listagem(outroPrestador, "ABC", "44555666000172")), nullptr);
+  EXPECT_EQ(resposta.Achar(Listagem(soPrestador, "", "11222333000181")), a);
+  EXPECT_EQ(resposta.Achar(Listagem(soCodigo, "ABC", "")), a);
+}
+
 }  // namespace
 }  // namespace vexa

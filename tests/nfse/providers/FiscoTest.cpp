@@ -264,4 +264,44 @@ TEST(Fisco, AnswersDatedDayMonthYear) {
   EXPECT_EQ(c.c.WebService().CancelaNFSe().RetCancelamento().DataHora, EncodeDate(2024, 3, 5));
 }
 
+// The service's answers date day first, and such a date is read in every form the
+// day/month/year reader takes: the day and month without their zeros, '-' between the
+// parts, a time after it (only a date that begins with a four-digit year is year first:
+// the family's own RPS).
+TEST(Fisco, AnswersDatedDayFirstInEveryForm) {
+  struct Caso {
+    const char* Texto;
+    TDateTime Data;
+  };
+  const TDateTime dia6 = EncodeDate(2024, 3, 6);
+  const std::vector<Caso> casos = {{"06/03/2024", dia6},
+                                   {"6/3/2024", dia6},
+                                   {"06-03-2024", dia6},
+                                   {"06/03/2024 10:30:00", EncodeDateTime(2024, 3, 6, 10, 30, 0)}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Texto);
+    const std::string data = k.Texto;
+    Cenario s(Fisco());
+    s.NovaNota("10");
+    s.Responder(Resposta(
+        Linha(tmRecepcionarSincrono),
+        "<EnviarLoteRpsResposta xmlns=\"" + kAbrasf +
+            "\"><NumeroLote>1</NumeroLote><Protocolo>P7</Protocolo><ListaNfse><CompNfse><Nfse versao=\"2.03\">"
+            "<InfNfse Id=\"n1\"><Numero>321</Numero><CodigoVerificacao>ABC9</CodigoVerificacao><DataEmissao>" +
+            data +
+            "</DataEmissao><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps>"
+            "<Numero>10</Numero><Serie>A</Serie><Tipo>1</Tipo></IdentificacaoRps><DataEmissao>" +
+            data + "</DataEmissao></Rps><Competencia>" + data +
+            "</Competencia></InfDeclaracaoPrestacaoServico></DeclaracaoPrestacaoServico></InfNfse></Nfse></CompNfse>"
+            "</ListaNfse></EnviarLoteRpsResposta>"));
+    s.c.Emitir("1", meLoteSincrono, false);
+    EXPECT_EQ(CodigosErro(s.c.WebService().Emite()), std::vector<std::string>{});
+    ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+    const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+    EXPECT_EQ(n.DataEmissao, k.Data);
+    EXPECT_EQ(n.DataEmissaoRps, k.Data);
+    EXPECT_EQ(n.Competencia, k.Data);
+  }
+}
+
 }  // namespace vexa::teste

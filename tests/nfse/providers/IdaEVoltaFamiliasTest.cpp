@@ -78,7 +78,8 @@ const std::vector<CampoQueNaoVolta> kSigISS = {{"Servico.ItemListaServico", kIte
 
 // The families whose writer and reader are their own, by class (Intertec on Giap's, and
 // Facundo, FGMaiss, PriMax and Sam on WebFisco's classes; Centi's reader over the ABRASF 2
-// writer); the ABRASF kits of both versions through Betha 1.00 (which also writes
+// writer; Fisco's, whose reader reads its answers' dates day first and its RPS's year
+// first); the ABRASF kits of both versions through Betha 1.00 (which also writes
 // OutrasInformacoes) and ABase 2.04. With each, the fields its document states in a form
 // that does not give the invoice's value back, and why.
 // Not here: the families whose reader reads no RPS of theirs (Siappa, ISSCambe and
@@ -165,6 +166,7 @@ const std::vector<Familia>& FamiliasComLayoutProprio() {
       {"PriMax", "", kWebFisco},
       {"Sam", "", kWebFisco},
       {"FGMaiss", "", kWebFisco},
+      {"Fisco", ""},
   };
   return f;
 }
