@@ -334,8 +334,9 @@ TVexaNFSeProviderPadraoNacional::TEventoLido TVexaNFSeProviderPadraoNacional::Le
   e.nSeqEvento = LerInt(inf, "nSeqEvento");
   e.Data = LerData(inf, "dhProc", tcDatHor);
   // The Id is the key (50 digits), the event code (6) and the sequence (3).
-  const std::string codigo = Copy(e.idEvento, 51, 6);
-  e.tpEvento = codigo.size() == 6 ? TipoEventoDoCodigo(codigo) : teNenhum;
+  e.ChaveNoId = e.idEvento.size() >= kTamanhoChaveNFSe ? Copy(e.idEvento, 1, 50) : "";
+  e.CodigoNoId = Copy(e.idEvento, 51, 6);
+  e.tpEvento = e.CodigoNoId.size() == 6 ? TipoEventoDoCodigo(e.CodigoNoId) : teNenhum;
   e.idNota = LerStr(Filho(Filho(inf, "pedRegEvento"), "infPedReg"), "chNFSe");
   return e;
 }
@@ -347,12 +348,10 @@ void TVexaNFSeProviderPadraoNacional::GuardarEvento(TEventoLido& AEvento, const 
 
 bool TVexaNFSeProviderPadraoNacional::EventoDoPedido(TNFSeWebserviceResponse& Response, const TEventoLido& AEvento,
                                                      const std::string& AChave, TtpEvento ATipo) {
-  // The event's Id is "EVT", the key (50 digits), the event code (6) and the sequence.
-  const std::string chaveNoId = AEvento.idEvento.size() >= kTamanhoChaveNFSe ? Copy(AEvento.idEvento, 1, 50) : "";
-  const std::string codigo = Copy(AEvento.idEvento, 51, 6);
+  const std::string& codigo = AEvento.CodigoNoId;
   return RespostaDoPedido(Response, "da NFS-e de chave", {"o pedido", AChave},
                           {{"o evento retornado (infPedReg/chNFSe)", AEvento.idNota},
-                           {"o evento retornado (infEvento Id)", chaveNoId}}) &&
+                           {"o evento retornado (infEvento Id)", AEvento.ChaveNoId}}) &&
          (ATipo == teNenhum ||
           RespostaDoPedido(Response, "do tipo de evento", {"o pedido", tpEventoToStr(ATipo)},
                            {{"o evento retornado (infEvento Id)", codigo.size() == 6 ? "e" + codigo : ""}}));

@@ -286,6 +286,10 @@ protected:
   // What a processed event carries.
   struct TEventoLido {
     std::string idEvento;  // the digits of infEvento's Id
+    // The parts of that Id: the NFS-e key (its first 50 digits; "" when shorter) and the
+    // event code (the 6 digits after it, as they stand).
+    std::string ChaveNoId;
+    std::string CodigoNoId;
     int nSeqEvento = 0;
     TDateTime Data = 0;  // dhProc
     TtpEvento tpEvento = teNenhum;
