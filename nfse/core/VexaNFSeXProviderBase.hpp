@@ -377,10 +377,17 @@ public:
                                        const TVexaXmlNode* ARaiz);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
-  // messages record X800. A schema file that does not exist raises.
+  // messages record X800 (ValidarContraSchema).
   virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo);
   // The folder ValidarSchema takes the schema files from, ending in '/'.
   std::string PastaSchemas();
+  // AXml against the schema file ASchema (the validator's ValidarErros); true when it is
+  // valid. Every rule it breaks is one X800 "Erro de Validação: " + (AQual + ": " when
+  // given) + the element's place and the rule in Portuguese, as the validator words them
+  // for every layout; a schema that cannot be had or read is one X800 that names the file
+  // (and what to do).
+  bool ValidarContraSchema(TNFSeWebserviceResponse& Response, const std::string& AXml, const std::string& ASchema,
+                           const std::string& AQual = "");
   // The schema of the send operation of ConfigGeral.ModoEnvio compiled into the process's
   // cache when validation is on and its file exists.
   void PrepararEmissao() override;

@@ -339,16 +339,7 @@ bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceRespo
                       "inclui, com os nomes como vêm) ou desligue a validação");
     return false;
   }
-  std::vector<TErroSchema> erros;
-  try {
-    if (Owner()->SSL().ValidarErros(AXml, pasta + schema, erros)) return true;
-  } catch (const std::exception& E) {
-    // A schema that cannot be had (a missing file names itself).
-    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
-    return false;
-  }
-  for (const TErroSchema& e : erros) AdicionarErro(Response, Cod800, std::string(Desc800) + AQual + ": " + e.Texto());
-  return false;
+  return ValidarContraSchema(Response, AXml, pasta + schema, AQual);
 }
 
 void TVexaNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
