@@ -48,13 +48,6 @@ std::string DescExcessoDPS(int Maximo, int Quantidade) {
          " DPS) excedido. Quantidade atual: " + std::to_string(Quantidade);
 }
 
-// The key the writer puts after "DPS" in the invoice's "infDPS" Id.
-std::string ChaveDPS(const TNFSe& n) {
-  return TNFSeW_PadraoNacional::GerarChaveDPS(n.Prestador.Endereco.CodigoMunicipio,
-                                              n.Prestador.IdentificacaoPrestador.CpfCnpj, n.IdentificacaoRps.Serie,
-                                              n.IdentificacaoRps.Numero);
-}
-
 bool ChaveDPSValida(const std::string& AChave) { return AChave.size() == kTamanhoChaveDPS && StrIsNumber(AChave); }
 
 // One message object into the list (see ProcessarMensagemDeErros).
@@ -274,7 +267,7 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderPadraoNacional::CriarLeitorXml(TNF
 }
 
 std::string TVexaNFSeProviderPadraoNacional::RotuloDocumento(const TNFSe& aNFSe) {
-  return "DPS \"DPS" + ChaveDPS(aNFSe) + "\"";
+  return "DPS \"" + TNFSeW_PadraoNacional::IdDPS(aNFSe) + "\"";
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderPadraoNacional::CriarServiceClient(TMetodo AMetodo) {
@@ -376,7 +369,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   const TVersaoNFSe versao = ConfigGeral().Versao;
   for (int i = 0; i < n; ++i) {
     const TNFSe& nfse = notas.Items(i)->NFSe();
-    const std::string chave = ChaveDPS(nfse);
+    const std::string chave = TNFSeW_PadraoNacional::ChaveDPS(nfse);
     const std::string documento = OnlyAlphaNum(nfse.Prestador.IdentificacaoPrestador.CpfCnpj);
     if (!CNPJComLetrasAceito(versao) && !StrIsNumber(documento) && !documento.empty())
       AdicionarErro(Response, Cod800,
@@ -442,7 +435,8 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
 void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   // The DPS sent: the one invoice of the component (its Id, as the writer makes it).
   TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-  const TIdentificador enviada = {"o pedido", notas.Count() == 1 ? "DPS" + ChaveDPS(notas.Items(0)->NFSe()) : ""};
+  const TIdentificador enviada = {"o pedido",
+                                  notas.Count() == 1 ? TNFSeW_PadraoNacional::IdDPS(notas.Items(0)->NFSe()) : ""};
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
     const bool maiusculo = !json.GetAsString("idDPS").empty();
