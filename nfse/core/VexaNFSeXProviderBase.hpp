@@ -149,6 +149,10 @@ public:
   std::string GetSchemaPath() override;
   // PathSchemas/xProvedor/version/ ("Schemas/Betha/2.02/").
   static std::string MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor, TVersaoNFSe Versao);
+  // PathSchemas/xProvedor/APasta/: a folder of the provider's named otherwise than by a
+  // version.
+  static std::string MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor,
+                                      std::string_view APasta);
   void SetNomeXSD(std::string_view aNome);
   void SetXmlNameSpace(std::string_view aNameSpace);
   // The namespace of the operation's message (the default one for operations

@@ -310,15 +310,14 @@ bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceRespo
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
   const bool anterior = AMetodo == tmEnviarEvento && PedRegEventoNumerado();
   if (AMetodo == tmEnviarEvento && cfg != nullptr && cfg->Geral().MontarPathSchema) {
-    const std::string provedor =
-        PathWithDelim(PathWithDelim(Owner()->Configuracoes().Arquivos().PathSchemas()) +
-                      ProvedorToStr(ConfigGeral().Provedor));
+    const std::string schemas = Owner()->Configuracoes().Arquivos().PathSchemas();
+    const std::string provedor = ProvedorToStr(ConfigGeral().Provedor);
     bool ok = false;
     const TVersaoNFSe versao = StrToVersaoNFSe(ok, VersaoEvento());
     if (anterior)
-      pasta = PathWithDelim(provedor + std::string(kPastaEventoAnterior));
+      pasta = MontarSchemaPath(schemas, provedor, kPastaEventoAnterior);
     else if (ok)
-      pasta = PathWithDelim(provedor + VersaoNFSeToStr(versao));
+      pasta = MontarSchemaPath(schemas, provedor, versao);
   }
   // The older form's schema is none the program ships: where it goes, and what it is.
   std::error_code falha;
