@@ -44,11 +44,21 @@ std::string TamanhoExcedido(int AMaximo, int ATamanho) {
 // The zero date: the date part is 30/12/1899.
 bool IsZeroDate(int y, int m, int d) { return y == 1899 && m == 12 && d == 30; }
 
+// The element and, when given, " (<Descricao>)".
+std::string ElementoDescrito(std::string_view TAG, std::string_view Descricao) {
+  const std::string descricao = Trim(Descricao);
+  return std::string(TAG) + (descricao.empty() ? "" : " (" + descricao + ")");
+}
+
 // The field of a refusal: "Campo <TAG>" and, when given, " (<Descricao>)".
 std::string CampoRecusado(std::string_view TAG, std::string_view Descricao) {
-  std::string campo = "Campo " + std::string(TAG);
-  if (!Trim(Descricao).empty()) campo += " (" + Trim(Descricao) + ")";
-  return campo;
+  return "Campo " + ElementoDescrito(TAG, Descricao);
+}
+
+// A line of the writer's errors about a field: its place (filled in at the end) and
+// description, then why.
+std::string ErroDoCampo(std::string_view TAG, std::string_view Descricao, std::string_view APorque) {
+  return std::string(kTagNivel) + ElementoDescrito(TAG, Descricao) + ": " + std::string(APorque);
 }
 
 // A decimal value the field cannot hold: the field named, the value in the general form.
@@ -63,14 +73,10 @@ std::string CampoRecusado(std::string_view TAG, std::string_view Descricao) {
 // its digits without leading zeros, with the sign of a negative one; "" when the text
 // states no such number (a fraction, a hexadecimal form, letters).
 std::string InteiroDoTexto(std::string_view s) {
-  size_t i = 0;
-  const bool negativo = !s.empty() && s[0] == '-';
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) ++i;
-  if (i >= s.size()) return {};
-  for (size_t j = i; j < s.size(); ++j)
-    if (s[j] < '0' || s[j] > '9') return {};
-  while (i + 1 < s.size() && s[i] == '0') ++i;
-  const std::string digitos(s.substr(i));
+  const bool negativo = s.starts_with('-');
+  if (negativo || s.starts_with('+')) s.remove_prefix(1);
+  if (!StrIsNumber(s)) return {};
+  const std::string digitos = RemoveZerosEsquerda(s);
   return negativo && digitos != "0" ? "-" + digitos : digitos;
 }
 
@@ -236,9 +242,8 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
     if (opc.TamanhoExcedido == teErro) {
       // The layout does not take it: an error naming the field and the limit instead.
       alerta.clear();
-      const std::string descricao = Trim(Descricao);
-      ListaDeErros.push_back(std::string(kTagNivel) + TAG + (descricao.empty() ? "" : " (" + descricao + ")") + ": " +
-                             std::string(kTamanhoMaior) + " (" + TamanhoExcedido(nMax, len) + ")");
+      ListaDeErros.push_back(
+          ErroDoCampo(TAG, Descricao, std::string(kTamanhoMaior) + " (" + TamanhoExcedido(nMax, len) + ")"));
     }
   }
   // A value too long is named by the limit and its size (a long text is not repeated);
@@ -256,9 +261,7 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
     // written with a blank in that place.
     const std::string fora = CaractereForaDoXml(texto);
     if (!fora.empty()) {
-      const std::string descricao = Trim(Descricao);
-      ListaDeErros.push_back(std::string(kTagNivel) + TAG + (descricao.empty() ? "" : " (" + descricao + ")") +
-                             ": o texto tem " + fora);
+      ListaDeErros.push_back(ErroDoCampo(TAG, Descricao, "o texto tem " + fora));
       texto = SemCaracteresForaDoXml(texto);
     }
   }

@@ -68,16 +68,23 @@ void TVexaNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& Response, TMetod
     return;
   }
 
-  // Every rule the message breaks, each naming its element and the rule in Portuguese as
-  // the validator words them for every layout; a schema that cannot be had or read is one
-  // item that names the file (and what to do).
+  ValidarContraSchema(Response, Response.ArquivoEnvio, PastaSchemas() + Schema);
+}
+
+bool TVexaNFSeXProvider::ValidarContraSchema(TNFSeWebserviceResponse& Response, const std::string& AXml,
+                                             const std::string& ASchema, const std::string& AQual) {
   std::vector<TErroSchema> Erros;
+  bool valido = false;
   try {
-    FAOwner->SSL().ValidarErros(Response.ArquivoEnvio, PastaSchemas() + Schema, Erros);
+    valido = FAOwner->SSL().ValidarErros(AXml, ASchema, Erros);
   } catch (const std::exception& E) {
-    Erros = {TErroSchema{"", E.what()}};
+    // Not about the document: the file is named, without the document's name.
+    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
+    return false;
   }
-  for (const TErroSchema& e : Erros) AdicionarErro(Response, Cod800, std::string(Desc800) + e.Texto());
+  const std::string qual = AQual.empty() ? std::string() : AQual + ": ";
+  for (const TErroSchema& e : Erros) AdicionarErro(Response, Cod800, std::string(Desc800) + qual + e.Texto());
+  return valido;
 }
 
 std::string TVexaNFSeXProvider::PastaSchemas() {

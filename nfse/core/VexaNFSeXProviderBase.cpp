@@ -404,7 +404,12 @@ std::string TVexaNFSeXProvider::GetSchemaPath() {
 
 std::string TVexaNFSeXProvider::MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor,
                                                  TVersaoNFSe Versao) {
-  return PathWithDelim(PathWithDelim(PathWithDelim(PathSchemas) + std::string(xProvedor)) + VersaoNFSeToStr(Versao));
+  return MontarSchemaPath(PathSchemas, xProvedor, VersaoNFSeToStr(Versao));
+}
+
+std::string TVexaNFSeXProvider::MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor,
+                                                 std::string_view APasta) {
+  return PathWithDelim(PathWithDelim(PathWithDelim(PathSchemas) + std::string(xProvedor)) + std::string(APasta));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -149,6 +149,10 @@ public:
   std::string GetSchemaPath() override;
   // PathSchemas/xProvedor/version/ ("Schemas/Betha/2.02/").
   static std::string MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor, TVersaoNFSe Versao);
+  // PathSchemas/xProvedor/APasta/: a folder of the provider's named otherwise than by a
+  // version.
+  static std::string MontarSchemaPath(std::string_view PathSchemas, std::string_view xProvedor,
+                                      std::string_view APasta);
   void SetNomeXSD(std::string_view aNome);
   void SetXmlNameSpace(std::string_view aNameSpace);
   // The namespace of the operation's message (the default one for operations
@@ -377,10 +381,17 @@ public:
                                        const TVexaXmlNode* ARaiz);
   // Validates Response.ArquivoEnvio against the provider's schema of aMetodo when
   // ConfigSchemas.Validar is on: a schema named "***" records X001, validator
-  // messages record X800. A schema file that does not exist raises.
+  // messages record X800 (ValidarContraSchema).
   virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo);
   // The folder ValidarSchema takes the schema files from, ending in '/'.
   std::string PastaSchemas();
+  // AXml against the schema file ASchema (the validator's ValidarErros); true when it is
+  // valid. Every rule it breaks is one X800 "Erro de Validação: " + (AQual + ": " when
+  // given) + the element's place and the rule in Portuguese, as the validator words them
+  // for every layout; a schema that cannot be had or read is one X800 that names the file
+  // (and what to do).
+  bool ValidarContraSchema(TNFSeWebserviceResponse& Response, const std::string& AXml, const std::string& ASchema,
+                           const std::string& AQual = "");
   // The schema of the send operation of ConfigGeral.ModoEnvio compiled into the process's
   // cache when validation is on and its file exists.
   void PrepararEmissao() override;

@@ -448,6 +448,13 @@ std::string TNFSeW_PadraoNacional::GerarChaveDPS(std::string_view AcMun, std::st
          Poem_Zeros(NumeroDPS(ANumero), 15);
 }
 
+std::string TNFSeW_PadraoNacional::ChaveDPS(const TNFSe& ANFSe) {
+  return GerarChaveDPS(ANFSe.Prestador.Endereco.CodigoMunicipio, ANFSe.Prestador.IdentificacaoPrestador.CpfCnpj,
+                       ANFSe.IdentificacaoRps.Serie, ANFSe.IdentificacaoRps.Numero);
+}
+
+std::string TNFSeW_PadraoNacional::IdDPS(const TNFSe& ANFSe) { return "DPS" + ChaveDPS(ANFSe); }
+
 bool TNFSeW_PadraoNacional::GerarXml() {
   // The namespace, the identifier attribute and the regime codes come from the provider.
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_PadraoNacional.GerarXml: NFSe ou provedor não informado");
@@ -466,9 +473,7 @@ bool TNFSeW_PadraoNacional::GerarXml() {
 
   const std::string versao = VersaoNFSeToStr(VersaoNFSe);
   const TNFSe& n = *NFSe;
-  NFSe->InfID.ID =
-      "DPS" + GerarChaveDPS(n.Prestador.Endereco.CodigoMunicipio, n.Prestador.IdentificacaoPrestador.CpfCnpj,
-                            n.IdentificacaoRps.Serie, n.IdentificacaoRps.Numero);
+  NFSe->InfID.ID = IdDPS(n);
 
   auto raiz = CreateElement("DPS");
   raiz->SetAttribute("versao", versao);

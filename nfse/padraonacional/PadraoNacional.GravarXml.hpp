@@ -63,6 +63,10 @@ public:
   // trimmed and zero-filled (cut when longer: the provider refuses such a DPS first).
   static std::string GerarChaveDPS(std::string_view AcMun, std::string_view ACNPJCPF, std::string_view ASerie,
                                    std::string_view ANumero);
+  // The invoice's DPS key (GerarChaveDPS of its provider's municipality and document and
+  // its series and number) and the Id the writer gives its "infDPS": "DPS" + that key.
+  static std::string ChaveDPS(const TNFSe& ANFSe);
+  static std::string IdDPS(const TNFSe& ANFSe);
   // The DPS number as "nDPS" carries it: trimmed, and without leading zeros when it is
   // all digits (the schema's pattern [1-9][0-9]{0,14}); anything else as given.
   static std::string NumeroDPS(std::string_view ANumero);

@@ -334,8 +334,9 @@ TVexaNFSeProviderPadraoNacional::TEventoLido TVexaNFSeProviderPadraoNacional::Le
   e.nSeqEvento = LerInt(inf, "nSeqEvento");
   e.Data = LerData(inf, "dhProc", tcDatHor);
   // The Id is the key (50 digits), the event code (6) and the sequence (3).
-  const std::string codigo = Copy(e.idEvento, 51, 6);
-  e.tpEvento = codigo.size() == 6 ? TipoEventoDoCodigo(codigo) : teNenhum;
+  e.ChaveNoId = e.idEvento.size() >= kTamanhoChaveNFSe ? Copy(e.idEvento, 1, 50) : "";
+  e.CodigoNoId = Copy(e.idEvento, 51, 6);
+  e.tpEvento = e.CodigoNoId.size() == 6 ? TipoEventoDoCodigo(e.CodigoNoId) : teNenhum;
   e.idNota = LerStr(Filho(Filho(inf, "pedRegEvento"), "infPedReg"), "chNFSe");
   return e;
 }
@@ -346,21 +347,23 @@ void TVexaNFSeProviderPadraoNacional::GuardarEvento(TEventoLido& AEvento, const 
 }
 
 bool TVexaNFSeProviderPadraoNacional::EventoDoPedido(TNFSeWebserviceResponse& Response, const TEventoLido& AEvento,
-                                                     const std::string& AChave, TtpEvento ATipo) {
-  // The event's Id is "EVT", the key (50 digits), the event code (6) and the sequence.
-  const std::string chaveNoId = AEvento.idEvento.size() >= kTamanhoChaveNFSe ? Copy(AEvento.idEvento, 1, 50) : "";
-  const std::string codigo = Copy(AEvento.idEvento, 51, 6);
+                                                     const std::string& AChave, TtpEvento ATipo, int ASeq) {
+  const std::string& codigo = AEvento.CodigoNoId;
   return RespostaDoPedido(Response, "da NFS-e de chave", {"o pedido", AChave},
                           {{"o evento retornado (infPedReg/chNFSe)", AEvento.idNota},
-                           {"o evento retornado (infEvento Id)", chaveNoId}}) &&
+                           {"o evento retornado (infEvento Id)", AEvento.ChaveNoId}}) &&
          (ATipo == teNenhum ||
           RespostaDoPedido(Response, "do tipo de evento", {"o pedido", tpEventoToStr(ATipo)},
-                           {{"o evento retornado (infEvento Id)", codigo.size() == 6 ? "e" + codigo : ""}}));
+                           {{"o evento retornado (infEvento Id)", codigo.size() == 6 ? "e" + codigo : ""}})) &&
+         (ASeq == 0 ||
+          RespostaDoPedido(Response, "do evento de sequência", {"o pedido", std::to_string(ASeq)},
+                           {{"o evento retornado (infEvento/nSeqEvento)",
+                             AEvento.nSeqEvento == 0 ? "" : std::to_string(AEvento.nSeqEvento)}}));
 }
 
 bool TVexaNFSeProviderPadraoNacional::EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
                                                        TEventoLido& AEvento, std::string& AXml,
-                                                       const std::string& AChave, TtpEvento ATipo) {
+                                                       const std::string& AChave, TtpEvento ATipo, int ASeq) {
   const std::string b64 = AJson.GetAsString(kMembroEvento);
   // Without the member the service's errors say why; without them, nothing came.
   if (b64.empty()) {
@@ -373,7 +376,7 @@ bool TVexaNFSeProviderPadraoNacional::EventoDaResposta(TVexaJSONObject& AJson, T
     AdicionarErro(Response, Cod211, Desc211);
     return false;
   }
-  if (!EventoDoPedido(Response, AEvento, AChave, ATipo)) return false;
+  if (!EventoDoPedido(Response, AEvento, AChave, ATipo, ASeq)) return false;
   GuardarEvento(AEvento, AXml);
   AplicarEvento(AEvento, Response);
   return true;
@@ -725,8 +728,9 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultarEvento(TNFSeConsultarEven
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) {
-  // The type asked: reading the events overwrites the response's.
+  // The type and sequence asked: reading the events overwrites the response's.
   const TtpEvento pedido = Response.tpEvento;
+  const int sequencia = Response.nSeqEvento;
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     if (FpTipoConsultaEvento != 3) {
       // A list without the event asked is no success.
@@ -739,7 +743,7 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
     TEventoLido e;
     std::string xml;
-    if (!EventoDaResposta(json, Response, e, xml, Response.ChaveNFSe, pedido)) return;
+    if (!EventoDaResposta(json, Response, e, xml, Response.ChaveNFSe, pedido, sequencia)) return;
     TNFSeResumoCollectionItem& resumo = Response.Resumos().New();
     resumo.ChaveDFe = e.idNota;
     resumo.TipoDoc = TipoDocEvento(e.tpEvento);

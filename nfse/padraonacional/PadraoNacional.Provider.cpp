@@ -48,13 +48,6 @@ std::string DescExcessoDPS(int Maximo, int Quantidade) {
          " DPS) excedido. Quantidade atual: " + std::to_string(Quantidade);
 }
 
-// The key the writer puts after "DPS" in the invoice's "infDPS" Id.
-std::string ChaveDPS(const TNFSe& n) {
-  return TNFSeW_PadraoNacional::GerarChaveDPS(n.Prestador.Endereco.CodigoMunicipio,
-                                              n.Prestador.IdentificacaoPrestador.CpfCnpj, n.IdentificacaoRps.Serie,
-                                              n.IdentificacaoRps.Numero);
-}
-
 bool ChaveDPSValida(const std::string& AChave) { return AChave.size() == kTamanhoChaveDPS && StrIsNumber(AChave); }
 
 // One message object into the list (see ProcessarMensagemDeErros).
@@ -274,7 +267,7 @@ std::unique_ptr<TNFSeRClass> TVexaNFSeProviderPadraoNacional::CriarLeitorXml(TNF
 }
 
 std::string TVexaNFSeProviderPadraoNacional::RotuloDocumento(const TNFSe& aNFSe) {
-  return "DPS \"DPS" + ChaveDPS(aNFSe) + "\"";
+  return "DPS \"" + TNFSeW_PadraoNacional::IdDPS(aNFSe) + "\"";
 }
 
 std::unique_ptr<TVexaNFSeXWebservice> TVexaNFSeProviderPadraoNacional::CriarServiceClient(TMetodo AMetodo) {
@@ -317,15 +310,14 @@ bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceRespo
   const TConfiguracoesNFSe* cfg = ConfiguracoesNFSe();
   const bool anterior = AMetodo == tmEnviarEvento && PedRegEventoNumerado();
   if (AMetodo == tmEnviarEvento && cfg != nullptr && cfg->Geral().MontarPathSchema) {
-    const std::string provedor =
-        PathWithDelim(PathWithDelim(Owner()->Configuracoes().Arquivos().PathSchemas()) +
-                      ProvedorToStr(ConfigGeral().Provedor));
+    const std::string schemas = Owner()->Configuracoes().Arquivos().PathSchemas();
+    const std::string provedor = ProvedorToStr(ConfigGeral().Provedor);
     bool ok = false;
     const TVersaoNFSe versao = StrToVersaoNFSe(ok, VersaoEvento());
     if (anterior)
-      pasta = PathWithDelim(provedor + std::string(kPastaEventoAnterior));
+      pasta = MontarSchemaPath(schemas, provedor, kPastaEventoAnterior);
     else if (ok)
-      pasta = PathWithDelim(provedor + VersaoNFSeToStr(versao));
+      pasta = MontarSchemaPath(schemas, provedor, versao);
   }
   // The older form's schema is none the program ships: where it goes, and what it is.
   std::error_code falha;
@@ -339,16 +331,7 @@ bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceRespo
                       "inclui, com os nomes como vêm) ou desligue a validação");
     return false;
   }
-  std::vector<TErroSchema> erros;
-  try {
-    if (Owner()->SSL().ValidarErros(AXml, pasta + schema, erros)) return true;
-  } catch (const std::exception& E) {
-    // A schema that cannot be had (a missing file names itself).
-    AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());
-    return false;
-  }
-  for (const TErroSchema& e : erros) AdicionarErro(Response, Cod800, std::string(Desc800) + AQual + ": " + e.Texto());
-  return false;
+  return ValidarContraSchema(Response, AXml, pasta + schema, AQual);
 }
 
 void TVexaNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
@@ -385,7 +368,7 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
   const TVersaoNFSe versao = ConfigGeral().Versao;
   for (int i = 0; i < n; ++i) {
     const TNFSe& nfse = notas.Items(i)->NFSe();
-    const std::string chave = ChaveDPS(nfse);
+    const std::string chave = TNFSeW_PadraoNacional::ChaveDPS(nfse);
     const std::string documento = OnlyAlphaNum(nfse.Prestador.IdentificacaoPrestador.CpfCnpj);
     if (!CNPJComLetrasAceito(versao) && !StrIsNumber(documento) && !documento.empty())
       AdicionarErro(Response, Cod800,
@@ -451,7 +434,8 @@ void TVexaNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& Respons
 void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
   // The DPS sent: the one invoice of the component (its Id, as the writer makes it).
   TNotasFiscais& notas = dynamic_cast<TVexaNFSeX&>(*Owner()).NotasFiscais();
-  const TIdentificador enviada = {"o pedido", notas.Count() == 1 ? "DPS" + ChaveDPS(notas.Items(0)->NFSe()) : ""};
+  const TIdentificador enviada = {"o pedido",
+                                  notas.Count() == 1 ? TNFSeW_PadraoNacional::IdDPS(notas.Items(0)->NFSe()) : ""};
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
     const bool maiusculo = !json.GetAsString("idDPS").empty();

@@ -180,7 +180,7 @@ public:
   void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
   // One event by type and sequence: GET "/nfse/<key>/eventos/<code>/<three-digit
   // sequence>" of the national service, answered with one "eventoXmlGZipB64" (see
-  // EventoDaResposta). Every event of the key (no type; a sequence without a type too), or
+  // EventoDaResposta: an event of another key, type or sequence is X216). Every event of the key (no type; a sequence without a type too), or
   // those of one type: the distribution service's list of the key's events, GET
   // "/NFSe/<key>/Eventos" on the catalogue's ConsultarDFe address (X999 naming the
   // missing key and nothing sent when the catalogue gives none of its own), read as in
@@ -286,6 +286,10 @@ protected:
   // What a processed event carries.
   struct TEventoLido {
     std::string idEvento;  // the digits of infEvento's Id
+    // The parts of that Id: the NFS-e key (its first 50 digits; "" when shorter) and the
+    // event code (the 6 digits after it, as they stand).
+    std::string ChaveNoId;
+    std::string CodigoNoId;
     int nSeqEvento = 0;
     TDateTime Data = 0;  // dhProc
     TtpEvento tpEvento = teNenhum;
@@ -299,16 +303,18 @@ protected:
   // The event document saved, as received, as "<idEvento>-procEveNFSe"; PathNome its path.
   void GuardarEvento(TEventoLido& AEvento, const std::string& AXml);
   // Whether an event read is one of the key asked (AChave: its "chNFSe" and the key in
-  // its Id) and, unless ATipo is teNenhum, of the type asked (RespostaDoPedido: X216 and
-  // false otherwise).
+  // its Id), unless ATipo is teNenhum of the type asked, and unless ASeq is 0 of the
+  // sequence asked (its "nSeqEvento"): a key and a type may have several events
+  // (RespostaDoPedido: X216 and false otherwise).
   static bool EventoDoPedido(TNFSeWebserviceResponse& Response, const TEventoLido& AEvento,
-                             const std::string& AChave, TtpEvento ATipo);
+                             const std::string& AChave, TtpEvento ATipo, int ASeq = 0);
   // The event of the answer's "eventoXmlGZipB64" read, saved and put into the response,
-  // when it is an event of the key AChave and of the type ATipo asked (EventoDoPedido).
-  // False with X211 when the member is absent (unless the service gave errors) or holds
-  // no event, with X216 when the event is another's (nothing saved or put then).
+  // when it is the event asked: of the key AChave, of the type ATipo and, unless ASeq is 0,
+  // of that sequence (EventoDoPedido). False with X211 when the member is absent (unless
+  // the service gave errors) or holds no event, with X216 when the event is another's
+  // (nothing saved or put then).
   bool EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, TEventoLido& AEvento,
-                        std::string& AXml, const std::string& AChave, TtpEvento ATipo);
+                        std::string& AXml, const std::string& AChave, TtpEvento ATipo, int ASeq = 0);
   // The event's data into the response.
   static void AplicarEvento(const TEventoLido& AEvento, TNFSeWebserviceResponse& Response);
   // What a distribution answer's lot gave: the events read and where the distribution

@@ -1646,6 +1646,14 @@ TEST(PadraoNacionalConsultas, QueriesAnsweredAboutAnotherDocumentTakeNothing) {
        },
        outra + "da NFS-e de chave \"" + K + "\", e o evento retornado (infPedReg/chNFSe) é da NFS-e de chave \"" + K2 +
            "\""},
+      {"one event, another of its key and type",
+       [&](CenarioCatalogo&) { return RespostaEvento(EventoProcessado(K, "203202", "002")); },
+       [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarEvento(K, teConfirmacaoTomador, 1);
+         return c.WebService().ConsultarEvento();
+       },
+       outra + "do evento de sequência \"1\", e o evento retornado (infEvento/nSeqEvento) é do evento de sequência "
+               "\"2\""},
       {"the events of a key, an event of another",
        [&](CenarioCatalogo&) { return Lote(K, "EVENTO", EventoProcessado(K2, "101101")); },
        [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
