@@ -46,7 +46,7 @@ public:
   // then, once generated, those of the last generation (the writer's).
   std::string Alertas;
   // The reader's alerts of the load that made the entry, one per line: they stay on the
-  // entry's Alertas and reach the answer of every operation that generates it.
+  // entry's Alertas and open the answer of the emission (Emitir, GerarLote) that takes it.
   std::vector<std::string> AlertasCarga;
   std::string NomeArq;
   std::string NomeArqRps;
