@@ -2,24 +2,33 @@
 """The demo's program folder: everything the emitter needs to issue an invoice at the
 local test municipality (tests/municipio/municipio_teste.py).
 
-  preparar  --pasta DIR --raiz REPO [--provedor COPLAN]
+  preparar  --pasta DIR --raiz REPO [--provedor COPLAN] [--nacional]
       creates, once, a test CA, the municipality's server certificate, the company's PFX
       in the certificate folder (certificados/My), the SQLite database of the management
       system with the demo branch and a note, VELMOR.udl (Provider=SQLite),
       quorvane.conf (mode 0600) trusting the test CA, and a schema folder; adds a new
-      note when the last one was already issued. Prints "nota=<code>".
-  catalogo  --pasta DIR --porta PORT
+      note when the last one was already issued. Prints "nota=<code>". With --nacional
+      the schema folder also gets the national standard's schemas
+      (NFSeSchemas/PadraoNacional/<version>) and the note holds what the national DPS
+      needs, as an installer gives it: ItemListaServico the 6-digit national service
+      code, SerieRPS digits only, the branch's CODIGO_REGIME_TRIBUTARIO 1.
+  catalogo  --pasta DIR --porta PORT [--nacional]
       writes VexaNFSeXServicos.ini: the demo municipalities of the providers, served at
       127.0.0.1:PORT; and points the emitter's own Bauhaus client (quorvane.conf,
-      [Bauhaus] HostHomologacao) at the same address.
+      [Bauhaus] HostHomologacao) at the same address. With --nacional every demo
+      municipality but Bauhaus's is on the national standard (Provedor=PadraoNacional,
+      Versao 1.01), and the [PadraoNacional] section puts the national service's base
+      address (emission, DPS and NFS-e queries) at the test municipality's
+      /SefinNacional.
   resultado --pasta DIR --nota CODE
       prints what the run stored for the note.
   chave-agili
       prints the demo branch's Agili digital key (the test municipality checks it).
-  provedor  --nome NAME
+  provedor  --nome NAME [--nacional]
       the provider name as PARAMETRO.TIPO_NFSE spells it, for NAME in any letter case;
       fails, saying so, for a name the emitter does not accept or one the test
-      municipality does not serve yet.
+      municipality does not serve yet, and with --nacional for BAUHAUS, whose municipality
+      the emitter serves with its own client of the Bauhaus service.
   fuso      --provedor NAME
       the time zone of the demo municipality of that provider name, as a TZ value that
       needs no zone database ("<-04>4" for Mato Grosso): the test municipality runs in it,
@@ -110,6 +119,16 @@ SCHEMA_BETHA = os.path.join("NFSeSchemas", "Betha", "2.02", "nfse_v202.xsd")
 NAMESPACES["IPM"] = ("", "")
 UFS["IPM"] = "SC"
 PARAMS = {"IPM": "Assinar:AssRpsGerarNfse"}
+# The national standard: the layout version of the demo municipalities on it, its schema
+# folder in the tree, the test municipality's path of the national service, and the names
+# not served through it (the emitter speaks to Bauhaus's own service itself).
+VERSAO_NACIONAL = "1.01"
+SCHEMAS_NACIONAL = os.path.join("NFSeSchemas", "PadraoNacional")
+CAMINHO_NACIONAL = "SefinNacional"
+FORA_DO_NACIONAL = ("BAUHAUS",)
+# What the national DPS needs of the demo note, as an installer gives it: the national
+# service code of barbershops and hairdressers (subitem 06.01) and a series of digits.
+ITEM_NACIONAL, SERIE_NACIONAL = "060101", "1"
 
 def openssl(*args):
     subprocess.run(["openssl", *args], check=True, capture_output=True)
@@ -157,7 +176,7 @@ def certificados(pasta):
         os.remove(j(n))
 
 
-def schema(pasta, raiz):
+def schema(pasta, raiz, nacional=False):
     # The test municipality publishes no schema of its own: a lax one that names the
     # ABRASF 2 messages stands in for the municipality's files. The emitter looks for it
     # by its provider name (COPLAN, SAATRI, RLZ) or by the provider the municipality selected.
@@ -199,6 +218,10 @@ def schema(pasta, raiz):
     for nome in ("ReqEnvioLoteRPS.xsd", "ReqConsultaLote.xsd", "ReqConsultaNFSeRPS.xsd", "ReqConsultaNotas.xsd",
                  "ReqCancelamentoNFSe.xsd", "ConsultaSeqRps.xsd"):
         shutil.copyfile(os.path.join(raiz, "tests", "municipio", "dsf_livre.xsd"), os.path.join(d, nome))
+    if nacional:
+        # The national standard's official schemas, as the tree ships them.
+        shutil.copytree(os.path.join(raiz, "resources", SCHEMAS_NACIONAL, VERSAO_NACIONAL),
+                        os.path.join(pasta, SCHEMAS_NACIONAL, VERSAO_NACIONAL), dirs_exist_ok=True)
     # WebISS version 1 validates each message against a schema file of its own: lax ones
     # that check the message's name in the layout's namespace stand in for the vendor's;
     # its 2.02 layout takes the ABRASF 2 stand-in.
@@ -220,7 +243,7 @@ def schema(pasta, raiz):
                     'processContents="skip"/></xs:complexType></xs:element></xs:schema>\n' % raiz_msg)
 
 
-def banco(pasta, raiz, provedor):
+def banco(pasta, raiz, provedor, nacional=False):
     arquivo = os.path.join(pasta, "velmor.db")
     novo = not os.path.exists(arquivo)
     # The database holds the certificate's and the portal's passwords: its owner's only,
@@ -276,6 +299,10 @@ def banco(pasta, raiz, provedor):
         db.execute("UPDATE NOTA_SERVICO SET SerieRPS = '1' WHERE COD_NOTA_SERVICO = ?", (nota,))
         db.execute("UPDATE FILIAL SET NFSE_CHAVE_ACESSO = ?, NFSE_LISTA_SERVICO_NFSE = '0601', "
                    "NFSE_CODIGO_CNAE = '9602501' WHERE COD_FILIAL = ?", (CHAVE_BAUHAUS, FILIAL))
+    if nacional:
+        db.execute("UPDATE NOTA_SERVICO SET ItemListaServico = ?, SerieRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                   (ITEM_NACIONAL, SERIE_NACIONAL, nota))
+        db.execute("UPDATE FILIAL SET CODIGO_REGIME_TRIBUTARIO = '1' WHERE COD_FILIAL = ?", (FILIAL,))
     db.commit()
     db.close()
     return nota
@@ -285,8 +312,8 @@ def preparar(args):
     pasta = os.path.abspath(args.pasta)
     os.makedirs(pasta, exist_ok=True)
     certificados(pasta)
-    schema(pasta, args.raiz)
-    nota = banco(pasta, args.raiz, args.provedor)
+    schema(pasta, args.raiz, args.nacional)
+    nota = banco(pasta, args.raiz, args.provedor, args.nacional)
     with open(os.path.join(pasta, "VELMOR.udl"), "w") as f:
         f.write("[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=velmor.db\n")
     configuracao(pasta)
@@ -329,6 +356,11 @@ def secao_agili(args, ibge, cidade, versao):
 def catalogo(args):
     texto = "; Demo catalogue: municipalities served by the local test municipality.\n"
     for provedor, (ibge, cidade, nome, versao, caminho) in PROVEDORES.items():
+        if args.nacional and provedor not in FORA_DO_NACIONAL:
+            # Its addresses are those of the national standard's section.
+            texto += "\n[%d]\nNome=%s\nUF=%s\nProvedor=PadraoNacional\nVersao=%s\n" % (
+                ibge, cidade, UFS.get(provedor, "MT"), VERSAO_NACIONAL)
+            continue
         if nome == "Agili":
             texto += secao_agili(args, ibge, cidade, versao)
             continue
@@ -346,6 +378,9 @@ def catalogo(args):
             texto += "ProXMLNameSpace=%s\nHomXMLNameSpace=%s\n" % (mensagens, mensagens)
         if provedor in PARAMS:
             texto += "Params=%s\n" % PARAMS[provedor]
+    if args.nacional:
+        url = "https://127.0.0.1:%d/%s" % (args.porta, CAMINHO_NACIONAL)
+        texto += "\n[PadraoNacional]\nProRecepcionar=%s\nHomRecepcionar=%s\n" % (url, url)
     with open(os.path.join(args.pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
         f.write(texto)
     configuracao(args.pasta, args.porta)
@@ -414,6 +449,12 @@ def provedor(args):
               % (nome, ", ".join(servidos), ", ".join(n for n in NOMES_EMISSOR if n not in PROVEDORES)),
               file=sys.stderr)
         return 3
+    if args.nacional and nome in FORA_DO_NACIONAL:
+        print("demo: %s speaks its own REST service (the emitter's own Bauhaus client), not the national "
+              "standard; DEMO_NACIONAL=1 takes one of: %s"
+              % (nome, ", ".join(n for n in NOMES_EMISSOR if n in PROVEDORES and n not in FORA_DO_NACIONAL)),
+              file=sys.stderr)
+        return 2
     print(nome)
     return 0
 
@@ -431,9 +472,12 @@ def main():
     p.add_argument("--pasta", required=True)
     p.add_argument("--raiz", required=True)
     p.add_argument("--provedor", default="COPLAN", choices=sorted(PROVEDORES))
+    p.add_argument("--nacional", action="store_true", help="the note and schemas for the national standard")
     c = sub.add_parser("catalogo")
     c.add_argument("--pasta", required=True)
     c.add_argument("--porta", type=int, required=True)
+    c.add_argument("--nacional", action="store_true",
+                   help="the demo municipalities (Bauhaus's aside) on the national standard")
     r = sub.add_parser("resultado")
     r.add_argument("--pasta", required=True)
     r.add_argument("--nota", type=int, required=True)
@@ -442,6 +486,7 @@ def main():
     sub.add_parser("chave-agili")
     n = sub.add_parser("provedor")
     n.add_argument("--nome", required=True)
+    n.add_argument("--nacional", action="store_true", help="refuse the names not served through it")
     f = sub.add_parser("fuso")
     f.add_argument("--provedor", required=True, choices=sorted(PROVEDORES))
     args = ap.parse_args()

@@ -34,8 +34,8 @@ protocol, or an escaped "NFSE" document with "INCONSISTENCIA" elements or the NF
 elements (number COD, verification code RPS; this layout has no signature). A lot is kept
 under the issuer's registration and its lot number, which the queries give.
 
-Answers, by the mode read from --controle (a file holding "emitir" or "pendente"; the
---modo value when the file is absent):
+Answers, by the mode read from --controle (a file holding "emitir", "pendente" or
+"perder"; the --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -45,6 +45,10 @@ Answers, by the mode read from --controle (a file holding "emitir" or "pendente"
             Lots received in this mode are processed by the first query made in mode
             emitir. (The Bauhaus service answers a note held so with "Nota em
             processamento" and no number, to the send and to the query by RPS.)
+  perder    the national service handles each emission (the NFS-e issued, a DPS sent
+            again refused) and closes the connection without answering: answers lost
+            after the note was issued; its queries, and the other paths, answer as in
+            emitir.
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
@@ -80,6 +84,10 @@ cancelar and substituir answer "DadosNfse" with "DataCancelamento". Refusals and
 notes answer the service's error object {"Message":{"Code":"ERRO-nnn",...}}.
 
 ISSDSF (/issdsf): the DSF service, described in issdsf.py.
+
+SefinNacional (/SefinNacional): the national NFS-e emission service (JSON over REST:
+the DPS sent gzip + Base64, the NFS-e issued at once, the DPS and the NFS-e queried),
+described in nacional.py.
 """
 import argparse
 import base64
@@ -106,6 +114,7 @@ import ipm
 import issnet
 import publica
 import issdsf  # the DSF service (/issdsf), in its own module
+import nacional
 import webiss
 
 NS_ABRASF = "http://www.abrasf.org.br/nfse.xsd"
@@ -116,6 +125,11 @@ NS_PCRJ = "http://notacarioca.rio.gov.br/WSNacional/XSD/1/nfse_pcrj_v01.xsd"
 BAUHAUS = "/ws/services/"
 NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
+
+
+# The elements whose Id the signatures of the ABRASF messages reference.
+ID_ABRASF = [("Id", "LoteRps"), ("Id", "InfDeclaracaoPrestacaoServico"), ("Id", "Rps"), ("Id", "InfRps"),
+             ("id", "LoteRps"), ("id", "InfRps"), ("id", "InfPedidoCancelamento")]
 
 
 def modelo_assinatura(id_assinado):
@@ -247,8 +261,9 @@ class Municipio:
 
     # ---- signatures
 
-    def verificar_assinaturas(self, xml_texto):
-        """Number of signatures verified; raises ValueError when one does not verify."""
+    def verificar_assinaturas(self, xml_texto, ids=ID_ABRASF):
+        """Number of signatures verified; raises ValueError when one does not verify. ids:
+        the (attribute, element) pairs that identify what the signatures reference."""
         total = xml_texto.count("SignatureValue>") // 2
         if total == 0 or self.args.sem_verificar_assinaturas:
             return total
@@ -257,19 +272,20 @@ class Municipio:
             with open(arquivo, "w", encoding="utf-8") as f:
                 f.write(xml_texto)
             for i in range(1, total + 1):
-                cmd = ["xmlsec1", "--verify", "--trusted-pem", self.args.ca,
-                       "--id-attr:Id", "LoteRps", "--id-attr:Id", "InfDeclaracaoPrestacaoServico",
-                       "--id-attr:Id", "Rps", "--id-attr:Id", "InfRps",
-                       "--id-attr:id", "LoteRps", "--id-attr:id", "InfRps", "--id-attr:id", "InfPedidoCancelamento",
-                       "--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo]
+                cmd = ["xmlsec1", "--verify", "--trusted-pem", self.args.ca]
+                for atributo, elemento in ids:
+                    cmd += ["--id-attr:" + atributo, elemento]
+                cmd += ["--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo]
                 r = subprocess.run(cmd, capture_output=True, text=True)
                 if r.returncode != 0:
                     raise ValueError("Assinatura digital invalida (%d de %d): %s" % (
                         i, total, (r.stderr or r.stdout).strip().splitlines()[-1:]))
         return total
 
-    def assinar_nfse(self, xml_texto):
-        """The text with every NFS-e signature template signed, one after the other."""
+    def assinar_nfse(self, xml_texto, documento="Nfse", assinado="InfNfse"):
+        """The text with every NFS-e signature template signed, one after the other: the
+        templates that close an element named documento, over the element assinado
+        ("<namespace>:<name>" for one in a namespace) by its Id."""
         vazia = "<SignatureValue></SignatureValue>"
         if vazia not in xml_texto:
             return xml_texto
@@ -277,10 +293,14 @@ class Municipio:
             entrada, saida = os.path.join(d, "nfse.xml"), os.path.join(d, "assinada.xml")
             while vazia in xml_texto:
                 with open(entrada, "w", encoding="utf-8") as f:
+                    # Declared UTF-8, so that xmlsec1 writes the text back in UTF-8, not in
+                    # character references.
+                    if not xml_texto.startswith("<?xml"):
+                        f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
                     f.write(xml_texto)
                 cmd = ["xmlsec1", "--sign", "--privkey-pem", "%s,%s" % (self.args.key, self.args.cert),
-                       "--id-attr:Id", "InfNfse",
-                       "--node-xpath", "(//*[local-name()='Nfse']/*[local-name()='Signature']"
+                       "--id-attr:Id", assinado,
+                       "--node-xpath", "(//*[local-name()='%s']/*[local-name()='Signature']" % documento +
                                        "[*[local-name()='SignatureValue' and normalize-space(.)='']])[1]",
                        "--output", saida, entrada]
                 r = subprocess.run(cmd, capture_output=True, text=True)
@@ -899,7 +919,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
+        if self.path.startswith(nacional.CAMINHO + "/"):
+            return nacional.atender(self, modelo_assinatura)
         return self._falha(404, "Servico inexistente")
+
+    def do_HEAD(self):
+        if self.path.startswith(nacional.CAMINHO + "/"):
+            return nacional.atender(self, modelo_assinatura)
+        self.send_response(404)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
 
     def _assessor_publico(self, municipio, corpo, registro, cn):
         """One Nfse.Execute call of the AssessorPublico service."""
@@ -991,6 +1020,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         if self.path.startswith(BAUHAUS):
             return self._bauhaus()
+        if self.path.startswith(nacional.CAMINHO + "/"):
+            return nacional.atender(self, modelo_assinatura)
         if self.path.split("?")[0].rstrip("/") == issnet.CAMINHO:
             return issnet.atender(self, modelo_assinatura)
         if self.path.split("?")[0].rstrip("/") == ISSRIO:
@@ -1088,7 +1119,7 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
-    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente"])
+    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder"])
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--emitidas", help="ledger of the NFS-e issued, one line each: rps=<RPS number> nfse=<number>")

@@ -1,0 +1,468 @@
+"""The national NFS-e emission service (SefinNacional) of the test municipality, under
+/SefinNacional: JSON over REST, as the official description of the service gives it.
+
+  POST /SefinNacional/nfse (NFSe_Post) takes {"dpsXmlGZipB64": <the DPS, gzip, Base64>}
+      and issues the NFS-e at once: 201 {"tipoAmbiente", "versaoAplicativo",
+      "dataHoraProcessamento", "idDps", "chaveAcesso", "nfseXmlGZipB64"}; a refusal is
+      400 {"tipoAmbiente", "versaoAplicativo", "dataHoraProcessamento", "idDPS" (once the
+      DPS was read), "erros": [{"codigo", "descricao", "complemento"}]}; 403 the same
+      without a client certificate.
+  GET  /SefinNacional/dps/<Id> (Dps_Get): 200 {"tipoAmbiente", "versaoAplicativo",
+      "dataHoraProcessamento", "idDps", "chaveAcesso"} for a DPS issued; 404 for one
+      never issued, 400 for an Id that is not "DPS" + 42 digits, both {..., "erro":
+      {"codigo", "descricao"}}. HEAD (Dps_Head): the same statuses, no body.
+  GET  /SefinNacional/nfse/<key> (NFSe_Get): 200 {"tipoAmbiente", "versaoAplicativo",
+      "dataHoraProcessamento", "chaveAcesso", "nfseXmlGZipB64"}; 404 for a key never
+      issued, 400 for one that is not 50 digits ("erro" as above).
+  Every request needs a client certificate issued by the CA of --ca (TLS); a GET or
+  HEAD without one is 401.
+
+Checks of a DPS, in this order, each a refusal: the body (JSON, Base64, gzip, XML); a
+root "DPS" of the national namespace holding "infDPS"; one signature, whose reference is
+"#" + the Id of infDPS, verified with `xmlsec1 --verify` against the CA of --ca; the
+official schema of the DPS's version, validated with xmllint against the project's copy
+(resources/NFSeSchemas/PadraoNacional/<versao>/DPS_v<versao>.xsd, so nothing outside the
+tree is needed); "tpAmb" 2 (this is a homologation environment); the Id made of what
+the DPS states ("DPS" + cLocEmi + 1 for a CPF or 2 for a CNPJ + the registration, the
+series and the number with leading zeros); cLocEmi and the place of service found among
+the municipalities of the project's catalogue; cTribNac found among the national codes of
+the project's service table. Then a DPS whose Id was issued already is refused with the
+service's "E0014", whose complement names the access key of the NFS-e issued for it. The
+other refusals carry codes of this stand-in (E9xxx): what a client does with them is the
+same, whatever their number.
+
+The NFS-e: "NFSe" (the DPS's version) with "infNFSe" Id "NFS" + the 50-digit access key
+(the municipality of cLocEmi, the generating environment 2, 1 for a CPF or 2 for a CNPJ,
+the registration in 14 digits, the NFS-e number in 13, year and month of processing, a
+random 9-digit code, the modulo-11 check digit), the municipality names from the
+catalogue, "nNFSe", "dhProc", the issuer ("emit": the provider of the DPS, its name and
+address as the DPS states them, else this stand-in's registry entry "PRESTADOR DE
+TESTE"), the values it computes ("vBC", "pAliqAplic" and "vISSQN" when the DPS gives
+the rate of a taxable service, "vTotalRet", "vLiq") and the DPS as received; signed by
+the municipality over infNFSe with `xmlsec1 --sign` and the key and certificate of
+--key/--cert. It validates against the official NFS-e schema of its version.
+
+Journal lines: "/SefinNacional <operation> cert=<common name or -> assinaturas=<verified
+count> -> <result>", the operation named as the official description names it; an issued
+NFS-e is "emitida <nNFSe> <key>". The ledger (--emitidas) gets "rps=<nDPS> nfse=<nNFSe>",
+and the --matar convention holds (the process is killed once the NFS-e is issued, before
+the answer goes out). The service is synchronous: it issues in mode "pendente" too. In
+mode "perder" every emission is handled as always (the NFS-e issued, journal and ledger
+written; a DPS sent again refused with E0014) and its connection closed without an
+answer, the journal line ending "; resposta perdida": answers lost after the note was
+issued, a send repeated by the client's transport lost too. The queries answer. The
+other paths take "perder" as "emitir".
+"""
+import base64
+import binascii
+import datetime
+import gzip
+import json
+import os
+import random
+import re
+import subprocess
+import tempfile
+import threading
+import urllib.parse
+import xml.dom.minidom
+import zlib
+from xml.sax.saxutils import escape
+
+CAMINHO = "/SefinNacional"
+NS = "http://www.sped.fazenda.gov.br/nfse"
+NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
+AMBIENTE = 2  # the homologation ("produção restrita") environment
+AMBIENTE_GERADOR = "2"  # the national system generates the NFS-e
+VERSAO_APLICATIVO = "SefinNac_Teste_1.0"
+RAIZ = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SCHEMAS = os.path.join(RAIZ, "resources", "NFSeSchemas", "PadraoNacional")
+CATALOGO = os.path.join(RAIZ, "resources", "data", "VexaNFSeXServicos.ini")
+SERVICOS = os.path.join(RAIZ, "resources", "data", "TabServicos.ini")
+
+# The service's code for a DPS that was issued already, and this stand-in's own codes.
+DPS_JA_EXISTE = ("E0014", "Conjunto de Série, Número, Código do Município Emissor e CNPJ/CPF informado nesta "
+                          "DPS já existe em uma NFS-e gerada a partir de uma DPS enviada anteriormente.")
+SEM_CERTIFICADO = ("E9000", "Certificado digital do cliente não apresentado.")
+PEDIDO_INVALIDO = ("E9001", "Requisição inválida.")
+XML_INVALIDO = ("E9002", "XML da DPS mal formado.")
+ASSINATURA_INVALIDA = ("E9003", "Assinatura digital da DPS inválida.")
+SCHEMA_INVALIDO = ("E9004", "DPS em desacordo com o schema XML.")
+AMBIENTE_INVALIDO = ("E9005", "Tipo de ambiente da DPS difere do ambiente do serviço.")
+ID_INVALIDO = ("E9006", "Id da DPS não corresponde ao que ela informa.")
+MUNICIPIO_INVALIDO = ("E9007", "Código de município inexistente.")
+SERVICO_INVALIDO = ("E9008", "Código de tributação nacional inexistente.")
+ID_DPS_INVALIDO = ("E9009", "Identificador de DPS inválido.")
+DPS_DESCONHECIDA = ("E9010", "Não foi gerada uma NFS-e com o identificador de DPS informado.")
+CHAVE_INVALIDA = ("E9011", "A chave de acesso consultada deve conter 50 números.")
+CHAVE_DESCONHECIDA = ("E9012", "Chave de acesso não encontrada.")
+SERVICO_INEXISTENTE = ("E9013", "Serviço inexistente.")
+
+# The stand-in's registry entry of an issuer whose DPS does not state its name and address.
+REGISTRO = {"xNome": "PRESTADOR DE TESTE", "xLgr": "Rua do Cadastro", "nro": "1", "xBairro": "Centro",
+            "CEP": "00000000"}
+
+
+class Recusa(Exception):
+    """A DPS or request refused: the message (code, description), its complement, the
+    HTTP status."""
+
+    def __init__(self, mensagem, complemento="", status=400):
+        super().__init__("%s %s" % mensagem)
+        self.codigo, self.descricao = mensagem
+        self.complemento = complemento
+        self.status = status
+
+
+def _filhos(no, nome=None):
+    return [c for c in no.childNodes if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
+
+
+def _primeiro(no, *caminho):
+    for nome in caminho:
+        achados = _filhos(no, nome) if no is not None else []
+        no = achados[0] if achados else None
+    return no
+
+
+def _texto(no):
+    if no is None:
+        return ""
+    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
+
+
+def _secoes(arquivo, chave):
+    """{section name: value of chave} of an INI file of the project (Windows-1252)."""
+    tabela, secao = {}, None
+    with open(arquivo, encoding="cp1252", errors="replace") as f:
+        for linha in f:
+            linha = linha.strip()
+            if linha.startswith("["):
+                secao = linha[1:linha.find("]")]
+            elif secao is not None and "=" in linha and not linha.startswith(";"):
+                nome, _, valor = linha.partition("=")
+                if nome.strip().lower() == chave.lower():
+                    tabela.setdefault(secao, valor.strip())
+    return tabela
+
+
+_tabelas = {}
+_trava_tabelas = threading.Lock()
+
+
+def _tabela(nome):
+    """The project's tables, read once: municipality names and states, national service
+    descriptions."""
+    with _trava_tabelas:
+        if not _tabelas:
+            _tabelas["nome"] = _secoes(CATALOGO, "Nome")
+            _tabelas["uf"] = _secoes(CATALOGO, "UF")
+            _tabelas["servico"] = {k: v for k, v in _secoes(SERVICOS, "Descricao").items() if len(k) == 6}
+        return _tabelas[nome]
+
+
+def digito_verificador(numero):
+    """The modulo-11 check digit of the access key (weights 2 to 9 from the right)."""
+    soma, peso = 0, 2
+    for c in reversed(numero):
+        soma += int(c) * peso
+        peso = peso + 1 if peso < 9 else 2
+    resto = soma % 11
+    return "0" if resto < 2 else str(11 - resto)
+
+
+def _compactar(texto):
+    return base64.b64encode(gzip.compress(texto.encode("utf-8"))).decode("ascii")
+
+
+def _valor(no, *caminho):
+    t = _texto(_primeiro(no, *caminho))
+    return float(t) if t else 0.0
+
+
+def _inscricao(grupo):
+    """(1 for a CPF or 2 for a CNPJ, the number) of a party group."""
+    cnpj = _texto(_primeiro(grupo, "CNPJ"))
+    return ("2", cnpj) if cnpj else ("1", _texto(_primeiro(grupo, "CPF")))
+
+
+class Nacional:
+    """The NFS-e the national service issued, by DPS Id and by access key."""
+
+    def __init__(self, municipio):
+        self.m = municipio
+        self.trava = threading.Lock()
+        self.por_dps = {}    # DPS Id -> {"chave", "numero", "xml", ...} (None while it is being issued)
+        self.por_chave = {}  # access key -> the same
+
+    def base(self):
+        return {"tipoAmbiente": AMBIENTE, "versaoAplicativo": VERSAO_APLICATIVO,
+                "dataHoraProcessamento": datetime.datetime.now().astimezone().isoformat()}
+
+    # ---- the DPS
+
+    def ler(self, corpo):
+        """(text of the DPS, its root) from the request body."""
+        etapa = "corpo JSON"
+        try:
+            pedido = json.loads(corpo.decode("utf-8"))
+            compactada = pedido.get("dpsXmlGZipB64") if isinstance(pedido, dict) else None
+            if not isinstance(compactada, str):
+                raise ValueError("sem o texto dpsXmlGZipB64")
+            etapa = "dpsXmlGZipB64 (Base64)"
+            compactado = base64.b64decode(compactada, validate=True)
+            etapa = "dpsXmlGZipB64 (gzip)"
+            xml_texto = gzip.decompress(compactado).decode("utf-8")
+        except (ValueError, binascii.Error, OSError, EOFError, zlib.error) as e:
+            raise Recusa(PEDIDO_INVALIDO, "%s: %s" % (etapa, e))
+        try:
+            raiz = xml.dom.minidom.parseString(xml_texto.encode("utf-8")).documentElement
+        except Exception as e:
+            raise Recusa(XML_INVALIDO, str(e))
+        return xml_texto, raiz
+
+    def verificar_assinatura(self, xml_texto, raiz, id_dps):
+        """The number of signatures verified (1); a refusal when the DPS's is missing,
+        references something other than infDPS or does not verify."""
+        assinaturas = raiz.getElementsByTagNameNS(NS_DSIG, "Signature")
+        if len(assinaturas) != 1 or assinaturas[0].parentNode is not raiz:
+            raise Recusa(ASSINATURA_INVALIDA, "a DPS deve ter uma assinatura, em DPS: tem %d" % len(assinaturas))
+        referencias = assinaturas[0].getElementsByTagNameNS(NS_DSIG, "Reference")
+        if len(referencias) != 1 or referencias[0].getAttribute("URI") != "#" + id_dps:
+            raise Recusa(ASSINATURA_INVALIDA, "a assinatura deve referenciar #%s" % id_dps)
+        try:
+            return self.m.verificar_assinaturas(xml_texto, ids=[("Id", "%s:infDPS" % NS)])
+        except ValueError:
+            raise Recusa(ASSINATURA_INVALIDA, "a assinatura de %s não confere (xmlsec1 --verify)" % id_dps)
+
+    def validar_schema(self, xml_texto, versao):
+        schema = os.path.join(SCHEMAS, versao, "DPS_v%s.xsd" % versao)
+        if not re.fullmatch(r"[0-9]\.[0-9]{2}", versao) or not os.path.isfile(schema):
+            raise Recusa(SCHEMA_INVALIDO, "versão %r da DPS não atendida" % versao)
+        with tempfile.TemporaryDirectory() as d:
+            arquivo = os.path.join(d, "dps.xml")
+            with open(arquivo, "w", encoding="utf-8") as f:
+                f.write(xml_texto)
+            r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", schema, arquivo],
+                               capture_output=True, text=True)
+        if r.returncode != 0:
+            erros = [l.replace(arquivo, "DPS") for l in r.stderr.splitlines() if "validates" not in l]
+            raise Recusa(SCHEMA_INVALIDO, "; ".join(erros[:5]))
+
+    def conferir(self, inf, id_dps):
+        """What the DPS states against its Id and the project's tables."""
+        if _texto(_primeiro(inf, "tpAmb")) != str(AMBIENTE):
+            raise Recusa(AMBIENTE_INVALIDO, "tpAmb %s; o serviço é do ambiente %d" % (
+                _texto(_primeiro(inf, "tpAmb")), AMBIENTE))
+        tipo, inscricao = _inscricao(_primeiro(inf, "prest"))
+        esperado = "DPS%s%s%s%s%s" % (_texto(_primeiro(inf, "cLocEmi")).zfill(7), tipo, inscricao.zfill(14),
+                                      _texto(_primeiro(inf, "serie")).zfill(5), _texto(_primeiro(inf, "nDPS")).zfill(15))
+        if id_dps != esperado:
+            raise Recusa(ID_INVALIDO, "Id %s; pelo que a DPS informa, %s" % (id_dps, esperado))
+        for codigo in (_texto(_primeiro(inf, "cLocEmi")), _texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao"))):
+            if codigo and codigo not in _tabela("nome"):
+                raise Recusa(MUNICIPIO_INVALIDO, codigo)
+        ctribnac = _texto(_primeiro(inf, "serv", "cServ", "cTribNac"))
+        if ctribnac not in _tabela("servico"):
+            raise Recusa(SERVICO_INVALIDO, "cTribNac %s" % ctribnac)
+
+    # ---- the NFS-e
+
+    def valores(self, inf):
+        """The "valores" group of the NFS-e: what it computes from the DPS's values."""
+        v = _primeiro(inf, "valores")
+        vserv = _valor(v, "vServPrest", "vServ")
+        incond = _valor(v, "vDescCondIncond", "vDescIncond")
+        cond = _valor(v, "vDescCondIncond", "vDescCond")
+        deducao = _valor(v, "vDedRed", "vDR") or round(vserv * _valor(v, "vDedRed", "pDR") / 100.0, 2)
+        mun = _primeiro(v, "trib", "tribMun")
+        fed = _primeiro(v, "trib", "tribFed")
+        base = vserv - incond - deducao
+        grupo = "<vBC>%.2f</vBC>" % base
+        iss = 0.0
+        aliquota = _texto(_primeiro(mun, "pAliq"))
+        if _texto(_primeiro(mun, "tribISSQN")) == "1" and aliquota:
+            iss = round(base * float(aliquota) / 100.0, 2)
+            grupo += "<pAliqAplic>%.2f</pAliqAplic><vISSQN>%.2f</vISSQN>" % (float(aliquota), iss)
+        retido = iss if _texto(_primeiro(mun, "tpRetISSQN")) in ("2", "3") else 0.0
+        retido += sum(_valor(fed, n) for n in ("vRetCP", "vRetIRRF", "vRetCSLL"))
+        if _texto(_primeiro(fed, "piscofins", "tpRetPisCofins")) == "1":
+            retido += _valor(fed, "piscofins", "vPis") + _valor(fed, "piscofins", "vCofins")
+        if retido:
+            grupo += "<vTotalRet>%.2f</vTotalRet>" % retido
+        return "<valores>%s<vLiq>%.2f</vLiq></valores>" % (grupo, vserv - cond - incond - retido)
+
+    def emitente(self, inf):
+        """The "emit" group: the provider of the DPS, with what the registry holds where
+        the DPS states nothing."""
+        prest = _primeiro(inf, "prest")
+        tipo, inscricao = _inscricao(prest)
+        end = _primeiro(prest, "end")
+        dados = dict(REGISTRO)
+        cmun = _texto(_primeiro(inf, "cLocEmi"))
+        if _primeiro(end, "endNac") is not None:
+            dados.update({n: _texto(_primeiro(end, n)) for n in ("xLgr", "nro", "xCpl", "xBairro")})
+            dados["CEP"] = _texto(_primeiro(end, "endNac", "CEP"))
+            cmun = _texto(_primeiro(end, "endNac", "cMun"))
+        dados["xNome"] = _texto(_primeiro(prest, "xNome")) or dados["xNome"]
+        campo = lambda nome: "<%s>%s</%s>" % (nome, escape(dados[nome]), nome) if dados.get(nome) else ""
+        im = _texto(_primeiro(prest, "IM"))
+        return ("<emit><%s>%s</%s>%s%s<enderNac>%s%s%s%s<cMun>%s</cMun><UF>%s</UF>%s</enderNac>%s%s</emit>"
+                % ("CNPJ" if tipo == "2" else "CPF", inscricao, "CNPJ" if tipo == "2" else "CPF",
+                   "<IM>%s</IM>" % escape(im) if im else "", campo("xNome"), campo("xLgr"), campo("nro"),
+                   campo("xCpl"), campo("xBairro"), cmun, _tabela("uf").get(cmun, ""), campo("CEP"),
+                   "<fone>%s</fone>" % escape(_texto(_primeiro(prest, "fone"))) if _primeiro(prest, "fone") else "",
+                   "<email>%s</email>" % escape(_texto(_primeiro(prest, "email"))) if _primeiro(prest, "email")
+                   else ""))
+
+    def gerar(self, xml_texto, raiz, inf, id_dps, modelo_assinatura):
+        """Issues the NFS-e of a DPS checked: the note recorded under its DPS Id and key."""
+        with self.m.trava:
+            self.m.sequencia += 1
+            seq = self.m.sequencia
+        agora = datetime.datetime.now().astimezone().replace(microsecond=0)
+        numero = "%d%08d" % (agora.year, seq)
+        cloc = _texto(_primeiro(inf, "cLocEmi"))
+        tipo, inscricao = _inscricao(_primeiro(inf, "prest"))
+        chave = "%s%s%s%s%s%s%09d" % (cloc.zfill(7), AMBIENTE_GERADOR, tipo, inscricao.zfill(14), numero.zfill(13),
+                                      agora.strftime("%y%m"), random.randrange(10 ** 9))
+        chave += digito_verificador(chave)
+        nomes = _tabela("nome")
+        cprest = _texto(_primeiro(inf, "serv", "locPrest", "cLocPrestacao"))
+        local = nomes.get(cprest) or _texto(_primeiro(inf, "serv", "locPrest", "cPaisPrestacao"))
+        incidencia = cprest or cloc
+        ctribnac = _texto(_primeiro(inf, "serv", "cServ", "cTribNac"))
+        dps = xml_texto[xml_texto.index("?>") + 2:].strip() if xml_texto.startswith("<?xml") else xml_texto.strip()
+        nfse = ('<NFSe xmlns="%s" versao="%s"><infNFSe Id="NFS%s"><xLocEmi>%s</xLocEmi>'
+                "<xLocPrestacao>%s</xLocPrestacao><nNFSe>%s</nNFSe><cLocIncid>%s</cLocIncid>"
+                "<xLocIncid>%s</xLocIncid><xTribNac>%s</xTribNac><verAplic>%s</verAplic><ambGer>%s</ambGer>"
+                "<tpEmis>1</tpEmis><procEmi>1</procEmi><cStat>100</cStat><dhProc>%s</dhProc><nDFSe>%d</nDFSe>"
+                "%s%s%s</infNFSe>%s</NFSe>"
+                % (NS, escape(raiz.getAttribute("versao")), chave, escape(nomes[cloc]), escape(local), numero,
+                   incidencia, escape(nomes[incidencia]), escape(_tabela("servico")[ctribnac]), VERSAO_APLICATIVO,
+                   AMBIENTE_GERADOR, agora.isoformat(), seq, self.emitente(inf), self.valores(inf), dps,
+                   modelo_assinatura("NFS" + chave)))
+        nfse = self.m.assinar_nfse(nfse, documento="NFSe", assinado="%s:infNFSe" % NS)
+        nota = {"idDps": id_dps, "chave": chave, "numero": numero, "xml": nfse}
+        with self.trava:
+            self.por_dps[id_dps] = self.por_chave[chave] = nota
+        self.m.registrar_emissao(_texto(_primeiro(inf, "nDPS")), numero)
+        return nota
+
+    def receber(self, corpo, cn, modelo_assinatura):
+        """(status, answer object, verified signatures, journal text) of one NFSe_Post."""
+        resposta = self.base()
+        assinaturas = 0
+        try:
+            if cn == "-":
+                raise Recusa(SEM_CERTIFICADO, status=403)
+            xml_texto, raiz = self.ler(corpo)
+            inf = _primeiro(raiz, "infDPS")
+            if raiz.localName != "DPS" or raiz.namespaceURI != NS or inf is None:
+                raise Recusa(XML_INVALIDO, "raiz {%s}%s sem infDPS" % (raiz.namespaceURI, raiz.localName))
+            id_dps = inf.getAttribute("Id")
+            resposta["idDPS"] = id_dps
+            assinaturas = self.verificar_assinatura(xml_texto, raiz, id_dps)
+            self.validar_schema(xml_texto, raiz.getAttribute("versao"))
+            self.conferir(inf, id_dps)
+            # One DPS, one NFS-e: the Id is taken before the note is made, so that the same
+            # DPS sent twice at once is issued once.
+            with self.trava:
+                anterior = id_dps in self.por_dps
+                if not anterior:
+                    self.por_dps[id_dps] = None
+            if anterior:
+                emitida = self.por_dps[id_dps]
+                raise Recusa(DPS_JA_EXISTE, "Chave de Acesso da NFS-e gerada: %s" % (
+                    emitida["chave"] if emitida else "em processamento"))
+            try:
+                nota = self.gerar(xml_texto, raiz, inf, id_dps, modelo_assinatura)
+            except Exception:
+                with self.trava:
+                    self.por_dps.pop(id_dps, None)
+                raise
+        except Recusa as r:
+            resposta["erros"] = [{"codigo": r.codigo, "descricao": r.descricao, "complemento": r.complemento}]
+            return r.status, resposta, assinaturas, "recusada %s: %s" % (r.codigo, r.complemento or r.descricao)
+        del resposta["idDPS"]
+        resposta.update({"idDps": nota["idDps"], "chaveAcesso": nota["chave"],
+                         "nfseXmlGZipB64": _compactar(nota["xml"])})
+        return 201, resposta, assinaturas, "emitida %s %s" % (nota["numero"], nota["chave"])
+
+    # ---- the queries
+
+    def erro(self, status, mensagem, nota):
+        resposta = self.base()
+        resposta["erro"] = {"codigo": mensagem[0], "descricao": mensagem[1]}
+        return status, resposta, nota
+
+    def dps(self, id_dps):
+        if not re.fullmatch(r"DPS[0-9]{42}", id_dps):
+            return self.erro(400, ID_DPS_INVALIDO, "id invalido %s" % id_dps)
+        nota = self.por_dps.get(id_dps)
+        if nota is None:
+            return self.erro(404, DPS_DESCONHECIDA, "%s desconhecida" % id_dps)
+        resposta = self.base()
+        resposta.update({"idDps": id_dps, "chaveAcesso": nota["chave"]})
+        return 200, resposta, "%s emitida %s" % (id_dps, nota["chave"])
+
+    def nfse(self, chave):
+        if not re.fullmatch(r"[0-9]{50}", chave):
+            return self.erro(400, CHAVE_INVALIDA, "chave invalida %s" % chave)
+        nota = self.por_chave.get(chave)
+        if nota is None:
+            return self.erro(404, CHAVE_DESCONHECIDA, "%s desconhecida" % chave)
+        resposta = self.base()
+        resposta.update({"chaveAcesso": chave, "nfseXmlGZipB64": _compactar(nota["xml"])})
+        return 200, resposta, "consultada %s" % nota["numero"]
+
+
+def atender(handler, modelo_assinatura):
+    """Answers one request of the /SefinNacional path on the HTTP handler."""
+    municipio = handler.server.municipio
+    with municipio.trava:
+        if not hasattr(municipio, "nacional"):
+            municipio.nacional = Nacional(municipio)
+    servico = municipio.nacional
+    caminho = urllib.parse.unquote(handler.path.split("?")[0])[len(CAMINHO):]
+    tamanho = int(handler.headers.get("Content-Length") or 0)
+    corpo = handler.rfile.read(tamanho) if tamanho else b""
+    cn = handler._cn()
+    metodo = handler.command
+    assinaturas, perder = 0, False
+    operacao = "-"
+    try:
+        if metodo == "POST" and caminho.rstrip("/") == "/nfse":
+            operacao = "NFSe_Post"
+            status, resposta, assinaturas, nota = servico.receber(corpo, cn, modelo_assinatura)
+            # An emission whose answer is lost: the client may send the DPS again on a
+            # new connection (as libcurl does for a request whose reused connection
+            # closed without an answer), and that answer is lost too.
+            perder = municipio.modo() == "perder"
+            if perder:
+                nota += "; resposta perdida"
+        elif metodo in ("GET", "HEAD") and caminho.startswith("/dps/"):
+            operacao = "Dps_Get" if metodo == "GET" else "Dps_Head"
+            status, resposta, nota = (servico.dps(caminho[len("/dps/"):]) if cn != "-" else
+                                      servico.erro(401, SEM_CERTIFICADO, "recusado: sem certificado"))
+        elif metodo == "GET" and caminho.startswith("/nfse/"):
+            operacao = "NFSe_Get"
+            status, resposta, nota = (servico.nfse(caminho[len("/nfse/"):]) if cn != "-" else
+                                      servico.erro(401, SEM_CERTIFICADO, "recusado: sem certificado"))
+        else:
+            status, resposta, nota = servico.erro(404, SERVICO_INEXISTENTE, "servico inexistente %s %s" % (
+                metodo, caminho))
+    except Exception as e:  # a fault of the stand-in itself
+        status, resposta, nota = servico.erro(500, ("E9999", "Falha no processamento: %s" % e), "falha: %s" % e)
+    municipio.diario("%s %s cert=%s assinaturas=%d -> %s" % (CAMINHO, operacao, cn, assinaturas, nota))
+    if perder:
+        # Issued, and the answer never goes out: the connection is closed without one.
+        handler.close_connection = True
+        return
+    dados = json.dumps(resposta, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+    handler.send_response(status)
+    handler.send_header("Content-Type", "application/json; charset=utf-8")
+    handler.send_header("Content-Length", str(len(dados)))
+    handler.end_headers()
+    if metodo != "HEAD":
+        handler.wfile.write(dados)
