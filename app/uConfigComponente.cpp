@@ -6,7 +6,7 @@
 namespace quorvane {
 
 TConfigComponenteVexa MontarConfigComponenteVexa(const std::string& ATipoNFSE, int AMunicipioIBGE, int AAmbienteNFSE,
-                                                 const std::string& APastaPrograma) {
+                                                 const std::string& APastaPrograma, bool ANacional) {
   const std::string base = vexa::PathWithDelim(APastaPrograma);
   TConfigComponenteVexa c;
   c.Pastas = {base + kPastaLog, base + kPastaLog + "/RPS", base + "NfsXml"};
@@ -42,6 +42,15 @@ TConfigComponenteVexa MontarConfigComponenteVexa(const std::string& ATipoNFSE, i
     c.SubstituirProvedor = true;
     c.Provedor = vexa::proSaatri;
     c.Versao = vexa::ve203;
+  }
+  if (ANacional) {
+    c.MontarPathSchema = true;
+    c.PathSchemas = base + "NFSeSchemas/";
+    c.AlterarAssinaturas = false;
+    c.Assinaturas = vexa::taConfigProvedor;
+    c.AssinarLoteERps = false;
+    c.SubstituirProvedor = false;
+    c.Provedor = vexa::proNenhum;
   }
   return c;
 }
@@ -109,9 +118,12 @@ std::string MsgFamiliaDoCatalogo(const std::string& ATipoNFSE, vexa::TnfseProved
   if (familias.empty()) return {};
   for (vexa::TnfseProvedor f : familias)
     if (f == AFamilia) return {};
-  const std::string outro = NomeDaFamilia(AFamilia);
   std::string municipio = std::to_string(AIbge);
   if (!AxMunicipio.empty()) municipio += " (" + AxMunicipio + (AUF.empty() ? "" : "/" + AUF) + ")";
+  if (AFamilia == vexa::proPadraoNacional)
+    return "O catálogo indica o padrão nacional" + (AVersao.empty() ? std::string() : " (versão " + AVersao + ")") +
+           " para o município " + municipio + ": a nota vai como DPS ao serviço nacional.";
+  const std::string outro = NomeDaFamilia(AFamilia);
   return "ATENÇÃO: PARAMETRO.TIPO_NFSE é " + ATipoNFSE + ", mas o catálogo indica o provedor " +
          (AxFamilia.empty() ? std::string("(nenhum)") : AxFamilia) + (AVersao.empty() ? "" : " " + AVersao) +
          " para o município " + municipio + ": " +

@@ -40,8 +40,12 @@ struct TConfigComponenteVexa {
 };
 
 // APastaPrograma ends in '/'; ATipoNFSE is one of the program's provider names.
+// ANacional: the catalogue puts the municipality on the national standard, whose provider
+// is the same whatever the name: the name's overrides made for its own family (schema
+// folder, signing, provider values) do not apply, and the schemas are looked for in the
+// folder of the national standard's version (NFSeSchemas/PadraoNacional/<version>/).
 TConfigComponenteVexa MontarConfigComponenteVexa(const std::string& ATipoNFSE, int AMunicipioIBGE, int AAmbienteNFSE,
-                                                 const std::string& APastaPrograma);
+                                                 const std::string& APastaPrograma, bool ANacional = false);
 
 // Which branch credentials the provider that the municipality selected takes.
 enum class TCredencialProvedor {
@@ -61,7 +65,8 @@ std::string NomeDaFamilia(vexa::TnfseProvedor AFamilia);
 // The line that names a mismatch between the provider name and the family the catalogue
 // selected for the branch's municipality (AFamilia, shown as AxFamilia and AVersao; the
 // municipality as AIbge, AxMunicipio and AUF); empty when they go together, or for a
-// name without families.
+// name without families. Every name served through the component goes with the national
+// standard too: for it the line says that the note goes as a national DPS.
 std::string MsgFamiliaDoCatalogo(const std::string& ATipoNFSE, vexa::TnfseProvedor AFamilia,
                                  const std::string& AxFamilia, const std::string& AVersao, int AIbge,
                                  const std::string& AxMunicipio, const std::string& AUF);

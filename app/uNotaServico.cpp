@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "QuorvaneSql.hpp"
 #include "QuorvaneTextoBanco.hpp"
+#include "QuorvaneVersion.hpp"
 #include "VexaBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.Math.hpp"
@@ -588,7 +590,8 @@ void ConferirCalculados(const TfrmPrincipal& f, const TNFSe& n, bool ADeducoesNo
 
 // The IPM invoice: one full item, fixed state SC and the natural-person taker.
 void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTomador,
-                  const std::string& documentoTomador, TNFSe& n, TVexaTipoAmbiente ambiente) {
+                  const std::string& documentoTomador, const std::string& discriminacao, TNFSe& n,
+                  TVexaTipoAmbiente ambiente) {
   n.verAplic = kVersaoAplicativo;
   // Its series is its own: the note's is not read.
   n.IdentificacaoRps = IdentificacaoRpsDoEnvio(f.vTipoNFSE, c.Int("NumeroRPS"), "", f.vNotaServico);
@@ -608,8 +611,6 @@ void PreencherIPM(TfrmPrincipal& f, const TLinha& c, const std::string& numeroTo
   TValores& v = n.Servico.Valores;
   v.RetidoPis = v.RetidoCofins = v.RetidoInss = v.RetidoIr = v.RetidoCsll = snNao;
 
-  const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
-  c.Anotar("Discriminacao", discriminacao);
   const std::string municipio = IntToStr(f.vMunicipioIBGE);
   TItemServicoCollectionItem* item = n.Servico.ItemServico.New();
   item->Descricao = discriminacao;
@@ -740,6 +741,132 @@ TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t 
 }
 
 // ---------------------------------------------------------------------------
+// The national standard
+
+std::string VersaoAplicativoNacional() { return std::string("Quorvane ") + QUORVANE_VERSION; }
+
+namespace {
+
+bool SoDigitos(const std::string& ATexto, size_t AMinimo, size_t AMaximo) {
+  if (ATexto.size() < AMinimo || ATexto.size() > AMaximo) return false;
+  return std::all_of(ATexto.begin(), ATexto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// What the national DPS needs of the note and of the branch beyond what each name's
+// builder sets, decided here from what they state, for every name alike.
+struct TNotaNacional {
+  std::string CodigoNacional;   // cTribNac: the note's ItemListaServico
+  std::string CodigoMunicipal;  // cTribMun: the note's CodigoTributacaoMunicipio when a municipal code
+  std::string Serie;            // the note's SerieRPS
+  std::string Numero;           // the note's RPS number (its code without one), in decimal
+  TOptanteSN OptanteSN = osnNenhum;
+  TnfseRegimeEspecialTributacao Regime = retNenhum;
+  bool Retido = false;
+  bool ComDocumento = true;      // the taker's document is sent (the installation may say not)
+  std::string DocumentoTomador;  // as the note states it, unpunctuated
+  std::string UfTomador;
+  std::string Discriminacao;     // the note's description, as every builder reads it
+  std::string MunicipalDeixado;  // a CodigoTributacaoMunicipio that is no municipal code
+};
+
+// The column of the note query as the installer knows it: with its table.
+std::string ColunaDaNota(const TfrmPrincipal& f, const char* AColuna) {
+  return std::string(f.vCodProfissional >= 1 ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.") + AColuna;
+}
+
+[[noreturn]] void RecusarNacional(const TfrmPrincipal& f, const std::string& AMotivo) {
+  throw EVexaException("A nota " + IntToStr(f.vNotaServico) + " não pode ir pelo padrão nacional: " + AMotivo +
+                       " Corrija o cadastro e execute de novo.");
+}
+
+// Checks what the DPS takes from the note and the branch before anything is built: a
+// value the DPS needs in another form, or that nothing states, stops the note naming its
+// column and the form it needs. Nothing is invented.
+TNotaNacional ConferirNotaNacional(const TfrmPrincipal& f, const TLinha& c, const TRegrasNota& r,
+                                   const std::string& ADocumentoTomador, const std::string& ADiscriminacao,
+                                   bool AEstabelecimentoMEEPP) {
+  TNotaNacional nac;
+  nac.CodigoNacional = Trim(c.Txt("ItemListaServico"));
+  if (!SoDigitos(nac.CodigoNacional, 6, 6))
+    RecusarNacional(f, "a coluna " + ColunaDaNota(f, "ItemListaServico") + " tem \"" + nac.CodigoNacional +
+                           "\", e a DPS nacional leva nela o código de tributação nacional do serviço (cTribNac), "
+                           "com 6 dígitos (por exemplo 060101: barbearia, cabeleireiros, manicuros e pedicuros).");
+  const std::string municipal = Trim(c.Txt("CodigoTributacaoMunicipio"));
+  if (SoDigitos(municipal, 3, 3))
+    nac.CodigoMunicipal = municipal;
+  else
+    nac.MunicipalDeixado = municipal;
+  nac.Discriminacao = ADiscriminacao;
+
+  nac.Serie = Trim(c.Txt("SerieRPS"));
+  if (!SoDigitos(nac.Serie, 1, 5))
+    RecusarNacional(f, "a coluna " + ColunaDaNota(f, "SerieRPS") + " tem \"" + nac.Serie +
+                           "\", e a série da DPS nacional tem de 1 a 5 dígitos, só números.");
+  int64_t rps = c.Int("NumeroRPS");
+  if (rps < 1) rps = f.vNotaServico;
+  nac.Numero = IntToStr(rps);
+  if (nac.Numero.size() > 15)
+    RecusarNacional(f, "a coluna " + ColunaDaNota(f, "NumeroRPS") + " tem " + nac.Numero +
+                           ", e o número da DPS nacional tem até 15 dígitos.");
+
+  // The Simples Nacional as the branch's tax-regime code states it (the codes of the
+  // NF-e's CRT): 3 not optant, 1 and 2 the ME/EPP, 4 the MEI.
+  const std::string regime = Trim(f.vRegime);
+  if (AEstabelecimentoMEEPP || regime == "1" || regime == "2")
+    nac.OptanteSN = osnOptanteMEEPP;
+  else if (regime == "3")
+    nac.OptanteSN = osnNaoOptante;
+  else if (regime == "4")
+    nac.OptanteSN = osnOptanteMEI;
+  else
+    RecusarNacional(f, "FILIAL.CODIGO_REGIME_TRIBUTARIO da filial " + IntToStr(f.vCodFilial) + " tem \"" + regime +
+                           "\", e a DPS nacional diz a situação da filial perante o Simples Nacional (opSimpNac): "
+                           "use 1 ou 2 (optante ME/EPP), 3 (não optante) ou 4 (optante MEI).");
+  // The special regime the note states; none where it states none.
+  const int64_t especial = c.Int("RegimeEspecialTributacao");
+  nac.Regime = especial >= 1 && especial <= 6 ? static_cast<TnfseRegimeEspecialTributacao>(especial) : retNenhum;
+  nac.Retido = c.Int("ISSRetido") == 1;
+  // The taker as the note states it; only the installation's setting leaves its
+  // document out.
+  nac.ComDocumento = !SemDocumento(r, f);
+  nac.DocumentoTomador = ADocumentoTomador;
+  nac.UfTomador = c.Txt("UfTomador");
+  return nac;
+}
+
+// The national statements into the invoice the name's builder filled: where a builder's
+// fixed choice contradicts what the note states, the note's statement goes.
+void CompletarNotaNacional(TfrmPrincipal& f, const TNotaNacional& nac, TNFSe& n) {
+  n.verAplic = VersaoAplicativoNacional();
+  n.IdentificacaoRps.Numero = nac.Numero;
+  n.IdentificacaoRps.Serie = nac.Serie;
+  n.IdentificacaoRps.Tipo = trRPS;
+  n.OptanteSN = nac.OptanteSN;
+  n.OptanteSimplesNacional = nac.OptanteSN == osnNaoOptante ? snNao : snSim;
+  n.RegimeEspecialTributacao = nac.Regime;
+  TValores& v = n.Servico.Valores;
+  v.tribMun.tribISSQN = tiOperacaoTributavel;
+  v.tribMun.tpRetISSQN = nac.Retido ? trRetidoPeloTomador : trNaoRetido;
+  n.Servico.ItemListaServico = nac.CodigoNacional;
+  if (!nac.MunicipalDeixado.empty())
+    f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "CodigoTributacaoMunicipio") + " da nota " + IntToStr(f.vNotaServico) +
+                   " tem \"" + nac.MunicipalDeixado + "\", que não é um código municipal de 3 dígitos: a DPS " +
+                   "nacional vai sem ele (cTribMun é opcional).");
+  n.Servico.CodigoTributacaoMunicipio = nac.CodigoMunicipal;
+  // The DPS always describes the service, as the note does.
+  n.Servico.Discriminacao = nac.Discriminacao;
+  // The issuer of the DPS is the provider: the national layout takes no name of its own.
+  n.Prestador.RazaoSocial.clear();
+  n.Prestador.Endereco.UF = UpperCase(Trim(f.vPrestadorUF));
+  auto& tom = n.Tomador;
+  // The document says whether the taker is a person or a company.
+  tom.IdentificacaoTomador.CpfCnpj = nac.ComDocumento ? nac.DocumentoTomador : std::string();
+  tom.Endereco.UF = nac.UfTomador;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // The builder
 
 namespace {
@@ -813,14 +940,28 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   const std::vector<TItemParceiro> itensParceiro =
       itensPorParceiro ? LerItensParceiro(f, ATextos) : std::vector<TItemParceiro>();
 
+  const bool estabelecimentoMEEPP = r.Publica && !Empty(f.vCnpjEstabelecimentoMEEPP) &&
+                                   Trim(c.Txt("CnpjPrestador")) == Trim(f.vCnpjEstabelecimentoMEEPP);
+  // A municipality on the national standard: what its DPS needs of the note is checked
+  // before anything is built, and stated after the name's builder, for every name alike.
+  const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
+  c.Anotar("Discriminacao", discriminacao);
+  std::optional<TNotaNacional> nacional;
+  if (AProvedor == proPadraoNacional)
+    nacional = ConferirNotaNacional(f, c, r, documentoTomador, discriminacao, estabelecimentoMEEPP);
+
   // Step 5: the taker's house number.
   const std::string numeroTomador = NumeroTomador(r, c.Txt("NumeroTomador"));
 
   TNFSe& n = ANovaNFSe();
-  if (r.Ipm) {
-    PreencherIPM(f, c, numeroTomador, documentoTomador, n, AAmbiente);
-    ConferirCalculados(f, n);
+  const auto concluir = [&] {
+    if (nacional) CompletarNotaNacional(f, *nacional, n);
     return true;
+  };
+  if (r.Ipm) {
+    PreencherIPM(f, c, numeroTomador, documentoTomador, discriminacao, n, AAmbiente);
+    ConferirCalculados(f, n);
+    return concluir();
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
   if (r.NumerosComZeros) n.Numero = NumeroEscrito(&r, f.vNumeroLote);
@@ -854,21 +995,6 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     n.OptanteSimplesNacional = c.Txt("OptanteSimplesNacional") == "2" ? snNao : snSim;
   else
     n.OptanteSimplesNacional = f.vRegime == "3" ? snNao : snSim;
-  const bool estabelecimentoMEEPP = r.Publica && !Empty(f.vCnpjEstabelecimentoMEEPP) &&
-                                   Trim(c.Txt("CnpjPrestador")) == Trim(f.vCnpjEstabelecimentoMEEPP);
-  // The national layout's own statement of it (not optant, MEI or ME/EPP), as the branch's
-  // tax-regime code (FILIAL.CODIGO_REGIME_TRIBUTARIO, the codes of the NF-e's CRT) states
-  // it: 1 and 2 are the Simples Nacional of an ME/EPP, 4 that of an MEI. An optant whose
-  // kind no code states stays not stated, and the national provider asks for it rather
-  // than declare a kind nobody gave.
-  if (estabelecimentoMEEPP)
-    n.OptanteSN = osnOptanteMEEPP;
-  else if (n.OptanteSimplesNacional == snNao)
-    n.OptanteSN = osnNaoOptante;
-  else if (Trim(f.vRegime) == "1" || Trim(f.vRegime) == "2")
-    n.OptanteSN = osnOptanteMEEPP;
-  else if (Trim(f.vRegime) == "4")
-    n.OptanteSN = osnOptanteMEI;
   n.IncentivadorCultural = snNao;
   if (r.DefineProducao) n.Producao = AAmbiente == taHomologacao ? snNao : snSim;
   n.StatusRps = srNormal;
@@ -886,10 +1012,6 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (r.Dsf) n.Servico.Tributacao = ttTributavelSN;
   const bool retido = c.Int("ISSRetido") == 1;
   v.IssRetido = retido ? stRetencao : stNormal;
-  // The same in the national layout's terms: the note's ISS is that of a taxable
-  // operation, withheld by the taker when the row says so.
-  v.tribMun.tribISSQN = tiOperacaoTributavel;
-  v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
   v.ValorIssRetido = c.Valor("ValorISSRetido");
   v.OutrasRetencoes = c.Valor("OutrasRetencoes");
   v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
@@ -946,8 +1068,6 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
     n.Servico.CodigoCnae = cnae;
   if (!r.SemCnaeETributacao)
     n.Servico.CodigoTributacaoMunicipio = r.TributacaoDoItemLista ? itemLista : c.Txt("CodigoTributacaoMunicipio");
-  const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
-  c.Anotar("Discriminacao", discriminacao);
   const bool semDiscriminacao = r.SemDiscriminacao || (r.SemDiscriminacaoEm5107925 && f.vMunicipioIBGE == 5107925);
   if (!semDiscriminacao) {
     if (r.PrefixoServico && Utf8ToCodePoints(discriminacao).size() <= 10)
@@ -982,15 +1102,13 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal =
       r.Dsf ? fRetiraCaracter(imPrestador, {".", "-", "/"}) : imPrestador;
   n.Prestador.Endereco.CodigoMunicipio = c.Txt("MunicipioPrestacaoServico");
-  if (!r.Publica || AProvedor != proPadraoNacional) {
-    n.Prestador.RazaoSocial = f.vRazaoSocial;
-    AnotarRazaoSocial(f, c);
-  }
+  n.Prestador.RazaoSocial = f.vRazaoSocial;
+  AnotarRazaoSocial(f, c);
 
   // Taker.
   auto& tom = n.Tomador;
   tom.IdentificacaoTomador.CpfCnpj = DocumentoTomador(r, f, documentoTomador);
-  if (r.Endereco == TRegraEndereco::GuardadoComDocumento && Empty(tom.IdentificacaoTomador.CpfCnpj)) return true;
+  if (r.Endereco == TRegraEndereco::GuardadoComDocumento && Empty(tom.IdentificacaoTomador.CpfCnpj)) return concluir();
   tom.IdentificacaoTomador.InscricaoMunicipal = c.Txt("InscricaoMunicipalTomador");
   tom.RazaoSocial = c.Txt("RazaoSocialTomador");
   if (*r.TipoLogradouro) tom.Endereco.TipoLogradouro = r.TipoLogradouro;
@@ -1021,7 +1139,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   tom.IdentificacaoTomador.InscricaoEstadual.clear();
   tom.Contato.Telefone = c.Txt("TelefoneTomador");
   tom.Contato.Email = c.Txt("EmailTomador");
-  return true;
+  return concluir();
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ struct TRegrasNota {
   TCampoDecimal Aliquota = {5, 4};
 };
 
+// The application and version the national DPS states as its issuer's (verAplic).
+std::string VersaoAplicativoNacional();
+
 // The rules of a provider name; nullptr for a name that has no note builder here.
 const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
 

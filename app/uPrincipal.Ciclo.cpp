@@ -8,6 +8,7 @@
 #include <regex>
 #include <utility>
 
+#include "PadraoNacional.GravarXml.hpp"
 #include "QuorvaneSql.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -42,6 +43,7 @@ enum class TConsultaEnviada {
   PorRpsTipoMenos2,  // ConsultarNFSePorRps with the RPS type "-2"
   Lote,              // ConsultarLoteRps, the protocol also as lot number
   LoteComRps,        // ConsultarLoteRps, the RPS number as lot number (and the protocol, when known)
+  Nacional,          // the national service: the DPS by its Id, then the NFS-e by the key it gives
 };
 
 }  // namespace
@@ -91,6 +93,18 @@ const TCicloProvedor* CicloDoProvedor(const std::string& ANome) {
   for (const auto& c : kCiclos)
     if (ANome == c.Nome) return &c;
   return nullptr;
+}
+
+// A municipality on the national standard is served alike by every name: one signed DPS a
+// send, answered at once with its NFS-e, and a note already sent asked for by its DPS.
+TCicloProvedor CicloNacional(const TCicloProvedor& ANome) {
+  TCicloProvedor c = ANome;
+  c.Modo = meUnitario;
+  c.Pausa = 0;
+  c.Apos = TAposEmitir::LerResposta;
+  c.Consulta = TConsultaEnviada::Nacional;
+  c.Conferencia = TConsultaEnviada::Nacional;
+  return c;
 }
 
 bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(const std::string&)>& ACodigo) {
@@ -172,6 +186,7 @@ bool ConsultaOferecida(TVexaNFSeX& ANFSe, TConsultaEnviada AConsulta) {
     case TConsultaEnviada::PorRpsTipoMenos2: return s.ConsultarRps;
     case TConsultaEnviada::Lote:
     case TConsultaEnviada::LoteComRps: return s.ConsultarLote;
+    case TConsultaEnviada::Nacional: return s.ConsultarRps && s.ConsultarNfseChave;
   }
   return false;
 }
@@ -198,7 +213,8 @@ TRpsDaConsulta RpsDaConsulta(const TVexaNFSeX& ANFSe, const std::string& ATipoNF
       break;
     case TConsultaEnviada::PorRpsTipoMenos2: r.Tipo = "-2"; break;
     case TConsultaEnviada::Lote:
-    case TConsultaEnviada::LoteComRps: break;
+    case TConsultaEnviada::LoteComRps:
+    case TConsultaEnviada::Nacional: break;
   }
   return r;
 }
@@ -233,6 +249,9 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FJaEmitida = false;
   FConsultaRecusada = false;
   FOutraNFSe = false;
+  FRepetirNaoAjuda = false;
+  FRotaNacional = false;
+  FIdDps.clear();
   FAvisoJaRegistrada = false;
   FAvisoArquivoLog = false;
   FFalhaArquivoLog.clear();
@@ -288,7 +307,7 @@ void TfrmPrincipal::MostrarResultado() {
   }
   // A query the local schema refused never goes out, however often the run is repeated;
   // an answer with another NFS-e than the note's is no wait either.
-  if (FConsultaRecusada || FOutraNFSe) {
+  if (FConsultaRecusada || FOutraNFSe || FRepetirNaoAjuda) {
     FJanela.SetBanner(kBannerErro);
     return;
   }
@@ -584,6 +603,7 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
 }
 
 bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIdentificacaoRps AEnviado) {
+  if (ACiclo.Conferencia == TConsultaEnviada::Nacional) return ConferirDpsSemResposta();
   FJanela.SetBanner(kBannerVerificandoRps);
   const std::string& ARps = AEnviado.Numero;  // as it was sent
   if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
@@ -699,13 +719,15 @@ void TfrmPrincipal::AnexarMemoLog() {
   FJanela.AppendLog(texto);
 }
 
-void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
+void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   // A failure of the set-up (a certificate that cannot be loaded) comes before anything
   // is built or sent: the note stays as it was, and the failure handler says so.
   FEstadoEnvio = TEstadoEnvio::Preparando;
   ConfigurarComponenteVexa();
   CarregarCertificadoDoProvedor();
   FEstadoEnvio = TEstadoEnvio::Nenhum;
+  // The catalogue's choice of the national standard decides the cycle, whatever the name.
+  const TCicloProvedor ACiclo = FRotaNacional ? CicloNacional(ANome) : ANome;
   vProtocolo.clear();
   std::string rps, tipo, serie;
   const bool enviada = checaSituacaoRps(vProtocolo, rps, tipo, serie);
@@ -766,6 +788,7 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
     case TAposEmitir::LerResposta:
       ChecarResposta(tmRecepcionar);
       AnexarMemoLog();
+      if (FRotaNacional) CompletarDpsJaRecebida();
       break;
     case TAposEmitir::LerRespostaOuAviso:
       ChecarResposta(tmRecepcionar);
@@ -805,6 +828,10 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ACiclo) {
 }
 
 void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const TIdentificacaoRps& AEnviado) {
+  if (ACiclo.Consulta == TConsultaEnviada::Nacional) {
+    ConsultarNotaEnviadaNacional();
+    return;
+  }
   FJanela.SetBanner(kBannerVerificandoRps);
   const std::string& ARps = AEnviado.Numero;  // as it was sent
   const TWebServices& ws = VexaNFSeX1->WebService();
@@ -826,6 +853,7 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const TId
       ChecarResposta(tmConsultarLote);
       resposta = &ws.ConsultaLoteRps();
       break;
+    case TConsultaEnviada::Nacional: return;  // asked for by its DPS, above
   }
   AnexarMemoLog();
   const auto Emitida = [&] { return !Empty(vNumeroNFSe) && vSituacao == "4"; };
@@ -873,6 +901,10 @@ void TfrmPrincipal::MontarNota() {
       *this, [&nfse]() -> TNFSe& { return nfse.NotasFiscais().New()->NFSe(); }, ambiente,
       nfse.Configuracoes().Geral().Provedor);
   FNumeroMontado = nfse.NotasFiscais().Count() > 0 ? nfse.NotasFiscais().Items(0)->NFSe().Numero : "";
+  // The Id of the national DPS is the writer's, made of what the builder stated.
+  FIdDps = FRotaNacional && nfse.NotasFiscais().Count() > 0
+               ? TNFSeW_PadraoNacional::IdDPS(nfse.NotasFiscais().Items(0)->NFSe())
+               : std::string();
   // The builders of ISSRio and SAATRI take the environment from the branch.
   ws.Ambiente = ambiente;
 }
@@ -919,6 +951,113 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
 void TfrmPrincipal::EmitirNotas(const std::string& ALote, TmodoEnvio AModoEnvio) {
   VexaNFSeX1->Emitir(ALote, AModoEnvio, false);
 }
+
+// ---------------------------------------------------------------------------
+// The national standard
+
+namespace {
+
+// "DPS" and the 42 digits of a DPS key.
+bool IdDpsValido(const std::string& AId) {
+  if (AId.size() != 45 || AId.rfind("DPS", 0) != 0) return false;
+  return std::all_of(AId.begin() + 3, AId.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An error the service itself stated (not one of the component's own X codes).
+bool ErroDoServico(const TNFSeEventoCollection& AErros) {
+  return ComCodigo(AErros, [](const std::string& c) { return c.rfind('X', 0) != 0; });
+}
+
+}  // namespace
+
+bool TfrmPrincipal::ConsultarNFSeNacional(const std::string& AChave, const std::string& AIdDps) {
+  // The NFS-e is recorded with its DPS as the send's protocol, unless the note holds one.
+  vProtocolo = AIdDps;
+  AvisarConsulta("a NFS-e de chave " + AChave, 1, 1);
+  ConsultarNFSePorChave(AChave);
+  ChecarResposta(tmConsultarNFSePorChave);
+  AnexarMemoLog();
+  return vSituacao == "4" && !Empty(vNumeroNFSe);
+}
+
+TfrmPrincipal::TDpsNacional TfrmPrincipal::ConsultarDpsNacional(const std::string& AIdDps) {
+  const TWebServices& ws = VexaNFSeX1->WebService();
+  AvisarConsulta("a DPS " + AIdDps, 1, 1);
+  ConsultarDps(AIdDps);
+  const TNFSeConsultaNFSeporRpsResponse& dps = ws.ConsultaNFSeporRps();
+  const std::string chave = Trim(dps.idNota);
+  if (!dps.Sucesso || chave.empty()) {
+    ListaDeErros(dps.Erros());
+    ListaDeAlertas(dps.Alertas());
+    // The service's own "not found" of the Id: it issued no NFS-e for that DPS. Anything
+    // else (a gateway's page, a failed exchange, an answer that cannot be read) says nothing.
+    return dps.StatusHttp == 404 && ErroDoServico(dps.Erros()) ? TDpsNacional::Desconhecida
+                                                                : TDpsNacional::Incerta;
+  }
+  return ConsultarNFSeNacional(chave, AIdDps) ? TDpsNacional::Emitida : TDpsNacional::Incerta;
+}
+
+bool TfrmPrincipal::ConferirDpsSemResposta() {
+  FJanela.SetBanner(kBannerVerificandoRps);
+  const std::string id = FIdDps;
+  AdicionarLog("A DPS " + id + " foi enviada sem que a resposta fosse gravada: consultando o serviço nacional " +
+               "antes de enviá-la de novo.");
+  switch (ConsultarDpsNacional(id)) {
+    case TDpsNacional::Emitida:
+      ExecucaoComSucesso = true;
+      GravarArquivoLog();
+      Encerrar(4000);
+      return false;
+    case TDpsNacional::Desconhecida:
+      AdicionarLog("O serviço nacional não tem NFS-e para a DPS " + id + ": ela será enviada de novo.");
+      return true;
+    case TDpsNacional::Incerta:
+      AdicionarLog("Não foi possível confirmar se o serviço nacional já gerou a NFS-e da DPS " + id + kAguardando);
+      break;
+  }
+  GravarArquivoLog();
+  return false;
+}
+
+void TfrmPrincipal::ConsultarNotaEnviadaNacional() {
+  FJanela.SetBanner(kBannerVerificandoRps);
+  // A send through the national service has its DPS's Id for protocol. Any other protocol
+  // is of a send to the municipality's own service, before it moved to the national
+  // standard: the national service knows nothing of it, and the note is not sent again.
+  const std::string id = Trim(vProtocolo);
+  if (!IdDpsValido(id)) {
+    FRepetirNaoAjuda = true;
+    AdicionarLog("A nota " + IntToStr(vNotaServico) + " tem o protocolo " + id + ", de um envio ao serviço da " +
+                 "prefeitura de antes do padrão nacional: o serviço nacional não a conhece, e ela não é enviada de " +
+                 "novo. Confira a nota no portal da prefeitura; se ela não foi emitida, apague Assinatura e " +
+                 "SITUACAO_NFSE da nota e execute de novo.");
+    GravarArquivoLog();
+    return;
+  }
+  const TDpsNacional r = ConsultarDpsNacional(id);
+  ExecucaoComSucesso = r == TDpsNacional::Emitida;
+  if (r == TDpsNacional::Desconhecida)
+    AdicionarLog("O serviço nacional não tem NFS-e para a DPS " + id + ", que a nota tem por protocolo" + kAguardando);
+  else if (r == TDpsNacional::Incerta)
+    AdicionarLog("Não foi possível confirmar se o serviço nacional já gerou a NFS-e da DPS " + id + kAguardando);
+  GravarArquivoLog();
+  Encerrar(4000);
+}
+
+void TfrmPrincipal::CompletarDpsJaRecebida() {
+  const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
+  // The service refused the DPS as one it has already, naming the NFS-e it issued for it
+  // (the component gives that key as the answer's link): that NFS-e is the note's.
+  if (emite.Sucesso || Empty(emite.Link) || (vSituacao == "4" && !Empty(vNumeroNFSe))) return;
+  const std::string chave = Trim(emite.Link);
+  AdicionarLog("O serviço nacional já tinha a DPS " + FIdDps + ", com a NFS-e de chave " + chave +
+               ": a nota é completada com essa NFS-e, sem enviar a DPS de novo.");
+  ConsultarNFSeNacional(chave, FIdDps);
+}
+
+void TfrmPrincipal::ConsultarDps(const std::string& AIdDps) { VexaNFSeX1->ConsultarDPSPorChave(AIdDps); }
+
+void TfrmPrincipal::ConsultarNFSePorChave(const std::string& AChave) { VexaNFSeX1->ConsultarNFSePorChave(AChave); }
 
 void TfrmPrincipal::ConsultarLoteRps(const std::string& AProtocolo, const std::string& ALote) {
   VexaNFSeX1->ConsultarLoteRps(AProtocolo, ALote);

@@ -2,6 +2,8 @@
 #include <cctype>
 
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXCatalogo.hpp"
+#include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXDANFSeClass.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -60,9 +62,24 @@ std::string ComColunaDoEmitente(const std::string& AMensagem) {
   return AMensagem;
 }
 
+bool TfrmPrincipal::MunicipioNoPadraoNacional() {
+  vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
+  vexa::TConfiguracoesNFSe& conf = nfse.Configuracoes();
+  try {
+    nfse.LerCidades();
+    vexa::TMunicipioCatalogo m;
+    vexa::ResolverMunicipio(*vexa::CatalogoDaConfiguracao(conf), vMunicipioIBGE, conf.Geral().LayoutNFSe, m);
+    return m.Provedor == vexa::proPadraoNacional;
+  } catch (const std::exception&) {
+    // The selection below says what is wrong with the municipality.
+    return false;
+  }
+}
+
 void TfrmPrincipal::ConfigurarComponenteVexa() {
+  FRotaNacional = MunicipioNoPadraoNacional();
   const TConfigComponenteVexa cfg =
-      MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma);
+      MontarConfigComponenteVexa(vTipoNFSE, vMunicipioIBGE, vAmbienteNFSE, FPastaPrograma, FRotaNacional);
   // Creation failures are not caught: they reach the cycle's failure handler, naming the
   // folder and the reason.
   for (const auto& pasta : cfg.Pastas) CriarPasta(pasta);
@@ -168,6 +185,8 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
 
   nfse.LerCidades();
   geral.SetCodigoMunicipio(vMunicipioIBGE);
+  // What was selected decides the route, whatever was read before.
+  FRotaNacional = geral.Provedor == vexa::proPadraoNacional;
   // The provider name and the family the catalogue selected for the municipality may
   // disagree; each side then does its own part, and the log names the mismatch.
   const std::string divergencia =

@@ -293,6 +293,9 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
                                        : static_cast<const TNFSeWebserviceResponse&>(emite).CodigoVerificacao;
         if (!Empty(emite.Protocolo))
           vProtocolo = emite.Protocolo;
+        else if (FRotaNacional && !Empty(FIdDps))
+          // The national service gives no protocol: the send is known by its DPS.
+          vProtocolo = FIdDps;
         else if (vTipoNFSE == "COPLAN" && !Empty(codigo))
           vProtocolo = codigo;
         else
@@ -354,6 +357,14 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
         if (rps.Sucesso) vNumeroNFSe = rps.NumeroNota;
         BlocoErros(rps.Erros());
         BlocoAlertas(rps.Alertas());
+        break;
+      }
+      case tmConsultarNFSePorChave: {
+        // The national service's NFS-e by its key: the protocol stays the DPS's.
+        const auto& nfse = ws.ConsultaNFSe();
+        vSituacao = nfse.Situacao;
+        BlocoErros(nfse.Erros());
+        BlocoAlertas(nfse.Alertas());
         break;
       }
       default: break;

@@ -422,6 +422,9 @@ protected:
   virtual void ConsultarLoteRps(const std::string& AProtocolo, const std::string& ALote);
   virtual void ConsultarNFSePorRps(const std::string& ANumRps, const std::string& ASerie, const std::string& ATipo,
                                    const std::string& ACodVerificacao);
+  // The national service's DPS by its Id, and its NFS-e by the access key.
+  virtual void ConsultarDps(const std::string& AIdDps);
+  virtual void ConsultarNFSePorChave(const std::string& AChave);
 
 private:
   void CaminhoComponente(const TCicloProvedor& ACiclo);
@@ -470,6 +473,35 @@ private:
   // the RPS AEnviado as it was sent.
   void ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const vexa::TIdentificacaoRps& AEnviado);
   void LerNumeroLote(const TCicloProvedor& ACiclo);
+
+  // ---- The national standard (uPrincipal.Ciclo.cpp)
+  // Whether the catalogue puts the branch's municipality on the national standard (read
+  // before the component is set up, which differs for it).
+  bool MunicipioNoPadraoNacional();
+  // The municipality is on the national standard: every name sends one signed DPS and
+  // asks for a note already sent by its DPS (set by ConfigurarComponenteVexa).
+  bool FRotaNacional = false;
+  // The Id of the DPS of the invoice built last (national standard only).
+  std::string FIdDps;
+  // What the national service said of a DPS: its NFS-e recorded now, no NFS-e for it
+  // (the service's own "not found"), or nothing that tells.
+  enum class TDpsNacional { Emitida, Desconhecida, Incerta };
+  // The DPS AIdDps asked for, then its NFS-e by the key the service gives, recorded as
+  // every issued note is (the DPS Id its protocol unless the note holds one).
+  TDpsNacional ConsultarDpsNacional(const std::string& AIdDps);
+  // The NFS-e of key AChave asked for and recorded; true when it was.
+  bool ConsultarNFSeNacional(const std::string& AChave, const std::string& AIdDps);
+  // A DPS marked as sent whose answer was never recorded (FIdDps, the note built again):
+  // true only when the service says it has no NFS-e for it (it may be sent again).
+  bool ConferirDpsSemResposta();
+  // A note sent with a protocol, asked for by the DPS the protocol names.
+  void ConsultarNotaEnviadaNacional();
+  // The run ends in error whatever the note's status: running it again alone would change
+  // nothing (the log says what to do).
+  bool FRepetirNaoAjuda = false;
+  // A send refused because the service has the DPS already, naming its NFS-e: that NFS-e
+  // asked for and recorded in place of a new send.
+  void CompletarDpsJaRecebida();
   void MontarNota();
   // The lot number and the invoice of the note, first in the component's list; a note
   // that cannot be built raises (NotaNaoEncontrada).

@@ -90,6 +90,7 @@ struct TMunicipio {
   fs::path diario = dir / "municipio.log";
   fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
   fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
+  std::string porta;                         // where it serves, on 127.0.0.1
   std::unique_ptr<testsupport::TestProcesso> servidor;
 
   TMunicipio() {
@@ -105,7 +106,8 @@ struct TMunicipio {
         "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
-    Rodar(DemoAmbiente("catalogo --pasta " + Q(modelo) + " --porta " + linha.substr(6)));
+    porta = linha.substr(6);
+    Rodar(DemoAmbiente("catalogo --pasta " + Q(modelo) + " --porta " + porta));
   }
   static TMunicipio& Get() {
     static TMunicipio m;
@@ -3201,6 +3203,20 @@ std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
   return r;
 }
 
+// The one row of the guide's message table whose text begins with AInicio matches what a
+// run said (ADito: its log or its dialogs).
+void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
+  static const auto mensagens = MensagensDoGuia();
+  SCOPED_TRACE(AInicio);
+  int linhas = 0;
+  for (const auto& [texto, padrao] : mensagens) {
+    if (texto.rfind(AInicio, 0) != 0) continue;
+    ++linhas;
+    EXPECT_TRUE(std::regex_search(ADito, padrao)) << "the guide: \"" << texto << "\"\nthe program:\n" << ADito;
+  }
+  EXPECT_EQ(linhas, 1) << "rows of the guide's message table that begin so";
+}
+
 }  // namespace
 
 // The rows of the guide's message table say what the program says: for the messages of a
@@ -3210,19 +3226,8 @@ std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
 // message (found by its beginning) matches what a run shows in its log or its dialogs.
 TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   QV_REQUIRE_FAMILIAS();
-  const auto mensagens = MensagensDoGuia();
-  ASSERT_GT(mensagens.size(), 40u);
-  // The row whose text begins with AInicio matches what the run said.
-  auto conferir = [&](const std::string& AInicio, const std::string& ADito) {
-    SCOPED_TRACE(AInicio);
-    int linhas = 0;
-    for (const auto& [texto, padrao] : mensagens) {
-      if (texto.rfind(AInicio, 0) != 0) continue;
-      ++linhas;
-      EXPECT_TRUE(std::regex_search(ADito, padrao)) << "the guide: \"" << texto << "\"\nthe program:\n" << ADito;
-    }
-    EXPECT_EQ(linhas, 1) << "rows of the guide's message table that begin so";
-  };
+  ASSERT_GT(MensagensDoGuia().size(), 40u);
+  const auto conferir = ConferirLinhaDoGuia;
   auto conf = [](TEmissor& e, const std::string& ATexto) {
     testsupport::WriteFile(e.pasta / "quorvane.conf", testsupport::ReadFile(e.pasta / "quorvane.conf") + ATexto);
   };
@@ -3292,5 +3297,258 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
                     "LOCALIDADE L JOIN FILIAL F ON F.COD_LOCALIDADE = L.COD_LOCALIDADE WHERE F.COD_FILIAL = 1)");
     e.Executar();
     conferir("Não foi informado a cidade e/ou estado", e.dialogos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The national standard: the branch's municipality put on it in the catalogue, as an
+// installer does it (guide, section 6.2), the test municipality serving the national
+// emission service. Every name served through the component issues the note there: one
+// signed DPS, valid against the official schema, sent once; the NFS-e recorded; a run
+// whose answer was lost completed by the next one without a second send.
+
+namespace {
+
+// The thirteen names that go through the component (BAUHAUS speaks to its own service).
+constexpr const char* kNomesNacionais[] = {"BETHA", "ISSDSF",   "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
+                                          "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio",  "SAATRI"};
+
+// The emitter's folder moved to the national standard: the catalogue puts the demo
+// municipalities on it (addresses at the test municipality), the schema folder has the
+// national schemas, the note states what the DPS needs (a national service code, a series
+// of digits, the branch's tax regime). Renovar gives back this note.
+void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor) {
+  const fs::path src = testsupport::SourceDir();
+  Rodar(DemoAmbiente("preparar --pasta " + Q(e.pasta) + " --raiz " + Q(src) + " --provedor " + AProvedor +
+                     " --nacional"));
+  Rodar(DemoAmbiente("catalogo --pasta " + Q(e.pasta) + " --porta " + e.m.porta + " --nacional"));
+  fs::copy_file(e.pasta / "velmor.db", e.dir / "velmor.modelo.db", fs::copy_options::overwrite_existing);
+}
+
+// The journal lines of the national service's operation AOperacao ("NFSe_Post", "Dps_Get",
+// "NFSe_Get").
+int Nacionais(const std::vector<std::string>& ADiario, const std::string& AOperacao) {
+  return Contar(ADiario, "/SefinNacional " + AOperacao + " ");
+}
+
+// Every DPS the run saved (a document whose root is "DPS") is valid against the official
+// schema of version 1.01 and carries a signature that verifies; returns how many there are.
+int ConferirDPSSalvas(const fs::path& APasta) {
+  const fs::path xsd =
+      testsupport::SharedDir() / "schemas/nacional_official_zip_v1.01_20260209/1.01/DPS_v1.01.xsd";
+  int n = 0;
+  for (const auto& f : fs::recursive_directory_iterator(APasta)) {
+    if (!f.is_regular_file() || f.path().extension() != ".xml") continue;
+    const std::string texto = testsupport::ReadFile(f.path());
+    if (!std::regex_search(texto, std::regex("^(<\\?xml[^>]*\\?>)?\\s*<([A-Za-z0-9_]+:)?DPS[ >]"))) continue;
+    ++n;
+    EXPECT_EQ(testsupport::ContarAssinaturas(f.path()), 1) << f.path();
+    EXPECT_EQ(testsupport::FalhasDeAssinatura(f.path(), APasta / "certificados/ca.crt"), std::vector<std::string>{});
+    if (!fs::exists(xsd)) continue;  // the official package is beside a full checkout only
+    std::string saida;
+    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema " + Q(xsd) + " " + Q(f.path()), &saida), 0)
+        << f.path() << "\n" << saida;
+  }
+  return n;
+}
+
+}  // namespace
+
+class PontaAPontaNacional : public testing::TestWithParam<const char*> {};
+
+TEST_P(PontaAPontaNacional, NoteIsIssuedRecordedAndSentOnce) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string provedor = GetParam();
+  TEmissor e(provedor);
+  ParaOPadraoNacional(e, provedor);
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  const auto diario = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
+  EXPECT_TRUE(Contem(diario, "/SefinNacional NFSe_Post cert=SALAO EXEMPLO LTDA:11222333000181 assinaturas=1 -> emitida "))
+      << testing::PrintToString(diario);
+  const auto emitidas = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(emitidas.size(), 1u) << testing::PrintToString(diario);
+
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], emitidas[0]);
+  // The protocol is the DPS's Id, the verification code the NFS-e's access key.
+  EXPECT_TRUE(std::regex_match(n["Assinatura"], std::regex("DPS[0-9]{42}"))) << n["Assinatura"];
+  EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9]{50}"))) << n["CodigoVerificacao"];
+  EXPECT_TRUE(Contem(diario, n["CodigoVerificacao"])) << "the key the service gave";
+  EXPECT_NE(n["XML"].find("<NFSe"), std::string::npos);
+  EXPECT_NE(n["XML"].find(n["CodigoVerificacao"]), std::string::npos);
+  ASSERT_TRUE(fs::exists(n["NOME_ARQUIVO"])) << n["NOME_ARQUIVO"];
+  EXPECT_EQ(testsupport::ContarAssinaturas(n["NOME_ARQUIVO"]), 2) << "the service's and the DPS's";
+  EXPECT_EQ(e.Db()->Query("SELECT PROTOCOLO FROM COMANDA_RPS WHERE COD_NOTA_SERVICO = ?",
+                          {TVexaDbValue::Integer(std::stoi(e.nota))}).Rows.at(0).at(0).AsString(),
+            n["Assinatura"]);
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+  EXPECT_NE(e.memo.find("Protocolo/Lote..: " + n["Assinatura"]), std::string::npos) << e.memo;
+  EXPECT_EQ(e.memo.find("ATENÇÃO: PARAMETRO.TIPO_NFSE"), std::string::npos) << e.memo;
+  ConferirLinhaDoGuia("O catálogo indica o padrão nacional", e.memo);
+  // The demo note's municipal code has 6 digits: the DPS goes without it, and says so.
+  ConferirLinhaDoGuia("ATENÇÃO: NOTA_SERVICO.CodigoTributacaoMunicipio", e.memo);
+  EXPECT_NE(e.NotaDb()["XML"].find("<xDescServ>Corte e escova</xDescServ>"), std::string::npos);
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), 1);
+  EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
+
+  // A second run finds the note issued: nothing goes out, nothing changes.
+  const std::string estado = e.Estado();
+  const size_t antes = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(antes).empty()) << testing::PrintToString(e.m.Diario(antes));
+  EXPECT_EQ(e.Estado(), estado);
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacional, testing::ValuesIn(kNomesNacionais),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           std::string nome;
+                           for (const char* p = i.param; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+                           return nome;
+                         });
+
+// The service issued the NFS-e and its answer never arrived: the connection closed
+// without it, or the run killed the moment the NFS-e was issued. The note stays sent and
+// awaiting; the next run asks for the DPS by its Id and for the NFS-e by the key the
+// service gives, and records it: one send, one NFS-e.
+TEST(PontaAPontaNacional, AnswerLostAfterTheServiceIssuedIsCompletedByTheNextRunWithOneSend) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* provedor : {"COPLAN", "IPM"}) {
+    for (const bool morta : {false, true}) {
+      SCOPED_TRACE(std::string(provedor) + (morta ? ", killed" : ", connection closed"));
+      TEmissor e(provedor);
+      ParaOPadraoNacional(e, provedor);
+      if (morta) {
+        ASSERT_TRUE(RodarAteAEmissao(e));
+      } else {
+        e.m.Modo("perder");
+        EXPECT_NE(e.Executar(), 0) << e.memo;
+        e.m.Modo("emitir");
+      }
+      ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+      auto n = e.NotaDb();
+      ASSERT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+      EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
+
+      const size_t antes = e.m.TamanhoDiario();
+      ASSERT_EQ(e.Executar(), 0) << e.memo;
+      const auto segunda = e.m.Diario(antes);
+      EXPECT_EQ(Nacionais(segunda, "NFSe_Post"), 0) << testing::PrintToString(segunda);
+      EXPECT_EQ(Nacionais(segunda, "Dps_Get"), 1) << testing::PrintToString(segunda);
+      EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
+      const auto emitidas = e.m.NFSeDoRps(e.rps);
+      ASSERT_EQ(emitidas.size(), 1u);
+      EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 1);
+      n = e.NotaDb();
+      EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+      EXPECT_EQ(n["NumeroNFSe"], emitidas[0]);
+      EXPECT_TRUE(std::regex_match(n["Assinatura"], std::regex("DPS[0-9]{42}"))) << n["Assinatura"];
+      EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9]{50}"))) << n["CodigoVerificacao"];
+      EXPECT_NE(n["XML"].find("<NFSe"), std::string::npos);
+      EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+      ConferirLinhaDoGuia("A DPS ... foi enviada sem que a resposta fosse gravada", e.memo);
+      EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
+    }
+  }
+}
+
+// The service says it has no NFS-e for the DPS of a note left marked as sent (the run
+// ended before the request went out, whatever the mark says): the DPS is sent then, once.
+// A note with a protocol is never sent again: one sent to the municipality's own service
+// before it moved to the national standard (its protocol no DPS's) ends in error saying
+// what to check, without asking; one whose DPS the service does not know keeps waiting.
+TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProtocol) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ParaOPadraoNacional(e, "COPLAN");
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2 WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(e.nota))});
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  auto diario = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Nacionais(diario, "Dps_Get"), 1) << testing::PrintToString(diario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+  ConferirLinhaDoGuia("O serviço nacional não tem NFS-e para a DPS ...: ela será enviada de novo.", e.memo);
+
+  const struct {
+    const char* protocolo;
+    int consultas;
+    const char* banner;
+    const char* linha;
+  } enviadas[] = {
+      {"20261234", 0, quorvane::kBannerErro, "A nota 42 tem o protocolo"},
+      {"DPS510340321122233300018100001000000000999999", 1, quorvane::kBannerAguardando,
+       "O serviço nacional não tem NFS-e para a DPS ..., que a nota tem por protocolo"},
+  };
+  for (const auto& c : enviadas) {
+    SCOPED_TRACE(c.protocolo);
+    e.Renovar();
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, Assinatura = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Text(c.protocolo), TVexaDbValue::Integer(std::stoi(e.nota))});
+    EXPECT_NE(e.Executar(), 0) << e.memo;
+    diario = e.m.Diario(e.inicioDiario);
+    EXPECT_EQ(Nacionais(diario, "Dps_Get"), c.consultas) << testing::PrintToString(diario);
+    EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 0) << testing::PrintToString(diario);
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(e.banner, c.banner) << e.memo;
+    ConferirLinhaDoGuia(c.linha, e.memo);
+  }
+}
+
+// A note issued at the service whose record the management system undid (status and
+// number cleared): the DPS sent again is refused as one the service has (E0014, naming
+// its NFS-e), and the note is completed with that NFS-e; no second NFS-e.
+TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsCompletedWithItsNfse) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("FIORILLI");
+  ParaOPadraoNacional(e, "FIORILLI");
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  const auto primeira = e.NotaDb();
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
+                  "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(e.nota))});
+  const size_t antes = e.m.TamanhoDiario();
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  const auto segunda = e.m.Diario(antes);
+  EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
+  EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
+  EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
+  EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+  ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+}
+
+// A note whose DPS would need what it does not state, or in another form, stops before
+// anything is built or sent, naming the column and the form it needs.
+TEST(PontaAPontaNacional, NoteWithoutWhatTheDpsNeedsStopsNamingTheColumn) {
+  QV_REQUIRE_FAMILIAS();
+  const struct {
+    const char* sql;
+    const char* citado;
+  } casos[] = {
+      {"UPDATE NOTA_SERVICO SET ItemListaServico = '0601'", "NOTA_SERVICO.ItemListaServico tem \"0601\""},
+      {"UPDATE NOTA_SERVICO SET SerieRPS = 'A1'", "NOTA_SERVICO.SerieRPS tem \"A1\""},
+      {"UPDATE FILIAL SET CODIGO_REGIME_TRIBUTARIO = NULL", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
+  };
+  TEmissor e("PUBLICA");
+  ParaOPadraoNacional(e, "PUBLICA");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sql);
+    e.Renovar();
+    e.Db()->Execute(c.sql);
+    EXPECT_NE(e.Executar(), 0) << e.memo;
+    EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+    EXPECT_NE(e.memo.find(c.citado), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+    ConferirLinhaDoGuia("A nota 42 não pode ir pelo padrão nacional", e.memo);
   }
 }

@@ -177,6 +177,18 @@ struct TExecucao {
         },
         ambiente);
   }
+  // The same for a municipality the catalogue puts on the national standard.
+  bool MontarNacional() {
+    nfse.reset();
+    return MontarNotaServico(
+        frm,
+        [&]() -> vexa::TNFSe& {
+          EXPECT_FALSE(nfse) << "only one invoice per note";
+          nfse = std::make_unique<vexa::TNFSe>();
+          return *nfse;
+        },
+        ambiente, vexa::proPadraoNacional);
+  }
   vexa::TNFSe& N() {
     EXPECT_TRUE(nfse);
     return *nfse;
@@ -640,11 +652,6 @@ TEST(NotaServico, PublicaDifferences) {
   vexa::TNFSe& n = e.N();
   EXPECT_EQ(n.verAplic, "VexaNFSeX-1.00");
   EXPECT_EQ(n.NaturezaOperacao, vexa::no101);
-  EXPECT_EQ(n.OptanteSN, vexa::osnNaoOptante);
-  // The national layout's own statements of the note: a taxable operation whose ISS is
-  // not withheld (the row's ISSRetido 2).
-  EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, vexa::tiOperacaoTributavel);
-  EXPECT_EQ(n.Servico.Valores.tribMun.tpRetISSQN, vexa::trNaoRetido);
   // Not withheld: the row's withheld ISS (5) is ignored, also in the net value.
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, 0);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 100 - 1 - 2 - 40);
@@ -655,11 +662,12 @@ TEST(NotaServico, PublicaDifferences) {
   EXPECT_EQ(n.Tomador.Endereco.Numero, "0");
   EXPECT_EQ(n.Prestador.RazaoSocial, "Salão");
 
+  // The ME/EPP establishment, on the national standard (whose DPS takes the note's
+  // national service code and a series of digits).
+  b.db->Execute("UPDATE NOTA_SERVICO SET ItemListaServico = '060101', SerieRPS = '1'");
   e.frm.vRegime = "1";
   e.frm.vCnpjEstabelecimentoMEEPP = "12345678000199";
-  ASSERT_TRUE(MontarNotaServico(
-      e.frm, [&]() -> vexa::TNFSe& { return *(e.nfse = std::make_unique<vexa::TNFSe>()); }, e.ambiente,
-      vexa::proPadraoNacional));
+  ASSERT_TRUE(e.MontarNacional());
   EXPECT_EQ(e.N().NaturezaOperacao, vexa::no107);
   EXPECT_EQ(e.N().OptanteSN, vexa::osnOptanteMEEPP);
   EXPECT_EQ(e.N().Servico.Valores.totTrib.indTotTrib, vexa::indSim);
@@ -670,24 +678,98 @@ TEST(NotaServico, PublicaDifferences) {
   ASSERT_TRUE(e.Montar());
   EXPECT_EQ(e.N().NaturezaOperacao, vexa::no1);
 
-  // An optant other than the ME/EPP establishment: its kind is the one the branch's
-  // tax-regime code states (never "não optante"); where no code states it, the national
-  // situation stays not stated. A withheld ISS is withheld by the taker.
-  e.frm.vCnpjEstabelecimentoMEEPP.clear();
-  e.frm.vMunicipioIBGE = 5103403;
-  e.frm.vNotaServico = 2;
+}
+
+// A municipality on the national standard: whatever the name, the DPS states what the
+// note and the branch state, decided after the name's builder, and a note whose DPS
+// would need what it does not state stops before any invoice is built.
+TEST(NotaServico, NationalStandardTakesWhatTheNoteAndTheBranchStateForEveryName) {
+  TBase b;
+  // A company taker (IPM's builder empties a CNPJ), a withheld ISS, no special regime, a
+  // municipal code of 6 digits (no municipal code of the national layout's 3).
+  const TCampos nacional{{"ItemListaServico", TVexaDbValue::Text(" 060101 ")},
+                         {"SerieRPS", TVexaDbValue::Text("7")},
+                         {"NumeroRPS", TVexaDbValue::Integer(45)},
+                         {"CnpjTomador", TVexaDbValue::Text("12.345.678/0001-95")},
+                         {"ISSRetido", TVexaDbValue::Integer(1)},
+                         {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)},
+                         {"UfTomador", TVexaDbValue::Text("PR")}};
+  b.Nota(1, nacional);
+  TCampos municipal = nacional;
+  municipal["CodigoTributacaoMunicipio"] = TVexaDbValue::Text("123");
+  municipal["ISSRetido"] = TVexaDbValue::Integer(2);
+  b.Nota(2, municipal);
   const struct {
     const char* regime;
     vexa::TOptanteSN optante;
-  } regimes[] = {{"1", vexa::osnOptanteMEEPP}, {"2", vexa::osnOptanteMEEPP}, {"4", vexa::osnOptanteMEI},
-                 {"", vexa::osnNenhum},        {"9", vexa::osnNenhum},        {"3", vexa::osnNaoOptante}};
-  for (const auto& caso : regimes) {
-    SCOPED_TRACE(std::string("CODIGO_REGIME_TRIBUTARIO '") + caso.regime + "'");
+  } regimes[] = {{"1", vexa::osnOptanteMEEPP}, {"2", vexa::osnOptanteMEEPP}, {"3", vexa::osnNaoOptante},
+                 {"4", vexa::osnOptanteMEI}};
+  for (const char* nome : kNomesComConstrutor) {
+    SCOPED_TRACE(nome);
+    TExecucao e(b, nome);
+    e.frm.vPrestadorUF = "mt";
+    for (const auto& caso : regimes) {
+      SCOPED_TRACE(std::string("CODIGO_REGIME_TRIBUTARIO ") + caso.regime);
+      e.frm.vRegime = caso.regime;
+      e.frm.vNotaServico = 1;
+      ASSERT_TRUE(e.MontarNacional());
+      const vexa::TNFSe& n = e.N();
+      EXPECT_EQ(n.verAplic, VersaoAplicativoNacional());
+      EXPECT_EQ(n.IdentificacaoRps.Numero, "45");
+      EXPECT_EQ(n.IdentificacaoRps.Serie, "7");
+      EXPECT_EQ(n.OptanteSN, caso.optante);
+      EXPECT_EQ(n.OptanteSimplesNacional, caso.optante == vexa::osnNaoOptante ? vexa::snNao : vexa::snSim);
+      EXPECT_EQ(n.RegimeEspecialTributacao, vexa::retNenhum);
+      EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, vexa::tiOperacaoTributavel);
+      EXPECT_EQ(n.Servico.Valores.tribMun.tpRetISSQN, vexa::trRetidoPeloTomador);
+      EXPECT_EQ(n.Servico.ItemListaServico, "060101");
+      EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "");
+      EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678000195");
+      EXPECT_FALSE(n.Tomador.IdentificacaoTomador.PessoaFisica());
+      EXPECT_EQ(n.Tomador.Endereco.UF, "PR");
+      EXPECT_EQ(n.Prestador.Endereco.UF, "MT");
+      EXPECT_EQ(n.Prestador.RazaoSocial, "");
+    }
+    e.frm.vNotaServico = 2;
+    ASSERT_TRUE(e.MontarNacional());
+    EXPECT_EQ(e.N().Servico.CodigoTributacaoMunicipio, "123");
+    EXPECT_EQ(e.N().Servico.Valores.tribMun.tpRetISSQN, vexa::trNaoRetido);
+  }
+  EXPECT_NE(VersaoAplicativoNacional().find("Quorvane"), std::string::npos);
+  EXPECT_LE(VersaoAplicativoNacional().size(), 20u);
+
+  // What the DPS needs in another form, or that nothing states: refused naming the column.
+  const struct {
+    const char* coluna;
+    TVexaDbValue valor;
+    const char* regime;
+    const char* citado;
+  } recusas[] = {
+      {"ItemListaServico", TVexaDbValue::Text("0601"), "1", "NOTA_SERVICO.ItemListaServico tem \"0601\""},
+      {"ItemListaServico", TVexaDbValue::Text("06.01.01"), "1", "NOTA_SERVICO.ItemListaServico"},
+      {"SerieRPS", TVexaDbValue::Text("A1"), "1", "NOTA_SERVICO.SerieRPS tem \"A1\""},
+      {"SerieRPS", TVexaDbValue::Text("123456"), "1", "NOTA_SERVICO.SerieRPS"},
+      {"NumeroRPS", TVexaDbValue::Integer(1234567890123456), "1", "NOTA_SERVICO.NumeroRPS tem 1234567890123456"},
+      {"SerieRPS", TVexaDbValue::Text("1"), "", "FILIAL.CODIGO_REGIME_TRIBUTARIO da filial 1 tem \"\""},
+      {"SerieRPS", TVexaDbValue::Text("1"), "9", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
+  };
+  int codigo = 10;
+  for (const auto& caso : recusas) {
+    SCOPED_TRACE(caso.citado);
+    TCampos campos = nacional;
+    campos[caso.coluna] = caso.valor;
+    b.Nota(++codigo, campos);
+    TExecucao e(b, "COPLAN");
+    e.frm.vNotaServico = codigo;
     e.frm.vRegime = caso.regime;
-    ASSERT_TRUE(e.Montar());
-    EXPECT_EQ(e.N().OptanteSimplesNacional, caso.optante == vexa::osnNaoOptante ? vexa::snNao : vexa::snSim);
-    EXPECT_EQ(e.N().OptanteSN, caso.optante);
-    EXPECT_EQ(e.N().Servico.Valores.tribMun.tpRetISSQN, vexa::trRetidoPeloTomador);
+    try {
+      e.MontarNacional();
+      ADD_FAILURE() << "built";
+    } catch (const vexa::EVexaException& x) {
+      EXPECT_NE(std::string(x.what()).find(caso.citado), std::string::npos) << x.what();
+      EXPECT_NE(std::string(x.what()).find("padrão nacional"), std::string::npos) << x.what();
+    }
+    EXPECT_FALSE(e.nfse) << "no invoice is built";
   }
 }
 
