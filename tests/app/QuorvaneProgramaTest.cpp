@@ -215,3 +215,28 @@ TEST(Demo, TestMunicipalityDatesTheNfseInTheIssuersTime) {
   EXPECT_GE(emissao, antes) << m[0];
   EXPECT_LE(emissao, depois) << m[0];
 }
+
+// DEMO_NACIONAL=1 puts the demo municipality on the national standard: the demo issues
+// through the national emission service with a name served through the component, and
+// refuses BAUHAUS, which speaks to its own service.
+TEST(Demo, IssuesThroughTheNationalStandard) {
+  if (Programa().empty()) GTEST_SKIP() << "the program is not built (quorvane, or QUORVANE_PROGRAMA)";
+  testsupport::TempDir dir;
+  const fs::path python = testsupport::Python();
+  const std::string caminho = python.is_absolute() ? "PATH='" + python.parent_path().string() + "':\"$PATH\" " : "";
+  auto demo = [&](const std::string& ANome, std::string& AOut) {
+    return testsupport::RunCommand(caminho + "DEMO_NACIONAL=1 DEMO_PROVEDOR=" + ANome + " DEMO_PROGRAMA='" + Programa() +
+                                       "' DEMO_DIR='" + (dir / ANome).string() + "' QUORVANE_TEST_KEYS='" +
+                                       testsupport::TestKeysDir().string() + "' '" +
+                                       (testsupport::SourceDir() / "scripts/demo").string() + "' 2>&1",
+                                   &AOut);
+  };
+  std::string out;
+  ASSERT_EQ(demo("ipm", out), 0) << out;
+  EXPECT_NE(out.find("/SefinNacional NFSe_Post "), std::string::npos) << out;
+  EXPECT_NE(out.find("SITUACAO_NFSE=4"), std::string::npos) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("Assinatura=DPS[0-9]{42}"))) << out;
+  EXPECT_EQ(out.find("FALHA"), std::string::npos) << out;
+  EXPECT_EQ(demo("bauhaus", out), 2) << out;
+  EXPECT_NE(out.find("not the national standard"), std::string::npos) << out;
+}
