@@ -626,7 +626,7 @@ bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::s
 }
 
 bool TDFeSSLXmlSignClass::ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
-                                       std::vector<TErroSchema>& Erros) {
+                                       std::vector<TErroSchema>& Erros, const std::string& /*OrigemSchemas*/) {
   Erros.clear();
   std::string MsgErro;
   const bool ok = Validar(ConteudoXML, ArqSchema, MsgErro);
@@ -921,10 +921,10 @@ bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSche
 }
 
 bool TDFeSSL::ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
-                           std::vector<TErroSchema>& Erros) {
+                           std::vector<TErroSchema>& Erros, const std::string& OrigemSchemas) {
   Erros.clear();
   ExigirArquivoSchema(ArqSchema);
-  return FSSLXmlSignClass->ValidarErros(ConteudoXML, ArqSchema, Erros);
+  return FSSLXmlSignClass->ValidarErros(ConteudoXML, ArqSchema, Erros, OrigemSchemas);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

@@ -287,9 +287,12 @@ public:
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   // As Validar, but every rule the document breaks (in document order, at most
   // kMaxErrosSchema) goes into Erros, each naming its element and the rule in
-  // Portuguese. This base gives Validar's message as the one item without a place.
+  // Portuguese. OrigemSchemas says where a copy of the schema set's files comes from,
+  // for the message of a file that is missing or damaged ("do conjunto ..."; empty: the
+  // program's schema folder). This base gives Validar's message as the one item without
+  // a place.
   virtual bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
-                            std::vector<TErroSchema>& Erros);
+                            std::vector<TErroSchema>& Erros, const std::string& OrigemSchemas);
   static constexpr size_t kMaxErrosSchema = 50;
   // Readies what Validar needs of the schema ahead of its first use (a worker that keeps
   // nothing between validations does nothing); never raises.
@@ -441,7 +444,8 @@ public:
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   // Validar with every rule broken named (TDFeSSLXmlSignClass::ValidarErros); raises as
   // Validar for an empty schema path or a schema file that does not exist.
-  bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema, std::vector<TErroSchema>& Erros);
+  bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema, std::vector<TErroSchema>& Erros,
+                    const std::string& OrigemSchemas = "");
   // Readies the schema file for Validar (see TDFeSSLXmlSignClass::PrepararSchema);
   // nothing for an empty name or a file that does not exist.
   void PrepararSchema(const std::string& ArqSchema);

@@ -252,7 +252,11 @@ std::string PastaDoArquivo(const std::string& ACaminho) {
   return p == std::string::npos ? std::string("./") : ACaminho.substr(0, p + 1);
 }
 
+// Where a copy of a schema file comes from, unless the caller names the set's own origin.
 constexpr const char* kCopiaDoPrograma = "da pasta de schemas que acompanha o programa (NFSeSchemas)";
+
+// Where the set's files come from, as the messages say it ("da pasta ...").
+std::string Origem(const std::string& AOrigem) { return AOrigem.empty() ? kCopiaDoPrograma : AOrigem; }
 
 // "o arquivo de schema "<path>"" and, for a file another one names, ", que "<name>" inclui,".
 std::string Identificar(const TArquivoDoConjunto& a) {
@@ -261,14 +265,15 @@ std::string Identificar(const TArquivoDoConjunto& a) {
   return r;
 }
 
-TProblema ProblemaDeLeitura(const TArquivoDoConjunto& a, int AErro) {
+TProblema ProblemaDeLeitura(const TArquivoDoConjunto& a, int AErro, const std::string& AOrigem) {
   const std::string quem = Identificar(a);
+  const std::string origem = Origem(AOrigem);
   switch (AErro) {
     case ENOENT:
     case ENOTDIR:
       return {XML_IO_ENOENT, quem + " não existe. A pasta de schemas \"" + PastaDoArquivo(a.Caminho) +
                                  "\" está incompleta: copie para ela o arquivo \"" + NomeDoArquivo(a.Caminho) +
-                                 "\" " + kCopiaDoPrograma + ", com os demais arquivos do provedor."};
+                                 "\" " + origem + ", com os demais arquivos do provedor."};
     case EACCES:
     case EPERM:
       return {XML_IO_EACCES, quem + " não pode ser lido: o usuário que executa o programa não tem permissão de "
@@ -276,14 +281,16 @@ TProblema ProblemaDeLeitura(const TArquivoDoConjunto& a, int AErro) {
                                    PastaDoArquivo(a.Caminho) + "\"."};
     case EISDIR:
       return {XML_IO_EISDIR, quem + " é uma pasta, não um arquivo. Ponha no lugar dela o arquivo de schema " +
-                                 kCopiaDoPrograma + "."};
+                                 origem + "."};
     default:
       return {XML_IO_UNKNOWN, quem + " não pode ser lido (" + MotivoDoErroDoSistema(AErro) +
-                                  "). Verifique o disco e copie o arquivo de novo " + kCopiaDoPrograma + "."};
+                                  "). Verifique o disco e copie o arquivo de novo " + origem + "."};
   }
 }
 
-std::string SubstituaPelaCopia() { return std::string(" Substitua-o pela cópia ") + kCopiaDoPrograma + "."; }
+std::string SubstituaPelaCopia(const std::string& AOrigem) {
+  return " Substitua-o pela cópia " + Origem(AOrigem) + ".";
+}
 
 // libxml2's own words of an error, on one line, as a detail of a message of ours.
 std::string DetalheLibXml(const std::string& AMensagem) {
@@ -292,22 +299,22 @@ std::string DetalheLibXml(const std::string& AMensagem) {
   return m;
 }
 
-TProblema ProblemaDeXml(const TArquivoDoConjunto& a, const xmlError* e, bool AVazio) {
+TProblema ProblemaDeXml(const TArquivoDoConjunto& a, const xmlError* e, bool AVazio, const std::string& AOrigem) {
   if (AVazio)
     return {XML_ERR_DOCUMENT_EMPTY, Identificar(a) + " está vazio: a cópia do arquivo não se completou." +
-                                        SubstituaPelaCopia()};
+                                        SubstituaPelaCopia(AOrigem)};
   const std::string onde = e && e->line > 0 ? "linha " + std::to_string(e->line) + ": " : std::string();
   const std::string detalhe = DetalheLibXml(e && e->message ? e->message : "");
   return {e ? e->code : XML_ERR_INTERNAL_ERROR, Identificar(a) + " não é um XML bem formado (" + onde + detalhe +
                                                     "): o arquivo está danificado ou incompleto." +
-                                                    SubstituaPelaCopia()};
+                                                    SubstituaPelaCopia(AOrigem)};
 }
 
-TProblema ProblemaNaoESchema(const TArquivoDoConjunto& a, const xmlNode* ARaiz) {
+TProblema ProblemaNaoESchema(const TArquivoDoConjunto& a, const xmlNode* ARaiz, const std::string& AOrigem) {
   const std::string raiz = ARaiz && ARaiz->name ? reinterpret_cast<const char*>(ARaiz->name) : "";
   return {XML_SCHEMAP_NOT_SCHEMA, Identificar(a) + " não é um schema XML (o elemento raiz é " +
                                       (raiz.empty() ? std::string("nenhum") : raiz) + ", não xs:schema)." +
-                                      SubstituaPelaCopia()};
+                                      SubstituaPelaCopia(AOrigem)};
 }
 
 // ---- Reading the files
@@ -513,7 +520,10 @@ struct TErroCompilacao;
 // redefines, at any depth) is marked for the cache.
 class TConjuntoSchema {
 public:
-  explicit TConjuntoSchema(const std::string& AArquivo) { FArquivos.emplace_back(AArquivo); }
+  // AOrigem: where a copy of the set's files comes from (SchemaCompilado).
+  TConjuntoSchema(const std::string& AArquivo, std::string AOrigem) : FOrigem(std::move(AOrigem)) {
+    FArquivos.emplace_back(AArquivo);
+  }
   ~TConjuntoSchema() {
     FPrincipal.reset();
     FIncluidos.clear();
@@ -553,13 +563,14 @@ private:
   bool FMovivel = true;  // the includes can be moved into the schema document
   mutable xmlDictPtr FDicionario = nullptr;  // one for every document of the set
   std::vector<std::pair<const xmlNode*, std::string>> FOrigens;
+  std::string FOrigem;
 };
 
 DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const {
   TArquivoAberto arquivo(a.Caminho);
   a.Marca = arquivo.Marca;
   if (!arquivo.Aberto()) {
-    AProblema = ProblemaDeLeitura(a, arquivo.Erro);
+    AProblema = ProblemaDeLeitura(a, arquivo.Erro, FOrigem);
     return nullptr;
   }
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -578,9 +589,9 @@ DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema
   DocPtr doc(xmlCtxtReadIO(ctxt, TArquivoAberto::LerParaLibXml2, nullptr, &arquivo, a.Caminho.c_str(), nullptr,
                            XmlSafeParseOptions() | XML_PARSE_NOBLANKS));
   if (!doc && arquivo.Erro != 0)
-    AProblema = ProblemaDeLeitura(a, arquivo.Erro);
+    AProblema = ProblemaDeLeitura(a, arquivo.Erro, FOrigem);
   else if (!doc)
-    AProblema = ProblemaDeXml(a, xmlCtxtGetLastError(ctxt), arquivo.Tamanho == 0);
+    AProblema = ProblemaDeXml(a, xmlCtxtGetLastError(ctxt), arquivo.Tamanho == 0, FOrigem);
   xmlFreeParserCtxt(ctxt);
   if (!doc) return nullptr;
   if (!FDicionario && doc->dict) {
@@ -588,7 +599,7 @@ DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema
     xmlDictReference(FDicionario);
   }
   if (!EhXsd(xmlDocGetRootElement(doc.get()), "schema")) {
-    AProblema = ProblemaNaoESchema(a, xmlDocGetRootElement(doc.get()));
+    AProblema = ProblemaNaoESchema(a, xmlDocGetRootElement(doc.get()), FOrigem);
     return nullptr;
   }
   return doc;
@@ -777,7 +788,7 @@ TProblema TConjuntoSchema::ProblemaDaCompilacao(const TErroCompilacao& AErro) co
   const std::string detalhe = DetalheLibXml(AErro.Mensagem);
   return {AErro.Tem ? AErro.Codigo : XML_SCHEMAP_INTERNAL,
           Identificar(a) + " tem um erro" + linha + " que impede compilar o schema" +
-              (detalhe.empty() ? std::string() : " (" + detalhe + ")") + "." + SubstituaPelaCopia()};
+              (detalhe.empty() ? std::string() : " (" + detalhe + ")") + "." + SubstituaPelaCopia(FOrigem)};
 }
 
 std::string MensagemSchemaInvalido(const TProblema& p) {
@@ -790,10 +801,11 @@ std::atomic<std::size_t> gCompilacoes{0};
 
 std::size_t CompilacoesDeSchema() { return gCompilacoes.load(); }
 
-std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, std::string& MsgErro) {
+std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, std::string& MsgErro,
+                                                        const std::string& AOrigem) {
   if (std::shared_ptr<const TSchemaCompilado> c = CacheSchemas().Obter(ArqSchema)) return c;
   ++gCompilacoes;
-  TConjuntoSchema conjunto(ArqSchema);
+  TConjuntoSchema conjunto(ArqSchema, AOrigem);
   if (!conjunto.Ler()) {
     MsgErro = MensagemSchemaInvalido(conjunto.Problema);
     return nullptr;

@@ -26,8 +26,10 @@ struct TSchemaCompilado {
 // changed, appeared or went since, else compiled now (and kept when the schema file can
 // be seen). nullptr with MsgErro ("Erro: Schema inválido --> code - ...") when it cannot
 // be read or compiled: the message says in Portuguese which file, what is wrong with it
-// and what to do.
-std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, std::string& MsgErro);
+// and what to do: where a copy of it comes from is AOrigem, as the message says it ("do
+// conjunto ..."), for a set the program does not ship; empty, the program's schema folder.
+std::shared_ptr<const TSchemaCompilado> SchemaCompilado(const std::string& ArqSchema, std::string& MsgErro,
+                                                        const std::string& AOrigem = "");
 
 // How many schema sets this process has compiled so far (each compile SchemaCompilado ran).
 std::size_t CompilacoesDeSchema();

@@ -673,17 +673,18 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
 }
 
 bool TDFeSSLXmlSignLibXml2::ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
-                                         std::vector<TErroSchema>& Erros) {
+                                         std::vector<TErroSchema>& Erros, const std::string& OrigemSchemas) {
   Erros.clear();
   std::string MsgErro;
-  const bool ok = ValidarDocumento(ConteudoXML, ArqSchema, MsgErro, &Erros);
+  const bool ok = ValidarDocumento(ConteudoXML, ArqSchema, MsgErro, &Erros, OrigemSchemas);
   // The document or the schema itself failed: its message, without a place.
   if (!ok && Erros.empty()) Erros.push_back(TErroSchema{"", MsgErro});
   return ok;
 }
 
 bool TDFeSSLXmlSignLibXml2::ValidarDocumento(const std::string& ConteudoXML, const std::string& ArqSchema,
-                                             std::string& MsgErro, std::vector<TErroSchema>* Erros) {
+                                             std::string& MsgErro, std::vector<TErroSchema>* Erros,
+                                             const std::string& OrigemSchemas) {
   InicializarLibXml2();
   MsgErro.clear();
   ErroLibXml erro;
@@ -693,7 +694,7 @@ bool TDFeSSLXmlSignLibXml2::ValidarDocumento(const std::string& ConteudoXML, con
     return false;
   }
 
-  std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, MsgErro);
+  std::shared_ptr<const TSchemaCompilado> compilado = SchemaCompilado(ArqSchema, MsgErro, OrigemSchemas);
   if (!compilado) return false;
   bool ok = false;
   if (xmlSchemaValidCtxtPtr vctxt = xmlSchemaNewValidCtxt(compilado->Schema); !vctxt) {

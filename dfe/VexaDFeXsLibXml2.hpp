@@ -39,9 +39,10 @@ public:
   // a code outside its enumeration, a length, a bound, a missing or an unexpected
   // element (an element over its maximum of occurrences gives that maximum), a missing
   // attribute; any other rule as libxml2 words it. An unreadable document or schema is
-  // one item without a place, with Validar's message.
-  bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema,
-                    std::vector<TErroSchema>& Erros) override;
+  // one item without a place, with Validar's message (which says where a copy of a
+  // schema file comes from: OrigemSchemas, see SchemaCompilado).
+  bool ValidarErros(const std::string& ConteudoXML, const std::string& ArqSchema, std::vector<TErroSchema>& Erros,
+                    const std::string& OrigemSchemas) override;
   // Compiles the schema into the process's cache of compiled schemas (nothing when it is
   // there already and its files did not change); a schema that cannot be compiled is left
   // for Validar to report.
@@ -61,7 +62,7 @@ private:
   void InicializarLibXml2();
   // Validar's work; with Erros, every rule broken is gathered into it as well.
   bool ValidarDocumento(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro,
-                        std::vector<TErroSchema>* Erros);
+                        std::vector<TErroSchema>* Erros, const std::string& OrigemSchemas = "");
 
   bool FLibXml2Inicializada = false;
 };

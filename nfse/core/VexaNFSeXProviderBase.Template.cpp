@@ -72,11 +72,12 @@ void TVexaNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& Response, TMetod
 }
 
 bool TVexaNFSeXProvider::ValidarContraSchema(TNFSeWebserviceResponse& Response, const std::string& AXml,
-                                             const std::string& ASchema, const std::string& AQual) {
+                                             const std::string& ASchema, const std::string& AQual,
+                                             const std::string& AOrigem) {
   std::vector<TErroSchema> Erros;
   bool valido = false;
   try {
-    valido = FAOwner->SSL().ValidarErros(AXml, ASchema, Erros);
+    valido = FAOwner->SSL().ValidarErros(AXml, ASchema, Erros, AOrigem);
   } catch (const std::exception& E) {
     // Not about the document: the file is named, without the document's name.
     AdicionarErro(Response, Cod800, std::string(Desc800) + E.what());

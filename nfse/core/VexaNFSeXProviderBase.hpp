@@ -389,9 +389,10 @@ public:
   // valid. Every rule it breaks is one X800 "Erro de Validação: " + (AQual + ": " when
   // given) + the element's place and the rule in Portuguese, as the validator words them
   // for every layout; a schema that cannot be had or read is one X800 that names the file
-  // (and what to do).
+  // (and what to do: a copy from AOrigem, where a set the program does not ship comes
+  // from, as TDFeSSL::ValidarErros takes it; empty, the program's schema folder).
   bool ValidarContraSchema(TNFSeWebserviceResponse& Response, const std::string& AXml, const std::string& ASchema,
-                           const std::string& AQual = "");
+                           const std::string& AQual = "", const std::string& AOrigem = "");
   // The schema of the send operation of ConfigGeral.ModoEnvio compiled into the process's
   // cache when validation is on and its file exists.
   void PrepararEmissao() override;

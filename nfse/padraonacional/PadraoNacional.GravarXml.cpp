@@ -267,12 +267,13 @@ std::vector<std::string> TNFSeW_PadraoNacional::ConteudoForaDoLeiaute() const {
       r.push_back("prest/end/endNac/cMun: " + SemLocal("do prestador", versao));
     pais("prest", "prestador", n.Prestador.Endereco, false);
   }
-  // A deduction document's supplier is such a party too.
+  // A deduction document's supplier is such a party too, where the documents are written.
   const TDocDeducaoCollection& docs = n.Servico.Valores.DocDeducao;
-  for (int i = 0; i < docs.Count(); ++i) {
-    const TInfoPessoa& f = docs.Items(i)->fornec;
-    pessoa(DocDedRed(i) + "/fornec", "fornecedor", f.Identificacao, f.RazaoSocial, f.Contato, f.Endereco, false);
-  }
+  if (DocumentosDeducaoEscritos(n.Servico.Valores))
+    for (int i = 0; i < docs.Count(); ++i) {
+      const TInfoPessoa& f = docs.Items(i)->fornec;
+      pessoa(DocDedRed(i) + "/fornec", "fornecedor", f.Identificacao, f.RazaoSocial, f.Contato, f.Endereco, false);
+    }
   // The IBS/CBS recipient and a reimbursement document's supplier require their name,
   // and the recipient's address the municipality or the country (without them the
   // address would be left out).
@@ -339,11 +340,16 @@ void TNFSeW_PadraoNacional::ValoresForaDoEsquema(std::vector<std::string>& AR) c
 void TNFSeW_PadraoNacional::CodigosDoGrupo(std::vector<std::string>& AR) const {
   const TNFSe& n = *NFSe;
   const std::string versao = NaVersao(VersaoNFSe);
-  // A required code nobody stated is never written as a statement.
+  // A required code nobody stated is never written as a statement. The codes the model
+  // once gave defaults name where the national INI form states them (ASecaoIni, AChaveIni),
+  // which an INI written before lacks.
   auto exigido = [&AR](bool ANaoInformado, const std::string& ACaminho, const std::string& AQue,
-                       const std::string& AGrupo) {
-    if (ANaoInformado)
-      AR.push_back(ACaminho + ": " + AQue + " não foi informado; o leiaute nacional o exige no grupo " + AGrupo);
+                       const std::string& AGrupo, std::string_view ASecaoIni = {}, std::string_view AChaveIni = {}) {
+    if (!ANaoInformado) return;
+    std::string linha = ACaminho + ": " + AQue + " não foi informado; o leiaute nacional o exige no grupo " + AGrupo;
+    if (!AChaveIni.empty())
+      linha += " (no INI: seção [" + std::string(ASecaoIni) + "], chave " + std::string(AChaveIni) + ")";
+    AR.push_back(std::move(linha));
   };
   // A value is written with the code its version gives it, or not at all.
   auto semCodigo = [&AR, &versao](const std::string& ACodigo, const std::string& ACaminho, const std::string& AQue) {
@@ -353,19 +359,21 @@ void TNFSeW_PadraoNacional::CodigosDoGrupo(std::vector<std::string>& AR) const {
   exigido(!n.subst.chSubstda.empty() && n.subst.cMotivo == cmNenhum, "subst/cMotivo",
           "o motivo da substituição (cMotivo)", "subst");
   exigido(n.OptanteSN == osnNenhum, "prest/regTrib/opSimpNac", "a situação perante o Simples Nacional (opSimpNac)",
-          "regTrib");
+          "regTrib", "Prestador", "opSimpNac");
 
   const TValores& v = n.Servico.Valores;
-  if (v.AliquotaDeducoes <= 0 && v.ValorDeducoes <= 0)
+  if (DocumentosDeducaoEscritos(v))
     for (int i = 0; i < v.DocDeducao.Count(); ++i)
       exigido(v.DocDeducao.Items(i)->tpDedRed == drNenhum, DocDedRed(i) + "/tpDedRed",
               "o tipo da dedução ou redução (tpDedRed)", "docDedRed");
 
   const TtribMun& t = v.tribMun;
-  exigido(t.tribISSQN == tiNenhum, "tribMun/tribISSQN", "a tributação do ISSQN (tribISSQN)", "tribMun");
+  exigido(t.tribISSQN == tiNenhum, "tribMun/tribISSQN", "a tributação do ISSQN (tribISSQN)", "tribMun", "tribMun",
+          "tribISSQN");
   if (t.tribISSQN != tiNenhum)
     semCodigo(tribISSQNToStr(t.tribISSQN, VersaoNFSe), "tribMun/tribISSQN", "a tributação do ISSQN informada");
-  exigido(t.tpRetISSQN == trNaoInformado, "tribMun/tpRetISSQN", "o tipo de retenção do ISSQN (tpRetISSQN)", "tribMun");
+  exigido(t.tpRetISSQN == trNaoInformado, "tribMun/tpRetISSQN", "o tipo de retenção do ISSQN (tpRetISSQN)", "tribMun",
+          "tribMun", "tpRetISSQN");
   exigido(!t.nProcesso.empty() && t.tpSusp == tsNenhum, "tribMun/exigSusp/tpSusp",
           "o tipo da suspensão da exigibilidade (tpSusp)", "exigSusp");
   if (Leiaute100() && !t.nBM.empty()) {
@@ -839,16 +847,20 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLDescontos() {
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLDeducoes() {
   const TValores& v = NFSe->Servico.Valores;
   std::unique_ptr<TVexaXmlNode> filho;
-  if (v.AliquotaDeducoes > 0)
-    filho = AddNode(tcDe2, "#1", "pDR", 1, 5, 1, v.AliquotaDeducoes);
-  else if (v.ValorDeducoes > 0)
-    filho = AddNode(tcDe2, "#1", "vDR", 1, 15, 1, v.ValorDeducoes);
-  else
+  if (DocumentosDeducaoEscritos(v))
     filho = GerarXMLDocDeducoes();
+  else if (v.AliquotaDeducoes > 0)
+    filho = AddNode(tcDe2, "#1", "pDR", 1, 5, 1, v.AliquotaDeducoes);
+  else
+    filho = AddNode(tcDe2, "#1", "vDR", 1, 15, 1, v.ValorDeducoes);
   if (!filho) return nullptr;
   auto r = CreateElement("vDedRed");
   r->AppendChild(std::move(filho));
   return r;
+}
+
+bool TNFSeW_PadraoNacional::DocumentosDeducaoEscritos(const TValores& Valores) {
+  return Valores.AliquotaDeducoes <= 0 && Valores.ValorDeducoes <= 0;
 }
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_PadraoNacional::GerarXMLDocDeducoes() {

@@ -44,6 +44,7 @@ struct TIdentificacao;
 struct TEndereco;
 struct TContato;
 struct TInfoPessoa;
+struct TValores;
 class TMemIniFile;
 
 class TNFSeW_PadraoNacional : public TNFSeWClass {
@@ -173,6 +174,10 @@ public:
   std::unique_ptr<TVexaXmlNode> GerarXMLServicoPrestado();
   std::unique_ptr<TVexaXmlNode> GerarXMLDescontos();
   std::unique_ptr<TVexaXmlNode> GerarXMLDeducoes();
+  // Whether "vDedRed" carries the deduction documents: the deduction is stated neither
+  // as a rate ("pDR") nor as an amount ("vDR"), which stand in their place. Only written
+  // documents (and their suppliers) are checked.
+  static bool DocumentosDeducaoEscritos(const TValores& Valores);
   std::unique_ptr<TVexaXmlNode> GerarXMLDocDeducoes();
   // One "docDedRed" per deduction document, in list order.
   std::vector<std::unique_ptr<TVexaXmlNode>> GerarXMLListaDocDeducoes();
@@ -260,7 +265,9 @@ private:
   // a required code the invoice does not state (subst/cMotivo, a deduction document's
   // tpDedRed, exigSusp/tpSusp, the 1.00 BM/tpBM, lsadppu's categ and objeto, explRod's
   // rodagem; the IBS/CBS group's cIndOp, CST and cClassTrib and, with the regular
-  // taxation, its cClassTribReg), and a value that has no code in the version
+  // taxation, its cClassTribReg; opSimpNac, tribISSQN and tpRetISSQN, which the model
+  // once defaulted, also with the INI section and key that state them: "... (no INI:
+  // seção [tribMun], chave tribISSQN)"), and a value that has no code in the version
   // (tribISSQN, tpBM, mdPrestacao: tribISSQNToStr and the like with the version).
   void CodigosDoGrupo(std::vector<std::string>& AR) const;
   // The alert "Conteúdo inválido [<value>]" for Tag when the trimmed value is not all digits.

@@ -389,11 +389,33 @@ void TVexaNFSeProviderPadraoNacional::AplicarEvento(const TEventoLido& AEvento, 
 
 TVexaNFSeProviderPadraoNacional::TLoteDFeLido TVexaNFSeProviderPadraoNacional::LerLoteDFe(
     TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos, TtpEvento ATipo,
-    const std::string& AChave) {
+    const std::string& AChave, int64_t ANSU) {
   Response.Data = AJson.GetAsISODateTime("DataHoraProcessamento");
   Response.Situacao = AJson.GetAsString("StatusProcessamento");
   TLoteDFeLido lote;
   if (Response.Situacao != kDocumentosLocalizados) return lote;
+  // A lot asked from an NSU starts there: one that holds documents below it is not the
+  // lot asked, and nothing of it is read.
+  if (ANSU > 0) {
+    std::string abaixo;
+    ParaCadaObjeto(&AJson, "LoteDFe", [&](TVexaJSONObject& item) {
+      if (!item.ValueExists("NSU")) return;
+      try {
+        if (const int64_t nsu = item.GetAsInt64("NSU"); nsu < ANSU)
+          abaixo += (abaixo.empty() ? "" : ", ") + std::to_string(nsu);
+      } catch (const std::exception&) {
+        // an NSU that is no integer is alerted when the document is read
+      }
+    });
+    if (!abaixo.empty()) {
+      AdicionarErro(Response, Cod216,
+                    std::string(Desc216) + "o pedido é do lote a partir do NSU " + std::to_string(ANSU) +
+                        ", e o lote retornado traz documentos de NSU abaixo dele (" + abaixo +
+                        "): nada do lote foi lido");
+      Response.Sucesso = false;
+      return lote;
+    }
+  }
   // Where the distribution goes on: the first document not read, else past the last.
   bool semLeitura = false;  // a document not read whose NSU is unknown
   int64_t primeiroNaoLido = -1, maiorLido = -1;
@@ -571,9 +593,8 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultaNFSeporRps(TNFSeConsultaNF
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) {
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
-    if (!RespostaDoPedido(Response, "da DPS", {"o pedido", Response.NumeroRps},
-                          {{"o idDps do retorno", json.GetAsString("idDps")}}))
-      return;
+    std::string idDps;
+    if (!DPSDoPedido(json, Response, {"o pedido", Response.NumeroRps}, idDps)) return;
     Response.idNota = json.GetAsString("chaveAcesso");
   });
 }
@@ -790,11 +811,13 @@ void TVexaNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResp
 }
 
 void TVexaNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) {
-  // Without documents read the distribution goes on from the NSU asked.
+  // Without documents read the distribution goes on from the NSU asked, and it never goes
+  // back before it.
   Response.ProximoNSU = Response.NSU;
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
-    const TLoteDFeLido lote = LerLoteDFe(json, Response, false, teNenhum, Response.ChaveNFSe);
-    if (lote.ProximoNSU >= 0) Response.ProximoNSU = lote.ProximoNSU;
+    const TLoteDFeLido lote = LerLoteDFe(json, Response, false, teNenhum, Response.ChaveNFSe,
+                                         Response.ChaveNFSe.empty() ? Response.NSU : 0);
+    Response.ProximoNSU = std::max(Response.NSU, lote.ProximoNSU);
   });
 }
 

@@ -40,6 +40,10 @@ constexpr size_t kTamanhoChaveDPS = 42;
 // The folder, beside the official ones of each version, of the older event form's schema
 // set (NumerarPedRegEvento), which the installation puts there.
 constexpr std::string_view kPastaEventoAnterior = "NumerarPedRegEvento";
+// That set, which the program does not ship, and how it is told from the official 1.00
+// package whose files bear the same names (the installation guide, section 6.3).
+constexpr std::string_view kConjuntoAnterior = "conjunto anterior de schemas da versão 1.00";
+constexpr std::string_view kQualConjuntoAnterior = "o de tiposEventos_v1.00.xsd com nPedRegEvento";
 // The service's code for a DPS it already holds.
 constexpr std::string_view kDPSJaExiste = "E0014";
 
@@ -326,12 +330,18 @@ bool TVexaNFSeProviderPadraoNacional::ValidarAntesDeAssinar(TNFSeWebserviceRespo
                   std::string(Desc800) + AQual +
                       ": o pedido de evento na forma anterior (NumerarPedRegEvento) é validado contra o schema "
                       "anterior, e o arquivo " + pasta + schema +
-                      " não existe: copie para essa pasta o conjunto anterior de schemas da versão 1.00 (o de "
-                      "tiposEventos_v1.00.xsd com nPedRegEvento: pedRegEvento_v1.00.xsd e os arquivos que ele "
-                      "inclui, com os nomes como vêm) ou desligue a validação");
+                      " não existe: copie para essa pasta o " + std::string(kConjuntoAnterior) + " (" +
+                      std::string(kQualConjuntoAnterior) +
+                      ": pedRegEvento_v1.00.xsd e os arquivos que ele inclui, com os nomes como vêm) ou desligue "
+                      "a validação");
     return false;
   }
-  return ValidarContraSchema(Response, AXml, pasta + schema, AQual);
+  // A file of that set missing or damaged is copied again from it, never from the
+  // program's folder, whose official 1.00 files refuse the older form.
+  const std::string origem = anterior ? "do " + std::string(kConjuntoAnterior) + " (" +
+                                            std::string(kQualConjuntoAnterior) + "; seção 6.3 do guia de instalação)"
+                                      : std::string();
+  return ValidarContraSchema(Response, AXml, pasta + schema, AQual, origem);
 }
 
 void TVexaNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo aMetodo) {
@@ -438,11 +448,8 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
                                   notas.Count() == 1 ? TNFSeW_PadraoNacional::IdDPS(notas.Items(0)->NFSe()) : ""};
   TratarRetornoJson(Response, [&](TVexaJSONObject& json) {
     Response.Data = json.GetAsISODateTime("dataHoraProcessamento");
-    const bool maiusculo = !json.GetAsString("idDPS").empty();
-    const std::string idDps = json.GetAsString(maiusculo ? "idDPS" : "idDps");
-    if (!RespostaDoPedido(Response, "da DPS", enviada,
-                          {{std::string("o ") + (maiusculo ? "idDPS" : "idDps") + " do retorno", idDps}}))
-      return;
+    std::string idDps;
+    if (!DPSDoPedido(json, Response, enviada, idDps)) return;
     Response.idNota = idDps;
     const std::string chave = json.GetAsString("chaveAcesso");
     Response.Link = chave;
@@ -485,6 +492,15 @@ bool TVexaNFSeProviderPadraoNacional::RespostaDoPedido(TNFSeWebserviceResponse& 
     return false;
   }
   return true;
+}
+
+bool TVexaNFSeProviderPadraoNacional::DPSDoPedido(const TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
+                                                  const TIdentificador& APedido, std::string& AIdDps) {
+  // The service spells the member both ways: "idDPS", else "idDps".
+  const bool maiusculo = !AJson.GetAsString("idDPS").empty();
+  const std::string membro = maiusculo ? "idDPS" : "idDps";
+  AIdDps = AJson.GetAsString(membro);
+  return RespostaDoPedido(Response, "da DPS", APedido, {{"o " + membro + " do retorno", AIdDps}});
 }
 
 std::string TVexaNFSeProviderPadraoNacional::ChaveDaNFSe(const TVexaXmlNode& ARaiz) {

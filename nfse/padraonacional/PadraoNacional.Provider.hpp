@@ -105,7 +105,8 @@ public:
   // DPS_v<version>.xsd" with the component's MontarPathSchema; an event request in the
   // folder of the event's version, one of the older form (NumerarPedRegEvento) in
   // "<folder>/PadraoNacional/NumerarPedRegEvento/", where the installation puts the older
-  // 1.00 set, which the program does not ship: without its file X800 says where it goes)
+  // 1.00 set, which the program does not ship: without its file X800 says where it goes,
+  // and a file of it that is missing or damaged is to be copied from that set again)
   // when ConfigSchemas.Validar is on, as it is unless the caller turns it off: every rule
   // the document breaks is one
   // X800 "Erro de Validação: " + AQual + ": " + the element's place and the rule in
@@ -145,7 +146,7 @@ public:
   // values in a path are percent-encoded.
 
   // GET "/dps/<NumeroRps>" (X126 unless a DPS identifier). Answer: idNota = "chaveAcesso";
-  // an "idDps" of another DPS is X216 (RespostaDoPedido).
+  // an "idDps" or "idDPS" of another DPS is X216 (DPSDoPedido).
   void PrepararConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void TratarRetornoConsultaNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   // GET "/nfse/<ChaveNFSe>" (X118 unless a key). Answer in the PDF form: a PDF saved as
@@ -192,7 +193,8 @@ public:
   // GET "/NFSe/<key>/Eventos" with a key, else "/DFe/<NSU>" (ConferirEnderecoDistribuicao
   // first: X999 and nothing sent without the catalogue's address). Answer: LerLoteDFe;
   // every document is read (one that cannot be read is X215, and no new invoice is left
-  // for it), and ProximoNSU never passes a document that was not read.
+  // for it), ProximoNSU never passes a document that was not read, and never goes back
+  // before the NSU asked (a lot below it is X216 and not read).
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   // GET "/parametrizacao/<municipality>" + the tail of the kind (service code regrouped
@@ -260,6 +262,13 @@ public:
   // APedido asks nothing. Every answer of the provider is compared here.
   static bool RespostaDoPedido(TNFSeWebserviceResponse& Response, std::string_view AQual,
                                const TIdentificador& APedido, std::initializer_list<TIdentificador> ADeclarados);
+
+  // Whether an answer is about the DPS APedido by the identifier it states, whichever
+  // way the service spells the member: AIdDps is "idDPS" when filled, else "idDps", and
+  // it is compared with APedido (RespostaDoPedido: X216 naming the member it came from).
+  // Every operation reads an answer's DPS here.
+  static bool DPSDoPedido(const TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
+                          const TIdentificador& APedido, std::string& AIdDps);
 
   // The offset the provider writes beside a time of its issuer: the component's offset
   // set by hand, else the legal time of the component's municipality (its state when the
@@ -342,8 +351,11 @@ protected:
   // stated) or of a kind outside the service's list is summarised, passed over (it counts
   // as read) and alerted ("sem tipo", "de tipo desconhecido"). With AChave (a lot asked for one key) a document of another key
   // (its "ChaveAcesso", the NFS-e's Id, the event's "chNFSe") is X216 and not loaded.
+  // With ANSU (a lot asked from that NSU; 0: from the start, or for a key) a lot that
+  // holds a document below it does not continue from what was asked: X216 naming the
+  // NSU asked and those below it, and nothing of the lot is read.
   TLoteDFeLido LerLoteDFe(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response, bool AApenasEventos,
-                          TtpEvento ATipo, const std::string& AChave);
+                          TtpEvento ATipo, const std::string& AChave, int64_t ANSU = 0);
   // The access key of an NFS-e document (the digits of its "infNFSe" Id) and the Id of
   // the DPS it carries ("infNFSe"/"DPS"/"infDPS"); empty where the document states none.
   static std::string ChaveDaNFSe(const TVexaXmlNode& ARaiz);

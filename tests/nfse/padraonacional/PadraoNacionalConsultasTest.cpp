@@ -722,6 +722,40 @@ TEST(PadraoNacionalConsultas, OlderEventFormValidatesAgainstTheOlderSetWhereTheG
   EXPECT_EQ(s.http->Requisicoes().size(), 1u);
 }
 
+// A file of the older set missing from its folder (here what the set's schema includes)
+// is to be copied from that older set, never from the program's own folder, whose
+// official 1.00 files of the same names refuse the older form: the X800 names the older
+// package, as the message for its missing schema does.
+TEST(PadraoNacionalConsultas, OlderEventFormNamesTheOlderSetForAFileItMisses) {
+  testsupport::TempDir instalacao;
+  const fs::path schemas = instalacao / "NFSeSchemas";
+  const fs::path pasta = schemas / "PadraoNacional/NumerarPedRegEvento";
+  fs::create_directories(pasta);
+  const std::string ns = NameSpacePadraoNacional;
+  testsupport::WriteFile(pasta / "pedRegEvento_v1.00.xsd",
+                         "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns=\"" + ns +
+                             "\" targetNamespace=\"" + ns +
+                             "\" elementFormDefault=\"qualified\"><xs:include schemaLocation=\"tiposEventos_v1.00.xsd\"/>"
+                             "</xs:schema>");
+  OpcoesCenario o = Nacional();
+  o.Params = "NumerarPedRegEvento:";
+  CenarioNacional s(o);
+  s.c.Configuracoes().Arquivos().SetPathSchemas(schemas.string());
+  const TNFSeEnviarEventoResponse& r = EnviarEvento(s, teCancelamento);
+  ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X800"});
+  const std::string& m = r.Erros().Items(0).Descricao;
+  EXPECT_NE(m.find("o arquivo de schema \"" + (pasta / "tiposEventos_v1.00.xsd").string() +
+                   "\", que \"pedRegEvento_v1.00.xsd\" inclui, não existe"),
+            std::string::npos)
+      << m;
+  EXPECT_NE(m.find("copie para ela o arquivo \"tiposEventos_v1.00.xsd\" do conjunto anterior de schemas da versão "
+                   "1.00 (o de tiposEventos_v1.00.xsd com nPedRegEvento; seção 6.3 do guia de instalação)"),
+            std::string::npos)
+      << m;
+  EXPECT_EQ(m.find("acompanha o programa"), std::string::npos) << m;
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+}
+
 // A request without environment or time takes the component's environment and the current
 // time at the issuer (the scene's state, São Paulo's time), in the form the schema asks.
 TEST(PadraoNacionalConsultas, EventRequestWithoutEnvironmentOrTime) {
@@ -1390,8 +1424,8 @@ TEST(PadraoNacionalConsultas, DistributionKeepsEveryDocumentWhateverItsNSU) {
   s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" +
                              Documento("2147483648") + "," + Documento("9223372036854775807") + "," +
                              Documento("\"x\"") + "," + Documento("null") + "]}");
-  s.c.ConsultarDFe(int64_t{3000000000});
-  EXPECT_EQ(s.Ultima().URL, std::string(kAdn) + "/contribuintes/DFe/3000000000");
+  s.c.ConsultarDFe(int64_t{2147483648});
+  EXPECT_EQ(s.Ultima().URL, std::string(kAdn) + "/contribuintes/DFe/2147483648");
   const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
   EXPECT_EQ(Itens(r.Erros()), std::vector<Item>{});
   EXPECT_TRUE(r.Sucesso);
@@ -1403,6 +1437,33 @@ TEST(PadraoNacionalConsultas, DistributionKeepsEveryDocumentWhateverItsNSU) {
   }
   ASSERT_EQ(r.Alertas().Count(), 1);
   EXPECT_EQ(r.Alertas().Items(0).Descricao.rfind("NSU não lido: ", 0), 0u) << r.Alertas().Items(0).Descricao;
+}
+
+// The distribution is asked from an NSU, and the lot starts there: a lot of lower NSUs
+// (15 asked, 3 and 4 given) is no continuation of the request. It is an error naming
+// both, nothing of it is read, and the distribution does not go back: it goes on from
+// the NSU asked.
+TEST(PadraoNacionalConsultas, DistributionLotBelowTheNSUAskedIsRefused) {
+  CenarioCatalogo s;
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  auto Documento = [](int NSU) {
+    return "{\"NSU\":" + std::to_string(NSU) + ",\"ChaveAcesso\":\"" + K +
+           "\",\"TipoDocumento\":\"EVENTO\",\"TipoEvento\":\"CANCELAMENTO\",\"ArquivoXml\":\"" +
+           Compactado(EventoProcessado(K)) + "\"}";
+  };
+  s.http->Responder(200, "{\"StatusProcessamento\":\"DOCUMENTOS_LOCALIZADOS\",\"LoteDFe\":[" + Documento(3) + "," +
+                             Documento(4) + "]}");
+  s.c.ConsultarDFe(15);
+  const TNFSeConsultarDFeResponse& r = s.c.WebService().ConsultarDFe();
+  EXPECT_EQ(Itens(r.Erros()),
+            (std::vector<Item>{{"X216",
+                                "Retorno de outro documento: o pedido é do lote a partir do NSU 15, e o lote retornado "
+                                "traz documentos de NSU abaixo dele (3, 4): nada do lote foi lido"}}));
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_EQ(r.ProximoNSU, 15);
+  EXPECT_EQ(r.Resumos().Count(), 0);
+  EXPECT_EQ(r.idEvento, "");
+  EXPECT_EQ(s.Arquivos("-procEveNFSe.xml"), std::vector<fs::path>{});
 }
 
 TEST(PadraoNacionalConsultas, DistributionWithAnotherStatusGivesNoSummary) {
@@ -1638,6 +1699,13 @@ TEST(PadraoNacionalConsultas, QueriesAnsweredAboutAnotherDocumentTakeNothing) {
          return c.WebService().ConsultaNFSeporRps();
        },
        outra + "da DPS \"" + dps + "\", e o idDps do retorno é da DPS \"" + dpsOutra + "\""},
+      {"query by DPS, another DPS in the answer spelt idDPS",
+       [&](CenarioCatalogo&) { return "{\"idDPS\":\"" + dpsOutra + "\",\"chaveAcesso\":\"" + K2 + "\"}"; },
+       [&](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {
+         c.ConsultarDPSPorChave(dps);
+         return c.WebService().ConsultaNFSeporRps();
+       },
+       outra + "da DPS \"" + dps + "\", e o idDPS do retorno é da DPS \"" + dpsOutra + "\""},
       {"one event, of another key",
        [&](CenarioCatalogo&) { return RespostaEvento(EventoProcessado(K2, "101101")); },
        [](TVexaNFSeX& c) -> const TNFSeWebserviceResponse& {

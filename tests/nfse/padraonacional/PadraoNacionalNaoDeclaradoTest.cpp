@@ -12,6 +12,7 @@
 
 #include "PadraoNacionalCenario.hpp"
 #include "PadraoNacionalTestSupport.hpp"
+#include "VexaJSON.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -147,15 +148,17 @@ TEST_F(NaoDeclarado, RequiredCodesNobodyStatedStopTheDpsNamingTheElement) {
       {"a provider that does not state its Simples Nacional situation", ve101,
        [](TNFSe& n) { n.OptanteSN = TNFSe().OptanteSN; }, "prest/regTrib/opSimpNac",
        "a situação perante o Simples Nacional (opSimpNac) não foi informado; o leiaute nacional o exige no grupo "
-       "regTrib",
+       "regTrib (no INI: seção [Prestador], chave opSimpNac)",
        [](TNFSe& n) { n.OptanteSN = osnNaoOptante; }},
       {"a 1.00 municipal taxation that does not state the ISSQN's taxation", ve100,
        [](TNFSe& n) { n.Servico.Valores.tribMun.tribISSQN = TtribMun().tribISSQN; }, "tribMun/tribISSQN",
-       "a tributação do ISSQN (tribISSQN) não foi informado; o leiaute nacional o exige no grupo tribMun",
+       "a tributação do ISSQN (tribISSQN) não foi informado; o leiaute nacional o exige no grupo tribMun (no INI: "
+       "seção [tribMun], chave tribISSQN)",
        [](TNFSe& n) { n.Servico.Valores.tribMun.tribISSQN = tiExportacao; }},
       {"a municipal taxation that does not state the ISSQN's withholding", ve101,
        [](TNFSe& n) { n.Servico.Valores.tribMun.tpRetISSQN = TtribMun().tpRetISSQN; }, "tribMun/tpRetISSQN",
-       "o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o leiaute nacional o exige no grupo tribMun",
+       "o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o leiaute nacional o exige no grupo tribMun (no "
+       "INI: seção [tribMun], chave tpRetISSQN)",
        [](TNFSe& n) { n.Servico.Valores.tribMun.tpRetISSQN = trRetidoPeloTomador; }},
       {"a reimbursement document by a 44-digit NF-e key without the key's kind", ve101,
        [](TNFSe& n) {
@@ -511,11 +514,13 @@ TEST(NaoDeclaradoIni, UnknownRequiredCodesAreNotStatedAlertedAndRefusedByTheEmis
   EXPECT_EQ(teste::Itens(r.Erros()),
             (std::vector<teste::Item>{
                 {"X800", dps + "prest/regTrib/opSimpNac: a situação perante o Simples Nacional (opSimpNac) não foi "
-                               "informado; o leiaute nacional o exige no grupo regTrib"},
+                               "informado; o leiaute nacional o exige no grupo regTrib (no INI: seção [Prestador], "
+                               "chave opSimpNac)"},
                 {"X800", dps + "tribMun/tribISSQN: a tributação do ISSQN (tribISSQN) não foi informado; o leiaute "
-                               "nacional o exige no grupo tribMun"},
+                               "nacional o exige no grupo tribMun (no INI: seção [tribMun], chave tribISSQN)"},
                 {"X800", dps + "tribMun/tpRetISSQN: o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o "
-                               "leiaute nacional o exige no grupo tribMun"},
+                               "leiaute nacional o exige no grupo tribMun (no INI: seção [tribMun], chave "
+                               "tpRetISSQN)"},
             }));
   EXPECT_TRUE(s.http->Requisicoes().empty());
   EXPECT_TRUE(s.Assinados.empty());
@@ -540,6 +545,82 @@ TEST(NaoDeclaradoIni, UnknownRequiredCodesAreNotStatedAlertedAndRefusedByTheEmis
   EXPECT_EQ(OptanteSNToStr(semCodigos.NFSe().OptanteSN), "");
   EXPECT_EQ(tribISSQNToStr(semCodigos.NFSe().Servico.Valores.tribMun.tribISSQN), "");
   EXPECT_EQ(tpRetISSQNToStr(semCodigos.NFSe().Servico.Valores.tribMun.tpRetISSQN), "");
+}
+
+
+// An RPS INI written when the model still defaulted opSimpNac, tribISSQN and tpRetISSQN
+// lacks them: read through the national INI reader it leaves them not stated, and the
+// emission's refusal names, besides each element, the section and key the INI is to add.
+TEST(NaoDeclaradoIni, AnEarlierIniWithoutTheRequiredCodesIsRefusedNamingTheKeysToAdd) {
+  teste::CenarioNacional s;
+  s.Nota();
+  std::string ini = s.c.NotasFiscais().GerarIni();
+  s.c.NotasFiscais().Clear();
+  for (const std::string linha : {"opSimpNac=3\r\n", "tribISSQN=1\r\n", "tpRetISSQN=1\r\n"}) {
+    const size_t p = ini.find("\r\n" + linha);
+    ASSERT_NE(p, std::string::npos) << linha << ini;
+    ini.erase(p + 2, linha.size());
+  }
+  ASSERT_TRUE(s.c.NotasFiscais().LoadFromIni(ini));
+  const TNFSeEmiteResponse& r = s.Emitir();
+  EXPECT_FALSE(r.Sucesso);
+  const std::string dps = "Erro de Validação: DPS \"DPS355030821122233300018100001000000000000123\": ";
+  EXPECT_EQ(teste::Itens(r.Erros()),
+            (std::vector<teste::Item>{
+                {"X800", dps + "prest/regTrib/opSimpNac: a situação perante o Simples Nacional (opSimpNac) não foi "
+                               "informado; o leiaute nacional o exige no grupo regTrib (no INI: seção [Prestador], "
+                               "chave opSimpNac)"},
+                {"X800", dps + "tribMun/tribISSQN: a tributação do ISSQN (tribISSQN) não foi informado; o leiaute "
+                               "nacional o exige no grupo tribMun (no INI: seção [tribMun], chave tribISSQN)"},
+                {"X800", dps + "tribMun/tpRetISSQN: o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o "
+                               "leiaute nacional o exige no grupo tribMun (no INI: seção [tribMun], chave "
+                               "tpRetISSQN)"},
+            }));
+  EXPECT_TRUE(s.http->Requisicoes().empty());
+}
+
+// A deduction stated as a rate (pDR) or as an amount (vDR) leaves the deduction documents
+// out of the DPS, and with them their suppliers: a supplier of that list given by its
+// CNPJ alone stops nothing, and the DPS goes out, valid against the official schema.
+TEST(NaoDeclaradoDeducao, ASupplierOfADocumentListTheDpsLeavesOutIsNotChecked) {
+  struct Caso {
+    const char* Nome;
+    std::function<void(TValores&)> Deducao;
+    std::string Grupo;  // the "vDedRed" written
+  };
+  const std::vector<Caso> casos = {
+      {"a rate", [](TValores& v) { v.AliquotaDeducoes = 5; }, "<vDedRed><pDR>5.00</pDR></vDedRed>"},
+      {"an amount", [](TValores& v) { v.ValorDeducoes = 100; }, "<vDedRed><vDR>100.00</vDR></vDedRed>"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    teste::CenarioNacional s;
+    TNFSe& n = s.Nota();
+    k.Deducao(n.Servico.Valores);
+    TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
+    d.nDoc = "REC-1";
+    d.tpDedRed = drMateriais;
+    d.dtEmiDoc = EncodeDate(2026, 2, 20);
+    d.vDedutivelRedutivel = 10;
+    d.vDeducaoReducao = 10;
+    d.fornec.Identificacao.CpfCnpj = "11.444.777/0001-61";
+    s.http->Responder(200, "{\"nfseXmlGZipB64\":\"" +
+                               TVexaNFSeProviderPadraoNacional::CompactarBase64(teste::NFSeNacional(s.Dps())) +
+                               "\"}");
+    const TNFSeEmiteResponse& r = s.Emitir();
+    EXPECT_EQ(teste::Itens(r.Erros()), std::vector<teste::Item>{});
+    EXPECT_TRUE(r.Sucesso);
+    ASSERT_EQ(s.http->Requisicoes().size(), 1u);
+    const std::string enviada = TVexaNFSeProviderPadraoNacional::DescompactarBase64(
+        TVexaJSONObject::Parse(s.Ultima().Body)->GetAsString("dpsXmlGZipB64"));
+    EXPECT_NE(enviada.find(k.Grupo), std::string::npos) << enviada;
+    EXPECT_EQ(enviada.find("<fornec>"), std::string::npos) << enviada;
+    // The scene signs with an empty "Signature"; the rest is the official schema's.
+    const auto xsd = teste::SchemaDPS("1.01");
+    if (!xsd.empty()) {
+      EXPECT_EQ(teste::ErrosSchema(StringReplace(enviada, "<Signature/>", "", rfReplaceAll), xsd), "");
+    }
+  }
 }
 
 }  // namespace
