@@ -3403,12 +3403,7 @@ TEST_P(PontaAPontaNacional, NoteIsIssuedRecordedAndSentOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacional, testing::ValuesIn(kNomesNacionais),
-                         [](const testing::TestParamInfo<const char*>& i) {
-                           std::string nome;
-                           for (const char* p = i.param; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
-                           return nome;
-                         });
+                         [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
 
 // The service issued the NFS-e and its answer never arrived: the connection closed
 // without it, or the run killed the moment the NFS-e was issued. The note stays sent and

@@ -165,8 +165,9 @@ struct TExecucao {
     frm.vSALAO_PARCEIRO_NAO_DEDUZIR = "N";
     frm.vVALIDAR_CPF_COMANDA_NFSE = "S";
   }
-  // Runs the builder; the invoice is created only when asked for.
-  bool Montar() {
+  // Runs the builder for a municipality of the provider AProvedor; the invoice is created
+  // only when asked for.
+  bool Montar(vexa::TnfseProvedor AProvedor = vexa::proNenhum) {
     nfse.reset();
     return MontarNotaServico(
         frm,
@@ -175,20 +176,10 @@ struct TExecucao {
           nfse = std::make_unique<vexa::TNFSe>();
           return *nfse;
         },
-        ambiente);
+        ambiente, AProvedor);
   }
   // The same for a municipality the catalogue puts on the national standard.
-  bool MontarNacional() {
-    nfse.reset();
-    return MontarNotaServico(
-        frm,
-        [&]() -> vexa::TNFSe& {
-          EXPECT_FALSE(nfse) << "only one invoice per note";
-          nfse = std::make_unique<vexa::TNFSe>();
-          return *nfse;
-        },
-        ambiente, vexa::proPadraoNacional);
-  }
+  bool MontarNacional() { return Montar(vexa::proPadraoNacional); }
   vexa::TNFSe& N() {
     EXPECT_TRUE(nfse);
     return *nfse;

@@ -25,29 +25,14 @@ import threading
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
+from dom import filhos as _filhos, primeiro as _primeiro, texto as _texto
+
 CAMINHO = "/issdsf"
 NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 NS_LOTE = "http://localhost:8080/WsNFe2/lote"
 NS_TIPOS = "http://localhost:8080/WsNFe2/tp"
 NS_SERVICO = "http://proces.wsnfe2.dsfnet.com.br"
 TOM = "1219"  # Teresina
-
-
-def _filhos(no, nome=None):
-    return [c for c in no.childNodes if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
-
-
-def _primeiro(no, *caminho):
-    for nome in caminho:
-        achados = _filhos(no, nome) if no is not None else []
-        no = achados[0] if achados else None
-    return no
-
-
-def _texto(no):
-    if no is None:
-        return ""
-    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
 
 
 def _valor(texto):

@@ -21,6 +21,8 @@ import hashlib
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
+from dom import filhos as _filhos, primeiro as _primeiro, texto as _texto
+
 CAMINHO = "/issnet"
 NS_SERVICO = "http://www.issnetonline.com.br/webservice/nfd"
 NS_VSD = "http://www.issnetonline.com.br/webserviceabrasf/vsd/"
@@ -43,23 +45,6 @@ OPERACOES = {
     "CancelarNfse": ("CancelarNfseEnvio", "servico_cancelar_nfse_envio.xsd",
                      "CancelarNfseResposta", "servico_cancelar_nfse_resposta.xsd"),
 }
-
-
-def _filhos(no, nome=None):
-    return [c for c in no.childNodes if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
-
-
-def _primeiro(no, *caminho):
-    for nome in caminho:
-        achados = _filhos(no, nome) if no is not None else []
-        no = achados[0] if achados else None
-    return no
-
-
-def _texto(no):
-    if no is None:
-        return ""
-    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
 
 
 def _agora():

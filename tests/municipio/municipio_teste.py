@@ -109,6 +109,7 @@ import urllib.parse
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
+from dom import filhos, primeiro, texto
 import betha
 import ipm
 import issnet
@@ -174,28 +175,8 @@ AGILI = {
 }
 
 
-def filhos(no, nome=None):
-    return [c for c in no.childNodes
-            if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
-
-
-def primeiro(no, *caminho):
-    for nome in caminho:
-        if no is None:
-            return None
-        achados = filhos(no, nome)
-        no = achados[0] if achados else None
-    return no
-
-
 def descendentes(no, nome):
     return [e for e in no.getElementsByTagNameNS("*", nome)]
-
-
-def texto(no):
-    if no is None:
-        return ""
-    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
 
 
 def agora():

@@ -69,6 +69,8 @@ import xml.dom.minidom
 import zlib
 from xml.sax.saxutils import escape
 
+from dom import filhos as _filhos, primeiro as _primeiro, texto as _texto
+
 CAMINHO = "/SefinNacional"
 NS = "http://www.sped.fazenda.gov.br/nfse"
 NS_DSIG = "http://www.w3.org/2000/09/xmldsig#"
@@ -112,23 +114,6 @@ class Recusa(Exception):
         self.codigo, self.descricao = mensagem
         self.complemento = complemento
         self.status = status
-
-
-def _filhos(no, nome=None):
-    return [c for c in no.childNodes if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
-
-
-def _primeiro(no, *caminho):
-    for nome in caminho:
-        achados = _filhos(no, nome) if no is not None else []
-        no = achados[0] if achados else None
-    return no
-
-
-def _texto(no):
-    if no is None:
-        return ""
-    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
 
 
 def _secoes(arquivo, chave):

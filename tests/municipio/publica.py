@@ -20,6 +20,8 @@ import re
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
+from dom import filhos as _filhos, primeiro as _primeiro, texto as _texto
+
 CAMINHO = "/publica"
 NS_PUBLICA = "http://www.publica.inf.br"
 NS_SERVICO_PUBLICA = "http://service.nfse.integracao.ws.publica/"
@@ -37,23 +39,6 @@ OPERACOES = {
     "CancelarNfse": ("CancelarNfseEnvio", "CancelarNfseResposta"),
 }
 NUMERO_NFSE = re.compile(r"[0-9]{15}")
-
-
-def _filhos(no, nome=None):
-    return [c for c in no.childNodes if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
-
-
-def _primeiro(no, *caminho):
-    for nome in caminho:
-        achados = _filhos(no, nome) if no is not None else []
-        no = achados[0] if achados else None
-    return no
-
-
-def _texto(no):
-    if no is None:
-        return ""
-    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
 
 
 def _agora():

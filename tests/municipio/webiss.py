@@ -24,6 +24,8 @@ import datetime
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
+from dom import filhos as _filhos, primeiro as _primeiro, texto as _texto
+
 CAMINHO = "/webiss"
 CAMINHO_202 = "/webiss202"
 CAMINHOS = (CAMINHO, CAMINHO_202)
@@ -45,23 +47,6 @@ OPERACOES = {
 }
 # 2.02: the operations whose messages carry RPS, which must come signed.
 ASSINADAS_202 = ("RecepcionarLoteRps", "RecepcionarLoteRpsSincrono", "GerarNfse")
-
-
-def _filhos(no, nome=None):
-    return [c for c in no.childNodes if c.nodeType == c.ELEMENT_NODE and (nome is None or c.localName == nome)]
-
-
-def _primeiro(no, *caminho):
-    for nome in caminho:
-        achados = _filhos(no, nome) if no is not None else []
-        no = achados[0] if achados else None
-    return no
-
-
-def _texto(no):
-    if no is None:
-        return ""
-    return "".join(c.data for c in no.childNodes if c.nodeType in (c.TEXT_NODE, c.CDATA_SECTION_NODE)).strip()
 
 
 def _cabecalho(texto_cabec, versao, ns):
