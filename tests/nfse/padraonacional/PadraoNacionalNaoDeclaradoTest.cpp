@@ -473,6 +473,26 @@ TEST_F(NaoDeclarado, IniCodesOutsideTheirTablesAreNotStatedWithAnAlert) {
 namespace vexa {
 namespace {
 
+namespace {
+
+// The emission's refusal of a DPS of the scene's note (number 123) that states none of
+// opSimpNac, tribISSQN and tpRetISSQN: each element named, with the INI key to add.
+std::vector<teste::Item> RecusasSemCodigosExigidos() {
+  const std::string dps = "Erro de Validação: DPS \"DPS355030821122233300018100001000000000000123\": ";
+  return {
+      {"X800", dps + "prest/regTrib/opSimpNac: a situação perante o Simples Nacional (opSimpNac) não foi "
+                     "informado; o leiaute nacional o exige no grupo regTrib (no INI: seção [Prestador], "
+                     "chave opSimpNac)"},
+      {"X800", dps + "tribMun/tribISSQN: a tributação do ISSQN (tribISSQN) não foi informado; o leiaute "
+                     "nacional o exige no grupo tribMun (no INI: seção [tribMun], chave tribISSQN)"},
+      {"X800", dps + "tribMun/tpRetISSQN: o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o "
+                     "leiaute nacional o exige no grupo tribMun (no INI: seção [tribMun], chave "
+                     "tpRetISSQN)"},
+  };
+}
+
+}  // namespace
+
 // Through the component: an INI of the national form whose required codes are outside
 // their tables (or empty) loads with those codes not stated and the reader's alerts on
 // the invoice and the list; the emission then refuses the DPS naming each element, and
@@ -510,18 +530,7 @@ TEST(NaoDeclaradoIni, UnknownRequiredCodesAreNotStatedAlertedAndRefusedByTheEmis
                                                                   {"", "Código desconhecido em tribISSQN: \"7\""},
                                                                   {"", "Código desconhecido em tpRetISSQN: \"9\""}}));
   EXPECT_EQ(nota.Alertas.substr(0, alertas.size()), alertas);
-  const std::string dps = "Erro de Validação: DPS \"DPS355030821122233300018100001000000000000123\": ";
-  EXPECT_EQ(teste::Itens(r.Erros()),
-            (std::vector<teste::Item>{
-                {"X800", dps + "prest/regTrib/opSimpNac: a situação perante o Simples Nacional (opSimpNac) não foi "
-                               "informado; o leiaute nacional o exige no grupo regTrib (no INI: seção [Prestador], "
-                               "chave opSimpNac)"},
-                {"X800", dps + "tribMun/tribISSQN: a tributação do ISSQN (tribISSQN) não foi informado; o leiaute "
-                               "nacional o exige no grupo tribMun (no INI: seção [tribMun], chave tribISSQN)"},
-                {"X800", dps + "tribMun/tpRetISSQN: o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o "
-                               "leiaute nacional o exige no grupo tribMun (no INI: seção [tribMun], chave "
-                               "tpRetISSQN)"},
-            }));
+  EXPECT_EQ(teste::Itens(r.Erros()), RecusasSemCodigosExigidos());
   EXPECT_TRUE(s.http->Requisicoes().empty());
   EXPECT_TRUE(s.Assinados.empty());
   EXPECT_EQ(s.Arquivos(), std::vector<std::filesystem::path>{});
@@ -564,18 +573,7 @@ TEST(NaoDeclaradoIni, AnEarlierIniWithoutTheRequiredCodesIsRefusedNamingTheKeysT
   ASSERT_TRUE(s.c.NotasFiscais().LoadFromIni(ini));
   const TNFSeEmiteResponse& r = s.Emitir();
   EXPECT_FALSE(r.Sucesso);
-  const std::string dps = "Erro de Validação: DPS \"DPS355030821122233300018100001000000000000123\": ";
-  EXPECT_EQ(teste::Itens(r.Erros()),
-            (std::vector<teste::Item>{
-                {"X800", dps + "prest/regTrib/opSimpNac: a situação perante o Simples Nacional (opSimpNac) não foi "
-                               "informado; o leiaute nacional o exige no grupo regTrib (no INI: seção [Prestador], "
-                               "chave opSimpNac)"},
-                {"X800", dps + "tribMun/tribISSQN: a tributação do ISSQN (tribISSQN) não foi informado; o leiaute "
-                               "nacional o exige no grupo tribMun (no INI: seção [tribMun], chave tribISSQN)"},
-                {"X800", dps + "tribMun/tpRetISSQN: o tipo de retenção do ISSQN (tpRetISSQN) não foi informado; o "
-                               "leiaute nacional o exige no grupo tribMun (no INI: seção [tribMun], chave "
-                               "tpRetISSQN)"},
-            }));
+  EXPECT_EQ(teste::Itens(r.Erros()), RecusasSemCodigosExigidos());
   EXPECT_TRUE(s.http->Requisicoes().empty());
 }
 
