@@ -61,8 +61,6 @@ struct Exchange {
   bool headersDone = false;
   HttpFailure setupFailure = HttpFailure::None;  // set by the TLS set-up callback
   std::exception_ptr beforeSendError;           // what the caller's BeforeSend threw
-  int sends = 0;               // times the request was about to go out
-  bool resendRefused = false;  // a second sending of a request that may not be repeated
 };
 
 // Counts n more bytes of the answer; false (and the request is cut off by returning a
@@ -262,20 +260,14 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
   return CURLE_OK;
 }
 
-// Whether a request may go out twice: libcurl sends a request again, on a new
-// connection, when a kept connection closes before any answer came; the server may have
-// acted on the first one all the same.
+// Whether a request may go out twice. libcurl sends a request again, on a new connection,
+// when a kept connection closes before any answer came, and the server may have acted on
+// the first sending all the same; it does so only for a kept connection.
 bool MayBeRepeated(const std::string& method) { return method == "GET" || method == "HEAD"; }
 
-// The connection is up and the request about to go out: the caller's BeforeSend. A
-// request that may not be repeated goes out once: a second sending ends it as failed to
-// receive, as on a connection of its own.
+// The connection is up and the request about to go out: the caller's BeforeSend.
 int OnPrerequest(void* user, char*, char*, int, int) {
   auto* ex = static_cast<Exchange*>(user);
-  if (++ex->sends > 1 && !MayBeRepeated(ex->request->Method.empty() ? "GET" : ex->request->Method)) {
-    ex->resendRefused = true;
-    return CURL_PREREQFUNC_ABORT;
-  }
   if (!ex->request->BeforeSend) return CURL_PREREQFUNC_OK;
   try {
     ex->request->BeforeSend();
@@ -395,6 +387,13 @@ struct HttpClient::Running {
 // certificate and the extra CA file given through the TLS context, is compared here: a
 // request that presents another certificate, or trusts other authorities, starts on new
 // connections.
+// Only a request that may be repeated (GET, HEAD) goes out on a kept connection. When a
+// kept connection closes before any answer came, libcurl sends the request again on a
+// new one; the server may have acted on the first sending (issued a note, say), so any
+// other request goes out on a new connection of its own (CURLOPT_FRESH_CONNECT), which
+// libcurl never sends it on again: a connection that closes under it ends it as a
+// failure to receive, sent once, and the caller's BeforeSend comes once. That connection
+// is kept afterwards for the requests that may use one.
 struct HttpClient::Connections {
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi{nullptr, &curl_multi_cleanup};
   std::shared_ptr<const HttpClientCertificate> certificate;
@@ -529,6 +528,8 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   } else {
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m.c_str());
   }
+  // A request that may not be repeated goes out on a new connection (see Connections).
+  if (!MayBeRepeated(m)) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &ex);
@@ -618,14 +619,9 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
     resp.CurlCode = static_cast<int>(result);
     if (ex.setupFailure != HttpFailure::None && result != CURLE_OK)
       resp.Failure = ex.setupFailure;
-    else if (ex.resendRefused)
-      resp.Failure = HttpFailure::Receive;
     else
       resp.Failure = MapCurlCode(result, verify, connectCode, errbuf);
-    if (ex.resendRefused)
-      resp.ErrorText = "a conexão foi fechada sem resposta depois do envio; o pedido não foi repetido";
-    else if (result != CURLE_OK)
-      resp.ErrorText = errbuf[0] ? errbuf : curl_easy_strerror(result);
+    if (result != CURLE_OK) resp.ErrorText = errbuf[0] ? errbuf : curl_easy_strerror(result);
   }
   curl_multi_remove_handle(multi, easy);
   if (ex.beforeSendError) std::rethrow_exception(ex.beforeSendError);
@@ -637,9 +633,7 @@ HttpResponse HttpClient::Perform(const HttpRequest& rq) {
   }
 
   if (resp.Failure != HttpFailure::None) {
-    if (ex.resendRefused) {
-      resp.Phase = HttpPhase::ReceiveHeaders;
-    } else if (ex.headersStarted) {
+    if (ex.headersStarted) {
       resp.Phase = ex.headersDone ? HttpPhase::ReceiveBody : HttpPhase::ReceiveHeaders;
     } else {
       curl_off_t pretransfer = 0;

@@ -8,10 +8,10 @@
 // against the system's authorities plus an optional extra CA file, held in one trust
 // store per process (per extra CA file), built once. A client certificate with its
 // private key can be presented from memory. A client keeps its connections for its next
-// requests to the same host; a request that may not be repeated (anything but GET and
-// HEAD) is never sent twice. Every request is bounded: its time-out covers the whole
-// exchange, and an answer larger than its maximum size is refused (memory stays bounded
-// whatever the server sends).
+// requests to the same host, but only GET and HEAD go out on a kept connection: any other
+// request, which may not be repeated, goes out on a new one and is never sent twice.
+// Every request is bounded: its time-out covers the whole exchange, and an answer larger
+// than its maximum size is refused (memory stays bounded whatever the server sends).
 #pragma once
 
 #include <atomic>
@@ -125,8 +125,9 @@ struct HttpRequest {
   // Called once the connection is up (for https: TLS negotiated and the server's
   // certificate verified) and right before the first byte of the request goes out; a
   // failure before that point (name, connection, TLS, the client certificate) never
-  // calls it. An exception it throws
-  // ends the request with nothing of it sent and leaves Perform as it is.
+  // calls it. It comes once for a request that may not be repeated; a GET or HEAD that
+  // a kept connection lost is sent again on a new one, and it comes again. An exception
+  // it throws ends the request with nothing of it sent and leaves Perform as it is.
   std::function<void()> BeforeSend;
 };
 

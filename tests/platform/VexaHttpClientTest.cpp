@@ -453,6 +453,27 @@ TEST(HttpClient, ARequestThatMayNotBeRepeatedGoesOutOnce) {
   EXPECT_EQ(Descartados(), antes + 3);
 }
 
+// A request that may not be repeated never goes out on a kept connection, so it never
+// meets one that the server ends just as the request comes (which libcurl would only
+// get past by sending it again).
+TEST(HttpClient, ARequestThatMayNotBeRepeatedGoesOutOnAConnectionOfItsOwn) {
+  for (const char* servidor : {"main", "plain"}) {
+    SCOPED_TRACE(servidor);
+    HttpClient client;
+    // The kept connection ends at the next request that comes on it.
+    ASSERT_TRUE(client.Perform(Request(Url("/last", servidor))).Ok());
+    HttpRequest post = Request(Url("/echo", servidor));
+    post.Method = "POST";
+    post.Body = "<Lote/>";
+    int avisos = 0;
+    post.BeforeSend = [&] { ++avisos; };
+    HttpResponse rs = client.Perform(post);
+    ASSERT_TRUE(rs.Ok()) << rs.ErrorText;
+    EXPECT_EQ(EchoedRequest::Parse(rs.Body).Body, "<Lote/>");
+    EXPECT_EQ(avisos, 1);
+  }
+}
+
 // The trust store is built once per process for each extra CA file: the file is not read
 // again, by this client or another.
 TEST(HttpClient, TheExtraCaFileIsReadOncePerProcess) {

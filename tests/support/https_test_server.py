@@ -22,6 +22,9 @@ Server paths (any method):
   /big?bytes=N          200 declaring an N-byte body, then sends it
   /drop                 reads the request, counts it and closes the connection unanswered
   /drops                200, the body the number of /drop requests received so far
+  /last                 200 like /echo, and the connection is retired: the next request on
+                        it is read and dropped unanswered (not counted), as a server ends
+                        an idle kept connection just as a request comes
 Echo body: "CLIENT-CERT: <common name or ->" CRLF "REQUEST: <request line>" CRLF
 "CONNECTION: <the client's port>" CRLF, the received header lines each followed by
 CRLF, CRLF, then the received body bytes.
@@ -49,6 +52,7 @@ DROPS_LOCK = threading.Lock()
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    retired = False  # the connection answered /last
 
     def setup(self):
         if isinstance(self.request, ssl.SSLSocket):
@@ -80,8 +84,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             echo += ("%s: %s\r\n" % (name, value)).encode("latin-1")
         echo += b"\r\n" + body
 
+        if self.retired:
+            self.close_connection = True
+            return
         path, _, query = self.path.partition("?")
         params = urllib.parse.parse_qs(query)
+        if path == "/last":
+            self.retired = True
         if path == "/drop":
             with DROPS_LOCK:
                 DROPS[0] += 1
