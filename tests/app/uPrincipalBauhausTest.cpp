@@ -675,8 +675,9 @@ TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
     const auto req = b.servidor.Requests();
     ASSERT_EQ(req.size(), 3u);
     EXPECT_EQ(req[1].Path, "/ws/services/gerar");
-    // The question, the send and the query over one TLS connection.
-    EXPECT_EQ(req[1].Connection, req[0].Connection);
+    // The question and the query over one TLS connection; the send, which may not be
+    // repeated, on a connection of its own (never one the server may have closed).
+    EXPECT_NE(req[1].Connection, req[0].Connection);
     EXPECT_EQ(req[2].Connection, req[0].Connection);
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1002");
     EXPECT_EQ(b.Coluna("Assinatura").AsString(), "C2");
