@@ -72,15 +72,19 @@ void Rodar(const std::string& cmd) {
 
 // A command line of the script that makes the demo folder.
 std::string DemoAmbiente(const std::string& AArgs) {
-  return testsupport::PythonShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " + AArgs;
+  return testsupport::PythonDosScriptsShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " +
+         AArgs;
 }
 
-// The demo branch's Agili digital key, as the demo folder gets it.
+// The demo branch's Agili digital key, as the demo folder gets it (asked once per program).
 std::string ChaveAgili() {
-  std::string out;
-  const std::string cmd = DemoAmbiente("chave-agili");
-  if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
-  return out.substr(0, out.find('\n'));
+  static const std::string chave = [] {
+    std::string out;
+    const std::string cmd = DemoAmbiente("chave-agili");
+    if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
+    return out.substr(0, out.find('\n'));
+  }();
+  return chave;
 }
 
 // The demo folders of the build tree, made once for every test program (demo_ambiente.py
@@ -131,13 +135,13 @@ struct TMunicipio {
       }
     }
     const fs::path certs = modelo / "certificados";
-    servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
-        testsupport::Python(), (src / "tests/municipio/municipio_teste.py").string(), "--cert",
+    servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts({
+        (src / "tests/municipio/municipio_teste.py").string(), "--cert",
         (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
         (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
         "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
         "--matar", matar.string(),
-        "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
+        "--chave-agili", ChaveAgili(), "--parar-com-stdin"}));
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
     // The catalogue names the municipality's port: written into every folder.
