@@ -12,10 +12,18 @@ local test municipality (tests/municipio/municipio_teste.py).
       (NFSeSchemas/PadraoNacional/<version>) and the note holds what the national DPS
       needs, as an installer gives it: ItemListaServico the 6-digit national service
       code, SerieRPS digits only, the branch's CODIGO_REGIME_TRIBUTARIO 1.
-  catalogo  --pasta DIR --porta PORT [--nacional]
+  modelos   --pasta DIR --raiz REPO
+      the folder of `preparar` for every provider name, made once and kept for the tests
+      to copy: DIR/<mark>/base (COPLAN, as `preparar` makes it) and, for each name,
+      DIR/<mark>/<NAME> (a copy of base prepared again for the name) with its note's code
+      in DIR/<mark>/<NAME>.nota. The mark names what the folders are made of (this script,
+      the database script and the schema stand-ins of tests/municipio, the key pool's demo
+      keys), so that a change to any of them makes a new set (the older ones are removed);
+      programs started together wait for the one that makes it. Prints DIR/<mark>.
+  catalogo  --pasta DIR [--pasta DIR2 ...] --porta PORT [--nacional]
       writes VexaNFSeXServicos.ini: the demo municipalities of the providers, served at
       127.0.0.1:PORT; and points the emitter's own Bauhaus client (quorvane.conf,
-      [Bauhaus] HostHomologacao) at the same address. With --nacional every demo
+      [Bauhaus] HostHomologacao) at the same address; in every folder given. With --nacional every demo
       municipality but Bauhaus's is on the national standard (Provedor=PadraoNacional,
       Versao 1.01), and the [PadraoNacional] section puts the national service's base
       address (emission, DPS and NFS-e queries) at the test municipality's
@@ -39,6 +47,8 @@ local test municipality (tests/municipio/municipio_teste.py).
       company signed, the answers); prints one line per signed file.
 """
 import argparse
+import fcntl
+import hashlib
 import os
 import re
 import shutil
@@ -308,16 +318,66 @@ def banco(pasta, raiz, provedor, nacional=False):
     return nota
 
 
-def preparar(args):
-    pasta = os.path.abspath(args.pasta)
+def preparar_pasta(pasta, raiz, provedor, nacional=False):
+    """The demo folder for the provider name (made, or prepared again); its note's code."""
+    pasta = os.path.abspath(pasta)
     os.makedirs(pasta, exist_ok=True)
     certificados(pasta)
-    schema(pasta, args.raiz, args.nacional)
-    nota = banco(pasta, args.raiz, args.provedor, args.nacional)
+    schema(pasta, raiz, nacional)
+    nota = banco(pasta, raiz, provedor, nacional)
     with open(os.path.join(pasta, "VELMOR.udl"), "w") as f:
         f.write("[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=velmor.db\n")
     configuracao(pasta)
-    print("nota=%d" % nota)
+    return nota
+
+
+def preparar(args):
+    print("nota=%d" % preparar_pasta(args.pasta, args.raiz, args.provedor, args.nacional))
+
+
+def marca_dos_modelos(raiz):
+    """What the demo folders are made of, as a short mark: this script, the files of
+    tests/municipio it copies or runs, and the pool's demo keys (read by chave())."""
+    h = hashlib.sha256()
+    municipio = os.path.join(raiz, "tests", "municipio")
+    arquivos = [os.path.abspath(__file__)]
+    arquivos += sorted(os.path.join(municipio, n) for n in os.listdir(municipio) if n.endswith((".sql", ".xsd")))
+    pool = os.environ.get("QUORVANE_TEST_KEYS", "")
+    if pool and os.path.isdir(pool):
+        arquivos += sorted(os.path.join(pool, n) for n in os.listdir(pool) if n.startswith("demo-"))
+    for arquivo in arquivos:
+        with open(arquivo, "rb") as f:
+            conteudo = f.read()
+        h.update(b"%s\0%d\0" % (os.path.basename(arquivo).encode(), len(conteudo)))
+        h.update(conteudo)
+    return h.hexdigest()[:16]
+
+
+def modelos(args):
+    comum = os.path.abspath(args.pasta)
+    os.makedirs(comum, exist_ok=True)
+    marca = marca_dos_modelos(args.raiz)
+    conjunto = os.path.join(comum, marca)
+    pronto = os.path.join(conjunto, ".pronto")
+    with open(os.path.join(comum, ".trava"), "w") as trava:
+        fcntl.flock(trava, fcntl.LOCK_EX)
+        if not os.path.exists(pronto):
+            # Made where it stays (the databases name their certificate by its full path);
+            # a set that a killed maker left unfinished is made again.
+            shutil.rmtree(conjunto, ignore_errors=True)
+            base = os.path.join(conjunto, "base")
+            preparar_pasta(base, args.raiz, "COPLAN")
+            for nome in PROVEDORES:
+                pasta = os.path.join(conjunto, nome)
+                shutil.copytree(base, pasta, symlinks=True)
+                nota = preparar_pasta(pasta, args.raiz, nome)
+                with open(os.path.join(conjunto, nome + ".nota"), "w") as f:
+                    f.write("%d\n" % nota)
+            open(pronto, "w").close()
+            for outro in os.listdir(comum):
+                if outro != marca and not outro.startswith("."):
+                    shutil.rmtree(os.path.join(comum, outro), ignore_errors=True)
+    print(conjunto)
 
 
 def configuracao(pasta, porta=None):
@@ -354,6 +414,8 @@ def secao_agili(args, ibge, cidade, versao):
 
 
 def catalogo(args):
+    pastas = args.pasta
+    args.pasta = pastas[0]
     texto = "; Demo catalogue: municipalities served by the local test municipality.\n"
     for provedor, (ibge, cidade, nome, versao, caminho) in PROVEDORES.items():
         if args.nacional and provedor not in FORA_DO_NACIONAL:
@@ -381,9 +443,10 @@ def catalogo(args):
     if args.nacional:
         url = "https://127.0.0.1:%d/%s" % (args.porta, CAMINHO_NACIONAL)
         texto += "\n[PadraoNacional]\nProRecepcionar=%s\nHomRecepcionar=%s\n" % (url, url)
-    with open(os.path.join(args.pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
-        f.write(texto)
-    configuracao(args.pasta, args.porta)
+    for pasta in pastas:
+        with open(os.path.join(pasta, "VexaNFSeXServicos.ini"), "w", encoding="cp1252") as f:
+            f.write(texto)
+        configuracao(pasta, args.porta)
 
 
 def resultado(args):
@@ -473,8 +536,11 @@ def main():
     p.add_argument("--raiz", required=True)
     p.add_argument("--provedor", default="COPLAN", choices=sorted(PROVEDORES))
     p.add_argument("--nacional", action="store_true", help="the note and schemas for the national standard")
+    m = sub.add_parser("modelos")
+    m.add_argument("--pasta", required=True)
+    m.add_argument("--raiz", required=True)
     c = sub.add_parser("catalogo")
-    c.add_argument("--pasta", required=True)
+    c.add_argument("--pasta", required=True, action="append")
     c.add_argument("--porta", type=int, required=True)
     c.add_argument("--nacional", action="store_true",
                    help="the demo municipalities (Bauhaus's aside) on the national standard")
@@ -490,7 +556,7 @@ def main():
     f = sub.add_parser("fuso")
     f.add_argument("--provedor", required=True, choices=sorted(PROVEDORES))
     args = ap.parse_args()
-    return {"preparar": preparar, "catalogo": catalogo, "resultado": resultado,
+    return {"preparar": preparar, "modelos": modelos, "catalogo": catalogo, "resultado": resultado,
             "assinaturas": assinaturas, "chave-agili": lambda _: print(CHAVE_AGILI),
             "provedor": provedor, "fuso": fuso}[args.cmd](args) or 0
 

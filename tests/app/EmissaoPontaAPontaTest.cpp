@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -71,18 +72,34 @@ void Rodar(const std::string& cmd) {
 
 // A command line of the script that makes the demo folder.
 std::string DemoAmbiente(const std::string& AArgs) {
-  return testsupport::PythonShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " + AArgs;
+  return testsupport::PythonDosScriptsShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " +
+         AArgs;
 }
 
-// The demo branch's Agili digital key, as the demo folder gets it.
+// The demo branch's Agili digital key, as the demo folder gets it (asked once per program).
 std::string ChaveAgili() {
+  static const std::string chave = [] {
+    std::string out;
+    const std::string cmd = DemoAmbiente("chave-agili");
+    if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
+    return out.substr(0, out.find('\n'));
+  }();
+  return chave;
+}
+
+// The demo folders of the build tree, made once for every test program (demo_ambiente.py
+// modelos): the folder of its set; empty when the build keeps none.
+fs::path ModelosComuns() {
+  const fs::path comum = testsupport::TestDemoDir();
+  if (comum.empty()) return {};
   std::string out;
-  const std::string cmd = DemoAmbiente("chave-agili");
+  const std::string cmd = DemoAmbiente("modelos --pasta " + Q(comum) + " --raiz " + Q(testsupport::SourceDir()));
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
   return out.substr(0, out.find('\n'));
 }
 
-// The demo folder made once, and the test municipality serving it.
+// The demo folder, and one for each provider name, copied from the build's set (or made,
+// without one), and the test municipality serving them.
 struct TMunicipio {
   TempDir dir;
   fs::path modelo = dir / "modelo";
@@ -92,33 +109,53 @@ struct TMunicipio {
   fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
   std::string porta;                         // where it serves, on 127.0.0.1
   std::unique_ptr<testsupport::TestProcesso> servidor;
+  struct TModelo {
+    fs::path pasta;
+    std::string nota;
+  };
+  std::map<std::string, TModelo> modelos;
 
   TMunicipio() {
     const fs::path src = testsupport::SourceDir();
-    Rodar(DemoAmbiente("preparar --pasta " + Q(modelo) + " --raiz " + Q(src) + " --provedor COPLAN"));
+    const fs::path comuns = ModelosComuns();
+    std::string pastas = " --pasta " + Q(modelo);
+    if (comuns.empty()) {
+      Rodar(DemoAmbiente("preparar --pasta " + Q(modelo) + " --raiz " + Q(src) + " --provedor COPLAN"));
+    } else {
+      fs::copy(comuns / "base", modelo, fs::copy_options::recursive);
+      for (const auto& e : fs::directory_iterator(comuns)) {
+        const std::string provedor = e.path().filename().string();
+        if (!e.is_directory() || provedor == "base") continue;
+        TModelo r;
+        r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
+        fs::copy(e.path(), r.pasta, fs::copy_options::recursive);
+        r.nota = testsupport::ReadFile(comuns / (provedor + ".nota"));
+        r.nota = r.nota.substr(0, r.nota.find('\n'));
+        pastas += " --pasta " + Q(r.pasta);
+        modelos.emplace(provedor, std::move(r));
+      }
+    }
     const fs::path certs = modelo / "certificados";
-    servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
-        testsupport::Python(), (src / "tests/municipio/municipio_teste.py").string(), "--cert",
+    servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts({
+        (src / "tests/municipio/municipio_teste.py").string(), "--cert",
         (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
         (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
         "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
         "--matar", matar.string(),
-        "--chave-agili", ChaveAgili(), "--parar-com-stdin"});
+        "--chave-agili", ChaveAgili(), "--parar-com-stdin"}));
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
     porta = linha.substr(6);
-    Rodar(DemoAmbiente("catalogo --pasta " + Q(modelo) + " --porta " + porta));
+    // The catalogue names the municipality's port: written into every folder.
+    Rodar(DemoAmbiente("catalogo" + pastas + " --porta " + porta));
   }
   static TMunicipio& Get() {
     static TMunicipio m;
     return m;
   }
 
-  // The demo folder set to a provider name, made once per name, and its note.
-  struct TModelo {
-    fs::path pasta;
-    std::string nota;
-  };
+  // The demo folder set to a provider name, and its note: the build's set's copy, or one
+  // made once per name from the demo folder.
   const TModelo& Modelo(const std::string& AProvedor) {
     auto it = modelos.find(AProvedor);
     if (it != modelos.end()) return it->second;
@@ -133,7 +170,6 @@ struct TMunicipio {
     r.nota = r.nota.substr(0, r.nota.find('\n'));
     return modelos.emplace(AProvedor, std::move(r)).first->second;
   }
-  std::map<std::string, TModelo> modelos;
 
   void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
   // The journal lines written since AInicio bytes.
@@ -2598,31 +2634,43 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitido
 
 // ---------------------------------------------------------------------------
 // Two runs of one note at once (the management system started twice, a double click, a
-// retry while the first run still works), started together and 300 ms apart, as
-// processes of their own, for each of the fourteen provider names. The run that takes the
-// note lingers between its send mark and the request it is made for (a slow link), so
-// that the other one meets it at work: the municipality issues one NFS-e, the note holds
-// it, and the other run says that another run is sending the note, with its own exit
-// code and banner, having sent and changed nothing.
+// retry while the first run still works), started together, and the second once the first
+// has marked the note as being sent, as processes of their own, for each of the fourteen
+// provider names. The run that takes the note lingers between its send mark and the
+// request it is made for (a slow link), so that the other one meets it at work: the
+// municipality issues one NFS-e, the note holds it, and the other run says that another
+// run is sending the note, with its own exit code and banner, having sent and changed
+// nothing.
 
 namespace {
 
 // The run that took the note waits, for real, between its send mark and its request,
 // until the other run has ended (its output file is there), so that the other run always
-// meets it at work however slowly either starts; 10 s at most, so that two runs that both
-// send (the fault) still end.
-constexpr int64_t kEsperaMaximaNoEnvio = 10000;
-constexpr int64_t kPassoDaEspera = 10;
+// meets it at work however slowly either starts; or until the other run marked the note
+// too (its mark file is there), so that two runs that both send (the fault) still end.
+constexpr int64_t kPassoDaEspera = 2;
 // The output file of the other run of the pair (set in each child process).
 fs::path gSaidaDaOutra;
+// The file a run of the pair makes once it marked the note: its output file's name
+// followed by ".marca".
+fs::path Marca(const fs::path& ASaida) { return ASaida.string() + ".marca"; }
+// This run's output file (set in each child process).
+fs::path gSaida;
+// Where the run says that it marked the note (the write end of a pipe the test reads), or -1.
+int gAvisoDaMarca = -1;
 
 class TJanelaLenta : public quorvane::TfrmPrincipal {
 public:
   using TfrmPrincipal::TfrmPrincipal;
   void MarcarEnvio(const std::string& ANumeroRps) override {
     TfrmPrincipal::MarcarEnvio(ANumeroRps);
-    for (int64_t t = 0; t < kEsperaMaximaNoEnvio && !fs::exists(gSaidaDaOutra); t += kPassoDaEspera)
-      SystemSleeper().Sleep(kPassoDaEspera);
+    if (gAvisoDaMarca >= 0) {
+      (void)!write(gAvisoDaMarca, "m", 1);
+      close(gAvisoDaMarca);
+      gAvisoDaMarca = -1;
+    }
+    testsupport::WriteFile(Marca(gSaida), "");
+    while (!fs::exists(gSaidaDaOutra) && !fs::exists(Marca(gSaidaDaOutra))) SystemSleeper().Sleep(kPassoDaEspera);
   }
 };
 
@@ -2634,11 +2682,15 @@ struct TExecucaoFilha {
   std::string banner, memo;
 };
 
-void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha, const TExecucaoFilha& AOutra, const fs::path& APasta = {}) {
+// AAviso: the write end of a pipe through which the run says that it marked the note.
+void IniciarFilha(TEmissor& e, TExecucaoFilha& AFilha, const TExecucaoFilha& AOutra, const fs::path& APasta = {},
+                  int AAviso = -1) {
   std::cout.flush();
   AFilha.pid = fork();
   if (AFilha.pid == 0) {
     gSaidaDaOutra = AOutra.saida;
+    gSaida = AFilha.saida;
+    gAvisoDaMarca = AAviso;
     const int rc = e.Executar<TJanelaLenta>(nullptr, nullptr, APasta);
     testsupport::WriteFile(AFilha.saida, e.banner + "\n" + e.memo);
     _exit(rc);
@@ -2675,17 +2727,33 @@ TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
   const char* provedor = std::get<0>(GetParam());
   TEmissor e(provedor);
   const fs::path pastaDaSegunda = std::get<1>(GetParam()) == TPastaDaSegunda::Outra ? e.SegundaPasta() : e.pasta;
-  for (const int atraso : {0, 300}) {
-    SCOPED_TRACE(std::string(provedor) + ", the second run " + std::to_string(atraso) + " ms after the first, from " +
+  for (const bool depoisDaMarca : {false, true}) {
+    SCOPED_TRACE(std::string(provedor) + ", the second run started " +
+                 (depoisDaMarca ? "once the first marked the note" : "with the first") + ", from " +
                  pastaDaSegunda.string());
-    if (atraso > 0) e.Renovar();
+    if (depoisDaMarca) e.Renovar();
     TExecucaoFilha filhas[2];
     filhas[0].saida = e.dir / "primeira.txt";
     filhas[1].saida = e.dir / "segunda.txt";
-    for (const auto& f : filhas) fs::remove(f.saida);
-    IniciarFilha(e, filhas[0], filhas[1]);
+    for (const auto& f : filhas) {
+      fs::remove(f.saida);
+      fs::remove(Marca(f.saida));
+    }
+    int aviso[2] = {-1, -1};
+    if (depoisDaMarca) {
+      ASSERT_EQ(pipe(aviso), 0);
+    }
+    IniciarFilha(e, filhas[0], filhas[1], {}, aviso[1]);
     ASSERT_GT(filhas[0].pid, 0);
-    if (atraso > 0) usleep(static_cast<useconds_t>(atraso) * 1000);
+    if (depoisDaMarca) {
+      // The first run's word that it marked the note, or the end of the pipe when it ended
+      // without marking it (what the checks below then tell).
+      close(aviso[1]);
+      char c = 0;
+      while (read(aviso[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      close(aviso[0]);
+    }
     IniciarFilha(e, filhas[1], filhas[0], pastaDaSegunda);
     ASSERT_GT(filhas[1].pid, 0);
     for (auto& f : filhas) EsperarFilha(f);
@@ -2702,7 +2770,7 @@ TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
     EXPECT_NE(deixou.memo.find("A nota " + e.nota + " está sendo enviada por outra execução do emissor"),
               std::string::npos)
         << deixou.memo;
-    if (atraso > 0) {
+    if (depoisDaMarca) {
       EXPECT_EQ(emissora, 0) << "the first run took the note";
     }
 

@@ -242,21 +242,42 @@ class Municipio:
 
     # ---- signatures
 
+    # The start tag of a signature element (not of SignatureValue, SignatureMethod...).
+    INICIO_ASSINATURA = re.compile(r"<(?:[\w.-]+:)?Signature(?=[\s>/])")
+
     def verificar_assinaturas(self, xml_texto, ids=ID_ABRASF):
         """Number of signatures verified; raises ValueError when one does not verify. ids:
-        the (attribute, element) pairs that identify what the signatures reference."""
+        the (attribute, element) pairs that identify what the signatures reference.
+
+        Every signature is checked by one run of xmlsec1, which takes many files: a copy of
+        the document for each signature, in which that signature's own element alone
+        carries a mark that --node-xpath finds (an attribute of the Signature element,
+        which neither its signed info nor any reference of that signature covers). When
+        that run fails, each signature is checked by a run of its own, to name the one."""
         total = xml_texto.count("SignatureValue>") // 2
         if total == 0 or self.args.sem_verificar_assinaturas:
             return total
+        base = ["xmlsec1", "--verify", "--trusted-pem", self.args.ca]
+        for atributo, elemento in ids:
+            base += ["--id-attr:" + atributo, elemento]
         with tempfile.TemporaryDirectory() as d:
+            inicios = [m.end() for m in self.INICIO_ASSINATURA.finditer(xml_texto)]
+            if total > 1 and len(inicios) == total:
+                copias = []
+                for i, fim in enumerate(inicios, 1):
+                    copia = os.path.join(d, "assinatura-%d.xml" % i)
+                    with open(copia, "w", encoding="utf-8") as f:
+                        f.write(xml_texto[:fim] + ' quorvane-verificar="1"' + xml_texto[fim:])
+                    copias.append(copia)
+                r = subprocess.run(base + ["--node-xpath", "//*[@quorvane-verificar]"] + copias,
+                                   capture_output=True, text=True)
+                if r.returncode == 0:
+                    return total
             arquivo = os.path.join(d, "lote.xml")
             with open(arquivo, "w", encoding="utf-8") as f:
                 f.write(xml_texto)
             for i in range(1, total + 1):
-                cmd = ["xmlsec1", "--verify", "--trusted-pem", self.args.ca]
-                for atributo, elemento in ids:
-                    cmd += ["--id-attr:" + atributo, elemento]
-                cmd += ["--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo]
+                cmd = base + ["--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo]
                 r = subprocess.run(cmd, capture_output=True, text=True)
                 if r.returncode != 0:
                     raise ValueError("Assinatura digital invalida (%d de %d): %s" % (

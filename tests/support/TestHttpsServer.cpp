@@ -1,5 +1,6 @@
 #include "TestHttpsServer.hpp"
 
+#include "TestProcesso.hpp"
 #include "TestSupport.hpp"
 
 #include <cctype>
@@ -82,9 +83,9 @@ const TestServers& TestServers::Get() {
   static std::unique_ptr<TestServers> servers;
   if (servers) return *servers;
   const TestPki& pki = TestPki::Get();
-  std::vector<std::string> args = {Python(), (SourceDir() / "tests/support/https_test_server.py").string(), "--pki",
-                                   pki.Dir.string(), "--proxy-auth",
-                                   std::string(ProxyUser) + ":" + ProxyPassword};
+  std::vector<std::string> args = PythonDosScripts({(SourceDir() / "tests/support/https_test_server.py").string(),
+                                                    "--pki", pki.Dir.string(), "--proxy-auth",
+                                                    std::string(ProxyUser) + ":" + ProxyPassword});
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::unique_ptr<TestServers> s(new TestServers());

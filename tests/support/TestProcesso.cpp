@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TestSupport.hpp"
+
 namespace testsupport {
 
 TestProcesso::TestProcesso(const std::vector<std::string>& AArgs, int ASegundos) {
@@ -54,6 +56,14 @@ TestProcesso::TestProcesso(const std::vector<std::string>& AArgs, int ASegundos)
 }
 
 TestProcesso::~TestProcesso() { Parar(); }
+
+std::vector<std::string> PythonDosScripts(const std::vector<std::string>& AArgs) {
+  std::vector<std::string> r{Python(), "-S"};
+  r.insert(r.end(), AArgs.begin(), AArgs.end());
+  return r;
+}
+
+std::string PythonDosScriptsShell() { return PythonShell() + " -S"; }
 
 void TestProcesso::Parar() {
   if (FEntrada >= 0) close(FEntrada);

@@ -29,6 +29,15 @@ private:
   std::string FLinha;
 };
 
+// The command line of one of the tests' own helper scripts (the local servers, the test
+// municipality, the demo folder's maker), which need only the standard library: the tests'
+// interpreter with -S, which leaves out the site step (it imports what every package
+// installed beside the interpreter asks for at start, several times the cost of starting
+// such a script), then AArgs (the script and its arguments); and the same start quoted for
+// a shell command line.
+std::vector<std::string> PythonDosScripts(const std::vector<std::string>& AArgs);
+std::string PythonDosScriptsShell();
+
 // Two system users of one group (the management system's, whose members may write its
 // database), for the tests that run as them (only root can start those).
 inline constexpr uid_t kUsuarioA = 61001, kUsuarioB = 61002;

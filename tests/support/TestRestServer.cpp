@@ -38,9 +38,9 @@ TestRestServer::TestRestServer() {
   SetRoutes({});
   WriteFile(dir_ / "requests.log", "");
   process_ = std::make_unique<TestProcesso>(
-      std::vector<std::string>{Python(), (SourceDir() / "tests/support/fake_rest_server.py").string(), "--cert",
+      PythonDosScripts({(SourceDir() / "tests/support/fake_rest_server.py").string(), "--cert",
                                pki.ServerCert.string(), "--key", pki.ServerKey.string(), "--script",
-                               (dir_ / "routes.json").string(), "--log", (dir_ / "requests.log").string()});
+                               (dir_ / "routes.json").string(), "--log", (dir_ / "requests.log").string()}));
   const std::string& line = process_->PrimeiraLinha();
   if (line.rfind("port=", 0) != 0) throw std::runtime_error("REST test server did not start: " + line);
   port_ = std::stoi(line.substr(5));

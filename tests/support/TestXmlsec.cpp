@@ -31,7 +31,11 @@ const char* kAssinaturaSemValor =
 
 }  // namespace
 
-bool Xmlsec1Disponivel() { return RunCommand("xmlsec1 --version >/dev/null 2>&1") == 0; }
+bool Xmlsec1Disponivel() {
+  // Asked once per program: the tests ask before each of their checks.
+  static const bool disponivel = RunCommand("xmlsec1 --version >/dev/null 2>&1") == 0;
+  return disponivel;
+}
 
 std::string ModeloAssinatura(const std::string& AId) {
   return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
@@ -78,11 +82,38 @@ int ContarAssinaturas(const std::filesystem::path& AArquivo) {
   return doc.Root() ? ContarElementos(*doc.Root(), "Signature") : 0;
 }
 
+namespace {
+
+// Whether one xmlsec1 run verifies every signature of the document: xmlsec1 takes many
+// files, so each signature gets a copy of the document in which its own element alone
+// carries a mark that --node-xpath finds (an attribute of the Signature element, which
+// neither its signed info nor any reference of that signature covers).
+bool TodasVerificadas(const std::string& AXml, int ATotal, const std::string& AOpcoes) {
+  static const std::regex inicio(R"(<(?:[A-Za-z_][\w.\-]*:)?Signature(?=[\s>/]))");
+  std::vector<size_t> fins;
+  for (auto it = std::sregex_iterator(AXml.begin(), AXml.end(), inicio); it != std::sregex_iterator(); ++it)
+    fins.push_back(static_cast<size_t>(it->position() + it->length()));
+  if (static_cast<int>(fins.size()) != ATotal) return false;
+  TempDir dir;
+  std::string copias;
+  for (size_t i = 0; i < fins.size(); ++i) {
+    const std::filesystem::path copia = dir / ("assinatura-" + std::to_string(i + 1) + ".xml");
+    WriteFile(copia, AXml.substr(0, fins[i]) + " quorvane-verificar=\"1\"" + AXml.substr(fins[i]));
+    copias += " " + Q(copia.string());
+  }
+  return RunCommand("xmlsec1 --verify" + AOpcoes + " --node-xpath \"//*[@quorvane-verificar]\"" + copias + " 2>&1") == 0;
+}
+
+}  // namespace
+
 std::vector<std::string> FalhasDeAssinatura(const std::filesystem::path& AArquivo, const std::filesystem::path& ACA) {
   std::vector<std::string> falhas;
   const std::string xml = ReadFile(AArquivo);
   const int total = ContarAssinaturas(AArquivo);
   const std::string confianca = ACA.empty() ? " --insecure" : " --trusted-pem " + Q(ACA.string());
+  // All of them in one run; when that fails, each in a run of its own, to name the ones
+  // that do not verify.
+  if (total > 1 && TodasVerificadas(xml, total, confianca + AtributosId(xml))) return falhas;
   for (int i = 1; i <= total; ++i) {
     std::string out;
     const std::string cmd = "xmlsec1 --verify" + confianca + AtributosId(xml) +

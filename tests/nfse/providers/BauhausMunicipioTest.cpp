@@ -37,10 +37,10 @@ struct MunicipioBauhaus {
 
   MunicipioBauhaus() {
     const testsupport::TestPki& pki = testsupport::TestPki::Get();
-    servidor = std::make_unique<testsupport::TestProcesso>(std::vector<std::string>{
-        testsupport::Python(), (testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert",
-        pki.ServerCert.string(), "--key", pki.ServerKey.string(), "--ca", pki.CaCert.string(), "--chave", kChave,
-        "--diario", diario.string(), "--parar-com-stdin"});
+    servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts(
+        {(testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert", pki.ServerCert.string(),
+         "--key", pki.ServerKey.string(), "--ca", pki.CaCert.string(), "--chave", kChave, "--diario", diario.string(),
+         "--parar-com-stdin"}));
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
     base = "https://127.0.0.1:" + linha.substr(6) + "/ws/services/";

@@ -51,10 +51,10 @@ TEST(ISSRioMunicipio, UnitaryGerarNfseIssuedAtTheTestMunicipality) {
   const testsupport::TestCert empresa = testsupport::MakeTestCert(dir.path(), "empresa", eo);
 
   const fs::path diario = dir / "municipio.log";
-  testsupport::TestProcesso municipio(std::vector<std::string>{
-      testsupport::Python(), (testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert",
-      servidor.CertFile.string(), "--key", servidor.KeyFile.string(), "--ca", ca.CertFile.string(), "--diario",
-      diario.string(), "--parar-com-stdin"});
+  testsupport::TestProcesso municipio(testsupport::PythonDosScripts(
+      {(testsupport::SourceDir() / "tests/municipio/municipio_teste.py").string(), "--cert",
+       servidor.CertFile.string(), "--key", servidor.KeyFile.string(), "--ca", ca.CertFile.string(), "--diario",
+       diario.string(), "--parar-com-stdin"}));
   const std::string linha = municipio.PrimeiraLinha();
   ASSERT_EQ(linha.rfind("porta=", 0), 0u) << linha;
   const std::string url = "https://127.0.0.1:" + linha.substr(6) + "/issrio";
