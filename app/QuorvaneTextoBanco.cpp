@@ -129,16 +129,24 @@ private:
       return "O texto da coluna " + ColunaQualificada(ASql, AColuna) +
              (contexto.empty() ? std::string() : " (" + contexto + ")");
     };
+    // Where the text stops being of the encoding, when it does.
+    std::string onde;
+    if (!convertido) {
+      const size_t inicio = erro > 8 ? erro - 8 : 0;
+      onde = "o byte " + std::to_string(erro + 1) + " (" + Hex(bytes.substr(erro, 1)) + ") não é um caractere dela (" +
+             "bytes " + Hex(bytes.substr(inicio, erro - inicio + 8)) + ")";
+    }
     // UTF-8 in a database said to keep a single-byte code page: converted, it would go out
-    // as mojibake.
-    if (convertido && !utf8 && vexa::IsValidUtf8(ABytes)) {
+    // as mojibake; some of its letters (Á, Í) are not even characters of the code page.
+    if (!utf8 && vexa::IsValidUtf8(ABytes)) {
       std::string exemplo = ABytes;
       for (size_t p = 0; (p = exemplo.find(kBom, p)) != std::string::npos;) exemplo.erase(p, 3);
       throw vexa::EVexaException(
           coluna() + " está em UTF-8 (\"" + exemplo + "\"), mas a codificação de textos do banco de dados é " +
-          FCodificacao + ": lido nela, ele iria como \"" + saida + "\". Corrija o texto no cadastro, ou, se o banco " +
-          "guarda os textos em UTF-8, informe Codificacao=UTF-8 em quorvane.conf, seção [BancoDados], chave " +
-          "Codificacao; hoje ela é " + FCodificacao + ".");
+          FCodificacao +
+          (convertido ? ": lido nela, ele iria como \"" + saida + "\"" : ", em que ele não pode ser lido: " + onde) +
+          ". Corrija o texto no cadastro, ou, se o banco guarda os textos em UTF-8, informe Codificacao=UTF-8 em " +
+          "quorvane.conf, seção [BancoDados], chave Codificacao; hoje ela é " + FCodificacao + ".");
     }
     if (convertido && (!utf8 || vexa::IsValidUtf8(saida))) {
       if (!utf8) return saida;
@@ -148,17 +156,12 @@ private:
       for (size_t p = 0; (p = texto.find(kBom, p)) != std::string::npos;) texto.erase(p, 3);
       return texto;
     }
-    std::string onde;
-    if (!convertido) {
-      const size_t inicio = erro > 8 ? erro - 8 : 0;
-      onde = ": o byte " + std::to_string(erro + 1) + " (" + Hex(bytes.substr(erro, 1)) + ") não é um caractere dela (" +
-             "bytes " + Hex(bytes.substr(inicio, erro - inicio + 8)) + ")";
-    }
+    // The example is never the setting in force.
     throw vexa::EVexaException(
-        coluna() + " não está em " +
-        FCodificacao + ", a codificação de textos do banco de dados" + onde + ". Corrija o texto no cadastro, ou " +
-        "informe a codificação em que o banco guarda os textos em quorvane.conf, seção [BancoDados], chave " +
-        "Codificacao (por exemplo Codificacao=WINDOWS-1252); hoje ela é " + FCodificacao + ".");
+        coluna() + " não está em " + FCodificacao + ", a codificação de textos do banco de dados" +
+        (onde.empty() ? std::string() : ": " + onde) + ". Corrija o texto no cadastro, ou informe a codificação em " +
+        "que o banco guarda os textos em quorvane.conf, seção [BancoDados], chave Codificacao" +
+        (utf8 ? " (por exemplo Codificacao=WINDOWS-1252)" : std::string()) + "; hoje ela é " + FCodificacao + ".");
   }
 
   std::unique_ptr<TVexaDbConnection> FBanco;

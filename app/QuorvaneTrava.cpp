@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "VexaBase.hpp"
@@ -162,7 +163,19 @@ unsigned PrepararPastaTravas(const std::string& APasta, const std::string& AArqu
   }
   if (::mkdir(APasta.c_str(), 0700) != 0 && errno != EEXIST) throw falha(errno);
   struct stat pasta {};
-  if (::stat(APasta.c_str(), &pasta) != 0) throw falha(errno);
+  if (::stat(APasta.c_str(), &pasta) != 0) {
+    const int erro = errno;
+    // A symbolic link in the folder's place that leads nowhere (its target removed, or a
+    // loop): the name is taken, and nothing is missing from the disk.
+    struct stat link {};
+    std::error_code ec;
+    if (::lstat(APasta.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      throw vexa::Exception("Não foi possível criar a pasta das travas das notas " + APasta +
+                            ": há um link simbólico com esse nome, que aponta para " +
+                            std::filesystem::read_symlink(APasta, ec).string() + ", onde não há pasta. Tire o link " +
+                            "de lá para que o emissor crie a pasta, ou crie a pasta para onde ele aponta.");
+    throw falha(erro);
+  }
   if (!S_ISDIR(pasta.st_mode)) throw falha(EEXIST);
   if (pasta.st_uid == ::geteuid()) {
     // The database's group (when this user is in it), and its members' access with it.

@@ -247,6 +247,11 @@ TVexaDbValue NumeroParametro(const std::string& ADigitos) {
   return TVexaDbValue::Text(t);
 }
 
+// The service's "not found" for what a query named: its error object with status 404.
+bool NaoEncontrada(const TRESTResponse& AResposta, const TVexaJSONObject* AJson) {
+  return AResposta.StatusCode == 404 && AJson && AJson->IsJSONObject("Message");
+}
+
 // A host name with an optional port: letters, digits, '.' and '-'.
 bool HostValido(const std::string& h) {
   const size_t c = h.rfind(':');
@@ -592,6 +597,15 @@ void TfrmPrincipal::CompletarNotaBAUHAUS() {
     Encerrar(2000);
     return;
   }
+  if (NaoEncontrada(RESTResponse1, JsonObj.get())) {
+    // The service does not know that number: no later query completes the record.
+    FErroSemEspera = true;
+    throw vexa::Exception("A prefeitura não conhece a NFS-e " + FNumeroNFSeNota + " que a nota " +
+                          vexa::IntToStr(vNotaServico) + " tem em NumeroNFSe: o registro dela não pode ser " +
+                          "completado. Confira no portal da prefeitura a NFS-e desta nota: se o número é outro, " +
+                          "corrija NumeroNFSe no sistema de gestão; se a nota não tem NFS-e, apague NumeroNFSe; e " +
+                          "execute de novo.");
+  }
   AdicionarTexto("O código de verificação da NFS-e " + FNumeroNFSeNota +
                  " não foi obtido: execute de novo mais tarde para completar o registro.");
   GravarArquivoLog();
@@ -624,7 +638,7 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
       return false;
     }
     // The service's "not found" for the RPS: it never issued it (it issues at once).
-    if (RESTResponse1.StatusCode == 404 && JsonObj && JsonObj->IsJSONObject("Message")) {
+    if (NaoEncontrada(RESTResponse1, JsonObj.get())) {
       AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
       return true;
     }

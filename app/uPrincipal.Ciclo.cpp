@@ -249,7 +249,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FJaEmitida = false;
   FConsultaRecusada = false;
   FOutraNFSe = false;
-  FRepetirNaoAjuda = false;
+  FErroSemEspera = false;
   FRotaNacional = false;
   FIdDps.clear();
   FAvisoJaRegistrada = false;
@@ -306,8 +306,9 @@ void TfrmPrincipal::MostrarResultado() {
     return;
   }
   // A query the local schema refused never goes out, however often the run is repeated;
-  // an answer with another NFS-e than the note's is no wait either.
-  if (FConsultaRecusada || FOutraNFSe || FRepetirNaoAjuda) {
+  // an answer with another NFS-e than the note's is no wait either, nor an error that
+  // waiting does not change.
+  if (FConsultaRecusada || FOutraNFSe || FErroSemEspera) {
     FJanela.SetBanner(kBannerErro);
     return;
   }
@@ -535,7 +536,6 @@ void TfrmPrincipal::ArmarMarcaEnvio(const std::string& ANumeroRps) {
 
 void TfrmPrincipal::AntesDeEnviar() {
   if (FEstadoEnvio != TEstadoEnvio::Armado) return;
-  FJanela.SetBanner(kBannerEnviandoRps);
   try {
     MarcarEnvio(FRpsDaMarca);
   } catch (...) {
@@ -544,6 +544,9 @@ void TfrmPrincipal::AntesDeEnviar() {
     throw;
   }
   FEstadoEnvio = TEstadoEnvio::Marcado;
+  // Only a request that goes out is said to be sent: not when the mark failed or another
+  // run took the note.
+  FJanela.SetBanner(kBannerEnviandoRps);
 }
 
 void TfrmPrincipal::ConferirMarcaEnvio() {
@@ -594,7 +597,7 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
         atualizarStatusVerificarSituacao(emite.Protocolo);
       } catch (const std::exception& e) {
         // The note stays marked as sent: the next run asks the municipality first.
-        AdicionarLog("Não foi possível gravar o protocolo " + emite.Protocolo + ": " + e.what());
+        AdicionarLog(UmaLinha(e.what()));
       }
     }
   }
@@ -613,8 +616,10 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
     GravarArquivoLog();
     return false;
   }
-  AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
-               "de enviá-lo de novo.");
+  // A note that holds an NFS-e is never sent again: the query only looks for it.
+  const bool comNFSe = !Empty(FNumeroNFSeNota);
+  AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura" +
+               (comNFSe ? "." : " antes de enviá-lo de novo."));
   const TWebServices& ws = VexaNFSeX1->WebService();
   const TNFSeWebserviceResponse* resposta = nullptr;
   if (ACiclo.Conferencia == TConsultaEnviada::LoteComRps) {
@@ -642,7 +647,8 @@ bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIden
   }
   switch (VereditoDaConsulta(*resposta, ARps)) {
     case TVeredito::Desconhecido:
-      AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
+      // The caller refuses a note that holds an NFS-e, saying why.
+      if (!comNFSe) AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
       return true;
     case TVeredito::OutroNumero:
       AdicionarLog("A prefeitura respondeu sobre o RPS " +
@@ -750,16 +756,25 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
     FEstadoEnvio = TEstadoEnvio::Preparando;
     TIdentificacaoRps enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
     FEstadoEnvio = TEstadoEnvio::Nenhum;
+    rps = enviado.Numero;
     if (!ConferirEnvioSemResposta(ACiclo, std::move(enviado))) return;
   }
   if (FNotaExiste && !Empty(FNumeroNFSeNota)) {
     // The note holds an NFS-e that no run recorded with its protocol (the management system
     // wrote it), and the municipality was not asked or does not know its RPS: a note that
-    // has an NFS-e is never sent again (the send mark's guard says the same).
+    // has an NFS-e is never sent again (the send mark's guard says the same). Waiting
+    // changes nothing: the run ends in error, whatever the note's status.
     FEstadoEnvio = TEstadoEnvio::Preparando;
-    throw EVexaException("A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + FNumeroNFSeNota +
-                         " em NumeroNFSe, sem protocolo (Assinatura): uma nota com NFS-e não é enviada de novo. " +
-                         "Se a nota não tem NFS-e, apague NumeroNFSe no sistema de gestão e execute de novo.");
+    FErroSemEspera = true;
+    const std::string nfse = FNumeroNFSeNota;
+    throw EVexaException(
+        "A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + nfse + " em NumeroNFSe, sem protocolo " +
+        "(Assinatura): " +
+        (enviada ? "a prefeitura não tem NFS-e para o RPS " + Trim(rps) + ", e uma nota com NFS-e não é enviada de " +
+                       "novo. Confira a NFS-e " + nfse + " no portal da prefeitura: se ela é desta nota, não execute " +
+                       "o emissor para esta nota; se não é, apague NumeroNFSe no sistema de gestão e execute de novo."
+                 : "uma nota com NFS-e não é enviada de novo. Se a nota não tem NFS-e, apague NumeroNFSe no " +
+                       std::string("sistema de gestão e execute de novo.")));
   }
 
   vProtocolo.clear();
@@ -816,8 +831,15 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   // the pause but the end of the run, so no line announces it; a note left waiting is
   // said so.
   MostrarResultado();
-  if (FJanela.Banner() == kBannerAguardando)
-    AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada pela prefeitura" + kAguardando);
+  if (FJanela.Banner() == kBannerAguardando) {
+    const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
+    // The request went out and its answer never came (or could not be read): the note
+    // waits for that answer, which the next run asks for.
+    if (Empty(emite.Protocolo) && EnvioIncerto(emite.Erros()))
+      AdicionarLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
+    else
+      AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada pela prefeitura" + kAguardando);
+  }
   Pausa(ACiclo.Pausa);
 
   if (!Empty(vNumeroNFSe) && vSituacao == "4") {
@@ -1026,7 +1048,7 @@ void TfrmPrincipal::ConsultarNotaEnviadaNacional() {
   // standard: the national service knows nothing of it, and the note is not sent again.
   const std::string id = Trim(vProtocolo);
   if (!IdDpsValido(id)) {
-    FRepetirNaoAjuda = true;
+    FErroSemEspera = true;
     AdicionarLog("A nota " + IntToStr(vNotaServico) + " tem o protocolo " + id + ", de um envio ao serviço da " +
                  "prefeitura de antes do padrão nacional: o serviço nacional não a conhece, e ela não é enviada de " +
                  "novo. Confira a nota no portal da prefeitura; se ela não foi emitida, apague Assinatura e " +

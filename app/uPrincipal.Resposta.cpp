@@ -165,8 +165,15 @@ void TfrmPrincipal::atualizarStatusVerificarSituacao(const std::string& Protocol
                     TVexaDbValue::Integer(vNotaServico)};
     if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
     Sql = ComandoSqlCiclo(TComandoCiclo::GravarProtocolo, Profissional());
+    int64_t linhas = 0;
+    try {
+      linhas = DataBase->Execute(Sql, p);
+    } catch (const EVexaDbError& e) {
+      throw EVexaDbError("Não foi possível gravar o protocolo " + Protocolo + " na nota " + IntToStr(vNotaServico) +
+                         ": " + e.what());
+    }
     // Said once: every later write of the run's protocol meets the same record.
-    if (DataBase->Execute(Sql, p) == 0 && !std::exchange(FAvisoJaRegistrada, true))
+    if (linhas == 0 && !std::exchange(FAvisoJaRegistrada, true))
       AdicionarLog("A nota " + IntToStr(vNotaServico) + " já está registrada como emitida (por outra execução do " +
                    "emissor): o protocolo " + Protocolo + " desta execução não foi gravado, e a nota continua como " +
                    "está.");

@@ -304,6 +304,8 @@ public:
   void analisarEnvioVexa();
   // The note becomes sent and awaiting the municipality (ASSINATURA = Protocolo,
   // SITUACAO_NFSE 2); the first answer document is kept in XML_RETORNO while it is NULL.
+  // A database that refuses the protocol raises "Não foi possível gravar o protocolo P na
+  // nota N: " and its reason.
   void atualizarStatusVerificarSituacao(const std::string& Protocolo);
   // The note not sent yet is committed, in its own transaction, as sent and awaiting
   // (SITUACAO_NFSE 2) with the lot and RPS numbers of the send, so that a run that ends
@@ -313,10 +315,10 @@ public:
   // status, no protocol); a note another run changed since raises EOutraExecucao.
   virtual void MarcarEnvio(const std::string& ANumeroRps);
   // The transport's notice that a request is about to go out (its connection is up,
-  // nothing of it sent yet): the first one of an armed send sets the banner
-  // kBannerEnviandoRps and makes the send mark. An
-  // error of the mark ends the request with nothing sent and is raised again by the
-  // cycle once the component returns.
+  // nothing of it sent yet): the first one of an armed send makes the send mark and,
+  // once it holds, sets the banner kBannerEnviandoRps. An error of the mark (another run
+  // took the note) ends the request with nothing sent, the banner unchanged, and is
+  // raised again by the cycle once the component returns.
   void AntesDeEnviar();
   // The component's waits during a send (before it queries the lot): an accepted send's
   // protocol is written back first.
@@ -496,9 +498,7 @@ private:
   bool ConferirDpsSemResposta();
   // A note sent with a protocol, asked for by the DPS the protocol names.
   void ConsultarNotaEnviadaNacional();
-  // The run ends in error whatever the note's status: running it again alone would change
-  // nothing (the log says what to do).
-  bool FRepetirNaoAjuda = false;
+
   // A send refused because the service has the DPS already, naming its NFS-e: that NFS-e
   // asked for and recorded in place of a new send.
   void CompletarDpsJaRecebida();
@@ -530,6 +530,10 @@ private:
   // The answer carried another NFS-e than the one the note holds: nothing was recorded,
   // and the run ends in error whatever the note's status (it does not wait).
   bool FOutraNFSe = false;
+  // The run stopped at an error that no later run's wait resolves (an NFS-e number of the
+  // note that the municipality does not know): the banner says error whatever the note's
+  // status.
+  bool FErroSemEspera = false;
   // vProtocolo := the protocol the note holds (ASSINATURA, written by an earlier run's
   // send or by this one's), when it holds one: the record of an NFS-e, a query's too,
   // keeps it (a query by RPS answers with no protocol), in the note and in COMANDA_RPS.

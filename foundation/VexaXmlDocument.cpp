@@ -19,6 +19,7 @@
 #include <iterator>
 #include <mutex>
 #include <ostream>
+#include <utility>
 
 #include "VexaPaginaHtml.hpp"
 #include "VexaUtil.Base.hpp"
@@ -88,6 +89,77 @@ std::string ErrorText(const xmlError* err, const char* fallback) {
   std::string msg = err && err->message ? std::string(err->message) : std::string(fallback);
   while (!msg.empty() && static_cast<unsigned char>(msg.back()) <= 32) msg.pop_back();
   return msg.empty() ? std::string(fallback) : msg;
+}
+
+// What is wrong with a text the parser refused, in the words of whoever reads the
+// program's messages (the parser's own are English): the kind of fault by its code.
+const char* MotivoDoParser(int ACodigo) {
+  switch (ACodigo) {
+    case XML_ERR_DOCUMENT_START:
+    case XML_ERR_DOCUMENT_EMPTY: return "o texto não começa com um elemento";
+    case XML_ERR_DOCUMENT_END:
+    case XML_ERR_EXTRA_CONTENT: return "há texto depois do fim do documento";
+    case XML_ERR_TAG_NOT_FINISHED:
+    case XML_ERR_NOT_WELL_BALANCED: return "o texto termina antes de fechar os seus elementos (está cortado)";
+    case XML_ERR_TAG_NAME_MISMATCH: return "a marca de fim de um elemento não é a do seu início";
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_GT_REQUIRED:
+    case XML_ERR_LTSLASH_REQUIRED:
+    case XML_ERR_SPACE_REQUIRED:
+    case XML_ERR_EQUAL_REQUIRED: return "uma marca de elemento mal formada";
+    case XML_ERR_LT_IN_ATTRIBUTE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_STRING_NOT_STARTED:
+    case XML_ERR_STRING_NOT_CLOSED:
+    case XML_ERR_LITERAL_NOT_STARTED:
+    case XML_ERR_LITERAL_NOT_FINISHED: return "um atributo mal formado";
+    case XML_ERR_ATTRIBUTE_REDEFINED: return "um atributo repetido no mesmo elemento";
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_CHARREF: return "um caractere que o XML não admite";
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING: return "um \"&\" que não inicia uma referência válida";
+    case XML_ERR_INVALID_ENCODING: return "bytes que não estão na codificação do documento";
+    case XML_ERR_UNSUPPORTED_ENCODING: return "uma codificação que o leitor não conhece";
+    case XML_ERR_COMMENT_NOT_FINISHED: return "um comentário sem fim";
+    case XML_ERR_CDATA_NOT_FINISHED: return "uma seção CDATA sem fim";
+    case XML_ERR_XMLDECL_NOT_STARTED:
+    case XML_ERR_XMLDECL_NOT_FINISHED:
+    case XML_ERR_RESERVED_XML_NAME: return "a declaração XML mal formada ou fora do início";
+    case XML_NS_ERR_UNDEFINED_NAMESPACE: return "um prefixo de namespace não declarado";
+    default: return nullptr;
+  }
+}
+
+// The first fault of a parse: the parser goes on past it, and what it meets afterwards
+// (an end of text it did not expect, text after a root it took as closed) follows from it.
+struct TFalhaDoParse {
+  int Codigo = XML_ERR_OK;
+  int Linha = 0;
+  int Coluna = 0;
+};
+// The parse running on this thread notes its first fault here (SafeParse).
+thread_local TFalhaDoParse* tlFalhaDoParse = nullptr;
+
+// The structured error handler of a parse's own SAX2 handler: the first fault that
+// breaks the text's form (a namespace's fault does not stop the parse).
+void NotarFalhaDoParse(void*, xmlErrorPtr AErro) {
+  TFalhaDoParse* f = tlFalhaDoParse;
+  if (!f || !AErro || AErro->level != XML_ERR_FATAL || f->Codigo != XML_ERR_OK) return;
+  *f = {AErro->code, AErro->line, AErro->int2};
+}
+
+// The message of a failed parse: "XML mal formado na linha 1, coluna 187: <fault>".
+std::string ErroDoParser(const TFalhaDoParse& AFalha) {
+  if (AFalha.Codigo == XML_ERR_OK) return "Erro ao carregar o XML";
+  std::string msg = "XML mal formado";
+  if (AFalha.Linha > 0) {
+    msg += " na linha " + std::to_string(AFalha.Linha);
+    if (AFalha.Coluna > 0) msg += ", coluna " + std::to_string(AFalha.Coluna);
+  }
+  if (const char* motivo = MotivoDoParser(AFalha.Codigo)) msg += std::string(": ") + motivo;
+  return msg;
 }
 
 // Notes during a parse where each element starts and ends in the text. The parser is
@@ -276,8 +348,9 @@ xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, const TTextoLido& ATexto, const char
 }
 
 // Parses a document from memory with the safe options (url: the base name of the
-// document, or null); raises EVexaXmlException with libxml2's message on failure. With
-// a record, the elements' places in the text are noted in it.
+// document, or null); raises EVexaXmlException saying where the text breaks and how
+// (ErroDoParser) on failure. With a record, the elements' places in the text are noted
+// in it.
 xmlDocPtr SafeParse(const TTextoLido& text, const char* url, TRegistroFaixas* registro = nullptr,
                     int opcoes = 0) {
   EnsureLibXml();
@@ -311,11 +384,16 @@ xmlDocPtr SafeParse(const TTextoLido& text, const char* url, TRegistroFaixas* re
       if (sax->reference) sax->reference = ReferenciaPodada;
     }
   }
+  // The first fault is noted as it comes (the context keeps only the last one).
+  TFalhaDoParse falha;
+  TFalhaDoParse* const anterior = std::exchange(tlFalhaDoParse, &falha);
+  ctxt->sax->serror = NotarFalhaDoParse;
   xmlDocPtr doc = LerNoLugar(ctxt, text, url, OpcoesParaTamanho(text.size()) | opcoes);
+  tlFalhaDoParse = anterior;
   if (!doc) {
-    std::string msg = ErrorText(&ctxt->lastError, "Erro ao carregar o XML");
+    if (falha.Codigo == XML_ERR_OK) falha = {ctxt->lastError.code, ctxt->lastError.line, ctxt->lastError.int2};
     xmlFreeParserCtxt(ctxt);
-    throw EVexaXmlException(msg);
+    throw EVexaXmlException(ErroDoParser(falha));
   }
   xmlFreeParserCtxt(ctxt);
   // Entities a document declares for itself are never taken: their references would be

@@ -453,9 +453,10 @@ public:
   // The whole document serialised with SaveOptions.
   std::string GetXml() const;
   std::string Xml() const { return GetXml(); }
-  // Parse and replace the tree. A parse failure raises libxml2's message and leaves the
-  // current tree as it was. The text is kept while the tree stays as parsed, so that
-  // XmlComoDocumento can give elements back as they were received. ATextoUTF8: the text
+  // Parse and replace the tree. A parse failure raises "XML mal formado na linha L,
+  // coluna C: " and what is wrong, in Portuguese, and leaves the current tree as it was.
+  // The text is kept while the tree stays as parsed, so that XmlComoDocumento can give
+  // elements back as they were received. ATextoUTF8: the text
   // is UTF-8 whatever its XML declaration says (a document taken out of another one's
   // text, where the parser already decoded it).
   void LoadFromXml(std::string_view AXmlDocument, bool ATextoUTF8 = false);

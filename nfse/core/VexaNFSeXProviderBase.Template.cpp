@@ -172,11 +172,12 @@ void TVexaNFSeXProvider::RegistrarFalta(TNFSeWebserviceResponse& Response, const
 void TVexaNFSeXProvider::RegistrarFalhaDaChamada(TNFSeWebserviceResponse& Response, const std::exception& E) {
   // A value the catalogue lacks (the operation's address, a namespace the client needs)
   // is recorded with what the installation must add. The municipality's own fault, an
-  // answer that is none, or an operation the client does not offer is not a failure of
-  // the connection: its message stands alone. All keep the code of an operation that did
-  // not reach its answer.
+  // answer that is none, an operation the client does not offer or a value the issuer
+  // lacks is not a failure of the connection: its message stands alone. All keep the code
+  // of an operation that did not reach its answer.
   const bool semConexao = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr ||
-                          dynamic_cast<const EVexaNFSeServicoNaoOferecido*>(&E) != nullptr;
+                          dynamic_cast<const EVexaNFSeServicoNaoOferecido*>(&E) != nullptr ||
+                          dynamic_cast<const EVexaNFSeFaltaEmitente*>(&E) != nullptr;
   if (const auto* falta = dynamic_cast<const EVexaNFSeFaltaCatalogo*>(&E))
     RegistrarFalta(Response, falta->Falta);
   else

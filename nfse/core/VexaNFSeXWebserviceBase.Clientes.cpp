@@ -809,15 +809,21 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
 
 void TVexaNFSeXWebservice::ObterCredenciais(std::string& AUser, std::string& ASenha) {
   const TVexaNFSeXWebserviceDados d = Dados();
+  // A log handler that takes the error lets the body go out with the empty value; else
+  // the error says what the issuer lacks, which is no failure of the connection.
+  auto faltando = [&](const char* APropriedade) {
+    const std::string msg = "O provedor " + d.xProvedor + " necessita que a propriedade: " + APropriedade +
+                            " seja informada.";
+    try {
+      GerarException(msg);
+    } catch (const std::exception&) {
+      throw EVexaNFSeFaltaEmitente(msg);
+    }
+  };
   AUser = Trim(d.WSUser);
-  // A log handler that takes the error lets the body go out with the empty value.
-  if (AUser.empty())
-    GerarException("O provedor " + d.xProvedor +
-                   " necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
+  if (AUser.empty()) faltando("Configuracoes.Geral.Emitente.WSUser");
   ASenha = Trim(d.WSSenha);
-  if (ASenha.empty())
-    GerarException("O provedor " + d.xProvedor +
-                   " necessita que a propriedade: Configuracoes.Geral.Emitente.WSSenha seja informada.");
+  if (ASenha.empty()) faltando("Configuracoes.Geral.Emitente.WSSenha");
 }
 
 void TVexaNFSeXWebservice::NaoImplementado(const std::string& ACaption) {

@@ -358,7 +358,7 @@ protected:
   // worker, cleared.
   void PrepararHttpClient();
   // User (WSUser) and password (WSSenha) trimmed; a missing one goes through
-  // GerarException with the provider's message.
+  // GerarException with the provider's message, raised as EVexaNFSeFaltaEmitente.
   void ObterCredenciais(std::string& AUser, std::string& ASenha);
   [[noreturn]] void NaoImplementado(const std::string& ACaption);
   // Whether ATexto is the body element GetSoapBody gave last, as it parsed it (then
@@ -522,6 +522,14 @@ public:
 // implementado para este provedor."): nothing was built or sent. Where the operation
 // records it, its message stands alone, never as a failure of the connection.
 class EVexaNFSeServicoNaoOferecido : public EVexaDFeException {
+public:
+  using EVexaDFeException::EVexaDFeException;
+};
+
+// The issuer lacks a value its provider's client needs (the portal's user or password):
+// nothing was sent. Where the operation records it, its message stands alone, never as a
+// failure of the connection.
+class EVexaNFSeFaltaEmitente : public EVexaDFeException {
 public:
   using EVexaDFeException::EVexaDFeException;
 };

@@ -1284,8 +1284,8 @@ TEST(PontaAPonta, AnswerOverTheSizeCapLeavesTheOutcomeOpen) {
   auto n = e.NotaDb();
   EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
   EXPECT_EQ(n["NumeroNFSe"], "<NULL>");
-  EXPECT_NE(e.memo.find(": a nota continua aguardando; execute o envio de novo mais tarde."), std::string::npos)
-      << e.memo;
+  // The answer was not read: the note waits for it.
+  EXPECT_NE(e.memo.find("A nota " + e.nota + quorvane::kMsgAguardandoPrefeitura), std::string::npos) << e.memo;
   // One message: the connection, the step, the engine's code and text, the address.
   const std::string falha = "Erro de Conexão: Falha ao Receber Resposta. Erro: 12184 - A resposta excede o tamanho "
                             "máximo permitido (TamanhoMaximoResposta: 64 bytes)";
@@ -3290,7 +3290,9 @@ void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
 // The rows of the guide's message table say what the program says: for the messages of a
 // text the database keeps in another encoding, of the notes' locks, of a character the
 // layouts cannot carry, of the log file, of the settings file, of a branch without its
-// portal login and of BAUHAUS's branch without city and state, the row that names the
+// portal login, of BAUHAUS's branch without city and state, of an answer that cannot be
+// read (and the note left waiting for it), of a protocol the database refuses and of an
+// NFS-e number of the note that the municipality does not know, the row that names the
 // message (found by its beginning) matches what a run shows in its log or its dialogs.
 TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   QV_REQUIRE_FAMILIAS();
@@ -3355,6 +3357,8 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     e.Executar();
     EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
     for (const std::string& l : c.linhas) conferir(l, e.memo);
+    // What the branch lacks is no failure of the connection.
+    EXPECT_EQ(e.memo.find("Erro de Conex"), std::string::npos) << e.memo;
   }
   {
     // The branch's city without a name, its state without an abbreviation.
@@ -3366,6 +3370,106 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     e.Executar();
     conferir("Não foi informado a cidade e/ou estado", e.dialogos);
   }
+  {
+    // A UTF-8 text whose letter has a byte that is no character of Windows-1252 (Á).
+    TEmissor e("COPLAN");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET RazaoSocialTomador = ?", {TVexaDbValue::Text("\xC3\x81GUA LIMPA")});
+    conf(e, "[BancoDados]\nCodificacao=WINDOWS-1252\n");
+    e.Executar();
+    conferir("O texto da coluna ... (nota 42, filial 1) está em UTF-8", e.memo);
+  }
+  {
+    // A symbolic link that leads nowhere in the place of the locks' folder.
+    TEmissor e("COPLAN");
+    fs::create_directory_symlink(e.dir / "removida", e.PastaTravas());
+    e.Executar();
+    conferir("Não foi possível criar a pasta das travas das notas", e.memo);
+    EXPECT_EQ(e.memo.find("espaço em disco"), std::string::npos) << e.memo;
+  }
+  {
+    // An answer cut short: unreadable, said in Portuguese; the note waits for its answer.
+    using testsupport::TestRestServer;
+    TestRestServer& servidor = TestRestServer::Shared();
+    TEmissor e("COPLAN");
+    CoplanNoServidor(e, servidor);
+    servidor.Reset();
+    TestRestServer::Route cortada;
+    cortada.Method = "POST";
+    cortada.Path = "/coplan";
+    cortada.SetBytes("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                     "<soap:Body><EnviarLoteRpsSincronoResposta><Protocolo>1");
+    cortada.Headers = {{"Content-Type", "text/xml"}};
+    servidor.SetRoutes({cortada});
+    e.Executar();
+    conferir("Resposta ilegível da prefeitura", e.memo);
+    conferir("A nota 42 ficou aguardando a resposta da prefeitura", e.memo);
+  }
+  {
+    // The database refuses the protocol of the lot the municipality received.
+    TEmissor e("COPLAN");
+    e.m.Modo("pendente");
+    e.Db()->Execute(
+        "CREATE TRIGGER recusa BEFORE UPDATE OF Assinatura ON NOTA_SERVICO BEGIN SELECT RAISE(ABORT, 'disco cheio'); "
+        "END");
+    e.Executar();
+    conferir("Não foi possível gravar o protocolo", e.memo);
+  }
+  {
+    // A note marked as sent without protocol, holding an NFS-e, whose RPS the municipality
+    // does not know: refused, on the error banner, nothing sent.
+    TEmissor e("COPLAN");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = NumeroRPS, NumeroNFSe = 12345");
+    e.Executar();
+    conferir("A nota 42 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura): a prefeitura", e.memo);
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+  {
+    // BAUHAUS: an NFS-e number the service does not know.
+    TEmissor e("BAUHAUS");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroNFSe = 999999999");
+    e.Executar();
+    conferir("A prefeitura não conhece a NFS-e", e.memo);
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+}
+
+// AGILI's service received the RPS and has not processed it yet (a protocol, no NFS-e):
+// the run records the protocol and the first answer document as every other name does,
+// and ends saying that the note waits; the next run asks for the RPS with that protocol,
+// sends nothing, and records the NFS-e keeping them.
+TEST(PontaAPonta, AgiliRpsReceivedNotProcessedRecordsItsProtocolAndTheRerunQueries) {
+  if (!vexa::TVexaNFSeXProviderManager::Registrado(vexa::proAgili, vexa::ve100))
+    GTEST_SKIP() << "the Agili family is not in this build";
+  TEmissor e("AGILI");
+  e.m.Modo("pendente");
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  const auto envio = e.m.Diario(e.inicioDiario);
+  ASSERT_EQ(envio.size(), 1u) << testing::PrintToString(envio);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(envio[0], m, std::regex("GerarNfseEnvio .* -> pendente ([0-9]+)$"))) << envio[0];
+  const std::string protocolo = m[1];
+  auto n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2") << e.memo;
+  EXPECT_EQ(n["Assinatura"], protocolo) << e.memo;
+  EXPECT_NE(n["XML_RETORNO"].find("DeclaracaoPrestacaoServico"), std::string::npos) << n["XML_RETORNO"];
+  EXPECT_EQ(e.memo.find("X203"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerAguardando);
+  EXPECT_NE(e.memo.find("ainda não foi confirmada pela prefeitura"), std::string::npos) << e.memo;
+  const std::string primeiroRetorno = n["XML_RETORNO"];
+
+  e.m.Modo("emitir");
+  const size_t inicio = e.m.TamanhoDiario();
+  EXPECT_EQ(e.Executar(), 0) << e.memo;
+  const auto consulta = e.m.Diario(inicio);
+  EXPECT_EQ(Envios(consulta), 0) << testing::PrintToString(consulta);
+  EXPECT_TRUE(Contem(consulta, "ConsultarNfseRpsEnvio")) << testing::PrintToString(consulta);
+  n = e.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  EXPECT_EQ(e.m.NFSeDoRps(e.rps), std::vector<std::string>{n["NumeroNFSe"]});
+  EXPECT_EQ(n["Assinatura"], protocolo);
+  EXPECT_EQ(n["XML_RETORNO"], primeiroRetorno);
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
 }
 
 // ---------------------------------------------------------------------------

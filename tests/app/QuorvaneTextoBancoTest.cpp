@@ -87,6 +87,8 @@ TEST(TextoBanco, TextOutsideTheEncodingStopsTheRunNamingColumnRunAndSetting) {
       EXPECT_NE(m.find(c.byte), std::string::npos) << m;
       EXPECT_NE(m.find("[BancoDados], chave Codificacao"), std::string::npos) << m;
       EXPECT_NE(m.find(std::string("hoje ela é ") + vexa::AnsiUpperCase(c.codificacao)), std::string::npos) << m;
+      // The example is never the setting in force.
+      EXPECT_EQ(m.find(std::string("Codificacao=") + vexa::AnsiUpperCase(c.codificacao)), std::string::npos) << m;
     }
   }
 }
@@ -137,6 +139,24 @@ TEST(TextoBanco, Utf8TextUnderASingleByteCodePageIsRefused) {
           << m;
       EXPECT_NE(m.find("[BancoDados], chave Codificacao; hoje ela é " + std::string(codificacao) + "."), std::string::npos)
           << m;
+    }
+  }
+  {
+    // A UTF-8 letter whose second byte is none of Windows-1252's (Á is C3 81): the text
+    // cannot even be converted, and it is still told as UTF-8, never with the advice to set
+    // the code page already set.
+    TBanco b("WINDOWS-1252");
+    b.Gravar("\xC3\x81GUA");
+    try {
+      b.Ler();
+      ADD_FAILURE() << "UTF-8 read as WINDOWS-1252";
+    } catch (const vexa::EVexaException& e) {
+      const std::string m = e.what();
+      EXPECT_EQ(m, "O texto da coluna T.NOME (nota 42, filial 1) está em UTF-8 (\"\xC3\x81GUA\"), mas a "
+                   "codificação de textos do banco de dados é WINDOWS-1252, em que ele não pode ser lido: o byte 2 "
+                   "(81) não é um caractere dela (bytes C3 81 47 55 41). Corrija o texto no cadastro, ou, se o banco "
+                   "guarda os textos em UTF-8, informe Codificacao=UTF-8 em quorvane.conf, seção [BancoDados], chave "
+                   "Codificacao; hoje ela é WINDOWS-1252.");
     }
   }
   const struct {

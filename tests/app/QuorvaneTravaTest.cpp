@@ -179,10 +179,23 @@ TEST(Trava, ALocksFolderThatCannotBeMadeIsNamedWithItsReason) {
                   ": há um arquivo com esse nome, que não é uma pasta. Tire esse arquivo de lá para que o emissor "
                   "crie a pasta.");
   }
+  // A symbolic link in its place that leads nowhere: no folder is missing, nor disk space.
+  std::filesystem::remove(pasta);
+  std::filesystem::create_directory_symlink(dir / "removida", pasta);
+  try {
+    quorvane::PrepararPastaTravas(pasta.string(), banco.string());
+    ADD_FAILURE() << "a link to nowhere was taken for the folder";
+  } catch (const vexa::Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Não foi possível criar a pasta das travas das notas " + pasta.string() +
+                  ": há um link simbólico com esse nome, que aponta para " + (dir / "removida").string() +
+                  ", onde não há pasta. Tire o link de lá para que o emissor crie a pasta, ou crie a pasta para onde "
+                  "ele aponta.");
+  }
+  std::filesystem::remove(pasta);
 
   // The database's folder not writable by the user who runs the program.
   if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
-  std::filesystem::remove(pasta);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   std::string mensagem;
   EXPECT_EQ(ComoUsuario(kUsuarioA, [&] { return quorvane::PrepararPastaTravas(pasta.string(), banco.string()) != 0; },

@@ -1017,3 +1017,37 @@ TEST(PontaAPontaBauhaus, TransportFailureShowsTheErrorAndTheAnswerReceived) {
   EXPECT_TRUE(p.Coluna("NumeroNFSe").IsNull());
   EXPECT_TRUE(std::filesystem::exists(p.dir / "LogNotaFiscalEletronica/LogNotaServico.log"));
 }
+
+// A note whose NFS-e number the service does not know (the management system wrote
+// another note's number, or a number of another service): asked for by that number once,
+// the run ends in error saying that the service does not know that NFS-e and what to
+// check, on every run and whatever the note's status; nothing is recorded or posted.
+TEST(Bauhaus, NfseNumberTheServiceDoesNotKnowEndsInErrorSayingWhatToCheck) {
+  for (const bool marcada : {false, true}) {
+    SCOPED_TRACE(marcada ? "the note marked as sent" : "the note not marked");
+    TBauhaus b;
+    TCampos campos{{"NumeroNFSe", TVexaDbValue::Integer(55)}};
+    if (marcada) campos["SITUACAO_NFSE"] = TVexaDbValue::Integer(2);
+    b.Nota(42, campos);
+    const std::string antes = b.base.Estado();
+    for (int execucao = 1; execucao <= 2; ++execucao) {
+      SCOPED_TRACE(execucao);
+      b.servidor.Reset();
+      b.servidor.SetRoutes({Rota("GET", "/ws/services/consultar?NumeroNfse=55", 404,
+                                 R"({"Message":{"Code":"ERRO-404","Message":"NFS-e nao encontrada"}})")});
+      b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+      EXPECT_EQ(b.servidor.Requests().size(), 1u);
+      const std::string log = b.janela.LogText();
+      EXPECT_NE(log.find("NFS-e nao encontrada\nERRO\nA prefeitura não conhece a NFS-e 55 que a nota 42 tem em "
+                         "NumeroNFSe: o registro dela não pode ser completado. Confira no portal da prefeitura a "
+                         "NFS-e desta nota: se o número é outro, corrija NumeroNFSe no sistema de gestão; se a "
+                         "nota não tem NFS-e, apague NumeroNFSe; e execute de novo.\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("mais tarde"), std::string::npos) << log;
+      EXPECT_EQ(b.janela.Banner(), quorvane::kBannerErro);
+      EXPECT_EQ(b.base.Estado(), antes);
+      EXPECT_FALSE(b.frm->ExecucaoComSucesso);
+    }
+  }
+}

@@ -1276,7 +1276,9 @@ TEST(Ciclo, CheckBeforeAResendUsesAQueryTheProviderOffers) {
 
 // A note left marked without protocol that holds an NFS-e (the management system wrote
 // it): when the municipality does not know its RPS, it is still never sent for a second
-// NFS-e, and the message says why (no other run touched it).
+// NFS-e, and the message says why (no other run touched it) and what to check. The run
+// ends on the error banner, every time: waiting changes nothing, and no line says that
+// the RPS will be sent.
 TEST(Ciclo, NoteMarkedWithAnNfseIsNeverSentAgainWhenItsRpsIsUnknown) {
   for (const char* provedor : {"COPLAN", "ISSDSF", "FIORILLI"}) {
     SCOPED_TRACE(provedor);
@@ -1285,16 +1287,27 @@ TEST(Ciclo, NoteMarkedWithAnNfseIsNeverSentAgainWhenItsRpsIsUnknown) {
     ConsultasRespondem(c, "E10", "RPS nao encontrado");
     c.EnvioEmitido();
     const std::string antes = c.base.Estado();
-    c.Rodar();
-    ASSERT_EQ(c.frm.chamadas.size(), 2u) << testing::PrintToString(c.frm.chamadas) << "\n" << c.Log();
-    EXPECT_EQ(c.frm.chamadas[1].rfind("rps ", 0), 0u) << c.frm.chamadas[1];
-    EXPECT_NE(c.Log().find("ERRO\nA nota 10 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura)"),
-              std::string::npos)
-        << c.Log();
-    EXPECT_EQ(c.Log().find("outra execução"), std::string::npos) << c.Log();
-    EXPECT_FALSE(c.frm.OutraExecucao);
-    EXPECT_EQ(c.base.Estado(), antes);
-    EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+    for (int execucao = 1; execucao <= 2; ++execucao) {
+      SCOPED_TRACE(execucao);
+      c.frm.chamadas.clear();
+      c.Rodar();
+      ASSERT_EQ(c.frm.chamadas.size(), 2u) << testing::PrintToString(c.frm.chamadas) << "\n" << c.Log();
+      EXPECT_EQ(c.frm.chamadas[1].rfind("rps ", 0), 0u) << c.frm.chamadas[1];
+      EXPECT_NE(c.Log().find("ERRO\nA nota 10 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura): a "
+                             "prefeitura não tem NFS-e para o RPS 110, e uma nota com NFS-e não é enviada de novo. "
+                             "Confira a NFS-e 777 no portal da prefeitura: se ela é desta nota, não execute o emissor "
+                             "para esta nota; se não é, apague NumeroNFSe no sistema de gestão e execute de novo.\n"
+                             "Nada foi enviado à prefeitura. A nota 10 continua como estava."),
+                std::string::npos)
+          << c.Log();
+      for (const char* envio : {"será enviado de novo", "antes de enviá-lo de novo", "aguardando"})
+        EXPECT_EQ(c.Log().find(envio), std::string::npos) << envio << "\n" << c.Log();
+      EXPECT_EQ(c.janela.Banner(), quorvane::kBannerErro);
+      EXPECT_EQ(c.Log().find("outra execução"), std::string::npos) << c.Log();
+      EXPECT_FALSE(c.frm.OutraExecucao);
+      EXPECT_EQ(c.base.Estado(), antes);
+      EXPECT_FALSE(c.frm.ExecucaoComSucesso);
+    }
   }
 }
 
@@ -1779,4 +1792,74 @@ TEST(Ciclo, NoteLockOfAnSqliteDatabaseIsBesideItsFileForEveryProgramFolder) {
     travas.insert(frm.ArquivoTravaNota());
   }
   EXPECT_EQ(travas.size(), 1u) << testing::PrintToString(travas);
+}
+
+// A send whose request went out and whose answer never came (a time-out) or could not be
+// read: the run ends saying that the note waits for that answer, as the guide's row has
+// it, never that the municipality has not confirmed an NFS-e it was never heard about.
+TEST(Ciclo, SendWhoseAnswerNeverCameEndsSayingTheNoteWaitsForIt) {
+  const struct {
+    const char* codigo;
+    const char* descricao;
+  } casos[] = {{"X999", "Erro de Conexão: Erro: 12002 - TimeOut de Requisição (TimeOut: 12000 ms)"},
+               {"X999", "Resposta ilegível da prefeitura: HTTP 200, text/xml, 90 bytes: XML mal formado"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.descricao);
+    TCenario c("COPLAN");
+    c.frm.aoEmitir = [&] {
+      auto& e = c.Emite().Erros().New();
+      e.Codigo = caso.codigo;
+      e.Descricao = caso.descricao;
+    };
+    c.Rodar();
+    EXPECT_EQ(c.NotaDb()["SITUACAO_NFSE"], "2");
+    EXPECT_EQ(c.janela.Banner(), quorvane::kBannerAguardando);
+    const std::string fim = " - A nota 10" + std::string(quorvane::kMsgAguardandoPrefeitura);
+    EXPECT_EQ(c.Log().size() - c.Log().rfind(fim), fim.size()) << "the last line says what became of the note\n"
+                                                                << c.Log();
+    EXPECT_EQ(c.Log().find("ainda não foi confirmada"), std::string::npos) << c.Log();
+  }
+}
+
+// The banner says that the RPS is being sent only when its request goes out: a send mark
+// that another run took first, or that the database refuses, leaves it unsaid.
+TEST(Ciclo, SendingBannerNeverShowsWhenTheSendMarkFails) {
+  for (const bool outraExecucao : {true, false}) {
+    SCOPED_TRACE(outraExecucao ? "another run marked the note" : "the database refuses the mark");
+    TCenario c("COPLAN");
+    c.frm.antesDaMarca = [&] {
+      c.base.Db().Execute(outraExecucao ? "UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2, NUMERO_LOTE = 99"
+                                        : "CREATE TRIGGER trava BEFORE UPDATE OF SITUACAO_NFSE ON NOTA_SERVICO BEGIN "
+                                          "SELECT RAISE(ABORT, 'banco travado'); END");
+    };
+    bool respondeu = false;
+    c.frm.aoEmitir = [&] { respondeu = true; };
+    c.Rodar();
+    EXPECT_FALSE(respondeu);
+    EXPECT_EQ(c.out.str().find(quorvane::kBannerEnviandoRps), std::string::npos) << c.out.str();
+    EXPECT_EQ(c.janela.Banner(), outraExecucao ? quorvane::kBannerOutraExecucao : quorvane::kBannerErro);
+  }
+}
+
+// The database refuses the protocol of an accepted send: the message names the protocol
+// and the note, as the guide's row has it, with the database's reason, and the note
+// waits, marked as sent, for the next run to ask the municipality.
+TEST(Ciclo, RefusedProtocolWriteNamesTheProtocolAndTheNote) {
+  TCenario c("COPLAN");
+  c.base.Db().Execute(
+      "CREATE TRIGGER falha BEFORE UPDATE OF Assinatura ON NOTA_SERVICO BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  c.frm.aoEmitir = [&] {
+    c.Emite().Sucesso = true;
+    c.Emite().Protocolo = "PROT-9";
+  };
+  c.Rodar();
+  EXPECT_NE(c.Log().find("ERRO\nNão foi possível gravar o protocolo PROT-9 na nota 10: SQLite: erro ao executar o "
+                         "comando: disco cheio\nA nota 10" +
+                         std::string(quorvane::kMsgAguardandoPrefeitura)),
+            std::string::npos)
+      << c.Log();
+  auto n = c.NotaDb();
+  EXPECT_EQ(n["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(n["Assinatura"], "<NULL>");
+  EXPECT_EQ(c.janela.Banner(), quorvane::kBannerAguardando);
 }

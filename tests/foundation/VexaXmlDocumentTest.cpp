@@ -156,7 +156,7 @@ TEST(XmlDocument, MalformedTextRaisesAndKeepsPreviousTree) {
   doc.LoadFromXml("<a><b>1</b></a>");
   auto* before = doc.Root();
   std::string msg = ExceptionText([&] { doc.LoadFromXml("<a><b></a>"); });
-  EXPECT_NE(msg.find("line 1"), std::string::npos) << msg;  // libxml2's own message
+  EXPECT_EQ(msg, "XML mal formado na linha 1, coluna 11: a marca de fim de um elemento não é a do seu início");
   EXPECT_EQ(doc.Root(), before);
   EXPECT_EQ(doc.Root()->Childrens().Find("b")->Content(), "1");
 
@@ -164,6 +164,23 @@ TEST(XmlDocument, MalformedTextRaisesAndKeepsPreviousTree) {
   EXPECT_EQ(doc.Root()->Name(), "x");
   EXPECT_NE(ExceptionText([&] { doc.LoadFromXml(""); }), "<no EVexaXmlException>");
   EXPECT_EQ(doc.Root()->Content(), "2");
+
+  // Whoever reads the message is told, in Portuguese, where the text breaks and how.
+  const struct {
+    const char* texto;
+    const char* mensagem;
+  } casos[] = {
+      {"Servico indisponivel", "XML mal formado na linha 1, coluna 1: o texto não começa com um elemento"},
+      {"<a>\n<b>corta", "XML mal formado na linha 2, coluna 9: o texto termina antes de fechar os seus elementos "
+                        "(está cortado)"},
+      {"<a/><b/>", "XML mal formado na linha 1, coluna 5: há texto depois do fim do documento"},
+      {"<a>R&D</a>", "XML mal formado na linha 1, coluna 7: um \"&\" que não inicia uma referência válida"},
+      {"<a x=1/>", "XML mal formado na linha 1, coluna 6: um atributo mal formado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(ExceptionText([&] { doc.LoadFromXml(c.texto); }), c.mensagem);
+  }
 }
 
 TEST(XmlDocument, EntitiesAreNeverExpanded) {

@@ -384,6 +384,9 @@ void TVexaNFSeProviderAgili::TratarRetornoEmitir(TNFSeEmiteResponse& Response) {
     Response.Protocolo = LerStr(Raiz, "Protocolo");
     if (Response.ModoEnvio != meUnitario) return;
     TVexaXmlNode* nfse = Filho(Raiz, "Nfse");
+    // Received, not processed yet: the protocol is the service's receipt of the RPS, whose
+    // NFS-e a query brings later.
+    if (!nfse && !Trim(Response.Protocolo).empty()) return;
     if (!nfse || CarregarNotas(Response, {nfse}, true) == 0) AdicionarErro(Response, Cod203, Desc203);
   });
 }

@@ -124,7 +124,8 @@ public:
   // and Versao) after UnidadeGestora.
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   // Messages, receipt date and protocol; the unit send also loads its "Nfse" (X203
-  // without one that can be loaded).
+  // without one that can be loaded; an answer with a protocol and no "Nfse" is an RPS
+  // received and not processed yet, no error).
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   // X101 without protocol.
   void PrepararConsultaLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;

@@ -609,10 +609,22 @@ TEST(Agili, UnitSendAnswers) {
     EXPECT_EQ(r.Resumos().Items(0).NumeroRps, "42");
   }
   {
-    // No NFS-e in the answer.
+    // Received, not processed yet (a protocol, no NFS-e): no error, the protocol kept for
+    // the query that brings the NFS-e later.
     auto s = Novo();
     Nota(*s, "42");
     Responder(*s, Recebido());
+    EmitirUnitario(*s);
+    const TNFSeEmiteResponse& r = s->c.WebService().Emite();
+    EXPECT_TRUE(r.Sucesso) << testing::PrintToString(Itens(r.Erros()));
+    EXPECT_EQ(r.Protocolo, "PROT-77");
+    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().Numero, "");
+  }
+  {
+    // Neither NFS-e nor protocol in the answer.
+    auto s = Novo();
+    Nota(*s, "42");
+    Responder(*s, Resposta("GerarNfseResposta", "<DataRecebimento>2026-03-11T08:15:00</DataRecebimento>"));
     EmitirUnitario(*s);
     EXPECT_EQ(Itens(s->c.WebService().Emite().Erros()),
               (std::vector<Item>{{"X203", "Não foi retornado nenhuma NFSe.", ""}}));

@@ -406,7 +406,9 @@ TEST(IPM, OperationsTheClientRefuses) {
   const auto erros = Itens(t->c.WebService().ConsultaLoteRps().Erros());
   ASSERT_EQ(erros.size(), 1u);
   EXPECT_EQ(erros[0].Codigo, "X999");
-  EXPECT_NE(erros[0].Descricao.find("Configuracoes.Geral.Emitente.WSUser seja informada."), std::string::npos);
+  // What the issuer lacks, never a failure of the connection.
+  EXPECT_EQ(erros[0].Descricao,
+            "O provedor IPM necessita que a propriedade: Configuracoes.Geral.Emitente.WSUser seja informada.");
   EXPECT_TRUE(t->http->Requisicoes().empty());
 }
 
