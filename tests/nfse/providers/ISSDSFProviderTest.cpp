@@ -866,6 +866,33 @@ TEST(ISSDSF, ACancellationInAnyListingOfAnNFSeIsKept) {
   }
 }
 
+// An amount the answer states in a text that is no number (a stray byte 0xA0 of the
+// service's Windows-1252 inside it, read as the character it is) keeps its NFS-e, as the
+// answer states it, with an alert naming the element; the amount reads as 0.
+TEST(ISSDSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
+  auto s = Novo();
+  const std::string valor = "15\xC2\xA0" "0.00";
+  std::string nota = NotaDSF("321", "46");
+  nota.insert(nota.find("</Nota>"),
+              "<Itens><Item><DiscriminacaoServico>Corte</DiscriminacaoServico><Quantidade>1</Quantidade>"
+              "<ValorUnitario>150.00</ValorUnitario><ValorTotal>" + valor + "</ValorTotal><Tributavel>S</Tributavel>"
+              "</Item></Itens>");
+  s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
+                                                "<Cabecalho/><NotasConsultadas>" + nota + "</NotasConsultadas>")));
+  ConsultarPorRps(*s);
+  const auto& r = s->c.WebService().ConsultaNFSeporRps();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(Itens(r.Alertas()),
+            (std::vector<Item>{{"", "Valor ilegível em Item/ValorTotal: \"" + valor + "\" (lido como 0)", ""}}));
+  ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+  const TNotaFiscal& n = *s->c.NotasFiscais().Items(0);
+  EXPECT_EQ(n.NFSe().Numero, "321");
+  ASSERT_EQ(n.NFSe().Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(n.NFSe().Servico.ItemServico.Items(0)->ValorTotal, 0);
+  EXPECT_DOUBLE_EQ(n.NFSe().Servico.ItemServico.Items(0)->ValorUnitario, 150);
+  EXPECT_NE(n.GetXmlNfse().find("<ValorTotal>" + valor + "</ValorTotal>"), std::string::npos) << n.GetXmlNfse();
+}
+
 // The service's own answers that list one NFS-e several times: a Campo Grande
 // cancellation answer (the NFS-e cancelled, five times), and a Sorocaba query asking for
 // one NFS-e by its number and by its RPS (the NFS-e of that query's answer to the period
