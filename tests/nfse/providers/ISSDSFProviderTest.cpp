@@ -841,7 +841,9 @@ TEST(ISSDSF, AnNFSeListedSeveralTimesIsOneInvoice) {
 }
 
 // A later listing of one NFS-e that carries its cancellation ("SituacaoRPS" C) is not
-// dropped: the one invoice reads as cancelled, whichever listing said it.
+// dropped: the one invoice reads as cancelled, whichever listing said it, and its stored
+// XML is the listing that says it, whether the NFS-e went into the caller's invoice of its
+// RPS or into one of its own; nothing is alerted.
 TEST(ISSDSF, ACancellationInAnyListingOfAnNFSeIsKept) {
   const std::string normal = NotaDSF("321", "46");
   std::string cancelada = normal;
@@ -852,17 +854,24 @@ TEST(ISSDSF, ACancellationInAnyListingOfAnNFSeIsKept) {
       {"the last of three cancels it", {normal, normal, cancelada}},
   };
   for (const auto& [nome, listagens] : casos) {
-    SCOPED_TRACE(nome);
-    auto s = Novo();
-    std::string notas;
-    for (const std::string& n : listagens) notas += n;
-    s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
-                                                  "<Cabecalho/><NotasConsultadas>" + notas + "</NotasConsultadas>")));
-    ConsultarPorRps(*s);
-    EXPECT_EQ(CodigosErro(s->c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{});
-    ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
-    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().StatusRps, srCancelado);
-    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().Tomador.RazaoSocial, "Cliente & Cia");
+    for (bool comEnviada : {false, true}) {
+      SCOPED_TRACE(std::string(nome) + (comEnviada ? ", into the caller's invoice" : ""));
+      auto s = Novo();
+      if (comEnviada) Nota(*s, "46");
+      std::string notas;
+      for (const std::string& n : listagens) notas += n;
+      s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
+                                                    "<Cabecalho/><NotasConsultadas>" + notas + "</NotasConsultadas>")));
+      ConsultarPorRps(*s);
+      const auto& r = s->c.WebService().ConsultaNFSeporRps();
+      EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+      EXPECT_EQ(Itens(r.Alertas()), std::vector<Item>{});
+      ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+      const TNotaFiscal& nota = *s->c.NotasFiscais().Items(0);
+      EXPECT_EQ(nota.NFSe().StatusRps, srCancelado);
+      EXPECT_EQ(nota.NFSe().Tomador.RazaoSocial, "Cliente & Cia");
+      EXPECT_NE(nota.GetXmlNfse().find("<SituacaoRPS>C</SituacaoRPS>"), std::string::npos) << nota.GetXmlNfse();
+    }
   }
 }
 
