@@ -283,6 +283,20 @@ std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNode(TVexaTipoCampo Tipo, std::
   return node;
 }
 
+std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeLimitado(TVexaTipoCampo Tipo, std::string_view ID,
+                                                              std::string_view TAG, int16_t min, int16_t max,
+                                                              int16_t ocorrencias, const TVexaVariant& valor,
+                                                              std::string_view Descricao) {
+  TVexaXmlWriterOptions& opc = Opcoes();
+  struct TRestaurar {
+    TVexaXmlWriterOptions& Opcoes;
+    TVexaTamanhoExcedido Antes;
+    ~TRestaurar() { Opcoes.TamanhoExcedido = Antes; }
+  } restaurar{opc, opc.TamanhoExcedido};
+  opc.TamanhoExcedido = teErro;
+  return AddNode(Tipo, ID, TAG, min, max, ocorrencias, valor, Descricao);
+}
+
 std::unique_ptr<TVexaXmlNode> TVexaXmlWriter::AddNodeCortado(std::string_view ID, std::string_view TAG, int16_t min,
                                                              int16_t max, int16_t ocorrencias, const std::string& valor,
                                                              std::string_view Descricao) {

@@ -95,6 +95,12 @@ public:
                                                 int16_t min, int16_t max, int16_t ocorrencias,
                                                 const TVexaVariant& valor, std::string_view Descricao = "",
                                                 bool ParseTextoXML = true, std::string_view Atributo = "");
+  // AddNode of a field whose maximum the layout holds to whatever TamanhoExcedido says
+  // (a number the service keeps in a field of that size): a longer value is a line of
+  // ListaDeErros naming the field and the limit, as under teErro.
+  std::unique_ptr<TVexaXmlNode> AddNodeLimitado(TVexaTipoCampo Tipo, std::string_view ID, std::string_view TAG,
+                                                int16_t min, int16_t max, int16_t ocorrencias,
+                                                const TVexaVariant& valor, std::string_view Descricao = "");
   // Text is always written as text: a value holding "<![CDATA[" is escaped like any
   // other. A writer that wants a text field in a CDATA section asks for it here: the
   // same checks and alerts as a tcStr field, the (filtered) text in CDATA.

@@ -23,6 +23,9 @@ namespace vexa {
 class TNFSe;
 class TNotasFiscais;
 class TVexaNFSeXDANFSeClass;
+namespace platform {
+class IVexaClock;
+}
 
 // Blocking wait of the given number of milliseconds.
 using TVexaNFSeXAguardar = std::function<void(uint32_t Milissegundos)>;
@@ -53,6 +56,11 @@ public:
   TVexaNFSeXAguardar Aguardar;
   // Told before each query Emitir makes to follow a sent lot; nothing by default.
   TVexaNFSeXConsultaAposEnvio OnConsultaAposEnvio;
+  // The clock of the moments the component takes: the moment an answer is read (asked
+  // once for the whole answer), which the readers that date an NFS-e by its reading
+  // give every NFS-e of it, and the current moment of the other reads. nullptr: the
+  // machine's clock. Not owned.
+  platform::IVexaClock* Relogio = nullptr;
 
   // Stores the status and fires OnStatusChange, only when it changes.
   void SetStatus(TStatusVexaNFSe stNewStatus);

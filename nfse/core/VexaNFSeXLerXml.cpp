@@ -165,6 +165,22 @@ void TNFSeRClass::AlertarCodigo(std::string_view AElemento, std::string_view AVa
   ListaDeAlertas.push_back("Código desconhecido em " + std::string(AElemento) + ": \"" + std::string(AValor) + "\"");
 }
 
+double TNFSeRClass::LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
+  const double v = vexa::LerDec(ANode, Nome, Tipo);
+  const TVexaXmlNode* no = v == 0 ? Filho(ANode, Nome) : nullptr;
+  if (no == nullptr) return v;
+  // Zero is also what a text that states no number gives: told apart here.
+  const std::string texto = Trim(no->Content());
+  if (texto.empty() || no->FloatIsIntString) return v;
+  try {
+    (void)StringToFloat(texto);
+  } catch (const Exception&) {
+    ListaDeAlertas.push_back("Valor ilegível em " + ANode->LocalName() + "/" + std::string(Nome) + ": \"" + texto +
+                             "\" (lido como 0)");
+  }
+  return v;
+}
+
 std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto, const std::string& Quebra) {
   return Quebra.empty() ? Texto : FastStringReplace(Texto, Quebra, "\r\n", rfReplaceAll);
 }

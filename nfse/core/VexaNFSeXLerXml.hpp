@@ -137,11 +137,17 @@ public:
   virtual bool LerIniRps(TMemIniFile& AINIRec);
 
   // ---- Alerts of the read: one line per code the document states that its table does
-  // not hold, naming the element and the text (AlertarCodigo). Such a code never stops
-  // the reading; the provider hands the lines to the answer's alerts.
+  // not hold, naming the element and the text (AlertarCodigo), and per amount it states
+  // in a text that is no number (LerDec). Neither stops the reading nor changes the
+  // document kept; the provider hands the lines to the answer's alerts.
   std::vector<std::string> ListaDeAlertas;
   // Records "Código desconhecido em <AElemento>: \"<AValor>\"".
   void AlertarCodigo(std::string_view AElemento, std::string_view AValor);
+  // The amount the child Nome of ANode states, as the free LerDec reads it (which this
+  // hides in every reader's own functions, so that each reads its amounts here); a text
+  // that states no number (a stray character in it) reads as 0 and records "Valor
+  // ilegível em <ANode>/<Nome>: \"<text>\" (lido como 0)".
+  double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2);
 
   // ---- IBS/CBS groups in XML. Each takes the element (nullptr: nothing is read)
   // and the target. A code outside its table is kept where the model has a text for it

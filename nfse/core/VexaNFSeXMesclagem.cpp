@@ -1,11 +1,19 @@
 #include "VexaNFSeXMesclagem.hpp"
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "VexaNFSeXClass.hpp"
+#include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "VexaXmlDocument.hpp"
 
 namespace vexa {
 
@@ -16,110 +24,132 @@ const TNFSe& NovaNfse() {
   return nova;
 }
 
-std::string Mostrar(const std::string& AValor) { return "\"" + AValor + "\""; }
-std::string Mostrar(bool AValor) { return AValor ? "sim" : "não"; }
-std::string Mostrar(double AValor) {
+// Values as an alert shows them: texts quoted, dates as the pt-BR profile writes them.
+std::string Mostrar(const std::string& AValor, bool) { return "\"" + AValor + "\""; }
+std::string Mostrar(bool AValor, bool) { return AValor ? "sim" : "não"; }
+std::string Mostrar(double AValor, bool AData) {
+  if (AData) return AValor == 0 ? std::string("nenhuma") : FormatDateTimeBr(AValor);
   char b[64];
   std::snprintf(b, sizeof b, "%.10g", AValor);
   return b;
 }
 template <class T>
   requires(std::is_integral_v<T> || std::is_enum_v<T>)
-std::string Mostrar(T AValor) {
+std::string Mostrar(T AValor, bool) {
   return std::to_string(static_cast<long long>(AValor));
+}
+
+// The invoice's name of a fact: the last member of its path ("NfseCancelamento.DataHora"
+// is "DataHora").
+std::string NomeDoFato(std::string_view ACaminho) {
+  const size_t ponto = ACaminho.rfind('.');
+  return std::string(ponto == std::string_view::npos ? ACaminho : ACaminho.substr(ponto + 1));
 }
 
 struct TMesclagem {
   TNFSe& Mantida;
   TNFSe& Outra;
-  std::vector<std::string>& Alertas;
+  TMesclagemListagens& Resultado;
 
-  // One fact: AAcesso gives it from an invoice (each of the two and a new one).
+  // One fact: AAcesso gives it from an invoice (each of the two and a new one); ACaminho,
+  // its path in the invoice, is read only when the two differ.
   template <class TAcesso>
-  void Campo(const std::string& ANome, TAcesso AAcesso) {
+  void Campo(const char* ACaminho, TAcesso AAcesso, bool AData = false) {
     auto& m = AAcesso(Mantida);
     const auto& o = AAcesso(static_cast<const TNFSe&>(Outra));
+    if (o == m) return;
     const auto& nova = AAcesso(NovaNfse());
-    if (o == m || o == nova) return;
-    if (m == nova) {
-      m = o;
+    if (o == nova) {
+      Resultado.Omitiu = true;
       return;
     }
-    Alertas.push_back("A NFS-e " + Mantida.Numero + " vem mais de uma vez na resposta com " + ANome +
-                      " diferente: " + Mostrar(m) + " numa listagem e " + Mostrar(o) +
-                      " noutra; fica o valor da primeira.");
+    if (m == nova) {
+      m = o;
+      Resultado.Acrescentou = true;
+      return;
+    }
+    using T = std::decay_t<decltype(m)>;
+    Resultado.Divergencias.push_back(
+        {NomeDoFato(ACaminho), Mostrar(m, AData), Mostrar(o, AData), false,
+         [AAcesso, v = T(m)](const TNFSe& n) { return AAcesso(n) == v; }});
   }
 
   // A list: the items of the later listing when the first has none.
   template <class TAcesso>
-  void Lista(const std::string& ANome, TAcesso AAcesso) {
+  void Lista(const char* ACaminho, TAcesso AAcesso) {
     auto& m = AAcesso(Mantida);
     auto& o = AAcesso(Outra);
-    if (o.Count() == 0 || o.Count() == m.Count()) return;
-    if (m.Count() == 0) {
-      m.TakeItems(o);
+    if (o.Count() == m.Count()) return;
+    if (o.Count() == 0) {
+      Resultado.Omitiu = true;
       return;
     }
-    Alertas.push_back("A NFS-e " + Mantida.Numero + " vem mais de uma vez na resposta com " + ANome + " de " +
-                      std::to_string(m.Count()) + " e de " + std::to_string(o.Count()) +
-                      " itens; ficam os da primeira listagem.");
+    if (m.Count() == 0) {
+      m.TakeItems(o);
+      Resultado.Acrescentou = true;
+      return;
+    }
+    Resultado.Divergencias.push_back(
+        {NomeDoFato(ACaminho), std::to_string(m.Count()), std::to_string(o.Count()), true,
+         [AAcesso, itens = m.Count()](const TNFSe& n) { return AAcesso(n).Count() == itens; }});
   }
 };
 
-// A fact at the path C of the invoice (C is the member path, which names it).
+// A fact at the path C of the invoice, and one that is a date.
 #define QV_FATO(m, C) m.Campo(#C, [](auto& n) -> auto& { return n.C; })
-// A fact at the path C of the group the accessor a gives, named after n.
-#define QV_FATO_DE(m, n, a, C) m.Campo(n + "." #C, [a](auto& x) -> auto& { return a(x).C; })
+#define QV_DATA(m, C) m.Campo(#C, [](auto& n) -> auto& { return n.C; }, true)
+// A fact at the path C of the group the accessor a gives.
+#define QV_FATO_DE(m, a, C) m.Campo(#C, [a](auto& x) -> auto& { return a(x).C; })
 
 template <class TAcesso>
-void Identificacao(TMesclagem& m, const std::string& n, TAcesso a) {
-  QV_FATO_DE(m, n, a, CpfCnpj);
-  QV_FATO_DE(m, n, a, InscricaoMunicipal);
-  QV_FATO_DE(m, n, a, InscricaoEstadual);
-  QV_FATO_DE(m, n, a, DocEstrangeiro);
-  QV_FATO_DE(m, n, a, Tipo);
-  QV_FATO_DE(m, n, a, Nif);
-  QV_FATO_DE(m, n, a, CAEPF);
-  QV_FATO_DE(m, n, a, cNaoNIF);
+void Identificacao(TMesclagem& m, TAcesso a) {
+  QV_FATO_DE(m, a, CpfCnpj);
+  QV_FATO_DE(m, a, InscricaoMunicipal);
+  QV_FATO_DE(m, a, InscricaoEstadual);
+  QV_FATO_DE(m, a, DocEstrangeiro);
+  QV_FATO_DE(m, a, Tipo);
+  QV_FATO_DE(m, a, Nif);
+  QV_FATO_DE(m, a, CAEPF);
+  QV_FATO_DE(m, a, cNaoNIF);
 }
 
 template <class TAcesso>
-void Endereco(TMesclagem& m, const std::string& n, TAcesso a) {
-  QV_FATO_DE(m, n, a, EnderecoInformado);
-  QV_FATO_DE(m, n, a, TipoLogradouro);
-  QV_FATO_DE(m, n, a, Endereco);
-  QV_FATO_DE(m, n, a, Numero);
-  QV_FATO_DE(m, n, a, Complemento);
-  QV_FATO_DE(m, n, a, TipoBairro);
-  QV_FATO_DE(m, n, a, Bairro);
-  QV_FATO_DE(m, n, a, CodigoMunicipio);
-  QV_FATO_DE(m, n, a, UF);
-  QV_FATO_DE(m, n, a, CEP);
-  QV_FATO_DE(m, n, a, xMunicipio);
-  QV_FATO_DE(m, n, a, CodigoPais);
-  QV_FATO_DE(m, n, a, xPais);
-  QV_FATO_DE(m, n, a, PontoReferencia);
+void Endereco(TMesclagem& m, TAcesso a) {
+  QV_FATO_DE(m, a, EnderecoInformado);
+  QV_FATO_DE(m, a, TipoLogradouro);
+  QV_FATO_DE(m, a, Endereco);
+  QV_FATO_DE(m, a, Numero);
+  QV_FATO_DE(m, a, Complemento);
+  QV_FATO_DE(m, a, TipoBairro);
+  QV_FATO_DE(m, a, Bairro);
+  QV_FATO_DE(m, a, CodigoMunicipio);
+  QV_FATO_DE(m, a, UF);
+  QV_FATO_DE(m, a, CEP);
+  QV_FATO_DE(m, a, xMunicipio);
+  QV_FATO_DE(m, a, CodigoPais);
+  QV_FATO_DE(m, a, xPais);
+  QV_FATO_DE(m, a, PontoReferencia);
 }
 
 template <class TAcesso>
-void Contato(TMesclagem& m, const std::string& n, TAcesso a) {
-  QV_FATO_DE(m, n, a, Telefone);
-  QV_FATO_DE(m, n, a, Email);
-  QV_FATO_DE(m, n, a, DDD);
-  QV_FATO_DE(m, n, a, TipoTelefone);
-  QV_FATO_DE(m, n, a, xSite);
+void Contato(TMesclagem& m, TAcesso a) {
+  QV_FATO_DE(m, a, Telefone);
+  QV_FATO_DE(m, a, Email);
+  QV_FATO_DE(m, a, DDD);
+  QV_FATO_DE(m, a, TipoTelefone);
+  QV_FATO_DE(m, a, xSite);
 }
 
 template <class TAcesso>
-void ValoresNfse(TMesclagem& m, const std::string& n, TAcesso a) {
-  QV_FATO_DE(m, n, a, BaseCalculo);
-  QV_FATO_DE(m, n, a, Aliquota);
-  QV_FATO_DE(m, n, a, ValorIss);
-  QV_FATO_DE(m, n, a, ValorLiquidoNfse);
-  QV_FATO_DE(m, n, a, vCalcDR);
-  QV_FATO_DE(m, n, a, tpBM);
-  QV_FATO_DE(m, n, a, vCalcBM);
-  QV_FATO_DE(m, n, a, vTotalRet);
+void ValoresNfse(TMesclagem& m, TAcesso a) {
+  QV_FATO_DE(m, a, BaseCalculo);
+  QV_FATO_DE(m, a, Aliquota);
+  QV_FATO_DE(m, a, ValorIss);
+  QV_FATO_DE(m, a, ValorLiquidoNfse);
+  QV_FATO_DE(m, a, vCalcDR);
+  QV_FATO_DE(m, a, tpBM);
+  QV_FATO_DE(m, a, vCalcBM);
+  QV_FATO_DE(m, a, vTotalRet);
 }
 
 // The NFS-e itself: its identification, situation, cancellation, substitution and what
@@ -129,12 +159,12 @@ void DaNfse(TMesclagem& m) {
   QV_FATO(m, Situacao);
   QV_FATO(m, SituacaoNfse);
   QV_FATO(m, InfID.ID);
-  QV_FATO(m, DataEmissao);
-  QV_FATO(m, Competencia);
+  QV_DATA(m, DataEmissao);
+  QV_DATA(m, Competencia);
   QV_FATO(m, ChaveAcesso);
   QV_FATO(m, Link);
   QV_FATO(m, NumeroLote);
-  QV_FATO(m, dhRecebimento);
+  QV_DATA(m, dhRecebimento);
   QV_FATO(m, NfseCancelamento.ID);
   QV_FATO(m, NfseCancelamento.InfID.ID);
   QV_FATO(m, NfseCancelamento.Pedido.InfID.ID);
@@ -144,7 +174,7 @@ void DaNfse(TMesclagem& m) {
   QV_FATO(m, NfseCancelamento.Pedido.IdentificacaoNfse.CodigoMunicipio);
   QV_FATO(m, NfseCancelamento.Pedido.CodigoCancelamento);
   QV_FATO(m, NfseCancelamento.Sucesso);
-  QV_FATO(m, NfseCancelamento.DataHora);
+  QV_DATA(m, NfseCancelamento.DataHora);
   QV_FATO(m, MotivoCancelamento);
   QV_FATO(m, JustificativaCancelamento);
   QV_FATO(m, CodigoCancelamento);
@@ -156,7 +186,7 @@ void DaNfse(TMesclagem& m) {
   QV_FATO(m, ValorCredito);
   QV_FATO(m, OrgaoGerador.CodigoMunicipio);
   QV_FATO(m, OrgaoGerador.Uf);
-  ValoresNfse(m, "ValoresNfse", [](auto& x) -> auto& { return x.ValoresNfse; });
+  ValoresNfse(m, [](auto& x) -> auto& { return x.ValoresNfse; });
   QV_FATO(m, IdentificacaoRemessa);
   QV_FATO(m, cNFSe);
   QV_FATO(m, ModeloNFSe);
@@ -164,7 +194,7 @@ void DaNfse(TMesclagem& m) {
   QV_FATO(m, verAplic);
   QV_FATO(m, DescricaoCodigoTributacaoMunicipio);
   QV_FATO(m, EqptoRecibo);
-  QV_FATO(m, Vencimento);
+  QV_DATA(m, Vencimento);
   QV_FATO(m, infNFSe.ID);
   QV_FATO(m, infNFSe.xLocEmi);
   QV_FATO(m, infNFSe.xLocPrestacao);
@@ -179,14 +209,14 @@ void DaNfse(TMesclagem& m) {
   QV_FATO(m, infNFSe.tpEmis);
   QV_FATO(m, infNFSe.procEmi);
   QV_FATO(m, infNFSe.cStat);
-  QV_FATO(m, infNFSe.dhProc);
+  QV_DATA(m, infNFSe.dhProc);
   QV_FATO(m, infNFSe.nDFSe);
-  ValoresNfse(m, "infNFSe.valores", [](auto& x) -> auto& { return x.infNFSe.valores; });
-  Identificacao(m, "infNFSe.emit.Identificacao", [](auto& x) -> auto& { return x.infNFSe.emit.Identificacao; });
+  ValoresNfse(m, [](auto& x) -> auto& { return x.infNFSe.valores; });
+  Identificacao(m, [](auto& x) -> auto& { return x.infNFSe.emit.Identificacao; });
   QV_FATO(m, infNFSe.emit.RazaoSocial);
   QV_FATO(m, infNFSe.emit.NomeFantasia);
-  Endereco(m, "infNFSe.emit.Endereco", [](auto& x) -> auto& { return x.infNFSe.emit.Endereco; });
-  Contato(m, "infNFSe.emit.Contato", [](auto& x) -> auto& { return x.infNFSe.emit.Contato; });
+  Endereco(m, [](auto& x) -> auto& { return x.infNFSe.emit.Endereco; });
+  Contato(m, [](auto& x) -> auto& { return x.infNFSe.emit.Contato; });
 }
 
 // The RPS the NFS-e came from and what it declares.
@@ -194,7 +224,7 @@ void DoRps(TMesclagem& m) {
   QV_FATO(m, IdentificacaoRps.Numero);
   QV_FATO(m, IdentificacaoRps.Serie);
   QV_FATO(m, IdentificacaoRps.Tipo);
-  QV_FATO(m, DataEmissaoRps);
+  QV_DATA(m, DataEmissaoRps);
   QV_FATO(m, StatusRps);
   QV_FATO(m, RpsSubstituido.Numero);
   QV_FATO(m, RpsSubstituido.Serie);
@@ -203,13 +233,13 @@ void DoRps(TMesclagem& m) {
   QV_FATO(m, RegimeEspecialTributacao);
   QV_FATO(m, OptanteSimplesNacional);
   QV_FATO(m, OptanteMEISimei);
-  QV_FATO(m, DataOptanteSimplesNacional);
+  QV_DATA(m, DataOptanteSimplesNacional);
   QV_FATO(m, LogradouLocalPrestacaoServico);
   QV_FATO(m, IncentivadorCultural);
   QV_FATO(m, Producao);
   QV_FATO(m, SeriePrestacao);
   QV_FATO(m, DeducaoMateriais);
-  QV_FATO(m, DataPagamento);
+  QV_DATA(m, DataPagamento);
   QV_FATO(m, OutrasInformacoes);
   QV_FATO(m, TipoEmissao);
   QV_FATO(m, EmpreitadaGlobal);
@@ -242,8 +272,8 @@ void DoRps(TMesclagem& m) {
   QV_FATO(m, cMotivoEmisTI);
   QV_FATO(m, CondicaoPagamento.Condicao);
   QV_FATO(m, CondicaoPagamento.QtdParcela);
-  QV_FATO(m, CondicaoPagamento.DataCriacao);
-  QV_FATO(m, CondicaoPagamento.DataVencimento);
+  QV_DATA(m, CondicaoPagamento.DataCriacao);
+  QV_DATA(m, CondicaoPagamento.DataVencimento);
   QV_FATO(m, CondicaoPagamento.InstrucaoPagamento);
   QV_FATO(m, CondicaoPagamento.CodigoVencimento);
   m.Lista("CondicaoPagamento.Parcelas", [](auto& x) -> auto& { return x.CondicaoPagamento.Parcelas; });
@@ -253,7 +283,7 @@ void DoRps(TMesclagem& m) {
   m.Lista("Genericos", [](auto& x) -> auto& { return x.Genericos; });
   QV_FATO(m, ConstrucaoCivil.CodigoObra);
   QV_FATO(m, ConstrucaoCivil.Art);
-  Endereco(m, "ConstrucaoCivil.Endereco", [](auto& x) -> auto& { return x.ConstrucaoCivil.Endereco; });
+  Endereco(m, [](auto& x) -> auto& { return x.ConstrucaoCivil.Endereco; });
   QV_FATO(m, ConstrucaoCivil.nCei);
   QV_FATO(m, ConstrucaoCivil.nProj);
   QV_FATO(m, ConstrucaoCivil.nMatri);
@@ -273,30 +303,29 @@ void DoRps(TMesclagem& m) {
 }
 
 void DasPartes(TMesclagem& m) {
-  Identificacao(m, "Prestador.IdentificacaoPrestador",
-                [](auto& x) -> auto& { return x.Prestador.IdentificacaoPrestador; });
+  Identificacao(m, [](auto& x) -> auto& { return x.Prestador.IdentificacaoPrestador; });
   QV_FATO(m, Prestador.RazaoSocial);
   QV_FATO(m, Prestador.NomeFantasia);
-  Endereco(m, "Prestador.Endereco", [](auto& x) -> auto& { return x.Prestador.Endereco; });
-  Contato(m, "Prestador.Contato", [](auto& x) -> auto& { return x.Prestador.Contato; });
+  Endereco(m, [](auto& x) -> auto& { return x.Prestador.Endereco; });
+  Contato(m, [](auto& x) -> auto& { return x.Prestador.Contato; });
   QV_FATO(m, Prestador.cUF);
   QV_FATO(m, Prestador.crc);
   QV_FATO(m, Prestador.crc_estado);
   QV_FATO(m, Prestador.ValorReceitaBruta);
   QV_FATO(m, Prestador.Anexo);
-  QV_FATO(m, Prestador.DataInicioAtividade);
-  Identificacao(m, "Tomador.IdentificacaoTomador", [](auto& x) -> auto& { return x.Tomador.IdentificacaoTomador; });
+  QV_DATA(m, Prestador.DataInicioAtividade);
+  Identificacao(m, [](auto& x) -> auto& { return x.Tomador.IdentificacaoTomador; });
   QV_FATO(m, Tomador.RazaoSocial);
   QV_FATO(m, Tomador.NomeFantasia);
-  Endereco(m, "Tomador.Endereco", [](auto& x) -> auto& { return x.Tomador.Endereco; });
-  Contato(m, "Tomador.Contato", [](auto& x) -> auto& { return x.Tomador.Contato; });
+  Endereco(m, [](auto& x) -> auto& { return x.Tomador.Endereco; });
+  Contato(m, [](auto& x) -> auto& { return x.Tomador.Contato; });
   QV_FATO(m, Tomador.AtualizaTomador);
   QV_FATO(m, Tomador.TomadorExterior);
-  Identificacao(m, "Intermediario.Identificacao", [](auto& x) -> auto& { return x.Intermediario.Identificacao; });
+  Identificacao(m, [](auto& x) -> auto& { return x.Intermediario.Identificacao; });
   QV_FATO(m, Intermediario.RazaoSocial);
   QV_FATO(m, Intermediario.IssRetido);
-  Endereco(m, "Intermediario.Endereco", [](auto& x) -> auto& { return x.Intermediario.Endereco; });
-  Contato(m, "Intermediario.Contato", [](auto& x) -> auto& { return x.Intermediario.Contato; });
+  Endereco(m, [](auto& x) -> auto& { return x.Intermediario.Endereco; });
+  Contato(m, [](auto& x) -> auto& { return x.Intermediario.Contato; });
   QV_FATO(m, Intermediario.CodigoMunicipio);
 }
 
@@ -331,7 +360,7 @@ void DoServico(TMesclagem& m) {
   QV_FATO(m, Servico.IdentifNaoExigibilidade);
   QV_FATO(m, Servico.xMunicipioIncidencia);
   QV_FATO(m, Servico.CFPS);
-  Endereco(m, "Servico.Endereco", [](auto& x) -> auto& { return x.Servico.Endereco; });
+  Endereco(m, [](auto& x) -> auto& { return x.Servico.Endereco; });
   QV_FATO(m, Servico.InfAdicional);
   QV_FATO(m, Servico.xFormaPagamento);
   m.Lista("Servico.ItemServico", [](auto& x) -> auto& { return x.Servico.ItemServico; });
@@ -389,16 +418,143 @@ void DoServico(TMesclagem& m) {
 }
 
 #undef QV_FATO_DE
+#undef QV_DATA
 #undef QV_FATO
 
 }  // namespace
 
-void MesclarListagens(TNFSe& AMantida, TNFSe& AOutra, std::vector<std::string>& AAlertas) {
-  TMesclagem m{AMantida, AOutra, AAlertas};
+TMesclagemListagens MesclarListagens(TNFSe& AMantida, TNFSe& AOutra) {
+  TMesclagemListagens r;
+  TMesclagem m{AMantida, AOutra, r};
   DaNfse(m);
   DoRps(m);
   DasPartes(m);
   DoServico(m);
+  return r;
+}
+
+namespace {
+
+// A leaf element of a listing's document (one without child elements; a signature's are
+// left out): where it stands (the local names down to it, each with its place among the
+// siblings of that name), its name in an alert (its parent's and its own local name) and
+// its text.
+struct TFolha {
+  std::string Chave;
+  std::string Nome;
+  TVexaXmlNode* No;
+  std::string Texto;
+};
+
+void JuntarFolhas(TVexaXmlNode& ANo, const std::string& AChave, const std::string& ANome,
+                  std::vector<TFolha>& AFolhas) {
+  std::unordered_map<std::string, int> vistos;
+  bool folha = true;
+  for (TVexaXmlNode* filho : ANo.Childrens()) {
+    if (filho->NodeType() != ntElement) continue;
+    folha = false;
+    const std::string nome = filho->LocalName();
+    if (nome == "Signature") continue;
+    const int vez = vistos[nome]++;
+    JuntarFolhas(*filho, AChave + "/" + nome + "[" + std::to_string(vez) + "]", ANo.LocalName() + "/" + nome, AFolhas);
+  }
+  if (folha) AFolhas.push_back({AChave, ANome, &ANo, Trim(ANo.Content())});
+}
+
+std::vector<TFolha> Folhas(TVexaXmlDocument& ADocumento) {
+  std::vector<TFolha> r;
+  if (TVexaXmlNode* raiz = ADocumento.Root()) JuntarFolhas(*raiz, raiz->LocalName(), raiz->LocalName(), r);
+  return r;
+}
+
+// The element's text replaced by ATexto.
+void TrocarTexto(TVexaXmlNode& ANo, std::string_view ATexto) {
+  TVexaXMLNodeList& filhos = ANo.Childrens();
+  while (filhos.Count() > 0) filhos.Remove(filhos.Item(0));
+  ANo.SetContent(ATexto);
+}
+
+std::string AlertaDe(const std::string& ANumero, const std::string& ANome, const std::string& APrimeira,
+                     const std::string& AOutra) {
+  return "A NFS-e " + ANumero + " vem mais de uma vez na resposta com " + ANome + " diferente: " + APrimeira +
+         " numa listagem e " + AOutra + " noutra; fica o valor da primeira.";
+}
+
+// The most elements of a later listing read again to name what differs: two listings of
+// one NFS-e differ in a few of them.
+constexpr size_t kMaximoReleituras = 64;
+
+}  // namespace
+
+std::vector<std::string> AlertasDasDivergencias(const std::string& ANumero,
+                                                const std::vector<TDivergenciaListagens>& ADivergencias,
+                                                const std::string& AXmlPrimeira, const std::string& AXmlOutra,
+                                                const std::function<bool(const std::string&, TNFSe&)>& ALer) {
+  std::vector<std::string> alertas;
+  std::vector<bool> nomeada(ADivergencias.size(), false);
+  if (!ADivergencias.empty()) {
+    try {
+      TVexaXmlDocument primeira, outra;
+      primeira.LoadFromXml(AXmlPrimeira);
+      outra.LoadFromXml(AXmlOutra);
+      std::unordered_map<std::string, const TFolha*> naPrimeira;
+      const std::vector<TFolha> folhasPrimeira = Folhas(primeira);
+      for (const TFolha& f : folhasPrimeira) naPrimeira.emplace(f.Chave, &f);
+      const std::vector<TFolha> folhasOutra = Folhas(outra);
+      size_t relidas = 0;
+      for (size_t k = 0; k < folhasOutra.size(); ++k) {
+        const TFolha& f = folhasOutra[k];
+        const auto p = naPrimeira.find(f.Chave);
+        if (p == naPrimeira.end() || p->second->Texto == f.Texto) continue;
+        if (relidas++ == kMaximoReleituras) break;
+        // The later document with this element as the first states it (parsed again: its
+        // leaves come in the same order): the facts it then holds as the first listing
+        // does are this element's.
+        TVexaXmlDocument trocada;
+        trocada.LoadFromXml(AXmlOutra);
+        TrocarTexto(*Folhas(trocada)[k].No, p->second->Texto);
+        TNFSe lida;
+        if (!ALer(trocada.GetXml(), lida)) continue;
+        bool daqui = false;
+        for (size_t i = 0; i < ADivergencias.size(); ++i) {
+          if (!ADivergencias[i].ComoAPrimeira(lida)) continue;
+          daqui = true;
+          nomeada[i] = true;
+        }
+        if (daqui) alertas.push_back(AlertaDe(ANumero, f.Nome, "\"" + p->second->Texto + "\"", "\"" + f.Texto + "\""));
+      }
+    } catch (const std::exception&) {
+      // Documents that are no XML: their facts are named by the invoice's names below.
+    }
+  }
+  // The others, once each however many members of the invoice hold them.
+  std::set<std::tuple<std::string, std::string, std::string>> ditas;
+  for (size_t i = 0; i < ADivergencias.size(); ++i) {
+    const TDivergenciaListagens& d = ADivergencias[i];
+    if (nomeada[i] || !ditas.emplace(d.Fato, d.Primeira, d.Outra).second) continue;
+    if (d.Lista)
+      alertas.push_back("A NFS-e " + ANumero + " vem mais de uma vez na resposta com " + d.Fato + " de " + d.Primeira +
+                        " e de " + d.Outra + " itens; ficam os da primeira listagem.");
+    else
+      alertas.push_back(AlertaDe(ANumero, d.Fato, d.Primeira, d.Outra));
+  }
+  return alertas;
+}
+
+std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, const std::string& AXmlOutra) {
+  std::vector<std::string> faltam;
+  try {
+    TVexaXmlDocument primeira, outra;
+    primeira.LoadFromXml(AXmlPrimeira);
+    outra.LoadFromXml(AXmlOutra);
+    std::set<std::string> naOutra, ditos;
+    for (const TFolha& f : Folhas(outra)) naOutra.insert(f.Chave);
+    for (const TFolha& f : Folhas(primeira))
+      if (!naOutra.count(f.Chave) && ditos.insert(f.Nome).second) faltam.push_back(f.Nome);
+  } catch (const std::exception&) {
+    faltam.clear();
+  }
+  return faltam;
 }
 
 }  // namespace vexa

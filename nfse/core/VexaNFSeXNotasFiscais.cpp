@@ -109,6 +109,14 @@ std::string TNotaFiscal::TextoXmlNfse() const {
   return FXmlNfseRecebido.empty() ? FXmlNfse : FXmlNfseRecebido.Texto();
 }
 
+void TNotaFiscal::TomarXmlNfse(TNotaFiscal& AOutra) {
+  if (&AOutra == this) return;
+  FXmlNfseRecebido = std::move(AOutra.FXmlNfseRecebido);
+  FXmlNfse = std::move(AOutra.FXmlNfse);
+  AOutra.FXmlNfseRecebido = {};
+  std::string().swap(AOutra.FXmlNfse);
+}
+
 void TNotaFiscal::GuardarXmlNfse(std::string AXml, const TVexaXmlNode* ANo) {
   if (ANo) {
     TTrechoRecebido trecho = ANo->TrechoRecebido();

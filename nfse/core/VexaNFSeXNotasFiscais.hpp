@@ -69,6 +69,11 @@ public:
   const std::string& XmlNfseArmazenado() const;
   // Whether an NFS-e text is stored, without taking it out of the received text.
   bool TemXmlNfse() const { return !FXmlNfseRecebido.empty() || !FXmlNfse.empty(); }
+  // Keeps AOutra's NFS-e text, as AOutra stores it (its part of a received text, or a
+  // text of its own), as this entry's XmlNfse without reading it; AOutra keeps none. One
+  // NFS-e an answer lists twice keeps so the listing whose document states what its
+  // invoice holds.
+  void TomarXmlNfse(TNotaFiscal& AOutra);
 
   // The provider's writer: XmlRps and Alertas of this invoice; gives XmlRps. Raises
   // "Nenhum provedor selecionado" without a provider.

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "VexaDFe.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
@@ -122,6 +123,10 @@ bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, T
   FAlertasLeitura.clear();
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(aNFSe);
   PrepararLeitor(*r, aNFSe, AmbienteComponente(), ConfiguracoesNFSeObrigatoria(), aXML);
+  if (FLendoResposta)
+    r->Relogio = &FMomentoResposta;
+  else if (const auto* c = dynamic_cast<const TVexaNFSeX*>(FAOwner))
+    r->Relogio = c->Relogio;
   const bool ok = ANo ? r->LerXmlDoNo(*ANo) : r->LerXml();
   FAlertasLeitura = std::move(r->ListaDeAlertas);
   ATipo = r->tpXML;
@@ -130,6 +135,11 @@ bool TVexaNFSeXProvider::Ler(const std::string& aXML, const TVexaXmlNode* ANo, T
   if (aNFSe.Tomador.RazaoSocial.empty() && TomadorInformado(aNFSe.Tomador))
     aNFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
   return ok;
+}
+
+TDateTime TVexaNFSeXProvider::TMomentoDaResposta::Now() {
+  if (Momento == 0) Momento = Relogio ? Relogio->Now() : vexa::Now();
+  return Momento;
 }
 
 std::vector<const TVexaXmlNode*> TVexaNFSeXProvider::NotasDoDocumento(const TVexaXmlNode& ARaiz) {

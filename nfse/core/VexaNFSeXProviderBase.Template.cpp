@@ -309,6 +309,8 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     }
   } leitura{FNfseDaResposta, FLendoResposta};
   FNfseDaResposta.Limpar();
+  FMomentoResposta.Relogio = c.Relogio;
+  FMomentoResposta.Momento = 0;
   FLendoResposta = true;
   try {
     p.Tratar();

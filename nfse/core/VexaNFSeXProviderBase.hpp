@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "VexaBase.hpp"
+#include "VexaClock.hpp"
 #include "VexaNFSeXIndiceNotas.hpp"
 #include "VexaNFSeXInterface.hpp"
 
@@ -597,6 +598,17 @@ private:
   // template reads one).
   TNfseDaResposta FNfseDaResposta;
   bool FLendoResposta = false;
+  // The clock the readers get while an answer is read: the moment of the answer, asked of
+  // the component's clock (Relogio, nullptr: the machine's) the first time a reader asks
+  // and given to every later one, so that two listings of one NFS-e that a reader dates
+  // by the moment of reading are dated alike.
+  class TMomentoDaResposta : public platform::IVexaClock {
+  public:
+    platform::IVexaClock* Relogio = nullptr;
+    TDateTime Momento = 0;
+    TDateTime Now() override;
+  };
+  TMomentoDaResposta FMomentoResposta;
 
   std::unique_ptr<TConfigGeral> FConfigGeral;
   std::unique_ptr<TConfigWebServices> FConfigWebServices;

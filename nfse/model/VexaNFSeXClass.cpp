@@ -3,14 +3,31 @@
 
 namespace vexa {
 
+namespace {
+// The digits of a CPF or CNPJ as written (dots, slash and dash aside).
+size_t DigitosDoDocumento(const std::string& ADocumento) {
+  size_t digitos = 0;
+  for (char c : ADocumento) digitos += c >= '0' && c <= '9' ? 1 : 0;
+  return digitos;
+}
+}  // namespace
+
 bool TIdentificacao::PessoaFisica() const {
   if (Tipo != tpPJforaPais) {
-    size_t digitos = 0;
-    for (char c : CpfCnpj) digitos += c >= '0' && c <= '9' ? 1 : 0;
+    const size_t digitos = DigitosDoDocumento(CpfCnpj);
     if (digitos == 11) return true;
     if (digitos == 14) return false;
   }
   return Tipo == tpPF;
+}
+
+TTipoPessoa TIdentificacao::TipoPeloDocumento(bool ADoMunicipio) const {
+  if (Tipo == tpPJforaPais) return Tipo;
+  const size_t digitos = DigitosDoDocumento(CpfCnpj);
+  if (digitos == 11) return tpPF;
+  const bool empresa = Tipo == tpPJdoMunicipio || Tipo == tpPJforaMunicipio;
+  if (digitos == 14 && !empresa) return ADoMunicipio ? tpPJdoMunicipio : tpPJforaMunicipio;
+  return Tipo;
 }
 
 // Every part is built by the member initialisers; Clear then sets the defaults that

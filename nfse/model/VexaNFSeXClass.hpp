@@ -86,6 +86,11 @@ struct TIdentificacao {
   // person's, a CNPJ (14) a company's; a party abroad (tpPJforaPais), or one whose
   // document states neither, is what Tipo says (tpPF a person).
   bool PessoaFisica() const;
+  // The party's kind among the five, as its document states it: a CPF (11 digits) makes
+  // an identified person (tpPF) whatever Tipo says, a CNPJ (14) a company - Tipo's when
+  // Tipo names one, else of the municipality when ADoMunicipio, from outside it when not.
+  // A party abroad (tpPJforaPais), or one whose document states neither, is Tipo.
+  TTipoPessoa TipoPeloDocumento(bool ADoMunicipio) const;
 };
 
 // Postal address. The municipality is a text code ("9999999" abroad), the country a

@@ -21,6 +21,7 @@ bool TNFSeW_GeisWeb::GerarXml() {
   if (!NFSe || !FPAOwner()) throw EVexaNFSeException("TNFSeW_GeisWeb.GerarXml: NFSe ou provedor não informado");
   Configuracao();
   ListaDeAlertas.clear();
+  ListaDeErros.clear();
   Document().Clear();
 
   auto raiz = CreateElement("Rps");
@@ -30,7 +31,8 @@ bool TNFSeW_GeisWeb::GerarXml() {
 
   const TNFSe& f = *NFSe;
   auto identificacao = CreateElement("IdentificacaoRps");
-  identificacao->AppendChild(AddNode(tcInt, kID, "NumeroRps", 1, 8, kSempre, f.IdentificacaoRps.Numero));
+  // The service keeps the RPS number in 8 digits: a longer one is refused.
+  identificacao->AppendChild(AddNodeLimitado(tcInt, kID, "NumeroRps", 1, 8, kSempre, f.IdentificacaoRps.Numero));
   rps->AppendChild(std::move(identificacao));
   // Day first; a missing date is written empty (with its alert), never as 30/12/1899.
   rps->AppendChild(AddNode(tcDatVcto, kID, "DataEmissao", 1, 10, kSempre, TVexaVariant::FromDateTime(f.DataEmissao)));

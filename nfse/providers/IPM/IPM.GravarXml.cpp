@@ -169,7 +169,9 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_IPM::GerarTomador() {
     n->AppendChild(AddNode(tcStr, kIDTomador, "pais", 1, 100, kSempre, e.xPais));
   } else {
     const std::string documento = OnlyNumber(id.CpfCnpj);
-    const bool pessoaFisica = (id.Tipo == tpPFNaoIdentificada || id.Tipo == tpPF) && documento.size() < 14;
+    // The kind its CPF or CNPJ states; a taker with neither is of the kind Tipo gives.
+    const TTipoPessoa tipo = id.TipoPeloDocumento(true);
+    const bool pessoaFisica = tipo == tpPFNaoIdentificada || tipo == tpPF;
     n->AppendChild(AddNode(tcStr, kIDTomador, "tipo", 1, 1, kSempre, pessoaFisica ? "F" : "J"));
     n->AppendChild(AddNode(tcStr, kIDTomador, "cpfcnpj", 1, 14, ocorr, documento, "CNPJ(MF)"));
     n->AppendChild(

@@ -76,7 +76,7 @@ void TNFSeR_ISSCambe::LerIdentificacaoNFSe(const TVexaXmlNode* ANode) {
   f.Link = LerLink(ANode, "linkImpressao");
   f.DataEmissao = LerData(ANode, "dataEmissao", tcDatHor);
   f.Competencia = LerCompetencia(LerStr(ANode, "anoCompetencia"), LerStr(ANode, "mesCompetencia"));
-  f.dhRecebimento = Now();
+  f.dhRecebimento = Agora();
   f.SituacaoNfse = LerStr(ANode, "statusNFSe") == "CANCELADA" ? snCancelado : snNormal;
 }
 

@@ -43,7 +43,11 @@ void TNFSeW_SigISS::GerarTomador(TVexaXmlNode* n, bool ComFantasia) {
   const auto& t = f.Tomador;
   IVexaNFSeXProvider& prov = *FPAOwner();
   n->AppendChild(AddNode(tcStr, kID, "descricaoNF", 1, 150, kSempre, f.Servico.Discriminacao));
-  n->AppendChild(AddNode(tcStr, kID, "tomador_tipo", 1, 1, kSempre, prov.TipoPessoaToStr(t.IdentificacaoTomador.Tipo)));
+  // The kind its CPF or CNPJ states; a company by its CNPJ is of the municipality when the
+  // taker is where the provider is.
+  const bool doMunicipio = OnlyNumber(t.Endereco.CodigoMunicipio) == OnlyNumber(f.Prestador.Endereco.CodigoMunicipio);
+  n->AppendChild(AddNode(tcStr, kID, "tomador_tipo", 1, 1, kSempre,
+                         prov.TipoPessoaToStr(t.IdentificacaoTomador.TipoPeloDocumento(doMunicipio))));
   n->AppendChild(AddNode(tcStr, kID, "tomador_cnpj", 1, 15, kSempre, OnlyNumber(t.IdentificacaoTomador.CpfCnpj)));
   n->AppendChild(AddNode(tcStr, kID, "tomador_email", 1, 100, kPreenchido, t.Contato.Email));
   n->AppendChild(AddNode(tcStr, kID, "tomador_ie", 1, 15, kPreenchido, t.IdentificacaoTomador.InscricaoEstadual));

@@ -22,6 +22,7 @@ bool TNFSeW_Simple::GerarXml() {
   if (!NFSe) throw EVexaNFSeException("TNFSeW_Simple.GerarXml: NFSe não informada");
   Configuracao();
   ListaDeAlertas.clear();
+  ListaDeErros.clear();
   Document().Clear();
   TNFSe& f = *NFSe;
   f.InfID.ID = f.IdentificacaoRps.Numero;
@@ -30,7 +31,8 @@ bool TNFSeW_Simple::GerarXml() {
   n->AppendChild(AddNode(tcStr, "#1", "sRetorno", 1, 2000, kSempre, ""));
   n->AppendChild(AddNode(tcStr, "#1", "sContribuinte", 1, 14, kSempre,
                          OnlyNumber(f.Prestador.IdentificacaoPrestador.CpfCnpj)));
-  n->AppendChild(AddNode(tcInt, "#1", "iRecibo", 1, 8, kSempre, f.IdentificacaoRps.Numero));
+  // The service keeps the RPS number in 8 digits: a longer one is refused.
+  n->AppendChild(AddNodeLimitado(tcInt, "#1", "iRecibo", 1, 8, kSempre, f.IdentificacaoRps.Numero, "Número do RPS"));
   n->AppendChild(AddNode(tcDat, "#1", "dDataRecibo", 1, 10, kSempre, f.DataEmissao));
   n->AppendChild(AddNode(tcInt, "#1", "iNota", 1, 8, kSempre, 0));
   n->AppendChild(AddNode(tcStr, "#1", "sSerie", 1, 2, kSempre, f.IdentificacaoRps.Serie));

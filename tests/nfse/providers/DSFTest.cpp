@@ -352,6 +352,31 @@ TEST(DSF, Version203LotAnswerInWindows1252) {
   EXPECT_EQ(Itens(r.Alertas()), (std::vector<Item>{{"A1", "Aten\xC3\xA7\xC3\xA3o"}}));
 }
 
+// An amount the answer states in a text that is no number - a stray byte of the service's
+// Windows-1252 inside it - keeps the NFS-e, as the answer states it, with an alert naming
+// the element; the amount reads as 0.
+TEST(DSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
+  Cenario s(DSF("2.03"));
+  s.NovaNota("10");
+  std::string comp = testsupport::CompNfseTeste("321", "10", 2, "", false, "Corte");
+  comp.replace(comp.find("<ValorServicos>80.00<"), 21, "<ValorServicos>8\xA0" "0.00<");
+  const std::string abrasf = "<EnviarLoteRpsSincronoResposta xmlns=\"" + kAbrasf +
+                             "\"><Protocolo>P-9</Protocolo><ListaNfse>" + comp +
+                             "</ListaNfse></EnviarLoteRpsSincronoResposta>";
+  s.ResponderTexto("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+                   EnvelopeResposta(RespostaServico("2.03", LinhaDe("2.03", tmRecepcionarSincrono), abrasf)));
+  s.c.Emitir("1", meLoteSincrono, false);
+  const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(Itens(r.Alertas()),
+            (std::vector<Item>{{"", "Valor ilegível em Valores/ValorServicos: \"8\xC2\xA0" "0.00\" (lido como 0)"}}));
+  const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  EXPECT_EQ(nota.NFSe().Numero, "321");
+  EXPECT_EQ(nota.NFSe().Servico.Valores.ValorServicos, 0);
+  EXPECT_NE(nota.GetXmlNfse().find("<ValorServicos>8\xC2\xA0" "0.00</ValorServicos>"), std::string::npos)
+      << nota.GetXmlNfse();
+}
+
 // The synchronous lot of 2.00 and 2.03 carries the issued NFS-e as XML in the body, the
 // ABRASF answer element prefixed or not: read once into the note.
 TEST(DSF, Version2SynchronousLotReadsTheIssuedNFSe) {

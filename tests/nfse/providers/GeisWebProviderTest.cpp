@@ -251,7 +251,7 @@ TEST(GeisWebProvider, LotNamespaceOfTheEnvironmentInUse) {
 
 TEST(GeisWebProvider, RequestChecks) {
   struct Caso {
-    const char* nome;
+    std::string nome;
     std::function<void(Cenario&)> preparar;
     std::function<TNFSeWebserviceResponse&(Cenario&)> resposta;
     std::vector<Item> erros;
@@ -260,7 +260,7 @@ TEST(GeisWebProvider, RequestChecks) {
   auto nfse = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); };
   auto link = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaLinkNFSe(); };
   auto cancela = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().CancelaNFSe(); };
-  const std::vector<Caso> casos = {
+  std::vector<Caso> casos = {
       {"lot query without lot number", [](Cenario& s) { s.c.ConsultarLoteRps("P-1", ""); }, lote,
        {{"X111", "Número do Lote não informado."}}},
       {"NFS-e query without number",
@@ -284,6 +284,18 @@ TEST(GeisWebProvider, RequestChecks) {
       {"cancellation without number", [](Cenario& s) { Cancelar(s, ""); }, cancela,
        {{"X108", "Número da NFSe não informado."}}},
   };
+  // The service keeps the RPS number in 8 digits: a longer one is refused naming the field.
+  auto emite = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); };
+  for (const std::string numero : {"2147483648", "123456789012345"})
+    casos.push_back({"RPS number of " + std::to_string(numero.size()) + " digits",
+                     [numero](Cenario& s) {
+                       s.NovaNota(numero);
+                       s.c.Emitir("1", meAutomatico, false);
+                     },
+                     emite,
+                     {{"X800", "Erro de Validação: RPS " + numero +
+                                   ": Rps/IdentificacaoRps/NumeroRps: Tamanho maior que o máximo permitido (8 "
+                                   "caracteres; informados " + std::to_string(numero.size()) + ")"}}});
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
     auto s = NovoGeisWeb();

@@ -143,10 +143,12 @@ TEST_F(GravarIPM, NationalTakerKindAndAlwaysEmptyTelephones) {
     const char* Documento;
     const char* Esperado;
   };
+  // The kind its CPF or CNPJ states, whatever Tipo says; Tipo's without either.
   const Caso casos[] = {{tpPF, "123.456.789-09", "F"},
                         {tpPFNaoIdentificada, "", "F"},
+                        {tpPJdoMunicipio, "", "J"},
                         {tpPF, "44.555.666/0001-99", "J"},
-                        {tpPJdoMunicipio, "123.456.789-09", "J"},
+                        {tpPJdoMunicipio, "123.456.789-09", "F"},
                         {tpPJforaMunicipio, "44555666000199", "J"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Documento);

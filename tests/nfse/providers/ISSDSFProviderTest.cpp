@@ -841,7 +841,9 @@ TEST(ISSDSF, AnNFSeListedSeveralTimesIsOneInvoice) {
 }
 
 // A later listing of one NFS-e that carries its cancellation ("SituacaoRPS" C) is not
-// dropped: the one invoice reads as cancelled, whichever listing said it.
+// dropped: the one invoice reads as cancelled, whichever listing said it, and its stored
+// XML is the listing that says it, whether the NFS-e went into the caller's invoice of its
+// RPS or into one of its own; nothing is alerted.
 TEST(ISSDSF, ACancellationInAnyListingOfAnNFSeIsKept) {
   const std::string normal = NotaDSF("321", "46");
   std::string cancelada = normal;
@@ -852,18 +854,52 @@ TEST(ISSDSF, ACancellationInAnyListingOfAnNFSeIsKept) {
       {"the last of three cancels it", {normal, normal, cancelada}},
   };
   for (const auto& [nome, listagens] : casos) {
-    SCOPED_TRACE(nome);
-    auto s = Novo();
-    std::string notas;
-    for (const std::string& n : listagens) notas += n;
-    s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
-                                                  "<Cabecalho/><NotasConsultadas>" + notas + "</NotasConsultadas>")));
-    ConsultarPorRps(*s);
-    EXPECT_EQ(CodigosErro(s->c.WebService().ConsultaNFSeporRps()), std::vector<std::string>{});
-    ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
-    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().StatusRps, srCancelado);
-    EXPECT_EQ(s->c.NotasFiscais().Items(0)->NFSe().Tomador.RazaoSocial, "Cliente & Cia");
+    for (bool comEnviada : {false, true}) {
+      SCOPED_TRACE(std::string(nome) + (comEnviada ? ", into the caller's invoice" : ""));
+      auto s = Novo();
+      if (comEnviada) Nota(*s, "46");
+      std::string notas;
+      for (const std::string& n : listagens) notas += n;
+      s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
+                                                    "<Cabecalho/><NotasConsultadas>" + notas + "</NotasConsultadas>")));
+      ConsultarPorRps(*s);
+      const auto& r = s->c.WebService().ConsultaNFSeporRps();
+      EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+      EXPECT_EQ(Itens(r.Alertas()), std::vector<Item>{});
+      ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+      const TNotaFiscal& nota = *s->c.NotasFiscais().Items(0);
+      EXPECT_EQ(nota.NFSe().StatusRps, srCancelado);
+      EXPECT_EQ(nota.NFSe().Tomador.RazaoSocial, "Cliente & Cia");
+      EXPECT_NE(nota.GetXmlNfse().find("<SituacaoRPS>C</SituacaoRPS>"), std::string::npos) << nota.GetXmlNfse();
+    }
   }
+}
+
+// An amount the answer states in a text that is no number (a stray byte 0xA0 of the
+// service's Windows-1252 inside it, read as the character it is) keeps its NFS-e, as the
+// answer states it, with an alert naming the element; the amount reads as 0.
+TEST(ISSDSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
+  auto s = Novo();
+  const std::string valor = "15\xC2\xA0" "0.00";
+  std::string nota = NotaDSF("321", "46");
+  nota.insert(nota.find("</Nota>"),
+              "<Itens><Item><DiscriminacaoServico>Corte</DiscriminacaoServico><Quantidade>1</Quantidade>"
+              "<ValorUnitario>150.00</ValorUnitario><ValorTotal>" + valor + "</ValorTotal><Tributavel>S</Tributavel>"
+              "</Item></Itens>");
+  s->Responder(Resposta("consultarNFSeRps", Ret("RetornoConsultaNFSeRPS",
+                                                "<Cabecalho/><NotasConsultadas>" + nota + "</NotasConsultadas>")));
+  ConsultarPorRps(*s);
+  const auto& r = s->c.WebService().ConsultaNFSeporRps();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(Itens(r.Alertas()),
+            (std::vector<Item>{{"", "Valor ilegível em Item/ValorTotal: \"" + valor + "\" (lido como 0)", ""}}));
+  ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
+  const TNotaFiscal& n = *s->c.NotasFiscais().Items(0);
+  EXPECT_EQ(n.NFSe().Numero, "321");
+  ASSERT_EQ(n.NFSe().Servico.ItemServico.Count(), 1);
+  EXPECT_EQ(n.NFSe().Servico.ItemServico.Items(0)->ValorTotal, 0);
+  EXPECT_DOUBLE_EQ(n.NFSe().Servico.ItemServico.Items(0)->ValorUnitario, 150);
+  EXPECT_NE(n.GetXmlNfse().find("<ValorTotal>" + valor + "</ValorTotal>"), std::string::npos) << n.GetXmlNfse();
 }
 
 // The service's own answers that list one NFS-e several times: a Campo Grande

@@ -16,6 +16,7 @@
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
@@ -459,7 +460,10 @@ TEST(ISSRio, CancellationInEitherShapeIsRead) {
 // One NFS-e listed twice is one invoice that keeps what each listing states: the
 // cancellation and substitution a later listing carries are not dropped, whichever
 // listing carries them; where both state a fact with different values, the first
-// listing's value stays and an alert names the fact.
+// listing's value stays and an alert names the element of the documents that states it.
+// The XML stored is one listing's as it came: the later one's when the invoice took from
+// it what the first left unstated (with an alert when the first states something it does
+// not), else the first one's.
 TEST(ISSRio, AnNFSeListedTwiceKeepsWhatEachListingStates) {
   const TDateTime dia12 = EncodeDateTime(2026, 3, 12, 10, 15, 0);
   struct Caso {
@@ -467,21 +471,24 @@ TEST(ISSRio, AnNFSeListedTwiceKeepsWhatEachListingStates) {
     std::vector<std::string> Listagens;
     TDateTime Cancelada;      // the cancellation's date and time afterwards (0: none)
     std::string Substituidora;
-    std::vector<std::string> Alertas;  // the names of the facts alerted
+    // The elements alerted: stated differently, or ("guardado sem ...") left out of the
+    // stored document.
+    std::vector<std::string> Alertas;
+    int Guardada;                      // the listing whose document is stored
   };
   const std::vector<Caso> casos = {
       {"the later listing cancels it", {CompRio("321"), CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00"))},
-       dia12, "", {}},
+       dia12, "", {}, 1},
       {"the first listing cancels it", {CompRio("321", CancelamentoAbrasf("321", "2026-03-12T10:15:00")), CompRio("321")},
-       dia12, "", {}},
+       dia12, "", {}, 0},
       {"the later one cancels, the first one names the substitute",
        {CompRio("321", Substituicao("330")), CompRio("321", CancelamentoAbrasf("321", "2026-03-12T10:15:00"))}, dia12,
-       "330", {}},
+       "330", {"guardado sem SubstituicaoNfse/NfseSubstituidora"}, 1},
       {"two cancellation times",
        {CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00")),
         CompRio("321", CancelamentoDoManual("2026-03-13T11:00:00"))},
-       dia12, "", {"NfseCancelamento.DataHora"}},
-      {"a later listing states nothing else", {CompRio("321"), CompRio("321")}, 0, "", {}},
+       dia12, "", {"NfseCancelamento/DataHoraCancelamento"}, 0},
+      {"a later listing states nothing else", {CompRio("321"), CompRio("321")}, 0, "", {}, 0},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -502,11 +509,53 @@ TEST(ISSRio, AnNFSeListedTwiceKeepsWhatEachListingStates) {
       const std::string& d = r.Alertas().Items(i).Descricao;
       if (d.find("mais de uma vez") == std::string::npos) continue;
       EXPECT_NE(d.find("NFS-e 321"), std::string::npos) << d;
+      if (d.find("XML guardado") != std::string::npos) {
+        const std::string naoTraz = " não traz ";
+        const size_t de = d.find(naoTraz) + naoTraz.size();
+        alertas.push_back("guardado sem " + d.substr(de, d.find(", que outra") - de));
+        continue;
+      }
       const size_t com = d.find(" com ") + 5;
       alertas.push_back(d.substr(com, d.find(' ', com) - com));
     }
     EXPECT_EQ(alertas, k.Alertas);
+    // The stored document is that listing's as it came.
+    std::string esperado = k.Listagens[static_cast<size_t>(k.Guardada)];
+    esperado.insert(std::string("<CompNfse").size(), " xmlns=\"" + kAbrasf1 + "\"");
+    TVexaXmlDocument guardado, listagem;
+    guardado.LoadFromXml(s.c.NotasFiscais().Items(0)->GetXmlNfse());
+    listagem.LoadFromXml(esperado);
+    EXPECT_EQ(guardado.Root()->OuterXml(), listagem.Root()->OuterXml());
   }
+}
+
+// An NFS-e listed again with its cancellation is stored as that listing came: the stored
+// XML (and its file) holds the cancellation, and the municipality's signature over the
+// NFS-e still verifies.
+TEST(ISSRio, AnNFSeListedAgainWithItsCancellationIsStoredAsThatListingCame) {
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
+  Cenario s(ISSRio());
+  s.c.Configuracoes().Arquivos().Salvar = true;
+  s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
+  const testsupport::TestCert prefeitura = testsupport::MakeTestCert(s.dir.path(), "prefeitura");
+  std::string comp = testsupport::CompNfseTeste("321", "10", 1);
+  comp.insert(std::string("<CompNfse").size(), " xmlns=\"" + kAbrasf1 + "\"");
+  const std::string assinada = Trim(RemoverDeclaracaoXML(testsupport::AssinarComXmlsec1(comp, prefeitura)));
+  std::string cancelada = assinada;
+  cancelada.insert(cancelada.rfind("</CompNfse>"), CancelamentoDoManual("2026-03-12T10:15:00"));
+  s.Responder(PaginaRio({assinada, cancelada}));
+  s.c.ConsultarNFSePorNumero("321");
+
+  EXPECT_EQ(CodigosErro(s.c.WebService().ConsultaNFSe()), std::vector<std::string>{});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+  EXPECT_EQ(nota.NFSe().SituacaoNfse, snCancelado);
+  EXPECT_NE(nota.GetXmlNfse().find("<DataHoraCancelamento>2026-03-12T10:15:00</DataHoraCancelamento>"),
+            std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+  EXPECT_NE(testsupport::ReadFile(nota.NomeArq).find("<DataHoraCancelamento>"), std::string::npos);
+  EXPECT_EQ(testsupport::ContarAssinaturas(nota.NomeArq), 1);
+  EXPECT_EQ(testsupport::FalhasDeAssinatura(nota.NomeArq), std::vector<std::string>{});
 }
 
 }  // namespace vexa::teste

@@ -23,6 +23,8 @@
 #include "ISSDSFProviderTestSupport.hpp"
 #include "Infisc.GravarXml.hpp"
 #include "InfiscTestSupport.hpp"
+#include "VexaClock.hpp"
+#include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -627,6 +629,71 @@ TEST(PaginaFamilias, AnNFSeListedTwiceIsOneInvoice) {
         familia.SoNumero ? std::vector<std::string>{"1", "2", "1"} : std::vector<std::string>{"1", "2"};
     EXPECT_EQ(Numeros(s, 0), esperados);
   }
+}
+
+// A clock that moves on a second each time it is asked.
+struct TRelogioAndando : platform::IVexaClock {
+  TDateTime Momento = EncodeDateTime(2026, 3, 15, 10, 0, 0);
+  TDateTime Now() override { return Momento = IncSecond(Momento); }
+};
+
+// The merge alerts of a response (its items that name an NFS-e listed more than once).
+std::vector<std::string> AlertasDeListagem(const TNFSeWebserviceResponse& r) {
+  std::vector<std::string> a;
+  for (int i = 0; i < r.Alertas().Count(); ++i)
+    if (r.Alertas().Items(i).Descricao.find("mais de uma vez") != std::string::npos)
+      a.push_back(r.Alertas().Items(i).Descricao);
+  return a;
+}
+
+// Two listings of one NFS-e that state the same give one invoice and no alert, though the
+// clock moves between their readings: a reader that dates an NFS-e by the moment it reads
+// it dates every NFS-e of one answer alike, by the moment of the answer.
+TEST(PaginaFamilias, AnNFSeListedTwiceAlikeGivesNoAlert) {
+  const Pagina pagina = {{"1", "15", "A", kPrestadorA}, {"1", "15", "A", kPrestadorA}};
+  for (const FamiliaComPagina& familia : Familias()) {
+    if (familia.UmaNota || familia.SoNumero) continue;
+    SCOPED_TRACE(familia.Nome);
+    std::unique_ptr<Cenario> cenario = familia.Criar();
+    Cenario& s = *cenario;
+    TRelogioAndando relogio;
+    s.c.Relogio = &relogio;
+    familia.Responder(s, pagina);
+    familia.Consultar(s);
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
+    EXPECT_EQ(Numeros(s, 0), std::vector<std::string>{"1"});
+    EXPECT_EQ(AlertasDeListagem(r), std::vector<std::string>{});
+  }
+}
+
+// Two listings of one NFS-e that state one amount differently: one alert, naming the
+// element of the documents that states it and its two texts, though the invoice holds the
+// amount in two places; the invoice keeps the first listing's.
+TEST(PaginaFamilias, AnAmountListedTwiceDifferentlyIsOneAlertNamingItsElement) {
+  const NotaDaPagina nota = {"1", "15", "A", kPrestadorA};
+  auto ComIss = [&nota](const std::string& AIss) {
+    std::string c = CompNfse2(nota);
+    return c.insert(c.find("<DeclaracaoPrestacaoServico>"),
+                    "<ValoresNfse><BaseCalculo>80.00</BaseCalculo><Aliquota>2.00</Aliquota><ValorIss>" + AIss +
+                        "</ValorIss><ValorLiquidoNfse>80.00</ValorLiquidoNfse></ValoresNfse>");
+  };
+  Cenario s(Familia("Fiorilli", "2.00"));
+  s.Responder(Elemento("ns2:consultarNfsePorFaixaResponse",
+                       Elemento("ConsultarNfseFaixaResposta",
+                                "<ListaNfse>" + ComIss("1.60") + ComIss("1.80") + "</ListaNfse>",
+                                " xmlns=\"" + kAbrasf2 + "\""),
+                       " xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\""));
+  Consultar(tcPorFaixa)(s);
+  const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+  EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
+  EXPECT_EQ(AlertasDeListagem(r),
+            std::vector<std::string>{"A NFS-e 1 vem mais de uma vez na resposta com ValoresNfse/ValorIss diferente: "
+                                     "\"1.60\" numa listagem e \"1.80\" noutra; fica o valor da primeira."});
+  ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+  const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
+  EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorIss, 1.6);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 1.6);
 }
 
 // What the caller sent: the answer's NFS-e go into the caller's invoices by the whole

@@ -211,6 +211,35 @@ TEST(SigISS, WriterRulesOfTheLayouts) {
   }
 }
 
+// The taker's kind is the one its CPF or CNPJ states, whatever Tipo says: a CPF is an
+// identified person, a CNPJ a company, of the municipality when the taker is where the
+// provider is; a company's own Tipo, a party abroad and a taker without either keep Tipo.
+TEST(SigISS, TakerKindIsTheOneItsDocumentStates) {
+  struct Caso {
+    TTipoPessoa Tipo;
+    const char* Documento;
+    const char* Municipio;  // the taker's (the provider's is 3509502)
+    const char* Esperado;
+  };
+  const Caso casos[] = {{tpPJdoMunicipio, "123.456.789-09", "3509502", "2"},
+                        {tpPFNaoIdentificada, "12345678909", "3509502", "2"},
+                        {tpPF, "22.333.444/0001-55", "3509502", "3"},
+                        {tpPFNaoIdentificada, "22333444000155", "3550308", "4"},
+                        {tpPJforaMunicipio, "22333444000155", "3509502", "4"},
+                        {tpPFNaoIdentificada, "", "3509502", "1"},
+                        {tpPJforaPais, "", "", "5"}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(std::string(k.Documento) + " " + k.Municipio);
+    Cenario s(SigISS());
+    TNFSe& n = Completa(s);
+    n.Prestador.Endereco.CodigoMunicipio = "3509502";
+    n.Tomador.IdentificacaoTomador.Tipo = k.Tipo;
+    n.Tomador.IdentificacaoTomador.CpfCnpj = k.Documento;
+    n.Tomador.Endereco.CodigoMunicipio = k.Municipio;
+    EXPECT_EQ(TextoEm(Gerar(s), {"DescricaoRps", "tomador_tipo"}), k.Esperado);
+  }
+}
+
 // Optional amounts of 1.03 stay out when zero; an empty substituted RPS is still written,
 // with its alert.
 TEST(SigISS, ZeroRetentionsAndEmptySubstitutedRps) {

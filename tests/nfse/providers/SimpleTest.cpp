@@ -43,6 +43,11 @@ TVexaNFSeProviderSimple& Provedor(Cenario& s) {
   return *p;
 }
 
+void EmitirRps(Cenario& s, const std::string& Numero) {
+  s.NovaNota(Numero);
+  s.c.Emitir("1", meLoteSincrono, false);
+}
+
 TNFSe& ComItens(Cenario& s, int AItens, const std::string& Numero = "10") {
   TNFSe& n = s.NovaNota(Numero);
   for (int i = 0; i < AItens; ++i) {
@@ -366,6 +371,7 @@ TEST(Simple, ChecksBeforeSending) {
   auto rps = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSeporRps(); };
   auto nfse = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().ConsultaNFSe(); };
   auto canc = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().CancelaNFSe(); };
+  auto emite = [](Cenario& s) -> TNFSeWebserviceResponse& { return s.c.WebService().Emite(); };
   const TDateTime d = EncodeDate(2024, 3, 1);
   const std::vector<Caso> casos = {
       {"RPS query without number", [d](Cenario& s) { ConsultarPorRps(s, "", d); }, rps, "X102"},
@@ -377,6 +383,9 @@ TEST(Simple, ChecksBeforeSending) {
       {"cancel without series", [](Cenario& s) { auto i = Cancelamento("7", ""); s.c.CancelarNFSe(i); }, canc, "X112"},
       {"cancel without reason", [](Cenario& s) { auto i = Cancelamento("7", "A", ""); s.c.CancelarNFSe(i); }, canc,
        "X110"},
+      // The service keeps the RPS number in 8 digits: a longer one is refused naming the field.
+      {"RPS number of 10 digits", [](Cenario& s) { EmitirRps(s, "2147483648"); }, emite, "X800"},
+      {"RPS number of 15 digits", [](Cenario& s) { EmitirRps(s, "123456789012345"); }, emite, "X800"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -386,6 +395,12 @@ TEST(Simple, ChecksBeforeSending) {
     EXPECT_EQ(CodigosErro(r), (std::vector<std::string>{k.codigo}));
     if (k.codigo == "X136") {
       EXPECT_EQ(r.Erros().Items(0).Descricao, "Data de Recibo não informada.");
+    }
+    if (k.codigo == "X800") {
+      EXPECT_NE(r.Erros().Items(0).Descricao.find("Nota/iRecibo (Número do RPS): Tamanho maior que o máximo permitido (8 "
+                                                  "caracteres; informados "),
+                std::string::npos)
+          << r.Erros().Items(0).Descricao;
     }
     EXPECT_FALSE(r.Sucesso);
     EXPECT_TRUE(s.http->Requisicoes().empty());

@@ -1,0 +1,1 @@
+quorvane_bench(mesclagem DEPS vexa_providers)
