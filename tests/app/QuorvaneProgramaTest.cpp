@@ -27,6 +27,10 @@ std::string Programa() {
   return fs::exists(QUORVANE_PROGRAMA_PADRAO) ? QUORVANE_PROGRAMA_PADRAO : "";
 }
 
+// The demo runs as an installer runs it: its test municipality starts xmlsec1 and xmllint
+// themselves, without the test build's stand-in for them.
+std::string SemConferidor() { return "unset QUORVANE_TEST_CONFERIDOR; "; }
+
 }  // namespace
 
 TEST(Programa, HelpPrintsTheUsageAndEndsWithoutARun) {
@@ -181,7 +185,7 @@ TEST(Demo, TestMunicipalityDatesTheNfseInTheIssuersTime) {
   // The demo's python3 is the tests' interpreter, started straight rather than through a
   // version manager's launcher in front of it (a shell and several programs each time).
   const fs::path python = testsupport::Python();
-  const std::string caminho = python.is_absolute() ? "PATH='" + python.parent_path().string() + "':\"$PATH\" " : "";
+  const std::string caminho = SemConferidor() + (python.is_absolute() ? "PATH='" + python.parent_path().string() + "':\"$PATH\" " : "");
   const std::string cmd = caminho + "TZ=UTC0 DEMO_PROVEDOR=COPLAN DEMO_PROGRAMA='" + Programa() + "' DEMO_DIR='" +
                           pasta.string() + "' QUORVANE_TEST_KEYS='" + testsupport::TestKeysDir().string() + "' '" +
                           (testsupport::SourceDir() / "scripts/demo").string() + "'";
@@ -223,7 +227,7 @@ TEST(Demo, IssuesThroughTheNationalStandard) {
   if (Programa().empty()) GTEST_SKIP() << "the program is not built (quorvane, or QUORVANE_PROGRAMA)";
   testsupport::TempDir dir;
   const fs::path python = testsupport::Python();
-  const std::string caminho = python.is_absolute() ? "PATH='" + python.parent_path().string() + "':\"$PATH\" " : "";
+  const std::string caminho = SemConferidor() + (python.is_absolute() ? "PATH='" + python.parent_path().string() + "':\"$PATH\" " : "");
   auto demo = [&](const std::string& ANome, std::string& AOut) {
     return testsupport::RunCommand(caminho + "DEMO_NACIONAL=1 DEMO_PROVEDOR=" + ANome + " DEMO_PROGRAMA='" + Programa() +
                                        "' DEMO_DIR='" + (dir / ANome).string() + "' QUORVANE_TEST_KEYS='" +

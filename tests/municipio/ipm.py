@@ -28,12 +28,12 @@ import email.parser
 import email.policy
 import hashlib
 import os
-import subprocess
 import tempfile
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
 from issnet import _filhos, _primeiro, _texto
+import ferramentas
 
 CAMINHO = "/ipm"
 LINK = "https://nfse.ipm.teste/consulta?codigo=%s&cidade=%s"
@@ -77,11 +77,11 @@ class IPM:
             with open(arquivo, "w", encoding="utf-8") as f:
                 f.write(xml_texto)
             for i in range(1, total + 1):
-                r = subprocess.run(["xmlsec1", "--verify", "--trusted-pem", self.m.args.ca, "--id-attr:Id", "nfse",
-                                    "--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo],
-                                   capture_output=True, text=True)
-                if r.returncode != 0:
-                    raise ValueError("Assinatura digital invalida: %s" % (r.stderr or r.stdout).strip()[-200:])
+                rc, saida = ferramentas.executar(["xmlsec1", "--verify", "--trusted-pem", self.m.args.ca,
+                                                  "--id-attr:Id", "nfse",
+                                                  "--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo])
+                if rc != 0:
+                    raise ValueError("Assinatura digital invalida: %s" % saida.strip()[-200:])
         return total
 
     def dados(self, codigo):

@@ -19,13 +19,13 @@ Journal lines: /issdsf <operation> cert=<common name> assinaturas=<verified> -> 
 import datetime
 import hashlib
 import os
-import subprocess
 import tempfile
 import threading
 import xml.dom.minidom
 from xml.sax.saxutils import escape
 
 from dom import filhos as _filhos, primeiro as _primeiro, texto as _texto
+import ferramentas
 
 CAMINHO = "/issdsf"
 NS_SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
@@ -88,11 +88,10 @@ class DSF:
             with open(arquivo, "w", encoding="utf-8") as f:
                 f.write(xml_texto)
             for i in range(1, total + 1):
-                r = subprocess.run(["xmlsec1", "--verify", "--trusted-pem", self.m.args.ca, "--id-attr:Id", "Lote",
-                                    "--id-attr:Id", "RPS", "--node-xpath",
-                                    "(//*[local-name()='Signature'])[%d]" % i, arquivo],
-                                   capture_output=True, text=True)
-                if r.returncode != 0:
+                rc, _ = ferramentas.executar(["xmlsec1", "--verify", "--trusted-pem", self.m.args.ca,
+                                              "--id-attr:Id", "Lote", "--id-attr:Id", "RPS", "--node-xpath",
+                                              "(//*[local-name()='Signature'])[%d]" % i, arquivo])
+                if rc != 0:
                     raise ValueError("Assinatura digital invalida (%d de %d)" % (i, total))
         return total
 

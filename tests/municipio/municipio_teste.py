@@ -101,7 +101,6 @@ import re
 import signal
 import socketserver
 import ssl
-import subprocess
 import sys
 import tempfile
 import threading
@@ -110,6 +109,7 @@ import xml.dom.minidom
 from xml.sax.saxutils import escape
 
 from dom import filhos, primeiro, texto
+import ferramentas
 import betha
 import ipm
 import issnet
@@ -269,19 +269,18 @@ class Municipio:
                     with open(copia, "w", encoding="utf-8") as f:
                         f.write(xml_texto[:fim] + ' quorvane-verificar="1"' + xml_texto[fim:])
                     copias.append(copia)
-                r = subprocess.run(base + ["--node-xpath", "//*[@quorvane-verificar]"] + copias,
-                                   capture_output=True, text=True)
-                if r.returncode == 0:
+                rc, _ = ferramentas.executar(base + ["--node-xpath", "//*[@quorvane-verificar]"] + copias)
+                if rc == 0:
                     return total
             arquivo = os.path.join(d, "lote.xml")
             with open(arquivo, "w", encoding="utf-8") as f:
                 f.write(xml_texto)
             for i in range(1, total + 1):
                 cmd = base + ["--node-xpath", "(//*[local-name()='Signature'])[%d]" % i, arquivo]
-                r = subprocess.run(cmd, capture_output=True, text=True)
-                if r.returncode != 0:
+                rc, mensagens = ferramentas.executar(cmd)
+                if rc != 0:
                     raise ValueError("Assinatura digital invalida (%d de %d): %s" % (
-                        i, total, (r.stderr or r.stdout).strip().splitlines()[-1:]))
+                        i, total, mensagens.strip().splitlines()[-1:]))
         return total
 
     def assinar_nfse(self, xml_texto, documento="Nfse", assinado="InfNfse"):
@@ -305,9 +304,9 @@ class Municipio:
                        "--node-xpath", "(//*[local-name()='%s']/*[local-name()='Signature']" % documento +
                                        "[*[local-name()='SignatureValue' and normalize-space(.)='']])[1]",
                        "--output", saida, entrada]
-                r = subprocess.run(cmd, capture_output=True, text=True)
-                if r.returncode != 0:
-                    raise RuntimeError("xmlsec1 --sign: %s" % (r.stderr or r.stdout).strip())
+                rc, mensagens = ferramentas.executar(cmd)
+                if rc != 0:
+                    raise RuntimeError("xmlsec1 --sign: %s" % mensagens.strip())
                 with open(saida, encoding="utf-8") as f:
                     xml_texto = f.read()
         # xmlsec1 writes the document with its own XML declaration: the caller's text had none.

@@ -61,7 +61,6 @@ import json
 import os
 import random
 import re
-import subprocess
 import tempfile
 import threading
 import urllib.parse
@@ -70,6 +69,7 @@ import zlib
 from xml.sax.saxutils import escape
 
 from dom import filhos as _filhos, primeiro as _primeiro, texto as _texto
+import ferramentas
 
 CAMINHO = "/SefinNacional"
 NS = "http://www.sped.fazenda.gov.br/nfse"
@@ -228,10 +228,9 @@ class Nacional:
             arquivo = os.path.join(d, "dps.xml")
             with open(arquivo, "w", encoding="utf-8") as f:
                 f.write(xml_texto)
-            r = subprocess.run(["xmllint", "--noout", "--nonet", "--schema", schema, arquivo],
-                               capture_output=True, text=True)
-        if r.returncode != 0:
-            erros = [l.replace(arquivo, "DPS") for l in r.stderr.splitlines() if "validates" not in l]
+            rc, saida = ferramentas.executar(["xmllint", "--noout", "--nonet", "--schema", schema, arquivo])
+        if rc != 0:
+            erros = [l.replace(arquivo, "DPS") for l in saida.splitlines() if "validates" not in l]
             raise Recusa(SCHEMA_INVALIDO, "; ".join(erros[:5]))
 
     def conferir(self, inf, id_dps):

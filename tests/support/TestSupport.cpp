@@ -1,4 +1,5 @@
 #include "TestSupport.hpp"
+#include "Xmlsec1.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,9 @@ namespace testsupport {
 #ifndef QUORVANE_TEST_DEMO_PADRAO
 #define QUORVANE_TEST_DEMO_PADRAO ""
 #endif
+#ifndef QUORVANE_CONFERIDOR_PADRAO
+#define QUORVANE_CONFERIDOR_PADRAO ""
+#endif
 
 namespace {
 
@@ -54,6 +58,14 @@ namespace {
 const bool kSemAutoridadesDoSistema = [] {
   setenv("SSL_CERT_FILE", "/dev/null", 0);
   setenv("SSL_CERT_DIR", "/dev/null", 0);
+  return true;
+}();
+
+// The build's stand-in for xmlsec1, for the test municipalities the tests start (each
+// starts one and sends it every signature it checks or makes).
+const bool kConferidorParaOsScripts = [] {
+  const fs::path conferidor = QUORVANE_CONFERIDOR_PADRAO;
+  if (!conferidor.empty() && fs::exists(conferidor)) setenv("QUORVANE_TEST_CONFERIDOR", conferidor.c_str(), 0);
   return true;
 }();
 
@@ -238,6 +250,15 @@ int RunCommand(const std::string& command, std::string* output) {
   const std::vector<std::string> palavras = PalavrasSemShell(command);
   int status = -1;
   std::string out;
+  // xmlsec1's command lines are carried out in the process, by its library.
+  if (!palavras.empty() && palavras[0] == "xmlsec1") {
+    status = ExecutarXmlsec1(std::vector<std::string>(palavras.begin() + 1, palavras.end()), &out);
+    if (status != 127) {
+      if (output) *output = out;
+      return status;
+    }
+    out.clear();
+  }
   if (!palavras.empty() && RodarSemShell(palavras, status, out)) {
     if (output) *output = out;
     return status;

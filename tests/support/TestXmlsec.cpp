@@ -6,23 +6,25 @@
 #include <stdexcept>
 
 #include "TestSupport.hpp"
+#include "Xmlsec1.hpp"
 #include "VexaXmlDocument.hpp"
 
 namespace testsupport {
 
 namespace {
 
-std::string Q(const std::string& s) { return "'" + s + "'"; }
-
 // "--id-attr:Id <name>" for every element name that carries an Id attribute, and
 // "--id-attr:id <name>" for those whose identifier is spelt "id".
-std::string AtributosId(const std::string& xml) {
+std::vector<std::string> AtributosId(const std::string& xml) {
   static const std::regex re(R"(<(?:[A-Za-z_][\w.\-]*:)?([A-Za-z_][\w.\-]*)\s[^>]*?\b(Id|id)\s*=)");
   std::set<std::pair<std::string, std::string>> nomes;
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), re); it != std::sregex_iterator(); ++it)
     nomes.insert({(*it)[2], (*it)[1]});
-  std::string r;
-  for (const auto& [atributo, n] : nomes) r += " --id-attr:" + atributo + " " + Q(n);
+  std::vector<std::string> r;
+  for (const auto& [atributo, n] : nomes) {
+    r.push_back("--id-attr:" + atributo);
+    r.push_back(n);
+  }
   return r;
 }
 
@@ -32,8 +34,9 @@ const char* kAssinaturaSemValor =
 }  // namespace
 
 bool Xmlsec1Disponivel() {
-  // Asked once per program: the tests ask before each of their checks.
-  static const bool disponivel = RunCommand("xmlsec1 --version >/dev/null 2>&1") == 0;
+  // Asked once per program: the tests ask before each of their checks. The command lines
+  // run in the process (ExecutarXmlsec1): available when the library starts.
+  static const bool disponivel = Xmlsec1Iniciado();
   return disponivel;
 }
 
@@ -58,11 +61,12 @@ std::string AssinarComXmlsec1(const std::string& AXml, const TestCert& ACert) {
         xml.find("<SignatureValue/>") == std::string::npos)
       return xml;
     WriteFile(dir / "in.xml", xml);
+    std::vector<std::string> args = {"--sign", "--privkey-pem", ACert.KeyFile.string() + "," + ACert.CertFile.string()};
+    for (std::string& a : AtributosId(xml)) args.push_back(std::move(a));
+    args.insert(args.end(), {"--node-xpath", kAssinaturaSemValor, "--output", (dir / "out.xml").string(),
+                             (dir / "in.xml").string()});
     std::string out;
-    const std::string cmd = "xmlsec1 --sign --privkey-pem " + Q(ACert.KeyFile.string() + "," + ACert.CertFile.string()) +
-                            AtributosId(xml) + " --node-xpath \"" + kAssinaturaSemValor + "\" --output " +
-                            Q((dir / "out.xml").string()) + " " + Q((dir / "in.xml").string()) + " 2>&1";
-    if (RunCommand(cmd, &out) != 0) throw std::runtime_error("xmlsec1 --sign: " + out + "\n" + xml);
+    if (ExecutarXmlsec1(args, &out) != 0) throw std::runtime_error("xmlsec1 --sign: " + out + "\n" + xml);
     xml = ReadFile(dir / "out.xml");
   }
   throw std::runtime_error("xmlsec1 --sign: too many templates");
@@ -82,44 +86,25 @@ int ContarAssinaturas(const std::filesystem::path& AArquivo) {
   return doc.Root() ? ContarElementos(*doc.Root(), "Signature") : 0;
 }
 
-namespace {
-
-// Whether one xmlsec1 run verifies every signature of the document: xmlsec1 takes many
-// files, so each signature gets a copy of the document in which its own element alone
-// carries a mark that --node-xpath finds (an attribute of the Signature element, which
-// neither its signed info nor any reference of that signature covers).
-bool TodasVerificadas(const std::string& AXml, int ATotal, const std::string& AOpcoes) {
-  static const std::regex inicio(R"(<(?:[A-Za-z_][\w.\-]*:)?Signature(?=[\s>/]))");
-  std::vector<size_t> fins;
-  for (auto it = std::sregex_iterator(AXml.begin(), AXml.end(), inicio); it != std::sregex_iterator(); ++it)
-    fins.push_back(static_cast<size_t>(it->position() + it->length()));
-  if (static_cast<int>(fins.size()) != ATotal) return false;
-  TempDir dir;
-  std::string copias;
-  for (size_t i = 0; i < fins.size(); ++i) {
-    const std::filesystem::path copia = dir / ("assinatura-" + std::to_string(i + 1) + ".xml");
-    WriteFile(copia, AXml.substr(0, fins[i]) + " quorvane-verificar=\"1\"" + AXml.substr(fins[i]));
-    copias += " " + Q(copia.string());
-  }
-  return RunCommand("xmlsec1 --verify" + AOpcoes + " --node-xpath \"//*[@quorvane-verificar]\"" + copias + " 2>&1") == 0;
-}
-
-}  // namespace
-
 std::vector<std::string> FalhasDeAssinatura(const std::filesystem::path& AArquivo, const std::filesystem::path& ACA) {
   std::vector<std::string> falhas;
   const std::string xml = ReadFile(AArquivo);
   const int total = ContarAssinaturas(AArquivo);
-  const std::string confianca = ACA.empty() ? " --insecure" : " --trusted-pem " + Q(ACA.string());
-  // All of them in one run; when that fails, each in a run of its own, to name the ones
-  // that do not verify.
-  if (total > 1 && TodasVerificadas(xml, total, confianca + AtributosId(xml))) return falhas;
+  std::vector<std::string> base = {"--verify"};
+  if (ACA.empty()) {
+    base.push_back("--insecure");
+  } else {
+    base.push_back("--trusted-pem");
+    base.push_back(ACA.string());
+  }
+  for (std::string& a : AtributosId(xml)) base.push_back(std::move(a));
   for (int i = 1; i <= total; ++i) {
+    std::vector<std::string> args = base;
+    args.push_back("--node-xpath");
+    args.push_back("(//*[local-name()='Signature'])[" + std::to_string(i) + "]");
+    args.push_back(AArquivo.string());
     std::string out;
-    const std::string cmd = "xmlsec1 --verify" + confianca + AtributosId(xml) +
-                            " --node-xpath \"(//*[local-name()='Signature'])[" + std::to_string(i) + "]\" " +
-                            Q(AArquivo.string()) + " 2>&1";
-    if (RunCommand(cmd, &out) != 0)
+    if (ExecutarXmlsec1(args, &out) != 0)
       falhas.push_back(AArquivo.string() + ": signature " + std::to_string(i) + " of " + std::to_string(total) +
                        ": " + out);
   }

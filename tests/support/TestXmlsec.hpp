@@ -1,4 +1,5 @@
-// XML signatures in the tests, made and checked by xmlsec1 (Debian's xmlsec1): what a
+// XML signatures in the tests, made and checked by xmlsec1's command lines, carried out
+// in the process by its library (ExecutarXmlsec1, Debian's libxmlsec1): what a
 // municipality signs in its answers, and the check that a saved document verifies.
 #pragma once
 
