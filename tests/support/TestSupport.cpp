@@ -53,11 +53,14 @@ namespace {
 // The tests trust only the authorities they make themselves, never the system's: the
 // OpenSSL programs they start (xmlsec1 above all, run hundreds of times) are pointed at an
 // empty system store, instead of decoding the whole system bundle at every start (90 % of
-// an xmlsec1 run). The product's own HTTPS client does not read these variables. Set
-// before any test starts a program; a value already in the environment stays.
+// an xmlsec1 run, and of every signature the test municipality's helper checks). The
+// product's own HTTPS client does not read these variables. Set before any test starts a
+// program, over whatever the environment says: a machine that names its bundle there for
+// every program (SSL_CERT_FILE=/etc/ssl/certs/ca-certificates.crt) would otherwise have
+// every check decode it again.
 const bool kSemAutoridadesDoSistema = [] {
-  setenv("SSL_CERT_FILE", "/dev/null", 0);
-  setenv("SSL_CERT_DIR", "/dev/null", 0);
+  setenv("SSL_CERT_FILE", "/dev/null", 1);
+  setenv("SSL_CERT_DIR", "/dev/null", 1);
   return true;
 }();
 
