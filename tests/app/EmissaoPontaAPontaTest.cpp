@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -32,6 +32,7 @@
 #include "TestProcesso.hpp"
 #include "TestRestServer.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaClock.hpp"
 #include "VexaDFeHttpWinApi.hpp"
@@ -3182,11 +3183,7 @@ TEST_P(GuiaDeInstalacaoSchemas, NoteOfEachRowEndsAsTheGuideSays) {
       const fs::path lote = LoteEnviado(e.pasta);
       ASSERT_FALSE(lote.empty()) << e.memo;
       std::string out;
-      EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema " + Q(schemas / l.pasta / l.arquivos[0]) + " " +
-                                            Q(lote),
-                                        &out),
-                0)
-          << out;
+      EXPECT_EQ(testsupport::ValidarComoXmllint(schemas / l.pasta / l.arquivos[0], lote, &out), 0) << out;
       if (VersaoServida(l)) {
         EXPECT_EQ(rc, 0) << e.memo;
         EXPECT_EQ(situacao, "4") << e.memo;
@@ -3518,8 +3515,7 @@ int ConferirDPSSalvas(const fs::path& APasta) {
     EXPECT_EQ(testsupport::FalhasDeAssinatura(f.path(), APasta / "certificados/ca.crt"), std::vector<std::string>{});
     if (!fs::exists(xsd)) continue;  // the official package is beside a full checkout only
     std::string saida;
-    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema " + Q(xsd) + " " + Q(f.path()), &saida), 0)
-        << f.path() << "\n" << saida;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, f.path(), &saida), 0) << f.path() << "\n" << saida;
   }
   return n;
 }

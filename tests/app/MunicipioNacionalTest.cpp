@@ -14,6 +14,7 @@
 
 #include "TestProcesso.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaHttpClient.hpp"
 #include "VexaNFSeX.hpp"
@@ -213,12 +214,10 @@ TEST(MunicipioNacional, IssuesTheSignedDpsAndAnswersAboutIt) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(salvas[0], e.m.pasta / "certificados/ca.crt"),
             std::vector<std::string>{});
   std::string xmllint;
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema " +
-                                        Q(testsupport::SourceDir() /
-                                          "resources/NFSeSchemas/PadraoNacional/1.01/NFSe_v1.01.xsd") +
-                                        " " + Q(salvas[0]) + " 2>&1",
-                                    &xmllint),
-            0)
+  EXPECT_EQ(
+      testsupport::ValidarComoXmllint(
+          testsupport::SourceDir() / "resources/NFSeSchemas/PadraoNacional/1.01/NFSe_v1.01.xsd", salvas[0], &xmllint),
+      0)
       << xmllint;
 
   // The same DPS again: the service already issued it, and names its NFS-e.

@@ -23,6 +23,7 @@
 #include "ABRASFv2ProviderTestSupport.hpp"
 #include "ABRASFv2TestSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -229,9 +230,7 @@ protected:
   void Valida(const std::string& Rps, const char* Caso) {
     testsupport::WriteFile(tmp / "mensagem.xml", Mensagem(Rps));
     std::string saida;
-    const int rc = testsupport::RunCommand("xmllint --noout --nonet --schema '" + Esquema().string() + "' '" +
-                                               (tmp / "mensagem.xml").string() + "' 2>&1",
-                                           &saida);
+    const int rc = testsupport::ValidarComoXmllint(Esquema(), tmp / "mensagem.xml", &saida);
     EXPECT_EQ(rc, 0) << Caso << "\n" << saida << "\n" << Rps;
   }
 

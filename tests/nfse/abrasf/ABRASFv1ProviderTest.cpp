@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ABRASFv1.GravarXml.hpp"
+#include "ABRASFv1.LerXml.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
-#include "ABRASFv1.GravarXml.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
-#include "ABRASFv1.LerXml.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderABRASFv1.hpp"
@@ -669,9 +670,7 @@ TEST_F(ProviderABRASFv1, LotMatchesTheOfficialSchema) {
   testsupport::WriteFile(arquivo, r.ArquivoEnvio);
   const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v1.00/nfse.xsd";
   std::string saida;
-  const int rc = testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" +
-                                             arquivo.string() + "' 2>&1",
-                                         &saida);
+  const int rc = testsupport::ValidarComoXmllint(xsd, arquivo, &saida);
   EXPECT_EQ(rc, 0) << saida << "\n" << r.ArquivoEnvio;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ABRASFv2TestSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
 
@@ -697,11 +698,7 @@ TEST_F(GravarABRASFv2, ForeignAddressIsWrittenWholeIn204) {
     testsupport::WriteFile(tmp / "envio.xml", std::string("<GerarNfseEnvio xmlns=\"") + teste::kNsAbrasf + "\">" +
                                                   xml + "</GerarNfseEnvio>");
     std::string saida;
-    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" +
-                                          (tmp / "envio.xml").string() + "' 2>&1",
-                                      &saida),
-              0)
-        << saida << "\n" << xml;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, tmp / "envio.xml", &saida), 0) << saida << "\n" << xml;
   }
 }
 
@@ -720,9 +717,7 @@ TEST_F(GravarABRASFv2, FullRpsValidatesAgainstOfficialSchema204) {
                                                 "</GerarNfseEnvio>");
   const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
   std::string saida;
-  const int rc = testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" +
-                                             (tmp / "envio.xml").string() + "'",
-                                         &saida);
+  const int rc = testsupport::ValidarComoXmllint(xsd, tmp / "envio.xml", &saida);
   EXPECT_EQ(rc, 0) << saida << "\n" << rps;
 }
 

@@ -11,6 +11,7 @@
 #include "ABRASFv2TestSupport.hpp"
 #include "TestCerts.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -172,10 +173,8 @@ TEST_F(ABRASFv2Cancelamento, MessageIsValidAgainstTheLayoutSchema) {
   const TNFSeCancelaNFSeResponse& r = Cancelar();
   testsupport::WriteFile(dir / "c.xml", r.ArquivoEnvio);
   std::string out;
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" +
-                                        (testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd").string() +
-                                        "' '" + (dir / "c.xml").string() + "' 2>&1",
-                                    &out),
+  EXPECT_EQ(testsupport::ValidarComoXmllint(testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd",
+                                            dir / "c.xml", &out),
             0)
       << out << "\n" << r.ArquivoEnvio;
 }

@@ -18,9 +18,10 @@
 #include "TestCerts.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
-#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeX.hpp"
+#include "VexaNFSeXABRASFComum.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXHttpTeste.hpp"
@@ -359,8 +360,7 @@ TEST_F(ABRASFv2Provedor, LotMessagesAreValidAgainstTheLayoutSchema) {
   auto Valido = [&](const std::string& xml) {
     testsupport::WriteFile(dir / "m.xml", xml);
     std::string out;
-    const int rc = testsupport::RunCommand(
-        "xmllint --noout --nonet --schema '" + xsd + "' '" + (dir / "m.xml").string() + "' 2>&1", &out);
+    const int rc = testsupport::ValidarComoXmllint(xsd, dir / "m.xml", &out);
     EXPECT_EQ(rc, 0) << out << "\n" << xml;
   };
   for (TmodoEnvio modo : {meLoteSincrono, meLoteAssincrono, meUnitario}) {
@@ -395,10 +395,8 @@ TEST_F(ABRASFv2Provedor, SynchronousLotOfVersion204) {
   QV_REQUIRE_SHARED("schemas/abrasf_v2.04/nfse_v2-04.xsd");
   testsupport::WriteFile(dir / "lote.xml", m);
   std::string out;
-  const int rc = testsupport::RunCommand("xmllint --noout --nonet --schema '" +
-                                             (testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd").string() +
-                                             "' '" + (dir / "lote.xml").string() + "' 2>&1",
-                                         &out);
+  const int rc = testsupport::ValidarComoXmllint(testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd",
+                                                 dir / "lote.xml", &out);
   EXPECT_EQ(rc, 0) << out << "\n" << m;
 }
 

@@ -15,6 +15,7 @@
 #include "PadraoNacional.GravarXml.hpp"
 #include "PadraoNacional.LerXml.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaDFe.hpp"
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -237,12 +238,7 @@ inline std::filesystem::path SchemaNFSe(const std::string& Versao = "1.00") {
 
 // Empty when the document validates against the schema, else xmllint's messages.
 inline std::string ErrosSchema(const std::string& Xml, const std::filesystem::path& Xsd) {
-  testsupport::TempDir tmp;
-  testsupport::WriteFile(tmp / "dps.xml", Xml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + Xsd.string() + "' '" + (tmp / "dps.xml").string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : (saida.empty() ? std::string("xmllint failed") : saida);
+  return testsupport::ValidarTextoContraSchema(Xsd, Xml, "dps.xml");
 }
 
 

@@ -17,6 +17,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -368,8 +369,7 @@ TEST(Abaco, SignedRequestsVerifyAsSent) {
         continue;
       }
       std::string saida;
-      const int rc = testsupport::RunCommand(
-          "xmllint --noout --nonet --schema '" + schema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
+      const int rc = testsupport::ValidarComoXmllint(schema, arquivo, &saida);
       EXPECT_EQ(rc, 0) << saida;
     }
   }

@@ -14,6 +14,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -459,10 +460,7 @@ TEST(BHISS, SignedMessagesVerifyAndAreValidAgainstTheSchema) {
     }
     if (!comEsquema || !k.validar) continue;
     std::string saida;
-    EXPECT_EQ(testsupport::RunCommand(
-                  "xmllint --noout --nonet --schema '" + esquema.string() + "' '" + arquivo.string() + "' 2>&1", &saida),
-              0)
-        << saida << "\n" << enviado;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(esquema, arquivo, &saida), 0) << saida << "\n" << enviado;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "Betha.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -196,11 +197,7 @@ TEST(Betha202, SignedRpsAndLotVerifyAndPassBethasSchema) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
   const auto xsd = testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/BETHA/nfse_v202.xsd";
   std::string saida;
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" + arquivo.string() +
-                                        "' 2>&1",
-                                    &saida),
-            0)
-      << saida << "\n" << lote;
+  EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, arquivo, &saida), 0) << saida << "\n" << lote;
   // The RPS file saved is the RPS signed.
   const std::string rps = s.c.NotasFiscais().Items(0)->XmlRps;
   testsupport::WriteFile(s.dir / "rps.xml", rps);

@@ -10,6 +10,7 @@
 #include "Betha.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -405,11 +406,7 @@ TEST(Betha, LotPassesBethasSchema) {
   const auto arquivo = s.dir / "lote.xml";
   testsupport::WriteFile(arquivo, lote);
   std::string saida;
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" +
-                                        (pasta / "servico_enviar_lote_rps_envio_v01.xsd").string() + "' '" +
-                                        arquivo.string() + "' 2>&1",
-                                    &saida),
-            0)
+  EXPECT_EQ(testsupport::ValidarComoXmllint(pasta / "servico_enviar_lote_rps_envio_v01.xsd", arquivo, &saida), 0)
       << saida << "\n" << lote;
   EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 2);
   EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});

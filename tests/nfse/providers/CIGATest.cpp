@@ -11,6 +11,7 @@
 #include "CIGA.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -366,10 +367,7 @@ TEST(CIGA, LotIsValidAgainstTheSchema) {
   const auto arquivo = s.dir / "lote.xml";
   testsupport::WriteFile(arquivo, LerTextos(s.Ultima().Body).Dados);
   std::string saida;
-  EXPECT_EQ(testsupport::RunCommand(
-                "xmllint --noout --nonet --schema '" + esquema.string() + "' '" + arquivo.string() + "' 2>&1", &saida),
-            0)
-      << saida;
+  EXPECT_EQ(testsupport::ValidarComoXmllint(esquema, arquivo, &saida), 0) << saida;
 }
 
 }  // namespace vexa::teste

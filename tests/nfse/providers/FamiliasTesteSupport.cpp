@@ -8,6 +8,7 @@
 
 #include "TestCerts.hpp"
 #include "TestRespostas.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -454,10 +455,7 @@ std::string ValidarComSchema(const std::filesystem::path& APasta, const std::fil
                              const std::string& AXml) {
   const auto arquivo = APasta / "validar-schema.xml";
   testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
+  return testsupport::ValidarContraSchema(ASchema, arquivo);
 }
 
 std::string ErrosSchema(const testsupport::TempDir& ADir, const std::filesystem::path& ASchema, const std::string& AXml) {

@@ -184,8 +184,9 @@ Item FaltaParametro(const std::string& AProvedor, const std::string& AParametro,
 void ConferirNFSeRecebida(Cenario& s, const TNFSeWebserviceResponse& r, const std::vector<std::string>& ATrechos);
 // The operation of OperacoesABRASFv1 for AMetodo (std::logic_error without one).
 const OperacaoComponente& OperacaoABRASFv1(TMetodo AMetodo);
-// xmllint's verdict on AXml against the schema file ASchema (the document written into
-// APasta first): "" when it is valid, else xmllint's output.
+// xmllint's verdict (TestXmllint) on AXml against the schema file ASchema (the
+// document written into APasta first): "" when it is valid, else xmllint's
+// output.
 std::string ValidarComSchema(const std::filesystem::path& APasta, const std::filesystem::path& ASchema,
                              const std::string& AXml);
 // xmllint's verdict on AXml (written to a file in ADir) against the schema file ASchema;

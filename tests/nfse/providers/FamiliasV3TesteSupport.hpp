@@ -10,6 +10,7 @@
 
 #include "FamiliasTesteSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 #include "VexaXmlDocument.hpp"
@@ -60,10 +61,7 @@ inline std::string ErrosSchema(const std::filesystem::path& APasta, const std::f
                                const std::string& AXml) {
   const auto arquivo = APasta / "mensagem.xml";
   testsupport::WriteFile(arquivo, AXml);
-  std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + ASchema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
-  return rc == 0 ? std::string() : saida;
+  return testsupport::ValidarContraSchema(ASchema, arquivo);
 }
 
 // Whether AXml is well-formed, as libxml2 reads it.

@@ -16,6 +16,7 @@
 #include "Giap.Provider.hpp"
 #include "Intertec.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -581,8 +582,7 @@ TEST(Giap101, SignedLotVerifiesAndValidates) {
   const auto schema =
       testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/GINFES/servico_enviar_lote_rps_envio_v03.xsd";
   std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + schema.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
+  const int rc = testsupport::ValidarComoXmllint(schema, arquivo, &saida);
   EXPECT_EQ(rc, 0) << saida << "\n" << lote;
 }
 

@@ -15,6 +15,7 @@
 #include "ISSDSFProviderTestSupport.hpp"
 #include "ISSDSFTestSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -414,11 +415,7 @@ TEST(ISSCampinas, RequestsValidateAndVerify) {
     const auto arquivo = s->dir / "envio.xml";
     testsupport::WriteFile(arquivo, envio);
     std::string saida;
-    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + (pasta / c.Schema).string() + "' '" +
-                                          arquivo.string() + "'",
-                                      &saida),
-              0)
-        << saida << envio;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(pasta / c.Schema, arquivo, &saida), 0) << saida << envio;
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), *c.Pedido.Assinado ? 1 : 0);
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
   }

@@ -13,6 +13,7 @@
 
 #include "ISSDSFTestSupport.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlDocument.hpp"
@@ -181,11 +182,7 @@ TEST_F(GravarISSDSF, GoldenRpsValidatesAgainstTheDsfLotSchema) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "lote.xml", lote);
     std::string saida;
-    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" +
-                                          (dir / "lote.xml").string() + "'",
-                                      &saida),
-              0)
-        << saida;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, dir / "lote.xml", &saida), 0) << saida;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "ISSDSFTestSupport.hpp"
 #include "Siat.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -487,11 +488,7 @@ TEST(ISSDSF, SignedRequestsValidateAndVerify) {
     const auto arquivo = s->dir / "envio.xml";
     testsupport::WriteFile(arquivo, envio);
     std::string saida;
-    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + (pasta / c.Schema).string() + "' '" +
-                                          arquivo.string() + "'",
-                                      &saida),
-              0)
-        << saida << envio;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(pasta / c.Schema, arquivo, &saida), 0) << saida << envio;
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), c.Assinado ? 1 : 0);
     // Every RPS of a lot has its items.
     if (c.Schema == std::string("ReqEnvioLoteRPS.xsd")) {

@@ -9,6 +9,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "ISSNet.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -593,8 +594,7 @@ std::string Enviado(const Cenario& s, size_t i) { return XmlNoCorpo(s.http->Requ
 
 std::string Xmllint(const std::filesystem::path& Xsd, const std::filesystem::path& Arquivo) {
   std::string saida;
-  const int rc = testsupport::RunCommand(
-      "xmllint --noout --nonet --schema '" + Xsd.string() + "' '" + Arquivo.string() + "' 2>&1", &saida);
+  const int rc = testsupport::ValidarComoXmllint(Xsd, Arquivo, &saida);
   return rc == 0 ? std::string() : saida;
 }
 

@@ -11,6 +11,7 @@
 #include "ISSRio.Provider.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -207,11 +208,7 @@ TEST(ISSRio, GerarNfseGetsTheMunicipalSchemaNamespaceAfterValidation) {
   const auto arquivo = s.dir / "enviado.xml";
   testsupport::WriteFile(arquivo, enviado);
   std::string saida;
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + (carioca / "nfse_pcrj_v01.xsd").string() +
-                                        "' '" + arquivo.string() + "' 2>&1",
-                                    &saida),
-            0)
-      << saida << "\n" << enviado;
+  EXPECT_EQ(testsupport::ValidarComoXmllint(carioca / "nfse_pcrj_v01.xsd", arquivo, &saida), 0) << saida << "\n" << enviado;
 }
 
 // The namespace change touches markup only: a description that spells the declaration

@@ -11,6 +11,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "Infisc.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -220,11 +221,7 @@ TEST(InfiscABRASF, RpsFollowTheOfficialSchemaAndReadBack) {
                        (versao == "2.01" ? "abrasf_v2.01/nfse_v2-01.xsd" : "abrasf_v2.03/nfse_v2-03.xsd");
       testsupport::WriteFile(s.dir / "m.xml", NoNameSpaceDoEsquema(xml));
       std::string out;
-      EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" + xsd.string() + "' '" +
-                                            (s.dir / "m.xml").string() + "' 2>&1",
-                                        &out),
-                0)
-          << out << "\n" << xml;
+      EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, s.dir / "m.xml", &out), 0) << out << "\n" << xml;
     }
     // Written, read and written again: the same document, and the same INI text.
     TNotaFiscal& lida = *s.c.NotasFiscais().New();

@@ -16,6 +16,7 @@
 #include "Publica.Provider.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -734,11 +735,7 @@ TEST(Publica, SignedMessagesVerifyAndAreValidAgainstTheSchema) {
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
     if (!comEsquema) continue;
     std::string saida;
-    EXPECT_EQ(testsupport::RunCommand(
-                  "xmllint --noout --nonet --schema '" + esquema.string() + "' '" + arquivo.string() + "' 2>&1",
-                  &saida),
-              0)
-        << saida << "\n" << enviado;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(esquema, arquivo, &saida), 0) << saida << "\n" << enviado;
   }
 }
 

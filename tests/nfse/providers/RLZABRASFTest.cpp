@@ -12,6 +12,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "RLZ.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -183,11 +184,7 @@ TEST(RLZABRASF, SignedLotIsValidAndVerifies) {
   const std::string arquivo = (s.dir / "lote.xml").string();
   testsupport::WriteFile(arquivo, lote);
   std::string out;
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" +
-                                        (testsupport::SharedDir() / esquema).string() + "' '" + arquivo + "' 2>&1",
-                                    &out),
-            0)
-      << out << "\n" << lote;
+  EXPECT_EQ(testsupport::ValidarComoXmllint(testsupport::SharedDir() / esquema, arquivo, &out), 0) << out << "\n" << lote;
 
   size_t assinaturas = 0;
   for (size_t p = lote.find("<Signature "); p != std::string::npos; p = lote.find("<Signature ", p + 1)) ++assinaturas;

@@ -9,6 +9,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "SmarAPD.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
@@ -395,12 +396,7 @@ TEST(SmarAPDABRASF, SignedLotsAreValidAndVerify) {
     const std::string arquivo = (s.dir / "lote.xml").string();
     testsupport::WriteFile(arquivo, lote);
     std::string out;
-    EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" +
-                                          (testsupport::SharedDir() / k.Esquema).string() + "' '" + arquivo +
-                                          "' 2>&1",
-                                      &out),
-              0)
-        << out << "\n" << lote;
+    EXPECT_EQ(testsupport::ValidarComoXmllint(testsupport::SharedDir() / k.Esquema, arquivo, &out), 0) << out << "\n" << lote;
 
     size_t assinaturas = 0;
     for (size_t p = lote.find("<Signature "); p != std::string::npos; p = lote.find("<Signature ", p + 1))
@@ -459,11 +455,9 @@ TEST(SmarAPDABRASF, SignedRpsOfASingleIssueVerifies) {
 
   const std::string arquivo = (s.dir / "gerar.xml").string();
   testsupport::WriteFile(arquivo, r.ArquivoEnvio);
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" +
-                                        (testsupport::SharedDir() / "schemas/abrasf_v2.03/nfse_v2-03.xsd").string() +
-                                        "' '" + arquivo + "' 2>&1",
-                                    &out),
-            0)
+  EXPECT_EQ(
+      testsupport::ValidarComoXmllint(testsupport::SharedDir() / "schemas/abrasf_v2.03/nfse_v2-03.xsd", arquivo, &out),
+      0)
       << out << "\n" << r.ArquivoEnvio;
 }
 

@@ -15,6 +15,7 @@
 #include "FamiliasTesteSupport.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
 #include "Thema.Provider.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -550,8 +551,7 @@ TEST(Thema, SignedLotMatchesTheABRASFSchema) {
     const auto arquivo = s.dir / "lote.xml";
     testsupport::WriteFile(arquivo, enviado);
     std::string saida;
-    const int rc = testsupport::RunCommand(
-        "xmllint --noout --nonet --schema '" + xsd.string() + "' '" + arquivo.string() + "' 2>&1", &saida);
+    const int rc = testsupport::ValidarComoXmllint(xsd, arquivo, &saida);
     EXPECT_EQ(rc, 0) << saida << "\n" << enviado;
   }
 }

@@ -11,12 +11,13 @@
 #include "GovDigital.Provider.hpp"
 #include "SH3.Provider.hpp"
 #include "TestSupport.hpp"
+#include "TestXmllint.hpp"
 #include "TestXmlsec.hpp"
-#include "Virtual.Provider.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "VexaXmlBase.hpp"
+#include "Virtual.Provider.hpp"
 
 namespace vexa::teste {
 namespace {
@@ -177,11 +178,7 @@ TEST(GestaoISS, SignedSynchronousLotIsValidAndVerifies) {
   const std::string arquivo = (s.dir / "lote.xml").string();
   testsupport::WriteFile(arquivo, r.ArquivoEnvio);
   std::string out;
-  EXPECT_EQ(testsupport::RunCommand("xmllint --noout --nonet --schema '" +
-                                        (testsupport::SharedDir() / esquema).string() + "' '" + arquivo + "' 2>&1",
-                                    &out),
-            0)
-      << out << "\n" << r.ArquivoEnvio;
+  EXPECT_EQ(testsupport::ValidarComoXmllint(testsupport::SharedDir() / esquema, arquivo, &out), 0) << out << "\n" << r.ArquivoEnvio;
   const std::string ids = " --id-attr:Id '" + kNsABRASF + ":InfDeclaracaoPrestacaoServico' --id-attr:Id '" +
                           kNsABRASF + ":LoteRps'";
   for (const char* xpath : {"(//*[local-name()='Signature'])[1]", "(//*[local-name()='Signature'])[2]"}) {
