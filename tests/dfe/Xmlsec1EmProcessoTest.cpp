@@ -125,7 +125,8 @@ TEST(Xmlsec1EmProcesso, OptionsItDoesNotKnowAreLeftToTheProgram) {
 }
 
 // The test municipality's helper: one line per command line, the programs it stands in
-// for named first; a command of another program run by the program itself.
+// for named first (signatures, and documents against a schema); a command of another
+// program run by the program itself.
 TEST(Xmlsec1EmProcesso, TheMunicipalitysHelperAnswersOneLinePerCommand) {
   const char* conferidor = std::getenv("QUORVANE_TEST_CONFERIDOR");
   if (conferidor == nullptr || !*conferidor) GTEST_SKIP() << "the helper is not built";
@@ -137,19 +138,30 @@ TEST(Xmlsec1EmProcesso, TheMunicipalitysHelperAnswersOneLinePerCommand) {
             "\",\"--id-attr:Id\",\"Dados\",\"" + assinado.string() + "\"]\n"
             "[\"xmlsec1\",\"--verify\",\"--trusted-pem\",\"" + c.outraCa.CertFile.string() +
             "\",\"--id-attr:Id\",\"Dados\",\"" + assinado.string() + "\"]\n"
-            "[\"true\"]\nnot json\n";
+            "[\"true\"]\nnot json\n"
+            "[\"xmllint\",\"--noout\",\"--nonet\",\"--schema\",\"" + (c.dir / "a.xsd").string() + "\",\"" +
+            (c.dir / "a.xml").string() + "\"]\n"
+            "[\"xmllint\",\"--noout\",\"--nonet\",\"--schema\",\"" + (c.dir / "a.xsd").string() + "\",\"" +
+            (c.dir / "b.xml").string() + "\"]\n";
+  testsupport::WriteFile(c.dir / "a.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                          "<xs:element name=\"a\" type=\"xs:int\"/></xs:schema>");
+  testsupport::WriteFile(c.dir / "a.xml", "<a>1</a>");
+  testsupport::WriteFile(c.dir / "b.xml", "<a>um</a>");
   testsupport::WriteFile(c.dir / "pedidos", linhas);
   std::string out;
   ASSERT_EQ(testsupport::RunCommand("'" + std::string(conferidor) + "' < " + Q(c.dir / "pedidos"), &out), 0) << out;
   std::vector<std::string> r;
   for (size_t i = 0, f; (f = out.find('\n', i)) != std::string::npos; i = f + 1) r.push_back(out.substr(i, f - i));
-  ASSERT_EQ(r.size(), 6u) << out;
-  EXPECT_EQ(r[0], "{\"programas\":[\"xmlsec1\"]}");
+  ASSERT_EQ(r.size(), 8u) << out;
+  EXPECT_EQ(r[0], "{\"programas\":[\"xmlsec1\",\"xmllint\"]}");
   EXPECT_EQ(r[1].rfind("{\"rc\":0,", 0), 0u) << r[1];
   EXPECT_EQ(r[2].rfind("{\"rc\":0,", 0), 0u) << r[2];
   EXPECT_EQ(r[3].rfind("{\"rc\":1,", 0), 0u) << r[3];
   EXPECT_EQ(r[4].rfind("{\"rc\":0,", 0), 0u) << r[4];  // "true", run as a program
   EXPECT_EQ(r[5].rfind("{\"rc\":2,", 0), 0u) << r[5];
+  EXPECT_EQ(r[6], "{\"rc\":0,\"saida\":\"" + (c.dir / "a.xml").string() + " validates\\n\"}");
+  EXPECT_EQ(r[7].rfind("{\"rc\":3,", 0), 0u) << r[7];
+  EXPECT_NE(r[7].find("fails to validate"), std::string::npos) << r[7];
   EXPECT_EQ(testsupport::FalhasDeAssinatura(assinado, c.ca.CertFile), std::vector<std::string>{});
 }
 

@@ -1,10 +1,10 @@
-// The test build's stand-in for the xmlsec1 program, for the test municipality (a Python
-// script): one process for the municipality's whole life, started by it when the
+// The test build's stand-in for the xmlsec1 and xmllint programs, for the test municipality
+// (a Python script): one process for the municipality's whole life, started by it when the
 // environment names this program in QUORVANE_TEST_CONFERIDOR. It first writes the
 // programs it stands in for ({"programas": [...]}), then reads one command line per line
 // (a JSON array of strings, the program's name first) and answers each with one line
 // ({"rc": exit code, "saida": messages}), carrying it out in this process with the
-// library under the program.
+// library under the program (a command line of another form is run by the program).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestXmllint.hpp"
 #include "Xmlsec1.hpp"
 
 namespace {
@@ -61,7 +62,7 @@ int Rodar(const std::vector<std::string>& AArgs, std::string& ASaida) {
 
 int main() {
   std::ios::sync_with_stdio(false);
-  std::cout << nlohmann::json{{"programas", {"xmlsec1"}}}.dump() << std::endl;
+  std::cout << nlohmann::json{{"programas", {"xmlsec1", "xmllint"}}}.dump() << std::endl;
   for (std::string linha; std::getline(std::cin, linha);) {
     nlohmann::json resposta;
     try {
@@ -70,6 +71,10 @@ int main() {
       int rc = 127;
       if (!args.empty() && args[0] == "xmlsec1")
         rc = testsupport::ExecutarXmlsec1(std::vector<std::string>(args.begin() + 1, args.end()), &saida);
+      // xmllint as the municipality runs it: a document against a schema.
+      if (args.size() == 6 && args[0] == "xmllint" && args[1] == "--noout" && args[2] == "--nonet" &&
+          args[3] == "--schema")
+        rc = testsupport::ValidarComoXmllint(args[4], args[5], &saida);
       // What it does not do is done by the program itself.
       if (rc == 127) {
         saida.clear();
