@@ -31,20 +31,7 @@ std::string HostLine(const std::string& server = "main") {
 }
 
 // The test client certificate as a PFX file protected by "1234".
-const std::string& ClientPfx() {
-  static std::string path;
-  if (path.empty()) {
-    const TestPki& pki = TestPki::Get();
-    std::string out;
-    std::string pfx = (pki.Dir / "client.pfx").string();
-    int rc = testsupport::RunCommand("openssl pkcs12 -export -in '" + pki.ClientCert.string() + "' -inkey '" +
-                                         pki.ClientKey.string() + "' -out '" + pfx + "' -passout pass:1234",
-                                     &out);
-    if (rc != 0) throw std::runtime_error(out);
-    path = pfx;
-  }
-  return path;
-}
+std::string ClientPfx() { return TestPki::Get().ClientPfx.string(); }
 
 // A facade with the given HTTP selection, trusting the test CA, with or without the
 // test client certificate loaded from its PFX.

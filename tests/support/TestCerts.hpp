@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -34,14 +35,25 @@ struct TestCert {
 };
 
 // Creates <dir>/<name>.key, .crt and .pfx. Throws std::runtime_error (with openssl's
-// output) when a command fails. Within one process the same name with the same options
-// and issuer gives the same certificate and key (made once, then copied); another name
-// or other options give a new one.
+// output) when a command fails. The same name with the same options and issuer gives the
+// same certificate and key (made once, then copied): within one process, and across the
+// test programs of a build tree on the same (UTC) day when the build keeps a store of
+// them (TestCertsDir); another name or other options give a new one, and two different
+// certificates never share a key.
 TestCert MakeTestCert(const std::filesystem::path& dir, const std::string& name, const TestCertOptions& options = {});
 
 // A self-signed CA (<dir>/<name>.key, .crt) for issuing server and client certificates;
-// made once per process for the same name and subject, as above.
+// made once for the same name and subject, as above.
 TestCert MakeTestCA(const std::filesystem::path& dir, const std::string& name,
                     const std::string& subject = "/CN=Quorvane Test CA");
+
+// The folder of the build's certificate store (TestCertsDir) kept under `request` for
+// today (UTC) and the build's key pool: made once, by the first process that asks, with
+// `make` filling an empty folder, then shared as it is by every process that asks the
+// same (never changed after). A folder is complete once it holds the mark "pronto"; one
+// without it (its maker was killed) is made again. Empty when the build keeps no store.
+// Throws what make throws.
+std::filesystem::path SharedCertFolder(const std::string& request,
+                                       const std::function<void(const std::filesystem::path&)>& make);
 
 }  // namespace testsupport

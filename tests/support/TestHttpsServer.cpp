@@ -1,5 +1,6 @@
 #include "TestHttpsServer.hpp"
 
+#include "TestCerts.hpp"
 #include "TestProcesso.hpp"
 #include "TestSupport.hpp"
 
@@ -44,33 +45,48 @@ void MakeCa(const fs::path& dir, const std::string& name, const std::string& sub
       "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign");
 }
 
+// The CAs and the certificates they issue, made in d.
+void MakePki(const fs::path& d) {
+  MakeCa(d, "ca", "/CN=Quorvane Test CA");
+  MakeCa(d, "otherca", "/CN=Other Test CA");
+  const std::string serverExt =
+      "subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n";
+  Issue(d, "server", "/CN=127.0.0.1", serverExt, d / "ca.crt", d / "ca.key");
+  Issue(d, "client", "/CN=Cliente Teste", "extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\n", d / "ca.crt",
+        d / "ca.key");
+  Issue(d, "wrongname", "/CN=wrong.example",
+        "subjectAltName=DNS:wrong.example\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n", d / "ca.crt",
+        d / "ca.key");
+  Issue(d, "selfsigned", "/CN=127.0.0.1", serverExt, d / "otherca.crt", d / "otherca.key");
+  Run("openssl pkcs12 -export -in " + Q(d / "client.crt") + " -inkey " + Q(d / "client.key") + " -out " +
+      Q(d / "client.pfx") + " -passout pass:1234");
+}
+
 }  // namespace
 
 const TestPki& TestPki::Get() {
   static std::unique_ptr<TempDir> dir;
   static std::unique_ptr<TestPki> pki;
   if (pki) return *pki;
+  // Made once per build tree and day in the build's certificate store and copied into a
+  // folder of the process (tests put files of their own beside them); made there without
+  // a store.
   dir = std::make_unique<TempDir>();
-  auto p = std::make_unique<TestPki>();
   const fs::path d = dir->path();
+  const fs::path shared = SharedCertFolder("TestPki\n", MakePki);
+  if (shared.empty())
+    MakePki(d);
+  else
+    fs::copy(shared, d, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  auto p = std::make_unique<TestPki>();
   p->Dir = d;
-  MakeCa(d, "ca", "/CN=Quorvane Test CA");
-  MakeCa(d, "otherca", "/CN=Other Test CA");
   p->CaCert = d / "ca.crt";
   p->OtherCaCert = d / "otherca.crt";
-  const std::string serverExt =
-      "subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n";
-  Issue(d, "server", "/CN=127.0.0.1", serverExt, p->CaCert, d / "ca.key");
-  Issue(d, "client", "/CN=Cliente Teste", "extendedKeyUsage=clientAuth\nbasicConstraints=CA:FALSE\n", p->CaCert,
-        d / "ca.key");
-  Issue(d, "wrongname", "/CN=wrong.example",
-        "subjectAltName=DNS:wrong.example\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n", p->CaCert,
-        d / "ca.key");
-  Issue(d, "selfsigned", "/CN=127.0.0.1", serverExt, p->OtherCaCert, d / "otherca.key");
   p->ServerCert = d / "server.crt";
   p->ServerKey = d / "server.key";
   p->ClientCert = d / "client.crt";
   p->ClientKey = d / "client.key";
+  p->ClientPfx = d / "client.pfx";
   p->WrongNameCert = d / "wrongname.crt";
   p->WrongNameKey = d / "wrongname.key";
   p->SelfSignedCert = d / "selfsigned.crt";

@@ -1,8 +1,9 @@
 // Local HTTPS test servers and the certificates they use.
 //
-// TestPki makes, once per test program, a small public-key infrastructure with the
-// openssl command: a test CA, a server certificate for 127.0.0.1 and localhost, a
-// client certificate, a server certificate for another name and a self-signed one.
+// TestPki makes, once per build tree and day (TestCerts.hpp's store; once per test program
+// without one), a small public-key infrastructure with the openssl command: a test CA, a
+// server certificate for 127.0.0.1 and localhost, a client certificate, a server
+// certificate for another name and a self-signed one.
 // TestServers runs tests/support/https_test_server.py with its servers on 127.0.0.1.
 #pragma once
 
@@ -18,6 +19,7 @@ struct TestPki {
   std::filesystem::path CaCert;           // trusted test CA
   std::filesystem::path ServerCert, ServerKey;  // IP 127.0.0.1 and DNS localhost
   std::filesystem::path ClientCert, ClientKey;  // common name "Cliente Teste", issued by the CA
+  std::filesystem::path ClientPfx;        // the same with its key as PKCS #12, password "1234"
   std::filesystem::path WrongNameCert, WrongNameKey;  // issued by the CA for "wrong.example"
   std::filesystem::path SelfSignedCert, SelfSignedKey;  // 127.0.0.1, not issued by the CA
   std::filesystem::path OtherCaCert;      // an unrelated CA

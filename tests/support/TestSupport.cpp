@@ -41,6 +41,9 @@ namespace testsupport {
 #ifndef QUORVANE_TEST_KEYS_PADRAO
 #define QUORVANE_TEST_KEYS_PADRAO ""
 #endif
+#ifndef QUORVANE_TEST_CERTS_PADRAO
+#define QUORVANE_TEST_CERTS_PADRAO ""
+#endif
 #ifndef QUORVANE_TEST_DEMO_PADRAO
 #define QUORVANE_TEST_DEMO_PADRAO ""
 #endif
@@ -117,6 +120,13 @@ fs::path TestKeysDir() {
   const char* env = std::getenv("QUORVANE_TEST_KEYS");
   const fs::path chaves = env && *env ? fs::path(env) : fs::path(QUORVANE_TEST_KEYS_PADRAO);
   if (!chaves.empty() && fs::is_directory(chaves)) return chaves;
+  return {};
+}
+
+fs::path TestCertsDir() {
+  const char* env = std::getenv("QUORVANE_TEST_CERTS");
+  const fs::path pasta = env && *env ? fs::path(env) : fs::path(QUORVANE_TEST_CERTS_PADRAO);
+  if (!pasta.empty() && fs::is_directory(pasta)) return pasta;
   return {};
 }
 

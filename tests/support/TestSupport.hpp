@@ -30,6 +30,11 @@ std::filesystem::path SourceDir();
 // build's folder; empty when there is none (the keys are then made as needed).
 std::filesystem::path TestKeysDir();
 
+// The build's store of test certificates (beside the key pool), which the test programs
+// share instead of each making the same ones again (TestCerts.hpp): $QUORVANE_TEST_CERTS,
+// else the build's folder; empty when there is none (each process then makes its own).
+std::filesystem::path TestCertsDir();
+
 // Where the emitter's tests keep the demo folders they make once per build tree and copy
 // (scripts/demo_ambiente.py modelos): $QUORVANE_TEST_DEMO, else the build's folder; empty
 // when there is none (each test program then makes its own).
