@@ -1,4 +1,5 @@
 #include "TestSupport.hpp"
+#include "Programa.hpp"
 #include "Xmlsec1.hpp"
 
 #include <gtest/gtest.h>
@@ -188,20 +189,6 @@ ScopedTZ::~ScopedTZ() {
 
 namespace {
 
-// Reads the pipe to its end.
-std::string LerTudo(int AFd) {
-  std::string out;
-  std::array<char, 4096> buf{};
-  for (;;) {
-    const ssize_t n = read(AFd, buf.data(), buf.size());
-    if (n > 0)
-      out.append(buf.data(), static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      break;
-  }
-  return out;
-}
-
 int Status(int AStatus) { return WIFEXITED(AStatus) ? WEXITSTATUS(AStatus) : -1; }
 
 // The command as one program call without a shell: its words as the shell would make them
@@ -226,35 +213,6 @@ std::vector<std::string> PalavrasSemShell(std::string ACommand) {
   return r;
 }
 
-// Starts the program of AWords with both output streams into one pipe; false when it
-// cannot be started (not found: the shell then says so in its own words).
-bool RodarSemShell(const std::vector<std::string>& AWords, int& AStatus, std::string& AOut) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t acoes;
-  posix_spawn_file_actions_init(&acoes);
-  posix_spawn_file_actions_adddup2(&acoes, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&acoes, fds[1], STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& w : AWords) argv.push_back(const_cast<char*>(w.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&acoes);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return false;
-  }
-  AOut = LerTudo(fds[0]);
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  AStatus = Status(status);
-  return true;
-}
-
 }  // namespace
 
 int RunCommand(const std::string& command, std::string* output) {
@@ -272,14 +230,14 @@ int RunCommand(const std::string& command, std::string* output) {
     }
     out.clear();
   }
-  if (!palavras.empty() && RodarSemShell(palavras, status, out)) {
+  if (!palavras.empty() && RodarPrograma(palavras, status, out)) {
     if (output) *output = out;
     return status;
   }
   std::string full = command + " 2>&1";
   FILE* pipe = popen(full.c_str(), "r");
   if (!pipe) return -1;
-  out = LerTudo(fileno(pipe));
+  out = LerAteOFim(fileno(pipe));
   status = pclose(pipe);
   if (output) *output = out;
   return Status(status);

@@ -5,60 +5,15 @@
 // (a JSON array of strings, the program's name first) and answers each with one line
 // ({"rc": exit code, "saida": messages}), carrying it out in this process with the
 // library under the program (a command line of another form is run by the program).
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Programa.hpp"
 #include "TestXmllint.hpp"
 #include "Xmlsec1.hpp"
-
-namespace {
-
-// The program of AArgs run, its output streams in ASaida; its exit code (127: not started).
-int Rodar(const std::vector<std::string>& AArgs, std::string& ASaida) {
-  if (AArgs.empty()) return 127;
-  int fds[2];
-  if (pipe(fds) != 0) return 127;
-  posix_spawn_file_actions_t acoes;
-  posix_spawn_file_actions_init(&acoes);
-  posix_spawn_file_actions_adddup2(&acoes, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&acoes, fds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&acoes, fds[0]);
-  posix_spawn_file_actions_addclose(&acoes, fds[1]);
-  std::vector<char*> argv;
-  for (const std::string& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int erro = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&acoes);
-  close(fds[1]);
-  if (erro == 0) {
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
-      if (n > 0) ASaida.append(buf, static_cast<size_t>(n));
-      else if (errno != EINTR) break;
-    }
-  }
-  close(fds[0]);
-  if (erro != 0) {
-    ASaida += AArgs[0] + ": " + std::strerror(erro) + "\n";
-    return 127;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-}  // namespace
 
 int main() {
   std::ios::sync_with_stdio(false);
@@ -78,7 +33,10 @@ int main() {
       // What it does not do is done by the program itself.
       if (rc == 127) {
         saida.clear();
-        rc = Rodar(args, saida);
+        if (!testsupport::RodarPrograma(args, rc, saida)) {
+          rc = 127;
+          saida = (args.empty() ? std::string() : args[0]) + ": not found\n";
+        }
       }
       resposta = {{"rc", rc}, {"saida", saida}};
     } catch (const std::exception& e) {
