@@ -2723,11 +2723,13 @@ enum class TPastaDaSegunda { Mesma, Outra };
 using TConcorrencia = std::tuple<const char*, TPastaDaSegunda>;
 class PontaAPontaConcorrente : public testing::TestWithParam<TConcorrencia> {};
 
-TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
-  QV_REQUIRE_FAMILIAS();
-  const char* provedor = std::get<0>(GetParam());
-  TEmissor e(provedor);
-  const fs::path pastaDaSegunda = std::get<1>(GetParam()) == TPastaDaSegunda::Outra ? e.SegundaPasta() : e.pasta;
+namespace {
+
+// Two runs of the folder's note at once, the second from APastaDaSegunda: started together,
+// then (the note renewed) the second once the first marked the note. Each time one run
+// issues the note, the other leaves it alone and says so, and the municipality receives
+// it once.
+void DuasExecucoesDeUmaNota(TEmissor& e, const std::string& provedor, const fs::path& pastaDaSegunda) {
   for (const bool depoisDaMarca : {false, true}) {
     SCOPED_TRACE(std::string(provedor) + ", the second run started " +
                  (depoisDaMarca ? "once the first marked the note" : "with the first") + ", from " +
@@ -2785,6 +2787,16 @@ TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
     // Nothing of the note is locked any more.
     EXPECT_TRUE(fs::is_empty(e.PastaTravas()));
   }
+}
+
+}  // namespace
+
+TEST_P(PontaAPontaConcorrente, TwoRunsOfOneNoteIssueOneNfse) {
+  QV_REQUIRE_FAMILIAS();
+  const char* provedor = std::get<0>(GetParam());
+  TEmissor e(provedor);
+  DuasExecucoesDeUmaNota(e, provedor,
+                         std::get<1>(GetParam()) == TPastaDaSegunda::Outra ? e.SegundaPasta() : e.pasta);
 }
 
 // One test per name and folder, so that the runs spread over the test entries.
@@ -3623,6 +3635,20 @@ TEST(PontaAPontaNacional, AnswerLostAfterTheServiceIssuedIsCompletedByTheNextRun
 // A note with a protocol is never sent again: one sent to the municipality's own service
 // before it moved to the national standard (its protocol no DPS's) ends in error saying
 // what to check, without asking; one whose DPS the service does not know keeps waiting.
+// Two runs of one note at once, from one folder or from two installations over one
+// database: one DPS goes out, the other run leaves the note alone.
+TEST(PontaAPontaNacional, TwoRunsOfOneNoteSendOneDps) {
+  QV_REQUIRE_FAMILIAS();
+  for (const bool outraPasta : {false, true}) {
+    SCOPED_TRACE(outraPasta ? "from another installation" : "from the same folder");
+    TEmissor e("BETHA");
+    ParaOPadraoNacional(e, "BETHA");
+    const size_t inicio = e.m.TamanhoDiario();
+    DuasExecucoesDeUmaNota(e, "BETHA", outraPasta ? e.SegundaPasta() : e.pasta);
+    EXPECT_EQ(Nacionais(e.m.Diario(inicio), "NFSe_Post"), 2) << "one DPS for each of the two times";
+  }
+}
+
 TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProtocol) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("COPLAN");
