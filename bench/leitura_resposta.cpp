@@ -64,6 +64,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchComponente.hpp"
 #include "BenchSupport.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaNFSeX.hpp"
@@ -407,45 +408,11 @@ void BM_Libxml2ParseXPath(benchmark::State& state, int forma, int nfse) {
 
 // ---- the component
 
-struct TComponente {
-  std::filesystem::path dir;
-  vexa::TVexaNFSeX c;
-  vexa::TDFeHttpTeste* http = nullptr;
-
-  TComponente(int forma, const std::string& Resposta, bool SalvarNotas = false) {
-    char modelo[] = "/tmp/quorvane-bench-leitura-XXXXXX";
-    dir = mkdtemp(modelo);
-    vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
-    cfg.Arquivos().SetPathSalvar(dir.string());
-    cfg.Arquivos().SetPathSchemas(dir.string());
-    cfg.Geral().Salvar = false;
-    cfg.WebServices().Salvar = false;
-    cfg.Arquivos().Salvar = SalvarNotas;
-    cfg.WebServices().Ambiente = vexa::taProducao;
-    vexa::TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-    e.CNPJ = "11222333000181";
-    e.InscMun = "12345";
-    e.WSUser = "usuario";
-    e.WSSenha = "senha";
-    const char* provedor = forma == fCData ? "Provedor=Coplan" : forma == fEscapado ? "Provedor=Saatri" : "Provedor=Fiorilli";
-    const char* versao = forma == fFiorilli ? "Versao=2.00" : "Versao=2.01";
-    cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SC", provedor, versao,
-                                "ProRecepcionar=https://producao.cidade.teste/ws"};
-    cfg.Geral().SetCodigoMunicipio(9999901);
-    c.Provider()->ConfigSchemas().Validar = false;
-    http = &vexa::TDFeHttpTeste::Instalar(c.SSL());
-    http->Responder(200, Resposta);
-  }
-  ~TComponente() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
-  // One period query; the number of NFS-e read into the list.
-  int Ler() {
-    c.ConsultarNFSePorPeriodo(vexa::EncodeDate(2026, 3, 1), vexa::EncodeDate(2026, 3, 31));
-    return c.NotasFiscais().Count();
-  }
+// The component on the layout of the answer's form.
+struct TComponente : TComponenteBench {
+  TComponente(int forma, const std::string& Resposta, bool SalvarNotas = false)
+      : TComponenteBench(forma == fCData ? "Coplan" : forma == fEscapado ? "Saatri" : "Fiorilli",
+                         forma == fFiorilli ? "2.00" : "2.01", Resposta, SalvarNotas) {}
 };
 
 void BM_Componente(benchmark::State& state, int forma, int nfse, bool SalvarNotas) {

@@ -26,6 +26,7 @@
 #include <system_error>
 #include <utility>
 
+#include "BenchComponente.hpp"
 #include "BenchSupport.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaNFSeX.hpp"
@@ -134,45 +135,9 @@ const std::string& Texto(int pagina, int nfse) {
 // The invoices a read of the page gives.
 int Esperadas(int pagina, int nfse) { return pagina >= pDistintas ? 2 * nfse : nfse; }
 
-struct TComponente {
-  std::filesystem::path dir;
-  vexa::TVexaNFSeX c;
-  vexa::TDFeHttpTeste* http = nullptr;
-
-  explicit TComponente(const std::string& AResposta) {
-    char modelo[] = "/tmp/quorvane-bench-mesclagem-XXXXXX";
-    dir = mkdtemp(modelo);
-    vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
-    cfg.Arquivos().SetPathSalvar(dir.string());
-    cfg.Arquivos().SetPathSchemas(dir.string());
-    cfg.Geral().Salvar = false;
-    cfg.WebServices().Salvar = false;
-    cfg.Arquivos().Salvar = false;
-    cfg.WebServices().Ambiente = vexa::taProducao;
-    vexa::TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-    e.CNPJ = "11222333000181";
-    e.InscMun = "12345";
-    e.WSUser = "usuario";
-    e.WSSenha = "senha";
-    cfg.WebServices().Params = {"[9999901]", "Nome=Cidade Teste", "UF=SC", "Provedor=Fiorilli", "Versao=2.00",
-                                "ProRecepcionar=https://producao.cidade.teste/ws"};
-    cfg.Geral().SetCodigoMunicipio(9999901);
-    c.Provider()->ConfigSchemas().Validar = false;
-    http = &vexa::TDFeHttpTeste::Instalar(c.SSL());
-    http->Responder(200, AResposta);
-  }
-  ~TComponente() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  TComponente(const TComponente&) = delete;
-  TComponente& operator=(const TComponente&) = delete;
-
-  // One period query; the number of invoices read into the list.
-  int Ler() {
-    c.ConsultarNFSePorPeriodo(vexa::EncodeDate(2026, 3, 1), vexa::EncodeDate(2026, 3, 31));
-    return c.NotasFiscais().Count();
-  }
+// The component on the Fiorilli layout, which reads the pages.
+struct TComponente : TComponenteBench {
+  explicit TComponente(const std::string& AResposta) : TComponenteBench("Fiorilli", "2.00", AResposta) {}
 };
 
 void BM_Pagina(benchmark::State& state, int pagina, int nfse) {
