@@ -22,6 +22,17 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// A deduction document of the amounts, its kind stated.
+TDocDeducaoCollectionItem& DocumentoDeducao(TValores& v) {
+  TDocDeducaoCollectionItem& d = *v.DocDeducao.New();
+  d.nDoc = "REC-1";
+  d.tpDedRed = drMateriais;
+  d.dtEmiDoc = EncodeDate(2026, 2, 20);
+  d.vDedutivelRedutivel = 10;
+  d.vDeducaoReducao = 10;
+  return d;
+}
+
 class NaoDeclarado : public ::testing::Test, public teste::PadraoNacionalBase {
 protected:
   // An invoice whose DPS both versions' official schemas take.
@@ -47,13 +58,7 @@ protected:
   // A deduction document with its kind stated.
   static TDocDeducaoCollectionItem& Deducao(TNFSe& n) {
     n.Servico.infoCompl.xInfComp.clear();
-    TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
-    d.nDoc = "REC-1";
-    d.tpDedRed = drMateriais;
-    d.dtEmiDoc = EncodeDate(2026, 2, 20);
-    d.vDedutivelRedutivel = 10;
-    d.vDeducaoReducao = 10;
-    return d;
+    return DocumentoDeducao(n.Servico.Valores);
   }
   // The lines of ConteudoForaDoLeiaute that start with Elemento + ": ".
   static Strings Linhas(const std::vector<std::string>& Fora, const std::string& Elemento) {
@@ -595,13 +600,7 @@ TEST(NaoDeclaradoDeducao, ASupplierOfADocumentListTheDpsLeavesOutIsNotChecked) {
     teste::CenarioNacional s;
     TNFSe& n = s.Nota();
     k.Deducao(n.Servico.Valores);
-    TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.New();
-    d.nDoc = "REC-1";
-    d.tpDedRed = drMateriais;
-    d.dtEmiDoc = EncodeDate(2026, 2, 20);
-    d.vDedutivelRedutivel = 10;
-    d.vDeducaoReducao = 10;
-    d.fornec.Identificacao.CpfCnpj = "11.444.777/0001-61";
+    DocumentoDeducao(n.Servico.Valores).fornec.Identificacao.CpfCnpj = "11.444.777/0001-61";
     s.http->Responder(200, "{\"nfseXmlGZipB64\":\"" +
                                TVexaNFSeProviderPadraoNacional::CompactarBase64(teste::NFSeNacional(s.Dps())) +
                                "\"}");
