@@ -14,6 +14,7 @@
 #include "Agili.Provider.hpp"
 #include "AgiliTestSupport.hpp"
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeXCatalogo.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -900,7 +901,7 @@ TEST(Agili, SavedFilesMaskTheDigitalKey) {
 // identifier once inside a message), each message is signed whole, and every
 // signature of a request as sent verifies.
 TEST(Agili, SignaturesOfTheRequestsAsSentVerify) {
-  if (RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   OpcoesAgili a;
   a.CertificadoReal = true;
   auto s = Novo(a);

@@ -5,6 +5,7 @@
 
 #include "Coplan.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "TestRespostas.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -207,7 +208,7 @@ TEST(Coplan, OperationsOutsideTheTableAreNotImplemented) {
 }
 
 TEST(Coplan, SignedRpsAndLotPassXmlsec1) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   OpcoesCenario o = Coplan();
   o.CertificadoReal = true;
   Cenario s(o);

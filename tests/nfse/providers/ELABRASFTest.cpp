@@ -11,6 +11,7 @@
 
 #include "EL.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
@@ -189,7 +190,7 @@ TEST(ELABRASF, MessageWithCdataEndIsCarriedIntact) {
 // A lot of two RPS signed with a real certificate: the lot and the RPS (before they are
 // wrapped) valid against the ABRASF 2.04 schema, every signature verifying as sent.
 TEST(ELABRASF, SignedLotIsValidAndVerifies) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   const std::string esquema = "schemas/abrasf_v2.04/nfse_v2-04.xsd";
   QV_REQUIRE_SHARED(esquema);
   OpcoesCenario o = EL204();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "ISSCampinas.Provider.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeXClass.hpp"
@@ -167,7 +168,7 @@ TEST(ISSCampinasABRASF, WriterRatesAndLineBreaks) {
 }
 
 TEST(ISSCampinasABRASF, SignedLotVerifies) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   OpcoesCenario o = ISSCampinas();
   o.CertificadoReal = true;
   Cenario s(o);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "Infisc.Provider.hpp"
 #include "TestSupport.hpp"
 #include "TestXmllint.hpp"
@@ -341,7 +342,7 @@ TEST(InfiscABRASF, AnswerRepairs) {
 }
 
 TEST(InfiscABRASF, Signed203RpsAndLotPassXmlsec1) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   OpcoesCenario o = Infisc("2.03");
   o.CertificadoReal = true;
   Cenario s(o);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "Infisc.Provider.hpp"
 #include "InfiscTestSupport.hpp"
 #include "TestSupport.hpp"
@@ -717,7 +718,7 @@ TEST(InfiscProprio, EmbeddedCatalogue) {
 }
 
 TEST(InfiscProprio, SignedLotAndCancellationPassXmlsec1) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   OpcoesCenario o = Opcoes("1.01");
   o.CertificadoReal = true;
   CenaInfisc c(o);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "RLZ.Provider.hpp"
 #include "TestSupport.hpp"
 #include "TestXmllint.hpp"
@@ -165,7 +166,7 @@ TEST(RLZABRASF, RateDecimalsByParams) {
 // the lot's signature and each RPS's verify, and each RPS the note keeps verifies on
 // its own.
 TEST(RLZABRASF, SignedLotIsValidAndVerifies) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   const std::string esquema = "schemas/providers_uninfe_via_nfselib/RLZ_INFORMATICA_02/XSDRLZ_Informatica_02.xsd";
   QV_REQUIRE_SHARED(esquema);
   OpcoesCenario o = RLZ203();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "SmarAPD.Provider.hpp"
 #include "TestSupport.hpp"
 #include "TestXmllint.hpp"
@@ -364,7 +365,7 @@ TEST(SmarAPDABRASF, WritersOfEachVersion) {
 // The lots of both versions, signed with a real certificate, are valid against the
 // official schema of their version, and every signature in them verifies.
 TEST(SmarAPDABRASF, SignedLotsAreValidAndVerify) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   QV_REQUIRE_SHARED("schemas/abrasf_v2.04/nfse_v2-04.xsd");
   struct Caso {
     const char* Params;
@@ -434,7 +435,7 @@ namespace vexa::teste {
 // In 2.03 the RPS of a single issue is signed as a whole document: the RPS saved
 // verifies on its own, and the message holding it is valid against the 2.03 schema.
 TEST(SmarAPDABRASF, SignedRpsOfASingleIssueVerifies) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   QV_REQUIRE_SHARED("schemas/abrasf_v2.03/nfse_v2-03.xsd");
   OpcoesCenario o = SmarAPD("2.03");
   o.CertificadoReal = true;

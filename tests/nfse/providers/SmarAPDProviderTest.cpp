@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FamiliasTesteSupport.hpp"
+#include "TestXmlsec.hpp"
 #include "SmarAPD.Provider.hpp"
 #include "TestSupport.hpp"
 #include "VexaNFSeXCatalogo.hpp"
@@ -643,7 +644,7 @@ TEST(SmarAPD, EmbeddedCatalogue) {
 }
 
 TEST(SmarAPD, SignedLotAndCancellationPassXmlsec1) {
-  if (testsupport::RunCommand("xmlsec1 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmlsec1 not installed";
+  if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   OpcoesCenario o = Opcoes();
   o.CertificadoReal = true;
   auto s = Novo(o);
