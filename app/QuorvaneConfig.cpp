@@ -59,6 +59,8 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
     }
   }
   c.ValidarSchemas = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S")) != "N";
+  c.CSTPisCofins = ler("PadraoNacional", "CSTPisCofins", "");
+  c.BasePisCofins = ler("PadraoNacional", "BasePisCofins", "");
   return c;
 }
 

@@ -22,6 +22,11 @@
 //                         ; the issuer's state's offset, whatever the machine's zone
 //   [Schemas]
 //   Validar=S             ; N: requests go out without the check against the schema files
+//   [PadraoNacional]      ; what the national DPS needs of the PIS and the COFINS, which
+//   CSTPisCofins=         ; the note does not hold: their tax situation code (2 digits)
+//   BasePisCofins=        ; and the note's column holding their base (ValorServicos or
+//                         ; BaseCalculo); both empty by default (a note with PIS or COFINS
+//                         ; then stops on the national standard, naming them)
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -49,6 +54,9 @@ struct TQuorvaneConfig {
   // Requests are checked against the provider's schema files before they go out
   // ([Schemas] Validar: "N" turns it off, anything else leaves it on).
   bool ValidarSchemas = true;
+  // The PIS/COFINS of the national DPS ([PadraoNacional]): as written, checked where used.
+  std::string CSTPisCofins;
+  std::string BasePisCofins;
 
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;

@@ -175,6 +175,9 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
       // A professional's note is in the other table: every NOTA_SERVICO row is another note.
       return std::string("SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE NumeroNFSe = ? AND Assinatura = ?") +
              (AProfissional ? "" : " AND COD_NOTA_SERVICO <> ?");
+    case TComandoCiclo::NotaComChave:
+      return std::string("SELECT COD_NOTA_SERVICO") + (AProfissional ? ", COD_PROFISSIONAL" : "") + " FROM " +
+             tabela + " WHERE CodigoVerificacao = ?";
     case TComandoCiclo::FilialDaNota:
       return "SELECT COD_FILIAL, COD_NOTA_SERVICO FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?";
     case TComandoCiclo::ApagarComandaRps:
@@ -202,6 +205,31 @@ std::string ComandoSqlCiclo(TComandoCiclo AComando, bool AProfissional, TChaveNo
     case TComandoCiclo::DesfazerMarcaEnvio:
       return "UPDATE " + tabela + " SET SITUACAO_NFSE = ?, NUMERO_LOTE = ?, NumeroRPS = ?" +
              " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ?" + prof + " AND Assinatura IS NULL" + kNaoRegistrada;
+  }
+  throw std::logic_error("comando SQL desconhecido");
+}
+
+std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDialect ADialeto) {
+  static const char* const kColunas =
+      "(COD_FILIAL INTEGER NOT NULL, COD_NOTA_SERVICO INTEGER NOT NULL, COD_PROFISSIONAL INTEGER NOT NULL, "
+      "ROTA VARCHAR(10) NOT NULL, PROVEDOR VARCHAR(30) NOT NULL, NUMERO_RPS VARCHAR(20) NOT NULL, "
+      "SERIE_RPS VARCHAR(10), NUMERO_LOTE VARCHAR(20), ID_DPS VARCHAR(50), DATA_ENVIO VARCHAR(30), "
+      "PRIMARY KEY (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL))";
+  const std::string chave = " WHERE COD_FILIAL = ? AND COD_NOTA_SERVICO = ? AND COD_PROFISSIONAL = ?";
+  switch (AComando) {
+    case TComandoEnvio::CriarTabela:
+      return ADialeto == vexa::platform::TVexaDbDialect::SQLite
+                 ? std::string("CREATE TABLE IF NOT EXISTS ") + kTabelaEnvio + " " + kColunas
+                 : std::string("IF OBJECT_ID('") + kTabelaEnvio + "', 'U') IS NULL CREATE TABLE " + kTabelaEnvio +
+                       " " + kColunas;
+    case TComandoEnvio::Ler:
+      return std::string("SELECT ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO FROM ") +
+             kTabelaEnvio + chave;
+    case TComandoEnvio::Gravar:
+      return std::string("INSERT INTO ") + kTabelaEnvio +
+             " (COD_FILIAL, COD_NOTA_SERVICO, COD_PROFISSIONAL, ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, "
+             "ID_DPS, DATA_ENVIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    case TComandoEnvio::Apagar: return std::string("DELETE FROM ") + kTabelaEnvio + chave;
   }
   throw std::logic_error("comando SQL desconhecido");
 }

@@ -65,6 +65,9 @@ enum class TComandoCiclo {
   NotaComMesmaNFSe,
   // The note's branch (always NOTA_SERVICO): ? = COD_NOTA_SERVICO.
   FilialDaNota,
+  // The notes whose CodigoVerificacao is a national NFS-e's access key: COD_NOTA_SERVICO
+  // (and COD_PROFISSIONAL for NOTA_SERVICO_PROFISSIONAL). ? = CodigoVerificacao.
+  NotaComChave,
   // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_COMANDA_FECH.
   ApagarComandaRps,
   // ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_COMANDA_FECH, ? = PROTOCOLO, ? = XML_RPS.
@@ -93,6 +96,32 @@ enum class TComandoCiclo {
   // ? = SITUACAO_NFSE, ? = NUMERO_LOTE, ? = NumeroRPS, ? = COD_FILIAL, ? = COD_NOTA_SERVICO, (P).
   DesfazerMarcaEnvio,
 };
+
+// The program's own record of a send whose outcome is open, one row per note in the
+// table QUORVANE_ENVIO, which the management system never writes: what the send went out
+// as (its route, the provider name, the RPS number and series as sent, the lot, the
+// national DPS's Id), written in the send mark's transaction and removed when the send
+// is resolved (the NFS-e recorded, the send refused, or the municipality saying it does
+// not know it). Every later run asks the municipality by it, whatever the note says now.
+// The note's key: ? = COD_FILIAL, ? = COD_NOTA_SERVICO, ? = COD_PROFISSIONAL (0 for a
+// branch's note).
+enum class TComandoEnvio {
+  // The table, made when it does not exist (no parameters).
+  CriarTabela,
+  // The record: ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO.
+  // The note's key.
+  Ler,
+  // A new record: the note's key, then ? = ROTA, ? = PROVEDOR, ? = NUMERO_RPS,
+  // ? = SERIE_RPS, ? = NUMERO_LOTE, ? = ID_DPS, ? = DATA_ENVIO. Apagar first.
+  Gravar,
+  // The record removed: the note's key.
+  Apagar,
+};
+std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDialect ADialeto);
+
+// The table's name, and the statement that makes it (the T-SQL one for SQL Server), as
+// the guide gives them to an installer whose database user may not create tables.
+inline constexpr const char* kTabelaEnvio = "QUORVANE_ENVIO";
 
 // How GravarNFSe and GravarXmls find the note.
 enum class TChaveNota {

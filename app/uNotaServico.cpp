@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "QuorvaneSql.hpp"
 #include "QuorvaneTextoBanco.hpp"
@@ -18,12 +17,16 @@
 #include "VexaUtil.Strings.hpp"
 #include "VexaValidador.hpp"
 #include "VexaXmlWriter.Decimal.hpp"
+#include "uNotaServico.Linha.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
 
 using namespace vexa;
 using namespace vexa::platform;
+using nota::TLinha;
+using nota::TTextoDaNota;
+using nota::TTextosDaNota;
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -97,19 +100,19 @@ bool IsNumeric(const std::string& ATexto) {
   return true;
 }
 
-std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha) {
+std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const TVexaDbResult& ANota, size_t ALinha, size_t ALimite) {
   const std::string texto = TextoDaColuna(ANota, ALinha, "Discriminacao");
   auto aparar = [](std::string_view s) {
     const size_t ini = s.find_first_not_of(' ');
     if (ini == std::string_view::npos) return std::string();
     return std::string(s.substr(ini, s.find_last_not_of(' ') - ini + 1));
   };
-  const size_t corte = Utf8ByteOffset(texto, kLimiteDiscriminacao);
+  const size_t corte = Utf8ByteOffset(texto, ALimite);
   if (corte < texto.size() && texto.find_first_not_of(' ', corte) != std::string::npos) {
     const std::string inteiro = aparar(texto);
     AFrm.AdicionarLog("ATENÇÃO: o campo Discriminacao da nota " + IntToStr(AFrm.vNotaServico) + " tem " +
                       IntToStr(static_cast<int64_t>(Utf8CharIndex(inteiro, inteiro.size()))) +
-                      " caracteres; só os primeiros " + IntToStr(static_cast<int64_t>(kLimiteDiscriminacao)) +
+                      " caracteres; só os primeiros " + IntToStr(static_cast<int64_t>(ALimite)) +
                       " vão na NFS-e, o restante foi cortado.");
   }
   return aparar(std::string_view(texto).substr(0, corte));
@@ -394,42 +397,19 @@ std::vector<char32_t> CaracteresSemLugar(const std::string& ATexto) {
   return r;
 }
 
-// A text the builder put into the invoice that holds characters the layouts cannot carry:
-// the column it came from (by its table, as the user finds it) and those characters.
-struct TTextoDaNota {
-  std::string Coluna;
-  std::vector<char32_t> SemLugar;
-};
-using TTextosDaNota = std::vector<TTextoDaNota>;
+}  // namespace
 
-// AValor, read from column AColuna of a result of the statement ASql, noted in ATextos
-// (when given) if it holds characters the layouts cannot carry.
-void Anotar(TTextosDaNota* ATextos, std::string_view ASql, const char* AColuna, const std::string& AValor) {
+void nota::Anotar(TTextosDaNota* ATextos, std::string_view ASql, const char* AColuna, const std::string& AValor) {
   if (!ATextos) return;
   std::vector<char32_t> sem = CaracteresSemLugar(AValor);
   if (!sem.empty()) ATextos->push_back({ColunaQualificada(ASql, AColuna), std::move(sem)});
 }
 
-// One row of a query read the way the builders read columns. With Textos, every text read
-// that holds characters the layouts cannot carry is noted with its column (named through
-// Sql, the row's statement).
-struct TLinha {
-  const TVexaDbResult& r;
-  size_t i = 0;
-  TTextosDaNota* Textos = nullptr;
-  std::string Sql;
-  const TVexaDbValue& V(const char* c) const { return r.Field(i, c); }
-  std::string Txt(const char* c) const {
-    std::string t = TextoDaColuna(r, i, c);
-    Anotar(c, t);
-    return t;
-  }
-  // AValor, read from column AColuna of the row by other means, noted as Txt notes it.
-  void Anotar(const char* AColuna, const std::string& AValor) const { quorvane::Anotar(Textos, Sql, AColuna, AValor); }
-  int64_t Int(const char* c) const { return V(c).AsInteger(); }
-  // Amounts are currency values of four decimals.
-  double Valor(const char* c) const { return ValorDaColuna(V(c)); }
-};
+std::string nota::ColunaDaNota(const TfrmPrincipal& f, const char* AColuna) {
+  return std::string(f.vCodProfissional >= 1 ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.") + AColuna;
+}
+
+namespace {
 
 // The branch's name (read with the branch, FILIAL.NOME), noted as a text of the invoice.
 void AnotarRazaoSocial(const TfrmPrincipal& f, const TLinha& c) {
@@ -745,127 +725,6 @@ TIdentificacaoRps IdentificacaoRpsDoEnvio(const std::string& ATipoNFSE, int64_t 
 
 std::string VersaoAplicativoNacional() { return std::string("Quorvane ") + QUORVANE_VERSION; }
 
-namespace {
-
-bool SoDigitos(const std::string& ATexto, size_t AMinimo, size_t AMaximo) {
-  if (ATexto.size() < AMinimo || ATexto.size() > AMaximo) return false;
-  return std::all_of(ATexto.begin(), ATexto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// What the national DPS needs of the note and of the branch beyond what each name's
-// builder sets, decided here from what they state, for every name alike.
-struct TNotaNacional {
-  std::string CodigoNacional;   // cTribNac: the note's ItemListaServico
-  std::string CodigoMunicipal;  // cTribMun: the note's CodigoTributacaoMunicipio when a municipal code
-  std::string Serie;            // the note's SerieRPS
-  std::string Numero;           // the note's RPS number (its code without one), in decimal
-  TOptanteSN OptanteSN = osnNenhum;
-  TnfseRegimeEspecialTributacao Regime = retNenhum;
-  bool Retido = false;
-  bool ComDocumento = true;      // the taker's document is sent (the installation may say not)
-  std::string DocumentoTomador;  // as the note states it, unpunctuated
-  std::string UfTomador;
-  std::string Discriminacao;     // the note's description, as every builder reads it
-  std::string MunicipalDeixado;  // a CodigoTributacaoMunicipio that is no municipal code
-};
-
-// The column of the note query as the installer knows it: with its table.
-std::string ColunaDaNota(const TfrmPrincipal& f, const char* AColuna) {
-  return std::string(f.vCodProfissional >= 1 ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.") + AColuna;
-}
-
-[[noreturn]] void RecusarNacional(const TfrmPrincipal& f, const std::string& AMotivo) {
-  throw EVexaException("A nota " + IntToStr(f.vNotaServico) + " não pode ir pelo padrão nacional: " + AMotivo +
-                       " Corrija o cadastro e execute de novo.");
-}
-
-// Checks what the DPS takes from the note and the branch before anything is built: a
-// value the DPS needs in another form, or that nothing states, stops the note naming its
-// column and the form it needs. Nothing is invented.
-TNotaNacional ConferirNotaNacional(const TfrmPrincipal& f, const TLinha& c, const TRegrasNota& r,
-                                   const std::string& ADocumentoTomador, const std::string& ADiscriminacao,
-                                   bool AEstabelecimentoMEEPP) {
-  TNotaNacional nac;
-  nac.CodigoNacional = Trim(c.Txt("ItemListaServico"));
-  if (!SoDigitos(nac.CodigoNacional, 6, 6))
-    RecusarNacional(f, "a coluna " + ColunaDaNota(f, "ItemListaServico") + " tem \"" + nac.CodigoNacional +
-                           "\", e a DPS nacional leva nela o código de tributação nacional do serviço (cTribNac), "
-                           "com 6 dígitos (por exemplo 060101: barbearia, cabeleireiros, manicuros e pedicuros).");
-  const std::string municipal = Trim(c.Txt("CodigoTributacaoMunicipio"));
-  if (SoDigitos(municipal, 3, 3))
-    nac.CodigoMunicipal = municipal;
-  else
-    nac.MunicipalDeixado = municipal;
-  nac.Discriminacao = ADiscriminacao;
-
-  nac.Serie = Trim(c.Txt("SerieRPS"));
-  if (!SoDigitos(nac.Serie, 1, 5))
-    RecusarNacional(f, "a coluna " + ColunaDaNota(f, "SerieRPS") + " tem \"" + nac.Serie +
-                           "\", e a série da DPS nacional tem de 1 a 5 dígitos, só números.");
-  int64_t rps = c.Int("NumeroRPS");
-  if (rps < 1) rps = f.vNotaServico;
-  nac.Numero = IntToStr(rps);
-  if (nac.Numero.size() > 15)
-    RecusarNacional(f, "a coluna " + ColunaDaNota(f, "NumeroRPS") + " tem " + nac.Numero +
-                           ", e o número da DPS nacional tem até 15 dígitos.");
-
-  // The Simples Nacional as the branch's tax-regime code states it (the codes of the
-  // NF-e's CRT): 3 not optant, 1 and 2 the ME/EPP, 4 the MEI.
-  const std::string regime = Trim(f.vRegime);
-  if (AEstabelecimentoMEEPP || regime == "1" || regime == "2")
-    nac.OptanteSN = osnOptanteMEEPP;
-  else if (regime == "3")
-    nac.OptanteSN = osnNaoOptante;
-  else if (regime == "4")
-    nac.OptanteSN = osnOptanteMEI;
-  else
-    RecusarNacional(f, "FILIAL.CODIGO_REGIME_TRIBUTARIO da filial " + IntToStr(f.vCodFilial) + " tem \"" + regime +
-                           "\", e a DPS nacional diz a situação da filial perante o Simples Nacional (opSimpNac): "
-                           "use 1 ou 2 (optante ME/EPP), 3 (não optante) ou 4 (optante MEI).");
-  // The special regime the note states; none where it states none.
-  const int64_t especial = c.Int("RegimeEspecialTributacao");
-  nac.Regime = especial >= 1 && especial <= 6 ? static_cast<TnfseRegimeEspecialTributacao>(especial) : retNenhum;
-  nac.Retido = c.Int("ISSRetido") == 1;
-  // The taker as the note states it; only the installation's setting leaves its
-  // document out.
-  nac.ComDocumento = !SemDocumento(r, f);
-  nac.DocumentoTomador = ADocumentoTomador;
-  nac.UfTomador = c.Txt("UfTomador");
-  return nac;
-}
-
-// The national statements into the invoice the name's builder filled: where a builder's
-// fixed choice contradicts what the note states, the note's statement goes.
-void CompletarNotaNacional(TfrmPrincipal& f, const TNotaNacional& nac, TNFSe& n) {
-  n.verAplic = VersaoAplicativoNacional();
-  n.IdentificacaoRps.Numero = nac.Numero;
-  n.IdentificacaoRps.Serie = nac.Serie;
-  n.IdentificacaoRps.Tipo = trRPS;
-  n.OptanteSN = nac.OptanteSN;
-  n.OptanteSimplesNacional = nac.OptanteSN == osnNaoOptante ? snNao : snSim;
-  n.RegimeEspecialTributacao = nac.Regime;
-  TValores& v = n.Servico.Valores;
-  v.tribMun.tribISSQN = tiOperacaoTributavel;
-  v.tribMun.tpRetISSQN = nac.Retido ? trRetidoPeloTomador : trNaoRetido;
-  n.Servico.ItemListaServico = nac.CodigoNacional;
-  if (!nac.MunicipalDeixado.empty())
-    f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "CodigoTributacaoMunicipio") + " da nota " + IntToStr(f.vNotaServico) +
-                   " tem \"" + nac.MunicipalDeixado + "\", que não é um código municipal de 3 dígitos: a DPS " +
-                   "nacional vai sem ele (cTribMun é opcional).");
-  n.Servico.CodigoTributacaoMunicipio = nac.CodigoMunicipal;
-  // The DPS always describes the service, as the note does.
-  n.Servico.Discriminacao = nac.Discriminacao;
-  // The issuer of the DPS is the provider: the national layout takes no name of its own.
-  n.Prestador.RazaoSocial.clear();
-  n.Prestador.Endereco.UF = UpperCase(Trim(f.vPrestadorUF));
-  auto& tom = n.Tomador;
-  // The document says whether the taker is a person or a company.
-  tom.IdentificacaoTomador.CpfCnpj = nac.ComDocumento ? nac.DocumentoTomador : std::string();
-  tom.Endereco.UF = nac.UfTomador;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The builder
 
@@ -914,12 +773,14 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
 
   if (r.DefineAmbiente) AAmbiente = f.vAmbienteNFSE == 1 ? taProducao : taHomologacao;
 
-  // Note query.
+  // Note query. A municipality on the national standard reads the taker's municipality
+  // from the note, as every name does there.
+  const bool padraoNacional = AProvedor == proPadraoNacional;
   TOpcoesSqlNota o;
   o.Profissional = f.vCodProfissional >= 1;
   o.ComandaFechada = r.ComandaFechada;
   o.NumeroLote = r.NumeroLote;
-  o.LocalidadeDaPessoa = r.LocalidadeDaPessoa;
+  o.LocalidadeDaPessoa = r.LocalidadeDaPessoa && !padraoNacional;
   f.Sql = ComandoSqlNota(o, f.DataBase->Dialect());
   TVexaDbParams params{TVexaDbValue::Integer(f.vCodFilial), TVexaDbValue::Integer(f.vNotaServico)};
   if (o.Profissional) params.push_back(TVexaDbValue::Integer(f.vCodProfissional));
@@ -930,6 +791,17 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (r.ComandaFechada) f.vCod_comanda_fechado = static_cast<int>(c.Int("COD_COMANDA_FECH"));
   // The note's own lot number when it has one; else the one the cycle took (its RPS number).
   if (r.LoteDaNota && c.Int("NUMERO_LOTE") >= 1) f.vNumeroLote = c.Int("NUMERO_LOTE");
+
+  // A municipality on the national standard: the DPS is stated from the note and the
+  // branch alone, the same for every name; the name's builder has no part in it.
+  if (padraoNacional) {
+    const std::string documento = ConferirNota(f, qry, 0, Trim(f.vVALIDAR_CPF_COMANDA_NFSE) != "N",
+                                               {{"AliquotaServicos", nota::kAliquotaNacional}});
+    const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i, kLimiteDiscriminacaoNacional));
+    c.Anotar("Discriminacao", discriminacao);
+    nota::MontarNotaNacional(f, c, documento, discriminacao, ANovaNFSe, AAmbiente);
+    return true;
+  }
 
   // Nothing is built from a note that no invoice may carry.
   const std::string documentoTomador = ConferirNota(
@@ -942,26 +814,17 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
 
   const bool estabelecimentoMEEPP = r.Publica && !Empty(f.vCnpjEstabelecimentoMEEPP) &&
                                    Trim(c.Txt("CnpjPrestador")) == Trim(f.vCnpjEstabelecimentoMEEPP);
-  // A municipality on the national standard: what its DPS needs of the note is checked
-  // before anything is built, and stated after the name's builder, for every name alike.
   const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i));
   c.Anotar("Discriminacao", discriminacao);
-  std::optional<TNotaNacional> nacional;
-  if (AProvedor == proPadraoNacional)
-    nacional = ConferirNotaNacional(f, c, r, documentoTomador, discriminacao, estabelecimentoMEEPP);
 
   // Step 5: the taker's house number.
   const std::string numeroTomador = NumeroTomador(r, c.Txt("NumeroTomador"));
 
   TNFSe& n = ANovaNFSe();
-  const auto concluir = [&] {
-    if (nacional) CompletarNotaNacional(f, *nacional, n);
-    return true;
-  };
   if (r.Ipm) {
     PreencherIPM(f, c, numeroTomador, documentoTomador, discriminacao, n, AAmbiente);
     ConferirCalculados(f, n);
-    return concluir();
+    return true;
   }
   if (r.Publica) n.verAplic = kVersaoAplicativo;
   if (r.NumerosComZeros) n.Numero = NumeroEscrito(&r, f.vNumeroLote);
@@ -1108,7 +971,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   // Taker.
   auto& tom = n.Tomador;
   tom.IdentificacaoTomador.CpfCnpj = DocumentoTomador(r, f, documentoTomador);
-  if (r.Endereco == TRegraEndereco::GuardadoComDocumento && Empty(tom.IdentificacaoTomador.CpfCnpj)) return concluir();
+  if (r.Endereco == TRegraEndereco::GuardadoComDocumento && Empty(tom.IdentificacaoTomador.CpfCnpj)) return true;
   tom.IdentificacaoTomador.InscricaoMunicipal = c.Txt("InscricaoMunicipalTomador");
   tom.RazaoSocial = c.Txt("RazaoSocialTomador");
   if (*r.TipoLogradouro) tom.Endereco.TipoLogradouro = r.TipoLogradouro;
@@ -1139,7 +1002,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   tom.IdentificacaoTomador.InscricaoEstadual.clear();
   tom.Contato.Telefone = c.Txt("TelefoneTomador");
   tom.Contato.Email = c.Txt("EmailTomador");
-  return concluir();
+  return true;
 }
 
 }  // namespace

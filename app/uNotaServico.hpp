@@ -35,14 +35,17 @@ std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool Acresce
 // True when every character is a digit 0-9; the empty text counts as numeric.
 bool IsNumeric(const std::string& ATexto);
 
-// The most characters of the note's description that are sent.
+// The most characters of the note's description that are sent: in the municipal layouts,
+// and in the national DPS (xDescServ).
 inline constexpr size_t kLimiteDiscriminacao = 1000;
+inline constexpr size_t kLimiteDiscriminacaoNacional = 2000;
 
 // The note's description (column Discriminacao of row ALinha) as it is sent: its first
-// kLimiteDiscriminacao characters, blanks (character 32) trimmed at both ends. When the
+// ALimite characters, blanks (character 32) trimmed at both ends. When the
 // cut loses more than blanks, the step log says so, naming the field. A NUL character
 // in the column raises (TextoDaColuna).
-std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha = 0);
+std::string DiscriminacaoDaNota(TfrmPrincipal& AFrm, const vexa::platform::TVexaDbResult& ANota, size_t ALinha = 0,
+                                size_t ALimite = kLimiteDiscriminacao);
 
 // An amount column read as the builders read it: a currency value of four decimals.
 double ValorDaColuna(const vexa::platform::TVexaDbValue& AValor);
@@ -158,6 +161,12 @@ struct TRegrasNota {
 // The application and version the national DPS states as its issuer's (verAplic).
 std::string VersaoAplicativoNacional();
 
+// AMensagem (an error of the component about the national DPS, naming its elements as a
+// path or as the schema validator does) with where the installer finds each element it
+// names: " [na nota: NOTA_SERVICO.CepTomador, FILIAL.CODIGO_REGIME_TRIBUTARIO]"; the
+// message unchanged when it names none. AProfissional: the note is a professional's.
+std::string ComColunaDaNotaNacional(const std::string& AMensagem, bool AProfissional);
+
 // The rules of a provider name; nullptr for a name that has no note builder here.
 const TRegrasNota* RegrasNota(const std::string& ATipoNFSE);
 
@@ -186,8 +195,10 @@ using TNovaNFSe = std::function<vexa::TNFSe&()>;
 // AAmbiente is the component's configured environment: it decides Producao, and the
 // builders that take the environment from the branch set it. Returns false when no
 // note row was found (no invoice asked for). Database and conversion errors raise.
-// AProvedor is the provider that the component selected (PUBLICA leaves the provider's
-// name out for the national standard).
+// AProvedor is the provider that the component selected: for a municipality on the
+// national standard (proPadraoNacional) the invoice is the national DPS, stated from the
+// note and the branch alone, the same for every name (AAmbiente then the branch's
+// environment), and no name's builder takes part in it.
 // Raises vexa::EVexaException for a provider name without a builder, for a note that
 // ConferirNota refuses (before the invoice is asked for), and for an amount the builder
 // computes (base, ISS, net value, an item's base, ISS or partner share) that does not

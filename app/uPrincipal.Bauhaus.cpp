@@ -453,6 +453,9 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // A note sent before whose answer was not wholly recorded is asked for; it is never
   // posted again while the service may hold it.
   std::string assinatura, rps, tipo, serie;
+  FEstadoEnvio = TEstadoEnvio::Preparando;
+  PrepararRegistroEnvio();
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
   const bool marcada = checaSituacaoRps(assinatura, rps, tipo, serie);
   // The RPS number is the lot the note goes (or went) as.
   vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
@@ -470,7 +473,10 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
     CompletarNotaBAUHAUS();
     return;
   }
-  if (FNotaExiste && Empty(assinatura) && marcada && !ConferirEnvioBAUHAUS(rps)) return;
+  // Asked for as it was sent (the record of the send), whatever the note says now.
+  if (FNotaExiste && Empty(assinatura) && (marcada || FRegistroEnvio.Existe) &&
+      !ConferirEnvioBAUHAUS(IdentificacaoEnviada(IdentificacaoDaNota(rps)).Numero))
+    return;
 
   DadosNota = std::make_unique<std::vector<std::string>>();
   // A note that no invoice may carry stops here: nothing was sent.
@@ -487,7 +493,13 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // The note is marked as sent (the RPS number as its lot), and the banner says it is
   // being sent, when the request goes out.
   vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
-  ArmarMarcaEnvio(rps);
+  TRegistroEnvio envio;
+  envio.Rota = RotaDoEnvio();
+  envio.Provedor = vTipoNFSE;
+  envio.NumeroRps = vexa::Trim(rps);
+  envio.SerieRps = vexa::Trim(FSerieNota);
+  envio.NumeroLote = envio.NumeroRps;
+  ArmarMarcaEnvio(envio);
   RESTRequest1.AntesDeEnviar = [this] { AntesDeEnviar(); };
   RESTRequest1.Execute();
   ConferirMarcaEnvio();
@@ -580,8 +592,10 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
                           ANumero + " informada agora pela prefeitura não foi gravada. Confira as duas no portal da " +
                           "prefeitura.");
   }
+  // Recorded: the mark has served, and the send is resolved.
+  ApagarRegistroEnvio();
   vNumeroNFSe = ANumero;
-  FEstadoEnvio = TEstadoEnvio::Nenhum;  // recorded: the mark has served
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
 }
 
 void TfrmPrincipal::CompletarNotaBAUHAUS() {

@@ -244,6 +244,9 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FMarcaEnvio = false;
   FEstadoEnvio = TEstadoEnvio::Nenhum;
   FRpsDaMarca.clear();
+  FRegistroEnvio = {};
+  FEnvio = {};
+  FSerieNota.clear();
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
   FJaEmitida = false;
@@ -428,7 +431,7 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   // The banner first, as for a stop before the cycle: then the lines that explain it.
   MostrarResultado();
   FJanela.AppendLog("ERRO");
-  FJanela.AppendLog(UmaLinha(MascararSegredos(ComColunaDoEmitente(AMensagem))));
+  FJanela.AppendLog(UmaLinha(MascararSegredos(TextoDoErro(AMensagem))));
   // What the service answered is in its saved copy; the screen gets one line about it.
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
@@ -460,7 +463,8 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   AProtocolo = TextoDaColuna(r, 0, "ASSINATURA");
   ARps = TextoDaColuna(r, 0, "NumeroRPS");
   ATipoRps = TextoDaColuna(r, 0, "TipoRPS");
-  ASerieRps = vTipoNFSE == "ISSDSF" ? "99" : TextoDaColuna(r, 0, "SerieRPS");
+  FSerieNota = TextoDaColuna(r, 0, "SerieRPS");
+  ASerieRps = vTipoNFSE == "ISSDSF" ? "99" : FSerieNota;
   FSituacaoNota = Trim(r.Field(0, "SITUACAO_NFSE").AsString());
   // An empty text, blanks or zeros are no NFS-e, as for every guard of the statements.
   FNumeroNFSeNota = Trim(r.Field(0, "NumeroNFSe").AsString());
@@ -472,6 +476,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   if (regras && regras->ComandaFechada)
     vCod_comanda_fechado = static_cast<int>(r.Field(0, "COD_COMANDA_FECH").AsInteger());
   FLoteNota = r.Field(0, "NUMERO_LOTE").AsInteger();
+  LerRegistroEnvio();
   return FSituacaoNota == "2";
 }
 
@@ -500,6 +505,142 @@ void TfrmPrincipal::NotaNaoEncontrada() const {
                        "dela não estão cadastrados.");
 }
 
+// ---------------------------------------------------------------------------
+// The record of an open send
+
+namespace {
+
+constexpr const char* kRotaNacional = "nacional";
+constexpr const char* kRotaMunicipal = "municipal";
+
+}  // namespace
+
+std::string TfrmPrincipal::TextoDoErro(const std::string& AMensagem) const {
+  const std::string texto = ComColunaDoEmitente(AMensagem);
+  return FRotaNacional ? ComColunaDaNotaNacional(texto, Profissional()) : texto;
+}
+
+std::string TfrmPrincipal::RotaDoEnvio() const { return FRotaNacional ? kRotaNacional : kRotaMunicipal; }
+
+void TfrmPrincipal::PrepararRegistroEnvio() {
+  if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
+  try {
+    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::CriarTabela, DataBase->Dialect()), {});
+  } catch (const std::exception& e) {
+    throw EVexaException(std::string("Não foi possível criar no banco de dados a tabela ") + kTabelaEnvio +
+                         ", onde o emissor registra cada envio até a prefeitura responder (" + UmaLinha(e.what()) +
+                         "). Crie-a com o comando da seção 3.4 do guia de instalação, com um usuário do banco que " +
+                         "possa criar tabelas, e execute de novo.");
+  }
+}
+
+namespace {
+
+TVexaDbParams ChaveDoRegistro(int ACodFilial, int ANotaServico, int ACodProfissional) {
+  return {TVexaDbValue::Integer(ACodFilial), TVexaDbValue::Integer(ANotaServico),
+          TVexaDbValue::Integer(ACodProfissional >= 1 ? ACodProfissional : 0)};
+}
+
+}  // namespace
+
+void TfrmPrincipal::LerRegistroEnvio() {
+  FRegistroEnvio = {};
+  const TVexaDbResult r = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::Ler, DataBase->Dialect()),
+                                          ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
+  if (r.Empty()) return;
+  FRegistroEnvio.Existe = true;
+  FRegistroEnvio.Rota = Trim(r.Field(0, "ROTA").AsString());
+  FRegistroEnvio.Provedor = Trim(r.Field(0, "PROVEDOR").AsString());
+  FRegistroEnvio.NumeroRps = Trim(r.Field(0, "NUMERO_RPS").AsString());
+  FRegistroEnvio.SerieRps = Trim(r.Field(0, "SERIE_RPS").AsString());
+  FRegistroEnvio.NumeroLote = Trim(r.Field(0, "NUMERO_LOTE").AsString());
+  FRegistroEnvio.IdDps = Trim(r.Field(0, "ID_DPS").AsString());
+  FRegistroEnvio.DataEnvio = Trim(r.Field(0, "DATA_ENVIO").AsString());
+}
+
+void TfrmPrincipal::GravarRegistroEnvio() {
+  EmTransacao([&] {
+    const TVexaDbDialect d = DataBase->Dialect();
+    const TVexaDbParams chave = ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional);
+    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, d), chave);
+    TVexaDbParams p = chave;
+    for (const std::string* v : {&FEnvio.Rota, &FEnvio.Provedor, &FEnvio.NumeroRps})
+      p.push_back(TVexaDbValue::Text(*v));
+    for (const std::string* v : {&FEnvio.SerieRps, &FEnvio.NumeroLote, &FEnvio.IdDps})
+      p.push_back(v->empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(*v));
+    p.push_back(TVexaDbValue::Text(FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " " + Fuso()));
+    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Gravar, d), p);
+  });
+}
+
+void TfrmPrincipal::ApagarRegistroEnvio() {
+  EmTransacao([&] {
+    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, DataBase->Dialect()),
+                      ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
+  });
+  FRegistroEnvio = {};
+}
+
+TIdentificacaoRps TfrmPrincipal::IdentificacaoDaNota(const std::string& ARps) const {
+  const int64_t numero = StrToInt64Def(Trim(ARps), 0);
+  if (!FRotaNacional) return IdentificacaoRpsDoEnvio(vTipoNFSE, numero, FSerieNota, vNotaServico);
+  TIdentificacaoRps id;
+  id.Numero = IntToStr(numero >= 1 ? numero : vNotaServico);
+  id.Serie = Trim(FSerieNota);
+  return id;
+}
+
+TIdentificacaoRps TfrmPrincipal::IdentificacaoEnviada(const TIdentificacaoRps& ADaNota) {
+  if (!FRegistroEnvio.Existe) return ADaNota;
+  TIdentificacaoRps r = ADaNota;
+  r.Numero = FRegistroEnvio.NumeroRps;
+  r.Serie = FRegistroEnvio.SerieRps;
+  if (Trim(r.Numero) != Trim(ADaNota.Numero) || Trim(r.Serie) != Trim(ADaNota.Serie))
+    AdicionarLog("A nota " + IntToStr(vNotaServico) + " foi enviada como RPS " + r.Numero + " (série " + r.Serie +
+                 ") e hoje tem o RPS " + Trim(ADaNota.Numero) + " (série " + Trim(ADaNota.Serie) +
+                 "): ela é consultada como foi enviada, e não é enviada com o número novo antes que a prefeitura " +
+                 "responda sobre aquele envio. Se a espera se prolongar, confira o RPS " + r.Numero +
+                 " no portal da prefeitura.");
+  return r;
+}
+
+bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo) {
+  const std::string rota = RotaDoEnvio();
+  if (FRegistroEnvio.Existe ? FRegistroEnvio.Rota == rota : !FRotaNacional) return true;
+  FJanela.SetBanner(kBannerVerificandoRps);
+  const std::string nota = "A nota " + IntToStr(vNotaServico);
+  std::string envio;
+  if (!FRegistroEnvio.Existe) {
+    // A mark nobody recorded: the national service may have the DPS the note makes.
+    FEstadoEnvio = TEstadoEnvio::Preparando;
+    MontarNotaDoEnvio(ACiclo);
+    FEstadoEnvio = TEstadoEnvio::Nenhum;
+    AdicionarLog(nota + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo), sem registro de como foi " +
+                 "enviada: consultando o serviço nacional pela DPS " + FIdDps + ".");
+    if (ConsultarDpsAberta(FIdDps) != TDpsNacional::Desconhecida) return false;
+    envio = "um envio de que o emissor não tem registro (de uma versão anterior do emissor, ou uma marca feita à "
+            "mão), e o serviço nacional não tem NFS-e para a DPS " + FIdDps;
+  } else if (FRegistroEnvio.Rota == kRotaNacional) {
+    envio = "um envio ao serviço nacional (DPS " + FRegistroEnvio.IdDps + ", em " + FRegistroEnvio.DataEnvio + ")";
+  } else {
+    envio = "um envio ao serviço da prefeitura (provedor " + FRegistroEnvio.Provedor + ", RPS " +
+            FRegistroEnvio.NumeroRps + (FRegistroEnvio.SerieRps.empty() ? "" : " série " + FRegistroEnvio.SerieRps) +
+            ", em " + FRegistroEnvio.DataEnvio + ")";
+  }
+  const bool daPrefeitura = !FRegistroEnvio.Existe || FRegistroEnvio.Rota != kRotaNacional;
+  FErroSemEspera = true;
+  AdicionarLog(nota + " está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por " + envio +
+               ", cuja resposta não foi gravada: ela não é enviada " +
+               (FRotaNacional ? "pelo padrão nacional" : "ao serviço da prefeitura") + ", porque " +
+               (daPrefeitura ? "a prefeitura" : "o serviço nacional") +
+               " pode já ter emitido a NFS-e daquele envio. Confira a nota no portal " +
+               (daPrefeitura ? "da prefeitura" : "nacional da NFS-e") +
+               ": se a NFS-e foi emitida, registre-a na nota pelo sistema de gestão; se não foi, apague a marca " +
+               "(SITUACAO_NFSE da nota e a linha dela na tabela " + kTabelaEnvio + ") e execute de novo.");
+  GravarArquivoLog();
+  return false;
+}
+
 void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
   const bool prof = Profissional();
@@ -524,12 +665,16 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
     if (DataBase->Execute(Sql, p) == 0)
       throw EOutraExecucao("A nota " + IntToStr(vNotaServico) + " foi marcada como enviada por outra execução do " +
                            "emissor depois que esta a conferiu: esta execução a deixou como estava, sem enviar nada.");
+    // What the send goes out as, beside the mark: where the management system never writes.
+    GravarRegistroEnvio();
     FMarcaEnvio = true;
   });
 }
 
-void TfrmPrincipal::ArmarMarcaEnvio(const std::string& ANumeroRps) {
-  FRpsDaMarca = ANumeroRps;
+void TfrmPrincipal::ArmarMarcaEnvio(const TRegistroEnvio& AEnvio) {
+  FEnvio = AEnvio;
+  FEnvio.Existe = true;
+  FRpsDaMarca = AEnvio.NumeroRps;
   FFalhaDaMarca = nullptr;
   FEstadoEnvio = TEstadoEnvio::Armado;
 }
@@ -557,7 +702,7 @@ void TfrmPrincipal::ConferirMarcaEnvio() {
   // of the send.
   std::string motivo;
   const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
-  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(ComColunaDoEmitente(erros.Items(0).Descricao));
+  if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(TextoDoErro(erros.Items(0).Descricao));
   AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
 }
 
@@ -567,8 +712,10 @@ void TfrmPrincipal::ConcluirMarcaEnvio() {
   const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
   const bool emitida = vSituacao == "4" && !Empty(vNumeroNFSe);
   if (emitida) FEstadoEnvio = TEstadoEnvio::Nenhum;
+  // The national service refusing a DPS it has already (naming its NFS-e) holds it.
+  const bool dpsNoServico = FRotaNacional && !Empty(emite.Link);
   if (emitida || FProtocoloGravado || emite.Sucesso || !Empty(emite.Protocolo) || EnvioIncerto(emite.Erros()) ||
-      DizNaoProcessado(emite))
+      DizNaoProcessado(emite) || dpsNoServico)
     return;
   // Refused: nothing of this send is held by the municipality.
   DesfazerMarcaEnvio();
@@ -584,6 +731,8 @@ void TfrmPrincipal::DesfazerMarcaEnvio() {
   EmTransacao([&] {
     Sql = ComandoSqlCiclo(TComandoCiclo::DesfazerMarcaEnvio, Profissional());
     DataBase->Execute(Sql, p);
+    // Refused: the send is resolved, nothing of it is held by the municipality.
+    ApagarRegistroEnvio();
   });
 }
 
@@ -677,7 +826,10 @@ void TfrmPrincipal::ConfirmarNFSeDaNota(const TNFSeWebserviceResponse& AResposta
   if (Profissional()) p.push_back(TVexaDbValue::Integer(vCodProfissional));
   p.push_back(TVexaDbValue::Integer(n));
   int64_t linhas = 0;
-  EmTransacao([&] { linhas = DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::ConfirmarNFSe, Profissional()), p); });
+  EmTransacao([&] {
+    linhas = DataBase->Execute(ComandoSqlCiclo(TComandoCiclo::ConfirmarNFSe, Profissional()), p);
+    if (linhas > 0) ApagarRegistroEnvio();
+  });
   if (linhas == 0) return;
   vSituacao = "4";
   vNumeroNFSe = FNumeroNFSeNota;
@@ -736,26 +888,43 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   const TCicloProvedor ACiclo = FRotaNacional ? CicloNacional(ANome) : ANome;
   vProtocolo.clear();
   std::string rps, tipo, serie;
-  const bool enviada = checaSituacaoRps(vProtocolo, rps, tipo, serie);
-  if (!enviada && NotaJaEmitida(vProtocolo)) {
+  FEstadoEnvio = TEstadoEnvio::Preparando;
+  PrepararRegistroEnvio();
+  FEstadoEnvio = TEstadoEnvio::Nenhum;
+  const bool marcada = checaSituacaoRps(vProtocolo, rps, tipo, serie);
+  if (!marcada && NotaJaEmitida(vProtocolo)) {
     InformarNotaJaEmitida();
     return;
   }
+  // A send is open while the note is marked as sent, or while the program's record of
+  // it stands (the management system may have set the note back meanwhile).
+  const bool enviada = marcada || FRegistroEnvio.Existe;
   if (enviada) {
     if (!Empty(vProtocolo)) {
-      // Asked for as it went out: the municipality knows the RPS by the identification its
-      // builder gave the invoice (ISSRio and SAATRI send ten digits, IPM its own series, every
-      // builder the type of an RPS), and may know nothing of what the note row stores. The
+      // Asked for as it went out: the municipality knows the RPS by the identification
+      // the send carried (the record of the send; before it, the one the builder gives
+      // the invoice: ISSRio and SAATRI send ten digits, IPM its own series, every builder
+      // the type of an RPS), and may know nothing of what the note row stores now. The
       // note, which has a protocol, is not built again.
-      ConsultarNotaEnviada(ACiclo,
-                           IdentificacaoRpsDoEnvio(vTipoNFSE, StrToInt64Def(Trim(rps), 0), serie, vNotaServico));
+      ConsultarNotaEnviada(ACiclo, IdentificacaoEnviada(IdentificacaoDaNota(rps)));
       return;
     }
-    // Asked for as it was sent: the invoice is built again for its RPS identification
-    // (a note that cannot be built again stops before anything is asked).
+    // Asked for as it was sent, by the route that sent it: by the record of the send, or
+    // (a mark of an earlier version) by the invoice built again for its identification (a
+    // note that cannot be built again stops before anything is asked).
+    if (!EnvioDestaRota(ACiclo)) return;
+    // The invoice is built again in every case: the readers load the NFS-e a query finds
+    // into the invoice of the component's list that has its RPS, which is the one sent.
     FEstadoEnvio = TEstadoEnvio::Preparando;
     TIdentificacaoRps enviado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
     FEstadoEnvio = TEstadoEnvio::Nenhum;
+    if (FRegistroEnvio.Existe) {
+      enviado = IdentificacaoEnviada(enviado);
+      FIdDps = FRegistroEnvio.IdDps;
+      TIdentificacaoRps& lista = VexaNFSeX1->NotasFiscais().Items(0)->NFSe().IdentificacaoRps;
+      lista.Numero = enviado.Numero;
+      lista.Serie = enviado.Serie;
+    }
     rps = enviado.Numero;
     if (!ConferirEnvioSemResposta(ACiclo, std::move(enviado))) return;
   }
@@ -770,9 +939,12 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
     throw EVexaException(
         "A nota " + IntToStr(vNotaServico) + " já tem a NFS-e " + nfse + " em NumeroNFSe, sem protocolo " +
         "(Assinatura): " +
-        (enviada ? "a prefeitura não tem NFS-e para o RPS " + Trim(rps) + ", e uma nota com NFS-e não é enviada de " +
-                       "novo. Confira a NFS-e " + nfse + " no portal da prefeitura: se ela é desta nota, não execute " +
-                       "o emissor para esta nota; se não é, apague NumeroNFSe no sistema de gestão e execute de novo."
+        (enviada ? (FRotaNacional ? "o serviço nacional não tem NFS-e para a DPS " + FIdDps
+                                  : "a prefeitura não tem NFS-e para o RPS " + Trim(rps)) +
+                       ", e uma nota com NFS-e não é enviada de novo. Confira a NFS-e " + nfse + " no portal " +
+                       (FRotaNacional ? "nacional da NFS-e" : "da prefeitura") + ": se ela é desta nota, não " +
+                       "execute o emissor para esta nota; se não é, apague NumeroNFSe no sistema de gestão e execute " +
+                       "de novo."
                  : "uma nota com NFS-e não é enviada de novo. Se a nota não tem NFS-e, apague NumeroNFSe no " +
                        std::string("sistema de gestão e execute de novo.")));
   }
@@ -782,11 +954,18 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   vNumeroNFSe.clear();
   // A note that no invoice may carry stops here: nothing was sent.
   FEstadoEnvio = TEstadoEnvio::Preparando;
-  const std::string numeroRps = MontarNotaDoEnvio(ACiclo).IdentificacaoRps.Numero;
+  const TIdentificacaoRps montado = MontarNotaDoEnvio(ACiclo).IdentificacaoRps;
   // The note is marked as sent, and the banner says it is being sent, by the first request
   // of the send that goes out: a refusal inside the component before it (the schema, a
-  // missing address or login) never shows it.
-  ArmarMarcaEnvio(numeroRps);
+  // missing address or login) never shows it. The mark records what the send goes out as.
+  TRegistroEnvio envio;
+  envio.Rota = RotaDoEnvio();
+  envio.Provedor = vTipoNFSE;
+  envio.NumeroRps = montado.Numero;
+  envio.SerieRps = montado.Serie;
+  envio.NumeroLote = IntToStr(vNumeroLote);
+  envio.IdDps = FIdDps;
+  ArmarMarcaEnvio(envio);
 
   if (ACiclo.Apos == TAposEmitir::CaminhoProprio) {
     EnviarCaminhoProprio();
@@ -956,7 +1135,7 @@ void TfrmPrincipal::EnviarCaminhoProprio() {
   AdicionarLog("Protocolo: " + emite.Protocolo);
   for (int i = 0; i < emite.Erros().Count(); ++i) {
     const auto& e = emite.Erros().Items(i);
-    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(ComColunaDoEmitente(e.Descricao)));
+    AdicionarLog("Erro: " + e.Codigo + " - " + UmaLinha(TextoDoErro(e.Descricao)));
   }
 
   ChecarResposta(tmRecepcionar);
@@ -1019,26 +1198,30 @@ TfrmPrincipal::TDpsNacional TfrmPrincipal::ConsultarDpsNacional(const std::strin
   return ConsultarNFSeNacional(chave, AIdDps) ? TDpsNacional::Emitida : TDpsNacional::Incerta;
 }
 
+TfrmPrincipal::TDpsNacional TfrmPrincipal::ConsultarDpsAberta(const std::string& AIdDps) {
+  const TDpsNacional r = ConsultarDpsNacional(AIdDps);
+  if (r == TDpsNacional::Emitida) {
+    ExecucaoComSucesso = true;
+    GravarArquivoLog();
+    Encerrar(4000);
+  } else if (r == TDpsNacional::Incerta) {
+    AdicionarLog("Não foi possível confirmar se o serviço nacional já gerou a NFS-e da DPS " + AIdDps + kAguardando);
+    GravarArquivoLog();
+  }
+  return r;
+}
+
 bool TfrmPrincipal::ConferirDpsSemResposta() {
   FJanela.SetBanner(kBannerVerificandoRps);
   const std::string id = FIdDps;
-  AdicionarLog("A DPS " + id + " foi enviada sem que a resposta fosse gravada: consultando o serviço nacional " +
-               "antes de enviá-la de novo.");
-  switch (ConsultarDpsNacional(id)) {
-    case TDpsNacional::Emitida:
-      ExecucaoComSucesso = true;
-      GravarArquivoLog();
-      Encerrar(4000);
-      return false;
-    case TDpsNacional::Desconhecida:
-      AdicionarLog("O serviço nacional não tem NFS-e para a DPS " + id + ": ela será enviada de novo.");
-      return true;
-    case TDpsNacional::Incerta:
-      AdicionarLog("Não foi possível confirmar se o serviço nacional já gerou a NFS-e da DPS " + id + kAguardando);
-      break;
-  }
-  GravarArquivoLog();
-  return false;
+  // A note that holds an NFS-e is never sent again: the query only looks for it.
+  const bool comNFSe = !Empty(FNumeroNFSeNota);
+  AdicionarLog("A DPS " + id + " foi enviada sem que a resposta fosse gravada: consultando o serviço nacional" +
+               (comNFSe ? "." : " antes de enviá-la de novo."));
+  if (ConsultarDpsAberta(id) != TDpsNacional::Desconhecida) return false;
+  // The caller refuses a note that holds an NFS-e, saying why.
+  if (!comNFSe) AdicionarLog("O serviço nacional não tem NFS-e para a DPS " + id + ": ela será enviada de novo.");
+  return true;
 }
 
 void TfrmPrincipal::ConsultarNotaEnviadaNacional() {
@@ -1072,9 +1255,39 @@ void TfrmPrincipal::CompletarDpsJaRecebida() {
   // (the component gives that key as the answer's link): that NFS-e is the note's.
   if (emite.Sucesso || Empty(emite.Link) || (vSituacao == "4" && !Empty(vNumeroNFSe))) return;
   const std::string chave = Trim(emite.Link);
+  // Another note of the database holds that NFS-e: its series and number are that note's,
+  // and this one's DPS was never issued.
+  const std::string outra = NotaComChave(chave);
+  if (!outra.empty()) {
+    FErroSemEspera = true;
+    DesfazerMarcaEnvio();
+    throw EVexaException("A série " + FEnvio.SerieRps + " e o número " + FEnvio.NumeroRps + " da DPS " + FIdDps +
+                         " já foram usados pela NFS-e de chave " + chave + ", da nota " + outra + ": o serviço " +
+                         "nacional não aceita outra DPS com eles, e nada desta nota foi emitido. Informe outro " +
+                         ColunaDaNotaDoCiclo("NumeroRPS") + " (ou outra SerieRPS) para a nota " +
+                         IntToStr(vNotaServico) + " no sistema de gestão e execute de novo.");
+  }
   AdicionarLog("O serviço nacional já tinha a DPS " + FIdDps + ", com a NFS-e de chave " + chave +
                ": a nota é completada com essa NFS-e, sem enviar a DPS de novo.");
   ConsultarNFSeNacional(chave, FIdDps);
+}
+
+std::string TfrmPrincipal::NotaComChave(const std::string& AChave) {
+  for (const bool prof : {false, true}) {
+    const TVexaDbResult r =
+        DataBase->Query(ComandoSqlCiclo(TComandoCiclo::NotaComChave, prof), {TVexaDbValue::Text(AChave)});
+    for (size_t i = 0; i < r.Rows.size(); ++i) {
+      const int64_t nota = r.Field(i, "COD_NOTA_SERVICO").AsInteger();
+      const int64_t profissional = prof ? r.Field(i, "COD_PROFISSIONAL").AsInteger() : 0;
+      if (nota == vNotaServico && prof == Profissional() && (!prof || profissional == vCodProfissional)) continue;
+      return IntToStr(nota) + (prof ? " do profissional " + IntToStr(profissional) : std::string());
+    }
+  }
+  return {};
+}
+
+std::string TfrmPrincipal::ColunaDaNotaDoCiclo(const char* AColuna) const {
+  return std::string(Profissional() ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.") + AColuna;
 }
 
 void TfrmPrincipal::ConsultarDps(const std::string& AIdDps) { VexaNFSeX1->ConsultarDPSPorChave(AIdDps); }

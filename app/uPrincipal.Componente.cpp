@@ -11,6 +11,7 @@
 #include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 #include "uConfigComponente.hpp"
+#include "PadraoNacional.GravarXml.hpp"
 #include "uPrincipal.hpp"
 
 namespace quorvane {
@@ -187,6 +188,14 @@ void TfrmPrincipal::ConfigurarComponenteVexa() {
   geral.SetCodigoMunicipio(vMunicipioIBGE);
   // What was selected decides the route, whatever was read before.
   FRotaNacional = geral.Provedor == vexa::proPadraoNacional;
+  // A version the national layout does not have is a line of the catalogue left from the
+  // municipality's former provider: named, before anything is built.
+  if (FRotaNacional && !vexa::TNFSeW_PadraoNacional::VersaoDoLeiaute(geral.Versao))
+    throw vexa::EVexaException(
+        "O catálogo de municípios diz a versão " + vexa::VersaoNFSeToStr(geral.Versao) + " para o município " +
+        std::to_string(vMunicipioIBGE) + ", que está no padrão nacional, e o padrão nacional tem as versões 1.00 e " +
+        "1.01: apague a linha Versao= da seção [" + std::to_string(vMunicipioIBGE) + "] (que sobrou do provedor " +
+        "anterior) ou escreva Versao=1.01 nela, no VexaNFSeXServicos.ini da instalação, e execute de novo.");
   // The provider name and the family the catalogue selected for the municipality may
   // disagree; each side then does its own part, and the log names the mismatch.
   const std::string divergencia =

@@ -1,6 +1,7 @@
 // Answer analysis: the component's responses turned into the summary in the log, the
 // run's protocol, situation and NFS-e number, and the write-back into the note.
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "QuorvaneSql.hpp"
@@ -42,8 +43,10 @@ int64_t NumeroNFSeGravavel(const std::string& ANumero) {
 
 bool ComItens(const TNFSeEventoCollection& AItens) { return AItens.Count() > 0; }
 
-// The lines of an errors or alerts block: nothing for an empty list.
-std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCollection& AItens) {
+// The lines of an errors or alerts block: nothing for an empty list. ATexto gives each
+// message as the log shows it.
+std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCollection& AItens,
+                                       const std::function<std::string(const std::string&)>& ATexto) {
   std::vector<std::string> l;
   if (!ComItens(AItens)) return l;
   l.push_back(" ");
@@ -51,11 +54,16 @@ std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCol
   for (int i = 0; i < AItens.Count(); ++i) {
     const auto& e = AItens.Items(i);
     l.push_back("Código  : " + UmaLinha(e.Codigo));
-    l.push_back("Mensagem: " + UmaLinha(ComColunaDoEmitente(e.Descricao)));
+    l.push_back("Mensagem: " + UmaLinha(ATexto(e.Descricao)));
     l.push_back("Correção: " + UmaLinha(e.Correcao));
     l.push_back("---------");
   }
   return l;
+}
+
+// The messages of a block as the run's log shows them.
+std::function<std::string(const std::string&)> TextoDoErroDe(const TfrmPrincipal& AFrm) {
+  return [&AFrm](const std::string& ATexto) { return AFrm.TextoDoErro(ATexto); };
 }
 
 }  // namespace
@@ -109,11 +117,11 @@ bool TfrmPrincipal::NotaEmitida(const TNotaFiscal& ANota) const {
 // Summary blocks
 
 void TfrmPrincipal::BlocoErros(const TNFSeEventoCollection& AErros) {
-  for (auto& l : LinhasDoBloco("Erro(s):", AErros)) memoLog->push_back(std::move(l));
+  for (auto& l : LinhasDoBloco("Erro(s):", AErros, TextoDoErroDe(*this))) memoLog->push_back(std::move(l));
 }
 
 void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
-  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas)) memoLog->push_back(std::move(l));
+  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, TextoDoErroDe(*this))) memoLog->push_back(std::move(l));
 }
 
 std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
@@ -149,11 +157,11 @@ void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
-  for (const auto& l : LinhasDoBloco("Erro(s):", aErros)) FJanela.AppendLog(l);
+  for (const auto& l : LinhasDoBloco("Erro(s):", aErros, TextoDoErroDe(*this))) FJanela.AppendLog(l);
 }
 
 void TfrmPrincipal::ListaDeAlertas(const TNFSeEventoCollection& aAlertas) {
-  for (const auto& l : LinhasDoBloco("Alerta(s):", aAlertas)) FJanela.AppendLog(l);
+  for (const auto& l : LinhasDoBloco("Alerta(s):", aAlertas, TextoDoErroDe(*this))) FJanela.AppendLog(l);
 }
 
 // ---------------------------------------------------------------------------
@@ -261,6 +269,8 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
                          vNumeroNFSe + " informada agora pela prefeitura não foi gravada. Confira as duas no " +
                          "portal da prefeitura.");
   }
+  // The note holds its NFS-e: its send is resolved.
+  ApagarRegistroEnvio();
 
   // The XML columns: a failure here does not undo the recorded invoice, it is logged.
   try {

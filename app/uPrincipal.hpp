@@ -218,6 +218,10 @@ public:
   void GravarArquivoLog();
   // Why this run's entry is not (wholly) in the log file, and what to do; empty when it is.
   std::string MsgFalhaArquivoLog() const;
+  // An error of the component as the log shows it: with the branch's column a missing
+  // property of the issuer comes from (ComColunaDoEmitente) and, on the national route,
+  // where the installer finds each element of the DPS it names (ComColunaDaNotaNacional).
+  std::string TextoDoErro(const std::string& AMensagem) const;
   // "=== dd/mm/yyyy hh:nn:ss UTC-04:00 | filial 1 | nota 42 | profissional 0 | provedor COPLAN ===",
   // dated when the run started (pEnviaNotaPrefeitura), so that it comes before the times of
   // its lines; outside a run, now. The offset is the one of every time of the entry (Fuso).
@@ -440,8 +444,50 @@ private:
   // The RPS identification is taken by value: it comes from the invoice in the
   // component's list, which the query empties.
   bool ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, vexa::TIdentificacaoRps AEnviado);
-  // The send mark is made by the first request of the send that goes out (AntesDeEnviar).
-  void ArmarMarcaEnvio(const std::string& ANumeroRps);
+  // What a send went out as, in the program's own record of it (QUORVANE_ENVIO): the
+  // route (national service or the municipality's own), the provider name, the RPS
+  // number and series as sent, the lot and the national DPS's Id.
+  struct TRegistroEnvio {
+    bool Existe = false;
+    std::string Rota;
+    std::string Provedor;
+    std::string NumeroRps, SerieRps, NumeroLote, IdDps, DataEnvio;
+  };
+  // The record of the note's open send as this run found it (Existe false: none).
+  TRegistroEnvio FRegistroEnvio;
+  // What this run's send goes out as: recorded with the send mark.
+  TRegistroEnvio FEnvio;
+  // The route of this run: "nacional" or "municipal".
+  std::string RotaDoEnvio() const;
+  // The record's table made when missing; a database that cannot make it stops the run
+  // before anything is read or sent, naming the table and what to do.
+  void PrepararRegistroEnvio();
+  // FRegistroEnvio from the table.
+  void LerRegistroEnvio();
+  // FEnvio recorded in place of any earlier record, and the record removed (inside the
+  // caller's transaction, or in one of their own).
+  void GravarRegistroEnvio();
+  void ApagarRegistroEnvio();
+  // Whether the note's open send (marked, without protocol) was made by this run's route:
+  // by its record, or, without one (a mark of an earlier version of the program, or one
+  // made by hand), where this run goes to the municipality's own service. A send of
+  // another route is never completed by this route's "unknown": the run ends without
+  // sending, saying what to check and how to clear the mark (false). On the national
+  // route a mark without record is first asked of the national service by the DPS the
+  // note makes: an NFS-e found is recorded (false, the run ends).
+  bool EnvioDestaRota(const TCicloProvedor& ACiclo);
+  // The note's RPS series as stored (read by the already-sent test).
+  std::string FSerieNota;
+  // The identification of the RPS the open send went out as: the record's when there is
+  // one (a log line says so when the note's number or series changed since), else the
+  // one the note gives (ADaNota, as this run would send it).
+  vexa::TIdentificacaoRps IdentificacaoEnviada(const vexa::TIdentificacaoRps& ADaNota);
+  // The RPS identification this run would send the note as, from the note's stored RPS
+  // number ARps and series (FSerieNota), without building the invoice.
+  vexa::TIdentificacaoRps IdentificacaoDaNota(const std::string& ARps) const;
+  // The send mark is made by the first request of the send that goes out (AntesDeEnviar),
+  // with the record of what the send goes out as.
+  void ArmarMarcaEnvio(const TRegistroEnvio& AEnvio);
   // After the component's send returned: an error of the mark is raised again; a send
   // of which nothing went out says that the note is as it was.
   void ConferirMarcaEnvio();
@@ -496,12 +542,22 @@ private:
   // A DPS marked as sent whose answer was never recorded (FIdDps, the note built again):
   // true only when the service says it has no NFS-e for it (it may be sent again).
   bool ConferirDpsSemResposta();
+  // The DPS AIdDps of an open send asked for: an NFS-e found is recorded and the run ends;
+  // a query that tells nothing leaves the note waiting, as the log says.
+  TDpsNacional ConsultarDpsAberta(const std::string& AIdDps);
   // A note sent with a protocol, asked for by the DPS the protocol names.
   void ConsultarNotaEnviadaNacional();
 
   // A send refused because the service has the DPS already, naming its NFS-e: that NFS-e
-  // asked for and recorded in place of a new send.
+  // asked for and recorded in place of a new send. When another note of the database
+  // holds that NFS-e (its access key), the note's series and number are taken: the mark is
+  // undone and the run ends in error naming the key and the other note.
   void CompletarDpsJaRecebida();
+  // The other note ("57", "57 do profissional 3") whose CodigoVerificacao is the access
+  // key AChave; '' when none.
+  std::string NotaComChave(const std::string& AChave);
+  // "NOTA_SERVICO.NumeroRPS" (NOTA_SERVICO_PROFISSIONAL for a professional's note).
+  std::string ColunaDaNotaDoCiclo(const char* AColuna) const;
   void MontarNota();
   // The lot number and the invoice of the note, first in the component's list; a note
   // that cannot be built raises (NotaNaoEncontrada).

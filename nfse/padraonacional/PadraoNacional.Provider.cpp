@@ -70,6 +70,14 @@ void AdicionarMensagem(TVexaJSONObject& AItem, TNFSeEventoCollection& ALista) {
   ALista.New() = std::move(item);
 }
 
+// Whether the service stated an error of its own (a code that is not one of the
+// component's, which begin with "X").
+bool ErroDoServico(const TNFSeEventoCollection& AErros) {
+  for (int i = 0; i < AErros.Count(); ++i)
+    if (!AErros.Items(i).Codigo.empty() && AErros.Items(i).Codigo[0] != 'X') return true;
+  return false;
+}
+
 // One element of a message member: an object is an item, a text an item with that
 // description; other kinds and empty texts add nothing.
 void AdicionarElemento(TVexaJSONNode& AValor, TNFSeEventoCollection& ALista) {
@@ -457,23 +465,29 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     for (int i = 0; Response.Link.empty() && i < Response.Erros().Count(); ++i)
       if (Response.Erros().Items(i).Codigo == kDPSJaExiste)
         Response.Link = ChaveNoComplemento(Response.Erros().Items(i).Correcao);
-
-    TVexaXmlDocument doc;
-    const TVexaXmlNode* raiz = NFSeDaResposta(json, Response, doc);
-    if (raiz == nullptr) return;
-    // The NFS-e of the DPS sent, and the key the answer gives is its own.
-    if (!RespostaDoPedido(Response, "da DPS", enviada,
-                          {{"a NFS-e retornada (infNFSe/DPS/infDPS Id)", IdDPSDaNFSe(*raiz)}}) ||
-        !RespostaDoPedido(Response, "da NFS-e de chave", {"a NFS-e retornada (infNFSe Id)", ChaveDaNFSe(*raiz)},
-                          {{"a chaveAcesso do retorno", chave}})) {
-      Response.Link.clear();
-      return;
-    }
-    const TVexaXmlNode* inf = Filho(raiz, "infNFSe");
-    Response.NumeroNota = LerStr(inf, "nNFSe");
-    Response.Data = LerData(inf, "dhProc", tcDatHor);
-    ReceberNFSe(*raiz);
+    // A DPS the service refused, with its own codes, has no NFS-e to read: the refusal is
+    // the answer, not an answer without its NFS-e.
+    if (Response.Sucesso || !ErroDoServico(Response.Erros())) LerNFSeEmitida(Response, json, enviada, chave);
   });
+}
+
+void TVexaNFSeProviderPadraoNacional::LerNFSeEmitida(TNFSeEmiteResponse& Response, TVexaJSONObject& AJson,
+                                                     const TIdentificador& AEnviada, const std::string& AChave) {
+  TVexaXmlDocument doc;
+  const TVexaXmlNode* raiz = NFSeDaResposta(AJson, Response, doc);
+  if (raiz == nullptr) return;
+  // The NFS-e of the DPS sent, and the key the answer gives is its own.
+  if (!RespostaDoPedido(Response, "da DPS", AEnviada,
+                        {{"a NFS-e retornada (infNFSe/DPS/infDPS Id)", IdDPSDaNFSe(*raiz)}}) ||
+      !RespostaDoPedido(Response, "da NFS-e de chave", {"a NFS-e retornada (infNFSe Id)", ChaveDaNFSe(*raiz)},
+                        {{"a chaveAcesso do retorno", AChave}})) {
+    Response.Link.clear();
+    return;
+  }
+  const TVexaXmlNode* inf = Filho(raiz, "infNFSe");
+  Response.NumeroNota = LerStr(inf, "nNFSe");
+  Response.Data = LerData(inf, "dhProc", tcDatHor);
+  ReceberNFSe(*raiz);
 }
 
 bool TVexaNFSeProviderPadraoNacional::RespostaDoPedido(TNFSeWebserviceResponse& Response, std::string_view AQual,

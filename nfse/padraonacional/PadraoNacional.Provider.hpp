@@ -360,6 +360,10 @@ protected:
   // the DPS it carries ("infNFSe"/"DPS"/"infDPS"); empty where the document states none.
   static std::string ChaveDaNFSe(const TVexaXmlNode& ARaiz);
   static std::string IdDPSDaNFSe(const TVexaXmlNode& ARaiz);
+  // The NFS-e an emission's answer carries (AJson), checked against the DPS sent
+  // (AEnviada) and the key the answer gives (AChave), into the invoice and the response.
+  void LerNFSeEmitida(TNFSeEmiteResponse& Response, TVexaJSONObject& AJson, const TIdentificador& AEnviada,
+                      const std::string& AChave);
   // The NFS-e of the answer's "nfseXmlGZipB64", loaded into ADoc: its root element; nullptr
   // and X203 when the member is absent or decodes to nothing. Raises when it is not XML.
   const TVexaXmlNode* NFSeDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,

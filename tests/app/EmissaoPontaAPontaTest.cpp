@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "QuorvaneSql.hpp"
 #include "TestHttpsServer.hpp"
 #include "TestProcesso.hpp"
 #include "TestRestServer.hpp"
@@ -44,6 +45,7 @@
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaNFSeXProviderManager.hpp"
+#include "VexaXmlDocument.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
@@ -3649,12 +3651,37 @@ TEST(PontaAPontaNacional, TwoRunsOfOneNoteSendOneDps) {
   }
 }
 
+namespace {
+
+// The mark and the record of a send through the national service whose request never
+// went out: the DPS's Id made of the branch's municipality, the company's CNPJ, the
+// note's series and number.
+void MarcarEnvioNacional(TEmissor& e) {
+  auto db = e.Db();
+  db->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2 WHERE COD_NOTA_SERVICO = ?",
+              {TVexaDbValue::Integer(std::stoi(e.nota))});
+  db->Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, db->Dialect()));
+  const std::string municipio =
+      db->Query("SELECT L.COD_IBGE_CIDADE FROM FILIAL F JOIN LOCALIDADE L ON L.COD_LOCALIDADE = F.COD_LOCALIDADE")
+          .Rows.at(0).at(0).AsString();
+  const std::string serie =
+      db->Query("SELECT SerieRPS FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = " + e.nota).Rows.at(0).at(0).AsString();
+  const std::string id = "DPS" + municipio + "211222333000181" + std::string(5 - serie.size(), '0') + serie +
+                         std::string(15 - e.rps.size(), '0') + e.rps;
+  db->Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::Gravar, db->Dialect()),
+              {TVexaDbValue::Integer(1), TVexaDbValue::Integer(std::stoi(e.nota)), TVexaDbValue::Integer(0),
+               TVexaDbValue::Text("nacional"), TVexaDbValue::Text("COPLAN"), TVexaDbValue::Text(e.rps),
+               TVexaDbValue::Text(serie), TVexaDbValue::Text(e.rps), TVexaDbValue::Text(id),
+               TVexaDbValue::Text("01/01/2026 10:00:00 -04:00")});
+}
+
+}  // namespace
+
 TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProtocol) {
   QV_REQUIRE_FAMILIAS();
   TEmissor e("COPLAN");
   ParaOPadraoNacional(e, "COPLAN");
-  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = 2 WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(e.nota))});
+  MarcarEnvioNacional(e);
   ASSERT_EQ(e.Executar(), 0) << e.memo;
   auto diario = e.m.Diario(e.inicioDiario);
   EXPECT_EQ(Nacionais(diario, "Dps_Get"), 1) << testing::PrintToString(diario);
@@ -3686,6 +3713,19 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
     EXPECT_EQ(e.banner, c.banner) << e.memo;
     ConferirLinhaDoGuia(c.linha, e.memo);
   }
+
+  // A note with an NFS-e number and no protocol, whose DPS the service does not know: not
+  // sent again, with the words of every route.
+  e.Renovar();
+  MarcarEnvioNacional(e);
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroNFSe = 777 WHERE COD_NOTA_SERVICO = " + e.nota);
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  diario = e.m.Diario(e.inicioDiario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 0) << testing::PrintToString(diario);
+  EXPECT_EQ(e.memo.find("será enviada de novo"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  ConferirLinhaDoGuia("A nota 42 já tem a NFS-e 777 em NumeroNFSe, sem protocolo (Assinatura): o serviço nacional",
+                      e.memo);
 }
 
 // A note issued at the service whose record the management system undid (status and
@@ -3741,3 +3781,379 @@ TEST(PontaAPontaNacional, NoteWithoutWhatTheDpsNeedsStopsNamingTheColumn) {
     ConferirLinhaDoGuia("A nota 42 não pode ir pelo padrão nacional", e.memo);
   }
 }
+
+namespace {
+
+// The leaf elements of the DPS an NFS-e of the national service holds (the DPS as the
+// service received it, infNFSe/DPS/infDPS), by their path under infDPS
+// ("toma/end/endNac/CEP").
+std::map<std::string, std::string> ElementosDaDps(const std::string& ANFSe) {
+  std::map<std::string, std::string> r;
+  vexa::TVexaXmlDocument doc;
+  doc.LoadFromXml(ANFSe);
+  const vexa::TVexaXmlNode* inf = doc.Root() ? doc.Root()->Childrens().FindAnyNs("infNFSe") : nullptr;
+  const vexa::TVexaXmlNode* dps = inf ? inf->Childrens().FindAnyNs("DPS") : nullptr;
+  const vexa::TVexaXmlNode* infDps = dps ? dps->Childrens().FindAnyNs("infDPS") : nullptr;
+  if (!infDps) return r;
+  std::function<void(const vexa::TVexaXmlNode&, const std::string&)> colher = [&](const vexa::TVexaXmlNode& ANo,
+                                                                                   const std::string& ACaminho) {
+    bool filhos = false;
+    for (const vexa::TVexaXmlNode* f : ANo.Childrens()) {
+      if (f->NodeType() != vexa::ntElement) continue;
+      filhos = true;
+      colher(*f, ACaminho.empty() ? f->LocalName() : ACaminho + "/" + f->LocalName());
+    }
+    if (!filhos) r[ACaminho] = ANo.Content();
+  };
+  colher(*infDps, "");
+  return r;
+}
+
+// The NFS-e's net value ("vLiq" of infNFSe/valores), as it states it.
+std::string ValorLiquido(const std::string& ANFSe) {
+  std::smatch m;
+  return std::regex_search(ANFSe, m, std::regex("<(?:[A-Za-z0-9_]+:)?vLiq>([^<]*)<")) ? m[1].str() : std::string();
+}
+
+// One note of the table the national route is tried with: what the test changes in the
+// demo note (its services' value 150.00, rate 2.00, a CPF taker with a whole address), the
+// [PadraoNacional] lines of quorvane.conf, and what the DPS must state (an empty text: the
+// element is absent; "-" before a path: no element under it), the NFS-e's net value.
+struct TNotaNacional {
+  const char* nome;
+  const char* sql;
+  const char* conf;
+  std::vector<std::pair<std::string, std::string>> dps;
+  const char* liquido;
+};
+
+const TNotaNacional kNotasNacionais[] = {
+    {"CPF, no address, special regime 1",
+     "UPDATE NOTA_SERVICO SET EnderecoTomador = NULL, NumeroTomador = NULL, ComplementoTomador = NULL, "
+     "BairroTomador = NULL, CodigoMunicipioTomador = NULL, CepTomador = NULL, RegimeEspecialTributacao = 1",
+     "",
+     {{"toma/CPF", "52998224725"},
+      {"toma/xNome", "Maria Cliente"},
+      {"-toma/end", ""},
+      {"toma/fone", "6533334444"},
+      {"toma/email", "maria@example.com"},
+      {"prest/regTrib/regEspTrib", "3"},
+      {"-valores/trib/tribFed", ""}},
+     "150.00"},
+    {"whole address, special regime 2", "UPDATE NOTA_SERVICO SET RegimeEspecialTributacao = 2", "",
+     {{"toma/CPF", "52998224725"},
+      {"toma/end/endNac/CEP", "78005000"},
+      {"toma/end/xLgr", "Rua das Flores"},
+      {"toma/end/nro", "100"},
+      {"toma/end/xCpl", "Sala 2"},
+      {"toma/end/xBairro", "Centro"},
+      {"prest/regTrib/regEspTrib", "2"}},
+     "150.00"},
+    {"CNPJ, special regime 3",
+     "UPDATE NOTA_SERVICO SET CnpjTomador = '11.222.333/0001-81', RegimeEspecialTributacao = 3", "",
+     {{"toma/CNPJ", "11222333000181"}, {"-toma/CPF", ""}, {"prest/regTrib/regEspTrib", "6"}},
+     "150.00"},
+    {"no document, special regime 4", "UPDATE NOTA_SERVICO SET CnpjTomador = NULL, RegimeEspecialTributacao = 4", "",
+     {{"toma/cNaoNIF", "0"}, {"-toma/CPF", ""}, {"toma/xNome", "Maria Cliente"}, {"prest/regTrib/regEspTrib", "1"}},
+     "150.00"},
+    {"federal withholdings, special regime 5",
+     "UPDATE NOTA_SERVICO SET ValorIR = 2.25, ValorINSS = 16.5, ValorCSLL = 1.5, ValorPIS = 0.98, ValorCOFINS = 4.5, "
+     "RegimeEspecialTributacao = 5",
+     "CSTPisCofins=01\nBasePisCofins=ValorServicos\n",
+     {{"valores/trib/tribFed/piscofins/CST", "01"},
+      {"valores/trib/tribFed/piscofins/vBCPisCofins", "150.00"},
+      {"valores/trib/tribFed/piscofins/vPis", "0.98"},
+      {"valores/trib/tribFed/piscofins/vCofins", "4.50"},
+      {"valores/trib/tribFed/piscofins/tpRetPisCofins", "1"},
+      {"valores/trib/tribFed/vRetCP", "16.50"},
+      {"valores/trib/tribFed/vRetIRRF", "2.25"},
+      {"valores/trib/tribFed/vRetCSLL", "1.50"},
+      {"prest/regTrib/regEspTrib", "0"},
+      {"prest/regTrib/opSimpNac", "3"}},
+     "124.27"},
+    {"withheld ISS, special regime 6",
+     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 6", "",
+     {{"valores/trib/tribMun/tpRetISSQN", "2"},
+      {"valores/trib/tribMun/pAliq", "2.00"},
+      {"valores/trib/tribMun/tribISSQN", "1"},
+      {"prest/regTrib/regEspTrib", "0"}},
+     "147.00"},
+};
+
+// What differs between the DPS of one note sent under two names: the municipality's
+// codes, the time, the number of the RPS (each run's own).
+std::map<std::string, std::string> SemCodigosDoMunicipio(std::map<std::string, std::string> ADps) {
+  for (const char* variavel : {"dhEmi", "dCompet", "nDPS", "cLocEmi", "serv/locPrest/cLocPrestacao", "toma/end/endNac/cMun"})
+    ADps.erase(variavel);
+  return ADps;
+}
+
+}  // namespace
+
+// The table of notes through the national service, for each of the 13 names: the DPS
+// the service receives states what the note states, element by element (no address
+// where the note has none, the federal withholdings, the special regime, the taker's
+// document), nothing a name's builder would fill in, and the same for every name (only
+// the municipality's codes and the time differ); every DPS is valid against the official
+// schema, the NFS-e's net value is the note's. PIS and COFINS without the installer's
+// setting stop the note naming the columns and the setting, nothing sent.
+class PontaAPontaNacionalNotas : public testing::TestWithParam<const char*> {};
+
+TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryName) {
+  QV_REQUIRE_FAMILIAS();
+  static std::map<std::string, std::map<std::string, std::string>> primeiras;
+  const std::string provedor = GetParam();
+  TEmissor e(provedor);
+  ParaOPadraoNacional(e, provedor);
+  const std::string conf = testsupport::ReadFile(e.pasta / "quorvane.conf");
+  for (const TNotaNacional& nota : kNotasNacionais) {
+    SCOPED_TRACE(nota.nome);
+    e.Renovar();
+    e.Db()->Execute(std::string(nota.sql) + " WHERE COD_NOTA_SERVICO = " + e.nota);
+    testsupport::WriteFile(e.pasta / "quorvane.conf",
+                           conf + (*nota.conf ? std::string("\n[PadraoNacional]\n") + nota.conf : std::string()));
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(Nacionais(e.m.Diario(e.inicioDiario), "NFSe_Post"), 1);
+    const auto n = e.NotaDb();
+    ASSERT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
+    const auto dps = ElementosDaDps(n.at("XML"));
+    ASSERT_FALSE(dps.empty()) << n.at("XML");
+    for (const auto& [caminho, valor] : nota.dps) {
+      if (caminho[0] == '-') {
+        const std::string prefixo = caminho.substr(1);
+        for (const auto& [c, v] : dps) EXPECT_NE(c.rfind(prefixo, 0), 0u) << c << " = " << v;
+        continue;
+      }
+      const auto it = dps.find(caminho);
+      if (it == dps.end())
+        ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(dps);
+      else
+        EXPECT_EQ(it->second, valor) << caminho;
+    }
+    // Nothing that nobody stated.
+    for (const auto& [c, v] : dps)
+      for (const char* nunca : {"NAO INFORMADO", "NÃO INFORMADO", "78000000", "S/N"}) EXPECT_NE(v, nunca) << c;
+    EXPECT_EQ(ValorLiquido(n.at("XML")), nota.liquido);
+    auto [primeira, nova] = primeiras.emplace(nota.nome, SemCodigosDoMunicipio(dps));
+    if (!nova) {
+      EXPECT_EQ(SemCodigosDoMunicipio(dps), primeira->second) << "the same DPS for every name";
+    }
+  }
+  EXPECT_GE(ConferirDPSSalvas(e.pasta), static_cast<int>(std::size(kNotasNacionais)));
+
+  // PIS and COFINS without the setting: stopped before anything is built, naming them.
+  e.Renovar();
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET ValorPIS = 0.98, ValorCOFINS = 4.5 WHERE COD_NOTA_SERVICO = " + e.nota);
+  testsupport::WriteFile(e.pasta / "quorvane.conf", conf);
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+  for (const char* citado : {"NOTA_SERVICO.ValorPIS 0,98", "NOTA_SERVICO.ValorCOFINS 4,50", "CSTPisCofins", "BasePisCofins"})
+    EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacionalNotas, testing::ValuesIn(kNomesNacionais),
+                         [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
+
+namespace {
+
+// The rows of the program's record of the note's open send (route, provider, RPS).
+std::vector<std::string> RegistrosDeEnvio(TEmissor& e) {
+  std::vector<std::string> r;
+  auto db = e.Db();
+  if (db->Query("SELECT name FROM sqlite_master WHERE name = 'QUORVANE_ENVIO'").Empty()) return r;
+  for (const auto& l : db->Query("SELECT ROTA, PROVEDOR, NUMERO_RPS FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = ?",
+                                 {TVexaDbValue::Integer(std::stoi(e.nota))})
+                           .Rows)
+    r.push_back(l[0].AsString() + " " + l[1].AsString() + " " + l[2].AsString());
+  return r;
+}
+
+}  // namespace
+
+// The municipality moved to the national standard while a note sent to its own service
+// had its answer lost: the national service's "unknown" never completes that send. The
+// run sends nothing, says to confirm the note on the municipality's portal and how to
+// clear the mark; a mark nobody recorded (an earlier version's) is asked of the national
+// service first. Cleared as the guide says, the note goes out once.
+TEST(PontaAPontaNacional, SendOfTheMunicipalServiceLeftOpenIsNeverSentAgainAfterTheMove) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ASSERT_TRUE(RodarAteAEmissao(e));
+  ASSERT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(RegistrosDeEnvio(e), std::vector<std::string>{"municipal COPLAN " + e.rps});
+  ParaOPadraoNacional(e, "COPLAN");
+  size_t antes = e.m.TamanhoDiario();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  auto diario = e.m.Diario(antes);
+  EXPECT_TRUE(diario.empty()) << testing::PrintToString(diario);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  for (const char* citado : {"ao serviço da prefeitura (provedor COPLAN, RPS", "portal da prefeitura", "QUORVANE_ENVIO"})
+    EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+  ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo) por", e.memo);
+
+  // A mark without record: the national service is asked by the DPS; it does not know it.
+  e.Db()->Execute("DELETE FROM QUORVANE_ENVIO");
+  antes = e.m.TamanhoDiario();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  diario = e.m.Diario(antes);
+  EXPECT_EQ(Nacionais(diario, "Dps_Get"), 1) << testing::PrintToString(diario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 0) << testing::PrintToString(diario);
+  EXPECT_NE(e.memo.find("de que o emissor não tem registro"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+
+  // Confirmed on the portal that it was not issued (in this test it was: the installer
+  // would record it): the mark cleared as the guide says, the DPS goes out once.
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL WHERE COD_NOTA_SERVICO = " + e.nota);
+  antes = e.m.TamanhoDiario();
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(Nacionais(e.m.Diario(antes), "NFSe_Post"), 1);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+}
+
+// A DPS the service refuses with its own code is an error with that code and text: the
+// mark is undone, nothing waits, and the corrected note is sent by the next run once,
+// without a query. A series and number another note's NFS-e took is an error naming that
+// NFS-e's key and asking for another number; the note with a new number goes out.
+TEST(PontaAPontaNacional, RefusalsOfTheServiceAreErrorsAndTheCorrectedNoteGoesOutOnce) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("WEBISS");
+  ParaOPadraoNacional(e, "WEBISS");
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET ItemListaServico = '999999' WHERE COD_NOTA_SERVICO = " + e.nota);
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_NE(e.memo.find("E9008"), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find("Código de tributação nacional inexistente"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.memo.find("aguardando"), std::string::npos) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET ItemListaServico = '060101' WHERE COD_NOTA_SERVICO = " + e.nota);
+  size_t antes = e.m.TamanhoDiario();
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  auto diario = e.m.Diario(antes);
+  EXPECT_EQ(Nacionais(diario, "Dps_Get"), 0) << testing::PrintToString(diario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 1) << testing::PrintToString(diario);
+  const auto primeira = e.NotaDb();
+  ASSERT_EQ(primeira.at("SITUACAO_NFSE"), "4");
+
+  // Another note under the same series and number.
+  const std::string notaA = e.nota;
+  const auto [notaB, rpsB] = e.NovaNota();
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(e.rps)), TVexaDbValue::Integer(std::stoi(notaB))});
+  e.nota = notaB;
+  antes = e.m.TamanhoDiario();
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  diario = e.m.Diario(antes);
+  EXPECT_TRUE(Contem(diario, "recusada E0014")) << testing::PrintToString(diario);
+  EXPECT_EQ(Nacionais(diario, "NFSe_Get"), 0) << testing::PrintToString(diario);
+  for (const std::string& citado : {primeira.at("CodigoVerificacao"), "da nota " + notaA, std::string("NumeroRPS")})
+    EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+  ConferirLinhaDoGuia("A série ... e o número ... da DPS", e.memo);
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(rpsB)), TVexaDbValue::Integer(std::stoi(notaB))});
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4");
+  EXPECT_NE(e.NotaDb()["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
+  e.nota = notaA;
+  EXPECT_EQ(e.NotaDb(), primeira) << "the other note as it was";
+}
+
+// The municipality's section moved to the national standard with the former provider's
+// Versao left in it: every note stops before anything is built, naming the line.
+TEST(PontaAPontaNacional, VersionLeftFromTheFormerProviderIsNamedAsTheCataloguesLine) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("ISS.NET");
+  ParaOPadraoNacional(e, "ISS.NET");
+  const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+  const std::string texto = testsupport::ReadFile(catalogo);
+  const std::string versao = "Provedor=PadraoNacional\nVersao=1.01\n";
+  ASSERT_NE(texto.find(versao), std::string::npos);
+  std::string alterado = texto;
+  for (size_t p = alterado.find(versao); p != std::string::npos; p = alterado.find(versao, p + 1))
+    alterado.replace(p, versao.size(), "Provedor=PadraoNacional\nVersao=2.01\n");
+  testsupport::WriteFile(catalogo, alterado);
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+  EXPECT_NE(e.memo.find("Versao="), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+  ConferirLinhaDoGuia("O catálogo de municípios diz a versão", e.memo);
+}
+
+// ---------------------------------------------------------------------------
+// At most once by what was sent: the management system changes the note's RPS number or
+// series after a send whose answer was lost (the run killed the moment the municipality
+// issued it). The next run asks by what the send went out as (the program's record of
+// it), records the NFS-e the municipality issued then, says that the number changed, and
+// sends nothing more.
+
+namespace {
+
+struct TEdicaoAposEnvio {
+  const char* provedor;
+  bool nacional;
+  const char* coluna;  // NumeroRPS or SerieRPS
+};
+
+const TEdicaoAposEnvio kEdicoesAposEnvio[] = {
+    {"COPLAN", false, "NumeroRPS"}, {"COPLAN", false, "SerieRPS"}, {"IPM", false, "NumeroRPS"},
+    {"BAUHAUS", false, "NumeroRPS"}, {"ISSDSF", false, "NumeroRPS"}, {"ISSDSF", false, "SerieRPS"},
+    {"COPLAN", true, "NumeroRPS"},  {"IPM", true, "SerieRPS"},
+};
+
+}  // namespace
+
+class PontaAPontaEditada : public testing::TestWithParam<TEdicaoAposEnvio> {};
+
+TEST_P(PontaAPontaEditada, NoteEditedAfterALostAnswerEndsWithTheFirstNfseAndNoOtherSend) {
+  QV_REQUIRE_FAMILIAS();
+  const TEdicaoAposEnvio& c = GetParam();
+  TEmissor e(c.provedor);
+  if (c.nacional) ParaOPadraoNacional(e, c.provedor);
+  auto diario = [&] { return testing::PrintToString(e.m.Diario(e.inicioDiario)); };
+  ASSERT_TRUE(RodarAteAEmissao(e)) << diario();
+  const auto primeira = e.m.NFSeDoRps(e.rps);
+  ASSERT_EQ(primeira.size(), 1u) << diario();
+  ASSERT_EQ(e.NotaDb()["SITUACAO_NFSE"], "2");
+
+  const std::string antigo = e.rps;
+  if (std::string(c.coluna) == "NumeroRPS") {
+    e.rps = std::to_string(TEmissor::ProximoRps());
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = " + e.rps + " WHERE COD_NOTA_SERVICO = " + e.nota);
+  } else {
+    e.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET SerieRPS = '") + (c.nacional ? "2" : "B") +
+                    "' WHERE COD_NOTA_SERVICO = " + e.nota);
+  }
+  for (int i = 0; i < 2 && e.NotaDb()["SITUACAO_NFSE"] != "4"; ++i) e.Executar();
+  const auto n = e.NotaDb();
+  EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo << "\n" << diario();
+  EXPECT_EQ(n.at("NumeroNFSe"), primeira[0]) << e.memo;
+  EXPECT_EQ(e.banner, quorvane::kBannerEmitida) << e.memo;
+  EXPECT_EQ(e.m.NFSeDoRps(antigo).size(), 1u) << diario();
+  if (antigo != e.rps) {
+    EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty()) << diario();
+  }
+  const int envios =
+      c.nacional ? Nacionais(e.m.Diario(e.inicioDiario), "NFSe_Post") : Envios(e.m.Diario(e.inicioDiario));
+  EXPECT_EQ(envios, 1) << diario();
+  EXPECT_TRUE(RegistrosDeEnvio(e).empty()) << "the send is resolved";
+  // IPM sends its own series whatever the note's: its send went out as it does now.
+  if (!(std::string(c.provedor) == "IPM" && std::string(c.coluna) == "SerieRPS" && !c.nacional)) {
+    ConferirLinhaDoGuia("A nota 42 foi enviada como RPS", e.memo);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaEditada, testing::ValuesIn(kEdicoesAposEnvio),
+                         [](const testing::TestParamInfo<TEdicaoAposEnvio>& i) {
+                           std::string nome;
+                           for (const char* p = i.param.provedor; *p; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
+                           return nome + (i.param.nacional ? "_Nacional_" : "_") + i.param.coluna;
+                         });

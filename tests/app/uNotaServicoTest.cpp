@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -150,11 +151,12 @@ struct TExecucao {
   TFixedClock clock;
   TNoSleep sleeper;
   TConsoleWindow janela{out, err, sleeper};
-  TfrmPrincipal frm{janela, clock, sleeper, "/tmp/"};
+  TfrmPrincipal frm;
   vexa::TVexaTipoAmbiente ambiente = vexa::taProducao;
   std::unique_ptr<vexa::TNFSe> nfse;
 
-  explicit TExecucao(TBase& base, const char* provedor = "ISS.NET") {
+  explicit TExecucao(TBase& base, const char* provedor = "ISS.NET", const std::string& APasta = "/tmp/")
+      : frm(janela, clock, sleeper, APasta) {
     frm.DataBase = OpenSQLiteDatabase((base.dir / "velmor.db").string());
     frm.vTipoNFSE = provedor;
     frm.vCodFilial = 1;
@@ -653,115 +655,305 @@ TEST(NotaServico, PublicaDifferences) {
   EXPECT_EQ(n.Tomador.Endereco.Numero, "0");
   EXPECT_EQ(n.Prestador.RazaoSocial, "Salão");
 
-  // The ME/EPP establishment, on the national standard (whose DPS takes the note's
-  // national service code and a series of digits).
-  b.db->Execute("UPDATE NOTA_SERVICO SET ItemListaServico = '060101', SerieRPS = '1'");
+  // The ME/EPP establishment.
   e.frm.vRegime = "1";
   e.frm.vCnpjEstabelecimentoMEEPP = "12345678000199";
-  ASSERT_TRUE(e.MontarNacional());
+  ASSERT_TRUE(e.Montar());
   EXPECT_EQ(e.N().NaturezaOperacao, vexa::no107);
-  EXPECT_EQ(e.N().OptanteSN, vexa::osnOptanteMEEPP);
   EXPECT_EQ(e.N().Servico.Valores.totTrib.indTotTrib, vexa::indSim);
   EXPECT_DOUBLE_EQ(e.N().Servico.Valores.totTrib.pTotTribSN, 2.5);
   EXPECT_EQ(e.N().Servico.CodigoTributacaoMunicipio, "");
-  EXPECT_EQ(e.N().Prestador.RazaoSocial, "");
   e.frm.vMunicipioIBGE = 4202008;
   ASSERT_TRUE(e.Montar());
   EXPECT_EQ(e.N().NaturezaOperacao, vexa::no1);
-
 }
 
-// A municipality on the national standard: whatever the name, the DPS states what the
-// note and the branch state, decided after the name's builder, and a note whose DPS
-// would need what it does not state stops before any invoice is built.
-TEST(NotaServico, NationalStandardTakesWhatTheNoteAndTheBranchStateForEveryName) {
-  TBase b;
-  // A company taker (IPM's builder empties a CNPJ), a withheld ISS, no special regime, a
-  // municipal code of 6 digits (no municipal code of the national layout's 3).
-  const TCampos nacional{{"ItemListaServico", TVexaDbValue::Text(" 060101 ")},
-                         {"SerieRPS", TVexaDbValue::Text("7")},
-                         {"NumeroRPS", TVexaDbValue::Integer(45)},
-                         {"CnpjTomador", TVexaDbValue::Text("12.345.678/0001-95")},
-                         {"ISSRetido", TVexaDbValue::Integer(1)},
-                         {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)},
-                         {"UfTomador", TVexaDbValue::Text("PR")}};
-  b.Nota(1, nacional);
-  TCampos municipal = nacional;
-  municipal["CodigoTributacaoMunicipio"] = TVexaDbValue::Text("123");
-  municipal["ISSRetido"] = TVexaDbValue::Integer(2);
-  b.Nota(2, municipal);
-  const struct {
-    const char* regime;
-    vexa::TOptanteSN optante;
-  } regimes[] = {{"1", vexa::osnOptanteMEEPP}, {"2", vexa::osnOptanteMEEPP}, {"3", vexa::osnNaoOptante},
-                 {"4", vexa::osnOptanteMEI}};
-  for (const char* nome : kNomesComConstrutor) {
-    SCOPED_TRACE(nome);
-    TExecucao e(b, nome);
-    e.frm.vPrestadorUF = "mt";
-    for (const auto& caso : regimes) {
-      SCOPED_TRACE(std::string("CODIGO_REGIME_TRIBUTARIO ") + caso.regime);
-      e.frm.vRegime = caso.regime;
-      e.frm.vNotaServico = 1;
-      ASSERT_TRUE(e.MontarNacional());
-      const vexa::TNFSe& n = e.N();
-      EXPECT_EQ(n.verAplic, VersaoAplicativoNacional());
-      EXPECT_EQ(n.IdentificacaoRps.Numero, "45");
-      EXPECT_EQ(n.IdentificacaoRps.Serie, "7");
-      EXPECT_EQ(n.OptanteSN, caso.optante);
-      EXPECT_EQ(n.OptanteSimplesNacional, caso.optante == vexa::osnNaoOptante ? vexa::snNao : vexa::snSim);
-      EXPECT_EQ(n.RegimeEspecialTributacao, vexa::retNenhum);
-      EXPECT_EQ(n.Servico.Valores.tribMun.tribISSQN, vexa::tiOperacaoTributavel);
-      EXPECT_EQ(n.Servico.Valores.tribMun.tpRetISSQN, vexa::trRetidoPeloTomador);
-      EXPECT_EQ(n.Servico.ItemListaServico, "060101");
-      EXPECT_EQ(n.Servico.CodigoTributacaoMunicipio, "");
-      EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678000195");
-      EXPECT_FALSE(n.Tomador.IdentificacaoTomador.PessoaFisica());
-      EXPECT_EQ(n.Tomador.Endereco.UF, "PR");
-      EXPECT_EQ(n.Prestador.Endereco.UF, "MT");
-      EXPECT_EQ(n.Prestador.RazaoSocial, "");
-    }
-    e.frm.vNotaServico = 2;
-    ASSERT_TRUE(e.MontarNacional());
-    EXPECT_EQ(e.N().Servico.CodigoTributacaoMunicipio, "123");
-    EXPECT_EQ(e.N().Servico.Valores.tribMun.tpRetISSQN, vexa::trNaoRetido);
+// ---- The national standard
+
+namespace {
+
+// What the national DPS of an invoice states, element by element, as the national writer
+// takes it from the invoice: the same text for every name means the same DPS.
+std::string Dps(const vexa::TNFSe& n) {
+  std::ostringstream o;
+  const auto& t = n.Tomador;
+  const auto& e = t.Endereco;
+  const auto& v = n.Servico.Valores;
+  o << "verAplic=" << n.verAplic << " serie=" << n.IdentificacaoRps.Serie << " nDPS=" << n.IdentificacaoRps.Numero
+    << " dhEmi=" << n.DataEmissao << " dCompet=" << n.Competencia << " tpEmit=" << int(n.tpEmit)
+    << " cLocEmi=" << n.Prestador.Endereco.CodigoMunicipio << " ufEmit=" << n.Prestador.Endereco.UF << "\n"
+    << "prest: doc=" << n.Prestador.IdentificacaoPrestador.CpfCnpj
+    << " IM=" << n.Prestador.IdentificacaoPrestador.InscricaoMunicipal << " xNome=" << n.Prestador.RazaoSocial
+    << " end=" << n.Prestador.Endereco.Endereco << " opSimpNac=" << int(n.OptanteSN)
+    << " regApTribSN=" << int(n.RegimeApuracaoSN) << " regEspTrib=" << int(n.RegimeEspecialTributacao) << "\n"
+    << "toma: doc=" << t.IdentificacaoTomador.CpfCnpj << " NIF=" << t.IdentificacaoTomador.Nif
+    << " cNaoNIF=" << int(t.IdentificacaoTomador.cNaoNIF) << " IM=" << t.IdentificacaoTomador.InscricaoMunicipal
+    << " xNome=" << t.RazaoSocial << " exterior=" << int(t.TomadorExterior) << " xLgr=" << e.Endereco
+    << " nro=" << e.Numero << " xCpl=" << e.Complemento << " xBairro=" << e.Bairro << " cMun=" << e.CodigoMunicipio
+    << " CEP=" << e.CEP << " pais=" << e.CodigoPais << " fone=" << t.Contato.Telefone << " email=" << t.Contato.Email
+    << "\n"
+    << "serv: cLocPrestacao=" << n.Servico.CodigoMunicipio << " cPais=" << n.Servico.CodigoPais
+    << " cTribNac=" << n.Servico.ItemListaServico << " cTribMun=" << n.Servico.CodigoTributacaoMunicipio
+    << " xDescServ=" << n.Servico.Discriminacao << " cNBS=" << n.Servico.CodigoNBS << "\n"
+    << "valores: vServ=" << v.ValorServicos << " vReceb=" << v.ValorRecebido
+    << " vDescIncond=" << v.DescontoIncondicionado << " vDescCond=" << v.DescontoCondicionado
+    << " vDR=" << v.ValorDeducoes << " pDR=" << v.AliquotaDeducoes << " docs=" << v.DocDeducao.Count()
+    << " tribISSQN=" << int(v.tribMun.tribISSQN) << " tpRetISSQN=" << int(v.tribMun.tpRetISSQN)
+    << " pAliq=" << v.tribMun.pAliq << " CST=" << int(v.tribFed.CST) << " vBCPisCofins=" << v.tribFed.vBCPisCofins
+    << " vPis=" << v.tribFed.vPis << " vCofins=" << v.tribFed.vCofins
+    << " tpRetPisCofins=" << int(v.tribFed.tpRetPisCofins) << " vRetCP=" << v.tribFed.vRetCP
+    << " vRetIRRF=" << v.tribFed.vRetIRRF << " vRetCSLL=" << v.tribFed.vRetCSLL
+    << " indTotTrib=" << int(v.totTrib.indTotTrib) << " pTotTribSN=" << v.totTrib.pTotTribSN << "\n";
+  return o.str();
+}
+
+// A program folder whose quorvane.conf states APisCofins in [PadraoNacional] (none: no file).
+struct TPastaPrograma {
+  testsupport::TempDir dir;
+  explicit TPastaPrograma(const std::string& APisCofins = "") {
+    if (APisCofins.empty()) return;
+    testsupport::WriteFile(dir / "quorvane.conf", "[PadraoNacional]\n" + APisCofins);
+    std::filesystem::permissions(dir / "quorvane.conf", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
   }
+  std::string Pasta() const { return (dir / "").string(); }
+};
+
+// The main window of a national run of AProvedor, in a program folder.
+struct TExecucaoNacional : TExecucao {
+  TExecucaoNacional(TBase& base, const char* provedor, const TPastaPrograma& APasta) : TExecucao(base, provedor, APasta.Pasta()) {
+    frm.vAmbienteNFSE = 2;
+    frm.vPrestadorUF = "mt";
+  }
+};
+
+}  // namespace
+
+// A municipality on the national standard: whatever the name, the DPS states what the
+// note, the branch and the installation's settings state, and nothing else: one note
+// gives one DPS for every name. No builder's fill-in reaches it (a default CEP, "NAO
+// INFORMADO", "S/N", the branch's municipality for the taker's, a country).
+TEST(NotaServico, NationalDpsStatesWhatTheNoteStatesTheSameForEveryName) {
+  TBase b;
+  const TCampos base{{"ItemListaServico", TVexaDbValue::Text(" 060101 ")},
+                     {"SerieRPS", TVexaDbValue::Text("7")},
+                     {"NumeroRPS", TVexaDbValue::Integer(45)},
+                     {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)},
+                     {"CodigoTributacaoMunicipio", TVexaDbValue::Text("123")},
+                     {"ValorDeducoes", TVexaDbValue::Float(0)},
+                     {"ValorPIS", TVexaDbValue::Float(0)},
+                     {"ValorCOFINS", TVexaDbValue::Float(0)},
+                     {"TelefoneTomador", TVexaDbValue::Text("(65) 9999-0000")}};
+  const TCampos semEndereco{{"EnderecoTomador", TVexaDbValue::Null()},     {"NumeroTomador", TVexaDbValue::Text("")},
+                            {"ComplementoTomador", TVexaDbValue::Null()},  {"BairroTomador", TVexaDbValue::Text(" ")},
+                            {"CodigoMunicipioTomador", TVexaDbValue::Null()}, {"CepTomador", TVexaDbValue::Null()}};
+  struct TCaso {
+    const char* nome;
+    TCampos campos;
+    const char* pisCofins;  // [PadraoNacional] of quorvane.conf
+    // What the DPS states: each text must be in the dump (one line of it, or a part).
+    std::vector<std::string> estados;
+  };
+  std::vector<TCaso> casos = {
+      {"CPF, no address", semEndereco, "",
+       {"toma: doc=12345678909 NIF= cNaoNIF=0 IM=99 xNome=Maria exterior=1 xLgr= nro= xCpl= xBairro= cMun= CEP= pais=0 "
+        "fone=6599990000 email=m@x.br",
+        "regEspTrib=0"}},
+      {"full address", {}, "",
+       {"xLgr=Rua A nro=12 xCpl=Casa xBairro=Centro cMun=5103403 CEP=78005000 pais=0",
+        "cLocEmi=5103403 ufEmit=MT", "cLocPrestacao=5103403 cPais=0 cTribNac=060101 cTribMun=123"}},
+      {"CNPJ", {{"CnpjTomador", TVexaDbValue::Text("12.345.678/0001-95")}}, "", {"toma: doc=12345678000195 "}},
+      {"no document", {{"CnpjTomador", TVexaDbValue::Null()}}, "", {"toma: doc= NIF= cNaoNIF=0 IM=99 xNome=Maria"}},
+      {"federal withholdings",
+       {{"ValorIR", TVexaDbValue::Float(1.5)},
+        {"ValorINSS", TVexaDbValue::Float(11)},
+        {"ValorCSLL", TVexaDbValue::Float(1)},
+        {"ValorPIS", TVexaDbValue::Float(0.65)},
+        {"ValorCOFINS", TVexaDbValue::Float(3)},
+        {"BaseCalculo", TVexaDbValue::Float(90)}},
+       "CSTPisCofins=01\nBasePisCofins=BaseCalculo\n",
+       {"CST=1 vBCPisCofins=90 vPis=0.65 vCofins=3 tpRetPisCofins=0 vRetCP=11 vRetIRRF=1.5 vRetCSLL=1"}},
+      {"withheld ISS, deductions, discounts",
+       {{"ISSRetido", TVexaDbValue::Integer(1)},
+        {"ValorDeducoes", TVexaDbValue::Float(10)},
+        {"ValorDescontoIncondicionado", TVexaDbValue::Float(5)},
+        {"ValorDescontoCondicionado", TVexaDbValue::Float(2)}},
+       "",
+       {"vServ=100 vReceb=0 vDescIncond=5 vDescCond=2 vDR=10 pDR=0 docs=0 tribISSQN=0 tpRetISSQN=1 pAliq=2.5"}},
+  };
+  // The ABRASF special regimes: those with a national code take it; MEI and ME/EPP are the
+  // Simples Nacional, which opSimpNac states from the branch.
+  const struct {
+    int abrasf;
+    vexa::TnfseRegimeEspecialTributacao nacional;
+  } regimes[] = {{1, vexa::retMicroempresaMunicipal}, {2, vexa::retEstimativa}, {3, vexa::retSociedadeProfissionais},
+                 {4, vexa::retCooperativa},           {5, vexa::retNenhum},     {6, vexa::retNenhum}};
+  for (const auto& r : regimes)
+    casos.push_back({"special regime", {{"RegimeEspecialTributacao", TVexaDbValue::Integer(r.abrasf)}}, "",
+                     {"regEspTrib=" + std::to_string(int(r.nacional)) + "\n"}});
+  int codigo = 0;
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TCampos campos = base;
+    for (const auto& [k, v] : caso.campos) campos[k] = v;
+    b.Nota(++codigo, campos);
+    const TPastaPrograma pasta(caso.pisCofins);
+    std::string primeira;
+    for (const char* nome : kNomesComConstrutor) {
+      SCOPED_TRACE(nome);
+      TExecucaoNacional e(b, nome, pasta);
+      e.frm.vNotaServico = codigo;
+      e.ambiente = vexa::taProducao;
+      ASSERT_TRUE(e.MontarNacional());
+      EXPECT_EQ(e.ambiente, vexa::taHomologacao) << "the branch's environment";
+      const std::string dps = Dps(e.N());
+      for (const std::string& estado : caso.estados) EXPECT_NE(dps.find(estado), std::string::npos) << dps;
+      // Nothing of a builder: no fixed text, default CEP, ten-character number or items.
+      for (const char* nunca : {"NAO INFORMADO", "NÃO INFORMADO", "CEP=78000", "s/n", "S/N", "SERVIÇO REALIZADO", "        12"})
+        EXPECT_EQ(dps.find(nunca), std::string::npos) << nunca << "\n" << dps;
+      EXPECT_EQ(e.N().Servico.ItemServico.Count(), 0);
+      if (primeira.empty())
+        primeira = dps;
+      else
+        EXPECT_EQ(dps, primeira) << "the same DPS for every name";
+    }
+  }
+
+  // The common statements, once: the program, the note's series and number, the branch's
+  // Simples Nacional and the provider's registration.
+  const TPastaPrograma semConfiguracao;
+  TExecucaoNacional e(b, "IPM", semConfiguracao);
+  e.frm.vNotaServico = 2;
+  for (const auto& [regime, optante] : {std::pair{"1", vexa::osnOptanteMEEPP}, std::pair{"2", vexa::osnOptanteMEEPP},
+                                        std::pair{"3", vexa::osnNaoOptante}, std::pair{"4", vexa::osnOptanteMEI}}) {
+    e.frm.vRegime = regime;
+    ASSERT_TRUE(e.MontarNacional());
+    EXPECT_EQ(e.N().OptanteSN, optante) << regime;
+  }
+  const vexa::TNFSe& n = e.N();
+  EXPECT_EQ(n.verAplic, VersaoAplicativoNacional());
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "45");
+  EXPECT_EQ(n.IdentificacaoRps.Serie, "7");
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.CpfCnpj, "12345678000199");
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "12.345-6/7");
+  EXPECT_EQ(n.Prestador.RazaoSocial, "");
+  EXPECT_EQ(n.Servico.Discriminacao, "Corte de cabelo");
   EXPECT_NE(VersaoAplicativoNacional().find("Quorvane"), std::string::npos);
   EXPECT_LE(VersaoAplicativoNacional().size(), 20u);
+  // The net value the service computes from the DPS is the note's.
+  TBase b2;
+  b2.Nota(1, {{"ItemListaServico", TVexaDbValue::Text("060101")}, {"SerieRPS", TVexaDbValue::Text("1")},
+              {"TelefoneTomador", TVexaDbValue::Text("6599990000")},
+              {"ValorServicos", TVexaDbValue::Float(135)}, {"ValorDeducoes", TVexaDbValue::Float(0)},
+              {"ValorIR", TVexaDbValue::Float(10)}, {"ValorINSS", TVexaDbValue::Float(20)},
+              {"ValorCSLL", TVexaDbValue::Float(4)}, {"ValorPIS", TVexaDbValue::Float(6)},
+              {"ValorCOFINS", TVexaDbValue::Float(14)}, {"ISSRetido", TVexaDbValue::Integer(2)}});
+  const TPastaPrograma comPisCofins("CSTPisCofins=01\nBasePisCofins=ValorServicos\n");
+  TExecucaoNacional l(b2, "ISS.NET", comPisCofins);
+  ASSERT_TRUE(l.MontarNacional());
+  EXPECT_DOUBLE_EQ(l.N().Servico.Valores.ValorLiquidoNfse, 81);
+  EXPECT_DOUBLE_EQ(l.N().Servico.Valores.tribFed.vBCPisCofins, 135);
+}
 
-  // What the DPS needs in another form, or that nothing states: refused naming the column.
+// What the DPS cannot carry as the note states it stops the note before any invoice is
+// built, naming the note's column, the branch's field or the setting.
+TEST(NotaServico, NationalDpsRefusesWhatItCannotCarryNamingWhereItIsStated) {
+  TBase b;
+  const TCampos base{{"ItemListaServico", TVexaDbValue::Text("060101")}, {"SerieRPS", TVexaDbValue::Text("1")},
+                     {"ValorPIS", TVexaDbValue::Float(0)}, {"ValorCOFINS", TVexaDbValue::Float(0)},
+                     {"TelefoneTomador", TVexaDbValue::Text("6599990000")}};
   const struct {
-    const char* coluna;
-    TVexaDbValue valor;
+    const char* nome;
+    TCampos campos;
     const char* regime;
-    const char* citado;
-  } recusas[] = {
-      {"ItemListaServico", TVexaDbValue::Text("0601"), "1", "NOTA_SERVICO.ItemListaServico tem \"0601\""},
-      {"ItemListaServico", TVexaDbValue::Text("06.01.01"), "1", "NOTA_SERVICO.ItemListaServico"},
-      {"SerieRPS", TVexaDbValue::Text("A1"), "1", "NOTA_SERVICO.SerieRPS tem \"A1\""},
-      {"SerieRPS", TVexaDbValue::Text("123456"), "1", "NOTA_SERVICO.SerieRPS"},
-      {"NumeroRPS", TVexaDbValue::Integer(1234567890123456), "1", "NOTA_SERVICO.NumeroRPS tem 1234567890123456"},
-      {"SerieRPS", TVexaDbValue::Text("1"), "", "FILIAL.CODIGO_REGIME_TRIBUTARIO da filial 1 tem \"\""},
-      {"SerieRPS", TVexaDbValue::Text("1"), "9", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
+    int ambiente;
+    const char* pisCofins;
+    std::vector<std::string> citados;
+  } casos[] = {
+      {"national code", {{"ItemListaServico", TVexaDbValue::Text("0601")}}, "1", 2, "",
+       {"NOTA_SERVICO.ItemListaServico tem \"0601\""}},
+      {"series", {{"SerieRPS", TVexaDbValue::Text("A1")}}, "1", 2, "", {"NOTA_SERVICO.SerieRPS tem \"A1\""}},
+      {"number", {{"NumeroRPS", TVexaDbValue::Integer(1234567890123456)}}, "1", 2, "",
+       {"NOTA_SERVICO.NumeroRPS tem 1234567890123456"}},
+      {"branch's regime", {}, "", 2, "", {"FILIAL.CODIGO_REGIME_TRIBUTARIO da filial 1 tem \"\""}},
+      {"branch's environment", {}, "1", 0, "", {"FILIAL.AMBIENTE_NFSE da filial 1 tem 0"}},
+      {"special regime", {{"RegimeEspecialTributacao", TVexaDbValue::Integer(7)}}, "1", 2, "",
+       {"NOTA_SERVICO.RegimeEspecialTributacao tem 7"}},
+      {"partial address",
+       {{"NumeroTomador", TVexaDbValue::Null()}, {"CepTomador", TVexaDbValue::Text("")}, {"BairroTomador", TVexaDbValue::Null()}},
+       "1", 2, "",
+       {"faltam NOTA_SERVICO.NumeroTomador, NOTA_SERVICO.BairroTomador e NOTA_SERVICO.CepTomador"}},
+      {"address without municipality", {{"CodigoMunicipioTomador", TVexaDbValue::Null()}}, "1", 2, "",
+       {"falta NOTA_SERVICO.CodigoMunicipioTomador (LOCALIDADE.COD_IBGE_CIDADE)"}},
+      {"taker abroad", {{"UfTomador", TVexaDbValue::Text("EX")}}, "1", 2, "", {"NOTA_SERVICO.UfTomador \"EX\""}},
+      {"CEP", {{"CepTomador", TVexaDbValue::Text("7800")}}, "1", 2, "", {"NOTA_SERVICO.CepTomador tem \"7800\""}},
+      {"telephone", {{"TelefoneTomador", TVexaDbValue::Text("123")}}, "1", 2, "",
+       {"NOTA_SERVICO.TelefoneTomador tem \"123\""}},
+      {"taker without name", {{"RazaoSocialTomador", TVexaDbValue::Null()}}, "1", 2, "",
+       {"NOTA_SERVICO.RazaoSocialTomador"}},
+      {"place of service", {{"MunicipioPrestacaoServico", TVexaDbValue::Null()}}, "1", 2, "",
+       {"NOTA_SERVICO.MunicipioPrestacaoServico"}},
+      {"other withholdings", {{"OutrasRetencoes", TVexaDbValue::Float(3)}}, "1", 2, "",
+       {"NOTA_SERVICO.OutrasRetencoes tem 3,00"}},
+      {"withheld ISS without rate",
+       {{"ISSRetido", TVexaDbValue::Integer(1)}, {"AliquotaServicos", TVexaDbValue::Float(0)}}, "1", 2, "",
+       {"NOTA_SERVICO.AliquotaServicos"}},
+      {"PIS and COFINS without the setting", {{"ValorPIS", TVexaDbValue::Float(1)}, {"ValorCOFINS", TVexaDbValue::Float(2)}},
+       "1", 2, "",
+       {"NOTA_SERVICO.ValorPIS 1,00", "NOTA_SERVICO.ValorCOFINS 2,00", "CSTPisCofins", "BasePisCofins",
+        "[PadraoNacional]"}},
+      {"a CST that is none", {{"ValorCOFINS", TVexaDbValue::Float(2)}}, "1", 2, "CSTPisCofins=1\nBasePisCofins=ValorServicos\n",
+       {"CSTPisCofins", "tem \"1\""}},
+      {"a base that is no column", {{"ValorPIS", TVexaDbValue::Float(2)}}, "1", 2, "CSTPisCofins=01\nBasePisCofins=Valor\n",
+       {"BasePisCofins", "tem \"Valor\""}},
   };
-  int codigo = 10;
-  for (const auto& caso : recusas) {
-    SCOPED_TRACE(caso.citado);
-    TCampos campos = nacional;
-    campos[caso.coluna] = caso.valor;
+  int codigo = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TCampos campos = base;
+    for (const auto& [k, v] : caso.campos) campos[k] = v;
     b.Nota(++codigo, campos);
-    TExecucao e(b, "COPLAN");
-    e.frm.vNotaServico = codigo;
-    e.frm.vRegime = caso.regime;
-    try {
-      e.MontarNacional();
-      ADD_FAILURE() << "built";
-    } catch (const vexa::EVexaException& x) {
-      EXPECT_NE(std::string(x.what()).find(caso.citado), std::string::npos) << x.what();
-      EXPECT_NE(std::string(x.what()).find("padrão nacional"), std::string::npos) << x.what();
+    const TPastaPrograma pasta(caso.pisCofins);
+    for (const char* nome : {"COPLAN", "IPM", "ISSRio"}) {
+      TExecucaoNacional e(b, nome, pasta);
+      e.frm.vNotaServico = codigo;
+      e.frm.vRegime = caso.regime;
+      e.frm.vAmbienteNFSE = caso.ambiente;
+      try {
+        e.MontarNacional();
+        ADD_FAILURE() << nome << ": built\n" << Dps(e.N());
+      } catch (const vexa::EVexaException& x) {
+        const std::string texto = x.what();
+        for (const std::string& citado : caso.citados) EXPECT_NE(texto.find(citado), std::string::npos) << texto;
+        EXPECT_NE(texto.find("A nota " + std::to_string(codigo) + " não pode ir pelo padrão nacional"),
+                  std::string::npos)
+            << texto;
+      }
+      EXPECT_FALSE(e.nfse) << "no invoice is built";
     }
-    EXPECT_FALSE(e.nfse) << "no invoice is built";
   }
+}
+
+// An error of the component about the DPS says where the installer finds what it names.
+TEST(NotaServico, NationalDpsErrorsNameTheNotesColumns) {
+  const struct {
+    const char* mensagem;
+    bool profissional;
+    const char* dito;
+  } casos[] = {
+      {"infDPS/toma/end/endNac/CEP: vazio", false, "infDPS/toma/end/endNac/CEP: vazio [na nota: NOTA_SERVICO.CepTomador]"},
+      {"Element '{http://www.sped.fazenda.gov.br/nfse}xLgr': [facet 'maxLength'] too long", true,
+       "[na nota: NOTA_SERVICO_PROFISSIONAL.EnderecoTomador]"},
+      {"infDPS/prest/IM: x; infDPS/toma/IM: y", false,
+       "[na nota: NOTA_SERVICO.InscricaoMunicipalPrestador, NOTA_SERVICO.InscricaoMunicipalTomador]"},
+      {"Element '{ns}IM': bad", false, "[na nota: NOTA_SERVICO.InscricaoMunicipalTomador, NOTA_SERVICO.InscricaoMunicipalPrestador]"},
+      {"Element '{ns}opSimpNac': bad", false, "[na nota: FILIAL.CODIGO_REGIME_TRIBUTARIO]"},
+      {"Element '{ns}CST': bad", false, "[na nota: CSTPisCofins em [PadraoNacional] do quorvane.conf]"},
+  };
+  for (const auto& c : casos) EXPECT_NE(ComColunaDaNotaNacional(c.mensagem, c.profissional).find(c.dito), std::string::npos) << ComColunaDaNotaNacional(c.mensagem, c.profissional);
+  // A message that names no element of the DPS (a CNPJ/CPF in words) is as it was.
+  for (const char* nada : {"Falha de conexão", "o tomador informado (CNPJ/CPF) não tem nome", "data 01/02/2026"})
+    EXPECT_EQ(ComColunaDaNotaNacional(nada, false), nada);
 }
 
 TEST(NotaServico, IpmInvoice) {

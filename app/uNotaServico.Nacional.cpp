@@ -1,0 +1,534 @@
+// The invoice of a municipality on the national standard: one DPS stated from the note,
+// the branch and the installation's settings, the same for every provider name.
+//
+// Every element the DPS takes has its source here, and nothing else reaches it: no fixed
+// choice or fill-in of a name's builder (a default CEP, "NAO INFORMADO", "S/N", the
+// branch's municipality for the taker's, a country). What the DPS cannot carry as the
+// note states it stops the note before anything is built, naming the column, the
+// branch's field or the setting that says it.
+#include <algorithm>
+#include <cmath>
+
+#include "QuorvaneConfig.hpp"
+#include "VexaBase.hpp"
+#include "VexaNFSeXClass.hpp"
+#include "VexaUtil.Base.hpp"
+#include "VexaUtil.Math.hpp"
+#include "VexaUtil.Strings.hpp"
+#include "uNotaServico.Linha.hpp"
+#include "uPrincipal.hpp"
+
+namespace quorvane::nota {
+
+using namespace vexa;
+using namespace vexa::platform;
+
+namespace {
+
+bool SoDigitos(const std::string& ATexto, size_t AMinimo, size_t AMaximo) {
+  if (ATexto.size() < AMinimo || ATexto.size() > AMaximo) return false;
+  return std::all_of(ATexto.begin(), ATexto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string SoOsDigitos(const std::string& ATexto) {
+  std::string r;
+  for (char c : ATexto)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+size_t Caracteres(const std::string& ATexto) { return Utf8ToCodePoints(ATexto).size(); }
+
+constexpr const char* kCorrijaCadastro = " Corrija o cadastro e execute de novo.";
+
+[[noreturn]] void Recusar(const TfrmPrincipal& f, const std::string& AMotivo, const char* AFim = kCorrijaCadastro) {
+  throw EVexaException("A nota " + IntToStr(f.vNotaServico) + " não pode ir pelo padrão nacional: " + AMotivo + AFim);
+}
+
+std::string Lista(const std::vector<std::string>& AItens) {
+  std::string r;
+  for (size_t i = 0; i < AItens.size(); ++i)
+    r += (i == 0 ? "" : i + 1 == AItens.size() ? " e " : ", ") + AItens[i];
+  return r;
+}
+
+std::string Dinheiro(double AValor) { return TfrmPrincipal::FormatCurrOkj(AValor); }
+
+// ---- The branch
+
+// The Simples Nacional as the branch's tax-regime code states it (the codes of the NF-e's
+// CRT): 3 not optant, 1 and 2 the ME/EPP, 4 the MEI.
+TOptanteSN OptanteDaFilial(const TfrmPrincipal& f) {
+  const std::string regime = Trim(f.vRegime);
+  if (regime == "1" || regime == "2") return osnOptanteMEEPP;
+  if (regime == "3") return osnNaoOptante;
+  if (regime == "4") return osnOptanteMEI;
+  Recusar(f, "FILIAL.CODIGO_REGIME_TRIBUTARIO da filial " + IntToStr(f.vCodFilial) + " tem \"" + regime +
+                 "\", e a DPS nacional diz a situação da filial perante o Simples Nacional (opSimpNac): "
+                 "use 1 ou 2 (optante ME/EPP), 3 (não optante) ou 4 (optante MEI).");
+}
+
+// The environment the branch states: 1 production, 2 homologation; nothing else is taken
+// for either (a DPS in the wrong one is a real invoice, or none).
+TVexaTipoAmbiente AmbienteDaFilial(const TfrmPrincipal& f) {
+  if (f.vAmbienteNFSE == 1) return taProducao;
+  if (f.vAmbienteNFSE == 2) return taHomologacao;
+  Recusar(f, "FILIAL.AMBIENTE_NFSE da filial " + IntToStr(f.vCodFilial) + " tem " + IntToStr(f.vAmbienteNFSE) +
+                 ", e a DPS nacional diz o ambiente (tpAmb): use 1 (produção) ou 2 (homologação).");
+}
+
+// The special regime of the note in the national codes: the ABRASF codes that have one
+// take it (1 microempresa municipal, 2 estimativa, 3 sociedade de profissionais, 4
+// cooperativa); 5 (MEI) and 6 (ME/EPP) are no special regime of the ISSQN but the
+// Simples Nacional, which the DPS states by opSimpNac from the branch; 0 or none: none.
+TnfseRegimeEspecialTributacao RegimeEspecial(TfrmPrincipal& f, const TLinha& c, TOptanteSN AOptante) {
+  const TVexaDbValue& v = c.V("RegimeEspecialTributacao");
+  const int64_t codigo = v.IsNull() ? 0 : v.AsInteger();
+  if (codigo >= 1 && codigo <= 4) return static_cast<TnfseRegimeEspecialTributacao>(codigo);
+  if (codigo == 5 || codigo == 6) {
+    const bool mei = codigo == 5;
+    if ((mei && AOptante != osnOptanteMEI) || (!mei && AOptante != osnOptanteMEEPP))
+      f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "RegimeEspecialTributacao") + " da nota " +
+                     IntToStr(f.vNotaServico) + " tem " + IntToStr(codigo) + (mei ? " (MEI)" : " (ME/EPP)") +
+                     ", e FILIAL.CODIGO_REGIME_TRIBUTARIO tem \"" + Trim(f.vRegime) +
+                     "\": a DPS nacional diz o Simples Nacional pela filial (opSimpNac). Confira o cadastro da filial.");
+    return retNenhum;
+  }
+  if (codigo == 0) return retNenhum;
+  Recusar(f, "a coluna " + ColunaDaNota(f, "RegimeEspecialTributacao") + " tem " + IntToStr(codigo) +
+                 ", que não é um regime especial de tributação: use 0 (nenhum), 1 (microempresa municipal), "
+                 "2 (estimativa), 3 (sociedade de profissionais), 4 (cooperativa), 5 (MEI) ou 6 (ME/EPP).");
+}
+
+// ---- Texts
+
+// A text of the note and the element of the DPS it goes into, with the most characters
+// the element takes.
+struct TTexto {
+  const char* Coluna;
+  const char* Elemento;
+  size_t Maximo;
+};
+
+void ConferirTamanho(const TfrmPrincipal& f, const TTexto& ATexto, const std::string& AValor) {
+  const size_t n = Caracteres(AValor);
+  if (n <= ATexto.Maximo) return;
+  Recusar(f, "a coluna " + ColunaDaNota(f, ATexto.Coluna) + " tem " + std::to_string(n) + " caracteres, e o campo " +
+                 ATexto.Elemento + " da DPS nacional leva até " + std::to_string(ATexto.Maximo) + ".");
+}
+
+// ---- The taker
+
+// The taker's address as the note states it: whole, or not at all.
+void EnderecoDoTomador(const TfrmPrincipal& f, const TLinha& c, TEndereco& e) {
+  const std::string logradouro = Trim(c.Txt("EnderecoTomador"));
+  const std::string numero = Trim(c.Txt("NumeroTomador"));
+  const std::string complemento = Trim(c.Txt("ComplementoTomador"));
+  const std::string bairro = Trim(c.Txt("BairroTomador"));
+  const std::string municipio = Trim(c.Txt("CodigoMunicipioTomador"));
+  const std::string cep = Trim(c.Txt("CepTomador"));
+  const std::string uf = UpperCase(Trim(c.Txt("UfTomador")));
+  // No address stated: the DPS goes without one (its address is optional). The state
+  // alone names no address (the DPS takes it from the municipality).
+  if (logradouro.empty() && numero.empty() && complemento.empty() && bairro.empty() && municipio.empty() &&
+      cep.empty())
+    return;
+  const std::string municipioColuna = ColunaDaNota(f, "CodigoMunicipioTomador") + " (LOCALIDADE.COD_IBGE_CIDADE)";
+  if (uf == "EX" || municipio == "9999999")
+    Recusar(f, "o tomador tem endereço no exterior (" +
+                   std::string(uf == "EX" ? ColunaDaNota(f, "UfTomador") + " \"EX\""
+                                          : municipioColuna + " 9999999") +
+                   "), e a DPS nacional leva o de um tomador do exterior com o país e o NIF dele, que a nota não "
+                   "tem. Emita essa nota pelo portal nacional.");
+  std::vector<std::string> faltam;
+  const std::pair<const std::string*, const char*> exigidos[] = {{&logradouro, "EnderecoTomador"},
+                                                                 {&numero, "NumeroTomador"},
+                                                                 {&bairro, "BairroTomador"}};
+  for (const auto& [valor, coluna] : exigidos)
+    if (valor->empty()) faltam.push_back(ColunaDaNota(f, coluna));
+  if (municipio.empty()) faltam.push_back(municipioColuna);
+  if (cep.empty()) faltam.push_back(ColunaDaNota(f, "CepTomador"));
+  if (!faltam.empty())
+    Recusar(f, "o endereço do tomador está incompleto: falta" + std::string(faltam.size() > 1 ? "m " : " ") +
+                   Lista(faltam) + ". A DPS nacional leva o endereço inteiro (logradouro, número, bairro, município "
+                   "e CEP; o complemento é opcional) ou nenhum: complete o endereço, ou deixe em branco todas as "
+                   "colunas do endereço do tomador.",
+            " Execute de novo depois de corrigir.");
+  if (!SoDigitos(municipio, 7, 7))
+    Recusar(f, municipioColuna + " tem \"" + municipio +
+                   "\", e o município do tomador na DPS nacional (cMun) é o código IBGE de 7 dígitos.");
+  std::string digitos;
+  for (char ch : cep)
+    if (ch != '-' && ch != '.' && ch != ' ') digitos += ch;
+  if (!SoDigitos(digitos, 8, 8))
+    Recusar(f, "a coluna " + ColunaDaNota(f, "CepTomador") + " tem \"" + cep +
+                   "\", e o CEP da DPS nacional tem 8 dígitos (como 78005-000 ou 78005000).");
+  static const TTexto kTextos[] = {{"EnderecoTomador", "xLgr", 255},
+                                   {"NumeroTomador", "nro", 60},
+                                   {"ComplementoTomador", "xCpl", 156},
+                                   {"BairroTomador", "xBairro", 60}};
+  const std::string* valores[] = {&logradouro, &numero, &complemento, &bairro};
+  for (size_t i = 0; i < std::size(kTextos); ++i) ConferirTamanho(f, kTextos[i], *valores[i]);
+  e.Endereco = logradouro;
+  e.Numero = numero;
+  e.Complemento = complemento;
+  e.Bairro = bairro;
+  e.CodigoMunicipio = municipio;
+  e.CEP = digitos;
+  e.UF = uf;
+}
+
+TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string& ADocumento) {
+  TDadosTomador t;
+  // Only the installation's setting leaves the document out, for every name alike.
+  t.IdentificacaoTomador.CpfCnpj = Trim(f.vVALIDAR_CPF_COMANDA_NFSE) == "N" ? std::string() : ADocumento;
+  t.IdentificacaoTomador.Tipo = t.IdentificacaoTomador.TipoPeloDocumento(true);
+  t.IdentificacaoTomador.InscricaoMunicipal = Trim(c.Txt("InscricaoMunicipalTomador"));
+  t.RazaoSocial = Trim(c.Txt("RazaoSocialTomador"));
+  t.TomadorExterior = snNao;
+  EnderecoDoTomador(f, c, t.Endereco);
+  const std::string telefone = Trim(c.Txt("TelefoneTomador"));
+  t.Contato.Telefone = SoOsDigitos(telefone);
+  t.Contato.Email = Trim(c.Txt("EmailTomador"));
+  if (!telefone.empty() && !SoDigitos(t.Contato.Telefone, 6, 20))
+    Recusar(f, "a coluna " + ColunaDaNota(f, "TelefoneTomador") + " tem \"" + telefone +
+                   "\", e o telefone da DPS nacional tem de 6 a 20 dígitos (com o DDD).");
+  static const TTexto kRazao{"RazaoSocialTomador", "xNome", 300};
+  static const TTexto kInscricao{"InscricaoMunicipalTomador", "IM", 15};
+  static const TTexto kEmail{"EmailTomador", "email", 80};
+  ConferirTamanho(f, kRazao, t.RazaoSocial);
+  ConferirTamanho(f, kInscricao, t.IdentificacaoTomador.InscricaoMunicipal);
+  ConferirTamanho(f, kEmail, t.Contato.Email);
+  // A taker the note states anything of is named: the DPS's taker group requires the name.
+  std::vector<std::string> dados;
+  if (!t.IdentificacaoTomador.CpfCnpj.empty()) dados.push_back(ColunaDaNota(f, "CnpjTomador"));
+  if (!t.IdentificacaoTomador.InscricaoMunicipal.empty()) dados.push_back(ColunaDaNota(f, "InscricaoMunicipalTomador"));
+  if (!t.Endereco.Endereco.empty()) dados.push_back("o endereço");
+  if (!telefone.empty()) dados.push_back(ColunaDaNota(f, "TelefoneTomador"));
+  if (!t.Contato.Email.empty()) dados.push_back(ColunaDaNota(f, "EmailTomador"));
+  if (t.RazaoSocial.empty() && !dados.empty())
+    Recusar(f, "o tomador tem " + Lista(dados) + " mas não tem nome (" + ColunaDaNota(f, "RazaoSocialTomador") +
+                   "), que a DPS nacional exige de todo tomador informado.");
+  return t;
+}
+
+// ---- Amounts
+
+// What quorvane.conf states of the PIS and the COFINS for the DPS: their tax situation
+// code and the note's column that holds their base.
+struct TPisCofins {
+  TCST CST = cst00;
+  std::string BaseColuna;
+};
+
+TPisCofins PisCofinsDaConfiguracao(TfrmPrincipal& f, const std::string& AValores) {
+  const std::string arquivo = f.PastaPrograma() + kArquivoConfig;
+  const TQuorvaneConfig cfg = TQuorvaneConfig::Carregar(arquivo);
+  const char* const fim = " Execute de novo depois de configurar.";
+  const std::string onde = " em " + arquivo + ", seção [PadraoNacional]";
+  if (cfg.CSTPisCofins.empty() || cfg.BasePisCofins.empty())
+    Recusar(f, "a nota tem " + AValores + ", e a DPS nacional só leva o PIS e a COFINS com o código da situação "
+                   "tributária deles (CST) e a base de cálculo, que a nota não tem: informe-os" + onde +
+                   ", chaves CSTPisCofins (2 dígitos, por exemplo 01) e BasePisCofins (ValorServicos ou "
+                   "BaseCalculo: a coluna da nota que tem a base).",
+            fim);
+  TPisCofins r;
+  bool ok = false;
+  r.CST = StrToCST(ok, cfg.CSTPisCofins);
+  if (!ok || cfg.CSTPisCofins.size() != 2)
+    Recusar(f, "CSTPisCofins" + onde + " tem \"" + cfg.CSTPisCofins +
+                   "\", que não é um código de situação tributária do PIS/COFINS da DPS nacional (2 dígitos, como 01, "
+                   "02, 49 ou 99).",
+            fim);
+  for (const char* coluna : {"ValorServicos", "BaseCalculo"})
+    if (CompareText(cfg.BasePisCofins, coluna) == 0) r.BaseColuna = coluna;
+  if (r.BaseColuna.empty())
+    Recusar(f, "BasePisCofins" + onde + " tem \"" + cfg.BasePisCofins +
+                   "\": use ValorServicos ou BaseCalculo (a coluna da nota que tem a base do PIS/COFINS).",
+            fim);
+  return r;
+}
+
+// The amounts of the DPS, and what the service computes from them.
+struct TValoresDps {
+  double ValorServicos = 0, DescontoIncondicionado = 0, DescontoCondicionado = 0, ValorDeducoes = 0;
+  double Aliquota = 0, BaseCalculo = 0, ValorIss = 0, ValorIssRetido = 0, ValorLiquidoNfse = 0;
+  double ValorPis = 0, ValorCofins = 0, ValorInss = 0, ValorIr = 0, ValorCsll = 0;
+  TnfseSituacaoTributaria IssRetido = stNormal;
+  TtribMun tribMun;
+  TtribFed tribFed;
+};
+
+// The amounts as the note states them, into the DPS's values: services, discounts,
+// deductions, the ISSQN's rate and withholding, and the federal withholdings. An amount
+// the DPS has no place for, or can carry only with what the note does not state, stops
+// the note: none is dropped. The net value the DPS leads to is the note's.
+TValoresDps Valores(TfrmPrincipal& f, const TLinha& c) {
+  TValoresDps v;
+  v.ValorServicos = c.Valor("ValorServicos");
+  v.DescontoIncondicionado = c.Valor("ValorDescontoIncondicionado");
+  v.DescontoCondicionado = c.Valor("ValorDescontoCondicionado");
+  // The partners' values are deducted unless the installation says they are not.
+  const bool deduz = f.vSALAO_PARCEIRO_NAO_DEDUZIR != "S";
+  v.ValorDeducoes = deduz ? c.Valor("ValorDeducoes") : 0.0;
+
+  const double outras = c.Valor("OutrasRetencoes");
+  if (CompararValores(outras, 0, kCampoValor.Casas) > 0)
+    Recusar(f, "a coluna " + ColunaDaNota(f, "OutrasRetencoes") + " tem " + Dinheiro(outras) +
+                   ", e a DPS nacional não tem campo para outras retenções: diga cada retenção na sua coluna "
+                   "(ValorIR, ValorINSS, ValorCSLL, ValorPIS, ValorCOFINS) ou emita a nota pelo portal nacional.");
+
+  // The ISSQN: a taxable operation, withheld by the taker when the note says so; its rate
+  // as the note states it (the service computes the ISSQN from it).
+  const bool retido = c.Int("ISSRetido") == 1;
+  v.Aliquota = c.Valor("AliquotaServicos");
+  v.tribMun.tribISSQN = tiOperacaoTributavel;
+  v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
+  v.tribMun.pAliq = CompararValores(v.Aliquota, 0, 2) > 0 ? v.Aliquota : 0.0;
+  v.IssRetido = retido ? stRetencao : stNormal;
+  const double issRetido = retido ? c.Valor("ValorISSRetido") : 0.0;
+  if (retido && CompararValores(issRetido, 0, kCampoValor.Casas) > 0 && v.tribMun.pAliq <= 0)
+    Recusar(f, "a nota tem ISS retido (" + ColunaDaNota(f, "ValorISSRetido") + " " + Dinheiro(issRetido) +
+                   ") sem alíquota (" + ColunaDaNota(f, "AliquotaServicos") +
+                   "), e o serviço nacional calcula o ISS retido pela alíquota da DPS: informe a alíquota.");
+
+  // The federal withholdings.
+  TtribFed& fed = v.tribFed;
+  v.ValorInss = fed.vRetCP = c.Valor("ValorINSS");
+  v.ValorIr = fed.vRetIRRF = c.Valor("ValorIR");
+  v.ValorCsll = fed.vRetCSLL = c.Valor("ValorCSLL");
+  v.ValorPis = c.Valor("ValorPIS");
+  v.ValorCofins = c.Valor("ValorCOFINS");
+  const bool pis = CompararValores(v.ValorPis, 0, kCampoValor.Casas) > 0;
+  const bool cofins = CompararValores(v.ValorCofins, 0, kCampoValor.Casas) > 0;
+  if (pis || cofins) {
+    std::vector<std::string> valores;
+    if (pis) valores.push_back(ColunaDaNota(f, "ValorPIS") + " " + Dinheiro(v.ValorPis));
+    if (cofins) valores.push_back(ColunaDaNota(f, "ValorCOFINS") + " " + Dinheiro(v.ValorCofins));
+    const TPisCofins piscofins = PisCofinsDaConfiguracao(f, Lista(valores));
+    fed.CST = piscofins.CST;
+    fed.vBCPisCofins = c.Valor(piscofins.BaseColuna.c_str());
+    fed.vPis = v.ValorPis;
+    fed.vCofins = v.ValorCofins;
+    // The note's PIS and COFINS are withholdings: its net value is without them.
+    fed.tpRetPisCofins = trpcRetido;
+  }
+
+  // What the service will compute from the DPS, for the checks of every builder.
+  v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;
+  v.ValorIss = RoundTo5(v.BaseCalculo * v.tribMun.pAliq / 100, -2);
+  v.ValorIssRetido = retido ? v.ValorIss : 0.0;
+  if (retido && CompararValores(issRetido, 0, kCampoValor.Casas) > 0 &&
+      CompararValores(issRetido, v.ValorIssRetido, kCampoValor.Casas) != 0)
+    f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "ValorISSRetido") + " da nota " + IntToStr(f.vNotaServico) +
+                   " tem " + Dinheiro(issRetido) + ", e a base de cálculo vezes a alíquota dá " +
+                   Dinheiro(v.ValorIssRetido) + ": o serviço nacional retém o que a alíquota dá.");
+  v.ValorLiquidoNfse = v.ValorServicos - v.DescontoIncondicionado - v.DescontoCondicionado - fed.vRetCP -
+                       fed.vRetIRRF - fed.vRetCSLL - fed.vPis - fed.vCofins - v.ValorIssRetido;
+  const std::string nota = " da nota " + IntToStr(f.vNotaServico);
+  if (CompararValores(v.BaseCalculo, 0, kCampoValor.Casas) < 0)
+    throw EVexaException("Base de cálculo calculada" + nota + " negativa: " + Dinheiro(v.BaseCalculo) +
+                         " (valor dos serviços menos deduções e desconto incondicionado)");
+  if (CompararValores(v.ValorLiquidoNfse, 0, kCampoValor.Casas) < 0)
+    throw EVexaException("Valor líquido calculado" + nota + " negativo: " + Dinheiro(v.ValorLiquidoNfse) +
+                         " (valor dos serviços menos retenções, ISS retido e descontos)");
+  return v;
+}
+
+}  // namespace
+
+void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& ADocumentoTomador,
+                        const std::string& ADiscriminacao, const TNovaNFSe& ANovaNFSe, TVexaTipoAmbiente& AAmbiente) {
+  // Everything is read and checked before the invoice is asked for.
+  const TVexaTipoAmbiente ambiente = AmbienteDaFilial(f);
+
+  // The DPS's identification: the note's series and number.
+  const std::string serie = Trim(c.Txt("SerieRPS"));
+  if (!SoDigitos(serie, 1, 5))
+    Recusar(f, "a coluna " + ColunaDaNota(f, "SerieRPS") + " tem \"" + serie +
+                   "\", e a série da DPS nacional tem de 1 a 5 dígitos, só números.");
+  int64_t rps = c.Int("NumeroRPS");
+  if (rps < 1) rps = f.vNotaServico;
+  const std::string numero = IntToStr(rps);
+  if (numero.size() > 15)
+    Recusar(f, "a coluna " + ColunaDaNota(f, "NumeroRPS") + " tem " + numero +
+                   ", e o número da DPS nacional tem até 15 dígitos.");
+
+  // The provider: the note's registration, the branch's Simples Nacional.
+  const std::string prestador = Trim(c.Txt("CnpjPrestador"));
+  const std::string documento = SoOsDigitos(prestador);
+  if (documento.size() != 14 && documento.size() != 11)
+    Recusar(f, "a coluna " + ColunaDaNota(f, "CnpjPrestador") + " tem \"" + prestador +
+                   "\", e a DPS nacional identifica o prestador pelo CNPJ (14 dígitos) ou CPF (11).");
+  const std::string inscricao = Trim(c.Txt("InscricaoMunicipalPrestador"));
+  static const TTexto kInscricao{"InscricaoMunicipalPrestador", "IM", 15};
+  ConferirTamanho(f, kInscricao, inscricao);
+  const TOptanteSN optante = OptanteDaFilial(f);
+  const TnfseRegimeEspecialTributacao regime = RegimeEspecial(f, c, optante);
+
+  const TDadosTomador tomador = Tomador(f, c, ADocumentoTomador);
+
+  // The service: where it was provided, its national code, its municipal code when the
+  // note has one of the national layout's three digits.
+  const std::string local = Trim(c.Txt("MunicipioPrestacaoServico"));
+  if (!SoDigitos(local, 7, 7))
+    Recusar(f, "a coluna " + ColunaDaNota(f, "MunicipioPrestacaoServico") + " tem \"" + local +
+                   "\", e o local da prestação da DPS nacional (cLocPrestacao) é o código IBGE do município, com 7 "
+                   "dígitos.");
+  const std::string nacional = Trim(c.Txt("ItemListaServico"));
+  if (!SoDigitos(nacional, 6, 6))
+    Recusar(f, "a coluna " + ColunaDaNota(f, "ItemListaServico") + " tem \"" + nacional +
+                   "\", e a DPS nacional leva nela o código de tributação nacional do serviço (cTribNac), "
+                   "com 6 dígitos (por exemplo 060101: barbearia, cabeleireiros, manicuros e pedicuros).");
+  std::string municipal = Trim(c.Txt("CodigoTributacaoMunicipio"));
+  if (!municipal.empty() && !SoDigitos(municipal, 3, 3)) {
+    f.AdicionarLog("ATENÇÃO: " + ColunaDaNota(f, "CodigoTributacaoMunicipio") + " da nota " +
+                   IntToStr(f.vNotaServico) + " tem \"" + municipal + "\", que não é um código municipal de 3 " +
+                   "dígitos: a DPS nacional vai sem ele (cTribMun é opcional).");
+    municipal.clear();
+  }
+
+  const TValoresDps valores = Valores(f, c);
+
+  // The invoice, stated from what was read above and nothing else.
+  AAmbiente = ambiente;
+  TNFSe& n = ANovaNFSe();
+  n.verAplic = VersaoAplicativoNacional();
+  n.IdentificacaoRps.Numero = numero;
+  n.IdentificacaoRps.Serie = serie;
+  n.IdentificacaoRps.Tipo = trRPS;
+  const TDateTime agora = f.Agora();
+  n.DataEmissao = agora;
+  n.Competencia = agora;
+  n.tpEmit = tePrestador;
+  n.StatusRps = srNormal;
+  n.Producao = ambiente == taHomologacao ? snNao : snSim;
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = documento;
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = inscricao;
+  // Where the DPS is issued: the branch's municipality, whose state gives the offset of
+  // its times.
+  n.Prestador.Endereco.CodigoMunicipio = IntToStr(f.vMunicipioIBGE);
+  n.Prestador.Endereco.UF = UpperCase(Trim(f.vPrestadorUF));
+  n.OptanteSN = optante;
+  n.OptanteSimplesNacional = optante == osnNaoOptante ? snNao : snSim;
+  n.RegimeEspecialTributacao = regime;
+  n.Tomador = tomador;
+  n.Servico.CodigoMunicipio = local;
+  n.Servico.ItemListaServico = nacional;
+  n.Servico.CodigoTributacaoMunicipio = municipal;
+  n.Servico.Discriminacao = ADiscriminacao;
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = valores.ValorServicos;
+  v.DescontoIncondicionado = valores.DescontoIncondicionado;
+  v.DescontoCondicionado = valores.DescontoCondicionado;
+  v.ValorDeducoes = valores.ValorDeducoes;
+  v.Aliquota = valores.Aliquota;
+  v.BaseCalculo = valores.BaseCalculo;
+  v.ValorIss = valores.ValorIss;
+  v.IssRetido = valores.IssRetido;
+  v.ValorIssRetido = valores.ValorIssRetido;
+  v.ValorLiquidoNfse = valores.ValorLiquidoNfse;
+  v.ValorPis = valores.ValorPis;
+  v.ValorCofins = valores.ValorCofins;
+  v.ValorInss = valores.ValorInss;
+  v.ValorIr = valores.ValorIr;
+  v.ValorCsll = valores.ValorCsll;
+  v.tribMun = valores.tribMun;
+  v.tribFed = valores.tribFed;
+}
+
+}  // namespace quorvane::nota
+
+namespace quorvane {
+
+namespace {
+
+// The DPS's elements the national invoice states from the note, the branch or a setting,
+// and where each comes from ("@" before a note's column; the others as they are). A name
+// the taker and the provider share is told apart by its group where the message gives it.
+struct TOrigemDoElemento {
+  const char* Grupo;  // "toma", "prest", or "" for a name only one group has
+  const char* Elemento;
+  const char* Origem;
+};
+
+constexpr TOrigemDoElemento kOrigens[] = {
+    {"toma", "CPF", "@CnpjTomador"},
+    {"toma", "CNPJ", "@CnpjTomador"},
+    {"toma", "IM", "@InscricaoMunicipalTomador"},
+    {"prest", "CPF", "@CnpjPrestador"},
+    {"prest", "CNPJ", "@CnpjPrestador"},
+    {"prest", "IM", "@InscricaoMunicipalPrestador"},
+    {"", "xNome", "@RazaoSocialTomador"},
+    {"", "cMun", "@CodigoMunicipioTomador"},
+    {"", "CEP", "@CepTomador"},
+    {"", "xLgr", "@EnderecoTomador"},
+    {"", "nro", "@NumeroTomador"},
+    {"", "xCpl", "@ComplementoTomador"},
+    {"", "xBairro", "@BairroTomador"},
+    {"", "fone", "@TelefoneTomador"},
+    {"", "email", "@EmailTomador"},
+    {"", "serie", "@SerieRPS"},
+    {"", "nDPS", "@NumeroRPS"},
+    {"", "tpAmb", "FILIAL.AMBIENTE_NFSE"},
+    {"", "cLocEmi", "FILIAL.COD_LOCALIDADE (LOCALIDADE.COD_IBGE_CIDADE)"},
+    {"", "opSimpNac", "FILIAL.CODIGO_REGIME_TRIBUTARIO"},
+    {"", "regEspTrib", "@RegimeEspecialTributacao"},
+    {"", "cLocPrestacao", "@MunicipioPrestacaoServico"},
+    {"", "cTribNac", "@ItemListaServico"},
+    {"", "cTribMun", "@CodigoTributacaoMunicipio"},
+    {"", "xDescServ", "@Discriminacao"},
+    {"", "vServ", "@ValorServicos"},
+    {"", "vDescIncond", "@ValorDescontoIncondicionado"},
+    {"", "vDescCond", "@ValorDescontoCondicionado"},
+    {"", "vDR", "@ValorDeducoes"},
+    {"", "tpRetISSQN", "@ISSRetido"},
+    {"", "pAliq", "@AliquotaServicos"},
+    {"", "vRetCP", "@ValorINSS"},
+    {"", "vRetIRRF", "@ValorIR"},
+    {"", "vRetCSLL", "@ValorCSLL"},
+    {"", "vPis", "@ValorPIS"},
+    {"", "vCofins", "@ValorCOFINS"},
+    {"", "CST", "CSTPisCofins em [PadraoNacional] do quorvane.conf"},
+    {"", "vBCPisCofins", "BasePisCofins em [PadraoNacional] do quorvane.conf"},
+};
+
+bool Letra(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string ComColunaDaNotaNacional(const std::string& AMensagem, bool AProfissional) {
+  const std::string tabela = AProfissional ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.";
+  std::vector<std::string> origens;
+  auto anotar = [&](const TOrigemDoElemento& o) {
+    const std::string origem = o.Origem[0] == '@' ? tabela + (o.Origem + 1) : std::string(o.Origem);
+    if (std::find(origens.begin(), origens.end(), origem) == origens.end()) origens.push_back(origem);
+  };
+  // An element is named as a path ("infDPS/toma/end/endNac/CEP"), or as the schema
+  // validator names it ("Element '{namespace}CEP'").
+  for (size_t i = 0; i < AMensagem.size(); ++i) {
+    const bool caminho = AMensagem[i] == '/';
+    const bool validador = AMensagem[i] == '}';
+    if (!caminho && !validador) continue;
+    size_t fim = i + 1;
+    while (fim < AMensagem.size() && Letra(AMensagem[fim])) ++fim;
+    if (fim == i + 1 || (fim < AMensagem.size() && (AMensagem[fim] == '/' || AMensagem[fim] == '_'))) continue;
+    if (validador && (fim >= AMensagem.size() || AMensagem[fim] != '\'')) continue;
+    const std::string nome = AMensagem.substr(i + 1, fim - i - 1);
+    // The group: the path's segment before the name's, when it is one.
+    std::string grupo;
+    if (caminho) {
+      size_t ini = i;
+      while (ini > 0 && Letra(AMensagem[ini - 1])) --ini;
+      grupo = AMensagem.substr(ini, i - ini);
+    }
+    for (const TOrigemDoElemento& o : kOrigens)
+      if (nome == o.Elemento && (!*o.Grupo || grupo.empty() || grupo == o.Grupo)) anotar(o);
+  }
+  if (origens.empty()) return AMensagem;
+  std::string r = AMensagem + " [na nota: ";
+  for (size_t i = 0; i < origens.size(); ++i) r += (i == 0 ? "" : ", ") + origens[i];
+  return r + "]";
+}
+
+}  // namespace quorvane
