@@ -70,11 +70,11 @@ void AdicionarMensagem(TVexaJSONObject& AItem, TNFSeEventoCollection& ALista) {
   ALista.New() = std::move(item);
 }
 
-// Whether the service stated an error of its own (a code that is not one of the
-// component's, which begin with "X").
+// Whether the service stated an error of its own (none of the component's codes, which
+// begin with "X").
 bool ErroDoServico(const TNFSeEventoCollection& AErros) {
   for (int i = 0; i < AErros.Count(); ++i)
-    if (!AErros.Items(i).Codigo.empty() && AErros.Items(i).Codigo[0] != 'X') return true;
+    if (AErros.Items(i).Codigo.rfind('X', 0) != 0) return true;
   return false;
 }
 
@@ -465,9 +465,12 @@ void TVexaNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& Re
     for (int i = 0; Response.Link.empty() && i < Response.Erros().Count(); ++i)
       if (Response.Erros().Items(i).Codigo == kDPSJaExiste)
         Response.Link = ChaveNoComplemento(Response.Erros().Items(i).Correcao);
-    // A DPS the service refused, with its own codes, has no NFS-e to read: the refusal is
-    // the answer, not an answer without its NFS-e.
-    if (Response.Sucesso || !ErroDoServico(Response.Erros())) LerNFSeEmitida(Response, json, enviada, chave);
+    // A DPS the service refused (a client error status with its own messages) has no
+    // NFS-e to read: the refusal is the answer, not an answer without its NFS-e. Its
+    // failures (a server error) leave the outcome open.
+    const bool recusada = !Response.Sucesso && Response.StatusHttp >= 400 && Response.StatusHttp < 500 &&
+                          ErroDoServico(Response.Erros());
+    if (!recusada) LerNFSeEmitida(Response, json, enviada, chave);
   });
 }
 

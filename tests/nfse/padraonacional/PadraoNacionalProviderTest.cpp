@@ -675,7 +675,9 @@ TEST(PadraoNacionalProvider, LotModesAndMissingAddressesSendNothing) {
 }
 
 // The answers of the service, as a table: the messages of its error and alert members in
-// their forms, the NFS-e it returns, and answers that cannot be read.
+// their forms, the NFS-e it returns, and answers that cannot be read. A refusal (a client
+// error with the service's messages) is its messages alone; without an NFS-e any other
+// answer leaves the outcome open (X203).
 TEST(PadraoNacionalProvider, EmissionAnswers) {
   const std::string nfse = teste::NFSeNacional(R"(<DPS xmlns="http://www.sped.fazenda.gov.br/nfse" versao="1.00">)"
                                                R"(<infDPS Id="DPS355030821122233300018100001000000000000123">)"
@@ -709,12 +711,11 @@ TEST(PadraoNacionalProvider, EmissionAnswers) {
       {"erros array",
        R"({"idDPS":")" + id +
            R"(","erros":[{"codigo":"E0014","descricao":"DPS já existe","complemento":"ver chave"}]})",
-       400, {{"E0014", "DPS já existe", "ver chave"}, {"X203", X203, ""}}, {}, "", id, 1},
+       400, {{"E0014", "DPS já existe", "ver chave"}}, {}, "", id, 1},
       {"Erros single object",
        R"({"Erros":{"Codigo":"E0004","Descricao":"Assinatura inválida","Complemento":"infDPS"}})", 400,
-       {{"E0004", "Assinatura inválida", "infDPS"}, {"X203", X203, ""}}, {}, "", "", 1},
-      {"description without code", R"({"erros":[{"descricao":"x"}]})", 400, {{"", "x", ""}, {"X203", X203, ""}},
-       {}, "", "", 1},
+       {{"E0004", "Assinatura inválida", "infDPS"}}, {}, "", "", 1},
+      {"description without code", R"({"erros":[{"descricao":"x"}]})", 400, {{"", "x", ""}}, {}, "", "", 1},
       // An error status whose object says nothing the service says: its status.
       {"neither code nor description", R"({"erros":[{"complemento":"y"},{}],"erro":[]})", 400,
        {{"X999", "Erro de Conexão: pedido recusado pelo servidor (HTTP 400)", ""}}, {}, "", "", 1},
@@ -1114,7 +1115,6 @@ TEST(PadraoNacionalProvider, SampleAnswers) {
   const fs::path lista = Amostra("api_responses_json/cancelar_rejeicao_erro_lista.json");
   const fs::path real = Amostra("unimake_dfe_tests/RetornoNACIONAL_NFSe_v1.01_producao_restrita.xml");
   if (rejeicao.empty() || lista.empty() || real.empty()) QV_SKIP_SEM_REFERENCIA() << "samples/nacional";
-  const std::string X203 = "Não foi retornado nenhuma NFSe.";
   {
     CenarioNacional s;
     s.Nota();
@@ -1136,7 +1136,8 @@ TEST(PadraoNacionalProvider, SampleAnswers) {
     s.Nota();
     s.http->Responder(400, ReadFile(lista));
     const TNFSeEmiteResponse& r = s.Emitir();
-    ASSERT_EQ(CodigosErro(r), (std::vector<std::string>{"E0822", "X203"}));
+    // A refusal: the service's message alone.
+    ASSERT_EQ(CodigosErro(r), (std::vector<std::string>{"E0822"}));
     EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("O prazo para o cancelamento da NFS-e expirou", 0), 0u);
   }
   {
