@@ -419,12 +419,20 @@ void TfrmPrincipal::AvisarConsulta(const std::string& AObjeto, int ATentativa, i
   // Attempt 0: the query that reads the result of the lot (after its situation said it
   // was processed, or the only one a provider makes), not an attempt of its own.
   if (ATentativa <= 0) {
-    AdicionarLog("Lendo o resultado d" + AObjeto + " na prefeitura…");
+    AdicionarLog("Lendo o resultado d" + AObjeto + " " + Destino() + "…");
     return;
   }
-  AdicionarLog("Consultando " + AObjeto + " na prefeitura (tentativa " + std::to_string(ATentativa) + " de " +
+  AdicionarLog("Consultando " + AObjeto + " " + Destino() + " (tentativa " + std::to_string(ATentativa) + " de " +
                std::to_string(ATotal) + ")…");
 }
+
+std::string TfrmPrincipal::Destino() const { return FRotaNacional ? "no serviço nacional" : "na prefeitura"; }
+
+const char* TfrmPrincipal::BannerVerificando() const {
+  return FRotaNacional ? kBannerVerificandoDps : kBannerVerificandoRps;
+}
+
+const char* TfrmPrincipal::BannerEnviando() const { return FRotaNacional ? kBannerEnviandoDps : kBannerEnviandoRps; }
 
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
@@ -607,7 +615,7 @@ TIdentificacaoRps TfrmPrincipal::IdentificacaoEnviada(const TIdentificacaoRps& A
 bool TfrmPrincipal::EnvioDestaRota(const TCicloProvedor& ACiclo) {
   const std::string rota = RotaDoEnvio();
   if (FRegistroEnvio.Existe ? FRegistroEnvio.Rota == rota : !FRotaNacional) return true;
-  FJanela.SetBanner(kBannerVerificandoRps);
+  FJanela.SetBanner(BannerVerificando());
   const std::string nota = "A nota " + IntToStr(vNotaServico);
   std::string envio;
   if (!FRegistroEnvio.Existe) {
@@ -691,7 +699,7 @@ void TfrmPrincipal::AntesDeEnviar() {
   FEstadoEnvio = TEstadoEnvio::Marcado;
   // Only a request that goes out is said to be sent: not when the mark failed or another
   // run took the note.
-  FJanela.SetBanner(kBannerEnviandoRps);
+  FJanela.SetBanner(BannerEnviando());
 }
 
 void TfrmPrincipal::ConferirMarcaEnvio() {
@@ -756,7 +764,7 @@ void TfrmPrincipal::AguardarComponente(uint32_t AMilissegundos) {
 
 bool TfrmPrincipal::ConferirEnvioSemResposta(const TCicloProvedor& ACiclo, TIdentificacaoRps AEnviado) {
   if (ACiclo.Conferencia == TConsultaEnviada::Nacional) return ConferirDpsSemResposta();
-  FJanela.SetBanner(kBannerVerificandoRps);
+  FJanela.SetBanner(BannerVerificando());
   const std::string& ARps = AEnviado.Numero;  // as it was sent
   if (!ConsultaOferecida(*VexaNFSeX1, ACiclo.Conferencia)) {
     AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada, e o provedor " + vTipoNFSE +
@@ -1033,7 +1041,7 @@ void TfrmPrincipal::ConsultarNotaEnviada(const TCicloProvedor& ACiclo, const TId
     ConsultarNotaEnviadaNacional();
     return;
   }
-  FJanela.SetBanner(kBannerVerificandoRps);
+  FJanela.SetBanner(BannerVerificando());
   const std::string& ARps = AEnviado.Numero;  // as it was sent
   const TWebServices& ws = VexaNFSeX1->WebService();
   const TNFSeWebserviceResponse* resposta = nullptr;
@@ -1212,7 +1220,7 @@ TfrmPrincipal::TDpsNacional TfrmPrincipal::ConsultarDpsAberta(const std::string&
 }
 
 bool TfrmPrincipal::ConferirDpsSemResposta() {
-  FJanela.SetBanner(kBannerVerificandoRps);
+  FJanela.SetBanner(BannerVerificando());
   const std::string id = FIdDps;
   // A note that holds an NFS-e is never sent again: the query only looks for it.
   const bool comNFSe = !Empty(FNumeroNFSeNota);
@@ -1225,7 +1233,7 @@ bool TfrmPrincipal::ConferirDpsSemResposta() {
 }
 
 void TfrmPrincipal::ConsultarNotaEnviadaNacional() {
-  FJanela.SetBanner(kBannerVerificandoRps);
+  FJanela.SetBanner(BannerVerificando());
   // A send through the national service has its DPS's Id for protocol. Any other protocol
   // is of a send to the municipality's own service, before it moved to the national
   // standard: the national service knows nothing of it, and the note is not sent again.

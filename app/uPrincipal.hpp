@@ -46,6 +46,9 @@ struct TCicloProvedor;  // the cycle's table entry of one provider name
 inline constexpr const char* kBannerInicial = "Verificando conexão com a prefeitura, aguarde...";
 inline constexpr const char* kBannerVerificandoRps = "Verificando situação do RPS, aguarde...";
 inline constexpr const char* kBannerEnviandoRps = "Enviando RPS para prefeitura, aguarde...";
+// The same on the national standard, where the note goes to the national service.
+inline constexpr const char* kBannerVerificandoDps = "Verificando situação da DPS no serviço nacional, aguarde...";
+inline constexpr const char* kBannerEnviandoDps = "Enviando a DPS ao serviço nacional, aguarde...";
 inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envio";
 inline constexpr const char* kBannerConsultadoNota = "Consultado Nota Fiscal Gerada";
 // The banner at the end of a run: what became of the note.
@@ -623,6 +626,11 @@ private:
   // 0: the query that reads the lot's result, said without an attempt number).
   void AvisarEspera(const std::string& AObjeto, int64_t AMilissegundos);
   void AvisarConsulta(const std::string& AObjeto, int ATentativa, int ATotal);
+  // Who the run speaks to: "na prefeitura", or "no serviço nacional" on the national route.
+  std::string Destino() const;
+  // The banner of a query of a note sent before, and of a send going out, by the route.
+  const char* BannerVerificando() const;
+  const char* BannerEnviando() const;
   // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).
   std::string LoteAcompanhado() const;
   // The pause before the run ends, the outcome on the banner.

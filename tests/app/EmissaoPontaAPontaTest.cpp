@@ -3627,6 +3627,10 @@ TEST(PontaAPontaNacional, AnswerLostAfterTheServiceIssuedIsCompletedByTheNextRun
       EXPECT_NE(n["XML"].find("<NFSe"), std::string::npos);
       EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
       ConferirLinhaDoGuia("A DPS ... foi enviada sem que a resposta fosse gravada", e.memo);
+      // It speaks to the national service, not to the municipality.
+      EXPECT_NE(e.memo.find("Consultando a DPS DPS"), std::string::npos) << e.memo;
+      EXPECT_NE(e.memo.find(" no serviço nacional (tentativa 1 de 1)…"), std::string::npos) << e.memo;
+      EXPECT_EQ(e.memo.find("na prefeitura"), std::string::npos) << e.memo;
       EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
     }
   }
