@@ -222,6 +222,10 @@ std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDiale
                  ? std::string("CREATE TABLE IF NOT EXISTS ") + kTabelaEnvio + " " + kColunas
                  : std::string("IF OBJECT_ID('") + kTabelaEnvio + "', 'U') IS NULL CREATE TABLE " + kTabelaEnvio +
                        " " + kColunas;
+    case TComandoEnvio::TabelaExiste:
+      return ADialeto == vexa::platform::TVexaDbDialect::SQLite
+                 ? std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND name = '") + kTabelaEnvio + "'"
+                 : std::string("SELECT OBJECT_ID('") + kTabelaEnvio + "', 'U') AS ID";
     case TComandoEnvio::Ler:
       return std::string("SELECT ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO FROM ") +
              kTabelaEnvio + chave;

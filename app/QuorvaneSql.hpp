@@ -108,6 +108,9 @@ enum class TComandoCiclo {
 enum class TComandoEnvio {
   // The table, made when it does not exist (no parameters).
   CriarTabela,
+  // One row with one column, not NULL, when the table exists (SQL Server: one row, NULL
+  // when it does not; SQLite: no row). No parameters.
+  TabelaExiste,
   // The record: ROTA, PROVEDOR, NUMERO_RPS, SERIE_RPS, NUMERO_LOTE, ID_DPS, DATA_ENVIO.
   // The note's key.
   Ler,

@@ -453,9 +453,6 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // A note sent before whose answer was not wholly recorded is asked for; it is never
   // posted again while the service may hold it.
   std::string assinatura, rps, tipo, serie;
-  FEstadoEnvio = TEstadoEnvio::Preparando;
-  PrepararRegistroEnvio();
-  FEstadoEnvio = TEstadoEnvio::Nenhum;
   const bool marcada = checaSituacaoRps(assinatura, rps, tipo, serie);
   // The RPS number is the lot the note goes (or went) as.
   vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);

@@ -532,14 +532,7 @@ std::string TfrmPrincipal::RotaDoEnvio() const { return FRotaNacional ? kRotaNac
 
 void TfrmPrincipal::PrepararRegistroEnvio() {
   if (!DataBase) throw EVexaDbError("Banco de dados não conectado");
-  try {
-    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::CriarTabela, DataBase->Dialect()), {});
-  } catch (const std::exception& e) {
-    throw EVexaException(std::string("Não foi possível criar no banco de dados a tabela ") + kTabelaEnvio +
-                         ", onde o emissor registra cada envio até a prefeitura responder (" + UmaLinha(e.what()) +
-                         "). Crie-a com o comando da seção 3.4 do guia de instalação, com um usuário do banco que " +
-                         "possa criar tabelas, e execute de novo.");
-  }
+  DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::CriarTabela, DataBase->Dialect()), {});
 }
 
 namespace {
@@ -553,6 +546,9 @@ TVexaDbParams ChaveDoRegistro(int ACodFilial, int ANotaServico, int ACodProfissi
 
 void TfrmPrincipal::LerRegistroEnvio() {
   FRegistroEnvio = {};
+  // A database where no send was recorded yet may not have the table.
+  const TVexaDbResult tabela = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::TabelaExiste, DataBase->Dialect()), {});
+  if (tabela.Empty() || tabela.Rows[0][0].IsNull()) return;
   const TVexaDbResult r = DataBase->Query(ComandoSqlEnvio(TComandoEnvio::Ler, DataBase->Dialect()),
                                           ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
   if (r.Empty()) return;
@@ -567,21 +563,32 @@ void TfrmPrincipal::LerRegistroEnvio() {
 }
 
 void TfrmPrincipal::GravarRegistroEnvio() {
-  EmTransacao([&] {
-    const TVexaDbDialect d = DataBase->Dialect();
-    const TVexaDbParams chave = ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional);
-    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, d), chave);
-    TVexaDbParams p = chave;
-    for (const std::string* v : {&FEnvio.Rota, &FEnvio.Provedor, &FEnvio.NumeroRps})
-      p.push_back(TVexaDbValue::Text(*v));
-    for (const std::string* v : {&FEnvio.SerieRps, &FEnvio.NumeroLote, &FEnvio.IdDps})
-      p.push_back(v->empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(*v));
-    p.push_back(TVexaDbValue::Text(FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " " + Fuso()));
-    DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Gravar, d), p);
-  });
+  try {
+    EmTransacao([&] {
+      PrepararRegistroEnvio();
+      const TVexaDbDialect d = DataBase->Dialect();
+      const TVexaDbParams chave = ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional);
+      DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, d), chave);
+      TVexaDbParams p = chave;
+      for (const std::string* v : {&FEnvio.Rota, &FEnvio.Provedor, &FEnvio.NumeroRps})
+        p.push_back(TVexaDbValue::Text(*v));
+      for (const std::string* v : {&FEnvio.SerieRps, &FEnvio.NumeroLote, &FEnvio.IdDps})
+        p.push_back(v->empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(*v));
+      p.push_back(TVexaDbValue::Text(FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " " + Fuso()));
+      DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Gravar, d), p);
+    });
+  } catch (const std::exception& e) {
+    // Without the record nothing goes out: the mark's transaction is undone with it.
+    throw EVexaException("Não foi possível registrar o envio da nota " + IntToStr(vNotaServico) + " na tabela " +
+                         kTabelaEnvio + " do banco de dados (" + UmaLinha(e.what()) + "). O usuário do banco " +
+                         "precisa poder criar essa tabela e gravar nela: crie-a com o comando da seção 3.4 do guia " +
+                         "de instalação, ou dê a ele essa permissão, e execute de novo.");
+  }
 }
 
 void TfrmPrincipal::ApagarRegistroEnvio() {
+  // Nothing to remove where no record was read nor written by this run.
+  if (!FRegistroEnvio.Existe && !FEnvio.Existe) return;
   EmTransacao([&] {
     DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, DataBase->Dialect()),
                       ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));
@@ -896,9 +903,6 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   const TCicloProvedor ACiclo = FRotaNacional ? CicloNacional(ANome) : ANome;
   vProtocolo.clear();
   std::string rps, tipo, serie;
-  FEstadoEnvio = TEstadoEnvio::Preparando;
-  PrepararRegistroEnvio();
-  FEstadoEnvio = TEstadoEnvio::Nenhum;
   const bool marcada = checaSituacaoRps(vProtocolo, rps, tipo, serie);
   if (!marcada && NotaJaEmitida(vProtocolo)) {
     InformarNotaJaEmitida();

@@ -462,10 +462,10 @@ private:
   TRegistroEnvio FEnvio;
   // The route of this run: "nacional" or "municipal".
   std::string RotaDoEnvio() const;
-  // The record's table made when missing; a database that cannot make it stops the run
-  // before anything is read or sent, naming the table and what to do.
+  // The record's table made when missing (with the first record); a database that cannot
+  // make it stops the send before anything goes out, naming the table and what to do.
   void PrepararRegistroEnvio();
-  // FRegistroEnvio from the table.
+  // FRegistroEnvio from the table (none where the table does not exist yet).
   void LerRegistroEnvio();
   // FEnvio recorded in place of any earlier record, and the record removed (inside the
   // caller's transaction, or in one of their own).

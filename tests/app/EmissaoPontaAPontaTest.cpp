@@ -4161,3 +4161,17 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaEditada, testing::ValuesIn(kEdicoesAp
                              if (std::isalnum(static_cast<unsigned char>(*p))) nome += *p;
                            return nome + (i.param.nacional ? "_Nacional_" : "_") + i.param.coluna;
                          });
+
+// A database that will not keep the record of a send (here a view in the place of its
+// table) gets nothing sent: the mark is undone with it, and the message names the table.
+TEST(PontaAPonta, SendWhoseRecordCannotBeKeptNeverGoesOut) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  e.Db()->Execute("CREATE VIEW QUORVANE_ENVIO AS SELECT 1 AS COD_FILIAL");
+  EXPECT_NE(e.Executar(), 0) << e.memo;
+  EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
+  EXPECT_TRUE(e.m.NFSeDoRps(e.rps).empty());
+  EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
+  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+  ConferirLinhaDoGuia("Não foi possível registrar o envio da nota 42 na tabela QUORVANE_ENVIO", e.memo);
+}
