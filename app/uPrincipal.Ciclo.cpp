@@ -246,6 +246,7 @@ void TfrmPrincipal::pEnviaNotaPrefeitura(int ACodFilial, int ANotaServico, int A
   FRpsDaMarca.clear();
   FRegistroEnvio = {};
   FEnvio = {};
+  FRegistroGravado = false;
   FSerieNota.clear();
   FFalhaDaMarca = nullptr;
   FProtocoloGravado = false;
@@ -576,6 +577,7 @@ void TfrmPrincipal::GravarRegistroEnvio() {
         p.push_back(v->empty() ? TVexaDbValue::Null() : TVexaDbValue::Text(*v));
       p.push_back(TVexaDbValue::Text(FormatDateTimeBr(Agora(), "dd/mm/yyyy hh:nn:ss") + " " + Fuso()));
       DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Gravar, d), p);
+      FRegistroGravado = true;
     });
   } catch (const std::exception& e) {
     // Without the record nothing goes out: the mark's transaction is undone with it.
@@ -588,7 +590,7 @@ void TfrmPrincipal::GravarRegistroEnvio() {
 
 void TfrmPrincipal::ApagarRegistroEnvio() {
   // Nothing to remove where no record was read nor written by this run.
-  if (!FRegistroEnvio.Existe && !FEnvio.Existe) return;
+  if (!FRegistroEnvio.Existe && !FRegistroGravado) return;
   EmTransacao([&] {
     DataBase->Execute(ComandoSqlEnvio(TComandoEnvio::Apagar, DataBase->Dialect()),
                       ChaveDoRegistro(vCodFilial, vNotaServico, vCodProfissional));

@@ -460,6 +460,8 @@ private:
   TRegistroEnvio FRegistroEnvio;
   // What this run's send goes out as: recorded with the send mark.
   TRegistroEnvio FEnvio;
+  // This run wrote FEnvio into the table (inside the mark's transaction).
+  bool FRegistroGravado = false;
   // The route of this run: "nacional" or "municipal".
   std::string RotaDoEnvio() const;
   // The record's table made when missing (with the first record); a database that cannot
