@@ -3517,8 +3517,7 @@ int Nacionais(const std::vector<std::string>& ADiario, const std::string& AOpera
 // Every DPS the run saved (a document whose root is "DPS") is valid against the official
 // schema of version 1.01 and carries a signature that verifies; returns how many there are.
 int ConferirDPSSalvas(const fs::path& APasta) {
-  const fs::path xsd =
-      testsupport::SharedDir() / "schemas/nacional_official_zip_v1.01_20260209/1.01/DPS_v1.01.xsd";
+  const fs::path xsd = testsupport::SharedFile("schemas/nacional_official_zip_v1.01_20260209/1.01/DPS_v1.01.xsd");
   int n = 0;
   for (const auto& f : fs::recursive_directory_iterator(APasta)) {
     if (!f.is_regular_file() || f.path().extension() != ".xml") continue;
@@ -3527,7 +3526,7 @@ int ConferirDPSSalvas(const fs::path& APasta) {
     ++n;
     EXPECT_EQ(testsupport::ContarAssinaturas(f.path()), 1) << f.path();
     EXPECT_EQ(testsupport::FalhasDeAssinatura(f.path(), APasta / "certificados/ca.crt"), std::vector<std::string>{});
-    if (!fs::exists(xsd)) continue;  // the official package is beside a full checkout only
+    if (xsd.empty()) continue;  // skipped (no ../shared) or failed (no file) by SharedFile
     std::string saida;
     EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, f.path(), &saida), 0) << f.path() << "\n" << saida;
   }
