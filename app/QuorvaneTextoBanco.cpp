@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <utility>
 #include <vector>
@@ -86,6 +87,26 @@ struct TNome {
   int Profundidade;
 };
 
+// The column of a result as the origin of its values: a text the reader takes as a number
+// and that is none names the column (by its table, as the user finds it) and the note.
+class TOrigemColuna final : public TVexaDbOrigem {
+public:
+  TOrigemColuna(std::shared_ptr<const std::string> ASql, std::string AColuna, std::function<std::string()> AContexto)
+      : FSql(std::move(ASql)), FColuna(std::move(AColuna)), FContexto(std::move(AContexto)) {}
+
+  std::string ValorInvalido(const std::string& AValor, const char* AEsperado) const override {
+    const std::string contexto = FContexto ? FContexto() : std::string();
+    return "A coluna " + ColunaQualificada(*FSql, FColuna) + (contexto.empty() ? std::string() : " (" + contexto + ")") +
+           " tem o valor \"" + AValor + "\", que não é " + AEsperado +
+           ". Corrija esse valor no cadastro do sistema de gestão e emita a nota de novo.";
+  }
+
+private:
+  std::shared_ptr<const std::string> FSql;
+  std::string FColuna;
+  std::function<std::string()> FContexto;
+};
+
 class TBancoComCodificacao final : public TVexaDbConnection {
 public:
   TBancoComCodificacao(std::unique_ptr<TVexaDbConnection> ABanco, std::string ACodificacao,
@@ -100,10 +121,20 @@ public:
   TVexaDbDialect Dialect() const override { return FBanco->Dialect(); }
   TVexaDbResult Query(std::string_view ASql, const TVexaDbParams& AParams) override {
     TVexaDbResult r = FBanco->Query(ASql, AParams);
+    // Each text knows its column, for a reader that takes it as a number: one origin per
+    // column, made when the column holds a text.
+    std::shared_ptr<const std::string> sql;
+    std::vector<std::shared_ptr<const TVexaDbOrigem>> origens(r.Columns.size());
     for (auto& linha : r.Rows)
-      for (size_t c = 0; c < linha.size() && c < r.Columns.size(); ++c)
-        if (linha[c].kind() == TVexaDbValue::Kind::Text)
-          linha[c] = TVexaDbValue::Text(Texto(linha[c].AsString(), ASql, r.Columns[c]));
+      for (size_t c = 0; c < linha.size() && c < r.Columns.size(); ++c) {
+        if (linha[c].kind() != TVexaDbValue::Kind::Text) continue;
+        linha[c] = TVexaDbValue::Text(Texto(linha[c].AsString(), ASql, r.Columns[c]));
+        if (!origens[c]) {
+          if (!sql) sql = std::make_shared<const std::string>(ASql);
+          origens[c] = std::make_shared<const TOrigemColuna>(sql, r.Columns[c], FContexto);
+        }
+        linha[c].SetOrigem(origens[c]);
+      }
     return r;
   }
   int64_t Execute(std::string_view ASql, const TVexaDbParams& AParams) override {

@@ -39,8 +39,11 @@ std::string CodificacaoDoBanco(std::string_view ANome);
 // code page: converted it would be mojibake ("JoÃ£o"), so it is refused the same way. A
 // text of the code page is valid UTF-8 only when each of its letters beyond ASCII is a
 // capital from Â to ß followed at once by a sign of 0x80 to 0xBF (such as º, ª, °, “ or
-// –), or such pairs and triples, and it holds no other: Portuguese writing has no such text. Parameters go to the database as they are: the documents written back are
-// stored byte for byte as they were signed and sent.
+// –), or such pairs and triples, and it holds no other: Portuguese writing has no such text.
+// A text of a result that a reader takes as a number (AsInteger, AsFloat) and that is none
+// raises EVexaDbError naming the column the same way, what AContexto says and what to do.
+// Parameters go to the database as they are: the documents written back are stored byte
+// for byte as they were signed and sent.
 std::unique_ptr<vexa::platform::TVexaDbConnection> ComCodificacao(
     std::unique_ptr<vexa::platform::TVexaDbConnection> ABanco, const std::string& ACodificacao,
     std::function<std::string()> AContexto);

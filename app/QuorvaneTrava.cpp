@@ -165,15 +165,23 @@ unsigned PrepararPastaTravas(const std::string& APasta, const std::string& AArqu
   struct stat pasta {};
   if (::stat(APasta.c_str(), &pasta) != 0) {
     const int erro = errno;
-    // A symbolic link in the folder's place that leads nowhere (its target removed, or a
-    // loop): the name is taken, and nothing is missing from the disk.
+    // A symbolic link in the folder's place that leads nowhere: the name is taken, and
+    // nothing is missing from the disk. Its target removed, a folder made there serves; a
+    // link that leads back to itself (to itself, or through other links) reaches no folder
+    // wherever it is followed, and the link itself is what must change.
     struct stat link {};
     std::error_code ec;
-    if (::lstat(APasta.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-      throw vexa::Exception("Não foi possível criar a pasta das travas das notas " + APasta +
-                            ": há um link simbólico com esse nome, que aponta para " +
-                            std::filesystem::read_symlink(APasta, ec).string() + ", onde não há pasta. Tire o link " +
-                            "de lá para que o emissor crie a pasta, ou crie a pasta para onde ele aponta.");
+    if (::lstat(APasta.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      const std::string inicio = "Não foi possível criar a pasta das travas das notas " + APasta +
+                                 ": há um link simbólico com esse nome, que aponta para " +
+                                 std::filesystem::read_symlink(APasta, ec).string();
+      if (erro == ELOOP)
+        throw vexa::Exception(inicio + ", e os links formam um ciclo: seguidos, eles voltam a si mesmos sem " +
+                              "chegar a uma pasta. Tire o link de lá para que o emissor crie a pasta, ou faça-o " +
+                              "apontar para uma pasta.");
+      throw vexa::Exception(inicio + ", onde não há pasta. Tire o link de lá para que o emissor crie a pasta, ou " +
+                            "crie a pasta para onde ele aponta.");
+    }
     throw falha(erro);
   }
   if (!S_ISDIR(pasta.st_mode)) throw falha(EEXIST);

@@ -597,6 +597,9 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
 
 void TfrmPrincipal::CompletarNotaBAUHAUS() {
   // The NFS-e number is recorded, its validation code is not: asked for by its number.
+  // While it is asked for, the banner says so as every name's query of a note sent before
+  // does; the outcome's own banner follows.
+  FJanela.SetBanner(kBannerVerificandoRps);
   AdicionarTexto("A NFS-e " + FNumeroNFSeNota + " da nota " + vexa::IntToStr(vNotaServico) +
                  " já foi gerada: consultando a prefeitura para completar o registro.");
   vNumeroNFSe = FNumeroNFSeNota;
@@ -683,9 +686,6 @@ void TfrmPrincipal::pConsultarNotaFiscal() {
   const TVexaDbResult qry = DataBase->Query(
       Sql, ComProfissional({TVexaDbValue::Integer(vCodFilial), TVexaDbValue::Integer(vNotaServico)}, vCodProfissional));
   if (qry.Empty()) return;
-  // The banner of a run that completes a note issued before; after this run's own send
-  // it keeps saying that the NFS-e was issued.
-  if (FJanela.Banner() != kBannerEmitida) FJanela.SetBanner(kBannerConsultadoNota);
 
   PrepararRESTBauhaus(kCaminhoConsultar + PercentEncode(vexa::Trim(qry.Rows[0][0].AsString())), "GET",
                       "application/json", "application/x-www-form-urlencoded");

@@ -50,7 +50,6 @@ inline constexpr const char* kBannerEnviandoRps = "Enviando RPS para prefeitura,
 inline constexpr const char* kBannerVerificandoDps = "Verificando situação da DPS no serviço nacional, aguarde...";
 inline constexpr const char* kBannerEnviandoDps = "Enviando a DPS ao serviço nacional, aguarde...";
 inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envio";
-inline constexpr const char* kBannerConsultadoNota = "Consultado Nota Fiscal Gerada";
 // The banner at the end of a run: what became of the note.
 inline constexpr const char* kBannerEmitida = "NFS-e emitida";
 inline constexpr const char* kBannerErro = "Erro — veja abaixo";

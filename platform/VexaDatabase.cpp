@@ -73,7 +73,11 @@ int64_t TVexaDbValue::AsInteger() const {
       errno = 0;
       long long v = std::strtoll(s.c_str(), &end, 10);
       if (errno != 0 || end == s.c_str() || *end != '\0')
-        throw EVexaDbError("'" + s + "' não é um valor inteiro válido");
+        throw EVexaDbError(FOrigem ? FOrigem->ValorInvalido(s, errno == ERANGE
+                                                                   ? "um número inteiro entre -9223372036854775808 e "
+                                                                     "9223372036854775807"
+                                                                   : "um número inteiro")
+                                   : "'" + s + "' não é um valor inteiro válido");
       return v;
     }
   }
@@ -89,7 +93,8 @@ double TVexaDbValue::AsFloat() const {
       if (s.empty()) return 0;
       char* end = nullptr;
       double v = std::strtod(s.c_str(), &end);
-      if (end == s.c_str() || *end != '\0') throw EVexaDbError("'" + s + "' não é um valor numérico válido");
+      if (end == s.c_str() || *end != '\0')
+        throw EVexaDbError(FOrigem ? FOrigem->ValorInvalido(s, "um número") : "'" + s + "' não é um valor numérico válido");
       return v;
     }
   }

@@ -23,6 +23,17 @@ public:
 // Which SQL text a statement catalogue must give.
 enum class TVexaDbDialect { TSql, SQLite };
 
+// Where a value of a result came from, for the message of a value that cannot be read as
+// asked (AsInteger, AsFloat): a connection that knows the column and what the run is doing
+// gives the values it returns one, and the message then names them and says what to do.
+class TVexaDbOrigem {
+public:
+  virtual ~TVexaDbOrigem() = default;
+  // The message for the value AValor (a text), which is not AEsperado ("um número inteiro",
+  // "um número").
+  virtual std::string ValorInvalido(const std::string& AValor, const char* AEsperado) const = 0;
+};
+
 // One value of a parameter or of a result column.
 class TVexaDbValue {
 public:
@@ -40,16 +51,21 @@ public:
   // NULL gives an empty text; numbers their decimal form ('.' as decimal point).
   std::string AsString() const;
   // NULL gives 0; a float is truncated; a text must hold a whole number (blanks around
-  // it allowed), else EVexaDbError.
+  // it allowed), else EVexaDbError (with the message of the value's origin, when it has one).
   int64_t AsInteger() const;
-  // NULL gives 0; a text must hold a number with '.' as decimal point.
+  // NULL gives 0; a text must hold a number with '.' as decimal point, else EVexaDbError as
+  // AsInteger's.
   double AsFloat() const;
+  // Where the value came from (nullptr: not said).
+  void SetOrigem(std::shared_ptr<const TVexaDbOrigem> AOrigem) { FOrigem = std::move(AOrigem); }
+  const TVexaDbOrigem* Origem() const { return FOrigem.get(); }
 
 private:
   Kind FKind = Kind::Null;
   int64_t FInt = 0;
   double FFloat = 0;
   std::string FText;
+  std::shared_ptr<const TVexaDbOrigem> FOrigem;
 };
 
 using TVexaDbParams = std::vector<TVexaDbValue>;

@@ -3445,6 +3445,33 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   }
 }
 
+// The guide's rows of a note value that is no number and of a locks' folder whose link
+// loops say what a run says: the column by its table and the note, the link and what to do;
+// nothing is sent.
+TEST(GuiaDeInstalacao, RowsOfANoteValueThatIsNoNumberAndOfALinkThatLoops) {
+  QV_REQUIRE_FAMILIAS();
+  {
+    TEmissor e("COPLAN");
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = 'abc'");
+    e.Executar();
+    ConferirLinhaDoGuia("A coluna ... (nota 42, filial 1) tem o valor", e.memo);
+    EXPECT_NE(e.memo.find("A coluna NOTA_SERVICO.NumeroRPS (nota " + e.nota +
+                          ", filial 1) tem o valor \"abc\", que não é um número inteiro."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+    EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+  {
+    TEmissor e("COPLAN");
+    fs::create_directory_symlink(e.PastaTravas(), e.PastaTravas());
+    e.Executar();
+    ConferirLinhaDoGuia("Não foi possível criar a pasta das travas das notas", e.memo);
+    EXPECT_NE(e.memo.find("os links formam um ciclo"), std::string::npos) << e.memo;
+    EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0);
+  }
+}
+
 // AGILI's service received the RPS and has not processed it yet (a protocol, no NFS-e):
 // the run records the protocol and the first answer document as every other name does,
 // and ends saying that the note waits; the next run asks for the RPS with that protocol,
@@ -3517,8 +3544,7 @@ int Nacionais(const std::vector<std::string>& ADiario, const std::string& AOpera
 // Every DPS the run saved (a document whose root is "DPS") is valid against the official
 // schema of version 1.01 and carries a signature that verifies; returns how many there are.
 int ConferirDPSSalvas(const fs::path& APasta) {
-  const fs::path xsd =
-      testsupport::SharedDir() / "schemas/nacional_official_zip_v1.01_20260209/1.01/DPS_v1.01.xsd";
+  const fs::path xsd = testsupport::SharedFile("schemas/nacional_official_zip_v1.01_20260209/1.01/DPS_v1.01.xsd");
   int n = 0;
   for (const auto& f : fs::recursive_directory_iterator(APasta)) {
     if (!f.is_regular_file() || f.path().extension() != ".xml") continue;
@@ -3527,7 +3553,7 @@ int ConferirDPSSalvas(const fs::path& APasta) {
     ++n;
     EXPECT_EQ(testsupport::ContarAssinaturas(f.path()), 1) << f.path();
     EXPECT_EQ(testsupport::FalhasDeAssinatura(f.path(), APasta / "certificados/ca.crt"), std::vector<std::string>{});
-    if (!fs::exists(xsd)) continue;  // the official package is beside a full checkout only
+    if (xsd.empty()) continue;  // skipped (no ../shared) or failed (no file) by SharedFile
     std::string saida;
     EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, f.path(), &saida), 0) << f.path() << "\n" << saida;
   }

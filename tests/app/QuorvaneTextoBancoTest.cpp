@@ -211,3 +211,50 @@ TEST(TextoBanco, ColumnsAreNamedByTheirTables) {
   EXPECT_EQ(ColunaQualificada("", "NOME"), "NOME");
   EXPECT_EQ(ColunaQualificada("SELECT A.B FROM T A", "NOME"), "NOME");
 }
+
+// A text that a reader takes as a number and that is none names its column (by its table),
+// the note and what to do; a number stored as a number, or NULL, reads as ever. Without the
+// encoding's connection the value has no origin and says only what it is.
+TEST(TextoBanco, TextTakenAsANumberThatIsNoneNamesItsColumnAndTheNote) {
+  testsupport::TempDir dir;
+  auto bruto = OpenSQLiteDatabase((dir / "t.db").string(), true);
+  for (const char* tabela : {"NOTA_SERVICO", "NOTA_SERVICO_PROFISSIONAL"})
+    bruto->Execute(std::string("CREATE TABLE ") + tabela + " (COD_NOTA_SERVICO INTEGER, NumeroRPS, ISSRetido, " +
+                   "ValorServicos)");
+  bruto->Execute("INSERT INTO NOTA_SERVICO VALUES (42, 'abc', ' 7 ', '1x')");
+  bruto->Execute("INSERT INTO NOTA_SERVICO_PROFISSIONAL VALUES (42, '12.5', NULL, 'dez')");
+  const TVexaDbResult semOrigem = bruto->Query("SELECT N.NumeroRPS FROM NOTA_SERVICO N");
+  EXPECT_EQ(semOrigem.Field(0, "NumeroRPS").Origem(), nullptr);
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { semOrigem.Field(0, "NumeroRPS").AsInteger(); }),
+            "'abc' não é um valor inteiro válido");
+  auto db = ComCodificacao(std::move(bruto), "UTF-8", [] { return "nota 42, filial 1"; });
+
+  const std::string fim = ". Corrija esse valor no cadastro do sistema de gestão e emita a nota de novo.";
+  const TVexaDbResult nota = db->Query("SELECT N.COD_NOTA_SERVICO, N.NumeroRPS, N.ISSRetido, N.ValorServicos "
+                                       "FROM NOTA_SERVICO N WHERE N.COD_NOTA_SERVICO = ?",
+                                       {TVexaDbValue::Integer(42)});
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { nota.Field(0, "NumeroRPS").AsInteger(); }),
+            "A coluna NOTA_SERVICO.NumeroRPS (nota 42, filial 1) tem o valor \"abc\", que não é um número inteiro" +
+                fim);
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { nota.Field(0, "ValorServicos").AsFloat(); }),
+            "A coluna NOTA_SERVICO.ValorServicos (nota 42, filial 1) tem o valor \"1x\", que não é um número" + fim);
+  EXPECT_EQ(nota.Field(0, "ISSRetido").AsInteger(), 7);
+  EXPECT_EQ(nota.Field(0, "COD_NOTA_SERVICO").AsInteger(), 42);
+
+  const TVexaDbResult profissional =
+      db->Query("SELECT P.NumeroRPS, P.ISSRetido, P.ValorServicos FROM NOTA_SERVICO_PROFISSIONAL P");
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { profissional.Field(0, "NumeroRPS").AsInteger(); }),
+            "A coluna NOTA_SERVICO_PROFISSIONAL.NumeroRPS (nota 42, filial 1) tem o valor \"12.5\", que não é um "
+            "número inteiro" + fim);
+  EXPECT_EQ(profissional.Field(0, "ISSRetido").AsInteger(), 0);
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>([&] { profissional.Field(0, "ValorServicos").AsFloat(); }),
+            "A coluna NOTA_SERVICO_PROFISSIONAL.ValorServicos (nota 42, filial 1) tem o valor \"dez\", que não é um "
+            "número" + fim);
+
+  // A whole number too large for the program: named with the range it reads.
+  db->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = '99999999999999999999'");
+  EXPECT_EQ(testsupport::MessageOf<EVexaDbError>(
+                [&] { db->Query("SELECT NumeroRPS FROM NOTA_SERVICO").Field(0, "NumeroRPS").AsInteger(); }),
+            "A coluna NOTA_SERVICO.NumeroRPS (nota 42, filial 1) tem o valor \"99999999999999999999\", que não é um "
+            "número inteiro entre -9223372036854775808 e 9223372036854775807" + fim);
+}

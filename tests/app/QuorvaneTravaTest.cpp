@@ -180,19 +180,36 @@ TEST(Trava, ALocksFolderThatCannotBeMadeIsNamedWithItsReason) {
                   "crie a pasta.");
   }
   // A symbolic link in its place that leads nowhere: no folder is missing, nor disk space.
+  // Its target removed, a folder made there serves; a link that leads back to itself (to
+  // itself, or through another link) reaches no folder, and is told so.
   std::filesystem::remove(pasta);
-  std::filesystem::create_directory_symlink(dir / "removida", pasta);
-  try {
-    quorvane::PrepararPastaTravas(pasta.string(), banco.string());
-    ADD_FAILURE() << "a link to nowhere was taken for the folder";
-  } catch (const vexa::Exception& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Não foi possível criar a pasta das travas das notas " + pasta.string() +
-                  ": há um link simbólico com esse nome, que aponta para " + (dir / "removida").string() +
-                  ", onde não há pasta. Tire o link de lá para que o emissor crie a pasta, ou crie a pasta para onde "
-                  "ele aponta.");
+  const std::string semPasta = ", onde não há pasta. Tire o link de lá para que o emissor crie a pasta, ou crie a "
+                               "pasta para onde ele aponta.";
+  const std::string ciclo = ", e os links formam um ciclo: seguidos, eles voltam a si mesmos sem chegar a uma pasta. "
+                            "Tire o link de lá para que o emissor crie a pasta, ou faça-o apontar para uma pasta.";
+  const auto outro = dir / "outro.link";
+  const struct {
+    const char* nome;
+    std::filesystem::path alvo;  // of the link in the folder's place
+    std::string final;           // of the message, after the target
+  } links[] = {{"target removed", dir / "removida", semPasta},
+               {"to itself", pasta, ciclo},
+               {"through another link", outro, ciclo}};
+  for (const auto& l : links) {
+    SCOPED_TRACE(l.nome);
+    std::filesystem::create_symlink(l.alvo, pasta);
+    std::filesystem::create_symlink(pasta, outro);
+    try {
+      quorvane::PrepararPastaTravas(pasta.string(), banco.string());
+      ADD_FAILURE() << "a link to nowhere was taken for the folder";
+    } catch (const vexa::Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Não foi possível criar a pasta das travas das notas " + pasta.string() +
+                                           ": há um link simbólico com esse nome, que aponta para " + l.alvo.string() +
+                                           l.final);
+    }
+    std::filesystem::remove(pasta);
+    std::filesystem::remove(outro);
   }
-  std::filesystem::remove(pasta);
 
   // The database's folder not writable by the user who runs the program.
   if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";

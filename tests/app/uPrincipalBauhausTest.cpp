@@ -420,7 +420,7 @@ TEST(Bauhaus, IssuedNoteIsRecordedQueriedAndTheRunEnds) {
   // The banner says the NFS-e was issued as soon as its number is recorded, before the
   // pause; the query that completes the record is no re-run and has no banner of its own.
   EXPECT_EQ(b.sleeper.banners, (std::vector<std::string>{quorvane::kBannerEmitida, quorvane::kBannerEmitida}));
-  EXPECT_EQ(b.out.str().find(quorvane::kBannerConsultadoNota), std::string::npos) << b.out.str();
+  EXPECT_EQ(b.out.str().find("Consultado"), std::string::npos) << b.out.str();
   EXPECT_TRUE(b.janela.Terminated());
   EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   EXPECT_TRUE(b.frm->LogGravado);
@@ -719,11 +719,14 @@ TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
     EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
     EXPECT_TRUE(b.janela.Terminated());
     EXPECT_TRUE(b.frm->ExecucaoComSucesso);
-    // A run that queries a note issued before says so on the banner, then the outcome.
+    // A run that queries a note issued before says so on the banner as every name's query
+    // of a note sent before does, then the outcome's banner; never a caption of its own.
     const std::string out = b.out.str();
-    const size_t consultado = out.find(std::string("== ") + quorvane::kBannerConsultadoNota + "\n");
-    ASSERT_NE(consultado, std::string::npos) << out;
-    EXPECT_NE(out.find(std::string("== ") + quorvane::kBannerEmitida + "\n", consultado), std::string::npos) << out;
+    const size_t consulta = out.find(std::string("== ") + quorvane::kBannerVerificandoRps + "\n");
+    ASSERT_NE(consulta, std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("== ") + quorvane::kBannerEmitida + "\n", consulta), std::string::npos) << out;
+    EXPECT_EQ(out.find("Consultado"), std::string::npos) << out;
+    EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   }
   {
     // A number written while the request was out (another run) stays; the one the

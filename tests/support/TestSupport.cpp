@@ -109,6 +109,23 @@ std::string ReferenciaAusente() {
 
 bool ReferenciaFaltou() { return gReferenciaFaltou; }
 
+fs::path SharedFile(const fs::path& ARelativo, std::source_location AOnde) {
+  const fs::path pasta = SharedDir();
+  if (pasta.empty()) {
+    // GTEST_SKIP returns from the function it is written in: from this lambda only, so the
+    // test goes on with its other checks, marked skipped.
+    [&] { QV_SKIP_SEM_REFERENCIA() << "../shared (needed for " << ARelativo.string() << ")"; }();
+    return {};
+  }
+  const fs::path arquivo = pasta / ARelativo;
+  std::error_code ec;
+  if (fs::exists(arquivo, ec)) return arquivo;
+  ADD_FAILURE_AT(AOnde.file_name(), static_cast<int>(AOnde.line()))
+      << "reference file missing: " << arquivo.string() << " (the reference folder " << pasta.string()
+      << " is there, so the file the test names must be too)";
+  return {};
+}
+
 fs::path SourceDir() {
   const char* src = std::getenv("QUORVANE_SOURCE_DIR");
   if (src && *src) return fs::path(src);

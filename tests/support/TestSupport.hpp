@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 
 namespace testsupport {
@@ -13,10 +14,24 @@ namespace testsupport {
 // beside $QUORVANE_SOURCE_DIR, else the folder the build was configured with.
 std::filesystem::path SharedDir();
 
-// A test that skips for want of a reference file says so through QV_REQUIRE_SHARED or
-// QV_SKIP_SEM_REFERENCIA; the test program then ends with kSemReferencia (unless a test
-// failed), and ctest reports its entry as skipped. ReferenciaAusente() records the skip
-// and gives the start of its message.
+// A reference file (or folder) a check needs, by its path under SharedDir() ("schemas/...",
+// "samples/...", "data/..."):
+// - there: its full path;
+// - the reference folder absent altogether (a fresh clone): an empty path, and the running
+//   test is marked skipped with a message naming the file; its other checks still run,
+//   and ctest lists the program's entry as Skipped;
+// - the reference folder there but not the file: an empty path, and a failure of the
+//   running test naming the file (reported at the caller's line).
+// A check that needs the file is written
+//   if (const auto xsd = testsupport::SharedFile("schemas/..."); !xsd.empty()) { EXPECT_...; }
+// so that no check is left out in silence. QV_REQUIRE_SHARED ends the test there instead.
+std::filesystem::path SharedFile(const std::filesystem::path& ARelativo,
+                                 std::source_location AOnde = std::source_location::current());
+
+// A test that skips for want of the reference folder says so through SharedFile,
+// QV_REQUIRE_SHARED or QV_SKIP_SEM_REFERENCIA; the test program then ends with
+// kSemReferencia (unless a test failed), and ctest reports its entry as skipped.
+// ReferenciaAusente() records the skip and gives the start of its message.
 inline constexpr int kSemReferencia = 77;
 std::string ReferenciaAusente();
 bool ReferenciaFaltou();
@@ -115,10 +130,9 @@ std::string MessageOf(const std::function<void()>& f) {
 // Skips the current test for want of a reference file; the reason follows with <<.
 #define QV_SKIP_SEM_REFERENCIA() GTEST_SKIP() << ::testsupport::ReferenciaAusente()
 
-// Skips the current test when the shared reference folder (or a file in it) is absent.
-#define QV_REQUIRE_SHARED(rel)                                                            \
-  do {                                                                                    \
-    auto qv_p = ::testsupport::SharedDir();                                               \
-    if (qv_p.empty() || !std::filesystem::exists(qv_p / (rel)))                           \
-      QV_SKIP_SEM_REFERENCIA() << (qv_p / (rel)).string();                                \
+// Ends the current test unless the reference file rel is there (SharedFile): skipped when
+// the reference folder is absent altogether, failed when the folder is there without it.
+#define QV_REQUIRE_SHARED(rel)                                      \
+  do {                                                              \
+    if (::testsupport::SharedFile(rel).empty()) return;             \
   } while (0)

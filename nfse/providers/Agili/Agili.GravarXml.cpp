@@ -142,7 +142,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarIdentificacaoRps() {
   auto r = CreateElement("IdentificacaoRps");
   r->AppendChild(AddNode(tcStr, kId, "Numero", 1, 15, 1, OnlyNumber(id.Numero), "Numero do RPS"));
   r->AppendChild(AddNode(tcStr, kId, "Serie", 1, 5, 1, id.Serie, "Serie do RPS"));
-  r->AppendChild(AddNode(tcStr, kId, "Tipo", 1, 1, 1, FPAOwner()->TipoRPSToStr(id.Tipo), "Tipo do RPS"));
+  // The layout's codes are negative ("-2"): two characters, the sign counted.
+  r->AppendChild(AddNode(tcStr, kId, "Tipo", 2, 2, 1, FPAOwner()->TipoRPSToStr(id.Tipo), "Tipo do RPS"));
   return r;
 }
 
@@ -246,7 +247,8 @@ std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarConstrucaoCivil() {
 
 std::unique_ptr<TVexaXmlNode> TNFSeW_Agili::GerarGrupoCodigo(std::string_view Grupo, const std::string& Codigo) {
   auto r = CreateElement(Grupo);
-  r->AppendChild(AddNode(tcStr, kId, "Codigo", 1, 1, 1, Codigo));
+  // A code of the layout's tables: negative ("-1"), two characters with its sign.
+  r->AppendChild(AddNode(tcStr, kId, "Codigo", 2, 2, 1, Codigo));
   r->AppendChild(AddNode(tcStr, kId, "Descricao", 1, 30, 0, ""));
   return r;
 }
@@ -312,7 +314,9 @@ std::vector<std::unique_ptr<TVexaXmlNode>> TNFSeW_Agili::GerarDadosServico() {
     const std::string descricao = TrocarQuebraDeLinha(it.Descricao);
     auto d = CreateElement("DadosServico");
     d->AppendChild(AddNode(tcStr, kId, "Discriminacao", 1, 2000, 1, descricao));
-    d->AppendChild(AddNode(tcStr, kId, "CodigoCnae", 1, 7, FpNrOcorrCodigoCnae, FormatarCnae(it.CodigoCnae)));
+    // The CNAE in the layout's form (FormatarCnae: "62.0.1-5.01", eleven characters), sized
+    // as the activity's CNAE is.
+    d->AppendChild(AddNode(tcStr, kId, "CodigoCnae", 7, 15, FpNrOcorrCodigoCnae, FormatarCnae(it.CodigoCnae)));
     d->AppendChild(AddNode(tcStr, kId, "ItemLei116", 1, 140, FpNrOcorrItemLei116, FormatarItemLei116(it.CodServ)));
     d->AppendChild(AddNode(tcDe4, kId, "Quantidade", 1, 17, 1, it.Quantidade));
     d->AppendChild(AddNode(tcDe2, kId, "ValorServico", 1, 15, 1, it.ValorUnitario));

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,21 +202,24 @@ protected:
   }
 
   // The official schema of the version; for 1.00 the corrected copy described above.
+  // Empty when ../shared does not hold it (the test is then skipped or failed as
+  // testsupport::SharedFile says).
   std::filesystem::path Esquema() {
-    const auto schemas = testsupport::SharedDir() / "schemas";
     switch (GetParam()) {
       case ve201:
-        return schemas / "abrasf_v2.01/nfse_v2-01.xsd";
+        return testsupport::SharedFile("schemas/abrasf_v2.01/nfse_v2-01.xsd");
       case ve202:
-        return schemas / "abrasf_v2.02/nfse_v2-02.xsd";
+        return testsupport::SharedFile("schemas/abrasf_v2.02/nfse_v2-02.xsd");
       case ve203:
-        return schemas / "abrasf_v2.03/nfse_v2-03.xsd";
+        return testsupport::SharedFile("schemas/abrasf_v2.03/nfse_v2-03.xsd");
       case ve204:
-        return schemas / "abrasf_v2.04/nfse_v2-04.xsd";
+        return testsupport::SharedFile("schemas/abrasf_v2.04/nfse_v2-04.xsd");
       default:
         break;
     }
-    const auto origem = schemas / "abrasf_v1.00";
+    const auto publicado = testsupport::SharedFile("schemas/abrasf_v1.00/nfse.xsd");
+    if (publicado.empty()) return {};
+    const auto origem = publicado.parent_path();
     std::string xsd = testsupport::ReadFile(origem / "nfse.xsd");
     xsd = FastStringReplace(xsd, "<xsd:attribute name=\"id\"", "<xsd:attribute name=\"Id\"", rfReplaceAll);
     xsd = FastStringReplace(xsd, "\"ContrucaoCivil\"", "\"ConstrucaoCivil\"", rfReplaceAll);
@@ -227,10 +229,10 @@ protected:
     return tmp / "nfse.xsd";
   }
 
-  void Valida(const std::string& Rps, const char* Caso) {
+  void Valida(const std::filesystem::path& AEsquema, const std::string& Rps, const char* Caso) {
     testsupport::WriteFile(tmp / "mensagem.xml", Mensagem(Rps));
     std::string saida;
-    const int rc = testsupport::ValidarComoXmllint(Esquema(), tmp / "mensagem.xml", &saida);
+    const int rc = testsupport::ValidarComoXmllint(AEsquema, tmp / "mensagem.xml", &saida);
     EXPECT_EQ(rc, 0) << Caso << "\n" << saida << "\n" << Rps;
   }
 
@@ -239,15 +241,14 @@ protected:
 };
 
 TEST_P(ABRASFIdaEVolta, EveryInvoiceIsValidAndSurvivesXmlAndIni) {
-  const bool comEsquema = std::filesystem::exists(testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd");
-  if (!comEsquema) std::cout << "[ INFO ] ../shared absent: the schema checks are skipped\n";
+  const std::filesystem::path esquema = Esquema();
   for (const Caso& caso : kCasos) {
     SCOPED_TRACE(caso.Nome);
     TNotaFiscal& original = Nota();
     caso.Preencher(original.NFSe());
     const std::string xml = original.GerarXML();
     ASSERT_FALSE(xml.empty());
-    if (comEsquema) Valida(xml, caso.Nome);
+    if (!esquema.empty()) Valida(esquema, xml, caso.Nome);
 
     // XML: read back and written again, the same document.
     TNotaFiscal& lida = Nota();

@@ -692,8 +692,8 @@ TEST_F(GravarABRASFv2, ForeignAddressIsWrittenWholeIn204) {
     w2->GerarXml();
     EXPECT_EQ(Xml(*w2), xml);
 
-    const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
-    if (testsupport::SharedDir().empty() || !std::filesystem::exists(xsd)) continue;
+    const auto xsd = testsupport::SharedFile("schemas/abrasf_v2.04/nfse_v2-04.xsd");
+    if (xsd.empty()) continue;
     testsupport::TempDir tmp;
     testsupport::WriteFile(tmp / "envio.xml", std::string("<GerarNfseEnvio xmlns=\"") + teste::kNsAbrasf + "\">" +
                                                   xml + "</GerarNfseEnvio>");

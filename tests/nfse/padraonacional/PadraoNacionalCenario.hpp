@@ -89,12 +89,10 @@ struct RelogioFixo : platform::IVexaClock {
   TDateTime Now() override { return Agora; }
 };
 
-// A real national answer of ../shared/samples/nacional ("" when absent).
+// A real national answer of ../shared/samples/nacional; "" when ../shared lacks it (the
+// running test then skipped or failed, as testsupport::SharedFile says).
 inline std::filesystem::path Amostra(const std::string& Relativo) {
-  const auto shared = testsupport::SharedDir();
-  if (shared.empty()) return {};
-  const auto f = shared / "samples/nacional" / Relativo;
-  return std::filesystem::exists(f) ? f : std::filesystem::path();
+  return testsupport::SharedFile("samples/nacional/" + Relativo);
 }
 
 }  // namespace vexa::teste

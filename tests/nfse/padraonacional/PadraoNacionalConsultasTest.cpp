@@ -111,15 +111,12 @@ std::string DocumentoDoCorpo(const std::string& ACorpo) {
 }
 
 // The event request schema of a form: the official package's folder of a version ("1.00",
-// "1.01") or the older copy ("anterior"); "" when ../shared is absent.
+// "1.01") or the older copy ("anterior"); "" when ../shared lacks it (the running test then
+// skipped or failed, as testsupport::SharedFile says).
 fs::path SchemaPedRegEvento(const std::string& AForma) {
-  const auto shared = testsupport::SharedDir();
-  if (shared.empty()) return {};
-  const fs::path xsd = AForma == "anterior"
-                           ? shared / "schemas/nacional_v1.00_nfelib/pedRegEvento_v1.00.xsd"
-                           : shared / "schemas/nacional_official_zip_v1.01_20260209" / AForma /
-                                 ("pedRegEvento_v" + AForma + ".xsd");
-  return fs::exists(xsd) ? xsd : fs::path();
+  return testsupport::SharedFile(AForma == "anterior" ? std::string("schemas/nacional_v1.00_nfelib/pedRegEvento_v1.00.xsd")
+                                                      : "schemas/nacional_official_zip_v1.01_20260209/" + AForma +
+                                                            "/pedRegEvento_v" + AForma + ".xsd");
 }
 
 // The official descriptions of the national services, each with the address its paths
@@ -128,10 +125,9 @@ struct DescricaoOficial {
   std::string Base;
   std::vector<std::pair<std::string, std::regex>> Caminhos;  // method and path template
 };
+// None when ../shared lacks one of them (the running test then skipped or failed, as
+// testsupport::SharedFile says).
 std::vector<DescricaoOficial> DescricoesOficiais() {
-  const auto shared = testsupport::SharedDir();
-  if (shared.empty()) return {};
-  const fs::path pasta = shared / "samples/nacional/api_swagger";
   const std::vector<std::pair<std::string, std::string>> arquivos = {
       {"SefinNacional-swagger.json", kSefin},
       {"ADN-Contribuinte-swagger.json", std::string(kAdn) + "/contribuintes"},
@@ -139,8 +135,9 @@ std::vector<DescricaoOficial> DescricoesOficiais() {
   };
   std::vector<DescricaoOficial> r;
   for (const auto& [arquivo, base] : arquivos) {
-    if (!fs::exists(pasta / arquivo)) return {};
-    const auto json = nlohmann::json::parse(ReadFile(pasta / arquivo));
+    const fs::path descricao = testsupport::SharedFile("samples/nacional/api_swagger/" + arquivo);
+    if (descricao.empty()) return {};
+    const auto json = nlohmann::json::parse(ReadFile(descricao));
     DescricaoOficial d{base, {}};
     for (const auto& [caminho, operacoes] : json.at("paths").items()) {
       const std::string modelo = std::regex_replace(caminho, std::regex(R"(\{[^}]+\})"), "[^/]+");
@@ -200,7 +197,6 @@ struct FusoPorEstado {
 // municipal parameters excepted: their description is not among them).
 TEST(PadraoNacionalConsultas, GoldenRequests) {
   const std::vector<DescricaoOficial> descricoes = DescricoesOficiais();
-  if (descricoes.empty()) std::cout << "[ SKIPPED  ] official paths: ../shared/samples/nacional absent\n";
   const std::string sefinNFSe = std::string(kSefin) + "/nfse/" + K;
   const std::string eventosADN = std::string(kAdn) + "/contribuintes/NFSe/" + K + "/Eventos";
   const std::string param = std::string(kAdn) + "/parametrizacao/3550308";
@@ -489,7 +485,6 @@ TEST_P(PadraoNacionalEventoForma, EventRequestsFollowTheSchemaOfTheirForm) {
   const Forma& f = GetParam();
   SCOPED_TRACE(f.Nome);
   const fs::path xsd = SchemaPedRegEvento(f.Schema);
-  if (xsd.empty()) std::cout << "[ SKIPPED  ] schema checks: ../shared/schemas absent\n";
   // One component (and certificate) sends every event of the form.
   OpcoesCenario o = Nacional();
   o.Versao = f.Versao;
@@ -671,7 +666,7 @@ TEST(PadraoNacionalConsultas, EventRequestsAreValidatedBeforeTheyAreSigned) {
 // an X800 that says where it goes.
 TEST(PadraoNacionalConsultas, OlderEventFormValidatesAgainstTheOlderSetWhereTheGuidePutsIt) {
   const fs::path anterior = SchemaPedRegEvento("anterior");
-  if (anterior.empty()) QV_SKIP_SEM_REFERENCIA() << "schemas/nacional_v1.00_nfelib";
+  if (anterior.empty()) return;
   testsupport::TempDir instalacao;
   const fs::path schemas = instalacao / "NFSeSchemas";
   fs::copy(teste::SchemasNacionaisInstalados(), schemas, fs::copy_options::recursive);
@@ -1764,7 +1759,7 @@ TEST(PadraoNacionalConsultas, SampleEventAnswers) {
   const fs::path sucesso = Amostra("api_responses_json/cancelar_sucesso_synthetic.json");
   const fs::path erro = Amostra("api_responses_json/cancelar_rejeicao_erro_lista.json");
   const fs::path consulta = Amostra("api_responses_json/consultar_eventos_synthetic.json");
-  if (sucesso.empty() || erro.empty() || consulta.empty()) QV_SKIP_SEM_REFERENCIA() << "samples/nacional";
+  if (sucesso.empty() || erro.empty() || consulta.empty()) return;
   const std::string chave = "33033021211222333000181000000000001026010000010000";
   {
     // The query of one event answers in the registration's shape.

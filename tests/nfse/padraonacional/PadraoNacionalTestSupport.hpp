@@ -220,20 +220,16 @@ const std::vector<Campo>& CamposDPS();
 std::string Num(double v);
 std::string Int(int v);
 
-// Where the official national schemas of a version are ("" when absent).
+// Where the official national DPS schema of a version is; "" when ../shared lacks it (the
+// running test then skipped or failed, as testsupport::SharedFile says).
 inline std::filesystem::path SchemaDPS(const std::string& Versao = "1.00") {
-  const auto shared = testsupport::SharedDir();
-  if (shared.empty()) return {};
-  const auto xsd = shared / "schemas/nacional_official_zip_v1.01_20260209" / Versao / ("DPS_v" + Versao + ".xsd");
-  return std::filesystem::exists(xsd) ? xsd : std::filesystem::path();
+  return testsupport::SharedFile("schemas/nacional_official_zip_v1.01_20260209/" + Versao + "/DPS_v" + Versao + ".xsd");
 }
 
-// Where the official NFS-e schema of a version is ("" when absent).
+// Where the official NFS-e schema of a version is; "" as SchemaDPS.
 inline std::filesystem::path SchemaNFSe(const std::string& Versao = "1.00") {
-  const auto shared = testsupport::SharedDir();
-  if (shared.empty()) return {};
-  const auto xsd = shared / "schemas/nacional_official_zip_v1.01_20260209" / Versao / ("NFSe_v" + Versao + ".xsd");
-  return std::filesystem::exists(xsd) ? xsd : std::filesystem::path();
+  return testsupport::SharedFile("schemas/nacional_official_zip_v1.01_20260209/" + Versao + "/NFSe_v" + Versao +
+                                 ".xsd");
 }
 
 // Empty when the document validates against the schema, else xmllint's messages.

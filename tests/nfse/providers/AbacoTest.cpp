@@ -361,13 +361,8 @@ TEST(Abaco, SignedRequestsVerifyAsSent) {
       EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1) << enviado;
       EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
       if (!Versao204(k.versao) || k.metodo != tmRecepcionar) continue;
-      const std::filesystem::path schema =
-          testsupport::SharedDir().empty() ? std::filesystem::path()
-                                           : testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
-      if (schema.empty() || !std::filesystem::exists(schema)) {
-        std::cout << "[  SKIPPED ] the ABRASF 2.04 schema: ../shared is absent\n";
-        continue;
-      }
+      const std::filesystem::path schema = testsupport::SharedFile("schemas/abrasf_v2.04/nfse_v2-04.xsd");
+      if (schema.empty()) continue;
       std::string saida;
       const int rc = testsupport::ValidarComoXmllint(schema, arquivo, &saida);
       EXPECT_EQ(rc, 0) << saida;

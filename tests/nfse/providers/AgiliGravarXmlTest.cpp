@@ -302,6 +302,50 @@ TEST_F(GravarAgili, ItemsPartnersAndTheItemCountAlert) {
   EXPECT_EQ(alertas, 1);
 }
 
+// Every code of the layout's tables is negative ("-2"), and the CNAE goes in the layout's
+// form ("62.0.1-5.01"): none of them is too long for its field, so a note the service
+// accepts raises no size alert; a CNAE the form cannot take (not seven digits) still does.
+TEST_F(GravarAgili, CodesOfTheTablesAndTheFormattedCnaeRaiseNoSizeAlert) {
+  auto tamanho = [](const std::vector<std::string>& AAlertas) {
+    std::vector<std::string> r;
+    for (const std::string& a : AAlertas)
+      if (a.find("Tamanho") != std::string::npos) r.push_back(a);
+    return r;
+  };
+  const TTipoRPS tipos[] = {trRPS, trNFConjugada, trCupom};
+  const TnfseExigibilidadeISS exigibilidades[] = {exiExigivel,   exiNaoIncidencia,           exiIsencao,
+                                                  exiExportacao, exiImunidade,               exiSuspensaDecisaoJudicial,
+                                                  exiSuspensaProcessoAdministrativo, exiISSFixo};
+  const TnfseRegimeEspecialTributacao regimes[] = {retEstimativa, retCooperativa, retMicroempresarioIndividual,
+                                                   retMicroempresarioEmpresaPP};
+  const TnfseResponsavelRetencao responsaveis[] = {rtTomador, rtIntermediario, rtPrestador};
+  for (size_t i = 0; i < std::size(exigibilidades); ++i) {
+    TNFSe n;
+    teste::PreencherNacional(n);
+    n.IdentificacaoRps.Tipo = tipos[i % std::size(tipos)];
+    n.Servico.ExigibilidadeISS = exigibilidades[i];
+    n.RegimeEspecialTributacao = regimes[i % std::size(regimes)];
+    n.Servico.Valores.IssRetido = stRetencao;
+    n.Servico.ResponsavelRetencao = responsaveis[i % std::size(responsaveis)];
+    SCOPED_TRACE(agili::TipoRPSToStr(n.IdentificacaoRps.Tipo) + " " + agili::ExigibilidadeISSToStr(exigibilidades[i]));
+    auto w = Writer(n);
+    ASSERT_TRUE(w->GerarXml());
+    const std::string xml = w->Document().GetXml();
+    EXPECT_EQ(Texto(xml, Caminho("Rps/IdentificacaoRps/Tipo")), agili::TipoRPSToStr(n.IdentificacaoRps.Tipo));
+    EXPECT_EQ(Texto(xml, Caminho("ExigibilidadeISSQN/Codigo")), agili::ExigibilidadeISSToStr(exigibilidades[i]));
+    EXPECT_EQ(Texto(xml, Caminho("ListaServico/DadosServico/CodigoCnae")), "62.0.1-5.01");
+    EXPECT_EQ(tamanho(w->ListaDeAlertas), std::vector<std::string>{});
+  }
+  TNFSe n;
+  teste::PreencherNacional(n);
+  n.Servico.ItemServico.Items(0)->CodigoCnae = "6201501000000000";
+  auto w = Writer(n);
+  w->GerarXml();
+  const auto alertas = tamanho(w->ListaDeAlertas);
+  ASSERT_EQ(alertas.size(), 1u) << testing::PrintToString(w->ListaDeAlertas);
+  EXPECT_NE(alertas[0].find("CodigoCnae"), std::string::npos) << alertas[0];
+}
+
 TEST_F(GravarAgili, AccessKeyIsWrittenButNeverRepeatedInAnAlert) {
   struct Caso {
     const char* Chave;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 
 #include "BHISS.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
@@ -422,9 +421,8 @@ TEST(BHISS, WriterSwitches) {
 // query are valid against the BHISS schema.
 TEST(BHISS, SignedMessagesVerifyAndAreValidAgainstTheSchema) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
-  const std::filesystem::path esquema = testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/BHISS/nfse.xsd";
-  const bool comEsquema = std::filesystem::exists(esquema);
-  if (!comEsquema) std::cout << "[  SKIPPED ] the BHISS schema: ../shared is absent\n";
+  const std::filesystem::path esquema = testsupport::SharedFile("schemas/providers_uninfe_via_nfselib/BHISS/nfse.xsd");
+  const bool comEsquema = !esquema.empty();
   struct Caso {
     std::string nome;
     int assinaturas;

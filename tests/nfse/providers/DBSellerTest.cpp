@@ -334,10 +334,9 @@ TEST(DBSeller, Version1SignedLotVerifiesAsSentAndValidates) {
     testsupport::WriteFile(arquivo, enviado);
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1);
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
-    if (testsupport::SharedDir().empty() ||
-        !std::filesystem::exists(testsupport::SharedDir() / "schemas/abrasf_v1.00/nfse.xsd"))
-      continue;
-    EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / "schemas/abrasf_v1.00/nfse.xsd", enviado), "");
+    if (const auto schema = testsupport::SharedFile("schemas/abrasf_v1.00/nfse.xsd"); !schema.empty()) {
+      EXPECT_EQ(ErrosSchema(s.dir, schema, enviado), "");
+    }
   }
 }
 

@@ -513,11 +513,11 @@ TEST(DSF, SignedRequestsVerifyAsSent) {
       EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), assinaturas) << enviado;
       EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
 
-      if (op.Metodo != tmRecepcionar || testsupport::SharedDir().empty()) continue;
+      if (op.Metodo != tmRecepcionar || versao == "2.00") continue;
       const std::filesystem::path schema =
-          testsupport::SharedDir() / (Versao1(versao) ? "schemas/abrasf_v1.00_variants/belo_horizonte_bhiss_2009/nfse.xsd"
-                                                      : "schemas/abrasf_v2.03/nfse_v2-03.xsd");
-      if (versao == "2.00" || !std::filesystem::exists(schema)) continue;
+          testsupport::SharedFile(Versao1(versao) ? "schemas/abrasf_v1.00_variants/belo_horizonte_bhiss_2009/nfse.xsd"
+                                                  : "schemas/abrasf_v2.03/nfse_v2-03.xsd");
+      if (schema.empty()) continue;
       EXPECT_EQ(ErrosSchema(s.dir, schema, Versao1(versao) ? enviado : ComNameSpaceNaRaiz(enviado, kAbrasf)), "");
     }
   }
@@ -580,8 +580,8 @@ TEST(DSF, MessagesUseTheNamespacesOfTheVendorsExamples) {
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.amostra);
-    const std::filesystem::path arquivo = testsupport::SharedDir() / k.amostra;
-    if (!std::filesystem::exists(arquivo)) QV_SKIP_SEM_REFERENCIA() << arquivo.string();
+    const std::filesystem::path arquivo = testsupport::SharedFile(k.amostra);
+    if (arquivo.empty()) continue;
     std::string amostra = testsupport::ReadFile(arquivo);
     if (amostra.rfind("\xEF\xBB\xBF", 0) == 0) amostra.erase(0, 3);
     for (const OperacaoComponente& op : Operacoes(k.versao)) {

@@ -558,8 +558,8 @@ TEST(EloTech, IniRoundTripOfItemsAndDeductions) {
 
 namespace vexa::teste {
 
-// Validation is on for the family: without the installation's schema file nothing is sent;
-// with it (when ../shared holds one) the lot validates.
+// Validation is on for the family: without the installation's schema file nothing is sent.
+// (The vendor's schema is not among the published ones, so no test validates the lot.)
 TEST(EloTech, LotIsValidatedBeforeSending) {
   {
     // The family's own setting (the test scene turns validation off).
@@ -581,19 +581,6 @@ TEST(EloTech, LotIsValidatedBeforeSending) {
   for (const Item& i : Itens(s.c.WebService().Emite().Erros())) falha += i.Descricao;
   EXPECT_NE(falha.find("nfse_v2_03.xsd"), std::string::npos) << falha;
   EXPECT_TRUE(s.http->Requisicoes().empty());
-
-  if (testsupport::SharedDir().empty()) QV_SKIP_SEM_REFERENCIA() << "../shared";
-  const std::filesystem::path raiz = testsupport::SharedDir() / "schemas";
-  std::filesystem::path schema;
-  if (std::filesystem::exists(raiz))
-    for (const auto& e : std::filesystem::recursive_directory_iterator(raiz))
-      if (e.path().filename() == "nfse_v2_03.xsd") schema = e.path();
-  if (schema.empty()) GTEST_SKIP() << "nfse_v2_03.xsd absent from ../shared/schemas: the lot is not validated here";
-  Cenario v(EloTech());
-  v.NovaNota();
-  v.Responder(RespostaComErro("EnviarLoteRpsResposta", "E1", "x"));
-  v.c.Emitir("1", meLoteAssincrono, false);
-  EXPECT_EQ(ValidarComSchema(v.dir.path(), schema, v.c.WebService().Emite().ArquivoEnvio), "");
 }
 
 }  // namespace vexa::teste

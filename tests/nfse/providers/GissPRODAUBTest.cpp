@@ -408,11 +408,8 @@ TEST(PRODAUB, SignedRpsLotAndCancellationVerifyAndTheLotIsValid) {
     EXPECT_NE(lote.find("<SignatureValue Id=\"ID_ASSINATURA_10A1\">"), std::string::npos) << lote;
     VerificarComXmlsec(s, "lote.xml", lote, ids, 3);
     VerificarComXmlsec(s, "rps.xml", s.c.NotasFiscais().Items(0)->XmlRps, ids, 1);
-    const auto xsd = testsupport::SharedDir() / "schemas/abrasf_v2.04/nfse_v2-04.xsd";
-    if (std::filesystem::exists(xsd)) {
+    if (const auto xsd = testsupport::SharedFile("schemas/abrasf_v2.04/nfse_v2-04.xsd"); !xsd.empty()) {
       EXPECT_EQ(ErrosSchema(s.dir, xsd, lote), "");
-    } else {
-      std::cout << "[ SKIPPED ] ../shared/schemas absent: lot not validated\n";
     }
   }
   // The NFS-e number as given, escaped in both Ids; the document stays well-formed and verifies.

@@ -469,8 +469,7 @@ TEST(ISSNet, ConstructionGroupAndSpecialRegimeAsTheVendorSchemaHasThem) {
                         {retMicroempresarioEmpresaPP, "6"},
                         {retSimplesNacional, "9"}};
   const bool comSchema =
-      !testsupport::SharedDir().empty() &&
-      std::filesystem::exists(testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/ISSNET/tipos_complexos.xsd");
+      !testsupport::SharedFile("schemas/providers_uninfe_via_nfselib/ISSNET/tipos_complexos.xsd").empty();
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.regime);
     Cenario s(ISSNet());

@@ -204,8 +204,6 @@ TEST(InfiscABRASF, WriterRulesOfEachVersion) {
 }
 
 TEST(InfiscABRASF, RpsFollowTheOfficialSchemaAndReadBack) {
-  const bool comEsquema = std::filesystem::exists(testsupport::SharedDir() / "schemas/abrasf_v2.03/nfse_v2-03.xsd");
-  if (!comEsquema) std::cout << "[ INFO ] ../shared absent: the schema checks are skipped\n";
   for (const std::string versao : {"2.01", "2.03"}) {
     SCOPED_TRACE(versao);
     Cenario s(Infisc(versao));
@@ -215,11 +213,11 @@ TEST(InfiscABRASF, RpsFollowTheOfficialSchemaAndReadBack) {
     n.Servico.CodigoCnae = "9602501";
     TNotaFiscal& original = *s.c.NotasFiscais().Items(0);
     const std::string xml = original.GerarXML();
-    if (comEsquema) {
-      // The services put the layout in their own namespace (or none); its content is
-      // the layout's.
-      const auto xsd = testsupport::SharedDir() / "schemas" /
-                       (versao == "2.01" ? "abrasf_v2.01/nfse_v2-01.xsd" : "abrasf_v2.03/nfse_v2-03.xsd");
+    // The services put the layout in their own namespace (or none); its content is the
+    // layout's.
+    if (const auto xsd = testsupport::SharedFile(versao == "2.01" ? "schemas/abrasf_v2.01/nfse_v2-01.xsd"
+                                                                  : "schemas/abrasf_v2.03/nfse_v2-03.xsd");
+        !xsd.empty()) {
       testsupport::WriteFile(s.dir / "m.xml", NoNameSpaceDoEsquema(xml));
       std::string out;
       EXPECT_EQ(testsupport::ValidarComoXmllint(xsd, s.dir / "m.xml", &out), 0) << out << "\n" << xml;

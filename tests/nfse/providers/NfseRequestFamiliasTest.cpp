@@ -197,12 +197,9 @@ TEST(ISSCamacari, SignedLotAndRpsVerify) {
   EXPECT_EQ(testsupport::FalhasDeAssinatura(rps), std::vector<std::string>{});
   // The message in nfseDadosMsg is exactly the signed lot.
   EXPECT_EQ(TextoEm(s.Ultima().Body, {"Body", "RecepcionarLoteRpsSincronoRequest", "nfseDadosMsg"}), r.ArquivoEnvio);
-  const std::string esquema = "schemas/abrasf_v2.01/nfse_v2-01.xsd";
-  if (testsupport::SharedDir().empty() || !std::filesystem::exists(testsupport::SharedDir() / esquema)) {
-    std::cout << "reference folder not available: schema check skipped\n";
-    return;
-  }
-  EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / esquema, r.ArquivoEnvio), "");
+  const std::filesystem::path esquema = testsupport::SharedFile("schemas/abrasf_v2.01/nfse_v2-01.xsd");
+  if (esquema.empty()) return;
+  EXPECT_EQ(ErrosSchema(s.dir, esquema, r.ArquivoEnvio), "");
 }
 
 // ---- ISSLegal

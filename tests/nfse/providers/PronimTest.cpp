@@ -602,11 +602,9 @@ TEST(Pronim, SignedRequestsVerifyAsSentAndTheirCopyValidates) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   for (const std::string& versao : kVersoes) {
     SCOPED_TRACE(versao);
-    const std::filesystem::path pasta = testsupport::SharedDir().empty()
-                                            ? std::filesystem::path()
-                                            : testsupport::SharedDir() / PastaSchema(versao);
-    const bool comSchema = !pasta.empty() && std::filesystem::exists(pasta / ArquivoSchema(versao));
-    if (!comSchema) std::cout << "[  SKIPPED ] the ABRASF schema of " << versao << ": ../shared is absent\n";
+    const std::filesystem::path schema = testsupport::SharedFile(PastaSchema(versao) + "/" + ArquivoSchema(versao));
+    const bool comSchema = !schema.empty();
+    const std::filesystem::path pasta = schema.parent_path();
     OpcoesCenario o = Pronim(versao);
     o.CertificadoReal = true;
     Cenario s(o);
@@ -639,7 +637,7 @@ TEST(Pronim, SignedRequestsVerifyAsSentAndTheirCopyValidates) {
       EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), assinado ? 1 : 0) << enviado;
       EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
       if (comSchema) {
-        EXPECT_EQ(ErrosSchema(s.dir, pasta / ArquivoSchema(versao), CopiaParaValidacao(s, versao, enviado)), "");
+        EXPECT_EQ(ErrosSchema(s.dir, schema, CopiaParaValidacao(s, versao, enviado)), "");
       }
     }
   }

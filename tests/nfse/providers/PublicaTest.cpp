@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <tuple>
 
@@ -692,9 +691,8 @@ TEST(Publica, IniInstalmentWithAnUnknownCondition) {
 TEST(Publica, SignedMessagesVerifyAndAreValidAgainstTheSchema) {
   if (!testsupport::Xmlsec1Disponivel()) GTEST_SKIP() << "xmlsec1 not installed";
   const std::filesystem::path esquema =
-      testsupport::SharedDir() / "schemas/providers_uninfe_via_nfselib/PUBLICA/schema_nfse_v03.xsd";
-  const bool comEsquema = std::filesystem::exists(esquema);
-  if (!comEsquema) std::cout << "[  SKIPPED ] the Publica schema: ../shared is absent\n";
+      testsupport::SharedFile("schemas/providers_uninfe_via_nfselib/PUBLICA/schema_nfse_v03.xsd");
+  const bool comEsquema = !esquema.empty();
   struct Caso {
     std::string nome;
     std::function<void(Cenario&)> executar;

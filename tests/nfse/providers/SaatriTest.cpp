@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 
 #include "FamiliasTesteSupport.hpp"
 #include "Saatri.Provider.hpp"
@@ -192,9 +191,7 @@ TEST(Saatri, SignedLotsVerifyAndAreValidAgainstTheAbrasfSchema) {
   };
   for (const Versao& v : {Versao{"2.01", "schemas/abrasf_v2.01/nfse_v2-01.xsd"},
                           Versao{"2.03", "schemas/abrasf_v2.03/nfse_v2-03.xsd"}}) {
-    const std::filesystem::path esquema = testsupport::SharedDir() / v.esquema;
-    const bool comEsquema = !testsupport::SharedDir().empty() && std::filesystem::exists(esquema);
-    if (!comEsquema) std::cout << "[  SKIPPED ] " << v.esquema << ": ../shared is absent\n";
+    const std::filesystem::path esquema = testsupport::SharedFile(v.esquema);
     for (int quantidade : {1, 2, 3}) {
       SCOPED_TRACE(std::string(v.versao) + ", " + std::to_string(quantidade) + " RPS");
       OpcoesCenario o = Saatri(true, v.versao);
@@ -210,7 +207,7 @@ TEST(Saatri, SignedLotsVerifyAndAreValidAgainstTheAbrasfSchema) {
       testsupport::WriteFile(arquivo, lote);
       EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), quantidade + 1);
       EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{}) << lote;
-      if (comEsquema) {
+      if (!esquema.empty()) {
         EXPECT_EQ(ErrosSchema(s.dir, esquema, lote), "") << lote;
       }
     }

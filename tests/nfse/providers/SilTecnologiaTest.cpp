@@ -325,10 +325,10 @@ TEST(SilTecnologia, SignedMessagesVerifyAsSentAndLotsValidate) {
                                                           {"Signature", "SignatureValue"}) + "</SignatureValue>"),
                 std::string::npos);
     }
-    if (k.schema.empty() || testsupport::SharedDir().empty() ||
-        !std::filesystem::exists(testsupport::SharedDir() / k.schema))
-      continue;
-    EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / k.schema,
+    if (k.schema.empty()) continue;  // a query or cancellation: no layout to check
+    const std::filesystem::path schema = testsupport::SharedFile(k.schema);
+    if (schema.empty()) continue;
+    EXPECT_EQ(ErrosSchema(s.dir, schema,
                           k.versao.empty() ? StringReplace(enviado, " Id=\"", " id=\"", rfReplaceAll) : enviado),
               "");
   }

@@ -944,7 +944,7 @@ TEST(SimplISS, Version203SignaturesVerifyAsSent) {
   testsupport::WriteFile(rps, s.c.NotasFiscais().Items(0)->XmlRps);
   EXPECT_EQ(testsupport::ContarAssinaturas(rps), 1);
   EXPECT_EQ(testsupport::FalhasDeAssinatura(rps), std::vector<std::string>{});
-  if (testsupport::SharedDir().empty() || !std::filesystem::exists(testsupport::SharedDir() / kSchema203)) return;
+  QV_REQUIRE_SHARED(kSchema203);
   EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / kSchema203, enviado), "");
 }
 

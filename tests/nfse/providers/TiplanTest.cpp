@@ -310,8 +310,9 @@ TEST(Tiplan, SignedMessagesVerifyAsSentAndLotsValidate) {
     testsupport::WriteFile(arquivo, enviado);
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1) << enviado;
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
-    if (testsupport::SharedDir().empty() || !std::filesystem::exists(testsupport::SharedDir() / k.schema)) continue;
-    EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / k.schema,
+    const std::filesystem::path schema = testsupport::SharedFile(k.schema);
+    if (schema.empty()) continue;
+    EXPECT_EQ(ErrosSchema(s.dir, schema,
                           k.versao.empty() ? StringReplace(enviado, " Id=\"", " id=\"", rfReplaceAll) : enviado),
               "");
   }

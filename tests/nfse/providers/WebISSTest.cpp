@@ -503,8 +503,7 @@ TEST(WebISS, Version1SpecialRegimesTheSchemaKnows) {
       {{retMicroempresaMunicipal, retMicroempresarioEmpresaPP}, {erro("11", "6")}},
       {{retMicroempresarioIndividual, retLucroReal}, {erro("10", "5"), erro("11", "7")}},
   };
-  const bool comSchema = !testsupport::SharedDir().empty() &&
-                         std::filesystem::exists(testsupport::SharedDir() / kSchemasWebISS / "tipos_complexos.xsd");
+  const std::filesystem::path schema = testsupport::SharedFile(kSchemasWebISS + "/servico_enviar_lote_rps_envio.xsd");
   for (const Caso& k : casos) {
     SCOPED_TRACE(testing::PrintToString(k.erros));
     Cenario s(WebISS());
@@ -524,12 +523,9 @@ TEST(WebISS, Version1SpecialRegimesTheSchemaKnows) {
     }
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"E45"});
     ASSERT_EQ(s.http->Requisicoes().size(), 1u);
-    if (!comSchema) continue;
+    if (schema.empty()) continue;
     const std::string enviado = SemMarca(TextoDoFilho(s.Ultima().Body, "msg"));
-    EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / kSchemasWebISS / "servico_enviar_lote_rps_envio.xsd",
-                          enviado),
-              "")
-        << enviado;
+    EXPECT_EQ(ErrosSchema(s.dir, schema, enviado), "") << enviado;
   }
 }
 
@@ -566,9 +562,7 @@ TEST(WebISS, Version1SignedLotVerifiesAsSent) {
   testsupport::WriteFile(arquivo, enviado);
   EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), 1);
   EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
-  if (testsupport::SharedDir().empty() ||
-      !std::filesystem::exists(testsupport::SharedDir() / kSchemasWebISS / "servico_enviar_lote_rps_envio.xsd"))
-    return;
+  QV_REQUIRE_SHARED(kSchemasWebISS + "/servico_enviar_lote_rps_envio.xsd");
   EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / kSchemasWebISS / "servico_enviar_lote_rps_envio.xsd",
                         enviado),
             "");
@@ -699,9 +693,7 @@ TEST(WebISS, Version202SignaturesVerifyAsSent) {
     EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), esperadas[i]);
     EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
   }
-  if (testsupport::SharedDir().empty() ||
-      !std::filesystem::exists(testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd"))
-    return;
+  QV_REQUIRE_SHARED("schemas/abrasf_v2.02/nfse_v2-02.xsd");
   EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / "schemas/abrasf_v2.02/nfse_v2-02.xsd",
                         TextoDoFilho(s.http->Requisicoes()[0].Body, "nfseDadosMsg")),
             "");

@@ -387,10 +387,10 @@ TEST(WrappersV1Familias, SignedMessagesVerifyAsSent) {
       testsupport::WriteFile(arquivo, enviados[i].first);
       EXPECT_EQ(testsupport::ContarAssinaturas(arquivo), enviados[i].second);
       EXPECT_EQ(testsupport::FalhasDeAssinatura(arquivo), std::vector<std::string>{});
-      if (k.familia != "ISSNatal" && i < 2 && !testsupport::SharedDir().empty() &&
-          std::filesystem::exists(testsupport::SharedDir() / "schemas/abrasf_v1.00/nfse.xsd")) {
-        EXPECT_EQ(ErrosSchema(s.dir, testsupport::SharedDir() / "schemas/abrasf_v1.00/nfse.xsd", enviados[i].first),
-                  "");
+      if (k.familia != "ISSNatal" && i < 2) {
+        if (const auto schema = testsupport::SharedFile("schemas/abrasf_v1.00/nfse.xsd"); !schema.empty()) {
+          EXPECT_EQ(ErrosSchema(s.dir, schema, enviados[i].first), "");
+        }
       }
     }
   }
