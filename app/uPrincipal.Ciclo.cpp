@@ -316,6 +316,12 @@ void TfrmPrincipal::MostrarResultado() {
     FJanela.SetBanner(kBannerErro);
     return;
   }
+  // BAUHAUS: the NFS-e's number is recorded and its validation code, which a later run
+  // asks for, is not yet: the note waits for the service.
+  if (vTipoNFSE == "BAUHAUS" && !Empty(vNumeroNFSe) && Empty(vCodigoVerificacao)) {
+    FJanela.SetBanner(kBannerAguardando);
+    return;
+  }
   // Waiting is what the note row says: sent and awaiting the municipality (status 2).
   bool aguardando = FEstadoEnvio == TEstadoEnvio::Marcado;
   try {

@@ -729,6 +729,18 @@ TEST(Bauhaus, RecordedNumberIsCompletedByItsNumberAndNeverReplaced) {
     EXPECT_EQ(b.janela.Banner(), quorvane::kBannerEmitida);
   }
   {
+    // The service does not give the code now: the run says to run again later, and the
+    // banner says that the note waits, not that it failed.
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(4)}, {"NumeroNFSe", TVexaDbValue::Integer(1001)}});
+    b.servidor.SetRoutes({Rota("GET", "/ws/services/consultar?NumeroNfse=1001", 503, "indisponível")});
+    b.frm->pEnviaNotaPrefeitura(1, 42, 0);
+    EXPECT_NE(b.janela.LogText().find("não foi obtido: execute de novo mais tarde"), std::string::npos)
+        << b.janela.LogText();
+    EXPECT_EQ(b.janela.Banner(), quorvane::kBannerAguardando) << b.janela.LogText();
+    EXPECT_EQ(b.Coluna("NumeroNFSe").AsString(), "1001");
+  }
+  {
     // A number written while the request was out (another run) stays; the one the
     // service answered now is named, not written.
     TBauhaus b;
