@@ -1,9 +1,10 @@
 // A page that lists each NFS-e twice, read through the NFS-e component of an ABRASF
-// version 2 family (Fiorilli): the two listings of each NFS-e become one invoice that
-// keeps what each states. Measured for two pages of N NFS-e:
+// version 2 family (Fiorilli): the two listings of each NFS-e become one invoice, stored
+// as the listing that cancels it where one does. Measured for pages of N NFS-e:
 // - "alike": each NFS-e listed twice, the two listings the same text;
 // - "cancelled later": the second listing of each NFS-e carries its cancellation (the
-//   invoice takes it and stores that listing's document).
+//   invoice takes it and stores that listing's document);
+// - "cancelled first": the first listing carries it (that one stays stored).
 //
 // Reference, measured in the same run on an answer of the same size: the cheapest honest
 // way of the same work is to read every listing (each must be read to know it is the same
@@ -43,12 +44,13 @@ constexpr const char* kAbrasf = "http://www.abrasf.org.br/nfse.xsd";
 
 // The pages: each NFS-e listed twice alike, twice with the cancellation in the second
 // listing, and their references of as many distinct NFS-e (none cancelled; every other
-// one cancelled).
-enum TPagina : int { pIguais, pCanceladaDepois, pDistintas, pDistintasCanceladas };
+// one cancelled); and twice with the cancellation in the first listing.
+enum TPagina : int { pIguais, pCanceladaDepois, pDistintas, pDistintasCanceladas, pCanceladaAntes };
 const char* NomePagina(int p) {
   switch (p) {
     case pIguais: return "listed twice alike";
     case pCanceladaDepois: return "cancelled later";
+    case pCanceladaAntes: return "cancelled first";
     case pDistintas: return "distinct";
     default: return "distinct, cancelled";
   }
@@ -118,7 +120,7 @@ std::string Resposta(int pagina, int nfse) {
       lista += CompNfse(2 * i - 1, false) + CompNfse(2 * i, pagina == pDistintasCanceladas);
       continue;
     }
-    lista += CompNfse(i, false) + CompNfse(i, pagina == pCanceladaDepois);
+    lista += CompNfse(i, pagina == pCanceladaAntes) + CompNfse(i, pagina == pCanceladaDepois);
   }
   return "<ns2:consultarNfsePorFaixaResponse xmlns:ns2=\"http://ws.issweb.fiorilli.com.br/\">"
          "<ConsultarNfseFaixaResposta xmlns=\"" + std::string(kAbrasf) + "\"><ListaNfse>" + lista +
@@ -133,7 +135,9 @@ const std::string& Texto(int pagina, int nfse) {
 }
 
 // The invoices a read of the page gives.
-int Esperadas(int pagina, int nfse) { return pagina >= pDistintas ? 2 * nfse : nfse; }
+int Esperadas(int pagina, int nfse) {
+  return pagina == pDistintas || pagina == pDistintasCanceladas ? 2 * nfse : nfse;
+}
 
 // The component on the Fiorilli layout, which reads the pages.
 struct TComponente : TComponenteBench {
@@ -149,7 +153,7 @@ void BM_Pagina(benchmark::State& state, int pagina, int nfse) {
 
 void Registrar() {
   for (int n : kNotas)
-    for (int p : {pIguais, pCanceladaDepois, pDistintas, pDistintasCanceladas})
+    for (int p : {pIguais, pCanceladaDepois, pCanceladaAntes, pDistintas, pDistintasCanceladas})
       benchmark::RegisterBenchmark(("BM_Pagina/" + std::to_string(p) + "/" + std::to_string(n)).c_str(), BM_Pagina, p,
                                    n)
           ->Unit(benchmark::kMillisecond)
@@ -187,7 +191,7 @@ void ImprimirInstrucoes() {
     return;
   }
   for (int n : kNotas) {
-    for (int p : {pIguais, pCanceladaDepois}) {
+    for (int p : {pIguais, pCanceladaDepois, pCanceladaAntes}) {
       const long long referencia = Instrucoes(Referencia(p), n);
       const long long i = Instrucoes(p, n);
       std::printf("%-20s %4d NFS-e (%d listings): %lld instructions, %lld per listing; to the reference's %lld: "
@@ -216,7 +220,7 @@ int main(int argc, char** argv) {
   using benchsupport::Minimo;
   std::printf("\nper listing: min / median of the repetitions; ratio to the reference page of as many distinct NFS-e\n");
   for (int n : kNotas) {
-    for (int p : {pIguais, pCanceladaDepois}) {
+    for (int p : {pIguais, pCanceladaDepois, pCanceladaAntes}) {
       const auto* ref = reporter.Medidas("BM_Pagina/" + std::to_string(Referencia(p)) + "/" + std::to_string(n));
       const auto* m = reporter.Medidas("BM_Pagina/" + std::to_string(p) + "/" + std::to_string(n));
       if (!m || !ref) continue;

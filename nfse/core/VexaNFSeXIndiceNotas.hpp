@@ -80,8 +80,9 @@ private:
 // CPF/CNPJ's digits, the municipal registration): two listings are one NFS-e when their
 // numbers are the same, both state at least one of the others and none that both state
 // differs. Two NFS-e of one RPS, or of two providers, stay two; a listing that states
-// only a number is an NFS-e of its own. Lookups cost O(1). The invoice keeps what each
-// listing states (MesclarListagens, VexaNFSeXMesclagem.hpp).
+// only a number is an NFS-e of its own. Lookups cost O(1). The invoice holds what the
+// listing stored states, with what the others add (MesclarListagens,
+// VexaNFSeXMesclagem.hpp).
 class TNfseDaResposta {
 public:
   // The invoice registered for the NFS-e ANFSe holds; nullptr when none.

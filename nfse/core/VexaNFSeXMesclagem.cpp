@@ -46,52 +46,94 @@ std::string NomeDoFato(std::string_view ACaminho) {
   return std::string(ponto == std::string_view::npos ? ACaminho : ACaminho.substr(ponto + 1));
 }
 
+// The passes of a merge: which listing is stored (over the cancellation and substitution
+// facts), the merge itself, and whether the stored listing states any of those facts.
+enum class TPasso { Escolher, Mesclar, Verificar };
+
 struct TMesclagem {
   TNFSe& Mantida;
   TNFSe& Outra;
   TMesclagemListagens& Resultado;
+  TPasso Passo = TPasso::Mesclar;
+  // The facts at hand are the cancellation and substitution ones.
+  bool NoEstado = false;
 
   // One fact: AAcesso gives it from an invoice (each of the two and a new one); ACaminho,
-  // its path in the invoice, is read only when the two differ.
+  // its path in the invoice, is read only when it is to be alerted.
   template <class TAcesso>
   void Campo(const char* ACaminho, TAcesso AAcesso, bool AData = false) {
+    if (Passo != TPasso::Mesclar) return Estado(AAcesso);
     auto& m = AAcesso(Mantida);
     const auto& o = AAcesso(static_cast<const TNFSe&>(Outra));
     if (o == m) return;
     const auto& nova = AAcesso(NovaNfse());
+    const bool guardaOutra = Resultado.GuardarOutra;
     if (o == nova) {
-      Resultado.Omitiu = true;
+      // The stored listing's, or one the invoice takes from the first where the later
+      // one is stored - but never a cancellation or substitution it does not carry.
+      if (!guardaOutra) return;
+      if (!NoEstado) {
+        Resultado.Completou = true;
+        return;
+      }
+      Divergencia(ACaminho, AAcesso, m, o, AData).SoNaPrimeira = true;
+      Resultado.DeixouEstado = true;
+      m = o;
       return;
     }
     if (m == nova) {
       m = o;
-      Resultado.Acrescentou = true;
+      if (!guardaOutra) Resultado.Completou = true;
       return;
     }
-    using T = std::decay_t<decltype(m)>;
-    Resultado.Divergencias.push_back(
-        {NomeDoFato(ACaminho), Mostrar(m, AData), Mostrar(o, AData), false,
-         [AAcesso, v = T(m)](const TNFSe& n) { return AAcesso(n) == v; }});
+    Divergencia(ACaminho, AAcesso, m, o, AData);
+    if (guardaOutra) m = o;
   }
 
-  // A list: the items of the later listing when the first has none.
+  // A cancellation or substitution fact, in the passes that choose the listing stored and
+  // look at what it states.
+  template <class TAcesso>
+  void Estado(TAcesso AAcesso) {
+    const auto& m = AAcesso(static_cast<const TNFSe&>(Mantida));
+    const auto& nova = AAcesso(NovaNfse());
+    if (Passo == TPasso::Escolher) {
+      // The later listing states what the stored one leaves unstated.
+      if (m == nova && !(AAcesso(static_cast<const TNFSe&>(Outra)) == nova)) Resultado.GuardarOutra = true;
+    } else if (!(m == nova)) {
+      Resultado.GuardadaComEstado = true;
+    }
+  }
+
+  // Out of the way of the facts that agree, the common case.
+  template <class TAcesso, class T>
+  [[gnu::cold, gnu::noinline]] TDivergenciaListagens& Divergencia(const char* ACaminho, TAcesso AAcesso, const T& APrimeira, const T& AOutra,
+                                     bool AData) {
+    Resultado.Divergencias.push_back({NomeDoFato(ACaminho), Mostrar(APrimeira, AData), Mostrar(AOutra, AData), false,
+                                      false, [AAcesso, v = T(APrimeira)](const TNFSe& n) { return AAcesso(n) == v; }});
+    return Resultado.Divergencias.back();
+  }
+
+  // A list: the stored listing's items; the other one's when the stored one has none.
   template <class TAcesso>
   void Lista(const char* ACaminho, TAcesso AAcesso) {
+    if (Passo != TPasso::Mesclar) return;
     auto& m = AAcesso(Mantida);
     auto& o = AAcesso(Outra);
-    if (o.Count() == m.Count()) return;
+    const bool guardaOutra = Resultado.GuardarOutra;
     if (o.Count() == 0) {
-      Resultado.Omitiu = true;
+      if (guardaOutra && m.Count() > 0) Resultado.Completou = true;
       return;
     }
     if (m.Count() == 0) {
       m.TakeItems(o);
-      Resultado.Acrescentou = true;
+      if (!guardaOutra) Resultado.Completou = true;
       return;
     }
-    Resultado.Divergencias.push_back(
-        {NomeDoFato(ACaminho), std::to_string(m.Count()), std::to_string(o.Count()), true,
-         [AAcesso, itens = m.Count()](const TNFSe& n) { return AAcesso(n).Count() == itens; }});
+    if (o.Count() != m.Count())
+      Resultado.Divergencias.push_back(
+          {NomeDoFato(ACaminho), std::to_string(m.Count()), std::to_string(o.Count()), true, false,
+           [AAcesso, itens = m.Count()](const TNFSe& n) { return AAcesso(n).Count() == itens; }});
+    if (guardaOutra) m.ReplaceWith(o);
   }
 };
 
@@ -152,19 +194,14 @@ void ValoresNfse(TMesclagem& m, TAcesso a) {
   QV_FATO_DE(m, a, vTotalRet);
 }
 
-// The NFS-e itself: its identification, situation, cancellation, substitution and what
-// the tax authority computed.
-void DaNfse(TMesclagem& m) {
-  QV_FATO(m, CodigoVerificacao);
+// The NFS-e's cancellation and substitution: the situation, the cancellation group and
+// its reasons, the NFS-e that substitutes it and the status of its RPS (a status
+// "cancelled" cancels the NFS-e in the layouts that say so).
+void DoEstado(TMesclagem& m) {
+  m.NoEstado = true;
   QV_FATO(m, Situacao);
   QV_FATO(m, SituacaoNfse);
-  QV_FATO(m, InfID.ID);
-  QV_DATA(m, DataEmissao);
-  QV_DATA(m, Competencia);
-  QV_FATO(m, ChaveAcesso);
-  QV_FATO(m, Link);
-  QV_FATO(m, NumeroLote);
-  QV_DATA(m, dhRecebimento);
+  QV_FATO(m, StatusRps);
   QV_FATO(m, NfseCancelamento.ID);
   QV_FATO(m, NfseCancelamento.InfID.ID);
   QV_FATO(m, NfseCancelamento.Pedido.InfID.ID);
@@ -179,6 +216,20 @@ void DaNfse(TMesclagem& m) {
   QV_FATO(m, JustificativaCancelamento);
   QV_FATO(m, CodigoCancelamento);
   QV_FATO(m, NfseSubstituidora);
+  m.NoEstado = false;
+}
+
+// The NFS-e itself: its identification, what it substitutes and what the tax authority
+// computed.
+void DaNfse(TMesclagem& m) {
+  QV_FATO(m, CodigoVerificacao);
+  QV_FATO(m, InfID.ID);
+  QV_DATA(m, DataEmissao);
+  QV_DATA(m, Competencia);
+  QV_FATO(m, ChaveAcesso);
+  QV_FATO(m, Link);
+  QV_FATO(m, NumeroLote);
+  QV_DATA(m, dhRecebimento);
   QV_FATO(m, NfseSubstituida);
   QV_FATO(m, subst.chSubstda);
   QV_FATO(m, subst.cMotivo);
@@ -225,7 +276,6 @@ void DoRps(TMesclagem& m) {
   QV_FATO(m, IdentificacaoRps.Serie);
   QV_FATO(m, IdentificacaoRps.Tipo);
   QV_DATA(m, DataEmissaoRps);
-  QV_FATO(m, StatusRps);
   QV_FATO(m, RpsSubstituido.Numero);
   QV_FATO(m, RpsSubstituido.Serie);
   QV_FATO(m, RpsSubstituido.Tipo);
@@ -425,11 +475,16 @@ void DoServico(TMesclagem& m) {
 
 TMesclagemListagens MesclarListagens(TNFSe& AMantida, TNFSe& AOutra) {
   TMesclagemListagens r;
-  TMesclagem m{AMantida, AOutra, r};
+  TMesclagem m{AMantida, AOutra, r, TPasso::Escolher};
+  DoEstado(m);
+  m.Passo = TPasso::Mesclar;
+  DoEstado(m);
   DaNfse(m);
   DoRps(m);
   DasPartes(m);
   DoServico(m);
+  m.Passo = TPasso::Verificar;
+  DoEstado(m);
   return r;
 }
 
@@ -474,73 +529,74 @@ void TrocarTexto(TVexaXmlNode& ANo, std::string_view ATexto) {
   ANo.SetContent(ATexto);
 }
 
+// Which value the invoice keeps of a fact two listings state differently: the stored
+// listing's.
+std::string QualFica(bool AGuardadaOutra, bool ALista) {
+  if (!AGuardadaOutra) return ALista ? "ficam os da primeira listagem." : "fica o valor da primeira.";
+  return std::string(ALista ? "ficam os da segunda listagem" : "fica o valor da segunda") +
+         ", a do XML guardado, que traz o cancelamento ou a substituição.";
+}
+
 std::string AlertaDe(const std::string& ANumero, const std::string& ANome, const std::string& APrimeira,
-                     const std::string& AOutra) {
+                     const std::string& AOutra, bool AGuardadaOutra) {
   return "A NFS-e " + ANumero + " vem mais de uma vez na resposta com " + ANome + " diferente: " + APrimeira +
-         " numa listagem e " + AOutra + " noutra; fica o valor da primeira.";
+         " numa listagem e " + AOutra + " noutra; " + QualFica(AGuardadaOutra, false);
 }
 
 // The most elements of a later listing read again to name what differs: two listings of
 // one NFS-e differ in a few of them.
 constexpr size_t kMaximoReleituras = 64;
 
-}  // namespace
-
-std::vector<std::string> AlertasDasDivergencias(const std::string& ANumero,
-                                                const std::vector<TDivergenciaListagens>& ADivergencias,
-                                                const std::string& AXmlPrimeira, const std::string& AXmlOutra,
-                                                const std::function<bool(const std::string&, TNFSe&)>& ALer) {
+// The alerts of the facts the two listings state differently that an element of their
+// documents names (see AlertasDaMesclagem); ANomeada tells which facts they name.
+std::vector<std::string> AlertasPorElemento(const std::string& ANumero, const TMesclagemListagens& AMesclagem,
+                                            const std::string& AXmlPrimeira, const std::string& AXmlOutra,
+                                            const std::function<bool(const std::string&, TNFSe&)>& ALer,
+                                            std::vector<bool>& ANomeada) {
   std::vector<std::string> alertas;
-  std::vector<bool> nomeada(ADivergencias.size(), false);
-  if (!ADivergencias.empty()) {
-    try {
-      TVexaXmlDocument primeira, outra;
-      primeira.LoadFromXml(AXmlPrimeira);
-      outra.LoadFromXml(AXmlOutra);
-      std::unordered_map<std::string, const TFolha*> naPrimeira;
-      const std::vector<TFolha> folhasPrimeira = Folhas(primeira);
-      for (const TFolha& f : folhasPrimeira) naPrimeira.emplace(f.Chave, &f);
-      const std::vector<TFolha> folhasOutra = Folhas(outra);
-      size_t relidas = 0;
-      for (size_t k = 0; k < folhasOutra.size(); ++k) {
-        const TFolha& f = folhasOutra[k];
-        const auto p = naPrimeira.find(f.Chave);
-        if (p == naPrimeira.end() || p->second->Texto == f.Texto) continue;
-        if (relidas++ == kMaximoReleituras) break;
-        // The later document with this element as the first states it (parsed again: its
-        // leaves come in the same order): the facts it then holds as the first listing
-        // does are this element's.
-        TVexaXmlDocument trocada;
-        trocada.LoadFromXml(AXmlOutra);
-        TrocarTexto(*Folhas(trocada)[k].No, p->second->Texto);
-        TNFSe lida;
-        if (!ALer(trocada.GetXml(), lida)) continue;
-        bool daqui = false;
-        for (size_t i = 0; i < ADivergencias.size(); ++i) {
-          if (!ADivergencias[i].ComoAPrimeira(lida)) continue;
-          daqui = true;
-          nomeada[i] = true;
-        }
-        if (daqui) alertas.push_back(AlertaDe(ANumero, f.Nome, "\"" + p->second->Texto + "\"", "\"" + f.Texto + "\""));
+  const std::vector<TDivergenciaListagens>& divergencias = AMesclagem.Divergencias;
+  try {
+    TVexaXmlDocument primeira, outra;
+    primeira.LoadFromXml(AXmlPrimeira);
+    outra.LoadFromXml(AXmlOutra);
+    std::unordered_map<std::string, const TFolha*> naPrimeira;
+    const std::vector<TFolha> folhasPrimeira = Folhas(primeira);
+    for (const TFolha& f : folhasPrimeira) naPrimeira.emplace(f.Chave, &f);
+    const std::vector<TFolha> folhasOutra = Folhas(outra);
+    size_t relidas = 0;
+    for (size_t k = 0; k < folhasOutra.size(); ++k) {
+      const TFolha& f = folhasOutra[k];
+      const auto p = naPrimeira.find(f.Chave);
+      if (p == naPrimeira.end() || p->second->Texto == f.Texto) continue;
+      if (relidas++ == kMaximoReleituras) break;
+      // The later document with this element as the first states it (parsed again: its
+      // leaves come in the same order): the facts it then holds as the first listing
+      // does are this element's.
+      TVexaXmlDocument trocada;
+      trocada.LoadFromXml(AXmlOutra);
+      TrocarTexto(*Folhas(trocada)[k].No, p->second->Texto);
+      TNFSe lida;
+      if (!ALer(trocada.GetXml(), lida)) continue;
+      bool daqui = false;
+      for (size_t i = 0; i < divergencias.size(); ++i) {
+        if (!divergencias[i].ComoAPrimeira(lida)) continue;
+        daqui = true;
+        ANomeada[i] = true;
       }
-    } catch (const std::exception&) {
-      // Documents that are no XML: their facts are named by the invoice's names below.
+      if (daqui)
+        alertas.push_back(AlertaDe(ANumero, f.Nome, "\"" + p->second->Texto + "\"", "\"" + f.Texto + "\"",
+                                   AMesclagem.GuardarOutra));
     }
-  }
-  // The others, once each however many members of the invoice hold them.
-  std::set<std::tuple<std::string, std::string, std::string>> ditas;
-  for (size_t i = 0; i < ADivergencias.size(); ++i) {
-    const TDivergenciaListagens& d = ADivergencias[i];
-    if (nomeada[i] || !ditas.emplace(d.Fato, d.Primeira, d.Outra).second) continue;
-    if (d.Lista)
-      alertas.push_back("A NFS-e " + ANumero + " vem mais de uma vez na resposta com " + d.Fato + " de " + d.Primeira +
-                        " e de " + d.Outra + " itens; ficam os da primeira listagem.");
-    else
-      alertas.push_back(AlertaDe(ANumero, d.Fato, d.Primeira, d.Outra));
+  } catch (const std::exception&) {
+    // Documents that are no XML: their facts are named by the invoice's names.
   }
   return alertas;
 }
 
+// The leaf elements (those without child elements; a signature's aside) the document
+// AXmlPrimeira states that AXmlOutra does not carry where they stand, named as the alerts
+// name them (parent and element), each once, in document order; empty when either is no
+// XML.
 std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, const std::string& AXmlOutra) {
   std::vector<std::string> faltam;
   try {
@@ -555,6 +611,54 @@ std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, con
     faltam.clear();
   }
   return faltam;
+}
+
+}  // namespace
+
+std::vector<std::string> AlertasDaMesclagem(const std::string& ANumero, const TMesclagemListagens& AMesclagem,
+                                            const std::string& AXmlPrimeira, const std::string& AXmlOutra,
+                                            const std::function<bool(const std::string&, TNFSe&)>& ALer) {
+  const bool guardadaOutra = AMesclagem.GuardarOutra;
+  // What the document not stored states that the stored one does not carry: what the
+  // invoice took from it, or the cancellation or substitution it did not take.
+  std::string faltam;
+  if (AMesclagem.Completou || AMesclagem.DeixouEstado)
+    for (const std::string& f : guardadaOutra ? ElementosQueFaltam(AXmlPrimeira, AXmlOutra)
+                                              : ElementosQueFaltam(AXmlOutra, AXmlPrimeira))
+      faltam += (faltam.empty() ? "" : ", ") + f;
+
+  const std::vector<TDivergenciaListagens>& divergencias = AMesclagem.Divergencias;
+  std::vector<bool> nomeada(divergencias.size(), false);
+  std::vector<std::string> alertas;
+  if (!divergencias.empty())
+    alertas = AlertasPorElemento(ANumero, AMesclagem, AXmlPrimeira, AXmlOutra, ALer, nomeada);
+  // The others, once each however many members of the invoice hold them; a cancellation
+  // or substitution fact only the first listing states is told by the elements its
+  // document carries and the stored one does not, when there are some.
+  std::set<std::tuple<std::string, std::string, std::string>> ditas;
+  for (size_t i = 0; i < divergencias.size(); ++i) {
+    const TDivergenciaListagens& d = divergencias[i];
+    if (nomeada[i] || (d.SoNaPrimeira && !faltam.empty()) || !ditas.emplace(d.Fato, d.Primeira, d.Outra).second)
+      continue;
+    if (d.Lista)
+      alertas.push_back("A NFS-e " + ANumero + " vem mais de uma vez na resposta com " + d.Fato + " de " + d.Primeira +
+                        " e de " + d.Outra + " itens; " + QualFica(guardadaOutra, true));
+    else
+      alertas.push_back(AlertaDe(ANumero, d.Fato, d.Primeira, d.Outra, guardadaOutra));
+  }
+
+  if (!faltam.empty()) {
+    std::string nota = "a nota tem esses dados.";
+    if (AMesclagem.DeixouEstado)
+      nota = AMesclagem.Completou
+                 ? "a nota tem esses dados, salvo o cancelamento e a substituição, que ficam os do XML guardado."
+                 : "o cancelamento e a substituição da nota ficam os do XML guardado.";
+    alertas.push_back("A NFS-e " + ANumero + " vem mais de uma vez na resposta e o XML guardado, " +
+                      (AMesclagem.GuardadaComEstado ? "o da listagem que traz o cancelamento ou a substituição"
+                                                    : "o da primeira listagem") +
+                      ", não traz " + faltam + ", que outra listagem declara; " + nota);
+  }
+  return alertas;
 }
 
 }  // namespace vexa

@@ -1,19 +1,31 @@
-// Two listings of one NFS-e in one answer made one invoice that keeps what each of them
-// states.
+// Two listings of one NFS-e in one answer made one invoice, stored as one of the two
+// documents: the rule every reader follows (the provider base applies it to each NFS-e an
+// answer lists again).
 //
 // A fact is stated when it holds another value than a new invoice holds (an empty text,
-// 0, the first or default code): a listing that leaves it so says nothing of it. So the
-// cancellation, the substitution and the situation a later listing states are kept, and
-// so is any other fact of the NFS-e, its RPS, parties and service the first listing left
-// unstated. A fact both state with different values keeps the first listing's value: a
-// later listing changes nothing the first one stated (AlertasDasDivergencias names it).
-// A list (service items, deductions, instalments, ...) the first listing leaves empty
-// takes the later one's items; two lists of different sizes keep the first one's. A
-// stated value equal to the default cannot be told from an unstated one. The national
-// layout's own groups (IBS/CBS, the service's tribMun, tribFed, totTrib, comExt, Locacao,
-// Evento, ExplRod and infoCompl) stay those of the first listing.
+// 0, the first or default code): a listing that leaves it so says nothing of it. A stated
+// value equal to the default cannot be told from an unstated one.
 //
-// A merge builds no text unless the listings differ in a fact both state.
+// The document stored is one listing's as it came, never one made of both (each carries
+// the municipality's signed NFS-e): what is signed is never rewritten. Which one is
+// stored decides what the invoice holds, so that the two never disagree:
+// - The cancellation and the substitution (the situation, the cancellation group and its
+//   reasons, the substituting NFS-e, the RPS status) are the stored listing's, whole. The
+//   later listing is stored when it states one of these facts the stored one leaves
+//   unstated (a listing that repeats the NFS-e with its cancellation or substitution);
+//   else the stored one stays (the first listing, or the one that brought them). Where
+//   each of two listings carries part of them (one cancels, the other names the
+//   substitute), no document holds both: the later one's are taken, and the other's are
+//   left with an alert naming the elements.
+// - A fact both listings state with different values is the stored listing's, with an
+//   alert naming the element and its two texts and telling which stays.
+// - Any other fact the stored listing leaves unstated is taken from the other one (so is
+//   the items of a list it leaves empty), with an alert naming the elements of the other
+//   document the stored one does not carry.
+// The national layout's own groups (IBS/CBS, the service's tribMun, tribFed, totTrib,
+// comExt, Locacao, Evento, ExplRod and infoCompl) stay those of the first listing.
+//
+// A merge builds no text unless it has something to alert.
 #pragma once
 
 #include <functional>
@@ -25,7 +37,8 @@ namespace vexa {
 class TNFSe;
 
 // A fact two listings state with different values (or a list both fill with a different
-// number of items); the invoice keeps the first listing's.
+// number of items), or a cancellation or substitution fact only the listing not stored
+// states.
 struct TDivergenciaListagens {
   // The invoice's name of the fact ("ValorIss", "DataHora") and the two values as the
   // invoice holds them, shown.
@@ -33,42 +46,51 @@ struct TDivergenciaListagens {
   std::string Primeira, Outra;
   // A list: Primeira and Outra are the numbers of items.
   bool Lista = false;
+  // The later listing leaves the fact unstated (a cancellation or substitution fact of
+  // the first listing the invoice does not take).
+  bool SoNaPrimeira = false;
   // Whether an invoice holds the fact as the first listing stated it.
   std::function<bool(const TNFSe&)> ComoAPrimeira;
 };
 
 // What a merge did.
 struct TMesclagemListagens {
-  // The invoice took from the later listing a fact or the items of a list the first one
-  // left unstated (a cancellation, a substitution, a situation, ...).
-  bool Acrescentou = false;
-  // The later listing leaves unstated a fact or a list the invoice held (the first one's,
-  // or the caller's own where the first listing went into the caller's invoice).
-  bool Omitiu = false;
+  // The later listing's document is the one to store (it brought a cancellation or
+  // substitution fact the stored one left unstated).
+  bool GuardarOutra = false;
+  // The stored listing states a cancellation or a substitution.
+  bool GuardadaComEstado = false;
+  // The invoice holds a fact, or the items of a list, that the stored listing leaves
+  // unstated and the other one states.
+  bool Completou = false;
+  // The invoice left cancellation or substitution facts that only the listing not
+  // stored states (they are among Divergencias, SoNaPrimeira).
+  bool DeixouEstado = false;
+  // The facts the invoice holds as the stored listing states them against the other.
   std::vector<TDivergenciaListagens> Divergencias;
+
+  bool TemAlertas() const { return Completou || !Divergencias.empty(); }
 };
 
-// AOutra (a later listing of the NFS-e AMantida holds) into AMantida, as above; AOutra
-// may lose the list items it hands over.
+// AOutra (a later listing of the NFS-e AMantida holds, AMantida's stored document being
+// an earlier listing's) into AMantida, as above; AOutra may lose the list items it hands
+// over. The caller stores AOutra's document when GuardarOutra.
 TMesclagemListagens MesclarListagens(TNFSe& AMantida, TNFSe& AOutra);
 
-// One alert per fact the two listings state differently, named by the element of their
-// documents that states it: AXmlPrimeira and AXmlOutra are the two listings' documents,
-// and ALer reads a document into a new invoice (false when it cannot). A leaf element
-// whose text differs between the two documents names the facts it alone makes differ
-// (the later document read with that element as the first one states it holds them as
-// the first listing does), with its two texts, once however many facts it fills; a fact
-// no element names so (documents that are no XML, a fact several elements make) is named
-// by the invoice's name, with its two values.
-std::vector<std::string> AlertasDasDivergencias(const std::string& ANumero,
-                                                const std::vector<TDivergenciaListagens>& ADivergencias,
-                                                const std::string& AXmlPrimeira, const std::string& AXmlOutra,
-                                                const std::function<bool(const std::string&, TNFSe&)>& ALer);
-
-// The leaf elements (those without child elements; a signature's aside) the document
-// AXmlPrimeira states that AXmlOutra does not carry where they stand, named as the alerts
-// name them (parent and element), each once, in document order; empty when either is no
-// XML. What a later listing's document, stored for the invoice, leaves out of the first's.
-std::vector<std::string> ElementosQueFaltam(const std::string& AXmlPrimeira, const std::string& AXmlOutra);
+// The alerts of a merge: AXmlPrimeira is the document stored before it, AXmlOutra the
+// later listing's, and ALer reads a document into a new invoice (false when it cannot).
+// - One per fact the two listings state differently, named by the element of their
+//   documents that states it: a leaf element whose text differs between the two documents
+//   names the facts it alone makes differ (the later document read with that element as
+//   the first one states it holds them as the first listing does), with its two texts,
+//   once however many facts it fills; a fact no element names so (documents that are no
+//   XML, a fact several elements make) is named by the invoice's name, with its two values.
+// - One naming the leaf elements the document not stored states and the stored one does
+//   not carry, when the invoice took facts from it or left its cancellation or
+//   substitution (those it left are named so, not by the invoice's names, when some
+//   element is missing).
+std::vector<std::string> AlertasDaMesclagem(const std::string& ANumero, const TMesclagemListagens& AMesclagem,
+                                            const std::string& AXmlPrimeira, const std::string& AXmlOutra,
+                                            const std::function<bool(const std::string&, TNFSe&)>& ALer);
 
 }  // namespace vexa

@@ -119,14 +119,17 @@ TNotaFiscal& TVexaNFSeXProvider::NfseUnicaDaResposta(TNotaFiscal& ANova) {
     FNfseDaResposta.Registrar(ANova);
     return ReunirAlertasLeitura(ANova);
   }
-  // The same NFS-e listed again: its invoice keeps what each listing states (a
-  // cancellation the later one carries among it), the first listing's value where the two
-  // state different ones, with an alert naming the element of the documents.
+  // The same NFS-e listed again: one invoice, stored as one listing's document as it came
+  // (a municipality's signature over it still verifies; two listings of one NFS-e in one
+  // document would give its signed elements twice), and holding what that document states
+  // - the later listing's when it brings a cancellation or substitution the stored one
+  // does not carry -, with what the other one adds; the rule, and its alerts, are
+  // MesclarListagens' and AlertasDaMesclagem's (VexaNFSeXMesclagem.hpp).
   const TMesclagemListagens mesclagem = MesclarListagens(mesma->NFSe(), ANova.NFSe());
   ReunirAlertasLeitura(*mesma);
-  if (!mesclagem.Divergencias.empty()) {
-    // Each element read again in the later document (the reads' own alerts are not the
-    // answer's: the listing was read already).
+  if (mesclagem.TemAlertas()) {
+    // Elements read again in the later document to name what differs (the reads' own
+    // alerts are not the answer's: the listing was read already).
     std::vector<std::string> alertasLeitura = std::move(FAlertasLeitura);
     auto ler = [this](const std::string& AXml, TNFSe& ANFSe) {
       TtpXML tipo = txmlRPS;
@@ -137,31 +140,12 @@ TNotaFiscal& TVexaNFSeXProvider::NfseUnicaDaResposta(TNotaFiscal& ANova) {
         return false;
       }
     };
-    for (std::string& a : AlertasDasDivergencias(mesma->NFSe().Numero, mesclagem.Divergencias,
-                                                 mesma->XmlNfseArmazenado(), ANova.XmlNfseArmazenado(), ler))
+    for (std::string& a : AlertasDaMesclagem(mesma->NFSe().Numero, mesclagem, mesma->XmlNfseArmazenado(),
+                                             ANova.XmlNfseArmazenado(), ler))
       FAlertasResposta.push_back(std::move(a));
     FAlertasLeitura = std::move(alertasLeitura);
   }
-  // The document stored is one listing's as it came (a municipality's signature over it
-  // still verifies; two listings of one NFS-e in one document would give its signed
-  // elements twice): the later one's when the invoice took from it what the earlier ones
-  // left unstated - a listing that repeats the NFS-e with its cancellation, substitution
-  // or new situation.
-  if (mesclagem.Acrescentou) {
-    // What the earlier document states that the one stored leaves out (the invoice holds
-    // it still) is told; a later listing that repeats the whole NFS-e leaves out nothing.
-    if (mesclagem.Omitiu) {
-      const std::vector<std::string> faltam =
-          ElementosQueFaltam(mesma->XmlNfseArmazenado(), ANova.XmlNfseArmazenado());
-      std::string nomes;
-      for (const std::string& f : faltam) nomes += (nomes.empty() ? "" : ", ") + f;
-      if (!nomes.empty())
-        FAlertasResposta.push_back("A NFS-e " + mesma->NFSe().Numero +
-                                   " vem mais de uma vez na resposta e o XML guardado, o da listagem que traz o que "
-                                   "as anteriores não traziam, não traz " + nomes + ", que outra listagem declara.");
-    }
-    mesma->TomarXmlNfse(ANova);
-  }
+  if (mesclagem.GuardarOutra) mesma->TomarXmlNfse(ANova);
   FNfseDaResposta.Registrar(*mesma);
   notas.Delete(ultima);
   return *mesma;

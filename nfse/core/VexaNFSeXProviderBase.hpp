@@ -203,8 +203,9 @@ public:
   // (read through the family's reader); without, aXml is loaded as a new invoice at the
   // end of the list (whose NFS-e text falls back to its RPS text when empty), unless the
   // answer being read loaded the same NFS-e already (TNfseDaResposta): a listing of it
-  // again gives the invoice that holds it, which keeps what each listing states
-  // (MesclarListagens; its alerts join the answer's). Gives the invoice. Reading errors propagate,
+  // again gives the invoice that holds it, stored as one listing's document and holding
+  // what that document states, with what the other listing adds (MesclarListagens; its
+  // alerts join the answer's). Gives the invoice. Reading errors propagate,
   // and a new invoice whose reading raised is not left in the list. The reader's alerts
   // join the alerts of the operation's answer.
   TNotaFiscal& CarregarXmlNfse(TNotaFiscal* ANota, const std::string& aXml);

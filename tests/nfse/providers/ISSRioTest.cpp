@@ -454,13 +454,12 @@ TEST(ISSRio, CancellationInEitherShapeIsRead) {
   EXPECT_EQ(valida.NfseCancelamento.DataHora, 0);
 }
 
-// One NFS-e listed twice is one invoice that keeps what each listing states: the
-// cancellation and substitution a later listing carries are not dropped, whichever
-// listing carries them; where both state a fact with different values, the first
-// listing's value stays and an alert names the element of the documents that states it.
-// The XML stored is one listing's as it came: the later one's when the invoice took from
-// it what the first left unstated (with an alert when the first states something it does
-// not), else the first one's.
+// One NFS-e listed twice is one invoice, stored as one listing's XML as it came, and the
+// two say the same: the stored listing is the one that carries the cancellation or the
+// substitution, whichever listing carries it (the later one's when each carries part of
+// them: an alert names what the other states and the invoice does not take); where both
+// state a fact with different values, the stored listing's value stays and an alert names
+// the element of the documents that states it.
 TEST(ISSRio, AnNFSeListedTwiceKeepsWhatEachListingStates) {
   const TDateTime dia12 = EncodeDateTime(2026, 3, 12, 10, 15, 0);
   struct Caso {
@@ -480,7 +479,7 @@ TEST(ISSRio, AnNFSeListedTwiceKeepsWhatEachListingStates) {
        dia12, "", {}, 0},
       {"the later one cancels, the first one names the substitute",
        {CompRio("321", Substituicao("330")), CompRio("321", CancelamentoAbrasf("321", "2026-03-12T10:15:00"))}, dia12,
-       "330", {"guardado sem SubstituicaoNfse/NfseSubstituidora"}, 1},
+       "", {"guardado sem SubstituicaoNfse/NfseSubstituidora"}, 1},
       {"two cancellation times",
        {CompRio("321", CancelamentoDoManual("2026-03-12T10:15:00")),
         CompRio("321", CancelamentoDoManual("2026-03-13T11:00:00"))},

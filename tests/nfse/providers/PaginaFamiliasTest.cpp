@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,12 +24,14 @@
 #include "ISSDSFProviderTestSupport.hpp"
 #include "Infisc.GravarXml.hpp"
 #include "InfiscTestSupport.hpp"
+#include "TestSupport.hpp"
 #include "VexaClock.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXParametros.hpp"
 #include "VexaUtil.DateTime.hpp"
+#include "VexaUtil.Strings.hpp"
 #include "VexaUtil.XMLHTML.hpp"
 #include "VexaXmlBase.hpp"
 
@@ -694,6 +697,215 @@ TEST(PaginaFamilias, AnAmountListedTwiceDifferentlyIsOneAlertNamingItsElement) {
   const TNFSe& n = s.c.NotasFiscais().Items(0)->NFSe();
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorIss, 1.6);
   EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 1.6);
+}
+
+namespace {
+
+// ---- One NFS-e listed twice, one listing cancelling or substituting it
+
+// What a listing says of the NFS-e: nothing more, its cancellation or its substitution.
+enum class TEstadoListagem { Normal, Cancelada, Substituida };
+
+// A family whose listings of NFS-e 1 (RPS 15 A, provider A) state its ISS amount and may
+// state it cancelled or substituted, and leave out one element.
+struct FamiliaQueCancela {
+  std::string Nome;
+  std::function<std::unique_ptr<Cenario>()> Criar;
+  // A listing in the state given, with its ISS amount, with or without the optional
+  // element; "" where the layout states no such state.
+  std::function<std::string(TEstadoListagem, const std::string& AIss, bool AComOpcional)> Listagem;
+  // The whole answer to the query with these listings, queued on the scene.
+  std::function<void(Cenario&, const std::string& AListagens)> Responder;
+  std::function<void(Cenario&)> Consultar;
+  // The ISS amount's element and the optional one, as the alerts name them.
+  std::string Iss, Opcional;
+};
+
+// The cancellation group of an ABRASF "CompNfse" (version 2: the date in "DataHora" and the
+// provider's CpfCnpj; version 1: "DataHoraCancelamento" and its Cnpj) and its substitution.
+std::string GrupoAbrasf(TEstadoListagem AEstado, bool AVersao2) {
+  switch (AEstado) {
+    case TEstadoListagem::Cancelada:
+      return std::string("<NfseCancelamento><Confirmacao><Pedido><InfPedidoCancelamento><IdentificacaoNfse>"
+                         "<Numero>1</Numero>") +
+             (AVersao2 ? "<CpfCnpj><Cnpj>" + kPrestadorA + "</Cnpj></CpfCnpj>" : "<Cnpj>" + kPrestadorA + "</Cnpj>") +
+             "<CodigoMunicipio>4205407</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>2"
+             "</CodigoCancelamento></InfPedidoCancelamento></Pedido>" +
+             (AVersao2 ? "<DataHora>2026-03-12T10:15:00</DataHora>"
+                       : "<DataHoraCancelamento>2026-03-12T10:15:00</DataHoraCancelamento>") +
+             "</Confirmacao></NfseCancelamento>";
+    case TEstadoListagem::Substituida:
+      return "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>330</NfseSubstituidora></SubstituicaoNfse>"
+             "</NfseSubstituicao>";
+    default:
+      return "";
+  }
+}
+
+// NFS-e 1 in an ABRASF layout (its "CompNfse" as Comp makes it) with its ISS amount put in
+// before ANtes, its discrimination left out unless AComOpcional, and the group of its state.
+std::string ListagemAbrasf(const std::function<std::string(const NotaDaPagina&)>& Comp, bool AVersao2,
+                           TEstadoListagem AEstado, const std::string& AIss, bool AComOpcional) {
+  std::string c = Comp({"1", "15", "A", kPrestadorA});
+  if (AVersao2)
+    c.insert(c.find("<DeclaracaoPrestacaoServico>"),
+             "<ValoresNfse><BaseCalculo>80.00</BaseCalculo><Aliquota>2.00</Aliquota><ValorIss>" + AIss +
+                 "</ValorIss><ValorLiquidoNfse>80.00</ValorLiquidoNfse></ValoresNfse>");
+  else
+    c.insert(c.find("</Valores>"), "<ValorIss>" + AIss + "</ValorIss>");
+  if (!AComOpcional) c = StringReplace(c, "<Discriminacao>Corte</Discriminacao>", "", rfReplaceAll);
+  return c.insert(c.rfind("</CompNfse>"), GrupoAbrasf(AEstado, AVersao2));
+}
+
+const std::vector<FamiliaQueCancela>& FamiliasQueCancelam() {
+  static const std::vector<FamiliaQueCancela> t = [] {
+    std::vector<FamiliaQueCancela> f;
+    const std::string fiorilli = "http://ws.issweb.fiorilli.com.br/";
+    f.push_back({"ABRASF 2 (Fiorilli)", Criar(Familia("Fiorilli", "2.00")),
+                 [](TEstadoListagem e, const std::string& iss, bool opcional) {
+                   return ListagemAbrasf(CompNfse2, true, e, iss, opcional);
+                 },
+                 [=](Cenario& s, const std::string& l) {
+                   s.Responder(Elemento("ns2:consultarNfsePorFaixaResponse",
+                                        Elemento("ConsultarNfseFaixaResposta", "<ListaNfse>" + l + "</ListaNfse>",
+                                                 " xmlns=\"" + kAbrasf2 + "\""),
+                                        " xmlns:ns2=\"" + fiorilli + "\""));
+                 },
+                 Consultar(tcPorFaixa), "ValoresNfse/ValorIss", "Servico/Discriminacao"});
+    const std::string abrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+    f.push_back({"ABRASF 1 (GovBr)", Criar(Familia("GovBr")),
+                 [](TEstadoListagem e, const std::string& iss, bool opcional) {
+                   return ListagemAbrasf(CompNfse1, false, e, iss, opcional);
+                 },
+                 [=](Cenario& s, const std::string& l) {
+                   s.Responder(Elemento("ConsultarNfseResponse",
+                                        Elemento("outputXML", EscaparTextoXml(Elemento(
+                                                                  "ConsultarNfseResposta",
+                                                                  "<ListaNfse>" + l + "</ListaNfse>",
+                                                                  " xmlns=\"" + abrasf1 + "\""))),
+                                        " xmlns=\"http://tempuri.org/\""));
+                 },
+                 Consultar(tcPorPeriodo), "Valores/ValorIss", "Servico/Discriminacao"});
+    // Simple: its own layout, the cancellation a situation "C", no substitution.
+    OpcoesCenario simple = Familia("Simple");
+    simple.NameSpace = {"http://tempuri.org", "http://tempuri.org"};
+    f.push_back({"Simple", Criar(simple),
+                 [](TEstadoListagem e, const std::string& iss, bool opcional) -> std::string {
+                   if (e == TEstadoListagem::Substituida) return "";
+                   return "<Nota><sRetorno>Atualizado OK</sRetorno><sContribuinte>" + kPrestadorA +
+                          "</sContribuinte><iRecibo>15</iRecibo><dDataRecibo>2026-03-15</dDataRecibo><iNota>1</iNota>"
+                          "<sSerie>A</sSerie>" + (opcional ? "<dDataEmissao>2026-03-15</dDataEmissao>" : "") +
+                          "<sCodigoVerificador>XYZ</sCodigoVerificador><sSituacao>" +
+                          (e == TEstadoListagem::Cancelada ? "C" : "N") +
+                          "</sSituacao><nValorTotal>80.00</nValorTotal><nValorIss>" + iss + "</nValorIss></Nota>";
+                 },
+                 [](Cenario& s, const std::string& l) {
+                   s.Responder(Elemento("ListarNotasResponse", Elemento("ListarNotasResult", l),
+                                        " xmlns=\"http://tempuri.org/\""));
+                 },
+                 Consultar(tcPorPeriodo), "Nota/nValorIss", "Nota/dDataEmissao"});
+    return f;
+  }();
+  return t;
+}
+
+// What a listing's document holds inside its root element (the stored document may
+// declare on its root the namespaces in scope where it stood).
+std::string Conteudo(const std::string& AListagem) {
+  const size_t de = AListagem.find('>') + 1;
+  return AListagem.substr(de, AListagem.rfind('<') - de);
+}
+
+}  // namespace
+
+// One NFS-e listed twice, one of the listings cancelling or substituting it, in an ABRASF
+// layout of each version and a family's own one, through the one rule of every reader: the
+// XML stored (what the emitter writes to the note and the file saved) and the invoice say
+// the same. A cancellation or substitution the invoice takes is in the stored document,
+// whichever listing carried it (where one cancels and the other names the substitute, no
+// document holds both: the later one's is taken, and the alert names what the other
+// states); where the two listings state the ISS amount differently, the invoice holds the
+// stored listing's and the alert names the element, its two texts and the one kept; what
+// the stored listing leaves out and the other states is alerted.
+TEST(PaginaFamilias, ACancellingListingIsTheStoredOneAndTheInvoiceSaysWhatItStates) {
+  using E = TEstadoListagem;
+  const std::string prefixo = "A NFS-e 1 vem mais de uma vez na resposta ";
+  struct Caso {
+    const char* Nome;
+    E Estados[2];  // what each listing says
+    std::string Iss[2];
+    bool Opcional[2];  // the listing states the optional element
+    int Guardada;      // the listing stored: the invoice ends in its state
+    double IssFinal;
+    // The alerts (%I: the ISS amount's element, %O: the optional one).
+    std::vector<std::string> Alertas;
+  };
+  const std::string guardada = prefixo + "e o XML guardado, o da listagem que traz o cancelamento ou a substituição, ";
+  const std::string issDaSegunda = prefixo +
+                                   "com %I diferente: \"1.60\" numa listagem e \"1.80\" noutra; fica o valor da "
+                                   "segunda, a do XML guardado, que traz o cancelamento ou a substituição.";
+  const std::vector<Caso> casos = {
+      {"cancelled without an element, then plain with it", {E::Cancelada, E::Normal}, {"1.60", "1.60"}, {false, true},
+       0, 1.6, {guardada + "não traz %O, que outra listagem declara; a nota tem esses dados."}},
+      {"substituted without an element, then plain with it", {E::Substituida, E::Normal}, {"1.60", "1.60"},
+       {false, true}, 0, 1.6, {guardada + "não traz %O, que outra listagem declara; a nota tem esses dados."}},
+      {"plain, then cancelled with another ISS amount", {E::Normal, E::Cancelada}, {"1.60", "1.80"}, {true, true}, 1,
+       1.8, {issDaSegunda}},
+      {"plain, then substituted with another ISS amount", {E::Normal, E::Substituida}, {"1.60", "1.80"}, {true, true},
+       1, 1.8, {issDaSegunda}},
+      {"cancelled, then plain with another ISS amount", {E::Cancelada, E::Normal}, {"1.60", "1.80"}, {true, true}, 0,
+       1.6, {prefixo + "com %I diferente: \"1.60\" numa listagem e \"1.80\" noutra; fica o valor da primeira."}},
+      // No listing holds both: the later one's is taken, the other one's named.
+      {"substituted, then cancelled", {E::Substituida, E::Cancelada}, {"1.60", "1.60"}, {true, true}, 1, 1.6,
+       {guardada + "não traz SubstituicaoNfse/NfseSubstituidora, que outra listagem declara; o cancelamento e a "
+                   "substituição da nota ficam os do XML guardado."}},
+  };
+  for (const FamiliaQueCancela& familia : FamiliasQueCancelam()) {
+    for (const Caso& k : casos) {
+      std::string listagens[2];
+      for (int i = 0; i < 2; ++i) listagens[i] = familia.Listagem(k.Estados[i], k.Iss[i], k.Opcional[i]);
+      if (listagens[0].empty() || listagens[1].empty()) continue;
+      SCOPED_TRACE(familia.Nome + ", " + k.Nome);
+      std::unique_ptr<Cenario> cenario = familia.Criar();
+      Cenario& s = *cenario;
+      s.c.Configuracoes().Arquivos().Salvar = true;
+      s.c.Configuracoes().Arquivos().PathNFSe = (s.dir / "nfse").string();
+      familia.Responder(s, listagens[0] + listagens[1]);
+      familia.Consultar(s);
+      const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+      EXPECT_EQ(CodigosErro(r), std::vector<std::string>{}) << (r.Erros().Count() ? r.Erros().Items(0).Descricao : "");
+      ASSERT_EQ(s.c.NotasFiscais().Count(), 1);
+      const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
+      const TNFSe& n = nota.NFSe();
+
+      // The invoice: its state and the ISS amount of the stored listing.
+      const E estado = k.Estados[k.Guardada];
+      EXPECT_EQ(n.SituacaoNfse, estado == E::Cancelada ? snCancelado : snNormal);
+      EXPECT_EQ(n.NfseSubstituidora, estado == E::Substituida ? "330" : "");
+      EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, k.IssFinal);
+
+      // The stored document is the cancelling (substituting) listing as it came, and so is
+      // the file saved.
+      const std::string guardado = nota.GetXmlNfse();
+      EXPECT_NE(guardado.find(Conteudo(listagens[k.Guardada])), std::string::npos) << guardado;
+      ASSERT_TRUE(std::filesystem::exists(nota.NomeArq)) << nota.NomeArq;
+      EXPECT_NE(testsupport::ReadFile(nota.NomeArq).find(Conteudo(listagens[k.Guardada])), std::string::npos);
+
+      // The stored document read on its own says what the invoice says.
+      std::unique_ptr<Cenario> outro = familia.Criar();
+      ASSERT_TRUE(outro->c.NotasFiscais().LoadFromString(guardado)) << outro->c.NotasFiscais().ErroCarga;
+      const TNFSe& lida = outro->c.NotasFiscais().Items(0)->NFSe();
+      EXPECT_EQ(lida.SituacaoNfse, n.SituacaoNfse);
+      EXPECT_EQ(lida.NfseSubstituidora, n.NfseSubstituidora);
+      EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorIss, n.Servico.Valores.ValorIss);
+
+      std::vector<std::string> esperados;
+      for (std::string a : k.Alertas)
+        esperados.push_back(StringReplace(StringReplace(a, "%I", familia.Iss, rfReplaceAll), "%O", familia.Opcional,
+                                          rfReplaceAll));
+      EXPECT_EQ(AlertasDeListagem(r), esperados);
+    }
+  }
 }
 
 // What the caller sent: the answer's NFS-e go into the caller's invoices by the whole
