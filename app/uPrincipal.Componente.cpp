@@ -66,8 +66,10 @@ std::string ComColunaDoEmitente(const std::string& AMensagem) {
 bool TfrmPrincipal::MunicipioNoPadraoNacional() {
   vexa::TVexaNFSeX& nfse = *VexaNFSeX1;
   vexa::TConfiguracoesNFSe& conf = nfse.Configuracoes();
+  // An installation's catalogue that cannot be used stops the run here, naming the file:
+  // the municipality is never taken from the embedded catalogue in its place.
+  nfse.LerCidades();
   try {
-    nfse.LerCidades();
     vexa::TMunicipioCatalogo m;
     vexa::ResolverMunicipio(*vexa::CatalogoDaConfiguracao(conf), vMunicipioIBGE, conf.Geral().LayoutNFSe, m);
     return m.Provedor == vexa::proPadraoNacional;

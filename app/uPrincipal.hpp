@@ -528,7 +528,8 @@ private:
 
   // ---- The national standard (uPrincipal.Ciclo.cpp)
   // Whether the catalogue puts the branch's municipality on the national standard (read
-  // before the component is set up, which differs for it).
+  // before the component is set up, which differs for it). An installation's catalogue
+  // that cannot be used raises, naming the file and the cause.
   bool MunicipioNoPadraoNacional();
   // The municipality is on the national standard: every name sends one signed DPS and
   // asks for a note already sent by its DPS (set by ConfigurarComponenteVexa).

@@ -390,10 +390,12 @@ std::string TWebServicesConf::LerParamsInterno() {
 
 std::shared_ptr<const TCatalogoIni> TWebServicesConf::CatalogoDaOrigem() const {
   const std::string arquivo = Trim(fpConfiguracoes.Arquivos().IniServicos());
-  // Without an external catalogue the embedded one must exist (as LerParamsInterno says).
+  // Without an external catalogue the embedded one must exist (as LerParamsInterno says);
+  // an external one that cannot be used says why itself.
   if (!ResourceExists(ResourceName)) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (arquivo.empty() || !std::filesystem::is_regular_file(arquivo, ec) || std::filesystem::file_size(arquivo, ec) == 0)
+    if (arquivo.empty() || fs::symlink_status(arquivo, ec).type() == fs::file_type::not_found)
       throw EVexaDFeException("Recurso \"" + ResourceName + "\" não encontrado no executável");
   }
   return TCatalogoIni::ObterDaOrigem(arquivo, FindResource(ResourceName));

@@ -94,8 +94,8 @@ public:
   TWebServicesConf(const TWebServicesConf&) = delete;
   TWebServicesConf& operator=(const TWebServicesConf&) = delete;
 
-  // The external catalogue file (Arquivos.IniServicos) when it exists and is not
-  // empty; else the empty text.
+  // The external catalogue file (Arquivos.IniServicos) when it exists; else the empty
+  // text. One that exists but cannot be used raises (LerArquivoCatalogo).
   virtual std::string LerParamsIniServicos();
   // The embedded catalogue resource named ResourceName; raises EVexaDFeException when
   // there is no such resource.
@@ -106,9 +106,9 @@ public:
   // Loads the catalogue into Params: the external file, else the embedded resource
   // (both Windows-1252 text).
   virtual void LerParams();
-  // The catalogue of the same source as LerParams (the external file when it exists
-  // and is not empty, else the embedded resource; EVexaDFeException when there is no
-  // such resource), parsed once per process and again only when the file changed.
+  // The catalogue of the same source as LerParams (the external file when it exists,
+  // else the embedded resource; EVexaDFeException when the file cannot be used, or when
+  // there is neither), parsed once per process and again only when the file changed.
   // Params is left as it is.
   std::shared_ptr<const TCatalogoIni> CatalogoDaOrigem() const;
 

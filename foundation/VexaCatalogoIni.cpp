@@ -1,12 +1,15 @@
 #include "VexaCatalogoIni.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <list>
 #include <mutex>
 
+#include "VexaBase.hpp"
+#include "VexaUtil.FilesIO.hpp"
 #include "VexaUtil.Strings.hpp"
 
 namespace vexa {
@@ -22,6 +25,80 @@ std::string_view TrimView(std::string_view s) {
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
+
+// A trimmed line that opens a section: "[name]".
+bool EhCabecalho(std::string_view Linha) { return Linha.size() >= 2 && Linha.front() == '[' && Linha.back() == ']'; }
+
+// Whether some line of the text opens a section (the bytes of a catalogue have one).
+bool TemSecao(std::string_view Texto) {
+  while (!Texto.empty()) {
+    const size_t fim = Texto.find_first_of("\r\n");
+    if (EhCabecalho(TrimView(Texto.substr(0, fim)))) return true;
+    Texto.remove_prefix(fim == std::string_view::npos ? Texto.size() : fim + 1);
+  }
+  return false;
+}
+
+[[noreturn]] void CatalogoInutilizavel(const std::string& Caminho, const std::string& Causa) {
+  throw EVexaDFeException("Não foi possível usar o catálogo da instalação " + Caminho + ": " + Causa +
+                          ". Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.");
+}
+
+// An installation's catalogue file, open for reading while the object lives; not Aberto
+// when the name is empty or no such file exists. Only an absent file lets the embedded
+// catalogue serve: one that exists but cannot be used raises, naming the cause.
+class TArquivoCatalogo {
+public:
+  explicit TArquivoCatalogo(std::string_view Arquivo) : FCaminho(TrimView(Arquivo)) {
+    if (FCaminho.empty()) return;
+    // Without blocking: a FIFO in the file's place is refused below, never waited on.
+    FFd.Fd = ::open(FCaminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (FFd.Fd < 0) {
+      const int erro = errno;
+      struct stat link {};
+      if (erro != ENOENT) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(erro));
+      if (::lstat(FCaminho.c_str(), &link) == 0)
+        CatalogoInutilizavel(FCaminho, "é um link simbólico que leva a um arquivo que não existe");
+      return;
+    }
+    if (::fstat(FFd.Fd, &FStat) != 0) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(errno));
+    if (S_ISDIR(FStat.st_mode)) CatalogoInutilizavel(FCaminho, "é uma pasta, não um arquivo");
+    if (!S_ISREG(FStat.st_mode)) CatalogoInutilizavel(FCaminho, "não é um arquivo comum");
+    if (FStat.st_size == 0) CatalogoInutilizavel(FCaminho, "o arquivo está vazio");
+  }
+
+  bool Aberto() const { return FFd.Fd >= 0; }
+  const std::string& Caminho() const { return FCaminho; }
+  const struct stat& Stat() const { return FStat; }
+
+  // The whole file, which has a section heading.
+  std::string Ler() const {
+    std::string r;
+    r.reserve(static_cast<size_t>(FStat.st_size));
+    char bloco[65536];
+    for (;;) {
+      const ssize_t n = ::read(FFd.Fd, bloco, sizeof bloco);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(errno));
+      if (n == 0) break;
+      r.append(bloco, static_cast<size_t>(n));
+    }
+    if (r.empty()) CatalogoInutilizavel(FCaminho, "o arquivo está vazio");
+    if (!TemSecao(r)) CatalogoInutilizavel(FCaminho, "não é um catálogo, não tem nenhuma seção ([nome])");
+    return r;
+  }
+
+private:
+  struct TDescritor {
+    int Fd = -1;
+    ~TDescritor() {
+      if (Fd >= 0) ::close(Fd);
+    }
+  };
+  std::string FCaminho;
+  TDescritor FFd;
+  struct stat FStat {};
+};
 
 // Case-folded form used to compare names: plain ASCII upper case (the names and
 // keys of a catalogue are ASCII), the library's letter mapping otherwise.
@@ -126,7 +203,7 @@ TCatalogoIni::TCatalogoIni(const std::vector<std::string>& Linhas) {
 void TCatalogoIni::AdicionarLinha(std::string_view Linha, TSection*& current) {
   std::string_view line = TrimView(Linha);
   if (line.empty() || line.front() == ';') return;
-  if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+  if (EhCabecalho(line)) {
     std::string_view name = TrimView(line.substr(1, line.size() - 2));
     std::string fold = Fold(name);
     if (index_.count(fold) != 0) {
@@ -165,22 +242,17 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDasLinhas(const std::vect
 std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDaOrigem(std::string_view ArquivoExterno,
                                                                 std::string_view TextoEmbutido) {
   static TCacheCatalogos<TOrigem> cache;
-  const std::string caminho(TrimView(ArquivoExterno));
-  struct stat st {};
-  if (!caminho.empty() && ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  const TArquivoCatalogo arquivo(ArquivoExterno);
+  if (arquivo.Aberto()) {
+    const struct stat& st = arquivo.Stat();
     TOrigem o;
-    o.Caminho = caminho;
+    o.Caminho = arquivo.Caminho();
     o.Dispositivo = static_cast<uint64_t>(st.st_dev);
     o.Inode = static_cast<uint64_t>(st.st_ino);
     o.Tamanho = static_cast<uint64_t>(st.st_size);
     o.Modificado = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     o.Alterado = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    auto lido = cache.Obter(o, HashOrigem(o), [&]() -> std::shared_ptr<const TCatalogoIni> {
-      const std::string conteudo = LerArquivoCatalogo(caminho);
-      // A file emptied between its stat and its reading counts as absent.
-      return conteudo.empty() ? nullptr : std::make_shared<const TCatalogoIni>(conteudo);
-    });
-    if (lido) return lido;
+    return cache.Obter(o, HashOrigem(o), [&] { return std::make_shared<const TCatalogoIni>(arquivo.Ler()); });
   }
   TOrigem o;
   o.Embutido = TextoEmbutido.data();
@@ -232,11 +304,8 @@ std::vector<std::string> TCatalogoIni::Sections() const {
 }
 
 std::string LerArquivoCatalogo(std::string_view Arquivo) {
-  const std::string caminho(TrimView(Arquivo));
-  struct stat st {};
-  if (caminho.empty() || ::stat(caminho.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  std::ifstream in(caminho, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const TArquivoCatalogo arquivo(Arquivo);
+  return arquivo.Aberto() ? arquivo.Ler() : std::string();
 }
 
 }  // namespace vexa

@@ -33,11 +33,11 @@ public:
   // An equal text (or equal lines) already parsed is not parsed again.
   static std::shared_ptr<const TCatalogoIni> Obter(std::string_view AnsiText);
   static std::shared_ptr<const TCatalogoIni> ObterDasLinhas(const std::vector<std::string>& Linhas);
-  // The file named by ArquivoExterno (trimmed) when it is a regular file that is not
-  // empty, read as Windows-1252 and parsed again only when its path, size or
-  // modification time changed; otherwise TextoEmbutido (Windows-1252 bytes that live as
-  // long as the process, such as an embedded resource; an empty one gives an empty
-  // catalogue).
+  // The file named by ArquivoExterno (trimmed), read as Windows-1252 and parsed again
+  // only when its path, size or modification time changed (LerArquivoCatalogo's rules: a
+  // file that exists but cannot be used raises); TextoEmbutido (Windows-1252 bytes that
+  // live as long as the process, such as an embedded resource; an empty one gives an
+  // empty catalogue) only when no such file exists.
   static std::shared_ptr<const TCatalogoIni> ObterDaOrigem(std::string_view ArquivoExterno,
                                                            std::string_view TextoEmbutido);
 
@@ -69,8 +69,13 @@ private:
   std::unordered_map<std::string, uint32_t> index_;  // folded name -> sections_
 };
 
-// The whole content of the file named by Arquivo (trimmed) when it is a regular file;
-// empty otherwise.
+// The whole content of an installation's catalogue, the file named by Arquivo (trimmed);
+// empty when the name is empty or no such file exists (the embedded catalogue then
+// serves). A file that exists but cannot be used raises EVexaDFeException "Não foi
+// possível usar o catálogo da instalação <arquivo>: <causa>. ..." naming the cause: a
+// folder, not a regular file (a FIFO is never waited on), empty, no section heading (not
+// a catalogue), the system's reason of a failed open or read ("permissão negada"), a
+// symbolic link that leads nowhere.
 std::string LerArquivoCatalogo(std::string_view Arquivo);
 
 }  // namespace vexa

@@ -29,14 +29,14 @@ using TCatalogoNFSe = TCatalogoIni;
 
 // The catalogue text of a component: TextoAtual when not empty (a text the
 // configuration already holds); otherwise the whole file named by IniServicos
-// (trimmed) when it exists and is not empty; otherwise the embedded resource
-// ResourceName (empty when there is none).
+// (trimmed) when it exists (one that cannot be used raises: LerArquivoCatalogo);
+// otherwise the embedded resource ResourceName (empty when there is none).
 std::string TextoCatalogoNFSe(std::string_view TextoAtual, std::string_view IniServicos,
                               std::string_view ResourceName = kCatalogoNFSeResourceName);
 // The parsed catalogue of a component, shared by the process: Linhas (UTF-8) when not
 // empty (a catalogue the configuration holds); otherwise the file named by IniServicos
-// when it exists and is not empty, parsed again only when it changed; otherwise the
-// embedded resource ResourceName (empty when there is none).
+// when it exists (one that cannot be used raises), parsed again only when it changed;
+// otherwise the embedded resource ResourceName (empty when there is none).
 std::shared_ptr<const TCatalogoNFSe> CatalogoNFSe(const std::vector<std::string>& Linhas,
                                                   std::string_view IniServicos,
                                                   std::string_view ResourceName = kCatalogoNFSeResourceName);

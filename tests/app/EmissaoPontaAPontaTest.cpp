@@ -1261,6 +1261,63 @@ TEST(PontaAPonta, NothingLeavesTheMachineTheNoteStaysAsItWas) {
   }
 }
 
+// An installation's catalogue that exists but cannot be used stops the run before anything
+// is built or sent, naming the file and the cause: the embedded catalogue (which gives the
+// municipality another family, at its real address) never takes its place. A run as root
+// reads any file: the run without read permission is then made by another user, the owner
+// of the program's folder.
+TEST(PontaAPonta, InstallationCatalogueThatCannotBeUsedStopsTheRunNamingIt) {
+  QV_REQUIRE_FAMILIAS();
+  // The first bytes of a zip archive: no line of them opens a section.
+  constexpr char kBytes[] = "PK\x03\x04\x14\0\0\0\x08\0\xa3\x5b\x8c\x58\xd2\x1e\r\n\x9b\xff\xfe[\x80\n\x93\xc4";
+  const struct {
+    const char* nome;
+    std::function<void(const fs::path&)> prepara;
+    const char* causa;
+  } casos[] = {
+      {"a folder",
+       [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+       },
+       "é uma pasta, não um arquivo"},
+      {"a FIFO",
+       [](const fs::path& f) {
+         fs::remove(f);
+         ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+       },
+       "não é um arquivo comum"},
+      {"empty", [](const fs::path& f) { testsupport::WriteFile(f, ""); }, "o arquivo está vazio"},
+      {"random bytes", [&](const fs::path& f) { testsupport::WriteFile(f, std::string(kBytes, sizeof kBytes - 1)); },
+       "não é um catálogo, não tem nenhuma seção ([nome])"},
+      {"no read permission", [](const fs::path& f) { ASSERT_EQ(::chmod(f.c_str(), 0), 0); }, "permissão negada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmissor e("COPLAN");
+    const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+    const std::string antes = e.Estado();
+    int rc = 0;
+    if (::geteuid() == 0 && std::string(c.nome) == "no read permission") {
+      Rodar("chmod 755 " + Q(e.dir.path()) + " && chown -R " + std::to_string(kUsuarioA) + ":" +
+            std::to_string(kGrupoGestao) + " " + Q(e.pasta));
+      c.prepara(catalogo);
+      rc = ExecutarComo(e, kUsuarioA, e.pasta, e.memo);
+    } else {
+      c.prepara(catalogo);
+      rc = e.Executar();
+    }
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(e.memo.find("ERRO\nNão foi possível usar o catálogo da instalação " + catalogo.string() + ": " + c.causa +
+                          ". Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.\nNada foi "
+                          "enviado à prefeitura. A nota " + e.nota + " continua como estava."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    EXPECT_EQ(e.Estado(), antes);
+  }
+}
+
 namespace {
 
 // The program's main window with a cap on the size of the answers far below any answer
@@ -3302,9 +3359,10 @@ void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
 // text the database keeps in another encoding, of the notes' locks, of a character the
 // layouts cannot carry, of the log file, of the settings file, of a branch without its
 // portal login, of BAUHAUS's branch without city and state, of an answer that cannot be
-// read (and the note left waiting for it), of a protocol the database refuses and of an
-// NFS-e number of the note that the municipality does not know, the row that names the
-// message (found by its beginning) matches what a run shows in its log or its dialogs.
+// read (and the note left waiting for it), of a protocol the database refuses, of an
+// NFS-e number of the note that the municipality does not know and of an installation's
+// catalogue that cannot be used, the row that names the message (found by its beginning)
+// matches what a run shows in its log or its dialogs.
 TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   QV_REQUIRE_FAMILIAS();
   ASSERT_GT(MensagensDoGuia().size(), 40u);
@@ -3442,6 +3500,15 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     e.Executar();
     conferir("A prefeitura não conhece a NFS-e", e.memo);
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+  {
+    // A folder in the place of the installation's catalogue.
+    TEmissor e("COPLAN");
+    const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+    fs::remove(catalogo);
+    fs::create_directory(catalogo);
+    e.Executar();
+    conferir("Não foi possível usar o catálogo da instalação", e.memo);
   }
 }
 

@@ -186,7 +186,7 @@ namespace {
 const char* kResourceName = "VexaNFSeXServicos";
 }
 
-TEST(WebServicesConf, ExternalCatalogueOverridesTheEmbeddedOneUnlessEmpty) {
+TEST(WebServicesConf, ExternalCatalogueOverridesTheEmbeddedOneUnlessAbsent) {
   ASSERT_TRUE(ResourceExists(kResourceName));
   TempDir dir;
   const std::string arquivo = (dir / "catalogo.ini").string();
@@ -204,12 +204,23 @@ TEST(WebServicesConf, ExternalCatalogueOverridesTheEmbeddedOneUnlessEmpty) {
   {
     TVexaDFe dfe;
     dfe.Configuracoes().WebServices().ResourceName = kResourceName;
-    dfe.Configuracoes().Arquivos().SetIniServicos(arquivo);
-    WriteFile(arquivo, "");
+    dfe.Configuracoes().Arquivos().SetIniServicos((dir / "ausente.ini").string());
     dfe.Configuracoes().WebServices().LerParams();
     EXPECT_EQ(dfe.Configuracoes().WebServices().Params,
               SplitLines(AnsiToNativeString(FindResource(kResourceName))));
     EXPECT_GT(dfe.Configuracoes().WebServices().Params.size(), 1000u);
+    // An empty file is no absent one: refused, naming it, whether a resource exists or not.
+    dfe.Configuracoes().WebServices().Params.clear();
+    dfe.Configuracoes().Arquivos().SetIniServicos(arquivo);
+    WriteFile(arquivo, "");
+    const std::string vazio =
+        "Não foi possível usar o catálogo da instalação " + arquivo + ": o arquivo está vazio. Corrija o arquivo, "
+        "ou apague-o para usar o catálogo embutido no programa.";
+    EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { dfe.Configuracoes().WebServices().LerParams(); }), vazio);
+    EXPECT_TRUE(dfe.Configuracoes().WebServices().Params.empty());
+    dfe.Configuracoes().WebServices().ResourceName = "NaoExiste";
+    EXPECT_EQ(testsupport::MessageOf<EVexaDFeException>([&] { dfe.Configuracoes().WebServices().CatalogoDaOrigem(); }),
+              vazio);
   }
   {
     // No file and no resource of that name.

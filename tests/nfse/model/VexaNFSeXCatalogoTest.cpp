@@ -301,10 +301,11 @@ TEST(CatalogoNFSe, ChoosingTheText) {
   testsupport::WriteFile(file, "[1]\r\nNome=Arquivo\r\n");
   EXPECT_EQ(TextoCatalogoNFSe("", "  " + file.string() + "  "), "[1]\r\nNome=Arquivo\r\n");
 
-  testsupport::WriteFile(file, "");  // zero bytes: the embedded catalogue
-  EXPECT_EQ(TextoCatalogoNFSe("", file.string()), embedded);
+  // Only an absent file gives the embedded catalogue: an empty one or a folder is refused.
+  testsupport::WriteFile(file, "");
+  EXPECT_THROW(TextoCatalogoNFSe("", file.string()), EVexaDFeException);
+  EXPECT_THROW(TextoCatalogoNFSe("", dir.str()), EVexaDFeException);
   EXPECT_EQ(TextoCatalogoNFSe("", (dir / "ausente.ini").string()), embedded);
-  EXPECT_EQ(TextoCatalogoNFSe("", dir.str()), embedded);  // a folder is not a file
   EXPECT_EQ(TextoCatalogoNFSe("", ""), embedded);
   EXPECT_EQ(TextoCatalogoNFSe("", "", "SemRecurso"), "");
 }
