@@ -378,9 +378,11 @@ TEST(ISSRio, UnitaryAnswerWithoutContentIsNoFailureOfTheConnection) {
     s.ResponderTexto("");
     s.c.Emitir("1", meUnitario, false);
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
-    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X201"});
-    EXPECT_EQ(r.Erros().Items(0).Descricao,
-              "WebService retornou um XML vazio. A prefeitura respondeu sem conteúdo (HTTP 200, sem tipo, 0 bytes).");
+    EXPECT_EQ(Itens(r.Erros()),
+              (std::vector<Item>{{"X201",
+                                  "WebService retornou um XML vazio. A prefeitura respondeu sem conteúdo (HTTP 200, "
+                                  "sem tipo, 0 bytes).",
+                                  ""}}));
     EXPECT_FALSE(r.Sucesso);
   }
   {
