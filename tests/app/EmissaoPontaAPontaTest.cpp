@@ -3438,9 +3438,9 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     EXPECT_EQ(e.memo.find("espaço em disco"), std::string::npos) << e.memo;
   }
   {
-    // Answers that cannot be read (cut short; in another encoding than the one declared;
-    // with a stray byte; with a control character), and an answer without a body: each
-    // said in Portuguese as its row has it; the note waits for its answer.
+    // Answers that cannot be read (an error page; cut short; in another encoding than the
+    // one declared; with a stray byte; with a control character), and an answer without a
+    // body: each said in Portuguese as its row has it; the note waits for its answer.
     using testsupport::TestRestServer;
     TestRestServer& servidor = TestRestServer::Shared();
     const std::string inicio =
@@ -3454,7 +3454,10 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
       const char* nome;
       std::string corpo;
       std::string linha;
+      int status = 200;
+      const char* tipo = "text/xml";
     } respostas[] = {
+        {"error page", "<html><body>Erro interno</body></html>", "Resposta inválida da prefeitura", 500, "text/html"},
         {"cut short", inicio, "Resposta ilegível da prefeitura: HTTP"},
         {"Windows-1252 declared UTF-8", inicio + "S\xE3o Jos\xE9" + fim, bytes},
         {"stray 0xFF", inicio + "\xFF" + fim, bytes},
@@ -3469,8 +3472,9 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
       TestRestServer::Route rota;
       rota.Method = "POST";
       rota.Path = "/coplan";
+      rota.Status = r.status;
       rota.SetBytes(r.corpo);
-      rota.Headers = {{"Content-Type", "text/xml"}};
+      rota.Headers = {{"Content-Type", r.tipo}};
       servidor.SetRoutes({rota});
       e.Executar();
       conferir(r.linha, e.memo);
