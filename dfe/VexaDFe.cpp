@@ -88,7 +88,8 @@ void TVexaDFe::Notification(TVexaComponent* AComponent, TOperation Operation) {
 // Saving
 
 bool TVexaDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath,
-                      bool ConteudoEhUTF8) {
+                      bool ConteudoEhUTF8, std::string* AGravado) {
+  if (AGravado) AGravado->clear();
   try {
     const size_t barra = NomeArquivo.rfind('/');
     const std::string SoNome = barra == std::string::npos ? NomeArquivo : NomeArquivo.substr(barra + 1);
@@ -109,6 +110,7 @@ bool TVexaDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
     ForceDirectories(SoPath, ec);
     if (ec) throw Exception("Não foi possível criar a pasta " + SoPath + ": " + ec.message());
     WriteToTXT(SoPath + SoNome, conteudo, false, false, false);
+    if (AGravado) *AGravado = SoPath + SoNome;
     return true;
   } catch (const EVexaDFeException& E) {
     bool Tratado = false;

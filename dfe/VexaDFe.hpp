@@ -75,9 +75,10 @@ public:
   // Saves ConteudoXML as a UTF-8 file: NomeArquivo may be a full name or a bare name
   // placed into aPath (else Arquivos.PathSalvar). ConteudoEhUTF8: the text already holds
   // UTF-8. Failures go to the log hook and are raised unless it handles them (then the
-  // result is false).
+  // result is false). AGravado, when given, receives the full name of the file written
+  // (empty when none was).
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "",
-              bool ConteudoEhUTF8 = true);
+              bool ConteudoEhUTF8 = true, std::string* AGravado = nullptr);
 
   // Full name of the schema file NomeSchema of version AVersao, or of the nearest lower
   // version found (AVersao then holds it; 0 and the empty text when none).

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -130,36 +131,6 @@ const char* MotivoDoParser(int ACodigo) {
     case XML_NS_ERR_UNDEFINED_NAMESPACE: return "um prefixo de namespace não declarado";
     default: return nullptr;
   }
-}
-
-// The first fault of a parse: the parser goes on past it, and what it meets afterwards
-// (an end of text it did not expect, text after a root it took as closed) follows from it.
-struct TFalhaDoParse {
-  int Codigo = XML_ERR_OK;
-  int Linha = 0;
-  int Coluna = 0;
-};
-// The parse running on this thread notes its first fault here (SafeParse).
-thread_local TFalhaDoParse* tlFalhaDoParse = nullptr;
-
-// The structured error handler of a parse's own SAX2 handler: the first fault that
-// breaks the text's form (a namespace's fault does not stop the parse).
-void NotarFalhaDoParse(void*, xmlErrorPtr AErro) {
-  TFalhaDoParse* f = tlFalhaDoParse;
-  if (!f || !AErro || AErro->level != XML_ERR_FATAL || f->Codigo != XML_ERR_OK) return;
-  *f = {AErro->code, AErro->line, AErro->int2};
-}
-
-// The message of a failed parse: "XML mal formado na linha 1, coluna 187: <fault>".
-std::string ErroDoParser(const TFalhaDoParse& AFalha) {
-  if (AFalha.Codigo == XML_ERR_OK) return "Erro ao carregar o XML";
-  std::string msg = "XML mal formado";
-  if (AFalha.Linha > 0) {
-    msg += " na linha " + std::to_string(AFalha.Linha);
-    if (AFalha.Coluna > 0) msg += ", coluna " + std::to_string(AFalha.Coluna);
-  }
-  if (const char* motivo = MotivoDoParser(AFalha.Codigo)) msg += std::string(": ") + motivo;
-  return msg;
 }
 
 // Notes during a parse where each element starts and ends in the text. The parser is
@@ -347,6 +318,140 @@ xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, const TTextoLido& ATexto, const char
   return xmlCtxtReadIO(ctxt, LerPedacoDoTexto, nullptr, &leitura, url, nullptr, opcoes);
 }
 
+// The first fault of a parse: the parser goes on past it, and what it meets afterwards
+// (an end of text it did not expect, text after a root it took as closed) follows from it.
+struct TFalhaDoParse {
+  int Codigo = XML_ERR_OK;
+  int Linha = 0;
+  int Coluna = 0;
+  // The bytes at the fault that are no character of the text's encoding (Codificacao),
+  // in hexadecimal ("0xF3"); empty when the fault is another.
+  std::string Bytes;
+  std::string Codificacao;
+  // A character at the fault that XML does not admit; -1 when none is known.
+  long Caractere = -1;
+};
+
+// The parse running on this thread: what it reads and where it notes its first fault
+// (SafeParse).
+struct TParseEmCurso {
+  const TTextoLido& Texto;
+  TFalhaDoParse& Falha;
+};
+thread_local TParseEmCurso* tlParse = nullptr;
+
+// Up to ATamanho bytes of what the parser reads, from its place APosicao on.
+std::string_view BytesLidos(const TTextoLido& ATexto, size_t APosicao, size_t ATamanho) {
+  if (!ATexto.Insercao.empty() && APosicao >= ATexto.Posicao) {
+    if (APosicao - ATexto.Posicao < ATexto.Insercao.size())
+      return ATexto.Insercao.substr(APosicao - ATexto.Posicao, ATamanho);
+    APosicao -= ATexto.Insercao.size();
+  }
+  return APosicao < ATexto.Texto.size() ? ATexto.Texto.substr(APosicao, ATamanho) : std::string_view();
+}
+
+// The bytes at the start of ABytes that begin no UTF-8 character: a byte that starts
+// none, or a start byte with the continuation bytes after it, fewer than it announces
+// or making no character (an overlong form, a surrogate); empty where a character starts.
+std::string_view ForaDoUTF8(std::string_view ABytes) {
+  if (ABytes.empty()) return {};
+  size_t p = 0;
+  if (Utf8Next(ABytes, p) != 0xFFFD || p != 1) return {};
+  const auto b0 = static_cast<unsigned char>(ABytes[0]);
+  const size_t anunciados = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 1;
+  size_t n = 1;
+  while (n < anunciados && n < ABytes.size() && (static_cast<unsigned char>(ABytes[n]) & 0xC0) == 0x80) ++n;
+  return ABytes.substr(0, n);
+}
+
+bool CaractereDoXml(char32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+std::string EmHexadecimal(std::string_view ABytes) {
+  std::string r;
+  for (const char b : ABytes) {
+    char h[8];
+    std::snprintf(h, sizeof h, "%s0x%02X", r.empty() ? "" : " ", static_cast<unsigned char>(b));
+    r += h;
+  }
+  return r;
+}
+
+// What stands in the document's own text where the parser stopped (an entity's text is
+// not examined): bytes that are no character of the text's encoding, or a character XML
+// does not admit. The parser tells both as an invalid character, or as whatever it was
+// reading when it met them (a name, the end of the text).
+void ExaminarOndeParou(xmlParserCtxtPtr c, const TTextoLido& ATexto, TFalhaDoParse& AFalha) {
+  if (!c || !c->input || c->inputNr != 1 || !c->input->cur || !c->input->base) return;
+  const xmlParserInputBufferPtr buf = c->input->buf;
+  if (buf && buf->encoder) {
+    // A text the parser converts: a conversion that failed ends the converted text,
+    // and the parser stops at its end, where the bytes it could not convert begin.
+    if (buf->error == 0 || c->input->cur < c->input->end) return;
+    const long lido = xmlByteConsumed(c);
+    if (lido < 0) return;
+    const std::string nome = UpperCase(buf->encoder->name ? buf->encoder->name : "");
+    const size_t unidade = nome.rfind("UTF-16", 0) == 0 ? 2 : 1;  // one character's unit at least
+    const std::string_view bytes = BytesLidos(ATexto, static_cast<size_t>(lido), unidade);
+    if (bytes.empty()) return;
+    AFalha.Bytes = EmHexadecimal(bytes);
+    AFalha.Codificacao = nome;
+    return;
+  }
+  // The text as it is (UTF-8): where the parser's cursor stands.
+  const size_t p = static_cast<size_t>(c->input->consumed) + static_cast<size_t>(c->input->cur - c->input->base);
+  const std::string_view aqui = BytesLidos(ATexto, p, 4);
+  if (const std::string_view fora = ForaDoUTF8(aqui); !fora.empty()) {
+    AFalha.Bytes = EmHexadecimal(fora);
+    AFalha.Codificacao = "UTF-8";
+    return;
+  }
+  if (aqui.empty()) return;
+  size_t q = 0;
+  if (const char32_t ch = Utf8Next(aqui, q); !CaractereDoXml(ch)) AFalha.Caractere = static_cast<long>(ch);
+}
+
+// The structured error handler of a parse's own SAX2 handler: the first fault that
+// breaks the text's form (a namespace's fault does not stop the parse).
+void NotarFalhaDoParse(void*, xmlErrorPtr AErro) {
+  TParseEmCurso* parse = tlParse;
+  if (!parse || !AErro || AErro->level != XML_ERR_FATAL || parse->Falha.Codigo != XML_ERR_OK) return;
+  TFalhaDoParse& f = parse->Falha;
+  f.Codigo = AErro->code;
+  f.Linha = AErro->line;
+  f.Coluna = AErro->int2;
+  ExaminarOndeParou(static_cast<xmlParserCtxtPtr>(AErro->ctxt), parse->Texto, f);
+  // A character reference, or a character the parser had already passed: its value.
+  if (f.Bytes.empty() && f.Caractere < 0 && AErro->code == XML_ERR_INVALID_CHAR && AErro->int1 > 0)
+    f.Caractere = AErro->int1;
+}
+
+// The message of a failed parse: "XML mal formado na linha 1, coluna 187: <fault>";
+// bytes outside the text's encoding are given with it ("...: bytes que não estão na
+// codificação do documento (UTF-8): 0xF3"), a character XML does not admit by its
+// number ("...: um caractere que o XML não admite (U+0001)").
+std::string ErroDoParser(const TFalhaDoParse& AFalha) {
+  if (AFalha.Codigo == XML_ERR_OK) return "Erro ao carregar o XML";
+  std::string msg = "XML mal formado";
+  if (AFalha.Linha > 0) {
+    msg += " na linha " + std::to_string(AFalha.Linha);
+    if (AFalha.Coluna > 0) msg += ", coluna " + std::to_string(AFalha.Coluna);
+  }
+  if (!AFalha.Bytes.empty()) {
+    msg += std::string(": ") + MotivoDoParser(XML_ERR_INVALID_ENCODING) + " (" + AFalha.Codificacao +
+           "): " + AFalha.Bytes;
+  } else if (AFalha.Caractere >= 0) {
+    char numero[24];
+    std::snprintf(numero, sizeof numero, "U+%04lX", static_cast<unsigned long>(AFalha.Caractere));
+    msg += std::string(": ") + MotivoDoParser(XML_ERR_INVALID_CHAR) + " (" + numero + ")";
+  } else if (const char* motivo = MotivoDoParser(AFalha.Codigo)) {
+    msg += std::string(": ") + motivo;
+  }
+  return msg;
+}
+
 // Parses a document from memory with the safe options (url: the base name of the
 // document, or null); raises EVexaXmlException saying where the text breaks and how
 // (ErroDoParser) on failure. With a record, the elements' places in the text are noted
@@ -386,12 +491,17 @@ xmlDocPtr SafeParse(const TTextoLido& text, const char* url, TRegistroFaixas* re
   }
   // The first fault is noted as it comes (the context keeps only the last one).
   TFalhaDoParse falha;
-  TFalhaDoParse* const anterior = std::exchange(tlFalhaDoParse, &falha);
+  TParseEmCurso parse{text, falha};
+  TParseEmCurso* const anterior = std::exchange(tlParse, &parse);
   ctxt->sax->serror = NotarFalhaDoParse;
   xmlDocPtr doc = LerNoLugar(ctxt, text, url, OpcoesParaTamanho(text.size()) | opcoes);
-  tlFalhaDoParse = anterior;
+  tlParse = anterior;
   if (!doc) {
-    if (falha.Codigo == XML_ERR_OK) falha = {ctxt->lastError.code, ctxt->lastError.line, ctxt->lastError.int2};
+    if (falha.Codigo == XML_ERR_OK) {
+      falha.Codigo = ctxt->lastError.code;
+      falha.Linha = ctxt->lastError.line;
+      falha.Coluna = ctxt->lastError.int2;
+    }
     xmlFreeParserCtxt(ctxt);
     throw EVexaXmlException(ErroDoParser(falha));
   }

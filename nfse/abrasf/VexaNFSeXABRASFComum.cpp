@@ -69,8 +69,10 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
     if (Documento.Root() == nullptr) throw EVexaXmlException("Resposta sem elemento raiz.");
     Ler(Documento.Root());
   } catch (const EVexaXmlException& E) {
-    // Text the parser cannot read came back: the municipality's answer is at fault.
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, "Resposta ilegível da prefeitura: " + std::string(E.what()));
+    // Text the parser cannot read came back: the municipality's answer is at fault. What
+    // came (status, type, size, the file it was saved in) is said with where it breaks.
+    const std::string veio = Response.ResumoRetorno.empty() ? std::string() : Response.ResumoRetorno + ": ";
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, "Resposta ilegível da prefeitura: " + veio + E.what());
   } catch (const std::exception& E) {
     TVexaNFSeXProvider::AdicionarErroLeitura(Response, E);
   }

@@ -36,7 +36,8 @@ std::string Elemento(const std::string& Prefixo, const std::string& Tag, const s
                      const std::string& Atributos = "");
 
 // One answer step over the parsed answer: X201 for an empty answer; text that does not
-// parse becomes X999 "Resposta ilegível da prefeitura: " + the parser's message, any
+// parse becomes X999 "Resposta ilegível da prefeitura: " + what came (the response's
+// ResumoRetorno, when it has one) + ": " + the parser's message, any
 // other exception while reading X215 "Erro ao Ler o Retorno: " + its message (a missing
 // catalogue value its own item, AdicionarErroLeitura).
 void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(TVexaXmlNode* Root)>& Ler);

@@ -104,7 +104,7 @@ void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoGerarNfse(TNFSeEmiteResponse
 
 void TVexaNFSeProviderFamiliaABRASFv1::TratarRetornoComNfse(TNFSeEmiteResponse& Response, TRespostaGerarNfse AForma) {
   if (Response.ArquivoRetorno.empty()) {
-    AdicionarErro(Response, Cod999, std::string(Desc999) + std::string(Desc201));
+    AdicionarErro(Response, Cod201, Desc201);  // an answer without content, never a failure of the connection
     return;
   }
   TNotasFiscais& notas = Componente(FAOwner).NotasFiscais();

@@ -171,10 +171,12 @@ void TVexaNFSeXProvider::RegistrarFalta(TNFSeWebserviceResponse& Response, const
 
 void TVexaNFSeXProvider::RegistrarFalhaDaChamada(TNFSeWebserviceResponse& Response, const std::exception& E) {
   // A value the catalogue lacks (the operation's address, a namespace the client needs)
-  // is recorded with what the installation must add. The municipality's own fault, an
-  // answer that is none, an operation the client does not offer or a value the issuer
-  // lacks is not a failure of the connection: its message stands alone. All keep the code
-  // of an operation that did not reach its answer.
+  // is recorded with what the installation must add. An answer that came empty is one the
+  // operation could not read (X201, its message saying what came). The municipality's own
+  // fault, an answer that is none, an operation the client does not offer or a value the
+  // issuer lacks is not a failure of the connection: its message stands alone. All keep
+  // the code of an operation that did not reach its answer.
+  if (dynamic_cast<const EVexaNFSeRespostaVazia*>(&E) != nullptr) return AdicionarErro(Response, Cod201, E.what());
   const bool semConexao = dynamic_cast<const EVexaNFSeRespostaPrefeitura*>(&E) != nullptr ||
                           dynamic_cast<const EVexaNFSeServicoNaoOferecido*>(&E) != nullptr ||
                           dynamic_cast<const EVexaNFSeFaltaEmitente*>(&E) != nullptr;
@@ -261,6 +263,7 @@ void TVexaNFSeXProvider::ExecutarPassos(TNFSeWebserviceResponse& r, const TPasso
     Cliente->SetFechadosNaAnalise(ElementosLidosUmAUm(p.Metodo));
     r.ArquivoRetorno = p.Chamar(*Cliente, ConfigMsgDados().DadosCabecalho, r.ArquivoEnvio);
     r.StatusHttp = Cliente->StatusHttp();
+    r.ResumoRetorno = Cliente->ResumoRetorno();  // before the answer is taken from the client
     Cliente->TomarRetorno(r.EnvelopeRetorno);  // the answer is held once, where its kept parse reads it
     r.RespostaAnalisada = Cliente->TomarRespostaAnalisada();
     // The answer element the kept parse stands on is a part of the answer held above: it

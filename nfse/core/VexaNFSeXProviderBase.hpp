@@ -338,7 +338,8 @@ public:
   // Sucesso false and goes on to the caller; an exception of the web-service call
   // becomes X999 "Erro de Conexão: " + its message, except a missing catalogue value
   // (its message and correction, RegistrarFalta), an operation the client does not
-  // offer, a value the issuer lacks and an answer that is none (their messages alone).
+  // offer, a value the issuer lacks and an answer that is none (their messages alone),
+  // and an answer that came empty (X201 with its message).
   void GeraLote() override;
   void Emite() override;
   void ConsultaSituacao() override;
@@ -510,9 +511,10 @@ protected:
   static void RegistrarFalta(TNFSeWebserviceResponse& Response, const TFaltaCatalogo& AFalta);
   // The error item of an exception of a web-service call (the client's creation, the
   // exchange, the extraction of the answer): a missing catalogue value as RegistrarFalta
-  // records it; an answer that is none, an operation the client does not offer or a value
-  // the issuer lacks, X999 with its message alone; any other failure X999 "Erro de
-  // Conexão: " + its message.
+  // records it; an answer that came empty (EVexaNFSeRespostaVazia), X201 with its message;
+  // an answer that is none, an operation the client does not offer or a value the issuer
+  // lacks, X999 with its message alone; any other failure X999 "Erro de Conexão: " + its
+  // message.
   static void RegistrarFalhaDaChamada(TNFSeWebserviceResponse& Response, const std::exception& E);
   const TDocElement* DocElementDoMetodo(TMetodo aMetodo) const;
   // The NFS-e configuration; EVexaNFSeException when the owner has none.

@@ -344,7 +344,8 @@ std::string TVexaNFSeXWebservice::GetBaseUrl() const {
 }
 
 bool TVexaNFSeXWebservice::GravarJSON(const std::string& NomeArquivo, const std::string& ConteudoXML,
-                                      const std::string& aPath) {
+                                      const std::string& aPath, std::string* AGravado) {
+  if (AGravado) AGravado->clear();
   try {
     const size_t barra = NomeArquivo.rfind('/');
     const std::string SoNome = barra == std::string::npos ? NomeArquivo : NomeArquivo.substr(barra + 1);
@@ -357,6 +358,7 @@ bool TVexaNFSeXWebservice::GravarJSON(const std::string& NomeArquivo, const std:
     if (!SoPath.empty()) ForceDirectories(SoPath);
     // The text already holds the bytes to keep; written as they are, mode 0600.
     WriteToTXT(SoPath + SoNome, conteudo, false, false, false);
+    if (AGravado) *AGravado = SoPath + SoNome;
     return true;
   } catch (const std::exception& E) {
     if (!FPDFeOwner) throw;
@@ -365,19 +367,21 @@ bool TVexaNFSeXWebservice::GravarJSON(const std::string& NomeArquivo, const std:
   return false;
 }
 
-void TVexaNFSeXWebservice::GravarXml(const std::string& NomeArquivo, const std::string& AConteudo) {
+std::string TVexaNFSeXWebservice::GravarXml(const std::string& NomeArquivo, const std::string& AConteudo) {
   std::string conteudo = AConteudo;
   if (!XmlEhUTF8(conteudo)) conteudo = RemoverDeclaracaoXML(conteudo);
-  if (FPDFeOwner) FPDFeOwner->Gravar(NomeArquivo, conteudo, FPath, true);
+  std::string gravado;
+  if (FPDFeOwner) FPDFeOwner->Gravar(NomeArquivo, conteudo, FPath, true, &gravado);
+  return gravado;
 }
 
-void TVexaNFSeXWebservice::GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo,
-                                         bool ComoXml) {
+std::string TVexaNFSeXWebservice::GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo,
+                                                bool ComoXml) {
   const std::string conteudo = MascararCredenciais(AConteudo);
-  if (ComoXml)
-    GravarXml(NomeArquivo, conteudo);
-  else
-    GravarJSON(NomeArquivo, conteudo, FPath);
+  if (ComoXml) return GravarXml(NomeArquivo, conteudo);
+  std::string gravado;
+  GravarJSON(NomeArquivo, conteudo, FPath, &gravado);
+  return gravado;
 }
 
 void TVexaNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std::string& ADadosMsg) {
@@ -403,17 +407,19 @@ void TVexaNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std:
   }
 }
 
-// The answer is only copied (to take its declaration off) when it is saved.
+// The answer is only copied (to take its declaration off) when it is saved. The file
+// written is kept for the messages that name the answer (ResumoRetorno).
 void TVexaNFSeXWebservice::SalvarRetornoWebService(const std::string& ADadosSoap) {
+  FArquivoRetorno.clear();
   if (FPArqResp.empty() || !FPConfiguracoes || !FPConfiguracoes->WebServices().Salvar) return;
   const TVexaNFSeXWebserviceDados d = Dados();
   const bool comoXml = d.FormatoArqRetornoSoap == tfaXml;
   FPrefixo = GerarPrefixoArquivo();
   const std::string nome = FPrefixo + "-" + FPArqResp + "-soap" + ExtensaoDoFormato(d.FormatoArqRetornoSoap);
   if (!comoXml && d.ConsultaNFSeTpRetorno != trPDF)
-    GravarArquivo(nome, RemoverDeclaracaoXML(ADadosSoap), comoXml);
+    FArquivoRetorno = GravarArquivo(nome, RemoverDeclaracaoXML(ADadosSoap), comoXml);
   else
-    GravarArquivo(nome, ADadosSoap, comoXml);
+    FArquivoRetorno = GravarArquivo(nome, ADadosSoap, comoXml);
 }
 
 void TVexaNFSeXWebservice::SalvarRetornoDadosMsg(const std::string& ADadosMsg) {
@@ -463,12 +469,15 @@ void TVexaNFSeXWebservice::LevantarExcecaoHttp() {
   VerificarErroNoRetorno(doc);
 }
 
-std::string TVexaNFSeXWebservice::ResumoRetorno() const {
+std::string TVexaNFSeXWebservice::ResumoRetorno(std::string_view ANota) const {
   std::string tipo;
   if (FPHttpClient)
     for (const std::string& linha : FPHttpClient->HeaderResp.Lines())
       if (ComecaSemCaixa(linha, "Content-Type:")) tipo = linha.substr(13);
-  return ResumoResposta(FStatusHttp, tipo, FPRetorno->size());
+  std::string r = ResumoResposta(FStatusHttp, tipo, FPRetorno->size());
+  std::string nota(ANota);
+  if (!FArquivoRetorno.empty()) nota += (nota.empty() ? "guardada em " : "; guardada em ") + FArquivoRetorno;
+  return nota.empty() ? r : r + " (" + nota + ")";
 }
 
 bool TVexaNFSeXWebservice::LePaginaHtml() const { return false; }
@@ -489,9 +498,8 @@ void TVexaNFSeXWebservice::ConferirResposta() const {
   if (!invalida && SoRespondeDocumentos())
     invalida = (forma == TFormaResposta::Html && !LePaginaHtml()) || (forma == TFormaResposta::Outra && !sucesso);
   if (!invalida) return;
-  std::string msg = "Resposta inválida da prefeitura: " + ResumoRetorno();
-  if (forma == TFormaResposta::XmlComDtd) msg += " (documento com DTD)";
-  throw EVexaNFSeRespostaPrefeitura(msg);
+  throw EVexaNFSeRespostaPrefeitura("Resposta inválida da prefeitura: " +
+                                    ResumoRetorno(forma == TFormaResposta::XmlComDtd ? "documento com DTD" : ""));
 }
 
 void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorCode) {
@@ -511,10 +519,15 @@ void TVexaNFSeXWebservice::EnvioInterno(int& HTTPResultCode, int& InternalErrorC
     *FPRetorno = std::move(http.DataResp);  // the answer is held once
     FStatusHttp = HTTPResultCode;
     if (LoginRecusado()) return;  // the template reports it, whatever the answer holds
-    if (FPRetorno->empty()) throw EVexaDFeException("WebService retornou um XML vazio.");
+    // Nothing came back: the exchange took place, so this is no failure of the connection.
+    if (FPRetorno->empty())
+      throw EVexaNFSeRespostaVazia(std::string(Desc201) + " A prefeitura respondeu sem conteúdo (" + ResumoRetorno() +
+                                   ").");
     if (StringIsXML(*FPRetorno)) LevantarExcecaoHttp();
   } catch (const EVexaNFSeRespostaPrefeitura&) {
     throw;  // the municipality answered with a fault: nothing failed on the way
+  } catch (const EVexaNFSeRespostaVazia&) {
+    throw;
   } catch (const std::exception& E) {
     // Something came back that is not HTTP: the municipality's server is at fault.
     if (http.InternalErrorCode() == static_cast<int>(WinReqRespError::InvalidServerResponse))
@@ -532,6 +545,7 @@ void TVexaNFSeXWebservice::EnviarDados(const std::string& SoapAction) {
   for (;;) {
     FPRetorno->clear();
     FStatusHttp = 0;
+    FArquivoRetorno.clear();
     int32_t HTTPResultCode = 0;
     int32_t InternalErrorCode = 0;
     bool Tentar = false;
@@ -772,6 +786,20 @@ std::string TVexaNFSeXWebservice::RetornaHTMLNota(const std::string& Retorno) {
   return StringReplace(r, "&quot;", "\"", rfReplaceAll);
 }
 
+std::string TVexaNFSeXWebservice::OndeORetornoQuebra(const EVexaXmlException& AFalha) const {
+  // The reading may have parsed a part of the answer (the Body's text, cut out of an
+  // envelope that does not parse): where the answer itself breaks, as received and saved,
+  // is what its reader looks for. An answer that parses as a whole broke in a document it
+  // carries, or in what a clean-up made of it: the reading's own fault is told.
+  try {
+    TVexaXmlDocument doc;
+    doc.LoadFromXml(std::shared_ptr<const std::string>(FPRetorno), TVexaXmlPoda{2, {}});
+  } catch (const EVexaXmlException& E) {
+    return E.what();
+  }
+  return AFalha.what();
+}
+
 std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const std::string& Message,
                                            const std::string& SoapHeader, const std::vector<std::string>& responseTag,
                                            const std::vector<std::string>& Namespaces) {
@@ -795,7 +823,8 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   try {
     resultado = ExtrairRetorno(*FPRetorno, responseTag);
   } catch (const EVexaXmlException& E) {
-    throw EVexaNFSeRespostaPrefeitura("Resposta ilegível da prefeitura: " + ResumoRetorno() + ": " + E.what());
+    throw EVexaNFSeRespostaPrefeitura("Resposta ilegível da prefeitura: " + ResumoRetorno() + ": " +
+                                      OndeORetornoQuebra(E));
   }
   SalvarRetornoDadosMsg(resultado);
   return resultado;

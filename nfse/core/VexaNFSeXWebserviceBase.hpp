@@ -152,6 +152,7 @@ class TDFeSSLHttpClass;
 class THttpHeader;
 class TVexaXmlDocument;
 class TVexaXmlNode;
+class EVexaXmlException;
 struct TVexaXmlPoda;
 
 // Answers up to this size are built whole when they are read: one parse costs less than
@@ -248,6 +249,9 @@ public:
   void SetUseOuterXml(bool AValue) { FUseOuterXml = AValue; }
   // The HTTP status of the last call (0 before one, or when the transport gave none).
   int StatusHttp() const { return FStatusHttp; }
+  // The full name of the file the last call's answer was saved in (SalvarRetornoWebService);
+  // empty when it was not saved.
+  const std::string& ArquivoRetornoGravado() const { return FArquivoRetorno; }
   // Whether the last call was a token call the service refused with a status outside
   // 2xx: its answer is then given back as received, not read for a token.
   bool LoginRecusado() const;
@@ -264,8 +268,10 @@ public:
   // "//"); the whole URL without such '/'.
   std::string GetBaseUrl() const;
   // Saves a non-XML text (masked, mode 0600) under NomeArquivo (folder part, else aPath,
-  // else Arquivos.PathSalvar); false when a log handler took a failure.
-  bool GravarJSON(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "");
+  // else Arquivos.PathSalvar); false when a log handler took a failure. AGravado, when
+  // given, receives the full name of the file written (empty when none was).
+  bool GravarJSON(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = "",
+                  std::string* AGravado = nullptr);
   // The "<codigo_html>" element of the answer with its text unescaped; empty without.
   static std::string RetornaHTMLNota(const std::string& Retorno);
 
@@ -314,8 +320,14 @@ public:
   // Whether the service answers only with XML or JSON documents, so that a page or a
   // text is no answer of it. False here: the family's reader takes them.
   virtual bool SoRespondeDocumentos() const;
-  // ResumoResposta of the last answer (its status, content type and size).
-  std::string ResumoRetorno() const;
+  // The fault of an answer the reading could not parse (AFalha): where the answer as
+  // received breaks, when it does not parse as a whole; AFalha's own message otherwise.
+  std::string OndeORetornoQuebra(const EVexaXmlException& AFalha) const;
+  // ResumoResposta of the last answer (its status, content type and size), followed by
+  // ANota and the file it was saved in, when it was, in one parenthesis: "HTTP 200,
+  // text/xml, 90 bytes (guardada em <full name>)", "HTTP 200, text/xml, 812 bytes
+  // (documento com DTD; guardada em <full name>)".
+  std::string ResumoRetorno(std::string_view ANota = {}) const;
 
   // ---- per-operation methods: the base raises "Serviço %s não implementado para este
   // provedor." with the operation's caption.
@@ -364,9 +376,10 @@ protected:
   // Whether ATexto is the body element GetSoapBody gave last, as it parsed it (then
   // known to be well-formed XML, and its parse is used again).
   bool EhCorpoAnalisado(const std::string& ATexto) const;
-  // Writes AConteudo (already masked) as an XML file.
-  void GravarXml(const std::string& NomeArquivo, const std::string& AConteudo);
-  void GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo, bool ComoXml);
+  // Writes AConteudo (already masked) as an XML file. Both give the full name of the file
+  // written (empty when a log handler took a failure, or without an owner).
+  std::string GravarXml(const std::string& NomeArquivo, const std::string& AConteudo);
+  std::string GravarArquivo(const std::string& NomeArquivo, const std::string& AConteudo, bool ComoXml);
 
   std::string FPrefixo;
   std::string FPath;
@@ -415,6 +428,8 @@ private:
 
   TMetodo FMetodoChamada;
   int FStatusHttp = 0;
+  // Where the last call's answer was saved (ArquivoRetornoGravado).
+  std::string FArquivoRetorno;
   // A text handed over by CorpoSoapDoTexto while GetSoapBody runs on it.
   std::shared_ptr<const std::string> FTextoEntregue;
   // The answer as GetSoapBody parsed it last, and its body element.
@@ -514,6 +529,15 @@ protected:
 // does not parse). The operation records the message as it stands: it names what came
 // back, never a failure of the connection. The answer itself is in the saved files.
 class EVexaNFSeRespostaPrefeitura : public EVexaNFSeException {
+public:
+  using EVexaNFSeException::EVexaNFSeException;
+};
+
+// The municipality answered with nothing at all (an empty body, whatever its status):
+// "WebService retornou um XML vazio. A prefeitura respondeu sem conteúdo (HTTP 200,
+// text/xml, 0 bytes).". The exchange took place, so it is no failure of the connection;
+// the operation records it as X201, an answer it could not read.
+class EVexaNFSeRespostaVazia : public EVexaNFSeException {
 public:
   using EVexaNFSeException::EVexaNFSeException;
 };

@@ -54,6 +54,7 @@ void TNFSeWebserviceResponse::Clear() {
   nSeqEvento = 0;
   HtmlRetorno.clear();
   StatusHttp = 0;
+  ResumoRetorno.clear();
   EsvaziarDoFim(*FErros);
   EsvaziarDoFim(*FAlertas);
   EsvaziarDoFim(*FResumos);

@@ -174,6 +174,10 @@ public:
   // The HTTP status of the answer (0 when no exchange took place or its transport gives
   // none), for the answer step to say what came back.
   int StatusHttp = 0;
+  // What came back, as the client names it ("HTTP 200, text/xml, 90 bytes (guardada em
+  // <file>)"); empty when no exchange took place. An answer step that cannot read the
+  // answer says it with its message.
+  std::string ResumoRetorno;
   // While the answer is read: the client's parse of it, when the provider asked for it
   // and the client kept it (its element is ArquivoRetorno as received).
   std::shared_ptr<const TRespostaAnalisada> RespostaAnalisada;

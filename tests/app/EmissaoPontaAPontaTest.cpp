@@ -1634,7 +1634,19 @@ TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
   std::string terminal = "\x1b[31m" + marca + "\x1b[0m\r\n\x07";
   terminal += '\0';
   terminal += "fim";
+  // Accents of Windows-1252 in an answer that declares UTF-8, and a stray byte.
+  const std::string inicioSoap =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+      "<soap:Body><EnviarLoteRpsSincronoResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E1</Codigo><Mensagem>" +
+      marca + " ";
+  const std::string fimSoap =
+      "</Mensagem></MensagemRetorno></ListaMensagemRetorno></EnviarLoteRpsSincronoResposta></soap:Body></soap:Envelope>";
+  const std::string cp1252 = inicioSoap + "C\xF3" "digo inv\xE1lido" + fimSoap;
+  const std::string ff = inicioSoap + "ok\xFF" + fimSoap;
+  auto coluna = [&](size_t n) { return "XML mal formado na linha 1, coluna " + std::to_string(inicioSoap.size() + n); };
   auto bytes = [](size_t n) { return std::to_string(n) + " bytes"; };
+  // The saved answer file the line names (its full name, filled in by the run).
+  const std::string arquivo = "{arquivo}";
 
   TestRestServer::Route semFim = rota(200, "text/xml", "");
   semFim.EndlessHeaders = true;
@@ -1646,22 +1658,42 @@ TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
     bool guardada;         // the answer is in a saved file
   } casos[] = {
       {"HTTP 500 page", rota(500, "text/html; charset=utf-8", html),
-       "Resposta inválida da prefeitura: HTTP 500, text/html, 3.2 KB", false, true},
+       "Resposta inválida da prefeitura: HTTP 500, text/html, 3.2 KB (guardada em " + arquivo + ")", false, true},
       {"SOAP fault", rota(500, "text/xml; charset=utf-8", falha),
        "Falha informada pela prefeitura (HTTP 500): soap:Server - Servico indisponivel " + marca +
            " tente mais tarde",
        false, true},
       {"entity bomb", rota(200, "text/xml", bomba),
-       "Resposta inválida da prefeitura: HTTP 200, text/xml, " + bytes(bomba.size()) + " (documento com DTD)", false,
-       true},
+       "Resposta inválida da prefeitura: HTTP 200, text/xml, " + bytes(bomba.size()) +
+           " (documento com DTD; guardada em " + arquivo + ")",
+       false, true},
       {"binary", rota(200, "application/octet-stream", binario),
-       "Resposta inválida da prefeitura: HTTP 200, application/octet-stream, 10.0 KB", false, true},
+       "Resposta inválida da prefeitura: HTTP 200, application/octet-stream, 10.0 KB (guardada em " + arquivo + ")",
+       false, true},
       {"maintenance page", rota(200, "text/html", xhtml),
-       "Resposta inválida da prefeitura: HTTP 200, text/html, " + bytes(xhtml.size()), false, true},
-      {"truncated XML", rota(200, "text/xml", truncado), "Resposta ilegível da prefeitura: HTTP 200, text/xml, " +
-       bytes(truncado.size()) + ": ", true, true},
+       "Resposta inválida da prefeitura: HTTP 200, text/html, " + bytes(xhtml.size()) + " (guardada em " + arquivo +
+           ")",
+       false, true},
+      {"truncated XML", rota(200, "text/xml", truncado),
+       "Resposta ilegível da prefeitura: HTTP 200, text/xml, " + bytes(truncado.size()) + " (guardada em " + arquivo +
+           "): ",
+       true, true},
+      {"Windows-1252 declared UTF-8", rota(200, "text/xml; charset=utf-8", cp1252),
+       "Resposta ilegível da prefeitura: HTTP 200, text/xml, " + bytes(cp1252.size()) + " (guardada em " + arquivo +
+           "): " + coluna(2) + ": bytes que não estão na codificação do documento (UTF-8): 0xF3",
+       false, true},
+      {"stray 0xFF", rota(200, "text/xml", ff),
+       "Resposta ilegível da prefeitura: HTTP 200, text/xml, " + bytes(ff.size()) + " (guardada em " + arquivo +
+           "): " + coluna(3) + ": bytes que não estão na codificação do documento (UTF-8): 0xFF",
+       false, true},
       {"terminal codes", rota(502, "text/plain", terminal),
-       "Resposta inválida da prefeitura: HTTP 502, text/plain, " + bytes(terminal.size()), false, true},
+       "Resposta inválida da prefeitura: HTTP 502, text/plain, " + bytes(terminal.size()) + " (guardada em " +
+           arquivo + ")",
+       false, true},
+      // Nothing came back: no file, and no failure of the connection either.
+      {"empty body", rota(200, "text/xml", ""),
+       "WebService retornou um XML vazio. A prefeitura respondeu sem conteúdo (HTTP 200, text/xml, 0 bytes).", false,
+       false},
       {"endless header lines", semFim,
        "Resposta inválida da prefeitura (HTTP 200): Falha ao Receber Resposta. Erro: 12152 - O servidor retornou uma "
        "resposta inválida ou não reconhecida (o cabeçalho da resposta passa de 131072 bytes)",
@@ -1676,10 +1708,23 @@ TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
     servidor.SetRoutes({c.rota});
     EXPECT_NE(e.Executar(), 0);
     EXPECT_EQ(servidor.Requests().size(), 1u);
-    const size_t p = e.memo.find("Mensagem: " + c.linha);
-    ASSERT_NE(p, std::string::npos) << e.memo;
+    // The answer files the run saved that hold the answer.
+    std::vector<std::string> guardadas;
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
+      if (f.is_regular_file() && testsupport::ReadFile(f.path()).find(marca) != std::string::npos &&
+          f.path().filename() != "LogNotaServico.log")
+        guardadas.push_back(f.path().string());
+    EXPECT_EQ(!guardadas.empty(), c.guardada) << testing::PrintToString(guardadas);
+    // The line names the file the answer was saved in, the one written.
+    std::string linha = c.linha;
+    if (const size_t a = linha.find(arquivo); a != std::string::npos) {
+      ASSERT_EQ(guardadas.size(), 1u) << testing::PrintToString(guardadas);
+      linha.replace(a, arquivo.size(), guardadas[0]);
+    }
+    const size_t p = e.memo.find("Mensagem: " + linha);
+    ASSERT_NE(p, std::string::npos) << linha << "\n" << e.memo;
     if (!c.prefixo) {
-      EXPECT_EQ(e.memo.find('\n', p), p + 10 + c.linha.size()) << e.memo;
+      EXPECT_EQ(e.memo.find('\n', p), p + 10 + linha.size()) << e.memo;
     }
     EXPECT_EQ(e.memo.find("Erro de Conex"), std::string::npos) << e.memo;
     for (unsigned char ch : e.memo) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << static_cast<int>(ch) << "\n" << e.memo;
@@ -1687,11 +1732,6 @@ TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
     if (std::string(c.nome) != "SOAP fault") {
       EXPECT_EQ(e.memo.find(marca), std::string::npos) << e.memo;
     }
-    bool guardada = false;
-    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
-      guardada = guardada || (f.is_regular_file() && testsupport::ReadFile(f.path()).find(marca) != std::string::npos &&
-                              f.path().filename() != "LogNotaServico.log");
-    EXPECT_EQ(guardada, c.guardada);
   }
 }
 
@@ -3359,10 +3399,11 @@ void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
 // text the database keeps in another encoding, of the notes' locks, of a character the
 // layouts cannot carry, of the log file, of the settings file, of a branch without its
 // portal login, of BAUHAUS's branch without city and state, of an answer that cannot be
-// read (and the note left waiting for it), of a protocol the database refuses, of an
-// NFS-e number of the note that the municipality does not know and of an installation's
-// catalogue that cannot be used, the row that names the message (found by its beginning)
-// matches what a run shows in its log or its dialogs.
+// read (cut short, in another encoding than the one it declares, with a control
+// character) or that came without a body (and the note left waiting for it), of a
+// protocol the database refuses, of an NFS-e number of the note that the municipality does
+// not know and of an installation's catalogue that cannot be used, the row that names the
+// message (found by its beginning) matches what a run shows in its log or its dialogs.
 TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   QV_REQUIRE_FAMILIAS();
   ASSERT_GT(MensagensDoGuia().size(), 40u);
@@ -3456,22 +3497,49 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     EXPECT_EQ(e.memo.find("espaço em disco"), std::string::npos) << e.memo;
   }
   {
-    // An answer cut short: unreadable, said in Portuguese; the note waits for its answer.
+    // Answers that cannot be read (an error page; cut short; in another encoding than the
+    // one declared; with a stray byte; with a control character), and an answer without a
+    // body: each said in Portuguese as its row has it; the note waits for its answer.
     using testsupport::TestRestServer;
     TestRestServer& servidor = TestRestServer::Shared();
-    TEmissor e("COPLAN");
-    CoplanNoServidor(e, servidor);
-    servidor.Reset();
-    TestRestServer::Route cortada;
-    cortada.Method = "POST";
-    cortada.Path = "/coplan";
-    cortada.SetBytes("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                     "<soap:Body><EnviarLoteRpsSincronoResposta><Protocolo>1");
-    cortada.Headers = {{"Content-Type", "text/xml"}};
-    servidor.SetRoutes({cortada});
-    e.Executar();
-    conferir("Resposta ilegível da prefeitura", e.memo);
-    conferir("A nota 42 ficou aguardando a resposta da prefeitura", e.memo);
+    const std::string inicio =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap:Body><EnviarLoteRpsSincronoResposta><Protocolo>1";
+    const std::string fim = "</Protocolo></EnviarLoteRpsSincronoResposta></soap:Body></soap:Envelope>";
+    const std::string bytes = "Resposta ilegível da prefeitura: ...: XML mal formado na linha 1, coluna 240: bytes";
+    const std::string caractere =
+        "Resposta ilegível da prefeitura: ...: XML mal formado na linha 1, coluna 240: um caractere";
+    const struct {
+      const char* nome;
+      std::string corpo;
+      std::string linha;
+      int status = 200;
+      const char* tipo = "text/xml";
+    } respostas[] = {
+        {"error page", "<html><body>Erro interno</body></html>", "Resposta inválida da prefeitura", 500, "text/html"},
+        {"cut short", inicio, "Resposta ilegível da prefeitura: HTTP"},
+        {"Windows-1252 declared UTF-8", inicio + "S\xE3o Jos\xE9" + fim, bytes},
+        {"stray 0xFF", inicio + "\xFF" + fim, bytes},
+        {"control character", inicio + "\x1B" + fim, caractere},
+        {"no body", "", "WebService retornou um XML vazio."},
+    };
+    for (const auto& r : respostas) {
+      SCOPED_TRACE(r.nome);
+      TEmissor e("COPLAN");
+      CoplanNoServidor(e, servidor);
+      servidor.Reset();
+      TestRestServer::Route rota;
+      rota.Method = "POST";
+      rota.Path = "/coplan";
+      rota.Status = r.status;
+      rota.SetBytes(r.corpo);
+      rota.Headers = {{"Content-Type", r.tipo}};
+      servidor.SetRoutes({rota});
+      e.Executar();
+      conferir(r.linha, e.memo);
+      conferir("A nota 42 ficou aguardando a resposta da prefeitura", e.memo);
+      EXPECT_EQ(e.memo.find("Erro de Conex"), std::string::npos) << e.memo;
+    }
   }
   {
     // The database refuses the protocol of the lot the municipality received.

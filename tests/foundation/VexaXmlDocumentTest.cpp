@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -180,6 +183,184 @@ TEST(XmlDocument, MalformedTextRaisesAndKeepsPreviousTree) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);
     EXPECT_EQ(ExceptionText([&] { doc.LoadFromXml(c.texto); }), c.mensagem);
+  }
+}
+
+// Bytes that are no character of the text's encoding and a character XML does not admit
+// are two faults, told apart: the first with the bytes (in hexadecimal) and the encoding,
+// the second with the character's number, both where they stand. The parser itself calls
+// both an invalid character, or meets the bytes as a name it expected or as text after
+// the document's end.
+TEST(XmlDocument, BytesOutsideTheEncodingAreToldApartFromCharactersXmlDoesNotAdmit) {
+  const std::string bytes = "bytes que não estão na codificação do documento";
+  const std::string caractere = "um caractere que o XML não admite";
+  const struct {
+    const char* nome;
+    std::string texto;
+    int linha, coluna;
+    std::string motivo;
+    bool textoUTF8 = false;  // LoadFromXml's ATextoUTF8
+  } casos[] = {
+      {"Windows-1252 declared UTF-8",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Retorno>\n  <Mensagem>C\xF3" "digo inv\xE1lido</Mensagem>\n</Retorno>",
+       3, 14, bytes + " (UTF-8): 0xF3"},
+      {"stray 0xFF in a text", "<a>x\xFFy</a>", 1, 5, bytes + " (UTF-8): 0xFF"},
+      {"stray 0xFF in an attribute", "<a b=\"x\xFF\"/>", 1, 8, bytes + " (UTF-8): 0xFF"},
+      {"stray 0xFF in a name", "<a\xFF/>", 1, 3, bytes + " (UTF-8): 0xFF"},
+      {"stray 0xFF after a byte-order mark", "\xEF\xBB\xBF<a>\xFF</a>", 1, 4, bytes + " (UTF-8): 0xFF"},
+      {"a character cut short", "<a>\xE2\x82</a>", 1, 4, bytes + " (UTF-8): 0xE2 0x82"},
+      {"an encoded surrogate", "<a>\xED\xA0\x80</a>", 1, 4, bytes + " (UTF-8): 0xED 0xA0 0x80"},
+      {"a byte after the document", "<a/>\xC3", 1, 5, bytes + " (UTF-8): 0xC3"},
+      {"a byte Windows-1252 does not have", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>x\x81y</a>", 1, 50,
+       bytes + " (WINDOWS-1252): 0x81"},
+      {"Latin-1 declared, read as UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", 1, 47,
+       bytes + " (UTF-8): 0xE9", true},
+      {"a control character", "<a>x\x01y</a>", 1, 5, caractere + " (U+0001)"},
+      {"a control character in an attribute", "<a b=\"\x1B\"/>", 1, 7, caractere + " (U+001B)"},
+      {"a control character in CDATA", "<a><![CDATA[\x01]]></a>", 1, 13, caractere + " (U+0001)"},
+      {"a reference to a control character", "<a>&#1;</a>", 1, 8, caractere + " (U+0001)"},
+      {"a noncharacter", "<a>\xEF\xBF\xBE</a>", 1, 4, caractere + " (U+FFFE)"},
+      {"a control character in Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9\x01</a>", 1, 48,
+       caractere + " (U+0001)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TVexaXmlDocument doc;
+    EXPECT_EQ(ExceptionText([&] { doc.LoadFromXml(c.texto, c.textoUTF8); }),
+              "XML mal formado na linha " + std::to_string(c.linha) + ", coluna " + std::to_string(c.coluna) + ": " +
+                  c.motivo);
+  }
+  // A part of a larger text, read with the declarations it takes put on its start tag:
+  // the bytes are those of the text where the parser stopped (its column counts the
+  // declarations it read there).
+  const auto texto = std::make_shared<const std::string>("<r xmlns:p=\"u\"><p:a>x\xFFy</p:a></r>");
+  const size_t inicio = texto->find("<p:a");
+  const TTrechoRecebido parte(texto, inicio, inicio + 4, texto->find("</r>"), " xmlns:p=\"u\"");
+  TVexaXmlDocument doc;
+  EXPECT_EQ(ExceptionText([&] { doc.LoadFromXml(parte); }),
+            "XML mal formado na linha 1, coluna 19: " + bytes + " (UTF-8): 0xFF");
+}
+
+namespace {
+
+// Where a line and column of the parser's message point in ATexto: the byte of that
+// character (columns count characters of the line from 1; a line starts after '\n').
+size_t PosicaoDaLinhaEColuna(const std::string& ATexto, int ALinha, int AColuna) {
+  size_t p = 0;
+  for (int l = 1; l < ALinha; ++l) {
+    p = ATexto.find('\n', p);
+    if (p == std::string::npos) return p;
+    ++p;
+  }
+  for (int c = 1; c < AColuna && p < ATexto.size(); ++c) {
+    ++p;
+    while (p < ATexto.size() && (static_cast<unsigned char>(ATexto[p]) & 0xC0) == 0x80) ++p;
+  }
+  return p;
+}
+
+// The line and column an "XML mal formado na linha L, coluna C: ..." message gives.
+bool LinhaEColuna(const std::string& AMensagem, int& ALinha, int& AColuna) {
+  return std::sscanf(AMensagem.c_str(), "XML mal formado na linha %d, coluna %d:", &ALinha, &AColuna) == 2;
+}
+
+// Whether ATexto is UTF-8 as RFC 3629 has it, written here on its own terms.
+bool EmUTF8(const std::string& ATexto) {
+  for (size_t i = 0; i < ATexto.size();) {
+    const auto b = static_cast<unsigned char>(ATexto[i]);
+    const size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > ATexto.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(ATexto[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The real messages of municipal services: each one in UTF-8, with a stray 0xFF put
+// before an element in its middle, is refused saying that byte, at the line and column
+// where it stands (never as a character XML does not admit).
+TEST(XmlDocument, AStrayByteInEveryRealMessageIsToldWhereItStands) {
+  const std::filesystem::path pasta = testsupport::SharedDir();
+  if (pasta.empty()) QV_SKIP_SEM_REFERENCIA() << "the real messages (samples) are beside a full checkout only";
+  ASSERT_TRUE(std::filesystem::is_directory(pasta / "samples")) << pasta / "samples";
+  int lidos = 0;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(pasta / "samples")) {
+    if (!f.is_regular_file() || f.path().extension() != ".xml") continue;
+    std::string texto = testsupport::ReadFile(f.path());
+    if (!EmUTF8(texto) || !XmlBemFormado(texto)) continue;  // other encodings, and what no parser reads
+    // Only texts read as UTF-8: a declaration (after a byte-order mark) naming another
+    // encoding, in which 0xFF is a character, leaves the text out.
+    const size_t inicioTexto = texto.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    if (texto.compare(inicioTexto, 5, "<?xml") == 0) {
+      std::string declaracao = texto.substr(inicioTexto, texto.find("?>") - inicioTexto);
+      for (char& ch : declaracao) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (declaracao.find("encoding") != std::string::npos && declaracao.find("utf-8") == std::string::npos) continue;
+    }
+    const size_t p = texto.find('<', texto.size() / 2);
+    if (p == std::string::npos) continue;
+    SCOPED_TRACE(f.path().string());
+    texto.insert(p, 1, '\xFF');
+    TVexaXmlDocument doc;
+    const std::string msg = ExceptionText([&] { doc.LoadFromXml(texto); });
+    EXPECT_NE(msg.find(": bytes que não estão na codificação do documento (UTF-8): 0xFF"), std::string::npos) << msg;
+    int linha = 0, coluna = 0;
+    ASSERT_TRUE(LinhaEColuna(msg, linha, coluna)) << msg;
+    EXPECT_EQ(PosicaoDaLinhaEColuna(texto, linha, coluna), p) << msg;
+    ++lidos;
+  }
+  EXPECT_GT(lidos, 100);
+}
+
+// The municipal service's own answers whose bytes are not in the encoding they declare
+// (accents of Windows-1252 in answers that declare UTF-8) are refused saying the bytes and
+// where they stand; the answers that declare ISO-8859-1 are read in it.
+TEST(XmlDocument, RealAnswersOutsideTheirEncoding) {
+  const std::filesystem::path pasta = testsupport::SharedDir();
+  if (pasta.empty()) QV_SKIP_SEM_REFERENCIA() << "the real answers (samples) are beside a full checkout only";
+  const std::filesystem::path dsf = pasta / "samples/dsf_issdsf/manual_examples";
+  const struct {
+    const char* arquivo;
+    int linha;
+    const char* bytes;
+  } ilegiveis[] = {
+      {"VariosExemplos/retorno_consultanotas-01-12-1900ate30-12-2010-20100409.xml", 1049, "0xC3"},
+      {"Uberlandia/ConsultarLote/retorno_consultalote28933.xml", 20, "0xF3"},
+      {"Uberlandia/Enviar/RetornoEnvioNaoAssinado02.xml", 20, "0xE3"},
+      {"Teresina/ConsultarLote/retorno_consultalote29044.xml", 20, "0xFA"},
+  };
+  for (const auto& c : ilegiveis) {
+    SCOPED_TRACE(c.arquivo);
+    ASSERT_TRUE(std::filesystem::exists(dsf / c.arquivo)) << dsf / c.arquivo;
+    const std::string texto = testsupport::ReadFile(dsf / c.arquivo);
+    TVexaXmlDocument doc;
+    const std::string msg = ExceptionText([&] { doc.LoadFromXml(texto); });
+    EXPECT_NE(msg.find(std::string(": bytes que não estão na codificação do documento (UTF-8): ") + c.bytes),
+              std::string::npos)
+        << msg;
+    int linha = 0, coluna = 0;
+    ASSERT_TRUE(LinhaEColuna(msg, linha, coluna)) << msg;
+    EXPECT_EQ(linha, c.linha) << msg;
+    const size_t p = PosicaoDaLinhaEColuna(texto, linha, coluna);
+    ASSERT_LT(p, texto.size()) << msg;
+    EXPECT_EQ(static_cast<unsigned char>(texto[p]), std::stoul(c.bytes, nullptr, 16)) << msg;
+    EXPECT_TRUE(EmUTF8(texto.substr(0, p)));  // the first bytes outside UTF-8
+  }
+  const struct {
+    const char* arquivo;
+    const char* trecho;  // a text of the answer, in UTF-8 once read
+  } legiveis[] = {
+      {"Belem/ConsultarLote/retorno_consultalote29051.xml", "BERTILLON SERVI\xC3\x87OS ESPECIALIZADOS"},
+      {"NovaIguacu/Enviar/retorno_lote23365-Sincrono.xml", "Contribuinte n\xC3\xA3o credenciado. Fa\xC3\xA7" "a"},
+  };
+  for (const auto& c : legiveis) {
+    SCOPED_TRACE(c.arquivo);
+    ASSERT_TRUE(std::filesystem::exists(dsf / c.arquivo)) << dsf / c.arquivo;
+    TVexaXmlDocument doc;
+    ASSERT_NO_THROW(doc.LoadFromXml(testsupport::ReadFile(dsf / c.arquivo)));
+    EXPECT_NE(doc.Root()->Content().find(c.trecho), std::string::npos);
   }
 }
 

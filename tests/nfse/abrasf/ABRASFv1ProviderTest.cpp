@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,43 @@ TEST_F(ProviderABRASFv1, MessageListVariants) {
   ASSERT_EQ(Codigos(r), std::vector<std::string>{"X999"});
   // Text that does not parse is the answer's fault, not the connection's.
   EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u);
+}
+
+// An answer the provider reads itself and cannot parse says what came (status, type,
+// size), the file it was saved in (the one written, holding the answer) and where and how
+// its text breaks; without saving, no file is named.
+TEST_F(ProviderABRASFv1, AnswerThatDoesNotParseNamesWhatCameAndItsSavedFile) {
+  const std::string corpo = "<EnviarLoteRpsResposta xmlns=\"" + kNs + "\"><Protocolo>P\xFF</Protocolo>";
+  const std::string quebra = "XML mal formado na linha 1, coluna " + std::to_string(corpo.find('\xFF') + 1) +
+                             ": bytes que não estão na codificação do documento (UTF-8): 0xFF";
+  for (const bool salvar : {true, false}) {
+    SCOPED_TRACE(salvar ? "saved" : "not saved");
+    c.Configuracoes().WebServices().Salvar = salvar;
+    c.NotasFiscais().Clear();
+    Nota();
+    http = &TDFeHttpTeste::Instalar(c.SSL());
+    TDFeHttpTeste::Resposta resposta;
+    resposta.Body = corpo;
+    resposta.Headers = {"Content-Type: text/xml"};
+    http->Responder(resposta);
+    const TNFSeEmiteResponse& r = Emite(meLoteAssincrono);
+    ASSERT_EQ(Codigos(r), std::vector<std::string>{"X999"});
+    const std::string& msg = r.Erros().Items(0).Descricao;
+    const std::string veio = "Resposta ilegível da prefeitura: HTTP 200, text/xml, " + std::to_string(corpo.size()) + " bytes";
+    if (!salvar) {
+      EXPECT_EQ(msg, veio + ": " + quebra);
+      continue;
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(msg, m, std::regex(std::regex_replace(veio, std::regex("[.()+]"), "\\$&") +
+                                                     " \\(guardada em (.+?)\\): (.*)")))
+        << msg;
+    EXPECT_EQ(m[2].str(), quebra);
+    ASSERT_TRUE(std::filesystem::exists(m[1].str())) << m[1];
+    // The answer, after the declaration the saved file puts before a text without one.
+    const std::string guardada = testsupport::ReadFile(m[1].str());
+    EXPECT_EQ(guardada.substr(guardada.find("?>") + 2), corpo);
+  }
 }
 
 TEST_F(ProviderABRASFv1, LotQueryReadsEveryNfseShape) {

@@ -85,6 +85,15 @@ std::string Envelope11(const std::string& corpo) {
          "</soapenv:Body></soapenv:Envelope>";
 }
 
+// An answer of that status and body with its content type.
+TDFeHttpTeste::Resposta ComTipo(int AStatus, const std::string& ACorpo, const std::string& ATipo) {
+  TDFeHttpTeste::Resposta r;
+  r.HTTPResultCode = AStatus;
+  r.Body = ACorpo;
+  r.Headers = {"Content-Type: " + ATipo};
+  return r;
+}
+
 // The declaration of the envelope's namespace, which an element taken out of the Body
 // keeps (it was in scope there).
 const std::string kNsEnvelope = " xmlns:soapenv=\"" + kSoap11 + "\"";
@@ -644,10 +653,15 @@ TEST(WebserviceBase, TransportFailureAndTransmitErrorHook) {
 
 TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
   Ambiente a;
-  a.http->Responder(200, "");
+  // An answer without a body, whatever its status, is said as such: what came (status and
+  // type), never a failure of the connection (no internal code, no address).
+  a.http->Responder(ComTipo(200, "", "text/xml; charset=utf-8"));
+  a.http->Responder(500, "");
   TVexaNFSeXWebserviceSoap11 c(&a.comp, tmRecepcionar, "https://h/ws");
-  EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { c.Executar("", "<m/>", {}, {}); }),
-            "WebService retornou um XML vazio.\r\nErro HTTP: 200\r\nURL: https://h/ws");
+  EXPECT_EQ(testsupport::MessageOf<EVexaNFSeRespostaVazia>([&] { c.Executar("", "<m/>", {}, {}); }),
+            "WebService retornou um XML vazio. A prefeitura respondeu sem conteúdo (HTTP 200, text/xml, 0 bytes).");
+  EXPECT_EQ(testsupport::MessageOf<EVexaNFSeRespostaVazia>([&] { c.Executar("", "<m/>", {}, {}); }),
+            "WebService retornou um XML vazio. A prefeitura respondeu sem conteúdo (HTTP 500, sem tipo, 0 bytes).");
 
   std::string recebido;
   a.comp.OnTransmit = [&](const std::string& Dados, const std::string&, const std::string& SoapAction,
@@ -659,12 +673,58 @@ TEST(WebserviceBase, EmptyAnswerAndTransmitHook) {
   TVexaNFSeXWebserviceSoap11 d(&a.comp, tmRecepcionar, "https://h/ws");
   EXPECT_EQ(d.Executar("urn:x", "<m/>", {"ok"}, {}), "<ok" + kNsEnvelope + ">1</ok>");
   EXPECT_EQ(recebido, d.Envio() + "|urn:x|text/xml");
-  EXPECT_EQ(a.http->Requisicoes().size(), 1u);  // the worker was not used
+  EXPECT_EQ(a.http->Requisicoes().size(), 2u);  // the worker was not used
 
   a.comp.OnTransmit = [](const std::string&, const std::string&, const std::string&, const std::string&,
                          std::string&, int32_t&, int32_t& Interno) { Interno = 5; };
   TVexaNFSeXWebserviceSoap11 e(&a.comp, tmRecepcionar, "https://h/ws");
   EXPECT_EQ(testsupport::MessageOf<std::exception>([&] { e.Executar("", "<m/>", {}, {}); }), "Erro ao Transmitir");
+}
+
+// An answer that cannot be read says what came (status, type, size), the file it was saved
+// in (the one written, holding the answer as received) and where and how its text breaks;
+// bytes outside the encoding the answer declares are given as such. Without saving, the
+// message names no file.
+TEST(WebserviceBase, UnreadableAnswerNamesWhatCameAndItsSavedFile) {
+  const std::string inicio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope xmlns:soapenv=\"" +
+                             kSoap11 + "\"><soapenv:Body><Resp><Msg>";
+  const std::string fim = "</Msg></Resp></soapenv:Body></soapenv:Envelope>";
+  const struct {
+    const char* nome;
+    std::string corpo;
+    std::string quebra;  // the end of the message
+  } casos[] = {
+      {"Windows-1252 declared UTF-8", inicio + "C\xF3" "digo inv\xE1lido" + fim,
+       "XML mal formado na linha 1, coluna " + std::to_string(inicio.size() + 2) +
+           ": bytes que não estão na codificação do documento (UTF-8): 0xF3"},
+      {"stray 0xFF", inicio + "ok\xFF" + fim,
+       "XML mal formado na linha 1, coluna " + std::to_string(inicio.size() + 3) +
+           ": bytes que não estão na codificação do documento (UTF-8): 0xFF"},
+      {"cut short", inicio + "ok",
+       "XML mal formado na linha 1, coluna " + std::to_string(inicio.size() + 3) +
+           ": o texto termina antes de fechar os seus elementos (está cortado)"},
+  };
+  for (const auto& k : casos) {
+    for (const bool salvar : {true, false}) {
+      SCOPED_TRACE(std::string(k.nome) + (salvar ? ", saved" : ", not saved"));
+      Ambiente a;
+      if (salvar) a.SalvarTudo();
+      a.http->Responder(ComTipo(200, k.corpo, "text/xml; charset=utf-8"));
+      Cliente<TVexaNFSeXWebserviceSoap11> c(&a.comp, tmRecepcionarSincrono, "https://h/ws");
+      c.SetPath(a.dir.str());
+      c.SetPrefixo("77");
+      c.Caminho = {"Msg"};
+      const std::string msg =
+          testsupport::MessageOf<EVexaNFSeRespostaPrefeitura>([&] { c.RecepcionarSincrono("", "<l/>"); });
+      const std::string arquivo = (a.dir / "77-lista-nfse-sinc-soap.xml").string();
+      EXPECT_EQ(c.ArquivoRetornoGravado(), salvar ? arquivo : "");
+      EXPECT_EQ(msg, "Resposta ilegível da prefeitura: HTTP 200, text/xml, " + std::to_string(k.corpo.size()) +
+                         " bytes" + (salvar ? " (guardada em " + arquivo + ")" : "") + ": " + k.quebra);
+      if (salvar) {
+        EXPECT_EQ(testsupport::ReadFile(arquivo), k.corpo);
+      }
+    }
+  }
 }
 
 TEST(WebserviceBase, AuthorizationHeaderIsSentButNeverLogged) {

@@ -449,7 +449,9 @@ TEST(AspecProvider, InvalidObjectAndEmptyAnswersAreRecordedErrors) {
   for (const Caso& k : std::vector<Caso>{{"{\"numeroNFSe\":", "X215", "Erro ao Ler o Retorno: "},
                                           {"{\"Message\":[1]}", "X215", "Erro ao Ler o Retorno: "},
                                           {" \r\n ", "X201", "WebService retornou um XML vazio."},
-                                          {"", "X999", "Erro de Conexão: "}}) {
+                                          // No body at all: an answer that came empty, not a failure of the connection.
+                                          {"", "X201", "WebService retornou um XML vazio. A prefeitura respondeu "
+                                                       "sem conteúdo (HTTP 200"}}) {
     SCOPED_TRACE(k.Resposta);
     CenarioAspec s;
     s.http->Responder(200, k.Resposta);

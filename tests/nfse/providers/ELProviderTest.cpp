@@ -593,9 +593,10 @@ TEST(EL, SituationAnswers) {
   auto s = Novo();
   s->http->Responder(200, "");
   s->c.ConsultarSituacao("P1");
-  EXPECT_EQ(CodigosErro(s->c.WebService().ConsultaSituacao()), std::vector<std::string>{"X999"});
-  EXPECT_NE(s->c.WebService().ConsultaSituacao().Erros().Items(0).Descricao.find("WebService retornou um XML vazio."),
-            std::string::npos);
+  // An answer that came empty, not a failure of the connection.
+  EXPECT_EQ(CodigosErro(s->c.WebService().ConsultaSituacao()), std::vector<std::string>{"X201"});
+  EXPECT_EQ(s->c.WebService().ConsultaSituacao().Erros().Items(0).Descricao.rfind("WebService retornou um XML vazio.", 0),
+            0u);
 }
 
 TEST(EL, LotQueryAnswers) {

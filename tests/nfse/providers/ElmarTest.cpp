@@ -247,15 +247,15 @@ TEST(Elmar, SendAnswers) {
     EXPECT_EQ(CodigosErro(r), std::vector<std::string>{"X203"});
     EXPECT_FALSE(r.Sucesso);
   }
-  {  // an empty answer is no success
+  {  // an empty answer is no success, and no failure of the connection either
     Cenario s(Elmar());
     s.NovaNota();
     s.ResponderTexto("");
     s.c.Emitir("1", meLoteAssincrono, false);
     const TNFSeEmiteResponse& r = s.c.WebService().Emite();
     EXPECT_FALSE(r.Sucesso);
-    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
-    EXPECT_NE(r.Erros().Items(0).Descricao.find("WebService retornou um XML vazio."), std::string::npos)
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X201"});
+    EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("WebService retornou um XML vazio.", 0), 0u)
         << r.Erros().Items(0).Descricao;
   }
   {  // a text that is not XML is reported with that text

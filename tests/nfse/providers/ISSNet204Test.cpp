@@ -458,7 +458,7 @@ TEST(ISSNet204, LinkAnswers) {
        {"E10"}, {}, {}},
       {"sem lista nem mensagens", EnvelopeResposta(RespostaLink("")), {"X203"}, {}, {}},
       {"resultado vazio", EnvelopeResposta(Resposta("ConsultarUrlNfse", "")), {"X203"}, {}, {}},
-      {"resposta vazia", "", {"X999"}, {}, {}},
+      {"resposta vazia", "", {"X201"}, {}, {}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.nome);
@@ -467,8 +467,8 @@ TEST(ISSNet204, LinkAnswers) {
     s.c.ConsultarLinkNFSe(LinkPorNumero());
     const TNFSeConsultaLinkNFSeResponse& r = s.c.WebService().ConsultaLinkNFSe();
     EXPECT_EQ(CodigosErro(r), k.erros);
-    if (k.erros == std::vector<std::string>{"X999"}) {
-      EXPECT_NE(r.Erros().Items(0).Descricao.find("WebService retornou um XML vazio."), std::string::npos);
+    if (k.erros == std::vector<std::string>{"X201"}) {
+      EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("WebService retornou um XML vazio.", 0), 0u);
     }
     EXPECT_EQ(r.Sucesso, k.erros.empty());
     EXPECT_EQ((Resumo{r.NumeroNota, r.NumeroRps, r.SerieRps, r.Link}), k.resposta_);

@@ -367,6 +367,35 @@ TEST(ISSRio, MissingCatalogueValuesStopBeforeSending) {
   }
 }
 
+// A unitary send answered with nothing (no body at all, or an answer element without
+// content) is an answer the provider could not read, X201, never a failure of the
+// connection: the municipality was reached and may hold the RPS.
+TEST(ISSRio, UnitaryAnswerWithoutContentIsNoFailureOfTheConnection) {
+  {
+    SCOPED_TRACE("no body");
+    Cenario s(ISSRio());
+    s.NovaNota();
+    s.ResponderTexto("");
+    s.c.Emitir("1", meUnitario, false);
+    const TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    EXPECT_EQ(Itens(r.Erros()),
+              (std::vector<Item>{{"X201",
+                                  "WebService retornou um XML vazio. A prefeitura respondeu sem conteúdo (HTTP 200, "
+                                  "sem tipo, 0 bytes).",
+                                  ""}}));
+    EXPECT_FALSE(r.Sucesso);
+  }
+  {
+    SCOPED_TRACE("answer element without content");
+    Cenario s(ISSRio());
+    TNFSeEmiteResponse& r = s.c.WebService().Emite();
+    r.Clear();
+    r.ModoEnvio = meUnitario;
+    Provedor(s).TratarRetornoEmitir(r);
+    EXPECT_EQ(Itens(r.Erros()), (std::vector<Item>{{"X201", "WebService retornou um XML vazio.", ""}}));
+  }
+}
+
 // The unitary answer comes escaped in outputXML: decoded one level, read once, the
 // NFS-e saved as received with the municipality's signature verifying.
 TEST(ISSRio, UnitaryAnswerIsReadAndTheNFSeSavedAsReceived) {

@@ -385,7 +385,7 @@ TEST(InfiscProprio, EmissionAnswerErrors) {
   const std::vector<Caso> casos = {
       {"no lot number: the one sent stays", Resposta("confirmaLote", "<sit>100</sit>"), {}, "55"},
       {"answer with nothing but a declaration", "&lt;?xml version=\"1.0\"?&gt;", {"X201"}, "55"},
-      {"empty HTTP answer", "", {"X999"}, "55"},
+      {"empty HTTP answer", "", {"X201"}, "55"},
       {"not XML", "Servico indisponivel", {"X999"}, "55"},
   };
   for (const Caso& k : casos) {

@@ -321,9 +321,10 @@ TEST(EISSProvider, TokenAnswersThatAreNoToken) {
     EXPECT_EQ(r.Token, "");
     EXPECT_EQ(teste::Itens(r.Erros()), k.Erros);
   }
-  // An unreadable JSON answer is a reading error; an empty one, no answer at all.
+  // An unreadable JSON answer is a reading error; an empty one, an answer that came empty
+  // (never a failure of the connection).
   const std::vector<std::array<std::string, 3>> semToken = {
-      {"{\"message\":", "X215", "Erro ao Ler o Retorno: "}, {"", "X999", "Erro de Conexão: "}};
+      {"{\"message\":", "X215", "Erro ao Ler o Retorno: "}, {"", "X201", "WebService retornou um XML vazio."}};
   for (const auto& [resposta, codigo, inicio] : semToken) {
     SCOPED_TRACE(resposta);
     CenarioEISS s;
