@@ -152,9 +152,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not make a test certificate with openssl\n");
     return 1;
   }
-  char modelo[] = "/tmp/quorvane-bench-nacional-XXXXXX";
-  if (!mkdtemp(modelo)) return 1;
-  g_pasta = modelo;
+  const std::string pasta = benchsupport::PastaTemporaria("quorvane-bench-nacional");
+  if (pasta.empty()) return 1;
+  g_pasta = pasta;
   std::ofstream(g_pasta / "certificado.pfx", std::ios::binary) << g_pfx;
 
   benchmark::RegisterBenchmark("BM_GzipBase64Biblioteca", BM_GzipBase64Biblioteca)->Repetitions(5);

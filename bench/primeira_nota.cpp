@@ -70,12 +70,13 @@ TArquivos g_arquivos;
 bool g_proprios = false;  // this process made the files (and removes them)
 const TArquivos& Arquivos() { return g_arquivos; }
 
-// The test PFX and the schema links in a new temporary folder.
-void CriarArquivos() {
+// The test PFX and the schema links in a new temporary folder; false when no folder
+// could be made.
+bool CriarArquivos() {
   TArquivos& r = g_arquivos;
+  r.Dir = benchsupport::PastaTemporaria("quorvane-bench-nota");
+  if (r.Dir.empty()) return false;
   g_proprios = true;
-  char modelo[] = "/tmp/quorvane-bench-nota-XXXXXX";
-  r.Dir = mkdtemp(modelo);
   r.Pfx = r.Dir / "certificado.pfx";
   std::ofstream(r.Pfx, std::ios::binary) << benchsupport::FazerPfxTeste();
   r.Schemas = r.Dir / "schemas";
@@ -89,6 +90,7 @@ void CriarArquivos() {
     if (!ec) fs::create_symlink(origem / "xmldsig-core-schema20020212.xsd", pasta / "xmldsig-core-schema20020212.xsd", ec);
     r.ComSchema = !ec;
   }
+  return true;
 }
 
 // The files of the parent process, in a measuring process.
@@ -359,7 +361,10 @@ int main(int argc, char** argv) {
   }
   benchsupport::FixarCpuSePedido();
   benchmark::Initialize(&argc, argv);
-  CriarArquivos();
+  if (!CriarArquivos()) {
+    std::fprintf(stderr, "could not make a temporary folder\n");
+    return 1;
+  }
   {
     std::ifstream in(Arquivos().Pfx, std::ios::binary);
     g_pfxBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -270,9 +270,9 @@ int main(int argc, char** argv) {
   }
   benchsupport::FixarCpuSePedido();
   benchsupport::InicializarIntercalado(argc, argv);
-  char modelo[] = "/tmp/quorvane-bench-schemas-XXXXXX";
-  if (!mkdtemp(modelo)) return 1;
-  g_pasta = modelo;
+  const std::string pasta = benchsupport::PastaTemporaria("quorvane-bench-schemas");
+  if (pasta.empty()) return 1;
+  g_pasta = pasta;
   struct Limpar {
     ~Limpar() {
       std::error_code ec;

@@ -79,7 +79,7 @@ bool ParseDecimalText(std::string_view s, char dec, double& out) {
 
 }  // namespace
 
-double StringToFloat(std::string_view NumString) {
+bool TentarStringToFloat(std::string_view NumString, double& Valor) {
   const char dec = DefaultFormatSettings().DecimalSeparator;
   std::string s = Trim(NumString);
   for (char& c : s)
@@ -89,18 +89,18 @@ double StringToFloat(std::string_view NumString) {
     s.erase(s.find(dec), 1);
     --count;
   }
+  return ParseDecimalText(s, dec, Valor);
+}
+
+double StringToFloat(std::string_view NumString) {
   double v;
-  if (!ParseDecimalText(s, dec, v)) ThrowNotFloat(NumString);
+  if (!TentarStringToFloat(NumString, v)) ThrowNotFloat(NumString);
   return v;
 }
 
 double StringToFloatDef(std::string_view NumString, double DefaultValue) {
-  if (NumString.empty()) return DefaultValue;
-  try {
-    return StringToFloat(NumString);
-  } catch (const Exception&) {
-    return DefaultValue;
-  }
+  double v;
+  return !NumString.empty() && TentarStringToFloat(NumString, v) ? v : DefaultValue;
 }
 
 double StringDecimalToFloat(std::string_view AValue, int16_t DecimalDigits) {

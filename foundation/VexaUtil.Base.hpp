@@ -23,6 +23,9 @@ std::string IntToStrZero(int64_t NumInteiro, int Tamanho);
 // Throws EConvertError on text that is not a number.
 double StringToFloat(std::string_view NumString);
 double StringToFloatDef(std::string_view NumString, double DefaultValue);
+// The same reading without an exception: false (Valor left as it was) on text that is
+// not a number.
+bool TentarStringToFloat(std::string_view NumString, double& Valor);
 // A digit text whose last DecimalDigits characters are the fraction.
 double StringDecimalToFloat(std::string_view AValue, int16_t DecimalDigits);
 

@@ -919,10 +919,24 @@ std::string DateTimeToIso8601(TDateTime ADate, std::string_view ATimeZone) {
 // ---------------------------------------------------------------------------
 // Readers
 
+namespace {
+// The profile StringToDateTime reads a text with: one per thread, the fields a format
+// sets back to the profile's for each call. (A copy of the whole profile, texts of month
+// and day names included, for each date read cost more than the reading itself.)
+TFormatSettings& PerfilDaLeitura() {
+  thread_local TFormatSettings fs = DefaultFormatSettings();
+  const TFormatSettings& d = DefaultFormatSettings();
+  fs.ShortDateFormat = d.ShortDateFormat;
+  fs.ShortTimeFormat = d.ShortTimeFormat;
+  fs.DateSeparator = d.DateSeparator;
+  return fs;
+}
+}  // namespace
+
 TDateTime StringToDateTime(std::string_view AValue, std::string_view AFormat) {
   if (AValue.empty() || AValue == "0") return 0;
 
-  TFormatSettings fs = CreateFormatSettings();
+  TFormatSettings& fs = PerfilDaLeitura();
   if (!AFormat.empty()) {
     const size_t blank = AFormat.find(' ');
     if (blank == std::string_view::npos) {

@@ -226,6 +226,30 @@ TVexaVariant ObterConteudoTag(const TVexaXmlNode* ANode, TVexaTipoCampo Tipo) {
   throw Exception("Node <" + (ANode ? ANode->Name() : std::string()) + "> com conteúdo inválido. " + conteudo);
 }
 
+double ObterConteudoDecimal(const TVexaXmlNode* ANode, TVexaTipoCampo Tipo, std::string* Ilegivel) {
+  if (ANode == nullptr) return 0;
+  if (OnObterConteudoTag || CasasDecimais(Tipo) == 0 || ANode->FloatIsIntString) {
+    // The general reading; a 0 from a text that is no number told apart afterwards.
+    const double v = ObterConteudoTag(ANode, Tipo).AsFloat();
+    if (v == 0 && Ilegivel && !ANode->FloatIsIntString) {
+      double lido;
+      std::string texto = Trim(ANode->Content());
+      if (!texto.empty() && !TentarStringToFloat(texto, lido)) *Ilegivel = std::move(texto);
+    }
+    return v;
+  }
+  const std::string conteudo = ANode->Content();
+  size_t b = 0, e = conteudo.size();
+  while (b < e && static_cast<unsigned char>(conteudo[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(conteudo[e - 1]) <= 32) --e;
+  if (b == e) return 0;
+  const std::string_view texto(conteudo.data() + b, e - b);
+  double v;
+  if (TentarStringToFloat(texto, v)) return v;
+  if (Ilegivel) *Ilegivel = std::string(texto);
+  return 0;
+}
+
 std::string ObterConteudoTag(const TVexaXmlAttribute* AAtt) { return AAtt ? Trim(AAtt->Content()) : std::string(); }
 
 // ---------------------------------------------------------------------------

@@ -79,6 +79,11 @@ extern TObterConteudoTagProc OnObterConteudoTag;
 // Booleans. Empty integer, date and time fields read as the integer 0. Unreadable times
 // and dates raise EConvertError.
 TVexaVariant ObterConteudoTag(const TVexaXmlNode* ANode, TVexaTipoCampo Tipo);
+// ObterConteudoTag(ANode, Tipo).AsFloat() with the text read once, telling too a text
+// that states no number: a non-empty text of a decimal field without implied places
+// that is no number reads as 0 and, when Ilegivel is given, is put there trimmed (left
+// as it was otherwise).
+double ObterConteudoDecimal(const TVexaXmlNode* ANode, TVexaTipoCampo Tipo, std::string* Ilegivel = nullptr);
 // The attribute's value trimmed; empty for a null attribute.
 std::string ObterConteudoTag(const TVexaXmlAttribute* AAtt);
 

@@ -713,14 +713,16 @@ namespace {
 
 // Whether the local part of a node's name (after its first ':'; the whole name without
 // one) is Name, for a Name without ':', without measuring the name first: the searches of
-// the readers ask this of every child they pass.
-bool LocalIgual(const xmlNode* ANo, std::string_view Name) {
+// the readers ask this of every child they pass. AComPrefixo: whether the name has a ':'
+// (TVexaXmlNode::FNomeComPrefixo); a name without one is only ever equal to Name whole.
+bool LocalIgual(const xmlNode* ANo, bool AComPrefixo, std::string_view Name) {
   const auto* s = reinterpret_cast<const unsigned char*>(ANo ? ANo->name : nullptr);
   if (!s) return Name.empty();
   const size_t n = Name.size();
   size_t i = 0;
   while (i < n && s[i] == static_cast<unsigned char>(Name[i])) ++i;
   if (i == n && s[n] == '\0') return true;
+  if (!AComPrefixo) return false;
   // The part read matched Name, so it holds no ':'; the local part starts after the first.
   const char* dp = std::strchr(reinterpret_cast<const char*>(s) + i, ':');
   if (!dp) return false;
@@ -731,9 +733,14 @@ bool LocalIgual(const xmlNode* ANo, std::string_view Name) {
 }
 
 // The same for any Name.
-bool NomeLocalIgual(const xmlNode* ANo, std::string_view Name) {
-  if (Name.find(':') == std::string_view::npos) return LocalIgual(ANo, Name);
+bool NomeLocalIgual(const xmlNode* ANo, bool AComPrefixo, std::string_view Name) {
+  if (Name.find(':') == std::string_view::npos) return LocalIgual(ANo, AComPrefixo, Name);
   return LocalPart(NameView(ANo)) == Name;
+}
+
+// Whether the name libxml2 holds for the node has a ':'.
+bool NomeComPrefixo(const xmlNode* ANo) {
+  return ANo && ANo->name && std::strchr(reinterpret_cast<const char*>(ANo->name), ':') != nullptr;
 }
 
 }  // namespace
@@ -741,14 +748,16 @@ bool NomeLocalIgual(const xmlNode* ANo, std::string_view Name) {
 TVexaXmlNode* TVexaXMLNodeList::FindAnyNs(std::string_view Name) const {
   const bool semPrefixo = Name.find(':') == std::string_view::npos;
   for (const auto& n : FItems)
-    if (semPrefixo ? LocalIgual(n->FXmlNode, Name) : NomeLocalIgual(n->FXmlNode, Name)) return n.get();
+    if (semPrefixo ? LocalIgual(n->FXmlNode, n->FNomeComPrefixo, Name)
+                   : NomeLocalIgual(n->FXmlNode, n->FNomeComPrefixo, Name))
+      return n.get();
   return nullptr;
 }
 
 TVexaXmlNodeArray TVexaXMLNodeList::FindAllAnyNs(std::string_view Name) const {
   TVexaXmlNodeArray r;
   for (const auto& n : FItems)
-    if (NomeLocalIgual(n->FXmlNode, Name)) r.push_back(n.get());
+    if (NomeLocalIgual(n->FXmlNode, n->FNomeComPrefixo, Name)) r.push_back(n.get());
   return r;
 }
 
@@ -823,6 +832,7 @@ TVexaXmlNode::TVexaXmlNode(TVexaXmlDocument* ADocument, _xmlNode* ANode)
     throw EVexaXmlException("XmlDocument não pode ser nulo.");
   }
   if (!ANode) throw EVexaXmlException("XmlNode não pode ser nulo.");
+  FNomeComPrefixo = NomeComPrefixo(ANode);
   if (ANode->type == XML_ELEMENT_NODE) {
     for (xmlNsPtr ns = ANode->nsDef; ns; ns = ns->next)
       FNamespaceList.Insert(std::make_unique<TVexaXmlNamespace>(this, ns));
@@ -1041,6 +1051,7 @@ void TVexaXmlNode::SetName(std::string_view AName) {
   FXmlDoc->DescartarFonte();
   std::string n(AName);
   xmlNodeSetName(FXmlNode, X(n));
+  FNomeComPrefixo = NomeComPrefixo(FXmlNode);
 }
 
 void TVexaXmlNode::SetContent(std::string_view AContent) {

@@ -374,6 +374,9 @@ private:
   int FNamespaceIndex = -1;
   int FChildIndex = -1;
   int FAttributeIndex = -1;
+  // Whether the name libxml2 holds has a ':' (a prefix in it): only then may the searches
+  // by local name find its local part after the ':'. Kept with the name (SetName).
+  bool FNomeComPrefixo = false;
 };
 
 class TVexaXmlAttribute {

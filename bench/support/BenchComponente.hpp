@@ -4,12 +4,12 @@
 // check; a period query read into its list.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "BenchSupport.hpp"
 #include "VexaDFeConfiguracoes.hpp"
 #include "VexaNFSeX.hpp"
 #include "VexaNFSeXConfiguracoes.hpp"
@@ -24,8 +24,8 @@ struct TComponenteBench {
 
   TComponenteBench(const std::string& AProvedor, const std::string& AVersao, const std::string& AResposta,
                    bool ASalvarNotas = false) {
-    char modelo[] = "/tmp/quorvane-bench-XXXXXX";
-    dir = mkdtemp(modelo);
+    dir = benchsupport::PastaTemporaria("quorvane-bench");
+    if (dir.empty()) throw std::runtime_error("no temporary folder could be made");
     vexa::TConfiguracoesNFSe& cfg = c.Configuracoes();
     cfg.Arquivos().SetPathSalvar(dir.string());
     cfg.Arquivos().SetPathSchemas(dir.string());

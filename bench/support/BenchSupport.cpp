@@ -55,10 +55,34 @@ double ReferenciaOpenSSLRsa2048() {
   return 0;
 }
 
+namespace {
+// The template of mkdtemp and mkstemp for Nome in the temporary folder; empty when there
+// is none.
+std::string Modelo(const std::string& Nome) {
+  std::error_code ec;
+  const fs::path pasta = fs::temp_directory_path(ec);
+  return ec ? std::string() : (pasta / (Nome + "-XXXXXX")).string();
+}
+}  // namespace
+
+std::string PastaTemporaria(const std::string& Nome) {
+  std::string modelo = Modelo(Nome);
+  return !modelo.empty() && mkdtemp(modelo.data()) ? modelo : std::string();
+}
+
+std::string ArquivoTemporario(const std::string& Nome) {
+  std::string modelo = Modelo(Nome);
+  if (modelo.empty()) return {};
+  const int fd = mkstemp(modelo.data());
+  if (fd < 0) return {};
+  close(fd);
+  return modelo;
+}
+
 std::string FazerPfxTeste() {
-  char tmpl[] = "/tmp/quorvane-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return "";
-  const fs::path dir = tmpl;
+  const std::string pasta = PastaTemporaria("quorvane-bench");
+  if (pasta.empty()) return "";
+  const fs::path dir = pasta;
   const std::string d = dir.string();
   Run("openssl req -x509 -newkey rsa:2048 -nodes -keyout '" + d + "/k.pem' -out '" + d +
       "/c.pem' -days 30 -subj '/CN=EMPRESA TESTE:11222333000181' 2>/dev/null && openssl pkcs12 -export -inkey '" + d +
@@ -191,12 +215,10 @@ std::string Executavel() { return fs::read_symlink("/proc/self/exe").string(); }
 
 long long InstrucoesCallgrind(const std::string& Argumentos, const std::string& Coletar) {
   if (!TemValgrind()) return -1;
-  char saida[] = "/tmp/quorvane-bench-callgrind-XXXXXX";
-  const int fd = mkstemp(saida);
-  if (fd < 0) return -1;
-  close(fd);
+  const std::string saida = ArquivoTemporario("quorvane-bench-callgrind");
+  if (saida.empty()) return -1;
   const std::string status =
-      Run("valgrind --tool=callgrind --callgrind-out-file='" + std::string(saida) + "' --toggle-collect='" + Coletar +
+      Run("valgrind --tool=callgrind --callgrind-out-file='" + saida + "' --toggle-collect='" + Coletar +
           "' '" + Executavel() + "' " + Argumentos + " >/dev/null 2>&1; echo $?");
   long long total = -1;
   std::ifstream in(saida);
@@ -204,7 +226,7 @@ long long InstrucoesCallgrind(const std::string& Argumentos, const std::string& 
   while (std::getline(in, linha))
     if (linha.rfind("totals:", 0) == 0 || linha.rfind("summary:", 0) == 0)
       total = std::strtoll(linha.c_str() + linha.find(':') + 1, nullptr, 10);
-  std::remove(saida);
+  std::remove(saida.c_str());
   return std::atoi(status.c_str()) == 0 ? total : -1;
 }
 

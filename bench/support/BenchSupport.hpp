@@ -78,6 +78,13 @@ void InicializarIntercalado(int argc, char** argv);
 // when the variable is absent or the binding failed.
 bool FixarCpuSePedido();
 
+// A new folder (PastaTemporaria, as mkdtemp) or empty file (ArquivoTemporario, as
+// mkstemp) in the temporary folder - TMPDIR when set, else /tmp
+// (std::filesystem::temp_directory_path) - named Nome and six random characters; its
+// path, empty when it could not be made.
+std::string PastaTemporaria(const std::string& Nome);
+std::string ArquivoTemporario(const std::string& Nome);
+
 // Whether valgrind is installed (for instruction counts under callgrind).
 bool TemValgrind();
 

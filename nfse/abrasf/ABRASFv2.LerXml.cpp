@@ -234,14 +234,18 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   auto& v = NFSe->Servico.Valores;
   auto& prov = *FPAOwner();
   bool ok;
-  // Rows read only while the target is still 0 keep what ValoresNfse already gave.
+  // Rows read only while the target is still 0 keep what ValoresNfse already gave; an
+  // amount such a row gives is ValoresNfse's too, which then lost none to a text that is
+  // no number.
   auto seZero = [&](double& alvo, const char* tag, TVexaTipoCampo tipo = tcDe2) {
-    if (alvo == 0) alvo = LerDec(no, tag, tipo);
+    if (alvo != 0) return;
+    alvo = LerDec(no, tag, tipo);
+    if (alvo != 0) ValorTomadoDeOutroElemento("ValoresNfse", tag);
   };
   auto simNao = [&](const char* tag) { return prov.StrToSimNao(ok, LerStr(no, tag)); };
 
-  v.ValorServicos = LerDec(no, "ValorServicos");
-  if (v.ValorServicos == 0) v.ValorServicos = v.ValorLiquidoNfse;
+  // An amount of services that reads as 0 is the net amount ValoresNfse gave.
+  v.ValorServicos = LerDecSenao(no, "ValorServicos", [&v] { return v.ValorLiquidoNfse; });
   v.ValorDeducoes = LerDec(no, "ValorDeducoes");
   seZero(v.AliquotaPis, "AliquotaPis");
   v.RetidoPis = simNao("RetidoPis");
@@ -269,9 +273,11 @@ void TNFSeR_ABRASFv2::LerValores(const TVexaXmlNode* ANode) {
   if (vn.BaseCalculo == 0) {
     v.BaseCalculo = LerDec(no, "BaseCalculo");
     vn.BaseCalculo = v.BaseCalculo;
+    if (vn.BaseCalculo != 0) ValorTomadoDeOutroElemento("ValoresNfse", "BaseCalculo");
   }
   if (vn.ValorIss == 0) vn.ValorIss = v.ValorIss;
-  seZero(v.Aliquota, "Aliquota", tcDe4);
+  // The service's rate only: ValoresNfse's stays as it read.
+  if (v.Aliquota == 0) v.Aliquota = LerDec(no, "Aliquota", tcDe4);
   v.Aliquota = NormatizarAliquota(v.Aliquota);
   if (!LiquidoDeclarado && TemValor(no, "ValorLiquidoNfse")) {
     v.ValorLiquidoNfse = LerDec(no, "ValorLiquidoNfse");

@@ -166,19 +166,38 @@ void TNFSeRClass::AlertarCodigo(std::string_view AElemento, std::string_view AVa
 }
 
 double TNFSeRClass::LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
-  const double v = vexa::LerDec(ANode, Nome, Tipo);
-  const TVexaXmlNode* no = v == 0 ? Filho(ANode, Nome) : nullptr;
-  if (no == nullptr) return v;
-  // Zero is also what a text that states no number gives: told apart here.
-  const std::string texto = Trim(no->Content());
-  if (texto.empty() || no->FloatIsIntString) return v;
-  try {
-    (void)StringToFloat(texto);
-  } catch (const Exception&) {
-    ListaDeAlertas.push_back("Valor ilegível em " + ANode->LocalName() + "/" + std::string(Nome) + ": \"" + texto +
-                             "\" (lido como 0)");
-  }
+  std::string ilegivel;
+  const double v = vexa::LerDec(ANode, Nome, Tipo, &ilegivel);
+  if (!ilegivel.empty()) AlertarValorIlegivel(ANode, Nome, ilegivel);
   return v;
+}
+
+void TNFSeRClass::AlertarValorIlegivel(const TVexaXmlNode* ANode, std::string_view Nome, const std::string& ATexto) {
+  std::string elemento = ANode->LocalName();
+  std::string linha = "Valor ilegível em " + elemento + "/" + std::string(Nome);
+  FValoresIlegiveis.push_back({ListaDeAlertas.size(), linha.size(), std::move(elemento), std::string(Nome)});
+  ListaDeAlertas.push_back(std::move(linha) + ": \"" + ATexto + "\" (lido como 0)");
+}
+
+void TNFSeRClass::ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome) {
+  for (auto it = FValoresIlegiveis.rbegin(); it != FValoresIlegiveis.rend(); ++it)
+    if (!it->Tomado && it->Elemento == AElemento && it->Nome == Nome) {
+      it->Tomado = true;
+      return;
+    }
+}
+
+void TNFSeRClass::ConcluirAlertasDeValores() {
+  const std::string nfse = NFSe && !NFSe->Numero.empty() ? " da NFS-e " + NFSe->Numero : std::string();
+  // From the last line back, so that a line dropped moves none of those still to do.
+  for (auto it = FValoresIlegiveis.rbegin(); it != FValoresIlegiveis.rend(); ++it) {
+    if (it->Linha >= ListaDeAlertas.size()) continue;
+    if (it->Tomado)
+      ListaDeAlertas.erase(ListaDeAlertas.begin() + static_cast<std::ptrdiff_t>(it->Linha));
+    else
+      ListaDeAlertas[it->Linha].insert(it->Posicao, nfse);
+  }
+  FValoresIlegiveis.clear();
 }
 
 std::string TNFSeRClass::RestaurarQuebras(const std::string& Texto, const std::string& Quebra) {

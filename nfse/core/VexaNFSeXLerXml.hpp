@@ -146,8 +146,33 @@ public:
   // The amount the child Nome of ANode states, as the free LerDec reads it (which this
   // hides in every reader's own functions, so that each reads its amounts here); a text
   // that states no number (a stray character in it) reads as 0 and records "Valor
-  // ilegível em <ANode>/<Nome>: \"<text>\" (lido como 0)".
+  // ilegível em <ANode>/<Nome>: \"<text>\" (lido como 0)" (AlertarValorIlegivel).
   double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2);
+  // The same where the reader takes the amount from elsewhere when Nome's reads as 0:
+  // Senao() gives it then (another element, or an amount read before), and a text of
+  // Nome that states no number is told only when Senao() gives 0 too.
+  template <class F>
+  double LerDecSenao(const TVexaXmlNode* ANode, std::string_view Nome, F&& Senao, TVexaTipoCampo Tipo = tcDe2) {
+    std::string ilegivel;
+    const double v = vexa::LerDec(ANode, Nome, Tipo, &ilegivel);
+    if (v != 0) return v;
+    const double outro = Senao();
+    if (outro == 0 && !ilegivel.empty()) AlertarValorIlegivel(ANode, Nome, ilegivel);
+    return outro;
+  }
+  // Records the alert of the amount of ANode/Nome stated in ATexto, which is no number.
+  // Once the document is read (ConcluirAlertasDeValores) the alert names the NFS-e:
+  // "Valor ilegível em <ANode>/<Nome> da NFS-e <Numero>: ..." - a page of several NFS-e
+  // gives the alerts of all of them in one list.
+  void AlertarValorIlegivel(const TVexaXmlNode* ANode, std::string_view Nome, const std::string& ATexto);
+  // The reader took the amount that AElemento/Nome (local names) left at 0 from another
+  // element, read later: the alert of its unreadable text, if any, is dropped.
+  void ValorTomadoDeOutroElemento(std::string_view AElemento, std::string_view Nome);
+  // Once the reading ended (the provider calls it): drops the alerts of amounts taken
+  // from elsewhere and puts the number of the NFS-e read (NFSe->Numero, as the document
+  // states it) into the others; a document that states no number (an RPS) leaves them
+  // without one.
+  void ConcluirAlertasDeValores();
 
   // ---- IBS/CBS groups in XML. Each takes the element (nullptr: nothing is read)
   // and the target. A code outside its table is kept where the model has a text for it
@@ -370,6 +395,15 @@ private:
 
   IVexaNFSeXProviderPtr FProvider;
   std::string FpQuebradeLinha;
+  // The alerts of unreadable amounts not yet naming their NFS-e: the line of
+  // ListaDeAlertas, where in it the NFS-e goes, the element and the child read, and
+  // whether the amount was then taken from elsewhere.
+  struct TValorIlegivel {
+    size_t Linha, Posicao;
+    std::string Elemento, Nome;
+    bool Tomado = false;
+  };
+  std::vector<TValorIlegivel> FValoresIlegiveis;
   std::shared_ptr<const TTabServicos> FTabServicos;
   bool FTabLida = false;
 };

@@ -275,7 +275,8 @@ public:
   bool LerIni(const std::string& aINI, TNFSe& aNFSe) override;
   bool LerIniArquivo(const std::string& aArquivo, TNFSe& aNFSe) override;
   // The alerts of the last read above (the reader's ListaDeAlertas: codes the document
-  // states that its tables do not hold), one line each.
+  // states that its tables do not hold, amounts in a text that is no number, these
+  // naming the NFS-e read), one line each.
   const std::vector<std::string>& AlertasLeitura() const override { return FAlertasLeitura; }
 
   // A new web-service client of the family for one call of the operation

@@ -31,8 +31,8 @@ int LerInt(const TVexaXmlNode* ANode, std::string_view Nome) {
   return ObterConteudoTag(Filho(ANode, Nome), tcInt).AsInteger();
 }
 
-double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {
-  return ObterConteudoTag(Filho(ANode, Nome), Tipo).AsFloat();
+double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo, std::string* Ilegivel) {
+  return ObterConteudoDecimal(Filho(ANode, Nome), Tipo, Ilegivel);
 }
 
 TDateTime LerData(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo) {

@@ -28,7 +28,10 @@ std::vector<TVexaXmlNode*> Filhos(const TVexaXmlNode* ANode, std::string_view No
 // field type); an absent child reads as the empty value of its kind ("", 0, false, date 0).
 std::string LerStr(const TVexaXmlNode* ANode, std::string_view Nome);
 int LerInt(const TVexaXmlNode* ANode, std::string_view Nome);
-double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2);
+// (ObterConteudoDecimal: a text that states no number reads as 0 and, when Ilegivel is
+// given, is put there.)
+double LerDec(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo = tcDe2,
+              std::string* Ilegivel = nullptr);
 TDateTime LerData(const TVexaXmlNode* ANode, std::string_view Nome, TVexaTipoCampo Tipo);
 bool LerBool(const TVexaXmlNode* ANode, std::string_view Nome);
 // Whether the document states the value of the child Nome: the child is there and its

@@ -221,6 +221,11 @@ TEST(DateTime, StringToDateTimeReadsInTheOrderOfTheFormat) {
       {"03/05/21", "DD/MM/YY", DT(2021, 5, 3)},
   };
   for (const auto& c : cases) ExpectSameMoment(StringToDateTime(c.text, c.format), c.expected, c.text);
+  // A format holds for its own call only: the profile's order again after any of them.
+  for (const auto& c : cases) {
+    StringToDateTime(c.text, c.format);
+    ExpectSameMoment(StringToDateTime("03/05/2021 10:20"), DT(2021, 5, 3, 10, 20), c.text);
+  }
 
   try {
     StringToDateTime("sem data", "DD/MM/YYYY");

@@ -15,9 +15,18 @@ TEST(Numbers, StringToFloatAcceptsBothDecimalMarks) {
     double expected;
   } ok[] = {{" 1.234,56 ", 1234.56}, {"1,234.56", 1234.56}, {"1234.56", 1234.56}, {"1.234", 1.234},
             {"1,5", 1.5},           {"-0,5", -0.5},         {"1e3", 1000},         {"+2", 2}};
-  for (const auto& c : ok) EXPECT_DOUBLE_EQ(StringToFloatDef(c.text, -99), c.expected) << c.text;
-  for (const char* bad : {"", "   ", "abc", "1,2,a", "-", "1e", "nan", "0x10"})
+  for (const auto& c : ok) {
+    EXPECT_DOUBLE_EQ(StringToFloatDef(c.text, -99), c.expected) << c.text;
+    double v = -99;
+    EXPECT_TRUE(TentarStringToFloat(c.text, v)) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.expected) << c.text;
+  }
+  for (const char* bad : {"", "   ", "abc", "1,2,a", "-", "1e", "nan", "0x10"}) {
     EXPECT_DOUBLE_EQ(StringToFloatDef(bad, -99), -99) << bad;
+    double v = -99;
+    EXPECT_FALSE(TentarStringToFloat(bad, v)) << bad;
+    EXPECT_EQ(v, -99) << bad;
+  }
   EXPECT_THROW(StringToFloat("abc"), EConvertError);
   EXPECT_TRUE(EstaVazio(""));
   EXPECT_FALSE(EstaVazio(" "));

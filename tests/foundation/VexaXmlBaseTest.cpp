@@ -61,6 +61,39 @@ TEST(XmlBase, DecimalsEitherMarkOrImpliedPlaces) {
   EXPECT_DOUBLE_EQ(Read("12345", tcDe2, false).AsFloat(), 12345);
 }
 
+// ObterConteudoDecimal reads what ObterConteudoTag reads, and tells a text that states no
+// number (trimmed) from a stated zero, an empty text or an absent element.
+TEST(XmlBase, DecimalReadOnceTellsATextThatIsNoNumber) {
+  struct Case {
+    const char* content;
+    TVexaTipoCampo type;
+    bool floatIsInt;
+    double expected;
+    const char* unreadable;  // "" for none
+  } cases[] = {{" 1.234,56 ", tcDe2, false, 1234.56, ""}, {"0.00", tcDe2, false, 0, ""},
+               {"0", tcDe4, false, 0, ""},                 {"", tcDe2, false, 0, ""},
+               {"   ", tcDe2, false, 0, ""},               {" 8\xC2\xA0" "0.00 ", tcDe2, false, 0, "8\xC2\xA0" "0.00"},
+               {"1,6O", tcDe2, false, 0, "1,6O"},          {"-", tcDe2, false, 0, "-"},
+               {"12345", tcDe2, true, 123.45, ""},         {"000", tcDe2, true, 0, ""},
+               {"abc", tcInt, false, 0, "abc"},            {"12a3", tcInt, false, 123, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    Field f(c.content);
+    f.node()->FloatIsIntString = c.floatIsInt;
+    std::string unreadable = "(untouched)";
+    EXPECT_DOUBLE_EQ(ObterConteudoDecimal(f.node(), c.type, &unreadable), c.expected);
+    EXPECT_DOUBLE_EQ(ObterConteudoDecimal(f.node(), c.type), ObterConteudoTag(f.node(), c.type).AsFloat());
+    EXPECT_EQ(unreadable, *c.unreadable ? std::string(c.unreadable) : "(untouched)");
+  }
+  std::string unreadable;
+  EXPECT_EQ(ObterConteudoDecimal(nullptr, tcDe2, &unreadable), 0);
+  EXPECT_EQ(unreadable, "");
+  // Implied places that are no number raise, as ObterConteudoTag does.
+  Field f("12a45");
+  f.node()->FloatIsIntString = true;
+  EXPECT_THROW(ObterConteudoDecimal(f.node(), tcDe2, &unreadable), EConvertError);
+}
+
 TEST(XmlBase, DatesAndTimes) {
   EXPECT_DOUBLE_EQ(Read("2024-03-05", tcDat).AsDateTime(), EncodeDate(2024, 3, 5));
   EXPECT_DOUBLE_EQ(Read("2024-03-05T14:07:09", tcDatHor).AsDateTime(), EncodeDateTime(2024, 3, 5, 14, 7, 9, 0));
@@ -120,6 +153,12 @@ TEST(XmlBase, HookTakesOverWhenItSaysSo) {
   OnObterConteudoTag = HookUpper;
   EXPECT_EQ(Read(" a ", tcStr).AsString(), "hook:a");
   EXPECT_EQ(Read("12", tcInt).AsInteger(), 12);  // not processed: the normal read
+  // The decimal read once goes through the hook too, and still tells a text that is no
+  // number.
+  Field f(" 1,6O ");
+  std::string unreadable;
+  EXPECT_EQ(ObterConteudoDecimal(f.node(), tcDe2, &unreadable), 0);
+  EXPECT_EQ(unreadable, "1,6O");
   OnObterConteudoTag = nullptr;
   EXPECT_EQ(Read(" a ", tcStr).AsString(), "a");
 }

@@ -139,6 +139,16 @@ TEST(XmlDocument, PrefixedElementNameAndLocalName) {
   EXPECT_EQ(rps->LocalName(), "b:c");
   rps->SetName("c");
   EXPECT_EQ(rps->LocalName(), "c");
+  EXPECT_EQ(root->Childrens().FindAnyNs("c"), rps);
+  // A new name is searched by its own local part, prefixed or not.
+  auto* nota = root->AppendChild(doc.CreateElement("Nota"));
+  nota->SetName("p:Nota");
+  EXPECT_EQ(root->Childrens().FindAnyNs("Nota"), nota);
+  EXPECT_EQ(root->Childrens().FindAllAnyNs("Nota"), TVexaXmlNodeArray{nota});
+  nota->SetName("Nfse");
+  EXPECT_EQ(root->Childrens().FindAnyNs("Nota"), nullptr);
+  EXPECT_EQ(root->Childrens().FindAnyNs("Nfse"), nota);
+  EXPECT_EQ(root->Childrens().FindAnyNs("fse"), nullptr);
   EXPECT_EQ(ExceptionText([&] { rps->SetName(""); }), "O nome do nó não pode ser vazio.");
 }
 

@@ -214,8 +214,7 @@ void TNFSeR_Centi202::LerValores(const TVexaXmlNode* ANode) {
   auto SeZero = [&](double& campo, const char* nome, TVexaTipoCampo tipo = tcDe2) {
     if (campo == 0) campo = LerDec(V, nome, tipo);
   };
-  v.ValorServicos = LerDec(V, "ValorServicos");
-  if (v.ValorServicos == 0) v.ValorServicos = v.ValorLiquidoNfse;
+  v.ValorServicos = LerDecSenao(V, "ValorServicos", [&v] { return v.ValorLiquidoNfse; });
   v.ValorDeducoes = LerDec(V, "ValorDeducoes");
   struct Tributo {
     double& Aliquota;

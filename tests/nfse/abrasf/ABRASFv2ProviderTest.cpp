@@ -88,6 +88,20 @@ protected:
     for (int i = 0; i < l.Count(); ++i) r.push_back(l.Items(i).Codigo);
     return r;
   }
+  static std::vector<std::string> Descricoes(const TNFSeEventoCollection& l) {
+    std::vector<std::string> r;
+    for (int i = 0; i < l.Count(); ++i) r.push_back(l.Items(i).Descricao);
+    return r;
+  }
+
+  // A range query answered with the NFS-e of Lista (CompNfse elements); its response.
+  const TNFSeConsultaNFSeResponse& ConsultarFaixa(const std::string& Lista) {
+    Responder(EnvelopeResposta("ConsultarNfsePorFaixa", "<ConsultarNfseFaixaResposta xmlns=\"" + NS +
+                                                            "\"><ListaNfse>" + Lista +
+                                                            "</ListaNfse></ConsultarNfseFaixaResposta>"));
+    c.ConsultarNFSePorFaixa("1", "999");
+    return c.WebService().ConsultaNFSe();
+  }
 
   // The message the component put into the transport's last request, out of the
   // operation element.
@@ -961,6 +975,67 @@ TEST_F(ABRASFv2Provedor, PagedAnswersHoldExactlyThePage) {
   c.ConsultarNFSePorFaixa("1", "999");
   EXPECT_EQ(c.WebService().ConsultaNFSe().NumNotaSubstituidora, "950");
   EXPECT_EQ(c.WebService().ConsultaNFSe().DescSituacao, "Nota Substituida");
+}
+
+// An amount stated in a text that is no number reads as 0 with an alert that names the
+// element and, on a page of several NFS-e, the NFS-e it belongs to (its number as the
+// page states it); the other NFS-e of the page read without one.
+TEST_F(ABRASFv2Provedor, AnUnreadableAmountOfAPageNamesItsNFSe) {
+  for (const std::string ilegivel : {"901", "902"}) {
+    SCOPED_TRACE(ilegivel);
+    c.NotasFiscais().Clear();
+    std::string lista = CompNfse("901", "AB12") + CompNfse("902", "CD34");
+    const std::string de = "<ValorIss>1.60<";
+    lista.replace(lista.find(de, lista.find("<Numero>" + ilegivel + "</Numero>")), de.size(), "<ValorIss>1,6O<");
+    const TNFSeConsultaNFSeResponse& r = ConsultarFaixa(lista);
+    EXPECT_EQ(Codigos(r.Erros()), std::vector<std::string>{});
+    EXPECT_EQ(Descricoes(r.Alertas()), std::vector<std::string>{"Valor ilegível em ValoresNfse/ValorIss da NFS-e " +
+                                                                ilegivel + ": \"1,6O\" (lido como 0)"});
+    ASSERT_EQ(c.NotasFiscais().Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const TNFSe& n = c.NotasFiscais().Items(i)->NFSe();
+      EXPECT_EQ(n.ValoresNfse.ValorIss, n.Numero == ilegivel ? 0 : 1.6) << n.Numero;
+    }
+  }
+}
+
+// Where the reader takes an amount that reads as 0 from another element, an unreadable
+// text of the first is no loss and is not told: the amount of services from the net
+// amount, ValoresNfse's base and tax from the service group's. Where the other element
+// states none, the alert stays.
+TEST_F(ABRASFv2Provedor, AnUnreadableAmountTakenFromAnotherElementIsNotTold) {
+  // NFS-e 901 with the text De changed into Para and the elements Servico put into its
+  // service group; the amount read, and the one expected.
+  struct Caso {
+    const char* nome;
+    std::string de, para, servico;
+    std::vector<std::string> alertas;
+    std::function<double(const TNFSe&)> valor;
+    double esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"services amount from the net amount", "<ValorServicos>80.00<", "<ValorServicos>8O.00<", "", {},
+       [](const TNFSe& n) { return n.Servico.Valores.ValorServicos; }, 80},
+      {"base from the service group", "<BaseCalculo>80.00<", "<BaseCalculo>8O.00<", "<BaseCalculo>80.00</BaseCalculo>",
+       {}, [](const TNFSe& n) { return n.ValoresNfse.BaseCalculo; }, 80},
+      {"tax from the service group", "<ValorIss>1.60<", "<ValorIss>1,6O<", "<ValorIss>1.60</ValorIss>", {},
+       [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 1.6},
+      {"tax stated nowhere else", "<ValorIss>1.60<", "<ValorIss>1,6O<", "",
+       {"Valor ilegível em ValoresNfse/ValorIss da NFS-e 901: \"1,6O\" (lido como 0)"},
+       [](const TNFSe& n) { return n.ValoresNfse.ValorIss; }, 0},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    c.NotasFiscais().Clear();
+    std::string comp = CompNfse("901", "AB12");
+    comp.replace(comp.find(k.de), k.de.size(), k.para);
+    comp.insert(comp.find("</Valores>"), k.servico);
+    const TNFSeConsultaNFSeResponse& r = ConsultarFaixa(comp);
+    EXPECT_EQ(Codigos(r.Erros()), std::vector<std::string>{});
+    EXPECT_EQ(Descricoes(r.Alertas()), k.alertas);
+    ASSERT_EQ(c.NotasFiscais().Count(), 1);
+    EXPECT_DOUBLE_EQ(k.valor(c.NotasFiscais().Items(0)->NFSe()), k.esperado);
+  }
 }
 
 // Each NFS-e of an answer is read from the element of the parsed answer; the invoice

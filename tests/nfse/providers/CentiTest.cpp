@@ -435,6 +435,34 @@ std::unique_ptr<TNFSe> Ler(Cenario& s, const std::string& Xml) {
   return n;
 }
 
+// An amount of services that is no number reads as the net amount the NFS-e states,
+// without an alert (nothing of the document is lost); without a net amount it reads as 0
+// with one.
+TEST(Centi, AnUnreadableServicesAmountTakenFromTheNetAmountIsNotTold) {
+  Cenario s(Centi());
+  struct Caso {
+    const char* valoresNfse;
+    double valorServicos;
+    std::vector<std::string> alertas;
+  };
+  const Caso casos[] = {
+      {"<ValoresNfse><ValorLiquidoNfse>100.00</ValorLiquidoNfse></ValoresNfse>", 100, {}},
+      {"", 0, {"Valor ilegível em Valores/ValorServicos: \"1OO.00\" (lido como 0)"}},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.valoresNfse);
+    TNFSe n;
+    auto r = Provedor(s).CriarLeitorXml(n);
+    r->Arquivo = std::string("<CompNfse><InfNfse><Numero>321</Numero>") + k.valoresNfse +
+                 "<DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Servico><Valores>"
+                 "<ValorServicos>1OO.00</ValorServicos></Valores></Servico></InfDeclaracaoPrestacaoServico>"
+                 "</DeclaracaoPrestacaoServico></InfNfse></CompNfse>";
+    r->LerXml();
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, k.valorServicos);
+    EXPECT_EQ(r->ListaDeAlertas, k.alertas);
+  }
+}
+
 TEST(Centi, ReaderTable) {
   Cenario s(Centi());
   const std::string decl =

@@ -354,7 +354,7 @@ TEST(DSF, Version203LotAnswerInWindows1252) {
 
 // An amount the answer states in a text that is no number - a stray byte of the service's
 // Windows-1252 inside it - keeps the NFS-e, as the answer states it, with an alert naming
-// the element; the amount reads as 0.
+// the element and the NFS-e; the amount reads as 0.
 TEST(DSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
   Cenario s(DSF("2.03"));
   s.NovaNota("10");
@@ -369,7 +369,7 @@ TEST(DSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
   const TNFSeEmiteResponse& r = s.c.WebService().Emite();
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
   EXPECT_EQ(Itens(r.Alertas()),
-            (std::vector<Item>{{"", "Valor ilegível em Valores/ValorServicos: \"8\xC2\xA0" "0.00\" (lido como 0)"}}));
+            (std::vector<Item>{{"", "Valor ilegível em Valores/ValorServicos da NFS-e 321: \"8\xC2\xA0" "0.00\" (lido como 0)"}}));
   const TNotaFiscal& nota = *s.c.NotasFiscais().Items(0);
   EXPECT_EQ(nota.NFSe().Numero, "321");
   EXPECT_EQ(nota.NFSe().Servico.Valores.ValorServicos, 0);

@@ -874,7 +874,7 @@ TEST(ISSDSF, ACancellationInAnyListingOfAnNFSeIsKept) {
 
 // An amount the answer states in a text that is no number (a stray byte 0xA0 of the
 // service's Windows-1252 inside it, read as the character it is) keeps its NFS-e, as the
-// answer states it, with an alert naming the element; the amount reads as 0.
+// answer states it, with an alert naming the element and the NFS-e; the amount reads as 0.
 TEST(ISSDSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
   auto s = Novo();
   const std::string valor = "15\xC2\xA0" "0.00";
@@ -889,7 +889,7 @@ TEST(ISSDSF, AnAmountThatIsNoNumberKeepsTheNFSeWithAnAlert) {
   const auto& r = s->c.WebService().ConsultaNFSeporRps();
   EXPECT_EQ(CodigosErro(r), std::vector<std::string>{});
   EXPECT_EQ(Itens(r.Alertas()),
-            (std::vector<Item>{{"", "Valor ilegível em Item/ValorTotal: \"" + valor + "\" (lido como 0)", ""}}));
+            (std::vector<Item>{{"", "Valor ilegível em Item/ValorTotal da NFS-e 321: \"" + valor + "\" (lido como 0)", ""}}));
   ASSERT_EQ(s->c.NotasFiscais().Count(), 1);
   const TNotaFiscal& n = *s->c.NotasFiscais().Items(0);
   EXPECT_EQ(n.NFSe().Numero, "321");

@@ -347,23 +347,34 @@ TEST_F(LerInfisc, ItemDescriptionAsTheInvoiceHoldsIt) {
   }
 }
 
+// A withholding under either name; one whose first name states a text that is no number
+// is taken from the other without an alert, and reads as 0 with one where the other
+// states none.
 TEST_F(LerInfisc, ItemWithholdingsUnderEitherName) {
   struct Caso {
     const char* serv;
     double pis, cofins, csll, irrf;
+    std::vector<std::string> alertas;
   };
   const Caso casos[] = {
-      {"<vRetLei10833-PIS-PASEP>0</vRetLei10833-PIS-PASEP><vRetPISPASEP>12.5</vRetPISPASEP>", 12.5, 0, 0, 0},
-      {"<vRetLei10833-PIS-PASEP>3</vRetLei10833-PIS-PASEP><vRetPISPASEP>12.5</vRetPISPASEP>", 3, 0, 0, 0},
+      {"<vRetLei10833-PIS-PASEP>0</vRetLei10833-PIS-PASEP><vRetPISPASEP>12.5</vRetPISPASEP>", 12.5, 0, 0, 0, {}},
+      {"<vRetLei10833-PIS-PASEP>3</vRetLei10833-PIS-PASEP><vRetPISPASEP>12.5</vRetPISPASEP>", 3, 0, 0, 0, {}},
       {"<vRetLei10833-COFINS>0</vRetLei10833-COFINS><vRetCOFINS>7</vRetCOFINS>"
        "<vRetLei10833-CSLL>0</vRetLei10833-CSLL><vRetCSLL>2</vRetCSLL>",
-       0, 7, 2, 0},
-      {"<vRetIRF>4.5</vRetIRF>", 0, 0, 0, 4.5},
-      {"<vRetIR>1</vRetIR><vRetIRF>4.5</vRetIRF>", 0, 0, 0, 1},
+       0, 7, 2, 0, {}},
+      {"<vRetIRF>4.5</vRetIRF>", 0, 0, 0, 4.5, {}},
+      {"<vRetIR>1</vRetIR><vRetIRF>4.5</vRetIRF>", 0, 0, 0, 1, {}},
+      {"<vRetLei10833-PIS-PASEP>1,2x</vRetLei10833-PIS-PASEP><vRetPISPASEP>12.5</vRetPISPASEP>"
+       "<vRetLei10833-CSLL>2,O</vRetLei10833-CSLL><vRetCSLL>2</vRetCSLL>",
+       12.5, 0, 2, 0, {}},
+      {"<vRetLei10833-COFINS>7,O</vRetLei10833-COFINS>",
+       0, 0, 0, 0, {"Valor ilegível em serv/vRetLei10833-COFINS: \"7,O\" (lido como 0)"}},
   };
   for (const auto& c : casos) {
     TNFSe n;
-    Ler(n, Doc(std::string("<det><nItem>1</nItem><serv><cServ>1</cServ>") + c.serv + "</serv></det>"));
+    std::vector<std::string> alertas;
+    Ler(n, Doc(std::string("<det><nItem>1</nItem><serv><cServ>1</cServ>") + c.serv + "</serv></det>"), true, &alertas);
+    EXPECT_EQ(alertas, c.alertas) << c.serv;
     ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
     const auto& it = *n.Servico.ItemServico[0];
     EXPECT_DOUBLE_EQ(it.ValorPIS, c.pis) << c.serv;

@@ -49,13 +49,14 @@ protected:
     if (Alertas) *Alertas = w->ListaDeAlertas;
     return w->Document().GetXml();
   }
-  // Reads xml into n (not cleared first).
-  void Ler(TNFSe& n, const std::string& xml, bool v101 = true) {
+  // Reads xml into n (not cleared first); the reader's alerts in Alertas.
+  void Ler(TNFSe& n, const std::string& xml, bool v101 = true, std::vector<std::string>* Alertas = nullptr) {
     auto r = TNFSeRClass::Criar<TNFSeR_Infisc>(v101 ? p101 : p100);
     r->NFSe = &n;
     r->IniParams = &catalogo;
     r->Arquivo = xml;
     ASSERT_TRUE(r->LerXml());
+    if (Alertas) *Alertas = r->ListaDeAlertas;
   }
 };
 
