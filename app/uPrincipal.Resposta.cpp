@@ -121,7 +121,10 @@ void TfrmPrincipal::BlocoErros(const TNFSeEventoCollection& AErros) {
 }
 
 void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
-  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, TextoDoErroDe(*this))) memoLog->push_back(std::move(l));
+  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, TextoDoErroDe(*this))) {
+    FAlertasDaResposta.push_back(l);
+    memoLog->push_back(std::move(l));
+  }
 }
 
 std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,
@@ -294,6 +297,7 @@ void TfrmPrincipal::GravarNotaEmitida(const TNotaFiscal& ANota, int64_t ACodFili
 void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
   FJanela.ProcessMessages();
   memoLog->clear();
+  FAlertasDaResposta.clear();
   TVexaNFSeX& nfse = *VexaNFSeX1;
   const TWebServices& ws = nfse.WebService();
   const TNFSeEmiteResponse& emite = ws.Emite();
@@ -419,6 +423,9 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     vSituacao = "4";
     memoLog->clear();
     BlocoEmitida(nota);
+    // What the answer warned of (an amount it states that is no number, an NFS-e listed
+    // twice) still stands under the NFS-e recorded.
+    memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
 
     if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
     vCodigoVerificacao = nota.NFSe().CodigoVerificacao;

@@ -397,6 +397,8 @@ public:
   int vNotaServico = 0;
   int vCodProfissional = 0;
   std::unique_ptr<std::vector<std::string>> memoLog;
+  // The alert blocks of the answer ChecarResposta reads (BlocoAlertas).
+  std::vector<std::string> FAlertasDaResposta;
   std::string Sql;
   std::string vTipoNFSE, vSALAO_PARCEIRO_NAO_DEDUZIR, vTIPO_EMISSAO_NFSE, vVALIDAR_CPF_COMANDA_NFSE;
   std::string vRazaoSocial, vCnpjCliente, vInscricaoMunicipal, vRegime;
@@ -578,6 +580,8 @@ private:
   void FalhaNaPartida(const std::string& AMensagem);
 
   void BlocoErros(const vexa::TNFSeEventoCollection& AErros);
+  // The answer's alerts in memoLog; kept too (FAlertasDaResposta) for the summary of an
+  // NFS-e recorded, which replaces memoLog's lines.
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);
   // The lot number of this run's send; in a run that sends nothing, the one the note's

@@ -3402,8 +3402,9 @@ void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
 // read (cut short, in another encoding than the one it declares, with a control
 // character) or that came without a body (and the note left waiting for it), of a
 // protocol the database refuses, of an NFS-e number of the note that the municipality does
-// not know and of an installation's catalogue that cannot be used, the row that names the
-// message (found by its beginning) matches what a run shows in its log or its dialogs.
+// not know, of an installation's catalogue that cannot be used and of an NFS-e amount that
+// is no number, the row that names the message (found by its beginning) matches what a run
+// shows in its log or its dialogs.
 TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   QV_REQUIRE_FAMILIAS();
   ASSERT_GT(MensagensDoGuia().size(), 40u);
@@ -3568,6 +3569,20 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     e.Executar();
     conferir("A prefeitura não conhece a NFS-e", e.memo);
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  }
+  {
+    // An NFS-e whose rate is no number (a no-break space inside it): the note records the
+    // NFS-e, and the alert names the element, the NFS-e and the text as it came.
+    TEmissor e("COPLAN");
+    e.m.Modo("valor-ilegivel");
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    conferir("Valor ilegível em", e.memo);
+    const std::regex alerta("Valor ilegível em ValoresNfse/Aliquota da NFS-e " + n["NumeroNFSe"] +
+                            ": \"[0-9]\xC2\xA0\\.[0-9]+\" \\(lido como 0\\)");
+    EXPECT_TRUE(std::regex_search(e.memo, alerta)) << e.memo;
+    EXPECT_NE(n["XML"].find("\xC2\xA0"), std::string::npos) << n["XML"];
   }
   {
     // A folder in the place of the installation's catalogue.

@@ -34,8 +34,8 @@ protocol, or an escaped "NFSE" document with "INCONSISTENCIA" elements or the NF
 elements (number COD, verification code RPS; this layout has no signature). A lot is kept
 under the issuer's registration and its lot number, which the queries give.
 
-Answers, by the mode read from --controle (a file holding "emitir", "pendente" or
-"perder"; the --modo value when the file is absent):
+Answers, by the mode read from --controle (a file holding "emitir", "pendente",
+"perder" or "valor-ilegivel"; the --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -49,6 +49,8 @@ Answers, by the mode read from --controle (a file holding "emitir", "pendente" o
             again refused) and closes the connection without answering: answers lost
             after the note was issued; its queries, and the other paths, answer as in
             emitir.
+  valor-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their rate
+            (ValoresNfse/Aliquota) with a no-break space inside the number.
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
@@ -338,10 +340,15 @@ class Municipio:
         cnpj = texto(primeiro(prestador, "CpfCnpj", "Cnpj")) or texto(primeiro(prestador, "CpfCnpj", "Cpf"))
         im = texto(primeiro(prestador, "InscricaoMunicipal"))
         municipio = texto(primeiro(inf, "Servico", "CodigoMunicipio"))
+        aliquota = "%.2f" % aliq
+        if self.modo() == "valor-ilegivel":
+            # The rate as a service that writes Windows-1252 may leave it: a no-break space
+            # inside the number.
+            aliquota = aliquota[:1] + "\u00a0" + aliquota[1:]
         return numero, codigo, (
             '<CompNfse><Nfse versao="2.01"><InfNfse Id="nfse%s">'
             "<Numero>%s</Numero><CodigoVerificacao>%s</CodigoVerificacao><DataEmissao>%s</DataEmissao>"
-            "<ValoresNfse><BaseCalculo>%.2f</BaseCalculo><Aliquota>%.2f</Aliquota><ValorIss>%.2f</ValorIss>"
+            "<ValoresNfse><BaseCalculo>%.2f</BaseCalculo><Aliquota>%s</Aliquota><ValorIss>%.2f</ValorIss>"
             "<ValorLiquidoNfse>%.2f</ValorLiquidoNfse></ValoresNfse>"
             "<PrestadorServico><IdentificacaoPrestador><CpfCnpj><Cnpj>%s</Cnpj></CpfCnpj>"
             "<InscricaoMunicipal>%s</InscricaoMunicipal></IdentificacaoPrestador>"
@@ -349,7 +356,7 @@ class Municipio:
             "<OrgaoGerador><CodigoMunicipio>%s</CodigoMunicipio><Uf>MT</Uf></OrgaoGerador>"
             "<DeclaracaoPrestacaoServico>%s</DeclaracaoPrestacaoServico>"
             "</InfNfse>%s</Nfse></CompNfse>"
-            % (numero, numero, codigo, agora(), base, aliq, iss, vs,
+            % (numero, numero, codigo, agora(), base, aliquota, iss, vs,
                escape(cnpj), escape(im), escape(municipio), declaracao_xml, modelo_assinatura("nfse" + numero)))
 
     def processar(self, protocolo):
@@ -1120,7 +1127,7 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
-    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder"])
+    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder", "valor-ilegivel"])
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--emitidas", help="ledger of the NFS-e issued, one line each: rps=<RPS number> nfse=<number>")
