@@ -121,10 +121,14 @@ void TfrmPrincipal::BlocoErros(const TNFSeEventoCollection& AErros) {
 }
 
 void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
-  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, TextoDoErroDe(*this))) {
-    FAlertasDaResposta.push_back(l);
-    memoLog->push_back(std::move(l));
-  }
+  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, TextoDoErroDe(*this))) memoLog->push_back(std::move(l));
+  // What the answer said, for the summary of an NFS-e recorded (the writer's notes on the
+  // message sent are no news once the municipality took it).
+  TNFSeEventoCollection daResposta;
+  for (int i = 0; i < AAlertas.Count(); ++i)
+    if (!AAlertas.Items(i).DaEscrita) daResposta.New() = AAlertas.Items(i);
+  for (auto& l : LinhasDoBloco("Alerta(s):", daResposta, TextoDoErroDe(*this)))
+    FAlertasDaResposta.push_back(std::move(l));
 }
 
 std::vector<std::string> LinhasNotaEmitida(const std::string& AProtocoloLote, const std::string& ANumero,

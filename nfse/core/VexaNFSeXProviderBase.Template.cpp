@@ -216,7 +216,11 @@ void TVexaNFSeXProvider::MontarSemFaltas(TNFSeWebserviceResponse& Response, cons
   FMontando = true;
   FAlertasEscrita.clear();
   auto EntregarAlertas = [&] {
-    for (std::string& alerta : FAlertasEscrita) Response.Alertas().New().Descricao = std::move(alerta);
+    for (std::string& alerta : FAlertasEscrita) {
+      TNFSeEventoCollectionItem& item = Response.Alertas().New();
+      item.Descricao = std::move(alerta);
+      item.DaEscrita = true;
+    }
     FAlertasEscrita.clear();
   };
   try {

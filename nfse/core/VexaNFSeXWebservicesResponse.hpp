@@ -42,6 +42,9 @@ struct TNFSeEventoCollectionItem {
   std::string Codigo;
   std::string Descricao;
   std::string Correcao;
+  // An alert of the writer about the message this side built (a field left empty or cut
+  // to its size), not something the answer said.
+  bool DaEscrita = false;
 };
 using TNFSeEventoCollection = TNFSeItemCollection<TNFSeEventoCollectionItem>;
 

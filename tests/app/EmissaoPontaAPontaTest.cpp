@@ -1745,6 +1745,9 @@ TEST(PontaAPonta, AssessorPublicoInvoiceFromTheLotQuery) {
   EXPECT_EQ(e.Executar(), 0) << e.memo;
   auto n = e.NotaDb();
   EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+  // The writer's notes on fields the note leaves empty are no news once the NFS-e is
+  // recorded: the summary shows only what the answer warned of.
+  EXPECT_EQ(e.memo.find("Alerta(s):"), std::string::npos) << e.memo;
   EXPECT_TRUE(std::regex_match(n["NumeroNFSe"], std::regex("[0-9]{12}"))) << n["NumeroNFSe"];
   EXPECT_TRUE(std::regex_match(n["CodigoVerificacao"], std::regex("[0-9A-F]{8}"))) << n["CodigoVerificacao"];
   EXPECT_TRUE(fs::exists(n["NOME_ARQUIVO"])) << n["NOME_ARQUIVO"];

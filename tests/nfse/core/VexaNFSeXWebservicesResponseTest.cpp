@@ -286,13 +286,13 @@ TEST(NFSeCancelamento, CanceladaNeedsADateAndAMotive) {
 TEST(NFSeItemCollections, NewAddInsertItems) {
   TNFSeEventoCollection l;
   l.New().Codigo = "X101";
-  auto* b = new TNFSeEventoCollectionItem{"X102", "d", ""};
+  auto* b = new TNFSeEventoCollectionItem{"X102", "d", "", false};
   EXPECT_EQ(l.Add(b), 1);
-  l.Insert(0, new TNFSeEventoCollectionItem{"X100", "", ""});
+  l.Insert(0, new TNFSeEventoCollectionItem{"X100", "", "", false});
   ASSERT_EQ(l.Count(), 3);
   EXPECT_EQ(l.Items(0).Codigo, "X100");
   EXPECT_EQ(l.Items(2).Codigo, "X102");
-  l.SetItems(1, new TNFSeEventoCollectionItem{"X200", "", ""});
+  l.SetItems(1, new TNFSeEventoCollectionItem{"X200", "", "", false});
   EXPECT_EQ(l.Items(1).Codigo, "X200");
   EXPECT_THROW(l.Items(3), EListError);
 }
