@@ -216,6 +216,7 @@ struct TEmissor {
   std::string memo;
   std::string banner;  // the banner as the last run left it
   std::string dialogos;  // what the last run's message dialogs said
+  std::string tela;  // what the last run showed, banners ("== <banner>") and log lines
 
   explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
     const TMunicipio::TModelo& modelo = m.Modelo(provedor);
@@ -304,6 +305,7 @@ struct TEmissor {
     TJanela frm(janela, SystemClock(), pausas, programa.string());
     if (APreparar) APreparar(frm);
     const int rc = frm.Executar({"1", nota, "0"});
+    tela = out.str();
     memo = janela.LogText();
     banner = janela.Banner();
     dialogos = err.str();
@@ -3405,9 +3407,9 @@ void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
 // read (cut short, in another encoding than the one it declares, with a control
 // character) or that came without a body (and the note left waiting for it), of a
 // protocol the database refuses, of an NFS-e number of the note that the municipality does
-// not know, of an installation's catalogue that cannot be used and of an NFS-e amount that
-// is no number, the row that names the message (found by its beginning) matches what a run
-// shows in its log or its dialogs.
+// not know, of an installation's catalogue that cannot be used, of an NFS-e amount that is
+// no number and of an NFS-e listed twice, the row that names the message (found by its
+// beginning) matches what a run shows in its log or its dialogs.
 TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   QV_REQUIRE_FAMILIAS();
   ASSERT_GT(MensagensDoGuia().size(), 40u);
@@ -3588,6 +3590,17 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     EXPECT_NE(n["XML"].find("\xC2\xA0"), std::string::npos) << n["XML"];
   }
   {
+    // An answer that lists the NFS-e twice, the second listing with another ValorIss: one
+    // NFS-e recorded, and the alert under its summary names the element.
+    TEmissor e("COPLAN");
+    e.m.Modo("listar-duas-vezes");
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+    conferir("A NFS-e ... vem mais de uma vez", e.memo);
+    EXPECT_NE(e.memo.find("ValorIss"), std::string::npos) << e.memo;
+  }
+  {
     // A folder in the place of the installation's catalogue.
     TEmissor e("COPLAN");
     const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
@@ -3595,6 +3608,79 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     fs::create_directory(catalogo);
     e.Executar();
     conferir("Não foi possível usar o catálogo da instalação", e.memo);
+  }
+}
+
+namespace {
+
+// The banners of the guide's table (section 9, "O banner"), as the first column quotes them.
+std::set<std::string> BannersDoGuia() {
+  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
+  const size_t inicio = guia.find("### O banner");
+  std::set<std::string> r;
+  if (inicio == std::string::npos) return r;
+  std::istringstream tabela(guia.substr(inicio, guia.find("\n### ", inicio + 1) - inicio));
+  for (std::string linha; std::getline(tabela, linha);) {
+    if (linha.rfind("| ", 0) != 0) continue;
+    const std::string celula = linha.substr(2, linha.find(" | ", 2) - 2);
+    for (size_t a = celula.find('"'); a != std::string::npos; a = celula.find('"', a + 1)) {
+      const size_t b = celula.find('"', a + 1);
+      if (b == std::string::npos) break;
+      r.insert(celula.substr(a + 1, b - a - 1));
+      a = b;
+    }
+  }
+  return r;
+}
+
+void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor);
+
+// The banners a run showed, in order.
+std::vector<std::string> BannersMostrados(const std::string& ATela) {
+  std::vector<std::string> r;
+  std::istringstream in(ATela);
+  for (std::string linha; std::getline(in, linha);)
+    if (linha.rfind("== ", 0) == 0) r.push_back(linha.substr(3));
+  return r;
+}
+
+}  // namespace
+
+// The guide's banner table holds every banner the program shows, as it shows it, and no
+// other; the banners of a note left waiting and then queried are those the rows say, on
+// a municipality's own service and on the national service.
+TEST(GuiaDeInstalacao, BannerRowsAreTheBannersTheProgramShows) {
+  QV_REQUIRE_FAMILIAS();
+  using namespace quorvane;
+  const std::set<std::string> programa = {kBannerInicial,   kBannerVerificandoRps, kBannerEnviandoRps,
+                                          kBannerVerificandoDps, kBannerEnviandoDps, kBannerNenhumRps,
+                                          kBannerEmitida,   kBannerErro,           kBannerAguardando,
+                                          kBannerJaEmitida, kBannerOutraExecucao};
+  EXPECT_EQ(BannersDoGuia(), programa);
+  const struct {
+    const char* provedor;
+    bool nacional;
+    const char* perder;  // the municipality's mode of the first run
+    std::vector<std::string> primeira, segunda;
+  } casos[] = {
+      {"COPLAN", false, "pendente",
+       {kBannerInicial, kBannerEnviandoRps, kBannerAguardando},
+       {kBannerInicial, kBannerVerificandoRps, kBannerEmitida}},
+      {"FIORILLI", true, "perder",
+       {kBannerInicial, kBannerEnviandoDps, kBannerAguardando},
+       {kBannerInicial, kBannerVerificandoDps, kBannerEmitida}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.provedor);
+    TEmissor e(c.provedor);
+    if (c.nacional) ParaOPadraoNacional(e, c.provedor);
+    e.m.Modo(c.perder);
+    e.Executar();
+    EXPECT_EQ(BannersMostrados(e.tela), c.primeira) << e.tela;
+    e.m.Modo("emitir");
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(BannersMostrados(e.tela), c.segunda) << e.tela;
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
   }
 }
 
@@ -4001,13 +4087,15 @@ std::string ValorLiquido(const std::string& ANFSe) {
 // One note of the table the national route is tried with: what the test changes in the
 // demo note (its services' value 150.00, rate 2.00, a CPF taker with a whole address), the
 // [PadraoNacional] lines of quorvane.conf, and what the DPS must state (an empty text: the
-// element is absent; "-" before a path: no element under it), the NFS-e's net value.
+// element is absent; "-" before a path: no element under it), the NFS-e's net value, and
+// the beginning of the guide's row of the warning the run logs (none: no warning).
 struct TNotaNacional {
   const char* nome;
   const char* sql;
   const char* conf;
   std::vector<std::pair<std::string, std::string>> dps;
   const char* liquido;
+  const char* aviso = nullptr;
 };
 
 const TNotaNacional kNotasNacionais[] = {
@@ -4053,14 +4141,17 @@ const TNotaNacional kNotasNacionais[] = {
       {"valores/trib/tribFed/vRetCSLL", "1.50"},
       {"prest/regTrib/regEspTrib", "0"},
       {"prest/regTrib/opSimpNac", "3"}},
-     "124.27"},
-    {"withheld ISS, special regime 6",
-     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 6", "",
+     "124.27",
+     // MEI on the note, ME/EPP on the branch: the branch's goes.
+     "ATENÇÃO: NOTA_SERVICO.RegimeEspecialTributacao da nota 42"},
+    {"withheld ISS other than the rate gives, special regime 6",
+     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3.5, RegimeEspecialTributacao = 6", "",
      {{"valores/trib/tribMun/tpRetISSQN", "2"},
       {"valores/trib/tribMun/pAliq", "2.00"},
       {"valores/trib/tribMun/tribISSQN", "1"},
       {"prest/regTrib/regEspTrib", "0"}},
-     "147.00"},
+     "147.00",
+     "ATENÇÃO: NOTA_SERVICO.ValorISSRetido da nota 42"},
 };
 
 // What differs between the DPS of one note sent under two names: the municipality's
@@ -4117,6 +4208,14 @@ TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryNam
     for (const auto& [c, v] : dps)
       for (const char* nunca : {"NAO INFORMADO", "NÃO INFORMADO", "78000000", "S/N"}) EXPECT_NE(v, nunca) << c;
     EXPECT_EQ(ValorLiquido(n.at("XML")), nota.liquido);
+    for (const char* aviso : {"ATENÇÃO: NOTA_SERVICO.RegimeEspecialTributacao da nota 42",
+                              "ATENÇÃO: NOTA_SERVICO.ValorISSRetido da nota 42"}) {
+      if (nota.aviso && std::string(nota.aviso) == aviso)
+        ConferirLinhaDoGuia(aviso, e.memo);
+      else
+        EXPECT_FALSE(std::regex_search(e.memo, std::regex(std::regex_replace(aviso, std::regex("42"), "[0-9]+"))))
+            << aviso << "\n" << e.memo;
+    }
     auto [primeira, nova] = primeiras.emplace(nota.nome, SemCodigosDoMunicipio(dps));
     if (!nova) {
       EXPECT_EQ(SemCodigosDoMunicipio(dps), primeira->second) << "the same DPS for every name";
@@ -4186,6 +4285,7 @@ TEST(PontaAPontaNacional, SendOfTheMunicipalServiceLeftOpenIsNeverSentAgainAfter
   EXPECT_EQ(Nacionais(diario, "Dps_Get"), 1) << testing::PrintToString(diario);
   EXPECT_EQ(Nacionais(diario, "NFSe_Post"), 0) << testing::PrintToString(diario);
   EXPECT_NE(e.memo.find("de que o emissor não tem registro"), std::string::npos) << e.memo;
+  ConferirLinhaDoGuia("A nota 42 está marcada como enviada (SITUACAO_NFSE 2, sem protocolo), sem registro", e.memo);
   EXPECT_EQ(e.banner, quorvane::kBannerErro);
 
   // Confirmed on the portal that it was not issued (in this test it was: the installer

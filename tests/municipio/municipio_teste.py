@@ -35,7 +35,7 @@ elements (number COD, verification code RPS; this layout has no signature). A lo
 under the issuer's registration and its lot number, which the queries give.
 
 Answers, by the mode read from --controle (a file holding "emitir", "pendente",
-"perder" or "valor-ilegivel"; the --modo value when the file is absent):
+"perder", "valor-ilegivel" or "listar-duas-vezes"; the --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -51,6 +51,8 @@ Answers, by the mode read from --controle (a file holding "emitir", "pendente",
             emitir.
   valor-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their rate
             (ValoresNfse/Aliquota) with a no-break space inside the number.
+  listar-duas-vezes  as emitir, but an ABRASF version 2 answer (Fiorilli's aside) lists
+            its first NFS-e twice, the second listing with another ValorIss.
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
@@ -358,6 +360,20 @@ class Municipio:
             "</InfNfse>%s</Nfse></CompNfse>"
             % (numero, numero, codigo, agora(), base, aliquota, iss, vs,
                escape(cnpj), escape(im), escape(municipio), declaracao_xml, modelo_assinatura("nfse" + numero)))
+
+    @staticmethod
+    def listar_duas_vezes(resposta):
+        """The answer with its first NFS-e listed again right after it, that listing
+        stating another ValorIss (as a service may list an NFS-e again as corrected)."""
+        inicio = resposta.find("<CompNfse>")
+        fim = resposta.find("</CompNfse>", inicio)
+        if inicio < 0 or fim < 0:
+            return resposta
+        fim += len("</CompNfse>")
+        outra = re.sub(r"<ValorIss>([0-9.]+)</ValorIss>",
+                       lambda m: "<ValorIss>%.2f</ValorIss>" % (float(m.group(1)) + 1),
+                       resposta[inicio:fim], count=1)
+        return resposta[:fim] + outra + resposta[fim:]
 
     def processar(self, protocolo):
         """Issues the NFS-e of a lot once; returns the CompNfse texts."""
@@ -1091,6 +1107,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             municipio.diario("%s %s cert=%s %s" % (registro, raiz.localName, cn, nota))
             if familia != "fiorilli":
                 resposta = municipio.assinar_nfse(resposta)
+                if municipio.modo() == "listar-duas-vezes":
+                    resposta = municipio.listar_duas_vezes(resposta)
             if familia == "coplan":
                 # The operation's answer element around the request-named one, as the service does.
                 operacao = filhos(body)[0].localName
@@ -1127,7 +1145,7 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
-    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder", "valor-ilegivel"])
+    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder", "valor-ilegivel", "listar-duas-vezes"])
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--emitidas", help="ledger of the NFS-e issued, one line each: rps=<RPS number> nfse=<number>")
