@@ -122,8 +122,8 @@ enum class TComandoEnvio {
 };
 std::string ComandoSqlEnvio(TComandoEnvio AComando, vexa::platform::TVexaDbDialect ADialeto);
 
-// The table's name, and the statement that makes it (the T-SQL one for SQL Server), as
-// the guide gives them to an installer whose database user may not create tables.
+// The record's table (its statement is ComandoSqlEnvio's CriarTabela, which the guide
+// gives to an installer whose database user may not create tables).
 inline constexpr const char* kTabelaEnvio = "QUORVANE_ENVIO";
 
 // How GravarNFSe and GravarXmls find the note.

@@ -25,16 +25,9 @@ using namespace vexa::platform;
 
 namespace {
 
+// Digits only, from AMinimo (at least 1) to AMaximo of them.
 bool SoDigitos(const std::string& ATexto, size_t AMinimo, size_t AMaximo) {
-  if (ATexto.size() < AMinimo || ATexto.size() > AMaximo) return false;
-  return std::all_of(ATexto.begin(), ATexto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string SoOsDigitos(const std::string& ATexto) {
-  std::string r;
-  for (char c : ATexto)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
+  return ATexto.size() >= AMinimo && ATexto.size() <= AMaximo && StrIsNumber(ATexto);
 }
 
 size_t Caracteres(const std::string& ATexto) { return Utf8ToCodePoints(ATexto).size(); }
@@ -188,7 +181,7 @@ TDadosTomador Tomador(const TfrmPrincipal& f, const TLinha& c, const std::string
   t.TomadorExterior = snNao;
   EnderecoDoTomador(f, c, t.Endereco);
   const std::string telefone = Trim(c.Txt("TelefoneTomador"));
-  t.Contato.Telefone = SoOsDigitos(telefone);
+  t.Contato.Telefone = OnlyNumber(telefone);
   t.Contato.Email = Trim(c.Txt("EmailTomador"));
   if (!telefone.empty() && !SoDigitos(t.Contato.Telefone, 6, 20))
     Recusar(f, "a coluna " + ColunaDaNota(f, "TelefoneTomador") + " tem \"" + telefone +
@@ -356,7 +349,7 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
 
   // The provider: the note's registration, the branch's Simples Nacional.
   const std::string prestador = Trim(c.Txt("CnpjPrestador"));
-  const std::string documento = SoOsDigitos(prestador);
+  const std::string documento = OnlyNumber(prestador);
   if (documento.size() != 14 && documento.size() != 11)
     Recusar(f, "a coluna " + ColunaDaNota(f, "CnpjPrestador") + " tem \"" + prestador +
                    "\", e a DPS nacional identifica o prestador pelo CNPJ (14 dígitos) ou CPF (11).");
@@ -498,10 +491,9 @@ bool Letra(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 }  // namespace
 
 std::string ComColunaDaNotaNacional(const std::string& AMensagem, bool AProfissional) {
-  const std::string tabela = AProfissional ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.";
   std::vector<std::string> origens;
   auto anotar = [&](const TOrigemDoElemento& o) {
-    const std::string origem = o.Origem[0] == '@' ? tabela + (o.Origem + 1) : std::string(o.Origem);
+    const std::string origem = o.Origem[0] == '@' ? ColunaDaNota(AProfissional, o.Origem + 1) : std::string(o.Origem);
     if (std::find(origens.begin(), origens.end(), origem) == origens.end()) origens.push_back(origem);
   };
   // An element is named as a path ("infDPS/toma/end/endNac/CEP"), or as the schema

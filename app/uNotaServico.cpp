@@ -405,8 +405,12 @@ void nota::Anotar(TTextosDaNota* ATextos, std::string_view ASql, const char* ACo
   if (!sem.empty()) ATextos->push_back({ColunaQualificada(ASql, AColuna), std::move(sem)});
 }
 
+std::string ColunaDaNota(bool AProfissional, std::string_view AColuna) {
+  return (AProfissional ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.") + std::string(AColuna);
+}
+
 std::string nota::ColunaDaNota(const TfrmPrincipal& f, const char* AColuna) {
-  return std::string(f.vCodProfissional >= 1 ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.") + AColuna;
+  return quorvane::ColunaDaNota(f.vCodProfissional >= 1, AColuna);
 }
 
 namespace {

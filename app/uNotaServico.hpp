@@ -161,6 +161,10 @@ struct TRegrasNota {
 // The application and version the national DPS states as its issuer's (verAplic).
 std::string VersaoAplicativoNacional();
 
+// The note's column as the installer knows it, with its table: "NOTA_SERVICO.SerieRPS",
+// "NOTA_SERVICO_PROFISSIONAL.SerieRPS" for a professional's note.
+std::string ColunaDaNota(bool AProfissional, std::string_view AColuna);
+
 // AMensagem (an error of the component about the national DPS, naming its elements as a
 // path or as the schema validator does) with where the installer finds each element it
 // names: " [na nota: NOTA_SERVICO.CepTomador, FILIAL.CODIGO_REGIME_TRIBUTARIO]"; the

@@ -491,8 +491,6 @@ void TfrmPrincipal::pEnviaNotaBAUHAUS() {
   // being sent, when the request goes out.
   vNumeroLote = vexa::StrToInt64Def(vexa::Trim(rps), 0);
   TRegistroEnvio envio;
-  envio.Rota = RotaDoEnvio();
-  envio.Provedor = vTipoNFSE;
   envio.NumeroRps = vexa::Trim(rps);
   envio.SerieRps = vexa::Trim(FSerieNota);
   envio.NumeroLote = envio.NumeroRps;

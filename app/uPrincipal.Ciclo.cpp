@@ -697,6 +697,8 @@ void TfrmPrincipal::MarcarEnvio(const std::string& ANumeroRps) {
 void TfrmPrincipal::ArmarMarcaEnvio(const TRegistroEnvio& AEnvio) {
   FEnvio = AEnvio;
   FEnvio.Existe = true;
+  FEnvio.Rota = RotaDoEnvio();
+  FEnvio.Provedor = vTipoNFSE;
   FRpsDaMarca = AEnvio.NumeroRps;
   FFalhaDaMarca = nullptr;
   FEstadoEnvio = TEstadoEnvio::Armado;
@@ -979,8 +981,6 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   // of the send that goes out: a refusal inside the component before it (the schema, a
   // missing address or login) never shows it. The mark records what the send goes out as.
   TRegistroEnvio envio;
-  envio.Rota = RotaDoEnvio();
-  envio.Provedor = vTipoNFSE;
   envio.NumeroRps = montado.Numero;
   envio.SerieRps = montado.Serie;
   envio.NumeroLote = IntToStr(vNumeroLote);
@@ -1284,7 +1284,7 @@ void TfrmPrincipal::CompletarDpsJaRecebida() {
     throw EVexaException("A série " + FEnvio.SerieRps + " e o número " + FEnvio.NumeroRps + " da DPS " + FIdDps +
                          " já foram usados pela NFS-e de chave " + chave + ", da nota " + outra + ": o serviço " +
                          "nacional não aceita outra DPS com eles, e nada desta nota foi emitido. Informe outro " +
-                         ColunaDaNotaDoCiclo("NumeroRPS") + " (ou outra SerieRPS) para a nota " +
+                         ColunaDaNota(Profissional(), "NumeroRPS") + " (ou outra SerieRPS) para a nota " +
                          IntToStr(vNotaServico) + " no sistema de gestão e execute de novo.");
   }
   AdicionarLog("O serviço nacional já tinha a DPS " + FIdDps + ", com a NFS-e de chave " + chave +
@@ -1304,10 +1304,6 @@ std::string TfrmPrincipal::NotaComChave(const std::string& AChave) {
     }
   }
   return {};
-}
-
-std::string TfrmPrincipal::ColunaDaNotaDoCiclo(const char* AColuna) const {
-  return std::string(Profissional() ? "NOTA_SERVICO_PROFISSIONAL." : "NOTA_SERVICO.") + AColuna;
 }
 
 void TfrmPrincipal::ConsultarDps(const std::string& AIdDps) { VexaNFSeX1->ConsultarDPSPorChave(AIdDps); }

@@ -1,7 +1,6 @@
 // Answer analysis: the component's responses turned into the summary in the log, the
 // run's protocol, situation and NFS-e number, and the write-back into the note.
 #include <exception>
-#include <functional>
 #include <utility>
 
 #include "QuorvaneSql.hpp"
@@ -43,10 +42,10 @@ int64_t NumeroNFSeGravavel(const std::string& ANumero) {
 
 bool ComItens(const TNFSeEventoCollection& AItens) { return AItens.Count() > 0; }
 
-// The lines of an errors or alerts block: nothing for an empty list. ATexto gives each
-// message as the log shows it.
+// The lines of an errors or alerts block: nothing for an empty list. Each message as the
+// run's log shows it (TextoDoErro).
 std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCollection& AItens,
-                                       const std::function<std::string(const std::string&)>& ATexto) {
+                                       const TfrmPrincipal& AFrm) {
   std::vector<std::string> l;
   if (!ComItens(AItens)) return l;
   l.push_back(" ");
@@ -54,16 +53,11 @@ std::vector<std::string> LinhasDoBloco(const char* ATitulo, const TNFSeEventoCol
   for (int i = 0; i < AItens.Count(); ++i) {
     const auto& e = AItens.Items(i);
     l.push_back("Código  : " + UmaLinha(e.Codigo));
-    l.push_back("Mensagem: " + UmaLinha(ATexto(e.Descricao)));
+    l.push_back("Mensagem: " + UmaLinha(AFrm.TextoDoErro(e.Descricao)));
     l.push_back("Correção: " + UmaLinha(e.Correcao));
     l.push_back("---------");
   }
   return l;
-}
-
-// The messages of a block as the run's log shows them.
-std::function<std::string(const std::string&)> TextoDoErroDe(const TfrmPrincipal& AFrm) {
-  return [&AFrm](const std::string& ATexto) { return AFrm.TextoDoErro(ATexto); };
 }
 
 }  // namespace
@@ -117,17 +111,17 @@ bool TfrmPrincipal::NotaEmitida(const TNotaFiscal& ANota) const {
 // Summary blocks
 
 void TfrmPrincipal::BlocoErros(const TNFSeEventoCollection& AErros) {
-  for (auto& l : LinhasDoBloco("Erro(s):", AErros, TextoDoErroDe(*this))) memoLog->push_back(std::move(l));
+  for (auto& l : LinhasDoBloco("Erro(s):", AErros, *this)) memoLog->push_back(std::move(l));
 }
 
 void TfrmPrincipal::BlocoAlertas(const TNFSeEventoCollection& AAlertas) {
-  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, TextoDoErroDe(*this))) memoLog->push_back(std::move(l));
+  for (auto& l : LinhasDoBloco("Alerta(s):", AAlertas, *this)) memoLog->push_back(std::move(l));
   // What the answer said, for the summary of an NFS-e recorded (the writer's notes on the
   // message sent are no news once the municipality took it).
   TNFSeEventoCollection daResposta;
   for (int i = 0; i < AAlertas.Count(); ++i)
     if (!AAlertas.Items(i).DaEscrita) daResposta.New() = AAlertas.Items(i);
-  for (auto& l : LinhasDoBloco("Alerta(s):", daResposta, TextoDoErroDe(*this)))
+  for (auto& l : LinhasDoBloco("Alerta(s):", daResposta, *this))
     FAlertasDaResposta.push_back(std::move(l));
 }
 
@@ -164,11 +158,11 @@ void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
-  for (const auto& l : LinhasDoBloco("Erro(s):", aErros, TextoDoErroDe(*this))) FJanela.AppendLog(l);
+  for (const auto& l : LinhasDoBloco("Erro(s):", aErros, *this)) FJanela.AppendLog(l);
 }
 
 void TfrmPrincipal::ListaDeAlertas(const TNFSeEventoCollection& aAlertas) {
-  for (const auto& l : LinhasDoBloco("Alerta(s):", aAlertas, TextoDoErroDe(*this))) FJanela.AppendLog(l);
+  for (const auto& l : LinhasDoBloco("Alerta(s):", aAlertas, *this)) FJanela.AppendLog(l);
 }
 
 // ---------------------------------------------------------------------------

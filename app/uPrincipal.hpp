@@ -492,7 +492,8 @@ private:
   // number ARps and series (FSerieNota), without building the invoice.
   vexa::TIdentificacaoRps IdentificacaoDaNota(const std::string& ARps) const;
   // The send mark is made by the first request of the send that goes out (AntesDeEnviar),
-  // with the record of what the send goes out as.
+  // with the record of what the send goes out as (AEnvio's RPS, lot and DPS; the route
+  // and the provider name are this run's).
   void ArmarMarcaEnvio(const TRegistroEnvio& AEnvio);
   // After the component's send returned: an error of the mark is raised again; a send
   // of which nothing went out says that the note is as it was.
@@ -563,8 +564,6 @@ private:
   // The other note ("57", "57 do profissional 3") whose CodigoVerificacao is the access
   // key AChave; '' when none.
   std::string NotaComChave(const std::string& AChave);
-  // "NOTA_SERVICO.NumeroRPS" (NOTA_SERVICO_PROFISSIONAL for a professional's note).
-  std::string ColunaDaNotaDoCiclo(const char* AColuna) const;
   void MontarNota();
   // The lot number and the invoice of the note, first in the component's list; a note
   // that cannot be built raises (NotaNaoEncontrada).

@@ -3347,39 +3347,48 @@ INSTANTIATE_TEST_SUITE_P(Nomes, GuiaDeInstalacaoSchemas, testing::ValuesIn(kNome
 
 namespace {
 
-// The quoted texts of the first column of the guide's message table (section 9,
-// "Mensagens"), each as a pattern of what the program says: "..." (and the blank before it)
-// stands for any text and a number for any number (the guide's note 42 is the test's note).
-std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
+// The quoted texts of the first column of the guide's table under the heading ASecao
+// ("### Mensagens"), up to the next heading of its level or above.
+std::vector<std::string> TextosDaTabelaDoGuia(const std::string& ASecao) {
   const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
-  const size_t inicio = guia.find("### Mensagens");
+  const size_t inicio = guia.find(ASecao);
   if (inicio == std::string::npos) return {};
-  const size_t fim = guia.find("\n## ", inicio);
+  const size_t fim = std::min(guia.find("\n## ", inicio), guia.find("\n### ", inicio + 1));
   std::istringstream tabela(guia.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
-  std::vector<std::pair<std::string, std::regex>> r;
+  std::vector<std::string> r;
   for (std::string linha; std::getline(tabela, linha);) {
     if (linha.rfind("| ", 0) != 0) continue;
     const std::string celula = linha.substr(2, linha.find(" | ", 2) - 2);
     for (size_t a = celula.find('"'); a != std::string::npos; a = celula.find('"', a + 1)) {
       const size_t b = celula.find('"', a + 1);
       if (b == std::string::npos) break;
-      const std::string texto = celula.substr(a + 1, b - a - 1);
+      r.push_back(celula.substr(a + 1, b - a - 1));
       a = b;
-      std::string padrao;
-      for (size_t i = 0; i < texto.size();) {
-        if (texto.compare(i, 3, "...") == 0 || texto.compare(i, 4, " ...") == 0) {
-          padrao += ".*";
-          i += texto[i] == ' ' ? 4 : 3;
-        } else if (std::isdigit(static_cast<unsigned char>(texto[i]))) {
-          padrao += "[0-9]+";
-          while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
-        } else {
-          if (std::strchr("\\^$.|?*+()[]{}", texto[i])) padrao += '\\';
-          padrao += texto[i++];
-        }
-      }
-      r.emplace_back(texto, std::regex(padrao));
     }
+  }
+  return r;
+}
+
+// The quoted texts of the first column of the guide's message table (section 9,
+// "Mensagens"), each as a pattern of what the program says: "..." (and the blank before it)
+// stands for any text and a number for any number (the guide's note 42 is the test's note).
+std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
+  std::vector<std::pair<std::string, std::regex>> r;
+  for (const std::string& texto : TextosDaTabelaDoGuia("### Mensagens")) {
+    std::string padrao;
+    for (size_t i = 0; i < texto.size();) {
+      if (texto.compare(i, 3, "...") == 0 || texto.compare(i, 4, " ...") == 0) {
+        padrao += ".*";
+        i += texto[i] == ' ' ? 4 : 3;
+      } else if (std::isdigit(static_cast<unsigned char>(texto[i]))) {
+        padrao += "[0-9]+";
+        while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
+      } else {
+        if (std::strchr("\\^$.|?*+()[]{}", texto[i])) padrao += '\\';
+        padrao += texto[i++];
+      }
+    }
+    r.emplace_back(texto, std::regex(padrao));
   }
   return r;
 }
@@ -3615,22 +3624,8 @@ namespace {
 
 // The banners of the guide's table (section 9, "O banner"), as the first column quotes them.
 std::set<std::string> BannersDoGuia() {
-  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
-  const size_t inicio = guia.find("### O banner");
-  std::set<std::string> r;
-  if (inicio == std::string::npos) return r;
-  std::istringstream tabela(guia.substr(inicio, guia.find("\n### ", inicio + 1) - inicio));
-  for (std::string linha; std::getline(tabela, linha);) {
-    if (linha.rfind("| ", 0) != 0) continue;
-    const std::string celula = linha.substr(2, linha.find(" | ", 2) - 2);
-    for (size_t a = celula.find('"'); a != std::string::npos; a = celula.find('"', a + 1)) {
-      const size_t b = celula.find('"', a + 1);
-      if (b == std::string::npos) break;
-      r.insert(celula.substr(a + 1, b - a - 1));
-      a = b;
-    }
-  }
-  return r;
+  const std::vector<std::string> textos = TextosDaTabelaDoGuia("### O banner");
+  return {textos.begin(), textos.end()};
 }
 
 void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor);
