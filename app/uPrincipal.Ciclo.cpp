@@ -1184,11 +1184,6 @@ bool IdDpsValido(const std::string& AId) {
   return std::all_of(AId.begin() + 3, AId.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// An error the service itself stated (not one of the component's own X codes).
-bool ErroDoServico(const TNFSeEventoCollection& AErros) {
-  return ComCodigo(AErros, [](const std::string& c) { return c.rfind('X', 0) != 0; });
-}
-
 }  // namespace
 
 bool TfrmPrincipal::ConsultarNFSeNacional(const std::string& AChave, const std::string& AIdDps) {

@@ -319,65 +319,20 @@ TProblema ProblemaNaoESchema(const TArquivoDoConjunto& a, const xmlNode* ARaiz, 
 
 // ---- Reading the files
 
-// A file opened for reading, with its mark taken from the open file; Erro is the errno
-// of a failure (EISDIR for a folder), 0 when it is open.
-class TArquivoAberto {
+// A file opened for reading, with its mark taken from the open file (the path's own when
+// it could not be opened).
+class TArquivoDoSchema : public TArquivoAberto {
 public:
-  explicit TArquivoAberto(const std::string& ACaminho) {
-    Fd = ::open(ACaminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) {
-      Erro = errno;
+  explicit TArquivoDoSchema(const std::string& ACaminho) : TArquivoAberto(ACaminho) {
+    if (Fd < 0)
       Marca = MarcaAtual(ACaminho);
-      return;
-    }
-    struct stat st {};
-    if (::fstat(Fd, &st) != 0) {
-      Erro = errno;
-    } else {
-      Marca = MarcaDe(st);
-      Tamanho = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-      if (S_ISDIR(st.st_mode)) Erro = EISDIR;
-    }
-  }
-  ~TArquivoAberto() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TArquivoAberto(const TArquivoAberto&) = delete;
-  TArquivoAberto& operator=(const TArquivoAberto&) = delete;
-
-  bool Aberto() const { return Erro == 0; }
-  // Up to ATamanho bytes; 0 at the end, -1 on a failure (then Erro).
-  int Ler(char* ADestino, size_t ATamanho) {
-    ATamanho = std::min<size_t>(ATamanho, INT_MAX);
-    for (;;) {
-      const ssize_t n = ::read(Fd, ADestino, ATamanho);
-      if (n >= 0) return static_cast<int>(n);
-      if (errno == EINTR) continue;
-      Erro = errno;
-      return -1;
-    }
-  }
-  // The rest of the file, as libxml2 reads it: false with Erro.
-  bool LerTudo(std::string& ATexto) {
-    ATexto.assign(Tamanho + 1, '\0');  // one more, so that the end is seen without growing
-    size_t lidos = 0;
-    for (;;) {
-      if (lidos == ATexto.size()) ATexto.resize(ATexto.size() * 2);  // a file that grew
-      const int n = Ler(ATexto.data() + lidos, ATexto.size() - lidos);
-      if (n < 0) return false;
-      if (n == 0) break;
-      lidos += static_cast<size_t>(n);
-    }
-    ATexto.resize(lidos);
-    return true;
+    else if (Erro == 0 || Erro == EISDIR)
+      Marca = MarcaDe(Stat);
   }
   static int LerParaLibXml2(void* AContexto, char* ADestino, int ATamanho) {
-    return static_cast<TArquivoAberto*>(AContexto)->Ler(ADestino, ATamanho > 0 ? static_cast<size_t>(ATamanho) : 0);
+    return static_cast<TArquivoDoSchema*>(AContexto)->Ler(ADestino, ATamanho > 0 ? static_cast<size_t>(ATamanho) : 0);
   }
 
-  int Fd = -1;
-  int Erro = 0;
-  size_t Tamanho = 0;
   TMarca Marca;
 };
 
@@ -567,7 +522,7 @@ private:
 };
 
 DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const {
-  TArquivoAberto arquivo(a.Caminho);
+  TArquivoDoSchema arquivo(a.Caminho);
   a.Marca = arquivo.Marca;
   if (!arquivo.Aberto()) {
     AProblema = ProblemaDeLeitura(a, arquivo.Erro, FOrigem);
@@ -586,12 +541,12 @@ DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema
   }
   // Read from the file as libxml2 reads a file, a piece at a time. Blank text between
   // the declarations means nothing to a schema: it is not kept.
-  DocPtr doc(xmlCtxtReadIO(ctxt, TArquivoAberto::LerParaLibXml2, nullptr, &arquivo, a.Caminho.c_str(), nullptr,
+  DocPtr doc(xmlCtxtReadIO(ctxt, TArquivoDoSchema::LerParaLibXml2, nullptr, &arquivo, a.Caminho.c_str(), nullptr,
                            XmlSafeParseOptions() | XML_PARSE_NOBLANKS));
   if (!doc && arquivo.Erro != 0)
     AProblema = ProblemaDeLeitura(a, arquivo.Erro, FOrigem);
   else if (!doc)
-    AProblema = ProblemaDeXml(a, xmlCtxtGetLastError(ctxt), arquivo.Tamanho == 0, FOrigem);
+    AProblema = ProblemaDeXml(a, xmlCtxtGetLastError(ctxt), arquivo.Tamanho() == 0, FOrigem);
   xmlFreeParserCtxt(ctxt);
   if (!doc) return nullptr;
   if (!FDicionario && doc->dict) {
@@ -642,7 +597,7 @@ void TConjuntoSchema::MarcarLidosPelaLibXml2() {
   for (size_t k = 0; k < FLidosPelaLibXml2.size(); ++k) {
     const size_t i = FLidosPelaLibXml2[k];
     std::string texto;
-    TArquivoAberto arquivo(FArquivos[i].Caminho);
+    TArquivoDoSchema arquivo(FArquivos[i].Caminho);
     FArquivos[i].Marca = arquivo.Marca;
     if (!arquivo.Aberto() || !arquivo.LerTudo(texto)) continue;
     const std::string caminho = FArquivos[i].Caminho;

@@ -1,8 +1,6 @@
 #include "VexaCatalogoIni.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <list>
@@ -49,55 +47,37 @@ bool TemSecao(std::string_view Texto) {
 // catalogue serve: one that exists but cannot be used raises, naming the cause.
 class TArquivoCatalogo {
 public:
-  explicit TArquivoCatalogo(std::string_view Arquivo) : FCaminho(TrimView(Arquivo)) {
-    if (FCaminho.empty()) return;
-    // Without blocking: a FIFO in the file's place is refused below, never waited on.
-    FFd.Fd = ::open(FCaminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (FFd.Fd < 0) {
-      const int erro = errno;
+  explicit TArquivoCatalogo(std::string_view Arquivo) : FCaminho(TrimView(Arquivo)), FArquivo(FCaminho, true) {
+    if (FArquivo.Fd < 0) {
+      // Absent (no name, or no such file): not Aberto. A link to nowhere is no absence.
       struct stat link {};
-      if (erro != ENOENT) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(erro));
-      if (::lstat(FCaminho.c_str(), &link) == 0)
+      if (FArquivo.Erro != ENOENT) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(FArquivo.Erro));
+      if (!FCaminho.empty() && ::lstat(FCaminho.c_str(), &link) == 0)
         CatalogoInutilizavel(FCaminho, "é um link simbólico que leva a um arquivo que não existe");
       return;
     }
-    if (::fstat(FFd.Fd, &FStat) != 0) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(errno));
-    if (S_ISDIR(FStat.st_mode)) CatalogoInutilizavel(FCaminho, "é uma pasta, não um arquivo");
-    if (!S_ISREG(FStat.st_mode)) CatalogoInutilizavel(FCaminho, "não é um arquivo comum");
-    if (FStat.st_size == 0) CatalogoInutilizavel(FCaminho, "o arquivo está vazio");
+    if (FArquivo.Erro == EISDIR) CatalogoInutilizavel(FCaminho, "é uma pasta, não um arquivo");
+    if (FArquivo.Erro != 0) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(FArquivo.Erro));
+    if (!S_ISREG(FArquivo.Stat.st_mode)) CatalogoInutilizavel(FCaminho, "não é um arquivo comum");
+    if (FArquivo.Stat.st_size == 0) CatalogoInutilizavel(FCaminho, "o arquivo está vazio");
   }
 
-  bool Aberto() const { return FFd.Fd >= 0; }
+  bool Aberto() const { return FArquivo.Fd >= 0; }
   const std::string& Caminho() const { return FCaminho; }
-  const struct stat& Stat() const { return FStat; }
+  const struct stat& Stat() const { return FArquivo.Stat; }
 
   // The whole file, which has a section heading.
-  std::string Ler() const {
+  std::string Ler() {
     std::string r;
-    r.reserve(static_cast<size_t>(FStat.st_size));
-    char bloco[65536];
-    for (;;) {
-      const ssize_t n = ::read(FFd.Fd, bloco, sizeof bloco);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(errno));
-      if (n == 0) break;
-      r.append(bloco, static_cast<size_t>(n));
-    }
+    if (!FArquivo.LerTudo(r)) CatalogoInutilizavel(FCaminho, MotivoDoErroDoSistema(FArquivo.Erro));
     if (r.empty()) CatalogoInutilizavel(FCaminho, "o arquivo está vazio");
     if (!TemSecao(r)) CatalogoInutilizavel(FCaminho, "não é um catálogo, não tem nenhuma seção ([nome])");
     return r;
   }
 
 private:
-  struct TDescritor {
-    int Fd = -1;
-    ~TDescritor() {
-      if (Fd >= 0) ::close(Fd);
-    }
-  };
   std::string FCaminho;
-  TDescritor FFd;
-  struct stat FStat {};
+  TArquivoAberto FArquivo;
 };
 
 // Case-folded form used to compare names: plain ASCII upper case (the names and
@@ -242,7 +222,7 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDasLinhas(const std::vect
 std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDaOrigem(std::string_view ArquivoExterno,
                                                                 std::string_view TextoEmbutido) {
   static TCacheCatalogos<TOrigem> cache;
-  const TArquivoCatalogo arquivo(ArquivoExterno);
+  TArquivoCatalogo arquivo(ArquivoExterno);
   if (arquivo.Aberto()) {
     const struct stat& st = arquivo.Stat();
     TOrigem o;
@@ -304,7 +284,7 @@ std::vector<std::string> TCatalogoIni::Sections() const {
 }
 
 std::string LerArquivoCatalogo(std::string_view Arquivo) {
-  const TArquivoCatalogo arquivo(Arquivo);
+  TArquivoCatalogo arquivo(Arquivo);
   return arquivo.Aberto() ? arquivo.Ler() : std::string();
 }
 

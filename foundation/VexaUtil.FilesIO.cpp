@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -50,6 +51,49 @@ std::string MotivoDoErroDoSistema(int AErrno) {
     case ESTALE: return "o arquivo da rede não existe mais";
     default: return std::string(std::strerror(AErrno)) + " (erro " + std::to_string(AErrno) + ")";
   }
+}
+
+TArquivoAberto::TArquivoAberto(const std::string& ACaminho, bool ASemEsperar) {
+  Fd = ::open(ACaminho.c_str(), O_RDONLY | O_CLOEXEC | (ASemEsperar ? O_NONBLOCK | O_NOCTTY : 0));
+  if (Fd < 0) {
+    Erro = errno;
+    return;
+  }
+  if (::fstat(Fd, &Stat) != 0) {
+    Erro = errno;
+    Stat = {};
+  } else if (S_ISDIR(Stat.st_mode)) {
+    Erro = EISDIR;
+  }
+}
+
+TArquivoAberto::~TArquivoAberto() {
+  if (Fd >= 0) ::close(Fd);
+}
+
+int TArquivoAberto::Ler(char* ADestino, size_t ATamanho) {
+  ATamanho = std::min<size_t>(ATamanho, INT_MAX);
+  for (;;) {
+    const ssize_t n = ::read(Fd, ADestino, ATamanho);
+    if (n >= 0) return static_cast<int>(n);
+    if (errno == EINTR) continue;
+    Erro = errno;
+    return -1;
+  }
+}
+
+bool TArquivoAberto::LerTudo(std::string& ATexto) {
+  ATexto.assign(Tamanho() + 1, '\0');  // one more, so that the end is seen without growing
+  size_t lidos = 0;
+  for (;;) {
+    if (lidos == ATexto.size()) ATexto.resize(ATexto.size() * 2);  // a file that grew
+    const int n = Ler(ATexto.data() + lidos, ATexto.size() - lidos);
+    if (n < 0) return false;
+    if (n == 0) break;
+    lidos += static_cast<size_t>(n);
+  }
+  ATexto.resize(lidos);
+  return true;
 }
 
 namespace {

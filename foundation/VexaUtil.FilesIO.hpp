@@ -3,6 +3,8 @@
 // Paths use '/'. "Bytes" arguments are byte strings written to disk as they are.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -22,6 +24,30 @@ constexpr char PathDelim = '/';
 // people read ("permissão negada", "disco cheio", ...): the common file and folder
 // errors have their own text; any other gives the system's text with its number.
 std::string MotivoDoErroDoSistema(int AErrno);
+
+// A file open for reading while the object lives (closed on exec; with ASemEsperar opened
+// without blocking, so that a FIFO in its place is never waited on). Erro is the errno of
+// a failure (EISDIR for a folder), 0 when it is open; Stat is the open file's (zeroed
+// when the open or fstat failed).
+class TArquivoAberto {
+public:
+  explicit TArquivoAberto(const std::string& ACaminho, bool ASemEsperar = false);
+  ~TArquivoAberto();
+  TArquivoAberto(const TArquivoAberto&) = delete;
+  TArquivoAberto& operator=(const TArquivoAberto&) = delete;
+
+  bool Aberto() const { return Erro == 0; }
+  // The size fstat gave (0 for none).
+  size_t Tamanho() const { return Stat.st_size > 0 ? static_cast<size_t>(Stat.st_size) : 0; }
+  // Up to ATamanho bytes; 0 at the end, -1 on a failure (then Erro).
+  int Ler(char* ADestino, size_t ATamanho);
+  // The rest of the file: false with Erro.
+  bool LerTudo(std::string& ATexto);
+
+  int Fd = -1;
+  int Erro = 0;
+  struct stat Stat {};
+};
 
 // ---- Folders and file names
 

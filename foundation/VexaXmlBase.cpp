@@ -238,15 +238,14 @@ double ObterConteudoDecimal(const TVexaXmlNode* ANode, TVexaTipoCampo Tipo, std:
     }
     return v;
   }
+  // TentarStringToFloat trims the text itself; blanks alone state nothing.
   const std::string conteudo = ANode->Content();
-  size_t b = 0, e = conteudo.size();
-  while (b < e && static_cast<unsigned char>(conteudo[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(conteudo[e - 1]) <= 32) --e;
-  if (b == e) return 0;
-  const std::string_view texto(conteudo.data() + b, e - b);
   double v;
-  if (TentarStringToFloat(texto, v)) return v;
-  if (Ilegivel) *Ilegivel = std::string(texto);
+  if (TentarStringToFloat(conteudo, v)) return v;
+  if (Ilegivel) {
+    std::string texto = Trim(conteudo);
+    if (!texto.empty()) *Ilegivel = std::move(texto);
+  }
   return 0;
 }
 

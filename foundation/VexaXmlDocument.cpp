@@ -364,10 +364,7 @@ std::string_view ForaDoUTF8(std::string_view ABytes) {
   return ABytes.substr(0, n);
 }
 
-bool CaractereDoXml(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
-}
+bool CaractereDoXml(char32_t c) { return c <= 0x10FFFF && xmlIsCharQ(static_cast<int>(c)); }
 
 std::string EmHexadecimal(std::string_view ABytes) {
   std::string r;

@@ -71,8 +71,7 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
   } catch (const EVexaXmlException& E) {
     // Text the parser cannot read came back: the municipality's answer is at fault. What
     // came (status, type, size, the file it was saved in) is said with where it breaks.
-    const std::string veio = Response.ResumoRetorno.empty() ? std::string() : Response.ResumoRetorno + ": ";
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, "Resposta ilegível da prefeitura: " + veio + E.what());
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, MensagemRespostaIlegivel(Response.ResumoRetorno, E.what()));
   } catch (const std::exception& E) {
     TVexaNFSeXProvider::AdicionarErroLeitura(Response, E);
   }

@@ -47,8 +47,8 @@ std::string NomeDoFato(std::string_view ACaminho) {
 }
 
 // The passes of a merge: which listing is stored (over the cancellation and substitution
-// facts), the merge itself, and whether the stored listing states any of those facts.
-enum class TPasso { Escolher, Mesclar, Verificar };
+// facts), and the merge itself.
+enum class TPasso { Escolher, Mesclar };
 
 struct TMesclagem {
   TNFSe& Mantida;
@@ -90,18 +90,15 @@ struct TMesclagem {
     if (guardaOutra) m = o;
   }
 
-  // A cancellation or substitution fact, in the passes that choose the listing stored and
-  // look at what it states.
+  // A cancellation or substitution fact, in the pass that chooses the listing stored.
   template <class TAcesso>
   void Estado(TAcesso AAcesso) {
     const auto& m = AAcesso(static_cast<const TNFSe&>(Mantida));
     const auto& nova = AAcesso(NovaNfse());
-    if (Passo == TPasso::Escolher) {
-      // The later listing states what the stored one leaves unstated.
-      if (m == nova && !(AAcesso(static_cast<const TNFSe&>(Outra)) == nova)) Resultado.GuardarOutra = true;
-    } else if (!(m == nova)) {
-      Resultado.GuardadaComEstado = true;
-    }
+    if (!(m == nova))
+      Resultado.GuardadaComEstado = true;  // the first listing states it
+    else if (!(AAcesso(static_cast<const TNFSe&>(Outra)) == nova))
+      Resultado.GuardarOutra = true;  // the later listing states what the first leaves unstated
   }
 
   // Out of the way of the facts that agree, the common case.
@@ -483,8 +480,9 @@ TMesclagemListagens MesclarListagens(TNFSe& AMantida, TNFSe& AOutra) {
   DoRps(m);
   DasPartes(m);
   DoServico(m);
-  m.Passo = TPasso::Verificar;
-  DoEstado(m);
+  // The listing stored states a cancellation or substitution: the first one's, or the
+  // later one, which is stored only for one.
+  r.GuardadaComEstado = r.GuardadaComEstado || r.GuardarOutra;
   return r;
 }
 

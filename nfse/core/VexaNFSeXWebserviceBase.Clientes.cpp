@@ -19,6 +19,7 @@
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXDocumentoRecebido.hpp"
 #include "VexaNFSeXParametros.hpp"
+#include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaNFSeXXmlFilhos.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.FilesIO.hpp"
@@ -823,8 +824,7 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   try {
     resultado = ExtrairRetorno(*FPRetorno, responseTag);
   } catch (const EVexaXmlException& E) {
-    throw EVexaNFSeRespostaPrefeitura("Resposta ilegível da prefeitura: " + ResumoRetorno() + ": " +
-                                      OndeORetornoQuebra(E));
+    throw EVexaNFSeRespostaPrefeitura(MensagemRespostaIlegivel(ResumoRetorno(), OndeORetornoQuebra(E)));
   }
   SalvarRetornoDadosMsg(resultado);
   return resultado;

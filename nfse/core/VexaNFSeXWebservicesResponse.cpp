@@ -5,6 +5,16 @@
 
 namespace vexa {
 
+bool ErroDoServico(const TNFSeEventoCollection& AErros) {
+  for (int i = 0; i < AErros.Count(); ++i)
+    if (AErros.Items(i).Codigo.rfind('X', 0) != 0) return true;
+  return false;
+}
+
+std::string MensagemRespostaIlegivel(const std::string& AResumo, const std::string& AFalha) {
+  return "Resposta ilegível da prefeitura: " + (AResumo.empty() ? std::string() : AResumo + ": ") + AFalha;
+}
+
 bool TNFSeCancelamento::Cancelada() const { return DataHora > 0 && !Trim(Motivo).empty(); }
 
 TRetCancelamento::TRetCancelamento()

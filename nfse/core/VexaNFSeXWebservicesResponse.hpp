@@ -48,6 +48,15 @@ struct TNFSeEventoCollectionItem {
 };
 using TNFSeEventoCollection = TNFSeItemCollection<TNFSeEventoCollectionItem>;
 
+// Whether AErros holds an error the service itself stated: a code that is none of the
+// component's own, which begin with "X".
+bool ErroDoServico(const TNFSeEventoCollection& AErros);
+
+// The message of an answer the parser cannot read: "Resposta ilegível da prefeitura: " with
+// what came (AResumo: status, type, size and the file it was saved in; none when empty)
+// and where and how the text breaks (AFalha).
+std::string MensagemRespostaIlegivel(const std::string& AResumo, const std::string& AFalha);
+
 // Summary of one note in an answer.
 struct TNFSeResumoCollectionItem {
   std::string NumeroNota;

@@ -70,14 +70,6 @@ void AdicionarMensagem(TVexaJSONObject& AItem, TNFSeEventoCollection& ALista) {
   ALista.New() = std::move(item);
 }
 
-// Whether the service stated an error of its own (none of the component's codes, which
-// begin with "X").
-bool ErroDoServico(const TNFSeEventoCollection& AErros) {
-  for (int i = 0; i < AErros.Count(); ++i)
-    if (AErros.Items(i).Codigo.rfind('X', 0) != 0) return true;
-  return false;
-}
-
 // One element of a message member: an object is an item, a text an item with that
 // description; other kinds and empty texts add nothing.
 void AdicionarElemento(TVexaJSONNode& AValor, TNFSeEventoCollection& ALista) {
