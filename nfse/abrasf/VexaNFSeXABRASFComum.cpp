@@ -71,7 +71,12 @@ void LerResposta(TNFSeWebserviceResponse& Response, const std::vector<std::strin
   } catch (const EVexaXmlException& E) {
     // Text the parser cannot read came back: the municipality's answer is at fault. What
     // came (status, type, size, the file it was saved in) is said with where it breaks.
-    TVexaNFSeXProvider::AdicionarErro(Response, Cod999, MensagemRespostaIlegivel(Response.ResumoRetorno, E.what()));
+    // The line and column are those of the text read: the answer as received, or the
+    // document it carries inside its envelope, which is then said.
+    const bool trazido =
+        !Response.EnvelopeRetorno.empty() && Response.ArquivoRetorno.Texto() != Response.EnvelopeRetorno.Texto();
+    TVexaNFSeXProvider::AdicionarErro(Response, Cod999,
+                                      MensagemRespostaIlegivel(Response.ResumoRetorno, E.what(), trazido));
   } catch (const std::exception& E) {
     TVexaNFSeXProvider::AdicionarErroLeitura(Response, E);
   }

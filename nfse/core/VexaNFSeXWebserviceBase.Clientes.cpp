@@ -787,18 +787,19 @@ std::string TVexaNFSeXWebservice::RetornaHTMLNota(const std::string& Retorno) {
   return StringReplace(r, "&quot;", "\"", rfReplaceAll);
 }
 
-std::string TVexaNFSeXWebservice::OndeORetornoQuebra(const EVexaXmlException& AFalha) const {
+std::string TVexaNFSeXWebservice::RetornoIlegivel(const EVexaXmlException& AFalha) const {
   // The reading may have parsed a part of the answer (the Body's text, cut out of an
   // envelope that does not parse): where the answer itself breaks, as received and saved,
   // is what its reader looks for. An answer that parses as a whole broke in a document it
-  // carries, or in what a clean-up made of it: the reading's own fault is told.
+  // carries, or in what a clean-up made of it: the reading's own fault is told, as that
+  // document's.
   try {
     TVexaXmlDocument doc;
     doc.LoadFromXml(std::shared_ptr<const std::string>(FPRetorno), TVexaXmlPoda{2, {}});
   } catch (const EVexaXmlException& E) {
-    return E.what();
+    return MensagemRespostaIlegivel(ResumoRetorno(), E.what());
   }
-  return AFalha.what();
+  return MensagemRespostaIlegivel(ResumoRetorno(), AFalha.what(), true);
 }
 
 std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const std::string& Message,
@@ -824,7 +825,7 @@ std::string TVexaNFSeXWebservice::Executar(const std::string& SoapAction, const 
   try {
     resultado = ExtrairRetorno(*FPRetorno, responseTag);
   } catch (const EVexaXmlException& E) {
-    throw EVexaNFSeRespostaPrefeitura(MensagemRespostaIlegivel(ResumoRetorno(), OndeORetornoQuebra(E)));
+    throw EVexaNFSeRespostaPrefeitura(RetornoIlegivel(E));
   }
   SalvarRetornoDadosMsg(resultado);
   return resultado;

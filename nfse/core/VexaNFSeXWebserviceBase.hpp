@@ -320,9 +320,10 @@ public:
   // Whether the service answers only with XML or JSON documents, so that a page or a
   // text is no answer of it. False here: the family's reader takes them.
   virtual bool SoRespondeDocumentos() const;
-  // The fault of an answer the reading could not parse (AFalha): where the answer as
-  // received breaks, when it does not parse as a whole; AFalha's own message otherwise.
-  std::string OndeORetornoQuebra(const EVexaXmlException& AFalha) const;
+  // The message of an answer the reading could not parse (AFalha; MensagemRespostaIlegivel):
+  // where the answer as received breaks, when it does not parse as a whole; AFalha's own
+  // fault otherwise, as that of a document the answer carries.
+  std::string RetornoIlegivel(const EVexaXmlException& AFalha) const;
   // ResumoResposta of the last answer (its status, content type and size), followed by
   // ANota and the file it was saved in, when it was, in one parenthesis: "HTTP 200,
   // text/xml, 90 bytes (guardada em <full name>)", "HTTP 200, text/xml, 812 bytes

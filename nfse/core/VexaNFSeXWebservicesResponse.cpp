@@ -11,8 +11,12 @@ bool ErroDoServico(const TNFSeEventoCollection& AErros) {
   return false;
 }
 
-std::string MensagemRespostaIlegivel(const std::string& AResumo, const std::string& AFalha) {
-  return "Resposta ilegível da prefeitura: " + (AResumo.empty() ? std::string() : AResumo + ": ") + AFalha;
+std::string MensagemRespostaIlegivel(const std::string& AResumo, const std::string& AFalha,
+                                     bool ANoDocumentoTrazido) {
+  return "Resposta ilegível da prefeitura: " + (AResumo.empty() ? std::string() : AResumo + ": ") + AFalha +
+         (ANoDocumentoTrazido ? " (a linha e a coluna são as do documento que a resposta traz, não as da resposta como "
+                                "veio)"
+                              : "");
 }
 
 bool TNFSeCancelamento::Cancelada() const { return DataHora > 0 && !Trim(Motivo).empty(); }

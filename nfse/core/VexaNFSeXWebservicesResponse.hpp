@@ -54,8 +54,12 @@ bool ErroDoServico(const TNFSeEventoCollection& AErros);
 
 // The message of an answer the parser cannot read: "Resposta ilegível da prefeitura: " with
 // what came (AResumo: status, type, size and the file it was saved in; none when empty)
-// and where and how the text breaks (AFalha).
-std::string MensagemRespostaIlegivel(const std::string& AResumo, const std::string& AFalha);
+// and where and how the text breaks (AFalha). ANoDocumentoTrazido: the text that breaks is
+// a document the reading took out of the answer (carried inside its envelope, or as a
+// clean-up left it): its line and column are that document's, not the saved answer's,
+// which the message then says.
+std::string MensagemRespostaIlegivel(const std::string& AResumo, const std::string& AFalha,
+                                     bool ANoDocumentoTrazido = false);
 
 // Summary of one note in an answer.
 struct TNFSeResumoCollectionItem {

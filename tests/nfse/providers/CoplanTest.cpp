@@ -3,6 +3,8 @@
 // signed lot checked by xmlsec1.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "Coplan.Provider.hpp"
 #include "FamiliasTesteSupport.hpp"
 #include "TestXmlsec.hpp"
@@ -311,6 +313,20 @@ TEST(Coplan, EntitiesInTheCarriedDocumentAreReadOrRefusedByName) {
     ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
     EXPECT_EQ(r.Erros().Items(0).Descricao.rfind("Resposta ilegível da prefeitura: ", 0), 0u) << r.Erros().Items(0).Descricao;
     EXPECT_NE(r.Erros().Items(0).Descricao.find("declaração de entidades"), std::string::npos)
+        << r.Erros().Items(0).Descricao;
+  }
+  {
+    // A carried document that breaks: its line and column are the document's, not the
+    // answer's, and the message says so.
+    Cenario s(Coplan());
+    s.Responder(Pagina("", "Corte <b escova"));
+    s.c.ConsultarNFSePorFaixa("501", "501");
+    const TNFSeConsultaNFSeResponse& r = s.c.WebService().ConsultaNFSe();
+    ASSERT_EQ(CodigosErro(r), std::vector<std::string>{"X999"});
+    EXPECT_TRUE(std::regex_search(r.Erros().Items(0).Descricao,
+                                  std::regex("^Resposta ilegível da prefeitura: .*: XML mal formado na linha [0-9]+, "
+                                             "coluna [0-9]+: .* \\(a linha e a coluna são as do documento que a "
+                                             "resposta traz, não as da resposta como veio\\)$")))
         << r.Erros().Items(0).Descricao;
   }
 }
