@@ -3,14 +3,22 @@
 # A layer picks up every .cpp in its folder (not in sub-folders), so adding a unit
 # needs no edit here. A folder without sources yet becomes an INTERFACE library so
 # that layers above it can already name it.
-
+#
+# A layer's units are compiled eight at a time (a unity build: CMake compiles one unit that
+# includes eight of the folder's files, so the headers they share are read once per eight
+# units, not once per unit); a name in one file's anonymous namespace must therefore differ
+# from the names of the layer's other files. NO_UNITY compiles each file alone, for a layer
+# whose files cannot share a unit.
 function(quorvane_layer target dir)
-  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
   if(_srcs)
     add_library(${target} STATIC ${_srcs})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/${dir}")
     target_link_libraries(${target} PUBLIC ${L_DEPS})
+    if(NOT L_NO_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/${dir}")
@@ -21,7 +29,9 @@ endfunction()
 
 # Every sub-folder of the providers folder is one family: an object library (its own
 # include folder and the layers below it as usage requirements; a family built on
-# another one links it for its headers). All families' objects
+# another one links it for its headers) whose files are compiled as one unit (a unity
+# build, as a layer's: a name in one file's anonymous namespace must differ from the names
+# of the family's other files). All families' objects
 # go into the one archive vexa_provider_familias, which the umbrella target
 # vexa_providers links whole, so the families' registration objects reach the final
 # program. One archive in place of one per family keeps the build's link steps few.
@@ -39,6 +49,7 @@ function(quorvane_provider_families dir)
         add_library(vexa_provider_${_lname} OBJECT ${_srcs})
         target_include_directories(vexa_provider_${_lname} PUBLIC "${_child}")
         target_link_libraries(vexa_provider_${_lname} PUBLIC ${L_DEPS})
+        set_target_properties(vexa_provider_${_lname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
         list(APPEND _families vexa_provider_${_lname})
         list(APPEND _objects "$<TARGET_OBJECTS:vexa_provider_${_lname}>")
       endif()

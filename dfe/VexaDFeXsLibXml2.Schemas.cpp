@@ -35,10 +35,10 @@ TSchemaCompilado::~TSchemaCompilado() { xmlSchemaFree(Schema); }
 
 namespace {
 
-struct LiberaDoc {
+struct LiberaXsd {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
-using DocPtr = std::unique_ptr<xmlDoc, LiberaDoc>;
+using XsdPtr = std::unique_ptr<xmlDoc, LiberaXsd>;
 
 constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
 
@@ -504,14 +504,14 @@ public:
 private:
   // The file parsed, sharing the set's dictionary (the first one read gives it); nullptr
   // with AProblema when it cannot be read or is no schema.
-  DocPtr LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const;
+  XsdPtr LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const;
   bool LerInclusoes(xmlDoc* ADoc, std::string ACaminho);  // a copy: FArquivos grows
   void MarcarLidosPelaLibXml2();
   void MoverIncluidos();
 
   std::vector<TArquivoDoConjunto> FArquivos;  // [0]: the schema itself
-  DocPtr FPrincipal;
-  std::vector<std::pair<DocPtr, std::string>> FIncluidos;  // each with its path
+  XsdPtr FPrincipal;
+  std::vector<std::pair<XsdPtr, std::string>> FIncluidos;  // each with its path
   // Files libxml2 reads itself (what the set imports or redefines, and what those name in
   // turn), breadth first in the order they are named: their index in FArquivos.
   std::vector<size_t> FLidosPelaLibXml2;
@@ -521,7 +521,7 @@ private:
   std::string FOrigem;
 };
 
-DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const {
+XsdPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema) const {
   TArquivoDoSchema arquivo(a.Caminho);
   a.Marca = arquivo.Marca;
   if (!arquivo.Aberto()) {
@@ -541,7 +541,7 @@ DocPtr TConjuntoSchema::LerDocumento(TArquivoDoConjunto& a, TProblema& AProblema
   }
   // Read from the file as libxml2 reads a file, a piece at a time. Blank text between
   // the declarations means nothing to a schema: it is not kept.
-  DocPtr doc(xmlCtxtReadIO(ctxt, TArquivoDoSchema::LerParaLibXml2, nullptr, &arquivo, a.Caminho.c_str(), nullptr,
+  XsdPtr doc(xmlCtxtReadIO(ctxt, TArquivoDoSchema::LerParaLibXml2, nullptr, &arquivo, a.Caminho.c_str(), nullptr,
                            XmlSafeParseOptions() | XML_PARSE_NOBLANKS));
   if (!doc && arquivo.Erro != 0)
     AProblema = ProblemaDeLeitura(a, arquivo.Erro, FOrigem);
@@ -581,7 +581,7 @@ bool TConjuntoSchema::LerInclusoes(xmlDoc* ADoc, std::string ACaminho) {
       FLidosPelaLibXml2.push_back(FArquivos.size() - 1);
       continue;
     }
-    DocPtr doc = LerDocumento(FArquivos.back(), Problema);
+    XsdPtr doc = LerDocumento(FArquivos.back(), Problema);
     if (!doc) return false;
     if (!doc->dict || doc->dict != FDicionario) FMovivel = false;
     xmlDoc* lido = doc.get();

@@ -277,7 +277,7 @@ std::string TextoNaForma(TFormaTexto Forma, const std::string& ATexto) {
   return ATexto;
 }
 
-std::string Elemento(const std::string& Tag, const std::string& Conteudo) {
+std::string ElementoSimples(const std::string& Tag, const std::string& Conteudo) {
   return "<" + Tag + ">" + Conteudo + "</" + Tag + ">";
 }
 
@@ -341,9 +341,9 @@ std::string MontarCorpoFamilia(const TFamiliaABRASF& AFamilia, const TOperacaoFa
     fecha = "</" + e + ">" + fecha;
   }
   std::string corpo = abre;
-  if (!c.TagCabecalho.empty()) corpo += Elemento(c.TagCabecalho, TextoNaForma(c.Forma, ACabecalho));
+  if (!c.TagCabecalho.empty()) corpo += ElementoSimples(c.TagCabecalho, TextoNaForma(c.Forma, ACabecalho));
   const std::string dados = TextoNaForma(c.Forma, AMSG);
-  corpo += c.TagDados.empty() ? dados : Elemento(c.TagDados, dados);
+  corpo += c.TagDados.empty() ? dados : ElementoSimples(c.TagDados, dados);
   corpo += ACredenciais;
   return corpo + fecha;
 }

@@ -25,7 +25,7 @@ namespace vexa {
 
 namespace {
 
-TVexaNFSeX* ComponenteNFSe(TVexaDFe* AOwner) {
+TVexaNFSeX* ComponenteDoDono(TVexaDFe* AOwner) {
   auto* c = dynamic_cast<TVexaNFSeX*>(AOwner);
   if (!c) throw EVexaNFSeException("AOwner deve ser do tipo TVexaNFSeX");
   return c;
@@ -87,7 +87,7 @@ std::string LimparXml(std::string x) {
 // ---------------------------------------------------------------------------
 // Entry
 
-TNotaFiscal::TNotaFiscal(TVexaDFe* AOwner) : FNFSe(std::make_unique<TNFSe>()), FOwner(ComponenteNFSe(AOwner)) {}
+TNotaFiscal::TNotaFiscal(TVexaDFe* AOwner) : FNFSe(std::make_unique<TNFSe>()), FOwner(ComponenteDoDono(AOwner)) {}
 
 TNotaFiscal::~TNotaFiscal() = default;
 
@@ -384,7 +384,7 @@ void TNotaFiscal::MarcarPendente() const {
   FLista->FPendentes.push_back(const_cast<TNotaFiscal*>(this));
 }
 
-TNotasFiscais::TNotasFiscais(TVexaDFe* AOwner) : TVexaObjectList<TNotaFiscal>(true), FOwner(ComponenteNFSe(AOwner)) {}
+TNotasFiscais::TNotasFiscais(TVexaDFe* AOwner) : TVexaObjectList<TNotaFiscal>(true), FOwner(ComponenteDoDono(AOwner)) {}
 
 TNotasFiscais::~TNotasFiscais() = default;
 

@@ -48,7 +48,7 @@ constexpr std::string_view kPathDFeEventos = "/Eventos";
 constexpr std::string_view kPathParametros = "/parametrizacao/";
 constexpr std::string_view kPathDanfse = "/danfse/";
 
-constexpr std::string_view kMembroEvento = "eventoXmlGZipB64";
+constexpr std::string_view kMembroEventoConsultado = "eventoXmlGZipB64";
 constexpr std::string_view kDocumentosLocalizados = "DOCUMENTOS_LOCALIZADOS";
 
 constexpr size_t kTamanhoCNPJ = 14;
@@ -364,7 +364,7 @@ bool TVexaNFSeProviderPadraoNacional::EventoDoPedido(TNFSeWebserviceResponse& Re
 bool TVexaNFSeProviderPadraoNacional::EventoDaResposta(TVexaJSONObject& AJson, TNFSeWebserviceResponse& Response,
                                                        TEventoLido& AEvento, std::string& AXml,
                                                        const std::string& AChave, TtpEvento ATipo, int ASeq) {
-  const std::string b64 = AJson.GetAsString(kMembroEvento);
+  const std::string b64 = AJson.GetAsString(kMembroEventoConsultado);
   // Without the member the service's errors say why; without them, nothing came.
   if (b64.empty()) {
     if (Response.Erros().Count() == 0) AdicionarErro(Response, Cod211, Desc211);

@@ -472,10 +472,11 @@ void TVexaNFSeProviderPadraoNacional::LerNFSeEmitida(TNFSeEmiteResponse& Respons
   const TVexaXmlNode* raiz = NFSeDaResposta(AJson, Response, doc);
   if (raiz == nullptr) return;
   // The NFS-e of the DPS sent, and the key the answer gives is its own.
-  if (!RespostaDoPedido(Response, "da DPS", AEnviada,
-                        {{"a NFS-e retornada (infNFSe/DPS/infDPS Id)", IdDPSDaNFSe(*raiz)}}) ||
-      !RespostaDoPedido(Response, "da NFS-e de chave", {"a NFS-e retornada (infNFSe Id)", ChaveDaNFSe(*raiz)},
-                        {{"a chaveAcesso do retorno", AChave}})) {
+  const TIdentificador dps{"a NFS-e retornada (infNFSe/DPS/infDPS Id)", IdDPSDaNFSe(*raiz)};
+  const TIdentificador chave{"a NFS-e retornada (infNFSe Id)", ChaveDaNFSe(*raiz)};
+  const TIdentificador chaveDoRetorno{"a chaveAcesso do retorno", AChave};
+  if (!RespostaDoPedido(Response, "da DPS", AEnviada, {dps}) ||
+      !RespostaDoPedido(Response, "da NFS-e de chave", chave, {chaveDoRetorno})) {
     Response.Link.clear();
     return;
   }

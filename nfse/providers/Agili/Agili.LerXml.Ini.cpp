@@ -16,7 +16,7 @@ namespace vexa {
 
 namespace {
 
-constexpr int kDigitosItens = 3;
+constexpr int kDigitosItensLidos = 3;
 constexpr int kUltimoItem = 999;
 
 }  // namespace
@@ -192,7 +192,7 @@ void TNFSeR_Agili::LerINIDadosValores(const TMemIniFile& AINIRec) {
 void TNFSeR_Agili::LerINIListaServico(const TMemIniFile& AINIRec) {
   auto& itens = NFSeIni().Servico.ItemServico;
   for (int i = 1; i <= kUltimoItem; ++i) {
-    const TLeitorSecao s(AINIRec, NomeSecaoIni("Itens", i, kDigitosItens));
+    const TLeitorSecao s(AINIRec, NomeSecaoIni("Itens", i, kDigitosItensLidos));
     const std::string descricao = s.Texto("Descricao", "FIM");
     if (descricao == "FIM") break;
     TItemServicoCollectionItem& it = *itens.New();

@@ -16,28 +16,28 @@ namespace vexa {
 namespace {
 
 // The layout's TOM code of a place abroad and the IBGE code it stands for.
-constexpr int64_t kTOMExterior = 9999;
-constexpr const char* kIBGEExterior = "9999999";
+constexpr int64_t kLerTOMExterior = 9999;
+constexpr const char* kLerIBGEExterior = "9999999";
 
 // The NFS-e rules; the first value is the one of a text outside the table.
-constexpr std::array<std::string_view, 2> kSituacaoRPS{"N", "C"};
-constexpr std::array<TStatusRPS, 2> kSituacaoRPSValores{srNormal, srCancelado};
+constexpr std::array<std::string_view, 2> kLerSituacaoRPS{"N", "C"};
+constexpr std::array<TStatusRPS, 2> kLerSituacaoRPSValores{srNormal, srCancelado};
 
-constexpr std::array<std::string_view, 2> kTipoRecolhimento{"A", "R"};
-constexpr std::array<TnfseSituacaoTributaria, 2> kTipoRecolhimentoValores{stNormal, stRetencao};
+constexpr std::array<std::string_view, 2> kLerTipoRecolhimento{"A", "R"};
+constexpr std::array<TnfseSituacaoTributaria, 2> kLerTipoRecolhimentoValores{stNormal, stRetencao};
 
-constexpr std::array<std::string_view, 2> kTributavel{"N", "S"};
-constexpr std::array<TnfseSimNao, 2> kTributavelValores{snNao, snSim};
+constexpr std::array<std::string_view, 2> kLerTributavel{"N", "S"};
+constexpr std::array<TnfseSimNao, 2> kLerTributavelValores{snNao, snSim};
 
 // The writer's "Despesas com Subempreitada" and the older "Despesas com Sub-empreitada".
-constexpr std::array<std::string_view, 6> kTipoDeducao{"",
-                                                       "Despesas com Materiais",
-                                                       "Despesas com Subempreitada",
-                                                       "Despesas com Sub-empreitada",
-                                                       "Deducao de Valor",
-                                                       "Servicos de Veiculacao e Divulgacao"};
-constexpr std::array<TTipoDeducao, 6> kTipoDeducaoValores{tdNenhum,        tdMateriais, tdSubEmpreitada,
-                                                          tdSubEmpreitada, tdValor,     tdVeiculacao};
+constexpr std::array<std::string_view, 6> kLerTipoDeducao{"",
+                                                          "Despesas com Materiais",
+                                                          "Despesas com Subempreitada",
+                                                          "Despesas com Sub-empreitada",
+                                                          "Deducao de Valor",
+                                                          "Servicos de Veiculacao e Divulgacao"};
+constexpr std::array<TTipoDeducao, 6> kLerTipoDeducaoValores{tdNenhum,        tdMateriais, tdSubEmpreitada,
+                                                             tdSubEmpreitada, tdValor,     tdVeiculacao};
 
 }  // namespace
 
@@ -47,7 +47,7 @@ constexpr std::array<TTipoDeducao, 6> kTipoDeducaoValores{tdNenhum,        tdMat
 TStatusRPS TNFSeR_ISSDSF::StrToSituacaoRPS(std::string_view s, TtpXML ATipo) {
   if (ATipo == txmlRPS) return s == "N" ? srNormal : srCancelado;
   bool ok;
-  return StrToEnumerado<TStatusRPS>(ok, s, kSituacaoRPS, kSituacaoRPSValores);
+  return StrToEnumerado<TStatusRPS>(ok, s, kLerSituacaoRPS, kLerSituacaoRPSValores);
 }
 
 TStatusRPS TNFSeR_ISSDSF::SituacaoDoRps(std::string_view s) const { return StrToSituacaoRPS(s, txmlRPS); }
@@ -55,22 +55,22 @@ TStatusRPS TNFSeR_ISSDSF::SituacaoDoRps(std::string_view s) const { return StrTo
 TnfseSituacaoTributaria TNFSeR_ISSDSF::StrToTipoRecolhimento(std::string_view s, TtpXML ATipo) {
   if (ATipo == txmlRPS) return s == "A" ? stNormal : stRetencao;
   bool ok;
-  return StrToEnumerado<TnfseSituacaoTributaria>(ok, s, kTipoRecolhimento, kTipoRecolhimentoValores);
+  return StrToEnumerado<TnfseSituacaoTributaria>(ok, s, kLerTipoRecolhimento, kLerTipoRecolhimentoValores);
 }
 
 TnfseSimNao TNFSeR_ISSDSF::StrToTributavel(std::string_view s) {
   bool ok;
-  return StrToEnumerado<TnfseSimNao>(ok, s, kTributavel, kTributavelValores);
+  return StrToEnumerado<TnfseSimNao>(ok, s, kLerTributavel, kLerTributavelValores);
 }
 
 TTipoDeducao TNFSeR_ISSDSF::StrToTipoDeducao(std::string_view s) {
   bool ok;
-  return StrToEnumerado<TTipoDeducao>(ok, s, kTipoDeducao, kTipoDeducaoValores);
+  return StrToEnumerado<TTipoDeducao>(ok, s, kLerTipoDeducao, kLerTipoDeducaoValores);
 }
 
 std::string TNFSeR_ISSDSF::CodigoIBGE(std::string_view TOM) {
   int64_t valor = 0;
-  if (TryStrToInt64(Trim(TOM), valor) && valor == kTOMExterior) return kIBGEExterior;
+  if (TryStrToInt64(Trim(TOM), valor) && valor == kLerTOMExterior) return kLerIBGEExterior;
   return CodTOMToCodIBGE(Trim(TOM));
 }
 

@@ -13,7 +13,7 @@ namespace vexa {
 
 namespace {
 
-std::string Numerado(const char* AStem, int ANumero) { return AStem + std::to_string(ANumero); }
+std::string NomeNumerado(const char* AStem, int ANumero) { return AStem + std::to_string(ANumero); }
 
 // The issue date of a record: "nfedata" (its '-' read as '/') and, when given, "nfehora".
 TDateTime DataHoraNfse(const TVexaXmlNode* ARaiz) {
@@ -82,12 +82,12 @@ void TNFSeR_WebFisco::LerXmlNfse(const TVexaXmlNode* r) {
   auto& parcelas = f.CondicaoPagamento.Parcelas;
   parcelas.Clear();
   for (int n = 1;; ++n) {
-    const std::string numero = LerStr(r, Numerado("nfenumfatura", n));
+    const std::string numero = LerStr(r, NomeNumerado("nfenumfatura", n));
     if (numero.empty()) break;
     TParcelasCollectionItem& p = *parcelas.New();
     p.Parcela = numero;
-    p.DataVencimento = LerData(r, Numerado("nfedatfatura", n), tcDat);
-    p.Valor = LerDec(r, Numerado("nfevalfatura", n));
+    p.DataVencimento = LerData(r, NomeNumerado("nfedatfatura", n), tcDat);
+    p.Valor = LerDec(r, NomeNumerado("nfevalfatura", n));
   }
   // The count of the instalments is the number the document states.
   f.CondicaoPagamento.QtdParcela = parcelas.Count();
@@ -115,12 +115,12 @@ void TNFSeR_WebFisco::LerXmlNfse(const TVexaXmlNode* r) {
   auto& itens = f.Servico.ItemServico;
   itens.Clear();
   for (int n = 1;; ++n) {
-    const std::string codigo = LerStr(r, Numerado("nfeitemserv", n));
+    const std::string codigo = LerStr(r, NomeNumerado("nfeitemserv", n));
     if (codigo.empty()) break;
     auto& it = *itens.New();
     it.ItemListaServico = codigo;
-    it.Aliquota = LerDec(r, Numerado("nfealiqserv", n));
-    it.ValorUnitario = LerDec(r, Numerado("nfevalserv", n));
+    it.Aliquota = LerDec(r, NomeNumerado("nfealiqserv", n));
+    it.ValorUnitario = LerDec(r, NomeNumerado("nfevalserv", n));
     it.Quantidade = 1;
     it.ValorTotal = it.ValorUnitario;
     if (n == 1) it.Descricao = RestaurarQuebras(LerStr(r, "nfedescricaoservicos"));
@@ -177,15 +177,15 @@ void TNFSeR_WebFisco::LerXmlRps(const TVexaXmlNode* r) {
 
   auto& parcelas = f.CondicaoPagamento.Parcelas;
   parcelas.Clear();
-  auto parcela = [&](int n, const char* Sufixo) { return LerStr(r, Numerado("f", n) + Sufixo); };
+  auto parcela = [&](int n, const char* Sufixo) { return LerStr(r, NomeNumerado("f", n) + Sufixo); };
   const int nParcelas = UltimoPreenchido(6, [&](int n) {
     return !parcela(n, "n").empty() || !parcela(n, "d").empty() || !parcela(n, "v").empty();
   });
   for (int n = 1; n <= nParcelas; ++n) {
     TParcelasCollectionItem& it = *parcelas.New();
     it.Parcela = parcela(n, "n");
-    it.DataVencimento = LerData(r, Numerado("f", n) + "d", tcDatVcto);
-    it.Valor = LerDec(r, Numerado("f", n) + "v");
+    it.DataVencimento = LerData(r, NomeNumerado("f", n) + "d", tcDatVcto);
+    it.Valor = LerDec(r, NomeNumerado("f", n) + "v");
   }
   f.CondicaoPagamento.QtdParcela = parcelas.Count();
 
@@ -193,15 +193,15 @@ void TNFSeR_WebFisco::LerXmlRps(const TVexaXmlNode* r) {
   itens.Clear();
   const std::string txt = LerStr(r, "txt");
   int nItens = UltimoPreenchido(3, [&](int n) {
-    return !LerStr(r, Numerado("item", n)).empty() || LerDec(r, Numerado("aliq", n)) != 0 ||
-           LerDec(r, Numerado("val", n)) != 0;
+    return !LerStr(r, NomeNumerado("item", n)).empty() || LerDec(r, NomeNumerado("aliq", n)) != 0 ||
+           LerDec(r, NomeNumerado("val", n)) != 0;
   });
   if (nItens == 0 && !txt.empty()) nItens = 1;
   for (int n = 1; n <= nItens; ++n) {
     auto& it = *itens.New();
-    it.ItemListaServico = LerStr(r, Numerado("item", n));
-    it.Aliquota = LerDec(r, Numerado("aliq", n));
-    it.ValorUnitario = LerDec(r, Numerado("val", n));
+    it.ItemListaServico = LerStr(r, NomeNumerado("item", n));
+    it.Aliquota = LerDec(r, NomeNumerado("aliq", n));
+    it.ValorUnitario = LerDec(r, NomeNumerado("val", n));
     if (n == 1) it.Descricao = RestaurarQuebras(txt);
   }
 }
