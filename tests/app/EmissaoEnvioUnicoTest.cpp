@@ -7,13 +7,10 @@
 // work as printed.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <regex>
@@ -83,15 +80,7 @@ public:
 
 // Runs the program in a child process, killed as AVigia says; true when it was.
 bool RodarAteMorrer(TEmissor& e, const TBancoVigiado::TVigia& AVigia) {
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int rc = e.Executar<TJanelaVigiada>([&](TJanelaVigiada& j) { j.vigia = AVigia; });
-    _exit(rc == 0 ? 10 : 11);  // the run was not killed
-  }
-  int estado = 0;
-  if (pid < 0 || waitpid(pid, &estado, 0) != pid) return false;
-  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+  return RodarEMorrer<TJanelaVigiada>(e, [&](TJanelaVigiada& j) { j.vigia = AVigia; });
 }
 
 // What SQLite itself says when its disk is full (a database capped at its size).
@@ -117,6 +106,17 @@ void ValorDaNota(TEmissor& e, const std::string& ANota, double AValor) {
 }
 
 std::string Diario(TEmissor& e) { return testing::PrintToString(e.m.Diario(e.inicioDiario)); }
+
+// A run that stopped in error and sent nothing: the database as it was (AAntes), the error
+// banner, each of ACitados in the log, and the guide's row that begins with ALinha.
+void ConferirRecusa(TEmissor& e, const std::string& AAntes, std::initializer_list<const char*> ACitados,
+                    const char* ALinha) {
+  EXPECT_EQ(e.Estado(), AAntes) << "nothing recorded\n" << e.memo;
+  EXPECT_EQ(Envios(e.m.Diario(e.inicioDiario)), 0) << Diario(e);
+  EXPECT_EQ(e.banner, quorvane::kBannerErro);
+  for (const char* citado : ACitados) EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
+  ConferirLinhaDoGuia(ALinha, e.memo);
+}
 
 }  // namespace
 
@@ -219,39 +219,6 @@ TEST(PontaAPontaNacional, SeriesAndNumberIssuedFromAnotherDatabaseAreNotThisNote
   EXPECT_EQ(a.NotaDb(), primeira) << "the first database's note as it was";
 }
 
-// The note issued at the service and its record undone by the management system: the DPS
-// sent again is refused with an E0014 that does not name the NFS-e's key. That is no
-// refusal of the note: the send stays open, is completed by the DPS's Id, and the note
-// gets the NFS-e it has (it states what the note sent); no second NFS-e.
-TEST(PontaAPontaNacional, DpsAlreadyIssuedRefusedWithoutItsKeyIsCompletedByItsId) {
-  QV_REQUIRE_FAMILIAS();
-  TEmissor e("FIORILLI");
-  ParaOPadraoNacional(e, "FIORILLI");
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  const auto primeira = e.NotaDb();
-  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
-                  "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(NumeroDaNota(e))});
-  e.m.Modo("e0014-sem-chave");
-  const size_t antes = e.m.TamanhoDiario();
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  e.m.Modo("emitir");
-  const auto segunda = e.m.Diario(antes);
-  EXPECT_TRUE(Contem(segunda, "recusada E0014: Consulte")) << testing::PrintToString(segunda);
-  EXPECT_EQ(Nacionais(segunda, "NFSe_Post"), 1) << testing::PrintToString(segunda);
-  EXPECT_EQ(Nacionais(segunda, "Dps_Get"), 1) << testing::PrintToString(segunda);
-  EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
-  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
-  const auto n = e.NotaDb();
-  EXPECT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
-  EXPECT_EQ(n.at("NumeroNFSe"), primeira.at("NumeroNFSe"));
-  EXPECT_EQ(n.at("CodigoVerificacao"), primeira.at("CodigoVerificacao"));
-  EXPECT_TRUE(RegistrosDeEnvio(e).empty());
-  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
-  ConferirLinhaDoGuia("O serviço nacional recusou a DPS", e.memo);
-  ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
-}
-
 // ---------------------------------------------------------------------------
 // Every route: an NFS-e a query finds is recorded only when it states what this note sent.
 
@@ -292,12 +259,7 @@ TEST(PontaAPonta, NfseAQueryFindsIsRecordedOnlyWhenItStatesWhatTheNoteSent) {
     MarcarEnvioMunicipal(b, provedor);
     const std::string antes = b.Estado();
     EXPECT_NE(b.Executar(), 0) << b.memo;
-    EXPECT_EQ(b.Estado(), antes) << "nothing recorded\n" << b.memo;
-    EXPECT_EQ(Envios(b.m.Diario(b.inicioDiario)), 0) << Diario(b);
-    EXPECT_EQ(b.banner, quorvane::kBannerErro);
-    for (const char* citado : {"o valor dos serviços", "99,00", "Nada foi gravado"})
-      EXPECT_NE(b.memo.find(citado), std::string::npos) << citado << "\n" << b.memo;
-    ConferirLinhaDoGuia("A NFS-e ... que ", b.memo);
+    ConferirRecusa(b, antes, {"o valor dos serviços", "99,00", "Nada foi gravado"}, "A NFS-e ... que ");
   }
 }
 
@@ -383,11 +345,8 @@ TEST(PontaAPonta, RecordTableThatCannotBeReadStopsTheRunNamingIt) {
   const std::string antes = e.Estado();
   EXPECT_NE(e.Executar(), 0) << e.memo;
   EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
-  EXPECT_EQ(e.Estado(), antes);
-  EXPECT_EQ(e.banner, quorvane::kBannerErro);
-  for (const char* citado : {"QUORVANE_ENVIO", "seção 3.4", "nada é enviado"})
-    EXPECT_NE(e.memo.find(citado), std::string::npos) << citado << "\n" << e.memo;
-  ConferirLinhaDoGuia("Não foi possível ler o registro de envio da nota 42", e.memo);
+  ConferirRecusa(e, antes, {"QUORVANE_ENVIO", "seção 3.4", "nada é enviado"},
+                 "Não foi possível ler o registro de envio da nota 42");
 }
 
 // The database refuses the commit of the send mark and its record (a full disk): both are
@@ -402,11 +361,9 @@ TEST(PontaAPonta, MarkWhoseCommitTheDatabaseRefusesSendsNothingAndSaysWhatWasNot
   ASSERT_NE(vigia.erroNoCommit.find("full"), std::string::npos) << vigia.erroNoCommit;
   EXPECT_NE(e.Executar<TJanelaVigiada>([&](TJanelaVigiada& j) { j.vigia = vigia; }), 0) << e.memo;
   EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << Diario(e);
-  EXPECT_EQ(e.Estado(), antes);
   EXPECT_TRUE(RegistrosDeEnvio(e).empty());
-  EXPECT_NE(e.memo.find(vigia.erroNoCommit), std::string::npos) << e.memo;
-  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
-  ConferirLinhaDoGuia("Não foi possível gravar a marca de envio da nota 42", e.memo);
+  ConferirRecusa(e, antes, {vigia.erroNoCommit.c_str(), quorvane::kMsgNadaEnviado},
+                 "Não foi possível gravar a marca de envio da nota 42");
 }
 
 // ---------------------------------------------------------------------------

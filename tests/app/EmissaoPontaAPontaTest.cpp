@@ -350,15 +350,7 @@ protected:
 
 // Runs the program in a child process that is killed at AEtapa; true when it was.
 bool RodarAteMorrer(TEmissor& e, TEtapa AEtapa) {
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int rc = e.Executar<TJanelaInterrompida>([&](TJanelaInterrompida& j) { j.etapa = AEtapa; });
-    _exit(rc == 0 ? 10 : 11);  // the run was not killed
-  }
-  int estado = 0;
-  if (pid < 0 || waitpid(pid, &estado, 0) != pid) return false;
-  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+  return RodarEMorrer<TJanelaInterrompida>(e, [&](TJanelaInterrompida& j) { j.etapa = AEtapa; });
 }
 
 }  // namespace
@@ -3568,29 +3560,40 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
 
 // A note issued at the service whose record the management system undid (status and
 // number cleared): the DPS sent again is refused as one the service has (E0014, naming
-// its NFS-e), and the note is completed with that NFS-e; no second NFS-e.
+// its NFS-e), and the note is completed with that NFS-e; no second NFS-e. An E0014 that
+// does not name the key is no refusal either: the send stays open, the NFS-e is found by
+// the DPS's Id, and recorded (it states what the note sent).
 TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsCompletedWithItsNfse) {
   QV_REQUIRE_FAMILIAS();
-  TEmissor e("FIORILLI");
-  ParaOPadraoNacional(e, "FIORILLI");
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  const auto primeira = e.NotaDb();
-  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
-                  "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(e.nota))});
-  const size_t antes = e.m.TamanhoDiario();
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  const auto segunda = e.m.Diario(antes);
-  EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
-  EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
-  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
-  auto n = e.NotaDb();
-  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-  EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
-  EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
-  EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
-  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
-  ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+  for (const bool semChave : {false, true}) {
+    SCOPED_TRACE(semChave ? "E0014 without the key" : "E0014 naming the key");
+    TEmissor e("FIORILLI");
+    ParaOPadraoNacional(e, "FIORILLI");
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    const auto primeira = e.NotaDb();
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
+                    "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoi(e.nota))});
+    if (semChave) e.m.Modo("e0014-sem-chave");
+    const size_t antes = e.m.TamanhoDiario();
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    e.m.Modo("emitir");
+    const auto segunda = e.m.Diario(antes);
+    EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "NFSe_Post"), 1) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "Dps_Get"), semChave ? 1 : 0) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
+    EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
+    EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
+    EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    if (semChave) ConferirLinhaDoGuia("O serviço nacional recusou a DPS", e.memo);
+    ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+  }
 }
 
 // A note whose DPS would need what it does not state, or in another form, stops before

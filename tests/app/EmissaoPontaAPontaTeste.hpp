@@ -5,13 +5,17 @@
 // process with every pause at zero.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -318,6 +322,21 @@ bool FamiliasPresentes();
   do {                                                                                      \
     if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli, Saatri and RLZ families are not in this build"; \
   } while (0)
+
+// Runs the program in a child process, its main window a TJanela that APreparar sets up
+// (one that kills its own run at some step); true when the run was killed (SIGKILL).
+template <class TJanela>
+bool RodarEMorrer(TEmissor& e, const std::function<void(TJanela&)>& APreparar) {
+  std::cout.flush();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int rc = e.Executar<TJanela>(APreparar);
+    _exit(rc == 0 ? 10 : 11);  // the run was not killed
+  }
+  int estado = 0;
+  if (pid < 0 || waitpid(pid, &estado, 0) != pid) return false;
+  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+}
 
 // Runs the program in a child process that the municipality kills when it issues the
 // NFS-e of the note's RPS; true when it was killed.
