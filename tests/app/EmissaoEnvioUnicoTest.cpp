@@ -244,22 +244,31 @@ void MarcarEnvioMunicipal(TEmissor& e, const std::string& AProvedor) {
 
 TEST(PontaAPonta, NfseAQueryFindsIsRecordedOnlyWhenItStatesWhatTheNoteSent) {
   QV_REQUIRE_FAMILIAS();
-  for (const char* provedor : {"COPLAN", "ISSDSF"}) {
-    SCOPED_TRACE(provedor);
-    TEmissor a(provedor);
+  const struct {
+    const char* provedor;
+    const char* coluna;  // what the other sale states otherwise
+    TVexaDbValue valor;
+    const char* citado;
+  } casos[] = {
+      {"COPLAN", "ValorServicos", TVexaDbValue::Float(99.0), "o valor dos serviços 150,00 onde a nota enviou 99,00"},
+      {"ISSDSF", "ValorServicos", TVexaDbValue::Float(99.0), "o valor dos serviços 150,00 onde a nota enviou 99,00"},
+      {"COPLAN", "CnpjTomador", TVexaDbValue::Text("123.456.789-09"), "onde a nota enviou 12345678909"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.provedor) + " " + c.coluna);
+    TEmissor a(c.provedor);
     ASSERT_EQ(a.Executar(), 0) << a.memo;
     ASSERT_EQ(a.m.NFSeDoRps(a.rps).size(), 1u);
     // Another database of the company sent a note of another sale under that RPS number,
     // and its answer was lost.
-    TEmissor b(provedor);
-    b.Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                    {TVexaDbValue::Integer(std::stoll(a.rps)), TVexaDbValue::Integer(NumeroDaNota(b))});
+    TEmissor b(c.provedor);
+    b.Db()->Execute(std::string("UPDATE NOTA_SERVICO SET NumeroRPS = ?, ") + c.coluna + " = ? WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoll(a.rps)), c.valor, TVexaDbValue::Integer(NumeroDaNota(b))});
     b.rps = a.rps;
-    ValorDaNota(b, b.nota, 99.0);
-    MarcarEnvioMunicipal(b, provedor);
+    MarcarEnvioMunicipal(b, c.provedor);
     const std::string antes = b.Estado();
     EXPECT_NE(b.Executar(), 0) << b.memo;
-    ConferirRecusa(b, antes, {"o valor dos serviços", "99,00", "Nada foi gravado"}, "A NFS-e ... que ");
+    ConferirRecusa(b, antes, {c.citado, "Nada foi gravado"}, "A NFS-e ... que ");
   }
 }
 

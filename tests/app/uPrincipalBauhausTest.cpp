@@ -675,6 +675,18 @@ TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
     EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   }
   {
+    SCOPED_TRACE("the service answers with the NFS-e of another RPS: nothing recorded, nothing posted");
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.RegistroDoEnvio();
+    b.servidor.SetRoutes(
+        {Rota("GET", porRps, 200, R"({"DadosNfse":{"NumeroNfse":1001,"CodigoValidacao":"C1","Rps":{"Numero":124}}})")});
+    EXPECT_THROW(b.frm->pEnviaNotaBAUHAUS(), std::exception);
+    EXPECT_EQ(b.servidor.Requests().size(), 1u);
+    EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull());
+    EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsInteger(), 2);
+  }
+  {
     SCOPED_TRACE("the service does not know it: posted again");
     TBauhaus b;
     b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
