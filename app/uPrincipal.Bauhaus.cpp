@@ -7,6 +7,7 @@
 
 #include "QuorvaneSql.hpp"
 #include "VexaHttpClient.hpp"
+#include "VexaNFSeXIndiceNotas.hpp"
 #include "VexaNFSeXWebserviceBase.hpp"
 #include "VexaUtil.Base.hpp"
 #include "VexaUtil.DateTime.hpp"
@@ -564,13 +565,16 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
     data = DataHoraSql(FDataEmissaoBauhaus > 0 ? FDataEmissaoBauhaus : FDataEnvioBauhaus, DataBase->Dialect());
   Sql = ComandoSqlBauhaus(TComandoBauhaus::GravarNumero, prof, DataBase->Dialect());
   int64_t linhas = 0;
-  try {
-    linhas = DataBase->Execute(Sql, ComProfissional({NumeroParametro(ANumero), data, TVexaDbValue::Integer(vCodFilial),
-                                                     TVexaDbValue::Integer(vNotaServico), NumeroParametro(ANumero)},
-                                                    vCodProfissional));
-  } catch (const std::exception& e) {
-    RegistroFalhou(e, ANumero);
-  }
+  // The number recorded resolves the send: the record goes in the same transaction.
+  EmTransacao(
+      [&] {
+        linhas = DataBase->Execute(Sql, ComProfissional({NumeroParametro(ANumero), data,
+                                                         TVexaDbValue::Integer(vCodFilial),
+                                                         TVexaDbValue::Integer(vNotaServico), NumeroParametro(ANumero)},
+                                                        vCodProfissional));
+        if (linhas > 0) ApagarRegistroEnvio();
+      },
+      [&](const std::exception& e) { RegistroFalhou(e, ANumero); });
   if (linhas == 0) {
     // A number recorded is never replaced: the service has issued another one. (The same
     // one, recorded by another run, is recorded again.)
@@ -588,7 +592,6 @@ void TfrmPrincipal::GravarNumeroBAUHAUS(const std::string& ANumero) {
                           "prefeitura.");
   }
   // Recorded: the mark has served, and the send is resolved.
-  ApagarRegistroEnvio();
   vNumeroNFSe = ANumero;
   FEstadoEnvio = TEstadoEnvio::Nenhum;
 }
@@ -625,8 +628,16 @@ void TfrmPrincipal::CompletarNotaBAUHAUS() {
 
 bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
   FJanela.SetBanner(kBannerVerificandoRps);
-  AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
-               "de enviá-lo de novo.");
+  // A mark without record: nothing says what went out, so the RPS the note has now is
+  // asked for, and the service's "not found" is no leave to post it.
+  const bool semRegistro = !FRegistroEnvio.Existe;
+  if (semRegistro)
+    AdicionarLog("A nota " + vexa::IntToStr(vNotaServico) + " está marcada como enviada (SITUACAO_NFSE 2, sem " +
+                 "protocolo), sem registro de como foi enviada: consultando a prefeitura pelo RPS " + ARps +
+                 ", como a nota está agora.");
+  else
+    AdicionarLog("O RPS " + ARps + " foi enviado sem que a resposta fosse gravada: consultando a prefeitura antes " +
+                 "de enviá-lo de novo.");
   PrepararRESTBauhaus(kCaminhoConsultarRps + PercentEncode(vexa::Trim(ARps)), "GET", "application/json",
                       "application/x-www-form-urlencoded");
   std::string falha;
@@ -638,6 +649,10 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
   if (falha.empty()) {
     TVexaJSONObject* nfse = LerRespostaBAUHAUS() ? Objeto(JsonObj.get(), "DadosNfse") : nullptr;
     const std::string numero = vexa::Trim(TextoMembro(nfse, "NumeroNfse"));
+    // The NFS-e of the RPS asked for, where the answer states its RPS.
+    const std::string rpsDaNFSe = nfse ? vexa::Trim(TextoMembro(Objeto(nfse, "Rps"), "Numero")) : std::string();
+    if (!numero.empty() && !rpsDaNFSe.empty() && vexa::TIndiceNotas::Chave(rpsDaNFSe) != vexa::TIndiceNotas::Chave(ARps))
+      NFSeDeOutroEnvio(numero, "o RPS " + rpsDaNFSe + " onde a nota foi enviada com " + vexa::Trim(ARps));
     if (!numero.empty()) {
       // Issued before the run ended: recorded now, nothing posted, with the issue date
       // the service states.
@@ -651,6 +666,10 @@ bool TfrmPrincipal::ConferirEnvioBAUHAUS(const std::string& ARps) {
     }
     // The service's "not found" for the RPS: it never issued it (it issues at once).
     if (NaoEncontrada(RESTResponse1, JsonObj.get())) {
+      if (semRegistro) {
+        MarcaNaoEnviada(MsgEnvioSemRegistro(), "a prefeitura não tem NFS-e para o RPS " + vexa::Trim(ARps));
+        return false;
+      }
       AdicionarLog("A prefeitura não tem NFS-e para o RPS " + ARps + ": ele será enviado de novo.");
       return true;
     }

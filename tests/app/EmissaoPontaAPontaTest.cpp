@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "EmissaoPontaAPontaTeste.hpp"
 #include "QuorvaneSql.hpp"
 #include "TestHttpsServer.hpp"
 #include "TestProcesso.hpp"
@@ -54,304 +55,14 @@
 
 namespace fs = std::filesystem;
 using namespace vexa::platform;
+using namespace pontaaponta;
 using testsupport::TempDir;
 
 namespace {
 
-struct TSemPausa : IVexaSleeper {
-  void Sleep(int64_t) override {}
-};
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
 // The fourteen provider names the emitter serves.
 constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
                                            "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
-
-void Rodar(const std::string& cmd) {
-  std::string out;
-  if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
-}
-
-// A command line of the script that makes the demo folder.
-std::string DemoAmbiente(const std::string& AArgs) {
-  return testsupport::PythonDosScriptsShell() + " " + Q(testsupport::SourceDir() / "scripts/demo_ambiente.py") + " " +
-         AArgs;
-}
-
-// The demo branch's Agili digital key, as the demo folder gets it (asked once per program).
-std::string ChaveAgili() {
-  static const std::string chave = [] {
-    std::string out;
-    const std::string cmd = DemoAmbiente("chave-agili");
-    if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
-    return out.substr(0, out.find('\n'));
-  }();
-  return chave;
-}
-
-// The demo folders of the build tree, made once for every test program (demo_ambiente.py
-// modelos): the folder of its set; empty when the build keeps none.
-fs::path ModelosComuns() {
-  const fs::path comum = testsupport::TestDemoDir();
-  if (comum.empty()) return {};
-  std::string out;
-  const std::string cmd = DemoAmbiente("modelos --pasta " + Q(comum) + " --raiz " + Q(testsupport::SourceDir()));
-  if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
-  return out.substr(0, out.find('\n'));
-}
-
-// The demo folder, and one for each provider name, copied from the build's set (or made,
-// without one), and the test municipality serving them.
-struct TMunicipio {
-  TempDir dir;
-  fs::path modelo = dir / "modelo";
-  fs::path controle = dir / "modo";
-  fs::path diario = dir / "municipio.log";
-  fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
-  fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
-  std::string porta;                         // where it serves, on 127.0.0.1
-  std::unique_ptr<testsupport::TestProcesso> servidor;
-  struct TModelo {
-    fs::path pasta;
-    std::string nota;
-  };
-  std::map<std::string, TModelo> modelos;
-
-  TMunicipio() {
-    const fs::path src = testsupport::SourceDir();
-    const fs::path comuns = ModelosComuns();
-    std::string pastas = " --pasta " + Q(modelo);
-    if (comuns.empty()) {
-      Rodar(DemoAmbiente("preparar --pasta " + Q(modelo) + " --raiz " + Q(src) + " --provedor COPLAN"));
-    } else {
-      fs::copy(comuns / "base", modelo, fs::copy_options::recursive);
-      for (const auto& e : fs::directory_iterator(comuns)) {
-        const std::string provedor = e.path().filename().string();
-        if (!e.is_directory() || provedor == "base") continue;
-        TModelo r;
-        r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
-        fs::copy(e.path(), r.pasta, fs::copy_options::recursive);
-        r.nota = testsupport::ReadFile(comuns / (provedor + ".nota"));
-        r.nota = r.nota.substr(0, r.nota.find('\n'));
-        pastas += " --pasta " + Q(r.pasta);
-        modelos.emplace(provedor, std::move(r));
-      }
-    }
-    const fs::path certs = modelo / "certificados";
-    servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts({
-        (src / "tests/municipio/municipio_teste.py").string(), "--cert",
-        (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
-        (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
-        "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
-        "--matar", matar.string(),
-        "--chave-agili", ChaveAgili(), "--parar-com-stdin"}));
-    const std::string linha = servidor->PrimeiraLinha();
-    if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
-    porta = linha.substr(6);
-    // The catalogue names the municipality's port: written into every folder.
-    Rodar(DemoAmbiente("catalogo" + pastas + " --porta " + porta));
-  }
-  static TMunicipio& Get() {
-    static TMunicipio m;
-    return m;
-  }
-
-  // The demo folder set to a provider name, and its note: the build's set's copy, or one
-  // made once per name from the demo folder.
-  const TModelo& Modelo(const std::string& AProvedor) {
-    auto it = modelos.find(AProvedor);
-    if (it != modelos.end()) return it->second;
-    TModelo r;
-    r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
-    fs::copy(modelo, r.pasta, fs::copy_options::recursive);
-    const fs::path saida = dir / "nota";
-    Rodar(DemoAmbiente("preparar --pasta " + Q(r.pasta) + " --raiz " + Q(testsupport::SourceDir()) +
-                       " --provedor " + AProvedor + " > " + Q(saida)));
-    r.nota = testsupport::ReadFile(saida);
-    r.nota = r.nota.substr(r.nota.find('=') + 1);
-    r.nota = r.nota.substr(0, r.nota.find('\n'));
-    return modelos.emplace(AProvedor, std::move(r)).first->second;
-  }
-
-  void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
-  // The journal lines written since AInicio bytes.
-  std::vector<std::string> Diario(size_t AInicio) const {
-    std::vector<std::string> l;
-    if (!fs::exists(diario)) return l;
-    std::istringstream in(testsupport::ReadFile(diario).substr(AInicio));
-    for (std::string s; std::getline(in, s);) l.push_back(s);
-    return l;
-  }
-  size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
-  // The numbers of the NFS-e the municipality issued for an RPS number (written with
-  // leading zeros or not).
-  std::vector<std::string> NFSeDoRps(const std::string& ARps) const {
-    std::vector<std::string> r;
-    if (!fs::exists(emitidas)) return r;
-    std::istringstream in(testsupport::ReadFile(emitidas));
-    const std::regex linha("rps=0*([0-9]+) nfse=(.*)");
-    const std::string rps = ARps.substr(std::min(ARps.find_first_not_of('0'), ARps.size()));
-    std::smatch m;
-    for (std::string s; std::getline(in, s);)
-      if (std::regex_match(s, m, linha) && m[1] == rps) r.push_back(m[2]);
-    return r;
-  }
-};
-
-// The database back ends the program is run over: the embedded SQLite database, and
-// the same file through ODBC (unixODBC with libsqliteodbc), named in the data-link file
-// by the OLE DB provider for ODBC with a DSN-less connection string.
-constexpr const char* kSQLite = "SQLite";
-constexpr const char* kOdbc = "ODBC";
-
-// One program folder (a copy of the demo folder) for one provider name.
-struct TEmissor {
-  TMunicipio& m = TMunicipio::Get();
-  TempDir dir;
-  fs::path pasta = dir / "programa";
-  std::string nota;
-  std::string rps;  // the note's RPS number, used by no other run against this municipality
-  size_t inicioDiario = m.TamanhoDiario();
-  std::string memo;
-  std::string banner;  // the banner as the last run left it
-  std::string dialogos;  // what the last run's message dialogs said
-  std::string tela;  // what the last run showed, banners ("== <banner>") and log lines
-
-  explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
-    const TMunicipio::TModelo& modelo = m.Modelo(provedor);
-    fs::copy(modelo.pasta, pasta, fs::copy_options::recursive);
-    nota = modelo.nota;
-    NovoRps();
-    fs::copy_file(pasta / "velmor.db", dir / "velmor.modelo.db");
-    if (banco == kOdbc)
-      testsupport::WriteFile(pasta / "VELMOR.udl",
-                             "[oledb]\n; Everything after this line is an OLE DB initstring\n"
-                             "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" +
-                                 (pasta / "velmor.db").string() + "\"\n");
-    m.Modo("emitir");
-  }
-  ~TEmissor() { m.Modo("emitir"); }
-
-  // The note as the folder was made (whatever a run, killed or not, left in the database),
-  // under a new RPS number: sent again, it is a new RPS for the municipality.
-  void Renovar() {
-    for (const char* resto : {"velmor.db-journal", "velmor.db-wal", "velmor.db-shm"}) fs::remove(pasta / resto);
-    fs::copy_file(dir / "velmor.modelo.db", pasta / "velmor.db", fs::copy_options::overwrite_existing);
-    NovoRps();
-    inicioDiario = m.TamanhoDiario();
-  }
-
-  // An RPS number no other run against this municipality uses.
-  static int ProximoRps() {
-    static int proximoRps = 5000;
-    return ++proximoRps;
-  }
-
-  void NovoRps() {
-    rps = std::to_string(ProximoRps());
-    Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(rps)), TVexaDbValue::Integer(std::stoi(nota))});
-  }
-
-  // Another note of the database, as the folder's note was made (not sent yet), under the
-  // next code and an RPS number of its own: its code and RPS number.
-  std::pair<std::string, std::string> NovaNota() {
-    auto db = Db();
-    const int64_t codigo = db->Query("SELECT MAX(COD_NOTA_SERVICO) + 1 FROM NOTA_SERVICO").Rows.at(0).at(0).AsInteger();
-    const int numeroRps = ProximoRps();
-    db->Execute("CREATE TEMP TABLE copia AS SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
-                {TVexaDbValue::Integer(std::stoi(nota))});
-    db->Execute("UPDATE copia SET COD_NOTA_SERVICO = ?, NumeroRPS = ?, SITUACAO_NFSE = NULL, NUMERO_LOTE = NULL, "
-                "Assinatura = NULL, NumeroNFSe = NULL, CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL",
-                {TVexaDbValue::Integer(codigo), TVexaDbValue::Integer(numeroRps)});
-    db->Execute("INSERT INTO NOTA_SERVICO SELECT * FROM copia");
-    db->Execute("DROP TABLE copia");
-    return {std::to_string(codigo), std::to_string(numeroRps)};
-  }
-
-  std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
-
-  // A second program folder (another installation of the program on this machine) whose
-  // data-link file names this folder's database by its full path.
-  fs::path SegundaPasta() {
-    const fs::path outra = dir / "outro-programa";
-    if (fs::exists(outra)) return outra;
-    fs::copy(pasta, outra, fs::copy_options::recursive);
-    for (const char* arquivo : {"velmor.db", "velmor.db-journal", "velmor.db-wal", "velmor.db-shm"})
-      fs::remove(outra / arquivo);
-    fs::remove_all(outra / "velmor.db.travas");
-    testsupport::WriteFile(outra / "VELMOR.udl",
-                           "[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=" +
-                               (pasta / "velmor.db").string() + "\n");
-    return outra;
-  }
-  // Where the notes' locks of this folder's database are: beside its file.
-  fs::path PastaTravas() const { return pasta / "velmor.db.travas"; }
-
-  // One run of `quorvane 1 <note> 0` headless by AJanela (the program's own main window
-  // when empty), its pauses through ASleeper (none when null), from the program folder
-  // APasta (this one's when empty); returns its exit code.
-  template <class TJanela = quorvane::TfrmPrincipal>
-  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr, IVexaSleeper* ASleeper = nullptr,
-               const fs::path& APasta = {}) {
-    const fs::path programa = APasta.empty() ? pasta : APasta;
-    setenv("QUORVANE_HOME", programa.c_str(), 1);
-    setenv("QUORVANE_CERT_STORE", (programa / "certificados").c_str(), 1);
-    std::ostringstream out, err;
-    TSemPausa sem;
-    IVexaSleeper& pausas = ASleeper ? *ASleeper : sem;
-    TConsoleWindow janela(out, err, pausas);
-    TJanela frm(janela, SystemClock(), pausas, programa.string());
-    if (APreparar) APreparar(frm);
-    const int rc = frm.Executar({"1", nota, "0"});
-    tela = out.str();
-    memo = janela.LogText();
-    banner = janela.Banner();
-    dialogos = err.str();
-    unsetenv("QUORVANE_HOME");
-    unsetenv("QUORVANE_CERT_STORE");
-    return rc;
-  }
-
-  std::map<std::string, std::string> NotaDb() {
-    auto db = Db();
-    const TVexaDbResult r = db->Query(
-        "SELECT SITUACAO_NFSE, NumeroNFSe, CodigoVerificacao, Assinatura, NOME_ARQUIVO, XML, XML_RETORNO "
-        "FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
-        {TVexaDbValue::Integer(std::stoi(nota))});
-    std::map<std::string, std::string> m;
-    for (size_t i = 0; i < r.Columns.size(); ++i)
-      m[r.Columns[i]] = r.Rows.at(0)[i].IsNull() ? "<NULL>" : r.Rows.at(0)[i].AsString();
-    return m;
-  }
-  std::string Estado() {
-    auto db = Db();
-    std::string s;
-    for (const char* q : {"SELECT * FROM NOTA_SERVICO", "SELECT * FROM COMANDA_RPS"})
-      for (const auto& row : db->Query(q).Rows) {
-        for (const auto& v : row) s += (v.IsNull() ? "<NULL>" : v.AsString()) + "|";
-        s += "\n";
-      }
-    return s;
-  }
-  fs::path ArquivoLog() const { return pasta / "LogNotaFiscalEletronica/LogNotaServico.log"; }
-  // The header line a run of this note by AProvedor puts in the log file.
-  std::string CabecalhoLog(const std::string& AProvedor) const {
-    return "| filial 1 | nota " + nota + " | profissional 0 | provedor " + AProvedor + " ===";
-  }
-  // The log file's entries (each from its header line on).
-  std::vector<std::string> EntradasLog() const {
-    std::vector<std::string> r;
-    if (!fs::exists(ArquivoLog())) return r;
-    std::istringstream in(testsupport::ReadFile(ArquivoLog()));
-    for (std::string l; std::getline(in, l);) {
-      if (l.rfind("=== ", 0) == 0) r.emplace_back();
-      if (!r.empty()) r.back() += l + "\n";
-    }
-    return r;
-  }
-};
 
 // A component pointed at a program folder's catalogue and CA, saving into ASalvar, in
 // homologation, for the demo company; with ACertificado it signs with the folder's
@@ -371,13 +82,6 @@ void ConfigurarComponente(vexa::TVexaNFSeX& c, const fs::path& APrograma, const 
   c.SSL().CAFile = (APrograma / "certificados/ca.crt").string();
   cfg.WebServices().Ambiente = vexa::taHomologacao;
   cfg.Geral().Emitente().CNPJ = "11222333000181";
-}
-
-
-bool Contem(const std::vector<std::string>& linhas, const std::string& trecho) {
-  for (const auto& l : linhas)
-    if (l.find(trecho) != std::string::npos) return true;
-  return false;
 }
 
 // The send of this run was journaled with its client certificate and signatures.
@@ -420,19 +124,6 @@ int ConferirAssinaturas(const fs::path& pasta) {
   }
   return assinados;
 }
-
-// The provider families are built in their own libraries; a build without them
-// has nothing to send to.
-bool FamiliasPresentes() {
-  using M = vexa::TVexaNFSeXProviderManager;
-  return M::Registrado(vexa::proCoplan, vexa::ve201) && M::Registrado(vexa::proFiorilli, vexa::ve200) &&
-         M::Registrado(vexa::proSaatri, vexa::ve203) && M::Registrado(vexa::proRLZ, vexa::ve203);
-}
-
-#define QV_REQUIRE_FAMILIAS()                                                               \
-  do {                                                                                      \
-    if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli, Saatri and RLZ families are not in this build"; \
-  } while (0)
 
 }  // namespace
 
@@ -659,21 +350,7 @@ protected:
 
 // Runs the program in a child process that is killed at AEtapa; true when it was.
 bool RodarAteMorrer(TEmissor& e, TEtapa AEtapa) {
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int rc = e.Executar<TJanelaInterrompida>([&](TJanelaInterrompida& j) { j.etapa = AEtapa; });
-    _exit(rc == 0 ? 10 : 11);  // the run was not killed
-  }
-  int estado = 0;
-  if (pid < 0 || waitpid(pid, &estado, 0) != pid) return false;
-  return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
-}
-
-int Contar(const std::vector<std::string>& linhas, const std::string& trecho) {
-  int n = 0;
-  for (const auto& l : linhas) n += l.find(trecho) != std::string::npos;
-  return n;
+  return RodarEMorrer<TJanelaInterrompida>(e, [&](TJanelaInterrompida& j) { j.etapa = AEtapa; });
 }
 
 }  // namespace
@@ -744,33 +421,6 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 enum class TFalhaEnvio { MortaAoEmitir, RetidaDuasExecucoes };
-
-// Runs the program in a child process that the municipality kills when it issues the
-// NFS-e of the note's RPS; true when it was killed.
-bool RodarAteAEmissao(TEmissor& e) {
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    testsupport::WriteFile(e.m.matar, std::to_string(getpid()) + " " + e.rps);
-    const int rc = e.Executar();
-    _exit(rc == 0 ? 10 : 11);  // the municipality did not kill it
-  }
-  int estado = 0;
-  const bool esperado = pid > 0 && waitpid(pid, &estado, 0) == pid;
-  fs::remove(e.m.matar);
-  return esperado && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
-}
-
-// The requests that brought the municipality a note (a lot, an RPS, a note document):
-// those that are no query ("consultar...", "Consultar...", "consulta_rps") and that it
-// answered with a protocol, an NFS-e or the note held.
-int Envios(const std::vector<std::string>& ADiario) {
-  static const std::regex envio("^[^ ]+ [^ ]+ .* -> (protocolo|emitida|pendente)( |$)");
-  static const std::regex consulta("^([^ ]+ )?[^ ]*onsult");
-  int n = 0;
-  for (const auto& l : ADiario) n += std::regex_search(l, envio) && !std::regex_search(l, consulta);
-  return n;
-}
 
 }  // namespace
 
@@ -3345,70 +2995,6 @@ INSTANTIATE_TEST_SUITE_P(Nomes, GuiaDeInstalacaoSchemas, testing::ValuesIn(kNome
                            return nome;
                          });
 
-namespace {
-
-// The quoted texts of the first column of the guide's table under the heading ASecao
-// ("### Mensagens"), up to the next heading of its level or above.
-std::vector<std::string> TextosDaTabelaDoGuia(const std::string& ASecao) {
-  const std::string guia = testsupport::ReadFile(testsupport::SourceDir() / "docs/guia-de-instalacao.md");
-  const size_t inicio = guia.find(ASecao);
-  if (inicio == std::string::npos) return {};
-  const size_t fim = std::min(guia.find("\n## ", inicio), guia.find("\n### ", inicio + 1));
-  std::istringstream tabela(guia.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio));
-  std::vector<std::string> r;
-  for (std::string linha; std::getline(tabela, linha);) {
-    if (linha.rfind("| ", 0) != 0) continue;
-    const std::string celula = linha.substr(2, linha.find(" | ", 2) - 2);
-    for (size_t a = celula.find('"'); a != std::string::npos; a = celula.find('"', a + 1)) {
-      const size_t b = celula.find('"', a + 1);
-      if (b == std::string::npos) break;
-      r.push_back(celula.substr(a + 1, b - a - 1));
-      a = b;
-    }
-  }
-  return r;
-}
-
-// The quoted texts of the first column of the guide's message table (section 9,
-// "Mensagens"), each as a pattern of what the program says: "..." (and the blank before it)
-// stands for any text and a number for any number (the guide's note 42 is the test's note).
-std::vector<std::pair<std::string, std::regex>> MensagensDoGuia() {
-  std::vector<std::pair<std::string, std::regex>> r;
-  for (const std::string& texto : TextosDaTabelaDoGuia("### Mensagens")) {
-    std::string padrao;
-    for (size_t i = 0; i < texto.size();) {
-      if (texto.compare(i, 3, "...") == 0 || texto.compare(i, 4, " ...") == 0) {
-        padrao += ".*";
-        i += texto[i] == ' ' ? 4 : 3;
-      } else if (std::isdigit(static_cast<unsigned char>(texto[i]))) {
-        padrao += "[0-9]+";
-        while (i < texto.size() && std::isdigit(static_cast<unsigned char>(texto[i]))) ++i;
-      } else {
-        if (std::strchr("\\^$.|?*+()[]{}", texto[i])) padrao += '\\';
-        padrao += texto[i++];
-      }
-    }
-    r.emplace_back(texto, std::regex(padrao));
-  }
-  return r;
-}
-
-// The one row of the guide's message table whose text begins with AInicio matches what a
-// run said (ADito: its log or its dialogs).
-void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
-  static const auto mensagens = MensagensDoGuia();
-  SCOPED_TRACE(AInicio);
-  int linhas = 0;
-  for (const auto& [texto, padrao] : mensagens) {
-    if (texto.rfind(AInicio, 0) != 0) continue;
-    ++linhas;
-    EXPECT_TRUE(std::regex_search(ADito, padrao)) << "the guide: \"" << texto << "\"\nthe program:\n" << ADito;
-  }
-  EXPECT_EQ(linhas, 1) << "rows of the guide's message table that begin so";
-}
-
-}  // namespace
-
 // The rows of the guide's message table say what the program says: for the messages of a
 // text the database keeps in another encoding, of the notes' locks, of a character the
 // layouts cannot carry, of the log file, of the settings file, of a branch without its
@@ -3628,8 +3214,6 @@ std::set<std::string> BannersDoGuia() {
   return {textos.begin(), textos.end()};
 }
 
-void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor);
-
 // The banners a run showed, in order.
 std::vector<std::string> BannersMostrados(const std::string& ATela) {
   std::vector<std::string> r;
@@ -3756,24 +3340,6 @@ namespace {
 // The thirteen names that go through the component (BAUHAUS speaks to its own service).
 constexpr const char* kNomesNacionais[] = {"BETHA", "ISSDSF",   "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
                                           "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio",  "SAATRI"};
-
-// The emitter's folder moved to the national standard: the catalogue puts the demo
-// municipalities on it (addresses at the test municipality), the schema folder has the
-// national schemas, the note states what the DPS needs (a national service code, a series
-// of digits, the branch's tax regime). Renovar gives back this note.
-void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor) {
-  const fs::path src = testsupport::SourceDir();
-  Rodar(DemoAmbiente("preparar --pasta " + Q(e.pasta) + " --raiz " + Q(src) + " --provedor " + AProvedor +
-                     " --nacional"));
-  Rodar(DemoAmbiente("catalogo --pasta " + Q(e.pasta) + " --porta " + e.m.porta + " --nacional"));
-  fs::copy_file(e.pasta / "velmor.db", e.dir / "velmor.modelo.db", fs::copy_options::overwrite_existing);
-}
-
-// The journal lines of the national service's operation AOperacao ("NFSe_Post", "Dps_Get",
-// "NFSe_Get").
-int Nacionais(const std::vector<std::string>& ADiario, const std::string& AOperacao) {
-  return Contar(ADiario, "/SefinNacional " + AOperacao + " ");
-}
 
 // Every DPS the run saved (a document whose root is "DPS") is valid against the official
 // schema of version 1.01 and carries a signature that verifies; returns how many there are.
@@ -3994,29 +3560,40 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
 
 // A note issued at the service whose record the management system undid (status and
 // number cleared): the DPS sent again is refused as one the service has (E0014, naming
-// its NFS-e), and the note is completed with that NFS-e; no second NFS-e.
+// its NFS-e), and the note is completed with that NFS-e; no second NFS-e. An E0014 that
+// does not name the key is no refusal either: the send stays open, the NFS-e is found by
+// the DPS's Id, and recorded (it states what the note sent).
 TEST(PontaAPontaNacional, DpsTheServiceHasAlreadyIsCompletedWithItsNfse) {
   QV_REQUIRE_FAMILIAS();
-  TEmissor e("FIORILLI");
-  ParaOPadraoNacional(e, "FIORILLI");
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  const auto primeira = e.NotaDb();
-  e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
-                  "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(e.nota))});
-  const size_t antes = e.m.TamanhoDiario();
-  ASSERT_EQ(e.Executar(), 0) << e.memo;
-  const auto segunda = e.m.Diario(antes);
-  EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
-  EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
-  EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
-  auto n = e.NotaDb();
-  EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-  EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
-  EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
-  EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
-  EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
-  ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+  for (const bool semChave : {false, true}) {
+    SCOPED_TRACE(semChave ? "E0014 without the key" : "E0014 naming the key");
+    TEmissor e("FIORILLI");
+    ParaOPadraoNacional(e, "FIORILLI");
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    const auto primeira = e.NotaDb();
+    e.Db()->Execute("UPDATE NOTA_SERVICO SET SITUACAO_NFSE = NULL, Assinatura = NULL, NumeroNFSe = NULL, "
+                    "CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL WHERE COD_NOTA_SERVICO = ?",
+                    {TVexaDbValue::Integer(std::stoi(e.nota))});
+    if (semChave) e.m.Modo("e0014-sem-chave");
+    const size_t antes = e.m.TamanhoDiario();
+    ASSERT_EQ(e.Executar(), 0) << e.memo;
+    e.m.Modo("emitir");
+    const auto segunda = e.m.Diario(antes);
+    EXPECT_TRUE(Contem(segunda, "recusada E0014")) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "NFSe_Post"), 1) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "Dps_Get"), semChave ? 1 : 0) << testing::PrintToString(segunda);
+    EXPECT_EQ(Nacionais(segunda, "NFSe_Get"), 1) << testing::PrintToString(segunda);
+    EXPECT_EQ(e.m.NFSeDoRps(e.rps).size(), 1u);
+    auto n = e.NotaDb();
+    EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
+    EXPECT_EQ(n["NumeroNFSe"], primeira.at("NumeroNFSe"));
+    EXPECT_EQ(n["CodigoVerificacao"], primeira.at("CodigoVerificacao"));
+    EXPECT_EQ(n["Assinatura"], primeira.at("Assinatura"));
+    EXPECT_TRUE(RegistrosDeEnvio(e).empty());
+    EXPECT_EQ(e.banner, quorvane::kBannerEmitida);
+    if (semChave) ConferirLinhaDoGuia("O serviço nacional recusou a DPS", e.memo);
+    ConferirLinhaDoGuia("O serviço nacional já tinha a DPS", e.memo);
+  }
 }
 
 // A note whose DPS would need what it does not state, or in another form, stops before
@@ -4232,22 +3809,6 @@ TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryNam
 
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacionalNotas, testing::ValuesIn(kNomesNacionais),
                          [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
-
-namespace {
-
-// The rows of the program's record of the note's open send (route, provider, RPS).
-std::vector<std::string> RegistrosDeEnvio(TEmissor& e) {
-  std::vector<std::string> r;
-  auto db = e.Db();
-  if (db->Query("SELECT name FROM sqlite_master WHERE name = 'QUORVANE_ENVIO'").Empty()) return r;
-  for (const auto& l : db->Query("SELECT ROTA, PROVEDOR, NUMERO_RPS FROM QUORVANE_ENVIO WHERE COD_NOTA_SERVICO = ?",
-                                 {TVexaDbValue::Integer(std::stoi(e.nota))})
-                           .Rows)
-    r.push_back(l[0].AsString() + " " + l[1].AsString() + " " + l[2].AsString());
-  return r;
-}
-
-}  // namespace
 
 // The municipality moved to the national standard while a note sent to its own service
 // had its answer lost: the national service's "unknown" never completes that send. The

@@ -108,6 +108,17 @@ struct TBauhaus {
     base.Nota(1, codigo, c, tabela);
   }
 
+  // The record of note 42's send (RPS 123, series 1), as the run that marked it wrote it.
+  void RegistroDoEnvio() {
+    auto& db = base.Db();
+    db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::CriarTabela, db.Dialect()), {});
+    db.Execute(quorvane::ComandoSqlEnvio(quorvane::TComandoEnvio::Gravar, db.Dialect()),
+               {TVexaDbValue::Integer(1), TVexaDbValue::Integer(42), TVexaDbValue::Integer(0),
+                TVexaDbValue::Text("municipal"), TVexaDbValue::Text("BAUHAUS"), TVexaDbValue::Text("123"),
+                TVexaDbValue::Text("1"), TVexaDbValue::Text("123"), TVexaDbValue::Null(),
+                TVexaDbValue::Text("07/03/2025 11:00:00 -03:00")});
+  }
+
   TVexaDbValue Coluna(const char* coluna, int nota = 42, const char* tabela = "NOTA_SERVICO") {
     auto r = base.Db().Query(std::string("SELECT ") + coluna + " FROM " + tabela + " WHERE COD_NOTA_SERVICO = ?",
                              {TVexaDbValue::Integer(nota)});
@@ -664,9 +675,22 @@ TEST(Bauhaus, MarkedNoteIsAskedForByItsRpsBeforeAnyPost) {
     EXPECT_TRUE(b.frm->ExecucaoComSucesso);
   }
   {
+    SCOPED_TRACE("the service answers with the NFS-e of another RPS: nothing recorded, nothing posted");
+    TBauhaus b;
+    b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.RegistroDoEnvio();
+    b.servidor.SetRoutes(
+        {Rota("GET", porRps, 200, R"({"DadosNfse":{"NumeroNfse":1001,"CodigoValidacao":"C1","Rps":{"Numero":124}}})")});
+    EXPECT_THROW(b.frm->pEnviaNotaBAUHAUS(), std::exception);
+    EXPECT_EQ(b.servidor.Requests().size(), 1u);
+    EXPECT_TRUE(b.Coluna("NumeroNFSe").IsNull());
+    EXPECT_EQ(b.Coluna("SITUACAO_NFSE").AsInteger(), 2);
+  }
+  {
     SCOPED_TRACE("the service does not know it: posted again");
     TBauhaus b;
     b.Nota(42, {{"SITUACAO_NFSE", TVexaDbValue::Integer(2)}});
+    b.RegistroDoEnvio();
     b.servidor.SetRoutes({Rota("GET", porRps, 404, R"({"Message":{"Code":"ERRO-404","Message":"NFS-e nao encontrada"}})"),
                           Rota("POST", "/ws/services/gerar", 200, R"({"DadosNfse":{"Numero":"1002"}})"),
                           Rota("GET", "/ws/services/consultar?NumeroNfse=1002", 200,

@@ -51,7 +51,8 @@ mode "perder" every emission is handled as always (the NFS-e issued, journal and
 written; a DPS sent again refused with E0014) and its connection closed without an
 answer, the journal line ending "; resposta perdida": answers lost after the note was
 issued, a send repeated by the client's transport lost too. The queries answer. The
-other paths take "perder" as "emitir".
+other paths take "perder" as "emitir". In mode "e0014-sem-chave" a DPS sent again is
+refused with E0014 whose complement does not name the NFS-e's key (the rest as "emitir").
 """
 import base64
 import binascii
@@ -356,9 +357,7 @@ class Nacional:
                 if not anterior:
                     self.por_dps[id_dps] = None
             if anterior:
-                emitida = self.por_dps[id_dps]
-                raise Recusa(DPS_JA_EXISTE, "Chave de Acesso da NFS-e gerada: %s" % (
-                    emitida["chave"] if emitida else "em processamento"))
+                raise Recusa(DPS_JA_EXISTE, self.complemento_ja_existe(self.por_dps[id_dps]))
             try:
                 nota = self.gerar(xml_texto, raiz, inf, id_dps, modelo_assinatura)
             except Exception:
@@ -372,6 +371,14 @@ class Nacional:
         resposta.update({"idDps": nota["idDps"], "chaveAcesso": nota["chave"],
                          "nfseXmlGZipB64": _compactar(nota["xml"])})
         return 201, resposta, assinaturas, "emitida %s %s" % (nota["numero"], nota["chave"])
+
+    def complemento_ja_existe(self, emitida):
+        """The complement of E0014: the key of the NFS-e issued for the DPS's series and
+        number; in mode "e0014-sem-chave" a complement that does not name it, as the
+        service may answer."""
+        if self.m.modo() == "e0014-sem-chave":
+            return "Consulte a NFS-e pelo identificador da DPS."
+        return "Chave de Acesso da NFS-e gerada: %s" % (emitida["chave"] if emitida else "em processamento")
 
     # ---- the queries
 
