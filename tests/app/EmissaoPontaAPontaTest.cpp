@@ -49,20 +49,16 @@
 #include "VexaNFSeXWebservicesResponse.hpp"
 #include "VexaUtil.DateTime.hpp"
 #include "VexaUtil.Strings.hpp"
+#include "PontaAPonta.hpp"
 #include "VexaWindow.hpp"
 #include "uPrincipal.hpp"
 
 namespace fs = std::filesystem;
 using namespace vexa::platform;
 using testsupport::TempDir;
+using namespace pontaaponta;
 
-namespace {
-
-struct TSemPausa : IVexaSleeper {
-  void Sleep(int64_t) override {}
-};
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+namespace pontaaponta {
 
 // The fourteen provider names the emitter serves.
 constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
@@ -100,258 +96,6 @@ fs::path ModelosComuns() {
   if (testsupport::RunCommand(cmd, &out) != 0) throw std::runtime_error(cmd + "\n" + out);
   return out.substr(0, out.find('\n'));
 }
-
-// The demo folder, and one for each provider name, copied from the build's set (or made,
-// without one), and the test municipality serving them.
-struct TMunicipio {
-  TempDir dir;
-  fs::path modelo = dir / "modelo";
-  fs::path controle = dir / "modo";
-  fs::path diario = dir / "municipio.log";
-  fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
-  fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
-  std::string porta;                         // where it serves, on 127.0.0.1
-  std::unique_ptr<testsupport::TestProcesso> servidor;
-  struct TModelo {
-    fs::path pasta;
-    std::string nota;
-  };
-  std::map<std::string, TModelo> modelos;
-
-  TMunicipio() {
-    const fs::path src = testsupport::SourceDir();
-    const fs::path comuns = ModelosComuns();
-    std::string pastas = " --pasta " + Q(modelo);
-    if (comuns.empty()) {
-      Rodar(DemoAmbiente("preparar --pasta " + Q(modelo) + " --raiz " + Q(src) + " --provedor COPLAN"));
-    } else {
-      fs::copy(comuns / "base", modelo, fs::copy_options::recursive);
-      for (const auto& e : fs::directory_iterator(comuns)) {
-        const std::string provedor = e.path().filename().string();
-        if (!e.is_directory() || provedor == "base") continue;
-        TModelo r;
-        r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
-        fs::copy(e.path(), r.pasta, fs::copy_options::recursive);
-        r.nota = testsupport::ReadFile(comuns / (provedor + ".nota"));
-        r.nota = r.nota.substr(0, r.nota.find('\n'));
-        pastas += " --pasta " + Q(r.pasta);
-        modelos.emplace(provedor, std::move(r));
-      }
-    }
-    const fs::path certs = modelo / "certificados";
-    servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts({
-        (src / "tests/municipio/municipio_teste.py").string(), "--cert",
-        (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
-        (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
-        "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
-        "--matar", matar.string(),
-        "--chave-agili", ChaveAgili(), "--parar-com-stdin"}));
-    const std::string linha = servidor->PrimeiraLinha();
-    if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
-    porta = linha.substr(6);
-    // The catalogue names the municipality's port: written into every folder.
-    Rodar(DemoAmbiente("catalogo" + pastas + " --porta " + porta));
-  }
-  static TMunicipio& Get() {
-    static TMunicipio m;
-    return m;
-  }
-
-  // The demo folder set to a provider name, and its note: the build's set's copy, or one
-  // made once per name from the demo folder.
-  const TModelo& Modelo(const std::string& AProvedor) {
-    auto it = modelos.find(AProvedor);
-    if (it != modelos.end()) return it->second;
-    TModelo r;
-    r.pasta = dir / ("modelo-" + std::to_string(modelos.size()));
-    fs::copy(modelo, r.pasta, fs::copy_options::recursive);
-    const fs::path saida = dir / "nota";
-    Rodar(DemoAmbiente("preparar --pasta " + Q(r.pasta) + " --raiz " + Q(testsupport::SourceDir()) +
-                       " --provedor " + AProvedor + " > " + Q(saida)));
-    r.nota = testsupport::ReadFile(saida);
-    r.nota = r.nota.substr(r.nota.find('=') + 1);
-    r.nota = r.nota.substr(0, r.nota.find('\n'));
-    return modelos.emplace(AProvedor, std::move(r)).first->second;
-  }
-
-  void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
-  // The journal lines written since AInicio bytes.
-  std::vector<std::string> Diario(size_t AInicio) const {
-    std::vector<std::string> l;
-    if (!fs::exists(diario)) return l;
-    std::istringstream in(testsupport::ReadFile(diario).substr(AInicio));
-    for (std::string s; std::getline(in, s);) l.push_back(s);
-    return l;
-  }
-  size_t TamanhoDiario() const { return fs::exists(diario) ? fs::file_size(diario) : 0; }
-  // The numbers of the NFS-e the municipality issued for an RPS number (written with
-  // leading zeros or not).
-  std::vector<std::string> NFSeDoRps(const std::string& ARps) const {
-    std::vector<std::string> r;
-    if (!fs::exists(emitidas)) return r;
-    std::istringstream in(testsupport::ReadFile(emitidas));
-    const std::regex linha("rps=0*([0-9]+) nfse=(.*)");
-    const std::string rps = ARps.substr(std::min(ARps.find_first_not_of('0'), ARps.size()));
-    std::smatch m;
-    for (std::string s; std::getline(in, s);)
-      if (std::regex_match(s, m, linha) && m[1] == rps) r.push_back(m[2]);
-    return r;
-  }
-};
-
-// The database back ends the program is run over: the embedded SQLite database, and
-// the same file through ODBC (unixODBC with libsqliteodbc), named in the data-link file
-// by the OLE DB provider for ODBC with a DSN-less connection string.
-constexpr const char* kSQLite = "SQLite";
-constexpr const char* kOdbc = "ODBC";
-
-// One program folder (a copy of the demo folder) for one provider name.
-struct TEmissor {
-  TMunicipio& m = TMunicipio::Get();
-  TempDir dir;
-  fs::path pasta = dir / "programa";
-  std::string nota;
-  std::string rps;  // the note's RPS number, used by no other run against this municipality
-  size_t inicioDiario = m.TamanhoDiario();
-  std::string memo;
-  std::string banner;  // the banner as the last run left it
-  std::string dialogos;  // what the last run's message dialogs said
-  std::string tela;  // what the last run showed, banners ("== <banner>") and log lines
-
-  explicit TEmissor(const std::string& provedor, const std::string& banco = kSQLite) {
-    const TMunicipio::TModelo& modelo = m.Modelo(provedor);
-    fs::copy(modelo.pasta, pasta, fs::copy_options::recursive);
-    nota = modelo.nota;
-    NovoRps();
-    fs::copy_file(pasta / "velmor.db", dir / "velmor.modelo.db");
-    if (banco == kOdbc)
-      testsupport::WriteFile(pasta / "VELMOR.udl",
-                             "[oledb]\n; Everything after this line is an OLE DB initstring\n"
-                             "Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3;Database=" +
-                                 (pasta / "velmor.db").string() + "\"\n");
-    m.Modo("emitir");
-  }
-  ~TEmissor() { m.Modo("emitir"); }
-
-  // The note as the folder was made (whatever a run, killed or not, left in the database),
-  // under a new RPS number: sent again, it is a new RPS for the municipality.
-  void Renovar() {
-    for (const char* resto : {"velmor.db-journal", "velmor.db-wal", "velmor.db-shm"}) fs::remove(pasta / resto);
-    fs::copy_file(dir / "velmor.modelo.db", pasta / "velmor.db", fs::copy_options::overwrite_existing);
-    NovoRps();
-    inicioDiario = m.TamanhoDiario();
-  }
-
-  // An RPS number no other run against this municipality uses.
-  static int ProximoRps() {
-    static int proximoRps = 5000;
-    return ++proximoRps;
-  }
-
-  void NovoRps() {
-    rps = std::to_string(ProximoRps());
-    Db()->Execute("UPDATE NOTA_SERVICO SET NumeroRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                  {TVexaDbValue::Integer(std::stoi(rps)), TVexaDbValue::Integer(std::stoi(nota))});
-  }
-
-  // Another note of the database, as the folder's note was made (not sent yet), under the
-  // next code and an RPS number of its own: its code and RPS number.
-  std::pair<std::string, std::string> NovaNota() {
-    auto db = Db();
-    const int64_t codigo = db->Query("SELECT MAX(COD_NOTA_SERVICO) + 1 FROM NOTA_SERVICO").Rows.at(0).at(0).AsInteger();
-    const int numeroRps = ProximoRps();
-    db->Execute("CREATE TEMP TABLE copia AS SELECT * FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
-                {TVexaDbValue::Integer(std::stoi(nota))});
-    db->Execute("UPDATE copia SET COD_NOTA_SERVICO = ?, NumeroRPS = ?, SITUACAO_NFSE = NULL, NUMERO_LOTE = NULL, "
-                "Assinatura = NULL, NumeroNFSe = NULL, CodigoVerificacao = NULL, XML = NULL, XML_RETORNO = NULL",
-                {TVexaDbValue::Integer(codigo), TVexaDbValue::Integer(numeroRps)});
-    db->Execute("INSERT INTO NOTA_SERVICO SELECT * FROM copia");
-    db->Execute("DROP TABLE copia");
-    return {std::to_string(codigo), std::to_string(numeroRps)};
-  }
-
-  std::unique_ptr<TVexaDbConnection> Db() { return OpenSQLiteDatabase((pasta / "velmor.db").string()); }
-
-  // A second program folder (another installation of the program on this machine) whose
-  // data-link file names this folder's database by its full path.
-  fs::path SegundaPasta() {
-    const fs::path outra = dir / "outro-programa";
-    if (fs::exists(outra)) return outra;
-    fs::copy(pasta, outra, fs::copy_options::recursive);
-    for (const char* arquivo : {"velmor.db", "velmor.db-journal", "velmor.db-wal", "velmor.db-shm"})
-      fs::remove(outra / arquivo);
-    fs::remove_all(outra / "velmor.db.travas");
-    testsupport::WriteFile(outra / "VELMOR.udl",
-                           "[oledb]\n; Everything after this line is an OLE DB initstring\nProvider=SQLite;Data Source=" +
-                               (pasta / "velmor.db").string() + "\n");
-    return outra;
-  }
-  // Where the notes' locks of this folder's database are: beside its file.
-  fs::path PastaTravas() const { return pasta / "velmor.db.travas"; }
-
-  // One run of `quorvane 1 <note> 0` headless by AJanela (the program's own main window
-  // when empty), its pauses through ASleeper (none when null), from the program folder
-  // APasta (this one's when empty); returns its exit code.
-  template <class TJanela = quorvane::TfrmPrincipal>
-  int Executar(const std::function<void(TJanela&)>& APreparar = nullptr, IVexaSleeper* ASleeper = nullptr,
-               const fs::path& APasta = {}) {
-    const fs::path programa = APasta.empty() ? pasta : APasta;
-    setenv("QUORVANE_HOME", programa.c_str(), 1);
-    setenv("QUORVANE_CERT_STORE", (programa / "certificados").c_str(), 1);
-    std::ostringstream out, err;
-    TSemPausa sem;
-    IVexaSleeper& pausas = ASleeper ? *ASleeper : sem;
-    TConsoleWindow janela(out, err, pausas);
-    TJanela frm(janela, SystemClock(), pausas, programa.string());
-    if (APreparar) APreparar(frm);
-    const int rc = frm.Executar({"1", nota, "0"});
-    tela = out.str();
-    memo = janela.LogText();
-    banner = janela.Banner();
-    dialogos = err.str();
-    unsetenv("QUORVANE_HOME");
-    unsetenv("QUORVANE_CERT_STORE");
-    return rc;
-  }
-
-  std::map<std::string, std::string> NotaDb() {
-    auto db = Db();
-    const TVexaDbResult r = db->Query(
-        "SELECT SITUACAO_NFSE, NumeroNFSe, CodigoVerificacao, Assinatura, NOME_ARQUIVO, XML, XML_RETORNO "
-        "FROM NOTA_SERVICO WHERE COD_NOTA_SERVICO = ?",
-        {TVexaDbValue::Integer(std::stoi(nota))});
-    std::map<std::string, std::string> m;
-    for (size_t i = 0; i < r.Columns.size(); ++i)
-      m[r.Columns[i]] = r.Rows.at(0)[i].IsNull() ? "<NULL>" : r.Rows.at(0)[i].AsString();
-    return m;
-  }
-  std::string Estado() {
-    auto db = Db();
-    std::string s;
-    for (const char* q : {"SELECT * FROM NOTA_SERVICO", "SELECT * FROM COMANDA_RPS"})
-      for (const auto& row : db->Query(q).Rows) {
-        for (const auto& v : row) s += (v.IsNull() ? "<NULL>" : v.AsString()) + "|";
-        s += "\n";
-      }
-    return s;
-  }
-  fs::path ArquivoLog() const { return pasta / "LogNotaFiscalEletronica/LogNotaServico.log"; }
-  // The header line a run of this note by AProvedor puts in the log file.
-  std::string CabecalhoLog(const std::string& AProvedor) const {
-    return "| filial 1 | nota " + nota + " | profissional 0 | provedor " + AProvedor + " ===";
-  }
-  // The log file's entries (each from its header line on).
-  std::vector<std::string> EntradasLog() const {
-    std::vector<std::string> r;
-    if (!fs::exists(ArquivoLog())) return r;
-    std::istringstream in(testsupport::ReadFile(ArquivoLog()));
-    for (std::string l; std::getline(in, l);) {
-      if (l.rfind("=== ", 0) == 0) r.emplace_back();
-      if (!r.empty()) r.back() += l + "\n";
-    }
-    return r;
-  }
-};
 
 // A component pointed at a program folder's catalogue and CA, saving into ASalvar, in
 // homologation, for the demo company; with ACertificado it signs with the folder's
@@ -429,12 +173,7 @@ bool FamiliasPresentes() {
          M::Registrado(vexa::proSaatri, vexa::ve203) && M::Registrado(vexa::proRLZ, vexa::ve203);
 }
 
-#define QV_REQUIRE_FAMILIAS()                                                               \
-  do {                                                                                      \
-    if (!FamiliasPresentes()) GTEST_SKIP() << "the Coplan, Fiorilli, Saatri and RLZ families are not in this build"; \
-  } while (0)
-
-}  // namespace
+}  // namespace pontaaponta
 
 class PontaAPonta : public testing::TestWithParam<const char*> {};
 
@@ -2747,7 +2486,7 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitido
 // run is sending the note, with its own exit code and banner, having sent and changed
 // nothing.
 
-namespace {
+namespace pontaaponta {
 
 // The run that took the note waits, for real, between its send mark and its request,
 // until the other run has ended (its output file is there), so that the other run always
@@ -2819,7 +2558,7 @@ std::string NomeDeTeste(const char* AProvedor) {
   return nome;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // Where the second run starts from: the same program folder, or another installation of
 // the program on the machine whose data-link file names the same SQLite database.
@@ -3345,7 +3084,7 @@ INSTANTIATE_TEST_SUITE_P(Nomes, GuiaDeInstalacaoSchemas, testing::ValuesIn(kNome
                            return nome;
                          });
 
-namespace {
+namespace pontaaponta {
 
 // The quoted texts of the first column of the guide's table under the heading ASecao
 // ("### Mensagens"), up to the next heading of its level or above.
@@ -3407,7 +3146,7 @@ void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
   EXPECT_EQ(linhas, 1) << "rows of the guide's message table that begin so";
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // The rows of the guide's message table say what the program says: for the messages of a
 // text the database keeps in another encoding, of the notes' locks, of a character the
@@ -3620,15 +3359,13 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   }
 }
 
-namespace {
+namespace pontaaponta {
 
 // The banners of the guide's table (section 9, "O banner"), as the first column quotes them.
 std::set<std::string> BannersDoGuia() {
   const std::vector<std::string> textos = TextosDaTabelaDoGuia("### O banner");
   return {textos.begin(), textos.end()};
 }
-
-void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor);
 
 // The banners a run showed, in order.
 std::vector<std::string> BannersMostrados(const std::string& ATela) {
@@ -3639,7 +3376,7 @@ std::vector<std::string> BannersMostrados(const std::string& ATela) {
   return r;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // The guide's banner table holds every banner the program shows, as it shows it, and no
 // other; the banners of a note left waiting and then queried are those the rows say, on
@@ -3751,11 +3488,7 @@ TEST(PontaAPonta, AgiliRpsReceivedNotProcessedRecordsItsProtocolAndTheRerunQueri
 // signed DPS, valid against the official schema, sent once; the NFS-e recorded; a run
 // whose answer was lost completed by the next one without a second send.
 
-namespace {
-
-// The thirteen names that go through the component (BAUHAUS speaks to its own service).
-constexpr const char* kNomesNacionais[] = {"BETHA", "ISSDSF",   "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
-                                          "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio",  "SAATRI"};
+namespace pontaaponta {
 
 // The emitter's folder moved to the national standard: the catalogue puts the demo
 // municipalities on it (addresses at the test municipality), the schema folder has the
@@ -3794,7 +3527,7 @@ int ConferirDPSSalvas(const fs::path& APasta) {
   return n;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 class PontaAPontaNacional : public testing::TestWithParam<const char*> {};
 
@@ -4046,7 +3779,7 @@ TEST(PontaAPontaNacional, NoteWithoutWhatTheDpsNeedsStopsNamingTheColumn) {
   }
 }
 
-namespace {
+namespace pontaaponta {
 
 // The leaf elements of the DPS an NFS-e of the national service holds (the DPS as the
 // service received it, infNFSe/DPS/infDPS), by their path under infDPS
@@ -4157,7 +3890,7 @@ std::map<std::string, std::string> SemCodigosDoMunicipio(std::map<std::string, s
   return ADps;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // The table of notes through the national service, for each of the 13 names: the DPS
 // the service receives states what the note states, element by element (no address
