@@ -35,7 +35,7 @@ elements (number COD, verification code RPS; this layout has no signature). A lo
 under the issuer's registration and its lot number, which the queries give.
 
 Answers, by the mode read from --controle (a file holding "emitir", "pendente",
-"perder", "valor-ilegivel" or "listar-duas-vezes"; the --modo value when the file is absent):
+"perder", "falhar", "valor-ilegivel" or "listar-duas-vezes"; the --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -48,6 +48,9 @@ Answers, by the mode read from --controle (a file holding "emitir", "pendente",
   perder    the national service handles each emission (the NFS-e issued, a DPS sent
             again refused) and closes the connection without answering: answers lost
             after the note was issued; its queries, and the other paths, answer as in
+            emitir.
+  falhar    the national service answers each emission with HTTP 500 (its failure,
+            E9999) and issues nothing; its queries, and the other paths, answer as in
             emitir.
   valor-ilegivel  as emitir, but the ABRASF version 2 NFS-e state their rate
             (ValoresNfse/Aliquota) with a no-break space inside the number.
