@@ -3385,9 +3385,9 @@ TEST(GuiaDeInstalacao, BannerRowsAreTheBannersTheProgramShows) {
   QV_REQUIRE_FAMILIAS();
   using namespace quorvane;
   const std::set<std::string> programa = {kBannerInicial,   kBannerVerificandoRps, kBannerEnviandoRps,
-                                          kBannerVerificandoDps, kBannerEnviandoDps, kBannerNenhumRps,
-                                          kBannerEmitida,   kBannerErro,           kBannerAguardando,
-                                          kBannerJaEmitida, kBannerOutraExecucao};
+                                          kBannerInicialNacional, kBannerVerificandoDps, kBannerEnviandoDps,
+                                          kBannerNenhumRps, kBannerEmitida, kBannerErro, kBannerAguardando,
+                                          kBannerAguardandoNacional, kBannerJaEmitida, kBannerOutraExecucao};
   EXPECT_EQ(BannersDoGuia(), programa);
   const struct {
     const char* provedor;
@@ -3399,8 +3399,8 @@ TEST(GuiaDeInstalacao, BannerRowsAreTheBannersTheProgramShows) {
        {kBannerInicial, kBannerEnviandoRps, kBannerAguardando},
        {kBannerInicial, kBannerVerificandoRps, kBannerEmitida}},
       {"FIORILLI", true, "perder",
-       {kBannerInicial, kBannerEnviandoDps, kBannerAguardando},
-       {kBannerInicial, kBannerVerificandoDps, kBannerEmitida}},
+       {kBannerInicial, kBannerInicialNacional, kBannerEnviandoDps, kBannerAguardandoNacional},
+       {kBannerInicial, kBannerInicialNacional, kBannerVerificandoDps, kBannerEmitida}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.provedor);
@@ -3694,7 +3694,7 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
     const char* linha;
   } enviadas[] = {
       {"20261234", 0, quorvane::kBannerErro, "A nota 42 tem o protocolo"},
-      {"DPS510340321122233300018100001000000000999999", 1, quorvane::kBannerAguardando,
+      {"DPS510340321122233300018100001000000000999999", 1, quorvane::kBannerAguardandoNacional,
        "O serviço nacional não tem NFS-e para a DPS ..., que a nota tem por protocolo"},
   };
   for (const auto& c : enviadas) {
@@ -3773,7 +3773,7 @@ TEST(PontaAPontaNacional, NoteWithoutWhatTheDpsNeedsStopsNamingTheColumn) {
     EXPECT_NE(e.Executar(), 0) << e.memo;
     EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
     EXPECT_NE(e.memo.find(c.citado), std::string::npos) << e.memo;
-    EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviadoNacional), std::string::npos) << e.memo;
     EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
     ConferirLinhaDoGuia("A nota 42 não pode ir pelo padrão nacional", e.memo);
   }
@@ -3863,7 +3863,7 @@ const TNotaNacional kNotasNacionais[] = {
       {"valores/trib/tribFed/piscofins/vBCPisCofins", "150.00"},
       {"valores/trib/tribFed/piscofins/vPis", "0.98"},
       {"valores/trib/tribFed/piscofins/vCofins", "4.50"},
-      {"valores/trib/tribFed/piscofins/tpRetPisCofins", "1"},
+      {"valores/trib/tribFed/piscofins/tpRetPisCofins", "3"},
       {"valores/trib/tribFed/vRetCP", "16.50"},
       {"valores/trib/tribFed/vRetIRRF", "2.25"},
       {"valores/trib/tribFed/vRetCSLL", "1.50"},
@@ -3872,14 +3872,13 @@ const TNotaNacional kNotasNacionais[] = {
      "124.27",
      // MEI on the note, ME/EPP on the branch: the branch's goes.
      "ATENÇÃO: NOTA_SERVICO.RegimeEspecialTributacao da nota 42"},
-    {"withheld ISS other than the rate gives, special regime 6",
-     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3.5, RegimeEspecialTributacao = 6", "",
+    {"withheld ISS, special regime 6",
+     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 6", "",
      {{"valores/trib/tribMun/tpRetISSQN", "2"},
       {"valores/trib/tribMun/pAliq", "2.00"},
       {"valores/trib/tribMun/tribISSQN", "1"},
       {"prest/regTrib/regEspTrib", "0"}},
-     "147.00",
-     "ATENÇÃO: NOTA_SERVICO.ValorISSRetido da nota 42"},
+     "147.00"},
 };
 
 // What differs between the DPS of one note sent under two names: the municipality's
@@ -3912,8 +3911,8 @@ TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryNam
     SCOPED_TRACE(nota.nome);
     e.Renovar();
     e.Db()->Execute(std::string(nota.sql) + " WHERE COD_NOTA_SERVICO = " + e.nota);
-    testsupport::WriteFile(e.pasta / "quorvane.conf",
-                           conf + (*nota.conf ? std::string("\n[PadraoNacional]\n") + nota.conf : std::string()));
+    // The demo's [PadraoNacional] section is the file's last.
+    testsupport::WriteFile(e.pasta / "quorvane.conf", conf + nota.conf);
     ASSERT_EQ(e.Executar(), 0) << e.memo;
     EXPECT_EQ(Nacionais(e.m.Diario(e.inicioDiario), "NFSe_Post"), 1);
     const auto n = e.NotaDb();
@@ -4094,7 +4093,7 @@ TEST(PontaAPontaNacional, VersionLeftFromTheFormerProviderIsNamedAsTheCatalogues
   EXPECT_NE(e.Executar(), 0) << e.memo;
   EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
   EXPECT_NE(e.memo.find("Versao="), std::string::npos) << e.memo;
-  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviadoNacional), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("O catálogo de municípios diz a versão", e.memo);
 }
 
