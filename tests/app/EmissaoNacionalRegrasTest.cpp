@@ -81,22 +81,6 @@ std::string DaNFSe(TEmissor& e, const std::string& AElemento) {
                                                                                                    : std::string();
 }
 
-// Each expected element of the DPS ("-" before a path: nothing under it).
-void ConferirDps(const std::map<std::string, std::string>& ADps,
-                 const std::vector<std::pair<std::string, std::string>>& AEsperado) {
-  for (const auto& [caminho, valor] : AEsperado) {
-    if (caminho[0] == '-') {
-      for (const auto& [c, v] : ADps) EXPECT_NE(c.rfind(caminho.substr(1), 0), 0u) << c << " = " << v;
-      continue;
-    }
-    const auto it = ADps.find(caminho);
-    if (it == ADps.end())
-      ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(ADps);
-    else
-      EXPECT_EQ(it->second, valor) << caminho;
-  }
-}
-
 // The branch's tax-regime codes (FILIAL.CODIGO_REGIME_TRIBUTARIO) and what the DPS states
 // for each: opSimpNac, and the approximate taxes in the form the service takes.
 struct TSituacao {

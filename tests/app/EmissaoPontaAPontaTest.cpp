@@ -3806,6 +3806,21 @@ std::map<std::string, std::string> ElementosDaDps(const std::string& ANFSe) {
   return r;
 }
 
+void ConferirDps(const std::map<std::string, std::string>& ADps,
+                 const std::vector<std::pair<std::string, std::string>>& AEsperado) {
+  for (const auto& [caminho, valor] : AEsperado) {
+    if (caminho[0] == '-') {
+      for (const auto& [c, v] : ADps) EXPECT_NE(c.rfind(caminho.substr(1), 0), 0u) << c << " = " << v;
+      continue;
+    }
+    const auto it = ADps.find(caminho);
+    if (it == ADps.end())
+      ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(ADps);
+    else
+      EXPECT_EQ(it->second, valor) << caminho;
+  }
+}
+
 // The NFS-e's net value ("vLiq" of infNFSe/valores), as it states it.
 std::string ValorLiquido(const std::string& ANFSe) {
   std::smatch m;
@@ -3919,18 +3934,7 @@ TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryNam
     ASSERT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
     const auto dps = ElementosDaDps(n.at("XML"));
     ASSERT_FALSE(dps.empty()) << n.at("XML");
-    for (const auto& [caminho, valor] : nota.dps) {
-      if (caminho[0] == '-') {
-        const std::string prefixo = caminho.substr(1);
-        for (const auto& [c, v] : dps) EXPECT_NE(c.rfind(prefixo, 0), 0u) << c << " = " << v;
-        continue;
-      }
-      const auto it = dps.find(caminho);
-      if (it == dps.end())
-        ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(dps);
-      else
-        EXPECT_EQ(it->second, valor) << caminho;
-    }
+    ConferirDps(dps, nota.dps);
     // Nothing that nobody stated.
     for (const auto& [c, v] : dps)
       for (const char* nunca : {"NAO INFORMADO", "NÃO INFORMADO", "78000000", "S/N"}) EXPECT_NE(v, nunca) << c;

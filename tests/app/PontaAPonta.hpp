@@ -347,6 +347,11 @@ int ConferirDPSSalvas(const fs::path& APasta);
 // ("toma/end/endNac/CEP").
 std::map<std::string, std::string> ElementosDaDps(const std::string& ANFSe);
 
+// Each element of ADps (ElementosDaDps) has its value in AEsperado, by path; a path with
+// "-" before it: no element under it.
+void ConferirDps(const std::map<std::string, std::string>& ADps,
+                 const std::vector<std::pair<std::string, std::string>>& AEsperado);
+
 // The NFS-e's net value ("vLiq" of infNFSe/valores), as it states it.
 std::string ValorLiquido(const std::string& ANFSe);
 
