@@ -375,14 +375,13 @@ TtpRetPisCofins RetencaoPisCofins(bool APis, bool ACofins, bool ACsll) {
 }
 
 // How the ISSQN of the note goes in the DPS: the operation and the special regime read
-// before, and whether the service takes the rate from the DPS.
+// before, and where the service takes the rate from.
 struct TIssqn {
   TtribISSQN Tributacao = tiOperacaoTributavel;
   TnfseRegimeEspecialTributacao Regime = retNenhum;
-  TOptanteSN Optante = osnNaoOptante;
-  // The municipality of incidence (the place of service) is active in the national
-  // system: its register gives the rate of a provider outside the Simples Nacional.
-  bool IncidenciaAtiva = true;
+  // The provider is outside the Simples Nacional and the municipality of incidence (the
+  // place of service) is in the national system: its register gives the rate, not the DPS.
+  bool AliquotaDoCadastro = false;
 };
 
 // The amounts of the DPS, and what the service computes from them.
@@ -427,9 +426,8 @@ TValoresDps Valores(TfrmPrincipal& f, const TLinha& c, const TIssqn& AIssqn, con
   v.Aliquota = c.Valor("AliquotaServicos");
   v.tribMun.tribISSQN = AIssqn.Tributacao;
   v.tribMun.tpRetISSQN = retido ? trRetidoPeloTomador : trNaoRetido;
-  const bool aliquotaDoCadastro = AIssqn.Optante == osnNaoOptante && AIssqn.IncidenciaAtiva;
   v.tribMun.pAliq =
-      calculado && !aliquotaDoCadastro && CompararValores(v.Aliquota, 0, 2) > 0 ? v.Aliquota : 0.0;
+      calculado && !AIssqn.AliquotaDoCadastro && CompararValores(v.Aliquota, 0, 2) > 0 ? v.Aliquota : 0.0;
   v.IssRetido = retido ? stRetencao : stNormal;
 
   // The withheld ISSQN as the note states it, or the note stops naming both columns: the
@@ -571,8 +569,9 @@ void MontarNotaNacional(TfrmPrincipal& f, const TLinha& c, const std::string& AD
   TIssqn issqn;
   issqn.Tributacao = tributacao;
   issqn.Regime = regime;
-  issqn.Optante = optante;
-  issqn.IncidenciaAtiva = local == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(local));
+  issqn.AliquotaDoCadastro =
+      optante == osnNaoOptante &&
+      (local == IntToStr(f.vMunicipioIBGE) || f.MunicipioNoPadraoNacional(StrToInt64(local)));
   const TConfiguracaoNacional configuracao = ConfiguracaoNacional(f);
   const TValoresDps valores = Valores(f, c, issqn, configuracao);
   const TtotTrib totTrib = TotalDosTributos(f, optante, configuracao);

@@ -116,9 +116,9 @@ CADASTRO_ALIQUOTA = 2.00
 NAO_OPTANTE, OPTANTE_MEI, OPTANTE_ME_EPP = "1", "2", "3"
 TRIBUTAVEL = "1"
 
-# The federal taxes each tpRetPisCofins withholds: (PIS, COFINS, CSLL). Without the code
-# (no piscofins group) only the CSLL counts, as it did before the code spoke of it; so for
-# the codes that say nothing of it.
+# The federal taxes each tpRetPisCofins withholds: (PIS, COFINS, CSLL). The CSLL stated
+# counts as withheld without the code (no piscofins group), as under the codes that say
+# nothing of it ("1", "2").
 RETIDOS_PISCOFINS = {"": (False, False, True), "0": (False, False, False), "1": (True, True, True),
                      "2": (False, False, True), "3": (True, True, True), "4": (True, True, False),
                      "5": (True, False, False), "6": (False, True, False), "7": (False, True, True),
