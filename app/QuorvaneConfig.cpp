@@ -61,6 +61,10 @@ TQuorvaneConfig TQuorvaneConfig::Carregar(const std::string& AArquivo) {
   c.ValidarSchemas = vexa::AnsiUpperCase(ler("Schemas", "Validar", "S")) != "N";
   c.CSTPisCofins = ler("PadraoNacional", "CSTPisCofins", "");
   c.BasePisCofins = ler("PadraoNacional", "BasePisCofins", "");
+  c.PercentualTributosSN = ler("PadraoNacional", "PercentualTributosSN", "");
+  c.PercentualTributosFederais = ler("PadraoNacional", "PercentualTributosFederais", "");
+  c.PercentualTributosEstaduais = ler("PadraoNacional", "PercentualTributosEstaduais", "");
+  c.PercentualTributosMunicipais = ler("PadraoNacional", "PercentualTributosMunicipais", "");
   return c;
 }
 

@@ -27,6 +27,11 @@
 //   BasePisCofins=        ; and the note's column holding their base (ValorServicos or
 //                         ; BaseCalculo); both empty by default (a note with PIS or COFINS
 //                         ; then stops on the national standard, naming them)
+//   PercentualTributosSN= ; the approximate taxes of the DPS (totTrib), in percent: of the
+//                         ; Simples Nacional, for a branch optant ME/EPP;
+//   PercentualTributosFederais=   ; federal, state and municipal, for a branch outside
+//   PercentualTributosEstaduais=  ; the Simples Nacional (Lei 12.741/2012); all empty by
+//   PercentualTributosMunicipais= ; default (a note of such a branch then stops, naming them)
 //
 // The Bauhaus hosts are "host" or "host:port"; in the production host {cidade} and {uf}
 // stand for the branch's city name and state, lower-case.
@@ -57,6 +62,12 @@ struct TQuorvaneConfig {
   // The PIS/COFINS of the national DPS ([PadraoNacional]): as written, checked where used.
   std::string CSTPisCofins;
   std::string BasePisCofins;
+  // The approximate taxes of the national DPS ([PadraoNacional]): as written, checked
+  // where used.
+  std::string PercentualTributosSN;
+  std::string PercentualTributosFederais;
+  std::string PercentualTributosEstaduais;
+  std::string PercentualTributosMunicipais;
 
   // ArquivoCA as a path: a relative one is in APastaPrograma (ending in '/'); empty: none.
   std::string CaminhoArquivoCA(const std::string& APastaPrograma) const;

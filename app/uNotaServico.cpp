@@ -801,7 +801,7 @@ bool MontarNotaDaLinha(TfrmPrincipal& f, const TNovaNFSe& ANovaNFSe, TVexaTipoAm
   if (padraoNacional) {
     const std::string documento = ConferirNota(f, qry, 0, Trim(f.vVALIDAR_CPF_COMANDA_NFSE) != "N",
                                                {{"AliquotaServicos", nota::kAliquotaNacional}});
-    const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i, kLimiteDiscriminacaoNacional));
+    const std::string discriminacao = Trim(DiscriminacaoDaNota(f, c.r, c.i, kDiscriminacaoInteira));
     c.Anotar("Discriminacao", discriminacao);
     nota::MontarNotaNacional(f, c, documento, discriminacao, ANovaNFSe, AAmbiente);
     return true;

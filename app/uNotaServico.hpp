@@ -35,10 +35,11 @@ std::string Formatar(const std::string& Texto, int TamanhoDesejado, bool Acresce
 // True when every character is a digit 0-9; the empty text counts as numeric.
 bool IsNumeric(const std::string& ATexto);
 
-// The most characters of the note's description that are sent: in the municipal layouts,
-// and in the national DPS (xDescServ).
+// The most characters of the note's description that are sent in the municipal layouts;
+// kDiscriminacaoInteira: all of it (the national DPS, which stops a note whose description
+// is longer than its xDescServ takes).
 inline constexpr size_t kLimiteDiscriminacao = 1000;
-inline constexpr size_t kLimiteDiscriminacaoNacional = 2000;
+inline constexpr size_t kDiscriminacaoInteira = static_cast<size_t>(-1);
 
 // The note's description (column Discriminacao of row ALinha) as it is sent: its first
 // ALimite characters, blanks (character 32) trimmed at both ends. When the

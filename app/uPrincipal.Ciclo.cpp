@@ -345,7 +345,7 @@ void TfrmPrincipal::MostrarResultado() {
   } catch (const std::exception&) {
     // The database is what failed: what this run knows of its send stands.
   }
-  FJanela.SetBanner(aguardando ? kBannerAguardando : kBannerErro);
+  FJanela.SetBanner(aguardando ? BannerAguardando() : kBannerErro);
 }
 
 std::string TfrmPrincipal::ChaveDaNota() const {
@@ -452,6 +452,19 @@ const char* TfrmPrincipal::BannerVerificando() const {
 
 const char* TfrmPrincipal::BannerEnviando() const { return FRotaNacional ? kBannerEnviandoDps : kBannerEnviandoRps; }
 
+const char* TfrmPrincipal::BannerAguardando() const {
+  return FRotaNacional ? kBannerAguardandoNacional : kBannerAguardando;
+}
+
+std::string TfrmPrincipal::MsgNadaEnviado() const {
+  return (FRotaNacional ? kMsgNadaEnviadoNacional : kMsgNadaEnviado) + std::string(" A nota ") +
+         IntToStr(vNotaServico) + " continua como estava.";
+}
+
+std::string TfrmPrincipal::MsgAguardando() const {
+  return "A nota " + IntToStr(vNotaServico) + (FRotaNacional ? kMsgAguardandoNacional : kMsgAguardandoPrefeitura);
+}
+
 void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   ExecucaoComSucesso = false;
   // The banner first, as for a stop before the cycle: then the lines that explain it.
@@ -462,9 +475,9 @@ void TfrmPrincipal::FalhaDoCiclo(const std::string& AMensagem) {
   if (vTipoNFSE == "BAUHAUS") FJanela.AppendLog(MascararSegredos(RespostaJsonBAUHAUS()));
   // What became of the note: untouched when nothing went out, waiting otherwise.
   if (FEstadoEnvio == TEstadoEnvio::Preparando || FEstadoEnvio == TEstadoEnvio::Armado)
-    FJanela.AppendLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava.");
+    FJanela.AppendLog(MsgNadaEnviado());
   else if (FEstadoEnvio == TEstadoEnvio::Marcado && !FOutraNFSe)
-    FJanela.AppendLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
+    FJanela.AppendLog(MsgAguardando());
   if (!LogGravado) GravarArquivoLog();
 }
 
@@ -905,7 +918,7 @@ void TfrmPrincipal::ConferirMarcaEnvio() {
   std::string motivo;
   const TNFSeEventoCollection& erros = VexaNFSeX1->WebService().Emite().Erros();
   if (erros.Count() > 0) motivo = " Motivo: " + UmaLinha(TextoDoErro(erros.Items(0).Descricao));
-  AdicionarLog(kMsgNadaEnviado + std::string(" A nota ") + IntToStr(vNotaServico) + " continua como estava." + motivo);
+  AdicionarLog(MsgNadaEnviado() + motivo);
 }
 
 void TfrmPrincipal::ConcluirMarcaEnvio() {
@@ -1232,14 +1245,15 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
   // the pause but the end of the run, so no line announces it; a note left waiting is
   // said so.
   MostrarResultado();
-  if (FJanela.Banner() == kBannerAguardando) {
+  if (FJanela.Banner() == BannerAguardando()) {
     const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
     // The request went out and its answer never came (or could not be read): the note
     // waits for that answer, which the next run asks for.
     if (Empty(emite.Protocolo) && EnvioIncerto(emite.Erros()))
-      AdicionarLog("A nota " + IntToStr(vNotaServico) + kMsgAguardandoPrefeitura);
+      AdicionarLog(MsgAguardando());
     else
-      AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada pela prefeitura" + kAguardando);
+      AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada " +
+                   (FRotaNacional ? "pelo serviço nacional" : "pela prefeitura") + kAguardando);
   }
   Pausa(ACiclo.Pausa);
 

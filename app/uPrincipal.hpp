@@ -47,7 +47,9 @@ struct TCicloProvedor;  // the cycle's table entry of one provider name
 inline constexpr const char* kBannerInicial = "Verificando conexão com a prefeitura, aguarde...";
 inline constexpr const char* kBannerVerificandoRps = "Verificando situação do RPS, aguarde...";
 inline constexpr const char* kBannerEnviandoRps = "Enviando RPS para prefeitura, aguarde...";
-// The same on the national standard, where the note goes to the national service.
+// The same on the national standard, where the note goes to the national service (the
+// first banner once the catalogue says so).
+inline constexpr const char* kBannerInicialNacional = "Verificando conexão com o serviço nacional, aguarde...";
 inline constexpr const char* kBannerVerificandoDps = "Verificando situação da DPS no serviço nacional, aguarde...";
 inline constexpr const char* kBannerEnviandoDps = "Enviando a DPS ao serviço nacional, aguarde...";
 inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envio";
@@ -55,6 +57,7 @@ inline constexpr const char* kBannerNenhumRps = "Nenhum RPS encontrado para envi
 inline constexpr const char* kBannerEmitida = "NFS-e emitida";
 inline constexpr const char* kBannerErro = "Erro — veja abaixo";
 inline constexpr const char* kBannerAguardando = "Aguardando a prefeitura: execute novamente mais tarde";
+inline constexpr const char* kBannerAguardandoNacional = "Aguardando o serviço nacional: execute novamente mais tarde";
 // A note that an earlier run issued: nothing to do.
 inline constexpr const char* kBannerJaEmitida = "NFS-e já emitida";
 inline constexpr const char* kBannerOutraExecucao = "Outra execução está enviando esta nota: nada foi feito";
@@ -168,6 +171,11 @@ inline constexpr const char* kMsgNadaEnviado = "Nada foi enviado à prefeitura."
 inline constexpr const char* kMsgAguardandoPrefeitura =
     " ficou aguardando a resposta da prefeitura: execute o envio de novo mais tarde; ela será consultada antes de "
     "qualquer novo envio.";
+// The same on the national standard.
+inline constexpr const char* kMsgNadaEnviadoNacional = "Nada foi enviado ao serviço nacional.";
+inline constexpr const char* kMsgAguardandoNacional =
+    " ficou aguardando a resposta do serviço nacional: execute o envio de novo mais tarde; ela será consultada antes "
+    "de qualquer novo envio.";
 
 // The SQL Server login for a data-link file: the hosted server of the settings when the
 // link's data source names it (by host name or IP address, exact comparison), with the
@@ -396,6 +404,10 @@ public:
   TRESTRequest RESTRequest1{RESTClient1, RESTResponse1};
 
   const std::string& PastaPrograma() const { return FPastaPrograma; }
+  // Whether the catalogue puts the municipality AMunicipio on the national standard (for
+  // the branch's, read before the component is set up, which differs for it). An
+  // installation's catalogue that cannot be used raises, naming the file and the cause.
+  bool MunicipioNoPadraoNacional(int64_t AMunicipio);
   vexa::platform::IVexaWindow& Janela() { return FJanela; }
   vexa::platform::IVexaSleeper& Sleeper() { return FSleeper; }
   vexa::platform::IVexaClock& Clock() { return FClock; }
@@ -570,10 +582,6 @@ private:
   void LerNumeroLote(const TCicloProvedor& ACiclo);
 
   // ---- The national standard (uPrincipal.Ciclo.cpp)
-  // Whether the catalogue puts the branch's municipality on the national standard (read
-  // before the component is set up, which differs for it). An installation's catalogue
-  // that cannot be used raises, naming the file and the cause.
-  bool MunicipioNoPadraoNacional();
   // The municipality is on the national standard: every name sends one signed DPS and
   // asks for a note already sent by its DPS (set by ConfigurarComponenteVexa).
   bool FRotaNacional = false;
@@ -706,6 +714,11 @@ private:
   // The banner of a query of a note sent before, and of a send going out, by the route.
   const char* BannerVerificando() const;
   const char* BannerEnviando() const;
+  // The banner of a note left waiting, and the lines of a note untouched or waiting, by
+  // the route.
+  const char* BannerAguardando() const;
+  std::string MsgNadaEnviado() const;
+  std::string MsgAguardando() const;
   // "o lote 1016" of the send being followed ("o protocolo ..." without a lot number).
   std::string LoteAcompanhado() const;
   // The pause before the run ends, the outcome on the banner.

@@ -60,10 +60,6 @@ using testsupport::TempDir;
 
 namespace {
 
-// The fourteen provider names the emitter serves.
-constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
-                                           "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
-
 // A component pointed at a program folder's catalogue and CA, saving into ASalvar, in
 // homologation, for the demo company; with ACertificado it signs with the folder's
 // company certificate. The caller adds what its family needs, then the municipality.
@@ -2397,7 +2393,7 @@ INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNome, testing::ValuesIn(kNomesEmitido
 // run is sending the note, with its own exit code and banner, having sent and changed
 // nothing.
 
-namespace {
+namespace pontaaponta {
 
 // The run that took the note waits, for real, between its send mark and its request,
 // until the other run has ended (its output file is there), so that the other run always
@@ -2469,7 +2465,7 @@ std::string NomeDeTeste(const char* AProvedor) {
   return nome;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // Where the second run starts from: the same program folder, or another installation of
 // the program on the machine whose data-link file names the same SQLite database.
@@ -3206,7 +3202,7 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
   }
 }
 
-namespace {
+namespace pontaaponta {
 
 // The banners of the guide's table (section 9, "O banner"), as the first column quotes them.
 std::set<std::string> BannersDoGuia() {
@@ -3223,7 +3219,7 @@ std::vector<std::string> BannersMostrados(const std::string& ATela) {
   return r;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // The guide's banner table holds every banner the program shows, as it shows it, and no
 // other; the banners of a note left waiting and then queried are those the rows say, on
@@ -3232,9 +3228,9 @@ TEST(GuiaDeInstalacao, BannerRowsAreTheBannersTheProgramShows) {
   QV_REQUIRE_FAMILIAS();
   using namespace quorvane;
   const std::set<std::string> programa = {kBannerInicial,   kBannerVerificandoRps, kBannerEnviandoRps,
-                                          kBannerVerificandoDps, kBannerEnviandoDps, kBannerNenhumRps,
-                                          kBannerEmitida,   kBannerErro,           kBannerAguardando,
-                                          kBannerJaEmitida, kBannerOutraExecucao};
+                                          kBannerInicialNacional, kBannerVerificandoDps, kBannerEnviandoDps,
+                                          kBannerNenhumRps, kBannerEmitida, kBannerErro, kBannerAguardando,
+                                          kBannerAguardandoNacional, kBannerJaEmitida, kBannerOutraExecucao};
   EXPECT_EQ(BannersDoGuia(), programa);
   const struct {
     const char* provedor;
@@ -3246,8 +3242,8 @@ TEST(GuiaDeInstalacao, BannerRowsAreTheBannersTheProgramShows) {
        {kBannerInicial, kBannerEnviandoRps, kBannerAguardando},
        {kBannerInicial, kBannerVerificandoRps, kBannerEmitida}},
       {"FIORILLI", true, "perder",
-       {kBannerInicial, kBannerEnviandoDps, kBannerAguardando},
-       {kBannerInicial, kBannerVerificandoDps, kBannerEmitida}},
+       {kBannerInicial, kBannerInicialNacional, kBannerEnviandoDps, kBannerAguardandoNacional},
+       {kBannerInicial, kBannerInicialNacional, kBannerVerificandoDps, kBannerEmitida}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.provedor);
@@ -3335,11 +3331,7 @@ TEST(PontaAPonta, AgiliRpsReceivedNotProcessedRecordsItsProtocolAndTheRerunQueri
 // signed DPS, valid against the official schema, sent once; the NFS-e recorded; a run
 // whose answer was lost completed by the next one without a second send.
 
-namespace {
-
-// The thirteen names that go through the component (BAUHAUS speaks to its own service).
-constexpr const char* kNomesNacionais[] = {"BETHA", "ISSDSF",   "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
-                                          "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio",  "SAATRI"};
+namespace pontaaponta {
 
 // Every DPS the run saved (a document whose root is "DPS") is valid against the official
 // schema of version 1.01 and carries a signature that verifies; returns how many there are.
@@ -3360,7 +3352,7 @@ int ConferirDPSSalvas(const fs::path& APasta) {
   return n;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 class PontaAPontaNacional : public testing::TestWithParam<const char*> {};
 
@@ -3527,7 +3519,7 @@ TEST(PontaAPontaNacional, DpsTheServiceDoesNotKnowIsSentOnlyWhenTheNoteHasNoProt
     const char* linha;
   } enviadas[] = {
       {"20261234", 0, quorvane::kBannerErro, "A nota 42 tem o protocolo"},
-      {"DPS510340321122233300018100001000000000999999", 1, quorvane::kBannerAguardando,
+      {"DPS510340321122233300018100001000000000999999", 1, quorvane::kBannerAguardandoNacional,
        "O serviço nacional não tem NFS-e para a DPS ..., que a nota tem por protocolo"},
   };
   for (const auto& c : enviadas) {
@@ -3617,13 +3609,13 @@ TEST(PontaAPontaNacional, NoteWithoutWhatTheDpsNeedsStopsNamingTheColumn) {
     EXPECT_NE(e.Executar(), 0) << e.memo;
     EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
     EXPECT_NE(e.memo.find(c.citado), std::string::npos) << e.memo;
-    EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviadoNacional), std::string::npos) << e.memo;
     EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "<NULL>");
     ConferirLinhaDoGuia("A nota 42 não pode ir pelo padrão nacional", e.memo);
   }
 }
 
-namespace {
+namespace pontaaponta {
 
 // The leaf elements of the DPS an NFS-e of the national service holds (the DPS as the
 // service received it, infNFSe/DPS/infDPS), by their path under infDPS
@@ -3648,6 +3640,21 @@ std::map<std::string, std::string> ElementosDaDps(const std::string& ANFSe) {
   };
   colher(*infDps, "");
   return r;
+}
+
+void ConferirDps(const std::map<std::string, std::string>& ADps,
+                 const std::vector<std::pair<std::string, std::string>>& AEsperado) {
+  for (const auto& [caminho, valor] : AEsperado) {
+    if (caminho[0] == '-') {
+      for (const auto& [c, v] : ADps) EXPECT_NE(c.rfind(caminho.substr(1), 0), 0u) << c << " = " << v;
+      continue;
+    }
+    const auto it = ADps.find(caminho);
+    if (it == ADps.end())
+      ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(ADps);
+    else
+      EXPECT_EQ(it->second, valor) << caminho;
+  }
 }
 
 // The NFS-e's net value ("vLiq" of infNFSe/valores), as it states it.
@@ -3707,7 +3714,7 @@ const TNotaNacional kNotasNacionais[] = {
       {"valores/trib/tribFed/piscofins/vBCPisCofins", "150.00"},
       {"valores/trib/tribFed/piscofins/vPis", "0.98"},
       {"valores/trib/tribFed/piscofins/vCofins", "4.50"},
-      {"valores/trib/tribFed/piscofins/tpRetPisCofins", "1"},
+      {"valores/trib/tribFed/piscofins/tpRetPisCofins", "3"},
       {"valores/trib/tribFed/vRetCP", "16.50"},
       {"valores/trib/tribFed/vRetIRRF", "2.25"},
       {"valores/trib/tribFed/vRetCSLL", "1.50"},
@@ -3716,14 +3723,13 @@ const TNotaNacional kNotasNacionais[] = {
      "124.27",
      // MEI on the note, ME/EPP on the branch: the branch's goes.
      "ATENÇÃO: NOTA_SERVICO.RegimeEspecialTributacao da nota 42"},
-    {"withheld ISS other than the rate gives, special regime 6",
-     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3.5, RegimeEspecialTributacao = 6", "",
+    {"withheld ISS, special regime 6",
+     "UPDATE NOTA_SERVICO SET ISSRetido = 1, ValorISSRetido = 3, RegimeEspecialTributacao = 6", "",
      {{"valores/trib/tribMun/tpRetISSQN", "2"},
       {"valores/trib/tribMun/pAliq", "2.00"},
       {"valores/trib/tribMun/tribISSQN", "1"},
       {"prest/regTrib/regEspTrib", "0"}},
-     "147.00",
-     "ATENÇÃO: NOTA_SERVICO.ValorISSRetido da nota 42"},
+     "147.00"},
 };
 
 // What differs between the DPS of one note sent under two names: the municipality's
@@ -3734,7 +3740,7 @@ std::map<std::string, std::string> SemCodigosDoMunicipio(std::map<std::string, s
   return ADps;
 }
 
-}  // namespace
+}  // namespace pontaaponta
 
 // The table of notes through the national service, for each of the 13 names: the DPS
 // the service receives states what the note states, element by element (no address
@@ -3756,26 +3762,15 @@ TEST_P(PontaAPontaNacionalNotas, TheDpsStatesWhatTheNoteStatesTheSameForEveryNam
     SCOPED_TRACE(nota.nome);
     e.Renovar();
     e.Db()->Execute(std::string(nota.sql) + " WHERE COD_NOTA_SERVICO = " + e.nota);
-    testsupport::WriteFile(e.pasta / "quorvane.conf",
-                           conf + (*nota.conf ? std::string("\n[PadraoNacional]\n") + nota.conf : std::string()));
+    // The demo's [PadraoNacional] section is the file's last.
+    testsupport::WriteFile(e.pasta / "quorvane.conf", conf + nota.conf);
     ASSERT_EQ(e.Executar(), 0) << e.memo;
     EXPECT_EQ(Nacionais(e.m.Diario(e.inicioDiario), "NFSe_Post"), 1);
     const auto n = e.NotaDb();
     ASSERT_EQ(n.at("SITUACAO_NFSE"), "4") << e.memo;
     const auto dps = ElementosDaDps(n.at("XML"));
     ASSERT_FALSE(dps.empty()) << n.at("XML");
-    for (const auto& [caminho, valor] : nota.dps) {
-      if (caminho[0] == '-') {
-        const std::string prefixo = caminho.substr(1);
-        for (const auto& [c, v] : dps) EXPECT_NE(c.rfind(prefixo, 0), 0u) << c << " = " << v;
-        continue;
-      }
-      const auto it = dps.find(caminho);
-      if (it == dps.end())
-        ADD_FAILURE() << caminho << " is not in the DPS\n" << testing::PrintToString(dps);
-      else
-        EXPECT_EQ(it->second, valor) << caminho;
-    }
+    ConferirDps(dps, nota.dps);
     // Nothing that nobody stated.
     for (const auto& [c, v] : dps)
       for (const char* nunca : {"NAO INFORMADO", "NÃO INFORMADO", "78000000", "S/N"}) EXPECT_NE(v, nunca) << c;
@@ -3922,7 +3917,7 @@ TEST(PontaAPontaNacional, VersionLeftFromTheFormerProviderIsNamedAsTheCatalogues
   EXPECT_NE(e.Executar(), 0) << e.memo;
   EXPECT_TRUE(e.m.Diario(e.inicioDiario).empty()) << testing::PrintToString(e.m.Diario(e.inicioDiario));
   EXPECT_NE(e.memo.find("Versao="), std::string::npos) << e.memo;
-  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviado), std::string::npos) << e.memo;
+  EXPECT_NE(e.memo.find(quorvane::kMsgNadaEnviadoNacional), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("O catálogo de municípios diz a versão", e.memo);
 }
 

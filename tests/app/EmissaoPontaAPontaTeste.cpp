@@ -159,7 +159,8 @@ void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito) {
 // The emitter's folder moved to the national standard: the catalogue puts the demo
 // municipalities on it (addresses at the test municipality), the schema folder has the
 // national schemas, the note states what the DPS needs (a national service code, a series
-// of digits, the branch's tax regime). Renovar gives back this note.
+// of digits, the branch's tax regime, the approximate taxes of its Simples Nacional).
+// Renovar gives back this note.
 void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor) {
   const fs::path src = testsupport::SourceDir();
   Rodar(DemoAmbiente("preparar --pasta " + Q(e.pasta) + " --raiz " + Q(src) + " --provedor " + AProvedor +

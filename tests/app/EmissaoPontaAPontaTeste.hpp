@@ -360,10 +360,27 @@ std::vector<std::pair<std::string, std::regex>> MensagensDoGuia();
 // run said (ADito: its log or its dialogs).
 void ConferirLinhaDoGuia(const std::string& AInicio, const std::string& ADito);
 
+// The fourteen provider names the emitter serves.
+inline constexpr const char* kNomesDoEmissor[] = {"BAUHAUS", "BETHA", "ISSDSF", "COPLAN",  "IPM", "ISS.NET", "AssessorPublico",
+                                                  "WEBISS",  "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio", "SAATRI"};
+
+// A provider name as a test's name: its letters and digits.
+std::string NomeDeTeste(const char* AProvedor);
+
+// The banners a run showed, in order.
+std::vector<std::string> BannersMostrados(const std::string& ATela);
+
+// ---- The national standard
+
+// The thirteen names that go through the component (BAUHAUS speaks to its own service).
+inline constexpr const char* kNomesNacionais[] = {"BETHA", "ISSDSF",   "COPLAN", "IPM", "ISS.NET", "AssessorPublico", "WEBISS",
+                                          "FIORILLI", "AGILI", "PUBLICA", "RLZ", "ISSRio",  "SAATRI"};
+
 // The emitter's folder moved to the national standard: the catalogue puts the demo
 // municipalities on it (addresses at the test municipality), the schema folder has the
 // national schemas, the note states what the DPS needs (a national service code, a series
-// of digits, the branch's tax regime). Renovar gives back this note.
+// of digits, the branch's tax regime, the approximate taxes of its Simples Nacional).
+// Renovar gives back this note.
 void ParaOPadraoNacional(TEmissor& e, const std::string& AProvedor);
 
 // The journal lines of the national service's operation AOperacao ("NFSe_Post", "Dps_Get",
@@ -373,5 +390,22 @@ int Nacionais(const std::vector<std::string>& ADiario, const std::string& AOpera
 // The rows of the program's record of the note's open send (route, provider, RPS), its
 // table found whatever the letter case of its name.
 std::vector<std::string> RegistrosDeEnvio(TEmissor& e);
+
+// Every DPS the run saved (a document whose root is "DPS") is valid against the official
+// schema of version 1.01 and carries a signature that verifies; returns how many there are.
+int ConferirDPSSalvas(const fs::path& APasta);
+
+// The leaf elements of the DPS an NFS-e of the national service holds (the DPS as the
+// service received it, infNFSe/DPS/infDPS), by their path under infDPS
+// ("toma/end/endNac/CEP").
+std::map<std::string, std::string> ElementosDaDps(const std::string& ANFSe);
+
+// Each element of ADps (ElementosDaDps) has its value in AEsperado, by path; a path with
+// "-" before it: no element under it.
+void ConferirDps(const std::map<std::string, std::string>& ADps,
+                 const std::vector<std::pair<std::string, std::string>>& AEsperado);
+
+// The NFS-e's net value ("vLiq" of infNFSe/valores), as it states it.
+std::string ValorLiquido(const std::string& ANFSe);
 
 }  // namespace pontaaponta

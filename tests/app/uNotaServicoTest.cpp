@@ -707,12 +707,14 @@ std::string Dps(const vexa::TNFSe& n) {
   return o.str();
 }
 
-// A program folder whose quorvane.conf states APisCofins in [PadraoNacional] (none: no file).
+// A program folder whose quorvane.conf states in [PadraoNacional] the approximate taxes of
+// every Simples Nacional status, and APisCofins.
 struct TPastaPrograma {
   testsupport::TempDir dir;
   explicit TPastaPrograma(const std::string& APisCofins = "") {
-    if (APisCofins.empty()) return;
-    testsupport::WriteFile(dir / "quorvane.conf", "[PadraoNacional]\n" + APisCofins);
+    testsupport::WriteFile(dir / "quorvane.conf", "[PadraoNacional]\nPercentualTributosSN=6,00\n"
+                                                  "PercentualTributosFederais=13,45\nPercentualTributosEstaduais=0\n"
+                                                  "PercentualTributosMunicipais=2,00\n" + APisCofins);
     std::filesystem::permissions(dir / "quorvane.conf", std::filesystem::perms::owner_read |
                                                             std::filesystem::perms::owner_write);
   }
@@ -739,6 +741,7 @@ TEST(NotaServico, NationalDpsStatesWhatTheNoteStatesTheSameForEveryName) {
                      {"SerieRPS", TVexaDbValue::Text("7")},
                      {"NumeroRPS", TVexaDbValue::Integer(45)},
                      {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)},
+                     {"ValorISSRetido", TVexaDbValue::Float(0)},
                      {"CodigoTributacaoMunicipio", TVexaDbValue::Text("123")},
                      {"ValorDeducoes", TVexaDbValue::Float(0)},
                      {"ValorPIS", TVexaDbValue::Float(0)},
@@ -772,9 +775,10 @@ TEST(NotaServico, NationalDpsStatesWhatTheNoteStatesTheSameForEveryName) {
         {"ValorCOFINS", TVexaDbValue::Float(3)},
         {"BaseCalculo", TVexaDbValue::Float(90)}},
        "CSTPisCofins=01\nBasePisCofins=BaseCalculo\n",
-       {"CST=1 vBCPisCofins=90 vPis=0.65 vCofins=3 tpRetPisCofins=0 vRetCP=11 vRetIRRF=1.5 vRetCSLL=1"}},
+       {"CST=1 vBCPisCofins=90 vPis=0.65 vCofins=3 tpRetPisCofins=4 vRetCP=11 vRetIRRF=1.5 vRetCSLL=1"}},
       {"withheld ISS, deductions, discounts",
        {{"ISSRetido", TVexaDbValue::Integer(1)},
+        {"ValorISSRetido", TVexaDbValue::Float(2.13)},
         {"ValorDeducoes", TVexaDbValue::Float(10)},
         {"ValorDescontoIncondicionado", TVexaDbValue::Float(5)},
         {"ValorDescontoCondicionado", TVexaDbValue::Float(2)}},
@@ -847,7 +851,8 @@ TEST(NotaServico, NationalDpsStatesWhatTheNoteStatesTheSameForEveryName) {
               {"ValorServicos", TVexaDbValue::Float(135)}, {"ValorDeducoes", TVexaDbValue::Float(0)},
               {"ValorIR", TVexaDbValue::Float(10)}, {"ValorINSS", TVexaDbValue::Float(20)},
               {"ValorCSLL", TVexaDbValue::Float(4)}, {"ValorPIS", TVexaDbValue::Float(6)},
-              {"ValorCOFINS", TVexaDbValue::Float(14)}, {"ISSRetido", TVexaDbValue::Integer(2)}});
+              {"ValorCOFINS", TVexaDbValue::Float(14)}, {"ISSRetido", TVexaDbValue::Integer(2)},
+              {"ValorISSRetido", TVexaDbValue::Float(0)}});
   const TPastaPrograma comPisCofins("CSTPisCofins=01\nBasePisCofins=ValorServicos\n");
   TExecucaoNacional l(b2, "ISS.NET", comPisCofins);
   ASSERT_TRUE(l.MontarNacional());
@@ -861,6 +866,7 @@ TEST(NotaServico, NationalDpsRefusesWhatItCannotCarryNamingWhereItIsStated) {
   TBase b;
   const TCampos base{{"ItemListaServico", TVexaDbValue::Text("060101")}, {"SerieRPS", TVexaDbValue::Text("1")},
                      {"ValorPIS", TVexaDbValue::Float(0)}, {"ValorCOFINS", TVexaDbValue::Float(0)},
+                     {"RegimeEspecialTributacao", TVexaDbValue::Integer(0)}, {"ValorISSRetido", TVexaDbValue::Float(0)},
                      {"TelefoneTomador", TVexaDbValue::Text("6599990000")}};
   const struct {
     const char* nome;

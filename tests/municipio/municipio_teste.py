@@ -35,8 +35,8 @@ elements (number COD, verification code RPS; this layout has no signature). A lo
 under the issuer's registration and its lot number, which the queries give.
 
 Answers, by the mode read from --controle (a file holding "emitir", "pendente",
-"perder", "valor-ilegivel", "listar-duas-vezes" or "e0014-sem-chave"; the --modo value
-when the file is absent):
+"perder", "falhar", "valor-ilegivel", "listar-duas-vezes" or "e0014-sem-chave"; the --modo
+value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -49,6 +49,9 @@ when the file is absent):
   perder    the national service handles each emission (the NFS-e issued, a DPS sent
             again refused) and closes the connection without answering: answers lost
             after the note was issued; its queries, and the other paths, answer as in
+            emitir.
+  falhar    the national service answers each emission with HTTP 500 (its failure,
+            E9999) and issues nothing; its queries, and the other paths, answer as in
             emitir.
   e0014-sem-chave  as emitir, but the national service refuses a DPS sent again with
             E0014 without naming the key of its NFS-e.
@@ -1148,7 +1151,7 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
-    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder", "valor-ilegivel", "listar-duas-vezes",
+    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder", "falhar", "valor-ilegivel", "listar-duas-vezes",
                                                             "e0014-sem-chave"])
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
