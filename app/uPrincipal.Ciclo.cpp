@@ -115,8 +115,15 @@ bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(con
 
 // A send whose outcome is open: the exchange failed (X999) or its answer could not be
 // read or spoke of another document (X201 to X216); the municipality may hold the invoice.
+// An answer read that holds no list, NFS-e or RPS (X202, X203, X208) beside a message of
+// the municipality's own (its code, as E160) is its refusal, which the answer states: no
+// outcome is open.
 bool EnvioIncerto(const TNFSeEventoCollection& AErros) {
-  return ComCodigo(AErros, [](const std::string& c) { return c == Cod999 || c.rfind("X2", 0) == 0; });
+  const bool recusa = ComCodigo(AErros, [](const std::string& c) { return !c.empty() && c[0] != 'X'; });
+  return ComCodigo(AErros, [&](const std::string& c) {
+    if (recusa && (c == Cod202 || c == Cod203 || c == Cod208)) return false;
+    return c == Cod999 || c.rfind("X2", 0) == 0;
+  });
 }
 
 // A query that did not say whether the municipality has the NFS-e: any error of the
@@ -489,7 +496,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   // the name reads it: a note completed by a query, never built again, has the same.
   const TRegrasNota* regras = RegrasNota(vTipoNFSE);
   if (regras && regras->ComandaFechada)
-    vCod_comanda_fechado = static_cast<int>(r.Field(0, "COD_COMANDA_FECH").AsInteger());
+    vCod_comanda_fechado = r.Field(0, "COD_COMANDA_FECH").AsInt32();
   FLoteNota = r.Field(0, "NUMERO_LOTE").AsInteger();
   LerRegistroEnvio();
   return FSituacaoNota == "2";
