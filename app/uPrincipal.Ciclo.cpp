@@ -118,8 +118,18 @@ bool ComCodigo(const TNFSeEventoCollection& AErros, const std::function<bool(con
 
 // A send whose outcome is open: the exchange failed (X999) or its answer could not be
 // read or spoke of another document (X201 to X216); the municipality may hold the invoice.
-bool EnvioIncerto(const TNFSeEventoCollection& AErros) {
-  return ComCodigo(AErros, [](const std::string& c) { return c == Cod999 || c.rfind("X2", 0) == 0; });
+// An answer read that holds no list, NFS-e or RPS (X202, X203, X208) beside a message of
+// the municipality's own (its code, as E160) is its refusal, which the answer states: no
+// outcome is open. A server's failure (HTTP 5xx) is no refusal, whatever message comes
+// with it: the service may have issued before it failed.
+bool EnvioIncerto(const TNFSeWebserviceResponse& AResposta) {
+  const TNFSeEventoCollection& AErros = AResposta.Erros();
+  const bool recusa = AResposta.StatusHttp < 500 &&
+                      ComCodigo(AErros, [](const std::string& c) { return !c.empty() && c[0] != 'X'; });
+  return ComCodigo(AErros, [&](const std::string& c) {
+    if (recusa && (c == Cod202 || c == Cod203 || c == Cod208)) return false;
+    return c == Cod999 || c.rfind("X2", 0) == 0;
+  });
 }
 
 // A query that did not say whether the municipality has the NFS-e: any error of the
@@ -513,7 +523,7 @@ bool TfrmPrincipal::checaSituacaoRps(std::string& AProtocolo, std::string& ARps,
   // the name reads it: a note completed by a query, never built again, has the same.
   const TRegrasNota* regras = RegrasNota(vTipoNFSE);
   if (regras && regras->ComandaFechada)
-    vCod_comanda_fechado = static_cast<int>(r.Field(0, "COD_COMANDA_FECH").AsInteger());
+    vCod_comanda_fechado = r.Field(0, "COD_COMANDA_FECH").AsInt32();
   FLoteNota = r.Field(0, "NUMERO_LOTE").AsInteger();
   LerRegistroEnvio();
   return FSituacaoNota == "2";
@@ -930,7 +940,7 @@ void TfrmPrincipal::ConcluirMarcaEnvio() {
   // The national service refusing a DPS whose series and number it issued already may hold
   // this very DPS: the send stays open, and is completed by its Id.
   const bool dpsNoServico = FRotaNacional && (DpsJaExiste(emite) || !Empty(emite.Link));
-  if (emitida || FProtocoloGravado || emite.Sucesso || !Empty(emite.Protocolo) || EnvioIncerto(emite.Erros()) ||
+  if (emitida || FProtocoloGravado || emite.Sucesso || !Empty(emite.Protocolo) || EnvioIncerto(emite) ||
       DizNaoProcessado(emite) || dpsNoServico)
     return;
   // Refused: nothing of this send is held by the municipality.
@@ -1249,7 +1259,7 @@ void TfrmPrincipal::CaminhoComponente(const TCicloProvedor& ANome) {
     const TNFSeEmiteResponse& emite = VexaNFSeX1->WebService().Emite();
     // The request went out and its answer never came (or could not be read): the note
     // waits for that answer, which the next run asks for.
-    if (Empty(emite.Protocolo) && EnvioIncerto(emite.Erros()))
+    if (Empty(emite.Protocolo) && EnvioIncerto(emite))
       AdicionarLog(MsgAguardando());
     else
       AdicionarLog("A NFS-e d" + LoteAcompanhado() + " ainda não foi confirmada " +

@@ -155,6 +155,9 @@ void TfrmPrincipal::BlocoEmitida(const TNotaFiscal& ANota) {
   }
   for (auto& l : LinhasNotaEmitida(protocolo, n.Numero, n.CodigoVerificacao, n.DataEmissao))
     memoLog->push_back(std::move(l));
+  // What the answer warned of (an amount it states that is no number, an NFS-e listed
+  // twice) still stands under the NFS-e recorded.
+  memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
 }
 
 void TfrmPrincipal::ListaDeErros(const TNFSeEventoCollection& aErros) {
@@ -429,9 +432,6 @@ void TfrmPrincipal::ChecarResposta(TMetodo aMetodo) {
     vSituacao = "4";
     memoLog->clear();
     BlocoEmitida(nota);
-    // What the answer warned of (an amount it states that is no number, an NFS-e listed
-    // twice) still stands under the NFS-e recorded.
-    memoLog->insert(memoLog->end(), FAlertasDaResposta.begin(), FAlertasDaResposta.end());
 
     if (Empty(vProtocolo)) vProtocolo = emite.Protocolo;
     vCodigoVerificacao = nota.NFSe().CodigoVerificacao;

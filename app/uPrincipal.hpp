@@ -424,6 +424,9 @@ public:
   int vCodFilial = 0;
   int vNotaServico = 0;
   int vCodProfissional = 0;
+  // What the run is doing, as the messages of a value of the database name it: "nota 42,
+  // filial 1" (", profissional 3" for a professional's note).
+  std::string ContextoDaNota() const;
   std::unique_ptr<std::vector<std::string>> memoLog;
   // The alert blocks of the answer ChecarResposta reads (BlocoAlertas).
   std::vector<std::string> FAlertasDaResposta;
@@ -640,6 +643,8 @@ private:
   // The answer's alerts in memoLog; kept too (FAlertasDaResposta) for the summary of an
   // NFS-e recorded, which replaces memoLog's lines.
   void BlocoAlertas(const vexa::TNFSeEventoCollection& AAlertas);
+  // The summary of the NFS-e recorded in memoLog, with the alerts of the answer that
+  // brought it (FAlertasDaResposta) under it: the same on every path that records one.
   void BlocoEmitida(const vexa::TNotaFiscal& ANota);
   // The lot number of this run's send; in a run that sends nothing, the one the note's
   // send mark recorded ('' when none).
@@ -752,7 +757,8 @@ private:
   // Memo lines of a service error answer (member "Message").
   void MostrarMensagensBauhaus();
   // JsonObj from the last answer of the JSON client; false (JsonObj empty) when that answer
-  // holds no JSON object.
+  // is no answer of the service: no JSON object, or one with neither its NFS-e (DadosNfse)
+  // nor its message (Message). Such an answer is told by RespostaJsonBAUHAUS.
   bool LerRespostaBAUHAUS();
   // The query answer in JsonObj: its lines, and for an issued note its validation code
   // and the answer document recorded.

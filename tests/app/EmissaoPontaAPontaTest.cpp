@@ -1021,12 +1021,12 @@ TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
     TVexaDbValue valor;
     std::string mensagem;  // after "<note>"
   } casos[] = {
-      {"COPLAN", "ValorServicos", TVexaDbValue::Null(), " não informado"},
-      {"COPLAN", "ValorServicos", TVexaDbValue::Float(-150), " negativo: -150,00"},
+      {"COPLAN", "ValorServicos", TVexaDbValue::Null(), " está vazia (NULL): a nota precisa do valor dos serviços."},
+      {"COPLAN", "ValorServicos", TVexaDbValue::Float(-150), " é negativo: -150,00"},
       {"COPLAN", "CnpjTomador", TVexaDbValue::Text("1234567890"), ""},
       {"COPLAN", "CnpjTomador", TVexaDbValue::Text("52998224724"), ""},
       {"FIORILLI", "CnpjTomador", TVexaDbValue::Text("11.222.333/0001-80"), ""},
-      {"BAUHAUS", "ValorServicos", TVexaDbValue::Null(), " não informado"},
+      {"BAUHAUS", "ValorServicos", TVexaDbValue::Null(), " está vazia (NULL): a nota precisa do valor dos serviços."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.provedor) + " " + c.coluna + " " + c.valor.AsString());
@@ -1037,7 +1037,8 @@ TEST(PontaAPonta, NoteWithoutValueOrWithAnInvalidTakerDocumentIsRefused) {
     EXPECT_NE(e.Executar(), 0);
     const std::string esperado =
         std::string(c.coluna) == "ValorServicos"
-            ? "ERRO\nValor dos serviços da nota " + e.nota + c.mensagem
+            ? "ERRO\n" + std::string(c.valor.IsNull() ? "A coluna" : "O valor da coluna") +
+                  " NOTA_SERVICO.ValorServicos da nota " + e.nota + c.mensagem
             : "ERRO\nCPF/CNPJ do tomador inválido: " + c.valor.AsString() + " (nota " + e.nota + "). ";
     EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
     EXPECT_EQ(e.Estado(), antes);
@@ -1085,8 +1086,7 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   struct TCaso {
     const char* provedor;
     std::vector<std::pair<const char*, TVexaDbValue>> colunas;
-    std::string campo;     // refused: the field named, then the note, then the cause
-    std::string causa;
+    std::string mensagem;  // refused: what the log says, the column named by its table; <nota> is the note's code
     std::string escrito;   // issued: as the request carries it
   };
   // For each field: INF, NaN and 1e20 refused, the largest value that fits issued (with
@@ -1095,42 +1095,43 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
   const struct {
     const char* provedor;
     const char* coluna;
-    std::string campo;
     double maior;
     std::string escrito;
     double acima;
     std::string maximo;
   } campos[] = {
-      {"COPLAN", "ValorServicos", "Valor dos serviços", 9999999999999.99,
-       "<ValorServicos>9999999999999.99</ValorServicos>", 10000000000000, "9.999.999.999.999,99"},
-      {"COPLAN", "ValorDeducoes", "Valor das deduções", 9999999999999.99,
-       "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000, "9.999.999.999.999,99"},
-      {"COPLAN", "AliquotaServicos", "Alíquota do ISS", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
-      {"IPM", "ValorServicos", "Valor dos serviços", 9999999999999.99,
-       "<unidade_valor_unitario>9999999999999,99</unidade_valor_unitario>", 10000000000000, "9.999.999.999.999,99"},
-      {"BAUHAUS", "ValorServicos", "Valor dos serviços", 9999999999999.99, "\"ValorServicos\": 9999999999999.99",
+      {"COPLAN", "ValorServicos", 9999999999999.99, "<ValorServicos>9999999999999.99</ValorServicos>", 10000000000000,
+       "9.999.999.999.999,99"},
+      {"COPLAN", "ValorDeducoes", 9999999999999.99, "<ValorDeducoes>9999999999999.99</ValorDeducoes>", 10000000000000,
+       "9.999.999.999.999,99"},
+      {"COPLAN", "AliquotaServicos", 99.99, "<Aliquota>99.99</Aliquota>", 100, "99,99"},
+      {"IPM", "ValorServicos", 9999999999999.99, "<unidade_valor_unitario>9999999999999,99</unidade_valor_unitario>",
        10000000000000, "9.999.999.999.999,99"},
+      {"BAUHAUS", "ValorServicos", 9999999999999.99, "\"ValorServicos\": 9999999999999.99", 10000000000000,
+       "9.999.999.999.999,99"},
   };
   std::vector<TCaso> casos;
   for (const auto& f : campos) {
-    const std::string cabe = " não cabe no campo da NFS-e (máximo ";
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(std::numeric_limits<double>::infinity())}}, f.campo,
-                     " não é um número: \"inf\"", ""});
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Text("NaN")}}, f.campo, " não é um número: \"NaN\"", ""});
+    const std::string coluna = std::string("NOTA_SERVICO.") + f.coluna;
+    const std::string naoNumero = "A coluna " + coluna + " (nota <nota>, filial 1) tem o valor ";
+    const std::string cabe = "O valor da coluna " + coluna + " da nota <nota> não cabe no campo da NFS-e (máximo ";
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(std::numeric_limits<double>::infinity())}},
+                     naoNumero + "\"inf\", que não é um número.", ""});
+    casos.push_back(
+        {f.provedor, {{f.coluna, TVexaDbValue::Text("NaN")}}, naoNumero + "\"NaN\", que não é um número.", ""});
     // Every amount is checked against the amounts' own field first.
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(1e20)}}, f.campo,
-                     cabe + "9.999.999.999.999,99): 1e+20", ""});
-    TCaso maior{f.provedor, {{f.coluna, TVexaDbValue::Float(f.maior)}}, "", "", f.escrito};
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(1e20)}}, cabe + "9.999.999.999.999,99): 1e+20", ""});
+    TCaso maior{f.provedor, {{f.coluna, TVexaDbValue::Float(f.maior)}}, "", f.escrito};
     if (std::string(f.coluna) == "ValorDeducoes")
       maior.colunas.insert(maior.colunas.begin(), {"ValorServicos", TVexaDbValue::Float(f.maior)});
     casos.push_back(maior);
-    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}}, f.campo,
+    casos.push_back({f.provedor, {{f.coluna, TVexaDbValue::Float(f.acima)}},
                      cabe + f.maximo + "): " + TVexaDbValue::Float(f.acima).AsString(), ""});
   }
   // IPM: from R$ 100.000,00 on, the unit value goes with fewer decimals.
-  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(100000)}}, "", "",
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(100000)}}, "",
                    "<unidade_valor_unitario>100000,00000000</unidade_valor_unitario>"});
-  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(123456.78)}}, "", "",
+  casos.push_back({"IPM", {{"ValorServicos", TVexaDbValue::Float(123456.78)}}, "",
                    "<unidade_valor_unitario>123456,78000000</unidade_valor_unitario>"});
   const bool ipm = vexa::TVexaNFSeXProviderManager::Registrado(vexa::proIPM, vexa::ve100);
   for (const TCaso& c : casos) {
@@ -1159,7 +1160,7 @@ TEST(PontaAPonta, AmountsThatNoFieldHoldsAreNeverSent) {
       EXPECT_NE(enviado.find(c.escrito), std::string::npos) << enviado;
       continue;
     }
-    const std::string esperado = "ERRO\n" + c.campo + " da nota " + e.nota + c.causa;
+    const std::string esperado = "ERRO\n" + std::regex_replace(c.mensagem, std::regex("<nota>"), e.nota);
     EXPECT_NE(rc, 0);
     EXPECT_NE(e.memo.find(esperado), std::string::npos) << e.memo;
     EXPECT_EQ(e.Estado(), antes);
@@ -1197,14 +1198,18 @@ TEST(PontaAPonta, NoteThatWouldGoOutWithANegativeAmountIsNeverSent) {
     std::string mensagem;  // after "ERRO\n"; <nota> is the note's code
   } casos[] = {
       {"COPLAN", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
-       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDeducoes da nota <nota> é maior que o valor dos serviços: 150,00 "
+       "(NOTA_SERVICO.ValorServicos: 100,00)"},
       {"IPM", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
-       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDeducoes da nota <nota> é maior que o valor dos serviços: 150,00 "
+       "(NOTA_SERVICO.ValorServicos: 100,00)"},
       {"BAUHAUS", {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDeducoes", TVexaDbValue::Float(150)}},
-       "Valor das deduções da nota <nota> maior que o valor dos serviços: 150,00 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDeducoes da nota <nota> é maior que o valor dos serviços: 150,00 "
+       "(NOTA_SERVICO.ValorServicos: 100,00)"},
       {"FIORILLI",
        {{"ValorServicos", TVexaDbValue::Float(100)}, {"ValorDescontoIncondicionado", TVexaDbValue::Float(100.5)}},
-       "Desconto incondicionado da nota <nota> maior que o valor dos serviços: 100,50 (serviços: 100,00)"},
+       "O valor da coluna NOTA_SERVICO.ValorDescontoIncondicionado da nota <nota> é maior que o valor dos serviços: "
+       "100,50 (NOTA_SERVICO.ValorServicos: 100,00)"},
       {"COPLAN",
        {{"ValorServicos", TVexaDbValue::Float(100)},
         {"ValorDeducoes", TVexaDbValue::Float(60)},

@@ -35,8 +35,8 @@ elements (number COD, verification code RPS; this layout has no signature). A lo
 under the issuer's registration and its lot number, which the queries give.
 
 Answers, by the mode read from --controle (a file holding "emitir", "pendente",
-"perder", "falhar", "valor-ilegivel", "listar-duas-vezes" or "e0014-sem-chave"; the --modo
-value when the file is absent):
+"perder", "falhar", "valor-ilegivel", "listar-duas-vezes", "e0014-sem-chave" or "recusar";
+the --modo value when the file is absent):
   emitir    a lot is processed at once: the answer holds the NFS-e (number, verification
             code, issue date) and the protocol; the queries find it;
   pendente  a lot (or a single RPS) is accepted but held "not yet processed" (no NFS-e):
@@ -59,6 +59,9 @@ value when the file is absent):
             (ValoresNfse/Aliquota) with a no-break space inside the number.
   listar-duas-vezes  as emitir, but an ABRASF version 2 answer (Fiorilli's aside) lists
             its first NFS-e twice, the second listing with another ValorIss.
+  recusar   the ABRASF version 2 services (Coplan, Fiorilli, Saatri, RLZ) refuse every lot
+            or RPS sent with E160, as a service refuses a lot whose signature it cannot
+            verify: nothing of it is held, and the queries do not find it.
 Every request is written to the journal (--diario), one line each:
   <path> <operation> cert=<common name or -> assinaturas=<verified count> -> <result>
 (the Agili lines carry "chave=verificada" after cert=, and an issued NFS-e is followed by
@@ -424,6 +427,8 @@ class Municipio:
         fecha = "</%s>" % resposta
         modo = self.modo()
         if nome in ("EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsEnvio", "GerarNfseEnvio"):
+            if modo == "recusar":
+                raise ValueError("Lote recusado: assinatura digital invalida")
             if familia == "rlz" and nome != "GerarNfseEnvio":
                 # The lot and each of its RPS.
                 rps_lote = len(descendentes(raiz, "InfDeclaracaoPrestacaoServico"))
@@ -1151,8 +1156,9 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--ca", required=True, help="CA of the client certificates and of the signatures")
     ap.add_argument("--porta", type=int, default=0)
-    ap.add_argument("--modo", default="emitir", choices=["emitir", "pendente", "perder", "falhar", "valor-ilegivel", "listar-duas-vezes",
-                                                            "e0014-sem-chave"])
+    ap.add_argument("--modo", default="emitir",
+                    choices=["emitir", "pendente", "perder", "falhar", "valor-ilegivel", "listar-duas-vezes",
+                             "e0014-sem-chave", "recusar"])
     ap.add_argument("--controle", help="file holding the mode (read at each request)")
     ap.add_argument("--diario", help="journal file, one line per request")
     ap.add_argument("--emitidas", help="ledger of the NFS-e issued, one line each: rps=<RPS number> nfse=<number>")
