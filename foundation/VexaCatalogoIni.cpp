@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <list>
@@ -234,6 +235,8 @@ TCatalogoIni::TCatalogoIni(const std::vector<std::string>& Linhas) {
 
 void TCatalogoIni::LerTexto(std::string_view Texto, TLeitura& L) {
   sections_.reserve(Texto.size() / 64 + 8);
+  // A key a line at most: the index never grows while it is filled.
+  keys_.reserve(static_cast<size_t>(std::count(Texto.begin(), Texto.end(), '\n')) + 1);
   while (!Texto.empty()) {
     const size_t eol = Texto.find_first_of("\r\n");
     const std::string_view linha = Texto.substr(0, eol);
