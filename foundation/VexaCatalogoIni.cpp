@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <list>
 #include <mutex>
 
@@ -95,32 +93,16 @@ private:
   TArquivoAberto FArquivo;
 };
 
-// Appends the case-folded form used to compare names: plain ASCII upper case (the names
-// and keys of a catalogue are ASCII), the library's letter mapping otherwise.
-void AcrescentarFold(std::string& out, std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out += AnsiUpperCase(s);
-      return;
-    }
-  const size_t inicio = out.size();
-  out.append(s);
-  for (size_t i = inicio; i < out.size(); ++i)
-    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
-}
-
+// Case-folded form used to compare names: plain ASCII upper case (the names and keys of
+// a catalogue are ASCII), the library's letter mapping otherwise.
 std::string Fold(std::string_view s) {
-  std::string out;
-  AcrescentarFold(out, s);
+  std::string out(s);
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) return AnsiUpperCase(s);
+    if (u >= 'a' && u <= 'z') c = static_cast<char>(u - 32);
+  }
   return out;
-}
-
-// The key of keys_: the section's number, then the folded key.
-std::string ChaveDoIndice(uint32_t ASecao, std::string_view AChave) {
-  std::string r(sizeof ASecao, '\0');
-  std::memcpy(r.data(), &ASecao, sizeof ASecao);
-  AcrescentarFold(r, AChave);
-  return r;
 }
 
 // A line of a text (trimmed) as a message quotes it: at most 60 characters, control
@@ -235,8 +217,6 @@ TCatalogoIni::TCatalogoIni(const std::vector<std::string>& Linhas) {
 
 void TCatalogoIni::LerTexto(std::string_view Texto, TLeitura& L) {
   sections_.reserve(Texto.size() / 64 + 8);
-  // A key a line at most: the index never grows while it is filled.
-  keys_.reserve(static_cast<size_t>(std::count(Texto.begin(), Texto.end(), '\n')) + 1);
   while (!Texto.empty()) {
     const size_t eol = Texto.find_first_of("\r\n");
     const std::string_view linha = Texto.substr(0, eol);
@@ -314,7 +294,7 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
     }
     L.Atual = static_cast<int64_t>(sections_.size());
     index_.emplace(std::move(fold), static_cast<uint32_t>(sections_.size()));
-    sections_.push_back(TSection{std::string(name), {}, L.Linha});
+    sections_.push_back(TSection{std::string(name), {}, L.Linha, nullptr});
     return;
   }
   if (estrito && line.front() == '[')
@@ -335,13 +315,11 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
   }
   TSection& secao = sections_[static_cast<size_t>(L.Atual)];
   const std::string_view value = TrimView(line.substr(eq + 1));
-  auto [it, nova] = keys_.emplace(ChaveDoIndice(static_cast<uint32_t>(L.Atual), key),
-                                  static_cast<uint32_t>(secao.Keys.size()));
-  if (!nova) {
+  std::string fold = Fold(key);
+  if (const TKey* antes = secao.Find(fold)) {
     if (estrito)
       L.Recusar(line, "a chave " + std::string(key) + " aparece de novo na seção [" + secao.Name +
-                          "] (ela está na linha " + std::to_string(secao.Keys[it->second].Linha) +
-                          "): deixe uma só");
+                          "] (ela está na linha " + std::to_string(antes->Linha) + "): deixe uma só");
     return;
   }
   if (estrito) {
@@ -354,7 +332,31 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
                             "): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
                             "comentário numa linha só dele");
   }
-  secao.Keys.push_back(TKey{std::string(key), std::string(value), L.Linha});
+  secao.Add(TKey{std::string(key), std::move(fold), std::string(value), L.Linha});
+}
+
+namespace {
+// Up to this many keys a section is looked through; past it, it has an index.
+constexpr size_t kChavesSemIndice = 32;
+}  // namespace
+
+const TCatalogoIni::TKey* TCatalogoIni::TSection::Find(const std::string& AFold) const {
+  if (Indice) {
+    const auto it = Indice->find(AFold);
+    return it == Indice->end() ? nullptr : &Keys[it->second];
+  }
+  for (const TKey& k : Keys)
+    if (k.Fold == AFold) return &k;
+  return nullptr;
+}
+
+void TCatalogoIni::TSection::Add(TKey AKey) {
+  if (!Indice && Keys.size() == kChavesSemIndice) {
+    Indice = std::make_unique<std::unordered_map<std::string, uint32_t>>();
+    for (size_t i = 0; i < Keys.size(); ++i) Indice->emplace(Keys[i].Fold, static_cast<uint32_t>(i));
+  }
+  if (Indice) Indice->emplace(AKey.Fold, static_cast<uint32_t>(Keys.size()));
+  Keys.push_back(std::move(AKey));
 }
 
 std::shared_ptr<const TCatalogoIni> TCatalogoIni::Obter(std::string_view Texto) {
@@ -405,8 +407,8 @@ int64_t TCatalogoIni::FindSection(std::string_view Section) const {
 
 const std::string* TCatalogoIni::FindKey(int64_t Secao, std::string_view Ident) const {
   if (Secao < 0) return nullptr;
-  auto it = keys_.find(ChaveDoIndice(static_cast<uint32_t>(Secao), Ident));
-  return it == keys_.end() ? nullptr : &sections_[static_cast<size_t>(Secao)].Keys[it->second].Value;
+  const TKey* k = sections_[static_cast<size_t>(Secao)].Find(Fold(Ident));
+  return k == nullptr ? nullptr : &k->Value;
 }
 
 bool TCatalogoIni::SectionExists(std::string_view Section) const { return FindSection(Section) >= 0; }

@@ -63,6 +63,7 @@ public:
 private:
   struct TKey {
     std::string Name;
+    std::string Fold;
     std::string Value;
     uint32_t Linha = 0;
   };
@@ -70,6 +71,11 @@ private:
     std::string Name;
     std::vector<TKey> Keys;
     uint32_t Linha = 0;
+    // The folded key -> Keys, made once the section holds more keys than a look through
+    // them costs (so that a section of any size is read in time proportional to it).
+    std::unique_ptr<std::unordered_map<std::string, uint32_t>> Indice;
+    const TKey* Find(const std::string& AFold) const;
+    void Add(TKey AKey);
   };
   struct TLeitura;
   TCatalogoIni() = default;
@@ -84,8 +90,6 @@ private:
 
   std::vector<TSection> sections_;
   std::unordered_map<std::string, uint32_t> index_;  // folded name -> sections_
-  // The section's number (4 bytes) and the folded key -> the key's place in its section.
-  std::unordered_map<std::string, uint32_t> keys_;
   std::string FOrigem;
 
   friend std::string LerArquivoCatalogo(std::string_view Arquivo);
