@@ -337,6 +337,19 @@ TEST(CatalogoNFSe, NotFoundNamesTheCatalogueSearched) {
             "arquivo " + ausente.string() + ", que o substituiria).");
 }
 
+// The guide tells an installation to copy the embedded catalogue and edit its copy: the
+// copy, as it is, is read as an installation's catalogue, with every section.
+TEST(CatalogoNFSe, TheEmbeddedCatalogueCopiedIsAnInstallationsCatalogue) {
+  testsupport::TempDir dir;
+  const auto file = dir / "VexaNFSeXServicos.ini";
+  testsupport::WriteFile(file, std::string(FindResource(kCatalogoNFSeResourceName)));
+  std::shared_ptr<const TCatalogoNFSe> copia;
+  ASSERT_NO_THROW(copia = CatalogoNFSe({}, file.string()));
+  const auto embutido = CatalogoNFSe({}, "");
+  EXPECT_EQ(copia->Sections(), embutido->Sections());
+  EXPECT_EQ(copia->ReadString("5103403", "ProRecepcionar"), embutido->ReadString("5103403", "ProRecepcionar"));
+}
+
 TEST(CatalogoNFSe, EmbeddedCatalogue) {
   auto c = TCatalogoNFSe::Obter(FindResource(kCatalogoNFSeResourceName));
   int municipios = 0;
