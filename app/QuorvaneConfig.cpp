@@ -28,13 +28,6 @@ constexpr std::pair<const char*, const char*> kChavesDeCodigo[] = {
     {"PadraoNacional", "BasePisCofins"},
 };
 
-// Where a comment begins in AValor: its first ';' after a blank; npos when there is none.
-size_t InicioDeComentario(std::string_view AValor) {
-  for (size_t p = AValor.find(';'); p != std::string_view::npos; p = AValor.find(';', p + 1))
-    if (p > 0 && (AValor[p - 1] == ' ' || AValor[p - 1] == '\t')) return p;
-  return std::string_view::npos;
-}
-
 // The number of the line of the text ATexto that gave ASecao's AChave, read as the INI
 // object reads it (the first section of that name, its last line of that key); 0 when
 // there is none.
@@ -64,7 +57,7 @@ int LinhaDaChave(std::string_view ATexto, std::string_view ASecao, std::string_v
 void RecusarComentarios(const vexa::TMemIniFile& AIni, const std::string& AArquivo) {
   for (const auto& [secao, chave] : kChavesDeCodigo) {
     const std::string valor = AIni.ReadString(secao, chave, "");
-    const size_t comentario = InicioDeComentario(valor);
+    const size_t comentario = vexa::InicioDeComentarioNoValor(valor);
     if (comentario == std::string::npos) continue;
     std::string texto;
     vexa::TArquivoAberto arquivo(AArquivo);

@@ -236,7 +236,6 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::DoArquivo(std::string_view Byt
   // What the byte-order mark states; without one, a NUL is a byte of no text (UTF-16
   // without its mark reads as one every second byte).
   std::string texto;
-  std::string_view utf8Marcado;
   const bool utf8 = Bytes.substr(0, 3) == "\xEF\xBB\xBF";
   const bool utf16 = Bytes.substr(0, 2) == "\xFF\xFE" || Bytes.substr(0, 2) == "\xFE\xFF";
   if (utf8 || utf16) {
@@ -322,16 +321,13 @@ void TCatalogoIni::AdicionarLinha(std::string_view Linha, TLeitura& L) {
                           "] (ela está na linha " + std::to_string(antes->Linha) + "): deixe uma só");
     return;
   }
-  if (estrito) {
-    // A ';' after a blank ends what was meant as the value: a comment, which an INI line
-    // does not have.
-    for (size_t p = value.find(';'); p != std::string_view::npos; p = value.find(';', p + 1))
-      if (p > 0 && (value[p - 1] == ' ' || value[p - 1] == '\t'))
-        L.Recusar(line, "o valor da chave " + std::string(key) + " tem um comentário depois dele (" +
-                            Citar(value.substr(p)) +
-                            "): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
-                            "comentário numa linha só dele");
-  }
+  // Every value of a catalogue is a name, a code or an address: a comment after it is a mistake.
+  if (const size_t p = estrito ? InicioDeComentarioNoValor(value) : std::string_view::npos;
+      p != std::string_view::npos)
+    L.Recusar(line, "o valor da chave " + std::string(key) + " tem um comentário depois dele (" +
+                        Citar(value.substr(p)) +
+                        "): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
+                        "comentário numa linha só dele");
   secao.Add(TKey{std::string(key), std::move(fold), std::string(value), L.Linha});
 }
 
@@ -400,36 +396,36 @@ std::shared_ptr<const TCatalogoIni> TCatalogoIni::ObterDaOrigem(std::string_view
   });
 }
 
-int64_t TCatalogoIni::FindSection(std::string_view Section) const {
+const TCatalogoIni::TSection* TCatalogoIni::FindSection(std::string_view Section) const {
   auto it = index_.find(Fold(TrimView(Section)));
-  return it == index_.end() ? -1 : static_cast<int64_t>(it->second);
+  return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
-const std::string* TCatalogoIni::FindKey(int64_t Secao, std::string_view Ident) const {
-  if (Secao < 0) return nullptr;
-  const TKey* k = sections_[static_cast<size_t>(Secao)].Find(Fold(Ident));
+const std::string* TCatalogoIni::FindKey(const TSection& s, std::string_view Ident) {
+  const TKey* k = s.Find(Fold(Ident));
   return k == nullptr ? nullptr : &k->Value;
 }
 
-bool TCatalogoIni::SectionExists(std::string_view Section) const { return FindSection(Section) >= 0; }
+bool TCatalogoIni::SectionExists(std::string_view Section) const { return FindSection(Section) != nullptr; }
 
 bool TCatalogoIni::ValueExists(std::string_view Section, std::string_view Ident) const {
-  return FindKey(FindSection(Section), Ident) != nullptr;
+  const TSection* s = FindSection(Section);
+  return s != nullptr && FindKey(*s, Ident) != nullptr;
 }
 
 std::string TCatalogoIni::ReadString(std::string_view Section, std::string_view Ident,
                                      std::string_view Default) const {
-  const std::string* v = FindKey(FindSection(Section), Ident);
+  const TSection* s = FindSection(Section);
+  if (s == nullptr) return std::string(Default);
+  const std::string* v = FindKey(*s, Ident);
   return v == nullptr ? std::string(Default) : *v;
 }
 
 std::vector<std::string> TCatalogoIni::ReadSection(std::string_view Section) const {
   std::vector<std::string> r;
-  const int64_t s = FindSection(Section);
-  if (s >= 0) {
-    const TSection& secao = sections_[static_cast<size_t>(s)];
-    r.reserve(secao.Keys.size());
-    for (const TKey& k : secao.Keys) r.push_back(k.Name);
+  if (const TSection* s = FindSection(Section)) {
+    r.reserve(s->Keys.size());
+    for (const TKey& k : s->Keys) r.push_back(k.Name);
   }
   return r;
 }

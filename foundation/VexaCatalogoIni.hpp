@@ -84,9 +84,8 @@ private:
   static std::shared_ptr<const TCatalogoIni> DoArquivo(std::string_view Bytes, const std::string& Arquivo);
   void LerTexto(std::string_view Texto, TLeitura& L);
   void AdicionarLinha(std::string_view Linha, TLeitura& L);
-  // The index of Section in sections_, or -1.
-  int64_t FindSection(std::string_view Section) const;
-  const std::string* FindKey(int64_t Secao, std::string_view Ident) const;
+  const TSection* FindSection(std::string_view Section) const;
+  static const std::string* FindKey(const TSection& s, std::string_view Ident);
 
   std::vector<TSection> sections_;
   std::unordered_map<std::string, uint32_t> index_;  // folded name -> sections_

@@ -881,7 +881,15 @@ TEST(uPrincipal, UnknownMunicipalityLeavesTheComponentSetUpWithTheCatalogueError
     j.frm->ConfigurarComponenteVexa();
     ADD_FAILURE() << "no error";
   } catch (const vexa::Exception& e) {
-    EXPECT_EQ(std::string(e.what()), "Código do Município [9999999] não Encontrado.");
+    // The message names the catalogue searched: the embedded one, the program's folder
+    // having no catalogue of its own.
+    const std::string m = e.what();
+    EXPECT_EQ(m.rfind("Código do Município [9999999] não Encontrado. Procurado no catálogo embutido no programa (não "
+                      "existe o arquivo ",
+                      0),
+              0u)
+        << m;
+    EXPECT_NE(m.find("/VexaNFSeXServicos.ini, que o substituiria)."), std::string::npos) << m;
   }
 }
 
