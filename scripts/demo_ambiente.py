@@ -11,9 +11,10 @@ local test municipality (tests/municipio/municipio_teste.py).
       the schema folder also gets the national standard's schemas
       (NFSeSchemas/PadraoNacional/<version>) and the note holds what the national DPS
       needs, as an installer gives it: ItemListaServico the 6-digit national service
-      code, SerieRPS digits only, the branch's CODIGO_REGIME_TRIBUTARIO 1 (optant ME/EPP),
-      and quorvane.conf the approximate taxes of such a branch ([PadraoNacional]
-      PercentualTributosSN, the file's last section).
+      code, SerieRPS digits only, no CodigoTributacaoMunicipio (the municipality's own
+      3-digit code, which the demo municipality does not have), the branch's
+      CODIGO_REGIME_TRIBUTARIO 1 (optant ME/EPP), and quorvane.conf the approximate taxes
+      of such a branch ([PadraoNacional] PercentualTributosSN, the file's last section).
   modelos   --pasta DIR --raiz REPO
       the folder of `preparar` for every provider name, made once and kept for the tests
       to copy: DIR/<mark>/base (COPLAN, as `preparar` makes it) and, for each name,
@@ -314,8 +315,11 @@ def banco(pasta, raiz, provedor, nacional=False):
         db.execute("UPDATE FILIAL SET NFSE_CHAVE_ACESSO = ?, NFSE_LISTA_SERVICO_NFSE = '0601', "
                    "NFSE_CODIGO_CNAE = '9602501' WHERE COD_FILIAL = ?", (CHAVE_BAUHAUS, FILIAL))
     if nacional:
-        db.execute("UPDATE NOTA_SERVICO SET ItemListaServico = ?, SerieRPS = ? WHERE COD_NOTA_SERVICO = ?",
-                   (ITEM_NACIONAL, SERIE_NACIONAL, nota))
+        # The municipal code of the municipal layouts (6 digits) has no place in the DPS, whose
+        # cTribMun is the municipality's own 3-digit code, optional: the demo municipality has
+        # none, so the note leaves it empty.
+        db.execute("UPDATE NOTA_SERVICO SET ItemListaServico = ?, SerieRPS = ?, CodigoTributacaoMunicipio = NULL "
+                   "WHERE COD_NOTA_SERVICO = ?", (ITEM_NACIONAL, SERIE_NACIONAL, nota))
         db.execute("UPDATE FILIAL SET CODIGO_REGIME_TRIBUTARIO = '1' WHERE COD_FILIAL = ?", (FILIAL,))
     db.commit()
     db.close()

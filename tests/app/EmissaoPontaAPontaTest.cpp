@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -963,6 +964,111 @@ TEST(PontaAPonta, InstallationCatalogueThatCannotBeUsedStopsTheRunNamingIt) {
         << e.memo;
     EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
     EXPECT_EQ(e.Estado(), antes);
+  }
+}
+
+// The installation's catalogue is read as it is written, or the run stops before anything
+// is built or sent, naming the file and the line of what cannot be read (a broken heading
+// of the municipality's section, a section written twice, a line that is no key, the
+// guide's old example of an address with a comment after it, UTF-16 without its mark) or
+// the size of a file larger than a catalogue can be. Saved with a UTF-8 mark (as Windows
+// editors save it) right before the municipality's section, it issues the note.
+TEST(PontaAPonta, InstallationCatalogueIsReadAsWrittenOrRefusedNamingTheLine) {
+  QV_REQUIRE_FAMILIAS();
+  const std::string secao = "\n[5103403]\n";  // the demo municipality of COPLAN
+  // The line (from 1) of ATexto where ATrecho begins.
+  auto linha = [](const std::string& ATexto, const std::string& ATrecho) {
+    const size_t p = ATexto.find(ATrecho);
+    if (p == std::string::npos) throw std::runtime_error("the demo catalogue has no " + ATrecho);
+    return std::to_string(1 + std::count(ATexto.begin(), ATexto.begin() + static_cast<std::ptrdiff_t>(p), '\n'));
+  };
+  const struct {
+    const char* nome;
+    // Changes the catalogue's text; gives the beginning of the cause (up to the quoted line,
+    // when there is one) and its end.
+    std::function<std::pair<std::string, std::string>(std::string&)> muda;
+  } casos[] = {
+      {"a heading without its ']'",
+       [&](std::string& t) {
+         t.replace(t.find(secao), secao.size(), "\n[5103403\n");
+         return std::make_pair("linha " + linha(t, "[5103403\n") + " (\"[5103403\"): ",
+                               "a linha começa com \"[\", mas não é um cabeçalho de seção, que termina em \"]\" e não "
+                               "tem mais nada depois dele ([código IBGE] ou [nome do provedor])");
+       }},
+      {"the section twice",
+       [&](std::string& t) {
+         const std::string primeira = linha(t, secao.substr(1));
+         t += "\n[5103403]\nNome=Outra\n";
+         return std::make_pair("linha " + std::to_string(std::count(t.begin(), t.end(), '\n') - 1) + " (",
+                               "a seção [5103403] aparece de novo (ela começa na linha " + primeira +
+                                   "): cada seção aparece uma vez só; junte as linhas das duas");
+       }},
+      {"a line without '='",
+       [&](std::string& t) {
+         t.insert(t.find(secao) + secao.size(), "Nome Cuiaba\n");
+         return std::make_pair("linha " + linha(t, "Nome Cuiaba\n") + " (\"Nome Cuiaba\"): ",
+                               "a linha não é um cabeçalho de seção ([nome]), um comentário (começa com \";\") nem "
+                               "uma chave (nome=valor)");
+       }},
+      {"the guide's old example: a comment after the address",
+       [&](std::string& t) {
+         const size_t fim = t.find('\n', t.find("ProRecepcionar=", t.find(secao)));
+         t.insert(fim, "      ; endereço de produção");
+         return std::make_pair("linha " + linha(t, "      ; endereço de produção") + " (",
+                               "o valor da chave ProRecepcionar tem um comentário depois dele (\"; endereço de "
+                               "produção\"): no catálogo o \";\" só começa um comentário no começo da linha; ponha o "
+                               "comentário numa linha só dele");
+       }},
+      {"UTF-16 without its mark",
+       [&](std::string& t) {
+         std::string u;
+         for (char c : t) u += std::string(1, c) + '\0';
+         t = u;
+         return std::make_pair(std::string("linha 1: "),
+                               "tem um byte nulo (0), que não há num texto: salve o catálogo como Windows-1252 ou UTF-8 "
+                               "(um arquivo UTF-16 precisa começar com a sua marca, o BOM)");
+       }},
+  };
+  auto conferir = [](TEmissor& e, const std::string& AInicio, const std::string& AFim) {
+    const std::string antes = e.Estado();
+    EXPECT_NE(e.Executar(), 0);
+    const std::string arquivo = "Não foi possível usar o catálogo da instalação " +
+                                (e.pasta / "VexaNFSeXServicos.ini").string() + ": ";
+    EXPECT_NE(e.memo.find("ERRO\n" + arquivo + AInicio), std::string::npos) << e.memo;
+    EXPECT_NE(e.memo.find(AFim + ". Corrija o arquivo, ou apague-o para usar o catálogo embutido no programa.\nNada "
+                          "foi enviado à prefeitura. A nota " + e.nota + " continua como estava."),
+              std::string::npos)
+        << e.memo;
+    EXPECT_EQ(e.m.Diario(e.inicioDiario), std::vector<std::string>{});
+    EXPECT_EQ(e.Estado(), antes);
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEmissor e("COPLAN");
+    std::string texto = testsupport::ReadFile(e.pasta / "VexaNFSeXServicos.ini");
+    const auto [inicio, fim] = c.muda(texto);
+    testsupport::WriteFile(e.pasta / "VexaNFSeXServicos.ini", texto);
+    conferir(e, inicio, fim);
+  }
+  {
+    // The demo catalogue followed by 1 GB of NUL bytes (a sparse file).
+    SCOPED_TRACE("larger than a catalogue can be");
+    TEmissor e("COPLAN");
+    fs::resize_file(e.pasta / "VexaNFSeXServicos.ini", uint64_t{1} << 30);
+    conferir(e, "o arquivo tem 1073741824 bytes, e um catálogo tem no máximo 16777216 (16 MB; o embutido no programa, "
+                "com todos os municípios, tem cerca de 400 KB)",
+             "");
+  }
+  {
+    SCOPED_TRACE("a UTF-8 mark before the municipality's section");
+    TEmissor e("COPLAN");
+    std::string texto = testsupport::ReadFile(e.pasta / "VexaNFSeXServicos.ini");
+    const size_t i = texto.find(secao) + 1, f = std::min(texto.find("\n[", i), texto.size());
+    const std::string propria = texto.substr(i, f - i);
+    texto.erase(i, f - i);
+    testsupport::WriteFile(e.pasta / "VexaNFSeXServicos.ini", "\xEF\xBB\xBF" + propria + "\n" + texto);
+    EXPECT_EQ(e.Executar(), 0) << e.memo;
+    EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
   }
 }
 
@@ -3205,6 +3311,23 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     e.Executar();
     conferir("Não foi possível usar o catálogo da instalação", e.memo);
   }
+  {
+    // The installation's catalogue without the branch's municipality.
+    TEmissor e("COPLAN");
+    const fs::path catalogo = e.pasta / "VexaNFSeXServicos.ini";
+    testsupport::WriteFile(catalogo, std::regex_replace(testsupport::ReadFile(catalogo), std::regex("\n\\[5103403\\]\n"),
+                                                        "\n[5103499]\n"));
+    e.Executar();
+    conferir("Código do Município [5103403] não Encontrado.", e.memo);
+    EXPECT_NE(e.memo.find("Procurado no catálogo da instalação " + catalogo.string() + "."), std::string::npos) << e.memo;
+  }
+  {
+    // A code of the settings file with a comment after it.
+    TEmissor e("COPLAN");
+    conf(e, "\n[PadraoNacional]\nCSTPisCofins=01   ; o CST\n");
+    e.Executar();
+    conferir("Comentário no valor de [PadraoNacional] CSTPisCofins", e.dialogos);
+  }
 }
 
 namespace pontaaponta {
@@ -3392,8 +3515,8 @@ TEST_P(PontaAPontaNacional, NoteIsIssuedRecordedAndSentOnce) {
   EXPECT_NE(e.memo.find("Protocolo/Lote..: " + n["Assinatura"]), std::string::npos) << e.memo;
   EXPECT_EQ(e.memo.find("ATENÇÃO: PARAMETRO.TIPO_NFSE"), std::string::npos) << e.memo;
   ConferirLinhaDoGuia("O catálogo indica o padrão nacional", e.memo);
-  // The demo note's municipal code has 6 digits: the DPS goes without it, and says so.
-  ConferirLinhaDoGuia("ATENÇÃO: NOTA_SERVICO.CodigoTributacaoMunicipio", e.memo);
+  // The demo note made for the national standard holds what the route needs: no warning.
+  EXPECT_EQ(e.memo.find("CodigoTributacaoMunicipio"), std::string::npos) << e.memo;
   EXPECT_NE(e.NotaDb()["XML"].find("<xDescServ>Corte e escova</xDescServ>"), std::string::npos);
   EXPECT_GE(ConferirDPSSalvas(e.pasta), 1);
   EXPECT_GE(ConferirAssinaturas(e.pasta), 2);
@@ -3409,6 +3532,19 @@ TEST_P(PontaAPontaNacional, NoteIsIssuedRecordedAndSentOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Nomes, PontaAPontaNacional, testing::ValuesIn(kNomesNacionais),
                          [](const testing::TestParamInfo<const char*>& i) { return NomeDeTeste(i.param); });
+
+// A note that keeps the municipal code of the municipal layouts (6 digits): the DPS goes
+// without it, and the log says so.
+TEST(PontaAPontaNacional, AMunicipalCodeOfAnotherFormGoesOutWithoutTheDpsSayingSo) {
+  QV_REQUIRE_FAMILIAS();
+  TEmissor e("COPLAN");
+  ParaOPadraoNacional(e, "COPLAN");
+  e.Db()->Execute("UPDATE NOTA_SERVICO SET CodigoTributacaoMunicipio = '060101' WHERE COD_NOTA_SERVICO = ?",
+                  {TVexaDbValue::Integer(std::stoi(e.nota))});
+  ASSERT_EQ(e.Executar(), 0) << e.memo;
+  ConferirLinhaDoGuia("ATENÇÃO: NOTA_SERVICO.CodigoTributacaoMunicipio", e.memo);
+  EXPECT_EQ(e.NotaDb()["XML"].find("cTribMun"), std::string::npos);
+}
 
 // The service issued the NFS-e and its answer never arrived: the connection closed
 // without it, or the run killed the moment the NFS-e was issued. The note stays sent and
