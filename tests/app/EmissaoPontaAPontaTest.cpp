@@ -110,6 +110,7 @@ struct TMunicipio {
   fs::path diario = dir / "municipio.log";
   fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
   fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
+  fs::path respostas = dir / "respostas";    // the bytes of each answer it sent, one numbered file each
   std::string porta;                         // where it serves, on 127.0.0.1
   std::unique_ptr<testsupport::TestProcesso> servidor;
   struct TModelo {
@@ -139,12 +140,13 @@ struct TMunicipio {
       }
     }
     const fs::path certs = modelo / "certificados";
+    fs::create_directories(respostas);
     servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts({
         (src / "tests/municipio/municipio_teste.py").string(), "--cert",
         (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
         (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
         "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
-        "--matar", matar.string(),
+        "--matar", matar.string(), "--respostas", respostas.string(),
         "--chave-agili", ChaveAgili(), "--parar-com-stdin"}));
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
@@ -175,6 +177,19 @@ struct TMunicipio {
   }
 
   void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
+  // The bytes of the answers it sent, in order, from the AInicio-th on (counted from 1).
+  std::vector<std::string> Respostas(size_t AInicio = 1) const {
+    std::vector<std::string> r;
+    for (size_t n = AInicio; fs::exists(respostas / std::to_string(n)); ++n)
+      r.push_back(testsupport::ReadFile(respostas / std::to_string(n)));
+    return r;
+  }
+  // How many answers it has sent.
+  size_t QuantasRespostas() const {
+    size_t n = 0;
+    while (fs::exists(respostas / std::to_string(n + 1))) ++n;
+    return n;
+  }
   // The journal lines written since AInicio bytes.
   std::vector<std::string> Diario(size_t AInicio) const {
     std::vector<std::string> l;
@@ -1733,6 +1748,46 @@ TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
     // The answer shows nowhere but in the saved files; the fault's own text is its message.
     if (std::string(c.nome) != "SOAP fault") {
       EXPECT_EQ(e.memo.find(marca), std::string::npos) << e.memo;
+    }
+  }
+}
+
+// The answers saved for support are the answers as the municipality sent them, byte for
+// byte: a text that is no XML (told unreadable at line 1, column 1 of the file the message
+// names) and a valid answer declared ISO-8859-1 (the note issued; the file saved stays
+// well-formed in the encoding it declares). No declaration is put in front of them.
+TEST(PontaAPonta, TheAnswersSavedAreTheAnswersTheMunicipalitySent) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* modo : {"resposta-lixo", "resposta-latin1"}) {
+    SCOPED_TRACE(modo);
+    TEmissor e("COPLAN");
+    e.m.Modo(modo);
+    const size_t antes = e.m.QuantasRespostas();
+    const int rc = e.Executar();
+    const std::vector<std::string> enviadas = e.m.Respostas(antes + 1);
+    ASSERT_FALSE(enviadas.empty());
+    // The answer files the run saved, by their bytes.
+    std::map<std::string, std::string> guardadas;
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
+      if (f.is_regular_file() && f.path().filename() != "LogNotaServico.log")
+        guardadas.emplace(testsupport::ReadFile(f.path()), f.path().string());
+    for (const std::string& r : enviadas)
+      EXPECT_TRUE(guardadas.count(r)) << "an answer of " << r.size() << " bytes is in no file as it came";
+    if (std::string(modo) == "resposta-lixo") {
+      EXPECT_NE(rc, 0);
+      ASSERT_TRUE(guardadas.count("isto nao e um XML"));
+      const std::string linha = "Resposta ilegível da prefeitura: HTTP 200, text/xml, 17 bytes (guardada em " +
+                                guardadas["isto nao e um XML"] +
+                                "): XML mal formado na linha 1, coluna 1: o texto não começa com um elemento";
+      EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << "\n" << e.memo;
+    } else {
+      EXPECT_EQ(rc, 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+      for (const std::string& r : enviadas) {
+        EXPECT_EQ(r.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
+        EXPECT_NE(r.find("S\xC3O JO\xC3O"), std::string::npos);
+        EXPECT_TRUE(vexa::XmlBemFormado(r));
+      }
     }
   }
 }
@@ -3584,19 +3639,36 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     conferir("A prefeitura não conhece a NFS-e", e.memo);
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
   }
-  {
-    // An NFS-e whose rate is no number (a no-break space inside it): the note records the
-    // NFS-e, and the alert names the element, the NFS-e and the text as it came.
+  // An NFS-e amount that is no number: its rate, with a no-break space inside it, read as
+  // 0; its amount of services, with a stray byte inside it, whose net amount is smaller by
+  // a withholding: the invoice holds the net amount, another fact. The note records the
+  // NFS-e, and the alert names the element, the NFS-e, the text as it came and what the
+  // invoice holds.
+  const struct {
+    const char* modo;
+    const char* linha;     // the beginning of the guide's row
+    std::string elemento;  // the element, the text and what the invoice holds, as patterns
+    std::string texto;
+    std::string fica;
+    const char* estranho;  // the character inside the number, which the XML recorded keeps
+  } ilegiveis[] = {
+      {"valor-ilegivel", "Valor ilegível em ... da NFS-e 777: ... (lido", "ValoresNfse/Aliquota",
+       "[0-9]\xC2\xA0\\.[0-9]+", "lido como 0", "\xC2\xA0"},
+      {"servicos-ilegivel", "Valor ilegível em ... da NFS-e 777: ... (tomado de", "Valores/ValorServicos",
+       "[0-9]\xC3\xBF[0-9.]+", "tomado de ValoresNfse/ValorLiquidoNfse: [0-9.]+,[0-9]{2}", "\xC3\xBF"},
+  };
+  for (const auto& k : ilegiveis) {
+    SCOPED_TRACE(k.modo);
     TEmissor e("COPLAN");
-    e.m.Modo("valor-ilegivel");
+    e.m.Modo(k.modo);
     EXPECT_EQ(e.Executar(), 0) << e.memo;
     auto n = e.NotaDb();
     EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-    conferir("Valor ilegível em", e.memo);
-    const std::regex alerta("Valor ilegível em ValoresNfse/Aliquota da NFS-e " + n["NumeroNFSe"] +
-                            ": \"[0-9]\xC2\xA0\\.[0-9]+\" \\(lido como 0\\)");
+    conferir(k.linha, e.memo);
+    const std::regex alerta("Valor ilegível em " + k.elemento + " da NFS-e " + n["NumeroNFSe"] + ": \"" + k.texto +
+                            "\" \\(" + k.fica + "\\)");
     EXPECT_TRUE(std::regex_search(e.memo, alerta)) << e.memo;
-    EXPECT_NE(n["XML"].find("\xC2\xA0"), std::string::npos) << n["XML"];
+    EXPECT_NE(n["XML"].find(k.estranho), std::string::npos) << n["XML"];
   }
   {
     // An answer that lists the NFS-e twice, the second listing with another ValorIss: one
