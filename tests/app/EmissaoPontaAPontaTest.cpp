@@ -3592,6 +3592,10 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
         {"cut short", inicio, "Resposta ilegível da prefeitura: HTTP"},
         {"Windows-1252 declared UTF-8", inicio + "S\xE3o Jos\xE9" + fim, bytes},
         {"stray 0xFF", inicio + "\xFF" + fim, bytes},
+        // A line break before the declaration is passed over: the byte after it is told.
+        {"a line break before the declaration, and a stray 0xFF", "\r\n" + inicio + "\xFF" + fim, bytes},
+        {"a byte US-ASCII does not have",
+         vexa::StringReplace(inicio, "UTF-8", "US-ASCII", vexa::rfReplaceAll) + "\xE7" + fim, bytes},
         {"control character", inicio + "\x1B" + fim, caractere},
         {"no body", "", "WebService retornou um XML vazio."},
     };

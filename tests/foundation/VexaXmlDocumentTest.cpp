@@ -234,14 +234,14 @@ TEST(XmlDocument, BytesOutsideTheEncodingAreToldApartFromCharactersXmlDoesNotAdm
        caractere + " (U+0001)"},
       // The parser names the character before it in a comment, and its US-ASCII reader
       // stops at a byte outside it as at the end of the text.
-      {"a control character in a comment of Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><!-- \xE9\x1E --></a>",
-       1, 53, caractere + " (U+001E)"},
+      {"a control character in a comment of Latin-1",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><!-- \xE9\x1E --></a>", 1, 53, caractere + " (U+001E)"},
       {"a control character in a comment of Windows-1252",
        "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a><!--\xFF\x1E--></a>", 1, 54, caractere + " (U+001E)"},
       {"a control character in a processing instruction of Latin-1",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><?p x\x1Ey?></a>", 1, 52, caractere + " (U+001E)"},
-      {"a byte US-ASCII does not have", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<a>\n<b>Servi\xE7o</b></a>", 3, 9,
-       bytes + " (US-ASCII): 0xE7"},
+      {"a byte US-ASCII does not have",
+       "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>\n<a>\n<b>Servi\xE7o</b></a>", 3, 9, bytes + " (US-ASCII): 0xE7"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
