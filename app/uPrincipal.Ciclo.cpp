@@ -16,6 +16,7 @@
 #include "VexaNFSeXClass.hpp"
 #include "VexaNFSeXConsts.hpp"
 #include "VexaNFSeXIndiceNotas.hpp"
+#include "VexaNFSeXLerXml.hpp"
 #include "VexaNFSeXInterface.hpp"
 #include "VexaNFSeXNotasFiscais.hpp"
 #include "VexaNFSeXWebservicesResponse.hpp"
@@ -710,13 +711,27 @@ std::string TfrmPrincipal::DiferencasDoEnvio(const TNFSe& ALida) const {
   if (!tomador.empty() && !FDeclarado.Tomador.empty() &&
       TIndiceNotas::Chave(tomador) != TIndiceNotas::Chave(FDeclarado.Tomador))
     d.push_back("o tomador (CPF/CNPJ) " + tomador + " onde a nota enviou " + FDeclarado.Tomador);
+  // An amount of services the NFS-e states in a text that is no number is not what it
+  // holds in its place (the reader's alert says what that is): it is not compared.
   const double valor = ALida.Servico.Valores.ValorServicos;
-  if (valor > 0 && FDeclarado.ValorServicos > 0 && std::fabs(valor - FDeclarado.ValorServicos) >= 0.005)
+  if (valor > 0 && FDeclarado.ValorServicos > 0 && std::fabs(valor - FDeclarado.ValorServicos) >= 0.005 &&
+      !ServicosIlegiveis(ALida))
     d.push_back("o valor dos serviços " + FormatCurrOkj(valor) + " onde a nota enviou " +
                 FormatCurrOkj(FDeclarado.ValorServicos));
   std::string r;
   for (const std::string& l : d) r += (r.empty() ? "" : "; ") + l;
   return r;
+}
+
+bool TfrmPrincipal::ServicosIlegiveis(const TNFSe& ALida) const {
+  const TWebServices& ws = VexaNFSeX1->WebService();
+  const std::string numero = Trim(ALida.Numero);
+  for (const TNFSeEventoCollection* alertas :
+       {&ws.Emite().Alertas(), &ws.ConsultaLoteRps().Alertas(), &ws.ConsultaNFSeporRps().Alertas(),
+        &ws.ConsultaNFSe().Alertas(), &ws.ConsultaSituacao().Alertas()})
+    for (int i = 0; i < alertas->Count(); ++i)
+      if (AlertaDeValorIlegivel(alertas->Items(i).Descricao, "ValorServicos", numero)) return true;
+  return false;
 }
 
 void TfrmPrincipal::NFSeDeOutroEnvio(const std::string& ANumero, const std::string& ADiferencas) {

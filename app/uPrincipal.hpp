@@ -671,6 +671,9 @@ private:
   // difference with both values ("o tomador (CPF/CNPJ) 1 onde a nota enviou 2"); '' when
   // nothing differs.
   std::string DiferencasDoEnvio(const vexa::TNFSe& ALida) const;
+  // Whether an answer of this run told the amount of services of ALida unreadable (its
+  // reader's alert): the invoice then holds another amount in its place.
+  bool ServicosIlegiveis(const vexa::TNFSe& ALida) const;
   // Raises ENFSeDeOutroEnvio for the NFS-e ANumero that differs as ADiferencas says: the
   // run ends in error (the note, untouched, keeps its mark).
   [[noreturn]] void NFSeDeOutroEnvio(const std::string& ANumero, const std::string& ADiferencas);

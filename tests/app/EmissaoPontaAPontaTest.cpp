@@ -1494,6 +1494,48 @@ TEST(PontaAPonta, HostileAnswersAreNamedInOneLine) {
   }
 }
 
+// The answers saved for support are the answers as the municipality sent them, byte for
+// byte: a text that is no XML (told unreadable at line 1, column 1 of the file the message
+// names) and a valid answer declared ISO-8859-1 (the note issued; the file saved stays
+// well-formed in the encoding it declares). No declaration is put in front of them.
+TEST(PontaAPonta, TheAnswersSavedAreTheAnswersTheMunicipalitySent) {
+  QV_REQUIRE_FAMILIAS();
+  for (const char* modo : {"resposta-lixo", "resposta-latin1"}) {
+    SCOPED_TRACE(modo);
+    TEmissor e("COPLAN");
+    e.m.Modo(modo);
+    const size_t antes = e.m.QuantasRespostas();
+    const int rc = e.Executar();
+    const std::vector<std::string> enviadas = e.m.Respostas(antes + 1);
+    ASSERT_FALSE(enviadas.empty());
+    // The answer files the run saved, by their bytes.
+    std::map<std::string, std::string> guardadas;
+    for (const auto& f : fs::recursive_directory_iterator(e.pasta / "LogNotaFiscalEletronica"))
+      if (f.is_regular_file() && f.path().filename() != "LogNotaServico.log")
+        guardadas.emplace(testsupport::ReadFile(f.path()), f.path().string());
+    for (const std::string& r : enviadas)
+      EXPECT_TRUE(guardadas.count(r)) << "an answer of " << r.size() << " bytes is in no file as it came";
+    if (std::string(modo) == "resposta-lixo") {
+      EXPECT_NE(rc, 0);
+      // The message names that file, and the place in it where the text breaks.
+      const auto lixo = guardadas.find("isto nao e um XML");
+      if (lixo == guardadas.end()) continue;
+      const std::string linha = "Resposta ilegível da prefeitura: HTTP 200, text/xml, 17 bytes (guardada em " +
+                                lixo->second +
+                                "): XML mal formado na linha 1, coluna 1: o texto não começa com um elemento";
+      EXPECT_NE(e.memo.find(linha), std::string::npos) << linha << "\n" << e.memo;
+    } else {
+      EXPECT_EQ(rc, 0) << e.memo;
+      EXPECT_EQ(e.NotaDb()["SITUACAO_NFSE"], "4") << e.memo;
+      for (const std::string& r : enviadas) {
+        EXPECT_EQ(r.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
+        EXPECT_NE(r.find("S\xC3O JO\xC3O"), std::string::npos);
+        EXPECT_TRUE(vexa::XmlBemFormado(r));
+      }
+    }
+  }
+}
+
 // The AssessorPublico name: the lot sent with the user and the password digest, the NFS-e
 // taken from the lot query that follows the send, and, for a lot still being processed,
 // the protocol stored and the note queried by its lot on the next run.
@@ -3228,6 +3270,10 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
         {"cut short", inicio, "Resposta ilegível da prefeitura: HTTP"},
         {"Windows-1252 declared UTF-8", inicio + "S\xE3o Jos\xE9" + fim, bytes},
         {"stray 0xFF", inicio + "\xFF" + fim, bytes},
+        // A line break before the declaration is passed over: the byte after it is told.
+        {"a line break before the declaration, and a stray 0xFF", "\r\n" + inicio + "\xFF" + fim, bytes},
+        {"a byte US-ASCII does not have",
+         vexa::StringReplace(inicio, "UTF-8", "US-ASCII", vexa::rfReplaceAll) + "\xE7" + fim, bytes},
         {"control character", inicio + "\x1B" + fim, caractere},
         {"no body", "", "WebService retornou um XML vazio."},
     };
@@ -3277,19 +3323,36 @@ TEST(GuiaDeInstalacao, MessageRowsSayWhatTheProgramSays) {
     conferir("A prefeitura não conhece a NFS-e", e.memo);
     EXPECT_EQ(e.banner, quorvane::kBannerErro);
   }
-  {
-    // An NFS-e whose rate is no number (a no-break space inside it): the note records the
-    // NFS-e, and the alert names the element, the NFS-e and the text as it came.
+  // An NFS-e amount that is no number: its rate, with a no-break space inside it, read as
+  // 0; its amount of services, with a stray byte inside it, whose net amount is smaller by
+  // a withholding: the invoice holds the net amount, another fact. The note records the
+  // NFS-e, and the alert names the element, the NFS-e, the text as it came and what the
+  // invoice holds.
+  const struct {
+    const char* modo;
+    const char* linha;     // the beginning of the guide's row
+    std::string elemento;  // the element, the text and what the invoice holds, as patterns
+    std::string texto;
+    std::string fica;
+    const char* estranho;  // the character inside the number, which the XML recorded keeps
+  } ilegiveis[] = {
+      {"valor-ilegivel", "Valor ilegível em ... da NFS-e 777: ... (lido", "ValoresNfse/Aliquota",
+       "[0-9]\xC2\xA0\\.[0-9]+", "lido como 0", "\xC2\xA0"},
+      {"servicos-ilegivel", "Valor ilegível em ... da NFS-e 777: ... (tomado de", "Valores/ValorServicos",
+       "[0-9]\xC3\xBF[0-9.]+", "tomado de ValoresNfse/ValorLiquidoNfse: [0-9.]+,[0-9]{2}", "\xC3\xBF"},
+  };
+  for (const auto& k : ilegiveis) {
+    SCOPED_TRACE(k.modo);
     TEmissor e("COPLAN");
-    e.m.Modo("valor-ilegivel");
+    e.m.Modo(k.modo);
     EXPECT_EQ(e.Executar(), 0) << e.memo;
     auto n = e.NotaDb();
     EXPECT_EQ(n["SITUACAO_NFSE"], "4") << e.memo;
-    conferir("Valor ilegível em", e.memo);
-    const std::regex alerta("Valor ilegível em ValoresNfse/Aliquota da NFS-e " + n["NumeroNFSe"] +
-                            ": \"[0-9]\xC2\xA0\\.[0-9]+\" \\(lido como 0\\)");
+    conferir(k.linha, e.memo);
+    const std::regex alerta("Valor ilegível em " + k.elemento + " da NFS-e " + n["NumeroNFSe"] + ": \"" + k.texto +
+                            "\" \\(" + k.fica + "\\)");
     EXPECT_TRUE(std::regex_search(e.memo, alerta)) << e.memo;
-    EXPECT_NE(n["XML"].find("\xC2\xA0"), std::string::npos) << n["XML"];
+    EXPECT_NE(n["XML"].find(k.estranho), std::string::npos) << n["XML"];
   }
   {
     // An answer that lists the NFS-e twice, the second listing with another ValorIss: one

@@ -67,6 +67,7 @@ struct TMunicipio {
   fs::path diario = dir / "municipio.log";
   fs::path emitidas = dir / "emitidas.log";  // the ledger of the NFS-e it issued
   fs::path matar = dir / "matar";            // "<process id> <RPS>": killed when that RPS is issued
+  fs::path respostas = dir / "respostas";    // the bytes of each answer it sent, one numbered file each
   std::string porta;                         // where it serves, on 127.0.0.1
   std::unique_ptr<testsupport::TestProcesso> servidor;
   struct TModelo {
@@ -96,12 +97,13 @@ struct TMunicipio {
       }
     }
     const fs::path certs = modelo / "certificados";
+    fs::create_directories(respostas);
     servidor = std::make_unique<testsupport::TestProcesso>(testsupport::PythonDosScripts({
         (src / "tests/municipio/municipio_teste.py").string(), "--cert",
         (certs / "servidor.crt").string(), "--key", (certs / "servidor.key").string(), "--ca",
         (certs / "ca.crt").string(), "--usuario", "demo", "--senha", "demo-senha", "--chave", "demo-chave-bauhaus",
         "--controle", controle.string(), "--diario", diario.string(), "--emitidas", emitidas.string(),
-        "--matar", matar.string(),
+        "--matar", matar.string(), "--respostas", respostas.string(),
         "--chave-agili", ChaveAgili(), "--parar-com-stdin"}));
     const std::string linha = servidor->PrimeiraLinha();
     if (linha.rfind("porta=", 0) != 0) throw std::runtime_error("test municipality: " + linha);
@@ -132,6 +134,19 @@ struct TMunicipio {
   }
 
   void Modo(const char* modo) { testsupport::WriteFile(controle, modo); }
+  // The bytes of the answers it sent, in order, from the AInicio-th on (counted from 1).
+  std::vector<std::string> Respostas(size_t AInicio = 1) const {
+    std::vector<std::string> r;
+    for (size_t n = AInicio; fs::exists(respostas / std::to_string(n)); ++n)
+      r.push_back(testsupport::ReadFile(respostas / std::to_string(n)));
+    return r;
+  }
+  // How many answers it has sent.
+  size_t QuantasRespostas() const {
+    size_t n = 0;
+    while (fs::exists(respostas / std::to_string(n + 1))) ++n;
+    return n;
+  }
   // The journal lines written since AInicio bytes.
   std::vector<std::string> Diario(size_t AInicio) const {
     std::vector<std::string> l;
